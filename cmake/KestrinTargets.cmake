@@ -1,0 +1,50 @@
+# Sources are picked up by folder, so adding a file needs no CMake edit (CONFIGURE_DEPENDS re-globs).
+function(kestrin_sources out)
+  set(files "")
+  foreach(dir ${ARGN})
+    file(GLOB_RECURSE found CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.h)
+    list(APPEND files ${found})
+  endforeach()
+  set(${out} ${files} PARENT_SCOPE)
+endfunction()
+
+# Everything an area of the application library compiles against.
+add_library(kestrin_app_deps INTERFACE)
+target_include_directories(kestrin_app_deps INTERFACE ${PROJECT_SOURCE_DIR})
+target_link_libraries(kestrin_app_deps INTERFACE
+  kestrin_build_config
+  Qt6::Core Qt6::Gui Qt6::Widgets Qt6::Network Qt6::Svg Qt6::Pdf Qt6::PdfWidgets
+  QCoro6::Core QCoro6::Network
+  nlohmann_json::nlohmann_json OpenSSL::Crypto SQLite::SQLite3 qt6keychain)
+
+set(KESTRIN_PCH_HEADERS <QtCore> <QtGui> <QtWidgets> <QtNetwork> <QCoroTask> <nlohmann/json.hpp>
+    <string> <vector> <memory> <functional> <optional>)
+
+# One object library per area of the application library; all of them end up in libapp.so.
+function(kestrin_app_area name)
+  kestrin_sources(srcs ${CMAKE_CURRENT_SOURCE_DIR})
+  if(NOT srcs)
+    return()
+  endif()
+  add_library(${name} OBJECT ${srcs})
+  target_link_libraries(${name} PUBLIC kestrin_app_deps kestrin_channel)
+  target_compile_options(${name} PRIVATE -fvisibility=default)
+  target_precompile_headers(${name} PRIVATE ${KESTRIN_PCH_HEADERS})
+  set_property(GLOBAL APPEND PROPERTY KESTRIN_APP_AREAS ${name})
+endfunction()
+
+# A GoogleTest executable run by ctest, offscreen, with a label (unit, ui, integration).
+function(kestrin_test name)
+  cmake_parse_arguments(ARG "" "LABEL" "DIRS;LIBS" ${ARGN})
+  kestrin_sources(srcs ${ARG_DIRS})
+  add_executable(${name} ${srcs})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} kestrin_test_main)
+  target_precompile_headers(${name} PRIVATE ${KESTRIN_PCH_HEADERS} <gtest/gtest.h> <QtTest>)
+  if(NOT ARG_LABEL)
+    set(ARG_LABEL unit)
+  endif()
+  add_test(NAME ${name} COMMAND ${name})
+  set_tests_properties(${name} PROPERTIES LABELS ${ARG_LABEL} TIMEOUT 900
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;KESTRIN_TEST_BIN_DIR=${CMAKE_BINARY_DIR}/bin;ASAN_OPTIONS=detect_leaks=0:detect_odr_violation=0:new_delete_type_mismatch=0;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+endfunction()

@@ -1,0 +1,183 @@
+#include "channel/engine.h"
+#include "channel/method_channel.h"
+
+#include <QCoroTask>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace kestrin::channel;
+
+namespace {
+
+class MethodChannelTest : public ::testing::Test {
+protected:
+    Engine engine{EngineProject{}};
+    MethodChannel host{engine.hostMessenger(), "test/channel"};
+    MethodChannel app{engine.appMessenger(), "test/channel"};
+
+    MethodResponse callFromHost(const std::string &method, const EncodableValue &arguments = {})
+    {
+        return QCoro::waitFor(host.call(method, arguments));
+    }
+};
+
+} // namespace
+
+TEST_F(MethodChannelTest, AnswersSuccessErrorAndNotImplemented)
+{
+    std::vector<std::string> received;
+    app.setMethodCallHandler([&](const MethodCall &call, std::unique_ptr<MethodResult> result) {
+        received.push_back(call.method);
+        if (call.method == "echo")
+            result->success(call.arguments);
+        else if (call.method == "fail")
+            result->error("BAD", "坏了", EncodableMap{{"why", "test"}});
+        else
+            result->notImplemented();
+    });
+
+    const EncodableValue arguments = EncodableMap{{"n", int64_t(1) << 40}, {"list", EncodableList{1.5, "x"}}};
+    const auto ok = callFromHost("echo", arguments);
+    EXPECT_TRUE(ok.ok());
+    EXPECT_TRUE(ok.result == arguments);
+
+    const auto failed = callFromHost("fail");
+    EXPECT_EQ(failed.kind, MethodResponse::Kind::Error);
+    EXPECT_EQ(failed.error.code, "BAD");
+    EXPECT_EQ(failed.error.message, "坏了");
+    ASSERT_NE(findKey(failed.error.details, "why"), nullptr);
+    EXPECT_TRUE(*findKey(failed.error.details, "why") == EncodableValue("test"));
+
+    EXPECT_EQ(callFromHost("other").kind, MethodResponse::Kind::NotImplemented);
+    EXPECT_EQ(received, (std::vector<std::string>{"echo", "fail", "other"}));
+}
+
+TEST_F(MethodChannelTest, WithoutHandlerTheCallIsNotImplemented)
+{
+    EXPECT_EQ(callFromHost("anything").kind, MethodResponse::Kind::NotImplemented);
+
+    app.setMethodCallHandler([](const MethodCall &, std::unique_ptr<MethodResult> result) { result->success(1); });
+    EXPECT_TRUE(callFromHost("x").ok());
+    app.setMethodCallHandler({});
+    EXPECT_EQ(callFromHost("x").kind, MethodResponse::Kind::NotImplemented);
+}
+
+TEST_F(MethodChannelTest, DeliversCallsAndRepliesOnLaterTurns)
+{
+    bool handled = false;
+    app.setMethodCallHandler([&](const MethodCall &, std::unique_ptr<MethodResult> result) {
+        handled = true;
+        result->success("done");
+    });
+    std::optional<MethodResponse> response;
+    host.invokeMethod("go", {}, [&](MethodResponse r) { response = std::move(r); });
+    EXPECT_FALSE(handled);
+    EXPECT_FALSE(response.has_value());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return response.has_value(); }));
+    EXPECT_TRUE(handled);
+    EXPECT_TRUE(response->result == EncodableValue("done"));
+}
+
+TEST_F(MethodChannelTest, ResultAnswersOnlyOnce)
+{
+    app.setMethodCallHandler([](const MethodCall &, std::unique_ptr<MethodResult> result) {
+        result->success(1);
+        EXPECT_TRUE(result->answered());
+        result->error("LATE");
+        result->notImplemented();
+    });
+    int replies = 0;
+    host.invokeMethod("x", {}, [&](MethodResponse r) {
+        ++replies;
+        EXPECT_TRUE(r.ok());
+    });
+    QTest::qWait(50);
+    EXPECT_EQ(replies, 1);
+}
+
+TEST_F(MethodChannelTest, AnswersLaterFromAKeptResult)
+{
+    std::unique_ptr<MethodResult> kept;
+    app.setMethodCallHandler([&](const MethodCall &, std::unique_ptr<MethodResult> result) { kept = std::move(result); });
+    auto task = host.call("slow");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return kept != nullptr; }));
+    kept->success("later");
+    const auto response = QCoro::waitFor(std::move(task));
+    EXPECT_TRUE(response.result == EncodableValue("later"));
+}
+
+TEST_F(MethodChannelTest, UndecodableCallIsAnsweredWithInvalidCall)
+{
+    bool handled = false;
+    app.setMethodCallHandler([&](const MethodCall &, std::unique_ptr<MethodResult>) { handled = true; });
+    std::optional<ByteBuffer> reply;
+    engine.hostMessenger().send("test/channel", ByteBuffer{3, 1, 0, 0, 0, 0},
+                                [&](std::optional<ByteBuffer> bytes) { reply = std::move(bytes); });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return reply.has_value(); }));
+    EXPECT_FALSE(handled);
+    const auto envelope = StandardCodec::decodeEnvelope(*reply);
+    EXPECT_TRUE(envelope.isError);
+    EXPECT_EQ(envelope.error.code, "INVALID_CALL");
+}
+
+TEST_F(MethodChannelTest, UndecodableReplyIsDecodeFailed)
+{
+    engine.appMessenger().setHandler("test/channel", [](const ByteBuffer &, BinaryMessenger::Reply reply) {
+        reply(ByteBuffer{0, 99});
+    });
+    const auto response = callFromHost("x");
+    EXPECT_EQ(response.kind, MethodResponse::Kind::Error);
+    EXPECT_EQ(response.error.code, "DECODE_FAILED");
+}
+
+TEST_F(MethodChannelTest, AppCallsHostToo)
+{
+    host.setMethodCallHandler([](const MethodCall &call, std::unique_ptr<MethodResult> result) {
+        result->success(call.method == "ping" ? "pong" : "?");
+    });
+    const auto response = QCoro::waitFor(app.call("ping"));
+    EXPECT_TRUE(response.result == EncodableValue("pong"));
+}
+
+TEST(MethodChannel, CallSurvivesTheChannelBeingDestroyed)
+{
+    Engine engine{EngineProject{}};
+    MethodChannel app{engine.appMessenger(), "c"};
+    app.setMethodCallHandler([](const MethodCall &, std::unique_ptr<MethodResult> result) { result->success(42); });
+    auto channel = std::make_unique<MethodChannel>(engine.hostMessenger(), "c");
+    auto task = channel->call("x");
+    channel.reset();
+    const auto response = QCoro::waitFor(std::move(task));
+    EXPECT_TRUE(response.result == EncodableValue(42));
+}
+
+TEST(MethodChannel, DestroyingTheChannelRemovesItsHandler)
+{
+    Engine engine{EngineProject{}};
+    MethodChannel host{engine.hostMessenger(), "c"};
+    {
+        MethodChannel app{engine.appMessenger(), "c"};
+        app.setMethodCallHandler([](const MethodCall &, std::unique_ptr<MethodResult> result) { result->success(1); });
+    }
+    EXPECT_EQ(QCoro::waitFor(host.call("x")).kind, MethodResponse::Kind::NotImplemented);
+}
+
+TEST(MethodChannel, EngineDestroyedWithPendingMessagesDropsThem)
+{
+    bool handled = false;
+    bool replied = false;
+    {
+        Engine engine{EngineProject{}};
+        MethodChannel app{engine.appMessenger(), "c"};
+        app.setMethodCallHandler([&](const MethodCall &, std::unique_ptr<MethodResult> result) {
+            handled = true;
+            result->success(1);
+        });
+        MethodChannel host{engine.hostMessenger(), "c"};
+        host.invokeMethod("x", {}, [&](MethodResponse) { replied = true; });
+    }
+    QTest::qWait(20);
+    EXPECT_FALSE(handled);
+    EXPECT_FALSE(replied);
+}

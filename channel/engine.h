@@ -38,6 +38,8 @@ class Engine : public QObject {
     Q_OBJECT
 public:
     explicit Engine(EngineProject project, QObject *parent = nullptr);
+    // Deletes the view and then the engine's children (the application parents its channel holders
+    // to the engine) while the messengers still exist. The library stays loaded.
     ~Engine() override;
 
     const EngineProject &project() const { return m_project; }
@@ -52,7 +54,8 @@ public:
     BinaryMessenger &hostMessenger();
     BinaryMessenger &appMessenger();
 
-    // The container the host embeds; created on first use, owned by the caller that reparents it.
+    // The container the host embeds; created on first use. The host may reparent it, but it goes with
+    // the engine: the application's widgets must not outlive the messengers they use.
     QWidget *view();
     // Called by the application: shows root as the whole content of view(). The engine takes ownership.
     void setRootView(QWidget *root);

@@ -1,1 +1,53 @@
-int main() { return 0; }
+// The Kestrin program: one instance per user session, the main window with the application's UI
+// engine, and the event loop until the main window ends.
+#include "host/command_line.h"
+#include "host/main_window.h"
+#include "host/platform/single_instance.h"
+
+#include <QApplication>
+
+namespace kestrin::host {
+
+int hostMain(int argc, char **argv)
+{
+    // Read before QApplication takes its own options out of argv: the application gets them all.
+    const std::vector<std::string> arguments = getCommandLineArguments(argc, argv);
+
+    // A later start ends here, before it opens any window or display connection.
+    platform::SingleInstance instance;
+    if (instance.acquire() == platform::SingleInstance::Role::Secondary) {
+        QCoreApplication app(argc, argv);
+        instance.signalPrimary();
+        return 0;
+    }
+
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Kestrin"));
+    QApplication::setOrganizationName(QStringLiteral("Corvane"));
+    // The main window decides when the program ends (it may hide to the tray instead).
+    QApplication::setQuitOnLastWindowClosed(false);
+    instance.startListening();
+
+    channel::EngineProject project;
+    project.dataFolder = QStringLiteral("data");
+    for (const std::string &argument : arguments)
+        project.arguments.push_back(QString::fromStdString(argument));
+
+    MainWindow window(std::move(project), MainWindowServices::forThisSystem());
+    if (!window.create(QStringLiteral("Kestrin"), QPoint(10, 10), QSize(1280, 800)))
+        return 1;
+    window.setQuitOnClose(true);
+    QObject::connect(&window, &HostWindow::quitRequested, &app, &QCoreApplication::quit, Qt::QueuedConnection);
+    QObject::connect(&instance, &platform::SingleInstance::activationRequested, &window,
+                     &MainWindow::showMainWindow);
+
+    app.exec();
+    return 0;
+}
+
+} // namespace kestrin::host
+
+int main(int argc, char **argv)
+{
+    return kestrin::host::hostMain(argc, argv);
+}

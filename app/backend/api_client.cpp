@@ -1,0 +1,304 @@
+#include "app/backend/api_client.h"
+
+#include "app/backend/reply_stages.h"
+
+#include "build_config.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkCookie>
+#include <QNetworkCookieJar>
+#include <QNetworkReply>
+
+namespace kestrin::backend {
+
+namespace {
+
+// Responses' cookies are handed to the caller (single sign-on) and never kept by the client.
+class NoCookieJar : public QNetworkCookieJar
+{
+public:
+    using QNetworkCookieJar::QNetworkCookieJar;
+    bool setCookiesFromUrl(const QList<QNetworkCookie> &, const QUrl &) override { return false; }
+    QList<QNetworkCookie> cookiesForUrl(const QUrl &) const override { return {}; }
+};
+
+bool isBlank(const std::optional<QString> &text)
+{
+    return !text || text->trimmed().isEmpty();
+}
+
+void setHeader(HeaderList &headers, const QString &name, const QString &value)
+{
+    for (auto it = headers.begin(); it != headers.end(); ++it) {
+        if (it->first.compare(name, Qt::CaseInsensitive) == 0) {
+            headers.erase(it);
+            break;
+        }
+    }
+    headers.append({name, value});
+}
+
+// Form encoding of a query key or value: unreserved characters stay, a space becomes "+".
+QByteArray formEncode(const QString &text)
+{
+    QByteArray encoded = text.toUtf8().toPercentEncoding(QByteArray(" "));
+    encoded.replace(' ', '+');
+    return encoded;
+}
+
+bool isSuccessCode(const Json &code)
+{
+    if (code.is_number())
+        return code.get<double>() == 0;
+    if (code.is_string()) {
+        const auto &text = code.get_ref<const std::string &>();
+        return text == "0" || text == "0000";
+    }
+    return false;
+}
+
+} // namespace
+
+ApiClient::ApiClient(QString baseUrl, std::optional<QString> token, std::optional<QString> tenantId,
+                     HeaderList extraHeaders)
+    : m_baseUrl(std::move(baseUrl))
+    , m_token(isBlank(token) ? std::nullopt : std::move(token))
+    , m_tenantId(isBlank(tenantId) ? std::nullopt : std::move(tenantId))
+    , m_extraHeaders(std::move(extraHeaders))
+    , m_network(std::make_unique<QNetworkAccessManager>())
+{
+    m_network->setCookieJar(new NoCookieJar(m_network.get()));
+    m_network->setAutoDeleteReplies(false);
+}
+
+ApiClient::~ApiClient()
+{
+    close();
+}
+
+void ApiClient::close()
+{
+    m_closed = true;
+    const auto replies = m_network->findChildren<QNetworkReply *>(Qt::FindDirectChildrenOnly);
+    for (QNetworkReply *reply : replies) {
+        if (reply->isRunning())
+            reply->abort();
+    }
+    m_network->clearConnectionCache();
+}
+
+ApiClientPtr newApiClient(const QString &baseUrl, std::optional<QString> token, std::optional<QString> tenantId,
+                          HeaderList extraHeaders)
+{
+    return std::make_shared<ApiClient>(baseUrl, std::move(token), std::move(tenantId), std::move(extraHeaders));
+}
+
+void closeApiClient(ApiClient &client)
+{
+    client.close();
+}
+
+QUrl buildRequestUri(const ApiClient &client, const QString &path, const QueryMap &query)
+{
+    QString base = client.baseUrl();
+    if (!base.endsWith(QLatin1Char('/')))
+        base += QLatin1Char('/');
+    QString relative = path;
+    if (relative.startsWith(QLatin1Char('/')))
+        relative.remove(0, 1);
+    QUrl url = QUrl(base).resolved(QUrl(relative));
+
+    QByteArray encoded;
+    for (const auto &[key, value] : query) {
+        if (!value)
+            continue;
+        const QString trimmed = value->trimmed();
+        if (trimmed.isEmpty())
+            continue;
+        if (!encoded.isEmpty())
+            encoded += '&';
+        encoded += formEncode(key) + '=' + formEncode(trimmed);
+    }
+    if (!encoded.isEmpty())
+        url.setQuery(QString::fromLatin1(encoded), QUrl::StrictMode);
+    return url;
+}
+
+HeaderList clientIdentityHeaders()
+{
+    return {
+        {QStringLiteral("X-Client-Source"), QString::fromUtf8(build::kClientSource)},
+        {QStringLiteral("X-Client-Version"), QString::fromUtf8(build::kVersion)},
+        {QStringLiteral("X-Client-Build"), QString::number(build::kBuildNumber)},
+    };
+}
+
+HeaderList requestHeaders(const ApiClient &client)
+{
+    HeaderList headers;
+    setHeader(headers, QStringLiteral("Accept"), QStringLiteral("application/json"));
+    for (const auto &[name, value] : client.extraHeaders()) {
+        if (!value.trimmed().isEmpty())
+            setHeader(headers, name, value);
+    }
+    for (const auto &[name, value] : clientIdentityHeaders())
+        setHeader(headers, name, value);
+    if (client.token())
+        setHeader(headers, QStringLiteral("Authorization"), *client.token());
+    if (client.tenantId())
+        setHeader(headers, QStringLiteral("X-Tenant-Id"), *client.tenantId());
+    return headers;
+}
+
+std::optional<int> readResponseCode(const Json &decoded)
+{
+    if (!decoded.is_object())
+        return std::nullopt;
+    const auto it = decoded.find("code");
+    if (it == decoded.end() || it->is_null())
+        return std::nullopt;
+    std::optional<qint64> code;
+    if (it->is_number_integer() || it->is_number_unsigned())
+        code = readIntValue(*it);
+    else
+        code = parseIntegerLiteral(jsonTextForm(*it).value_or(QString()));
+    if (!code || *code < std::numeric_limits<int>::min() || *code > std::numeric_limits<int>::max())
+        return std::nullopt;
+    return int(*code);
+}
+
+QString readResponseMessage(const Json &decoded, const QString &text)
+{
+    if (decoded.is_object()) {
+        for (const char *key : {"msg", "message", "error"}) {
+            if (const auto message = textOrNull(jsonAt(decoded, key)))
+                return *message;
+        }
+    }
+    const QString raw = text.trimmed();
+    if (raw.isEmpty() || raw.startsWith(QLatin1Char('{')) || raw.startsWith(QLatin1Char('['))
+        || raw.startsWith(QLatin1Char('<')) || raw.size() > 200)
+        return QString::fromUtf8(kServiceUnavailableText);
+    return raw;
+}
+
+Json parseApiResponse(int status, const QString &text)
+{
+    Json decoded;  // null: empty or not JSON
+    const QString trimmed = text.trimmed();
+    if (!trimmed.isEmpty()) {
+        const std::string utf8 = text.toStdString();
+        decoded = Json::parse(utf8, nullptr, false);
+        if (decoded.is_discarded())
+            decoded = nullptr;
+    }
+    const bool isJson = !decoded.is_null();
+
+    if (status < 200 || status > 299) {
+        throw newApiException(readResponseMessage(decoded, text), readResponseCode(decoded), status,
+                              status == 502 || status == 503 || status == 504);
+    }
+    if (trimmed.isEmpty())
+        return Json::object();
+    if (!isJson)
+        throw newApiException(QString::fromUtf8(kBadFormatText), std::nullopt, status);
+    if (!decoded.is_object())
+        return decoded;
+    const auto code = decoded.find("code");
+    if (code == decoded.end() || isSuccessCode(*code))
+        return decoded;
+    throw newApiException(readResponseMessage(decoded, text), readResponseCode(decoded), status);
+}
+
+Json requireJsonMap(Json value)
+{
+    if (!value.is_object())
+        throw newApiException(QString::fromUtf8(kBadFormatText));
+    return value;
+}
+
+QCoro::Task<SentReply> sendRequest(ApiClient &client, QByteArray method, QString path, std::optional<Json> body,
+                                   QueryMap query, bool collectCookies)
+{
+    detail::ReplyReleaser release;
+    try {
+        if (client.isClosed())
+            throw TransportError(TransportFailureKind::HttpClient, QStringLiteral("the client is closed"));
+        const QUrl url = buildRequestUri(client, path, query);
+        QNetworkRequest request = detail::newRoadRequest(client, url);
+        const ApiTimeouts timeouts = client.timeouts();
+        QByteArray payload;
+        if (body) {
+            request.setRawHeader("content-type", "application/json; charset=utf-8");
+            payload = QByteArray::fromStdString(body->dump());
+        }
+        QNetworkReply *reply = body ? client.network()->sendCustomRequest(request, method, payload)
+                                    : client.network()->sendCustomRequest(request, method);
+        release.reply = reply;
+        auto *tracker = new detail::ReplyTracker(reply);
+        QPointer<detail::ReplyTracker> trackerGuard = tracker;
+
+        if (!co_await detail::StageAwaiter(trackerGuard, detail::ReplyStage::Sent, timeouts.connectMs)) {
+            if (release.reply)
+                release.reply->abort();
+            throw ApiException(QString::fromUtf8(kConnectTimeoutText), std::nullopt, std::nullopt, true);
+        }
+        const detail::RawReply raw = co_await detail::readReply(release.reply, trackerGuard, timeouts, collectCookies);
+        const QString text = detail::decodeUtf8Strict(raw.body);
+        SentReply result{parseApiResponse(raw.status, text), std::nullopt};
+        if (collectCookies) {
+            if (!result.value.is_object())
+                throw newApiException(QString::fromUtf8(kBadFormatText));
+            result.cookies = CookieResponse{raw.cookies};
+        }
+        co_return result;
+    } catch (...) {
+        if (release.reply)
+            release.reply->abort();
+        throw mapTransportError(std::current_exception());
+    }
+}
+
+QCoro::Task<Json> sendWithRetry(ApiClient &client, QByteArray method, QString path, QueryMap query,
+                                std::optional<Json> body)
+{
+    const int attempts = method == "GET" ? 2 : 1;
+    const int delayUnit = client.timeouts().retryDelayUnitMs;
+    for (int attempt = 1;; ++attempt) {
+        try {
+            SentReply reply = co_await sendRequest(client, method, path, body, query);
+            co_return std::move(reply.value);
+        } catch (const ApiException &error) {
+            if (!error.retryable() || attempt >= attempts)
+                throw;
+        }
+        co_await detail::delayFor(attempt * delayUnit);
+    }
+}
+
+QCoro::Task<Json> getJson(ApiClient &client, QString path, QueryMap query)
+{
+    co_return requireJsonMap(co_await sendWithRetry(client, "GET", std::move(path), std::move(query)));
+}
+
+QCoro::Task<Json> postJson(ApiClient &client, QString path, QueryMap query, std::optional<Json> body)
+{
+    co_return requireJsonMap(co_await sendWithRetry(client, "POST", std::move(path), std::move(query), std::move(body)));
+}
+
+QCoro::Task<Json> putJson(ApiClient &client, QString path, std::optional<Json> body)
+{
+    co_return requireJsonMap(co_await sendWithRetry(client, "PUT", std::move(path), {}, std::move(body)));
+}
+
+QCoro::Task<Json> deleteJson(ApiClient &client, QString path, QueryMap query)
+{
+    co_return requireJsonMap(co_await sendWithRetry(client, "DELETE", std::move(path), std::move(query)));
+}
+
+QCoro::Task<Json> patchJson(ApiClient &client, QString path, Json body)
+{
+    co_return requireJsonMap(co_await sendWithRetry(client, "PATCH", std::move(path), {}, std::move(body)));
+}
+
+} // namespace kestrin::backend

@@ -1,0 +1,129 @@
+#pragma once
+// The one road to the company backend: a client bound to a server address and a session, the five
+// JSON operations, the request core with its stage time-outs and the read retry, and the check of
+// the backend's JSON envelope. Every failure leaves as ApiException.
+
+#include "app/backend/api_exception.h"
+#include "app/backend/json_readers.h"
+
+#include <QByteArray>
+#include <QCoroTask>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QUrl>
+
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
+class QNetworkAccessManager;
+
+namespace kestrin::backend {
+
+// Limits of the request road. Tests shorten them; features keep the defaults.
+struct ApiTimeouts
+{
+    int connectMs = 15000;      // open the connection and send the request
+    int headMs = 45000;         // wait for the response head
+    int bodyMs = 45000;         // read the whole body
+    int uploadFileMs = 300000;  // send one file of a multipart upload
+    int retryDelayUnitMs = 250; // attempt n waits n × this before attempt n + 1
+};
+
+inline constexpr const char *kConnectTimeoutText = "连接服务器超时，请检查网络后重试";
+inline constexpr const char *kHeadTimeoutText = "服务器响应超时，请稍后重试";
+inline constexpr const char *kBodyTimeoutText = "接收服务器数据超时，请稍后重试";
+inline constexpr const char *kBadFormatText = "接口返回格式不正确";
+inline constexpr const char *kServiceUnavailableText = "服务暂时不可用，请稍后重试";
+
+// Query entries in order; entries whose value is none or blank are not sent.
+using QueryMap = std::vector<std::pair<QString, std::optional<QString>>>;
+using HeaderList = QList<QPair<QString, QString>>;
+
+class ApiClient
+{
+public:
+    // Token and tenant are sent only when non-blank; extra headers only with a non-blank value.
+    explicit ApiClient(QString baseUrl, std::optional<QString> token = std::nullopt,
+                       std::optional<QString> tenantId = std::nullopt, HeaderList extraHeaders = {});
+    ~ApiClient();
+    ApiClient(const ApiClient &) = delete;
+    ApiClient &operator=(const ApiClient &) = delete;
+
+    const QString &baseUrl() const { return m_baseUrl; }
+    const std::optional<QString> &token() const { return m_token; }
+    const std::optional<QString> &tenantId() const { return m_tenantId; }
+    const HeaderList &extraHeaders() const { return m_extraHeaders; }
+
+    const ApiTimeouts &timeouts() const { return m_timeouts; }
+    void setTimeouts(const ApiTimeouts &timeouts) { m_timeouts = timeouts; }
+
+    // Aborts every request in flight and refuses new ones.
+    void close();
+    bool isClosed() const { return m_closed; }
+
+    // The client's connection pool (for the road's own request cores).
+    QNetworkAccessManager *network() const { return m_network.get(); }
+
+private:
+    QString m_baseUrl;
+    std::optional<QString> m_token;
+    std::optional<QString> m_tenantId;
+    HeaderList m_extraHeaders;
+    ApiTimeouts m_timeouts;
+    std::unique_ptr<QNetworkAccessManager> m_network;
+    bool m_closed = false;
+};
+
+using ApiClientPtr = std::shared_ptr<ApiClient>;
+
+ApiClientPtr newApiClient(const QString &baseUrl, std::optional<QString> token = std::nullopt,
+                          std::optional<QString> tenantId = std::nullopt, HeaderList extraHeaders = {});
+void closeApiClient(ApiClient &client);
+
+// The cookies of a response (name, value) taken from its Set-Cookie headers; nothing of the body.
+struct CookieResponse
+{
+    QList<QPair<QString, QString>> cookies;
+};
+
+// The result of sendRequest: the checked reply, or the cookies when they were asked for.
+struct SentReply
+{
+    Json value;
+    std::optional<CookieResponse> cookies;
+};
+
+// Each caller must keep the client alive until the call completes (the screen or repository that
+// owns it does). Results are JSON objects; a reply that is not one fails with "接口返回格式不正确".
+QCoro::Task<Json> getJson(ApiClient &client, QString path, QueryMap query = {});
+QCoro::Task<Json> postJson(ApiClient &client, QString path, QueryMap query = {}, std::optional<Json> body = std::nullopt);
+QCoro::Task<Json> putJson(ApiClient &client, QString path, std::optional<Json> body = std::nullopt);
+QCoro::Task<Json> deleteJson(ApiClient &client, QString path, QueryMap query = {});
+QCoro::Task<Json> patchJson(ApiClient &client, QString path, Json body);
+
+// Two attempts for GET, one for every other method; a retryable ApiException waits n × 250 ms.
+QCoro::Task<Json> sendWithRetry(ApiClient &client, QByteArray method, QString path, QueryMap query,
+                                std::optional<Json> body = std::nullopt);
+QCoro::Task<SentReply> sendRequest(ApiClient &client, QByteArray method, QString path, std::optional<Json> body,
+                                   QueryMap query, bool collectCookies = false);
+
+// Base URL (with "/" appended) + path without its leading "/", resolved by RFC 3986, then the
+// non-blank query values (trimmed). Without any left, the path's own query stays.
+QUrl buildRequestUri(const ApiClient &client, const QString &path, const QueryMap &query = {});
+// Accept, extra headers, identity headers, Authorization, X-Tenant-Id; a later one replaces an
+// earlier one of the same name.
+HeaderList requestHeaders(const ApiClient &client);
+// X-Client-Source, X-Client-Version, X-Client-Build, in this order.
+HeaderList clientIdentityHeaders();
+
+// The envelope check of a reply.
+Json parseApiResponse(int status, const QString &text);
+std::optional<int> readResponseCode(const Json &decoded);
+QString readResponseMessage(const Json &decoded, const QString &text);
+// Returns the value when it is a JSON object, else throws ApiException "接口返回格式不正确".
+Json requireJsonMap(Json value);
+
+} // namespace kestrin::backend

@@ -1,0 +1,162 @@
+#include "app/backend/files/local_file_preview.h"
+
+#include "app/backend/app_errors.h"
+#include "app/backend/files/file_kinds.h"
+#include "app/backend/files/text_file_reader.h"
+#include "app/backend/files/views/attachment_preview_shell.h"
+#include "app/backend/files/views/pdf_inline_preview.h"
+#include "app/backend/files/views/preview_parts.h"
+#include "app/backend/files/views/preview_style.h"
+
+#include <QApplication>
+#include <QCoroSignal>
+#include <QDialog>
+#include <QFileInfo>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+#include <QVBoxLayout>
+
+namespace kestrin::backend {
+
+namespace ps = preview_style;
+
+PreviewPresentation previewPresentationFor(MessageAttachmentPreviewKind kind, qint64 size)
+{
+    if (kind == MessageAttachmentPreviewKind::pdf && size <= kPdfPreviewLimitBytes)
+        return PreviewPresentation::pdf;
+    if (kind == MessageAttachmentPreviewKind::text && size <= kTextPreviewLimitBytes)
+        return PreviewPresentation::text;
+    return PreviewPresentation::fileCard;
+}
+
+namespace {
+
+class FilePreviewDialog : public QDialog
+{
+public:
+    FilePreviewDialog(QWidget *parent, AttachmentPreviewShell *shell, bool asDialog, bool infoMode)
+        : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint), m_infoMode(infoMode)
+    {
+        setObjectName(asDialog ? (infoMode ? QStringLiteral("desktop-message-file-info")
+                                           : QStringLiteral("desktop-message-file-preview"))
+                               : (infoMode ? QStringLiteral("mobile-message-file-info")
+                                           : QStringLiteral("mobile-message-file-preview")));
+        setModal(true);
+        setAttribute(Qt::WA_TranslucentBackground);
+        m_radius = asDialog ? ps::kDialogRadius : (infoMode ? ps::kCompactInfoRadius : 0);
+        auto *layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(shell);
+        connect(shell, &AttachmentPreviewShell::closeRequested, this, &QDialog::reject);
+
+        const QRect area = parent ? parent->window()->geometry() : QRect(0, 0, 1280, 800);
+        QSize size;
+        if (asDialog) {
+            size = infoMode ? QSize(ps::kInfoDialogWidth, ps::kInfoDialogHeight)
+                            : QSize(ps::kPreviewDialogWidth, ps::kPreviewDialogHeight);
+            size = size.boundedTo(area.size() - QSize(2 * ps::kDialogInset, 2 * ps::kDialogInset));
+        } else if (infoMode) {
+            size = QSize(ps::kCompactInfoWidth, ps::kCompactInfoHeight)
+                       .boundedTo(area.size() - QSize(2 * ps::kCompactInfoInset, 2 * ps::kCompactInfoInset));
+        } else {
+            size = area.size();
+        }
+        resize(size.expandedTo(QSize(200, 200)));
+        move(area.center() - QPoint(width() / 2, height() / 2));
+        if (infoMode)
+            qApp->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        // In info mode a click outside the dialog closes it, as a tap on the barrier would.
+        if (m_infoMode && event->type() == QEvent::MouseButtonPress && watched->isWidgetType() && isVisible()) {
+            auto *widget = static_cast<QWidget *>(watched);
+            // Only the window behind counts; the save dialog and pop-ups of the preview do not.
+            if (parentWidget() && widget->window() == parentWidget()->window()) {
+                reject();
+                return true;
+            }
+        }
+        return QDialog::eventFilter(watched, event);
+    }
+
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        QPainterPath path;
+        path.addRoundedRect(QRectF(rect()), m_radius, m_radius);
+        p.fillPath(path, QColor::fromRgb(ps::kShellBackground));
+    }
+
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QDialog::resizeEvent(event);
+        if (m_radius > 0) {
+            QPainterPath path;
+            path.addRoundedRect(QRectF(rect()), m_radius, m_radius);
+            setMask(QRegion(path.toFillPolygon().toPolygon()));
+        }
+    }
+
+private:
+    bool m_infoMode;
+    int m_radius = 0;
+};
+
+}  // namespace
+
+QCoro::Task<> showFilePreviewDialog(QWidget *context, QWidget *content, AttachmentPreviewFile file, bool asDialog,
+                                    bool infoMode)
+{
+    auto *shell = new AttachmentPreviewShell(std::move(file), asDialog, infoMode, content);
+    QPointer<FilePreviewDialog> dialog = new FilePreviewDialog(context, shell, asDialog, infoMode);
+    // Deleted here rather than on close: the awaited signal is delivered queued to the dialog.
+    dialog->open();
+    co_await qCoro(dialog.data(), &QDialog::finished);
+    if (dialog)
+        dialog->deleteLater();
+}
+
+QCoro::Task<> openLocalFilePreview(QWidget *context, bool asDialog, QString name, QString path,
+                                   std::optional<QString> mimeType)
+{
+    QPointer<QWidget> guard = context;
+    const QFileInfo info(path);
+    if (!info.isFile())
+        throw StateError(QStringLiteral("本地文件不存在"));
+    const QString trimmedName = name.trimmed();
+    AttachmentPreviewFile file;
+    file.path = path;
+    file.displayName = trimmedName.isEmpty() ? QStringLiteral("附件") : trimmedName;
+    file.mimeType = mimeType;
+    file.size = info.size();
+    if (!guard)
+        co_return;
+    file.kind = attachmentPreviewKindOf(file.displayName, mimeType);
+    // The stored file's own name counts as well: a harmless display name must not carry a program.
+    if (file.kind == MessageAttachmentPreviewKind::blocked || isBlockedExtension(fileExtensionOf(info.fileName())))
+        throw StateError(QStringLiteral("出于安全原因，不支持打开此类文件"));
+
+    switch (previewPresentationFor(file.kind, file.size)) {
+    case PreviewPresentation::pdf:
+        co_await showFilePreviewDialog(guard, new PdfInlinePreview(path), file, asDialog, false);
+        co_return;
+    case PreviewPresentation::text: {
+        const QString text = co_await readTextFileForPreview(path);
+        if (!guard)
+            co_return;
+        co_await showFilePreviewDialog(guard, new TextPreviewView(text), file, asDialog, false);
+        co_return;
+    }
+    case PreviewPresentation::fileCard:
+        co_await showFilePreviewDialog(guard, new PreviewFileCard(file), file, asDialog, true);
+        co_return;
+    }
+}
+
+}  // namespace kestrin::backend

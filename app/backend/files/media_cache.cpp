@@ -1,0 +1,184 @@
+#include "app/backend/files/media_cache.h"
+
+#include "app/backend/api_url.h"
+#include "app/backend/app_errors.h"
+#include "app/desktop/update/background_task.h"
+#include "app/frame/startup/media_cache_pruner.h"
+
+#include <QCoreApplication>
+#include <QCoroNetworkReply>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QTimer>
+#include <QUuid>
+
+namespace kestrin::backend {
+
+QString mediaCacheFileName(const QString &scope, const QString &text)
+{
+    quint32 hash = 0x811C9DC5u;
+    const QString joined = scope + QLatin1Char('\n') + text;
+    for (const QChar unit : joined) {
+        hash ^= unit.unicode();
+        hash *= 16777619u;
+    }
+    return QStringLiteral("media-") + QStringLiteral("%1").arg(hash, 8, 16, QLatin1Char('0'));
+}
+
+namespace {
+
+QString storedExtension(const QString &extension)
+{
+    static const QRegularExpression plain(QStringLiteral("^[a-z0-9]{1,10}$"));
+    const QString lower = extension.trimmed().toLower();
+    return plain.match(lower).hasMatch() ? lower : QString();
+}
+
+QStringList filesOfKey(const QString &folder, const QString &key)
+{
+    const QDir dir(folder);
+    QStringList paths;
+    for (const QString &name : dir.entryList({key, key + QStringLiteral(".*")}, QDir::Files)) {
+        if (!name.contains(QLatin1String(".part")))
+            paths.append(dir.filePath(name));
+    }
+    return paths;
+}
+
+// Keeps the awaited reply alive for the whole download and gone afterwards.
+struct ReplyHolder
+{
+    QPointer<QNetworkReply> reply;
+    ~ReplyHolder()
+    {
+        if (reply) {
+            reply->disconnect();
+            if (reply->isRunning())
+                reply->abort();
+            reply->deleteLater();
+        }
+    }
+};
+
+}  // namespace
+
+MediaCache &MediaCache::shared()
+{
+    // Never destroyed: downloads may still run when static objects go.
+    static auto *cache = new MediaCache(frame::messageMediaCacheFolder());
+    return *cache;
+}
+
+MediaCache::MediaCache(QString folder)
+    : m_folder(std::move(folder)), m_now([] { return QDateTime::currentDateTimeUtc(); })
+{
+}
+
+MediaCache::~MediaCache()
+{
+    if (m_network && QCoreApplication::instance())
+        m_network.release()->deleteLater();
+    else
+        (void)m_network.release();  // the application already took it down
+}
+
+std::optional<QString> MediaCache::lookup(const QString &key) const
+{
+    const QDateTime cutoff = m_now().addDays(-kStaleAfterDays);
+    std::optional<QString> found;
+    for (const QString &path : filesOfKey(m_folder, key)) {
+        const QFileInfo info(path);
+        if (info.lastModified().toUTC() < cutoff)
+            QFile::remove(path);
+        else if (!found)
+            found = path;
+    }
+    return found;
+}
+
+void MediaCache::remove(const QString &key)
+{
+    for (const QString &path : filesOfKey(m_folder, key))
+        QFile::remove(path);
+}
+
+QCoro::Task<QString> MediaCache::fetch(QString url, QString key, QString extension)
+{
+    if (auto held = lookup(key))
+        co_return *held;
+    co_return co_await download(std::move(url), std::move(key), std::move(extension));
+}
+
+QCoro::Task<QString> MediaCache::download(QString url, QString key, QString extension, MediaDownloadProgress progress)
+{
+    QUrl address(resolveResourceUrl(url), QUrl::StrictMode);
+    const QString scheme = address.scheme().toLower();
+    if (!address.isValid() || address.host().isEmpty() ||
+        (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
+        throw StateError(QStringLiteral("附件地址无效"));
+
+    if (!QDir().mkpath(m_folder))
+        throw MediaDownloadError("media cache folder cannot be created");
+    const QString ext = storedExtension(extension);
+    const QString target = QDir(m_folder).filePath(ext.isEmpty() ? key : key + QLatin1Char('.') + ext);
+    const QString partPath = target + QStringLiteral(".part-") + QUuid::createUuid().toString(QUuid::Id128);
+
+    QFile part(partPath);
+    if (!part.open(QIODevice::WriteOnly))
+        throw MediaDownloadError("media cache file cannot be written");
+
+    if (!m_network)
+        m_network = std::make_unique<QNetworkAccessManager>();
+    QNetworkRequest request(address);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    ReplyHolder holder{m_network->get(request)};
+    QNetworkReply *reply = holder.reply;
+
+    bool writeFailed = false;
+    QTimer stall;
+    stall.setSingleShot(true);
+    stall.setInterval(kStallTimeoutMs);
+    QObject::connect(&stall, &QTimer::timeout, reply, [reply] { reply->abort(); });
+    QObject::connect(reply, &QNetworkReply::readyRead, reply, [&] {
+        const QByteArray chunk = reply->readAll();
+        if (part.write(chunk) != chunk.size())
+            writeFailed = true;
+        stall.start();
+    });
+    QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [&](qint64 received, qint64 total) {
+        if (progress)
+            progress(received, total >= 0 ? std::optional<qint64>(total) : std::nullopt);
+    });
+    stall.start();
+    co_await qCoro(reply).waitForFinished();
+    stall.stop();
+
+    const QByteArray rest = reply->readAll();
+    if (!rest.isEmpty() && part.write(rest) != rest.size())
+        writeFailed = true;
+    part.close();
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const bool ok = reply->error() == QNetworkReply::NoError && status >= 200 && status < 300 && !writeFailed;
+    if (!ok) {
+        QFile::remove(partPath);
+        throw MediaDownloadError(QStringLiteral("media download failed: HTTP %1").arg(status).toStdString());
+    }
+    remove(key);
+    if (!QFile::rename(partPath, target)) {
+        QFile::remove(partPath);
+        throw MediaDownloadError("media cache file cannot be stored");
+    }
+    // Keeps the folder within its limits; the new file is the newest and stays.
+    const QString folder = m_folder;
+    const QDateTime now = m_now();
+    co_await desktop::runInBackground([folder, now] { frame::trimMessageMediaCache(folder, now); });
+    co_return target;
+}
+
+}  // namespace kestrin::backend

@@ -1,0 +1,68 @@
+#pragma once
+// The one cache of downloaded media and attachments ("oa_message_media_v1" under the temporary
+// folder): entries found by key, stale after 14 days, at most 300 kept. A missing or stale entry is
+// downloaded again; downloads report their progress.
+
+#include <QCoroTask>
+#include <QDateTime>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QNetworkAccessManager;
+
+namespace kestrin::backend {
+
+// "media-" + the FNV-1a hash (32 bit) of the UTF-16 code units of scope, "\n" and text, as 8
+// lower-case hexadecimal digits.
+QString mediaCacheFileName(const QString &scope, const QString &text);
+
+// Received bytes and the total when the server announced one.
+using MediaDownloadProgress = std::function<void(qint64 received, std::optional<qint64> total)>;
+
+// A download failed (transport, HTTP status, disk). The message is for diagnostics only.
+class MediaDownloadError : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class MediaCache
+{
+public:
+    static constexpr int kStaleAfterDays = 14;
+    static constexpr int kStallTimeoutMs = 60000;
+
+    // The application's cache in messageMediaCacheFolder().
+    static MediaCache &shared();
+
+    explicit MediaCache(QString folder);
+    ~MediaCache();
+    MediaCache(const MediaCache &) = delete;
+    MediaCache &operator=(const MediaCache &) = delete;
+
+    const QString &folder() const { return m_folder; }
+    // Tests move the cache's clock.
+    void setClock(std::function<QDateTime()> now) { m_now = std::move(now); }
+
+    // The file held under key; none when there is none or it is stale (a stale file is removed).
+    std::optional<QString> lookup(const QString &key) const;
+    // The held file, else a download of url into key.
+    QCoro::Task<QString> fetch(QString url, QString key, QString extension = QString());
+    // Always downloads url into key, replacing what was held. extension (lower-case letters and
+    // digits only, else dropped) ends the stored file's name so the desktop recognises its type.
+    // Throws StateError "附件地址无效" for an address that is not http or https, MediaDownloadError
+    // for any other failure.
+    QCoro::Task<QString> download(QString url, QString key, QString extension = QString(),
+                                  MediaDownloadProgress progress = {});
+    void remove(const QString &key);
+
+private:
+    QString m_folder;
+    std::function<QDateTime()> m_now;
+    std::unique_ptr<QNetworkAccessManager> m_network;
+};
+
+}  // namespace kestrin::backend

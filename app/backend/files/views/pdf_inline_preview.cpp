@@ -1,0 +1,134 @@
+#include "app/backend/files/views/pdf_inline_preview.h"
+
+#include "app/backend/files/views/preview_parts.h"
+#include "app/backend/files/views/preview_style.h"
+
+#include <QLabel>
+#include <QPdfDocument>
+#include <QPdfPageNavigator>
+#include <QPdfView>
+#include <QStackedLayout>
+
+namespace kestrin::backend {
+
+namespace {
+
+QString failureDescription(QPdfDocument::Error error)
+{
+    switch (error) {
+    case QPdfDocument::Error::None:
+        return QString();
+    case QPdfDocument::Error::FileNotFound:
+        return QStringLiteral("文件不存在");
+    case QPdfDocument::Error::InvalidFileFormat:
+        return QStringLiteral("文件格式无效");
+    case QPdfDocument::Error::IncorrectPassword:
+        return QStringLiteral("文件受密码保护");
+    case QPdfDocument::Error::UnsupportedSecurityScheme:
+        return QStringLiteral("不支持的加密方式");
+    case QPdfDocument::Error::DataNotYetAvailable:
+    case QPdfDocument::Error::Unknown:
+        return QString();
+    }
+    return QString();
+}
+
+}  // namespace
+
+PdfInlinePreview::PdfInlinePreview(QString path, QWidget *parent) : QWidget(parent), m_path(std::move(path))
+{
+    setObjectName(QStringLiteral("message-pdf-inline-preview"));
+    m_stack = new QStackedLayout(this);
+    m_stack->setContentsMargins(0, 0, 0, 0);
+    m_indicator = new QLabel(this);
+    m_indicator->setObjectName(QStringLiteral("message-pdf-page-indicator"));
+    m_indicator->setAlignment(Qt::AlignCenter);
+    m_indicator->setStyleSheet(QStringLiteral("QLabel { color: #FFFFFF; font-size: 12px; padding: 5px 12px;"
+                                              " border-radius: 13px; background: rgba(0, 0, 0, 184); }"));
+    m_indicator->hide();
+    load();
+}
+
+PdfInlinePreview::~PdfInlinePreview() = default;
+
+void PdfInlinePreview::load()
+{
+    delete m_view.data();
+    delete m_document.data();
+    delete m_error.data();
+    m_document = new QPdfDocument(this);
+    m_view = new QPdfView(this);
+    m_view->setObjectName(QStringLiteral("message-pdf-inline-preview-%1").arg(m_generation));
+    m_view->setPageMode(QPdfView::PageMode::MultiPage);
+    m_view->setZoomMode(QPdfView::ZoomMode::FitToWidth);
+    m_view->setDocument(m_document);
+    m_stack->addWidget(m_view);
+    m_stack->setCurrentWidget(m_view);
+    QPointer<PdfInlinePreview> self = this;
+    connect(m_view->pageNavigator(), &QPdfPageNavigator::currentPageChanged, this, [self](int page) {
+        if (!self)
+            return;
+        self->m_currentPage = page + 1;
+        self->updateIndicator();
+    });
+    connect(m_document, &QPdfDocument::statusChanged, this, &PdfInlinePreview::onStatusChanged);
+    m_document->load(m_path);
+    onStatusChanged();
+}
+
+void PdfInlinePreview::onStatusChanged()
+{
+    if (!m_document)
+        return;
+    const QPdfDocument::Status status = m_document->status();
+    if (status == QPdfDocument::Status::Ready) {
+        m_pageCount = m_document->pageCount();
+        updateIndicator();
+    } else if (status == QPdfDocument::Status::Error && m_errorText.isEmpty()) {
+        const QString description = failureDescription(m_document->error());
+        m_errorText = description.trimmed().isEmpty() ? QStringLiteral("PDF 加载失败")
+                                                      : QStringLiteral("PDF 加载失败：") + description;
+        auto *error = new PreviewErrorView(m_errorText, [this] { reload(); }, this);
+        m_error = error;
+        m_stack->addWidget(error);
+        m_stack->setCurrentWidget(error);
+        m_indicator->hide();
+    }
+}
+
+void PdfInlinePreview::reload()
+{
+    ++m_generation;
+    m_errorText.clear();
+    m_currentPage = 1;
+    m_pageCount = 0;
+    updateIndicator();
+    // The error view's own button leads here: let its click finish before it goes.
+    QMetaObject::invokeMethod(this, [this] { load(); }, Qt::QueuedConnection);
+}
+
+void PdfInlinePreview::updateIndicator()
+{
+    if (m_pageCount <= 0 || !m_errorText.isEmpty()) {
+        m_indicator->hide();
+        return;
+    }
+    m_indicator->setText(QStringLiteral("%1 / %2").arg(m_currentPage).arg(m_pageCount));
+    m_indicator->adjustSize();
+    m_indicator->show();
+    m_indicator->raise();
+    placeIndicator();
+}
+
+void PdfInlinePreview::placeIndicator()
+{
+    m_indicator->move((width() - m_indicator->width()) / 2, height() - 16 - m_indicator->height());
+}
+
+void PdfInlinePreview::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    placeIndicator();
+}
+
+}  // namespace kestrin::backend

@@ -1,0 +1,308 @@
+#include "app/backend/json_readers.h"
+
+#include <QRegularExpression>
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+namespace kestrin::backend {
+
+namespace {
+
+const Json &nullJson()
+{
+    static const Json value;
+    return value;
+}
+
+// Shortest round-trip form, written the way the backend's own clients print doubles: a decimal
+// point always, exponent form from 1e21 up and below 1e-6.
+QString doubleTextForm(double value)
+{
+    if (std::isnan(value))
+        return QStringLiteral("NaN");
+    if (std::isinf(value))
+        return value > 0 ? QStringLiteral("Infinity") : QStringLiteral("-Infinity");
+    if (value == 0)
+        return std::signbit(value) ? QStringLiteral("-0.0") : QStringLiteral("0.0");
+
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
+    const std::string scientific(buffer, result.ptr);  // e.g. "-1.2345e+20"
+    const bool negative = scientific.front() == '-';
+    const std::size_t ePos = scientific.find('e');
+    std::string digits;
+    for (std::size_t i = negative ? 1 : 0; i < ePos; ++i) {
+        if (scientific[i] != '.')
+            digits += scientific[i];
+    }
+    while (digits.size() > 1 && digits.back() == '0')
+        digits.pop_back();
+    const int exponent = std::stoi(scientific.substr(ePos + 1));
+    const int k = int(digits.size());
+    const int n = exponent + 1;  // position of the decimal point relative to the digits
+
+    std::string text;
+    if (k <= n && n <= 21) {
+        text = digits + std::string(n - k, '0') + ".0";
+    } else if (0 < n && n <= 21) {
+        text = digits.substr(0, n) + '.' + digits.substr(n);
+    } else if (-6 < n && n <= 0) {
+        text = "0." + std::string(-n, '0') + digits;
+    } else {
+        text = digits.substr(0, 1);
+        if (k > 1)
+            text += '.' + digits.substr(1);
+        text += 'e';
+        text += (n - 1 >= 0 ? "+" : "-");
+        text += std::to_string(std::abs(n - 1));
+    }
+    return QString::fromStdString((negative ? "-" : "") + text);
+}
+
+QString listingTextForm(const Json &value)
+{
+    QStringList items;
+    if (value.is_array()) {
+        for (const Json &item : value)
+            items.append(jsonTextForm(item).value_or(QStringLiteral("null")));
+        return QLatin1Char('[') + items.join(QStringLiteral(", ")) + QLatin1Char(']');
+    }
+    for (auto it = value.begin(); it != value.end(); ++it)
+        items.append(fromJsonString(it.key()) + QStringLiteral(": ") + jsonTextForm(it.value()).value_or(QStringLiteral("null")));
+    return QLatin1Char('{') + items.join(QStringLiteral(", ")) + QLatin1Char('}');
+}
+
+// A floating number truncated toward zero; none when it has no integer value.
+std::optional<qint64> truncated(double value)
+{
+    if (!std::isfinite(value))
+        return std::nullopt;
+    const double whole = std::trunc(value);
+    if (whole >= 9223372036854775807.0)
+        return std::numeric_limits<qint64>::max();
+    if (whole <= -9223372036854775808.0)
+        return std::numeric_limits<qint64>::min();
+    return qint64(whole);
+}
+
+std::optional<qint64> numberAsInt(const Json &value)
+{
+    if (value.is_number_unsigned()) {
+        const auto raw = value.get<std::uint64_t>();
+        return raw > std::uint64_t(std::numeric_limits<qint64>::max()) ? std::numeric_limits<qint64>::max()
+                                                                        : qint64(raw);
+    }
+    if (value.is_number_integer())
+        return value.get<qint64>();
+    if (value.is_number_float())
+        return truncated(value.get<double>());
+    return std::nullopt;
+}
+
+QString readByPatternOrKeys(const Json &value, const QString &fallback, const char *const keys[4],
+                            const QRegularExpression &pattern)
+{
+    const Json map = asStringKeyedMap(value);
+    if (map.empty()) {
+        const QString text = textOrFallback(value);
+        const QRegularExpressionMatch match = pattern.match(text);
+        if (!match.hasMatch())
+            return text.isEmpty() ? fallback : text;
+        return textOrFallback(Json(toJsonString(match.captured(1))), fallback);
+    }
+    for (int i = 0; i < 4; ++i) {
+        if (const auto text = textOrNull(jsonAt(map, keys[i])))
+            return *text;
+    }
+    return fallback;
+}
+
+} // namespace
+
+const Json &jsonAt(const Json &map, std::string_view key)
+{
+    if (!map.is_object())
+        return nullJson();
+    const auto it = map.find(key);
+    return it == map.end() ? nullJson() : *it;
+}
+
+std::optional<QString> jsonTextForm(const Json &value)
+{
+    switch (value.type()) {
+    case Json::value_t::null:
+    case Json::value_t::discarded:
+        return std::nullopt;
+    case Json::value_t::string:
+        return fromJsonString(value.get_ref<const std::string &>());
+    case Json::value_t::boolean:
+        return value.get<bool>() ? QStringLiteral("true") : QStringLiteral("false");
+    case Json::value_t::number_integer:
+        return QString::number(value.get<qint64>());
+    case Json::value_t::number_unsigned:
+        return QString::number(value.get<quint64>());
+    case Json::value_t::number_float:
+        return doubleTextForm(value.get<double>());
+    case Json::value_t::array:
+    case Json::value_t::object:
+        return listingTextForm(value);
+    case Json::value_t::binary:
+        return QStringLiteral("[]");
+    }
+    return std::nullopt;
+}
+
+std::optional<qint64> parseIntegerLiteral(const QString &text)
+{
+    static const QRegularExpression pattern(QStringLiteral(R"(^\s*([+-]?)(?:0[xX]([0-9a-fA-F]+)|([0-9]+))\s*$)"));
+    const QRegularExpressionMatch match = pattern.match(text);
+    if (!match.hasMatch())
+        return std::nullopt;
+    const bool negative = match.captured(1) == QLatin1String("-");
+    bool ok = false;
+    const QString hex = match.captured(2);
+    // Parse the magnitude unsigned so that the lowest value still fits after the sign.
+    const quint64 magnitude = hex.isEmpty() ? match.captured(3).toULongLong(&ok, 10) : hex.toULongLong(&ok, 16);
+    if (!ok)
+        return std::nullopt;
+    if (negative) {
+        if (magnitude > quint64(std::numeric_limits<qint64>::max()) + 1)
+            return std::nullopt;
+        return qint64(0 - magnitude);
+    }
+    if (magnitude > quint64(std::numeric_limits<qint64>::max()))
+        return std::nullopt;
+    return qint64(magnitude);
+}
+
+std::optional<double> parseDecimalLiteral(const QString &text)
+{
+    static const QRegularExpression pattern(QStringLiteral(
+        R"(^\s*([+-]?)(NaN|Infinity|(?:[0-9]+\.?[0-9]*|\.[0-9]+)(?:[eE][+-]?[0-9]+)?)\s*$)"));
+    const QRegularExpressionMatch match = pattern.match(text);
+    if (!match.hasMatch())
+        return std::nullopt;
+    const QString body = match.captured(2);
+    const double sign = match.captured(1) == QLatin1String("-") ? -1.0 : 1.0;
+    if (body == QLatin1String("NaN"))
+        return std::numeric_limits<double>::quiet_NaN();
+    if (body == QLatin1String("Infinity"))
+        return sign * std::numeric_limits<double>::infinity();
+    const std::string raw = body.toStdString();
+    double value = 0;
+    const auto result = std::from_chars(raw.data(), raw.data() + raw.size(), value);
+    if (result.ec == std::errc::result_out_of_range)
+        return sign * (raw.find_first_of("123456789") != std::string::npos && raw.find("e-") == std::string::npos
+                               && raw.find("E-") == std::string::npos
+                           ? std::numeric_limits<double>::infinity()
+                           : 0.0);
+    if (result.ec != std::errc())
+        return std::nullopt;
+    return sign * value;
+}
+
+QString textOrFallback(const Json &value, const QString &fallback)
+{
+    const auto text = jsonTextForm(value);
+    if (!text)
+        return fallback;
+    const QString trimmed = text->trimmed();
+    return trimmed.isEmpty() ? fallback : trimmed;
+}
+
+std::optional<QString> textOrNull(const Json &value)
+{
+    const auto text = jsonTextForm(value);
+    if (!text)
+        return std::nullopt;
+    const QString trimmed = text->trimmed();
+    if (trimmed.isEmpty())
+        return std::nullopt;
+    return trimmed;
+}
+
+std::optional<qint64> readIntValue(const Json &value)
+{
+    if (value.is_number())
+        return numberAsInt(value);
+    const QString text = jsonTextForm(value).value_or(QString()).trimmed();
+    if (text.isEmpty())
+        return std::nullopt;
+    return parseIntegerLiteral(text);
+}
+
+qint64 readJsonInt(const Json &value, qint64 fallback)
+{
+    if (value.is_number())
+        return numberAsInt(value).value_or(fallback);
+    return parseIntegerLiteral(jsonTextForm(value).value_or(QString())).value_or(fallback);
+}
+
+std::optional<qint64> readJsonOptionalInt(const Json &value)
+{
+    if (value.is_null())
+        return std::nullopt;
+    if (const auto parsed = parseIntegerLiteral(jsonTextForm(value).value_or(QString())))
+        return parsed;
+    if (value.is_number())
+        return numberAsInt(value);
+    return std::nullopt;
+}
+
+double readJsonDouble(const Json &value, double fallback)
+{
+    if (value.is_number_float())
+        return value.get<double>();
+    if (value.is_number_integer())
+        return double(value.get<qint64>());
+    if (value.is_number_unsigned())
+        return double(value.get<quint64>());
+    return parseDecimalLiteral(jsonTextForm(value).value_or(QString())).value_or(fallback);
+}
+
+bool readJsonBool(const Json &value, bool fallback)
+{
+    if (value.is_boolean())
+        return value.get<bool>();
+    const QString text = jsonTextForm(value).value_or(QString()).trimmed().toLower();
+    if (text == QLatin1String("true") || text == QLatin1String("1"))
+        return true;
+    if (text == QLatin1String("false") || text == QLatin1String("0"))
+        return false;
+    return fallback;
+}
+
+Json asStringKeyedMap(const Json &value)
+{
+    return value.is_object() ? value : Json::object();
+}
+
+QString firstFilledText(const QStringList &texts, const QString &fallback)
+{
+    for (const QString &text : texts) {
+        const QString trimmed = text.trimmed();
+        if (!trimmed.isEmpty())
+            return trimmed;
+    }
+    return fallback;
+}
+
+QString readJsonCode(const Json &value, const QString &fallback)
+{
+    static const char *const keys[4] = {"code", "CODE", "status", "value"};
+    static const QRegularExpression pattern(QStringLiteral(R"(\bcode\b\s*[:=]\s*([^,}\s]+))"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    return readByPatternOrKeys(value, fallback, keys, pattern);
+}
+
+QString readJsonValueLabel(const Json &value, const QString &fallback)
+{
+    static const char *const keys[4] = {"value", "VALUE", "label", "name"};
+    static const QRegularExpression pattern(QStringLiteral(R"(\bvalue\b\s*[:=]\s*([^,}]+))"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    return readByPatternOrKeys(value, fallback, keys, pattern);
+}
+
+} // namespace kestrin::backend

@@ -1,0 +1,48 @@
+#pragma once
+// Tolerant readers of backend JSON. The backend sends the same field as a number in one reply and
+// as a text in the next, booleans as "1" or "true", and sometimes a map flattened into a text;
+// every parser reads backend values only through these functions.
+
+#include <nlohmann/json.hpp>
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace kestrin::backend {
+
+// Key order and 3 vs 3.0 survive a round trip through this type.
+using Json = nlohmann::ordered_json;
+
+// The value under key of a map; JSON null when the value is not a map or has no such key.
+const Json &jsonAt(const Json &map, std::string_view key);
+
+// Text form of a value: texts as they are, integers in decimal, floating numbers in their shortest
+// round-trip form with a decimal point or exponent (12.0, 1e+21), booleans true/false, lists and
+// maps as a bracketed listing. None for null.
+std::optional<QString> jsonTextForm(const Json &value);
+
+QString textOrFallback(const Json &value, const QString &fallback = QString());
+std::optional<QString> textOrNull(const Json &value);
+std::optional<qint64> readIntValue(const Json &value);
+qint64 readJsonInt(const Json &value, qint64 fallback = 0);
+std::optional<qint64> readJsonOptionalInt(const Json &value);
+double readJsonDouble(const Json &value, double fallback = 0);
+bool readJsonBool(const Json &value, bool fallback = false);
+// JSON maps always have text keys, so a map is returned as it is; anything else gives an empty map.
+Json asStringKeyedMap(const Json &value);
+QString firstFilledText(const QStringList &texts, const QString &fallback);
+QString readJsonCode(const Json &value, const QString &fallback = QString());
+QString readJsonValueLabel(const Json &value, const QString &fallback = QString());
+
+// Integer literal: blanks, optional sign, decimal digits or 0x + hex digits, blanks.
+std::optional<qint64> parseIntegerLiteral(const QString &text);
+// Decimal literal: blanks, optional sign, digits with fraction and exponent, NaN or Infinity, blanks.
+std::optional<double> parseDecimalLiteral(const QString &text);
+
+// Converts between QString and the UTF-8 std::string that Json holds.
+inline std::string toJsonString(const QString &text) { return text.toStdString(); }
+inline QString fromJsonString(const std::string &text) { return QString::fromStdString(text); }
+
+} // namespace kestrin::backend

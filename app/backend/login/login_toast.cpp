@@ -1,0 +1,118 @@
+#include "app/backend/login/login_toast.h"
+
+#include "app/backend/login/login_icons.h"
+#include "app/backend/login/login_style.h"
+#include "app/frame/controls/soft_shadow.h"
+
+#include <QEvent>
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QParallelAnimationGroup>
+#include <QPropertyAnimation>
+#include <QTimer>
+
+namespace kestrin::backend {
+
+namespace ls = login_style;
+
+namespace {
+
+constexpr int kShadowRoom = 18;  // around the box for its shadow
+
+class LoginToast : public QWidget
+{
+public:
+    LoginToast(QWidget *host, const QString &text) : QWidget(host), m_host(host)
+    {
+        setObjectName(QStringLiteral("desktop-login-toast"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        auto *row = new QHBoxLayout(this);
+        row->setContentsMargins(kShadowRoom + 18, kShadowRoom + 14, kShadowRoom + 18, kShadowRoom + 14);
+        row->setSpacing(10);
+        auto *icon = new QLabel(this);
+        icon->setPixmap(loginGlyphIcon(LoginGlyph::error, Qt::white, 20).pixmap(20, 20));
+        icon->setAlignment(Qt::AlignTop);
+        row->addWidget(icon, 0, Qt::AlignTop);
+        m_label = new QLabel(text, this);
+        m_label->setObjectName(QStringLiteral("desktop-login-toast-text"));
+        m_label->setTextFormat(Qt::PlainText);
+        m_label->setWordWrap(true);
+        m_label->setStyleSheet(QStringLiteral("color: #FFFFFF; font-size: 14px; font-weight: 500;"));
+        row->addWidget(m_label, 1);
+        host->installEventFilter(this);
+        place();
+    }
+
+    void place()
+    {
+        const int available = qMax(0, m_host->width() - 2 * ls::kToastSide);
+        const int width = qMin(available, ls::kToastMaxWidth) + 2 * kShadowRoom;
+        const int natural = m_label->fontMetrics().horizontalAdvance(m_label->text()) + 2 * kShadowRoom + 36 + 30 + 4;
+        const int w = qMin(width, natural);
+        const int h = heightForWidth(w) > 0 ? heightForWidth(w) : sizeHint().height();
+        resize(w, h);
+        move((m_host->width() - w) / 2, ls::kToastTop - kShadowRoom);
+        raise();
+    }
+
+    void enter()
+    {
+        auto *fade = new QGraphicsOpacityEffect(this);
+        setGraphicsEffect(fade);
+        auto *group = new QParallelAnimationGroup(this);
+        auto *opacity = new QPropertyAnimation(fade, "opacity", group);
+        opacity->setDuration(ls::kToastEnterMs);
+        opacity->setStartValue(0.0);
+        opacity->setEndValue(1.0);
+        auto *slide = new QPropertyAnimation(this, "pos", group);
+        slide->setDuration(ls::kToastEnterMs);
+        slide->setStartValue(pos() - QPoint(0, 12));
+        slide->setEndValue(pos());
+        slide->setEasingCurve(QEasingCurve::OutCubic);
+        group->addAnimation(opacity);
+        group->addAnimation(slide);
+        connect(group, &QAbstractAnimation::finished, this, [this] { setGraphicsEffect(nullptr); });
+        group->start(QAbstractAnimation::DeleteWhenStopped);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_host && event->type() == QEvent::Resize)
+            place();
+        return false;
+    }
+
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF box = QRectF(rect()).adjusted(kShadowRoom, kShadowRoom, -kShadowRoom, -kShadowRoom);
+        frame::paintSoftShadow(p, box, ls::kToastRadius, frame::colors::withOpacity(ls::kToast, 0.35), QPointF(0, 6), 16);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor::fromRgb(ls::kToast));
+        p.drawRoundedRect(box, ls::kToastRadius, ls::kToastRadius);
+    }
+
+private:
+    QWidget *m_host;
+    QLabel *m_label;
+};
+
+}  // namespace
+
+void showLoginToast(QWidget *host, const QString &text)
+{
+    if (!host)
+        return;
+    const auto shown = host->findChildren<QWidget *>(QStringLiteral("desktop-login-toast"), Qt::FindDirectChildrenOnly);
+    qDeleteAll(shown);
+    auto *toast = new LoginToast(host, text);
+    toast->show();
+    toast->enter();
+    QTimer::singleShot(ls::kToastMs, toast, [toast] { toast->deleteLater(); });
+}
+
+}  // namespace kestrin::backend

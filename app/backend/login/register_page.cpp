@@ -1,0 +1,121 @@
+#include "app/backend/login/register_page.h"
+
+#include "app/backend/api_client.h"
+#include "app/backend/login/login_controls.h"
+#include "app/backend/session_store.h"
+#include "app/backend/user_error_text.h"
+#include "app/frame/controls/snack_bar.h"
+#include "app/frame/theme/theme.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+
+namespace kestrin::backend {
+
+std::optional<QString> registrationCheckFailure(const QString &nickname, const QString &phone,
+                                                const QString &password, const QString &confirmation)
+{
+    if (nickname.isEmpty())
+        return QStringLiteral("请输入昵称");
+    if (nickname.size() < 2 || nickname.size() > 12)
+        return QStringLiteral("昵称长度为2~12位");
+    if (phone.isEmpty())
+        return QStringLiteral("请输入手机号");
+    if (password.isEmpty())
+        return QStringLiteral("请输入密码");
+    if (password.size() < 6)
+        return QStringLiteral("密码长度不能少于6位");
+    if (confirmation.isEmpty())
+        return QStringLiteral("请确认密码");
+    if (confirmation != password)
+        return QStringLiteral("两次输入的密码不一致");
+    return std::nullopt;
+}
+
+RegisterPage::RegisterPage(std::shared_ptr<SessionStore> store, QWidget *parent)
+    : AccountFormPage(QStringLiteral("注册账号"), QStringLiteral("desktop-register-page"), parent),
+      m_store(std::move(store))
+{
+    m_nickname = addField(QStringLiteral("nickname"), QStringLiteral("昵称"), QStringLiteral("请输入昵称"));
+    m_phone = addField(QStringLiteral("phone"), QStringLiteral("手机号"), QStringLiteral("请输入手机号"));
+    m_phone->setInputMethodHints(Qt::ImhDialableCharactersOnly);
+    m_password = addField(QStringLiteral("password"), QStringLiteral("密码"), QStringLiteral("请输入密码"));
+    addPasswordToggle(m_password, QChar(0x2022), keyPrefix() + QStringLiteral("-password-eye"));
+    m_confirmation = addField(QStringLiteral("confirmation"), QStringLiteral("确认密码"), QStringLiteral("请确认密码"));
+    addPasswordToggle(m_confirmation, QChar(0x2022), keyPrefix() + QStringLiteral("-confirmation-eye"));
+    chainFields({m_nickname, m_phone, m_password, m_confirmation}, [this] { submitRegistration(); });
+
+    addFormSpacing(10);
+    m_submit = new GradientButton(QStringLiteral("立即注册"));
+    m_submit->setObjectName(keyPrefix() + QStringLiteral("-submit"));
+    connect(m_submit, &QPushButton::clicked, this, [this] { submitRegistration(); });
+    addFormWidget(m_submit);
+    auto *backToLogin = new QPushButton(QStringLiteral("已有账号？返回登录"));
+    backToLogin->setObjectName(keyPrefix() + QStringLiteral("-back-to-login"));
+    frame::setButtonKind(backToLogin, frame::ButtonKind::text);
+    connect(backToLogin, &QPushButton::clicked, this, [this] { Q_EMIT closeRequested(false); });
+    addFormWidget(backToLogin, Qt::AlignHCenter);
+}
+
+bool RegisterPage::passwordObscured() const
+{
+    return isObscured(m_password);
+}
+
+bool RegisterPage::confirmationObscured() const
+{
+    return isObscured(m_confirmation);
+}
+
+void RegisterPage::setBusy(bool busy)
+{
+    m_busy = busy;
+    m_submit->setBusy(busy);
+}
+
+QCoro::Task<> RegisterPage::submitRegistration()
+{
+    if (m_busy)
+        co_return;
+    if (QWidget *focused = QApplication::focusWidget(); focused && isAncestorOf(focused))
+        focused->clearFocus();
+    const QString nickname = m_nickname->text().trimmed();
+    const QString phone = m_phone->text().trimmed();
+    const QString password = m_password->text().trimmed();
+    const QString confirmation = m_confirmation->text().trimmed();
+    if (const auto failure = registrationCheckFailure(nickname, phone, password, confirmation)) {
+        frame::showSnackText(this, *failure);
+        co_return;
+    }
+    QPointer<RegisterPage> self = this;
+    setBusy(true);
+    std::exception_ptr error;
+    ApiClientPtr client;
+    try {
+        client = newApiClient(m_store ? m_store->connection().baseUrl : QString());
+        Json body = Json::object();
+        body["mode"] = "PERSONAL";
+        body["name"] = toJsonString(nickname);
+        body["phone"] = toJsonString(phone);
+        body["password"] = toJsonString(password);
+        co_await postJson(*client, QStringLiteral("/auth/register"), {}, std::move(body));
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (client)
+        closeApiClient(*client);
+    if (!self)
+        co_return;
+    if (error) {
+        frame::showSnackText(this, cleanErrorText(error));
+        setBusy(false);
+        co_return;
+    }
+    frame::showSnackText(this, QStringLiteral("注册成功"));
+    setBusy(false);
+    Q_EMIT closeRequested(true);
+}
+
+}  // namespace kestrin::backend

@@ -1,0 +1,15 @@
+#include "app/backend/session_api_client.h"
+
+#include "app/backend/session_store.h"
+
+namespace kestrin::backend {
+
+ApiClientPtr createSessionApiClient(const SessionStore &store)
+{
+    const ServerConnection &connection = store.connection();
+    if (connection.baseUrl.trimmed().isEmpty())
+        return nullptr;
+    return newApiClient(connection.baseUrl, connection.token, connection.tenantId);
+}
+
+} // namespace kestrin::backend

@@ -1,0 +1,148 @@
+#pragma once
+// The application's signed-in state: the user, their spaces, the connection every feature builds
+// its ApiClient from, and the automatic-login record in secure storage.
+
+#include "app/backend/json_readers.h"
+#include "app/backend/secure_storage.h"
+#include "app/frame/app_enums.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <exception>
+#include <memory>
+#include <optional>
+
+namespace kestrin::backend {
+
+using kestrin::frame::AppIdentityMode;
+using kestrin::frame::UserRole;
+
+// Base URL, token and tenant id (the current space) of the session.
+struct ServerConnection
+{
+    QString baseUrl;
+    QString token;
+    QString tenantId;
+
+    bool operator==(const ServerConnection &) const = default;
+};
+
+// A space the user belongs to: an enterprise tenant or the personal space ("PERSONAL").
+struct UserSpace
+{
+    QString id;
+    QString name;
+    std::optional<QString> spaceType;
+
+    bool operator==(const UserSpace &) const = default;
+};
+
+struct SignedInUser
+{
+    QString id;
+    QString name;
+    UserRole role = UserRole::employee;
+    std::optional<QString> avatar;
+    QString account;
+    QString currentOrgId;
+    std::optional<QString> currentOrgName;
+    std::optional<QString> spaceType;
+    QStringList roleNames;
+    QStringList permissionButtons;
+
+    bool operator==(const SignedInUser &) const = default;
+};
+
+// Returned by every path that filled the store; carries nothing.
+struct LoginResult
+{
+};
+
+// The automatic-login record.
+struct SavedSession
+{
+    QString baseUrl;
+    QString token;
+    QString tenantId;
+    QString account;
+
+    bool operator==(const SavedSession &) const = default;
+};
+
+inline constexpr const char *kSavedSessionKey = "kestrin.automatic_login.session.v1";
+
+// {"version":1,"baseUrl":...,"token":...,"tenantId":...,"account":...} in this key order.
+Json savedSessionToJson(const SavedSession &session);
+// Throws StateError when baseUrl, token or tenantId is present but not a text.
+SavedSession savedSessionFromJson(const Json &map);
+bool isSavedSessionUsable(const SavedSession &session);
+
+QStringList readRoleNames(const Json &userInfo);
+QStringList readPermissionButtons(const Json &userInfo);
+UserRole roleFromRoleNames(const QStringList &names);
+AppIdentityMode identityModeOf(const SignedInUser &user);
+
+// Expiry status/code, or a message mentioning the token or the login state.
+bool isSessionExpiredError(std::exception_ptr error);
+
+// Key of a connection that changes with the server, the session and the space, so pages reload
+// when it changes: "1|<base URL>|<token digest>|<tenant id>". The token only enters as the first
+// 16 hex digits of its SHA-256 digest, so the key can be compared and logged without the secret.
+QString sessionScopeKey(const ServerConnection &connection);
+
+class SessionStore : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit SessionStore(std::shared_ptr<SecureStorage> storage, QObject *parent = nullptr);
+    ~SessionStore() override;
+
+    const std::optional<SignedInUser> &user() const { return m_user; }
+    // The user's spaces in the server's order (a copy).
+    QList<UserSpace> spaces() const { return m_spaces; }
+    const ServerConnection &connection() const { return m_connection; }
+    bool automaticLogin() const { return m_automaticLogin; }
+
+    // Fills the store from the data of a login, space-switch or bootstrap reply and notifies.
+    LoginResult applyLoginResult(const Json &data, const QString &typedAccount, const QString &baseUrl);
+    // Signs out locally; notifies only when something changed.
+    void clearSession();
+
+    // Fails with StateError "请选择要切换的空间" / "当前未登录" or the ApiException of the request.
+    QCoro::Task<> switchSpace(QString spaceId);
+    // Never fails.
+    QCoro::Task<> logout();
+    // The session-expiry handler the root registers with setAuthExpiredHandler.
+    QCoro::Task<> handleAuthExpired();
+
+    QCoro::Task<bool> saveSavedSession(bool turnOnAutomaticLogin = false);
+    QCoro::Task<> refreshSavedSessionIfEnabled();
+    QCoro::Task<bool> clearSavedSession();
+    // True when the saved session was restored through GET /auth/bootstrap.
+    QCoro::Task<bool> restoreAutomaticLogin();
+
+    // Record storage; failures of the store itself propagate.
+    QCoro::Task<std::optional<SavedSession>> readSavedSession();
+    QCoro::Task<std::optional<QString>> readSavedSessionText();
+    QCoro::Task<> writeSavedSessionText(QString text);
+    QCoro::Task<> deleteSavedSessionText();
+
+Q_SIGNALS:
+    // After every applyLoginResult and after a clearSession that changed something.
+    void changed();
+
+private:
+    std::shared_ptr<SecureStorage> m_storage;
+    std::optional<SignedInUser> m_user;
+    QList<UserSpace> m_spaces;
+    ServerConnection m_connection;
+    bool m_automaticLogin = false;
+    bool m_expiryGuard = false;
+};
+
+} // namespace kestrin::backend

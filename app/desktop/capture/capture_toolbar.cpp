@@ -1,0 +1,158 @@
+#include "app/desktop/capture/capture_toolbar.h"
+
+#include "app/desktop/capture/capture_controls.h"
+#include "app/desktop/capture/capture_style.h"
+#include "app/desktop/capture/screenshot_editor_state.h"
+
+#include <QActionGroup>
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
+
+namespace kestrin::desktop {
+
+namespace {
+
+constexpr int kPadding = 8;
+
+struct ToolEntry {
+    CaptureTool tool;
+    CaptureIcon icon;
+    const char *name;
+    const char *key;
+};
+
+const ToolEntry kToolEntries[] = {
+    {CaptureTool::select, CaptureIcon::crop, "重选", "desktop-screenshot-tool-select"},
+    {CaptureTool::rectangle, CaptureIcon::rectangle, "矩形", "desktop-screenshot-tool-rectangle"},
+    {CaptureTool::arrow, CaptureIcon::arrow, "箭头", "desktop-screenshot-tool-arrow"},
+    {CaptureTool::pen, CaptureIcon::pen, "画笔", "desktop-screenshot-tool-pen"},
+    {CaptureTool::text, CaptureIcon::text, "文字", "desktop-screenshot-tool-text"},
+};
+
+const char *const kWidthNames[] = {"细线", "标准", "粗线"};
+
+} // namespace
+
+CaptureToolbar::CaptureToolbar(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("desktop-screenshot-toolbar"));
+    setFixedHeight(capture_style::kToolbarHeight);
+    setCursor(Qt::ArrowCursor);
+
+    m_row = new QWidget;
+    m_row->setObjectName(QStringLiteral("desktop-screenshot-toolbar-row"));
+    m_row->setAttribute(Qt::WA_TranslucentBackground);
+    auto *row = new QHBoxLayout(m_row);
+    row->setContentsMargins(kPadding, 0, kPadding, 0);
+    row->setSpacing(2);
+
+    for (const ToolEntry &entry : kToolEntries) {
+        auto *button = new CaptureToolButton(entry.icon, QString::fromUtf8(entry.name), m_row);
+        button->setObjectName(QLatin1String(entry.key));
+        const CaptureTool tool = entry.tool;
+        connect(button, &QAbstractButton::clicked, this, [this, tool] {
+            if (tool == CaptureTool::select)
+                Q_EMIT resetRequested();
+            else
+                Q_EMIT toolChosen(tool);
+        });
+        row->addWidget(button);
+        m_tools.append(button);
+    }
+    row->addWidget(new CaptureToolbarSeparator(m_row));
+
+    const auto &colors = capture_style::palette();
+    for (size_t i = 0; i < colors.size(); ++i) {
+        auto *swatch = new CaptureColorSwatch(colors[i], m_row);
+        swatch->setObjectName(QStringLiteral("desktop-screenshot-color-%1").arg(i));
+        const QColor color = colors[i];
+        connect(swatch, &QAbstractButton::clicked, this, [this, color] { Q_EMIT colorChosen(color); });
+        row->addWidget(swatch);
+        m_swatches.append(swatch);
+    }
+
+    m_widthButton = new CaptureToolButton(CaptureIcon::lineWeight, QStringLiteral("线条粗细"), m_row);
+    m_widthButton->setObjectName(QStringLiteral("desktop-screenshot-width"));
+    m_widthMenu = new QMenu(this);
+    m_widthMenu->setObjectName(QStringLiteral("desktop-screenshot-width-menu"));
+    auto *group = new QActionGroup(m_widthMenu);
+    group->setExclusive(true);
+    for (size_t i = 0; i < capture_style::kStrokeWidths.size(); ++i) {
+        QAction *action = m_widthMenu->addAction(QString::fromUtf8(kWidthNames[i]));
+        action->setObjectName(QStringLiteral("desktop-screenshot-width-%1").arg(i));
+        action->setCheckable(true);
+        group->addAction(action);
+        const double width = capture_style::kStrokeWidths[i];
+        connect(action, &QAction::triggered, this, [this, width] { Q_EMIT strokeWidthChosen(width); });
+        m_widthActions.append(action);
+    }
+    connect(m_widthButton, &QAbstractButton::clicked, this, [this] {
+        m_widthMenu->popup(m_widthButton->mapToGlobal(QPoint(0, m_widthButton->height())));
+    });
+    row->addWidget(m_widthButton);
+    row->addWidget(new CaptureToolbarSeparator(m_row));
+
+    m_undo = new CaptureToolButton(CaptureIcon::undo, QStringLiteral("撤销 Ctrl+Z"), m_row);
+    m_undo->setObjectName(QStringLiteral("desktop-screenshot-undo"));
+    connect(m_undo, &QAbstractButton::clicked, this, &CaptureToolbar::undoRequested);
+    row->addWidget(m_undo);
+    row->addSpacing(4);
+
+    m_cancel = new CaptureActionButton(QStringLiteral("取消"), false, m_row);
+    m_cancel->setObjectName(QStringLiteral("desktop-screenshot-cancel"));
+    connect(m_cancel, &QAbstractButton::clicked, this, &CaptureToolbar::cancelRequested);
+    row->addWidget(m_cancel);
+    row->addSpacing(4);
+
+    m_complete = new CaptureActionButton(QStringLiteral("完成"), true, m_row);
+    m_complete->setObjectName(QStringLiteral("desktop-screenshot-complete"));
+    m_complete->setLeadingIcon(CaptureIcon::check);
+    connect(m_complete, &QAbstractButton::clicked, this, &CaptureToolbar::completeRequested);
+    row->addWidget(m_complete);
+
+    m_scroll = new QScrollArea(this);
+    m_scroll->setObjectName(QStringLiteral("desktop-screenshot-toolbar-scroll"));
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidget(m_row);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    m_scroll->viewport()->setAutoFillBackground(false);
+    m_scroll->setFocusPolicy(Qt::NoFocus);
+    auto *outer = new QHBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(m_scroll);
+}
+
+void CaptureToolbar::showState(const ScreenshotEditorState &state)
+{
+    for (qsizetype i = 0; i < m_tools.size(); ++i)
+        m_tools[i]->setSelected(CaptureTool(i) == state.tool());
+    for (CaptureColorSwatch *swatch : std::as_const(m_swatches))
+        swatch->setSelected(swatch->color() == state.color());
+    for (size_t i = 0; i < capture_style::kStrokeWidths.size(); ++i)
+        m_widthActions[qsizetype(i)]->setChecked(capture_style::kStrokeWidths[i] == state.strokeWidth());
+    m_undo->setEnabled(!state.annotations().isEmpty());
+    m_complete->setEnabled(!state.exporting());
+}
+
+int CaptureToolbar::widthFor(int available) const
+{
+    const int natural = m_row->sizeHint().width();
+    return std::max(0, std::min({natural, capture_style::kToolbarMaxWidth, available}));
+}
+
+void CaptureToolbar::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(capture_style::kToolbarBackground);
+    painter.drawRoundedRect(QRectF(rect()), capture_style::kToolbarRadius, capture_style::kToolbarRadius);
+}
+
+} // namespace kestrin::desktop

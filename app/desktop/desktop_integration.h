@@ -1,0 +1,132 @@
+#pragma once
+// The application's one bridge to the host's desktop channel "com.corvane.oa/windows_desktop":
+// tray behaviour, unread count, new-message notifications, the global capture hotkey, screen
+// capture and the calls the host makes into the application (hotkey pressed, notification clicked).
+
+#include "channel/encodable_value.h"
+
+#include <QByteArray>
+#include <QCoroTask>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+
+namespace kestrin::channel {
+class Engine;
+} // namespace kestrin::channel
+
+namespace kestrin::desktop {
+
+inline constexpr const char *kDesktopChannelName = "com.corvane.oa/windows_desktop";
+
+// The conversation a shown notification announces.
+struct NotificationTarget {
+    QString channelId;
+    int channelType = 0;
+};
+
+// A clicked notification. Each request is new (serial 1 for the first of the process); it stays
+// pending until the next one replaces it, and consumers tell new from handled by the serial.
+struct NotificationTapRequest {
+    qint64 serial = 0;
+    QString channelId;
+    int channelType = 0;
+};
+
+// The host answered a call with an error code.
+class DesktopHostError : public std::runtime_error {
+public:
+    DesktopHostError(const QString &code, const QString &message);
+    QString code;
+    QString message;
+};
+
+// The host refused or failed to start a screen capture.
+class CaptureStartError : public std::runtime_error {
+public:
+    CaptureStartError() : std::runtime_error("无法启动截图，请稍后重试") {}
+};
+
+// Runs of white space become one blank, the text is trimmed and cut to limit characters with "…"
+// as the last one.
+QString compactNotificationText(const QString &text, int limit);
+
+class DesktopIntegration : public QObject {
+    Q_OBJECT
+public:
+    using CaptureHandler = std::function<QCoro::Task<bool>()>;
+
+    static DesktopIntegration &instance();
+
+    // Binds the singleton to an engine's application messenger and installs the handler for the
+    // host's incoming calls. Binding to another engine starts over with the host-side state.
+    void bindEngine(channel::Engine *engine);
+    bool isBound() const;
+
+    // Host calls; the failure rules of each are in the .cpp.
+    QCoro::Task<bool> initializeDesktopChannel();
+    QCoro::Task<void> setUnreadCount(int count);
+    QCoro::Task<void> showNotification(QString body, QString channelId, int channelType);
+    QCoro::Task<std::optional<QString>> configureScreenCaptureHotkey();
+    QCoro::Task<void> disableScreenCaptureHotkey();
+    QCoro::Task<std::optional<QByteArray>> beginScreenCapture();
+    QCoro::Task<bool> writeClipboardPng(QByteArray bytes);
+    QCoro::Task<void> requestHostQuit();
+
+    bool isInitialized() const { return m_initialized; }
+    std::optional<NotificationTarget> lastNotification() const { return m_lastNotification; }
+
+    // Observable values.
+    std::optional<NotificationTapRequest> pendingNotificationTap() const { return m_pendingTap; }
+    int capturePresses() const { return m_capturePresses; }
+    QString captureHotkeyLabel() const { return m_hotkeyLabel; }
+
+    // The open conversation page that takes hotkey captures; the last registration wins.
+    void registerCaptureHandler(QObject *owner, CaptureHandler handler);
+    void unregisterCaptureHandler(QObject *owner);
+    bool hasCaptureHandler() const;
+
+    // The shared capture step: asks the host to capture and puts the PNG onto the clipboard.
+    // Throws CaptureStartError when the host answers with an error.
+    QCoro::Task<std::optional<QByteArray>> captureToClipboard();
+    // Offers a capture to the registered conversation page; false when none takes it.
+    QCoro::Task<bool> offerCaptureToConversation();
+
+    // One hotkey press of a frame. busy is the frame's capture-busy flag (a press while it is set is
+    // dropped); notify shows a text to the user and is called only while frame still exists.
+    QCoro::Task<void> handleCaptureHotkey(QPointer<QObject> frame, std::shared_ptr<bool> busy,
+                                          std::function<void(const QString &)> notify);
+
+Q_SIGNALS:
+    void pendingNotificationTapChanged();
+    void capturePressesChanged(int presses);
+    void captureHotkeyLabelChanged(const QString &label);
+
+private:
+    DesktopIntegration();
+    ~DesktopIntegration() override;
+
+    class Binding;
+    struct HostAnswer;
+    QCoro::Task<HostAnswer> callHost(std::string method, channel::EncodableValue arguments = {});
+    void onHostCall(const std::string &method);
+
+    QPointer<Binding> m_binding;
+    bool m_initialized = false;
+    qint64 m_notificationTapSerial = 0;
+    int m_capturePressCount = 0;
+    std::optional<NotificationTarget> m_lastNotification;
+    qint64 m_lastNotificationGeneration = 0;
+    QPointer<QObject> m_captureOwner;
+    CaptureHandler m_captureHandler;
+    std::optional<NotificationTapRequest> m_pendingTap;
+    int m_capturePresses = 0;
+    QString m_hotkeyLabel = QStringLiteral("Alt+A");
+};
+
+} // namespace kestrin::desktop

@@ -1,0 +1,81 @@
+#include "app/frame/controls/date_picker.h"
+
+#include <QCalendarWidget>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFuture>
+#include <QLabel>
+#include <QPointer>
+#include <QPromise>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <QCoroFuture>
+
+#include <memory>
+
+namespace kestrin::frame {
+
+namespace {
+
+QString orDefault(const QString &text, const char *fallback)
+{
+    return text.isEmpty() ? QString::fromUtf8(fallback) : text;
+}
+
+}  // namespace
+
+QCoro::Task<std::optional<QDate>> pickDate(QWidget *parent, QDate first, QDate initial, QDate last,
+                                           DatePickerTexts texts)
+{
+    if (!first.isValid() || !last.isValid() || first > last)
+        co_return std::nullopt;
+    if (!initial.isValid())
+        initial = QDate::currentDate();
+    initial = qBound(first, initial, last);
+
+    auto *dialog = new QDialog(parent ? parent->window() : nullptr);
+    dialog->setObjectName(QStringLiteral("date-picker-dialog"));
+    dialog->setWindowTitle(orDefault(texts.help, "选择日期"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
+
+    auto *column = new QVBoxLayout(dialog);
+    auto *help = new QLabel(orDefault(texts.help, "选择日期"), dialog);
+    help->setObjectName(QStringLiteral("date-picker-help"));
+    column->addWidget(help);
+    auto *calendar = new QCalendarWidget(dialog);
+    calendar->setObjectName(QStringLiteral("date-picker-calendar"));
+    calendar->setDateRange(first, last);
+    calendar->setSelectedDate(initial);
+    calendar->setGridVisible(false);
+    calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+    column->addWidget(calendar);
+    auto *buttons = new QDialogButtonBox(dialog);
+    QPushButton *cancel = buttons->addButton(orDefault(texts.cancel, "取消"), QDialogButtonBox::RejectRole);
+    cancel->setObjectName(QStringLiteral("date-picker-cancel"));
+    cancel->setProperty("kind", QStringLiteral("text"));
+    QPushButton *confirm = buttons->addButton(orDefault(texts.confirm, "确定"), QDialogButtonBox::AcceptRole);
+    confirm->setObjectName(QStringLiteral("date-picker-confirm"));
+    confirm->setProperty("kind", QStringLiteral("text"));
+    column->addWidget(buttons);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+    QObject::connect(calendar, &QCalendarWidget::activated, dialog, &QDialog::accept);
+
+    // The dialog reports through a promise that is finished in every case: accepted, rejected,
+    // or destroyed with its window.
+    auto chosen = std::make_shared<std::optional<QDate>>();
+    auto promise = std::make_shared<QPromise<void>>();
+    promise->start();
+    QObject::connect(dialog, &QDialog::accepted, dialog, [chosen, calendar] { *chosen = calendar->selectedDate(); });
+    QObject::connect(dialog, &QDialog::finished, dialog, [promise] { promise->finish(); });
+    QObject::connect(dialog, &QObject::destroyed, [promise] { promise->finish(); });
+    QFuture<void> closed = promise->future();
+    dialog->open();
+
+    co_await closed;
+    co_return *chosen;
+}
+
+}  // namespace kestrin::frame

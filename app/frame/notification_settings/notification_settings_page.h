@@ -1,0 +1,76 @@
+#pragma once
+// "消息通知设置": whether the desktop allows the client's notifications, and which reminders exist.
+
+#include "app/frame/app_enums.h"
+
+#include <QCoroTask>
+#include <QWidget>
+
+#include <memory>
+#include <optional>
+
+class QLabel;
+class QPushButton;
+class QScrollArea;
+
+namespace kestrin::frame {
+
+class NotificationPermissionService;
+class ProgressRing;
+
+// How a status is shown; the action is empty for statuses without a button.
+struct NotificationStatusPresentation
+{
+    QString label;
+    QString text;
+    QRgb color;
+    QRgb background;
+    QString actionLabel;
+};
+
+// none stands for "still reading".
+NotificationStatusPresentation notificationStatusPresentation(std::optional<NotificationPermissionStatus> status);
+
+class NotificationSettingsPage : public QWidget
+{
+    Q_OBJECT
+public:
+    // View key "desktop-notification-settings-page". Reads the status at once and again whenever the
+    // application comes back to the foreground or the list is pulled down.
+    explicit NotificationSettingsPage(std::shared_ptr<NotificationPermissionService> service = {},
+                                      QWidget *parent = nullptr);
+    ~NotificationSettingsPage() override;
+
+    std::optional<NotificationPermissionStatus> status() const { return m_status; }
+    bool loading() const { return m_loading; }
+    bool requesting() const { return m_requesting; }
+
+    QCoro::Task<> refreshNotificationPermission();
+    QCoro::Task<> promptNotificationPermission();
+
+Q_SIGNALS:
+    void stateChanged();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void rebuild();
+
+    std::shared_ptr<NotificationPermissionService> m_service;
+    std::optional<NotificationPermissionStatus> m_status;
+    bool m_loading = true;
+    bool m_requesting = false;
+    int m_pull = 0;
+
+    QScrollArea *m_scroll;
+    QLabel *m_statusIcon;
+    QLabel *m_chip;
+    ProgressRing *m_spinner;
+    QLabel *m_statusText;
+    QWidget *m_actionGap;
+    QPushButton *m_action;
+    QMetaObject::Connection m_lifecycle;
+};
+
+}  // namespace kestrin::frame

@@ -1,0 +1,355 @@
+#include "app/frame/shell/app_shell.h"
+
+#include "app/backend/session_store.h"
+#include "app/desktop/desktop_integration.h"
+#include "app/frame/controls/snack_bar.h"
+#include "app/frame/shell/account_flows.h"
+#include "app/frame/shell/approval_centre_handle.h"
+#include "app/frame/shell/frame_panel_dialog.h"
+#include "app/frame/shell/int_notifier.h"
+#include "app/frame/shell/section_pages.h"
+#include "app/frame/shell/shell_content_area.h"
+#include "app/frame/shell/shell_sections.h"
+#include "app/frame/shell/shell_style.h"
+#include "app/frame/shell/space_display.h"
+#include "app/frame/sidebar/desktop_sidebar.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QResizeEvent>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace kestrin::frame {
+
+namespace st = shell_style;
+using desktop::DesktopIntegration;
+
+AppShell::AppShell(std::shared_ptr<backend::SessionStore> store, QWidget *parent)
+    : QWidget(parent),
+      m_store(std::move(store)),
+      m_unreadCount(new IntNotifier(0, this)),
+      m_businessRefresh(new IntNotifier(0, this)),
+      m_sidebar(new DesktopSidebar(this)),
+      m_bannerSlot(new QWidget(this)),
+      m_bannerLayout(new QVBoxLayout(m_bannerSlot)),
+      m_stack(new QStackedWidget)
+{
+    setObjectName(QStringLiteral("desktop-app-shell"));
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, QColor::fromRgb(st::kFrameBackground));
+    setPalette(pal);
+
+    m_stack->setObjectName(QStringLiteral("desktop-app-section-stack"));
+    m_content = new ShellContentArea(m_stack, this);
+
+    m_bannerSlot->setObjectName(QStringLiteral("desktop-update-banner-slot"));
+    m_bannerSlot->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    m_bannerLayout->setContentsMargins(0, 0, 0, 0);
+    m_bannerLayout->setSpacing(0);
+
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    row->addWidget(m_sidebar);
+    auto *divider = new QFrame(this);
+    divider->setObjectName(QStringLiteral("desktop-app-shell-divider"));
+    divider->setFixedWidth(1);
+    divider->setStyleSheet(QStringLiteral("background: %1; border: none;").arg(QColor::fromRgb(colors::kDivider).name()));
+    row->addWidget(divider);
+    auto *column = new QVBoxLayout;
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(m_bannerSlot);
+    column->addWidget(m_content, 1);
+    row->addLayout(column, 1);
+
+    connect(m_sidebar, &DesktopSidebar::sectionSelected, this, &AppShell::switchAppSection);
+    connect(m_sidebar, &DesktopSidebar::switchSpaceRequested, this, &AppShell::chooseAndSwitchSpace);
+    connect(m_sidebar, &DesktopSidebar::logoutRequested, this, &AppShell::confirmLogout);
+    connect(m_store.get(), &backend::SessionStore::changed, this, &AppShell::rebuild);
+
+    // Set-up, in this order. (The update controller joins here when the client update is built;
+    // until then the banner slot stays empty.)
+    DesktopIntegration &integration = DesktopIntegration::instance();
+    m_unreadConnection = connect(m_unreadCount, &IntNotifier::valueChanged, this, [this](int count) {
+        m_sidebar->setUnreadCount(count);
+        DesktopIntegration::instance().setUnreadCount(count);
+    });
+    m_integrationConnections.append(connect(&integration, &DesktopIntegration::pendingNotificationTapChanged, this,
+                                            &AppShell::onPendingNotificationRoute));
+    // Presses made before the frame existed are not replayed.
+    m_lastCaptureCount = integration.capturePresses();
+    m_integrationConnections.append(
+        connect(&integration, &DesktopIntegration::capturePressesChanged, this, &AppShell::onCapturePresses));
+    integration.configureScreenCaptureHotkey();
+    integration.setUnreadCount(0);
+
+    applyWidth(width(), false);
+    rebuild();
+}
+
+AppShell::~AppShell()
+{
+    // Release, in this order: unread listener, the desktop integration's listeners, the hotkey,
+    // the tray's count; the notifiers go with this object. The integration itself stays.
+    disconnect(m_unreadConnection);
+    for (const QMetaObject::Connection &connection : std::as_const(m_integrationConnections))
+        disconnect(connection);
+    DesktopIntegration &integration = DesktopIntegration::instance();
+    integration.disableScreenCaptureHotkey();
+    integration.setUnreadCount(0);
+}
+
+QWidget *AppShell::sectionPage(AppShellTab tab) const
+{
+    const auto it = m_pages.constFind(tab);
+    return it == m_pages.constEnd() ? nullptr : it->page.data();
+}
+
+QWidget *AppShell::currentPage() const
+{
+    return m_stack->currentWidget();
+}
+
+QString AppShell::sessionScopeKey() const
+{
+    return backend::sessionScopeKey(m_store->connection());
+}
+
+QString AppShell::currentSpaceName() const
+{
+    return frame::currentSpaceName(*m_store);
+}
+
+void AppShell::setUpdateBanner(QWidget *banner)
+{
+    while (QLayoutItem *item = m_bannerLayout->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    if (banner)
+        m_bannerLayout->addWidget(banner);
+}
+
+void AppShell::rebuild()
+{
+    const auto &user = m_store->user();
+    if (!user)
+        return;  // signed out: the root replaces the frame
+    const AppIdentityMode mode = backend::identityModeOf(*user);
+    m_shown = frame::shownSections(*user);
+    const AppShellTab displayed = frame::displayedSection(m_current, m_shown);
+    syncPages(mode);
+    if (QWidget *page = sectionPage(displayed))
+        m_stack->setCurrentWidget(page);
+    m_sidebar->setSections(m_shown, displayed);
+    m_sidebar->setUnreadCount(m_unreadCount->value());
+    m_sidebar->setAccount(user->name, user->avatar.value_or(QString()), currentSpaceName());
+    if (displayed != m_displayed) {
+        m_displayed = displayed;
+        Q_EMIT displayedSectionChanged(displayed);
+    }
+    const QString key = sessionScopeKey();
+    if (key != m_lastScopeKey) {
+        m_lastScopeKey = key;
+        Q_EMIT sessionScopeKeyChanged(key);
+    }
+}
+
+void AppShell::syncPages(AppIdentityMode mode)
+{
+    for (auto it = m_pages.begin(); it != m_pages.end();) {
+        if (!m_shown.contains(it.key())) {
+            delete it->page.data();
+            it = m_pages.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    int position = 0;
+    for (AppShellTab tab : std::as_const(m_shown)) {
+        const SectionPageKind kind = sectionPageKind(tab, mode, m_chronicleOpen, m_payrollOpen);
+        auto it = m_pages.find(tab);
+        if (it == m_pages.end() || !it->page || it->kind != kind) {
+            if (it != m_pages.end())
+                delete it->page.data();
+            QWidget *page = buildSectionPage(*this, kind);
+            m_stack->insertWidget(position, page);
+            m_pages.insert(tab, PageSlot{page, kind});
+        }
+        ++position;
+    }
+}
+
+void AppShell::selectSection(AppShellTab tab)
+{
+    m_current = tab;
+    m_payrollOpen = false;
+    m_chronicleOpen = false;
+    rebuild();
+}
+
+void AppShell::switchAppSection(AppShellTab tab)
+{
+    if (tab != m_current) {
+        selectSection(tab);
+        if (tab == AppShellTab::business)
+            m_businessRefresh->increment();
+        return;
+    }
+    // Choosing the current section again closes an open sub-page.
+    if (m_payrollOpen || m_chronicleOpen) {
+        m_payrollOpen = false;
+        m_chronicleOpen = false;
+        rebuild();
+    }
+}
+
+void AppShell::approvalCentreAfterFrame(bool startWorkspace)
+{
+    QPointer<AppShell> self = this;
+    QTimer::singleShot(0, this, [self, startWorkspace] {
+        if (!self)
+            return;
+        // Nothing more happens when the approval centre is not built (a personal space).
+        auto *centre = dynamic_cast<ApprovalCentreHandle *>(self->sectionPage(AppShellTab::approval));
+        if (!centre)
+            return;
+        if (startWorkspace)
+            centre->openStartWorkspace();
+        else
+            centre->showApprovalList();
+    });
+}
+
+void AppShell::showStartApprovalWorkspace()
+{
+    selectSection(AppShellTab::approval);
+    approvalCentreAfterFrame(true);
+}
+
+void AppShell::openApprovalCentre()
+{
+    selectSection(AppShellTab::approval);
+    approvalCentreAfterFrame(false);
+}
+
+void AppShell::openMyPayroll()
+{
+    const auto &user = m_store->user();
+    if (!user || backend::identityModeOf(*user) != AppIdentityMode::enterprise)
+        return;
+    m_payrollOpen = true;
+    m_chronicleOpen = false;
+    rebuild();
+}
+
+void AppShell::closeMeSubpage()
+{
+    if (!m_payrollOpen)
+        return;
+    m_payrollOpen = false;
+    rebuild();
+}
+
+void AppShell::openChronicle()
+{
+    const auto &user = m_store->user();
+    if (!user || backend::identityModeOf(*user) != AppIdentityMode::personal)
+        return;
+    m_current = AppShellTab::workbench;
+    m_payrollOpen = false;
+    m_chronicleOpen = true;
+    rebuild();
+}
+
+void AppShell::closeChronicle()
+{
+    if (!m_chronicleOpen)
+        return;
+    m_chronicleOpen = false;
+    rebuild();
+}
+
+void AppShell::closeOpenSubpage()
+{
+    if (m_payrollOpen) {
+        m_payrollOpen = false;
+        m_chronicleOpen = false;
+    } else if (m_chronicleOpen) {
+        m_chronicleOpen = false;
+    } else {
+        return;
+    }
+    rebuild();
+}
+
+void AppShell::chooseAndSwitchSpace()
+{
+    runSpaceSwitchFlow(*this);
+}
+
+void AppShell::confirmLogout()
+{
+    runLogoutFlow(*this);
+}
+
+QCoro::Task<> AppShell::showFramePanelDialog(QWidget *panel)
+{
+    return frame::showFramePanelDialog(this, panel);
+}
+
+void AppShell::onPendingNotificationRoute()
+{
+    // The message page opens the conversation itself; the frame only brings it to the front.
+    if (!DesktopIntegration::instance().pendingNotificationTap() || m_current == AppShellTab::message)
+        return;
+    selectSection(AppShellTab::message);
+}
+
+void AppShell::onCapturePresses(int presses)
+{
+    if (presses <= m_lastCaptureCount)
+        return;
+    m_lastCaptureCount = presses;
+    QPointer<AppShell> self = this;
+    DesktopIntegration::instance().handleCaptureHotkey(QPointer<QObject>(this), m_captureBusy, [self](const QString &text) {
+        if (self)
+            showSnackText(self, text);
+    });
+}
+
+void AppShell::applyWidth(int width, bool animate)
+{
+    m_wide = width >= st::kWideBreakpoint;
+    m_sidebar->setExpanded(m_wide, animate);
+    m_content->setWide(m_wide);
+}
+
+void AppShell::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    const bool wide = event->size().width() >= st::kWideBreakpoint;
+    if (wide != m_wide || !m_laidOut)
+        applyWidth(event->size().width(), m_laidOut && isVisible());
+    m_laidOut = true;
+}
+
+void AppShell::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (m_firstShowDone)
+        return;
+    m_firstShowDone = true;
+    // After the first frame: a notification clicked before sign-in opens the message section.
+    QPointer<AppShell> self = this;
+    QTimer::singleShot(0, this, [self] {
+        if (self)
+            self->onPendingNotificationRoute();
+    });
+}
+
+}  // namespace kestrin::frame

@@ -1,0 +1,129 @@
+// The signed-in frame: update banner on top, the sidebar on the left and one page per section,
+// all kept alive in a stack. It also joins the host's desktop channel to the pages: the tray's
+// unread count, the capture hotkey and clicked notifications.
+#pragma once
+
+#include "app/frame/app_enums.h"
+
+#include <QCoroTask>
+#include <QMap>
+#include <QPointer>
+#include <QWidget>
+
+#include <memory>
+
+class QStackedWidget;
+class QVBoxLayout;
+
+namespace kestrin::backend {
+class SessionStore;
+}
+
+namespace kestrin::frame {
+
+class DesktopSidebar;
+class IntNotifier;
+class ShellContentArea;
+enum class SectionPageKind;
+
+class AppShell : public QWidget {
+    Q_OBJECT
+public:
+    // View key "desktop-app-shell". Shown only while the store has a signed-in user.
+    explicit AppShell(std::shared_ptr<backend::SessionStore> store, QWidget *parent = nullptr);
+    ~AppShell() override;
+
+    backend::SessionStore &store() const { return *m_store; }
+    std::shared_ptr<backend::SessionStore> sharedStore() const { return m_store; }
+
+    AppShellTab currentSection() const { return m_current; }
+    AppShellTab displayedSection() const { return m_displayed; }
+    QList<AppShellTab> shownSections() const { return m_shown; }
+    bool isWide() const { return m_wide; }
+    bool payrollOpen() const { return m_payrollOpen; }
+    bool chronicleOpen() const { return m_chronicleOpen; }
+    bool captureBusy() const { return *m_captureBusy; }
+
+    // Written by the message page; shown as the sidebar badge and sent to the host.
+    IntNotifier *unreadCount() const { return m_unreadCount; }
+    // Raised each time the business section is entered from another section.
+    IntNotifier *businessRefreshCounter() const { return m_businessRefresh; }
+
+    // The page the stack holds for a section (none for a section that is not shown).
+    QWidget *sectionPage(AppShellTab tab) const;
+    QWidget *currentPage() const;
+    QStackedWidget *pageStack() const { return m_stack; }
+    DesktopSidebar *sidebar() const { return m_sidebar; }
+    ShellContentArea *contentArea() const { return m_content; }
+
+    // sessionScopeKey of the store's connection; pages reload when it changes.
+    QString sessionScopeKey() const;
+    QString currentSpaceName() const;
+
+    // The update banner goes into this slot (zero height while empty or hidden).
+    QWidget *updateBannerSlot() const { return m_bannerSlot; }
+    void setUpdateBanner(QWidget *banner);
+
+    // Frame operations handed to the sidebar and the pages.
+    void switchAppSection(AppShellTab tab);
+    void showStartApprovalWorkspace();
+    void openApprovalCentre();
+    void openMyPayroll();
+    void closeMeSubpage();
+    void openChronicle();
+    void closeChronicle();
+    // Before a space switch: closes the personal payroll (and the chronicle with it), else the chronicle.
+    void closeOpenSubpage();
+    void chooseAndSwitchSpace();
+    void confirmLogout();
+    QCoro::Task<> showFramePanelDialog(QWidget *panel);
+    // Shows the message section while a clicked notification is pending.
+    void onPendingNotificationRoute();
+
+Q_SIGNALS:
+    void sessionScopeKeyChanged(const QString &key);
+    void displayedSectionChanged(kestrin::frame::AppShellTab section);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    struct PageSlot {
+        QPointer<QWidget> page;
+        SectionPageKind kind;
+    };
+
+    void rebuild();
+    void syncPages(AppIdentityMode mode);
+    void applyWidth(int width, bool animate);
+    void selectSection(AppShellTab tab);
+    void approvalCentreAfterFrame(bool startWorkspace);
+    void onCapturePresses(int presses);
+
+    std::shared_ptr<backend::SessionStore> m_store;
+    AppShellTab m_current = AppShellTab::workbench;
+    AppShellTab m_displayed = AppShellTab::workbench;
+    QList<AppShellTab> m_shown;
+    bool m_wide = false;
+    bool m_laidOut = false;
+    bool m_firstShowDone = false;
+    bool m_payrollOpen = false;
+    bool m_chronicleOpen = false;
+    int m_lastCaptureCount = 0;
+    std::shared_ptr<bool> m_captureBusy = std::make_shared<bool>(false);
+    QString m_lastScopeKey;
+
+    IntNotifier *m_unreadCount;
+    IntNotifier *m_businessRefresh;
+    DesktopSidebar *m_sidebar;
+    QWidget *m_bannerSlot;
+    QVBoxLayout *m_bannerLayout;
+    QStackedWidget *m_stack;
+    ShellContentArea *m_content;
+    QMap<AppShellTab, PageSlot> m_pages;
+    QList<QMetaObject::Connection> m_integrationConnections;
+    QMetaObject::Connection m_unreadConnection;
+};
+
+}  // namespace kestrin::frame

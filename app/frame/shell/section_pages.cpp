@@ -1,0 +1,105 @@
+#include "app/frame/shell/section_pages.h"
+
+#include "app/frame/controls/page_header_bar.h"
+#include "app/frame/shell/app_shell.h"
+#include "app/frame/shell/shell_sections.h"
+#include "app/frame/theme/theme.h"
+
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace kestrin::frame {
+
+SectionPageKind sectionPageKind(AppShellTab tab, AppIdentityMode mode, bool chronicleOpen, bool payrollOpen)
+{
+    switch (tab) {
+    case AppShellTab::workbench:
+        return mode == AppIdentityMode::personal && chronicleOpen ? SectionPageKind::chronicle
+                                                                  : SectionPageKind::workbench;
+    case AppShellTab::message:
+        return SectionPageKind::message;
+    case AppShellTab::business:
+        return SectionPageKind::business;
+    case AppShellTab::approval:
+        return SectionPageKind::approval;
+    case AppShellTab::finance:
+        return SectionPageKind::finance;
+    case AppShellTab::mine:
+        return payrollOpen ? SectionPageKind::myPayroll : SectionPageKind::mine;
+    }
+    return SectionPageKind::workbench;
+}
+
+QString sectionPageKey(SectionPageKind kind)
+{
+    static const char *const names[] = {"workbench", "chronicle", "message", "business",
+                                        "approval",  "finance",   "mine",    "payroll"};
+    return QStringLiteral("desktop-section-page-") + QLatin1String(names[int(kind)]);
+}
+
+namespace {
+
+// Stands in for a section's page until the feature that owns it is built: the section's title in
+// a page header, and for the two sub-pages the back action.
+QWidget *placeholderPage(const QString &title, const std::function<void()> &back)
+{
+    auto *page = new QWidget;
+    auto *column = new QVBoxLayout(page);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    QList<QWidget *> actions;
+    if (back) {
+        auto *button = new QPushButton(QStringLiteral("返回"));
+        button->setObjectName(QStringLiteral("desktop-section-page-back"));
+        setButtonKind(button, ButtonKind::text);
+        QObject::connect(button, &QPushButton::clicked, page, back);
+        actions.append(button);
+    }
+    column->addWidget(new PageHeaderBar(title, QString(), actions, page));
+    column->addStretch(1);
+    return page;
+}
+
+}  // namespace
+
+QWidget *buildSectionPage(AppShell &shell, SectionPageKind kind)
+{
+    QPointer<AppShell> frame = &shell;
+    QWidget *page = nullptr;
+    switch (kind) {
+    case SectionPageKind::workbench:
+        page = placeholderPage(sectionLabel(AppShellTab::workbench), {});
+        break;
+    case SectionPageKind::chronicle:
+        page = placeholderPage(QStringLiteral("Tessel·编年史"), [frame] {
+            if (frame)
+                frame->closeChronicle();
+        });
+        break;
+    case SectionPageKind::message:
+        page = placeholderPage(sectionLabel(AppShellTab::message), {});
+        break;
+    case SectionPageKind::business:
+        page = placeholderPage(sectionLabel(AppShellTab::business), {});
+        break;
+    case SectionPageKind::approval:
+        page = placeholderPage(sectionLabel(AppShellTab::approval), {});
+        break;
+    case SectionPageKind::finance:
+        page = placeholderPage(sectionLabel(AppShellTab::finance), {});
+        break;
+    case SectionPageKind::mine:
+        page = placeholderPage(sectionLabel(AppShellTab::mine), {});
+        break;
+    case SectionPageKind::myPayroll:
+        page = placeholderPage(QStringLiteral("我的工资"), [frame] {
+            if (frame)
+                frame->closeMeSubpage();
+        });
+        break;
+    }
+    page->setObjectName(sectionPageKey(kind));
+    return page;
+}
+
+}  // namespace kestrin::frame

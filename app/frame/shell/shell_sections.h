@@ -1,0 +1,25 @@
+// Which sections the signed-in frame offers, which one it shows, and their names.
+#pragma once
+
+#include "app/frame/app_enums.h"
+
+#include <QList>
+#include <QString>
+
+namespace kestrin::backend {
+struct SignedInUser;
+}
+
+namespace kestrin::frame {
+
+// workbench, message and mine in a personal space; all six otherwise, in sidebar order.
+QList<AppShellTab> shownSections(const backend::SignedInUser &user);
+// The current section when it is shown, else the first shown one.
+AppShellTab displayedSection(AppShellTab current, const QList<AppShellTab> &shown);
+
+// "工作台", "消息", "业务", "审批", "财务", "我的".
+QString sectionLabel(AppShellTab tab);
+// The value name ("workbench"), used in view keys.
+QString sectionKey(AppShellTab tab);
+
+}  // namespace kestrin::frame

@@ -1,0 +1,121 @@
+#include "host/platform/single_instance.h"
+
+#include <QDir>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QLockFile>
+#include <QStandardPaths>
+#include <QThread>
+
+namespace kestrin::host::platform {
+
+namespace {
+
+const QByteArray kShowRequest = QByteArrayLiteral("show\n");
+
+QString defaultFolder()
+{
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (folder.isEmpty())
+        folder = QDir::tempPath() + QStringLiteral("/kestrin-") + qEnvironmentVariable("USER");
+    return folder;
+}
+
+} // namespace
+
+SingleInstance::SingleInstance(QString name, QString folder, QObject *parent)
+    : QObject(parent), m_name(std::move(name)), m_folder(folder.isEmpty() ? defaultFolder() : std::move(folder))
+{
+}
+
+SingleInstance::~SingleInstance()
+{
+    if (m_server)
+        m_server->close();
+    if (m_lock)
+        m_lock->unlock();
+}
+
+QString SingleInstance::lockFilePath() const
+{
+    return QDir(m_folder).filePath(m_name + QStringLiteral(".lock"));
+}
+
+QString SingleInstance::serverName() const
+{
+    // A full path keeps the socket inside the user's own folder.
+    return QDir(m_folder).filePath(m_name + QStringLiteral(".socket"));
+}
+
+SingleInstance::Role SingleInstance::acquire()
+{
+    if (m_role == Role::Primary)
+        return m_role;
+    QDir().mkpath(m_folder);
+    auto lock = std::make_unique<QLockFile>(lockFilePath());
+    // Held for the whole run: only a dead owner makes the lock stale, never its age.
+    lock->setStaleLockTime(0);
+    if (lock->tryLock(0)) {
+        m_lock = std::move(lock);
+        m_role = Role::Primary;
+    } else if (lock->error() == QLockFile::LockFailedError) {
+        m_role = Role::Secondary;
+    } else {
+        qWarning() << "single instance lock unavailable:" << lockFilePath();
+        m_role = Role::Unguarded;
+    }
+    return m_role;
+}
+
+bool SingleInstance::startListening()
+{
+    if (m_role != Role::Primary || m_server)
+        return m_server && m_server->isListening();
+    m_server = new QLocalServer(this);
+    m_server->setSocketOptions(QLocalServer::UserAccessOption);
+    // We hold the lock, so a socket file left behind is from a dead instance.
+    QLocalServer::removeServer(serverName());
+    if (!m_server->listen(serverName())) {
+        qWarning() << "single instance server failed:" << m_server->errorString();
+        return false;
+    }
+    connect(m_server, &QLocalServer::newConnection, this, [this] {
+        while (QLocalSocket *socket = m_server->nextPendingConnection()) {
+            socket->setParent(this);
+            connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+            connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
+                if (socket->bytesAvailable() > kShowRequest.size() * 4) {
+                    socket->abort();
+                    return;
+                }
+                if (!socket->canReadLine())
+                    return;
+                const QByteArray line = socket->readLine(kShowRequest.size() + 1);
+                socket->disconnectFromServer();
+                if (line == kShowRequest)
+                    Q_EMIT activationRequested();
+            });
+        }
+    });
+    return true;
+}
+
+bool SingleInstance::signalPrimary(int attempts, int intervalMs)
+{
+    for (int attempt = 0; attempt < attempts; ++attempt) {
+        if (attempt > 0)
+            QThread::msleep(static_cast<unsigned long>(intervalMs));
+        QLocalSocket socket;
+        socket.connectToServer(serverName());
+        if (!socket.waitForConnected(intervalMs))
+            continue;
+        socket.write(kShowRequest);
+        if (socket.waitForBytesWritten(1000)) {
+            socket.disconnectFromServer();
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace kestrin::host::platform

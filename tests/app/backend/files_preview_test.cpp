@@ -1,0 +1,258 @@
+// The local preview of downloaded files: which view a file gets, the PDF view and its failure,
+// text with its byte-order mark, the file card, and the shell's "另存为" and "打开".
+#include "app/backend/app_errors.h"
+#include "app/backend/files/local_file_locations.h"
+#include "app/backend/files/local_file_opener.h"
+#include "app/backend/files/local_file_preview.h"
+#include "app/backend/files/save_file_as.h"
+#include "app/backend/files/views/attachment_preview_shell.h"
+#include "app/backend/files/views/pdf_inline_preview.h"
+#include "app/backend/files/views/preview_parts.h"
+#include "channel/engine.h"
+#include "channel/method_channel.h"
+
+#include "login_test_support.h"
+
+#include <QAbstractButton>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPushButton>
+#include <QTimer>
+
+using namespace kestrin::backend;
+using namespace kestrin::backend::testing;
+
+namespace {
+
+QWidget *waitForTopLevel(const QString &key, int ms = 5000)
+{
+    QWidget *found = nullptr;
+    QTest::qWaitFor(
+        [&] {
+            for (QWidget *top : QApplication::topLevelWidgets()) {
+                if (top->objectName() == key && top->isVisible())
+                    found = top;
+            }
+            return found != nullptr;
+        },
+        ms);
+    return found;
+}
+
+class PreviewTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite() { applyAppTheme(); }
+
+    void SetUp() override
+    {
+        window.resize(1280, 900);
+        window.show();
+        setLocalFileRoots(QStringList{dir.path()});
+    }
+    void TearDown() override { setLocalFileRoots(std::nullopt); }
+
+    QString write(const QString &name, const QByteArray &bytes)
+    {
+        QFile file(QDir(dir.path()).filePath(name));
+        file.open(QIODevice::WriteOnly);
+        file.write(bytes);
+        return file.fileName();
+    }
+
+    QString writePdf(const QString &name, int pages)
+    {
+        const QString path = QDir(dir.path()).filePath(name);
+        QPdfWriter writer(path);
+        writer.setPageSize(QPageSize(QPageSize::A5));
+        QPainter painter(&writer);
+        for (int i = 0; i < pages; ++i) {
+            if (i > 0)
+                writer.newPage();
+            painter.drawText(200, 200, QStringLiteral("Page %1").arg(i + 1));
+        }
+        return path;
+    }
+
+    static QString failure(QCoro::Task<> task)
+    {
+        try {
+            waitForTask(std::move(task));
+        } catch (const StateError &error) {
+            return error.message();
+        }
+        return QString();
+    }
+
+    QTemporaryDir dir;
+    QWidget window;
+};
+
+TEST_F(PreviewTest, MissingOrBlockedFilesAreRefused)
+{
+    EXPECT_EQ(failure(openLocalFilePreview(&window, true, QStringLiteral("a.pdf"), dir.filePath(QStringLiteral("no.pdf")),
+                                           std::nullopt)),
+              "本地文件不存在");
+    const QString script = write(QStringLiteral("run.sh"), "echo hi");
+    EXPECT_EQ(failure(openLocalFilePreview(&window, true, QStringLiteral("run.sh"), script, std::nullopt)),
+              "出于安全原因，不支持打开此类文件");
+    EXPECT_EQ(failure(openLocalFilePreview(&window, true, QStringLiteral("说明.txt"), script, std::nullopt)),
+              "出于安全原因，不支持打开此类文件");
+}
+
+TEST_F(PreviewTest, PdfIsShownInlineWithItsPageCount)
+{
+    const QString path = writePdf(QStringLiteral("report.pdf"), 2);
+    auto task = openLocalFilePreview(&window, true, QStringLiteral(" 报告.pdf "), path, std::nullopt);
+    QWidget *dialog = waitForTopLevel(QStringLiteral("desktop-message-file-preview"));
+    ASSERT_NE(dialog, nullptr);
+    auto *pdf = dialog->findChild<PdfInlinePreview *>(QStringLiteral("message-pdf-inline-preview"));
+    ASSERT_NE(pdf, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([pdf] { return pdf->pageCount() == 2; }, 5000));
+    EXPECT_NE(dialog->findChild<QWidget *>(QStringLiteral("message-pdf-inline-preview-0")), nullptr);
+    EXPECT_EQ(labelText(dialog, QStringLiteral("message-pdf-page-indicator")), "1 / 2");
+    EXPECT_EQ(labelText(dialog, QStringLiteral("message-attachment-preview-name")), "报告.pdf");
+    EXPECT_TRUE(labelText(dialog, QStringLiteral("message-attachment-preview-meta")).startsWith(QStringLiteral("PDF 文档 · ")));
+    EXPECT_NE(dialog->findChild<QAbstractButton *>(QStringLiteral("message-attachment-preview-open")), nullptr);
+    EXPECT_EQ(dialog->findChild<QWidget *>(QStringLiteral("message-attachment-preview-footer")), nullptr);
+    QTest::mouseClick(dialog->findChild<QAbstractButton *>(QStringLiteral("message-attachment-preview-close")),
+                      Qt::LeftButton);
+    waitForTask(std::move(task));
+}
+
+TEST_F(PreviewTest, BrokenPdfShowsTheErrorAndReloadsWithANewViewer)
+{
+    const QString path = write(QStringLiteral("broken.pdf"), "%PDF-1.4 this is not a document");
+    PdfInlinePreview pdf(path);
+    pdf.resize(600, 400);
+    pdf.show();
+    ASSERT_TRUE(QTest::qWaitFor([&pdf] { return !pdf.errorText().isEmpty(); }, 5000));
+    EXPECT_TRUE(pdf.errorText().startsWith(QStringLiteral("PDF 加载失败")));
+    EXPECT_EQ(labelText(&pdf, QStringLiteral("message-preview-error-text")), pdf.errorText());
+    QTest::mouseClick(pdf.findChild<QPushButton *>(QStringLiteral("message-preview-error-retry")), Qt::LeftButton);
+    EXPECT_EQ(pdf.generation(), 1);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&pdf] { return pdf.findChild<QWidget *>(QStringLiteral("message-pdf-inline-preview-1")) != nullptr; }, 3000));
+}
+
+TEST_F(PreviewTest, TextWithByteOrderMarkAndCsvByMimeType)
+{
+    const QString path = write(QStringLiteral("export"), QByteArray("\xFF\xFE", 2) + QByteArray("a\0,\0b\0", 6));
+    auto task = openLocalFilePreview(&window, false, QStringLiteral("export"), path, QStringLiteral("text/csv"));
+    QWidget *dialog = waitForTopLevel(QStringLiteral("mobile-message-file-preview"));
+    ASSERT_NE(dialog, nullptr);
+    auto *text = dialog->findChild<TextPreviewView *>(QStringLiteral("message-text-inline-preview"));
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->text(), "a,b");
+    // As a page: a back button and icon actions with tooltips.
+    auto *open = dialog->findChild<QAbstractButton *>(QStringLiteral("message-attachment-preview-open"));
+    ASSERT_NE(open, nullptr);
+    EXPECT_EQ(open->toolTip(), "打开");
+    QTest::mouseClick(dialog->findChild<QAbstractButton *>(QStringLiteral("message-attachment-preview-back")),
+                      Qt::LeftButton);
+    waitForTask(std::move(task));
+}
+
+TEST_F(PreviewTest, OversizedTextGetsTheFileCardWithAFooter)
+{
+    const QString path = write(QStringLiteral("big.log"), QByteArray(5242881, 'x'));
+    auto task = openLocalFilePreview(&window, true, QString(), path, std::nullopt);
+    QWidget *dialog = waitForTopLevel(QStringLiteral("desktop-message-file-info"));
+    ASSERT_NE(dialog, nullptr);
+    // A blank display name reads "附件", which gives the kind "文件".
+    EXPECT_EQ(labelText(dialog, QStringLiteral("message-file-card-name")), "附件");
+    EXPECT_EQ(labelText(dialog, QStringLiteral("message-file-card-meta")), "文件 · 5.0 MB");
+    EXPECT_NE(dialog->findChild<QWidget *>(QStringLiteral("message-attachment-preview-footer")), nullptr);
+    EXPECT_EQ(dialog->findChild<QAbstractButton *>(QStringLiteral("message-attachment-preview-open")), nullptr);
+    static_cast<QDialog *>(dialog)->reject();
+    waitForTask(std::move(task));
+
+    const QString log = write(QStringLiteral("trace.log"), QByteArray(5242881, 'x'));
+    auto second = openLocalFilePreview(&window, true, QStringLiteral("trace.log"), log, std::nullopt);
+    dialog = waitForTopLevel(QStringLiteral("desktop-message-file-info"));
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(labelText(dialog, QStringLiteral("message-file-card-meta")), "文本文件 · 5.0 MB");
+    EXPECT_EQ(labelText(dialog, QStringLiteral("message-file-card-hint")), "文本文件较大，点击“打开”使用电脑中的默认程序查看。");
+    static_cast<QDialog *>(dialog)->reject();
+    waitForTask(std::move(second));
+}
+
+// Answers the next save dialog with target (or cancels it when target is empty).
+void answerSaveDialog(const QString &target, QString *filter = nullptr)
+{
+    QTimer::singleShot(0, [target, filter] {
+        auto *dialog = qobject_cast<QFileDialog *>(waitForTopLevel(QString::fromLatin1(kSaveFileDialogKey)));
+        if (!dialog)
+            return;
+        if (filter)
+            *filter = dialog->nameFilters().join(QLatin1Char(';'));
+        if (target.isEmpty()) {
+            dialog->reject();
+            return;
+        }
+        dialog->selectFile(target);
+        static_cast<QDialog *>(dialog)->accept();  // QFileDialog::accept itself is protected
+    });
+}
+
+TEST_F(PreviewTest, SaveAsCopiesWithoutExecutePermissions)
+{
+    const QString source = write(QStringLiteral("media-1.txt"), "hello");
+    QFile::setPermissions(source, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QTemporaryDir target;
+    const QString chosen = QDir(target.path()).filePath(QStringLiteral("saved.txt"));
+    QString filter;
+    answerSaveDialog(chosen, &filter);
+    EXPECT_TRUE(waitForTask(saveFileAs(&window, QStringLiteral("合同/最终.TXT"), std::nullopt, source)));
+    QFile saved(chosen);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(saved.readAll(), "hello");
+    EXPECT_FALSE(saved.permissions() & (QFileDevice::ExeOwner | QFileDevice::ExeGroup | QFileDevice::ExeOther));
+    EXPECT_TRUE(filter.contains(QStringLiteral("*.TXT")));
+
+    answerSaveDialog(QString(), &filter);
+    EXPECT_FALSE(waitForTask(saveFileAs(&window, QStringLiteral("README"), std::nullopt, source)));
+    EXPECT_TRUE(filter.contains(QStringLiteral("(*)")));
+    EXPECT_THROW(waitForTask(saveFileAs(&window, QStringLiteral("a"), std::nullopt, dir.filePath(QStringLiteral("x")))),
+                 StateError);
+}
+
+TEST_F(PreviewTest, ShellActionsReportTheirResults)
+{
+    const QString path = write(QStringLiteral("archive.zip"), "PK");
+    kestrin::channel::Engine engine{kestrin::channel::EngineProject{}};
+    bindFileOpenerEngine(&engine);
+    int opens = 0;
+    kestrin::channel::MethodChannel host(engine.hostMessenger(), kFileOpenerChannelName);
+    host.setMethodCallHandler([&opens](const kestrin::channel::MethodCall &,
+                                       std::unique_ptr<kestrin::channel::MethodResult> result) {
+        ++opens;
+        result->error("OPEN_FAILED");
+    });
+    auto task = openLocalFilePreview(&window, true, QStringLiteral("资料.zip"), path, std::nullopt);
+    QWidget *dialog = waitForTopLevel(QStringLiteral("desktop-message-file-info"));
+    ASSERT_NE(dialog, nullptr);
+    auto *shell = dialog->findChild<AttachmentPreviewShell *>(QStringLiteral("message-attachment-preview-shell"));
+    ASSERT_NE(shell, nullptr);
+    QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("message-attachment-preview-footer-open")),
+                      Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return opens == 1 && !shell->busy(); }, 3000));
+    EXPECT_EQ(snackText(shell), "没有可打开此文件的应用");
+
+    QTemporaryDir target;
+    answerSaveDialog(QDir(target.path()).filePath(QStringLiteral("copy.zip")));
+    QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("message-attachment-preview-footer-save")),
+                      Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return snackText(shell) == QStringLiteral("文件已保存"); }, 5000));
+    EXPECT_TRUE(QFile::exists(QDir(target.path()).filePath(QStringLiteral("copy.zip"))));
+    static_cast<QDialog *>(dialog)->reject();
+    waitForTask(std::move(task));
+    bindFileOpenerEngine(nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,192 @@
+// The tolerant readers, each as one table of spellings.
+#include "app/backend/json_readers.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace kestrin::backend;
+
+namespace {
+
+Json parse(const char *text)
+{
+    return Json::parse(text);
+}
+
+const Json kNone = nullptr;
+
+} // namespace
+
+TEST(JsonReaders, TextFormsAndTextReaders)
+{
+    struct Case
+    {
+        const char *json;
+        std::optional<QString> textForm;
+        QString orFallback;  // textOrFallback with fallback "fb"
+        std::optional<QString> orNull;
+    };
+    const std::vector<Case> cases = {
+        {"null", std::nullopt, "fb", std::nullopt},
+        {"\"  a b  \"", "  a b  ", "a b", "a b"},
+        {"\"   \"", "   ", "fb", std::nullopt},
+        {"12", "12", "12", "12"},
+        {"-7", "-7", "-7", "-7"},
+        {"12.0", "12.0", "12.0", "12.0"},
+        {"12.5", "12.5", "12.5", "12.5"},
+        {"0.1", "0.1", "0.1", "0.1"},
+        {"1e21", "1e+21", "1e+21", "1e+21"},
+        {"1.5e21", "1.5e+21", "1.5e+21", "1.5e+21"},
+        {"1e20", "100000000000000000000.0", "100000000000000000000.0", "100000000000000000000.0"},
+        {"0.000001", "0.000001", "0.000001", "0.000001"},
+        {"0.0000001", "1e-7", "1e-7", "1e-7"},
+        {"-2.5e-8", "-2.5e-8", "-2.5e-8", "-2.5e-8"},
+        {"0.0", "0.0", "0.0", "0.0"},
+        {"true", "true", "true", "true"},
+        {"false", "false", "false", "false"},
+        {"[1,\"a\",null]", "[1, a, null]", "[1, a, null]", "[1, a, null]"},
+        {"{}", "{}", "{}", "{}"},
+        {"{\"k\":1,\"j\":[true]}", "{k: 1, j: [true]}", "{k: 1, j: [true]}", "{k: 1, j: [true]}"},
+        {"18446744073709551615", "18446744073709551615", "18446744073709551615", "18446744073709551615"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.json);
+        const Json value = parse(c.json);
+        EXPECT_EQ(jsonTextForm(value), c.textForm);
+        EXPECT_EQ(textOrFallback(value, QStringLiteral("fb")), c.orFallback);
+        EXPECT_EQ(textOrNull(value), c.orNull);
+    }
+    // The fallback comes back exactly as given, untrimmed.
+    EXPECT_EQ(textOrFallback(kNone, QStringLiteral(" x ")), QStringLiteral(" x "));
+    EXPECT_EQ(textOrFallback(kNone), QString());
+    // jsonAt reads a missing key, or a key of a non-map, as null.
+    EXPECT_TRUE(jsonAt(parse("{\"a\":1}"), "b").is_null());
+    EXPECT_TRUE(jsonAt(parse("[1]"), "a").is_null());
+}
+
+TEST(JsonReaders, IntegerReaders)
+{
+    struct Case
+    {
+        const char *json;
+        std::optional<qint64> intValue;     // readIntValue
+        qint64 jsonInt;                     // readJsonInt with fallback -1
+        std::optional<qint64> optionalInt;  // readJsonOptionalInt
+    };
+    const std::vector<Case> cases = {
+        {"null", std::nullopt, -1, std::nullopt},
+        {"42", 42, 42, 42},
+        {"\" 42 \"", 42, 42, 42},
+        {"\"+7\"", 7, 7, 7},
+        {"\"-0x1F\"", -31, -31, -31},
+        {"\"0x1F\"", 31, 31, 31},
+        {"\"42.0\"", std::nullopt, -1, std::nullopt},
+        {"\"12.7\"", std::nullopt, -1, std::nullopt},
+        {"12.7", 12, 12, 12},
+        {"42.9", 42, 42, 42},
+        {"-42.9", -42, -42, -42},
+        {"\"abc\"", std::nullopt, -1, std::nullopt},
+        {"\"1,000\"", std::nullopt, -1, std::nullopt},
+        {"\"\"", std::nullopt, -1, std::nullopt},
+        {"\"   \"", std::nullopt, -1, std::nullopt},
+        {"true", std::nullopt, -1, std::nullopt},
+        {"[1]", std::nullopt, -1, std::nullopt},
+        {"\"9223372036854775807\"", 9223372036854775807LL, 9223372036854775807LL, 9223372036854775807LL},
+        {"\"9223372036854775808\"", std::nullopt, -1, std::nullopt},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.json);
+        const Json value = parse(c.json);
+        EXPECT_EQ(readIntValue(value), c.intValue);
+        EXPECT_EQ(readJsonInt(value, -1), c.jsonInt);
+        EXPECT_EQ(readJsonOptionalInt(value), c.optionalInt);
+    }
+    EXPECT_EQ(readJsonInt(kNone), 0);
+}
+
+TEST(JsonReaders, DoubleAndBoolReaders)
+{
+    struct Case
+    {
+        const char *json;
+        double number;  // readJsonDouble with fallback -1
+        bool flagWhenFalse;  // readJsonBool with fallback false
+        bool flagWhenTrue;   // readJsonBool with fallback true
+    };
+    const std::vector<Case> cases = {
+        {"null", -1, false, true},
+        {"3", 3, false, true},
+        {"2.5", 2.5, false, true},
+        {"\" 2.5 \"", 2.5, false, true},
+        {"\"-1e3\"", -1000, false, true},
+        {"\".5\"", 0.5, false, true},
+        {"\"1,5\"", -1, false, true},
+        {"\"Infinity\"", INFINITY, false, true},
+        {"true", -1, true, true},
+        {"false", -1, false, false},
+        {"\" TRUE \"", -1, true, true},
+        {"\"False\"", -1, false, false},
+        {"\"1\"", 1, true, true},
+        {"\"0\"", 0, false, false},
+        {"1", 1, true, true},
+        {"0", 0, false, false},
+        {"1.0", 1, false, true},
+        {"\"yes\"", -1, false, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.json);
+        const Json value = parse(c.json);
+        EXPECT_EQ(readJsonDouble(value, -1), c.number);
+        EXPECT_EQ(readJsonBool(value), c.flagWhenFalse);
+        EXPECT_EQ(readJsonBool(value, true), c.flagWhenTrue);
+    }
+    EXPECT_TRUE(std::isnan(readJsonDouble(parse("\"NaN\""), 0)));
+    EXPECT_TRUE(std::isnan(readJsonDouble(parse("\"x\""), NAN)));
+}
+
+TEST(JsonReaders, MapsListsAndFilledTexts)
+{
+    const Json map = parse(R"({"b":1,"a":2})");
+    EXPECT_EQ(asStringKeyedMap(map).dump(), R"({"b":1,"a":2})");
+    EXPECT_EQ(asStringKeyedMap(parse("[1,2]")), Json::object());
+    EXPECT_EQ(asStringKeyedMap(parse("\"{\\\"a\\\":1}\"")), Json::object());
+    EXPECT_EQ(asStringKeyedMap(kNone), Json::object());
+
+    EXPECT_EQ(firstFilledText({"", "   ", " a "}, QStringLiteral("fb")), QStringLiteral("a"));
+    EXPECT_EQ(firstFilledText({"", "  "}, QStringLiteral(" fb ")), QStringLiteral(" fb "));
+    EXPECT_EQ(firstFilledText({}, QStringLiteral("fb")), QStringLiteral("fb"));
+}
+
+TEST(JsonReaders, CodesAndValueLabelsFromMapsAndFlattenedTexts)
+{
+    struct Case
+    {
+        const char *json;
+        QString code;   // readJsonCode with fallback "fb"
+        QString label;  // readJsonValueLabel with fallback "fb"
+    };
+    const std::vector<Case> cases = {
+        {"{}", "{}", "{}"},
+        {R"({"code":" ","status":3})", "3", "fb"},
+        {R"({"CODE":"A1","value":"待开票"})", "A1", "待开票"},
+        {R"({"status":null,"value":"v","label":"l"})", "v", "v"},
+        {R"({"label":" 标签 ","name":"n"})", "fb", "标签"},
+        {R"({"other":1})", "fb", "fb"},
+        {R"("{code=1, value=待开票}")", "1", "待开票"},
+        {R"("{Code: 02 ,VALUE : 已 开票 }")", "02", "已 开票"},
+        {R"("plain text")", "plain text", "plain text"},
+        {R"("  ")", "fb", "fb"},
+        {"null", "fb", "fb"},
+        {"7", "7", "7"},
+        {R"("{code=,value=}")", "{code=,value=}", "{code=,value=}"},
+        {R"("{barcode=9}")", "{barcode=9}", "{barcode=9}"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.json);
+        const Json value = parse(c.json);
+        EXPECT_EQ(readJsonCode(value, QStringLiteral("fb")), c.code);
+        EXPECT_EQ(readJsonValueLabel(value, QStringLiteral("fb")), c.label);
+    }
+    EXPECT_EQ(readJsonCode(kNone), QString());
+}

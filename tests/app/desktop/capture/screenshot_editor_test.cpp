@@ -1,0 +1,305 @@
+#include "app/desktop/capture/capture_controls.h"
+#include "app/desktop/capture/capture_text_dialog.h"
+#include "app/desktop/capture/capture_toolbar.h"
+#include "app/desktop/capture/screenshot_editor.h"
+#include "capture_test_support.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+using namespace kestrin::desktop;
+using namespace kestrin::desktop::testing;
+
+namespace {
+
+class EditorWidgetTest : public ::testing::Test {
+protected:
+    // Shows an editor for the image in a window of the given size and waits for the decoded image.
+    void open(const QImage &image, QSize view, std::optional<QSize> declared = std::nullopt)
+    {
+        const QSize size = declared.value_or(image.size());
+        window.resize(view);
+        auto *layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        editor = new ScreenshotEditor(
+            ScreenCapture{hostBmp(image), size.width(), size.height()}, [this] { ++readyCalls; },
+            [this](std::optional<QByteArray> bytes) { finishes.append(bytes); }, &window);
+        layout->addWidget(editor);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return readyCalls > 0; }, 5000));
+    }
+
+    template <typename T = QWidget> T *find(const char *key) const
+    {
+        return window.findChild<T *>(QLatin1String(key));
+    }
+
+    QWidget *canvas() const { return find("desktop-screenshot-canvas"); }
+
+    void drag(QPoint from, QPoint to)
+    {
+        QTest::mousePress(canvas(), Qt::LeftButton, {}, from);
+        QTest::mouseMove(canvas(), (from + to) / 2);
+        QTest::mouseMove(canvas(), to);
+        QTest::mouseRelease(canvas(), Qt::LeftButton, {}, to);
+    }
+
+    void click(const char *key)
+    {
+        auto *button = find<QAbstractButton>(key);
+        ASSERT_NE(button, nullptr) << key;
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+
+    CaptureTextDialog *waitForTextDialog()
+    {
+        QTest::qWaitFor([&] { return editor->textDialog() && editor->textDialog()->isVisible(); }, 2000);
+        return editor->textDialog();
+    }
+
+    QWidget window;
+    ScreenshotEditor *editor = nullptr;
+    int readyCalls = 0;
+    QList<std::optional<QByteArray>> finishes;
+};
+
+} // namespace
+
+TEST_F(EditorWidgetTest, ReadyComesOnceAfterTheImageIsDrawnAndTheEditorTakesTheFocus)
+{
+    open(patternImage(400, 300), {400, 300});
+    EXPECT_EQ(readyCalls, 1);
+    EXPECT_EQ(window.focusWidget(), editor);
+    EXPECT_EQ(editor->objectName(), QStringLiteral("desktop-screenshot-keyboard"));
+    for (int i = 0; i < 3; ++i) {
+        editor->repaint();
+        QTest::qWait(20);
+    }
+    drag({10, 10}, {100, 100});
+    QTest::qWait(20);
+    EXPECT_EQ(readyCalls, 1);
+}
+
+TEST_F(EditorWidgetTest, HintUntilASelectionThenTheToolbarBelowIt)
+{
+    open(patternImage(800, 600), {800, 600});
+    auto *hint = find<CaptureHintChip>("desktop-screenshot-hint");
+    auto *toolbar = find("desktop-screenshot-toolbar");
+    ASSERT_TRUE(hint && toolbar);
+    EXPECT_TRUE(hint->isVisible());
+    EXPECT_EQ(hint->text(), QStringLiteral("按住鼠标左键框选截图区域 · Esc 取消"));
+    EXPECT_EQ(hint->geometry().top(), 28);
+    EXPECT_NEAR(hint->geometry().center().x(), 400, 1);
+    EXPECT_FALSE(toolbar->isVisible());
+
+    drag({100, 100}, {500, 300});
+    EXPECT_FALSE(hint->isVisible());
+    ASSERT_TRUE(toolbar->isVisible());
+    EXPECT_EQ(toolbar->geometry().top(), 308);
+    EXPECT_EQ(toolbar->height(), 52);
+    EXPECT_NEAR(toolbar->geometry().center().x(), 400, 1);
+    EXPECT_LE(toolbar->width(), 800 - 24);
+    EXPECT_EQ(editor->state().tool(), CaptureTool::rectangle);
+    EXPECT_TRUE(find<CaptureToolButton>("desktop-screenshot-tool-rectangle")->isSelected());
+
+    // A narrow editor: the toolbar keeps 12 on each side and scrolls.
+    window.resize(300, 600);
+    QTest::qWait(20);
+    EXPECT_EQ(toolbar->width(), 300 - 24);
+}
+
+TEST_F(EditorWidgetTest, ToolbarChoosesToolColourAndWidthAndUndoes)
+{
+    open(patternImage(400, 300), {400, 300});
+    drag({50, 50}, {350, 250});
+    auto *undo = find<QAbstractButton>("desktop-screenshot-undo");
+    ASSERT_NE(undo, nullptr);
+    EXPECT_FALSE(undo->isEnabled());
+    QTest::keyClick(editor, Qt::Key_Z, Qt::ControlModifier);  // nothing to undo
+    EXPECT_TRUE(editor->state().selection());
+
+    click("desktop-screenshot-tool-arrow");
+    click("desktop-screenshot-color-3");
+    EXPECT_TRUE(find<CaptureColorSwatch>("desktop-screenshot-color-3")->isSelected());
+    EXPECT_FALSE(find<CaptureColorSwatch>("desktop-screenshot-color-0")->isSelected());
+    auto *toolbar = find<CaptureToolbar>("desktop-screenshot-toolbar");
+    QAction *thick = toolbar->widthMenu()->findChild<QAction *>(QStringLiteral("desktop-screenshot-width-2"));
+    ASSERT_NE(thick, nullptr);
+    EXPECT_EQ(thick->text(), QStringLiteral("粗线"));
+    thick->trigger();
+    EXPECT_TRUE(thick->isChecked());
+    EXPECT_EQ(find<QAbstractButton>("desktop-screenshot-width")->toolTip(), QStringLiteral("线条粗细"));
+
+    drag({100, 100}, {200, 150});
+    ASSERT_EQ(editor->state().annotations().size(), 1);
+    const CaptureAnnotation &arrow = editor->state().annotations()[0];
+    EXPECT_EQ(arrow.kind, CaptureAnnotationKind::arrow);
+    EXPECT_EQ(arrow.color, QColor(0x1E, 0x88, 0xE5));
+    EXPECT_EQ(arrow.strokeWidth, 7);
+    EXPECT_TRUE(undo->isEnabled());
+
+    click("desktop-screenshot-tool-pen");
+    drag({120, 120}, {140, 140});
+    ASSERT_EQ(editor->state().annotations().size(), 2);
+    QTest::keyClick(editor, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(editor->state().annotations().size(), 1);
+    QTest::keyClick(editor, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);  // not Ctrl+Z alone
+    EXPECT_EQ(editor->state().annotations().size(), 1);
+    click("desktop-screenshot-undo");
+    EXPECT_TRUE(editor->state().annotations().isEmpty());
+    EXPECT_FALSE(undo->isEnabled());
+
+    // "重选": back to the hint; the next drag selects again.
+    drag({100, 100}, {200, 150});
+    click("desktop-screenshot-tool-select");
+    EXPECT_FALSE(editor->state().selection());
+    EXPECT_TRUE(editor->state().annotations().isEmpty());
+    EXPECT_TRUE(find("desktop-screenshot-hint")->isVisible());
+    drag({20, 20}, {60, 60});
+    EXPECT_EQ(*editor->state().selection(), QRectF(20, 20, 40, 40));
+}
+
+TEST_F(EditorWidgetTest, TextDialogAddsTrimmedTextAndNothingOnCancelOrBlank)
+{
+    open(patternImage(400, 300), {400, 300});
+    drag({50, 50}, {350, 250});
+    click("desktop-screenshot-tool-text");
+
+    QTest::mouseClick(canvas(), Qt::LeftButton, {}, QPoint(100, 100));
+    CaptureTextDialog *dialog = waitForTextDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("添加文字"));
+    EXPECT_EQ(dialog->field()->placeholderText(), QStringLiteral("输入标注内容"));
+    EXPECT_EQ(dialog->field()->width(), 360);
+    QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("desktop-screenshot-text-cancel")), Qt::LeftButton);
+    QTest::qWait(10);
+    EXPECT_TRUE(editor->state().annotations().isEmpty());
+
+    QTest::mouseClick(canvas(), Qt::LeftButton, {}, QPoint(100, 100));
+    dialog = waitForTextDialog();
+    ASSERT_NE(dialog, nullptr);
+    QTest::keyClicks(dialog->field(), QStringLiteral("   "));
+    auto *ok = dialog->findChild<QPushButton *>(QStringLiteral("desktop-screenshot-text-ok"));
+    QTest::mouseClick(ok, Qt::LeftButton);
+    EXPECT_TRUE(dialog->isVisible());  // blank: "确定" does nothing
+    dialog->field()->setPlainText(QStringLiteral("  看这里  "));
+    QTest::mouseClick(ok, Qt::LeftButton);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return editor->state().annotations().size() == 1; }, 2000));
+    const CaptureAnnotation &text = editor->state().annotations()[0];
+    EXPECT_EQ(text.kind, CaptureAnnotationKind::text);
+    EXPECT_EQ(text.text, QStringLiteral("看这里"));
+    EXPECT_EQ(text.start, QPointF(100, 100));
+    EXPECT_EQ(text.fontSize, 18.0);
+
+    // Enter in the field submits like "确定".
+    QTest::mouseClick(canvas(), Qt::LeftButton, {}, QPoint(200, 150));
+    dialog = waitForTextDialog();
+    ASSERT_NE(dialog, nullptr);
+    QTest::keyClicks(dialog->field(), QStringLiteral("二"));
+    QTest::keyClick(dialog->field(), Qt::Key_Return);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return editor->state().annotations().size() == 2; }, 2000));
+    EXPECT_TRUE(finishes.isEmpty());
+}
+
+TEST_F(EditorWidgetTest, EscapeWhileTheTextDialogIsOpenCancelsTheWholeCapture)
+{
+    open(patternImage(400, 300), {400, 300});
+    drag({50, 50}, {350, 250});
+    click("desktop-screenshot-tool-text");
+    QTest::mouseClick(canvas(), Qt::LeftButton, {}, QPoint(100, 100));
+    CaptureTextDialog *dialog = waitForTextDialog();
+    ASSERT_NE(dialog, nullptr);
+    QTest::keyClicks(dialog->field(), QStringLiteral("abc"));
+    QTest::keyClick(dialog->field(), Qt::Key_Escape);
+    ASSERT_EQ(finishes.size(), 1);
+    EXPECT_FALSE(finishes[0].has_value());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !editor->textDialog(); }, 2000));
+    EXPECT_TRUE(editor->state().annotations().isEmpty());
+}
+
+TEST_F(EditorWidgetTest, EscapeAndCancelFinishOnceWithNothing)
+{
+    open(patternImage(400, 300), {400, 300});
+    drag({50, 50}, {350, 250});
+    click("desktop-screenshot-cancel");
+    QTest::keyClick(editor, Qt::Key_Escape);
+    QTest::keyClick(editor, Qt::Key_Return);
+    ASSERT_EQ(finishes.size(), 1);
+    EXPECT_FALSE(finishes[0].has_value());
+}
+
+TEST_F(EditorWidgetTest, EnterExportsTheSelectionBehindAVeil)
+{
+    open(patternImage(800, 600), {400, 300});  // half size on screen
+    QTest::keyClick(editor, Qt::Key_Return);  // no selection: nothing
+    EXPECT_FALSE(editor->state().exporting());
+
+    drag({50, 40}, {250, 160});  // image (100, 80) to (500, 320)
+    drag({60, 60}, {120, 100});  // a rectangle
+    QTest::keyClick(editor, Qt::Key_Return);
+    EXPECT_TRUE(editor->state().exporting());
+    auto *veil = find("desktop-screenshot-exporting");
+    ASSERT_NE(veil, nullptr);
+    EXPECT_TRUE(veil->isVisible());
+    EXPECT_EQ(find<CaptureHintChip>("desktop-screenshot-exporting-chip")->text(), QStringLiteral("正在生成截图..."));
+    EXPECT_FALSE(find<QAbstractButton>("desktop-screenshot-complete")->isEnabled());
+    window.grab().save(QStringLiteral("/tmp/capture/editor_exporting.png"));
+    QTest::keyClick(editor, Qt::Key_Escape);  // ignored during the export
+    QTest::keyClick(editor, Qt::Key_Return);
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !finishes.isEmpty(); }, 5000));
+    QTest::qWait(20);
+    ASSERT_EQ(finishes.size(), 1);
+    ASSERT_TRUE(finishes[0].has_value());
+    QImage png;
+    ASSERT_TRUE(png.loadFromData(*finishes[0], "PNG"));
+    EXPECT_EQ(png.size(), QSize(400, 240));
+    EXPECT_EQ(png.pixel(399, 239) | 0xFF000000, patternPixel(499, 319));
+    EXPECT_EQ(png.pixel(300, 5) | 0xFF000000, patternPixel(400, 85));
+    png.save(QStringLiteral("/tmp/capture/export.png"));
+}
+
+TEST_F(EditorWidgetTest, UndecodableCaptureShowsTheErrorViewAndBackCancels)
+{
+    open(patternImage(40, 30), {400, 300}, QSize(41, 30));
+    EXPECT_EQ(readyCalls, 1);
+    auto *error = find<CaptureErrorView>("desktop-screenshot-error");
+    ASSERT_NE(error, nullptr);
+    EXPECT_TRUE(error->isVisible());
+    EXPECT_EQ(find<QLabel>("desktop-screenshot-error-title")->text(), QStringLiteral("截图读取失败"));
+    EXPECT_FALSE(canvas()->isVisible());
+    EXPECT_TRUE(editor->state().loadError().has_value());
+    click("desktop-screenshot-error-back");
+    click("desktop-screenshot-error-back");
+    ASSERT_EQ(finishes.size(), 1);
+    EXPECT_FALSE(finishes[0].has_value());
+}
+
+TEST_F(EditorWidgetTest, RendersSelectionAnnotationsAndToolbar)
+{
+    open(patternImage(1200, 800), {900, 600});
+    drag({150, 120}, {700, 420});
+    drag({200, 170}, {420, 300});  // rectangle
+    click("desktop-screenshot-tool-arrow");
+    click("desktop-screenshot-color-1");
+    drag({650, 160}, {480, 260});
+    click("desktop-screenshot-tool-pen");
+    click("desktop-screenshot-color-2");
+    QTest::mousePress(canvas(), Qt::LeftButton, {}, QPoint(220, 340));
+    for (int i = 1; i <= 20; ++i)
+        QTest::mouseMove(canvas(), QPoint(220 + i * 12, 340 + int(25 * std::sin(i / 3.0))));
+    QTest::mouseRelease(canvas(), Qt::LeftButton, {}, QPoint(460, 340));
+    click("desktop-screenshot-color-4");
+    editor->state().addTextAnnotation({QPointF(650, 500), 4}, QStringLiteral("这里需要修改 Check here"));
+    QTest::qWait(50);
+    const QImage shot = window.grab().toImage();
+    shot.save(QStringLiteral("/tmp/capture/editor.png"));
+    EXPECT_EQ(editor->state().annotations().size(), 4);
+}

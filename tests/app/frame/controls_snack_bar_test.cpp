@@ -1,0 +1,68 @@
+#include "app/frame/controls/snack_bar.h"
+#include "controls_test_support.h"
+
+#include <QLabel>
+#include <QPointer>
+#include <QTest>
+
+using namespace kestrin::frame;
+
+namespace {
+
+using SnackBarTest = test_support::ThemedTest;
+
+QList<QWidget *> snackBars(QWidget &window)
+{
+    return window.findChildren<QWidget *>(QStringLiteral("desktop-snack-bar"), Qt::FindDirectChildrenOnly);
+}
+
+TEST_F(SnackBarTest, ShowsAtTheBottomCentreAndGoesAway)
+{
+    QWidget window;
+    window.resize(800, 600);
+    auto *inner = new QWidget(&window);
+    inner->setGeometry(10, 10, 100, 100);
+    window.show();
+
+    showSnackText(inner, QStringLiteral("空间切换失败：网络异常"), 300);
+    QList<QWidget *> shown = snackBars(window);
+    ASSERT_EQ(shown.size(), 1);
+    QPointer<QWidget> bar = shown.first();
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_EQ(bar->findChild<QLabel *>(QStringLiteral("desktop-snack-bar-text"))->text(),
+              QStringLiteral("空间切换失败：网络异常"));
+    EXPECT_NEAR(bar->geometry().center().x(), 400, 1);
+    EXPECT_EQ(bar->geometry().bottom() + 1, 600 - 24);
+    EXPECT_EQ(bar->grab().toImage().pixelColor(4, bar->height() / 2), QColor::fromRgb(colors::kSnackBarBackground));
+
+    window.resize(1000, 700);  // follows its window
+    QCoreApplication::processEvents();
+    EXPECT_NEAR(bar->geometry().center().x(), 500, 1);
+    EXPECT_EQ(bar->geometry().bottom() + 1, 700 - 24);
+
+    EXPECT_TRUE(QTest::qWaitFor([&] { return bar.isNull(); }, 2000));
+}
+
+TEST_F(SnackBarTest, NewTextReplacesTheShownOne)
+{
+    QWidget window;
+    window.resize(600, 400);
+    window.show();
+    showSnackText(&window, QStringLiteral("第一条"));
+    QPointer<QWidget> first = snackBars(window).value(0);
+    showSnackText(&window, QStringLiteral("第二条"));
+    EXPECT_TRUE(first.isNull());
+    const QList<QWidget *> shown = snackBars(window);
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(shown.first()->findChild<QLabel *>()->text(), QStringLiteral("第二条"));
+    EXPECT_EQ(shown.first()->findChild<QLabel *>()->font().pixelSize(), 13);
+}
+
+TEST_F(SnackBarTest, GoneAnchorShowsNothing)
+{
+    QPointer<QWidget> gone;
+    showSnackText(gone, QStringLiteral("不会出现"));
+    SUCCEED();
+}
+
+}  // namespace

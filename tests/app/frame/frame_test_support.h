@@ -1,0 +1,220 @@
+// Shared pieces of the frame tests: isolated preferences, a host side for the desktop channel,
+// and a running application with a signed-in session.
+#pragma once
+
+#include "app/backend/json_readers.h"
+#include "app/backend/session_store.h"
+#include "app/desktop/desktop_integration.h"
+#include "app/frame/root/desktop_app_host.h"
+#include "app/frame/root/root_app.h"
+#include "app/frame/shell/app_shell.h"
+#include "app/frame/startup/app_start.h"
+#include "channel/engine.h"
+#include "channel/method_channel.h"
+#include "fakes/fake_http_server.h"
+#include "fakes/memory_secure_storage.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+
+namespace kestrin::frame::testing {
+
+using channel::EncodableMap;
+using channel::EncodableValue;
+using Json = backend::Json;
+
+// Preferences and application folders of one test, in a folder of their own.
+class IsolatedSettings {
+public:
+    IsolatedSettings()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_dir.path());
+        QSettings().clear();
+    }
+    ~IsolatedSettings() { QSettings().clear(); }
+
+    static void recordConsent(const QString &version = QStringLiteral("2026-07-21-v1.0"))
+    {
+        QSettings settings;
+        settings.setValue(QStringLiteral("privacy.accepted.version"), version);
+        settings.sync();
+    }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+// The host's end of "com.corvane.oa/windows_desktop": records every call and answers as a host
+// that serves the channel. answers[method] replaces the default answer of a method.
+class FakeDesktopHost {
+public:
+    using Answer = std::function<void(const channel::MethodCall &, std::unique_ptr<channel::MethodResult>)>;
+
+    struct Call {
+        std::string method;
+        EncodableValue arguments;
+    };
+
+    explicit FakeDesktopHost(channel::Engine &engine) : m_channel(engine.hostMessenger(), desktop::kDesktopChannelName)
+    {
+        m_channel.setMethodCallHandler(
+            [this](const channel::MethodCall &call, std::unique_ptr<channel::MethodResult> result) {
+                calls.push_back({call.method, call.arguments});
+                const auto custom = answers.find(call.method);
+                if (custom != answers.end()) {
+                    custom->second(call, std::move(result));
+                    return;
+                }
+                if (call.method == "initialize" || call.method == "showNotification" ||
+                    call.method == "writeClipboardPng")
+                    result->success(EncodableValue(true));
+                else if (call.method == "configureScreenCaptureHotkey")
+                    result->success(EncodableValue(std::string("Alt+A")));
+                else if (call.method == "beginScreenCapture")
+                    result->success();  // cancelled in the overlay
+                else
+                    result->success();
+            });
+    }
+
+    int count(const std::string &method) const
+    {
+        int n = 0;
+        for (const Call &call : calls)
+            n += call.method == method ? 1 : 0;
+        return n;
+    }
+
+    // The "count" values sent with setUnreadCount, in order.
+    std::vector<int64_t> unreadCounts() const
+    {
+        std::vector<int64_t> counts;
+        for (const Call &call : calls) {
+            if (call.method != "setUnreadCount")
+                continue;
+            int64_t value = -1;
+            if (const EncodableValue *count = channel::findKey(call.arguments, "count"))
+                count->toInt64(value);
+            counts.push_back(value);
+        }
+        return counts;
+    }
+
+    // A call from the host into the application (hotkey pressed, notification clicked).
+    void callApp(const std::string &method) { m_channel.invokeMethod(method, EncodableValue()); }
+    channel::MethodResponse callAppAndWait(const std::string &method) { return QCoro::waitFor(m_channel.call(method)); }
+
+    std::vector<Call> calls;
+    std::map<std::string, Answer> answers;
+
+private:
+    channel::MethodChannel m_channel;
+};
+
+inline QString textOf(const EncodableValue &map, const std::string &key)
+{
+    const EncodableValue *value = channel::findKey(map, key);
+    const std::string *text = value ? value->getIf<std::string>() : nullptr;
+    return text ? QString::fromStdString(*text) : QString();
+}
+
+// Bootstrap data of a user in the enterprise space "星河科技" who also has a personal space.
+inline Json enterpriseBootstrap()
+{
+    return Json::parse(R"({
+        "token": "token-enterprise",
+        "currentOrgId": "100",
+        "userInfo": {"id": "u1", "name": "张三", "account": "zhangsan"},
+        "orgList": [
+            {"id": "100", "name": "星河科技", "spaceType": "STANDARD"},
+            {"id": "200", "name": "", "spaceType": "PERSONAL"}
+        ]
+    })");
+}
+
+// The same user after switching to the personal space.
+inline Json personalBootstrap()
+{
+    Json data = enterpriseBootstrap();
+    data["token"] = "token-personal";
+    data["currentOrgId"] = "200";
+    return data;
+}
+
+// The application started through its entry code in a test engine, with the session restored
+// from a saved record against a fake backend.
+class RunningApp {
+public:
+    RunningApp() = default;
+    RunningApp(const RunningApp &) = delete;
+    ~RunningApp()
+    {
+        host.reset();
+        engine.reset();
+    }
+
+    // Consent on record, a usable saved session, and /auth/bootstrap answering with data.
+    void startSignedIn(const Json &bootstrapData, QSize size = QSize(1280, 800))
+    {
+        IsolatedSettings::recordConsent();
+        backend.envelope("GET", QStringLiteral("/auth/bootstrap"), bootstrapData);
+        saveSession();
+        start(size);
+    }
+
+    void saveSession()
+    {
+        const backend::SavedSession saved{backend.baseUrl(), QStringLiteral("token-saved"), QStringLiteral("100"),
+                                          QStringLiteral("zhangsan")};
+        storage->values.insert(QString::fromLatin1(backend::kSavedSessionKey),
+                               QString::fromStdString(backend::savedSessionToJson(saved).dump()));
+    }
+
+    void start(QSize size = QSize(1280, 800))
+    {
+        engine = std::make_unique<channel::Engine>(channel::EngineProject{});
+        host = std::make_unique<FakeDesktopHost>(*engine);
+        RootAppConfig config;
+        std::shared_ptr<fakes::MemorySecureStorage> shared = storage;
+        config.secureStorage = [shared] { return shared; };
+        runApplicationMain(engine.get(), config);
+        engine->view()->resize(size);
+        engine->view()->show();
+    }
+
+    RootApp *root() const { return engine->view()->findChild<RootApp *>(); }
+    AppShell *shell() const { return engine->view()->findChild<AppShell *>(QStringLiteral("desktop-app-shell")); }
+
+    bool waitForShell(int ms = 5000)
+    {
+        return QTest::qWaitFor([this] { return shell() != nullptr && shell()->isVisible(); }, ms);
+    }
+
+    template <typename T = QWidget>
+    T *find(const QString &key) const
+    {
+        return engine->view()->findChild<T *>(key);
+    }
+
+    IsolatedSettings settings;
+    fakes::FakeBackend backend;
+    std::shared_ptr<fakes::MemorySecureStorage> storage = std::make_shared<fakes::MemorySecureStorage>();
+    std::unique_ptr<channel::Engine> engine;
+    std::unique_ptr<FakeDesktopHost> host;
+};
+
+}  // namespace kestrin::frame::testing

@@ -1,0 +1,214 @@
+// The mine page: profile texts, the services that fit the account, the settings entries, the
+// callbacks and the two width rules.
+#include "app/frame/mine/client_version.h"
+#include "app/frame/mine/me_page.h"
+#include "app/frame/mine/me_profile_card.h"
+#include "app/frame/mine/mine_section_page.h"
+#include "app/frame/notification_settings/notification_settings_page.h"
+
+#include "frame_test_support.h"
+#include "app/frame/theme/theme.h"
+
+#include <QDialog>
+#include <QDir>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace kestrin::frame::testing {
+namespace {
+
+backend::SignedInUser enterpriseUser()
+{
+    backend::SignedInUser user;
+    user.id = QStringLiteral("u1");
+    user.name = QStringLiteral("张三");
+    user.account = QStringLiteral(" zhangsan ");
+    user.currentOrgId = QStringLiteral("100");
+    user.spaceType = QStringLiteral("STANDARD");
+    user.role = UserRole::finance;
+    return user;
+}
+
+backend::SignedInUser personalUser()
+{
+    backend::SignedInUser user = enterpriseUser();
+    user.currentOrgId = QStringLiteral("200");
+    user.spaceType = QStringLiteral("PERSONAL");
+    user.permissionButtons = {QStringLiteral("*")};
+    return user;
+}
+
+QString text(const QWidget &root, const QString &key)
+{
+    const auto *label = root.findChild<QLabel *>(key);
+    return label ? label->text() : QStringLiteral("<none>");
+}
+
+bool has(const QWidget &root, const QString &key)
+{
+    return root.findChild<QWidget *>(key) != nullptr;
+}
+
+class MinePageTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { applyTheme(*qApp); }
+};
+
+TEST_F(MinePageTest, EnterpriseUserWithoutPayrollPermission)
+{
+    backend::SignedInUser user = enterpriseUser();
+    MePage page(user, QStringLiteral("星河科技"), {});
+    page.resize(1100, 800);
+    page.show();
+    EXPECT_EQ(text(page, "desktop-me-title"), "我的");
+    EXPECT_EQ(text(page, "desktop-me-role"), "财务经理");
+    EXPECT_EQ(text(page, "desktop-me-account"), "账号：zhangsan");
+    EXPECT_EQ(page.findChild<QLabel *>(QStringLiteral("desktop-me-space-name"))->toolTip(), "星河科技");
+    EXPECT_FALSE(has(page, "desktop-me-entry-payroll"));
+    EXPECT_FALSE(has(page, "desktop-me-entry-chronicle"));
+    EXPECT_EQ(text(page, "desktop-me-services-empty-text"), "当前账号暂无可用的个人服务");
+    EXPECT_EQ(text(page, "desktop-me-entry-about-subtitle"), "Kestrin v1.0.0 (1)");
+    EXPECT_EQ(text(page, "desktop-me-entry-notifications-title"), "消息通知设置");
+}
+
+TEST_F(MinePageTest, RoleLabelTable)
+{
+    backend::SignedInUser user = enterpriseUser();
+    user.roleNames = {QStringLiteral("A"), QStringLiteral("B")};
+    EXPECT_EQ(meRoleLabel(user), "A、B");
+    user.roleNames.clear();
+    user.role = UserRole::boss;
+    EXPECT_EQ(meRoleLabel(user), "企业管理者");
+    user.role = UserRole::employee;
+    EXPECT_EQ(meRoleLabel(user), "普通员工");
+    backend::SignedInUser personal = personalUser();
+    personal.roleNames = {QStringLiteral("A")};
+    EXPECT_EQ(meRoleLabel(personal), "个人账号");
+}
+
+TEST_F(MinePageTest, PersonalUserSeesTheChronicleNeverPayroll)
+{
+    int chronicle = 0;
+    MePageActions actions;
+    actions.chronicle = [&chronicle] { ++chronicle; };
+    backend::SignedInUser user = personalUser();
+    user.account = QStringLiteral("  ");
+    MePage page(user, QStringLiteral("个人空间"), actions);
+    page.resize(1100, 800);
+    page.show();
+    EXPECT_EQ(text(page, "desktop-me-role"), "个人账号");
+    EXPECT_TRUE(page.findChild<QLabel *>(QStringLiteral("desktop-me-account"))->isHidden());
+    EXPECT_FALSE(has(page, "desktop-me-entry-payroll"));
+    auto *entry = page.findChild<QWidget *>(QStringLiteral("desktop-me-entry-chronicle"));
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(text(page, "desktop-me-entry-chronicle-title"), "Tessel·编年史");
+    QTest::mouseClick(entry, Qt::LeftButton);
+    EXPECT_EQ(chronicle, 1);
+}
+
+TEST_F(MinePageTest, CallbacksReachTheFrame)
+{
+    int payroll = 0, settings = 0, switches = 0, logouts = 0;
+    MePageActions actions;
+    actions.myPayroll = [&] { ++payroll; };
+    actions.notificationSettings = [&] { ++settings; };
+    actions.switchSpace = [&] { ++switches; };
+    actions.logout = [&] { ++logouts; };
+    backend::SignedInUser user = enterpriseUser();
+    user.permissionButtons = {QStringLiteral("financial:payroll:mine")};
+    MePage page(user, QStringLiteral("星河科技"), actions);
+    page.resize(1100, 900);
+    page.show();
+    QTest::mouseClick(page.findChild<QWidget *>(QStringLiteral("desktop-me-entry-payroll")), Qt::LeftButton);
+    QTest::mouseClick(page.findChild<QWidget *>(QStringLiteral("desktop-me-entry-notifications")), Qt::LeftButton);
+    QTest::mouseClick(page.findChild<QPushButton *>(QStringLiteral("desktop-me-switch-space")), Qt::LeftButton);
+    QTest::mouseClick(page.findChild<QPushButton *>(QStringLiteral("desktop-me-logout")), Qt::LeftButton);
+    EXPECT_EQ(payroll, 1);
+    EXPECT_EQ(settings, 1);
+    EXPECT_EQ(switches, 1);
+    EXPECT_EQ(logouts, 1);
+
+    QTest::mouseClick(page.findChild<QWidget *>(QStringLiteral("desktop-me-entry-about")), Qt::LeftButton);
+    QMessageBox *about = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        about = page.findChild<QMessageBox *>(QStringLiteral("desktop-about-dialog"));
+        return about && about->isVisible();
+    }, 3000));
+    EXPECT_EQ(about->informativeText(), "v1.0.0 (1)");
+    about->accept();
+}
+
+TEST_F(MinePageTest, WidthRules)
+{
+    MePage page(enterpriseUser(), QStringLiteral("星河科技"), {});
+    page.show();
+    page.resize(879, 800);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(page.entryCardsSideBySide());
+    page.resize(880, 800);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(page.entryCardsSideBySide());
+
+    MeProfileCard card;
+    card.show();
+    card.resize(719, 200);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(card.isSideBySide());
+    card.resize(720, 200);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(card.isSideBySide());
+}
+
+TEST_F(MinePageTest, VersionTextWithAndWithoutBuildNumber)
+{
+    EXPECT_EQ(clientVersionText(QStringLiteral("1.0.0"), QStringLiteral("1")), "1.0.0 (1)");
+    EXPECT_EQ(clientVersionText(QStringLiteral("1.0.0"), QStringLiteral(" ")), "1.0.0");
+}
+
+TEST_F(MinePageTest, RendersOffscreen)
+{
+    backend::SignedInUser user = enterpriseUser();
+    user.permissionButtons = {QStringLiteral("financial:payroll:mine")};
+    user.roleNames = {QStringLiteral("财务主管"), QStringLiteral("出纳")};
+    for (const QSize size : {QSize(1200, 860), QSize(760, 1100)}) {
+        MePage page(user, QStringLiteral("星河科技有限公司"), {});
+        page.resize(size);
+        page.show();
+        QCoreApplication::processEvents();
+        QDir().mkpath(QStringLiteral("/tmp/signin"));
+        EXPECT_TRUE(page.grab().save(QStringLiteral("/tmp/signin/mine-%1x%2.png").arg(size.width()).arg(size.height())));
+    }
+}
+
+TEST_F(MinePageTest, SectionPageFollowsTheSessionAndOpensTheNotificationPanel)
+{
+    IsolatedSettings settings;
+    auto store = std::make_shared<backend::SessionStore>(std::make_shared<fakes::MemorySecureStorage>());
+    store->applyLoginResult(enterpriseBootstrap(), QStringLiteral("zhangsan"), QStringLiteral("http://127.0.0.1:9/harbor"));
+    AppShell shell(store);
+    shell.resize(1280, 800);
+    shell.show();
+    std::unique_ptr<QWidget> page(buildMineSectionPage(shell));
+    page->resize(1000, 800);
+    page->show();
+    EXPECT_EQ(page->findChild<QLabel *>(QStringLiteral("desktop-me-space-name"))->toolTip(), "星河科技");
+    store->applyLoginResult(personalBootstrap(), QStringLiteral("zhangsan"), QStringLiteral("http://127.0.0.1:9/harbor"));
+    EXPECT_EQ(page->findChild<QLabel *>(QStringLiteral("desktop-me-space-name"))->toolTip(), "个人空间");
+    EXPECT_NE(page->findChild<QWidget *>(QStringLiteral("desktop-me-entry-chronicle")), nullptr);
+
+    QTest::mouseClick(page->findChild<QWidget *>(QStringLiteral("desktop-me-entry-notifications")), Qt::LeftButton);
+    QWidget *panel = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        for (QWidget *top : QApplication::topLevelWidgets()) {
+            if (top->objectName() == QLatin1String("desktop-frame-panel-dialog") && top->isVisible())
+                panel = top;
+        }
+        return panel != nullptr;
+    }, 3000));
+    EXPECT_NE(panel->findChild<NotificationSettingsPage *>(), nullptr);
+    static_cast<QDialog *>(panel)->reject();
+}
+
+}  // namespace
+}  // namespace kestrin::frame::testing

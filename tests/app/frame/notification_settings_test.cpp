@@ -1,0 +1,152 @@
+// The notification settings page: reading, the presentation of each status, the one request at a
+// time, refresh on return and the preference it records.
+#include "app/frame/notification_settings/notification_permission_service.h"
+#include "app/frame/notification_settings/notification_settings_page.h"
+
+#include "frame_test_support.h"
+#include "app/frame/theme/theme.h"
+
+#include <QCoroTimer>
+#include <QLabel>
+#include <QPushButton>
+
+namespace kestrin::frame::testing {
+namespace {
+
+// A service of a platform that needs permission; each read or request waits for release().
+class ScriptedPermissionService : public NotificationPermissionService {
+public:
+    NotificationPermissionStatus readAnswer = NotificationPermissionStatus::denied;
+    NotificationPermissionStatus requestAnswer = NotificationPermissionStatus::denied;
+    int reads = 0;
+    int requests = 0;
+    int settingsOpened = 0;
+    bool hold = false;
+
+    QCoro::Task<NotificationPermissionStatus> readNotificationPermission() override
+    {
+        ++reads;
+        co_await waitForRelease();
+        co_return readAnswer;
+    }
+    QCoro::Task<NotificationPermissionStatus> requestNotificationPermission() override
+    {
+        ++requests;
+        co_await waitForRelease();
+        co_return requestAnswer;
+    }
+    QCoro::Task<> openNotificationSettings() override
+    {
+        ++settingsOpened;
+        co_return;
+    }
+
+private:
+    QCoro::Task<> waitForRelease()
+    {
+        while (hold)
+            co_await QCoro::sleepFor(std::chrono::milliseconds(5));
+    }
+};
+
+QString labelOf(const QWidget &page, const char *key)
+{
+    return page.findChild<QLabel *>(QString::fromLatin1(key))->text();
+}
+
+class NotificationSettingsTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { applyTheme(*qApp); }
+    IsolatedSettings settings;
+};
+
+TEST_F(NotificationSettingsTest, ThisPlatformReadsOnAndOffersNoButton)
+{
+    NotificationSettingsPage page;
+    page.resize(620, 620);
+    page.show();
+    ASSERT_TRUE(QTest::qWaitFor([&page] { return !page.loading(); }, 3000));
+    EXPECT_EQ(page.status(), NotificationPermissionStatus::notRequired);
+    EXPECT_EQ(labelOf(page, "desktop-notification-status-chip"), "已开启");
+    EXPECT_TRUE(labelOf(page, "desktop-notification-status-text").startsWith(QStringLiteral("系统通知权限已开启。")));
+    EXPECT_TRUE(page.findChild<QPushButton *>(QStringLiteral("desktop-notification-status-action"))->isHidden());
+    EXPECT_TRUE(page.findChild<QWidget *>(QStringLiteral("desktop-notification-status-spinner"))->isHidden());
+    EXPECT_EQ(labelOf(page, "desktop-notification-settings-title"), "消息通知设置");
+}
+
+TEST_F(NotificationSettingsTest, ReadingStateUntilTheFirstReadCompletes)
+{
+    auto service = std::make_shared<ScriptedPermissionService>();
+    service->hold = true;
+    NotificationSettingsPage page(service);
+    page.show();
+    EXPECT_TRUE(page.loading());
+    EXPECT_FALSE(page.findChild<QWidget *>(QStringLiteral("desktop-notification-status-spinner"))->isHidden());
+    EXPECT_EQ(labelOf(page, "desktop-notification-status-text"), "正在读取系统通知权限。");
+    service->hold = false;
+    ASSERT_TRUE(QTest::qWaitFor([&page] { return !page.loading(); }, 3000));
+    EXPECT_EQ(labelOf(page, "desktop-notification-status-chip"), "未开启");
+    auto *action = page.findChild<QPushButton *>(QStringLiteral("desktop-notification-status-action"));
+    EXPECT_FALSE(action->isHidden());
+    EXPECT_EQ(action->text(), "开启系统通知");
+}
+
+TEST_F(NotificationSettingsTest, PressingTwiceQuicklyStartsOneRequest)
+{
+    auto service = std::make_shared<ScriptedPermissionService>();
+    NotificationSettingsPage page(service);
+    page.show();
+    ASSERT_TRUE(QTest::qWaitFor([&page] { return !page.loading(); }, 3000));
+    service->hold = true;
+    service->requestAnswer = NotificationPermissionStatus::denied;
+    auto *action = page.findChild<QPushButton *>(QStringLiteral("desktop-notification-status-action"));
+    QTest::mouseClick(action, Qt::LeftButton);
+    EXPECT_TRUE(page.requesting());
+    EXPECT_FALSE(action->isEnabled());
+    page.promptNotificationPermission();
+    service->hold = false;
+    ASSERT_TRUE(QTest::qWaitFor([&page] { return !page.requesting(); }, 3000));
+    EXPECT_EQ(service->requests, 1);
+    EXPECT_EQ(labelOf(*page.window(), "desktop-snack-bar-text"), "通知权限未开启，您仍可正常使用其他功能");
+}
+
+TEST_F(NotificationSettingsTest, PermanentlyDeniedOpensTheSettingsInstead)
+{
+    auto service = std::make_shared<ScriptedPermissionService>();
+    service->readAnswer = NotificationPermissionStatus::permanentlyDenied;
+    NotificationSettingsPage page(service);
+    page.show();
+    ASSERT_TRUE(QTest::qWaitFor([&page] { return !page.loading(); }, 3000));
+    auto *action = page.findChild<QPushButton *>(QStringLiteral("desktop-notification-status-action"));
+    EXPECT_EQ(action->text(), "前往系统设置");
+    QTest::mouseClick(action, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&service] { return service->settingsOpened == 1; }, 3000));
+    EXPECT_EQ(service->requests, 0);
+}
+
+TEST_F(NotificationSettingsTest, PresentationTable)
+{
+    EXPECT_EQ(notificationStatusPresentation(NotificationPermissionStatus::granted).label, "已开启");
+    EXPECT_EQ(notificationStatusPresentation(NotificationPermissionStatus::permanentlyDenied).label, "系统已关闭");
+    EXPECT_EQ(notificationStatusPresentation(NotificationPermissionStatus::unavailable).label, "状态不可用");
+    EXPECT_TRUE(notificationStatusPresentation(NotificationPermissionStatus::unavailable).actionLabel.isEmpty());
+    EXPECT_EQ(notificationStatusPresentation(std::nullopt).label, "读取中");
+}
+
+TEST_F(NotificationSettingsTest, ReturningToTheClientReadsAgainAndRequestRecordsThePrompt)
+{
+    auto service = std::make_shared<ScriptedPermissionService>();
+    NotificationSettingsPage page(service);
+    page.show();
+    ASSERT_TRUE(QTest::qWaitFor([&service] { return service->reads == 1; }, 3000));
+    Q_EMIT qGuiApp->applicationStateChanged(Qt::ApplicationActive);
+    ASSERT_TRUE(QTest::qWaitFor([&service] { return service->reads == 2; }, 3000));
+
+    EXPECT_FALSE(QSettings().value(QString::fromLatin1(kNotificationPromptHandledKey)).toBool());
+    EXPECT_EQ(QCoro::waitFor(platformNotificationPermissionService()->requestNotificationPermission()),
+              NotificationPermissionStatus::notRequired);
+    EXPECT_TRUE(QSettings().value(QString::fromLatin1(kNotificationPromptHandledKey)).toBool());
+}
+
+}  // namespace
+}  // namespace kestrin::frame::testing

@@ -1,0 +1,221 @@
+// The space switch and logout flows as the user sees them, and the round trip from the login page
+// into the frame, out through the logout confirmation and back to the login page.
+#include "app/backend/login/login_page.h"
+#include "app/backend/login/login_view_factory.h"
+#include "app/frame/spaces/account_flows_ui.h"
+#include "app/frame/spaces/logout_confirm_dialog.h"
+#include "app/frame/spaces/space_picker_dialog.h"
+
+#include "frame_test_support.h"
+#include "app/frame/theme/theme.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace kestrin::frame::testing {
+namespace {
+
+template <typename T = QWidget>
+T *waitForTopLevel(const QString &key, int ms = 5000)
+{
+    T *found = nullptr;
+    QTest::qWaitFor(
+        [&] {
+            for (QWidget *top : QApplication::topLevelWidgets()) {
+                if (top->objectName() == key && top->isVisible())
+                    found = qobject_cast<T *>(top);
+            }
+            return found != nullptr;
+        },
+        ms);
+    return found;
+}
+
+QString labelText(const QWidget *root, const QString &key)
+{
+    const auto *label = root->findChild<QLabel *>(key);
+    return label ? label->text() : QString();
+}
+
+QString snack(const QWidget *w)
+{
+    return labelText(w->window(), QStringLiteral("desktop-snack-bar-text"));
+}
+
+backend::UserSpace space(const char *id, const char *name, std::optional<QString> type)
+{
+    return {QString::fromUtf8(id), QString::fromUtf8(name), std::move(type)};
+}
+
+TEST(SpacePickerTest, CandidatesPutPersonalSpacesFirst)
+{
+    const QList<backend::UserSpace> spaces = {space("1", "甲", QStringLiteral("STANDARD")),
+                                              space("2", "乙", QStringLiteral(" personal ")),
+                                              space("3", "丙", std::nullopt)};
+    const auto candidates = spaceSwitchCandidates(spaces);
+    ASSERT_EQ(candidates.size(), 3);
+    EXPECT_EQ(candidates[0].id, "2");
+    EXPECT_EQ(candidates[1].id, "1");
+    EXPECT_EQ(candidates[2].id, "3");
+    EXPECT_EQ(spaceRowSubtitle(spaces[1], true, QStringLiteral("张三")), "张三 · 当前空间");
+    EXPECT_EQ(spaceRowSubtitle(spaces[1], false, QStringLiteral("张三")), "张三 · 个人专属");
+    EXPECT_EQ(spaceRowSubtitle(spaces[1], false, QString()), "点击切换到该空间");
+    EXPECT_EQ(spaceRowSubtitle(spaces[0], true, QStringLiteral("张三")), "当前空间");
+}
+
+class SpacesFlowTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { applyTheme(*qApp); }
+
+    void SetUp() override
+    {
+        frame.resize(1200, 800);
+        frame.show();
+    }
+
+    void signIn(const Json &data)
+    {
+        store->applyLoginResult(data, QStringLiteral("zhangsan"), backend.baseUrl());
+    }
+
+    IsolatedSettings settings;
+    fakes::FakeBackend backend;
+    std::shared_ptr<fakes::MemorySecureStorage> storage = std::make_shared<fakes::MemorySecureStorage>();
+    std::shared_ptr<backend::SessionStore> store = std::make_shared<backend::SessionStore>(storage);
+    QWidget frame;
+};
+
+TEST_F(SpacesFlowTest, ChoosingAnotherSpaceSwitchesThroughTheBackend)
+{
+    signIn(enterpriseBootstrap());
+    backend.envelope("POST", QStringLiteral("/userCenter/organization/switch"), personalBootstrap());
+    int closedSubpages = 0;
+    auto flow = chooseAndSwitchSpace(&frame, store, [&closedSubpages] { ++closedSubpages; });
+    auto *dialog = waitForTopLevel<SpacePickerDialog>(QStringLiteral("desktop-space-picker"));
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(labelText(dialog, QStringLiteral("desktop-space-option-200-title")), "个人空间");
+    EXPECT_EQ(labelText(dialog, QStringLiteral("desktop-space-option-200-subtitle")), "张三 · 个人专属");
+    EXPECT_EQ(labelText(dialog, QStringLiteral("desktop-space-option-100-subtitle")), "当前空间");
+    EXPECT_NE(dialog->findChild<QWidget *>(QStringLiteral("desktop-space-option-100-current")), nullptr);
+    EXPECT_EQ(dialog->findChild<QWidget *>(QStringLiteral("desktop-space-option-200-current")), nullptr);
+    QTest::mouseClick(dialog->findChild<QWidget *>(QStringLiteral("desktop-space-option-200")), Qt::LeftButton);
+    QCoro::waitFor(std::move(flow));
+
+    const auto switches = backend.requestsTo(QStringLiteral("/userCenter/organization/switch"));
+    ASSERT_EQ(switches.size(), 1);
+    EXPECT_EQ(switches[0].json(), Json::parse(R"({"orgId":"200"})"));
+    EXPECT_EQ(switches[0].header("Authorization"), "token-enterprise");
+    EXPECT_EQ(store->user()->currentOrgId, "200");
+    EXPECT_EQ(store->connection().tenantId, "200");
+    EXPECT_EQ(closedSubpages, 1);
+}
+
+TEST_F(SpacesFlowTest, CurrentSpaceOrCancelChangesNothing)
+{
+    signIn(enterpriseBootstrap());
+    auto flow = chooseAndSwitchSpace(&frame, store, {});
+    auto *dialog = waitForTopLevel<SpacePickerDialog>(QStringLiteral("desktop-space-picker"));
+    ASSERT_NE(dialog, nullptr);
+    QTest::mouseClick(dialog->findChild<QWidget *>(QStringLiteral("desktop-space-option-100")), Qt::LeftButton);
+    QCoro::waitFor(std::move(flow));
+
+    auto second = chooseAndSwitchSpace(&frame, store, {});
+    dialog = waitForTopLevel<SpacePickerDialog>(QStringLiteral("desktop-space-picker"));
+    ASSERT_NE(dialog, nullptr);
+    QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("desktop-space-picker-cancel")), Qt::LeftButton);
+    QCoro::waitFor(std::move(second));
+    EXPECT_EQ(backend.requestCount(), 0);
+    EXPECT_EQ(store->user()->currentOrgId, "100");
+}
+
+TEST_F(SpacesFlowTest, FailuresAndEmptyListsAreReported)
+{
+    Json data = enterpriseBootstrap();
+    signIn(data);
+    backend.respond("POST", QStringLiteral("/userCenter/organization/switch"),
+                    fakes::FakeResponse::envelope(nullptr, 500, QStringLiteral("切换失败")));
+    auto flow = chooseAndSwitchSpace(&frame, store, {});
+    auto *dialog = waitForTopLevel<SpacePickerDialog>(QStringLiteral("desktop-space-picker"));
+    ASSERT_NE(dialog, nullptr);
+    QTest::mouseClick(dialog->findChild<QWidget *>(QStringLiteral("desktop-space-option-200")), Qt::LeftButton);
+    QCoro::waitFor(std::move(flow));
+    EXPECT_TRUE(snack(&frame).startsWith(QStringLiteral("空间切换失败：ApiException(")));
+    EXPECT_TRUE(snack(&frame).contains(QStringLiteral("切换失败")));
+    EXPECT_EQ(store->user()->currentOrgId, "100");
+
+    data["orgList"] = Json::array();
+    signIn(data);
+    QCoro::waitFor(chooseAndSwitchSpace(&frame, store, {}));
+    EXPECT_EQ(snack(&frame), "当前没有可切换的空间");
+}
+
+TEST_F(SpacesFlowTest, OnlyConfirmedLogoutSignsOut)
+{
+    signIn(enterpriseBootstrap());
+    backend.envelope("DELETE", QStringLiteral("/auth/logout"), nullptr);
+    auto cancelled = confirmLogout(&frame, store);
+    auto *dialog = waitForTopLevel<LogoutConfirmDialog>(QStringLiteral("desktop-logout-dialog"));
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(labelText(dialog, QStringLiteral("desktop-logout-dialog-text")), "确定要退出当前账号吗？");
+    QTest::keyClick(dialog, Qt::Key_Escape);
+    QCoro::waitFor(std::move(cancelled));
+    EXPECT_TRUE(store->user().has_value());
+
+    auto confirmed = confirmLogout(&frame, store);
+    dialog = waitForTopLevel<LogoutConfirmDialog>(QStringLiteral("desktop-logout-dialog"));
+    ASSERT_NE(dialog, nullptr);
+    QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("desktop-logout-confirm")), Qt::LeftButton);
+    QCoro::waitFor(std::move(confirmed));
+    EXPECT_FALSE(store->user().has_value());
+    EXPECT_TRUE(store->connection().token.isEmpty());
+    EXPECT_EQ(backend.requestsTo(QStringLiteral("/auth/logout")).size(), 1);
+    EXPECT_GE(storage->deleteCount, 1);
+}
+
+// Login page → frame → logout confirmation → login page, through the widgets of a real root.
+TEST_F(SpacesFlowTest, LoginFrameLogoutLoginRoundTrip)
+{
+    IsolatedSettings::recordConsent();
+    backend.envelope("GET", QStringLiteral("/auth/loginMode"), Json::parse(R"({"ssoEnabled": false})"));
+    backend.envelope("POST", QStringLiteral("/auth/login"), enterpriseBootstrap());
+    backend.envelope("DELETE", QStringLiteral("/auth/logout"), nullptr);
+    RootAppConfig config;
+    config.secureStorage = [this] { return storage; };
+    config.loginView = backend::createLoginView;
+    RootApp root(config);
+    root.resize(1280, 900);
+    root.show();
+
+    auto loginPage = [&root] { return root.findChild<backend::LoginPage *>(QStringLiteral("desktop-login-page")); };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return loginPage() && loginPage()->isVisible(); }, 5000));
+    EXPECT_TRUE(loginPage()->agreementAccepted());
+    loginPage()->findChild<QLineEdit *>(QStringLiteral("desktop-login-server-address"))->setText(backend.baseUrl());
+    loginPage()->findChild<QLineEdit *>(QStringLiteral("desktop-login-account"))->setText(QStringLiteral("zhangsan"));
+    loginPage()->findChild<QLineEdit *>(QStringLiteral("desktop-login-password"))->setText(QStringLiteral("pw"));
+    QTest::mouseClick(loginPage()->findChild<QPushButton *>(QStringLiteral("desktop-login-submit")), Qt::LeftButton);
+
+    AppShell *shell = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        shell = root.findChild<AppShell *>(QStringLiteral("desktop-app-shell"));
+        return shell && shell->isVisible();
+    }, 8000));
+    EXPECT_EQ(root.sessionStore().user()->name, "张三");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return loginPage() == nullptr; }, 3000));
+
+    auto flow = confirmLogout(shell, root.sharedSessionStore());
+    auto *dialog = waitForTopLevel<LogoutConfirmDialog>(QStringLiteral("desktop-logout-dialog"));
+    ASSERT_NE(dialog, nullptr);
+    QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("desktop-logout-confirm")), Qt::LeftButton);
+    QCoro::waitFor(std::move(flow));
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return loginPage() && loginPage()->isVisible(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return root.findChild<AppShell *>() == nullptr; }, 3000));
+    EXPECT_FALSE(root.sessionStore().user().has_value());
+    EXPECT_EQ(backend.requestsTo(QStringLiteral("/auth/logout")).size(), 1);
+    // The remembered account is offered again.
+    EXPECT_EQ(loginPage()->findChild<QLineEdit *>(QStringLiteral("desktop-login-account"))->text(), "zhangsan");
+}
+
+}  // namespace
+}  // namespace kestrin::frame::testing

@@ -1,0 +1,145 @@
+#pragma once
+// A real HTTP/1.1 server on 127.0.0.1 for tests: per-test routes, a request log, and responses that
+// can be delayed, withheld, cut short, streamed in chunks or answered by closing the connection.
+
+#include <nlohmann/json.hpp>
+
+#include <QByteArray>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QPair>
+#include <QString>
+#include <QUrl>
+#include <QUrlQuery>
+
+#include <functional>
+#include <memory>
+
+class QTcpServer;
+class QTcpSocket;
+
+namespace kestrin::fakes {
+
+struct FakeRequest
+{
+    QByteArray method;
+    QString path;  // percent-decoded, without the query
+    QUrlQuery query;
+    QByteArray rawTarget;  // the request target exactly as sent
+    QMap<QByteArray, QByteArray> headers;  // names lower-case; repeated headers joined with ", "
+    QByteArray body;
+
+    QByteArray header(const QByteArray &name) const { return headers.value(name.toLower()); }
+    // The body decoded as JSON; null when it is empty or not JSON.
+    nlohmann::ordered_json json() const;
+};
+
+struct FakeResponse
+{
+    int status = 200;
+    QList<QPair<QByteArray, QByteArray>> headers;
+    QByteArray body;
+    int delayMs = 0;                // wait before anything is written
+    bool neverAnswer = false;       // accept the request and keep the connection open, silent
+    bool closeWithoutResponse = false;
+    qint64 cutAfterBodyBytes = -1;  // write the head and this many body bytes, then close
+    bool resetConnection = false;   // close by reset (RST) instead of an orderly close
+    qint64 declaredLength = -1;     // Content-Length to announce instead of the body's size
+    QList<QByteArray> chunks;       // when set: chunked transfer, one chunk per interval
+    int chunkIntervalMs = 0;
+    bool closeAfterResponse = false;
+
+    static FakeResponse json(const nlohmann::ordered_json &value, int status = 200);
+    static FakeResponse envelope(const nlohmann::ordered_json &data, nlohmann::ordered_json code = 0,
+                                 QString msg = QStringLiteral("ok"));
+    static FakeResponse text(const QByteArray &body, int status = 200,
+                             const QByteArray &contentType = "text/plain; charset=utf-8");
+    FakeResponse &withHeader(const QByteArray &name, const QByteArray &value);
+};
+
+using FakeHandler = std::function<FakeResponse(const FakeRequest &)>;
+
+class FakeHttpServer : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit FakeHttpServer(QObject *parent = nullptr);
+    ~FakeHttpServer() override;
+
+    // Binds 127.0.0.1 on an ephemeral port.
+    bool listen();
+    // "http://127.0.0.1:<port>"
+    QUrl baseUrl() const;
+    quint16 port() const;
+
+    // Exact path match; the latest route for a method and path wins. Method "*" matches any method.
+    // A path ending in "*" matches every path with that prefix. Unmatched requests get 404.
+    void route(QByteArray method, QString path, FakeHandler handler);
+    void route(QByteArray method, QString path, FakeResponse fixed);
+    void clearRoutes();
+
+    QList<FakeRequest> requests() const { return m_requests; }
+    QList<FakeRequest> requestsTo(const QString &path) const;
+    int requestCount() const { return int(m_requests.size()); }
+    void clearRequests() { m_requests.clear(); }
+    // Connections accepted so far (to check that keep-alive connections are reused).
+    int connectionCount() const { return m_connectionCount; }
+    // Closes every open connection at once.
+    void dropConnections();
+
+Q_SIGNALS:
+    void requestReceived(const kestrin::fakes::FakeRequest &request);
+
+private:
+    struct Connection;
+    struct Route
+    {
+        QByteArray method;
+        QString path;
+        FakeHandler handler;
+    };
+
+    using ConnectionPtr = std::shared_ptr<Connection>;
+
+    void onNewConnection();
+    void onReadyRead(const ConnectionPtr &connection);
+    void processNext(const ConnectionPtr &connection);
+    void respond(const ConnectionPtr &connection, const FakeResponse &response, bool keepAlive);
+    void writeChunks(const std::weak_ptr<Connection> &connection, QList<QByteArray> chunks, int intervalMs, bool keepAlive);
+    void finishResponse(const ConnectionPtr &connection, bool keepAlive);
+    void closeConnection(const ConnectionPtr &connection);
+    FakeResponse dispatch(const FakeRequest &request) const;
+
+    QTcpServer *m_server = nullptr;
+    QList<Route> m_routes;
+    QList<FakeRequest> m_requests;
+    QList<ConnectionPtr> m_connections;
+    int m_connectionCount = 0;
+};
+
+// The company backend as the client sees it: routes live under the context path "/harbor".
+class FakeBackend : public FakeHttpServer
+{
+    Q_OBJECT
+
+public:
+    explicit FakeBackend(QObject *parent = nullptr);
+
+    static constexpr const char *kContextPath = "/harbor";
+
+    // "http://127.0.0.1:<port>/harbor", as the client is configured. Listens on first use.
+    QString baseUrl();
+    QString serverRoot() const { return FakeHttpServer::baseUrl().toString(); }
+
+    // Routes under the context path (path given without it, e.g. "/auth/bootstrap").
+    void handle(QByteArray method, const QString &path, FakeHandler handler);
+    void respond(QByteArray method, const QString &path, FakeResponse response);
+    // {"code":0,"msg":"ok","data":data}
+    void envelope(QByteArray method, const QString &path, const nlohmann::ordered_json &data);
+
+    QList<FakeRequest> requestsTo(const QString &path) const;
+};
+
+} // namespace kestrin::fakes

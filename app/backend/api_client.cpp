@@ -8,6 +8,7 @@
 #include <QNetworkCookie>
 #include <QNetworkCookieJar>
 #include <QNetworkReply>
+#include <QTimer>
 
 namespace kestrin::backend {
 
@@ -66,14 +67,38 @@ ApiClient::ApiClient(QString baseUrl, std::optional<QString> token, std::optiona
     , m_tenantId(isBlank(tenantId) ? std::nullopt : std::move(tenantId))
     , m_extraHeaders(std::move(extraHeaders))
     , m_network(std::make_unique<QNetworkAccessManager>())
+    , m_idleTimer(std::make_unique<QTimer>())
 {
     m_network->setCookieJar(new NoCookieJar(m_network.get()));
     m_network->setAutoDeleteReplies(false);
+    // The pool's idle time-out: once no request has run for a while, kept-alive connections go.
+    m_idleTimer->setSingleShot(true);
+    m_idleTimer->setInterval(m_timeouts.poolIdleMs);
+    QNetworkAccessManager *network = m_network.get();
+    QObject::connect(network, &QNetworkAccessManager::finished, m_idleTimer.get(), [timer = m_idleTimer.get()] {
+        timer->start();
+    });
+    QObject::connect(m_idleTimer.get(), &QTimer::timeout, network, [network, timer = m_idleTimer.get()] {
+        const auto replies = network->findChildren<QNetworkReply *>(Qt::FindDirectChildrenOnly);
+        for (QNetworkReply *reply : replies) {
+            if (reply->isRunning()) {
+                timer->start();
+                return;
+            }
+        }
+        network->clearConnectionCache();
+    });
 }
 
 ApiClient::~ApiClient()
 {
     close();
+}
+
+void ApiClient::setTimeouts(const ApiTimeouts &timeouts)
+{
+    m_timeouts = timeouts;
+    m_idleTimer->setInterval(timeouts.poolIdleMs);
 }
 
 void ApiClient::close()
@@ -84,6 +109,7 @@ void ApiClient::close()
         if (reply->isRunning())
             reply->abort();
     }
+    m_idleTimer->stop();
     m_network->clearConnectionCache();
 }
 

@@ -19,6 +19,7 @@
 #include <vector>
 
 class QNetworkAccessManager;
+class QTimer;
 
 namespace kestrin::backend {
 
@@ -30,6 +31,7 @@ struct ApiTimeouts
     int bodyMs = 45000;         // read the whole body
     int uploadFileMs = 300000;  // send one file of a multipart upload
     int retryDelayUnitMs = 250; // attempt n waits n × this before attempt n + 1
+    int poolIdleMs = 30000;     // an idle pool drops its kept-alive connections after this
 };
 
 inline constexpr const char *kConnectTimeoutText = "连接服务器超时，请检查网络后重试";
@@ -58,7 +60,7 @@ public:
     const HeaderList &extraHeaders() const { return m_extraHeaders; }
 
     const ApiTimeouts &timeouts() const { return m_timeouts; }
-    void setTimeouts(const ApiTimeouts &timeouts) { m_timeouts = timeouts; }
+    void setTimeouts(const ApiTimeouts &timeouts);
 
     // Aborts every request in flight and refuses new ones.
     void close();
@@ -74,6 +76,7 @@ private:
     HeaderList m_extraHeaders;
     ApiTimeouts m_timeouts;
     std::unique_ptr<QNetworkAccessManager> m_network;
+    std::unique_ptr<QTimer> m_idleTimer;
     bool m_closed = false;
 };
 

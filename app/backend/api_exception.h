@@ -72,9 +72,6 @@ private:
 // families get their fixed texts; anything else "请求失败，请稍后重试".
 ApiException mapTransportError(std::exception_ptr error);
 
-// Returns value when it is a JSON object, else throws "接口返回格式不正确".
-// (Declared in api_client.h next to the JSON type.)
-
 // "当前登录状态不可用，请重新登录后再试" (not retryable, no status).
 ApiException sessionUnavailableError();
 

@@ -301,7 +301,7 @@ void FakeHttpServer::processNext(const ConnectionPtr &connection)
         return;  // stays busy: later requests on this connection are never answered either
     if (response.delayMs > 0) {
         std::weak_ptr<Connection> weak = connection;
-        QTimer::singleShot(response.delayMs, this, [this, weak, response, keepAlive] {
+        QTimer::singleShot(response.delayMs, this, [this, weak, response, keepAlive = keepAlive] {
             auto connection = weak.lock();
             if (connection && !connection->closed)
                 respond(connection, response, keepAlive);

@@ -121,6 +121,11 @@ TEST_F(MainWindowTest, CloseBeforeInitializeEndsTheProgram)
     EXPECT_FALSE(window->isCreated());
     EXPECT_EQ(window->engine(), nullptr);
     EXPECT_TRUE(view.isNull());
+
+    // Ending it again (as the destructor does) neither repeats the clean-up nor the quit.
+    window->destroyWindow();
+    window.reset();
+    EXPECT_EQ(quit.count(), 1);
 }
 
 TEST_F(MainWindowTest, CloseAfterInitializeHidesWhenATrayExists)

@@ -246,6 +246,8 @@ void ScreenshotEditor::promptTextAnnotation(const TextAnnotationRequest &request
     m_textDialog = dialog;
     connect(dialog, &QDialog::finished, this, [this, dialog, request](int result) {
         const QString text = result == QDialog::Accepted ? dialog->text() : QString();
+        if (m_textDialog == dialog)
+            m_textDialog = nullptr;  // a new prompt may open before this one is deleted
         dialog->deleteLater();
         if (!text.isEmpty())
             m_state.addTextAnnotation(request, text);

@@ -98,11 +98,12 @@ QCoro::Task<> UpdateController::checkForUpdate()
         verifyUpdateRelease(m_config, release);
         if (release.channel != m_config.updateChannel)
             throwUpdateFormatError(QStringLiteral("更新渠道与客户端配置不匹配"));
+        const bool resume = hasPartialDownload(m_config, release); // also refuses an unusable version
         m_release = release;
         m_mandatory = isMandatory(release);
         m_state = WindowsUpdateState::available;
         notify();
-        if (hasPartialDownload(m_config, release) && !m_disposed)
+        if (resume && !m_disposed)
             (void)downloadUpdate(); // continues the partial file; not awaited
     } catch (...) {
         if (!self || m_disposed)

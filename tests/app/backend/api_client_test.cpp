@@ -338,13 +338,22 @@ TEST_F(ApiClientTest, ConnectStageTimesOutWhenTheConnectionIsNeverAccepted)
     ::close(fd);
 }
 
-TEST_F(ApiClientTest, KeepAliveConnectionsAreReusedForSuccessfulRequests)
+TEST_F(ApiClientTest, KeepAliveConnectionsAreReusedUntilThePoolIdlesOut)
 {
     backend.envelope("GET", "/a", 1);
     auto api = client();
-    for (int i = 0; i < 3; ++i)
+    ApiTimeouts timeouts = quickTimeouts();
+    timeouts.poolIdleMs = 300;
+    api->setTimeouts(timeouts);
+    for (int i = 0; i < 3; ++i) {
         waitForTask(getJson(*api, QStringLiteral("/a")));
+        QTest::qWait(50);
+    }
     EXPECT_EQ(backend.connectionCount(), 1);
+
+    QTest::qWait(500);
+    waitForTask(getJson(*api, QStringLiteral("/a")));
+    EXPECT_EQ(backend.connectionCount(), 2);
 }
 
 TEST_F(ApiClientTest, CookiesOfAResponseAreCollectedButNeverKept)

@@ -21,7 +21,7 @@ using DatePickerTest = test_support::ThemedTest;
 QDialog *openPicker()
 {
     QDialog *found = nullptr;
-    QTest::qWaitFor(
+    const bool shown = QTest::qWaitFor(
         [&] {
             for (QWidget *w : QApplication::topLevelWidgets())
                 if (w->objectName() == QLatin1String("date-picker-dialog") && w->isVisible())
@@ -29,7 +29,7 @@ QDialog *openPicker()
             return found != nullptr;
         },
         2000);
-    return found;
+    return shown ? found : nullptr;
 }
 
 TEST_F(DatePickerTest, FieldOpensThePickerOverTheFixedRangeAndTakesThePick)

@@ -3,7 +3,7 @@
 
 #include <QSignalSpy>
 
-namespace kestrin::frame::testing {
+namespace kestrin::frame::shell_testing {
 namespace {
 
 using desktop::DesktopIntegration;
@@ -222,4 +222,4 @@ TEST_F(DesktopIntegrationTest, ClipboardWriteOfNothingSendsNothing)
 }
 
 }  // namespace
-}  // namespace kestrin::frame::testing
+}  // namespace kestrin::frame::shell_testing

@@ -30,7 +30,7 @@
 #include <map>
 #include <memory>
 
-namespace kestrin::frame::testing {
+namespace kestrin::frame::shell_testing {
 
 using channel::EncodableMap;
 using channel::EncodableValue;
@@ -217,4 +217,4 @@ public:
     std::unique_ptr<FakeDesktopHost> host;
 };
 
-}  // namespace kestrin::frame::testing
+}  // namespace kestrin::frame::shell_testing

@@ -8,6 +8,7 @@
 
 #include "frame_test_support.h"
 #include "app/frame/theme/theme.h"
+#include "fakes/wait_for_task.h"
 
 #include <QDialog>
 #include <QDir>
@@ -15,8 +16,10 @@
 #include <QMessageBox>
 #include <QPushButton>
 
-namespace kestrin::frame::testing {
+namespace kestrin::frame::shell_testing {
 namespace {
+
+using kestrin::fakes::waitForTask;
 
 backend::SignedInUser enterpriseUser()
 {
@@ -211,4 +214,4 @@ TEST_F(MinePageTest, SectionPageFollowsTheSessionAndOpensTheNotificationPanel)
 }
 
 }  // namespace
-}  // namespace kestrin::frame::testing
+}  // namespace kestrin::frame::shell_testing

@@ -5,13 +5,16 @@
 
 #include "frame_test_support.h"
 #include "app/frame/theme/theme.h"
+#include "fakes/wait_for_task.h"
 
 #include <QCoroTimer>
 #include <QLabel>
 #include <QPushButton>
 
-namespace kestrin::frame::testing {
+namespace kestrin::frame::shell_testing {
 namespace {
+
+using kestrin::fakes::waitForTask;
 
 // A service of a platform that needs permission; each read or request waits for release().
 class ScriptedPermissionService : public NotificationPermissionService {
@@ -143,10 +146,10 @@ TEST_F(NotificationSettingsTest, ReturningToTheClientReadsAgainAndRequestRecords
     ASSERT_TRUE(QTest::qWaitFor([&service] { return service->reads == 2; }, 3000));
 
     EXPECT_FALSE(QSettings().value(QString::fromLatin1(kNotificationPromptHandledKey)).toBool());
-    EXPECT_EQ(QCoro::waitFor(platformNotificationPermissionService()->requestNotificationPermission()),
+    EXPECT_EQ(waitForTask(platformNotificationPermissionService()->requestNotificationPermission()),
               NotificationPermissionStatus::notRequired);
     EXPECT_TRUE(QSettings().value(QString::fromLatin1(kNotificationPromptHandledKey)).toBool());
 }
 
 }  // namespace
-}  // namespace kestrin::frame::testing
+}  // namespace kestrin::frame::shell_testing

@@ -12,7 +12,7 @@
 extern "C" void kestrin_entry_main(kestrin::channel::Engine *);
 extern "C" void kestrin_entry_screenshotOverlayMain(kestrin::channel::Engine *);
 
-namespace kestrin::frame::testing {
+namespace kestrin::frame::shell_testing {
 namespace {
 
 PrivacyConsentDialog *openConsentDialog()
@@ -217,4 +217,4 @@ TEST(RootAppTest, EntryPointShowsTheRootAndOverlayEntryOnlyItsView)
 }
 
 }  // namespace
-}  // namespace kestrin::frame::testing
+}  // namespace kestrin::frame::shell_testing

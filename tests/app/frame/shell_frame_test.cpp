@@ -19,7 +19,7 @@
 #include <QStackedWidget>
 #include <QToolButton>
 
-namespace kestrin::frame::testing {
+namespace kestrin::frame::shell_testing {
 namespace {
 
 class ShellFrameTest : public ::testing::Test {
@@ -435,9 +435,9 @@ TEST_F(ShellFrameTest, UpdateBannerSlotTakesNoSpaceUntilFilled)
 }
 
 }  // namespace
-}  // namespace kestrin::frame::testing
+}  // namespace kestrin::frame::shell_testing
 
-namespace kestrin::frame::testing {
+namespace kestrin::frame::shell_testing {
 namespace {
 
 TEST_F(ShellFrameTest, PanelDialogClosesByEscapeOrAClickOutside)
@@ -473,4 +473,4 @@ TEST_F(ShellFrameTest, PanelDialogClosesByEscapeOrAClickOutside)
 }
 
 }  // namespace
-}  // namespace kestrin::frame::testing
+}  // namespace kestrin::frame::shell_testing

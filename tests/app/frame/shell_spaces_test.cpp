@@ -4,7 +4,7 @@
 #include "app/frame/shell/shell_sections.h"
 #include "app/frame/shell/space_display.h"
 
-namespace kestrin::frame::testing {
+namespace kestrin::frame::shell_testing {
 namespace {
 
 struct SpaceCase {
@@ -59,4 +59,4 @@ TEST(ShellSpacesTest, SectionsByIdentityAndTheDisplayedOne)
 }
 
 }  // namespace
-}  // namespace kestrin::frame::testing
+}  // namespace kestrin::frame::shell_testing

@@ -8,13 +8,16 @@
 
 #include "frame_test_support.h"
 #include "app/frame/theme/theme.h"
+#include "fakes/wait_for_task.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
-namespace kestrin::frame::testing {
+namespace kestrin::frame::shell_testing {
 namespace {
+
+using kestrin::fakes::waitForTask;
 
 template <typename T = QWidget>
 T *waitForTopLevel(const QString &key, int ms = 5000)
@@ -100,7 +103,7 @@ TEST_F(SpacesFlowTest, ChoosingAnotherSpaceSwitchesThroughTheBackend)
     EXPECT_NE(dialog->findChild<QWidget *>(QStringLiteral("desktop-space-option-100-current")), nullptr);
     EXPECT_EQ(dialog->findChild<QWidget *>(QStringLiteral("desktop-space-option-200-current")), nullptr);
     QTest::mouseClick(dialog->findChild<QWidget *>(QStringLiteral("desktop-space-option-200")), Qt::LeftButton);
-    QCoro::waitFor(std::move(flow));
+    waitForTask(std::move(flow));
 
     const auto switches = backend.requestsTo(QStringLiteral("/userCenter/organization/switch"));
     ASSERT_EQ(switches.size(), 1);
@@ -118,13 +121,13 @@ TEST_F(SpacesFlowTest, CurrentSpaceOrCancelChangesNothing)
     auto *dialog = waitForTopLevel<SpacePickerDialog>(QStringLiteral("desktop-space-picker"));
     ASSERT_NE(dialog, nullptr);
     QTest::mouseClick(dialog->findChild<QWidget *>(QStringLiteral("desktop-space-option-100")), Qt::LeftButton);
-    QCoro::waitFor(std::move(flow));
+    waitForTask(std::move(flow));
 
     auto second = chooseAndSwitchSpace(&frame, store, {});
     dialog = waitForTopLevel<SpacePickerDialog>(QStringLiteral("desktop-space-picker"));
     ASSERT_NE(dialog, nullptr);
     QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("desktop-space-picker-cancel")), Qt::LeftButton);
-    QCoro::waitFor(std::move(second));
+    waitForTask(std::move(second));
     EXPECT_EQ(backend.requestCount(), 0);
     EXPECT_EQ(store->user()->currentOrgId, "100");
 }
@@ -139,14 +142,14 @@ TEST_F(SpacesFlowTest, FailuresAndEmptyListsAreReported)
     auto *dialog = waitForTopLevel<SpacePickerDialog>(QStringLiteral("desktop-space-picker"));
     ASSERT_NE(dialog, nullptr);
     QTest::mouseClick(dialog->findChild<QWidget *>(QStringLiteral("desktop-space-option-200")), Qt::LeftButton);
-    QCoro::waitFor(std::move(flow));
+    waitForTask(std::move(flow));
     EXPECT_TRUE(snack(&frame).startsWith(QStringLiteral("空间切换失败：ApiException(")));
     EXPECT_TRUE(snack(&frame).contains(QStringLiteral("切换失败")));
     EXPECT_EQ(store->user()->currentOrgId, "100");
 
     data["orgList"] = Json::array();
     signIn(data);
-    QCoro::waitFor(chooseAndSwitchSpace(&frame, store, {}));
+    waitForTask(chooseAndSwitchSpace(&frame, store, {}));
     EXPECT_EQ(snack(&frame), "当前没有可切换的空间");
 }
 
@@ -159,14 +162,14 @@ TEST_F(SpacesFlowTest, OnlyConfirmedLogoutSignsOut)
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(labelText(dialog, QStringLiteral("desktop-logout-dialog-text")), "确定要退出当前账号吗？");
     QTest::keyClick(dialog, Qt::Key_Escape);
-    QCoro::waitFor(std::move(cancelled));
+    waitForTask(std::move(cancelled));
     EXPECT_TRUE(store->user().has_value());
 
     auto confirmed = confirmLogout(&frame, store);
     dialog = waitForTopLevel<LogoutConfirmDialog>(QStringLiteral("desktop-logout-dialog"));
     ASSERT_NE(dialog, nullptr);
     QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("desktop-logout-confirm")), Qt::LeftButton);
-    QCoro::waitFor(std::move(confirmed));
+    waitForTask(std::move(confirmed));
     EXPECT_FALSE(store->user().has_value());
     EXPECT_TRUE(store->connection().token.isEmpty());
     EXPECT_EQ(backend.requestsTo(QStringLiteral("/auth/logout")).size(), 1);
@@ -207,7 +210,7 @@ TEST_F(SpacesFlowTest, LoginFrameLogoutLoginRoundTrip)
     auto *dialog = waitForTopLevel<LogoutConfirmDialog>(QStringLiteral("desktop-logout-dialog"));
     ASSERT_NE(dialog, nullptr);
     QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("desktop-logout-confirm")), Qt::LeftButton);
-    QCoro::waitFor(std::move(flow));
+    waitForTask(std::move(flow));
 
     ASSERT_TRUE(QTest::qWaitFor([&] { return loginPage() && loginPage()->isVisible(); }, 5000));
     ASSERT_TRUE(QTest::qWaitFor([&] { return root.findChild<AppShell *>() == nullptr; }, 3000));
@@ -218,4 +221,4 @@ TEST_F(SpacesFlowTest, LoginFrameLogoutLoginRoundTrip)
 }
 
 }  // namespace
-}  // namespace kestrin::frame::testing
+}  // namespace kestrin::frame::shell_testing

@@ -5,6 +5,7 @@
 #include "capture_test_support.h"
 
 #include <QAction>
+#include <QLabel>
 #include <QApplication>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -202,7 +203,7 @@ TEST_F(EditorWidgetTest, TextDialogAddsTrimmedTextAndNothingOnCancelOrBlank)
     QTest::mouseClick(canvas(), Qt::LeftButton, {}, QPoint(200, 150));
     dialog = waitForTextDialog();
     ASSERT_NE(dialog, nullptr);
-    QTest::keyClicks(dialog->field(), QStringLiteral("二"));
+    QTest::keyClicks(dialog->field(), QStringLiteral("two"));
     QTest::keyClick(dialog->field(), Qt::Key_Return);
     EXPECT_TRUE(QTest::qWaitFor([&] { return editor->state().annotations().size() == 2; }, 2000));
     EXPECT_TRUE(finishes.isEmpty());

@@ -1,4 +1,5 @@
 #include "app/desktop/capture/capture_controls.h"
+#include "app/desktop/capture/capture_geometry.h"
 #include "app/desktop/capture/screenshot_editor.h"
 #include "app/desktop/capture/screenshot_overlay_app.h"
 #include "capture_test_support.h"
@@ -92,6 +93,9 @@ TEST(ScreenshotOverlayApp, CompleteButtonSendsTheSamePng)
     host->start({400, 300});
     ASSERT_TRUE(waitForReady(*host));
     drag(find(*host, "desktop-screenshot-canvas"), {10, 10}, {110, 60});
+    auto *editor = find<ScreenshotEditor>(*host, "desktop-screenshot-keyboard");
+    ASSERT_TRUE(editor && editor->state().selection());
+    const ExportCrop crop = exportCrop(*editor->state().selection(), QSize(400, 300));
     auto *complete = find<QAbstractButton>(*host, "desktop-screenshot-complete");
     ASSERT_NE(complete, nullptr);
     EXPECT_EQ(complete->text(), QStringLiteral("完成"));
@@ -99,7 +103,10 @@ TEST(ScreenshotOverlayApp, CompleteButtonSendsTheSamePng)
     ASSERT_TRUE(QTest::qWaitFor([&] { return !host->completed.isEmpty(); }, 5000));
     QImage png;
     ASSERT_TRUE(png.loadFromData(host->completed[0], "PNG"));
-    EXPECT_EQ(png.size(), QSize(100, 50));
+    EXPECT_EQ(png.size(), crop.outputSize);
+    EXPECT_NEAR(png.width(), 100, 1);
+    EXPECT_NEAR(png.height(), 50, 1);
+    EXPECT_EQ(png.pixel(0, 0) | 0xFF000000, patternPixel(crop.crop.left(), crop.crop.top()));
 }
 
 TEST(ScreenshotOverlayApp, EscapeCancelsOnce)

@@ -2,6 +2,7 @@
 
 #include "app/backend/api_exception.h"
 #include "app/backend/app_errors.h"
+#include "app/backend/login/login_view_factory.h"
 #include "app/backend/secure_storage.h"
 #include "app/backend/session_store.h"
 #include "app/frame/controls/state_views.h"
@@ -14,7 +15,6 @@
 #include <QCoroSignal>
 #include <QDebug>
 #include <QGuiApplication>
-#include <QLabel>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -42,17 +42,6 @@ QCoro::Task<> syncMessaging(std::shared_ptr<backend::SessionStore> store)
     }
 }
 
-QWidget *loginPlaceholder(RootApp &)
-{
-    auto *view = new QWidget;
-    view->setObjectName(QStringLiteral("desktop-login-placeholder"));
-    auto *column = new QVBoxLayout(view);
-    auto *title = new QLabel(QStringLiteral("Kestrin"), view);
-    applyTextStyle(title, TextRole::displaySmall);
-    column->addWidget(title, 0, Qt::AlignCenter);
-    return view;
-}
-
 }  // namespace
 
 RootAppConfig withRootAppDefaults(RootAppConfig config)
@@ -60,7 +49,9 @@ RootAppConfig withRootAppDefaults(RootAppConfig config)
     if (!config.secureStorage)
         config.secureStorage = [] { return backend::createPlatformSecureStorage(); };
     if (!config.loginView)
-        config.loginView = loginPlaceholder;
+        config.loginView = backend::createLoginView;
+    if (!config.openAgreement)
+        config.openAgreement = backend::openAgreementFromRoot;
     if (!config.shellView)
         config.shellView = [](std::shared_ptr<backend::SessionStore> store) -> QWidget * {
             return new AppShell(std::move(store));

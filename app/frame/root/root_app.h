@@ -24,11 +24,11 @@ class RootApp;
 struct RootAppConfig {
     // Where the automatic-login record lives; the platform's secure storage by default.
     std::function<std::shared_ptr<backend::SecureStorage>()> secureStorage;
-    // The login view; a placeholder (view key "desktop-login-placeholder") until the login page exists.
+    // The login view; the login page on the root's session store by default.
     std::function<QWidget *(RootApp &root)> loginView;
     // The signed-in frame for the store; AppShell by default.
     std::function<QWidget *(std::shared_ptr<backend::SessionStore> store)> shellView;
-    // Opens the agreement page ("service" or "privacy") above the consent dialog.
+    // Opens the agreement page ("service" or "privacy") above the consent dialog; a modal agreement page by default.
     std::function<void(RootApp &root, const QString &type)> openAgreement;
 };
 

@@ -1,5 +1,6 @@
 #include "app/frame/startup/app_start.h"
 
+#include "app/desktop/capture/screenshot_overlay_app.h"
 #include "app/desktop/desktop_integration.h"
 #include "app/desktop/update/pending_update_launch.h"
 #include "app/frame/root/desktop_app_host.h"
@@ -61,9 +62,7 @@ void runApplicationMain(channel::Engine *engine, const RootAppConfig &config)
 void runScreenshotOverlayMain(channel::Engine *engine)
 {
     prepareUiBinding();
-    auto *root = new QWidget;
-    root->setObjectName(QStringLiteral("screenshot-overlay-root"));
-    engine->setRootView(root);
+    engine->setRootView(desktop::createScreenshotOverlayApp(engine));
 }
 
 }  // namespace kestrin::frame

@@ -47,7 +47,7 @@ TEST(RootAppTest, FirstStartWithoutConsentMakesNoRequestAndAsksOnce)
     RootApp *root = app.root();
     EXPECT_TRUE(root->isReady());
     EXPECT_FALSE(root->privacyAccepted());
-    EXPECT_NE(app.find(QStringLiteral("desktop-login-placeholder")), nullptr);
+    EXPECT_NE(app.find(QStringLiteral("desktop-login-page")), nullptr);
     EXPECT_EQ(app.backend.requestCount(), 0);
 
     PrivacyConsentDialog *dialog = openConsentDialog();
@@ -148,7 +148,7 @@ TEST(RootAppTest, RestoredSessionGoesFromLoadingStraightToTheFrame)
 
     ASSERT_TRUE(app.waitForShell());
     EXPECT_EQ(views, QStringList{"desktop-app-shell"});
-    EXPECT_EQ(app.find(QStringLiteral("desktop-login-placeholder")), nullptr);
+    EXPECT_EQ(app.find(QStringLiteral("desktop-login-page")), nullptr);
     EXPECT_EQ(openConsentDialog(), nullptr);
     EXPECT_EQ(app.backend.requestsTo(QStringLiteral("/auth/bootstrap")).size(), 1);
     // The messaging session follows the store.
@@ -161,7 +161,7 @@ TEST(RootAppTest, ExpiredSessionReplacesTheFrameByTheLogin)
     app.startSignedIn(enterpriseBootstrap());
     ASSERT_TRUE(app.waitForShell());
     backend::notifyAuthExpired();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return app.find(QStringLiteral("desktop-login-placeholder")) != nullptr; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app.find(QStringLiteral("desktop-login-page")) != nullptr; }, 3000));
     EXPECT_TRUE(QTest::qWaitFor([&] { return app.shell() == nullptr; }, 2000));
     EXPECT_FALSE(app.storage->values.contains(QString::fromLatin1(backend::kSavedSessionKey)));
     EXPECT_TRUE(messaging::ImConnectionService::instance().sessionKey().isEmpty());
@@ -191,7 +191,7 @@ TEST(RootAppTest, EntryPointShowsTheRootAndOverlayEntryOnlyItsView)
         FakeDesktopHost host(engine);
         engine.runEntry(kestrin_entry_screenshotOverlayMain);
         ASSERT_NE(engine.rootView(), nullptr);
-        EXPECT_EQ(engine.rootView()->objectName(), "screenshot-overlay-root");
+        EXPECT_EQ(engine.rootView()->objectName(), "desktop-screenshot-overlay");
         QTest::qWait(50);
         EXPECT_TRUE(host.calls.empty());  // no channel set-up on the overlay engine
     }
@@ -212,7 +212,7 @@ TEST(RootAppTest, EntryPointShowsTheRootAndOverlayEntryOnlyItsView)
     EXPECT_EQ(QLocale().name(), "zh_CN");
     // No consent on record: the login and, after the first frame, the consent dialog.
     ASSERT_TRUE(waitForConsentDialog());
-    EXPECT_NE(engine.view()->findChild<QWidget *>("desktop-login-placeholder"), nullptr);
+    EXPECT_NE(engine.view()->findChild<QWidget *>("desktop-login-page"), nullptr);
     EXPECT_EQ(engine.view()->window()->windowTitle(), "Kestrin");
 }
 

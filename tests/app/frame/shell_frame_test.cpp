@@ -386,7 +386,7 @@ TEST_F(ShellFrameTest, SignOutReleasesTheFrameAndResetsTheHost)
     EXPECT_EQ(menu->actions().at(0)->text(), "切换空间");
     logout->trigger();
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return app.find(QStringLiteral("desktop-login-placeholder")) != nullptr; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app.find(QStringLiteral("desktop-login-page")) != nullptr; }, 5000));
     ASSERT_TRUE(QTest::qWaitFor([&] { return app.shell() == nullptr; }, 2000));
     EXPECT_TRUE(QTest::qWaitFor([&] { return app.host->count("disableScreenCaptureHotkey") == 1; }, 2000));
     EXPECT_TRUE(QTest::qWaitFor([&] { return app.host->unreadCounts().back() == 0; }, 2000));

@@ -1,6 +1,7 @@
 #include "app/frame/shell/section_pages.h"
 
 #include "app/frame/controls/page_header_bar.h"
+#include "app/frame/mine/mine_section_page.h"
 #include "app/frame/shell/app_shell.h"
 #include "app/frame/shell/shell_sections.h"
 #include "app/frame/theme/theme.h"
@@ -60,6 +61,17 @@ QWidget *placeholderPage(const QString &title, const std::function<void()> &back
     return page;
 }
 
+// The stack's child carries the section key; the feature page inside keeps its own view key.
+QWidget *sectionContainer(QWidget *content)
+{
+    auto *page = new QWidget;
+    auto *column = new QVBoxLayout(page);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(content);
+    return page;
+}
+
 }  // namespace
 
 QWidget *buildSectionPage(AppShell &shell, SectionPageKind kind)
@@ -89,7 +101,7 @@ QWidget *buildSectionPage(AppShell &shell, SectionPageKind kind)
         page = placeholderPage(sectionLabel(AppShellTab::finance), {});
         break;
     case SectionPageKind::mine:
-        page = placeholderPage(sectionLabel(AppShellTab::mine), {});
+        page = sectionContainer(buildMineSectionPage(shell));
         break;
     case SectionPageKind::myPayroll:
         page = placeholderPage(QStringLiteral("我的工资"), [frame] {

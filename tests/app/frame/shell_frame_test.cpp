@@ -70,8 +70,13 @@ TEST_F(ShellFrameTest, EnterpriseUserGetsSixSectionsAndEveryPageStaysAlive)
         click(section);
         EXPECT_EQ(currentPageKey(), "desktop-section-page-" + section);
         EXPECT_TRUE(entry(section)->isSelected());
-        // The page shows its section's name.
-        auto *header = shell->pageStack()->currentWidget()->findChild<PageHeaderBar *>();
+        // The page shows its section's name; the mine section shows the mine page itself.
+        QWidget *page = shell->pageStack()->currentWidget();
+        if (section == "mine") {
+            EXPECT_NE(page->findChild<QWidget *>(QStringLiteral("desktop-me-page")), nullptr);
+            continue;
+        }
+        auto *header = page->findChild<PageHeaderBar *>();
         ASSERT_NE(header, nullptr);
         EXPECT_EQ(header->titleLabel()->text(), labels[sections.indexOf(section)]);
     }

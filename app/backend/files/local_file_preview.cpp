@@ -1,6 +1,7 @@
 #include "app/backend/files/local_file_preview.h"
 
 #include "app/backend/app_errors.h"
+#include "app/backend/files/dialog_end.h"
 #include "app/backend/files/file_kinds.h"
 #include "app/backend/files/text_file_reader.h"
 #include "app/backend/files/views/attachment_preview_shell.h"
@@ -9,7 +10,6 @@
 #include "app/backend/files/views/preview_style.h"
 
 #include <QApplication>
-#include <QCoroSignal>
 #include <QDialog>
 #include <QFileInfo>
 #include <QMouseEvent>
@@ -115,9 +115,10 @@ QCoro::Task<> showFilePreviewDialog(QWidget *context, QWidget *content, Attachme
 {
     auto *shell = new AttachmentPreviewShell(std::move(file), asDialog, infoMode, content);
     QPointer<FilePreviewDialog> dialog = new FilePreviewDialog(context, shell, asDialog, infoMode);
-    // Deleted here rather than on close: the awaited signal is delivered queued to the dialog.
+    // Deleted here rather than on close: the awaited end is delivered queued. The wait also ends
+    // when the dialog goes with its context (a closed conversation, a replaced view).
     dialog->open();
-    co_await qCoro(dialog.data(), &QDialog::finished);
+    co_await dialogEnd(dialog.data());
     if (dialog)
         dialog->deleteLater();
 }

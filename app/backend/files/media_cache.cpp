@@ -125,6 +125,13 @@ QCoro::Task<QString> MediaCache::download(QString url, QString key, QString exte
 
     if (!QDir().mkpath(m_folder))
         throw MediaDownloadError("media cache folder cannot be created");
+    // Makes room before the download rather than after it: a trim afterwards could take the new
+    // file itself (its size alone may pass the size target, or the cache's clock may run ahead).
+    {
+        const QString folder = m_folder;
+        const QDateTime now = m_now();
+        co_await desktop::runInBackground([folder, now] { frame::trimMessageMediaCache(folder, now); });
+    }
     const QString ext = storedExtension(extension);
     const QString target = QDir(m_folder).filePath(ext.isEmpty() ? key : key + QLatin1Char('.') + ext);
     const QString partPath = target + QStringLiteral(".part-") + QUuid::createUuid().toString(QUuid::Id128);
@@ -152,8 +159,12 @@ QCoro::Task<QString> MediaCache::download(QString url, QString key, QString exte
         stall.start();
     });
     QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [&](qint64 received, qint64 total) {
-        if (progress)
-            progress(received, total >= 0 ? std::optional<qint64>(total) : std::nullopt);
+        if (!progress)
+            return;
+        // Without an announced length Qt reports the received count as the total once the body
+        // has ended; that is no total the server gave.
+        const bool announced = total >= 0 && reply->hasRawHeader("Content-Length");
+        progress(received, announced ? std::optional<qint64>(total) : std::nullopt);
     });
     stall.start();
     co_await qCoro(reply).waitForFinished();
@@ -174,10 +185,6 @@ QCoro::Task<QString> MediaCache::download(QString url, QString key, QString exte
         QFile::remove(partPath);
         throw MediaDownloadError("media cache file cannot be stored");
     }
-    // Keeps the folder within its limits; the new file is the newest and stays.
-    const QString folder = m_folder;
-    const QDateTime now = m_now();
-    co_await desktop::runInBackground([folder, now] { frame::trimMessageMediaCache(folder, now); });
     co_return target;
 }
 

@@ -166,6 +166,7 @@ TEST_F(ApiClientTest, RepliesPassTheEnvelopeCheckOrFailWithTheirTexts)
         {"array", 200, "[1,2]", std::nullopt, badFormat, std::nullopt},
         {"json null", 200, "null", std::nullopt, badFormat, 200},
         {"not json", 200, "hello", std::nullopt, badFormat, 200},
+        {"truncated json", 200, R"({"code":0,"data":{"a":)", std::nullopt, badFormat, 200},
         {"html 500", 500, "<html><body>oops</body></html>", std::nullopt, unavailable, 500},
         {"503 map", 503, R"({"message":"维护中"})", std::nullopt, QStringLiteral("维护中"), 503, std::nullopt, true},
         {"502 empty", 502, "", std::nullopt, unavailable, 502, std::nullopt, true},

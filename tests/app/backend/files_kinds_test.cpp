@@ -115,8 +115,10 @@ TEST(FileKindsTest, ImageSignatureTable)
     EXPECT_TRUE(imageBytesMatchExtension(QByteArray::fromHex("ffd8ffe0"), QStringLiteral("jpeg")));
     EXPECT_TRUE(imageBytesMatchExtension("GIF89a....", QStringLiteral("gif")));
     EXPECT_FALSE(imageBytesMatchExtension("GIF88a....", QStringLiteral("gif")));
-    EXPECT_TRUE(imageBytesMatchExtension("RIFF\x10\x00\x00\x00WEBPVP8 ", QStringLiteral("webp")));
-    EXPECT_FALSE(imageBytesMatchExtension("RIFF\x10\x00\x00\x00WE", QStringLiteral("webp")));
+    // Literals with embedded zero bytes: a plain C string would end at the first one.
+    EXPECT_TRUE(imageBytesMatchExtension(QByteArrayLiteral("RIFF\x10\x00\x00\x00WEBPVP8 "), QStringLiteral("webp")));
+    EXPECT_FALSE(imageBytesMatchExtension(QByteArrayLiteral("RIFF\x10\x00\x00\x00WEBQVP8 "), QStringLiteral("webp")));
+    EXPECT_FALSE(imageBytesMatchExtension(QByteArrayLiteral("RIFF\x10\x00\x00\x00WE"), QStringLiteral("webp")));
     EXPECT_TRUE(imageBytesMatchExtension("BM", QStringLiteral("bmp")));
     EXPECT_FALSE(imageBytesMatchExtension("<html>", QStringLiteral("png")));
     EXPECT_TRUE(imageBytesMatchExtension(QByteArray(), QStringLiteral("txt")));

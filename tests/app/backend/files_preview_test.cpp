@@ -125,6 +125,30 @@ TEST_F(PreviewTest, PdfIsShownInlineWithItsPageCount)
     waitForTask(std::move(task));
 }
 
+QCoro::Task<> noteEnd(QCoro::Task<> preview, bool &ended)
+{
+    co_await std::move(preview);
+    ended = true;
+}
+
+TEST_F(PreviewTest, PreviewEndsWhenItsContextGoesWhileShown)
+{
+    const QString path = writePdf(QStringLiteral("gone.pdf"), 1);
+    auto *context = new QWidget(&window);
+    context->show();
+    bool ended = false;
+    auto task = noteEnd(openLocalFilePreview(context, true, QStringLiteral("gone.pdf"), path, std::nullopt), ended);
+    QWidget *dialog = waitForTopLevel(QStringLiteral("desktop-message-file-preview"));
+    ASSERT_NE(dialog, nullptr);
+    auto *pdf = dialog->findChild<PdfInlinePreview *>(QStringLiteral("message-pdf-inline-preview"));
+    ASSERT_NE(pdf, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([pdf] { return pdf->pageCount() == 1; }, 5000));
+    // The dialog and its loaded document go with the context; the caller's wait must end.
+    delete context;
+    EXPECT_TRUE(QTest::qWaitFor([&ended] { return ended; }, 3000));
+    waitForTask(std::move(task));
+}
+
 TEST_F(PreviewTest, BrokenPdfShowsTheErrorAndReloadsWithANewViewer)
 {
     const QString path = write(QStringLiteral("broken.pdf"), "%PDF-1.4 this is not a document");

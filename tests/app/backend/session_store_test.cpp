@@ -9,6 +9,8 @@
 #include "fakes/fake_http_server.h"
 #include "fakes/memory_secure_storage.h"
 
+#include <QFile>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -377,4 +379,28 @@ TEST_F(SessionStoreTest, SessionClientFactoryFollowsTheConnection)
     EXPECT_FALSE(createSessionApiClient(*store));
     store->applyLoginResult(loginData(" tok ", "org-2"), QStringLiteral("typed"), QStringLiteral("http://h"));
     EXPECT_EQ(createSessionApiClient(*store)->token(), QStringLiteral(" tok "));
+}
+
+TEST(PlatformSecureStorage, WithoutASecretServiceTheSessionIsNotRememberedNorWrittenInClear)
+{
+    if (!qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
+        GTEST_SKIP() << "a session bus is present; this covers the machine without a secret service";
+    SessionStore store(createPlatformSecureStorage());
+    store.applyLoginResult(loginData("clear-text-probe-token"), QStringLiteral("wangfang"),
+                           QStringLiteral("http://127.0.0.1:9/harbor"));
+
+    EXPECT_FALSE(waitForTask(store.saveSavedSession(true)));
+    EXPECT_FALSE(store.automaticLogin());
+    EXPECT_FALSE(waitForTask(store.restoreAutomaticLogin()));
+    EXPECT_TRUE(store.user().has_value());  // the signed-in session itself stays valid
+
+    // Nothing of the record in the settings a clear-text fallback would use.
+    QSettings settings;
+    for (const QString &key : settings.allKeys()) {
+        EXPECT_FALSE(key.contains(QString::fromLatin1(kSavedSessionKey))) << key.toStdString();
+        EXPECT_FALSE(settings.value(key).toString().contains(QStringLiteral("clear-text-probe-token")));
+    }
+    QFile file(settings.fileName());
+    if (file.open(QIODevice::ReadOnly))
+        EXPECT_FALSE(file.readAll().contains("clear-text-probe-token"));
 }

@@ -49,12 +49,29 @@ PdfInlinePreview::PdfInlinePreview(QString path, QWidget *parent) : QWidget(pare
     load();
 }
 
-PdfInlinePreview::~PdfInlinePreview() = default;
+PdfInlinePreview::~PdfInlinePreview()
+{
+    // The viewer and the document announce their own teardown (page and status changes); they
+    // must neither reach this object nor each other once its destruction has begun.
+    releaseDocument();
+}
+
+void PdfInlinePreview::releaseDocument()
+{
+    if (m_view) {
+        m_view->pageNavigator()->disconnect(this);
+        m_view->setDocument(nullptr);
+        delete m_view.data();
+    }
+    if (m_document) {
+        m_document->disconnect(this);
+        delete m_document.data();
+    }
+}
 
 void PdfInlinePreview::load()
 {
-    delete m_view.data();
-    delete m_document.data();
+    releaseDocument();
     delete m_error.data();
     m_document = new QPdfDocument(this);
     m_view = new QPdfView(this);

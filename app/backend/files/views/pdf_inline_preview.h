@@ -33,6 +33,7 @@ protected:
 
 private:
     void load();
+    void releaseDocument();
     void onStatusChanged();
     void placeIndicator();
     void updateIndicator();

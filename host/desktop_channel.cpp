@@ -2,7 +2,9 @@
 
 #include "host/argument_readers.h"
 #include "host/main_window.h"
+#include "host/platform/clipboard.h"
 #include "host/platform/tray_icon.h"
+#include "host/text_conversion.h"
 
 #include <QPointer>
 
@@ -30,18 +32,61 @@ void DesktopChannel::notifyApplication(const std::string &method)
 void DesktopChannel::handleDesktopMethodCall(const MethodCall &call, std::unique_ptr<MethodResult> result)
 {
     const std::string &method = call.method;
-    if (method == "initialize")
+    if (method == "beginScreenCapture") {
+        m_window.beginScreenCapture(std::move(result));
+    } else if (method == "writeClipboardPng") {
+        writeClipboardPng(call.arguments, *result);
+    } else if (method == "configureScreenCaptureHotkey") {
+        result->success(m_window.registerCaptureHotkey().toStdString());
+    } else if (method == "disableScreenCaptureHotkey") {
+        m_window.unregisterCaptureHotkey();
+        result->success();
+    } else if (method == "readClipboardAttachments") {
+        result->success(platform::readClipboardAttachments());
+    } else if (method == "initialize") {
         initialize(call.arguments, *result);
-    else if (method == "quit")
+    } else if (method == "showNotification") {
+        showNotification(call.arguments, std::move(result));
+    } else if (method == "setUnreadCount") {
+        setUnreadCount(call.arguments, *result);
+    } else if (method == "quit") {
         quit(*result);
-    else
+    } else {
         result->notImplemented();
+    }
+}
+
+void DesktopChannel::writeClipboardPng(const EncodableValue &arguments, MethodResult &result)
+{
+    const std::vector<uint8_t> *bytes = getBytesArgument(arguments, "bytes");
+    if (!bytes || bytes->empty()) {
+        result.success(false);
+        return;
+    }
+    const QByteArray png(reinterpret_cast<const char *>(bytes->data()), qsizetype(bytes->size()));
+    result.success(platform::writeClipboardPng(png));
 }
 
 void DesktopChannel::initialize(const EncodableValue &arguments, MethodResult &result)
 {
     m_window.setCloseToTray(getBoolArgument(arguments, "closeToTray", m_window.closeToTray()));
-    result.success(m_window.trayIcon().hasTrayIcon());
+    result.success(m_window.tray().addTrayIcon());
+}
+
+void DesktopChannel::showNotification(const EncodableValue &arguments, std::unique_ptr<MethodResult> result)
+{
+    const std::u16string title = utf8ToWide(getStringArgument(arguments, "title"));
+    const std::u16string body = utf8ToWide(getStringArgument(arguments, "body"));
+    // Answered once the desktop has taken the notification or refused it.
+    std::shared_ptr<MethodResult> answer(std::move(result));
+    m_window.tray().showNativeNotification(QString::fromStdU16String(title), QString::fromStdU16String(body),
+                                           [answer](bool shown) { answer->success(shown); });
+}
+
+void DesktopChannel::setUnreadCount(const EncodableValue &arguments, MethodResult &result)
+{
+    m_window.tray().setUnreadCount(getIntArgument(arguments, "count", 0));
+    result.success();
 }
 
 void DesktopChannel::quit(MethodResult &result)

@@ -26,7 +26,10 @@ public:
 private:
     void handleDesktopMethodCall(const channel::MethodCall &call, std::unique_ptr<channel::MethodResult> result);
 
+    void writeClipboardPng(const channel::EncodableValue &arguments, channel::MethodResult &result);
     void initialize(const channel::EncodableValue &arguments, channel::MethodResult &result);
+    void showNotification(const channel::EncodableValue &arguments, std::unique_ptr<channel::MethodResult> result);
+    void setUnreadCount(const channel::EncodableValue &arguments, channel::MethodResult &result);
     void quit(channel::MethodResult &result);
 
     MainWindow &m_window;

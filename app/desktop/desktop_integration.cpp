@@ -1,8 +1,11 @@
 #include "app/desktop/desktop_integration.h"
 
+#include "app/desktop/capture/screen_capture.h"
+
 #include "channel/engine.h"
 #include "channel/method_channel.h"
 
+#include <QDateTime>
 #include <QDebug>
 #include <QRegularExpression>
 
@@ -24,6 +27,60 @@ QString compactNotificationText(const QString &text, int limit)
     if (limit > 0 && compact.size() > limit)
         compact = compact.left(limit - 1) + QChar(0x2026);
     return compact;
+}
+
+namespace {
+
+QString textForm(const EncodableValue *value)
+{
+    if (!value)
+        return {};
+    if (const auto *text = value->getIf<std::string>())
+        return QString::fromStdString(*text);
+    int64_t integer = 0;
+    if (value->toInt64(integer))
+        return QString::number(integer);
+    if (const auto *real = value->getIf<double>())
+        return QString::number(*real, 'g', 17);
+    if (const auto *flag = value->getIf<bool>())
+        return *flag ? QStringLiteral("true") : QStringLiteral("false");
+    return {};
+}
+
+} // namespace
+
+ClipboardAttachment clipboardAttachmentFromMap(const EncodableValue &map)
+{
+    ClipboardAttachment attachment;
+    const EncodableValue *bytesValue = channel::findKey(map, "bytes");
+    if (bytesValue && (bytesValue->is<std::vector<uint8_t>>() || bytesValue->is<std::vector<int32_t>>() ||
+                       bytesValue->is<std::vector<int64_t>>() || bytesValue->is<channel::EncodableList>())) {
+        // A list holding something other than integers gives no bytes.
+        const QByteArray bytes = bytesFromChannelValue(bytesValue);
+        const auto *list = bytesValue->getIf<channel::EncodableList>();
+        if (!bytes.isEmpty() || !list || list->empty())
+            attachment.bytes = bytes;
+    }
+    attachment.name = textForm(channel::findKey(map, "name")).trimmed();
+    const EncodableValue *sizeValue = channel::findKey(map, "size");
+    int64_t size = 0;
+    if (sizeValue && sizeValue->toInt64(size))
+        attachment.size = size;
+    else if (attachment.bytes)
+        attachment.size = attachment.bytes->size();
+    else
+        attachment.size = decimalIntegerFromText(textForm(sizeValue)).value_or(0);
+    const QString path = textForm(channel::findKey(map, "path")).trimmed();
+    if (!path.isEmpty())
+        attachment.path = path;
+    return attachment;
+}
+
+bool isUsableClipboardAttachment(const ClipboardAttachment &attachment)
+{
+    const bool hasPath = attachment.path && !attachment.path->trimmed().isEmpty();
+    const bool hasBytes = attachment.bytes && !attachment.bytes->isEmpty();
+    return !attachment.name.isEmpty() && attachment.size > 0 && (hasPath || hasBytes);
 }
 
 // The channel lives as a child of the engine, so the engine releases it while its messengers
@@ -190,6 +247,23 @@ QCoro::Task<void> DesktopIntegration::disableScreenCaptureHotkey()
     co_await callHost("disableScreenCaptureHotkey");
 }
 
+QCoro::Task<QList<ClipboardAttachment>> DesktopIntegration::readClipboardAttachments()
+{
+    QList<ClipboardAttachment> attachments;
+    const HostAnswer answer = co_await callHost("readClipboardAttachments");
+    if (!answer.ok())
+        co_return attachments;
+    const auto *list = answer.value.getIf<channel::EncodableList>();
+    if (!list)
+        co_return attachments;
+    for (const EncodableValue &element : *list) {
+        ClipboardAttachment attachment = clipboardAttachmentFromMap(element);
+        if (isUsableClipboardAttachment(attachment))
+            attachments.append(std::move(attachment));
+    }
+    co_return attachments;
+}
+
 QCoro::Task<std::optional<QByteArray>> DesktopIntegration::beginScreenCapture()
 {
     const HostAnswer answer = co_await callHost("beginScreenCapture");
@@ -233,6 +307,16 @@ void DesktopIntegration::onHostCall(const std::string &method)
     }
 }
 
+void DesktopIntegration::forgetNotificationTap()
+{
+    m_lastNotification.reset();
+    ++m_lastNotificationGeneration;
+    if (!m_pendingTap)
+        return;
+    m_pendingTap.reset();
+    Q_EMIT pendingNotificationTapChanged();
+}
+
 void DesktopIntegration::registerCaptureHandler(QObject *owner, CaptureHandler handler)
 {
     m_captureOwner = owner;
@@ -265,6 +349,34 @@ QCoro::Task<std::optional<QByteArray>> DesktopIntegration::captureToClipboard()
     co_return bytes;
 }
 
+QString screenshotFileName(qint64 millisecondsSinceEpoch)
+{
+    return QStringLiteral("screenshot-%1.png").arg(millisecondsSinceEpoch);
+}
+
+QCoro::Task<bool> DesktopIntegration::captureIntoConversation(ConversationCaptureTarget target)
+{
+    if (!target.page || !target.canCapture || !target.canCapture())
+        co_return false;
+    const QPointer<QObject> page = target.page;
+    if (target.setCapturing)
+        target.setCapturing(true);
+    try {
+        const std::optional<QByteArray> bytes = co_await captureToClipboard();
+        if (page && bytes && !bytes->isEmpty() && target.addImage)
+            target.addImage(CaptureAttachment{screenshotFileName(QDateTime::currentMSecsSinceEpoch()), *bytes});
+    } catch (const CaptureStartError &) {
+        if (page && target.showToast)
+            target.showToast(QStringLiteral("无法启动截图，请稍后重试"));
+    } catch (...) {
+        if (page && target.showToast)
+            target.showToast(QStringLiteral("截图失败，请稍后重试"));
+    }
+    if (page && target.setCapturing)
+        target.setCapturing(false);
+    co_return true;
+}
+
 QCoro::Task<bool> DesktopIntegration::offerCaptureToConversation()
 {
     if (!hasCaptureHandler())
@@ -289,7 +401,7 @@ QCoro::Task<void> DesktopIntegration::handleCaptureHotkey(QPointer<QObject> fram
     } catch (const CaptureStartError &) {
         if (frame && notify)
             notify(QStringLiteral("无法启动截图，请稍后重试"));
-    } catch (const std::exception &) {
+    } catch (...) {
         if (frame && notify)
             notify(QStringLiteral("截图失败，请稍后重试"));
     }

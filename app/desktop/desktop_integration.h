@@ -7,6 +7,7 @@
 
 #include <QByteArray>
 #include <QCoroTask>
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -38,6 +39,19 @@ struct NotificationTapRequest {
     int channelType = 0;
 };
 
+// A file the host found on the clipboard: a path on disk or the bytes themselves.
+struct ClipboardAttachment {
+    QString name;
+    qint64 size = 0;
+    std::optional<QString> path;
+    std::optional<QByteArray> bytes;
+};
+
+// Reads one element of the host's "readClipboardAttachments" answer.
+ClipboardAttachment clipboardAttachmentFromMap(const channel::EncodableValue &map);
+// A name, a size above 0, and a non-blank path or non-empty bytes.
+bool isUsableClipboardAttachment(const ClipboardAttachment &attachment);
+
 // The host answered a call with an error code.
 class DesktopHostError : public std::runtime_error {
 public:
@@ -55,6 +69,24 @@ public:
 // Runs of white space become one blank, the text is trimmed and cut to limit characters with "…"
 // as the last one.
 QString compactNotificationText(const QString &text, int limit);
+
+// The screenshot a conversation page adds to its composer: an image file record without a path.
+struct CaptureAttachment {
+    QString name;  // "screenshot-" + milliseconds since the epoch + ".png"
+    QByteArray bytes;
+    qint64 size() const { return bytes.size(); }
+};
+QString screenshotFileName(qint64 millisecondsSinceEpoch);
+
+// What a conversation page lends to its capture handler. page guards everything after the capture:
+// once it is gone nothing is touched.
+struct ConversationCaptureTarget {
+    QPointer<QObject> page;
+    std::function<bool()> canCapture;           // desktop layout, not sending, not capturing
+    std::function<void(bool)> setCapturing;     // disables or enables the screenshot button
+    std::function<void(const CaptureAttachment &)> addImage;  // composer, kind "image", then focus
+    std::function<void(const QString &)> showToast;
+};
 
 class DesktopIntegration : public QObject {
     Q_OBJECT
@@ -74,6 +106,7 @@ public:
     QCoro::Task<void> showNotification(QString body, QString channelId, int channelType);
     QCoro::Task<std::optional<QString>> configureScreenCaptureHotkey();
     QCoro::Task<void> disableScreenCaptureHotkey();
+    QCoro::Task<QList<ClipboardAttachment>> readClipboardAttachments();
     QCoro::Task<std::optional<QByteArray>> beginScreenCapture();
     QCoro::Task<bool> writeClipboardPng(QByteArray bytes);
     QCoro::Task<void> requestHostQuit();
@@ -83,6 +116,9 @@ public:
 
     // Observable values.
     std::optional<NotificationTapRequest> pendingNotificationTap() const { return m_pendingTap; }
+    // On sign-out: the pending request and the last shown notification are dropped, so a click
+    // never opens a conversation in the next user's session. Serials keep counting.
+    void forgetNotificationTap();
     int capturePresses() const { return m_capturePresses; }
     QString captureHotkeyLabel() const { return m_hotkeyLabel; }
 
@@ -94,6 +130,9 @@ public:
     // The shared capture step: asks the host to capture and puts the PNG onto the clipboard.
     // Throws CaptureStartError when the host answers with an error.
     QCoro::Task<std::optional<QByteArray>> captureToClipboard();
+    // The capture handler of a conversation page: false when the page cannot take a capture now (the
+    // frame then handles the press), else true whatever the capture's outcome.
+    QCoro::Task<bool> captureIntoConversation(ConversationCaptureTarget target);
     // Offers a capture to the registered conversation page; false when none takes it.
     QCoro::Task<bool> offerCaptureToConversation();
 

@@ -36,8 +36,10 @@ std::optional<QPointF> toImagePoint(const QPointF &p, const QRectF &fitted, cons
         return std::nullopt;
     if (p.x() < fitted.left() || p.x() >= fitted.right() || p.y() < fitted.top() || p.y() >= fitted.bottom())
         return std::nullopt;
-    return QPointF((p.x() - fitted.left()) / fitted.width() * imageSize.width(),
-                   (p.y() - fitted.top()) / fitted.height() * imageSize.height());
+    // Multiplied before dividing: at one screen pixel per image pixel the result is exact, so a
+    // drag of whole screen pixels stays whole image pixels.
+    return QPointF((p.x() - fitted.left()) * imageSize.width() / fitted.width(),
+                   (p.y() - fitted.top()) * imageSize.height() / fitted.height());
 }
 
 double toolbarTop(const QSizeF &viewSize, const QRectF &fitted, const QSize &imageSize,
@@ -79,13 +81,25 @@ QPointF clampToSelection(const QPointF &point, const QRectF &selection)
             std::clamp(point.y(), selection.top(), selection.bottom())};
 }
 
+namespace {
+
+// An edge a rounding error away from a whole pixel is on that pixel: without this, an edge at
+// 110.00000000000001 would take one more column into the export.
+double snapped(double v)
+{
+    const double whole = std::round(v);
+    return std::abs(v - whole) < 1e-6 ? whole : v;
+}
+
+} // namespace
+
 ExportCrop exportCrop(const QRectF &selection, const QSize &imageSize)
 {
     const auto limit = [](double v, int max) { return std::clamp(v, 0.0, double(max)); };
-    const double left = limit(std::floor(selection.left()), imageSize.width());
-    const double top = limit(std::floor(selection.top()), imageSize.height());
-    const double right = limit(std::ceil(selection.right()), imageSize.width());
-    const double bottom = limit(std::ceil(selection.bottom()), imageSize.height());
+    const double left = limit(std::floor(snapped(selection.left())), imageSize.width());
+    const double top = limit(std::floor(snapped(selection.top())), imageSize.height());
+    const double right = limit(std::ceil(snapped(selection.right())), imageSize.width());
+    const double bottom = limit(std::ceil(snapped(selection.bottom())), imageSize.height());
     ExportCrop result;
     result.crop = QRect(QPoint(int(left), int(top)), QSize(int(right - left), int(bottom - top)));
     result.outputSize = QSize(int(std::lround(right - left)), int(std::lround(bottom - top)));

@@ -1,10 +1,10 @@
 #include "app/desktop/capture/screen_capture.h"
 
-#include "app/backend/json_readers.h"
 #include "app/desktop/capture/bmp_header.h"
 
 #include <QBuffer>
 #include <QImageReader>
+#include <QRegularExpression>
 
 #include <limits>
 
@@ -24,7 +24,9 @@ template <typename Int> QByteArray bytesFromIntegers(const std::vector<Int> &val
     return bytes;
 }
 
-QByteArray readBytes(const EncodableValue *value)
+} // namespace
+
+QByteArray bytesFromChannelValue(const EncodableValue *value)
 {
     if (!value)
         return {};
@@ -48,6 +50,18 @@ QByteArray readBytes(const EncodableValue *value)
     return {};
 }
 
+std::optional<qint64> decimalIntegerFromText(const QString &text)
+{
+    static const QRegularExpression decimal(QStringLiteral(R"(^\s*[+-]?[0-9]+\s*$)"));
+    if (!decimal.match(text).hasMatch())
+        return std::nullopt;
+    bool ok = false;
+    const qint64 value = text.trimmed().toLongLong(&ok, 10);
+    return ok ? std::optional<qint64>(value) : std::nullopt;
+}
+
+namespace {
+
 int readDimension(const EncodableValue *value)
 {
     if (!value)
@@ -57,7 +71,7 @@ int readDimension(const EncodableValue *value)
         const auto *text = value->getIf<std::string>();
         if (!text)
             return 0;
-        const auto parsed = backend::parseIntegerLiteral(QString::fromStdString(*text));
+        const auto parsed = decimalIntegerFromText(QString::fromStdString(*text));
         if (!parsed)
             return 0;
         v = *parsed;
@@ -72,7 +86,7 @@ int readDimension(const EncodableValue *value)
 ScreenCapture screenCaptureFromValue(const EncodableValue &value)
 {
     ScreenCapture capture;
-    capture.bytes = readBytes(channel::findKey(value, "bytes"));
+    capture.bytes = bytesFromChannelValue(channel::findKey(value, "bytes"));
     capture.width = readDimension(channel::findKey(value, "width"));
     capture.height = readDimension(channel::findKey(value, "height"));
     return capture;

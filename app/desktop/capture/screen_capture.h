@@ -7,6 +7,8 @@
 #include <QImage>
 #include <QString>
 
+#include <optional>
+
 namespace kestrin::desktop {
 
 struct ScreenCapture {
@@ -17,6 +19,13 @@ struct ScreenCapture {
     // Only a usable capture reaches the editor.
     bool isUsable() const { return !bytes.isEmpty() && width > 0 && height > 0; }
 };
+
+// Bytes sent as a byte array, or as a list of integers (each kept to its low eight bits); empty for
+// anything else.
+QByteArray bytesFromChannelValue(const channel::EncodableValue *value);
+
+// A whole number written in decimal, blanks around it allowed.
+std::optional<qint64> decimalIntegerFromText(const QString &text);
 
 // Reads the host's answer to "getCapture": "bytes" as a byte array or a list of integers (anything
 // else gives no bytes); "width" and "height" as integers or as texts holding one (anything else

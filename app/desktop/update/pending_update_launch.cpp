@@ -6,6 +6,19 @@
 
 namespace kestrin::desktop {
 
+std::optional<PendingUpdateRecord> applyPendingUpdateAtStart(const UpdateVerifierConfig &config)
+{
+    try {
+        auto record = loadPendingUpdateRecord(config);
+        if (record && isNewerRelease(record->release, config.clientVersion, config.clientBuildNumber))
+            return record;
+        if (record)
+            deletePendingUpdateRecord(config);
+    } catch (...) {
+    }
+    return std::nullopt;
+}
+
 bool checkPendingUpdateOnLaunch()
 {
     return checkPendingUpdateOnLaunch(defaultUpdateVerifierConfig());
@@ -13,16 +26,10 @@ bool checkPendingUpdateOnLaunch()
 
 bool checkPendingUpdateOnLaunch(const UpdateVerifierConfig &config)
 {
+    const auto record = applyPendingUpdateAtStart(config);
+    if (!record || !record->installOnNextStart)
+        return false;
     try {
-        const auto record = loadPendingUpdateRecord(config);
-        if (!record)
-            return false;
-        if (!isNewerRelease(record->release, config.clientVersion, config.clientBuildNumber)) {
-            deletePendingUpdateRecord(config);
-            return false;
-        }
-        if (!record->installOnNextStart)
-            return false;
         return launchUpdater(config, *record);
     } catch (...) {
         return false;

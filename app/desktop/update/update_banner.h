@@ -2,6 +2,7 @@
 // The one place the user sees the update client: a strip above the section page with an icon, the
 // state's text (and a progress bar while downloading) and the state's buttons.
 
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
@@ -49,7 +50,7 @@ public:
 private:
     void rebuild();
 
-    UpdateController *m_controller;
+    QPointer<UpdateController> m_controller;
     std::function<void()> m_restartAction;
     QFrame *m_strip;
     QLabel *m_icon;

@@ -187,9 +187,10 @@ QCoro::Task<PendingUpdateRecord> downloadInstallerFile(UpdateVerifierConfig conf
         for (;;) {
             if (reply->bytesAvailable() > 0) {
                 const QByteArray chunk = reply->read(kChunkBytes);
-                offset += chunk.size();
-                if (offset > total)
+                // Compared as room left, so that no sum can overflow.
+                if (chunk.size() > total - offset)
                     throwUpdateFileError(QStringLiteral("下载的更新包大小超过发布记录"));
+                offset += chunk.size();
                 if (part.write(chunk) != chunk.size())
                     throwUpdateFileError(QStringLiteral("无法写入更新包"));
                 report(progress, offset, total);

@@ -5,6 +5,7 @@
 #include "app/backend/login/login_view_factory.h"
 #include "app/backend/secure_storage.h"
 #include "app/backend/session_store.h"
+#include "app/desktop/desktop_integration.h"
 #include "app/frame/controls/state_views.h"
 #include "app/frame/root/privacy_consent.h"
 #include "app/frame/root/privacy_consent_dialog.h"
@@ -228,6 +229,9 @@ void RootApp::rebuild()
     } else {
         if (!m_loginView)
             m_loginView = m_config.loginView(*this);
+        // A notification of the session that ends must not open anything in the next one.
+        if (m_shellView)
+            desktop::DesktopIntegration::instance().forgetNotificationTap();
         dropView(m_shellView);
         setView(m_loginView);
     }

@@ -2,6 +2,8 @@
 
 #include "app/backend/session_store.h"
 #include "app/desktop/desktop_integration.h"
+#include "app/desktop/update/frame_update_setup.h"
+#include "app/desktop/update/update_banner.h"
 #include "app/frame/controls/snack_bar.h"
 #include "app/frame/shell/account_flows.h"
 #include "app/frame/shell/approval_centre_handle.h"
@@ -13,6 +15,7 @@
 #include "app/frame/shell/shell_style.h"
 #include "app/frame/shell/space_display.h"
 #include "app/frame/sidebar/desktop_sidebar.h"
+#include "app/messaging/im_connection_service.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -71,8 +74,10 @@ AppShell::AppShell(std::shared_ptr<backend::SessionStore> store, QWidget *parent
     connect(m_sidebar, &DesktopSidebar::logoutRequested, this, &AppShell::confirmLogout);
     connect(m_store.get(), &backend::SessionStore::changed, this, &AppShell::rebuild);
 
-    // Set-up, in this order. (The update controller joins here when the client update is built;
-    // until then the banner slot stays empty.)
+    // Set-up, in this order. The banner owns the frame's update controller and shows its state; the
+    // controller's start step (its one check, 3 s later) runs once the rest is set up.
+    auto *banner = desktop::frameUpdateSetup(
+        *m_store, [] { messaging::ImConnectionService::instance().disconnectIm(false); }, m_bannerSlot);
     DesktopIntegration &integration = DesktopIntegration::instance();
     m_unreadConnection = connect(m_unreadCount, &IntNotifier::valueChanged, this, [this](int count) {
         m_sidebar->setUnreadCount(count);
@@ -89,12 +94,15 @@ AppShell::AppShell(std::shared_ptr<backend::SessionStore> store, QWidget *parent
 
     applyWidth(width(), false);
     rebuild();
+    setUpdateBanner(banner);
 }
 
 AppShell::~AppShell()
 {
-    // Release, in this order: unread listener, the desktop integration's listeners, the hotkey,
-    // the tray's count; the notifiers go with this object. The integration itself stays.
+    // Release, in this order: the update banner with its controller, the unread listener, the desktop
+    // integration's listeners, the hotkey, the tray's count; the notifiers go with this object. The
+    // integration itself stays.
+    setUpdateBanner(nullptr);
     disconnect(m_unreadConnection);
     for (const QMetaObject::Connection &connection : std::as_const(m_integrationConnections))
         disconnect(connection);

@@ -306,28 +306,45 @@ TEST_F(ShellFrameTest, ClickedNotificationOpensTheMessageSection)
     EXPECT_EQ(app.host->count("showNotification"), 1);
 }
 
-TEST_F(ShellFrameTest, NotificationClickedWhileSignedOutOpensMessagesAfterSignIn)
+TEST_F(ShellFrameTest, NotificationOfAnEndedSessionOpensNothingInTheNext)
 {
     startEnterprise();
     ASSERT_TRUE(QTest::qWaitFor([&] { return desktop::DesktopIntegration::instance().isInitialized(); }, 2000));
-    messaging::ImEvent event;
-    event.kind = messaging::WuKongImEventKind::received;
-    event.message = messaging::ImReceivedMessage{QStringLiteral("你好"), QStringLiteral("u2"), false,
-                                                 QStringLiteral("c-7"), 2, 1};
-    messaging::ImConnectionService::instance().publishEvent(event);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return app.host->count("showNotification") == 1; }, 2000));
-
+    auto receive = [] {
+        messaging::ImEvent event;
+        event.kind = messaging::WuKongImEventKind::received;
+        event.message = messaging::ImReceivedMessage{QStringLiteral("你好"), QStringLiteral("u2"), false,
+                                                     QStringLiteral("c-7"), 2, 1};
+        messaging::ImConnectionService::instance().publishEvent(event);
+    };
     backend::SessionStore &store = app.root()->sessionStore();
-    store.clearSession();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return app.shell() == nullptr; }, 2000));
+
+    // Clicked, then signed out before the frame acted on it: the request goes with the session.
+    receive();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app.host->count("showNotification") == 1; }, 2000));
     app.host->callApp("notificationClicked");
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return desktop::DesktopIntegration::instance().pendingNotificationTap().has_value(); }, 2000));
+    store.clearSession();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app.shell() == nullptr; }, 2000));
+    EXPECT_FALSE(desktop::DesktopIntegration::instance().pendingNotificationTap().has_value());
 
+    // A notice shown in the ended session and clicked after sign-out leads nowhere.
     store.applyLoginResult(enterpriseBootstrap(), QStringLiteral("zhangsan"), app.backend.baseUrl());
     ASSERT_TRUE(app.waitForShell());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return app.shell()->currentSection() == AppShellTab::message; }, 2000));
-    EXPECT_EQ(currentPageKey(), "desktop-section-page-message");
+    receive();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app.host->count("showNotification") == 2; }, 2000));
+    store.clearSession();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app.shell() == nullptr; }, 2000));
+    app.host->callApp("notificationClicked");
+    QTest::qWait(100);
+    EXPECT_FALSE(desktop::DesktopIntegration::instance().pendingNotificationTap().has_value());
+
+    store.applyLoginResult(enterpriseBootstrap(), QStringLiteral("lisi"), app.backend.baseUrl());
+    ASSERT_TRUE(app.waitForShell());
+    QTest::qWait(100);
+    EXPECT_EQ(app.shell()->currentSection(), AppShellTab::workbench);
+    EXPECT_EQ(currentPageKey(), "desktop-section-page-workbench");
 }
 
 TEST_F(ShellFrameTest, OneCaptureForRapidHotkeyPresses)
@@ -430,6 +447,10 @@ TEST_F(ShellFrameTest, UpdateBannerSlotTakesNoSpaceUntilFilled)
     AppShell *shell = app.shell();
     QWidget *slot = app.find(QStringLiteral("desktop-update-banner-slot"));
     ASSERT_EQ(slot, shell->updateBannerSlot());
+    // The frame's own banner sits in the slot and stays hidden while nothing is known of a release.
+    QWidget *updateBanner = slot->findChild<QWidget *>(QStringLiteral("desktop-update-banner"));
+    ASSERT_NE(updateBanner, nullptr);
+    EXPECT_FALSE(updateBanner->isVisible());
     EXPECT_EQ(slot->height(), 0);
     auto *banner = new QLabel(QStringLiteral("发现新版本 v1.0.1"));
     banner->setFixedHeight(44);

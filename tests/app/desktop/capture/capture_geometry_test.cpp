@@ -68,6 +68,17 @@ TEST(CaptureGeometry, ViewPositionsBecomeImagePixelsInsideTheFittedImageOnly)
         }
     }
     EXPECT_FALSE(toImagePoint({10, 10}, QRectF(), image).has_value());
+
+    // At one screen pixel per image pixel every whole screen position is exactly a whole pixel
+    // (divided first, 110 became 110.00000000000001 and the export one column wider).
+    const QSize same(400, 300);
+    const QRectF oneToOne = fittedImageRect({400, 300}, same);
+    for (int x = 0; x < 400; ++x) {
+        const auto p = toImagePoint(QPointF(x, x % 300), oneToOne, same);
+        ASSERT_TRUE(p.has_value());
+        ASSERT_EQ(p->x(), double(x));
+        ASSERT_EQ(p->y(), double(x % 300));
+    }
 }
 
 TEST(CaptureGeometry, ToolbarGoesBelowInsideOrAboveTheSelection)
@@ -133,6 +144,8 @@ TEST(CaptureGeometry, ExportTakesWholePixelsAtTheCapturesOwnSize)
         {QRectF(0, 0, 1920, 1080), QRect(0, 0, 1920, 1080), {1920, 1080}},
         {QRectF(QPointF(1900.5, 1070.2), QPointF(1920, 1080)), QRect(1900, 1070, 20, 10), {20, 10}},
         {QRectF(QPointF(7.9, 3.1), QPointF(8.2, 3.3)), QRect(7, 3, 2, 1), {2, 1}},
+        // Edges a rounding error off a whole pixel count as on it.
+        {QRectF(QPointF(10, 9.999999999999998), QPointF(110.00000000000001, 60)), QRect(10, 10, 100, 50), {100, 50}},
     };
     for (const Case &c : cases) {
         const ExportCrop crop = exportCrop(c.selection, image);

@@ -180,10 +180,11 @@ TEST_F(EditorWidgetTest, TextDialogAddsTrimmedTextAndNothingOnCancelOrBlank)
     EXPECT_EQ(dialog->field()->placeholderText(), QStringLiteral("输入标注内容"));
     EXPECT_EQ(dialog->field()->width(), 360);
     QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("desktop-screenshot-text-cancel")), Qt::LeftButton);
-    QTest::qWait(10);
     EXPECT_TRUE(editor->state().annotations().isEmpty());
 
+    // At once, before the closed prompt has been deleted: a new prompt opens.
     QTest::mouseClick(canvas(), Qt::LeftButton, {}, QPoint(100, 100));
+    EXPECT_TRUE(editor->textDialog() && editor->textDialog() != dialog);
     dialog = waitForTextDialog();
     ASSERT_NE(dialog, nullptr);
     QTest::keyClicks(dialog->field(), QStringLiteral("   "));

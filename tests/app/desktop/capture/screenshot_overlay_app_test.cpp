@@ -95,7 +95,9 @@ TEST(ScreenshotOverlayApp, CompleteButtonSendsTheSamePng)
     drag(find(*host, "desktop-screenshot-canvas"), {10, 10}, {110, 60});
     auto *editor = find<ScreenshotEditor>(*host, "desktop-screenshot-keyboard");
     ASSERT_TRUE(editor && editor->state().selection());
-    const ExportCrop crop = exportCrop(*editor->state().selection(), QSize(400, 300));
+    // The editor fills the overlay, so a screen pixel is a capture pixel and the drag is the crop.
+    EXPECT_EQ(editor->state().viewSize(), QSizeF(400, 300));
+    EXPECT_EQ(*editor->state().selection(), QRectF(10, 10, 100, 50));
     auto *complete = find<QAbstractButton>(*host, "desktop-screenshot-complete");
     ASSERT_NE(complete, nullptr);
     EXPECT_EQ(complete->text(), QStringLiteral("完成"));
@@ -103,10 +105,9 @@ TEST(ScreenshotOverlayApp, CompleteButtonSendsTheSamePng)
     ASSERT_TRUE(QTest::qWaitFor([&] { return !host->completed.isEmpty(); }, 5000));
     QImage png;
     ASSERT_TRUE(png.loadFromData(host->completed[0], "PNG"));
-    EXPECT_EQ(png.size(), crop.outputSize);
-    EXPECT_NEAR(png.width(), 100, 1);
-    EXPECT_NEAR(png.height(), 50, 1);
-    EXPECT_EQ(png.pixel(0, 0) | 0xFF000000, patternPixel(crop.crop.left(), crop.crop.top()));
+    EXPECT_EQ(png.size(), QSize(100, 50));
+    EXPECT_EQ(png.pixel(0, 0) | 0xFF000000, patternPixel(10, 10));
+    EXPECT_EQ(png.pixel(99, 49) | 0xFF000000, patternPixel(109, 59));
 }
 
 TEST(ScreenshotOverlayApp, EscapeCancelsOnce)

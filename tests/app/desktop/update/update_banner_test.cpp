@@ -1,12 +1,14 @@
 // The update banner and the restart dialog, offscreen, over a controller driven by a release
 // service on loopback.
 #include "app/desktop/desktop_integration.h"
+#include "app/desktop/update/frame_update_setup.h"
 #include "app/desktop/update/restart_install_dialog.h"
 #include "app/desktop/update/update_banner.h"
 #include "channel/engine.h"
 #include "channel/method_channel.h"
 #include "update_controller_fixture.h"
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -46,6 +48,18 @@ public:
         return texts;
     }
     QPushButton *button(const char *key) const { return banner->findChild<QPushButton *>(QString::fromLatin1(key)); }
+    // A state change rebuilds the buttons; a click lands only once the layout has put the new one
+    // in place (before that it has no size), as it has by the time a user could see it.
+    void click(const char *key)
+    {
+        const auto inPlace = [this, key] {
+            QPushButton *target = button(key);
+            return target && target->isVisible()
+                && window->childAt(target->mapTo(window, target->rect().center())) == target;
+        };
+        ASSERT_TRUE(QTest::qWaitFor(inPlace, 2000)) << key;
+        QTest::mouseClick(button(key), Qt::LeftButton);
+    }
     QColor stripBackground() const
     {
         auto *strip = banner->findChild<QWidget *>(QStringLiteral("desktop-update-banner-strip"));
@@ -55,14 +69,14 @@ public:
     void bringToAvailable(UpdateRelease offered)
     {
         announce(offered);
-        QCoro::waitFor(controller->checkForUpdate());
+        testing::waitWithin(controller->checkForUpdate());
         ASSERT_EQ(controller->state(), WindowsUpdateState::available);
     }
     void bringToReady(UpdateRelease offered)
     {
         bringToAvailable(offered);
         serveInstaller();
-        QTest::mouseClick(button(kUpdateDownloadButtonKey), Qt::LeftButton);
+        click(kUpdateDownloadButtonKey);
         ASSERT_TRUE(waitForState(WindowsUpdateState::ready));
     }
 
@@ -80,7 +94,7 @@ TEST_F(UpdateBannerTest, AbsentWhileIdleAndWhileChecking)
     auto check = controller->checkForUpdate();
     EXPECT_EQ(controller->state(), WindowsUpdateState::checking);
     EXPECT_FALSE(banner->isVisible());
-    QCoro::waitFor(check);
+    testing::waitWithin(std::move(check));
     EXPECT_FALSE(banner->isVisible());
 }
 
@@ -101,7 +115,7 @@ TEST_F(UpdateBannerTest, DownloadShowsTheVersionAndItsProgress)
     slow.chunkIntervalMs = 600;
     backend.route("GET", "/files/setup", slow);
 
-    QTest::mouseClick(button(kUpdateDownloadButtonKey), Qt::LeftButton);
+    click(kUpdateDownloadButtonKey);
     EXPECT_EQ(controller->state(), WindowsUpdateState::downloading);
     EXPECT_EQ(text(), "正在后台下载 v2.0.0");
     EXPECT_TRUE(buttonTexts().isEmpty());
@@ -124,9 +138,9 @@ TEST_F(UpdateBannerTest, MandatoryReadyReleaseIsAmberWithBothButtons)
     EXPECT_EQ(buttonTexts(), (QStringList{"下次启动时更新", "立即重启更新"}));
     EXPECT_EQ(stripBackground(), QColor("#FFF7E6"));
 
-    QTest::mouseClick(button(kUpdateRestartButtonKey), Qt::LeftButton);
+    click(kUpdateRestartButtonKey);
     EXPECT_EQ(restartClicks, 1);
-    QTest::mouseClick(button(kUpdateScheduleButtonKey), Qt::LeftButton);
+    click(kUpdateScheduleButtonKey);
     EXPECT_TRUE(waitForState(WindowsUpdateState::scheduled));
     EXPECT_EQ(text(), "将在下次启动时更新");
     EXPECT_TRUE(buttonTexts().isEmpty());
@@ -136,14 +150,14 @@ TEST_F(UpdateBannerTest, FailureIsRedWithRetry)
 {
     bringToAvailable(release);
     backend.route("GET", "/files/setup", fakes::FakeResponse::text("busy", 500));
-    QTest::mouseClick(button(kUpdateDownloadButtonKey), Qt::LeftButton);
+    click(kUpdateDownloadButtonKey);
     ASSERT_TRUE(waitForState(WindowsUpdateState::failed));
     EXPECT_EQ(text(), "更新失败，点击重试");
     EXPECT_EQ(buttonTexts(), QStringList{"重试"});
     EXPECT_EQ(stripBackground(), QColor("#FFF1F0"));
 
     serveInstaller();
-    QTest::mouseClick(button(kUpdateRetryButtonKey), Qt::LeftButton);
+    click(kUpdateRetryButtonKey);
     EXPECT_TRUE(waitForState(WindowsUpdateState::ready));
 }
 
@@ -163,6 +177,9 @@ public:
     }
     void TearDown() override
     {
+        // Answers the host has already sent reach their callers before the host goes away.
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
         DesktopIntegration::instance().bindEngine(nullptr);
         hostChannel.reset();
         engine.reset();
@@ -192,13 +209,13 @@ TEST_F(RestartHandlerTest, CancelOrClickOutsideLeavesTheReleaseReady)
     EXPECT_EQ(dialog()->findChild<QLabel *>("desktop-restart-install-text")->text(),
               "客户端将退出并完成安装。请先保存正在编辑但尚未提交的内容。");
     QTest::mouseClick(dialog(), Qt::LeftButton, {}, QPoint(5, 5)); // on the dimmed layer
-    QCoro::waitFor(first);
+    testing::waitWithin(std::move(first));
     EXPECT_TRUE(QTest::qWaitFor([&] { return dialog() == nullptr; }, 2000));
 
     auto second = confirm();
     ASSERT_TRUE(QTest::qWaitFor([&] { return dialog() != nullptr; }, 2000));
     QTest::mouseClick(dialog()->findChild<QPushButton *>(kRestartInstallCancelKey), Qt::LeftButton);
-    QCoro::waitFor(second);
+    testing::waitWithin(std::move(second));
 
     EXPECT_EQ(controller->state(), WindowsUpdateState::ready);
     EXPECT_EQ(text(), "新版本已准备好");
@@ -215,7 +232,7 @@ TEST_F(RestartHandlerTest, ConfirmedRestartStartsTheUpdaterThenQuitsTheHost)
     auto handler = confirm();
     ASSERT_TRUE(QTest::qWaitFor([&] { return dialog() != nullptr; }, 2000));
     QTest::mouseClick(dialog()->findChild<QPushButton *>(kRestartInstallConfirmKey), Qt::LeftButton);
-    QCoro::waitFor(handler);
+    testing::waitWithin(std::move(handler));
 
     EXPECT_EQ(text(), "正在退出并安装更新…");
     EXPECT_EQ(updaterArgumentsSeen().value(0), "--pid");
@@ -240,7 +257,7 @@ TEST_F(RestartHandlerTest, MandatoryDialogOnlyClosesByItsButtonAndShowsAFailedHa
     EXPECT_TRUE(dialog()->isVisible());
 
     QTest::mouseClick(dialog()->findChild<QPushButton *>(kRestartInstallConfirmKey), Qt::LeftButton);
-    QCoro::waitFor(handler);
+    testing::waitWithin(std::move(handler));
     EXPECT_EQ(controller->state(), WindowsUpdateState::failed);
     EXPECT_EQ(text(), "独立更新程序不存在");
     EXPECT_TRUE(hostCalls.isEmpty());
@@ -254,9 +271,41 @@ TEST_F(RestartHandlerTest, ClosingTheWindowAnswersNo)
     auto handler = confirm();
     ASSERT_TRUE(QTest::qWaitFor([&] { return dialog() != nullptr; }, 2000));
     delete dialog();
-    QCoro::waitFor(handler);
+    testing::waitWithin(std::move(handler));
     EXPECT_EQ(controller->state(), WindowsUpdateState::ready);
     EXPECT_TRUE(hostCalls.isEmpty());
+}
+
+TEST_F(RestartHandlerTest, FrameBannerStartsItsControllerAndHandsOverOnRestart)
+{
+    downloadThroughController();
+    installFakeUpdater();
+    backend.clearRequests();
+    delete banner;
+    UpdateController *restarted = makeController();
+    QPointer<UpdateController> owned(restarted);
+    banner = createUpdateBanner(restarted, [this] { ++disconnects; }, window);
+    qobject_cast<QVBoxLayout *>(window->layout())->insertWidget(0, banner);
+
+    // The start step restores the downloaded release without asking the release service.
+    ASSERT_TRUE(waitForState(WindowsUpdateState::ready));
+    EXPECT_TRUE(banner->isVisible());
+    EXPECT_EQ(text(), "新版本已准备好");
+    EXPECT_TRUE(checkRequests().isEmpty());
+
+    click(kUpdateRestartButtonKey);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog() != nullptr; }, 2000));
+    QTest::mouseClick(dialog()->findChild<QPushButton *>(kRestartInstallConfirmKey), Qt::LeftButton);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !hostCalls.isEmpty(); }, 5000));
+    EXPECT_EQ(hostCalls, QStringList{"quit"});
+    EXPECT_EQ(disconnects, 1);
+    EXPECT_EQ(updaterArgumentsSeen().value(0), "--pid");
+    EXPECT_EQ(text(), "正在退出并安装更新…");
+
+    // The banner owns its controller: taking the banner down disposes it.
+    delete banner;
+    banner = nullptr;
+    EXPECT_TRUE(owned.isNull());
 }
 
 } // namespace

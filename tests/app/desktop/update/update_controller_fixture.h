@@ -100,9 +100,9 @@ public:
         announce(release);
         serveInstaller();
         UpdateController *c = makeController();
-        QCoro::waitFor(c->checkForUpdate());
+        testing::waitWithin(c->checkForUpdate());
         ASSERT_EQ(c->state(), WindowsUpdateState::available);
-        QCoro::waitFor(c->downloadUpdate());
+        testing::waitWithin(c->downloadUpdate());
         ASSERT_EQ(c->state(), WindowsUpdateState::ready) << c->message().toStdString();
     }
 

@@ -17,7 +17,7 @@ TEST_F(UpdateControllerTest, NoNewerReleaseReturnsToIdleAfterAskingWithTheClient
     announceNothing();
     UpdateController *c = makeController();
     QSignalSpy changes(c, &UpdateController::changed);
-    QCoro::waitFor(c->start());
+    testing::waitWithin(c->start());
 
     EXPECT_EQ(c->state(), WindowsUpdateState::idle);
     EXPECT_FALSE(c->release());
@@ -44,7 +44,7 @@ TEST_F(UpdateControllerTest, AcceptedReleaseIsOfferedAndMandatoryFollowsTheRule)
         offered.minSupportedBuildNumber = c.minSupported;
         announce(testing::signedRelease(offered));
         UpdateController *controller = makeController();
-        QCoro::waitFor(controller->checkForUpdate());
+        testing::waitWithin(controller->checkForUpdate());
         EXPECT_EQ(controller->state(), WindowsUpdateState::available);
         ASSERT_TRUE(controller->release());
         EXPECT_EQ(controller->release()->version, "2.0.0");
@@ -86,7 +86,7 @@ TEST_F(UpdateControllerTest, UnacceptableAnswersReturnSilentlyToIdle)
         SCOPED_TRACE(c.name);
         c.serve();
         UpdateController *controller = makeController();
-        QCoro::waitFor(controller->checkForUpdate());
+        testing::waitWithin(controller->checkForUpdate());
         EXPECT_EQ(controller->state(), WindowsUpdateState::idle);
         EXPECT_FALSE(controller->release());
         EXPECT_FALSE(controller->mandatory());
@@ -105,7 +105,7 @@ TEST_F(UpdateControllerTest, WithoutKeyOrHostsNothingIsAsked)
             config.trustedHosts.clear();
         UpdateController *c = makeController();
         QSignalSpy changes(c, &UpdateController::changed);
-        QCoro::waitFor(c->checkForUpdate());
+        testing::waitWithin(c->checkForUpdate());
         EXPECT_EQ(c->state(), WindowsUpdateState::idle);
         EXPECT_EQ(changes.count(), 0);
     }
@@ -117,11 +117,11 @@ TEST_F(UpdateControllerTest, DownloadReportsProgressAndEndsReady)
     announce(release);
     serveInstaller();
     UpdateController *c = makeController();
-    QCoro::waitFor(c->checkForUpdate());
+    testing::waitWithin(c->checkForUpdate());
     qint64 lastReceived = -1;
     QObject::connect(c, &UpdateController::changed, c, [&] { lastReceived = c->receivedBytes(); });
 
-    QCoro::waitFor(c->downloadUpdate());
+    testing::waitWithin(c->downloadUpdate());
 
     EXPECT_EQ(c->state(), WindowsUpdateState::ready);
     EXPECT_EQ(lastReceived, 5000);
@@ -139,11 +139,11 @@ TEST_F(UpdateControllerTest, SecondDownloadRequestWhileDownloadingDoesNothing)
     slow.chunkIntervalMs = 300;
     backend.route("GET", "/files/setup", slow);
     UpdateController *c = makeController();
-    QCoro::waitFor(c->checkForUpdate());
+    testing::waitWithin(c->checkForUpdate());
     auto first = c->downloadUpdate();
     EXPECT_EQ(c->state(), WindowsUpdateState::downloading);
-    QCoro::waitFor(c->downloadUpdate());
-    QCoro::waitFor(c->checkForUpdate());
+    testing::waitWithin(c->downloadUpdate());
+    testing::waitWithin(c->checkForUpdate());
     EXPECT_EQ(c->state(), WindowsUpdateState::downloading);
     EXPECT_TRUE(waitForState(WindowsUpdateState::ready));
     int fileRequests = 0;
@@ -164,7 +164,7 @@ TEST_F(UpdateControllerTest, PartialDownloadContinuesByItselfAfterTheCheck)
     file.close();
 
     UpdateController *c = makeController();
-    QCoro::waitFor(c->checkForUpdate());
+    testing::waitWithin(c->checkForUpdate());
     EXPECT_TRUE(waitForState(WindowsUpdateState::ready));
     const auto requests = backend.requests();
     ASSERT_FALSE(requests.isEmpty());
@@ -177,16 +177,16 @@ TEST_F(UpdateControllerTest, DownloadedReleaseIsShownAfterARestartWithoutAsking)
     backend.clearRequests();
 
     UpdateController *restarted = makeController();
-    QCoro::waitFor(restarted->start());
+    testing::waitWithin(restarted->start());
     EXPECT_EQ(restarted->state(), WindowsUpdateState::ready);
     EXPECT_TRUE(restarted->pendingRecord());
     QTest::qWait(100);
     EXPECT_TRUE(checkRequests().isEmpty());
 
-    QCoro::waitFor(restarted->scheduleInstallOnNextStart());
+    testing::waitWithin(restarted->scheduleInstallOnNextStart());
     EXPECT_EQ(restarted->state(), WindowsUpdateState::scheduled);
     UpdateController *again = makeController();
-    QCoro::waitFor(again->start());
+    testing::waitWithin(again->start());
     EXPECT_EQ(again->state(), WindowsUpdateState::scheduled);
     EXPECT_TRUE(again->pendingRecord()->installOnNextStart);
 }
@@ -198,12 +198,12 @@ TEST_F(UpdateControllerTest, RecordWithADeletedInstallerIsDroppedAndTheReleaseOf
     ASSERT_TRUE(QFile::remove(installerPath));
 
     UpdateController *restarted = makeController();
-    QCoro::waitFor(restarted->start());
+    testing::waitWithin(restarted->start());
     EXPECT_EQ(restarted->state(), WindowsUpdateState::available);
     EXPECT_FALSE(QFile::exists(path("support/updates/pending-update.json")));
 
     backend.clearRequests();
-    QCoro::waitFor(restarted->downloadUpdate());
+    testing::waitWithin(restarted->downloadUpdate());
     EXPECT_EQ(restarted->state(), WindowsUpdateState::ready);
     EXPECT_TRUE(backend.requests().last().header("range").isEmpty());
 }
@@ -213,18 +213,18 @@ TEST_F(UpdateControllerTest, FailedDownloadShowsItsTextAndRetryDownloadsAgain)
     announce(release);
     backend.route("GET", "/files/setup", fakes::FakeResponse::text("busy", 503));
     UpdateController *c = makeController();
-    QCoro::waitFor(c->checkForUpdate());
-    QCoro::waitFor(c->downloadUpdate());
+    testing::waitWithin(c->checkForUpdate());
+    testing::waitWithin(c->downloadUpdate());
     EXPECT_EQ(c->state(), WindowsUpdateState::failed);
     EXPECT_EQ(c->message(), "更新失败，点击重试");
 
     backend.route("GET", "/files/setup", fakes::FakeResponse::text(installer.left(100), 200, "application/octet-stream"));
-    QCoro::waitFor(c->retryUpdate());
+    testing::waitWithin(c->retryUpdate());
     EXPECT_EQ(c->state(), WindowsUpdateState::failed);
     EXPECT_EQ(c->message(), "更新包下载不完整，可点击重试继续下载");
 
     serveInstaller();
-    QCoro::waitFor(c->retryUpdate());
+    testing::waitWithin(c->retryUpdate());
     EXPECT_EQ(c->state(), WindowsUpdateState::ready);
 }
 
@@ -234,7 +234,7 @@ TEST_F(UpdateControllerTest, InstallHandsOverToTheUpdaterCopy)
     installFakeUpdater();
     const PendingUpdateRecord record = *controller->pendingRecord();
 
-    EXPECT_TRUE(QCoro::waitFor(controller->installUpdateNow()));
+    EXPECT_TRUE(testing::waitWithin(controller->installUpdateNow()));
     EXPECT_EQ(controller->state(), WindowsUpdateState::installing);
 
     const QString releaseFolder = QFileInfo(record.installerPath).absolutePath();
@@ -249,7 +249,7 @@ TEST_F(UpdateControllerTest, InstallFailuresShowTheirText)
 {
     downloadThroughController();
     // No updater program beside the client.
-    EXPECT_FALSE(QCoro::waitFor(controller->installUpdateNow()));
+    EXPECT_FALSE(testing::waitWithin(controller->installUpdateNow()));
     EXPECT_EQ(controller->state(), WindowsUpdateState::failed);
     EXPECT_EQ(controller->message(), "独立更新程序不存在");
 
@@ -260,14 +260,15 @@ TEST_F(UpdateControllerTest, InstallFailuresShowTheirText)
     changed.seek(10);
     changed.write("x");
     changed.close();
-    EXPECT_FALSE(QCoro::waitFor(controller->installUpdateNow()));
+    EXPECT_FALSE(testing::waitWithin(controller->installUpdateNow()));
     EXPECT_EQ(controller->message(), "更新程序启动失败");
     EXPECT_FALSE(QFile::exists(path("updater-args.txt")));
 
     // "重试" downloads again from the start and replaces the installer.
-    QCoro::waitFor(controller->retryUpdate());
+    testing::waitWithin(controller->retryUpdate());
     EXPECT_EQ(controller->state(), WindowsUpdateState::ready);
-    EXPECT_TRUE(QCoro::waitFor(controller->installUpdateNow()));
+    EXPECT_TRUE(testing::waitWithin(controller->installUpdateNow()));
+    EXPECT_EQ(updaterArgumentsSeen().value(0), "--pid");
 }
 
 TEST_F(UpdateControllerTest, DisposedControllerNeverChangesAgain)
@@ -280,7 +281,7 @@ TEST_F(UpdateControllerTest, DisposedControllerNeverChangesAgain)
     EXPECT_EQ(c->state(), WindowsUpdateState::checking);
     QSignalSpy changes(c, &UpdateController::changed);
     c->dispose();
-    QCoro::waitFor(check);
+    testing::waitWithin(std::move(check));
     QTest::qWait(400);
     EXPECT_EQ(changes.count(), 0);
     EXPECT_EQ(c->state(), WindowsUpdateState::checking);
@@ -294,7 +295,7 @@ TEST_F(UpdateControllerTest, DeletedControllerLetsItsDownloadFinishOnDisk)
     slow.chunkIntervalMs = 200;
     backend.route("GET", "/files/setup", slow);
     UpdateController *c = makeController();
-    QCoro::waitFor(c->checkForUpdate());
+    testing::waitWithin(c->checkForUpdate());
     auto download = c->downloadUpdate();
     delete c;
     EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(path("support/updates/pending-update.json")); }, 5000));
@@ -306,7 +307,7 @@ class PendingUpdateLaunch : public UpdateControllerFixture {};
 TEST_F(PendingUpdateLaunch, ScheduledNewerReleaseIsHandedToTheUpdater)
 {
     downloadThroughController();
-    QCoro::waitFor(controller->scheduleInstallOnNextStart());
+    testing::waitWithin(controller->scheduleInstallOnNextStart());
     installFakeUpdater();
     EXPECT_TRUE(checkPendingUpdateOnLaunch(config));
     EXPECT_EQ(updaterArgumentsSeen().value(0), "--pid");
@@ -322,7 +323,7 @@ TEST_F(PendingUpdateLaunch, OtherRecordsLetTheClientStart)
     EXPECT_FALSE(checkPendingUpdateOnLaunch(config));
     EXPECT_TRUE(QFile::exists(recordFile));
 
-    QCoro::waitFor(controller->scheduleInstallOnNextStart());
+    testing::waitWithin(controller->scheduleInstallOnNextStart());
     UpdateVerifierConfig newerClient = config;
     newerClient.clientBuildNumber = 2;
     newerClient.clientVersion = "2.0.0";
@@ -334,7 +335,7 @@ TEST_F(PendingUpdateLaunch, OtherRecordsLetTheClientStart)
 TEST_F(PendingUpdateLaunch, TamperedScheduledInstallerIsNotHandedOver)
 {
     downloadThroughController();
-    QCoro::waitFor(controller->scheduleInstallOnNextStart());
+    testing::waitWithin(controller->scheduleInstallOnNextStart());
     installFakeUpdater();
     QFile installerFile(controller->pendingRecord()->installerPath);
     ASSERT_TRUE(installerFile.open(QIODevice::Append));

@@ -1,0 +1,61 @@
+#pragma once
+// Pop-up notifications of the desktop (the freedesktop notification service on D-Bus). One
+// notification is shown at a time: a new one replaces the last. Works without a tray.
+
+#include <QDBusConnection>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+namespace kestrin::host::platform {
+
+class DesktopNotifier : public QObject {
+    Q_OBJECT
+public:
+    using Done = std::function<void(bool shown)>;
+
+    using QObject::QObject;
+    ~DesktopNotifier() override = default;
+
+    // Shows title and body; done runs later with whether the desktop accepted the notification.
+    virtual void show(const QString &title, const QString &body, Done done) = 0;
+    // Closes the notification still shown and forgets it, so a late click on it does nothing.
+    virtual void withdraw() = 0;
+
+Q_SIGNALS:
+    // The user clicked the notification that is shown now.
+    void clicked();
+};
+
+class FreedesktopNotifier : public DesktopNotifier {
+    Q_OBJECT
+public:
+    static constexpr int kTimeoutMs = 5000;
+
+    explicit FreedesktopNotifier(QDBusConnection connection, QObject *parent = nullptr);
+    ~FreedesktopNotifier() override;
+
+    void show(const QString &title, const QString &body, Done done) override;
+    void withdraw() override;
+
+private Q_SLOTS:
+    void onActionInvoked(uint id, const QString &actionKey);
+    void onNotificationClosed(uint id, uint reason);
+
+private:
+    void notify(const QString &title, const QString &body, quint64 generation, Done done);
+    void close(uint id);
+
+    QDBusConnection m_connection;
+    bool m_capabilitiesKnown = false;
+    bool m_bodyMarkup = false;
+    uint m_shownId = 0;
+    // Raised by withdraw: an answer to an older request is closed as soon as it arrives.
+    quint64 m_generation = 0;
+};
+
+std::unique_ptr<DesktopNotifier> createDesktopNotifier();
+
+} // namespace kestrin::host::platform

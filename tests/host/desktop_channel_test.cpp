@@ -1,6 +1,7 @@
 // The desktop channel between the real main window and the application side of its messenger:
 // captures with a stand-in overlay application, the hotkey, notifications, the unread count and
 // the clipboard, with recording fakes for the desktop services.
+#include "app/desktop/desktop_integration.h"
 #include "host/desktop_channel.h"
 #include "host/main_window.h"
 #include "host/screen_capture.h"
@@ -469,3 +470,50 @@ TEST_F(DesktopChannelTest, ClipboardRoundTrip)
     ASSERT_EQ(list->size(), 1u);
     EXPECT_TRUE(*findKey((*list)[0], "bytes") == EncodableValue(png));
 }
+
+namespace {
+
+// The application's own side of the channel, not a raw messenger, against the real main window.
+TEST_F(DesktopChannelTest, ApplicationIntegrationRoundTrip)
+{
+    using kestrin::desktop::DesktopIntegration;
+    DesktopIntegration &integration = DesktopIntegration::instance();
+    integration.bindEngine(window->engine());
+
+    EXPECT_TRUE(QCoro::waitFor(integration.initializeDesktopChannel()));
+    QCoro::waitFor(integration.setUnreadCount(3));
+    ASSERT_FALSE(tray->toolTips.empty());
+    EXPECT_EQ(tray->toolTips.back(), QStringLiteral("Kestrin - 3 条未读"));
+    EXPECT_EQ(QCoro::waitFor(integration.configureScreenCaptureHotkey()), std::optional<QString>(QStringLiteral("Alt+A")));
+
+    const int presses = integration.capturePresses();
+    hotkey->press();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return integration.capturePresses() == presses + 1; }, 2000));
+
+    window->hide();
+    QCoro::waitFor(integration.showNotification(QStringLiteral("张三：  明天\n开会"), QStringLiteral("c-7"), 2));
+    ASSERT_EQ(notifier->shown.size(), 1u);
+    EXPECT_EQ(notifier->shown[0].body, QStringLiteral("张三： 明天 开会"));
+    notifier->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return integration.pendingNotificationTap().has_value(); }, 2000));
+    EXPECT_EQ(integration.pendingNotificationTap()->channelId, QStringLiteral("c-7"));
+    EXPECT_EQ(integration.pendingNotificationTap()->channelType, 2);
+
+    // A capture the overlay completes comes back to the application as the PNG bytes.
+    std::optional<QByteArray> captured;
+    bool done = false;
+    auto capture = [&]() -> QCoro::Task<> {
+        captured = co_await integration.beginScreenCapture();
+        done = true;
+    };
+    capture();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->overlayWindow() != nullptr; }, 2000));
+    const std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', 7};
+    EXPECT_TRUE(callOverlay("complete", EncodableMap{{"bytes", png}}).ok());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, 2000));
+    EXPECT_EQ(captured, std::optional<QByteArray>(QByteArray("\x89PNG\x07")));
+
+    integration.bindEngine(nullptr);
+}
+
+} // namespace

@@ -74,7 +74,8 @@ KESTRIN_APP_ENUM(MessageDeliveryStatus, sending, sent, failed)
 KESTRIN_APP_ENUM(MessageAttachmentScene, image, file)
 KESTRIN_APP_ENUM(MessageAttachmentPreviewKind, pdf, text, office, archive, external, blocked)
 KESTRIN_APP_ENUM(ApprovalBucket, todo, done, initiated, cc)
-KESTRIN_APP_ENUM(ApprovalFilter, all, pendingClaim, urgent, overdue, approved, rejected, running, unread, read)
+KESTRIN_APP_ENUM(ApprovalFilter, all, pendingClaim, urgent, overdue, approved, rejected, running, unread, read,
+                 revoked)
 KESTRIN_APP_ENUM(ApprovalActionType, approve, reject, returnTo, claim, urge, revoke, markRead)
 // Badge by position: none, "紧急", "已超时".
 KESTRIN_APP_ENUM(ApprovalUrgency, normal, urgent, overdue)

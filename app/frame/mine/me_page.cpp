@@ -110,7 +110,6 @@ MePage::MePage(const backend::SignedInUser &user, const QString &spaceName, MePa
     scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
     scroll->viewport()->setAutoFillBackground(false);
     auto *content = new QWidget;
-    content->setAutoFillBackground(false);
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(ms::kPagePadding, ms::kPagePadding, ms::kPagePadding, ms::kPagePadding);
     column->setSpacing(0);
@@ -137,6 +136,7 @@ MePage::MePage(const backend::SignedInUser &user, const QString &spaceName, MePa
     column->addWidget(new LogoutRow(orNothing(m_actions.logout), content));
     column->addStretch(1);
     scroll->setWidget(content);
+    content->setAutoFillBackground(false);  // setWidget turns it on; the frame's panel shows through
     outer->addWidget(scroll);
 
     setUser(user, spaceName);

@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
@@ -59,6 +60,22 @@ protected:
         p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
     }
 };
+
+// One frame of the 16 × 16 white spinner that stands in for the button's icon while requesting.
+QIcon whiteSpinnerFrame(int angle)
+{
+    constexpr int kSize = 16;
+    constexpr qreal kStroke = 2;
+    QPixmap pixmap(kSize * 2, kSize * 2);
+    pixmap.setDevicePixelRatio(2);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(Qt::white, kStroke, Qt::SolidLine, Qt::RoundCap));
+    const QRectF ring = QRectF(0, 0, kSize, kSize).adjusted(kStroke / 2, kStroke / 2, -kStroke / 2, -kStroke / 2);
+    p.drawArc(ring, -angle * 16, 270 * 16);
+    return QIcon(pixmap);
+}
 
 QWidget *hairline(QRgb color, QWidget *parent)
 {
@@ -133,7 +150,8 @@ NotificationSettingsPage::NotificationSettingsPage(std::shared_ptr<NotificationP
 {
     setObjectName(QStringLiteral("desktop-notification-settings-page"));
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("QWidget#desktop-notification-settings-page { background: #F4F6F8; }"));
+    setStyleSheet(QStringLiteral("QWidget#desktop-notification-settings-page { background: %1; }")
+                      .arg(QColor::fromRgb(kPageBackground).name()));
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
@@ -184,7 +202,7 @@ NotificationSettingsPage::NotificationSettingsPage(std::shared_ptr<NotificationP
     head->addWidget(m_spinner);
     m_chip = new QLabel(card);
     m_chip->setObjectName(QStringLiteral("desktop-notification-status-chip"));
-    head->addWidget(m_chip);
+    head->addWidget(m_chip, 0, Qt::AlignVCenter);
     cardColumn->addLayout(head);
     cardColumn->addSpacing(16);
     cardColumn->addWidget(hairline(kInnerDivider, card));
@@ -201,6 +219,12 @@ NotificationSettingsPage::NotificationSettingsPage(std::shared_ptr<NotificationP
     m_action->setObjectName(QStringLiteral("desktop-notification-status-action"));
     setButtonKind(m_action, ButtonKind::filled);
     connect(m_action, &QPushButton::clicked, this, [this] { promptNotificationPermission(); });
+    m_spinTimer = new QTimer(this);
+    m_spinTimer->setInterval(50);
+    connect(m_spinTimer, &QTimer::timeout, this, [this] {
+        m_spinAngle = (m_spinAngle + 30) % 360;
+        m_action->setIcon(whiteSpinnerFrame(m_spinAngle));
+    });
     cardColumn->addWidget(m_action);
     column->addWidget(card);
 
@@ -259,7 +283,13 @@ void NotificationSettingsPage::rebuild()
     m_action->setText(look.actionLabel);
     const AccountGlyph actionGlyph = m_status == NotificationPermissionStatus::permanentlyDenied ? AccountGlyph::settings
                                                                                                  : AccountGlyph::bell;
-    m_action->setIcon(m_requesting ? QIcon() : accountGlyphIcon(actionGlyph, Qt::white, 18));
+    if (m_requesting) {
+        m_action->setIcon(whiteSpinnerFrame(m_spinAngle));
+        m_spinTimer->start();
+    } else {
+        m_spinTimer->stop();
+        m_action->setIcon(accountGlyphIcon(actionGlyph, Qt::white, 18));
+    }
     m_action->setEnabled(!m_requesting);
     Q_EMIT stateChanged();
 }

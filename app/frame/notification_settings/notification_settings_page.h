@@ -12,6 +12,7 @@
 class QLabel;
 class QPushButton;
 class QScrollArea;
+class QTimer;
 
 namespace kestrin::frame {
 
@@ -70,6 +71,8 @@ private:
     QLabel *m_statusText;
     QWidget *m_actionGap;
     QPushButton *m_action;
+    QTimer *m_spinTimer;
+    int m_spinAngle = 0;
     QMetaObject::Connection m_lifecycle;
 };
 

@@ -5,7 +5,6 @@
 #include "app/desktop/update/frame_update_setup.h"
 #include "app/desktop/update/update_banner.h"
 #include "app/frame/controls/snack_bar.h"
-#include "app/frame/shell/account_flows.h"
 #include "app/frame/shell/approval_centre_handle.h"
 #include "app/frame/shell/frame_panel_dialog.h"
 #include "app/frame/shell/int_notifier.h"
@@ -15,8 +14,10 @@
 #include "app/frame/shell/shell_style.h"
 #include "app/frame/shell/space_display.h"
 #include "app/frame/sidebar/desktop_sidebar.h"
+#include "app/frame/spaces/account_flows_ui.h"
 #include "app/messaging/im_connection_service.h"
 
+#include <QCoroTimer>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QResizeEvent>
@@ -223,7 +224,7 @@ void AppShell::approvalCentreAfterFrame(bool startWorkspace)
         if (!self)
             return;
         // Nothing more happens when the approval centre is not built (a personal space).
-        auto *centre = dynamic_cast<ApprovalCentreHandle *>(self->sectionPage(AppShellTab::approval));
+        ApprovalCentreHandle *centre = self->approvalCentre();
         if (!centre)
             return;
         if (startWorkspace)
@@ -231,6 +232,35 @@ void AppShell::approvalCentreAfterFrame(bool startWorkspace)
         else
             centre->showApprovalList();
     });
+}
+
+ApprovalCentreHandle *AppShell::approvalCentre() const
+{
+    QWidget *page = sectionPage(AppShellTab::approval);
+    if (!page)
+        return nullptr;
+    if (auto *centre = dynamic_cast<ApprovalCentreHandle *>(page))
+        return centre;
+    // The stack's child may hold the centre inside it.
+    for (QWidget *child : page->findChildren<QWidget *>()) {
+        if (auto *centre = dynamic_cast<ApprovalCentreHandle *>(child))
+            return centre;
+    }
+    return nullptr;
+}
+
+QCoro::Task<> AppShell::openApprovalFromNotification(ApprovalBucket bucket, std::optional<qint64> taskId,
+                                                     std::optional<qint64> instanceId)
+{
+    QPointer<AppShell> self = this;
+    selectSection(AppShellTab::approval);
+    co_await QCoro::sleepFor(std::chrono::milliseconds(0));  // the next frame
+    if (!self)
+        co_return;
+    ApprovalCentreHandle *centre = self->approvalCentre();
+    if (!centre)
+        co_return;
+    co_await centre->openApprovalItem(bucket, instanceId, taskId);
 }
 
 void AppShell::showStartApprovalWorkspace()
@@ -297,12 +327,17 @@ void AppShell::closeOpenSubpage()
 
 void AppShell::chooseAndSwitchSpace()
 {
-    runSpaceSwitchFlow(*this);
+    QPointer<AppShell> self = this;
+    frame::chooseAndSwitchSpace(this, m_store, [self] {
+        if (self)
+            self->closeOpenSubpage();
+    });
 }
 
 void AppShell::confirmLogout()
 {
-    runLogoutFlow(*this);
+    // The flow holds the store until the server has answered, even when the frame goes first.
+    frame::confirmLogout(this, m_store);
 }
 
 QCoro::Task<> AppShell::showFramePanelDialog(QWidget *panel)

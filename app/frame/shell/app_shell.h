@@ -11,6 +11,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 
 class QStackedWidget;
 class QVBoxLayout;
@@ -21,6 +22,7 @@ class SessionStore;
 
 namespace kestrin::frame {
 
+class ApprovalCentreHandle;
 class DesktopSidebar;
 class IntNotifier;
 class ShellContentArea;
@@ -68,6 +70,9 @@ public:
     void switchAppSection(AppShellTab tab);
     void showStartApprovalWorkspace();
     void openApprovalCentre();
+    // From a notice of the message page: the approval section, then the item in its centre.
+    QCoro::Task<> openApprovalFromNotification(ApprovalBucket bucket, std::optional<qint64> taskId = std::nullopt,
+                                               std::optional<qint64> instanceId = std::nullopt);
     void openMyPayroll();
     void closeMeSubpage();
     void openChronicle();
@@ -99,6 +104,8 @@ private:
     void applyWidth(int width, bool animate);
     void selectSection(AppShellTab tab);
     void approvalCentreAfterFrame(bool startWorkspace);
+    // The approval centre page of the approval section, when one is built.
+    ApprovalCentreHandle *approvalCentre() const;
     void onCapturePresses(int presses);
 
     std::shared_ptr<backend::SessionStore> m_store;

@@ -1,6 +1,12 @@
 // What the frame asks of the approval centre page after switching to it. The approval centre page
-// implements this interface; the frame finds it among its section pages.
+// implements this interface; the frame finds it in its approval section page.
 #pragma once
+
+#include "app/frame/app_enums.h"
+
+#include <QCoroTask>
+
+#include <optional>
 
 namespace kestrin::frame {
 
@@ -11,6 +17,9 @@ public:
     virtual void openStartWorkspace() = 0;
     // Closes an open approval detail and shows the list.
     virtual void showApprovalList() = 0;
+    // Opens one item of a bucket (from a notice); completes when it is open or given up.
+    virtual QCoro::Task<> openApprovalItem(ApprovalBucket bucket, std::optional<qint64> instanceId,
+                                           std::optional<qint64> taskId) = 0;
 };
 
 }  // namespace kestrin::frame

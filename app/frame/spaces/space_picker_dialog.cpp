@@ -156,7 +156,11 @@ SpacePickerDialog::SpacePickerDialog(const QList<backend::UserSpace> &candidates
     auto *scroll = new QScrollArea(this);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
+    // The rows sit on the dialog's own surface.
+    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    scroll->viewport()->setAutoFillBackground(false);
     scroll->setWidget(list);
+    list->setAutoFillBackground(false);  // setWidget turns it on
     scroll->setFixedWidth(kContentWidth);
     scroll->setMaximumHeight(kContentMaxHeight);
     scroll->setMinimumHeight(qMin(kContentMaxHeight, list->sizeHint().height()));

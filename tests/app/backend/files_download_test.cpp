@@ -47,7 +47,7 @@ public Q_SLOTS:
 QDialog *waitForDialog(const QString &key, int ms = 5000)
 {
     QDialog *found = nullptr;
-    QTest::qWaitFor(
+    (void)QTest::qWaitFor(
         [&] {
             for (QWidget *top : QApplication::topLevelWidgets()) {
                 if (top->objectName() == key && top->isVisible())

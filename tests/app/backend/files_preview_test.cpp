@@ -32,7 +32,7 @@ namespace {
 QWidget *waitForTopLevel(const QString &key, int ms = 5000)
 {
     QWidget *found = nullptr;
-    QTest::qWaitFor(
+    (void)QTest::qWaitFor(
         [&] {
             for (QWidget *top : QApplication::topLevelWidgets()) {
                 if (top->objectName() == key && top->isVisible())

@@ -58,11 +58,28 @@ TEST_F(SnackBarTest, NewTextReplacesTheShownOne)
     EXPECT_EQ(shown.first()->findChild<QLabel *>()->font().pixelSize(), 13);
 }
 
+TEST_F(SnackBarTest, StaysFourSecondsByDefault)
+{
+    QWidget window;
+    window.resize(600, 400);
+    window.show();
+    showSnackText(&window, QStringLiteral("当前没有可切换的空间"));
+    QPointer<QWidget> bar = snackBars(window).value(0);
+    ASSERT_FALSE(bar.isNull());
+    QTest::qWait(3700);
+    EXPECT_FALSE(bar.isNull());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return bar.isNull(); }, 1500));
+}
+
 TEST_F(SnackBarTest, GoneAnchorShowsNothing)
 {
-    QPointer<QWidget> gone;
-    showSnackText(gone, QStringLiteral("不会出现"));
-    SUCCEED();
+    QWidget window;
+    window.resize(600, 400);
+    window.show();
+    QPointer<QWidget> page = new QWidget(&window);
+    delete page.data();
+    showSnackText(page, QStringLiteral("不会出现"));
+    EXPECT_TRUE(snackBars(window).isEmpty());
 }
 
 }  // namespace

@@ -41,6 +41,8 @@ TEST(AppEnums, PositionsFollowTheBindingOrders)
     EXPECT_EQ(enumIndex(feature_local::DesktopPayrollEditorKind::remark), 2);
     EXPECT_EQ(enumIndex(ApprovalActionType::markRead), 6);
     EXPECT_EQ(enumIndex(ApprovalFilter::read), 8);
+    EXPECT_EQ(enumIndex(ApprovalFilter::revoked), 9);
+    EXPECT_EQ(enumCount<ApprovalFilter>(), 10u);
     EXPECT_EQ(enumCount<ApprovalStartFieldKind>(), 10u);
     EXPECT_EQ(enumCount<MessageAttachmentPreviewKind>(), 6u);
 }

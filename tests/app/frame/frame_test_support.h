@@ -217,4 +217,21 @@ public:
     std::unique_ptr<FakeDesktopHost> host;
 };
 
+// A visible top-level window (a dialog) with the view key, once it shows.
+template <typename T = QWidget>
+T *waitForTopLevel(const QString &key, int ms = 5000)
+{
+    T *found = nullptr;
+    (void)QTest::qWaitFor(
+        [&] {
+            for (QWidget *top : QApplication::topLevelWidgets()) {
+                if (top->objectName() == key && top->isVisible())
+                    found = qobject_cast<T *>(top);
+            }
+            return found != nullptr;
+        },
+        ms);
+    return found;
+}
+
 }  // namespace kestrin::frame::shell_testing

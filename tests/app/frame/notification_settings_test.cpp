@@ -103,9 +103,16 @@ TEST_F(NotificationSettingsTest, PressingTwiceQuicklyStartsOneRequest)
     service->hold = true;
     service->requestAnswer = NotificationPermissionStatus::denied;
     auto *action = page.findChild<QPushButton *>(QStringLiteral("desktop-notification-status-action"));
+    const QImage bell = action->icon().pixmap(18, 18).toImage();
     QTest::mouseClick(action, Qt::LeftButton);
     EXPECT_TRUE(page.requesting());
     EXPECT_FALSE(action->isEnabled());
+    // A turning white spinner stands in for the bell while the request runs.
+    const QImage spinner = action->icon().pixmap(18, 18).toImage();
+    EXPECT_FALSE(spinner.isNull());
+    EXPECT_NE(spinner, bell);
+    QTest::qWait(120);
+    EXPECT_NE(action->icon().pixmap(18, 18).toImage(), spinner);
     page.promptNotificationPermission();
     service->hold = false;
     ASSERT_TRUE(QTest::qWaitFor([&page] { return !page.requesting(); }, 3000));

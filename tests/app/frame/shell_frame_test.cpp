@@ -1,8 +1,10 @@
 // The signed-in frame as the started application shows it: sections, layout, badge, counters and
 // the desktop channel glue.
 #include "frame_test_support.h"
+#include "fakes/wait_for_task.h"
 
 #include "app/frame/controls/page_header_bar.h"
+#include "app/frame/shell/approval_centre_handle.h"
 #include "app/frame/shell/int_notifier.h"
 #include "app/frame/shell/shell_content_area.h"
 #include "app/frame/sidebar/desktop_sidebar.h"
@@ -10,6 +12,7 @@
 #include "app/frame/sidebar/sidebar_nav_item.h"
 #include "app/messaging/im_connection_service.h"
 
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QMenu>
@@ -406,7 +409,18 @@ TEST_F(ShellFrameTest, SignOutReleasesTheFrameAndResetsTheHost)
     QAction *logout = menu->actions().at(1);
     ASSERT_EQ(logout->text(), "退出登录");
     EXPECT_EQ(menu->actions().at(0)->text(), "切换空间");
+    // Escape on the confirmation keeps the user signed in; "退出" signs out.
     logout->trigger();
+    QDialog *confirm = waitForTopLevel<QDialog>(QStringLiteral("desktop-logout-dialog"));
+    ASSERT_NE(confirm, nullptr);
+    QTest::keyClick(confirm, Qt::Key_Escape);
+    QTest::qWait(50);
+    EXPECT_NE(app.shell(), nullptr);
+    EXPECT_TRUE(app.backend.requestsTo(QStringLiteral("/auth/logout")).isEmpty());
+    logout->trigger();
+    confirm = waitForTopLevel<QDialog>(QStringLiteral("desktop-logout-dialog"));
+    ASSERT_NE(confirm, nullptr);
+    QTest::mouseClick(confirm->findChild<QPushButton *>(QStringLiteral("desktop-logout-confirm")), Qt::LeftButton);
 
     ASSERT_TRUE(QTest::qWaitFor([&] { return app.find(QStringLiteral("desktop-login-page")) != nullptr; }, 5000));
     ASSERT_TRUE(QTest::qWaitFor([&] { return app.shell() == nullptr; }, 2000));
@@ -438,7 +452,103 @@ TEST_F(ShellFrameTest, CollapsedFooterOffersSwitchAndLogoutButtons)
     EXPECT_FALSE(app.find<QToolButton>(QStringLiteral("desktop-sidebar-account-menu"))->isVisible());
     app.backend.envelope("DELETE", QStringLiteral("/auth/logout"), nullptr);
     QTest::mouseClick(logout, Qt::LeftButton);
+    QDialog *confirm = waitForTopLevel<QDialog>(QStringLiteral("desktop-logout-dialog"));
+    ASSERT_NE(confirm, nullptr);
+    QTest::mouseClick(confirm->findChild<QPushButton *>(QStringLiteral("desktop-logout-confirm")), Qt::LeftButton);
     EXPECT_TRUE(QTest::qWaitFor([&] { return app.shell() == nullptr; }, 5000));
+}
+
+// "切换空间" in the sidebar and on the mine page runs the picker over the frame; choosing another
+// space closes the open payroll page and the frame stays with the new space's sections.
+TEST_F(ShellFrameTest, SwitchSpaceFromTheSidebarAndTheMinePage)
+{
+    startEnterprise();
+    AppShell *shell = app.shell();
+    app.backend.envelope("POST", QStringLiteral("/userCenter/organization/switch"), personalBootstrap());
+
+    // Choosing the current space from the sidebar menu changes nothing.
+    shell->sidebar()->footer()->accountMenu()->actions().at(0)->trigger();
+    QWidget *picker = waitForTopLevel(QStringLiteral("desktop-space-picker"));
+    ASSERT_NE(picker, nullptr);
+    QTest::mouseClick(picker->findChild<QWidget *>(QStringLiteral("desktop-space-option-100")), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !picker->isVisible(); }, 2000));
+    QTest::qWait(50);
+    EXPECT_TRUE(app.backend.requestsTo(QStringLiteral("/userCenter/organization/switch")).isEmpty());
+
+    click("mine");
+    shell->openMyPayroll();
+    ASSERT_TRUE(shell->payrollOpen());
+    shell->sidebar()->footer()->accountMenu()->actions().at(0)->trigger();
+    picker = waitForTopLevel(QStringLiteral("desktop-space-picker"));
+    ASSERT_NE(picker, nullptr);
+    QTest::mouseClick(picker->findChild<QWidget *>(QStringLiteral("desktop-space-option-200")), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shell->shownSections().size() == 3; }, 5000));
+    EXPECT_EQ(app.shell(), shell);
+    EXPECT_FALSE(shell->payrollOpen());
+    EXPECT_EQ(app.backend.requestsTo(QStringLiteral("/userCenter/organization/switch")).size(), 1);
+    EXPECT_EQ(shell->sidebar()->footer()->spaceName(), "个人空间");
+    EXPECT_EQ(currentPageKey(), "desktop-section-page-mine");
+
+    // The mine page's own button opens the picker too; cancelling keeps the space.
+    QTest::mouseClick(app.find<QPushButton>(QStringLiteral("desktop-me-switch-space")), Qt::LeftButton);
+    picker = waitForTopLevel(QStringLiteral("desktop-space-picker"));
+    ASSERT_NE(picker, nullptr);
+    EXPECT_NE(picker->findChild<QWidget *>(QStringLiteral("desktop-space-option-200-current")), nullptr);
+    QTest::mouseClick(picker->findChild<QPushButton *>(QStringLiteral("desktop-space-picker-cancel")), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !picker->isVisible(); }, 2000));
+    EXPECT_EQ(app.backend.requestsTo(QStringLiteral("/userCenter/organization/switch")).size(), 1);
+}
+
+// Stands in for the approval centre page inside the approval section until that page is built;
+// records what the frame asks of it.
+class RecordingApprovalCentre : public QWidget, public ApprovalCentreHandle {
+public:
+    using QWidget::QWidget;
+    void openStartWorkspace() override { calls << QStringLiteral("start"); }
+    void showApprovalList() override { calls << QStringLiteral("list"); }
+    QCoro::Task<> openApprovalItem(ApprovalBucket bucket, std::optional<qint64> instanceId,
+                                   std::optional<qint64> taskId) override
+    {
+        calls << QStringLiteral("item %1 %2 %3")
+                     .arg(enumText(bucket))
+                     .arg(instanceId ? QString::number(*instanceId) : QStringLiteral("-"))
+                     .arg(taskId ? QString::number(*taskId) : QStringLiteral("-"));
+        co_return;
+    }
+    QStringList calls;
+};
+
+TEST_F(ShellFrameTest, ApprovalCallbacksReachTheCentreAfterTheSwitch)
+{
+    startEnterprise();
+    AppShell *shell = app.shell();
+    auto *centre = new RecordingApprovalCentre(shell->sectionPage(AppShellTab::approval));
+
+    click("mine");
+    shell->openMyPayroll();
+    auto task = shell->openApprovalFromNotification(ApprovalBucket::cc, 7, 9);
+    // The section changes at once, the centre is asked only after the next frame.
+    EXPECT_EQ(shell->displayedSection(), AppShellTab::approval);
+    EXPECT_FALSE(shell->payrollOpen());
+    EXPECT_TRUE(centre->calls.isEmpty());
+    fakes::waitForTask(std::move(task));
+    EXPECT_EQ(centre->calls, QStringList{QStringLiteral("item ApprovalBucket.cc 9 7")});
+
+    click("workbench");
+    shell->showStartApprovalWorkspace();
+    EXPECT_EQ(currentPageKey(), "desktop-section-page-approval");
+    shell->openApprovalCentre();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return centre->calls.size() == 3; }, 2000));
+    EXPECT_EQ(centre->calls.mid(1), (QStringList{QStringLiteral("start"), QStringLiteral("list")}));
+
+    // A personal space has no approval centre: the calls change nothing beyond the section.
+    app.backend.envelope("POST", QStringLiteral("/userCenter/organization/switch"), personalBootstrap());
+    QCoro::waitFor(shell->store().switchSpace(QStringLiteral("200")));
+    fakes::waitForTask(shell->openApprovalFromNotification(ApprovalBucket::todo, std::nullopt, 3));
+    shell->showStartApprovalWorkspace();
+    QTest::qWait(50);
+    EXPECT_EQ(currentPageKey(), "desktop-section-page-workbench");
+    EXPECT_EQ(shell->sectionPage(AppShellTab::approval), nullptr);
 }
 
 TEST_F(ShellFrameTest, UpdateBannerSlotTakesNoSpaceUntilFilled)

@@ -19,22 +19,6 @@ namespace {
 
 using kestrin::fakes::waitForTask;
 
-template <typename T = QWidget>
-T *waitForTopLevel(const QString &key, int ms = 5000)
-{
-    T *found = nullptr;
-    QTest::qWaitFor(
-        [&] {
-            for (QWidget *top : QApplication::topLevelWidgets()) {
-                if (top->objectName() == key && top->isVisible())
-                    found = qobject_cast<T *>(top);
-            }
-            return found != nullptr;
-        },
-        ms);
-    return found;
-}
-
 QString labelText(const QWidget *root, const QString &key)
 {
     const auto *label = root->findChild<QLabel *>(key);

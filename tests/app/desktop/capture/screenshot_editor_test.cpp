@@ -61,7 +61,7 @@ protected:
 
     CaptureTextDialog *waitForTextDialog()
     {
-        QTest::qWaitFor([&] { return editor->textDialog() && editor->textDialog()->isVisible(); }, 2000);
+        (void)QTest::qWaitFor([&] { return editor->textDialog() && editor->textDialog()->isVisible(); }, 2000);
         return editor->textDialog();
     }
 

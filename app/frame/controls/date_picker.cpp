@@ -38,7 +38,9 @@ QCoro::Task<std::optional<QDate>> pickDate(QWidget *parent, QDate first, QDate i
     dialog->setObjectName(QStringLiteral("date-picker-dialog"));
     dialog->setWindowTitle(orDefault(texts.help, "选择日期"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
+    // A popup takes every click while it is open and closes (dismissed, nothing picked) on a click
+    // outside it, as the picker's barrier does.
+    dialog->setWindowFlags(Qt::Popup);
 
     auto *column = new QVBoxLayout(dialog);
     auto *help = new QLabel(orDefault(texts.help, "选择日期"), dialog);
@@ -72,6 +74,11 @@ QCoro::Task<std::optional<QDate>> pickDate(QWidget *parent, QDate first, QDate i
     QObject::connect(dialog, &QDialog::finished, dialog, [promise] { promise->finish(); });
     QObject::connect(dialog, &QObject::destroyed, [promise] { promise->finish(); });
     QFuture<void> closed = promise->future();
+    dialog->adjustSize();
+    if (QWidget *window = dialog->parentWidget()) {
+        const QRect area = window->geometry();
+        dialog->move(area.center() - QPoint(dialog->width() / 2, dialog->height() / 2));
+    }
     dialog->open();
 
     co_await closed;

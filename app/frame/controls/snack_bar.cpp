@@ -6,10 +6,12 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QPushButton>
 #include <QTimer>
 #include <QWidget>
 
 #include <algorithm>
+#include <optional>
 
 namespace kestrin::frame {
 
@@ -21,10 +23,12 @@ constexpr int kBottomMargin = 24;
 
 class SnackBar : public QWidget {
 public:
-    SnackBar(QWidget *host, const QString &text) : QWidget(host), m_host(host)
+    SnackBar(QWidget *host, const QString &text, std::optional<SnackAction> action = std::nullopt)
+        : QWidget(host), m_host(host)
     {
         setObjectName(QStringLiteral("desktop-snack-bar"));
-        setAttribute(Qt::WA_TransparentForMouseEvents);
+        // A plain notice lets clicks through; one with an action takes them (a click dismisses it).
+        setAttribute(Qt::WA_TransparentForMouseEvents, !action.has_value());
         const SnackBarSettings &s = appTheme().controls.snackBar;
         auto *row = new QHBoxLayout(this);
         row->setContentsMargins(16, 14, 16, 14);
@@ -38,8 +42,23 @@ public:
         QPalette palette = label->palette();
         palette.setColor(QPalette::WindowText, s.text);
         label->setPalette(palette);
-        row->addWidget(label);
+        row->addWidget(label, 1);
         m_label = label;
+        if (action) {
+            auto *button = new QPushButton(action->label, this);
+            button->setObjectName(QStringLiteral("desktop-snack-bar-action"));
+            button->setFlat(true);
+            button->setCursor(Qt::PointingHandCursor);
+            button->setStyleSheet(QStringLiteral("QPushButton { color: %1; font-weight: 600; border: none; padding: 0 4px; }")
+                                      .arg(s.action.name()));
+            connect(button, &QPushButton::clicked, this, [this, run = action->run] {
+                deleteLater();
+                if (run)
+                    run();
+            });
+            row->addWidget(button);
+            m_extraWidth = button->sizeHint().width() + row->spacing();
+        }
         host->installEventFilter(this);
         place();
     }
@@ -47,7 +66,7 @@ public:
     void place()
     {
         const int available = qMax(0, m_host->width() - 2 * kSideMargin);
-        const int natural = m_label->fontMetrics().horizontalAdvance(m_label->text()) + 32 + 2;
+        const int natural = m_label->fontMetrics().horizontalAdvance(m_label->text()) + 32 + 2 + m_extraWidth;
         const int width = std::min({available, kMaxWidth, std::max(natural, 120)});
         const int height = heightForWidth(width) > 0 ? heightForWidth(width) : sizeHint().height();
         setGeometry((m_host->width() - width) / 2, m_host->height() - kBottomMargin - height, width, height);
@@ -62,6 +81,8 @@ protected:
         return false;
     }
 
+    void mousePressEvent(QMouseEvent *) override { deleteLater(); }
+
     void paintEvent(QPaintEvent *) override
     {
         const SnackBarSettings &s = appTheme().controls.snackBar;
@@ -75,7 +96,17 @@ protected:
 private:
     QWidget *m_host;
     QLabel *m_label;
+    int m_extraWidth = 0;
 };
+
+// One snack bar per window: a new one replaces what is shown.
+QWidget *snackHost(QWidget *anchor)
+{
+    QWidget *host = anchor->window();
+    const auto shown = host->findChildren<QWidget *>(QStringLiteral("desktop-snack-bar"), Qt::FindDirectChildrenOnly);
+    qDeleteAll(shown);
+    return host;
+}
 
 }  // namespace
 
@@ -83,13 +114,17 @@ void showSnackText(QWidget *anchor, const QString &text, int ms)
 {
     if (!anchor)
         return;
-    QWidget *host = anchor->window();
-    // One snack bar per window: the new one replaces what is shown.
-    const auto shown = host->findChildren<QWidget *>(QStringLiteral("desktop-snack-bar"), Qt::FindDirectChildrenOnly);
-    qDeleteAll(shown);
-    auto *bar = new SnackBar(host, text);
+    auto *bar = new SnackBar(snackHost(anchor), text);
     bar->show();
     QTimer::singleShot(qMax(0, ms), bar, [bar] { bar->deleteLater(); });
+}
+
+void showSnackAction(QWidget *anchor, const QString &text, SnackAction action)
+{
+    if (!anchor)
+        return;
+    auto *bar = new SnackBar(snackHost(anchor), text, std::move(action));
+    bar->show();
 }
 
 }  // namespace kestrin::frame

@@ -3,6 +3,8 @@
 
 #include <QString>
 
+#include <functional>
+
 class QWidget;
 
 namespace kestrin::frame {
@@ -13,5 +15,14 @@ inline constexpr int kSnackBarDefaultMs = 4000;
 // window replaces the one shown. A null anchor (a page already gone) shows nothing.
 // The snack bar carries the view key "desktop-snack-bar", its text "desktop-snack-bar-text".
 void showSnackText(QWidget *anchor, const QString &text, int ms = kSnackBarDefaultMs);
+
+struct SnackAction {
+    QString label;
+    std::function<void()> run;
+};
+
+// A snack bar with an action button (view key "desktop-snack-bar-action"). It stays until the user
+// presses the action (which runs it) or dismisses the bar by clicking it, or another replaces it.
+void showSnackAction(QWidget *anchor, const QString &text, SnackAction action);
 
 }  // namespace kestrin::frame

@@ -324,8 +324,11 @@ QCoro::Task<> NotificationSettingsPage::promptNotificationPermission()
     m_status = result;
     m_requesting = false;
     rebuild();
-    if (result == NotificationPermissionStatus::denied || result == NotificationPermissionStatus::permanentlyDenied)
-        showSnackText(this, QStringLiteral("通知权限未开启，您仍可正常使用其他功能"));
+    const QString deniedText = QStringLiteral("通知权限未开启，您仍可正常使用其他功能");
+    if (result == NotificationPermissionStatus::denied)
+        showSnackText(this, deniedText);
+    else if (result == NotificationPermissionStatus::permanentlyDenied)
+        showSnackAction(this, deniedText, {QStringLiteral("去设置"), [service] { service->openNotificationSettings(); }});
 }
 
 bool NotificationSettingsPage::eventFilter(QObject *watched, QEvent *event)

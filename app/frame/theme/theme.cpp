@@ -364,7 +364,8 @@ Theme buildDesktopLightTheme()
                                     rgb(colors::kScrollThumb)};
     c.tooltip = TooltipSettings{colors::withOpacity(colors::kTooltipBackground, 0.90), 6, 11, rgb(colors::kOnPrimary),
                                 450};
-    c.snackBar = SnackBarSettings{rgb(colors::kSnackBarBackground), 13, rgb(colors::kOnPrimary), 8};
+    c.snackBar = SnackBarSettings{rgb(colors::kSnackBarBackground), 13, rgb(colors::kOnPrimary), 8,
+                                  rgb(colors::kPrimaryContainer)};
 
     t.baseFont = makeFont(fam, 13, 400);
     t.palette = buildPalette(t);

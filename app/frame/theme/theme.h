@@ -181,6 +181,7 @@ struct SnackBarSettings {
     int textPixelSize = 13;
     QColor text;
     int radius = 8;
+    QColor action;  // the label of an action button on the bar
 };
 
 struct ControlSettings {

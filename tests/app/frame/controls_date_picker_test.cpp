@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QPointer>
 #include <QTest>
 
 #include <QCoroTask>
@@ -80,6 +81,22 @@ TEST_F(DatePickerTest, PickDateClampsTheInitialDayAndUsesTheGivenTexts)
     const std::optional<QDate> picked = QCoro::waitFor(std::move(task));
     ASSERT_TRUE(picked.has_value());
     EXPECT_EQ(*picked, QDate(2027, 12, 31));
+}
+
+TEST_F(DatePickerTest, ClickOutsideDismissesWithNothingPicked)
+{
+    QWidget window;
+    window.resize(900, 700);
+    window.show();
+    auto task = pickDate(&window, QDate(2020, 1, 1), QDate(2024, 1, 1), QDate(2100, 1, 1));
+    QDialog *dialog = openPicker();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(window.geometry().contains(dialog->geometry().center()));
+    QPointer<QDialog> guard = dialog;
+    // Through the window system, as a real click arrives (a popup sees clicks outside it only there).
+    QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return guard.isNull() || !guard->isVisible(); }, 2000));
+    EXPECT_EQ(QCoro::waitFor(std::move(task)), std::nullopt);
 }
 
 TEST_F(DatePickerTest, PickerGoingAwayWithItsWindowGivesNothing)

@@ -58,17 +58,30 @@ TEST_F(SnackBarTest, NewTextReplacesTheShownOne)
     EXPECT_EQ(shown.first()->findChild<QLabel *>()->font().pixelSize(), 13);
 }
 
-TEST_F(SnackBarTest, StaysFourSecondsByDefault)
+TEST_F(SnackBarTest, StaysFourSecondsByDefaultAndWithAnActionUntilDismissed)
 {
     QWidget window;
     window.resize(600, 400);
     window.show();
+    QWidget other;
+    other.resize(600, 400);
+    other.show();
     showSnackText(&window, QStringLiteral("当前没有可切换的空间"));
+    int runs = 0;
+    showSnackAction(&other, QStringLiteral("通知权限未开启"), {QStringLiteral("去设置"), [&runs] { ++runs; }});
     QPointer<QWidget> bar = snackBars(window).value(0);
+    QPointer<QWidget> actionBar = snackBars(other).value(0);
     ASSERT_FALSE(bar.isNull());
+    ASSERT_FALSE(actionBar.isNull());
     QTest::qWait(3700);
     EXPECT_FALSE(bar.isNull());
     EXPECT_TRUE(QTest::qWaitFor([&] { return bar.isNull(); }, 1500));
+
+    // The action's bar outlives the plain one and goes when clicked beside its button, running nothing.
+    ASSERT_FALSE(actionBar.isNull());
+    QTest::mouseClick(actionBar, Qt::LeftButton, {}, QPoint(8, actionBar->height() / 2));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return actionBar.isNull(); }, 1000));
+    EXPECT_EQ(runs, 0);
 }
 
 TEST_F(SnackBarTest, GoneAnchorShowsNothing)

@@ -134,6 +134,28 @@ TEST_F(NotificationSettingsTest, PermanentlyDeniedOpensTheSettingsInstead)
     EXPECT_EQ(service->requests, 0);
 }
 
+TEST_F(NotificationSettingsTest, RequestEndingPermanentlyDeniedOffersTheSettingsUntilActedOn)
+{
+    auto service = std::make_shared<ScriptedPermissionService>();
+    service->requestAnswer = NotificationPermissionStatus::permanentlyDenied;
+    NotificationSettingsPage page(service);
+    page.resize(620, 620);
+    page.show();
+    ASSERT_TRUE(QTest::qWaitFor([&page] { return !page.loading(); }, 3000));
+    QTest::mouseClick(page.findChild<QPushButton *>(QStringLiteral("desktop-notification-status-action")), Qt::LeftButton);
+    QPushButton *settings = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        settings = page.window()->findChild<QPushButton *>(QStringLiteral("desktop-snack-bar-action"));
+        return settings != nullptr;
+    }, 3000));
+    EXPECT_EQ(settings->text(), "去设置");
+    EXPECT_EQ(labelOf(*page.window(), "desktop-snack-bar-text"), "通知权限未开启，您仍可正常使用其他功能");
+    QPointer<QPushButton> guard = settings;
+    QTest::mouseClick(settings, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return service->settingsOpened == 1; }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return guard.isNull(); }, 2000));
+}
+
 TEST_F(NotificationSettingsTest, PresentationTable)
 {
     EXPECT_EQ(notificationStatusPresentation(NotificationPermissionStatus::granted).label, "已开启");

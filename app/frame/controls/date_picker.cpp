@@ -1,5 +1,7 @@
 #include "app/frame/controls/date_picker.h"
 
+#include "app/frame/theme/theme_colors.h"
+
 #include <QCalendarWidget>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -23,6 +25,19 @@ QString orDefault(const QString &text, const char *fallback)
     return text.isEmpty() ? QString::fromUtf8(fallback) : text;
 }
 
+// A popup has no window frame: the picker draws its own surface, and the calendar's month bar
+// follows the theme instead of the toolkit's highlight colour.
+QString pickerStyleSheet()
+{
+    const auto name = [](QRgb rgb) { return QColor::fromRgb(rgb).name(); };
+    return QStringLiteral("QDialog#date-picker-dialog { background: %1; border: 1px solid %2; }"
+                          "#qt_calendar_navigationbar { background: %1; }"
+                          "#qt_calendar_navigationbar QToolButton { color: %3; font-weight: 600; }"
+                          "QCalendarWidget QAbstractItemView { selection-background-color: %4; selection-color: %5; }")
+        .arg(name(colors::kSurface), name(colors::kOutlineVariant), name(colors::kTextPrimary), name(colors::kPrimary),
+             name(colors::kOnPrimary));
+}
+
 }  // namespace
 
 QCoro::Task<std::optional<QDate>> pickDate(QWidget *parent, QDate first, QDate initial, QDate last,
@@ -41,8 +56,11 @@ QCoro::Task<std::optional<QDate>> pickDate(QWidget *parent, QDate first, QDate i
     // A popup takes every click while it is open and closes (dismissed, nothing picked) on a click
     // outside it, as the picker's barrier does.
     dialog->setWindowFlags(Qt::Popup);
+    dialog->setStyleSheet(pickerStyleSheet());
+    dialog->setMinimumWidth(340);
 
     auto *column = new QVBoxLayout(dialog);
+    column->setContentsMargins(16, 16, 16, 12);
     auto *help = new QLabel(orDefault(texts.help, "选择日期"), dialog);
     help->setObjectName(QStringLiteral("date-picker-help"));
     column->addWidget(help);
@@ -52,6 +70,7 @@ QCoro::Task<std::optional<QDate>> pickDate(QWidget *parent, QDate first, QDate i
     calendar->setSelectedDate(initial);
     calendar->setGridVisible(false);
     calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+    calendar->setHorizontalHeaderFormat(QCalendarWidget::SingleLetterDayNames);
     column->addWidget(calendar);
     auto *buttons = new QDialogButtonBox(dialog);
     QPushButton *cancel = buttons->addButton(orDefault(texts.cancel, "取消"), QDialogButtonBox::RejectRole);

@@ -1,20 +1,16 @@
 #include "app/backend/files/local_file_preview.h"
 
 #include "app/backend/app_errors.h"
-#include "app/backend/files/dialog_end.h"
 #include "app/backend/files/file_kinds.h"
 #include "app/backend/files/text_file_reader.h"
 #include "app/backend/files/views/attachment_preview_shell.h"
 #include "app/backend/files/views/pdf_inline_preview.h"
 #include "app/backend/files/views/preview_parts.h"
 #include "app/backend/files/views/preview_style.h"
+#include "app/frame/controls/barrier_dialog.h"
+#include "app/frame/controls/dialog_end.h"
 
-#include <QApplication>
-#include <QDialog>
 #include <QFileInfo>
-#include <QMouseEvent>
-#include <QPainter>
-#include <QPainterPath>
 #include <QPointer>
 #include <QVBoxLayout>
 
@@ -33,80 +29,37 @@ PreviewPresentation previewPresentationFor(MessageAttachmentPreviewKind kind, qi
 
 namespace {
 
-class FilePreviewDialog : public QDialog
+// The preview in a dialog of the window's size class; the info card closes on a click outside.
+frame::BarrierDialog *filePreviewDialog(QWidget *parent, AttachmentPreviewShell *shell, bool asDialog, bool infoMode)
 {
-public:
-    FilePreviewDialog(QWidget *parent, AttachmentPreviewShell *shell, bool asDialog, bool infoMode)
-        : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint), m_infoMode(infoMode)
-    {
-        setObjectName(asDialog ? (infoMode ? QStringLiteral("desktop-message-file-info")
-                                           : QStringLiteral("desktop-message-file-preview"))
-                               : (infoMode ? QStringLiteral("mobile-message-file-info")
-                                           : QStringLiteral("mobile-message-file-preview")));
-        setModal(true);
-        setAttribute(Qt::WA_TranslucentBackground);
-        m_radius = asDialog ? ps::kDialogRadius : (infoMode ? ps::kCompactInfoRadius : 0);
-        auto *layout = new QVBoxLayout(this);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(shell);
-        connect(shell, &AttachmentPreviewShell::closeRequested, this, &QDialog::reject);
+    const int radius = asDialog ? ps::kDialogRadius : (infoMode ? ps::kCompactInfoRadius : 0);
+    auto *dialog = new frame::BarrierDialog(parent, radius, QColor::fromRgb(ps::kShellBackground),
+                                            infoMode ? frame::OutsideClick::dismisses : frame::OutsideClick::ignored);
+    dialog->setObjectName(asDialog ? (infoMode ? QStringLiteral("desktop-message-file-info")
+                                               : QStringLiteral("desktop-message-file-preview"))
+                                   : (infoMode ? QStringLiteral("mobile-message-file-info")
+                                               : QStringLiteral("mobile-message-file-preview")));
+    auto *layout = new QVBoxLayout(dialog);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(shell);
+    QObject::connect(shell, &AttachmentPreviewShell::closeRequested, dialog, &QDialog::reject);
 
-        const QRect area = parent ? parent->window()->geometry() : QRect(0, 0, 1280, 800);
-        QSize size;
-        if (asDialog) {
-            size = infoMode ? QSize(ps::kInfoDialogWidth, ps::kInfoDialogHeight)
-                            : QSize(ps::kPreviewDialogWidth, ps::kPreviewDialogHeight);
-            size = size.boundedTo(area.size() - QSize(2 * ps::kDialogInset, 2 * ps::kDialogInset));
-        } else if (infoMode) {
-            size = QSize(ps::kCompactInfoWidth, ps::kCompactInfoHeight)
-                       .boundedTo(area.size() - QSize(2 * ps::kCompactInfoInset, 2 * ps::kCompactInfoInset));
-        } else {
-            size = area.size();
-        }
-        resize(size.expandedTo(QSize(200, 200)));
-        move(area.center() - QPoint(width() / 2, height() / 2));
-        if (infoMode)
-            qApp->installEventFilter(this);
+    const QRect area = parent ? parent->window()->geometry() : QRect(0, 0, 1280, 800);
+    QSize size;
+    if (asDialog) {
+        size = infoMode ? QSize(ps::kInfoDialogWidth, ps::kInfoDialogHeight)
+                        : QSize(ps::kPreviewDialogWidth, ps::kPreviewDialogHeight);
+        size = size.boundedTo(area.size() - QSize(2 * ps::kDialogInset, 2 * ps::kDialogInset));
+    } else if (infoMode) {
+        size = QSize(ps::kCompactInfoWidth, ps::kCompactInfoHeight)
+                   .boundedTo(area.size() - QSize(2 * ps::kCompactInfoInset, 2 * ps::kCompactInfoInset));
+    } else {
+        size = area.size();
     }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        // In info mode a click outside the dialog closes it, as a tap on the barrier would.
-        if (m_infoMode && event->type() == QEvent::MouseButtonPress && watched->isWidgetType() && isVisible()) {
-            auto *widget = static_cast<QWidget *>(watched);
-            // Only the window behind counts; the save dialog and pop-ups of the preview do not.
-            if (parentWidget() && widget->window() == parentWidget()->window()) {
-                reject();
-                return true;
-            }
-        }
-        return QDialog::eventFilter(watched, event);
-    }
-
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        QPainterPath path;
-        path.addRoundedRect(QRectF(rect()), m_radius, m_radius);
-        p.fillPath(path, QColor::fromRgb(ps::kShellBackground));
-    }
-
-    void resizeEvent(QResizeEvent *event) override
-    {
-        QDialog::resizeEvent(event);
-        if (m_radius > 0) {
-            QPainterPath path;
-            path.addRoundedRect(QRectF(rect()), m_radius, m_radius);
-            setMask(QRegion(path.toFillPolygon().toPolygon()));
-        }
-    }
-
-private:
-    bool m_infoMode;
-    int m_radius = 0;
-};
+    dialog->resize(size.expandedTo(QSize(200, 200)));
+    dialog->move(area.center() - QPoint(dialog->width() / 2, dialog->height() / 2));
+    return dialog;
+}
 
 }  // namespace
 
@@ -114,11 +67,11 @@ QCoro::Task<> showFilePreviewDialog(QWidget *context, QWidget *content, Attachme
                                     bool infoMode)
 {
     auto *shell = new AttachmentPreviewShell(std::move(file), asDialog, infoMode, content);
-    QPointer<FilePreviewDialog> dialog = new FilePreviewDialog(context, shell, asDialog, infoMode);
+    QPointer<frame::BarrierDialog> dialog = filePreviewDialog(context, shell, asDialog, infoMode);
     // Deleted here rather than on close: the awaited end is delivered queued. The wait also ends
     // when the dialog goes with its context (a closed conversation, a replaced view).
     dialog->open();
-    co_await dialogEnd(dialog.data());
+    co_await frame::dialogEnd(dialog.data());
     if (dialog)
         dialog->deleteLater();
 }

@@ -1,7 +1,7 @@
 #include "app/backend/files/save_file_as.h"
 
 #include "app/backend/app_errors.h"
-#include "app/backend/files/dialog_end.h"
+#include "app/frame/controls/dialog_end.h"
 #include "app/desktop/update/background_task.h"
 
 #include <QFile>
@@ -69,7 +69,7 @@ QCoro::Task<bool> saveFileAs(QWidget *parent, QString name, std::optional<QStrin
                                               : QStringLiteral("%1 文件 (*.%1)").arg(extension));
     dialog->selectFile(suggestion);
     dialog->open();
-    const int result = co_await dialogEnd(dialog.data());
+    const int result = co_await frame::dialogEnd(dialog.data());
     const QStringList chosen = (result == QDialog::Accepted && dialog) ? dialog->selectedFiles() : QStringList();
     if (dialog)
         dialog->deleteLater();

@@ -1,20 +1,16 @@
 #include "app/frame/controls/date_picker.h"
 
+#include "app/frame/controls/barrier_dialog.h"
+#include "app/frame/controls/dialog_end.h"
+#include "app/frame/theme/theme.h"
 #include "app/frame/theme/theme_colors.h"
 
 #include <QCalendarWidget>
-#include <QDialog>
 #include <QDialogButtonBox>
-#include <QFuture>
 #include <QLabel>
 #include <QPointer>
-#include <QPromise>
 #include <QPushButton>
 #include <QVBoxLayout>
-
-#include <QCoroFuture>
-
-#include <memory>
 
 namespace kestrin::frame {
 
@@ -25,17 +21,14 @@ QString orDefault(const QString &text, const char *fallback)
     return text.isEmpty() ? QString::fromUtf8(fallback) : text;
 }
 
-// A popup has no window frame: the picker draws its own surface, and the calendar's month bar
-// follows the theme instead of the toolkit's highlight colour.
+// The calendar's month bar follows the theme instead of the toolkit's highlight colour.
 QString pickerStyleSheet()
 {
     const auto name = [](QRgb rgb) { return QColor::fromRgb(rgb).name(); };
-    return QStringLiteral("QDialog#date-picker-dialog { background: %1; border: 1px solid %2; }"
-                          "#qt_calendar_navigationbar { background: %1; }"
-                          "#qt_calendar_navigationbar QToolButton { color: %3; font-weight: 600; }"
-                          "QCalendarWidget QAbstractItemView { selection-background-color: %4; selection-color: %5; }")
-        .arg(name(colors::kSurface), name(colors::kOutlineVariant), name(colors::kTextPrimary), name(colors::kPrimary),
-             name(colors::kOnPrimary));
+    return QStringLiteral("#qt_calendar_navigationbar { background: %1; }"
+                          "#qt_calendar_navigationbar QToolButton { color: %2; font-weight: 600; }"
+                          "QCalendarWidget QAbstractItemView { selection-background-color: %3; selection-color: %4; }")
+        .arg(name(colors::kSurface), name(colors::kTextPrimary), name(colors::kPrimary), name(colors::kOnPrimary));
 }
 
 }  // namespace
@@ -49,13 +42,11 @@ QCoro::Task<std::optional<QDate>> pickDate(QWidget *parent, QDate first, QDate i
         initial = QDate::currentDate();
     initial = qBound(first, initial, last);
 
-    auto *dialog = new QDialog(parent ? parent->window() : nullptr);
+    // Deleted after its answer arrived: with delete-on-close the queued answer would be lost.
+    auto *dialog = new BarrierDialog(parent ? parent->window() : nullptr, appTheme().controls.dialog.radius,
+                                     QColor::fromRgb(colors::kSurface), OutsideClick::dismisses);
     dialog->setObjectName(QStringLiteral("date-picker-dialog"));
     dialog->setWindowTitle(orDefault(texts.help, "选择日期"));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    // A popup takes every click while it is open and closes (dismissed, nothing picked) on a click
-    // outside it, as the picker's barrier does.
-    dialog->setWindowFlags(Qt::Popup);
     dialog->setStyleSheet(pickerStyleSheet());
     dialog->setMinimumWidth(340);
 
@@ -84,24 +75,17 @@ QCoro::Task<std::optional<QDate>> pickDate(QWidget *parent, QDate first, QDate i
     QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
     QObject::connect(calendar, &QCalendarWidget::activated, dialog, &QDialog::accept);
 
-    // The dialog reports through a promise that is finished in every case: accepted, rejected,
-    // or destroyed with its window.
-    auto chosen = std::make_shared<std::optional<QDate>>();
-    auto promise = std::make_shared<QPromise<void>>();
-    promise->start();
-    QObject::connect(dialog, &QDialog::accepted, dialog, [chosen, calendar] { *chosen = calendar->selectedDate(); });
-    QObject::connect(dialog, &QDialog::finished, dialog, [promise] { promise->finish(); });
-    QObject::connect(dialog, &QObject::destroyed, [promise] { promise->finish(); });
-    QFuture<void> closed = promise->future();
     dialog->adjustSize();
-    if (QWidget *window = dialog->parentWidget()) {
-        const QRect area = window->geometry();
-        dialog->move(area.center() - QPoint(dialog->width() / 2, dialog->height() / 2));
-    }
+    dialog->centreOverParent();
+    QPointer<BarrierDialog> open = dialog;
     dialog->open();
-
-    co_await closed;
-    co_return *chosen;
+    const int result = co_await dialogEnd(dialog);
+    std::optional<QDate> chosen;
+    if (open && result == QDialog::Accepted)
+        chosen = calendar->selectedDate();
+    if (open)
+        open->deleteLater();
+    co_return chosen;
 }
 
 }  // namespace kestrin::frame

@@ -6,6 +6,7 @@
 #include "app/backend/secure_storage.h"
 #include "app/backend/session_store.h"
 #include "app/desktop/desktop_integration.h"
+#include "app/frame/controls/dialog_end.h"
 #include "app/frame/controls/state_views.h"
 #include "app/frame/root/privacy_consent.h"
 #include "app/frame/root/privacy_consent_dialog.h"
@@ -13,7 +14,6 @@
 #include "app/frame/theme/theme.h"
 #include "app/messaging/im_connection_service.h"
 
-#include <QCoroSignal>
 #include <QDebug>
 #include <QGuiApplication>
 #include <QTimer>
@@ -175,7 +175,7 @@ QCoro::Task<> RootApp::showPrivacyConsentDialog()
     const QRect area = window()->geometry();
     dialog->move(area.center() - QPoint(dialog->width() / 2, dialog->height() / 2));
     dialog->open();
-    const int result = co_await qCoro(dialog, &QDialog::finished);
+    const int result = co_await dialogEnd(dialog);
     if (self && m_consentDialog)
         m_consentDialog->deleteLater();
     // Declining changes nothing; the dialog is not offered again in this run.

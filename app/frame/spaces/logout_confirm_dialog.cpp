@@ -1,8 +1,8 @@
 #include "app/frame/spaces/logout_confirm_dialog.h"
 
+#include "app/frame/controls/dialog_end.h"
 #include "app/frame/theme/theme.h"
 
-#include <QCoroSignal>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
@@ -48,7 +48,7 @@ QCoro::Task<bool> confirmLogoutDialog(QWidget *parent)
     QPointer<LogoutConfirmDialog> dialog = new LogoutConfirmDialog(parent ? parent->window() : nullptr);
     // Deleted here rather than on close: the awaited signal is delivered queued to the dialog.
     dialog->open();
-    const int result = co_await qCoro(dialog.data(), &QDialog::finished);
+    const int result = co_await dialogEnd(dialog.data());
     if (dialog)
         dialog->deleteLater();
     co_return result == QDialog::Accepted;

@@ -1,12 +1,12 @@
 #include "app/frame/spaces/space_picker_dialog.h"
 
 #include "app/backend/session_store.h"
+#include "app/frame/controls/dialog_end.h"
 #include "app/frame/mine/account_icons.h"
 #include "app/frame/shell/space_display.h"
 #include "app/frame/theme/theme.h"
 #include "app/frame/theme/theme_colors.h"
 
-#include <QCoroSignal>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
@@ -182,7 +182,7 @@ QCoro::Task<std::optional<QString>> pickSpace(QWidget *parent, QList<backend::Us
     QPointer<SpacePickerDialog> dialog = new SpacePickerDialog(candidates, currentId, userName, parent ? parent->window() : nullptr);
     // Deleted here rather than on close: the awaited signal is delivered queued to the dialog.
     dialog->open();
-    const int result = co_await qCoro(dialog.data(), &QDialog::finished);
+    const int result = co_await dialogEnd(dialog.data());
     if (!dialog)
         co_return std::nullopt;
     const std::optional<QString> chosen = result == QDialog::Accepted ? dialog->chosenId() : std::nullopt;

@@ -202,7 +202,8 @@ TEST_F(PreviewTest, OversizedTextGetsTheFileCardWithAFooter)
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(labelText(dialog, QStringLiteral("message-file-card-meta")), "文本文件 · 5.0 MB");
     EXPECT_EQ(labelText(dialog, QStringLiteral("message-file-card-hint")), "文本文件较大，点击“打开”使用电脑中的默认程序查看。");
-    static_cast<QDialog *>(dialog)->reject();
+    // The info card closes on a click outside it, sent through the window system as a real click.
+    QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, QPoint(3, 3));
     waitForTask(std::move(second));
 }
 

@@ -602,7 +602,7 @@ TEST_F(ShellFrameTest, PanelDialogClosesByEscapeOrAClickOutside)
         if (byEscape)
             QTest::keyClick(dialog, Qt::Key_Escape);
         else
-            QTest::mouseClick(app.engine->view(), Qt::LeftButton, {}, QPoint(3, 3));
+            QTest::mouseClick(app.engine->view()->window()->windowHandle(), Qt::LeftButton, {}, QPoint(3, 3));
         EXPECT_TRUE(QTest::qWaitFor([&] { return done; }, 2000)) << byEscape;
         EXPECT_TRUE(QTest::qWaitFor([&] { return panel.isNull(); }, 2000));
     }

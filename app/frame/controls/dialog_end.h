@@ -5,10 +5,10 @@
 
 class QDialog;
 
-namespace kestrin::backend {
+namespace kestrin::frame {
 
 // Completes with the dialog's result when it finishes, or with QDialog::Rejected when it is
 // destroyed first (its parent window went). Resumes from the event loop.
 QCoro::Task<int> dialogEnd(QDialog *dialog);
 
-}  // namespace kestrin::backend
+}  // namespace kestrin::frame

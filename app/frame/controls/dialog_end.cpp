@@ -1,4 +1,4 @@
-#include "app/backend/files/dialog_end.h"
+#include "app/frame/controls/dialog_end.h"
 
 #include <QCoroFuture>
 #include <QDialog>
@@ -6,7 +6,7 @@
 
 #include <memory>
 
-namespace kestrin::backend {
+namespace kestrin::frame {
 
 QCoro::Task<int> dialogEnd(QDialog *dialog)
 {
@@ -25,4 +25,4 @@ QCoro::Task<int> dialogEnd(QDialog *dialog)
     co_return co_await ended;
 }
 
-}  // namespace kestrin::backend
+}  // namespace kestrin::frame

@@ -1,5 +1,7 @@
 #include "app/backend/login/login_icons.h"
 
+#include "app/frame/controls/painted_icons.h"
+
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
@@ -61,19 +63,10 @@ void paintGlyph(QPainter &p, LoginGlyph glyph, const QColor &color)
 
 QIcon loginGlyphIcon(LoginGlyph glyph, const QColor &color, int size)
 {
-    QIcon icon;
-    for (qreal dpr : {1.0, 2.0}) {
-        QPixmap pixmap(QSize(size, size) * dpr);
-        pixmap.setDevicePixelRatio(dpr);
-        pixmap.fill(Qt::transparent);
-        QPainter p(&pixmap);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.scale(size / 24.0, size / 24.0);
+    return frame::paintedIcon(size, [glyph, color](QPainter &p, qreal s) {
+        p.scale(s / 24.0, s / 24.0);
         paintGlyph(p, glyph, color);
-        p.end();
-        icon.addPixmap(pixmap);
-    }
-    return icon;
+    });
 }
 
 }  // namespace kestrin::backend

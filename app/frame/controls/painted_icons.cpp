@@ -3,28 +3,29 @@
 #include <QPainter>
 #include <QPixmap>
 
-#include <functional>
-
 namespace kestrin::frame {
 
-namespace {
+QPixmap paintedPixmap(int size, qreal devicePixelRatio, const IconPainter &paint)
+{
+    QPixmap pixmap(qRound(size * devicePixelRatio), qRound(size * devicePixelRatio));
+    pixmap.setDevicePixelRatio(devicePixelRatio);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    paint(painter, size);
+    painter.end();
+    return pixmap;
+}
 
-// Paints at 1x and 2x so the icon stays sharp on high-density screens.
-QIcon paintedIcon(int size, const std::function<void(QPainter &, qreal)> &paint)
+QIcon paintedIcon(int size, const IconPainter &paint)
 {
     QIcon icon;
-    for (const qreal scale : {1.0, 2.0}) {
-        QPixmap pixmap(qRound(size * scale), qRound(size * scale));
-        pixmap.setDevicePixelRatio(scale);
-        pixmap.fill(Qt::transparent);
-        QPainter painter(&pixmap);
-        painter.setRenderHint(QPainter::Antialiasing);
-        paint(painter, size);
-        painter.end();
-        icon.addPixmap(pixmap);
-    }
+    for (const qreal scale : {1.0, 2.0})
+        icon.addPixmap(paintedPixmap(size, scale, paint));
     return icon;
 }
+
+namespace {
 
 QPen linePen(const QColor &color, qreal size) { return QPen(color, qMax(1.5, size / 12.0), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin); }
 

@@ -1,5 +1,7 @@
 #include "app/frame/mine/account_icons.h"
 
+#include "app/frame/controls/painted_icons.h"
+
 #include <QPainter>
 #include <QPainterPath>
 
@@ -137,22 +139,18 @@ void paintGlyph(QPainter &p, AccountGlyph glyph, const QColor &color)
 
 QPixmap accountGlyphPixmap(AccountGlyph glyph, const QColor &color, int size, qreal devicePixelRatio)
 {
-    QPixmap pixmap(QSize(size, size) * devicePixelRatio);
-    pixmap.setDevicePixelRatio(devicePixelRatio);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.scale(size / 24.0, size / 24.0);
-    paintGlyph(p, glyph, color);
-    return pixmap;
+    return paintedPixmap(size, devicePixelRatio, [glyph, color](QPainter &p, qreal s) {
+        p.scale(s / 24.0, s / 24.0);
+        paintGlyph(p, glyph, color);
+    });
 }
 
 QIcon accountGlyphIcon(AccountGlyph glyph, const QColor &color, int size)
 {
-    QIcon icon;
-    icon.addPixmap(accountGlyphPixmap(glyph, color, size, 1.0));
-    icon.addPixmap(accountGlyphPixmap(glyph, color, size, 2.0));
-    return icon;
+    return paintedIcon(size, [glyph, color](QPainter &p, qreal s) {
+        p.scale(s / 24.0, s / 24.0);
+        paintGlyph(p, glyph, color);
+    });
 }
 
 }  // namespace kestrin::frame

@@ -1,5 +1,7 @@
 #include "app/frame/sidebar/sidebar_icons.h"
 
+#include "app/frame/controls/painted_icons.h"
+
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
@@ -136,17 +138,9 @@ void paintSidebarIcon(QPainter &painter, SidebarIcon icon, const QRectF &rect, c
 
 QIcon sidebarIcon(SidebarIcon icon, const QColor &color, int size)
 {
-    QIcon result;
-    for (int scale : {1, 2}) {
-        QPixmap pixmap(size * scale, size * scale);
-        pixmap.setDevicePixelRatio(scale);
-        pixmap.fill(Qt::transparent);
-        QPainter painter(&pixmap);
-        paintSidebarIcon(painter, icon, QRectF(0, 0, size, size), color);
-        painter.end();
-        result.addPixmap(pixmap);
-    }
-    return result;
+    return paintedIcon(size, [icon, color](QPainter &painter, qreal s) {
+        paintSidebarIcon(painter, icon, QRectF(0, 0, s, s), color);
+    });
 }
 
 }  // namespace kestrin::frame

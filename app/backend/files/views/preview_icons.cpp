@@ -1,5 +1,7 @@
 #include "app/backend/files/views/preview_icons.h"
 
+#include "app/frame/controls/painted_icons.h"
+
 #include <QPainter>
 #include <QPainterPath>
 
@@ -8,14 +10,6 @@ namespace kestrin::backend {
 using kestrin::frame::MessageAttachmentPreviewKind;
 
 namespace {
-
-QPixmap canvas(int size, qreal dpr)
-{
-    QPixmap pixmap(QSize(size, size) * dpr);
-    pixmap.setDevicePixelRatio(dpr);
-    pixmap.fill(Qt::transparent);
-    return pixmap;
-}
 
 QPen linePen(const QColor &color, qreal width)
 {
@@ -137,28 +131,19 @@ void paintKind(QPainter &p, MessageAttachmentPreviewKind kind, const QColor &col
 
 QIcon previewGlyphIcon(PreviewGlyph glyph, const QColor &color, int size)
 {
-    QIcon icon;
-    for (qreal dpr : {1.0, 2.0}) {
-        QPixmap pixmap = canvas(size, dpr);
-        QPainter p(&pixmap);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.scale(size / 24.0, size / 24.0);
+    return frame::paintedIcon(size, [glyph, color](QPainter &p, qreal s) {
+        p.scale(s / 24.0, s / 24.0);
         paintGlyph(p, glyph, color);
-        p.end();
-        icon.addPixmap(pixmap);
-    }
-    return icon;
+    });
 }
 
 QPixmap previewKindPixmap(MessageAttachmentPreviewKind kind, const QColor &color, int size, qreal devicePixelRatio)
 {
-    QPixmap pixmap = canvas(size, devicePixelRatio);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setRenderHint(QPainter::TextAntialiasing);
-    p.scale(size / 24.0, size / 24.0);
-    paintKind(p, kind, color);
-    return pixmap;
+    return frame::paintedPixmap(size, devicePixelRatio, [kind, color](QPainter &p, qreal s) {
+        p.setRenderHint(QPainter::TextAntialiasing);
+        p.scale(s / 24.0, s / 24.0);
+        paintKind(p, kind, color);
+    });
 }
 
 }  // namespace kestrin::backend

@@ -34,12 +34,8 @@ QStringList defaultFileOpenerRoots()
 
 MainWindowServices MainWindowServices::forThisSystem()
 {
+    // The window fills in the platform's own services wherever none is given.
     MainWindowServices services;
-    services.trayIcon = platform::createSystemTrayIcon();
-    services.fileLauncher = platform::createDesktopFileLauncher();
-    services.notifier = platform::createDesktopNotifier();
-    services.attention = platform::createWindowAttention();
-    services.hotkey = platform::createGlobalHotkey();
     services.fileOpenerRoots = defaultFileOpenerRoots();
     return services;
 }

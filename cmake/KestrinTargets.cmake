@@ -8,9 +8,28 @@ function(kestrin_sources out)
   set(${out} ${files} PARENT_SCOPE)
 endfunction()
 
-# Everything an area of the application library compiles against.
+# What a target may include is a folder of links under the build tree ("include view") holding only
+# the source folders its layer may see; the targets it links add the views of the layers below.
+# So an include that runs up a layer ("app/frame/..." from a feature) is not found and fails the build.
+function(kestrin_include_view target)
+  set(view ${CMAKE_BINARY_DIR}/include-views/${target})
+  foreach(folder ${ARGN})
+    get_filename_component(parent ${view}/${folder} DIRECTORY)
+    file(MAKE_DIRECTORY ${parent})
+    if(NOT EXISTS ${view}/${folder})
+      file(CREATE_LINK ${PROJECT_SOURCE_DIR}/${folder} ${view}/${folder} SYMBOLIC)
+    endif()
+  endforeach()
+  get_target_property(type ${target} TYPE)
+  if(type STREQUAL "INTERFACE_LIBRARY")
+    target_include_directories(${target} INTERFACE ${view})
+  else()
+    target_include_directories(${target} PUBLIC ${view})
+  endif()
+endfunction()
+
+# Everything an area of the application library compiles against, besides the layers below it.
 add_library(kestrin_app_deps INTERFACE)
-target_include_directories(kestrin_app_deps INTERFACE ${PROJECT_SOURCE_DIR})
 target_link_libraries(kestrin_app_deps INTERFACE
   kestrin_build_config
   Qt6::Core Qt6::Gui Qt6::Widgets Qt6::Network Qt6::Svg Qt6::Pdf Qt6::PdfWidgets
@@ -20,17 +39,24 @@ target_link_libraries(kestrin_app_deps INTERFACE
 set(KESTRIN_PCH_HEADERS <QtCore> <QtGui> <QtWidgets> <QtNetwork> <QCoroTask> <nlohmann/json.hpp>
     <string> <vector> <memory> <functional> <optional>)
 
-# One object library per area of the application library; all of them end up in libapp.so.
-function(kestrin_app_area name)
+# One static library per layer of the application library (the folder of the calling CMakeLists),
+# seeing only its own folder and the layers it USES (their headers, not their objects); all of them
+# end up whole in libapp.so.
+function(kestrin_app_layer name)
+  cmake_parse_arguments(ARG "" "" "USES" ${ARGN})
   kestrin_sources(srcs ${CMAKE_CURRENT_SOURCE_DIR})
-  if(NOT srcs)
-    return()
-  endif()
-  add_library(${name} OBJECT ${srcs})
-  target_link_libraries(${name} PUBLIC kestrin_app_deps kestrin_channel)
+  file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  add_library(${name} STATIC ${srcs})
+  # The headers of a layer, without its objects: the layers above compile against these, and only
+  # libapp.so links the objects (each layer once, whole).
+  add_library(${name}_headers INTERFACE)
+  kestrin_include_view(${name}_headers ${folder})
+  list(TRANSFORM ARG_USES APPEND _headers)
+  target_link_libraries(${name}_headers INTERFACE kestrin_app_deps kestrin_channel ${ARG_USES})
+  target_link_libraries(${name} PUBLIC ${name}_headers)
   target_compile_options(${name} PRIVATE -fvisibility=default)
   target_precompile_headers(${name} PRIVATE ${KESTRIN_PCH_HEADERS})
-  set_property(GLOBAL APPEND PROPERTY KESTRIN_APP_AREAS ${name})
+  set_property(GLOBAL APPEND PROPERTY KESTRIN_APP_LAYERS ${name})
 endfunction()
 
 # A GoogleTest executable run by ctest with a label (unit, ui, integration). Offscreen by default;

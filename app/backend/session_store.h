@@ -4,7 +4,7 @@
 
 #include "app/backend/json_readers.h"
 #include "app/backend/secure_storage.h"
-#include "app/frame/app_enums.h"
+#include "app/ui/app_enums.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -18,8 +18,8 @@
 
 namespace kestrin::backend {
 
-using kestrin::frame::AppIdentityMode;
-using kestrin::frame::UserRole;
+using kestrin::ui::AppIdentityMode;
+using kestrin::ui::UserRole;
 
 // Base URL, token and tenant id (the current space) of the session.
 struct ServerConnection

@@ -3,7 +3,7 @@
 // event stream the frame listens to; the WuKongIM connection itself (GET /im/bootstrap, the
 // messaging client, sync and the local message database) is added with the messaging feature.
 
-#include "app/frame/app_enums.h"
+#include "app/ui/app_enums.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -17,7 +17,7 @@ class SessionStore;
 
 namespace kestrin::messaging {
 
-using kestrin::frame::WuKongImEventKind;
+using kestrin::ui::WuKongImEventKind;
 
 // A message that arrived from the messaging server, as far as listeners outside the
 // conversation pages need it.

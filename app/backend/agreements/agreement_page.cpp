@@ -5,10 +5,10 @@
 #include "app/backend/app_errors.h"
 #include "app/backend/session_store.h"
 #include "app/backend/files/views/preview_icons.h"
-#include "app/frame/controls/painted_icons.h"
-#include "app/frame/controls/state_views.h"
-#include "app/frame/theme/theme.h"
-#include "app/frame/theme/theme_colors.h"
+#include "app/ui/icons/painted_icons.h"
+#include "app/ui/controls/state_views.h"
+#include "app/ui/theme/theme.h"
+#include "app/ui/theme/theme_colors.h"
 
 #include <QDialog>
 #include <QHBoxLayout>
@@ -37,7 +37,7 @@ protected:
     {
         QPainter p(this);
         p.fillRect(rect(), Qt::white);
-        p.fillRect(QRect(0, height() - 1, width(), 1), QColor::fromRgb(frame::colors::kDivider));
+        p.fillRect(QRect(0, height() - 1, width(), 1), QColor::fromRgb(ui::colors::kDivider));
     }
 };
 
@@ -63,7 +63,7 @@ AgreementPage::AgreementPage(QString type, std::shared_ptr<SessionStore> store, 
     auto *close = new QToolButton(bar);
     close->setObjectName(QStringLiteral("desktop-agreement-close"));
     close->setToolTip(QStringLiteral("关闭"));
-    close->setIcon(frame::closeIcon(QColor::fromRgb(frame::colors::kTextPrimary), 22));
+    close->setIcon(ui::closeIcon(QColor::fromRgb(ui::colors::kTextPrimary), 22));
     close->setIconSize(QSize(22, 22));
     close->setFixedSize(40, 40);
     connect(close, &QToolButton::clicked, this, &AgreementPage::closeRequested);
@@ -77,7 +77,7 @@ AgreementPage::AgreementPage(QString type, std::shared_ptr<SessionStore> store, 
 
     auto *bodyHost = new QWidget(this);
     m_body = new QStackedLayout(bodyHost);
-    m_loadingView = new frame::LoadingStateView(QString(), bodyHost);
+    m_loadingView = new ui::LoadingStateView(QString(), bodyHost);
     m_loadingView->setObjectName(QStringLiteral("desktop-agreement-loading"));
     m_body->addWidget(m_loadingView);
 
@@ -87,7 +87,7 @@ AgreementPage::AgreementPage(QString type, std::shared_ptr<SessionStore> store, 
     errorColumn->setContentsMargins(24, 24, 24, 24);
     errorColumn->addStretch(1);
     auto *icon = new QLabel(m_errorView);
-    icon->setPixmap(previewGlyphIcon(PreviewGlyph::error, QColor::fromRgb(frame::colors::kError), 48).pixmap(48, 48));
+    icon->setPixmap(previewGlyphIcon(PreviewGlyph::error, QColor::fromRgb(ui::colors::kError), 48).pixmap(48, 48));
     errorColumn->addWidget(icon, 0, Qt::AlignHCenter);
     errorColumn->addSpacing(12);
     auto *headline = new QLabel(QStringLiteral("无法加载协议内容"), m_errorView);
@@ -104,7 +104,7 @@ AgreementPage::AgreementPage(QString type, std::shared_ptr<SessionStore> store, 
     errorColumn->addSpacing(10);
     auto *reload = new QPushButton(QStringLiteral("重新加载"), m_errorView);
     reload->setObjectName(QStringLiteral("desktop-agreement-reload"));
-    frame::setButtonKind(reload, frame::ButtonKind::text);
+    ui::setButtonKind(reload, ui::ButtonKind::text);
     connect(reload, &QPushButton::clicked, this, &AgreementPage::reload);
     errorColumn->addWidget(reload, 0, Qt::AlignHCenter);
     errorColumn->addStretch(1);
@@ -116,7 +116,7 @@ AgreementPage::AgreementPage(QString type, std::shared_ptr<SessionStore> store, 
     m_text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     m_text->setFrameShape(QFrame::NoFrame);
     m_text->setStyleSheet(QStringLiteral("QTextEdit { background: #FFFFFF; border: none; padding: 16px; color: #1D2939; }"));
-    QFont font = frame::appTheme().baseFont;
+    QFont font = ui::appTheme().baseFont;
     font.setPixelSize(15);
     m_text->document()->setDefaultFont(font);
     m_body->addWidget(m_text);

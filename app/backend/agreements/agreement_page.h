@@ -11,7 +11,7 @@ class QLabel;
 class QStackedLayout;
 class QTextEdit;
 
-namespace kestrin::frame {
+namespace kestrin::ui {
 class ErrorStateView;
 }
 

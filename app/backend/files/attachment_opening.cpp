@@ -3,8 +3,8 @@
 #include "app/backend/app_errors.h"
 #include "app/backend/files/file_kinds.h"
 #include "app/backend/files/local_file_preview.h"
-#include "app/frame/controls/external_link_label.h"
-#include "app/frame/controls/snack_bar.h"
+#include "app/ui/controls/external_link_label.h"
+#include "app/ui/controls/snack_bar.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -30,7 +30,7 @@ UrlLaunchMode attachmentLaunchMode(const QUrl &url, const QString &title)
 bool launchUrl(const QUrl &url, UrlLaunchMode mode)
 {
     Q_UNUSED(mode);
-    return frame::openExternalLink(url.toString());
+    return ui::openExternalLink(url.toString());
 }
 
 namespace {
@@ -51,7 +51,7 @@ void launchAttachmentUrl(QWidget *context, const QString &url, const QString &ti
         return;
     const QUrl parsed(trimmed, QUrl::StrictMode);
     if (!isWebAddress(parsed)) {
-        frame::showSnackText(context, QStringLiteral("附件地址无效"));
+        ui::showSnackText(context, QStringLiteral("附件地址无效"));
         return;
     }
     const UrlLaunchMode first = attachmentLaunchMode(parsed, title);
@@ -61,7 +61,7 @@ void launchAttachmentUrl(QWidget *context, const QString &url, const QString &ti
                                                                              : UrlLaunchMode::externalApplication;
     if (launchUrl(parsed, second))
         return;
-    frame::showSnackText(context, QStringLiteral("当前设备暂时无法打开该附件"));
+    ui::showSnackText(context, QStringLiteral("当前设备暂时无法打开该附件"));
 }
 
 bool openUrlExternally(const QString &url)
@@ -177,7 +177,7 @@ QCoro::Task<> downloadAndOpenApprovalAttachment(QWidget *view, ApprovalAttachmen
         co_return;
     const QString extension = fileExtensionOf(entry.name);
     if (isBlockedExtension(extension)) {
-        frame::showSnackText(view, blockedExtensionText(extension));
+        ui::showSnackText(view, blockedExtensionText(extension));
         co_return;
     }
     QPointer<QWidget> guard = view;
@@ -192,7 +192,7 @@ QCoro::Task<> downloadAndOpenApprovalAttachment(QWidget *view, ApprovalAttachmen
     if (failure) {
         const bool browserTookIt = !isAttachmentOpenError(failure) && openUrlExternally(url);
         if (!browserTookIt && guard)
-            frame::showSnackText(guard, failureMessage(failure, QStringLiteral("附件下载失败，请稍后重试")));
+            ui::showSnackText(guard, failureMessage(failure, QStringLiteral("附件下载失败，请稍后重试")));
     }
     if (guard && setOpening)
         setOpening(false);
@@ -213,7 +213,7 @@ QCoro::Task<> downloadAndOpenChatFile(QWidget *bubble, ChatFileDownloadState *st
         co_return;
     const QString extension = fileExtensionOf(message.fileName);
     if (isBlockedExtension(extension)) {
-        frame::showSnackText(bubble, blockedExtensionText(extension));
+        ui::showSnackText(bubble, blockedExtensionText(extension));
         co_return;
     }
     QPointer<QWidget> guard = bubble;
@@ -254,7 +254,7 @@ QCoro::Task<> downloadAndOpenChatFile(QWidget *bubble, ChatFileDownloadState *st
     if (failure) {
         const QString text = failureMessage(failure, QStringLiteral("文件下载失败，请稍后重试"));
         shown->errorText = text;
-        frame::showSnackText(guard, text);
+        ui::showSnackText(guard, text);
     }
     shown->downloading = false;
     shown->progress.reset();

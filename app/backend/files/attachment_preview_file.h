@@ -1,7 +1,7 @@
 #pragma once
 // A local file as the attachment preview shows it.
 
-#include "app/frame/app_enums.h"
+#include "app/ui/app_enums.h"
 
 #include <QString>
 
@@ -9,7 +9,7 @@
 
 namespace kestrin::backend {
 
-using kestrin::frame::MessageAttachmentPreviewKind;
+using kestrin::ui::MessageAttachmentPreviewKind;
 
 // A PDF is shown inline up to 50 MiB, a text file up to 5 MiB (both inclusive).
 inline constexpr qint64 kPdfPreviewLimitBytes = 52428800;

@@ -2,7 +2,7 @@
 // What a file is, judged from its name, MIME type and first bytes: extension, the blocked types,
 // the preview kind, the MIME type of an extension and the image signature check.
 
-#include "app/frame/app_enums.h"
+#include "app/ui/app_enums.h"
 
 #include <QByteArray>
 #include <QString>
@@ -12,7 +12,7 @@
 
 namespace kestrin::backend {
 
-using kestrin::frame::MessageAttachmentPreviewKind;
+using kestrin::ui::MessageAttachmentPreviewKind;
 
 // The trimmed name in lower case after its last dot; empty when there is no dot or the dot is last.
 QString fileExtensionOf(const QString &name);

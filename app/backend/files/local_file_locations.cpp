@@ -1,6 +1,6 @@
 #include "app/backend/files/local_file_locations.h"
 
-#include "app/frame/startup/media_cache_pruner.h"
+#include "app/backend/files/media_cache_pruner.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -27,7 +27,7 @@ QStringList localFileRoots()
 {
     if (rootOverride())
         return *rootOverride();
-    return {frame::messageMediaCacheFolder(), applicationDownloadFolder()};
+    return {messageMediaCacheFolder(), applicationDownloadFolder()};
 }
 
 void setLocalFileRoots(std::optional<QStringList> roots)

@@ -7,8 +7,8 @@
 #include "app/backend/files/views/pdf_inline_preview.h"
 #include "app/backend/files/views/preview_parts.h"
 #include "app/backend/files/views/preview_style.h"
-#include "app/frame/controls/barrier_dialog.h"
-#include "app/frame/controls/dialog_end.h"
+#include "app/ui/controls/barrier_dialog.h"
+#include "app/ui/controls/dialog_end.h"
 
 #include <QFileInfo>
 #include <QPointer>
@@ -30,11 +30,11 @@ PreviewPresentation previewPresentationFor(MessageAttachmentPreviewKind kind, qi
 namespace {
 
 // The preview in a dialog of the window's size class; the info card closes on a click outside.
-frame::BarrierDialog *filePreviewDialog(QWidget *parent, AttachmentPreviewShell *shell, bool asDialog, bool infoMode)
+ui::BarrierDialog *filePreviewDialog(QWidget *parent, AttachmentPreviewShell *shell, bool asDialog, bool infoMode)
 {
     const int radius = asDialog ? ps::kDialogRadius : (infoMode ? ps::kCompactInfoRadius : 0);
-    auto *dialog = new frame::BarrierDialog(parent, radius, QColor::fromRgb(ps::kShellBackground),
-                                            infoMode ? frame::OutsideClick::dismisses : frame::OutsideClick::ignored);
+    auto *dialog = new ui::BarrierDialog(parent, radius, QColor::fromRgb(ps::kShellBackground),
+                                            infoMode ? ui::OutsideClick::dismisses : ui::OutsideClick::ignored);
     dialog->setObjectName(asDialog ? (infoMode ? QStringLiteral("desktop-message-file-info")
                                                : QStringLiteral("desktop-message-file-preview"))
                                    : (infoMode ? QStringLiteral("mobile-message-file-info")
@@ -67,11 +67,11 @@ QCoro::Task<> showFilePreviewDialog(QWidget *context, QWidget *content, Attachme
                                     bool infoMode)
 {
     auto *shell = new AttachmentPreviewShell(std::move(file), asDialog, infoMode, content);
-    QPointer<frame::BarrierDialog> dialog = filePreviewDialog(context, shell, asDialog, infoMode);
+    QPointer<ui::BarrierDialog> dialog = filePreviewDialog(context, shell, asDialog, infoMode);
     // Deleted here rather than on close: the awaited end is delivered queued. The wait also ends
     // when the dialog goes with its context (a closed conversation, a replaced view).
     dialog->open();
-    co_await frame::dialogEnd(dialog.data());
+    co_await ui::dialogEnd(dialog.data());
     if (dialog)
         dialog->deleteLater();
 }

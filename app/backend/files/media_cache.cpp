@@ -2,8 +2,8 @@
 
 #include "app/backend/api_url.h"
 #include "app/backend/app_errors.h"
-#include "app/desktop/update/background_task.h"
-#include "app/frame/startup/media_cache_pruner.h"
+#include "app/backend/background_task.h"
+#include "app/backend/files/media_cache_pruner.h"
 
 #include <QCoreApplication>
 #include <QCoroNetworkReply>
@@ -71,7 +71,7 @@ struct ReplyHolder
 MediaCache &MediaCache::shared()
 {
     // Never destroyed: downloads may still run when static objects go.
-    static auto *cache = new MediaCache(frame::messageMediaCacheFolder());
+    static auto *cache = new MediaCache(messageMediaCacheFolder());
     return *cache;
 }
 
@@ -130,7 +130,7 @@ QCoro::Task<QString> MediaCache::download(QString url, QString key, QString exte
     {
         const QString folder = m_folder;
         const QDateTime now = m_now();
-        co_await desktop::runInBackground([folder, now] { frame::trimMessageMediaCache(folder, now); });
+        co_await runInBackground([folder, now] { trimMessageMediaCache(folder, now); });
     }
     const QString ext = storedExtension(extension);
     const QString target = QDir(m_folder).filePath(ext.isEmpty() ? key : key + QLatin1Char('.') + ext);

@@ -1,8 +1,8 @@
 #include "app/backend/files/save_file_as.h"
 
 #include "app/backend/app_errors.h"
-#include "app/frame/controls/dialog_end.h"
-#include "app/desktop/update/background_task.h"
+#include "app/ui/controls/dialog_end.h"
+#include "app/backend/background_task.h"
 
 #include <QFile>
 #include <QFileDialog>
@@ -69,14 +69,14 @@ QCoro::Task<bool> saveFileAs(QWidget *parent, QString name, std::optional<QStrin
                                               : QStringLiteral("%1 文件 (*.%1)").arg(extension));
     dialog->selectFile(suggestion);
     dialog->open();
-    const int result = co_await frame::dialogEnd(dialog.data());
+    const int result = co_await ui::dialogEnd(dialog.data());
     const QStringList chosen = (result == QDialog::Accepted && dialog) ? dialog->selectedFiles() : QStringList();
     if (dialog)
         dialog->deleteLater();
     const QString target = chosen.isEmpty() ? QString() : chosen.first().trimmed();
     if (target.isEmpty())
         co_return false;
-    co_await desktop::runInBackground([source, target] { copyReplacing(source, target); });
+    co_await runInBackground([source, target] { copyReplacing(source, target); });
     co_return true;
 }
 

@@ -2,7 +2,7 @@
 
 #include "app/backend/app_errors.h"
 #include "app/backend/files/file_kinds.h"
-#include "app/desktop/update/background_task.h"
+#include "app/backend/background_task.h"
 
 #include <QFile>
 #include <QStringDecoder>
@@ -37,7 +37,7 @@ QString decodeTextForPreview(const QByteArray &bytes)
 
 QCoro::Task<QString> readTextFileForPreview(QString path)
 {
-    const std::optional<QByteArray> bytes = co_await desktop::runInBackground([path]() -> std::optional<QByteArray> {
+    const std::optional<QByteArray> bytes = co_await runInBackground([path]() -> std::optional<QByteArray> {
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly))
             return std::nullopt;

@@ -2,7 +2,7 @@
 
 #include "app/backend/login/login_icons.h"
 #include "app/backend/login/login_style.h"
-#include "app/frame/controls/scrollable_form_layout.h"
+#include "app/ui/controls/scrollable_form_layout.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -37,7 +37,7 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         const bool focused = findChild<QLineEdit *>() && findChild<QLineEdit *>()->hasFocus();
-        p.setPen(QPen(QColor::fromRgb(focused ? frame::colors::kPrimary : frame::colors::kOutline), focused ? 1.4 : 1));
+        p.setPen(QPen(QColor::fromRgb(focused ? ui::colors::kPrimary : ui::colors::kOutline), focused ? 1.4 : 1));
         p.setBrush(Qt::white);
         p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
     }
@@ -60,7 +60,7 @@ AccountFormPage::AccountFormPage(const QString &title, const QString &keyPrefix,
     auto *back = new QToolButton(bar);
     back->setObjectName(keyPrefix + QStringLiteral("-back"));
     back->setToolTip(QStringLiteral("返回"));
-    back->setIcon(loginGlyphIcon(LoginGlyph::back, QColor::fromRgb(frame::colors::kTextPrimary), 22));
+    back->setIcon(loginGlyphIcon(LoginGlyph::back, QColor::fromRgb(ui::colors::kTextPrimary), 22));
     back->setIconSize(QSize(22, 22));
     back->setFixedSize(40, 40);
     connect(back, &QToolButton::clicked, this, [this] { Q_EMIT closeRequested(false); });
@@ -75,7 +75,7 @@ AccountFormPage::AccountFormPage(const QString &title, const QString &keyPrefix,
     m_column = new QVBoxLayout(m_form);
     m_column->setContentsMargins(0, 0, 0, 0);
     m_column->setSpacing(14);
-    m_scroll = new frame::ScrollableFormLayout(m_form, QMargins(24, 24, 24, 24), frame::kFormMaxContentWidth, this);
+    m_scroll = new ui::ScrollableFormLayout(m_form, QMargins(24, 24, 24, 24), ui::kFormMaxContentWidth, this);
     m_scroll->setFrameShape(QFrame::NoFrame);
     column->addWidget(m_scroll, 1);
     m_column->addStretch(1);
@@ -162,7 +162,7 @@ void AccountFormPage::paintEvent(QPaintEvent *)
     QPainter p(this);
     p.fillRect(rect(), QColor::fromRgb(ls::kBackground));
     p.fillRect(QRect(0, 0, width(), 56), Qt::white);
-    p.fillRect(QRect(0, 55, width(), 1), QColor::fromRgb(frame::colors::kDivider));
+    p.fillRect(QRect(0, 55, width(), 1), QColor::fromRgb(ui::colors::kDivider));
 }
 
 }  // namespace kestrin::backend

@@ -11,7 +11,7 @@ class QLabel;
 class QLineEdit;
 class QVBoxLayout;
 
-namespace kestrin::frame {
+namespace kestrin::ui {
 class ScrollableFormLayout;
 }
 
@@ -50,7 +50,7 @@ private:
     QString m_keyPrefix;
     bool m_compact = false;
     QLabel *m_title;
-    frame::ScrollableFormLayout *m_scroll;
+    ui::ScrollableFormLayout *m_scroll;
     QWidget *m_form;
     QVBoxLayout *m_column;
     QList<QWidget *> m_fieldBoxes;

@@ -1,6 +1,6 @@
 #include "app/backend/login/login_icons.h"
 
-#include "app/frame/controls/painted_icons.h"
+#include "app/ui/icons/painted_icons.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -63,7 +63,7 @@ void paintGlyph(QPainter &p, LoginGlyph glyph, const QColor &color)
 
 QIcon loginGlyphIcon(LoginGlyph glyph, const QColor &color, int size)
 {
-    return frame::paintedIcon(size, [glyph, color](QPainter &p, qreal s) {
+    return ui::paintedIcon(size, [glyph, color](QPainter &p, qreal s) {
         p.scale(s / 24.0, s / 24.0);
         paintGlyph(p, glyph, color);
     });

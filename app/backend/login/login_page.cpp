@@ -12,8 +12,8 @@
 #include "app/backend/login/reset_password_page.h"
 #include "app/backend/session_store.h"
 #include "app/backend/user_error_text.h"
-#include "app/frame/mine/client_version.h"
-#include "app/frame/theme/theme.h"
+#include "app/backend/client_version.h"
+#include "app/ui/theme/theme.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -50,8 +50,8 @@ protected:
         p.fillRect(rect(), QColor::fromRgb(ls::kBackground));
         const qreal w = width(), h = height();
         QRadialGradient tint(QPointF(w / 2, 0), qMax(w, h) * 0.7);
-        tint.setColorAt(0, frame::colors::withOpacity(ls::kBackgroundTint, 0.9));
-        tint.setColorAt(1, frame::colors::withOpacity(ls::kBackgroundTint, 0.0));
+        tint.setColorAt(0, ui::colors::withOpacity(ls::kBackgroundTint, 0.9));
+        tint.setColorAt(1, ui::colors::withOpacity(ls::kBackgroundTint, 0.0));
         p.fillRect(rect(), tint);
         const qreal radius = qMax(260.0, qMin(w, h) * 0.55);
         paintCircle(p, QPointF(-radius * 0.25, -radius * 0.25), radius, ls::kCircleTopLeft);
@@ -62,9 +62,9 @@ private:
     static void paintCircle(QPainter &p, QPointF centre, qreal radius, QRgb color)
     {
         QRadialGradient soft(centre, radius);
-        soft.setColorAt(0, frame::colors::withOpacity(color, 0.85));
-        soft.setColorAt(0.6, frame::colors::withOpacity(color, 0.35));
-        soft.setColorAt(1, frame::colors::withOpacity(color, 0.0));
+        soft.setColorAt(0, ui::colors::withOpacity(color, 0.85));
+        soft.setColorAt(0.6, ui::colors::withOpacity(color, 0.35));
+        soft.setColorAt(1, ui::colors::withOpacity(color, 0.0));
         p.setPen(Qt::NoPen);
         p.setBrush(soft);
         p.drawEllipse(centre, radius, radius);
@@ -89,8 +89,8 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         QPainterPath path;
         path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), m_radius, m_radius);
-        p.fillPath(path, frame::colors::withOpacity(0xFFFFFFFF, ls::kCardOpacity));
-        p.setPen(QPen(frame::colors::withOpacity(0xFFFFFFFF, 1.0), 1));
+        p.fillPath(path, ui::colors::withOpacity(0xFFFFFFFF, ls::kCardOpacity));
+        p.setPen(QPen(ui::colors::withOpacity(0xFFFFFFFF, 1.0), 1));
         p.drawPath(path);
     }
 
@@ -132,12 +132,12 @@ QPixmap brandPixmap(int width, qreal dpr)
     const int mark = height;
     if (!symbol.isNull())
         p.drawPixmap(QRect(0, 0, mark, mark), symbol);
-    QFont font = frame::appTheme().baseFont;
+    QFont font = ui::appTheme().baseFont;
     font.setPixelSize(qRound(height * 0.62));
     font.setWeight(QFont::ExtraBold);
     font.setLetterSpacing(QFont::PercentageSpacing, 102);
     p.setFont(font);
-    p.setPen(QColor::fromRgb(frame::colors::kTextPrimary));
+    p.setPen(QColor::fromRgb(ui::colors::kTextPrimary));
     p.drawText(QRect(mark + qRound(height * 0.28), 0, width - mark, height), Qt::AlignVCenter | Qt::AlignLeft,
                QStringLiteral("Kestrin"));
     return pixmap;
@@ -199,7 +199,7 @@ QWidget *LoginPage::buildHome()
     scroll->setWidget(content);
     outer->addWidget(scroll);
 
-    m_versionFooter = new QLabel(QStringLiteral("Kestrin v") + frame::clientVersionText(), home);
+    m_versionFooter = new QLabel(QStringLiteral("Kestrin v") + clientVersionText(), home);
     m_versionFooter->setObjectName(QStringLiteral("desktop-login-version"));
     m_versionFooter->setStyleSheet(QStringLiteral("color: #8B98A9; font-size: 12px; background: transparent;"));
     m_versionFooter->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -267,7 +267,7 @@ QWidget *LoginPage::buildCard()
     if (!isProductionBuild()) {
         auto *forgot = new QPushButton(QStringLiteral("忘记密码?"), card);
         forgot->setObjectName(QStringLiteral("desktop-login-forgot-password"));
-        frame::setButtonKind(forgot, frame::ButtonKind::text);
+        ui::setButtonKind(forgot, ui::ButtonKind::text);
         connect(forgot, &QPushButton::clicked, this, &LoginPage::openPasswordReset);
         options->addWidget(forgot);
     }
@@ -287,7 +287,7 @@ QWidget *LoginPage::buildCard()
     registerRow->addWidget(noAccount);
     auto *registerButton = new QPushButton(QStringLiteral("立即注册"), card);
     registerButton->setObjectName(QStringLiteral("desktop-login-register"));
-    frame::setButtonKind(registerButton, frame::ButtonKind::text);
+    ui::setButtonKind(registerButton, ui::ButtonKind::text);
     connect(registerButton, &QPushButton::clicked, this, &LoginPage::openRegistration);
     registerRow->addWidget(registerButton);
     registerRow->addStretch(1);

@@ -1,7 +1,7 @@
 #pragma once
 // Sizes and colours of the sign-in pages (login, registration, password reset, toast).
 
-#include "app/frame/theme/theme_colors.h"
+#include "app/ui/theme/theme_colors.h"
 
 namespace kestrin::backend::login_style {
 
@@ -47,7 +47,7 @@ inline constexpr int kButtonHeightCompact = 46;
 inline constexpr int kButtonRadius = 14;
 inline constexpr int kCrossFadeMs = 200;
 
-inline constexpr QRgb kLink = frame::colors::kPrimary;
+inline constexpr QRgb kLink = ui::colors::kPrimary;
 
 // Toast.
 inline constexpr QRgb kToast = 0xFFE74C3C;
@@ -60,6 +60,6 @@ inline constexpr int kToastEnterMs = 300;
 
 // Registration and reset forms.
 inline constexpr int kFormLabelMinWidth = 60;
-inline constexpr QRgb kFormLabel = frame::colors::kTextPrimary;
+inline constexpr QRgb kFormLabel = ui::colors::kTextPrimary;
 
 }  // namespace kestrin::backend::login_style

@@ -2,7 +2,7 @@
 
 #include "app/backend/login/login_icons.h"
 #include "app/backend/login/login_style.h"
-#include "app/frame/controls/soft_shadow.h"
+#include "app/ui/controls/soft_shadow.h"
 
 #include <QEvent>
 #include <QGraphicsOpacityEffect>
@@ -90,7 +90,7 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         const QRectF box = QRectF(rect()).adjusted(kShadowRoom, kShadowRoom, -kShadowRoom, -kShadowRoom);
-        frame::paintSoftShadow(p, box, ls::kToastRadius, frame::colors::withOpacity(ls::kToast, 0.35), QPointF(0, 6), 16);
+        ui::paintSoftShadow(p, box, ls::kToastRadius, ui::colors::withOpacity(ls::kToast, 0.35), QPointF(0, 6), 16);
         p.setPen(Qt::NoPen);
         p.setBrush(QColor::fromRgb(ls::kToast));
         p.drawRoundedRect(box, ls::kToastRadius, ls::kToastRadius);

@@ -4,8 +4,8 @@
 #include "app/backend/login/login_controls.h"
 #include "app/backend/session_store.h"
 #include "app/backend/user_error_text.h"
-#include "app/frame/controls/snack_bar.h"
-#include "app/frame/theme/theme.h"
+#include "app/ui/controls/snack_bar.h"
+#include "app/ui/theme/theme.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -54,7 +54,7 @@ RegisterPage::RegisterPage(std::shared_ptr<SessionStore> store, QWidget *parent)
     addFormWidget(m_submit);
     auto *backToLogin = new QPushButton(QStringLiteral("已有账号？返回登录"));
     backToLogin->setObjectName(keyPrefix() + QStringLiteral("-back-to-login"));
-    frame::setButtonKind(backToLogin, frame::ButtonKind::text);
+    ui::setButtonKind(backToLogin, ui::ButtonKind::text);
     connect(backToLogin, &QPushButton::clicked, this, [this] { Q_EMIT closeRequested(false); });
     addFormWidget(backToLogin, Qt::AlignHCenter);
 }
@@ -86,7 +86,7 @@ QCoro::Task<> RegisterPage::submitRegistration()
     const QString password = m_password->text().trimmed();
     const QString confirmation = m_confirmation->text().trimmed();
     if (const auto failure = registrationCheckFailure(nickname, phone, password, confirmation)) {
-        frame::showSnackText(this, *failure);
+        ui::showSnackText(this, *failure);
         co_return;
     }
     QPointer<RegisterPage> self = this;
@@ -109,11 +109,11 @@ QCoro::Task<> RegisterPage::submitRegistration()
     if (!self)
         co_return;
     if (error) {
-        frame::showSnackText(this, cleanErrorText(error));
+        ui::showSnackText(this, cleanErrorText(error));
         setBusy(false);
         co_return;
     }
-    frame::showSnackText(this, QStringLiteral("注册成功"));
+    ui::showSnackText(this, QStringLiteral("注册成功"));
     setBusy(false);
     Q_EMIT closeRequested(true);
 }

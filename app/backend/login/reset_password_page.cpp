@@ -1,8 +1,8 @@
 #include "app/backend/login/reset_password_page.h"
 
 #include "app/backend/login/login_controls.h"
-#include "app/frame/controls/snack_bar.h"
-#include "app/frame/theme/theme.h"
+#include "app/ui/controls/snack_bar.h"
+#include "app/ui/theme/theme.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -36,11 +36,11 @@ ResetPasswordPage::ResetPasswordPage(QWidget *parent)
     m_phone->setInputMethodHints(Qt::ImhDialableCharactersOnly);
     auto *sendCode = new QPushButton(QStringLiteral("发送验证码"));
     sendCode->setObjectName(keyPrefix() + QStringLiteral("-send-code"));
-    frame::setButtonKind(sendCode, frame::ButtonKind::outlined);
+    ui::setButtonKind(sendCode, ui::ButtonKind::outlined);
     sendCode->setMinimumHeight(44);
     // No code can be sent without a reset service; say so instead of appearing to work.
     connect(sendCode, &QPushButton::clicked, this,
-            [this] { frame::showSnackText(this, QString::fromUtf8(kResetUnavailableText)); });
+            [this] { ui::showSnackText(this, QString::fromUtf8(kResetUnavailableText)); });
     m_code = addField(QStringLiteral("code"), QStringLiteral("验证码"), QStringLiteral("请输入验证码"), sendCode);
     m_code->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d*")), m_code));
     m_code->setInputMethodHints(Qt::ImhDigitsOnly);
@@ -57,7 +57,7 @@ ResetPasswordPage::ResetPasswordPage(QWidget *parent)
     addFormWidget(m_submit);
     auto *backToLogin = new QPushButton(QStringLiteral("返回登录"));
     backToLogin->setObjectName(keyPrefix() + QStringLiteral("-back-to-login"));
-    frame::setButtonKind(backToLogin, frame::ButtonKind::text);
+    ui::setButtonKind(backToLogin, ui::ButtonKind::text);
     connect(backToLogin, &QPushButton::clicked, this, [this] { Q_EMIT closeRequested(false); });
     addFormWidget(backToLogin, Qt::AlignHCenter);
 }
@@ -78,7 +78,7 @@ void ResetPasswordPage::submitPasswordReset()
         focused->clearFocus();
     const auto failure = passwordResetCheckFailure(m_phone->text().trimmed(), m_code->text().trimmed(),
                                                    m_newPassword->text().trimmed(), m_confirmation->text().trimmed());
-    frame::showSnackText(this, failure.value_or(QString::fromUtf8(kResetUnavailableText)));
+    ui::showSnackText(this, failure.value_or(QString::fromUtf8(kResetUnavailableText)));
 }
 
 }  // namespace kestrin::backend

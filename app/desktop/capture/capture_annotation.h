@@ -2,7 +2,7 @@
 // editor's view paints it under a scale to the screen, the export at the image's own resolution.
 #pragma once
 
-#include "app/frame/app_enums.h"
+#include "app/ui/app_enums.h"
 
 #include <QColor>
 #include <QList>
@@ -16,7 +16,7 @@ class QPainter;
 
 namespace kestrin::desktop {
 
-using frame::feature_local::CaptureAnnotationKind;
+using ui::feature_local::CaptureAnnotationKind;
 
 struct CaptureAnnotation {
     CaptureAnnotationKind kind = CaptureAnnotationKind::rectangle;

@@ -2,7 +2,7 @@
 // shows the editor state it is given and reports the user's choices; it changes nothing itself.
 #pragma once
 
-#include "app/frame/app_enums.h"
+#include "app/ui/app_enums.h"
 
 #include <QColor>
 #include <QList>
@@ -32,7 +32,7 @@ public:
 
 Q_SIGNALS:
     void resetRequested();
-    void toolChosen(kestrin::frame::feature_local::CaptureTool tool);
+    void toolChosen(kestrin::ui::feature_local::CaptureTool tool);
     void colorChosen(const QColor &color);
     void strokeWidthChosen(double width);
     void undoRequested();

@@ -6,8 +6,8 @@
 #include "app/desktop/capture/capture_style.h"
 #include "app/desktop/capture/capture_text_dialog.h"
 #include "app/desktop/capture/capture_toolbar.h"
-#include "app/desktop/update/background_task.h"
-#include "app/frame/controls/snack_bar.h"
+#include "app/backend/background_task.h"
+#include "app/ui/controls/snack_bar.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -90,7 +90,7 @@ QCoro::Task<void> ScreenshotEditor::decodeCapture(ScreenCapture capture)
     // Named, not a temporary inside the co_await: g++ 12 destroys such temporaries twice.
     auto decode = [capture = std::move(capture)] { return decodeScreenCapture(capture); };
     try {
-        auto task = runInBackground(std::move(decode));
+        auto task = backend::runInBackground(std::move(decode));
         decoded = co_await task;
     } catch (const std::exception &e) {
         decoded.error = QString::fromUtf8(e.what());
@@ -221,7 +221,7 @@ QCoro::Task<void> ScreenshotEditor::runExport()
     bool failed = false;
     auto render = [job = std::move(*job)] { return renderCapturePng(job.image, job.selection, job.annotations); };
     try {
-        auto task = runInBackground(std::move(render));
+        auto task = backend::runInBackground(std::move(render));
         png = co_await task;
     } catch (const std::exception &) {
         failed = true;
@@ -230,7 +230,7 @@ QCoro::Task<void> ScreenshotEditor::runExport()
         co_return;
     if (failed) {
         m_state.exportFailed();
-        frame::showSnackText(this, QStringLiteral("截图生成失败，请重新框选后再试"));
+        ui::showSnackText(this, QStringLiteral("截图生成失败，请重新框选后再试"));
         co_return;
     }
     m_state.exportSucceeded();

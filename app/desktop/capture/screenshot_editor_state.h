@@ -3,7 +3,7 @@
 #pragma once
 
 #include "app/desktop/capture/capture_annotation.h"
-#include "app/frame/app_enums.h"
+#include "app/ui/app_enums.h"
 
 #include <QColor>
 #include <QImage>
@@ -17,7 +17,7 @@
 
 namespace kestrin::desktop {
 
-using frame::feature_local::CaptureTool;
+using ui::feature_local::CaptureTool;
 
 // Where a text annotation goes and its stroke width, taken when the text tool was pressed.
 struct TextAnnotationRequest {

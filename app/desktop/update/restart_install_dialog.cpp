@@ -2,7 +2,7 @@
 
 #include "app/desktop/desktop_integration.h"
 #include "app/desktop/update/update_controller.h"
-#include "app/frame/theme/theme.h"
+#include "app/ui/theme/theme.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -54,7 +54,7 @@ RestartInstallDialog::RestartInstallDialog(bool mandatory, QWidget *host)
 
     m_card = new QFrame(this);
     m_card->setObjectName(QStringLiteral("desktop-restart-install-card"));
-    const frame::DialogSettings &look = frame::appTheme().controls.dialog;
+    const ui::DialogSettings &look = ui::appTheme().controls.dialog;
     m_card->setStyleSheet(QStringLiteral("QFrame#desktop-restart-install-card { background: %1; border-radius: %2px; }")
                               .arg(look.background.name())
                               .arg(look.radius));
@@ -65,12 +65,12 @@ RestartInstallDialog::RestartInstallDialog(bool mandatory, QWidget *host)
     column->setSpacing(14);
     auto *title = new QLabel(QStringLiteral("重启并安装更新"), m_card);
     title->setObjectName(QStringLiteral("desktop-restart-install-title"));
-    frame::applyTextStyle(title, look.titleRole);
+    ui::applyTextStyle(title, look.titleRole);
     column->addWidget(title);
     auto *text = new QLabel(QStringLiteral("客户端将退出并完成安装。请先保存正在编辑但尚未提交的内容。"), m_card);
     text->setObjectName(QStringLiteral("desktop-restart-install-text"));
     text->setWordWrap(true);
-    frame::applyTextStyle(text, look.contentRole);
+    ui::applyTextStyle(text, look.contentRole);
     column->addWidget(text);
 
     auto *buttons = new QHBoxLayout;
@@ -79,13 +79,13 @@ RestartInstallDialog::RestartInstallDialog(bool mandatory, QWidget *host)
     if (!m_mandatory) {
         auto *cancel = new QPushButton(QStringLiteral("取消"), m_card);
         cancel->setObjectName(QString::fromLatin1(kRestartInstallCancelKey));
-        frame::setButtonKind(cancel, frame::ButtonKind::text);
+        ui::setButtonKind(cancel, ui::ButtonKind::text);
         connect(cancel, &QPushButton::clicked, this, [this] { answer(false); });
         buttons->addWidget(cancel);
     }
     auto *confirm = new QPushButton(QStringLiteral("立即重启更新"), m_card);
     confirm->setObjectName(QString::fromLatin1(kRestartInstallConfirmKey));
-    frame::setButtonKind(confirm, frame::ButtonKind::filled);
+    ui::setButtonKind(confirm, ui::ButtonKind::filled);
     connect(confirm, &QPushButton::clicked, this, [this] { answer(true); });
     buttons->addWidget(confirm);
     column->addLayout(buttons);

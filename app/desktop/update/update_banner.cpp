@@ -2,7 +2,7 @@
 
 #include "app/desktop/update/update_controller.h"
 #include "app/desktop/update/update_errors.h"
-#include "app/frame/theme/theme.h"
+#include "app/ui/theme/theme.h"
 
 #include <QColor>
 #include <QFrame>
@@ -237,7 +237,7 @@ void UpdateBanner::rebuild()
         auto *button = new QPushButton(action.text, m_strip);
         button->setObjectName(action.key);
         button->setCursor(Qt::PointingHandCursor);
-        frame::setButtonKind(button, action.filled ? frame::ButtonKind::filled : frame::ButtonKind::text);
+        ui::setButtonKind(button, action.filled ? ui::ButtonKind::filled : ui::ButtonKind::text);
         button->setStyleSheet(action.filled
                                   ? QStringLiteral("QPushButton { background: %1; color: #FFFFFF; border: none; }").arg(accent)
                                   : QStringLiteral("QPushButton { color: %1; background: transparent; border: none; }").arg(accent));

@@ -1,7 +1,7 @@
 #include "app/desktop/update/update_controller.h"
 
 #include "app/backend/session_store.h"
-#include "app/desktop/update/background_task.h"
+#include "app/backend/background_task.h"
 #include "app/desktop/update/update_download.h"
 #include "app/desktop/update/update_errors.h"
 #include "app/desktop/update/update_files.h"
@@ -47,7 +47,7 @@ QCoro::Task<> UpdateController::start()
     const UpdateVerifierConfig config = m_config;
     std::optional<PendingUpdateRecord> record;
     try {
-        auto loading = runInBackground([config] { return loadPendingUpdateRecord(config); });
+        auto loading = backend::runInBackground([config] { return loadPendingUpdateRecord(config); });
         record = co_await loading;
     } catch (...) {
     }
@@ -160,7 +160,7 @@ QCoro::Task<> UpdateController::scheduleInstallOnNextStart()
     const UpdateVerifierConfig config = m_config;
     const PendingUpdateRecord record = *m_pendingRecord;
     try {
-        auto writing = runInBackground([config, record] { return markInstallOnNextStart(config, record); });
+        auto writing = backend::runInBackground([config, record] { return markInstallOnNextStart(config, record); });
         PendingUpdateRecord marked = co_await writing;
         if (!self)
             co_return;
@@ -193,7 +193,7 @@ QCoro::Task<bool> UpdateController::installUpdateNow()
     const UpdateVerifierConfig config = m_config;
     const PendingUpdateRecord record = *m_pendingRecord;
     try {
-        auto launching = runInBackground([config, record] { return launchUpdater(config, record); });
+        auto launching = backend::runInBackground([config, record] { return launchUpdater(config, record); });
         const bool started = co_await launching;
         if (!started)
             throwUpdateFileError(QStringLiteral("更新程序启动失败"));

@@ -1,6 +1,6 @@
 #include "app/desktop/update/update_download.h"
 
-#include "app/desktop/update/background_task.h"
+#include "app/backend/background_task.h"
 #include "app/desktop/update/update_errors.h"
 #include "app/desktop/update/update_files.h"
 #include "app/desktop/update/update_verification.h"
@@ -209,7 +209,7 @@ QCoro::Task<PendingUpdateRecord> downloadInstallerFile(UpdateVerifierConfig conf
     const QFileInfo part(partPath);
     if (!part.isFile() || part.size() != total)
         throwUpdateFileError(QStringLiteral("更新包下载不完整，可点击重试继续下载"));
-    auto hashing = runInBackground([partPath] { return sha256OfFile(partPath); });
+    auto hashing = backend::runInBackground([partPath] { return sha256OfFile(partPath); });
     const QString digest = co_await hashing;
     if (digest != release.sha256) {
         QFile::remove(partPath);

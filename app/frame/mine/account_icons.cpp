@@ -1,6 +1,6 @@
 #include "app/frame/mine/account_icons.h"
 
-#include "app/frame/controls/painted_icons.h"
+#include "app/ui/icons/painted_icons.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -139,7 +139,7 @@ void paintGlyph(QPainter &p, AccountGlyph glyph, const QColor &color)
 
 QPixmap accountGlyphPixmap(AccountGlyph glyph, const QColor &color, int size, qreal devicePixelRatio)
 {
-    return paintedPixmap(size, devicePixelRatio, [glyph, color](QPainter &p, qreal s) {
+    return ui::paintedPixmap(size, devicePixelRatio, [glyph, color](QPainter &p, qreal s) {
         p.scale(s / 24.0, s / 24.0);
         paintGlyph(p, glyph, color);
     });
@@ -147,7 +147,7 @@ QPixmap accountGlyphPixmap(AccountGlyph glyph, const QColor &color, int size, qr
 
 QIcon accountGlyphIcon(AccountGlyph glyph, const QColor &color, int size)
 {
-    return paintedIcon(size, [glyph, color](QPainter &p, qreal s) {
+    return ui::paintedIcon(size, [glyph, color](QPainter &p, qreal s) {
         p.scale(s / 24.0, s / 24.0);
         paintGlyph(p, glyph, color);
     });

@@ -2,12 +2,12 @@
 
 #include "app/backend/session_store.h"
 #include "app/frame/mine/account_icons.h"
-#include "app/frame/mine/client_version.h"
+#include "app/backend/client_version.h"
 #include "app/frame/mine/me_entry_card.h"
 #include "app/frame/mine/me_profile_card.h"
 #include "app/frame/mine/mine_style.h"
 #include "app/frame/mine/user_permission.h"
-#include "app/frame/theme/theme.h"
+#include "app/ui/theme/theme.h"
 
 #include <QBoxLayout>
 #include <QHBoxLayout>
@@ -24,7 +24,7 @@ namespace ms = mine_style;
 
 QString aboutEntrySubtitle()
 {
-    return QStringLiteral("Kestrin v") + clientVersionText();
+    return QStringLiteral("Kestrin v") + backend::clientVersionText();
 }
 
 void showAboutDialog(QWidget *parent)
@@ -34,7 +34,7 @@ void showAboutDialog(QWidget *parent)
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowTitle(QStringLiteral("关于 Kestrin"));
     box->setText(QStringLiteral("Kestrin"));
-    box->setInformativeText(QStringLiteral("v") + clientVersionText());
+    box->setInformativeText(QStringLiteral("v") + backend::clientVersionText());
     const QPixmap mark(QStringLiteral(":/assets/images/brand/kestrin-symbol-color.png"));
     if (!mark.isNull())
         box->setIconPixmap(mark.scaled(42, 42, Qt::KeepAspectRatio, Qt::SmoothTransformation));
@@ -153,7 +153,7 @@ void MePage::rebuildCards(const backend::SignedInUser &user)
     delete m_services;
     delete m_settings;
     QList<MeEntry> services;
-    if (backend::identityModeOf(user) == AppIdentityMode::personal) {
+    if (backend::identityModeOf(user) == backend::AppIdentityMode::personal) {
         services.append({QStringLiteral("desktop-me-entry-chronicle"), QStringLiteral("Tessel·编年史"),
                          QStringLiteral("记录此刻的小事，留给未来的自己"), AccountGlyph::book, ms::kChronicle,
                          ms::kChronicleBackground, orNothing(m_actions.chronicle), false});

@@ -1,11 +1,11 @@
 #include "app/frame/mine/me_profile_card.h"
 
 #include "app/backend/session_store.h"
-#include "app/frame/controls/user_avatar.h"
+#include "app/backend/views/user_avatar.h"
 #include "app/frame/mine/account_icons.h"
 #include "app/frame/mine/me_entry_card.h"
 #include "app/frame/mine/mine_style.h"
-#include "app/frame/theme/theme.h"
+#include "app/ui/theme/theme.h"
 
 #include <QBoxLayout>
 #include <QLabel>
@@ -18,16 +18,16 @@ namespace ms = mine_style;
 
 QString meRoleLabel(const backend::SignedInUser &user)
 {
-    if (backend::identityModeOf(user) == AppIdentityMode::personal)
+    if (backend::identityModeOf(user) == backend::AppIdentityMode::personal)
         return QStringLiteral("个人账号");
     if (!user.roleNames.isEmpty())
         return user.roleNames.join(QStringLiteral("、"));
     switch (user.role) {
-    case UserRole::boss:
+    case backend::UserRole::boss:
         return QStringLiteral("企业管理者");
-    case UserRole::finance:
+    case backend::UserRole::finance:
         return QStringLiteral("财务经理");
-    case UserRole::employee:
+    case backend::UserRole::employee:
         return QStringLiteral("普通员工");
     }
     return QStringLiteral("普通员工");
@@ -101,7 +101,7 @@ MeProfileCard::MeProfileCard(QWidget *parent) : QWidget(parent)
     auto *accountRow = new QHBoxLayout(account);
     accountRow->setContentsMargins(0, 0, 0, 0);
     accountRow->setSpacing(16);
-    m_avatar = new UserAvatar(QString(), QString(), ms::kAvatarSize, account);
+    m_avatar = new backend::UserAvatar(QString(), QString(), ms::kAvatarSize, account);
     accountRow->addWidget(m_avatar);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(0);

@@ -11,11 +11,10 @@ class QLabel;
 
 namespace kestrin::backend {
 struct SignedInUser;
+class UserAvatar;
 }
 
 namespace kestrin::frame {
-
-class UserAvatar;
 
 // "个人账号" in a personal space; else the role names joined by "、"; else the role's name.
 QString meRoleLabel(const backend::SignedInUser &user);
@@ -43,7 +42,7 @@ private:
     bool m_sideBySide = true;
     QBoxLayout *m_parts;
     QWidget *m_divider;
-    UserAvatar *m_avatar;
+    backend::UserAvatar *m_avatar;
     QLabel *m_name;
     QLabel *m_role;
     QLabel *m_account;

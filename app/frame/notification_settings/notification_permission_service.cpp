@@ -9,15 +9,15 @@ namespace {
 class DesktopNotificationPermissionService : public NotificationPermissionService
 {
 public:
-    QCoro::Task<NotificationPermissionStatus> readNotificationPermission() override
+    QCoro::Task<ui::NotificationPermissionStatus> readNotificationPermission() override
     {
-        co_return NotificationPermissionStatus::notRequired;
+        co_return ui::NotificationPermissionStatus::notRequired;
     }
 
-    QCoro::Task<NotificationPermissionStatus> requestNotificationPermission() override
+    QCoro::Task<ui::NotificationPermissionStatus> requestNotificationPermission() override
     {
         markNotificationPromptHandled();
-        co_return NotificationPermissionStatus::notRequired;
+        co_return ui::NotificationPermissionStatus::notRequired;
     }
 
     QCoro::Task<> openNotificationSettings() override { co_return; }

@@ -2,7 +2,7 @@
 // Whether the desktop lets the client show notifications. Linux desktops need no permission for
 // them, so the service of this platform always reports notRequired.
 
-#include "app/frame/app_enums.h"
+#include "app/ui/app_enums.h"
 
 #include <QCoroTask>
 
@@ -16,9 +16,9 @@ class NotificationPermissionService
 {
 public:
     virtual ~NotificationPermissionService() = default;
-    virtual QCoro::Task<NotificationPermissionStatus> readNotificationPermission() = 0;
+    virtual QCoro::Task<ui::NotificationPermissionStatus> readNotificationPermission() = 0;
     // Asks the user (where the platform asks) and records that they were asked.
-    virtual QCoro::Task<NotificationPermissionStatus> requestNotificationPermission() = 0;
+    virtual QCoro::Task<ui::NotificationPermissionStatus> requestNotificationPermission() = 0;
     virtual QCoro::Task<> openNotificationSettings() = 0;
 };
 

@@ -1,10 +1,10 @@
 #include "app/frame/notification_settings/notification_settings_page.h"
 
-#include "app/frame/controls/snack_bar.h"
-#include "app/frame/controls/state_views.h"
+#include "app/ui/controls/snack_bar.h"
+#include "app/ui/controls/state_views.h"
 #include "app/frame/mine/account_icons.h"
 #include "app/frame/notification_settings/notification_permission_service.h"
-#include "app/frame/theme/theme.h"
+#include "app/ui/theme/theme.h"
 
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -28,18 +28,18 @@ constexpr QRgb kInnerDivider = 0xFFEEF0F4;
 constexpr QRgb kRowIcon = 0xFF50647E;
 constexpr int kPullDistance = 40;
 
-AccountGlyph statusGlyph(std::optional<NotificationPermissionStatus> status)
+AccountGlyph statusGlyph(std::optional<ui::NotificationPermissionStatus> status)
 {
     if (!status)
         return AccountGlyph::notificationsOutlined;
     switch (*status) {
-    case NotificationPermissionStatus::granted:
-    case NotificationPermissionStatus::notRequired:
+    case ui::NotificationPermissionStatus::granted:
+    case ui::NotificationPermissionStatus::notRequired:
         return AccountGlyph::notificationsActive;
-    case NotificationPermissionStatus::denied:
-    case NotificationPermissionStatus::permanentlyDenied:
+    case ui::NotificationPermissionStatus::denied:
+    case ui::NotificationPermissionStatus::permanentlyDenied:
         return AccountGlyph::notificationsOff;
-    case NotificationPermissionStatus::unavailable:
+    case ui::NotificationPermissionStatus::unavailable:
         return AccountGlyph::info;
     }
     return AccountGlyph::info;
@@ -118,25 +118,25 @@ QWidget *explanationRow(AccountGlyph glyph, const QString &title, const QString 
 
 }  // namespace
 
-NotificationStatusPresentation notificationStatusPresentation(std::optional<NotificationPermissionStatus> status)
+NotificationStatusPresentation notificationStatusPresentation(std::optional<ui::NotificationPermissionStatus> status)
 {
     if (!status)
         return {QStringLiteral("读取中"), QStringLiteral("正在读取系统通知权限。"), 0xFF667085, 0xFFF1F3F5, QString()};
     switch (*status) {
-    case NotificationPermissionStatus::granted:
-    case NotificationPermissionStatus::notRequired:
+    case ui::NotificationPermissionStatus::granted:
+    case ui::NotificationPermissionStatus::notRequired:
         return {QStringLiteral("已开启"),
                 QStringLiteral("系统通知权限已开启。通知是否到达还会受到网络、系统省电策略和厂商推送通道影响。"), 0xFF147A4A,
                 0xFFE9F7EF, QString()};
-    case NotificationPermissionStatus::denied:
+    case ui::NotificationPermissionStatus::denied:
         return {QStringLiteral("未开启"),
                 QStringLiteral("开启后可及时收到重要提醒。拒绝授权不会影响工作台、审批和其他核心功能。"), 0xFF9A6700,
                 0xFFFFF5D8, QStringLiteral("开启系统通知")};
-    case NotificationPermissionStatus::permanentlyDenied:
+    case ui::NotificationPermissionStatus::permanentlyDenied:
         return {QStringLiteral("系统已关闭"),
                 QStringLiteral("系统不再允许应用直接申请通知权限，请前往手机系统设置手动开启。"), 0xFFB54708, 0xFFFFF0E5,
                 QStringLiteral("前往系统设置")};
-    case NotificationPermissionStatus::unavailable:
+    case ui::NotificationPermissionStatus::unavailable:
         return {QStringLiteral("状态不可用"),
                 QStringLiteral("暂时无法读取系统通知权限，请稍后重试或在手机系统设置中查看。"), 0xFF667085, 0xFFF1F3F5,
                 QString()};
@@ -197,7 +197,7 @@ NotificationSettingsPage::NotificationSettingsPage(std::shared_ptr<NotificationP
     subtitle->setStyleSheet(QStringLiteral("QLabel { font-size: 12px; color: #7A8494; }"));
     titles->addWidget(subtitle);
     head->addLayout(titles, 1);
-    m_spinner = new ProgressRing(18, card);
+    m_spinner = new ui::ProgressRing(18, card);
     m_spinner->setObjectName(QStringLiteral("desktop-notification-status-spinner"));
     head->addWidget(m_spinner);
     m_chip = new QLabel(card);
@@ -217,7 +217,7 @@ NotificationSettingsPage::NotificationSettingsPage(std::shared_ptr<NotificationP
     cardColumn->addWidget(m_actionGap);
     m_action = new QPushButton(card);
     m_action->setObjectName(QStringLiteral("desktop-notification-status-action"));
-    setButtonKind(m_action, ButtonKind::filled);
+    setButtonKind(m_action, ui::ButtonKind::filled);
     connect(m_action, &QPushButton::clicked, this, [this] { promptNotificationPermission(); });
     m_spinTimer = new QTimer(this);
     m_spinTimer->setInterval(50);
@@ -281,7 +281,7 @@ void NotificationSettingsPage::rebuild()
     m_actionGap->setVisible(hasAction);
     m_action->setVisible(hasAction);
     m_action->setText(look.actionLabel);
-    const AccountGlyph actionGlyph = m_status == NotificationPermissionStatus::permanentlyDenied ? AccountGlyph::settings
+    const AccountGlyph actionGlyph = m_status == ui::NotificationPermissionStatus::permanentlyDenied ? AccountGlyph::settings
                                                                                                  : AccountGlyph::bell;
     if (m_requesting) {
         m_action->setIcon(whiteSpinnerFrame(m_spinAngle));
@@ -298,7 +298,7 @@ QCoro::Task<> NotificationSettingsPage::refreshNotificationPermission()
 {
     QPointer<NotificationSettingsPage> self = this;
     const auto service = m_service;
-    const NotificationPermissionStatus status = co_await service->readNotificationPermission();
+    const ui::NotificationPermissionStatus status = co_await service->readNotificationPermission();
     if (!self)
         co_return;
     m_status = status;
@@ -311,24 +311,24 @@ QCoro::Task<> NotificationSettingsPage::promptNotificationPermission()
     if (!m_status || m_requesting)
         co_return;
     const auto service = m_service;
-    if (*m_status == NotificationPermissionStatus::permanentlyDenied) {
+    if (*m_status == ui::NotificationPermissionStatus::permanentlyDenied) {
         co_await service->openNotificationSettings();
         co_return;
     }
     QPointer<NotificationSettingsPage> self = this;
     m_requesting = true;
     rebuild();
-    const NotificationPermissionStatus result = co_await service->requestNotificationPermission();
+    const ui::NotificationPermissionStatus result = co_await service->requestNotificationPermission();
     if (!self)
         co_return;
     m_status = result;
     m_requesting = false;
     rebuild();
     const QString deniedText = QStringLiteral("通知权限未开启，您仍可正常使用其他功能");
-    if (result == NotificationPermissionStatus::denied)
-        showSnackText(this, deniedText);
-    else if (result == NotificationPermissionStatus::permanentlyDenied)
-        showSnackAction(this, deniedText, {QStringLiteral("去设置"), [service] { service->openNotificationSettings(); }});
+    if (result == ui::NotificationPermissionStatus::denied)
+        ui::showSnackText(this, deniedText);
+    else if (result == ui::NotificationPermissionStatus::permanentlyDenied)
+        ui::showSnackAction(this, deniedText, {QStringLiteral("去设置"), [service] { service->openNotificationSettings(); }});
 }
 
 bool NotificationSettingsPage::eventFilter(QObject *watched, QEvent *event)

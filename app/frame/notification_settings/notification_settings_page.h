@@ -1,7 +1,7 @@
 #pragma once
 // "消息通知设置": whether the desktop allows the client's notifications, and which reminders exist.
 
-#include "app/frame/app_enums.h"
+#include "app/ui/app_enums.h"
 
 #include <QCoroTask>
 #include <QWidget>
@@ -14,10 +14,13 @@ class QPushButton;
 class QScrollArea;
 class QTimer;
 
+namespace kestrin::ui {
+class ProgressRing;
+}
+
 namespace kestrin::frame {
 
 class NotificationPermissionService;
-class ProgressRing;
 
 // How a status is shown; the action is empty for statuses without a button.
 struct NotificationStatusPresentation
@@ -30,7 +33,7 @@ struct NotificationStatusPresentation
 };
 
 // none stands for "still reading".
-NotificationStatusPresentation notificationStatusPresentation(std::optional<NotificationPermissionStatus> status);
+NotificationStatusPresentation notificationStatusPresentation(std::optional<ui::NotificationPermissionStatus> status);
 
 class NotificationSettingsPage : public QWidget
 {
@@ -42,7 +45,7 @@ public:
                                       QWidget *parent = nullptr);
     ~NotificationSettingsPage() override;
 
-    std::optional<NotificationPermissionStatus> status() const { return m_status; }
+    std::optional<ui::NotificationPermissionStatus> status() const { return m_status; }
     bool loading() const { return m_loading; }
     bool requesting() const { return m_requesting; }
 
@@ -59,7 +62,7 @@ private:
     void rebuild();
 
     std::shared_ptr<NotificationPermissionService> m_service;
-    std::optional<NotificationPermissionStatus> m_status;
+    std::optional<ui::NotificationPermissionStatus> m_status;
     bool m_loading = true;
     bool m_requesting = false;
     int m_pull = 0;
@@ -67,7 +70,7 @@ private:
     QScrollArea *m_scroll;
     QLabel *m_statusIcon;
     QLabel *m_chip;
-    ProgressRing *m_spinner;
+    ui::ProgressRing *m_spinner;
     QLabel *m_statusText;
     QWidget *m_actionGap;
     QPushButton *m_action;

@@ -1,6 +1,6 @@
 #include "app/frame/root/privacy_consent_dialog.h"
 
-#include "app/frame/theme/theme.h"
+#include "app/ui/theme/theme.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -16,7 +16,7 @@ namespace {
 inline constexpr int kRadius = 8;
 inline constexpr int kWidth = 440;
 
-QPushButton *dialogButton(const QString &text, const QString &key, ButtonKind kind, QWidget *parent)
+QPushButton *dialogButton(const QString &text, const QString &key, ui::ButtonKind kind, QWidget *parent)
 {
     auto *button = new QPushButton(text, parent);
     button->setObjectName(key);
@@ -42,11 +42,11 @@ PrivacyConsentDialog::PrivacyConsentDialog(std::function<void(const QString &)> 
 
     auto *title = new QLabel(QStringLiteral("服务协议与隐私政策"), this);
     title->setObjectName(QStringLiteral("desktop-privacy-consent-title"));
-    applyTextStyle(title, TextRole::titleLarge);
+    applyTextStyle(title, ui::TextRole::titleLarge);
     column->addWidget(title);
     column->addSpacing(16);
 
-    const TextStyle &body = appTheme().text(TextRole::bodyMedium);
+    const ui::TextStyle &body = ui::appTheme().text(ui::TextRole::bodyMedium);
     auto *text = new QLabel(this);
     text->setObjectName(QStringLiteral("desktop-privacy-consent-text"));
     text->setWordWrap(true);
@@ -54,7 +54,7 @@ PrivacyConsentDialog::PrivacyConsentDialog(std::function<void(const QString &)> 
     text->setText(QStringLiteral("<div style=\"line-height:160%;\">%1</div>")
                       .arg(QStringLiteral("请阅读并了解我们如何处理账号、企业协作、文件和推送等相关信息。"
                                           "您同意后，才会启用个推等非必要服务。")));
-    applyTextStyle(text, TextRole::bodyMedium);
+    applyTextStyle(text, ui::TextRole::bodyMedium);
     text->setFont(body.font);
     column->addWidget(text);
     column->addSpacing(12);
@@ -63,9 +63,9 @@ PrivacyConsentDialog::PrivacyConsentDialog(std::function<void(const QString &)> 
     links->setContentsMargins(0, 0, 0, 0);
     links->setSpacing(4);
     auto *service = dialogButton(QStringLiteral("用户服务协议"), QStringLiteral("desktop-privacy-consent-service-link"),
-                                 ButtonKind::text, this);
+                                 ui::ButtonKind::text, this);
     auto *privacy = dialogButton(QStringLiteral("隐私政策"), QStringLiteral("desktop-privacy-consent-privacy-link"),
-                                 ButtonKind::text, this);
+                                 ui::ButtonKind::text, this);
     links->addWidget(service);
     links->addWidget(privacy);
     links->addStretch(1);
@@ -77,9 +77,9 @@ PrivacyConsentDialog::PrivacyConsentDialog(std::function<void(const QString &)> 
     actions->setSpacing(8);
     actions->addStretch(1);
     auto *decline = dialogButton(QStringLiteral("暂不同意"), QStringLiteral("desktop-privacy-consent-decline"),
-                                 ButtonKind::text, this);
+                                 ui::ButtonKind::text, this);
     auto *accept = dialogButton(QStringLiteral("同意并继续"), QStringLiteral("desktop-privacy-consent-accept"),
-                                ButtonKind::filled, this);
+                                ui::ButtonKind::filled, this);
     actions->addWidget(decline);
     actions->addWidget(accept);
     column->addLayout(actions);
@@ -104,8 +104,8 @@ void PrivacyConsentDialog::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath path;
     path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kRadius, kRadius);
-    painter.fillPath(path, appTheme().controls.dialog.background);
-    painter.setPen(QPen(appTheme().base.divider, 1));
+    painter.fillPath(path, ui::appTheme().controls.dialog.background);
+    painter.setPen(QPen(ui::appTheme().base.divider, 1));
     painter.drawPath(path);
 }
 

@@ -2,16 +2,16 @@
 
 #include "app/backend/api_exception.h"
 #include "app/backend/app_errors.h"
-#include "app/backend/login/login_view_factory.h"
+#include "app/frame/root/login_view_factory.h"
 #include "app/backend/secure_storage.h"
 #include "app/backend/session_store.h"
 #include "app/desktop/desktop_integration.h"
-#include "app/frame/controls/dialog_end.h"
-#include "app/frame/controls/state_views.h"
+#include "app/ui/controls/dialog_end.h"
+#include "app/ui/controls/state_views.h"
 #include "app/frame/root/privacy_consent.h"
 #include "app/frame/root/privacy_consent_dialog.h"
 #include "app/frame/shell/app_shell.h"
-#include "app/frame/theme/theme.h"
+#include "app/ui/theme/theme.h"
 #include "app/messaging/im_connection_service.h"
 
 #include <QDebug>
@@ -50,9 +50,9 @@ RootAppConfig withRootAppDefaults(RootAppConfig config)
     if (!config.secureStorage)
         config.secureStorage = [] { return backend::createPlatformSecureStorage(); };
     if (!config.loginView)
-        config.loginView = backend::createLoginView;
+        config.loginView = createLoginView;
     if (!config.openAgreement)
-        config.openAgreement = backend::openAgreementFromRoot;
+        config.openAgreement = openAgreementFromRoot;
     if (!config.shellView)
         config.shellView = [](std::shared_ptr<backend::SessionStore> store) -> QWidget * {
             return new AppShell(std::move(store));
@@ -175,7 +175,7 @@ QCoro::Task<> RootApp::showPrivacyConsentDialog()
     const QRect area = window()->geometry();
     dialog->move(area.center() - QPoint(dialog->width() / 2, dialog->height() / 2));
     dialog->open();
-    const int result = co_await dialogEnd(dialog);
+    const int result = co_await ui::dialogEnd(dialog);
     if (self && m_consentDialog)
         m_consentDialog->deleteLater();
     // Declining changes nothing; the dialog is not offered again in this run.
@@ -214,7 +214,7 @@ void RootApp::rebuild()
 {
     if (!m_ready) {
         if (!m_loadingView) {
-            m_loadingView = new LoadingStateView(QString(), this);
+            m_loadingView = new ui::LoadingStateView(QString(), this);
             m_loadingView->setObjectName(QStringLiteral("desktop-root-loading"));
         }
         setView(m_loadingView);

@@ -4,7 +4,7 @@
 #include "app/desktop/desktop_integration.h"
 #include "app/desktop/update/frame_update_setup.h"
 #include "app/desktop/update/update_banner.h"
-#include "app/frame/controls/snack_bar.h"
+#include "app/ui/controls/snack_bar.h"
 #include "app/frame/shell/approval_centre_handle.h"
 #include "app/frame/shell/frame_panel_dialog.h"
 #include "app/frame/shell/int_notifier.h"
@@ -61,7 +61,7 @@ AppShell::AppShell(std::shared_ptr<backend::SessionStore> store, QWidget *parent
     auto *divider = new QFrame(this);
     divider->setObjectName(QStringLiteral("desktop-app-shell-divider"));
     divider->setFixedWidth(1);
-    divider->setStyleSheet(QStringLiteral("background: %1; border: none;").arg(QColor::fromRgb(colors::kDivider).name()));
+    divider->setStyleSheet(QStringLiteral("background: %1; border: none;").arg(QColor::fromRgb(ui::colors::kDivider).name()));
     row->addWidget(divider);
     auto *column = new QVBoxLayout;
     column->setContentsMargins(0, 0, 0, 0);
@@ -112,7 +112,7 @@ AppShell::~AppShell()
     integration.setUnreadCount(0);
 }
 
-QWidget *AppShell::sectionPage(AppShellTab tab) const
+QWidget *AppShell::sectionPage(ui::AppShellTab tab) const
 {
     const auto it = m_pages.constFind(tab);
     return it == m_pages.constEnd() ? nullptr : it->page.data();
@@ -148,9 +148,9 @@ void AppShell::rebuild()
     const auto &user = m_store->user();
     if (!user)
         return;  // signed out: the root replaces the frame
-    const AppIdentityMode mode = backend::identityModeOf(*user);
+    const backend::AppIdentityMode mode = backend::identityModeOf(*user);
     m_shown = frame::shownSections(*user);
-    const AppShellTab displayed = frame::displayedSection(m_current, m_shown);
+    const ui::AppShellTab displayed = frame::displayedSection(m_current, m_shown);
     syncPages(mode);
     if (QWidget *page = sectionPage(displayed))
         m_stack->setCurrentWidget(page);
@@ -168,7 +168,7 @@ void AppShell::rebuild()
     }
 }
 
-void AppShell::syncPages(AppIdentityMode mode)
+void AppShell::syncPages(backend::AppIdentityMode mode)
 {
     for (auto it = m_pages.begin(); it != m_pages.end();) {
         if (!m_shown.contains(it.key())) {
@@ -179,7 +179,7 @@ void AppShell::syncPages(AppIdentityMode mode)
         }
     }
     int position = 0;
-    for (AppShellTab tab : std::as_const(m_shown)) {
+    for (ui::AppShellTab tab : std::as_const(m_shown)) {
         const SectionPageKind kind = sectionPageKind(tab, mode, m_chronicleOpen, m_payrollOpen);
         auto it = m_pages.find(tab);
         if (it == m_pages.end() || !it->page || it->kind != kind) {
@@ -193,7 +193,7 @@ void AppShell::syncPages(AppIdentityMode mode)
     }
 }
 
-void AppShell::selectSection(AppShellTab tab)
+void AppShell::selectSection(ui::AppShellTab tab)
 {
     m_current = tab;
     m_payrollOpen = false;
@@ -201,11 +201,11 @@ void AppShell::selectSection(AppShellTab tab)
     rebuild();
 }
 
-void AppShell::switchAppSection(AppShellTab tab)
+void AppShell::switchAppSection(ui::AppShellTab tab)
 {
     if (tab != m_current) {
         selectSection(tab);
-        if (tab == AppShellTab::business)
+        if (tab == ui::AppShellTab::business)
             m_businessRefresh->increment();
         return;
     }
@@ -236,7 +236,7 @@ void AppShell::approvalCentreAfterFrame(bool startWorkspace)
 
 ApprovalCentreHandle *AppShell::approvalCentre() const
 {
-    QWidget *page = sectionPage(AppShellTab::approval);
+    QWidget *page = sectionPage(ui::AppShellTab::approval);
     if (!page)
         return nullptr;
     if (auto *centre = dynamic_cast<ApprovalCentreHandle *>(page))
@@ -249,11 +249,11 @@ ApprovalCentreHandle *AppShell::approvalCentre() const
     return nullptr;
 }
 
-QCoro::Task<> AppShell::openApprovalFromNotification(ApprovalBucket bucket, std::optional<qint64> taskId,
+QCoro::Task<> AppShell::openApprovalFromNotification(ui::ApprovalBucket bucket, std::optional<qint64> taskId,
                                                      std::optional<qint64> instanceId)
 {
     QPointer<AppShell> self = this;
-    selectSection(AppShellTab::approval);
+    selectSection(ui::AppShellTab::approval);
     co_await QCoro::sleepFor(std::chrono::milliseconds(0));  // the next frame
     if (!self)
         co_return;
@@ -265,20 +265,20 @@ QCoro::Task<> AppShell::openApprovalFromNotification(ApprovalBucket bucket, std:
 
 void AppShell::showStartApprovalWorkspace()
 {
-    selectSection(AppShellTab::approval);
+    selectSection(ui::AppShellTab::approval);
     approvalCentreAfterFrame(true);
 }
 
 void AppShell::openApprovalCentre()
 {
-    selectSection(AppShellTab::approval);
+    selectSection(ui::AppShellTab::approval);
     approvalCentreAfterFrame(false);
 }
 
 void AppShell::openMyPayroll()
 {
     const auto &user = m_store->user();
-    if (!user || backend::identityModeOf(*user) != AppIdentityMode::enterprise)
+    if (!user || backend::identityModeOf(*user) != backend::AppIdentityMode::enterprise)
         return;
     m_payrollOpen = true;
     m_chronicleOpen = false;
@@ -296,9 +296,9 @@ void AppShell::closeMeSubpage()
 void AppShell::openChronicle()
 {
     const auto &user = m_store->user();
-    if (!user || backend::identityModeOf(*user) != AppIdentityMode::personal)
+    if (!user || backend::identityModeOf(*user) != backend::AppIdentityMode::personal)
         return;
-    m_current = AppShellTab::workbench;
+    m_current = ui::AppShellTab::workbench;
     m_payrollOpen = false;
     m_chronicleOpen = true;
     rebuild();
@@ -348,9 +348,9 @@ QCoro::Task<> AppShell::showFramePanelDialog(QWidget *panel)
 void AppShell::onPendingNotificationRoute()
 {
     // The message page opens the conversation itself; the frame only brings it to the front.
-    if (!DesktopIntegration::instance().pendingNotificationTap() || m_current == AppShellTab::message)
+    if (!DesktopIntegration::instance().pendingNotificationTap() || m_current == ui::AppShellTab::message)
         return;
-    selectSection(AppShellTab::message);
+    selectSection(ui::AppShellTab::message);
 }
 
 void AppShell::onCapturePresses(int presses)
@@ -361,7 +361,7 @@ void AppShell::onCapturePresses(int presses)
     QPointer<AppShell> self = this;
     DesktopIntegration::instance().handleCaptureHotkey(QPointer<QObject>(this), m_captureBusy, [self](const QString &text) {
         if (self)
-            showSnackText(self, text);
+            ui::showSnackText(self, text);
     });
 }
 

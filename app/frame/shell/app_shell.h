@@ -3,7 +3,7 @@
 // unread count, the capture hotkey and clicked notifications.
 #pragma once
 
-#include "app/frame/app_enums.h"
+#include "app/ui/app_enums.h"
 
 #include <QCoroTask>
 #include <QMap>
@@ -38,9 +38,9 @@ public:
     backend::SessionStore &store() const { return *m_store; }
     std::shared_ptr<backend::SessionStore> sharedStore() const { return m_store; }
 
-    AppShellTab currentSection() const { return m_current; }
-    AppShellTab displayedSection() const { return m_displayed; }
-    QList<AppShellTab> shownSections() const { return m_shown; }
+    ui::AppShellTab currentSection() const { return m_current; }
+    ui::AppShellTab displayedSection() const { return m_displayed; }
+    QList<ui::AppShellTab> shownSections() const { return m_shown; }
     bool isWide() const { return m_wide; }
     bool payrollOpen() const { return m_payrollOpen; }
     bool chronicleOpen() const { return m_chronicleOpen; }
@@ -52,7 +52,7 @@ public:
     IntNotifier *businessRefreshCounter() const { return m_businessRefresh; }
 
     // The page the stack holds for a section (none for a section that is not shown).
-    QWidget *sectionPage(AppShellTab tab) const;
+    QWidget *sectionPage(ui::AppShellTab tab) const;
     QWidget *currentPage() const;
     QStackedWidget *pageStack() const { return m_stack; }
     DesktopSidebar *sidebar() const { return m_sidebar; }
@@ -67,11 +67,11 @@ public:
     void setUpdateBanner(QWidget *banner);
 
     // Frame operations handed to the sidebar and the pages.
-    void switchAppSection(AppShellTab tab);
+    void switchAppSection(ui::AppShellTab tab);
     void showStartApprovalWorkspace();
     void openApprovalCentre();
     // From a notice of the message page: the approval section, then the item in its centre.
-    QCoro::Task<> openApprovalFromNotification(ApprovalBucket bucket, std::optional<qint64> taskId = std::nullopt,
+    QCoro::Task<> openApprovalFromNotification(ui::ApprovalBucket bucket, std::optional<qint64> taskId = std::nullopt,
                                                std::optional<qint64> instanceId = std::nullopt);
     void openMyPayroll();
     void closeMeSubpage();
@@ -87,7 +87,7 @@ public:
 
 Q_SIGNALS:
     void sessionScopeKeyChanged(const QString &key);
-    void displayedSectionChanged(kestrin::frame::AppShellTab section);
+    void displayedSectionChanged(kestrin::ui::AppShellTab section);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -100,18 +100,18 @@ private:
     };
 
     void rebuild();
-    void syncPages(AppIdentityMode mode);
+    void syncPages(ui::AppIdentityMode mode);
     void applyWidth(int width, bool animate);
-    void selectSection(AppShellTab tab);
+    void selectSection(ui::AppShellTab tab);
     void approvalCentreAfterFrame(bool startWorkspace);
     // The approval centre page of the approval section, when one is built.
     ApprovalCentreHandle *approvalCentre() const;
     void onCapturePresses(int presses);
 
     std::shared_ptr<backend::SessionStore> m_store;
-    AppShellTab m_current = AppShellTab::workbench;
-    AppShellTab m_displayed = AppShellTab::workbench;
-    QList<AppShellTab> m_shown;
+    ui::AppShellTab m_current = ui::AppShellTab::workbench;
+    ui::AppShellTab m_displayed = ui::AppShellTab::workbench;
+    QList<ui::AppShellTab> m_shown;
     bool m_wide = false;
     bool m_laidOut = false;
     bool m_firstShowDone = false;
@@ -128,7 +128,7 @@ private:
     QVBoxLayout *m_bannerLayout;
     QStackedWidget *m_stack;
     ShellContentArea *m_content;
-    QMap<AppShellTab, PageSlot> m_pages;
+    QMap<ui::AppShellTab, PageSlot> m_pages;
     QList<QMetaObject::Connection> m_integrationConnections;
     QMetaObject::Connection m_unreadConnection;
 };

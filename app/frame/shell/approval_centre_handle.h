@@ -2,7 +2,7 @@
 // implements this interface; the frame finds it in its approval section page.
 #pragma once
 
-#include "app/frame/app_enums.h"
+#include "app/ui/app_enums.h"
 
 #include <QCoroTask>
 
@@ -18,7 +18,7 @@ public:
     // Closes an open approval detail and shows the list.
     virtual void showApprovalList() = 0;
     // Opens one item of a bucket (from a notice); completes when it is open or given up.
-    virtual QCoro::Task<> openApprovalItem(ApprovalBucket bucket, std::optional<qint64> instanceId,
+    virtual QCoro::Task<> openApprovalItem(ui::ApprovalBucket bucket, std::optional<qint64> instanceId,
                                            std::optional<qint64> taskId) = 0;
 };
 

@@ -1,8 +1,8 @@
 #include "app/frame/shell/frame_panel_dialog.h"
 
-#include "app/frame/controls/barrier_dialog.h"
-#include "app/frame/controls/dialog_end.h"
-#include "app/frame/theme/theme_colors.h"
+#include "app/ui/controls/barrier_dialog.h"
+#include "app/ui/controls/dialog_end.h"
+#include "app/ui/theme/theme_colors.h"
 
 #include <QPointer>
 #include <QVBoxLayout>
@@ -15,9 +15,9 @@ inline constexpr int kPanelSize = 620;
 inline constexpr int kRadius = 14;
 
 // The panel in a rounded white dialog that a click outside closes.
-BarrierDialog *framePanelDialog(QWidget *parent, QWidget *panel)
+ui::BarrierDialog *framePanelDialog(QWidget *parent, QWidget *panel)
 {
-    auto *dialog = new BarrierDialog(parent, kRadius, QColor::fromRgb(colors::kSurface), OutsideClick::dismisses);
+    auto *dialog = new ui::BarrierDialog(parent, kRadius, QColor::fromRgb(ui::colors::kSurface), ui::OutsideClick::dismisses);
     dialog->setObjectName(QStringLiteral("desktop-frame-panel-dialog"));
     auto *layout = new QVBoxLayout(dialog);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -34,7 +34,7 @@ BarrierDialog *framePanelDialog(QWidget *parent, QWidget *panel)
 QCoro::Task<> showFramePanelDialog(QWidget *parent, QWidget *panel)
 {
     // Deleted after finished has reached us; delete-on-close would drop the queued answer.
-    QPointer<BarrierDialog> dialog = framePanelDialog(parent, panel);
+    QPointer<ui::BarrierDialog> dialog = framePanelDialog(parent, panel);
     dialog->centreOverParent();
     dialog->open();
     co_await dialogEnd(dialog.data());

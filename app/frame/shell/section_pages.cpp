@@ -1,31 +1,31 @@
 #include "app/frame/shell/section_pages.h"
 
-#include "app/frame/controls/page_header_bar.h"
+#include "app/ui/controls/page_header_bar.h"
 #include "app/frame/mine/mine_section_page.h"
 #include "app/frame/shell/app_shell.h"
 #include "app/frame/shell/shell_sections.h"
-#include "app/frame/theme/theme.h"
+#include "app/ui/theme/theme.h"
 
 #include <QPushButton>
 #include <QVBoxLayout>
 
 namespace kestrin::frame {
 
-SectionPageKind sectionPageKind(AppShellTab tab, AppIdentityMode mode, bool chronicleOpen, bool payrollOpen)
+SectionPageKind sectionPageKind(ui::AppShellTab tab, ui::AppIdentityMode mode, bool chronicleOpen, bool payrollOpen)
 {
     switch (tab) {
-    case AppShellTab::workbench:
-        return mode == AppIdentityMode::personal && chronicleOpen ? SectionPageKind::chronicle
+    case ui::AppShellTab::workbench:
+        return mode == ui::AppIdentityMode::personal && chronicleOpen ? SectionPageKind::chronicle
                                                                   : SectionPageKind::workbench;
-    case AppShellTab::message:
+    case ui::AppShellTab::message:
         return SectionPageKind::message;
-    case AppShellTab::business:
+    case ui::AppShellTab::business:
         return SectionPageKind::business;
-    case AppShellTab::approval:
+    case ui::AppShellTab::approval:
         return SectionPageKind::approval;
-    case AppShellTab::finance:
+    case ui::AppShellTab::finance:
         return SectionPageKind::finance;
-    case AppShellTab::mine:
+    case ui::AppShellTab::mine:
         return payrollOpen ? SectionPageKind::myPayroll : SectionPageKind::mine;
     }
     return SectionPageKind::workbench;
@@ -52,11 +52,11 @@ QWidget *placeholderPage(const QString &title, const std::function<void()> &back
     if (back) {
         auto *button = new QPushButton(QStringLiteral("返回"));
         button->setObjectName(QStringLiteral("desktop-section-page-back"));
-        setButtonKind(button, ButtonKind::text);
+        setButtonKind(button, ui::ButtonKind::text);
         QObject::connect(button, &QPushButton::clicked, page, back);
         actions.append(button);
     }
-    column->addWidget(new PageHeaderBar(title, QString(), actions, page));
+    column->addWidget(new ui::PageHeaderBar(title, QString(), actions, page));
     column->addStretch(1);
     return page;
 }
@@ -80,7 +80,7 @@ QWidget *buildSectionPage(AppShell &shell, SectionPageKind kind)
     QWidget *page = nullptr;
     switch (kind) {
     case SectionPageKind::workbench:
-        page = placeholderPage(sectionLabel(AppShellTab::workbench), {});
+        page = placeholderPage(sectionLabel(ui::AppShellTab::workbench), {});
         break;
     case SectionPageKind::chronicle:
         page = placeholderPage(QStringLiteral("Tessel·编年史"), [frame] {
@@ -89,16 +89,16 @@ QWidget *buildSectionPage(AppShell &shell, SectionPageKind kind)
         });
         break;
     case SectionPageKind::message:
-        page = placeholderPage(sectionLabel(AppShellTab::message), {});
+        page = placeholderPage(sectionLabel(ui::AppShellTab::message), {});
         break;
     case SectionPageKind::business:
-        page = placeholderPage(sectionLabel(AppShellTab::business), {});
+        page = placeholderPage(sectionLabel(ui::AppShellTab::business), {});
         break;
     case SectionPageKind::approval:
-        page = placeholderPage(sectionLabel(AppShellTab::approval), {});
+        page = placeholderPage(sectionLabel(ui::AppShellTab::approval), {});
         break;
     case SectionPageKind::finance:
-        page = placeholderPage(sectionLabel(AppShellTab::finance), {});
+        page = placeholderPage(sectionLabel(ui::AppShellTab::finance), {});
         break;
     case SectionPageKind::mine:
         page = sectionContainer(buildMineSectionPage(shell));

@@ -1,7 +1,7 @@
 // The page each section of the signed-in frame shows.
 #pragma once
 
-#include "app/frame/app_enums.h"
+#include "app/ui/app_enums.h"
 
 #include <QString>
 
@@ -15,7 +15,7 @@ class AppShell;
 // personal space, the personal payroll in the mine section).
 enum class SectionPageKind { workbench, chronicle, message, business, approval, finance, mine, myPayroll };
 
-SectionPageKind sectionPageKind(AppShellTab tab, AppIdentityMode mode, bool chronicleOpen, bool payrollOpen);
+SectionPageKind sectionPageKind(ui::AppShellTab tab, ui::AppIdentityMode mode, bool chronicleOpen, bool payrollOpen);
 // "desktop-section-page-" + the page's name ("workbench", "chronicle", ..., "payroll").
 QString sectionPageKey(SectionPageKind kind);
 

@@ -1,6 +1,6 @@
 #include "app/frame/shell/shell_content_area.h"
 
-#include "app/frame/controls/soft_shadow.h"
+#include "app/ui/controls/soft_shadow.h"
 #include "app/frame/shell/shell_style.h"
 
 #include <QPainter>
@@ -121,8 +121,8 @@ void ShellContentArea::paintBackdrop(QPainter &painter) const
         return;
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    paintSoftShadow(painter, QRectF(m_panel->geometry()), st::kPanelRadius,
-                    colors::withOpacity(colors::kShadow, st::kPanelShadowOpacity), QPointF(0, st::kPanelShadowOffsetY),
+    ui::paintSoftShadow(painter, QRectF(m_panel->geometry()), st::kPanelRadius,
+                    ui::colors::withOpacity(ui::colors::kShadow, st::kPanelShadowOpacity), QPointF(0, st::kPanelShadowOffsetY),
                     st::kPanelShadowBlur);
     painter.restore();
 }

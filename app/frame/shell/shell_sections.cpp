@@ -4,41 +4,41 @@
 
 namespace kestrin::frame {
 
-QList<AppShellTab> shownSections(const backend::SignedInUser &user)
+QList<ui::AppShellTab> shownSections(const backend::SignedInUser &user)
 {
-    if (backend::identityModeOf(user) == AppIdentityMode::personal)
-        return {AppShellTab::workbench, AppShellTab::message, AppShellTab::mine};
-    const auto all = enumValues<AppShellTab>();
-    return QList<AppShellTab>(all.begin(), all.end());
+    if (backend::identityModeOf(user) == backend::AppIdentityMode::personal)
+        return {ui::AppShellTab::workbench, ui::AppShellTab::message, ui::AppShellTab::mine};
+    const auto all = ui::enumValues<ui::AppShellTab>();
+    return QList<ui::AppShellTab>(all.begin(), all.end());
 }
 
-AppShellTab displayedSection(AppShellTab current, const QList<AppShellTab> &shown)
+ui::AppShellTab displayedSection(ui::AppShellTab current, const QList<ui::AppShellTab> &shown)
 {
     if (shown.contains(current) || shown.isEmpty())
         return current;
     return shown.first();
 }
 
-QString sectionLabel(AppShellTab tab)
+QString sectionLabel(ui::AppShellTab tab)
 {
     switch (tab) {
-    case AppShellTab::workbench:
+    case ui::AppShellTab::workbench:
         return QStringLiteral("工作台");
-    case AppShellTab::message:
+    case ui::AppShellTab::message:
         return QStringLiteral("消息");
-    case AppShellTab::business:
+    case ui::AppShellTab::business:
         return QStringLiteral("业务");
-    case AppShellTab::approval:
+    case ui::AppShellTab::approval:
         return QStringLiteral("审批");
-    case AppShellTab::finance:
+    case ui::AppShellTab::finance:
         return QStringLiteral("财务");
-    case AppShellTab::mine:
+    case ui::AppShellTab::mine:
         return QStringLiteral("我的");
     }
     return {};
 }
 
-QString sectionKey(AppShellTab tab)
+QString sectionKey(ui::AppShellTab tab)
 {
     const std::string_view name = enumValueName(tab);
     return QString::fromLatin1(name.data(), qsizetype(name.size()));

@@ -2,7 +2,7 @@
 // from theme_colors.h; the ones below belong to the frame alone.
 #pragma once
 
-#include "app/frame/theme/theme_colors.h"
+#include "app/ui/theme/theme_colors.h"
 
 namespace kestrin::frame::shell_style {
 
@@ -11,9 +11,9 @@ inline constexpr int kWideBreakpoint = 1080;  // wide from this width on
 inline constexpr int kContentMaxWidth = 1440;
 inline constexpr int kContentPaddingWide = 18;
 inline constexpr int kContentPaddingCompact = 12;
-inline constexpr QRgb kFrameBackground = colors::kPageBackground;
+inline constexpr QRgb kFrameBackground = ui::colors::kPageBackground;
 inline constexpr QRgb kPanelBackground = 0xFFF7F9FC;
-inline constexpr QRgb kPanelBorder = colors::kOutlineVariant;
+inline constexpr QRgb kPanelBorder = ui::colors::kOutlineVariant;
 inline constexpr int kPanelRadius = 16;
 inline constexpr qreal kPanelShadowOpacity = 0.05;  // of colors::kShadow
 inline constexpr int kPanelShadowOffsetY = 6;
@@ -24,7 +24,7 @@ inline constexpr int kSidebarExpandedWidth = 232;
 inline constexpr int kSidebarCollapsedWidth = 82;
 inline constexpr int kSidebarWidthAnimationMs = 180;
 inline constexpr QRgb kSidebarBackground = 0xFFF8FAFD;
-inline constexpr QRgb kSidebarDivider = colors::kDivider;
+inline constexpr QRgb kSidebarDivider = ui::colors::kDivider;
 inline constexpr int kBrandHeaderHeight = 76;
 inline constexpr int kBrandPaddingExpanded = 18;
 inline constexpr int kBrandPaddingCollapsed = 20;
@@ -48,11 +48,11 @@ inline constexpr int kNavItemIconGap = 14;
 inline constexpr int kNavItemRadius = 8;
 inline constexpr int kNavItemLabelPixelSize = 13;
 inline constexpr int kNavItemBackgroundAnimationMs = 200;
-inline constexpr QRgb kNavItemSelected = colors::kPrimary;
-inline constexpr QRgb kNavItemIdle = colors::kTextSecondary;
-inline constexpr QRgb kNavItemSelectedBackground = colors::kPrimaryContainer;
-inline constexpr QRgb kNavItemHover = colors::kHoverFill;
-inline constexpr QRgb kNavBadgeBackground = colors::kBadge;
+inline constexpr QRgb kNavItemSelected = ui::colors::kPrimary;
+inline constexpr QRgb kNavItemIdle = ui::colors::kTextSecondary;
+inline constexpr QRgb kNavItemSelectedBackground = ui::colors::kPrimaryContainer;
+inline constexpr QRgb kNavItemHover = ui::colors::kHoverFill;
+inline constexpr QRgb kNavBadgeBackground = ui::colors::kBadge;
 inline constexpr int kNavBadgeHeight = 16;
 inline constexpr int kNavBadgePixelSize = 10;
 

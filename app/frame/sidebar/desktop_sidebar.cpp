@@ -171,17 +171,17 @@ void DesktopSidebar::setSidebarWidth(int width)
     setFixedWidth(width);
 }
 
-void DesktopSidebar::setSections(const QList<AppShellTab> &sections, AppShellTab selected)
+void DesktopSidebar::setSections(const QList<ui::AppShellTab> &sections, ui::AppShellTab selected)
 {
     if (sections != m_sections) {
         qDeleteAll(m_items);
         m_items.clear();
         m_sections = sections;
         int position = 0;
-        for (AppShellTab section : sections) {
+        for (ui::AppShellTab section : sections) {
             auto *entry = new SidebarNavItem(section, m_entries->parentWidget());
             entry->setExpanded(m_expanded);
-            entry->setBadgeCount(section == AppShellTab::message ? m_unread : 0);
+            entry->setBadgeCount(section == ui::AppShellTab::message ? m_unread : 0);
             entry->setSelected(section == selected, false);
             connect(entry, &SidebarNavItem::clicked, this, [this, section] { Q_EMIT sectionSelected(section); });
             m_entries->insertWidget(position++, entry);
@@ -196,7 +196,7 @@ void DesktopSidebar::setSections(const QList<AppShellTab> &sections, AppShellTab
 void DesktopSidebar::setUnreadCount(int count)
 {
     m_unread = count;
-    if (SidebarNavItem *entry = item(AppShellTab::message))
+    if (SidebarNavItem *entry = item(ui::AppShellTab::message))
         entry->setBadgeCount(count);
 }
 
@@ -205,7 +205,7 @@ void DesktopSidebar::setAccount(const QString &name, const QString &avatarUrl, c
     m_footer->setAccount(name, avatarUrl, spaceName);
 }
 
-SidebarNavItem *DesktopSidebar::item(AppShellTab section) const
+SidebarNavItem *DesktopSidebar::item(ui::AppShellTab section) const
 {
     for (SidebarNavItem *entry : m_items) {
         if (entry->section() == section)

@@ -2,7 +2,7 @@
 // account footer; expanded (wide frame) or collapsed, with an animated width.
 #pragma once
 
-#include "app/frame/app_enums.h"
+#include "app/ui/app_enums.h"
 
 #include <QList>
 #include <QWidget>
@@ -27,13 +27,13 @@ public:
     void setExpanded(bool expanded, bool animate = true);
     bool isExpanded() const { return m_expanded; }
     // Rebuilds the entries when the list changed; marks selected.
-    void setSections(const QList<AppShellTab> &sections, AppShellTab selected);
+    void setSections(const QList<ui::AppShellTab> &sections, ui::AppShellTab selected);
     void setUnreadCount(int count);
     void setAccount(const QString &name, const QString &avatarUrl, const QString &spaceName);
 
-    QList<AppShellTab> sections() const { return m_sections; }
-    AppShellTab selectedSection() const { return m_selected; }
-    SidebarNavItem *item(AppShellTab section) const;
+    QList<ui::AppShellTab> sections() const { return m_sections; }
+    ui::AppShellTab selectedSection() const { return m_selected; }
+    SidebarNavItem *item(ui::AppShellTab section) const;
     SidebarAccountFooter *footer() const { return m_footer; }
 
     int sidebarWidth() const { return m_width; }
@@ -41,7 +41,7 @@ public:
     int targetWidth() const;
 
 Q_SIGNALS:
-    void sectionSelected(kestrin::frame::AppShellTab section);
+    void sectionSelected(kestrin::ui::AppShellTab section);
     void switchSpaceRequested();
     void logoutRequested();
 
@@ -54,8 +54,8 @@ private:
 
     bool m_expanded = true;
     int m_width;
-    QList<AppShellTab> m_sections;
-    AppShellTab m_selected = AppShellTab::workbench;
+    QList<ui::AppShellTab> m_sections;
+    ui::AppShellTab m_selected = ui::AppShellTab::workbench;
     int m_unread = 0;
     QList<SidebarNavItem *> m_items;
     QWidget *m_brand = nullptr;

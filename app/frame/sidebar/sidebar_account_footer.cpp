@@ -1,7 +1,7 @@
 #include "app/frame/sidebar/sidebar_account_footer.h"
 
-#include "app/frame/app_enums.h"
-#include "app/frame/controls/user_avatar.h"
+#include "app/ui/app_enums.h"
+#include "app/backend/views/user_avatar.h"
 #include "app/frame/shell/shell_style.h"
 #include "app/frame/sidebar/sidebar_icons.h"
 
@@ -15,7 +15,7 @@
 namespace kestrin::frame {
 
 namespace st = shell_style;
-using feature_local::AccountAction;
+using ui::feature_local::AccountAction;
 
 namespace {
 
@@ -67,7 +67,7 @@ QToolButton *footerIconButton(SidebarIcon icon, const QString &tip, const QStrin
     button->setObjectName(key);
     button->setToolTip(tip);
     button->setAccessibleName(tip);
-    button->setIcon(sidebarIcon(icon, QColor::fromRgb(colors::kTextSecondary), st::kFooterIconSize));
+    button->setIcon(sidebarIcon(icon, QColor::fromRgb(ui::colors::kTextSecondary), st::kFooterIconSize));
     button->setIconSize(QSize(st::kFooterIconSize, st::kFooterIconSize));
     button->setCursor(Qt::PointingHandCursor);
     button->setFixedSize(st::kFooterIconSize + 16, st::kFooterIconSize + 16);  // padding 8
@@ -96,16 +96,16 @@ QWidget *SidebarAccountFooter::buildExpanded()
     row->setContentsMargins(14, 12, 10, 14);
     row->setSpacing(0);
 
-    m_expandedAvatar = new UserAvatar(QString(), QString(), st::kFooterAvatarExpanded, view);
+    m_expandedAvatar = new backend::UserAvatar(QString(), QString(), st::kFooterAvatarExpanded, view);
     row->addWidget(m_expandedAvatar, 0, Qt::AlignVCenter);
     row->addSpacing(10);
 
     auto *lines = new QVBoxLayout;
     lines->setContentsMargins(0, 0, 0, 0);
     lines->setSpacing(2);
-    auto *name = new ElidedLine(st::kFooterNamePixelSize, 700, colors::kTextPrimary, view);
+    auto *name = new ElidedLine(st::kFooterNamePixelSize, 700, ui::colors::kTextPrimary, view);
     name->setObjectName(QStringLiteral("desktop-sidebar-user-name"));
-    auto *space = new ElidedLine(st::kFooterSpacePixelSize, 400, colors::kTextTertiary, view);
+    auto *space = new ElidedLine(st::kFooterSpacePixelSize, 400, ui::colors::kTextTertiary, view);
     space->setObjectName(QStringLiteral("desktop-sidebar-space-name"));
     m_nameLabel = name;
     m_spaceLabel = space;
@@ -123,17 +123,17 @@ QWidget *SidebarAccountFooter::buildExpanded()
     m_menu->setObjectName(QStringLiteral("desktop-sidebar-account-menu-popup"));
     m_menu->setStyleSheet(QStringLiteral("QMenu::item { min-height: %1px; padding: 0 16px 0 12px; }")
                               .arg(st::kFooterMenuItemHeight));
-    const QColor iconColor = QColor::fromRgb(colors::kTextSecondary);
+    const QColor iconColor = QColor::fromRgb(ui::colors::kTextSecondary);
     QAction *switchAction = m_menu->addAction(sidebarIcon(SidebarIcon::switchSpace, iconColor, st::kFooterIconSize),
                                               QStringLiteral("切换空间"));
-    switchAction->setData(enumIndex(AccountAction::switchSpace));
+    switchAction->setData(ui::enumIndex(AccountAction::switchSpace));
     QAction *logoutAction =
         m_menu->addAction(sidebarIcon(SidebarIcon::logout, iconColor, st::kFooterIconSize), QStringLiteral("退出登录"));
-    logoutAction->setData(enumIndex(AccountAction::logout));
+    logoutAction->setData(ui::enumIndex(AccountAction::logout));
     connect(m_menu, &QMenu::triggered, this, [this](QAction *action) {
-        if (action->data().toInt() == enumIndex(AccountAction::switchSpace))
+        if (action->data().toInt() == ui::enumIndex(AccountAction::switchSpace))
             Q_EMIT switchSpaceRequested();
-        else if (action->data().toInt() == enumIndex(AccountAction::logout))
+        else if (action->data().toInt() == ui::enumIndex(AccountAction::logout))
             Q_EMIT logoutRequested();
     });
     // The menu opens over the button itself.
@@ -148,7 +148,7 @@ QWidget *SidebarAccountFooter::buildCollapsed()
     auto *column = new QVBoxLayout(view);
     column->setContentsMargins(0, 12, 0, 12);
     column->setSpacing(0);
-    m_collapsedAvatar = new UserAvatar(QString(), QString(), st::kFooterAvatarCollapsed, view);
+    m_collapsedAvatar = new backend::UserAvatar(QString(), QString(), st::kFooterAvatarCollapsed, view);
     column->addWidget(m_collapsedAvatar, 0, Qt::AlignHCenter);
     column->addSpacing(8);
     auto *switchButton = footerIconButton(SidebarIcon::switchSpace, QStringLiteral("切换空间"),
@@ -175,7 +175,7 @@ void SidebarAccountFooter::setAccount(const QString &name, const QString &avatar
 {
     m_name = name;
     m_spaceName = spaceName;
-    for (UserAvatar *avatar : {m_expandedAvatar, m_collapsedAvatar}) {
+    for (backend::UserAvatar *avatar : {m_expandedAvatar, m_collapsedAvatar}) {
         avatar->setName(name);
         avatar->setImageUrl(avatarUrl);
     }

@@ -7,9 +7,11 @@ class QLabel;
 class QMenu;
 class QToolButton;
 
-namespace kestrin::frame {
-
+namespace kestrin::backend {
 class UserAvatar;
+}
+
+namespace kestrin::frame {
 
 class SidebarAccountFooter : public QWidget {
     Q_OBJECT
@@ -37,8 +39,8 @@ private:
     QString m_spaceName;
     QWidget *m_expandedView = nullptr;
     QWidget *m_collapsedView = nullptr;
-    UserAvatar *m_expandedAvatar = nullptr;
-    UserAvatar *m_collapsedAvatar = nullptr;
+    backend::UserAvatar *m_expandedAvatar = nullptr;
+    backend::UserAvatar *m_collapsedAvatar = nullptr;
     QLabel *m_nameLabel = nullptr;
     QLabel *m_spaceLabel = nullptr;
     QToolButton *m_menuButton = nullptr;

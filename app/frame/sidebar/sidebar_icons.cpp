@@ -1,6 +1,6 @@
 #include "app/frame/sidebar/sidebar_icons.h"
 
-#include "app/frame/controls/painted_icons.h"
+#include "app/ui/icons/painted_icons.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -8,20 +8,20 @@
 
 namespace kestrin::frame {
 
-SidebarIcon sectionIcon(AppShellTab tab)
+SidebarIcon sectionIcon(ui::AppShellTab tab)
 {
     switch (tab) {
-    case AppShellTab::workbench:
+    case ui::AppShellTab::workbench:
         return SidebarIcon::dashboard;
-    case AppShellTab::message:
+    case ui::AppShellTab::message:
         return SidebarIcon::chat;
-    case AppShellTab::business:
+    case ui::AppShellTab::business:
         return SidebarIcon::business;
-    case AppShellTab::approval:
+    case ui::AppShellTab::approval:
         return SidebarIcon::factCheck;
-    case AppShellTab::finance:
+    case ui::AppShellTab::finance:
         return SidebarIcon::wallet;
-    case AppShellTab::mine:
+    case ui::AppShellTab::mine:
         return SidebarIcon::person;
     }
     return SidebarIcon::dashboard;
@@ -138,7 +138,7 @@ void paintSidebarIcon(QPainter &painter, SidebarIcon icon, const QRectF &rect, c
 
 QIcon sidebarIcon(SidebarIcon icon, const QColor &color, int size)
 {
-    return paintedIcon(size, [icon, color](QPainter &painter, qreal s) {
+    return ui::paintedIcon(size, [icon, color](QPainter &painter, qreal s) {
         paintSidebarIcon(painter, icon, QRectF(0, 0, s, s), color);
     });
 }

@@ -1,7 +1,7 @@
 // Line icons of the sidebar and its account footer, painted in any colour and size.
 #pragma once
 
-#include "app/frame/app_enums.h"
+#include "app/ui/app_enums.h"
 
 #include <QColor>
 #include <QIcon>
@@ -14,7 +14,7 @@ namespace kestrin::frame {
 enum class SidebarIcon { dashboard, chat, business, factCheck, wallet, person, switchSpace, logout, more };
 
 // workbench dashboard, message chat bubble, business case, approval fact check, finance wallet, mine person.
-SidebarIcon sectionIcon(AppShellTab tab);
+SidebarIcon sectionIcon(ui::AppShellTab tab);
 
 void paintSidebarIcon(QPainter &painter, SidebarIcon icon, const QRectF &rect, const QColor &color);
 QIcon sidebarIcon(SidebarIcon icon, const QColor &color, int size);

@@ -32,7 +32,7 @@ QColor blend(const QColor &from, const QColor &to, qreal t)
 
 }  // namespace
 
-SidebarNavItem::SidebarNavItem(AppShellTab section, QWidget *parent)
+SidebarNavItem::SidebarNavItem(ui::AppShellTab section, QWidget *parent)
     : QAbstractButton(parent),
       m_section(section),
       m_label(new QLabel(sectionLabel(section), this)),

@@ -1,7 +1,7 @@
 // One entry of the sidebar: icon, label (expanded only) and the unread badge on the icon.
 #pragma once
 
-#include "app/frame/app_enums.h"
+#include "app/ui/app_enums.h"
 
 #include <QAbstractButton>
 
@@ -17,9 +17,9 @@ class SidebarNavItem : public QAbstractButton {
     Q_OBJECT
 public:
     // View key "desktop-sidebar-item-<section>"; its badge "desktop-sidebar-badge".
-    explicit SidebarNavItem(AppShellTab section, QWidget *parent = nullptr);
+    explicit SidebarNavItem(ui::AppShellTab section, QWidget *parent = nullptr);
 
-    AppShellTab section() const { return m_section; }
+    ui::AppShellTab section() const { return m_section; }
     void setExpanded(bool expanded);
     bool isExpanded() const { return m_expanded; }
     // The background change animates unless animate is false.
@@ -45,7 +45,7 @@ private:
     void updateLabelStyle();
     void layoutChildren();
 
-    AppShellTab m_section;
+    ui::AppShellTab m_section;
     bool m_expanded = true;
     bool m_selected = false;
     int m_badgeCount = 0;

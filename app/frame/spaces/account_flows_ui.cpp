@@ -2,7 +2,7 @@
 
 #include "app/backend/app_errors.h"
 #include "app/backend/session_store.h"
-#include "app/frame/controls/snack_bar.h"
+#include "app/ui/controls/snack_bar.h"
 #include "app/frame/spaces/logout_confirm_dialog.h"
 #include "app/frame/spaces/space_picker_dialog.h"
 
@@ -20,7 +20,7 @@ QCoro::Task<> chooseAndSwitchSpace(QWidget *frame, std::shared_ptr<backend::Sess
     const QString currentId = user ? user->currentOrgId : QString();
     const QString userName = user ? user->name.trimmed() : QString();
     if (candidates.isEmpty()) {
-        showSnackText(frame, QStringLiteral("当前没有可切换的空间"));
+        ui::showSnackText(frame, QStringLiteral("当前没有可切换的空间"));
         co_return;
     }
     const std::optional<QString> chosen = co_await pickSpace(frame, candidates, currentId, userName);
@@ -35,7 +35,7 @@ QCoro::Task<> chooseAndSwitchSpace(QWidget *frame, std::shared_ptr<backend::Sess
         failure = std::current_exception();
     }
     if (failure && guard)
-        showSnackText(guard, QStringLiteral("空间切换失败：") + backend::errorTextForm(failure));
+        ui::showSnackText(guard, QStringLiteral("空间切换失败：") + backend::errorTextForm(failure));
 }
 
 QCoro::Task<> confirmLogout(QWidget *frame, std::shared_ptr<backend::SessionStore> store)

@@ -1,7 +1,7 @@
 #include "app/frame/spaces/logout_confirm_dialog.h"
 
-#include "app/frame/controls/dialog_end.h"
-#include "app/frame/theme/theme.h"
+#include "app/ui/controls/dialog_end.h"
+#include "app/ui/theme/theme.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -20,22 +20,22 @@ LogoutConfirmDialog::LogoutConfirmDialog(QWidget *parent) : QDialog(parent)
     column->setContentsMargins(24, 22, 24, 18);
     column->setSpacing(14);
     auto *title = new QLabel(QStringLiteral("退出登录"), this);
-    applyTextStyle(title, TextRole::titleLarge);
+    applyTextStyle(title, ui::TextRole::titleLarge);
     column->addWidget(title);
     auto *text = new QLabel(QStringLiteral("确定要退出当前账号吗？"), this);
     text->setObjectName(QStringLiteral("desktop-logout-dialog-text"));
-    applyTextStyle(text, TextRole::bodyMedium);
+    applyTextStyle(text, ui::TextRole::bodyMedium);
     column->addWidget(text);
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(8);
     buttons->addStretch(1);
     auto *cancel = new QPushButton(QStringLiteral("取消"), this);
     cancel->setObjectName(QStringLiteral("desktop-logout-cancel"));
-    setButtonKind(cancel, ButtonKind::text);
+    setButtonKind(cancel, ui::ButtonKind::text);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     auto *confirm = new QPushButton(QStringLiteral("退出"), this);
     confirm->setObjectName(QStringLiteral("desktop-logout-confirm"));
-    setButtonKind(confirm, ButtonKind::filled);
+    setButtonKind(confirm, ui::ButtonKind::filled);
     connect(confirm, &QPushButton::clicked, this, &QDialog::accept);
     buttons->addWidget(cancel);
     buttons->addWidget(confirm);
@@ -48,7 +48,7 @@ QCoro::Task<bool> confirmLogoutDialog(QWidget *parent)
     QPointer<LogoutConfirmDialog> dialog = new LogoutConfirmDialog(parent ? parent->window() : nullptr);
     // Deleted here rather than on close: the awaited signal is delivered queued to the dialog.
     dialog->open();
-    const int result = co_await dialogEnd(dialog.data());
+    const int result = co_await ui::dialogEnd(dialog.data());
     if (dialog)
         dialog->deleteLater();
     co_return result == QDialog::Accepted;

@@ -1,11 +1,11 @@
 #include "app/frame/spaces/space_picker_dialog.h"
 
 #include "app/backend/session_store.h"
-#include "app/frame/controls/dialog_end.h"
+#include "app/ui/controls/dialog_end.h"
 #include "app/frame/mine/account_icons.h"
 #include "app/frame/shell/space_display.h"
-#include "app/frame/theme/theme.h"
-#include "app/frame/theme/theme_colors.h"
+#include "app/ui/theme/theme.h"
+#include "app/ui/theme/theme_colors.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -90,7 +90,7 @@ protected:
         if (!m_hover)
             return;
         QPainter p(this);
-        p.fillRect(rect(), QColor::fromRgb(colors::kHoverFill));
+        p.fillRect(rect(), QColor::fromRgb(ui::colors::kHoverFill));
     }
 
 private:
@@ -128,7 +128,7 @@ SpacePickerDialog::SpacePickerDialog(const QList<backend::UserSpace> &candidates
     column->setSpacing(12);
     auto *title = new QLabel(QStringLiteral("切换空间"), this);
     title->setObjectName(QStringLiteral("desktop-space-picker-title"));
-    applyTextStyle(title, TextRole::titleLarge);
+    applyTextStyle(title, ui::TextRole::titleLarge);
     column->addWidget(title);
 
     auto *list = new QWidget;
@@ -170,7 +170,7 @@ SpacePickerDialog::SpacePickerDialog(const QList<backend::UserSpace> &candidates
     buttons->addStretch(1);
     auto *cancel = new QPushButton(QStringLiteral("取消"), this);
     cancel->setObjectName(QStringLiteral("desktop-space-picker-cancel"));
-    setButtonKind(cancel, ButtonKind::text);
+    setButtonKind(cancel, ui::ButtonKind::text);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     buttons->addWidget(cancel);
     column->addLayout(buttons);
@@ -182,7 +182,7 @@ QCoro::Task<std::optional<QString>> pickSpace(QWidget *parent, QList<backend::Us
     QPointer<SpacePickerDialog> dialog = new SpacePickerDialog(candidates, currentId, userName, parent ? parent->window() : nullptr);
     // Deleted here rather than on close: the awaited signal is delivered queued to the dialog.
     dialog->open();
-    const int result = co_await dialogEnd(dialog.data());
+    const int result = co_await ui::dialogEnd(dialog.data());
     if (!dialog)
         co_return std::nullopt;
     const std::optional<QString> chosen = result == QDialog::Accepted ? dialog->chosenId() : std::nullopt;

@@ -5,8 +5,8 @@
 #include "app/desktop/update/pending_update_launch.h"
 #include "app/frame/root/desktop_app_host.h"
 #include "app/frame/startup/database_folder.h"
-#include "app/frame/startup/media_cache_pruner.h"
-#include "app/frame/theme/theme.h"
+#include "app/backend/files/media_cache_pruner.h"
+#include "app/ui/theme/theme.h"
 #include "channel/engine.h"
 
 #include <QApplication>
@@ -34,7 +34,7 @@ void prepareUiBinding()
     else
         qWarning().noquote() << "qtbase_zh_CN translations not found; the toolkit's own texts stay in English";
     if (auto *app = qobject_cast<QApplication *>(QCoreApplication::instance()))
-        applyTheme(*app);
+        ui::applyTheme(*app);
 }
 
 void runApplicationMain(channel::Engine *engine)
@@ -55,7 +55,7 @@ void runApplicationMain(channel::Engine *engine, const RootAppConfig &config)
     auto &integration = desktop::DesktopIntegration::instance();
     integration.bindEngine(engine);
     integration.initializeDesktopChannel();  // the result is not needed here
-    pruneMessageMediaCache();                // runs in the background
+    backend::pruneMessageMediaCache();              // runs in the background
     engine->setRootView(new DesktopAppHost(config));
 }
 

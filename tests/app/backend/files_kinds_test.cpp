@@ -13,7 +13,7 @@
 #include <gtest/gtest.h>
 
 using namespace kestrin::backend;
-using Kind = kestrin::frame::MessageAttachmentPreviewKind;
+using Kind = kestrin::ui::MessageAttachmentPreviewKind;
 
 namespace {
 

@@ -2,7 +2,7 @@
 // checks, failure texts, the remembered account, automatic login and the agreement check.
 #include "app/backend/login/login_page.h"
 #include "app/backend/login/login_service.h"
-#include "app/backend/login/login_view_factory.h"
+#include "app/frame/root/login_view_factory.h"
 #include "app/backend/login/remembered_account.h"
 #include "app/backend/login/login_controls.h"
 #include "app/frame/root/privacy_consent.h"
@@ -345,7 +345,7 @@ TEST(LoginAgreementTest, AgreementCheckRecordsAndClearsTheConsent)
     kestrin::frame::RootAppConfig config;
     auto storage = std::make_shared<kestrin::fakes::MemorySecureStorage>();
     config.secureStorage = [storage] { return storage; };
-    config.loginView = createLoginView;
+    config.loginView = kestrin::frame::createLoginView;
     kestrin::frame::RootApp root(config);
     root.resize(1280, 900);
     root.show();

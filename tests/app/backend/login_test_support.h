@@ -3,7 +3,7 @@
 #pragma once
 
 #include "app/backend/session_store.h"
-#include "app/frame/theme/theme.h"
+#include "app/ui/theme/theme.h"
 #include "fakes/fake_http_server.h"
 #include "fakes/memory_secure_storage.h"
 #include "fakes/wait_for_task.h"
@@ -81,7 +81,7 @@ inline void applyAppTheme()
 {
     static bool applied = false;
     if (!applied) {
-        frame::applyTheme(*qApp);
+        ui::applyTheme(*qApp);
         applied = true;
     }
 }

@@ -1,13 +1,13 @@
 // The mine page: profile texts, the services that fit the account, the settings entries, the
 // callbacks and the two width rules.
-#include "app/frame/mine/client_version.h"
+#include "app/backend/client_version.h"
 #include "app/frame/mine/me_page.h"
 #include "app/frame/mine/me_profile_card.h"
 #include "app/frame/mine/mine_section_page.h"
 #include "app/frame/notification_settings/notification_settings_page.h"
 
 #include "frame_test_support.h"
-#include "app/frame/theme/theme.h"
+#include "app/ui/theme/theme.h"
 #include "fakes/wait_for_task.h"
 
 #include <QDialog>
@@ -29,7 +29,7 @@ backend::SignedInUser enterpriseUser()
     user.account = QStringLiteral(" zhangsan ");
     user.currentOrgId = QStringLiteral("100");
     user.spaceType = QStringLiteral("STANDARD");
-    user.role = UserRole::finance;
+    user.role = backend::UserRole::finance;
     return user;
 }
 
@@ -55,7 +55,7 @@ bool has(const QWidget &root, const QString &key)
 
 class MinePageTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { applyTheme(*qApp); }
+    static void SetUpTestSuite() { ui::applyTheme(*qApp); }
 };
 
 TEST_F(MinePageTest, EnterpriseUserWithoutPayrollPermission)
@@ -81,9 +81,9 @@ TEST_F(MinePageTest, RoleLabelTable)
     user.roleNames = {QStringLiteral("A"), QStringLiteral("B")};
     EXPECT_EQ(meRoleLabel(user), "A、B");
     user.roleNames.clear();
-    user.role = UserRole::boss;
+    user.role = backend::UserRole::boss;
     EXPECT_EQ(meRoleLabel(user), "企业管理者");
-    user.role = UserRole::employee;
+    user.role = backend::UserRole::employee;
     EXPECT_EQ(meRoleLabel(user), "普通员工");
     backend::SignedInUser personal = personalUser();
     personal.roleNames = {QStringLiteral("A")};
@@ -165,8 +165,8 @@ TEST_F(MinePageTest, WidthRules)
 
 TEST_F(MinePageTest, VersionTextWithAndWithoutBuildNumber)
 {
-    EXPECT_EQ(clientVersionText(QStringLiteral("1.0.0"), QStringLiteral("1")), "1.0.0 (1)");
-    EXPECT_EQ(clientVersionText(QStringLiteral("1.0.0"), QStringLiteral(" ")), "1.0.0");
+    EXPECT_EQ(backend::clientVersionText(QStringLiteral("1.0.0"), QStringLiteral("1")), "1.0.0 (1)");
+    EXPECT_EQ(backend::clientVersionText(QStringLiteral("1.0.0"), QStringLiteral(" ")), "1.0.0");
 }
 
 TEST_F(MinePageTest, RendersOffscreen)

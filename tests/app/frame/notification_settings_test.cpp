@@ -4,7 +4,7 @@
 #include "app/frame/notification_settings/notification_settings_page.h"
 
 #include "frame_test_support.h"
-#include "app/frame/theme/theme.h"
+#include "app/ui/theme/theme.h"
 #include "fakes/wait_for_task.h"
 
 #include <QCoroTimer>
@@ -19,20 +19,20 @@ using kestrin::fakes::waitForTask;
 // A service of a platform that needs permission; each read or request waits for release().
 class ScriptedPermissionService : public NotificationPermissionService {
 public:
-    NotificationPermissionStatus readAnswer = NotificationPermissionStatus::denied;
-    NotificationPermissionStatus requestAnswer = NotificationPermissionStatus::denied;
+    ui::NotificationPermissionStatus readAnswer = ui::NotificationPermissionStatus::denied;
+    ui::NotificationPermissionStatus requestAnswer = ui::NotificationPermissionStatus::denied;
     int reads = 0;
     int requests = 0;
     int settingsOpened = 0;
     bool hold = false;
 
-    QCoro::Task<NotificationPermissionStatus> readNotificationPermission() override
+    QCoro::Task<ui::NotificationPermissionStatus> readNotificationPermission() override
     {
         ++reads;
         co_await waitForRelease();
         co_return readAnswer;
     }
-    QCoro::Task<NotificationPermissionStatus> requestNotificationPermission() override
+    QCoro::Task<ui::NotificationPermissionStatus> requestNotificationPermission() override
     {
         ++requests;
         co_await waitForRelease();
@@ -59,7 +59,7 @@ QString labelOf(const QWidget &page, const char *key)
 
 class NotificationSettingsTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { applyTheme(*qApp); }
+    static void SetUpTestSuite() { ui::applyTheme(*qApp); }
     IsolatedSettings settings;
 };
 
@@ -69,7 +69,7 @@ TEST_F(NotificationSettingsTest, ThisPlatformReadsOnAndOffersNoButton)
     page.resize(620, 620);
     page.show();
     ASSERT_TRUE(QTest::qWaitFor([&page] { return !page.loading(); }, 3000));
-    EXPECT_EQ(page.status(), NotificationPermissionStatus::notRequired);
+    EXPECT_EQ(page.status(), ui::NotificationPermissionStatus::notRequired);
     EXPECT_EQ(labelOf(page, "desktop-notification-status-chip"), "已开启");
     EXPECT_TRUE(labelOf(page, "desktop-notification-status-text").startsWith(QStringLiteral("系统通知权限已开启。")));
     EXPECT_TRUE(page.findChild<QPushButton *>(QStringLiteral("desktop-notification-status-action"))->isHidden());
@@ -101,7 +101,7 @@ TEST_F(NotificationSettingsTest, PressingTwiceQuicklyStartsOneRequest)
     page.show();
     ASSERT_TRUE(QTest::qWaitFor([&page] { return !page.loading(); }, 3000));
     service->hold = true;
-    service->requestAnswer = NotificationPermissionStatus::denied;
+    service->requestAnswer = ui::NotificationPermissionStatus::denied;
     auto *action = page.findChild<QPushButton *>(QStringLiteral("desktop-notification-status-action"));
     const QImage bell = action->icon().pixmap(18, 18).toImage();
     QTest::mouseClick(action, Qt::LeftButton);
@@ -123,7 +123,7 @@ TEST_F(NotificationSettingsTest, PressingTwiceQuicklyStartsOneRequest)
 TEST_F(NotificationSettingsTest, PermanentlyDeniedOpensTheSettingsInstead)
 {
     auto service = std::make_shared<ScriptedPermissionService>();
-    service->readAnswer = NotificationPermissionStatus::permanentlyDenied;
+    service->readAnswer = ui::NotificationPermissionStatus::permanentlyDenied;
     NotificationSettingsPage page(service);
     page.show();
     ASSERT_TRUE(QTest::qWaitFor([&page] { return !page.loading(); }, 3000));
@@ -137,7 +137,7 @@ TEST_F(NotificationSettingsTest, PermanentlyDeniedOpensTheSettingsInstead)
 TEST_F(NotificationSettingsTest, RequestEndingPermanentlyDeniedOffersTheSettingsUntilActedOn)
 {
     auto service = std::make_shared<ScriptedPermissionService>();
-    service->requestAnswer = NotificationPermissionStatus::permanentlyDenied;
+    service->requestAnswer = ui::NotificationPermissionStatus::permanentlyDenied;
     NotificationSettingsPage page(service);
     page.resize(620, 620);
     page.show();
@@ -158,10 +158,10 @@ TEST_F(NotificationSettingsTest, RequestEndingPermanentlyDeniedOffersTheSettings
 
 TEST_F(NotificationSettingsTest, PresentationTable)
 {
-    EXPECT_EQ(notificationStatusPresentation(NotificationPermissionStatus::granted).label, "已开启");
-    EXPECT_EQ(notificationStatusPresentation(NotificationPermissionStatus::permanentlyDenied).label, "系统已关闭");
-    EXPECT_EQ(notificationStatusPresentation(NotificationPermissionStatus::unavailable).label, "状态不可用");
-    EXPECT_TRUE(notificationStatusPresentation(NotificationPermissionStatus::unavailable).actionLabel.isEmpty());
+    EXPECT_EQ(notificationStatusPresentation(ui::NotificationPermissionStatus::granted).label, "已开启");
+    EXPECT_EQ(notificationStatusPresentation(ui::NotificationPermissionStatus::permanentlyDenied).label, "系统已关闭");
+    EXPECT_EQ(notificationStatusPresentation(ui::NotificationPermissionStatus::unavailable).label, "状态不可用");
+    EXPECT_TRUE(notificationStatusPresentation(ui::NotificationPermissionStatus::unavailable).actionLabel.isEmpty());
     EXPECT_EQ(notificationStatusPresentation(std::nullopt).label, "读取中");
 }
 
@@ -176,7 +176,7 @@ TEST_F(NotificationSettingsTest, ReturningToTheClientReadsAgainAndRequestRecords
 
     EXPECT_FALSE(QSettings().value(QString::fromLatin1(kNotificationPromptHandledKey)).toBool());
     EXPECT_EQ(waitForTask(platformNotificationPermissionService()->requestNotificationPermission()),
-              NotificationPermissionStatus::notRequired);
+              ui::NotificationPermissionStatus::notRequired);
     EXPECT_TRUE(QSettings().value(QString::fromLatin1(kNotificationPromptHandledKey)).toBool());
 }
 

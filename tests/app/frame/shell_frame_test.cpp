@@ -3,7 +3,7 @@
 #include "frame_test_support.h"
 #include "fakes/wait_for_task.h"
 
-#include "app/frame/controls/page_header_bar.h"
+#include "app/ui/controls/page_header_bar.h"
 #include "app/frame/shell/approval_centre_handle.h"
 #include "app/frame/shell/int_notifier.h"
 #include "app/frame/shell/shell_content_area.h"
@@ -68,7 +68,7 @@ TEST_F(ShellFrameTest, EnterpriseUserGetsSixSectionsAndEveryPageStaysAlive)
     EXPECT_EQ(currentPageKey(), "desktop-section-page-workbench");
     EXPECT_TRUE(entry("workbench")->isSelected());
 
-    QPointer<QWidget> workbench = shell->sectionPage(AppShellTab::workbench);
+    QPointer<QWidget> workbench = shell->sectionPage(ui::AppShellTab::workbench);
     for (const QString &section : sections) {
         click(section);
         EXPECT_EQ(currentPageKey(), "desktop-section-page-" + section);
@@ -79,7 +79,7 @@ TEST_F(ShellFrameTest, EnterpriseUserGetsSixSectionsAndEveryPageStaysAlive)
             EXPECT_NE(page->findChild<QWidget *>(QStringLiteral("desktop-me-page")), nullptr);
             continue;
         }
-        auto *header = page->findChild<PageHeaderBar *>();
+        auto *header = page->findChild<ui::PageHeaderBar *>();
         ASSERT_NE(header, nullptr);
         EXPECT_EQ(header->titleLabel()->text(), labels[sections.indexOf(section)]);
     }
@@ -100,12 +100,12 @@ TEST_F(ShellFrameTest, PersonalSpaceShowsThreeSectionsAndFallsBackToWorkbench)
     QCoro::waitFor(shell->store().switchSpace(QStringLiteral("200")));
 
     EXPECT_EQ(shell->shownSections(),
-              (QList<AppShellTab>{AppShellTab::workbench, AppShellTab::message, AppShellTab::mine}));
+              (QList<ui::AppShellTab>{ui::AppShellTab::workbench, ui::AppShellTab::message, ui::AppShellTab::mine}));
     EXPECT_EQ(shell->sidebar()->findChildren<SidebarNavItem *>().size(), 3);
     EXPECT_EQ(entry("finance"), nullptr);
     EXPECT_EQ(currentPageKey(), "desktop-section-page-workbench");
     EXPECT_TRUE(entry("workbench")->isSelected());
-    EXPECT_EQ(shell->currentSection(), AppShellTab::finance);
+    EXPECT_EQ(shell->currentSection(), ui::AppShellTab::finance);
     EXPECT_EQ(shell->currentSpaceName(), "个人空间");
     EXPECT_EQ(shell->sidebar()->footer()->spaceName(), "个人空间");
 
@@ -231,7 +231,7 @@ TEST_F(ShellFrameTest, ChoosingTheSectionAgainClosesItsSubPage)
     startEnterprise();
     AppShell *shell = app.shell();
     click("mine");
-    QPointer<QWidget> workbench = shell->sectionPage(AppShellTab::workbench);
+    QPointer<QWidget> workbench = shell->sectionPage(ui::AppShellTab::workbench);
     shell->openMyPayroll();
     EXPECT_EQ(currentPageKey(), "desktop-section-page-payroll");
     // The chronicle belongs to a personal space only.
@@ -270,7 +270,7 @@ TEST_F(ShellFrameTest, ChronicleReplacesTheWorkbenchInAPersonalSpace)
     shell->openMyPayroll();  // enterprise only
     EXPECT_FALSE(shell->payrollOpen());
     shell->openChronicle();
-    EXPECT_EQ(shell->currentSection(), AppShellTab::workbench);
+    EXPECT_EQ(shell->currentSection(), ui::AppShellTab::workbench);
     EXPECT_EQ(currentPageKey(), "desktop-section-page-chronicle");
     EXPECT_TRUE(entry("workbench")->isSelected());
     click("workbench");
@@ -300,7 +300,7 @@ TEST_F(ShellFrameTest, ClickedNotificationOpensTheMessageSection)
     messaging::ImConnectionService::instance().publishEvent(event);
 
     app.host->callApp("notificationClicked");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return shell->currentSection() == AppShellTab::message; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shell->currentSection() == ui::AppShellTab::message; }, 2000));
     EXPECT_EQ(currentPageKey(), "desktop-section-page-message");
     const auto request = desktop::DesktopIntegration::instance().pendingNotificationTap();
     ASSERT_TRUE(request.has_value());
@@ -346,7 +346,7 @@ TEST_F(ShellFrameTest, NotificationOfAnEndedSessionOpensNothingInTheNext)
     store.applyLoginResult(enterpriseBootstrap(), QStringLiteral("lisi"), app.backend.baseUrl());
     ASSERT_TRUE(app.waitForShell());
     QTest::qWait(100);
-    EXPECT_EQ(app.shell()->currentSection(), AppShellTab::workbench);
+    EXPECT_EQ(app.shell()->currentSection(), ui::AppShellTab::workbench);
     EXPECT_EQ(currentPageKey(), "desktop-section-page-workbench");
 }
 
@@ -506,7 +506,7 @@ public:
     using QWidget::QWidget;
     void openStartWorkspace() override { calls << QStringLiteral("start"); }
     void showApprovalList() override { calls << QStringLiteral("list"); }
-    QCoro::Task<> openApprovalItem(ApprovalBucket bucket, std::optional<qint64> instanceId,
+    QCoro::Task<> openApprovalItem(ui::ApprovalBucket bucket, std::optional<qint64> instanceId,
                                    std::optional<qint64> taskId) override
     {
         calls << QStringLiteral("item %1 %2 %3")
@@ -522,13 +522,13 @@ TEST_F(ShellFrameTest, ApprovalCallbacksReachTheCentreAfterTheSwitch)
 {
     startEnterprise();
     AppShell *shell = app.shell();
-    auto *centre = new RecordingApprovalCentre(shell->sectionPage(AppShellTab::approval));
+    auto *centre = new RecordingApprovalCentre(shell->sectionPage(ui::AppShellTab::approval));
 
     click("mine");
     shell->openMyPayroll();
-    auto task = shell->openApprovalFromNotification(ApprovalBucket::cc, 7, 9);
+    auto task = shell->openApprovalFromNotification(ui::ApprovalBucket::cc, 7, 9);
     // The section changes at once, the centre is asked only after the next frame.
-    EXPECT_EQ(shell->displayedSection(), AppShellTab::approval);
+    EXPECT_EQ(shell->displayedSection(), ui::AppShellTab::approval);
     EXPECT_FALSE(shell->payrollOpen());
     EXPECT_TRUE(centre->calls.isEmpty());
     fakes::waitForTask(std::move(task));
@@ -544,11 +544,11 @@ TEST_F(ShellFrameTest, ApprovalCallbacksReachTheCentreAfterTheSwitch)
     // A personal space has no approval centre: the calls change nothing beyond the section.
     app.backend.envelope("POST", QStringLiteral("/userCenter/organization/switch"), personalBootstrap());
     QCoro::waitFor(shell->store().switchSpace(QStringLiteral("200")));
-    fakes::waitForTask(shell->openApprovalFromNotification(ApprovalBucket::todo, std::nullopt, 3));
+    fakes::waitForTask(shell->openApprovalFromNotification(ui::ApprovalBucket::todo, std::nullopt, 3));
     shell->showStartApprovalWorkspace();
     QTest::qWait(50);
     EXPECT_EQ(currentPageKey(), "desktop-section-page-workbench");
-    EXPECT_EQ(shell->sectionPage(AppShellTab::approval), nullptr);
+    EXPECT_EQ(shell->sectionPage(ui::AppShellTab::approval), nullptr);
 }
 
 TEST_F(ShellFrameTest, UpdateBannerSlotTakesNoSpaceUntilFilled)

@@ -48,14 +48,14 @@ TEST(ShellSpacesTest, SectionsByIdentityAndTheDisplayedOne)
     enterprise.spaceType = QStringLiteral("STANDARD");
     backend::SignedInUser personal;
     personal.spaceType = QStringLiteral("PERSONAL");
-    const QList<AppShellTab> three{AppShellTab::workbench, AppShellTab::message, AppShellTab::mine};
+    const QList<ui::AppShellTab> three{ui::AppShellTab::workbench, ui::AppShellTab::message, ui::AppShellTab::mine};
     EXPECT_EQ(shownSections(personal), three);
     EXPECT_EQ(shownSections(enterprise).size(), 6);
-    EXPECT_EQ(shownSections(enterprise).first(), AppShellTab::workbench);
-    EXPECT_EQ(shownSections(enterprise).last(), AppShellTab::mine);
-    EXPECT_EQ(displayedSection(AppShellTab::finance, three), AppShellTab::workbench);
-    EXPECT_EQ(displayedSection(AppShellTab::mine, three), AppShellTab::mine);
-    EXPECT_EQ(displayedSection(AppShellTab::finance, shownSections(enterprise)), AppShellTab::finance);
+    EXPECT_EQ(shownSections(enterprise).first(), ui::AppShellTab::workbench);
+    EXPECT_EQ(shownSections(enterprise).last(), ui::AppShellTab::mine);
+    EXPECT_EQ(displayedSection(ui::AppShellTab::finance, three), ui::AppShellTab::workbench);
+    EXPECT_EQ(displayedSection(ui::AppShellTab::mine, three), ui::AppShellTab::mine);
+    EXPECT_EQ(displayedSection(ui::AppShellTab::finance, shownSections(enterprise)), ui::AppShellTab::finance);
 }
 
 }  // namespace

@@ -1,13 +1,13 @@
 // The space switch and logout flows as the user sees them, and the round trip from the login page
 // into the frame, out through the logout confirmation and back to the login page.
 #include "app/backend/login/login_page.h"
-#include "app/backend/login/login_view_factory.h"
+#include "app/frame/root/login_view_factory.h"
 #include "app/frame/spaces/account_flows_ui.h"
 #include "app/frame/spaces/logout_confirm_dialog.h"
 #include "app/frame/spaces/space_picker_dialog.h"
 
 #include "frame_test_support.h"
-#include "app/frame/theme/theme.h"
+#include "app/ui/theme/theme.h"
 #include "fakes/wait_for_task.h"
 
 #include <QLabel>
@@ -53,7 +53,7 @@ TEST(SpacePickerTest, CandidatesPutPersonalSpacesFirst)
 
 class SpacesFlowTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { applyTheme(*qApp); }
+    static void SetUpTestSuite() { ui::applyTheme(*qApp); }
 
     void SetUp() override
     {
@@ -169,7 +169,7 @@ TEST_F(SpacesFlowTest, LoginFrameLogoutLoginRoundTrip)
     backend.envelope("DELETE", QStringLiteral("/auth/logout"), nullptr);
     RootAppConfig config;
     config.secureStorage = [this] { return storage; };
-    config.loginView = backend::createLoginView;
+    config.loginView = createLoginView;
     RootApp root(config);
     root.resize(1280, 900);
     root.show();

@@ -8,9 +8,9 @@
 #include "app/backend/files/views/preview_icons.h"
 #include "app/backend/files/views/preview_parts.h"
 #include "app/backend/files/views/preview_style.h"
-#include "app/frame/controls/painted_icons.h"
-#include "app/frame/controls/snack_bar.h"
-#include "app/frame/theme/theme.h"
+#include "app/ui/icons/painted_icons.h"
+#include "app/ui/controls/snack_bar.h"
+#include "app/ui/theme/theme.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -77,7 +77,7 @@ AttachmentPreviewShell::AttachmentPreviewShell(AttachmentPreviewFile file, bool 
         auto *back = new QToolButton(header);
         back->setObjectName(QStringLiteral("message-attachment-preview-back"));
         back->setToolTip(QStringLiteral("返回"));
-        back->setIcon(previewGlyphIcon(PreviewGlyph::back, QColor::fromRgb(frame::colors::kTextPrimary), 22));
+        back->setIcon(previewGlyphIcon(PreviewGlyph::back, QColor::fromRgb(ui::colors::kTextPrimary), 22));
         back->setIconSize(QSize(22, 22));
         back->setFixedSize(40, 40);
         connect(back, &QToolButton::clicked, this, &AttachmentPreviewShell::closeRequested);
@@ -129,7 +129,7 @@ AttachmentPreviewShell::AttachmentPreviewShell(AttachmentPreviewFile file, bool 
         auto *close = new QToolButton(header);
         close->setObjectName(QStringLiteral("message-attachment-preview-close"));
         close->setToolTip(QStringLiteral("关闭"));
-        close->setIcon(frame::closeIcon(QColor::fromRgb(frame::colors::kTextSecondary), 20));
+        close->setIcon(ui::closeIcon(QColor::fromRgb(ui::colors::kTextSecondary), 20));
         close->setIconSize(QSize(20, 20));
         close->setFixedSize(40, 40);
         connect(close, &QToolButton::clicked, this, &AttachmentPreviewShell::closeRequested);
@@ -148,10 +148,10 @@ AttachmentPreviewShell::AttachmentPreviewShell(AttachmentPreviewFile file, bool 
         buttons->setSpacing(12);
         auto *save = new QPushButton(QStringLiteral("另存为"), footer);
         save->setObjectName(QStringLiteral("message-attachment-preview-footer-save"));
-        frame::setButtonKind(save, frame::ButtonKind::outlined);
+        ui::setButtonKind(save, ui::ButtonKind::outlined);
         auto *open = new QPushButton(QStringLiteral("打开"), footer);
         open->setObjectName(QStringLiteral("message-attachment-preview-footer-open"));
-        frame::setButtonKind(open, frame::ButtonKind::filled);
+        ui::setButtonKind(open, ui::ButtonKind::filled);
         wireSave(save);
         wireOpen(open);
         buttons->addWidget(save, 1);
@@ -192,9 +192,9 @@ QCoro::Task<> AttachmentPreviewShell::saveAttachmentAs()
     if (!self)
         co_return;
     if (failure)
-        frame::showSnackText(this, failureText(failure, QStringLiteral("文件保存失败")));
+        ui::showSnackText(this, failureText(failure, QStringLiteral("文件保存失败")));
     else if (saved)
-        frame::showSnackText(this, QStringLiteral("文件已保存"));
+        ui::showSnackText(this, QStringLiteral("文件已保存"));
     setBusy(false);
 }
 
@@ -214,7 +214,7 @@ QCoro::Task<> AttachmentPreviewShell::openAttachmentWithSystem()
     if (!self)
         co_return;
     if (failure)
-        frame::showSnackText(this, failureText(failure, QStringLiteral("文件打开失败")));
+        ui::showSnackText(this, failureText(failure, QStringLiteral("文件打开失败")));
     setBusy(false);
 }
 

@@ -1,13 +1,13 @@
 #include "app/backend/files/views/preview_icons.h"
 
-#include "app/frame/controls/painted_icons.h"
+#include "app/ui/icons/painted_icons.h"
 
 #include <QPainter>
 #include <QPainterPath>
 
 namespace kestrin::backend {
 
-using kestrin::frame::MessageAttachmentPreviewKind;
+using kestrin::ui::MessageAttachmentPreviewKind;
 
 namespace {
 
@@ -131,7 +131,7 @@ void paintKind(QPainter &p, MessageAttachmentPreviewKind kind, const QColor &col
 
 QIcon previewGlyphIcon(PreviewGlyph glyph, const QColor &color, int size)
 {
-    return frame::paintedIcon(size, [glyph, color](QPainter &p, qreal s) {
+    return ui::paintedIcon(size, [glyph, color](QPainter &p, qreal s) {
         p.scale(s / 24.0, s / 24.0);
         paintGlyph(p, glyph, color);
     });
@@ -139,7 +139,7 @@ QIcon previewGlyphIcon(PreviewGlyph glyph, const QColor &color, int size)
 
 QPixmap previewKindPixmap(MessageAttachmentPreviewKind kind, const QColor &color, int size, qreal devicePixelRatio)
 {
-    return frame::paintedPixmap(size, devicePixelRatio, [kind, color](QPainter &p, qreal s) {
+    return ui::paintedPixmap(size, devicePixelRatio, [kind, color](QPainter &p, qreal s) {
         p.setRenderHint(QPainter::TextAntialiasing);
         p.scale(s / 24.0, s / 24.0);
         paintKind(p, kind, color);

@@ -1,7 +1,7 @@
 #pragma once
 // Line icons of the attachment preview, painted in a given colour.
 
-#include "app/frame/app_enums.h"
+#include "app/ui/app_enums.h"
 
 #include <QColor>
 #include <QIcon>
@@ -13,7 +13,7 @@ enum class PreviewGlyph { openInNew, save, back, refresh, error };
 
 QIcon previewGlyphIcon(PreviewGlyph glyph, const QColor &color, int size);
 // The kind's icon of the file card (PDF, text, article, zip folder, file, blocked shield).
-QPixmap previewKindPixmap(kestrin::frame::MessageAttachmentPreviewKind kind, const QColor &color, int size,
+QPixmap previewKindPixmap(kestrin::ui::MessageAttachmentPreviewKind kind, const QColor &color, int size,
                           qreal devicePixelRatio = 1.0);
 
 }  // namespace kestrin::backend

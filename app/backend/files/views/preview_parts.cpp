@@ -4,7 +4,7 @@
 #include "app/backend/files/file_size_text.h"
 #include "app/backend/files/views/preview_icons.h"
 #include "app/backend/files/views/preview_style.h"
-#include "app/frame/theme/theme.h"
+#include "app/ui/theme/theme.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -24,7 +24,7 @@ QAbstractButton *makePreviewHeaderAction(PreviewGlyph glyph, const QString &labe
 {
     if (asDialog) {
         auto *button = new QPushButton(label, parent);
-        frame::setButtonKind(button, frame::ButtonKind::text);
+        ui::setButtonKind(button, ui::ButtonKind::text);
         button->setIcon(previewGlyphIcon(glyph, QColor::fromRgb(ps::kHeaderActionText), ps::kHeaderActionIcon));
         button->setIconSize(QSize(ps::kHeaderActionIcon, ps::kHeaderActionIcon));
         button->setStyleSheet(QStringLiteral("QPushButton { color: #475467; font-size: 12px; }"));
@@ -128,7 +128,7 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         const QRgb color = previewKindColor(m_kind);
         p.setPen(Qt::NoPen);
-        p.setBrush(frame::colors::withOpacity(color, 0.10));
+        p.setBrush(ui::colors::withOpacity(color, 0.10));
         p.drawRoundedRect(QRectF(rect()), 18, 18);
         const QPixmap icon = previewKindPixmap(m_kind, QColor::fromRgb(color), ps::kCardIcon, devicePixelRatioF());
         p.drawPixmap((width() - ps::kCardIcon) / 2, (height() - ps::kCardIcon) / 2, icon);
@@ -209,8 +209,8 @@ PreviewErrorView::PreviewErrorView(const QString &message, std::function<void()>
     column->addSpacing(14);
     auto *reload = new QPushButton(QStringLiteral("重新加载"), this);
     reload->setObjectName(QStringLiteral("message-preview-error-retry"));
-    frame::setButtonKind(reload, frame::ButtonKind::outlined);
-    reload->setIcon(previewGlyphIcon(PreviewGlyph::refresh, QColor::fromRgb(frame::colors::kPrimary), 18));
+    ui::setButtonKind(reload, ui::ButtonKind::outlined);
+    reload->setIcon(previewGlyphIcon(PreviewGlyph::refresh, QColor::fromRgb(ui::colors::kPrimary), 18));
     connect(reload, &QPushButton::clicked, this, [retry = std::move(retry)] {
         if (retry)
             retry();

@@ -1,13 +1,13 @@
 #pragma once
 // Sizes and colours of the attachment preview. Colours the theme names come from theme_colors.h.
 
-#include "app/frame/theme/theme_colors.h"
+#include "app/ui/theme/theme_colors.h"
 
 namespace kestrin::backend::preview_style {
 
 inline constexpr QRgb kShellBackground = 0xFFF4F5F7;
 inline constexpr QRgb kHeaderBackground = 0xFFFFFFFF;
-inline constexpr QRgb kHeaderBorder = frame::colors::kOutlineVariant;
+inline constexpr QRgb kHeaderBorder = ui::colors::kOutlineVariant;
 inline constexpr int kHeaderHeightDialog = 58;
 inline constexpr int kHeaderHeightPage = 60;
 inline constexpr QRgb kHeaderActionText = 0xFF475467;

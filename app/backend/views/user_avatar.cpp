@@ -1,0 +1,217 @@
+#include "app/backend/views/user_avatar.h"
+
+#include "app/backend/api_url.h"
+#include "app/ui/theme/theme.h"
+#include "app/ui/theme/theme_colors.h"
+
+#include <QCoreApplication>
+#include <QImage>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmapCache>
+#include <QPointer>
+#include <QUrl>
+
+namespace kestrin::backend {
+
+namespace {
+
+constexpr int kTransferTimeoutMs = 30000;
+constexpr int kCachedImageEdge = 256;  // enough for the largest avatar at 2x
+
+QNetworkAccessManager *imageNetwork()
+{
+    static QPointer<QNetworkAccessManager> network;
+    if (!network) {
+        network = new QNetworkAccessManager(QCoreApplication::instance());
+        network->setTransferTimeout(kTransferTimeoutMs);
+    }
+    return network;
+}
+
+QString cacheKey(const QString &url) { return QStringLiteral("kestrin-avatar:") + url; }
+
+QPainterPath circle(const QRectF &r)
+{
+    QPainterPath path;
+    path.addEllipse(r);
+    return path;
+}
+
+class AvatarFallback : public QWidget {
+public:
+    AvatarFallback(QWidget *parent) : QWidget(parent)
+    {
+        setObjectName(QStringLiteral("desktop-user-avatar-fallback"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+    QString initial;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setRenderHint(QPainter::TextAntialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor::fromRgb(ui::colors::kPrimaryContainer));
+        p.drawEllipse(QRectF(rect()));
+        QFont font = ui::appTheme().baseFont;
+        font.setPixelSize(qMax(1, qRound(0.42 * width())));
+        font.setWeight(QFont::DemiBold);
+        p.setFont(font);
+        p.setPen(QColor::fromRgb(ui::colors::kPrimary));
+        p.drawText(rect(), Qt::AlignCenter, initial);
+    }
+};
+
+class AvatarImage : public QWidget {
+public:
+    AvatarImage(QWidget *parent) : QWidget(parent)
+    {
+        setObjectName(QStringLiteral("desktop-user-avatar-image"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+    QPixmap pixmap;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        if (pixmap.isNull())
+            return;
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        const QRectF target(rect());
+        p.setClipPath(circle(target));
+        // Cover: scale to fill the square, centre, crop the overflow.
+        const QSizeF source = pixmap.deviceIndependentSize();
+        const qreal scale = qMax(target.width() / source.width(), target.height() / source.height());
+        const QSizeF drawn = source * scale;
+        const QRectF dest(target.center().x() - drawn.width() / 2, target.center().y() - drawn.height() / 2,
+                          drawn.width(), drawn.height());
+        p.drawPixmap(dest, pixmap, QRectF(QPointF(0, 0), pixmap.size()));
+    }
+};
+
+}  // namespace
+
+UserAvatar::UserAvatar(const QString &name, const QString &imageUrl, int size, QWidget *parent)
+    : QWidget(parent), m_size(size)
+{
+    setFixedSize(size, size);
+    auto *fallback = new AvatarFallback(this);
+    fallback->setGeometry(0, 0, size, size);
+    m_fallback = fallback;
+    auto *image = new AvatarImage(this);
+    image->setGeometry(0, 0, size, size);
+    image->hide();
+    m_image = image;
+    setName(name);
+    setImageUrl(imageUrl);
+}
+
+UserAvatar::~UserAvatar()
+{
+    if (m_reply) {
+        m_reply->disconnect(this);
+        m_reply->abort();
+        m_reply->deleteLater();
+    }
+}
+
+QString UserAvatar::initialFor(const QString &name)
+{
+    const QString trimmed = name.trimmed();
+    if (trimmed.isEmpty())
+        return QStringLiteral("用");
+    if (trimmed.size() >= 2 && trimmed.at(0).isHighSurrogate() && trimmed.at(1).isLowSurrogate())
+        return trimmed.left(2);
+    return trimmed.left(1);
+}
+
+void UserAvatar::setName(const QString &name)
+{
+    m_name = name;
+    static_cast<AvatarFallback *>(m_fallback)->initial = initialFor(name);
+    m_fallback->update();
+}
+
+bool UserAvatar::showsImage() const { return m_image->isVisibleTo(this); }
+
+void UserAvatar::setImageUrl(const QString &imageUrl)
+{
+    QString resolved = imageUrl.trimmed();
+    if (!resolved.isEmpty())
+        resolved = resolveResourceUrl(resolved).trimmed();
+    if (resolved == m_resolvedUrl && (showsImage() || m_reply))
+        return;
+    m_resolvedUrl = resolved;
+    if (m_reply) {
+        m_reply->disconnect(this);
+        m_reply->abort();
+        m_reply = nullptr;
+    }
+    showPlaceholder();
+    if (!m_resolvedUrl.isEmpty())
+        startLoad();
+}
+
+void UserAvatar::showPlaceholder()
+{
+    m_image->hide();
+    static_cast<AvatarImage *>(m_image)->pixmap = QPixmap();
+    m_fallback->show();
+}
+
+void UserAvatar::startLoad()
+{
+    QPixmap cached;
+    if (QPixmapCache::find(cacheKey(m_resolvedUrl), &cached)) {
+        static_cast<AvatarImage *>(m_image)->pixmap = cached;
+        m_fallback->hide();
+        m_image->show();
+        Q_EMIT imageStateChanged();
+        return;
+    }
+    const QUrl url(m_resolvedUrl, QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {
+        Q_EMIT imageStateChanged();  // stays on the placeholder
+        return;
+    }
+    QNetworkRequest request(url);
+    m_reply = imageNetwork()->get(request);
+    QNetworkReply *reply = m_reply;
+    connect(reply, &QNetworkReply::finished, this, [this, reply] { onReplyFinished(reply); });
+}
+
+void UserAvatar::onReplyFinished(QNetworkReply *reply)
+{
+    reply->deleteLater();
+    if (reply != m_reply)
+        return;
+    m_reply = nullptr;
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    QImage image;
+    if (reply->error() == QNetworkReply::NoError && status >= 200 && status < 300)
+        image.loadFromData(reply->readAll());
+    if (image.isNull()) {
+        Q_EMIT imageStateChanged();
+        return;
+    }
+    if (image.width() > kCachedImageEdge || image.height() > kCachedImageEdge)
+        image = image.scaled(kCachedImageEdge, kCachedImageEdge, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+    const QPixmap pixmap = QPixmap::fromImage(image);
+    QPixmapCache::insert(cacheKey(m_resolvedUrl), pixmap);
+    static_cast<AvatarImage *>(m_image)->pixmap = pixmap;
+    m_fallback->hide();
+    m_image->show();
+    m_image->update();
+    Q_EMIT imageStateChanged();
+}
+
+}  // namespace kestrin::backend

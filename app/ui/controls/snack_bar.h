@@ -1,0 +1,28 @@
+// One-line floating notice at the bottom centre of a window.
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+class QWidget;
+
+namespace kestrin::ui {
+
+inline constexpr int kSnackBarDefaultMs = 4000;
+
+// Shows text in a snack bar over anchor's window for ms milliseconds; a new snack bar on the same
+// window replaces the one shown. A null anchor (a page already gone) shows nothing.
+// The snack bar carries the view key "desktop-snack-bar", its text "desktop-snack-bar-text".
+void showSnackText(QWidget *anchor, const QString &text, int ms = kSnackBarDefaultMs);
+
+struct SnackAction {
+    QString label;
+    std::function<void()> run;
+};
+
+// A snack bar with an action button (view key "desktop-snack-bar-action"). It stays until the user
+// presses the action (which runs it) or dismisses the bar by clicking it, or another replaces it.
+void showSnackAction(QWidget *anchor, const QString &text, SnackAction action);
+
+}  // namespace kestrin::ui

@@ -1,0 +1,16 @@
+// The one text form of a money amount in yuan: "-", comma groups of three, two decimals.
+#pragma once
+
+#include <QString>
+
+namespace kestrin::ui {
+
+class Money;
+
+// Rounds the exact binary value of value half-up to two decimals (0.125 -> 0.13, 2.675 -> 2.67);
+// the sign comes from the unrounded value (-0.004 -> -0.00); both zeros give 0.00.
+// Not defined for non-finite values or magnitudes of 10^21 and more (a plain text is returned).
+QString formatAmount(double value);
+QString formatAmount(const Money &value);
+
+}  // namespace kestrin::ui

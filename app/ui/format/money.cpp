@@ -1,0 +1,282 @@
+#include "app/ui/format/money.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cmath>
+#include <limits>
+#include <string>
+
+namespace kestrin::ui {
+
+namespace {
+
+using i128 = __int128;
+using u128 = unsigned __int128;
+
+constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
+constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
+constexpr int kMaxExponentDigits = 6;
+
+// A decimal text split into its digits (leading zeros removed) and a power of ten:
+// value = sign * digits * 10^exponent.
+struct DecimalText {
+    bool negative = false;
+    std::string digits;
+    long exponent = 0;
+};
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+std::optional<DecimalText> splitDecimal(std::string_view text)
+{
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t' || text.front() == '\n' || text.front() == '\r'))
+        text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\n' || text.back() == '\r'))
+        text.remove_suffix(1);
+    DecimalText d;
+    std::size_t i = 0;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+        d.negative = text[i++] == '-';
+    bool anyDigit = false;
+    while (i < text.size() && isDigit(text[i])) {
+        d.digits += text[i++];
+        anyDigit = true;
+    }
+    if (i < text.size() && text[i] == '.') {
+        ++i;
+        while (i < text.size() && isDigit(text[i])) {
+            d.digits += text[i++];
+            --d.exponent;
+            anyDigit = true;
+        }
+    }
+    if (!anyDigit)
+        return std::nullopt;
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        ++i;
+        bool negativeExponent = false;
+        if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+            negativeExponent = text[i++] == '-';
+        long e = 0;
+        int count = 0;
+        while (i < text.size() && isDigit(text[i])) {
+            if (++count > kMaxExponentDigits)
+                return std::nullopt;
+            e = e * 10 + (text[i++] - '0');
+        }
+        if (count == 0)
+            return std::nullopt;
+        d.exponent += negativeExponent ? -e : e;
+    }
+    if (i != text.size())
+        return std::nullopt;
+    const auto firstNonZero = d.digits.find_first_not_of('0');
+    d.digits = firstNonZero == std::string::npos ? std::string() : d.digits.substr(firstNonZero);
+    return d;
+}
+
+std::optional<u128> digitsValue(std::string_view digits)
+{
+    if (digits.size() > 38)
+        return std::nullopt;
+    u128 value = 0;
+    for (char c : digits)
+        value = value * 10 + u128(c - '0');
+    return value;
+}
+
+// Rounds digits * 10^exponent to an integer (exponent may be negative).
+std::optional<u128> roundToInteger(const std::string &digits, long exponent, Rounding rounding)
+{
+    if (digits.empty())
+        return u128(0);
+    if (exponent >= 0) {
+        if (long(digits.size()) + exponent > 38)
+            return std::nullopt;
+        return digitsValue(digits + std::string(std::size_t(exponent), '0'));
+    }
+    const std::size_t drop = std::size_t(-exponent);
+    const std::string kept = drop >= digits.size() ? std::string() : digits.substr(0, digits.size() - drop);
+    const std::string dropped =
+        drop > digits.size() ? std::string(drop - digits.size(), '0') + digits : digits.substr(digits.size() - drop);
+    auto value = digitsValue(kept);
+    if (!value)
+        return std::nullopt;
+    const char first = dropped.empty() ? '0' : dropped.front();
+    const bool restZero = dropped.size() <= 1 || dropped.find_first_not_of('0', 1) == std::string::npos;
+    bool up = false;
+    switch (rounding) {
+    case Rounding::halfUp:
+        up = first >= '5';
+        break;
+    case Rounding::halfEven:
+        up = first > '5' || (first == '5' && (!restZero || (*value % 2) == 1));
+        break;
+    case Rounding::towardZero:
+        break;
+    }
+    return *value + (up ? 1 : 0);
+}
+
+std::optional<std::int64_t> signedCents(bool negative, u128 magnitude)
+{
+    if (negative) {
+        if (magnitude > u128(kMax) + 1)
+            return std::nullopt;
+        return magnitude == u128(kMax) + 1 ? kMin : -std::int64_t(magnitude);
+    }
+    if (magnitude > u128(kMax))
+        return std::nullopt;
+    return std::int64_t(magnitude);
+}
+
+// Rounds numerator / 10^scale to an integer.
+i128 divideRounded(i128 numerator, int scale, Rounding rounding)
+{
+    if (scale == 0)
+        return numerator;
+    i128 divisor = 1;
+    for (int i = 0; i < scale; ++i)
+        divisor *= 10;
+    const bool negative = numerator < 0;
+    const u128 magnitude = negative ? u128(-(numerator + 1)) + 1 : u128(numerator);
+    u128 quotient = magnitude / u128(divisor);
+    const u128 remainder = magnitude % u128(divisor);
+    const u128 twice = remainder * 2;
+    bool up = false;
+    switch (rounding) {
+    case Rounding::halfUp:
+        up = twice >= u128(divisor);
+        break;
+    case Rounding::halfEven:
+        up = twice > u128(divisor) || (twice == u128(divisor) && quotient % 2 == 1);
+        break;
+    case Rounding::towardZero:
+        break;
+    }
+    quotient += up ? 1 : 0;
+    return negative ? -i128(quotient) : i128(quotient);
+}
+
+std::int64_t checked(i128 value)
+{
+    if (value > i128(kMax) || value < i128(kMin))
+        throw MoneyOverflow();
+    return std::int64_t(value);
+}
+
+// The shortest decimal text of a JSON number (for floats the round-trip text nlohmann writes).
+std::optional<std::string> numberText(const nlohmann::ordered_json &value)
+{
+    if (value.is_number_float()) {
+        if (!std::isfinite(value.get<double>()))
+            return std::nullopt;
+        return value.dump();
+    }
+    if (value.is_number())
+        return value.dump();
+    if (value.is_string())
+        return value.get<std::string>();
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<Quantity> Quantity::parse(std::string_view text)
+{
+    auto d = splitDecimal(text);
+    if (!d)
+        return std::nullopt;
+    // Trailing zeros of the fraction carry no value.
+    while (d->exponent < 0 && !d->digits.empty() && d->digits.back() == '0') {
+        d->digits.pop_back();
+        ++d->exponent;
+    }
+    if (d->digits.empty())
+        return Quantity{0, 0};
+    if (d->exponent < -18)
+        return std::nullopt;
+    const auto magnitude = roundToInteger(d->digits, d->exponent > 0 ? d->exponent : 0, Rounding::towardZero);
+    if (!magnitude)
+        return std::nullopt;
+    const auto units = signedCents(d->negative, *magnitude);
+    if (!units)
+        return std::nullopt;
+    return Quantity{*units, d->exponent < 0 ? int(-d->exponent) : 0};
+}
+
+std::optional<Quantity> Quantity::fromJson(const nlohmann::ordered_json &value)
+{
+    const auto text = numberText(value);
+    return text ? parse(*text) : std::nullopt;
+}
+
+Money Money::fromYuan(std::int64_t yuan) { return Money(checked(i128(yuan) * kCentsPerYuan)); }
+
+std::optional<Money> Money::parse(std::string_view text, Rounding rounding)
+{
+    const auto d = splitDecimal(text);
+    if (!d)
+        return std::nullopt;
+    const auto magnitude = roundToInteger(d->digits, d->exponent + kScale, rounding);
+    if (!magnitude)
+        return std::nullopt;
+    const auto cents = signedCents(d->negative, *magnitude);
+    if (!cents)
+        return std::nullopt;
+    return Money(*cents);
+}
+
+std::optional<Money> Money::fromJson(const nlohmann::ordered_json &value, Rounding rounding)
+{
+    const auto text = numberText(value);
+    return text ? parse(*text, rounding) : std::nullopt;
+}
+
+std::string Money::toStdString() const
+{
+    const bool negative = m_cents < 0;
+    const u128 magnitude = negative ? u128(-(m_cents + 1)) + 1 : u128(m_cents);
+    const auto whole = static_cast<unsigned long long>(magnitude / 100);
+    const int fraction = int(magnitude % 100);
+    std::string text = negative ? "-" : "";
+    text += std::to_string(whole);
+    text += '.';
+    text += char('0' + fraction / 10);
+    text += char('0' + fraction % 10);
+    return text;
+}
+
+QString Money::toString() const { return QString::fromStdString(toStdString()); }
+
+nlohmann::ordered_json Money::toJson() const
+{
+    return nlohmann::ordered_json(double(m_cents) / double(kCentsPerYuan));
+}
+
+Money Money::operator+(Money other) const { return Money(checked(i128(m_cents) + other.m_cents)); }
+Money Money::operator-(Money other) const { return Money(checked(i128(m_cents) - other.m_cents)); }
+Money Money::operator-() const { return Money(checked(-i128(m_cents))); }
+
+Money &Money::operator+=(Money other)
+{
+    *this = *this + other;
+    return *this;
+}
+
+Money &Money::operator-=(Money other)
+{
+    *this = *this - other;
+    return *this;
+}
+
+Money Money::times(std::int64_t factor) const { return Money(checked(i128(m_cents) * factor)); }
+
+Money Money::times(const Quantity &quantity, Rounding rounding) const
+{
+    if (quantity.scale < 0 || quantity.scale > 18)
+        throw std::invalid_argument("quantity scale out of range");
+    return Money(checked(divideRounded(i128(m_cents) * quantity.units, quantity.scale, rounding)));
+}
+
+}  // namespace kestrin::ui

@@ -1,0 +1,83 @@
+// Fixed-point money in yuan with two decimals (whole cents in a 64-bit integer).
+// Read from JSON numbers or text by rounding the decimal text half-up; summed and multiplied
+// exactly; every operation that could leave the 64-bit range throws MoneyOverflow.
+#pragma once
+
+#include <nlohmann/json_fwd.hpp>
+
+#include <QString>
+
+#include <compare>
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string_view>
+
+namespace kestrin::ui {
+
+class MoneyOverflow : public std::overflow_error {
+public:
+    MoneyOverflow() : std::overflow_error("money value out of range") {}
+};
+
+enum class Rounding {
+    halfUp,      // ties away from zero (2.345 -> 2.35, -2.345 -> -2.35)
+    halfEven,    // ties to the even neighbour
+    towardZero,  // cut off
+};
+
+// A decimal quantity (count, rate, weight) as digits and a scale: 1.5 is {15, 1}.
+struct Quantity {
+    std::int64_t units = 0;
+    int scale = 0;  // 0..18
+
+    static std::optional<Quantity> parse(std::string_view text);
+    static std::optional<Quantity> fromJson(const nlohmann::ordered_json &value);
+    friend bool operator==(const Quantity &, const Quantity &) = default;
+};
+
+class Money {
+public:
+    static constexpr int kScale = 2;
+    static constexpr std::int64_t kCentsPerYuan = 100;
+
+    constexpr Money() = default;
+    static constexpr Money fromCents(std::int64_t cents) { return Money(cents); }
+    static Money fromYuan(std::int64_t yuan);  // throws MoneyOverflow
+
+    // Decimal text: optional sign, digits, optional fraction, optional exponent; surrounding
+    // blanks allowed. Rounded half-up to cents. Nothing for other text or out of range.
+    static std::optional<Money> parse(std::string_view text, Rounding rounding = Rounding::halfUp);
+    // A JSON number (integer, or a float read through its shortest decimal text) or decimal text.
+    // Nothing for null, booleans, objects, arrays, bad text or out of range.
+    static std::optional<Money> fromJson(const nlohmann::ordered_json &value,
+                                         Rounding rounding = Rounding::halfUp);
+
+    constexpr std::int64_t cents() const { return m_cents; }
+    constexpr bool isZero() const { return m_cents == 0; }
+    constexpr bool isNegative() const { return m_cents < 0; }
+    double toDouble() const { return double(m_cents) / double(kCentsPerYuan); }
+
+    // "-1234.50": sign, digits, two decimals, no grouping.
+    QString toString() const;
+    std::string toStdString() const;
+    nlohmann::ordered_json toJson() const;  // the decimal text as a JSON number
+
+    Money operator+(Money other) const;
+    Money operator-(Money other) const;
+    Money operator-() const;
+    Money &operator+=(Money other);
+    Money &operator-=(Money other);
+    Money times(std::int64_t factor) const;
+    // Exact product with the quantity, then rounded to cents as asked.
+    Money times(const Quantity &quantity, Rounding rounding) const;
+
+    friend constexpr auto operator<=>(const Money &, const Money &) = default;
+    friend constexpr bool operator==(const Money &, const Money &) = default;
+
+private:
+    constexpr explicit Money(std::int64_t cents) : m_cents(cents) {}
+    std::int64_t m_cents = 0;
+};
+
+}  // namespace kestrin::ui

@@ -1,0 +1,98 @@
+#include "app/ui/controls/snack_bar.h"
+#include "controls_test_support.h"
+
+#include <QLabel>
+#include <QPointer>
+#include <QTest>
+
+using namespace kestrin::ui;
+
+namespace {
+
+using SnackBarTest = test_support::ThemedTest;
+
+QList<QWidget *> snackBars(QWidget &window)
+{
+    return window.findChildren<QWidget *>(QStringLiteral("desktop-snack-bar"), Qt::FindDirectChildrenOnly);
+}
+
+TEST_F(SnackBarTest, ShowsAtTheBottomCentreAndGoesAway)
+{
+    QWidget window;
+    window.resize(800, 600);
+    auto *inner = new QWidget(&window);
+    inner->setGeometry(10, 10, 100, 100);
+    window.show();
+
+    showSnackText(inner, QStringLiteral("空间切换失败：网络异常"), 300);
+    QList<QWidget *> shown = snackBars(window);
+    ASSERT_EQ(shown.size(), 1);
+    QPointer<QWidget> bar = shown.first();
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_EQ(bar->findChild<QLabel *>(QStringLiteral("desktop-snack-bar-text"))->text(),
+              QStringLiteral("空间切换失败：网络异常"));
+    EXPECT_NEAR(bar->geometry().center().x(), 400, 1);
+    EXPECT_EQ(bar->geometry().bottom() + 1, 600 - 24);
+    EXPECT_EQ(bar->grab().toImage().pixelColor(4, bar->height() / 2), QColor::fromRgb(colors::kSnackBarBackground));
+
+    window.resize(1000, 700);  // follows its window
+    QCoreApplication::processEvents();
+    EXPECT_NEAR(bar->geometry().center().x(), 500, 1);
+    EXPECT_EQ(bar->geometry().bottom() + 1, 700 - 24);
+
+    EXPECT_TRUE(QTest::qWaitFor([&] { return bar.isNull(); }, 2000));
+}
+
+TEST_F(SnackBarTest, NewTextReplacesTheShownOne)
+{
+    QWidget window;
+    window.resize(600, 400);
+    window.show();
+    showSnackText(&window, QStringLiteral("第一条"));
+    QPointer<QWidget> first = snackBars(window).value(0);
+    showSnackText(&window, QStringLiteral("第二条"));
+    EXPECT_TRUE(first.isNull());
+    const QList<QWidget *> shown = snackBars(window);
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(shown.first()->findChild<QLabel *>()->text(), QStringLiteral("第二条"));
+    EXPECT_EQ(shown.first()->findChild<QLabel *>()->font().pixelSize(), 13);
+}
+
+TEST_F(SnackBarTest, StaysFourSecondsByDefaultAndWithAnActionUntilDismissed)
+{
+    QWidget window;
+    window.resize(600, 400);
+    window.show();
+    QWidget other;
+    other.resize(600, 400);
+    other.show();
+    showSnackText(&window, QStringLiteral("当前没有可切换的空间"));
+    int runs = 0;
+    showSnackAction(&other, QStringLiteral("通知权限未开启"), {QStringLiteral("去设置"), [&runs] { ++runs; }});
+    QPointer<QWidget> bar = snackBars(window).value(0);
+    QPointer<QWidget> actionBar = snackBars(other).value(0);
+    ASSERT_FALSE(bar.isNull());
+    ASSERT_FALSE(actionBar.isNull());
+    QTest::qWait(3700);
+    EXPECT_FALSE(bar.isNull());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return bar.isNull(); }, 1500));
+
+    // The action's bar outlives the plain one and goes when clicked beside its button, running nothing.
+    ASSERT_FALSE(actionBar.isNull());
+    QTest::mouseClick(actionBar, Qt::LeftButton, {}, QPoint(8, actionBar->height() / 2));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return actionBar.isNull(); }, 1000));
+    EXPECT_EQ(runs, 0);
+}
+
+TEST_F(SnackBarTest, GoneAnchorShowsNothing)
+{
+    QWidget window;
+    window.resize(600, 400);
+    window.show();
+    QPointer<QWidget> page = new QWidget(&window);
+    delete page.data();
+    showSnackText(page, QStringLiteral("不会出现"));
+    EXPECT_TRUE(snackBars(window).isEmpty());
+}
+
+}  // namespace

@@ -1,0 +1,145 @@
+#include "app/ui/format/money.h"
+
+#include <nlohmann/json.hpp>
+
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <optional>
+
+using kestrin::ui::Money;
+using kestrin::ui::MoneyOverflow;
+using kestrin::ui::Quantity;
+using kestrin::ui::Rounding;
+using json = nlohmann::ordered_json;
+
+namespace {
+
+constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
+
+TEST(Money, ParsesDecimalTextRoundingHalfUpToCents)
+{
+    struct Case {
+        const char *text;
+        std::optional<std::int64_t> cents;
+    };
+    const Case cases[] = {
+        {"0", 0},
+        {"12", 1200},
+        {"12.3", 1230},
+        {" 2.675 ", 268},  // decimal text, not its binary neighbour
+        {"1.005", 101},
+        {"-1.005", -101},  // ties away from zero
+        {"-0.004", 0},
+        {"+3.14159", 314},
+        {".5", 50},
+        {"5.", 500},
+        {"0.0049999", 0},
+        {"1e3", 100000},
+        {"1.5E-2", 2},
+        {"00012.50", 1250},
+        {"92233720368547758.07", kMax},
+        {"-92233720368547758.08", std::numeric_limits<std::int64_t>::min()},
+        {"92233720368547758.08", std::nullopt},
+        {"1e30", std::nullopt},
+        {"1e999999999", std::nullopt},
+        {"", std::nullopt},
+        {"-", std::nullopt},
+        {"1,234.00", std::nullopt},
+        {"12abc", std::nullopt},
+        {"1e", std::nullopt},
+        {"NaN", std::nullopt},
+    };
+    for (const auto &c : cases) {
+        const auto parsed = Money::parse(c.text);
+        ASSERT_EQ(parsed.has_value(), c.cents.has_value()) << c.text;
+        if (parsed)
+            EXPECT_EQ(parsed->cents(), *c.cents) << c.text;
+    }
+}
+
+TEST(Money, ReadsJsonNumbersThroughTheirDecimalText)
+{
+    EXPECT_EQ(Money::fromJson(json::parse("2.675"))->cents(), 268);
+    EXPECT_EQ(Money::fromJson(json::parse("0.1"))->cents(), 10);
+    EXPECT_EQ(Money::fromJson(json::parse("1234"))->cents(), 123400);
+    EXPECT_EQ(Money::fromJson(json::parse("-7"))->cents(), -700);
+    EXPECT_EQ(Money::fromJson(json(18446744073709551615ULL)), std::nullopt);
+    EXPECT_EQ(Money::fromJson(json("88.125"))->cents(), 8813);
+    EXPECT_EQ(Money::fromJson(json::parse("1.23e2"))->cents(), 12300);
+    EXPECT_EQ(Money::fromJson(json(nullptr)), std::nullopt);
+    EXPECT_EQ(Money::fromJson(json(true)), std::nullopt);
+    EXPECT_EQ(Money::fromJson(json::array()), std::nullopt);
+    EXPECT_EQ(Money::fromJson(json("一百")), std::nullopt);
+    EXPECT_EQ(Money::fromJson(json(std::numeric_limits<double>::infinity())), std::nullopt);
+}
+
+TEST(Money, SumsExactlyAndReportsOverflow)
+{
+    Money total;
+    for (int i = 0; i < 10; ++i)
+        total += *Money::parse("0.1");
+    EXPECT_EQ(total, Money::fromYuan(1));
+    EXPECT_EQ((*Money::parse("0.1") + *Money::parse("0.2")).toString(), QStringLiteral("0.30"));
+    EXPECT_EQ((Money::fromCents(5) - Money::fromCents(130)).toString(), QStringLiteral("-1.25"));
+    EXPECT_EQ(Money::fromCents(-1).toString(), QStringLiteral("-0.01"));
+    EXPECT_EQ(Money::fromCents(1999).times(3).cents(), 5997);
+
+    EXPECT_THROW(Money::fromCents(kMax) + Money::fromCents(1), MoneyOverflow);
+    EXPECT_THROW(Money::fromCents(std::numeric_limits<std::int64_t>::min()) - Money::fromCents(1), MoneyOverflow);
+    EXPECT_THROW(-Money::fromCents(std::numeric_limits<std::int64_t>::min()), MoneyOverflow);
+    EXPECT_THROW(Money::fromCents(kMax / 2 + 1).times(2), MoneyOverflow);
+    EXPECT_THROW(Money::fromYuan(kMax / 10), MoneyOverflow);
+}
+
+TEST(Money, MultipliesByAQuantityWithTheRoundingAsked)
+{
+    struct Case {
+        const char *price;
+        const char *quantity;
+        Rounding rounding;
+        std::int64_t cents;
+    };
+    const Case cases[] = {
+        {"0.25", "0.5", Rounding::halfUp, 13},
+        {"0.25", "0.5", Rounding::halfEven, 12},
+        {"0.25", "0.5", Rounding::towardZero, 12},
+        {"0.35", "0.5", Rounding::halfEven, 18},   // 17.5 -> even 18
+        {"-0.25", "0.5", Rounding::halfUp, -13},
+        {"-0.25", "0.5", Rounding::towardZero, -12},
+        {"19.99", "3", Rounding::halfUp, 5997},
+        {"10.00", "0.333", Rounding::halfUp, 333},
+        {"10.00", "0.3335", Rounding::halfUp, 334},  // 333.5 exactly
+        {"1.00", "-2.50", Rounding::halfUp, -250},
+    };
+    for (const auto &c : cases) {
+        const auto quantity = Quantity::parse(c.quantity);
+        ASSERT_TRUE(quantity) << c.quantity;
+        EXPECT_EQ(Money::parse(c.price)->times(*quantity, c.rounding).cents(), c.cents)
+            << c.price << " x " << c.quantity;
+    }
+    EXPECT_THROW(Money::fromCents(kMax).times(Quantity{2, 0}, Rounding::halfUp), MoneyOverflow);
+    EXPECT_EQ(Money::fromCents(kMax).times(Quantity{5, 1}, Rounding::halfUp).cents(), kMax / 2 + 1);
+}
+
+TEST(Money, QuantityKeepsItsDecimalsExactly)
+{
+    EXPECT_EQ(Quantity::parse("1.50"), (Quantity{15, 1}));
+    EXPECT_EQ(Quantity::parse("-0.125"), (Quantity{-125, 3}));
+    EXPECT_EQ(Quantity::parse("2e2"), (Quantity{200, 0}));
+    EXPECT_EQ(Quantity::parse("0.000"), (Quantity{0, 0}));
+    EXPECT_EQ(Quantity::fromJson(json::parse("0.1")), (Quantity{1, 1}));
+    EXPECT_EQ(Quantity::parse("0.0000000000000000001"), std::nullopt);  // 19 decimals
+    EXPECT_EQ(Quantity::parse("x"), std::nullopt);
+}
+
+TEST(Money, OrdersAndWritesText)
+{
+    EXPECT_LT(*Money::parse("-0.01"), Money());
+    EXPECT_GT(*Money::parse("10"), *Money::parse("9.99"));
+    EXPECT_EQ(Money::fromCents(123450).toString(), QStringLiteral("1234.50"));
+    EXPECT_EQ(Money::fromCents(std::numeric_limits<std::int64_t>::min()).toStdString(), "-92233720368547758.08");
+    EXPECT_EQ(Money::fromCents(123450).toJson().dump(), "1234.5");
+}
+
+}  // namespace

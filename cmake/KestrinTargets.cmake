@@ -39,6 +39,16 @@ target_link_libraries(kestrin_app_deps INTERFACE
 set(KESTRIN_PCH_HEADERS <QtCore> <QtGui> <QtWidgets> <QtNetwork> <QCoroTask> <nlohmann/json.hpp>
     <string> <vector> <memory> <functional> <optional>)
 
+set(KESTRIN_TEST_PCH_HEADERS ${KESTRIN_PCH_HEADERS} <gtest/gtest.h> <QtTest>)
+
+# One precompiled header for every layer of the application library (they compile with the same
+# flags), built once by this otherwise empty target.
+file(WRITE ${CMAKE_BINARY_DIR}/pch/app_pch.cpp "// Owner of the application library's precompiled header.\n")
+add_library(kestrin_app_pch OBJECT ${CMAKE_BINARY_DIR}/pch/app_pch.cpp)
+target_link_libraries(kestrin_app_pch PUBLIC kestrin_app_deps kestrin_channel)
+target_compile_options(kestrin_app_pch PRIVATE -fvisibility=default)
+target_precompile_headers(kestrin_app_pch PRIVATE ${KESTRIN_PCH_HEADERS})
+
 # One static library per layer of the application library (the folder of the calling CMakeLists),
 # seeing only its own folder and the layers it USES (their headers, not their objects); all of them
 # end up whole in libapp.so.
@@ -55,7 +65,7 @@ function(kestrin_app_layer name)
   target_link_libraries(${name}_headers INTERFACE kestrin_app_deps kestrin_channel ${ARG_USES})
   target_link_libraries(${name} PUBLIC ${name}_headers)
   target_compile_options(${name} PRIVATE -fvisibility=default)
-  target_precompile_headers(${name} PRIVATE ${KESTRIN_PCH_HEADERS})
+  target_precompile_headers(${name} REUSE_FROM kestrin_app_pch)
   set_property(GLOBAL APPEND PROPERTY KESTRIN_APP_LAYERS ${name})
 endfunction()
 
@@ -70,7 +80,11 @@ function(kestrin_test name)
   add_executable(${name} ${srcs})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} kestrin_test_main)
-  target_precompile_headers(${name} PRIVATE ${KESTRIN_PCH_HEADERS} <gtest/gtest.h> <QtTest>)
+  if("app" IN_LIST ARG_LIBS AND TARGET kestrin_test_pch)
+    target_precompile_headers(${name} REUSE_FROM kestrin_test_pch)
+  else()
+    target_precompile_headers(${name} PRIVATE ${KESTRIN_TEST_PCH_HEADERS})
+  endif()
   if(NOT ARG_LABEL)
     set(ARG_LABEL unit)
   endif()

@@ -12,12 +12,12 @@ namespace kestrin::frame {
 namespace {
 
 inline constexpr int kPanelSize = 620;
-inline constexpr int kRadius = 14;
+inline constexpr int kPanelRadius = 14;
 
 // The panel in a rounded white dialog that a click outside closes.
 ui::BarrierDialog *framePanelDialog(QWidget *parent, QWidget *panel)
 {
-    auto *dialog = new ui::BarrierDialog(parent, kRadius, QColor::fromRgb(ui::colors::kSurface), ui::OutsideClick::dismisses);
+    auto *dialog = new ui::BarrierDialog(parent, kPanelRadius, QColor::fromRgb(ui::colors::kSurface), ui::OutsideClick::dismisses);
     dialog->setObjectName(QStringLiteral("desktop-frame-panel-dialog"));
     auto *layout = new QVBoxLayout(dialog);
     layout->setContentsMargins(0, 0, 0, 0);

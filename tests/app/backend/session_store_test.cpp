@@ -25,7 +25,7 @@ using kestrin::fakes::MemorySecureStorage;
 
 namespace {
 
-Json loginData(const char *token = "tok-1", const char *currentOrgId = "org-2")
+Json sessionLoginData(const char *token = "tok-1", const char *currentOrgId = "org-2")
 {
     return Json::parse(QStringLiteral(R"({
         "token": "%1",
@@ -82,7 +82,7 @@ TEST_F(SessionStoreTest, StartsSignedOutOnTheDefaultServer)
 TEST_F(SessionStoreTest, LoginReplyFillsUserSpacesAndConnection)
 {
     QSignalSpy changed(store.get(), &SessionStore::changed);
-    store->applyLoginResult(loginData(), QStringLiteral("typed"), QStringLiteral("https://oa.example.com/harbor"));
+    store->applyLoginResult(sessionLoginData(), QStringLiteral("typed"), QStringLiteral("https://oa.example.com/harbor"));
 
     ASSERT_TRUE(store->user());
     const SignedInUser &user = *store->user();
@@ -106,7 +106,7 @@ TEST_F(SessionStoreTest, LoginReplyFillsUserSpacesAndConnection)
 
 TEST_F(SessionStoreTest, UnmatchedCurrentSpaceFallsBackToTheFirstOrgAndMissingFieldsToTheTypedAccount)
 {
-    store->applyLoginResult(loginData(), QStringLiteral("typed"), QStringLiteral("http://h/harbor"));
+    store->applyLoginResult(sessionLoginData(), QStringLiteral("typed"), QStringLiteral("http://h/harbor"));
     Json data = Json::parse(R"({"currentOrgId": "org-9", "userInfo": {"roleNames": "总经理, 出纳"},
         "orgList": [{"id": " ", "name": "空白", "spaceType": "STANDARD"}, {"id": "org-3", "name": "二"}]})");
     store->applyLoginResult(data, QStringLiteral("typed"), QStringLiteral("http://h/harbor"));
@@ -179,7 +179,7 @@ TEST_F(SessionStoreTest, SaveWritesTheRecordOnlyWithAUsableSessionAndStorageFail
     EXPECT_FALSE(waitForTask(store->saveSavedSession(true)));
     EXPECT_FALSE(storedRecord());
 
-    store->applyLoginResult(loginData(), QStringLiteral("typed"), QStringLiteral("http://h/harbor"));
+    store->applyLoginResult(sessionLoginData(), QStringLiteral("typed"), QStringLiteral("http://h/harbor"));
     EXPECT_TRUE(waitForTask(store->saveSavedSession(true)));
     EXPECT_TRUE(store->automaticLogin());
     EXPECT_EQ(storedRecord(), savedText("http://h/harbor", "tok-1", "org-2", "wangfang"));
@@ -198,7 +198,7 @@ TEST_F(SessionStoreTest, SaveWritesTheRecordOnlyWithAUsableSessionAndStorageFail
 TEST_F(SessionStoreTest, RestoreBootstrapsFromTheRecordAndRewritesIt)
 {
     backend.handle("GET", "/auth/bootstrap", [](const FakeRequest &) {
-        Json data = loginData();
+        Json data = sessionLoginData();
         data.erase("token");
         data["currentOrgId"] = "org-1";
         return FakeResponse::envelope(data);
@@ -221,7 +221,7 @@ TEST_F(SessionStoreTest, RestoreBootstrapsFromTheRecordAndRewritesIt)
 
 TEST_F(SessionStoreTest, RestoreDropsUnusableRecordsWithoutARequest)
 {
-    backend.envelope("GET", "/auth/bootstrap", loginData());
+    backend.envelope("GET", "/auth/bootstrap", sessionLoginData());
     const QStringList unusable = {savedText(backend.baseUrl(), "  ", "", "a"), QStringLiteral("not json"),
                                   QStringLiteral("[1,2]"), QStringLiteral("null")};
     for (const QString &text : unusable) {
@@ -275,10 +275,10 @@ TEST_F(SessionStoreTest, RestoreKeepsTheRecordOnNetworkFailureAndDeletesItWhenEx
 
 TEST_F(SessionStoreTest, SwitchSpacePostsTheIdAndRefreshesTheRecord)
 {
-    store->applyLoginResult(loginData(), QStringLiteral("typed"), backend.baseUrl());
+    store->applyLoginResult(sessionLoginData(), QStringLiteral("typed"), backend.baseUrl());
     ASSERT_TRUE(waitForTask(store->saveSavedSession(true)));
     backend.handle("POST", "/userCenter/organization/switch", [](const FakeRequest &) {
-        return FakeResponse::envelope(loginData("tok-2", "org-1"));
+        return FakeResponse::envelope(sessionLoginData("tok-2", "org-1"));
     });
     QSignalSpy changed(store.get(), &SessionStore::changed);
 
@@ -311,7 +311,7 @@ TEST_F(SessionStoreTest, SwitchSpaceRefusesBlankIdsSignedOutStoresAndPassesServe
         return QString();
     };
     EXPECT_EQ(stateMessage(exceptionOf(store->switchSpace(QStringLiteral("org-1")))), QStringLiteral("当前未登录"));
-    store->applyLoginResult(loginData(), QStringLiteral("typed"), backend.baseUrl());
+    store->applyLoginResult(sessionLoginData(), QStringLiteral("typed"), backend.baseUrl());
     EXPECT_EQ(stateMessage(exceptionOf(store->switchSpace(QStringLiteral("  ")))), QStringLiteral("请选择要切换的空间"));
 
     backend.respond("POST", "/userCenter/organization/switch", FakeResponse::json({{"code", 1}, {"msg", "无权切换"}}));
@@ -323,7 +323,7 @@ TEST_F(SessionStoreTest, SwitchSpaceRefusesBlankIdsSignedOutStoresAndPassesServe
 
 TEST_F(SessionStoreTest, LogoutClearsEverythingEvenWhenTheServerFails)
 {
-    store->applyLoginResult(loginData(), QStringLiteral("typed"), backend.baseUrl());
+    store->applyLoginResult(sessionLoginData(), QStringLiteral("typed"), backend.baseUrl());
     ASSERT_TRUE(waitForTask(store->saveSavedSession(true)));
     backend.respond("DELETE", "/auth/logout", FakeResponse::text("down", 502));
     QSignalSpy changed(store.get(), &SessionStore::changed);
@@ -348,7 +348,7 @@ TEST_F(SessionStoreTest, LogoutClearsEverythingEvenWhenTheServerFails)
 
 TEST_F(SessionStoreTest, RacingExpiryClearsTheSessionOnce)
 {
-    store->applyLoginResult(loginData(), QStringLiteral("typed"), backend.baseUrl());
+    store->applyLoginResult(sessionLoginData(), QStringLiteral("typed"), backend.baseUrl());
     ASSERT_TRUE(waitForTask(store->saveSavedSession(true)));
     ExpiryHandlerScope scope([this] { return store->handleAuthExpired(); });
     backend.respond("GET", "/secure", FakeResponse::json({{"msg", "expired"}}, 401));
@@ -368,16 +368,16 @@ TEST_F(SessionStoreTest, RacingExpiryClearsTheSessionOnce)
 
 TEST_F(SessionStoreTest, SessionClientFactoryFollowsTheConnection)
 {
-    store->applyLoginResult(loginData(" ", "  "), QStringLiteral("typed"), QStringLiteral("  http://h/harbor "));
+    store->applyLoginResult(sessionLoginData(" ", "  "), QStringLiteral("typed"), QStringLiteral("  http://h/harbor "));
     ApiClientPtr client = createSessionApiClient(*store);
     ASSERT_TRUE(client);
     EXPECT_EQ(client->baseUrl(), QStringLiteral("  http://h/harbor "));
     EXPECT_FALSE(client->token());
     EXPECT_FALSE(client->tenantId());
 
-    store->applyLoginResult(loginData(" tok ", "org-2"), QStringLiteral("typed"), QStringLiteral("   "));
+    store->applyLoginResult(sessionLoginData(" tok ", "org-2"), QStringLiteral("typed"), QStringLiteral("   "));
     EXPECT_FALSE(createSessionApiClient(*store));
-    store->applyLoginResult(loginData(" tok ", "org-2"), QStringLiteral("typed"), QStringLiteral("http://h"));
+    store->applyLoginResult(sessionLoginData(" tok ", "org-2"), QStringLiteral("typed"), QStringLiteral("http://h"));
     EXPECT_EQ(createSessionApiClient(*store)->token(), QStringLiteral(" tok "));
 }
 
@@ -386,7 +386,7 @@ TEST(PlatformSecureStorage, WithoutASecretServiceTheSessionIsNotRememberedNorWri
     if (!qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
         GTEST_SKIP() << "a session bus is present; this covers the machine without a secret service";
     SessionStore store(createPlatformSecureStorage());
-    store.applyLoginResult(loginData("clear-text-probe-token"), QStringLiteral("wangfang"),
+    store.applyLoginResult(sessionLoginData("clear-text-probe-token"), QStringLiteral("wangfang"),
                            QStringLiteral("http://127.0.0.1:9/harbor"));
 
     EXPECT_FALSE(waitForTask(store.saveSavedSession(true)));

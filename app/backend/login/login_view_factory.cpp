@@ -22,7 +22,7 @@ QWidget *createLoginView(frame::RootApp &root)
 {
     QPointer<frame::RootApp> guard = &root;
     return new LoginPage(root.sharedSessionStore(), root.privacyAccepted(),
-                         [guard](bool accepted) { return recordConsent(guard, accepted); });
+                         [guard](bool accepted) { return recordConsent(guard, accepted); }, AppEnvironment::ofBuild());
 }
 
 void openAgreementFromRoot(frame::RootApp &root, const QString &type)

@@ -176,21 +176,16 @@ HeaderList requestHeaders(const ApiClient &client)
     return headers;
 }
 
-std::optional<int> readResponseCode(const Json &decoded)
+std::optional<qint64> readResponseCode(const Json &decoded)
 {
     if (!decoded.is_object())
         return std::nullopt;
     const auto it = decoded.find("code");
     if (it == decoded.end() || it->is_null())
         return std::nullopt;
-    std::optional<qint64> code;
     if (it->is_number_integer() || it->is_number_unsigned())
-        code = readIntValue(*it);
-    else
-        code = parseIntegerLiteral(jsonTextForm(*it).value_or(QString()));
-    if (!code || *code < std::numeric_limits<int>::min() || *code > std::numeric_limits<int>::max())
-        return std::nullopt;
-    return int(*code);
+        return readIntValue(*it);
+    return parseIntegerLiteral(jsonTextForm(*it).value_or(QString()));
 }
 
 QString readResponseMessage(const Json &decoded, const QString &text)

@@ -124,7 +124,8 @@ HeaderList clientIdentityHeaders();
 
 // The envelope check of a reply.
 Json parseApiResponse(int status, const QString &text);
-std::optional<int> readResponseCode(const Json &decoded);
+// The reply's "code" as a 64-bit integer; none when it is missing, null or no integer.
+std::optional<qint64> readResponseCode(const Json &decoded);
 QString readResponseMessage(const Json &decoded, const QString &text);
 // Returns the value when it is a JSON object, else throws ApiException "接口返回格式不正确".
 Json requireJsonMap(Json value);

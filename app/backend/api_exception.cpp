@@ -8,7 +8,7 @@ namespace kestrin::backend {
 
 namespace {
 
-QString optionalText(std::optional<int> value)
+QString optionalText(std::optional<qint64> value)
 {
     return value ? QString::number(*value) : QStringLiteral("null");
 }
@@ -38,7 +38,7 @@ QCoro::Task<> runExpiryHandler(AuthExpiredHandler handler)
 
 } // namespace
 
-ApiException::ApiException(QString message, std::optional<int> responseCode, std::optional<int> statusCode,
+ApiException::ApiException(QString message, std::optional<qint64> responseCode, std::optional<int> statusCode,
                            bool retryable)
     : m_message(std::move(message))
     , m_responseCode(responseCode)
@@ -55,12 +55,12 @@ QString ApiException::textForm() const
         + m_message + QLatin1Char(')');
 }
 
-bool isAuthExpiryCode(std::optional<int> statusCode, std::optional<int> responseCode)
+bool isAuthExpiryCode(std::optional<int> statusCode, std::optional<qint64> responseCode)
 {
     return statusCode == 401 || responseCode == 40001 || responseCode == 40002;
 }
 
-ApiException newApiException(const QString &message, std::optional<int> responseCode,
+ApiException newApiException(const QString &message, std::optional<qint64> responseCode,
                              std::optional<int> statusCode, bool retryable)
 {
     ApiException error(message, responseCode, statusCode, retryable);

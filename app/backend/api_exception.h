@@ -16,12 +16,12 @@ class ApiException : public std::exception
 {
 public:
     // Plain construction never fires the expiry rule; newApiException does.
-    explicit ApiException(QString message, std::optional<int> responseCode = std::nullopt,
+    explicit ApiException(QString message, std::optional<qint64> responseCode = std::nullopt,
                           std::optional<int> statusCode = std::nullopt, bool retryable = false);
 
     const QString &message() const { return m_message; }
     std::optional<int> statusCode() const { return m_statusCode; }
-    std::optional<int> responseCode() const { return m_responseCode; }
+    std::optional<qint64> responseCode() const { return m_responseCode; }
     bool retryable() const { return m_retryable; }
 
     // "ApiException(statusCode: 401, responseCode: null, message: ...)"
@@ -30,18 +30,18 @@ public:
 
 private:
     QString m_message;
-    std::optional<int> m_responseCode;
+    std::optional<qint64> m_responseCode;
     std::optional<int> m_statusCode;
     bool m_retryable;
     std::string m_what;
 };
 
 // Makes the error and, for HTTP 401 or code 40001 / 40002, starts the session-expiry handling.
-ApiException newApiException(const QString &message, std::optional<int> responseCode = std::nullopt,
+ApiException newApiException(const QString &message, std::optional<qint64> responseCode = std::nullopt,
                              std::optional<int> statusCode = std::nullopt, bool retryable = false);
 
 // True for HTTP 401 or response code 40001 / 40002.
-bool isAuthExpiryCode(std::optional<int> statusCode, std::optional<int> responseCode);
+bool isAuthExpiryCode(std::optional<int> statusCode, std::optional<qint64> responseCode);
 
 // The process-wide session-expiry handler (the root registers the session store's handleAuthExpired).
 using AuthExpiredHandler = std::function<QCoro::Task<>()>;

@@ -2,6 +2,8 @@
 // Server addresses: the default backend, normalising a typed address, and turning backend file
 // addresses into ones this machine can fetch.
 
+#include "app/backend/app_environment.h"
+
 #include <QString>
 
 #include <optional>
@@ -14,9 +16,9 @@ bool isProductionBuild();
 // The production backend of this build (normalised).
 QString defaultServerUrl();
 
-// The text trimmed; a blank text gives the build's default backend ("http://127.0.0.1:8808/harbor"
-// outside production builds). Throws ArgumentError when the result is not a usable address.
-QString normalizeServerUrl(const QString &text);
+// The text trimmed; a blank text gives the environment's default backend in production and
+// "http://127.0.0.1:8808/harbor" otherwise. Throws StateError when the result is not a usable address.
+QString normalizeServerUrl(const QString &text, const AppEnvironment &environment = AppEnvironment::ofBuild());
 
 // The process-wide current base URL, written by the session store on every session change.
 void rememberCurrentBaseUrl(const QString &baseUrl);

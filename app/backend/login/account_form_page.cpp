@@ -60,6 +60,7 @@ AccountFormPage::AccountFormPage(const QString &title, const QString &keyPrefix,
     auto *back = new QToolButton(bar);
     back->setObjectName(keyPrefix + QStringLiteral("-back"));
     back->setToolTip(QStringLiteral("返回"));
+    back->setAccessibleName(QStringLiteral("返回"));
     back->setIcon(loginGlyphIcon(LoginGlyph::back, QColor::fromRgb(ui::colors::kTextPrimary), 22));
     back->setIconSize(QSize(22, 22));
     back->setFixedSize(40, 40);

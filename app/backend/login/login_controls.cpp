@@ -107,9 +107,13 @@ void GradientButton::paintEvent(QPaintEvent *)
     }
 }
 
-void addLeadingIcon(QLineEdit *field, LoginGlyph glyph)
+// The field shows an action as an icon-only button; the action's text becomes the button's
+// accessible name without being drawn.
+void addLeadingIcon(QLineEdit *field, LoginGlyph glyph, const QString &name)
 {
-    field->addAction(loginGlyphIcon(glyph, QColor::fromRgb(ls::kFieldIcon), 20), QLineEdit::LeadingPosition);
+    QAction *icon = field->addAction(loginGlyphIcon(glyph, QColor::fromRgb(ls::kFieldIcon), 20),
+                                     QLineEdit::LeadingPosition);
+    icon->setText(name);
 }
 
 namespace {
@@ -119,7 +123,9 @@ void applyObscured(QLineEdit *field, QAction *toggle, bool obscured)
     field->setEchoMode(obscured ? QLineEdit::Password : QLineEdit::Normal);
     toggle->setIcon(loginGlyphIcon(obscured ? LoginGlyph::eyeClosed : LoginGlyph::eyeOpen,
                                    QColor::fromRgb(ls::kFieldIcon), 20));
-    toggle->setToolTip(obscured ? QStringLiteral("显示密码") : QStringLiteral("隐藏密码"));
+    const QString name = obscured ? QStringLiteral("显示密码") : QStringLiteral("隐藏密码");
+    toggle->setText(name);
+    toggle->setToolTip(name);
 }
 
 }  // namespace

@@ -40,12 +40,13 @@ private:
     QVariantAnimation *m_fade;
 };
 
-// Puts the icon at the start of the field.
-void addLeadingIcon(QLineEdit *field, LoginGlyph glyph);
+// Puts the icon at the start of the field; name is what assistive tools call it.
+void addLeadingIcon(QLineEdit *field, LoginGlyph glyph, const QString &name);
 
 // Adds the eye button at the end of a password field and starts obscured. The button flips
-// between hidden text (struck-through eye) and shown text (open eye). mask is the character that
-// stands for each hidden one. The action carries actionKey as its object name.
+// between hidden text (struck-through eye, named "显示密码") and shown text (open eye, named
+// "隐藏密码"). mask is the character that stands for each hidden one. The action carries actionKey
+// as its object name.
 QAction *addPasswordToggle(QLineEdit *field, QChar mask, const QString &actionKey);
 bool isObscured(const QLineEdit *field);
 

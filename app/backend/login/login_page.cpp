@@ -1,7 +1,6 @@
 #include "app/backend/login/login_page.h"
 
 #include "app/backend/agreements/agreement_page.h"
-#include "app/backend/api_url.h"
 #include "app/backend/login/login_controls.h"
 #include "app/backend/login/login_icons.h"
 #include "app/backend/login/login_service.h"
@@ -143,23 +142,25 @@ QPixmap brandPixmap(int width, qreal dpr)
     return pixmap;
 }
 
-QLineEdit *loginField(const QString &key, const QString &hint, LoginGlyph glyph, QWidget *parent)
+QLineEdit *loginField(const QString &key, const QString &hint, LoginGlyph glyph, const QString &iconName,
+                      QWidget *parent)
 {
     auto *field = new QLineEdit(parent);
     field->setObjectName(key);
     field->setPlaceholderText(hint);
     field->setMinimumHeight(ls::kFieldHeight);
     field->setStyleSheet(QStringLiteral("QLineEdit { font-size: 15px; border-radius: 12px; padding-left: 6px; }"));
-    addLeadingIcon(field, glyph);
+    field->setAccessibleName(iconName);
+    addLeadingIcon(field, glyph, iconName);
     return field;
 }
 
 }  // namespace
 
 LoginPage::LoginPage(std::shared_ptr<SessionStore> store, bool privacyAccepted,
-                     PrivacyConsentHandler onPrivacyConsentChanged, QWidget *parent)
+                     PrivacyConsentHandler onPrivacyConsentChanged, AppEnvironment environment, QWidget *parent)
     : QWidget(parent), m_store(std::move(store)), m_onPrivacyConsentChanged(std::move(onPrivacyConsentChanged)),
-      m_agreementAccepted(privacyAccepted)
+      m_environment(std::move(environment)), m_agreementAccepted(privacyAccepted)
 {
     setObjectName(QStringLiteral("desktop-login-page"));
     m_pages = new QStackedLayout(this);
@@ -226,10 +227,10 @@ QWidget *LoginPage::buildCard()
     m_cardLayout->addWidget(slogan);
     m_cardLayout->addSpacing(10);
 
-    if (!isProductionBuild()) {
+    if (!m_environment.isProduction) {
         m_serviceAddress = loginField(QStringLiteral("desktop-login-server-address"),
                                       QStringLiteral("请输入服务地址，如 http://192.168.1.23:8808/harbor"),
-                                      LoginGlyph::server, card);
+                                      LoginGlyph::server, QStringLiteral("服务器地址"), card);
         m_serviceAddress->setInputMethodHints(Qt::ImhUrlCharactersOnly);
         m_serviceAddress->setText(m_store ? m_store->connection().baseUrl : QString());
         m_cardLayout->addWidget(m_serviceAddress);
@@ -241,11 +242,11 @@ QWidget *LoginPage::buildCard()
     }
 
     m_account = loginField(QStringLiteral("desktop-login-account"), QStringLiteral("请输入手机号/账号"),
-                           LoginGlyph::phone, card);
+                           LoginGlyph::phone, QStringLiteral("手机号/账号"), card);
     m_account->setText(QStringLiteral("super-admin"));
     m_cardLayout->addWidget(m_account);
     m_password = loginField(QStringLiteral("desktop-login-password"), QStringLiteral("请输入登录密码"),
-                            LoginGlyph::lock, card);
+                            LoginGlyph::lock, QStringLiteral("登录密码"), card);
     addPasswordToggle(m_password, QChar(0x25CF), QStringLiteral("desktop-login-password-eye"));
     m_cardLayout->addWidget(m_password);
     if (m_serviceAddress)
@@ -264,7 +265,7 @@ QWidget *LoginPage::buildCard()
     options->addWidget(m_remember);
     options->addWidget(m_autoLogin);
     options->addStretch(1);
-    if (!isProductionBuild()) {
+    if (!m_environment.isProduction) {
         auto *forgot = new QPushButton(QStringLiteral("忘记密码?"), card);
         forgot->setObjectName(QStringLiteral("desktop-login-forgot-password"));
         ui::setButtonKind(forgot, ui::ButtonKind::text);
@@ -306,9 +307,10 @@ QWidget *LoginPage::buildAgreementRow(QWidget *parent)
     line->setSpacing(0);
     m_agreementCheck = new QCheckBox(row);
     m_agreementCheck->setObjectName(QStringLiteral("desktop-login-agreement-check"));
+    m_agreementCheck->setAccessibleName(QStringLiteral("我已阅读并同意《用户服务协议》和《隐私政策》"));
     m_agreementCheck->setChecked(m_agreementAccepted);
-    m_agreementCheck->setAttribute(Qt::WA_TransparentForMouseEvents);
-    m_agreementCheck->setFocusPolicy(Qt::NoFocus);
+    // Mouse, Space and assistive tools all change the box; the page follows the box.
+    connect(m_agreementCheck, &QCheckBox::toggled, this, [this] { followAgreementCheck(); });
     line->addWidget(m_agreementCheck);
     line->addSpacing(6);
     auto plain = [row](const QString &text) {
@@ -398,7 +400,7 @@ QCoro::Task<> LoginPage::submitLogin()
     setBusy(true);
     std::exception_ptr failure;
     try {
-        co_await login(*store, account, address, password);
+        co_await login(*store, account, address, password, m_environment);
         saveRememberedAccount(remember, account);
         const bool stored = co_await applyAutomaticLoginChoice(*store, automatic);
         if (!stored && self)
@@ -414,29 +416,39 @@ QCoro::Task<> LoginPage::submitLogin()
     setBusy(false);
 }
 
-QCoro::Task<> LoginPage::toggleAgreement()
+void LoginPage::toggleAgreement()
+{
+    m_agreementCheck->toggle();
+}
+
+// Records the consent the box shows. While a change is being stored, later flips of the box wait
+// for it and are then recorded in turn; a change that cannot be stored puts the box back.
+QCoro::Task<> LoginPage::followAgreementCheck()
 {
     if (m_consentPending)
         co_return;
-    const bool next = !m_agreementAccepted;
     QPointer<LoginPage> self = this;
     m_consentPending = true;
-    bool stored = true;
-    try {
-        if (m_onPrivacyConsentChanged)
-            co_await m_onPrivacyConsentChanged(next);
-    } catch (...) {
-        stored = false;
+    while (m_agreementCheck->isChecked() != m_agreementAccepted) {
+        const bool next = m_agreementCheck->isChecked();
+        bool stored = true;
+        try {
+            if (m_onPrivacyConsentChanged)
+                co_await m_onPrivacyConsentChanged(next);
+        } catch (...) {
+            stored = false;
+        }
+        if (!self)
+            co_return;
+        if (!stored) {
+            const QSignalBlocker quiet(m_agreementCheck);
+            m_agreementCheck->setChecked(m_agreementAccepted);
+            showLoginToast(this, QStringLiteral("隐私设置保存失败，请稍后重试"));
+            break;
+        }
+        m_agreementAccepted = next;
     }
-    if (!self)
-        co_return;
     m_consentPending = false;
-    if (!stored) {
-        showLoginToast(this, QStringLiteral("隐私设置保存失败，请稍后重试"));
-        co_return;
-    }
-    m_agreementAccepted = next;
-    m_agreementCheck->setChecked(next);
 }
 
 void LoginPage::pushPage(QWidget *page)

@@ -3,6 +3,8 @@
 // account and password, remembered account, automatic login, the agreement check that records the
 // privacy consent, and the ways to registration, password reset and the agreements.
 
+#include "app/backend/app_environment.h"
+
 #include <QCoroTask>
 #include <QPointer>
 #include <QWidget>
@@ -30,9 +32,10 @@ class LoginPage : public QWidget
     Q_OBJECT
 public:
     // View key "desktop-login-page". privacyAccepted is read once: it is the agreement check's
-    // starting value.
+    // starting value. In production the service address field and "忘记密码?" are left out, and a
+    // login mode that cannot be read means single sign-on.
     LoginPage(std::shared_ptr<SessionStore> store, bool privacyAccepted, PrivacyConsentHandler onPrivacyConsentChanged,
-              QWidget *parent = nullptr);
+              AppEnvironment environment, QWidget *parent = nullptr);
     ~LoginPage() override;
 
     bool busy() const { return m_busy; }
@@ -44,7 +47,8 @@ public:
     bool versionFooterShown() const;
 
     QCoro::Task<> submitLogin();
-    QCoro::Task<> toggleAgreement();
+    // Flips the agreement check, as a tap on the agreement row does.
+    void toggleAgreement();
 
     // Pages pushed over the login form: registration, password reset, agreements.
     void openRegistration();
@@ -65,9 +69,11 @@ private:
     void applyLayoutForSize();
     void setBusy(bool busy);
     void restoreAccount();
+    QCoro::Task<> followAgreementCheck();
 
     std::shared_ptr<SessionStore> m_store;
     PrivacyConsentHandler m_onPrivacyConsentChanged;
+    AppEnvironment m_environment;
     bool m_busy = false;
     bool m_agreementAccepted;
     bool m_compact = false;

@@ -28,12 +28,12 @@ struct ClientCloser
 
 }  // namespace
 
-QString ssoServerUrl()
+QString ssoServerUrl(const AppEnvironment &environment)
 {
     QString url = ssoOverride() ? *ssoOverride() : QString::fromUtf8(kSsoServerSetting).trimmed();
     if (url.trimmed().isEmpty())
-        url = QString::fromUtf8(isProductionBuild() ? kProductionSsoServer : kDevelopmentSsoServer);
-    return normalizeServerUrl(url);
+        url = QString::fromUtf8(environment.isProduction ? kProductionSsoServer : kDevelopmentSsoServer);
+    return normalizeServerUrl(url, environment);
 }
 
 void setSsoServerUrlOverride(std::optional<QString> url)
@@ -41,7 +41,7 @@ void setSsoServerUrlOverride(std::optional<QString> url)
     ssoOverride() = std::move(url);
 }
 
-QCoro::Task<bool> fetchSsoEnabled(ApiClient &client)
+QCoro::Task<bool> fetchSsoEnabled(ApiClient &client, AppEnvironment environment)
 {
     try {
         const Json reply = co_await getJson(client, QStringLiteral("/auth/loginMode"));
@@ -49,7 +49,7 @@ QCoro::Task<bool> fetchSsoEnabled(ApiClient &client)
         const Json &enabled = jsonAt(mode, "ssoEnabled");
         co_return enabled.is_boolean() && enabled.get<bool>();
     } catch (const ApiException &) {
-        co_return isProductionBuild();
+        co_return environment.isProduction;
     }
 }
 
@@ -70,12 +70,13 @@ QCoro::Task<CookieResponse> postSsoLogin(ApiClient &client, Json body)
     co_return std::move(*reply.cookies);
 }
 
-QCoro::Task<LoginResult> loginWithSso(SessionStore &store, QString account, QString backendBaseUrl, QString password)
+QCoro::Task<LoginResult> loginWithSso(SessionStore &store, QString account, QString backendBaseUrl, QString password,
+                                      AppEnvironment environment)
 {
     const QString notConfigured = QStringLiteral("统一身份认证服务地址未配置，请联系系统管理员");
     QString ssoUrl;
     try {
-        ssoUrl = ssoServerUrl().trimmed();
+        ssoUrl = ssoServerUrl(environment).trimmed();
     } catch (...) {
         throw StateError(notConfigured);
     }
@@ -105,15 +106,16 @@ QCoro::Task<LoginResult> loginWithSso(SessionStore &store, QString account, QStr
     co_return store.applyLoginResult(jsonAt(reply, "data"), account, backendBaseUrl);
 }
 
-QCoro::Task<LoginResult> login(SessionStore &store, QString account, QString serviceAddress, QString password)
+QCoro::Task<LoginResult> login(SessionStore &store, QString account, QString serviceAddress, QString password,
+                               AppEnvironment environment)
 {
-    const QString baseUrl = normalizeServerUrl(serviceAddress);
+    const QString baseUrl = normalizeServerUrl(serviceAddress, environment);
     const QString trimmedAccount = account.trimmed();
     if (trimmedAccount.isEmpty() || password.isEmpty())
         throw StateError(QStringLiteral("请输入账号和密码"));
     ClientCloser guard{newApiClient(baseUrl)};
-    if (co_await fetchSsoEnabled(*guard.client))
-        co_return co_await loginWithSso(store, trimmedAccount, baseUrl, password);
+    if (co_await fetchSsoEnabled(*guard.client, environment))
+        co_return co_await loginWithSso(store, trimmedAccount, baseUrl, password, environment);
     Json body = Json::object();
     body["account"] = toJsonString(trimmedAccount);
     body["password"] = toJsonString(password);

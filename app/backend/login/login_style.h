@@ -57,6 +57,10 @@ inline constexpr int kToastTop = 12;
 inline constexpr int kToastSide = 20;
 inline constexpr int kToastMaxWidth = 520;
 inline constexpr int kToastEnterMs = 300;
+// Room around the toast's box for its shadow.
+inline constexpr int kToastShadowRoom = 18;
+// The toast enters from this share of its box height above its place.
+inline constexpr qreal kToastSlideShare = 0.30;
 
 // Registration and reset forms.
 inline constexpr int kFormLabelMinWidth = 60;

@@ -4,6 +4,7 @@
 #include "app/backend/login/login_style.h"
 #include "app/ui/controls/soft_shadow.h"
 
+#include <QEasingCurve>
 #include <QEvent>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
@@ -19,7 +20,14 @@ namespace ls = login_style;
 
 namespace {
 
-constexpr int kShadowRoom = 18;  // around the box for its shadow
+constexpr int kShadowRoom = ls::kToastShadowRoom;
+
+QEasingCurve cubicBezier(QPointF c1, QPointF c2)
+{
+    QEasingCurve curve(QEasingCurve::BezierSpline);
+    curve.addCubicBezierSegment(c1, c2, QPointF(1, 1));
+    return curve;
+}
 
 class LoginToast : public QWidget
 {
@@ -66,11 +74,14 @@ public:
         opacity->setDuration(ls::kToastEnterMs);
         opacity->setStartValue(0.0);
         opacity->setEndValue(1.0);
+        opacity->setEasingCurve(cubicBezier(QPointF(0, 0), QPointF(0.58, 1)));  // ease-out
         auto *slide = new QPropertyAnimation(this, "pos", group);
         slide->setDuration(ls::kToastEnterMs);
-        slide->setStartValue(pos() - QPoint(0, 12));
+        const int boxHeight = height() - 2 * kShadowRoom;
+        slide->setStartValue(pos() - QPoint(0, qRound(boxHeight * ls::kToastSlideShare)));
         slide->setEndValue(pos());
-        slide->setEasingCurve(QEasingCurve::OutCubic);
+        // Overshoots its place a little before it settles.
+        slide->setEasingCurve(cubicBezier(QPointF(0.175, 0.885), QPointF(0.32, 1.275)));
         group->addAnimation(opacity);
         group->addAnimation(slide);
         connect(group, &QAbstractAnimation::finished, this, [this] { setGraphicsEffect(nullptr); });

@@ -23,12 +23,17 @@ QSet<QString> splitHosts(const QString &text)
 
 } // namespace
 
+QSet<QString> trustedUpdateHostsFrom(const QString &setting, const QString &defaultBackendUrl)
+{
+    if (!setting.trimmed().isEmpty())
+        return splitHosts(setting);
+    return splitHosts(QUrl(defaultBackendUrl.trimmed()).host());
+}
+
 QSet<QString> trustedUpdateHosts()
 {
-    const QString configured = QString::fromUtf8(build::kTrustedUpdateHosts);
-    if (!configured.trimmed().isEmpty())
-        return splitHosts(configured);
-    return splitHosts(QUrl(QString::fromUtf8(build::kDefaultBackendBaseUrl).trimmed()).host());
+    return trustedUpdateHostsFrom(QString::fromUtf8(build::kTrustedUpdateHosts),
+                                  QString::fromUtf8(build::kDefaultBackendBaseUrl));
 }
 
 UpdateVerifierConfig defaultUpdateVerifierConfig()

@@ -31,8 +31,10 @@ struct UpdateVerifierConfig {
     bool allowPlainHttpForTests = false;
 };
 
-// The trusted-hosts build setting split at commas, trimmed, lower-cased, empty entries dropped;
-// without that setting, the host of the built-in default backend.
+// The trusted-hosts setting split at commas, trimmed, lower-cased, empty entries dropped; a blank
+// setting gives the host of the default backend address.
+QSet<QString> trustedUpdateHostsFrom(const QString &setting, const QString &defaultBackendUrl);
+// trustedUpdateHostsFrom the build's setting and built-in default backend.
 QSet<QString> trustedUpdateHosts();
 
 // The build's key and hosts, the XDG application-support folder and the running program.

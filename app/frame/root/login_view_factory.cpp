@@ -1,6 +1,7 @@
 #include "app/frame/root/login_view_factory.h"
 
 #include "app/backend/agreements/agreement_page.h"
+#include "app/backend/app_environment.h"
 #include "app/backend/login/login_page.h"
 #include "app/frame/root/root_app.h"
 
@@ -22,7 +23,8 @@ QWidget *createLoginView(RootApp &root)
 {
     QPointer<RootApp> guard = &root;
     return new backend::LoginPage(root.sharedSessionStore(), root.privacyAccepted(),
-                                  [guard](bool accepted) { return recordConsent(guard, accepted); });
+                                  [guard](bool accepted) { return recordConsent(guard, accepted); },
+                                  backend::AppEnvironment::ofBuild());
 }
 
 void openAgreementFromRoot(RootApp &root, const QString &type)

@@ -9,8 +9,8 @@ namespace kestrin::frame {
 
 class RootApp;
 
-// A LoginPage on the root's session store, starting with the root's consent flag and recording
-// the consent through RootApp::setPrivacyConsent.
+// A LoginPage on the root's session store, starting with the root's consent flag, recording the
+// consent through RootApp::setPrivacyConsent, in this build's environment.
 QWidget *createLoginView(RootApp &root);
 // The agreement page ("service" or "privacy") in a modal window over the root.
 void openAgreementFromRoot(RootApp &root, const QString &type);

@@ -146,7 +146,7 @@ TEST_F(ApiClientTest, RepliesPassTheEnvelopeCheckOrFailWithTheirTexts)
         std::optional<QByteArray> result;
         QString message = {};
         std::optional<int> statusCode = std::nullopt;
-        std::optional<int> code = std::nullopt;
+        std::optional<qint64> code = std::nullopt;
         bool retryable = false;
     };
     const QString unavailable = QStringLiteral("服务暂时不可用，请稍后重试");
@@ -173,6 +173,11 @@ TEST_F(ApiClientTest, RepliesPassTheEnvelopeCheckOrFailWithTheirTexts)
         {"plain 200 chars", 400, text200, std::nullopt, QString::fromLatin1(text200), 400},
         {"plain 201 chars", 400, text201, std::nullopt, unavailable, 400},
         {"404 with code", 404, R"({"code":"0x1F"})", std::nullopt, unavailable, 404, 31},
+        // Codes are 64-bit: nothing is dropped or cut to 32 bits (2^32 + 40001 is no expiry code).
+        {"code above 32 bits", 200, R"({"code":4295007297,"msg":"m"})", std::nullopt, QStringLiteral("m"), 200,
+         4295007297LL},
+        {"code text above 32 bits", 200, R"({"code":"-9007199254740993","msg":"m"})", std::nullopt,
+         QStringLiteral("m"), 200, -9007199254740993LL},
         {"malformed utf-8", 200, QByteArray("{\"msg\":\"\xff\"}"), std::nullopt, QStringLiteral("请求失败，请稍后重试")},
     };
     auto api = client();
@@ -191,6 +196,7 @@ TEST_F(ApiClientTest, RepliesPassTheEnvelopeCheckOrFailWithTheirTexts)
         EXPECT_EQ(error->responseCode(), c.code);
         EXPECT_EQ(error->retryable(), c.retryable);
     }
+    EXPECT_FALSE(isAuthExpiryCode(200, 4295007297LL));
 }
 
 TEST_F(ApiClientTest, ReadsAreRetriedOnceAfterARetryableFailureAndWritesNever)

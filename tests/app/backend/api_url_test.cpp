@@ -26,6 +26,16 @@ TEST(ApiUrl, NormalizesTypedAddressesInThisBuild)
     EXPECT_FALSE(defaultServerUrl().isEmpty());
 }
 
+TEST(ApiUrl, BlankAddressMeansTheEnvironmentsServer)
+{
+    const AppEnvironment production{true, QStringLiteral(" https://oa.example.com/harbor ")};
+    EXPECT_EQ(normalizeServerUrl(QStringLiteral("  "), production), QStringLiteral("https://oa.example.com/harbor"));
+    EXPECT_EQ(normalizeServerUrl(QStringLiteral(" http://10.0.0.8:8808/harbor "), production),
+              QStringLiteral("http://10.0.0.8:8808/harbor"));
+    const AppEnvironment development{false, QStringLiteral("https://oa.example.com/harbor")};
+    EXPECT_EQ(normalizeServerUrl(QString(), development), QStringLiteral("http://127.0.0.1:8808/harbor"));
+}
+
 TEST(ApiUrl, RememberedBaseUrlIsTrimmedAndBlankForgetsIt)
 {
     rememberCurrentBaseUrl(QStringLiteral("  http://10.1.2.3:8808/harbor  "));
@@ -54,6 +64,17 @@ TEST(ApiUrl, ResourceAddressesBecomeFetchable)
         {"https://oa.example.com/harbor", "https://cdn.example.com/a.png", "https://cdn.example.com/a.png"},
         {"", "/file/a.png", "/file/a.png"},
         {"https://oa.example.com/harbor", " http://exa mple.com/%zz ", "http://exa mple.com/%zz"},
+        // Path, query and fragment stay exactly as written: encoded stays encoded, plain stays plain.
+        {"https://oa.example.com/harbor", "/files/a%20b.pdf", "https://oa.example.com/harbor/files/a%20b.pdf"},
+        {"https://oa.example.com/harbor", "avatar/%E5%BC%A0%2F1.png?s=a%2Bb&n=%20#p%201",
+         "https://oa.example.com/harbor/avatar/%E5%BC%A0%2F1.png?s=a%2Bb&n=%20#p%201"},
+        {"https://oa.example.com/harbor", "/files/报告.pdf", "https://oa.example.com/harbor/files/报告.pdf"},
+        {"https://oa.example.com:9443/harbor", "http://127.0.0.1:8808/files/a%20b.pdf?n=%E6%8A%A5#x%20y",
+         "https://oa.example.com:9443/files/a%20b.pdf?n=%E6%8A%A5#x%20y"},
+        // Reference resolution still applies: dot segments, a bare query.
+        {"https://oa.example.com/harbor", "/a/../b%20c.png", "https://oa.example.com/harbor/b%20c.png"},
+        {"https://oa.example.com/harbor", "./x/./../y", "https://oa.example.com/harbor/y"},
+        {"https://oa.example.com/harbor", "?v=%201", "https://oa.example.com/harbor/?v=%201"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.url);

@@ -60,7 +60,7 @@ protected:
     {
         // The registration page posts to the base URL the store holds.
         store->applyLoginResult(loginData(), QStringLiteral("x"), backend.baseUrl());
-        login = std::make_unique<LoginPage>(store, true, PrivacyConsentHandler{});
+        login = std::make_unique<LoginPage>(store, true, PrivacyConsentHandler{}, AppEnvironment{});
         login->resize(1100, 900);
         login->show();
         login->openRegistration();
@@ -155,7 +155,7 @@ TEST(PasswordResetPageTest, CompleteFormIsAnsweredWithTheRefusalAndThePageStays)
     IsolatedPreferences preferences;
     FakeBackend backend;
     auto store = newStore();
-    LoginPage login(store, true, PrivacyConsentHandler{});
+    LoginPage login(store, true, PrivacyConsentHandler{}, AppEnvironment{});
     login.resize(1100, 900);
     login.show();
     QTest::mouseClick(login.findChild<QPushButton *>(QStringLiteral("desktop-login-forgot-password")), Qt::LeftButton);

@@ -10,12 +10,14 @@
 
 #include "login_test_support.h"
 
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QAction>
 #include <QCheckBox>
-#include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTcpServer>
+#include <QToolButton>
 
 using namespace kestrin::backend;
 using namespace kestrin::backend::testing;
@@ -25,6 +27,46 @@ using kestrin::fakes::FakeRequest;
 using kestrin::fakes::FakeResponse;
 
 namespace {
+
+// What an assistive tool sees of a widget.
+QAccessibleInterface *accessibleOf(QWidget *widget)
+{
+    QAccessibleInterface *face = QAccessible::queryAccessibleInterface(widget);
+    EXPECT_NE(face, nullptr);
+    return face;
+}
+
+QString accessibleName(QWidget *widget)
+{
+    QAccessibleInterface *face = accessibleOf(widget);
+    return face ? face->text(QAccessible::Name) : QString();
+}
+
+// Runs one of the widget's accessible actions, as a screen reader or a switch device does.
+void doAccessibleAction(QWidget *widget, const QString &action)
+{
+    QAccessibleInterface *face = accessibleOf(widget);
+    ASSERT_TRUE(face && face->actionInterface());
+    face->actionInterface()->doAction(action);
+}
+
+// The accessible names of the icon buttons a field shows, in their order.
+QStringList iconButtonNames(const QLineEdit *field)
+{
+    QStringList names;
+    for (QToolButton *button : field->findChildren<QToolButton *>(Qt::FindDirectChildrenOnly))
+        names.append(accessibleName(button));
+    return names;
+}
+
+QToolButton *iconButtonNamed(const QLineEdit *field, const QString &name)
+{
+    for (QToolButton *button : field->findChildren<QToolButton *>(Qt::FindDirectChildrenOnly)) {
+        if (accessibleName(button) == name)
+            return button;
+    }
+    return nullptr;
+}
 
 class LoginPageTest : public ::testing::Test
 {
@@ -39,12 +81,14 @@ protected:
 
     void TearDown() override { setSsoServerUrlOverride(std::nullopt); }
 
-    std::unique_ptr<LoginPage> makePage(bool accepted = true, PrivacyConsentHandler consent = {})
+    std::unique_ptr<LoginPage> makePage(bool accepted = true, PrivacyConsentHandler consent = {},
+                                        AppEnvironment environment = {})
     {
-        auto page = std::make_unique<LoginPage>(store, accepted, std::move(consent));
+        auto page = std::make_unique<LoginPage>(store, accepted, std::move(consent), std::move(environment));
         page->resize(1280, 900);
         page->show();
-        field(*page, "desktop-login-server-address")->setText(backend.baseUrl());
+        if (QLineEdit *address = field(*page, "desktop-login-server-address"))
+            address->setText(backend.baseUrl());
         return page;
     }
 
@@ -240,6 +284,54 @@ TEST_F(SsoLoginTest, SsoServerAddressThatIsNoWebAddressIsRefused)
     EXPECT_EQ(sso.requestCount(), 0);
 }
 
+// A login mode that cannot be read means single sign-on in production and password login
+// elsewhere. The production page has no address field: it signs in at the store's address, here
+// the one of an earlier session, not at the environment's built-in one.
+TEST_F(SsoLoginTest, UnreadableLoginModeMeansSsoOnlyInProduction)
+{
+    backend.respond("GET", QStringLiteral("/auth/loginMode"),
+                    FakeResponse::text("<html>down</html>", 500, "text/html"));
+    answerSso("u=sso-token-7; Path=/");
+    store->applyLoginResult(loginData("earlier"), QStringLiteral("x"), backend.baseUrl());
+    for (const bool production : {true, false}) {
+        SCOPED_TRACE(production ? "production" : "development");
+        backend.clearRequests();
+        sso.clearRequests();
+        auto page = makePage(true, {}, AppEnvironment{production, QStringLiteral("https://unused.invalid/harbor")});
+        fill(*page, QStringLiteral("13800000000"), QStringLiteral("secret"));
+        submitAndWait(*page);
+        EXPECT_TRUE(toastText(page.get()).isEmpty()) << toastText(page.get()).toStdString();
+        EXPECT_EQ(backend.requestsTo(QStringLiteral("/auth/loginMode")).size(), 1);
+        EXPECT_EQ(sso.requestsTo(QStringLiteral("/sso/login")).size(), production ? 1 : 0);
+        EXPECT_EQ(backend.requestsTo(QStringLiteral("/auth/sso/login")).size(), production ? 1 : 0);
+        EXPECT_EQ(backend.requestsTo(QStringLiteral("/auth/login")).size(), production ? 0 : 1);
+        EXPECT_EQ(store->connection().token, production ? "token-from-sso" : "token-1");
+        EXPECT_EQ(store->connection().baseUrl, backend.baseUrl());
+    }
+}
+
+TEST(SsoServerUrlTest, BlankSettingMeansTheEnvironmentsServer)
+{
+    ASSERT_STREQ(kSsoServerSetting, "");
+    EXPECT_EQ(ssoServerUrl(AppEnvironment{true, QString()}), QString::fromLatin1(kProductionSsoServer));
+    EXPECT_TRUE(ssoServerUrl(AppEnvironment{true, QString()}).startsWith(QLatin1String("https://")));
+    EXPECT_EQ(ssoServerUrl(AppEnvironment{false, QString()}), "http://127.0.0.1:1919/sso");
+}
+
+TEST_F(LoginPageTest, ProductionPageHasNoAddressFieldAndNoPasswordReset)
+{
+    for (const bool production : {false, true}) {
+        SCOPED_TRACE(production ? "production" : "development");
+        auto page = makePage(true, {}, AppEnvironment{production, QStringLiteral("https://oa.example.com/harbor")});
+        EXPECT_EQ(field(*page, "desktop-login-server-address") != nullptr, !production);
+        EXPECT_EQ(labelText(page.get(), QStringLiteral("desktop-login-server-note")).isEmpty(), production);
+        EXPECT_EQ(page->findChild<QPushButton *>(QStringLiteral("desktop-login-forgot-password")) != nullptr,
+                  !production);
+        EXPECT_NE(field(*page, "desktop-login-account"), nullptr);
+        EXPECT_NE(field(*page, "desktop-login-password"), nullptr);
+    }
+}
+
 TEST_F(LoginPageTest, RememberedAccountFollowsTheCheck)
 {
     {
@@ -325,15 +417,34 @@ TEST_F(LoginPageTest, CompactAndFooterFollowTheWindowSize)
     EXPECT_FALSE(page->isCompact());
 }
 
-TEST_F(LoginPageTest, RendersOffscreen)
+TEST_F(LoginPageTest, CardIsDrawnOverTheBackdropAndFitsEveryWindow)
 {
-    for (const QSize size : {QSize(1280, 900), QSize(400, 760)}) {
+    struct Case {
+        QSize window;
+        bool compact;
+    };
+    for (const Case c : {Case{QSize(1280, 900), false}, Case{QSize(400, 760), true}}) {
+        SCOPED_TRACE(c.window.width());
         auto page = makePage();
-        page->resize(size);
+        page->resize(c.window);
         QCoreApplication::processEvents();
-        QDir().mkpath(QStringLiteral("/tmp/signin"));
-        const QString file = QStringLiteral("/tmp/signin/login-%1x%2.png").arg(size.width()).arg(size.height());
-        EXPECT_TRUE(page->grab().save(file));
+        EXPECT_EQ(page->isCompact(), c.compact);
+        auto *card = page->findChild<QWidget *>(QStringLiteral("desktop-login-card"));
+        const QRect box(card->mapTo(page.get(), QPoint(0, 0)), card->size());
+        EXPECT_GE(box.left(), 0);
+        EXPECT_LE(box.right(), c.window.width() - 1);
+        EXPECT_LE(box.width(), 560);
+        const auto *brand = page->findChild<QLabel *>(QStringLiteral("desktop-login-brand"));
+        EXPECT_EQ(brand->pixmap().deviceIndependentSize().width(), c.compact ? 220 : 252);
+
+        // The card is white at 90 % over the bluish backdrop: its top padding is almost white,
+        // the backdrop just above it clearly blue.
+        const QImage shot = page->grab().toImage();
+        const QColor inCard = shot.pixelColor(box.center().x(), box.top() + 8);
+        const QColor backdrop = shot.pixelColor(box.center().x(), box.top() - 8);
+        EXPECT_GE(inCard.red(), 248) << inCard.name().toStdString();
+        EXPECT_LE(inCard.blue() - inCard.red(), 2) << inCard.name().toStdString();
+        EXPECT_GE(backdrop.blue() - backdrop.red(), 5) << backdrop.name().toStdString();
     }
 }
 
@@ -399,6 +510,83 @@ TEST_F(LoginPageTest, AgreementLinksOpenTheAgreementPageWithoutToggling)
     EXPECT_EQ(page->topPage()->objectName(), "desktop-agreement-page");
     EXPECT_EQ(consentCalls, 0);
     EXPECT_TRUE(page->agreementAccepted());
+}
+
+// The page follows the agreement box whoever ticks it: the keyboard, or an assistive tool through
+// the box's toggle and press actions. The mouse path is covered above.
+TEST_F(LoginPageTest, AgreementBoxTickedByKeyboardOrAssistiveToolIsAccepted)
+{
+    QList<bool> consents;
+    auto page = makePage(false, [&consents](bool accepted) -> QCoro::Task<> {
+        consents.append(accepted);
+        co_return;
+    });
+    auto *box = page->findChild<QCheckBox *>(QStringLiteral("desktop-login-agreement-check"));
+    EXPECT_EQ(accessibleName(box), "我已阅读并同意《用户服务协议》和《隐私政策》");
+    EXPECT_TRUE(accessibleOf(box)->actionInterface()->actionNames().contains(
+        QAccessibleActionInterface::toggleAction()));
+    EXPECT_TRUE(box->focusPolicy() & Qt::TabFocus);
+
+    QTest::keyClick(box, Qt::Key_Space);
+    EXPECT_TRUE(box->isChecked());
+    EXPECT_TRUE(QTest::qWaitFor([&page] { return page->agreementAccepted(); }, 2000));
+
+    doAccessibleAction(box, QAccessibleActionInterface::toggleAction());
+    EXPECT_FALSE(box->isChecked());
+    EXPECT_TRUE(QTest::qWaitFor([&page] { return !page->agreementAccepted(); }, 2000));
+    fill(*page, QStringLiteral("zhangsan"), QStringLiteral("pw"));
+    submit(*page);
+    EXPECT_EQ(toastText(page.get()), "请先勾选用户协议和隐私政策");
+
+    doAccessibleAction(box, QAccessibleActionInterface::pressAction());
+    ASSERT_TRUE(QTest::qWaitFor([box] { return box->isChecked(); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&page] { return page->agreementAccepted(); }, 2000));
+    submitAndWait(*page);
+    EXPECT_TRUE(store->user().has_value());
+    EXPECT_EQ(consents, (QList<bool>{true, false, true}));
+}
+
+// A box ticked while the consent cannot be stored goes back, whoever ticked it.
+TEST_F(LoginPageTest, AgreementBoxGoesBackWhenTheConsentCannotBeStored)
+{
+    auto page = makePage(false, [](bool) -> QCoro::Task<> {
+        throw kestrin::frame::PreferencesWriteError("disk full");
+        co_return;
+    });
+    auto *box = page->findChild<QCheckBox *>(QStringLiteral("desktop-login-agreement-check"));
+    doAccessibleAction(box, QAccessibleActionInterface::toggleAction());
+    ASSERT_TRUE(QTest::qWaitFor([&page] { return !toastText(page.get()).isEmpty(); }, 2000));
+    EXPECT_EQ(toastText(page.get()), "隐私设置保存失败，请稍后重试");
+    EXPECT_FALSE(box->isChecked());
+    EXPECT_FALSE(page->agreementAccepted());
+}
+
+TEST_F(LoginPageTest, IconButtonsCarryChineseNamesAndTheEyeWorksForAssistiveTools)
+{
+    auto page = makePage();
+    EXPECT_EQ(iconButtonNames(field(*page, "desktop-login-server-address")), QStringList{"服务器地址"});
+    EXPECT_EQ(iconButtonNames(field(*page, "desktop-login-account")), QStringList{"手机号/账号"});
+    QLineEdit *password = field(*page, "desktop-login-password");
+    EXPECT_EQ(iconButtonNames(password), (QStringList{"登录密码", "显示密码"}));
+
+    QToolButton *eye = iconButtonNamed(password, QStringLiteral("显示密码"));
+    ASSERT_NE(eye, nullptr);
+    doAccessibleAction(eye, QAccessibleActionInterface::pressAction());
+    ASSERT_TRUE(QTest::qWaitFor([&page] { return !page->passwordObscured(); }, 2000));
+    EXPECT_EQ(accessibleName(eye), "隐藏密码");
+    doAccessibleAction(eye, QAccessibleActionInterface::pressAction());
+    ASSERT_TRUE(QTest::qWaitFor([&page] { return page->passwordObscured(); }, 2000));
+    EXPECT_EQ(accessibleName(eye), "显示密码");
+
+    // The registration page's back arrow and eyes are icons only as well.
+    page->openRegistration();
+    QWidget *registration = page->topPage();
+    EXPECT_EQ(accessibleName(registration->findChild<QToolButton *>(QStringLiteral("desktop-register-page-back"))),
+              "返回");
+    for (const char *key : {"desktop-register-page-password", "desktop-register-page-confirmation"}) {
+        const auto *secret = registration->findChild<QLineEdit *>(QString::fromLatin1(key));
+        EXPECT_TRUE(iconButtonNames(secret).contains(QStringLiteral("显示密码"))) << key;
+    }
 }
 
 }  // namespace

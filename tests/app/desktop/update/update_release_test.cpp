@@ -257,12 +257,41 @@ TEST_F(VerifyUpdateRelease, PlainHttpOnlyWhenTheTestSwitchIsOn)
     EXPECT_EQ(formatErrorOf([&] { verifyUpdateRelease(config(), http); }), "更新包下载地址不在可信 HTTPS 域名内");
 }
 
+TEST(TrustedUpdateHosts, SettingIsSplitAtCommasTrimmedAndLowerCased)
+{
+    struct Case {
+        const char *setting;
+        const char *defaultBackend;
+        QSet<QString> hosts;
+    };
+    const std::vector<Case> cases = {
+        {" Updates.Example.com ,cdn.EXAMPLE.com,, ", "https://oa.example.com/harbor",
+         {"updates.example.com", "cdn.example.com"}},
+        {"dl.example.com", "https://oa.example.com/harbor", {"dl.example.com"}},
+        {"  ", " https://OA.Example.com:9443/harbor ", {"oa.example.com"}},
+        {" , ", "https://oa.example.com/harbor", {}},
+        {"", "", {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.setting) + " | " + c.defaultBackend);
+        EXPECT_EQ(trustedUpdateHostsFrom(QString::fromUtf8(c.setting), QString::fromUtf8(c.defaultBackend)), c.hosts);
+    }
+}
+
 TEST(TrustedUpdateHosts, ProductionConfigurationIsStrict)
 {
-    const UpdateVerifierConfig config = defaultUpdateVerifierConfig();
+    UpdateVerifierConfig config = defaultUpdateVerifierConfig();
     EXPECT_FALSE(config.allowPlainHttpForTests);
-    for (const QString &host : config.trustedHosts)
-        EXPECT_EQ(host, host.trimmed().toLower());
+    // As a prod build without a hosts setting has them: its backend's host, over https only.
+    config.trustedHosts = trustedUpdateHostsFrom(QString(), QStringLiteral("https://OA.Example.com/harbor"));
+    ASSERT_EQ(config.trustedHosts, QSet<QString>{QStringLiteral("oa.example.com")});
+    EXPECT_NO_THROW(isTrustedUpdateUrl(config, QUrl(QStringLiteral("https://oa.example.com/r/s.exe"))));
+    for (const char *address : {"http://oa.example.com/r/s.exe", "https://cdn.example.com/s.exe",
+                                "https://oa.example.com.evil.test/s.exe", "ftp://oa.example.com/s.exe"}) {
+        SCOPED_TRACE(address);
+        EXPECT_EQ(formatErrorOf([&] { isTrustedUpdateUrl(config, QUrl(QString::fromLatin1(address))); }),
+                  "更新包下载地址不在可信 HTTPS 域名内");
+    }
 }
 
 TEST(CompareUpdateVersions, ComparesTheFirstThreeNumbers)

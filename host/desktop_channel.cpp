@@ -70,7 +70,9 @@ void DesktopChannel::writeClipboardPng(const EncodableValue &arguments, MethodRe
 void DesktopChannel::initialize(const EncodableValue &arguments, MethodResult &result)
 {
     m_window.setCloseToTray(getBoolArgument(arguments, "closeToTray", m_window.closeToTray()));
-    result.success(m_window.tray().addTrayIcon());
+    // Closing hides the window only with a tray icon (see closeEvent); the answer is whether
+    // notifications can reach the user, which desktop notifications do without a tray.
+    result.success(m_window.tray().prepareNotifications());
 }
 
 void DesktopChannel::showNotification(const EncodableValue &arguments, std::unique_ptr<MethodResult> result)

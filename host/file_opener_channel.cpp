@@ -78,13 +78,8 @@ bool isBlockedMimeType(const QMimeType &type)
 
 FileOpenerChannel::FileOpenerChannel(channel::BinaryMessenger &messenger, platform::FileLauncher &launcher,
                                      QStringList roots)
-    : m_launcher(launcher), m_channel(messenger, kName)
+    : m_launcher(launcher), m_roots(std::move(roots)), m_channel(messenger, kName)
 {
-    for (const QString &root : roots) {
-        const QString canonical = QFileInfo(root).canonicalFilePath();
-        if (!canonical.isEmpty())
-            m_roots.push_back(canonical);
-    }
     m_channel.setMethodCallHandler(
         [this](const channel::MethodCall &call, std::unique_ptr<channel::MethodResult> result) {
             handleFileOpenerMethodCall(call, std::move(result));
@@ -136,7 +131,12 @@ std::optional<MethodError> FileOpenerChannel::openFile(const EncodableValue &arg
 
 bool FileOpenerChannel::isInsideRoots(const QString &canonicalPath) const
 {
-    for (const QString &root : m_roots) {
+    // Resolved at each call: a folder is created by the client's first download into it, long
+    // after the host started.
+    for (const QString &folder : m_roots) {
+        const QString root = QFileInfo(folder).canonicalFilePath();
+        if (root.isEmpty())
+            continue;
         const QString prefix = root.endsWith(QLatin1Char('/')) ? root : root + QLatin1Char('/');
         if (canonicalPath.startsWith(prefix))
             return true;

@@ -19,6 +19,7 @@ class FileOpenerChannel {
 public:
     static constexpr const char *kName = "com.corvane.oa/file_opener";
 
+    // roots: the folders whose files may be opened, whether or not they exist yet.
     FileOpenerChannel(channel::BinaryMessenger &messenger, platform::FileLauncher &launcher, QStringList roots);
 
     // nullopt on success, else the error to answer.

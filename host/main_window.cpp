@@ -25,10 +25,9 @@ using channel::MethodResult;
 QStringList defaultFileOpenerRoots()
 {
     return {
-        QStandardPaths::writableLocation(QStandardPaths::AppDataLocation),
+        QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).filePath(QStringLiteral("downloads")),
         QDir(QStandardPaths::writableLocation(QStandardPaths::TempLocation))
             .filePath(QStringLiteral("oa_message_media_v1")),
-        QStandardPaths::writableLocation(QStandardPaths::DownloadLocation),
     };
 }
 

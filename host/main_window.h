@@ -40,7 +40,7 @@ struct MainWindowServices {
     std::shared_ptr<platform::GlobalHotkey> hotkey;
     // Copies the desktop into a capture map; empty means the real screen.
     std::function<std::optional<channel::EncodableValue>()> captureScreen;
-    // Folders whose files the file opener may open.
+    // Folders whose files the file opener may open; they may be created later.
     QStringList fileOpenerRoots;
     // When set, run these entries instead of loading the application library (tests).
     channel::EntryFunction entry = nullptr;
@@ -52,7 +52,9 @@ struct MainWindowServices {
     static MainWindowServices forThisSystem();
 };
 
-// The application's own folders: its data folder, the message media cache and the download folder.
+// The client's own folders of files it fetched for the user: its download folder
+// (<application data>/downloads) and the message media cache (<temporary folder>/oa_message_media_v1).
+// Either may not exist yet.
 QStringList defaultFileOpenerRoots();
 
 class MainWindow : public HostWindow {

@@ -69,6 +69,12 @@ bool TrayAttention::addTrayIcon()
     return true;
 }
 
+bool TrayAttention::prepareNotifications()
+{
+    const bool trayIcon = addTrayIcon();
+    return trayIcon || m_notifier.canNotify();
+}
+
 void TrayAttention::removeTrayIcon()
 {
     stopTrayBlink();

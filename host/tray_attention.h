@@ -48,6 +48,9 @@ public:
     ~TrayAttention() override;
 
     bool addTrayIcon();
+    // Adds the tray icon where the desktop has a tray; true when the user can be notified through
+    // the tray or desktop notifications. The window's urgency mark needs neither.
+    bool prepareNotifications();
     void removeTrayIcon();
     void updateUnreadIndicator(int count);
     // done runs with whether the notification was shown; false at once for an empty body or a

@@ -1,5 +1,7 @@
 #include "updater/installer_check.h"
 
+#include "updater/platform/updater_platform.h"
+
 #include <nlohmann/json.hpp>
 #include <openssl/evp.h>
 
@@ -7,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <vector>
 
 namespace kestrin::updater {
 
@@ -22,6 +25,36 @@ std::string hex(const unsigned char *bytes, unsigned int size)
     }
     return text;
 }
+
+// SHA-256 fed piece by piece.
+class Sha256 {
+public:
+    Sha256() : m_context(EVP_MD_CTX_new(), &EVP_MD_CTX_free)
+    {
+        m_ok = m_context && EVP_DigestInit_ex(m_context.get(), EVP_sha256(), nullptr) == 1;
+    }
+
+    void add(const char *bytes, std::size_t size)
+    {
+        if (m_ok && size > 0)
+            m_ok = EVP_DigestUpdate(m_context.get(), bytes, size) == 1;
+    }
+
+    std::optional<std::string> hexDigest()
+    {
+        unsigned char digest[EVP_MAX_MD_SIZE];
+        unsigned int size = 0;
+        if (!m_ok || EVP_DigestFinal_ex(m_context.get(), digest, &size) != 1)
+            return std::nullopt;
+        return hex(digest, size);
+    }
+
+private:
+    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> m_context;
+    bool m_ok = false;
+};
+
+constexpr std::size_t kChunkSize = 64 * 1024;
 
 bool samePath(const std::string &a, const std::string &b)
 {
@@ -58,40 +91,71 @@ std::optional<RecordedInstaller> readRecordedInstaller(const std::string &stateP
     return recorded;
 }
 
-std::optional<std::string> sha256OfFile(const std::string &path)
+StagedInstaller stageRecordedInstaller(const std::string &installerPath, const std::string &statePath)
 {
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
-        return std::nullopt;
-    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
-    if (!ctx || EVP_DigestInit_ex(ctx.get(), EVP_sha256(), nullptr) != 1)
-        return std::nullopt;
-    char buffer[64 * 1024];
-    while (file) {
-        file.read(buffer, sizeof buffer);
-        if (file.gcount() > 0 && EVP_DigestUpdate(ctx.get(), buffer, size_t(file.gcount())) != 1)
-            return std::nullopt;
+    using Outcome = StagedInstaller::Outcome;
+    StagedInstaller staged;
+    const auto recorded = readRecordedInstaller(statePath);
+    std::error_code error;
+    if (!recorded || !samePath(recorded->installerPath, installerPath)
+        || !std::filesystem::is_regular_file(installerPath, error)) {
+        staged.outcome = Outcome::Mismatch;
+        return staged;
     }
-    if (file.bad())
-        return std::nullopt;
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int size = 0;
-    if (EVP_DigestFinal_ex(ctx.get(), digest, &size) != 1)
-        return std::nullopt;
-    return hex(digest, size);
+    std::ifstream source(installerPath, std::ios::binary);
+    if (!source) {
+        staged.outcome = Outcome::Mismatch;
+        return staged;
+    }
+
+    const std::string parent = std::filesystem::path(installerPath).parent_path().string();
+    staged.folder = platform::createPrivateFolder(parent.empty() ? std::string(".") : parent);
+    if (staged.folder.empty())
+        return staged;
+    staged.program = (std::filesystem::path(staged.folder) / std::filesystem::path(installerPath).filename()).string();
+
+    // The digest is taken of exactly the bytes written to the copy.
+    Sha256 hash;
+    std::int64_t copied = 0;
+    bool written = false;
+    {
+        std::ofstream copy(staged.program, std::ios::binary | std::ios::trunc);
+        std::vector<char> buffer(kChunkSize);
+        while (copy && source && copied <= recorded->fileSize) {
+            source.read(buffer.data(), std::streamsize(buffer.size()));
+            const std::streamsize got = source.gcount();
+            hash.add(buffer.data(), std::size_t(got));
+            copy.write(buffer.data(), got);
+            copied += got;
+        }
+        copy.flush();
+        written = copy.good() && !source.bad();
+    }
+    std::filesystem::permissions(staged.program, std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::replace, error);
+    if (!written || error) {
+        removeStagedInstaller(staged);
+        staged = {};
+        staged.outcome = Outcome::CopyFailed;
+        return staged;
+    }
+    const auto digest = hash.hexDigest();
+    if (copied != recorded->fileSize || !digest || *digest != recorded->sha256) {
+        removeStagedInstaller(staged);
+        staged = {};
+        staged.outcome = Outcome::Mismatch;
+        return staged;
+    }
+    staged.outcome = Outcome::Staged;
+    return staged;
 }
 
-bool installerMatchesRecord(const std::string &installerPath, const std::string &statePath)
+void removeStagedInstaller(const StagedInstaller &staged)
 {
-    const auto recorded = readRecordedInstaller(statePath);
-    if (!recorded || !samePath(recorded->installerPath, installerPath))
-        return false;
+    if (staged.folder.empty())
+        return;
     std::error_code error;
-    const auto size = std::filesystem::file_size(installerPath, error);
-    if (error || !std::filesystem::is_regular_file(installerPath, error) || std::int64_t(size) != recorded->fileSize)
-        return false;
-    const auto digest = sha256OfFile(installerPath);
-    return digest && *digest == recorded->sha256;
+    std::filesystem::remove_all(staged.folder, error);
 }
 
 } // namespace kestrin::updater

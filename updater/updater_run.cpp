@@ -92,31 +92,39 @@ std::uint32_t updaterMain(const UpdaterArguments &arguments, const UpdaterLimits
     if (!waitForClientExit(pid, logPath, limits.clientWait))
         return finish(logPath, kResultTimeout);
 
-    // The installer may have been replaced since the client checked it: run only the recorded file.
-    if (!installerMatchesRecord(installerPath, statePath)) {
+    // The installer may have been replaced since the client checked it: only a private copy of the
+    // recorded file runs.
+    const StagedInstaller staged = stageRecordedInstaller(installerPath, statePath);
+    if (staged.outcome == StagedInstaller::Outcome::Mismatch) {
         appendUpdaterLog(logPath, "Installer does not match the downloaded release; it was not run and has been removed.");
         platform::removeFile(installerPath);
         if (!statePath.empty())
             platform::removeFile(statePath);
         restartClient(clientPath, logPath);
-        return finish(logPath, kResultInvalidData);
+        return finish(logPath, kResultInstallerMismatch);
+    }
+    if (staged.outcome == StagedInstaller::Outcome::CopyFailed) {
+        appendUpdaterLog(logPath, "Unable to copy the installer into a private folder; it was not run.");
+        restartClient(clientPath, logPath);
+        return finish(logPath, kResultInstallerNotCopied);
     }
 
     appendUpdaterLog(logPath, "Starting the installer.");
-    platform::makeExecutable(installerPath);
-    const auto run = platform::runAndWait(installerPath, splitCommandLine(installerParameters(logPath)),
+    const auto run = platform::runAndWait(staged.program, splitCommandLine(installerParameters(logPath)),
                                           limits.installerWait);
     std::uint32_t result;
     if (!run.started) {
         appendUpdaterLog(logPath, "Unable to start the installer.");
         result = run.startError != 0 ? run.startError : kResultProcessAborted;
     } else if (!run.finished) {
-        // Starting the old client while the installer may be replacing it would break both.
+        // Starting the old client while the installer may be replacing it would break both. The
+        // copy stays: the installer may still read its own file.
         appendUpdaterLog(logPath, "Installer is still running after the time limit; Kestrin is not restarted.");
         return finish(logPath, kResultTimeout);
     } else {
         result = run.exitCode;
     }
+    removeStagedInstaller(staged);
 
     if (result != kResultSuccess) {
         appendUpdaterLog(logPath, "Installer failed; restarting the existing client.");

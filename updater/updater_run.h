@@ -1,6 +1,6 @@
 #pragma once
-// One run of the updater: single instance, wait for the client, check and run the installer
-// silently, clean up after success, start the client again. The result code is the exit code.
+// One run of the updater: single instance, wait for the client, check a private copy of the
+// installer and run it silently, clean up after success, start the client again. The result code is the exit code.
 
 #include "updater/updater_arguments.h"
 
@@ -11,11 +11,14 @@
 
 namespace kestrin::updater {
 
-// Result codes (Windows system error codes where one fits).
+// Result codes: Windows system error codes where one fits, and two of the updater's own above the
+// range of system error numbers and of "killed by a signal" exit statuses. Besides these, the result
+// is the installer's own exit code, or the system error number of a failed installer start.
 inline constexpr std::uint32_t kResultSuccess = 0;
-inline constexpr std::uint32_t kResultInvalidData = 13;        // installer differs from its record
 inline constexpr std::uint32_t kResultInvalidParameter = 87;   // a required argument is missing
 inline constexpr std::uint32_t kResultAlreadyExists = 183;     // another updater is running
+inline constexpr std::uint32_t kResultInstallerMismatch = 200; // installer differs from its record
+inline constexpr std::uint32_t kResultInstallerNotCopied = 201; // no private copy could be made
 inline constexpr std::uint32_t kResultProcessAborted = 1067;   // start failed without an error code
 inline constexpr std::uint32_t kResultTimeout = 1460;          // client or installer wait ran out
 

@@ -6,7 +6,6 @@
 #include "channel/method_channel.h"
 
 #include <QDateTime>
-#include <QDebug>
 #include <QRegularExpression>
 
 namespace kestrin::desktop {
@@ -24,9 +23,12 @@ QString compactNotificationText(const QString &text, int limit)
 {
     static const QRegularExpression whiteSpace(QStringLiteral("\\s+"));
     QString compact = QString(text).replace(whiteSpace, QStringLiteral(" ")).trimmed();
-    if (limit > 0 && compact.size() > limit)
-        compact = compact.left(limit - 1) + QChar(0x2026);
-    return compact;
+    if (limit <= 0 || compact.size() <= limit)
+        return compact;
+    // With room for one character only, that is the text's first rather than a lone "…".
+    if (limit == 1)
+        return compact.left(1);
+    return compact.left(limit - 1) + QChar(0x2026);
 }
 
 namespace {
@@ -178,33 +180,40 @@ QCoro::Task<DesktopIntegration::HostAnswer> DesktopIntegration::callHost(std::st
     co_return answer;
 }
 
-QCoro::Task<bool> DesktopIntegration::initializeDesktopChannel()
+QCoro::Task<std::optional<bool>> DesktopIntegration::askHostToInitialize()
 {
     if (m_initialized)
         co_return true;
     EncodableMap arguments{{EncodableValue("closeToTray"), EncodableValue(true)}};
     const HostAnswer answer = co_await callHost("initialize", EncodableValue(arguments));
     if (!answer.ok())
-        co_return false; // tried again by the next operation that needs the channel
+        co_return std::nullopt; // tried again by the next operation that needs the channel
     m_initialized = answerIsTrue(answer.value);
     co_return m_initialized;
 }
 
-// Callers do not wait for the next operations, so a host without the method is reported in the
-// diagnostics instead of an exception nobody would catch.
+QCoro::Task<bool> DesktopIntegration::initializeDesktopChannel()
+{
+    const std::optional<bool> canNotify = co_await askHostToInitialize();
+    co_return canNotify.value_or(false);
+}
+
+// The unread count and notifications go to every host that serves the channel: one that cannot
+// notify (no tray, no notification service) still marks its window and answers each notification
+// with false. A host without either method is ignored, as callers do not wait for these calls.
 QCoro::Task<void> DesktopIntegration::setUnreadCount(int count)
 {
-    if (!co_await initializeDesktopChannel())
+    const std::optional<bool> hostServesChannel = co_await askHostToInitialize();
+    if (!hostServesChannel)
         co_return;
     EncodableMap arguments{{EncodableValue("count"), EncodableValue(int32_t(std::max(count, 0)))}};
-    const HostAnswer answer = co_await callHost("setUnreadCount", EncodableValue(arguments));
-    if (answer.missing())
-        qWarning().noquote() << "desktop channel: setUnreadCount not implemented by the host";
+    co_await callHost("setUnreadCount", EncodableValue(arguments));
 }
 
 QCoro::Task<void> DesktopIntegration::showNotification(QString body, QString channelId, int channelType)
 {
-    if (!co_await initializeDesktopChannel())
+    const std::optional<bool> hostServesChannel = co_await askHostToInitialize();
+    if (!hostServesChannel)
         co_return;
     // Remembered before the call: a click may arrive while the answer is still on its way.
     m_lastNotification = NotificationTarget{channelId.trimmed(), channelType};
@@ -215,13 +224,9 @@ QCoro::Task<void> DesktopIntegration::showNotification(QString body, QString cha
         {EncodableValue("body"), EncodableValue(compactNotificationText(body, 80).toStdString())},
     };
     const HostAnswer answer = co_await callHost("showNotification", EncodableValue(arguments));
-    if (answer.missing()) {
-        qWarning().noquote() << "desktop channel: showNotification not implemented by the host";
-        co_return;
-    }
     if (answer.hostError())
         co_return; // the target stays remembered
-    // A notification the host did not show cannot be clicked.
+    // A notification the host did not show (or cannot show at all) cannot be clicked.
     if (!answerIsTrue(answer.value) && generation == m_lastNotificationGeneration)
         m_lastNotification.reset();
 }

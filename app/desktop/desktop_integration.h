@@ -67,7 +67,7 @@ public:
 };
 
 // Runs of white space become one blank, the text is trimmed and cut to limit characters with "…"
-// as the last one.
+// as the last one (a limit of 1 keeps the first character).
 QString compactNotificationText(const QString &text, int limit);
 
 // The screenshot a conversation page adds to its composer: an image file record without a path.
@@ -153,6 +153,9 @@ private:
     class Binding;
     struct HostAnswer;
     QCoro::Task<HostAnswer> callHost(std::string method, channel::EncodableValue arguments = {});
+    // The host's answer to "initialize" (whether it can notify), or none when it does not serve the
+    // channel or answered with an error.
+    QCoro::Task<std::optional<bool>> askHostToInitialize();
     void onHostCall(const std::string &method);
 
     QPointer<Binding> m_binding;

@@ -31,6 +31,11 @@ FreedesktopNotifier::FreedesktopNotifier(QDBusConnection connection, QObject *pa
 
 FreedesktopNotifier::~FreedesktopNotifier() = default;
 
+bool FreedesktopNotifier::canNotify() const
+{
+    return m_connection.isConnected();
+}
+
 void FreedesktopNotifier::show(const QString &title, const QString &body, Done done)
 {
     if (!m_connection.isConnected()) {

@@ -19,6 +19,9 @@ public:
     using QObject::QObject;
     ~DesktopNotifier() override = default;
 
+    // Whether notifications can be sent at all (a session bus to the notification service); each
+    // one may still be refused.
+    virtual bool canNotify() const = 0;
     // Shows title and body; done runs later with whether the desktop accepted the notification.
     virtual void show(const QString &title, const QString &body, Done done) = 0;
     // Closes the notification still shown and forgets it, so a late click on it does nothing.
@@ -37,6 +40,7 @@ public:
     explicit FreedesktopNotifier(QDBusConnection connection, QObject *parent = nullptr);
     ~FreedesktopNotifier() override;
 
+    bool canNotify() const override;
     void show(const QString &title, const QString &body, Done done) override;
     void withdraw() override;
 

@@ -34,6 +34,12 @@ QString registerFirstFreeHotkey(const std::function<bool(char key)> &grab, char 
 
 namespace {
 
+bool isWaylandSession()
+{
+    return !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
+        || qEnvironmentVariable("XDG_SESSION_TYPE").compare(QLatin1String("wayland"), Qt::CaseInsensitive) == 0;
+}
+
 // Alt is Mod1 on X11 desktops. Caps Lock and Num Lock (Mod2) must not stop the hotkey, so each
 // combination of them is grabbed as well.
 constexpr uint16_t kAltMask = XCB_MOD_MASK_1;
@@ -43,7 +49,9 @@ class X11GlobalHotkey : public GlobalHotkey {
 public:
     X11GlobalHotkey()
     {
-        if (qEnvironmentVariableIsEmpty("DISPLAY"))
+        // In a Wayland session DISPLAY names XWayland, which sees only keys typed into X windows: a
+        // grab there would fire only while such a window has the focus, so none is made.
+        if (qEnvironmentVariableIsEmpty("DISPLAY") || isWaylandSession())
             return;
         int screenNumber = 0;
         m_connection = xcb_connect(nullptr, &screenNumber);

@@ -1,6 +1,6 @@
 #pragma once
 // The screenshot hotkey: Alt with the first of A, Q, S that no other program holds, grabbed for the
-// whole desktop. On X11 a key grab; without an X display no key can be registered.
+// whole desktop. On X11 a key grab; on Wayland or without an X display no key is registered.
 
 #include <QObject>
 #include <QString>
@@ -39,7 +39,8 @@ Q_SIGNALS:
     void pressed();
 };
 
-// The X11 implementation on its own display connection (DISPLAY); registers nothing without one.
+// The X11 implementation on its own display connection (DISPLAY); registers nothing without one
+// and nothing in a Wayland session (WAYLAND_DISPLAY set or XDG_SESSION_TYPE "wayland").
 std::unique_ptr<GlobalHotkey> createGlobalHotkey();
 
 } // namespace kestrin::host::platform

@@ -516,4 +516,34 @@ TEST_F(DesktopChannelTest, ApplicationIntegrationRoundTrip)
     integration.bindEngine(nullptr);
 }
 
+TEST_F(DesktopChannelTest, WithoutATrayNotificationsAndTheUrgencyMarkStillReachTheUser)
+{
+    using kestrin::desktop::DesktopIntegration;
+    tray->present = false;
+    DesktopIntegration &integration = DesktopIntegration::instance();
+    integration.bindEngine(window->engine());
+
+    EXPECT_TRUE(QCoro::waitFor(integration.initializeDesktopChannel()));
+    window->showMinimized();
+    QCoro::waitFor(integration.showNotification(QStringLiteral("新消息"), QStringLiteral("c-1"), 1));
+    ASSERT_EQ(notifier->shown.size(), 1u);
+    EXPECT_EQ(notifier->shown[0].body, QStringLiteral("新消息"));
+    EXPECT_EQ(attention->flashes, 1);
+    QCoro::waitFor(integration.setUnreadCount(2));
+    EXPECT_EQ(window->tray().unreadCount(), 2);
+    EXPECT_EQ(attention->flashes, 2);
+    EXPECT_FALSE(tray->added);
+
+    // Not even a notification service: initialize says so, and the window is still marked.
+    notifier->available = false;
+    integration.bindEngine(nullptr);
+    integration.bindEngine(window->engine());
+    EXPECT_FALSE(QCoro::waitFor(integration.initializeDesktopChannel()));
+    QCoro::waitFor(integration.setUnreadCount(5));
+    EXPECT_EQ(window->tray().unreadCount(), 5);
+    EXPECT_EQ(attention->flashes, 3);
+
+    integration.bindEngine(nullptr);
+}
+
 } // namespace

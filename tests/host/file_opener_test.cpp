@@ -1,13 +1,19 @@
 #include "host/file_opener_channel.h"
+#include "host/main_window.h"
 
 #include "channel/engine.h"
 #include "host_fakes.h"
 
 #include <QDir>
 #include <QFile>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <optional>
+#include <utility>
+#include <vector>
 
 using namespace kestrin::channel;
 using namespace kestrin::host;
@@ -165,6 +171,90 @@ TEST_F(FileOpenerTest, ReportsWhenTheDesktopCannotOpenTheFile)
     launcher.succeeds = false;
     EXPECT_EQ(errorCode(pathArgument(file)), "OPEN_FAILED");
     EXPECT_EQ(launcher.opened.size(), 1);
+}
+
+TEST_F(FileOpenerTest, FolderCreatedAfterTheHostStartedIsAccepted)
+{
+    ASSERT_TRUE(QDir(base.path()).mkpath(QStringLiteral("missing-root")));
+    const QString file = writeFile(QStringLiteral("missing-root/first-download.pdf"));
+    EXPECT_EQ(errorCode(pathArgument(file)), "OK");
+    EXPECT_EQ(launcher.opened, QStringList{QFileInfo(file).canonicalFilePath()});
+}
+
+namespace {
+
+// Points the per-user folders (data, temporary, downloads) into a folder of the test for its lifetime.
+class UserFoldersIn {
+public:
+    explicit UserFoldersIn(const QString &folder)
+    {
+        QDir(folder).mkpath(QStringLiteral("config"));
+        QFile dirs(QDir(folder).filePath(QStringLiteral("config/user-dirs.dirs")));
+        if (dirs.open(QIODevice::WriteOnly))
+            dirs.write(QStringLiteral("XDG_DOWNLOAD_DIR=\"%1/Downloads\"\n").arg(folder).toUtf8());
+        set("XDG_DATA_HOME", QDir(folder).filePath(QStringLiteral("data")));
+        set("XDG_CONFIG_HOME", QDir(folder).filePath(QStringLiteral("config")));
+        set("TMPDIR", QDir(folder).filePath(QStringLiteral("tmp")));
+    }
+    ~UserFoldersIn()
+    {
+        for (const auto &[name, value] : m_saved) {
+            if (value)
+                qputenv(name, *value);
+            else
+                qunsetenv(name);
+        }
+    }
+
+private:
+    void set(const char *name, const QString &value)
+    {
+        m_saved.emplace_back(name, qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt);
+        qputenv(name, value.toUtf8());
+    }
+
+    std::vector<std::pair<const char *, std::optional<QByteArray>>> m_saved;
+};
+
+} // namespace
+
+TEST_F(FileOpenerTest, DefaultFoldersAreTheClientsDownloadsAndMediaCacheOnly)
+{
+    const UserFoldersIn folders(base.path());
+    ASSERT_TRUE(QDir(base.path()).mkpath(QStringLiteral("tmp")));
+    const QString appData = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    ASSERT_TRUE(appData.startsWith(base.path()));
+    ASSERT_EQ(QStandardPaths::writableLocation(QStandardPaths::DownloadLocation), path("Downloads"));
+    Engine hostEngine{EngineProject{}};
+    FileOpenerChannel host(hostEngine.hostMessenger(), launcher, defaultFileOpenerRoots());
+
+    // Created only after the host started, as by the client's first download.
+    auto write = [&](const QString &filePath) {
+        QDir().mkpath(QFileInfo(filePath).absolutePath());
+        QFile file(filePath);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("%PDF-1.4\n");
+        return filePath;
+    };
+    struct Case {
+        const char *name;
+        QString file;
+        std::string code;
+    };
+    const std::vector<Case> cases = {
+        {"media cache", write(path("tmp/oa_message_media_v1/media-0a1b2c3d.pdf")), "OK"},
+        {"client downloads", write(QDir(appData).filePath(QStringLiteral("downloads/合同.pdf"))), "OK"},
+        {"elsewhere in the application data", write(QDir(appData).filePath(QStringLiteral("databases/notes.pdf"))),
+         "OPEN_FAILED"},
+        {"the user's Downloads", write(path("Downloads/other.pdf")), "OPEN_FAILED"},
+        {"elsewhere in the temporary folder", write(path("tmp/other.pdf")), "OPEN_FAILED"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto error = host.openFile(pathArgument(c.file));
+        EXPECT_EQ(error ? error->code : std::string("OK"), c.code);
+    }
+    EXPECT_EQ(launcher.opened.size(), 2);
 }
 
 TEST_F(FileOpenerTest, ServesTheChannel)

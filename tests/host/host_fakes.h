@@ -75,6 +75,7 @@ public:
         QString title;
         QString body;
     };
+    bool canNotify() const override { return available; }
     void show(const QString &title, const QString &body, Done done) override
     {
         shown.push_back({title, body});
@@ -84,6 +85,7 @@ public:
     void click() { Q_EMIT clicked(); }
 
     std::vector<Shown> shown;
+    bool available = true;
     bool accepts = true;
     int withdrawals = 0;
 };

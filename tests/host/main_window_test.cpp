@@ -12,6 +12,7 @@
 
 using namespace kestrin::channel;
 using namespace kestrin::host;
+using kestrin::host::test::FakeNotifier;
 using kestrin::host::test::FakeTrayIcon;
 using kestrin::host::test::RecordingFileLauncher;
 
@@ -45,6 +46,7 @@ protected:
         MainWindowServices services;
         services.trayIcon = tray;
         services.fileLauncher = std::make_shared<RecordingFileLauncher>();
+        services.notifier = notifier;
         services.entry = entry;
         auto window = std::make_unique<MainWindow>(EngineProject{QStringLiteral("data"), {}, {}}, services);
         return window;
@@ -62,6 +64,7 @@ protected:
     }
 
     std::shared_ptr<FakeTrayIcon> tray;
+    std::shared_ptr<FakeNotifier> notifier = std::make_shared<FakeNotifier>();
 };
 
 } // namespace
@@ -163,9 +166,14 @@ TEST_F(MainWindowTest, CloseWithoutATrayEndsTheProgramEvenAfterInitialize)
     window->setQuitOnClose(true);
     QSignalSpy quit(window.get(), &HostWindow::quitRequested);
 
+    // Desktop notifications work without a tray; only with neither can the host not notify.
+    notifier->available = false;
+    EXPECT_TRUE(callDesktop(*window, "initialize", EncodableMap{{"closeToTray", true}}).result == EncodableValue(false));
+    notifier->available = true;
     const auto response = callDesktop(*window, "initialize", EncodableMap{{"closeToTray", true}});
     ASSERT_TRUE(response.ok());
-    EXPECT_TRUE(response.result == EncodableValue(false));
+    EXPECT_TRUE(response.result == EncodableValue(true));
+    EXPECT_FALSE(tray->added);
 
     window->close();
     EXPECT_EQ(quit.count(), 1);

@@ -16,7 +16,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <functional>
+
+#include <unistd.h>
 
 namespace {
 
@@ -71,11 +74,16 @@ public:
     QString path(const QString &relative) const { return QDir(dir.path()).filePath(relative); }
     QString path(const char *relative) const { return path(QString::fromLatin1(relative)); }
 
-    // Records its arguments one per line, waits, ends with the given code.
+    // Records its arguments one per line and the file it runs as with the modes of that file and its
+    // folder, waits, ends with the given code.
     void writeInstaller(int exitCode, int sleepSeconds = 0)
     {
-        writeScript(installer, QStringLiteral("printf '%s\\n' \"$@\" > '%1'\nsleep %2\nexit %3\n")
+        writeScript(installer, QStringLiteral("printf '%s\\n' \"$@\" > '%1'\n"
+                                              "printf '%s\\n' \"$0\" \"$(stat -c %a \"$0\")\" "
+                                              "\"$(stat -c %a \"$(dirname \"$0\")\")\" > '%2'\n"
+                                              "sleep %3\nexit %4\n")
                                    .arg(path("installer-args.txt"))
+                                   .arg(path("installer-ran-as.txt"))
                                    .arg(sleepSeconds)
                                    .arg(exitCode));
     }
@@ -152,12 +160,24 @@ public:
         return messages;
     }
 
-    QStringList installerArguments() const
+    QStringList installerArguments() const { return linesOf(path("installer-args.txt")); }
+    // The path the installer ran as, its mode and its folder's mode.
+    QStringList installerRanAs() const { return linesOf(path("installer-ran-as.txt")); }
+
+    static QStringList linesOf(const QString &filePath)
     {
-        QFile file(path("installer-args.txt"));
+        QFile file(filePath);
         if (!file.open(QIODevice::ReadOnly))
             return {};
         return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+
+    // Everything in the installer's folder but the updater's logs, hidden entries included.
+    QStringList releaseFolderEntries() const
+    {
+        QStringList entries = QDir(path("release")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        entries.removeIf([](const QString &name) { return name.startsWith(QStringLiteral("update-")); });
+        return entries;
     }
 
     bool clientRestarted() const
@@ -193,6 +213,18 @@ TEST_F(UpdaterProcess, InstallsSilentlyCleansUpAndRestartsTheClient)
 
     EXPECT_EQ(installerArguments(), (QStringList{"/VERYSILENT", "/SUPPRESSMSGBOXES", "/NORESTART", "/CLOSEAPPLICATIONS",
                                                  "/LOG=" + log + ".inno.log"}));
+    // What ran is a copy in a new folder beside the installer that only this user can enter; both
+    // are gone afterwards.
+    const QStringList ranAs = installerRanAs();
+    ASSERT_EQ(ranAs.size(), 3);
+    const QFileInfo copy(ranAs[0]);
+    EXPECT_NE(copy.absoluteFilePath(), QFileInfo(installer).absoluteFilePath());
+    EXPECT_EQ(copy.fileName(), QFileInfo(installer).fileName());
+    EXPECT_EQ(QFileInfo(copy.absolutePath()).absolutePath(), QFileInfo(installer).absolutePath());
+    EXPECT_EQ(ranAs[1], "700");
+    EXPECT_EQ(ranAs[2], "700");
+    EXPECT_FALSE(QFileInfo::exists(copy.absolutePath()));
+
     EXPECT_FALSE(QFile::exists(installer));
     EXPECT_FALSE(QFile::exists(state));
     EXPECT_TRUE(clientRestarted());
@@ -217,6 +249,7 @@ TEST_F(UpdaterProcess, FailedInstallerKeepsTheFilesAndRestartsTheOldClient)
 
     EXPECT_TRUE(QFile::exists(installer));
     EXPECT_TRUE(QFile::exists(state));
+    EXPECT_EQ(releaseFolderEntries(), QStringList{QFileInfo(installer).fileName()}); // the copy is gone
     EXPECT_TRUE(clientRestarted());
     EXPECT_TRUE(logMessages().contains(QStringLiteral("Installer failed; restarting the existing client.")));
     EXPECT_EQ(logMessages().last(), QStringLiteral("Updater result code 3."));
@@ -252,15 +285,69 @@ TEST_F(UpdaterProcess, InstallerThatDoesNotMatchItsRecordNeverRuns)
         QFile::remove(log);
         const QStringList arguments = tamper.prepare(*this);
 
-        EXPECT_EQ(run("KestrinUpdaterShortWaits", arguments), int(kestrin::updater::kResultInvalidData));
+        EXPECT_EQ(run("KestrinUpdaterShortWaits", arguments), int(kestrin::updater::kResultInstallerMismatch));
 
         EXPECT_TRUE(installerArguments().isEmpty()) << "the installer ran";
         EXPECT_FALSE(QFile::exists(installer));
+        EXPECT_TRUE(releaseFolderEntries().isEmpty()) << "a copy was left behind";
         EXPECT_TRUE(clientRestarted());
         const QStringList messages = logMessages();
         EXPECT_FALSE(messages.contains(QStringLiteral("Starting the installer.")));
         EXPECT_TRUE(messages.contains(
             QStringLiteral("Installer does not match the downloaded release; it was not run and has been removed.")));
+    }
+}
+
+TEST_F(UpdaterProcess, EachFailureBeforeTheInstallerRunsHasItsOwnCode)
+{
+    struct Case {
+        const char *name;
+        std::function<void(UpdaterProcess &)> prepare;
+        int code;
+        QString message;
+        bool installerKept;
+    };
+    const std::vector<Case> cases{
+        {"installer differs from its record",
+         [](UpdaterProcess &t) { t.writeInstaller(0, 1); },
+         int(kestrin::updater::kResultInstallerMismatch),
+         "Installer does not match the downloaded release; it was not run and has been removed.", false},
+        {"installer the system cannot start",
+         [](UpdaterProcess &t) {
+             QFile file(t.installer);
+             ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+             file.write("not a program");
+             file.close();
+             t.writeState(t.installer);
+         },
+         ENOEXEC, "Unable to start the installer.", true},
+        {"no private folder beside the installer",
+         [](UpdaterProcess &t) {
+             QFile::setPermissions(t.path("release"), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+         },
+         int(kestrin::updater::kResultInstallerNotCopied),
+         "Unable to copy the installer into a private folder; it was not run.", true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (::geteuid() == 0 && c.code == int(kestrin::updater::kResultInstallerNotCopied))
+            continue; // folder permissions do not bind root
+        QFile::setPermissions(path("release"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        writeInstaller(0);
+        writeState(installer);
+        QFile::remove(path("client-restarted"));
+        QFile::remove(log);
+        c.prepare(*this);
+
+        EXPECT_EQ(run("KestrinUpdaterShortWaits", fullArguments(QStringLiteral("0"))), c.code);
+
+        QFile::setPermissions(path("release"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        EXPECT_TRUE(installerArguments().isEmpty()) << "the installer ran";
+        EXPECT_TRUE(logMessages().contains(c.message));
+        EXPECT_EQ(logMessages().last(), QStringLiteral("Updater result code %1.").arg(c.code));
+        EXPECT_EQ(QFile::exists(installer), c.installerKept);
+        EXPECT_EQ(QFile::exists(state), c.installerKept);
+        EXPECT_TRUE(clientRestarted());
     }
 }
 
@@ -291,6 +378,7 @@ TEST_F(UpdaterProcess, InstallerStillRunningAfterItsLimitDoesNotRestartTheClient
     EXPECT_FALSE(messages.contains(QStringLiteral("Kestrin restarted.")));
     EXPECT_TRUE(QFile::exists(installer));
     EXPECT_TRUE(QFile::exists(state));
+    EXPECT_TRUE(QFile::exists(installerRanAs().value(0))); // the running installer keeps its file
     QTest::qWait(300);
     EXPECT_FALSE(QFile::exists(path("client-restarted")));
 }

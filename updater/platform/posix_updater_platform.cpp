@@ -10,7 +10,6 @@
 #include <poll.h>
 #include <spawn.h>
 #include <sys/file.h>
-#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -153,16 +152,18 @@ bool startDetached(const std::string &program)
     return error == 0;
 }
 
+std::string createPrivateFolder(const std::string &parent)
+{
+    // mkdtemp creates the folder with mode 0700 under a name nobody could have prepared.
+    std::string pattern = parent + "/.kestrin-install-XXXXXX";
+    if (!::mkdtemp(pattern.data()))
+        return {};
+    return pattern;
+}
+
 void removeFile(const std::string &path)
 {
     ::unlink(path.c_str());
-}
-
-void makeExecutable(const std::string &path)
-{
-    struct stat info {};
-    if (::stat(path.c_str(), &info) == 0)
-        ::chmod(path.c_str(), info.st_mode | S_IXUSR);
 }
 
 } // namespace kestrin::updater::platform

@@ -1,6 +1,7 @@
 #pragma once
 // The operating-system services the updater uses: its single-instance lock, waiting for another
-// process, running the installer and waiting for it, starting the client, and file clean-up.
+// process, running the installer and waiting for it, starting the client, a private folder for the
+// installer's copy, and file clean-up.
 
 #include <chrono>
 #include <cstdint>
@@ -36,8 +37,11 @@ InstallerRun runAndWait(const std::string &program, const std::vector<std::strin
 // Starts program without arguments and does not wait; false when it could not be started.
 bool startDetached(const std::string &program);
 
+// A new, empty folder inside parent that only this user can enter (mode 0700); empty when it
+// cannot be made.
+std::string createPrivateFolder(const std::string &parent);
+
 // Failures are ignored.
 void removeFile(const std::string &path);
-void makeExecutable(const std::string &path);
 
 } // namespace kestrin::updater::platform

@@ -47,6 +47,16 @@ inline const QColor kActionFill(0x1E, 0x88, 0xE5);
 inline const QColor kActionFillDisabled(0x3E, 0x44, 0x4D);
 inline const QColor kActionTextDisabled(0x8A, 0x8F, 0x98);
 
+// Width menu and text prompt, both drawn inside the overlay.
+inline constexpr int kMenuRadius = 8;
+inline constexpr int kMenuItemHeight = 36;
+inline constexpr int kMenuItemWidth = 120;
+inline constexpr int kMenuGap = 6;
+inline const QColor kMenuItemHover(0x3E, 0x44, 0x4D);
+inline const QColor kPromptBarrier(0, 0, 0, qRound(255 * 0.30));
+inline const QColor kPromptText(0x20, 0x21, 0x24);
+inline constexpr int kPromptRadius = 8;
+
 // Error view.
 inline const QColor kErrorMessage(0xB8, 0xBD, 0xC6);
 

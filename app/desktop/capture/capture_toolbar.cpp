@@ -4,9 +4,7 @@
 #include "app/desktop/capture/capture_style.h"
 #include "app/desktop/capture/screenshot_editor_state.h"
 
-#include <QActionGroup>
 #include <QHBoxLayout>
-#include <QMenu>
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -31,8 +29,6 @@ const ToolEntry kToolEntries[] = {
     {CaptureTool::pen, CaptureIcon::pen, "画笔", "desktop-screenshot-tool-pen"},
     {CaptureTool::text, CaptureIcon::text, "文字", "desktop-screenshot-tool-text"},
 };
-
-const char *const kWidthNames[] = {"细线", "标准", "粗线"};
 
 } // namespace
 
@@ -76,21 +72,8 @@ CaptureToolbar::CaptureToolbar(QWidget *parent) : QWidget(parent)
 
     m_widthButton = new CaptureToolButton(CaptureIcon::lineWeight, QStringLiteral("线条粗细"), m_row);
     m_widthButton->setObjectName(QStringLiteral("desktop-screenshot-width"));
-    m_widthMenu = new QMenu(this);
-    m_widthMenu->setObjectName(QStringLiteral("desktop-screenshot-width-menu"));
-    auto *group = new QActionGroup(m_widthMenu);
-    group->setExclusive(true);
-    for (size_t i = 0; i < capture_style::kStrokeWidths.size(); ++i) {
-        QAction *action = m_widthMenu->addAction(QString::fromUtf8(kWidthNames[i]));
-        action->setObjectName(QStringLiteral("desktop-screenshot-width-%1").arg(i));
-        action->setCheckable(true);
-        group->addAction(action);
-        const double width = capture_style::kStrokeWidths[i];
-        connect(action, &QAction::triggered, this, [this, width] { Q_EMIT strokeWidthChosen(width); });
-        m_widthActions.append(action);
-    }
     connect(m_widthButton, &QAbstractButton::clicked, this, [this] {
-        m_widthMenu->popup(m_widthButton->mapToGlobal(QPoint(0, m_widthButton->height())));
+        Q_EMIT widthMenuRequested(QRect(m_widthButton->mapTo(this, QPoint(0, 0)), m_widthButton->size()));
     });
     row->addWidget(m_widthButton);
     row->addWidget(new CaptureToolbarSeparator(m_row));
@@ -139,8 +122,6 @@ void CaptureToolbar::showState(const ScreenshotEditorState &state)
         m_tools[i]->setSelected(CaptureTool(i) == state.tool());
     for (CaptureColorSwatch *swatch : std::as_const(m_swatches))
         swatch->setSelected(swatch->color() == state.color());
-    for (size_t i = 0; i < capture_style::kStrokeWidths.size(); ++i)
-        m_widthActions[qsizetype(i)]->setChecked(capture_style::kStrokeWidths[i] == state.strokeWidth());
     m_undo->setEnabled(!state.annotations().isEmpty());
     m_complete->setEnabled(!state.exporting());
 }

@@ -8,8 +8,6 @@
 #include <QList>
 #include <QWidget>
 
-class QAction;
-class QMenu;
 class QScrollArea;
 
 namespace kestrin::desktop {
@@ -28,13 +26,13 @@ public:
     // The width the toolbar takes for the given room: its natural width, at most 980.
     int widthFor(int available) const;
 
-    QMenu *widthMenu() const { return m_widthMenu; }
-
 Q_SIGNALS:
     void resetRequested();
     void toolChosen(kestrin::ui::feature_local::CaptureTool tool);
     void colorChosen(const QColor &color);
-    void strokeWidthChosen(double width);
+    // The width button was clicked; anchor is the button's rectangle in the toolbar. The editor opens
+    // the width menu (CaptureWidthMenu) there.
+    void widthMenuRequested(const QRect &anchor);
     void undoRequested();
     void cancelRequested();
     void completeRequested();
@@ -48,8 +46,6 @@ private:
     QList<CaptureToolButton *> m_tools;  // in CaptureTool order
     QList<CaptureColorSwatch *> m_swatches;
     CaptureToolButton *m_widthButton;
-    QMenu *m_widthMenu;
-    QList<QAction *> m_widthActions;
     CaptureToolButton *m_undo;
     CaptureActionButton *m_cancel;
     CaptureActionButton *m_complete;

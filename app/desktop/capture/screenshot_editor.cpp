@@ -7,6 +7,7 @@
 #include "app/desktop/capture/capture_text_dialog.h"
 #include "app/desktop/capture/capture_toolbar.h"
 #include "app/backend/background_task.h"
+#include "app/desktop/capture/capture_width_menu.h"
 #include "app/ui/controls/snack_bar.h"
 
 #include <QApplication>
@@ -55,6 +56,7 @@ ScreenshotEditor::ScreenshotEditor(ScreenCapture capture, ReadyCallback onReady,
     m_hint = new CaptureHintChip(QStringLiteral("按住鼠标左键框选截图区域 · Esc 取消"), this);
     m_hint->setObjectName(QStringLiteral("desktop-screenshot-hint"));
     m_toolbar = new CaptureToolbar(this);
+    m_widthMenu = new CaptureWidthMenu(this);
     m_veil = new ExportVeil(this);
     m_spinner = new CaptureSpinner(this);
     m_spinner->setObjectName(QStringLiteral("desktop-screenshot-loading"));
@@ -64,7 +66,9 @@ ScreenshotEditor::ScreenshotEditor(ScreenCapture capture, ReadyCallback onReady,
     connect(m_toolbar, &CaptureToolbar::resetRequested, this, &ScreenshotEditor::resetSelection);
     connect(m_toolbar, &CaptureToolbar::toolChosen, &m_state, &ScreenshotEditorState::setTool);
     connect(m_toolbar, &CaptureToolbar::colorChosen, &m_state, &ScreenshotEditorState::setColor);
-    connect(m_toolbar, &CaptureToolbar::strokeWidthChosen, &m_state, &ScreenshotEditorState::setStrokeWidth);
+    connect(m_toolbar, &CaptureToolbar::widthMenuRequested, this,
+            [this](const QRect &anchor) { m_widthMenu->popup(anchor.translated(m_toolbar->pos())); });
+    connect(m_widthMenu, &CaptureWidthMenu::widthChosen, &m_state, &ScreenshotEditorState::setStrokeWidth);
     connect(m_toolbar, &CaptureToolbar::undoRequested, this, &ScreenshotEditor::undoLastAnnotation);
     connect(m_toolbar, &CaptureToolbar::cancelRequested, this, &ScreenshotEditor::cancelCapture);
     connect(m_toolbar, &CaptureToolbar::completeRequested, this, &ScreenshotEditor::exportCapturePng);
@@ -158,6 +162,9 @@ void ScreenshotEditor::rebuild()
     m_toolbar->setVisible(ready && m_state.selection().has_value());
     m_veil->setVisible(ready && m_state.exporting());
     m_toolbar->showState(m_state);
+    m_widthMenu->showWidth(m_state.strokeWidth());
+    if (!m_toolbar->isVisible() || m_state.exporting())
+        m_widthMenu->hide();
     layoutChildren();
     m_canvas->update();
 }
@@ -178,6 +185,11 @@ void ScreenshotEditor::layoutChildren()
     m_hint->raise();
     m_toolbar->raise();
     m_veil->raise();
+    // The menu and the prompt stay above everything else, covering the whole editor.
+    if (m_widthMenu->isVisible())
+        m_widthMenu->fitToEditor();
+    if (CaptureTextDialog *dialog = textDialog())
+        dialog->fitToEditor();
 }
 
 void ScreenshotEditor::resetSelection()
@@ -244,11 +256,12 @@ void ScreenshotEditor::promptTextAnnotation(const TextAnnotationRequest &request
         return;
     auto *dialog = new CaptureTextDialog(this);
     m_textDialog = dialog;
-    connect(dialog, &QDialog::finished, this, [this, dialog, request](int result) {
-        const QString text = result == QDialog::Accepted ? dialog->text() : QString();
+    connect(dialog, &CaptureTextDialog::finished, this, [this, dialog, request](bool accepted) {
+        const QString text = accepted ? dialog->text() : QString();
         if (m_textDialog == dialog)
             m_textDialog = nullptr;  // a new prompt may open before this one is deleted
         dialog->deleteLater();
+        setFocus(Qt::OtherFocusReason);
         if (!text.isEmpty())
             m_state.addTextAnnotation(request, text);
     });
@@ -258,10 +271,7 @@ void ScreenshotEditor::promptTextAnnotation(const TextAnnotationRequest &request
 bool ScreenshotEditor::belongsToOverlay(QObject *object) const
 {
     const auto *widget = qobject_cast<QWidget *>(object);
-    if (!widget)
-        return false;
-    const QWidget *top = widget->window();
-    return top == window() || (m_textDialog && top == m_textDialog.data());
+    return widget && widget->window() == window();
 }
 
 bool ScreenshotEditor::eventFilter(QObject *watched, QEvent *event)

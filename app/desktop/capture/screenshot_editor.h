@@ -21,6 +21,7 @@ class CaptureHintChip;
 class CaptureSpinner;
 class CaptureTextDialog;
 class CaptureToolbar;
+class CaptureWidthMenu;
 
 class ScreenshotEditor : public QWidget {
     Q_OBJECT
@@ -71,6 +72,7 @@ private:
     CaptureErrorView *m_error = nullptr;
     CaptureHintChip *m_hint;
     CaptureToolbar *m_toolbar;
+    CaptureWidthMenu *m_widthMenu;
     QWidget *m_veil;
     QPointer<QWidget> m_textDialog;  // a CaptureTextDialog
 };

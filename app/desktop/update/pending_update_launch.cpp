@@ -30,7 +30,13 @@ bool checkPendingUpdateOnLaunch(const UpdateVerifierConfig &config)
     if (!record || !record->installOnNextStart)
         return false;
     try {
-        return launchUpdater(config, *record);
+        // The schedule is used up by this attempt. When the installation fails, the updater starts
+        // this client again, and that start must not hand the same record over once more: it keeps
+        // the verified download and offers it again instead.
+        PendingUpdateRecord attempt = *record;
+        attempt.installOnNextStart = false;
+        writePendingUpdateRecord(config, attempt);
+        return launchUpdater(config, attempt);
     } catch (...) {
         return false;
     }

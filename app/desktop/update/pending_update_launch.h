@@ -16,7 +16,9 @@ namespace kestrin::desktop {
 std::optional<PendingUpdateRecord> applyPendingUpdateAtStart(const UpdateVerifierConfig &config);
 
 // True when a pending record marked for the next start was handed to the updater, in which case
-// the process must end at once with exit code 0. Never throws.
+// the process must end at once with exit code 0. The mark is cleared before the hand-off, so a
+// record is handed over automatically only once; after a failed installation the release is
+// offered again as ready. Never throws.
 bool checkPendingUpdateOnLaunch();
 // The same with the given settings.
 bool checkPendingUpdateOnLaunch(const UpdateVerifierConfig &config);

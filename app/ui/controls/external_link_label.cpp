@@ -19,8 +19,7 @@ bool openExternalLink(const QString &url)
     if (!parsed.isValid() || parsed.host().isEmpty() ||
         (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
         return false;
-    QDesktopServices::openUrl(parsed);
-    return true;
+    return QDesktopServices::openUrl(parsed);
 }
 
 ExternalLinkLabel::ExternalLinkLabel(const QString &text, const QString &url, QWidget *parent)

@@ -6,7 +6,8 @@
 namespace kestrin::ui {
 
 // Hands url to the desktop's URL launcher when it is an absolute http or https address;
-// anything else (blank, unparsable, file:, custom schemes) does nothing. Returns whether it was handed on.
+// anything else (blank, unparsable, file:, custom schemes) does nothing. Returns whether the desktop
+// took the link.
 bool openExternalLink(const QString &url);
 
 class ExternalLinkLabel : public QLabel {

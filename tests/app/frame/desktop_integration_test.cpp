@@ -61,6 +61,35 @@ TEST_F(DesktopIntegrationTest, InitializeAnsweredWithoutTrueOrWithErrorYieldsFal
     EXPECT_TRUE(QCoro::waitFor(integration.initializeDesktopChannel()));
 }
 
+TEST_F(DesktopIntegrationTest, HostThatCannotNotifyStillGetsTheUnreadCountAndNotifications)
+{
+    // No tray and no notification service: the host still marks its window and answers each call.
+    hostAnswers("initialize", EncodableValue(false));
+    EXPECT_FALSE(QCoro::waitFor(integration.initializeDesktopChannel()));
+    QCoro::waitFor(integration.setUnreadCount(3));
+    EXPECT_EQ(host->unreadCounts(), (std::vector<int64_t>{3}));
+    QCoro::waitFor(integration.showNotification(QStringLiteral("hi"), QStringLiteral("c1"), 1));
+    EXPECT_EQ(host->count("showNotification"), 1);
+    ASSERT_TRUE(integration.lastNotification().has_value());
+    EXPECT_EQ(integration.lastNotification()->channelId, "c1");
+    EXPECT_EQ(host->count("initialize"), 3); // asked again each time, as it never said true
+}
+
+TEST_F(DesktopIntegrationTest, HostWithoutUnreadCountOrNotificationsIsIgnored)
+{
+    for (const char *method : {"setUnreadCount", "showNotification"}) {
+        host->answers[method] = [](const channel::MethodCall &, std::unique_ptr<channel::MethodResult> r) {
+            r->notImplemented();
+        };
+    }
+    EXPECT_NO_THROW(QCoro::waitFor(integration.setUnreadCount(2)));
+    EXPECT_NO_THROW(QCoro::waitFor(integration.showNotification(QStringLiteral("hi"), QStringLiteral("c1"), 1)));
+    EXPECT_EQ(host->count("setUnreadCount"), 1);
+    EXPECT_EQ(host->count("showNotification"), 1);
+    // Never shown, so never clicked.
+    EXPECT_FALSE(integration.lastNotification().has_value());
+}
+
 TEST_F(DesktopIntegrationTest, NegativeUnreadCountIsSentAsZeroAndHostErrorsAreIgnored)
 {
     QCoro::waitFor(integration.setUnreadCount(-5));
@@ -97,6 +126,8 @@ TEST_F(DesktopIntegrationTest, CompactNotificationTextTable)
         {"abcdef", 6, "abcdef"},
         {"abcdefg", 6, QStringLiteral("abcde") + QChar(0x2026)},
         {"   ", 5, ""},
+        {"abc", 1, "a"},
+        {"a", 1, "a"},
     };
     for (const Case &c : cases)
         EXPECT_EQ(desktop::compactNotificationText(c.text, c.limit), c.expected) << c.text.toStdString();

@@ -58,6 +58,13 @@ TEST_F(ControlsTest, ExternalLinkOpensOnlyWebAddresses)
     EXPECT_TRUE(openExternalLink(QStringLiteral("HTTP://Example.com/x")));
     EXPECT_EQ(recorder.opened.size(), 2);
 
+    // The desktop cannot take the link (here: a handler without the named slot): that is reported.
+    QDesktopServices::setUrlHandler(QStringLiteral("https"), &recorder, "noSuchSlot");
+    EXPECT_FALSE(openExternalLink(QStringLiteral("https://files.example.com/c.pdf")));
+    label.setUrl(QStringLiteral("https://files.example.com/c.pdf"));
+    QTest::mouseClick(&label, Qt::LeftButton);
+    EXPECT_FALSE(activated.last().at(0).toBool());
+
     for (const QString &scheme : schemes)
         QDesktopServices::unsetUrlHandler(scheme);
 }

@@ -65,6 +65,31 @@ void appEntry(Engine *engine)
     engine->setRootView(new QLabel(QStringLiteral("应用")));
 }
 
+// Sets an environment variable (or removes it, for an empty value) for its lifetime.
+class ScopedEnvironment {
+public:
+    ScopedEnvironment(const char *name, const QByteArray &value)
+        : m_name(name), m_wasSet(qEnvironmentVariableIsSet(name)), m_old(qgetenv(name))
+    {
+        if (value.isEmpty())
+            qunsetenv(name);
+        else
+            qputenv(name, value);
+    }
+    ~ScopedEnvironment()
+    {
+        if (m_wasSet)
+            qputenv(m_name, m_old);
+        else
+            qunsetenv(m_name);
+    }
+
+private:
+    const char *m_name;
+    bool m_wasSet;
+    QByteArray m_old;
+};
+
 class X11DesktopTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -74,6 +99,9 @@ protected:
     }
 
     OtherClient other;
+    // An X11 session, whatever session the tests were started from.
+    ScopedEnvironment noWaylandDisplay{"WAYLAND_DISPLAY", {}};
+    ScopedEnvironment x11Session{"XDG_SESSION_TYPE", "x11"};
 };
 
 } // namespace
@@ -108,6 +136,32 @@ TEST_F(X11DesktopTest, HotkeyFallsBackWhenAnotherClientHoldsTheKey)
     // Released keys are free again.
     hotkey->unregisterHotkey();
     EXPECT_EQ(third->registerHotkey(), QStringLiteral("Alt+Q"));
+}
+
+TEST_F(X11DesktopTest, WaylandSessionRegistersNoKeyThroughItsXServer)
+{
+    struct Case {
+        const char *name;
+        const char *variable;
+        QByteArray value;
+    };
+    const Case cases[] = {
+        {"Wayland display", "WAYLAND_DISPLAY", "wayland-0"},
+        {"Wayland session type", "XDG_SESSION_TYPE", "wayland"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<platform::GlobalHotkey> onWayland;
+        {
+            const ScopedEnvironment wayland(c.variable, c.value);
+            onWayland = platform::createGlobalHotkey();
+            EXPECT_EQ(onWayland->registerHotkey(), QString());
+            EXPECT_FALSE(onWayland->isRegistered());
+        }
+        // Alt+A was not grabbed: an X11 host still gets it.
+        auto onX11 = platform::createGlobalHotkey();
+        EXPECT_EQ(onX11->registerHotkey(), QStringLiteral("Alt+A"));
+    }
 }
 
 TEST_F(X11DesktopTest, ClipboardWriteThenRead)

@@ -4,10 +4,8 @@
 #include "app/desktop/capture/screenshot_editor.h"
 #include "capture_test_support.h"
 
-#include <QAction>
 #include <QLabel>
 #include <QApplication>
-#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
@@ -130,13 +128,16 @@ TEST_F(EditorWidgetTest, ToolbarChoosesToolColourAndWidthAndUndoes)
     click("desktop-screenshot-color-3");
     EXPECT_TRUE(find<CaptureColorSwatch>("desktop-screenshot-color-3")->isSelected());
     EXPECT_FALSE(find<CaptureColorSwatch>("desktop-screenshot-color-0")->isSelected());
-    auto *toolbar = find<CaptureToolbar>("desktop-screenshot-toolbar");
-    QAction *thick = toolbar->widthMenu()->findChild<QAction *>(QStringLiteral("desktop-screenshot-width-2"));
+    EXPECT_EQ(find<QAbstractButton>("desktop-screenshot-width")->toolTip(), QStringLiteral("线条粗细"));
+    click("desktop-screenshot-width");
+    auto *thick = find<QAbstractButton>("desktop-screenshot-width-2");
     ASSERT_NE(thick, nullptr);
     EXPECT_EQ(thick->text(), QStringLiteral("粗线"));
-    thick->trigger();
+    EXPECT_TRUE(find<QAbstractButton>("desktop-screenshot-width-1")->isChecked()); // "标准" at first
+    QTest::mouseClick(thick, Qt::LeftButton);
+    EXPECT_FALSE(find("desktop-screenshot-width-menu")->isVisible());
+    EXPECT_EQ(editor->state().strokeWidth(), 7);
     EXPECT_TRUE(thick->isChecked());
-    EXPECT_EQ(find<QAbstractButton>("desktop-screenshot-width")->toolTip(), QStringLiteral("线条粗细"));
 
     drag({100, 100}, {200, 150});
     ASSERT_EQ(editor->state().annotations().size(), 1);
@@ -210,6 +211,55 @@ TEST_F(EditorWidgetTest, TextDialogAddsTrimmedTextAndNothingOnCancelOrBlank)
     EXPECT_TRUE(finishes.isEmpty());
 }
 
+// The overlay is a top-most window the window manager does not manage: the width menu and the text
+// prompt open inside it, never as windows of their own that could end up behind it.
+TEST_F(EditorWidgetTest, WidthMenuAndTextPromptOpenInsideTheOverlay)
+{
+    open(patternImage(800, 600), {800, 600});
+    drag({100, 100}, {700, 400});
+
+    click("desktop-screenshot-width");
+    auto *menu = find("desktop-screenshot-width-menu");
+    ASSERT_NE(menu, nullptr);
+    ASSERT_TRUE(menu->isVisible());
+    EXPECT_FALSE(menu->isWindow());
+    EXPECT_EQ(menu->window(), editor->window());
+    QWidget *panel = find("desktop-screenshot-width-panel");
+    ASSERT_NE(panel, nullptr);
+    const QRect panelInEditor(panel->mapTo(editor, QPoint(0, 0)), panel->size());
+    EXPECT_TRUE(editor->rect().contains(panelInEditor));
+    // Opened under the width button.
+    auto *widthButton = find("desktop-screenshot-width");
+    const QRect buttonInEditor(widthButton->mapTo(editor, QPoint(0, 0)), widthButton->size());
+    EXPECT_EQ(panelInEditor.left(), buttonInEditor.left());
+    EXPECT_GT(panelInEditor.top(), buttonInEditor.bottom());
+    // A click outside closes the menu and draws nothing.
+    QTest::mouseClick(menu, Qt::LeftButton, {}, QPoint(150, 150)); // inside the selection
+    EXPECT_FALSE(menu->isVisible());
+    EXPECT_TRUE(editor->state().annotations().isEmpty());
+    EXPECT_EQ(editor->state().strokeWidth(), 4);
+
+    click("desktop-screenshot-tool-text");
+    QTest::mouseClick(canvas(), Qt::LeftButton, {}, QPoint(200, 200));
+    CaptureTextDialog *dialog = waitForTextDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_FALSE(dialog->isWindow());
+    EXPECT_EQ(dialog->window(), editor->window());
+    EXPECT_EQ(dialog->geometry(), editor->rect());
+    EXPECT_EQ(window.focusWidget(), dialog->field());
+    // Modal: a click beside the prompt neither closes it nor reaches the canvas; Enter on the
+    // prompt does not export.
+    QTest::mouseClick(dialog, Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_TRUE(dialog->isVisible());
+    QTest::keyClick(dialog, Qt::Key_Return);
+    EXPECT_FALSE(editor->state().exporting());
+    EXPECT_TRUE(dialog->isVisible());
+    QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("desktop-screenshot-text-cancel")), Qt::LeftButton);
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_TRUE(editor->state().annotations().isEmpty());
+    EXPECT_TRUE(finishes.isEmpty());
+}
+
 TEST_F(EditorWidgetTest, EscapeWhileTheTextDialogIsOpenCancelsTheWholeCapture)
 {
     open(patternImage(400, 300), {400, 300});
@@ -252,7 +302,6 @@ TEST_F(EditorWidgetTest, EnterExportsTheSelectionBehindAVeil)
     EXPECT_TRUE(veil->isVisible());
     EXPECT_EQ(find<CaptureHintChip>("desktop-screenshot-exporting-chip")->text(), QStringLiteral("正在生成截图..."));
     EXPECT_FALSE(find<QAbstractButton>("desktop-screenshot-complete")->isEnabled());
-    window.grab().save(QStringLiteral("/tmp/capture/editor_exporting.png"));
     QTest::keyClick(editor, Qt::Key_Escape);  // ignored during the export
     QTest::keyClick(editor, Qt::Key_Return);
 
@@ -265,7 +314,6 @@ TEST_F(EditorWidgetTest, EnterExportsTheSelectionBehindAVeil)
     EXPECT_EQ(png.size(), QSize(400, 240));
     EXPECT_EQ(png.pixel(399, 239) | 0xFF000000, patternPixel(499, 319));
     EXPECT_EQ(png.pixel(300, 5) | 0xFF000000, patternPixel(400, 85));
-    png.save(QStringLiteral("/tmp/capture/export.png"));
 }
 
 TEST_F(EditorWidgetTest, UndecodableCaptureShowsTheErrorViewAndBackCancels)
@@ -302,6 +350,6 @@ TEST_F(EditorWidgetTest, RendersSelectionAnnotationsAndToolbar)
     editor->state().addTextAnnotation({QPointF(650, 500), 4}, QStringLiteral("这里需要修改 Check here"));
     QTest::qWait(50);
     const QImage shot = window.grab().toImage();
-    shot.save(QStringLiteral("/tmp/capture/editor.png"));
+    EXPECT_FALSE(shot.isNull());
     EXPECT_EQ(editor->state().annotations().size(), 4);
 }

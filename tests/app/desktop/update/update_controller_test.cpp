@@ -313,6 +313,32 @@ TEST_F(PendingUpdateLaunch, ScheduledNewerReleaseIsHandedToTheUpdater)
     EXPECT_EQ(updaterArgumentsSeen().value(0), "--pid");
 }
 
+TEST_F(PendingUpdateLaunch, FailedScheduledInstallationIsOfferedAgainInsteadOfHandedOverAgain)
+{
+    downloadThroughController();
+    testing::waitWithin(controller->scheduleInstallOnNextStart());
+    installFakeUpdater();
+    ASSERT_TRUE(checkPendingUpdateOnLaunch(config));
+    ASSERT_EQ(updaterArgumentsSeen().value(0), "--pid");
+    ASSERT_TRUE(QFile::remove(path("updater-args.txt")));
+
+    // The installer failed; the updater kept the files and started the client again.
+    EXPECT_FALSE(checkPendingUpdateOnLaunch(config));
+    QTest::qWait(200);
+    EXPECT_FALSE(QFile::exists(path("updater-args.txt")));
+
+    UpdateController *restarted = makeController();
+    testing::waitWithin(restarted->start());
+    EXPECT_EQ(restarted->state(), WindowsUpdateState::ready);
+    ASSERT_TRUE(restarted->pendingRecord());
+    EXPECT_TRUE(installerMatchesRelease(restarted->pendingRecord()->installerPath, release));
+
+    // Scheduled again by the user, it is handed over again.
+    testing::waitWithin(restarted->scheduleInstallOnNextStart());
+    EXPECT_TRUE(checkPendingUpdateOnLaunch(config));
+    EXPECT_EQ(updaterArgumentsSeen().value(0), "--pid");
+}
+
 TEST_F(PendingUpdateLaunch, OtherRecordsLetTheClientStart)
 {
     installFakeUpdater();

@@ -11,7 +11,7 @@
 namespace kestrin::ui {
 
 namespace {
-constexpr int kHeight = 52;
+constexpr int kCompactHeaderHeight = 52;
 constexpr int kSlotWidth = 44;
 constexpr int kTitlePixelSize = 15;
 constexpr qreal kTitleLetterSpacing = 0.3;
@@ -20,7 +20,7 @@ constexpr qreal kTitleLetterSpacing = 0.3;
 CompactPageHeader::CompactPageHeader(const QString &title, QWidget *leading, QWidget *trailing, QWidget *parent)
     : QWidget(parent)
 {
-    setFixedHeight(kHeight);
+    setFixedHeight(kCompactHeaderHeight);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 
     auto *row = new QHBoxLayout(this);

@@ -13,21 +13,21 @@
 namespace kestrin::ui {
 
 namespace {
-constexpr int kHeight = 44;
+constexpr int kSearchBoxHeight = 44;
 constexpr int kSearchIconSize = 20;
 constexpr int kClearIconSize = 18;
 }  // namespace
 
 SearchBox::SearchBox(const QString &hint, QWidget *parent) : QWidget(parent)
 {
-    setFixedHeight(kHeight);
+    setFixedHeight(kSearchBoxHeight);
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
 
     m_edit = new QLineEdit(this);
     m_edit->setObjectName(QStringLiteral("search-box-field"));
     m_edit->setPlaceholderText(hint);
-    m_edit->setFixedHeight(kHeight);
+    m_edit->setFixedHeight(kSearchBoxHeight);
     m_edit->addAction(searchIcon(QColor::fromRgb(colors::kSearchIcon), kSearchIconSize), QLineEdit::LeadingPosition);
     QPalette palette = m_edit->palette();
     palette.setColor(QPalette::Text, QColor::fromRgb(colors::kSearchText));
@@ -72,7 +72,7 @@ void SearchBox::updateClearButton()
     const bool show = !m_edit->text().isEmpty();
     if (show) {
         const int x = m_edit->width() - kClearIconSize - 14;
-        m_clear->setGeometry(x, (kHeight - kClearIconSize - 8) / 2, kClearIconSize + 8, kClearIconSize + 8);
+        m_clear->setGeometry(x, (kSearchBoxHeight - kClearIconSize - 8) / 2, kClearIconSize + 8, kClearIconSize + 8);
         m_clear->raise();
     }
     m_clear->setVisible(show);

@@ -1,7 +1,7 @@
 #include "app/backend/login/login_controls.h"
 
-#include "app/backend/login/login_icons.h"
 #include "app/backend/login/login_style.h"
+#include "app/ui/icons/material_icons.h"
 
 #include <QAction>
 #include <QLineEdit>
@@ -107,9 +107,10 @@ void GradientButton::paintEvent(QPaintEvent *)
     }
 }
 
-void addLeadingIcon(QLineEdit *field, LoginGlyph glyph)
+void addLeadingIcon(QLineEdit *field, const QString &iconName)
 {
-    field->addAction(loginGlyphIcon(glyph, QColor::fromRgb(ls::kFieldIcon), 20), QLineEdit::LeadingPosition);
+    field->addAction(ui::materialIcon(iconName, ui::IconStyle::outlined, QColor::fromRgb(ls::kFieldIcon), 20),
+                     QLineEdit::LeadingPosition);
 }
 
 namespace {
@@ -117,8 +118,8 @@ namespace {
 void applyObscured(QLineEdit *field, QAction *toggle, bool obscured)
 {
     field->setEchoMode(obscured ? QLineEdit::Password : QLineEdit::Normal);
-    toggle->setIcon(loginGlyphIcon(obscured ? LoginGlyph::eyeClosed : LoginGlyph::eyeOpen,
-                                   QColor::fromRgb(ls::kFieldIcon), 20));
+    toggle->setIcon(ui::materialIcon(obscured ? QStringLiteral("visibility_off") : QStringLiteral("visibility"),
+                                     ui::IconStyle::outlined, QColor::fromRgb(ls::kFieldIcon), 20));
     toggle->setToolTip(obscured ? QStringLiteral("显示密码") : QStringLiteral("隐藏密码"));
 }
 

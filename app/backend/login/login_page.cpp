@@ -3,7 +3,6 @@
 #include "app/backend/agreements/agreement_page.h"
 #include "app/backend/api_url.h"
 #include "app/backend/login/login_controls.h"
-#include "app/backend/login/login_icons.h"
 #include "app/backend/login/login_service.h"
 #include "app/backend/login/login_style.h"
 #include "app/backend/login/login_toast.h"
@@ -143,14 +142,14 @@ QPixmap brandPixmap(int width, qreal dpr)
     return pixmap;
 }
 
-QLineEdit *loginField(const QString &key, const QString &hint, LoginGlyph glyph, QWidget *parent)
+QLineEdit *loginField(const QString &key, const QString &hint, const QString &iconName, QWidget *parent)
 {
     auto *field = new QLineEdit(parent);
     field->setObjectName(key);
     field->setPlaceholderText(hint);
     field->setMinimumHeight(ls::kFieldHeight);
     field->setStyleSheet(QStringLiteral("QLineEdit { font-size: 15px; border-radius: 12px; padding-left: 6px; }"));
-    addLeadingIcon(field, glyph);
+    addLeadingIcon(field, iconName);
     return field;
 }
 
@@ -229,7 +228,7 @@ QWidget *LoginPage::buildCard()
     if (!isProductionBuild()) {
         m_serviceAddress = loginField(QStringLiteral("desktop-login-server-address"),
                                       QStringLiteral("请输入服务地址，如 http://192.168.1.23:8808/harbor"),
-                                      LoginGlyph::server, card);
+                                      QStringLiteral("dns"), card);
         m_serviceAddress->setInputMethodHints(Qt::ImhUrlCharactersOnly);
         m_serviceAddress->setText(m_store ? m_store->connection().baseUrl : QString());
         m_cardLayout->addWidget(m_serviceAddress);
@@ -241,11 +240,11 @@ QWidget *LoginPage::buildCard()
     }
 
     m_account = loginField(QStringLiteral("desktop-login-account"), QStringLiteral("请输入手机号/账号"),
-                           LoginGlyph::phone, card);
+                           QStringLiteral("phone_iphone"), card);
     m_account->setText(QStringLiteral("super-admin"));
     m_cardLayout->addWidget(m_account);
     m_password = loginField(QStringLiteral("desktop-login-password"), QStringLiteral("请输入登录密码"),
-                            LoginGlyph::lock, card);
+                            QStringLiteral("lock"), card);
     addPasswordToggle(m_password, QChar(0x25CF), QStringLiteral("desktop-login-password-eye"));
     m_cardLayout->addWidget(m_password);
     if (m_serviceAddress)

@@ -182,7 +182,6 @@ TEST(CapturePainting, CanvasDimsOutsideTheSelectionAndCutsAnnotationsAtIt)
     };
     const QImage plain = render(none);
     const QImage annotated = render(annotations);
-    annotated.save(QStringLiteral("/tmp/capture/canvas_cut.png"));
 
     // Inside: the image as it is (position 150, 150 on screen is image pixel 300, 300).
     EXPECT_NEAR(qRed(plain.pixel(120, 150)), qRed(patternPixel(240, 300)), 3);
@@ -226,7 +225,6 @@ TEST(CapturePainting, SizeLabelSitsBelowTheTopEdgeNearTheTopOfTheCanvasElseAbove
         QPainter painter(&canvas);
         paintScreenshotOverlay(painter, QSizeF(canvas.size()), scene);
     }
-    canvas.save(QStringLiteral("/tmp/capture/canvas_label.png"));
     EXPECT_TRUE(darkAt({53, 106}));
     EXPECT_FALSE(darkAt({53, 136}));
 }

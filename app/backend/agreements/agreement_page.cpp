@@ -4,9 +4,8 @@
 #include "app/backend/api_client.h"
 #include "app/backend/app_errors.h"
 #include "app/backend/session_store.h"
-#include "app/backend/files/views/preview_icons.h"
-#include "app/ui/icons/painted_icons.h"
 #include "app/ui/controls/state_views.h"
+#include "app/ui/icons/material_icons.h"
 #include "app/ui/theme/theme.h"
 #include "app/ui/theme/theme_colors.h"
 
@@ -63,7 +62,9 @@ AgreementPage::AgreementPage(QString type, std::shared_ptr<SessionStore> store, 
     auto *close = new QToolButton(bar);
     close->setObjectName(QStringLiteral("desktop-agreement-close"));
     close->setToolTip(QStringLiteral("关闭"));
-    close->setIcon(ui::closeIcon(QColor::fromRgb(ui::colors::kTextPrimary), 22));
+    close->setAccessibleName(QStringLiteral("关闭"));
+    close->setIcon(ui::materialIcon(QStringLiteral("close"), ui::IconStyle::outlined,
+                                    QColor::fromRgb(ui::colors::kTextPrimary), 22));
     close->setIconSize(QSize(22, 22));
     close->setFixedSize(40, 40);
     connect(close, &QToolButton::clicked, this, &AgreementPage::closeRequested);
@@ -87,7 +88,9 @@ AgreementPage::AgreementPage(QString type, std::shared_ptr<SessionStore> store, 
     errorColumn->setContentsMargins(24, 24, 24, 24);
     errorColumn->addStretch(1);
     auto *icon = new QLabel(m_errorView);
-    icon->setPixmap(previewGlyphIcon(PreviewGlyph::error, QColor::fromRgb(ui::colors::kError), 48).pixmap(48, 48));
+    icon->setObjectName(QStringLiteral("desktop-agreement-error-icon"));
+    icon->setPixmap(ui::materialPixmap(QStringLiteral("error_outline"), ui::IconStyle::outlined,
+                                       QColor::fromRgb(ui::colors::kError), 48, icon->devicePixelRatioF()));
     errorColumn->addWidget(icon, 0, Qt::AlignHCenter);
     errorColumn->addSpacing(12);
     auto *headline = new QLabel(QStringLiteral("无法加载协议内容"), m_errorView);

@@ -1,8 +1,8 @@
 #include "app/backend/login/account_form_page.h"
 
-#include "app/backend/login/login_icons.h"
 #include "app/backend/login/login_style.h"
 #include "app/ui/controls/scrollable_form_layout.h"
+#include "app/ui/icons/material_icons.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -61,7 +61,8 @@ AccountFormPage::AccountFormPage(const QString &title, const QString &keyPrefix,
     back->setObjectName(keyPrefix + QStringLiteral("-back"));
     back->setToolTip(QStringLiteral("返回"));
     back->setAccessibleName(QStringLiteral("返回"));
-    back->setIcon(loginGlyphIcon(LoginGlyph::back, QColor::fromRgb(ui::colors::kTextPrimary), 22));
+    back->setIcon(ui::materialIcon(QStringLiteral("arrow_back"), ui::IconStyle::outlined,
+                                  QColor::fromRgb(ui::colors::kTextPrimary), 22));
     back->setIconSize(QSize(22, 22));
     back->setFixedSize(40, 40);
     connect(back, &QToolButton::clicked, this, [this] { Q_EMIT closeRequested(false); });

@@ -1,7 +1,7 @@
 #include "app/backend/login/login_controls.h"
 
-#include "app/backend/login/login_icons.h"
 #include "app/backend/login/login_style.h"
+#include "app/ui/icons/material_icons.h"
 
 #include <QAction>
 #include <QLineEdit>
@@ -109,10 +109,11 @@ void GradientButton::paintEvent(QPaintEvent *)
 
 // The field shows an action as an icon-only button; the action's text becomes the button's
 // accessible name without being drawn.
-void addLeadingIcon(QLineEdit *field, LoginGlyph glyph, const QString &name)
+void addLeadingIcon(QLineEdit *field, const QString &iconName, const QString &name)
 {
-    QAction *icon = field->addAction(loginGlyphIcon(glyph, QColor::fromRgb(ls::kFieldIcon), 20),
-                                     QLineEdit::LeadingPosition);
+    QAction *icon = field->addAction(
+        ui::materialIcon(iconName, ui::IconStyle::outlined, QColor::fromRgb(ls::kFieldIcon), 20),
+        QLineEdit::LeadingPosition);
     icon->setText(name);
 }
 
@@ -121,8 +122,8 @@ namespace {
 void applyObscured(QLineEdit *field, QAction *toggle, bool obscured)
 {
     field->setEchoMode(obscured ? QLineEdit::Password : QLineEdit::Normal);
-    toggle->setIcon(loginGlyphIcon(obscured ? LoginGlyph::eyeClosed : LoginGlyph::eyeOpen,
-                                   QColor::fromRgb(ls::kFieldIcon), 20));
+    toggle->setIcon(ui::materialIcon(obscured ? QStringLiteral("visibility_off") : QStringLiteral("visibility"),
+                                     ui::IconStyle::outlined, QColor::fromRgb(ls::kFieldIcon), 20));
     const QString name = obscured ? QStringLiteral("显示密码") : QStringLiteral("隐藏密码");
     toggle->setText(name);
     toggle->setToolTip(name);

@@ -10,8 +10,6 @@ class QVariantAnimation;
 
 namespace kestrin::backend {
 
-enum class LoginGlyph;
-
 // A full-width button with a blue gradient. While busy it is disabled and shows a small white
 // spinner (and the busy text when there is one) instead of its label, cross-fading over 200 ms.
 class GradientButton : public QPushButton
@@ -40,8 +38,9 @@ private:
     QVariantAnimation *m_fade;
 };
 
-// Puts the icon at the start of the field; name is what assistive tools call it.
-void addLeadingIcon(QLineEdit *field, LoginGlyph glyph, const QString &name);
+// Puts the outlined icon of the set named iconName at the start of the field; name is what
+// assistive tools call it.
+void addLeadingIcon(QLineEdit *field, const QString &iconName, const QString &name);
 
 // Adds the eye button at the end of a password field and starts obscured. The button flips
 // between hidden text (struck-through eye, named "显示密码") and shown text (open eye, named

@@ -2,7 +2,6 @@
 
 #include "app/backend/agreements/agreement_page.h"
 #include "app/backend/login/login_controls.h"
-#include "app/backend/login/login_icons.h"
 #include "app/backend/login/login_service.h"
 #include "app/backend/login/login_style.h"
 #include "app/backend/login/login_toast.h"
@@ -142,7 +141,7 @@ QPixmap brandPixmap(int width, qreal dpr)
     return pixmap;
 }
 
-QLineEdit *loginField(const QString &key, const QString &hint, LoginGlyph glyph, const QString &iconName,
+QLineEdit *loginField(const QString &key, const QString &hint, const QString &iconName, const QString &accessibleName,
                       QWidget *parent)
 {
     auto *field = new QLineEdit(parent);
@@ -150,8 +149,8 @@ QLineEdit *loginField(const QString &key, const QString &hint, LoginGlyph glyph,
     field->setPlaceholderText(hint);
     field->setMinimumHeight(ls::kFieldHeight);
     field->setStyleSheet(QStringLiteral("QLineEdit { font-size: 15px; border-radius: 12px; padding-left: 6px; }"));
-    field->setAccessibleName(iconName);
-    addLeadingIcon(field, glyph, iconName);
+    field->setAccessibleName(accessibleName);
+    addLeadingIcon(field, iconName, accessibleName);
     return field;
 }
 
@@ -230,7 +229,7 @@ QWidget *LoginPage::buildCard()
     if (!m_environment.isProduction) {
         m_serviceAddress = loginField(QStringLiteral("desktop-login-server-address"),
                                       QStringLiteral("请输入服务地址，如 http://192.168.1.23:8808/harbor"),
-                                      LoginGlyph::server, QStringLiteral("服务器地址"), card);
+                                      QStringLiteral("dns"), QStringLiteral("服务器地址"), card);
         m_serviceAddress->setInputMethodHints(Qt::ImhUrlCharactersOnly);
         m_serviceAddress->setText(m_store ? m_store->connection().baseUrl : QString());
         m_cardLayout->addWidget(m_serviceAddress);
@@ -242,11 +241,11 @@ QWidget *LoginPage::buildCard()
     }
 
     m_account = loginField(QStringLiteral("desktop-login-account"), QStringLiteral("请输入手机号/账号"),
-                           LoginGlyph::phone, QStringLiteral("手机号/账号"), card);
+                           QStringLiteral("phone_iphone"), QStringLiteral("手机号/账号"), card);
     m_account->setText(QStringLiteral("super-admin"));
     m_cardLayout->addWidget(m_account);
     m_password = loginField(QStringLiteral("desktop-login-password"), QStringLiteral("请输入登录密码"),
-                            LoginGlyph::lock, QStringLiteral("登录密码"), card);
+                            QStringLiteral("lock"), QStringLiteral("登录密码"), card);
     addPasswordToggle(m_password, QChar(0x25CF), QStringLiteral("desktop-login-password-eye"));
     m_cardLayout->addWidget(m_password);
     if (m_serviceAddress)

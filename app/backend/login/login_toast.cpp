@@ -1,8 +1,8 @@
 #include "app/backend/login/login_toast.h"
 
-#include "app/backend/login/login_icons.h"
 #include "app/backend/login/login_style.h"
 #include "app/ui/controls/soft_shadow.h"
+#include "app/ui/icons/material_icons.h"
 
 #include <QEasingCurve>
 #include <QEvent>
@@ -40,7 +40,8 @@ public:
         row->setContentsMargins(kShadowRoom + 18, kShadowRoom + 14, kShadowRoom + 18, kShadowRoom + 14);
         row->setSpacing(10);
         auto *icon = new QLabel(this);
-        icon->setPixmap(loginGlyphIcon(LoginGlyph::error, Qt::white, 20).pixmap(20, 20));
+        icon->setPixmap(ui::materialPixmap(QStringLiteral("error_outline"), ui::IconStyle::outlined, Qt::white, 20,
+                                           icon->devicePixelRatioF()));
         icon->setAlignment(Qt::AlignTop);
         row->addWidget(icon, 0, Qt::AlignTop);
         m_label = new QLabel(text, this);

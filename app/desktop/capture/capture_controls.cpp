@@ -1,6 +1,7 @@
 #include "app/desktop/capture/capture_controls.h"
 
 #include "app/desktop/capture/capture_style.h"
+#include "app/ui/icons/material_icons.h"
 
 #include <QFontMetrics>
 #include <QLabel>
@@ -19,24 +20,18 @@ QFont pixelFont(int pixels, QFont::Weight weight = QFont::Normal)
     return font;
 }
 
+// The overlay draws the set's round icons.
+QPixmap overlayIcon(const QString &name, const QColor &color, int size, const QWidget *widget)
+{
+    return ui::materialPixmap(name, ui::IconStyle::round, color, size, widget->devicePixelRatioF());
+}
+
 void setTextColor(QLabel *label, const QColor &color)
 {
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, color);
     label->setPalette(palette);
 }
-
-class ErrorIcon : public QWidget {
-public:
-    explicit ErrorIcon(QWidget *parent) : QWidget(parent) { setFixedSize(40, 40); }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        paintCaptureIcon(painter, CaptureIcon::error, QRectF(rect()), Qt::white);
-    }
-};
 
 } // namespace
 
@@ -46,7 +41,10 @@ CaptureErrorView::CaptureErrorView(const QString &message, QWidget *parent) : QW
     auto *column = new QVBoxLayout(this);
     column->setAlignment(Qt::AlignCenter);
     column->setSpacing(12);
-    column->addWidget(new ErrorIcon(this), 0, Qt::AlignHCenter);
+    auto *icon = new QLabel(this);
+    icon->setObjectName(QStringLiteral("desktop-screenshot-error-icon"));
+    icon->setPixmap(overlayIcon(QStringLiteral("error"), Qt::white, 40, icon));
+    column->addWidget(icon, 0, Qt::AlignHCenter);
 
     auto *title = new QLabel(QStringLiteral("截图读取失败"), this);
     title->setObjectName(QStringLiteral("desktop-screenshot-error-title"));
@@ -99,10 +97,12 @@ void CaptureHintChip::paintEvent(QPaintEvent *)
     painter.drawText(rect(), Qt::AlignCenter, m_text);
 }
 
-CaptureToolButton::CaptureToolButton(CaptureIcon icon, const QString &tooltip, QWidget *parent)
-    : QAbstractButton(parent), m_icon(icon)
+CaptureToolButton::CaptureToolButton(const QString &iconName, const QString &name, const QString &tooltip,
+                                     QWidget *parent)
+    : QAbstractButton(parent), m_iconName(iconName)
 {
-    setToolTip(tooltip);
+    setAccessibleName(name);
+    setToolTip(tooltip.isEmpty() ? name : tooltip);
     setFocusPolicy(Qt::NoFocus);
     setCursor(Qt::PointingHandCursor);
     setFixedSize(sizeHint());
@@ -130,13 +130,15 @@ void CaptureToolButton::paintEvent(QPaintEvent *)
         painter.setBrush(capture_style::kToolSelectedBackground);
         painter.drawRoundedRect(QRectF(rect()), 6, 6);
     }
-    const QRectF box(QPointF((width() - 20) / 2.0, (height() - 20) / 2.0), QSizeF(20, 20));
-    paintCaptureIcon(painter, m_icon, box, isEnabled() ? QColor(Qt::white) : capture_style::kActionTextDisabled);
+    const QColor color = isEnabled() ? QColor(Qt::white) : capture_style::kActionTextDisabled;
+    painter.drawPixmap((width() - 20) / 2, (height() - 20) / 2, overlayIcon(m_iconName, color, 20, this));
 }
 
-CaptureColorSwatch::CaptureColorSwatch(const QColor &color, QWidget *parent) : QAbstractButton(parent), m_color(color)
+CaptureColorSwatch::CaptureColorSwatch(const QColor &color, const QString &colorName, QWidget *parent)
+    : QAbstractButton(parent), m_color(color)
 {
     setToolTip(QStringLiteral("标注颜色"));
+    setAccessibleName(QStringLiteral("标注颜色：") + colorName);
     setFocusPolicy(Qt::NoFocus);
     setCursor(Qt::PointingHandCursor);
     setFixedSize(sizeHint());
@@ -188,15 +190,15 @@ CaptureActionButton::CaptureActionButton(const QString &text, bool filled, QWidg
     : QAbstractButton(parent), m_filled(filled)
 {
     setText(text);
+    setAccessibleName(text);
     setFont(pixelFont(14, QFont::DemiBold));
     setFocusPolicy(Qt::NoFocus);
     setCursor(Qt::PointingHandCursor);
 }
 
-void CaptureActionButton::setLeadingIcon(CaptureIcon icon)
+void CaptureActionButton::setLeadingIcon(const QString &iconName)
 {
-    m_hasIcon = true;
-    m_icon = icon;
+    m_iconName = iconName;
     updateGeometry();
     update();
 }
@@ -204,7 +206,7 @@ void CaptureActionButton::setLeadingIcon(CaptureIcon icon)
 QSize CaptureActionButton::sizeHint() const
 {
     const QFontMetrics metrics(font());
-    const int icon = m_hasIcon ? 18 + 6 : 0;
+    const int icon = m_iconName.isEmpty() ? 0 : 18 + 6;
     return {metrics.horizontalAdvance(text()) + icon + 32, 36};
 }
 
@@ -225,10 +227,10 @@ void CaptureActionButton::paintEvent(QPaintEvent *)
     const QColor content = enabled ? QColor(Qt::white) : capture_style::kActionTextDisabled;
     const QFontMetrics metrics(font());
     const int textWidth = metrics.horizontalAdvance(text());
-    const int icon = m_hasIcon ? 18 + 6 : 0;
+    const int icon = m_iconName.isEmpty() ? 0 : 18 + 6;
     const int left = (width() - textWidth - icon) / 2;
-    if (m_hasIcon)
-        paintCaptureIcon(painter, m_icon, QRectF(left, (height() - 18) / 2.0, 18, 18), content);
+    if (!m_iconName.isEmpty())
+        painter.drawPixmap(left, (height() - 18) / 2, overlayIcon(m_iconName, content, 18, this));
     painter.setPen(content);
     painter.drawText(QRect(left + icon, 0, textWidth + 1, height()), Qt::AlignVCenter | Qt::AlignLeft, text());
 }

@@ -3,8 +3,6 @@
 // and the white spinner. They hold no state of the capture; the overlay wires their actions.
 #pragma once
 
-#include "app/desktop/capture/capture_icons.h"
-
 #include <QAbstractButton>
 #include <QColor>
 #include <QWidget>
@@ -46,11 +44,13 @@ private:
     QString m_text;
 };
 
-// 34 × 42 button with a white 20 px icon; the selected one sits on a lighter ground.
+// 34 × 42 button with a white 20 px icon (a round icon of the set); the selected one sits on a
+// lighter ground. name is its accessible name and, unless a tooltip is given, its tooltip.
 class CaptureToolButton : public QAbstractButton {
     Q_OBJECT
 public:
-    CaptureToolButton(CaptureIcon icon, const QString &tooltip, QWidget *parent = nullptr);
+    CaptureToolButton(const QString &iconName, const QString &name, const QString &tooltip = QString(),
+                      QWidget *parent = nullptr);
     void setSelected(bool selected);
     bool isSelected() const { return m_selected; }
     QSize sizeHint() const override;
@@ -59,15 +59,16 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    CaptureIcon m_icon;
+    QString m_iconName;
     bool m_selected = false;
 };
 
-// An 18 px disc of the colour: a white ring when selected, else a faint grey ring.
+// An 18 px disc of the colour: a white ring when selected, else a faint grey ring. Its accessible
+// name is "标注颜色：" and the colour's name.
 class CaptureColorSwatch : public QAbstractButton {
     Q_OBJECT
 public:
-    explicit CaptureColorSwatch(const QColor &color, QWidget *parent = nullptr);
+    CaptureColorSwatch(const QColor &color, const QString &colorName, QWidget *parent = nullptr);
     QColor color() const { return m_color; }
     void setSelected(bool selected);
     bool isSelected() const { return m_selected; }
@@ -91,12 +92,13 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 };
 
-// A text button of the overlay, filled or plain, with an optional leading icon.
+// A text button of the overlay, filled or plain, with an optional leading icon (a round icon of
+// the set).
 class CaptureActionButton : public QAbstractButton {
     Q_OBJECT
 public:
     CaptureActionButton(const QString &text, bool filled, QWidget *parent = nullptr);
-    void setLeadingIcon(CaptureIcon icon);
+    void setLeadingIcon(const QString &iconName);
     QSize sizeHint() const override;
 
 protected:
@@ -104,8 +106,7 @@ protected:
 
 private:
     bool m_filled;
-    bool m_hasIcon = false;
-    CaptureIcon m_icon = CaptureIcon::check;
+    QString m_iconName;
 };
 
 // White spinning ring shown while the capture is decoded.

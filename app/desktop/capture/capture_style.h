@@ -17,6 +17,9 @@ inline const std::array<QColor, 6> &palette()
     return colors;
 }
 
+// What the palette's colours are called, in the same order (the swatches' accessible names).
+inline const std::array<const char *, 6> kPaletteNames = {"红色", "黄色", "绿色", "蓝色", "白色", "黑色"};
+
 // Stroke widths in screen pixels: "细线", "标准" (initial), "粗线".
 inline constexpr std::array<double, 3> kStrokeWidths = {2.0, 4.0, 7.0};
 inline constexpr double kInitialStrokeWidth = 4.0;

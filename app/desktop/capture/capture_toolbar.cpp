@@ -17,17 +17,17 @@ constexpr int kPadding = 8;
 
 struct ToolEntry {
     CaptureTool tool;
-    CaptureIcon icon;
+    const char *icon;
     const char *name;
     const char *key;
 };
 
 const ToolEntry kToolEntries[] = {
-    {CaptureTool::select, CaptureIcon::crop, "重选", "desktop-screenshot-tool-select"},
-    {CaptureTool::rectangle, CaptureIcon::rectangle, "矩形", "desktop-screenshot-tool-rectangle"},
-    {CaptureTool::arrow, CaptureIcon::arrow, "箭头", "desktop-screenshot-tool-arrow"},
-    {CaptureTool::pen, CaptureIcon::pen, "画笔", "desktop-screenshot-tool-pen"},
-    {CaptureTool::text, CaptureIcon::text, "文字", "desktop-screenshot-tool-text"},
+    {CaptureTool::select, "crop", "重选", "desktop-screenshot-tool-select"},
+    {CaptureTool::rectangle, "crop_square", "矩形", "desktop-screenshot-tool-rectangle"},
+    {CaptureTool::arrow, "north_east", "箭头", "desktop-screenshot-tool-arrow"},
+    {CaptureTool::pen, "edit", "画笔", "desktop-screenshot-tool-pen"},
+    {CaptureTool::text, "text_fields", "文字", "desktop-screenshot-tool-text"},
 };
 
 } // namespace
@@ -46,7 +46,8 @@ CaptureToolbar::CaptureToolbar(QWidget *parent) : QWidget(parent)
     row->setSpacing(2);
 
     for (const ToolEntry &entry : kToolEntries) {
-        auto *button = new CaptureToolButton(entry.icon, QString::fromUtf8(entry.name), m_row);
+        auto *button =
+            new CaptureToolButton(QLatin1String(entry.icon), QString::fromUtf8(entry.name), QString(), m_row);
         button->setObjectName(QLatin1String(entry.key));
         const CaptureTool tool = entry.tool;
         connect(button, &QAbstractButton::clicked, this, [this, tool] {
@@ -62,7 +63,7 @@ CaptureToolbar::CaptureToolbar(QWidget *parent) : QWidget(parent)
 
     const auto &colors = capture_style::palette();
     for (size_t i = 0; i < colors.size(); ++i) {
-        auto *swatch = new CaptureColorSwatch(colors[i], m_row);
+        auto *swatch = new CaptureColorSwatch(colors[i], QString::fromUtf8(capture_style::kPaletteNames[i]), m_row);
         swatch->setObjectName(QStringLiteral("desktop-screenshot-color-%1").arg(i));
         const QColor color = colors[i];
         connect(swatch, &QAbstractButton::clicked, this, [this, color] { Q_EMIT colorChosen(color); });
@@ -70,7 +71,7 @@ CaptureToolbar::CaptureToolbar(QWidget *parent) : QWidget(parent)
         m_swatches.append(swatch);
     }
 
-    m_widthButton = new CaptureToolButton(CaptureIcon::lineWeight, QStringLiteral("线条粗细"), m_row);
+    m_widthButton = new CaptureToolButton(QStringLiteral("line_weight"), QStringLiteral("线条粗细"), QString(), m_row);
     m_widthButton->setObjectName(QStringLiteral("desktop-screenshot-width"));
     connect(m_widthButton, &QAbstractButton::clicked, this, [this] {
         Q_EMIT widthMenuRequested(QRect(m_widthButton->mapTo(this, QPoint(0, 0)), m_widthButton->size()));
@@ -78,7 +79,7 @@ CaptureToolbar::CaptureToolbar(QWidget *parent) : QWidget(parent)
     row->addWidget(m_widthButton);
     row->addWidget(new CaptureToolbarSeparator(m_row));
 
-    m_undo = new CaptureToolButton(CaptureIcon::undo, QStringLiteral("撤销 Ctrl+Z"), m_row);
+    m_undo = new CaptureToolButton(QStringLiteral("undo"), QStringLiteral("撤销"), QStringLiteral("撤销 Ctrl+Z"), m_row);
     m_undo->setObjectName(QStringLiteral("desktop-screenshot-undo"));
     connect(m_undo, &QAbstractButton::clicked, this, &CaptureToolbar::undoRequested);
     row->addWidget(m_undo);
@@ -92,7 +93,7 @@ CaptureToolbar::CaptureToolbar(QWidget *parent) : QWidget(parent)
 
     m_complete = new CaptureActionButton(QStringLiteral("完成"), true, m_row);
     m_complete->setObjectName(QStringLiteral("desktop-screenshot-complete"));
-    m_complete->setLeadingIcon(CaptureIcon::check);
+    m_complete->setLeadingIcon(QStringLiteral("check"));
     connect(m_complete, &QAbstractButton::clicked, this, &CaptureToolbar::completeRequested);
     row->addWidget(m_complete);
 

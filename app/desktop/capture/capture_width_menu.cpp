@@ -1,6 +1,6 @@
 #include "app/desktop/capture/capture_width_menu.h"
 
-#include "app/desktop/capture/capture_icons.h"
+#include "app/ui/icons/material_icons.h"
 #include "app/desktop/capture/capture_style.h"
 
 #include <QAbstractButton>
@@ -52,7 +52,10 @@ protected:
         if (underMouse())
             painter.fillRect(rect(), capture_style::kMenuItemHover);
         if (isChecked())
-            paintCaptureIcon(painter, CaptureIcon::check, QRectF(10, (height() - 16) / 2.0, 16, 16), Qt::white);
+            painter.drawPixmap(QRectF(10, (height() - 16) / 2.0, 16, 16),
+                               ui::materialPixmap(QStringLiteral("check"), ui::IconStyle::round, Qt::white, 16,
+                                                  devicePixelRatioF()),
+                               QRectF());
         QFont font = painter.font();
         font.setPixelSize(13);
         painter.setFont(font);

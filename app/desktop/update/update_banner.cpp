@@ -2,14 +2,13 @@
 
 #include "app/desktop/update/update_controller.h"
 #include "app/desktop/update/update_errors.h"
+#include "app/ui/icons/material_icons.h"
 #include "app/ui/theme/theme.h"
 
 #include <QColor>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
-#include <QPainterPath>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
@@ -53,34 +52,6 @@ void setStyleSheetIfChanged(QWidget *widget, const QString &sheet)
 {
     if (widget->styleSheet() != sheet)
         widget->setStyleSheet(sheet);
-}
-
-// An error outline (circle with "!") or a system-update symbol (device with a down arrow).
-QPixmap bannerIcon(const QColor &color, bool error, qreal devicePixelRatio)
-{
-    QPixmap pixmap(QSize(kIconSize, kIconSize) * devicePixelRatio);
-    pixmap.setDevicePixelRatio(devicePixelRatio);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QPen pen(color, 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-    painter.setPen(pen);
-    if (error) {
-        painter.drawEllipse(QRectF(2, 2, 15, 15));
-        painter.drawLine(QPointF(9.5, 5.8), QPointF(9.5, 10.6));
-        painter.setBrush(color);
-        painter.setPen(Qt::NoPen);
-        painter.drawEllipse(QPointF(9.5, 13.4), 1.1, 1.1);
-    } else {
-        painter.drawRoundedRect(QRectF(4.5, 1.5, 10, 16), 2, 2);
-        painter.drawLine(QPointF(9.5, 5), QPointF(9.5, 12));
-        QPainterPath arrow;
-        arrow.moveTo(6.8, 9.6);
-        arrow.lineTo(9.5, 12.3);
-        arrow.lineTo(12.2, 9.6);
-        painter.drawPath(arrow);
-    }
-    return pixmap;
 }
 
 } // namespace
@@ -164,6 +135,7 @@ UpdateBanner::UpdateBanner(UpdateController *controller, std::function<void()> r
     row->setSpacing(0);
 
     m_icon = new QLabel(m_strip);
+    m_icon->setObjectName(QStringLiteral("desktop-update-banner-icon"));
     m_icon->setFixedSize(kIconSize, kIconSize);
     row->addWidget(m_icon, 0, Qt::AlignVCenter);
     row->addSpacing(9);
@@ -207,7 +179,9 @@ void UpdateBanner::rebuild()
     setStyleSheetIfChanged(m_strip, QStringLiteral("QFrame#desktop-update-banner-strip { background: %1; border: 1px solid %2;"
                                           " border-radius: 8px; }")
                                .arg(tone.background.name(), rgba(tone.accent, 0.18)));
-    m_icon->setPixmap(bannerIcon(tone.accent, tone.errorIcon, devicePixelRatioF()));
+    m_icon->setPixmap(
+        ui::materialPixmap(tone.errorIcon ? QStringLiteral("error_outline") : QStringLiteral("system_update"),
+                           ui::IconStyle::outlined, tone.accent, kIconSize, devicePixelRatioF()));
     m_text->setText(updateBannerText(controller));
     setStyleSheetIfChanged(m_text, QStringLiteral("color: %1; background: transparent;").arg(accent));
 

@@ -1,6 +1,7 @@
 #include "app/frame/mine/me_entry_card.h"
 
 #include "app/frame/mine/mine_style.h"
+#include "app/ui/icons/material_icons.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -36,14 +37,15 @@ QLabel *styledLabel(const QString &text, int pixelSize, int weight, QRgb color, 
     return label;
 }
 
-// A rounded square in a colour holding an icon.
-QLabel *iconTile(AccountGlyph glyph, QRgb color, QRgb background, int tile, int icon, QWidget *parent)
+// A rounded square in a colour holding an outlined icon.
+QLabel *iconTile(const QString &iconName, QRgb color, QRgb background, int tile, int icon, QWidget *parent)
 {
     auto *label = new QLabel(parent);
     label->setFixedSize(tile, tile);
     label->setAlignment(Qt::AlignCenter);
     label->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: 8px; }").arg(QColor::fromRgb(background).name()));
-    label->setPixmap(accountGlyphPixmap(glyph, QColor::fromRgb(color), icon, 2.0));
+    label->setPixmap(ui::materialPixmap(iconName, ui::IconStyle::outlined, QColor::fromRgb(color), icon,
+                                        label->devicePixelRatioF()));
     return label;
 }
 
@@ -80,7 +82,9 @@ MeEntryRow::MeEntryRow(const MeEntry &entry, QWidget *parent)
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(20, 14, 20, 14);
     row->setSpacing(0);
-    row->addWidget(iconTile(entry.glyph, entry.color, entry.background, 40, 20, this));
+    QLabel *tile = iconTile(entry.icon, entry.color, entry.background, 40, 20, this);
+    tile->setObjectName(entry.key + QStringLiteral("-icon"));
+    row->addWidget(tile);
     row->addSpacing(16);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(3);
@@ -93,7 +97,8 @@ MeEntryRow::MeEntryRow(const MeEntry &entry, QWidget *parent)
     row->addLayout(texts, 1);
     row->addSpacing(12);
     auto *chevron = new QLabel(this);
-    chevron->setPixmap(accountGlyphPixmap(AccountGlyph::chevronRight, QColor::fromRgb(ms::kMuted), 20, 2.0));
+    chevron->setPixmap(ui::materialPixmap(QStringLiteral("chevron_right"), ui::IconStyle::outlined,
+                                          QColor::fromRgb(ms::kMuted), 20, chevron->devicePixelRatioF()));
     row->addWidget(chevron);
     if (entry.action)
         connect(this, &MeEntryRow::activated, this, entry.action);
@@ -175,7 +180,8 @@ MeEntryCard::MeEntryCard(const QString &key, const QString &title, const QString
         row->setContentsMargins(24, 20, 24, 20);
         row->setSpacing(12);
         auto *icon = new QLabel(empty);
-        icon->setPixmap(accountGlyphPixmap(AccountGlyph::person, QColor::fromRgb(ms::kMuted), 22, 2.0));
+        icon->setPixmap(ui::materialPixmap(QStringLiteral("person"), ui::IconStyle::outlined,
+                                           QColor::fromRgb(ms::kMuted), 22, icon->devicePixelRatioF()));
         row->addWidget(icon);
         auto *text = styledLabel(emptyText, 13, 400, ms::kSubtitle, empty);
         text->setObjectName(key + QStringLiteral("-empty-text"));

@@ -2,8 +2,6 @@
 // A card of the mine page: a header (title, subtitle), a divider, then one row per entry. A card
 // without entries shows a single line with the empty text instead.
 
-#include "app/frame/mine/account_icons.h"
-
 #include <QColor>
 #include <QList>
 #include <QWidget>
@@ -17,7 +15,7 @@ struct MeEntry
     QString key;  // view key of the row
     QString title;
     QString subtitle;
-    AccountGlyph glyph;
+    QString icon;  // an outlined icon of the set
     QRgb color;
     QRgb background;
     std::function<void()> action;

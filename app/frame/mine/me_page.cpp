@@ -1,12 +1,12 @@
 #include "app/frame/mine/me_page.h"
 
 #include "app/backend/session_store.h"
-#include "app/frame/mine/account_icons.h"
 #include "app/backend/client_version.h"
 #include "app/frame/mine/me_entry_card.h"
 #include "app/frame/mine/me_profile_card.h"
 #include "app/frame/mine/mine_style.h"
 #include "app/frame/mine/user_permission.h"
+#include "app/ui/icons/material_icons.h"
 #include "app/ui/theme/theme.h"
 
 #include <QBoxLayout>
@@ -58,7 +58,9 @@ public:
         tile->setFixedSize(38, 38);
         tile->setAlignment(Qt::AlignCenter);
         tile->setStyleSheet(QStringLiteral("QLabel { background: #FFEEEE; border-radius: 8px; }"));
-        tile->setPixmap(accountGlyphPixmap(AccountGlyph::logout, QColor::fromRgb(ms::kLogout), 19, 2.0));
+        tile->setObjectName(QStringLiteral("desktop-me-logout-icon"));
+        tile->setPixmap(ui::materialPixmap(QStringLiteral("logout"), ui::IconStyle::outlined,
+                                           QColor::fromRgb(ms::kLogout), 19, tile->devicePixelRatioF()));
         row->addWidget(tile);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(3);
@@ -71,7 +73,8 @@ public:
         row->addLayout(texts, 1);
         auto *button = new QPushButton(QStringLiteral("退出登录"), this);
         button->setObjectName(QStringLiteral("desktop-me-logout"));
-        button->setIcon(accountGlyphIcon(AccountGlyph::logout, QColor::fromRgb(ms::kLogout), 16));
+        button->setIcon(
+            ui::materialIcon(QStringLiteral("logout"), ui::IconStyle::outlined, QColor::fromRgb(ms::kLogout), 16));
         button->setIconSize(QSize(16, 16));
         button->setCursor(Qt::PointingHandCursor);
         button->setStyleSheet(QStringLiteral("QPushButton { color: #C83B36; border: 1px solid #F0C9C7; border-radius: 8px;"
@@ -155,11 +158,11 @@ void MePage::rebuildCards(const backend::SignedInUser &user)
     QList<MeEntry> services;
     if (backend::identityModeOf(user) == backend::AppIdentityMode::personal) {
         services.append({QStringLiteral("desktop-me-entry-chronicle"), QStringLiteral("Tessel·编年史"),
-                         QStringLiteral("记录此刻的小事，留给未来的自己"), AccountGlyph::book, ms::kChronicle,
+                         QStringLiteral("记录此刻的小事，留给未来的自己"), QStringLiteral("book"), ms::kChronicle,
                          ms::kChronicleBackground, orNothing(m_actions.chronicle), false});
     } else if (hasPermission(user, QString::fromLatin1(kMyPayrollPermission))) {
         services.append({QStringLiteral("desktop-me-entry-payroll"), QStringLiteral("我的工资"),
-                         QStringLiteral("查看工资明细、历史记录与发放趋势"), AccountGlyph::wallet, ms::kPayroll,
+                         QStringLiteral("查看工资明细、历史记录与发放趋势"), QStringLiteral("wallet"), ms::kPayroll,
                          ms::kPayrollBackground, orNothing(m_actions.myPayroll), true});
     }
     m_services = new MeEntryCard(QStringLiteral("desktop-me-services"), QStringLiteral("个人服务"),
@@ -168,9 +171,9 @@ void MePage::rebuildCards(const backend::SignedInUser &user)
     QPointer<MePage> self = this;
     const QList<MeEntry> settings = {
         {QStringLiteral("desktop-me-entry-notifications"), QStringLiteral("消息通知设置"),
-         QStringLiteral("管理系统通知权限与消息提醒"), AccountGlyph::bell, ms::kNotifications,
+         QStringLiteral("管理系统通知权限与消息提醒"), QStringLiteral("notifications"), ms::kNotifications,
          ms::kNotificationsBackground, orNothing(m_actions.notificationSettings), false},
-        {QStringLiteral("desktop-me-entry-about"), QStringLiteral("关于"), aboutEntrySubtitle(), AccountGlyph::info,
+        {QStringLiteral("desktop-me-entry-about"), QStringLiteral("关于"), aboutEntrySubtitle(), QStringLiteral("info"),
          ms::kAbout, ms::kAboutBackground,
          [self] {
              if (self)

@@ -2,9 +2,9 @@
 
 #include "app/backend/session_store.h"
 #include "app/backend/views/user_avatar.h"
-#include "app/frame/mine/account_icons.h"
 #include "app/frame/mine/me_entry_card.h"
 #include "app/frame/mine/mine_style.h"
+#include "app/ui/icons/material_icons.h"
 #include "app/ui/theme/theme.h"
 
 #include <QBoxLayout>
@@ -121,7 +121,9 @@ MeProfileCard::MeProfileCard(QWidget *parent) : QWidget(parent)
     badgeRow->setContentsMargins(8, 3, 8, 3);
     badgeRow->setSpacing(4);
     auto *tick = new QLabel(badge);
-    tick->setPixmap(accountGlyphPixmap(AccountGlyph::checkCircle, QColor::fromRgb(ms::kSignedIn), 13, 2.0));
+    tick->setObjectName(QStringLiteral("desktop-me-signed-in-icon"));
+    tick->setPixmap(ui::materialPixmap(QStringLiteral("check_circle"), ui::IconStyle::filled,
+                                       QColor::fromRgb(ms::kSignedIn), 13, tick->devicePixelRatioF()));
     tick->setStyleSheet(QStringLiteral("background: transparent; border: none;"));
     badgeRow->addWidget(tick);
     auto *signedIn = styledLabel(11, 600, ms::kSignedIn, badge);
@@ -154,7 +156,9 @@ MeProfileCard::MeProfileCard(QWidget *parent) : QWidget(parent)
     tile->setFixedSize(42, 42);
     tile->setAlignment(Qt::AlignCenter);
     tile->setStyleSheet(QStringLiteral("QLabel { background: #EAF2FC; border-radius: 8px; }"));
-    tile->setPixmap(accountGlyphPixmap(AccountGlyph::office, QColor::fromRgb(ms::kSpaceIcon), 21, 2.0));
+    tile->setObjectName(QStringLiteral("desktop-me-space-icon"));
+    tile->setPixmap(ui::materialPixmap(QStringLiteral("business"), ui::IconStyle::outlined,
+                                       QColor::fromRgb(ms::kSpaceIcon), 21, tile->devicePixelRatioF()));
     spaceRow->addWidget(tile);
     auto *spaceTexts = new QVBoxLayout;
     spaceTexts->setSpacing(2);
@@ -170,7 +174,8 @@ MeProfileCard::MeProfileCard(QWidget *parent) : QWidget(parent)
     spaceRow->addSpacing(4);
     auto *switchButton = new QPushButton(QStringLiteral("切换空间"), space);
     switchButton->setObjectName(QStringLiteral("desktop-me-switch-space"));
-    switchButton->setIcon(accountGlyphIcon(AccountGlyph::swap, QColor::fromRgb(ms::kSpaceIcon), 17));
+    switchButton->setIcon(
+        ui::materialIcon(QStringLiteral("swap_horiz"), ui::IconStyle::outlined, QColor::fromRgb(ms::kSpaceIcon), 17));
     switchButton->setIconSize(QSize(17, 17));
     switchButton->setCursor(Qt::PointingHandCursor);
     switchButton->setStyleSheet(QStringLiteral("QPushButton { color: #245493; border: 1px solid #C8DAF0; border-radius: 8px;"

@@ -2,8 +2,8 @@
 
 #include "app/ui/controls/snack_bar.h"
 #include "app/ui/controls/state_views.h"
-#include "app/frame/mine/account_icons.h"
 #include "app/frame/notification_settings/notification_permission_service.h"
+#include "app/ui/icons/material_icons.h"
 #include "app/ui/theme/theme.h"
 
 #include <QGuiApplication>
@@ -28,21 +28,22 @@ constexpr QRgb kInnerDivider = 0xFFEEF0F4;
 constexpr QRgb kRowIcon = 0xFF50647E;
 constexpr int kPullDistance = 40;
 
-AccountGlyph statusGlyph(std::optional<ui::NotificationPermissionStatus> status)
+// The outlined icon of the status.
+QString statusIconName(std::optional<ui::NotificationPermissionStatus> status)
 {
     if (!status)
-        return AccountGlyph::notificationsOutlined;
+        return QStringLiteral("notifications");
     switch (*status) {
     case ui::NotificationPermissionStatus::granted:
     case ui::NotificationPermissionStatus::notRequired:
-        return AccountGlyph::notificationsActive;
+        return QStringLiteral("notifications_active");
     case ui::NotificationPermissionStatus::denied:
     case ui::NotificationPermissionStatus::permanentlyDenied:
-        return AccountGlyph::notificationsOff;
+        return QStringLiteral("notifications_off");
     case ui::NotificationPermissionStatus::unavailable:
-        return AccountGlyph::info;
+        return QStringLiteral("info");
     }
-    return AccountGlyph::info;
+    return QStringLiteral("info");
 }
 
 class WhiteCard : public QWidget
@@ -87,7 +88,8 @@ QWidget *hairline(QRgb color, QWidget *parent)
 }
 
 // Icon, title over text, and an optional divider below.
-QWidget *explanationRow(AccountGlyph glyph, const QString &title, const QString &text, bool divider, QWidget *parent)
+QWidget *explanationRow(const QString &iconName, const QString &title, const QString &text, bool divider,
+                        QWidget *parent)
 {
     auto *row = new QWidget(parent);
     auto *column = new QVBoxLayout(row);
@@ -96,7 +98,8 @@ QWidget *explanationRow(AccountGlyph glyph, const QString &title, const QString 
     auto *line = new QHBoxLayout;
     line->setSpacing(11);
     auto *icon = new QLabel(row);
-    icon->setPixmap(accountGlyphPixmap(glyph, QColor::fromRgb(kRowIcon), 20, 2.0));
+    icon->setPixmap(ui::materialPixmap(iconName, ui::IconStyle::outlined, QColor::fromRgb(kRowIcon), 20,
+                                       icon->devicePixelRatioF()));
     line->addWidget(icon, 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(3);
@@ -185,6 +188,7 @@ NotificationSettingsPage::NotificationSettingsPage(std::shared_ptr<NotificationP
     auto *head = new QHBoxLayout;
     head->setSpacing(12);
     m_statusIcon = new QLabel(card);
+    m_statusIcon->setObjectName(QStringLiteral("desktop-notification-status-icon"));
     m_statusIcon->setFixedSize(42, 42);
     m_statusIcon->setAlignment(Qt::AlignCenter);
     head->addWidget(m_statusIcon);
@@ -238,11 +242,11 @@ NotificationSettingsPage::NotificationSettingsPage(std::shared_ptr<NotificationP
     auto *rowsColumn = new QVBoxLayout(rows);
     rowsColumn->setContentsMargins(1, 1, 1, 1);
     rowsColumn->setSpacing(0);
-    rowsColumn->addWidget(explanationRow(AccountGlyph::approval, QStringLiteral("审批提醒"),
+    rowsColumn->addWidget(explanationRow(QStringLiteral("approval"), QStringLiteral("审批提醒"),
                                          QStringLiteral("待办、抄送和审批结果发生变化时提醒您。"), true, rows));
-    rowsColumn->addWidget(explanationRow(AccountGlyph::chatBubble, QStringLiteral("消息提醒"),
+    rowsColumn->addWidget(explanationRow(QStringLiteral("chat_bubble_outline"), QStringLiteral("消息提醒"),
                                          QStringLiteral("在应用不活跃时提示新的会话消息。"), true, rows));
-    rowsColumn->addWidget(explanationRow(AccountGlyph::notificationsActive, QStringLiteral("业务提醒"),
+    rowsColumn->addWidget(explanationRow(QStringLiteral("notifications_active"), QStringLiteral("业务提醒"),
                                          QStringLiteral("接收与您相关的日程、财务和业务状态通知。"), false, rows));
     column->addWidget(rows);
     column->addStretch(1);
@@ -269,7 +273,8 @@ void NotificationSettingsPage::rebuild()
     const QString color = QColor::fromRgb(look.color).name();
     const QString background = QColor::fromRgb(look.background).name();
     m_statusIcon->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: 8px; }").arg(background));
-    m_statusIcon->setPixmap(accountGlyphPixmap(statusGlyph(m_status), QColor::fromRgb(look.color), 22, 2.0));
+    m_statusIcon->setPixmap(ui::materialPixmap(statusIconName(m_status), ui::IconStyle::outlined,
+                                               QColor::fromRgb(look.color), 22, m_statusIcon->devicePixelRatioF()));
     m_spinner->setVisible(m_loading);
     m_chip->setVisible(!m_loading);
     m_chip->setText(look.label);
@@ -281,14 +286,15 @@ void NotificationSettingsPage::rebuild()
     m_actionGap->setVisible(hasAction);
     m_action->setVisible(hasAction);
     m_action->setText(look.actionLabel);
-    const AccountGlyph actionGlyph = m_status == ui::NotificationPermissionStatus::permanentlyDenied ? AccountGlyph::settings
-                                                                                                 : AccountGlyph::bell;
+    const QString actionIcon = m_status == ui::NotificationPermissionStatus::permanentlyDenied
+                                   ? QStringLiteral("settings")
+                                   : QStringLiteral("notifications");
     if (m_requesting) {
         m_action->setIcon(whiteSpinnerFrame(m_spinAngle));
         m_spinTimer->start();
     } else {
         m_spinTimer->stop();
-        m_action->setIcon(accountGlyphIcon(actionGlyph, Qt::white, 18));
+        m_action->setIcon(ui::materialIcon(actionIcon, ui::IconStyle::outlined, Qt::white, 18));
     }
     m_action->setEnabled(!m_requesting);
     Q_EMIT stateChanged();

@@ -52,6 +52,7 @@ inline constexpr QRgb kNavItemSelected = ui::colors::kPrimary;
 inline constexpr QRgb kNavItemIdle = ui::colors::kTextSecondary;
 inline constexpr QRgb kNavItemSelectedBackground = ui::colors::kPrimaryContainer;
 inline constexpr QRgb kNavItemHover = ui::colors::kHoverFill;
+inline constexpr QRgb kNavItemFocusRing = ui::colors::kPrimary;
 inline constexpr QRgb kNavBadgeBackground = ui::colors::kBadge;
 inline constexpr int kNavBadgeHeight = 16;
 inline constexpr int kNavBadgePixelSize = 10;

@@ -72,6 +72,7 @@ DesktopSidebar::DesktopSidebar(QWidget *parent)
     scroll->setObjectName(QStringLiteral("desktop-sidebar-entries"));
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setFocusPolicy(Qt::NoFocus);  // Tab goes from entry to entry, not to the list itself
     scroll->setWidgetResizable(true);
     scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
     auto *entries = new QWidget;

@@ -3,7 +3,7 @@
 #include "app/ui/app_enums.h"
 #include "app/backend/views/user_avatar.h"
 #include "app/frame/shell/shell_style.h"
-#include "app/frame/sidebar/sidebar_icons.h"
+#include "app/ui/icons/material_icons.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -61,13 +61,19 @@ private:
     QString m_full;
 };
 
-QToolButton *footerIconButton(SidebarIcon icon, const QString &tip, const QString &key, QWidget *parent)
+QIcon footerIcon(const QString &name)
+{
+    return ui::materialIcon(name, ui::IconStyle::outlined, QColor::fromRgb(ui::colors::kTextSecondary),
+                            st::kFooterIconSize);
+}
+
+QToolButton *footerIconButton(const QString &iconName, const QString &tip, const QString &key, QWidget *parent)
 {
     auto *button = new QToolButton(parent);
     button->setObjectName(key);
     button->setToolTip(tip);
     button->setAccessibleName(tip);
-    button->setIcon(sidebarIcon(icon, QColor::fromRgb(ui::colors::kTextSecondary), st::kFooterIconSize));
+    button->setIcon(footerIcon(iconName));
     button->setIconSize(QSize(st::kFooterIconSize, st::kFooterIconSize));
     button->setCursor(Qt::PointingHandCursor);
     button->setFixedSize(st::kFooterIconSize + 16, st::kFooterIconSize + 16);  // padding 8
@@ -115,7 +121,7 @@ QWidget *SidebarAccountFooter::buildExpanded()
     lines->addStretch();
     row->addLayout(lines, 1);
 
-    m_menuButton = footerIconButton(SidebarIcon::more, QStringLiteral("账号菜单"),
+    m_menuButton = footerIconButton(QStringLiteral("more_vert"), QStringLiteral("账号菜单"),
                                     QStringLiteral("desktop-sidebar-account-menu"), view);
     row->addWidget(m_menuButton, 0, Qt::AlignVCenter);
 
@@ -123,12 +129,10 @@ QWidget *SidebarAccountFooter::buildExpanded()
     m_menu->setObjectName(QStringLiteral("desktop-sidebar-account-menu-popup"));
     m_menu->setStyleSheet(QStringLiteral("QMenu::item { min-height: %1px; padding: 0 16px 0 12px; }")
                               .arg(st::kFooterMenuItemHeight));
-    const QColor iconColor = QColor::fromRgb(ui::colors::kTextSecondary);
-    QAction *switchAction = m_menu->addAction(sidebarIcon(SidebarIcon::switchSpace, iconColor, st::kFooterIconSize),
-                                              QStringLiteral("切换空间"));
+    QAction *switchAction = m_menu->addAction(footerIcon(QStringLiteral("swap_horiz")), QStringLiteral("切换空间"));
     switchAction->setData(ui::enumIndex(AccountAction::switchSpace));
     QAction *logoutAction =
-        m_menu->addAction(sidebarIcon(SidebarIcon::logout, iconColor, st::kFooterIconSize), QStringLiteral("退出登录"));
+        m_menu->addAction(footerIcon(QStringLiteral("logout")), QStringLiteral("退出登录"));
     logoutAction->setData(ui::enumIndex(AccountAction::logout));
     connect(m_menu, &QMenu::triggered, this, [this](QAction *action) {
         if (action->data().toInt() == ui::enumIndex(AccountAction::switchSpace))
@@ -151,9 +155,9 @@ QWidget *SidebarAccountFooter::buildCollapsed()
     m_collapsedAvatar = new backend::UserAvatar(QString(), QString(), st::kFooterAvatarCollapsed, view);
     column->addWidget(m_collapsedAvatar, 0, Qt::AlignHCenter);
     column->addSpacing(8);
-    auto *switchButton = footerIconButton(SidebarIcon::switchSpace, QStringLiteral("切换空间"),
+    auto *switchButton = footerIconButton(QStringLiteral("swap_horiz"), QStringLiteral("切换空间"),
                                           QStringLiteral("desktop-sidebar-switch-space"), view);
-    auto *logoutButton = footerIconButton(SidebarIcon::logout, QStringLiteral("退出登录"),
+    auto *logoutButton = footerIconButton(QStringLiteral("logout"), QStringLiteral("退出登录"),
                                           QStringLiteral("desktop-sidebar-logout"), view);
     column->addWidget(switchButton, 0, Qt::AlignHCenter);
     column->addWidget(logoutButton, 0, Qt::AlignHCenter);

@@ -2,8 +2,10 @@
 
 #include "app/frame/shell/shell_sections.h"
 #include "app/frame/shell/shell_style.h"
-#include "app/frame/sidebar/sidebar_icons.h"
+#include "app/ui/icons/material_icons.h"
 
+#include <QFocusEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QVariantAnimation>
@@ -22,6 +24,30 @@ QString sidebarBadgeText(int count)
 }
 
 namespace {
+
+struct SectionIcon {
+    const char *name;
+    ui::IconStyle style;
+};
+
+SectionIcon sectionIcon(ui::AppShellTab tab)
+{
+    switch (tab) {
+    case ui::AppShellTab::workbench:
+        return {"dashboard", ui::IconStyle::outlined};
+    case ui::AppShellTab::message:
+        return {"chat_bubble_outline", ui::IconStyle::round};
+    case ui::AppShellTab::business:
+        return {"business_center", ui::IconStyle::outlined};
+    case ui::AppShellTab::approval:
+        return {"fact_check", ui::IconStyle::outlined};
+    case ui::AppShellTab::finance:
+        return {"wallet", ui::IconStyle::outlined};
+    case ui::AppShellTab::mine:
+        return {"person_outline", ui::IconStyle::round};
+    }
+    return {"dashboard", ui::IconStyle::outlined};
+}
 
 QColor blend(const QColor &from, const QColor &to, qreal t)
 {
@@ -181,6 +207,30 @@ void SidebarNavItem::leaveEvent(QEvent *event)
     update();
 }
 
+void SidebarNavItem::keyPressEvent(QKeyEvent *event)
+{
+    // QAbstractButton answers Space itself; Enter and Return activate the entry as well.
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && event->modifiers() == Qt::NoModifier) {
+        click();
+        return;
+    }
+    QAbstractButton::keyPressEvent(event);
+}
+
+void SidebarNavItem::focusInEvent(QFocusEvent *event)
+{
+    QAbstractButton::focusInEvent(event);
+    m_keyboardFocus = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
+    update();
+}
+
+void SidebarNavItem::focusOutEvent(QFocusEvent *event)
+{
+    QAbstractButton::focusOutEvent(event);
+    m_keyboardFocus = false;
+    update();
+}
+
 void SidebarNavItem::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
@@ -194,8 +244,16 @@ void SidebarNavItem::paintEvent(QPaintEvent *)
         painter.setBrush(fill);
         painter.drawRoundedRect(box, st::kNavItemRadius, st::kNavItemRadius);
     }
+    if (m_keyboardFocus && hasFocus()) {
+        painter.setPen(QPen(QColor::fromRgb(st::kNavItemFocusRing), 1.5));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(box.adjusted(0.75, 0.75, -0.75, -0.75), st::kNavItemRadius, st::kNavItemRadius);
+    }
     const QColor iconColor = QColor::fromRgb(m_selected ? st::kNavItemSelected : st::kNavItemIdle);
-    paintSidebarIcon(painter, sectionIcon(m_section), iconRect(), iconColor);
+    const SectionIcon icon = sectionIcon(m_section);
+    const QRectF iconBox = iconRect();
+    painter.drawPixmap(iconBox.topLeft(), ui::materialPixmap(QLatin1String(icon.name), icon.style, iconColor,
+                                                             qRound(iconBox.width()), devicePixelRatioF()));
 }
 
 }  // namespace kestrin::frame

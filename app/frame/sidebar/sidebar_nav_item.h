@@ -13,6 +13,7 @@ namespace kestrin::frame {
 // "" for 0 and below, the count for 1 to 99, "99+" from 100 on.
 QString sidebarBadgeText(int count);
 
+// Reachable by Tab; Space, Enter and Return activate it.
 class SidebarNavItem : public QAbstractButton {
     Q_OBJECT
 public:
@@ -38,6 +39,9 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
     void enterEvent(QEnterEvent *event) override;
     void leaveEvent(QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
 
 private:
     QRectF backgroundRect() const;
@@ -48,6 +52,7 @@ private:
     ui::AppShellTab m_section;
     bool m_expanded = true;
     bool m_selected = false;
+    bool m_keyboardFocus = false;  // focus came by Tab: the entry shows a focus ring
     int m_badgeCount = 0;
     qreal m_selectionLevel = 0;  // 0 idle .. 1 selected background
     QLabel *m_label;

@@ -2,8 +2,8 @@
 
 #include "app/backend/session_store.h"
 #include "app/ui/controls/dialog_end.h"
-#include "app/frame/mine/account_icons.h"
 #include "app/frame/shell/space_display.h"
+#include "app/ui/icons/material_icons.h"
 #include "app/ui/theme/theme.h"
 #include "app/ui/theme/theme_colors.h"
 
@@ -40,12 +40,15 @@ public:
         row->setContentsMargins(4, 10, 4, 10);
         row->setSpacing(14);
         auto *circle = new QLabel(this);
+        circle->setObjectName(objectName() + QStringLiteral("-icon"));
         circle->setFixedSize(40, 40);
         circle->setAlignment(Qt::AlignCenter);
         circle->setStyleSheet(QStringLiteral("QLabel { background: %1; border-radius: 20px; }")
                                   .arg(QColor::fromRgb(current ? kCurrentCircle : kIdleCircle).name()));
-        circle->setPixmap(accountGlyphPixmap(isPersonalSpaceRecord(space) ? AccountGlyph::person : AccountGlyph::office,
-                                             QColor::fromRgb(current ? kCurrentIcon : kIdleIcon), 22, 2.0));
+        circle->setPixmap(
+            ui::materialPixmap(isPersonalSpaceRecord(space) ? QStringLiteral("person") : QStringLiteral("business"),
+                               ui::IconStyle::outlined, QColor::fromRgb(current ? kCurrentIcon : kIdleIcon), 22,
+                               circle->devicePixelRatioF()));
         row->addWidget(circle);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(2);
@@ -63,7 +66,8 @@ public:
         if (current) {
             auto *check = new QLabel(this);
             check->setObjectName(objectName() + QStringLiteral("-current"));
-            check->setPixmap(accountGlyphPixmap(AccountGlyph::checkCircle, QColor::fromRgb(kCurrentIcon), 22, 2.0));
+            check->setPixmap(ui::materialPixmap(QStringLiteral("check_circle"), ui::IconStyle::filled,
+                                                QColor::fromRgb(kCurrentIcon), 22, check->devicePixelRatioF()));
             row->addWidget(check);
         }
     }

@@ -1,7 +1,7 @@
 #include "app/ui/controls/date_picker_field.h"
 
 #include "app/ui/controls/date_picker.h"
-#include "app/ui/icons/painted_icons.h"
+#include "app/ui/icons/material_icons.h"
 #include "app/ui/format/date_format.h"
 #include "app/ui/theme/theme.h"
 
@@ -41,7 +41,9 @@ DatePickerField::DatePickerField(const QString &label, QDate date, QWidget *pare
     texts->addWidget(m_value);
     row->addLayout(texts, 1);
     auto *icon = new QLabel(this);
-    icon->setPixmap(calendarIcon(f.iconColor, kIconSize).pixmap(kIconSize, kIconSize));
+    icon->setObjectName(QStringLiteral("date-picker-field-icon"));
+    icon->setPixmap(materialPixmap(QStringLiteral("calendar_today"), IconStyle::outlined, f.iconColor, kIconSize,
+                                   icon->devicePixelRatioF()));
     row->addWidget(icon, 0, Qt::AlignVCenter);
     setDate(date);
 }

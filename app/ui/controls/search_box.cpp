@@ -1,6 +1,6 @@
 #include "app/ui/controls/search_box.h"
 
-#include "app/ui/icons/painted_icons.h"
+#include "app/ui/icons/material_icons.h"
 #include "app/ui/theme/theme_colors.h"
 
 #include <QAction>
@@ -28,7 +28,9 @@ SearchBox::SearchBox(const QString &hint, QWidget *parent) : QWidget(parent)
     m_edit->setObjectName(QStringLiteral("search-box-field"));
     m_edit->setPlaceholderText(hint);
     m_edit->setFixedHeight(kSearchBoxHeight);
-    m_edit->addAction(searchIcon(QColor::fromRgb(colors::kSearchIcon), kSearchIconSize), QLineEdit::LeadingPosition);
+    m_edit->addAction(materialIcon(QStringLiteral("search"), IconStyle::outlined, QColor::fromRgb(colors::kSearchIcon),
+                                   kSearchIconSize),
+                      QLineEdit::LeadingPosition);
     QPalette palette = m_edit->palette();
     palette.setColor(QPalette::Text, QColor::fromRgb(colors::kSearchText));
     palette.setColor(QPalette::PlaceholderText, QColor::fromRgb(colors::kSearchHint));
@@ -37,9 +39,11 @@ SearchBox::SearchBox(const QString &hint, QWidget *parent) : QWidget(parent)
 
     m_clear = new QToolButton(this);
     m_clear->setObjectName(QStringLiteral("search-box-clear"));
-    m_clear->setIcon(closeIcon(QColor::fromRgb(colors::kSearchHint), kClearIconSize));
+    m_clear->setIcon(materialIcon(QStringLiteral("close"), IconStyle::outlined, QColor::fromRgb(colors::kSearchHint),
+                                  kClearIconSize));
     m_clear->setIconSize(QSize(kClearIconSize, kClearIconSize));
     m_clear->setToolTip(QStringLiteral("清空"));
+    m_clear->setAccessibleName(QStringLiteral("清空"));
     m_clear->setCursor(Qt::ArrowCursor);
     m_clear->setFocusPolicy(Qt::NoFocus);
     m_clear->hide();

@@ -2,8 +2,11 @@
 #include "app/backend/agreements/agreement_page.h"
 #include "app/backend/agreements/html_to_plain_text.h"
 
+#include "app/ui/theme/theme_colors.h"
 #include "login_test_support.h"
+#include "support/pixel_checks.h"
 
+#include <QAccessible>
 #include <QPushButton>
 #include <QTextEdit>
 
@@ -92,6 +95,8 @@ TEST_F(AgreementPageTest, ReplyWithoutDataShowsTheErrorViewAndReloadRecovers)
     EXPECT_EQ(page.title(), "加载失败");
     EXPECT_TRUE(page.findChild<QWidget *>(QStringLiteral("desktop-agreement-error"))->isVisible());
     EXPECT_TRUE(labelText(&page, QStringLiteral("desktop-agreement-error-text")).contains(QStringLiteral("接口返回格式不正确")));
+    const QImage icon = page.findChild<QWidget *>(QStringLiteral("desktop-agreement-error-icon"))->grab().toImage();
+    EXPECT_GT(kestrin::test_support::pixelsNear(icon, QColor::fromRgb(kestrin::ui::colors::kError), 24), 60);
 
     backend.envelope("GET", QStringLiteral("/agreement"), Json::parse(R"({"title":"用户服务协议","content":"条款"})"));
     QTest::mouseClick(page.findChild<QPushButton *>(QStringLiteral("desktop-agreement-reload")), Qt::LeftButton);
@@ -107,7 +112,12 @@ TEST_F(AgreementPageTest, CloseButtonAsksToClose)
     backend.envelope("GET", QStringLiteral("/agreement"), Json::parse(R"({"title":"t","content":"c"})"));
     AgreementPage page(QStringLiteral("service"), store);
     QSignalSpy closing(&page, &AgreementPage::closeRequested);
-    QTest::mouseClick(page.findChild<QWidget *>(QStringLiteral("desktop-agreement-close")), Qt::LeftButton);
+    auto *close = page.findChild<QWidget *>(QStringLiteral("desktop-agreement-close"));
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(close)->text(QAccessible::Name), "关闭");
+    EXPECT_GT(kestrin::test_support::pixelsNear(close->grab().toImage(),
+                                                QColor::fromRgb(kestrin::ui::colors::kTextPrimary), 24),
+              20);
+    QTest::mouseClick(close, Qt::LeftButton);
     EXPECT_EQ(closing.count(), 1);
     // Closed before the reply: the late reply changes nothing and does not crash.
 }

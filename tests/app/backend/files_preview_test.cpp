@@ -12,8 +12,11 @@
 #include "channel/method_channel.h"
 
 #include "login_test_support.h"
+#include "support/accessibility.h"
+#include "support/pixel_checks.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
@@ -28,6 +31,9 @@ using namespace kestrin::backend;
 using namespace kestrin::backend::testing;
 
 namespace {
+
+using kestrin::test_support::accessibleName;
+using kestrin::test_support::pixelsNear;
 
 QWidget *waitForTopLevel(const QString &key, int ms = 5000)
 {
@@ -157,6 +163,9 @@ TEST_F(PreviewTest, BrokenPdfShowsTheErrorAndReloadsWithANewViewer)
     pdf.show();
     ASSERT_TRUE(QTest::qWaitFor([&pdf] { return !pdf.errorText().isEmpty(); }, 5000));
     EXPECT_TRUE(pdf.errorText().startsWith(QStringLiteral("PDF 加载失败")));
+    auto *icon = pdf.findChild<QWidget *>(QStringLiteral("message-preview-error-icon"));
+    ASSERT_NE(icon, nullptr);
+    EXPECT_GT(pixelsNear(icon->grab().toImage(), QColor(0xD9, 0x2D, 0x20), 24), 40);
     EXPECT_EQ(labelText(&pdf, QStringLiteral("message-preview-error-text")), pdf.errorText());
     QTest::mouseClick(pdf.findChild<QPushButton *>(QStringLiteral("message-preview-error-retry")), Qt::LeftButton);
     EXPECT_EQ(pdf.generation(), 1);
@@ -173,10 +182,18 @@ TEST_F(PreviewTest, TextWithByteOrderMarkAndCsvByMimeType)
     auto *text = dialog->findChild<TextPreviewView *>(QStringLiteral("message-text-inline-preview"));
     ASSERT_NE(text, nullptr);
     EXPECT_EQ(text->text(), "a,b");
-    // As a page: a back button and icon actions with tooltips.
+    // As a page: a back button and icon actions with tooltips, named after them, showing their icons.
     auto *open = dialog->findChild<QAbstractButton *>(QStringLiteral("message-attachment-preview-open"));
     ASSERT_NE(open, nullptr);
     EXPECT_EQ(open->toolTip(), "打开");
+    for (const char *key : {"message-attachment-preview-back", "message-attachment-preview-open",
+                            "message-attachment-preview-save"}) {
+        auto *button = dialog->findChild<QAbstractButton *>(QLatin1String(key));
+        ASSERT_NE(button, nullptr) << key;
+        EXPECT_FALSE(button->toolTip().isEmpty()) << key;
+        EXPECT_EQ(accessibleName(button), button->toolTip()) << key;
+        EXPECT_GT(pixelsNear(button->grab().toImage(), QColor(0x47, 0x54, 0x67), 60), 15) << key;
+    }
     QTest::mouseClick(dialog->findChild<QAbstractButton *>(QStringLiteral("message-attachment-preview-back")),
                       Qt::LeftButton);
     waitForTask(std::move(task));
@@ -202,6 +219,14 @@ TEST_F(PreviewTest, OversizedTextGetsTheFileCardWithAFooter)
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(labelText(dialog, QStringLiteral("message-file-card-meta")), "文本文件 · 5.0 MB");
     EXPECT_EQ(labelText(dialog, QStringLiteral("message-file-card-hint")), "文本文件较大，点击“打开”使用电脑中的默认程序查看。");
+    // The kind's icon in the kind's colour on its tinted tile; the dialog's close button named "关闭".
+    EXPECT_GT(pixelsNear(dialog->findChild<QWidget *>(QStringLiteral("message-file-card-icon"))->grab().toImage(),
+                         QColor(0x47, 0x54, 0x67), 16),
+              60);
+    auto *close = dialog->findChild<QAbstractButton *>(QStringLiteral("message-attachment-preview-close"));
+    ASSERT_NE(close, nullptr);
+    EXPECT_EQ(accessibleName(close), "关闭");
+    EXPECT_GT(pixelsNear(close->grab().toImage(), QColor(0x5F, 0x6C, 0x7B), 24), 15);
     // The info card closes on a click outside it, sent through the window system as a real click.
     QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, QPoint(3, 3));
     waitForTask(std::move(second));

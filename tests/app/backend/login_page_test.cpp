@@ -9,6 +9,7 @@
 #include "app/frame/root/root_app.h"
 
 #include "login_test_support.h"
+#include "support/accessibility.h"
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
@@ -28,27 +29,9 @@ using kestrin::fakes::FakeResponse;
 
 namespace {
 
-// What an assistive tool sees of a widget.
-QAccessibleInterface *accessibleOf(QWidget *widget)
-{
-    QAccessibleInterface *face = QAccessible::queryAccessibleInterface(widget);
-    EXPECT_NE(face, nullptr);
-    return face;
-}
-
-QString accessibleName(QWidget *widget)
-{
-    QAccessibleInterface *face = accessibleOf(widget);
-    return face ? face->text(QAccessible::Name) : QString();
-}
-
-// Runs one of the widget's accessible actions, as a screen reader or a switch device does.
-void doAccessibleAction(QWidget *widget, const QString &action)
-{
-    QAccessibleInterface *face = accessibleOf(widget);
-    ASSERT_TRUE(face && face->actionInterface());
-    face->actionInterface()->doAction(action);
-}
+using kestrin::test_support::accessibleName;
+using kestrin::test_support::accessibleOf;
+using kestrin::test_support::doAccessibleAction;
 
 // The accessible names of the icon buttons a field shows, in their order.
 QStringList iconButtonNames(const QLineEdit *field)

@@ -9,9 +9,9 @@
 #include "frame_test_support.h"
 #include "app/ui/theme/theme.h"
 #include "fakes/wait_for_task.h"
+#include "support/pixel_checks.h"
 
 #include <QDialog>
-#include <QDir>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -169,18 +169,70 @@ TEST_F(MinePageTest, VersionTextWithAndWithoutBuildNumber)
     EXPECT_EQ(backend::clientVersionText(QStringLiteral("1.0.0"), QStringLiteral(" ")), "1.0.0");
 }
 
-TEST_F(MinePageTest, RendersOffscreen)
+// Drawn at both widths: white cards with their border, side by side or stacked, and every icon in
+// its colour where its widget sits.
+TEST_F(MinePageTest, CardsAndIconsAreDrawnInTheirColours)
 {
     backend::SignedInUser user = enterpriseUser();
     user.permissionButtons = {QStringLiteral("financial:payroll:mine")};
     user.roleNames = {QStringLiteral("财务主管"), QStringLiteral("出纳")};
+    struct Icon {
+        const char *key;
+        QColor color;
+        QColor tile;  // invalid: no tile of its own
+    };
+    const Icon icons[] = {
+        {"desktop-me-signed-in-icon", QColor(0x16, 0x84, 0x5B), {}},
+        {"desktop-me-space-icon", QColor(0x24, 0x54, 0x93), QColor(0xEA, 0xF2, 0xFC)},
+        {"desktop-me-entry-payroll-icon", QColor(0x16, 0x84, 0x5B), QColor(0xEA, 0xF7, 0xF1)},
+        {"desktop-me-entry-notifications-icon", QColor(0xD4, 0x7A, 0x10), QColor(0xFF, 0xF5, 0xE5)},
+        {"desktop-me-entry-about-icon", QColor(0x5F, 0x6C, 0x7B), QColor(0xF0, 0xF2, 0xF5)},
+        {"desktop-me-logout-icon", QColor(0xC8, 0x3B, 0x36), QColor(0xFF, 0xEE, 0xEE)},
+    };
     for (const QSize size : {QSize(1200, 860), QSize(760, 1100)}) {
+        SCOPED_TRACE(size.width());
         MePage page(user, QStringLiteral("星河科技有限公司"), {});
         page.resize(size);
         page.show();
         QCoreApplication::processEvents();
-        QDir().mkpath(QStringLiteral("/tmp/signin"));
-        EXPECT_TRUE(page.grab().save(QStringLiteral("/tmp/signin/mine-%1x%2.png").arg(size.width()).arg(size.height())));
+        const QImage shot = page.grab().toImage();
+        auto rectOf = [&page](const QString &key) {
+            auto *widget = page.findChild<QWidget *>(key);
+            return widget ? QRect(widget->mapTo(&page, QPoint(0, 0)), widget->size()) : QRect();
+        };
+
+        for (const Icon &icon : icons) {
+            const QRect box = rectOf(QLatin1String(icon.key));
+            ASSERT_FALSE(box.isEmpty()) << icon.key;
+            EXPECT_GT(test_support::pixelsNear(shot, icon.color, 16, box), 20) << icon.key;
+            if (icon.tile.isValid())
+                EXPECT_GT(test_support::pixelsNear(shot, icon.tile, 2, box), box.width() * box.height() / 3)
+                    << icon.key;
+        }
+        // The outlined buttons carry their icons in their text colours.
+        const QIcon switchIcon = page.findChild<QPushButton *>(QStringLiteral("desktop-me-switch-space"))->icon();
+        EXPECT_GT(test_support::pixelsNear(switchIcon.pixmap(17, 17).toImage(), QColor(0x24, 0x54, 0x93), 0, {}, 255),
+                  10);
+        const QIcon logoutIcon = page.findChild<QPushButton *>(QStringLiteral("desktop-me-logout"))->icon();
+        EXPECT_GT(test_support::pixelsNear(logoutIcon.pixmap(16, 16).toImage(), QColor(0xC8, 0x3B, 0x36), 0, {}, 255),
+                  10);
+
+        // White cards inside a 1-pixel #DDE4ED border.
+        for (const char *key : {"desktop-me-profile-card", "desktop-me-services", "desktop-me-settings"}) {
+            const QRect card = rectOf(QLatin1String(key));
+            ASSERT_FALSE(card.isEmpty()) << key;
+            EXPECT_EQ(QColor(shot.pixel(card.center().x(), card.top())), QColor(0xDD, 0xE4, 0xED)) << key;
+            EXPECT_EQ(QColor(shot.pixel(card.left() + 8, card.top() + 8)), QColor(Qt::white)) << key;
+        }
+        const QRect services = rectOf(QStringLiteral("desktop-me-services"));
+        const QRect settings = rectOf(QStringLiteral("desktop-me-settings"));
+        if (size.width() >= 880) {
+            EXPECT_EQ(settings.top(), services.top());
+            EXPECT_EQ(settings.left(), services.right() + 1 + 20);
+        } else {
+            EXPECT_EQ(settings.left(), services.left());
+            EXPECT_EQ(settings.top(), services.bottom() + 1 + 20);
+        }
     }
 }
 

@@ -6,6 +6,7 @@
 #include "frame_test_support.h"
 #include "app/ui/theme/theme.h"
 #include "fakes/wait_for_task.h"
+#include "support/pixel_checks.h"
 
 #include <QCoroTimer>
 #include <QLabel>
@@ -75,6 +76,10 @@ TEST_F(NotificationSettingsTest, ThisPlatformReadsOnAndOffersNoButton)
     EXPECT_TRUE(page.findChild<QPushButton *>(QStringLiteral("desktop-notification-status-action"))->isHidden());
     EXPECT_TRUE(page.findChild<QWidget *>(QStringLiteral("desktop-notification-status-spinner"))->isHidden());
     EXPECT_EQ(labelOf(page, "desktop-notification-settings-title"), "消息通知设置");
+    // The status icon in the status colour (#147A4A) on the status background.
+    const QImage icon = page.findChild<QLabel *>(QStringLiteral("desktop-notification-status-icon"))->grab().toImage();
+    EXPECT_GT(test_support::pixelsNear(icon, QColor(0x14, 0x7A, 0x4A), 12), 30);
+    EXPECT_GT(test_support::pixelsNear(icon, QColor(0xE9, 0xF7, 0xEF), 2), 42 * 42 / 2);
 }
 
 TEST_F(NotificationSettingsTest, ReadingStateUntilTheFirstReadCompletes)
@@ -104,6 +109,7 @@ TEST_F(NotificationSettingsTest, PressingTwiceQuicklyStartsOneRequest)
     service->requestAnswer = ui::NotificationPermissionStatus::denied;
     auto *action = page.findChild<QPushButton *>(QStringLiteral("desktop-notification-status-action"));
     const QImage bell = action->icon().pixmap(18, 18).toImage();
+    EXPECT_GT(test_support::pixelsNear(bell, Qt::white, 0, {}, 255), 20);
     QTest::mouseClick(action, Qt::LeftButton);
     EXPECT_TRUE(page.requesting());
     EXPECT_FALSE(action->isEnabled());

@@ -9,6 +9,7 @@
 #include "frame_test_support.h"
 #include "app/ui/theme/theme.h"
 #include "fakes/wait_for_task.h"
+#include "support/pixel_checks.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -86,6 +87,15 @@ TEST_F(SpacesFlowTest, ChoosingAnotherSpaceSwitchesThroughTheBackend)
     EXPECT_EQ(labelText(dialog, QStringLiteral("desktop-space-option-100-subtitle")), "当前空间");
     EXPECT_NE(dialog->findChild<QWidget *>(QStringLiteral("desktop-space-option-100-current")), nullptr);
     EXPECT_EQ(dialog->findChild<QWidget *>(QStringLiteral("desktop-space-option-200-current")), nullptr);
+    // Icons: the current row's office and check mark in #1F4B8F, the other row's person in #667085.
+    const auto iconPixels = [dialog](const char *key, QColor color) {
+        auto *icon = dialog->findChild<QWidget *>(QLatin1String(key));
+        return icon ? test_support::pixelsNear(icon->grab().toImage(), color, 16) : -1;
+    };
+    EXPECT_GT(iconPixels("desktop-space-option-100-icon", QColor(0x1F, 0x4B, 0x8F)), 30);
+    EXPECT_GT(iconPixels("desktop-space-option-100-current", QColor(0x1F, 0x4B, 0x8F)), 100);
+    EXPECT_GT(iconPixels("desktop-space-option-200-icon", QColor(0x66, 0x70, 0x85)), 30);
+    EXPECT_EQ(iconPixels("desktop-space-option-200-icon", QColor(0x1F, 0x4B, 0x8F)), 0);
     QTest::mouseClick(dialog->findChild<QWidget *>(QStringLiteral("desktop-space-option-200")), Qt::LeftButton);
     waitForTask(std::move(flow));
 

@@ -1,6 +1,7 @@
 #include "app/ui/controls/date_picker.h"
 #include "app/ui/controls/date_picker_field.h"
 #include "controls_test_support.h"
+#include "support/pixel_checks.h"
 
 #include <QApplication>
 #include <QCalendarWidget>
@@ -40,6 +41,10 @@ TEST_F(DatePickerTest, FieldOpensThePickerOverTheFixedRangeAndTakesThePick)
     field->resize(300, 60);
     window.show();
     EXPECT_EQ(field->displayText(), QStringLiteral("请选择业务日期"));
+    auto *icon = field->findChild<QLabel *>(QStringLiteral("date-picker-field-icon"));
+    ASSERT_NE(icon, nullptr);
+    EXPECT_GT(kestrin::test_support::pixelsNear(icon->grab().toImage(), appTheme().controls.textField.iconColor, 16),
+              20);
     QSignalSpy changed(field, &DatePickerField::dateChanged);
 
     QTest::mouseClick(field, Qt::LeftButton);

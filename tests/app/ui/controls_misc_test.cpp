@@ -3,7 +3,10 @@
 #include "app/ui/controls/search_box.h"
 #include "app/ui/controls/state_views.h"
 #include "controls_test_support.h"
+#include "support/pixel_checks.h"
 
+#include <QAccessible>
+#include <QAction>
 #include <QDesktopServices>
 #include <QLabel>
 #include <QLineEdit>
@@ -94,6 +97,15 @@ TEST_F(ControlsTest, SearchBoxReportsEditsAndClear)
     EXPECT_EQ(changed.last().at(0).toString(), QStringLiteral("报销"));
     EXPECT_TRUE(box->clearButton()->isVisible());
     EXPECT_EQ(box->clearButton()->toolTip(), QStringLiteral("清空"));
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(box->clearButton())->text(QAccessible::Name), QStringLiteral("清空"));
+    // The clear button shows its close icon, the field its leading search icon, in their colours.
+    const QImage clearIcon = box->clearButton()->grab().toImage();
+    EXPECT_GT(kestrin::test_support::pixelsNear(clearIcon, QColor::fromRgb(colors::kSearchHint), 16), 10);
+    ASSERT_FALSE(box->lineEdit()->actions().isEmpty());
+    const QIcon search = box->lineEdit()->actions().first()->icon();
+    EXPECT_GT(kestrin::test_support::pixelsNear(search.pixmap(20, 20).toImage(), QColor::fromRgb(colors::kSearchIcon),
+                                                0, {}, 255),
+              10);
 
     QTest::mouseClick(box->clearButton(), Qt::LeftButton);
     EXPECT_EQ(cleared.count(), 1);

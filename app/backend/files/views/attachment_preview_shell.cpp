@@ -5,11 +5,10 @@
 #include "app/backend/files/file_size_text.h"
 #include "app/backend/files/local_file_opener.h"
 #include "app/backend/files/save_file_as.h"
-#include "app/backend/files/views/preview_icons.h"
 #include "app/backend/files/views/preview_parts.h"
 #include "app/backend/files/views/preview_style.h"
-#include "app/ui/icons/painted_icons.h"
 #include "app/ui/controls/snack_bar.h"
+#include "app/ui/icons/material_icons.h"
 #include "app/ui/theme/theme.h"
 
 #include <QHBoxLayout>
@@ -77,7 +76,9 @@ AttachmentPreviewShell::AttachmentPreviewShell(AttachmentPreviewFile file, bool 
         auto *back = new QToolButton(header);
         back->setObjectName(QStringLiteral("message-attachment-preview-back"));
         back->setToolTip(QStringLiteral("返回"));
-        back->setIcon(previewGlyphIcon(PreviewGlyph::back, QColor::fromRgb(ui::colors::kTextPrimary), 22));
+        back->setAccessibleName(QStringLiteral("返回"));
+        back->setIcon(ui::materialIcon(QStringLiteral("arrow_back"), ui::IconStyle::outlined,
+                                       QColor::fromRgb(ui::colors::kTextPrimary), 22));
         back->setIconSize(QSize(22, 22));
         back->setFixedSize(40, 40);
         connect(back, &QToolButton::clicked, this, &AttachmentPreviewShell::closeRequested);
@@ -115,9 +116,11 @@ AttachmentPreviewShell::AttachmentPreviewShell(AttachmentPreviewFile file, bool 
         });
     };
     if (!infoMode) {
-        QAbstractButton *open = makePreviewHeaderAction(PreviewGlyph::openInNew, QStringLiteral("打开"), asDialog, header);
+        QAbstractButton *open =
+            makePreviewHeaderAction(QStringLiteral("open_in_new"), QStringLiteral("打开"), asDialog, header);
         open->setObjectName(QStringLiteral("message-attachment-preview-open"));
-        QAbstractButton *save = makePreviewHeaderAction(PreviewGlyph::save, QStringLiteral("另存为"), asDialog, header);
+        QAbstractButton *save =
+            makePreviewHeaderAction(QStringLiteral("save"), QStringLiteral("另存为"), asDialog, header);
         save->setObjectName(QStringLiteral("message-attachment-preview-save"));
         wireOpen(open);
         wireSave(save);
@@ -129,7 +132,9 @@ AttachmentPreviewShell::AttachmentPreviewShell(AttachmentPreviewFile file, bool 
         auto *close = new QToolButton(header);
         close->setObjectName(QStringLiteral("message-attachment-preview-close"));
         close->setToolTip(QStringLiteral("关闭"));
-        close->setIcon(ui::closeIcon(QColor::fromRgb(ui::colors::kTextSecondary), 20));
+        close->setAccessibleName(QStringLiteral("关闭"));
+        close->setIcon(ui::materialIcon(QStringLiteral("close"), ui::IconStyle::outlined,
+                                        QColor::fromRgb(ui::colors::kTextSecondary), 20));
         close->setIconSize(QSize(20, 20));
         close->setFixedSize(40, 40);
         connect(close, &QToolButton::clicked, this, &AttachmentPreviewShell::closeRequested);

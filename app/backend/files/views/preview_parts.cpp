@@ -2,8 +2,8 @@
 
 #include "app/backend/files/file_kinds.h"
 #include "app/backend/files/file_size_text.h"
-#include "app/backend/files/views/preview_icons.h"
 #include "app/backend/files/views/preview_style.h"
+#include "app/ui/icons/material_icons.h"
 #include "app/ui/theme/theme.h"
 
 #include <QLabel>
@@ -20,12 +20,13 @@ namespace kestrin::backend {
 
 namespace ps = preview_style;
 
-QAbstractButton *makePreviewHeaderAction(PreviewGlyph glyph, const QString &label, bool asDialog, QWidget *parent)
+QAbstractButton *makePreviewHeaderAction(const QString &iconName, const QString &label, bool asDialog, QWidget *parent)
 {
     if (asDialog) {
         auto *button = new QPushButton(label, parent);
         ui::setButtonKind(button, ui::ButtonKind::text);
-        button->setIcon(previewGlyphIcon(glyph, QColor::fromRgb(ps::kHeaderActionText), ps::kHeaderActionIcon));
+        button->setIcon(ui::materialIcon(iconName, ui::IconStyle::outlined, QColor::fromRgb(ps::kHeaderActionText),
+                                         ps::kHeaderActionIcon));
         button->setIconSize(QSize(ps::kHeaderActionIcon, ps::kHeaderActionIcon));
         button->setStyleSheet(QStringLiteral("QPushButton { color: #475467; font-size: 12px; }"));
         return button;
@@ -33,7 +34,8 @@ QAbstractButton *makePreviewHeaderAction(PreviewGlyph glyph, const QString &labe
     auto *button = new QToolButton(parent);
     button->setToolTip(label);
     button->setAccessibleName(label);
-    button->setIcon(previewGlyphIcon(glyph, QColor::fromRgb(ps::kHeaderActionText), ps::kHeaderActionPageIcon));
+    button->setIcon(ui::materialIcon(iconName, ui::IconStyle::outlined, QColor::fromRgb(ps::kHeaderActionText),
+                                     ps::kHeaderActionPageIcon));
     button->setIconSize(QSize(ps::kHeaderActionPageIcon, ps::kHeaderActionPageIcon));
     button->setFixedSize(40, 40);
     return button;
@@ -113,11 +115,32 @@ QRgb previewKindColor(MessageAttachmentPreviewKind kind)
 
 namespace {
 
+// PDF, text document, article, zip folder, file, blocked shield.
+QString previewKindIconName(MessageAttachmentPreviewKind kind)
+{
+    switch (kind) {
+    case MessageAttachmentPreviewKind::pdf:
+        return QStringLiteral("picture_as_pdf");
+    case MessageAttachmentPreviewKind::text:
+        return QStringLiteral("description");
+    case MessageAttachmentPreviewKind::office:
+        return QStringLiteral("article");
+    case MessageAttachmentPreviewKind::archive:
+        return QStringLiteral("folder_zip");
+    case MessageAttachmentPreviewKind::external:
+        return QStringLiteral("insert_drive_file");
+    case MessageAttachmentPreviewKind::blocked:
+        return QStringLiteral("gpp_bad");
+    }
+    return QStringLiteral("insert_drive_file");
+}
+
 class KindTile : public QWidget
 {
 public:
     KindTile(MessageAttachmentPreviewKind kind, QWidget *parent) : QWidget(parent), m_kind(kind)
     {
+        setObjectName(QStringLiteral("message-file-card-icon"));
         setFixedSize(ps::kCardTile, ps::kCardTile);
     }
 
@@ -130,7 +153,8 @@ protected:
         p.setPen(Qt::NoPen);
         p.setBrush(ui::colors::withOpacity(color, 0.10));
         p.drawRoundedRect(QRectF(rect()), 18, 18);
-        const QPixmap icon = previewKindPixmap(m_kind, QColor::fromRgb(color), ps::kCardIcon, devicePixelRatioF());
+        const QPixmap icon = ui::materialPixmap(previewKindIconName(m_kind), ui::IconStyle::outlined,
+                                                QColor::fromRgb(color), ps::kCardIcon, devicePixelRatioF());
         p.drawPixmap((width() - ps::kCardIcon) / 2, (height() - ps::kCardIcon) / 2, icon);
     }
 
@@ -195,8 +219,9 @@ PreviewErrorView::PreviewErrorView(const QString &message, std::function<void()>
     column->setContentsMargins(24, 24, 24, 24);
     column->addStretch(1);
     auto *icon = new QLabel(this);
-    icon->setPixmap(previewGlyphIcon(PreviewGlyph::error, QColor::fromRgb(ps::kErrorIcon), ps::kErrorIconSize)
-                        .pixmap(ps::kErrorIconSize, ps::kErrorIconSize));
+    icon->setObjectName(QStringLiteral("message-preview-error-icon"));
+    icon->setPixmap(ui::materialPixmap(QStringLiteral("error_outline"), ui::IconStyle::outlined,
+                                       QColor::fromRgb(ps::kErrorIcon), ps::kErrorIconSize, icon->devicePixelRatioF()));
     column->addWidget(icon, 0, Qt::AlignHCenter);
     column->addSpacing(12);
     m_message = new QLabel(message, this);
@@ -210,7 +235,8 @@ PreviewErrorView::PreviewErrorView(const QString &message, std::function<void()>
     auto *reload = new QPushButton(QStringLiteral("重新加载"), this);
     reload->setObjectName(QStringLiteral("message-preview-error-retry"));
     ui::setButtonKind(reload, ui::ButtonKind::outlined);
-    reload->setIcon(previewGlyphIcon(PreviewGlyph::refresh, QColor::fromRgb(ui::colors::kPrimary), 18));
+    reload->setIcon(ui::materialIcon(QStringLiteral("refresh"), ui::IconStyle::outlined,
+                                     QColor::fromRgb(ui::colors::kPrimary), 18));
     connect(reload, &QPushButton::clicked, this, [retry = std::move(retry)] {
         if (retry)
             retry();

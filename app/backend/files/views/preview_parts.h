@@ -15,11 +15,10 @@ class QTextEdit;
 
 namespace kestrin::backend {
 
-enum class PreviewGlyph;
-
-// As a dialog a text button with the icon and the label; as a page an icon button with the label
-// as tooltip. The caller connects clicked and enables or disables it.
-QAbstractButton *makePreviewHeaderAction(PreviewGlyph glyph, const QString &label, bool asDialog,
+// As a dialog a text button with the icon (an outlined icon of the set) and the label; as a page
+// an icon button with the label as tooltip and accessible name. The caller connects clicked and
+// enables or disables it.
+QAbstractButton *makePreviewHeaderAction(const QString &iconName, const QString &label, bool asDialog,
                                          QWidget *parent = nullptr);
 
 // Selectable text on white in a monospace face; view key "message-text-inline-preview".

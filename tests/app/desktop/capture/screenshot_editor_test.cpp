@@ -3,9 +3,14 @@
 #include "app/desktop/capture/capture_toolbar.h"
 #include "app/desktop/capture/screenshot_editor.h"
 #include "capture_test_support.h"
+#include "support/pixel_checks.h"
 
-#include <QLabel>
+#include <QAccessible>
+#include <QAction>
 #include <QApplication>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
@@ -326,15 +331,20 @@ TEST_F(EditorWidgetTest, UndecodableCaptureShowsTheErrorViewAndBackCancels)
     EXPECT_EQ(find<QLabel>("desktop-screenshot-error-title")->text(), QStringLiteral("截图读取失败"));
     EXPECT_FALSE(canvas()->isVisible());
     EXPECT_TRUE(editor->state().loadError().has_value());
+    const QImage icon = find("desktop-screenshot-error-icon")->grab().toImage();
+    EXPECT_GT(kestrin::test_support::pixelsNear(icon, Qt::white, 0, {}, 255), 40 * 40 / 4);
     click("desktop-screenshot-error-back");
     click("desktop-screenshot-error-back");
     ASSERT_EQ(finishes.size(), 1);
     EXPECT_FALSE(finishes[0].has_value());
 }
 
-TEST_F(EditorWidgetTest, RendersSelectionAnnotationsAndToolbar)
+// What the editor draws after a selection and one annotation of each kind: the image undimmed in
+// the selection and dimmed around it, each annotation in its colour where it was dragged, and the
+// toolbar below the selection with the current tool highlighted.
+TEST_F(EditorWidgetTest, DrawsTheSelectionTheAnnotationsAndTheToolbar)
 {
-    open(patternImage(1200, 800), {900, 600});
+    open(patternImage(1200, 800), {900, 600});  // three quarters: image pixel = view position / 0.75
     drag({150, 120}, {700, 420});
     drag({200, 170}, {420, 300});  // rectangle
     click("desktop-screenshot-tool-arrow");
@@ -349,7 +359,81 @@ TEST_F(EditorWidgetTest, RendersSelectionAnnotationsAndToolbar)
     click("desktop-screenshot-color-4");
     editor->state().addTextAnnotation({QPointF(650, 500), 4}, QStringLiteral("这里需要修改 Check here"));
     QTest::qWait(50);
+    ASSERT_EQ(editor->state().annotations().size(), 4);
     const QImage shot = window.grab().toImage();
-    EXPECT_FALSE(shot.isNull());
-    EXPECT_EQ(editor->state().annotations().size(), 4);
+    using kestrin::test_support::pixelsNear;
+
+    // Inside the selection the image as it is; below it, 60 % black over the image.
+    const QRgb inside = shot.pixel(180, 400);  // image (240, 533)
+    EXPECT_NEAR(qRed(inside), qRed(patternPixel(240, 533)), 8);
+    EXPECT_NEAR(qGreen(inside), qGreen(patternPixel(240, 533)), 8);
+    const QRgb outside = shot.pixel(180, 560);  // image (240, 746)
+    EXPECT_NEAR(qRed(outside), qRed(patternPixel(240, 746)) * 0.4, 8);
+    EXPECT_NEAR(qGreen(outside), qGreen(patternPixel(240, 746)) * 0.4, 8);
+
+    // The red rectangle's left side, the yellow arrow's middle, the green stroke, the white text.
+    EXPECT_GT(pixelsNear(shot, QColor(0xE5, 0x39, 0x35), 40, QRect(196, 220, 9, 30)), 30);
+    EXPECT_GT(pixelsNear(shot, QColor(0xFF, 0xC1, 0x07), 40, QRect(560, 205, 11, 11)), 10);
+    EXPECT_GT(pixelsNear(shot, QColor(0x07, 0xC1, 0x60), 40, QRect(335, 328, 11, 15)), 10);
+    // The text starts at image (650, 500), on screen (487.5, 375), and nothing white is above it.
+    EXPECT_GT(pixelsNear(shot, Qt::white, 30, QRect(485, 362, 220, 30)), 60);
+    EXPECT_EQ(pixelsNear(shot, Qt::white, 30, QRect(485, 300, 220, 30)), 0);
+
+    // The toolbar 8 below the selection, centred, the pen highlighted and every tool's icon drawn.
+    auto *toolbar = find("desktop-screenshot-toolbar");
+    EXPECT_EQ(toolbar->geometry().top(), 420 + 8);
+    EXPECT_NEAR(toolbar->geometry().center().x(), 450, 1);
+    for (const char *key :
+         {"desktop-screenshot-tool-select", "desktop-screenshot-tool-rectangle", "desktop-screenshot-tool-arrow",
+          "desktop-screenshot-tool-pen", "desktop-screenshot-tool-text"}) {
+        QWidget *tool = find(key);
+        const QRect box(tool->mapTo(&window, QPoint(0, 0)), tool->size());
+        const bool current = QLatin1String(key) == QLatin1String("desktop-screenshot-tool-pen");
+        EXPECT_GT(pixelsNear(shot, Qt::white, 60, box), 10) << key;
+        EXPECT_EQ(pixelsNear(shot, QColor(0x3E, 0x44, 0x4D), 2, box) > box.width() * box.height() / 2, current) << key;
+    }
+}
+
+// Each toolbar button has a name for assistive technology and shows its icon.
+TEST_F(EditorWidgetTest, ToolbarButtonsAreNamedAndShowTheirIcons)
+{
+    open(patternImage(900, 400), {900, 400});
+    drag({50, 50}, {850, 300});
+    struct Case {
+        const char *key;
+        const char *name;
+        const char *tooltip;
+    };
+    const Case cases[] = {
+        {"desktop-screenshot-tool-select", "重选", "重选"},
+        {"desktop-screenshot-tool-rectangle", "矩形", "矩形"},
+        {"desktop-screenshot-tool-arrow", "箭头", "箭头"},
+        {"desktop-screenshot-tool-pen", "画笔", "画笔"},
+        {"desktop-screenshot-tool-text", "文字", "文字"},
+        {"desktop-screenshot-width", "线条粗细", "线条粗细"},
+        {"desktop-screenshot-undo", "撤销", "撤销 Ctrl+Z"},
+        {"desktop-screenshot-color-0", "标注颜色：红色", "标注颜色"},
+        {"desktop-screenshot-color-5", "标注颜色：黑色", "标注颜色"},
+        {"desktop-screenshot-cancel", "取消", ""},
+        {"desktop-screenshot-complete", "完成", ""},
+    };
+    for (const Case &c : cases) {
+        auto *button = find<QAbstractButton>(c.key);
+        ASSERT_NE(button, nullptr) << c.key;
+        QAccessibleInterface *face = QAccessible::queryAccessibleInterface(button);
+        ASSERT_NE(face, nullptr) << c.key;
+        EXPECT_EQ(face->text(QAccessible::Name).toStdString(), c.name) << c.key;
+        EXPECT_EQ(face->role(), QAccessible::Button) << c.key;
+        EXPECT_EQ(button->toolTip().toStdString(), c.tooltip) << c.key;
+    }
+    // The icon buttons draw their icon, white (undo: grey while there is nothing to undo).
+    using kestrin::test_support::pixelsNear;
+    for (const char *key : {"desktop-screenshot-tool-select", "desktop-screenshot-width"})
+        EXPECT_GT(pixelsNear(find(key)->grab().toImage(), Qt::white, 30), 15) << key;
+    EXPECT_GT(pixelsNear(find("desktop-screenshot-undo")->grab().toImage(), QColor(0x8A, 0x8F, 0x98), 20), 15);
+    // "完成" leads with its white check mark, left of the text.
+    auto *complete = find<CaptureActionButton>("desktop-screenshot-complete");
+    const int textWidth = QFontMetrics(complete->font()).horizontalAdvance(complete->text());
+    const QRect checkBox((complete->width() - textWidth - 24) / 2, (complete->height() - 18) / 2, 18, 18);
+    EXPECT_GT(pixelsNear(complete->grab().toImage(), Qt::white, 60, checkBox), 10);
 }

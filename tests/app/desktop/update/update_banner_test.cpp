@@ -6,6 +6,7 @@
 #include "app/desktop/update/update_banner.h"
 #include "channel/engine.h"
 #include "channel/method_channel.h"
+#include "support/pixel_checks.h"
 #include "update_controller_fixture.h"
 
 #include <QCoreApplication>
@@ -66,6 +67,11 @@ public:
         const QImage image = strip->grab().toImage();
         return image.pixelColor(image.width() - 5 * int(image.devicePixelRatio()), image.height() / 2);
     }
+    // The tone's icon as the banner shows it.
+    QImage icon() const
+    {
+        return banner->findChild<QLabel *>(QStringLiteral("desktop-update-banner-icon"))->pixmap().toImage();
+    }
     void bringToAvailable(UpdateRelease offered)
     {
         announce(offered);
@@ -105,6 +111,7 @@ TEST_F(UpdateBannerTest, OrdinaryReleaseIsOfferedInBlue)
     EXPECT_EQ(text(), "发现新版本 v2.0.0");
     EXPECT_EQ(buttonTexts(), QStringList{"立即更新"});
     EXPECT_EQ(stripBackground(), QColor("#EFF6FF"));
+    EXPECT_GT(test_support::pixelsNear(icon(), QColor("#245493"), 0, {}, 255), 15);
 }
 
 TEST_F(UpdateBannerTest, DownloadShowsTheVersionAndItsProgress)
@@ -149,12 +156,16 @@ TEST_F(UpdateBannerTest, MandatoryReadyReleaseIsAmberWithBothButtons)
 TEST_F(UpdateBannerTest, FailureIsRedWithRetry)
 {
     bringToAvailable(release);
+    const QImage updateSymbol = icon();
     backend.route("GET", "/files/setup", fakes::FakeResponse::text("busy", 500));
     click(kUpdateDownloadButtonKey);
     ASSERT_TRUE(waitForState(WindowsUpdateState::failed));
     EXPECT_EQ(text(), "更新失败，点击重试");
     EXPECT_EQ(buttonTexts(), QStringList{"重试"});
     EXPECT_EQ(stripBackground(), QColor("#FFF1F0"));
+    // The error outline in place of the update symbol, in the failure red.
+    EXPECT_GT(test_support::pixelsNear(icon(), QColor("#B42318"), 0, {}, 255), 15);
+    EXPECT_NE(icon().convertToFormat(QImage::Format_Alpha8), updateSymbol.convertToFormat(QImage::Format_Alpha8));
 
     serveInstaller();
     click(kUpdateRetryButtonKey);

@@ -6,6 +6,7 @@
 #include "app/backend/secure_storage.h"
 #include "app/backend/session_store.h"
 #include "app/desktop/desktop_integration.h"
+#include "app/ui/controls/after_first_paint.h"
 #include "app/ui/controls/dialog_end.h"
 #include "app/ui/controls/state_views.h"
 #include "app/frame/root/privacy_consent.h"
@@ -83,7 +84,9 @@ RootApp::RootApp(RootAppConfig config, QWidget *parent)
     m_rebuildConnection = connect(m_store.get(), &backend::SessionStore::changed, this, &RootApp::rebuild);
 
     rebuild();
-    restoreSessionAtStart();
+    // The loading page is the first frame; the restore (preferences, secure storage, the login
+    // page) runs behind it.
+    ui::runAfterFirstPaint(this, [this] { restoreSessionAtStart(); });
 }
 
 RootApp::~RootApp()

@@ -155,6 +155,45 @@ TEST(RootAppTest, RestoredSessionGoesFromLoadingStraightToTheFrame)
     EXPECT_TRUE(messaging::ImConnectionService::instance().sessionKey().startsWith("u1|"));
 }
 
+TEST(RootAppTest, RestoreWaitsBehindTheFirstFrameOfTheLoadingPage)
+{
+    IsolatedSettings settings;
+    IsolatedSettings::recordConsent();
+    fakes::FakeBackend backend;
+    backend.envelope("GET", QStringLiteral("/auth/bootstrap"), enterpriseBootstrap());
+    auto storage = std::make_shared<fakes::MemorySecureStorage>();
+    const backend::SavedSession saved{backend.baseUrl(), QStringLiteral("token-saved"), QStringLiteral("100"),
+                                      QStringLiteral("zhangsan")};
+    storage->values.insert(QString::fromLatin1(backend::kSavedSessionKey),
+                           QString::fromStdString(backend::savedSessionToJson(saved).dump()));
+    RootAppConfig config;
+    config.secureStorage = [storage] { return storage; };
+    int loginViews = 0;
+    config.loginView = [&loginViews](RootApp &) {
+        ++loginViews;
+        return new QWidget;
+    };
+
+    QWidget window;
+    window.resize(1280, 800);
+    auto *host = new DesktopAppHost(config, &window);
+    host->resize(window.size());
+    RootApp *root = host->findChild<RootApp *>();
+    ASSERT_NE(root, nullptr);
+    QTest::qWait(100);
+    // Before the window has shown anything: the loading page only, no request, no login page.
+    EXPECT_FALSE(root->isReady());
+    EXPECT_EQ(root->currentView()->objectName(), "desktop-root-loading");
+    EXPECT_EQ(backend.requestCount(), 0);
+    EXPECT_EQ(loginViews, 0);
+
+    window.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return root->findChild<AppShell *>() != nullptr; }, 5000));
+    EXPECT_TRUE(root->isReady());
+    EXPECT_EQ(backend.requestsTo(QStringLiteral("/auth/bootstrap")).size(), 1);
+    EXPECT_EQ(loginViews, 0);
+}
+
 TEST(RootAppTest, ExpiredSessionReplacesTheFrameByTheLogin)
 {
     RunningApp app;

@@ -205,6 +205,20 @@ TEST_F(ApprovalDetailRequestTest, ContractWithoutSourceIdIsBuiltFromTheLinkAlone
         {"title":"约定事项","items":[{"title":"暂无约定事项","subtitle":""}]}]})");
     EXPECT_EQ(unordered(cardAsJson(*card)), unordered(expected));
 
+    // Projects and sales orders without a source id likewise, with empty lists.
+    const auto project = waitForTask(fetchBusinessCard(
+        *client, json(R"({"formData":{"bizSourceType":"PROJECT","projectName":"园区","managerName":"孙八"}})")));
+    ASSERT_TRUE(project);
+    EXPECT_EQ(project->sections.at(0).fields.at(1).value, QStringLiteral("园区"));
+    EXPECT_EQ(project->sections.at(0).fields.at(4).value, QStringLiteral("孙八"));
+    EXPECT_EQ(project->sections.at(3).emptyText, QStringLiteral("暂无回款计划"));
+    EXPECT_TRUE(project->sections.at(3).items.isEmpty());
+    const auto order = waitForTask(fetchBusinessCard(*client, json(R"({"formData":{"bizSourceType":"销售订单"}})")));
+    ASSERT_TRUE(order);
+    EXPECT_EQ(order->sections.at(0).fields.at(0).value, QStringLiteral("-"));
+    EXPECT_EQ(order->sections.at(1).emptyText, QStringLiteral("暂无商品与服务明细"));
+    EXPECT_EQ(backend.requestCount(), 0);
+
     // The kinds that need their document give no card without a source id; no kind, no card.
     EXPECT_FALSE(waitForTask(fetchBusinessCard(*client, json(R"({"formData":{"bizSourceType":"PRE_APPLY"}})"))));
     EXPECT_FALSE(waitForTask(fetchBusinessCard(*client, json(R"({"formData":{"bizSourceId":3}})"))));

@@ -177,6 +177,44 @@ std::optional<qint64> parseIntegerLiteral(const QString &text)
     return qint64(magnitude);
 }
 
+std::optional<qint64> parseDecimalInteger(const QString &text)
+{
+    static const QRegularExpression pattern(QStringLiteral(R"(^[+-]?[0-9]+$)"));
+    if (!pattern.match(text).hasMatch())
+        return std::nullopt;
+    return parseIntegerLiteral(text);
+}
+
+std::optional<Json> decodeJsonText(std::string_view text)
+{
+    Json decoded = Json::parse(text.begin(), text.end(), nullptr, false);
+    if (decoded.is_discarded())
+        return std::nullopt;
+    return decoded;
+}
+
+Json asJsonMap(const Json &value)
+{
+    if (value.is_object())
+        return value;
+    if (value.is_string()) {
+        if (auto decoded = decodeJsonText(value.get_ref<const std::string &>()); decoded && decoded->is_object())
+            return std::move(*decoded);
+    }
+    return Json::object();
+}
+
+Json asJsonList(const Json &value)
+{
+    if (value.is_array())
+        return value;
+    if (value.is_string()) {
+        if (auto decoded = decodeJsonText(value.get_ref<const std::string &>()); decoded && decoded->is_array())
+            return std::move(*decoded);
+    }
+    return Json::array();
+}
+
 std::optional<double> parseDecimalLiteral(const QString &text)
 {
     static const QRegularExpression pattern(QStringLiteral(

@@ -36,8 +36,19 @@ QString firstFilledText(const QStringList &texts, const QString &fallback);
 QString readJsonCode(const Json &value, const QString &fallback = QString());
 QString readJsonValueLabel(const Json &value, const QString &fallback = QString());
 
+// A JSON text decoded; none when it is not JSON. Never throws.
+std::optional<Json> decodeJsonText(std::string_view text);
+// A map as it is; a text that decodes to a map; anything else (a text that does not decode
+// included) an empty map.
+Json asJsonMap(const Json &value);
+// A list as it is; a text that decodes to a list; anything else an empty list.
+Json asJsonList(const Json &value);
+
 // Integer literal: blanks, optional sign, decimal digits or 0x + hex digits, blanks.
 std::optional<qint64> parseIntegerLiteral(const QString &text);
+// Strict decimal integer: an optional sign and decimal digits, nothing else (no blanks, no "12.0",
+// no "0x1F").
+std::optional<qint64> parseDecimalInteger(const QString &text);
 // Decimal literal: blanks, optional sign, digits with fraction and exponent, NaN or Infinity, blanks.
 std::optional<double> parseDecimalLiteral(const QString &text);
 

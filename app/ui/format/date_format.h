@@ -1,14 +1,41 @@
-// Date texts shared by the screens.
+// Date and time texts shared by the screens, and the readers of the backend's time values.
 #pragma once
+
+#include <nlohmann/json_fwd.hpp>
 
 #include <QDate>
 #include <QDateTime>
 #include <QString>
+
+#include <optional>
 
 namespace kestrin::ui {
 
 // "2024-03-07": four-digit year, two-digit month and day joined by hyphens.
 QString formatDateYmd(QDate date);
 QString formatDateYmd(const QDateTime &dateTime);
+
+// "2024-03-07 09:05": the date-time's own fields (no time-zone conversion), seconds dropped.
+QString formatDateTimeMinutes(const QDateTime &dateTime);
+
+// The trimmed text; "—" when it is empty, "-" or "null" in any letter case.
+QString valueOrEmDash(const QString &text);
+
+// An ISO-8601 date ("2024-03-07") or date-time: "T" or one blank before the time, hours with
+// optional minutes and seconds (colons required), an optional fraction after "." or ",", then
+// optionally "Z" or an offset (+08, +0800, +08:00). Month and day take two digits.
+// With "Z" or an offset the result is the UTC time of that instant, kept in UTC so that its own
+// fields are the ones shown; without one it is a local time holding the fields as written.
+// None for anything else, including dates and times out of range.
+std::optional<QDateTime> parseDateTimeText(const QString &text);
+
+// Milliseconds since the epoch as a local date-time: accepted above 100000000000 (smaller values
+// are not taken for milliseconds) up to 8640000000000000; none otherwise.
+std::optional<QDateTime> parseEpochTimestamp(qint64 milliseconds);
+// A trimmed text of exactly 13 digits is milliseconds, of exactly 10 digits seconds; any other
+// text is read by parseDateTimeText.
+std::optional<QDateTime> parseEpochTimestamp(const QString &text);
+// An integer or a text as above; none for null and every other kind of value.
+std::optional<QDateTime> parseEpochTimestamp(const nlohmann::ordered_json &value);
 
 }  // namespace kestrin::ui

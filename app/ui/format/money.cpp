@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -130,32 +131,65 @@ std::optional<std::int64_t> signedCents(bool negative, u128 magnitude)
     return std::int64_t(magnitude);
 }
 
-// Rounds numerator / 10^scale to an integer.
-i128 divideRounded(i128 numerator, int scale, Rounding rounding)
+i128 powerOfTen(int exponent)
 {
-    if (scale == 0)
-        return numerator;
-    i128 divisor = 1;
-    for (int i = 0; i < scale; ++i)
-        divisor *= 10;
-    const bool negative = numerator < 0;
-    const u128 magnitude = negative ? u128(-(numerator + 1)) + 1 : u128(numerator);
-    u128 quotient = magnitude / u128(divisor);
-    const u128 remainder = magnitude % u128(divisor);
-    const u128 twice = remainder * 2;
+    i128 value = 1;
+    for (int i = 0; i < exponent; ++i)
+        value *= 10;
+    return value;
+}
+
+u128 magnitudeOf(i128 value) { return value < 0 ? u128(-(value + 1)) + 1 : u128(value); }
+
+// Rounds numerator / divisor (divisor not zero) to an integer.
+i128 divideRoundedBy(i128 numerator, i128 divisor, Rounding rounding)
+{
+    const bool negative = (numerator < 0) != (divisor < 0);
+    const u128 top = magnitudeOf(numerator);
+    const u128 bottom = magnitudeOf(divisor);
+    u128 quotient = top / bottom;
+    const u128 remainder = top % bottom;
+    // remainder < bottom, so comparing remainder with bottom - remainder avoids doubling it.
+    const u128 rest = bottom - remainder;
     bool up = false;
     switch (rounding) {
     case Rounding::halfUp:
-        up = twice >= u128(divisor);
+        up = remainder != 0 && remainder >= rest;
         break;
     case Rounding::halfEven:
-        up = twice > u128(divisor) || (twice == u128(divisor) && quotient % 2 == 1);
+        up = remainder != 0 && (remainder > rest || (remainder == rest && quotient % 2 == 1));
         break;
     case Rounding::towardZero:
         break;
     }
     quotient += up ? 1 : 0;
     return negative ? -i128(quotient) : i128(quotient);
+}
+
+// Rounds numerator / 10^scale to an integer.
+i128 divideRounded(i128 numerator, int scale, Rounding rounding)
+{
+    if (scale == 0)
+        return numerator;
+    return divideRoundedBy(numerator, powerOfTen(scale), rounding);
+}
+
+void checkScale(int scale)
+{
+    if (scale < 0 || scale > 18)
+        throw std::invalid_argument("quantity scale out of range");
+}
+
+// Drops trailing zeros of the fraction.
+Quantity normalized(i128 units, int scale)
+{
+    while (scale > 0 && units % 10 == 0) {
+        units /= 10;
+        --scale;
+    }
+    if (units > i128(kMax) || units < i128(kMin))
+        throw MoneyOverflow();
+    return Quantity{std::int64_t(units), scale};
 }
 
 std::int64_t checked(i128 value)
@@ -209,6 +243,46 @@ std::optional<Quantity> Quantity::fromJson(const nlohmann::ordered_json &value)
 {
     const auto text = numberText(value);
     return text ? parse(*text) : std::nullopt;
+}
+
+bool Quantity::isWhole() const
+{
+    checkScale(scale);
+    return i128(units) % powerOfTen(scale) == 0;
+}
+
+Quantity Quantity::operator+(const Quantity &other) const
+{
+    checkScale(scale);
+    checkScale(other.scale);
+    const int common = std::max(scale, other.scale);
+    return normalized(i128(units) * powerOfTen(common - scale) + i128(other.units) * powerOfTen(common - other.scale),
+                      common);
+}
+
+Quantity Quantity::rounded(int decimals, Rounding rounding) const
+{
+    checkScale(scale);
+    if (decimals < 0)
+        throw std::invalid_argument("negative decimals");
+    if (decimals >= scale)
+        return *this;
+    return Quantity{std::int64_t(divideRounded(units, scale - decimals, rounding)), decimals};
+}
+
+QString Quantity::toString() const
+{
+    checkScale(scale);
+    const u128 magnitude = magnitudeOf(units);
+    const u128 divisor = u128(powerOfTen(scale));
+    std::string text = units < 0 ? "-" : "";
+    text += std::to_string(static_cast<unsigned long long>(magnitude / divisor));
+    if (scale > 0) {
+        std::string fraction = std::to_string(static_cast<unsigned long long>(magnitude % divisor));
+        text += '.';
+        text += std::string(std::size_t(scale) - fraction.size(), '0') + fraction;
+    }
+    return QString::fromStdString(text);
 }
 
 Money Money::fromYuan(std::int64_t yuan) { return Money(checked(i128(yuan) * kCentsPerYuan)); }
@@ -274,9 +348,16 @@ Money Money::times(std::int64_t factor) const { return Money(checked(i128(m_cent
 
 Money Money::times(const Quantity &quantity, Rounding rounding) const
 {
-    if (quantity.scale < 0 || quantity.scale > 18)
-        throw std::invalid_argument("quantity scale out of range");
+    checkScale(quantity.scale);
     return Money(checked(divideRounded(i128(m_cents) * quantity.units, quantity.scale, rounding)));
+}
+
+Money Money::dividedBy(const Quantity &divisor, Rounding rounding) const
+{
+    checkScale(divisor.scale);
+    if (divisor.units == 0)
+        throw std::domain_error("money divided by zero");
+    return Money(checked(divideRoundedBy(i128(m_cents) * powerOfTen(divisor.scale), divisor.units, rounding)));
 }
 
 }  // namespace kestrin::ui

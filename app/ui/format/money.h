@@ -34,6 +34,16 @@ struct Quantity {
     static std::optional<Quantity> parse(std::string_view text);
     static std::optional<Quantity> fromJson(const nlohmann::ordered_json &value);
     friend bool operator==(const Quantity &, const Quantity &) = default;
+
+    bool isZero() const { return units == 0; }
+    bool isPositive() const { return units > 0; }
+    bool isWhole() const;
+    // Exact sum, trailing zeros of the fraction dropped (1.5 + 1.5 is {3, 0}); throws MoneyOverflow.
+    Quantity operator+(const Quantity &other) const;
+    // The value rounded as asked to at most `decimals` places.
+    Quantity rounded(int decimals, Rounding rounding) const;
+    // Plain decimal text with `scale` decimals: "3.5", "-0.125", "12".
+    QString toString() const;
 };
 
 class Money {
@@ -71,6 +81,9 @@ public:
     Money times(std::int64_t factor) const;
     // Exact product with the quantity, then rounded to cents as asked.
     Money times(const Quantity &quantity, Rounding rounding) const;
+    // Exact quotient by the quantity, then rounded to cents as asked. Throws std::domain_error for
+    // a zero divisor and MoneyOverflow when the result leaves the range.
+    Money dividedBy(const Quantity &divisor, Rounding rounding) const;
 
     friend constexpr auto operator<=>(const Money &, const Money &) = default;
     friend constexpr bool operator==(const Money &, const Money &) = default;

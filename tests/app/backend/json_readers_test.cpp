@@ -190,3 +190,30 @@ TEST(JsonReaders, CodesAndValueLabelsFromMapsAndFlattenedTexts)
     }
     EXPECT_EQ(readJsonCode(kNone), QString());
 }
+
+TEST(JsonReaders, EmbeddedJsonTextsAndStrictIntegers)
+{
+    EXPECT_EQ(asJsonMap(parse(R"({"b":1,"a":2})")).dump(), R"({"b":1,"a":2})");  // order kept
+    EXPECT_EQ(asJsonMap(Json(R"( {"k":"v"} )")), parse(R"({"k":"v"})"));
+    EXPECT_EQ(asJsonMap(Json("[1]")), Json::object());
+    EXPECT_EQ(asJsonMap(Json("{broken")), Json::object());
+    EXPECT_EQ(asJsonMap(parse("[1]")), Json::object());
+    EXPECT_EQ(asJsonMap(kNone), Json::object());
+
+    EXPECT_EQ(asJsonList(parse("[1,\"a\"]")), parse("[1,\"a\"]"));
+    EXPECT_EQ(asJsonList(Json("[{\"key\":\"x\"}]")), parse("[{\"key\":\"x\"}]"));
+    EXPECT_EQ(asJsonList(Json("{}")), Json::array());
+    EXPECT_EQ(asJsonList(Json("[")), Json::array());
+    EXPECT_EQ(asJsonList(Json(3)), Json::array());
+
+    EXPECT_EQ(decodeJsonText("12.0"), Json(12.0));
+    EXPECT_FALSE(decodeJsonText("{\"a\":}"));
+    EXPECT_FALSE(decodeJsonText("\"\xff\""));  // not UTF-8
+
+    const std::pair<const char *, std::optional<qint64>> integers[] = {
+        {"12", 12}, {"-7", -7}, {"+3", 3}, {"0017", 17}, {"12.0", std::nullopt}, {"0x1F", std::nullopt},
+        {" 12", std::nullopt}, {"", std::nullopt}, {"-", std::nullopt}, {"9223372036854775808", std::nullopt},
+    };
+    for (const auto &[text, value] : integers)
+        EXPECT_EQ(parseDecimalInteger(QString::fromUtf8(text)), value) << text;
+}

@@ -142,4 +142,56 @@ TEST(Money, OrdersAndWritesText)
     EXPECT_EQ(Money::fromCents(123450).toJson().dump(), "1234.5");
 }
 
+TEST(Money, DividesExactlyWithTheRoundingAsked)
+{
+    struct Case {
+        const char *amount;
+        const char *divisor;
+        Rounding rounding;
+        std::int64_t cents;
+    };
+    const Case cases[] = {
+        {"1200", "4", Rounding::halfUp, 30000},
+        {"100", "3", Rounding::halfUp, 3333},
+        {"200", "3", Rounding::halfUp, 6667},
+        {"0.05", "2", Rounding::halfUp, 3},       // 2.5 cents
+        {"0.05", "2", Rounding::halfEven, 2},
+        {"0.07", "2", Rounding::halfEven, 4},     // 3.5 cents -> even 4
+        {"0.05", "2", Rounding::towardZero, 2},
+        {"-0.05", "2", Rounding::halfUp, -3},
+        {"1", "-3", Rounding::halfUp, -33},
+        {"10", "2.5", Rounding::halfUp, 400},
+        {"1", "0.003", Rounding::halfUp, 33333},  // 333.333...
+        {"1200.01", "1", Rounding::halfUp, 120001},
+    };
+    for (const auto &c : cases) {
+        const auto divisor = Quantity::parse(c.divisor);
+        ASSERT_TRUE(divisor) << c.divisor;
+        EXPECT_EQ(Money::parse(c.amount)->dividedBy(*divisor, c.rounding).cents(), c.cents)
+            << c.amount << " / " << c.divisor;
+    }
+    EXPECT_THROW(Money::fromCents(1).dividedBy(Quantity{0, 3}, Rounding::halfUp), std::domain_error);
+    EXPECT_THROW(Money::fromCents(kMax).dividedBy(*Quantity::parse("0.5"), Rounding::halfUp), MoneyOverflow);
+}
+
+TEST(Money, QuantitiesSumRoundAndWriteExactly)
+{
+    EXPECT_EQ(*Quantity::parse("2") + *Quantity::parse("1.5"), (Quantity{35, 1}));
+    EXPECT_EQ(*Quantity::parse("1.5") + *Quantity::parse("1.5"), (Quantity{3, 0}));
+    EXPECT_EQ(*Quantity::parse("0.1") + *Quantity::parse("-0.35"), (Quantity{-25, 2}));
+    EXPECT_THROW((Quantity{kMax, 0} + Quantity{1, 0}), MoneyOverflow);
+
+    EXPECT_EQ(Quantity::parse("2.96")->rounded(1, Rounding::halfUp), (Quantity{30, 1}));
+    EXPECT_EQ(Quantity::parse("-2.25")->rounded(1, Rounding::halfUp), (Quantity{-23, 1}));
+    EXPECT_EQ(Quantity::parse("2.25")->rounded(3, Rounding::halfUp), (Quantity{225, 2}));
+
+    EXPECT_TRUE((Quantity{30, 1}).isWhole());
+    EXPECT_FALSE((Quantity{35, 1}).isWhole());
+    EXPECT_EQ((Quantity{35, 1}).toString(), QStringLiteral("3.5"));
+    EXPECT_EQ((Quantity{30, 1}).toString(), QStringLiteral("3.0"));
+    EXPECT_EQ((Quantity{-125, 3}).toString(), QStringLiteral("-0.125"));
+    EXPECT_EQ((Quantity{12, 0}).toString(), QStringLiteral("12"));
+    EXPECT_EQ((Quantity{5, 3}).toString(), QStringLiteral("0.005"));
+}
+
 }  // namespace

@@ -1,0 +1,40 @@
+#pragma once
+// Awaiting several requests that run at the same time. QCoro tasks start running when they are
+// created, so the requests are already under way when whenAll is called; it waits until every one
+// of them has finished (none is left running on a client the caller may close next) and then
+// hands back all results in order, or rethrows the first failure in order.
+
+#include <QCoroTask>
+
+#include <exception>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace kestrin::backend {
+
+template <typename T>
+QCoro::Task<std::vector<T>> whenAll(std::vector<QCoro::Task<T>> tasks)
+{
+    std::vector<std::optional<T>> outcomes;
+    outcomes.reserve(tasks.size());
+    std::exception_ptr firstFailure;
+    for (auto &task : tasks) {
+        try {
+            outcomes.emplace_back(co_await std::move(task));
+        } catch (...) {
+            if (!firstFailure)
+                firstFailure = std::current_exception();
+            outcomes.emplace_back();
+        }
+    }
+    if (firstFailure)
+        std::rethrow_exception(firstFailure);
+    std::vector<T> results;
+    results.reserve(outcomes.size());
+    for (auto &outcome : outcomes)
+        results.push_back(std::move(*outcome));
+    co_return results;
+}
+
+} // namespace kestrin::backend

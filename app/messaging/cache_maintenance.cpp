@@ -1,5 +1,6 @@
 #include "app/messaging/cache_maintenance.h"
 
+#include "app/messaging/messaging_log.h"
 #include "app/backend/app_errors.h"
 #include "app/messaging/im_connection_service.h"
 
@@ -41,11 +42,6 @@ const char *kDeleteOrphanReactions =
 const char *kTrimOldest =
     "DELETE FROM message\nWHERE client_seq IN (\n  SELECT client_seq\n  FROM message\n  WHERE is_deleted = 0\n"
     "    AND type <> 0\n    AND type <> 99\n  ORDER BY timestamp ASC, order_seq ASC, client_seq ASC\n  LIMIT ?\n)\n";
-
-void writeLine(const QString &line)
-{
-    qDebug().noquote() << line;
-}
 
 }  // namespace
 
@@ -197,7 +193,7 @@ QCoro::Task<void> maintainPersistentCache(ImConnectionService &service, QString 
     try {
         const CacheMaintenanceReport report = co_await runMaintenanceIfDue(service, uid);
         if (report.ran)
-            writeLine(QStringLiteral("persistent cache maintenance: duplicates=%1 expired=%2 overflow=%3 metadata=%4 bytes=%5->%6")
+            writeMessagingLine(QStringLiteral("persistent cache maintenance: duplicates=%1 expired=%2 overflow=%3 metadata=%4 bytes=%5->%6")
                           .arg(report.duplicates)
                           .arg(report.expired)
                           .arg(report.overflow)
@@ -208,7 +204,7 @@ QCoro::Task<void> maintainPersistentCache(ImConnectionService &service, QString 
         const QString error = backend::errorTextForm(std::current_exception());
         if (guard)
             guard->disablePersistentCache(QStringLiteral("maintenance failed: ") + error);
-        writeLine(QStringLiteral("persistent cache maintenance failed: ") + error);
+        writeMessagingLine(QStringLiteral("persistent cache maintenance failed: ") + error);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "app/messaging/im_connection_service.h"
 
+#include "app/messaging/messaging_log.h"
 #include "app/backend/api_exception.h"
 #include "app/backend/session_store.h"
 #include "app/messaging/im_address.h"
@@ -20,11 +21,6 @@ namespace {
 const char *kListenerKey = "oa-app";
 const char *kDeviceIdKey = "oa_wk_device_id";
 constexpr int kDeviceFlag = 2;
-
-void writeLine(const QString &line)
-{
-    qDebug().noquote() << line;
-}
 
 QString orDash(const std::optional<QString> &text)
 {
@@ -137,7 +133,7 @@ QCoro::Task<void> ImConnectionService::runSyncSession(SessionSnapshot snapshot)
     const backend::ServerConnection &connection = snapshot.connection;
     const QString baseUrl = connection.baseUrl.trimmed();
     const QString token = connection.token.trimmed();
-    writeLine(QStringLiteral("syncSession start: user=") + orDash(snapshot.userId) + QStringLiteral(" remote=") +
+    writeMessagingLine(QStringLiteral("syncSession start: user=") + orDash(snapshot.userId) + QStringLiteral(" remote=") +
               boolText(isRemote(connection)) + QStringLiteral(" baseUrl=") + baseUrl + QStringLiteral(" token=") +
               boolText(!token.isEmpty()));
     if (!snapshot.userId || baseUrl.isEmpty() || token.isEmpty()) {
@@ -148,7 +144,7 @@ QCoro::Task<void> ImConnectionService::runSyncSession(SessionSnapshot snapshot)
     const QString key = userId + QLatin1Char('|') + backend::sessionScopeKey(connection) + QLatin1Char('|') +
                         QString::number(kDeviceFlag);
     if (m_sessionKey == key && isSessionReady()) {
-        writeLine(QStringLiteral("syncSession reuse ready session for uid=") + userId);
+        writeMessagingLine(QStringLiteral("syncSession reuse ready session for uid=") + userId);
         startReconnectWatchdog();
         connectIm();
         co_return;
@@ -175,7 +171,7 @@ QCoro::Task<void> ImConnectionService::runSyncSession(SessionSnapshot snapshot)
                       ? normalizeImAddress(chosen->raw).value_or(chosen->endpoint.text())
                       : chosen->endpoint.text();
     if (uid.isEmpty() || imToken.isEmpty() || !chosen) {
-        writeLine(QStringLiteral("syncSession invalid bootstrap data: uid=") + uid + QStringLiteral(" token=") +
+        writeMessagingLine(QStringLiteral("syncSession invalid bootstrap data: uid=") + uid + QStringLiteral(" token=") +
                   boolText(!imToken.isEmpty()) + QStringLiteral(" addr=") + (address.isEmpty() ? QStringLiteral("-") : address));
         throw backend::ApiException(QStringLiteral("IM 启动信息不完整，无法建立 WuKongIM 连接"));
     }
@@ -191,7 +187,7 @@ QCoro::Task<void> ImConnectionService::runSyncSession(SessionSnapshot snapshot)
     if (!self)
         co_return;
     if (!ready) {
-        writeLine(QStringLiteral("syncSession setup failed for uid=") + uid + QStringLiteral(" addr=") + address);
+        writeMessagingLine(QStringLiteral("syncSession setup failed for uid=") + uid + QStringLiteral(" addr=") + address);
         throw backend::ApiException(QStringLiteral("WuKongIM SDK 初始化失败"));
     }
 
@@ -202,7 +198,7 @@ QCoro::Task<void> ImConnectionService::runSyncSession(SessionSnapshot snapshot)
     m_socketAddress = address;
     m_ready = true;
     m_persistentCacheEnabled = true;
-    writeLine(QStringLiteral("syncSession setup ok: uid=") + uid + QStringLiteral(" addr=") + address +
+    writeMessagingLine(QStringLiteral("syncSession setup ok: uid=") + uid + QStringLiteral(" addr=") + address +
               QStringLiteral(" deviceFlag=") + QString::number(kDeviceFlag));
     startReconnectWatchdog();
     runImCacheMaintenanceIfEnabled(uid);
@@ -218,7 +214,7 @@ void ImConnectionService::registerImListeners()
     m_client.addConnectionStatusListener(key, [this](int status, std::optional<int> reason,
                                                      std::optional<im::WkConnectionInfo> info) {
         m_connectionStatus = status;
-        writeLine(QStringLiteral("connection status changed: status=") + QString::number(status) +
+        writeMessagingLine(QStringLiteral("connection status changed: status=") + QString::number(status) +
                   QStringLiteral(" reason=") + (reason ? QString::number(*reason) : QStringLiteral("-")) +
                   QStringLiteral(" node=") + (info ? QString::number(info->nodeId) : QStringLiteral("-")) +
                   QStringLiteral(" uid=") + orDash(m_uid));
@@ -232,14 +228,14 @@ void ImConnectionService::registerImListeners()
     m_client.addNewMessageListener(key, [this](const QList<im::WkMessage> &messages) {
         const qint64 now = QDateTime::currentMSecsSinceEpoch();
         for (const im::WkMessage &message : messages) {
-            writeLine(QStringLiteral("new msg: channel=") + message.channelId + QStringLiteral(" type=") +
+            writeMessagingLine(QStringLiteral("new msg: channel=") + message.channelId + QStringLiteral(" type=") +
                       QString::number(message.channelType) + QStringLiteral(" from=") + message.fromUid +
                       QStringLiteral(" seq=") + QString::number(message.messageSeq));
             publishEvent({WuKongImEventKind::received, toWuKongImMessage(message, userId(), now), {}, {}});
         }
     });
     m_client.addRefreshedMessageListener(key, [this](const im::WkMessage &message) {
-        writeLine(QStringLiteral("msg refreshed: channel=") + message.channelId + QStringLiteral(" type=") +
+        writeMessagingLine(QStringLiteral("msg refreshed: channel=") + message.channelId + QStringLiteral(" type=") +
                   QString::number(message.channelType) + QStringLiteral(" from=") + message.fromUid +
                   QStringLiteral(" seq=") + QString::number(message.messageSeq));
         publishEvent({WuKongImEventKind::refreshed,
@@ -268,7 +264,7 @@ void ImConnectionService::reconnectWatchdog()
 {
     if (!isSessionReady() || connectionPhase() != WuKongImConnectionPhase::disconnected)
         return;
-    writeLine(QStringLiteral("desktop reconnect watchdog: status=") + QString::number(m_connectionStatus) +
+    writeMessagingLine(QStringLiteral("desktop reconnect watchdog: status=") + QString::number(m_connectionStatus) +
               QStringLiteral(" uid=") + userId());
     connectIm();
 }
@@ -277,13 +273,13 @@ void ImConnectionService::connectIm()
 {
     if (!isSessionReady())
         return;
-    writeLine(QStringLiteral("connect start: uid=") + userId() + QStringLiteral(" addr=") + socketAddress());
+    writeMessagingLine(QStringLiteral("connect start: uid=") + userId() + QStringLiteral(" addr=") + socketAddress());
     m_client.connectToServer();
 }
 
 void ImConnectionService::disconnectIm(bool logout)
 {
-    writeLine(QStringLiteral("disconnect: logout=") + boolText(logout) + QStringLiteral(" uid=") + orDash(m_uid));
+    writeMessagingLine(QStringLiteral("disconnect: logout=") + boolText(logout) + QStringLiteral(" uid=") + orDash(m_uid));
     m_client.disconnectFromServer(logout);
     if (!logout)
         return;
@@ -317,7 +313,7 @@ void ImConnectionService::disablePersistentCache(const QString &reason)
     if (!m_persistentCacheEnabled)
         return;
     m_persistentCacheEnabled = false;
-    writeLine(QStringLiteral("persistent cache disabled for current session; remote fallback enabled: ") + reason);
+    writeMessagingLine(QStringLiteral("persistent cache disabled for current session; remote fallback enabled: ") + reason);
     Q_EMIT changed();
 }
 

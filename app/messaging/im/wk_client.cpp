@@ -1,5 +1,7 @@
 #include "app/messaging/im/wk_client.h"
 
+#include "app/messaging/messaging_log.h"
+
 #include <QCoroFuture>
 #include <QDateTime>
 #include <QDebug>
@@ -23,15 +25,6 @@ struct WkClient::PendingSend {
         promise.finish();
     }
 };
-
-namespace {
-
-void logLine(const QString &line)
-{
-    qDebug().noquote() << line;
-}
-
-}  // namespace
 
 WkClient::WkClient(QObject *parent) : QObject(parent)
 {
@@ -91,7 +84,7 @@ QCoro::Task<bool> WkClient::setup(WkClientOptions options)
         co_await m_store.open(path);
     } catch (const std::exception &error) {
         if (self)
-            logLine(QStringLiteral("message store cannot be opened: ") + QString::fromUtf8(error.what()));
+            writeMessagingLine(QStringLiteral("message store cannot be opened: ") + QString::fromUtf8(error.what()));
         co_return false;
     }
     co_return bool(self);
@@ -163,7 +156,7 @@ void WkClient::closeLocally(const QString &why)
 {
     if (m_phase == Phase::idle)
         return;
-    logLine(QStringLiteral("messaging connection closed locally: ") + why);
+    writeMessagingLine(QStringLiteral("messaging connection closed locally: ") + why);
     teardownConnection();
     reportStatus(wk_status::failed);
 }
@@ -172,7 +165,7 @@ void WkClient::onNetworkGone()
 {
     if (m_phase == Phase::idle)
         return;
-    logLine(QStringLiteral("messaging connection lost: network unreachable"));
+    writeMessagingLine(QStringLiteral("messaging connection lost: network unreachable"));
     teardownConnection();
     reportStatus(wk_status::noNetwork);
 }
@@ -181,7 +174,7 @@ void WkClient::onTransportClosed(quint64 generation, const QString &reason)
 {
     if (generation != m_generation)
         return;
-    logLine(QStringLiteral("messaging connection lost: ") + reason);
+    writeMessagingLine(QStringLiteral("messaging connection lost: ") + reason);
     teardownConnection();
     reportStatus(wk_status::noNetwork);
 }
@@ -237,7 +230,7 @@ void WkClient::onReceived(quint64 generation, const QByteArray &bytes)
             } else if (auto *sendack = std::get_if<SendackPacket>(&*packet)) {
                 handleSendack(*sendack);
             } else if (auto *disconnect = std::get_if<DisconnectPacket>(&*packet)) {
-                logLine(QStringLiteral("messaging server disconnected: reason=") +
+                writeMessagingLine(QStringLiteral("messaging server disconnected: reason=") +
                         QString::number(disconnect->reasonCode) + QStringLiteral(" ") + disconnect->reason);
                 teardownConnection();
                 reportStatus(wk_status::kicked, disconnect->reasonCode);
@@ -259,7 +252,7 @@ void WkClient::handleConnack(const ConnackPacket &packet)
         throw ProtocolError("CONNACK outside the handshake");
     m_connackTimer.stop();
     if (packet.reasonCode != kReasonSuccess) {
-        logLine(QStringLiteral("messaging server refused the connection: reason=") + QString::number(packet.reasonCode));
+        writeMessagingLine(QStringLiteral("messaging server refused the connection: reason=") + QString::number(packet.reasonCode));
         teardownConnection();
         reportStatus(wk_status::failed, packet.reasonCode);
         return;
@@ -308,7 +301,7 @@ QCoro::Task<> WkClient::runConversationSync(quint64 generation)
         } catch (const std::exception &error) {
             if (!self)
                 co_return;
-            logLine(QStringLiteral("conversation sync failed: ") + QString::fromUtf8(error.what()));
+            writeMessagingLine(QStringLiteral("conversation sync failed: ") + QString::fromUtf8(error.what()));
         }
     }
     if (generation == m_generation)
@@ -320,7 +313,7 @@ std::optional<WkMessage> WkClient::openReceived(const RecvPacket &packet) const
     QByteArray plain = packet.payload;
     if (!(packet.setting & message_setting::noEncrypt)) {
         if (m_cipher->messageKey(recvVerificationBytes(packet)) != packet.msgKey)
-            logLine(QStringLiteral("received message key mismatch: channel=") + packet.channelId +
+            writeMessagingLine(QStringLiteral("received message key mismatch: channel=") + packet.channelId +
                     QStringLiteral(" seq=") + QString::number(packet.messageSeq));
         plain = m_cipher->decrypt(packet.payload);
     }
@@ -363,7 +356,7 @@ QCoro::Task<> WkClient::drainReceivedBatches()
                     messages.append(*message);
             } catch (const std::exception &error) {
                 // Acknowledged below all the same: the history sync fetches it.
-                logLine(QStringLiteral("received message dropped: channel=") + packet.channelId +
+                writeMessagingLine(QStringLiteral("received message dropped: channel=") + packet.channelId +
                         QStringLiteral(" seq=") + QString::number(packet.messageSeq) + QStringLiteral(" error=") +
                         QString::fromUtf8(error.what()));
             }
@@ -375,7 +368,7 @@ QCoro::Task<> WkClient::drainReceivedBatches()
             } catch (const std::exception &error) {
                 if (!self)
                     co_return;
-                logLine(QStringLiteral("received messages not stored: ") + QString::fromUtf8(error.what()));
+                writeMessagingLine(QStringLiteral("received messages not stored: ") + QString::fromUtf8(error.what()));
                 outcome.inserted = messages;
             }
             if (!self)
@@ -454,7 +447,7 @@ QCoro::Task<> WkClient::syncChannelMessages(QString channelId, int channelType, 
         } catch (const std::exception &error) {
             if (!self)
                 co_return;
-            logLine(QStringLiteral("channel page not stored: ") + QString::fromUtf8(error.what()));
+            writeMessagingLine(QStringLiteral("channel page not stored: ") + QString::fromUtf8(error.what()));
         }
     }
     completion(std::move(page));

@@ -104,3 +104,118 @@ inline fakes::FakeImPush pushFrom(const QString &from, quint64 seq, const QByteA
 }
 
 }  // namespace kestrin::messaging::testing
+
+#include "app/backend/session_store.h"
+#include "app/messaging/im_connection_service.h"
+#include "fakes/fake_http_server.h"
+#include "fakes/memory_secure_storage.h"
+
+#include <QSettings>
+#include <QStandardPaths>
+
+namespace kestrin::messaging::testing {
+
+using Json = nlohmann::ordered_json;
+
+// Preferences in a folder of the test's own.
+class IsolatedPreferences {
+public:
+    IsolatedPreferences()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_dir.path());
+        QSettings().clear();
+    }
+    ~IsolatedPreferences() { QSettings().clear(); }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+// A signed-in session store against the fake backend; tenant picks the space.
+inline std::unique_ptr<backend::SessionStore> signedInStore(const QString &baseUrl, const QString &userId = "u1",
+                                                            const QString &tenant = "100",
+                                                            const QString &token = "token-enterprise")
+{
+    auto store = std::make_unique<backend::SessionStore>(std::make_shared<fakes::MemorySecureStorage>());
+    Json data = Json::parse(R"({"orgList": [{"id": "100", "name": "星河科技"}, {"id": "200", "name": "个人空间"}]})");
+    data["token"] = token.toStdString();
+    data["currentOrgId"] = tenant.toStdString();
+    data["userInfo"] = {{"id", userId.toStdString()}, {"name", "张三"}, {"account", "zhangsan"}};
+    store->applyLoginResult(data, QStringLiteral("zhangsan"), baseUrl);
+    return store;
+}
+
+inline Json bootstrapData(const QString &tcpAddr, const QString &uid = "im-u1", const QString &token = "im-token-9")
+{
+    return Json{{"uid", uid.toStdString()}, {"token", token.toStdString()}, {"tcpAddr", tcpAddr.toStdString()}};
+}
+
+inline ImServiceSettings fastServiceSettings(const QString &folder)
+{
+    ImServiceSettings settings;
+    settings.databaseFolder = folder;
+    settings.reconnectIntervalMs = 300;
+    settings.channelSyncTimeoutMs = 400;
+    settings.clientTimings = fastTimings();
+    return settings;
+}
+
+// Every event a service publishes.
+struct EventRecorder {
+    QList<WuKongImEvent> events;
+    explicit EventRecorder(ImConnectionService &service)
+    {
+        QObject::connect(&service, &ImConnectionService::imEvent, &service,
+                         [this](const WuKongImEvent &event) { events.append(event); });
+    }
+    QList<int> statuses() const
+    {
+        QList<int> out;
+        for (const auto &e : events)
+            if (e.kind == WuKongImEventKind::connection)
+                out.append(e.status.value_or(-1));
+        return out;
+    }
+    QList<WuKongImMessage> messages(WuKongImEventKind kind) const
+    {
+        QList<WuKongImMessage> out;
+        for (const auto &e : events)
+            if (e.kind == kind && e.message)
+                out.append(*e.message);
+        return out;
+    }
+};
+
+// Collects the debug lines written meanwhile.
+class DiagnosticCapture {
+public:
+    DiagnosticCapture()
+    {
+        s_lines = &m_lines;
+        m_previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &line) {
+            if (s_lines)
+                s_lines->append(line);
+        });
+    }
+    ~DiagnosticCapture()
+    {
+        qInstallMessageHandler(m_previous);
+        s_lines = nullptr;
+    }
+    const QStringList &lines() const { return m_lines; }
+    bool contains(const QString &part) const
+    {
+        for (const QString &line : m_lines)
+            if (line.contains(part))
+                return true;
+        return false;
+    }
+
+private:
+    static inline QStringList *s_lines = nullptr;
+    QStringList m_lines;
+    QtMessageHandler m_previous = nullptr;
+};
+
+}  // namespace kestrin::messaging::testing

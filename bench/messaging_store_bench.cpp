@@ -45,8 +45,7 @@ std::unique_ptr<SQLite::Database> freshDatabase(const QString &path)
     QFile::remove(path + QStringLiteral("-wal"));
     QFile::remove(path + QStringLiteral("-shm"));
     auto db = std::make_unique<SQLite::Database>(path.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
-    db->exec("PRAGMA journal_mode = WAL");
-    db->exec("PRAGMA synchronous = NORMAL");
+    store_sql::configureConnection(*db);
     store_sql::createSchema(*db);
     return db;
 }

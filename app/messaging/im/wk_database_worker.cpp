@@ -38,8 +38,6 @@ QCoro::Task<> DatabaseWorker::open(QString path)
             database->reset();
             auto opened = std::make_unique<SQLite::Database>(path.toStdString(),
                                                              SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
-            opened->exec("PRAGMA journal_mode = WAL");
-            opened->exec("PRAGMA synchronous = NORMAL");
             *database = std::move(opened);
         } catch (...) {
             error = std::current_exception();

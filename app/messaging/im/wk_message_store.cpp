@@ -4,6 +4,8 @@
 #include <SQLiteCpp/Transaction.h>
 
 #include <QCryptographicHash>
+#include <QSet>
+#include <QStringList>
 
 #include <algorithm>
 
@@ -134,8 +136,30 @@ public:
     {
     }
 
+    // Learns which keys of the batch are already stored, a few hundred per query, so that new rows
+    // (nearly all of a sync batch) go straight to the insert.
+    void prefetchKnownKeys(SQLite::Database &db, const QList<WkMessage> &messages)
+    {
+        QStringList ids;
+        QStringList clients;
+        for (const WkMessage &m : messages) {
+            if (!m.messageId.isEmpty())
+                ids.append(m.messageId);
+            if (!m.clientMsgNo.isEmpty())
+                clients.append(m.clientMsgNo);
+        }
+        collectKnown(db, "message_id", ids, m_knownIds);
+        collectKnown(db, "client_msg_no", clients, m_knownClients);
+    }
+
     void store(const WkMessage &incoming, StoreOutcome &outcome)
     {
+        const bool maybeStored = (!incoming.messageId.isEmpty() && m_knownIds.contains(incoming.messageId)) ||
+                                 (!incoming.clientMsgNo.isEmpty() && m_knownClients.contains(incoming.clientMsgNo));
+        if (!maybeStored) {
+            insert(incoming, outcome);
+            return;
+        }
         m_find.reset();
         m_find.bind(1, incoming.messageId.toStdString());
         m_find.bind(2, incoming.clientMsgNo.toStdString());
@@ -162,6 +186,30 @@ public:
             outcome.changed.append(merged);
             return;
         }
+        m_find.reset();
+        insert(incoming, outcome);
+    }
+
+private:
+    static void collectKnown(SQLite::Database &db, const char *column, const QStringList &keys, QSet<QString> &known)
+    {
+        constexpr int kChunk = 400;
+        for (qsizetype start = 0; start < keys.size(); start += kChunk) {
+            const qsizetype count = std::min<qsizetype>(kChunk, keys.size() - start);
+            std::string sql = std::string("SELECT ") + column + " FROM message WHERE " + column + " IN (";
+            for (qsizetype i = 0; i < count; ++i)
+                sql += i == 0 ? "?" : ",?";
+            sql += ")";
+            SQLite::Statement query(db, sql);
+            for (qsizetype i = 0; i < count; ++i)
+                query.bind(int(i + 1), keys[start + i].toStdString());
+            while (query.executeStep())
+                known.insert(QString::fromStdString(query.getColumn(0).getString()));
+        }
+    }
+
+    void insert(const WkMessage &incoming, StoreOutcome &outcome)
+    {
         WkMessage row = incoming;
         if (row.messageSeq > 0) {
             row.orderSeq = row.messageSeq * 1000;
@@ -187,10 +235,15 @@ public:
         m_insert.bind(11, int64_t(row.orderSeq));
         m_insert.bind(12, int64_t(row.status));
         m_insert.exec();
-        outcome.inserted.append(row);
+        if (!row.messageId.isEmpty())
+            m_knownIds.insert(row.messageId);
+        if (!row.clientMsgNo.isEmpty())
+            m_knownClients.insert(row.clientMsgNo);
+        outcome.inserted.append(std::move(row));
     }
 
-private:
+    QSet<QString> m_knownIds;
+    QSet<QString> m_knownClients;
     SQLite::Statement m_find;
     SQLite::Statement m_maxOrder;
     SQLite::Statement m_insert;
@@ -200,6 +253,14 @@ private:
 }  // namespace
 
 namespace store_sql {
+
+void configureConnection(SQLite::Database &db)
+{
+    db.exec("PRAGMA journal_mode = WAL");
+    db.exec("PRAGMA synchronous = NORMAL");
+    db.exec("PRAGMA mmap_size = 268435456");
+    db.exec("PRAGMA cache_size = -16384");
+}
 
 void createSchema(SQLite::Database &db)
 {
@@ -212,6 +273,7 @@ StoreOutcome storeMessages(SQLite::Database &db, const QList<WkMessage> &message
     StoreOutcome outcome;
     SQLite::Transaction transaction(db);
     MessageWriter writer(db);
+    writer.prefetchKnownKeys(db, messages);
     for (const WkMessage &message : messages)
         writer.store(message, outcome);
     transaction.commit();
@@ -297,7 +359,10 @@ QCoro::Task<> WkMessageStore::open(QString path)
 {
     m_path = path;
     co_await m_worker.open(path);
-    co_await m_worker.run([](SQLite::Database &db) { store_sql::createSchema(db); });
+    co_await m_worker.run([](SQLite::Database &db) {
+        store_sql::configureConnection(db);
+        store_sql::createSchema(db);
+    });
 }
 
 QCoro::Task<> WkMessageStore::close()

@@ -26,6 +26,8 @@ inline constexpr int kChannelPageRows = 20;
 
 // The synchronous core; runs on whatever thread holds the database (the worker, or a benchmark).
 namespace store_sql {
+// WAL journal, memory-mapped reads and a page cache that holds a large channel's index.
+void configureConnection(SQLite::Database &db);
 void createSchema(SQLite::Database &db);
 StoreOutcome storeMessages(SQLite::Database &db, const QList<WkMessage> &messages);
 void storeConversations(SQLite::Database &db, const QList<SyncConversation> &conversations);

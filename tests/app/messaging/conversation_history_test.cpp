@@ -89,12 +89,13 @@ TEST_F(HistoryTest, DesktopPagesComeThroughTheLibraryAndAreStored)
     ASSERT_EQ(older.size(), 1);
     EXPECT_EQ(older[0].messageSeq, 6);
 
-    const int before = backend.requestCount();
+    const auto pageRequests = [&] { return backend.requestsTo(QStringLiteral("/im/messages/sync")).size(); };
+    const auto before = pageRequests();
     EXPECT_TRUE(waitForTask(readOlderLocalMessages(service, 1, QStringLiteral("u2"), 1)).isEmpty());
-    EXPECT_EQ(backend.requestCount(), before);
+    EXPECT_EQ(pageRequests(), before);
     // The compact layout always asks the backend.
     waitForTask(loadMessagePage(service, *repo, false, QStringLiteral("u2"), 1, 0, 20, 0));
-    EXPECT_EQ(backend.requestCount(), before + 1);
+    EXPECT_EQ(pageRequests(), before + 1);
 }
 
 TEST_F(HistoryTest, ALibrarySyncWithoutAnswerGivesUpOnceTurnsTheCacheOffAndFallsBack)

@@ -12,7 +12,7 @@
 #include <QPointer>
 #include <QSettings>
 #include <QUuid>
-#include <QCoroSignal>
+#include <coroutine>
 
 namespace kestrin::messaging {
 
@@ -112,6 +112,25 @@ QString ImConnectionService::deviceId() const
     return id;
 }
 
+namespace {
+
+// Waits for the next end of a sync run and resumes on a later event-loop turn, once; never resumes
+// when the service goes first. (QCoro's signal awaiter touches itself after resuming, which breaks
+// when two ends are queued before the first is delivered.)
+struct NextSyncRunEnd {
+    ImConnectionService *service;
+
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> waiting) const
+    {
+        QObject::connect(service, &ImConnectionService::syncRunFinished, service, [waiting] { waiting.resume(); },
+                         static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
+    }
+    void await_resume() const noexcept {}
+};
+
+}  // namespace
+
 QCoro::Task<void> ImConnectionService::syncSession(backend::SessionStore &store)
 {
     SessionSnapshot snapshot;
@@ -121,7 +140,7 @@ QCoro::Task<void> ImConnectionService::syncSession(backend::SessionStore &store)
     const quint64 ticket = ++m_syncTicket;
     QPointer<ImConnectionService> self = this;
     while (self && m_syncRunning)
-        co_await qCoro(this, &ImConnectionService::syncRunFinished);
+        co_await NextSyncRunEnd{this};
     if (!self || ticket != m_syncTicket)
         co_return;  // a newer call supersedes this one
     SyncRunGuard guard(this, m_syncRunning, [this] { Q_EMIT syncRunFinished(); });

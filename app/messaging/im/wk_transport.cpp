@@ -62,8 +62,8 @@ public:
     {
         connect(&m_socket, &QTcpSocket::connected, this, &WkTransport::opened);
         connect(&m_socket, &QTcpSocket::readyRead, this, [this] { Q_EMIT received(m_socket.readAll()); });
-        connect(&m_socket, &QTcpSocket::errorOccurred, this, [this] { report(m_socket.errorString()); });
-        connect(&m_socket, &QTcpSocket::disconnected, this, [this] { report(QStringLiteral("connection closed")); });
+        connect(&m_socket, &QTcpSocket::errorOccurred, this, [this] { reportClosed(m_socket.errorString()); });
+        connect(&m_socket, &QTcpSocket::disconnected, this, [this] { reportClosed(QStringLiteral("connection closed")); });
     }
     ~TcpTransport() override { close(); }
 
@@ -80,16 +80,8 @@ public:
     }
 
 private:
-    void report(const QString &reason)
-    {
-        if (m_closing)
-            return;
-        m_closing = true;
-        Q_EMIT closed(reason);
-    }
 
     QTcpSocket m_socket;
-    bool m_closing = false;
 };
 
 class WebSocketTransport final : public WkTransport {
@@ -98,8 +90,8 @@ public:
     {
         connect(&m_socket, &QWebSocket::connected, this, &WkTransport::opened);
         connect(&m_socket, &QWebSocket::binaryMessageReceived, this, &WkTransport::received);
-        connect(&m_socket, QOverload<QAbstractSocket::SocketError>::of(&QWebSocket::error), this, [this] { report(m_socket.errorString()); });
-        connect(&m_socket, &QWebSocket::disconnected, this, [this] { report(QStringLiteral("connection closed")); });
+        connect(&m_socket, QOverload<QAbstractSocket::SocketError>::of(&QWebSocket::error), this, [this] { reportClosed(m_socket.errorString()); });
+        connect(&m_socket, &QWebSocket::disconnected, this, [this] { reportClosed(QStringLiteral("connection closed")); });
     }
     ~WebSocketTransport() override { close(); }
 
@@ -116,16 +108,8 @@ public:
     }
 
 private:
-    void report(const QString &reason)
-    {
-        if (m_closing)
-            return;
-        m_closing = true;
-        Q_EMIT closed(reason);
-    }
 
     QWebSocket m_socket;
-    bool m_closing = false;
 };
 
 }  // namespace

@@ -42,6 +42,17 @@ Q_SIGNALS:
     void received(const QByteArray &bytes);
     // The peer or the network ended the connection.
     void closed(const QString &reason);
+
+protected:
+    // Reports the end once, unless close() asked for it.
+    void reportClosed(const QString &reason)
+    {
+        if (m_closing)
+            return;
+        m_closing = true;
+        Q_EMIT closed(reason);
+    }
+    bool m_closing = false;
 };
 
 std::unique_ptr<WkTransport> createTransport(ImEndpoint::Kind kind);

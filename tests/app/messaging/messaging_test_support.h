@@ -1,4 +1,6 @@
 #pragma once
+
+#include "support/isolated_preferences.h"
 // Shared pieces of the messaging tests: a client wired to a recorder, short heartbeat intervals,
 // and a temporary databases folder.
 
@@ -117,20 +119,7 @@ namespace kestrin::messaging::testing {
 
 using Json = nlohmann::ordered_json;
 
-// Preferences in a folder of the test's own.
-class IsolatedPreferences {
-public:
-    IsolatedPreferences()
-    {
-        QStandardPaths::setTestModeEnabled(true);
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_dir.path());
-        QSettings().clear();
-    }
-    ~IsolatedPreferences() { QSettings().clear(); }
-
-private:
-    QTemporaryDir m_dir;
-};
+using kestrin::test_support::IsolatedPreferences;
 
 // A signed-in session store against the fake backend; tenant picks the space.
 inline std::unique_ptr<backend::SessionStore> signedInStore(const QString &baseUrl, const QString &userId = "u1",

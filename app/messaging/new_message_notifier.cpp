@@ -16,8 +16,8 @@ NewMessageNotifier::NewMessageNotifier(ImConnectionService &service, QObject *pa
     : QObject(parent), m_show(std::move(show))
 {
     if (!m_show)
-        m_show = [](const QString &text, const QString &channelId, int channelType, qint64) {
-            desktop::DesktopIntegration::instance().showNotification(text, channelId, channelType);
+        m_show = [](const QString &text, const QString &channelId, int channelType, qint64 messageSeq) {
+            desktop::DesktopIntegration::instance().showNotification(text, channelId, channelType, messageSeq);
         };
     m_subscription = connect(&service, &ImConnectionService::imEvent, this, &NewMessageNotifier::handleEvent);
 }

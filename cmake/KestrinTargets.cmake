@@ -78,6 +78,8 @@ function(kestrin_test name)
     list(FILTER srcs EXCLUDE REGEX "^${dir}/")
   endforeach()
   add_executable(${name} ${srcs})
+  # Test files are many small fixtures around one heavy set of headers: larger batches pay off.
+  set_target_properties(${name} PROPERTIES UNITY_BUILD_BATCH_SIZE 32)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} kestrin_test_flags)
   target_precompile_headers(${name} REUSE_FROM kestrin_test_pch)

@@ -42,7 +42,7 @@ struct UploadedFileRecord
     Json id;  // the server's value as it is
     QString name;
     QString url;
-    qint64 size = 0;
+    std::optional<qint64> size;
 
     bool operator==(const UploadedFileRecord &) const = default;
 };

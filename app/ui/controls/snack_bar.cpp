@@ -43,7 +43,7 @@ public:
         QPalette palette = label->palette();
         palette.setColor(QPalette::WindowText, s.text);
         label->setPalette(palette);
-        if (maxLines)
+        if (maxLines && *maxLines > 0)
             label->setMaximumHeight(*maxLines * label->fontMetrics().lineSpacing());
         row->addWidget(label, 1);
         m_label = label;

@@ -28,6 +28,12 @@ namespace {
 
 const QString kTodo = QStringLiteral("/workflow/task/todo");
 
+ApprovalCentreInputs inputsOf(kestrin::ui::UserRole role, bool wide = true, std::optional<ApprovalBucket> bucket = std::nullopt,
+                              std::optional<qint64> taskId = std::nullopt, std::optional<qint64> instanceId = std::nullopt)
+{
+    return ApprovalCentreInputs{role, QStringLiteral("session"), wide, bucket, taskId, instanceId};
+}
+
 class ApprovalCentreStateTest : public ::testing::Test
 {
 protected:
@@ -56,7 +62,7 @@ protected:
         host.show();
     }
 
-    std::unique_ptr<ApprovalCentreState> newState(ApprovalCentreInputs inputs = {kestrin::ui::UserRole::finance})
+    std::unique_ptr<ApprovalCentreState> newState(ApprovalCentreInputs inputs = inputsOf(kestrin::ui::UserRole::finance))
     {
         auto state = std::make_unique<ApprovalCentreState>(*store, inputs, &host, true);
         waitUntilLoaded(*state);
@@ -107,11 +113,11 @@ TEST(ApprovalCentreSource, WithoutAServerAProductionBuildFailsAndOthersShowTheSa
     auto store = newStore();
     QWidget host;
     store->applyLoginResult(kestrin::backend::testing::loginData(), QStringLiteral("zhangsan"), QStringLiteral("  "));
-    ApprovalCentreState production(*store, {kestrin::ui::UserRole::boss}, &host, true);
+    ApprovalCentreState production(*store, inputsOf(kestrin::ui::UserRole::boss), &host, true);
     QTRY_VERIFY_WITH_TIMEOUT(production.model()->currentBucketState().errorText.has_value(), 3000);
     EXPECT_EQ(*production.model()->currentBucketState().errorText, QStringLiteral("当前登录状态不可用，请重新登录后再试"));
 
-    ApprovalCentreState demo(*store, {kestrin::ui::UserRole::employee}, &host, false);
+    ApprovalCentreState demo(*store, inputsOf(kestrin::ui::UserRole::employee), &host, false);
     EXPECT_TRUE(std::dynamic_pointer_cast<DemoApprovalRepository>(demo.model()->repository()));
     EXPECT_EQ(demo.model()->currentBucket(), ApprovalBucket::initiated);
     QTRY_COMPARE_WITH_TIMEOUT(demo.model()->currentBucketState().tasks.size(), 2, 3000);
@@ -181,7 +187,7 @@ TEST_F(ApprovalCentreStateTest, AFailedClaimStopsTheActionWithItsText)
 
 TEST_F(ApprovalCentreStateTest, CompactSheetChecksInputAndStaysOpenOnFailure)
 {
-    auto state = newState({kestrin::ui::UserRole::finance, QString(), false});
+    auto state = newState(inputsOf(kestrin::ui::UserRole::finance, false));
     waitForTask(state->startApprovalAction(row(*state, 101), ApprovalActionType::reject));
     auto *sheet = inHost<ApprovalActionSheet>("mobile-approval-action-sheet");
     ASSERT_NE(sheet, nullptr);
@@ -200,7 +206,7 @@ TEST_F(ApprovalCentreStateTest, CompactSheetChecksInputAndStaysOpenOnFailure)
 
 TEST_F(ApprovalCentreStateTest, CompactConfirmShowsASpinnerWhileActingThenCloses)
 {
-    auto state = newState({kestrin::ui::UserRole::finance, QString(), false});
+    auto state = newState(inputsOf(kestrin::ui::UserRole::finance, false));
     backend.handle("POST", QStringLiteral("/workflow/task/return"), [](const auto &) {
         FakeResponse response = FakeResponse::envelope(nullptr);
         response.delayMs = 300;
@@ -221,7 +227,7 @@ TEST_F(ApprovalCentreStateTest, CompactConfirmShowsASpinnerWhileActingThenCloses
 
 TEST_F(ApprovalCentreStateTest, OpeningAnUnreadCopyMarksItReadOnceAndAFailedDetailClearsTheSelection)
 {
-    auto state = newState({kestrin::ui::UserRole::finance, QString(), true, ApprovalBucket::cc});
+    auto state = newState(inputsOf(kestrin::ui::UserRole::finance, true, ApprovalBucket::cc));
     waitForTask(state->openApprovalDetail(row(*state, 401)));
     EXPECT_TRUE(state->selectedDetail());
     QTRY_COMPARE_WITH_TIMEOUT(workflow.requestsTo(QStringLiteral("/workflow/cc/401/read")).size(), 1, 3000);

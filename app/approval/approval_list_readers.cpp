@@ -17,12 +17,12 @@ const char *const kListAmountKeys[] = {"amount", "totalAmount", "reimbursementAm
                                        "advanceAmount", "contractAmount", "projectAmount", "orderAmount",
                                        "applyAmount", "money", "feeAmount"};
 
-std::optional<QString> formText(const Json &form, const char *key)
+std::optional<QString> summaryFormText(const Json &form, const char *key)
 {
     return nonEmptyText(jsonAt(form, key));
 }
 
-std::optional<QString> pairValue(const QList<QPair<QString, QString>> &pairs, const QString &key)
+std::optional<QString> detailPairValue(const QList<QPair<QString, QString>> &pairs, const QString &key)
 {
     for (auto it = pairs.crbegin(); it != pairs.crend(); ++it) {
         if (it->first == key)
@@ -32,14 +32,14 @@ std::optional<QString> pairValue(const QList<QPair<QString, QString>> &pairs, co
 }
 
 // The first ten characters of a date-time text.
-std::optional<QString> shortDate(const std::optional<QString> &text)
+std::optional<QString> summaryShortDate(const std::optional<QString> &text)
 {
     if (!text)
         return std::nullopt;
     return text->left(10);
 }
 
-std::optional<QString> prefixed(const char *prefix, const std::optional<QString> &text)
+std::optional<QString> prefixedSummaryPart(const char *prefix, const std::optional<QString> &text)
 {
     if (!text)
         return std::nullopt;
@@ -69,7 +69,7 @@ std::optional<QString> fixedAmountOf(const QString &text)
 QString sceneSummary(const Json &form, const BusinessSourceLink &link)
 {
     using Scene = ApprovalBusinessScene;
-    const auto text = [&](const char *key) { return formText(form, key); };
+    const auto text = [&](const char *key) { return summaryFormText(form, key); };
     switch (*link.scene) {
     case Scene::preApply: {
         const QString range = applicationTimeRangeText(form);
@@ -79,25 +79,25 @@ QString sceneSummary(const Json &form, const BusinessSourceLink &link)
                               3);
     }
     case Scene::personalAdvance:
-        return joinFirstParts({text("advanceType"), prefixed("预计归还 ", shortDate(text("expectedRepaymentDate"))),
+        return joinFirstParts({text("advanceType"), prefixedSummaryPart("预计归还 ", summaryShortDate(text("expectedRepaymentDate"))),
                                text("payeeMethod"), text("relatedProject"),
                                firstNonBlankText({text("summary"), text("borrowReason")})},
                               3);
     case Scene::paymentRequest:
         return joinFirstParts(
             {text("payeeName"), text("paymentType"),
-             prefixed("期望付款 ", shortDate(firstNonBlankText({text("expectedDate"), text("expectedPaymentDate")}))),
+             prefixedSummaryPart("期望付款 ", summaryShortDate(firstNonBlankText({text("expectedDate"), text("expectedPaymentDate")}))),
              firstNonBlankText({text("relationText"), text("contractNo"), text("projectName")}),
              firstNonBlankText({text("summary"), text("paymentReason")})},
             3);
     case Scene::expenseReimbursement: {
         const auto pairs = parseDetailPairs(textOrDefault(jsonAt(form, "detail")));
         const auto either = [&](const char *key) {
-            return firstNonBlankText({text(key), pairValue(pairs, QString::fromUtf8(key))});
+            return firstNonBlankText({text(key), detailPairValue(pairs, QString::fromUtf8(key))});
         };
-        return joinFirstParts({firstNonBlankText({text("category"), pairValue(pairs, QStringLiteral("category")),
-                                                  pairValue(pairs, QStringLiteral("type"))}),
-                               prefixed("报销日期 ", shortDate(either("reimbursementDate"))), either("payeeMethod"),
+        return joinFirstParts({firstNonBlankText({text("category"), detailPairValue(pairs, QStringLiteral("category")),
+                                                  detailPairValue(pairs, QStringLiteral("type"))}),
+                               prefixedSummaryPart("报销日期 ", summaryShortDate(either("reimbursementDate"))), either("payeeMethod"),
                                either("advanceRecordNo"), either("supplierName"), text("summary")},
                               3);
     }
@@ -213,7 +213,7 @@ std::optional<QString> approvalAmountText(const Json &form)
     if (isStructuredDetail(detail)) {
         const auto pairs = parseDetailPairs(detail);
         for (const char *key : kListAmountKeys) {
-            if (const auto value = pairValue(pairs, QString::fromUtf8(key))) {
+            if (const auto value = detailPairValue(pairs, QString::fromUtf8(key))) {
                 if (const auto fixed = fixedAmountOf(*value))
                     return fixed;
             }
@@ -266,11 +266,11 @@ QString genericFormSummary(const Json &formValue)
         if (!isStructuredDetail(detail))
             return detail;
         const auto pairs = parseDetailPairs(detail);
-        const auto pair = [&](const char *key) { return pairValue(pairs, QString::fromUtf8(key)); };
+        const auto pair = [&](const char *key) { return detailPairValue(pairs, QString::fromUtf8(key)); };
         if (const auto first = firstNonBlankText({pair("detail"), pair("summary"), pair("remark"), pair("reason")}))
             return *first;
         const QString joined = joinFirstParts({pair("payeeMethod"), pair("supplierName"), pair("payeeName"), pair("type"),
-                                               pair("category"), prefixed("报销日期 ", shortDate(pair("reimbursementDate")))},
+                                               pair("category"), prefixedSummaryPart("报销日期 ", summaryShortDate(pair("reimbursementDate")))},
                                               2);
         if (!joined.isEmpty())
             return joined;

@@ -153,7 +153,7 @@ bool everyRow(const ApprovalTask &)
     return true;
 }
 
-struct TaskPage
+struct ListTaskPage
 {
     QList<ApprovalTask> tasks;
     int total = 0;
@@ -171,10 +171,10 @@ QString listRequestPath(ListEndpoint endpoint, const QString &keyword, int pageN
     return path;
 }
 
-QCoro::Task<TaskPage> fetchTaskPage(ApiClient &client, ListEndpoint endpoint, QString keyword, int pageNumber)
+QCoro::Task<ListTaskPage> fetchTaskPage(ApiClient &client, ListEndpoint endpoint, QString keyword, int pageNumber)
 {
     const Json reply = co_await getJson(client, listRequestPath(endpoint, keyword, pageNumber));
-    TaskPage page;
+    ListTaskPage page;
     for (const Json &entry : asJsonList(jsonAt(reply, "data")))
         page.tasks.append(endpoint.reader(asJsonMap(entry)));
     page.tasks = co_await updateRowsInParallel(client, page.tasks, &resolveBusinessTitle, &mentionsBusinessDocument);
@@ -230,7 +230,7 @@ LiveApprovalRepository::LiveApprovalRepository(kestrin::backend::ApiClientPtr cl
 QCoro::Task<ApprovalPage> LiveApprovalRepository::fetchApprovalPage(ApprovalBucket bucket, QString keyword, int pageNumber)
 {
     const auto client = m_client;
-    TaskPage page = co_await fetchTaskPage(*client, listEndpointOf(bucket), keyword, pageNumber);
+    ListTaskPage page = co_await fetchTaskPage(*client, listEndpointOf(bucket), keyword, pageNumber);
     if (bucket == ApprovalBucket::done)
         page.tasks = co_await updateRowsInParallel(*client, page.tasks, &refreshDoneStatus, &everyRow);
     ApprovalCounts counts;
@@ -250,7 +250,7 @@ QCoro::Task<ApprovalCounts> LiveApprovalRepository::fetchTodoCounts(QString keyw
     QList<ApprovalTask> all = loadedTodoTasks;
     int pageNumber = loadedTodoTasks.isEmpty() ? 0 : 1;
     while (true) {
-        const TaskPage page = co_await fetchTaskPage(*client, listEndpointOf(ApprovalBucket::todo), keyword, pageNumber);
+        const ListTaskPage page = co_await fetchTaskPage(*client, listEndpointOf(ApprovalBucket::todo), keyword, pageNumber);
         if (page.tasks.isEmpty())
             break;
         all.append(page.tasks);

@@ -95,10 +95,10 @@ QList<ApprovalTask> demoTasks(std::initializer_list<DemoRow> rows, const QDateTi
     return tasks;
 }
 
-const QColor kSubmitColor(0x19, 0x76, 0xD2);
-const QColor kPassColor(0x2E, 0x7D, 0x32);
-const QColor kRunningColor(0xF5, 0x7C, 0x00);
-const QColor kRedColor(0xC6, 0x28, 0x28);
+const QColor kDemoSubmitColor(0x19, 0x76, 0xD2);
+const QColor kDemoPassColor(0x2E, 0x7D, 0x32);
+const QColor kDemoRunningColor(0xF5, 0x7C, 0x00);
+const QColor kDemoRejectColor(0xC6, 0x28, 0x28);
 
 ApprovalDetail demoDetail(qint64 id, const QString &title, const QString &status, const QString &flowDefName,
                           const QString &initiator, const QString &department, const QString &currentNode,
@@ -128,11 +128,11 @@ QMap<qint64, ApprovalDetail> demoDetails(const QDateTime &now)
                       {QStringLiteral("报销金额"), QStringLiteral("1,200.00")}, {QStringLiteral("说明"), QStringLiteral("北京出差交通与住宿费用")}};
     travel.timeline = {
         {QStringLiteral("5001-1"), QStringLiteral("提交申请"), QStringLiteral("今天 09:58"), QStringLiteral("提交"),
-         QStringLiteral("发起人：") + kApplicantA, QStringLiteral("提交差旅费报销"), false, kSubmitColor},
+         QStringLiteral("发起人：") + kApplicantA, QStringLiteral("提交差旅费报销"), false, kDemoSubmitColor},
         {QStringLiteral("5001-2"), QStringLiteral("部门经理审批"), QStringLiteral("今天 10:05"), QStringLiteral("通过"),
-         QStringLiteral("审批人：") + kDeptManager, QStringLiteral("同意报销"), false, kPassColor},
+         QStringLiteral("审批人：") + kDeptManager, QStringLiteral("同意报销"), false, kDemoPassColor},
         {QStringLiteral("5001-3"), QStringLiteral("财务审批"), QStringLiteral("待处理"), QStringLiteral("进行中"),
-         QStringLiteral("当前审批人：") + kFinanceApprover, QStringLiteral("等待财务审核票据与预算"), true, kRunningColor}};
+         QStringLiteral("当前审批人：") + kFinanceApprover, QStringLiteral("等待财务审核票据与预算"), true, kDemoRunningColor}};
     travel.pendingTasks = {{101, QStringLiteral("财务审批"), kFinanceApprover, QStringLiteral("今天 10:20")}};
     travel.returnableNodes = {{QStringLiteral("start"), QStringLiteral("发起人修改"), QStringLiteral("start"), kApplicantA},
                               {QStringLiteral("dept-manager"), QStringLiteral("部门经理审批"), QStringLiteral("approval"), kDeptManager}};
@@ -148,11 +148,11 @@ QMap<qint64, ApprovalDetail> demoDetails(const QDateTime &now)
                        {QStringLiteral("付款金额"), QStringLiteral("50,000.00")}, {QStringLiteral("说明"), QStringLiteral("4 月采购货款支付申请")}};
     payment.timeline = {
         {QStringLiteral("5002-1"), QStringLiteral("提交申请"), QStringLiteral("昨天 09:20"), QStringLiteral("提交"),
-         QStringLiteral("发起人：") + kApplicantB, QStringLiteral("提交供应商货款付款申请"), false, kSubmitColor},
+         QStringLiteral("发起人：") + kApplicantB, QStringLiteral("提交供应商货款付款申请"), false, kDemoSubmitColor},
         {QStringLiteral("5002-2"), QStringLiteral("财务复核"), QStringLiteral("昨天 11:05"), QStringLiteral("通过"),
-         QStringLiteral("审批人：") + kFinanceApprover, QStringLiteral("预算与合同已核对"), false, kPassColor},
+         QStringLiteral("审批人：") + kFinanceApprover, QStringLiteral("预算与合同已核对"), false, kDemoPassColor},
         {QStringLiteral("5002-3"), QStringLiteral("总经理审批"), QStringLiteral("进行中"), QStringLiteral("超时"),
-         QStringLiteral("当前审批人：") + kGeneralManager, QStringLiteral("已超出 SLA 2 小时"), true, kRedColor}};
+         QStringLiteral("当前审批人：") + kGeneralManager, QStringLiteral("已超出 SLA 2 小时"), true, kDemoRejectColor}};
     payment.pendingTasks = {{102, QStringLiteral("总经理审批"), kGeneralManager, QStringLiteral("昨天 10:10")}};
     payment.returnableNodes = {{QStringLiteral("finance-review"), QStringLiteral("财务复核"), QStringLiteral("approval"), kFinanceApprover},
                                {QStringLiteral("start"), QStringLiteral("发起人修改"), QStringLiteral("start"), kApplicantB}};
@@ -168,11 +168,11 @@ QMap<qint64, ApprovalDetail> demoDetails(const QDateTime &now)
                         {QStringLiteral("合同金额"), QStringLiteral("120,000.00")}, {QStringLiteral("说明"), QStringLiteral("技术服务合同 CT-2026-015")}};
     contract.timeline = {
         {QStringLiteral("5003-1"), QStringLiteral("提交申请"), QStringLiteral("今天 00:30"), QStringLiteral("提交"),
-         QStringLiteral("发起人：") + kApplicantC, QStringLiteral("提交销售合同审批"), false, kSubmitColor},
+         QStringLiteral("发起人：") + kApplicantC, QStringLiteral("提交销售合同审批"), false, kDemoSubmitColor},
         {QStringLiteral("5003-2"), QStringLiteral("销售经理审批"), QStringLiteral("今天 00:45"), QStringLiteral("通过"),
-         QStringLiteral("审批人：") + kDeptManager, QStringLiteral("商务条款已确认"), false, kPassColor},
+         QStringLiteral("审批人：") + kDeptManager, QStringLiteral("商务条款已确认"), false, kDemoPassColor},
         {QStringLiteral("5003-3"), QStringLiteral("法务审批"), QStringLiteral("进行中"), QStringLiteral("进行中"),
-         QStringLiteral("当前审批人：法务专员"), QStringLiteral("等待法务审核合同条款"), true, kRunningColor}};
+         QStringLiteral("当前审批人：法务专员"), QStringLiteral("等待法务审核合同条款"), true, kDemoRunningColor}};
     contract.pendingTasks = {{103, QStringLiteral("法务审批"), QStringLiteral("法务专员"), QStringLiteral("今天 01:05")}};
     contract.returnableNodes = {{QStringLiteral("sales-manager"), QStringLiteral("销售经理审批"), QStringLiteral("approval"), kDeptManager},
                                 {QStringLiteral("start"), QStringLiteral("发起人修改"), QStringLiteral("start"), kApplicantC}};
@@ -188,9 +188,9 @@ QMap<qint64, ApprovalDetail> demoDetails(const QDateTime &now)
                         {QStringLiteral("报销金额"), QStringLiteral("680.00")}, {QStringLiteral("说明"), QStringLiteral("办公用品集中采购报销")}};
     supplies.timeline = {
         {QStringLiteral("4901-1"), QStringLiteral("提交申请"), QStringLiteral("昨天 09:15"), QStringLiteral("提交"),
-         QStringLiteral("发起人：") + kApplicantD, QStringLiteral("提交办公用品报销"), false, kSubmitColor},
+         QStringLiteral("发起人：") + kApplicantD, QStringLiteral("提交办公用品报销"), false, kDemoSubmitColor},
         {QStringLiteral("4901-2"), QStringLiteral("财务审批"), QStringLiteral("昨天 14:10"), QStringLiteral("通过"),
-         QStringLiteral("审批人：") + kFinanceApprover, QStringLiteral("票据齐全，审批通过"), false, kPassColor}};
+         QStringLiteral("审批人：") + kFinanceApprover, QStringLiteral("票据齐全，审批通过"), false, kDemoPassColor}};
     supplies.pendingTaskIds = {201, 302, 402};
     details.insert(supplies.id, supplies);
 
@@ -203,9 +203,9 @@ QMap<qint64, ApprovalDetail> demoDetails(const QDateTime &now)
                      {QStringLiteral("说明"), QStringLiteral("与排班冲突，需调整后重提")}};
     leave.timeline = {
         {QStringLiteral("4902-1"), QStringLiteral("提交申请"), QStringLiteral("前天 08:10"), QStringLiteral("提交"),
-         QStringLiteral("发起人：") + kApplicantE, QStringLiteral("提交年假申请"), false, kSubmitColor},
+         QStringLiteral("发起人：") + kApplicantE, QStringLiteral("提交年假申请"), false, kDemoSubmitColor},
         {QStringLiteral("4902-2"), QStringLiteral("人事确认"), QStringLiteral("前天 11:00"), QStringLiteral("拒绝"),
-         QStringLiteral("审批人：人事专员"), QStringLiteral("与排班冲突，请调整时间"), false, kRedColor}};
+         QStringLiteral("审批人：人事专员"), QStringLiteral("与排班冲突，请调整时间"), false, kDemoRejectColor}};
     leave.pendingTaskIds = {202};
     details.insert(leave.id, leave);
     return details;

@@ -73,7 +73,7 @@ void updateDemoDetail(DemoApprovalData &data, qint64 instanceId, const DemoDetai
     *found = detail;
 }
 
-ApprovalTask *findRow(QList<ApprovalTask> &list, qint64 id)
+ApprovalTask *findDemoRow(QList<ApprovalTask> &list, qint64 id)
 {
     for (ApprovalTask &task : list) {
         if (task.id == id)
@@ -126,7 +126,7 @@ void applyDemoApprovalAction(const ApprovalActionRequest &request)
         searched = &data.initiated;
     else if (request.type == ApprovalActionType::markRead)
         searched = &data.cc;
-    ApprovalTask *found = findRow(*searched, request.id);
+    ApprovalTask *found = findDemoRow(*searched, request.id);
     if (!found)
         return;
     const ApprovalTask row = *found;

@@ -10,12 +10,12 @@ using Kind = kestrin::ui::ApprovalStartFieldKind;
 
 namespace {
 
-bool isTextLike(Kind kind)
+bool isTextLikeStartField(Kind kind)
 {
     return kind == Kind::input || kind == Kind::textarea || kind == Kind::number;
 }
 
-bool isBlankValue(const Json &value)
+bool isBlankStartValue(const Json &value)
 {
     if (value.is_null())
         return true;
@@ -103,7 +103,7 @@ Json buildStartFormData(const StartFormValues &form, const QList<WorkflowFormFie
     Json data = Json::object();
     for (const WorkflowFormField &field : fields) {
         Json value;
-        if (isTextLike(field.kind)) {
+        if (isTextLikeStartField(field.kind)) {
             if (form.texts.contains(field.key)) {
                 const QString text = form.texts.value(field.key).trimmed();
                 value = field.kind == Kind::number && !text.isEmpty() ? numberOrText(text) : Json(text.toStdString());
@@ -121,7 +121,7 @@ Json buildStartFormData(const StartFormValues &form, const QList<WorkflowFormFie
         } else {
             value = form.values.value(field.key);
         }
-        if (!isBlankValue(value))
+        if (!isBlankStartValue(value))
             data[field.key.toStdString()] = value;
     }
     return data;

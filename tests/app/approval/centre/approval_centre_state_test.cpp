@@ -6,6 +6,8 @@
 #include "app/approval/demo/demo_approval_repository.h"
 #include "app/approval/views/approval_action_dialog.h"
 #include "app/approval/views/approval_action_sheet.h"
+#include "app/approval/workflow/demo_workflow_repository.h"
+#include "app/approval/workflow/live_workflow_repository.h"
 #include "app/backend/login_test_support.h"
 #include "fakes/fake_workflow_backend.h"
 
@@ -309,4 +311,36 @@ TEST_F(ApprovalCentreStateTest, NewInputsRebuildTheModelAndScrollingNearTheEndLo
     EXPECT_TRUE(state->searchText().isEmpty());
     EXPECT_EQ(state->scrollOffset(ApprovalBucket::todo), 0);
     waitUntilLoaded(*state);
+}
+
+TEST_F(ApprovalCentreStateTest, ResumingRefreshesAndAStateGoneMidLoadIsLeftAlone)
+{
+    auto state = newState();
+    int before = int(workflow.requestsTo(kTodo).size());
+    state->onApplicationStateChanged(Qt::ApplicationActive);
+    QTRY_VERIFY_WITH_TIMEOUT(int(workflow.requestsTo(kTodo).size()) > before, 3000);
+
+    backend.handle("GET", kTodo, [](const auto &) {
+        FakeResponse response = FakeResponse::json({{"code", 0}, {"data", Json::array()}, {"total", 0}});
+        response.delayMs = 200;
+        return response;
+    });
+    before = int(workflow.requestsTo(kTodo).size());
+    auto gone = std::make_unique<ApprovalCentreState>(*store, inputsOf(kestrin::ui::UserRole::finance, true, std::nullopt, 1, 5001),
+                                                      &host, true);
+    auto search = gone->switchApprovalBucket(ApprovalBucket::todo, true);
+    gone.reset();  // the loads in flight find the state and its model gone
+    waitForTask(std::move(search));
+    QTest::qWait(400);  // the answers arrive after the state went (a touch of it would stop the sanitised run)
+    EXPECT_GE(int(workflow.requestsTo(kTodo).size()), before + 2);
+}
+
+TEST(WorkflowSource, ChosenLikeTheApprovalSource)
+{
+    auto store = newStore();
+    store->applyLoginResult(kestrin::backend::testing::loginData(), QStringLiteral("zhangsan"), QStringLiteral(" "));
+    EXPECT_TRUE(std::dynamic_pointer_cast<EmptyWorkflowRepository>(chooseWorkflowRepository(*store, true)));
+    EXPECT_TRUE(std::dynamic_pointer_cast<DemoWorkflowRepository>(chooseWorkflowRepository(*store, false)));
+    store->applyLoginResult(kestrin::backend::testing::loginData(), QStringLiteral("zhangsan"), QStringLiteral("http://127.0.0.1:9/harbor"));
+    EXPECT_TRUE(std::dynamic_pointer_cast<LiveWorkflowRepository>(chooseWorkflowRepository(*store, true)));
 }

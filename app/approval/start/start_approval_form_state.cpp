@@ -150,6 +150,16 @@ QCoro::Task<> StartApprovalFormState::pickFieldDate(WorkflowFormField field)
     Q_EMIT changed();
 }
 
+QCoro::Task<> StartApprovalFormState::chooseNextApprovers()
+{
+    const QPointer<StartApprovalFormState> self(this);
+    const std::optional<QStringList> chosen = co_await m_services.pickApprovers(m_candidates, nextApprovers);
+    if (!chosen || !self)
+        co_return;
+    nextApprovers = *chosen;
+    Q_EMIT changed();
+}
+
 QCoro::Task<> StartApprovalFormState::submitStartForm()
 {
     const QPointer<StartApprovalFormState> self(this);

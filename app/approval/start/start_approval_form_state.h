@@ -37,6 +37,9 @@ public:
     QCoro::Task<> pickFieldFiles(WorkflowFormField field);
     QCoro::Task<> uploadFieldFiles(WorkflowFormField field);
     QCoro::Task<> pickFieldDate(WorkflowFormField field);
+    // The picker over the candidates from the present choice; a returned list, while the form is
+    // still there, becomes nextApprovers.
+    QCoro::Task<> chooseNextApprovers();
     QCoro::Task<> submitStartForm();
 
 Q_SIGNALS:

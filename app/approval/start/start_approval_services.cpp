@@ -1,5 +1,6 @@
 #include "app/approval/start/start_approval_services.h"
 
+#include "app/approval/views/approver_picker_dialog.h"
 #include "app/backend/background_task.h"
 #include "app/ui/controls/date_picker.h"
 #include "app/ui/controls/dialog_end.h"
@@ -70,6 +71,14 @@ QCoro::Task<std::optional<QList<PickedFile>>> DesktopStartApprovalServices::pick
 QCoro::Task<std::optional<QDate>> DesktopStartApprovalServices::pickDate(QDate first, QDate initial, QDate last)
 {
     co_return co_await kestrin::ui::pickDate(m_page, first, initial, last);
+}
+
+QCoro::Task<std::optional<QStringList>> DesktopStartApprovalServices::pickApprovers(QList<ApproverCandidate> candidates,
+                                                                                   QStringList selected)
+{
+    if (!m_page)
+        co_return std::nullopt;
+    co_return co_await askNextApprovers(m_page, std::move(candidates), std::move(selected));
 }
 
 void DesktopStartApprovalServices::showMessage(const QString &text)

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "app/approval/start/start_form_values.h"
+#include "app/approval/workflow/workflow_repository.h"
 
 #include <QCoroTask>
 #include <QDate>
@@ -21,6 +22,9 @@ public:
     // None when the dialog was cancelled.
     virtual QCoro::Task<std::optional<QList<PickedFile>>> pickFiles(bool multiple, std::optional<QStringList> extensions) = 0;
     virtual QCoro::Task<std::optional<QDate>> pickDate(QDate first, QDate initial, QDate last) = 0;
+    // The next-approver picker over the candidates, starting from selected; none when dismissed.
+    virtual QCoro::Task<std::optional<QStringList>> pickApprovers(QList<ApproverCandidate> candidates,
+                                                                  QStringList selected) = 0;
     // showStartPageMessage / showStartFormMessage: a 380 px snack bar of two lines for 4 s.
     virtual void showMessage(const QString &text) = 0;
 };
@@ -33,6 +37,8 @@ public:
 
     QCoro::Task<std::optional<QList<PickedFile>>> pickFiles(bool multiple, std::optional<QStringList> extensions) override;
     QCoro::Task<std::optional<QDate>> pickDate(QDate first, QDate initial, QDate last) override;
+    QCoro::Task<std::optional<QStringList>> pickApprovers(QList<ApproverCandidate> candidates,
+                                                          QStringList selected) override;
     void showMessage(const QString &text) override;
 
 private:

@@ -42,6 +42,19 @@ public:
         dateAsked = DateAsked{first, initial, last};
         co_return date;
     }
+    std::optional<QStringList> approvers;
+    struct ApproversAsked
+    {
+        QList<ApproverCandidate> candidates;
+        QStringList selected;
+    };
+    std::optional<ApproversAsked> approversAsked;
+    QCoro::Task<std::optional<QStringList>> pickApprovers(QList<ApproverCandidate> candidates,
+                                                          QStringList selected) override
+    {
+        approversAsked = ApproversAsked{candidates, selected};
+        co_return approvers;
+    }
     void showMessage(const QString &text) override { messages << text; }
 };
 
@@ -98,7 +111,15 @@ TEST_F(StartApprovalStatesTest, LoadsTheFormWithCandidatesAndChecksInOrder)
                                               QStringLiteral("请选择下一审批人")}));
     EXPECT_TRUE(workflow.requestsTo(QStringLiteral("/workflow/instance/start")).isEmpty());
 
-    form->nextApprovers = {QStringLiteral("1001"), QStringLiteral("u-7")};
+    services.approvers = QStringList{QStringLiteral("1001"), QStringLiteral("u-7")};
+    waitForTask(form->chooseNextApprovers());
+    ASSERT_TRUE(services.approversAsked);
+    EXPECT_EQ(services.approversAsked->candidates, form->candidates());
+    EXPECT_TRUE(services.approversAsked->selected.isEmpty());
+    services.approvers.reset();  // dismissed: the choice stays
+    waitForTask(form->chooseNextApprovers());
+    EXPECT_EQ(services.approversAsked->selected, (QStringList{QStringLiteral("1001"), QStringLiteral("u-7")}));
+    EXPECT_EQ(form->nextApprovers, (QStringList{QStringLiteral("1001"), QStringLiteral("u-7")}));
     waitForTask(form->submitStartForm());
     const auto starts = workflow.requestsTo(QStringLiteral("/workflow/instance/start"));
     ASSERT_EQ(starts.size(), 1);

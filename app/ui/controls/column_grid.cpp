@@ -12,6 +12,13 @@ ColumnGrid::ColumnGrid(ColumnRule rule, int hGap, int vGap, QWidget *parent)
     setSizePolicy(policy);
 }
 
+void ColumnGrid::setColumnRule(ColumnRule rule)
+{
+    m_rule = std::move(rule);
+    updateGeometry();
+    layoutItems(width(), true);
+}
+
 void ColumnGrid::addItem(QWidget *item)
 {
     item->setParent(this);

@@ -15,6 +15,7 @@ public:
     using ColumnRule = std::function<int(int width)>;
     explicit ColumnGrid(ColumnRule rule, int hGap, int vGap, QWidget *parent = nullptr);
 
+    void setColumnRule(ColumnRule rule);
     void addItem(QWidget *item);
     void clearItems();
     QList<QWidget *> items() const { return m_items; }

@@ -142,6 +142,7 @@ BusinessListPage::BusinessListPage(BusinessListConfig config, QWidget *filters, 
 
     m_table = new QWidget(content);
     m_table->setObjectName(QStringLiteral("desktop-business-list-table"));
+    m_table->installEventFilter(this);
     m_table->setAttribute(Qt::WA_StyledBackground);
     m_table->setStyleSheet(QStringLiteral("#desktop-business-list-table{background:white;border:1px solid #DDE4ED;border-radius:12px;}"));
     auto *tableColumn = new QVBoxLayout(m_table);
@@ -202,14 +203,16 @@ void BusinessListPage::setState(const BusinessListView &view)
     rebuildBody();
 }
 
-void BusinessListPage::resizeEvent(QResizeEvent *event)
+bool BusinessListPage::eventFilter(QObject *watched, QEvent *event)
 {
-    QWidget::resizeEvent(event);
+    if (watched != m_table || event->type() != QEvent::Resize)
+        return false;
     const bool compact = m_table->width() < kBusinessListCompactWidth;
     if (compact != m_compact) {
         m_compact = compact;
         rebuildBody();
     }
+    return false;
 }
 
 void BusinessListPage::rebuildBody()

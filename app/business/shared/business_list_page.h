@@ -84,7 +84,7 @@ Q_SIGNALS:
     void rowActivated(int index);
 
 protected:
-    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void rebuildBody();

@@ -54,7 +54,7 @@ int ColumnGrid::layoutItems(int width, bool apply) const
             const int w = qMax(1, int(itemWidth));
             const int h = m_itemHeight > 0 ? m_itemHeight
                           : item->hasHeightForWidth() ? item->heightForWidth(w)
-                                                      : item->sizeHint().height();
+                                                      : qMax(item->sizeHint().height(), item->minimumHeight());
             rowHeight = qMax(rowHeight, h);
         }
         for (qsizetype i = start; i < qMin(m_items.size(), start + columns); ++i)

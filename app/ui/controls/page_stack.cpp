@@ -14,9 +14,17 @@ Q_SIGNALS:
 };
 }  // namespace
 
+// The completion outlives the pop by one turn of the event loop: the awaiting side hears the
+// signal through a queued connection whose context is the completion itself.
 struct PageStack::Pushed {
     QPointer<QWidget> page;
-    PageCompletion completion;
+    PageCompletion *completion = new PageCompletion;
+
+    void finish(const QVariant &result)
+    {
+        Q_EMIT completion->finished(result);
+        completion->deleteLater();
+    }
 };
 
 PageStack::PageStack(QWidget *parent) : QStackedWidget(parent) {}
@@ -27,7 +35,7 @@ PageStack::~PageStack()
     const auto pushed = m_pushed;
     m_pushed.clear();
     for (Pushed *entry : pushed) {
-        Q_EMIT entry->completion.finished(QVariant());
+        entry->finish(QVariant());
         delete entry;
     }
 }
@@ -50,7 +58,7 @@ QCoro::Task<QVariant> PageStack::push(QWidget *page)
     addWidget(page);
     setCurrentWidget(page);
     Q_EMIT topChanged(page);
-    const QVariant result = co_await qCoro(&entry->completion, &PageCompletion::finished);
+    const QVariant result = co_await qCoro(entry->completion, &PageCompletion::finished);
     co_return result;
 }
 
@@ -76,7 +84,7 @@ void PageStack::pop(QWidget *page, const QVariant &result)
     }
     setCurrentWidget(topPage());
     Q_EMIT topChanged(topPage());
-    Q_EMIT entry->completion.finished(result);
+    entry->finish(result);
     delete entry;
 }
 

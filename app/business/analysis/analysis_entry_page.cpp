@@ -22,7 +22,8 @@ public:
     {
         setAttribute(Qt::WA_StyledBackground);
         setCursor(Qt::PointingHandCursor);
-        setStyleSheet(QStringLiteral("AnalysisOverviewCard{background:white;border:1px solid #DDE4ED;border-radius:12px;}"
+        setProperty("bizCard", true);
+    setStyleSheet(QStringLiteral("*[bizCard=\"true\"]{background:white;border:1px solid #DDE4ED;border-radius:12px;}"
                                      "QLabel{border:none;background:transparent;}"));
     }
 

@@ -543,7 +543,8 @@ QWidget *BusinessAnalysisPage::pickerField(const QString &placeholder, std::opti
     auto *field = new AnalysisTapRow([this, id, label, title, hint, users] { pick(id, label, title, hint, users); });
     field->setObjectName(QStringLiteral("analysis-picker-") + title);
     field->setAttribute(Qt::WA_StyledBackground);
-    field->setStyleSheet(QStringLiteral("AnalysisTapRow{background:white;border:1px solid #D8E0EA;border-radius:8px;}"));
+    field->setProperty("bizCard", true);
+    field->setStyleSheet(QStringLiteral("*[bizCard=\"true\"]{background:white;border:1px solid #D8E0EA;border-radius:8px;}"));
     auto *row = new QHBoxLayout(field);
     row->setContentsMargins(10, 0, 4, 0);
     auto *text = analysisText(placeholder, QStringLiteral("color:#8B98A9;"));

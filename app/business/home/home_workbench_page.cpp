@@ -214,7 +214,8 @@ HomeWorkbenchPage::HomeWorkbenchPage(std::shared_ptr<backend::SessionStore> stor
             m_actions.openChronicle();
     }, content);
     chronicle->setObjectName(QStringLiteral("desktop-home-chronicle"));
-    chronicle->setStyleSheet(QStringLiteral("HomeTapCard{background:white;border:1px solid #DDE4ED;border-radius:12px;}"));
+    chronicle->setProperty("bizCard", true);
+    chronicle->setStyleSheet(QStringLiteral("*[bizCard=\"true\"]{background:white;border:1px solid #DDE4ED;border-radius:12px;}"));
     auto *chronicleRow = new QHBoxLayout(chronicle);
     chronicleRow->setContentsMargins(16, 14, 16, 14);
     auto *book = new QLabel(chronicle);
@@ -365,7 +366,8 @@ void HomeWorkbenchPage::render()
         const DashboardWorkCard card = dashboard.myWorkCards[i];
         auto *tile = new HomeTapCard([this, card] { openTargetTab(card.targetTab); });
         tile->setObjectName(QStringLiteral("desktop-work-stat-card-%1").arg(i));
-        tile->setStyleSheet(QStringLiteral("HomeTapCard{background:#F8FAFC;border-radius:10px;border-left:3px solid rgba(%1,%2,%3,115);}")
+        tile->setProperty("bizCard", true);
+    tile->setStyleSheet(QStringLiteral("*[bizCard=\"true\"]{background:#F8FAFC;border-radius:10px;border-left:3px solid rgba(%1,%2,%3,115);}")
                                 .arg(card.toneColor.red()).arg(card.toneColor.green()).arg(card.toneColor.blue()));
         auto *col = new QVBoxLayout(tile);
         col->setContentsMargins(12, 8, 12, 8);
@@ -379,7 +381,8 @@ void HomeWorkbenchPage::render()
         const DashboardQuickEntry entry = dashboard.quickEntries[i];
         auto *tile = new HomeTapCard([this, entry] { runQuickEntry(entry.action); });
         tile->setObjectName(QStringLiteral("desktop-work-action-card-%1").arg(i));
-        tile->setStyleSheet(QStringLiteral("HomeTapCard{background:#F8FAFC;border-radius:10px;}"));
+        tile->setProperty("bizCard", true);
+    tile->setStyleSheet(QStringLiteral("*[bizCard=\"true\"]{background:#F8FAFC;border-radius:10px;}"));
         auto *row = new QHBoxLayout(tile);
         row->setContentsMargins(10, 6, 10, 6);
         auto *icon = homeText(entry.icon, QStringLiteral("font-size:18px;background:%1;border-radius:8px;").arg(entry.background.name()));

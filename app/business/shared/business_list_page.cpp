@@ -361,7 +361,8 @@ BusinessListDateField::BusinessListDateField(const QString &placeholder, QWidget
     : QWidget(parent), m_placeholder(placeholder)
 {
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("BusinessListDateField{background:white;border:1px solid #D8E0EA;border-radius:8px;}"));
+    setProperty("bizCard", true);
+    setStyleSheet(QStringLiteral("*[bizCard=\"true\"]{background:white;border:1px solid #D8E0EA;border-radius:8px;}"));
     setFixedHeight(38);
     setCursor(Qt::PointingHandCursor);
     auto *row = new QHBoxLayout(this);

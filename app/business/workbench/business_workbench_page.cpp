@@ -67,7 +67,8 @@ QWidget *metricCard(const QString &title, const QString &value, const QString &c
 {
     auto *card = new Tile({});
     card->setObjectName(QStringLiteral("desktop-business-metric-") + title);
-    card->setStyleSheet(QStringLiteral("Tile{background:white;border:1px solid #DDE4ED;border-radius:12px;}"));
+    card->setProperty("bizCard", true);
+    card->setStyleSheet(QStringLiteral("*[bizCard=\"true\"]{background:white;border:1px solid #DDE4ED;border-radius:12px;}"));
     auto *row = new QHBoxLayout(card);
     row->setContentsMargins(16, 14, 16, 14);
     row->setSpacing(12);
@@ -182,7 +183,8 @@ BusinessWorkbenchPage::BusinessWorkbenchPage(BusinessSession *session, QWidget *
         const Quick &q = quick[i];
         auto *tile = new Tile(q.action);
         tile->setObjectName(QStringLiteral("desktop-business-quick-%1").arg(i));
-        tile->setStyleSheet(QStringLiteral("Tile{background:#F7F9FC;border:1px solid #DDE4ED;border-radius:10px;}"));
+        tile->setProperty("bizCard", true);
+    tile->setStyleSheet(QStringLiteral("*[bizCard=\"true\"]{background:#F7F9FC;border:1px solid #DDE4ED;border-radius:10px;}"));
         auto *col = new QVBoxLayout(tile);
         col->setContentsMargins(10, 8, 10, 8);
         col->setSpacing(4);

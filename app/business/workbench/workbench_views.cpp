@@ -59,7 +59,8 @@ WorkbenchSectionCard::WorkbenchSectionCard(const QString &title, const QString &
 {
     setObjectName(QStringLiteral("desktop-business-section-") + title);
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("WorkbenchSectionCard{background:white;border:1px solid #DDE4ED;border-radius:12px;}"));
+    setProperty("bizCard", true);
+    setStyleSheet(QStringLiteral("*[bizCard=\"true\"]{background:white;border:1px solid #DDE4ED;border-radius:12px;}"));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(1, 1, 1, 1);
     column->setSpacing(0);

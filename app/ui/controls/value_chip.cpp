@@ -11,6 +11,7 @@ ValueChip::ValueChip(const QString &text, const QColor &background, const QColor
     : QLabel(text, parent)
 {
     setTextFormat(Qt::PlainText);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setStyleSheet(QStringLiteral("QLabel{background:%1;color:%2;border-radius:9px;padding:2px 8px;font-size:11px;font-weight:700;}")
                       .arg(background.name(), textColour.name()));
 }
@@ -19,6 +20,7 @@ StatusChip::StatusChip(const QString &text, const QColor &colour, QWidget *paren
 {
     setTextFormat(Qt::PlainText);
     setAlignment(Qt::AlignCenter);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setStyleSheet(QStringLiteral("QLabel{color:%1;background:%2;border:1px solid %3;border-radius:11px;padding:2px 10px;"
                                  "font-size:12px;font-weight:700;}")
                       .arg(colour.name(), rgbaText(colour, 0.08), rgbaText(colour, 0.16)));

@@ -33,8 +33,19 @@ namespace ui = kestrin::ui;
 
 namespace {
 
+// The application's theme, as the running program has it.
+void ensureTheme()
+{
+    static const bool themed = [] {
+        ui::applyTheme(*qApp);
+        return true;
+    }();
+    Q_UNUSED(themed);
+}
+
 std::shared_ptr<kestrin::backend::SessionStore> signedInStore(FakeBackend &server)
 {
+    ensureTheme();
     auto store = std::make_shared<kestrin::backend::SessionStore>(std::make_shared<kestrin::fakes::MemorySecureStorage>());
     store->applyLoginResult(json(R"({"token":"t","currentOrgId":"100","userInfo":{"id":"u1","name":"张三","account":"zs"},
         "orgList":[{"id":"100","name":"星河科技","spaceType":"STANDARD"}]})"),
@@ -45,6 +56,8 @@ std::shared_ptr<kestrin::backend::SessionStore> signedInStore(FakeBackend &serve
 // Saves the widget's picture under $KESTRIN_SCREENSHOT_DIR when set; checks it was painted.
 void screenshot(QWidget *widget, const QString &name)
 {
+    widget->update();
+    QApplication::processEvents();
     const QPixmap picture = widget->grab();
     ASSERT_FALSE(picture.isNull());
     const QString dir = qEnvironmentVariable("KESTRIN_SCREENSHOT_DIR");
@@ -118,6 +131,7 @@ TEST(BusinessListPageView, StatesAndNarrowColumns)
                               {{"number", "编号", 2}, {"name", "名称", 3}, {"meta", "金额 / 负责人", 3, -1, false, true},
                                {"status", "当前状态", 2, 0, true}},
                               "暂无项目台账", "当前没有可展示的项目台账数据。", ""};
+    ensureTheme();
     BusinessListPage page(config, nullptr);
     page.resize(1000, 700);
     page.show();

@@ -26,7 +26,7 @@ QLabel *homeText(const QString &text, const QString &style, QWidget *parent = nu
 {
     auto *label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
-    label->setStyleSheet(style + QStringLiteral("border:none;background:transparent;"));
+    label->setStyleSheet(QStringLiteral("border:none;background:transparent;") + style);
     return label;
 }
 
@@ -95,8 +95,12 @@ void fillListPanel(QWidget *panel, const QString &title, int count, const QStrin
     auto *scroll = new QScrollArea(panel);
     scroll->setObjectName(listKey);
     scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea{background:white;border:none;}"));
     scroll->setFrameShape(QFrame::NoFrame);
     auto *list = new QWidget;
+    list->setObjectName(listKey + QStringLiteral("-rows"));
+    list->setStyleSheet(QStringLiteral("#%1-rows{background:white;}").arg(listKey));
     auto *listColumn = new QVBoxLayout(list);
     listColumn->setContentsMargins(0, 0, 0, 0);
     listColumn->setSpacing(0);
@@ -200,7 +204,8 @@ HomeWorkbenchPage::HomeWorkbenchPage(std::shared_ptr<backend::SessionStore> stor
     headerRow->addLayout(texts, 1);
     m_date = homeText(QString(), QStringLiteral("background:#F3F6FA;color:#344054;border-radius:12px;padding:4px 12px;"), m_header);
     m_date->setObjectName(QStringLiteral("desktop-home-date"));
-    headerRow->addWidget(m_date);
+    m_date->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    headerRow->addWidget(m_date, 0, Qt::AlignVCenter);
     m_column->addWidget(m_header);
 
     m_error = new ui::ListErrorBanner(content);

@@ -17,7 +17,7 @@ QLabel *formText(const QString &text, const QString &style)
 {
     auto *label = new QLabel(text);
     label->setTextFormat(Qt::PlainText);
-    label->setStyleSheet(style + QStringLiteral("border:none;background:transparent;"));
+    label->setStyleSheet(QStringLiteral("border:none;background:transparent;") + style);
     return label;
 }
 

@@ -26,7 +26,7 @@ QLabel *benchText(const QString &text, const QString &style, QWidget *parent = n
 {
     auto *label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
-    label->setStyleSheet(style + QStringLiteral("border:none;background:transparent;"));
+    label->setStyleSheet(QStringLiteral("border:none;background:transparent;") + style);
     return label;
 }
 

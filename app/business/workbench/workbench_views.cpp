@@ -22,7 +22,7 @@ QLabel *workbenchText(const QString &text, const QString &style, QWidget *parent
 {
     auto *label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
-    label->setStyleSheet(style + QStringLiteral("border:none;background:transparent;"));
+    label->setStyleSheet(QStringLiteral("border:none;background:transparent;") + style);
     return label;
 }
 

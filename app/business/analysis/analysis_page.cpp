@@ -6,6 +6,7 @@
 #include "app/ui/controls/biz_dialog.h"
 #include "app/ui/controls/column_grid.h"
 #include "app/ui/controls/dialog_end.h"
+#include "app/ui/controls/list_pager.h"
 #include "app/ui/controls/page_stack.h"
 #include "app/ui/controls/snack_bar.h"
 #include "app/ui/controls/value_chip.h"
@@ -235,7 +236,7 @@ QWidget *focusTable(BusinessAnalysisKind kind, const QList<Json> &items, std::fu
         for (int j = 0; j < columns.size(); ++j) {
             const QString text = j < row.cells.size() ? row.cells[j] : QStringLiteral("—");
             auto *cell = analysisText(text, j == 0 ? QStringLiteral("font-weight:600;color:#1D2939;") : QStringLiteral("color:#667085;"));
-            cell->setToolTip(text);
+            cell->setToolTip(ui::plainToolTip(text));
             cell->setMinimumWidth(1);
             cell->setAlignment(columns[j].alignRight ? Qt::AlignRight | Qt::AlignVCenter : Qt::AlignLeft | Qt::AlignVCenter);
             line->addWidget(cell, columns[j].flex);

@@ -199,7 +199,7 @@ void BusinessListPage::setState(const BusinessListView &view)
     m_refresh->setIcon(ui::materialIcon(view.loading ? QStringLiteral("system_update") : QStringLiteral("refresh"),
                                         ui::IconStyle::outlined, QColor("#344054"), 20));
     m_pager->setVisible(!view.rows.isEmpty());
-    m_pager->setState(view.page, view.pageCount, view.total, int(view.rows.size()));
+    m_pager->setState(view.page, view.pageCount, view.total, int(view.rows.size()), view.rowsPerPage);
     rebuildBody();
 }
 
@@ -295,7 +295,7 @@ void BusinessListPage::rebuildBody()
                 cells->addWidget(holder, c.flex);
             } else {
                 auto *label = plainLabel(text, QStringLiteral("font-size:13px;color:#243042;"), rowView);
-                label->setToolTip(text);
+                label->setToolTip(ui::plainToolTip(text));
                 label->setMinimumWidth(1);
                 label->setAlignment(c.alignment > 0.5 ? Qt::AlignRight | Qt::AlignVCenter
                                     : c.alignment < -0.5 ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignCenter);

@@ -61,6 +61,7 @@ struct BusinessListView
     int pageCount = 1;
     bool loading = false;
     QString errorText;
+    int rowsPerPage = 10;  // every owner pages by 10
 };
 
 inline constexpr int kBusinessListCompactWidth = 760;

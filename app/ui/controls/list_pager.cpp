@@ -12,7 +12,6 @@ namespace kestrin::ui {
 
 namespace {
 const QColor kPagerErrorColour("#C83B36");
-constexpr int kListRowsPerPage = 10;
 }  // namespace
 
 PagerWindow pagerWindow(int page, int pageCount)
@@ -25,13 +24,18 @@ PagerWindow pagerWindow(int page, int pageCount)
     return {current, pages, first, last};
 }
 
-QString pagerInfoText(int page, int pageCount, qint64 total, int rowCount)
+QString plainToolTip(const QString &text)
+{
+    return QStringLiteral("<p style='white-space:pre-wrap'>") + text.toHtmlEscaped() + QStringLiteral("</p>");
+}
+
+QString pagerInfoText(int page, int pageCount, qint64 total, int rowCount, int rowsPerPage)
 {
     const PagerWindow window = pagerWindow(page, pageCount);
     qint64 from = 0;
     qint64 to = 0;
     if (total > 0) {
-        from = qint64(window.page - 1) * kListRowsPerPage + 1;
+        from = qint64(window.page - 1) * rowsPerPage + 1;
         to = qMin(from + rowCount - 1, total);
     }
     return QStringLiteral("显示 %1–%2 条，共 %3 条").arg(from).arg(to).arg(total);
@@ -77,11 +81,11 @@ ListPager::ListPager(QWidget *parent) : QWidget(parent)
     connect(m_next, &QPushButton::clicked, this, [this] { Q_EMIT pageChanged(m_page + 1); });
 }
 
-void ListPager::setState(int page, int pageCount, qint64 total, int rowCount)
+void ListPager::setState(int page, int pageCount, qint64 total, int rowCount, int rowsPerPage)
 {
     const PagerWindow window = pagerWindow(page, pageCount);
     m_page = window.page;
-    m_info->setText(pagerInfoText(page, pageCount, total, rowCount));
+    m_info->setText(pagerInfoText(page, pageCount, total, rowCount, rowsPerPage));
     m_previous->setEnabled(window.page >= 2);
     m_next->setEnabled(window.page < window.pages);
     while (QLayoutItem *item = m_numbers->takeAt(0)) {

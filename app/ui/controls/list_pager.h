@@ -20,8 +20,11 @@ struct PagerWindow
     int last;
 };
 PagerWindow pagerWindow(int page, int pageCount);
-// "显示 21–23 条，共 23 条" (10 rows per page).
-QString pagerInfoText(int page, int pageCount, qint64 total, int rowCount);
+inline constexpr int kListRowsPerPage = 10;
+// "显示 21–23 条，共 23 条".
+QString pagerInfoText(int page, int pageCount, qint64 total, int rowCount, int rowsPerPage = kListRowsPerPage);
+// A server text as a tooltip that never renders as rich text.
+QString plainToolTip(const QString &text);
 
 // A 30 × 30 page number: the current one filled #245493 and inert, the others grey and tappable.
 class PagerPageButton : public QPushButton {
@@ -35,7 +38,7 @@ class ListPager : public QWidget {
     Q_OBJECT
 public:
     explicit ListPager(QWidget *parent = nullptr);
-    void setState(int page, int pageCount, qint64 total, int rowCount);
+    void setState(int page, int pageCount, qint64 total, int rowCount, int rowsPerPage = kListRowsPerPage);
 
 Q_SIGNALS:
     void pageChanged(int page);

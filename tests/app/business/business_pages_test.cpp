@@ -152,7 +152,7 @@ TEST(BusinessListPageView, StatesAndNarrowColumns)
     EXPECT_EQ(page.findChild<QLabel *>("desktop-business-list-count")->text(), "0 条");
     EXPECT_FALSE(page.findChild<QWidget *>("desktop-business-list-pager")->isVisible());
 
-    view.rows = {{{{"number", "P-1"}, {"meta", "100 · 王"}}, QColor("#245493")}};
+    view.rows = {{{{"number", "P-1"}, {"name", "<b>粗</b>"}, {"meta", "100 · 王"}}, QColor("#245493")}};
     view.total = 23;
     view.page = 3;
     view.pageCount = 3;
@@ -168,7 +168,12 @@ TEST(BusinessListPageView, StatesAndNarrowColumns)
     for (auto *label : row->findChildren<QLabel *>())
         texts << label->text();
     EXPECT_TRUE(texts.contains("100 · 王"));
-    EXPECT_TRUE(texts.contains("-"));  // missing name
+    EXPECT_TRUE(texts.contains("-"));  // missing status text
+    for (auto *label : row->findChildren<QLabel *>())
+        if (label->text() == "<b>粗</b>") {
+            EXPECT_EQ(label->textFormat(), Qt::PlainText);  // server texts never render as rich text
+            EXPECT_EQ(label->toolTip(), ui::plainToolTip("<b>粗</b>"));
+        }
     int activated = -1;
     QObject::connect(&page, &BusinessListPage::rowActivated, [&](int r) { activated = r; });
     QTest::mouseClick(page.findChild<QPushButton *>("desktop-business-list-view-0"), Qt::LeftButton);
@@ -256,6 +261,11 @@ TEST(BusinessWorkbenchScreen, FiguresRemindersAndRecentLists)
     section.session()->notifyRefresh();
     QTest::qWait(100);
     EXPECT_EQ(server.requestCount(), covered);
+
+    section.selectTab(2);
+    EXPECT_EQ(section.pageStack()->pushedCount(), 0);
+    ASSERT_NE(section.findChild<QWidget *>("desktop-business-analysis-overview"), nullptr);
+    screenshot(&section, "business-analysis-entry");
 }
 
 TEST(BusinessAnalysisScreen, QueryCountFocusAndDialogs)

@@ -313,3 +313,44 @@ TEST(BusinessAnalysisScreen, QueryCountFocusAndDialogs)
     EXPECT_EQ(stack.pushedCount(), 2);
     EXPECT_EQ(stack.findChild<QLabel *>("business-placeholder-title")->text(), "销售订单详情");
 }
+
+TEST(BusinessWorkbenchScreen, ReminderDialogOpensTheItemsDetailAndReloadsWhenItCloses)
+{
+    kestrin::ui::ClockOverride now(QDateTime(QDate(2026, 7, 5), QTime(9, 30)));
+    FakeBackend server;
+    server.handle("GET", "/biz/*", [](const FakeRequest &) { return FakeResponse::json(pageOf(0, 0, 0)); });
+    server.handle("GET", "/biz/project/page", [](const FakeRequest &r) {
+        if (r.query.queryItemValue("pageSize") == "3")
+            return FakeResponse::json(pageOf(0, 0, 0));
+        return FakeResponse::json(pageOf(1, 31, 1, json(R"({"projectNo":"P-31","projectName":"桥梁","approvalStatus":"APPROVING"})")));
+    });
+    BusinessSection section(signedInStore(server), "scope");
+    section.resize(1280, 900);
+    section.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return section.findChild<QWidget *>("desktop-business-reminder-category-0") != nullptr; }, 5000));
+    auto *workbench = section.findChild<BusinessWorkbenchPage *>();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !workbench->state().loading(); }, 5000));
+    QTest::mouseClick(section.findChild<QPushButton *>("desktop-business-section-业务提醒-view-all"), Qt::LeftButton);
+    QWidget *dialog = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->objectName() == "desktop-business-reminder-dialog" && w->isVisible())
+                dialog = w;
+        return dialog != nullptr;
+    }, 2000));
+    ASSERT_NE(dialog->findChild<QPushButton *>("desktop-business-reminder-dialog-close"), nullptr);
+    auto *item = dialog->findChild<QWidget *>("desktop-business-reminder-item-0");
+    ASSERT_NE(item, nullptr);
+    QStringList texts;
+    for (auto *label : item->findChildren<QLabel *>())
+        texts << label->text();
+    EXPECT_TRUE(texts.contains("进入处理"));
+    QTest::mouseClick(item, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return section.pageStack()->pushedCount() == 1; }, 2000));
+    EXPECT_EQ(section.findChild<QLabel *>("business-placeholder-title")->text(), "项目 · P-31 · 桥梁");
+
+    const int before = server.requestCount();
+    QTest::mouseClick(section.findChild<QPushButton *>("business-placeholder-back"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.requestCount() > before; }, 2000));  // closing reloads
+    EXPECT_EQ(section.pageStack()->pushedCount(), 0);
+}

@@ -266,6 +266,7 @@ DetailPageScaffold::DetailPageScaffold(QWidget *parent) : QWidget(parent)
     body->setStyleSheet(QStringLiteral("#desktop-business-detail-body{background:#F5F7FB;}"));
     auto *bodyColumn = new QVBoxLayout(body);
     bodyColumn->setContentsMargins(20, 20, 20, 20);
+    m_bodyColumn = bodyColumn;
     auto *errorBody = new QWidget;
     auto *errorColumn = new QVBoxLayout(errorBody);
     errorColumn->setAlignment(Qt::AlignCenter);
@@ -290,7 +291,7 @@ DetailPageScaffold::DetailPageScaffold(QWidget *parent) : QWidget(parent)
     m_contentColumn = new QVBoxLayout(m_content);
     m_contentColumn->setContentsMargins(0, 0, 0, 0);
     m_contentColumn->setSpacing(0);
-    bodyColumn->addWidget(m_content, 0, Qt::AlignTop);
+    bodyColumn->addWidget(m_content);
     bodyColumn->addStretch(1);
     scroll->setWidget(body);
     column->addWidget(scroll, 1);
@@ -336,6 +337,11 @@ void DetailPageScaffold::setErrorText(const QString &text)
 
 void DetailPageScaffold::setBody(const DetailPageBody &body)
 {
+    // Views of the previous body that the new one no longer holds stay the owner's, hidden.
+    const QList<QWidget *> incoming{body.spotlight, body.mainSection, body.sideSection, body.bottomSection};
+    for (QWidget *old : {m_body.spotlight.data(), m_body.mainSection.data(), m_body.sideSection.data(), m_body.bottomSection.data()})
+        if (old && !incoming.contains(old))
+            old->hide();
     m_body = body;
     arrangeBody();
 }
@@ -343,6 +349,9 @@ void DetailPageScaffold::setBody(const DetailPageBody &body)
 void DetailPageScaffold::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
+    // The content is at most 1480 wide and centred.
+    const int side = 20 + qMax(0, (width() - 40 - 1480) / 2);
+    m_bodyColumn->setContentsMargins(side, 20, side, 20);
     arrangeBody();
 }
 
@@ -434,7 +443,7 @@ void DetailPageScaffold::arrangeBody()
     }
     for (QWidget *view : {m_body.spotlight.data(), m_body.mainSection.data(), m_body.sideSection.data(), m_body.bottomSection.data()})
         if (view)
-            view->show();
+            view->setVisible(m_errorText->text().isEmpty());
 }
 
 }  // namespace kestrin::business

@@ -142,6 +142,7 @@ private:
     QWidget *m_error;
     QLabel *m_errorText;
     QWidget *m_content;
+    QVBoxLayout *m_bodyColumn;
     QVBoxLayout *m_contentColumn;
     DetailPageBody m_body;
     QList<QWidget *> m_generated;

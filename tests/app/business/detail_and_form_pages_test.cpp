@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -51,6 +52,16 @@ TEST(DetailScaffold, ErrorReplacesBodyAndSideColumnFollowsWidth)
     EXPECT_GT(side->x(), main->x());
     EXPECT_NE(page.findChild<QWidget *>("desktop-business-detail-overview"), nullptr);
     EXPECT_FALSE(page.findChild<QPushButton *>("desktop-business-detail-action")->isEnabled());  // busy
+    if (const QString dir = qEnvironmentVariable("KESTRIN_SCREENSHOT_DIR"); !dir.isEmpty()) {
+        page.setBody({nullptr, "项目概览与资料", "项目数据、基本信息与协同记录",
+                      {{"项目金额", "1,200,000", "payments", QColor("#245493"), "项目约定总额"},
+                       {"已回款", "300,000", "payments", QColor("#16845B"), "已确认到账金额"}},
+                      new DetailSectionCard("项目基本信息", detailFieldGrid({{"项目编号", "P-1"}, {"客户", "星河"}, {"空", " "}}), "description"),
+                      detailLoadingCard(true), nullptr});
+        page.resize(1200, 700);
+        QApplication::processEvents();
+        page.grab().save(dir + "/business-detail-page.png");
+    }
 
     page.setLoading(true);
     page.setErrorText("读取失败");

@@ -588,6 +588,16 @@ QCoro::Task<> BusinessAnalysisPage::pick(std::optional<qint64> AnalysisFilters::
     render();
 }
 
+void BusinessAnalysisPage::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    // The sections column is laid out after this; its width is the page's less the body padding.
+    const bool wide = width() - 40 >= kAnalysisTwoColumnWidth;
+    if (auto *block = findChild<QWidget *>(QStringLiteral("analysis-two-column")))
+        if (auto *layout = qobject_cast<QBoxLayout *>(block->layout()))
+            layout->setDirection(wide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+}
+
 void BusinessAnalysisPage::syncTextFilters()
 {
     for (const auto &[edit, member] : m_textFields)
@@ -732,7 +742,9 @@ void BusinessAnalysisPage::renderSections()
                                          rankAll);
         auto *block = new QWidget;
         block->setObjectName(QStringLiteral("analysis-two-column"));
-        auto *blockLayout = new QBoxLayout(width() >= kAnalysisTwoColumnWidth + 40 ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom, block);
+        auto *blockLayout = new QBoxLayout(m_sections->parentWidget()->width() >= kAnalysisTwoColumnWidth ? QBoxLayout::LeftToRight
+                                                                                                           : QBoxLayout::TopToBottom,
+                                           block);
         blockLayout->setContentsMargins(0, 0, 0, 0);
         blockLayout->setSpacing(16);
         blockLayout->addWidget(distribution, 1);

@@ -36,6 +36,9 @@ public:
     BusinessAnalysisState &state() { return m_state; }
     QCoro::Task<> openAnalysisTarget(QString actionPath);
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
     void buildFilters(QWidget *card);
     QWidget *pickerField(const QString &placeholder, std::optional<qint64> AnalysisFilters::*id,

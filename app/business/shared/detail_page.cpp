@@ -1,6 +1,7 @@
 #include "app/business/shared/detail_page.h"
 
 #include "app/ui/controls/column_grid.h"
+#include "app/ui/controls/state_views.h"
 #include "app/ui/controls/value_chip.h"
 #include "app/ui/icons/material_icons.h"
 #include "app/ui/painting/timeline_connector_painter.h"
@@ -313,13 +314,19 @@ void DetailPageScaffold::setHeader(const DetailPageHeaderState &header)
         delete item;
     }
     for (const DetailAction &action : header.actions) {
-        auto *button = new QPushButton(action.busy ? QStringLiteral("⟳ ") + action.label : action.label);
+        auto *button = new QPushButton(action.label);
         button->setObjectName(QStringLiteral("desktop-business-detail-action"));
         button->setMinimumHeight(38);
         ui::setButtonKind(button, action.primary ? ui::ButtonKind::filled : ui::ButtonKind::outlined);
         if (!action.busy && !action.icon.isEmpty())
             button->setIcon(ui::materialIcon(action.icon, ui::IconStyle::outlined, action.primary ? Qt::white : kDetailAccent, 17));
         button->setEnabled(!action.busy && bool(action.onPressed));
+        if (action.busy) {
+            auto *ring = new ui::ProgressRing(15, button);
+            ring->setObjectName(QStringLiteral("desktop-business-detail-action-busy"));
+            ring->move(10, 11);
+            button->setStyleSheet(QStringLiteral("padding-left:30px;"));
+        }
         if (action.onPressed)
             connect(button, &QPushButton::clicked, this, action.onPressed);
         m_actions->addWidget(button);

@@ -18,6 +18,7 @@
 #include "fakes/memory_secure_storage.h"
 
 #include <QApplication>
+#include <QBoxLayout>
 #include <QDir>
 #include <QLabel>
 #include <QProgressBar>
@@ -297,6 +298,15 @@ TEST(BusinessAnalysisScreen, QueryCountFocusAndDialogs)
     EXPECT_EQ(page->findChild<QWidget *>("analysis-focus-row-5"), nullptr);
     QApplication::processEvents();
     screenshot(&stack, "business-analysis-sales");
+    auto blockDirection = [&](int width) {
+        stack.resize(width, 900);
+        QApplication::processEvents();
+        auto *block = page->findChild<QWidget *>("analysis-two-column");
+        return qobject_cast<QBoxLayout *>(block->layout())->direction();
+    };
+    EXPECT_EQ(blockDirection(859), QBoxLayout::TopToBottom);  // 819 of content
+    EXPECT_EQ(blockDirection(860), QBoxLayout::LeftToRight);
+    stack.resize(1200, 900);
 
     // A picked customer counts; the query carries it.
     page->state().filters().partyId = 3;

@@ -52,6 +52,7 @@ TEST(DetailScaffold, ErrorReplacesBodyAndSideColumnFollowsWidth)
     EXPECT_GT(side->x(), main->x());
     EXPECT_NE(page.findChild<QWidget *>("desktop-business-detail-overview"), nullptr);
     EXPECT_FALSE(page.findChild<QPushButton *>("desktop-business-detail-action")->isEnabled());  // busy
+    EXPECT_NE(page.findChild<QWidget *>("desktop-business-detail-action-busy"), nullptr);
     if (const QString dir = qEnvironmentVariable("KESTRIN_SCREENSHOT_DIR"); !dir.isEmpty()) {
         page.setBody({nullptr, "项目概览与资料", "项目数据、基本信息与协同记录",
                       {{"项目金额", "1,200,000", "payments", QColor("#245493"), "项目约定总额"},

@@ -2,6 +2,8 @@
 #include "app/business/analysis/analysis_state.h"
 #include "business_test_support.h"
 
+#include <QTest>
+
 using namespace kestrin::business;
 using namespace kestrin::business::testing;
 using kestrin::fakes::FakeBackend;
@@ -170,4 +172,24 @@ TEST(AnalysisLoad, FailureTextsAndNoClient)
     waitForTask(offline.load());
     EXPECT_EQ(offline.errorText(), QStringLiteral("当前未配置可用接口地址，无法读取分析数据。"));
     EXPECT_TRUE(waitForTask(fetchUserOptions(nullptr, "a")).isEmpty());
+}
+
+TEST(AnalysisLoad, OnlyTheLatestStartedLoadWrites)
+{
+    FakeBackend server;
+    int calls = 0;
+    server.handle("GET", "/biz/analysis/project", [&](const FakeRequest &) {
+        ++calls;
+        FakeResponse response = FakeResponse::envelope(Json{{"insights", Json::array({calls == 1 ? "first" : "second"})}});
+        response.delayMs = calls == 1 ? 300 : 0;
+        return response;
+    });
+    BusinessAnalysisState state(BusinessAnalysisKind::project);
+    state.setApiClient(quickClient(server));
+    auto first = state.load();
+    QTest::qWait(50);
+    waitForTask(state.load());
+    waitForTask(std::move(first));
+    ASSERT_TRUE(state.reply());
+    EXPECT_EQ(analysisInsights(*state.reply()), QStringList{"second"});
 }

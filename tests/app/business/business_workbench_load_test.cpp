@@ -161,3 +161,27 @@ TEST(BusinessWorkbenchLoad, PreviewThatNeverAnswersEndsInTheTimeoutText)
     EXPECT_EQ(state.errorText(), QString::fromUtf8(kestrin::backend::kHeadTimeoutText));
     EXPECT_FALSE(state.preview());
 }
+
+TEST(BusinessWorkbenchLoad, LoadOfThePreviousSpaceFinishingLateIsDropped)
+{
+    FakeBackend oldSpace;
+    oldSpace.handle("GET", "/biz/*", [](const FakeRequest &) { return FakeResponse::json(pageOf(0, 0, 0)); });
+    oldSpace.handle("GET", "/biz/sales-order/page", [](const FakeRequest &) {
+        FakeResponse response = FakeResponse::json(pageOf(111, 1, 1));
+        response.delayMs = 300;
+        return response;
+    });
+    FakeBackend newSpace;
+    newSpace.handle("GET", "/biz/*", [](const FakeRequest &) { return FakeResponse::json(pageOf(0, 0, 0)); });
+    newSpace.handle("GET", "/biz/sales-order/page", [](const FakeRequest &) { return FakeResponse::json(pageOf(2, 1, 1)); });
+
+    BusinessWorkbenchState state;
+    state.setApiClient(quickClient(oldSpace));
+    auto stale = state.load();
+    state.setApiClient(quickClient(newSpace));
+    waitForTask(state.load());
+    waitForTask(std::move(stale));
+    ASSERT_TRUE(state.preview());
+    EXPECT_EQ(state.preview()->salesOrderTotal, 2);
+    EXPECT_FALSE(state.loading());
+}

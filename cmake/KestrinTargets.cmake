@@ -32,9 +32,9 @@ endfunction()
 add_library(kestrin_app_deps INTERFACE)
 target_link_libraries(kestrin_app_deps INTERFACE
   kestrin_build_config
-  Qt6::Core Qt6::Gui Qt6::Widgets Qt6::Network Qt6::Svg Qt6::Pdf Qt6::PdfWidgets
+  Qt6::Core Qt6::Gui Qt6::Widgets Qt6::Network Qt6::WebSockets Qt6::Svg Qt6::Pdf Qt6::PdfWidgets
   QCoro6::Core QCoro6::Network
-  nlohmann_json::nlohmann_json OpenSSL::Crypto SQLite::SQLite3 qt6keychain)
+  nlohmann_json::nlohmann_json OpenSSL::Crypto SQLite::SQLite3 SQLiteCpp qt6keychain)
 
 set(KESTRIN_PCH_HEADERS <QtCore> <QtGui> <QtWidgets> <QtNetwork> <QCoroTask> <nlohmann/json.hpp>
     <string> <vector> <memory> <functional> <optional>)
@@ -78,6 +78,8 @@ function(kestrin_test name)
     list(FILTER srcs EXCLUDE REGEX "^${dir}/")
   endforeach()
   add_executable(${name} ${srcs})
+  # Test files are many small fixtures around one heavy set of headers: larger batches pay off.
+  set_target_properties(${name} PROPERTIES UNITY_BUILD_BATCH_SIZE 32)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} kestrin_test_flags)
   target_precompile_headers(${name} REUSE_FROM kestrin_test_pch)
@@ -92,5 +94,5 @@ function(kestrin_test name)
     add_test(NAME ${name} COMMAND ${name})
   endif()
   set_tests_properties(${name} PROPERTIES LABELS ${ARG_LABEL} TIMEOUT 900
-    ENVIRONMENT "QT_QPA_PLATFORM=${platform};KESTRIN_TEST_BIN_DIR=${CMAKE_BINARY_DIR}/bin;ASAN_OPTIONS=detect_leaks=0:detect_odr_violation=0:new_delete_type_mismatch=0;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+    ENVIRONMENT "QT_QPA_PLATFORM=${platform};KESTRIN_TEST_BIN_DIR=${CMAKE_BINARY_DIR}/bin;ASAN_OPTIONS=detect_leaks=0:new_delete_type_mismatch=0;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
 endfunction()

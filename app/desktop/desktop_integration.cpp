@@ -210,13 +210,14 @@ QCoro::Task<void> DesktopIntegration::setUnreadCount(int count)
     co_await callHost("setUnreadCount", EncodableValue(arguments));
 }
 
-QCoro::Task<void> DesktopIntegration::showNotification(QString body, QString channelId, int channelType)
+QCoro::Task<void> DesktopIntegration::showNotification(QString body, QString channelId, int channelType,
+                                                       qint64 messageSeq)
 {
     const std::optional<bool> hostServesChannel = co_await askHostToInitialize();
     if (!hostServesChannel)
         co_return;
     // Remembered before the call: a click may arrive while the answer is still on its way.
-    m_lastNotification = NotificationTarget{channelId.trimmed(), channelType};
+    m_lastNotification = NotificationTarget{channelId.trimmed(), channelType, messageSeq};
     const qint64 generation = ++m_lastNotificationGeneration;
     EncodableMap arguments{
         {EncodableValue("title"),
@@ -307,7 +308,8 @@ void DesktopIntegration::onHostCall(const std::string &method)
             return;
         const NotificationTarget target = *m_lastNotification;
         m_lastNotification.reset();
-        m_pendingTap = NotificationTapRequest{++m_notificationTapSerial, target.channelId, target.channelType};
+        m_pendingTap =
+            NotificationTapRequest{++m_notificationTapSerial, target.channelId, target.channelType, target.messageSeq};
         Q_EMIT pendingNotificationTapChanged();
     }
 }

@@ -29,6 +29,7 @@ inline constexpr const char *kDesktopChannelName = "com.corvane.oa/windows_deskt
 struct NotificationTarget {
     QString channelId;
     int channelType = 0;
+    qint64 messageSeq = 0;  // the announced message; 0 when unknown
 };
 
 // A clicked notification. Each request is new (serial 1 for the first of the process); it stays
@@ -37,6 +38,7 @@ struct NotificationTapRequest {
     qint64 serial = 0;
     QString channelId;
     int channelType = 0;
+    qint64 messageSeq = 0;
 };
 
 // A file the host found on the clipboard: a path on disk or the bytes themselves.
@@ -103,7 +105,7 @@ public:
     // Host calls; the failure rules of each are in the .cpp.
     QCoro::Task<bool> initializeDesktopChannel();
     QCoro::Task<void> setUnreadCount(int count);
-    QCoro::Task<void> showNotification(QString body, QString channelId, int channelType);
+    QCoro::Task<void> showNotification(QString body, QString channelId, int channelType, qint64 messageSeq = 0);
     QCoro::Task<std::optional<QString>> configureScreenCaptureHotkey();
     QCoro::Task<void> disableScreenCaptureHotkey();
     QCoro::Task<QList<ClipboardAttachment>> readClipboardAttachments();

@@ -1,57 +1,350 @@
 #include "app/messaging/im_connection_service.h"
 
+#include "app/messaging/messaging_log.h"
+#include "app/backend/api_exception.h"
 #include "app/backend/session_store.h"
+#include "app/messaging/im_address.h"
+#include "app/messaging/im_sync_adapters.h"
+#include "app/messaging/trimmed_text.h"
 
+#include <QDateTime>
 #include <QDebug>
+#include <QPointer>
+#include <QSettings>
+#include <QUuid>
+#include <coroutine>
 
 namespace kestrin::messaging {
 
+namespace {
+
+const char *kListenerKey = "oa-app";
+const char *kDeviceIdKey = "oa_wk_device_id";
+constexpr int kDeviceFlag = 2;
+
+QString orDash(const std::optional<QString> &text)
+{
+    return text && !text->isEmpty() ? *text : QStringLiteral("-");
+}
+
+QString boolText(bool value)
+{
+    return value ? QStringLiteral("true") : QStringLiteral("false");
+}
+
+// Sets the running flag for one run and clears it (telling the waiting runs) at its end.
+class SyncRunGuard {
+public:
+    SyncRunGuard(ImConnectionService *service, bool &running, std::function<void()> done)
+        : m_service(service), m_running(running), m_done(std::move(done))
+    {
+        m_running = true;
+    }
+    ~SyncRunGuard()
+    {
+        if (!m_service)
+            return;
+        m_running = false;
+        m_done();
+    }
+
+private:
+    QPointer<ImConnectionService> m_service;
+    bool &m_running;
+    std::function<void()> m_done;
+};
+
+}  // namespace
+
+bool isRemote(const backend::ServerConnection &connection)
+{
+    return !connection.baseUrl.trimmed().isEmpty();
+}
+
+struct ImConnectionService::SessionSnapshot {
+    std::optional<QString> userId;
+    backend::ServerConnection connection;
+};
+
 ImConnectionService &ImConnectionService::instance()
 {
-    static ImConnectionService *service = new ImConnectionService;
+    static auto *service = new ImConnectionService;
     return *service;
 }
 
-ImConnectionService::ImConnectionService() = default;
+ImConnectionService::ImConnectionService(ImServiceSettings settings, QObject *parent)
+    : QObject(parent), m_settings(std::move(settings))
+{
+    m_client.setTimings(m_settings.clientTimings);
+}
+
 ImConnectionService::~ImConnectionService() = default;
+
+bool ImConnectionService::isSessionReady() const
+{
+    return m_ready && m_uid && !m_uid->isEmpty() && m_socketAddress && !m_socketAddress->isEmpty();
+}
+
+WuKongImConnectionPhase ImConnectionService::connectionPhase() const
+{
+    if (!isSessionReady())
+        return WuKongImConnectionPhase::idle;
+    switch (m_connectionStatus) {
+    case 1:
+    case 3:
+    case 6:
+        return WuKongImConnectionPhase::connected;
+    case 4:
+        return WuKongImConnectionPhase::connecting;
+    default:
+        return WuKongImConnectionPhase::disconnected;
+    }
+}
+
+QString ImConnectionService::deviceId() const
+{
+    QSettings preferences;
+    QString id = preferences.value(QLatin1String(kDeviceIdKey)).toString();
+    if (id.isEmpty()) {
+        id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        preferences.setValue(QLatin1String(kDeviceIdKey), id);
+    }
+    return id;
+}
+
+namespace {
+
+// Waits for the next end of a sync run and resumes on a later event-loop turn, once; never resumes
+// when the service goes first. (QCoro's signal awaiter touches itself after resuming, which breaks
+// when two ends are queued before the first is delivered.)
+struct NextSyncRunEnd {
+    ImConnectionService *service;
+
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> waiting) const
+    {
+        QObject::connect(service, &ImConnectionService::syncRunFinished, service, [waiting] { waiting.resume(); },
+                         static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::SingleShotConnection));
+    }
+    void await_resume() const noexcept {}
+};
+
+}  // namespace
 
 QCoro::Task<void> ImConnectionService::syncSession(backend::SessionStore &store)
 {
-    const auto &user = store.user();
-    const backend::ServerConnection &connection = store.connection();
-    if (!user || connection.baseUrl.trimmed().isEmpty() || connection.token.trimmed().isEmpty()) {
+    SessionSnapshot snapshot;
+    if (store.user())
+        snapshot.userId = store.user()->id;
+    snapshot.connection = store.connection();
+    const quint64 ticket = ++m_syncTicket;
+    QPointer<ImConnectionService> self = this;
+    while (self && m_syncRunning)
+        co_await NextSyncRunEnd{this};
+    if (!self || ticket != m_syncTicket)
+        co_return;  // a newer call supersedes this one
+    SyncRunGuard guard(this, m_syncRunning, [this] { Q_EMIT syncRunFinished(); });
+    co_await runSyncSession(std::move(snapshot));
+}
+
+QCoro::Task<void> ImConnectionService::runSyncSession(SessionSnapshot snapshot)
+{
+    const backend::ServerConnection &connection = snapshot.connection;
+    const QString baseUrl = connection.baseUrl.trimmed();
+    const QString token = connection.token.trimmed();
+    writeMessagingLine(QStringLiteral("syncSession start: user=") + orDash(snapshot.userId) + QStringLiteral(" remote=") +
+              boolText(isRemote(connection)) + QStringLiteral(" baseUrl=") + baseUrl + QStringLiteral(" token=") +
+              boolText(!token.isEmpty()));
+    if (!snapshot.userId || baseUrl.isEmpty() || token.isEmpty()) {
         disconnectIm(true);
         co_return;
     }
-    const QString key = user->id + QLatin1Char('|') + backend::sessionScopeKey(connection) + QStringLiteral("|2");
-    if (key == m_sessionKey)
-        co_return; // the session of this user and connection is already set up
-    if (!m_sessionKey.isEmpty())
-        disconnectIm(false);
+    const QString userId = *snapshot.userId;
+    const QString key = userId + QLatin1Char('|') + backend::sessionScopeKey(connection) + QLatin1Char('|') +
+                        QString::number(kDeviceFlag);
+    if (m_sessionKey == key && isSessionReady()) {
+        writeMessagingLine(QStringLiteral("syncSession reuse ready session for uid=") + userId);
+        startReconnectWatchdog();
+        connectIm();
+        co_return;
+    }
+    if (m_sessionKey && *m_sessionKey != key)
+        disconnectIm(true);
+
+    const QString tenant = connection.tenantId.trimmed();
+    backend::ApiClientPtr client =
+        backend::newApiClient(connection.baseUrl, token.isEmpty() ? std::nullopt : std::optional(connection.token),
+                              tenant.isEmpty() ? std::nullopt : std::optional(connection.tenantId));
+    QPointer<ImConnectionService> self = this;
+    const backend::Json response = co_await backend::getJson(*client, QStringLiteral("/im/bootstrap"));
+    if (!self)
+        co_return;
+    const backend::Json data = backend::asStringKeyedMap(backend::jsonAt(response, "data"));
+    const backend::Json &uidValue = backend::jsonAt(data, "uid");
+    const QString uid = uidValue.is_null() ? userId : trimmedText(uidValue);
+    const QString imToken = trimmedText(backend::jsonAt(data, "token"));
+    const std::optional<ChosenImAddress> chosen = chooseImAddress(data);
+    QString address;
+    if (chosen)
+        address = chosen->endpoint.kind == im::ImEndpoint::Kind::tcp
+                      ? normalizeImAddress(chosen->raw).value_or(chosen->endpoint.text())
+                      : chosen->endpoint.text();
+    if (uid.isEmpty() || imToken.isEmpty() || !chosen) {
+        writeMessagingLine(QStringLiteral("syncSession invalid bootstrap data: uid=") + uid + QStringLiteral(" token=") +
+                  boolText(!imToken.isEmpty()) + QStringLiteral(" addr=") + (address.isEmpty() ? QStringLiteral("-") : address));
+        throw backend::ApiException(QStringLiteral("IM 启动信息不完整，无法建立 WuKongIM 连接"));
+    }
+
+    im::WkClientOptions options;
+    options.uid = uid;
+    options.token = imToken;
+    options.endpoint = chosen->endpoint;
+    options.deviceFlag = kDeviceFlag;
+    options.deviceId = deviceId();
+    options.databaseFolder = m_settings.databaseFolder;
+    const bool ready = co_await m_client.setup(options);
+    if (!self)
+        co_return;
+    if (!ready) {
+        writeMessagingLine(QStringLiteral("syncSession setup failed for uid=") + uid + QStringLiteral(" addr=") + address);
+        throw backend::ApiException(QStringLiteral("WuKongIM SDK 初始化失败"));
+    }
+
+    m_imApiClient = client;
+    registerImListeners();
     m_sessionKey = key;
-    m_userId = user->id;
-    co_return;
+    m_uid = uid;
+    m_socketAddress = address;
+    m_ready = true;
+    m_persistentCacheEnabled = true;
+    writeMessagingLine(QStringLiteral("syncSession setup ok: uid=") + uid + QStringLiteral(" addr=") + address +
+              QStringLiteral(" deviceFlag=") + QString::number(kDeviceFlag));
+    startReconnectWatchdog();
+    runImCacheMaintenanceIfEnabled(uid);
+    connectIm();
+}
+
+void ImConnectionService::registerImListeners()
+{
+    if (m_listenersRegistered)
+        return;
+    m_listenersRegistered = true;
+    const QString key = QLatin1String(kListenerKey);
+    m_client.addConnectionStatusListener(key, [this](int status, std::optional<int> reason,
+                                                     std::optional<im::WkConnectionInfo> info) {
+        m_connectionStatus = status;
+        writeMessagingLine(QStringLiteral("connection status changed: status=") + QString::number(status) +
+                  QStringLiteral(" reason=") + (reason ? QString::number(*reason) : QStringLiteral("-")) +
+                  QStringLiteral(" node=") + (info ? QString::number(info->nodeId) : QStringLiteral("-")) +
+                  QStringLiteral(" uid=") + orDash(m_uid));
+        Q_EMIT changed();
+        WuKongImEvent event;
+        event.kind = WuKongImEventKind::connection;
+        event.status = status;
+        event.reason = reason;
+        publishEvent(event);
+    });
+    m_client.addNewMessageListener(key, [this](const QList<im::WkMessage> &messages) {
+        const qint64 now = QDateTime::currentMSecsSinceEpoch();
+        for (const im::WkMessage &message : messages) {
+            writeMessagingLine(QStringLiteral("new msg: channel=") + message.channelId + QStringLiteral(" type=") +
+                      QString::number(message.channelType) + QStringLiteral(" from=") + message.fromUid +
+                      QStringLiteral(" seq=") + QString::number(message.messageSeq));
+            publishEvent({WuKongImEventKind::received, toWuKongImMessage(message, userId(), now), {}, {}});
+        }
+    });
+    m_client.addRefreshedMessageListener(key, [this](const im::WkMessage &message) {
+        writeMessagingLine(QStringLiteral("msg refreshed: channel=") + message.channelId + QStringLiteral(" type=") +
+                  QString::number(message.channelType) + QStringLiteral(" from=") + message.fromUid +
+                  QStringLiteral(" seq=") + QString::number(message.messageSeq));
+        publishEvent({WuKongImEventKind::refreshed,
+                      toWuKongImMessage(message, userId(), QDateTime::currentMSecsSinceEpoch()), {}, {}});
+    });
+    m_client.setConversationSyncCallback(
+        [this](QString lastMsgSeqs, int, qint64 version) -> QCoro::Task<std::optional<im::ConversationSyncResult>> {
+            co_return co_await syncConversationsFromServer(m_imApiClient, userId(), lastMsgSeqs, version);
+        });
+    m_client.setChannelSyncCallback([this](QString channelId, int channelType, qint64 startSeq, qint64 endSeq,
+                                           int limit, int direction) {
+        return syncChannelFromServer(m_imApiClient, channelId, channelType, startSeq, endSeq, limit, direction);
+    });
+}
+
+void ImConnectionService::startReconnectWatchdog()
+{
+    if (m_reconnectTimer)
+        return;
+    m_reconnectTimer = new QTimer(this);
+    connect(m_reconnectTimer, &QTimer::timeout, this, &ImConnectionService::reconnectWatchdog);
+    m_reconnectTimer->start(m_settings.reconnectIntervalMs);
+}
+
+void ImConnectionService::reconnectWatchdog()
+{
+    if (!isSessionReady() || connectionPhase() != WuKongImConnectionPhase::disconnected)
+        return;
+    writeMessagingLine(QStringLiteral("desktop reconnect watchdog: status=") + QString::number(m_connectionStatus) +
+              QStringLiteral(" uid=") + userId());
+    connectIm();
+}
+
+void ImConnectionService::connectIm()
+{
+    if (!isSessionReady())
+        return;
+    writeMessagingLine(QStringLiteral("connect start: uid=") + userId() + QStringLiteral(" addr=") + socketAddress());
+    m_client.connectToServer();
 }
 
 void ImConnectionService::disconnectIm(bool logout)
 {
-    if (m_sessionKey.isEmpty() && m_userId.isEmpty())
+    writeMessagingLine(QStringLiteral("disconnect: logout=") + boolText(logout) + QStringLiteral(" uid=") + orDash(m_uid));
+    m_client.disconnectFromServer(logout);
+    if (!logout)
         return;
-    qDebug().noquote() << QStringLiteral("disconnect: logout=") + (logout ? QStringLiteral("true") : QStringLiteral("false")) +
-                              QStringLiteral(" uid=") + (m_userId.isEmpty() ? QStringLiteral("-") : m_userId);
-    m_sessionKey.clear();
-    m_userId.clear();
+    if (m_reconnectTimer) {
+        m_reconnectTimer->stop();
+        m_reconnectTimer->deleteLater();
+        m_reconnectTimer = nullptr;
+    }
+    m_sessionKey.reset();
+    m_uid.reset();
+    m_socketAddress.reset();
+    m_imApiClient.reset();
+    m_ready = false;
+    m_persistentCacheEnabled = true;
+    m_connectionStatus = 0;
+    Q_EMIT changed();
 }
 
 void ImConnectionService::handleAppLifecycleChange(Qt::ApplicationState state)
 {
-    // Without a messaging client there is nothing to reconnect or release yet.
-    Q_UNUSED(state);
+    if (!isSessionReady())
+        return;
+    if (state == Qt::ApplicationActive)
+        connectIm();
+    else if (state == Qt::ApplicationSuspended)
+        m_client.disconnectFromServer(false);
 }
 
-void ImConnectionService::publishEvent(const ImEvent &event)
+void ImConnectionService::disablePersistentCache(const QString &reason)
+{
+    if (!m_persistentCacheEnabled)
+        return;
+    m_persistentCacheEnabled = false;
+    writeMessagingLine(QStringLiteral("persistent cache disabled for current session; remote fallback enabled: ") + reason);
+    Q_EMIT changed();
+}
+
+void ImConnectionService::runImCacheMaintenanceIfEnabled(const QString &uid)
+{
+    if (isPersistentCacheActive())
+        maintainPersistentCache(*this, uid);
+}
+
+void ImConnectionService::publishEvent(const WuKongImEvent &event)
 {
     Q_EMIT imEvent(event);
 }
 
-} // namespace kestrin::messaging
+}  // namespace kestrin::messaging

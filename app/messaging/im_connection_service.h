@@ -1,68 +1,107 @@
 #pragma once
-// The process-wide messaging service. This first version keeps the session bookkeeping and the
-// event stream the frame listens to; the WuKongIM connection itself (GET /im/bootstrap, the
-// messaging client, sync and the local message database) is added with the messaging feature.
+// The process-wide messaging service: turns the signed-in session into a messaging session
+// (GET /im/bootstrap), sets up and connects the messaging client, keeps the session's IM API
+// client for the client's sync callbacks, starts the daily store maintenance, reconnects through
+// a watchdog, and publishes connection and message events.
 
-#include "app/ui/app_enums.h"
+#include "app/backend/api_client.h"
+#include "app/messaging/cache_maintenance.h"
+#include "app/messaging/im/wk_client.h"
+#include "app/messaging/im_event.h"
 
 #include <QCoroTask>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 
 #include <optional>
 
 namespace kestrin::backend {
 class SessionStore;
-}
+struct ServerConnection;
+}  // namespace kestrin::backend
 
 namespace kestrin::messaging {
 
-using kestrin::ui::WuKongImEventKind;
+// True when the trimmed base URL is not empty.
+bool isRemote(const backend::ServerConnection &connection);
 
-// A message that arrived from the messaging server, as far as listeners outside the
-// conversation pages need it.
-struct ImReceivedMessage {
-    QString previewText;
-    QString senderUid;
-    bool fromSelf = false; // sent by the signed-in user (e.g. from another device)
-    QString channelId;
-    int channelType = 0;
-    qint64 messageSeq = 0;
-};
-
-struct ImEvent {
-    WuKongImEventKind kind = WuKongImEventKind::connection;
-    std::optional<ImReceivedMessage> message; // set for received events
+// What a service instance is set up with; the process-wide one takes the defaults.
+struct ImServiceSettings {
+    QString databaseFolder;  // where the per-user message databases live
+    int reconnectIntervalMs = 15000;
+    int channelSyncTimeoutMs = 20000;
+    im::WkClientTimings clientTimings;
+    CacheMaintenanceSettings maintenance;
 };
 
 class ImConnectionService : public QObject {
     Q_OBJECT
 public:
+    // Created on first use, never destroyed.
     static ImConnectionService &instance();
 
-    // Follows the store: a signed-in user with a base URL and token keeps (or replaces) the
-    // messaging session of that user and connection; anything else disconnects with logout.
-    QCoro::Task<void> syncSession(backend::SessionStore &store);
-    void disconnectIm(bool logout);
-    // Application life cycle: resumed reconnects, detached disconnects (once connected).
-    void handleAppLifecycleChange(Qt::ApplicationState state);
-
-    // "<user id>|<connection key>|2", empty while no session is set up.
-    QString sessionKey() const { return m_sessionKey; }
-    QString userId() const { return m_userId; }
-
-    // Called by the messaging client for every event; listeners get it through imEvent.
-    void publishEvent(const ImEvent &event);
-
-Q_SIGNALS:
-    void imEvent(const kestrin::messaging::ImEvent &event);
-
-private:
-    ImConnectionService();
+    explicit ImConnectionService(ImServiceSettings settings = {}, QObject *parent = nullptr);
     ~ImConnectionService() override;
 
-    QString m_sessionKey;
-    QString m_userId;
+    // The databases folder of the application start; set before the first session.
+    void setDatabaseFolder(const QString &folder) { m_settings.databaseFolder = folder; }
+    const ImServiceSettings &settings() const { return m_settings; }
+
+    // Brings the messaging session in line with the store's user and connection (read when called).
+    // Runs one at a time in call order; a run still waiting when a newer one is asked for is
+    // skipped. Fails with ApiException for an incomplete bootstrap or a failed client set-up;
+    // errors of the bootstrap request pass through.
+    QCoro::Task<void> syncSession(backend::SessionStore &store);
+    void disconnectIm(bool logout = false);
+    void connectIm();
+    // Resumed (the application active again) connects; suspended disconnects without logout.
+    void handleAppLifecycleChange(Qt::ApplicationState state);
+
+    bool isSessionReady() const;
+    WuKongImConnectionPhase connectionPhase() const;
+    bool isPersistentCacheActive() const { return m_persistentCacheEnabled; }
+    void disablePersistentCache(const QString &reason);
+    void runImCacheMaintenanceIfEnabled(const QString &uid);
+
+    // "<user id>|<connection key>|2", empty while no session is set up.
+    QString sessionKey() const { return m_sessionKey.value_or(QString()); }
+    QString userId() const { return m_uid.value_or(QString()); }
+    QString socketAddress() const { return m_socketAddress.value_or(QString()); }
+    int connectionStatus() const { return m_connectionStatus; }
+    backend::ApiClientPtr imApiClient() const { return m_imApiClient; }
+    im::WkClient &client() { return m_client; }
+
+    // Sends one event to every listener.
+    void publishEvent(const WuKongImEvent &event);
+
+Q_SIGNALS:
+    void imEvent(const kestrin::messaging::WuKongImEvent &event);
+    // Connection status changed, persistent cache turned off, or logged out.
+    void changed();
+    void syncRunFinished();
+
+private:
+    struct SessionSnapshot;
+    QCoro::Task<void> runSyncSession(SessionSnapshot snapshot);
+    void registerImListeners();
+    void startReconnectWatchdog();
+    void reconnectWatchdog();
+    QString deviceId() const;
+
+    ImServiceSettings m_settings;
+    im::WkClient m_client;
+    std::optional<QString> m_sessionKey;
+    std::optional<QString> m_uid;
+    std::optional<QString> m_socketAddress;
+    backend::ApiClientPtr m_imApiClient;
+    int m_connectionStatus = 0;
+    bool m_ready = false;
+    bool m_listenersRegistered = false;
+    bool m_persistentCacheEnabled = true;
+    QTimer *m_reconnectTimer = nullptr;
+    quint64 m_syncTicket = 0;
+    bool m_syncRunning = false;
 };
 
-} // namespace kestrin::messaging
+}  // namespace kestrin::messaging

@@ -18,6 +18,8 @@
 #include <QTimer>
 #include <QUuid>
 
+#include <algorithm>
+
 namespace kestrin::backend {
 
 QString mediaCacheFileName(const QString &scope, const QString &text)
@@ -106,6 +108,62 @@ void MediaCache::remove(const QString &key)
 {
     for (const QString &path : filesOfKey(m_folder, key))
         QFile::remove(path);
+}
+
+QCoro::Task<QString> MediaCache::putBytes(QByteArray bytes, QString key, QString extension, int maxAgeDays)
+{
+    co_return co_await store(std::move(key), std::move(extension), maxAgeDays,
+                             [bytes](QFile &part) { return part.write(bytes) == bytes.size(); });
+}
+
+QCoro::Task<QString> MediaCache::putFile(QString localPath, QString key, QString extension, int maxAgeDays)
+{
+    co_return co_await store(std::move(key), std::move(extension), maxAgeDays, [localPath](QFile &part) {
+        QFile source(localPath);
+        if (!source.open(QIODevice::ReadOnly))
+            return false;
+        while (!source.atEnd()) {
+            const QByteArray chunk = source.read(1 << 20);
+            if (chunk.isEmpty() || part.write(chunk) != chunk.size())
+                return false;
+        }
+        return true;
+    });
+}
+
+QCoro::Task<QString> MediaCache::store(QString key, QString extension, int maxAgeDays,
+                                       std::function<bool(QFile &)> write)
+{
+    const QString folder = m_folder;
+    const QDateTime now = m_now();
+    const QString ext = storedExtension(extension);
+    const int days = std::clamp(maxAgeDays, 0, kStaleAfterDays);
+    co_return co_await runInBackground([folder, now, key, ext, days, write]() -> QString {
+        if (!QDir().mkpath(folder))
+            throw MediaDownloadError("media cache folder cannot be created");
+        trimMessageMediaCache(folder, now);
+        const QString target = QDir(folder).filePath(ext.isEmpty() ? key : key + QLatin1Char('.') + ext);
+        const QString partPath = target + QStringLiteral(".part-") + QUuid::createUuid().toString(QUuid::Id128);
+        QFile part(partPath);
+        if (!part.open(QIODevice::WriteOnly) || !write(part)) {
+            part.close();
+            QFile::remove(partPath);
+            throw MediaDownloadError("media cache file cannot be written");
+        }
+        part.close();
+        for (const QString &old : filesOfKey(folder, key))
+            QFile::remove(old);
+        if (!QFile::rename(partPath, target)) {
+            QFile::remove(partPath);
+            throw MediaDownloadError("media cache file cannot be stored");
+        }
+        // Staleness counts from the modification time: dating the file back makes it go stale
+        // after the shorter age, with the lookup and the start-up sweep alike.
+        QFile stored(target);
+        if (stored.open(QIODevice::ReadWrite))
+            stored.setFileTime(now.addDays(days - kStaleAfterDays), QFileDevice::FileModificationTime);
+        return target;
+    });
 }
 
 QCoro::Task<QString> MediaCache::fetch(QString url, QString key, QString extension)

@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 
+class QFile;
 class QNetworkAccessManager;
 
 namespace kestrin::backend {
@@ -59,7 +60,18 @@ public:
                                   MediaDownloadProgress progress = {});
     void remove(const QString &key);
 
+    // Puts bytes, or a copy of a local file, into the cache under key (replacing what was held),
+    // as a file ending in extension (same rule as download). The entry goes stale after maxAgeDays
+    // (at most kStaleAfterDays). Throws MediaDownloadError when the file cannot be written or the
+    // local file cannot be read. Sending puts an uploaded image in under the key of its new URL.
+    QCoro::Task<QString> putBytes(QByteArray bytes, QString key, QString extension = QString(),
+                                  int maxAgeDays = kStaleAfterDays);
+    QCoro::Task<QString> putFile(QString localPath, QString key, QString extension = QString(),
+                                 int maxAgeDays = kStaleAfterDays);
+
 private:
+    QCoro::Task<QString> store(QString key, QString extension, int maxAgeDays, std::function<bool(QFile &)> write);
+
     QString m_folder;
     std::function<QDateTime()> m_now;
     std::unique_ptr<QNetworkAccessManager> m_network;

@@ -1,5 +1,5 @@
-// The outer root view: turns every message received by the messaging service into a desktop
-// notice and shows the root application object inside.
+// The outer root view: points the messaging service at the databases folder, owns the notifier
+// that turns received messages into desktop notices, and shows the root application object inside.
 #pragma once
 
 #include "app/frame/root/root_app.h"
@@ -7,7 +7,7 @@
 #include <QWidget>
 
 namespace kestrin::messaging {
-struct ImEvent;
+class NewMessageNotifier;
 }
 
 namespace kestrin::frame {
@@ -22,10 +22,8 @@ public:
     RootApp *rootApp() const { return m_root; }
 
 private:
-    void onImEvent(const messaging::ImEvent &event);
-
+    messaging::NewMessageNotifier *m_notifier;
     RootApp *m_root;
-    QMetaObject::Connection m_subscription;
 };
 
 }  // namespace kestrin::frame

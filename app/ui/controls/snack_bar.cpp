@@ -23,8 +23,9 @@ constexpr int kBottomMargin = 24;
 
 class SnackBar : public QWidget {
 public:
-    SnackBar(QWidget *host, const QString &text, std::optional<SnackAction> action = std::nullopt)
-        : QWidget(host), m_host(host)
+    SnackBar(QWidget *host, const QString &text, std::optional<SnackAction> action = std::nullopt,
+             std::optional<int> fixedWidth = std::nullopt, std::optional<int> maxLines = std::nullopt)
+        : QWidget(host), m_host(host), m_fixedWidth(fixedWidth)
     {
         setObjectName(QStringLiteral("desktop-snack-bar"));
         // A plain notice lets clicks through; one with an action takes them (a click dismisses it).
@@ -42,6 +43,8 @@ public:
         QPalette palette = label->palette();
         palette.setColor(QPalette::WindowText, s.text);
         label->setPalette(palette);
+        if (maxLines && *maxLines > 0)
+            label->setMaximumHeight(*maxLines * label->fontMetrics().lineSpacing());
         row->addWidget(label, 1);
         m_label = label;
         if (action) {
@@ -67,7 +70,8 @@ public:
     {
         const int available = qMax(0, m_host->width() - 2 * kSideMargin);
         const int natural = m_label->fontMetrics().horizontalAdvance(m_label->text()) + 32 + 2 + m_extraWidth;
-        const int width = std::min({available, kMaxWidth, std::max(natural, 120)});
+        const int width = m_fixedWidth ? std::min(available, *m_fixedWidth)
+                                       : std::min({available, kMaxWidth, std::max(natural, 120)});
         const int height = heightForWidth(width) > 0 ? heightForWidth(width) : sizeHint().height();
         setGeometry((m_host->width() - width) / 2, m_host->height() - kBottomMargin - height, width, height);
         raise();
@@ -97,6 +101,7 @@ private:
     QWidget *m_host;
     QLabel *m_label;
     int m_extraWidth = 0;
+    std::optional<int> m_fixedWidth;
 };
 
 // One snack bar per window: a new one replaces what is shown.
@@ -109,6 +114,15 @@ QWidget *snackHost(QWidget *anchor)
 }
 
 }  // namespace
+
+void showSnackNotice(QWidget *anchor, const QString &text, int width, int maxLines, int ms)
+{
+    if (!anchor)
+        return;
+    auto *bar = new SnackBar(snackHost(anchor), text, std::nullopt, width, maxLines);
+    bar->show();
+    QTimer::singleShot(qMax(0, ms), bar, [bar] { bar->deleteLater(); });
+}
 
 void showSnackText(QWidget *anchor, const QString &text, int ms)
 {

@@ -16,6 +16,9 @@ inline constexpr int kSnackBarDefaultMs = 4000;
 // The snack bar carries the view key "desktop-snack-bar", its text "desktop-snack-bar-text".
 void showSnackText(QWidget *anchor, const QString &text, int ms = kSnackBarDefaultMs);
 
+// A fixed-width notice of at most maxLines lines (the rest is cut), replacing the one shown.
+void showSnackNotice(QWidget *anchor, const QString &text, int width, int maxLines, int ms);
+
 struct SnackAction {
     QString label;
     std::function<void()> run;

@@ -2,6 +2,8 @@
 // store on in-memory secure storage, and waiting for widgets.
 #pragma once
 
+#include "support/isolated_preferences.h"
+
 #include "app/backend/session_store.h"
 #include "app/ui/theme/theme.h"
 #include "fakes/fake_http_server.h"
@@ -25,21 +27,7 @@ namespace kestrin::backend::testing {
 // QCoro::waitFor never returns from a task that throws; this one rethrows.
 using kestrin::fakes::waitForTask;
 
-// Preferences of one test in a folder of their own.
-class IsolatedPreferences
-{
-public:
-    IsolatedPreferences()
-    {
-        QStandardPaths::setTestModeEnabled(true);
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_dir.path());
-        QSettings().clear();
-    }
-    ~IsolatedPreferences() { QSettings().clear(); }
-
-private:
-    QTemporaryDir m_dir;
-};
+using kestrin::test_support::IsolatedPreferences;
 
 // Login data of a user in the enterprise space "星河科技".
 inline Json loginData(const char *token = "token-1")

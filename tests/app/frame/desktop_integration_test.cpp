@@ -137,13 +137,14 @@ TEST_F(DesktopIntegrationTest, ClicksTurnTheLatestShownNotificationIntoOneReques
 {
     QSignalSpy taps(&integration, &DesktopIntegration::pendingNotificationTapChanged);
     QCoro::waitFor(integration.showNotification(QStringLiteral("one"), QStringLiteral("c1"), 1));
-    QCoro::waitFor(integration.showNotification(QStringLiteral("two"), QStringLiteral("c2"), 2));
+    QCoro::waitFor(integration.showNotification(QStringLiteral("two"), QStringLiteral("c2"), 2, 9007199254740993));
     host->callApp("notificationClicked");
     ASSERT_TRUE(QTest::qWaitFor([&] { return taps.size() == 1; }, 2000));
     const auto request = integration.pendingNotificationTap();
     ASSERT_TRUE(request.has_value());
     EXPECT_EQ(request->channelId, "c2");
     EXPECT_EQ(request->channelType, 2);
+    EXPECT_EQ(request->messageSeq, 9007199254740993);
     const qint64 serial = request->serial;
 
     host->callApp("notificationClicked");

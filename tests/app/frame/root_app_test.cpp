@@ -151,8 +151,8 @@ TEST(RootAppTest, RestoredSessionGoesFromLoadingStraightToTheFrame)
     EXPECT_EQ(app.find(QStringLiteral("desktop-login-page")), nullptr);
     EXPECT_EQ(openConsentDialog(), nullptr);
     EXPECT_EQ(app.backend.requestsTo(QStringLiteral("/auth/bootstrap")).size(), 1);
-    // The messaging session follows the store.
-    EXPECT_TRUE(messaging::ImConnectionService::instance().sessionKey().startsWith("u1|"));
+    // The messaging session follows the store: its bootstrap is asked for.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return app.backend.requestsTo(QStringLiteral("/im/bootstrap")).size() >= 1; }, 3000));
 }
 
 TEST(RootAppTest, RestoreWaitsBehindTheFirstFrameOfTheLoadingPage)

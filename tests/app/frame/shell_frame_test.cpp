@@ -25,6 +25,19 @@
 namespace kestrin::frame::shell_testing {
 namespace {
 
+// A chat message from u2 as the messaging service publishes it.
+messaging::WuKongImMessage receivedMessage(const QString &text, const QString &channelId, int channelType, qint64 seq)
+{
+    messaging::WuKongImMessage message;
+    message.text = text;
+    message.fromUid = QStringLiteral("u2");
+    message.channelId = channelId;
+    message.channelType = channelType;
+    message.contentType = 1;
+    message.messageSeq = seq;
+    return message;
+}
+
 class ShellFrameTest : public ::testing::Test {
 protected:
     void startEnterprise(QSize size = QSize(1280, 800))
@@ -289,10 +302,9 @@ TEST_F(ShellFrameTest, ClickedNotificationOpensTheMessageSection)
     click("approval");
 
     // A message arrives: the host shows a notice for it.
-    messaging::ImEvent event;
+    messaging::WuKongImEvent event;
     event.kind = messaging::WuKongImEventKind::received;
-    event.message = messaging::ImReceivedMessage{QStringLiteral("  "), QStringLiteral("u2"), false,
-                                                 QStringLiteral("c-42"), 1, 9};
+    event.message = receivedMessage(QStringLiteral("  "), QStringLiteral("c-42"), 1, 9);
     messaging::ImConnectionService::instance().publishEvent(event);
     ASSERT_TRUE(QTest::qWaitFor([&] { return app.host->count("showNotification") == 1; }, 2000));
     const auto &shown = app.host->calls.back().arguments;
@@ -300,7 +312,7 @@ TEST_F(ShellFrameTest, ClickedNotificationOpensTheMessageSection)
     EXPECT_EQ(textOf(shown, "body"), "你收到了一条新消息");
 
     // A message the user sent from elsewhere raises no notice.
-    event.message->fromSelf = true;
+    event.message->mine = true;
     messaging::ImConnectionService::instance().publishEvent(event);
 
     app.host->callApp("notificationClicked");
@@ -318,10 +330,9 @@ TEST_F(ShellFrameTest, NotificationOfAnEndedSessionOpensNothingInTheNext)
     startEnterprise();
     ASSERT_TRUE(QTest::qWaitFor([&] { return desktop::DesktopIntegration::instance().isInitialized(); }, 2000));
     auto receive = [] {
-        messaging::ImEvent event;
+        messaging::WuKongImEvent event;
         event.kind = messaging::WuKongImEventKind::received;
-        event.message = messaging::ImReceivedMessage{QStringLiteral("你好"), QStringLiteral("u2"), false,
-                                                     QStringLiteral("c-7"), 2, 1};
+        event.message = receivedMessage(QStringLiteral("你好"), QStringLiteral("c-7"), 2, 1);
         messaging::ImConnectionService::instance().publishEvent(event);
     };
     backend::SessionStore &store = app.root()->sessionStore();

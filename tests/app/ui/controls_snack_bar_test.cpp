@@ -96,3 +96,19 @@ TEST_F(SnackBarTest, GoneAnchorShowsNothing)
 }
 
 }  // namespace
+
+TEST_F(SnackBarTest, ANoticeKeepsItsWidthAndAtMostTwoLinesAndReplacesTheOneShown)
+{
+    QWidget window;
+    window.resize(1000, 600);
+    window.show();
+    showSnackText(&window, QStringLiteral("旧的提示"), 3000);
+    showSnackNotice(&window, QStringLiteral("审批通过：") + QString(200, QChar(u'长')), 420, 2, 300);
+    const QList<QWidget *> shown = snackBars(window);
+    ASSERT_EQ(shown.size(), 1);
+    QPointer<QWidget> bar = shown.first();
+    EXPECT_EQ(bar->width(), 420);
+    const auto *label = bar->findChild<QLabel *>(QStringLiteral("desktop-snack-bar-text"));
+    EXPECT_LE(label->height(), 2 * label->fontMetrics().lineSpacing());
+    QTRY_VERIFY_WITH_TIMEOUT(bar.isNull(), 2000);
+}

@@ -1,0 +1,39 @@
+// The data source of the approval centre: the live backend, an unavailable session (production
+// build without a server) or the demonstration data (other builds without one).
+#pragma once
+
+#include "app/approval/approval_detail.h"
+#include "app/approval/approval_page.h"
+
+#include <QCoroTask>
+
+#include <memory>
+
+namespace kestrin::backend {
+class SessionStore;
+}
+
+namespace kestrin::approval {
+
+class ApprovalRepository
+{
+public:
+    virtual ~ApprovalRepository() = default;
+
+    // Pages hold 20 items; the first page is 0.
+    virtual QCoro::Task<ApprovalPage> fetchApprovalPage(ApprovalBucket bucket, QString keyword, int pageNumber) = 0;
+    // The to-do figures over every to-do item, the already loaded first page counted once.
+    virtual QCoro::Task<ApprovalCounts> fetchTodoCounts(QString keyword, QList<ApprovalTask> loadedTodoTasks) = 0;
+    virtual QCoro::Task<ApprovalDetail> fetchApprovalDetail(qint64 instanceId) = 0;
+    virtual QCoro::Task<> performApprovalAction(ApprovalActionRequest request) = 0;
+};
+
+using ApprovalRepositoryPtr = std::shared_ptr<ApprovalRepository>;
+
+// Live over the session's client when its base URL is not blank; else unavailable in a
+// production build, else the demonstration data (seeded once per process).
+ApprovalRepositoryPtr chooseApprovalRepository(const kestrin::backend::SessionStore &sessionStore,
+                                               bool productionBuild);
+ApprovalRepositoryPtr chooseApprovalRepository(const kestrin::backend::SessionStore &sessionStore);
+
+}  // namespace kestrin::approval

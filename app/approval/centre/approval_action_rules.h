@@ -1,0 +1,55 @@
+// Which actions the centre offers for an open item, the texts of their confirmations and results,
+// and the row built from a detail when a notice names an item the lists do not hold.
+#pragma once
+
+#include "app/approval/approval_detail.h"
+#include "app/approval/approval_page.h"
+
+#include <QColor>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+namespace kestrin::approval {
+
+struct ApprovalActionTexts
+{
+    QString title;
+    QString confirmLabel;
+    std::optional<QString> commentLabel;  // wide field label; none: no comment field
+    std::optional<QString> commentHint;   // compact field hint
+    QColor compactConfirmColor;
+    QString successSentence;  // appended to the task title
+};
+
+// Texts of the four actions a button offers (approve, reject, returnTo, revoke); the others only
+// have a result title.
+ApprovalActionTexts approvalActionTexts(ApprovalActionType type);
+// The title of the result message of any action ("签收任务", "标记已阅", ...).
+QString approvalActionResultTitle(ApprovalActionType type);
+QString approvalActionPrompt(ApprovalActionType type, const ApprovalTask &task);
+QString approvalActionResultText(ApprovalActionType type, const QString &taskTitle);
+// Whether the action takes a comment (approve, reject, returnTo).
+bool approvalActionTakesComment(ApprovalActionType type);
+
+// What a confirmed dialog or sheet yields.
+struct ApprovalActionInput
+{
+    std::optional<QString> comment;
+    std::optional<QString> targetNodeId;
+
+    bool operator==(const ApprovalActionInput &) const = default;
+};
+
+// The detail's canOperate, else on the to-do list the row's actionable flag.
+bool isApprovalOperable(ApprovalBucket bucket, const ApprovalTask &task, const std::optional<ApprovalDetail> &detail);
+// approve and reject when operable, returnTo also when the row is returnable, revoke on "我发起的"
+// when the detail allows it.
+QList<ApprovalActionType> offeredApprovalActions(ApprovalBucket bucket, const ApprovalTask &task,
+                                                 const std::optional<ApprovalDetail> &detail);
+
+// The row of a notice's item built from its detail (instance id, optional task id).
+ApprovalTask approvalTaskFromDetail(const ApprovalDetail &detail, qint64 instanceId, std::optional<qint64> taskId);
+
+}  // namespace kestrin::approval

@@ -1,0 +1,90 @@
+// The approval centre's lists beneath its pages: one state per list, the current list, the busy
+// flag of a running action, and the loads that fill them. The latest load of a list wins: every
+// first-page load bumps the list's generation and results of an older generation are dropped.
+#pragma once
+
+#include "app/approval/approval_repository.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QObject>
+
+#include <optional>
+
+namespace kestrin::approval {
+
+struct ApprovalBucketState
+{
+    ApprovalCounts counts;
+    QList<ApprovalTask> tasks;         // every loaded item, server order
+    QList<ApprovalTask> visibleTasks;  // the tasks that pass the filter
+    QString keyword;                   // trimmed, sent with every page request
+    ApprovalFilter filter = ApprovalFilter::all;
+    bool loading = false;
+    bool loadingMore = false;
+    bool hasMore = false;
+    int total = 0;
+    std::optional<QString> errorText;
+    int pageNumber = 0;
+    int generation = 0;
+    std::optional<QDateTime> loadedAt;  // none: stale
+    bool loadedOnce = false;
+};
+
+class ApprovalCentreModel : public QObject
+{
+    Q_OBJECT
+
+public:
+    ApprovalCentreModel(ApprovalRepositoryPtr repository, ApprovalBucket initialBucket, QObject *parent = nullptr);
+
+    // The page's bucket when given, else by role: employees start on "我发起的", others on "待审批".
+    static ApprovalBucket initialBucketFor(std::optional<ApprovalBucket> requested, kestrin::ui::UserRole role);
+
+    ApprovalBucket currentBucket() const { return m_currentBucket; }
+    // An action is running: confirm buttons are disabled meanwhile.
+    bool busy() const { return m_busy; }
+    const ApprovalBucketState &bucketState(ApprovalBucket bucket) const { return m_states[bucket]; }
+    const ApprovalBucketState &currentBucketState() const { return m_states[m_currentBucket]; }
+    const QList<ApprovalTask> &visibleApprovalTasks() const { return currentBucketState().visibleTasks; }
+    const ApprovalRepositoryPtr &repository() const { return m_repository; }
+
+    void setApprovalFilter(ApprovalFilter filter);
+    // Loaded successfully less than 30 s ago (the shared clock).
+    bool isBucketFresh(ApprovalBucket bucket) const;
+    void markBucketStale(ApprovalBucket bucket);
+    void invalidateBucketsAfterAction(ApprovalActionType type);
+
+    // The first page of the bucket. Failures end up in the bucket's errorText (only on a reset or a
+    // never-loaded bucket), never in the task.
+    QCoro::Task<> loadBucketPage(ApprovalBucket bucket, bool showLoading, bool reset = false);
+    QCoro::Task<> refreshCurrentBucket();
+    QCoro::Task<> loadMoreApprovalTasks();
+    QCoro::Task<> selectBucket(ApprovalBucket bucket, bool forceReload = false);
+    // New trimmed keyword of the current bucket: reloads it from the first page, dropping what a
+    // running load brings.
+    QCoro::Task<> setKeyword(QString text);
+    // Performs the action, marks the affected buckets stale and reloads the current one quietly.
+    // Failures are rethrown; busy is false again either way.
+    QCoro::Task<> runApprovalAction(ApprovalActionRequest request);
+    QCoro::Task<ApprovalDetail> loadApprovalDetail(qint64 instanceId);
+
+Q_SIGNALS:
+    // After each change of the current bucket's state, the current bucket or the busy flag.
+    void changed();
+
+private:
+    QCoro::Task<> refreshTodoCounts(int generation, QString keyword, QList<ApprovalTask> tasks);
+    void applyBucketView(ApprovalBucketState &state);
+    void notifyIfCurrent(ApprovalBucket bucket);
+
+    ApprovalRepositoryPtr m_repository;
+    ApprovalBucket m_currentBucket;
+    bool m_busy = false;
+    mutable QHash<ApprovalBucket, ApprovalBucketState> m_states;
+};
+
+// New items of a page after the loaded ones; items already loaded (by id) are skipped.
+QList<ApprovalTask> appendNewTasks(const QList<ApprovalTask> &existing, const QList<ApprovalTask> &pageTasks);
+
+}  // namespace kestrin::approval

@@ -1,0 +1,455 @@
+#include "app/approval/centre/approval_centre_state.h"
+
+#include "app/approval/views/approval_action_dialog.h"
+#include "app/approval/views/approval_action_sheet.h"
+#include "app/approval/views/approval_result_notice.h"
+#include "app/backend/api_url.h"
+#include "app/backend/session_store.h"
+#include "app/backend/user_error_text.h"
+#include "app/ui/controls/sheet_panel.h"
+
+#include <QCoroTimer>
+#include <QGuiApplication>
+
+#include <chrono>
+
+namespace kestrin::approval {
+
+using kestrin::backend::userErrorText;
+
+namespace {
+
+const QString kDetailLoadFailedTitle = QStringLiteral("审批详情加载失败");
+const QString kActionFailedTitle = QStringLiteral("审批处理失败");
+
+// Lets the views of the current frame settle before a detail opens.
+QCoro::Task<> afterCurrentFrame()
+{
+    co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+}
+
+}  // namespace
+
+ApprovalCentreState::ApprovalCentreState(const kestrin::backend::SessionStore &sessionStore, ApprovalCentreInputs inputs,
+                                         QWidget *host, bool productionBuild, QObject *parent)
+    : QObject(parent)
+    , m_sessionStore(sessionStore)
+    , m_inputs(std::move(inputs))
+    , m_host(host)
+    , m_productionBuild(productionBuild)
+{
+    m_searchDebounce.setSingleShot(true);
+    m_searchDebounce.setInterval(kApprovalSearchDebounceMs);
+    connect(&m_searchDebounce, &QTimer::timeout, this, [this] { m_model->setKeyword(m_searchText); });
+    connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, &ApprovalCentreState::onApplicationStateChanged);
+    createModel();
+    reloadApprovalCentre();  // runs on; the page shows the loading state meanwhile
+}
+
+ApprovalCentreState::ApprovalCentreState(const kestrin::backend::SessionStore &sessionStore, ApprovalCentreInputs inputs,
+                                         QWidget *host, QObject *parent)
+    : ApprovalCentreState(sessionStore, std::move(inputs), host, kestrin::backend::isProductionBuild(), parent)
+{
+}
+
+ApprovalCentreState::~ApprovalCentreState()
+{
+    m_searchDebounce.stop();
+}
+
+void ApprovalCentreState::createModel()
+{
+    const ApprovalBucket bucket = ApprovalCentreModel::initialBucketFor(m_inputs.initialBucket, m_inputs.role);
+    m_model = new ApprovalCentreModel(chooseApprovalRepository(m_sessionStore, m_productionBuild), bucket, this);
+}
+
+QList<ApprovalActionType> ApprovalCentreState::offeredActions(const ApprovalTask &task,
+                                                               const std::optional<ApprovalDetail> &detail) const
+{
+    return offeredApprovalActions(m_model->currentBucket(), task, detail);
+}
+
+void ApprovalCentreState::setInputs(const ApprovalCentreInputs &inputs)
+{
+    if (inputs == m_inputs)
+        return;
+    m_inputs = inputs;
+    delete m_model;  // its running loads see it gone and change nothing
+    createModel();
+    m_searchDebounce.stop();
+    m_searchText.clear();
+    m_scrollOffsets.clear();
+    m_initialTargetHandled = false;
+    resetApprovalSelection();
+    m_compactDetail.reset();
+    Q_EMIT changed();
+    reloadApprovalCentre();
+}
+
+void ApprovalCentreState::setSearchText(const QString &text)
+{
+    if (text == m_searchText)
+        return;
+    m_searchText = text;
+    m_searchDebounce.start();
+}
+
+void ApprovalCentreState::onApprovalListScrolled(double offset, double maxExtent)
+{
+    m_scrollOffsets[m_model->currentBucket()] = offset;
+    if (offset >= maxExtent - kApprovalLoadMoreDistance)
+        m_model->loadMoreApprovalTasks();  // does nothing while loading or without more pages
+}
+
+void ApprovalCentreState::onApplicationStateChanged(Qt::ApplicationState state)
+{
+    if (state == Qt::ApplicationActive)
+        m_model->refreshCurrentBucket();
+}
+
+QCoro::Task<> ApprovalCentreState::reloadApprovalCentre()
+{
+    const QPointer<ApprovalCentreState> self(this);
+    co_await m_model->refreshCurrentBucket();
+    if (!self)
+        co_return;
+    co_await openRequestedApprovalItem();
+}
+
+QCoro::Task<> ApprovalCentreState::switchApprovalBucket(ApprovalBucket bucket, bool forceReload, bool restoreScroll)
+{
+    const QPointer<ApprovalCentreState> self(this);
+    const QPointer<ApprovalCentreModel> model(m_model);
+    m_searchDebounce.stop();
+    if (!restoreScroll)
+        m_scrollOffsets[bucket] = 0.0;
+    const double offset = scrollOffset(bucket);
+    auto selection = model->selectBucket(bucket, forceReload);
+    m_searchText = model->bucketState(bucket).keyword;
+    Q_EMIT changed();
+    Q_EMIT scrollRestoreRequested(offset);
+    co_await std::move(selection);
+    if (!self || !model || model->currentBucket() != bucket)
+        co_return;
+    m_searchText = model->bucketState(bucket).keyword;
+    Q_EMIT changed();
+    Q_EMIT scrollRestoreRequested(offset);
+}
+
+QCoro::Task<> ApprovalCentreState::openApprovalDetail(ApprovalTask task)
+{
+    const QPointer<ApprovalCentreState> self(this);
+    const QPointer<ApprovalCentreModel> model(m_model);
+    if (!wide()) {
+        try {
+            ApprovalDetail detail = co_await model->loadApprovalDetail(task.flowInstId);
+            if (!self)
+                co_return;
+            markCcReadOnOpen(task);  // runs on
+            co_await showApprovalTaskDetail(task, detail);
+        } catch (...) {
+            if (self)
+                showResult(kDetailLoadFailedTitle, userErrorText(std::current_exception()));
+        }
+        co_return;
+    }
+    const int generation = ++m_detailGeneration;
+    m_selectedTask = task;
+    m_selectedDetail.reset();
+    m_detailLoading = true;
+    Q_EMIT changed();
+    try {
+        ApprovalDetail detail = co_await model->loadApprovalDetail(task.flowInstId);
+        if (!self || m_detailGeneration != generation)
+            co_return;
+        m_selectedDetail = detail;
+        m_detailLoading = false;
+        Q_EMIT changed();
+        markCcReadOnOpen(task);  // runs on
+    } catch (...) {
+        if (!self || m_detailGeneration != generation)
+            co_return;
+        m_selectedTask.reset();
+        m_selectedDetail.reset();
+        m_detailLoading = false;
+        Q_EMIT changed();
+        showResult(kDetailLoadFailedTitle, userErrorText(std::current_exception()));
+    }
+}
+
+QCoro::Task<> ApprovalCentreState::showApprovalTaskDetail(ApprovalTask task, ApprovalDetail detail)
+{
+    if (wide()) {
+        ++m_detailGeneration;
+        m_selectedTask = task;
+        m_selectedDetail = detail;
+        m_detailLoading = false;
+        Q_EMIT changed();
+    } else {
+        m_compactDetail = std::make_pair(task, detail);
+        Q_EMIT compactDetailChanged();
+    }
+    co_return;
+}
+
+void ApprovalCentreState::closeApprovalDetail()
+{
+    if (!m_selectedTask && !m_detailLoading)
+        return;
+    ++m_detailGeneration;
+    m_selectedTask.reset();
+    m_selectedDetail.reset();
+    m_detailLoading = false;
+    Q_EMIT changed();
+}
+
+void ApprovalCentreState::closeCompactDetail()
+{
+    if (!m_compactDetail)
+        return;
+    m_compactDetail.reset();
+    Q_EMIT compactDetailChanged();
+}
+
+void ApprovalCentreState::resetApprovalSelection()
+{
+    ++m_detailGeneration;
+    m_selectedTask.reset();
+    m_selectedDetail.reset();
+    m_detailLoading = false;
+    m_startWorkspaceOpen = false;
+}
+
+QCoro::Task<> ApprovalCentreState::markCcReadOnOpen(ApprovalTask task)
+{
+    if (!task.isCc || task.status != QStringLiteral("待阅"))
+        co_return;
+    const QPointer<ApprovalCentreModel> model(m_model);
+    try {
+        co_await model->runApprovalAction({task.id, ApprovalActionType::markRead, std::nullopt, std::nullopt});
+    } catch (...) {
+        // marking read is best effort and silent
+    }
+}
+
+QCoro::Task<> ApprovalCentreState::startApprovalAction(ApprovalTask task, ApprovalActionType type)
+{
+    const QPointer<ApprovalCentreState> self(this);
+    const QPointer<ApprovalCentreModel> model(m_model);
+    std::optional<ApprovalDetail> detail;
+    try {
+        if (model->currentBucket() == ApprovalBucket::todo && !task.claimed && type != ApprovalActionType::claim)
+            co_await model->runApprovalAction({task.id, ApprovalActionType::claim, std::nullopt, std::nullopt});
+        if (self && model && type == ApprovalActionType::returnTo)
+            detail = co_await model->loadApprovalDetail(task.flowInstId);
+    } catch (...) {
+        // the action does not start
+        if (self)
+            showResult(kActionFailedTitle, userErrorText(std::current_exception()));
+        co_return;
+    }
+    if (!self || !model)
+        co_return;
+    if (wide())
+        co_await runApprovalActionWithDialog(task, type, detail);
+    else
+        openCompactActionSheet(task, type, detail);
+}
+
+QCoro::Task<> ApprovalCentreState::runApprovalActionWithDialog(ApprovalTask task, ApprovalActionType type,
+                                                                std::optional<ApprovalDetail> detail)
+{
+    const QPointer<ApprovalCentreState> self(this);
+    const std::optional<ApprovalActionInput> input = co_await askApprovalActionInput(m_host, type, task, detail);
+    if (!input || !self || !m_model)
+        co_return;
+    const QPointer<ApprovalCentreModel> model(m_model);
+    try {
+        co_await model->runApprovalAction({task.id, type, input->comment, input->targetNodeId});
+        if (!self)
+            co_return;
+        closeApprovalDetail();
+        showResult(approvalActionResultTitle(type), approvalActionResultText(type, task.flowTitle));
+    } catch (...) {
+        if (self)
+            showResult(kActionFailedTitle, userErrorText(std::current_exception()));
+    }
+}
+
+void ApprovalCentreState::openCompactActionSheet(const ApprovalTask &task, ApprovalActionType type,
+                                                 const std::optional<ApprovalDetail> &detail)
+{
+    auto *body = new ApprovalActionSheet(type, task, detail);
+    auto *sheet = kestrin::ui::BottomSheet::show(m_host, new kestrin::ui::SheetPanel(body, std::nullopt, nullptr, 0.88));
+    if (!sheet)
+        return;
+    const QPointer<ApprovalActionSheet> sheetBody(body);
+    body->setBusy(m_model->busy());
+    connect(m_model, &ApprovalCentreModel::changed, body, [body, model = QPointer<ApprovalCentreModel>(m_model)] {
+        if (model)
+            body->setBusy(model->busy());
+    });
+    connect(body, &ApprovalActionSheet::cancelRequested, sheet, &kestrin::ui::BottomSheet::dismiss);
+    const QPointer<kestrin::ui::BottomSheet> shownSheet(sheet);
+    connect(body, &ApprovalActionSheet::confirmRequested, this,
+            [this, sheetBody, shownSheet, task] { confirmCompactApprovalAction(sheetBody, shownSheet, task); });
+}
+
+QCoro::Task<> ApprovalCentreState::confirmCompactApprovalAction(QPointer<ApprovalActionSheet> sheet,
+                                                                  QPointer<kestrin::ui::BottomSheet> shownSheet,
+                                                                  ApprovalTask task)
+{
+    const QPointer<ApprovalCentreState> self(this);
+    const QPointer<ApprovalCentreModel> model(m_model);
+    if (!sheet)
+        co_return;
+    const ApprovalActionType type = sheet->type();
+    const QString comment = sheet->comment().trimmed();
+    const std::optional<QString> node = sheet->selectedNodeId();
+    if (type == ApprovalActionType::reject && comment.isEmpty()) {
+        showResult(QStringLiteral("审批拒绝"), QStringLiteral("拒绝时请填写审批意见。"));
+        co_return;
+    }
+    if (type == ApprovalActionType::returnTo && (!node || node->isEmpty())) {
+        showResult(QStringLiteral("审批退回"), QStringLiteral("请选择要退回的节点。"));
+        co_return;
+    }
+    ApprovalActionRequest request{task.id, type, std::nullopt, std::nullopt};
+    if (approvalActionTakesComment(type) && !comment.isEmpty())
+        request.comment = comment;
+    if (type == ApprovalActionType::returnTo)
+        request.targetNodeId = node;
+    try {
+        co_await model->runApprovalAction(request);
+    } catch (...) {
+        if (self)
+            showResult(kActionFailedTitle, userErrorText(std::current_exception()));  // the sheet stays open
+        co_return;
+    }
+    if (!self || !sheet || !shownSheet)
+        co_return;
+    shownSheet->dismiss();
+    closeCompactDetail();
+    showResult(approvalActionResultTitle(type), approvalActionResultText(type, task.flowTitle));
+}
+
+std::optional<ApprovalTask> ApprovalCentreState::visibleTaskWhere(const std::function<bool(const ApprovalTask &)> &matches) const
+{
+    for (const ApprovalTask &task : m_model->visibleApprovalTasks()) {
+        if (matches(task))
+            return task;
+    }
+    return std::nullopt;
+}
+
+QCoro::Task<> ApprovalCentreState::openApprovalItem(ApprovalBucket bucket, std::optional<qint64> instanceId,
+                                                    std::optional<qint64> taskId)
+{
+    if (!wide())
+        co_return;
+    const QPointer<ApprovalCentreState> self(this);
+    resetApprovalSelection();
+    Q_EMIT changed();
+    co_await switchApprovalBucket(bucket, false, !taskId && !instanceId);
+    if (!self || (!taskId && !instanceId))
+        co_return;
+    std::optional<ApprovalTask> row = visibleTaskWhere([&](const ApprovalTask &task) {
+        return (taskId && task.id == *taskId) || (instanceId && task.flowInstId == *instanceId);
+    });
+    if (!row && !instanceId) {
+        co_await m_model->refreshCurrentBucket();
+        if (!self)
+            co_return;
+        row = visibleTaskWhere([&](const ApprovalTask &task) { return task.id == *taskId; });
+    }
+    if (row) {
+        co_await openApprovalDetail(*row);
+        co_return;
+    }
+    if (!instanceId || *instanceId < 1) {
+        showResult(QStringLiteral("审批事项未找到"), QStringLiteral("该审批可能已被处理，请刷新列表后重试。"));
+        co_return;
+    }
+    const QPointer<ApprovalCentreModel> model(m_model);
+    try {
+        const ApprovalDetail detail = co_await model->loadApprovalDetail(*instanceId);
+        if (!self)
+            co_return;
+        co_await showApprovalTaskDetail(approvalTaskFromDetail(detail, *instanceId, taskId), detail);
+    } catch (...) {
+        if (self)
+            showResult(kDetailLoadFailedTitle, userErrorText(std::current_exception()));
+    }
+}
+
+QCoro::Task<> ApprovalCentreState::openRequestedApprovalItem()
+{
+    const QPointer<ApprovalCentreState> self(this);
+    if (m_initialTargetHandled)
+        co_return;
+    m_initialTargetHandled = true;
+    const std::optional<qint64> instanceId = m_inputs.initialInstanceId;
+    const std::optional<qint64> taskId = m_inputs.initialTaskId;
+    if (!instanceId || *instanceId <= 0)
+        co_return;
+    std::optional<ApprovalTask> row;
+    if (taskId && *taskId > 0)
+        row = visibleTaskWhere([&](const ApprovalTask &task) { return task.id == *taskId; });
+    if (row) {
+        co_await afterCurrentFrame();
+        if (self)
+            co_await openApprovalDetail(*row);
+        co_return;
+    }
+    const QPointer<ApprovalCentreModel> model(m_model);
+    try {
+        const ApprovalDetail detail = co_await model->loadApprovalDetail(*instanceId);
+        if (!self)
+            co_return;
+        co_await afterCurrentFrame();
+        if (self)
+            co_await showApprovalTaskDetail(approvalTaskFromDetail(detail, *instanceId, taskId), detail);
+    } catch (...) {
+        if (self)
+            showResult(kDetailLoadFailedTitle, userErrorText(std::current_exception()));
+    }
+}
+
+void ApprovalCentreState::openStartWorkspace()
+{
+    if (m_startWorkspaceOpen)
+        return;
+    m_startWorkspaceOpen = true;
+    Q_EMIT changed();
+}
+
+void ApprovalCentreState::closeStartWorkspace()
+{
+    if (!m_startWorkspaceOpen)
+        return;
+    m_startWorkspaceOpen = false;
+    Q_EMIT changed();
+}
+
+void ApprovalCentreState::showApprovalList()
+{
+    closeApprovalDetail();
+    closeStartWorkspace();
+}
+
+QCoro::Task<> ApprovalCentreState::showApprovalSubmittedNotice()
+{
+    const QPointer<ApprovalCentreState> self(this);
+    closeStartWorkspace();
+    m_model->markBucketStale(ApprovalBucket::initiated);
+    co_await switchApprovalBucket(ApprovalBucket::initiated);
+    if (self)
+        showResult(QStringLiteral("审批已提交"), QStringLiteral("请在“我发起的”中查看审批进度。"));
+}
+
+void ApprovalCentreState::showResult(const QString &title, const QString &message)
+{
+    showApprovalResult(m_host, wide(), title, message);
+}
+
+}  // namespace kestrin::approval

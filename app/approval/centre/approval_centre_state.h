@@ -1,0 +1,140 @@
+// The state of one approval centre page (wide inside the frame, compact when pushed for a notice):
+// its model, search text and debounce, scroll offsets, the selected item and its detail, the
+// start workspace flag, and the operations from a row tap or an action button to the result
+// notice. Every operation checks after each await that the state still lives.
+#pragma once
+
+#include "app/approval/centre/approval_action_rules.h"
+#include "app/approval/centre/approval_centre_model.h"
+
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+
+#include <functional>
+#include <optional>
+
+class QWidget;
+
+namespace kestrin::backend {
+class SessionStore;
+}
+
+namespace kestrin::ui {
+class BottomSheet;
+}
+
+namespace kestrin::approval {
+
+class ApprovalActionSheet;
+
+// What the page is given; a change of any of these rebuilds the model.
+struct ApprovalCentreInputs
+{
+    kestrin::ui::UserRole role = kestrin::ui::UserRole::employee;
+    QString sessionKey;
+    bool wide = true;
+    std::optional<ApprovalBucket> initialBucket;
+    std::optional<qint64> initialTaskId;
+    std::optional<qint64> initialInstanceId;
+
+    bool operator==(const ApprovalCentreInputs &) const = default;
+};
+
+inline constexpr int kApprovalSearchDebounceMs = 300;
+inline constexpr double kApprovalLoadMoreDistance = 220;
+
+class ApprovalCentreState : public QObject
+{
+    Q_OBJECT
+
+public:
+    // host: the page widget the dialogs, sheets and notices are shown over.
+    ApprovalCentreState(const kestrin::backend::SessionStore &sessionStore, ApprovalCentreInputs inputs, QWidget *host,
+                        bool productionBuild, QObject *parent = nullptr);
+    ApprovalCentreState(const kestrin::backend::SessionStore &sessionStore, ApprovalCentreInputs inputs, QWidget *host,
+                        QObject *parent = nullptr);
+    ~ApprovalCentreState() override;
+
+    ApprovalCentreModel *model() const { return m_model; }
+    const ApprovalCentreInputs &inputs() const { return m_inputs; }
+    bool wide() const { return m_inputs.wide; }
+
+    const QString &searchText() const { return m_searchText; }
+    double scrollOffset(ApprovalBucket bucket) const { return m_scrollOffsets.value(bucket, 0.0); }
+    bool initialTargetHandled() const { return m_initialTargetHandled; }
+    const std::optional<ApprovalTask> &selectedTask() const { return m_selectedTask; }
+    const std::optional<ApprovalDetail> &selectedDetail() const { return m_selectedDetail; }
+    bool detailLoading() const { return m_detailLoading; }
+    int detailGeneration() const { return m_detailGeneration; }
+    bool startWorkspaceOpen() const { return m_startWorkspaceOpen; }
+    // The compact detail page the state asked to show (the compact page pushes it).
+    const std::optional<std::pair<ApprovalTask, ApprovalDetail>> &compactDetail() const { return m_compactDetail; }
+    // The actions the open item offers.
+    QList<ApprovalActionType> offeredActions(const ApprovalTask &task, const std::optional<ApprovalDetail> &detail) const;
+
+    // Same inputs change nothing; others dispose the model, build a new one, cancel the search,
+    // clear the search text, offsets and selection, and reload.
+    void setInputs(const ApprovalCentreInputs &inputs);
+    // The search field's text; the search runs 300 ms after the last change.
+    void setSearchText(const QString &text);
+    // The list's pixel offset as the view reports it; near the end the next page loads.
+    void onApprovalListScrolled(double offset, double maxExtent);
+    void onApplicationStateChanged(Qt::ApplicationState state);
+
+    QCoro::Task<> reloadApprovalCentre();
+    QCoro::Task<> switchApprovalBucket(ApprovalBucket bucket, bool forceReload = false, bool restoreScroll = true);
+    QCoro::Task<> openApprovalDetail(ApprovalTask task);
+    QCoro::Task<> showApprovalTaskDetail(ApprovalTask task, ApprovalDetail detail);
+    void closeApprovalDetail();
+    void closeCompactDetail();
+    void resetApprovalSelection();
+    // Entry point of every action button: claims an unclaimed to-do item first, loads the nodes a
+    // return needs, then confirms (dialog or sheet) and runs the action.
+    QCoro::Task<> startApprovalAction(ApprovalTask task, ApprovalActionType type);
+    // A notice's item: the loaded row, else a row built from its detail.
+    QCoro::Task<> openApprovalItem(ApprovalBucket bucket, std::optional<qint64> instanceId, std::optional<qint64> taskId);
+    QCoro::Task<> openRequestedApprovalItem();
+    void openStartWorkspace();
+    void closeStartWorkspace();
+    // Closes an open detail and the start workspace: the list shows.
+    void showApprovalList();
+    QCoro::Task<> showApprovalSubmittedNotice();
+
+Q_SIGNALS:
+    // A field of the page changed; the model has its own signal.
+    void changed();
+    // The list should scroll to this offset of the current bucket.
+    void scrollRestoreRequested(double offset);
+    // Compact: show (or close) the detail page of compactDetail().
+    void compactDetailChanged();
+
+private:
+    void createModel();
+    void showResult(const QString &title, const QString &message);
+    QCoro::Task<> markCcReadOnOpen(ApprovalTask task);
+    QCoro::Task<> runApprovalActionWithDialog(ApprovalTask task, ApprovalActionType type, std::optional<ApprovalDetail> detail);
+    void openCompactActionSheet(const ApprovalTask &task, ApprovalActionType type, const std::optional<ApprovalDetail> &detail);
+    QCoro::Task<> confirmCompactApprovalAction(QPointer<ApprovalActionSheet> sheet,
+                                               QPointer<kestrin::ui::BottomSheet> shownSheet, ApprovalTask task);
+    std::optional<ApprovalTask> visibleTaskWhere(const std::function<bool(const ApprovalTask &)> &matches) const;
+
+    const kestrin::backend::SessionStore &m_sessionStore;
+    ApprovalCentreInputs m_inputs;
+    QPointer<QWidget> m_host;
+    bool m_productionBuild;
+    ApprovalCentreModel *m_model = nullptr;
+    QString m_searchText;
+    QTimer m_searchDebounce;
+    QHash<ApprovalBucket, double> m_scrollOffsets;
+    bool m_initialTargetHandled = false;
+    std::optional<ApprovalTask> m_selectedTask;
+    std::optional<ApprovalDetail> m_selectedDetail;
+    bool m_detailLoading = false;
+    int m_detailGeneration = 0;
+    bool m_startWorkspaceOpen = false;
+    std::optional<std::pair<ApprovalTask, ApprovalDetail>> m_compactDetail;
+};
+
+}  // namespace kestrin::approval

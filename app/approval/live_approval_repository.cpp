@@ -1,0 +1,289 @@
+#include "app/approval/live_approval_repository.h"
+
+#include "app/approval/approval_detail_request.h"
+#include "app/approval/approval_list_readers.h"
+#include "app/approval/approval_task_figures.h"
+#include "app/approval/approval_task_rules.h"
+#include "app/backend/when_all.h"
+
+#include <QUrl>
+
+namespace kestrin::approval {
+
+using kestrin::backend::ApiClient;
+using kestrin::backend::asJsonList;
+using kestrin::backend::asJsonMap;
+using kestrin::backend::getJson;
+using kestrin::backend::postJson;
+using kestrin::backend::whenAll;
+
+namespace {
+
+using RowReader = ApprovalTask (*)(const Json &);
+
+ApprovalTask readTodoRow(const Json &record)
+{
+    return normalizeApprovalTask(record, true);
+}
+
+struct ListEndpoint
+{
+    const char *path;
+    RowReader reader;
+};
+
+ListEndpoint listEndpointOf(ApprovalBucket bucket)
+{
+    switch (bucket) {
+    case ApprovalBucket::todo:
+        return {"/workflow/task/todo", &readTodoRow};
+    case ApprovalBucket::done:
+        return {"/workflow/task/done", &parseDoneTask};
+    case ApprovalBucket::initiated:
+        return {"/workflow/instance/my-initiated", &parseInitiatedTask};
+    case ApprovalBucket::cc:
+        return {"/workflow/cc", &parseCcTask};
+    }
+    return {"/workflow/task/todo", &readTodoRow};
+}
+
+QString instanceDetailPath(qint64 instanceId)
+{
+    return QStringLiteral("/workflow/instance/%1/detail").arg(instanceId);
+}
+
+struct BusinessTitleEndpoint
+{
+    ApprovalBusinessScene scene;
+    const char *path;
+    const char *titleKey;
+};
+
+const BusinessTitleEndpoint kBusinessTitleEndpoints[] = {
+    {ApprovalBusinessScene::preApply, "/biz/pre-apply/", "title"},
+    {ApprovalBusinessScene::personalAdvance, "/financial/personal-advance/", "title"},
+    {ApprovalBusinessScene::paymentRequest, "/financial/payment/", "title"},
+    {ApprovalBusinessScene::expenseReimbursement, "/financial/expense-reimbursement/", "title"},
+    {ApprovalBusinessScene::project, "/biz/project/", "projectName"},
+    {ApprovalBusinessScene::contract, "/biz/contract/", "contractName"},
+    {ApprovalBusinessScene::salesOrder, "/biz/sales-order/", "orderName"},
+};
+
+// Any failure gives nothing.
+QCoro::Task<std::optional<QString>> fetchBusinessDocumentTitle(ApiClient &client, BusinessSourceLink link)
+{
+    if (!link.scene || !link.sourceId)
+        co_return std::nullopt;
+    for (const BusinessTitleEndpoint &endpoint : kBusinessTitleEndpoints) {
+        if (endpoint.scene != *link.scene)
+            continue;
+        try {
+            const Json reply = co_await getJson(client, QString::fromUtf8(endpoint.path) + QString::number(*link.sourceId));
+            co_return nonEmptyText(jsonAt(asJsonMap(jsonAt(reply, "data")), endpoint.titleKey));
+        } catch (...) {
+            co_return std::nullopt;
+        }
+    }
+    co_return std::nullopt;
+}
+
+// The row with its business document's title, or nothing when none differs or anything fails.
+QCoro::Task<std::optional<ApprovalTask>> resolveBusinessTitle(ApiClient &client, ApprovalTask row)
+{
+    try {
+        const Json reply = co_await getJson(client, instanceDetailPath(row.flowInstId));
+        const Json detail = asJsonMap(jsonAt(reply, "data"));
+        const Json form = asJsonMap(jsonAt(detail, "formData"));
+        const BusinessSourceLink link = readBusinessSourceLink(detail);
+        const std::optional<QString> documentTitle = co_await fetchBusinessDocumentTitle(client, link);
+        const auto title = firstNonBlankText({link.title, businessTitleFromForm(form), documentTitle});
+        if (!title || title == row.displayTitle)
+            co_return std::nullopt;
+        co_return copyApprovalTask(row, {.displayTitle = title});
+    } catch (...) {
+        co_return std::nullopt;
+    }
+}
+
+// The done row with its instance's live status and node, or nothing when unchanged or failed.
+QCoro::Task<std::optional<ApprovalTask>> refreshDoneStatus(ApiClient &client, ApprovalTask row)
+{
+    if (row.isCc)
+        co_return std::nullopt;
+    try {
+        const Json reply = co_await getJson(client, instanceDetailPath(row.flowInstId));
+        const Json detail = asJsonMap(jsonAt(reply, "data"));
+        const Json &statusName = jsonAt(detail, "statusName");
+        const QString status = approvalStatusLabel(nonEmptyText(statusName) ? statusName : jsonAt(detail, "status"), Json(), QString());
+        const QString node = textOrDefault(jsonAt(detail, "currentNodeName"));
+        if (status == row.status && (node.isEmpty() || node == row.nodeName))
+            co_return std::nullopt;
+        co_return copyApprovalTask(row, {.status = status, .nodeName = node.isEmpty() ? row.nodeName : node});
+    } catch (...) {
+        co_return std::nullopt;
+    }
+}
+
+using RowUpdate = QCoro::Task<std::optional<ApprovalTask>> (*)(ApiClient &, ApprovalTask);
+
+// Runs the update on the chosen rows at the same time and puts every result back at its row.
+QCoro::Task<QList<ApprovalTask>> updateRowsInParallel(ApiClient &client, QList<ApprovalTask> rows, RowUpdate update,
+                                                      bool (*chosen)(const ApprovalTask &))
+{
+    QList<int> positions;
+    std::vector<QCoro::Task<std::optional<ApprovalTask>>> updates;
+    for (int i = 0; i < rows.size(); ++i) {
+        if (!chosen(rows[i]))
+            continue;
+        positions.append(i);
+        updates.push_back(update(client, rows[i]));
+    }
+    if (updates.empty())
+        co_return rows;
+    const auto results = co_await whenAll(std::move(updates));
+    for (int i = 0; i < positions.size(); ++i) {
+        if (results[size_t(i)])
+            rows[positions[i]] = *results[size_t(i)];
+    }
+    co_return rows;
+}
+
+bool everyRow(const ApprovalTask &)
+{
+    return true;
+}
+
+struct ListTaskPage
+{
+    QList<ApprovalTask> tasks;
+    int total = 0;
+    int pageNumber = 0;
+    bool hasMore = false;
+};
+
+// The list path with its query written out: the keyword travels exactly as typed (the shared
+// query builder would trim it), and only when it is not blank.
+QString listRequestPath(ListEndpoint endpoint, const QString &keyword, int pageNumber)
+{
+    QString path = QString::fromUtf8(endpoint.path) + QStringLiteral("?pageNumber=%1&pageSize=%2").arg(pageNumber).arg(kApprovalPageSize);
+    if (!keyword.trimmed().isEmpty())
+        path += QStringLiteral("&keyword=") + QString::fromLatin1(QUrl::toPercentEncoding(keyword));
+    return path;
+}
+
+QCoro::Task<ListTaskPage> fetchTaskPage(ApiClient &client, ListEndpoint endpoint, QString keyword, int pageNumber)
+{
+    const Json reply = co_await getJson(client, listRequestPath(endpoint, keyword, pageNumber));
+    ListTaskPage page;
+    for (const Json &entry : asJsonList(jsonAt(reply, "data")))
+        page.tasks.append(endpoint.reader(asJsonMap(entry)));
+    page.tasks = co_await updateRowsInParallel(client, page.tasks, &resolveBusinessTitle, &mentionsBusinessDocument);
+    page.total = int(kestrin::backend::readJsonInt(jsonAt(reply, "total")));
+    page.pageNumber = int(kestrin::backend::readJsonOptionalInt(jsonAt(reply, "pageNumber")).value_or(pageNumber));
+    page.hasMore = (page.pageNumber + 1) * kApprovalPageSize < page.total;
+    co_return page;
+}
+
+QString actionPath(const ApprovalActionRequest &request)
+{
+    const QString id = QString::number(request.id);
+    switch (request.type) {
+    case ApprovalActionType::approve:
+        return QStringLiteral("/workflow/task/approve");
+    case ApprovalActionType::reject:
+        return QStringLiteral("/workflow/task/reject");
+    case ApprovalActionType::returnTo:
+        return QStringLiteral("/workflow/task/return");
+    case ApprovalActionType::claim:
+        return QStringLiteral("/workflow/task/%1/claim").arg(id);
+    case ApprovalActionType::urge:
+        return QStringLiteral("/workflow/instance/%1/urge").arg(id);
+    case ApprovalActionType::revoke:
+        return QStringLiteral("/workflow/instance/%1/revoke").arg(id);
+    case ApprovalActionType::markRead:
+        return QStringLiteral("/workflow/cc/%1/read").arg(id);
+    }
+    return QString();
+}
+
+Json actionTextOrNull(const std::optional<QString> &text)
+{
+    return text ? Json(text->toStdString()) : Json();
+}
+
+}  // namespace
+
+Json approvalActionBody(const ApprovalActionRequest &request)
+{
+    Json body{{"taskId", request.id}};
+    if (request.type == ApprovalActionType::returnTo)
+        body["targetNodeId"] = actionTextOrNull(request.targetNodeId);
+    body["comment"] = actionTextOrNull(request.comment);
+    return body;
+}
+
+LiveApprovalRepository::LiveApprovalRepository(kestrin::backend::ApiClientPtr client)
+    : m_client(std::move(client))
+{
+}
+
+QCoro::Task<ApprovalPage> LiveApprovalRepository::fetchApprovalPage(ApprovalBucket bucket, QString keyword, int pageNumber)
+{
+    const auto client = m_client;
+    ListTaskPage page = co_await fetchTaskPage(*client, listEndpointOf(bucket), keyword, pageNumber);
+    if (bucket == ApprovalBucket::done)
+        page.tasks = co_await updateRowsInParallel(*client, page.tasks, &refreshDoneStatus, &everyRow);
+    ApprovalCounts counts;
+    if (pageNumber == 0 && bucket == ApprovalBucket::todo) {
+        counts = countApprovalTasks(page.tasks);
+        counts.total = page.total;
+    } else if (pageNumber == 0) {
+        const Json reply = co_await getJson(*client, QStringLiteral("/workflow/task/todo/count"));
+        counts.total = int(kestrin::backend::readJsonInt(jsonAt(reply, "data")));
+    }
+    co_return ApprovalPage{counts, page.tasks, page.total, page.pageNumber, page.hasMore};
+}
+
+QCoro::Task<ApprovalCounts> LiveApprovalRepository::fetchTodoCounts(QString keyword, QList<ApprovalTask> loadedTodoTasks)
+{
+    const auto client = m_client;
+    QList<ApprovalTask> all = loadedTodoTasks;
+    int pageNumber = loadedTodoTasks.isEmpty() ? 0 : 1;
+    while (true) {
+        const ListTaskPage page = co_await fetchTaskPage(*client, listEndpointOf(ApprovalBucket::todo), keyword, pageNumber);
+        if (page.tasks.isEmpty())
+            break;
+        all.append(page.tasks);
+        if (!page.hasMore)
+            break;
+        ++pageNumber;
+    }
+    co_return countApprovalTasks(all);
+}
+
+QCoro::Task<ApprovalDetail> LiveApprovalRepository::fetchApprovalDetail(qint64 instanceId)
+{
+    const auto client = m_client;
+    co_return co_await kestrin::approval::fetchApprovalDetail(*client, instanceId);
+}
+
+QCoro::Task<> LiveApprovalRepository::performApprovalAction(ApprovalActionRequest request)
+{
+    const auto client = m_client;
+    const QString path = actionPath(request);
+    switch (request.type) {
+    case ApprovalActionType::approve:
+    case ApprovalActionType::reject:
+    case ApprovalActionType::returnTo:
+        co_await postJson(*client, path, {}, approvalActionBody(request));
+        break;
+    case ApprovalActionType::urge:
+        co_await postJson(*client, path, {{QStringLiteral("comment"), request.comment}});
+        break;
+    default:
+        co_await postJson(*client, path);
+        break;
+    }
+}
+
+}  // namespace kestrin::approval

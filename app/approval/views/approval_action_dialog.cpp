@@ -1,0 +1,134 @@
+#include "app/approval/views/approval_action_dialog.h"
+
+#include "app/ui/controls/dialog_end.h"
+#include "app/ui/theme/theme.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace kestrin::approval {
+
+namespace {
+
+constexpr int kActionDialogContentWidth = 500;
+
+QLabel *dialogText(const QString &text, int pixelSize, QColor color, QWidget *parent, bool bold = false)
+{
+    auto *label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    QFont font = kestrin::ui::appTheme().baseFont;
+    font.setPixelSize(pixelSize);
+    font.setBold(bold);
+    label->setFont(font);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, color);
+    label->setPalette(palette);
+    return label;
+}
+
+}  // namespace
+
+ApprovalActionDialog::ApprovalActionDialog(QWidget *parent, ApprovalActionType type, const ApprovalTask &task,
+                                           const std::optional<ApprovalDetail> &detail)
+    : BarrierDialog(parent, kestrin::ui::appTheme().controls.dialog.radius, Qt::white, kestrin::ui::OutsideClick::ignored)
+    , m_type(type)
+{
+    setObjectName(QStringLiteral("desktop-approval-action-dialog"));
+    const ApprovalActionTexts texts = approvalActionTexts(type);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(24, 24, 24, 20);
+    column->setSpacing(0);
+    auto *title = dialogText(texts.title, 18, QColor(0x24, 0x30, 0x42), this, true);
+    title->setObjectName(QStringLiteral("desktop-approval-action-title"));
+    column->addWidget(title);
+    column->addSpacing(16);
+    auto *prompt = dialogText(approvalActionPrompt(type, task), 12, QColor(0x5F, 0x6C, 0x7B), this);
+    prompt->setObjectName(QStringLiteral("desktop-approval-action-prompt"));
+    prompt->setFixedWidth(kActionDialogContentWidth);
+    column->addWidget(prompt);
+
+    if (type == ApprovalActionType::returnTo && detail) {
+        column->addSpacing(20);
+        column->addWidget(dialogText(QStringLiteral("退回节点"), 12, QColor(0x47, 0x54, 0x67), this));
+        m_nodes = new QComboBox(this);
+        m_nodes->setObjectName(QStringLiteral("desktop-approval-action-return-node"));
+        for (const ReturnableNode &node : detail->returnableNodes)
+            m_nodes->addItem(node.nodeName + QStringLiteral("（") + node.operatorName + QStringLiteral("）"), node.nodeId);
+        m_nodes->setCurrentIndex(detail->returnableNodes.isEmpty() ? -1 : 0);  // the first node is preset
+        column->addWidget(m_nodes);
+    }
+    if (texts.commentLabel) {
+        column->addSpacing(20);
+        column->addWidget(dialogText(*texts.commentLabel, 12, QColor(0x47, 0x54, 0x67), this));
+        m_comment = new QPlainTextEdit(this);
+        m_comment->setObjectName(QStringLiteral("desktop-approval-action-comment"));
+        const int line = m_comment->fontMetrics().lineSpacing();
+        m_comment->setMinimumHeight(3 * line + 12);
+        m_comment->setMaximumHeight(5 * line + 12);
+        column->addWidget(m_comment);
+    }
+    m_error = dialogText(QString(), 11, QColor(0xC8, 0x3B, 0x36), this);
+    m_error->setObjectName(QStringLiteral("desktop-approval-action-error"));
+    m_error->hide();
+    column->addSpacing(12);
+    column->addWidget(m_error);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    auto *cancel = new QPushButton(QStringLiteral("取消"), this);
+    cancel->setObjectName(QStringLiteral("desktop-approval-action-cancel"));
+    auto *confirmButton = new QPushButton(texts.confirmLabel, this);
+    confirmButton->setObjectName(QStringLiteral("desktop-approval-action-confirm"));
+    confirmButton->setDefault(true);
+    buttons->addWidget(cancel);
+    buttons->addWidget(confirmButton);
+    column->addSpacing(16);
+    column->addLayout(buttons);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(confirmButton, &QPushButton::clicked, this, &ApprovalActionDialog::confirm);
+}
+
+void ApprovalActionDialog::confirm()
+{
+    const QString comment = m_comment ? m_comment->toPlainText().trimmed() : QString();
+    const QString node = m_nodes && m_nodes->currentIndex() >= 0 ? m_nodes->currentData().toString() : QString();
+    std::optional<QString> error;
+    if (m_type == ApprovalActionType::reject && comment.isEmpty())
+        error = QStringLiteral("请填写拒绝原因");
+    else if (m_type == ApprovalActionType::returnTo && node.isEmpty())
+        error = QStringLiteral("请选择退回节点");
+    if (error) {
+        m_error->setText(*error);
+        m_error->show();
+        return;
+    }
+    ApprovalActionInput input;
+    if (approvalActionTakesComment(m_type) && !comment.isEmpty())
+        input.comment = comment;
+    if (m_nodes && !node.isEmpty())
+        input.targetNodeId = node;
+    m_input = input;
+    accept();
+}
+
+QCoro::Task<std::optional<ApprovalActionInput>> askApprovalActionInput(QWidget *parent, ApprovalActionType type,
+                                                                       ApprovalTask task,
+                                                                       std::optional<ApprovalDetail> detail)
+{
+    QPointer<ApprovalActionDialog> dialog = new ApprovalActionDialog(parent, type, task, detail);
+    dialog->open();
+    co_await kestrin::ui::dialogEnd(dialog);
+    if (!dialog)
+        co_return std::nullopt;  // went with its window
+    const std::optional<ApprovalActionInput> input = dialog->input();
+    dialog->deleteLater();
+    co_return input;
+}
+
+}  // namespace kestrin::approval

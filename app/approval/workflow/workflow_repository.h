@@ -1,0 +1,85 @@
+// The data source of the start-approval page: the published catalogue, one definition with its
+// form and next-approver rule, the approver candidates, attachment upload and the start request;
+// live over the backend, unavailable, or the built-in demonstration catalogue.
+#pragma once
+
+#include "app/approval/workflow/workflow_definition.h"
+
+#include <QByteArray>
+#include <QCoroTask>
+#include <QList>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+namespace kestrin::backend {
+class SessionStore;
+struct SignedInUser;
+}
+
+namespace kestrin::approval {
+
+struct ApproverCandidate
+{
+    QString id;  // may be empty when read; candidate lists hold none such
+    QString name;
+    std::optional<QString> account;
+
+    bool operator==(const ApproverCandidate &) const = default;
+};
+
+struct WorkflowUploadRequest
+{
+    QString fileName;
+    QByteArray bytes;
+    std::optional<QString> uploadPath;
+    QString contentType = QStringLiteral("application/octet-stream");
+};
+
+struct UploadedFileRecord
+{
+    Json id;  // the server's value as it is
+    QString name;
+    QString url;
+    std::optional<qint64> size;
+
+    bool operator==(const UploadedFileRecord &) const = default;
+};
+
+struct StartApprovalRequest
+{
+    qint64 flowDefId = 0;
+    QString title;
+    std::optional<QString> comment;
+    Json formData = Json::object();   // field values in field order
+    Json variables = Json::object();  // sent as null while empty
+    QStringList nextApprovers;        // candidate ids
+};
+
+class WorkflowRepository
+{
+public:
+    virtual ~WorkflowRepository() = default;
+
+    virtual QCoro::Task<QList<WorkflowDefinitionGroup>> fetchPublishedDefinitions() = 0;
+    virtual QCoro::Task<WorkflowDefinitionDetail> fetchDefinitionDetail(qint64 definitionId) = 0;
+    virtual QCoro::Task<QList<ApproverCandidate>> fetchApproverCandidates() = 0;
+    virtual QCoro::Task<UploadedFileRecord> uploadWorkflowFile(WorkflowUploadRequest request) = 0;
+    virtual QCoro::Task<> startApprovalInstance(StartApprovalRequest request) = 0;
+};
+
+using WorkflowRepositoryPtr = std::shared_ptr<WorkflowRepository>;
+
+// Only absent or null values fall through: user id, else the entry's id, else ""; user name,
+// else user account, else "未命名用户".
+ApproverCandidate parseApproverCandidate(const Json &entry);
+// {"flowDefId","title","comment","formData","variables","nextApprovers"}, nulls kept.
+Json startApprovalBody(const StartApprovalRequest &request);
+
+// Live when the session's base URL is not blank; else unavailable in a production build, else the
+// demonstration catalogue for the signed-in user.
+WorkflowRepositoryPtr chooseWorkflowRepository(const kestrin::backend::SessionStore &sessionStore, bool productionBuild);
+WorkflowRepositoryPtr chooseWorkflowRepository(const kestrin::backend::SessionStore &sessionStore);
+
+}  // namespace kestrin::approval

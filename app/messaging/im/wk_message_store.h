@@ -1,0 +1,71 @@
+#pragma once
+// The client's local message database: one SQLite file per IM user, worked on by one worker
+// thread. Messages are keyed by server message id, else by client message number; order_seq is the
+// server sequence × 1000, and a message without a sequence sorts after the channel's last one.
+
+#include "app/messaging/im/wk_database_worker.h"
+#include "app/messaging/im/wk_message.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+namespace kestrin::messaging::im {
+
+// What storing a batch did: rows that were new, and stored rows whose content changed (both with
+// their order sequence filled), in the order given.
+struct StoreOutcome {
+    QList<WkMessage> inserted;
+    QList<WkMessage> changed;
+};
+
+// The newest rows of a channel that a page shows.
+inline constexpr int kChannelPageRows = 20;
+
+// The synchronous core; runs on whatever thread holds the database (the worker, or a benchmark).
+namespace store_sql {
+// WAL journal, memory-mapped reads and a page cache that holds a large channel's index.
+void configureConnection(SQLite::Database &db);
+void createSchema(SQLite::Database &db);
+StoreOutcome storeMessages(SQLite::Database &db, const QList<WkMessage> &messages);
+void storeConversations(SQLite::Database &db, const QList<SyncConversation> &conversations);
+// Rows of the channel that are shown (not deleted, neither type 0 nor 99, not deleted for both
+// sides), newest first up to 20 rows below (or up to) orderSeq, returned oldest first.
+QList<WkMessage> channelPage(SQLite::Database &db, const QString &channelId, int channelType,
+                             std::optional<qint64> orderSeq, bool inclusive);
+// "channelId:channelType:lastMsgSeq" of every stored conversation, joined by "|".
+QString lastMessageSeqs(SQLite::Database &db);
+qint64 largestConversationVersion(SQLite::Database &db);
+int markSendingAsFailed(SQLite::Database &db);
+}  // namespace store_sql
+
+class WkMessageStore {
+public:
+    // "wk-" + the first 32 hex digits of the uid's SHA-256 + ".db": the uid never names a file.
+    static QString fileNameForUid(const QString &uid);
+
+    // Opens (and sets up) the file; throws on failure.
+    QCoro::Task<> open(QString path);
+    QCoro::Task<> close();
+    bool isOpen() const { return m_worker.isOpen(); }
+    const QString &path() const { return m_path; }
+
+    QCoro::Task<StoreOutcome> storeMessages(QList<WkMessage> messages);
+    QCoro::Task<StoreOutcome> storeConversations(QList<SyncConversation> conversations);
+    QCoro::Task<QList<WkMessage>> channelPage(QString channelId, int channelType, std::optional<qint64> orderSeq,
+                                              bool inclusive);
+    QCoro::Task<QString> lastMessageSeqs();
+    QCoro::Task<qint64> largestConversationVersion();
+    QCoro::Task<int> markSendingAsFailed();
+
+    // Raw access for maintenance, on the worker (nothing else runs there meanwhile).
+    DatabaseWorker &worker() { return m_worker; }
+
+private:
+    DatabaseWorker m_worker;
+    QString m_path;
+};
+
+}  // namespace kestrin::messaging::im

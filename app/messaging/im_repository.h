@@ -1,0 +1,60 @@
+#pragma once
+// The messaging REST client of one signed-in session: its API client and the user's id. This is
+// the part the conversation history needs (message pages, read marks, recalls and the message
+// readers); the message centre adds its own operations.
+
+#include "app/backend/api_client.h"
+#include "app/messaging/chat_message.h"
+#include "app/messaging/im_event.h"
+
+#include <QCoroTask>
+#include <QList>
+
+#include <memory>
+#include <optional>
+
+namespace kestrin::backend {
+struct ServerConnection;
+struct SignedInUser;
+}  // namespace kestrin::backend
+
+namespace kestrin::messaging {
+
+struct MessagePage {
+    QList<ChatMessage> messages;
+    bool more = false;  // older or newer pages exist in the direction asked
+    std::optional<qint64> minSeq;
+    std::optional<qint64> maxSeq;
+};
+
+class ImRepository {
+public:
+    ImRepository(backend::ApiClientPtr apiClient, QString currentUserId);
+
+    backend::ApiClient &apiClient() const { return *m_apiClient; }
+    const QString &currentUserId() const { return m_currentUserId; }
+
+    // None for a blank URL; other schemes and addresses on the API's own host as they are; other
+    // http(s) addresses through "file/download/access?url=…"; relative ones against the API base.
+    std::optional<QString> resolveImMediaUrl(const QString &url) const;
+    // None when the value has no channel id.
+    std::optional<ChatMessage> parseChatMessage(const backend::Json &value) const;
+    ChatMessage chatMessageFromImMessage(const WuKongImMessage &message) const;
+
+    QCoro::Task<MessagePage> syncChannelMessages(QString channelId, int channelType, int direction, int limit,
+                                                 qint64 startSeq);
+    // Nothing is sent for a sequence of 0 or less.
+    QCoro::Task<void> markConversationRead(QString channelId, int channelType, qint64 messageSeq);
+    // Checks the channel id, then the type, then the sequence before any request.
+    QCoro::Task<void> recallChatMessage(QString channelId, int channelType, qint64 messageSeq);
+
+private:
+    backend::ApiClientPtr m_apiClient;
+    QString m_currentUserId;
+};
+
+// None when the base URL or the token is blank.
+std::shared_ptr<ImRepository> createImRepository(const backend::ServerConnection &connection,
+                                                 const backend::SignedInUser &user);
+
+}  // namespace kestrin::messaging

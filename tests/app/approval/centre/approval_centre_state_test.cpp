@@ -1,0 +1,346 @@
+// The centre page state over a loopback backend: the data source it picks, the action flow with
+// the wide dialog and the compact sheet, the result notices, opening items and notices.
+#include "app/approval/centre/approval_centre_state.h"
+
+#include "app/approval/demo/demo_approval_data.h"
+#include "app/approval/demo/demo_approval_repository.h"
+#include "app/approval/views/approval_action_dialog.h"
+#include "app/approval/views/approval_action_sheet.h"
+#include "app/approval/workflow/demo_workflow_repository.h"
+#include "app/approval/workflow/live_workflow_repository.h"
+#include "app/backend/login_test_support.h"
+#include "fakes/fake_workflow_backend.h"
+
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace kestrin::approval;
+using kestrin::backend::testing::newStore;
+using kestrin::fakes::FakeBackend;
+using kestrin::fakes::FakeResponse;
+using kestrin::fakes::FakeWorkflowBackend;
+using kestrin::fakes::waitForTask;
+
+namespace {
+
+const QString kTodo = QStringLiteral("/workflow/task/todo");
+
+ApprovalCentreInputs inputsOf(kestrin::ui::UserRole role, bool wide = true, std::optional<ApprovalBucket> bucket = std::nullopt,
+                              std::optional<qint64> taskId = std::nullopt, std::optional<qint64> instanceId = std::nullopt)
+{
+    return ApprovalCentreInputs{role, QStringLiteral("session"), wide, bucket, taskId, instanceId};
+}
+
+class ApprovalCentreStateTest : public ::testing::Test
+{
+protected:
+    FakeBackend backend;
+    FakeWorkflowBackend workflow{backend};
+    std::shared_ptr<kestrin::backend::SessionStore> store = newStore();
+    QWidget host;
+
+    ApprovalCentreStateTest()
+    {
+        store->applyLoginResult(kestrin::backend::testing::loginData(), QStringLiteral("zhangsan"), backend.baseUrl());
+        Json todo = Json::array();
+        todo.push_back(FakeWorkflowBackend::todoRow(101, 5001, QStringLiteral("差旅费报销")));
+        Json unclaimed = FakeWorkflowBackend::todoRow(103, 5003, QStringLiteral("请假申请"), QStringLiteral("请假审批"));
+        unclaimed.erase("claimTime");
+        todo.push_back(unclaimed);
+        workflow.data().lists[kTodo] = todo;
+        workflow.data().lists[QStringLiteral("/workflow/cc")] =
+            Json::parse(R"([{"id":401,"flowInstId":5003,"flowTitle":"抄送通知","isRead":false}])");
+        workflow.data().instanceDetails[5001] = Json::parse(R"({"id":5001,"title":"差旅费报销","statusName":"审批中","canOperate":true,
+            "pendingTasks":[{"id":101,"nodeName":"财务审批","assigneeName":"财务"}],"returnableNodes":[]})");
+        workflow.data().instanceDetails[5003] = Json::parse(R"({"id":5003,"title":"请假申请","statusName":"审批中",
+            "returnableNodes":[{"nodeId":"start","nodeName":"发起人修改","nodeType":"start","operatorName":"申请人"},
+                               {"nodeId":"dept","nodeName":"部门审批","nodeType":"approval","operatorName":"经理"}]})");
+        host.resize(900, 700);
+        host.show();
+    }
+
+    std::unique_ptr<ApprovalCentreState> newState(ApprovalCentreInputs inputs = inputsOf(kestrin::ui::UserRole::finance))
+    {
+        auto state = std::make_unique<ApprovalCentreState>(*store, inputs, &host, true);
+        waitUntilLoaded(*state);
+        return state;
+    }
+    static void waitUntilLoaded(const ApprovalCentreState &state)
+    {
+        QTRY_VERIFY_WITH_TIMEOUT(state.model()->currentBucketState().loadedOnce
+                                     || state.model()->currentBucketState().errorText,
+                                 3000);
+    }
+    ApprovalTask row(const ApprovalCentreState &state, qint64 id) const
+    {
+        for (const ApprovalTask &task : state.model()->visibleApprovalTasks()) {
+            if (task.id == id)
+                return task;
+        }
+        ADD_FAILURE() << "no row " << id;
+        return {};
+    }
+    ApprovalActionDialog *dialog() const { return host.findChild<ApprovalActionDialog *>(QStringLiteral("desktop-approval-action-dialog")); }
+    template<typename W>
+    W *inHost(const char *key) const { return host.findChild<W *>(QString::fromLatin1(key)); }
+    QString snackText() const { return kestrin::backend::testing::snackText(&host); }
+    QStringList sheetResults() const
+    {
+        QStringList texts;
+        for (auto *label : host.findChildren<QLabel *>(QStringLiteral("mobile-approval-result-message")))
+            texts << label->text();
+        return texts;
+    }
+    QList<QByteArray> postedPaths() const
+    {
+        QList<QByteArray> paths;
+        for (const auto &request : backend.requests()) {
+            if (request.method == "POST")
+                paths << request.path.toUtf8();
+        }
+        return paths;
+    }
+};
+
+}  // namespace
+
+TEST(ApprovalCentreSource, WithoutAServerAProductionBuildFailsAndOthersShowTheSamples)
+{
+    resetDemoApprovalData();
+    auto store = newStore();
+    QWidget host;
+    store->applyLoginResult(kestrin::backend::testing::loginData(), QStringLiteral("zhangsan"), QStringLiteral("  "));
+    ApprovalCentreState production(*store, inputsOf(kestrin::ui::UserRole::boss), &host, true);
+    QTRY_VERIFY_WITH_TIMEOUT(production.model()->currentBucketState().errorText.has_value(), 3000);
+    EXPECT_EQ(*production.model()->currentBucketState().errorText, QStringLiteral("当前登录状态不可用，请重新登录后再试"));
+
+    ApprovalCentreState demo(*store, inputsOf(kestrin::ui::UserRole::employee), &host, false);
+    EXPECT_TRUE(std::dynamic_pointer_cast<DemoApprovalRepository>(demo.model()->repository()));
+    EXPECT_EQ(demo.model()->currentBucket(), ApprovalBucket::initiated);
+    QTRY_COMPARE_WITH_TIMEOUT(demo.model()->currentBucketState().tasks.size(), 2, 3000);
+    resetDemoApprovalData();
+}
+
+TEST_F(ApprovalCentreStateTest, WideApproveClaimsFirstThenConfirmsAndReportsInTheSnackBar)
+{
+    auto state = newState();
+    auto flow = state->startApprovalAction(row(*state, 103), ApprovalActionType::approve);
+    QTRY_VERIFY_WITH_TIMEOUT(dialog() != nullptr, 3000);
+    EXPECT_EQ(postedPaths(), QList<QByteArray>{"/harbor/workflow/task/103/claim"});  // before the dialog
+    inHost<QPlainTextEdit>("desktop-approval-action-comment")->setPlainText(QStringLiteral("  同意 "));
+    QTest::mouseClick(inHost<QPushButton>("desktop-approval-action-confirm"), Qt::LeftButton);
+    waitForTask(std::move(flow));
+
+    const auto approvals = workflow.requestsTo(QStringLiteral("/workflow/task/approve"));
+    ASSERT_EQ(approvals.size(), 1);
+    EXPECT_EQ(approvals[0].body, QByteArray(R"({"taskId":103,"comment":"同意"})"));
+    EXPECT_EQ(snackText(), QStringLiteral("审批通过：请假申请 已审批通过，并已同步刷新列表与详情。"));
+    EXPECT_FALSE(state->model()->busy());
+}
+
+TEST_F(ApprovalCentreStateTest, WideDialogRefusesABlankRejectAndAReturnWithoutNode)
+{
+    auto state = newState();
+    auto reject = state->startApprovalAction(row(*state, 101), ApprovalActionType::reject);
+    QTRY_VERIFY_WITH_TIMEOUT(dialog() != nullptr, 3000);
+    inHost<QPlainTextEdit>("desktop-approval-action-comment")->setPlainText(QStringLiteral("   "));
+    QTest::mouseClick(inHost<QPushButton>("desktop-approval-action-confirm"), Qt::LeftButton);
+    EXPECT_EQ(inHost<QLabel>("desktop-approval-action-error")->text(), QStringLiteral("请填写拒绝原因"));
+    EXPECT_TRUE(dialog()->isVisible());
+    QTest::mouseClick(inHost<QPushButton>("desktop-approval-action-cancel"), Qt::LeftButton);
+    waitForTask(std::move(reject));
+    QTRY_VERIFY_WITH_TIMEOUT(dialog() == nullptr, 3000);
+
+    auto giveBack = state->startApprovalAction(row(*state, 101), ApprovalActionType::returnTo);  // 5001 lists no node
+    QTRY_VERIFY_WITH_TIMEOUT(dialog() != nullptr, 3000);
+    QTest::mouseClick(inHost<QPushButton>("desktop-approval-action-confirm"), Qt::LeftButton);
+    EXPECT_EQ(inHost<QLabel>("desktop-approval-action-error")->text(), QStringLiteral("请选择退回节点"));
+    QTest::mouseClick(inHost<QPushButton>("desktop-approval-action-cancel"), Qt::LeftButton);
+    waitForTask(std::move(giveBack));
+    EXPECT_TRUE(postedPaths().isEmpty());
+}
+
+TEST_F(ApprovalCentreStateTest, WideReturnSendsThePresetFirstNode)
+{
+    auto state = newState();
+    auto giveBack = state->startApprovalAction(row(*state, 103), ApprovalActionType::returnTo);
+    QTRY_VERIFY_WITH_TIMEOUT(dialog() != nullptr, 3000);
+    QTest::mouseClick(inHost<QPushButton>("desktop-approval-action-confirm"), Qt::LeftButton);
+    waitForTask(std::move(giveBack));
+    const auto returns = workflow.requestsTo(QStringLiteral("/workflow/task/return"));
+    ASSERT_EQ(returns.size(), 1);
+    EXPECT_EQ(returns[0].body, QByteArray(R"({"taskId":103,"targetNodeId":"start","comment":null})"));
+}
+
+TEST_F(ApprovalCentreStateTest, AFailedClaimStopsTheActionWithItsText)
+{
+    auto state = newState();
+    backend.respond("POST", QStringLiteral("/workflow/task/103/claim"), FakeResponse::json({{"code", 500}, {"msg", "任务已被签收"}}));
+    waitForTask(state->startApprovalAction(row(*state, 103), ApprovalActionType::approve));
+    EXPECT_EQ(dialog(), nullptr);
+    EXPECT_EQ(snackText(), QStringLiteral("审批处理失败：任务已被签收"));
+    EXPECT_TRUE(workflow.requestsTo(QStringLiteral("/workflow/task/approve")).isEmpty());
+}
+
+TEST_F(ApprovalCentreStateTest, CompactSheetChecksInputAndStaysOpenOnFailure)
+{
+    auto state = newState(inputsOf(kestrin::ui::UserRole::finance, false));
+    waitForTask(state->startApprovalAction(row(*state, 101), ApprovalActionType::reject));
+    auto *sheet = inHost<ApprovalActionSheet>("mobile-approval-action-sheet");
+    ASSERT_NE(sheet, nullptr);
+    QTest::mouseClick(inHost<QPushButton>("mobile-approval-action-confirm"), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(sheetResults(), QStringList{QStringLiteral("拒绝时请填写审批意见。")}, 3000);
+
+    backend.respond("POST", QStringLiteral("/workflow/task/reject"), FakeResponse::json({{"code", 500}, {"msg", "流程已结束"}}));
+    inHost<QPlainTextEdit>("mobile-approval-action-comment")->setPlainText(QStringLiteral("金额不符"));
+    QTest::mouseClick(inHost<QPushButton>("mobile-approval-action-confirm"), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(sheetResults().contains(QStringLiteral("流程已结束")), 3000);
+    EXPECT_NE(inHost<ApprovalActionSheet>("mobile-approval-action-sheet"), nullptr);
+    EXPECT_TRUE(inHost<QPushButton>("mobile-approval-action-confirm")->isEnabled());
+    EXPECT_EQ(workflow.requestsTo(QStringLiteral("/workflow/task/reject")).first().body,
+              QByteArray(R"({"taskId":101,"comment":"金额不符"})"));
+}
+
+TEST_F(ApprovalCentreStateTest, CompactConfirmShowsASpinnerWhileActingThenCloses)
+{
+    auto state = newState(inputsOf(kestrin::ui::UserRole::finance, false));
+    backend.handle("POST", QStringLiteral("/workflow/task/return"), [](const auto &) {
+        FakeResponse response = FakeResponse::envelope(nullptr);
+        response.delayMs = 300;
+        return response;
+    });
+    waitForTask(state->startApprovalAction(row(*state, 103), ApprovalActionType::returnTo));
+    EXPECT_TRUE(inHost<QRadioButton>("mobile-approval-action-node-start")->isChecked());  // the first node is preset
+    QTest::mouseClick(inHost<QRadioButton>("mobile-approval-action-node-dept"), Qt::LeftButton);  // anywhere on the row
+    QTest::mouseClick(inHost<QPushButton>("mobile-approval-action-confirm"), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(state->model()->busy(), 2000);
+    EXPECT_FALSE(inHost<QPushButton>("mobile-approval-action-confirm")->isEnabled());
+    EXPECT_TRUE(inHost<QWidget>("mobile-approval-action-spinner")->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(inHost<ApprovalActionSheet>("mobile-approval-action-sheet") == nullptr, 3000);
+    EXPECT_EQ(workflow.requestsTo(QStringLiteral("/workflow/task/return")).first().body,
+              QByteArray(R"({"taskId":103,"targetNodeId":"dept","comment":null})"));
+    QTRY_VERIFY_WITH_TIMEOUT(sheetResults().contains(QStringLiteral("请假申请 已退回到指定节点，等待重新处理。")), 3000);
+}
+
+TEST_F(ApprovalCentreStateTest, OpeningAnUnreadCopyMarksItReadOnceAndAFailedDetailClearsTheSelection)
+{
+    auto state = newState(inputsOf(kestrin::ui::UserRole::finance, true, ApprovalBucket::cc));
+    waitForTask(state->openApprovalDetail(row(*state, 401)));
+    EXPECT_TRUE(state->selectedDetail());
+    QTRY_COMPARE_WITH_TIMEOUT(workflow.requestsTo(QStringLiteral("/workflow/cc/401/read")).size(), 1, 3000);
+
+    ApprovalTask gone = row(*state, 401);
+    gone.flowInstId = 777;
+    gone.status = QStringLiteral("已阅");
+    waitForTask(state->openApprovalDetail(gone));
+    EXPECT_FALSE(state->selectedTask());
+    EXPECT_FALSE(state->detailLoading());
+    EXPECT_EQ(snackText(), QStringLiteral("审批详情加载失败：记录不存在"));
+    EXPECT_EQ(workflow.requestsTo(QStringLiteral("/workflow/cc/401/read")).size(), 1);
+}
+
+TEST_F(ApprovalCentreStateTest, NoticeFindsTheRowOrBuildsItFromTheDetail)
+{
+    auto state = newState();
+    waitForTask(state->openApprovalItem(ApprovalBucket::todo, std::nullopt, 999));
+    EXPECT_EQ(snackText(), QStringLiteral("审批事项未找到：该审批可能已被处理，请刷新列表后重试。"));
+
+    waitForTask(state->openApprovalItem(ApprovalBucket::todo, 5001, std::nullopt));
+    ASSERT_TRUE(state->selectedTask());
+    EXPECT_EQ(state->selectedTask()->id, 101);  // the loaded row
+
+    workflow.data().instanceDetails[6000] = Json::parse(R"({"id":6000,"title":"已完成的报销","statusName":"已完成",
+        "pendingTasks":[{"id":61,"assigneeName":"-"},{"id":62,"assigneeName":"王五"}]})");
+    waitForTask(state->openApprovalItem(ApprovalBucket::done, 6000, 62));
+    ASSERT_TRUE(state->selectedTask());
+    const ApprovalTask built = *state->selectedTask();
+    EXPECT_EQ(built.id, 62);
+    EXPECT_EQ(built.nodeId, QStringLiteral("notice-open"));
+    EXPECT_EQ(built.assigneeName, QStringLiteral("-"));  // of the first pending task
+    EXPECT_TRUE(built.actionable);
+    EXPECT_TRUE(built.claimed);
+    EXPECT_FALSE(built.returnable);
+    EXPECT_EQ(state->model()->currentBucket(), ApprovalBucket::done);
+}
+
+TEST_F(ApprovalCentreStateTest, CompactRequestedItemOpensOncePerInputs)
+{
+    ApprovalCentreInputs inputs{kestrin::ui::UserRole::finance, QStringLiteral("k"), false, ApprovalBucket::todo, 103, 5003};
+    auto state = newState(inputs);
+    QTRY_VERIFY_WITH_TIMEOUT(state->compactDetail().has_value(), 3000);
+    EXPECT_EQ(state->compactDetail()->first.id, 103);
+    state->closeCompactDetail();
+
+    state->setInputs(inputs);  // the same configuration opens nothing again
+    QTest::qWait(300);
+    EXPECT_FALSE(state->compactDetail());
+
+    inputs.initialInstanceId = 777;
+    inputs.initialTaskId = 1;
+    state->setInputs(inputs);
+    QTRY_VERIFY_WITH_TIMEOUT(sheetResults().contains(QStringLiteral("记录不存在")), 3000);
+    EXPECT_FALSE(state->compactDetail());
+}
+
+TEST_F(ApprovalCentreStateTest, NewInputsRebuildTheModelAndScrollingNearTheEndLoadsMore)
+{
+    workflow.data().totals[kTodo] = 60;
+    auto state = newState();
+    const ApprovalCentreModel *first = state->model();
+    state->setSearchText(QStringLiteral("差旅"));
+    QTRY_COMPARE_WITH_TIMEOUT(state->model()->currentBucketState().keyword, QStringLiteral("差旅"), 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(!state->model()->currentBucketState().loading, 3000);
+
+    const int before = int(workflow.requestsTo(kTodo).size());
+    state->onApprovalListScrolled(500, 900);  // 400 px from the end: nothing
+    EXPECT_EQ(int(workflow.requestsTo(kTodo).size()), before);
+    state->onApprovalListScrolled(690, 900);
+    QTRY_VERIFY_WITH_TIMEOUT(int(workflow.requestsTo(kTodo).size()) > before, 3000);
+    EXPECT_EQ(workflow.requestsTo(kTodo).last().query.queryItemValue(QStringLiteral("pageNumber")), QStringLiteral("1"));
+    EXPECT_EQ(state->scrollOffset(ApprovalBucket::todo), 690);
+
+    ApprovalCentreInputs changed = state->inputs();
+    changed.initialTaskId = 5;
+    state->setInputs(changed);
+    EXPECT_NE(state->model(), first);
+    EXPECT_TRUE(state->searchText().isEmpty());
+    EXPECT_EQ(state->scrollOffset(ApprovalBucket::todo), 0);
+    waitUntilLoaded(*state);
+}
+
+TEST_F(ApprovalCentreStateTest, ResumingRefreshesAndAStateGoneMidLoadIsLeftAlone)
+{
+    auto state = newState();
+    int before = int(workflow.requestsTo(kTodo).size());
+    state->onApplicationStateChanged(Qt::ApplicationActive);
+    QTRY_VERIFY_WITH_TIMEOUT(int(workflow.requestsTo(kTodo).size()) > before, 3000);
+
+    backend.handle("GET", kTodo, [](const auto &) {
+        FakeResponse response = FakeResponse::json({{"code", 0}, {"data", Json::array()}, {"total", 0}});
+        response.delayMs = 200;
+        return response;
+    });
+    before = int(workflow.requestsTo(kTodo).size());
+    auto gone = std::make_unique<ApprovalCentreState>(*store, inputsOf(kestrin::ui::UserRole::finance, true, std::nullopt, 1, 5001),
+                                                      &host, true);
+    auto search = gone->switchApprovalBucket(ApprovalBucket::todo, true);
+    gone.reset();  // the loads in flight find the state and its model gone
+    waitForTask(std::move(search));
+    QTest::qWait(400);  // the answers arrive after the state went (a touch of it would stop the sanitised run)
+    EXPECT_GE(int(workflow.requestsTo(kTodo).size()), before + 2);
+}
+
+TEST(WorkflowSource, ChosenLikeTheApprovalSource)
+{
+    auto store = newStore();
+    store->applyLoginResult(kestrin::backend::testing::loginData(), QStringLiteral("zhangsan"), QStringLiteral(" "));
+    EXPECT_TRUE(std::dynamic_pointer_cast<EmptyWorkflowRepository>(chooseWorkflowRepository(*store, true)));
+    EXPECT_TRUE(std::dynamic_pointer_cast<DemoWorkflowRepository>(chooseWorkflowRepository(*store, false)));
+    store->applyLoginResult(kestrin::backend::testing::loginData(), QStringLiteral("zhangsan"), QStringLiteral("http://127.0.0.1:9/harbor"));
+    EXPECT_TRUE(std::dynamic_pointer_cast<LiveWorkflowRepository>(chooseWorkflowRepository(*store, true)));
+}

@@ -1,0 +1,231 @@
+// The start workspace and start form over a loopback backend, with the file dialog, the date
+// picker and the messages fed by the test.
+#include "app/approval/start/start_approval_form_state.h"
+#include "app/approval/start/start_approval_page_state.h"
+
+#include "app/approval/workflow/live_workflow_repository.h"
+#include "app/ui/format/clock.h"
+#include "fakes/fake_workflow_backend.h"
+#include "fakes/wait_for_task.h"
+
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace kestrin::approval;
+using kestrin::fakes::FakeBackend;
+using kestrin::fakes::FakeRequest;
+using kestrin::fakes::FakeResponse;
+using kestrin::fakes::FakeWorkflowBackend;
+using kestrin::fakes::waitForTask;
+
+namespace {
+
+// Hands out the files and dates a test sets and keeps the messages.
+class FedStartServices final : public StartApprovalServices
+{
+public:
+    std::optional<QList<PickedFile>> files;
+    std::optional<QDate> date;
+    QStringList messages;
+    struct DateAsked
+    {
+        QDate first, initial, last;
+    };
+    std::optional<DateAsked> dateAsked;
+
+    QCoro::Task<std::optional<QList<PickedFile>>> pickFiles(bool, std::optional<QStringList>) override { co_return files; }
+    QCoro::Task<std::optional<QDate>> pickDate(QDate first, QDate initial, QDate last) override
+    {
+        dateAsked = DateAsked{first, initial, last};
+        co_return date;
+    }
+    void showMessage(const QString &text) override { messages << text; }
+};
+
+PickedFile fileOf(const QString &name, qint64 bytes)
+{
+    return {name, std::nullopt, QByteArray(bytes, 'x'), bytes};
+}
+
+class StartApprovalStatesTest : public ::testing::Test
+{
+protected:
+    FakeBackend backend;
+    FakeWorkflowBackend workflow{backend};
+    WorkflowRepositoryPtr repository = std::make_shared<LiveWorkflowRepository>(kestrin::backend::newApiClient(backend.baseUrl()));
+    FedStartServices services;
+    int submittedCount = 0;
+
+    StartApprovalStatesTest()
+    {
+        workflow.data().definitions[102] = Json::parse(R"({"id":102,"name":"请假申请","processJson":"{\"nodes\":[{\"id\":\"start\",\"kind\":\"start\",\"config\":{\"formId\":9}},{\"id\":\"n1\",\"kind\":\"approval\",\"name\":\"直属主管审批\",\"config\":{\"approverType\":\"INITIATOR_SELF\"}}],\"edges\":[{\"source\":\"start\",\"target\":\"n1\"}]}"})");
+        workflow.data().forms[9] = Json::parse(R"({"formJson":"{\"fields\":[{\"type\":\"number\",\"key\":\"days\",\"label\":\"请假天数\",\"required\":true},{\"type\":\"upload\",\"key\":\"proof\",\"label\":\"附件\",\"maxSizeMB\":0.5,\"maxFiles\":5},{\"type\":\"date\",\"key\":\"day\",\"label\":\"日期\"}]}"})");
+        workflow.data().approverCandidates = Json::parse(R"([{"id":1001,"user":{"name":"主管"}},{"user":{"id":"u-7","name":"经理"}}])");
+        backend.envelope("POST", QStringLiteral("/file/upload"), Json::parse(R"({"id":1,"url":"/f/1"})"));
+    }
+
+    std::unique_ptr<StartApprovalFormState> loadedForm()
+    {
+        auto form = std::make_unique<StartApprovalFormState>(repository, WorkflowDefinition{102, QStringLiteral("请假申请"), QStringLiteral("日常审批"), QString(), std::nullopt}, services,
+                                                             [this]() -> QCoro::Task<> { ++submittedCount; co_return; });
+        for (int waited = 0; waited < 3000 && form->loading(); waited += 10)
+            QTest::qWait(10);
+        EXPECT_FALSE(form->loading());
+        return form;
+    }
+    const WorkflowFormField &field(const StartApprovalFormState &form, int index) { return form.detail()->formFields[index]; }
+};
+
+}  // namespace
+
+TEST_F(StartApprovalStatesTest, LoadsTheFormWithCandidatesAndChecksInOrder)
+{
+    auto form = loadedForm();
+    ASSERT_TRUE(form->detail());
+    EXPECT_EQ(form->title, QStringLiteral("请假申请"));
+    EXPECT_EQ(form->candidates().size(), 2);
+
+    form->title = QStringLiteral("  ");
+    waitForTask(form->submitStartForm());
+    form->title = QStringLiteral("年假");
+    waitForTask(form->submitStartForm());
+    form->form.texts[QStringLiteral("days")] = QStringLiteral("2");
+    waitForTask(form->submitStartForm());
+    EXPECT_EQ(services.messages, (QStringList{QStringLiteral("请填写流程标题"), QStringLiteral("请完善 请假天数"),
+                                              QStringLiteral("请选择下一审批人")}));
+    EXPECT_TRUE(workflow.requestsTo(QStringLiteral("/workflow/instance/start")).isEmpty());
+
+    form->nextApprovers = {QStringLiteral("1001"), QStringLiteral("u-7")};
+    waitForTask(form->submitStartForm());
+    const auto starts = workflow.requestsTo(QStringLiteral("/workflow/instance/start"));
+    ASSERT_EQ(starts.size(), 1);
+    EXPECT_EQ(starts[0].body, QByteArray(R"({"flowDefId":102,"title":"年假","comment":null,"formData":{"days":2},"variables":null,"nextApprovers":[1001,"u-7"]})"));
+    EXPECT_EQ(submittedCount, 1);
+    EXPECT_FALSE(form->submitting());
+}
+
+TEST_F(StartApprovalStatesTest, PickedFilesRespectSizeAndCountLimits)
+{
+    auto form = loadedForm();
+    const WorkflowFormField proof = field(*form, 1);
+    services.files = QList<PickedFile>{fileOf(QStringLiteral("a.pdf"), 600 * 1024), fileOf(QStringLiteral("b.pdf"), 10),
+                                       PickedFile{QStringLiteral("unread.pdf"), std::nullopt, std::nullopt, 5}};
+    waitForTask(form->pickFieldFiles(proof));
+    EXPECT_EQ(services.messages, QStringList{QStringLiteral("a.pdf 超出 0.5MB 限制")});
+    ASSERT_EQ(form->form.pendingFiles.value(QStringLiteral("proof")).size(), 1);
+
+    services.messages.clear();
+    services.files = QList<PickedFile>{fileOf(QStringLiteral("c"), 1), fileOf(QStringLiteral("d"), 1), fileOf(QStringLiteral("e"), 1),
+                                       fileOf(QStringLiteral("f"), 1), fileOf(QStringLiteral("g"), 1)};
+    waitForTask(form->pickFieldFiles(proof));
+    EXPECT_EQ(services.messages, QStringList{QStringLiteral("附件 最多上传 5 个文件")});
+    EXPECT_EQ(form->form.pendingFiles.value(QStringLiteral("proof")).size(), 5);
+    EXPECT_EQ(form->form.pendingFiles.value(QStringLiteral("proof"))[0].name, QStringLiteral("b.pdf"));
+}
+
+TEST_F(StartApprovalStatesTest, UploadsRunOneAfterAnotherAndAFailureKeepsNothingOfTheRun)
+{
+    auto form = loadedForm();
+    const WorkflowFormField proof = field(*form, 1);
+    form->form.pendingFiles[QStringLiteral("proof")] = {fileOf(QStringLiteral("a.pdf"), 3), fileOf(QStringLiteral("b.png"), 4)};
+    QElapsedTimer clock;
+    clock.start();
+    QList<qint64> arrivals;
+    backend.handle("POST", QStringLiteral("/file/upload"), [&](const FakeRequest &) {
+        arrivals << clock.elapsed();
+        FakeResponse response = arrivals.size() == 2 ? FakeResponse::json({{"code", 500}, {"msg", "存储已满"}})
+                                                     : FakeResponse::envelope({{"id", 1}, {"url", "/f"}});
+        response.delayMs = arrivals.size() == 1 ? 300 : 0;
+        return response;
+    });
+    waitForTask(form->uploadFieldFiles(proof));
+    EXPECT_EQ(services.messages.last(), QStringLiteral("存储已满"));
+    EXPECT_TRUE(form->form.uploaded.value(QStringLiteral("proof")).isEmpty());
+    EXPECT_EQ(form->form.pendingFiles.value(QStringLiteral("proof")).size(), 2);
+    EXPECT_FALSE(form->form.uploading.value(QStringLiteral("proof")));
+    const auto uploads = backend.requestsTo(QStringLiteral("/file/upload"));
+    ASSERT_EQ(uploads.size(), 2);
+    EXPECT_TRUE(uploads[1].body.contains("Content-Type: image/png"));
+    ASSERT_EQ(arrivals.size(), 2);
+    EXPECT_GE(arrivals[1] - arrivals[0], 280) << "the second file went out before the first was stored";
+}
+
+TEST_F(StartApprovalStatesTest, AStartDuringAnUploadCarriesOnlyStoredRecords)
+{
+    auto form = loadedForm();
+    const WorkflowFormField proof = field(*form, 1);
+    form->title = QStringLiteral("年假");
+    form->form.texts[QStringLiteral("days")] = QStringLiteral("1");
+    form->nextApprovers = {QStringLiteral("1001")};
+    form->form.uploaded[QStringLiteral("proof")] = {UploadedFileRecord{Json(5), QStringLiteral("old.pdf"), QStringLiteral("/f/5"), 9}};
+    form->form.pendingFiles[QStringLiteral("proof")] = {fileOf(QStringLiteral("new.pdf"), 3)};
+    backend.handle("POST", QStringLiteral("/file/upload"), [](const FakeRequest &) {
+        FakeResponse response = FakeResponse::envelope({{"id", 6}, {"url", "/f/6"}});
+        response.delayMs = 400;
+        return response;
+    });
+    auto upload = form->uploadFieldFiles(proof);
+    waitForTask(form->submitStartForm());
+    waitForTask(std::move(upload));
+    const Json body = workflow.requestsTo(QStringLiteral("/workflow/instance/start")).first().json();
+    EXPECT_EQ(body["formData"]["proof"], Json::parse(R"([{"id":5,"name":"old.pdf","url":"/f/5","size":9}])"));
+    EXPECT_EQ(form->form.uploaded.value(QStringLiteral("proof")).size(), 2);
+}
+
+TEST_F(StartApprovalStatesTest, DatesPickWithinFiveYearsAroundNow)
+{
+    kestrin::ui::ClockOverride clock(QDateTime(QDate(2026, 5, 6), QTime(9, 0)));
+    auto form = loadedForm();
+    form->form.values[QStringLiteral("day")] = "2025-02-03";
+    services.date = QDate(2027, 1, 9);
+    waitForTask(form->pickFieldDate(field(*form, 2)));
+    ASSERT_TRUE(services.dateAsked);
+    EXPECT_EQ(services.dateAsked->first, QDate(2021, 1, 1));
+    EXPECT_EQ(services.dateAsked->initial, QDate(2025, 2, 3));
+    EXPECT_EQ(services.dateAsked->last, QDate(2031, 1, 1));
+    EXPECT_EQ(form->form.values.value(QStringLiteral("day")), Json("2027-01-09"));
+}
+
+TEST_F(StartApprovalStatesTest, WorkspaceRoutesDefinitionsAndReportsDrafts)
+{
+    workflow.data().publishedDefinitions = Json::parse(R"([{"id":1,"name":"采购","category":"业务审批"},
+        {"id":2,"name":"出差","category":"业务审批","code":"biz-pre-apply-travel-approval"},{"id":3,"name":"付款申请","category":"财务审批"}])");
+    StartApprovalPageState page(repository, services, [this]() -> QCoro::Task<> { ++submittedCount; co_return; });
+    QTRY_VERIFY_WITH_TIMEOUT(!page.loading(), 3000);
+    ASSERT_EQ(page.groups().size(), 2);
+    EXPECT_EQ(page.groups()[0].definitions.size(), 1);
+
+    page.chooseStartDefinition(page.groups()[0].definitions[0]);
+    EXPECT_TRUE(page.preApplyOpen());
+    EXPECT_EQ(page.preApplyType(), QStringLiteral("TRAVEL"));
+    waitForTask(page.onPreApplyOutcome(kestrin::ui::PreApplySaveOutcome::draftSaved));
+    EXPECT_FALSE(page.preApplyOpen());
+    page.chooseStartDefinition(page.groups()[1].definitions[0]);
+    EXPECT_EQ(page.financeScene(), FinanceSpendScene::paymentRequest);
+    waitForTask(page.onFinanceCreateOutcome(std::nullopt));  // closed without saving: no message
+    EXPECT_FALSE(page.financeScene());
+    waitForTask(page.onFinanceCreateOutcome(kestrin::ui::FinanceCreateOutcome::submitted));
+    EXPECT_EQ(submittedCount, 1);
+    EXPECT_EQ(services.messages, QStringList{QStringLiteral("草稿已保存，可在“业务-事项申请”中继续编辑。")});
+
+    backend.respond("GET", QStringLiteral("/workflow/definition/published"), FakeResponse::json({{"code", 500}, {"msg", "流程服务异常"}}));
+    waitForTask(page.loadLaunchableDefinitions());
+    EXPECT_EQ(page.errorText(), QStringLiteral("流程服务异常"));
+}
+
+TEST(StartPickedFiles, ReadOffTheUiThreadWithUnreadableFilesLeftWithoutContent)
+{
+    QTemporaryDir dir;
+    QFile file(dir.filePath(QStringLiteral("报告.txt")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("hello");
+    file.close();
+    const QList<PickedFile> files = waitForTask(readPickedFiles({file.fileName(), dir.filePath(QStringLiteral("missing.txt"))}));
+    ASSERT_EQ(files.size(), 2);
+    EXPECT_EQ(files[0].name, QStringLiteral("报告.txt"));
+    EXPECT_EQ(files[0].bytes, QByteArray("hello"));
+    EXPECT_FALSE(files[1].bytes);
+}

@@ -1,0 +1,57 @@
+#include "app/ui/controls/sheet_panel.h"
+#include "controls_test_support.h"
+
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace kestrin::ui;
+
+namespace {
+
+using SheetPanelTest = test_support::ThemedTest;
+
+QWidget *fixedBody(int height)
+{
+    auto *body = new QWidget;
+    body->setMinimumHeight(height);
+    body->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+    return body;
+}
+
+TEST_F(SheetPanelTest, TitleRowOnlyWithATitleOrATrailingView)
+{
+    SheetPanel bare(fixedBody(50));
+    EXPECT_EQ(bare.findChild<QLabel *>(QStringLiteral("sheet-panel-title")), nullptr);
+
+    SheetPanel trailingOnly(fixedBody(50), std::nullopt, new QPushButton(QStringLiteral("关闭")));
+    const auto *title = trailingOnly.findChild<QLabel *>(QStringLiteral("sheet-panel-title"));
+    ASSERT_NE(title, nullptr);
+    EXPECT_TRUE(title->text().isEmpty());
+    EXPECT_GT(trailingOnly.sizeHint().height(), bare.sizeHint().height() + 12 - 1);  // the row and its 12 px
+}
+
+TEST_F(SheetPanelTest, SheetIsLimitedToItsShareOfTheWindowAndTheScrimCloses)
+{
+    QWidget window;
+    window.resize(600, 500);
+    window.show();
+    auto *panel = new SheetPanel(fixedBody(900), QStringLiteral("选择参与人"), nullptr, 0.72);
+    QPointer<BottomSheet> sheet = BottomSheet::show(&window, panel);
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(panel->height(), 360);
+    EXPECT_EQ(panel->geometry().bottom() + 1, 500);
+
+    const int before = panel->layout()->contentsMargins().bottom();
+    panel->setBottomInset(120);
+    EXPECT_EQ(panel->layout()->contentsMargins().bottom(), before + 120);
+
+    QSignalSpy closed(sheet.data(), &BottomSheet::closed);
+    QTest::mouseClick(sheet, Qt::LeftButton, {}, QPoint(300, 20));  // on the scrim above the panel
+    EXPECT_EQ(closed.size(), 1);
+    QTRY_VERIFY_WITH_TIMEOUT(sheet.isNull(), 2000);
+}
+
+}  // namespace

@@ -264,8 +264,8 @@ QCoro::Task<> showAnalysisFullList(QWidget *context, QString title, QString subt
     options.contentHeight = context && context->window() ? int(context->window()->height() * 0.86) - 40 : 600;
     co_await ui::showBizDialog(
         context,
-        [title, subtitle, content](QDialog *dialog) {
-            auto *box = new QWidget(dialog);
+        [title, subtitle, content](ui::BizCloseAction) {
+            auto *box = new QWidget;
             auto *column = new QVBoxLayout(box);
             column->setContentsMargins(0, 0, 0, 0);
             column->addWidget(analysisText(title, QStringLiteral("font-size:17px;font-weight:800;color:#1D2939;")));

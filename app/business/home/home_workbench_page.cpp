@@ -1,9 +1,8 @@
 #include "app/business/home/home_workbench_page.h"
 
 #include "app/backend/session_store.h"
-#include "app/ui/controls/barrier_dialog.h"
+#include "app/ui/controls/biz_dialog.h"
 #include "app/ui/controls/column_grid.h"
-#include "app/ui/controls/dialog_end.h"
 #include "app/ui/controls/list_pager.h"
 #include "app/ui/format/clock.h"
 #include "app/ui/icons/material_icons.h"
@@ -126,28 +125,27 @@ int workActionColumns(int width) { return width >= 520 ? 3 : width >= 340 ? 2 : 
 
 QCoro::Task<> showWorkbenchNotice(QWidget *context, QString title, QString message)
 {
-    QWidget *window = context ? context->window() : nullptr;
-    auto *sheet = new ui::BarrierDialog(window, 16, Qt::white, ui::OutsideClick::dismisses);
-    sheet->setObjectName(QStringLiteral("desktop-workbench-notice"));
-    sheet->setAttribute(Qt::WA_DeleteOnClose);
-    auto *column = new QVBoxLayout(sheet);
-    column->setContentsMargins(24, 20, 24, 20);
-    column->addWidget(homeText(title, QStringLiteral("font-size:17px;font-weight:700;color:#1D2939;")));
-    auto *text = homeText(message, QStringLiteral("font-size:14px;color:#5B6678;"));
-    text->setWordWrap(true);
-    column->addWidget(text);
-    auto *ok = new QPushButton(QStringLiteral("知道了"), sheet);
-    ok->setObjectName(QStringLiteral("desktop-workbench-notice-ok"));
-    ui::setButtonKind(ok, ui::ButtonKind::filled);
-    QObject::connect(ok, &QPushButton::clicked, sheet, &QDialog::accept);
-    column->addWidget(ok);
-    const int width = window ? window->width() : 800;
-    const int height = window ? window->height() : 600;
-    sheet->resize(width, qMin(sheet->sizeHint().height(), int(height * 0.72)));
-    sheet->open();
-    if (window)
-        sheet->move(window->mapToGlobal(QPoint(0, height - sheet->height())));
-    co_await ui::dialogEnd(sheet);
+    ui::BizDialogOptions options;
+    options.centred = false;
+    options.dialogKey = QStringLiteral("desktop-workbench-notice");
+    co_await ui::showBizDialog(
+        context,
+        [title, message](ui::BizCloseAction close) {
+            auto *box = new QWidget;
+            auto *column = new QVBoxLayout(box);
+            column->setContentsMargins(0, 12, 0, 0);
+            column->addWidget(homeText(title, QStringLiteral("font-size:17px;font-weight:700;color:#1D2939;")), 0, Qt::AlignLeft);
+            auto *text = homeText(message, QStringLiteral("font-size:14px;color:#5B6678;"));
+            text->setWordWrap(true);
+            column->addWidget(text);
+            auto *ok = new QPushButton(QStringLiteral("知道了"));
+            ok->setObjectName(QStringLiteral("desktop-workbench-notice-ok"));
+            ui::setButtonKind(ok, ui::ButtonKind::filled);
+            QObject::connect(ok, &QPushButton::clicked, ok, [close] { close(); });
+            column->addWidget(ok);
+            return box;
+        },
+        options);
 }
 
 HomeWorkbenchPage::HomeWorkbenchPage(std::shared_ptr<backend::SessionStore> store, HomeWorkbenchActions actions, bool productionBuild,

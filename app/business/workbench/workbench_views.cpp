@@ -216,8 +216,8 @@ QCoro::Task<> showBusinessNoticeDialog(QWidget *context, QString title, QString 
     options.closeKey = QStringLiteral("desktop-business-notice-close");
     co_await ui::showBizDialog(
         context,
-        [title, message](QDialog *dialog) {
-            auto *box = new QWidget(dialog);
+        [title, message](ui::BizCloseAction) {
+            auto *box = new QWidget;
             auto *column = new QVBoxLayout(box);
             column->addWidget(workbenchText(title, QStringLiteral("font-size:18px;font-weight:800;color:#1D2939;")));
             auto *text = workbenchText(message, QStringLiteral("font-size:14px;color:#5B6678;"));
@@ -239,8 +239,8 @@ QCoro::Task<> showBusinessReminderDialog(QWidget *context, ReminderGroup group, 
     auto chosen = std::make_shared<std::optional<ReminderItem>>();
     co_await ui::showBizDialog(
         context,
-        [group, chosen](QDialog *dialog) {
-            auto *box = new QWidget(dialog);
+        [group, chosen](ui::BizCloseAction close) {
+            auto *box = new QWidget;
             auto *column = new QVBoxLayout(box);
             column->setContentsMargins(0, 0, 0, 0);
             auto *header = new QHBoxLayout;
@@ -266,13 +266,11 @@ QCoro::Task<> showBusinessReminderDialog(QWidget *context, ReminderGroup group, 
             auto *rows = new QVBoxLayout(list);
             rows->setContentsMargins(0, 0, 0, 0);
             rows->setSpacing(0);
-            QPointer<QDialog> guard = dialog;
             for (int i = 0; i < group.items.size(); ++i) {
                 const ReminderItem item = group.items[i];
-                auto *row = new TapRow([guard, chosen, item] {
+                auto *row = new TapRow([close, chosen, item] {
                     *chosen = item;
-                    if (guard)
-                        guard->accept();
+                    close();
                 });
                 row->setObjectName(QStringLiteral("desktop-business-reminder-item-%1").arg(i));
                 auto *inner = new QVBoxLayout(row);

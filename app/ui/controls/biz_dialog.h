@@ -21,8 +21,9 @@ struct BizDialogOptions
     int contentHeight = 0;  // 0: as high as the content wants
 };
 
-// The dialog is created and opened; `build` gets the dialog to parent (and close) its content.
-// Completes when the dialog closes.
-QCoro::Task<> showBizDialog(QWidget *context, std::function<QWidget *(QDialog *dialog)> build, BizDialogOptions options);
+// Builds the content with `build` (handed the action that closes the dialog or sheet) and shows
+// it; completes when it closes. The bottom sheet is the shared SheetPanel in a BottomSheet.
+using BizCloseAction = std::function<void()>;
+QCoro::Task<> showBizDialog(QWidget *context, std::function<QWidget *(BizCloseAction close)> build, BizDialogOptions options);
 
 }  // namespace kestrin::ui

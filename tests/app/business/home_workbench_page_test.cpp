@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
+#include <QPushButton>
 #include <QTest>
 
 using namespace kestrin::business;
@@ -75,4 +76,26 @@ TEST(HomeWorkbenchScreen, EnterpriseOverviewTapsAndSkeleton)
     page.setView("scope", "星河科技");
     QTest::qWait(50);
     EXPECT_EQ(server.requestsTo("/app/workbench/overview").size(), 1);
+}
+
+TEST(HomeWorkbenchScreen, NoticeSheetClosesWithItsButton)
+{
+    QWidget window;
+    window.resize(900, 700);
+    window.show();
+    bool closed = false;
+    auto run = [&]() -> QCoro::Task<> {
+        co_await showWorkbenchNotice(&window, "更多功能", "后续这里聚合业务、审批、财务等更多常用入口。");
+        closed = true;
+    };
+    run();
+    QPushButton *ok = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        for (QWidget *w : QApplication::allWidgets())
+            if (w->objectName() == "desktop-workbench-notice-ok" && w->isVisible())
+                ok = qobject_cast<QPushButton *>(w);
+        return ok != nullptr;
+    }, 2000));
+    QTest::mouseClick(ok, Qt::LeftButton);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return closed; }, 2000));
 }

@@ -1,6 +1,7 @@
 #include "app/business/home/home_dashboard.h"
 #include "app/business/home/home_workbench_state.h"
 #include "business_test_support.h"
+#include "fakes/memory_secure_storage.h"
 
 using namespace kestrin::business;
 using namespace kestrin::business::testing;
@@ -126,4 +127,21 @@ TEST(HomeWorkbenchLoad, ApiFailureShowsItsOwnMessage)
     EXPECT_EQ(state.errorText(), QStringLiteral("服务繁忙(稍后)"));
     EXPECT_FALSE(state.loading());
     EXPECT_EQ(state.dashboardInForce().quickEntries.size(), 6);
+}
+
+TEST(HomeWorkbenchLoad, SignedInClientNeedsBaseUrlAndToken)
+{
+    auto storeWith = [](const char *token, const QString &baseUrl) {
+        auto store = std::make_shared<kestrin::backend::SessionStore>(std::make_shared<kestrin::fakes::MemorySecureStorage>());
+        Json data = json(R"({"currentOrgId":"100","userInfo":{"id":"u1","name":"张三"},"orgList":[{"id":"100","name":"星河"}]})");
+        data["token"] = token;
+        store->applyLoginResult(data, "zs", baseUrl);
+        return store;
+    };
+    EXPECT_EQ(createSignedInApiClient(*storeWith("  ", "http://127.0.0.1:1")), nullptr);
+    EXPECT_EQ(createSignedInApiClient(*storeWith("t", "   ")), nullptr);
+    const auto client = createSignedInApiClient(*storeWith("t", " http://127.0.0.1:1 "));
+    ASSERT_NE(client, nullptr);
+    EXPECT_EQ(client->baseUrl(), " http://127.0.0.1:1 ");
+    EXPECT_EQ(client->tenantId(), QStringLiteral("100"));
 }

@@ -104,9 +104,9 @@ KESTRIN_PRIVATE_ENUM(AccountAction, switchSpace, logout)
 // Positions: select 0, rectangle 1 and arrow 2 (treated alike), pen 3, text 4.
 KESTRIN_PRIVATE_ENUM(CaptureTool, select, rectangle, arrow, pen, text)
 KESTRIN_PRIVATE_ENUM(CaptureAnnotationKind, rectangle, arrow, pen, text)
-// Colours by position (collaboration reminders).
-KESTRIN_PRIVATE_ENUM(ReminderHighlightTag, pendingApproval, pendingInvoiceMaterial, pendingProjectAcceptance,
-                     pendingSales, projectReceivableOverdue, salesReceivableOverdue)
+// Colours by position (collaboration reminders); the names are part of reminder dedupe keys.
+KESTRIN_PRIVATE_ENUM(ReminderHighlightTag, pendingApproval, pendingSales, pendingProjectAcceptance,
+                     pendingInvoiceMaterial, salesReceivableOverdue, projectReceivableOverdue)
 KESTRIN_PRIVATE_ENUM(RelatedDetailKind, contract, project, salesOrder)
 // The projects and sales-order feature's own twin of the shared BusinessDetailKind.
 KESTRIN_PRIVATE_ENUM(BusinessDetailKind, project, salesOrder)

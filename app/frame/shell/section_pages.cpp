@@ -1,5 +1,10 @@
 #include "app/frame/shell/section_pages.h"
 
+#include "app/backend/api_url.h"
+#include "app/business/home/home_workbench_page.h"
+#include "app/business/section/business_section.h"
+#include "app/business/shared/business_session.h"
+#include "app/frame/shell/int_notifier.h"
 #include "app/ui/controls/page_header_bar.h"
 #include "app/frame/mine/mine_section_page.h"
 #include "app/frame/shell/app_shell.h"
@@ -72,6 +77,46 @@ QWidget *sectionContainer(QWidget *content)
     return page;
 }
 
+QWidget *homeWorkbenchPage(AppShell &shell)
+{
+    QPointer<AppShell> frame = &shell;
+    business::HomeWorkbenchActions actions;
+    actions.switchSection = [frame](ui::AppShellTab tab) {
+        if (frame)
+            frame->switchAppSection(tab);
+    };
+    actions.openApprovalCentre = [frame] {
+        if (frame)
+            frame->openApprovalCentre();
+    };
+    actions.switchSpace = [frame] {
+        if (frame)
+            frame->chooseAndSwitchSpace();
+    };
+    actions.openChronicle = [frame] {
+        if (frame)
+            frame->openChronicle();
+    };
+    auto *page = new business::HomeWorkbenchPage(shell.sharedStore(), actions, backend::isProductionBuild());
+    page->setView(shell.sessionScopeKey(), shell.currentSpaceName());
+    QPointer<business::HomeWorkbenchPage> guard = page;
+    QObject::connect(&shell, &AppShell::sessionScopeKeyChanged, page, [frame, guard](const QString &key) {
+        if (frame && guard)
+            guard->setView(key, frame->currentSpaceName());
+    });
+    return page;
+}
+
+QWidget *businessSectionPage(AppShell &shell)
+{
+    auto *section = new business::BusinessSection(shell.sharedStore(), shell.sessionScopeKey());
+    business::BusinessSession *session = section->session();
+    QObject::connect(shell.businessRefreshCounter(), &IntNotifier::valueChanged, session,
+                     [session](int) { session->notifyRefresh(); });
+    QObject::connect(&shell, &AppShell::sessionScopeKeyChanged, session, &business::BusinessSession::setScopeKey);
+    return section;
+}
+
 }  // namespace
 
 QWidget *buildSectionPage(AppShell &shell, SectionPageKind kind)
@@ -80,7 +125,7 @@ QWidget *buildSectionPage(AppShell &shell, SectionPageKind kind)
     QWidget *page = nullptr;
     switch (kind) {
     case SectionPageKind::workbench:
-        page = placeholderPage(sectionLabel(ui::AppShellTab::workbench), {});
+        page = sectionContainer(homeWorkbenchPage(shell));
         break;
     case SectionPageKind::chronicle:
         page = placeholderPage(QStringLiteral("Tessel·编年史"), [frame] {
@@ -92,7 +137,7 @@ QWidget *buildSectionPage(AppShell &shell, SectionPageKind kind)
         page = placeholderPage(sectionLabel(ui::AppShellTab::message), {});
         break;
     case SectionPageKind::business:
-        page = placeholderPage(sectionLabel(ui::AppShellTab::business), {});
+        page = sectionContainer(businessSectionPage(shell));
         break;
     case SectionPageKind::approval:
         page = placeholderPage(sectionLabel(ui::AppShellTab::approval), {});

@@ -53,7 +53,7 @@ QString formatDateYmd(QDate date)
     if (!date.isValid())
         return QString();
     return QStringLiteral("%1-%2-%3")
-        .arg(date.year(), 4, 10, QLatin1Char('0'))
+        .arg(date.year())
         .arg(date.month(), 2, 10, QLatin1Char('0'))
         .arg(date.day(), 2, 10, QLatin1Char('0'));
 }

@@ -11,7 +11,7 @@
 
 namespace kestrin::ui {
 
-// "2024-03-07": four-digit year, two-digit month and day joined by hyphens.
+// "2024-03-07": the year in plain digits (987-01-05), two-digit month and day joined by hyphens.
 QString formatDateYmd(QDate date);
 QString formatDateYmd(const QDateTime &dateTime);
 

@@ -92,6 +92,10 @@ TEST_F(ShellFrameTest, EnterpriseUserGetsSixSectionsAndEveryPageStaysAlive)
             EXPECT_NE(page->findChild<QWidget *>(QStringLiteral("desktop-me-page")), nullptr);
             continue;
         }
+        if (section == "workbench") {
+            EXPECT_NE(page->findChild<QWidget *>(QStringLiteral("desktop-home-workbench")), nullptr);
+            continue;
+        }
         auto *header = page->findChild<ui::PageHeaderBar *>();
         ASSERT_NE(header, nullptr);
         EXPECT_EQ(header->titleLabel()->text(), labels[sections.indexOf(section)]);

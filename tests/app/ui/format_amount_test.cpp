@@ -59,7 +59,7 @@ TEST(FormatAmount, MoneyUsesTheSameGrouping)
 TEST(FormatDateYmd, PadsMonthAndDay)
 {
     EXPECT_EQ(kestrin::ui::formatDateYmd(QDate(2024, 3, 7)), QStringLiteral("2024-03-07"));
-    EXPECT_EQ(kestrin::ui::formatDateYmd(QDateTime(QDate(987, 12, 31), QTime(23, 59))), QStringLiteral("0987-12-31"));
+    EXPECT_EQ(kestrin::ui::formatDateYmd(QDateTime(QDate(987, 12, 31), QTime(23, 59))), QStringLiteral("987-12-31"));
     EXPECT_TRUE(kestrin::ui::formatDateYmd(QDate()).isEmpty());
 }
 

@@ -1,0 +1,826 @@
+#include "app/business/analysis/analysis_page.h"
+
+#include "app/business/shared/business_page_registry.h"
+#include "app/business/shared/business_session.h"
+#include "app/ui/controls/barrier_dialog.h"
+#include "app/ui/controls/biz_dialog.h"
+#include "app/ui/controls/column_grid.h"
+#include "app/ui/controls/dialog_end.h"
+#include "app/ui/controls/list_pager.h"
+#include "app/ui/controls/page_stack.h"
+#include "app/ui/controls/snack_bar.h"
+#include "app/ui/controls/value_chip.h"
+#include "app/ui/icons/material_icons.h"
+#include "app/ui/theme/theme.h"
+
+#include <QComboBox>
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace kestrin::business {
+
+namespace {
+
+QLabel *analysisText(const QString &text, const QString &style, QWidget *parent = nullptr)
+{
+    auto *label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setStyleSheet(QStringLiteral("border:none;background:transparent;") + style);
+    return label;
+}
+
+class AnalysisTapRow : public QWidget {
+public:
+    AnalysisTapRow(std::function<void()> onTap, QWidget *parent = nullptr) : QWidget(parent), m_onTap(std::move(onTap))
+    {
+        if (m_onTap)
+            setCursor(Qt::PointingHandCursor);
+    }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *event) override
+    {
+        if (m_onTap && event->button() == Qt::LeftButton && rect().contains(event->pos()))
+            m_onTap();
+    }
+
+private:
+    std::function<void()> m_onTap;
+};
+
+QWidget *analysisCard(const QString &key, QWidget *parent = nullptr)
+{
+    auto *card = new QWidget(parent);
+    card->setObjectName(key);
+    card->setAttribute(Qt::WA_StyledBackground);
+    card->setStyleSheet(QStringLiteral("#%1{background:white;border:1px solid #DDE4ED;border-radius:12px;}").arg(key));
+    return card;
+}
+
+// Title row with an optional trailing view, a line, then the content.
+QWidget *analysisSectionCard(const QString &key, const QString &title, QWidget *content, QWidget *trailing = nullptr)
+{
+    auto *card = analysisCard(key);
+    auto *column = new QVBoxLayout(card);
+    column->setContentsMargins(16, 12, 16, 16);
+    auto *row = new QHBoxLayout;
+    row->addWidget(analysisText(title, QStringLiteral("font-size:15px;font-weight:700;color:#1D2939;")), 1);
+    if (trailing)
+        row->addWidget(trailing);
+    column->addLayout(row);
+    auto *line = new QWidget(card);
+    line->setFixedHeight(1);
+    line->setStyleSheet(QStringLiteral("background:#EEF1F5;"));
+    column->addWidget(line);
+    column->addWidget(content);
+    return card;
+}
+
+QWidget *emptyText(const QString &text)
+{
+    auto *label = analysisText(text, QStringLiteral("color:#8B98A9;"));
+    label->setAlignment(Qt::AlignCenter);
+    label->setFixedHeight(120);
+    return label;
+}
+
+QWidget *distributionList(BusinessAnalysisKind kind, const QList<Json> &items)
+{
+    auto *panel = new QWidget;
+    panel->setObjectName(QStringLiteral("analysis-distribution"));
+    panel->setAttribute(Qt::WA_StyledBackground);
+    panel->setStyleSheet(QStringLiteral("#analysis-distribution{background:#F8FAFC;border-radius:10px;}"));
+    auto *column = new QVBoxLayout(panel);
+    column->setContentsMargins(12, 4, 12, 4);
+    column->setSpacing(0);
+    const QString fallback = kind == BusinessAnalysisKind::customer     ? QStringLiteral("未命名分层")
+                             : kind == BusinessAnalysisKind::receivable ? QStringLiteral("未命名状态")
+                                                                        : QStringLiteral("未命名阶段");
+    for (int i = 0; i < items.size(); ++i) {
+        const Json &item = items[i];
+        const QString label = textOr(backend::jsonAt(item, "label"), fallback);
+        const QString amount = groupLongNumbersInText(textOr(backend::jsonAt(item, "amount"), QStringLiteral("0")));
+        const qint64 count = readIntOrZero(backend::jsonAt(item, "count"));
+        const QString rate = formatAnalysisRate(toDoubleOrZero(backend::jsonAt(item, "rate")));
+        auto *row = new QWidget(panel);
+        auto *line = new QHBoxLayout(row);
+        line->setContentsMargins(0, 8, 0, 8);
+        const bool overdue = kind == BusinessAnalysisKind::receivable && label.contains(QStringLiteral("逾期"));
+        if (kind == BusinessAnalysisKind::sales || kind == BusinessAnalysisKind::project)
+            line->addWidget(analysisText(QString::number(i + 1),
+                                         QStringLiteral("background:#E8EEF7;color:#245493;border-radius:10px;min-width:20px;"
+                                                        "max-width:20px;qproperty-alignment:AlignCenter;")));
+        if (kind == BusinessAnalysisKind::receivable) {
+            auto *marker = new QWidget(row);
+            marker->setFixedSize(8, 32);
+            marker->setStyleSheet(QStringLiteral("background:%1;border-radius:4px;").arg(overdue ? "#FFEEEE" : "#F1F5FA"));
+            line->addWidget(marker);
+        }
+        auto *texts = new QVBoxLayout;
+        const QString labelColour = overdue ? QStringLiteral("#A85A5A") : QStringLiteral("#334155");
+        texts->addWidget(analysisText(label, QStringLiteral("font-weight:700;color:%1;").arg(labelColour)));
+        texts->addWidget(analysisText((kind == BusinessAnalysisKind::customer ? QStringLiteral("业务额 ") : QStringLiteral("金额 ")) + amount,
+                                      QStringLiteral("font-size:12px;color:#8B98A9;")));
+        line->addLayout(texts, 1);
+        QString countText = QString::number(count);
+        if (kind == BusinessAnalysisKind::sales || kind == BusinessAnalysisKind::project)
+            countText += analysisKindInfo(kind).unit;
+        else if (kind == BusinessAnalysisKind::receivable)
+            countText += QStringLiteral(" 笔");
+        line->addWidget(analysisText(countText, QStringLiteral("font-weight:700;color:%1;").arg(labelColour)));
+        auto *rateLabel = analysisText(rate, QStringLiteral("font-size:12px;color:#667085;"));
+        rateLabel->setFixedWidth(46);
+        rateLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        line->addWidget(rateLabel);
+        column->addWidget(row);
+        if (i + 1 < items.size()) {
+            auto *divider = new QWidget(panel);
+            divider->setFixedHeight(1);
+            divider->setStyleSheet(QStringLiteral("background:#E8EDF3;"));
+            column->addWidget(divider);
+        }
+    }
+    return panel;
+}
+
+QWidget *rankList(BusinessAnalysisKind kind, const QList<Json> &items, std::function<void(QString)> open)
+{
+    auto *panel = new QWidget;
+    panel->setObjectName(QStringLiteral("analysis-rank"));
+    panel->setAttribute(Qt::WA_StyledBackground);
+    panel->setStyleSheet(QStringLiteral("#analysis-rank{background:#F8FAFC;border-radius:10px;}"));
+    auto *column = new QVBoxLayout(panel);
+    column->setContentsMargins(12, 4, 12, 4);
+    column->setSpacing(0);
+    for (int i = 0; i < items.size(); ++i) {
+        const Json &item = items[i];
+        const QString path = textOr(backend::jsonAt(item, "actionPath"));
+        auto *row = new AnalysisTapRow(path.isEmpty() ? std::function<void()>() : std::function<void()>([open, path] { open(path); }), panel);
+        row->setObjectName(QStringLiteral("analysis-rank-row-%1").arg(i));
+        auto *line = new QHBoxLayout(row);
+        line->setContentsMargins(0, 8, 0, 8);
+        line->addWidget(analysisText(QString::number(i + 1), QStringLiteral("background:#E8EEF7;color:#245493;border-radius:10px;"
+                                                                            "min-width:20px;max-width:20px;qproperty-alignment:AlignCenter;")));
+        auto *texts = new QVBoxLayout;
+        texts->addWidget(analysisText(textOr(backend::jsonAt(item, "name"), QStringLiteral("-")), QStringLiteral("font-weight:700;color:#1D2939;")));
+        const QString subtitle = textOr(backend::jsonAt(item, "subtitle"));
+        const QString secondary = textOr(backend::jsonAt(item, "secondaryValue"));
+        const QString note = textOr(backend::jsonAt(item, "note"));
+        if (kind == BusinessAnalysisKind::customer) {
+            if (!subtitle.isEmpty())
+                texts->addWidget(analysisText(subtitle, QStringLiteral("font-size:12px;color:#8B98A9;")));
+            if (!secondary.isEmpty() || !note.isEmpty()) {
+                auto *chips = new QHBoxLayout;
+                chips->setSpacing(6);
+                if (!secondary.isEmpty())
+                    chips->addWidget(new ui::ValueChip(groupLongNumbersInText(secondary), QColor("#F1F5FA"), QColor("#40526A")));
+                if (!note.isEmpty())
+                    chips->addWidget(new ui::ValueChip(groupLongNumbersInText(note), QColor("#FFF6F6"), QColor("#A85A5A")));
+                chips->addStretch(1);
+                texts->addLayout(chips);
+            }
+        } else if (const QString details = joinRankDetails(subtitle, secondary, note); !details.isEmpty()) {
+            texts->addWidget(analysisText(details, QStringLiteral("font-size:12px;color:#8B98A9;")));
+        }
+        line->addLayout(texts, 1);
+        line->addWidget(analysisText(groupLongNumbersInText(textOr(backend::jsonAt(item, "primaryValue"), QStringLiteral("-"))),
+                                     QStringLiteral("font-weight:700;color:#1D2939;")));
+        if (!path.isEmpty()) {
+            auto *chevron = new QLabel(row);
+            chevron->setPixmap(ui::materialPixmap(QStringLiteral("chevron_right"), ui::IconStyle::outlined, QColor("#98A2B3"), 16, 2.0));
+            line->addWidget(chevron);
+        }
+        column->addWidget(row);
+    }
+    return panel;
+}
+
+QWidget *focusTable(BusinessAnalysisKind kind, const QList<Json> &items, std::function<void(QString)> open)
+{
+    const QList<AnalysisColumn> columns = analysisFocusColumns(kind);
+    auto *table = new QWidget;
+    table->setObjectName(QStringLiteral("analysis-focus-table"));
+    auto *column = new QVBoxLayout(table);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto *header = new QWidget(table);
+    header->setAttribute(Qt::WA_StyledBackground);
+    header->setStyleSheet(QStringLiteral("background:#F7F9FC;"));
+    auto *headerRow = new QHBoxLayout(header);
+    headerRow->setContentsMargins(10, 8, 10, 8);
+    for (const AnalysisColumn &c : columns) {
+        auto *label = analysisText(c.label, QStringLiteral("font-size:12px;font-weight:600;color:#5F6C7B;"));
+        label->setAlignment(c.alignRight ? Qt::AlignRight | Qt::AlignVCenter : Qt::AlignLeft | Qt::AlignVCenter);
+        label->setMinimumWidth(1);
+        headerRow->addWidget(label, c.flex);
+    }
+    headerRow->addSpacing(28);
+    column->addWidget(header);
+    for (int r = 0; r < items.size(); ++r) {
+        const FocusRow row = focusRowCells(items[r], kind);
+        const QString path = row.actionPath;
+        auto *view = new AnalysisTapRow(path.isEmpty() ? std::function<void()>() : std::function<void()>([open, path] { open(path); }), table);
+        view->setObjectName(QStringLiteral("analysis-focus-row-%1").arg(r));
+        auto *line = new QHBoxLayout(view);
+        line->setContentsMargins(10, 9, 10, 9);
+        for (int j = 0; j < columns.size(); ++j) {
+            const QString text = j < row.cells.size() ? row.cells[j] : QStringLiteral("—");
+            auto *cell = analysisText(text, j == 0 ? QStringLiteral("font-weight:600;color:#1D2939;") : QStringLiteral("color:#667085;"));
+            cell->setToolTip(ui::plainToolTip(text));
+            cell->setMinimumWidth(1);
+            cell->setAlignment(columns[j].alignRight ? Qt::AlignRight | Qt::AlignVCenter : Qt::AlignLeft | Qt::AlignVCenter);
+            line->addWidget(cell, columns[j].flex);
+        }
+        auto *chevron = new QLabel(view);
+        chevron->setFixedWidth(28);
+        if (!path.isEmpty())
+            chevron->setPixmap(ui::materialPixmap(QStringLiteral("chevron_right"), ui::IconStyle::outlined, QColor("#98A2B3"), 16, 2.0));
+        line->addWidget(chevron);
+        column->addWidget(view);
+        auto *divider = new QWidget(table);
+        divider->setFixedHeight(1);
+        divider->setStyleSheet(QStringLiteral("background:#EEF1F5;"));
+        column->addWidget(divider);
+    }
+    return table;
+}
+
+QCoro::Task<> showAnalysisFullList(QWidget *context, QString title, QString subtitle, std::function<QWidget *()> content, int width)
+{
+    ui::BizDialogOptions options;
+    options.maxWidth = width;
+    options.dialogKey = QStringLiteral("desktop-business-analysis-dialog");
+    options.closeKey = QStringLiteral("desktop-business-analysis-dialog-close");
+    options.contentHeight = context && context->window() ? int(context->window()->height() * 0.86) - 40 : 600;
+    co_await ui::showBizDialog(
+        context,
+        [title, subtitle, content](ui::BizCloseAction) {
+            auto *box = new QWidget;
+            auto *column = new QVBoxLayout(box);
+            column->setContentsMargins(0, 0, 0, 0);
+            column->addWidget(analysisText(title, QStringLiteral("font-size:17px;font-weight:800;color:#1D2939;")));
+            if (!subtitle.trimmed().isEmpty())
+                column->addWidget(analysisText(subtitle, QStringLiteral("font-size:12px;color:#667085;")));
+            auto *scroll = new QScrollArea(box);
+            scroll->setWidgetResizable(true);
+            scroll->setFrameShape(QFrame::NoFrame);
+            scroll->setWidget(content());
+            column->addWidget(scroll, 1);
+            return box;
+        },
+        options);
+}
+
+}  // namespace
+
+int analysisMetricColumns(int width) { return width >= 880 ? 4 : 2; }
+
+QCoro::Task<std::optional<SelectOption>> openOptionPicker(QWidget *context, QString title, QString hint, OptionSearch search)
+{
+    auto *dialog = new ui::BarrierDialog(context ? context->window() : nullptr, 14, Qt::white, ui::OutsideClick::dismisses);
+    dialog->setObjectName(QStringLiteral("desktop-business-option-picker"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->resize(620, 560);
+    auto chosen = std::make_shared<std::optional<SelectOption>>();
+    auto *column = new QVBoxLayout(dialog);
+    column->setContentsMargins(20, 16, 20, 16);
+    auto *top = new QHBoxLayout;
+    top->addWidget(analysisText(title, QStringLiteral("font-size:17px;font-weight:800;color:#1D2939;")), 1);
+    auto *close = new QPushButton(dialog);
+    close->setObjectName(QStringLiteral("option-picker-close"));
+    close->setIcon(ui::materialIcon(QStringLiteral("close"), ui::IconStyle::outlined, QColor("#52627A"), 18));
+    ui::setButtonKind(close, ui::ButtonKind::icon);
+    QObject::connect(close, &QPushButton::clicked, dialog, &QDialog::reject);
+    top->addWidget(close);
+    column->addLayout(top);
+    auto *searchRow = new QHBoxLayout;
+    auto *keyword = new QLineEdit(dialog);
+    keyword->setObjectName(QStringLiteral("option-picker-keyword"));
+    keyword->setPlaceholderText(hint);
+    keyword->addAction(ui::materialIcon(QStringLiteral("search"), ui::IconStyle::outlined, QColor("#8B98A9"), 16), QLineEdit::LeadingPosition);
+    searchRow->addWidget(keyword, 1);
+    auto *searchButton = new QPushButton(QStringLiteral("搜索"), dialog);
+    searchButton->setObjectName(QStringLiteral("option-picker-search"));
+    ui::setButtonKind(searchButton, ui::ButtonKind::filled);
+    searchRow->addWidget(searchButton);
+    column->addLayout(searchRow);
+    auto *results = new QStackedWidget(dialog);
+    auto *busy = analysisText(QStringLiteral("正在加载…"), QStringLiteral("color:#8B98A9;"));
+    busy->setAlignment(Qt::AlignCenter);
+    auto *message = analysisText(QString(), QStringLiteral("color:#8B98A9;"));
+    message->setObjectName(QStringLiteral("option-picker-message"));
+    message->setAlignment(Qt::AlignCenter);
+    auto *list = new QListWidget(dialog);
+    list->setObjectName(QStringLiteral("option-picker-list"));
+    list->setFrameShape(QFrame::NoFrame);
+    list->setStyleSheet(QStringLiteral("QListWidget::item{padding:10px 6px;border-bottom:1px solid #EEF1F5;}"));
+    results->addWidget(busy);
+    results->addWidget(message);
+    results->addWidget(list);
+    column->addWidget(results, 1);
+    auto options = std::make_shared<QList<SelectOption>>();
+    auto serial = std::make_shared<int>(0);
+    QPointer<QDialog> guard = dialog;
+    auto showOptions = [=] {
+        list->clear();
+        for (const SelectOption &option : *options)
+            list->addItem(option.label);
+        if (options->isEmpty()) {
+            message->setText(QStringLiteral("暂无可选项"));
+            results->setCurrentWidget(message);
+        } else {
+            results->setCurrentWidget(list);
+        }
+    };
+    auto runSearch = [=]() -> QCoro::Task<> {
+        const int mine = ++*serial;
+        results->setCurrentWidget(busy);
+        try {
+            QList<SelectOption> found = co_await search(keyword->text());
+            if (!guard || mine != *serial)
+                co_return;
+            *options = found;
+            showOptions();
+        } catch (...) {
+            if (!guard || mine != *serial)
+                co_return;
+            message->setText(QStringLiteral("加载失败，请重试"));
+            results->setCurrentWidget(message);
+        }
+    };
+    QObject::connect(searchButton, &QPushButton::clicked, dialog, [runSearch] { runSearch(); });
+    QObject::connect(keyword, &QLineEdit::returnPressed, dialog, [runSearch] { runSearch(); });
+    QObject::connect(list, &QListWidget::itemClicked, dialog, [=](QListWidgetItem *item) {
+        const int row = list->row(item);
+        if (row >= 0 && row < options->size()) {
+            *chosen = (*options)[row];
+            dialog->accept();
+        }
+    });
+    dialog->open();
+    runSearch();
+    co_await ui::dialogEnd(dialog);
+    co_return *chosen;
+}
+
+BusinessAnalysisPage::BusinessAnalysisPage(BusinessAnalysisKind kind, BusinessSession *session, QWidget *parent)
+    : QWidget(parent), m_session(session), m_state(kind)
+{
+    setObjectName(QStringLiteral("desktop-business-analysis-page"));
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(QStringLiteral("#desktop-business-analysis-page{background:#F1F4F8;}"));
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    auto *header = new QWidget(this);
+    header->setAttribute(Qt::WA_StyledBackground);
+    header->setStyleSheet(QStringLiteral("background:white;border-bottom:1px solid #DDE4ED;"));
+    auto *headerRow = new QHBoxLayout(header);
+    headerRow->setContentsMargins(12, 10, 20, 10);
+    auto *back = new QPushButton(header);
+    back->setObjectName(QStringLiteral("desktop-business-analysis-back"));
+    back->setToolTip(QStringLiteral("返回分析"));
+    back->setIcon(ui::materialIcon(QStringLiteral("arrow_back"), ui::IconStyle::outlined, QColor("#344054"), 20));
+    ui::setButtonKind(back, ui::ButtonKind::icon);
+    connect(back, &QPushButton::clicked, this, [this] {
+        if (auto *stack = ui::PageStack::of(this))
+            stack->pop(this);
+    });
+    headerRow->addWidget(back);
+    auto *titles = new QVBoxLayout;
+    titles->addWidget(analysisText(analysisKindInfo(kind).title, QStringLiteral("font-size:17px;font-weight:700;color:#1D2939;")));
+    m_subtitle = analysisText(QString(), QStringLiteral("font-size:12px;color:#667085;"));
+    m_subtitle->setObjectName(QStringLiteral("desktop-business-analysis-subtitle"));
+    titles->addWidget(m_subtitle);
+    headerRow->addLayout(titles, 1);
+    m_refresh = new QPushButton(QStringLiteral("刷新"), header);
+    m_refresh->setObjectName(QStringLiteral("desktop-business-analysis-refresh"));
+    m_refresh->setIcon(ui::materialIcon(QStringLiteral("refresh"), ui::IconStyle::outlined, QColor("#245493"), 18));
+    ui::setButtonKind(m_refresh, ui::ButtonKind::outlined);
+    connect(m_refresh, &QPushButton::clicked, this, [this] { m_state.load(); });
+    headerRow->addWidget(m_refresh);
+    outer->addWidget(header);
+    m_progress = new QProgressBar(this);
+    m_progress->setRange(0, 0);
+    m_progress->setTextVisible(false);
+    m_progress->setFixedHeight(2);
+    outer->addWidget(m_progress);
+
+    auto *scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto *body = new QWidget;
+    body->setObjectName(QStringLiteral("desktop-business-analysis-detail"));
+    body->setStyleSheet(QStringLiteral("#desktop-business-analysis-detail{background:#F1F4F8;}"));
+    auto *bodyColumn = new QVBoxLayout(body);
+    bodyColumn->setContentsMargins(20, 20, 20, 20);
+    bodyColumn->setSpacing(16);
+    auto *filterCard = analysisCard(QStringLiteral("desktop-business-analysis-filter"), body);
+    buildFilters(filterCard);
+    bodyColumn->addWidget(filterCard);
+    auto *sections = new QWidget(body);
+    m_sections = new QVBoxLayout(sections);
+    m_sections->setContentsMargins(0, 0, 0, 0);
+    m_sections->setSpacing(16);
+    bodyColumn->addWidget(sections);
+    bodyColumn->addStretch(1);
+    scroll->setWidget(body);
+    outer->addWidget(scroll, 1);
+
+    connect(&m_state, &BusinessAnalysisState::changed, this, &BusinessAnalysisPage::render);
+    if (m_session) {
+        m_state.setApiClient(m_session->newClient());
+        connect(m_session, &BusinessSession::scopeKeyChanged, this, [this] {
+            m_state.setApiClient(m_session->newClient());
+            m_state.load();
+        });
+    }
+    render();
+    m_state.load();
+}
+
+void BusinessAnalysisPage::buildFilters(QWidget *card)
+{
+    auto *row = new QHBoxLayout(card);
+    row->setContentsMargins(16, 14, 16, 14);
+    row->setSpacing(12);
+    auto box = [&](const QString &label, QWidget *input) {
+        auto *field = new QWidget(card);
+        field->setFixedWidth(220);
+        auto *col = new QVBoxLayout(field);
+        col->setContentsMargins(0, 0, 0, 0);
+        col->setSpacing(6);
+        col->addWidget(analysisText(label, QStringLiteral("font-size:12px;color:#5F6C7B;")));
+        input->setFixedHeight(36);
+        col->addWidget(input);
+        row->addWidget(field, 0, Qt::AlignBottom);
+    };
+    auto text = [&](const QString &label, const QString &hint, QString AnalysisFilters::*member) {
+        auto *edit = new QLineEdit(card);
+        edit->setObjectName(QStringLiteral("analysis-filter-") + label);
+        edit->setPlaceholderText(hint);
+        m_textFields.append({edit, member});
+        box(label, edit);
+    };
+    auto choice = [&](const QString &label, const QString &all, const QList<QPair<int, QString>> &codes,
+                      std::optional<int> AnalysisFilters::*member) {
+        auto *combo = new QComboBox(card);
+        combo->setObjectName(QStringLiteral("analysis-filter-") + label);
+        combo->addItem(all, QVariant());
+        for (const auto &[code, text] : codes)
+            combo->addItem(text, code);
+        connect(combo, &QComboBox::activated, this, [this, combo, member](int index) {
+            const QVariant data = combo->itemData(index);
+            m_state.filters().*member = data.isValid() ? std::optional<int>(data.toInt()) : std::nullopt;
+            render();
+        });
+        m_refreshers.append([this, combo, member] {
+            const auto value = m_state.filters().*member;
+            combo->setCurrentIndex(value ? combo->findData(*value) : 0);
+        });
+        box(label, combo);
+    };
+    const bool users = true;
+    switch (m_state.kind()) {
+    case BusinessAnalysisKind::customer:
+        text(QStringLiteral("客户名称"), QStringLiteral("输入客户名称"), &AnalysisFilters::partyName);
+        choice(QStringLiteral("客户类型"), QStringLiteral("全部类型"), customerTypeChoices(), &AnalysisFilters::customerType);
+        choice(QStringLiteral("合作状态"), QStringLiteral("全部状态"), partyStatusChoices(), &AnalysisFilters::partyStatus);
+        break;
+    case BusinessAnalysisKind::sales:
+        text(QStringLiteral("订单编号"), QStringLiteral("输入订单编号"), &AnalysisFilters::orderNo);
+        box(QStringLiteral("客户"), pickerField(QStringLiteral("选择客户"), &AnalysisFilters::partyId, &AnalysisFilters::partyLabel,
+                                                QStringLiteral("选择客户"), QStringLiteral("输入客户名称搜索"), !users));
+        box(QStringLiteral("销售负责人"), pickerField(QStringLiteral("选择负责人"), &AnalysisFilters::ownerId, &AnalysisFilters::ownerLabel,
+                                                      QStringLiteral("选择销售负责人"), QStringLiteral("输入姓名搜索"), users));
+        break;
+    case BusinessAnalysisKind::project:
+        text(QStringLiteral("项目编号"), QStringLiteral("输入项目编号"), &AnalysisFilters::projectNo);
+        text(QStringLiteral("项目名称"), QStringLiteral("输入项目名称"), &AnalysisFilters::projectName);
+        box(QStringLiteral("客户"), pickerField(QStringLiteral("选择客户"), &AnalysisFilters::partyId, &AnalysisFilters::partyLabel,
+                                                QStringLiteral("选择客户"), QStringLiteral("输入客户名称搜索"), !users));
+        box(QStringLiteral("项目经理"), pickerField(QStringLiteral("选择项目经理"), &AnalysisFilters::managerId, &AnalysisFilters::managerLabel,
+                                                    QStringLiteral("选择项目经理"), QStringLiteral("输入姓名搜索"), users));
+        break;
+    case BusinessAnalysisKind::receivable:
+        box(QStringLiteral("客户"), pickerField(QStringLiteral("选择客户"), &AnalysisFilters::partyId, &AnalysisFilters::partyLabel,
+                                                QStringLiteral("选择客户"), QStringLiteral("输入客户名称搜索"), !users));
+        choice(QStringLiteral("回款状态"), QStringLiteral("全部状态"), receivableStatusChoices(), &AnalysisFilters::receivableStatus);
+        break;
+    }
+    m_query = new QPushButton(QStringLiteral("查询"), card);
+    m_query->setObjectName(QStringLiteral("desktop-business-analysis-query"));
+    ui::setButtonKind(m_query, ui::ButtonKind::filled);
+    connect(m_query, &QPushButton::clicked, this, [this] {
+        syncTextFilters();
+        m_state.load();
+    });
+    m_reset = new QPushButton(QStringLiteral("重置"), card);
+    m_reset->setObjectName(QStringLiteral("desktop-business-analysis-reset"));
+    ui::setButtonKind(m_reset, ui::ButtonKind::outlined);
+    connect(m_reset, &QPushButton::clicked, this, [this] {
+        for (const auto &[edit, member] : m_textFields)
+            edit->clear();
+        m_state.resetAndLoad();
+    });
+    row->addWidget(m_query, 0, Qt::AlignBottom);
+    row->addWidget(m_reset, 0, Qt::AlignBottom);
+    row->addStretch(1);
+}
+
+QWidget *BusinessAnalysisPage::pickerField(const QString &placeholder, std::optional<qint64> AnalysisFilters::*id,
+                                           QString AnalysisFilters::*label, const QString &title, const QString &hint, bool users)
+{
+    auto *field = new AnalysisTapRow([this, id, label, title, hint, users] { pick(id, label, title, hint, users); });
+    field->setObjectName(QStringLiteral("analysis-picker-") + title);
+    field->setAttribute(Qt::WA_StyledBackground);
+    field->setProperty("bizCard", true);
+    field->setStyleSheet(QStringLiteral("*[bizCard=\"true\"]{background:white;border:1px solid #D8E0EA;border-radius:8px;}"));
+    auto *row = new QHBoxLayout(field);
+    row->setContentsMargins(10, 0, 4, 0);
+    auto *text = analysisText(placeholder, QStringLiteral("color:#8B98A9;"));
+    text->setMinimumWidth(1);
+    row->addWidget(text, 1);
+    auto *clear = new QPushButton(QStringLiteral("×"), field);
+    clear->setObjectName(QStringLiteral("analysis-picker-clear"));
+    clear->setFlat(true);
+    clear->setFixedSize(22, 22);
+    connect(clear, &QPushButton::clicked, this, [this, id, label] {
+        m_state.filters().*id = std::nullopt;
+        m_state.filters().*label = QString();
+        render();
+    });
+    row->addWidget(clear);
+    auto *arrow = analysisText(QStringLiteral("▾"), QStringLiteral("color:#8B98A9;"));
+    row->addWidget(arrow);
+    m_refreshers.append([this, text, clear, id, label, placeholder] {
+        const QString chosen = (m_state.filters().*label).trimmed();
+        text->setText(chosen.isEmpty() ? placeholder : chosen);
+        text->setStyleSheet(chosen.isEmpty() ? QStringLiteral("color:#8B98A9;border:none;") : QStringLiteral("color:#1D2939;border:none;"));
+        clear->setVisible((m_state.filters().*id).has_value());
+    });
+    return field;
+}
+
+QCoro::Task<> BusinessAnalysisPage::pick(std::optional<qint64> AnalysisFilters::*id, QString AnalysisFilters::*label, QString title,
+                                         QString hint, bool users)
+{
+    QPointer<BusinessAnalysisPage> self = this;
+    backend::ApiClientPtr client = m_state.apiClient();
+    OptionSearch search = [client, users](QString keyword) {
+        return users ? fetchUserOptions(client, keyword) : fetchAnalysisPartyOptions(client, keyword);
+    };
+    const std::optional<SelectOption> option = co_await openOptionPicker(this, title, hint, search);
+    if (!option || !self)
+        co_return;
+    m_state.filters().*id = option->id;
+    m_state.filters().*label = option->label;
+    render();
+}
+
+void BusinessAnalysisPage::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    // The sections column is laid out after this; its width is the page's less the body padding.
+    const bool wide = width() - 40 >= kAnalysisTwoColumnWidth;
+    if (auto *block = findChild<QWidget *>(QStringLiteral("analysis-two-column")))
+        if (auto *layout = qobject_cast<QBoxLayout *>(block->layout()))
+            layout->setDirection(wide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+}
+
+void BusinessAnalysisPage::syncTextFilters()
+{
+    for (const auto &[edit, member] : m_textFields)
+        m_state.filters().*member = edit->text();
+}
+
+void BusinessAnalysisPage::render()
+{
+    // The filter texts as typed so far count too.
+    syncTextFilters();
+    const bool loading = m_state.loading();
+    const bool refreshing = loading && m_state.reply().has_value();
+    m_progress->setVisible(refreshing);
+    m_refresh->setEnabled(!refreshing);
+    const QString refreshTime = m_state.reply() ? analysisRefreshTime(*m_state.reply()) : QString();
+    m_subtitle->setText(refreshTime.isEmpty() ? QStringLiteral("查看经营结构与重点事项") : QStringLiteral("更新于 ") + refreshTime);
+    const int active = countActiveAnalysisFilters(m_state.filters());
+    m_query->setText(active == 0 ? QStringLiteral("查询") : QStringLiteral("查询 (%1)").arg(active));
+    m_query->setEnabled(!loading);
+    m_reset->setEnabled(!loading);
+    for (const auto &refresh : m_refreshers)
+        refresh();
+    renderSections();
+}
+
+void BusinessAnalysisPage::renderSections()
+{
+    while (QLayoutItem *item = m_sections->takeAt(0)) {
+        if (item->widget())
+            item->widget()->deleteLater();
+        delete item;
+    }
+    const BusinessAnalysisKind kind = m_state.kind();
+    const AnalysisKindInfo &info = analysisKindInfo(kind);
+    const auto &reply = m_state.reply();
+    QPointer<BusinessAnalysisPage> self = this;
+    auto open = [self](QString path) {
+        if (self)
+            self->openAnalysisTarget(path);
+    };
+    if (m_state.loading() && !reply) {
+        auto *skeleton = new QWidget;
+        skeleton->setObjectName(QStringLiteral("desktop-business-analysis-skeleton"));
+        auto *col = new QVBoxLayout(skeleton);
+        col->setContentsMargins(0, 0, 0, 0);
+        auto *tiles = new ui::ColumnGrid([](int w) { return w >= 880 ? 4 : 2; }, 10, 10);
+        for (int i = 0; i < 4; ++i) {
+            auto *tile = analysisCard(QStringLiteral("analysis-skeleton-tile"));
+            tile->setFixedHeight(96);
+            tiles->addItem(tile);
+        }
+        col->addWidget(tiles);
+        auto *blocks = new QHBoxLayout;
+        blocks->setSpacing(16);
+        for (const QString &title : {QStringLiteral("阶段分布"), QStringLiteral("排行与重点事项")}) {
+            auto *bars = new QWidget;
+            auto *barCol = new QVBoxLayout(bars);
+            for (int i = 0; i < 4; ++i) {
+                auto *bar = new QWidget;
+                bar->setFixedHeight(14);
+                bar->setStyleSheet(QStringLiteral("background:#EEF1F5;border-radius:4px;"));
+                barCol->addWidget(bar);
+            }
+            blocks->addWidget(analysisSectionCard(QStringLiteral("analysis-skeleton-block"), title, bars), 1);
+        }
+        col->addLayout(blocks);
+        m_sections->addWidget(skeleton);
+        return;
+    }
+    if (m_state.errorText() && !reply) {
+        auto *card = analysisCard(QStringLiteral("desktop-business-analysis-error"));
+        auto *col = new QVBoxLayout(card);
+        col->setContentsMargins(20, 28, 20, 28);
+        col->setAlignment(Qt::AlignCenter);
+        auto *icon = new QLabel(card);
+        icon->setPixmap(ui::materialPixmap(QStringLiteral("cloud_off"), ui::IconStyle::outlined, QColor("#98A2B3"), 36, 2.0));
+        icon->setAlignment(Qt::AlignCenter);
+        col->addWidget(icon);
+        auto *text = analysisText(*m_state.errorText(), QStringLiteral("color:#5F6C7B;"));
+        text->setObjectName(QStringLiteral("desktop-business-analysis-error-text"));
+        text->setAlignment(Qt::AlignCenter);
+        text->setWordWrap(true);
+        col->addWidget(text);
+        auto *retry = new QPushButton(QStringLiteral("重新加载"), card);
+        retry->setObjectName(QStringLiteral("desktop-business-analysis-retry"));
+        ui::setButtonKind(retry, ui::ButtonKind::filled);
+        connect(retry, &QPushButton::clicked, this, [this] { m_state.load(); });
+        col->addWidget(retry, 0, Qt::AlignCenter);
+        m_sections->addWidget(card);
+        return;
+    }
+    const Json data = reply.value_or(Json::object());
+    const QList<AnalysisMetric> metrics = analysisMetricCards(data);
+    const QList<Json> stages = analysisList(data, "stageStats");
+    const QList<Json> ranks = analysisList(data, "rankItems");
+    const QList<Json> focus = analysisList(data, "focusItems");
+    const QStringList insights = analysisInsights(data);
+    if (!metrics.isEmpty()) {
+        auto *grid = new ui::ColumnGrid(analysisMetricColumns, 12, 12);
+        grid->setObjectName(QStringLiteral("desktop-business-analysis-metrics"));
+        for (const AnalysisMetric &metric : metrics) {
+            auto *card = analysisCard(QStringLiteral("analysis-metric-card"));
+            auto *col = new QVBoxLayout(card);
+            col->setContentsMargins(16, 12, 16, 12);
+            auto *top = new QHBoxLayout;
+            auto *dot = new QWidget(card);
+            dot->setFixedSize(8, 8);
+            dot->setStyleSheet(QStringLiteral("background:%1;border-radius:4px;").arg(metric.accent.name()));
+            top->addWidget(dot);
+            top->addWidget(analysisText(metric.label, QStringLiteral("font-size:12px;color:#667085;")), 1);
+            col->addLayout(top);
+            col->addWidget(analysisText(metric.value, QStringLiteral("font-size:22px;font-weight:800;color:#1D2939;")));
+            if (!metric.subValue.trimmed().isEmpty())
+                col->addWidget(analysisText(metric.subValue, QStringLiteral("font-size:12px;color:#8B98A9;")));
+            grid->addItem(card);
+        }
+        m_sections->addWidget(grid);
+    }
+    if (!stages.isEmpty() || !ranks.isEmpty()) {
+        qint64 total = 0;
+        for (const Json &stage : stages)
+            total += readIntOrZero(backend::jsonAt(stage, "count"));
+        auto *totalLine = analysisText(info.totalLabel + QLatin1Char(' ') + QString::number(total) + info.unit,
+                                       QStringLiteral("font-size:12px;color:#245493;font-weight:600;"));
+        totalLine->setObjectName(QStringLiteral("desktop-business-analysis-total"));
+        auto *distribution = analysisSectionCard(QStringLiteral("analysis-distribution-card"), info.distributionTitle,
+                                                 stages.isEmpty() ? emptyText(QStringLiteral("暂无阶段分布数据")) : distributionList(kind, stages),
+                                                 totalLine);
+        const QString rankTitle = textOr(backend::jsonAt(data, "rankTitle"), info.rankTitle);
+        QPushButton *rankAll = nullptr;
+        if (ranks.size() > 5) {
+            rankAll = new QPushButton(QStringLiteral("查看全部"));
+            rankAll->setObjectName(QStringLiteral("analysis-rank-view-all"));
+            ui::setButtonKind(rankAll, ui::ButtonKind::text);
+            connect(rankAll, &QPushButton::clicked, this, [this, kind, ranks, open, info] {
+                showAnalysisFullList(this, info.rankDialogTitle, QStringLiteral("展示当前筛选范围内的全部排行记录"),
+                                     [kind, ranks, open] { return rankList(kind, ranks, open); }, 760);
+            });
+        }
+        auto *rank = analysisSectionCard(QStringLiteral("analysis-rank-card"), rankTitle,
+                                         ranks.isEmpty() ? emptyText(QStringLiteral("暂无排行数据")) : rankList(kind, ranks.mid(0, 5), open),
+                                         rankAll);
+        auto *block = new QWidget;
+        block->setObjectName(QStringLiteral("analysis-two-column"));
+        auto *blockLayout = new QBoxLayout(m_sections->parentWidget()->width() >= kAnalysisTwoColumnWidth ? QBoxLayout::LeftToRight
+                                                                                                           : QBoxLayout::TopToBottom,
+                                           block);
+        blockLayout->setContentsMargins(0, 0, 0, 0);
+        blockLayout->setSpacing(16);
+        blockLayout->addWidget(distribution, 1);
+        blockLayout->addWidget(rank, 1);
+        m_sections->addWidget(block);
+    }
+    if (!focus.isEmpty()) {
+        const QString focusTitle = textOr(backend::jsonAt(data, "focusTitle"), info.focusTitle);
+        QPushButton *focusAll = nullptr;
+        if (focus.size() > 5) {
+            focusAll = new QPushButton(QStringLiteral("查看全部"));
+            focusAll->setObjectName(QStringLiteral("analysis-focus-view-all"));
+            ui::setButtonKind(focusAll, ui::ButtonKind::text);
+            connect(focusAll, &QPushButton::clicked, this, [this, kind, focus, open, focusTitle, info] {
+                showAnalysisFullList(this, focusTitle, QStringLiteral("展示当前筛选范围内的全部重点事项"),
+                                     [kind, focus, open] { return focusTable(kind, focus, open); }, info.focusDialogWidth);
+            });
+        }
+        m_sections->addWidget(analysisSectionCard(QStringLiteral("analysis-focus-card"), focusTitle + QStringLiteral("（优先关注的前 5 项）"),
+                                                  focusTable(kind, focus.mid(0, 5), open), focusAll));
+    }
+    if (!insights.isEmpty()) {
+        auto *lines = new QWidget;
+        auto *col = new QVBoxLayout(lines);
+        for (const QString &insight : insights) {
+            auto *line = new QHBoxLayout;
+            auto *dot = new QWidget(lines);
+            dot->setFixedSize(6, 6);
+            dot->setStyleSheet(QStringLiteral("background:#245493;border-radius:3px;"));
+            line->addWidget(dot);
+            auto *text = analysisText(insight, QStringLiteral("color:#344054;"));
+            text->setWordWrap(true);
+            line->addWidget(text, 1);
+            col->addLayout(line);
+        }
+        m_sections->addWidget(analysisSectionCard(QStringLiteral("analysis-insights-card"), QStringLiteral("补充提醒"), lines));
+    }
+    if (metrics.isEmpty() && stages.isEmpty() && ranks.isEmpty() && focus.isEmpty()) {
+        auto *card = analysisCard(QStringLiteral("desktop-business-analysis-empty"));
+        auto *col = new QVBoxLayout(card);
+        col->setContentsMargins(20, 28, 20, 28);
+        auto *icon = new QLabel(card);
+        icon->setPixmap(ui::materialPixmap(QStringLiteral("inbox"), ui::IconStyle::outlined, QColor("#98A2B3"), 36, 2.0));
+        icon->setAlignment(Qt::AlignCenter);
+        col->addWidget(icon);
+        auto *title = analysisText(QStringLiteral("当前筛选下暂无分析结果"), QStringLiteral("font-weight:700;color:#344054;"));
+        title->setAlignment(Qt::AlignCenter);
+        col->addWidget(title);
+        auto *hint = analysisText(QStringLiteral("可以调整筛选条件后重新查询。"), QStringLiteral("color:#8B98A9;"));
+        hint->setAlignment(Qt::AlignCenter);
+        col->addWidget(hint);
+        m_sections->addWidget(card);
+    }
+}
+
+QCoro::Task<> BusinessAnalysisPage::openAnalysisTarget(QString actionPath)
+{
+    const auto target = parseAnalysisTarget(actionPath);
+    if (!target)
+        co_return;
+    BusinessPageRequest request{BusinessPageId::partyDetail, m_session, {}, target->id, {}, true};
+    switch (target->kind) {
+    case AnalysisTarget::Kind::customer:
+        break;
+    case AnalysisTarget::Kind::salesOrder:
+        request = {BusinessPageId::businessDetail, m_session, ui::BusinessDetailKind::salesOrder, target->id,
+                   QStringLiteral("销售订单详情"), true};
+        break;
+    case AnalysisTarget::Kind::project:
+        request = {BusinessPageId::businessDetail, m_session, ui::BusinessDetailKind::project, target->id, QStringLiteral("项目详情"), true};
+        break;
+    case AnalysisTarget::Kind::unknown:
+        ui::showSnackText(this, QStringLiteral("该分析跳转目标暂未在 APP 中接入。"), 4000);
+        co_return;
+    }
+    co_await openBusinessPage(this, request);
+}
+
+}  // namespace kestrin::business

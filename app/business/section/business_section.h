@@ -1,0 +1,68 @@
+// The business section: header "业务", the tab strip 工作台 / 协同 / 分析 / 存货 and under it a
+// nested page stack whose first page hosts the tabs. A tab's page is created on its first
+// selection and kept; choosing another tab closes every pushed page first.
+#pragma once
+
+#include <QList>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class QPushButton;
+class QStackedWidget;
+
+namespace kestrin::backend {
+class SessionStore;
+}
+
+namespace kestrin::ui {
+class PageStack;
+}
+
+namespace kestrin::business {
+
+class BusinessSession;
+
+// The strip of section tabs (key "desktop-business-navigation-strip").
+class SectionTabStrip : public QWidget {
+    Q_OBJECT
+public:
+    SectionTabStrip(const QStringList &labels, int selectedIndex, QWidget *parent = nullptr);
+    void setSelectedIndex(int index);
+    int selectedIndex() const { return m_selected; }
+
+Q_SIGNALS:
+    void tabSelected(int index);
+
+private:
+    void restyle();
+    QList<QPushButton *> m_items;
+    int m_selected;
+};
+
+class BusinessSection : public QWidget {
+    Q_OBJECT
+public:
+    BusinessSection(std::shared_ptr<backend::SessionStore> store, const QString &scopeKey, QWidget *parent = nullptr);
+
+    BusinessSession *session() const { return m_session; }
+    ui::PageStack *pageStack() const { return m_stack; }
+    int currentTab() const { return m_current; }
+    bool isTabOpened(int index) const { return m_opened.contains(index); }
+    QWidget *tabPage(int index) const;
+    void selectTab(int index);
+
+private:
+    QWidget *buildTabPage(int index);
+
+    BusinessSession *m_session;
+    SectionTabStrip *m_strip;
+    ui::PageStack *m_stack;
+    QStackedWidget *m_host;
+    QList<QWidget *> m_slots;
+    QList<int> m_opened;
+    int m_current = 0;
+};
+
+}  // namespace kestrin::business

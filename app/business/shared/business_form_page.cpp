@@ -1,0 +1,144 @@
+#include "app/business/shared/business_form_page.h"
+
+#include "app/ui/icons/material_icons.h"
+#include "app/ui/theme/theme.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace kestrin::business {
+
+namespace {
+
+QLabel *formText(const QString &text, const QString &style)
+{
+    auto *label = new QLabel(text);
+    label->setTextFormat(Qt::PlainText);
+    label->setStyleSheet(QStringLiteral("border:none;background:transparent;") + style);
+    return label;
+}
+
+}  // namespace
+
+QString businessInputStyleSheet()
+{
+    return QStringLiteral(
+        "QLineEdit,QTextEdit,QPlainTextEdit,QComboBox,QSpinBox,QDoubleSpinBox,QDateEdit{background:white;"
+        "border:1px solid #D8E0EA;border-radius:8px;padding:4px 8px;min-height:26px;}"
+        "QLineEdit:focus,QTextEdit:focus,QPlainTextEdit:focus,QComboBox:focus,QSpinBox:focus,QDoubleSpinBox:focus,"
+        "QDateEdit:focus{border:1.3px solid #356AE6;}");
+}
+
+BusinessFormPage::BusinessFormPage(const QString &title, const QString &subtitle, const QString &submitLabel, QWidget *body,
+                                   int maxContentWidth, QWidget *parent)
+    : QWidget(parent), m_submitLabel(submitLabel)
+{
+    setObjectName(QStringLiteral("desktop-business-form-page"));
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(QStringLiteral("#desktop-business-form-page{background:#F5F7FB;}"));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto *header = new QWidget(this);
+    header->setAttribute(Qt::WA_StyledBackground);
+    header->setStyleSheet(QStringLiteral("background:white;border-bottom:1px solid #DDE4ED;"));
+    header->setMinimumHeight(72);
+    auto *row = new QHBoxLayout(header);
+    row->setContentsMargins(12, 10, 20, 10);
+    m_back = new QPushButton(header);
+    m_back->setObjectName(QStringLiteral("desktop-business-form-back"));
+    m_back->setToolTip(QStringLiteral("返回"));
+    m_back->setIcon(ui::materialIcon(QStringLiteral("arrow_back"), ui::IconStyle::outlined, QColor("#344054"), 20));
+    ui::setButtonKind(m_back, ui::ButtonKind::icon);
+    connect(m_back, &QPushButton::clicked, this, &BusinessFormPage::cancelRequested);
+    row->addWidget(m_back);
+    auto *titles = new QVBoxLayout;
+    titles->addWidget(formText(title, QStringLiteral("font-size:18px;font-weight:800;color:#1D2939;")));
+    auto *sub = formText(subtitle, QStringLiteral("font-size:12px;color:#8B98A9;"));
+    sub->setObjectName(QStringLiteral("desktop-business-form-subtitle"));
+    sub->setMinimumWidth(1);
+    sub->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    titles->addWidget(sub);
+    row->addLayout(titles, 1);
+    m_cancel = new QPushButton(QStringLiteral("取消"), header);
+    m_cancel->setObjectName(QStringLiteral("desktop-business-form-cancel"));
+    m_cancel->setMinimumSize(72, 38);
+    ui::setButtonKind(m_cancel, ui::ButtonKind::outlined);
+    connect(m_cancel, &QPushButton::clicked, this, &BusinessFormPage::cancelRequested);
+    row->addWidget(m_cancel);
+    m_submit = new QPushButton(header);
+    m_submit->setObjectName(QStringLiteral("desktop-business-form-submit"));
+    m_submit->setMinimumHeight(38);
+    ui::setButtonKind(m_submit, ui::ButtonKind::filled);
+    connect(m_submit, &QPushButton::clicked, this, &BusinessFormPage::submitRequested);
+    row->addWidget(m_submit);
+    column->addWidget(header);
+
+    auto *scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto *outer = new QWidget;
+    outer->setObjectName(QStringLiteral("desktop-business-form-body"));
+    outer->setStyleSheet(QStringLiteral("#desktop-business-form-body{background:#F5F7FB;}") + businessInputStyleSheet());
+    auto *centre = new QHBoxLayout(outer);
+    centre->setContentsMargins(20, 20, 20, 20);
+    if (body) {
+        body->setMaximumWidth(maxContentWidth);
+        centre->addWidget(body, 1, Qt::AlignTop | Qt::AlignHCenter);
+    }
+    scroll->setWidget(outer);
+    column->addWidget(scroll, 1);
+    sync();
+}
+
+void BusinessFormPage::setSaving(bool saving)
+{
+    m_saving = saving;
+    sync();
+}
+
+void BusinessFormPage::setCanSubmit(bool canSubmit)
+{
+    m_canSubmit = canSubmit;
+    sync();
+}
+
+void BusinessFormPage::sync()
+{
+    m_back->setEnabled(!m_saving);
+    m_cancel->setEnabled(!m_saving);
+    m_submit->setEnabled(m_canSubmit && !m_saving);
+    m_submit->setText(m_saving ? QStringLiteral("正在保存") : m_submitLabel);
+    m_submit->setIcon(m_saving ? QIcon() : ui::materialIcon(QStringLiteral("save"), ui::IconStyle::outlined, Qt::white, 16));
+}
+
+BusinessFormSection::BusinessFormSection(const QString &title, QWidget *child, const QString &icon, QWidget *trailing, QWidget *parent)
+    : QWidget(parent)
+{
+    setAttribute(Qt::WA_StyledBackground);
+    setProperty("bizCard", true);
+    setStyleSheet(QStringLiteral("*[bizCard=\"true\"]{background:white;border:1px solid #E4EAF2;border-radius:12px;}"));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(16, 14, 16, 16);
+    auto *row = new QHBoxLayout;
+    if (!icon.isEmpty()) {
+        auto *iconLabel = new QLabel(this);
+        iconLabel->setPixmap(ui::materialPixmap(icon, ui::IconStyle::outlined, QColor("#356AE6"), 18, 2.0));
+        row->addWidget(iconLabel);
+    }
+    row->addWidget(formText(title, QStringLiteral("font-size:15px;font-weight:700;color:#1D2939;")), 1);
+    if (trailing)
+        row->addWidget(trailing);
+    column->addLayout(row);
+    auto *divider = new QWidget(this);
+    divider->setFixedHeight(1);
+    divider->setStyleSheet(QStringLiteral("background:#EEF1F5;"));
+    column->addWidget(divider);
+    if (child)
+        column->addWidget(child);
+}
+
+}  // namespace kestrin::business

@@ -1,0 +1,50 @@
+// The desktop frame of every business create-and-edit form: header with back, title and
+// description, "取消" and the submit button; the owner's body centred at most maxContentWidth
+// wide, every text input in one shared look. The owner reflects saving and canSubmit.
+#pragma once
+
+#include <QWidget>
+
+class QLabel;
+class QPushButton;
+
+namespace kestrin::business {
+
+// The shared input look of the business forms (white, dense, #D8E0EA border, #356AE6 focused).
+QString businessInputStyleSheet();
+
+class BusinessFormPage : public QWidget {
+    Q_OBJECT
+public:
+    // View key "desktop-business-form-page"; the page takes the body.
+    BusinessFormPage(const QString &title, const QString &subtitle, const QString &submitLabel, QWidget *body,
+                     int maxContentWidth, QWidget *parent = nullptr);
+
+    void setSaving(bool saving);
+    void setCanSubmit(bool canSubmit);
+    bool saving() const { return m_saving; }
+
+Q_SIGNALS:
+    void cancelRequested();
+    void submitRequested();
+
+private:
+    void sync();
+
+    QString m_submitLabel;
+    QPushButton *m_back;
+    QPushButton *m_cancel;
+    QPushButton *m_submit;
+    bool m_saving = false;
+    bool m_canSubmit = false;
+};
+
+// A titled card grouping fields: icon, title, optional trailing view, a divider, the child.
+class BusinessFormSection : public QWidget {
+    Q_OBJECT
+public:
+    BusinessFormSection(const QString &title, QWidget *child, const QString &icon = {}, QWidget *trailing = nullptr,
+                        QWidget *parent = nullptr);
+};
+
+}  // namespace kestrin::business

@@ -1,0 +1,57 @@
+// The one registry of business pages that other business features provide: each registers a
+// factory for its page; opening a page that nobody registered shows a placeholder with its title
+// and a back control.
+#pragma once
+
+#include "app/ui/app_enums.h"
+
+#include <QCoroTask>
+#include <QString>
+#include <QVariant>
+
+#include <functional>
+#include <optional>
+
+class QWidget;
+
+namespace kestrin::business {
+
+class BusinessSession;
+
+enum class BusinessPageId {
+    partyList,
+    contractList,
+    partyDetail,
+    contractDetail,
+    ledgerList,
+    businessDetail,
+    projectForm,
+    salesOrderForm,
+    itemApplicationList,
+};
+
+struct BusinessPageRequest
+{
+    BusinessPageId page;
+    BusinessSession *session = nullptr;
+    std::optional<ui::BusinessDetailKind> detailKind;  // ledger list, business detail
+    std::optional<qint64> recordId;
+    QString title;
+    bool desktop = true;
+};
+
+using BusinessPageFactory = std::function<QWidget *(const BusinessPageRequest &request)>;
+
+void registerBusinessPage(BusinessPageId page, BusinessPageFactory factory);
+// The registered page, or the placeholder titled request.title.
+QWidget *createBusinessPage(const BusinessPageRequest &request);
+// The default title of a page (used by the placeholder when the request has none).
+QString businessPageTitle(const BusinessPageRequest &request);
+
+// Pushes the page on the page stack of `from` and waits until it closes; the page's result.
+QCoro::Task<QVariant> openBusinessPage(QWidget *from, BusinessPageRequest request);
+
+// A page that stands in for one not yet built: its title and a back control ("返回") that closes it.
+QWidget *businessPlaceholderPage(const QString &title, const QString &key);
+
+}  // namespace kestrin::business

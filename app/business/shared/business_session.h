@@ -1,0 +1,44 @@
+// What every business page is handed: the session store, the current session scope key (which
+// tells a page when to build a new client and reload) and the section's refresh signal.
+#pragma once
+
+#include "app/backend/api_client.h"
+
+#include <QObject>
+#include <QString>
+
+#include <memory>
+
+namespace kestrin::backend {
+class SessionStore;
+}
+
+namespace kestrin::business {
+
+class BusinessSession : public QObject
+{
+    Q_OBJECT
+public:
+    BusinessSession(std::shared_ptr<backend::SessionStore> store, QString scopeKey, QObject *parent = nullptr);
+
+    backend::SessionStore &store() const { return *m_store; }
+    std::shared_ptr<backend::SessionStore> sharedStore() const { return m_store; }
+    const QString &scopeKey() const { return m_scopeKey; }
+    // A new client by the session client factory (none without a base URL).
+    backend::ApiClientPtr newClient() const;
+
+    // Emits scopeKeyChanged only for a different key.
+    void setScopeKey(const QString &key);
+    // The frame's business refresh signal: the section was entered from another section.
+    void notifyRefresh() { Q_EMIT refreshRequested(); }
+
+Q_SIGNALS:
+    void scopeKeyChanged(const QString &key);
+    void refreshRequested();
+
+private:
+    std::shared_ptr<backend::SessionStore> m_store;
+    QString m_scopeKey;
+};
+
+}  // namespace kestrin::business

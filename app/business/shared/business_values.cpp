@@ -1,0 +1,210 @@
+#include "app/business/shared/business_values.h"
+
+#include <QHash>
+
+#include <cmath>
+
+namespace kestrin::business {
+
+namespace {
+
+bool isBusinessBlank(QChar c) { return c.isSpace() || c == QChar(0xFEFF); }
+
+QString trimUnicode(const QString &text)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && isBusinessBlank(text.at(begin)))
+        ++begin;
+    while (end > begin && isBusinessBlank(text.at(end - 1)))
+        --end;
+    return text.mid(begin, end - begin);
+}
+
+std::optional<double> readNumberText(const QString &text)
+{
+    const QString t = trimUnicode(text);
+    if (t.isEmpty())
+        return std::nullopt;
+    const auto value = backend::parseDecimalLiteral(t);
+    if (!value || std::isnan(*value) || std::isinf(*value))
+        return std::nullopt;
+    return value;
+}
+
+bool readFlag(const Json &value)
+{
+    if (value.is_boolean())
+        return value.get<bool>();
+    const QString text = trimmedText(value).toLower();
+    return text == QStringLiteral("true") || text == QStringLiteral("1");
+}
+
+QString groupThousands(const QString &digits)
+{
+    QString out;
+    const qsizetype n = digits.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        out += digits.at(i);
+        const qsizetype left = n - i - 1;
+        if (left > 0 && left % 3 == 0)
+            out += QLatin1Char(',');
+    }
+    return out;
+}
+
+}  // namespace
+
+QString trimmedText(const Json &value)
+{
+    const auto text = backend::jsonTextForm(value);
+    return text ? trimUnicode(*text) : QString();
+}
+
+QString textOr(const Json &value, const QString &fallback)
+{
+    const QString text = trimmedText(value);
+    return text.isEmpty() ? fallback : text;
+}
+
+std::optional<qint64> toIntOrNull(const Json &value)
+{
+    if (value.is_null())
+        return std::nullopt;
+    if (value.is_number_integer())
+        return value.get<qint64>();
+    if (value.is_number_unsigned())
+        return qint64(value.get<quint64>());
+    if (value.is_number_float()) {
+        const double d = value.get<double>();
+        if (std::isnan(d) || std::isinf(d))
+            return std::nullopt;
+        return qint64(std::trunc(d));
+    }
+    return backend::parseDecimalInteger(trimmedText(value));
+}
+
+qint64 toIntOrZero(const Json &value) { return toIntOrNull(value).value_or(0); }
+
+double toNumOrZero(const Json &value)
+{
+    if (value.is_number())
+        return value.get<double>();
+    return readNumberText(trimmedText(value)).value_or(0.0);
+}
+
+double toDoubleOrZero(const Json &value) { return toNumOrZero(value); }
+
+QString displayTextOrDash(const Json &value, const QString &fallback)
+{
+    const QString text = trimmedText(value);
+    return text.isEmpty() || text == QStringLiteral("null") ? fallback : text;
+}
+
+QString firstNonBlankText(std::initializer_list<Json> values, const QString &fallback)
+{
+    for (const Json &value : values) {
+        const QString text = trimmedText(value);
+        if (!text.isEmpty())
+            return text;
+    }
+    return fallback;
+}
+
+QString businessStatusLabel(const Json &value, const QString &fallback)
+{
+    static const QHash<QString, QString> labels = {
+        {QStringLiteral("DRAFT"), QStringLiteral("草稿")},
+        {QStringLiteral("APPROVING"), QStringLiteral("审批中")},
+        {QStringLiteral("APPROVED"), QStringLiteral("已通过")},
+        {QStringLiteral("REJECTED"), QStringLiteral("已驳回")},
+        {QStringLiteral("TO_PERFORM"), QStringLiteral("待履约")},
+        {QStringLiteral("PERFORMING"), QStringLiteral("履约中")},
+        {QStringLiteral("WAITING_DELIVERY"), QStringLiteral("待出库")},
+        {QStringLiteral("DELIVERING"), QStringLiteral("出库中")},
+        {QStringLiteral("TO_RECEIVE"), QStringLiteral("待回款")},
+        {QStringLiteral("WAITING_RECEIPT"), QStringLiteral("待回款")},
+        {QStringLiteral("COMPLETED"), QStringLiteral("已完成")},
+        {QStringLiteral("INITIATING"), QStringLiteral("立项中")},
+        {QStringLiteral("IN_PROGRESS"), QStringLiteral("执行中")},
+        {QStringLiteral("EXECUTING"), QStringLiteral("执行中")},
+        {QStringLiteral("TO_ACCEPTANCE"), QStringLiteral("待验收")},
+        {QStringLiteral("WAITING_ACCEPTANCE"), QStringLiteral("待验收")},
+        {QStringLiteral("PARTIAL_RECEIPT"), QStringLiteral("部分回款")},
+    };
+    if (value.is_object()) {
+        const QString label = trimmedText(backend::jsonAt(value, "value"));
+        if (!label.isEmpty())
+            return label;
+        const QString code = trimmedText(backend::jsonAt(value, "code"));
+        if (!code.isEmpty())
+            return labels.value(code, code);
+    }
+    const QString code = trimmedText(value);
+    if (code.isEmpty())
+        return fallback;
+    return labels.value(code, code);
+}
+
+QString formatAmountCompact(const Json &value)
+{
+    const double number = value.is_number() ? value.get<double>() : readNumberText(trimmedText(value)).value_or(0.0);
+    const bool fractional = std::fmod(number, 1.0) != 0.0;
+    QString rendered = QString::number(number, 'f', fractional ? 2 : 0);
+    QString sign;
+    if (rendered.startsWith(QLatin1Char('-'))) {
+        sign = QStringLiteral("-");
+        rendered.remove(0, 1);
+    }
+    const qsizetype dot = rendered.indexOf(QLatin1Char('.'));
+    const QString whole = dot < 0 ? rendered : rendered.left(dot);
+    const QString fraction = dot < 0 ? QString() : rendered.mid(dot + 1);
+    QString out = sign + groupThousands(whole);
+    if (!fraction.isEmpty() && fraction != QStringLiteral("00"))
+        out += QLatin1Char('.') + fraction;
+    if (out == QStringLiteral("-0"))
+        return QStringLiteral("0");
+    return out;
+}
+
+bool isMilestoneAccepted(const Json &record) { return readFlag(backend::jsonAt(record, "accepted")); }
+
+bool isAcceptanceRequired(const Json &record) { return readFlag(backend::jsonAt(record, "acceptanceRequired")); }
+
+int milestoneProgressPercent(const Json &record)
+{
+    const Json &raw = backend::jsonAt(record, "progressPercent");
+    const auto text = backend::jsonTextForm(raw);
+    const qint64 percent = text ? backend::parseDecimalInteger(trimUnicode(*text)).value_or(0) : 0;
+    if (isMilestoneAccepted(record))
+        return 100;
+    return int(std::clamp<qint64>(percent, 0, 100));
+}
+
+QString formatDateTimeYmdHms(const QDateTime &dateTime)
+{
+    const QDate d = dateTime.date();
+    const QTime t = dateTime.time();
+    return QStringLiteral("%1-%2-%3 %4:%5:%6")
+        .arg(d.year())
+        .arg(d.month(), 2, 10, QLatin1Char('0'))
+        .arg(d.day(), 2, 10, QLatin1Char('0'))
+        .arg(t.hour(), 2, 10, QLatin1Char('0'))
+        .arg(t.minute(), 2, 10, QLatin1Char('0'))
+        .arg(t.second(), 2, 10, QLatin1Char('0'));
+}
+
+QString trimmedNumberText(double number)
+{
+    const double rounded = std::round(number);
+    if (std::abs(number - rounded) < 0.001)
+        return QString::number(rounded, 'f', 0);
+    QString text = QString::number(number, 'f', 2);
+    while (text.endsWith(QLatin1Char('0')))
+        text.chop(1);
+    if (text.endsWith(QLatin1Char('.')))
+        text.chop(1);
+    return text;
+}
+
+}  // namespace kestrin::business

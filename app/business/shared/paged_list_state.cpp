@@ -1,0 +1,63 @@
+#include "app/business/shared/paged_list_state.h"
+
+#include "app/business/analysis/analysis_data.h"
+
+#include <QPointer>
+
+namespace kestrin::business {
+
+ListPageReply readListPageReply(const Json &reply)
+{
+    ListPageReply page;
+    const Json &data = backend::jsonAt(reply, "data");
+    const Json &total = backend::jsonAt(reply, "total");
+    page.total = toIntOrZero(total.is_null() ? backend::jsonAt(data, "total") : total);
+    page.rows = flattenRecordList(data);
+    return page;
+}
+
+PagedListState::PagedListState(PageRequest request, QObject *parent) : QObject(parent), m_request(std::move(request)) {}
+
+int PagedListState::pageCount() const
+{
+    return m_total <= 0 ? 1 : int((m_total + kBusinessListPageSize - 1) / kBusinessListPageSize);
+}
+
+QCoro::Task<> PagedListState::loadPage(int page)
+{
+    const int serial = ++m_serial;
+    QPointer<PagedListState> self = this;
+    if (!m_client) {
+        m_loading = false;
+        m_errorText = QStringLiteral("当前未配置可用接口地址，无法读取列表。");
+        Q_EMIT changed();
+        co_return;
+    }
+    backend::ApiClientPtr client = m_client;
+    m_loading = true;
+    m_errorText.reset();
+    Q_EMIT changed();
+    std::optional<ListPageReply> answer;
+    QString failure;
+    try {
+        const Json reply = co_await m_request(*client, qMax(1, page), kBusinessListPageSize);
+        answer = readListPageReply(reply);
+    } catch (const backend::ApiException &error) {
+        failure = error.message();
+    } catch (...) {
+        failure = QStringLiteral("列表加载失败，请稍后重试。");
+    }
+    if (!self || self->m_serial != serial)
+        co_return;
+    m_loading = false;
+    if (answer) {
+        m_page = qMax(1, page);
+        m_total = answer->total;
+        m_rows = answer->rows;
+    } else {
+        m_errorText = failure;
+    }
+    Q_EMIT changed();
+}
+
+}  // namespace kestrin::business

@@ -1,0 +1,107 @@
+#include "app/ui/controls/page_stack.h"
+
+#include <QCoroSignal>
+
+namespace kestrin::ui {
+
+namespace {
+class PageCompletion : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+Q_SIGNALS:
+    void finished(const QVariant &result);
+};
+}  // namespace
+
+// The completion outlives the pop by one turn of the event loop: the awaiting side hears the
+// signal through a queued connection whose context is the completion itself.
+struct PageStack::Pushed {
+    QPointer<QWidget> page;
+    PageCompletion *completion = new PageCompletion;
+
+    void finish(const QVariant &result)
+    {
+        Q_EMIT completion->finished(result);
+        completion->deleteLater();
+    }
+};
+
+PageStack::PageStack(QWidget *parent) : QStackedWidget(parent) {}
+
+PageStack::~PageStack()
+{
+    // End every wait before the pages go; the awaiting code checks its own guards.
+    const auto pushed = m_pushed;
+    m_pushed.clear();
+    for (Pushed *entry : pushed) {
+        entry->finish(QVariant());
+        delete entry;
+    }
+}
+
+void PageStack::setRootPage(QWidget *page)
+{
+    if (m_root)
+        m_root->deleteLater();
+    m_root = page;
+    insertWidget(0, page);
+    if (m_pushed.isEmpty())
+        setCurrentWidget(page);
+}
+
+QCoro::Task<QVariant> PageStack::push(QWidget *page)
+{
+    auto *entry = new Pushed;
+    entry->page = page;
+    m_pushed.append(entry);
+    addWidget(page);
+    setCurrentWidget(page);
+    Q_EMIT topChanged(page);
+    const QVariant result = co_await qCoro(entry->completion, &PageCompletion::finished);
+    co_return result;
+}
+
+QWidget *PageStack::topPage() const { return m_pushed.isEmpty() ? m_root.data() : m_pushed.last()->page.data(); }
+
+void PageStack::pop(QWidget *page, const QVariant &result)
+{
+    if (m_pushed.isEmpty())
+        return;
+    const qsizetype index = page ? [&] {
+        for (qsizetype i = 0; i < m_pushed.size(); ++i)
+            if (m_pushed[i]->page == page)
+                return i;
+        return qsizetype(-1);
+    }()
+                                 : m_pushed.size() - 1;
+    if (index < 0)
+        return;
+    Pushed *entry = m_pushed.takeAt(index);
+    if (entry->page) {
+        removeWidget(entry->page);
+        entry->page->deleteLater();
+    }
+    setCurrentWidget(topPage());
+    Q_EMIT topChanged(topPage());
+    entry->finish(result);
+    delete entry;
+}
+
+void PageStack::popToRoot()
+{
+    while (!m_pushed.isEmpty())
+        pop();
+}
+
+PageStack *PageStack::of(QWidget *widget)
+{
+    for (QWidget *w = widget ? widget->parentWidget() : nullptr; w; w = w->parentWidget())
+        if (auto *stack = qobject_cast<PageStack *>(w))
+            return stack;
+    return nullptr;
+}
+
+}  // namespace kestrin::ui
+
+#include "page_stack.moc"

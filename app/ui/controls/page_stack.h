@@ -1,0 +1,43 @@
+// A nested page stack: pages pushed over a first page, each push awaitable until its page is
+// popped (with a result) or the stack returns to its first page.
+#pragma once
+
+#include <QCoroTask>
+#include <QList>
+#include <QPointer>
+#include <QStackedWidget>
+#include <QVariant>
+
+namespace kestrin::ui {
+
+class PageStack : public QStackedWidget {
+    Q_OBJECT
+public:
+    explicit PageStack(QWidget *parent = nullptr);
+    ~PageStack() override;
+
+    void setRootPage(QWidget *page);
+    QWidget *rootPage() const { return m_root; }
+    // Shows the page over the current one; completes with the result it is popped with (an
+    // invalid QVariant when it is closed without one, or when the stack pops to its first page).
+    QCoro::Task<QVariant> push(QWidget *page);
+    // Closes the page (the top one when none is given) with the result.
+    void pop(QWidget *page = nullptr, const QVariant &result = {});
+    void popToRoot();
+    int pushedCount() const { return int(m_pushed.size()); }
+    QWidget *topPage() const;
+    bool isTop(const QWidget *page) const { return page && topPage() == page; }
+
+    // The stack a page lives in (the nearest ancestor stack), none outside one.
+    static PageStack *of(QWidget *widget);
+
+Q_SIGNALS:
+    void topChanged(QWidget *top);
+
+private:
+    struct Pushed;
+    QPointer<QWidget> m_root;
+    QList<Pushed *> m_pushed;
+};
+
+}  // namespace kestrin::ui

@@ -1,0 +1,41 @@
+#pragma once
+// Helpers of the business tests: JSON literals, a client on the fake backend with short limits.
+
+#include "app/backend/api_client.h"
+#include "fakes/fake_http_server.h"
+#include "fakes/wait_for_task.h"
+
+#include <gtest/gtest.h>
+
+namespace kestrin::business::testing {
+
+using backend::Json;
+using fakes::waitForTask;
+
+inline Json json(const char *text) { return Json::parse(text); }
+
+inline backend::ApiClientPtr quickClient(fakes::FakeBackend &server)
+{
+    auto client = backend::newApiClient(server.baseUrl(), QStringLiteral("token"));
+    backend::ApiTimeouts timeouts;
+    timeouts.connectMs = 1000;
+    timeouts.headMs = 400;
+    timeouts.bodyMs = 400;
+    timeouts.retryDelayUnitMs = 20;
+    client->setTimeouts(timeouts);
+    return client;
+}
+
+// A paged reply {"code": 0, "total": total, "data": [{"id": first}, ...count]} with extra fields per row.
+inline Json pageOf(qint64 total, int first, int count, const Json &extra = Json::object())
+{
+    Json data = Json::array();
+    for (int i = 0; i < count; ++i) {
+        Json row = extra;
+        row["id"] = first + i;
+        data.push_back(row);
+    }
+    return Json{{"code", 0}, {"msg", "ok"}, {"total", total}, {"data", data}};
+}
+
+}  // namespace kestrin::business::testing

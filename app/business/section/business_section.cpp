@@ -8,12 +8,103 @@
 #include "app/ui/controls/page_stack.h"
 
 #include <QHBoxLayout>
+#include <QPainter>
+#include <QVariantAnimation>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
 namespace kestrin::business {
+
+namespace {
+
+constexpr int kTabLookChangeMs = 200;
+constexpr QRgb kTabSelectedText = 0xFF245493;
+constexpr QRgb kTabSelectedGround = 0xFFEAF2FC;
+constexpr QRgb kTabText = 0xFF5F6C7B;
+constexpr QRgb kTabHoverGround = 0xFFF3F6FA;
+
+QColor mixedColor(QRgb from, QRgb to, qreal t)
+{
+    const QColor a = QColor::fromRgb(from), b = QColor::fromRgb(to);
+    return QColor::fromRgbF(a.redF() + (b.redF() - a.redF()) * t, a.greenF() + (b.greenF() - a.greenF()) * t,
+                            a.blueF() + (b.blueF() - a.blueF()) * t);
+}
+
+// One tab: its look moves between plain and selected over 200 ms.
+class SectionTabItem : public QPushButton {
+public:
+    SectionTabItem(const QString &label, bool selected, QWidget *parent)
+        : QPushButton(label, parent), m_selected(selected), m_progress(selected ? 1.0 : 0.0)
+    {
+        setMinimumWidth(76);
+        setCursor(Qt::PointingHandCursor);
+        setAttribute(Qt::WA_Hover);
+        m_animation.setDuration(kTabLookChangeMs);
+        connect(&m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+            m_progress = value.toReal();
+            update();
+        });
+        applyWeight();
+    }
+
+    void setSelected(bool selected)
+    {
+        if (selected == m_selected)
+            return;
+        m_selected = selected;
+        applyWeight();
+        m_animation.stop();
+        m_animation.setStartValue(m_progress);
+        m_animation.setEndValue(selected ? 1.0 : 0.0);
+        m_animation.start();
+    }
+    qreal lookProgress() const { return m_progress; }
+
+    QSize sizeHint() const override
+    {
+        const QSize text = fontMetrics().size(Qt::TextSingleLine, this->text());
+        return {std::max(76, text.width() + 28), text.height() + 12};
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QColor ground = QColor::fromRgb(kTabSelectedGround);
+        ground.setAlphaF(m_progress);
+        if (!m_selected && underMouse() && m_progress < 1.0)
+            ground = QColor::fromRgb(kTabHoverGround);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(ground);
+        painter.drawRoundedRect(QRectF(rect()), 8, 8);
+        painter.setPen(mixedColor(kTabText, kTabSelectedText, m_progress));
+        painter.setFont(font());
+        painter.drawText(rect(), Qt::AlignCenter, text());
+        if (hasFocus()) {
+            painter.setPen(QPen(QColor::fromRgb(kTabSelectedText), 1.5));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 7, 7);
+        }
+    }
+
+private:
+    void applyWeight()
+    {
+        QFont bold = font();
+        bold.setWeight(m_selected ? QFont::Bold : QFont::Normal);
+        setFont(bold);
+        updateGeometry();
+    }
+
+    bool m_selected;
+    qreal m_progress;
+    QVariantAnimation m_animation;
+};
+
+}  // namespace
 
 SectionTabStrip::SectionTabStrip(const QStringList &labels, int selectedIndex, QWidget *parent)
     : QWidget(parent), m_selected(selectedIndex)
@@ -26,32 +117,25 @@ SectionTabStrip::SectionTabStrip(const QStringList &labels, int selectedIndex, Q
     row->setContentsMargins(20, 6, 20, 6);
     row->setSpacing(8);
     for (int i = 0; i < labels.size(); ++i) {
-        auto *item = new QPushButton(labels[i], this);
+        auto *item = new SectionTabItem(labels[i], i == selectedIndex, this);
         item->setObjectName(QStringLiteral("desktop-business-tab-item-%1").arg(i));
-        item->setMinimumWidth(76);
-        item->setCursor(Qt::PointingHandCursor);
         connect(item, &QPushButton::clicked, this, [this, i] { Q_EMIT tabSelected(i); });
         m_items.append(item);
         row->addWidget(item);
     }
     row->addStretch(1);
-    restyle();
 }
 
 void SectionTabStrip::setSelectedIndex(int index)
 {
     m_selected = index;
-    restyle();
+    for (int i = 0; i < m_items.size(); ++i)
+        static_cast<SectionTabItem *>(m_items[i])->setSelected(i == index);
 }
 
-void SectionTabStrip::restyle()
+qreal SectionTabStrip::lookProgress(int index) const
 {
-    for (int i = 0; i < m_items.size(); ++i)
-        m_items[i]->setStyleSheet(i == m_selected
-                                      ? QStringLiteral("QPushButton{color:#245493;font-weight:700;background:#EAF2FC;border:none;"
-                                                       "border-radius:8px;padding:6px 14px;}")
-                                      : QStringLiteral("QPushButton{color:#5F6C7B;font-weight:400;background:transparent;border:none;"
-                                                       "border-radius:8px;padding:6px 14px;}QPushButton:hover{background:#F3F6FA;}"));
+    return static_cast<const SectionTabItem *>(m_items.value(index))->lookProgress();
 }
 
 BusinessSection::BusinessSection(std::shared_ptr<backend::SessionStore> store, const QString &scopeKey, QWidget *parent)

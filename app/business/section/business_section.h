@@ -31,12 +31,13 @@ public:
     SectionTabStrip(const QStringList &labels, int selectedIndex, QWidget *parent = nullptr);
     void setSelectedIndex(int index);
     int selectedIndex() const { return m_selected; }
+    // How far tab index has moved to the selected look (0 plain, 1 selected); it moves over 200 ms.
+    qreal lookProgress(int index) const;
 
 Q_SIGNALS:
     void tabSelected(int index);
 
 private:
-    void restyle();
     QList<QPushButton *> m_items;
     int m_selected;
 };

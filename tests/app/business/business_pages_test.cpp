@@ -219,6 +219,13 @@ TEST(BusinessSectionFrame, TabsArePagedLazilyAndOtherTabsPopToRoot)
     EXPECT_EQ(section.pageStack()->pushedCount(), 1);
     QTest::mouseClick(section.findChild<QPushButton *>("desktop-business-tab-item-3"), Qt::LeftButton);
     EXPECT_EQ(section.pageStack()->pushedCount(), 0);
+    // The looks of the old and the new tab change over 200 ms, not at once.
+    auto *strip = section.findChild<SectionTabStrip *>("desktop-business-navigation-strip");
+    ASSERT_NE(strip, nullptr);
+    EXPECT_EQ(strip->selectedIndex(), 3);
+    EXPECT_LT(strip->lookProgress(3), 1.0);
+    EXPECT_GT(strip->lookProgress(0), 0.0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return strip->lookProgress(3) == 1.0 && strip->lookProgress(0) == 0.0; }, 1000));
     EXPECT_TRUE(QTest::qWaitFor([&] { return ended; }, 1000));
     EXPECT_TRUE(section.isTabOpened(3));
     QWidget *inventory = section.tabPage(3);

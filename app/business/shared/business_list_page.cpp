@@ -1,5 +1,7 @@
 #include "app/business/shared/business_list_page.h"
 
+#include "app/ui/controls/wrapping_row_layout.h"
+
 #include "app/ui/controls/list_pager.h"
 #include "app/ui/controls/value_chip.h"
 #include "app/ui/icons/material_icons.h"
@@ -323,12 +325,8 @@ BusinessListFilterBar::BusinessListFilterBar(QWidget *parent) : QWidget(parent)
     setObjectName(QStringLiteral("desktop-business-list-filter"));
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(QStringLiteral("#desktop-business-list-filter{background:white;border:1px solid #DDE4ED;border-radius:12px;}"));
-    auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(16, 14, 16, 14);
-    row->setSpacing(12);
-    m_fields = new QHBoxLayout;
-    m_fields->setSpacing(12);
-    row->addLayout(m_fields);
+    m_fields = new ui::WrappingRowLayout(12, this);
+    m_fields->setContentsMargins(16, 14, 16, 14);
     auto *query = new QPushButton(QStringLiteral("查询"), this);
     query->setObjectName(QStringLiteral("desktop-business-list-query"));
     ui::setButtonKind(query, ui::ButtonKind::filled);
@@ -337,9 +335,8 @@ BusinessListFilterBar::BusinessListFilterBar(QWidget *parent) : QWidget(parent)
     reset->setObjectName(QStringLiteral("desktop-business-list-reset"));
     ui::setButtonKind(reset, ui::ButtonKind::outlined);
     reset->setFixedHeight(38);
-    row->addWidget(query, 0, Qt::AlignBottom);
-    row->addWidget(reset, 0, Qt::AlignBottom);
-    row->addStretch(1);
+    m_fields->addWidget(query);
+    m_fields->addWidget(reset);
     connect(query, &QPushButton::clicked, this, &BusinessListFilterBar::queryRequested);
     connect(reset, &QPushButton::clicked, this, &BusinessListFilterBar::resetRequested);
 }
@@ -354,7 +351,7 @@ void BusinessListFilterBar::addField(const QString &label, QWidget *control, int
     col->addWidget(plainLabel(label, QStringLiteral("font-size:12px;color:#5F6C7B;border:none;"), field));
     control->setFixedHeight(38);
     col->addWidget(control);
-    m_fields->addWidget(field, 0, Qt::AlignBottom);
+    m_fields->insertWidget(m_fields->count() - 2, field);  // before 查询 and 重置
 }
 
 BusinessListDateField::BusinessListDateField(const QString &placeholder, QWidget *parent)

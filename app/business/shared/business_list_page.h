@@ -21,6 +21,7 @@ class QVBoxLayout;
 namespace kestrin::ui {
 class ListErrorBanner;
 class ListPager;
+class WrappingRowLayout;
 }
 
 namespace kestrin::business {
@@ -115,7 +116,7 @@ Q_SIGNALS:
     void resetRequested();
 
 private:
-    QBoxLayout *m_fields;
+    ui::WrappingRowLayout *m_fields;
 };
 
 // A date choice box: calendar icon, the date or the placeholder, and a clear button.

@@ -18,6 +18,8 @@
 #include "fakes/memory_secure_storage.h"
 
 #include <QApplication>
+
+#include <algorithm>
 #include <QBoxLayout>
 #include <QDir>
 #include <QLabel>
@@ -188,6 +190,40 @@ TEST(BusinessListPageView, StatesAndNarrowColumns)
     for (auto *label : row->findChildren<QLabel *>())
         narrow << label->text();
     EXPECT_FALSE(narrow.contains("100 · 王"));
+}
+
+TEST(BusinessListFilterBarView, FieldsWrapAndStandOnACommonBottomEdge)
+{
+    BusinessListFilterBar bar;
+    bar.addField("状态", new QWidget, 170);
+    bar.addField("日期", new QWidget, 150);
+    bar.addField("关键字", new QWidget, 290);
+    bar.resize(1000, bar.heightForWidth(1000));
+    bar.show();
+    QApplication::processEvents();
+    auto *query = bar.findChild<QPushButton *>("desktop-business-list-query");
+    auto *reset = bar.findChild<QPushButton *>("desktop-business-list-reset");
+    QList<QWidget *> fields;
+    for (QWidget *child : bar.findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        if (child != query && child != reset)
+            fields << child;
+    ASSERT_EQ(fields.size(), 3);
+    std::sort(fields.begin(), fields.end(), [](QWidget *a, QWidget *b) { return a->x() < b->x(); });
+    // Wide: one line, 12 apart, the buttons after the fields, all on one bottom edge.
+    EXPECT_EQ(fields[1]->x(), fields[0]->geometry().right() + 1 + 12);
+    EXPECT_GT(query->x(), fields[2]->geometry().right());
+    EXPECT_EQ(query->geometry().bottom(), fields[0]->geometry().bottom());
+    EXPECT_EQ(reset->geometry().bottom(), fields[2]->geometry().bottom());
+    const int oneLine = bar.heightForWidth(1000);
+
+    // Narrow: the row wraps, lines 12 apart, and the bar grows.
+    const int narrow = 16 + 170 + 12 + 150 + 16 + 20;
+    EXPECT_GT(bar.heightForWidth(narrow), oneLine);
+    bar.resize(narrow, bar.heightForWidth(narrow));
+    QApplication::processEvents();
+    EXPECT_EQ(fields[0]->y(), fields[1]->y());
+    EXPECT_EQ(fields[2]->y(), fields[0]->geometry().bottom() + 1 + 12);
+    EXPECT_LE(query->geometry().right(), narrow - 16);
 }
 
 TEST(BusinessSectionFrame, TabsArePagedLazilyAndOtherTabsPopToRoot)

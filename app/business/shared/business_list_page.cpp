@@ -1,5 +1,6 @@
 #include "app/business/shared/business_list_page.h"
 
+#include "app/ui/controls/elided_label.h"
 #include "app/ui/controls/wrapping_row_layout.h"
 
 #include "app/ui/controls/list_pager.h"
@@ -101,8 +102,9 @@ BusinessListPage::BusinessListPage(BusinessListConfig config, QWidget *filters, 
     auto *titles = new QVBoxLayout;
     titles->setSpacing(2);
     titles->addWidget(plainLabel(m_config.title, QStringLiteral("font-size:17px;font-weight:700;color:#1D2939;border:none;"), header));
-    auto *subtitle = plainLabel(m_config.subtitle, QStringLiteral("font-size:12px;color:#667085;border:none;"), header);
-    subtitle->setMinimumWidth(1);
+    auto *subtitle = new ui::ElidedLabel(m_config.subtitle, header);
+    subtitle->setObjectName(QStringLiteral("desktop-business-list-subtitle"));
+    subtitle->setStyleSheet(QStringLiteral("font-size:12px;color:#667085;border:none;"));
     titles->addWidget(subtitle);
     headerRow->addLayout(titles, 1);
     if (!m_config.createLabel.trimmed().isEmpty()) {

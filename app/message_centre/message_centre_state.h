@@ -1,0 +1,149 @@
+#pragma once
+// The brain of the message section: one state that loads conversations, notices, the address book,
+// friends and friend requests as one snapshot, keeps it fresh every 5 seconds, keeps what the user
+// just did across refreshes and publishes the badge counts. Every change of its data goes through
+// applyCentreState, which tells the views which lists changed and republishes the counts.
+
+#include "app/backend/session_store.h"
+#include "app/message_centre/centre_view_records.h"
+#include "app/message_centre/conversation_entry.h"
+#include "app/messaging/im_repository.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace kestrin::message_centre {
+
+// The session the state works for. A change of the session key or the user id starts a new
+// generation: everything shown is dropped and loaded again.
+struct CentreSession {
+    backend::ServerConnection connection;
+    backend::SignedInUser user;
+    QString sessionKey;
+};
+
+struct AiQuickPrompt {
+    QString label;
+    QString tag;
+    QString prompt;
+};
+const QList<AiQuickPrompt> &aiQuickPrompts();
+
+struct MessageCentreData {
+    int tabIndex = 0;  // 0 conversations, 1 notices, 2 contacts, 3 AI
+    int contactsSubTab = 0;
+    ConversationList conversations;
+    QList<NoticeItem> notices;
+    qint64 noticeUnreadCount = 0;
+    std::optional<NoticeItem> selectedNotice;
+    std::optional<FriendRequestCard> selectedNoticeRequest;
+    bool noticeDetailLoading = false;
+    qint64 noticeDetailGeneration = 0;
+    QList<ContactGroupView> contactGroups;
+    QList<FriendCard> friends;
+    QList<FriendRequestCard> friendRequests;
+    QSet<QString> expandedDepartments;
+    std::optional<ContactCard> selectedContact;
+    QString contactScope = QStringLiteral("ORGANIZATION");
+    bool selectedIsFriend = false;
+    bool profileLoading = false;
+    std::optional<QString> profileError;
+    qint64 profileRequestCounter = 0;
+    std::optional<QString> selectedKey;
+    std::optional<QString> lastSelectedKey;
+    bool loading = false;
+    std::optional<QString> errorText;
+};
+
+// Which parts of the data an applyCentreState changed, so the views update only those.
+enum class CentreChange {
+    conversations = 0x1,
+    notices = 0x2,
+    contacts = 0x4,
+    friends = 0x8,
+    friendRequests = 0x10,
+    status = 0x20,  // loading, error text, counts, tab and selections
+};
+Q_DECLARE_FLAGS(CentreChanges, CentreChange)
+
+inline const QString kNoSessionText = QStringLiteral("当前登录状态不可用，请重新登录");
+inline const QString kSyncFailedText = QStringLiteral("消息同步失败，请稍后再试");
+
+class MessageCentreState : public QObject {
+    Q_OBJECT
+public:
+    // Creates the repository and starts the first load (showing loading) and the refresh timer.
+    explicit MessageCentreState(CentreSession session, bool aiOnly = false, QObject *parent = nullptr);
+    ~MessageCentreState() override;
+
+    const MessageCentreData &data() const { return m_data; }
+    std::shared_ptr<messaging::ImRepository> repository() const { return m_repository; }
+    const CentreSession &session() const { return m_session; }
+    qint64 loadGeneration() const { return m_loadGeneration; }
+
+    // The one mutation path: runs the mutation, tells which lists changed and republishes the
+    // unread sum and the badge total.
+    void applyCentreState(const std::function<void(MessageCentreData &)> &mutation);
+
+    qint64 sumUnreadCounts() const { return message_centre::sumUnreadCounts(m_data.conversations); }
+    int countPendingFriendRequests() const;
+    qint64 centreBadgeTotal() const;
+
+    // Reloads the snapshot. A refresh showing loading is dropped while another one shows loading;
+    // a silent one always runs. Results of an older session, repository or of a refresh started
+    // before one whose result was already applied are dropped.
+    QCoro::Task<> refreshAll(bool showLoading);
+    // The same session (key and user id) changes nothing; another one drops everything at once and
+    // loads the new one.
+    void setSession(CentreSession session);
+
+    void startCentreRefreshTimer();
+    void cancelCentreRefreshTimer();
+    bool refreshTimerActive() const { return m_refreshTimer && m_refreshTimer->isActive(); }
+    // 5 s unless a test shortens it.
+    void setRefreshIntervalMs(int ms) { m_refreshIntervalMs = ms; }
+
+    void selectMessageCentreTab(int index, bool desktopMode);
+    void clearContactSelection(MessageCentreData &data) const;
+
+    // Local list operations of the conversation page and the group flows.
+    void selectConversation(const ConversationEntry &entry);
+    void upsertConversationItem(const ConversationEntry &entry);
+    void updateConversationPreview(const QString &channelId, int channelType, const QString &text);
+    void markConversationReadLocally(const QString &channelId, int channelType);
+
+Q_SIGNALS:
+    void centreChanged(kestrin::message_centre::CentreChanges changes);
+    void conversationUnreadChanged(qint64 sum);
+    void badgeTotalChanged(qint64 total);
+    // A refresh applied its snapshot (pending notification taps are retried on it).
+    void snapshotApplied();
+
+private:
+    void createRepository();
+    void clearCentreData();
+    void applyCentreSnapshot(MessageCentreData &data, const messaging::MessageCentreSnapshot &snapshot) const;
+    void publishCounts();
+
+    CentreSession m_session;
+    MessageCentreData m_data;
+    std::shared_ptr<messaging::ImRepository> m_repository;
+    std::unique_ptr<QTimer> m_refreshTimer;
+    int m_refreshIntervalMs = 5000;
+    qint64 m_loadGeneration = 0;
+    quint64 m_refreshCounter = 0;       // the number of the last started refresh
+    quint64 m_lastAppliedRefresh = 0;   // the number of the refresh whose result is shown
+    qint64 m_publishedUnread = -1;
+    qint64 m_publishedBadge = -1;
+};
+
+}  // namespace kestrin::message_centre
+
+Q_DECLARE_OPERATORS_FOR_FLAGS(kestrin::message_centre::CentreChanges)

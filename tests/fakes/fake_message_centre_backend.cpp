@@ -16,10 +16,10 @@ FakeResponse centreAnswer(const FakeCentreData &data, const QString &path, const
 
 } // namespace
 
-void routeMessageCentreSnapshot(FakeHttpServer &server, std::shared_ptr<FakeCentreData> data)
+void routeMessageCentreSnapshot(FakeHttpServer &server, std::shared_ptr<FakeCentreData> data, const QString &contextPath)
 {
     const auto route = [&](QByteArray method, const QString &path, std::function<Json(const FakeCentreData &)> payload) {
-        server.route(std::move(method), path, [data, path, payload](const FakeRequest &) {
+        server.route(std::move(method), contextPath + path, [data, path, payload](const FakeRequest &) {
             return centreAnswer(*data, path, payload(*data));
         });
     };

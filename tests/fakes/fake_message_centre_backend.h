@@ -37,8 +37,10 @@ inline const QString kFakeFriendsPath = QStringLiteral("/im/friends");
 inline const QString kFakeIncomingRequestsPath = QStringLiteral("/im/friends/requests/incoming");
 inline const QString kFakeOutgoingRequestsPath = QStringLiteral("/im/friends/requests/outgoing");
 
-// Routes the seven snapshot calls of the server to the shared data.
-void routeMessageCentreSnapshot(FakeHttpServer &server, std::shared_ptr<FakeCentreData> data);
+// Routes the seven snapshot calls of the server to the shared data, below the context path (the
+// FakeBackend's "/harbor"; replacements in the data are keyed by the path without it).
+void routeMessageCentreSnapshot(FakeHttpServer &server, std::shared_ptr<FakeCentreData> data,
+                                const QString &contextPath = QString());
 
 // A conversation of the sync answer.
 nlohmann::ordered_json fakeConversation(const QString &channelId, int channelType, qint64 unread, qint64 lastMsgSeq,

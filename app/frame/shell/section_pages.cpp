@@ -1,5 +1,7 @@
 #include "app/frame/shell/section_pages.h"
 
+#include "app/frame/shell/message_section.h"
+
 #include "app/ui/controls/page_header_bar.h"
 #include "app/frame/mine/mine_section_page.h"
 #include "app/frame/shell/app_shell.h"
@@ -89,7 +91,7 @@ QWidget *buildSectionPage(AppShell &shell, SectionPageKind kind)
         });
         break;
     case SectionPageKind::message:
-        page = placeholderPage(sectionLabel(ui::AppShellTab::message), {});
+        page = buildMessageSectionPage(shell, placeholderPage(sectionLabel(ui::AppShellTab::message), {}));
         break;
     case SectionPageKind::business:
         page = placeholderPage(sectionLabel(ui::AppShellTab::business), {});

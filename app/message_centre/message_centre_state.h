@@ -14,6 +14,7 @@
 #include <QPointer>
 #include <QSet>
 #include <QTimer>
+#include <QWidget>
 
 #include <functional>
 #include <memory>
@@ -119,6 +120,30 @@ public:
     void updateConversationPreview(const QString &channelId, int channelType, const QString &text);
     void markConversationReadLocally(const QString &channelId, int channelType);
 
+    // The page that snack bars and dialogs of the state show over (none: they are not shown).
+    void setHostPage(QWidget *page) { m_hostPage = page; }
+    QWidget *hostPage() const { return m_hostPage; }
+    // Whether the split pane is shown (desktop mode at 820 px and wider); false when not set.
+    void setWideLayoutQuery(std::function<bool()> query) { m_isWideLayout = std::move(query); }
+    bool isWideCentreLayout() const { return m_isWideLayout && m_isWideLayout(); }
+    // Pushes a conversation page over the whole window and completes when it is closed.
+    using ConversationPusher = std::function<QCoro::Task<>(ConversationEntry)>;
+    void setConversationPusher(ConversationPusher pusher) { m_pushConversation = std::move(pusher); }
+
+    // Opens a conversation in the split pane, or pushes its page in the narrow layout and refreshes
+    // silently when it is closed.
+    QCoro::Task<> openConversation(ConversationEntry entry);
+
+    // Friend requests of the list: act only on a pending request of the right direction, show the
+    // new status at once and refresh quietly after the call, whatever its outcome.
+    QCoro::Task<> handleAcceptRequest(qint64 requestId);
+    QCoro::Task<> handleRejectRequest(qint64 requestId);
+    QCoro::Task<> handleWithdrawRequest(qint64 requestId);
+    // Opens (or creates locally) the direct chat with a user in the given scope and shows it.
+    QCoro::Task<> startDirectChat(qint64 userId, QString name, QString scopeType);
+    // Asks "确认删除好友？" first; deletes and waits for the quiet refresh.
+    QCoro::Task<> confirmAndDeleteFriend(QString name, qint64 userId);
+
 Q_SIGNALS:
     void centreChanged(kestrin::message_centre::CentreChanges changes);
     void conversationUnreadChanged(qint64 sum);
@@ -127,11 +152,17 @@ Q_SIGNALS:
     void snapshotApplied();
 
 private:
+    enum class RequestAction { accept, reject, withdraw };
+    QCoro::Task<> handleFriendRequest(qint64 requestId, RequestAction action);
+    void showCentreSnack(const QString &text) const;
     void createRepository();
     void clearCentreData();
     void applyCentreSnapshot(MessageCentreData &data, const messaging::MessageCentreSnapshot &snapshot) const;
     void publishCounts();
 
+    QPointer<QWidget> m_hostPage;
+    std::function<bool()> m_isWideLayout;
+    ConversationPusher m_pushConversation;
     CentreSession m_session;
     MessageCentreData m_data;
     std::shared_ptr<messaging::ImRepository> m_repository;

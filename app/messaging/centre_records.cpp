@@ -188,6 +188,82 @@ std::optional<FriendRequest> parseFriendRequest(const backend::Json &value, bool
     return request;
 }
 
+std::optional<FriendSearchResult> parseFriendSearchResult(const backend::Json &value)
+{
+    const backend::Json data = asStringKeyedMap(value);
+    if (data.empty())
+        return std::nullopt;
+    FriendSearchResult result;
+    result.relationStatus = textOrNull(jsonAt(data, "relationStatus")).value_or(QStringLiteral("NONE"));
+    const backend::Json user = asStringKeyedMap(jsonAt(data, "user"));
+    if (const std::optional<qint64> id = readIntValue(jsonAt(user, "userId"))) {
+        FriendSearchUser found;
+        found.userId = *id;
+        found.account = textOrNull(jsonAt(user, "account"));
+        found.name = centreFirstText({textOrNull(jsonAt(user, "name")), found.account},
+                                     QStringLiteral("用户") + QString::number(*id));
+        found.avatarUrl = textOrNull(jsonAt(user, "avatar"));
+        found.orgName = textOrNull(jsonAt(user, "orgName"));
+        result.user = found;
+    }
+    return result;
+}
+
+namespace {
+
+// A map gives the first non-empty of its "value", "label" and "name"; anything else its own text.
+std::optional<QString> centreOptionText(const backend::Json &value)
+{
+    if (value.is_object()) {
+        for (const char *key : {"value", "label", "name"})
+            if (const auto text = textOrNull(jsonAt(value, key)))
+                return text;
+        return std::nullopt;
+    }
+    return textOrNull(value);
+}
+
+QStringList centreTextList(const backend::Json &value)
+{
+    QStringList texts;
+    if (!value.is_array())
+        return texts;
+    for (const backend::Json &element : value) {
+        const QString text = trimmedText(element);
+        if (!text.isEmpty())
+            texts.append(backend::jsonTextForm(element).value_or(QString()));
+    }
+    return texts;
+}
+
+}  // namespace
+
+std::optional<ImUserProfile> parseImUserProfile(const backend::Json &value, qint64 userId)
+{
+    const backend::Json data = asStringKeyedMap(value);
+    if (data.empty())
+        return std::nullopt;
+    ImUserProfile profile;
+    profile.name = textOrNull(jsonAt(data, "name")).value_or(QStringLiteral("用户") + QString::number(userId));
+    profile.account = textOrNull(jsonAt(data, "account"));
+    profile.avatarUrl = textOrNull(jsonAt(data, "avatar"));
+    profile.orgName = textOrNull(jsonAt(data, "orgName"));
+    profile.phone = textOrNull(jsonAt(data, "phone"));
+    profile.email = textOrNull(jsonAt(data, "email"));
+    profile.remark = textOrNull(jsonAt(data, "remark"));
+    profile.gender = centreOptionText(jsonAt(data, "gender"));
+    profile.currentOrgName = textOrNull(jsonAt(data, "currentOrgName"));
+    if (!profile.currentOrgName)
+        profile.currentOrgName = profile.orgName;
+    profile.deptName = textOrNull(jsonAt(data, "deptName"));
+    profile.currentDeptName = textOrNull(jsonAt(data, "currentDeptName"));
+    if (!profile.currentDeptName)
+        profile.currentDeptName = profile.deptName;
+    profile.postNames = centreTextList(jsonAt(data, "postNames"));
+    profile.currentPostNames = centreTextList(jsonAt(data, "currentPostNames"));
+    return profile;
+}
+
 void sortConversationSummaries(QList<ConversationSummary> &conversations)
 {
     std::stable_sort(conversations.begin(), conversations.end(),

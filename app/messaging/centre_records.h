@@ -6,6 +6,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -74,6 +75,41 @@ struct MessageCentreSnapshot {
     QList<ContactEntry> friends;
     QList<FriendRequest> friendRequests;
 };
+
+struct FriendSearchUser {
+    qint64 userId = 0;
+    QString name;
+    std::optional<QString> account;
+    std::optional<QString> avatarUrl;
+    std::optional<QString> orgName;
+};
+
+// The user found by a phone search and the relation to the current user ("NONE", "FRIEND",
+// "PENDING_SENT", "PENDING_RECEIVED", "SELF").
+struct FriendSearchResult {
+    QString relationStatus = QStringLiteral("NONE");
+    std::optional<FriendSearchUser> user;
+};
+
+struct ImUserProfile {
+    QString name;
+    std::optional<QString> account;
+    std::optional<QString> avatarUrl;
+    std::optional<QString> orgName;
+    std::optional<QString> phone;
+    std::optional<QString> email;
+    std::optional<QString> gender;
+    std::optional<QString> remark;
+    std::optional<QString> currentOrgName;
+    std::optional<QString> deptName;
+    std::optional<QString> currentDeptName;
+    QStringList postNames;
+    QStringList currentPostNames;
+};
+
+// None for an empty "data" map.
+std::optional<FriendSearchResult> parseFriendSearchResult(const backend::Json &data);
+std::optional<ImUserProfile> parseImUserProfile(const backend::Json &data, qint64 userId);
 
 inline const QString kUnassignedDepartmentLabel = QStringLiteral("未分配部门");
 inline const QString kRecentContactsLabel = QStringLiteral("最近联系");

@@ -64,6 +64,19 @@ public:
     // off the UI thread.
     QCoro::Task<MessageCentreSnapshot> loadMessageCentreSnapshot(std::optional<QString> currentOrgName);
 
+    // Friends and friend requests. Ids are written in decimal; calls without a body send none.
+    QCoro::Task<void> acceptFriendRequest(qint64 id);
+    QCoro::Task<void> rejectFriendRequest(qint64 id);
+    QCoro::Task<void> withdrawFriendRequest(qint64 id);
+    // {"toUserId":…,"remark":…}; the remark is left out when blank.
+    QCoro::Task<void> sendFriendRequest(QString remark, qint64 toUserId);
+    // None without a request for a blank phone, and for an empty answer.
+    QCoro::Task<std::optional<FriendSearchResult>> searchUserByPhone(QString phone);
+    // {"toUserId":…,"scopeType":…}
+    QCoro::Task<void> openDirectConversation(QString scopeType, qint64 toUserId);
+    QCoro::Task<void> deleteFriend(qint64 userId);
+    QCoro::Task<std::optional<ImUserProfile>> fetchImUserProfile(qint64 userId);
+
 private:
     backend::ApiClientPtr m_apiClient;
     QString m_currentUserId;

@@ -32,6 +32,19 @@ void routeMessageCentreSnapshot(FakeHttpServer &server, std::shared_ptr<FakeCent
     route("GET", kFakeOutgoingRequestsPath, [](const FakeCentreData &d) { return d.outgoingRequests; });
 }
 
+void routeFriendCalls(FakeHttpServer &server, std::shared_ptr<FakeCentreData> data, const QString &contextPath)
+{
+    const auto answer = [data, contextPath](const FakeRequest &request) {
+        const QString path = request.path.mid(contextPath.size());
+        return data->replaced.contains(path) ? data->replaced.value(path) : FakeResponse::envelope(nullptr);
+    };
+    server.route("POST", contextPath + QStringLiteral("/im/friends/requests*"), answer);
+    server.route("DELETE", contextPath + QStringLiteral("/im/friends/*"), answer);
+    server.route("POST", contextPath + QStringLiteral("/im/conversations/direct-scope"), answer);
+    server.route("GET", contextPath + QStringLiteral("/im/friends/search"), answer);
+    server.route("GET", contextPath + QStringLiteral("/im/users/*"), answer);
+}
+
 Json fakeConversation(const QString &channelId, int channelType, qint64 unread, qint64 lastMsgSeq,
                       qint64 timestampSeconds, const QString &title)
 {

@@ -42,6 +42,11 @@ inline const QString kFakeOutgoingRequestsPath = QStringLiteral("/im/friends/req
 void routeMessageCentreSnapshot(FakeHttpServer &server, std::shared_ptr<FakeCentreData> data,
                                 const QString &contextPath = QString());
 
+// The friend calls (accept, reject, withdraw, send, direct chat, delete, search, profile), each
+// answering an empty envelope unless the data replaces the answer of the request's exact path.
+void routeFriendCalls(FakeHttpServer &server, std::shared_ptr<FakeCentreData> data,
+                      const QString &contextPath = QString());
+
 // A conversation of the sync answer.
 nlohmann::ordered_json fakeConversation(const QString &channelId, int channelType, qint64 unread, qint64 lastMsgSeq,
                                         qint64 timestampSeconds, const QString &title = QString());

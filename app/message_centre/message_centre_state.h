@@ -30,6 +30,12 @@ struct CentreSession {
     QString sessionKey;
 };
 
+inline FriendRequestCard withRequestStatus(FriendRequestCard card, const QString &status)
+{
+    card.status = status;
+    return card;
+}
+
 struct AiQuickPrompt {
     QString label;
     QString tag;
@@ -144,6 +150,20 @@ public:
     // Asks "确认删除好友？" first; deletes and waits for the quiet refresh.
     QCoro::Task<> confirmAndDeleteFriend(QString name, qint64 userId);
 
+    // Notices. openNotice selects the notice (desktop), loads its detail, marks it read once the
+    // server agreed and finds its friend request; in the compact presentation the detail page is
+    // pushed through the notice pusher. A result of an older selection is dropped.
+    using NoticeDetailPusher = std::function<QCoro::Task<>(NoticeItem, std::optional<FriendRequestCard>)>;
+    void setNoticeDetailPusher(NoticeDetailPusher pusher) { m_pushNoticeDetail = std::move(pusher); }
+    QCoro::Task<> openNotice(NoticeItem notice, bool desktopMode);
+    void applyNoticeRead(qint64 noticeId);
+    QCoro::Task<std::optional<FriendRequestCard>> findFriendRequestForNotice(NoticeItem notice);
+    std::optional<FriendRequestCard> findLocalFriendRequestForNotice(const NoticeItem &notice) const;
+    void upsertFriendRequest(const FriendRequestCard &card);
+    QCoro::Task<std::optional<FriendRequestCard>> reloadNoticeFriendRequest(NoticeItem notice);
+    // Answers a pending incoming request from its notice; the card the detail shows from then on.
+    QCoro::Task<FriendRequestCard> respondToFriendRequestNotice(NoticeItem notice, FriendRequestCard card, bool accept);
+
 Q_SIGNALS:
     void centreChanged(kestrin::message_centre::CentreChanges changes);
     void conversationUnreadChanged(qint64 sum);
@@ -163,6 +183,7 @@ private:
     QPointer<QWidget> m_hostPage;
     std::function<bool()> m_isWideLayout;
     ConversationPusher m_pushConversation;
+    NoticeDetailPusher m_pushNoticeDetail;
     CentreSession m_session;
     MessageCentreData m_data;
     std::shared_ptr<messaging::ImRepository> m_repository;

@@ -77,6 +77,10 @@ public:
     QCoro::Task<void> deleteFriend(qint64 userId);
     QCoro::Task<std::optional<ImUserProfile>> fetchImUserProfile(qint64 userId);
 
+    // One notice in full; none when "data" is not a notice.
+    QCoro::Task<std::optional<SystemNotice>> fetchSystemNotice(qint64 id);
+    QCoro::Task<void> markSystemNoticeRead(qint64 id);
+
 private:
     backend::ApiClientPtr m_apiClient;
     QString m_currentUserId;

@@ -1,4 +1,4 @@
-// The friend and friend-request calls of ImRepository.
+// The friend, friend-request and notice calls of ImRepository.
 
 #include "app/messaging/im_repository.h"
 
@@ -63,6 +63,22 @@ QCoro::Task<std::optional<ImUserProfile>> ImRepository::fetchImUserProfile(qint6
     const backend::Json reply = co_await backend::getJson(
         *m_apiClient, QStringLiteral("/im/users/") + QString::number(userId) + QStringLiteral("/profile"));
     co_return parseImUserProfile(backend::jsonAt(reply, "data"), userId);
+}
+
+QCoro::Task<std::optional<SystemNotice>> ImRepository::fetchSystemNotice(qint64 id)
+{
+    const backend::Json reply =
+        co_await backend::getJson(*m_apiClient, QStringLiteral("/im/systemNotice/") + QString::number(id));
+    const backend::Json &data = backend::jsonAt(reply, "data");
+    if (!data.is_object())
+        co_return std::nullopt;
+    co_return parseSystemNotice(data);
+}
+
+QCoro::Task<void> ImRepository::markSystemNoticeRead(qint64 id)
+{
+    co_await backend::postJson(*m_apiClient,
+                               QStringLiteral("/im/systemNotice/") + QString::number(id) + QStringLiteral("/read"));
 }
 
 }  // namespace kestrin::messaging

@@ -43,6 +43,10 @@ void routeFriendCalls(FakeHttpServer &server, std::shared_ptr<FakeCentreData> da
     server.route("POST", contextPath + QStringLiteral("/im/conversations/direct-scope"), answer);
     server.route("GET", contextPath + QStringLiteral("/im/friends/search"), answer);
     server.route("GET", contextPath + QStringLiteral("/im/users/*"), answer);
+    server.route("GET", contextPath + QStringLiteral("/im/systemNotice/*"), answer);
+    server.route("POST", contextPath + QStringLiteral("/im/systemNotice/*"), answer);
+    // The snapshot's own notice reads stay theirs.
+    routeMessageCentreSnapshot(server, data, contextPath);
 }
 
 Json fakeConversation(const QString &channelId, int channelType, qint64 unread, qint64 lastMsgSeq,

@@ -42,8 +42,9 @@ inline const QString kFakeOutgoingRequestsPath = QStringLiteral("/im/friends/req
 void routeMessageCentreSnapshot(FakeHttpServer &server, std::shared_ptr<FakeCentreData> data,
                                 const QString &contextPath = QString());
 
-// The friend calls (accept, reject, withdraw, send, direct chat, delete, search, profile), each
-// answering an empty envelope unless the data replaces the answer of the request's exact path.
+// The friend and notice calls (accept, reject, withdraw, send, direct chat, delete, search, profile,
+// notice detail and read) and the snapshot's, each answering an empty envelope unless the data
+// replaces the answer of the request's exact path.
 void routeFriendCalls(FakeHttpServer &server, std::shared_ptr<FakeCentreData> data,
                       const QString &contextPath = QString());
 

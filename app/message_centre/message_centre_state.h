@@ -8,6 +8,7 @@
 #include "app/message_centre/centre_view_records.h"
 #include "app/message_centre/conversation_entry.h"
 #include "app/messaging/im_repository.h"
+#include "app/ui/app_enums.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -164,6 +165,15 @@ public:
     // Answers a pending incoming request from its notice; the card the detail shows from then on.
     QCoro::Task<FriendRequestCard> respondToFriendRequestNotice(NoticeItem notice, FriendRequestCard card, bool accept);
 
+    // Notice links: an outside http(s) address in the browser, "/im" routes into this centre,
+    // workflow routes into the approval centre, anything else explained in a dialog.
+    using ApprovalOpener = std::function<QCoro::Task<>(ui::ApprovalBucket, std::optional<qint64>, std::optional<qint64>)>;
+    void setApprovalOpener(ApprovalOpener opener) { m_openApproval = std::move(opener); }
+    QCoro::Task<> openNoticeLink(NoticeItem notice, bool desktopMode);
+    void openMessageTabFromNotice(const NoticeItem &notice, bool desktopMode);
+    QCoro::Task<> openApprovalFromNotice(ui::ApprovalBucket bucket, std::optional<qint64> taskId,
+                                         std::optional<qint64> instanceId);
+
 Q_SIGNALS:
     void centreChanged(kestrin::message_centre::CentreChanges changes);
     void conversationUnreadChanged(qint64 sum);
@@ -184,6 +194,7 @@ private:
     std::function<bool()> m_isWideLayout;
     ConversationPusher m_pushConversation;
     NoticeDetailPusher m_pushNoticeDetail;
+    ApprovalOpener m_openApproval;
     CentreSession m_session;
     MessageCentreData m_data;
     std::shared_ptr<messaging::ImRepository> m_repository;

@@ -33,6 +33,12 @@ QWidget *buildMessageSectionPage(AppShell &shell, QWidget *page)
     };
     QObject::connect(state, &message_centre::MessageCentreState::badgeTotalChanged, page, publish);
     publish(state->centreBadgeTotal());
+    state->setHostPage(page);
+    state->setApprovalOpener([frame](ui::ApprovalBucket bucket, std::optional<qint64> taskId,
+                                     std::optional<qint64> instanceId) -> QCoro::Task<> {
+        if (frame)
+            co_await frame->openApprovalFromNotification(bucket, taskId, instanceId);
+    });
     const auto follow = [frame, state] {
         if (frame)
             state->setSession(centreSessionOf(*frame));

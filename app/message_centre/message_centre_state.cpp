@@ -148,6 +148,7 @@ QCoro::Task<> MessageCentreState::refreshAll(bool showLoading)
             d.errorText.reset();
         });
         Q_EMIT snapshotApplied();
+        openPendingConversation(false);
     } catch (const backend::ApiException &error) {
         messaging::writeMessagingLine(QStringLiteral("refreshAll failed: ") + error.textForm());
         if (!current())

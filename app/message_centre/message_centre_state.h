@@ -5,6 +5,7 @@
 // applyCentreState, which tells the views which lists changed and republishes the counts.
 
 #include "app/backend/session_store.h"
+#include "app/desktop/desktop_integration.h"
 #include "app/message_centre/centre_view_records.h"
 #include "app/message_centre/conversation_entry.h"
 #include "app/messaging/im_repository.h"
@@ -174,6 +175,15 @@ public:
     QCoro::Task<> openApprovalFromNotice(ui::ApprovalBucket bucket, std::optional<qint64> taskId,
                                          std::optional<qint64> instanceId);
 
+    // Clicked desktop notifications: each request (by serial) opens its conversation once, as soon
+    // as a refresh lists it; a request arriving during an open is followed afterwards.
+    using OpenRequestSource = std::function<std::optional<desktop::NotificationTapRequest>()>;
+    void setOpenRequests(OpenRequestSource source);
+    void handleOpenConversationRequest();
+    QCoro::Task<> openPendingConversation(bool retryAfterRefresh = false);
+    const std::optional<desktop::NotificationTapRequest> &pendingOpenRequest() const { return m_pendingOpenRequest; }
+    qint64 handledRequestId() const { return m_handledRequestId; }
+
 Q_SIGNALS:
     void centreChanged(kestrin::message_centre::CentreChanges changes);
     void conversationUnreadChanged(qint64 sum);
@@ -195,6 +205,10 @@ private:
     ConversationPusher m_pushConversation;
     NoticeDetailPusher m_pushNoticeDetail;
     ApprovalOpener m_openApproval;
+    OpenRequestSource m_openRequests;
+    std::optional<desktop::NotificationTapRequest> m_pendingOpenRequest;
+    qint64 m_handledRequestId = 0;
+    bool m_openingPending = false;
     CentreSession m_session;
     MessageCentreData m_data;
     std::shared_ptr<messaging::ImRepository> m_repository;

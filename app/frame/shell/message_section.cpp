@@ -3,6 +3,7 @@
 #include "app/backend/session_store.h"
 #include "app/frame/shell/app_shell.h"
 #include "app/frame/shell/int_notifier.h"
+#include "app/desktop/desktop_integration.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -39,6 +40,10 @@ QWidget *buildMessageSectionPage(AppShell &shell, QWidget *page)
         if (frame)
             co_await frame->openApprovalFromNotification(bucket, taskId, instanceId);
     });
+    desktop::DesktopIntegration &integration = desktop::DesktopIntegration::instance();
+    QObject::connect(&integration, &desktop::DesktopIntegration::pendingNotificationTapChanged, state,
+                     &message_centre::MessageCentreState::handleOpenConversationRequest);
+    state->setOpenRequests([] { return desktop::DesktopIntegration::instance().pendingNotificationTap(); });
     const auto follow = [frame, state] {
         if (frame)
             state->setSession(centreSessionOf(*frame));

@@ -1,6 +1,8 @@
 #include "app/message_centre/message_centre_state.h"
 
 #include "app/backend/api_exception.h"
+#include "app/backend/api_url.h"
+#include "app/backend/views/network_image_cache.h"
 #include "app/messaging/message_display.h"
 #include "app/messaging/messaging_log.h"
 #include "app/ui/format/clock.h"
@@ -149,6 +151,7 @@ QCoro::Task<> MessageCentreState::refreshAll(bool showLoading)
         });
         Q_EMIT snapshotApplied();
         openPendingConversation(false);
+        prefetchCentreAvatars(snapshot);
     } catch (const backend::ApiException &error) {
         messaging::writeMessagingLine(QStringLiteral("refreshAll failed: ") + error.textForm());
         if (!current())
@@ -170,6 +173,43 @@ QCoro::Task<> MessageCentreState::refreshAll(bool showLoading)
             d.loading = false;
             d.errorText = kSyncFailedText;
         });
+    }
+}
+
+QStringList MessageCentreState::centreAvatarsToPrefetch(const messaging::MessageCentreSnapshot &snapshot)
+{
+    QStringList avatars;
+    const auto collect = [&](const std::optional<QString> &avatar, int limit) {
+        const QString text = avatar.value_or(QString()).trimmed();
+        if (avatars.size() < limit && !text.isEmpty() && !avatars.contains(text))
+            avatars.append(text);
+    };
+    for (const messaging::ConversationSummary &c : snapshot.conversations)
+        collect(c.avatarUrl, 18);
+    for (const messaging::ContactGroup &group : snapshot.contactGroups)
+        for (const messaging::ContactEntry &member : group.members)
+            collect(member.avatarUrl, 30);
+    for (const messaging::ContactEntry &friendEntry : snapshot.friends)
+        collect(friendEntry.avatarUrl, 36);
+    for (const messaging::FriendRequest &request : snapshot.friendRequests)
+        collect(request.avatarUrl, 40);
+    return avatars;
+}
+
+QCoro::Task<> MessageCentreState::prefetchCentreAvatars(messaging::MessageCentreSnapshot snapshot)
+{
+    const QStringList avatars = centreAvatarsToPrefetch(snapshot);
+    const QPointer<MessageCentreState> self(this);
+    for (const QString &avatar : avatars) {
+        if (!self)
+            co_return;
+        const QString url = backend::resolveResourceUrl(avatar);
+        const QUrl parsed(url, QUrl::StrictMode);
+        const QString scheme = parsed.scheme().toLower();
+        if (!parsed.isValid() || parsed.host().isEmpty() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
+            continue;
+        auto loading = backend::prefetchNetworkImage(url);
+        co_await std::move(loading);  // failures are ignored one by one
     }
 }
 

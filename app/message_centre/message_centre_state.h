@@ -113,6 +113,11 @@ public:
     // loads the new one.
     void setSession(CentreSession session);
 
+    // The avatars a snapshot shows first (conversations up to 18, then members up to 30, friends up
+    // to 36, requests up to 40), loaded into the image cache one after another, errors ignored.
+    static QStringList centreAvatarsToPrefetch(const messaging::MessageCentreSnapshot &snapshot);
+    QCoro::Task<> prefetchCentreAvatars(messaging::MessageCentreSnapshot snapshot);
+
     void startCentreRefreshTimer();
     void cancelCentreRefreshTimer();
     bool refreshTimerActive() const { return m_refreshTimer && m_refreshTimer->isActive(); }

@@ -5,6 +5,7 @@
 #include "app/messaging/centre_records.h"
 
 #include <QColor>
+#include <QDateTime>
 #include <QList>
 #include <QString>
 

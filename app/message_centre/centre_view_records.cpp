@@ -3,6 +3,8 @@
 #include "app/messaging/message_display.h"
 #include "app/ui/format/date_format.h"
 
+#include <QHash>
+
 #include <cmath>
 
 namespace kestrin::message_centre {
@@ -176,6 +178,40 @@ NoticeItem resolveFriendRequestNotice(const NoticeItem &notice, const QList<Frie
     }
     resolved.tint = noticeTintFor(resolved.title, resolved.read);
     return resolved;
+}
+
+QList<GroupMemberCandidate> collectGroupMemberCandidates(const QList<ContactGroupView> &groups,
+                                                        const QList<FriendCard> &friends, const QString &currentUserId)
+{
+    bool numeric = false;
+    const qint64 self = currentUserId.trimmed().toLongLong(&numeric);
+    const auto skipped = [&](qint64 id) { return id < 1 || (numeric && id == self); };
+    QList<GroupMemberCandidate> candidates;
+    QHash<qint64, qsizetype> indexById;
+    const auto candidateOf = [](const ContactCard &card, const QString &fallbackSubtitle, const QString &tag) {
+        const QString subtitle = card.subtitle.trimmed();
+        return GroupMemberCandidate{card.userId, card.name, subtitle.isEmpty() ? fallbackSubtitle : subtitle,
+                                    card.initial, card.avatarColor, tag, card.avatarUrl};
+    };
+    for (const ContactGroupView &group : groups)
+        for (const ContactCard &member : group.members) {
+            if (skipped(member.userId))
+                continue;
+            GroupMemberCandidate candidate = candidateOf(member, QStringLiteral("内部成员"), QStringLiteral("内部"));
+            if (const auto found = indexById.constFind(member.userId); found != indexById.constEnd())
+                candidates[*found] = std::move(candidate);
+            else {
+                indexById.insert(member.userId, candidates.size());
+                candidates.append(std::move(candidate));
+            }
+        }
+    for (const FriendCard &friendCard : friends) {
+        if (skipped(friendCard.userId) || indexById.contains(friendCard.userId))
+            continue;
+        indexById.insert(friendCard.userId, candidates.size());
+        candidates.append(candidateOf(friendCard, QStringLiteral("好友"), QStringLiteral("外部")));
+    }
+    return candidates;
 }
 
 QList<NoticeItem> withNoticeRead(QList<NoticeItem> notices, qint64 noticeId, const QDateTime &now)

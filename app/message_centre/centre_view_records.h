@@ -89,6 +89,24 @@ bool friendRequestMatchesNotice(const NoticeItem &notice, const FriendRequestCar
 // An invitation's title and body told by the current state of its incoming request.
 NoticeItem resolveFriendRequestNotice(const NoticeItem &notice, const QList<FriendRequestCard> &requests);
 
+// A person offered when a group is created: members of the address book ("内部") and friends ("外部").
+struct GroupMemberCandidate {
+    qint64 userId = 0;
+    QString name;
+    QString subtitle;
+    QString initial;
+    QColor avatarColor;
+    QString tag;
+    std::optional<QString> avatarUrl;
+
+    bool operator==(const GroupMemberCandidate &) const = default;
+};
+
+// Members first (a later member with the same id replaces the earlier one in place), then friends
+// not already present; ids below 1 and the signed-in user are left out.
+QList<GroupMemberCandidate> collectGroupMemberCandidates(const QList<ContactGroupView> &groups,
+                                                        const QList<FriendCard> &friends, const QString &currentUserId);
+
 // The notice read: read flag, read time (now when it had none) and the read tint; unchanged when
 // it was read already or is not listed.
 QList<NoticeItem> withNoticeRead(QList<NoticeItem> notices, qint64 noticeId, const QDateTime &now);

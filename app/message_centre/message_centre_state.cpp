@@ -328,6 +328,17 @@ void MessageCentreState::selectMessageCentreTab(int index, bool desktopMode)
     });
 }
 
+void MessageCentreState::selectContactCategory(int index)
+{
+    applyCentreState([&](MessageCentreData &d) {
+        d.contactsSubTab = index;
+        clearContactSelection(d);
+    });
+    const int requestsCategory = backend::identityModeOf(m_session.user) == ui::AppIdentityMode::personal ? 1 : 2;
+    if (index == requestsCategory)
+        refreshAll(false);
+}
+
 void MessageCentreState::selectConversation(const ConversationEntry &shownEntry)
 {
     const ConversationEntry entry = shownEntry;  // the argument may be an element of the list replaced below

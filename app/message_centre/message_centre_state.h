@@ -125,6 +125,9 @@ public:
     void setRefreshIntervalMs(int ms) { m_refreshIntervalMs = ms; }
 
     void selectMessageCentreTab(int index, bool desktopMode);
+    // The contacts tab's category; the friend-request category (1 in a personal space, 2 in an
+    // enterprise one) refreshes quietly.
+    void selectContactCategory(int index);
     void clearContactSelection(MessageCentreData &data) const;
 
     // Local list operations of the conversation page and the group flows.

@@ -35,6 +35,9 @@ QWidget *buildMessageSectionPage(AppShell &shell, QWidget *page)
     QObject::connect(state, &message_centre::MessageCentreState::badgeTotalChanged, page, publish);
     publish(state->centreBadgeTotal());
     state->setHostPage(page);
+    // The frame's page is the desktop one: the split pane from 820 px of its own width.
+    QPointer<QWidget> host = page;
+    state->setWideLayoutQuery([host] { return host && host->width() >= 820; });
     state->setApprovalOpener([frame](ui::ApprovalBucket bucket, std::optional<qint64> taskId,
                                      std::optional<qint64> instanceId) -> QCoro::Task<> {
         if (frame)

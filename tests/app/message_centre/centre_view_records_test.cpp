@@ -140,3 +140,27 @@ TEST(CentreViewRecordsTest, ReadMarkIsLocalAndOnce)
     EXPECT_EQ(withNoticeRead(marked, 4, now.addDays(1)), marked);
     EXPECT_EQ(withNoticeRead(notices, 99, now), notices);
 }
+
+TEST(CentreViewRecordsTest, GroupMemberCandidates)
+{
+    const auto card = [](qint64 id, const char *name, const char *subtitle) {
+        return ContactCard{QString::fromUtf8(name), QString::fromUtf8(subtitle), QString::fromUtf8(name).left(1), QColor(), id, std::nullopt};
+    };
+    const QList<ContactGroupView> groups{
+        {QStringLiteral("研发"), {card(7, "我", ""), card(3, "甲", " "), card(0, "无效", "")}},
+        {QStringLiteral("市场"), {card(4, "乙", "经理"), card(3, "甲二", "组长")}},
+    };
+    const QList<FriendCard> friends{card(4, "乙", "好友乙"), card(9, "丙", ""), card(-1, "负", "")};
+    const QList<GroupMemberCandidate> candidates = collectGroupMemberCandidates(groups, friends, QStringLiteral("7"));
+    ASSERT_EQ(candidates.size(), 3);
+    EXPECT_EQ(candidates[0].userId, 3);  // replaced in place by the later member
+    EXPECT_EQ(candidates[0].name, QStringLiteral("甲二"));
+    EXPECT_EQ(candidates[0].subtitle, QStringLiteral("组长"));
+    EXPECT_EQ(candidates[0].tag, QStringLiteral("内部"));
+    EXPECT_EQ(candidates[1].subtitle, QStringLiteral("经理"));
+    EXPECT_EQ(candidates[2].userId, 9);
+    EXPECT_EQ(candidates[2].subtitle, QStringLiteral("好友"));
+    EXPECT_EQ(candidates[2].tag, QStringLiteral("外部"));
+    // A user id that is not a number excludes nobody.
+    EXPECT_EQ(collectGroupMemberCandidates(groups, {}, QStringLiteral("abc")).size(), 3);
+}

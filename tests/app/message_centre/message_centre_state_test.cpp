@@ -219,4 +219,15 @@ TEST_F(CentreStateFixture, TabsClearTheirSelections)
     state.selectMessageCentreTab(0, true);
     EXPECT_EQ(state.data().selectedKey, QStringLiteral("1:1"));
     EXPECT_EQ(state.data().selectedContact, std::nullopt);
+
+    // Contacts categories: the friend requests (1 in this personal space) refresh quietly.
+    server.clearRequests();
+    state.applyCentreState([](MessageCentreData &d) { d.selectedContact = ContactCard{}; });
+    state.selectContactCategory(0);
+    EXPECT_EQ(state.data().selectedContact, std::nullopt);
+    QTest::qWait(50);
+    EXPECT_EQ(server.requestCount(), 0);
+    state.selectContactCategory(1);
+    EXPECT_EQ(state.data().contactsSubTab, 1);
+    EXPECT_TRUE(requestsReach(7));
 }

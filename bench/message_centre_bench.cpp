@@ -59,14 +59,11 @@ void BM_CentreSnapshotParseViewAndMerge(benchmark::State &state)
         kestrin::messaging::SnapshotReplies replies;
         replies.conversations = Json::parse(payload.conversations);
         replies.orgMembers = Json::parse(payload.members);
-        const kestrin::messaging::MessageCentreSnapshot snapshot =
-            kestrin::messaging::assembleMessageCentreSnapshot(replies, QStringLiteral("1"), QStringLiteral("公司"));
-        QList<kestrin::message_centre::ContactGroupView> groups;
-        for (const kestrin::messaging::ContactGroup &group : snapshot.contactGroups)
-            groups.append(kestrin::message_centre::contactGroupViewFrom(group));
+        const kestrin::message_centre::CentreViewSnapshot view = kestrin::message_centre::mapCentreSnapshot(
+            kestrin::messaging::assembleMessageCentreSnapshot(replies, QStringLiteral("1"), QStringLiteral("公司")));
         const kestrin::message_centre::ConversationList merged =
-            kestrin::message_centre::mergeConversations(snapshot.conversations, shown, std::nullopt);
-        benchmark::DoNotOptimize(groups);
+            kestrin::message_centre::mergeConversations(view.snapshot.conversations, shown, std::nullopt);
+        benchmark::DoNotOptimize(view);
         benchmark::DoNotOptimize(merged);
     }
 }

@@ -214,6 +214,25 @@ QList<GroupMemberCandidate> collectGroupMemberCandidates(const QList<ContactGrou
     return candidates;
 }
 
+CentreViewSnapshot mapCentreSnapshot(messaging::MessageCentreSnapshot snapshot)
+{
+    CentreViewSnapshot view;
+    view.contactGroups.reserve(snapshot.contactGroups.size());
+    for (const messaging::ContactGroup &group : snapshot.contactGroups)
+        view.contactGroups.append(contactGroupViewFrom(group));
+    view.friends.reserve(snapshot.friends.size());
+    for (const messaging::ContactEntry &entry : snapshot.friends)
+        view.friends.append(friendCardFrom(entry));
+    view.friendRequests.reserve(snapshot.friendRequests.size());
+    for (const messaging::FriendRequest &request : snapshot.friendRequests)
+        view.friendRequests.append(friendRequestCardFrom(request));
+    view.notices.reserve(snapshot.notices.size());
+    for (const messaging::SystemNotice &notice : snapshot.notices)
+        view.notices.append(resolveFriendRequestNotice(noticeItemFrom(notice), view.friendRequests));
+    view.snapshot = std::move(snapshot);
+    return view;
+}
+
 QList<NoticeItem> withNoticeRead(QList<NoticeItem> notices, qint64 noticeId, const QDateTime &now)
 {
     for (NoticeItem &notice : notices) {

@@ -107,6 +107,17 @@ struct GroupMemberCandidate {
 QList<GroupMemberCandidate> collectGroupMemberCandidates(const QList<ContactGroupView> &groups,
                                                         const QList<FriendCard> &friends, const QString &currentUserId);
 
+// The snapshot's records as the tabs show them, mapped in one go (off the UI thread): groups,
+// friends, requests, and the notices with their invitations told by those requests.
+struct CentreViewSnapshot {
+    messaging::MessageCentreSnapshot snapshot;
+    QList<ContactGroupView> contactGroups;
+    QList<FriendCard> friends;
+    QList<FriendRequestCard> friendRequests;
+    QList<NoticeItem> notices;
+};
+CentreViewSnapshot mapCentreSnapshot(messaging::MessageCentreSnapshot snapshot);
+
 // The notice read: read flag, read time (now when it had none) and the read tint; unchanged when
 // it was read already or is not listed.
 QList<NoticeItem> withNoticeRead(QList<NoticeItem> notices, qint64 noticeId, const QDateTime &now);

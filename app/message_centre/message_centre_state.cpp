@@ -2,6 +2,7 @@
 
 #include "app/backend/api_exception.h"
 #include "app/backend/api_url.h"
+#include "app/backend/background_task.h"
 #include "app/backend/views/network_image_cache.h"
 #include "app/messaging/message_display.h"
 #include "app/messaging/messaging_log.h"
@@ -127,7 +128,13 @@ QCoro::Task<> MessageCentreState::refreshAll(bool showLoading)
     };
     try {
         auto loading = repository->loadMessageCentreSnapshot(m_session.user.currentOrgName);
-        const messaging::MessageCentreSnapshot snapshot = co_await std::move(loading);
+        messaging::MessageCentreSnapshot loaded = co_await std::move(loading);
+        // The view records are made off the UI thread too; only the merge runs here.
+        auto mapping = backend::runInBackground([loaded = std::move(loaded)]() mutable {
+            return mapCentreSnapshot(std::move(loaded));
+        });
+        const CentreViewSnapshot view = co_await std::move(mapping);
+        const messaging::MessageCentreSnapshot &snapshot = view.snapshot;
         if (!current())
             co_return;
         if (requestNumber < m_lastAppliedRefresh) {
@@ -145,7 +152,7 @@ QCoro::Task<> MessageCentreState::refreshAll(bool showLoading)
                                           .arg(unread)
                                           .arg(snapshot.notices.size()));
         applyCentreState([&](MessageCentreData &d) {
-            applyCentreSnapshot(d, snapshot);
+            applyCentreSnapshot(d, view);
             d.loading = false;
             d.errorText.reset();
         });
@@ -213,30 +220,14 @@ QCoro::Task<> MessageCentreState::prefetchCentreAvatars(messaging::MessageCentre
     }
 }
 
-void MessageCentreState::applyCentreSnapshot(MessageCentreData &d, const messaging::MessageCentreSnapshot &snapshot) const
+void MessageCentreState::applyCentreSnapshot(MessageCentreData &d, const CentreViewSnapshot &view) const
 {
-    d.conversations = mergeConversations(snapshot.conversations, d.conversations, d.selectedKey);
-    d.noticeUnreadCount = snapshot.noticeUnreadCount;
-    QList<ContactGroupView> groups;
-    groups.reserve(snapshot.contactGroups.size());
-    for (const messaging::ContactGroup &group : snapshot.contactGroups)
-        groups.append(contactGroupViewFrom(group));
-    d.contactGroups = std::move(groups);
-    QList<FriendCard> friends;
-    friends.reserve(snapshot.friends.size());
-    for (const messaging::ContactEntry &entry : snapshot.friends)
-        friends.append(friendCardFrom(entry));
-    d.friends = std::move(friends);
-    QList<FriendRequestCard> requests;
-    requests.reserve(snapshot.friendRequests.size());
-    for (const messaging::FriendRequest &request : snapshot.friendRequests)
-        requests.append(friendRequestCardFrom(request));
-    d.friendRequests = std::move(requests);
-    QList<NoticeItem> notices;
-    notices.reserve(snapshot.notices.size());
-    for (const messaging::SystemNotice &notice : snapshot.notices)
-        notices.append(resolveFriendRequestNotice(noticeItemFrom(notice), d.friendRequests));
-    d.notices = std::move(notices);
+    d.conversations = mergeConversations(view.snapshot.conversations, d.conversations, d.selectedKey);
+    d.noticeUnreadCount = view.snapshot.noticeUnreadCount;
+    d.contactGroups = view.contactGroups;
+    d.friends = view.friends;
+    d.friendRequests = view.friendRequests;
+    d.notices = view.notices;
     QSet<QString> labels;
     for (const ContactGroupView &group : d.contactGroups)
         labels.insert(group.label);

@@ -205,7 +205,7 @@ private:
     void showCentreSnack(const QString &text) const;
     void createRepository();
     void clearCentreData();
-    void applyCentreSnapshot(MessageCentreData &data, const messaging::MessageCentreSnapshot &snapshot) const;
+    void applyCentreSnapshot(MessageCentreData &data, const CentreViewSnapshot &view) const;
     void publishCounts();
 
     QPointer<QWidget> m_hostPage;

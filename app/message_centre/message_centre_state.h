@@ -121,8 +121,13 @@ public:
     void startCentreRefreshTimer();
     void cancelCentreRefreshTimer();
     bool refreshTimerActive() const { return m_refreshTimer && m_refreshTimer->isActive(); }
-    // 5 s unless a test shortens it.
-    void setRefreshIntervalMs(int ms) { m_refreshIntervalMs = ms; }
+    // 5 s unless a test shortens it; a running timer takes the new interval at once.
+    void setRefreshIntervalMs(int ms)
+    {
+        m_refreshIntervalMs = ms;
+        if (m_refreshTimer)
+            m_refreshTimer->setInterval(ms);
+    }
 
     void selectMessageCentreTab(int index, bool desktopMode);
     // The contacts tab's category; the friend-request category (1 in a personal space, 2 in an

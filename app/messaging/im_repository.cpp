@@ -43,8 +43,11 @@ std::optional<QString> ImRepository::resolveImMediaUrl(const QString &url) const
     const QUrl given(trimmed);
     if (!given.isRelative()) {
         const QString scheme = given.scheme().toLower();
-        if (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
-            return trimmed;
+        if (scheme != QLatin1String("http") && scheme != QLatin1String("https")) {
+            if (scheme == QLatin1String("data") && given.path().startsWith(QLatin1String("image/"), Qt::CaseInsensitive))
+                return trimmed;
+            return std::nullopt;
+        }
         if (scheme == base.scheme().toLower() && given.host().compare(base.host(), Qt::CaseInsensitive) == 0 &&
             given.port(scheme == QLatin1String("https") ? 443 : 80) ==
                 base.port(base.scheme().toLower() == QLatin1String("https") ? 443 : 80))

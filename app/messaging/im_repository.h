@@ -4,6 +4,7 @@
 // readers); the message centre adds its own operations.
 
 #include "app/backend/api_client.h"
+#include "app/messaging/centre_records.h"
 #include "app/messaging/chat_message.h"
 #include "app/messaging/im_event.h"
 
@@ -34,8 +35,10 @@ public:
     backend::ApiClient &apiClient() const { return *m_apiClient; }
     const QString &currentUserId() const { return m_currentUserId; }
 
-    // None for a blank URL; other schemes and addresses on the API's own host as they are; other
-    // http(s) addresses through "file/download/access?url=…"; relative ones against the API base.
+    // None for a blank URL and for absolute addresses other than http(s) and inline data:image/…
+    // (content from other users must never point the client at local files); addresses on the
+    // API's own host as they are; other http(s) addresses through "file/download/access?url=…";
+    // relative ones against the API base.
     std::optional<QString> resolveImMediaUrl(const QString &url) const;
     // None when the value has no channel id.
     std::optional<ChatMessage> parseChatMessage(const backend::Json &value) const;
@@ -47,6 +50,36 @@ public:
     QCoro::Task<void> markConversationRead(QString channelId, int channelType, qint64 messageSeq);
     // Checks the channel id, then the type, then the sequence before any request.
     QCoro::Task<void> recallChatMessage(QString channelId, int channelType, qint64 messageSeq);
+
+    // The seven calls of the message centre's snapshot, each the raw reply. They all start when
+    // called, so calling them one after another runs them at the same time.
+    QCoro::Task<backend::Json> fetchConversationSummaries();
+    QCoro::Task<backend::Json> fetchSystemNotices();
+    QCoro::Task<backend::Json> fetchNoticeUnreadCount();
+    QCoro::Task<backend::Json> fetchOrgMembers();
+    QCoro::Task<backend::Json> fetchFriends();
+    QCoro::Task<backend::Json> fetchIncomingFriendRequests();
+    QCoro::Task<backend::Json> fetchOutgoingFriendRequests();
+    // Runs the seven calls at once, waits for all and fails with the first error; parsing runs
+    // off the UI thread.
+    QCoro::Task<MessageCentreSnapshot> loadMessageCentreSnapshot(std::optional<QString> currentOrgName);
+
+    // Friends and friend requests. Ids are written in decimal; calls without a body send none.
+    QCoro::Task<void> acceptFriendRequest(qint64 id);
+    QCoro::Task<void> rejectFriendRequest(qint64 id);
+    QCoro::Task<void> withdrawFriendRequest(qint64 id);
+    // {"toUserId":…,"remark":…}; the remark is left out when blank.
+    QCoro::Task<void> sendFriendRequest(QString remark, qint64 toUserId);
+    // None without a request for a blank phone, and for an empty answer.
+    QCoro::Task<std::optional<FriendSearchResult>> searchUserByPhone(QString phone);
+    // {"toUserId":…,"scopeType":…}
+    QCoro::Task<void> openDirectConversation(QString scopeType, qint64 toUserId);
+    QCoro::Task<void> deleteFriend(qint64 userId);
+    QCoro::Task<std::optional<ImUserProfile>> fetchImUserProfile(qint64 userId);
+
+    // One notice in full; none when "data" is not a notice.
+    QCoro::Task<std::optional<SystemNotice>> fetchSystemNotice(qint64 id);
+    QCoro::Task<void> markSystemNoticeRead(qint64 id);
 
 private:
     backend::ApiClientPtr m_apiClient;

@@ -1,6 +1,7 @@
 #include "app/backend/views/user_avatar.h"
 
 #include "app/backend/api_url.h"
+#include "app/backend/views/network_image_cache.h"
 #include "app/ui/theme/theme.h"
 #include "app/ui/theme/theme_colors.h"
 
@@ -18,21 +19,6 @@
 namespace kestrin::backend {
 
 namespace {
-
-constexpr int kTransferTimeoutMs = 30000;
-constexpr int kCachedImageEdge = 256;  // enough for the largest avatar at 2x
-
-QNetworkAccessManager *imageNetwork()
-{
-    static QPointer<QNetworkAccessManager> network;
-    if (!network) {
-        network = new QNetworkAccessManager(QCoreApplication::instance());
-        network->setTransferTimeout(kTransferTimeoutMs);
-    }
-    return network;
-}
-
-QString cacheKey(const QString &url) { return QStringLiteral("kestrin-avatar:") + url; }
 
 QPainterPath circle(const QRectF &r)
 {
@@ -169,22 +155,18 @@ void UserAvatar::showPlaceholder()
 
 void UserAvatar::startLoad()
 {
-    QPixmap cached;
-    if (QPixmapCache::find(cacheKey(m_resolvedUrl), &cached)) {
-        static_cast<AvatarImage *>(m_image)->pixmap = cached;
+    if (const std::optional<QPixmap> cached = findCachedNetworkImage(m_resolvedUrl)) {
+        static_cast<AvatarImage *>(m_image)->pixmap = *cached;
         m_fallback->hide();
         m_image->show();
         Q_EMIT imageStateChanged();
         return;
     }
-    const QUrl url(m_resolvedUrl, QUrl::StrictMode);
-    const QString scheme = url.scheme().toLower();
-    if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {
+    m_reply = fetchNetworkImage(m_resolvedUrl);
+    if (!m_reply) {
         Q_EMIT imageStateChanged();  // stays on the placeholder
         return;
     }
-    QNetworkRequest request(url);
-    m_reply = imageNetwork()->get(request);
     QNetworkReply *reply = m_reply;
     connect(reply, &QNetworkReply::finished, this, [this, reply] { onReplyFinished(reply); });
 }
@@ -195,18 +177,11 @@ void UserAvatar::onReplyFinished(QNetworkReply *reply)
     if (reply != m_reply)
         return;
     m_reply = nullptr;
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    QImage image;
-    if (reply->error() == QNetworkReply::NoError && status >= 200 && status < 300)
-        image.loadFromData(reply->readAll());
-    if (image.isNull()) {
+    const QPixmap pixmap = storeNetworkImage(m_resolvedUrl, reply);
+    if (pixmap.isNull()) {
         Q_EMIT imageStateChanged();
         return;
     }
-    if (image.width() > kCachedImageEdge || image.height() > kCachedImageEdge)
-        image = image.scaled(kCachedImageEdge, kCachedImageEdge, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
-    const QPixmap pixmap = QPixmap::fromImage(image);
-    QPixmapCache::insert(cacheKey(m_resolvedUrl), pixmap);
     static_cast<AvatarImage *>(m_image)->pixmap = pixmap;
     m_fallback->hide();
     m_image->show();

@@ -5,6 +5,7 @@
 #include "app/business/section/business_section.h"
 #include "app/business/shared/business_session.h"
 #include "app/frame/shell/int_notifier.h"
+#include "app/frame/shell/message_section.h"
 #include "app/ui/controls/page_header_bar.h"
 #include "app/frame/mine/mine_section_page.h"
 #include "app/frame/shell/app_shell.h"
@@ -134,7 +135,7 @@ QWidget *buildSectionPage(AppShell &shell, SectionPageKind kind)
         });
         break;
     case SectionPageKind::message:
-        page = placeholderPage(sectionLabel(ui::AppShellTab::message), {});
+        page = buildMessageSectionPage(shell, placeholderPage(sectionLabel(ui::AppShellTab::message), {}));
         break;
     case SectionPageKind::business:
         page = sectionContainer(businessSectionPage(shell));

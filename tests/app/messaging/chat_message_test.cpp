@@ -74,6 +74,12 @@ TEST(ChatMessageTest, MediaAddressesResolveAgainstTheApi)
     const ImRepository repo = repository();
     EXPECT_EQ(repo.resolveImMediaUrl(QStringLiteral("  ")), std::nullopt);
     EXPECT_EQ(repo.resolveImMediaUrl(QStringLiteral("data:image/png;base64,AA")), QStringLiteral("data:image/png;base64,AA"));
+    // Addresses from other users never point at local files or other schemes.
+    for (const char *refused : {"file:///etc/passwd", "FILE:///C:/a.png", "data:text/html,<b>x</b>", "ftp://h/a.png",
+                                "javascript:alert(1)"})
+        EXPECT_EQ(repo.resolveImMediaUrl(QString::fromLatin1(refused)), std::nullopt) << refused;
+    EXPECT_EQ(repo.resolveImMediaUrl(QStringLiteral("https://oa.example.com:8443/files/a.png")),
+              QStringLiteral("https://oa.example.com/harbor/file/download/access?url=https%3A%2F%2Foa.example.com%3A8443%2Ffiles%2Fa.png"));
     EXPECT_EQ(repo.resolveImMediaUrl(QStringLiteral("https://oa.example.com/files/a.png")),
               QStringLiteral("https://oa.example.com/files/a.png"));
     EXPECT_EQ(repo.resolveImMediaUrl(QStringLiteral("http://cdn.other.com/a b.png?x=1&y=2")),

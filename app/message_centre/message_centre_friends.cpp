@@ -1,0 +1,256 @@
+// Friend operations and opening conversations of MessageCentreState.
+
+#include "app/message_centre/message_centre_state.h"
+
+#include "app/backend/api_exception.h"
+#include "app/messaging/message_display.h"
+#include "app/ui/controls/barrier_dialog.h"
+#include "app/ui/controls/dialog_end.h"
+#include "app/ui/controls/snack_bar.h"
+#include "app/ui/theme/theme.h"
+
+#include <QCoroTimer>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace kestrin::message_centre {
+
+namespace {
+
+QString errorTextOr(std::exception_ptr error, const QString &fallback)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const backend::ApiException &apiError) {
+        return apiError.message();
+    } catch (...) {
+        return fallback;
+    }
+}
+
+QCoro::Task<> centreSleep(int ms)
+{
+    QTimer timer;
+    timer.setSingleShot(true);
+    timer.start(ms);
+    co_await timer;
+}
+
+// "确认删除好友？" with 取消 (false) and a red 删除 (true); a click outside dismisses it.
+ui::BarrierDialog *deleteFriendDialog(QWidget *parent, const QString &name)
+{
+    auto *dialog = new ui::BarrierDialog(parent ? parent->window() : nullptr, 16, QColor(Qt::white),
+                                         ui::OutsideClick::dismisses);
+    dialog->setObjectName(QStringLiteral("delete-friend-dialog"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    auto *column = new QVBoxLayout(dialog);
+    column->setContentsMargins(24, 20, 24, 16);
+    column->setSpacing(12);
+    auto *title = new QLabel(QStringLiteral("确认删除好友？"), dialog);
+    title->setObjectName(QStringLiteral("delete-friend-dialog-title"));
+    QFont titleFont = title->font();
+    titleFont.setPixelSize(18);
+    titleFont.setBold(true);
+    title->setFont(titleFont);
+    auto *content = new QLabel(QStringLiteral("删除后将解除双向好友关系：") + name, dialog);
+    content->setObjectName(QStringLiteral("delete-friend-dialog-content"));
+    content->setWordWrap(true);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    auto *cancel = new QPushButton(QStringLiteral("取消"), dialog);
+    cancel->setObjectName(QStringLiteral("delete-friend-dialog-cancel"));
+    cancel->setFlat(true);
+    auto *confirm = new QPushButton(QStringLiteral("删除"), dialog);
+    confirm->setObjectName(QStringLiteral("delete-friend-dialog-confirm"));
+    confirm->setStyleSheet(QStringLiteral("QPushButton { background: #D32F2F; color: white; border: none; "
+                                          "border-radius: 8px; padding: 8px 18px; }"));
+    buttons->addWidget(cancel);
+    buttons->addWidget(confirm);
+    column->addWidget(title);
+    column->addWidget(content);
+    column->addLayout(buttons);
+    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    QObject::connect(confirm, &QPushButton::clicked, dialog, &QDialog::accept);
+    return dialog;
+}
+
+}  // namespace
+
+void MessageCentreState::showCentreSnack(const QString &text) const
+{
+    ui::showSnackText(m_hostPage, text, ui::kSnackBarDefaultMs);
+}
+
+QCoro::Task<> MessageCentreState::openConversation(ConversationEntry entry)
+{
+    if (!m_repository)
+        co_return;
+    if (isWideCentreLayout()) {
+        selectConversation(entry);
+        co_return;
+    }
+    const QString key = entry.key();
+    applyCentreState([&](MessageCentreData &d) { d.selectedKey = key; });
+    markConversationReadLocally(entry.channelId, entry.channelType);
+    const QPointer<MessageCentreState> self(this);
+    if (m_pushConversation) {
+        auto pushed = m_pushConversation(entry);
+        co_await std::move(pushed);
+    }
+    if (!self)
+        co_return;
+    applyCentreState([](MessageCentreData &d) { d.selectedKey.reset(); });
+    refreshAll(false);
+}
+
+QCoro::Task<> MessageCentreState::handleAcceptRequest(qint64 requestId)
+{
+    return handleFriendRequest(requestId, RequestAction::accept);
+}
+
+QCoro::Task<> MessageCentreState::handleRejectRequest(qint64 requestId)
+{
+    return handleFriendRequest(requestId, RequestAction::reject);
+}
+
+QCoro::Task<> MessageCentreState::handleWithdrawRequest(qint64 requestId)
+{
+    return handleFriendRequest(requestId, RequestAction::withdraw);
+}
+
+QCoro::Task<> MessageCentreState::handleFriendRequest(qint64 requestId, RequestAction action)
+{
+    const std::shared_ptr<messaging::ImRepository> repository = m_repository;
+    if (!repository)
+        co_return;
+    const auto found = std::find_if(m_data.friendRequests.cbegin(), m_data.friendRequests.cend(),
+                                    [&](const FriendRequestCard &r) { return r.id == requestId; });
+    if (found == m_data.friendRequests.cend() || found->status != QLatin1String("PENDING"))
+        co_return;
+    if (found->outgoing != (action == RequestAction::withdraw))
+        co_return;
+    const QString status = action == RequestAction::accept   ? QStringLiteral("ACCEPTED")
+                           : action == RequestAction::reject ? QStringLiteral("REJECTED")
+                                                             : QStringLiteral("CANCELED");
+    applyCentreState([&](MessageCentreData &d) {
+        for (FriendRequestCard &request : d.friendRequests)
+            if (request.id == requestId) {
+                request.status = status;
+                break;
+            }
+    });
+    const QPointer<MessageCentreState> self(this);
+    std::exception_ptr failure;
+    try {
+        if (action == RequestAction::accept) {
+            auto call = repository->acceptFriendRequest(requestId);
+            co_await std::move(call);
+        } else if (action == RequestAction::reject) {
+            auto call = repository->rejectFriendRequest(requestId);
+            co_await std::move(call);
+        } else {
+            auto call = repository->withdrawFriendRequest(requestId);
+            co_await std::move(call);
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    if (!failure && action == RequestAction::withdraw)
+        showCentreSnack(QStringLiteral("已撤销好友申请"));
+    refreshAll(false);
+    if (failure)
+        showCentreSnack(errorTextOr(failure, QStringLiteral("操作失败，请稍后重试")));
+}
+
+QCoro::Task<> MessageCentreState::startDirectChat(qint64 userId, QString name, QString scopeType)
+{
+    const std::shared_ptr<messaging::ImRepository> repository = m_repository;
+    if (!repository)
+        co_return;
+    const QPointer<MessageCentreState> self(this);
+    try {
+        auto opening = repository->openDirectConversation(scopeType, userId);
+        co_await std::move(opening);
+    } catch (...) {
+        if (self)
+            showCentreSnack(errorTextOr(std::current_exception(), QStringLiteral("会话初始化失败")));
+        co_return;
+    }
+    if (!self)
+        co_return;
+    ConversationEntry entry;
+    const auto existing = std::find_if(m_data.conversations.cbegin(), m_data.conversations.cend(),
+                                       [&](const ConversationEntry &e) { return e.channelType == 1 && e.peerUserId == userId; });
+    if (existing != m_data.conversations.cend()) {
+        entry = *existing;
+        entry.scopeType = scopeType;
+        if (scopeType == QLatin1String("GLOBAL_FRIEND"))
+            entry.sourceOrgId.reset();
+    } else {
+        entry.channelId = QString::number(userId);
+        entry.channelType = 1;
+        entry.scopeType = scopeType;
+        entry.title = name;
+        entry.preview = QStringLiteral("开始聊天");
+        entry.subtitle = QStringLiteral("开始聊天");
+        entry.avatarColor = messaging::avatarColorFor(name);
+        entry.peerUserId = userId;
+        entry.localOnly = true;
+    }
+    if (isWideCentreLayout()) {
+        selectConversation(entry);
+        co_return;
+    }
+    // Let the tapped dialog or card finish closing before the page is pushed over it.
+    co_await centreSleep(0);
+    if (!self)
+        co_return;
+    co_await centreSleep(16);  // the end of the current frame
+    if (!self)
+        co_return;
+    co_await centreSleep(16);
+    if (!self)
+        co_return;
+    auto opening = openConversation(entry);
+    co_await std::move(opening);
+    if (!self)
+        co_return;
+    applyCentreState([this](MessageCentreData &d) {
+        if (d.tabIndex != 0) {
+            d.tabIndex = 0;
+            clearContactSelection(d);
+        }
+    });
+}
+
+QCoro::Task<> MessageCentreState::confirmAndDeleteFriend(QString name, qint64 userId)
+{
+    if (!m_repository)
+        co_return;
+    const QPointer<MessageCentreState> self(this);
+    ui::BarrierDialog *dialog = deleteFriendDialog(m_hostPage, name);
+    dialog->open();
+    const int result = co_await ui::dialogEnd(dialog);
+    if (!self || result != QDialog::Accepted || !m_repository)
+        co_return;
+    const std::shared_ptr<messaging::ImRepository> repository = m_repository;
+    try {
+        auto deleting = repository->deleteFriend(userId);
+        co_await std::move(deleting);
+    } catch (...) {
+        if (self)
+            showCentreSnack(errorTextOr(std::current_exception(), QStringLiteral("删除好友失败")));
+        co_return;
+    }
+    if (!self)
+        co_return;
+    showCentreSnack(QStringLiteral("已删除好友"));
+    auto refreshing = refreshAll(false);
+    co_await std::move(refreshing);
+}
+
+}  // namespace kestrin::message_centre

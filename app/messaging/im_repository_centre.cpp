@@ -1,0 +1,72 @@
+// The message centre's snapshot calls of ImRepository.
+
+#include "app/backend/background_task.h"
+#include "app/backend/when_all.h"
+#include "app/messaging/im_repository.h"
+
+namespace kestrin::messaging {
+
+QCoro::Task<backend::Json> ImRepository::fetchConversationSummaries()
+{
+    co_return co_await backend::postJson(*m_apiClient, QStringLiteral("/im/conversations/sync"));
+}
+
+QCoro::Task<backend::Json> ImRepository::fetchSystemNotices()
+{
+    co_return co_await backend::getJson(*m_apiClient, QStringLiteral("/im/systemNotice/page"),
+                                        {{QStringLiteral("pageNumber"), QStringLiteral("0")},
+                                         {QStringLiteral("pageSize"), QStringLiteral("20")}});
+}
+
+QCoro::Task<backend::Json> ImRepository::fetchNoticeUnreadCount()
+{
+    co_return co_await backend::getJson(*m_apiClient, QStringLiteral("/im/systemNotice/unread-count"));
+}
+
+QCoro::Task<backend::Json> ImRepository::fetchOrgMembers()
+{
+    co_return co_await backend::getJson(*m_apiClient, QStringLiteral("/userOrg/page"),
+                                        {{QStringLiteral("pageNumber"), QStringLiteral("0")},
+                                         {QStringLiteral("pageSize"), QStringLiteral("200")},
+                                         {QStringLiteral("enable"), QStringLiteral("true")},
+                                         {QStringLiteral("imEnabled"), QStringLiteral("true")}});
+}
+
+QCoro::Task<backend::Json> ImRepository::fetchFriends()
+{
+    co_return co_await backend::getJson(*m_apiClient, QStringLiteral("/im/friends"));
+}
+
+QCoro::Task<backend::Json> ImRepository::fetchIncomingFriendRequests()
+{
+    co_return co_await backend::getJson(*m_apiClient, QStringLiteral("/im/friends/requests/incoming"));
+}
+
+QCoro::Task<backend::Json> ImRepository::fetchOutgoingFriendRequests()
+{
+    co_return co_await backend::getJson(*m_apiClient, QStringLiteral("/im/friends/requests/outgoing"));
+}
+
+QCoro::Task<MessageCentreSnapshot> ImRepository::loadMessageCentreSnapshot(std::optional<QString> currentOrgName)
+{
+    std::vector<QCoro::Task<backend::Json>> calls;
+    calls.reserve(7);
+    calls.push_back(fetchConversationSummaries());
+    calls.push_back(fetchSystemNotices());
+    calls.push_back(fetchNoticeUnreadCount());
+    calls.push_back(fetchOrgMembers());
+    calls.push_back(fetchFriends());
+    calls.push_back(fetchIncomingFriendRequests());
+    calls.push_back(fetchOutgoingFriendRequests());
+    auto waiting = backend::whenAll(std::move(calls));
+    std::vector<backend::Json> replies = co_await std::move(waiting);
+    SnapshotReplies raw{std::move(replies[0]), std::move(replies[1]), std::move(replies[2]), std::move(replies[3]),
+                        std::move(replies[4]), std::move(replies[5]), std::move(replies[6])};
+    auto parsing = backend::runInBackground(
+        [raw = std::move(raw), userId = m_currentUserId, orgName = std::move(currentOrgName)] {
+            return assembleMessageCentreSnapshot(raw, userId, orgName);
+        });
+    co_return co_await std::move(parsing);
+}
+
+}  // namespace kestrin::messaging

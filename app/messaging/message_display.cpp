@@ -1,0 +1,96 @@
+#include "app/messaging/message_display.h"
+
+#include "app/messaging/trimmed_text.h"
+#include "app/ui/format/clock.h"
+#include "app/ui/format/date_format.h"
+
+#include <QTextBoundaryFinder>
+
+namespace kestrin::messaging {
+
+bool readBoolFlag(const backend::Json &value)
+{
+    if (value.is_boolean())
+        return value.get<bool>();
+    const QString text = trimmedText(value).toLower();
+    return text == QLatin1String("true") || text == QLatin1String("1");
+}
+
+QDateTime toLocalTime(const QDateTime &dateTime)
+{
+    return dateTime.timeSpec() == Qt::LocalTime ? dateTime : dateTime.toLocalTime();
+}
+
+qint64 epochMillisOf(const std::optional<QString> &text)
+{
+    if (!text)
+        return 0;
+    const std::optional<QDateTime> parsed = ui::parseDateTimeText(*text);
+    if (!parsed)
+        return 0;
+    return toLocalTime(*parsed).toMSecsSinceEpoch();
+}
+
+QString formatConversationTime(qint64 epochMillis)
+{
+    if (epochMillis < 1)
+        return QStringLiteral("-");
+    const QDateTime at = QDateTime::fromMSecsSinceEpoch(epochMillis, Qt::LocalTime);
+    const QDate today = ui::currentDateTime().toLocalTime().date();
+    const qint64 days = at.date().daysTo(today);
+    if (days == 0)
+        return at.toString(QStringLiteral("HH:mm"));
+    if (days == 1)
+        return QStringLiteral("昨天");
+    return at.toString(QStringLiteral("MM-dd"));
+}
+
+QString formatNoticeTime(const std::optional<QString> &text)
+{
+    if (!text)
+        return QStringLiteral("-");
+    const std::optional<QDateTime> parsed = ui::parseDateTimeText(*text);
+    if (!parsed)
+        return QStringLiteral("-");
+    return formatConversationTime(toLocalTime(*parsed).toMSecsSinceEpoch());
+}
+
+QString formatDateTextLabel(const QString &text)
+{
+    const std::optional<QDateTime> parsed = ui::parseDateTimeText(text);
+    if (!parsed)
+        return text;
+    return formatConversationTime(toLocalTime(*parsed).toMSecsSinceEpoch());
+}
+
+QString avatarInitial(const QString &name, const QString &fallback)
+{
+    const QString trimmed = name.trimmed();
+    if (trimmed.isEmpty())
+        return fallback;
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, trimmed);
+    const qsizetype end = finder.toNextBoundary();
+    return trimmed.left(end > 0 ? end : 1);
+}
+
+QColor avatarColorFor(const QString &name)
+{
+    if (name.trimmed().isEmpty())
+        return QColor::fromRgba(kAvatarPalette[0]);
+    quint64 sum = 0;
+    for (const QChar unit : name)
+        sum += unit.unicode();
+    return QColor::fromRgba(kAvatarPalette[sum % kAvatarPalette.size()]);
+}
+
+QString conversationKey(const QString &channelId, int channelType)
+{
+    return QString::number(channelType) + QLatin1Char(':') + channelId;
+}
+
+QString messageCacheScopeKey(const QString &userId, const QString &sessionKey)
+{
+    return userId + QLatin1Char('|') + sessionKey;
+}
+
+}  // namespace kestrin::messaging

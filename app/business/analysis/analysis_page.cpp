@@ -6,7 +6,7 @@
 #include "app/ui/controls/biz_dialog.h"
 #include "app/ui/controls/column_grid.h"
 #include "app/ui/controls/dialog_end.h"
-#include "app/ui/controls/list_pager.h"
+#include "app/ui/controls/elided_label.h"
 #include "app/ui/controls/page_stack.h"
 #include "app/ui/controls/snack_bar.h"
 #include "app/ui/controls/value_chip.h"
@@ -35,6 +35,14 @@ QLabel *analysisText(const QString &text, const QString &style, QWidget *parent 
 {
     auto *label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
+    label->setStyleSheet(QStringLiteral("border:none;background:transparent;") + style);
+    return label;
+}
+
+// One line cut with "…" to the width it gets, whole text in the tooltip.
+ui::ElidedLabel *analysisLine(const QString &text, const QString &style, QWidget *parent = nullptr)
+{
+    auto *label = new ui::ElidedLabel(text, parent);
     label->setStyleSheet(QStringLiteral("border:none;background:transparent;") + style);
     return label;
 }
@@ -128,8 +136,8 @@ QWidget *distributionList(BusinessAnalysisKind kind, const QList<Json> &items)
         }
         auto *texts = new QVBoxLayout;
         const QString labelColour = overdue ? QStringLiteral("#A85A5A") : QStringLiteral("#334155");
-        texts->addWidget(analysisText(label, QStringLiteral("font-weight:700;color:%1;").arg(labelColour)));
-        texts->addWidget(analysisText((kind == BusinessAnalysisKind::customer ? QStringLiteral("业务额 ") : QStringLiteral("金额 ")) + amount,
+        texts->addWidget(analysisLine(label, QStringLiteral("font-weight:700;color:%1;").arg(labelColour)));
+        texts->addWidget(analysisLine((kind == BusinessAnalysisKind::customer ? QStringLiteral("业务额 ") : QStringLiteral("金额 ")) + amount,
                                       QStringLiteral("font-size:12px;color:#8B98A9;")));
         line->addLayout(texts, 1);
         QString countText = QString::number(count);
@@ -172,13 +180,13 @@ QWidget *rankList(BusinessAnalysisKind kind, const QList<Json> &items, std::func
         line->addWidget(analysisText(QString::number(i + 1), QStringLiteral("background:#E8EEF7;color:#245493;border-radius:10px;"
                                                                             "min-width:20px;max-width:20px;qproperty-alignment:AlignCenter;")));
         auto *texts = new QVBoxLayout;
-        texts->addWidget(analysisText(textOr(backend::jsonAt(item, "name"), QStringLiteral("-")), QStringLiteral("font-weight:700;color:#1D2939;")));
+        texts->addWidget(analysisLine(textOr(backend::jsonAt(item, "name"), QStringLiteral("-")), QStringLiteral("font-weight:700;color:#1D2939;")));
         const QString subtitle = textOr(backend::jsonAt(item, "subtitle"));
         const QString secondary = textOr(backend::jsonAt(item, "secondaryValue"));
         const QString note = textOr(backend::jsonAt(item, "note"));
         if (kind == BusinessAnalysisKind::customer) {
             if (!subtitle.isEmpty())
-                texts->addWidget(analysisText(subtitle, QStringLiteral("font-size:12px;color:#8B98A9;")));
+                texts->addWidget(analysisLine(subtitle, QStringLiteral("font-size:12px;color:#8B98A9;")));
             if (!secondary.isEmpty() || !note.isEmpty()) {
                 auto *chips = new QHBoxLayout;
                 chips->setSpacing(6);
@@ -190,7 +198,7 @@ QWidget *rankList(BusinessAnalysisKind kind, const QList<Json> &items, std::func
                 texts->addLayout(chips);
             }
         } else if (const QString details = joinRankDetails(subtitle, secondary, note); !details.isEmpty()) {
-            texts->addWidget(analysisText(details, QStringLiteral("font-size:12px;color:#8B98A9;")));
+            texts->addWidget(analysisLine(details, QStringLiteral("font-size:12px;color:#8B98A9;")));
         }
         line->addLayout(texts, 1);
         line->addWidget(analysisText(groupLongNumbersInText(textOr(backend::jsonAt(item, "primaryValue"), QStringLiteral("-"))),
@@ -219,9 +227,8 @@ QWidget *focusTable(BusinessAnalysisKind kind, const QList<Json> &items, std::fu
     auto *headerRow = new QHBoxLayout(header);
     headerRow->setContentsMargins(10, 8, 10, 8);
     for (const AnalysisColumn &c : columns) {
-        auto *label = analysisText(c.label, QStringLiteral("font-size:12px;font-weight:600;color:#5F6C7B;"));
+        auto *label = analysisLine(c.label, QStringLiteral("font-size:12px;font-weight:600;color:#5F6C7B;"));
         label->setAlignment(c.alignRight ? Qt::AlignRight | Qt::AlignVCenter : Qt::AlignLeft | Qt::AlignVCenter);
-        label->setMinimumWidth(1);
         headerRow->addWidget(label, c.flex);
     }
     headerRow->addSpacing(28);
@@ -235,9 +242,7 @@ QWidget *focusTable(BusinessAnalysisKind kind, const QList<Json> &items, std::fu
         line->setContentsMargins(10, 9, 10, 9);
         for (int j = 0; j < columns.size(); ++j) {
             const QString text = j < row.cells.size() ? row.cells[j] : QStringLiteral("—");
-            auto *cell = analysisText(text, j == 0 ? QStringLiteral("font-weight:600;color:#1D2939;") : QStringLiteral("color:#667085;"));
-            cell->setToolTip(ui::plainToolTip(text));
-            cell->setMinimumWidth(1);
+            auto *cell = analysisLine(text, j == 0 ? QStringLiteral("font-weight:600;color:#1D2939;") : QStringLiteral("color:#667085;"));
             cell->setAlignment(columns[j].alignRight ? Qt::AlignRight | Qt::AlignVCenter : Qt::AlignLeft | Qt::AlignVCenter);
             line->addWidget(cell, columns[j].flex);
         }
@@ -399,7 +404,7 @@ BusinessAnalysisPage::BusinessAnalysisPage(BusinessAnalysisKind kind, BusinessSe
     headerRow->addWidget(back);
     auto *titles = new QVBoxLayout;
     titles->addWidget(analysisText(analysisKindInfo(kind).title, QStringLiteral("font-size:17px;font-weight:700;color:#1D2939;")));
-    m_subtitle = analysisText(QString(), QStringLiteral("font-size:12px;color:#667085;"));
+    m_subtitle = analysisLine(QString(), QStringLiteral("font-size:12px;color:#667085;"));
     m_subtitle->setObjectName(QStringLiteral("desktop-business-analysis-subtitle"));
     titles->addWidget(m_subtitle);
     headerRow->addLayout(titles, 1);
@@ -613,7 +618,7 @@ void BusinessAnalysisPage::render()
     m_progress->setVisible(refreshing);
     m_refresh->setEnabled(!refreshing);
     const QString refreshTime = m_state.reply() ? analysisRefreshTime(*m_state.reply()) : QString();
-    m_subtitle->setText(refreshTime.isEmpty() ? QStringLiteral("查看经营结构与重点事项") : QStringLiteral("更新于 ") + refreshTime);
+    m_subtitle->setFullText(refreshTime.isEmpty() ? QStringLiteral("查看经营结构与重点事项") : QStringLiteral("更新于 ") + refreshTime);
     const int active = countActiveAnalysisFilters(m_state.filters());
     m_query->setText(active == 0 ? QStringLiteral("查询") : QStringLiteral("查询 (%1)").arg(active));
     m_query->setEnabled(!loading);
@@ -707,11 +712,11 @@ void BusinessAnalysisPage::renderSections()
             dot->setFixedSize(8, 8);
             dot->setStyleSheet(QStringLiteral("background:%1;border-radius:4px;").arg(metric.accent.name()));
             top->addWidget(dot);
-            top->addWidget(analysisText(metric.label, QStringLiteral("font-size:12px;color:#667085;")), 1);
+            top->addWidget(analysisLine(metric.label, QStringLiteral("font-size:12px;color:#667085;")), 1);
             col->addLayout(top);
-            col->addWidget(analysisText(metric.value, QStringLiteral("font-size:22px;font-weight:800;color:#1D2939;")));
+            col->addWidget(analysisLine(metric.value, QStringLiteral("font-size:22px;font-weight:800;color:#1D2939;")));
             if (!metric.subValue.trimmed().isEmpty())
-                col->addWidget(analysisText(metric.subValue, QStringLiteral("font-size:12px;color:#8B98A9;")));
+                col->addWidget(analysisLine(metric.subValue, QStringLiteral("font-size:12px;color:#8B98A9;")));
             grid->addItem(card);
         }
         m_sections->addWidget(grid);

@@ -10,11 +10,14 @@
 
 #include <functional>
 
-class QLabel;
 class QLineEdit;
 class QPushButton;
 class QProgressBar;
 class QVBoxLayout;
+
+namespace kestrin::ui {
+class ElidedLabel;
+}
 
 namespace kestrin::business {
 
@@ -51,7 +54,7 @@ private:
 
     BusinessSession *m_session;
     BusinessAnalysisState m_state;
-    QLabel *m_subtitle;
+    ui::ElidedLabel *m_subtitle;
     QPushButton *m_refresh;
     QProgressBar *m_progress;
     QPushButton *m_query;

@@ -3,6 +3,7 @@
 #include "app/backend/session_store.h"
 #include "app/ui/controls/biz_dialog.h"
 #include "app/ui/controls/column_grid.h"
+#include "app/ui/controls/elided_label.h"
 #include "app/ui/controls/list_pager.h"
 #include "app/ui/format/clock.h"
 #include "app/ui/icons/material_icons.h"
@@ -25,6 +26,14 @@ QLabel *homeText(const QString &text, const QString &style, QWidget *parent = nu
 {
     auto *label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
+    label->setStyleSheet(QStringLiteral("border:none;background:transparent;") + style);
+    return label;
+}
+
+// One line cut with "…" to the width it gets, whole text in the tooltip.
+ui::ElidedLabel *homeLine(const QString &text, const QString &style, QWidget *parent = nullptr)
+{
+    auto *label = new ui::ElidedLabel(text, parent);
     label->setStyleSheet(QStringLiteral("border:none;background:transparent;") + style);
     return label;
 }
@@ -179,14 +188,14 @@ HomeWorkbenchPage::HomeWorkbenchPage(std::shared_ptr<backend::SessionStore> stor
     m_badge = homeText(QString(), QString(), m_header);
     m_badge->setObjectName(QStringLiteral("desktop-home-badge"));
     top->addWidget(m_badge);
-    m_greeting = homeText(QString(), QStringLiteral("font-size:20px;font-weight:800;color:#1D2939;"), m_header);
+    m_greeting = homeLine(QString(), QStringLiteral("font-size:20px;font-weight:800;color:#1D2939;"), m_header);
     m_greeting->setObjectName(QStringLiteral("desktop-home-greeting"));
-    m_greeting->setMinimumWidth(1);
     top->addWidget(m_greeting, 1);
     texts->addLayout(top);
     auto *second = new QHBoxLayout;
-    m_subtitle = homeText(QString(), QStringLiteral("font-size:13px;color:#667085;"), m_header);
+    m_subtitle = homeLine(QString(), QStringLiteral("font-size:13px;color:#667085;"), m_header);
     m_subtitle->setObjectName(QStringLiteral("desktop-home-subtitle"));
+    m_subtitle->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);  // sits just before the switch button
     second->addWidget(m_subtitle);
     m_switch = new QPushButton(m_header);
     m_switch->setObjectName(QStringLiteral("desktop-home-switch-space"));
@@ -331,13 +340,13 @@ void HomeWorkbenchPage::render()
     m_badge->setText(personal ? QStringLiteral("个人空间工作台") : QStringLiteral("企业工作台"));
     m_badge->setStyleSheet(QStringLiteral("color:white;background:%1;border-radius:9px;padding:2px 8px;font-size:11px;").arg(accent));
     const QDateTime now = ui::currentDateTime();
-    m_greeting->setText(greetingWord(now.time().hour()) + QStringLiteral("，") + user.name);
+    m_greeting->setFullText(greetingWord(now.time().hour()) + QStringLiteral("，") + user.name);
     QString subtitle = dashboard.weatherText.trimmed();
     if (isHiddenWeatherText(subtitle))
         subtitle.clear();
     else if (subtitle.isEmpty() && personal)
         subtitle = m_spaceName;
-    m_subtitle->setText(subtitle);
+    m_subtitle->setFullText(subtitle);
     m_subtitle->setVisible(!subtitle.isEmpty());
     m_switch->setText(personal ? QStringLiteral("切换空间") : QStringLiteral("切换企业"));
     m_date->setText(homeDateText(now.date()));
@@ -392,8 +401,7 @@ void HomeWorkbenchPage::render()
         icon->setFixedSize(36, 36);
         icon->setAlignment(Qt::AlignCenter);
         row->addWidget(icon);
-        auto *label = homeText(entry.label, QStringLiteral("font-size:13px;color:#243042;font-weight:600;"));
-        label->setMinimumWidth(1);
+        auto *label = homeLine(entry.label, QStringLiteral("font-size:13px;color:#243042;font-weight:600;"));
         row->addWidget(label, 1);
         m_actionsGrid->addItem(tile);
     }
@@ -422,8 +430,8 @@ void HomeWorkbenchPage::render()
         emoji->setAlignment(Qt::AlignCenter);
         line->addWidget(emoji);
         auto *texts = new QVBoxLayout;
-        texts->addWidget(homeText(reminder.title, QStringLiteral("font-weight:600;color:#243042;")));
-        texts->addWidget(homeText(reminder.desc, QStringLiteral("font-size:12px;color:#8B98A9;")));
+        texts->addWidget(homeLine(reminder.title, QStringLiteral("font-weight:600;color:#243042;")));
+        texts->addWidget(homeLine(reminder.desc, QStringLiteral("font-size:12px;color:#8B98A9;")));
         line->addLayout(texts, 1);
         reminderRows.append(row);
     }

@@ -16,6 +16,7 @@ class QPushButton;
 class QVBoxLayout;
 
 namespace kestrin::ui {
+class ElidedLabel;
 class ColumnGrid;
 class ListErrorBanner;
 }
@@ -65,8 +66,8 @@ private:
     QVBoxLayout *m_column;
     QWidget *m_header;
     QLabel *m_badge;
-    QLabel *m_greeting;
-    QLabel *m_subtitle;
+    ui::ElidedLabel *m_greeting;
+    ui::ElidedLabel *m_subtitle;
     QPushButton *m_switch;
     QLabel *m_date;
     ui::ListErrorBanner *m_error;

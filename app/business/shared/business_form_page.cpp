@@ -1,5 +1,6 @@
 #include "app/business/shared/business_form_page.h"
 
+#include "app/ui/controls/elided_label.h"
 #include "app/ui/icons/material_icons.h"
 #include "app/ui/theme/theme.h"
 
@@ -57,10 +58,9 @@ BusinessFormPage::BusinessFormPage(const QString &title, const QString &subtitle
     row->addWidget(m_back);
     auto *titles = new QVBoxLayout;
     titles->addWidget(formText(title, QStringLiteral("font-size:18px;font-weight:800;color:#1D2939;")));
-    auto *sub = formText(subtitle, QStringLiteral("font-size:12px;color:#8B98A9;"));
+    auto *sub = new ui::ElidedLabel(subtitle);
+    sub->setStyleSheet(QStringLiteral("border:none;background:transparent;font-size:12px;color:#8B98A9;"));
     sub->setObjectName(QStringLiteral("desktop-business-form-subtitle"));
-    sub->setMinimumWidth(1);
-    sub->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     titles->addWidget(sub);
     row->addLayout(titles, 1);
     m_cancel = new QPushButton(QStringLiteral("取消"), header);

@@ -270,9 +270,9 @@ void BusinessListPage::rebuildBody()
     auto *headerLayout = new QHBoxLayout(headerRow);
     headerLayout->setContentsMargins(16, 0, 16, 0);
     for (const BusinessListColumn &c : columns) {
-        auto *label = plainLabel(c.label, QStringLiteral("font-size:12px;font-weight:600;color:#5F6C7B;"), headerRow);
+        auto *label = new ui::ElidedLabel(c.label, headerRow);
+        label->setStyleSheet(QStringLiteral("font-size:12px;font-weight:600;color:#5F6C7B;"));
         label->setAlignment(cellAlignment(c.alignment));
-        label->setMinimumWidth(1);
         headerLayout->addWidget(label, c.flex);
     }
     auto *actionHeader = plainLabel(QStringLiteral("操作"), QStringLiteral("font-size:12px;font-weight:600;color:#5F6C7B;"), headerRow);
@@ -298,9 +298,8 @@ void BusinessListPage::rebuildBody()
                 h->addWidget(new ui::StatusChip(text, row.colour.isValid() ? row.colour : QColor("#16845B"), holder));
                 cells->addWidget(holder, c.flex);
             } else {
-                auto *label = plainLabel(text, QStringLiteral("font-size:13px;color:#243042;"), rowView);
-                label->setToolTip(ui::plainToolTip(text));
-                label->setMinimumWidth(1);
+                auto *label = new ui::ElidedLabel(text, rowView);
+                label->setStyleSheet(QStringLiteral("font-size:13px;color:#243042;"));
                 label->setAlignment(c.alignment > 0.5 ? Qt::AlignRight | Qt::AlignVCenter
                                     : c.alignment < -0.5 ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignCenter);
                 cells->addWidget(label, c.flex);

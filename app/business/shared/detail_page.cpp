@@ -1,6 +1,7 @@
 #include "app/business/shared/detail_page.h"
 
 #include "app/ui/controls/column_grid.h"
+#include "app/ui/controls/elided_label.h"
 #include "app/ui/controls/state_views.h"
 #include "app/ui/controls/value_chip.h"
 #include "app/ui/icons/material_icons.h"
@@ -25,6 +26,14 @@ QLabel *detailText(const QString &text, const QString &style, QWidget *parent = 
 {
     auto *label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
+    label->setStyleSheet(QStringLiteral("border:none;background:transparent;") + style);
+    return label;
+}
+
+// One line cut with "…" to the width it gets, whole text in the tooltip.
+ui::ElidedLabel *detailLine(const QString &text, const QString &style, QWidget *parent = nullptr)
+{
+    auto *label = new ui::ElidedLabel(text, parent);
     label->setStyleSheet(QStringLiteral("border:none;background:transparent;") + style);
     return label;
 }
@@ -234,16 +243,16 @@ DetailPageScaffold::DetailPageScaffold(QWidget *parent) : QWidget(parent)
     auto *titles = new QVBoxLayout;
     auto *titleRow = new QHBoxLayout;
     titleRow->setSpacing(7);
-    m_title = detailText(QString(), QStringLiteral("font-size:18px;font-weight:800;color:#1D2939;"), header);
+    m_title = detailLine(QString(), QStringLiteral("font-size:18px;font-weight:800;color:#1D2939;"), header);
     m_title->setObjectName(QStringLiteral("desktop-business-detail-title"));
-    m_title->setMinimumWidth(1);
+    m_title->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);  // the chips follow right after it
     titleRow->addWidget(m_title);
     m_chips = new QHBoxLayout;
     m_chips->setSpacing(7);
     titleRow->addLayout(m_chips);
     titleRow->addStretch(1);
     titles->addLayout(titleRow);
-    m_subtitle = detailText(QString(), QStringLiteral("font-size:12px;color:#8B98A9;"), header);
+    m_subtitle = detailLine(QString(), QStringLiteral("font-size:12px;color:#8B98A9;"), header);
     m_subtitle->setMinimumWidth(1);
     titles->addWidget(m_subtitle);
     row->addLayout(titles, 1);
@@ -300,8 +309,8 @@ DetailPageScaffold::DetailPageScaffold(QWidget *parent) : QWidget(parent)
 
 void DetailPageScaffold::setHeader(const DetailPageHeaderState &header)
 {
-    m_title->setText(header.title);
-    m_subtitle->setText(header.subtitle);
+    m_title->setFullText(header.title);
+    m_subtitle->setFullText(header.subtitle);
     m_subtitle->setVisible(!header.subtitle.trimmed().isEmpty());
     while (QLayoutItem *item = m_chips->takeAt(0)) {
         delete item->widget();
@@ -427,9 +436,9 @@ void DetailPageScaffold::arrangeBody()
             row->addWidget(tile, 0, Qt::AlignTop);
             auto *texts = new QVBoxLayout;
             texts->addWidget(detailText(metric.label, QStringLiteral("font-size:12px;color:#8B98A9;")));
-            texts->addWidget(detailText(metric.value, QStringLiteral("font-size:20px;font-weight:800;color:#1D2939;")));
+            texts->addWidget(detailLine(metric.value, QStringLiteral("font-size:20px;font-weight:800;color:#1D2939;")));
             if (!metric.hint.isEmpty())
-                texts->addWidget(detailText(metric.hint, QStringLiteral("font-size:12px;color:#8B98A9;")));
+                texts->addWidget(detailLine(metric.hint, QStringLiteral("font-size:12px;color:#8B98A9;")));
             row->addLayout(texts, 1);
             grid->addItem(card);
         }

@@ -20,6 +20,7 @@ class QPushButton;
 class QVBoxLayout;
 
 namespace kestrin::ui {
+class ElidedLabel;
 class ColumnGrid;
 }
 
@@ -134,9 +135,9 @@ protected:
 private:
     void arrangeBody();
 
-    QLabel *m_title;
+    ui::ElidedLabel *m_title;
     QHBoxLayout *m_chips;
-    QLabel *m_subtitle;
+    ui::ElidedLabel *m_subtitle;
     QHBoxLayout *m_actions;
     QProgressBar *m_loading;
     QWidget *m_error;

@@ -4,6 +4,7 @@
 #include "app/business/shared/business_session.h"
 #include "app/business/workbench/workbench_views.h"
 #include "app/ui/controls/column_grid.h"
+#include "app/ui/controls/elided_label.h"
 #include "app/ui/controls/page_stack.h"
 #include "app/ui/icons/material_icons.h"
 #include "app/ui/theme/theme.h"
@@ -26,6 +27,14 @@ QLabel *benchText(const QString &text, const QString &style, QWidget *parent = n
 {
     auto *label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
+    label->setStyleSheet(QStringLiteral("border:none;background:transparent;") + style);
+    return label;
+}
+
+// One line cut with "…" to the width it gets, whole text in the tooltip.
+ui::ElidedLabel *benchLine(const QString &text, const QString &style, QWidget *parent = nullptr)
+{
+    auto *label = new ui::ElidedLabel(text, parent);
     label->setStyleSheet(QStringLiteral("border:none;background:transparent;") + style);
     return label;
 }
@@ -189,11 +198,9 @@ BusinessWorkbenchPage::BusinessWorkbenchPage(BusinessSession *session, QWidget *
         col->setContentsMargins(10, 8, 10, 8);
         col->setSpacing(4);
         col->addWidget(iconTile(QString::fromLatin1(q.icon), QColor(q.accent), 30, tile));
-        auto *title = benchText(QString::fromUtf8(q.title), QStringLiteral("font-size:13px;font-weight:700;color:#1D2939;"), tile);
-        title->setMinimumWidth(1);
+        auto *title = benchLine(QString::fromUtf8(q.title), QStringLiteral("font-size:13px;font-weight:700;color:#1D2939;"), tile);
         col->addWidget(title);
-        auto *sub = benchText(QString::fromUtf8(q.subtitle), QStringLiteral("font-size:11px;color:#8B98A9;"), tile);
-        sub->setMinimumWidth(1);
+        auto *sub = benchLine(QString::fromUtf8(q.subtitle), QStringLiteral("font-size:11px;color:#8B98A9;"), tile);
         col->addWidget(sub);
         quickGrid->addItem(tile);
     }

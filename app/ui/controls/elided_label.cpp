@@ -1,5 +1,7 @@
 #include "app/ui/controls/elided_label.h"
 
+#include "app/ui/controls/list_pager.h"
+
 #include <QEvent>
 #include <QFontMetrics>
 
@@ -18,6 +20,14 @@ void ElidedLabel::setFullText(const QString &text)
     m_fullText = text;
     setAccessibleName(text);
     elide();
+    updateGeometry();
+}
+
+// The width the whole text needs, so a label that may grow asks for no more than that.
+QSize ElidedLabel::sizeHint() const
+{
+    const int frame = width() - contentsRect().width();
+    return {fontMetrics().horizontalAdvance(m_fullText) + frame, QLabel::sizeHint().height()};
 }
 
 QSize ElidedLabel::minimumSizeHint() const
@@ -43,7 +53,8 @@ void ElidedLabel::elide()
     const QString shown = fontMetrics().elidedText(m_fullText, Qt::ElideRight, std::max(1, contentsRect().width()));
     if (shown != text())
         setText(shown);
-    setToolTip(shown == m_fullText ? QString() : m_fullText);
+    // The tooltip is escaped so a text that looks like markup shows as it is.
+    setToolTip(shown == m_fullText ? QString() : plainToolTip(m_fullText));
 }
 
 }  // namespace kestrin::ui

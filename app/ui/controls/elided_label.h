@@ -13,6 +13,7 @@ public:
 
     void setFullText(const QString &text);
     QString fullText() const { return m_fullText; }
+    QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
 protected:

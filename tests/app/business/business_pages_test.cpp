@@ -10,6 +10,7 @@
 #include "app/business/shared/business_session.h"
 #include "app/business/workbench/business_workbench_page.h"
 #include "app/ui/controls/column_grid.h"
+#include "app/ui/controls/elided_label.h"
 #include "app/ui/controls/list_pager.h"
 #include "app/ui/controls/page_stack.h"
 #include "app/ui/format/clock.h"
@@ -172,11 +173,13 @@ TEST(BusinessListPageView, StatesAndNarrowColumns)
         texts << label->text();
     EXPECT_TRUE(texts.contains("100 · 王"));
     EXPECT_TRUE(texts.contains("-"));  // missing status text
-    for (auto *label : row->findChildren<QLabel *>())
-        if (label->text() == "<b>粗</b>") {
+    bool sawMarkupCell = false;
+    for (auto *label : row->findChildren<kestrin::ui::ElidedLabel *>())
+        if (label->fullText() == "<b>粗</b>") {
+            sawMarkupCell = true;
             EXPECT_EQ(label->textFormat(), Qt::PlainText);  // server texts never render as rich text
-            EXPECT_EQ(label->toolTip(), ui::plainToolTip("<b>粗</b>"));
         }
+    EXPECT_TRUE(sawMarkupCell);
     int activated = -1;
     QObject::connect(&page, &BusinessListPage::rowActivated, [&](int r) { activated = r; });
     QTest::mouseClick(page.findChild<QPushButton *>("desktop-business-list-view-0"), Qt::LeftButton);
@@ -334,7 +337,7 @@ TEST(BusinessAnalysisScreen, QueryCountFocusAndDialogs)
     auto *page = new BusinessAnalysisPage(BusinessAnalysisKind::sales, &session);
     stack.push(page);
     ASSERT_TRUE(QTest::qWaitFor([&] { return page->findChild<QWidget *>("analysis-focus-card") != nullptr; }, 5000));
-    EXPECT_EQ(page->findChild<QLabel *>("desktop-business-analysis-subtitle")->text(), "更新于 2026-07-05 08:00:00");
+    EXPECT_EQ(page->findChild<kestrin::ui::ElidedLabel *>("desktop-business-analysis-subtitle")->fullText(), "更新于 2026-07-05 08:00:00");
     EXPECT_EQ(page->findChild<QLabel *>("desktop-business-analysis-total")->text(), "订单总数 3单");
     EXPECT_NE(page->findChild<QWidget *>("analysis-focus-view-all"), nullptr);
     EXPECT_NE(page->findChild<QWidget *>("analysis-focus-row-4"), nullptr);

@@ -2,6 +2,7 @@
 // the frame's sections, the skeleton tiles during a load, and a screenshot.
 #include "app/backend/session_store.h"
 #include "app/business/home/home_workbench_page.h"
+#include "app/ui/controls/elided_label.h"
 #include "app/ui/format/clock.h"
 #include "app/ui/theme/theme.h"
 #include "business_test_support.h"
@@ -51,9 +52,9 @@ TEST(HomeWorkbenchScreen, EnterpriseOverviewTapsAndSkeleton)
 
     ASSERT_TRUE(QTest::qWaitFor([&] { return page.findChild<QWidget *>("desktop-work-stat-card-1") != nullptr; }, 5000));
     QApplication::processEvents();
-    EXPECT_EQ(page.findChild<QLabel *>("desktop-home-greeting")->text(), "上午好，张三");
+    EXPECT_EQ(page.findChild<kestrin::ui::ElidedLabel *>("desktop-home-greeting")->fullText(), "上午好，张三");
     EXPECT_EQ(page.findChild<QLabel *>("desktop-home-date")->text(), "2026年7月5日 周日");
-    EXPECT_EQ(page.findChild<QLabel *>("desktop-home-subtitle")->text(), "晴 26°C");
+    EXPECT_EQ(page.findChild<kestrin::ui::ElidedLabel *>("desktop-home-subtitle")->fullText(), "晴 26°C");
     EXPECT_EQ(page.findChild<QWidget *>("desktop-work-stat-skeleton-0"), nullptr);
     QStringList statTexts;
     for (auto *label : page.findChild<QWidget *>("desktop-work-stat-card-0")->findChildren<QLabel *>())

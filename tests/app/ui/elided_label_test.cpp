@@ -1,5 +1,6 @@
 // A one-line label cut with "…" to its width, whole again when there is room.
 #include "app/ui/controls/elided_label.h"
+#include "app/ui/controls/list_pager.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -19,7 +20,7 @@ TEST(ElidedLabelTest, CutsToItsWidthAndKeepsTheWholeText)
     EXPECT_LT(label.text().size(), text.size());
     EXPECT_LE(label.fontMetrics().horizontalAdvance(label.text()), 80);
     EXPECT_EQ(label.fullText(), text);
-    EXPECT_EQ(label.toolTip(), text);
+    EXPECT_EQ(label.toolTip(), kestrin::ui::plainToolTip(text));
     EXPECT_EQ(QAccessible::queryAccessibleInterface(&label)->text(QAccessible::Name), text);
 
     label.resize(2000, 20);

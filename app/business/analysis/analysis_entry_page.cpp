@@ -1,5 +1,7 @@
 #include "app/business/analysis/analysis_entry_page.h"
 
+#include "app/ui/controls/elided_label.h"
+
 #include "app/business/analysis/analysis_page.h"
 #include "app/business/shared/business_session.h"
 #include "app/ui/controls/column_grid.h"
@@ -106,9 +108,10 @@ BusinessAnalysisEntryPage::BusinessAnalysisEntryPage(BusinessSession *session, Q
         row->addWidget(tile, 0, Qt::AlignTop);
         auto *texts = new QVBoxLayout;
         texts->addWidget(entryText(QString::fromUtf8(entry.title), QStringLiteral("font-size:15px;font-weight:700;color:#1D2939;")));
-        auto *desc = entryText(QString::fromUtf8(entry.description), QStringLiteral("font-size:12px;color:#667085;"));
-        desc->setWordWrap(true);
-        desc->setMaximumHeight(36);
+        auto *desc = new ui::ElidedLabel(QString::fromUtf8(entry.description));
+        desc->setObjectName(QStringLiteral("desktop-business-analysis-kind-description-%1").arg(int(kind)));
+        desc->setStyleSheet(QStringLiteral("font-size:12px;color:#667085;"));
+        desc->setMaximumLines(2);
         texts->addWidget(desc);
         row->addLayout(texts, 1);
         auto *arrow = new QLabel(card);

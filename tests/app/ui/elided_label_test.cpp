@@ -28,3 +28,26 @@ TEST(ElidedLabelTest, CutsToItsWidthAndKeepsTheWholeText)
     EXPECT_EQ(label.text(), text);
     EXPECT_TRUE(label.toolTip().isEmpty());
 }
+
+TEST(ElidedLabelTest, WrapsOntoItsLinesAndCutsTheLast)
+{
+    const QString text = QStringLiteral("看客户贡献、分层结构和重点维护对象，再看每一位客户的回款节奏与风险提示，以及下一步的跟进安排。");
+    ElidedLabel label(text);
+    label.setMaximumLines(2);
+    label.resize(120, 60);
+    label.show();
+    QApplication::processEvents();
+    const QStringList lines = label.text().split(QLatin1Char('\n'));
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_FALSE(lines[0].endsWith(QChar(0x2026)));
+    EXPECT_TRUE(lines[1].endsWith(QChar(0x2026)));
+    for (const QString &line : lines)
+        EXPECT_LE(label.fontMetrics().horizontalAdvance(line), 120);
+    EXPECT_FALSE(label.toolTip().isEmpty());
+    EXPECT_EQ(label.fullText(), text);
+
+    label.resize(4000, 60);
+    QApplication::processEvents();
+    EXPECT_EQ(label.text(), text);
+    EXPECT_TRUE(label.toolTip().isEmpty());
+}

@@ -1,5 +1,8 @@
 #include "app/message_centre/message_centre_state.h"
 
+#include "app/messaging/conversation_snapshot_cache.h"
+#include "app/messaging/message_display.h"
+
 #include "app/backend/api_exception.h"
 #include "app/backend/api_url.h"
 #include "app/backend/background_task.h"
@@ -26,13 +29,23 @@ const QList<AiQuickPrompt> &aiQuickPrompts()
 MessageCentreState::MessageCentreState(CentreSession session, bool aiOnly, QObject *parent)
     : QObject(parent), m_session(std::move(session))
 {
+    messaging::ConversationSnapshotCache::instance().activateSnapshotScope(snapshotScope());
     m_data.tabIndex = aiOnly ? 3 : 0;
     createRepository();
     refreshAll(true);
     startCentreRefreshTimer();
 }
 
-MessageCentreState::~MessageCentreState() = default;
+// Conversation pages closed after the centre went store nothing for its account and space.
+MessageCentreState::~MessageCentreState()
+{
+    messaging::ConversationSnapshotCache::instance().evictSnapshotScope(snapshotScope());
+}
+
+QString MessageCentreState::snapshotScope() const
+{
+    return messaging::messageCacheScopeKey(m_session.user.id, m_session.sessionKey);
+}
 
 void MessageCentreState::createRepository()
 {
@@ -293,7 +306,10 @@ void MessageCentreState::setSession(CentreSession session)
         m_session = std::move(session);
         return;
     }
+    messaging::ConversationSnapshotCache &snapshots = messaging::ConversationSnapshotCache::instance();
+    snapshots.evictSnapshotScope(snapshotScope());
     m_session = std::move(session);
+    snapshots.activateSnapshotScope(snapshotScope());
     cancelCentreRefreshTimer();
     ++m_loadGeneration;
     clearCentreData();

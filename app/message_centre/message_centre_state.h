@@ -209,6 +209,8 @@ private:
     QCoro::Task<> handleFriendRequest(qint64 requestId, RequestAction action);
     void showCentreSnack(const QString &text) const;
     void createRepository();
+    // The account and space whose conversation snapshots this centre keeps open.
+    QString snapshotScope() const;
     void clearCentreData();
     void applyCentreSnapshot(MessageCentreData &data, const CentreViewSnapshot &view) const;
     void publishCounts();

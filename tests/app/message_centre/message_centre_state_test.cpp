@@ -1,6 +1,8 @@
 // The message centre's state against a real loopback backend: loads, failures that keep the lists,
 // session switches during a load, overlapping refreshes and the badge counts.
 #include "app/message_centre/message_centre_state.h"
+#include "app/messaging/conversation_snapshot_cache.h"
+#include "app/messaging/message_display.h"
 #include "fakes/fake_message_centre_backend.h"
 
 #include <QSignalSpy>
@@ -245,3 +247,30 @@ TEST_F(CentreStateFixture, TabsClearTheirSelections)
     EXPECT_EQ(state.data().contactsSubTab, 1);
     EXPECT_TRUE(requestsReach(7));
 }
+
+TEST_F(CentreStateFixture, TheCentreKeepsItsSnapshotScopeOpenWhileItLivesInThatSpace)
+{
+    auto &snapshots = messaging::ConversationSnapshotCache::instance();
+    const CentreSession first = session();
+    const QString firstScope = messaging::messageCacheScopeKey(first.user.id, first.sessionKey);
+    const QList<messaging::ChatMessage> one{messaging::ChatMessage{}};
+    const int before = snapshots.snapshotCacheEntryCount();
+    {
+        snapshots.evictSnapshotScope(firstScope);  // closed until a centre opens it
+        MessageCentreState state(first);
+        snapshots.put(QStringLiteral("c1"), 1, firstScope, one, false, 0, 0, true);
+        EXPECT_EQ(snapshots.snapshotCacheEntryCount(), before + 1);
+
+        const CentreSession second = session(QStringLiteral("tok2"));
+        const QString secondScope = messaging::messageCacheScopeKey(second.user.id, second.sessionKey);
+        state.setSession(second);  // the previous space's snapshots go, its scope closes
+        EXPECT_EQ(snapshots.snapshotCacheEntryCount(), before);
+        snapshots.put(QStringLiteral("c1"), 1, firstScope, one, false, 0, 0, true);
+        EXPECT_EQ(snapshots.snapshotCacheEntryCount(), before);
+        snapshots.put(QStringLiteral("c2"), 1, secondScope, one, false, 0, 0, true);
+        EXPECT_EQ(snapshots.snapshotCacheEntryCount(), before + 1);
+        settled(state);
+    }
+    EXPECT_EQ(snapshots.snapshotCacheEntryCount(), before);  // the centre went: its space closed
+}
+

@@ -1,4 +1,5 @@
 #include "app/business/analysis/analysis_entry_page.h"
+#include "app/business/shared/business_view_parts.h"
 
 #include "app/ui/controls/elided_label.h"
 
@@ -40,14 +41,6 @@ private:
     std::function<void()> m_onTap;
 };
 
-QLabel *entryText(const QString &text, const QString &style)
-{
-    auto *label = new QLabel(text);
-    label->setTextFormat(Qt::PlainText);
-    label->setStyleSheet(style);
-    return label;
-}
-
 }  // namespace
 
 int analysisOverviewColumns(int width) { return width >= 900 ? 4 : width >= 560 ? 2 : 1; }
@@ -66,8 +59,8 @@ BusinessAnalysisEntryPage::BusinessAnalysisEntryPage(BusinessSession *session, Q
                                          "QLabel{border:none;}"));
     auto *headerColumn = new QVBoxLayout(header);
     headerColumn->setContentsMargins(20, 16, 20, 16);
-    headerColumn->addWidget(entryText(QStringLiteral("经营分析"), QStringLiteral("font-size:18px;font-weight:800;color:#1D2939;")));
-    headerColumn->addWidget(entryText(QStringLiteral("围绕客户、销售、项目和回款查看经营结构与重点风险"),
+    headerColumn->addWidget(bizText(QStringLiteral("经营分析"), QStringLiteral("font-size:18px;font-weight:800;color:#1D2939;")));
+    headerColumn->addWidget(bizText(QStringLiteral("围绕客户、销售、项目和回款查看经营结构与重点风险"),
                                       QStringLiteral("font-size:13px;color:#667085;")));
     column->addWidget(header);
 
@@ -107,7 +100,7 @@ BusinessAnalysisEntryPage::BusinessAnalysisEntryPage(BusinessSession *session, Q
         tile->setPixmap(ui::materialPixmap(QString::fromLatin1(entry.icon), ui::IconStyle::outlined, accent, 22, 2.0));
         row->addWidget(tile, 0, Qt::AlignTop);
         auto *texts = new QVBoxLayout;
-        texts->addWidget(entryText(QString::fromUtf8(entry.title), QStringLiteral("font-size:15px;font-weight:700;color:#1D2939;")));
+        texts->addWidget(bizText(QString::fromUtf8(entry.title), QStringLiteral("font-size:15px;font-weight:700;color:#1D2939;")));
         auto *desc = new ui::ElidedLabel(QString::fromUtf8(entry.description));
         desc->setObjectName(QStringLiteral("desktop-business-analysis-kind-description-%1").arg(int(kind)));
         desc->setStyleSheet(QStringLiteral("font-size:12px;color:#667085;"));

@@ -1,4 +1,5 @@
 #include "app/business/analysis/analysis_page.h"
+#include "app/business/shared/business_view_parts.h"
 
 #include "app/business/shared/business_page_registry.h"
 #include "app/business/shared/business_session.h"
@@ -31,58 +32,14 @@ namespace kestrin::business {
 
 namespace {
 
-QLabel *analysisText(const QString &text, const QString &style, QWidget *parent = nullptr)
-{
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setStyleSheet(QStringLiteral("border:none;background:transparent;") + style);
-    return label;
-}
-
-// One line cut with "…" to the width it gets, whole text in the tooltip.
-ui::ElidedLabel *analysisLine(const QString &text, const QString &style, QWidget *parent = nullptr)
-{
-    auto *label = new ui::ElidedLabel(text, parent);
-    label->setStyleSheet(QStringLiteral("border:none;background:transparent;") + style);
-    return label;
-}
-
-class AnalysisTapRow : public QWidget {
-public:
-    AnalysisTapRow(std::function<void()> onTap, QWidget *parent = nullptr) : QWidget(parent), m_onTap(std::move(onTap))
-    {
-        if (m_onTap)
-            setCursor(Qt::PointingHandCursor);
-    }
-
-protected:
-    void mouseReleaseEvent(QMouseEvent *event) override
-    {
-        if (m_onTap && event->button() == Qt::LeftButton && rect().contains(event->pos()))
-            m_onTap();
-    }
-
-private:
-    std::function<void()> m_onTap;
-};
-
-QWidget *analysisCard(const QString &key, QWidget *parent = nullptr)
-{
-    auto *card = new QWidget(parent);
-    card->setObjectName(key);
-    card->setAttribute(Qt::WA_StyledBackground);
-    card->setStyleSheet(QStringLiteral("#%1{background:white;border:1px solid #DDE4ED;border-radius:12px;}").arg(key));
-    return card;
-}
-
 // Title row with an optional trailing view, a line, then the content.
 QWidget *analysisSectionCard(const QString &key, const QString &title, QWidget *content, QWidget *trailing = nullptr)
 {
-    auto *card = analysisCard(key);
+    auto *card = bizCard(key);
     auto *column = new QVBoxLayout(card);
     column->setContentsMargins(16, 12, 16, 16);
     auto *row = new QHBoxLayout;
-    row->addWidget(analysisText(title, QStringLiteral("font-size:15px;font-weight:700;color:#1D2939;")), 1);
+    row->addWidget(bizText(title, QStringLiteral("font-size:15px;font-weight:700;color:#1D2939;")), 1);
     if (trailing)
         row->addWidget(trailing);
     column->addLayout(row);
@@ -96,7 +53,7 @@ QWidget *analysisSectionCard(const QString &key, const QString &title, QWidget *
 
 QWidget *emptyText(const QString &text)
 {
-    auto *label = analysisText(text, QStringLiteral("color:#8B98A9;"));
+    auto *label = bizText(text, QStringLiteral("color:#8B98A9;"));
     label->setAlignment(Qt::AlignCenter);
     label->setFixedHeight(120);
     return label;
@@ -125,7 +82,7 @@ QWidget *distributionList(BusinessAnalysisKind kind, const QList<Json> &items)
         line->setContentsMargins(0, 8, 0, 8);
         const bool overdue = kind == BusinessAnalysisKind::receivable && label.contains(QStringLiteral("逾期"));
         if (kind == BusinessAnalysisKind::sales || kind == BusinessAnalysisKind::project)
-            line->addWidget(analysisText(QString::number(i + 1),
+            line->addWidget(bizText(QString::number(i + 1),
                                          QStringLiteral("background:#E8EEF7;color:#245493;border-radius:10px;min-width:20px;"
                                                         "max-width:20px;qproperty-alignment:AlignCenter;")));
         if (kind == BusinessAnalysisKind::receivable) {
@@ -136,8 +93,8 @@ QWidget *distributionList(BusinessAnalysisKind kind, const QList<Json> &items)
         }
         auto *texts = new QVBoxLayout;
         const QString labelColour = overdue ? QStringLiteral("#A85A5A") : QStringLiteral("#334155");
-        texts->addWidget(analysisLine(label, QStringLiteral("font-weight:700;color:%1;").arg(labelColour)));
-        texts->addWidget(analysisLine((kind == BusinessAnalysisKind::customer ? QStringLiteral("业务额 ") : QStringLiteral("金额 ")) + amount,
+        texts->addWidget(bizLine(label, QStringLiteral("font-weight:700;color:%1;").arg(labelColour)));
+        texts->addWidget(bizLine((kind == BusinessAnalysisKind::customer ? QStringLiteral("业务额 ") : QStringLiteral("金额 ")) + amount,
                                       QStringLiteral("font-size:12px;color:#8B98A9;")));
         line->addLayout(texts, 1);
         QString countText = QString::number(count);
@@ -145,8 +102,8 @@ QWidget *distributionList(BusinessAnalysisKind kind, const QList<Json> &items)
             countText += analysisKindInfo(kind).unit;
         else if (kind == BusinessAnalysisKind::receivable)
             countText += QStringLiteral(" 笔");
-        line->addWidget(analysisText(countText, QStringLiteral("font-weight:700;color:%1;").arg(labelColour)));
-        auto *rateLabel = analysisText(rate, QStringLiteral("font-size:12px;color:#667085;"));
+        line->addWidget(bizText(countText, QStringLiteral("font-weight:700;color:%1;").arg(labelColour)));
+        auto *rateLabel = bizText(rate, QStringLiteral("font-size:12px;color:#667085;"));
         rateLabel->setFixedWidth(46);
         rateLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         line->addWidget(rateLabel);
@@ -173,20 +130,20 @@ QWidget *rankList(BusinessAnalysisKind kind, const QList<Json> &items, std::func
     for (int i = 0; i < items.size(); ++i) {
         const Json &item = items[i];
         const QString path = textOr(backend::jsonAt(item, "actionPath"));
-        auto *row = new AnalysisTapRow(path.isEmpty() ? std::function<void()>() : std::function<void()>([open, path] { open(path); }), panel);
+        auto *row = new TapArea(path.isEmpty() ? std::function<void()>() : std::function<void()>([open, path] { open(path); }), panel);
         row->setObjectName(QStringLiteral("analysis-rank-row-%1").arg(i));
         auto *line = new QHBoxLayout(row);
         line->setContentsMargins(0, 8, 0, 8);
-        line->addWidget(analysisText(QString::number(i + 1), QStringLiteral("background:#E8EEF7;color:#245493;border-radius:10px;"
+        line->addWidget(bizText(QString::number(i + 1), QStringLiteral("background:#E8EEF7;color:#245493;border-radius:10px;"
                                                                             "min-width:20px;max-width:20px;qproperty-alignment:AlignCenter;")));
         auto *texts = new QVBoxLayout;
-        texts->addWidget(analysisLine(textOr(backend::jsonAt(item, "name"), QStringLiteral("-")), QStringLiteral("font-weight:700;color:#1D2939;")));
+        texts->addWidget(bizLine(textOr(backend::jsonAt(item, "name"), QStringLiteral("-")), QStringLiteral("font-weight:700;color:#1D2939;")));
         const QString subtitle = textOr(backend::jsonAt(item, "subtitle"));
         const QString secondary = textOr(backend::jsonAt(item, "secondaryValue"));
         const QString note = textOr(backend::jsonAt(item, "note"));
         if (kind == BusinessAnalysisKind::customer) {
             if (!subtitle.isEmpty())
-                texts->addWidget(analysisLine(subtitle, QStringLiteral("font-size:12px;color:#8B98A9;")));
+                texts->addWidget(bizLine(subtitle, QStringLiteral("font-size:12px;color:#8B98A9;")));
             if (!secondary.isEmpty() || !note.isEmpty()) {
                 auto *chips = new QHBoxLayout;
                 chips->setSpacing(6);
@@ -198,10 +155,10 @@ QWidget *rankList(BusinessAnalysisKind kind, const QList<Json> &items, std::func
                 texts->addLayout(chips);
             }
         } else if (const QString details = joinRankDetails(subtitle, secondary, note); !details.isEmpty()) {
-            texts->addWidget(analysisLine(details, QStringLiteral("font-size:12px;color:#8B98A9;")));
+            texts->addWidget(bizLine(details, QStringLiteral("font-size:12px;color:#8B98A9;")));
         }
         line->addLayout(texts, 1);
-        line->addWidget(analysisText(groupLongNumbersInText(textOr(backend::jsonAt(item, "primaryValue"), QStringLiteral("-"))),
+        line->addWidget(bizText(groupLongNumbersInText(textOr(backend::jsonAt(item, "primaryValue"), QStringLiteral("-"))),
                                      QStringLiteral("font-weight:700;color:#1D2939;")));
         if (!path.isEmpty()) {
             auto *chevron = new QLabel(row);
@@ -227,7 +184,7 @@ QWidget *focusTable(BusinessAnalysisKind kind, const QList<Json> &items, std::fu
     auto *headerRow = new QHBoxLayout(header);
     headerRow->setContentsMargins(10, 8, 10, 8);
     for (const AnalysisColumn &c : columns) {
-        auto *label = analysisLine(c.label, QStringLiteral("font-size:12px;font-weight:600;color:#5F6C7B;"));
+        auto *label = bizLine(c.label, QStringLiteral("font-size:12px;font-weight:600;color:#5F6C7B;"));
         label->setAlignment(c.alignRight ? Qt::AlignRight | Qt::AlignVCenter : Qt::AlignLeft | Qt::AlignVCenter);
         headerRow->addWidget(label, c.flex);
     }
@@ -236,13 +193,13 @@ QWidget *focusTable(BusinessAnalysisKind kind, const QList<Json> &items, std::fu
     for (int r = 0; r < items.size(); ++r) {
         const FocusRow row = focusRowCells(items[r], kind);
         const QString path = row.actionPath;
-        auto *view = new AnalysisTapRow(path.isEmpty() ? std::function<void()>() : std::function<void()>([open, path] { open(path); }), table);
+        auto *view = new TapArea(path.isEmpty() ? std::function<void()>() : std::function<void()>([open, path] { open(path); }), table);
         view->setObjectName(QStringLiteral("analysis-focus-row-%1").arg(r));
         auto *line = new QHBoxLayout(view);
         line->setContentsMargins(10, 9, 10, 9);
         for (int j = 0; j < columns.size(); ++j) {
             const QString text = j < row.cells.size() ? row.cells[j] : QStringLiteral("—");
-            auto *cell = analysisLine(text, j == 0 ? QStringLiteral("font-weight:600;color:#1D2939;") : QStringLiteral("color:#667085;"));
+            auto *cell = bizLine(text, j == 0 ? QStringLiteral("font-weight:600;color:#1D2939;") : QStringLiteral("color:#667085;"));
             cell->setAlignment(columns[j].alignRight ? Qt::AlignRight | Qt::AlignVCenter : Qt::AlignLeft | Qt::AlignVCenter);
             line->addWidget(cell, columns[j].flex);
         }
@@ -273,9 +230,9 @@ QCoro::Task<> showAnalysisFullList(QWidget *context, QString title, QString subt
             auto *box = new QWidget;
             auto *column = new QVBoxLayout(box);
             column->setContentsMargins(0, 0, 0, 0);
-            column->addWidget(analysisText(title, QStringLiteral("font-size:17px;font-weight:800;color:#1D2939;")));
+            column->addWidget(bizText(title, QStringLiteral("font-size:17px;font-weight:800;color:#1D2939;")));
             if (!subtitle.trimmed().isEmpty())
-                column->addWidget(analysisText(subtitle, QStringLiteral("font-size:12px;color:#667085;")));
+                column->addWidget(bizText(subtitle, QStringLiteral("font-size:12px;color:#667085;")));
             auto *scroll = new QScrollArea(box);
             scroll->setWidgetResizable(true);
             scroll->setFrameShape(QFrame::NoFrame);
@@ -300,7 +257,7 @@ QCoro::Task<std::optional<SelectOption>> openOptionPicker(QWidget *context, QStr
     auto *column = new QVBoxLayout(dialog);
     column->setContentsMargins(20, 16, 20, 16);
     auto *top = new QHBoxLayout;
-    top->addWidget(analysisText(title, QStringLiteral("font-size:17px;font-weight:800;color:#1D2939;")), 1);
+    top->addWidget(bizText(title, QStringLiteral("font-size:17px;font-weight:800;color:#1D2939;")), 1);
     auto *close = new QPushButton(dialog);
     close->setObjectName(QStringLiteral("option-picker-close"));
     close->setIcon(ui::materialIcon(QStringLiteral("close"), ui::IconStyle::outlined, QColor("#52627A"), 18));
@@ -320,9 +277,9 @@ QCoro::Task<std::optional<SelectOption>> openOptionPicker(QWidget *context, QStr
     searchRow->addWidget(searchButton);
     column->addLayout(searchRow);
     auto *results = new QStackedWidget(dialog);
-    auto *busy = analysisText(QStringLiteral("正在加载…"), QStringLiteral("color:#8B98A9;"));
+    auto *busy = bizText(QStringLiteral("正在加载…"), QStringLiteral("color:#8B98A9;"));
     busy->setAlignment(Qt::AlignCenter);
-    auto *message = analysisText(QString(), QStringLiteral("color:#8B98A9;"));
+    auto *message = bizText(QString(), QStringLiteral("color:#8B98A9;"));
     message->setObjectName(QStringLiteral("option-picker-message"));
     message->setAlignment(Qt::AlignCenter);
     auto *list = new QListWidget(dialog);
@@ -403,8 +360,8 @@ BusinessAnalysisPage::BusinessAnalysisPage(BusinessAnalysisKind kind, BusinessSe
     });
     headerRow->addWidget(back);
     auto *titles = new QVBoxLayout;
-    titles->addWidget(analysisText(analysisKindInfo(kind).title, QStringLiteral("font-size:17px;font-weight:700;color:#1D2939;")));
-    m_subtitle = analysisLine(QString(), QStringLiteral("font-size:12px;color:#667085;"));
+    titles->addWidget(bizText(analysisKindInfo(kind).title, QStringLiteral("font-size:17px;font-weight:700;color:#1D2939;")));
+    m_subtitle = bizLine(QString(), QStringLiteral("font-size:12px;color:#667085;"));
     m_subtitle->setObjectName(QStringLiteral("desktop-business-analysis-subtitle"));
     titles->addWidget(m_subtitle);
     headerRow->addLayout(titles, 1);
@@ -430,7 +387,7 @@ BusinessAnalysisPage::BusinessAnalysisPage(BusinessAnalysisKind kind, BusinessSe
     auto *bodyColumn = new QVBoxLayout(body);
     bodyColumn->setContentsMargins(20, 20, 20, 20);
     bodyColumn->setSpacing(16);
-    auto *filterCard = analysisCard(QStringLiteral("desktop-business-analysis-filter"), body);
+    auto *filterCard = bizCard(QStringLiteral("desktop-business-analysis-filter"), body);
     buildFilters(filterCard);
     bodyColumn->addWidget(filterCard);
     auto *sections = new QWidget(body);
@@ -465,7 +422,7 @@ void BusinessAnalysisPage::buildFilters(QWidget *card)
         auto *col = new QVBoxLayout(field);
         col->setContentsMargins(0, 0, 0, 0);
         col->setSpacing(6);
-        col->addWidget(analysisText(label, QStringLiteral("font-size:12px;color:#5F6C7B;")));
+        col->addWidget(bizText(label, QStringLiteral("font-size:12px;color:#5F6C7B;")));
         input->setFixedHeight(36);
         col->addWidget(input);
         row->addWidget(field, 0, Qt::AlignBottom);
@@ -546,14 +503,14 @@ void BusinessAnalysisPage::buildFilters(QWidget *card)
 QWidget *BusinessAnalysisPage::pickerField(const QString &placeholder, std::optional<qint64> AnalysisFilters::*id,
                                            QString AnalysisFilters::*label, const QString &title, const QString &hint, bool users)
 {
-    auto *field = new AnalysisTapRow([this, id, label, title, hint, users] { pick(id, label, title, hint, users); });
+    auto *field = new TapArea([this, id, label, title, hint, users] { pick(id, label, title, hint, users); });
     field->setObjectName(QStringLiteral("analysis-picker-") + title);
     field->setAttribute(Qt::WA_StyledBackground);
     field->setProperty("bizCard", true);
     field->setStyleSheet(QStringLiteral("*[bizCard=\"true\"]{background:white;border:1px solid #D8E0EA;border-radius:8px;}"));
     auto *row = new QHBoxLayout(field);
     row->setContentsMargins(10, 0, 4, 0);
-    auto *text = analysisText(placeholder, QStringLiteral("color:#8B98A9;"));
+    auto *text = bizText(placeholder, QStringLiteral("color:#8B98A9;"));
     text->setMinimumWidth(1);
     row->addWidget(text, 1);
     auto *clear = new QPushButton(QStringLiteral("×"), field);
@@ -566,7 +523,7 @@ QWidget *BusinessAnalysisPage::pickerField(const QString &placeholder, std::opti
         render();
     });
     row->addWidget(clear);
-    auto *arrow = analysisText(QStringLiteral("▾"), QStringLiteral("color:#8B98A9;"));
+    auto *arrow = bizText(QStringLiteral("▾"), QStringLiteral("color:#8B98A9;"));
     row->addWidget(arrow);
     m_refreshers.append([this, text, clear, id, label, placeholder] {
         const QString chosen = (m_state.filters().*label).trimmed();
@@ -650,7 +607,7 @@ void BusinessAnalysisPage::renderSections()
         col->setContentsMargins(0, 0, 0, 0);
         auto *tiles = new ui::ColumnGrid([](int w) { return w >= 880 ? 4 : 2; }, 10, 10);
         for (int i = 0; i < 4; ++i) {
-            auto *tile = analysisCard(QStringLiteral("analysis-skeleton-tile"));
+            auto *tile = bizCard(QStringLiteral("analysis-skeleton-tile"));
             tile->setFixedHeight(96);
             tiles->addItem(tile);
         }
@@ -673,7 +630,7 @@ void BusinessAnalysisPage::renderSections()
         return;
     }
     if (m_state.errorText() && !reply) {
-        auto *card = analysisCard(QStringLiteral("desktop-business-analysis-error"));
+        auto *card = bizCard(QStringLiteral("desktop-business-analysis-error"));
         auto *col = new QVBoxLayout(card);
         col->setContentsMargins(20, 28, 20, 28);
         col->setAlignment(Qt::AlignCenter);
@@ -681,7 +638,7 @@ void BusinessAnalysisPage::renderSections()
         icon->setPixmap(ui::materialPixmap(QStringLiteral("cloud_off"), ui::IconStyle::outlined, QColor("#98A2B3"), 36, 2.0));
         icon->setAlignment(Qt::AlignCenter);
         col->addWidget(icon);
-        auto *text = analysisText(*m_state.errorText(), QStringLiteral("color:#5F6C7B;"));
+        auto *text = bizText(*m_state.errorText(), QStringLiteral("color:#5F6C7B;"));
         text->setObjectName(QStringLiteral("desktop-business-analysis-error-text"));
         text->setAlignment(Qt::AlignCenter);
         text->setWordWrap(true);
@@ -704,7 +661,7 @@ void BusinessAnalysisPage::renderSections()
         auto *grid = new ui::ColumnGrid(analysisMetricColumns, 12, 12);
         grid->setObjectName(QStringLiteral("desktop-business-analysis-metrics"));
         for (const AnalysisMetric &metric : metrics) {
-            auto *card = analysisCard(QStringLiteral("analysis-metric-card"));
+            auto *card = bizCard(QStringLiteral("analysis-metric-card"));
             auto *col = new QVBoxLayout(card);
             col->setContentsMargins(16, 12, 16, 12);
             auto *top = new QHBoxLayout;
@@ -712,11 +669,11 @@ void BusinessAnalysisPage::renderSections()
             dot->setFixedSize(8, 8);
             dot->setStyleSheet(QStringLiteral("background:%1;border-radius:4px;").arg(metric.accent.name()));
             top->addWidget(dot);
-            top->addWidget(analysisLine(metric.label, QStringLiteral("font-size:12px;color:#667085;")), 1);
+            top->addWidget(bizLine(metric.label, QStringLiteral("font-size:12px;color:#667085;")), 1);
             col->addLayout(top);
-            col->addWidget(analysisLine(metric.value, QStringLiteral("font-size:22px;font-weight:800;color:#1D2939;")));
+            col->addWidget(bizLine(metric.value, QStringLiteral("font-size:22px;font-weight:800;color:#1D2939;")));
             if (!metric.subValue.trimmed().isEmpty())
-                col->addWidget(analysisLine(metric.subValue, QStringLiteral("font-size:12px;color:#8B98A9;")));
+                col->addWidget(bizLine(metric.subValue, QStringLiteral("font-size:12px;color:#8B98A9;")));
             grid->addItem(card);
         }
         m_sections->addWidget(grid);
@@ -725,7 +682,7 @@ void BusinessAnalysisPage::renderSections()
         qint64 total = 0;
         for (const Json &stage : stages)
             total += readIntOrZero(backend::jsonAt(stage, "count"));
-        auto *totalLine = analysisText(info.totalLabel + QLatin1Char(' ') + QString::number(total) + info.unit,
+        auto *totalLine = bizText(info.totalLabel + QLatin1Char(' ') + QString::number(total) + info.unit,
                                        QStringLiteral("font-size:12px;color:#245493;font-weight:600;"));
         totalLine->setObjectName(QStringLiteral("desktop-business-analysis-total"));
         auto *distribution = analysisSectionCard(QStringLiteral("analysis-distribution-card"), info.distributionTitle,
@@ -780,7 +737,7 @@ void BusinessAnalysisPage::renderSections()
             dot->setFixedSize(6, 6);
             dot->setStyleSheet(QStringLiteral("background:#245493;border-radius:3px;"));
             line->addWidget(dot);
-            auto *text = analysisText(insight, QStringLiteral("color:#344054;"));
+            auto *text = bizText(insight, QStringLiteral("color:#344054;"));
             text->setWordWrap(true);
             line->addWidget(text, 1);
             col->addLayout(line);
@@ -788,17 +745,17 @@ void BusinessAnalysisPage::renderSections()
         m_sections->addWidget(analysisSectionCard(QStringLiteral("analysis-insights-card"), QStringLiteral("补充提醒"), lines));
     }
     if (metrics.isEmpty() && stages.isEmpty() && ranks.isEmpty() && focus.isEmpty()) {
-        auto *card = analysisCard(QStringLiteral("desktop-business-analysis-empty"));
+        auto *card = bizCard(QStringLiteral("desktop-business-analysis-empty"));
         auto *col = new QVBoxLayout(card);
         col->setContentsMargins(20, 28, 20, 28);
         auto *icon = new QLabel(card);
         icon->setPixmap(ui::materialPixmap(QStringLiteral("inbox"), ui::IconStyle::outlined, QColor("#98A2B3"), 36, 2.0));
         icon->setAlignment(Qt::AlignCenter);
         col->addWidget(icon);
-        auto *title = analysisText(QStringLiteral("当前筛选下暂无分析结果"), QStringLiteral("font-weight:700;color:#344054;"));
+        auto *title = bizText(QStringLiteral("当前筛选下暂无分析结果"), QStringLiteral("font-weight:700;color:#344054;"));
         title->setAlignment(Qt::AlignCenter);
         col->addWidget(title);
-        auto *hint = analysisText(QStringLiteral("可以调整筛选条件后重新查询。"), QStringLiteral("color:#8B98A9;"));
+        auto *hint = bizText(QStringLiteral("可以调整筛选条件后重新查询。"), QStringLiteral("color:#8B98A9;"));
         hint->setAlignment(Qt::AlignCenter);
         col->addWidget(hint);
         m_sections->addWidget(card);

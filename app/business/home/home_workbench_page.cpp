@@ -1,4 +1,5 @@
 #include "app/business/home/home_workbench_page.h"
+#include "app/business/shared/business_view_parts.h"
 
 #include "app/backend/session_store.h"
 #include "app/ui/controls/biz_dialog.h"
@@ -22,58 +23,13 @@ namespace kestrin::business {
 
 namespace {
 
-QLabel *homeText(const QString &text, const QString &style, QWidget *parent = nullptr)
-{
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setStyleSheet(QStringLiteral("border:none;background:transparent;") + style);
-    return label;
-}
-
-// One line cut with "…" to the width it gets, whole text in the tooltip.
-ui::ElidedLabel *homeLine(const QString &text, const QString &style, QWidget *parent = nullptr)
-{
-    auto *label = new ui::ElidedLabel(text, parent);
-    label->setStyleSheet(QStringLiteral("border:none;background:transparent;") + style);
-    return label;
-}
-
-class HomeTapCard : public QWidget {
-public:
-    HomeTapCard(std::function<void()> onTap, QWidget *parent = nullptr) : QWidget(parent), m_onTap(std::move(onTap))
-    {
-        setAttribute(Qt::WA_StyledBackground);
-        if (m_onTap)
-            setCursor(Qt::PointingHandCursor);
-    }
-
-protected:
-    void mouseReleaseEvent(QMouseEvent *event) override
-    {
-        if (m_onTap && event->button() == Qt::LeftButton && rect().contains(event->pos()))
-            m_onTap();
-    }
-
-private:
-    std::function<void()> m_onTap;
-};
-
-QWidget *homeCard(const QString &key, QWidget *parent = nullptr)
-{
-    auto *card = new QWidget(parent);
-    card->setObjectName(key);
-    card->setAttribute(Qt::WA_StyledBackground);
-    card->setStyleSheet(QStringLiteral("#%1{background:white;border:1px solid #DDE4ED;border-radius:12px;}").arg(key));
-    return card;
-}
-
 QWidget *homeSection(const QString &title, QWidget *content, QLabel **titleLabel = nullptr)
 {
     auto *section = new QWidget;
     auto *column = new QVBoxLayout(section);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(10);
-    auto *label = homeText(title, QStringLiteral("font-size:16px;font-weight:700;color:#1D2939;"));
+    auto *label = bizText(title, QStringLiteral("font-size:16px;font-weight:700;color:#1D2939;"));
     column->addWidget(label);
     column->addWidget(content);
     if (titleLabel)
@@ -91,11 +47,11 @@ void fillListPanel(QWidget *panel, const QString &title, int count, const QStrin
     auto *column = new QVBoxLayout(panel);
     column->setContentsMargins(16, 12, 16, 12);
     auto *header = new QHBoxLayout;
-    header->addWidget(homeText(title, QStringLiteral("font-size:15px;font-weight:700;color:#1D2939;")), 1);
-    header->addWidget(homeText(QString::number(count), QStringLiteral("background:#EEF3FA;color:#245493;border-radius:9px;padding:1px 8px;")));
+    header->addWidget(bizText(title, QStringLiteral("font-size:15px;font-weight:700;color:#1D2939;")), 1);
+    header->addWidget(bizText(QString::number(count), QStringLiteral("background:#EEF3FA;color:#245493;border-radius:9px;padding:1px 8px;")));
     column->addLayout(header);
     if (rows.isEmpty()) {
-        auto *empty = homeText(emptyText, QStringLiteral("color:#8B98A9;"));
+        auto *empty = bizText(emptyText, QStringLiteral("color:#8B98A9;"));
         empty->setAlignment(Qt::AlignCenter);
         column->addWidget(empty, 1);
         return;
@@ -143,8 +99,8 @@ QCoro::Task<> showWorkbenchNotice(QWidget *context, QString title, QString messa
             auto *box = new QWidget;
             auto *column = new QVBoxLayout(box);
             column->setContentsMargins(0, 12, 0, 0);
-            column->addWidget(homeText(title, QStringLiteral("font-size:17px;font-weight:700;color:#1D2939;")), 0, Qt::AlignLeft);
-            auto *text = homeText(message, QStringLiteral("font-size:14px;color:#5B6678;"));
+            column->addWidget(bizText(title, QStringLiteral("font-size:17px;font-weight:700;color:#1D2939;")), 0, Qt::AlignLeft);
+            auto *text = bizText(message, QStringLiteral("font-size:14px;color:#5B6678;"));
             text->setWordWrap(true);
             column->addWidget(text);
             auto *ok = new QPushButton(QStringLiteral("知道了"));
@@ -175,7 +131,7 @@ HomeWorkbenchPage::HomeWorkbenchPage(std::shared_ptr<backend::SessionStore> stor
     m_column->setSpacing(16);
 
     // Header.
-    m_header = homeCard(QStringLiteral("desktop-home-header"), content);
+    m_header = bizCard(QStringLiteral("desktop-home-header"), content);
     auto *headerRow = new QHBoxLayout(m_header);
     headerRow->setContentsMargins(0, 0, 16, 0);
     auto *accentBar = new QWidget(m_header);
@@ -185,15 +141,15 @@ HomeWorkbenchPage::HomeWorkbenchPage(std::shared_ptr<backend::SessionStore> stor
     auto *texts = new QVBoxLayout;
     texts->setContentsMargins(14, 14, 0, 14);
     auto *top = new QHBoxLayout;
-    m_badge = homeText(QString(), QString(), m_header);
+    m_badge = bizText(QString(), QString(), m_header);
     m_badge->setObjectName(QStringLiteral("desktop-home-badge"));
     top->addWidget(m_badge);
-    m_greeting = homeLine(QString(), QStringLiteral("font-size:20px;font-weight:800;color:#1D2939;"), m_header);
+    m_greeting = bizLine(QString(), QStringLiteral("font-size:20px;font-weight:800;color:#1D2939;"), m_header);
     m_greeting->setObjectName(QStringLiteral("desktop-home-greeting"));
     top->addWidget(m_greeting, 1);
     texts->addLayout(top);
     auto *second = new QHBoxLayout;
-    m_subtitle = homeLine(QString(), QStringLiteral("font-size:13px;color:#667085;"), m_header);
+    m_subtitle = bizLine(QString(), QStringLiteral("font-size:13px;color:#667085;"), m_header);
     m_subtitle->setObjectName(QStringLiteral("desktop-home-subtitle"));
     m_subtitle->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);  // sits just before the switch button
     second->addWidget(m_subtitle);
@@ -209,7 +165,7 @@ HomeWorkbenchPage::HomeWorkbenchPage(std::shared_ptr<backend::SessionStore> stor
     second->addStretch(1);
     texts->addLayout(second);
     headerRow->addLayout(texts, 1);
-    m_date = homeText(QString(), QStringLiteral("background:#F3F6FA;color:#344054;border-radius:12px;padding:4px 12px;"), m_header);
+    m_date = bizText(QString(), QStringLiteral("background:#F3F6FA;color:#344054;border-radius:12px;padding:4px 12px;"), m_header);
     m_date->setObjectName(QStringLiteral("desktop-home-date"));
     m_date->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     headerRow->addWidget(m_date, 0, Qt::AlignVCenter);
@@ -221,7 +177,7 @@ HomeWorkbenchPage::HomeWorkbenchPage(std::shared_ptr<backend::SessionStore> stor
     m_column->addWidget(m_error);
 
     // Chronicle entry (personal space).
-    auto *chronicle = new HomeTapCard([this] {
+    auto *chronicle = new TapArea([this] {
         if (m_actions.openChronicle)
             m_actions.openChronicle();
     }, content);
@@ -234,8 +190,8 @@ HomeWorkbenchPage::HomeWorkbenchPage(std::shared_ptr<backend::SessionStore> stor
     book->setPixmap(ui::materialPixmap(QStringLiteral("book"), ui::IconStyle::outlined, QColor("#16845B"), 26, 2.0));
     chronicleRow->addWidget(book);
     auto *chronicleTexts = new QVBoxLayout;
-    chronicleTexts->addWidget(homeText(QStringLiteral("Tessel"), QStringLiteral("font-size:15px;font-weight:700;color:#1D2939;")));
-    chronicleTexts->addWidget(homeText(QStringLiteral("记录这一刻，留给未来的自己"), QStringLiteral("font-size:12px;color:#667085;")));
+    chronicleTexts->addWidget(bizText(QStringLiteral("Tessel"), QStringLiteral("font-size:15px;font-weight:700;color:#1D2939;")));
+    chronicleTexts->addWidget(bizText(QStringLiteral("记录这一刻，留给未来的自己"), QStringLiteral("font-size:12px;color:#667085;")));
     chronicleRow->addLayout(chronicleTexts, 1);
     auto *chevron = new QLabel(chronicle);
     chevron->setPixmap(ui::materialPixmap(QStringLiteral("chevron_right"), ui::IconStyle::outlined, QColor("#98A2B3"), 18, 2.0));
@@ -244,14 +200,14 @@ HomeWorkbenchPage::HomeWorkbenchPage(std::shared_ptr<backend::SessionStore> stor
     m_column->addWidget(m_chronicle);
 
     // My work.
-    auto *overview = homeCard(QStringLiteral("desktop-work-overview"));
+    auto *overview = bizCard(QStringLiteral("desktop-work-overview"));
     m_overview = new QBoxLayout(QBoxLayout::TopToBottom, overview);
     m_overview->setContentsMargins(16, 14, 16, 14);
     m_overview->setSpacing(12);
     m_statPanel = new QWidget(overview);
     auto *statColumn = new QVBoxLayout(m_statPanel);
     statColumn->setContentsMargins(0, 0, 0, 0);
-    statColumn->addWidget(homeText(QStringLiteral("工作统计"), QStringLiteral("font-size:13px;font-weight:700;color:#344054;")));
+    statColumn->addWidget(bizText(QStringLiteral("工作统计"), QStringLiteral("font-size:13px;font-weight:700;color:#344054;")));
     m_stats = new ui::ColumnGrid(workStatColumns, 10, 10, m_statPanel);
     m_stats->setObjectName(QStringLiteral("desktop-work-stat-grid"));
     m_stats->setItemHeight(94);
@@ -261,7 +217,7 @@ HomeWorkbenchPage::HomeWorkbenchPage(std::shared_ptr<backend::SessionStore> stor
     m_actionPanel = new QWidget(overview);
     auto *actionColumn = new QVBoxLayout(m_actionPanel);
     actionColumn->setContentsMargins(0, 0, 0, 0);
-    actionColumn->addWidget(homeText(QStringLiteral("常用功能"), QStringLiteral("font-size:13px;font-weight:700;color:#344054;")));
+    actionColumn->addWidget(bizText(QStringLiteral("常用功能"), QStringLiteral("font-size:13px;font-weight:700;color:#344054;")));
     m_actionsGrid = new ui::ColumnGrid(workActionColumns, 10, 10, m_actionPanel);
     m_actionsGrid->setObjectName(QStringLiteral("desktop-work-action-grid"));
     m_actionsGrid->setItemHeight(60);
@@ -273,17 +229,17 @@ HomeWorkbenchPage::HomeWorkbenchPage(std::shared_ptr<backend::SessionStore> stor
     m_column->addWidget(m_myWork);
 
     // Schedule slot.
-    m_scheduleSlot = homeCard(QStringLiteral("desktop-home-schedule-slot"));
+    m_scheduleSlot = bizCard(QStringLiteral("desktop-home-schedule-slot"));
     m_scheduleSlot->setMinimumHeight(120);
     auto *scheduleColumn = new QVBoxLayout(m_scheduleSlot);
-    auto *scheduleNote = homeText(QStringLiteral("暂无日程"), QStringLiteral("color:#8B98A9;"));
+    auto *scheduleNote = bizText(QStringLiteral("暂无日程"), QStringLiteral("color:#8B98A9;"));
     scheduleNote->setAlignment(Qt::AlignCenter);
     scheduleColumn->addWidget(scheduleNote);
     m_column->addWidget(homeSection(QStringLiteral("我的日程"), m_scheduleSlot));
 
     // Reminder and feed panels.
-    m_reminderPanel = homeCard(QStringLiteral("desktop-reminder-panel"));
-    m_feedPanel = homeCard(QStringLiteral("desktop-feed-panel"));
+    m_reminderPanel = bizCard(QStringLiteral("desktop-reminder-panel"));
+    m_feedPanel = bizCard(QStringLiteral("desktop-feed-panel"));
     m_reminderPanel->setFixedHeight(220);
     m_feedPanel->setFixedHeight(220);
     m_panels = new QBoxLayout(QBoxLayout::LeftToRight);
@@ -363,7 +319,7 @@ void HomeWorkbenchPage::render()
     m_stats->clearItems();
     if (skeleton && dashboard.myWorkCards.isEmpty()) {
         for (int i = 0; i < 2; ++i) {
-            auto *tile = homeCard(QStringLiteral("desktop-work-stat-skeleton-%1").arg(i));
+            auto *tile = bizCard(QStringLiteral("desktop-work-stat-skeleton-%1").arg(i));
             auto *bars = new QVBoxLayout(tile);
             for (int b = 0; b < 3; ++b) {
                 auto *bar = new QWidget(tile);
@@ -376,32 +332,32 @@ void HomeWorkbenchPage::render()
     }
     for (int i = 0; i < dashboard.myWorkCards.size(); ++i) {
         const DashboardWorkCard card = dashboard.myWorkCards[i];
-        auto *tile = new HomeTapCard([this, card] { openTargetTab(card.targetTab); });
+        auto *tile = new TapArea([this, card] { openTargetTab(card.targetTab); });
         tile->setObjectName(QStringLiteral("desktop-work-stat-card-%1").arg(i));
         tile->setProperty("bizCard", true);
     tile->setStyleSheet(QStringLiteral("*[bizCard=\"true\"]{background:#F8FAFC;border-radius:10px;border-left:3px solid rgba(%1,%2,%3,115);}")
                                 .arg(card.toneColor.red()).arg(card.toneColor.green()).arg(card.toneColor.blue()));
         auto *col = new QVBoxLayout(tile);
         col->setContentsMargins(12, 8, 12, 8);
-        col->addWidget(homeText(workCardLabel(card.title), QStringLiteral("font-size:12px;color:#5F6C7B;")));
-        col->addWidget(homeText(card.value, QStringLiteral("font-size:22px;font-weight:800;color:%1;").arg(card.toneColor.name())));
-        col->addWidget(homeText(card.desc, QStringLiteral("font-size:11px;color:#8B98A9;")));
+        col->addWidget(bizText(workCardLabel(card.title), QStringLiteral("font-size:12px;color:#5F6C7B;")));
+        col->addWidget(bizText(card.value, QStringLiteral("font-size:22px;font-weight:800;color:%1;").arg(card.toneColor.name())));
+        col->addWidget(bizText(card.desc, QStringLiteral("font-size:11px;color:#8B98A9;")));
         m_stats->addItem(tile);
     }
     m_actionsGrid->clearItems();
     for (int i = 0; i < dashboard.quickEntries.size(); ++i) {
         const DashboardQuickEntry entry = dashboard.quickEntries[i];
-        auto *tile = new HomeTapCard([this, entry] { runQuickEntry(entry.action); });
+        auto *tile = new TapArea([this, entry] { runQuickEntry(entry.action); });
         tile->setObjectName(QStringLiteral("desktop-work-action-card-%1").arg(i));
         tile->setProperty("bizCard", true);
     tile->setStyleSheet(QStringLiteral("*[bizCard=\"true\"]{background:#F8FAFC;border-radius:10px;}"));
         auto *row = new QHBoxLayout(tile);
         row->setContentsMargins(10, 6, 10, 6);
-        auto *icon = homeText(entry.icon, QStringLiteral("font-size:18px;background:%1;border-radius:8px;").arg(entry.background.name()));
+        auto *icon = bizText(entry.icon, QStringLiteral("font-size:18px;background:%1;border-radius:8px;").arg(entry.background.name()));
         icon->setFixedSize(36, 36);
         icon->setAlignment(Qt::AlignCenter);
         row->addWidget(icon);
-        auto *label = homeLine(entry.label, QStringLiteral("font-size:13px;color:#243042;font-weight:600;"));
+        auto *label = bizLine(entry.label, QStringLiteral("font-size:13px;color:#243042;font-weight:600;"));
         row->addWidget(label, 1);
         m_actionsGrid->addItem(tile);
     }
@@ -414,7 +370,7 @@ void HomeWorkbenchPage::render()
     for (int i = 0; i < dashboard.reminders.size(); ++i) {
         const DashboardReminder reminder = dashboard.reminders[i];
         const bool merged = dashboard.merged;
-        auto *row = new HomeTapCard([this, reminder, merged] {
+        auto *row = new TapArea([this, reminder, merged] {
             if (!merged)
                 return;
             if (!reminder.targetTab.isEmpty())
@@ -425,13 +381,13 @@ void HomeWorkbenchPage::render()
         row->setObjectName(QStringLiteral("desktop-reminder-row-%1").arg(i));
         auto *line = new QHBoxLayout(row);
         line->setContentsMargins(0, 8, 0, 8);
-        auto *emoji = homeText(reminder.emoji, QStringLiteral("background:#F3F6FA;border-radius:8px;font-size:16px;"));
+        auto *emoji = bizText(reminder.emoji, QStringLiteral("background:#F3F6FA;border-radius:8px;font-size:16px;"));
         emoji->setFixedSize(32, 32);
         emoji->setAlignment(Qt::AlignCenter);
         line->addWidget(emoji);
         auto *texts = new QVBoxLayout;
-        texts->addWidget(homeLine(reminder.title, QStringLiteral("font-weight:600;color:#243042;")));
-        texts->addWidget(homeLine(reminder.desc, QStringLiteral("font-size:12px;color:#8B98A9;")));
+        texts->addWidget(bizLine(reminder.title, QStringLiteral("font-weight:600;color:#243042;")));
+        texts->addWidget(bizLine(reminder.desc, QStringLiteral("font-size:12px;color:#8B98A9;")));
         line->addLayout(texts, 1);
         reminderRows.append(row);
     }
@@ -440,22 +396,22 @@ void HomeWorkbenchPage::render()
     QList<QWidget *> feedRows;
     for (int i = 0; i < dashboard.feeds.size(); ++i) {
         const DashboardFeed feed = dashboard.feeds[i];
-        auto *row = new HomeTapCard(dashboard.merged ? std::function<void()>([this, feed] {
+        auto *row = new TapArea(dashboard.merged ? std::function<void()>([this, feed] {
             showWorkbenchNotice(this, feed.title, feed.detail.isEmpty() ? feed.time : feed.detail);
         })
                                                      : std::function<void()>());
         row->setObjectName(QStringLiteral("desktop-feed-row-%1").arg(i));
         auto *line = new QHBoxLayout(row);
         line->setContentsMargins(0, 8, 0, 8);
-        auto *icon = homeText(feed.icon, QStringLiteral("background:#F3F6FA;border-radius:16px;font-size:15px;"));
+        auto *icon = bizText(feed.icon, QStringLiteral("background:#F3F6FA;border-radius:16px;font-size:15px;"));
         icon->setFixedSize(32, 32);
         icon->setAlignment(Qt::AlignCenter);
         line->addWidget(icon);
         auto *texts = new QVBoxLayout;
-        texts->addWidget(homeText(feed.title, QStringLiteral("font-weight:600;color:#243042;")));
-        texts->addWidget(homeText(feed.time, QStringLiteral("font-size:12px;color:#8B98A9;")));
+        texts->addWidget(bizText(feed.title, QStringLiteral("font-weight:600;color:#243042;")));
+        texts->addWidget(bizText(feed.time, QStringLiteral("font-size:12px;color:#8B98A9;")));
         if (!feed.detail.trimmed().isEmpty())
-            texts->addWidget(homeText(feed.detail, QStringLiteral("font-size:12px;color:#667085;")));
+            texts->addWidget(bizText(feed.detail, QStringLiteral("font-size:12px;color:#667085;")));
         line->addLayout(texts, 1);
         feedRows.append(row);
     }

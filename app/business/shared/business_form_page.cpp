@@ -1,4 +1,5 @@
 #include "app/business/shared/business_form_page.h"
+#include "app/business/shared/business_view_parts.h"
 
 #include "app/ui/controls/elided_label.h"
 #include "app/ui/icons/material_icons.h"
@@ -13,14 +14,6 @@
 namespace kestrin::business {
 
 namespace {
-
-QLabel *formText(const QString &text, const QString &style)
-{
-    auto *label = new QLabel(text);
-    label->setTextFormat(Qt::PlainText);
-    label->setStyleSheet(QStringLiteral("border:none;background:transparent;") + style);
-    return label;
-}
 
 }  // namespace
 
@@ -57,7 +50,7 @@ BusinessFormPage::BusinessFormPage(const QString &title, const QString &subtitle
     connect(m_back, &QPushButton::clicked, this, &BusinessFormPage::cancelRequested);
     row->addWidget(m_back);
     auto *titles = new QVBoxLayout;
-    titles->addWidget(formText(title, QStringLiteral("font-size:18px;font-weight:800;color:#1D2939;")));
+    titles->addWidget(bizText(title, QStringLiteral("font-size:18px;font-weight:800;color:#1D2939;")));
     auto *sub = new ui::ElidedLabel(subtitle);
     sub->setStyleSheet(QStringLiteral("border:none;background:transparent;font-size:12px;color:#8B98A9;"));
     sub->setObjectName(QStringLiteral("desktop-business-form-subtitle"));
@@ -129,7 +122,7 @@ BusinessFormSection::BusinessFormSection(const QString &title, QWidget *child, c
         iconLabel->setPixmap(ui::materialPixmap(icon, ui::IconStyle::outlined, QColor("#356AE6"), 18, 2.0));
         row->addWidget(iconLabel);
     }
-    row->addWidget(formText(title, QStringLiteral("font-size:15px;font-weight:700;color:#1D2939;")), 1);
+    row->addWidget(bizText(title, QStringLiteral("font-size:15px;font-weight:700;color:#1D2939;")), 1);
     if (trailing)
         row->addWidget(trailing);
     column->addLayout(row);

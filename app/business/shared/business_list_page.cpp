@@ -1,4 +1,5 @@
 #include "app/business/shared/business_list_page.h"
+#include "app/business/shared/business_view_parts.h"
 
 #include "app/ui/controls/elided_label.h"
 #include "app/ui/controls/wrapping_row_layout.h"
@@ -19,14 +20,6 @@
 namespace kestrin::business {
 
 namespace {
-
-QLabel *plainLabel(const QString &text, const QString &style, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setStyleSheet(style);
-    return label;
-}
 
 QPushButton *iconButton(const QString &icon, const QString &tooltip, const QString &key, QWidget *parent)
 {
@@ -101,7 +94,7 @@ BusinessListPage::BusinessListPage(BusinessListConfig config, QWidget *filters, 
     headerRow->addWidget(back);
     auto *titles = new QVBoxLayout;
     titles->setSpacing(2);
-    titles->addWidget(plainLabel(m_config.title, QStringLiteral("font-size:17px;font-weight:700;color:#1D2939;border:none;"), header));
+    titles->addWidget(bizText(m_config.title, QStringLiteral("font-size:17px;font-weight:700;color:#1D2939;border:none;"), header));
     auto *subtitle = new ui::ElidedLabel(m_config.subtitle, header);
     subtitle->setObjectName(QStringLiteral("desktop-business-list-subtitle"));
     subtitle->setStyleSheet(QStringLiteral("font-size:12px;color:#667085;border:none;"));
@@ -160,8 +153,8 @@ BusinessListPage::BusinessListPage(BusinessListConfig config, QWidget *filters, 
     accent->setFixedSize(4, 18);
     accent->setStyleSheet(QStringLiteral("background:#245493;border-radius:2px;"));
     barRow->addWidget(accent);
-    barRow->addWidget(plainLabel(m_config.tableTitle, QStringLiteral("font-size:15px;font-weight:700;color:#1D2939;"), bar));
-    m_count = plainLabel(QString(), QStringLiteral("background:#EEF3FA;color:#245493;border-radius:10px;padding:2px 8px;font-size:12px;"), bar);
+    barRow->addWidget(bizText(m_config.tableTitle, QStringLiteral("font-size:15px;font-weight:700;color:#1D2939;"), bar));
+    m_count = bizText(QString(), QStringLiteral("background:#EEF3FA;color:#245493;border-radius:10px;padding:2px 8px;font-size:12px;"), bar);
     m_count->setObjectName(QStringLiteral("desktop-business-list-count"));
     barRow->addWidget(m_count);
     barRow->addStretch(1);
@@ -252,10 +245,10 @@ void BusinessListPage::rebuildBody()
         icon->setPixmap(ui::materialPixmap(QStringLiteral("inbox"), ui::IconStyle::outlined, QColor("#98A2B3"), 36, devicePixelRatioF()));
         icon->setAlignment(Qt::AlignCenter);
         col->addWidget(icon);
-        auto *title = plainLabel(m_config.emptyTitle, QStringLiteral("font-size:14px;font-weight:600;color:#344054;"), empty);
+        auto *title = bizText(m_config.emptyTitle, QStringLiteral("font-size:14px;font-weight:600;color:#344054;"), empty);
         title->setAlignment(Qt::AlignCenter);
         col->addWidget(title);
-        auto *desc = plainLabel(m_config.emptyDescription, QStringLiteral("font-size:12px;color:#8B98A9;"), empty);
+        auto *desc = bizText(m_config.emptyDescription, QStringLiteral("font-size:12px;color:#8B98A9;"), empty);
         desc->setAlignment(Qt::AlignCenter);
         col->addWidget(desc);
         m_body->addWidget(empty);
@@ -275,7 +268,7 @@ void BusinessListPage::rebuildBody()
         label->setAlignment(cellAlignment(c.alignment));
         headerLayout->addWidget(label, c.flex);
     }
-    auto *actionHeader = plainLabel(QStringLiteral("操作"), QStringLiteral("font-size:12px;font-weight:600;color:#5F6C7B;"), headerRow);
+    auto *actionHeader = bizText(QStringLiteral("操作"), QStringLiteral("font-size:12px;font-weight:600;color:#5F6C7B;"), headerRow);
     actionHeader->setFixedWidth(72);
     actionHeader->setAlignment(Qt::AlignCenter);
     headerLayout->addWidget(actionHeader);
@@ -349,7 +342,7 @@ void BusinessListFilterBar::addField(const QString &label, QWidget *control, int
     auto *col = new QVBoxLayout(field);
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(6);
-    col->addWidget(plainLabel(label, QStringLiteral("font-size:12px;color:#5F6C7B;border:none;"), field));
+    col->addWidget(bizText(label, QStringLiteral("font-size:12px;color:#5F6C7B;border:none;"), field));
     control->setFixedHeight(38);
     col->addWidget(control);
     m_fields->insertWidget(m_fields->count() - 2, field);  // before 查询 and 重置
@@ -368,7 +361,7 @@ BusinessListDateField::BusinessListDateField(const QString &placeholder, QWidget
     auto *icon = new QLabel(this);
     icon->setPixmap(ui::materialPixmap(QStringLiteral("calendar_today"), ui::IconStyle::outlined, QColor("#8B98A9"), 16, devicePixelRatioF()));
     row->addWidget(icon);
-    m_text = plainLabel(placeholder, QStringLiteral("color:#8B98A9;border:none;"), this);
+    m_text = bizText(placeholder, QStringLiteral("color:#8B98A9;border:none;"), this);
     row->addWidget(m_text, 1);
     m_clear = new QPushButton(this);
     m_clear->setToolTip(QStringLiteral("清除日期"));

@@ -1,4 +1,5 @@
 #include "app/business/shared/detail_page.h"
+#include "app/business/shared/business_view_parts.h"
 
 #include "app/ui/controls/column_grid.h"
 #include "app/ui/controls/elided_label.h"
@@ -22,29 +23,13 @@ namespace {
 
 const QColor kDetailAccent("#356AE6");
 
-QLabel *detailText(const QString &text, const QString &style, QWidget *parent = nullptr)
-{
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setStyleSheet(QStringLiteral("border:none;background:transparent;") + style);
-    return label;
-}
-
-// One line cut with "…" to the width it gets, whole text in the tooltip.
-ui::ElidedLabel *detailLine(const QString &text, const QString &style, QWidget *parent = nullptr)
-{
-    auto *label = new ui::ElidedLabel(text, parent);
-    label->setStyleSheet(QStringLiteral("border:none;background:transparent;") + style);
-    return label;
-}
-
 QWidget *statusChipView(const DetailStatusChip &chip)
 {
     QString text;
     if (!chip.label.trimmed().isEmpty())
         text = chip.label.trimmed() + QStringLiteral(" · ");
     text += chip.value.trimmed();
-    auto *label = detailText(text, QString());
+    auto *label = bizText(text, QString());
     label->setObjectName(QStringLiteral("desktop-business-detail-chip"));
     label->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     label->setStyleSheet(QStringLiteral("color:%1;font-weight:700;background:%2;border:1px solid %3;border-radius:6px;padding:2px 8px;")
@@ -113,9 +98,9 @@ DetailSectionCard::DetailSectionCard(const QString &title, QWidget *child, const
         row->addWidget(iconLabel);
     }
     auto *titles = new QVBoxLayout;
-    titles->addWidget(detailText(title, QStringLiteral("font-size:%1px;font-weight:700;color:#1D2939;").arg(emphasized ? 16 : 15)));
+    titles->addWidget(bizText(title, QStringLiteral("font-size:%1px;font-weight:700;color:#1D2939;").arg(emphasized ? 16 : 15)));
     if (hasSubtitle)
-        titles->addWidget(detailText(subtitle, QStringLiteral("font-size:12px;color:#8B98A9;")));
+        titles->addWidget(bizText(subtitle, QStringLiteral("font-size:12px;color:#8B98A9;")));
     row->addLayout(titles, 1);
     if (trailing)
         row->addWidget(trailing);
@@ -139,8 +124,8 @@ QWidget *detailFieldGrid(const QList<QPair<QString, QString>> &fields, int minIt
         auto *col = new QVBoxLayout(item);
         col->setContentsMargins(0, 0, 0, 0);
         col->setSpacing(6);
-        col->addWidget(detailText(label, QStringLiteral("font-size:12px;color:#8B98A9;")));
-        auto *valueLabel = detailText(value, QStringLiteral("font-size:14px;color:#1D2939;"));
+        col->addWidget(bizText(label, QStringLiteral("font-size:12px;color:#8B98A9;")));
+        auto *valueLabel = bizText(value, QStringLiteral("font-size:14px;color:#1D2939;"));
         valueLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
         valueLabel->setWordWrap(true);
         col->addWidget(valueLabel);
@@ -172,7 +157,7 @@ QWidget *detailLoadingCard(bool compact)
 
 QWidget *detailNoticeText(const QString &text)
 {
-    auto *label = detailText(text, QStringLiteral("font-size:12px;color:#8B98A9;"));
+    auto *label = bizText(text, QStringLiteral("font-size:12px;color:#8B98A9;"));
     label->setWordWrap(true);
     return label;
 }
@@ -186,11 +171,11 @@ QWidget *detailEmptyState(const QString &title, const QString &description)
     icon->setPixmap(ui::materialPixmap(QStringLiteral("inbox"), ui::IconStyle::outlined, QColor("#98A2B3"), 30, 2.0));
     icon->setAlignment(Qt::AlignCenter);
     col->addWidget(icon);
-    auto *t = detailText(title, QStringLiteral("font-weight:600;color:#344054;"));
+    auto *t = bizText(title, QStringLiteral("font-weight:600;color:#344054;"));
     t->setAlignment(Qt::AlignCenter);
     col->addWidget(t);
     if (!description.isEmpty()) {
-        auto *d = detailText(description, QStringLiteral("font-size:12px;color:#8B98A9;"));
+        auto *d = bizText(description, QStringLiteral("font-size:12px;color:#8B98A9;"));
         d->setAlignment(Qt::AlignCenter);
         col->addWidget(d);
     }
@@ -243,7 +228,7 @@ DetailPageScaffold::DetailPageScaffold(QWidget *parent) : QWidget(parent)
     auto *titles = new QVBoxLayout;
     auto *titleRow = new QHBoxLayout;
     titleRow->setSpacing(7);
-    m_title = detailLine(QString(), QStringLiteral("font-size:18px;font-weight:800;color:#1D2939;"), header);
+    m_title = bizLine(QString(), QStringLiteral("font-size:18px;font-weight:800;color:#1D2939;"), header);
     m_title->setObjectName(QStringLiteral("desktop-business-detail-title"));
     m_title->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);  // the chips follow right after it
     titleRow->addWidget(m_title);
@@ -252,7 +237,7 @@ DetailPageScaffold::DetailPageScaffold(QWidget *parent) : QWidget(parent)
     titleRow->addLayout(m_chips);
     titleRow->addStretch(1);
     titles->addLayout(titleRow);
-    m_subtitle = detailLine(QString(), QStringLiteral("font-size:12px;color:#8B98A9;"), header);
+    m_subtitle = bizLine(QString(), QStringLiteral("font-size:12px;color:#8B98A9;"), header);
     m_subtitle->setMinimumWidth(1);
     titles->addWidget(m_subtitle);
     row->addLayout(titles, 1);
@@ -280,7 +265,7 @@ DetailPageScaffold::DetailPageScaffold(QWidget *parent) : QWidget(parent)
     auto *errorBody = new QWidget;
     auto *errorColumn = new QVBoxLayout(errorBody);
     errorColumn->setAlignment(Qt::AlignCenter);
-    m_errorText = detailText(QString(), QStringLiteral("color:#5F6C7B;"));
+    m_errorText = bizText(QString(), QStringLiteral("color:#5F6C7B;"));
     m_errorText->setObjectName(QStringLiteral("desktop-business-detail-error-text"));
     m_errorText->setAlignment(Qt::AlignCenter);
     m_errorText->setWordWrap(true);
@@ -404,9 +389,9 @@ void DetailPageScaffold::arrangeBody()
         bar->setStyleSheet(QStringLiteral("background:#98A2B3;border-radius:2px;"));
         row->addWidget(bar);
         auto *titles = new QVBoxLayout;
-        titles->addWidget(detailText(m_body.overviewTitle.trimmed(), QStringLiteral("font-size:15px;font-weight:700;color:#1D2939;")));
+        titles->addWidget(bizText(m_body.overviewTitle.trimmed(), QStringLiteral("font-size:15px;font-weight:700;color:#1D2939;")));
         if (!m_body.overviewSubtitle.trimmed().isEmpty())
-            titles->addWidget(detailText(m_body.overviewSubtitle.trimmed(), QStringLiteral("font-size:12px;color:#8B98A9;")));
+            titles->addWidget(bizText(m_body.overviewSubtitle.trimmed(), QStringLiteral("font-size:12px;color:#8B98A9;")));
         row->addLayout(titles, 1);
         auto *rule = new QWidget(heading);
         rule->setFixedHeight(1);
@@ -435,10 +420,10 @@ void DetailPageScaffold::arrangeBody()
                 tile->setPixmap(ui::materialPixmap(metric.icon, ui::IconStyle::outlined, metric.colour, 20, 2.0));
             row->addWidget(tile, 0, Qt::AlignTop);
             auto *texts = new QVBoxLayout;
-            texts->addWidget(detailText(metric.label, QStringLiteral("font-size:12px;color:#8B98A9;")));
-            texts->addWidget(detailLine(metric.value, QStringLiteral("font-size:20px;font-weight:800;color:#1D2939;")));
+            texts->addWidget(bizText(metric.label, QStringLiteral("font-size:12px;color:#8B98A9;")));
+            texts->addWidget(bizLine(metric.value, QStringLiteral("font-size:20px;font-weight:800;color:#1D2939;")));
             if (!metric.hint.isEmpty())
-                texts->addWidget(detailLine(metric.hint, QStringLiteral("font-size:12px;color:#8B98A9;")));
+                texts->addWidget(bizLine(metric.hint, QStringLiteral("font-size:12px;color:#8B98A9;")));
             row->addLayout(texts, 1);
             grid->addItem(card);
         }

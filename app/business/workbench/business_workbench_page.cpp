@@ -1,4 +1,5 @@
 #include "app/business/workbench/business_workbench_page.h"
+#include "app/business/shared/business_view_parts.h"
 
 #include "app/business/shared/business_page_registry.h"
 #include "app/business/shared/business_session.h"
@@ -22,22 +23,6 @@
 namespace kestrin::business {
 
 namespace {
-
-QLabel *benchText(const QString &text, const QString &style, QWidget *parent = nullptr)
-{
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setStyleSheet(QStringLiteral("border:none;background:transparent;") + style);
-    return label;
-}
-
-// One line cut with "…" to the width it gets, whole text in the tooltip.
-ui::ElidedLabel *benchLine(const QString &text, const QString &style, QWidget *parent = nullptr)
-{
-    auto *label = new ui::ElidedLabel(text, parent);
-    label->setStyleSheet(QStringLiteral("border:none;background:transparent;") + style);
-    return label;
-}
 
 QWidget *iconTile(const QString &icon, const QColor &accent, int size, QWidget *parent)
 {
@@ -84,11 +69,11 @@ QWidget *metricCard(const QString &title, const QString &value, const QString &c
     row->addWidget(iconTile(icon, accent, 42, card));
     auto *texts = new QVBoxLayout;
     auto *line = new QHBoxLayout;
-    line->addWidget(benchText(value, QStringLiteral("font-size:24px;font-weight:800;color:#1D2939;"), card), 0, Qt::AlignBottom);
-    line->addWidget(benchText(title, QStringLiteral("font-size:13px;color:#344054;"), card), 0, Qt::AlignBottom);
+    line->addWidget(bizText(value, QStringLiteral("font-size:24px;font-weight:800;color:#1D2939;"), card), 0, Qt::AlignBottom);
+    line->addWidget(bizText(title, QStringLiteral("font-size:13px;color:#344054;"), card), 0, Qt::AlignBottom);
     line->addStretch(1);
     texts->addLayout(line);
-    texts->addWidget(benchText(caption, QStringLiteral("font-size:12px;color:#8B98A9;"), card));
+    texts->addWidget(bizText(caption, QStringLiteral("font-size:12px;color:#8B98A9;"), card));
     row->addLayout(texts, 1);
     card->setMinimumHeight(84);
     return card;
@@ -129,7 +114,7 @@ BusinessWorkbenchPage::BusinessWorkbenchPage(BusinessSession *session, QWidget *
     auto *errorIcon = new QLabel(m_errorBar);
     errorIcon->setPixmap(ui::materialPixmap(QStringLiteral("info"), ui::IconStyle::outlined, QColor("#B45309"), 18, 2.0));
     errorRow->addWidget(errorIcon);
-    auto *errorText = benchText(QString(), QStringLiteral("color:#7A4B0C;"), m_errorBar);
+    auto *errorText = bizText(QString(), QStringLiteral("color:#7A4B0C;"), m_errorBar);
     errorText->setObjectName(QStringLiteral("desktop-business-workbench-error-text"));
     errorText->setWordWrap(true);
     errorRow->addWidget(errorText, 1);
@@ -198,9 +183,9 @@ BusinessWorkbenchPage::BusinessWorkbenchPage(BusinessSession *session, QWidget *
         col->setContentsMargins(10, 8, 10, 8);
         col->setSpacing(4);
         col->addWidget(iconTile(QString::fromLatin1(q.icon), QColor(q.accent), 30, tile));
-        auto *title = benchLine(QString::fromUtf8(q.title), QStringLiteral("font-size:13px;font-weight:700;color:#1D2939;"), tile);
+        auto *title = bizLine(QString::fromUtf8(q.title), QStringLiteral("font-size:13px;font-weight:700;color:#1D2939;"), tile);
         col->addWidget(title);
-        auto *sub = benchLine(QString::fromUtf8(q.subtitle), QStringLiteral("font-size:11px;color:#8B98A9;"), tile);
+        auto *sub = bizLine(QString::fromUtf8(q.subtitle), QStringLiteral("font-size:11px;color:#8B98A9;"), tile);
         col->addWidget(sub);
         quickGrid->addItem(tile);
     }
@@ -297,8 +282,8 @@ void BusinessWorkbenchPage::render()
             dot->setFixedSize(7, 7);
             dot->setStyleSheet(QStringLiteral("background:%1;border-radius:3px;").arg(active ? accent.name() : QStringLiteral("#C9D3E0")));
             line->addWidget(dot);
-            line->addWidget(benchText(highlight.label, QStringLiteral("font-size:13px;color:#243042;"), row), 1);
-            auto *count = benchText(QString::number(highlight.count),
+            line->addWidget(bizText(highlight.label, QStringLiteral("font-size:13px;color:#243042;"), row), 1);
+            auto *count = bizText(QString::number(highlight.count),
                                     active ? QStringLiteral("color:%1;background:rgba(%2,%3,%4,20);border-radius:9px;padding:1px 8px;font-weight:700;")
                                                  .arg(accent.name()).arg(accent.red()).arg(accent.green()).arg(accent.blue())
                                            : QStringLiteral("color:#8B98A9;background:#F7F9FC;border-radius:9px;padding:1px 8px;"),
@@ -318,7 +303,7 @@ void BusinessWorkbenchPage::render()
         bell->setPixmap(ui::materialPixmap(QStringLiteral("notifications"), ui::IconStyle::outlined, QColor("#98A2B3"), 28, 2.0));
         bell->setAlignment(Qt::AlignCenter);
         col->addWidget(bell);
-        auto *text = benchText(QStringLiteral("当前没有需要优先处理的业务事项"), QStringLiteral("color:#8B98A9;"), reminderBody);
+        auto *text = bizText(QStringLiteral("当前没有需要优先处理的业务事项"), QStringLiteral("color:#8B98A9;"), reminderBody);
         text->setObjectName(QStringLiteral("desktop-business-reminder-empty"));
         col->addWidget(text, 0, Qt::AlignCenter);
     }

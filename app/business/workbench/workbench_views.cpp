@@ -1,4 +1,5 @@
 #include "app/business/workbench/workbench_views.h"
+#include "app/business/shared/business_view_parts.h"
 
 #include "app/ui/controls/biz_dialog.h"
 #include "app/ui/controls/value_chip.h"
@@ -17,33 +18,6 @@
 namespace kestrin::business {
 
 namespace {
-
-QLabel *workbenchText(const QString &text, const QString &style, QWidget *parent = nullptr)
-{
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setStyleSheet(QStringLiteral("border:none;background:transparent;") + style);
-    return label;
-}
-
-class TapRow : public QWidget {
-public:
-    explicit TapRow(std::function<void()> onTap, QWidget *parent = nullptr) : QWidget(parent), m_onTap(std::move(onTap))
-    {
-        if (m_onTap)
-            setCursor(Qt::PointingHandCursor);
-    }
-
-protected:
-    void mouseReleaseEvent(QMouseEvent *event) override
-    {
-        if (m_onTap && event->button() == Qt::LeftButton && rect().contains(event->pos()))
-            m_onTap();
-    }
-
-private:
-    std::function<void()> m_onTap;
-};
 
 QWidget *dividerLine(QWidget *parent = nullptr)
 {
@@ -70,8 +44,8 @@ WorkbenchSectionCard::WorkbenchSectionCard(const QString &title, const QString &
     row->setContentsMargins(16, 8, 10, 8);
     auto *titles = new QVBoxLayout;
     titles->setSpacing(2);
-    titles->addWidget(workbenchText(title, QStringLiteral("font-size:15px;font-weight:700;color:#1D2939;")));
-    m_subtitle = workbenchText(subtitle, QStringLiteral("font-size:12px;color:#8B98A9;"));
+    titles->addWidget(bizText(title, QStringLiteral("font-size:15px;font-weight:700;color:#1D2939;")));
+    m_subtitle = bizText(subtitle, QStringLiteral("font-size:12px;color:#8B98A9;"));
     m_subtitle->setVisible(!subtitle.trimmed().isEmpty());
     titles->addWidget(m_subtitle);
     row->addLayout(titles, 1);
@@ -164,7 +138,7 @@ QWidget *previewRowsView(const QList<BusinessPreviewRow> &rows, bool loading, co
         icon->setPixmap(ui::materialPixmap(QStringLiteral("inbox"), ui::IconStyle::outlined, QColor("#98A2B3"), 28, 2.0));
         icon->setAlignment(Qt::AlignCenter);
         inner->addWidget(icon);
-        auto *text = workbenchText(emptyText, QStringLiteral("color:#8B98A9;font-size:13px;"), empty);
+        auto *text = bizText(emptyText, QStringLiteral("color:#8B98A9;font-size:13px;"), empty);
         text->setAlignment(Qt::AlignCenter);
         inner->addWidget(text);
         column->addWidget(empty);
@@ -173,19 +147,19 @@ QWidget *previewRowsView(const QList<BusinessPreviewRow> &rows, bool loading, co
     }
     for (int i = 0; i < rows.size(); ++i) {
         const BusinessPreviewRow &row = rows[i];
-        auto *view = new TapRow(row.onTap, box);
+        auto *view = new TapArea(row.onTap, box);
         view->setObjectName(QStringLiteral("desktop-business-preview-row-%1").arg(i));
         auto *line = new QHBoxLayout(view);
         line->setContentsMargins(0, 10, 0, 10);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(3);
-        auto *title = workbenchText(row.title, QStringLiteral("font-size:14px;font-weight:600;color:#1D2939;"), view);
+        auto *title = bizText(row.title, QStringLiteral("font-size:14px;font-weight:600;color:#1D2939;"), view);
         title->setMinimumWidth(1);
         texts->addWidget(title);
-        auto *subtitle = workbenchText(row.subtitle, QStringLiteral("font-size:12px;color:#5F6C7B;"), view);
+        auto *subtitle = bizText(row.subtitle, QStringLiteral("font-size:12px;color:#5F6C7B;"), view);
         subtitle->setMinimumWidth(1);
         texts->addWidget(subtitle);
-        auto *detail = workbenchText(row.detail + QStringLiteral(" · ") + row.extra, QStringLiteral("font-size:12px;color:#8B98A9;"), view);
+        auto *detail = bizText(row.detail + QStringLiteral(" · ") + row.extra, QStringLiteral("font-size:12px;color:#8B98A9;"), view);
         detail->setMinimumWidth(1);
         texts->addWidget(detail);
         line->addLayout(texts, 1);
@@ -219,8 +193,8 @@ QCoro::Task<> showBusinessNoticeDialog(QWidget *context, QString title, QString 
         [title, message](ui::BizCloseAction) {
             auto *box = new QWidget;
             auto *column = new QVBoxLayout(box);
-            column->addWidget(workbenchText(title, QStringLiteral("font-size:18px;font-weight:800;color:#1D2939;")));
-            auto *text = workbenchText(message, QStringLiteral("font-size:14px;color:#5B6678;"));
+            column->addWidget(bizText(title, QStringLiteral("font-size:18px;font-weight:800;color:#1D2939;")));
+            auto *text = bizText(message, QStringLiteral("font-size:14px;color:#5B6678;"));
             text->setWordWrap(true);
             column->addWidget(text);
             return box;
@@ -248,14 +222,14 @@ QCoro::Task<> showBusinessReminderDialog(QWidget *context, ReminderGroup group, 
             dot->setFixedSize(10, 10);
             dot->setStyleSheet(QStringLiteral("background:#52627A;border-radius:5px;"));
             header->addWidget(dot);
-            header->addWidget(workbenchText(group.title, QStringLiteral("font-size:18px;font-weight:800;color:#1D2939;")));
-            header->addWidget(workbenchText(QString::number(group.count) + QStringLiteral("项"),
+            header->addWidget(bizText(group.title, QStringLiteral("font-size:18px;font-weight:800;color:#1D2939;")));
+            header->addWidget(bizText(QString::number(group.count) + QStringLiteral("项"),
                                             QStringLiteral("color:#52627A;background:#F5F7FB;border-radius:9px;padding:2px 8px;")));
             header->addStretch(1);
             header->addSpacing(30);
             column->addLayout(header);
             if (group.items.isEmpty()) {
-                column->addWidget(workbenchText(QStringLiteral("当前暂无可展示的具体事项。"), QStringLiteral("color:#8B98A9;")), 1,
+                column->addWidget(bizText(QStringLiteral("当前暂无可展示的具体事项。"), QStringLiteral("color:#8B98A9;")), 1,
                                   Qt::AlignCenter);
                 return box;
             }
@@ -268,7 +242,7 @@ QCoro::Task<> showBusinessReminderDialog(QWidget *context, ReminderGroup group, 
             rows->setSpacing(0);
             for (int i = 0; i < group.items.size(); ++i) {
                 const ReminderItem item = group.items[i];
-                auto *row = new TapRow([close, chosen, item] {
+                auto *row = new TapArea([close, chosen, item] {
                     *chosen = item;
                     close();
                 });
@@ -276,14 +250,14 @@ QCoro::Task<> showBusinessReminderDialog(QWidget *context, ReminderGroup group, 
                 auto *inner = new QVBoxLayout(row);
                 inner->setContentsMargins(4, 10, 4, 10);
                 auto *top = new QHBoxLayout;
-                auto *title = workbenchText(item.title, QStringLiteral("font-size:13px;font-weight:700;color:#243042;"));
+                auto *title = bizText(item.title, QStringLiteral("font-size:13px;font-weight:700;color:#243042;"));
                 title->setMinimumWidth(1);
                 top->addWidget(title, 1);
-                top->addWidget(item.actionable() ? workbenchText(QStringLiteral("进入处理"), QStringLiteral("color:#52627A;"))
-                                                 : workbenchText(QStringLiteral("查看说明"), QStringLiteral("color:#98A2B3;")));
+                top->addWidget(item.actionable() ? bizText(QStringLiteral("进入处理"), QStringLiteral("color:#52627A;"))
+                                                 : bizText(QStringLiteral("查看说明"), QStringLiteral("color:#98A2B3;")));
                 inner->addLayout(top);
                 if (!item.summary.trimmed().isEmpty()) {
-                    auto *summary = workbenchText(item.summary, QStringLiteral("font-size:12px;color:#667085;"));
+                    auto *summary = bizText(item.summary, QStringLiteral("font-size:12px;color:#667085;"));
                     summary->setWordWrap(true);
                     inner->addWidget(summary);
                 }

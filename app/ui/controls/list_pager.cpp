@@ -47,8 +47,8 @@ PagerPageButton::PagerPageButton(int number, bool selected, QWidget *parent) : Q
     setObjectName(QStringLiteral("business-list-page-%1").arg(number));
     setCursor(selected ? Qt::ArrowCursor : Qt::PointingHandCursor);
     setProperty("selected", selected);
-    setStyleSheet(selected ? QStringLiteral("QPushButton{background:#245493;color:white;border:none;border-radius:6px;}")
-                           : QStringLiteral("QPushButton{background:transparent;color:#5F6C7B;border:none;border-radius:6px;}"
+    setStyleSheet(selected ? QStringLiteral("QPushButton{background:#245493;color:white;border:none;border-radius:6px;padding:0;}")
+                           : QStringLiteral("QPushButton{background:transparent;color:#5F6C7B;border:none;border-radius:6px;padding:0;}"
                                             "QPushButton:hover{background:#EEF2F7;}"));
 }
 

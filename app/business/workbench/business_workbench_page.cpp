@@ -20,6 +20,8 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace kestrin::business {
 
 namespace {
@@ -172,13 +174,12 @@ BusinessWorkbenchPage::BusinessWorkbenchPage(BusinessSession *session, QWidget *
     };
     auto *quickGrid = new ui::ColumnGrid([](int width) { return width >= 680 ? 5 : width >= 430 ? 3 : 2; }, 8, 8);
     quickGrid->setObjectName(QStringLiteral("desktop-business-quick-grid"));
-    quickGrid->setItemHeight(78);
     for (int i = 0; i < quick.size(); ++i) {
         const Quick &q = quick[i];
         auto *tile = new Tile(q.action);
         tile->setObjectName(QStringLiteral("desktop-business-quick-%1").arg(i));
         tile->setProperty("bizCard", true);
-    tile->setStyleSheet(QStringLiteral("*[bizCard=\"true\"]{background:#F7F9FC;border:1px solid #DDE4ED;border-radius:10px;}"));
+        tile->setStyleSheet(QStringLiteral("*[bizCard=\"true\"]{background:#F7F9FC;border:1px solid #DDE4ED;border-radius:10px;}"));
         auto *col = new QVBoxLayout(tile);
         col->setContentsMargins(10, 8, 10, 8);
         col->setSpacing(4);
@@ -188,6 +189,8 @@ BusinessWorkbenchPage::BusinessWorkbenchPage(BusinessSession *session, QWidget *
         auto *sub = bizLine(QString::fromUtf8(q.subtitle), QStringLiteral("font-size:11px;color:#8B98A9;"), tile);
         col->addWidget(sub);
         quickGrid->addItem(tile);
+        // At least 78 high, and never less than icon, title and subtitle need.
+        quickGrid->setItemHeight(std::max(78, tile->sizeHint().height()));
     }
     m_quick->setBody(quickGrid);
 

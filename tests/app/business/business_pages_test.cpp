@@ -298,6 +298,11 @@ TEST(BusinessWorkbenchScreen, FiguresRemindersAndRecentLists)
     ASSERT_NE(category, nullptr);
     QApplication::processEvents();
     screenshot(&section, "business-workbench");
+    // A quick-entry tile is at least 78 high and holds its icon, title and subtitle without overlap.
+    auto *tile = section.findChild<QWidget *>("desktop-business-quick-0");
+    ASSERT_NE(tile, nullptr);
+    EXPECT_GE(tile->height(), 78);
+    EXPECT_GE(tile->height(), tile->sizeHint().height());
 
     // The refresh signal reloads only while the workbench is the top page.
     const int before = server.requestCount();

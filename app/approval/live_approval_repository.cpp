@@ -11,8 +11,8 @@
 namespace kestrin::approval {
 
 using kestrin::backend::ApiClient;
-using kestrin::backend::asJsonList;
 using kestrin::backend::asJsonMap;
+using kestrin::backend::readJsonMapList;
 using kestrin::backend::getJson;
 using kestrin::backend::postJson;
 using kestrin::backend::whenAll;
@@ -175,8 +175,7 @@ QCoro::Task<ListTaskPage> fetchTaskPage(ApiClient &client, ListEndpoint endpoint
 {
     const Json reply = co_await getJson(client, listRequestPath(endpoint, keyword, pageNumber));
     ListTaskPage page;
-    for (const Json &entry : asJsonList(jsonAt(reply, "data")))
-        page.tasks.append(endpoint.reader(asJsonMap(entry)));
+    page.tasks = readJsonMapList(jsonAt(reply, "data"), endpoint.reader);
     page.tasks = co_await updateRowsInParallel(client, page.tasks, &resolveBusinessTitle, &mentionsBusinessDocument);
     page.total = int(kestrin::backend::readJsonInt(jsonAt(reply, "total")));
     page.pageNumber = int(kestrin::backend::readJsonOptionalInt(jsonAt(reply, "pageNumber")).value_or(pageNumber));

@@ -5,10 +5,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
 #include <optional>
+#include <type_traits>
 
 namespace kestrin::backend {
 
@@ -43,6 +45,15 @@ std::optional<Json> decodeJsonText(std::string_view text);
 Json asJsonMap(const Json &value);
 // A list as it is; a text that decodes to a list; anything else an empty list.
 Json asJsonList(const Json &value);
+// Each entry of asJsonList(list), as a map (asJsonMap), read by read.
+template <typename Reader>
+auto readJsonMapList(const Json &list, Reader read) -> QList<std::invoke_result_t<Reader, const Json &>>
+{
+    QList<std::invoke_result_t<Reader, const Json &>> entries;
+    for (const Json &entry : asJsonList(list))
+        entries.append(read(asJsonMap(entry)));
+    return entries;
+}
 
 // Integer literal: blanks, optional sign, decimal digits or 0x + hex digits, blanks.
 std::optional<qint64> parseIntegerLiteral(const QString &text);

@@ -16,6 +16,7 @@ namespace kestrin::approval {
 using kestrin::backend::ApiClient;
 using kestrin::backend::asJsonList;
 using kestrin::backend::asJsonMap;
+using kestrin::backend::readJsonMapList;
 using kestrin::backend::getJson;
 using kestrin::ui::ApprovalBusinessScene;
 
@@ -58,15 +59,6 @@ QCoro::Task<QList<BusinessCardItem>> resolveAttachments(ApiClient &client, QList
         items.append(std::move(item));
     }
     co_return items;
-}
-
-template <typename Reader>
-QList<CardAttachment> attachmentsOf(const Json &list, Reader read)
-{
-    QList<CardAttachment> attachments;
-    for (const Json &entry : asJsonList(list))
-        attachments.append(read(asJsonMap(entry)));
-    return attachments;
 }
 
 // The document and its receivable plans, requested together; both empty without a source id.
@@ -113,7 +105,7 @@ QCoro::Task<std::optional<ApprovalBusinessCard>> fetchBusinessCard(ApiClient &cl
             co_return std::nullopt;
         const Json document = co_await fetchCardDocument(client, QStringLiteral("/biz/pre-apply/") + id);
         const QList<BusinessCardItem> attachments =
-            co_await resolveAttachments(client, attachmentsOf(jsonAt(document, "attachments"), readPreApplyAttachment));
+            co_await resolveAttachments(client, readJsonMapList(jsonAt(document, "attachments"), readPreApplyAttachment));
         card.sections = preApplyCardSections(document, link, attachments);
         break;
     }
@@ -143,7 +135,7 @@ QCoro::Task<std::optional<ApprovalBusinessCard>> fetchBusinessCard(ApiClient &cl
             co_return std::nullopt;
         const Json document = co_await fetchCardDocument(client, QStringLiteral("/financial/expense-reimbursement/") + id);
         const QList<BusinessCardItem> invoices =
-            co_await resolveAttachments(client, attachmentsOf(jsonAt(document, "invoices"), readExpenseInvoice));
+            co_await resolveAttachments(client, readJsonMapList(jsonAt(document, "invoices"), readExpenseInvoice));
         card.sections = expenseReimbursementCardSections(document, link, invoices);
         break;
     }

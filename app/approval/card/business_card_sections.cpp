@@ -12,6 +12,7 @@ namespace kestrin::approval {
 
 using kestrin::backend::asJsonList;
 using kestrin::backend::asJsonMap;
+using kestrin::backend::readJsonMapList;
 
 namespace {
 
@@ -43,15 +44,6 @@ QString docOrLink(const Json &document, const char *key, const std::optional<QSt
 QString linkOrDoc(const std::optional<QString> &linkText, const Json &document, const char *key)
 {
     return firstNonBlankOrDash(linkText, nonEmptyText(jsonAt(document, key)));
-}
-
-template <typename Reader>
-QList<BusinessCardItem> itemsOf(const Json &list, Reader read)
-{
-    QList<BusinessCardItem> items;
-    for (const Json &entry : asJsonList(list))
-        items.append(read(asJsonMap(entry)));
-    return items;
 }
 
 // The payee's bank or account: the document's own field, else the part of "payeeAccount".
@@ -206,8 +198,8 @@ QList<BusinessCardSection> projectCardSections(const Json &document, const Busin
                                        cardRow("项目金额", cardAmountText(jsonAt(document, "totalAmount"))),
                                    }),
         rowSection("项目内容", {cardRow("项目内容", docText(document, "remark"))}),
-        listSection("里程碑与交付节奏", itemsOf(jsonAt(document, "milestones"), milestoneItem), "暂无里程碑与交付节奏信息"),
-        listSection("回款计划", itemsOf(plans, receivablePlanItem), "暂无回款计划"),
+        listSection("里程碑与交付节奏", readJsonMapList(jsonAt(document, "milestones"), milestoneItem), "暂无里程碑与交付节奏信息"),
+        listSection("回款计划", readJsonMapList(plans, receivablePlanItem), "暂无回款计划"),
     };
 }
 
@@ -246,8 +238,8 @@ QList<BusinessCardSection> salesOrderCardSections(const Json &document, const Bu
                                        cardRow("负责人", linkOrDoc(link.ownerName, document, "currentOwnerName")),
                                        cardRow("订单金额", cardAmountText(jsonAt(document, "totalAmount"))),
                                    }),
-        listSection("商品与服务明细", itemsOf(jsonAt(document, "items"), orderLineItem), "暂无商品与服务明细"),
-        listSection("回款计划", itemsOf(plans, receivablePlanItem), "暂无回款计划"),
+        listSection("商品与服务明细", readJsonMapList(jsonAt(document, "items"), orderLineItem), "暂无商品与服务明细"),
+        listSection("回款计划", readJsonMapList(plans, receivablePlanItem), "暂无回款计划"),
     };
 }
 

@@ -14,7 +14,7 @@ using Kind = kestrin::ui::ApprovalStartFieldKind;
 
 namespace {
 
-struct DemoFieldSpec
+struct DemoFieldDefinition
 {
     const char *key;
     const char *label;
@@ -25,31 +25,31 @@ struct DemoFieldSpec
     qint64 maxFiles = 5;
 };
 
-WorkflowFormField demoField(const DemoFieldSpec &spec)
+WorkflowFormField demoField(const DemoFieldDefinition &definition)
 {
     WorkflowFormField field;
-    field.key = QString::fromUtf8(spec.key);
-    field.label = QString::fromUtf8(spec.label);
-    field.kind = spec.kind;
-    field.required = spec.required;
-    if (spec.placeholder)
-        field.placeholder = QString::fromUtf8(spec.placeholder);
-    for (const auto &[label, value] : spec.options)
+    field.key = QString::fromUtf8(definition.key);
+    field.label = QString::fromUtf8(definition.label);
+    field.kind = definition.kind;
+    field.required = definition.required;
+    if (definition.placeholder)
+        field.placeholder = QString::fromUtf8(definition.placeholder);
+    for (const auto &[label, value] : definition.options)
         field.options.append({QString::fromUtf8(label), Json(value)});
     field.multiple = true;
     field.maxSizeMB = 10;
-    if (spec.kind == Kind::upload) {
-        field.maxFiles = spec.maxFiles;
+    if (definition.kind == Kind::upload) {
+        field.maxFiles = definition.maxFiles;
         field.uploadPath = QStringLiteral("workflow/attachments");
     }
     return field;
 }
 
-QList<WorkflowFormField> demoFields(std::initializer_list<DemoFieldSpec> specs)
+QList<WorkflowFormField> demoFields(std::initializer_list<DemoFieldDefinition> definitions)
 {
     QList<WorkflowFormField> fields;
-    for (const DemoFieldSpec &spec : specs)
-        fields.append(demoField(spec));
+    for (const DemoFieldDefinition &definition : definitions)
+        fields.append(demoField(definition));
     return fields;
 }
 

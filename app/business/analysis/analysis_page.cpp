@@ -1,4 +1,5 @@
 #include "app/business/analysis/analysis_page.h"
+#include "app/business/analysis/analysis_views.h"
 #include "app/business/shared/business_view_parts.h"
 
 #include "app/business/shared/business_page_registry.h"
@@ -30,310 +31,8 @@
 
 namespace kestrin::business {
 
-namespace {
-
-// Title row with an optional trailing view, a line, then the content.
-QWidget *analysisSectionCard(const QString &key, const QString &title, QWidget *content, QWidget *trailing = nullptr)
-{
-    auto *card = bizCard(key);
-    auto *column = new QVBoxLayout(card);
-    column->setContentsMargins(16, 12, 16, 16);
-    auto *row = new QHBoxLayout;
-    row->addWidget(bizText(title, QStringLiteral("font-size:15px;font-weight:700;color:#1D2939;")), 1);
-    if (trailing)
-        row->addWidget(trailing);
-    column->addLayout(row);
-    auto *line = new QWidget(card);
-    line->setFixedHeight(1);
-    line->setStyleSheet(QStringLiteral("background:#EEF1F5;"));
-    column->addWidget(line);
-    column->addWidget(content);
-    return card;
-}
-
-QWidget *emptyText(const QString &text)
-{
-    auto *label = bizText(text, QStringLiteral("color:#8B98A9;"));
-    label->setAlignment(Qt::AlignCenter);
-    label->setFixedHeight(120);
-    return label;
-}
-
-QWidget *distributionList(BusinessAnalysisKind kind, const QList<Json> &items)
-{
-    auto *panel = new QWidget;
-    panel->setObjectName(QStringLiteral("analysis-distribution"));
-    panel->setAttribute(Qt::WA_StyledBackground);
-    panel->setStyleSheet(QStringLiteral("#analysis-distribution{background:#F8FAFC;border-radius:10px;}"));
-    auto *column = new QVBoxLayout(panel);
-    column->setContentsMargins(12, 4, 12, 4);
-    column->setSpacing(0);
-    const QString fallback = kind == BusinessAnalysisKind::customer     ? QStringLiteral("未命名分层")
-                             : kind == BusinessAnalysisKind::receivable ? QStringLiteral("未命名状态")
-                                                                        : QStringLiteral("未命名阶段");
-    for (int i = 0; i < items.size(); ++i) {
-        const Json &item = items[i];
-        const QString label = textOr(backend::jsonAt(item, "label"), fallback);
-        const QString amount = groupLongNumbersInText(textOr(backend::jsonAt(item, "amount"), QStringLiteral("0")));
-        const qint64 count = readIntOrZero(backend::jsonAt(item, "count"));
-        const QString rate = formatAnalysisRate(toDoubleOrZero(backend::jsonAt(item, "rate")));
-        auto *row = new QWidget(panel);
-        auto *line = new QHBoxLayout(row);
-        line->setContentsMargins(0, 8, 0, 8);
-        const bool overdue = kind == BusinessAnalysisKind::receivable && label.contains(QStringLiteral("逾期"));
-        if (kind == BusinessAnalysisKind::sales || kind == BusinessAnalysisKind::project)
-            line->addWidget(bizText(QString::number(i + 1),
-                                         QStringLiteral("background:#E8EEF7;color:#245493;border-radius:10px;min-width:20px;"
-                                                        "max-width:20px;qproperty-alignment:AlignCenter;")));
-        if (kind == BusinessAnalysisKind::receivable) {
-            auto *marker = new QWidget(row);
-            marker->setFixedSize(8, 32);
-            marker->setStyleSheet(QStringLiteral("background:%1;border-radius:4px;").arg(overdue ? "#FFEEEE" : "#F1F5FA"));
-            line->addWidget(marker);
-        }
-        auto *texts = new QVBoxLayout;
-        const QString labelColour = overdue ? QStringLiteral("#A85A5A") : QStringLiteral("#334155");
-        texts->addWidget(bizLine(label, QStringLiteral("font-weight:700;color:%1;").arg(labelColour)));
-        texts->addWidget(bizLine((kind == BusinessAnalysisKind::customer ? QStringLiteral("业务额 ") : QStringLiteral("金额 ")) + amount,
-                                      QStringLiteral("font-size:12px;color:#8B98A9;")));
-        line->addLayout(texts, 1);
-        QString countText = QString::number(count);
-        if (kind == BusinessAnalysisKind::sales || kind == BusinessAnalysisKind::project)
-            countText += analysisKindInfo(kind).unit;
-        else if (kind == BusinessAnalysisKind::receivable)
-            countText += QStringLiteral(" 笔");
-        line->addWidget(bizText(countText, QStringLiteral("font-weight:700;color:%1;").arg(labelColour)));
-        auto *rateLabel = bizText(rate, QStringLiteral("font-size:12px;color:#667085;"));
-        rateLabel->setFixedWidth(46);
-        rateLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        line->addWidget(rateLabel);
-        column->addWidget(row);
-        if (i + 1 < items.size()) {
-            auto *divider = new QWidget(panel);
-            divider->setFixedHeight(1);
-            divider->setStyleSheet(QStringLiteral("background:#E8EDF3;"));
-            column->addWidget(divider);
-        }
-    }
-    return panel;
-}
-
-QWidget *rankList(BusinessAnalysisKind kind, const QList<Json> &items, std::function<void(QString)> open)
-{
-    auto *panel = new QWidget;
-    panel->setObjectName(QStringLiteral("analysis-rank"));
-    panel->setAttribute(Qt::WA_StyledBackground);
-    panel->setStyleSheet(QStringLiteral("#analysis-rank{background:#F8FAFC;border-radius:10px;}"));
-    auto *column = new QVBoxLayout(panel);
-    column->setContentsMargins(12, 4, 12, 4);
-    column->setSpacing(0);
-    for (int i = 0; i < items.size(); ++i) {
-        const Json &item = items[i];
-        const QString path = textOr(backend::jsonAt(item, "actionPath"));
-        auto *row = new TapArea(path.isEmpty() ? std::function<void()>() : std::function<void()>([open, path] { open(path); }), panel);
-        row->setObjectName(QStringLiteral("analysis-rank-row-%1").arg(i));
-        auto *line = new QHBoxLayout(row);
-        line->setContentsMargins(0, 8, 0, 8);
-        line->addWidget(bizText(QString::number(i + 1), QStringLiteral("background:#E8EEF7;color:#245493;border-radius:10px;"
-                                                                            "min-width:20px;max-width:20px;qproperty-alignment:AlignCenter;")));
-        auto *texts = new QVBoxLayout;
-        texts->addWidget(bizLine(textOr(backend::jsonAt(item, "name"), QStringLiteral("-")), QStringLiteral("font-weight:700;color:#1D2939;")));
-        const QString subtitle = textOr(backend::jsonAt(item, "subtitle"));
-        const QString secondary = textOr(backend::jsonAt(item, "secondaryValue"));
-        const QString note = textOr(backend::jsonAt(item, "note"));
-        if (kind == BusinessAnalysisKind::customer) {
-            if (!subtitle.isEmpty())
-                texts->addWidget(bizLine(subtitle, QStringLiteral("font-size:12px;color:#8B98A9;")));
-            if (!secondary.isEmpty() || !note.isEmpty()) {
-                auto *chips = new QHBoxLayout;
-                chips->setSpacing(6);
-                if (!secondary.isEmpty())
-                    chips->addWidget(new ui::ValueChip(groupLongNumbersInText(secondary), QColor("#F1F5FA"), QColor("#40526A")));
-                if (!note.isEmpty())
-                    chips->addWidget(new ui::ValueChip(groupLongNumbersInText(note), QColor("#FFF6F6"), QColor("#A85A5A")));
-                chips->addStretch(1);
-                texts->addLayout(chips);
-            }
-        } else if (const QString details = joinRankDetails(subtitle, secondary, note); !details.isEmpty()) {
-            texts->addWidget(bizLine(details, QStringLiteral("font-size:12px;color:#8B98A9;")));
-        }
-        line->addLayout(texts, 1);
-        line->addWidget(bizText(groupLongNumbersInText(textOr(backend::jsonAt(item, "primaryValue"), QStringLiteral("-"))),
-                                     QStringLiteral("font-weight:700;color:#1D2939;")));
-        if (!path.isEmpty()) {
-            auto *chevron = new QLabel(row);
-            chevron->setPixmap(ui::materialPixmap(QStringLiteral("chevron_right"), ui::IconStyle::outlined, QColor("#98A2B3"), 16, 2.0));
-            line->addWidget(chevron);
-        }
-        column->addWidget(row);
-    }
-    return panel;
-}
-
-QWidget *focusTable(BusinessAnalysisKind kind, const QList<Json> &items, std::function<void(QString)> open)
-{
-    const QList<AnalysisColumn> columns = analysisFocusColumns(kind);
-    auto *table = new QWidget;
-    table->setObjectName(QStringLiteral("analysis-focus-table"));
-    auto *column = new QVBoxLayout(table);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    auto *header = new QWidget(table);
-    header->setAttribute(Qt::WA_StyledBackground);
-    header->setStyleSheet(QStringLiteral("background:#F7F9FC;"));
-    auto *headerRow = new QHBoxLayout(header);
-    headerRow->setContentsMargins(10, 8, 10, 8);
-    for (const AnalysisColumn &c : columns) {
-        auto *label = bizLine(c.label, QStringLiteral("font-size:12px;font-weight:600;color:#5F6C7B;"));
-        label->setAlignment(c.alignRight ? Qt::AlignRight | Qt::AlignVCenter : Qt::AlignLeft | Qt::AlignVCenter);
-        headerRow->addWidget(label, c.flex);
-    }
-    headerRow->addSpacing(28);
-    column->addWidget(header);
-    for (int r = 0; r < items.size(); ++r) {
-        const FocusRow row = focusRowCells(items[r], kind);
-        const QString path = row.actionPath;
-        auto *view = new TapArea(path.isEmpty() ? std::function<void()>() : std::function<void()>([open, path] { open(path); }), table);
-        view->setObjectName(QStringLiteral("analysis-focus-row-%1").arg(r));
-        auto *line = new QHBoxLayout(view);
-        line->setContentsMargins(10, 9, 10, 9);
-        for (int j = 0; j < columns.size(); ++j) {
-            const QString text = j < row.cells.size() ? row.cells[j] : QStringLiteral("—");
-            auto *cell = bizLine(text, j == 0 ? QStringLiteral("font-weight:600;color:#1D2939;") : QStringLiteral("color:#667085;"));
-            cell->setAlignment(columns[j].alignRight ? Qt::AlignRight | Qt::AlignVCenter : Qt::AlignLeft | Qt::AlignVCenter);
-            line->addWidget(cell, columns[j].flex);
-        }
-        auto *chevron = new QLabel(view);
-        chevron->setFixedWidth(28);
-        if (!path.isEmpty())
-            chevron->setPixmap(ui::materialPixmap(QStringLiteral("chevron_right"), ui::IconStyle::outlined, QColor("#98A2B3"), 16, 2.0));
-        line->addWidget(chevron);
-        column->addWidget(view);
-        auto *divider = new QWidget(table);
-        divider->setFixedHeight(1);
-        divider->setStyleSheet(QStringLiteral("background:#EEF1F5;"));
-        column->addWidget(divider);
-    }
-    return table;
-}
-
-QCoro::Task<> showAnalysisFullList(QWidget *context, QString title, QString subtitle, std::function<QWidget *()> content, int width)
-{
-    ui::BizDialogOptions options;
-    options.maxWidth = width;
-    options.dialogKey = QStringLiteral("desktop-business-analysis-dialog");
-    options.closeKey = QStringLiteral("desktop-business-analysis-dialog-close");
-    options.contentHeight = context && context->window() ? int(context->window()->height() * 0.86) - 40 : 600;
-    co_await ui::showBizDialog(
-        context,
-        [title, subtitle, content](ui::BizCloseAction) {
-            auto *box = new QWidget;
-            auto *column = new QVBoxLayout(box);
-            column->setContentsMargins(0, 0, 0, 0);
-            column->addWidget(bizText(title, QStringLiteral("font-size:17px;font-weight:800;color:#1D2939;")));
-            if (!subtitle.trimmed().isEmpty())
-                column->addWidget(bizText(subtitle, QStringLiteral("font-size:12px;color:#667085;")));
-            auto *scroll = new QScrollArea(box);
-            scroll->setWidgetResizable(true);
-            scroll->setFrameShape(QFrame::NoFrame);
-            scroll->setWidget(content());
-            column->addWidget(scroll, 1);
-            return box;
-        },
-        options);
-}
-
-}  // namespace
-
 int analysisMetricColumns(int width) { return width >= 880 ? 4 : 2; }
 
-QCoro::Task<std::optional<SelectOption>> openOptionPicker(QWidget *context, QString title, QString hint, OptionSearch search)
-{
-    auto *dialog = new ui::BarrierDialog(context ? context->window() : nullptr, 14, Qt::white, ui::OutsideClick::dismisses);
-    dialog->setObjectName(QStringLiteral("desktop-business-option-picker"));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->resize(620, 560);
-    auto chosen = std::make_shared<std::optional<SelectOption>>();
-    auto *column = new QVBoxLayout(dialog);
-    column->setContentsMargins(20, 16, 20, 16);
-    auto *top = new QHBoxLayout;
-    top->addWidget(bizText(title, QStringLiteral("font-size:17px;font-weight:800;color:#1D2939;")), 1);
-    auto *close = new QPushButton(dialog);
-    close->setObjectName(QStringLiteral("option-picker-close"));
-    close->setIcon(ui::materialIcon(QStringLiteral("close"), ui::IconStyle::outlined, QColor("#52627A"), 18));
-    ui::setButtonKind(close, ui::ButtonKind::icon);
-    QObject::connect(close, &QPushButton::clicked, dialog, &QDialog::reject);
-    top->addWidget(close);
-    column->addLayout(top);
-    auto *searchRow = new QHBoxLayout;
-    auto *keyword = new QLineEdit(dialog);
-    keyword->setObjectName(QStringLiteral("option-picker-keyword"));
-    keyword->setPlaceholderText(hint);
-    keyword->addAction(ui::materialIcon(QStringLiteral("search"), ui::IconStyle::outlined, QColor("#8B98A9"), 16), QLineEdit::LeadingPosition);
-    searchRow->addWidget(keyword, 1);
-    auto *searchButton = new QPushButton(QStringLiteral("搜索"), dialog);
-    searchButton->setObjectName(QStringLiteral("option-picker-search"));
-    ui::setButtonKind(searchButton, ui::ButtonKind::filled);
-    searchRow->addWidget(searchButton);
-    column->addLayout(searchRow);
-    auto *results = new QStackedWidget(dialog);
-    auto *busy = bizText(QStringLiteral("正在加载…"), QStringLiteral("color:#8B98A9;"));
-    busy->setAlignment(Qt::AlignCenter);
-    auto *message = bizText(QString(), QStringLiteral("color:#8B98A9;"));
-    message->setObjectName(QStringLiteral("option-picker-message"));
-    message->setAlignment(Qt::AlignCenter);
-    auto *list = new QListWidget(dialog);
-    list->setObjectName(QStringLiteral("option-picker-list"));
-    list->setFrameShape(QFrame::NoFrame);
-    list->setStyleSheet(QStringLiteral("QListWidget::item{padding:10px 6px;border-bottom:1px solid #EEF1F5;}"));
-    results->addWidget(busy);
-    results->addWidget(message);
-    results->addWidget(list);
-    column->addWidget(results, 1);
-    auto options = std::make_shared<QList<SelectOption>>();
-    auto serial = std::make_shared<int>(0);
-    QPointer<QDialog> guard = dialog;
-    auto showOptions = [=] {
-        list->clear();
-        for (const SelectOption &option : *options)
-            list->addItem(option.label);
-        if (options->isEmpty()) {
-            message->setText(QStringLiteral("暂无可选项"));
-            results->setCurrentWidget(message);
-        } else {
-            results->setCurrentWidget(list);
-        }
-    };
-    auto runSearch = [=]() -> QCoro::Task<> {
-        const int mine = ++*serial;
-        results->setCurrentWidget(busy);
-        try {
-            QList<SelectOption> found = co_await search(keyword->text());
-            if (!guard || mine != *serial)
-                co_return;
-            *options = found;
-            showOptions();
-        } catch (...) {
-            if (!guard || mine != *serial)
-                co_return;
-            message->setText(QStringLiteral("加载失败，请重试"));
-            results->setCurrentWidget(message);
-        }
-    };
-    QObject::connect(searchButton, &QPushButton::clicked, dialog, [runSearch] { runSearch(); });
-    QObject::connect(keyword, &QLineEdit::returnPressed, dialog, [runSearch] { runSearch(); });
-    QObject::connect(list, &QListWidget::itemClicked, dialog, [=](QListWidgetItem *item) {
-        const int row = list->row(item);
-        if (row >= 0 && row < options->size()) {
-            *chosen = (*options)[row];
-            dialog->accept();
-        }
-    });
-    dialog->open();
-    runSearch();
-    co_await ui::dialogEnd(dialog);
-    co_return *chosen;
-}
 
 BusinessAnalysisPage::BusinessAnalysisPage(BusinessAnalysisKind kind, BusinessSession *session, QWidget *parent)
     : QWidget(parent), m_session(session), m_state(kind)
@@ -686,7 +385,7 @@ void BusinessAnalysisPage::renderSections()
                                        QStringLiteral("font-size:12px;color:#245493;font-weight:600;"));
         totalLine->setObjectName(QStringLiteral("desktop-business-analysis-total"));
         auto *distribution = analysisSectionCard(QStringLiteral("analysis-distribution-card"), info.distributionTitle,
-                                                 stages.isEmpty() ? emptyText(QStringLiteral("暂无阶段分布数据")) : distributionList(kind, stages),
+                                                 stages.isEmpty() ? analysisEmptyText(QStringLiteral("暂无阶段分布数据")) : analysisDistributionList(kind, stages),
                                                  totalLine);
         const QString rankTitle = textOr(backend::jsonAt(data, "rankTitle"), info.rankTitle);
         QPushButton *rankAll = nullptr;
@@ -696,11 +395,11 @@ void BusinessAnalysisPage::renderSections()
             ui::setButtonKind(rankAll, ui::ButtonKind::text);
             connect(rankAll, &QPushButton::clicked, this, [this, kind, ranks, open, info] {
                 showAnalysisFullList(this, info.rankDialogTitle, QStringLiteral("展示当前筛选范围内的全部排行记录"),
-                                     [kind, ranks, open] { return rankList(kind, ranks, open); }, 760);
+                                     [kind, ranks, open] { return analysisRankList(kind, ranks, open); }, 760);
             });
         }
         auto *rank = analysisSectionCard(QStringLiteral("analysis-rank-card"), rankTitle,
-                                         ranks.isEmpty() ? emptyText(QStringLiteral("暂无排行数据")) : rankList(kind, ranks.mid(0, 5), open),
+                                         ranks.isEmpty() ? analysisEmptyText(QStringLiteral("暂无排行数据")) : analysisRankList(kind, ranks.mid(0, 5), open),
                                          rankAll);
         auto *block = new QWidget;
         block->setObjectName(QStringLiteral("analysis-two-column"));
@@ -722,11 +421,11 @@ void BusinessAnalysisPage::renderSections()
             ui::setButtonKind(focusAll, ui::ButtonKind::text);
             connect(focusAll, &QPushButton::clicked, this, [this, kind, focus, open, focusTitle, info] {
                 showAnalysisFullList(this, focusTitle, QStringLiteral("展示当前筛选范围内的全部重点事项"),
-                                     [kind, focus, open] { return focusTable(kind, focus, open); }, info.focusDialogWidth);
+                                     [kind, focus, open] { return analysisFocusTable(kind, focus, open); }, info.focusDialogWidth);
             });
         }
         m_sections->addWidget(analysisSectionCard(QStringLiteral("analysis-focus-card"), focusTitle + QStringLiteral("（优先关注的前 5 项）"),
-                                                  focusTable(kind, focus.mid(0, 5), open), focusAll));
+                                                  analysisFocusTable(kind, focus.mid(0, 5), open), focusAll));
     }
     if (!insights.isEmpty()) {
         auto *lines = new QWidget;

@@ -3,6 +3,7 @@
 // states, full-list dialogs, option pickers and jumps to detail pages.
 #pragma once
 
+#include "app/business/analysis/analysis_option_picker.h"
 #include "app/business/analysis/analysis_state.h"
 
 #include <QCoroTask>
@@ -27,9 +28,6 @@ class BusinessSession;
 inline constexpr int kAnalysisTwoColumnWidth = 820;
 int analysisMetricColumns(int width);
 
-using OptionSearch = std::function<QCoro::Task<QList<SelectOption>>(QString keyword)>;
-// The picker dialog (620 × 560): one search on open; none when closed without a choice.
-QCoro::Task<std::optional<SelectOption>> openOptionPicker(QWidget *context, QString title, QString hint, OptionSearch search);
 
 class BusinessAnalysisPage : public QWidget {
     Q_OBJECT

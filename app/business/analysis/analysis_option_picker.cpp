@@ -1,0 +1,108 @@
+#include "app/business/analysis/analysis_option_picker.h"
+#include "app/business/shared/business_view_parts.h"
+
+#include "app/ui/controls/barrier_dialog.h"
+#include "app/ui/controls/dialog_end.h"
+#include "app/ui/icons/material_icons.h"
+#include "app/ui/theme/theme.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPointer>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace kestrin::business {
+
+QCoro::Task<std::optional<SelectOption>> openOptionPicker(QWidget *context, QString title, QString hint, OptionSearch search)
+{
+    auto *dialog = new ui::BarrierDialog(context ? context->window() : nullptr, 14, Qt::white, ui::OutsideClick::dismisses);
+    dialog->setObjectName(QStringLiteral("desktop-business-option-picker"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->resize(620, 560);
+    auto chosen = std::make_shared<std::optional<SelectOption>>();
+    auto *column = new QVBoxLayout(dialog);
+    column->setContentsMargins(20, 16, 20, 16);
+    auto *top = new QHBoxLayout;
+    top->addWidget(bizText(title, QStringLiteral("font-size:17px;font-weight:800;color:#1D2939;")), 1);
+    auto *close = new QPushButton(dialog);
+    close->setObjectName(QStringLiteral("option-picker-close"));
+    close->setIcon(ui::materialIcon(QStringLiteral("close"), ui::IconStyle::outlined, QColor("#52627A"), 18));
+    ui::setButtonKind(close, ui::ButtonKind::icon);
+    QObject::connect(close, &QPushButton::clicked, dialog, &QDialog::reject);
+    top->addWidget(close);
+    column->addLayout(top);
+    auto *searchRow = new QHBoxLayout;
+    auto *keyword = new QLineEdit(dialog);
+    keyword->setObjectName(QStringLiteral("option-picker-keyword"));
+    keyword->setPlaceholderText(hint);
+    keyword->addAction(ui::materialIcon(QStringLiteral("search"), ui::IconStyle::outlined, QColor("#8B98A9"), 16), QLineEdit::LeadingPosition);
+    searchRow->addWidget(keyword, 1);
+    auto *searchButton = new QPushButton(QStringLiteral("搜索"), dialog);
+    searchButton->setObjectName(QStringLiteral("option-picker-search"));
+    ui::setButtonKind(searchButton, ui::ButtonKind::filled);
+    searchRow->addWidget(searchButton);
+    column->addLayout(searchRow);
+    auto *results = new QStackedWidget(dialog);
+    auto *busy = bizText(QStringLiteral("正在加载…"), QStringLiteral("color:#8B98A9;"));
+    busy->setAlignment(Qt::AlignCenter);
+    auto *message = bizText(QString(), QStringLiteral("color:#8B98A9;"));
+    message->setObjectName(QStringLiteral("option-picker-message"));
+    message->setAlignment(Qt::AlignCenter);
+    auto *list = new QListWidget(dialog);
+    list->setObjectName(QStringLiteral("option-picker-list"));
+    list->setFrameShape(QFrame::NoFrame);
+    list->setStyleSheet(QStringLiteral("QListWidget::item{padding:10px 6px;border-bottom:1px solid #EEF1F5;}"));
+    results->addWidget(busy);
+    results->addWidget(message);
+    results->addWidget(list);
+    column->addWidget(results, 1);
+    auto options = std::make_shared<QList<SelectOption>>();
+    auto serial = std::make_shared<int>(0);
+    QPointer<QDialog> guard = dialog;
+    auto showOptions = [=] {
+        list->clear();
+        for (const SelectOption &option : *options)
+            list->addItem(option.label);
+        if (options->isEmpty()) {
+            message->setText(QStringLiteral("暂无可选项"));
+            results->setCurrentWidget(message);
+        } else {
+            results->setCurrentWidget(list);
+        }
+    };
+    auto runSearch = [=]() -> QCoro::Task<> {
+        const int mine = ++*serial;
+        results->setCurrentWidget(busy);
+        try {
+            QList<SelectOption> found = co_await search(keyword->text());
+            if (!guard || mine != *serial)
+                co_return;
+            *options = found;
+            showOptions();
+        } catch (...) {
+            if (!guard || mine != *serial)
+                co_return;
+            message->setText(QStringLiteral("加载失败，请重试"));
+            results->setCurrentWidget(message);
+        }
+    };
+    QObject::connect(searchButton, &QPushButton::clicked, dialog, [runSearch] { runSearch(); });
+    QObject::connect(keyword, &QLineEdit::returnPressed, dialog, [runSearch] { runSearch(); });
+    QObject::connect(list, &QListWidget::itemClicked, dialog, [=](QListWidgetItem *item) {
+        const int row = list->row(item);
+        if (row >= 0 && row < options->size()) {
+            *chosen = (*options)[row];
+            dialog->accept();
+        }
+    });
+    dialog->open();
+    runSearch();
+    co_await ui::dialogEnd(dialog);
+    co_return *chosen;
+}
+
+}  // namespace kestrin::business

@@ -1,12 +1,15 @@
 #include "app/ui/controls/elided_label.h"
 
-#include "app/ui/controls/list_pager.h"
-
 #include <QEvent>
 #include <QFontMetrics>
 #include <QTextLayout>
 
 namespace kestrin::ui {
+
+QString plainToolTip(const QString &text)
+{
+    return QStringLiteral("<p style='white-space:pre-wrap'>") + text.toHtmlEscaped() + QStringLiteral("</p>");
+}
 
 ElidedLabel::ElidedLabel(const QString &text, QWidget *parent) : QLabel(parent)
 {

@@ -24,11 +24,6 @@ PagerWindow pagerWindow(int page, int pageCount)
     return {current, pages, first, last};
 }
 
-QString plainToolTip(const QString &text)
-{
-    return QStringLiteral("<p style='white-space:pre-wrap'>") + text.toHtmlEscaped() + QStringLiteral("</p>");
-}
-
 QString pagerInfoText(int page, int pageCount, qint64 total, int rowCount, int rowsPerPage)
 {
     const PagerWindow window = pagerWindow(page, pageCount);

@@ -23,8 +23,6 @@ PagerWindow pagerWindow(int page, int pageCount);
 inline constexpr int kListRowsPerPage = 10;
 // "显示 21–23 条，共 23 条".
 QString pagerInfoText(int page, int pageCount, qint64 total, int rowCount, int rowsPerPage = kListRowsPerPage);
-// A server text as a tooltip that never renders as rich text.
-QString plainToolTip(const QString &text);
 
 // A 30 × 30 page number: the current one filled #245493 and inert, the others grey and tappable.
 class PagerPageButton : public QPushButton {

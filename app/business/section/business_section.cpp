@@ -1,6 +1,7 @@
 #include "app/business/section/business_section.h"
 
 #include "app/business/analysis/analysis_entry_page.h"
+#include "app/business/section/business_pages.h"
 #include "app/business/shared/business_page_registry.h"
 #include "app/business/shared/business_session.h"
 #include "app/business/workbench/business_workbench_page.h"
@@ -141,6 +142,7 @@ qreal SectionTabStrip::lookProgress(int index) const
 BusinessSection::BusinessSection(std::shared_ptr<backend::SessionStore> store, const QString &scopeKey, QWidget *parent)
     : QWidget(parent), m_session(new BusinessSession(std::move(store), scopeKey, this))
 {
+    registerBusinessPages();
     setObjectName(QStringLiteral("desktop-business-frame"));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);

@@ -250,6 +250,12 @@ QString textOrFallback(const Json &value, const QString &fallback)
     return trimmed.isEmpty() ? fallback : trimmed;
 }
 
+Json nullIfBlank(const QString &text)
+{
+    const QString trimmed = text.trimmed();
+    return trimmed.isEmpty() ? Json(nullptr) : Json(trimmed.toStdString());
+}
+
 std::optional<QString> textOrNull(const Json &value)
 {
     const auto text = jsonTextForm(value);

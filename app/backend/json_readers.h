@@ -27,6 +27,8 @@ std::optional<QString> jsonTextForm(const Json &value);
 
 QString textOrFallback(const Json &value, const QString &fallback = QString());
 std::optional<QString> textOrNull(const Json &value);
+// What a form sends for an optional text field: the trimmed text, or null when it is blank.
+Json nullIfBlank(const QString &text);
 std::optional<qint64> readIntValue(const Json &value);
 qint64 readJsonInt(const Json &value, qint64 fallback = 0);
 std::optional<qint64> readJsonOptionalInt(const Json &value);

@@ -63,6 +63,10 @@ TEST(JsonReaders, TextFormsAndTextReaders)
     // jsonAt reads a missing key, or a key of a non-map, as null.
     EXPECT_TRUE(jsonAt(parse("{\"a\":1}"), "b").is_null());
     EXPECT_TRUE(jsonAt(parse("[1]"), "a").is_null());
+    // A form's optional text travels trimmed, or as null when blank.
+    EXPECT_EQ(nullIfBlank(QStringLiteral("  甲 公司 ")).dump(), "\"甲 公司\"");
+    EXPECT_TRUE(nullIfBlank(QStringLiteral(" \t\n ")).is_null());
+    EXPECT_TRUE(nullIfBlank(QString()).is_null());
 }
 
 TEST(JsonReaders, IntegerReaders)

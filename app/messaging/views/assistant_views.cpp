@@ -150,7 +150,10 @@ ResultCard::ResultCard(const ResultCardInput &input, QWidget *parent) : QFrame(p
         auto *row = new QHBoxLayout(box);
         row->setContentsMargins(12, 8, 12, 8);
         row->addWidget(assistantText(input.highlightLabel, 12, QFont::Normal, kAssistantMuted, box), 1);
-        auto *value = assistantText(input.highlightValue, 20, QFont::Black, kAssistantTitle, box);
+        auto *value = new QLabel(input.highlightValue.trimmed(), box);  // the figure is never cut
+        value->setObjectName(QStringLiteral("result-card-highlight-value"));
+        value->setTextFormat(Qt::PlainText);
+        value->setFont(style::messageViewFont(20, QFont::Black));
         value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         row->addWidget(value);
         column->addWidget(box);

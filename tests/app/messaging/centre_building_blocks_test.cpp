@@ -158,6 +158,10 @@ TEST_F(CentreBuildingBlocksTest, ResultCardShowsHighlightAndBadgeOnlyWhenFilled)
     ResultCard card(input);
     EXPECT_NE(card.findChild<QWidget *>(QStringLiteral("result-card-badge")), nullptr);
     EXPECT_NE(card.findChild<QWidget *>(QStringLiteral("result-card-highlight")), nullptr);
+    card.resize(380, card.sizeHint().height());
+    card.show();
+    EXPECT_GE(card.findChild<QLabel *>(QStringLiteral("result-card-highlight-value"))->width(),
+              card.findChild<QLabel *>(QStringLiteral("result-card-highlight-value"))->sizeHint().width());
     QTest::mouseClick(card.findChild<CardActionButton *>(), Qt::LeftButton);
     EXPECT_EQ(opens, 1);
     card.resize(380, card.sizeHint().height());

@@ -59,6 +59,9 @@ private:
     QPushButton *m_action = nullptr;
 };
 
+// The conversation page's error banner is the same bar.
+using ChatErrorBanner = InlineErrorBanner;
+
 // The empty conversation area of the split pane.
 class NoConversationPlaceholder : public QWidget {
     Q_OBJECT

@@ -100,10 +100,14 @@ TEST_F(ImageCanvasTest, DownloadsThroughTheMediaCacheAndOpensThePreview)
     EXPECT_GT(pixelsNear(shot, Qt::green, 2), 220 * 220 * 9 / 10);
     const QString cacheName = imageCanvasCacheFileName(QStringLiteral("scope-") + stamp, message);
     EXPECT_TRUE(backend::MediaCache::shared().lookup(cacheName).has_value());
-    backend::MediaCache::shared().remove(cacheName);
 
     QTest::mouseClick(&canvas, Qt::LeftButton);
     EXPECT_EQ(opened.clientMsgNo, QStringLiteral("dl-1"));
+
+    // The full-size preview shows the same cached picture on its own.
+    MediaThumbView preview(cacheName, message.url->trimmed(), std::nullopt, Qt::white);
+    backend::MediaCache::shared().remove(cacheName);
+    EXPECT_EQ(preview.currentState().kind, MediaThumbState::Kind::picture);
 
     message.clientMsgNo = QStringLiteral("dl-2");
     message.url = server.baseUrl().toString() + QStringLiteral("/media/missing-") + stamp + QStringLiteral(".png");

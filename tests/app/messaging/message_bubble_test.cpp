@@ -4,6 +4,7 @@
 #include "app/messaging/views/message_bubble_look.h"
 #include "app/messaging/views/message_time_divider.h"
 #include "app/messaging/views/quoted_message_block.h"
+#include "app/ui/controls/elided_label.h"
 #include "app/ui/format/clock.h"
 #include "message_views_test_support.h"
 #include "support/pixel_checks.h"
@@ -221,7 +222,7 @@ TEST_F(MessageBubbleWidgetTest, FailedOwnMessageRetriesFromItsMark)
     bubble.show();
     auto *retry = bubble.findChild<QToolButton *>(QStringLiteral("conversation-message-retry-m-17"));
     ASSERT_NE(retry, nullptr);
-    EXPECT_EQ(retry->toolTip(), QStringLiteral("网络不可用\n点击重试"));
+    EXPECT_EQ(retry->toolTip(), ui::plainToolTip(QStringLiteral("网络不可用\n点击重试")));  // never read as rich text
     EXPECT_EQ(retry->geometry(), bubble.rowLayout().mark.toAlignedRect());
     QTest::mouseClick(retry, Qt::LeftButton);
     EXPECT_EQ(retries, 1);

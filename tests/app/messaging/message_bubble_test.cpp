@@ -10,6 +10,8 @@
 #include "support/pixel_checks.h"
 
 #include <QContextMenuEvent>
+#include <QLabel>
+#include <QPainter>
 #include <QTest>
 #include <QToolButton>
 
@@ -354,6 +356,45 @@ TEST_F(MessageBubbleWidgetTest, ActionViewsAndToast)
     EXPECT_TRUE(toast.testAttribute(Qt::WA_TransparentForMouseEvents));
     const QImage shot = view_testing::renderOnWhite(toast, QStringLiteral("copied-toast"));
     EXPECT_GT(pixelsNear(shot, QColor(0x38, 0x38, 0x38), 4), 1500);  // #E6222222 over white
+}
+
+TEST_F(MessageBubbleWidgetTest, DelegatesPaintARowWithoutWidgets)
+{
+    ChatMessage message = textMessage(QStringLiteral("[图片]"));
+    message.type = 2;
+    message.url = QStringLiteral("http://h/remote.png");
+    MessageBubbleInput input = bubbleInput(message);
+    input.sender.colour = QColor::fromRgb(0x5D4037);
+    const ChatMessageRowLayout layout = layoutChatMessageRow(input, 640);
+    ChatMessageRowPaintState state;
+    state.imageThumb.kind = MediaThumbState::Kind::picture;
+    state.imageThumb.picture = QPixmap::fromImage(QImage::fromData(view_testing::solidPng(Qt::magenta, QSize(340, 220))));
+    QImage row(layout.size.toSize(), QImage::Format_ARGB32);
+    row.fill(Qt::white);
+    QPainter painter(&row);
+    paintChatMessageRow(painter, layout, input, state);
+    painter.end();
+    EXPECT_GT(pixelsNear(row, Qt::magenta, 2, layout.content.toRect()), 340 * 220 * 9 / 10);
+    EXPECT_GT(pixelsNear(row, QColor::fromRgb(0x5D4037), 4, layout.avatar.toRect()), 500);
+    // The bare image's tail is white on a white page: a peer's tail stands left of the picture.
+    EXPECT_EQ(pixelsNear(row, Qt::magenta, 2, QRectF(layout.tail.left(), layout.tail.top(), 4, 12).toRect()), 0);
+}
+
+TEST_F(MessageBubbleWidgetTest, FileCardTakesTheContentPlace)
+{
+    ChatMessage message = textMessage(QStringLiteral("[文件] 合同.pdf"), true);
+    message.type = 8;
+    message.name = QStringLiteral("合同.pdf");
+    MessageBubble bubble(bubbleInput(message), {});
+    auto *card = new QLabel(QStringLiteral("合同.pdf · 1.2 MB"));
+    card->setFixedSize(240, 56);
+    bubble.setFileCard(card);
+    bubble.resize(700, bubble.heightForWidth(700));
+    bubble.show();
+    EXPECT_EQ(card->parentWidget(), &bubble);
+    EXPECT_EQ(card->geometry(), bubble.rowLayout().content.toRect());
+    EXPECT_DOUBLE_EQ(bubble.rowLayout().bubble.width(), 240 + 24);
+    view_testing::renderOnWhite(bubble, QStringLiteral("bubble-file"));
 }
 
 }  // namespace kestrin::messaging::message_bubble_test

@@ -62,6 +62,7 @@ MessageBubble::MessageBubble(const MessageBubbleInput &input, MessageBubbleCallb
 {
     const ChatMessage &message = m_input.message;
     setObjectName(QStringLiteral("conversation-message-") + messageIdentityKey(message));
+    setAccessibleName(message.text);  // the bubble is painted: assistive tools read the text from here
     QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);

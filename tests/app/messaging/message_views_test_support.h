@@ -1,4 +1,4 @@
-// Shared pieces of the message view tests: the theme applied once, PNG bytes of a plain colour,
+// Shared helpers of the message view tests: the theme applied once, PNG bytes of a plain colour,
 // and an optional dump of rendered views (set KESTRIN_VIEW_SHOTS to a folder to look at them).
 #pragma once
 

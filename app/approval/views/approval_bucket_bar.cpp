@@ -15,7 +15,7 @@ ApprovalBucketChip::ApprovalBucketChip(ApprovalBucket bucket, QWidget *parent)
     : QAbstractButton(parent)
     , m_bucket(bucket)
 {
-    setObjectName(QStringLiteral("desktop-approval-bucket-") + QLatin1String(kestrin::ui::enumValueName(bucket).data()));
+    setObjectName(QStringLiteral("desktop-approval-bucket-") + approvalBucketKey(bucket));
     setCursor(Qt::PointingHandCursor);
     setText(approvalBucketLabel(bucket));
     setAccessibleName(text());

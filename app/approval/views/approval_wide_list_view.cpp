@@ -144,7 +144,7 @@ void ApprovalWideListView::fillStatusFilter()
     const ApprovalCentreModel &model = *m_state.model();
     const ApprovalBucket bucket = model.currentBucket();
     m_status->setObjectName(QStringLiteral("desktop-approval-status-filter-field-")
-                            + QLatin1String(kestrin::ui::enumValueName(bucket).data()));
+                            + approvalBucketKey(bucket));
     m_filling = true;
     const QList<ApprovalFilter> filters = approvalFiltersOf(bucket);
     bool same = m_status->count() == filters.size();

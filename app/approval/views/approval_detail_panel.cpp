@@ -155,7 +155,7 @@ QWidget *formDataGrid(const TextRows &values)
         label->setFixedWidth(96);
         label->setWordWrap(true);
         line->addWidget(label, 0, Qt::AlignTop);
-        line->addWidget(selectableValue(row.second, 12.5, 400, style::kTextStrong), 1);
+        line->addWidget(selectableValue(row.second, 12.5, 400, style::kTextStrong), 1, Qt::AlignTop);
         grid->addCell(cell);
     }
     return grid;

@@ -219,6 +219,15 @@ void ApprovalTaskTable::setState(ApprovalBucket bucket, const ApprovalBucketStat
     m_footerBox->setVisible(rows && (state.hasMore || state.loadingMore));
 }
 
+void ApprovalTaskTable::resizeEvent(QResizeEvent *event)
+{
+    // The card clips its rows to its rounded corners.
+    QPainterPath outline;
+    outline.addRoundedRect(QRectF(rect()), 12, 12);
+    setMask(QRegion(outline.toFillPolygon().toPolygon()));
+    QWidget::resizeEvent(event);
+}
+
 void ApprovalTaskTable::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);

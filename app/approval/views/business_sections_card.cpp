@@ -76,7 +76,7 @@ QWidget *newBusinessFieldCell(const BusinessCardField &field, int index, QWidget
     value->setObjectName(QStringLiteral("desktop-approval-business-field-value"));
     value->setWordWrap(true);
     value->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    row->addWidget(value, 1);
+    row->addWidget(value, 1, Qt::AlignTop);
     return cell;
 }
 

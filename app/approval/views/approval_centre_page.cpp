@@ -2,6 +2,7 @@
 
 #include "app/approval/views/approval_detail_panel.h"
 #include "app/backend/api_url.h"
+#include "app/ui/controls/page_stack.h"
 #include "app/approval/views/approval_style.h"
 #include "app/approval/views/approval_wide_list_view.h"
 
@@ -49,8 +50,12 @@ ApprovalCentrePage::ApprovalCentrePage(const kestrin::backend::SessionStore &ses
         m_wideList = new ApprovalWideListView(*m_state, this);
         m_stack->addWidget(m_wideList);
     } else {
-        m_compactView = createCompactCentreView(*m_state, [this] { if (m_onStartApproval) m_onStartApproval(); }, this);
-        m_stack->addWidget(m_compactView);
+        // The compact page's detail is pushed over its list on this stack.
+        m_compactStack = new kestrin::ui::PageStack(this);
+        m_compactStack->setObjectName(QStringLiteral("mobile-approval-page-stack"));
+        m_compactView = createCompactCentreView(*m_state, [this] { openStartWorkspace(); }, m_compactStack);
+        m_compactStack->setRootPage(m_compactView);
+        m_stack->addWidget(m_compactStack);
     }
     connect(m_state, &ApprovalCentreState::changed, this, [this] {
         connectModel();

@@ -16,6 +16,10 @@ namespace kestrin::backend {
 class SessionStore;
 }
 
+namespace kestrin::ui {
+class PageStack;
+}
+
 namespace kestrin::approval {
 
 class ApprovalDetailPanel;
@@ -46,6 +50,8 @@ public:
 
     // The shown wide list (none on the compact page).
     ApprovalWideListView *wideList() const { return m_wideList; }
+    // The compact page's stack: its list first, the pushed detail over it (none on the wide page).
+    kestrin::ui::PageStack *compactStack() const { return m_compactStack; }
 
 private:
     void connectModel();
@@ -56,6 +62,7 @@ private:
     ApprovalCentreState *m_state = nullptr;
     QPointer<ApprovalCentreModel> m_connectedModel;
     QStackedLayout *m_stack = nullptr;
+    kestrin::ui::PageStack *m_compactStack = nullptr;
     QWidget *m_compactView = nullptr;
     ApprovalWideListView *m_wideList = nullptr;
     QPointer<QWidget> m_workspace;

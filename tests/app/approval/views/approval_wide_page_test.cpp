@@ -11,6 +11,7 @@
 #include "app/approval/views/approval_wide_list_view.h"
 #include "app/backend/login_test_support.h"
 #include "app/ui/controls/page_header_bar.h"
+#include "app/ui/controls/page_stack.h"
 #include "app/ui/controls/search_box.h"
 #include "fakes/fake_workflow_backend.h"
 #include "approval_view_test_support.h"
@@ -142,10 +143,14 @@ TEST_F(ApprovalWidePageTest, ListShowsTheBucketPagesOnScrollAndKeepsEachBucketsO
     EXPECT_EQ(badge->text(), QStringLiteral("25"));
     EXPECT_FALSE(page->wideList()->findChild<QWidget *>(QStringLiteral("approval-list-footer"))->isHidden());
 
-    // Scrolling to the end loads the next page: its rows are inserted, the shown ones stay.
+    // Scrolling to 220 px before the end loads the next page: its rows are inserted, the shown
+    // ones stay.
     QSignalSpy inserted(rows(), &QAbstractItemModel::rowsInserted);
     QSignalSpy reset(rows(), &QAbstractItemModel::modelReset);
-    listScroll()->setValue(listScroll()->maximum());
+    listScroll()->setValue(listScroll()->maximum() - 230);
+    QTest::qWait(100);
+    EXPECT_EQ(rows()->rowCount(), 20);
+    listScroll()->setValue(listScroll()->maximum() - 215);
     ASSERT_TRUE(eventually([&] { return rows()->rowCount() == 25; })) << rows()->rowCount();
     EXPECT_EQ(inserted.size(), 1);
     EXPECT_EQ(reset.size(), 0);
@@ -265,13 +270,45 @@ TEST_F(ApprovalWidePageTest, ARowOpensItsDetailWhoseApprovalEndsInTheSnackBarAnd
     EXPECT_EQ(workflow.requestsTo(QStringLiteral("/workflow/task/1003/claim")).size(), 1);
 }
 
-TEST_F(ApprovalWidePageTest, StartButtonOpensTheWorkspaceInsideTheWidePage)
+TEST_F(ApprovalWidePageTest, HoveredRowTakesTheHoverColour)
+{
+    openPage();
+    const QRect rect = table()->rowsView()->visualRect(rowIndex(1001));
+    // A blank point of the row: between the item cell's texts and the first data column.
+    const QPoint blank(rect.left() + 8, rect.top() + 4);
+    const auto colourAt = [&] { return table()->rowsView()->viewport()->grab().toImage().pixelColor(blank); };
+    EXPECT_EQ(colourAt(), QColor(0xFFFFFF));
+    QTest::mouseMove(table()->rowsView()->viewport(), rect.center());
+    ASSERT_TRUE(eventually([&] { return colourAt() == QColor(0xF0F4F9); }, 2000)) << colourAt().name().toStdString();
+}
+
+TEST_F(ApprovalWidePageTest, StartWorkspaceOpensInsideTheWidePageAndASubmissionShowsMyList)
 {
     openPage();
     QTest::mouseClick(find<QPushButton>(QStringLiteral("desktop-approval-start")), Qt::LeftButton);
     ASSERT_TRUE(eventually([&] { return find<QWidget>(QStringLiteral("desktop-approval-start-workspace")) != nullptr; }));
     EXPECT_TRUE(find<QWidget>(QStringLiteral("desktop-approval-start-workspace"))->isVisible());
     EXPECT_EQ(startCallbacks, 0);
-    page->showApprovalList();
+
+    // What the workspace calls once its form is submitted.
+    page->state().showApprovalSubmittedNotice();
     ASSERT_TRUE(eventually([&] { return page->wideList()->isVisible(); }));
+    EXPECT_EQ(find<QLabel>(QStringLiteral("desktop-approval-table-title"))->text(), QStringLiteral("我发起的审批"));
+    ASSERT_TRUE(eventually([&] {
+        return kestrin::backend::testing::snackText(page.get()).startsWith(QStringLiteral("审批已提交"));
+    }));
+}
+
+TEST_F(ApprovalWidePageTest, TheCompactPageLeavesStartingToItsCreator)
+{
+    ApprovalCentreInputs inputs{kestrin::ui::UserRole::finance, QStringLiteral("session"), false, std::nullopt, std::nullopt,
+                                std::nullopt};
+    page = std::make_unique<ApprovalCentrePage>(*store, inputs, [this] { ++startCallbacks; }, true);
+    page->show();
+    EXPECT_EQ(page->wideList(), nullptr);
+    ASSERT_NE(page->compactStack(), nullptr);
+    EXPECT_EQ(page->compactStack()->rootPage()->objectName(), QStringLiteral("mobile-approval-page"));
+    page->openStartWorkspace();
+    EXPECT_EQ(startCallbacks, 1);
+    EXPECT_FALSE(page->state().startWorkspaceOpen());
 }

@@ -13,16 +13,12 @@ namespace kestrin::approval {
 
 QWidget *createCompactCentreView(ApprovalCentreState &, std::function<void()>, QWidget *parent)
 {
-    auto *view = new QWidget(parent);
-    view->setObjectName(QStringLiteral("mobile-approval-page"));
-    return view;
+    return new QWidget(parent);
 }
 
 QWidget *createStartWorkspace(ApprovalCentreState &, QWidget *parent)
 {
-    auto *view = new QWidget(parent);
-    view->setObjectName(QStringLiteral("desktop-approval-start-workspace"));
-    return view;
+    return new QWidget(parent);
 }
 
 ApprovalCentrePage::ApprovalCentrePage(const kestrin::backend::SessionStore &sessionStore, ApprovalCentreInputs inputs,
@@ -54,6 +50,8 @@ ApprovalCentrePage::ApprovalCentrePage(const kestrin::backend::SessionStore &ses
         m_compactStack = new kestrin::ui::PageStack(this);
         m_compactStack->setObjectName(QStringLiteral("mobile-approval-page-stack"));
         m_compactView = createCompactCentreView(*m_state, [this] { openStartWorkspace(); }, m_compactStack);
+        if (m_compactView->objectName().isEmpty())
+            m_compactView->setObjectName(QStringLiteral("mobile-approval-page"));
         m_compactStack->setRootPage(m_compactView);
         m_stack->addWidget(m_compactStack);
     }
@@ -158,6 +156,7 @@ void ApprovalCentrePage::showCurrentView()
     if (m_state->startWorkspaceOpen()) {
         if (!m_workspace) {
             m_workspace = createStartWorkspace(*m_state, this);
+            m_workspace->setObjectName(QStringLiteral("desktop-approval-start-workspace"));
             m_stack->addWidget(m_workspace);
         }
         m_stack->setCurrentWidget(m_workspace);

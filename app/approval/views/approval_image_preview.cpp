@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
@@ -177,6 +178,10 @@ QCoro::Task<> showApprovalImagePreview(QWidget *context, QString path)
     const QScreen *screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
     const QSize size = imagePreviewSize(screen ? screen->availableSize() : QSize(1280, 800));
     dialog->resize(size);
+    // The dark contents are clipped to the dialog's rounded corners.
+    QPainterPath outline;
+    outline.addRoundedRect(QRectF(QPointF(0, 0), QSizeF(size)), 12, 12);
+    dialog->setMask(QRegion(outline.toFillPolygon().toPolygon()));
     auto *column = new QVBoxLayout(dialog);
     column->setContentsMargins(0, 0, 0, 0);
     QWidget *preview = buildApprovalImagePreview(path, dialog);

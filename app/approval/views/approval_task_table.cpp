@@ -186,7 +186,7 @@ ApprovalTaskTable::ApprovalTaskTable(QWidget *parent)
     m_footer = new ApprovalListFooter(this);
     m_footerBox = new QWidget(this);
     auto *footerColumn = new QVBoxLayout(m_footerBox);
-    footerColumn->setContentsMargins(16, 0, 16, 16);
+    footerColumn->setContentsMargins(16, 16, 16, 16);
     footerColumn->addWidget(m_footer);
     column->addWidget(m_footerBox);
 }

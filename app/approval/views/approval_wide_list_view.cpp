@@ -72,7 +72,10 @@ ApprovalWideListView::ApprovalWideListView(ApprovalCentreState &state, QWidget *
     m_buckets = new ApprovalBucketBar(content);
     inner->addWidget(m_buckets);
     connect(m_buckets, &ApprovalBucketBar::bucketSelected, this,
-            [this](ApprovalBucket bucket) { m_state.switchApprovalBucket(bucket); });
+            [this](ApprovalBucket bucket) {
+                m_search->lineEdit()->clearFocus();
+                m_state.switchApprovalBucket(bucket);
+            });
     inner->addSpacing(20);
 
     auto *filterRow = new QWidget;

@@ -16,6 +16,12 @@ QWidget *createCompactCentreView(ApprovalCentreState &, std::function<void()>, Q
     return new QWidget(parent);
 }
 
+QWidget *createCompactDetailPage(ApprovalCentreState &, const ApprovalDetail &, bool, const ApprovalDetailActions &,
+                                 QWidget *parent)
+{
+    return new QWidget(parent);
+}
+
 QWidget *createStartWorkspace(ApprovalCentreState &, QWidget *parent)
 {
     return new QWidget(parent);
@@ -55,6 +61,7 @@ ApprovalCentrePage::ApprovalCentrePage(const kestrin::backend::SessionStore &ses
         m_compactStack->setRootPage(m_compactView);
         m_stack->addWidget(m_compactStack);
     }
+    connect(m_state, &ApprovalCentreState::compactDetailChanged, this, &ApprovalCentrePage::followCompactDetail);
     connect(m_state, &ApprovalCentreState::changed, this, [this] {
         connectModel();
         showCurrentView();
@@ -118,12 +125,19 @@ QWidget *ApprovalCentrePage::buildDetailView()
         return loading;
     }
     const ApprovalDetail &detail = *m_state->selectedDetail();
-    ApprovalDetailActions actions;
+    ApprovalDetailActions actions = detailActions(task, detail);
     QPointer<ApprovalCentreState> state = m_state;
     actions.back = [state] {
         if (state)
             state->closeApprovalDetail();
     };
+    return new ApprovalDetailPanel(detail, m_state->model()->busy(), actions, this);
+}
+
+ApprovalDetailActions ApprovalCentrePage::detailActions(const ApprovalTask &task, const ApprovalDetail &detail)
+{
+    ApprovalDetailActions actions;
+    QPointer<ApprovalCentreState> state = m_state;
     for (ApprovalActionType type : m_state->offeredActions(task, detail)) {
         std::function<void()> run = [state, task, type] {
             if (state)
@@ -146,7 +160,38 @@ QWidget *ApprovalCentrePage::buildDetailView()
             break;
         }
     }
-    return new ApprovalDetailPanel(detail, m_state->model()->busy(), actions, this);
+    return actions;
+}
+
+void ApprovalCentrePage::followCompactDetail()
+{
+    if (!m_compactStack)
+        return;
+    const auto &shown = m_state->compactDetail();
+    if (!shown) {
+        if (m_compactDetailPage)
+            m_compactStack->pop(m_compactDetailPage);
+        return;
+    }
+    if (m_compactDetailPage)
+        m_compactStack->pop(m_compactDetailPage);
+    const auto &[task, detail] = *shown;
+    QWidget *page = createCompactDetailPage(*m_state, detail, m_state->model()->busy(), detailActions(task, detail),
+                                            m_compactStack);
+    if (page->objectName().isEmpty())
+        page->setObjectName(QStringLiteral("mobile-approval-detail-page"));
+    m_compactDetailPage = page;
+    pushCompactDetail(page);
+}
+
+QCoro::Task<> ApprovalCentrePage::pushCompactDetail(QWidget *page)
+{
+    const QPointer<ApprovalCentrePage> self(this);
+    const QPointer<QWidget> pushed(page);
+    co_await m_compactStack->push(page);
+    // Closed by its back control (or popped because the state closed it): the state forgets it.
+    if (self && m_compactDetailPage == pushed.data())
+        m_state->closeCompactDetail();
 }
 
 void ApprovalCentrePage::showCurrentView()

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "app/approval/centre/approval_centre_state.h"
+#include "app/approval/views/approval_detail_panel.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -22,7 +23,6 @@ class PageStack;
 
 namespace kestrin::approval {
 
-class ApprovalDetailPanel;
 class ApprovalWideListView;
 
 class ApprovalCentrePage : public QWidget
@@ -57,6 +57,10 @@ private:
     void connectModel();
     void showCurrentView();
     QWidget *buildDetailView();
+    ApprovalDetailActions detailActions(const ApprovalTask &task, const ApprovalDetail &detail);
+    // Compact: pushes the detail the state asks to show, pops it when the state closes it.
+    void followCompactDetail();
+    QCoro::Task<> pushCompactDetail(QWidget *page);
 
     std::function<void()> m_onStartApproval;
     ApprovalCentreState *m_state = nullptr;
@@ -67,12 +71,16 @@ private:
     ApprovalWideListView *m_wideList = nullptr;
     QPointer<QWidget> m_workspace;
     QPointer<QWidget> m_detailView;
+    QPointer<QWidget> m_compactDetailPage;
     // Which selection the detail view shows: generation, loading, loaded.
     std::tuple<int, bool, bool> m_detailViewKey{-1, false, false};
 };
 
-// The compact body and the start workspace; until their views exist, plain placeholders.
+// The compact body, the compact detail page and the start workspace; until their views exist,
+// plain placeholders.
 QWidget *createCompactCentreView(ApprovalCentreState &state, std::function<void()> onCreate, QWidget *parent);
+QWidget *createCompactDetailPage(ApprovalCentreState &state, const ApprovalDetail &detail, bool busy,
+                                 const ApprovalDetailActions &actions, QWidget *parent);
 QWidget *createStartWorkspace(ApprovalCentreState &state, QWidget *parent);
 
 }  // namespace kestrin::approval

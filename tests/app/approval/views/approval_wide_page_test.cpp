@@ -312,3 +312,30 @@ TEST_F(ApprovalWidePageTest, TheCompactPageLeavesStartingToItsCreator)
     EXPECT_EQ(startCallbacks, 1);
     EXPECT_FALSE(page->state().startWorkspaceOpen());
 }
+
+TEST_F(ApprovalWidePageTest, TheCompactDetailIsPushedOverTheListAndItsBackClosesIt)
+{
+    ApprovalCentreInputs inputs{kestrin::ui::UserRole::finance, QStringLiteral("session"), false, std::nullopt, std::nullopt,
+                                std::nullopt};
+    page = std::make_unique<ApprovalCentrePage>(*store, inputs, [] {}, true);
+    page->show();
+    ASSERT_TRUE(eventually([&] { return page->state().model()->currentBucketState().loadedOnce; }));
+    kestrin::ui::PageStack *stack = page->compactStack();
+
+    // Opening an item loads its detail and pushes the detail page.
+    page->state().openApprovalDetail(page->state().model()->visibleApprovalTasks().at(3));
+    ASSERT_TRUE(eventually([&] { return stack->pushedCount() == 1; }));
+    EXPECT_EQ(stack->topPage()->objectName(), QStringLiteral("mobile-approval-detail-page"));
+    ASSERT_TRUE(page->state().compactDetail().has_value());
+    EXPECT_EQ(page->state().compactDetail()->second.id, 6003);
+
+    // Its back control pops it: the state forgets the detail.
+    stack->pop();
+    ASSERT_TRUE(eventually([&] { return !page->state().compactDetail().has_value(); }));
+
+    // The state closing the detail (an action done) pops the page.
+    page->state().openApprovalDetail(page->state().model()->visibleApprovalTasks().at(3));
+    ASSERT_TRUE(eventually([&] { return stack->pushedCount() == 1; }));
+    page->state().closeCompactDetail();
+    ASSERT_TRUE(eventually([&] { return stack->pushedCount() == 0; }));
+}

@@ -83,8 +83,8 @@ TEST(ApprovalDetailViews, EveryBreakpointOnePixelUnderAndAtIt)
 
     BusinessCardSection section{QStringLiteral("基本信息"),
                                 {{QStringLiteral("申请人"), QStringLiteral("张三"), false},
-                                 {QStringLiteral("事由"), QStringLiteral("采购"), false},
-                                 {QStringLiteral("金额"), QStringLiteral("12"), true}},
+                                 {QStringLiteral("金额"), QStringLiteral("12"), true},
+                                 {QStringLiteral("事由"), QStringLiteral("采购"), false}},
                                 {},
                                 std::nullopt};
     std::unique_ptr<QWidget> fields(newBusinessFieldGrid(section.fields));
@@ -106,7 +106,7 @@ TEST(ApprovalDetailViews, EveryBreakpointOnePixelUnderAndAtIt)
         {"form cells per line", resizeGrid(form), [&] { return cellsOnFirstLine(form); }, 619, 1},
         {"form cells per line", resizeGrid(form), [&] { return cellsOnFirstLine(form); }, 620, 2},
         {"business fields per line", resizeGrid(businessGrid), [&] { return cellsOnFirstLine(businessGrid); }, 619, 1},
-        {"business fields per line", resizeGrid(businessGrid), [&] { return cellsOnFirstLine(businessGrid); }, 620, 1},
+        {"business fields per line", resizeGrid(businessGrid), [&] { return cellsOnFirstLine(businessGrid); }, 620, 2},
         {"process card beside the main column", [&](int w) { content->resize(w, 600); },
          [&] { return content->sideBySide() ? 1 : 0; }, 959, 0},
         {"process card beside the main column", [&](int w) { content->resize(w, 600); },
@@ -121,9 +121,9 @@ TEST(ApprovalDetailViews, EveryBreakpointOnePixelUnderAndAtIt)
     businessGrid->resize(700, businessGrid->heightForWidth(700));
     const QList<QWidget *> cells = businessGrid->cells();
     EXPECT_EQ(cells[0]->width(), 342);
-    EXPECT_EQ(cells[1]->width(), 700);
-    EXPECT_EQ(cells[2]->width(), 342);
-    EXPECT_GT(cells[1]->y(), cells[0]->y());
+    EXPECT_EQ(cells[1]->width(), 342);
+    EXPECT_EQ(cells[1]->x(), 342 + 16);
+    EXPECT_EQ(cells[2]->width(), 700);
     EXPECT_GT(cells[2]->y(), cells[1]->y());
 
     // The process card is 340 px wide at the side, and takes the main column's width below it.

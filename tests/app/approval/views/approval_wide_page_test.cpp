@@ -270,6 +270,35 @@ TEST_F(ApprovalWidePageTest, ARowOpensItsDetailWhoseApprovalEndsInTheSnackBarAnd
     EXPECT_EQ(workflow.requestsTo(QStringLiteral("/workflow/task/1003/claim")).size(), 1);
 }
 
+TEST_F(ApprovalWidePageTest, TheLoadingViewGoesBackToTheListAndAFailedDetailReportsIt)
+{
+    openPage();
+    FakeResponse slow = FakeResponse::envelope(Json::parse(R"({"id":6003,"title":"差旅费报销-第3单"})"));
+    slow.delayMs = 400;
+    backend.respond("GET", QStringLiteral("/workflow/instance/6003/detail"), slow);
+    clickRow(1003);
+    ASSERT_TRUE(eventually([&] {
+        auto *loading = find<QWidget>(QStringLiteral("desktop-approval-detail-loading"));
+        return loading && loading->isVisible();
+    }));
+    auto *loading = find<QWidget>(QStringLiteral("desktop-approval-detail-loading"));
+    EXPECT_EQ(loading->findChild<QLabel *>(QStringLiteral("desktop-page-header-subtitle"))->text(),
+              QStringLiteral("差旅费报销-第3单"));
+    QTest::mouseClick(loading->findChild<QPushButton *>(QStringLiteral("desktop-approval-detail-back")), Qt::LeftButton);
+    ASSERT_TRUE(eventually([&] { return page->wideList()->isVisible(); }));
+    QTest::qWait(600);  // the late detail is dropped: the list stays
+    EXPECT_TRUE(page->wideList()->isVisible());
+    EXPECT_EQ(find<QWidget>(QStringLiteral("desktop-approval-detail-6003")), nullptr);
+
+    backend.respond("GET", QStringLiteral("/workflow/instance/6004/detail"),
+                    FakeResponse::json({{"code", 500}, {"msg", "流程实例不存在"}}));
+    clickRow(1004);
+    ASSERT_TRUE(eventually([&] {
+        return kestrin::backend::testing::snackText(page.get()) == QStringLiteral("审批详情加载失败：流程实例不存在");
+    })) << kestrin::backend::testing::snackText(page.get()).toStdString();
+    EXPECT_TRUE(page->wideList()->isVisible());
+}
+
 TEST_F(ApprovalWidePageTest, HoveredRowTakesTheHoverColour)
 {
     openPage();

@@ -33,7 +33,7 @@ ApprovalBucketChip::ApprovalBucketChip(ApprovalBucket bucket, QWidget *parent)
     m_badge->setMinimumWidth(19);
     m_badge->setFixedHeight(18);
     m_badge->setContentsMargins(5, 0, 5, 0);
-    m_badge->setStyleSheet(QStringLiteral("background:#C83B36;border-radius:9px;color:white;"));
+    m_badge->setStyleSheet(QStringLiteral("background:%1;border-radius:9px;color:white;").arg(QColor(style::kBadge).name()));
     m_badge->hide();
     row->addWidget(m_badge);
     row->addStretch(1);

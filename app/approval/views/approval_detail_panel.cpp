@@ -245,9 +245,9 @@ QWidget *timelineEntryView(const ApprovalTimelineEntry &entry, bool last)
         text->setTextFormat(Qt::RichText);
         text->setWordWrap(true);
         text->setFont(approvalFont(11.5));
-        text->setText(QStringLiteral("<span style=\"font-weight:500;color:#8B98A9\">%1：</span>"
-                                     "<span style=\"color:#5F6C7B\">%2</span>")
-                          .arg(caption->toHtmlEscaped(), valueOrEmDash(entry.comment).toHtmlEscaped()));
+        text->setText(QStringLiteral("<span style=\"font-weight:500;color:%1\">%2：</span><span style=\"color:%3\">%4</span>")
+                          .arg(QColor(style::kTextFaint).name(), caption->toHtmlEscaped(), QColor(style::kTextBody).name(),
+                               valueOrEmDash(entry.comment).toHtmlEscaped()));
         boxLayout->addWidget(text);
         content->addWidget(box);
     }

@@ -151,8 +151,8 @@ PillTextButton::PillTextButton(const QString &text, std::function<void()> onPres
     setTextFormat(Qt::PlainText);
     setFont(approvalFont(13, 700));
     setCursor(Qt::PointingHandCursor);
-    setStyleSheet(QStringLiteral("QLabel{padding:5px 9px;border-radius:13px;color:%1;}QLabel:hover{background:#F0F4F9;}")
-                      .arg(colour.value_or(QColor(style::kPillButtonDefault)).name()));
+    setStyleSheet(QStringLiteral("QLabel{padding:5px 9px;border-radius:13px;color:%1;}QLabel:hover{background:%2;}")
+                      .arg(colour.value_or(QColor(style::kPillButtonDefault)).name(), QColor(style::kRowHover).name()));
 }
 
 void PillTextButton::mouseReleaseEvent(QMouseEvent *event)

@@ -39,9 +39,9 @@ QWidget *approvalPaddedBox(QWidget *child, int padding, QWidget *parent)
 
 QString approvalStatHtml(const char *label, int count, QRgb colour)
 {
-    return QStringLiteral("<span style=\"font-size:11px;font-weight:500;color:#8B98A9\">%1 </span>"
-                          "<span style=\"font-size:11px;font-weight:700;color:%2\">%3</span>")
-        .arg(QString::fromUtf8(label), QColor(colour).name())
+    return QStringLiteral("<span style=\"font-size:11px;font-weight:500;color:%1\">%2 </span>"
+                          "<span style=\"font-size:11px;font-weight:700;color:%3\">%4</span>")
+        .arg(QColor(style::kTextFaint).name(), QString::fromUtf8(label), QColor(colour).name())
         .arg(count);
 }
 

@@ -9,6 +9,7 @@
 #include "app/ui/controls/page_header_bar.h"
 #include "app/frame/mine/mine_section_page.h"
 #include "app/frame/shell/app_shell.h"
+#include "app/frame/shell/approval_section.h"
 #include "app/frame/shell/shell_sections.h"
 #include "app/ui/theme/theme.h"
 
@@ -141,7 +142,7 @@ QWidget *buildSectionPage(AppShell &shell, SectionPageKind kind)
         page = sectionContainer(businessSectionPage(shell));
         break;
     case SectionPageKind::approval:
-        page = placeholderPage(sectionLabel(ui::AppShellTab::approval), {});
+        page = sectionContainer(new ApprovalSectionPage(shell));
         break;
     case SectionPageKind::finance:
         page = placeholderPage(sectionLabel(ui::AppShellTab::finance), {});

@@ -4,7 +4,6 @@
 #include "fakes/wait_for_task.h"
 
 #include "app/ui/controls/page_header_bar.h"
-#include "app/frame/shell/approval_centre_handle.h"
 #include "app/frame/shell/int_notifier.h"
 #include "app/frame/shell/shell_content_area.h"
 #include "app/frame/sidebar/desktop_sidebar.h"
@@ -94,6 +93,10 @@ TEST_F(ShellFrameTest, EnterpriseUserGetsSixSectionsAndEveryPageStaysAlive)
         }
         if (section == "workbench") {
             EXPECT_NE(page->findChild<QWidget *>(QStringLiteral("desktop-home-workbench")), nullptr);
+            continue;
+        }
+        if (section == "approval") {
+            EXPECT_NE(page->findChild<QWidget *>(QStringLiteral("desktop-approval-page")), nullptr);
             continue;
         }
         auto *header = page->findChild<ui::PageHeaderBar *>();
@@ -512,58 +515,6 @@ TEST_F(ShellFrameTest, SwitchSpaceFromTheSidebarAndTheMinePage)
     QTest::mouseClick(picker->findChild<QPushButton *>(QStringLiteral("desktop-space-picker-cancel")), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !picker->isVisible(); }, 2000));
     EXPECT_EQ(app.backend.requestsTo(QStringLiteral("/userCenter/organization/switch")).size(), 1);
-}
-
-// Stands in for the approval centre page inside the approval section until that page is built;
-// records what the frame asks of it.
-class RecordingApprovalCentre : public QWidget, public ApprovalCentreHandle {
-public:
-    using QWidget::QWidget;
-    void openStartWorkspace() override { calls << QStringLiteral("start"); }
-    void showApprovalList() override { calls << QStringLiteral("list"); }
-    QCoro::Task<> openApprovalItem(ui::ApprovalBucket bucket, std::optional<qint64> instanceId,
-                                   std::optional<qint64> taskId) override
-    {
-        calls << QStringLiteral("item %1 %2 %3")
-                     .arg(enumText(bucket))
-                     .arg(instanceId ? QString::number(*instanceId) : QStringLiteral("-"))
-                     .arg(taskId ? QString::number(*taskId) : QStringLiteral("-"));
-        co_return;
-    }
-    QStringList calls;
-};
-
-TEST_F(ShellFrameTest, ApprovalCallbacksReachTheCentreAfterTheSwitch)
-{
-    startEnterprise();
-    AppShell *shell = app.shell();
-    auto *centre = new RecordingApprovalCentre(shell->sectionPage(ui::AppShellTab::approval));
-
-    click("mine");
-    shell->openMyPayroll();
-    auto task = shell->openApprovalFromNotification(ui::ApprovalBucket::cc, 7, 9);
-    // The section changes at once, the centre is asked only after the next frame.
-    EXPECT_EQ(shell->displayedSection(), ui::AppShellTab::approval);
-    EXPECT_FALSE(shell->payrollOpen());
-    EXPECT_TRUE(centre->calls.isEmpty());
-    fakes::waitForTask(std::move(task));
-    EXPECT_EQ(centre->calls, QStringList{QStringLiteral("item ApprovalBucket.cc 9 7")});
-
-    click("workbench");
-    shell->showStartApprovalWorkspace();
-    EXPECT_EQ(currentPageKey(), "desktop-section-page-approval");
-    shell->openApprovalCentre();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return centre->calls.size() == 3; }, 2000));
-    EXPECT_EQ(centre->calls.mid(1), (QStringList{QStringLiteral("start"), QStringLiteral("list")}));
-
-    // A personal space has no approval centre: the calls change nothing beyond the section.
-    app.backend.envelope("POST", QStringLiteral("/userCenter/organization/switch"), personalBootstrap());
-    QCoro::waitFor(shell->store().switchSpace(QStringLiteral("200")));
-    fakes::waitForTask(shell->openApprovalFromNotification(ui::ApprovalBucket::todo, std::nullopt, 3));
-    shell->showStartApprovalWorkspace();
-    QTest::qWait(50);
-    EXPECT_EQ(currentPageKey(), "desktop-section-page-workbench");
-    EXPECT_EQ(shell->sectionPage(ui::AppShellTab::approval), nullptr);
 }
 
 TEST_F(ShellFrameTest, UpdateBannerSlotTakesNoSpaceUntilFilled)

@@ -1,0 +1,235 @@
+#include "app/approval/views/approval_centre_page.h"
+
+#include "app/approval/views/approval_detail_panel.h"
+#include "app/backend/api_url.h"
+#include "app/ui/controls/page_stack.h"
+#include "app/approval/views/approval_style.h"
+#include "app/approval/views/approval_wide_list_view.h"
+
+#include <QStackedLayout>
+#include <QVBoxLayout>
+
+namespace kestrin::approval {
+
+QWidget *createCompactCentreView(ApprovalCentreState &, std::function<void()>, QWidget *parent)
+{
+    return new QWidget(parent);
+}
+
+QWidget *createCompactDetailPage(ApprovalCentreState &, const ApprovalDetail &, bool, const ApprovalDetailActions &,
+                                 QWidget *parent)
+{
+    return new QWidget(parent);
+}
+
+QWidget *createStartWorkspace(ApprovalCentreState &, QWidget *parent)
+{
+    return new QWidget(parent);
+}
+
+ApprovalCentrePage::ApprovalCentrePage(const kestrin::backend::SessionStore &sessionStore, ApprovalCentreInputs inputs,
+                                       std::function<void()> onStartApproval, QWidget *parent)
+    : ApprovalCentrePage(sessionStore, std::move(inputs), std::move(onStartApproval),
+                         kestrin::backend::isProductionBuild(), parent)
+{
+}
+
+ApprovalCentrePage::ApprovalCentrePage(const kestrin::backend::SessionStore &sessionStore, ApprovalCentreInputs inputs,
+                                       std::function<void()> onStartApproval, bool productionBuild, QWidget *parent)
+    : QWidget(parent)
+    , m_onStartApproval(std::move(onStartApproval))
+{
+    setObjectName(inputs.wide ? QStringLiteral("desktop-approval-page") : QStringLiteral("mobile-approval-centre"));
+    setAutoFillBackground(true);
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, QColor(inputs.wide ? style::kWidePageBackground : style::kCompactPageBackground));
+    setPalette(palette);
+    const bool wide = inputs.wide;
+    m_state = new ApprovalCentreState(sessionStore, std::move(inputs), this, productionBuild, this);
+    m_stack = new QStackedLayout(this);
+    m_stack->setContentsMargins(0, 0, 0, 0);
+    if (wide) {
+        m_wideList = new ApprovalWideListView(*m_state, this);
+        m_stack->addWidget(m_wideList);
+    } else {
+        // The compact page's detail is pushed over its list on this stack.
+        m_compactStack = new kestrin::ui::PageStack(this);
+        m_compactStack->setObjectName(QStringLiteral("mobile-approval-page-stack"));
+        m_compactView = createCompactCentreView(*m_state, [this] { openStartWorkspace(); }, m_compactStack);
+        if (m_compactView->objectName().isEmpty())
+            m_compactView->setObjectName(QStringLiteral("mobile-approval-page"));
+        m_compactStack->setRootPage(m_compactView);
+        m_stack->addWidget(m_compactStack);
+    }
+    connect(m_state, &ApprovalCentreState::compactDetailChanged, this, &ApprovalCentrePage::followCompactDetail);
+    connect(m_state, &ApprovalCentreState::changed, this, [this] {
+        connectModel();
+        showCurrentView();
+    });
+    connectModel();
+    showCurrentView();
+}
+
+ApprovalCentrePage::~ApprovalCentrePage()
+{
+    // The views read the state while they go: let them go first.
+    delete m_stack;
+    qDeleteAll(findChildren<QWidget *>(Qt::FindDirectChildrenOnly));
+}
+
+void ApprovalCentrePage::connectModel()
+{
+    ApprovalCentreModel *model = m_state->model();
+    if (m_connectedModel == model)
+        return;
+    m_connectedModel = model;
+    connect(model, &ApprovalCentreModel::changed, this, &ApprovalCentrePage::showCurrentView);
+}
+
+void ApprovalCentrePage::setInputs(const ApprovalCentreInputs &inputs)
+{
+    ApprovalCentreInputs next = inputs;
+    next.wide = m_state->inputs().wide;  // the presentation is fixed when the page is made
+    m_state->setInputs(next);
+    connectModel();
+    showCurrentView();
+}
+
+void ApprovalCentrePage::openStartWorkspace()
+{
+    if (!m_state->wide()) {
+        if (m_onStartApproval)
+            m_onStartApproval();
+        return;
+    }
+    m_state->openStartWorkspace();
+}
+
+void ApprovalCentrePage::showApprovalList()
+{
+    m_state->showApprovalList();
+}
+
+QCoro::Task<> ApprovalCentrePage::openApprovalItem(ApprovalBucket bucket, std::optional<qint64> instanceId,
+                                                   std::optional<qint64> taskId)
+{
+    return m_state->openApprovalItem(bucket, instanceId, taskId);
+}
+
+QWidget *ApprovalCentrePage::buildDetailView()
+{
+    const ApprovalTask &task = *m_state->selectedTask();
+    if (m_state->detailLoading() || !m_state->selectedDetail()) {
+        auto *loading = new ApprovalDetailLoadingView(task, this);
+        connect(loading, &ApprovalDetailLoadingView::backRequested, this, [this] { m_state->closeApprovalDetail(); });
+        return loading;
+    }
+    const ApprovalDetail &detail = *m_state->selectedDetail();
+    ApprovalDetailActions actions = detailActions(task, detail);
+    QPointer<ApprovalCentreState> state = m_state;
+    actions.back = [state] {
+        if (state)
+            state->closeApprovalDetail();
+    };
+    return new ApprovalDetailPanel(detail, m_state->model()->busy(), actions, this);
+}
+
+ApprovalDetailActions ApprovalCentrePage::detailActions(const ApprovalTask &task, const ApprovalDetail &detail)
+{
+    ApprovalDetailActions actions;
+    QPointer<ApprovalCentreState> state = m_state;
+    for (ApprovalActionType type : m_state->offeredActions(task, detail)) {
+        std::function<void()> run = [state, task, type] {
+            if (state)
+                state->startApprovalAction(task, type);
+        };
+        switch (type) {
+        case ApprovalActionType::approve:
+            actions.approve = run;
+            break;
+        case ApprovalActionType::reject:
+            actions.reject = run;
+            break;
+        case ApprovalActionType::returnTo:
+            actions.returnTo = run;
+            break;
+        case ApprovalActionType::revoke:
+            actions.revoke = run;
+            break;
+        default:
+            break;
+        }
+    }
+    return actions;
+}
+
+void ApprovalCentrePage::followCompactDetail()
+{
+    if (!m_compactStack)
+        return;
+    const auto &shown = m_state->compactDetail();
+    if (!shown) {
+        if (m_compactDetailPage)
+            m_compactStack->pop(m_compactDetailPage);
+        return;
+    }
+    if (m_compactDetailPage)
+        m_compactStack->pop(m_compactDetailPage);
+    const auto &[task, detail] = *shown;
+    QWidget *page = createCompactDetailPage(*m_state, detail, m_state->model()->busy(), detailActions(task, detail),
+                                            m_compactStack);
+    if (page->objectName().isEmpty())
+        page->setObjectName(QStringLiteral("mobile-approval-detail-page"));
+    m_compactDetailPage = page;
+    pushCompactDetail(page);
+}
+
+QCoro::Task<> ApprovalCentrePage::pushCompactDetail(QWidget *page)
+{
+    const QPointer<ApprovalCentrePage> self(this);
+    const QPointer<QWidget> pushed(page);
+    co_await m_compactStack->push(page);
+    // Closed by its back control (or popped because the state closed it): the state forgets it.
+    if (self && m_compactDetailPage == pushed.data())
+        m_state->closeCompactDetail();
+}
+
+void ApprovalCentrePage::showCurrentView()
+{
+    if (!m_state->wide())
+        return;
+    if (m_state->startWorkspaceOpen()) {
+        if (!m_workspace) {
+            m_workspace = createStartWorkspace(*m_state, this);
+            m_workspace->setObjectName(QStringLiteral("desktop-approval-start-workspace"));
+            m_stack->addWidget(m_workspace);
+        }
+        m_stack->setCurrentWidget(m_workspace);
+        return;
+    }
+    if (m_workspace)
+        m_workspace->deleteLater();
+    if (m_state->selectedTask()) {
+        const std::tuple<int, bool, bool> key{m_state->detailGeneration(), m_state->detailLoading(),
+                                              m_state->selectedDetail().has_value()};
+        if (!m_detailView || key != m_detailViewKey) {
+            if (m_detailView)
+                m_detailView->deleteLater();
+            m_detailView = buildDetailView();
+            m_detailViewKey = key;
+            m_stack->addWidget(m_detailView);
+        } else if (auto *panel = qobject_cast<ApprovalDetailPanel *>(m_detailView.data())) {
+            panel->setBusy(m_state->model()->busy());
+        }
+        m_stack->setCurrentWidget(m_detailView);
+        return;
+    }
+    if (m_detailView) {
+        m_detailView->deleteLater();
+        m_detailViewKey = {-1, false, false};
+    }
+    m_wideList->refresh();
+    m_stack->setCurrentWidget(m_wideList);
+}
+
+}  // namespace kestrin::approval

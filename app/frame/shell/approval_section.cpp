@@ -1,0 +1,61 @@
+#include "app/frame/shell/approval_section.h"
+
+#include "app/approval/views/approval_centre_page.h"
+#include "app/backend/session_store.h"
+#include "app/frame/shell/app_shell.h"
+
+#include <QVBoxLayout>
+
+namespace kestrin::frame {
+
+namespace {
+
+approval::ApprovalCentreInputs centreInputsOf(const AppShell &shell)
+{
+    approval::ApprovalCentreInputs inputs;
+    inputs.sessionKey = shell.sessionScopeKey();
+    if (const auto &user = shell.store().user())
+        inputs.role = user->role;
+    inputs.wide = true;
+    return inputs;
+}
+
+}  // namespace
+
+ApprovalSectionPage::ApprovalSectionPage(AppShell &shell, QWidget *parent)
+    : QWidget(parent)
+    , m_shell(shell)
+{
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    // Inside the frame "发起审批" opens the workspace in the page itself: no creator callback.
+    m_centre = new approval::ApprovalCentrePage(shell.store(), centreInputsOf(shell), {}, this);
+    column->addWidget(m_centre);
+    connect(&shell, &AppShell::sessionScopeKeyChanged, this, &ApprovalSectionPage::followSession);
+    connect(&shell.store(), &backend::SessionStore::changed, this, &ApprovalSectionPage::followSession);
+}
+
+void ApprovalSectionPage::followSession()
+{
+    if (m_shell.store().user())
+        m_centre->setInputs(centreInputsOf(m_shell));
+}
+
+void ApprovalSectionPage::openStartWorkspace()
+{
+    m_centre->openStartWorkspace();
+}
+
+void ApprovalSectionPage::showApprovalList()
+{
+    m_centre->showApprovalList();
+}
+
+QCoro::Task<> ApprovalSectionPage::openApprovalItem(ui::ApprovalBucket bucket, std::optional<qint64> instanceId,
+                                                    std::optional<qint64> taskId)
+{
+    return m_centre->openApprovalItem(bucket, instanceId, taskId);
+}
+
+}  // namespace kestrin::frame

@@ -1,0 +1,39 @@
+// The approval section of the signed-in frame: the wide approval centre page, reached by the
+// frame through ApprovalCentreHandle, following the frame's session and space.
+#pragma once
+
+#include "app/frame/shell/approval_centre_handle.h"
+
+#include <QWidget>
+
+namespace kestrin::approval {
+class ApprovalCentrePage;
+}
+
+namespace kestrin::frame {
+
+class AppShell;
+
+class ApprovalSectionPage : public QWidget, public ApprovalCentreHandle
+{
+    Q_OBJECT
+
+public:
+    explicit ApprovalSectionPage(AppShell &shell, QWidget *parent = nullptr);
+
+    approval::ApprovalCentrePage *centre() const { return m_centre; }
+
+    void openStartWorkspace() override;
+    void showApprovalList() override;
+    QCoro::Task<> openApprovalItem(ui::ApprovalBucket bucket, std::optional<qint64> instanceId,
+                                   std::optional<qint64> taskId) override;
+
+private:
+    // The frame's session key and the user's role; the page rebuilds its model when they change.
+    void followSession();
+
+    AppShell &m_shell;
+    approval::ApprovalCentrePage *m_centre;
+};
+
+}  // namespace kestrin::frame

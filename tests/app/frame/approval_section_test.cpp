@@ -1,0 +1,133 @@
+// The approval section of the started application: the frame shows the approval centre, and its
+// start-approval, list and notice calls reach the page through the section.
+#include "frame_test_support.h"
+#include "fakes/fake_workflow_backend.h"
+#include "fakes/wait_for_task.h"
+
+#include "app/approval/views/approval_centre_page.h"
+#include "app/approval/views/approval_task_list_model.h"
+#include "app/approval/views/approval_task_table.h"
+#include "app/approval/views/approval_wide_list_view.h"
+#include "app/frame/shell/approval_section.h"
+#include "app/frame/sidebar/sidebar_nav_item.h"
+
+#include <QPushButton>
+#include <QStackedWidget>
+
+namespace kestrin::frame::shell_testing {
+namespace {
+
+class ApprovalSectionTest : public ::testing::Test {
+protected:
+    ApprovalSectionTest()
+    {
+        Json todo = Json::array();
+        todo.push_back(fakes::FakeWorkflowBackend::todoRow(101, 5001, QStringLiteral("差旅费报销-北京出差")));
+        workflow.data().lists[QStringLiteral("/workflow/task/todo")] = todo;
+        Json initiated = Json::array();
+        initiated.push_back(Json{{"id", 5002}, {"flowTitle", "请假审批-年假"}, {"flowDefName", "请假审批"},
+                                 {"status", "RUNNING"}, {"currentNodeName", "部门审批"}, {"createTime", "2026-05-01T08:00:00"}});
+        workflow.data().lists[QStringLiteral("/workflow/instance/my-initiated")] = initiated;
+        workflow.data().instanceDetails[5001] = Json::parse(R"({"id":5001,"title":"差旅费报销-北京出差","statusName":"审批中",
+            "canOperate":true,"pendingTasks":[{"id":101,"nodeName":"财务审批","assigneeName":"财务"}],"returnableNodes":[]})");
+    }
+
+    void startEnterprise()
+    {
+        app.startSignedIn(enterpriseBootstrap(), QSize(1400, 900));
+        ASSERT_TRUE(app.waitForShell());
+    }
+
+    ApprovalSectionPage *section() const
+    {
+        QWidget *page = app.shell()->sectionPage(ui::AppShellTab::approval);
+        return page ? page->findChild<ApprovalSectionPage *>() : nullptr;
+    }
+    approval::ApprovalCentrePage *centre() const { return section() ? section()->centre() : nullptr; }
+    int listedRows() const { return centre()->wideList()->table()->model()->rowCount(); }
+    QString currentPageKey() const
+    {
+        QWidget *page = app.shell()->pageStack()->currentWidget();
+        return page ? page->objectName() : QString();
+    }
+
+    RunningApp app;
+    fakes::FakeWorkflowBackend workflow{app.backend};
+};
+
+}  // namespace
+
+TEST_F(ApprovalSectionTest, TheSectionShowsTheCentreAndTheFramesCallsReachIt)
+{
+    startEnterprise();
+    QTest::mouseClick(app.find<SidebarNavItem>(QStringLiteral("desktop-sidebar-item-approval")), Qt::LeftButton);
+    ASSERT_EQ(currentPageKey(), QStringLiteral("desktop-section-page-approval"));
+    ASSERT_NE(centre(), nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return centre()->wideList()->isVisible() && listedRows() == 1; }, 5000));
+    EXPECT_EQ(centre()->state().model()->currentBucket(), ui::ApprovalBucket::initiated);  // an employee's first list
+    EXPECT_EQ(centre()->wideList()->table()->model()->index(0).data(approval::ApprovalTaskListModel::ViewKeyRole).toString(),
+              QStringLiteral("desktop-approval-task-5002"));
+
+    // From another section: the start workspace, then the list again.
+    app.shell()->switchAppSection(ui::AppShellTab::workbench);
+    app.shell()->showStartApprovalWorkspace();
+    EXPECT_EQ(currentPageKey(), QStringLiteral("desktop-section-page-approval"));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            auto *workspace = centre()->findChild<QWidget *>(QStringLiteral("desktop-approval-start-workspace"));
+            return workspace && workspace->isVisible();
+        },
+        2000));
+    app.shell()->openApprovalCentre();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return centre()->wideList()->isVisible(); }, 2000));
+
+    // A notice opens its item in the to-do list.
+    app.shell()->switchAppSection(ui::AppShellTab::mine);
+    app.shell()->openMyPayroll();
+    fakes::waitForTask(app.shell()->openApprovalFromNotification(ui::ApprovalBucket::todo, 101, 5001));
+    EXPECT_EQ(app.shell()->displayedSection(), ui::AppShellTab::approval);
+    EXPECT_FALSE(app.shell()->payrollOpen());
+    EXPECT_EQ(centre()->state().model()->currentBucket(), ui::ApprovalBucket::todo);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            auto *detail = centre()->findChild<QWidget *>(QStringLiteral("desktop-approval-detail-5001"));
+            return detail && detail->isVisible();
+        },
+        5000));
+    EXPECT_NE(centre()->findChild<QPushButton *>(QStringLiteral("desktop-approval-action-approve")), nullptr);
+}
+
+TEST_F(ApprovalSectionTest, ASpaceSwitchRebuildsTheCentresModelAndAPersonalSpaceHasNone)
+{
+    startEnterprise();
+    app.shell()->switchAppSection(ui::AppShellTab::approval);
+    ASSERT_NE(centre(), nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return listedRows() == 1; }, 5000));
+    const QPointer<approval::ApprovalCentreModel> before = centre()->state().model();
+    const QString keyBefore = centre()->state().inputs().sessionKey;
+
+    // Another space of the same kind: a new session key, a new model that loads again.
+    Json other = enterpriseBootstrap();
+    other["token"] = "token-other";
+    other["currentOrgId"] = "300";
+    other["orgList"].push_back(Json{{"id", "300"}, {"name", "云帆贸易"}, {"spaceType", "STANDARD"}});
+    app.backend.envelope("POST", QStringLiteral("/userCenter/organization/switch"), other);
+    const int requestsBefore = int(workflow.requestsTo(QStringLiteral("/workflow/instance/my-initiated")).size());
+    QCoro::waitFor(app.shell()->store().switchSpace(QStringLiteral("300")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return centre() && centre()->state().inputs().sessionKey != keyBefore; }, 3000));
+    EXPECT_TRUE(before.isNull());
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return int(workflow.requestsTo(QStringLiteral("/workflow/instance/my-initiated")).size()) > requestsBefore; },
+        3000));
+
+    // A personal space has no approval section: the frame's calls change nothing beyond it.
+    app.backend.envelope("POST", QStringLiteral("/userCenter/organization/switch"), personalBootstrap());
+    QCoro::waitFor(app.shell()->store().switchSpace(QStringLiteral("200")));
+    fakes::waitForTask(app.shell()->openApprovalFromNotification(ui::ApprovalBucket::todo, std::nullopt, 3));
+    app.shell()->showStartApprovalWorkspace();
+    QTest::qWait(50);
+    EXPECT_EQ(currentPageKey(), QStringLiteral("desktop-section-page-workbench"));
+    EXPECT_EQ(app.shell()->sectionPage(ui::AppShellTab::approval), nullptr);
+}
+
+}  // namespace kestrin::frame::shell_testing

@@ -181,8 +181,11 @@ void StartDefinitionList::rebuildBody()
     m_refresh->setEnabled(!m_state.loading());
     auto *layout = static_cast<QVBoxLayout *>(m_bodySlot->layout());
     while (QLayoutItem *item = layout->takeAt(0)) {
-        if (item->widget())
-            item->widget()->deleteLater();
+        if (QWidget *old = item->widget()) {
+            old->hide();
+            old->setParent(nullptr);
+            old->deleteLater();
+        }
         delete item;
     }
     if (m_state.loading()) {

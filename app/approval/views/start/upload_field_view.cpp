@@ -114,8 +114,11 @@ void UploadFieldView::refresh()
 
     auto *layout = static_cast<QVBoxLayout *>(m_lists->layout());
     while (QLayoutItem *item = layout->takeAt(0)) {
-        if (item->widget())
-            item->widget()->deleteLater();
+        if (QWidget *old = item->widget()) {
+            old->hide();
+            old->setParent(nullptr);
+            old->deleteLater();
+        }
         delete item;
     }
     const auto heading = [layout](const QString &text) {

@@ -69,8 +69,12 @@ CompactDetailActionBar::CompactDetailActionBar(const CompactDetailActions &actio
         m_buttons.append(button);
         if (look.share == 5) {
             m_approve = button;
-            m_ring = new kestrin::ui::ProgressRing(15, button);
+            m_ring = new kestrin::ui::ProgressRing(15);
+            m_ring->setColor(QColor(look.text));
             m_ring->hide();
+            auto *centre = new QHBoxLayout(button);
+            centre->setContentsMargins(0, 0, 0, 0);
+            centre->addWidget(m_ring, 0, Qt::AlignCenter);
         }
     }
 }
@@ -81,7 +85,6 @@ void CompactDetailActionBar::setBusy(bool busy)
         button->setEnabled(!busy);
     if (m_approve) {
         m_approve->setText(busy ? QString() : QStringLiteral("同意"));
-        m_ring->move((m_approve->width() - 15) / 2, (m_approve->height() - 15) / 2);
         m_ring->setVisible(busy);
     }
 }

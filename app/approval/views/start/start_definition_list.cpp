@@ -142,8 +142,6 @@ StartDefinitionList::StartDefinitionList(StartApprovalPageState &state, std::fun
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     auto *canvas = new QWidget;
-    auto *centring = new QHBoxLayout(canvas);
-    centring->setContentsMargins(24, 24, 24, 24);
     auto *content = new QWidget;
     content->setMaximumWidth(kStartContentMaxWidth);
     auto *column = new QVBoxLayout(content);
@@ -168,7 +166,7 @@ StartDefinitionList::StartDefinitionList(StartApprovalPageState &state, std::fun
     slotLayout->setSpacing(20);
     column->addWidget(m_bodySlot);
     column->addStretch(1);
-    centring->addWidget(content, 1, Qt::AlignTop | Qt::AlignHCenter);
+    centreInCanvas(canvas, content);
     scroll->setWidget(canvas);
     outer->addWidget(scroll, 1);
 

@@ -105,9 +105,12 @@ StartFormView::StartFormView(StartApprovalFormState &state, std::function<void()
     m_submit = new QPushButton(QStringLiteral("提交审批"));
     m_submit->setObjectName(QStringLiteral("desktop-approval-start-submit"));
     m_submit->setProperty("kind", QStringLiteral("filled"));
-    m_submitRing = new ui::ProgressRing(14, m_submit);
-    m_submitRing->move(12, 0);
+    m_submitRing = new ui::ProgressRing(14);
+    m_submitRing->setColor(QColor(colors::kOnPrimary));
     m_submitRing->hide();
+    auto *ringRow = new QHBoxLayout(m_submit);
+    ringRow->setContentsMargins(14, 0, 0, 0);
+    ringRow->addWidget(m_submitRing, 0, Qt::AlignLeft | Qt::AlignVCenter);
     connect(m_submit, &QPushButton::clicked, this, [this] { m_state.submitStartForm(); });
     outer->addWidget(new ui::PageHeaderBar(m_state.definition().name, QStringLiteral("填写审批信息并提交，字段和流程规则与网页端保持一致。"),
                                            {m_back, m_submit}));
@@ -133,7 +136,6 @@ void StartFormView::onStateChanged()
     m_submit->setEnabled(m_state.detail().has_value() && !submitting);
     m_submit->setIcon(submitting ? QIcon()
                                  : ui::materialIcon(QStringLiteral("send"), ui::IconStyle::outlined, QColor(colors::kOnPrimary), 18));
-    m_submitRing->move(12, (m_submit->height() - m_submitRing->sizeHint().height()) / 2);
     m_submitRing->setVisible(submitting);
     if (m_shownPhase != phase())
         rebuildBody();
@@ -186,12 +188,10 @@ QWidget *StartFormView::newFormBody()
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     auto *canvas = new QWidget;
-    auto *centring = new QHBoxLayout(canvas);
-    centring->setContentsMargins(24, 24, 24, 24);
     auto *arrangement = new StartFormArrangement(newBasicInfoCard(), newApproverCard(), newFormCard());
     arrangement->setObjectName(QStringLiteral("desktop-approval-start-form-columns"));
     arrangement->setMaximumWidth(kStartFormMaxWidth);
-    centring->addWidget(arrangement, 1, Qt::AlignTop | Qt::AlignHCenter);
+    centreInCanvas(canvas, arrangement);
     scroll->setWidget(canvas);
     return scroll;
 }

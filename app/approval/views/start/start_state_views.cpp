@@ -7,6 +7,7 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 namespace kestrin::approval {
@@ -36,6 +37,19 @@ QWidget *startStatePanel(const QString &iconName, const QColor &iconColor, const
 }
 
 }  // namespace
+
+void centreInCanvas(QWidget *canvas, QWidget *content)
+{
+    auto *column = new QVBoxLayout(canvas);
+    column->setContentsMargins(24, 24, 24, 24);
+    auto *row = new QHBoxLayout;
+    // The sides take what the content's maximum width leaves over.
+    row->addStretch(1);
+    row->addWidget(content, 1000);
+    row->addStretch(1);
+    column->addLayout(row);
+    column->addStretch(1);
+}
 
 QLabel *wrappingLabel(QLabel *label)
 {

@@ -9,6 +9,8 @@ class QLabel;
 
 namespace kestrin::approval {
 
+// Puts the content (at most its maximum width) at the top centre of the canvas, 24 px inside it.
+void centreInCanvas(QWidget *canvas, QWidget *content);
 // The label, set to wrap onto more lines.
 QLabel *wrappingLabel(QLabel *label);
 

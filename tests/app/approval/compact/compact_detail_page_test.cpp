@@ -9,6 +9,7 @@
 #include "app/approval/views/compact/compact_timeline_section.h"
 #include "app/approval/views/approval_paint.h"
 #include "app/backend/login_test_support.h"
+#include "app/ui/controls/state_views.h"
 #include "fakes/wait_for_task.h"
 
 #include <QCoroTimer>
@@ -210,6 +211,7 @@ TEST(CompactDetailPageTest, ActionBarHoldsTheOfferedButtonsAndBusyDisablesThem)
     auto *approve = full.find<QPushButton>(QStringLiteral("mobile-approval-action-approve"));
     EXPECT_FALSE(approve->isEnabled());
     EXPECT_TRUE(approve->text().isEmpty());  // the ring stands in for the label
+    EXPECT_TRUE(approve->findChild<kestrin::ui::ProgressRing *>()->isVisible());
     auto *reject = full.find<QPushButton>(QStringLiteral("mobile-approval-action-reject"));
     EXPECT_NEAR(double(approve->width()) / reject->width(), 5.0 / 4.0, 0.05);
 }

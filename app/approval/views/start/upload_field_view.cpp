@@ -5,6 +5,7 @@
 #include "app/approval/views/approval_paint.h"
 #include "app/approval/views/start/start_state_views.h"
 #include "app/ui/controls/elided_label.h"
+#include "app/ui/controls/state_views.h"
 #include "app/ui/icons/material_icons.h"
 #include "app/ui/theme/theme_colors.h"
 
@@ -84,6 +85,13 @@ UploadFieldView::UploadFieldView(StartApprovalFormState &state, WorkflowFormFiel
     m_upload = new QPushButton(QStringLiteral("上传"));
     m_upload->setObjectName(QStringLiteral("desktop-approval-upload-send-") + m_field.key);
     m_upload->setProperty("kind", QStringLiteral("filled"));
+    m_uploadRing = new ui::ProgressRing(14);
+    m_uploadRing->setObjectName(QStringLiteral("desktop-approval-upload-spinner"));
+    m_uploadRing->setColor(QColor(colors::kOnPrimary));
+    m_uploadRing->hide();
+    auto *ringRow = new QHBoxLayout(m_upload);
+    ringRow->setContentsMargins(12, 0, 0, 0);
+    ringRow->addWidget(m_uploadRing, 0, Qt::AlignLeft | Qt::AlignVCenter);
     buttons->addWidget(m_pick);
     buttons->addWidget(m_upload);
     buttons->addStretch(1);
@@ -109,8 +117,10 @@ void UploadFieldView::refresh()
     m_pick->setEnabled(!uploading);
     m_upload->setEnabled(!uploading && !pending.isEmpty());
     m_upload->setText(uploading ? QStringLiteral("上传中") : QStringLiteral("上传"));
-    m_upload->setIcon(ui::materialIcon(uploading ? QStringLiteral("schedule") : QStringLiteral("upload"),
-                                       ui::IconStyle::outlined, QColor(colors::kOnPrimary), 18));
+    // While uploading a ring stands where the icon was.
+    m_upload->setIcon(uploading ? QIcon()
+                                : ui::materialIcon(QStringLiteral("upload"), ui::IconStyle::outlined, QColor(colors::kOnPrimary), 18));
+    m_uploadRing->setVisible(uploading);
 
     auto *layout = static_cast<QVBoxLayout *>(m_lists->layout());
     while (QLayoutItem *item = layout->takeAt(0)) {

@@ -9,6 +9,10 @@
 class QPushButton;
 class QVBoxLayout;
 
+namespace kestrin::ui {
+class ProgressRing;
+}
+
 namespace kestrin::approval {
 
 class StartApprovalFormState;
@@ -30,6 +34,7 @@ private:
     WorkflowFormField m_field;
     QPushButton *m_pick;
     QPushButton *m_upload;
+    kestrin::ui::ProgressRing *m_uploadRing;
     QWidget *m_lists;
 };
 

@@ -12,6 +12,7 @@
 #include "app/approval/views/compact/compact_task_list_model.h"
 #include "app/backend/login_test_support.h"
 #include "app/ui/controls/page_stack.h"
+#include "app/ui/format/clock.h"
 #include "app/ui/controls/segmented_tab_bar.h"
 #include "fakes/fake_workflow_backend.h"
 #include "fakes/wait_for_task.h"
@@ -107,6 +108,8 @@ TEST_F(CompactCentreViewTest, HeaderTabsChipsAndCardsFollowTheState)
 
     QTest::mouseClick(find(QStringLiteral("mobile-approval-create")), Qt::LeftButton);
     EXPECT_EQ(createCalls, 1);
+    EXPECT_FALSE(find(QStringLiteral("mobile-approval-back"))->isVisible());  // the first page has nowhere to go back to
+    EXPECT_FALSE(find(QStringLiteral("mobile-approval-today-new"))->isVisible());  // nothing arrived today
 
     // Pressing the chip already chosen asks again; another chip filters.
     QSignalSpy chosen(find<CompactFilterChipBar>(QStringLiteral("mobile-approval-filter-bar")), &CompactFilterChipBar::filterChosen);
@@ -135,7 +138,7 @@ TEST_F(CompactCentreViewTest, EmptyToDoListHidesTheChipsAndAFailureShowsTheError
     EXPECT_EQ(empty->sentence(), QStringLiteral("待审批列表当前为空。"));
 
     backend.handle("GET", kCompactTodoPath, [](const kestrin::fakes::FakeRequest &) {
-        return kestrin::fakes::FakeResponse::json({{"code", 500}, {"msg", "审批服务繁忙"}});
+        return kestrin::fakes::FakeResponse::json({{"code", 400}, {"msg", "审批服务繁忙"}});
     });
     waitForTask(state->model()->refreshCurrentBucket());
     auto *error = view->findChild<ApprovalListErrorView *>();
@@ -191,4 +194,24 @@ TEST_F(CompactCentreViewTest, ACardOpensTheDetailOnTheStackAndItsActionRunsTheSh
     QTRY_VERIFY_WITH_TIMEOUT(stack.pushedCount() == 0, 3000);
     QTRY_VERIFY_WITH_TIMEOUT(stack.findChild<QLabel *>(QStringLiteral("mobile-approval-result-title")) != nullptr, 3000);
     EXPECT_EQ(stack.findChild<QLabel *>(QStringLiteral("mobile-approval-result-title"))->text(), QStringLiteral("审批通过"));
+}
+
+TEST_F(CompactCentreViewTest, ItemsOfTodayAreCountedAndAPushedPageGoesBack)
+{
+    const QString now = kestrin::ui::currentDateTime().toString(Qt::ISODate);
+    for (Json &row : workflow.data().lists[kCompactTodoPath])
+        row["createTime"] = now.toStdString();
+    waitForTask(state->model()->refreshCurrentBucket());
+    QTRY_VERIFY_WITH_TIMEOUT(find(QStringLiteral("mobile-approval-today-new"))->isVisible(), 3000);
+    EXPECT_EQ(find<QLabel>(QStringLiteral("mobile-approval-today-new"))->text(),
+              QStringLiteral("今日新增 ") + QString::number(state->model()->currentBucketState().counts.todayNew));
+    EXPECT_GT(state->model()->currentBucketState().counts.todayNew, 0);
+
+    // Opened as a page of its own over another: the back arrow closes it.
+    auto *pushed = new CompactApprovalCentreView(*state, {});
+    [](kestrin::ui::PageStack *on, QWidget *page) -> QCoro::Task<> { co_await on->push(page); }(&stack, pushed);
+    QWidget *back = pushed->findChild<QWidget *>(QStringLiteral("mobile-approval-back"));
+    QTRY_VERIFY_WITH_TIMEOUT(back->isVisible(), 2000);
+    QTest::mouseClick(back, Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(stack.pushedCount(), 0, 2000);
 }

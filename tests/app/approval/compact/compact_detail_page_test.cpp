@@ -5,15 +5,19 @@
 
 #include "app/approval/views/compact/compact_attachment_tile.h"
 #include "app/approval/views/compact/compact_detail_parts.h"
+#include "app/approval/views/compact/compact_task_card_delegate.h"
 #include "app/approval/views/compact/compact_task_list_model.h"
 #include "app/approval/views/compact/compact_timeline_section.h"
 #include "app/approval/views/approval_paint.h"
 #include "app/backend/login_test_support.h"
 #include "app/ui/controls/state_views.h"
 #include "fakes/wait_for_task.h"
+#include "support/pixel_checks.h"
 
 #include <QCoroTimer>
 #include <QLabel>
+#include <QPainter>
+#include <QStyleOptionViewItem>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -288,4 +292,34 @@ TEST(CompactTaskListModelTest, RolesAmountsAndPaging)
     EXPECT_EQ(model.rowCount(), 2);  // the footer went with hasMore
     model.setTasks(ApprovalBucket::todo, {next}, false, false);  // a filter
     EXPECT_EQ(reset.count(), 1);
+}
+
+TEST(CompactTaskCardDelegateTest, CopiedAmountsAreGreyAndToDoAmountsRed)
+{
+    ApprovalTask task;
+    task.id = 1;
+    task.flowTitle = QStringLiteral("付款申请");
+    task.amountText = QStringLiteral("50,000.00");
+    task.status = QStringLiteral("待审核");
+    const auto paintCard = [](const ApprovalTask &shown, ApprovalBucket bucket) {
+        CompactTaskListModel model;
+        model.setTasks(bucket, {shown}, false, false);
+        CompactTaskCardDelegate delegate;
+        const QModelIndex index = model.index(0);
+        QImage image(360, CompactTaskCardDelegate::geometry(index, 360).height, QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        QStyleOptionViewItem option;
+        option.rect = image.rect();
+        delegate.paint(&painter, option, index);
+        return image;
+    };
+    const int redOnToDo = kestrin::test_support::pixelsNear(paintCard(task, ApprovalBucket::todo), QColor(0xE53935), 30);
+    ApprovalTask copied = task;
+    copied.isCc = true;
+    const int redOnCopy = kestrin::test_support::pixelsNear(paintCard(copied, ApprovalBucket::cc), QColor(0xE53935), 30);
+    EXPECT_GT(redOnToDo, 40);
+    EXPECT_EQ(redOnCopy, 0);
+    // The badge "待审核" is amber on the card.
+    EXPECT_GT(kestrin::test_support::pixelsNear(paintCard(task, ApprovalBucket::todo), QColor(0xB54708), 30), 10);
 }

@@ -135,6 +135,12 @@ QString currentNodeText(const ApprovalTask &task)
     return node;
 }
 
+QString approvalBucketKey(ApprovalBucket bucket)
+{
+    const std::string_view name = kestrin::ui::enumValueName(bucket);
+    return QString::fromLatin1(name.data(), qsizetype(name.size()));
+}
+
 QString approvalBucketLabel(ApprovalBucket bucket)
 {
     switch (bucket) {

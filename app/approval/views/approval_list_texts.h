@@ -41,6 +41,8 @@ QString taskListSecondLine(const ApprovalTask &task, const QString &title);
 // The node name; "—" for a finished item whose node is an end node.
 QString currentNodeText(const ApprovalTask &task);
 
+// The enumeration name that view keys carry: "todo", "done", "initiated", "cc".
+QString approvalBucketKey(ApprovalBucket bucket);
 QString approvalBucketLabel(ApprovalBucket bucket);
 QString approvalBucketSearchHint(ApprovalBucket bucket);
 QString approvalBucketListTitle(ApprovalBucket bucket);

@@ -23,6 +23,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMouseEvent>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QTimer>
@@ -150,11 +151,27 @@ CompactApprovalCentreView::CompactApprovalCentreView(ApprovalCentreState &state,
     m_list->setItemDelegate(new CompactTaskCardDelegate(m_list));
     m_list->viewport()->installEventFilter(this);
     m_list->viewport()->setCursor(Qt::PointingHandCursor);
-    for (QWidget *page : {static_cast<QWidget *>(m_skeleton), static_cast<QWidget *>(m_error), static_cast<QWidget *>(m_empty)})
-        m_body->addWidget(padded(page, 0, 0, 0, 0));
-    for (int i = 0; i < 3; ++i)
-        static_cast<QVBoxLayout *>(m_body->widget(i)->layout())->addStretch(1);
+    // The skeleton, error and empty views sit in scroll areas of their own so that they can be pulled too.
+    QList<QAbstractScrollArea *> pullable;
+    const QList<std::pair<QWidget *, QString>> states{{m_skeleton, QStringLiteral("mobile-approval-skeleton-area")},
+                                                      {m_error, QStringLiteral("mobile-approval-error-area")},
+                                                      {m_empty, QStringLiteral("mobile-approval-empty-area")}};
+    for (const auto &[page, key] : states) {
+        auto *scroll = new QScrollArea;
+        scroll->setObjectName(key);
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setWidgetResizable(true);
+        scroll->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;}"));
+        scroll->viewport()->setAutoFillBackground(false);
+        QWidget *holder = padded(page, 0, 0, 0, 0);
+        holder->setAutoFillBackground(false);
+        static_cast<QVBoxLayout *>(holder->layout())->addStretch(1);
+        scroll->setWidget(holder);
+        m_body->addWidget(scroll);
+        pullable.append(scroll);
+    }
     m_body->addWidget(m_list);
+    pullable.append(m_list);
     area->addWidget(m_body, 1);
     column->addWidget(listArea, 1);
 
@@ -179,7 +196,8 @@ CompactApprovalCentreView::CompactApprovalCentreView(ApprovalCentreState &state,
     };
     connect(m_refresh, &QToolButton::clicked, this, refresh);
     connect(m_error, &ApprovalListErrorView::retryRequested, this, refresh);
-    connect(new kestrin::ui::PullToRefresh(m_list), &kestrin::ui::PullToRefresh::refreshRequested, this, refresh);
+    for (QAbstractScrollArea *area : pullable)
+        connect(new kestrin::ui::PullToRefresh(area), &kestrin::ui::PullToRefresh::refreshRequested, this, refresh);
     connect(m_list->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
         m_state.onApprovalListScrolled(value, m_list->verticalScrollBar()->maximum());
     });

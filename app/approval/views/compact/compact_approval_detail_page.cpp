@@ -7,6 +7,7 @@
 #include "app/approval/views/compact/compact_form_fields.h"
 #include "app/approval/views/compact/compact_text_rules.h"
 #include "app/approval/views/compact/compact_timeline_section.h"
+#include "app/ui/controls/elided_label.h"
 #include "app/ui/format/date_format.h"
 #include "app/ui/icons/material_icons.h"
 
@@ -47,9 +48,9 @@ QWidget *newSummaryCell(const QString &label, const QString &value)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);
     column->addWidget(approvalLabel(label, 11, 400, cs::kInfoLabel));
-    QLabel *text = approvalLabel(ui::valueOrEmDash(value), 12.5, 600, cs::kInfoValue);
-    text->setWordWrap(true);
-    text->setMaximumHeight(text->fontMetrics().lineSpacing() * 2 + 4);
+    auto *text = new ui::ElidedLabel(ui::valueOrEmDash(value));
+    setLabelStyle(text, 12.5, 600, QColor(cs::kInfoValue));
+    text->setMaximumLines(2);
     column->addWidget(text);
     column->addStretch(1);
     return cell;

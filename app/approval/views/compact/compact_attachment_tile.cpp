@@ -3,6 +3,7 @@
 #include "app/approval/views/approval_paint.h"
 #include "app/approval/views/approval_style_compact.h"
 #include "app/approval/views/compact/compact_text_rules.h"
+#include "app/ui/controls/elided_label.h"
 #include "app/ui/controls/snack_bar.h"
 #include "app/ui/controls/state_views.h"
 #include "app/ui/format/date_format.h"
@@ -47,13 +48,16 @@ CompactAttachmentTile::CompactAttachmentTile(const BusinessCardItem &item, ui::A
     row->addSpacing(11);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(5);
-    QLabel *title = approvalLabel(ui::valueOrEmDash(item.title), 13, 600, cs::kSectionTitle);
+    // Title and facts each on at most two lines, cut with "…".
+    auto *title = new ui::ElidedLabel(ui::valueOrEmDash(item.title));
+    setLabelStyle(title, 13, 600, QColor(cs::kSectionTitle));
+    title->setMaximumLines(2);
     title->setObjectName(QStringLiteral("mobile-approval-attachment-title"));
-    title->setWordWrap(true);
     texts->addWidget(title);
-    QLabel *subtitle = approvalLabel(tileSubtitleLine(item, scene), 11, 400, cs::kItemSubtitle);
+    auto *subtitle = new ui::ElidedLabel(tileSubtitleLine(item, scene));
+    setLabelStyle(subtitle, 11, 400, QColor(cs::kItemSubtitle));
+    subtitle->setMaximumLines(2);
     subtitle->setObjectName(QStringLiteral("mobile-approval-attachment-subtitle"));
-    subtitle->setWordWrap(true);
     texts->addWidget(subtitle);
     row->addLayout(texts, 1);
     row->addSpacing(8);

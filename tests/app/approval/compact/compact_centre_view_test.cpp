@@ -136,6 +136,13 @@ TEST_F(CompactCentreViewTest, EmptyToDoListHidesTheChipsAndAFailureShowsTheError
     auto *empty = view->findChild<ApprovalListEmptyView *>();
     EXPECT_TRUE(empty->isVisible());
     EXPECT_EQ(empty->sentence(), QStringLiteral("待审批列表当前为空。"));
+    // An empty list can be pulled down to load again.
+    const qsizetype loadsBefore = workflow.requestsTo(kCompactTodoPath).size();
+    QWidget *emptyArea = find<QAbstractScrollArea>(QStringLiteral("mobile-approval-empty-area"))->viewport();
+    QTest::mousePress(emptyArea, Qt::LeftButton, {}, QPoint(60, 10));
+    QTest::mouseRelease(emptyArea, Qt::LeftButton, {}, QPoint(60, 80));
+    QTRY_VERIFY_WITH_TIMEOUT(workflow.requestsTo(kCompactTodoPath).size() > loadsBefore, 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(!state->model()->currentBucketState().loading, 3000);
 
     backend.handle("GET", kCompactTodoPath, [](const kestrin::fakes::FakeRequest &) {
         return kestrin::fakes::FakeResponse::json({{"code", 400}, {"msg", "审批服务繁忙"}});

@@ -182,6 +182,9 @@ CompactApprovalCentreView::CompactApprovalCentreView(ApprovalCentreState &state,
         m_search->lineEdit()->clearFocus();
         m_list->verticalScrollBar()->setValue(0);
         m_state.setSearchText(QString());
+        // Clearing searches at once; the debounced search that follows finds nothing to change.
+        if (ApprovalCentreModel *current = m_state.model())
+            current->setKeyword(QString());
     });
     connect(m_tabs, &kestrin::ui::SegmentedTabBar::selected, this, [this](int index) {
         m_state.switchApprovalBucket(kestrin::ui::enumValues<ApprovalBucket>()[index]);

@@ -13,12 +13,15 @@
 #include "app/backend/login_test_support.h"
 #include "app/ui/controls/page_stack.h"
 #include "app/ui/format/clock.h"
+#include "app/ui/controls/search_box.h"
 #include "app/ui/controls/segmented_tab_bar.h"
 #include "fakes/fake_workflow_backend.h"
 #include "fakes/wait_for_task.h"
 
 #include <QAbstractButton>
 #include <QLabel>
+#include <QLineEdit>
+#include <QToolButton>
 #include <QListView>
 #include <QPushButton>
 #include <QScrollBar>
@@ -221,4 +224,17 @@ TEST_F(CompactCentreViewTest, ItemsOfTodayAreCountedAndAPushedPageGoesBack)
     QTRY_VERIFY_WITH_TIMEOUT(back->isVisible(), 2000);
     QTest::mouseClick(back, Qt::LeftButton);
     QTRY_COMPARE_WITH_TIMEOUT(stack.pushedCount(), 0, 2000);
+}
+
+TEST_F(CompactCentreViewTest, SearchAsksAfterThePauseAndClearingAtOnce)
+{
+    auto *search = find<kestrin::ui::SearchBox>(QStringLiteral("mobile-approval-search"));
+    QTest::keyClicks(search->lineEdit(), QStringLiteral("SQ"));
+    QTRY_COMPARE_WITH_TIMEOUT(state->model()->currentBucketState().keyword, QStringLiteral("SQ"), 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(!state->model()->currentBucketState().loading, 3000);
+    EXPECT_EQ(workflow.requestsTo(kCompactTodoPath).last().query.queryItemValue(QStringLiteral("keyword")), QStringLiteral("SQ"));
+
+    QTest::mouseClick(search->clearButton(), Qt::LeftButton);
+    EXPECT_TRUE(search->text().isEmpty());
+    EXPECT_TRUE(state->model()->currentBucketState().keyword.isEmpty());  // no pause before clearing
 }

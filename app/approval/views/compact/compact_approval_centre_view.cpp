@@ -143,6 +143,9 @@ CompactApprovalCentreView::CompactApprovalCentreView(ApprovalCentreState &state,
     m_list->setSelectionMode(QAbstractItemView::NoSelection);
     m_list->setFocusPolicy(Qt::NoFocus);
     m_list->setUniformItemSizes(false);
+    // Long lists measure their cards a batch at a time, between events.
+    m_list->setLayoutMode(QListView::Batched);
+    m_list->setBatchSize(50);
     m_list->setMouseTracking(true);
     m_list->setStyleSheet(QStringLiteral("QListView{background:transparent;}"));
     m_list->viewport()->setAutoFillBackground(false);

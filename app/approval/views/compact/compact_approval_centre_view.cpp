@@ -227,7 +227,13 @@ CompactApprovalCentreView::CompactApprovalCentreView(ApprovalCentreState &state,
 
 CompactApprovalCentreView::~CompactApprovalCentreView()
 {
-    delete m_detailPage;
+    // A detail still shown on a shared stack leaves it with this view.
+    if (m_detailPage) {
+        if (kestrin::ui::PageStack *stack = kestrin::ui::PageStack::of(m_detailPage))
+            stack->pop(m_detailPage);
+        else
+            delete m_detailPage;
+    }
 }
 
 void CompactApprovalCentreView::syncFromState()

@@ -39,7 +39,7 @@ target_link_libraries(kestrin_app_deps INTERFACE
 set(KESTRIN_PCH_HEADERS <QtCore> <QtGui> <QtWidgets> <QtNetwork> <QCoroTask> <nlohmann/json.hpp>
     <string> <vector> <memory> <functional> <optional>)
 
-set(KESTRIN_TEST_PCH_HEADERS ${KESTRIN_PCH_HEADERS} <gtest/gtest.h> <QtTest>)
+set(KESTRIN_TEST_PCH_HEADERS ${KESTRIN_PCH_HEADERS} <gtest/gtest.h> <QtTest> ${PROJECT_SOURCE_DIR}/tests/support/eventually.h)
 
 # One precompiled header for every layer of the application library (they compile with the same
 # flags), built once by this otherwise empty target.

@@ -5,27 +5,13 @@
 #include "app/ui/controls/page_stack.h"
 #include "app/approval/views/approval_style.h"
 #include "app/approval/views/approval_wide_list_view.h"
+#include "app/approval/views/compact/compact_approval_centre_view.h"
+#include "app/approval/views/start/start_approval_workspace.h"
 
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
 namespace kestrin::approval {
-
-QWidget *createCompactCentreView(ApprovalCentreState &, std::function<void()>, QWidget *parent)
-{
-    return new QWidget(parent);
-}
-
-QWidget *createCompactDetailPage(ApprovalCentreState &, const ApprovalDetail &, bool, const ApprovalDetailActions &,
-                                 QWidget *parent)
-{
-    return new QWidget(parent);
-}
-
-QWidget *createStartWorkspace(ApprovalCentreState &, QWidget *parent)
-{
-    return new QWidget(parent);
-}
 
 ApprovalCentrePage::ApprovalCentrePage(const kestrin::backend::SessionStore &sessionStore, ApprovalCentreInputs inputs,
                                        std::function<void()> onStartApproval, QWidget *parent)
@@ -55,13 +41,11 @@ ApprovalCentrePage::ApprovalCentrePage(const kestrin::backend::SessionStore &ses
         // The compact page's detail is pushed over its list on this stack.
         m_compactStack = new kestrin::ui::PageStack(this);
         m_compactStack->setObjectName(QStringLiteral("mobile-approval-page-stack"));
-        m_compactView = createCompactCentreView(*m_state, [this] { openStartWorkspace(); }, m_compactStack);
-        if (m_compactView->objectName().isEmpty())
-            m_compactView->setObjectName(QStringLiteral("mobile-approval-page"));
+        // The compact view pushes the detail the state opens on this stack itself.
+        m_compactView = new CompactApprovalCentreView(*m_state, [this] { openStartWorkspace(); }, m_compactStack);
         m_compactStack->setRootPage(m_compactView);
         m_stack->addWidget(m_compactStack);
     }
-    connect(m_state, &ApprovalCentreState::compactDetailChanged, this, &ApprovalCentrePage::followCompactDetail);
     connect(m_state, &ApprovalCentreState::changed, this, [this] {
         connectModel();
         showCurrentView();
@@ -163,45 +147,13 @@ ApprovalDetailActions ApprovalCentrePage::detailActions(const ApprovalTask &task
     return actions;
 }
 
-void ApprovalCentrePage::followCompactDetail()
-{
-    if (!m_compactStack)
-        return;
-    const auto &shown = m_state->compactDetail();
-    if (!shown) {
-        if (m_compactDetailPage)
-            m_compactStack->pop(m_compactDetailPage);
-        return;
-    }
-    if (m_compactDetailPage)
-        m_compactStack->pop(m_compactDetailPage);
-    const auto &[task, detail] = *shown;
-    QWidget *page = createCompactDetailPage(*m_state, detail, m_state->model()->busy(), detailActions(task, detail),
-                                            m_compactStack);
-    if (page->objectName().isEmpty())
-        page->setObjectName(QStringLiteral("mobile-approval-detail-page"));
-    m_compactDetailPage = page;
-    pushCompactDetail(page);
-}
-
-QCoro::Task<> ApprovalCentrePage::pushCompactDetail(QWidget *page)
-{
-    const QPointer<ApprovalCentrePage> self(this);
-    const QPointer<QWidget> pushed(page);
-    co_await m_compactStack->push(page);
-    // Closed by its back control (or popped because the state closed it): the state forgets it.
-    if (self && m_compactDetailPage == pushed.data())
-        m_state->closeCompactDetail();
-}
-
 void ApprovalCentrePage::showCurrentView()
 {
     if (!m_state->wide())
         return;
     if (m_state->startWorkspaceOpen()) {
         if (!m_workspace) {
-            m_workspace = createStartWorkspace(*m_state, this);
-            m_workspace->setObjectName(QStringLiteral("desktop-approval-start-workspace"));
+            m_workspace = new StartApprovalWorkspace(*m_state, this);
             m_stack->addWidget(m_workspace);
         }
         m_stack->setCurrentWidget(m_workspace);

@@ -58,9 +58,6 @@ private:
     void showCurrentView();
     QWidget *buildDetailView();
     ApprovalDetailActions detailActions(const ApprovalTask &task, const ApprovalDetail &detail);
-    // Compact: pushes the detail the state asks to show, pops it when the state closes it.
-    void followCompactDetail();
-    QCoro::Task<> pushCompactDetail(QWidget *page);
 
     std::function<void()> m_onStartApproval;
     ApprovalCentreState *m_state = nullptr;
@@ -71,16 +68,8 @@ private:
     ApprovalWideListView *m_wideList = nullptr;
     QPointer<QWidget> m_workspace;
     QPointer<QWidget> m_detailView;
-    QPointer<QWidget> m_compactDetailPage;
     // Which selection the detail view shows: generation, loading, loaded.
     std::tuple<int, bool, bool> m_detailViewKey{-1, false, false};
 };
-
-// The compact body, the compact detail page and the start workspace; until their views exist,
-// plain placeholders.
-QWidget *createCompactCentreView(ApprovalCentreState &state, std::function<void()> onCreate, QWidget *parent);
-QWidget *createCompactDetailPage(ApprovalCentreState &state, const ApprovalDetail &detail, bool busy,
-                                 const ApprovalDetailActions &actions, QWidget *parent);
-QWidget *createStartWorkspace(ApprovalCentreState &state, QWidget *parent);
 
 }  // namespace kestrin::approval

@@ -1,5 +1,6 @@
 #include "app/ui/controls/sheet_panel.h"
 #include "controls_test_support.h"
+#include "support/eventually.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -51,7 +52,7 @@ TEST_F(SheetPanelTest, SheetIsLimitedToItsShareOfTheWindowAndTheScrimCloses)
     QSignalSpy closed(sheet.data(), &BottomSheet::closed);
     QTest::mouseClick(sheet, Qt::LeftButton, {}, QPoint(300, 20));  // on the scrim above the panel
     EXPECT_EQ(closed.size(), 1);
-    QTRY_VERIFY_WITH_TIMEOUT(sheet.isNull(), 2000);
+    EVENTUALLY_TRUE(sheet.isNull(), 2000);
 }
 
 }  // namespace

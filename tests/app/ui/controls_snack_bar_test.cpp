@@ -1,5 +1,6 @@
 #include "app/ui/controls/snack_bar.h"
 #include "controls_test_support.h"
+#include "support/eventually.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -110,5 +111,5 @@ TEST_F(SnackBarTest, ANoticeKeepsItsWidthAndAtMostTwoLinesAndReplacesTheOneShown
     EXPECT_EQ(bar->width(), 420);
     const auto *label = bar->findChild<QLabel *>(QStringLiteral("desktop-snack-bar-text"));
     EXPECT_LE(label->height(), 2 * label->fontMetrics().lineSpacing());
-    QTRY_VERIFY_WITH_TIMEOUT(bar.isNull(), 2000);
+    EVENTUALLY_TRUE(bar.isNull(), 2000);
 }

@@ -3,6 +3,8 @@
 // pull-to-refresh and paging. A card opens the compact detail on the page stack.
 #pragma once
 
+#include "app/approval/views/compact/compact_approval_detail_page.h"
+
 #include <QPointer>
 #include <QWidget>
 
@@ -25,7 +27,6 @@ namespace kestrin::approval {
 class ApprovalCentreState;
 class ApprovalListEmptyView;
 class ApprovalListErrorView;
-class CompactApprovalDetailPage;
 class CompactCardSkeletonList;
 class CompactFilterChipBar;
 class CompactTaskListModel;

@@ -108,7 +108,7 @@ QWidget *newTimelineRow(const ApprovalTimelineEntry &entry, bool last)
         comment->setObjectName(QStringLiteral("mobile-approval-timeline-comment-") + entry.id);
         comment->setTextFormat(Qt::RichText);
         comment->setText(QStringLiteral("<span style=\"color:#8A94A6;font-weight:500\">%1：</span>%2")
-                             .arg(timelineCommentCaption(entry).toHtmlEscaped(),
+                             .arg(compactTimelineCommentCaption(entry).toHtmlEscaped(),
                                   kestrin::ui::valueOrEmDash(entry.comment).toHtmlEscaped()));
         comment->setWordWrap(true);
         comment->setContentsMargins(10, 8, 10, 8);
@@ -121,7 +121,7 @@ QWidget *newTimelineRow(const ApprovalTimelineEntry &entry, bool last)
 
 }  // namespace
 
-QString timelineCommentCaption(const ApprovalTimelineEntry &entry)
+QString compactTimelineCommentCaption(const ApprovalTimelineEntry &entry)
 {
     return entry.title.contains(QStringLiteral("提交")) || entry.actionLabel == QStringLiteral("提交") ? QStringLiteral("申请说明")
                                                                                                    : QStringLiteral("审批意见");

@@ -11,7 +11,7 @@ namespace kestrin::approval {
 // View key "mobile-approval-timeline".
 QWidget *newCompactTimelineSection(const QList<ApprovalTimelineEntry> &timeline);
 // The caption of an entry's comment box: "申请说明" for the submission, else "审批意见".
-QString timelineCommentCaption(const ApprovalTimelineEntry &entry);
+QString compactTimelineCommentCaption(const ApprovalTimelineEntry &entry);
 // Whether the entry shows a comment box.
 bool timelineShowsComment(const ApprovalTimelineEntry &entry);
 

@@ -6,6 +6,7 @@
 #include "app/ui/format/clock.h"
 #include "fakes/fake_workflow_backend.h"
 #include "fakes/wait_for_task.h"
+#include "support/eventually.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -100,8 +101,8 @@ TEST_F(ApprovalCentreModelTest, FirstPageFillsTheBucketAndTheTodoCountsFollow)
     EXPECT_FALSE(todo.loading);
     EXPECT_EQ(todo.counts.total, 25);
     // the background count walk reads page 1 and counts all 25 rows
-    QTRY_COMPARE_WITH_TIMEOUT(listRequests(kTodoPath), 2, 3000);
-    QTRY_COMPARE_WITH_TIMEOUT(model.currentBucketState().counts.urgent, 25, 3000);
+    EVENTUALLY_EQ(listRequests(kTodoPath), 2, 3000);
+    EVENTUALLY_EQ(model.currentBucketState().counts.urgent, 25, 3000);
     EXPECT_GE(changes.size(), 3);
 }
 
@@ -203,13 +204,13 @@ TEST_F(ApprovalCentreModelTest, FreshBucketsShowWithoutARequestAndStaleOnesReloa
     waitForTask(model.selectBucket(ApprovalBucket::done));
     EXPECT_EQ(model.currentBucketState().tasks.size(), 2);  // the old rows stay while it reloads
     EXPECT_FALSE(model.currentBucketState().loading);
-    QTRY_COMPARE_WITH_TIMEOUT(listRequests(kDonePath), 2, 3000);
+    EVENTUALLY_EQ(listRequests(kDonePath), 2, 3000);
 
     now = now.addSecs(40);
     const int todoRequests = listRequests(kTodoPath);
     waitForTask(model.selectBucket(ApprovalBucket::todo));
     EXPECT_EQ(model.currentBucketState().tasks.size(), 20);
-    QTRY_VERIFY_WITH_TIMEOUT(listRequests(kTodoPath) > todoRequests, 3000);
+    EVENTUALLY_TRUE(listRequests(kTodoPath) > todoRequests, 3000);
 }
 
 TEST_F(ApprovalCentreModelTest, AFilterNarrowsTheLoadedRowsWithoutARequest)

@@ -10,6 +10,7 @@
 #include "app/approval/workflow/live_workflow_repository.h"
 #include "app/backend/login_test_support.h"
 #include "fakes/fake_workflow_backend.h"
+#include "support/eventually.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -72,9 +73,8 @@ protected:
     }
     static void waitUntilLoaded(const ApprovalCentreState &state)
     {
-        QTRY_VERIFY_WITH_TIMEOUT(state.model()->currentBucketState().loadedOnce
-                                     || state.model()->currentBucketState().errorText,
-                                 3000);
+        EVENTUALLY_TRUE(state.model()->currentBucketState().loadedOnce
+                                     || state.model()->currentBucketState().errorText, 3000);
     }
     ApprovalTask row(const ApprovalCentreState &state, qint64 id) const
     {
@@ -116,13 +116,13 @@ TEST(ApprovalCentreSource, WithoutAServerAProductionBuildFailsAndOthersShowTheSa
     QWidget host;
     store->applyLoginResult(kestrin::backend::testing::loginData(), QStringLiteral("zhangsan"), QStringLiteral("  "));
     ApprovalCentreState production(*store, inputsOf(kestrin::ui::UserRole::boss), &host, true);
-    QTRY_VERIFY_WITH_TIMEOUT(production.model()->currentBucketState().errorText.has_value(), 3000);
+    EVENTUALLY_TRUE(production.model()->currentBucketState().errorText.has_value(), 3000);
     EXPECT_EQ(*production.model()->currentBucketState().errorText, QStringLiteral("当前登录状态不可用，请重新登录后再试"));
 
     ApprovalCentreState demo(*store, inputsOf(kestrin::ui::UserRole::employee), &host, false);
     EXPECT_TRUE(std::dynamic_pointer_cast<DemoApprovalRepository>(demo.model()->repository()));
     EXPECT_EQ(demo.model()->currentBucket(), ApprovalBucket::initiated);
-    QTRY_COMPARE_WITH_TIMEOUT(demo.model()->currentBucketState().tasks.size(), 2, 3000);
+    EVENTUALLY_EQ(demo.model()->currentBucketState().tasks.size(), 2, 3000);
     resetDemoApprovalData();
 }
 
@@ -130,7 +130,7 @@ TEST_F(ApprovalCentreStateTest, WideApproveClaimsFirstThenConfirmsAndReportsInTh
 {
     auto state = newState();
     auto flow = state->startApprovalAction(row(*state, 103), ApprovalActionType::approve);
-    QTRY_VERIFY_WITH_TIMEOUT(dialog() != nullptr, 3000);
+    EVENTUALLY_TRUE(dialog() != nullptr, 3000);
     EXPECT_EQ(postedPaths(), QList<QByteArray>{"/harbor/workflow/task/103/claim"});  // before the dialog
     inHost<QPlainTextEdit>("desktop-approval-action-comment")->setPlainText(QStringLiteral("  同意 "));
     QTest::mouseClick(inHost<QPushButton>("desktop-approval-action-confirm"), Qt::LeftButton);
@@ -147,17 +147,17 @@ TEST_F(ApprovalCentreStateTest, WideDialogRefusesABlankRejectAndAReturnWithoutNo
 {
     auto state = newState();
     auto reject = state->startApprovalAction(row(*state, 101), ApprovalActionType::reject);
-    QTRY_VERIFY_WITH_TIMEOUT(dialog() != nullptr, 3000);
+    EVENTUALLY_TRUE(dialog() != nullptr, 3000);
     inHost<QPlainTextEdit>("desktop-approval-action-comment")->setPlainText(QStringLiteral("   "));
     QTest::mouseClick(inHost<QPushButton>("desktop-approval-action-confirm"), Qt::LeftButton);
     EXPECT_EQ(inHost<QLabel>("desktop-approval-action-error")->text(), QStringLiteral("请填写拒绝原因"));
     EXPECT_TRUE(dialog()->isVisible());
     QTest::mouseClick(inHost<QPushButton>("desktop-approval-action-cancel"), Qt::LeftButton);
     waitForTask(std::move(reject));
-    QTRY_VERIFY_WITH_TIMEOUT(dialog() == nullptr, 3000);
+    EVENTUALLY_TRUE(dialog() == nullptr, 3000);
 
     auto giveBack = state->startApprovalAction(row(*state, 101), ApprovalActionType::returnTo);  // 5001 lists no node
-    QTRY_VERIFY_WITH_TIMEOUT(dialog() != nullptr, 3000);
+    EVENTUALLY_TRUE(dialog() != nullptr, 3000);
     QTest::mouseClick(inHost<QPushButton>("desktop-approval-action-confirm"), Qt::LeftButton);
     EXPECT_EQ(inHost<QLabel>("desktop-approval-action-error")->text(), QStringLiteral("请选择退回节点"));
     QTest::mouseClick(inHost<QPushButton>("desktop-approval-action-cancel"), Qt::LeftButton);
@@ -169,7 +169,7 @@ TEST_F(ApprovalCentreStateTest, WideReturnSendsThePresetFirstNode)
 {
     auto state = newState();
     auto giveBack = state->startApprovalAction(row(*state, 103), ApprovalActionType::returnTo);
-    QTRY_VERIFY_WITH_TIMEOUT(dialog() != nullptr, 3000);
+    EVENTUALLY_TRUE(dialog() != nullptr, 3000);
     QTest::mouseClick(inHost<QPushButton>("desktop-approval-action-confirm"), Qt::LeftButton);
     waitForTask(std::move(giveBack));
     const auto returns = workflow.requestsTo(QStringLiteral("/workflow/task/return"));
@@ -194,12 +194,12 @@ TEST_F(ApprovalCentreStateTest, CompactSheetChecksInputAndStaysOpenOnFailure)
     auto *sheet = inHost<ApprovalActionSheet>("mobile-approval-action-sheet");
     ASSERT_NE(sheet, nullptr);
     QTest::mouseClick(inHost<QPushButton>("mobile-approval-action-confirm"), Qt::LeftButton);
-    QTRY_COMPARE_WITH_TIMEOUT(sheetResults(), QStringList{QStringLiteral("拒绝时请填写审批意见。")}, 3000);
+    EVENTUALLY_EQ(sheetResults(), QStringList{QStringLiteral("拒绝时请填写审批意见。")}, 3000);
 
     backend.respond("POST", QStringLiteral("/workflow/task/reject"), FakeResponse::json({{"code", 500}, {"msg", "流程已结束"}}));
     inHost<QPlainTextEdit>("mobile-approval-action-comment")->setPlainText(QStringLiteral("金额不符"));
     QTest::mouseClick(inHost<QPushButton>("mobile-approval-action-confirm"), Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(sheetResults().contains(QStringLiteral("流程已结束")), 3000);
+    EVENTUALLY_TRUE(sheetResults().contains(QStringLiteral("流程已结束")), 3000);
     EXPECT_NE(inHost<ApprovalActionSheet>("mobile-approval-action-sheet"), nullptr);
     EXPECT_TRUE(inHost<QPushButton>("mobile-approval-action-confirm")->isEnabled());
     EXPECT_EQ(workflow.requestsTo(QStringLiteral("/workflow/task/reject")).first().body,
@@ -218,13 +218,13 @@ TEST_F(ApprovalCentreStateTest, CompactConfirmShowsASpinnerWhileActingThenCloses
     EXPECT_TRUE(inHost<QRadioButton>("mobile-approval-action-node-start")->isChecked());  // the first node is preset
     QTest::mouseClick(inHost<QRadioButton>("mobile-approval-action-node-dept"), Qt::LeftButton);  // anywhere on the row
     QTest::mouseClick(inHost<QPushButton>("mobile-approval-action-confirm"), Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(state->model()->busy(), 2000);
+    EVENTUALLY_TRUE(state->model()->busy(), 2000);
     EXPECT_FALSE(inHost<QPushButton>("mobile-approval-action-confirm")->isEnabled());
     EXPECT_TRUE(inHost<QWidget>("mobile-approval-action-spinner")->isVisible());
-    QTRY_VERIFY_WITH_TIMEOUT(inHost<ApprovalActionSheet>("mobile-approval-action-sheet") == nullptr, 3000);
+    EVENTUALLY_TRUE(inHost<ApprovalActionSheet>("mobile-approval-action-sheet") == nullptr, 3000);
     EXPECT_EQ(workflow.requestsTo(QStringLiteral("/workflow/task/return")).first().body,
               QByteArray(R"({"taskId":103,"targetNodeId":"dept","comment":null})"));
-    QTRY_VERIFY_WITH_TIMEOUT(sheetResults().contains(QStringLiteral("请假申请 已退回到指定节点，等待重新处理。")), 3000);
+    EVENTUALLY_TRUE(sheetResults().contains(QStringLiteral("请假申请 已退回到指定节点，等待重新处理。")), 3000);
 }
 
 TEST_F(ApprovalCentreStateTest, OpeningAnUnreadCopyMarksItReadOnceAndAFailedDetailClearsTheSelection)
@@ -232,7 +232,7 @@ TEST_F(ApprovalCentreStateTest, OpeningAnUnreadCopyMarksItReadOnceAndAFailedDeta
     auto state = newState(inputsOf(kestrin::ui::UserRole::finance, true, ApprovalBucket::cc));
     waitForTask(state->openApprovalDetail(row(*state, 401)));
     EXPECT_TRUE(state->selectedDetail());
-    QTRY_COMPARE_WITH_TIMEOUT(workflow.requestsTo(QStringLiteral("/workflow/cc/401/read")).size(), 1, 3000);
+    EVENTUALLY_EQ(workflow.requestsTo(QStringLiteral("/workflow/cc/401/read")).size(), 1, 3000);
 
     ApprovalTask gone = row(*state, 401);
     gone.flowInstId = 777;
@@ -272,7 +272,7 @@ TEST_F(ApprovalCentreStateTest, CompactRequestedItemOpensOncePerInputs)
 {
     ApprovalCentreInputs inputs{kestrin::ui::UserRole::finance, QStringLiteral("k"), false, ApprovalBucket::todo, 103, 5003};
     auto state = newState(inputs);
-    QTRY_VERIFY_WITH_TIMEOUT(state->compactDetail().has_value(), 3000);
+    EVENTUALLY_TRUE(state->compactDetail().has_value(), 3000);
     EXPECT_EQ(state->compactDetail()->first.id, 103);
     state->closeCompactDetail();
 
@@ -283,7 +283,7 @@ TEST_F(ApprovalCentreStateTest, CompactRequestedItemOpensOncePerInputs)
     inputs.initialInstanceId = 777;
     inputs.initialTaskId = 1;
     state->setInputs(inputs);
-    QTRY_VERIFY_WITH_TIMEOUT(sheetResults().contains(QStringLiteral("记录不存在")), 3000);
+    EVENTUALLY_TRUE(sheetResults().contains(QStringLiteral("记录不存在")), 3000);
     EXPECT_FALSE(state->compactDetail());
 }
 
@@ -293,14 +293,14 @@ TEST_F(ApprovalCentreStateTest, NewInputsRebuildTheModelAndScrollingNearTheEndLo
     auto state = newState();
     const ApprovalCentreModel *first = state->model();
     state->setSearchText(QStringLiteral("差旅"));
-    QTRY_COMPARE_WITH_TIMEOUT(state->model()->currentBucketState().keyword, QStringLiteral("差旅"), 3000);
-    QTRY_VERIFY_WITH_TIMEOUT(!state->model()->currentBucketState().loading, 3000);
+    EVENTUALLY_EQ(state->model()->currentBucketState().keyword, QStringLiteral("差旅"), 3000);
+    EVENTUALLY_TRUE(!state->model()->currentBucketState().loading, 3000);
 
     const int before = int(workflow.requestsTo(kTodo).size());
     state->onApprovalListScrolled(500, 900);  // 400 px from the end: nothing
     EXPECT_EQ(int(workflow.requestsTo(kTodo).size()), before);
     state->onApprovalListScrolled(690, 900);
-    QTRY_VERIFY_WITH_TIMEOUT(int(workflow.requestsTo(kTodo).size()) > before, 3000);
+    EVENTUALLY_TRUE(int(workflow.requestsTo(kTodo).size()) > before, 3000);
     EXPECT_EQ(workflow.requestsTo(kTodo).last().query.queryItemValue(QStringLiteral("pageNumber")), QStringLiteral("1"));
     EXPECT_EQ(state->scrollOffset(ApprovalBucket::todo), 690);
 
@@ -318,7 +318,7 @@ TEST_F(ApprovalCentreStateTest, ResumingRefreshesAndAStateGoneMidLoadIsLeftAlone
     auto state = newState();
     int before = int(workflow.requestsTo(kTodo).size());
     state->onApplicationStateChanged(Qt::ApplicationActive);
-    QTRY_VERIFY_WITH_TIMEOUT(int(workflow.requestsTo(kTodo).size()) > before, 3000);
+    EVENTUALLY_TRUE(int(workflow.requestsTo(kTodo).size()) > before, 3000);
 
     backend.handle("GET", kTodo, [](const auto &) {
         FakeResponse response = FakeResponse::json({{"code", 0}, {"data", Json::array()}, {"total", 0}});

@@ -17,6 +17,7 @@
 #include "app/ui/controls/segmented_tab_bar.h"
 #include "fakes/fake_workflow_backend.h"
 #include "fakes/wait_for_task.h"
+#include "support/eventually.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -75,12 +76,12 @@ protected:
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(view);
         stack.show();
-        QTRY_VERIFY_WITH_TIMEOUT(state->model()->currentBucketState().loadedOnce, 3000);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return state->model()->currentBucketState().loadedOnce; }, 3000));
     }
     // Loads and actions still running end before the backend goes.
     void TearDown() override
     {
-        QTRY_VERIFY_WITH_TIMEOUT(!state->model()->currentBucketState().loading && !state->model()->busy(), 3000);
+        EVENTUALLY_TRUE(!state->model()->currentBucketState().loading && !state->model()->busy(), 3000);
         QTest::qWait(100);
     }
     template<typename W = QWidget>
@@ -119,14 +120,14 @@ TEST_F(CompactCentreViewTest, HeaderTabsChipsAndCardsFollowTheState)
     QTest::mouseClick(find(QStringLiteral("mobile-approval-filter-all")), Qt::LeftButton);
     QTest::mouseClick(find(QStringLiteral("mobile-approval-filter-pendingClaim")), Qt::LeftButton);
     EXPECT_EQ(chosen.count(), 2);
-    QTRY_COMPARE_WITH_TIMEOUT(state->model()->currentBucketState().filter, ApprovalFilter::pendingClaim, 2000);
+    EVENTUALLY_EQ(state->model()->currentBucketState().filter, ApprovalFilter::pendingClaim, 2000);
     EXPECT_EQ(find(QStringLiteral("mobile-approval-page"))->findChild<QStackedWidget *>()->currentWidget()->findChild<ApprovalListEmptyView *>() != nullptr,
               true);
 
     // Another list: its own title and chips; the empty card names the list.
     QTest::mouseClick(find(QStringLiteral("mobile-segmented-tab-1")), Qt::LeftButton);
-    QTRY_COMPARE_WITH_TIMEOUT(find<QLabel>(QStringLiteral("mobile-approval-list-title"))->text(), QStringLiteral("已处理记录"), 3000);
-    QTRY_VERIFY_WITH_TIMEOUT(find(QStringLiteral("mobile-approval-filter-approved")) != nullptr, 3000);
+    EVENTUALLY_EQ(find<QLabel>(QStringLiteral("mobile-approval-list-title"))->text(), QStringLiteral("已处理记录"), 3000);
+    EVENTUALLY_TRUE(find(QStringLiteral("mobile-approval-filter-approved")) != nullptr, 3000);
     EXPECT_FALSE(find(QStringLiteral("mobile-approval-today-new"))->isVisible());
 }
 
@@ -144,15 +145,16 @@ TEST_F(CompactCentreViewTest, EmptyToDoListHidesTheChipsAndAFailureShowsTheError
     QWidget *emptyArea = find<QAbstractScrollArea>(QStringLiteral("mobile-approval-empty-area"))->viewport();
     QTest::mousePress(emptyArea, Qt::LeftButton, {}, QPoint(60, 10));
     QTest::mouseRelease(emptyArea, Qt::LeftButton, {}, QPoint(60, 80));
-    QTRY_VERIFY_WITH_TIMEOUT(workflow.requestsTo(kCompactTodoPath).size() > loadsBefore, 3000);
-    QTRY_VERIFY_WITH_TIMEOUT(!state->model()->currentBucketState().loading, 3000);
+    EVENTUALLY_TRUE(workflow.requestsTo(kCompactTodoPath).size() > loadsBefore, 3000);
+    EVENTUALLY_TRUE(!state->model()->currentBucketState().loading, 3000);
 
     backend.handle("GET", kCompactTodoPath, [](const kestrin::fakes::FakeRequest &) {
         return kestrin::fakes::FakeResponse::json({{"code", 400}, {"msg", "审批服务繁忙"}});
     });
-    waitForTask(state->model()->refreshCurrentBucket());
+    // A new search starts the list afresh: its failure shows the error card.
+    state->setSearchText(QStringLiteral("繁忙"));
     auto *error = view->findChild<ApprovalListErrorView *>();
-    QTRY_VERIFY_WITH_TIMEOUT(error->isVisible(), 3000);
+    EVENTUALLY_TRUE(error->isVisible(), 3000);
     EXPECT_EQ(error->message(), QStringLiteral("审批服务繁忙"));
 }
 
@@ -161,9 +163,9 @@ TEST_F(CompactCentreViewTest, ScrollingToTheEndInsertsTheNextPage)
     QSignalSpy inserted(view->listModel(), &QAbstractItemModel::rowsInserted);
     QSignalSpy reset(view->listModel(), &QAbstractItemModel::modelReset);
     QScrollBar *bar = view->listView()->verticalScrollBar();
-    QTRY_VERIFY_WITH_TIMEOUT(bar->maximum() > 0, 2000);
+    EVENTUALLY_TRUE(bar->maximum() > 0, 2000);
     bar->setValue(bar->maximum());
-    QTRY_VERIFY_WITH_TIMEOUT(row(QStringLiteral("mobile-approval-task-125")).isValid(), 3000);
+    EVENTUALLY_TRUE(row(QStringLiteral("mobile-approval-task-125")).isValid(), 3000);
     EXPECT_GE(inserted.count(), 1);
     EXPECT_EQ(reset.count(), 0);
     EXPECT_EQ(view->listModel()->rowCount(), 25);  // nothing more to load: no footer
@@ -175,7 +177,7 @@ TEST_F(CompactCentreViewTest, ACardOpensTheDetailOnTheStackAndItsActionRunsTheSh
     const CompactCardGeometry geometry = CompactTaskCardDelegate::geometry(first, view->listView()->visualRect(first).width());
     ASSERT_FALSE(geometry.action.isEmpty());  // to-do cards carry "处理"
     clickAt(first, geometry.action.center().toPoint());
-    QTRY_VERIFY_WITH_TIMEOUT(stack.pushedCount() == 1, 3000);
+    EVENTUALLY_TRUE(stack.pushedCount() == 1, 3000);
     auto *page = qobject_cast<CompactApprovalDetailPage *>(stack.topPage());
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(page->findChild<QLabel *>(QStringLiteral("mobile-approval-summary-title"))->text(), QStringLiteral("差旅费报销-第1笔"));
@@ -187,22 +189,22 @@ TEST_F(CompactCentreViewTest, ACardOpensTheDetailOnTheStackAndItsActionRunsTheSh
 
     // Back closes the page and lets the state drop the detail.
     QTest::mouseClick(page->findChild<QWidget *>(QStringLiteral("mobile-approval-detail-back")), Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(stack.pushedCount() == 0 && !state->compactDetail(), 2000);
+    EVENTUALLY_TRUE(stack.pushedCount() == 0 && !state->compactDetail(), 2000);
 
     // The card body opens it too; "同意" confirms in the sheet and the page goes once approved.
     clickAt(first, QPoint(30, 20));
-    QTRY_VERIFY_WITH_TIMEOUT(stack.pushedCount() == 1, 3000);
+    EVENTUALLY_TRUE(stack.pushedCount() == 1, 3000);
     page = qobject_cast<CompactApprovalDetailPage *>(stack.topPage());
     auto *approve = page->findChild<QPushButton *>(QStringLiteral("mobile-approval-action-approve"));
     ASSERT_NE(approve, nullptr);
     EXPECT_NE(page->findChild<QPushButton *>(QStringLiteral("mobile-approval-action-reject")), nullptr);
     QTest::mouseClick(approve, Qt::LeftButton);
     QPushButton *confirm = nullptr;
-    QTRY_VERIFY_WITH_TIMEOUT((confirm = stack.findChild<QPushButton *>(QStringLiteral("mobile-approval-action-confirm"))) != nullptr, 3000);
+    EVENTUALLY_TRUE((confirm = stack.findChild<QPushButton *>(QStringLiteral("mobile-approval-action-confirm"))) != nullptr, 3000);
     QTest::mouseClick(confirm, Qt::LeftButton);
-    QTRY_COMPARE_WITH_TIMEOUT(workflow.requestsTo(QStringLiteral("/workflow/task/approve")).size(), 1, 3000);
-    QTRY_VERIFY_WITH_TIMEOUT(stack.pushedCount() == 0, 3000);
-    QTRY_VERIFY_WITH_TIMEOUT(stack.findChild<QLabel *>(QStringLiteral("mobile-approval-result-title")) != nullptr, 3000);
+    EVENTUALLY_EQ(workflow.requestsTo(QStringLiteral("/workflow/task/approve")).size(), 1, 3000);
+    EVENTUALLY_TRUE(stack.pushedCount() == 0, 3000);
+    EVENTUALLY_TRUE(stack.findChild<QLabel *>(QStringLiteral("mobile-approval-result-title")) != nullptr, 3000);
     EXPECT_EQ(stack.findChild<QLabel *>(QStringLiteral("mobile-approval-result-title"))->text(), QStringLiteral("审批通过"));
 }
 
@@ -212,7 +214,7 @@ TEST_F(CompactCentreViewTest, ItemsOfTodayAreCountedAndAPushedPageGoesBack)
     for (Json &row : workflow.data().lists[kCompactTodoPath])
         row["createTime"] = now.toStdString();
     waitForTask(state->model()->refreshCurrentBucket());
-    QTRY_VERIFY_WITH_TIMEOUT(find(QStringLiteral("mobile-approval-today-new"))->isVisible(), 3000);
+    EVENTUALLY_TRUE(find(QStringLiteral("mobile-approval-today-new"))->isVisible(), 3000);
     EXPECT_EQ(find<QLabel>(QStringLiteral("mobile-approval-today-new"))->text(),
               QStringLiteral("今日新增 ") + QString::number(state->model()->currentBucketState().counts.todayNew));
     EXPECT_GT(state->model()->currentBucketState().counts.todayNew, 0);
@@ -221,17 +223,17 @@ TEST_F(CompactCentreViewTest, ItemsOfTodayAreCountedAndAPushedPageGoesBack)
     auto *pushed = new CompactApprovalCentreView(*state, {});
     [](kestrin::ui::PageStack *on, QWidget *page) -> QCoro::Task<> { co_await on->push(page); }(&stack, pushed);
     QWidget *back = pushed->findChild<QWidget *>(QStringLiteral("mobile-approval-back"));
-    QTRY_VERIFY_WITH_TIMEOUT(back->isVisible(), 2000);
+    EVENTUALLY_TRUE(back->isVisible(), 2000);
     QTest::mouseClick(back, Qt::LeftButton);
-    QTRY_COMPARE_WITH_TIMEOUT(stack.pushedCount(), 0, 2000);
+    EVENTUALLY_EQ(stack.pushedCount(), 0, 2000);
 }
 
 TEST_F(CompactCentreViewTest, SearchAsksAfterThePauseAndClearingAtOnce)
 {
     auto *search = find<kestrin::ui::SearchBox>(QStringLiteral("mobile-approval-search"));
     QTest::keyClicks(search->lineEdit(), QStringLiteral("SQ"));
-    QTRY_COMPARE_WITH_TIMEOUT(state->model()->currentBucketState().keyword, QStringLiteral("SQ"), 3000);
-    QTRY_VERIFY_WITH_TIMEOUT(!state->model()->currentBucketState().loading, 3000);
+    EVENTUALLY_EQ(state->model()->currentBucketState().keyword, QStringLiteral("SQ"), 3000);
+    EVENTUALLY_TRUE(!state->model()->currentBucketState().loading, 3000);
     EXPECT_EQ(workflow.requestsTo(kCompactTodoPath).last().query.queryItemValue(QStringLiteral("keyword")), QStringLiteral("SQ"));
 
     QTest::mouseClick(search->clearButton(), Qt::LeftButton);

@@ -13,6 +13,7 @@
 #include "app/ui/controls/state_views.h"
 #include "fakes/wait_for_task.h"
 #include "support/pixel_checks.h"
+#include "support/eventually.h"
 
 #include <QCoroTimer>
 #include <QLabel>
@@ -236,12 +237,12 @@ TEST(CompactAttachmentTileTest, OpensLinkedFilesOnceAndIgnoresMissingAddresses)
     tile.show();
     EXPECT_EQ(tile.findChild<QLabel *>(QStringLiteral("mobile-approval-attachment-subtitle"))->text(), QStringLiteral("附件"));
     QTest::mouseClick(&tile, Qt::LeftButton);
-    QTRY_COMPARE_WITH_TIMEOUT(launches.size(), 1, 2000);
+    EVENTUALLY_EQ(launches.size(), 1, 2000);
     EXPECT_EQ(launches[0].second, kestrin::backend::UrlLaunchMode::inAppBrowserView);  // the address says png
     EXPECT_FALSE(tile.pressable());
     QTest::mouseClick(&tile, Qt::LeftButton);
     release = true;
-    QTRY_VERIFY_WITH_TIMEOUT(tile.pressable(), 2000);
+    EVENTUALLY_TRUE(tile.pressable(), 2000);
     EXPECT_EQ(launches.size(), 1);
 
     CompactAttachmentTile unlinked(compactItem(QStringLiteral("null"), std::nullopt, {}, {}, QStringLiteral("  ")),

@@ -7,6 +7,7 @@
 #include "app/ui/format/clock.h"
 #include "fakes/fake_workflow_backend.h"
 #include "fakes/wait_for_task.h"
+#include "support/eventually.h"
 
 #include <QElapsedTimer>
 #include <QTemporaryDir>
@@ -215,7 +216,7 @@ TEST_F(StartApprovalStatesTest, WorkspaceRoutesDefinitionsAndReportsDrafts)
     workflow.data().publishedDefinitions = Json::parse(R"([{"id":1,"name":"采购","category":"业务审批"},
         {"id":2,"name":"出差","category":"业务审批","code":"biz-pre-apply-travel-approval"},{"id":3,"name":"付款申请","category":"财务审批"}])");
     StartApprovalPageState page(repository, services, [this]() -> QCoro::Task<> { ++submittedCount; co_return; });
-    QTRY_VERIFY_WITH_TIMEOUT(!page.loading(), 3000);
+    EVENTUALLY_TRUE(!page.loading(), 3000);
     ASSERT_EQ(page.groups().size(), 2);
     EXPECT_EQ(page.groups()[0].definitions.size(), 1);
 

@@ -11,6 +11,7 @@
 #include "app/backend/login_test_support.h"
 #include "app/ui/controls/column_grid.h"
 #include "fakes/fake_workflow_backend.h"
+#include "support/eventually.h"
 
 #include <QCheckBox>
 #include <QApplication>
@@ -102,12 +103,13 @@ protected:
         workspace = new StartApprovalWorkspace(*state, std::move(owned), &host);
         workspace->resize(host.size());
         workspace->show();
-        QTRY_VERIFY_WITH_TIMEOUT(!workspace->pageState().loading() && state->model()->currentBucketState().loadedOnce, 3000);
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return !workspace->pageState().loading() && state->model()->currentBucketState().loadedOnce; }, 3000));
     }
     // The centre's loads started by a submission end before the backend goes.
     void TearDown() override
     {
-        QTRY_VERIFY_WITH_TIMEOUT(!state->model()->currentBucketState().loading, 3000);
+        EVENTUALLY_TRUE(!state->model()->currentBucketState().loading, 3000);
         QTest::qWait(100);
     }
     template<typename W = QWidget>
@@ -126,8 +128,8 @@ protected:
     void openForm(const QString &definitionKey)
     {
         click(definitionKey);
-        QTRY_VERIFY_WITH_TIMEOUT(find<StartFormView>(QStringLiteral("desktop-approval-start-form")) != nullptr, 3000);
-        QTRY_VERIFY_WITH_TIMEOUT(find<QPushButton>(QStringLiteral("desktop-approval-start-submit"))->isEnabled(), 3000);
+        EVENTUALLY_TRUE(find<StartFormView>(QStringLiteral("desktop-approval-start-form")) != nullptr, 3000);
+        EVENTUALLY_TRUE(find<QPushButton>(QStringLiteral("desktop-approval-start-submit"))->isEnabled(), 3000);
     }
 };
 
@@ -153,7 +155,7 @@ TEST_F(StartWorkspaceViewsTest, FailedAndEmptyCataloguesShowTheirPanels)
 {
     workflow.data().publishedDefinitions = Json::parse(R"([{"id":302,"name":"合同审批","category":"业务审批"}])");
     click(QStringLiteral("desktop-approval-start-refresh"));
-    QTRY_VERIFY_WITH_TIMEOUT(!workspace->pageState().loading(), 3000);
+    EVENTUALLY_TRUE(!workspace->pageState().loading(), 3000);
     QStringList texts;
     for (QLabel *label : find(QStringLiteral("desktop-approval-start-page"))->findChildren<QLabel *>())
         texts << label->text();
@@ -163,7 +165,7 @@ TEST_F(StartWorkspaceViewsTest, FailedAndEmptyCataloguesShowTheirPanels)
         return kestrin::fakes::FakeResponse::json({{"code", 500}, {"msg", "目录服务维护中"}});
     });
     click(QStringLiteral("desktop-approval-start-refresh"));
-    QTRY_VERIFY_WITH_TIMEOUT(visible(QStringLiteral("desktop-approval-start-retry")) != nullptr, 3000);
+    EVENTUALLY_TRUE(visible(QStringLiteral("desktop-approval-start-retry")) != nullptr, 3000);
     EXPECT_TRUE(find(QStringLiteral("desktop-approval-start-refresh"))->isEnabled());
 }
 
@@ -200,22 +202,22 @@ TEST_F(StartWorkspaceViewsTest, FormShowsEveryFieldKindAndSubmitsIntoTheCentre)
         box->click();
     services->date = QDate(2026, 5, 6);
     click(QStringLiteral("desktop-approval-start-date-day"));
-    QTRY_COMPARE_WITH_TIMEOUT(find<QPushButton>(QStringLiteral("desktop-approval-start-date-day"))->text(), QStringLiteral("2026-05-06"), 2000);
+    EVENTUALLY_EQ(find<QPushButton>(QStringLiteral("desktop-approval-start-date-day"))->text(), QStringLiteral("2026-05-06"), 2000);
 
     click(QStringLiteral("desktop-approval-start-submit"));
     EXPECT_EQ(messages.last(), QStringLiteral("请选择下一审批人"));
     services->approvers = QStringList{QStringLiteral("u-7"), QStringLiteral("1001")};
     click(QStringLiteral("desktop-approval-start-approver"));
-    QTRY_COMPARE_WITH_TIMEOUT(find<QPushButton>(QStringLiteral("desktop-approval-start-approver"))->text(), QStringLiteral("主管、经理"), 2000);
+    EVENTUALLY_EQ(find<QPushButton>(QStringLiteral("desktop-approval-start-approver"))->text(), QStringLiteral("主管、经理"), 2000);
 
     click(QStringLiteral("desktop-approval-start-submit"));
-    QTRY_COMPARE_WITH_TIMEOUT(workflow.requestsTo(QStringLiteral("/workflow/instance/start")).size(), 1, 3000);
+    EVENTUALLY_EQ(workflow.requestsTo(QStringLiteral("/workflow/instance/start")).size(), 1, 3000);
     const Json body = workflow.requestsTo(QStringLiteral("/workflow/instance/start")).first().json();
     EXPECT_EQ(body["formData"], Json::parse(R"({"reason":"回家","days":2.5,"kind":"sick","half":"pm","notify":["mail","sms"],"day":"2026-05-06","urgent":false})"));
     EXPECT_EQ(body["nextApprovers"], Json::parse(R"(["u-7",1001])"));
-    QTRY_VERIFY_WITH_TIMEOUT(state->model()->currentBucket() == kestrin::ui::ApprovalBucket::initiated, 3000);
+    EVENTUALLY_TRUE(state->model()->currentBucket() == kestrin::ui::ApprovalBucket::initiated, 3000);
     EXPECT_FALSE(state->startWorkspaceOpen());
-    QTRY_VERIFY_WITH_TIMEOUT(kestrin::backend::testing::snackText(&host).startsWith(QStringLiteral("审批已提交")), 3000);
+    EVENTUALLY_TRUE(kestrin::backend::testing::snackText(&host).startsWith(QStringLiteral("审批已提交")), 3000);
 }
 
 TEST_F(StartWorkspaceViewsTest, UploadFieldListsPendingAndUploadedFiles)
@@ -227,7 +229,7 @@ TEST_F(StartWorkspaceViewsTest, UploadFieldListsPendingAndUploadedFiles)
     EXPECT_FALSE(upload->isEnabled());
     services->files = QList<PickedFile>{{QStringLiteral("假条.pdf"), std::nullopt, QByteArray(1536, 'x'), 1536}};
     click(QStringLiteral("desktop-approval-upload-pick-proof"));
-    QTRY_VERIFY_WITH_TIMEOUT(upload->isEnabled(), 2000);
+    EVENTUALLY_TRUE(upload->isEnabled(), 2000);
     const auto labels = [field] {
         QStringList texts;
         for (QLabel *label : field->findChildren<QLabel *>())
@@ -237,7 +239,7 @@ TEST_F(StartWorkspaceViewsTest, UploadFieldListsPendingAndUploadedFiles)
     EXPECT_TRUE(labels().contains(QStringLiteral("待上传")));
     EXPECT_TRUE(labels().contains(QStringLiteral("1.5 KB")));
     click(QStringLiteral("desktop-approval-upload-send-proof"));
-    QTRY_VERIFY_WITH_TIMEOUT(labels().contains(QStringLiteral("已上传")), 3000);
+    EVENTUALLY_TRUE(labels().contains(QStringLiteral("已上传")), 3000);
     EXPECT_FALSE(labels().contains(QStringLiteral("待上传")));
     EXPECT_EQ(messages.last(), QStringLiteral("附件已上传"));
 
@@ -252,7 +254,7 @@ TEST_F(StartWorkspaceViewsTest, SpendAndItemApplicationViewsOpenBehindTheFactory
     ASSERT_NE(finance, nullptr);
     EXPECT_FALSE(find(QStringLiteral("desktop-approval-start-page"))->isVisible());
     finance->reportOutcome(kestrin::ui::enumIndex(kestrin::ui::FinanceCreateOutcome::draftSaved));
-    QTRY_VERIFY_WITH_TIMEOUT(visible(QStringLiteral("desktop-approval-start-page")) != nullptr, 2000);
+    EVENTUALLY_TRUE(visible(QStringLiteral("desktop-approval-start-page")) != nullptr, 2000);
     EXPECT_EQ(messages.last(), QStringLiteral("草稿已保存，可在“财务-支出”中继续编辑。"));
 
     click(QStringLiteral("desktop-approval-definition-301"));
@@ -260,15 +262,15 @@ TEST_F(StartWorkspaceViewsTest, SpendAndItemApplicationViewsOpenBehindTheFactory
     ASSERT_NE(preApply, nullptr);
     EXPECT_EQ(workspace->pageState().preApplyType(), QStringLiteral("LEAVE"));
     click(QStringLiteral("desktop-approval-pre-apply-workspace-back"));
-    QTRY_VERIFY_WITH_TIMEOUT(visible(QStringLiteral("desktop-approval-start-page")) != nullptr, 2000);
+    EVENTUALLY_TRUE(visible(QStringLiteral("desktop-approval-start-page")) != nullptr, 2000);
     EXPECT_FALSE(workspace->pageState().preApplyOpen());
 
     click(QStringLiteral("desktop-approval-definition-301"));
-    QTRY_VERIFY_WITH_TIMEOUT(find<StartBusinessPlaceholder>(QStringLiteral("desktop-approval-pre-apply-workspace")) != nullptr, 2000);
+    EVENTUALLY_TRUE(find<StartBusinessPlaceholder>(QStringLiteral("desktop-approval-pre-apply-workspace")) != nullptr, 2000);
     find<StartBusinessPlaceholder>(QStringLiteral("desktop-approval-pre-apply-workspace"))
         ->reportOutcome(kestrin::ui::enumIndex(kestrin::ui::PreApplySaveOutcome::submitted));
-    QTRY_VERIFY_WITH_TIMEOUT(!state->startWorkspaceOpen(), 3000);
-    QTRY_VERIFY_WITH_TIMEOUT(state->model()->currentBucket() == kestrin::ui::ApprovalBucket::initiated, 3000);
+    EVENTUALLY_TRUE(!state->startWorkspaceOpen(), 3000);
+    EVENTUALLY_TRUE(state->model()->currentBucket() == kestrin::ui::ApprovalBucket::initiated, 3000);
 }
 
 TEST_F(StartWorkspaceViewsTest, FormWithoutFieldsOrApproverAndItsBreakpoints)
@@ -285,11 +287,13 @@ TEST_F(StartWorkspaceViewsTest, FormWithoutFieldsOrApproverAndItsBreakpoints)
     QWidget *columns = find(QStringLiteral("desktop-approval-start-form-columns"));
     QWidget *basic = find(QStringLiteral("desktop-approval-start-basic-card"));
     QWidget *formCard = find(QStringLiteral("desktop-approval-start-form-card"));
-    for (const auto &[width, sideBySide] : {std::pair{919, false}, std::pair{920, true}}) {
+    for (const auto &widthAndLayout : {std::pair{919, false}, std::pair{920, true}}) {
+        const int width = widthAndLayout.first;
+        const bool sideBySide = widthAndLayout.second;
         columns->setMaximumWidth(width);
         columns->setMinimumWidth(width);
-        QTRY_COMPARE_WITH_TIMEOUT(columns->width(), width, 2000);
-        QTRY_COMPARE_WITH_TIMEOUT(formCard->mapTo(columns, QPoint()).y() == basic->mapTo(columns, QPoint()).y(), sideBySide, 2000);
+        EVENTUALLY_EQ(columns->width(), width, 2000);
+        EVENTUALLY_EQ(formCard->mapTo(columns, QPoint()).y() == basic->mapTo(columns, QPoint()).y(), sideBySide, 2000);
         if (sideBySide)
             EXPECT_EQ(basic->width(), 350);
     }
@@ -298,6 +302,6 @@ TEST_F(StartWorkspaceViewsTest, FormWithoutFieldsOrApproverAndItsBreakpoints)
 
     typeInto(find(QStringLiteral("desktop-approval-start-title")), QStringLiteral(" 周五"));
     click(QStringLiteral("desktop-approval-start-submit"));
-    QTRY_COMPARE_WITH_TIMEOUT(workflow.requestsTo(QStringLiteral("/workflow/instance/start")).size(), 1, 3000);
+    EVENTUALLY_EQ(workflow.requestsTo(QStringLiteral("/workflow/instance/start")).size(), 1, 3000);
     EXPECT_EQ(workflow.requestsTo(QStringLiteral("/workflow/instance/start")).first().json()["formData"], Json::object());
 }

@@ -157,7 +157,9 @@ QWidget *detailLoadingCard(bool compact)
 
 QWidget *detailNoticeText(const QString &text)
 {
-    auto *label = bizText(text, QStringLiteral("font-size:12px;color:#8B98A9;"));
+    auto *label = bizText(text, QStringLiteral("background:#FFF7ED;border:1px solid #FED7AA;border-radius:10px;padding:10px 12px;"
+                                               "color:#9A3412;font-weight:600;"));
+    label->setObjectName(QStringLiteral("desktop-business-detail-notice"));
     label->setWordWrap(true);
     return label;
 }

@@ -1,6 +1,6 @@
 #include "app/business/shared/paged_list_state.h"
 
-#include "app/business/analysis/analysis_data.h"
+#include "app/business/shared/record_readers.h"
 
 #include <QPointer>
 
@@ -41,7 +41,7 @@ QCoro::Task<> PagedListState::loadPage(int page)
     QString failure;
     try {
         const Json reply = co_await m_request(*client, qMax(1, page), kBusinessListPageSize);
-        answer = readListPageReply(reply);
+        answer = m_readReply(reply);
     } catch (const backend::ApiException &error) {
         failure = error.message();
     } catch (...) {

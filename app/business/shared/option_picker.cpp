@@ -1,4 +1,4 @@
-#include "app/business/analysis/analysis_option_picker.h"
+#include "app/business/shared/option_picker.h"
 #include "app/business/shared/business_view_parts.h"
 
 #include "app/ui/controls/barrier_dialog.h"
@@ -17,12 +17,16 @@
 
 namespace kestrin::business {
 
-QCoro::Task<std::optional<SelectOption>> openOptionPicker(QWidget *context, QString title, QString hint, OptionSearch search)
+QCoro::Task<std::optional<SelectOption>> openOptionPicker(QWidget *context, QString title, QString hint, OptionSearch search,
+                                                          OptionPickerLook look)
 {
-    auto *dialog = new ui::BarrierDialog(context ? context->window() : nullptr, 14, Qt::white, ui::OutsideClick::dismisses);
+    auto *dialog = new ui::BarrierDialog(context ? context->window() : nullptr, look.radius, Qt::white, ui::OutsideClick::dismisses);
     dialog->setObjectName(QStringLiteral("desktop-business-option-picker"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->resize(620, 560);
+    if (QWidget *window = context ? context->window() : nullptr)
+        dialog->resize(qBound(320, window->width() - 64, look.size.width()), qBound(320, window->height() - 64, look.size.height()));
+    else
+        dialog->resize(look.size);
     auto chosen = std::make_shared<std::optional<SelectOption>>();
     auto *column = new QVBoxLayout(dialog);
     column->setContentsMargins(20, 16, 20, 16);
@@ -46,6 +50,17 @@ QCoro::Task<std::optional<SelectOption>> openOptionPicker(QWidget *context, QStr
     ui::setButtonKind(searchButton, ui::ButtonKind::filled);
     searchRow->addWidget(searchButton);
     column->addLayout(searchRow);
+    if (look.allowClear) {
+        auto *clear = new QPushButton(QStringLiteral("暂不指定"), dialog);
+        clear->setObjectName(QStringLiteral("option-picker-clear"));
+        clear->setStyleSheet(QStringLiteral("QPushButton{text-align:left;padding:10px 6px;border:none;border-bottom:1px solid #EEF1F5;"
+                                            "color:#344054;background:transparent;}QPushButton:hover{background:#F5F7FB;}"));
+        QObject::connect(clear, &QPushButton::clicked, dialog, [dialog, chosen] {
+            *chosen = SelectOption{0, QString()};
+            dialog->accept();
+        });
+        column->addWidget(clear);
+    }
     auto *results = new QStackedWidget(dialog);
     auto *busy = bizText(QStringLiteral("正在加载…"), QStringLiteral("color:#8B98A9;"));
     busy->setAlignment(Qt::AlignCenter);

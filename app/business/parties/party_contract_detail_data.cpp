@@ -144,7 +144,7 @@ QList<ExecutionDocumentRow> buildExecutionDocuments(const QList<Json> &salesOrde
         const QString stage = optionText(jsonAt(project, "progressStatus"),
                                          optionText(jsonAt(project, "projectStatus"), QStringLiteral("-")));
         if (!milestones.is_array()) {
-            row.progressText = stage == QLatin1String("-") ? QStringLiteral("当前项目尚未配置清晰的里程碑或阶段信息。")
+            row.progressText = stage == QStringLiteral("-") ? QStringLiteral("当前项目尚未配置清晰的里程碑或阶段信息。")
                                                            : QStringLiteral("当前项目阶段为“") + stage + QStringLiteral("”。");
         } else {
             int closed = 0;

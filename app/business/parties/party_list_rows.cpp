@@ -79,13 +79,13 @@ PartyContractRow contractRowFromJson(const Json &record)
 
 QColor partyContractStatusColor(const QString &statusLabel)
 {
-    if (statusLabel == QLatin1String("合作中") || statusLabel == QLatin1String("执行中") || statusLabel == QLatin1String("已完成"))
+    if (statusLabel == QStringLiteral("合作中") || statusLabel == QStringLiteral("执行中") || statusLabel == QStringLiteral("已完成"))
         return QColor(0x16845B);
-    if (statusLabel == QLatin1String("审批中"))
+    if (statusLabel == QStringLiteral("审批中"))
         return QColor(0x245493);
-    if (statusLabel == QLatin1String("暂停合作"))
+    if (statusLabel == QStringLiteral("暂停合作"))
         return QColor(0xD47A10);
-    if (statusLabel == QLatin1String("终止合作") || statusLabel == QLatin1String("已关闭"))
+    if (statusLabel == QStringLiteral("终止合作") || statusLabel == QStringLiteral("已关闭"))
         return QColor(0xC83B36);
     return QColor(0x5F6C7B);
 }

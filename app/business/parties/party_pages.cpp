@@ -1,5 +1,6 @@
 #include "app/business/parties/party_pages.h"
 
+#include "app/business/parties/party_contract_detail_page.h"
 #include "app/business/parties/party_contract_list_page.h"
 #include "app/business/shared/business_page_registry.h"
 
@@ -12,6 +13,12 @@ void registerPartyPages()
     });
     registerBusinessPage(BusinessPageId::contractList, [](const BusinessPageRequest &request) -> QWidget * {
         return new PartyContractListPage(BusinessEntryListKind::contract, request.session);
+    });
+    registerBusinessPage(BusinessPageId::partyDetail, [](const BusinessPageRequest &request) -> QWidget * {
+        return request.recordId ? new PartyContractDetailPage(BusinessEntryListKind::customer, *request.recordId, request.session) : nullptr;
+    });
+    registerBusinessPage(BusinessPageId::contractDetail, [](const BusinessPageRequest &request) -> QWidget * {
+        return request.recordId ? new PartyContractDetailPage(BusinessEntryListKind::contract, *request.recordId, request.session) : nullptr;
     });
 }
 

@@ -35,6 +35,23 @@ void ColumnGrid::clearItems()
     updateGeometry();
 }
 
+void ColumnGrid::setItems(const QList<QWidget *> &items)
+{
+    for (QWidget *old : std::as_const(m_items))
+        if (!items.contains(old)) {
+            // Later: the item may hold the button whose click removed it.
+            old->hide();
+            old->deleteLater();
+        }
+    m_items = items;
+    for (QWidget *item : items) {
+        item->setParent(this);
+        item->show();
+    }
+    updateGeometry();
+    layoutItems(width(), true);
+}
+
 void ColumnGrid::setItemHeight(int height)
 {
     m_itemHeight = height;

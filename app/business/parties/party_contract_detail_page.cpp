@@ -7,6 +7,7 @@
 #include "app/business/shared/business_session.h"
 #include "app/business/shared/business_view_parts.h"
 #include "app/business/shared/detail_page.h"
+#include "app/ui/controls/elided_label.h"
 #include "app/ui/controls/page_stack.h"
 #include "app/ui/controls/snack_bar.h"
 #include "app/ui/icons/material_icons.h"

@@ -2,6 +2,7 @@
 
 #include "app/business/parties/party_contract_detail_page.h"
 #include "app/business/parties/party_contract_list_page.h"
+#include "app/business/parties/party_form_page.h"
 #include "app/business/shared/business_page_registry.h"
 
 namespace kestrin::business {
@@ -19,6 +20,9 @@ void registerPartyPages()
     });
     registerBusinessPage(BusinessPageId::contractDetail, [](const BusinessPageRequest &request) -> QWidget * {
         return request.recordId ? new PartyContractDetailPage(BusinessEntryListKind::contract, *request.recordId, request.session) : nullptr;
+    });
+    registerBusinessPage(BusinessPageId::partyForm, [](const BusinessPageRequest &request) -> QWidget * {
+        return new PartyFormPage(request.recordId, request.session);
     });
 }
 

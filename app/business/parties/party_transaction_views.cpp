@@ -2,6 +2,7 @@
 
 #include "app/business/shared/business_view_parts.h"
 #include "app/ui/controls/barrier_dialog.h"
+#include "app/ui/controls/elided_label.h"
 #include "app/ui/controls/dialog_end.h"
 #include "app/ui/icons/material_icons.h"
 #include "app/ui/theme/theme.h"

@@ -1,5 +1,6 @@
 #include "app/business/parties/party_pages.h"
 
+#include "app/business/parties/contract_form_page.h"
 #include "app/business/parties/party_contract_detail_page.h"
 #include "app/business/parties/party_contract_list_page.h"
 #include "app/business/parties/party_form_page.h"
@@ -23,6 +24,9 @@ void registerPartyPages()
     });
     registerBusinessPage(BusinessPageId::partyForm, [](const BusinessPageRequest &request) -> QWidget * {
         return new PartyFormPage(request.recordId, request.session);
+    });
+    registerBusinessPage(BusinessPageId::contractForm, [](const BusinessPageRequest &request) -> QWidget * {
+        return new ContractFormPage(request.recordId, request.session);
     });
 }
 

@@ -17,6 +17,25 @@
 
 namespace kestrin::business {
 
+namespace {
+
+// One search: only the latest one started writes, and nothing after the dialog has gone.
+QCoro::Task<> runPickerSearch(OptionSearch search, QString keyword, std::shared_ptr<int> serial, QPointer<QDialog> guard,
+                              std::function<void(std::optional<QList<SelectOption>>)> show)
+{
+    const int mine = ++*serial;
+    std::optional<QList<SelectOption>> found;
+    try {
+        found = co_await search(keyword);
+    } catch (...) {
+        found.reset();
+    }
+    if (guard && mine == *serial)
+        show(std::move(found));
+}
+
+}  // namespace
+
 QCoro::Task<std::optional<SelectOption>> openOptionPicker(QWidget *context, QString title, QString hint, OptionSearch search,
                                                           OptionPickerLook look)
 {
@@ -89,22 +108,25 @@ QCoro::Task<std::optional<SelectOption>> openOptionPicker(QWidget *context, QStr
             results->setCurrentWidget(list);
         }
     };
-    auto runSearch = [=]() -> QCoro::Task<> {
-        const int mine = ++*serial;
+    // The search's state travels in its own frame (as parameters): the dialog, and with it the
+    // connections that start searches, may be gone when a search answers.
+    auto runSearch = [=] {
         results->setCurrentWidget(busy);
-        try {
-            QList<SelectOption> found = co_await search(keyword->text());
-            if (!guard || mine != *serial)
-                co_return;
-            *options = found;
-            showOptions();
-        } catch (...) {
-            if (!guard || mine != *serial)
-                co_return;
-            message->setText(QStringLiteral("加载失败，请重试"));
-            results->setCurrentWidget(message);
-        }
+        runPickerSearch(search, keyword->text(), serial, guard, [=](std::optional<QList<SelectOption>> found) {
+                          if (!found) {
+                              message->setText(QStringLiteral("加载失败，请重试"));
+                              results->setCurrentWidget(message);
+                              return;
+                          }
+                          *options = *found;
+                          showOptions();
+                      });
     };
+    // Enter belongs to the keyword input: no button of the dialog is its default.
+    for (QPushButton *button : dialog->findChildren<QPushButton *>()) {
+        button->setAutoDefault(false);
+        button->setDefault(false);
+    }
     QObject::connect(searchButton, &QPushButton::clicked, dialog, [runSearch] { runSearch(); });
     QObject::connect(keyword, &QLineEdit::returnPressed, dialog, [runSearch] { runSearch(); });
     QObject::connect(list, &QListWidget::itemClicked, dialog, [=](QListWidgetItem *item) {

@@ -12,7 +12,9 @@
 #include "fakes/memory_secure_storage.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
+#include <QLabel>
 #include <QTest>
 
 namespace kestrin::business::testing {
@@ -75,6 +77,26 @@ template <typename T = QWidget>
 T *findIn(QWidget *root, const QString &name)
 {
     return root ? root->findChild<T *>(name) : nullptr;
+}
+
+// The text of the snack bar shown over the window; "" when none is shown.
+inline QString snackShown(QWidget &window)
+{
+    auto *label = window.findChild<QLabel *>("desktop-snack-bar-text");
+    return label && label->isVisible() ? label->text() : QString();
+}
+
+// The visible dialog of that view key, waited for up to 2 s.
+inline QDialog *visibleDialog(const QString &key)
+{
+    QDialog *found = nullptr;
+    (void)QTest::qWaitFor([&] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->objectName() == key && w->isVisible())
+                found = qobject_cast<QDialog *>(w);
+        return found != nullptr;
+    }, 2000);
+    return found;
 }
 
 // Saves the widget's picture under $KESTRIN_SCREENSHOT_DIR when set; checks it was painted.

@@ -36,24 +36,6 @@ QPushButton *action(QWidget *page, const QString &label)
     return nullptr;
 }
 
-QString snackText(QWidget &window)
-{
-    auto *label = window.findChild<QLabel *>("desktop-snack-bar-text");
-    return label && label->isVisible() ? label->text() : QString();
-}
-
-QDialog *openDialog(const QString &key)
-{
-    QDialog *found = nullptr;
-    (void)QTest::qWaitFor([&] {
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (w->objectName() == key && w->isVisible())
-                found = qobject_cast<QDialog *>(w);
-        return found != nullptr;
-    }, 2000);
-    return found;
-}
-
 QStringList labelTexts(QWidget *root)
 {
     QStringList texts;
@@ -93,7 +75,7 @@ TEST(PartyDetailPage, PartySectionsHiddenItemsAndOpeningAContract)
 
     // Hidden items: the dialog counts the draft contract and its 查看 opens it.
     QTest::mouseClick(findIn<QPushButton>(page, "desktop-business-show-hidden"), Qt::LeftButton);
-    QDialog *dialog = openDialog("desktop-business-hidden-dialog");
+    QDialog *dialog = visibleDialog("desktop-business-hidden-dialog");
     ASSERT_NE(dialog, nullptr);
     QStringList counts;
     for (auto *value : dialog->findChildren<QLabel *>("desktop-business-hidden-count-value"))
@@ -146,7 +128,7 @@ TEST(ContractDetailPage, DraftSubmitsOnceThenReloads)
     ASSERT_TRUE(QTest::qWaitFor([&] { return !page->submitting(); }, 3000));
     EXPECT_EQ(server.requestsTo("/biz/contract/5/submit-approval").size(), 1);
     EXPECT_TRUE(server.requestsTo("/biz/contract/5/submit-approval").first().body.isEmpty());
-    EXPECT_EQ(snackText(host.window), "合同已提交审批。");
+    EXPECT_EQ(snackShown(host.window), "合同已提交审批。");
     EXPECT_EQ(actionLabels(page), QStringList{});  // in approval: neither edit nor submit
     EXPECT_TRUE(labelTexts(findIn(page, "desktop-business-contract-approvals")).contains("合同审批流 当前停留在 财务。"));
 }
@@ -165,10 +147,10 @@ TEST(ContractDetailPage, QuickEntriesExecutionAndEditing)
 
     // 销售订单: none to show.
     QTest::mouseClick(findIn(page, "desktop-business-quick-entry-0"), Qt::LeftButton);
-    EXPECT_EQ(snackText(host.window), "销售订单 暂无可查看数据。");
+    EXPECT_EQ(snackShown(host.window), "销售订单 暂无可查看数据。");
     // 项目台账: three, so the chooser; choosing one opens the project's business detail.
     QTest::mouseClick(findIn(page, "desktop-business-quick-entry-1"), Qt::LeftButton);
-    QDialog *chooser = openDialog("desktop-business-related-chooser");
+    QDialog *chooser = visibleDialog("desktop-business-related-chooser");
     ASSERT_NE(chooser, nullptr);
     EXPECT_EQ(chooser->size(), QSize(620, 560));
     QTest::mouseClick(chooser->findChild<QWidget *>("desktop-business-related-row-0"), Qt::LeftButton);
@@ -195,18 +177,19 @@ TEST(ContractDetailPage, QuickEntriesExecutionAndEditing)
     QTest::qWait(20);
 
     // Edit: disabled while the form is open; closed without a result, no reload; with one, a reload.
-    const auto loads = server.requestsTo("/biz/contract/5").size();
+    // Only the detail page asks for the approval page, so it counts the detail's loads.
+    const auto loads = server.requestsTo("/biz/collaboration/approval/page").size();
     QTest::mouseClick(action(page, "编辑合同"), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return page->editOpening() && host.top() != page; }, 2000));
     EXPECT_FALSE(action(page, "编辑合同")->isEnabled());
     host.stack->pop(host.top());
     ASSERT_TRUE(QTest::qWaitFor([&] { return !page->editOpening(); }, 2000));
-    EXPECT_EQ(server.requestsTo("/biz/contract/5").size(), loads);
+    EXPECT_EQ(server.requestsTo("/biz/collaboration/approval/page").size(), loads);
     QTest::mouseClick(action(page, "编辑合同"), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return host.top() != page; }, 2000));
     host.stack->pop(host.top(), QVariant(qint64(5)));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !page->editOpening() && !page->loading(); }, 3000));
-    EXPECT_EQ(server.requestsTo("/biz/contract/5").size(), loads + 1);
+    EXPECT_EQ(server.requestsTo("/biz/collaboration/approval/page").size(), loads + 1);
 }
 
 TEST(ContractDetailPage, FailuresAndAPageClosedBeforeItsReply)

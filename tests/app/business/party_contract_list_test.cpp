@@ -184,7 +184,7 @@ TEST(PartyContractList, DetailReturnReloadsFirstPageAndCreateOnlyWithAnId)
     ASSERT_TRUE(QTest::qWaitFor([&] {
         return !page->listState().loading() && page->listState().page() == 1 && server.requestsTo("/biz/party/page").size() == before + 1;
     }, 3000));
-    EXPECT_TRUE(server.requests().last().rawTarget.startsWith("/harbor/biz/party/page?current=1&"));
+    EXPECT_TRUE(server.requestsTo("/biz/party/page").last().rawTarget.startsWith("/harbor/biz/party/page?current=1&"));
 
     // A row without a positive id opens nothing.
     waitForTask(page->openPartyContractRow(0));

@@ -16,7 +16,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace kestrin::business {
@@ -144,11 +143,7 @@ ContractFormPage::ContractFormPage(std::optional<qint64> contractId, BusinessSes
     column->addWidget(m_plans);
     column->addStretch(1);
 
-    auto *scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidget(form);
-    m_states = new FormBodyStates(scroll, [this] { loadContractForm(); });
+    m_states = new FormBodyStates(form, [this] { loadContractForm(); });
     m_frame = new BusinessFormPage(editing ? QStringLiteral("编辑合同") : QStringLiteral("新建合同"),
                                    QStringLiteral("维护合同要素、负责人和首版回款计划"),
                                    editing ? QStringLiteral("保存合同") : QStringLiteral("创建合同"), m_states, 1120, this);

@@ -14,7 +14,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace kestrin::business {
@@ -130,11 +129,7 @@ PartyFormPage::PartyFormPage(std::optional<qint64> partyId, BusinessSession *ses
     column->addWidget(new BusinessFormSection(QStringLiteral("开票信息"), invoicingBox, QStringLiteral("receipt")));
     column->addStretch(1);
 
-    auto *scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidget(form);
-    m_states = new FormBodyStates(scroll, [this] { loadPartyForm(); });
+    m_states = new FormBodyStates(form, [this] { loadPartyForm(); });
     m_frame = new BusinessFormPage(editing ? QStringLiteral("编辑往来方") : QStringLiteral("新建往来方"),
                                    QStringLiteral("维护主体资料、联系信息和开票信息"), editing ? QStringLiteral("保存") : QStringLiteral("创建"),
                                    m_states, 1060, this);

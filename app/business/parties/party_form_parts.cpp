@@ -35,6 +35,7 @@ QString FormFieldBox::message() const { return m_message->text(); }
 
 FormBodyStates::FormBodyStates(QWidget *form, std::function<void()> retry, QWidget *parent) : QWidget(parent), m_form(form)
 {
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     m_pages = new QStackedWidget(this);
@@ -66,6 +67,13 @@ FormBodyStates::FormBodyStates(QWidget *form, std::function<void()> retry, QWidg
     m_pages->addWidget(m_error);
     m_pages->addWidget(form);
     column->addWidget(m_pages);
+}
+
+QSize FormBodyStates::sizeHint() const
+{
+    QSize hint = QWidget::sizeHint();
+    hint.setWidth(qMax(hint.width(), 4096));
+    return hint;
 }
 
 void FormBodyStates::showLoading() { m_pages->setCurrentWidget(m_loading); }

@@ -34,6 +34,8 @@ public:
     void showLoading();
     void showError(const QString &text);
     void showForm();
+    // As wide as the frame allows: the frame centres its body and caps its width.
+    QSize sizeHint() const override;
 
 private:
     QStackedWidget *m_pages;

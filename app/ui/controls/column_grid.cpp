@@ -1,5 +1,7 @@
 #include "app/ui/controls/column_grid.h"
 
+#include <QResizeEvent>
+
 #include <QEvent>
 
 namespace kestrin::ui {
@@ -92,6 +94,10 @@ void ColumnGrid::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     layoutItems(width(), true);
+    // The height this grid asks for depends on its width: a new width is a new size hint, also
+    // where no layout above asks for heights by width (inside a scroll area).
+    if (event->oldSize().width() != width())
+        updateGeometry();
 }
 
 bool ColumnGrid::event(QEvent *event)

@@ -14,7 +14,7 @@ namespace kestrin::ui {
 PickerFieldView::PickerFieldView(const QString &label, const QString &placeholder, const QString &trailingIcon, QWidget *parent)
     : QWidget(parent), m_placeholder(placeholder)
 {
-    setObjectName(QStringLiteral("picker-field"));
+    setProperty("pickerField", true);
     setAttribute(Qt::WA_StyledBackground);
     setCursor(Qt::PointingHandCursor);
     setMinimumHeight(58);
@@ -67,7 +67,7 @@ void PickerFieldView::restyle()
     m_value->setText(chosen ? m_selected : m_placeholder);
     m_value->setStyleSheet(QStringLiteral("font-size:14px;border:none;background:transparent;color:%1;")
                                .arg(chosen && isEnabled() ? QStringLiteral("#1D2939") : QStringLiteral("#98A2B3")));
-    setStyleSheet(QStringLiteral("#picker-field{background:%1;border:1px solid #D8E0EA;border-radius:14px;}")
+    setStyleSheet(QStringLiteral("*[pickerField=\"true\"]{background:%1;border:1px solid #D8E0EA;border-radius:14px;}")
                       .arg(isEnabled() ? QStringLiteral("white") : QStringLiteral("#F5F7FA")));
 }
 

@@ -11,27 +11,6 @@ using backend::jsonAt;
 
 const QString kEmDash = QStringLiteral("—");
 
-void walkUserNode(const Json &node, QSet<qint64> &taken, QList<SelectOption> &out)
-{
-    std::optional<qint64> id;
-    for (const char *key : {"id", "userId", "value"})
-        if (!id)
-            id = backend::readIntValue(jsonAt(node, key));
-    const QString label = firstNonBlankText(
-        {jsonAt(node, "nickname"), jsonAt(node, "realName"), jsonAt(node, "userName"), jsonAt(node, "name"), jsonAt(node, "label")},
-        QString());
-    if (id && *id > 0 && !label.isEmpty() && !taken.contains(*id)) {
-        taken.insert(*id);
-        out.append({*id, label});
-    }
-    for (const char *key : {"children", "items", "userList"}) {
-        const Json &children = jsonAt(node, key);
-        if (children.is_array())
-            for (const Json &child : children)
-                walkUserNode(backend::asStringKeyedMap(child), taken, out);
-    }
-}
-
 }  // namespace
 
 const AnalysisKindInfo &analysisKindInfo(BusinessAnalysisKind kind)
@@ -318,40 +297,6 @@ QString analysisFailureText(std::exception_ptr error)
     }
 }
 
-QList<Json> flattenRecordList(const Json &value)
-{
-    QList<Json> out;
-    if (value.is_array()) {
-        for (const Json &element : value)
-            out.append(backend::asStringKeyedMap(element));
-    } else if (value.is_object()) {
-        for (const char *key : {"records", "list", "rows", "items", "content", "children"}) {
-            const Json &inner = jsonAt(value, key);
-            if (!inner.is_null())
-                return flattenRecordList(inner);
-        }
-        out.append(value);
-    }
-    return out;
-}
-
-QList<Json> readResponseRecords(const Json &reply)
-{
-    if (!reply.is_object() || reply.empty())
-        return {};
-    const Json &data = jsonAt(reply, "data");
-    return flattenRecordList(data.is_null() ? reply : data);
-}
-
-QList<SelectOption> parseUserOptions(const Json &reply)
-{
-    QSet<qint64> taken;
-    QList<SelectOption> out;
-    for (const Json &record : readResponseRecords(reply))
-        walkUserNode(record, taken, out);
-    return out;
-}
-
 QString analysisPartyLabel(const Json &record)
 {
     const QString name = firstNonBlankText({jsonAt(record, "partyName"), jsonAt(record, "name")}, QStringLiteral("客户"));
@@ -369,17 +314,6 @@ QList<SelectOption> parsePartyOptions(const Json &reply)
             out.append({id, label});
     }
     return out;
-}
-
-QCoro::Task<QList<SelectOption>> fetchUserOptions(backend::ApiClientPtr client, QString keyword)
-{
-    if (!client)
-        co_return QList<SelectOption>{};
-    backend::QueryMap query{{QStringLiteral("enable"), QStringLiteral("true")}};
-    if (!keyword.trimmed().isEmpty())
-        query.emplace_back(QStringLiteral("account"), keyword.trimmed());
-    const Json reply = co_await backend::getJson(*client, QStringLiteral("/userOrg"), query);
-    co_return parseUserOptions(reply);
 }
 
 QCoro::Task<QList<SelectOption>> fetchAnalysisPartyOptions(backend::ApiClientPtr client, QString keyword)

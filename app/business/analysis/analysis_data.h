@@ -4,8 +4,8 @@
 
 #include "app/backend/api_client.h"
 #include "app/business/shared/business_values.h"
+#include "app/business/shared/select_options.h"
 #include "app/ui/app_enums.h"
-#include "app/ui/controls/select_option.h"
 
 #include <QColor>
 #include <QList>
@@ -17,7 +17,6 @@
 namespace kestrin::business {
 
 using ui::BusinessAnalysisKind;
-using ui::SelectOption;
 
 struct AnalysisKindInfo
 {
@@ -112,14 +111,10 @@ QString joinRankDetails(const QString &subtitle, const QString &secondary, const
 // Text of a failed analysis load.
 QString analysisFailureText(std::exception_ptr error);
 
-QList<Json> flattenRecordList(const Json &value);
-QList<Json> readResponseRecords(const Json &reply);
-QList<SelectOption> parseUserOptions(const Json &reply);
 QString analysisPartyLabel(const Json &record);
 QList<SelectOption> parsePartyOptions(const Json &reply);
 
-// Option searches; an empty list without a client; failures reach the caller.
-QCoro::Task<QList<SelectOption>> fetchUserOptions(backend::ApiClientPtr client, QString keyword);
+// The customer search of the analysis filters (fetchUserOptions searches the owners).
 QCoro::Task<QList<SelectOption>> fetchAnalysisPartyOptions(backend::ApiClientPtr client, QString keyword);
 
 }  // namespace kestrin::business

@@ -3,7 +3,7 @@
 // states, full-list dialogs, option pickers and jumps to detail pages.
 #pragma once
 
-#include "app/business/analysis/analysis_option_picker.h"
+#include "app/business/shared/option_picker.h"
 #include "app/business/analysis/analysis_state.h"
 
 #include <QCoroTask>

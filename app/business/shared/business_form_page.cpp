@@ -38,7 +38,9 @@ BusinessFormPage::BusinessFormPage(const QString &title, const QString &subtitle
     column->setSpacing(0);
     auto *header = new QWidget(this);
     header->setAttribute(Qt::WA_StyledBackground);
-    header->setStyleSheet(QStringLiteral("background:white;border-bottom:1px solid #DDE4ED;"));
+    // Scoped to the header itself: its buttons keep their own looks.
+    header->setObjectName(QStringLiteral("desktop-business-form-header"));
+    header->setStyleSheet(QStringLiteral("#desktop-business-form-header{background:white;border-bottom:1px solid #DDE4ED;}"));
     header->setMinimumHeight(72);
     auto *row = new QHBoxLayout(header);
     row->setContentsMargins(12, 10, 20, 10);

@@ -49,6 +49,12 @@ QString businessPageTitle(const BusinessPageRequest &request)
         return QStringLiteral("新建销售订单");
     case BusinessPageId::itemApplicationList:
         return QStringLiteral("事项申请");
+    case BusinessPageId::partyForm:
+        return request.recordId ? QStringLiteral("编辑往来方") : QStringLiteral("新建往来方");
+    case BusinessPageId::contractForm:
+        return request.recordId ? QStringLiteral("编辑合同") : QStringLiteral("新建合同");
+    case BusinessPageId::collaborationRecordList:
+        return QStringLiteral("协同记录");
     }
     return QString();
 }

@@ -6,6 +6,8 @@
 #include "app/ui/app_enums.h"
 
 #include <QCoroTask>
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QVariant>
 
@@ -28,6 +30,9 @@ enum class BusinessPageId {
     projectForm,
     salesOrderForm,
     itemApplicationList,
+    partyForm,
+    contractForm,
+    collaborationRecordList,
 };
 
 struct BusinessPageRequest
@@ -38,6 +43,13 @@ struct BusinessPageRequest
     std::optional<qint64> recordId;
     QString title;
     bool desktop = true;
+    // Collaboration record list: its kind, the filter every page query carries ({sourceType,
+    // sourceId}), its scope and whether it starts the kind's new task at once. The title is the
+    // source number shown.
+    std::optional<ui::BusinessCollaborationKind> collaborationKind = {};
+    QList<QPair<QString, QString>> baseFilter = {};
+    ui::BusinessCollaborationScope scope = ui::BusinessCollaborationScope::all;
+    bool autoStart = false;
 };
 
 using BusinessPageFactory = std::function<QWidget *(const BusinessPageRequest &request)>;

@@ -32,7 +32,7 @@ std::optional<double> readNumberText(const QString &text)
     return value;
 }
 
-bool readFlag(const Json &value)
+bool readTrueOrOne(const Json &value)
 {
     if (value.is_boolean())
         return value.get<bool>();
@@ -167,9 +167,9 @@ QString formatAmountCompact(const Json &value)
     return out;
 }
 
-bool isMilestoneAccepted(const Json &record) { return readFlag(backend::jsonAt(record, "accepted")); }
+bool isMilestoneAccepted(const Json &record) { return readTrueOrOne(backend::jsonAt(record, "accepted")); }
 
-bool isAcceptanceRequired(const Json &record) { return readFlag(backend::jsonAt(record, "acceptanceRequired")); }
+bool isAcceptanceRequired(const Json &record) { return readTrueOrOne(backend::jsonAt(record, "acceptanceRequired")); }
 
 int milestoneProgressPercent(const Json &record)
 {

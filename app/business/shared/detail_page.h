@@ -73,7 +73,7 @@ public:
 QWidget *detailFieldGrid(const QList<QPair<QString, QString>> &fields, int minItemWidth = 230);
 // "正在加载" card of 4 (compact) or 7 placeholder lines.
 QWidget *detailLoadingCard(bool compact);
-// A grey note line and a centred empty state.
+// A notice on a light amber panel, and a centred empty state.
 QWidget *detailNoticeText(const QString &text);
 QWidget *detailEmptyState(const QString &title, const QString &description = {});
 

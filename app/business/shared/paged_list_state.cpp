@@ -1,6 +1,6 @@
 #include "app/business/shared/paged_list_state.h"
 
-#include "app/business/analysis/analysis_data.h"
+#include "app/business/shared/record_readers.h"
 
 #include <QPointer>
 
@@ -34,6 +34,7 @@ QCoro::Task<> PagedListState::loadPage(int page)
         co_return;
     }
     backend::ApiClientPtr client = m_client;
+    const ReplyReader readReply = m_readReply;  // the state may be gone when the reply comes
     m_loading = true;
     m_errorText.reset();
     Q_EMIT changed();
@@ -41,7 +42,7 @@ QCoro::Task<> PagedListState::loadPage(int page)
     QString failure;
     try {
         const Json reply = co_await m_request(*client, qMax(1, page), kBusinessListPageSize);
-        answer = readListPageReply(reply);
+        answer = readReply(reply);
     } catch (const backend::ApiException &error) {
         failure = error.message();
     } catch (...) {

@@ -35,6 +35,10 @@ public:
 
     explicit PagedListState(PageRequest request, QObject *parent = nullptr);
 
+    // How a reply becomes rows and total (readListPageReply unless set).
+    using ReplyReader = std::function<ListPageReply(const Json &reply)>;
+    void setReplyReader(ReplyReader reader) { m_readReply = std::move(reader); }
+
     void setApiClient(backend::ApiClientPtr client) { m_client = std::move(client); }
     const backend::ApiClientPtr &apiClient() const { return m_client; }
     int page() const { return m_page; }
@@ -54,6 +58,7 @@ Q_SIGNALS:
 
 private:
     PageRequest m_request;
+    ReplyReader m_readReply = readListPageReply;
     backend::ApiClientPtr m_client;
     int m_page = 1;
     qint64 m_total = 0;

@@ -1,5 +1,7 @@
 #include "app/ui/controls/column_grid.h"
 
+#include <QResizeEvent>
+
 #include <QEvent>
 
 namespace kestrin::ui {
@@ -33,6 +35,23 @@ void ColumnGrid::clearItems()
     qDeleteAll(m_items);
     m_items.clear();
     updateGeometry();
+}
+
+void ColumnGrid::setItems(const QList<QWidget *> &items)
+{
+    for (QWidget *old : std::as_const(m_items))
+        if (!items.contains(old)) {
+            // Later: the item may hold the button whose click removed it.
+            old->hide();
+            old->deleteLater();
+        }
+    m_items = items;
+    for (QWidget *item : items) {
+        item->setParent(this);
+        item->show();
+    }
+    updateGeometry();
+    layoutItems(width(), true);
 }
 
 void ColumnGrid::setItemHeight(int height)
@@ -75,6 +94,10 @@ void ColumnGrid::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     layoutItems(width(), true);
+    // The height this grid asks for depends on its width: a new width is a new size hint, also
+    // where no layout above asks for heights by width (inside a scroll area).
+    if (event->oldSize().width() != width())
+        updateGeometry();
 }
 
 bool ColumnGrid::event(QEvent *event)

@@ -18,6 +18,8 @@ public:
     void setColumnRule(ColumnRule rule);
     void addItem(QWidget *item);
     void clearItems();
+    // Replaces the items in this order; items left out are deleted later, kept ones stay as they are.
+    void setItems(const QList<QWidget *> &items);
     QList<QWidget *> items() const { return m_items; }
     // 0: each row as high as its tallest item's height for its width.
     void setItemHeight(int height);

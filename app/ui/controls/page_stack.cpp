@@ -1,5 +1,6 @@
 #include "app/ui/controls/page_stack.h"
 
+#include <QCoreApplication>
 #include <QCoroSignal>
 
 namespace kestrin::ui {
@@ -24,7 +25,9 @@ struct PageStack::Pushed {
     void finish(const QVariant &result)
     {
         Q_EMIT completion->finished(result);
-        QMetaObject::invokeMethod(completion, &QObject::deleteLater, Qt::QueuedConnection);
+        // Deleted by a posted call behind the queued signal, so that the wait hears it first even
+        // where deferred deletes are sent ahead of other posted events (QTest::qWait does so).
+        QMetaObject::invokeMethod(qApp, [completion = completion] { delete completion; }, Qt::QueuedConnection);
     }
 };
 

@@ -138,12 +138,6 @@ TEST(AnalysisReply, ReadersRatesAndOptions)
         EXPECT_EQ(formatAnalysisRate(rate), QString::fromUtf8(text)) << rate;
     EXPECT_EQ(joinRankDetails("—", "", "note 10000"), "note 10,000");
 
-    const auto users = parseUserOptions(json(R"({"data":[{"id":1,"nickname":"甲","children":[
-        {"id":1,"name":"重复"},{"id":0,"name":"零","userList":[{"userId":"5","realName":"乙"}]},{"id":-3,"name":"负"}]}]})"));
-    ASSERT_EQ(users.size(), 2);
-    EXPECT_EQ(users[0], (SelectOption{1, "甲"}));
-    EXPECT_EQ(users[1], (SelectOption{5, "乙"}));
-
     const auto parties = parsePartyOptions(json(R"({"data":{"records":[{"id":3,"partyCode":"C3"},{"id":"x","name":"丙"},{"id":4,"name":"丁"}]}})"));
     ASSERT_EQ(parties.size(), 2);
     EXPECT_EQ(parties[0].label, "客户（C3）");

@@ -249,9 +249,8 @@ TEST(BusinessSectionFrame, TabsArePagedLazilyAndOtherTabsPopToRoot)
     };
     wait();
     EXPECT_EQ(section.pageStack()->pushedCount(), 1);
-    auto *title = section.findChild<QLabel *>("business-placeholder-title");
-    ASSERT_NE(title, nullptr);
-    EXPECT_EQ(title->text(), "合同列表");
+    // The registered contract list is on top.
+    EXPECT_NE(section.pageStack()->currentWidget()->findChild<QWidget *>("desktop-business-list-page"), nullptr);
     EXPECT_FALSE(workbench->isTopPage());
 
     section.selectTab(0);  // same tab: the pushed page stays
@@ -309,6 +308,7 @@ TEST(BusinessWorkbenchScreen, FiguresRemindersAndRecentLists)
     section.session()->notifyRefresh();
     ASSERT_TRUE(QTest::qWaitFor([&] { return server.requestCount() > before && !workbench->state().loading(); }, 5000));
     openBusinessPage(workbench, {BusinessPageId::partyList, section.session(), {}, {}, {}, true});
+    QTest::qWait(150);  // the list's own first load
     const int covered = server.requestCount();
     section.session()->notifyRefresh();
     QTest::qWait(100);

@@ -1,4 +1,4 @@
-#include "app/business/analysis/analysis_option_picker.h"
+#include "app/business/shared/option_picker.h"
 #include "app/business/shared/business_view_parts.h"
 
 #include "app/ui/controls/barrier_dialog.h"
@@ -17,12 +17,35 @@
 
 namespace kestrin::business {
 
-QCoro::Task<std::optional<SelectOption>> openOptionPicker(QWidget *context, QString title, QString hint, OptionSearch search)
+namespace {
+
+// One search: only the latest one started writes, and nothing after the dialog has gone.
+QCoro::Task<> runPickerSearch(OptionSearch search, QString keyword, std::shared_ptr<int> serial, QPointer<QDialog> guard,
+                              std::function<void(std::optional<QList<SelectOption>>)> show)
 {
-    auto *dialog = new ui::BarrierDialog(context ? context->window() : nullptr, 14, Qt::white, ui::OutsideClick::dismisses);
+    const int mine = ++*serial;
+    std::optional<QList<SelectOption>> found;
+    try {
+        found = co_await search(keyword);
+    } catch (...) {
+        found.reset();
+    }
+    if (guard && mine == *serial)
+        show(std::move(found));
+}
+
+}  // namespace
+
+QCoro::Task<std::optional<SelectOption>> openOptionPicker(QWidget *context, QString title, QString hint, OptionSearch search,
+                                                          OptionPickerLook look)
+{
+    auto *dialog = new ui::BarrierDialog(context ? context->window() : nullptr, look.radius, Qt::white, ui::OutsideClick::dismisses);
     dialog->setObjectName(QStringLiteral("desktop-business-option-picker"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->resize(620, 560);
+    if (QWidget *window = context ? context->window() : nullptr)
+        dialog->resize(qBound(320, window->width() - 64, look.size.width()), qBound(320, window->height() - 64, look.size.height()));
+    else
+        dialog->resize(look.size);
     auto chosen = std::make_shared<std::optional<SelectOption>>();
     auto *column = new QVBoxLayout(dialog);
     column->setContentsMargins(20, 16, 20, 16);
@@ -46,6 +69,17 @@ QCoro::Task<std::optional<SelectOption>> openOptionPicker(QWidget *context, QStr
     ui::setButtonKind(searchButton, ui::ButtonKind::filled);
     searchRow->addWidget(searchButton);
     column->addLayout(searchRow);
+    if (look.allowClear) {
+        auto *clear = new QPushButton(QStringLiteral("暂不指定"), dialog);
+        clear->setObjectName(QStringLiteral("option-picker-clear"));
+        clear->setStyleSheet(QStringLiteral("QPushButton{text-align:left;padding:10px 6px;border:none;border-bottom:1px solid #EEF1F5;"
+                                            "color:#344054;background:transparent;}QPushButton:hover{background:#F5F7FB;}"));
+        QObject::connect(clear, &QPushButton::clicked, dialog, [dialog, chosen] {
+            *chosen = SelectOption{0, QString()};
+            dialog->accept();
+        });
+        column->addWidget(clear);
+    }
     auto *results = new QStackedWidget(dialog);
     auto *busy = bizText(QStringLiteral("正在加载…"), QStringLiteral("color:#8B98A9;"));
     busy->setAlignment(Qt::AlignCenter);
@@ -74,22 +108,25 @@ QCoro::Task<std::optional<SelectOption>> openOptionPicker(QWidget *context, QStr
             results->setCurrentWidget(list);
         }
     };
-    auto runSearch = [=]() -> QCoro::Task<> {
-        const int mine = ++*serial;
+    // The search's state travels in its own frame (as parameters): the dialog, and with it the
+    // connections that start searches, may be gone when a search answers.
+    auto runSearch = [=] {
         results->setCurrentWidget(busy);
-        try {
-            QList<SelectOption> found = co_await search(keyword->text());
-            if (!guard || mine != *serial)
-                co_return;
-            *options = found;
-            showOptions();
-        } catch (...) {
-            if (!guard || mine != *serial)
-                co_return;
-            message->setText(QStringLiteral("加载失败，请重试"));
-            results->setCurrentWidget(message);
-        }
+        runPickerSearch(search, keyword->text(), serial, guard, [=](std::optional<QList<SelectOption>> found) {
+                          if (!found) {
+                              message->setText(QStringLiteral("加载失败，请重试"));
+                              results->setCurrentWidget(message);
+                              return;
+                          }
+                          *options = *found;
+                          showOptions();
+                      });
     };
+    // Enter belongs to the keyword input: no button of the dialog is its default.
+    for (QPushButton *button : dialog->findChildren<QPushButton *>()) {
+        button->setAutoDefault(false);
+        button->setDefault(false);
+    }
     QObject::connect(searchButton, &QPushButton::clicked, dialog, [runSearch] { runSearch(); });
     QObject::connect(keyword, &QLineEdit::returnPressed, dialog, [runSearch] { runSearch(); });
     QObject::connect(list, &QListWidget::itemClicked, dialog, [=](QListWidgetItem *item) {

@@ -1,0 +1,66 @@
+// The page on which a party (customer, supplier or both) is created or edited; it closes with
+// the saved party's id, or with nothing when it is left without saving.
+#pragma once
+
+#include "app/backend/api_client.h"
+#include "app/business/parties/party_form_values.h"
+
+#include <QCoroTask>
+#include <QHash>
+#include <QWidget>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+
+namespace kestrin::business {
+
+class BusinessFormPage;
+class BusinessSession;
+class FormBodyStates;
+class FormFieldBox;
+class PartyRoleSelector;
+
+class PartyFormPage : public QWidget {
+    Q_OBJECT
+public:
+    PartyFormPage(std::optional<qint64> partyId, BusinessSession *session, QWidget *parent = nullptr);
+
+    bool loading() const { return m_loading; }
+    bool saving() const { return m_saving; }
+    const std::optional<QString> &loadError() const { return m_loadError; }
+
+    QCoro::Task<> loadPartyForm();
+    QCoro::Task<> saveParty();
+
+private:
+    PartyFormValues currentValues() const;
+    void showValues(const PartyFormValues &values);
+    void sync();
+    bool validateFields();
+
+    std::optional<qint64> m_partyId;
+    backend::ApiClientPtr m_client;
+    bool m_loading = true;
+    bool m_saving = false;
+    std::optional<QString> m_loadError;
+    std::optional<qint64> m_customerType;
+    std::optional<qint64> m_status;
+    bool m_identityLocked = false;
+    int m_loadSerial = 0;
+
+    BusinessFormPage *m_frame;
+    FormBodyStates *m_states;
+    QHash<QString, QLineEdit *> m_lines;
+    QHash<QString, QPlainTextEdit *> m_areas;
+    QComboBox *m_type;
+    QComboBox *m_statusBox;
+    PartyRoleSelector *m_roles;
+    QLabel *m_lockNotice;
+    FormFieldBox *m_nameBox;
+    FormFieldBox *m_typeBox;
+    FormFieldBox *m_emailBox;
+};
+
+}  // namespace kestrin::business

@@ -1,0 +1,190 @@
+#include "app/business/shared/receivable_plan_section.h"
+
+#include "app/business/shared/business_form_page.h"
+#include "app/business/shared/business_view_parts.h"
+#include "app/business/shared/form_date_fields.h"
+#include "app/ui/controls/column_grid.h"
+#include "app/ui/icons/material_icons.h"
+#include "app/ui/theme/theme.h"
+
+#include <QCheckBox>
+#include <QDoubleValidator>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace kestrin::business {
+
+ReceivablePlanSection::ReceivablePlanSection(PlanSectionTexts texts, bool editing, std::function<double()> formAmount, QWidget *parent)
+    : QWidget(parent), m_texts(std::move(texts)), m_formAmount(std::move(formAmount))
+{
+    setObjectName(QStringLiteral("business-plan-section"));
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    m_switch = new QCheckBox(QStringLiteral("启用"));
+    m_switch->setObjectName(QStringLiteral("business-plan-switch"));
+    m_switch->setChecked(true);
+    auto *content = new QWidget;
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 8, 0, 0);
+    column->setSpacing(10);
+    column->addWidget(bizText(editing ? m_texts.editHeadline : m_texts.createHeadline, QStringLiteral("font-weight:700;color:#1D2939;")));
+    auto *explanation = bizText(m_texts.explanation, QStringLiteral("font-size:12px;color:#667085;"));
+    explanation->setWordWrap(true);
+    column->addWidget(explanation);
+    m_notice = bizText(QStringLiteral("回款计划加载失败，本次保存不会修改回款计划。"),
+                       QStringLiteral("background:#FFF7ED;border:1px solid #FED7AA;border-radius:10px;padding:8px 12px;color:#9A3412;font-weight:600;"));
+    m_notice->setObjectName(QStringLiteral("business-plan-load-failed"));
+    m_notice->setWordWrap(true);
+    m_notice->hide();
+    column->addWidget(m_notice);
+
+    m_body = new QWidget(content);
+    auto *body = new QVBoxLayout(m_body);
+    body->setContentsMargins(0, 0, 0, 0);
+    body->setSpacing(12);
+    m_summary = new QWidget(m_body);
+    m_summary->setObjectName(QStringLiteral("business-plan-summary"));
+    m_summary->setAttribute(Qt::WA_StyledBackground);
+    auto *summary = new QVBoxLayout(m_summary);
+    summary->setContentsMargins(12, 10, 12, 10);
+    auto *figures = new QHBoxLayout;
+    figures->setSpacing(24);
+    m_total = bizText(QString(), QStringLiteral("color:#344054;border:none;"));
+    m_total->setObjectName(QStringLiteral("business-plan-total"));
+    m_unplanned = bizText(QString(), QStringLiteral("color:#344054;border:none;"));
+    m_unplanned->setObjectName(QStringLiteral("business-plan-unplanned"));
+    figures->addWidget(m_total);
+    figures->addWidget(m_unplanned);
+    figures->addStretch(1);
+    summary->addLayout(figures);
+    m_warning = bizText(m_texts.exceedsWarning, QStringLiteral("color:#9A3412;font-weight:700;border:none;"));
+    m_warning->setObjectName(QStringLiteral("business-plan-warning"));
+    summary->addWidget(m_warning);
+    body->addWidget(m_summary);
+    m_grid = ui::newResponsiveFieldGrid(310, m_body);
+    body->addWidget(m_grid);
+    auto *add = new QPushButton(QStringLiteral("新增回款计划"), m_body);
+    add->setObjectName(QStringLiteral("business-plan-add"));
+    add->setIcon(ui::materialIcon(QStringLiteral("add"), ui::IconStyle::outlined, QColor("#356AE6"), 16));
+    ui::setButtonKind(add, ui::ButtonKind::outlined);
+    body->addWidget(add, 0, Qt::AlignLeft);
+    column->addWidget(m_body);
+
+    outer->addWidget(new BusinessFormSection(editing ? m_texts.editTitle : m_texts.createTitle, content,
+                                             QStringLiteral("calendar_month"), m_switch));
+    connect(add, &QPushButton::clicked, this, [this] {
+        m_drafts.addPlanRow();
+        refresh();
+    });
+    connect(m_switch, &QCheckBox::toggled, this, [this](bool on) {
+        m_drafts.setPlansEnabled(on);
+        refresh();
+    });
+    refresh();
+}
+
+ReceivablePlanSection::RowCard ReceivablePlanSection::makeRowCard(int rowKey)
+{
+    RowCard row;
+    row.card = bizCard(QStringLiteral("business-plan-row-%1").arg(rowKey));
+    auto *column = new QVBoxLayout(row.card);
+    column->setContentsMargins(14, 12, 14, 14);
+    column->setSpacing(10);
+    auto *head = new QHBoxLayout;
+    row.title = bizText(QString(), QStringLiteral("font-weight:700;color:#1D2939;border:none;"));
+    head->addWidget(row.title, 1);
+    row.remove = new QPushButton(QStringLiteral("删除"), row.card);
+    row.remove->setObjectName(QStringLiteral("plan-remove-%1").arg(rowKey));
+    ui::setButtonKind(row.remove, ui::ButtonKind::text);
+    head->addWidget(row.remove);
+    column->addLayout(head);
+    row.date = new DateFieldView(QStringLiteral("计划回款日期"), true, row.card);
+    row.date->setObjectName(QStringLiteral("plan-date-%1").arg(rowKey));
+    column->addWidget(row.date);
+    auto *amountLabel = bizText(QStringLiteral("计划金额"), QStringLiteral("font-size:12px;color:#667085;border:none;"));
+    column->addWidget(amountLabel);
+    auto *amount = new QLineEdit(row.card);
+    amount->setObjectName(QStringLiteral("plan-amount-%1").arg(rowKey));
+    amount->setPlaceholderText(QStringLiteral("请输入计划金额"));
+    amount->setStyleSheet(businessInputStyleSheet());
+    amount->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    for (const ReceivablePlanDraft &draft : m_drafts.rows())
+        if (draft.rowKey == rowKey)
+            amount->setText(formatAmountInput(draft.planAmount));
+    column->addWidget(amount);
+
+    connect(row.remove, &QPushButton::clicked, this, [this, rowKey] {
+        m_drafts.removePlanRow(rowKey);
+        refresh();
+    });
+    connect(row.date, &DateFieldView::tapped, this, [this, rowKey] { pickRowDate(rowKey); });
+    connect(row.date, &DateFieldView::cleared, this, [this, rowKey] {
+        m_drafts.updatePlanRow(rowKey, [](const ReceivablePlanDraft &r) { return copyPlanDraft(r, std::nullopt, std::nullopt, true); });
+        refresh();
+    });
+    // The input keeps what the user typed; the row only takes the amount it reads.
+    connect(amount, &QLineEdit::textChanged, this, [this, rowKey](const QString &text) {
+        m_drafts.updatePlanRow(rowKey, [&](const ReceivablePlanDraft &r) { return copyPlanDraft(r, parseDoubleOr(text, r.planAmount)); });
+        refresh();
+    });
+    return row;
+}
+
+void ReceivablePlanSection::pickRowDate(int rowKey)
+{
+    std::optional<QDate> current;
+    for (const ReceivablePlanDraft &draft : m_drafts.rows())
+        if (draft.rowKey == rowKey)
+            current = draft.planDate;
+    QPointer<ReceivablePlanSection> self = this;
+    auto run = [](QPointer<ReceivablePlanSection> self, int rowKey, std::optional<QDate> current) -> QCoro::Task<> {
+        const std::optional<QDate> picked = co_await pickContractDate(self, current);
+        if (!self || !picked)
+            co_return;
+        self->m_drafts.updatePlanRow(rowKey, [&](const ReceivablePlanDraft &r) { return copyPlanDraft(r, std::nullopt, *picked); });
+        self->refresh();
+    };
+    run(self, rowKey, current);
+}
+
+void ReceivablePlanSection::refresh()
+{
+    const bool failed = m_drafts.loadFailed();
+    m_notice->setVisible(failed);
+    {
+        const QSignalBlocker block(m_switch);
+        m_switch->setChecked(m_drafts.plansEnabled());
+    }
+    m_switch->setEnabled(!failed);
+    m_body->setVisible(m_drafts.plansEnabled());
+
+    const double amount = m_formAmount ? m_formAmount() : 0;
+    const bool exceeds = m_drafts.plansExceedAmount(amount);
+    m_total->setText(QStringLiteral("计划总金额：") + formatPlanAmount(m_drafts.plannedTotal()));
+    m_unplanned->setText(QStringLiteral("未规划金额：") + formatPlanAmount(m_drafts.unplannedAmount(amount)));
+    m_warning->setVisible(exceeds);
+    m_summary->setStyleSheet(QStringLiteral("#business-plan-summary{background:%1;border:1px solid %2;border-radius:10px;}")
+                                 .arg(exceeds ? QStringLiteral("#FFF7ED") : QStringLiteral("#F8FAFC"),
+                                      exceeds ? QStringLiteral("#FED7AA") : QStringLiteral("#E5E7EB")));
+
+    QList<QWidget *> ordered;
+    QHash<int, RowCard> kept;
+    const QList<ReceivablePlanDraft> &rows = m_drafts.rows();
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const ReceivablePlanDraft &draft = rows[i];
+        RowCard card = m_cards.contains(draft.rowKey) ? m_cards.value(draft.rowKey) : makeRowCard(draft.rowKey);
+        card.title->setText(QStringLiteral("计划 %1").arg(i + 1));
+        card.remove->setEnabled(rows.size() >= 2);
+        card.date->setDate(draft.planDate);
+        kept.insert(draft.rowKey, card);
+        ordered.append(card.card);
+    }
+    m_cards = kept;
+    m_grid->setItems(ordered);
+}
+
+}  // namespace kestrin::business

@@ -1,0 +1,141 @@
+// Receivable-plan drafts of the business forms (contract, project, sales order): the value
+// helpers for amounts and dates, the editable rows with their operations and check, and the load
+// and sync of the stored plans under the document that owns them.
+#pragma once
+
+#include "app/backend/api_client.h"
+#include "app/business/shared/record_readers.h"
+
+#include <QCoroTask>
+#include <QDate>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+namespace kestrin::business {
+
+// Rounded as the amount format rounds: the exact binary value to cents, ties away from zero
+// (1.005 -> 1.00, 0.125 -> 0.13).
+double roundToCents(double value);
+// "" for 0, integer digits for a whole number, else the shortest text of the rounded value.
+QString formatAmountInput(double value);
+// The trimmed text as a decimal number; 0 for an empty text; fallback when it does not parse.
+double parseDoubleOr(const QString &text, double fallback);
+inline double parseAmountText(const QString &text) { return parseDoubleOr(text, 0); }
+// Two decimals of the rounded value (1200 -> 1200.00).
+QString formatPlanAmount(double value);
+// Integer digits for a whole number (0 -> 0), else the shortest text, not rounded.
+QString planAmountText(double value);
+// The year padded to four digits, month and day to two (0987-03-05).
+QString formatFormDate(const QDate &date);
+// An ISO-8601 date or date-time; none for an empty or unparsable text.
+std::optional<QDate> parseFormDate(const QString &text);
+
+struct ReceivablePlanDraft
+{
+    int rowKey = 0;
+    std::optional<qint64> id;
+    double planAmount = 0;
+    std::optional<QDate> planDate;
+    double receivedAmount = 0;
+};
+
+// A copy with the amount and/or date given; clearDate empties the date whatever is given.
+ReceivablePlanDraft copyPlanDraft(const ReceivablePlanDraft &row, std::optional<double> planAmount = std::nullopt,
+                                  std::optional<QDate> planDate = std::nullopt, bool clearDate = false);
+
+// The document under which plans are loaded and written.
+struct ReceivablePlanSource
+{
+    QString typeName;    // written: "CONTRACT", "PROJECT", "SALES_ORDER"
+    QString typeNumber;  // asked for: "1", "3", "2"
+    std::optional<qint64> sourceId;
+    std::optional<qint64> contractId;  // written (null when none)
+    bool contractIdInQuery = false;    // the contract's own plans are asked for by contractId too
+    std::optional<qint64> partyId;
+
+    static ReceivablePlanSource contract(std::optional<qint64> contractId, std::optional<qint64> partyId);
+    static ReceivablePlanSource project(std::optional<qint64> projectId, std::optional<qint64> contractId,
+                                        std::optional<qint64> partyId);
+    static ReceivablePlanSource salesOrder(std::optional<qint64> orderId, std::optional<qint64> contractId,
+                                           std::optional<qint64> partyId);
+};
+
+// The texts of the check, per form.
+struct PlanCheckTexts
+{
+    QString noRows = QStringLiteral("请至少填写一条首版回款计划");
+    QString amountPrefix = QStringLiteral("第 ");
+    QString amountSuffix = QStringLiteral(" 条回款计划金额必须大于 0");
+    QString datePrefix = QStringLiteral("请选择第 ");
+    QString dateSuffix = QStringLiteral(" 条回款计划日期");
+    QString exceeds = QStringLiteral("首版回款计划总金额不能大于合同金额");
+};
+
+// Rows, stored ids and the switch of one form. Immutable rows, replaced on every edit; row keys
+// from a counter that only grows.
+class ReceivablePlanDrafts
+{
+public:
+    const QList<ReceivablePlanDraft> &rows() const { return m_rows; }
+    const QList<qint64> &existingPlanIds() const { return m_existingPlanIds; }
+    bool plansEnabled() const { return m_enabled; }
+    // The stored plans of an existing document could not be read: the section is off and locked,
+    // and a save leaves the stored plans alone.
+    bool loadFailed() const { return m_loadFailed; }
+
+    ReceivablePlanDraft newRow()
+    {
+        ReceivablePlanDraft row;
+        row.rowKey = m_nextKey++;
+        return row;
+    }
+    void addPlanRow() { m_rows.append(newRow()); }
+    void removePlanRow(int rowKey);
+    template <typename Update>
+    void updatePlanRow(int rowKey, Update update)
+    {
+        for (ReceivablePlanDraft &row : m_rows)
+            if (row.rowKey == rowKey)
+                row = update(row);
+    }
+    void setPlansEnabled(bool on);
+    void resetFirstReceivablePlans();
+    // The stored plans as rows (none: one empty row), switch on.
+    void takeStoredPlans(const QList<Json> &records);
+    void markLoadFailed();
+
+    double plannedTotal() const;
+    double unplannedAmount(double formAmount) const;
+    bool plansExceedAmount(double formAmount) const;
+    // The first failing check's message; none when the plans may be saved.
+    std::optional<QString> checkMessage(double formAmount, const PlanCheckTexts &texts = {}) const;
+
+private:
+    QList<ReceivablePlanDraft> m_rows;
+    QList<qint64> m_existingPlanIds;
+    bool m_enabled = true;
+    bool m_loadFailed = false;
+    int m_nextKey = 0;
+};
+
+// The stored plans of the source (page 1, 100); failures reach the caller. A form without client
+// or source id takes resetFirstReceivablePlans instead; after a failure it marks the drafts with
+// markLoadFailed.
+QCoro::Task<QList<Json>> fetchReceivablePlans(backend::ApiClient &client, ReceivablePlanSource source);
+
+struct PlanSyncResult
+{
+    bool allSynced = true;
+    int failureCount = 0;
+};
+
+// The body of one row.
+Json receivablePlanBody(const ReceivablePlanDraft &row, const ReceivablePlanSource &source);
+// Deletes the stored plans that are gone, then writes every row (POST new, PUT stored), one
+// request at a time; failures are counted, never raised.
+QCoro::Task<PlanSyncResult> syncReceivablePlanDrafts(backend::ApiClientPtr client, ReceivablePlanDrafts drafts,
+                                                     ReceivablePlanSource source);
+
+}  // namespace kestrin::business

@@ -1,0 +1,116 @@
+#pragma once
+// Helpers of the party and contract tests: a signed-in business session on the fake parties
+// backend and a window with a page stack that pages are pushed on.
+
+#include "app/backend/session_store.h"
+#include "app/business/section/business_pages.h"
+#include "app/business/shared/business_session.h"
+#include "app/ui/controls/page_stack.h"
+#include "app/ui/theme/theme.h"
+#include "business_test_support.h"
+#include "fakes/fake_parties_backend.h"
+#include "fakes/memory_secure_storage.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QLabel>
+#include <QTest>
+
+namespace kestrin::business::testing {
+
+using fakes::FakePartiesBackend;
+
+// A window holding a page stack, signed in on the server; pages are pushed over its root.
+struct PartiesHost
+{
+    explicit PartiesHost(fakes::FakeBackend &server)
+    {
+        static const bool themed = [] {
+            ui::applyTheme(*qApp);
+            registerBusinessPages();
+            return true;
+        }();
+        Q_UNUSED(themed);
+        auto store = std::make_shared<backend::SessionStore>(std::make_shared<fakes::MemorySecureStorage>());
+        store->applyLoginResult(json(R"({"token":"t","currentOrgId":"100","userInfo":{"id":"u1","name":"张三","account":"zs"},
+            "orgList":[{"id":"100","name":"星河科技","spaceType":"STANDARD"}]})"),
+                                "zs", server.baseUrl());
+        session = std::make_unique<BusinessSession>(store, QStringLiteral("scope"));
+        stack = new ui::PageStack(&window);
+        stack->setRootPage(new QWidget);
+        window.resize(1280, 860);
+        stack->resize(window.size());
+        window.show();
+    }
+
+    // Closes every pushed page, so that nothing waits for a page any more.
+    ~PartiesHost()
+    {
+        stack->popToRoot();
+        QTest::qWait(20);
+    }
+
+    // Pushes the page and leaves the push running; its result lands in `result` (kept on the heap:
+    // the push may finish after the host has gone).
+    template <typename Page>
+    Page *push(Page *page)
+    {
+        result = std::make_shared<std::optional<QVariant>>();
+        auto run = [](ui::PageStack *stack, QWidget *page, std::shared_ptr<std::optional<QVariant>> out) -> QCoro::Task<> {
+            *out = co_await stack->push(page);
+        };
+        run(stack, page, result);
+        QApplication::processEvents();
+        return page;
+    }
+
+    QWidget *top() const { return stack->currentWidget(); }
+
+    QWidget window;
+    std::unique_ptr<BusinessSession> session;
+    ui::PageStack *stack;
+    std::shared_ptr<std::optional<QVariant>> result = std::make_shared<std::optional<QVariant>>();
+};
+
+template <typename T = QWidget>
+T *findIn(QWidget *root, const QString &name)
+{
+    return root ? root->findChild<T *>(name) : nullptr;
+}
+
+// The text of the snack bar shown over the window; "" when none is shown.
+inline QString snackShown(QWidget &window)
+{
+    auto *label = window.findChild<QLabel *>("desktop-snack-bar-text");
+    return label && label->isVisible() ? label->text() : QString();
+}
+
+// The visible dialog of that view key, waited for up to 2 s.
+inline QDialog *visibleDialog(const QString &key)
+{
+    QDialog *found = nullptr;
+    (void)QTest::qWaitFor([&] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->objectName() == key && w->isVisible())
+                found = qobject_cast<QDialog *>(w);
+        return found != nullptr;
+    }, 2000);
+    return found;
+}
+
+// Saves the widget's picture under $KESTRIN_SCREENSHOT_DIR when set; checks it was painted.
+inline void savePartiesScreenshot(QWidget *widget, const QString &name)
+{
+    widget->update();
+    QApplication::processEvents();
+    const QPixmap picture = widget->grab();
+    ASSERT_FALSE(picture.isNull());
+    const QString dir = qEnvironmentVariable("KESTRIN_SCREENSHOT_DIR");
+    if (!dir.isEmpty()) {
+        QDir().mkpath(dir);
+        picture.save(dir + "/" + name + ".png");
+    }
+}
+
+}  // namespace kestrin::business::testing

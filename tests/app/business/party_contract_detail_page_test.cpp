@@ -1,0 +1,218 @@
+// The party and contract detail pages over the fake parties backend: sections and actions,
+// submission, related records, quick entries, editing and pages closed before their reply.
+#include "app/business/parties/party_contract_detail_page.h"
+#include "app/business/parties/party_transaction_views.h"
+#include "parties_test_support.h"
+
+#include <QDialog>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+
+using namespace kestrin::business;
+using namespace kestrin::business::testing;
+using kestrin::ui::BusinessEntryListKind;
+
+namespace {
+
+bool waitLoaded(const PartyContractDetailPage *page)
+{
+    return QTest::qWaitFor([&] { return !page->loading(); }, 3000);
+}
+
+QStringList actionLabels(QWidget *page)
+{
+    QStringList labels;
+    for (auto *button : page->findChildren<QPushButton *>("desktop-business-detail-action"))
+        labels.append(button->text());
+    return labels;
+}
+
+QPushButton *action(QWidget *page, const QString &label)
+{
+    for (auto *button : page->findChildren<QPushButton *>("desktop-business-detail-action"))
+        if (button->text() == label)
+            return button;
+    return nullptr;
+}
+
+QStringList labelTexts(QWidget *root)
+{
+    QStringList texts;
+    for (auto *label : root->findChildren<QLabel *>())
+        if (label->isVisibleTo(root))
+            texts.append(label->text());
+    return texts;
+}
+
+}  // namespace
+
+TEST(PartyDetailPage, PartySectionsHiddenItemsAndOpeningAContract)
+{
+    FakePartiesBackend server;
+    server.parties = {json(R"({"id":1,"partyName":"星河","customerType":{"code":9},"contactPerson":"王五","taxNo":"T1"})")};
+    server.contracts = {json(R"({"id":5,"partyId":1,"contractName":"主合同","contractNo":"HT5","status":{"code":3,"label":"执行中"},"amount":100})"),
+                        json(R"({"id":6,"partyId":1,"contractName":"草稿合同","status":{"code":1,"label":"草稿"}})")};
+    PartiesHost host(server);
+    auto *page = host.push(new PartyContractDetailPage(BusinessEntryListKind::customer, 1, host.session.get()));
+    ASSERT_TRUE(waitLoaded(page));
+    EXPECT_EQ(actionLabels(page), QStringList{"编辑资料"});
+    EXPECT_EQ(findIn(page, "desktop-business-contract-reminder"), nullptr);
+    EXPECT_EQ(findIn(page, "desktop-business-contract-approvals"), nullptr);
+
+    QWidget *contact = findIn(page, "desktop-business-party-contact");
+    ASSERT_NE(contact, nullptr);
+    const QStringList texts = labelTexts(contact);
+    EXPECT_TRUE(texts.contains("主体类型") && texts.contains("联系人") && texts.contains("建档时间"));
+    EXPECT_FALSE(texts.contains("行业"));          // blank: left out
+    EXPECT_EQ(texts.count("-"), 2);                // unknown type and missing creation time
+    EXPECT_TRUE(labelTexts(findIn(page, "desktop-business-party-invoicing")).contains("T1"));
+
+    EXPECT_EQ(findIn<QLabel>(page, "desktop-business-determined-count")->text(), "共 1 项");
+    auto *list = findIn<PaintedCardList>(page, "desktop-business-determined-list");
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->cardCount(), 1);
+
+    // Hidden items: the dialog counts the draft contract and its 查看 opens it.
+    QTest::mouseClick(findIn<QPushButton>(page, "desktop-business-show-hidden"), Qt::LeftButton);
+    QDialog *dialog = visibleDialog("desktop-business-hidden-dialog");
+    ASSERT_NE(dialog, nullptr);
+    QStringList counts;
+    for (auto *value : dialog->findChildren<QLabel *>("desktop-business-hidden-count-value"))
+        counts.append(value->text());
+    EXPECT_EQ(counts, (QStringList{"0 条", "0 条", "0 条", "0 条", "1 条", "0 条"}));
+    auto *hidden = dialog->findChild<PaintedCardList *>("desktop-business-hidden-list");
+    ASSERT_NE(hidden, nullptr);
+    QTest::mouseClick(hidden->viewport(), Qt::LeftButton, {}, PaintedCardList::viewButtonRect(hidden->cardRect(0)).center());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return host.top() != page; }, 2000));
+    auto *opened = qobject_cast<PartyContractDetailPage *>(host.top());
+    ASSERT_NE(opened, nullptr);
+    EXPECT_EQ(opened->kind(), BusinessEntryListKind::contract);
+    ASSERT_TRUE(waitLoaded(opened));
+    EXPECT_EQ(opened->data().detail["id"], 6);
+    host.stack->pop(opened);
+    QTest::qWait(20);
+
+    // The determined contract's 查看 opens its contract page.
+    list = findIn<PaintedCardList>(page, "desktop-business-determined-list");
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, PaintedCardList::viewButtonRect(list->cardRect(0)).center());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return host.top() != page; }, 2000));
+    opened = qobject_cast<PartyContractDetailPage *>(host.top());
+    ASSERT_NE(opened, nullptr);
+    ASSERT_TRUE(waitLoaded(opened));
+    EXPECT_EQ(opened->data().detail["id"], 5);
+
+    // A contract row that points to the contract shown does nothing.
+    waitForTask(opened->openRelatedRecord(RelatedRecordRef{RelatedDetailKind::contract, 5, "主合同"}));
+    EXPECT_EQ(host.top(), opened);
+}
+
+TEST(ContractDetailPage, DraftSubmitsOnceThenReloads)
+{
+    FakePartiesBackend server;
+    server.contracts = {json(R"({"id":5,"contractName":"合同","contractNo":"HT5","status":1,"amount":100})")};
+    server.delays.insert("/biz/contract/5/submit-approval", 300);
+    PartiesHost host(server);
+    auto *page = host.push(new PartyContractDetailPage(BusinessEntryListKind::contract, 5, host.session.get()));
+    ASSERT_TRUE(waitLoaded(page));
+    EXPECT_EQ(actionLabels(page), (QStringList{"编辑合同", "提交审批"}));
+    EXPECT_NE(findIn(page, "desktop-business-contract-reminder"), nullptr);
+    EXPECT_EQ(findIn(page, "desktop-business-contract-execution"), nullptr);  // a draft without orders
+    EXPECT_EQ(findIn(page, "desktop-business-contract-quick"), nullptr);
+
+    QTest::mouseClick(action(page, "提交审批"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->submitting(); }, 1000));
+    page->submitContractForApproval();  // a second start while busy sends nothing
+    EXPECT_FALSE(action(page, "提交审批")->isEnabled());
+    server.approvals = {json(R"({"id":1,"approvalStatus":{"code":2,"label":"审批中"},"workflowDefName":"合同审批流","currentNodeName":"财务"})")};
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !page->submitting(); }, 3000));
+    EXPECT_EQ(server.requestsTo("/biz/contract/5/submit-approval").size(), 1);
+    EXPECT_TRUE(server.requestsTo("/biz/contract/5/submit-approval").first().body.isEmpty());
+    EXPECT_EQ(snackShown(host.window), "合同已提交审批。");
+    EXPECT_EQ(actionLabels(page), QStringList{});  // in approval: neither edit nor submit
+    EXPECT_TRUE(labelTexts(findIn(page, "desktop-business-contract-approvals")).contains("合同审批流 当前停留在 财务。"));
+}
+
+TEST(ContractDetailPage, QuickEntriesExecutionAndEditing)
+{
+    FakePartiesBackend server;
+    server.contracts = {json(R"({"id":5,"contractName":"合同","contractNo":"HT5","status":1,"amount":100})")};
+    server.projects = {json(R"({"id":31,"contractId":5,"projectName":"项目一","totalAmount":10})"),
+                       json(R"({"id":32,"contractId":5,"projectName":"项目二","totalAmount":20})"),
+                       json(R"({"id":33,"contractId":5,"projectName":"项目三","totalAmount":30})")};
+    PartiesHost host(server);
+    auto *page = host.push(new PartyContractDetailPage(BusinessEntryListKind::contract, 5, host.session.get()));
+    ASSERT_TRUE(waitLoaded(page));
+    ASSERT_NE(findIn(page, "desktop-business-contract-quick"), nullptr);
+
+    // 销售订单: none to show.
+    QTest::mouseClick(findIn(page, "desktop-business-quick-entry-0"), Qt::LeftButton);
+    EXPECT_EQ(snackShown(host.window), "销售订单 暂无可查看数据。");
+    // 项目台账: three, so the chooser; choosing one opens the project's business detail.
+    QTest::mouseClick(findIn(page, "desktop-business-quick-entry-1"), Qt::LeftButton);
+    QDialog *chooser = visibleDialog("desktop-business-related-chooser");
+    ASSERT_NE(chooser, nullptr);
+    EXPECT_EQ(chooser->size(), QSize(620, 560));
+    QTest::mouseClick(chooser->findChild<QWidget *>("desktop-business-related-row-0"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return host.top() != page; }, 2000));
+    auto *title = host.top()->findChild<QLabel *>("business-placeholder-title");
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->text(), "项目三");  // the largest amount comes first
+    host.stack->pop(host.top());
+    QTest::qWait(20);
+
+    // An execution card's 查看 opens the business detail as well.
+    auto *view = page->findChild<QPushButton *>("desktop-business-execution-view");
+    ASSERT_NE(view, nullptr);
+    QTest::mouseClick(view, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return host.top() != page; }, 2000));
+    host.stack->pop(host.top());
+    QTest::qWait(20);
+
+    // A collaboration tile opens the collaboration list with the contract number as its title.
+    QTest::mouseClick(findIn(page, "desktop-business-quick-entry-3"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return host.top() != page; }, 2000));
+    EXPECT_EQ(host.top()->findChild<QLabel *>("business-placeholder-title")->text(), "HT5");
+    host.stack->pop(host.top());
+    QTest::qWait(20);
+
+    // Edit: disabled while the form is open; closed without a result, no reload; with one, a reload.
+    // Only the detail page asks for the approval page, so it counts the detail's loads.
+    const auto loads = server.requestsTo("/biz/collaboration/approval/page").size();
+    QTest::mouseClick(action(page, "编辑合同"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->editOpening() && host.top() != page; }, 2000));
+    EXPECT_FALSE(action(page, "编辑合同")->isEnabled());
+    host.stack->pop(host.top());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !page->editOpening(); }, 2000));
+    EXPECT_EQ(server.requestsTo("/biz/collaboration/approval/page").size(), loads);
+    QTest::mouseClick(action(page, "编辑合同"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return host.top() != page; }, 2000));
+    host.stack->pop(host.top(), QVariant(qint64(5)));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !page->editOpening() && !page->loading(); }, 3000));
+    EXPECT_EQ(server.requestsTo("/biz/collaboration/approval/page").size(), loads + 1);
+}
+
+TEST(ContractDetailPage, FailuresAndAPageClosedBeforeItsReply)
+{
+    FakePartiesBackend server;
+    server.failingPaths.insert("/biz/contract/8");
+    PartiesHost host(server);
+    auto *page = host.push(new PartyContractDetailPage(BusinessEntryListKind::contract, 8, host.session.get()));
+    ASSERT_TRUE(waitLoaded(page));
+    EXPECT_EQ(page->errorText(), QStringLiteral("/biz/contract/8 失败"));
+    EXPECT_EQ(findIn<QLabel>(page, "desktop-business-detail-error-text")->text(), "/biz/contract/8 失败");
+    EXPECT_TRUE(actionLabels(page).isEmpty());
+
+    server.contracts = {json(R"({"id":8,"contractName":"合同八","status":3})")};
+    server.failingPaths.clear();
+    QTest::mouseClick(findIn<QPushButton>(page, "desktop-business-detail-retry"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !page->loading() && !page->errorText(); }, 3000));
+    EXPECT_EQ(page->data().detail["contractName"], "合同八");
+
+    server.delays.insert("/biz/contract/8", 300);
+    page->loadPartyOrContractDetail();
+    QPointer<PartyContractDetailPage> guard = page;
+    host.stack->pop(page);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return guard.isNull(); }, 1000));
+    QTest::qWait(450);  // the late reply finds no page
+}

@@ -1,0 +1,138 @@
+// The views of the inventory forms and filters: the date box, read-only field, hint box, summary
+// row, compact section card, the editable bill and return line cards (their editors live as long
+// as the card; typing updates the line and its amount in place) and the read-only product and
+// stock cards.
+#pragma once
+
+#include "app/business/inventory/inventory_line_drafts.h"
+
+#include <QWidget>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTextEdit;
+
+namespace kestrin::business {
+
+// A date box: the date text or "请选择日期", an optional clear button, a calendar icon.
+// Dense boxes are 42 high and white, others 46.
+class FormDateField : public QWidget {
+    Q_OBJECT
+public:
+    FormDateField(const QString &label, bool showLabel, bool dense, QWidget *parent = nullptr);
+    void setDateText(const QString &text);
+    QString shownText() const;
+    // The clear button is offered only while set.
+    void setClearable(bool clearable);
+    QPushButton *clearButton() const { return m_clear; }
+    QWidget *box() const { return m_box; }
+
+Q_SIGNALS:
+    void tapped();
+    void cleared();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QWidget *m_box;
+    QLabel *m_text;
+    QPushButton *m_clear;
+};
+
+class ReadOnlyFormField : public QWidget {
+    Q_OBJECT
+public:
+    ReadOnlyFormField(const QString &label, const QString &value, QWidget *parent = nullptr);
+    void setValue(const QString &value);
+    QString shownValue() const;
+
+private:
+    QLabel *m_value;
+};
+
+QWidget *newFormHintBox(const QString &text, QWidget *parent = nullptr);
+
+// Label in a column 74 wide, the value beside it.
+class FormSummaryRow : public QWidget {
+    Q_OBJECT
+public:
+    FormSummaryRow(const QString &label, const QString &value, QWidget *parent = nullptr);
+    void setValue(const QString &value);
+    QString value() const;
+
+private:
+    QLabel *m_value;
+};
+
+// A card with the title (and trailing control) above the child.
+QWidget *newCompactFormSection(const QString &title, QWidget *child, QWidget *trailing = nullptr, QWidget *parent = nullptr);
+
+// A labelled drop-down of options (value stored as item data); a value not among them is shown
+// as its own item so it stays selected.
+QComboBox *newInventoryOptionBox(const QList<InventoryOption> &options, const QString &current,
+                                 const QString &allLabel = {}, QWidget *parent = nullptr);
+QString inventoryOptionBoxValue(const QComboBox *box);
+
+class InventoryLineRow : public QWidget {
+    Q_OBJECT
+public:
+    InventoryLineRow(int index, InventoryLinePtr line, InventoryDocumentKind kind,
+                     const QList<InventoryOption> &productOptions, QWidget *parent = nullptr);
+    void setIndex(int index);
+    void setRemovable(bool removable);
+    // After the owner applied a product choice to the line: its code, spec, unit and price.
+    void refreshFromLine();
+    const InventoryLinePtr &line() const { return m_line; }
+    QString amountText() const;
+
+Q_SIGNALS:
+    void productChosen(const QString &value);
+    void lineChanged();
+    void removeRequested();
+
+private:
+    void showAmount();
+
+    InventoryLinePtr m_line;
+    QLabel *m_title;
+    QPushButton *m_remove;
+    QComboBox *m_product;
+    QLabel *m_code;
+    QLabel *m_spec;
+    QLabel *m_unit;
+    QLineEdit *m_quantity;
+    QLineEdit *m_price;
+    QLineEdit *m_remark;
+    QLabel *m_amount;
+};
+
+class ReturnLineRow : public QWidget {
+    Q_OBJECT
+public:
+    ReturnLineRow(ReturnLinePtr line, InventoryReturnKind kind, QWidget *parent = nullptr);
+    const ReturnLinePtr &line() const { return m_line; }
+    QString amountText() const;
+
+Q_SIGNALS:
+    void lineChanged();
+
+private:
+    void showAmount();
+
+    ReturnLinePtr m_line;
+    QLineEdit *m_quantity;
+    QLineEdit *m_price;
+    QLabel *m_amount;
+};
+
+// Read-only cards of a bill line and of a stock row.
+QWidget *newInventoryProductLineCard(const Json &line, QWidget *parent = nullptr);
+QWidget *newStockDetailCard(const Json &row, QWidget *parent = nullptr);
+
+// quantity × price in two decimals, "-" when it leaves the number range.
+QString inventoryAmountText(const std::function<ui::Quantity()> &amount);
+
+}  // namespace kestrin::business

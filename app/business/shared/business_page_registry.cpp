@@ -49,6 +49,8 @@ QString businessPageTitle(const BusinessPageRequest &request)
         return QStringLiteral("新建销售订单");
     case BusinessPageId::itemApplicationList:
         return QStringLiteral("事项申请");
+    case BusinessPageId::inventoryBillForm:
+        return QStringLiteral("新增销售单");
     }
     return QString();
 }

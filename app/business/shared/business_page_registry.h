@@ -3,6 +3,7 @@
 // and a back control.
 #pragma once
 
+#include "app/backend/api_client.h"
 #include "app/ui/app_enums.h"
 
 #include <QCoroTask>
@@ -28,6 +29,7 @@ enum class BusinessPageId {
     projectForm,
     salesOrderForm,
     itemApplicationList,
+    inventoryBillForm,  // a sales-out bill from the sales order recordId (collaborationTaskId when set)
 };
 
 struct BusinessPageRequest
@@ -38,6 +40,8 @@ struct BusinessPageRequest
     std::optional<qint64> recordId;
     QString title;
     bool desktop = true;
+    backend::ApiClientPtr apiClient;  // the opener's client, for pages that keep it
+    std::optional<qint64> collaborationTaskId;
 };
 
 using BusinessPageFactory = std::function<QWidget *(const BusinessPageRequest &request)>;

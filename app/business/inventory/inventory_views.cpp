@@ -89,8 +89,13 @@ InventoryPageFrame::InventoryPageFrame(const QString &title, const QString &subt
                                        "QPushButton:hover{background:#EEF2F7;}"));
     connect(back, &QPushButton::clicked, this, [this] {
         Q_EMIT backRequested();
-        if (ui::PageStack *stack = ui::PageStack::of(this))
-            stack->pop(this);
+        // The pushed page is the frame's ancestor right below the stack.
+        if (ui::PageStack *stack = ui::PageStack::of(this)) {
+            QWidget *page = this;
+            while (page->parentWidget() && page->parentWidget() != stack)
+                page = page->parentWidget();
+            stack->pop(page);
+        }
     });
     row->addWidget(back);
     auto *titles = new QVBoxLayout;

@@ -40,8 +40,8 @@ struct BusinessPageRequest
     std::optional<qint64> recordId;
     QString title;
     bool desktop = true;
-    backend::ApiClientPtr apiClient;  // the opener's client, for pages that keep it
-    std::optional<qint64> collaborationTaskId;
+    backend::ApiClientPtr apiClient = {};  // the opener's client, for pages that keep it
+    std::optional<qint64> collaborationTaskId = {};
 };
 
 using BusinessPageFactory = std::function<QWidget *(const BusinessPageRequest &request)>;

@@ -14,8 +14,10 @@ Q_SIGNALS:
 };
 }  // namespace
 
-// The completion outlives the pop by one turn of the event loop: the awaiting side hears the
-// signal through a queued connection whose context is the completion itself.
+// The awaiting side hears the signal through a queued connection whose context is the completion
+// itself, so the completion must outlive that queued call. Its deletion is queued behind the call
+// (a plain deleteLater could run first where a loop flushes deferred deletions on its own, as
+// QTest::qWaitFor does, and the waiting code would never resume).
 struct PageStack::Pushed {
     QPointer<QWidget> page;
     PageCompletion *completion = new PageCompletion;
@@ -23,7 +25,7 @@ struct PageStack::Pushed {
     void finish(const QVariant &result)
     {
         Q_EMIT completion->finished(result);
-        completion->deleteLater();
+        QMetaObject::invokeMethod(completion, &QObject::deleteLater, Qt::QueuedConnection);
     }
 };
 

@@ -93,6 +93,8 @@ void choose(QComboBox *box, const QString &value)
 
 void typeInto(QLineEdit *editor, const QString &text)
 {
+    editor->window()->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(editor->window()));
     editor->setFocus();
     editor->selectAll();
     QTest::keyClicks(editor, text);
@@ -381,7 +383,7 @@ TEST(InventoryScreens, ReturnOverItsLimitSendsNothing)
     data.availableQuantities = json(R"([{"productId":7,"availableQuantity":5}])");
     s.open();
     s.home->openInventoryEntry(InventoryEntryKind::purchaseReturn);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return s.top<InventoryListPage>() != nullptr; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return s.top<InventoryListPage>() && !s.top<InventoryListPage>()->state().loading(); }, 2000));
     QTest::mouseClick(s.top<InventoryListPage>()->findChild<QPushButton *>("desktop-inventory-primary-action"), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return s.top<InventoryReturnFormPage>() && !s.top<InventoryReturnFormPage>()->state().loading; }, 2000));
     auto *form = s.top<InventoryReturnFormPage>();
@@ -612,11 +614,11 @@ TEST(InventoryScreens, StockQueryAsOfPathsAndReportTabs)
     ASSERT_TRUE(QTest::qWaitFor([&] { return !s.fake.requestsTo("/financial/inventory/reports/sale-stat/page").isEmpty(); }, 2000));
     EXPECT_EQ(s.fake.requestsTo("/financial/inventory/partners/array").last().query.queryItemValue("type"), "1");
     QTest::mouseClick(reports->findChild<QPushButton *>("desktop-inventory-report-tab-2"), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !s.fake.requestsTo("/financial/inventory/reports/stock-flow/page").isEmpty(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !s.fake.requestsTo("/financial/inventory/reports/stock-flow/page").isEmpty() && !reports->view()->state().loading(); }, 2000));
     EXPECT_EQ(s.fake.requestsTo("/financial/inventory/warehouses/list").size(), 2);
     choose(reports->findChild<QComboBox *>("desktop-inventory-report-biz-type"), QStringLiteral("采购退货"));
     QTest::mouseClick(reports->view()->findChild<QPushButton *>("desktop-inventory-filter-search"), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return s.fake.requestsTo("/financial/inventory/reports/stock-flow/page").size() == 2; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return s.fake.requestsTo("/financial/inventory/reports/stock-flow/page").size() == 2 && !reports->view()->state().loading(); }, 2000));
     EXPECT_EQ(s.fake.requestsTo("/financial/inventory/reports/stock-flow/page").last().query.queryItemValue("bizType"), "采购退货");
 }
 

@@ -32,6 +32,12 @@ QString billFormTitle(const InventoryBillFormState &state)
     return (state.billId() ? QStringLiteral("编辑") : QStringLiteral("新增")) + state.kindLabel();
 }
 
+// The form body asks for the full content width (the frame centres it at most 1180 wide).
+class BillFormBody : public QStackedWidget {
+public:
+    QSize sizeHint() const override { return {1180, QStackedWidget::sizeHint().height()}; }
+};
+
 QWidget *billFormCentred(QWidget *child)
 {
     auto *box = new QWidget;
@@ -62,7 +68,7 @@ InventoryBillFormPage::InventoryBillFormPage(backend::ApiClientPtr client, Inven
     : QWidget(parent), m_state(std::move(client), kind, billId, std::move(source)), m_desktop(desktopLayout)
 {
     setObjectName(QStringLiteral("desktop-inventory-bill-form"));
-    m_body = new QStackedWidget;
+    m_body = new BillFormBody;
     m_body->addWidget(billFormCentred(new ui::ProgressRing(32)));
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);

@@ -22,6 +22,11 @@ namespace kestrin::business {
 
 namespace {
 
+class ReturnFormBody : public QStackedWidget {
+public:
+    QSize sizeHint() const override { return {1180, QStackedWidget::sizeHint().height()}; }
+};
+
 QWidget *returnFormCentred(QWidget *child)
 {
     auto *box = new QWidget;
@@ -51,7 +56,7 @@ InventoryReturnFormPage::InventoryReturnFormPage(backend::ApiClientPtr client, I
     : QWidget(parent), m_state(std::move(client), kind, returnId)
 {
     setObjectName(QStringLiteral("desktop-inventory-return-form"));
-    m_body = new QStackedWidget;
+    m_body = new ReturnFormBody;
     m_frame = new BusinessFormPage((returnId ? QStringLiteral("编辑") : QStringLiteral("新增")) + m_state.kindLabel(),
                                    QStringLiteral("选择来源单据并填写退货数量，往来单位和仓库由来源单据带出"), QStringLiteral("保存"),
                                    m_body, 1180, this);

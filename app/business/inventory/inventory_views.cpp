@@ -148,7 +148,9 @@ InventoryFilterField::InventoryFilterField(const QString &label, int width, QWid
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);
-    column->addWidget(bizText(label, QStringLiteral("font-size:12px;font-weight:600;color:#5F6C7B;"), this));
+    auto *caption = bizText(label, QStringLiteral("font-size:12px;font-weight:600;color:#5F6C7B;"), this);
+    caption->setFixedHeight(18);  // every field the same height, so the controls share one bottom line
+    column->addWidget(caption);
     control->setParent(this);
     control->setFixedHeight(42);
     column->addWidget(control);

@@ -42,6 +42,28 @@ std::optional<QString> stockChosen(const QComboBox *box)
 
 }  // namespace
 
+QList<InventoryTableRow> stockTableRows(const QList<Json> &records, bool byProduct,
+                                        const std::function<void(const Json &)> &open)
+{
+    QList<InventoryTableRow> rows;
+    rows.reserve(records.size());
+    for (const Json &record : records) {
+        auto text = [&](const char *key) { return backend::textOrFallback(backend::jsonAt(record, key), QStringLiteral("-")); };
+        const ui::Quantity quantity = inventoryNumber(backend::jsonAt(record, "quantity"));
+        const ui::Quantity price = inventoryNumber(backend::jsonAt(record, "averagePrice"));
+        const StockLevel level = stockLevelStatus(record);
+        auto openRow = [open, record] { open(record); };
+        rows.append({{InventoryTableCell::plain(text("productCode")), InventoryTableCell::plain(text("productName"), true),
+                      InventoryTableCell::plain(text("productSpec")), InventoryTableCell::plain(text("unitName")),
+                      InventoryTableCell::plain(byProduct ? QStringLiteral("-") : text("warehouseName")),
+                      InventoryTableCell::plain(formatQuantity(quantity)), InventoryTableCell::plain(formatTwoDecimals(price)),
+                      InventoryTableCell::plain(inventoryAmountText([&] { return quantity * price; })),
+                      InventoryTableCell::tag(level.label, level.colour), InventoryTableCell::buttons({{QStringLiteral("查看"), openRow}})},
+                     openRow});
+    }
+    return rows;
+}
+
 InventoryStockQueryPage::InventoryStockQueryPage(BusinessSession *session, QWidget *parent)
     : QWidget(parent), m_session(session)
 {
@@ -167,27 +189,11 @@ void InventoryStockQueryPage::render()
     m_card->setSubtitle(isStockDateToday(filters.asOfDate) ? QStringLiteral("当前库存余额") : QStringLiteral("历史截止日库存余额"));
     const QString error = m_state.errorText().value_or(QString());
     m_table->setEmptyText(error.isEmpty() ? QStringLiteral("当前筛选条件下暂无库存记录") : error);
-    const bool byProduct = filters.groupBy == QLatin1String("product");
     QPointer<InventoryStockQueryPage> self = this;
-    QList<InventoryTableRow> rows;
-    for (const Json &record : m_state.rows()) {
-        auto text = [&](const char *key) { return backend::textOrFallback(backend::jsonAt(record, key), QStringLiteral("-")); };
-        const ui::Quantity quantity = inventoryNumber(backend::jsonAt(record, "quantity"));
-        const ui::Quantity price = inventoryNumber(backend::jsonAt(record, "averagePrice"));
-        const StockLevel level = stockLevelStatus(record);
-        auto open = [self, record] {
-            if (self)
-                self->openStockBreakdown(record);
-        };
-        rows.append({{InventoryTableCell::plain(text("productCode")), InventoryTableCell::plain(text("productName"), true),
-                      InventoryTableCell::plain(text("productSpec")), InventoryTableCell::plain(text("unitName")),
-                      InventoryTableCell::plain(byProduct ? QStringLiteral("-") : text("warehouseName")),
-                      InventoryTableCell::plain(formatQuantity(quantity)), InventoryTableCell::plain(formatTwoDecimals(price)),
-                      InventoryTableCell::plain(inventoryAmountText([&] { return quantity * price; })),
-                      InventoryTableCell::tag(level.label, level.colour), InventoryTableCell::buttons({{QStringLiteral("查看"), open}})},
-                     open});
-    }
-    m_table->setRows(rows);
+    m_table->setRows(stockTableRows(m_state.rows(), filters.groupBy == QLatin1String("product"), [self](const Json &record) {
+        if (self)
+            self->openStockBreakdown(record);
+    }));
     m_table->setLoading(loading);
 }
 

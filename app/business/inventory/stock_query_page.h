@@ -21,6 +21,12 @@ class InventoryMetricGrid;
 class InventoryPageFrame;
 class InventorySectionCard;
 
+struct InventoryTableRow;
+
+// The table rows of stock records: texts, computed amount, level tag and 查看 (running open).
+QList<InventoryTableRow> stockTableRows(const QList<Json> &records, bool byProduct,
+                                        const std::function<void(const Json &)> &open);
+
 class InventoryStockQueryPage : public QWidget {
     Q_OBJECT
 public:

@@ -653,3 +653,138 @@ TEST(InventoryTable, PlaceholderScrollbarAndKeptScroll)
     EXPECT_FALSE(bar->isVisible());
     EXPECT_EQ(table->canvas()->width(), table->width());
 }
+
+TEST(InventoryScreens, NewSessionScopeReloadsTheHomeAndTheOpenListWithItsFilters)
+{
+    InventorySection s;
+    s.open();
+    s.home->openInventoryEntry(InventoryEntryKind::sale);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return s.top<InventoryListPage>() && !s.top<InventoryListPage>()->state().loading(); }, 2000));
+    auto *list = s.top<InventoryListPage>();
+    auto *keyword = list->findChild<QLineEdit *>("desktop-inventory-keyword");
+    keyword->setText(" K-1 ");
+    QTest::keyClick(keyword, Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return s.fake.requestsTo("/financial/inventory/sales/page").size() == 2 && !list->state().loading(); }, 2000));
+    const int summaries = int(s.fake.requestsTo("/financial/inventory/dashboard/summary").size());
+    s.section->session()->setScopeKey("another-space");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return s.fake.requestsTo("/financial/inventory/sales/page").size() == 3 && !list->state().loading(); }, 2000));
+    EXPECT_TRUE(s.fake.requestsTo("/financial/inventory/sales/page").last().rawTarget.endsWith("?current=1&size=50&keyword=K-1"));
+    EXPECT_EQ(int(s.fake.requestsTo("/financial/inventory/dashboard/summary").size()), summaries + 1);
+    s.section->session()->setScopeKey("another-space");  // the same key changes nothing
+    QTest::qWait(50);
+    EXPECT_EQ(s.fake.requestsTo("/financial/inventory/sales/page").size(), 3);
+}
+
+TEST(InventoryScreens, RowShowsASpinnerWhileItsAuditRuns)
+{
+    InventorySection s;
+    s.fake.data().records["sales"] = json(R"([{"id":1,"billNo":"S-1","status":1},{"id":2,"billNo":"S-2","status":1}])");
+    FakeResponse slow = FakeResponse::envelope(nullptr);
+    slow.delayMs = 400;
+    s.server.respond("POST", "/financial/inventory/sales/1/audit", slow);
+    s.open();
+    s.home->openInventoryEntry(InventoryEntryKind::sale);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return s.top<InventoryListPage>() && s.top<InventoryListPage>()->table()->rowCount() == 2; }, 2000));
+    InventoryDataTable *table = s.top<InventoryListPage>()->table();
+    clickAction(table, 0, "审核");
+    ASSERT_NE(waitForChild<QPushButton>(s.section.get(), "desktop-inventory-confirm-ok"), nullptr);
+    QTest::mouseClick(s.section->findChild<QPushButton *>("desktop-inventory-confirm-ok"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return table->rows()[0].cells.last().kind == InventoryTableCell::Kind::busy; }, 1000));
+    EXPECT_FALSE(table->rows()[0].onTap);
+    EXPECT_TRUE(table->rows()[1].onTap);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return snackText(table) == "销售出库单据已审核" && !s.top<InventoryListPage>()->state().busyRowId(); }, 3000));
+    EXPECT_EQ(table->rows()[0].cells.last().kind, InventoryTableCell::Kind::actions);
+}
+
+TEST(InventoryScreens, CompactBillFormChecksAndLeavesWithoutAResult)
+{
+    InventorySection s;
+    fillPurchaseData(s.fake.data());
+    s.open();
+    std::optional<bool> result;
+    auto run = [&]() -> QCoro::Task<> {
+        result = co_await openInventoryBillForm(s.home, quickClient(s.server), InventoryDocumentKind::sale, std::nullopt, std::nullopt, false);
+    };
+    run();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return s.top<InventoryBillFormPage>() && !s.top<InventoryBillFormPage>()->state().loading; }, 2000));
+    auto *form = s.top<InventoryBillFormPage>();
+    EXPECT_EQ(form->findChild<QPushButton *>("desktop-business-form-submit"), nullptr);
+    EXPECT_EQ(s.fake.requestsTo("/financial/inventory/partners/array")[0].query.queryItemValue("type"), "1");
+    QTest::mouseClick(form->findChild<QPushButton *>("inventory-compact-save"), Qt::LeftButton);
+    EXPECT_EQ(snackText(form), "请选择客户");
+    InventoryLineRow *row = form->lineRows()[0];
+    choose(row->findChild<QComboBox *>("inventory-line-product"), "7");
+    EXPECT_EQ(row->findChild<QLineEdit *>("inventory-line-price")->text(), "4");
+    EXPECT_EQ(row->amountText(), "4.00");
+    typeInto(row->findChild<QLineEdit *>("inventory-line-quantity"), "abc");
+    EXPECT_EQ(row->amountText(), "0.00");
+    QTest::mouseClick(form->findChild<QPushButton *>("inventory-compact-cancel"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, 1000));
+    EXPECT_FALSE(*result);
+    EXPECT_TRUE(s.fake.savesTo("sales").isEmpty());
+}
+
+TEST(InventoryViews, ReadOnlyCardsAndDateField)
+{
+    ui::applyTheme(*qApp);
+    std::unique_ptr<QWidget> stock(newStockDetailCard(json(R"({"quantity":3})")));
+    EXPECT_EQ(stock->findChild<QLabel *>("inventory-stock-detail-title")->text(), "库存明细");
+    std::unique_ptr<QWidget> named(newStockDetailCard(json(R"({"productName":"螺丝"})")));
+    EXPECT_EQ(named->findChild<QLabel *>("inventory-stock-detail-title")->text(), "螺丝");
+    FormDateField date(QStringLiteral("单据日期"), true, true);
+    date.show();
+    EXPECT_EQ(date.shownText(), "请选择日期");
+    EXPECT_FALSE(date.clearButton()->isVisible());
+    EXPECT_EQ(date.box()->height(), 42);
+    int taps = 0;
+    QObject::connect(&date, &FormDateField::tapped, [&] { ++taps; });
+    QTest::mouseClick(date.box(), Qt::LeftButton);
+    EXPECT_EQ(taps, 1);
+    CompactTabStrip strip({"采购统计", "销售统计", "库存流水"}, 1);
+    QList<int> tapped;
+    QObject::connect(&strip, &CompactTabStrip::tabTapped, [&](int index) { tapped.append(index); });
+    QTest::mouseClick(strip.findChild<QPushButton *>("desktop-inventory-report-tab-1"), Qt::LeftButton);
+    QTest::mouseClick(strip.findChild<QPushButton *>("desktop-inventory-report-tab-2"), Qt::LeftButton);
+    EXPECT_EQ(tapped, (QList<int>{1, 2}));
+}
+
+TEST(InventoryScreens, EditedReturnFillsItsProductsLinesInOrderAndExcludesItself)
+{
+    InventorySection s;
+    auto &data = s.fake.data();
+    data.details["purchase-returns"][77] = json(R"({"sourcePurchaseId":31,"sourceBillNo":"旧号","billDate":"2026-05-03","remark":"退",
+        "details":[{"productId":7,"quantity":2},{"productId":7,"quantity":1}]})");
+    data.details["purchases"][31] = json(R"({"billNo":"P-31","partnerId":12,"partnerName":"甲供应","warehouseId":"W-1","warehouseName":"主仓",
+        "details":[{"productId":7,"productName":"螺丝","price":3.5},{"productId":7,"productName":"螺丝","price":4},
+                   {"productId":8,"productName":"垫片","price":1}]})");
+    data.availableQuantities = json(R"([{"productId":7,"availableQuantity":3},{"productId":8,"availableQuantity":2}])");
+    s.open();
+    std::optional<bool> result;
+    auto run = [&]() -> QCoro::Task<> {
+        result = co_await openInventoryReturnForm(s.home, quickClient(s.server), InventoryReturnKind::purchase, 77);
+    };
+    run();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return s.top<InventoryReturnFormPage>() && !s.top<InventoryReturnFormPage>()->state().loading; }, 2000));
+    auto *form = s.top<InventoryReturnFormPage>();
+    EXPECT_TRUE(s.fake.requestsTo("/financial/inventory/purchase-returns/available-qty")[0].rawTarget.endsWith(
+        "?sourcePurchaseId=31&excludePurchaseReturnId=77"));
+    ASSERT_EQ(form->lineRows().size(), 3);
+    QStringList quantities;
+    for (ReturnLineRow *row : form->lineRows())
+        quantities << row->findChild<QLineEdit *>("inventory-return-quantity")->text();
+    EXPECT_EQ(quantities, (QStringList{"2", "1", "2"}));
+    EXPECT_EQ(form->findChild<QLabel *>("inventory-readonly-采购单号")->text(), "P-31");
+    // Together the two lines of 螺丝 ask for 4 of the 3 returnable.
+    typeInto(form->lineRows()[1]->findChild<QLineEdit *>("inventory-return-quantity"), "2");
+    QTest::mouseClick(form->findChild<QPushButton *>("desktop-business-form-submit"), Qt::LeftButton);
+    EXPECT_EQ(snackText(form), "商品 螺丝 的退货数量超过可退数量");
+    typeInto(form->lineRows()[1]->findChild<QLineEdit *>("inventory-return-quantity"), "1");
+    QTest::mouseClick(form->findChild<QPushButton *>("desktop-business-form-submit"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, 2000));
+    EXPECT_TRUE(*result);
+    const auto saves = s.fake.savesTo("purchase-returns");
+    ASSERT_EQ(saves.size(), 1);
+    EXPECT_EQ(saves[0].method, "PUT");
+    EXPECT_TRUE(saves[0].body.startsWith(R"({"id":77,"sourcePurchaseId":31,"sourceBillNo":"P-31",)")) << saves[0].body.toStdString();
+    EXPECT_TRUE(saves[0].body.endsWith(R"("totalAmount":13.0})")) << saves[0].body.toStdString();
+}

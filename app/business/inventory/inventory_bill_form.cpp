@@ -27,18 +27,18 @@ namespace kestrin::business {
 
 namespace {
 
-QString billFormTitle(const InventoryBillFormState &state)
+QString invBillFormTitle(const InventoryBillFormState &state)
 {
     return (state.billId() ? QStringLiteral("编辑") : QStringLiteral("新增")) + state.kindLabel();
 }
 
 // The form body asks for the full content width (the frame centres it at most 1180 wide).
-class BillFormBody : public QStackedWidget {
+class InvBillFormBody : public QStackedWidget {
 public:
     QSize sizeHint() const override { return {1180, QStackedWidget::sizeHint().height()}; }
 };
 
-QWidget *billFormCentred(QWidget *child)
+QWidget *invBillFormCentred(QWidget *child)
 {
     auto *box = new QWidget;
     auto *column = new QVBoxLayout(box);
@@ -49,7 +49,7 @@ QWidget *billFormCentred(QWidget *child)
     return box;
 }
 
-QWidget *billFormLabelled(const QString &label, QWidget *control)
+QWidget *invBillFormLabelled(const QString &label, QWidget *control)
 {
     auto *box = new QWidget;
     auto *column = new QVBoxLayout(box);
@@ -68,15 +68,15 @@ InventoryBillFormPage::InventoryBillFormPage(backend::ApiClientPtr client, Inven
     : QWidget(parent), m_state(std::move(client), kind, billId, std::move(source)), m_desktop(desktopLayout)
 {
     setObjectName(QStringLiteral("desktop-inventory-bill-form"));
-    m_body = new BillFormBody;
-    m_body->addWidget(billFormCentred(new ui::ProgressRing(32)));
+    m_body = new InvBillFormBody;
+    m_body->addWidget(invBillFormCentred(new ui::ProgressRing(32)));
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
     if (m_desktop) {
         const QString subtitle = m_state.fromSalesOrder() ? QStringLiteral("从当前销售订单生成出库单，保存后自动关联销售协同")
                                                           : QStringLiteral("填写单据基础信息和商品明细");
-        m_frame = new BusinessFormPage(billFormTitle(m_state), subtitle, QStringLiteral("保存"), m_body, 1180, this);
+        m_frame = new BusinessFormPage(invBillFormTitle(m_state), subtitle, QStringLiteral("保存"), m_body, 1180, this);
         connect(m_frame, &BusinessFormPage::cancelRequested, this, [this] { close(false); });
         connect(m_frame, &BusinessFormPage::submitRequested, this, [this] { saveInventoryBill(); });
         outer->addWidget(m_frame);
@@ -94,7 +94,7 @@ InventoryBillFormPage::InventoryBillFormPage(backend::ApiClientPtr client, Inven
                 close(false);
         });
         barRow->addWidget(back);
-        barRow->addWidget(bizText(billFormTitle(m_state), QStringLiteral("font-size:17px;font-weight:700;color:#1D2939;")), 1);
+        barRow->addWidget(bizText(invBillFormTitle(m_state), QStringLiteral("font-size:17px;font-weight:700;color:#1D2939;")), 1);
         outer->addWidget(bar);
         auto *scroll = new QScrollArea(this);
         scroll->setWidgetResizable(true);
@@ -139,7 +139,7 @@ void InventoryBillFormPage::showForm()
         auto *error = bizText(*m_state.errorText, QStringLiteral("font-size:14px;color:#8B98A9;"));
         error->setObjectName(QStringLiteral("inventory-form-error"));
         error->setWordWrap(true);
-        shown = billFormCentred(error);
+        shown = invBillFormCentred(error);
     } else {
         auto *content = new QWidget;
         auto *column = new QVBoxLayout(content);
@@ -152,10 +152,10 @@ void InventoryBillFormPage::showForm()
         auto *warehouse = newInventoryOptionBox(m_state.warehouseOptions, m_state.warehouseId);
         warehouse->setObjectName(QStringLiteral("inventory-form-warehouse"));
         connect(warehouse, &QComboBox::activated, this, [this, warehouse] { m_state.warehouseId = inventoryOptionBoxValue(warehouse); });
-        m_date = new FormDateField(QStringLiteral("单据日期"), true, false);
+        m_date = new InventoryDateField(QStringLiteral("单据日期"), true, false);
         m_date->setObjectName(QStringLiteral("inventory-form-date"));
-        connect(m_date, &FormDateField::tapped, this, [this] { pickBillDate(); });
-        connect(m_date, &FormDateField::cleared, this, [this] {
+        connect(m_date, &InventoryDateField::tapped, this, [this] { pickBillDate(); });
+        connect(m_date, &InventoryDateField::cleared, this, [this] {
             m_state.billDate.reset();
             syncDate();
         });
@@ -167,8 +167,8 @@ void InventoryBillFormPage::showForm()
         connect(m_remark, &QTextEdit::textChanged, this, [this] { m_state.remark = m_remark->toPlainText(); });
         syncDate();
 
-        const QList<QWidget *> basics{billFormLabelled(m_state.partnerLabel(), partner), billFormLabelled(QStringLiteral("仓库"), warehouse),
-                                      m_date, billFormLabelled(QStringLiteral("备注"), m_remark)};
+        const QList<QWidget *> basics{invBillFormLabelled(m_state.partnerLabel(), partner), invBillFormLabelled(QStringLiteral("仓库"), warehouse),
+                                      m_date, invBillFormLabelled(QStringLiteral("备注"), m_remark)};
         QWidget *basicBody = nullptr;
         QWidget *lineBody = nullptr;
         if (m_desktop) {
@@ -198,16 +198,16 @@ void InventoryBillFormPage::showForm()
             addLineRow(line);
             syncLines();
         });
-        m_total = new FormSummaryRow(QStringLiteral("合计金额"), QString());
+        m_total = new InventoryInfoRow(QStringLiteral("合计金额"), QString(), true);
         const QString linesTitle = m_state.kindLabel() + QStringLiteral("明细");
         if (m_desktop) {
             column->addWidget(new BusinessFormSection(QStringLiteral("基础信息"), basicBody, QStringLiteral("description")));
             column->addWidget(new BusinessFormSection(linesTitle, lineBody, QStringLiteral("list"), addLine));
             column->addWidget(new BusinessFormSection(QStringLiteral("金额汇总"), m_total, QStringLiteral("calculate")));
         } else {
-            column->addWidget(newCompactFormSection(QStringLiteral("基础信息"), basicBody));
-            column->addWidget(newCompactFormSection(linesTitle, lineBody, addLine));
-            column->addWidget(newCompactFormSection(QStringLiteral("金额汇总"), m_total));
+            column->addWidget(new CompactFormSection(QStringLiteral("基础信息"), basicBody));
+            column->addWidget(new CompactFormSection(linesTitle, lineBody, addLine));
+            column->addWidget(new CompactFormSection(QStringLiteral("金额汇总"), m_total));
         }
         column->addStretch(1);
         for (const auto &line : m_state.lines)
@@ -222,14 +222,14 @@ void InventoryBillFormPage::showForm()
 
 void InventoryBillFormPage::addLineRow(const InventoryLinePtr &line)
 {
-    auto *row = new InventoryLineRow(int(m_rows.size()), line, m_state.kind(), m_state.productOptions);
-    connect(row, &InventoryLineRow::lineChanged, this, &InventoryBillFormPage::syncTotal);
-    connect(row, &InventoryLineRow::productChosen, this, [this, row](const QString &value) {
+    auto *row = new InventoryBillLineEditor(int(m_rows.size()), line, m_state.kind(), m_state.productOptions);
+    connect(row, &InventoryBillLineEditor::lineChanged, this, &InventoryBillFormPage::syncTotal);
+    connect(row, &InventoryBillLineEditor::productChosen, this, [this, row](const QString &value) {
         m_state.chooseProduct(row->line(), value);
         row->refreshFromLine();
         syncTotal();
     });
-    connect(row, &InventoryLineRow::removeRequested, this, [this, row] { removeLineRow(row); });
+    connect(row, &InventoryBillLineEditor::removeRequested, this, [this, row] { removeLineRow(row); });
     m_rows.append(row);
     if (m_lineGrid)
         m_lineGrid->addItem(row);
@@ -237,7 +237,7 @@ void InventoryBillFormPage::addLineRow(const InventoryLinePtr &line)
         m_compactLines->addWidget(row);
 }
 
-void InventoryBillFormPage::removeLineRow(InventoryLineRow *row)
+void InventoryBillFormPage::removeLineRow(InventoryBillLineEditor *row)
 {
     if (m_rows.size() <= 1)
         return;

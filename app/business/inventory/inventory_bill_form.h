@@ -20,9 +20,9 @@ class ColumnGrid;
 namespace kestrin::business {
 
 class BusinessFormPage;
-class FormDateField;
-class FormSummaryRow;
-class InventoryLineRow;
+class InventoryDateField;
+class InventoryInfoRow;
+class InventoryBillLineEditor;
 
 class InventoryBillFormPage : public QWidget {
     Q_OBJECT
@@ -32,13 +32,13 @@ public:
 
     InventoryBillFormState &state() { return m_state; }
     QCoro::Task<> saveInventoryBill();
-    QList<InventoryLineRow *> lineRows() const { return m_rows; }
+    QList<InventoryBillLineEditor *> lineRows() const { return m_rows; }
     QString totalText() const;
 
 private:
     void showForm();
     void addLineRow(const InventoryLinePtr &line);
-    void removeLineRow(InventoryLineRow *row);
+    void removeLineRow(InventoryBillLineEditor *row);
     void syncLines();
     void syncDate();
     void syncTotal();
@@ -52,12 +52,12 @@ private:
     QPushButton *m_compactSave = nullptr;
     QPushButton *m_compactCancel = nullptr;
     QStackedWidget *m_body;
-    FormDateField *m_date = nullptr;
+    InventoryDateField *m_date = nullptr;
     QTextEdit *m_remark = nullptr;
     ui::ColumnGrid *m_lineGrid = nullptr;
     QVBoxLayout *m_compactLines = nullptr;
-    QList<InventoryLineRow *> m_rows;
-    FormSummaryRow *m_total = nullptr;
+    QList<InventoryBillLineEditor *> m_rows;
+    InventoryInfoRow *m_total = nullptr;
 };
 
 // Pushes the form on the page stack of `from` and completes with true after a save.

@@ -13,12 +13,12 @@ namespace kestrin::business {
 
 namespace {
 
-InventoryOption billFormPartnerOption(const Json &record)
+InventoryOption invBillFormPartnerOption(const Json &record)
 {
     return inventoryOptionJoined(record, {"code", "name"}, QStringLiteral(" / "));
 }
 
-InventoryOption billFormProductOption(const Json &record)
+InventoryOption invBillFormProductOption(const Json &record)
 {
     return inventoryOptionJoined(record, {"code", "name", "spec"}, QStringLiteral(" / "));
 }
@@ -130,9 +130,9 @@ QCoro::Task<> InventoryBillFormState::load()
         }
     if (partnerName.isEmpty())
         partnerName = orderPartyName;
-    partnerOptions = ensurePartnerOption(inventoryOptionsOf(partners, billFormPartnerOption), partnerName, partner);
-    warehouseOptions = inventoryOptionsOf(readDataList(replies[1]), billFormPartnerOption);
-    productOptions = inventoryOptionsOf(products, billFormProductOption);
+    partnerOptions = ensurePartnerOption(inventoryOptionsOf(partners, invBillFormPartnerOption), partnerName, partner);
+    warehouseOptions = inventoryOptionsOf(readDataList(replies[1]), invBillFormPartnerOption);
+    productOptions = inventoryOptionsOf(products, invBillFormProductOption);
     productById = byId;
     lines = drafts;
     partnerId = partner;

@@ -16,13 +16,13 @@ namespace kestrin::business {
 
 namespace {
 
-struct ChoiceTileLook
+struct InvChoiceTileLook
 {
     QString icon;
     QColor accent;
 };
 
-ChoiceTileLook choiceLook(InventoryEntryKind kind)
+InvChoiceTileLook invChoiceLook(InventoryEntryKind kind)
 {
     switch (kind) {
     case InventoryEntryKind::purchase:
@@ -67,7 +67,7 @@ QCoro::Task<std::optional<InventoryEntryKind>> showInventoryChoiceDialog(QWidget
     tiles->setSpacing(12);
     for (InventoryEntryKind kind : {texts.first, texts.second}) {
         const InventoryEntryTexts entry = inventoryEntryTexts(kind);
-        const ChoiceTileLook look = choiceLook(kind);
+        const InvChoiceTileLook look = invChoiceLook(kind);
         QWidget *tile = newInventoryEntryTile(entry.title, entry.description, look.icon, look.accent, 16, 24, [dialog, chosen, kind] {
             *chosen = kind;
             dialog->accept();

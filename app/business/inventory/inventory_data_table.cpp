@@ -25,7 +25,7 @@ constexpr int kTableButtonHeight = 28;
 constexpr int kTableButtonGap = 4;
 constexpr int kTableSpinner = 18;
 
-QFont tableFont(int pixelSize, int weight)
+QFont invTableFont(int pixelSize, int weight)
 {
     QFont font;
     font.setPixelSize(pixelSize);
@@ -33,7 +33,7 @@ QFont tableFont(int pixelSize, int weight)
     return font;
 }
 
-int tableCellWeight(const InventoryTableCell &cell)
+int invTableCellWeight(const InventoryTableCell &cell)
 {
     if (cell.weight > 0)
         return cell.weight;
@@ -41,9 +41,9 @@ int tableCellWeight(const InventoryTableCell &cell)
 }
 
 // One action button of the canvas as an assistive tool sees it.
-class TableActionAccessible : public QAccessibleInterface, public QAccessibleActionInterface {
+class InvTableActionAccessible : public QAccessibleInterface, public QAccessibleActionInterface {
 public:
-    TableActionAccessible(InventoryTableCanvas *canvas, int row, int index) : m_canvas(canvas), m_row(row), m_index(index) {}
+    InvTableActionAccessible(InventoryTableCanvas *canvas, int row, int index) : m_canvas(canvas), m_row(row), m_index(index) {}
 
     bool isValid() const override { return m_canvas && action() != nullptr; }
     QObject *object() const override { return nullptr; }
@@ -111,9 +111,9 @@ private:
 };
 
 // The canvas with one child per action button (row by row).
-class TableCanvasAccessible : public QAccessibleWidget {
+class InvTableCanvasAccessible : public QAccessibleWidget {
 public:
-    explicit TableCanvasAccessible(InventoryTableCanvas *canvas) : QAccessibleWidget(canvas, QAccessible::Table) {}
+    explicit InvTableCanvasAccessible(InventoryTableCanvas *canvas) : QAccessibleWidget(canvas, QAccessible::Table) {}
 
     int childCount() const override { return int(slots().size()); }
     QAccessibleInterface *child(int index) const override
@@ -123,7 +123,7 @@ public:
             return nullptr;
         auto &cache = m_children[all[index]];
         if (!cache) {
-            cache = new TableActionAccessible(canvas(), all[index].first, all[index].second);
+            cache = new InvTableActionAccessible(canvas(), all[index].first, all[index].second);
             QAccessible::registerAccessibleInterface(cache);
         }
         return cache;
@@ -155,10 +155,10 @@ private:
     mutable QMap<QPair<int, int>, QAccessibleInterface *> m_children;
 };
 
-QAccessibleInterface *tableAccessibleFactory(const QString &, QObject *object)
+QAccessibleInterface *invTableAccessibleFactory(const QString &, QObject *object)
 {
     if (auto *canvas = qobject_cast<InventoryTableCanvas *>(object))
-        return new TableCanvasAccessible(canvas);
+        return new InvTableCanvasAccessible(canvas);
     return nullptr;
 }
 
@@ -231,7 +231,7 @@ InventoryTableCanvas::InventoryTableCanvas(QList<InventoryTableColumn> columns, 
     : QWidget(parent), m_columns(std::move(columns))
 {
     static const bool factoryInstalled = [] {
-        QAccessible::installFactory(tableAccessibleFactory);
+        QAccessible::installFactory(invTableAccessibleFactory);
         return true;
     }();
     Q_UNUSED(factoryInstalled);
@@ -290,7 +290,7 @@ QList<QRect> InventoryTableCanvas::actionRects(int row, int column) const
     const InventoryTableCell &cell = m_rows[row].cells[column];
     if (cell.kind != InventoryTableCell::Kind::actions)
         return rects;
-    const QFontMetrics metrics(tableFont(13, 500));
+    const QFontMetrics metrics(invTableFont(13, 500));
     QList<int> widths;
     int total = 0;
     for (const auto &action : cell.actions) {
@@ -388,14 +388,14 @@ void InventoryTableCanvas::paintCell(QPainter &painter, const InventoryTableCell
     const Qt::Alignment horizontal = m_columns[column].alignment & Qt::AlignHorizontal_Mask;
     switch (cell.kind) {
     case InventoryTableCell::Kind::text: {
-        painter.setFont(tableFont(13, tableCellWeight(cell)));
+        painter.setFont(invTableFont(13, invTableCellWeight(cell)));
         painter.setPen(cell.colour.isValid() ? cell.colour : QColor(kInvText));
         const QString shown = painter.fontMetrics().elidedText(cell.text, Qt::ElideRight, area.width());
         painter.drawText(area, int(horizontal) | Qt::AlignVCenter | Qt::TextSingleLine, shown);
         break;
     }
     case InventoryTableCell::Kind::tag: {
-        painter.setFont(tableFont(12, 600));
+        painter.setFont(invTableFont(12, 600));
         const int textWidth = painter.fontMetrics().horizontalAdvance(cell.text);
         const int w = std::min(area.width(), textWidth + 18);
         const int h = painter.fontMetrics().height() + 8;
@@ -415,7 +415,7 @@ void InventoryTableCanvas::paintCell(QPainter &painter, const InventoryTableCell
         break;
     }
     case InventoryTableCell::Kind::actions: {
-        painter.setFont(tableFont(13, 500));
+        painter.setFont(invTableFont(13, 500));
         const QList<QRect> rects = actionRects(row, column);
         for (int i = 0; i < rects.size(); ++i) {
             const InventoryCellAction &action = cell.actions[i];
@@ -449,7 +449,7 @@ void InventoryTableCanvas::paintEvent(QPaintEvent *event)
     QPainterPath header;
     header.addRoundedRect(QRectF(0, 0, width(), InventoryDataTable::kHeaderHeight), 8, 8);
     painter.fillPath(header, QColor(0xF7, 0xF9, 0xFC));
-    painter.setFont(tableFont(12, 600));
+    painter.setFont(invTableFont(12, 600));
     painter.setPen(QColor(kInvMuted));
     for (int c = 0; c < m_columns.size(); ++c) {
         const QRect area = cellRect(-1, c).adjusted(kTableCellPadding, 0, -kTableCellPadding, 0);
@@ -490,7 +490,7 @@ InventoryDataTable::InventoryDataTable(const QString &key, QList<InventoryTableC
     auto *loadingColumn = new QVBoxLayout(m_loadingBox);
     loadingColumn->addWidget(new ui::ProgressRing(32, m_loadingBox), 0, Qt::AlignCenter);
 
-    m_empty = new InventoryEmptyState(this);
+    m_empty = new InventoryEmptyPlaceholder(this);
     m_empty->setText(emptyText);
 
     m_scroll = new QScrollArea(this);

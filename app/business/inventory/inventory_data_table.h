@@ -15,7 +15,7 @@ class QStackedLayout;
 
 namespace kestrin::business {
 
-class InventoryEmptyState;
+class InventoryEmptyPlaceholder;
 class InventoryTableCanvas;
 
 struct InventoryTableColumn
@@ -93,7 +93,7 @@ private:
     InventoryTableCanvas *m_canvas;
     QScrollArea *m_scroll;
     QWidget *m_loadingBox;
-    InventoryEmptyState *m_empty;
+    InventoryEmptyPlaceholder *m_empty;
     QStackedLayout *m_stack;
     int m_minWidth;
     bool m_loading = false;

@@ -24,13 +24,13 @@ namespace kestrin::business {
 
 namespace {
 
-QString dialogText(const Json &record, const char *key, const QString &fallback = QStringLiteral("-"))
+QString invDialogText(const Json &record, const char *key, const QString &fallback = QStringLiteral("-"))
 {
     return backend::textOrFallback(backend::jsonAt(record, key), fallback);
 }
 
 // The dialog frame: header (title, subtitle, "关闭") over the body; sized to its window.
-ui::BarrierDialog *newInventoryDialog(QWidget *context, const QString &title, const QString &subtitle, int preferredHeight,
+ui::BarrierDialog *invNewDialog(QWidget *context, const QString &title, const QString &subtitle, int preferredHeight,
                                       QWidget *body)
 {
     QWidget *window = context ? context->window() : nullptr;
@@ -65,7 +65,7 @@ ui::BarrierDialog *newInventoryDialog(QWidget *context, const QString &title, co
     return dialog;
 }
 
-QWidget *detailValue(const QString &label, const QString &value, int width, bool bold, QWidget *parent)
+QWidget *invDetailValue(const QString &label, const QString &value, int width, bool bold, QWidget *parent)
 {
     auto *box = new QWidget(parent);
     box->setObjectName(QStringLiteral("desktop-inventory-detail-field-") + label);
@@ -82,7 +82,7 @@ QWidget *detailValue(const QString &label, const QString &value, int width, bool
     return box;
 }
 
-QWidget *detailContent(const Json &detail)
+QWidget *invDetailContent(const Json &detail)
 {
     auto *scroll = new QScrollArea;
     scroll->setWidgetResizable(true);
@@ -94,15 +94,15 @@ QWidget *detailContent(const Json &detail)
     auto *fields = new QWidget;
     auto *flow = new ui::WrappingRowLayout(12, fields);
     flow->setContentsMargins(0, 0, 0, 0);
-    flow->addWidget(detailValue(QStringLiteral("单据编号"), dialogText(detail, "billNo"), 240, false, fields));
-    flow->addWidget(detailValue(QStringLiteral("单据日期"), dialogText(detail, "billDate"), 240, false, fields));
-    const QString source = dialogText(detail, "sourceBillNo", QString());
+    flow->addWidget(invDetailValue(QStringLiteral("单据编号"), invDialogText(detail, "billNo"), 240, false, fields));
+    flow->addWidget(invDetailValue(QStringLiteral("单据日期"), invDialogText(detail, "billDate"), 240, false, fields));
+    const QString source = invDialogText(detail, "sourceBillNo", QString());
     if (!source.isEmpty())
-        flow->addWidget(detailValue(QStringLiteral("来源单据"), source, 240, false, fields));
-    flow->addWidget(detailValue(QStringLiteral("往来单位"), dialogText(detail, "partnerName"), 240, false, fields));
-    flow->addWidget(detailValue(QStringLiteral("仓库"), dialogText(detail, "warehouseName"), 240, false, fields));
-    flow->addWidget(detailValue(QStringLiteral("总金额"), formatTwoDecimals(backend::jsonAt(detail, "totalAmount")), 240, true, fields));
-    flow->addWidget(detailValue(QStringLiteral("备注"), dialogText(detail, "remark"), 520, false, fields));
+        flow->addWidget(invDetailValue(QStringLiteral("来源单据"), source, 240, false, fields));
+    flow->addWidget(invDetailValue(QStringLiteral("往来单位"), invDialogText(detail, "partnerName"), 240, false, fields));
+    flow->addWidget(invDetailValue(QStringLiteral("仓库"), invDialogText(detail, "warehouseName"), 240, false, fields));
+    flow->addWidget(invDetailValue(QStringLiteral("总金额"), formatTwoDecimals(backend::jsonAt(detail, "totalAmount")), 240, true, fields));
+    flow->addWidget(invDetailValue(QStringLiteral("备注"), invDialogText(detail, "remark"), 520, false, fields));
     column->addWidget(new InventorySectionCard(QStringLiteral("基本信息"), QString(), fields));
     auto *lines = new InventoryDataTable(QStringLiteral("desktop-inventory-detail-lines"),
                                          {{QStringLiteral("商品"), 24},
@@ -117,12 +117,12 @@ QWidget *detailContent(const Json &detail)
     if (details.is_array())
         for (const Json &entry : details) {
             const Json line = backend::asStringKeyedMap(entry);
-            rows.append({{InventoryTableCell::plain(dialogText(line, "productName"), true),
-                          InventoryTableCell::plain(dialogText(line, "spec")),
+            rows.append({{InventoryTableCell::plain(invDialogText(line, "productName"), true),
+                          InventoryTableCell::plain(invDialogText(line, "spec")),
                           InventoryTableCell::plain(formatQuantity(backend::jsonAt(line, "quantity"))),
                           InventoryTableCell::plain(formatTwoDecimals(backend::jsonAt(line, "price"))),
                           InventoryTableCell::plain(formatTwoDecimals(backend::jsonAt(line, "amount"))),
-                          InventoryTableCell::plain(dialogText(line, "remark"))},
+                          InventoryTableCell::plain(invDialogText(line, "remark"))},
                          {}});
         }
     lines->setRows(rows);
@@ -176,7 +176,7 @@ QCoro::Task<> showInventoryBillDetail(QWidget *context, QString title, backend::
     auto *body = new QStackedWidget;
     auto *loading = new ui::LoadingStateView;
     body->addWidget(loading);
-    ui::BarrierDialog *dialog = newInventoryDialog(context, title, QStringLiteral("查看单据基础信息和商品明细"), 650, body);
+    ui::BarrierDialog *dialog = invNewDialog(context, title, QStringLiteral("查看单据基础信息和商品明细"), 650, body);
     QPointer<QStackedWidget> guard = body;
     dialog->open();
     auto ended = ui::dialogEnd(dialog);
@@ -196,7 +196,7 @@ QCoro::Task<> showInventoryBillDetail(QWidget *context, QString title, backend::
             error->setWordWrap(true);
             shown = error;
         } else {
-            shown = detailContent(unwrapDataMap(reply));
+            shown = invDetailContent(unwrapDataMap(reply));
         }
         guard->addWidget(shown);
         guard->setCurrentWidget(shown);
@@ -220,7 +220,7 @@ QCoro::Task<> showStockBreakdown(QWidget *context, QString title, backend::ApiCl
     table->setLoading(true);
     column->addWidget(new InventorySectionCard(QStringLiteral("库存明细"), QString(), table));
     column->addStretch(1);
-    ui::BarrierDialog *dialog = newInventoryDialog(context, title, QStringLiteral("查看当前维度下的库存分布"), 560, body);
+    ui::BarrierDialog *dialog = invNewDialog(context, title, QStringLiteral("查看当前维度下的库存分布"), 560, body);
     QPointer<InventoryDataTable> guard = table;
     dialog->open();
     auto ended = ui::dialogEnd(dialog);
@@ -235,11 +235,11 @@ QCoro::Task<> showStockBreakdown(QWidget *context, QString title, backend::ApiCl
         QList<InventoryTableRow> rows;
         if (!failure)
             for (const Json &row : readDataList(reply))
-                rows.append({{InventoryTableCell::plain(dialogText(row, "warehouseName")),
-                              InventoryTableCell::plain(dialogText(row, "productName"), true),
+                rows.append({{InventoryTableCell::plain(invDialogText(row, "warehouseName")),
+                              InventoryTableCell::plain(invDialogText(row, "productName"), true),
                               InventoryTableCell::plain(formatQuantity(backend::jsonAt(row, "quantity"))),
                               InventoryTableCell::plain(formatTwoDecimals(backend::jsonAt(row, "averagePrice"))),
-                              InventoryTableCell::plain(dialogText(row, "updateTime"))},
+                              InventoryTableCell::plain(invDialogText(row, "updateTime"))},
                              {}});
         guard->setLoading(false);
         if (failure)

@@ -18,30 +18,12 @@ namespace kestrin::business {
 
 namespace {
 
-const QString kFormLabelStyle = QStringLiteral("font-size:12px;font-weight:600;color:#5F6C7B;");
-const QString kFormValueStyle = QStringLiteral("font-size:13px;color:#1D2939;");
+const QString kInvFormLabelStyle = QStringLiteral("font-size:12px;font-weight:600;color:#5F6C7B;");
+const QString kInvFormValueStyle = QStringLiteral("font-size:13px;color:#1D2939;");
 
-QString formDash(const QString &text) { return text.trimmed().isEmpty() ? QStringLiteral("-") : text; }
+QString invFormDash(const QString &text) { return text.trimmed().isEmpty() ? QStringLiteral("-") : text; }
 
-// A label in a fixed column 74 wide, the value beside it.
-QWidget *formInfoRow(const QString &label, QLabel **valueOut, const QString &value, QWidget *parent)
-{
-    auto *row = new QWidget(parent);
-    auto *layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(8);
-    auto *name = bizText(label, QStringLiteral("font-size:12px;color:#5F6C7B;"), row);
-    name->setFixedWidth(74);
-    layout->addWidget(name);
-    auto *shown = bizText(value, kFormValueStyle, row);
-    shown->setObjectName(QStringLiteral("inventory-info-") + label);
-    layout->addWidget(shown, 1);
-    if (valueOut)
-        *valueOut = shown;
-    return row;
-}
-
-QLineEdit *formNumberEditor(const QString &text, const QString &key, QWidget *parent)
+QLineEdit *invFormNumberEditor(const QString &text, const QString &key, QWidget *parent)
 {
     auto *editor = new QLineEdit(text, parent);
     editor->setObjectName(key);
@@ -50,18 +32,18 @@ QLineEdit *formNumberEditor(const QString &text, const QString &key, QWidget *pa
     return editor;
 }
 
-QWidget *formLabelled(const QString &label, QWidget *control, QWidget *parent)
+QWidget *invFormLabelled(const QString &label, QWidget *control, QWidget *parent)
 {
     auto *box = new QWidget(parent);
     auto *column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);
-    column->addWidget(bizText(label, kFormLabelStyle, box));
+    column->addWidget(bizText(label, kInvFormLabelStyle, box));
     column->addWidget(control);
     return box;
 }
 
-QWidget *formLineCard(const QString &key, QWidget *parent)
+QWidget *invFormLineCard(const QString &key, QWidget *parent)
 {
     auto *card = new QWidget(parent);
     card->setObjectName(key);
@@ -72,6 +54,15 @@ QWidget *formLineCard(const QString &key, QWidget *parent)
 
 }  // namespace
 
+// An info row whose value label the caller keeps (to update it in place).
+static QWidget *invFormInfo(const QString &label, const QString &value, QWidget *parent, InventoryInfoRow **out = nullptr)
+{
+    auto *row = new InventoryInfoRow(label, value, false, parent);
+    if (out)
+        *out = row;
+    return row;
+}
+
 QString inventoryAmountText(const std::function<ui::Quantity()> &amount)
 {
     try {
@@ -81,13 +72,13 @@ QString inventoryAmountText(const std::function<ui::Quantity()> &amount)
     }
 }
 
-FormDateField::FormDateField(const QString &label, bool showLabel, bool dense, QWidget *parent) : QWidget(parent)
+InventoryDateField::InventoryDateField(const QString &label, bool showLabel, bool dense, QWidget *parent) : QWidget(parent)
 {
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);
     if (showLabel)
-        column->addWidget(bizText(label, kFormLabelStyle, this));
+        column->addWidget(bizText(label, kInvFormLabelStyle, this));
     m_box = new QWidget(this);
     m_box->setObjectName(QStringLiteral("inventory-date-box"));
     m_box->setAttribute(Qt::WA_StyledBackground);
@@ -110,7 +101,7 @@ FormDateField::FormDateField(const QString &label, bool showLabel, bool dense, Q
     m_clear->setFixedSize(24, 24);
     m_clear->setStyleSheet(QStringLiteral("QPushButton{border:none;background:transparent;}"));
     m_clear->hide();
-    connect(m_clear, &QPushButton::clicked, this, &FormDateField::cleared);
+    connect(m_clear, &QPushButton::clicked, this, &InventoryDateField::cleared);
     row->addWidget(m_clear);
     auto *calendar = new QLabel(m_box);
     calendar->setStyleSheet(QStringLiteral("border:none;background:transparent;"));
@@ -120,18 +111,18 @@ FormDateField::FormDateField(const QString &label, bool showLabel, bool dense, Q
     column->addWidget(m_box);
 }
 
-void FormDateField::setDateText(const QString &text)
+void InventoryDateField::setDateText(const QString &text)
 {
     m_text->setText(text.isEmpty() ? QStringLiteral("请选择日期") : text);
     m_text->setStyleSheet(QStringLiteral("border:none;background:transparent;font-size:13px;color:%1;")
                               .arg(text.isEmpty() ? QStringLiteral("#8B98A9") : QStringLiteral("#1D2939")));
 }
 
-QString FormDateField::shownText() const { return m_text->text(); }
+QString InventoryDateField::shownText() const { return m_text->text(); }
 
-void FormDateField::setClearable(bool clearable) { m_clear->setVisible(clearable); }
+void InventoryDateField::setClearable(bool clearable) { m_clear->setVisible(clearable); }
 
-bool FormDateField::eventFilter(QObject *watched, QEvent *event)
+bool InventoryDateField::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_box && event->type() == QEvent::MouseButtonRelease) {
         auto *mouse = static_cast<QMouseEvent *>(event);
@@ -142,13 +133,13 @@ bool FormDateField::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
-ReadOnlyFormField::ReadOnlyFormField(const QString &label, const QString &value, QWidget *parent) : QWidget(parent)
+InventoryReadOnlyField::InventoryReadOnlyField(const QString &label, const QString &value, QWidget *parent) : QWidget(parent)
 {
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);
-    column->addWidget(bizText(label, kFormLabelStyle, this));
-    m_value = bizText(formDash(value), QStringLiteral("font-size:13px;color:#1D2939;"), this);
+    column->addWidget(bizText(label, kInvFormLabelStyle, this));
+    m_value = bizText(invFormDash(value), QStringLiteral("font-size:13px;color:#1D2939;"), this);
     m_value->setObjectName(QStringLiteral("inventory-readonly-") + label);
     m_value->setMinimumHeight(46);
     m_value->setStyleSheet(QStringLiteral("QLabel{background:#F2F5F9;border:1px solid #E3E8EF;border-radius:10px;padding:0 12px;"
@@ -156,37 +147,42 @@ ReadOnlyFormField::ReadOnlyFormField(const QString &label, const QString &value,
     column->addWidget(m_value);
 }
 
-void ReadOnlyFormField::setValue(const QString &value) { m_value->setText(formDash(value)); }
-QString ReadOnlyFormField::shownValue() const { return m_value->text(); }
+void InventoryReadOnlyField::setValue(const QString &value) { m_value->setText(invFormDash(value)); }
+QString InventoryReadOnlyField::shownValue() const { return m_value->text(); }
 
-QWidget *newFormHintBox(const QString &text, QWidget *parent)
+InventoryEmptyNote::InventoryEmptyNote(const QString &text, QWidget *parent) : QLabel(text, parent)
 {
-    auto *box = bizText(text, QStringLiteral("QLabel{background:#F4F6F9;border-radius:10px;padding:18px;font-size:13px;color:#5F6C7B;}"), parent);
-    box->setObjectName(QStringLiteral("inventory-form-hint"));
-    box->setStyleSheet(QStringLiteral("QLabel{background:#F4F6F9;border-radius:10px;padding:18px;font-size:13px;color:#5F6C7B;}"));
-    box->setAlignment(Qt::AlignCenter);
-    box->setWordWrap(true);
-    return box;
+    setObjectName(QStringLiteral("inventory-form-hint"));
+    setTextFormat(Qt::PlainText);
+    setStyleSheet(QStringLiteral("QLabel{background:#F4F6F9;border-radius:10px;padding:18px;font-size:13px;color:#5F6C7B;}"));
+    setAlignment(Qt::AlignCenter);
+    setWordWrap(true);
 }
 
-FormSummaryRow::FormSummaryRow(const QString &label, const QString &value, QWidget *parent) : QWidget(parent)
+InventoryInfoRow::InventoryInfoRow(const QString &label, const QString &value, bool emphasised, QWidget *parent)
+    : QWidget(parent)
 {
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
-    auto *name = bizText(label, QStringLiteral("font-size:13px;color:#5F6C7B;"), this);
+    row->setSpacing(8);
+    auto *name = bizText(label, QStringLiteral("font-size:12px;color:#5F6C7B;"), this);
     name->setFixedWidth(74);
     row->addWidget(name);
-    m_value = bizText(value, QStringLiteral("font-size:16px;font-weight:700;color:#1D2939;"), this);
-    m_value->setObjectName(QStringLiteral("inventory-summary-") + label);
+    m_value = bizText(value, emphasised ? QStringLiteral("font-size:16px;font-weight:700;color:#1D2939;") : kInvFormValueStyle, this);
+    m_value->setObjectName(QStringLiteral("inventory-info-") + label);
     row->addWidget(m_value, 1);
 }
 
-void FormSummaryRow::setValue(const QString &value) { m_value->setText(value); }
-QString FormSummaryRow::value() const { return m_value->text(); }
+void InventoryInfoRow::setValue(const QString &value) { m_value->setText(value); }
+QString InventoryInfoRow::value() const { return m_value->text(); }
 
-QWidget *newCompactFormSection(const QString &title, QWidget *child, QWidget *trailing, QWidget *parent)
+CompactFormSection::CompactFormSection(const QString &title, QWidget *child, QWidget *trailing, QWidget *parent)
+    : QWidget(parent)
 {
-    QWidget *card = bizCard(QStringLiteral("inventory-compact-section"), parent);
+    setObjectName(QStringLiteral("inventory-compact-section"));
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(QStringLiteral("#inventory-compact-section{background:white;border:1px solid #DDE4ED;border-radius:12px;}"));
+    QWidget *card = this;
     auto *column = new QVBoxLayout(card);
     column->setContentsMargins(14, 12, 14, 14);
     column->setSpacing(10);
@@ -196,7 +192,6 @@ QWidget *newCompactFormSection(const QString &title, QWidget *child, QWidget *tr
         head->addWidget(trailing);
     column->addLayout(head);
     column->addWidget(child);
-    return card;
 }
 
 QComboBox *newInventoryOptionBox(const QList<InventoryOption> &options, const QString &current, const QString &allLabel,
@@ -227,14 +222,14 @@ QString inventoryOptionBoxValue(const QComboBox *box)
     return box->currentIndex() < 0 ? QString() : box->currentData().toString();
 }
 
-InventoryLineRow::InventoryLineRow(int index, InventoryLinePtr line, InventoryDocumentKind kind,
+InventoryBillLineEditor::InventoryBillLineEditor(int index, InventoryLinePtr line, InventoryDocumentKind kind,
                                    const QList<InventoryOption> &productOptions, QWidget *parent)
     : QWidget(parent), m_line(std::move(line))
 {
     setObjectName(QStringLiteral("inventory-line-row"));
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    QWidget *card = formLineCard(QStringLiteral("inventory-line-card"), this);
+    QWidget *card = invFormLineCard(QStringLiteral("inventory-line-card"), this);
     outer->addWidget(card);
     auto *column = new QVBoxLayout(card);
     column->setContentsMargins(14, 12, 14, 14);
@@ -246,29 +241,29 @@ InventoryLineRow::InventoryLineRow(int index, InventoryLinePtr line, InventoryDo
     m_remove->setObjectName(QStringLiteral("inventory-line-remove"));
     m_remove->setStyleSheet(QStringLiteral("QPushButton{border:none;background:transparent;color:#C83B36;padding:2px 6px;}"));
     m_remove->setCursor(Qt::PointingHandCursor);
-    connect(m_remove, &QPushButton::clicked, this, &InventoryLineRow::removeRequested);
+    connect(m_remove, &QPushButton::clicked, this, &InventoryBillLineEditor::removeRequested);
     head->addWidget(m_remove);
     column->addLayout(head);
     m_product = newInventoryOptionBox(productOptions, m_line->productId, {}, card);
     m_product->setObjectName(QStringLiteral("inventory-line-product"));
     connect(m_product, &QComboBox::activated, this, [this] { Q_EMIT productChosen(inventoryOptionBoxValue(m_product)); });
-    column->addWidget(formLabelled(QStringLiteral("商品"), m_product, card));
-    column->addWidget(formInfoRow(QStringLiteral("商品编码"), &m_code, QString(), card));
-    column->addWidget(formInfoRow(QStringLiteral("规格"), &m_spec, QString(), card));
-    column->addWidget(formInfoRow(QStringLiteral("单位"), &m_unit, QString(), card));
+    column->addWidget(invFormLabelled(QStringLiteral("商品"), m_product, card));
+    column->addWidget(invFormInfo(QStringLiteral("商品编码"), QString(), card, &m_code));
+    column->addWidget(invFormInfo(QStringLiteral("规格"), QString(), card, &m_spec));
+    column->addWidget(invFormInfo(QStringLiteral("单位"), QString(), card, &m_unit));
     auto *numbers = new QHBoxLayout;
     numbers->setSpacing(10);
-    m_quantity = formNumberEditor(m_line->quantity, QStringLiteral("inventory-line-quantity"), card);
-    m_price = formNumberEditor(m_line->price, QStringLiteral("inventory-line-price"), card);
-    numbers->addWidget(formLabelled(QStringLiteral("数量"), m_quantity, card), 1);
-    numbers->addWidget(formLabelled(kind == InventoryDocumentKind::sale ? QStringLiteral("销售单价") : QStringLiteral("采购单价"),
+    m_quantity = invFormNumberEditor(m_line->quantity, QStringLiteral("inventory-line-quantity"), card);
+    m_price = invFormNumberEditor(m_line->price, QStringLiteral("inventory-line-price"), card);
+    numbers->addWidget(invFormLabelled(QStringLiteral("数量"), m_quantity, card), 1);
+    numbers->addWidget(invFormLabelled(kind == InventoryDocumentKind::sale ? QStringLiteral("销售单价") : QStringLiteral("采购单价"),
                                     m_price, card), 1);
     column->addLayout(numbers);
-    column->addWidget(formInfoRow(QStringLiteral("金额"), &m_amount, QString(), card));
+    column->addWidget(invFormInfo(QStringLiteral("金额"), QString(), card, &m_amount));
     m_remark = new QLineEdit(m_line->remark, card);
     m_remark->setObjectName(QStringLiteral("inventory-line-remark"));
     m_remark->setMinimumHeight(36);
-    column->addWidget(formLabelled(QStringLiteral("备注"), m_remark, card));
+    column->addWidget(invFormLabelled(QStringLiteral("备注"), m_remark, card));
     card->setStyleSheet(card->styleSheet() + businessInputStyleSheet());
     connect(m_quantity, &QLineEdit::textEdited, this, [this](const QString &text) {
         m_line->quantity = text;
@@ -288,34 +283,34 @@ InventoryLineRow::InventoryLineRow(int index, InventoryLinePtr line, InventoryDo
     refreshFromLine();
 }
 
-void InventoryLineRow::setIndex(int index) { m_title->setText(QStringLiteral("明细 ") + QString::number(index + 1)); }
+void InventoryBillLineEditor::setIndex(int index) { m_title->setText(QStringLiteral("明细 ") + QString::number(index + 1)); }
 
-void InventoryLineRow::setRemovable(bool removable) { m_remove->setVisible(removable); }
+void InventoryBillLineEditor::setRemovable(bool removable) { m_remove->setVisible(removable); }
 
-void InventoryLineRow::refreshFromLine()
+void InventoryBillLineEditor::refreshFromLine()
 {
-    m_code->setText(formDash(m_line->productCode));
-    m_spec->setText(formDash(m_line->spec));
-    m_unit->setText(formDash(m_line->unit));
+    m_code->setValue(invFormDash(m_line->productCode));
+    m_spec->setValue(invFormDash(m_line->spec));
+    m_unit->setValue(invFormDash(m_line->unit));
     if (m_price->text() != m_line->price)
         m_price->setText(m_line->price);
     showAmount();
 }
 
-void InventoryLineRow::showAmount()
+void InventoryBillLineEditor::showAmount()
 {
-    m_amount->setText(inventoryAmountText([line = m_line] { return line->amount(); }));
+    m_amount->setValue(inventoryAmountText([line = m_line] { return line->amount(); }));
 }
 
-QString InventoryLineRow::amountText() const { return m_amount->text(); }
+QString InventoryBillLineEditor::amountText() const { return m_amount->value(); }
 
-ReturnLineRow::ReturnLineRow(ReturnLinePtr line, InventoryReturnKind kind, QWidget *parent)
+ReturnLineEditor::ReturnLineEditor(ReturnLinePtr line, InventoryReturnKind kind, QWidget *parent)
     : QWidget(parent), m_line(std::move(line))
 {
     setObjectName(QStringLiteral("inventory-return-line-row"));
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    QWidget *card = formLineCard(QStringLiteral("inventory-return-line-card"), this);
+    QWidget *card = invFormLineCard(QStringLiteral("inventory-return-line-card"), this);
     outer->addWidget(card);
     auto *column = new QVBoxLayout(card);
     column->setContentsMargins(14, 12, 14, 14);
@@ -329,18 +324,18 @@ ReturnLineRow::ReturnLineRow(ReturnLinePtr line, InventoryReturnKind kind, QWidg
     chip->setStyleSheet(QStringLiteral("QLabel{background:#FFFBEB;color:#F59E0B;border-radius:10px;padding:3px 8px;font-size:12px;font-weight:600;}"));
     head->addWidget(chip);
     column->addLayout(head);
-    column->addWidget(formInfoRow(QStringLiteral("商品编码"), nullptr, m_line->productCode, card));
-    column->addWidget(formInfoRow(QStringLiteral("规格"), nullptr, formDash(m_line->spec), card));
-    column->addWidget(formInfoRow(QStringLiteral("单位"), nullptr, formDash(m_line->unit), card));
+    column->addWidget(invFormInfo(QStringLiteral("商品编码"), m_line->productCode, card));
+    column->addWidget(invFormInfo(QStringLiteral("规格"), invFormDash(m_line->spec), card));
+    column->addWidget(invFormInfo(QStringLiteral("单位"), invFormDash(m_line->unit), card));
     auto *numbers = new QHBoxLayout;
     numbers->setSpacing(10);
-    m_quantity = formNumberEditor(m_line->quantity, QStringLiteral("inventory-return-quantity"), card);
-    m_price = formNumberEditor(m_line->price, QStringLiteral("inventory-return-price"), card);
-    numbers->addWidget(formLabelled(QStringLiteral("退货数量"), m_quantity, card), 1);
-    numbers->addWidget(formLabelled(kind == InventoryReturnKind::sale ? QStringLiteral("销售单价") : QStringLiteral("采购单价"),
+    m_quantity = invFormNumberEditor(m_line->quantity, QStringLiteral("inventory-return-quantity"), card);
+    m_price = invFormNumberEditor(m_line->price, QStringLiteral("inventory-return-price"), card);
+    numbers->addWidget(invFormLabelled(QStringLiteral("退货数量"), m_quantity, card), 1);
+    numbers->addWidget(invFormLabelled(kind == InventoryReturnKind::sale ? QStringLiteral("销售单价") : QStringLiteral("采购单价"),
                                     m_price, card), 1);
     column->addLayout(numbers);
-    column->addWidget(formInfoRow(QStringLiteral("退货金额"), &m_amount, QString(), card));
+    column->addWidget(invFormInfo(QStringLiteral("退货金额"), QString(), card, &m_amount));
     card->setStyleSheet(card->styleSheet() + businessInputStyleSheet());
     connect(m_quantity, &QLineEdit::textEdited, this, [this](const QString &text) {
         m_line->quantity = text;
@@ -355,32 +350,32 @@ ReturnLineRow::ReturnLineRow(ReturnLinePtr line, InventoryReturnKind kind, QWidg
     showAmount();
 }
 
-void ReturnLineRow::showAmount()
+void ReturnLineEditor::showAmount()
 {
-    m_amount->setText(inventoryAmountText([line = m_line] { return line->amount(); }));
+    m_amount->setValue(inventoryAmountText([line = m_line] { return line->amount(); }));
 }
 
-QString ReturnLineRow::amountText() const { return m_amount->text(); }
+QString ReturnLineEditor::amountText() const { return m_amount->value(); }
 
 QWidget *newInventoryProductLineCard(const Json &line, QWidget *parent)
 {
-    QWidget *card = formLineCard(QStringLiteral("inventory-product-line-card"), parent);
+    QWidget *card = invFormLineCard(QStringLiteral("inventory-product-line-card"), parent);
     auto *column = new QVBoxLayout(card);
     column->setContentsMargins(14, 12, 14, 12);
     column->setSpacing(6);
     auto text = [&](const char *key, const QString &fallback) { return backend::textOrFallback(backend::jsonAt(line, key), fallback); };
     column->addWidget(bizText(text("productName", QStringLiteral("未命名商品")), QStringLiteral("font-size:14px;font-weight:700;color:#1D2939;"), card));
-    column->addWidget(formInfoRow(QStringLiteral("规格"), nullptr, text("spec", QStringLiteral("-")), card));
-    column->addWidget(formInfoRow(QStringLiteral("数量"), nullptr, formatQuantity(backend::jsonAt(line, "quantity")), card));
-    column->addWidget(formInfoRow(QStringLiteral("单价"), nullptr, formatTwoDecimals(backend::jsonAt(line, "price")), card));
-    column->addWidget(formInfoRow(QStringLiteral("金额"), nullptr, formatTwoDecimals(backend::jsonAt(line, "amount")), card));
-    column->addWidget(formInfoRow(QStringLiteral("备注"), nullptr, text("remark", QStringLiteral("-")), card));
+    column->addWidget(invFormInfo(QStringLiteral("规格"), text("spec", QStringLiteral("-")), card));
+    column->addWidget(invFormInfo(QStringLiteral("数量"), formatQuantity(backend::jsonAt(line, "quantity")), card));
+    column->addWidget(invFormInfo(QStringLiteral("单价"), formatTwoDecimals(backend::jsonAt(line, "price")), card));
+    column->addWidget(invFormInfo(QStringLiteral("金额"), formatTwoDecimals(backend::jsonAt(line, "amount")), card));
+    column->addWidget(invFormInfo(QStringLiteral("备注"), text("remark", QStringLiteral("-")), card));
     return card;
 }
 
 QWidget *newStockDetailCard(const Json &row, QWidget *parent)
 {
-    QWidget *card = formLineCard(QStringLiteral("inventory-stock-detail-card"), parent);
+    QWidget *card = invFormLineCard(QStringLiteral("inventory-stock-detail-card"), parent);
     auto *column = new QVBoxLayout(card);
     column->setContentsMargins(14, 12, 14, 12);
     column->setSpacing(6);
@@ -389,10 +384,10 @@ QWidget *newStockDetailCard(const Json &row, QWidget *parent)
     auto *titleLabel = bizText(title, QStringLiteral("font-size:14px;font-weight:700;color:#1D2939;"), card);
     titleLabel->setObjectName(QStringLiteral("inventory-stock-detail-title"));
     column->addWidget(titleLabel);
-    column->addWidget(formInfoRow(QStringLiteral("商品"), nullptr, text("productName", QStringLiteral("-")), card));
-    column->addWidget(formInfoRow(QStringLiteral("库存数量"), nullptr, formatQuantity(backend::jsonAt(row, "quantity")), card));
-    column->addWidget(formInfoRow(QStringLiteral("平均单价"), nullptr, formatTwoDecimals(backend::jsonAt(row, "averagePrice")), card));
-    column->addWidget(formInfoRow(QStringLiteral("更新时间"), nullptr, text("updateTime", QStringLiteral("-")), card));
+    column->addWidget(invFormInfo(QStringLiteral("商品"), text("productName", QStringLiteral("-")), card));
+    column->addWidget(invFormInfo(QStringLiteral("库存数量"), formatQuantity(backend::jsonAt(row, "quantity")), card));
+    column->addWidget(invFormInfo(QStringLiteral("平均单价"), formatTwoDecimals(backend::jsonAt(row, "averagePrice")), card));
+    column->addWidget(invFormInfo(QStringLiteral("更新时间"), text("updateTime", QStringLiteral("-")), card));
     return card;
 }
 

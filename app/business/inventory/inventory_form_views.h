@@ -6,6 +6,7 @@
 
 #include "app/business/inventory/inventory_line_drafts.h"
 
+#include <QLabel>
 #include <QWidget>
 
 class QComboBox;
@@ -18,10 +19,10 @@ namespace kestrin::business {
 
 // A date box: the date text or "请选择日期", an optional clear button, a calendar icon.
 // Dense boxes are 42 high and white, others 46.
-class FormDateField : public QWidget {
+class InventoryDateField : public QWidget {
     Q_OBJECT
 public:
-    FormDateField(const QString &label, bool showLabel, bool dense, QWidget *parent = nullptr);
+    InventoryDateField(const QString &label, bool showLabel, bool dense, QWidget *parent = nullptr);
     void setDateText(const QString &text);
     QString shownText() const;
     // The clear button is offered only while set.
@@ -42,10 +43,10 @@ private:
     QPushButton *m_clear;
 };
 
-class ReadOnlyFormField : public QWidget {
+class InventoryReadOnlyField : public QWidget {
     Q_OBJECT
 public:
-    ReadOnlyFormField(const QString &label, const QString &value, QWidget *parent = nullptr);
+    InventoryReadOnlyField(const QString &label, const QString &value, QWidget *parent = nullptr);
     void setValue(const QString &value);
     QString shownValue() const;
 
@@ -53,13 +54,18 @@ private:
     QLabel *m_value;
 };
 
-QWidget *newFormHintBox(const QString &text, QWidget *parent = nullptr);
-
-// Label in a column 74 wide, the value beside it.
-class FormSummaryRow : public QWidget {
+// The text centred in a light grey full-width box.
+class InventoryEmptyNote : public QLabel {
     Q_OBJECT
 public:
-    FormSummaryRow(const QString &label, const QString &value, QWidget *parent = nullptr);
+    explicit InventoryEmptyNote(const QString &text, QWidget *parent = nullptr);
+};
+
+// The label in a column 74 wide (small, grey), the value beside it; emphasised for a total.
+class InventoryInfoRow : public QWidget {
+    Q_OBJECT
+public:
+    InventoryInfoRow(const QString &label, const QString &value, bool emphasised = false, QWidget *parent = nullptr);
     void setValue(const QString &value);
     QString value() const;
 
@@ -68,7 +74,11 @@ private:
 };
 
 // A card with the title (and trailing control) above the child.
-QWidget *newCompactFormSection(const QString &title, QWidget *child, QWidget *trailing = nullptr, QWidget *parent = nullptr);
+class CompactFormSection : public QWidget {
+    Q_OBJECT
+public:
+    CompactFormSection(const QString &title, QWidget *child, QWidget *trailing = nullptr, QWidget *parent = nullptr);
+};
 
 // A labelled drop-down of options (value stored as item data); a value not among them is shown
 // as its own item so it stays selected.
@@ -76,10 +86,10 @@ QComboBox *newInventoryOptionBox(const QList<InventoryOption> &options, const QS
                                  const QString &allLabel = {}, QWidget *parent = nullptr);
 QString inventoryOptionBoxValue(const QComboBox *box);
 
-class InventoryLineRow : public QWidget {
+class InventoryBillLineEditor : public QWidget {
     Q_OBJECT
 public:
-    InventoryLineRow(int index, InventoryLinePtr line, InventoryDocumentKind kind,
+    InventoryBillLineEditor(int index, InventoryLinePtr line, InventoryDocumentKind kind,
                      const QList<InventoryOption> &productOptions, QWidget *parent = nullptr);
     void setIndex(int index);
     void setRemovable(bool removable);
@@ -100,19 +110,19 @@ private:
     QLabel *m_title;
     QPushButton *m_remove;
     QComboBox *m_product;
-    QLabel *m_code;
-    QLabel *m_spec;
-    QLabel *m_unit;
+    InventoryInfoRow *m_code;
+    InventoryInfoRow *m_spec;
+    InventoryInfoRow *m_unit;
     QLineEdit *m_quantity;
     QLineEdit *m_price;
     QLineEdit *m_remark;
-    QLabel *m_amount;
+    InventoryInfoRow *m_amount;
 };
 
-class ReturnLineRow : public QWidget {
+class ReturnLineEditor : public QWidget {
     Q_OBJECT
 public:
-    ReturnLineRow(ReturnLinePtr line, InventoryReturnKind kind, QWidget *parent = nullptr);
+    ReturnLineEditor(ReturnLinePtr line, InventoryReturnKind kind, QWidget *parent = nullptr);
     const ReturnLinePtr &line() const { return m_line; }
     QString amountText() const;
 
@@ -125,7 +135,7 @@ private:
     ReturnLinePtr m_line;
     QLineEdit *m_quantity;
     QLineEdit *m_price;
-    QLabel *m_amount;
+    InventoryInfoRow *m_amount;
 };
 
 // Read-only cards of a bill line and of a stock row.

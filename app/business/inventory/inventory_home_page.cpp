@@ -20,7 +20,7 @@ namespace kestrin::business {
 
 namespace {
 
-QString homeAlpha(const QColor &colour, qreal alpha)
+QString invHomeAlpha(const QColor &colour, qreal alpha)
 {
     return QStringLiteral("rgba(%1,%2,%3,%4)").arg(colour.red()).arg(colour.green()).arg(colour.blue()).arg(alpha);
 }
@@ -37,7 +37,7 @@ QWidget *newInventoryEntryTile(const QString &title, const QString &description,
     const QString styleKey = QStringLiteral("inventoryTile%1").arg(++serial);
     tile->setProperty("tileKey", styleKey);
     tile->setStyleSheet(QStringLiteral("QWidget[tileKey=\"%1\"]{background:%2;border:1px solid %3;border-radius:8px;}")
-                            .arg(styleKey, homeAlpha(accent, 0.07), homeAlpha(accent, 0.16)));
+                            .arg(styleKey, invHomeAlpha(accent, 0.07), invHomeAlpha(accent, 0.16)));
     tile->setMinimumHeight(76);
     auto *row = new QHBoxLayout(tile);
     row->setContentsMargins(padding, padding, padding, padding);
@@ -114,7 +114,7 @@ InventoryHomePage::InventoryHomePage(BusinessSession *session, QWidget *parent) 
     headColumn->addWidget(m_groups);
     column->addWidget(head);
 
-    m_banner = new InventoryErrorBanner(this);
+    m_banner = new InventoryNoticeBanner(this);
     column->addSpacing(12);
     column->addWidget(m_banner);
 
@@ -138,7 +138,7 @@ InventoryHomePage::InventoryHomePage(BusinessSession *session, QWidget *parent) 
 
     connect(m_refresh, &QPushButton::clicked, this, [this] { m_state.loadInventorySummary(); });
     connect(m_refreshList, &QPushButton::clicked, this, [this] { m_state.loadInventorySummary(); });
-    connect(m_banner, &InventoryErrorBanner::retryRequested, this, [this] { m_state.loadInventorySummary(); });
+    connect(m_banner, &InventoryNoticeBanner::retryRequested, this, [this] { m_state.loadInventorySummary(); });
     connect(&m_state, &InventoryHomeState::changed, this, &InventoryHomePage::render);
     if (m_session) {
         m_state.setApiClient(m_session->newClient());

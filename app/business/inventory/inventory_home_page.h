@@ -20,7 +20,7 @@ namespace kestrin::business {
 
 class BusinessSession;
 class InventoryDataTable;
-class InventoryErrorBanner;
+class InventoryNoticeBanner;
 class InventoryMetricGrid;
 
 // A tinted tile of an entry (group card and chooser option): icon square, title over description,
@@ -51,7 +51,7 @@ private:
     QPushButton *m_refresh;
     QPushButton *m_refreshList;
     ui::ColumnGrid *m_groups;
-    InventoryErrorBanner *m_banner;
+    InventoryNoticeBanner *m_banner;
     InventoryMetricGrid *m_metrics;
     InventoryDataTable *m_pending;
 };

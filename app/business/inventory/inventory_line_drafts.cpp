@@ -6,7 +6,7 @@ namespace kestrin::business {
 
 namespace {
 
-QString draftText(const Json &record, const char *key) { return backend::textOrFallback(backend::jsonAt(record, key)); }
+QString invDraftText(const Json &record, const char *key) { return backend::textOrFallback(backend::jsonAt(record, key)); }
 
 }  // namespace
 
@@ -53,15 +53,15 @@ Json ReturnLineDraft::toDetailJson() const
 
 namespace {
 
-InventoryLinePtr draftFrom(const Json &record, const char *priceKey)
+InventoryLinePtr invDraftFrom(const Json &record, const char *priceKey)
 {
     auto line = std::make_shared<InventoryLineDraft>();
-    line->productId = draftText(record, "productId");
-    line->productCode = draftText(record, "productCode");
-    line->productName = draftText(record, "productName");
-    line->spec = draftText(record, "spec");
-    line->unit = draftText(record, "unit");
-    line->remark = draftText(record, "remark");
+    line->productId = invDraftText(record, "productId");
+    line->productCode = invDraftText(record, "productCode");
+    line->productName = invDraftText(record, "productName");
+    line->spec = invDraftText(record, "spec");
+    line->unit = invDraftText(record, "unit");
+    line->remark = invDraftText(record, "remark");
     line->quantity = formatQuantityText(backend::jsonAt(record, "quantity"), QStringLiteral("1"));
     line->price = formatQuantityText(backend::jsonAt(record, priceKey));
     line->sourceRecord = record.is_object() ? record : Json::object();
@@ -70,9 +70,9 @@ InventoryLinePtr draftFrom(const Json &record, const char *priceKey)
 
 }  // namespace
 
-InventoryLinePtr lineDraftFromBillDetail(const Json &detail) { return draftFrom(detail, "price"); }
+InventoryLinePtr lineDraftFromBillDetail(const Json &detail) { return invDraftFrom(detail, "price"); }
 
-InventoryLinePtr lineDraftFromOrderItem(const Json &item) { return draftFrom(item, "unitPrice"); }
+InventoryLinePtr lineDraftFromOrderItem(const Json &item) { return invDraftFrom(item, "unitPrice"); }
 
 QList<InventoryLinePtr> linesFromSalesOrder(const Json &order)
 {
@@ -92,11 +92,11 @@ QList<InventoryLinePtr> linesFromSalesOrder(const Json &order)
 ReturnLinePtr returnLineFromSourceDetail(const Json &detail, const ui::Quantity &available)
 {
     auto line = std::make_shared<ReturnLineDraft>();
-    line->productId = draftText(detail, "productId");
-    line->productCode = draftText(detail, "productCode");
-    line->productName = draftText(detail, "productName");
-    line->spec = draftText(detail, "spec");
-    line->unit = draftText(detail, "unit");
+    line->productId = invDraftText(detail, "productId");
+    line->productCode = invDraftText(detail, "productCode");
+    line->productName = invDraftText(detail, "productName");
+    line->spec = invDraftText(detail, "spec");
+    line->unit = invDraftText(detail, "unit");
     line->availableQuantity = available;
     line->quantity = available.shortestText();
     line->price = formatQuantityText(backend::jsonAt(detail, "price"));

@@ -2,6 +2,7 @@
 
 #include "app/backend/api_exception.h"
 #include "app/business/inventory/inventory_bill_form.h"
+#include "app/business/inventory/inventory_bill_form_state.h"
 #include "app/business/inventory/inventory_data_table.h"
 #include "app/business/inventory/inventory_dialogs.h"
 #include "app/business/inventory/inventory_form_views.h"
@@ -24,23 +25,6 @@
 
 namespace kestrin::business {
 
-namespace {
-
-// The text form of a failure for the action snack bars.
-QString listFailureText(std::exception_ptr error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const backend::ApiException &api) {
-        return api.textForm();
-    } catch (const std::exception &other) {
-        return QString::fromUtf8(other.what());
-    } catch (...) {
-        return QStringLiteral("未知错误");
-    }
-}
-
-}  // namespace
 
 InventoryListPage::InventoryListPage(InventoryListKind kind, BusinessSession *session, QWidget *parent)
     : QWidget(parent), m_session(session), m_state(kind)
@@ -60,9 +44,9 @@ InventoryListPage::InventoryListPage(InventoryListKind kind, BusinessSession *se
     m_keyword = new QLineEdit;
     m_keyword->setObjectName(QStringLiteral("desktop-inventory-keyword"));
     m_keyword->setPlaceholderText(kind.sale ? QStringLiteral("单据编号/客户") : QStringLiteral("单据编号/供应商"));
-    m_start = new FormDateField(QString(), false, true);
+    m_start = new InventoryDateField(QString(), false, true);
     m_start->setObjectName(QStringLiteral("desktop-inventory-start-date"));
-    m_end = new FormDateField(QString(), false, true);
+    m_end = new InventoryDateField(QString(), false, true);
     m_end->setObjectName(QStringLiteral("desktop-inventory-end-date"));
     m_status = new QComboBox;
     m_status->setObjectName(QStringLiteral("desktop-inventory-status"));
@@ -115,13 +99,13 @@ InventoryListPage::InventoryListPage(InventoryListKind kind, BusinessSession *se
     connect(m_keyword, &QLineEdit::returnPressed, this, &InventoryListPage::search);
     connect(m_refresh, &QPushButton::clicked, this, &InventoryListPage::search);
     connect(pull, &ui::PullToRefresh::refreshRequested, this, &InventoryListPage::search);
-    connect(m_start, &FormDateField::tapped, this, [this] { pickDate(true); });
-    connect(m_end, &FormDateField::tapped, this, [this] { pickDate(false); });
-    connect(m_start, &FormDateField::cleared, this, [this] {
+    connect(m_start, &InventoryDateField::tapped, this, [this] { pickDate(true); });
+    connect(m_end, &InventoryDateField::tapped, this, [this] { pickDate(false); });
+    connect(m_start, &InventoryDateField::cleared, this, [this] {
         m_state.filters().startDate.reset();
         render();
     });
-    connect(m_end, &FormDateField::cleared, this, [this] {
+    connect(m_end, &InventoryDateField::cleared, this, [this] {
         m_state.filters().endDate.reset();
         render();
     });
@@ -293,7 +277,7 @@ QCoro::Task<> InventoryListPage::runRowAction(Json row, bool audit)
     if (!self)
         co_return;
     if (failure) {
-        ui::showSnackText(self, verb + QStringLiteral("失败：") + listFailureText(failure));
+        ui::showSnackText(self, verb + QStringLiteral("失败：") + inventoryFailureTextForm(failure));
     } else {
         ui::showSnackText(self, kind.kindWord() + (audit ? QStringLiteral("单据已审核") : QStringLiteral("单据已删除")));
         co_await self->m_state.load();

@@ -14,7 +14,7 @@ class QPushButton;
 namespace kestrin::business {
 
 class BusinessSession;
-class FormDateField;
+class InventoryDateField;
 class InventoryDataTable;
 class InventoryFilterBar;
 class InventoryPageFrame;
@@ -44,8 +44,8 @@ private:
     InventoryPageFrame *m_frame;
     InventoryFilterBar *m_filters;
     QLineEdit *m_keyword;
-    FormDateField *m_start;
-    FormDateField *m_end;
+    InventoryDateField *m_start;
+    InventoryDateField *m_end;
     QComboBox *m_status;
     InventorySectionCard *m_card;
     QPushButton *m_refresh;

@@ -23,7 +23,7 @@ namespace kestrin::business {
 
 namespace {
 
-void reportFillOptions(QComboBox *box, const QList<InventoryOption> &options, const std::optional<QString> &current)
+void invReportFillOptions(QComboBox *box, const QList<InventoryOption> &options, const std::optional<QString> &current)
 {
     box->clear();
     box->addItem(QStringLiteral("全部"), QString());
@@ -32,13 +32,13 @@ void reportFillOptions(QComboBox *box, const QList<InventoryOption> &options, co
     box->setCurrentIndex(std::max(0, current ? box->findData(*current) : 0));
 }
 
-std::optional<QString> reportChosen(const QComboBox *box)
+std::optional<QString> invReportChosen(const QComboBox *box)
 {
     const QString value = box->currentData().toString();
     return value.isEmpty() ? std::nullopt : std::optional<QString>(value);
 }
 
-QString reportPartnerLabel(InventoryReportKind kind)
+QString invReportPartnerLabel(InventoryReportKind kind)
 {
     return kind == InventoryReportKind::purchaseStat ? QStringLiteral("供应商") : QStringLiteral("客户");
 }
@@ -138,9 +138,9 @@ InventoryReportView::InventoryReportView(InventoryReportKind kind, BusinessSessi
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(16);
     const bool flow = kind == InventoryReportKind::stockFlow;
-    m_start = new FormDateField(QString(), false, true);
+    m_start = new InventoryDateField(QString(), false, true);
     m_start->setObjectName(QStringLiteral("desktop-inventory-report-start"));
-    m_end = new FormDateField(QString(), false, true);
+    m_end = new InventoryDateField(QString(), false, true);
     m_end->setObjectName(QStringLiteral("desktop-inventory-report-end"));
     m_product = new QComboBox;
     m_product->setObjectName(QStringLiteral("desktop-inventory-report-product"));
@@ -156,16 +156,16 @@ InventoryReportView::InventoryReportView(InventoryReportKind kind, BusinessSessi
             m_bizType->addItem(QString::fromUtf8(type), QString::fromUtf8(type));
         fields.append(new InventoryFilterField(QStringLiteral("仓库"), 165, m_warehouse));
         fields.append(new InventoryFilterField(QStringLiteral("业务类型"), 140, m_bizType));
-        connect(m_warehouse, &QComboBox::activated, this, [this] { m_state.filters().warehouseId = reportChosen(m_warehouse); });
-        connect(m_bizType, &QComboBox::activated, this, [this] { m_state.filters().bizType = reportChosen(m_bizType); });
+        connect(m_warehouse, &QComboBox::activated, this, [this] { m_state.filters().warehouseId = invReportChosen(m_warehouse); });
+        connect(m_bizType, &QComboBox::activated, this, [this] { m_state.filters().bizType = invReportChosen(m_bizType); });
     } else {
         m_partner = new QComboBox;
         m_partner->setObjectName(QStringLiteral("desktop-inventory-report-partner"));
-        fields.append(new InventoryFilterField(reportPartnerLabel(kind), 175, m_partner));
-        connect(m_partner, &QComboBox::activated, this, [this] { m_state.filters().partnerId = reportChosen(m_partner); });
+        fields.append(new InventoryFilterField(invReportPartnerLabel(kind), 175, m_partner));
+        connect(m_partner, &QComboBox::activated, this, [this] { m_state.filters().partnerId = invReportChosen(m_partner); });
     }
     fields.append(new InventoryFilterField(QStringLiteral("商品"), flow ? 185 : 190, m_product));
-    connect(m_product, &QComboBox::activated, this, [this] { m_state.filters().productId = reportChosen(m_product); });
+    connect(m_product, &QComboBox::activated, this, [this] { m_state.filters().productId = invReportChosen(m_product); });
     m_filters = new InventoryFilterBar(fields);
     m_filters->setStyleSheet(m_filters->styleSheet() + businessInputStyleSheet());
     column->addWidget(m_filters);
@@ -182,7 +182,7 @@ InventoryReportView::InventoryReportView(InventoryReportKind kind, BusinessSessi
                    {QStringLiteral("单据号"), 16}, {QStringLiteral("仓库"), 13}, {QStringLiteral("商品"), 16},
                    {QStringLiteral("数量"), 10}, {QStringLiteral("成本单价"), 11}, {QStringLiteral("成本金额"), 12}};
     else
-        columns = {{QStringLiteral("序号"), 10, 64, Qt::AlignHCenter}, {reportPartnerLabel(kind), 24}, {QStringLiteral("商品"), 28},
+        columns = {{QStringLiteral("序号"), 10, 64, Qt::AlignHCenter}, {invReportPartnerLabel(kind), 24}, {QStringLiteral("商品"), 28},
                    {QStringLiteral("数量"), 18}, {QStringLiteral("金额"), 22}};
     m_table = new InventoryDataTable(QStringLiteral("desktop-inventory-report-table"), columns, flow ? 900 : 680,
                                      QStringLiteral("当前筛选条件下暂无报表数据"));
@@ -200,13 +200,13 @@ InventoryReportView::InventoryReportView(InventoryReportKind kind, BusinessSessi
         render();
         m_state.loadInventoryReport();
     });
-    connect(m_start, &FormDateField::tapped, this, [this] { pickDate(true); });
-    connect(m_end, &FormDateField::tapped, this, [this] { pickDate(false); });
-    connect(m_start, &FormDateField::cleared, this, [this] {
+    connect(m_start, &InventoryDateField::tapped, this, [this] { pickDate(true); });
+    connect(m_end, &InventoryDateField::tapped, this, [this] { pickDate(false); });
+    connect(m_start, &InventoryDateField::cleared, this, [this] {
         m_state.filters().startDate.reset();
         render();
     });
-    connect(m_end, &FormDateField::cleared, this, [this] {
+    connect(m_end, &InventoryDateField::cleared, this, [this] {
         m_state.filters().endDate.reset();
         render();
     });
@@ -235,11 +235,11 @@ void InventoryReportView::render()
     const int optionsKey = int(m_state.productOptions().size() * 1000000 + m_state.partnerOptions().size() * 1000 +
                                m_state.warehouseOptions().size());
     if (optionsKey != m_optionsShown) {
-        reportFillOptions(m_product, m_state.productOptions(), filters.productId);
+        invReportFillOptions(m_product, m_state.productOptions(), filters.productId);
         if (m_partner)
-            reportFillOptions(m_partner, m_state.partnerOptions(), filters.partnerId);
+            invReportFillOptions(m_partner, m_state.partnerOptions(), filters.partnerId);
         if (m_warehouse)
-            reportFillOptions(m_warehouse, m_state.warehouseOptions(), filters.warehouseId);
+            invReportFillOptions(m_warehouse, m_state.warehouseOptions(), filters.warehouseId);
         m_optionsShown = optionsKey;
     }
     const QList<Json> &records = m_state.rows();

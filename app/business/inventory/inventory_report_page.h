@@ -14,7 +14,7 @@ namespace kestrin::business {
 
 class BusinessSession;
 class CompactTabStrip;
-class FormDateField;
+class InventoryDateField;
 class InventoryDataTable;
 class InventoryFilterBar;
 class InventorySectionCard;
@@ -73,8 +73,8 @@ private:
     BusinessSession *m_session;
     InventoryReportState m_state;
     InventoryFilterBar *m_filters;
-    FormDateField *m_start;
-    FormDateField *m_end;
+    InventoryDateField *m_start;
+    InventoryDateField *m_end;
     QComboBox *m_partner = nullptr;
     QComboBox *m_warehouse = nullptr;
     QComboBox *m_bizType = nullptr;

@@ -6,24 +6,24 @@ namespace kestrin::business {
 
 namespace {
 
-const QString kRepoRoot = QStringLiteral("/financial/inventory/");
+const QString kInvRepoRoot = QStringLiteral("/financial/inventory/");
 
-std::optional<QString> repoDate(const std::optional<QDate> &date)
+std::optional<QString> invRepoDate(const std::optional<QDate> &date)
 {
     return date ? std::optional<QString>(ui::formatDateYmd(*date)) : std::nullopt;
 }
 
-QCoro::Task<Json> repoGet(backend::ApiClientPtr client, QString path, backend::QueryMap query)
+QCoro::Task<Json> invRepoGet(backend::ApiClientPtr client, QString path, backend::QueryMap query)
 {
     co_return co_await backend::getJson(*client, path, std::move(query));
 }
 
-QCoro::Task<Json> repoPost(backend::ApiClientPtr client, QString path, std::optional<Json> body)
+QCoro::Task<Json> invRepoPost(backend::ApiClientPtr client, QString path, std::optional<Json> body)
 {
     co_return co_await backend::postJson(*client, path, {}, std::move(body));
 }
 
-QCoro::Task<Json> repoPut(backend::ApiClientPtr client, QString path, Json body)
+QCoro::Task<Json> invRepoPut(backend::ApiClientPtr client, QString path, Json body)
 {
     co_return co_await backend::putJson(*client, path, std::move(body));
 }
@@ -35,8 +35,8 @@ backend::QueryMap inventoryListQuery(const InventoryListFilters &filters)
     return {{QStringLiteral("current"), QStringLiteral("1")},
             {QStringLiteral("size"), QStringLiteral("50")},
             {QStringLiteral("keyword"), filters.keyword.trimmed()},
-            {QStringLiteral("startDate"), repoDate(filters.startDate)},
-            {QStringLiteral("endDate"), repoDate(filters.endDate)},
+            {QStringLiteral("startDate"), invRepoDate(filters.startDate)},
+            {QStringLiteral("endDate"), invRepoDate(filters.endDate)},
             {QStringLiteral("status"),
              filters.status ? std::optional<QString>(QString::number(*filters.status)) : std::nullopt}};
 }
@@ -59,8 +59,8 @@ backend::QueryMap reportQuery(const ReportFilters &filters)
 {
     return {{QStringLiteral("current"), QStringLiteral("1")},
             {QStringLiteral("size"), QStringLiteral("50")},
-            {QStringLiteral("startDate"), repoDate(filters.startDate)},
-            {QStringLiteral("endDate"), repoDate(filters.endDate)},
+            {QStringLiteral("startDate"), invRepoDate(filters.startDate)},
+            {QStringLiteral("endDate"), invRepoDate(filters.endDate)},
             {QStringLiteral("partnerId"), filters.partnerId},
             {QStringLiteral("productId"), filters.productId},
             {QStringLiteral("warehouseId"), filters.warehouseId},
@@ -69,111 +69,111 @@ backend::QueryMap reportQuery(const ReportFilters &filters)
 
 QCoro::Task<Json> InventoryRepository::dashboardSummary() const
 {
-    return repoGet(m_client, kRepoRoot + QStringLiteral("dashboard/summary"), {});
+    return invRepoGet(m_client, kInvRepoRoot + QStringLiteral("dashboard/summary"), {});
 }
 
 QCoro::Task<Json> InventoryRepository::pendingDocuments() const
 {
-    return repoGet(m_client, kRepoRoot + QStringLiteral("dashboard/todo/page"),
+    return invRepoGet(m_client, kInvRepoRoot + QStringLiteral("dashboard/todo/page"),
                    {{QStringLiteral("current"), QStringLiteral("1")}, {QStringLiteral("size"), QStringLiteral("4")}});
 }
 
 QCoro::Task<Json> InventoryRepository::billPage(InventoryDocumentKind kind, InventoryListFilters filters) const
 {
-    return repoGet(m_client, inventoryBillPagePath(kind), inventoryListQuery(filters));
+    return invRepoGet(m_client, inventoryBillPagePath(kind), inventoryListQuery(filters));
 }
 
 QCoro::Task<Json> InventoryRepository::returnPage(InventoryReturnKind kind, InventoryListFilters filters) const
 {
-    return repoGet(m_client, inventoryReturnPagePath(kind), inventoryListQuery(filters));
+    return invRepoGet(m_client, inventoryReturnPagePath(kind), inventoryListQuery(filters));
 }
 
 QCoro::Task<Json> InventoryRepository::deleteBill(InventoryDocumentKind kind, qint64 id) const
 {
-    return repoPost(m_client, inventoryBillDeletePath(kind, id), std::nullopt);
+    return invRepoPost(m_client, inventoryBillDeletePath(kind, id), std::nullopt);
 }
 
 QCoro::Task<Json> InventoryRepository::auditBill(InventoryDocumentKind kind, qint64 id) const
 {
-    return repoPost(m_client, inventoryBillAuditPath(kind, id), std::nullopt);
+    return invRepoPost(m_client, inventoryBillAuditPath(kind, id), std::nullopt);
 }
 
 QCoro::Task<Json> InventoryRepository::deleteReturn(InventoryReturnKind kind, qint64 id) const
 {
-    return repoPost(m_client, inventoryReturnDeletePath(kind, id), std::nullopt);
+    return invRepoPost(m_client, inventoryReturnDeletePath(kind, id), std::nullopt);
 }
 
 QCoro::Task<Json> InventoryRepository::auditReturn(InventoryReturnKind kind, qint64 id) const
 {
-    return repoPost(m_client, inventoryReturnAuditPath(kind, id), std::nullopt);
+    return invRepoPost(m_client, inventoryReturnAuditPath(kind, id), std::nullopt);
 }
 
 QCoro::Task<Json> InventoryRepository::get(QString path, backend::QueryMap query) const
 {
-    return repoGet(m_client, std::move(path), std::move(query));
+    return invRepoGet(m_client, std::move(path), std::move(query));
 }
 
 QCoro::Task<Json> InventoryRepository::partners(bool saleSide) const
 {
-    return repoGet(m_client, kRepoRoot + QStringLiteral("partners/array"),
+    return invRepoGet(m_client, kInvRepoRoot + QStringLiteral("partners/array"),
                    {{QStringLiteral("type"), inventoryPartnerType(saleSide)}});
 }
 
 QCoro::Task<Json> InventoryRepository::warehouses() const
 {
-    return repoGet(m_client, kRepoRoot + QStringLiteral("warehouses/list"), {});
+    return invRepoGet(m_client, kInvRepoRoot + QStringLiteral("warehouses/list"), {});
 }
 
 QCoro::Task<Json> InventoryRepository::categories() const
 {
-    return repoGet(m_client, kRepoRoot + QStringLiteral("categories/list"), {});
+    return invRepoGet(m_client, kInvRepoRoot + QStringLiteral("categories/list"), {});
 }
 
 QCoro::Task<Json> InventoryRepository::products() const
 {
-    return repoGet(m_client, kRepoRoot + QStringLiteral("products/array"), {});
+    return invRepoGet(m_client, kInvRepoRoot + QStringLiteral("products/array"), {});
 }
 
 QCoro::Task<Json> InventoryRepository::stockSummary(StockQueryFilters filters) const
 {
     const bool dated = !isStockDateToday(filters.asOfDate);
-    return repoGet(m_client, kRepoRoot + (dated ? QStringLiteral("stocks/balance/summary") : QStringLiteral("stocks/summary")),
+    return invRepoGet(m_client, kInvRepoRoot + (dated ? QStringLiteral("stocks/balance/summary") : QStringLiteral("stocks/summary")),
                    stockQuery(filters));
 }
 
 QCoro::Task<Json> InventoryRepository::stockRows(StockQueryFilters filters) const
 {
     const bool dated = !isStockDateToday(filters.asOfDate);
-    return repoGet(m_client, kRepoRoot + (dated ? QStringLiteral("stocks/balance/page") : QStringLiteral("stocks/page")),
+    return invRepoGet(m_client, kInvRepoRoot + (dated ? QStringLiteral("stocks/balance/page") : QStringLiteral("stocks/page")),
                    stockQuery(filters));
 }
 
 QCoro::Task<Json> InventoryRepository::report(InventoryReportKind kind, ReportFilters filters) const
 {
-    return repoGet(m_client, inventoryReportPath(kind), reportQuery(filters));
+    return invRepoGet(m_client, inventoryReportPath(kind), reportQuery(filters));
 }
 
 QCoro::Task<Json> InventoryRepository::salesOrder(qint64 id) const
 {
-    return repoGet(m_client, QStringLiteral("/biz/sales-order/") + QString::number(id), {});
+    return invRepoGet(m_client, QStringLiteral("/biz/sales-order/") + QString::number(id), {});
 }
 
 QCoro::Task<Json> InventoryRepository::saveBill(InventoryDocumentKind kind, Json body, bool editing) const
 {
     if (editing)
-        return repoPut(m_client, inventoryBillCollectionPath(kind), std::move(body));
-    return repoPost(m_client, inventoryBillCollectionPath(kind), std::move(body));
+        return invRepoPut(m_client, inventoryBillCollectionPath(kind), std::move(body));
+    return invRepoPost(m_client, inventoryBillCollectionPath(kind), std::move(body));
 }
 
 QCoro::Task<Json> InventoryRepository::bindSaleToSalesOrder(qint64 salesOrderId, Json body) const
 {
-    return repoPost(m_client, QStringLiteral("/biz/sales-order/%1/bind-sale").arg(salesOrderId), std::move(body));
+    return invRepoPost(m_client, QStringLiteral("/biz/sales-order/%1/bind-sale").arg(salesOrderId), std::move(body));
 }
 
 QCoro::Task<Json> InventoryRepository::returnSourceBills(InventoryReturnKind kind) const
 {
     const auto billKind = kind == InventoryReturnKind::sale ? InventoryDocumentKind::sale : InventoryDocumentKind::purchase;
-    return repoGet(m_client, inventoryBillPagePath(billKind),
+    return invRepoGet(m_client, inventoryBillPagePath(billKind),
                    {{QStringLiteral("current"), QStringLiteral("1")},
                     {QStringLiteral("size"), QStringLiteral("100")},
                     {QStringLiteral("status"), QStringLiteral("2")}});
@@ -187,14 +187,14 @@ QCoro::Task<Json> InventoryRepository::availableQuantities(InventoryReturnKind k
     if (editedReturnId)
         query.push_back({sale ? QStringLiteral("excludeSaleReturnId") : QStringLiteral("excludePurchaseReturnId"),
                          QString::number(*editedReturnId)});
-    return repoGet(m_client, inventoryReturnCollectionPath(kind) + QStringLiteral("/available-qty"), std::move(query));
+    return invRepoGet(m_client, inventoryReturnCollectionPath(kind) + QStringLiteral("/available-qty"), std::move(query));
 }
 
 QCoro::Task<Json> InventoryRepository::saveReturn(InventoryReturnKind kind, Json body, bool editing) const
 {
     if (editing)
-        return repoPut(m_client, inventoryReturnCollectionPath(kind), std::move(body));
-    return repoPost(m_client, inventoryReturnCollectionPath(kind), std::move(body));
+        return invRepoPut(m_client, inventoryReturnCollectionPath(kind), std::move(body));
+    return invRepoPost(m_client, inventoryReturnCollectionPath(kind), std::move(body));
 }
 
 }  // namespace kestrin::business

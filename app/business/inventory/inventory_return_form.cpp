@@ -22,12 +22,12 @@ namespace kestrin::business {
 
 namespace {
 
-class ReturnFormBody : public QStackedWidget {
+class InvReturnFormBody : public QStackedWidget {
 public:
     QSize sizeHint() const override { return {1180, QStackedWidget::sizeHint().height()}; }
 };
 
-QWidget *returnFormCentred(QWidget *child)
+QWidget *invReturnFormCentred(QWidget *child)
 {
     auto *box = new QWidget;
     auto *column = new QVBoxLayout(box);
@@ -38,7 +38,7 @@ QWidget *returnFormCentred(QWidget *child)
     return box;
 }
 
-QWidget *returnFormLabelled(const QString &label, QWidget *control)
+QWidget *invReturnFormLabelled(const QString &label, QWidget *control)
 {
     auto *box = new QWidget;
     auto *column = new QVBoxLayout(box);
@@ -56,7 +56,7 @@ InventoryReturnFormPage::InventoryReturnFormPage(backend::ApiClientPtr client, I
     : QWidget(parent), m_state(std::move(client), kind, returnId)
 {
     setObjectName(QStringLiteral("desktop-inventory-return-form"));
-    m_body = new ReturnFormBody;
+    m_body = new InvReturnFormBody;
     m_frame = new BusinessFormPage((returnId ? QStringLiteral("编辑") : QStringLiteral("新增")) + m_state.kindLabel(),
                                    QStringLiteral("选择来源单据并填写退货数量，往来单位和仓库由来源单据带出"), QStringLiteral("保存"),
                                    m_body, 1180, this);
@@ -81,12 +81,12 @@ void InventoryReturnFormPage::render()
     m_total = nullptr;
     QWidget *shown = nullptr;
     if (m_state.loading) {
-        shown = returnFormCentred(new ui::ProgressRing(32));
+        shown = invReturnFormCentred(new ui::ProgressRing(32));
     } else if (m_state.errorText) {
         auto *error = bizText(*m_state.errorText, QStringLiteral("font-size:14px;color:#8B98A9;"));
         error->setObjectName(QStringLiteral("inventory-form-error"));
         error->setWordWrap(true);
-        shown = returnFormCentred(error);
+        shown = invReturnFormCentred(error);
     } else {
         auto *content = new QWidget;
         auto *column = new QVBoxLayout(content);
@@ -97,12 +97,12 @@ void InventoryReturnFormPage::render()
         if (m_state.sourceBillId.isEmpty())
             source->setCurrentIndex(-1);
         connect(source, &QComboBox::activated, this, [this, source] { m_state.selectReturnSource(inventoryOptionBoxValue(source)); });
-        auto *date = new FormDateField(QStringLiteral("单据日期"), true, false);
+        auto *date = new InventoryDateField(QStringLiteral("单据日期"), true, false);
         date->setObjectName(QStringLiteral("inventory-form-date"));
         date->setDateText(m_state.billDate ? ui::formatDateYmd(*m_state.billDate) : QString());
         date->setClearable(m_state.billDate.has_value());
-        connect(date, &FormDateField::tapped, this, [this] { pickBillDate(); });
-        connect(date, &FormDateField::cleared, this, [this, date] {
+        connect(date, &InventoryDateField::tapped, this, [this] { pickBillDate(); });
+        connect(date, &InventoryDateField::cleared, this, [this, date] {
             m_state.billDate.reset();
             date->setDateText(QString());
             date->setClearable(false);
@@ -114,21 +114,21 @@ void InventoryReturnFormPage::render()
         remark->setFixedHeight(remark->fontMetrics().lineSpacing() * 3 + 16);
         connect(remark, &QTextEdit::textChanged, this, [this, remark] { m_state.remark = remark->toPlainText(); });
         ui::ColumnGrid *basics = ui::newResponsiveFieldGrid(300);
-        basics->addItem(returnFormLabelled(m_state.sourceLabel(), source));
+        basics->addItem(invReturnFormLabelled(m_state.sourceLabel(), source));
         basics->addItem(date);
-        basics->addItem(new ReadOnlyFormField(m_state.sourceNumberLabel(), m_state.sourceBillNo));
-        basics->addItem(new ReadOnlyFormField(m_state.partnerLabel(), m_state.partnerName));
-        basics->addItem(new ReadOnlyFormField(QStringLiteral("仓库"), m_state.warehouseName));
-        basics->addItem(returnFormLabelled(QStringLiteral("备注"), remark));
+        basics->addItem(new InventoryReadOnlyField(m_state.sourceNumberLabel(), m_state.sourceBillNo));
+        basics->addItem(new InventoryReadOnlyField(m_state.partnerLabel(), m_state.partnerName));
+        basics->addItem(new InventoryReadOnlyField(QStringLiteral("仓库"), m_state.warehouseName));
+        basics->addItem(invReturnFormLabelled(QStringLiteral("备注"), remark));
         column->addWidget(new BusinessFormSection(QStringLiteral("基础信息"), basics, QStringLiteral("description")));
         QWidget *linesBody = nullptr;
         if (m_state.lines.isEmpty()) {
-            linesBody = newFormHintBox(m_state.emptyLinesHint());
+            linesBody = new InventoryEmptyNote(m_state.emptyLinesHint());
         } else {
             ui::ColumnGrid *grid = ui::newResponsiveFieldGrid(420);
             for (const auto &line : m_state.lines) {
-                auto *row = new ReturnLineRow(line, m_state.kind());
-                connect(row, &ReturnLineRow::lineChanged, this, &InventoryReturnFormPage::syncTotal);
+                auto *row = new ReturnLineEditor(line, m_state.kind());
+                connect(row, &ReturnLineEditor::lineChanged, this, &InventoryReturnFormPage::syncTotal);
                 m_rows.append(row);
                 grid->addItem(row);
             }
@@ -136,7 +136,7 @@ void InventoryReturnFormPage::render()
         }
         auto *caption = bizText(QStringLiteral("来源单据明细自动带出"), QStringLiteral("font-size:12px;color:#8B98A9;"));
         column->addWidget(new BusinessFormSection(QStringLiteral("退货明细"), linesBody, QStringLiteral("list"), caption));
-        m_total = new FormSummaryRow(QStringLiteral("退货金额"), QString());
+        m_total = new InventoryInfoRow(QStringLiteral("退货金额"), QString(), true);
         column->addWidget(new BusinessFormSection(QStringLiteral("金额汇总"), m_total, QStringLiteral("calculate")));
         column->addStretch(1);
         syncTotal();
@@ -162,7 +162,7 @@ QCoro::Task<> InventoryReturnFormPage::pickBillDate()
     if (!picked || !self)
         co_return;
     self->m_state.billDate = *picked;
-    if (auto *date = self->findChild<FormDateField *>(QStringLiteral("inventory-form-date"))) {
+    if (auto *date = self->findChild<InventoryDateField *>(QStringLiteral("inventory-form-date"))) {
         date->setDateText(ui::formatDateYmd(*picked));
         date->setClearable(true);
     }

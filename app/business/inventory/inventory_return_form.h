@@ -13,8 +13,8 @@ class QStackedWidget;
 namespace kestrin::business {
 
 class BusinessFormPage;
-class FormSummaryRow;
-class ReturnLineRow;
+class InventoryInfoRow;
+class ReturnLineEditor;
 
 class InventoryReturnFormPage : public QWidget {
     Q_OBJECT
@@ -24,7 +24,7 @@ public:
 
     InventoryReturnFormState &state() { return m_state; }
     QCoro::Task<> saveInventoryReturn();
-    QList<ReturnLineRow *> lineRows() const { return m_rows; }
+    QList<ReturnLineEditor *> lineRows() const { return m_rows; }
     QString totalText() const;
 
 private:
@@ -36,8 +36,8 @@ private:
     InventoryReturnFormState m_state;
     BusinessFormPage *m_frame;
     QStackedWidget *m_body;
-    QList<ReturnLineRow *> m_rows;
-    FormSummaryRow *m_total = nullptr;
+    QList<ReturnLineEditor *> m_rows;
+    InventoryInfoRow *m_total = nullptr;
 };
 
 QCoro::Task<bool> openInventoryReturnForm(QWidget *from, backend::ApiClientPtr client, InventoryReturnKind kind,

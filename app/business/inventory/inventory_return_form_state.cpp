@@ -12,12 +12,12 @@ namespace kestrin::business {
 
 namespace {
 
-InventoryOption returnSourceOption(const Json &record)
+InventoryOption invReturnSourceOption(const Json &record)
 {
     return inventoryOptionJoined(record, {"billNo", "partnerName", "billDate"}, QStringLiteral(" / "));
 }
 
-QString returnText(const Json &record, const char *key) { return backend::textOrFallback(backend::jsonAt(record, key)); }
+QString invReturnText(const Json &record, const char *key) { return backend::textOrFallback(backend::jsonAt(record, key)); }
 
 }  // namespace
 
@@ -33,7 +33,7 @@ QCoro::Task<ReturnSourceBill> loadReturnSource(backend::ApiClientPtr client, Inv
     const Json bill = unwrapDataMap(replies[0]);
     ReturnSourceBill source;
     for (const Json &item : readDataList(replies[1])) {
-        const QString id = returnText(item, "productId");
+        const QString id = invReturnText(item, "productId");
         if (!id.isEmpty())
             source.availableQuantity[id] = inventoryNumber(backend::jsonAt(item, "availableQuantity"));
     }
@@ -41,15 +41,15 @@ QCoro::Task<ReturnSourceBill> loadReturnSource(backend::ApiClientPtr client, Inv
     if (details.is_array())
         for (const Json &entry : details) {
             const Json detail = backend::asStringKeyedMap(entry);
-            const QString id = returnText(detail, "productId");
+            const QString id = invReturnText(detail, "productId");
             if (!id.isEmpty())
                 source.lines.append(returnLineFromSourceDetail(detail, source.availableQuantity.value(id)));
         }
-    source.billNo = returnText(bill, "billNo");
-    source.partnerId = returnText(bill, "partnerId");
-    source.partnerName = returnText(bill, "partnerName");
-    source.warehouseId = returnText(bill, "warehouseId");
-    source.warehouseName = returnText(bill, "warehouseName");
+    source.billNo = invReturnText(bill, "billNo");
+    source.partnerId = invReturnText(bill, "partnerId");
+    source.partnerName = invReturnText(bill, "partnerName");
+    source.warehouseId = invReturnText(bill, "warehouseId");
+    source.warehouseName = invReturnText(bill, "warehouseName");
     co_return source;
 }
 
@@ -91,13 +91,13 @@ QCoro::Task<> InventoryReturnFormState::load()
         if (returnId)
             requests.push_back(repository.get(inventoryReturnPath(kind, *returnId)));
         const std::vector<Json> replies = co_await backend::whenAll(std::move(requests));
-        QList<InventoryOption> options = inventoryOptionsOf(readRecordsFromResponse(replies[0]), returnSourceOption);
+        QList<InventoryOption> options = inventoryOptionsOf(readRecordsFromResponse(replies[0]), invReturnSourceOption);
         std::optional<ReturnSourceBill> source;
         Json saved;
         QString sourceId;
         if (returnId) {
             saved = unwrapDataMap(replies[1]);
-            sourceId = returnText(saved, kind == InventoryReturnKind::sale ? "sourceSaleId" : "sourcePurchaseId");
+            sourceId = invReturnText(saved, kind == InventoryReturnKind::sale ? "sourceSaleId" : "sourcePurchaseId");
             if (!sourceId.isEmpty())
                 source = co_await loadReturnSource(client, kind, sourceId, returnId);
         }
@@ -107,12 +107,12 @@ QCoro::Task<> InventoryReturnFormState::load()
         billDate = ui::currentDateTime().date();
         if (returnId) {
             sourceBillId = sourceId;
-            sourceBillNo = returnText(saved, "sourceBillNo");
-            partnerId = returnText(saved, "partnerId");
-            partnerName = returnText(saved, "partnerName");
-            warehouseId = returnText(saved, "warehouseId");
-            warehouseName = returnText(saved, "warehouseName");
-            remark = returnText(saved, "remark");
+            sourceBillNo = invReturnText(saved, "sourceBillNo");
+            partnerId = invReturnText(saved, "partnerId");
+            partnerName = invReturnText(saved, "partnerName");
+            warehouseId = invReturnText(saved, "warehouseId");
+            warehouseName = invReturnText(saved, "warehouseName");
+            remark = invReturnText(saved, "remark");
             billDate = parseBillDate(backend::jsonAt(saved, "billDate")).value_or(ui::currentDateTime().date());
             if (source) {
                 applySource(*source);
@@ -122,7 +122,7 @@ QCoro::Task<> InventoryReturnFormState::load()
                 const Json &details = backend::jsonAt(saved, "details");
                 if (details.is_array())
                     for (const Json &detail : details) {
-                        const QString id = returnText(detail, "productId");
+                        const QString id = invReturnText(detail, "productId");
                         if (!id.isEmpty())
                             savedByProduct[id].append(formatQuantityText(backend::jsonAt(detail, "quantity")));
                     }

@@ -23,12 +23,12 @@ constexpr int kViewsActionBoxHeight = 42;
 constexpr int kViewsPadding = 16;
 
 
-QString viewsAlpha(const QColor &colour, qreal alpha)
+QString invViewsAlpha(const QColor &colour, qreal alpha)
 {
     return QStringLiteral("rgba(%1,%2,%3,%4)").arg(colour.red()).arg(colour.green()).arg(colour.blue()).arg(alpha);
 }
 
-QPushButton *viewsFilledButton(const QString &text, const QString &icon, int iconSize, QWidget *parent)
+QPushButton *invViewsFilledButton(const QString &text, const QString &icon, int iconSize, QWidget *parent)
 {
     auto *button = new QPushButton(text, parent);
     if (!icon.isEmpty()) {
@@ -106,7 +106,7 @@ InventoryPageFrame::InventoryPageFrame(const QString &title, const QString &subt
     titles->addWidget(bizLine(subtitle, QStringLiteral("font-size:12px;color:#5F6C7B;"), header));
     row->addLayout(titles, 1);
     if (!actionLabel.isEmpty()) {
-        m_action = viewsFilledButton(actionLabel, QStringLiteral("add"), 18, header);
+        m_action = invViewsFilledButton(actionLabel, QStringLiteral("add"), 18, header);
         m_action->setObjectName(QStringLiteral("desktop-inventory-primary-action"));
         m_action->setMinimumHeight(38);
         connect(m_action, &QPushButton::clicked, this, &InventoryPageFrame::actionRequested);
@@ -178,7 +178,7 @@ InventoryFilterBar::InventoryFilterBar(const QList<InventoryFilterField *> &fiel
     m_reset->setCursor(Qt::PointingHandCursor);
     m_reset->setStyleSheet(QStringLiteral("QPushButton{background:white;border:1px solid #C9D3DF;border-radius:8px;padding:0 14px;color:#1D2939;}"
                                           "QPushButton:disabled{color:#A0AAB8;}"));
-    m_search = viewsFilledButton(QStringLiteral("查询"), QStringLiteral("search"), 17, m_actions);
+    m_search = invViewsFilledButton(QStringLiteral("查询"), QStringLiteral("search"), 17, m_actions);
     m_search->setObjectName(QStringLiteral("desktop-inventory-filter-search"));
     m_search->setFixedHeight(kViewsActionBoxHeight);
     row->addWidget(m_reset);
@@ -316,7 +316,7 @@ int inventoryGroupColumns(int width, int cardCount)
 
 namespace {
 
-QWidget *viewsMetricCard(const InventoryMetricCard &card, int index)
+QWidget *invViewsMetricCard(const InventoryMetricCard &card, int index)
 {
     auto *box = new QWidget;
     const QString key = QStringLiteral("desktop-inventory-metric-%1").arg(index);
@@ -380,7 +380,7 @@ void InventoryMetricGrid::setCards(const QList<InventoryMetricCard> &cards)
     m_grid->clearItems();
     m_cardCount = int(cards.size());
     for (int i = 0; i < cards.size(); ++i)
-        m_grid->addItem(viewsMetricCard(cards[i], i));
+        m_grid->addItem(invViewsMetricCard(cards[i], i));
 }
 
 QWidget *newInventoryStatusTag(const QString &label, const QColor &colour, QWidget *parent)
@@ -390,7 +390,7 @@ QWidget *newInventoryStatusTag(const QString &label, const QColor &colour, QWidg
     tag->setTextFormat(Qt::PlainText);
     tag->setStyleSheet(QStringLiteral("QLabel{background:%1;border:1px solid %2;border-radius:11px;padding:4px 9px;"
                                       "font-size:12px;font-weight:600;color:%3;}")
-                           .arg(viewsAlpha(colour, 0.09), viewsAlpha(colour, 0.18), colour.name()));
+                           .arg(invViewsAlpha(colour, 0.09), invViewsAlpha(colour, 0.18), colour.name()));
     return tag;
 }
 
@@ -426,7 +426,7 @@ void CompactTabStrip::setSelectedIndex(int index)
     }
 }
 
-InventoryErrorBanner::InventoryErrorBanner(QWidget *parent) : QWidget(parent)
+InventoryNoticeBanner::InventoryNoticeBanner(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("desktop-inventory-error-banner"));
     setAttribute(Qt::WA_StyledBackground);
@@ -443,14 +443,14 @@ InventoryErrorBanner::InventoryErrorBanner(QWidget *parent) : QWidget(parent)
     m_message->setWordWrap(true);
     row->addWidget(m_message, 1);
     auto *retry = newInventoryTextButton(QStringLiteral("重试"), QString(), QStringLiteral("desktop-inventory-error-retry"), this);
-    connect(retry, &QPushButton::clicked, this, &InventoryErrorBanner::retryRequested);
+    connect(retry, &QPushButton::clicked, this, &InventoryNoticeBanner::retryRequested);
     row->addWidget(retry);
 }
 
-void InventoryErrorBanner::setMessage(const QString &message) { m_message->setText(message); }
-QString InventoryErrorBanner::message() const { return m_message->text(); }
+void InventoryNoticeBanner::setMessage(const QString &message) { m_message->setText(message); }
+QString InventoryNoticeBanner::message() const { return m_message->text(); }
 
-InventoryEmptyState::InventoryEmptyState(QWidget *parent) : QWidget(parent)
+InventoryEmptyPlaceholder::InventoryEmptyPlaceholder(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("desktop-inventory-empty-state"));
     setAttribute(Qt::WA_StyledBackground);
@@ -473,7 +473,7 @@ InventoryEmptyState::InventoryEmptyState(QWidget *parent) : QWidget(parent)
     column->addStretch(1);
 }
 
-void InventoryEmptyState::setText(const QString &text) { m_text->setText(text); }
-QString InventoryEmptyState::text() const { return m_text->text(); }
+void InventoryEmptyPlaceholder::setText(const QString &text) { m_text->setText(text); }
+QString InventoryEmptyPlaceholder::text() const { return m_text->text(); }
 
 }  // namespace kestrin::business

@@ -152,10 +152,10 @@ private:
 };
 
 // The amber warning banner of the inventory home with its "重试" button.
-class InventoryErrorBanner : public QWidget {
+class InventoryNoticeBanner : public QWidget {
     Q_OBJECT
 public:
-    explicit InventoryErrorBanner(QWidget *parent = nullptr);
+    explicit InventoryNoticeBanner(QWidget *parent = nullptr);
     void setMessage(const QString &message);
     QString message() const;
 
@@ -167,10 +167,10 @@ private:
 };
 
 // The grey placeholder of an empty inventory table: a box icon over the text.
-class InventoryEmptyState : public QWidget {
+class InventoryEmptyPlaceholder : public QWidget {
     Q_OBJECT
 public:
-    explicit InventoryEmptyState(QWidget *parent = nullptr);
+    explicit InventoryEmptyPlaceholder(QWidget *parent = nullptr);
     void setText(const QString &text);
     QString text() const;
 

@@ -23,7 +23,7 @@ namespace kestrin::business {
 
 namespace {
 
-void stockFillOptions(QComboBox *box, const QString &allLabel, const QList<InventoryOption> &options,
+void invStockFillOptions(QComboBox *box, const QString &allLabel, const QList<InventoryOption> &options,
                       const std::optional<QString> &current)
 {
     box->clear();
@@ -34,7 +34,7 @@ void stockFillOptions(QComboBox *box, const QString &allLabel, const QList<Inven
     box->setCurrentIndex(std::max(0, index));
 }
 
-std::optional<QString> stockChosen(const QComboBox *box)
+std::optional<QString> invStockChosen(const QComboBox *box)
 {
     const QString value = box->currentData().toString();
     return value.isEmpty() ? std::nullopt : std::optional<QString>(value);
@@ -82,7 +82,7 @@ InventoryStockQueryPage::InventoryStockQueryPage(BusinessSession *session, QWidg
     m_group->setObjectName(QStringLiteral("desktop-inventory-stock-group"));
     m_group->addItem(QStringLiteral("按仓库明细"), QStringLiteral("warehouse"));
     m_group->addItem(QStringLiteral("按商品汇总"), QStringLiteral("product"));
-    m_asOf = new FormDateField(QString(), false, true);
+    m_asOf = new InventoryDateField(QString(), false, true);
     m_asOf->setObjectName(QStringLiteral("desktop-inventory-stock-as-of"));
     m_warehouse = new QComboBox;
     m_warehouse->setObjectName(QStringLiteral("desktop-inventory-stock-warehouse"));
@@ -139,10 +139,10 @@ InventoryStockQueryPage::InventoryStockQueryPage(BusinessSession *session, QWidg
     connect(m_refresh, &QPushButton::clicked, this, &InventoryStockQueryPage::search);
     connect(pull, &ui::PullToRefresh::refreshRequested, this, &InventoryStockQueryPage::search);
     connect(m_group, &QComboBox::activated, this, [this] { m_state.filters().groupBy = m_group->currentData().toString(); });
-    connect(m_warehouse, &QComboBox::activated, this, [this] { m_state.filters().warehouseId = stockChosen(m_warehouse); });
-    connect(m_category, &QComboBox::activated, this, [this] { m_state.filters().categoryId = stockChosen(m_category); });
-    connect(m_asOf, &FormDateField::tapped, this, [this] { pickAsOfDate(); });
-    connect(m_asOf, &FormDateField::cleared, this, [this] {
+    connect(m_warehouse, &QComboBox::activated, this, [this] { m_state.filters().warehouseId = invStockChosen(m_warehouse); });
+    connect(m_category, &QComboBox::activated, this, [this] { m_state.filters().categoryId = invStockChosen(m_category); });
+    connect(m_asOf, &InventoryDateField::tapped, this, [this] { pickAsOfDate(); });
+    connect(m_asOf, &InventoryDateField::cleared, this, [this] {
         m_state.filters().asOfDate.reset();
         render();
     });
@@ -175,8 +175,8 @@ void InventoryStockQueryPage::render()
     m_asOf->setClearable(filters.asOfDate.has_value());
     const int optionsKey = int(m_state.warehouseOptions().size() * 1000 + m_state.categoryOptions().size());
     if (optionsKey != m_optionsShown || m_warehouse->count() == 0) {
-        stockFillOptions(m_warehouse, QStringLiteral("全部仓库"), m_state.warehouseOptions(), filters.warehouseId);
-        stockFillOptions(m_category, QStringLiteral("全部分类"), m_state.categoryOptions(), filters.categoryId);
+        invStockFillOptions(m_warehouse, QStringLiteral("全部仓库"), m_state.warehouseOptions(), filters.warehouseId);
+        invStockFillOptions(m_category, QStringLiteral("全部分类"), m_state.categoryOptions(), filters.categoryId);
         m_optionsShown = optionsKey;
     }
     const Json &summary = m_state.summary();

@@ -14,7 +14,7 @@ class QPushButton;
 namespace kestrin::business {
 
 class BusinessSession;
-class FormDateField;
+class InventoryDateField;
 class InventoryDataTable;
 class InventoryFilterBar;
 class InventoryMetricGrid;
@@ -46,7 +46,7 @@ private:
     InventoryPageFrame *m_frame;
     InventoryFilterBar *m_filters;
     QComboBox *m_group;
-    FormDateField *m_asOf;
+    InventoryDateField *m_asOf;
     QComboBox *m_warehouse;
     QComboBox *m_category;
     QLineEdit *m_keyword;

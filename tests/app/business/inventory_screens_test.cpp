@@ -161,7 +161,7 @@ TEST(InventoryScreens, HomeFiguresPendingRowsAndChooser)
     ASSERT_EQ(todo.size(), 1);
     EXPECT_TRUE(todo[0].rawTarget.endsWith("/dashboard/todo/page?current=1&size=4")) << todo[0].rawTarget.toStdString();
     EXPECT_EQ(s.fake.requestsTo("/financial/inventory/dashboard/summary")[0].rawTarget, "/harbor/financial/inventory/dashboard/summary");
-    EXPECT_FALSE(s.section->findChild<InventoryErrorBanner *>()->isVisible());
+    EXPECT_FALSE(s.section->findChild<InventoryNoticeBanner *>()->isVisible());
     QStringList lineValues;
     for (auto *label : s.home->findChildren<QLabel *>("desktop-inventory-metric-line-value"))
         lineValues << label->text();
@@ -230,7 +230,7 @@ TEST(InventoryScreens, PurchaseBillRoadFromTheHomeToASavedBill)
     ASSERT_TRUE(QTest::qWaitFor([&] { return s.top<InventoryBillFormPage>() && !s.top<InventoryBillFormPage>()->state().loading; }, 2000));
     auto *form = s.top<InventoryBillFormPage>();
     EXPECT_EQ(s.fake.requestsTo("/financial/inventory/partners/array")[0].query.queryItemValue("type"), "2");
-    EXPECT_EQ(form->findChild<FormDateField *>("inventory-form-date")->shownText(), "2026-05-10");
+    EXPECT_EQ(form->findChild<InventoryDateField *>("inventory-form-date")->shownText(), "2026-05-10");
     ASSERT_EQ(form->lineRows().size(), 1);
     EXPECT_FALSE(form->lineRows()[0]->findChild<QPushButton *>("inventory-line-remove")->isVisibleTo(form));
 
@@ -245,7 +245,7 @@ TEST(InventoryScreens, PurchaseBillRoadFromTheHomeToASavedBill)
     EXPECT_EQ(snackText(form), "请至少填写一条采购单明细");
     EXPECT_TRUE(s.fake.savesTo("purchases").isEmpty());
 
-    InventoryLineRow *row = form->lineRows()[0];
+    InventoryBillLineEditor *row = form->lineRows()[0];
     choose(row->findChild<QComboBox *>("inventory-line-product"), "7");
     auto *quantity = row->findChild<QLineEdit *>("inventory-line-quantity");
     typeInto(quantity, "2");
@@ -478,7 +478,7 @@ TEST(InventoryScreens, NoBackendAddressSendsNothing)
 {
     InventorySection s;
     s.open(QStringLiteral(" "));
-    auto *banner = s.section->findChild<InventoryErrorBanner *>();
+    auto *banner = s.section->findChild<InventoryNoticeBanner *>();
     EXPECT_TRUE(banner->isVisible());
     EXPECT_EQ(banner->message(), "当前未配置可用接口地址，存货模块无法读取真实数据。");
     EXPECT_EQ(s.home->pendingTable()->emptyText(), "当前没有待审核的库存单据");
@@ -520,7 +520,7 @@ TEST(InventoryScreens, SaveThatNeverAnswersKeepsTheFormAndRetriesTheSameBody)
     run();
     ASSERT_TRUE(QTest::qWaitFor([&] { return s.top<InventoryBillFormPage>() && !s.top<InventoryBillFormPage>()->state().loading; }, 2000));
     auto *form = s.top<InventoryBillFormPage>();
-    EXPECT_EQ(form->findChild<FormDateField *>("inventory-form-date")->shownText(), "2026-05-02");
+    EXPECT_EQ(form->findChild<InventoryDateField *>("inventory-form-date")->shownText(), "2026-05-02");
     EXPECT_EQ(form->totalText(), "0.30");
     auto *submit = form->findChild<QPushButton *>("desktop-business-form-submit");
     QTest::mouseClick(submit, Qt::LeftButton);
@@ -579,7 +579,7 @@ TEST(InventoryScreens, StockQueryAsOfPathsAndReportTabs)
     auto *stock = s.top<InventoryStockQueryPage>();
     EXPECT_TRUE(s.fake.requestsTo("/financial/inventory/stocks/page")[0].rawTarget.endsWith("/stocks/page?current=1&size=50&groupBy=warehouse"));
     EXPECT_EQ(s.fake.requestsTo("/financial/inventory/stocks/summary").size(), 1);
-    EXPECT_EQ(stock->findChild<FormDateField *>("desktop-inventory-stock-as-of")->shownText(), "2026-05-10");
+    EXPECT_EQ(stock->findChild<InventoryDateField *>("desktop-inventory-stock-as-of")->shownText(), "2026-05-10");
     EXPECT_EQ(stock->table()->cellText(0, 5), "2.50");
     EXPECT_EQ(stock->table()->cellText(0, 7), "10.00");
     EXPECT_EQ(stock->table()->cellText(0, 8), "正常");
@@ -712,7 +712,7 @@ TEST(InventoryScreens, CompactBillFormChecksAndLeavesWithoutAResult)
     EXPECT_EQ(s.fake.requestsTo("/financial/inventory/partners/array")[0].query.queryItemValue("type"), "1");
     QTest::mouseClick(form->findChild<QPushButton *>("inventory-compact-save"), Qt::LeftButton);
     EXPECT_EQ(snackText(form), "请选择客户");
-    InventoryLineRow *row = form->lineRows()[0];
+    InventoryBillLineEditor *row = form->lineRows()[0];
     choose(row->findChild<QComboBox *>("inventory-line-product"), "7");
     EXPECT_EQ(row->findChild<QLineEdit *>("inventory-line-price")->text(), "4");
     EXPECT_EQ(row->amountText(), "4.00");
@@ -731,13 +731,13 @@ TEST(InventoryViews, ReadOnlyCardsAndDateField)
     EXPECT_EQ(stock->findChild<QLabel *>("inventory-stock-detail-title")->text(), "库存明细");
     std::unique_ptr<QWidget> named(newStockDetailCard(json(R"({"productName":"螺丝"})")));
     EXPECT_EQ(named->findChild<QLabel *>("inventory-stock-detail-title")->text(), "螺丝");
-    FormDateField date(QStringLiteral("单据日期"), true, true);
+    InventoryDateField date(QStringLiteral("单据日期"), true, true);
     date.show();
     EXPECT_EQ(date.shownText(), "请选择日期");
     EXPECT_FALSE(date.clearButton()->isVisible());
     EXPECT_EQ(date.box()->height(), 42);
     int taps = 0;
-    QObject::connect(&date, &FormDateField::tapped, [&] { ++taps; });
+    QObject::connect(&date, &InventoryDateField::tapped, [&] { ++taps; });
     QTest::mouseClick(date.box(), Qt::LeftButton);
     EXPECT_EQ(taps, 1);
     CompactTabStrip strip({"采购统计", "销售统计", "库存流水"}, 1);
@@ -770,7 +770,7 @@ TEST(InventoryScreens, EditedReturnFillsItsProductsLinesInOrderAndExcludesItself
         "?sourcePurchaseId=31&excludePurchaseReturnId=77"));
     ASSERT_EQ(form->lineRows().size(), 3);
     QStringList quantities;
-    for (ReturnLineRow *row : form->lineRows())
+    for (ReturnLineEditor *row : form->lineRows())
         quantities << row->findChild<QLineEdit *>("inventory-return-quantity")->text();
     EXPECT_EQ(quantities, (QStringList{"2", "1", "2"}));
     EXPECT_EQ(form->findChild<QLabel *>("inventory-readonly-采购单号")->text(), "P-31");

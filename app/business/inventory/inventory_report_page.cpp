@@ -60,7 +60,8 @@ void InventoryReportState::resetFilters()
 
 QCoro::Task<> InventoryReportState::loadInventoryReportOptions()
 {
-    const int serial = ++m_serial;
+    const int serial = ++m_optionSerial;
+    ++m_serial;  // a data load still running writes nothing
     QPointer<InventoryReportState> self = this;
     if (!m_client) {
         m_errorText = kReportNoBackendText;
@@ -85,7 +86,7 @@ QCoro::Task<> InventoryReportState::loadInventoryReportOptions()
     } catch (...) {
         failure = backend::userErrorText(std::current_exception());
     }
-    if (!self || self->m_serial != serial)
+    if (!self || self->m_optionSerial != serial)
         co_return;
     if (failure) {
         m_loading = false;

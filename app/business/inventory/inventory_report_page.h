@@ -56,7 +56,8 @@ private:
     QList<InventoryOption> m_partners;
     QList<InventoryOption> m_products;
     QList<InventoryOption> m_warehouses;
-    int m_serial = 0;
+    int m_serial = 0;        // data loads
+    int m_optionSerial = 0;  // option loads
 };
 
 class InventoryReportView : public QWidget {

@@ -21,7 +21,8 @@ void StockQueryState::resetFilters()
 
 QCoro::Task<> StockQueryState::loadInventoryFilterOptions()
 {
-    const int serial = ++m_serial;
+    const int serial = ++m_optionSerial;
+    ++m_serial;  // a data load still running writes nothing
     QPointer<StockQueryState> self = this;
     if (!m_client) {
         m_errorText = kStockNoBackendText;
@@ -43,7 +44,7 @@ QCoro::Task<> StockQueryState::loadInventoryFilterOptions()
     } catch (...) {
         failure = backend::userErrorText(std::current_exception());
     }
-    if (!self || self->m_serial != serial)
+    if (!self || self->m_optionSerial != serial)
         co_return;
     if (failure) {
         m_loading = false;

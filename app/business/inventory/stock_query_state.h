@@ -44,7 +44,8 @@ private:
     QList<Json> m_rows;
     QList<InventoryOption> m_warehouses;
     QList<InventoryOption> m_categories;
-    int m_serial = 0;
+    int m_serial = 0;        // data loads
+    int m_optionSerial = 0;  // option loads
 };
 
 }  // namespace kestrin::business

@@ -788,3 +788,65 @@ TEST(InventoryScreens, EditedReturnFillsItsProductsLinesInOrderAndExcludesItself
     EXPECT_TRUE(saves[0].body.startsWith(R"({"id":77,"sourcePurchaseId":31,"sourceBillNo":"P-31",)")) << saves[0].body.toStdString();
     EXPECT_TRUE(saves[0].body.endsWith(R"("totalAmount":13.0})")) << saves[0].body.toStdString();
 }
+
+TEST(InventoryScreens, StockBreakdownByGroupingAndStockFlowColours)
+{
+    ui::ClockOverride now(QDateTime(QDate(2026, 5, 10), QTime(9, 0)));
+    InventorySection s;
+    auto &data = s.fake.data();
+    data.stockRows = json(R"([{"productId":7,"warehouseId":3,"productName":"螺丝","warehouseName":"主仓","quantity":5},
+                              {"warehouseId":4,"quantity":1}])");
+    data.breakdown = json(R"([{"warehouseName":"主仓","productName":"螺丝","quantity":2.5,"averagePrice":4,"updateTime":"2026-05-09"}])");
+    data.reports["stock-flow"] = json(R"([{"billNo":"F-1","quantity":-3,"amount":-36},{"billNo":"F-2","quantity":2.5,"amount":10}])");
+    s.open();
+    s.home->openInventoryEntry(InventoryEntryKind::stock);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return s.top<InventoryStockQueryPage>() && s.top<InventoryStockQueryPage>()->table()->rowCount() == 2; }, 2000));
+    auto *stock = s.top<InventoryStockQueryPage>();
+    clickAction(stock->table(), 0, "查看");
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        auto *table = s.section->findChild<InventoryDataTable *>("desktop-inventory-breakdown-table");
+        return table && table->rowCount() == 1;
+    }, 2000));
+    EXPECT_TRUE(s.fake.requestsTo("/financial/inventory/stocks/by-warehouse")[0].rawTarget.endsWith("by-warehouse?warehouseId=3"));
+    auto *breakdown = s.section->findChild<InventoryDataTable *>("desktop-inventory-breakdown-table");
+    EXPECT_EQ(breakdown->cellText(0, 2), "2.50");
+    EXPECT_EQ(breakdown->cellText(0, 3), "4.00");
+    QTest::mouseClick(s.section->findChild<QPushButton *>("desktop-inventory-dialog-close"), Qt::LeftButton);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return s.section->findChild<QDialog *>("desktop-inventory-dialog") == nullptr; }, 1000));
+
+    choose(stock->findChild<QComboBox *>("desktop-inventory-stock-group"), "product");
+    QTest::mouseClick(stock->findChild<QPushButton *>("desktop-inventory-filter-search"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return s.fake.requestsTo("/financial/inventory/stocks/page").size() == 2 && !stock->state().loading(); }, 2000));
+    EXPECT_EQ(stock->table()->cellText(0, 4), "-");
+    clickAction(stock->table(), 0, "查看");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !s.fake.requestsTo("/financial/inventory/stocks/by-product").isEmpty(); }, 2000));
+    EXPECT_TRUE(s.fake.requestsTo("/financial/inventory/stocks/by-product")[0].rawTarget.endsWith("by-product?productId=7"));
+    QTest::mouseClick(s.section->findChild<QPushButton *>("desktop-inventory-dialog-close"), Qt::LeftButton);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return s.section->findChild<QDialog *>("desktop-inventory-dialog") == nullptr; }, 1000));
+    clickAction(stock->table(), 1, "查看");  // no product: by warehouse
+    ASSERT_TRUE(QTest::qWaitFor([&] { return s.fake.requestsTo("/financial/inventory/stocks/by-warehouse").size() == 2; }, 2000));
+    EXPECT_TRUE(s.fake.requestsTo("/financial/inventory/stocks/by-warehouse")[1].rawTarget.endsWith("by-warehouse?warehouseId=4"));
+    QTest::mouseClick(s.section->findChild<QPushButton *>("desktop-inventory-dialog-close"), Qt::LeftButton);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return s.section->findChild<QDialog *>("desktop-inventory-dialog") == nullptr; }, 1000));
+    s.stack()->pop();
+
+    s.home->openInventoryEntry(InventoryEntryKind::report);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return s.top<InventoryReportPage>() && !s.top<InventoryReportPage>()->view()->state().loading(); }, 2000));
+    auto *reports = s.top<InventoryReportPage>();
+    QTest::mouseClick(reports->findChild<QPushButton *>("desktop-inventory-report-tab-2"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return reports->view()->table()->rowCount() == 2 && !reports->view()->state().loading(); }, 2000));
+    const auto &rows = reports->view()->table()->rows();
+    EXPECT_EQ(rows[0].cells[6].text, "-3");
+    EXPECT_EQ(rows[0].cells[6].colour, QColor("#C83B36"));
+    EXPECT_EQ(rows[0].cells[8].text, "-36.00");
+    EXPECT_EQ(rows[0].cells[8].colour, QColor("#C83B36"));
+    EXPECT_EQ(rows[1].cells[6].text, "2.50");
+    EXPECT_EQ(rows[1].cells[6].colour, QColor("#16845B"));
+    EXPECT_EQ(reports->view()->findChild<QLabel *>("desktop-inventory-section-subtitle")->text(), "当前筛选条件下共 2 条记录");
+    // Clearing both dates sends neither.
+    QTest::mouseClick(reports->view()->findChild<InventoryDateField *>("desktop-inventory-report-start")->clearButton(), Qt::LeftButton);
+    QTest::mouseClick(reports->view()->findChild<InventoryDateField *>("desktop-inventory-report-end")->clearButton(), Qt::LeftButton);
+    QTest::mouseClick(reports->view()->findChild<QPushButton *>("desktop-inventory-filter-search"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return s.fake.requestsTo("/financial/inventory/reports/stock-flow/page").size() == 2 && !reports->view()->state().loading(); }, 2000));
+    EXPECT_TRUE(s.fake.requestsTo("/financial/inventory/reports/stock-flow/page").last().rawTarget.endsWith("stock-flow/page?current=1&size=50"));
+}

@@ -77,7 +77,7 @@ InventoryBillFormPage::InventoryBillFormPage(backend::ApiClientPtr client, Inven
         const QString subtitle = m_state.fromSalesOrder() ? QStringLiteral("从当前销售订单生成出库单，保存后自动关联销售协同")
                                                           : QStringLiteral("填写单据基础信息和商品明细");
         m_frame = new BusinessFormPage(invBillFormTitle(m_state), subtitle, QStringLiteral("保存"), m_body, 1180, this);
-        connect(m_frame, &BusinessFormPage::cancelRequested, this, [this] { close(false); });
+        connect(m_frame, &BusinessFormPage::cancelRequested, this, [this] { leave(false); });
         connect(m_frame, &BusinessFormPage::submitRequested, this, [this] { saveInventoryBill(); });
         outer->addWidget(m_frame);
     } else {
@@ -91,7 +91,7 @@ InventoryBillFormPage::InventoryBillFormPage(backend::ApiClientPtr client, Inven
         ui::setButtonKind(back, ui::ButtonKind::icon);
         connect(back, &QPushButton::clicked, this, [this] {
             if (!m_state.saving)
-                close(false);
+                leave(false);
         });
         barRow->addWidget(back);
         barRow->addWidget(bizText(invBillFormTitle(m_state), QStringLiteral("font-size:17px;font-weight:700;color:#1D2939;")), 1);
@@ -111,7 +111,7 @@ InventoryBillFormPage::InventoryBillFormPage(backend::ApiClientPtr client, Inven
         ui::setButtonKind(m_compactSave, ui::ButtonKind::filled);
         bottomRow->addWidget(m_compactCancel, 1);
         bottomRow->addWidget(m_compactSave, 1);
-        connect(m_compactCancel, &QPushButton::clicked, this, [this] { close(false); });
+        connect(m_compactCancel, &QPushButton::clicked, this, [this] { leave(false); });
         connect(m_compactSave, &QPushButton::clicked, this, [this] { saveInventoryBill(); });
         outer->addWidget(bottom);
     }
@@ -305,10 +305,10 @@ QCoro::Task<> InventoryBillFormPage::saveInventoryBill()
     if (!outcome.message.isEmpty())
         ui::showSnackText(self, outcome.message);
     if (outcome.saved)
-        self->close(true);
+        self->leave(true);
 }
 
-void InventoryBillFormPage::close(bool saved)
+void InventoryBillFormPage::leave(bool saved)
 {
     if (m_state.saving)
         return;

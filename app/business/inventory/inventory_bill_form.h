@@ -43,7 +43,7 @@ private:
     void syncDate();
     void syncTotal();
     void setSaving(bool saving);
-    void close(bool saved);
+    void leave(bool saved);
     QCoro::Task<> pickBillDate();
 
     InventoryBillFormState m_state;

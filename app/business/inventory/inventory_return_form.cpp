@@ -63,7 +63,7 @@ InventoryReturnFormPage::InventoryReturnFormPage(backend::ApiClientPtr client, I
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(m_frame);
-    connect(m_frame, &BusinessFormPage::cancelRequested, this, [this] { close(false); });
+    connect(m_frame, &BusinessFormPage::cancelRequested, this, [this] { leave(false); });
     connect(m_frame, &BusinessFormPage::submitRequested, this, [this] { saveInventoryReturn(); });
     connect(&m_state, &InventoryReturnFormState::changed, this, &InventoryReturnFormPage::render);
     m_state.load();
@@ -184,10 +184,10 @@ QCoro::Task<> InventoryReturnFormPage::saveInventoryReturn()
     self->m_frame->setSaving(false);
     ui::showSnackText(self, outcome.message);
     if (outcome.saved)
-        self->close(true);
+        self->leave(true);
 }
 
-void InventoryReturnFormPage::close(bool saved)
+void InventoryReturnFormPage::leave(bool saved)
 {
     if (m_state.saving)
         return;

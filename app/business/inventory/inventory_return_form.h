@@ -30,7 +30,7 @@ public:
 private:
     void render();
     void syncTotal();
-    void close(bool saved);
+    void leave(bool saved);
     QCoro::Task<> pickBillDate();
 
     InventoryReturnFormState m_state;

@@ -274,6 +274,11 @@ TEST(InventoryScreens, PurchaseBillRoadFromTheHomeToASavedBill)
               R"({"partnerId":12,"warehouseId":"W-1","billDate":"2026-05-10","remark":null,"details":[{"productId":7,"productCode":"P7","productName":"螺丝","spec":null,"unit":"个","quantity":2.0,"price":3.5,"amount":7.0,"remark":null}],"totalAmount":7.0})");
     EXPECT_EQ(snackText(list), "采购单已保存");
     EXPECT_TRUE(QTest::qWaitFor([&] { return s.fake.requestsTo("/financial/inventory/purchases/page").size() == 2; }, 2000));
+    // Back on the home, it reloads its figures.
+    const int summaries = int(s.fake.requestsTo("/financial/inventory/dashboard/summary").size());
+    QTest::mouseClick(list->findChild<QPushButton *>("desktop-inventory-back"), Qt::LeftButton);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return int(s.fake.requestsTo("/financial/inventory/dashboard/summary").size()) == summaries + 1; }, 2000));
+    EXPECT_EQ(s.stack()->pushedCount(), 0);
 }
 
 TEST(InventoryScreens, AuditDeleteAndInertRows)

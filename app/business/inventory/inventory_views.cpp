@@ -383,17 +383,6 @@ void InventoryMetricGrid::setCards(const QList<InventoryMetricCard> &cards)
         m_grid->addItem(invViewsMetricCard(cards[i], i));
 }
 
-QWidget *newInventoryStatusTag(const QString &label, const QColor &colour, QWidget *parent)
-{
-    auto *tag = new QLabel(label, parent);
-    tag->setObjectName(QStringLiteral("desktop-inventory-status-tag"));
-    tag->setTextFormat(Qt::PlainText);
-    tag->setStyleSheet(QStringLiteral("QLabel{background:%1;border:1px solid %2;border-radius:11px;padding:4px 9px;"
-                                      "font-size:12px;font-weight:600;color:%3;}")
-                           .arg(invViewsAlpha(colour, 0.09), invViewsAlpha(colour, 0.18), colour.name()));
-    return tag;
-}
-
 CompactTabStrip::CompactTabStrip(const QStringList &labels, int selectedIndex, QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("desktop-inventory-report-tabs"));

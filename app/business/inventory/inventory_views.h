@@ -133,9 +133,6 @@ private:
     int m_cardCount = 0;
 };
 
-// A pill with the colour at 9 % and its border at 18 %, the label in the colour.
-QWidget *newInventoryStatusTag(const QString &label, const QColor &colour, QWidget *parent = nullptr);
-
 // The report tab strip (key "desktop-inventory-report-tabs"); a tap reports its index, also on the
 // selected tab; the owner sets the selection.
 class CompactTabStrip : public QWidget {

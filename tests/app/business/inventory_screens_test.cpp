@@ -28,6 +28,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
 
@@ -341,7 +342,7 @@ TEST(InventoryScreens, AuditDeleteAndInertRows)
     QTest::qWait(50);
     EXPECT_EQ(int(s.fake.requestsTo("/financial/inventory/purchases/page").size()), loads);
     QTest::mouseClick(list->findChild<QPushButton *>("desktop-inventory-filter-search"), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return int(s.fake.requestsTo("/financial/inventory/purchases/page").size()) == loads + 1; }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return int(s.fake.requestsTo("/financial/inventory/purchases/page").size()) == loads + 1 && !list->state().loading(); }, 2000));
     EXPECT_TRUE(s.fake.requestsTo("/financial/inventory/purchases/page").last().rawTarget.endsWith("?current=1&size=50&status=2"));
 }
 
@@ -751,6 +752,31 @@ TEST(InventoryViews, ReadOnlyCardsAndDateField)
     QTest::mouseClick(strip.findChild<QPushButton *>("desktop-inventory-report-tab-1"), Qt::LeftButton);
     QTest::mouseClick(strip.findChild<QPushButton *>("desktop-inventory-report-tab-2"), Qt::LeftButton);
     EXPECT_EQ(tapped, (QList<int>{1, 2}));
+
+    InventoryPageFrame plain(QStringLiteral("库存查询"), QString(), new QWidget);
+    EXPECT_EQ(plain.actionButton(), nullptr);
+    InventoryPageFrame framed(QStringLiteral("采购入库"), QString(), new QWidget, QStringLiteral("新增采购单"));
+    framed.resize(800, 400);
+    framed.show();
+    framed.setBusy(true);
+    EXPECT_FALSE(framed.actionButton()->isEnabled());
+    EXPECT_TRUE(framed.findChild<QProgressBar *>("desktop-inventory-busy-bar")->isVisible());
+    framed.setBusy(false);
+    EXPECT_TRUE(framed.actionButton()->isEnabled());
+    EXPECT_FALSE(framed.findChild<QProgressBar *>("desktop-inventory-busy-bar")->isVisible());
+
+    // Fields of 200, 160 and 160 stay on one line from an inner width of 732 (16 px padding each side).
+    InventoryFilterBar bar({new InventoryFilterField("关键词", 200, new QLineEdit), new InventoryFilterField("开始日期", 160, new QLineEdit),
+                            new InventoryFilterField("结束日期", 160, new QLineEdit)});
+    bar.show();
+    bar.resize(732 + 32, 100);
+    EXPECT_TRUE(bar.isOneRow());
+    const int oneRowHeight = bar.height();
+    bar.resize(731 + 32, 100);
+    EXPECT_FALSE(bar.isOneRow());
+    EXPECT_GT(bar.height(), oneRowHeight);
+    auto *actions = bar.findChild<QWidget *>("desktop-inventory-filter-actions");
+    EXPECT_EQ(actions->geometry().right(), bar.width() - 16 - 1);
 }
 
 TEST(InventoryScreens, EditedReturnFillsItsProductsLinesInOrderAndExcludesItself)

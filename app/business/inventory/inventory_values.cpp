@@ -102,9 +102,20 @@ qint64 readInventoryPageTotal(const Json &response)
     return toIntOrZero(payload.is_object() ? backend::jsonAt(payload, "total") : backend::jsonAt(response, "total"));
 }
 
-ui::Quantity inventoryNumber(const Json &value) { return ui::Quantity::fromJsonOrZero(value); }
+ui::Quantity inventoryNumber(const Json &value)
+{
+    if (value.is_string())
+        return inventoryNumberText(backend::fromJsonString(value.get<std::string>()));
+    return ui::Quantity::fromJsonOrZero(value);
+}
 
-ui::Quantity inventoryNumberText(const QString &text) { return ui::Quantity::parseOrZero(text.toStdString()); }
+ui::Quantity inventoryNumberText(const QString &text)
+{
+    // Blanks of any kind around the number (a full-width space, a byte-order mark) are not part of it.
+    QString trimmed = text;
+    trimmed.remove(QChar(0xFEFF));
+    return ui::Quantity::parseOrZero(trimmed.trimmed().toStdString());
+}
 
 QString formatQuantity(const ui::Quantity &value)
 {

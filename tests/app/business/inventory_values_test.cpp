@@ -76,6 +76,9 @@ TEST(InventoryNumbers, QuantityAndAmountTexts)
         {"0.125", "0.13", "0.13", "0.125"},
         {"2.005", "2.01", "2.01", "2.005"},  // exact decimals, half up
         {"\" 7.50 \"", "7.50", "7.50", "7.5"},
+        {"\"\u30008\u3000\"", "8", "8.00", "8"},  // full-width blanks
+        {"\"1e3\"", "1000", "1000.00", "1000"},
+        {"true", "0", "0.00", "0"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.value);

@@ -114,6 +114,11 @@ private:
 class InvTableCanvasAccessible : public QAccessibleWidget {
 public:
     explicit InvTableCanvasAccessible(InventoryTableCanvas *canvas) : QAccessibleWidget(canvas, QAccessible::Table) {}
+    ~InvTableCanvasAccessible() override
+    {
+        for (QAccessibleInterface *child : std::as_const(m_children))
+            QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(child));
+    }
 
     int childCount() const override { return int(slots().size()); }
     QAccessibleInterface *child(int index) const override

@@ -407,6 +407,7 @@ TEST(InventoryScreens, ReturnOverItsLimitSendsNothing)
     EXPECT_EQ(form->lineRows()[1]->findChild<QLineEdit *>("inventory-return-quantity")->text(), "0");
     EXPECT_EQ(form->lineRows()[0]->findChild<QLabel *>("inventory-return-available")->text(), "可退 5");
     EXPECT_EQ(form->totalText(), "17.50");
+    saveShot(form, "inventory-return-form");
 
     typeInto(form->lineRows()[0]->findChild<QLineEdit *>("inventory-return-quantity"), "6");
     QTest::mouseClick(form->findChild<QPushButton *>("desktop-business-form-submit"), Qt::LeftButton);
@@ -874,6 +875,7 @@ TEST(InventoryScreens, StockBreakdownByGroupingAndStockFlowColours)
     EXPECT_EQ(rows[1].cells[6].text, "2.50");
     EXPECT_EQ(rows[1].cells[6].colour, QColor("#16845B"));
     EXPECT_EQ(reports->view()->findChild<QLabel *>("desktop-inventory-section-subtitle")->text(), "当前筛选条件下共 2 条记录");
+    saveShot(reports, "inventory-reports");
     // Clearing both dates sends neither.
     QTest::mouseClick(reports->view()->findChild<InventoryDateField *>("desktop-inventory-report-start")->clearButton(), Qt::LeftButton);
     QTest::mouseClick(reports->view()->findChild<InventoryDateField *>("desktop-inventory-report-end")->clearButton(), Qt::LeftButton);

@@ -30,6 +30,8 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QWheelEvent>
 #include <QTest>
 
 using namespace kestrin::business;
@@ -680,6 +682,14 @@ TEST(InventoryScreens, NewSessionScopeReloadsTheHomeAndTheOpenListWithItsFilters
     s.section->session()->setScopeKey("another-space");  // the same key changes nothing
     QTest::qWait(50);
     EXPECT_EQ(s.fake.requestsTo("/financial/inventory/sales/page").size(), 3);
+
+    // Pulling the list down past its top reloads it.
+    auto *area = list->findChild<QScrollArea *>("desktop-inventory-list-scroll");
+    ASSERT_NE(area, nullptr);
+    QWheelEvent wheel(QPointF(50, 50), area->viewport()->mapToGlobal(QPointF(50, 50)), QPoint(0, 60), QPoint(0, 180),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(area->viewport(), &wheel);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return s.fake.requestsTo("/financial/inventory/sales/page").size() == 4 && !list->state().loading(); }, 2000));
 }
 
 TEST(InventoryScreens, RowShowsASpinnerWhileItsAuditRuns)

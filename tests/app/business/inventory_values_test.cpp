@@ -8,6 +8,7 @@
 #include "app/business/inventory/inventory_values.h"
 #include "app/business/inventory/inventory_views.h"
 #include "app/ui/format/clock.h"
+#include "app/ui/format/date_format.h"
 
 #include <gtest/gtest.h>
 
@@ -161,6 +162,7 @@ TEST(InventoryValues, IdsAndBillDates)
     EXPECT_EQ(parseBillDate(Json("2026-05-10T23:10:00")), QDate(2026, 5, 10));
     EXPECT_FALSE(parseBillDate(Json("10/05/2026")).has_value());
     EXPECT_FALSE(parseBillDate(Json(" ")).has_value());
+    EXPECT_EQ(kestrin::ui::dateOnly(QDateTime(QDate(2026, 5, 10), QTime(13, 5, 7))), QDateTime(QDate(2026, 5, 10), QTime(0, 0)));
 }
 
 TEST(InventoryStock, SharesLevelsAndAsOf)

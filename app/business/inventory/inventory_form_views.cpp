@@ -2,6 +2,7 @@
 
 #include "app/business/shared/business_form_page.h"
 #include "app/business/shared/business_view_parts.h"
+#include "app/ui/controls/value_chip.h"
 #include "app/ui/icons/material_icons.h"
 
 #include <QComboBox>
@@ -318,10 +319,9 @@ ReturnLineEditor::ReturnLineEditor(ReturnLinePtr line, InventoryReturnKind kind,
     auto *head = new QHBoxLayout;
     head->addWidget(bizText(m_line->productName.isEmpty() ? QStringLiteral("未命名商品") : m_line->productName,
                             QStringLiteral("font-size:14px;font-weight:700;color:#1D2939;"), card), 1);
-    auto *chip = bizText(QStringLiteral("可退 ") + formatQuantity(m_line->availableQuantity),
-                         QStringLiteral("QLabel{background:#FFFBEB;color:#F59E0B;border-radius:10px;padding:3px 8px;font-size:12px;font-weight:600;}"), card);
+    auto *chip = new ui::ValueChip(QStringLiteral("可退 ") + formatQuantity(m_line->availableQuantity), QColor(0xFF, 0xFB, 0xEB),
+                                   QColor(0xF5, 0x9E, 0x0B), card);
     chip->setObjectName(QStringLiteral("inventory-return-available"));
-    chip->setStyleSheet(QStringLiteral("QLabel{background:#FFFBEB;color:#F59E0B;border-radius:10px;padding:3px 8px;font-size:12px;font-weight:600;}"));
     head->addWidget(chip);
     column->addLayout(head);
     column->addWidget(invFormInfo(QStringLiteral("商品编码"), m_line->productCode, card));

@@ -32,34 +32,6 @@ QString invBillFormTitle(const InventoryBillFormState &state)
     return (state.billId() ? QStringLiteral("编辑") : QStringLiteral("新增")) + state.kindLabel();
 }
 
-// The form body asks for the full content width (the frame centres it at most 1180 wide).
-class InvBillFormBody : public QStackedWidget {
-public:
-    QSize sizeHint() const override { return {1180, QStackedWidget::sizeHint().height()}; }
-};
-
-QWidget *invBillFormCentred(QWidget *child)
-{
-    auto *box = new QWidget;
-    auto *column = new QVBoxLayout(box);
-    column->addStretch(1);
-    column->addWidget(child, 0, Qt::AlignCenter);
-    column->addStretch(1);
-    box->setMinimumHeight(240);
-    return box;
-}
-
-QWidget *invBillFormLabelled(const QString &label, QWidget *control)
-{
-    auto *box = new QWidget;
-    auto *column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(4);
-    column->addWidget(bizText(label, QStringLiteral("font-size:12px;font-weight:600;color:#5F6C7B;")));
-    column->addWidget(control);
-    return box;
-}
-
 }  // namespace
 
 InventoryBillFormPage::InventoryBillFormPage(backend::ApiClientPtr client, InventoryDocumentKind kind,
@@ -68,8 +40,8 @@ InventoryBillFormPage::InventoryBillFormPage(backend::ApiClientPtr client, Inven
     : QWidget(parent), m_state(std::move(client), kind, billId, std::move(source)), m_desktop(desktopLayout)
 {
     setObjectName(QStringLiteral("desktop-inventory-bill-form"));
-    m_body = new InvBillFormBody;
-    m_body->addWidget(invBillFormCentred(new ui::ProgressRing(32)));
+    m_body = new InventoryFormBody;
+    m_body->addWidget(newInventoryCentredBox(new ui::ProgressRing(32)));
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
@@ -139,7 +111,7 @@ void InventoryBillFormPage::showForm()
         auto *error = bizText(*m_state.errorText, QStringLiteral("font-size:14px;color:#8B98A9;"));
         error->setObjectName(QStringLiteral("inventory-form-error"));
         error->setWordWrap(true);
-        shown = invBillFormCentred(error);
+        shown = newInventoryCentredBox(error);
     } else {
         auto *content = new QWidget;
         auto *column = new QVBoxLayout(content);
@@ -167,8 +139,8 @@ void InventoryBillFormPage::showForm()
         connect(m_remark, &QTextEdit::textChanged, this, [this] { m_state.remark = m_remark->toPlainText(); });
         syncDate();
 
-        const QList<QWidget *> basics{invBillFormLabelled(m_state.partnerLabel(), partner), invBillFormLabelled(QStringLiteral("仓库"), warehouse),
-                                      m_date, invBillFormLabelled(QStringLiteral("备注"), m_remark)};
+        const QList<QWidget *> basics{newInventoryLabelledField(m_state.partnerLabel(), partner), newInventoryLabelledField(QStringLiteral("仓库"), warehouse),
+                                      m_date, newInventoryLabelledField(QStringLiteral("备注"), m_remark)};
         QWidget *basicBody = nullptr;
         QWidget *lineBody = nullptr;
         if (m_desktop) {

@@ -33,16 +33,6 @@ QLineEdit *invFormNumberEditor(const QString &text, const QString &key, QWidget 
     return editor;
 }
 
-QWidget *invFormLabelled(const QString &label, QWidget *control, QWidget *parent)
-{
-    auto *box = new QWidget(parent);
-    auto *column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(4);
-    column->addWidget(bizText(label, kInvFormLabelStyle, box));
-    column->addWidget(control);
-    return box;
-}
 
 QWidget *invFormLineCard(const QString &key, QWidget *parent)
 {
@@ -62,6 +52,28 @@ static QWidget *invFormInfo(const QString &label, const QString &value, QWidget 
     if (out)
         *out = row;
     return row;
+}
+
+QWidget *newInventoryLabelledField(const QString &label, QWidget *control, QWidget *parent)
+{
+    auto *box = new QWidget(parent);
+    auto *column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(4);
+    column->addWidget(bizText(label, kInvFormLabelStyle, box));
+    column->addWidget(control);
+    return box;
+}
+
+QWidget *newInventoryCentredBox(QWidget *child)
+{
+    auto *box = new QWidget;
+    auto *column = new QVBoxLayout(box);
+    column->addStretch(1);
+    column->addWidget(child, 0, Qt::AlignCenter);
+    column->addStretch(1);
+    box->setMinimumHeight(240);
+    return box;
 }
 
 QString inventoryAmountText(const std::function<ui::Quantity()> &amount)
@@ -248,7 +260,7 @@ InventoryBillLineEditor::InventoryBillLineEditor(int index, InventoryLinePtr lin
     m_product = newInventoryOptionBox(productOptions, m_line->productId, {}, card);
     m_product->setObjectName(QStringLiteral("inventory-line-product"));
     connect(m_product, &QComboBox::activated, this, [this] { Q_EMIT productChosen(inventoryOptionBoxValue(m_product)); });
-    column->addWidget(invFormLabelled(QStringLiteral("商品"), m_product, card));
+    column->addWidget(newInventoryLabelledField(QStringLiteral("商品"), m_product, card));
     column->addWidget(invFormInfo(QStringLiteral("商品编码"), QString(), card, &m_code));
     column->addWidget(invFormInfo(QStringLiteral("规格"), QString(), card, &m_spec));
     column->addWidget(invFormInfo(QStringLiteral("单位"), QString(), card, &m_unit));
@@ -256,15 +268,15 @@ InventoryBillLineEditor::InventoryBillLineEditor(int index, InventoryLinePtr lin
     numbers->setSpacing(10);
     m_quantity = invFormNumberEditor(m_line->quantity, QStringLiteral("inventory-line-quantity"), card);
     m_price = invFormNumberEditor(m_line->price, QStringLiteral("inventory-line-price"), card);
-    numbers->addWidget(invFormLabelled(QStringLiteral("数量"), m_quantity, card), 1);
-    numbers->addWidget(invFormLabelled(kind == InventoryDocumentKind::sale ? QStringLiteral("销售单价") : QStringLiteral("采购单价"),
+    numbers->addWidget(newInventoryLabelledField(QStringLiteral("数量"), m_quantity, card), 1);
+    numbers->addWidget(newInventoryLabelledField(kind == InventoryDocumentKind::sale ? QStringLiteral("销售单价") : QStringLiteral("采购单价"),
                                     m_price, card), 1);
     column->addLayout(numbers);
     column->addWidget(invFormInfo(QStringLiteral("金额"), QString(), card, &m_amount));
     m_remark = new QLineEdit(m_line->remark, card);
     m_remark->setObjectName(QStringLiteral("inventory-line-remark"));
     m_remark->setMinimumHeight(36);
-    column->addWidget(invFormLabelled(QStringLiteral("备注"), m_remark, card));
+    column->addWidget(newInventoryLabelledField(QStringLiteral("备注"), m_remark, card));
     card->setStyleSheet(card->styleSheet() + businessInputStyleSheet());
     connect(m_quantity, &QLineEdit::textEdited, this, [this](const QString &text) {
         m_line->quantity = text;
@@ -331,8 +343,8 @@ ReturnLineEditor::ReturnLineEditor(ReturnLinePtr line, InventoryReturnKind kind,
     numbers->setSpacing(10);
     m_quantity = invFormNumberEditor(m_line->quantity, QStringLiteral("inventory-return-quantity"), card);
     m_price = invFormNumberEditor(m_line->price, QStringLiteral("inventory-return-price"), card);
-    numbers->addWidget(invFormLabelled(QStringLiteral("退货数量"), m_quantity, card), 1);
-    numbers->addWidget(invFormLabelled(kind == InventoryReturnKind::sale ? QStringLiteral("销售单价") : QStringLiteral("采购单价"),
+    numbers->addWidget(newInventoryLabelledField(QStringLiteral("退货数量"), m_quantity, card), 1);
+    numbers->addWidget(newInventoryLabelledField(kind == InventoryReturnKind::sale ? QStringLiteral("销售单价") : QStringLiteral("采购单价"),
                                     m_price, card), 1);
     column->addLayout(numbers);
     column->addWidget(invFormInfo(QStringLiteral("退货金额"), QString(), card, &m_amount));

@@ -7,6 +7,7 @@
 #include "app/business/inventory/inventory_line_drafts.h"
 
 #include <QLabel>
+#include <QStackedWidget>
 #include <QWidget>
 
 class QComboBox;
@@ -141,6 +142,20 @@ private:
 // Read-only cards of a bill line and of a stock row.
 QWidget *newInventoryProductLineCard(const Json &line, QWidget *parent = nullptr);
 QWidget *newStockDetailCard(const Json &row, QWidget *parent = nullptr);
+
+// A caption (12 px, weight 600) over the control.
+QWidget *newInventoryLabelledField(const QString &label, QWidget *control, QWidget *parent = nullptr);
+// The child centred in a box at least 240 high (a form's loading and error states).
+QWidget *newInventoryCentredBox(QWidget *child);
+
+// The body of an inventory form: asks for the full content width (the form frame centres it at
+// most 1180 wide) and shows one of its states.
+class InventoryFormBody : public QStackedWidget {
+    Q_OBJECT
+public:
+    using QStackedWidget::QStackedWidget;
+    QSize sizeHint() const override { return {1180, QStackedWidget::sizeHint().height()}; }
+};
 
 // quantity × price in two decimals, "-" when it leaves the number range.
 QString inventoryAmountText(const std::function<ui::Quantity()> &amount);

@@ -105,7 +105,10 @@ ReturnLinePtr returnLineFromSourceDetail(const Json &detail, const ui::Quantity 
     return line;
 }
 
-ui::Quantity sentLinesTotal(const QList<InventoryLinePtr> &lines)
+namespace {
+
+template <typename Line>
+ui::Quantity invSentTotal(const QList<std::shared_ptr<Line>> &lines)
 {
     ui::Quantity total;
     for (const auto &line : lines)
@@ -114,14 +117,11 @@ ui::Quantity sentLinesTotal(const QList<InventoryLinePtr> &lines)
     return total;
 }
 
-ui::Quantity sentLinesTotal(const QList<ReturnLinePtr> &lines)
-{
-    ui::Quantity total;
-    for (const auto &line : lines)
-        if (line->isValid())
-            total += line->amount();
-    return total;
-}
+}  // namespace
+
+ui::Quantity sentLinesTotal(const QList<InventoryLinePtr> &lines) { return invSentTotal(lines); }
+
+ui::Quantity sentLinesTotal(const QList<ReturnLinePtr> &lines) { return invSentTotal(lines); }
 
 Json inventoryBillBody(const InventoryBillFields &fields, const QList<InventoryLinePtr> &lines)
 {

@@ -20,43 +20,12 @@
 
 namespace kestrin::business {
 
-namespace {
-
-class InvReturnFormBody : public QStackedWidget {
-public:
-    QSize sizeHint() const override { return {1180, QStackedWidget::sizeHint().height()}; }
-};
-
-QWidget *invReturnFormCentred(QWidget *child)
-{
-    auto *box = new QWidget;
-    auto *column = new QVBoxLayout(box);
-    column->addStretch(1);
-    column->addWidget(child, 0, Qt::AlignCenter);
-    column->addStretch(1);
-    box->setMinimumHeight(240);
-    return box;
-}
-
-QWidget *invReturnFormLabelled(const QString &label, QWidget *control)
-{
-    auto *box = new QWidget;
-    auto *column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(4);
-    column->addWidget(bizText(label, QStringLiteral("font-size:12px;font-weight:600;color:#5F6C7B;")));
-    column->addWidget(control);
-    return box;
-}
-
-}  // namespace
-
 InventoryReturnFormPage::InventoryReturnFormPage(backend::ApiClientPtr client, InventoryReturnKind kind,
                                                  std::optional<qint64> returnId, QWidget *parent)
     : QWidget(parent), m_state(std::move(client), kind, returnId)
 {
     setObjectName(QStringLiteral("desktop-inventory-return-form"));
-    m_body = new InvReturnFormBody;
+    m_body = new InventoryFormBody;
     m_frame = new BusinessFormPage((returnId ? QStringLiteral("编辑") : QStringLiteral("新增")) + m_state.kindLabel(),
                                    QStringLiteral("选择来源单据并填写退货数量，往来单位和仓库由来源单据带出"), QStringLiteral("保存"),
                                    m_body, 1180, this);
@@ -81,12 +50,12 @@ void InventoryReturnFormPage::render()
     m_total = nullptr;
     QWidget *shown = nullptr;
     if (m_state.loading) {
-        shown = invReturnFormCentred(new ui::ProgressRing(32));
+        shown = newInventoryCentredBox(new ui::ProgressRing(32));
     } else if (m_state.errorText) {
         auto *error = bizText(*m_state.errorText, QStringLiteral("font-size:14px;color:#8B98A9;"));
         error->setObjectName(QStringLiteral("inventory-form-error"));
         error->setWordWrap(true);
-        shown = invReturnFormCentred(error);
+        shown = newInventoryCentredBox(error);
     } else {
         auto *content = new QWidget;
         auto *column = new QVBoxLayout(content);
@@ -114,12 +83,12 @@ void InventoryReturnFormPage::render()
         remark->setFixedHeight(remark->fontMetrics().lineSpacing() * 3 + 16);
         connect(remark, &QTextEdit::textChanged, this, [this, remark] { m_state.remark = remark->toPlainText(); });
         ui::ColumnGrid *basics = ui::newResponsiveFieldGrid(300);
-        basics->addItem(invReturnFormLabelled(m_state.sourceLabel(), source));
+        basics->addItem(newInventoryLabelledField(m_state.sourceLabel(), source));
         basics->addItem(date);
         basics->addItem(new InventoryReadOnlyField(m_state.sourceNumberLabel(), m_state.sourceBillNo));
         basics->addItem(new InventoryReadOnlyField(m_state.partnerLabel(), m_state.partnerName));
         basics->addItem(new InventoryReadOnlyField(QStringLiteral("仓库"), m_state.warehouseName));
-        basics->addItem(invReturnFormLabelled(QStringLiteral("备注"), remark));
+        basics->addItem(newInventoryLabelledField(QStringLiteral("备注"), remark));
         column->addWidget(new BusinessFormSection(QStringLiteral("基础信息"), basics, QStringLiteral("description")));
         QWidget *linesBody = nullptr;
         if (m_state.lines.isEmpty()) {

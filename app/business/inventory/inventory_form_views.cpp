@@ -33,6 +33,36 @@ QLineEdit *invFormNumberEditor(const QString &text, const QString &key, QWidget 
     return editor;
 }
 
+struct InvNumberEditors
+{
+    QLineEdit *quantity;
+    QLineEdit *price;
+};
+
+// The quantity and price editors side by side; each edit writes its text into the line's field and
+// runs onEdit (the editors stay, so focus and caret stay).
+InvNumberEditors invQuantityPriceRow(QVBoxLayout *column, QWidget *card, const QString &keyPrefix,
+                                     const QString &quantityLabel, const QString &priceLabel, QString *quantity,
+                                     QString *price, const std::function<void()> &onEdit)
+{
+    auto *numbers = new QHBoxLayout;
+    numbers->setSpacing(10);
+    InvNumberEditors editors{invFormNumberEditor(*quantity, keyPrefix + QStringLiteral("-quantity"), card),
+                             invFormNumberEditor(*price, keyPrefix + QStringLiteral("-price"), card)};
+    numbers->addWidget(newInventoryLabelledField(quantityLabel, editors.quantity, card), 1);
+    numbers->addWidget(newInventoryLabelledField(priceLabel, editors.price, card), 1);
+    column->addLayout(numbers);
+    QObject::connect(editors.quantity, &QLineEdit::textEdited, card, [quantity, onEdit](const QString &text) {
+        *quantity = text;
+        onEdit();
+    });
+    QObject::connect(editors.price, &QLineEdit::textEdited, card, [price, onEdit](const QString &text) {
+        *price = text;
+        onEdit();
+    });
+    return editors;
+}
+
 
 QWidget *invFormLineCard(const QString &key, QWidget *parent)
 {
@@ -264,30 +294,21 @@ InventoryBillLineEditor::InventoryBillLineEditor(int index, InventoryLinePtr lin
     column->addWidget(invFormInfo(QStringLiteral("商品编码"), QString(), card, &m_code));
     column->addWidget(invFormInfo(QStringLiteral("规格"), QString(), card, &m_spec));
     column->addWidget(invFormInfo(QStringLiteral("单位"), QString(), card, &m_unit));
-    auto *numbers = new QHBoxLayout;
-    numbers->setSpacing(10);
-    m_quantity = invFormNumberEditor(m_line->quantity, QStringLiteral("inventory-line-quantity"), card);
-    m_price = invFormNumberEditor(m_line->price, QStringLiteral("inventory-line-price"), card);
-    numbers->addWidget(newInventoryLabelledField(QStringLiteral("数量"), m_quantity, card), 1);
-    numbers->addWidget(newInventoryLabelledField(kind == InventoryDocumentKind::sale ? QStringLiteral("销售单价") : QStringLiteral("采购单价"),
-                                    m_price, card), 1);
-    column->addLayout(numbers);
+    const InvNumberEditors editors = invQuantityPriceRow(
+        column, card, QStringLiteral("inventory-line"), QStringLiteral("数量"),
+        kind == InventoryDocumentKind::sale ? QStringLiteral("销售单价") : QStringLiteral("采购单价"), &m_line->quantity, &m_line->price,
+        [this] {
+            showAmount();
+            Q_EMIT lineChanged();
+        });
+    m_quantity = editors.quantity;
+    m_price = editors.price;
     column->addWidget(invFormInfo(QStringLiteral("金额"), QString(), card, &m_amount));
     m_remark = new QLineEdit(m_line->remark, card);
     m_remark->setObjectName(QStringLiteral("inventory-line-remark"));
     m_remark->setMinimumHeight(36);
     column->addWidget(newInventoryLabelledField(QStringLiteral("备注"), m_remark, card));
     card->setStyleSheet(card->styleSheet() + businessInputStyleSheet());
-    connect(m_quantity, &QLineEdit::textEdited, this, [this](const QString &text) {
-        m_line->quantity = text;
-        showAmount();
-        Q_EMIT lineChanged();
-    });
-    connect(m_price, &QLineEdit::textEdited, this, [this](const QString &text) {
-        m_line->price = text;
-        showAmount();
-        Q_EMIT lineChanged();
-    });
     connect(m_remark, &QLineEdit::textEdited, this, [this](const QString &text) {
         m_line->remark = text;
         Q_EMIT lineChanged();
@@ -339,26 +360,17 @@ ReturnLineEditor::ReturnLineEditor(ReturnLinePtr line, InventoryReturnKind kind,
     column->addWidget(invFormInfo(QStringLiteral("商品编码"), m_line->productCode, card));
     column->addWidget(invFormInfo(QStringLiteral("规格"), invFormDash(m_line->spec), card));
     column->addWidget(invFormInfo(QStringLiteral("单位"), invFormDash(m_line->unit), card));
-    auto *numbers = new QHBoxLayout;
-    numbers->setSpacing(10);
-    m_quantity = invFormNumberEditor(m_line->quantity, QStringLiteral("inventory-return-quantity"), card);
-    m_price = invFormNumberEditor(m_line->price, QStringLiteral("inventory-return-price"), card);
-    numbers->addWidget(newInventoryLabelledField(QStringLiteral("退货数量"), m_quantity, card), 1);
-    numbers->addWidget(newInventoryLabelledField(kind == InventoryReturnKind::sale ? QStringLiteral("销售单价") : QStringLiteral("采购单价"),
-                                    m_price, card), 1);
-    column->addLayout(numbers);
+    const InvNumberEditors editors = invQuantityPriceRow(
+        column, card, QStringLiteral("inventory-return"), QStringLiteral("退货数量"),
+        kind == InventoryReturnKind::sale ? QStringLiteral("销售单价") : QStringLiteral("采购单价"), &m_line->quantity, &m_line->price,
+        [this] {
+            showAmount();
+            Q_EMIT lineChanged();
+        });
+    m_quantity = editors.quantity;
+    m_price = editors.price;
     column->addWidget(invFormInfo(QStringLiteral("退货金额"), QString(), card, &m_amount));
     card->setStyleSheet(card->styleSheet() + businessInputStyleSheet());
-    connect(m_quantity, &QLineEdit::textEdited, this, [this](const QString &text) {
-        m_line->quantity = text;
-        showAmount();
-        Q_EMIT lineChanged();
-    });
-    connect(m_price, &QLineEdit::textEdited, this, [this](const QString &text) {
-        m_line->price = text;
-        showAmount();
-        Q_EMIT lineChanged();
-    });
     showAmount();
 }
 

@@ -72,13 +72,9 @@ QCoro::Task<> InventoryBillFormState::load()
         requests.push_back(repository.get(inventoryBillPath(m_kind, *m_billId)));
     else if (fromOrder)
         requests.push_back(repository.salesOrder(m_source->salesOrderId));
-    std::vector<Json> replies;
-    std::optional<QString> failure;
-    try {
-        replies = co_await backend::whenAll(std::move(requests));
-    } catch (...) {
-        failure = backend::userErrorText(std::current_exception());
-    }
+    const InventoryReplies result = co_await fetchTogether(std::move(requests));
+    const std::optional<QString> &failure = result.failure;
+    const std::vector<Json> &replies = result.replies;
     if (!self)
         co_return;
     if (failure) {

@@ -2,6 +2,7 @@
 
 #include "app/backend/user_error_text.h"
 #include "app/business/inventory/inventory_data_table.h"
+#include "app/business/inventory/inventory_repository.h"
 #include "app/business/inventory/inventory_values.h"
 #include "app/business/inventory/inventory_views.h"
 #include "app/business/shared/business_view_parts.h"
@@ -180,13 +181,10 @@ QCoro::Task<> showInventoryBillDetail(QWidget *context, QString title, backend::
     QPointer<QStackedWidget> guard = body;
     dialog->open();
     auto ended = ui::dialogEnd(dialog);
-    Json reply;
-    std::optional<QString> failure;
-    try {
-        reply = co_await backend::getJson(*client, path);
-    } catch (...) {
-        failure = backend::userErrorText(std::current_exception());
-    }
+    std::vector<QCoro::Task<Json>> requests;
+    requests.push_back(InventoryRepository(client).get(path));
+    const InventoryReplies result = co_await fetchTogether(std::move(requests));
+    const std::optional<QString> &failure = result.failure;
     if (guard) {
         QWidget *shown = nullptr;
         if (failure) {
@@ -196,7 +194,7 @@ QCoro::Task<> showInventoryBillDetail(QWidget *context, QString title, backend::
             error->setWordWrap(true);
             shown = error;
         } else {
-            shown = invDetailContent(unwrapDataMap(reply));
+            shown = invDetailContent(unwrapDataMap(result.replies[0]));
         }
         guard->addWidget(shown);
         guard->setCurrentWidget(shown);
@@ -224,17 +222,14 @@ QCoro::Task<> showStockBreakdown(QWidget *context, QString title, backend::ApiCl
     QPointer<InventoryDataTable> guard = table;
     dialog->open();
     auto ended = ui::dialogEnd(dialog);
-    Json reply;
-    std::optional<QString> failure;
-    try {
-        reply = co_await backend::getJson(*client, path, std::move(query));
-    } catch (...) {
-        failure = backend::userErrorText(std::current_exception());
-    }
+    std::vector<QCoro::Task<Json>> requests;
+    requests.push_back(InventoryRepository(client).get(path, std::move(query)));
+    const InventoryReplies result = co_await fetchTogether(std::move(requests));
+    const std::optional<QString> &failure = result.failure;
     if (guard) {
         QList<InventoryTableRow> rows;
         if (!failure)
-            for (const Json &row : readDataList(reply))
+            for (const Json &row : readDataList(result.replies[0]))
                 rows.append({{InventoryTableCell::plain(invDialogText(row, "warehouseName")),
                               InventoryTableCell::plain(invDialogText(row, "productName"), true),
                               InventoryTableCell::plain(formatQuantity(backend::jsonAt(row, "quantity"))),

@@ -50,26 +50,20 @@ QCoro::Task<> InventoryHomeState::loadInventorySummary()
     m_loading = true;
     m_errorText.reset();
     Q_EMIT changed();
-    std::optional<QString> failure;
-    std::vector<Json> replies;
-    try {
-        std::vector<QCoro::Task<Json>> requests;
-        requests.push_back(repository.dashboardSummary());
-        requests.push_back(repository.pendingDocuments());
-        replies = co_await backend::whenAll(std::move(requests));
-    } catch (...) {
-        failure = backend::userErrorText(std::current_exception());
-    }
+    std::vector<QCoro::Task<Json>> requests;
+    requests.push_back(repository.dashboardSummary());
+    requests.push_back(repository.pendingDocuments());
+    const InventoryReplies result = co_await fetchTogether(std::move(requests));
     if (!self || self->m_serial != serial)
         co_return;
     m_loading = false;
-    if (failure) {
+    if (result.failure) {
         m_summary = Json::object();
         m_pendingRows.clear();
-        m_errorText = failure;
+        m_errorText = result.failure;
     } else {
-        m_summary = unwrapDataMap(replies[0]);
-        m_pendingRows = readRecordsFromResponse(replies[1]);
+        m_summary = unwrapDataMap(result.replies[0]);
+        m_pendingRows = readRecordsFromResponse(result.replies[1]);
     }
     Q_EMIT changed();
 }

@@ -62,26 +62,20 @@ QCoro::Task<> InventoryListState::load()
     m_loading = true;
     m_errorText.reset();
     Q_EMIT changed();
-    Json reply;
-    std::optional<QString> failure;
-    try {
-        if (m_kind.returns)
-            reply = co_await repository.returnPage(m_kind.returnKind(), m_filters);
-        else
-            reply = co_await repository.billPage(m_kind.documentKind(), m_filters);
-    } catch (...) {
-        failure = backend::userErrorText(std::current_exception());
-    }
+    std::vector<QCoro::Task<Json>> requests;
+    requests.push_back(m_kind.returns ? repository.returnPage(m_kind.returnKind(), m_filters)
+                                      : repository.billPage(m_kind.documentKind(), m_filters));
+    const InventoryReplies result = co_await fetchTogether(std::move(requests));
     if (!self || self->m_serial != serial)
         co_return;
     m_loading = false;
-    if (failure) {
+    if (result.failure) {
         m_rows.clear();
         m_total = 0;
-        m_errorText = failure;
+        m_errorText = result.failure;
     } else {
-        m_rows = readRecordsFromResponse(reply);
-        m_total = readInventoryPageTotal(reply);
+        m_rows = readRecordsFromResponse(result.replies[0]);
+        m_total = readInventoryPageTotal(result.replies[0]);
     }
     Q_EMIT changed();
 }

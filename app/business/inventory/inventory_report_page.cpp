@@ -73,19 +73,15 @@ QCoro::Task<> InventoryReportState::loadInventoryReportOptions()
     m_loading = true;
     m_errorText.reset();
     Q_EMIT changed();
-    std::optional<QString> failure;
-    std::vector<Json> replies;
-    try {
-        std::vector<QCoro::Task<Json>> requests;
-        requests.push_back(repository.products());
-        if (kind == InventoryReportKind::stockFlow)
-            requests.push_back(repository.warehouses());
-        else
-            requests.push_back(repository.partners(kind == InventoryReportKind::saleStat));
-        replies = co_await backend::whenAll(std::move(requests));
-    } catch (...) {
-        failure = backend::userErrorText(std::current_exception());
-    }
+    std::vector<QCoro::Task<Json>> requests;
+    requests.push_back(repository.products());
+    if (kind == InventoryReportKind::stockFlow)
+        requests.push_back(repository.warehouses());
+    else
+        requests.push_back(repository.partners(kind == InventoryReportKind::saleStat));
+    const InventoryReplies result = co_await fetchTogether(std::move(requests));
+    const std::optional<QString> &failure = result.failure;
+    const std::vector<Json> &replies = result.replies;
     if (!self || self->m_optionSerial != serial)
         co_return;
     if (failure) {
@@ -112,13 +108,10 @@ QCoro::Task<> InventoryReportState::loadInventoryReport()
     m_loading = true;
     m_errorText.reset();
     Q_EMIT changed();
-    std::optional<QString> failure;
-    Json reply;
-    try {
-        reply = co_await repository.report(m_kind, m_filters);
-    } catch (...) {
-        failure = backend::userErrorText(std::current_exception());
-    }
+    std::vector<QCoro::Task<Json>> requests;
+    requests.push_back(repository.report(m_kind, m_filters));
+    const InventoryReplies result = co_await fetchTogether(std::move(requests));
+    const std::optional<QString> &failure = result.failure;
     if (!self || self->m_serial != serial)
         co_return;
     m_loading = false;
@@ -126,7 +119,7 @@ QCoro::Task<> InventoryReportState::loadInventoryReport()
         m_rows.clear();
         m_errorText = failure;
     } else {
-        m_rows = readRecordsFromResponse(reply);
+        m_rows = readRecordsFromResponse(result.replies[0]);
     }
     Q_EMIT changed();
 }

@@ -1,5 +1,7 @@
 #include "app/business/inventory/inventory_repository.h"
 
+#include "app/backend/user_error_text.h"
+#include "app/backend/when_all.h"
 #include "app/ui/format/date_format.h"
 
 namespace kestrin::business {
@@ -29,6 +31,17 @@ QCoro::Task<Json> invRepoPut(backend::ApiClientPtr client, QString path, Json bo
 }
 
 }  // namespace
+
+QCoro::Task<InventoryReplies> fetchTogether(std::vector<QCoro::Task<Json>> requests)
+{
+    InventoryReplies result;
+    try {
+        result.replies = co_await backend::whenAll(std::move(requests));
+    } catch (...) {
+        result.failure = backend::userErrorText(std::current_exception());
+    }
+    co_return result;
+}
 
 backend::QueryMap inventoryListQuery(const InventoryListFilters &filters)
 {

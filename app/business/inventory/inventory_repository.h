@@ -42,6 +42,15 @@ struct ReportFilters
 };
 backend::QueryMap reportQuery(const ReportFilters &filters);
 
+// The replies of requests sent together (in their order), or the user text of the first failure.
+struct InventoryReplies
+{
+    std::vector<Json> replies;
+    std::optional<QString> failure;
+};
+// Waits for all the requests (already running); never fails.
+QCoro::Task<InventoryReplies> fetchTogether(std::vector<QCoro::Task<Json>> requests);
+
 class InventoryRepository
 {
 public:

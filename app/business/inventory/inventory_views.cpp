@@ -23,11 +23,6 @@ constexpr int kViewsActionBoxHeight = 42;
 constexpr int kViewsPadding = 16;
 
 
-QString invViewsAlpha(const QColor &colour, qreal alpha)
-{
-    return QStringLiteral("rgba(%1,%2,%3,%4)").arg(colour.red()).arg(colour.green()).arg(colour.blue()).arg(alpha);
-}
-
 QPushButton *invViewsFilledButton(const QString &text, const QString &icon, int iconSize, QWidget *parent)
 {
     auto *button = new QPushButton(text, parent);

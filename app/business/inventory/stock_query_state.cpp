@@ -34,16 +34,12 @@ QCoro::Task<> StockQueryState::loadInventoryFilterOptions()
     m_loading = true;
     m_errorText.reset();
     Q_EMIT changed();
-    std::optional<QString> failure;
-    std::vector<Json> replies;
-    try {
-        std::vector<QCoro::Task<Json>> requests;
-        requests.push_back(repository.warehouses());
-        requests.push_back(repository.categories());
-        replies = co_await backend::whenAll(std::move(requests));
-    } catch (...) {
-        failure = backend::userErrorText(std::current_exception());
-    }
+    std::vector<QCoro::Task<Json>> requests;
+    requests.push_back(repository.warehouses());
+    requests.push_back(repository.categories());
+    const InventoryReplies result = co_await fetchTogether(std::move(requests));
+    const std::optional<QString> &failure = result.failure;
+    const std::vector<Json> &replies = result.replies;
     if (!self || self->m_optionSerial != serial)
         co_return;
     if (failure) {
@@ -67,16 +63,12 @@ QCoro::Task<> StockQueryState::loadInventoryStocks()
     m_loading = true;
     m_errorText.reset();
     Q_EMIT changed();
-    std::optional<QString> failure;
-    std::vector<Json> replies;
-    try {
-        std::vector<QCoro::Task<Json>> requests;
-        requests.push_back(repository.stockSummary(m_filters));
-        requests.push_back(repository.stockRows(m_filters));
-        replies = co_await backend::whenAll(std::move(requests));
-    } catch (...) {
-        failure = backend::userErrorText(std::current_exception());
-    }
+    std::vector<QCoro::Task<Json>> requests;
+    requests.push_back(repository.stockSummary(m_filters));
+    requests.push_back(repository.stockRows(m_filters));
+    const InventoryReplies result = co_await fetchTogether(std::move(requests));
+    const std::optional<QString> &failure = result.failure;
+    const std::vector<Json> &replies = result.replies;
     if (!self || self->m_serial != serial)
         co_return;
     m_loading = false;

@@ -4,7 +4,6 @@
 #include "app/ui/format/clock.h"
 #include "app/ui/format/date_format.h"
 
-#include <cmath>
 
 namespace kestrin::business {
 
@@ -322,8 +321,15 @@ StockShares stockShares(qint64 normalCount, qint64 abnormalCount)
     const qint64 total = normalCount + abnormalCount;
     if (total == 0)
         return {};
-    // Exact halves are representable, and std::round takes them away from zero.
-    const int normal = int(std::round(double(normalCount) * 100.0 / double(total)));
+    // N × 100 ÷ T in whole numbers, a remainder of half or more rounding away from zero.
+    const __int128 numerator = __int128(normalCount) * 100;
+    const __int128 denominator = total;
+    __int128 share = numerator / denominator;
+    const __int128 remainder = numerator % denominator;
+    const __int128 twiceRemainder = remainder < 0 ? -2 * remainder : 2 * remainder;
+    if (twiceRemainder >= (denominator < 0 ? -denominator : denominator))
+        share += (numerator < 0) != (denominator < 0) ? -1 : 1;
+    const int normal = int(share);
     return {normal, 100 - normal};
 }
 

@@ -172,7 +172,7 @@ TEST(InventoryStock, SharesLevelsAndAsOf)
         qint64 normal, abnormal;
         int normalShare, abnormalShare;
     };
-    for (const Share &s : {Share{2, 1, 67, 33}, Share{1, 2, 33, 67}, Share{0, 0, 0, 0}, Share{1, 7, 13, 87}, Share{5, 0, 100, 0}}) {
+    for (const Share &s : {Share{2, 1, 67, 33}, Share{1, 2, 33, 67}, Share{0, 0, 0, 0}, Share{1, 7, 13, 87}, Share{5, 0, 100, 0}, Share{1, 1, 50, 50}, Share{1, 199, 1, 99}}) {
         const StockShares shares = stockShares(s.normal, s.abnormal);
         EXPECT_EQ(shares.normal, s.normalShare) << s.normal << "/" << s.abnormal;
         EXPECT_EQ(shares.abnormal, s.abnormalShare);

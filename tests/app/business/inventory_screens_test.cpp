@@ -607,6 +607,19 @@ TEST(InventoryScreens, StockQueryAsOfPathsAndReportTabs)
     EXPECT_EQ(stock->table()->rowCount(), 0);
     EXPECT_TRUE(stock->table()->emptyText().contains("历史库存不可用"));
     EXPECT_EQ(stock->state().summary().value("productCount", 0), 2);
+
+    // 重置 returns to 按仓库明细, today, all warehouses, no keyword, and reloads the current stock.
+    choose(stock->findChild<QComboBox *>("desktop-inventory-stock-group"), "product");
+    choose(stock->findChild<QComboBox *>("desktop-inventory-stock-warehouse"), "3");
+    stock->findChild<QLineEdit *>("desktop-inventory-keyword")->setText("螺丝");
+    const int currentLoads = int(s.fake.requestsTo("/financial/inventory/stocks/page").size());
+    QTest::mouseClick(stock->findChild<QPushButton *>("desktop-inventory-filter-reset"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return int(s.fake.requestsTo("/financial/inventory/stocks/page").size()) == currentLoads + 1 && !stock->state().loading(); }, 2000));
+    EXPECT_TRUE(s.fake.requestsTo("/financial/inventory/stocks/page").last().rawTarget.endsWith("/stocks/page?current=1&size=50&groupBy=warehouse"));
+    EXPECT_EQ(stock->findChild<QComboBox *>("desktop-inventory-stock-warehouse")->currentText(), "全部仓库");
+    EXPECT_EQ(stock->findChild<QLineEdit *>("desktop-inventory-keyword")->text(), "");
+    EXPECT_EQ(stock->findChild<InventoryDateField *>("desktop-inventory-stock-as-of")->shownText(), "2026-05-10");
+    EXPECT_EQ(stock->findChild<QLabel *>("desktop-inventory-section-subtitle")->text(), "当前库存余额");
     s.stack()->pop();
 
     s.home->openInventoryEntry(InventoryEntryKind::report);

@@ -1,6 +1,7 @@
 #include "app/business/section/business_section.h"
 
 #include "app/business/analysis/analysis_entry_page.h"
+#include "app/business/inventory/inventory_home_page.h"
 #include "app/business/section/business_pages.h"
 #include "app/business/shared/business_page_registry.h"
 #include "app/business/shared/business_session.h"
@@ -199,8 +200,10 @@ QWidget *BusinessSection::buildTabPage(int index)
     QWidget *content = nullptr;
     if (index == 2) {
         content = new BusinessAnalysisEntryPage(m_session);
+    } else if (index == 3) {
+        content = new InventoryHomePage(m_session);
     } else {
-        content = businessPlaceholderPage(index == 1 ? QStringLiteral("业务协同") : QStringLiteral("存货管理"),
+        content = businessPlaceholderPage(QStringLiteral("业务协同"),
                                           QStringLiteral("desktop-business-tab-placeholder-%1").arg(index));
         if (auto *back = content->findChild<QWidget *>(QStringLiteral("business-placeholder-back")))
             back->hide();

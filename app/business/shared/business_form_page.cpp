@@ -37,9 +37,9 @@ BusinessFormPage::BusinessFormPage(const QString &title, const QString &subtitle
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     auto *header = new QWidget(this);
-    header->setAttribute(Qt::WA_StyledBackground);
-    // Scoped to the header itself: its buttons keep their own looks.
     header->setObjectName(QStringLiteral("desktop-business-form-header"));
+    header->setAttribute(Qt::WA_StyledBackground);
+    // Scoped to the bar itself: an unscoped rule would paint its buttons white too.
     header->setStyleSheet(QStringLiteral("#desktop-business-form-header{background:white;border-bottom:1px solid #DDE4ED;}"));
     header->setMinimumHeight(72);
     auto *row = new QHBoxLayout(header);

@@ -55,6 +55,8 @@ QString businessPageTitle(const BusinessPageRequest &request)
         return request.recordId ? QStringLiteral("编辑合同") : QStringLiteral("新建合同");
     case BusinessPageId::collaborationRecordList:
         return QStringLiteral("协同记录");
+    case BusinessPageId::inventoryBillForm:
+        return QStringLiteral("新增销售单");
     }
     return QString();
 }

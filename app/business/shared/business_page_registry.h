@@ -3,6 +3,7 @@
 // and a back control.
 #pragma once
 
+#include "app/backend/api_client.h"
 #include "app/ui/app_enums.h"
 
 #include <QCoroTask>
@@ -33,6 +34,7 @@ enum class BusinessPageId {
     partyForm,
     contractForm,
     collaborationRecordList,
+    inventoryBillForm,  // a sales-out bill from the sales order recordId (collaborationTaskId when set)
 };
 
 struct BusinessPageRequest
@@ -50,6 +52,8 @@ struct BusinessPageRequest
     QList<QPair<QString, QString>> baseFilter = {};
     ui::BusinessCollaborationScope scope = ui::BusinessCollaborationScope::all;
     bool autoStart = false;
+    backend::ApiClientPtr apiClient = {};  // the opener's client, for pages that keep it
+    std::optional<qint64> collaborationTaskId = {};
 };
 
 using BusinessPageFactory = std::function<QWidget *(const BusinessPageRequest &request)>;

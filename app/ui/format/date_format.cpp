@@ -60,6 +60,8 @@ QString formatDateYmd(QDate date)
 
 QString formatDateYmd(const QDateTime &dateTime) { return formatDateYmd(dateTime.date()); }
 
+QDateTime dateOnly(const QDateTime &dateTime) { return QDateTime(dateTime.date(), QTime(0, 0)); }
+
 QString formatDateTimeMinutes(const QDateTime &dateTime)
 {
     if (!dateTime.isValid())

@@ -14,6 +14,8 @@ namespace kestrin::ui {
 // "2024-03-07": the year in plain digits (987-01-05), two-digit month and day joined by hyphens.
 QString formatDateYmd(QDate date);
 QString formatDateYmd(const QDateTime &dateTime);
+// The same calendar day at 00:00 local time.
+QDateTime dateOnly(const QDateTime &dateTime);
 
 // "2024-03-07 09:05": the date-time's own fields (no time-zone conversion), seconds dropped.
 QString formatDateTimeMinutes(const QDateTime &dateTime);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <string>
 
@@ -243,6 +244,88 @@ std::optional<Quantity> Quantity::fromJson(const nlohmann::ordered_json &value)
 {
     const auto text = numberText(value);
     return text ? parse(*text) : std::nullopt;
+}
+
+Quantity Quantity::parseOrZero(std::string_view text)
+{
+    // Beyond 18 decimals the digits are cut (not a reason to read the whole value as 0).
+    auto d = splitDecimal(text);
+    if (!d)
+        return {};
+    while (d->exponent < -18 && !d->digits.empty()) {
+        d->digits.pop_back();
+        ++d->exponent;
+    }
+    if (d->digits.empty())
+        return {};
+    std::string rebuilt = d->negative ? "-" : "";
+    rebuilt += d->digits;
+    rebuilt += 'e';
+    rebuilt += std::to_string(d->exponent);
+    return parse(rebuilt).value_or(Quantity{});
+}
+
+Quantity Quantity::fromJsonOrZero(const nlohmann::ordered_json &value)
+{
+    const auto text = numberText(value);
+    return text ? parseOrZero(*text) : Quantity{};
+}
+
+std::strong_ordering Quantity::compareTo(const Quantity &b) const
+{
+    const Quantity &a = *this;
+    checkScale(a.scale);
+    checkScale(b.scale);
+    const int common = std::max(a.scale, b.scale);
+    // Both fit in 128 bits: |units| < 2^63 and 10^18 < 2^60.
+    const i128 left = i128(a.units) * powerOfTen(common - a.scale);
+    const i128 right = i128(b.units) * powerOfTen(common - b.scale);
+    return left <=> right;
+}
+
+Quantity Quantity::operator-() const
+{
+    checkScale(scale);
+    return Quantity{checked(-i128(units)), scale};
+}
+
+Quantity Quantity::operator*(const Quantity &other) const
+{
+    checkScale(scale);
+    checkScale(other.scale);
+    const bool negative = (units < 0) != (other.units < 0);
+    // The magnitudes' product stays below 2^126, within the unsigned 128-bit range.
+    u128 product = magnitudeOf(units) * magnitudeOf(other.units);
+    int productScale = scale + other.scale;
+    if (productScale > 18) {
+        const u128 divisor = u128(powerOfTen(productScale - 18));
+        const u128 remainder = product % divisor;
+        product = product / divisor + (remainder * 2 >= divisor ? 1 : 0);
+        productScale = 18;
+    }
+    if (product > u128(kMax))
+        throw MoneyOverflow();
+    return normalized(negative ? -i128(product) : i128(product), productScale);
+}
+
+QString Quantity::shortestText() const
+{
+    checkScale(scale);
+    return normalized(units, scale).toString();
+}
+
+QString Quantity::fixedText(int decimals) const
+{
+    Quantity value = rounded(decimals, Rounding::halfUp);
+    if (value.scale < decimals) {
+        value = Quantity{checked(i128(value.units) * powerOfTen(decimals - value.scale)), decimals};
+    }
+    return value.toString();
+}
+
+nlohmann::ordered_json Quantity::toJsonNumber() const
+{
+    return nlohmann::ordered_json(std::strtod(shortestText().toStdString().c_str(), nullptr));
 }
 
 bool Quantity::isWhole() const

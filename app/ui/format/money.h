@@ -33,17 +33,35 @@ struct Quantity {
 
     static std::optional<Quantity> parse(std::string_view text);
     static std::optional<Quantity> fromJson(const nlohmann::ordered_json &value);
+    // A number or decimal text as toDoubleOrZero reads it; null, other kinds, text that is no
+    // number and values beyond the range all give 0.
+    static Quantity fromJsonOrZero(const nlohmann::ordered_json &value);
+    static Quantity parseOrZero(std::string_view text);
+    // Same digits and scale (use compareTo for the value: 1.50 and 1.5 are equal values).
     friend bool operator==(const Quantity &, const Quantity &) = default;
+    // Compares the values exactly, whatever the scales.
+    std::strong_ordering compareTo(const Quantity &other) const;
 
     bool isZero() const { return units == 0; }
     bool isPositive() const { return units > 0; }
     bool isWhole() const;
     // Exact sum, trailing zeros of the fraction dropped (1.5 + 1.5 is {3, 0}); throws MoneyOverflow.
     Quantity operator+(const Quantity &other) const;
+    Quantity &operator+=(const Quantity &other) { return *this = *this + other; }
+    Quantity operator-() const;
+    // Exact product (a scale beyond 18 rounded half-up to 18), trailing zeros dropped; throws
+    // MoneyOverflow.
+    Quantity operator*(const Quantity &other) const;
     // The value rounded as asked to at most `decimals` places.
     Quantity rounded(int decimals, Rounding rounding) const;
     // Plain decimal text with `scale` decimals: "3.5", "-0.125", "12".
     QString toString() const;
+    // The shortest text of the value: no trailing zeros, no point when whole ("2.5", "3", "-0.125").
+    QString shortestText() const;
+    // The value written with exactly `decimals` places after rounding half-up ("7.00", "2.50").
+    QString fixedText(int decimals) const;
+    // A JSON floating-point number holding the shortest text (2 goes out as 2.0, 0.3 as 0.3).
+    nlohmann::ordered_json toJsonNumber() const;
 };
 
 class Money {

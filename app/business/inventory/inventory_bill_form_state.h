@@ -1,0 +1,67 @@
+// The data of the bill form: options, the chosen partner, warehouse and date, the remark and the
+// lines; loading them (with a saved bill or a sales order), checking and saving, and the write-back
+// of a bill made from a sales order.
+#pragma once
+
+#include "app/backend/api_client.h"
+#include "app/business/inventory/inventory_line_drafts.h"
+
+#include <QHash>
+#include <QObject>
+
+namespace kestrin::business {
+
+// The text form of a failure as the save snack bars show it (an ApiException's text form).
+QString inventoryFailureTextForm(std::exception_ptr error);
+
+struct InventorySaveOutcome
+{
+    bool saved = false;
+    QString message;  // the snack bar text
+};
+
+class InventoryBillFormState : public QObject {
+    Q_OBJECT
+public:
+    InventoryBillFormState(backend::ApiClientPtr client, InventoryDocumentKind kind, std::optional<qint64> billId,
+                           std::optional<SourceSalesOrder> source, QObject *parent = nullptr);
+
+    InventoryDocumentKind kind() const { return m_kind; }
+    std::optional<qint64> billId() const { return m_billId; }
+    bool fromSalesOrder() const { return m_kind == InventoryDocumentKind::sale && m_source.has_value(); }
+    QString kindLabel() const;
+    QString partnerLabel() const;
+
+    bool loading = true;
+    bool saving = false;
+    std::optional<QString> errorText;
+    std::optional<QDate> billDate;
+    QString partnerId;
+    QString warehouseId;
+    QString remark;
+    QList<InventoryOption> partnerOptions;
+    QList<InventoryOption> warehouseOptions;
+    QList<InventoryOption> productOptions;
+    QHash<QString, Json> productById;
+    QList<InventoryLinePtr> lines;
+
+    // Loads everything at once; never fails (a failure is errorText).
+    QCoro::Task<> load();
+    // The product's code, name, spec, unit and price into the line.
+    void chooseProduct(const InventoryLinePtr &line, const QString &value) const;
+    // The first failing check's message, or none.
+    std::optional<QString> checkBeforeSave() const;
+    // Runs the checks, then the save and the write-back; never fails.
+    QCoro::Task<InventorySaveOutcome> save();
+
+Q_SIGNALS:
+    void loaded();
+
+private:
+    backend::ApiClientPtr m_client;
+    InventoryDocumentKind m_kind;
+    std::optional<qint64> m_billId;
+    std::optional<SourceSalesOrder> m_source;
+};
+
+}  // namespace kestrin::business

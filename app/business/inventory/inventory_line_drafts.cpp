@@ -1,0 +1,192 @@
+#include "app/business/inventory/inventory_line_drafts.h"
+
+#include "app/ui/format/date_format.h"
+
+namespace kestrin::business {
+
+namespace {
+
+QString invDraftText(const Json &record, const char *key) { return backend::textOrFallback(backend::jsonAt(record, key)); }
+
+}  // namespace
+
+Json InventoryLineDraft::toDetailJson() const
+{
+    Json detail = Json::object();
+    const Json &id = backend::jsonAt(sourceRecord, "id");
+    if (!id.is_null())
+        detail["id"] = id;
+    detail["productId"] = toIdValue(productId);
+    detail["productCode"] = backend::nullIfBlank(productCode);
+    detail["productName"] = backend::nullIfBlank(productName);
+    detail["spec"] = backend::nullIfBlank(spec);
+    detail["unit"] = backend::nullIfBlank(unit);
+    detail["quantity"] = quantityValue().toJsonNumber();
+    detail["price"] = priceValue().toJsonNumber();
+    detail["amount"] = amount().toJsonNumber();
+    detail["remark"] = backend::nullIfBlank(remark);
+    for (const char *key : {"costPrice", "costAmount"}) {
+        const Json &value = backend::jsonAt(sourceRecord, key);
+        if (!value.is_null())
+            detail[key] = value;
+    }
+    return detail;
+}
+
+Json ReturnLineDraft::toDetailJson() const
+{
+    Json detail = Json::object();
+    detail["productId"] = toIdValue(productId);
+    detail["productCode"] = backend::nullIfBlank(productCode);
+    detail["productName"] = backend::nullIfBlank(productName);
+    detail["spec"] = backend::nullIfBlank(spec);
+    detail["unit"] = backend::nullIfBlank(unit);
+    detail["quantity"] = quantityValue().toJsonNumber();
+    detail["price"] = priceValue().toJsonNumber();
+    detail["amount"] = amount().toJsonNumber();
+    if (!costPrice.is_null())
+        detail["costPrice"] = costPrice;
+    if (!costAmount.is_null())
+        detail["costAmount"] = costAmount;
+    return detail;
+}
+
+namespace {
+
+InventoryLinePtr invDraftFrom(const Json &record, const char *priceKey)
+{
+    auto line = std::make_shared<InventoryLineDraft>();
+    line->productId = invDraftText(record, "productId");
+    line->productCode = invDraftText(record, "productCode");
+    line->productName = invDraftText(record, "productName");
+    line->spec = invDraftText(record, "spec");
+    line->unit = invDraftText(record, "unit");
+    line->remark = invDraftText(record, "remark");
+    line->quantity = formatQuantityText(backend::jsonAt(record, "quantity"), QStringLiteral("1"));
+    line->price = formatQuantityText(backend::jsonAt(record, priceKey));
+    line->sourceRecord = record.is_object() ? record : Json::object();
+    return line;
+}
+
+}  // namespace
+
+InventoryLinePtr lineDraftFromBillDetail(const Json &detail) { return invDraftFrom(detail, "price"); }
+
+InventoryLinePtr lineDraftFromOrderItem(const Json &item) { return invDraftFrom(item, "unitPrice"); }
+
+QList<InventoryLinePtr> linesFromSalesOrder(const Json &order)
+{
+    QList<InventoryLinePtr> lines;
+    const Json &items = backend::jsonAt(order, "items");
+    if (items.is_array())
+        for (const Json &item : items) {
+            InventoryLinePtr line = lineDraftFromOrderItem(backend::asStringKeyedMap(item));
+            if (line->isValid())
+                lines.append(line);
+        }
+    if (lines.isEmpty())
+        lines.append(std::make_shared<InventoryLineDraft>());
+    return lines;
+}
+
+ReturnLinePtr returnLineFromSourceDetail(const Json &detail, const ui::Quantity &available)
+{
+    auto line = std::make_shared<ReturnLineDraft>();
+    line->productId = invDraftText(detail, "productId");
+    line->productCode = invDraftText(detail, "productCode");
+    line->productName = invDraftText(detail, "productName");
+    line->spec = invDraftText(detail, "spec");
+    line->unit = invDraftText(detail, "unit");
+    line->availableQuantity = available;
+    line->quantity = available.shortestText();
+    line->price = formatQuantityText(backend::jsonAt(detail, "price"));
+    line->costPrice = backend::jsonAt(detail, "costPrice");
+    line->costAmount = backend::jsonAt(detail, "costAmount");
+    return line;
+}
+
+namespace {
+
+template <typename Line>
+ui::Quantity invSentTotal(const QList<std::shared_ptr<Line>> &lines)
+{
+    ui::Quantity total;
+    for (const auto &line : lines)
+        if (line->isValid())
+            total += line->amount();
+    return total;
+}
+
+}  // namespace
+
+ui::Quantity sentLinesTotal(const QList<InventoryLinePtr> &lines) { return invSentTotal(lines); }
+
+ui::Quantity sentLinesTotal(const QList<ReturnLinePtr> &lines) { return invSentTotal(lines); }
+
+Json inventoryBillBody(const InventoryBillFields &fields, const QList<InventoryLinePtr> &lines)
+{
+    Json body = Json::object();
+    if (fields.billId)
+        body["id"] = *fields.billId;
+    body["partnerId"] = toIdValue(fields.partnerId);
+    body["warehouseId"] = toIdValue(fields.warehouseId);
+    body["billDate"] = backend::toJsonString(fields.billDate ? ui::formatDateYmd(*fields.billDate) : QString());
+    body["remark"] = backend::nullIfBlank(fields.remark);
+    Json details = Json::array();
+    for (const auto &line : lines)
+        if (line->isValid())
+            details.push_back(line->toDetailJson());
+    body["details"] = std::move(details);
+    body["totalAmount"] = sentLinesTotal(lines).toJsonNumber();
+    return body;
+}
+
+Json salesOrderWriteBackBody(qint64 saleId, std::optional<qint64> collaborationTaskId)
+{
+    Json body = Json::object();
+    body["saleId"] = saleId;
+    if (collaborationTaskId && *collaborationTaskId > 0)
+        body["collaborationTaskId"] = *collaborationTaskId;
+    return body;
+}
+
+Json inventoryReturnBody(InventoryReturnKind kind, const InventoryReturnFields &fields, const QList<ReturnLinePtr> &lines)
+{
+    Json body = Json::object();
+    if (fields.returnId)
+        body["id"] = *fields.returnId;
+    body[kind == InventoryReturnKind::sale ? "sourceSaleId" : "sourcePurchaseId"] = toIdValue(fields.sourceBillId);
+    body["sourceBillNo"] = backend::nullIfBlank(fields.sourceBillNo);
+    body["partnerId"] = toIdValue(fields.partnerId);
+    body["partnerName"] = backend::nullIfBlank(fields.partnerName);
+    body["warehouseId"] = toIdValue(fields.warehouseId);
+    body["warehouseName"] = backend::nullIfBlank(fields.warehouseName);
+    body["billDate"] = backend::toJsonString(fields.billDate ? ui::formatDateYmd(*fields.billDate) : QString());
+    body["remark"] = backend::nullIfBlank(fields.remark);
+    Json details = Json::array();
+    for (const auto &line : lines)
+        if (line->isValid())
+            details.push_back(line->toDetailJson());
+    body["details"] = std::move(details);
+    body["totalAmount"] = sentLinesTotal(lines).toJsonNumber();
+    return body;
+}
+
+std::optional<QString> firstExceedingReturnProduct(const QList<ReturnLinePtr> &lines,
+                                                   const QMap<QString, ui::Quantity> &available)
+{
+    QMap<QString, ui::Quantity> asked;
+    for (const auto &line : lines)
+        if (line->isValid())
+            asked[line->productId.trimmed()] += line->quantityValue();
+    for (const auto &line : lines) {
+        if (!line->isValid())
+            continue;
+        const QString id = line->productId.trimmed();
+        if (asked.value(id).compareTo(available.value(id)) > 0)
+            return line->productName.isEmpty() ? line->productCode : line->productName;
+    }
+    return std::nullopt;
+}
+
+}  // namespace kestrin::business

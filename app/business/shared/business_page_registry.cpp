@@ -49,6 +49,22 @@ QString businessPageTitle(const BusinessPageRequest &request)
         return QStringLiteral("新建销售订单");
     case BusinessPageId::itemApplicationList:
         return QStringLiteral("事项申请");
+    case BusinessPageId::collaborationRecordList:
+        return QStringLiteral("协同记录");
+    case BusinessPageId::invoiceIssue:
+        return QStringLiteral("开具发票");
+    case BusinessPageId::receiptRegistration:
+        return QStringLiteral("收款登记");
+    case BusinessPageId::cashierJournal:
+        return QStringLiteral("出纳流水");
+    case BusinessPageId::invoiceRequest:
+        return QStringLiteral("开票申请");
+    case BusinessPageId::receiptTask:
+        return QStringLiteral("发起收款协同");
+    case BusinessPageId::invoiceTask:
+        return QStringLiteral("发起开票协同");
+    case BusinessPageId::salesOutboundTask:
+        return QStringLiteral("销售出库协同");
     }
     return QString();
 }

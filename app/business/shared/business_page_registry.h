@@ -3,12 +3,14 @@
 // and a back control.
 #pragma once
 
+#include "app/backend/api_client.h"
 #include "app/ui/app_enums.h"
 
 #include <QCoroTask>
 #include <QString>
 #include <QVariant>
 
+#include <any>
 #include <functional>
 #include <optional>
 
@@ -28,6 +30,14 @@ enum class BusinessPageId {
     projectForm,
     salesOrderForm,
     itemApplicationList,
+    collaborationRecordList,
+    invoiceIssue,
+    receiptRegistration,
+    cashierJournal,
+    invoiceRequest,
+    receiptTask,
+    invoiceTask,
+    salesOutboundTask,
 };
 
 struct BusinessPageRequest
@@ -38,6 +48,8 @@ struct BusinessPageRequest
     std::optional<qint64> recordId;
     QString title;
     bool desktop = true;
+    backend::ApiClientPtr apiClient;  // the opener's client, for pages that work on it
+    std::any payload;  // inputs only the page's own feature reads (a record, a prefill, list settings)
 };
 
 using BusinessPageFactory = std::function<QWidget *(const BusinessPageRequest &request)>;

@@ -85,6 +85,7 @@ void CollaborationCentre::rebuild()
     if (m_overview) {
         m_overview->hide();
         m_column->removeWidget(m_overview);
+        m_overview->setParent(nullptr);
         m_overview->deleteLater();
     }
     m_overview = collaborationOverviewView(buildCollaborationOverview(m_state, actions()));

@@ -393,6 +393,7 @@ void CollaborationRecordListPage::rebuild()
     if (m_content) {
         m_content->hide();
         m_holder->removeWidget(m_content);
+        m_content->setParent(nullptr);
         m_content->deleteLater();
     }
     m_content = m_state.config().desktop ? desktopContent() : standaloneContent();
@@ -400,9 +401,10 @@ void CollaborationRecordListPage::rebuild()
 
     auto *column = static_cast<QVBoxLayout *>(layout());
     QLayoutItem *old = column->takeAt(0);
-    if (old->widget()) {
-        old->widget()->hide();
-        old->widget()->deleteLater();
+    if (QWidget *bar = old->widget()) {
+        bar->hide();
+        bar->setParent(nullptr);
+        bar->deleteLater();
     }
     delete old;
     const CollaborationListPageModel model = pageModel();
@@ -420,6 +422,8 @@ void CollaborationRecordListPage::rebuild()
     }
     column->insertWidget(0, m_topBar);
     if (m_progress) {
+        m_progress->hide();
+        m_progress->setParent(nullptr);
         m_progress->deleteLater();
         m_progress = nullptr;
     }

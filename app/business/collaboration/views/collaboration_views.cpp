@@ -184,9 +184,12 @@ QWidget *collaborationStatusFilterBar(const QList<CollaborationScopeChip> &chips
     auto *row = new QHBoxLayout(bar);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
-    row->addWidget(bizText(QStringLiteral("状态筛选"), QStringLiteral("font-size:13px;font-weight:600;color:#344054;"), bar), 0, Qt::AlignTop);
+    auto *label = bizText(QStringLiteral("状态筛选"), QStringLiteral("font-size:13px;font-weight:600;color:#344054;"), bar);
+    label->setMinimumHeight(34);
+    row->addWidget(label, 0, Qt::AlignTop);
     auto *wrap = new QWidget(bar);
     auto *flow = new ui::WrappingRowLayout(8, wrap);
+    flow->setContentsMargins(0, 0, 0, 0);
     for (const CollaborationScopeChip &chip : chips)
         flow->addWidget(collaborationChoiceChip(chip));
     row->addWidget(wrap, 1);
@@ -316,12 +319,13 @@ QWidget *collaborationKindSectionCard(const CollaborationKindSection &section, s
 {
     QWidget *card = bizCard(QStringLiteral("desktop-business-collaboration-group-") + section.label);
     auto *column = new QVBoxLayout(card);
-    column->setContentsMargins(0, 0, 0, 0);
+    column->setContentsMargins(1, 0, 1, 8);  // the rows stay inside the rounded corners
     column->setSpacing(0);
     auto *header = new QWidget(card);
+    header->setObjectName(QStringLiteral("collaboration-section-header"));
     header->setMinimumHeight(52);
     header->setAttribute(Qt::WA_StyledBackground);
-    header->setStyleSheet(QStringLiteral("background:transparent;border:none;border-bottom:1px solid #EEF1F5;"));
+    header->setStyleSheet(QStringLiteral("#collaboration-section-header{background:transparent;border:none;border-bottom:1px solid #EEF1F5;}"));
     auto *bar = new QHBoxLayout(header);
     bar->setContentsMargins(16, 8, 12, 8);
     bar->setSpacing(10);

@@ -25,6 +25,8 @@ QHash<int, BusinessPageFactory> &registry()
 
 void registerBusinessPage(BusinessPageId page, BusinessPageFactory factory) { registry().insert(int(page), std::move(factory)); }
 
+BusinessPageFactory businessPageFactory(BusinessPageId page) { return registry().value(int(page)); }
+
 QString businessPageTitle(const BusinessPageRequest &request)
 {
     if (!request.title.isEmpty())

@@ -55,6 +55,8 @@ struct BusinessPageRequest
 using BusinessPageFactory = std::function<QWidget *(const BusinessPageRequest &request)>;
 
 void registerBusinessPage(BusinessPageId page, BusinessPageFactory factory);
+// The factory registered for the page; empty when none is.
+BusinessPageFactory businessPageFactory(BusinessPageId page);
 // The registered page, or the placeholder titled request.title.
 QWidget *createBusinessPage(const BusinessPageRequest &request);
 // The default title of a page (used by the placeholder when the request has none).

@@ -10,6 +10,7 @@
 #include "app/ui/controls/column_grid.h"
 #include "app/ui/controls/compact_page_header.h"
 #include "app/ui/controls/page_stack.h"
+#include "app/ui/controls/pull_to_refresh.h"
 #include "app/ui/controls/state_views.h"
 #include "app/ui/controls/wrapping_row_layout.h"
 #include "app/ui/icons/material_icons.h"
@@ -232,6 +233,10 @@ CollaborationRecordListPage::CollaborationRecordListPage(CollaborationListConfig
     m_scroll->setWidget(body);
     column->addWidget(new QWidget(this));  // the top bar's place, filled by rebuild
     column->addWidget(m_scroll, 1);
+    if (!desktop) {
+        auto *pull = new ui::PullToRefresh(m_scroll);
+        connect(pull, &ui::PullToRefresh::refreshRequested, this, [this] { refresh(); });
+    }
     connect(&m_state, &CollaborationListState::changed, this, &CollaborationRecordListPage::rebuild);
     rebuild();
 }

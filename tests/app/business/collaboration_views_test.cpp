@@ -19,7 +19,9 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTest>
+#include <QWheelEvent>
 
 using namespace kestrin::business;
 using namespace kestrin::business::testing;
@@ -315,4 +317,15 @@ TEST(CollaborationListScreen, StandaloneCardsPillsAndChipGrid)
     EXPECT_EQ(page->findChild<QPushButton *>("mobile-business-collaboration-load-more")->text(), "已加载全部 1 条");
     EXPECT_EQ(page->findChild<QPushButton *>("mobile-business-collaboration-start")->text(), "发起销售出库协同");
     saveShot(&stack, "collaboration-list-standalone");
+
+    // Pulled down at the top, the list refreshes.
+    server.clearRequests();
+    auto *area = page->findChild<QScrollArea *>();
+    ASSERT_NE(area, nullptr);
+    for (int i = 0; i < 2; ++i) {
+        QWheelEvent wheel(QPointF(50, 50), area->viewport()->mapToGlobal(QPointF(50, 50)), QPoint(0, 25), QPoint(0, 75), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(area->viewport(), &wheel);
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.requestCount() == 6 && !page->state().busy(); }, 3000));
 }

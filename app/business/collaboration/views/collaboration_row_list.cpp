@@ -431,8 +431,7 @@ public:
 
     QSize sizeHint(const QStyleOptionViewItem &, const QModelIndex &index) const override
     {
-        const int width = m_view->viewport()->width();
-        return {width, collaborationRowGeometry(m_view->rowModel()->item(index.row()), width, m_view->form()).height};
+        return {m_view->viewport()->width(), m_view->measuredHeight(index.row())};
     }
 
 private:
@@ -511,13 +510,62 @@ CollaborationRowListView::CollaborationRowListView(CollaborationRowModel *model,
     viewport()->setAutoFillBackground(false);
     setStyleSheet(QStringLiteral("QListView{background:transparent;border:none;}"));
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
-        connect(model, signal, this, [this] { refit(); });
-    connect(model, &QAbstractItemModel::dataChanged, this, [this] { refit(); });
+    connect(model, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex &, int first, int last) {
+        if (m_heightsWidth >= 0) {
+            m_heights.insert(first, last - first + 1, 0);
+            remeasure(first, last);
+        }
+        refit();
+    });
+    connect(model, &QAbstractItemModel::rowsRemoved, this, [this](const QModelIndex &, int first, int last) {
+        if (m_heightsWidth >= 0) {
+            for (int row = first; row <= last; ++row)
+                m_heightsTotal -= m_heights[row];
+            m_heights.remove(first, last - first + 1);
+        }
+        refit();
+    });
+    connect(model, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex &topLeft, const QModelIndex &bottomRight) {
+        if (m_heightsWidth >= 0)
+            remeasure(topLeft.row(), bottomRight.row());
+        refit();
+    });
+}
+
+void CollaborationRowListView::measureAll(int width) const
+{
+    m_heightsWidth = width;
+    m_heights.resize(m_model->rowCount());
+    m_heightsTotal = 0;
+    for (int row = 0; row < m_heights.size(); ++row) {
+        m_heights[row] = collaborationRowGeometry(m_model->item(row), width, m_form).height;
+        m_heightsTotal += m_heights[row];
+    }
+}
+
+void CollaborationRowListView::remeasure(int first, int last)
+{
+    for (int row = first; row <= last && row < m_heights.size(); ++row) {
+        m_heightsTotal -= m_heights[row];
+        m_heights[row] = collaborationRowGeometry(m_model->item(row), m_heightsWidth, m_form).height;
+        m_heightsTotal += m_heights[row];
+    }
+}
+
+int CollaborationRowListView::measuredHeight(int row) const
+{
+    const int width = viewport()->width();
+    if (width != m_heightsWidth || m_heights.size() != m_model->rowCount())
+        measureAll(width);
+    return m_heights.value(row);
 }
 
 int CollaborationRowListView::heightForWidth(int width) const
 {
+    if (width == viewport()->width()) {
+        measuredHeight(0);
+        return int(m_heightsTotal);
+    }
     int height = 0;
     for (const CollaborationRowItem &item : m_model->items())
         height += collaborationRowGeometry(item, width, m_form).height;

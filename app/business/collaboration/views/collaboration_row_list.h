@@ -74,6 +74,9 @@ public:
     // The rectangle of a row's button in view coordinates (for tests and accessibility).
     QRect buttonRect(int row, int button) const;
 
+    // The height of a row at the view's width (measured once per width and row).
+    int measuredHeight(int row) const;
+
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
     QSize sizeHint() const override;
@@ -87,7 +90,15 @@ protected:
 
 private:
     void refit();
+    // Row heights at m_heightsWidth, kept in step with the model so that appending or updating a
+    // few rows measures only those.
+    void remeasure(int first, int last);
+    void measureAll(int width) const;
+
     CollaborationRowModel *m_model;
+    mutable QList<int> m_heights;
+    mutable int m_heightsWidth = -1;
+    mutable qint64 m_heightsTotal = 0;
     CollaborationRowForm m_form;
     int m_focusedButton = -1;
 };

@@ -6,6 +6,7 @@
 #include "app/business/collaboration/views/collaboration_row_list.h"
 
 #include <QApplication>
+#include <QScrollArea>
 
 #include <benchmark/benchmark.h>
 
@@ -47,16 +48,19 @@ QList<CollaborationRowItem> rowItems(int first, int count)
     return items;
 }
 
-// A shown list of `loaded` rows, 1000 wide.
+// A list of `loaded` rows shown as the list page shows it: 1000 wide in a 600 high scroll area.
 struct LoadedList
 {
+    QScrollArea area;
     CollaborationRowModel model{QStringLiteral("row-")};
-    CollaborationRowListView view{&model, CollaborationRowForm::desktopRow};
+    CollaborationRowListView *view = new CollaborationRowListView(&model, CollaborationRowForm::desktopRow);
 
     explicit LoadedList(int loaded)
     {
-        view.resize(1000, 600);
-        view.show();
+        area.setWidgetResizable(true);
+        area.setWidget(view);
+        area.resize(1000, 600);
+        area.show();
         model.setItems(rowItems(0, loaded));
         QApplication::processEvents();
     }
@@ -82,7 +86,7 @@ void BM_AppendPageOfTwenty(benchmark::State &state)
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_AppendPageOfTwenty)->Arg(100)->Arg(5000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AppendPageOfTwenty)->Arg(100)->Arg(5000)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 // A refresh whose first page is what the first rows already show: the page's rows are rebuilt
 // and updated in place, the rows past it go in one removal.
@@ -106,7 +110,7 @@ void BM_RefreshWithUnchangedFirstPage(benchmark::State &state)
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_RefreshWithUnchangedFirstPage)->Arg(100)->Arg(5000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RefreshWithUnchangedFirstPage)->Arg(100)->Arg(5000)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 const std::string &payload()
 {

@@ -5,7 +5,9 @@
 #include "app/business/collaboration/collaboration_record_list_page.h"
 #include "app/business/collaboration/views/collaboration_row_list.h"
 #include "app/business/collaboration/views/collaboration_views.h"
+#include "app/business/section/business_pages.h"
 #include "app/business/section/business_section.h"
+#include "app/business/shared/business_page_registry.h"
 #include "app/business/shared/business_session.h"
 #include "app/ui/controls/column_grid.h"
 #include "app/ui/controls/page_stack.h"
@@ -20,6 +22,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QSignalSpy>
 #include <QTest>
 #include <QWheelEvent>
 
@@ -328,4 +331,82 @@ TEST(CollaborationListScreen, StandaloneCardsPillsAndChipGrid)
         QApplication::sendEvent(area->viewport(), &wheel);
     }
     ASSERT_TRUE(QTest::qWaitFor([&] { return server.requestCount() == 6 && !page->state().busy(); }, 3000));
+}
+
+TEST(CollaborationRowList, KeyboardReachesEveryButtonOfTheCurrentRow)
+{
+    int pressed = -1;
+    CollaborationRowModel model("row-");
+    CollaborationRowItem item = sampleRow(true, false, false);
+    item.row.buttons = {{"查看业务", QColor(0x475467), [&] { pressed = 0; }, false}, {"去出库", QColor(0x5B5FC7), [&] { pressed = 1; }, true}};
+    item.row.onTap = [&] { pressed = 9; };
+    model.setItems({item, item});
+    CollaborationRowListView view(&model, CollaborationRowForm::desktopRow);
+    view.resize(1000, 300);
+    view.show();
+    view.setFocus();
+    QTest::keyClick(&view, Qt::Key_Down);
+    ASSERT_TRUE(view.currentIndex().isValid());
+    QTest::keyClick(&view, Qt::Key_Return);
+    EXPECT_EQ(pressed, 9) << "the row itself first";
+    QTest::keyClick(&view, Qt::Key_Right);
+    QTest::keyClick(&view, Qt::Key_Right);
+    QTest::keyClick(&view, Qt::Key_Right);  // stays on the last button
+    EXPECT_EQ(view.focusedButton(), 1);
+    QTest::keyClick(&view, Qt::Key_Space);
+    EXPECT_EQ(pressed, 1);
+    QTest::keyClick(&view, Qt::Key_Left);
+    QTest::keyClick(&view, Qt::Key_Return);
+    EXPECT_EQ(pressed, 0);
+    // The mouse hits the same buttons.
+    pressed = -1;
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, view.buttonRect(1, 1).center() - view.viewport()->pos());
+    EXPECT_EQ(pressed, 1);
+}
+
+TEST(CollaborationListScreen, PagesAppendRowsAndARefreshUpdatesThemInPlace)
+{
+    FakeBackend server;
+    FakeCollaborationBackend backend(server);
+    QList<Json> records;
+    for (int i = 0; i < 45; ++i)
+        records.append(Json{{"id", i + 1}, {"projectId", 3}, {"projectNo", "PJ-" + std::to_string(i + 1)}});
+    backend.setRecords(FakeCollaborationBackend::acceptancePath(), records);
+    BusinessSession session(collaborationStore(server), "scope");
+    registerBusinessPages();
+    BusinessPageRequest request;
+    request.page = BusinessPageId::collaborationRecordList;
+    request.session = &session;
+    request.desktop = false;  // as a detail page opens it
+    request.payload = CollaborationListRequest{Kind::acceptance, {{"projectId", "3"}}, QString("PJ-3"), Scope::all, false};
+    ui::PageStack stack;
+    QWidget root;
+    stack.setRootPage(&root);
+    stack.resize(420, 800);
+    stack.show();
+    openBusinessPage(&root, request);
+    auto *page = qobject_cast<CollaborationRecordListPage *>(stack.topPage());
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->objectName(), "mobile-business-collaboration-list-page");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !page->state().busy() && page->state().records().size() == 20; }, 3000));
+    QApplication::processEvents();
+    CollaborationRowModel *model = page->rowsView()->rowModel();
+    QSignalSpy resets(model, &QAbstractItemModel::modelReset);
+    QSignalSpy inserted(model, &QAbstractItemModel::rowsInserted);
+    QSignalSpy changed(model, &QAbstractItemModel::dataChanged);
+    QSignalSpy removed(model, &QAbstractItemModel::rowsRemoved);
+    QTest::mouseClick(page->findChild<QPushButton *>("mobile-business-collaboration-load-more"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model->rowCount() == 40 && !page->state().loadingMore(); }, 3000));
+    ASSERT_EQ(inserted.size(), 1);
+    EXPECT_EQ(inserted[0][1].toInt(), 20);
+    EXPECT_EQ(inserted[0][2].toInt(), 39);
+    EXPECT_TRUE(changed.isEmpty());
+    waitForTask(page->refresh());
+    EXPECT_EQ(model->rowCount(), 20);
+    EXPECT_EQ(removed.size(), 1);
+    EXPECT_EQ(changed.size(), 1);
+    EXPECT_TRUE(resets.isEmpty());
+    EXPECT_EQ(model->data(model->index(3, 0), CollaborationRowModel::ViewKeyRole).toString(), "mobile-business-collaboration-card-3");
+    EXPECT_EQ(server.requestsTo(FakeCollaborationBackend::acceptancePath())[0].query.queryItemValue("projectId"), "3");
+    stack.popToRoot();
 }

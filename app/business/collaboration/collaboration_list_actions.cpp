@@ -6,7 +6,7 @@ namespace kestrin::business {
 
 namespace {
 
-using Kind = BusinessCollaborationKind;
+using CollabKind = BusinessCollaborationKind;
 using backend::jsonAt;
 
 CollaborationRowAction businessAction()
@@ -15,7 +15,7 @@ CollaborationRowAction businessAction()
             CollaborationActionTarget::businessDetail, {}};
 }
 
-CollaborationRowAction kindAction(const QString &label, Kind colourKind, CollaborationActionTarget target)
+CollaborationRowAction kindAction(const QString &label, CollabKind colourKind, CollaborationActionTarget target)
 {
     return {label, collaborationKindTint(colourKind), collaborationKindColor(colourKind), target, {}};
 }
@@ -45,29 +45,29 @@ QList<CollaborationRowAction> recordActionsOf(BusinessCollaborationKind kind, co
 {
     const std::optional<QString> code = sourceTypeCode(jsonAt(record, "sourceType"));
     QList<CollaborationRowAction> actions;
-    if (kind == Kind::invoice && isSalesOrderOrProject(code)) {
+    if (kind == CollabKind::invoice && isSalesOrderOrProject(code)) {
         const bool finished = hasInvoiceResult(record);
-        CollaborationRowAction main = kindAction(invoiceActionLabel(record), Kind::invoice, CollaborationActionTarget::invoiceFlow);
+        CollaborationRowAction main = kindAction(invoiceActionLabel(record), CollabKind::invoice, CollaborationActionTarget::invoiceFlow);
         if (finished) {
             main.background = businessAction().background;
             main.foreground = businessAction().foreground;
         }
         return {businessAction(), main};
     }
-    if (kind == Kind::outbound && code == QStringLiteral("2"))
-        return {businessAction(), kindAction(outboundActionLabel(record), Kind::outbound, CollaborationActionTarget::outboundTask)};
+    if (kind == CollabKind::outbound && code == QStringLiteral("2"))
+        return {businessAction(), kindAction(outboundActionLabel(record), CollabKind::outbound, CollaborationActionTarget::outboundTask)};
     if (hasCollaborationSource(record))
         actions.append(businessAction());
     switch (kind) {
-    case Kind::receivable:
+    case CollabKind::receivable:
         if (isSalesOrderOrProject(code))
-            actions.append(kindAction(QStringLiteral("收款登记"), Kind::receipt, CollaborationActionTarget::receiptFlow));
+            actions.append(kindAction(QStringLiteral("收款登记"), CollabKind::receipt, CollaborationActionTarget::receiptFlow));
         break;
-    case Kind::receipt:
-        actions.append(kindAction(receiptActionLabel(record), Kind::receipt, CollaborationActionTarget::receiptFlow));
+    case CollabKind::receipt:
+        actions.append(kindAction(receiptActionLabel(record), CollabKind::receipt, CollaborationActionTarget::receiptFlow));
         break;
-    case Kind::approval:
-        actions.append(kindAction(QStringLiteral("流程信息"), Kind::approval, CollaborationActionTarget::processInfo));
+    case CollabKind::approval:
+        actions.append(kindAction(QStringLiteral("流程信息"), CollabKind::approval, CollaborationActionTarget::processInfo));
         break;
     default:
         break;
@@ -77,11 +77,11 @@ QList<CollaborationRowAction> recordActionsOf(BusinessCollaborationKind kind, co
 
 CollaborationTapTarget tapTargetOf(BusinessCollaborationKind kind, const Json &record)
 {
-    if (kind == Kind::outbound || kind == Kind::invoice)
+    if (kind == CollabKind::outbound || kind == CollabKind::invoice)
         return CollaborationTapTarget::nothing;
     if (hasCollaborationSource(record))
         return CollaborationTapTarget::businessDetail;
-    return kind == Kind::approval ? CollaborationTapTarget::processInfo : CollaborationTapTarget::nothing;
+    return kind == CollabKind::approval ? CollaborationTapTarget::processInfo : CollaborationTapTarget::nothing;
 }
 
 Json sourceContextOf(const CollaborationListConfig &config)
@@ -109,13 +109,13 @@ CollaborationStartTarget startTargetOf(const CollaborationListConfig &config)
         return CollaborationStartTarget::none;
     const bool orderOrProject = isSalesOrderOrProject(type);
     switch (config.kind) {
-    case Kind::receivable:
+    case CollabKind::receivable:
         return orderOrProject ? CollaborationStartTarget::receiptFlow : CollaborationStartTarget::none;
-    case Kind::receipt:
+    case CollabKind::receipt:
         return orderOrProject ? CollaborationStartTarget::receiptTask : CollaborationStartTarget::none;
-    case Kind::invoice:
+    case CollabKind::invoice:
         return orderOrProject ? CollaborationStartTarget::invoiceTask : CollaborationStartTarget::none;
-    case Kind::outbound:
+    case CollabKind::outbound:
         return type == QStringLiteral("2") ? CollaborationStartTarget::outboundTask : CollaborationStartTarget::none;
     default:
         return CollaborationStartTarget::none;
@@ -127,13 +127,13 @@ bool canStartCollaborationTask(const CollaborationListConfig &config) { return s
 QString startTaskLabel(const CollaborationListConfig &config)
 {
     switch (config.kind) {
-    case Kind::receivable:
+    case CollabKind::receivable:
         return QStringLiteral("发起收款登记");
-    case Kind::receipt:
+    case CollabKind::receipt:
         return QStringLiteral("发起收款协同");
-    case Kind::invoice:
+    case CollabKind::invoice:
         return QStringLiteral("发起开票协同");
-    case Kind::outbound:
+    case CollabKind::outbound:
         return QStringLiteral("发起销售出库协同");
     default:
         return QString();

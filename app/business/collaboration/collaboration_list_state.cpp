@@ -8,15 +8,15 @@ namespace kestrin::business {
 
 namespace {
 
-using Kind = BusinessCollaborationKind;
-using Scope = BusinessCollaborationScope;
+using CollabKind = BusinessCollaborationKind;
+using CollabScope = BusinessCollaborationScope;
 
 CollaborationStatusFilter listFilter(const char16_t *key, const char16_t *label, const char16_t *description, CollaborationQuery query = {})
 {
     return {QString::fromUtf16(key), QString::fromUtf16(label), QString::fromUtf16(description), std::move(query)};
 }
 
-QList<CollaborationStatusFilter> allScopeFilters(Kind kind, const QString &userId)
+QList<CollaborationStatusFilter> allScopeFilters(CollabKind kind, const QString &userId)
 {
     const auto q = [](std::initializer_list<std::pair<const char *, const char *>> pairs) {
         CollaborationQuery query;
@@ -25,31 +25,31 @@ QList<CollaborationStatusFilter> allScopeFilters(Kind kind, const QString &userI
         return query;
     };
     switch (kind) {
-    case Kind::receivable:
+    case CollabKind::receivable:
         return {listFilter(u"all", u"全部计划", u"回款计划聚合视图"), listFilter(u"pending", u"待催收", u"待催收计划", q({{"status", "2"}})),
                 listFilter(u"partial", u"部分到账", u"部分到账计划", q({{"status", "3"}})),
                 listFilter(u"overdue", u"已逾期", u"已逾期回款计划", q({{"status", "5"}})),
                 listFilter(u"received", u"已收款", u"已完成收款计划", q({{"status", "4"}}))};
-    case Kind::acceptance:
+    case CollabKind::acceptance:
         return {listFilter(u"all", u"全部节点", u"项目验收聚合视图"),
                 listFilter(u"pending", u"待验收", u"待验收节点", q({{"acceptanceRequired", "true"}, {"accepted", "false"}})),
                 listFilter(u"overdue", u"已逾期", u"已逾期验收节点", q({{"acceptanceRequired", "true"}, {"accepted", "false"}, {"status", "6"}})),
                 listFilter(u"accepted", u"已验收", u"已完成验收节点", q({{"acceptanceRequired", "true"}, {"accepted", "true"}}))};
-    case Kind::invoice:
+    case CollabKind::invoice:
         return {listFilter(u"all", u"全部申请", u"开票协同聚合视图"), listFilter(u"todo", u"待开票", u"待处理开票协同", q({{"businessStatus", "todo"}})),
                 listFilter(u"failed", u"失败", u"失败或驳回的开票协同", q({{"businessStatus", "failed"}})),
                 listFilter(u"success", u"成功", u"已完成开票协同", q({{"businessStatus", "success"}}))};
-    case Kind::outbound:
+    case CollabKind::outbound:
         return {listFilter(u"all", u"全部记录", u"销售出库聚合视图"), listFilter(u"none", u"未出库", u"待出库协同", q({{"businessStatus", "none"}})),
                 listFilter(u"partial", u"部分出库", u"部分出库协同", q({{"businessStatus", "partial"}})),
                 listFilter(u"completed", u"已出库", u"已完成出库协同", q({{"businessStatus", "completed"}})),
                 listFilter(u"cancelled", u"已取消", u"已取消出库协同", q({{"businessStatus", "cancelled"}}))};
-    case Kind::receipt:
+    case CollabKind::receipt:
         return {listFilter(u"all", u"全部记录", u"收款协同聚合视图"),
                 listFilter(u"processing", u"处理中", u"处理中收款协同", q({{"businessStatus", "processing"}})),
                 listFilter(u"completed", u"已完成", u"已完成收款协同", q({{"businessStatus", "completed"}})),
                 listFilter(u"exception", u"异常", u"异常收款协同", q({{"businessStatus", "exception"}}))};
-    case Kind::approval:
+    case CollabKind::approval:
         break;
     }
     QList<CollaborationStatusFilter> filters = {
@@ -62,20 +62,20 @@ QList<CollaborationStatusFilter> allScopeFilters(Kind kind, const QString &userI
     return filters;
 }
 
-QString toDoLabel(Kind kind)
+QString toDoLabel(CollabKind kind)
 {
     switch (kind) {
-    case Kind::receivable:
+    case CollabKind::receivable:
         return QStringLiteral("待催收");
-    case Kind::acceptance:
+    case CollabKind::acceptance:
         return QStringLiteral("待验收");
-    case Kind::invoice:
+    case CollabKind::invoice:
         return QStringLiteral("待开票");
-    case Kind::outbound:
+    case CollabKind::outbound:
         return QStringLiteral("未出库");
-    case Kind::receipt:
+    case CollabKind::receipt:
         return QStringLiteral("处理中");
-    case Kind::approval:
+    case CollabKind::approval:
         break;
     }
     return QStringLiteral("待我审批");
@@ -87,13 +87,13 @@ QList<CollaborationStatusFilter> statusFiltersOf(BusinessCollaborationKind kind,
 {
     const QString kindLabel = collaborationKindLabel(kind);
     switch (scope) {
-    case Scope::all:
+    case CollabScope::all:
         return allScopeFilters(kind, userId);
-    case Scope::todo:
+    case CollabScope::todo:
         return {{QStringLiteral("all"), toDoLabel(kind), QStringLiteral("只看当前待处理的") + kindLabel, {}}};
-    case Scope::initiated:
+    case CollabScope::initiated:
         return {{QStringLiteral("all"), QStringLiteral("我发起的"), QStringLiteral("只看本人发起的") + kindLabel, {}}};
-    case Scope::related:
+    case CollabScope::related:
         break;
     }
     return {{QStringLiteral("all"), QStringLiteral("相关记录"), QStringLiteral("只看与本人相关的") + kindLabel, {}}};
@@ -175,7 +175,7 @@ QCoro::Task<> CollaborationListState::loadPage(bool reset)
     } else {
         m_records.append(std::move(kept));
     }
-    const bool clientScope = m_config.scope == Scope::initiated || m_config.scope == Scope::related;
+    const bool clientScope = m_config.scope == CollabScope::initiated || m_config.scope == CollabScope::related;
     m_total = clientScope ? m_records.size() : serverTotal;
     Q_EMIT changed();
 }

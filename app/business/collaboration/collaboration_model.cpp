@@ -6,8 +6,8 @@ namespace kestrin::business {
 
 namespace {
 
-using Kind = BusinessCollaborationKind;
-using Scope = BusinessCollaborationScope;
+using CollabKind = BusinessCollaborationKind;
+using CollabScope = BusinessCollaborationScope;
 
 bool anyKeyHolds(const Json &record, std::initializer_list<const char *> keys, const std::function<bool(const Json &)> &test)
 {
@@ -91,32 +91,32 @@ QColor collaborationKindTint(BusinessCollaborationKind kind)
 
 const QList<BusinessCollaborationKind> &collaborationDisplayOrder()
 {
-    static const QList<Kind> order = {Kind::invoice, Kind::outbound, Kind::receipt, Kind::acceptance, Kind::receivable, Kind::approval};
+    static const QList<CollabKind> order = {CollabKind::invoice, CollabKind::outbound, CollabKind::receipt, CollabKind::acceptance, CollabKind::receivable, CollabKind::approval};
     return order;
 }
 
 const QList<BusinessCollaborationKind> &collaborationKinds()
 {
-    static const QList<Kind> kinds = {Kind::receivable, Kind::acceptance, Kind::invoice, Kind::outbound, Kind::receipt, Kind::approval};
+    static const QList<CollabKind> kinds = {CollabKind::receivable, CollabKind::acceptance, CollabKind::invoice, CollabKind::outbound, CollabKind::receipt, CollabKind::approval};
     return kinds;
 }
 
 const QList<BusinessCollaborationScope> &collaborationScopes()
 {
-    static const QList<Scope> scopes = {Scope::todo, Scope::initiated, Scope::related, Scope::all};
+    static const QList<CollabScope> scopes = {CollabScope::todo, CollabScope::initiated, CollabScope::related, CollabScope::all};
     return scopes;
 }
 
 QString collaborationScopeLabel(BusinessCollaborationScope scope)
 {
     switch (scope) {
-    case Scope::todo:
+    case CollabScope::todo:
         return QStringLiteral("待我处理");
-    case Scope::initiated:
+    case CollabScope::initiated:
         return QStringLiteral("我发起的");
-    case Scope::related:
+    case CollabScope::related:
         return QStringLiteral("相关协同");
-    case Scope::all:
+    case CollabScope::all:
         break;
     }
     return QStringLiteral("全部记录");
@@ -125,13 +125,13 @@ QString collaborationScopeLabel(BusinessCollaborationScope scope)
 QString collaborationScopeDescription(BusinessCollaborationScope scope)
 {
     switch (scope) {
-    case Scope::todo:
+    case CollabScope::todo:
         return QStringLiteral("优先处理需要推进的事项");
-    case Scope::initiated:
+    case CollabScope::initiated:
         return QStringLiteral("查看本人发起的协同进展");
-    case Scope::related:
+    case CollabScope::related:
         return QStringLiteral("关注与本人相关的业务协同");
-    case Scope::all:
+    case CollabScope::all:
         break;
     }
     return QStringLiteral("按类型查看全部协同记录");
@@ -141,13 +141,13 @@ QString collaborationEmptyTitle(BusinessCollaborationScope scope, BusinessCollab
 {
     const QString label = collaborationKindLabel(kind);
     switch (scope) {
-    case Scope::todo:
+    case CollabScope::todo:
         return QStringLiteral("暂无待处理") + label;
-    case Scope::initiated:
+    case CollabScope::initiated:
         return QStringLiteral("暂无你发起的") + label;
-    case Scope::related:
+    case CollabScope::related:
         return QStringLiteral("暂无相关") + label;
-    case Scope::all:
+    case CollabScope::all:
         break;
     }
     return QStringLiteral("暂无") + label;
@@ -157,27 +157,27 @@ QString collaborationEmptyMessage(BusinessCollaborationScope scope, BusinessColl
 {
     const QString label = collaborationKindLabel(kind);
     switch (scope) {
-    case Scope::todo:
+    case CollabScope::todo:
         return QStringLiteral("当前没有需要你继续处理或推进的") + label + QStringLiteral("。");
-    case Scope::initiated:
+    case CollabScope::initiated:
         return QStringLiteral("当前没有由你发起的") + label + QStringLiteral("。");
-    case Scope::related:
+    case CollabScope::related:
         return QStringLiteral("当前没有与你负责业务相关的") + label + QStringLiteral("。");
-    case Scope::all:
+    case CollabScope::all:
         break;
     }
     switch (kind) {
-    case Kind::approval:
+    case CollabKind::approval:
         return QStringLiteral("当前没有可展示的审批记录。");
-    case Kind::receipt:
+    case CollabKind::receipt:
         return QStringLiteral("当前没有可展示的收款协同记录。");
-    case Kind::outbound:
+    case CollabKind::outbound:
         return QStringLiteral("当前没有可展示的销售协同记录。");
-    case Kind::invoice:
+    case CollabKind::invoice:
         return QStringLiteral("当前没有可展示的开票协同记录。");
-    case Kind::acceptance:
+    case CollabKind::acceptance:
         return QStringLiteral("当前没有可展示的验收记录。");
-    case Kind::receivable:
+    case CollabKind::receivable:
         break;
     }
     return QStringLiteral("当前没有可展示的回款计划记录。");
@@ -265,20 +265,20 @@ bool isInvoiceTaskSucceeded(const Json &record)
 
 CollaborationQuery collaborationFilterQuery(BusinessCollaborationKind kind, BusinessCollaborationScope scope, const QString &userId)
 {
-    if (scope != Scope::todo)
+    if (scope != CollabScope::todo)
         return {};
     switch (kind) {
-    case Kind::receivable:
+    case CollabKind::receivable:
         return {{QStringLiteral("status"), QStringLiteral("2")}};
-    case Kind::acceptance:
+    case CollabKind::acceptance:
         return {{QStringLiteral("acceptanceRequired"), QStringLiteral("true")}, {QStringLiteral("accepted"), QStringLiteral("false")}};
-    case Kind::invoice:
+    case CollabKind::invoice:
         return {{QStringLiteral("businessStatus"), QStringLiteral("todo")}};
-    case Kind::outbound:
+    case CollabKind::outbound:
         return {{QStringLiteral("businessStatus"), QStringLiteral("none")}};
-    case Kind::receipt:
+    case CollabKind::receipt:
         return {{QStringLiteral("businessStatus"), QStringLiteral("processing")}};
-    case Kind::approval:
+    case CollabKind::approval:
         break;
     }
     CollaborationQuery query{{QStringLiteral("approvalStatus"), QStringLiteral("2")}};
@@ -290,11 +290,11 @@ CollaborationQuery collaborationFilterQuery(BusinessCollaborationKind kind, Busi
 bool matchesCollaborationScope(BusinessCollaborationKind kind, BusinessCollaborationScope scope, const Json &record,
                                const CollaborationUser &user)
 {
-    if (scope == Scope::todo && kind == Kind::invoice && isInvoiceTaskSucceeded(record))
+    if (scope == CollabScope::todo && kind == CollabKind::invoice && isInvoiceTaskSucceeded(record))
         return false;
-    if (scope == Scope::todo || scope == Scope::all)
+    if (scope == CollabScope::todo || scope == CollabScope::all)
         return true;
-    if (scope == Scope::initiated)
+    if (scope == CollabScope::initiated)
         return matchesUser(record,
                            {"createBy", "createdBy", "creatorId", "createUserId", "applicantId", "initiatorId", "submitterId"},
                            {"creatorName", "createUserName", "applicantName", "initiatorName", "submitterName"}, user);
@@ -314,12 +314,12 @@ CollaborationSourceRef collaborationSourceRef(BusinessCollaborationKind kind, co
     const auto sourceId = presentTextOrNull(at("sourceId"));
     const auto sourceType = presentTextOrNull(at("sourceType")) ? sourceTypeCode(at("sourceType")) : std::nullopt;
     switch (kind) {
-    case Kind::acceptance:
+    case CollabKind::acceptance:
         if (const auto project = presentTextOrNull(at("projectId")))
             ref.query.append({QStringLiteral("projectId"), *project});
         ref.title = firstShownText({shown("projectNo"), shown("milestoneName"), QStringLiteral("验收记录")});
         return ref;
-    case Kind::receivable:
+    case CollabKind::receivable:
         if (sourceId)
             ref.query.append({QStringLiteral("sourceId"), *sourceId});
         if (sourceType)
@@ -336,7 +336,7 @@ CollaborationSourceRef collaborationSourceRef(BusinessCollaborationKind kind, co
         ref.query.append({QStringLiteral("sourceId"), *sourceId});
     if (sourceType)
         ref.query.append({QStringLiteral("sourceType"), *sourceType});
-    if (kind == Kind::receipt)
+    if (kind == CollabKind::receipt)
         ref.query.append({QStringLiteral("direction"), QStringLiteral("IN")});
     ref.title = firstShownText({shown("sourceNo"), shown("sourceTitle"), collaborationKindLabel(kind)});
     return ref;
@@ -353,7 +353,7 @@ CollaborationKindPage readCollaborationKindPage(BusinessCollaborationKind kind, 
             if (matchesCollaborationScope(kind, scope, record, user))
                 page.items.append(std::move(record));
         }
-    page.total = scope == Scope::initiated || scope == Scope::related ? page.items.size()
+    page.total = scope == CollabScope::initiated || scope == CollabScope::related ? page.items.size()
                                                                       : toIntOrZero(backend::jsonAt(reply, "total"));
     return page;
 }

@@ -4,20 +4,20 @@ namespace kestrin::business {
 
 namespace {
 
-using Kind = BusinessCollaborationKind;
-using Scope = BusinessCollaborationScope;
+using CollabKind = BusinessCollaborationKind;
+using CollabScope = BusinessCollaborationScope;
 
-QList<CollaborationRecordRow> sectionRows(const CollaborationCentreState &state, Kind kind, const CollaborationCentreActions &actions)
+QList<CollaborationRecordRow> sectionRows(const CollaborationCentreState &state, CollabKind kind, const CollaborationCentreActions &actions)
 {
     QList<CollaborationRecordRow> rows;
     const auto found = state.results().constFind(kind);
     if (found == state.results().cend())
         return rows;
-    if (kind == Kind::receivable) {
+    if (kind == CollabKind::receivable) {
         for (const CollaborationPlanGroup &group : groupReceivablePlans(found->items)) {
             const CollaborationSourceRef source = group.source;
             rows.append(toCollaborationRecordRow(planGroupSummary(group), [actions, source] {
-                actions.openRecordList(Kind::receivable, source.query, source.title, Scope::all);
+                actions.openRecordList(CollabKind::receivable, source.query, source.title, CollabScope::all);
             }));
         }
         return rows;
@@ -43,23 +43,23 @@ QList<CollaborationRecordRow> sectionRows(const CollaborationCentreState &state,
 CollaborationOverviewView buildCollaborationOverview(const CollaborationCentreState &state, const CollaborationCentreActions &actions)
 {
     CollaborationOverviewView view;
-    auto count = [&](Kind kind) { return state.results().value(kind).total; };
-    for (Kind kind : collaborationDisplayOrder()) {
+    auto count = [&](CollabKind kind) { return state.results().value(kind).total; };
+    for (CollabKind kind : collaborationDisplayOrder()) {
         view.total += count(kind);
         view.kindsWithRecords += count(kind) > 0 ? 1 : 0;
     }
-    const Scope scope = state.scope();
+    const CollabScope scope = state.scope();
     view.title = state.selectedKind() ? collaborationKindLabel(*state.selectedKind()) : collaborationScopeLabel(scope);
     view.description = collaborationScopeDescription(scope);
-    for (Scope each : collaborationScopes())
+    for (CollabScope each : collaborationScopes())
         view.scopeChips.append({collaborationScopeLabel(each), each == scope, [actions, each] { actions.selectScope(each); }});
-    for (Kind kind : collaborationDisplayOrder()) {
+    for (CollabKind kind : collaborationDisplayOrder()) {
         const CollaborationKindInfo &info = collaborationKindInfo(kind);
         view.kindTiles.append({info.label, count(kind), info.icon, info.accent, state.selectedKind() == kind, state.loading(),
                                [actions, kind] { actions.toggleKind(kind); }});
     }
     const QString userId = state.user().id;
-    for (Kind kind : collaborationDisplayOrder()) {
+    for (CollabKind kind : collaborationDisplayOrder()) {
         if (state.selectedKind() && *state.selectedKind() != kind)
             continue;
         CollaborationKindSection section;
@@ -72,7 +72,7 @@ CollaborationOverviewView buildCollaborationOverview(const CollaborationCentreSt
         section.emptyMessage = collaborationEmptyMessage(scope, kind);
         const CollaborationQuery query = collaborationFilterQuery(kind, scope, userId);
         const std::optional<QString> label =
-            scope == Scope::all ? std::nullopt : std::optional<QString>(collaborationScopeLabel(scope) + QStringLiteral(" · ") + section.label);
+            scope == CollabScope::all ? std::nullopt : std::optional<QString>(collaborationScopeLabel(scope) + QStringLiteral(" · ") + section.label);
         section.onViewAll = [actions, kind, query, label, scope] { actions.openRecordList(kind, query, label, scope); };
         view.sections.append(section);
     }

@@ -28,8 +28,8 @@ namespace kestrin::business {
 
 namespace {
 
-using Kind = BusinessCollaborationKind;
-using Scope = BusinessCollaborationScope;
+using CollabKind = BusinessCollaborationKind;
+using CollabScope = BusinessCollaborationScope;
 
 QString listRgba(const QColor &colour, qreal alpha)
 {
@@ -275,7 +275,7 @@ void CollaborationRecordListPage::maybeAutoStartTask()
 QString CollaborationRecordListPage::filterText() const
 {
     const QString title = m_state.config().title;
-    if (!title.isEmpty() && (m_state.config().scope == Scope::all || !m_state.config().desktop))
+    if (!title.isEmpty() && (m_state.config().scope == CollabScope::all || !m_state.config().desktop))
         return QStringLiteral("已按 ") + title + QStringLiteral(" 筛选");
     return m_state.selectedFilter().description;
 }
@@ -292,7 +292,7 @@ CollaborationListPageModel CollaborationRecordListPage::pageModel()
     model.loadingMore = m_state.loadingMore();
     model.hasMore = m_state.hasMore();
     model.errorText = m_state.errorText().value_or(QString());
-    model.scopeLabel = config.scope == Scope::all ? QString() : collaborationScopeLabel(config.scope);
+    model.scopeLabel = config.scope == CollabScope::all ? QString() : collaborationScopeLabel(config.scope);
     for (const CollaborationStatusFilter &filter : m_state.filters()) {
         const QString key = filter.key;
         model.filterChips.append({filter.label + QLatin1Char(' ') + QString::number(m_state.filterCount(key)),
@@ -329,7 +329,7 @@ CollaborationListPageModel CollaborationRecordListPage::pageModel()
 
 CollaborationRowItem CollaborationRecordListPage::rowItemOf(const Json &record)
 {
-    const Kind kind = m_state.config().kind;
+    const CollabKind kind = m_state.config().kind;
     QPointer<CollaborationRecordListPage> self = this;
     QList<CollaborationRowAction> actions = recordActionsOf(kind, record);
     QList<QColor> grounds;
@@ -359,7 +359,7 @@ CollaborationRowItem CollaborationRecordListPage::rowItemOf(const Json &record)
             }
         };
     }
-    const bool onTop = (kind == Kind::outbound || kind == Kind::invoice) && !actions.isEmpty();
+    const bool onTop = (kind == CollabKind::outbound || kind == CollabKind::invoice) && !actions.isEmpty();
     std::function<void()> tap;
     if (!onTop && tapTargetOf(kind, record) != CollaborationTapTarget::nothing)
         tap = [self, record] {

@@ -10,7 +10,7 @@ namespace kestrin::business {
 
 namespace {
 
-using Kind = BusinessCollaborationKind;
+using CollabKind = BusinessCollaborationKind;
 using backend::jsonAt;
 
 QString orDash(const Json &record, const char *key) { return displayTextOrDash(jsonAt(record, key)); }
@@ -33,10 +33,10 @@ bool isOneOf(const QString &text, std::initializer_list<const char *> words)
     return false;
 }
 
-QColor neutralGround() { return QColor::fromRgba(kCollaborationNeutralGround); }
-QColor neutralText() { return QColor::fromRgba(kCollaborationNeutralText); }
-QColor success() { return QColor::fromRgba(kCollaborationSuccess); }
-QColor failure() { return QColor::fromRgba(kCollaborationFailure); }
+QColor neutralGroundColour() { return QColor::fromRgba(kCollaborationNeutralGround); }
+QColor neutralTextColour() { return QColor::fromRgba(kCollaborationNeutralText); }
+QColor successColour() { return QColor::fromRgba(kCollaborationSuccess); }
+QColor failureColour() { return QColor::fromRgba(kCollaborationFailure); }
 
 bool isBooleanTrue(const Json &value) { return value.is_boolean() && value.get<bool>(); }
 
@@ -97,10 +97,10 @@ QColor approvalStatusColor(const Json &value)
 {
     const QString label = approvalStatusLabel(value);
     if (label.contains(QStringLiteral("通过")))
-        return success();
+        return successColour();
     if (label.contains(QStringLiteral("驳回")))
-        return failure();
-    return collaborationKindColor(Kind::approval);
+        return failureColour();
+    return collaborationKindColor(CollabKind::approval);
 }
 
 QString receiptStatusLabel(const Json &value)
@@ -117,10 +117,10 @@ QColor receiptStatusColor(const Json &value)
 {
     const QString label = receiptStatusLabel(value);
     if (label == QStringLiteral("已完成"))
-        return success();
+        return successColour();
     if (label == QStringLiteral("异常"))
-        return failure();
-    return collaborationKindColor(Kind::receipt);
+        return failureColour();
+    return collaborationKindColor(CollabKind::receipt);
 }
 
 qint64 taskStatusCode(const Json &value) { return toIntOrZero(value.is_object() ? jsonAt(value, "code") : value); }
@@ -142,20 +142,20 @@ QColor outboundStatusColor(const Json &record)
 {
     const QString label = outboundStatusLabel(record);
     if (label == QStringLiteral("已出库"))
-        return success();
+        return successColour();
     if (label == QStringLiteral("已取消"))
-        return failure();
-    return collaborationKindColor(Kind::outbound);
+        return failureColour();
+    return collaborationKindColor(CollabKind::outbound);
 }
 
 QColor invoiceStatusColor(const Json &value)
 {
     const QString label = invoiceTaskStatusLabel(value);
     if (label == QStringLiteral("成功"))
-        return success();
+        return successColour();
     if (label == QStringLiteral("失败"))
-        return failure();
-    return collaborationKindColor(Kind::invoice);
+        return failureColour();
+    return collaborationKindColor(CollabKind::invoice);
 }
 
 QString invoiceRowSubtitle(const Json &record)
@@ -247,7 +247,7 @@ CollaborationRecordSummary buildCollaborationSummary(BusinessCollaborationKind k
 {
     CollaborationRecordSummary s;
     switch (kind) {
-    case Kind::invoice:
+    case CollabKind::invoice:
         s.title = firstShownText({orDash(record, "sourceNo"), QStringLiteral("开票协同")});
         s.subtitle = invoiceRowSubtitle(record);
         s.statusText = invoiceTaskStatusLabel(jsonAt(record, "status"));
@@ -255,7 +255,7 @@ CollaborationRecordSummary buildCollaborationSummary(BusinessCollaborationKind k
         s.metrics = {{QStringLiteral("申请金额"), amountOf(record, "applyAmount")},
                      {QStringLiteral("已开票额"), amountOf(record, "invoicedAmount")}};
         break;
-    case Kind::receivable:
+    case CollabKind::receivable:
         s.title = firstShownText({orDash(record, "sourceNo"), orDash(record, "contractNo"), QStringLiteral("回款计划")});
         s.subtitle = joinShownParts({QStringLiteral("计划日期 ") + orDash(record, "planDate"), orEmpty(record, "partyName"),
                                      collaborationValueLabel(jsonAt(record, "status"), QString())});
@@ -265,7 +265,7 @@ CollaborationRecordSummary buildCollaborationSummary(BusinessCollaborationKind k
                      {QStringLiteral("已收"), amountOf(record, "receivedAmount")},
                      {QStringLiteral("未收"), amountOf(record, "outstandingAmount")}};
         break;
-    case Kind::acceptance: {
+    case CollabKind::acceptance: {
         const bool accepted = isBooleanTrue(jsonAt(record, "accepted"));
         s.title = firstShownText({orDash(record, "projectNo"), orDash(record, "milestoneName"), QStringLiteral("验收节点")});
         s.subtitle = joinShownParts({orEmpty(record, "partyName"), QStringLiteral("责任人 ") + orDash(record, "responsibleEmployeeName"),
@@ -273,12 +273,12 @@ CollaborationRecordSummary buildCollaborationSummary(BusinessCollaborationKind k
         s.statusText = accepted ? QStringLiteral("已验收")
                        : isBooleanTrue(jsonAt(record, "acceptanceRequired")) ? QStringLiteral("待验收")
                                                                              : QStringLiteral("无需验收");
-        s.statusColor = accepted ? success() : collaborationKindColor(kind);
+        s.statusColor = accepted ? successColour() : collaborationKindColor(kind);
         s.metrics = {{QStringLiteral("进度"), formatProgressPercent(jsonAt(record, "progressPercent"))},
                      {QStringLiteral("责任人"), orDash(record, "responsibleEmployeeName")}};
         break;
     }
-    case Kind::approval:
+    case CollabKind::approval:
         s.title = firstShownText({orDash(record, "sourceTitle"), orDash(record, "sourceNo"), QStringLiteral("审批记录")});
         s.subtitle = joinShownParts({orEmpty(record, "partyName"), orEmpty(record, "currentNodeName"), orEmpty(record, "currentAssigneeName")});
         s.statusText = approvalStatusLabel(jsonAt(record, "approvalStatus"));
@@ -286,7 +286,7 @@ CollaborationRecordSummary buildCollaborationSummary(BusinessCollaborationKind k
         s.metrics = {{QStringLiteral("来源"), collaborationValueLabel(jsonAt(record, "sourceType"), QStringLiteral("-"))},
                      {QStringLiteral("发起时间"), orDash(record, "startTime")}};
         break;
-    case Kind::receipt:
+    case CollabKind::receipt:
         s.title = firstShownText({orDash(record, "journalNo"), orDash(record, "sourceNo"), QStringLiteral("收款协同")});
         s.subtitle = joinShownParts({orEmpty(record, "partyName"), QStringLiteral("业务日期 ") + orDash(record, "businessDate"),
                                      receiptStatusLabel(jsonAt(record, "status"))});
@@ -297,7 +297,7 @@ CollaborationRecordSummary buildCollaborationSummary(BusinessCollaborationKind k
                      {QStringLiteral("确认"), amountOf(record, "confirmedAmount")},
                      {QStringLiteral("差额"), amountOf(record, "differenceAmount")}};
         break;
-    case Kind::outbound:
+    case CollabKind::outbound:
         s.title = firstShownText({orDash(record, "sourceNo"), orDash(record, "saleNo"), QStringLiteral("销售协同")});
         s.subtitle = joinShownParts({orEmpty(record, "partyName"), QStringLiteral("发起时间 ") + orDash(record, "applicationTime"),
                                      jsonAt(record, "saleNo").is_null() ? QString() : QStringLiteral("出库单 ") + orDash(record, "saleNo")});
@@ -323,14 +323,14 @@ CollaborationRecordRow toCollaborationRecordRow(const CollaborationRecordSummary
 QList<CollaborationRowAction> centreRowActions(BusinessCollaborationKind kind, const Json &record)
 {
     const std::optional<QString> code = sourceTypeCode(jsonAt(record, "sourceType"));
-    const CollaborationRowAction business{QStringLiteral("查看业务"), neutralGround(), neutralText(), CollaborationActionTarget::businessDetail, {}};
-    if (kind == Kind::outbound && code == QStringLiteral("2"))
+    const CollaborationRowAction business{QStringLiteral("查看业务"), neutralGroundColour(), neutralTextColour(), CollaborationActionTarget::businessDetail, {}};
+    if (kind == CollabKind::outbound && code == QStringLiteral("2"))
         return {business, {outboundActionLabel(record), collaborationKindTint(kind), collaborationKindColor(kind),
                            CollaborationActionTarget::openRecord, {}}};
-    if (kind == Kind::invoice && (code == QStringLiteral("2") || code == QStringLiteral("3"))) {
+    if (kind == CollabKind::invoice && (code == QStringLiteral("2") || code == QStringLiteral("3"))) {
         const bool finished = hasInvoiceResult(record);
-        return {business, {invoiceActionLabel(record), finished ? neutralGround() : collaborationKindTint(kind),
-                           finished ? neutralText() : collaborationKindColor(kind), CollaborationActionTarget::openRecord, {}}};
+        return {business, {invoiceActionLabel(record), finished ? neutralGroundColour() : collaborationKindTint(kind),
+                           finished ? neutralTextColour() : collaborationKindColor(kind), CollaborationActionTarget::openRecord, {}}};
     }
     return {};
 }
@@ -341,7 +341,7 @@ QList<CollaborationPlanGroup> groupReceivablePlans(const QList<Json> &plans)
     QList<QString> keys;
     QList<QString> latestDates;
     for (const Json &plan : plans) {
-        const CollaborationSourceRef ref = collaborationSourceRef(Kind::receivable, plan);
+        const CollaborationSourceRef ref = collaborationSourceRef(CollabKind::receivable, plan);
         const QString key = QStringList{queryValue(ref.query, QStringLiteral("sourceType")).value_or(QString()),
                                         queryValue(ref.query, QStringLiteral("sourceId")).value_or(QString()),
                                         queryValue(ref.query, QStringLiteral("contractId")).value_or(QString()), ref.title}
@@ -378,7 +378,7 @@ CollaborationRecordSummary planGroupSummary(const CollaborationPlanGroup &group)
     s.subtitle = joinShownParts({group.partyName, QStringLiteral("共 %1 条计划").arg(group.planCount),
                                  QStringLiteral("最近计划 ") + group.latestPlanDate});
     s.statusText = QStringLiteral("%1条计划").arg(group.planCount);
-    s.statusColor = collaborationKindColor(Kind::receivable);
+    s.statusColor = collaborationKindColor(CollabKind::receivable);
     s.metrics = {{QStringLiteral("计划"), formatAmountCompact(Json(group.planSum))},
                  {QStringLiteral("已收"), formatAmountCompact(Json(group.receivedSum))},
                  {QStringLiteral("未收"), formatAmountCompact(Json(group.outstandingSum))}};

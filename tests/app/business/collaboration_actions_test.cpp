@@ -25,13 +25,13 @@ using kestrin::fakes::FakeBackend;
 using kestrin::fakes::FakeCollaborationBackend;
 using kestrin::fakes::FakeRequest;
 using kestrin::fakes::FakeResponse;
-using Kind = BusinessCollaborationKind;
-using Scope = BusinessCollaborationScope;
+using CollabKind = BusinessCollaborationKind;
+using CollabScope = BusinessCollaborationScope;
 namespace ui = kestrin::ui;
 
 namespace {
 
-QStringList actionLabels(Kind kind, const char *record)
+QStringList actionLabels(CollabKind kind, const char *record)
 {
     QStringList labels;
     for (const auto &action : recordActionsOf(kind, json(record)))
@@ -118,7 +118,7 @@ struct ListHarness
     ui::PageStack stack;
     CollaborationRecordListPage *page = nullptr;
 
-    void open(Kind kind, QList<Json> records, CollaborationQuery extra = {}, bool desktop = true, bool autoStart = false)
+    void open(CollabKind kind, QList<Json> records, CollaborationQuery extra = {}, bool desktop = true, bool autoStart = false)
     {
         backend.setRecords(FakeCollaborationBackend::endpoints()[int(kind)], std::move(records));
         session = std::make_unique<BusinessSession>(storeFor(server), "scope");
@@ -152,46 +152,46 @@ struct ListHarness
 TEST(CollaborationListActions, ActionTapAndStartTables)
 {
     const struct {
-        Kind kind;
+        CollabKind kind;
         const char *record;
         QStringList labels;
         CollaborationTapTarget tap;
     } rows[] = {
-        {Kind::receivable, R"({"sourceType":"SALES_ORDER","sourceId":5})", {"查看业务", "收款登记"}, CollaborationTapTarget::businessDetail},
-        {Kind::receivable, R"({"sourceType":"CONTRACT"})", {}, CollaborationTapTarget::nothing},
-        {Kind::acceptance, R"({"sourceType":"3","sourceId":5})", {"查看业务"}, CollaborationTapTarget::businessDetail},
-        {Kind::receipt, R"({"fundJournalId":7})", {"打开出纳"}, CollaborationTapTarget::nothing},
-        {Kind::receipt, R"({"taskStatus":{"code":1}})", {"去确认"}, CollaborationTapTarget::nothing},
-        {Kind::receipt, R"({"sourceType":"2","sourceId":"3"})", {"查看业务", "去登记"}, CollaborationTapTarget::businessDetail},
-        {Kind::approval, R"({})", {"流程信息"}, CollaborationTapTarget::processInfo},
-        {Kind::approval, R"({"sourceType":"PROJECT","sourceId":1})", {"查看业务", "流程信息"}, CollaborationTapTarget::businessDetail},
-        {Kind::outbound, R"({"sourceType":"3","sourceId":1})", {"查看业务"}, CollaborationTapTarget::nothing},
-        {Kind::outbound, R"({"sourceType":"2"})", {"查看业务", "发起协同"}, CollaborationTapTarget::nothing},
-        {Kind::invoice, R"({"sourceType":"3","invoicedAmount":1})", {"查看业务", "查看开票"}, CollaborationTapTarget::nothing},
-        {Kind::invoice, R"({"sourceType":"1","sourceId":1})", {"查看业务"}, CollaborationTapTarget::nothing},
+        {CollabKind::receivable, R"({"sourceType":"SALES_ORDER","sourceId":5})", {"查看业务", "收款登记"}, CollaborationTapTarget::businessDetail},
+        {CollabKind::receivable, R"({"sourceType":"CONTRACT"})", {}, CollaborationTapTarget::nothing},
+        {CollabKind::acceptance, R"({"sourceType":"3","sourceId":5})", {"查看业务"}, CollaborationTapTarget::businessDetail},
+        {CollabKind::receipt, R"({"fundJournalId":7})", {"打开出纳"}, CollaborationTapTarget::nothing},
+        {CollabKind::receipt, R"({"taskStatus":{"code":1}})", {"去确认"}, CollaborationTapTarget::nothing},
+        {CollabKind::receipt, R"({"sourceType":"2","sourceId":"3"})", {"查看业务", "去登记"}, CollaborationTapTarget::businessDetail},
+        {CollabKind::approval, R"({})", {"流程信息"}, CollaborationTapTarget::processInfo},
+        {CollabKind::approval, R"({"sourceType":"PROJECT","sourceId":1})", {"查看业务", "流程信息"}, CollaborationTapTarget::businessDetail},
+        {CollabKind::outbound, R"({"sourceType":"3","sourceId":1})", {"查看业务"}, CollaborationTapTarget::nothing},
+        {CollabKind::outbound, R"({"sourceType":"2"})", {"查看业务", "发起协同"}, CollaborationTapTarget::nothing},
+        {CollabKind::invoice, R"({"sourceType":"3","invoicedAmount":1})", {"查看业务", "查看开票"}, CollaborationTapTarget::nothing},
+        {CollabKind::invoice, R"({"sourceType":"1","sourceId":1})", {"查看业务"}, CollaborationTapTarget::nothing},
     };
     for (const auto &row : rows) {
         EXPECT_EQ(actionLabels(row.kind, row.record), row.labels) << row.record;
         EXPECT_EQ(tapTargetOf(row.kind, json(row.record)), row.tap) << row.record;
     }
-    const auto finished = recordActionsOf(Kind::invoice, json(R"({"sourceType":"3","invoicedAmount":1})"));
+    const auto finished = recordActionsOf(CollabKind::invoice, json(R"({"sourceType":"3","invoicedAmount":1})"));
     EXPECT_EQ(finished[1].foreground, QColor(0x475467));
-    EXPECT_EQ(recordActionsOf(Kind::receivable, json(R"({"sourceType":"2","sourceId":5})"))[1].foreground, QColor(0x2E7D5B));
+    EXPECT_EQ(recordActionsOf(CollabKind::receivable, json(R"({"sourceType":"2","sourceId":5})"))[1].foreground, QColor(0x2E7D5B));
 
     const struct {
-        Kind kind;
+        CollabKind kind;
         CollaborationQuery extra;
         CollaborationStartTarget target;
         const char *label;
     } starts[] = {
-        {Kind::receivable, {{"sourceType", "3"}, {"sourceId", "4"}}, CollaborationStartTarget::receiptFlow, "发起收款登记"},
-        {Kind::receipt, {{"sourceType", "2"}, {"sourceId", "4"}}, CollaborationStartTarget::receiptTask, "发起收款协同"},
-        {Kind::invoice, {{"sourceType", "3"}, {"sourceId", "4"}}, CollaborationStartTarget::invoiceTask, "发起开票协同"},
-        {Kind::outbound, {{"sourceType", "2"}, {"sourceId", "4"}}, CollaborationStartTarget::outboundTask, "发起销售出库协同"},
-        {Kind::outbound, {{"sourceType", "3"}, {"sourceId", "4"}}, CollaborationStartTarget::none, ""},
-        {Kind::invoice, {{"sourceType", "1"}, {"sourceId", "4"}}, CollaborationStartTarget::none, ""},
-        {Kind::invoice, {{"sourceType", "2"}, {"sourceId", " "}}, CollaborationStartTarget::none, ""},
-        {Kind::approval, {{"sourceType", "2"}, {"sourceId", "4"}}, CollaborationStartTarget::none, ""},
+        {CollabKind::receivable, {{"sourceType", "3"}, {"sourceId", "4"}}, CollaborationStartTarget::receiptFlow, "发起收款登记"},
+        {CollabKind::receipt, {{"sourceType", "2"}, {"sourceId", "4"}}, CollaborationStartTarget::receiptTask, "发起收款协同"},
+        {CollabKind::invoice, {{"sourceType", "3"}, {"sourceId", "4"}}, CollaborationStartTarget::invoiceTask, "发起开票协同"},
+        {CollabKind::outbound, {{"sourceType", "2"}, {"sourceId", "4"}}, CollaborationStartTarget::outboundTask, "发起销售出库协同"},
+        {CollabKind::outbound, {{"sourceType", "3"}, {"sourceId", "4"}}, CollaborationStartTarget::none, ""},
+        {CollabKind::invoice, {{"sourceType", "1"}, {"sourceId", "4"}}, CollaborationStartTarget::none, ""},
+        {CollabKind::invoice, {{"sourceType", "2"}, {"sourceId", " "}}, CollaborationStartTarget::none, ""},
+        {CollabKind::approval, {{"sourceType", "2"}, {"sourceId", "4"}}, CollaborationStartTarget::none, ""},
     };
     for (const auto &row : starts) {
         CollaborationListConfig config;
@@ -216,7 +216,7 @@ TEST(CollaborationListActions, PagesReloadOnlyOnATrueResult)
 {
     RecordedPages recorded;
     ListHarness list;
-    list.open(Kind::receipt, {json(R"({"id":1,"journalNo":"RJ-1"})"), json(R"({"id":2,"journalNo":"RJ-2","fundJournalId":70})")});
+    list.open(CollabKind::receipt, {json(R"({"id":1,"journalNo":"RJ-1"})"), json(R"({"id":2,"journalNo":"RJ-2","fundJournalId":70})")});
     auto *rows = list.page->rowsView();
     ASSERT_EQ(rows->rowModel()->rowCount(), 2);
 
@@ -248,7 +248,7 @@ TEST(CollaborationListActions, BusinessDetailMessagesAndTheDetailPage)
 {
     RecordedPages recorded;
     ListHarness list;
-    list.open(Kind::acceptance, {json(R"({"id":1,"sourceType":"9","sourceId":"4"})"), json(R"({"id":2,"sourceType":"2","sourceId":"SO-4"})"),
+    list.open(CollabKind::acceptance, {json(R"({"id":1,"sourceType":"9","sourceId":"4"})"), json(R"({"id":2,"sourceType":"2","sourceId":"SO-4"})"),
                                  json(R"({"id":3,"sourceType":"PROJECT","sourceId":" 42 ","sourceNo":"PJ-42"})")});
     auto *rows = list.page->rowsView();
     ASSERT_EQ(rows->rowModel()->rowCount(), 3);
@@ -271,7 +271,7 @@ TEST(CollaborationListActions, AutoStartOpensTheStartFormOnce)
 {
     RecordedPages recorded;
     ListHarness list;
-    list.open(Kind::invoice, {}, {{"sourceType", "3"}, {"sourceId", "9"}}, false, true);
+    list.open(CollabKind::invoice, {}, {{"sourceType", "3"}, {"sourceId", "9"}}, false, true);
     ASSERT_TRUE(QTest::qWaitFor([&] { return recorded.requests.size() == 1; }, 3000));
     EXPECT_EQ(recorded.requests[0].page, BusinessPageId::invoiceTask);
     EXPECT_FALSE(recorded.requests[0].desktop);
@@ -289,7 +289,7 @@ TEST(CollaborationListActions, ProcessInformationAsDialogOrSheet)
 {
     for (bool desktop : {true, false}) {
         ListHarness list;
-        list.open(Kind::approval, {json(R"({"id":1,"sourceTitle":"年度框架合同","approvalStatus":"2","currentNodeName":"财务审核"})")}, {}, desktop);
+        list.open(CollabKind::approval, {json(R"({"id":1,"sourceTitle":"年度框架合同","approvalStatus":"2","currentNodeName":"财务审核"})")}, {}, desktop);
         auto *rows = list.page->rowsView();
         ASSERT_EQ(rows->rowModel()->rowCount(), 1);
         rows->activate(0, -1);  // no source: the tap shows the process information
@@ -344,7 +344,7 @@ TEST(CollaborationCentreActions, RowsOpenTheirPagesAndOnlyTrueReloads)
     stack.resize(1280, 900);
     stack.show();
     ASSERT_TRUE(QTest::qWaitFor([&] { return server.requestCount() == 6 && !centre->state().loading(); }, 3000));
-    waitForTask(centre->state().selectScope(Scope::all));
+    waitForTask(centre->state().selectScope(CollabScope::all));
     QApplication::processEvents();
     auto rowsOf = [&](const QString &label) {
         return centre->findChild<QWidget *>("desktop-business-collaboration-group-" + label)->findChild<CollaborationRowListView *>();
@@ -383,13 +383,13 @@ TEST(CollaborationCentreActions, RowsOpenTheirPagesAndOnlyTrueReloads)
     recorded.close(QVariant());
 
     // "查看全部" of a scope opens the record list for that scope.
-    waitForTask(centre->state().selectScope(Scope::todo));
+    waitForTask(centre->state().selectScope(CollabScope::todo));
     QApplication::processEvents();
     auto *group = centre->findChild<QWidget *>("desktop-business-collaboration-group-审批记录");
     QTest::mouseClick(group->findChild<QPushButton *>("desktop-business-collaboration-view-all"), Qt::LeftButton);
     auto *list = qobject_cast<CollaborationRecordListPage *>(stack.topPage());
     ASSERT_NE(list, nullptr);
-    EXPECT_EQ(list->state().config().scope, Scope::todo);
+    EXPECT_EQ(list->state().config().scope, CollabScope::todo);
     EXPECT_EQ(list->state().config().title, "待我处理 · 审批记录");
     EXPECT_EQ(list->state().config().extraQuery, (CollaborationQuery{{"approvalStatus", "2"}, {"currentAssigneeId", "12"}}));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !list->state().busy() && list->isVisible(); }, 3000));

@@ -16,8 +16,8 @@ using kestrin::fakes::FakeBackend;
 using kestrin::fakes::FakeCollaborationBackend;
 using kestrin::fakes::FakeRequest;
 using kestrin::fakes::FakeResponse;
-using Kind = BusinessCollaborationKind;
-using Scope = BusinessCollaborationScope;
+using CollabKind = BusinessCollaborationKind;
+using CollabScope = BusinessCollaborationScope;
 
 namespace {
 
@@ -74,11 +74,11 @@ TEST(CollaborationCentreLoad, ClientSideScopesCountWhatTheyKeep)
     backend.addRecord(FakeCollaborationBackend::invoicePath(), Json{{"creatorId", 13}});
     CollaborationCentreState state(userTwelve);
     state.setApiClient(quickClient(server));
-    waitForTask(state.selectScope(Scope::initiated));
+    waitForTask(state.selectScope(CollabScope::initiated));
     ASSERT_EQ(state.results().size(), 6);
-    for (Kind kind : collaborationKinds()) {
+    for (CollabKind kind : collaborationKinds()) {
         const CollaborationKindPage page = state.results().value(kind);
-        const int expected = kind == Kind::receivable ? 10 : 3;
+        const int expected = kind == CollabKind::receivable ? 10 : 3;
         EXPECT_EQ(page.items.size(), expected) << collaborationKindLabel(kind).toStdString();
         EXPECT_EQ(page.total, expected) << "the kept number, not the server's 10";
     }
@@ -95,7 +95,7 @@ TEST(CollaborationCentreLoad, ToDoInvoicesDropSucceededRecordsButCountTheServerT
     CollaborationCentreState state(userTwelve);
     state.setApiClient(quickClient(server));
     waitForTask(state.load());
-    const CollaborationKindPage invoices = state.results().value(Kind::invoice);
+    const CollaborationKindPage invoices = state.results().value(CollabKind::invoice);
     ASSERT_EQ(invoices.items.size(), 1);
     EXPECT_EQ(invoices.items[0]["sourceNo"], "B");
     EXPECT_EQ(invoices.total, 2);
@@ -160,11 +160,11 @@ TEST(CollaborationCentreLoad, ASlowLoadOfThePreviousScopeNeverWrites)
     auto slow = state.load();  // to do, answered late
     QTest::qWait(50);
     backend.setDelayMsForAll(0);
-    waitForTask(state.selectScope(Scope::all));
-    EXPECT_EQ(state.results().value(Kind::invoice).total, 3);
+    waitForTask(state.selectScope(CollabScope::all));
+    EXPECT_EQ(state.results().value(CollabKind::invoice).total, 3);
     waitForTask(std::move(slow));
-    EXPECT_EQ(state.scope(), Scope::all);
-    EXPECT_EQ(state.results().value(Kind::invoice).total, 3) << "the to-do answer (1) arrived later and was dropped";
+    EXPECT_EQ(state.scope(), CollabScope::all);
+    EXPECT_EQ(state.results().value(CollabKind::invoice).total, 3) << "the to-do answer (1) arrived later and was dropped";
     EXPECT_FALSE(state.loading());
 }
 
@@ -175,17 +175,17 @@ TEST(CollaborationCentreLoad, ScopeAndKindSelection)
     CollaborationCentreState state(userTwelve);
     state.setApiClient(quickClient(server));
     waitForTask(state.load());
-    state.toggleKind(Kind::receipt);
-    EXPECT_EQ(state.selectedKind(), Kind::receipt);
+    state.toggleKind(CollabKind::receipt);
+    EXPECT_EQ(state.selectedKind(), CollabKind::receipt);
     server.clearRequests();
-    waitForTask(state.selectScope(Scope::todo));
+    waitForTask(state.selectScope(CollabScope::todo));
     EXPECT_EQ(server.requestCount(), 0);
-    EXPECT_EQ(state.selectedKind(), Kind::receipt);
-    waitForTask(state.selectScope(Scope::related));
+    EXPECT_EQ(state.selectedKind(), CollabKind::receipt);
+    waitForTask(state.selectScope(CollabScope::related));
     EXPECT_EQ(server.requestCount(), 6);
     EXPECT_FALSE(state.selectedKind());
-    state.toggleKind(Kind::approval);
-    state.toggleKind(Kind::approval);
+    state.toggleKind(CollabKind::approval);
+    state.toggleKind(CollabKind::approval);
     EXPECT_FALSE(state.selectedKind());
 }
 
@@ -202,8 +202,8 @@ TEST(CollaborationCentreView, ANewSessionKeyBringsANewClientAndKeepsTheScope)
     centre.resize(1200, 900);
     centre.show();
     ASSERT_TRUE(QTest::qWaitFor([&] { return first.requestCount() == 6 && !centre.state().loading(); }, 3000));
-    waitForTask(centre.state().selectScope(Scope::all));
-    centre.state().toggleKind(Kind::invoice);
+    waitForTask(centre.state().selectScope(CollabScope::all));
+    centre.state().toggleKind(CollabKind::invoice);
     EXPECT_EQ(first.requestCount(), 12);
 
     session.setScopeKey("key-1");  // the same key: nothing
@@ -216,8 +216,8 @@ TEST(CollaborationCentreView, ANewSessionKeyBringsANewClientAndKeepsTheScope)
     session.setScopeKey("key-2");
     ASSERT_TRUE(QTest::qWaitFor([&] { return second.requestCount() == 6 && !centre.state().loading(); }, 3000));
     EXPECT_EQ(first.requestCount(), 12);
-    EXPECT_EQ(centre.state().scope(), Scope::all);
-    EXPECT_EQ(centre.state().selectedKind(), Kind::invoice);
+    EXPECT_EQ(centre.state().scope(), CollabScope::all);
+    EXPECT_EQ(centre.state().selectedKind(), CollabKind::invoice);
     EXPECT_EQ(second.requestsTo(FakeCollaborationBackend::invoicePath())[0].rawTarget,
               "/harbor/biz/collaboration/invoice-apply/page?pageNumber=0&pageSize=3");
 }

@@ -11,12 +11,12 @@ using kestrin::fakes::FakeBackend;
 using kestrin::fakes::FakeCollaborationBackend;
 using kestrin::fakes::FakeRequest;
 using kestrin::fakes::FakeResponse;
-using Kind = BusinessCollaborationKind;
-using Scope = BusinessCollaborationScope;
+using CollabKind = BusinessCollaborationKind;
+using CollabScope = BusinessCollaborationScope;
 
 namespace {
 
-CollaborationListConfig listConfig(FakeBackend &server, Kind kind, Scope scope = Scope::all, CollaborationQuery extra = {})
+CollaborationListConfig listConfig(FakeBackend &server, CollabKind kind, CollabScope scope = CollabScope::all, CollaborationQuery extra = {})
 {
     CollaborationListConfig config;
     config.apiClient = quickClient(server);
@@ -50,31 +50,31 @@ QStringList keysOf(const QList<CollaborationStatusFilter> &filters)
 
 TEST(CollaborationListFilters, TablesByKindAndScope)
 {
-    EXPECT_EQ(keysOf(statusFiltersOf(Kind::approval, Scope::all, "")),
+    EXPECT_EQ(keysOf(statusFiltersOf(CollabKind::approval, CollabScope::all, "")),
               (QStringList{"all:全部审批", "approving:审批中", "rejected:已驳回", "approved:已通过"}));
-    EXPECT_EQ(keysOf(statusFiltersOf(Kind::approval, Scope::all, " null ")).size(), 4);
-    const auto withUser = statusFiltersOf(Kind::approval, Scope::all, "12");
+    EXPECT_EQ(keysOf(statusFiltersOf(CollabKind::approval, CollabScope::all, " null ")).size(), 4);
+    const auto withUser = statusFiltersOf(CollabKind::approval, CollabScope::all, "12");
     EXPECT_EQ(keysOf(withUser).at(1), "mine:待我处理");
     EXPECT_EQ(withUser[1].description, "只看当前分配给我的审批");
-    EXPECT_EQ(keysOf(statusFiltersOf(Kind::receivable, Scope::all, "12")),
+    EXPECT_EQ(keysOf(statusFiltersOf(CollabKind::receivable, CollabScope::all, "12")),
               (QStringList{"all:全部计划", "pending:待催收", "partial:部分到账", "overdue:已逾期", "received:已收款"}));
-    EXPECT_EQ(statusFiltersOf(Kind::acceptance, Scope::all, "")[2].query,
+    EXPECT_EQ(statusFiltersOf(CollabKind::acceptance, CollabScope::all, "")[2].query,
               (CollaborationQuery{{"acceptanceRequired", "true"}, {"accepted", "false"}, {"status", "6"}}));
-    EXPECT_EQ(keysOf(statusFiltersOf(Kind::outbound, Scope::all, "")).size(), 5);
-    EXPECT_EQ(keysOf(statusFiltersOf(Kind::receipt, Scope::all, "")).last(), "exception:异常");
-    EXPECT_EQ(keysOf(statusFiltersOf(Kind::invoice, Scope::all, "")).at(2), "failed:失败");
+    EXPECT_EQ(keysOf(statusFiltersOf(CollabKind::outbound, CollabScope::all, "")).size(), 5);
+    EXPECT_EQ(keysOf(statusFiltersOf(CollabKind::receipt, CollabScope::all, "")).last(), "exception:异常");
+    EXPECT_EQ(keysOf(statusFiltersOf(CollabKind::invoice, CollabScope::all, "")).at(2), "failed:失败");
 
     const struct {
-        Kind kind;
-        Scope scope;
+        CollabKind kind;
+        CollabScope scope;
         const char *label;
         const char *description;
     } single[] = {
-        {Kind::approval, Scope::todo, "待我审批", "只看当前待处理的审批记录"},
-        {Kind::receivable, Scope::todo, "待催收", "只看当前待处理的回款计划"},
-        {Kind::outbound, Scope::todo, "未出库", "只看当前待处理的销售协同"},
-        {Kind::receipt, Scope::initiated, "我发起的", "只看本人发起的收款协同"},
-        {Kind::invoice, Scope::related, "相关记录", "只看与本人相关的开票协同"},
+        {CollabKind::approval, CollabScope::todo, "待我审批", "只看当前待处理的审批记录"},
+        {CollabKind::receivable, CollabScope::todo, "待催收", "只看当前待处理的回款计划"},
+        {CollabKind::outbound, CollabScope::todo, "未出库", "只看当前待处理的销售协同"},
+        {CollabKind::receipt, CollabScope::initiated, "我发起的", "只看本人发起的收款协同"},
+        {CollabKind::invoice, CollabScope::related, "相关记录", "只看与本人相关的开票协同"},
     };
     for (const auto &row : single) {
         const auto filters = statusFiltersOf(row.kind, row.scope, "12");
@@ -93,7 +93,7 @@ TEST(CollaborationListLoad, PagesOfTwentyCountsOfOneAndLoadMoreUntilTotal)
     QList<Json> records = numbered(45, Json{{"approvalStatus", "2"}, {"currentAssigneeId", "12"}});
     records.append(numbered(3, Json{{"approvalStatus", "4"}}));
     backend.setRecords(FakeCollaborationBackend::approvalPath(), records);
-    CollaborationListState state(listConfig(server, Kind::approval));
+    CollaborationListState state(listConfig(server, CollabKind::approval));
     waitForTask(state.refresh());
     EXPECT_EQ(state.records().size(), 20);
     EXPECT_EQ(state.total(), 48);
@@ -149,7 +149,7 @@ TEST(CollaborationListLoad, LoadMoreIsRefusedWhileAPageLoads)
     FakeBackend server;
     FakeCollaborationBackend backend(server);
     backend.setRecords(FakeCollaborationBackend::receiptPath(), numbered(50));
-    CollaborationListState state(listConfig(server, Kind::receipt));
+    CollaborationListState state(listConfig(server, CollabKind::receipt));
     waitForTask(state.refresh());
     backend.setDelayMsForAll(150);
     auto refreshing = state.refresh();
@@ -170,7 +170,7 @@ TEST(CollaborationListLoad, InitiatedScopeKeepsTheUsersRecordsOfTheFirstPage)
         records[i]["creatorId"] = " 12 ";
     records[25]["creatorId"] = 12;  // on the second page: never reached
     backend.setRecords(FakeCollaborationBackend::outboundPath(), records);
-    CollaborationListState state(listConfig(server, Kind::outbound, Scope::initiated));
+    CollaborationListState state(listConfig(server, CollabKind::outbound, CollabScope::initiated));
     ASSERT_EQ(state.filters().size(), 1);
     waitForTask(state.refresh());
     EXPECT_EQ(state.records().size(), 3);
@@ -183,7 +183,7 @@ TEST(CollaborationListLoad, FilterKeysWinOverTheOpenersQuery)
 {
     FakeBackend server;
     FakeCollaborationBackend backend(server);
-    CollaborationListState state(listConfig(server, Kind::receivable, Scope::all, {{"sourceId", "7"}, {"status", "9"}}));
+    CollaborationListState state(listConfig(server, CollabKind::receivable, CollabScope::all, {{"sourceId", "7"}, {"status", "9"}}));
     waitForTask(state.selectFilter("pending"));
     for (const FakeRequest &request : server.requestsTo(FakeCollaborationBackend::receivablePath()))
         if (request.query.queryItemValue("pageSize") == "20") {
@@ -197,7 +197,7 @@ TEST(CollaborationListLoad, AFailedRefreshKeepsTheRecordsUntilTheNextSuccess)
     FakeBackend server;
     FakeCollaborationBackend backend(server);
     backend.setRecords(FakeCollaborationBackend::invoicePath(), numbered(5, Json{{"businessStatus", "todo"}}));
-    CollaborationListState state(listConfig(server, Kind::invoice));
+    CollaborationListState state(listConfig(server, CollabKind::invoice));
     waitForTask(state.refresh());
     ASSERT_EQ(state.records().size(), 5);
     EXPECT_EQ(state.filterCount("todo"), 5);
@@ -228,7 +228,7 @@ TEST(CollaborationListLoad, OnlyTheLatestRefreshWrites)
     FakeCollaborationBackend backend(server);
     backend.setRecords(FakeCollaborationBackend::outboundPath(),
                        {Json{{"businessStatus", "none"}}, Json{{"businessStatus", "completed"}}, Json{{"businessStatus", "completed"}}});
-    CollaborationListState state(listConfig(server, Kind::outbound));
+    CollaborationListState state(listConfig(server, CollabKind::outbound));
     backend.setDelayMsForAll(300);
     auto slow = state.refresh();  // all three, answered late
     QTest::qWait(50);
@@ -246,7 +246,7 @@ TEST(CollaborationListLoad, AReplyWithoutAListIsAnEmptyPage)
     FakeBackend server;
     server.handle("GET", FakeCollaborationBackend::acceptancePath(),
                   [](const FakeRequest &) { return FakeResponse::json(Json{{"code", 0}, {"data", Json::object()}}); });
-    CollaborationListState state(listConfig(server, Kind::acceptance));
+    CollaborationListState state(listConfig(server, CollabKind::acceptance));
     waitForTask(state.refresh());
     EXPECT_TRUE(state.records().isEmpty());
     EXPECT_EQ(state.total(), 0);

@@ -4,8 +4,8 @@
 
 using namespace kestrin::business;
 using namespace kestrin::business::testing;
-using Kind = BusinessCollaborationKind;
-using Scope = BusinessCollaborationScope;
+using CollabKind = BusinessCollaborationKind;
+using CollabScope = BusinessCollaborationScope;
 
 namespace {
 
@@ -22,7 +22,7 @@ QString queryText(const CollaborationQuery &query)
 TEST(CollaborationModel, KindTable)
 {
     struct Row {
-        Kind kind;
+        CollabKind kind;
         const char *label;
         const char *endpoint;
         const char *query;  // the centre's all-scope query
@@ -30,40 +30,40 @@ TEST(CollaborationModel, KindTable)
         const char *icon;
     };
     const Row rows[] = {
-        {Kind::receivable, "回款计划", "/biz/receivable-plan/page", "pageNumber=0&pageSize=20", 0xFF2563EB, "event_note"},
-        {Kind::acceptance, "验收记录", "/biz/collaboration/acceptance/page", "pageNumber=0&pageSize=3", 0xFFB45309, "checklist"},
-        {Kind::invoice, "开票协同", "/biz/collaboration/invoice-apply/page", "pageNumber=0&pageSize=3", 0xFF0F766E, "receipt_long"},
-        {Kind::outbound, "销售协同", "/biz/collaboration/sales-outbound/page", "pageNumber=0&pageSize=3", 0xFF5B5FC7, "local_shipping"},
-        {Kind::receipt, "收款协同", "/biz/collaboration/receipt-record/page", "pageNumber=0&pageSize=3&direction=IN", 0xFF2E7D5B, "payments"},
-        {Kind::approval, "审批记录", "/biz/collaboration/approval/page", "pageNumber=0&pageSize=3&coreBusinessOnly=true", 0xFF8A6F18, "approval"},
+        {CollabKind::receivable, "回款计划", "/biz/receivable-plan/page", "pageNumber=0&pageSize=20", 0xFF2563EB, "event_note"},
+        {CollabKind::acceptance, "验收记录", "/biz/collaboration/acceptance/page", "pageNumber=0&pageSize=3", 0xFFB45309, "checklist"},
+        {CollabKind::invoice, "开票协同", "/biz/collaboration/invoice-apply/page", "pageNumber=0&pageSize=3", 0xFF0F766E, "receipt_long"},
+        {CollabKind::outbound, "销售协同", "/biz/collaboration/sales-outbound/page", "pageNumber=0&pageSize=3", 0xFF5B5FC7, "local_shipping"},
+        {CollabKind::receipt, "收款协同", "/biz/collaboration/receipt-record/page", "pageNumber=0&pageSize=3&direction=IN", 0xFF2E7D5B, "payments"},
+        {CollabKind::approval, "审批记录", "/biz/collaboration/approval/page", "pageNumber=0&pageSize=3&coreBusinessOnly=true", 0xFF8A6F18, "approval"},
     };
     for (const Row &row : rows) {
         const CollaborationKindInfo &info = collaborationKindInfo(row.kind);
         EXPECT_EQ(info.label, QString::fromUtf8(row.label));
         EXPECT_EQ(info.endpoint, row.endpoint);
-        EXPECT_EQ(queryText(centrePageQuery(row.kind, Scope::all, "12")), row.query) << row.label;
+        EXPECT_EQ(queryText(centrePageQuery(row.kind, CollabScope::all, "12")), row.query) << row.label;
         EXPECT_EQ(info.accent.rgba(), row.accent) << row.label;
         EXPECT_EQ(info.icon, row.icon);
         EXPECT_EQ(collaborationKindTint(row.kind).alpha(), 31) << "12 % of 255";
         EXPECT_EQ(collaborationKindTint(row.kind).rgb(), info.accent.rgb());
     }
     EXPECT_EQ(collaborationDisplayOrder(),
-              (QList<Kind>{Kind::invoice, Kind::outbound, Kind::receipt, Kind::acceptance, Kind::receivable, Kind::approval}));
+              (QList<CollabKind>{CollabKind::invoice, CollabKind::outbound, CollabKind::receipt, CollabKind::acceptance, CollabKind::receivable, CollabKind::approval}));
 }
 
 TEST(CollaborationModel, ToDoQueriesWinOverFixedKeys)
 {
-    EXPECT_EQ(queryText(centrePageQuery(Kind::approval, Scope::todo, "12")),
+    EXPECT_EQ(queryText(centrePageQuery(CollabKind::approval, CollabScope::todo, "12")),
               "pageNumber=0&pageSize=3&coreBusinessOnly=true&approvalStatus=2&currentAssigneeId=12");
-    EXPECT_EQ(queryText(centrePageQuery(Kind::approval, Scope::todo, " null ")), "pageNumber=0&pageSize=3&coreBusinessOnly=true&approvalStatus=2");
-    EXPECT_EQ(queryText(centrePageQuery(Kind::approval, Scope::todo, "")), "pageNumber=0&pageSize=3&coreBusinessOnly=true&approvalStatus=2");
-    EXPECT_EQ(queryText(centrePageQuery(Kind::receivable, Scope::todo, "12")), "pageNumber=0&pageSize=20&status=2");
-    EXPECT_EQ(queryText(centrePageQuery(Kind::acceptance, Scope::todo, "12")), "pageNumber=0&pageSize=3&acceptanceRequired=true&accepted=false");
-    EXPECT_EQ(queryText(centrePageQuery(Kind::invoice, Scope::todo, "12")), "pageNumber=0&pageSize=3&businessStatus=todo");
-    EXPECT_EQ(queryText(centrePageQuery(Kind::outbound, Scope::todo, "12")), "pageNumber=0&pageSize=3&businessStatus=none");
-    EXPECT_EQ(queryText(centrePageQuery(Kind::receipt, Scope::todo, "12")), "pageNumber=0&pageSize=3&direction=IN&businessStatus=processing");
-    EXPECT_TRUE(collaborationFilterQuery(Kind::receipt, Scope::initiated, "12").isEmpty());
-    EXPECT_TRUE(collaborationFilterQuery(Kind::approval, Scope::related, "12").isEmpty());
+    EXPECT_EQ(queryText(centrePageQuery(CollabKind::approval, CollabScope::todo, " null ")), "pageNumber=0&pageSize=3&coreBusinessOnly=true&approvalStatus=2");
+    EXPECT_EQ(queryText(centrePageQuery(CollabKind::approval, CollabScope::todo, "")), "pageNumber=0&pageSize=3&coreBusinessOnly=true&approvalStatus=2");
+    EXPECT_EQ(queryText(centrePageQuery(CollabKind::receivable, CollabScope::todo, "12")), "pageNumber=0&pageSize=20&status=2");
+    EXPECT_EQ(queryText(centrePageQuery(CollabKind::acceptance, CollabScope::todo, "12")), "pageNumber=0&pageSize=3&acceptanceRequired=true&accepted=false");
+    EXPECT_EQ(queryText(centrePageQuery(CollabKind::invoice, CollabScope::todo, "12")), "pageNumber=0&pageSize=3&businessStatus=todo");
+    EXPECT_EQ(queryText(centrePageQuery(CollabKind::outbound, CollabScope::todo, "12")), "pageNumber=0&pageSize=3&businessStatus=none");
+    EXPECT_EQ(queryText(centrePageQuery(CollabKind::receipt, CollabScope::todo, "12")), "pageNumber=0&pageSize=3&direction=IN&businessStatus=processing");
+    EXPECT_TRUE(collaborationFilterQuery(CollabKind::receipt, CollabScope::initiated, "12").isEmpty());
+    EXPECT_TRUE(collaborationFilterQuery(CollabKind::approval, CollabScope::related, "12").isEmpty());
 }
 
 TEST(CollaborationModel, ScopeAndEmptyTexts)
@@ -74,16 +74,16 @@ TEST(CollaborationModel, ScopeAndEmptyTexts)
     const char *messages[] = {"当前没有需要你继续处理或推进的开票协同。", "当前没有由你发起的开票协同。", "当前没有与你负责业务相关的开票协同。",
                               "当前没有可展示的开票协同记录。"};
     for (int i = 0; i < 4; ++i) {
-        const Scope scope = collaborationScopes()[i];
+        const CollabScope scope = collaborationScopes()[i];
         EXPECT_EQ(collaborationScopeLabel(scope), QString::fromUtf8(labels[i]));
         EXPECT_EQ(collaborationScopeDescription(scope), QString::fromUtf8(descriptions[i]));
-        EXPECT_EQ(collaborationEmptyTitle(scope, Kind::invoice), QString::fromUtf8(titles[i]));
-        EXPECT_EQ(collaborationEmptyMessage(scope, Kind::invoice), QString::fromUtf8(messages[i]));
+        EXPECT_EQ(collaborationEmptyTitle(scope, CollabKind::invoice), QString::fromUtf8(titles[i]));
+        EXPECT_EQ(collaborationEmptyMessage(scope, CollabKind::invoice), QString::fromUtf8(messages[i]));
     }
     const char *allMessages[] = {"当前没有可展示的回款计划记录。", "当前没有可展示的验收记录。", "当前没有可展示的开票协同记录。",
                                  "当前没有可展示的销售协同记录。", "当前没有可展示的收款协同记录。", "当前没有可展示的审批记录。"};
     for (int i = 0; i < 6; ++i)
-        EXPECT_EQ(collaborationEmptyMessage(Scope::all, collaborationKinds()[i]), QString::fromUtf8(allMessages[i]));
+        EXPECT_EQ(collaborationEmptyMessage(CollabScope::all, collaborationKinds()[i]), QString::fromUtf8(allMessages[i]));
 }
 
 TEST(CollaborationModel, TextReaders)
@@ -123,45 +123,45 @@ TEST(CollaborationModel, ScopeMatch)
 {
     const CollaborationUser user{"12", " 张三 "};
     const struct {
-        Kind kind;
-        Scope scope;
+        CollabKind kind;
+        CollabScope scope;
         const char *record;
         bool kept;
     } rows[] = {
-        {Kind::receipt, Scope::initiated, R"({"creatorId":12})", true},
-        {Kind::receipt, Scope::initiated, R"({"creatorId":" 12 "})", true},
-        {Kind::receipt, Scope::initiated, R"({"creatorId":12.0})", false},
-        {Kind::receipt, Scope::initiated, R"({"creatorName":"张三"})", true},
-        {Kind::receipt, Scope::initiated, R"({"currentAssigneeId":12})", false},
-        {Kind::receipt, Scope::related, R"({"currentAssigneeId":12})", true},
-        {Kind::receipt, Scope::related, R"({"managerName":" 张三 "})", true},
-        {Kind::receipt, Scope::related, R"({"applicantId":12})", false},
-        {Kind::invoice, Scope::todo, R"({"taskStatus":"SUCCESS"})", false},
-        {Kind::invoice, Scope::all, R"({"taskStatus":"SUCCESS"})", true},
-        {Kind::outbound, Scope::todo, R"({"taskStatus":"SUCCESS"})", true},
+        {CollabKind::receipt, CollabScope::initiated, R"({"creatorId":12})", true},
+        {CollabKind::receipt, CollabScope::initiated, R"({"creatorId":" 12 "})", true},
+        {CollabKind::receipt, CollabScope::initiated, R"({"creatorId":12.0})", false},
+        {CollabKind::receipt, CollabScope::initiated, R"({"creatorName":"张三"})", true},
+        {CollabKind::receipt, CollabScope::initiated, R"({"currentAssigneeId":12})", false},
+        {CollabKind::receipt, CollabScope::related, R"({"currentAssigneeId":12})", true},
+        {CollabKind::receipt, CollabScope::related, R"({"managerName":" 张三 "})", true},
+        {CollabKind::receipt, CollabScope::related, R"({"applicantId":12})", false},
+        {CollabKind::invoice, CollabScope::todo, R"({"taskStatus":"SUCCESS"})", false},
+        {CollabKind::invoice, CollabScope::all, R"({"taskStatus":"SUCCESS"})", true},
+        {CollabKind::outbound, CollabScope::todo, R"({"taskStatus":"SUCCESS"})", true},
     };
     for (const auto &row : rows)
         EXPECT_EQ(matchesCollaborationScope(row.kind, row.scope, json(row.record), user), row.kept) << row.record;
     // Without an id or a name nothing matches the client-side scopes.
-    EXPECT_FALSE(matchesCollaborationScope(Kind::receipt, Scope::initiated, json(R"({"creatorId":"","creatorName":""})"), {"", " "}));
-    EXPECT_FALSE(matchesCollaborationScope(Kind::receipt, Scope::initiated, json(R"({"creatorId":"null"})"), {"null", ""}));
+    EXPECT_FALSE(matchesCollaborationScope(CollabKind::receipt, CollabScope::initiated, json(R"({"creatorId":"","creatorName":""})"), {"", " "}));
+    EXPECT_FALSE(matchesCollaborationScope(CollabKind::receipt, CollabScope::initiated, json(R"({"creatorId":"null"})"), {"null", ""}));
 }
 
 TEST(CollaborationModel, SourceReferences)
 {
     const struct {
-        Kind kind;
+        CollabKind kind;
         const char *record;
         const char *query;
         const char *title;
     } rows[] = {
-        {Kind::receivable, R"({"sourceId":5,"sourceType":"PROJECT","contractId":9,"contractNo":"HT-9"})", "sourceId=5&sourceType=3", "HT-9"},
-        {Kind::receivable, R"({"contractId":9,"sourceNo":" SO-1 "})", "contractId=9", "SO-1"},
-        {Kind::receivable, R"({})", "", "回款计划"},
-        {Kind::receipt, R"({"sourceId":"7","sourceType":{"value":"销售订单"},"sourceTitle":"T"})", "sourceId=7&sourceType=2&direction=IN", "T"},
-        {Kind::invoice, R"({"sourceNo":"-"})", "", "开票协同"},
-        {Kind::acceptance, R"({"projectId":3,"milestoneName":"M1"})", "projectId=3", "M1"},
-        {Kind::acceptance, R"({})", "", "验收记录"},
+        {CollabKind::receivable, R"({"sourceId":5,"sourceType":"PROJECT","contractId":9,"contractNo":"HT-9"})", "sourceId=5&sourceType=3", "HT-9"},
+        {CollabKind::receivable, R"({"contractId":9,"sourceNo":" SO-1 "})", "contractId=9", "SO-1"},
+        {CollabKind::receivable, R"({})", "", "回款计划"},
+        {CollabKind::receipt, R"({"sourceId":"7","sourceType":{"value":"销售订单"},"sourceTitle":"T"})", "sourceId=7&sourceType=2&direction=IN", "T"},
+        {CollabKind::invoice, R"({"sourceNo":"-"})", "", "开票协同"},
+        {CollabKind::acceptance, R"({"projectId":3,"milestoneName":"M1"})", "projectId=3", "M1"},
+        {CollabKind::acceptance, R"({})", "", "验收记录"},
     };
     for (const auto &row : rows) {
         const CollaborationSourceRef ref = collaborationSourceRef(row.kind, json(row.record));
@@ -174,14 +174,14 @@ TEST(CollaborationModel, KindPageCountsByScope)
 {
     const Json reply = json(R"({"total":40,"data":[{"creatorId":12,"taskStatus":"SUCCESS"},{"creatorId":13},{"creatorId":"12"}]})");
     const CollaborationUser user{"12", ""};
-    EXPECT_EQ(readCollaborationKindPage(Kind::invoice, Scope::initiated, reply, user).total, 2);
-    const CollaborationKindPage todo = readCollaborationKindPage(Kind::invoice, Scope::todo, reply, user);
+    EXPECT_EQ(readCollaborationKindPage(CollabKind::invoice, CollabScope::initiated, reply, user).total, 2);
+    const CollaborationKindPage todo = readCollaborationKindPage(CollabKind::invoice, CollabScope::todo, reply, user);
     EXPECT_EQ(todo.total, 40);
     EXPECT_EQ(todo.items.size(), 2);
-    const CollaborationKindPage notList = readCollaborationKindPage(Kind::invoice, Scope::all, json(R"({"total":"7","data":{"a":1}})"), user);
+    const CollaborationKindPage notList = readCollaborationKindPage(CollabKind::invoice, CollabScope::all, json(R"({"total":"7","data":{"a":1}})"), user);
     EXPECT_EQ(notList.total, 7);
     EXPECT_TRUE(notList.items.isEmpty());
-    EXPECT_EQ(readCollaborationKindPage(Kind::invoice, Scope::all, json(R"({"data":[]})"), user).total, 0);
+    EXPECT_EQ(readCollaborationKindPage(CollabKind::invoice, CollabScope::all, json(R"({"data":[]})"), user).total, 0);
 }
 
 TEST(CollaborationModel, SourceIdsTheDetailPagesTake)

@@ -3,11 +3,11 @@
 
 using namespace kestrin::business;
 using namespace kestrin::business::testing;
-using Kind = BusinessCollaborationKind;
+using CollabKind = BusinessCollaborationKind;
 
 namespace {
 
-QStringList labelsOf(const QList<CollaborationRowAction> &actions)
+QStringList actionLabelsOf(const QList<CollaborationRowAction> &actions)
 {
     QStringList labels;
     for (const auto &action : actions)
@@ -74,30 +74,30 @@ TEST(CollaborationRows, NumbersAndParts)
 TEST(CollaborationRows, Summaries)
 {
     const struct {
-        Kind kind;
+        CollabKind kind;
         const char *record;
         const char *title;
         const char *subtitle;
         const char *status;
         const char *metrics;
     } rows[] = {
-        {Kind::invoice, R"({"applicationTime":"2026-03-05 10:20:00","applyAmount":1200,"status":"FAILED"})", "开票协同",
+        {CollabKind::invoice, R"({"applicationTime":"2026-03-05 10:20:00","applyAmount":1200,"status":"FAILED"})", "开票协同",
          "-\n申请日期 2026-03-05 · 失败", "失败", "申请金额 1,200|已开票额 0"},
-        {Kind::invoice, R"({"sourceNo":"SO-1","partyName":"甲公司","applicationTime":"2026"})", "SO-1", "甲公司\n申请日期 2026 · 待处理",
+        {CollabKind::invoice, R"({"sourceNo":"SO-1","partyName":"甲公司","applicationTime":"2026"})", "SO-1", "甲公司\n申请日期 2026 · 待处理",
          "待处理", "申请金额 0|已开票额 0"},
-        {Kind::receivable, R"({"contractNo":"HT-1","planDate":"2026-01-02","partyName":"乙","status":"TO_RECEIVE","planAmount":10})",
+        {CollabKind::receivable, R"({"contractNo":"HT-1","planDate":"2026-01-02","partyName":"乙","status":"TO_RECEIVE","planAmount":10})",
          "HT-1", "计划日期 2026-01-02 · 乙 · 待回款", "待回款", "计划 10|已收 0|未收 0"},
-        {Kind::acceptance, R"({"accepted":"true","acceptanceRequired":true,"progressPercent":0.35})", "验收节点",
+        {CollabKind::acceptance, R"({"accepted":"true","acceptanceRequired":true,"progressPercent":0.35})", "验收节点",
          "责任人 - · 计划结束 -", "待验收", "进度 35%|责任人 -"},
-        {Kind::acceptance, R"({"accepted":true,"milestoneName":"M"})", "M", "责任人 - · 计划结束 -", "已验收", "进度 0%|责任人 -"},
-        {Kind::acceptance, R"({"acceptanceRequired":"1"})", "验收节点", "责任人 - · 计划结束 -", "无需验收", "进度 0%|责任人 -"},
-        {Kind::approval, R"({"sourceNo":"P-1","currentNodeName":"财务","approvalStatus":"2","sourceType":"PROJECT"})", "P-1",
+        {CollabKind::acceptance, R"({"accepted":true,"milestoneName":"M"})", "M", "责任人 - · 计划结束 -", "已验收", "进度 0%|责任人 -"},
+        {CollabKind::acceptance, R"({"acceptanceRequired":"1"})", "验收节点", "责任人 - · 计划结束 -", "无需验收", "进度 0%|责任人 -"},
+        {CollabKind::approval, R"({"sourceNo":"P-1","currentNodeName":"财务","approvalStatus":"2","sourceType":"PROJECT"})", "P-1",
          "财务", "审批中", "来源 PROJECT|发起时间 -"},
-        {Kind::receipt, R"({"sourceNo":"S","amount":5,"confirmedAmount":2,"businessDate":"2026-02-01"})", "S",
+        {CollabKind::receipt, R"({"sourceNo":"S","amount":5,"confirmedAmount":2,"businessDate":"2026-02-01"})", "S",
          "业务日期 2026-02-01 · 处理中", "处理中", "协同 5|确认 2|差额 0"},
-        {Kind::outbound, R"({"saleNo":"XS-1","requestedQuantity":3,"completedQuantity":1,"pendingQuantity":2.0004})", "XS-1",
+        {CollabKind::outbound, R"({"saleNo":"XS-1","requestedQuantity":3,"completedQuantity":1,"pendingQuantity":2.0004})", "XS-1",
          "发起时间 - · 出库单 XS-1", "部分出库", "应出库 3|已出库 1|未出库 2"},
-        {Kind::outbound, R"({"sourceNo":"SO-9"})", "SO-9", "发起时间 -", "未出库", "应出库 0|已出库 0|未出库 0"},
+        {CollabKind::outbound, R"({"sourceNo":"SO-9"})", "SO-9", "发起时间 -", "未出库", "应出库 0|已出库 0|未出库 0"},
     };
     for (const auto &row : rows) {
         const CollaborationRecordSummary s = buildCollaborationSummary(row.kind, json(row.record));
@@ -114,27 +114,27 @@ TEST(CollaborationRows, Summaries)
 TEST(CollaborationRows, CentreActionsAndPrimaryButton)
 {
     const struct {
-        Kind kind;
+        CollabKind kind;
         const char *record;
         QStringList labels;
     } rows[] = {
-        {Kind::outbound, R"({"sourceType":"SALES_ORDER","saleCount":0,"taskCount":2})", {"查看业务", "去出库"}},
-        {Kind::outbound, R"({"sourceType":"SALES_ORDER"})", {"查看业务", "发起协同"}},
-        {Kind::outbound, R"({"sourceType":"2","saleNo":"XS"})", {"查看业务", "查看出库"}},
-        {Kind::outbound, R"({"sourceType":"PROJECT","taskCount":2})", {}},
-        {Kind::invoice, R"({"sourceType":"PROJECT","invoicedAmount":120.5})", {"查看业务", "查看开票"}},
-        {Kind::invoice, R"({"sourceType":"3","invoiceApplyId":8})", {"查看业务", "继续开票"}},
-        {Kind::invoice, R"({"sourceType":"2"})", {"查看业务", "去开票"}},
-        {Kind::invoice, R"({"sourceType":"1"})", {}},
-        {Kind::receipt, R"({"sourceType":"2","sourceId":1})", {}},
+        {CollabKind::outbound, R"({"sourceType":"SALES_ORDER","saleCount":0,"taskCount":2})", {"查看业务", "去出库"}},
+        {CollabKind::outbound, R"({"sourceType":"SALES_ORDER"})", {"查看业务", "发起协同"}},
+        {CollabKind::outbound, R"({"sourceType":"2","saleNo":"XS"})", {"查看业务", "查看出库"}},
+        {CollabKind::outbound, R"({"sourceType":"PROJECT","taskCount":2})", {}},
+        {CollabKind::invoice, R"({"sourceType":"PROJECT","invoicedAmount":120.5})", {"查看业务", "查看开票"}},
+        {CollabKind::invoice, R"({"sourceType":"3","invoiceApplyId":8})", {"查看业务", "继续开票"}},
+        {CollabKind::invoice, R"({"sourceType":"2"})", {"查看业务", "去开票"}},
+        {CollabKind::invoice, R"({"sourceType":"1"})", {}},
+        {CollabKind::receipt, R"({"sourceType":"2","sourceId":1})", {}},
     };
     for (const auto &row : rows)
-        EXPECT_EQ(labelsOf(centreRowActions(row.kind, json(row.record))), row.labels) << row.record;
+        EXPECT_EQ(actionLabelsOf(centreRowActions(row.kind, json(row.record))), row.labels) << row.record;
 
-    const auto finished = centreRowActions(Kind::invoice, json(R"({"sourceType":"PROJECT","invoicedAmount":120.5})"));
+    const auto finished = centreRowActions(CollabKind::invoice, json(R"({"sourceType":"PROJECT","invoicedAmount":120.5})"));
     EXPECT_EQ(finished[1].foreground, QColor(0x475467));
     EXPECT_EQ(finished[1].background, QColor(0xF2F4F7));
-    const auto open = centreRowActions(Kind::invoice, json(R"({"sourceType":"2"})"));
+    const auto open = centreRowActions(CollabKind::invoice, json(R"({"sourceType":"2"})"));
     EXPECT_EQ(open[1].foreground, QColor(0x0F766E));
     EXPECT_EQ(open[0].target, CollaborationActionTarget::businessDetail);
     EXPECT_EQ(open[1].target, CollaborationActionTarget::openRecord);

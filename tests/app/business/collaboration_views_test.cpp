@@ -32,8 +32,8 @@ using kestrin::fakes::FakeBackend;
 using kestrin::fakes::FakeCollaborationBackend;
 using kestrin::fakes::FakeRequest;
 using kestrin::fakes::FakeResponse;
-using Kind = BusinessCollaborationKind;
-using Scope = BusinessCollaborationScope;
+using CollabKind = BusinessCollaborationKind;
+using CollabScope = BusinessCollaborationScope;
 namespace ui = kestrin::ui;
 
 namespace {
@@ -172,7 +172,7 @@ TEST(CollaborationCentreScreen, LoadingThenCountsRowsAndErrors)
     EXPECT_EQ(values[0]->text(), "0") << "nothing is to do in the sample";
     // All records: six sections with their rows, receivable plans grouped.
     QTest::mouseClick(centre->findChild<QPushButton *>("desktop-business-collaboration-chip-全部记录"), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !centre->state().loading() && centre->state().scope() == Scope::all; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !centre->state().loading() && centre->state().scope() == CollabScope::all; }, 3000));
     QApplication::processEvents();
     values = centre->findChildren<QLabel *>("desktop-business-collaboration-stat-value");
     EXPECT_EQ(values[0]->text(), "9");
@@ -228,7 +228,7 @@ TEST(CollaborationListScreen, DesktopStatesFooterAndProgress)
     BusinessSession session(collaborationStore(server), "scope");
     CollaborationListConfig config;
     config.apiClient = quickClient(server);
-    config.kind = Kind::receipt;
+    config.kind = CollabKind::receipt;
     config.session = &session;
     config.user = {"12", "张三"};
     config.extraQuery = {{"sourceType", "2"}, {"sourceId", "80"}};
@@ -290,7 +290,7 @@ TEST(CollaborationListScreen, StandaloneCardsPillsAndChipGrid)
     BusinessSession session(collaborationStore(server), "scope");
     CollaborationListConfig config;
     config.apiClient = quickClient(server);
-    config.kind = Kind::outbound;
+    config.kind = CollabKind::outbound;
     config.session = &session;
     config.user = {"12", "张三"};
     config.extraQuery = {{"sourceType", "2"}, {"sourceId", "89"}};
@@ -378,7 +378,7 @@ TEST(CollaborationListScreen, PagesAppendRowsAndARefreshUpdatesThemInPlace)
     request.page = BusinessPageId::collaborationRecordList;
     request.session = &session;
     request.desktop = false;  // as a detail page opens it
-    request.payload = CollaborationListRequest{Kind::acceptance, {{"projectId", "3"}}, QString("PJ-3"), Scope::all, false};
+    request.payload = CollaborationListRequest{CollabKind::acceptance, {{"projectId", "3"}}, QString("PJ-3"), CollabScope::all, false};
     ui::PageStack stack;
     QWidget root;
     stack.setRootPage(&root);

@@ -22,7 +22,7 @@ constexpr int kCardGap = 10;
 constexpr int kCardPad = 12;
 constexpr int kCardTopActionsMax = 172;
 
-QFont pixelFont(int px, int weight = QFont::Normal)
+QFont rowPixelFont(int px, int weight = QFont::Normal)
 {
     QFont font = QApplication::font();
     font.setPixelSize(px);
@@ -30,13 +30,13 @@ QFont pixelFont(int px, int weight = QFont::Normal)
     return font;
 }
 
-const QFont &titleFont() { static const QFont f = pixelFont(14, QFont::Bold); return f; }
-const QFont &subtitleFont() { static const QFont f = pixelFont(12); return f; }
-const QFont &metricLabelFont() { static const QFont f = pixelFont(12); return f; }
-const QFont &metricValueFont() { static const QFont f = pixelFont(12, QFont::DemiBold); return f; }
-const QFont &statusFont() { static const QFont f = pixelFont(12, QFont::Bold); return f; }
-const QFont &buttonFont() { static const QFont f = pixelFont(13, QFont::DemiBold); return f; }
-const QFont &chipFont() { static const QFont f = pixelFont(12, QFont::Bold); return f; }
+const QFont &titleFont() { static const QFont f = rowPixelFont(14, QFont::Bold); return f; }
+const QFont &subtitleFont() { static const QFont f = rowPixelFont(12); return f; }
+const QFont &metricLabelFont() { static const QFont f = rowPixelFont(12); return f; }
+const QFont &metricValueFont() { static const QFont f = rowPixelFont(12, QFont::DemiBold); return f; }
+const QFont &statusFont() { static const QFont f = rowPixelFont(12, QFont::Bold); return f; }
+const QFont &buttonFont() { static const QFont f = rowPixelFont(13, QFont::DemiBold); return f; }
+const QFont &chipFont() { static const QFont f = rowPixelFont(12, QFont::Bold); return f; }
 
 // The text broken into at most maxLines lines of width, the last one cut with "…".
 QStringList wrappedLines(const QString &text, const QFont &font, int width, int maxLines)
@@ -71,7 +71,7 @@ QStringList wrappedLines(const QString &text, const QFont &font, int width, int 
 int linesHeight(const QFont &font, int lines) { return lines * QFontMetrics(font).height(); }
 
 // Items of the given sizes in rows of the width; right-aligned rows when alignRight.
-QList<QRect> flow(const QList<QSize> &sizes, int width, int hGap, int vGap, bool alignRight, int *height)
+QList<QRect> flowRects(const QList<QSize> &sizes, int width, int hGap, int vGap, bool alignRight, int *height)
 {
     QList<QRect> rects;
     QList<int> rowStarts;
@@ -145,7 +145,7 @@ int metricsHeight(const CollaborationRecordRow &row, int width)
     if (row.metrics.isEmpty())
         return QFontMetrics(metricLabelFont()).height();
     int height = 0;
-    flow(metricPairSizes(row), width, 12, 4, false, &height);
+    flowRects(metricPairSizes(row), width, 12, 4, false, &height);
     return height;
 }
 
@@ -188,7 +188,7 @@ CollaborationRowGeometry desktopGeometry(const CollaborationRowItem &item, int w
         g.metrics = QRect(metricsX, kRowPadV, metricsWidth, metricsHeight(row, metricsWidth));
         const int statusX = metricsX + metricsWidth + 16;
         g.status = QRect(QPoint(statusX, kRowPadV), chip);
-        const QList<QRect> bar = flow(buttonSizes(labels), kButtonSlot, 8, 8, true, &barHeight);
+        const QList<QRect> bar = flowRects(buttonSizes(labels), kButtonSlot, 8, 8, true, &barHeight);
         for (const QRect &rect : bar)
             g.buttons.append(rect.translated(statusX + kStatusSlot, kRowPadV));
         g.height = std::max({titleHeight, g.metrics.height(), chip.height(), barHeight}) + 2 * kRowPadV;
@@ -203,7 +203,7 @@ CollaborationRowGeometry desktopGeometry(const CollaborationRowItem &item, int w
         y = g.metrics.bottom() + 1;
     }
     if (!row.buttons.isEmpty()) {
-        const QList<QRect> bar = flow(buttonSizes(labels), content, 8, 8, true, &barHeight);
+        const QList<QRect> bar = flowRects(buttonSizes(labels), content, 8, 8, true, &barHeight);
         for (const QRect &rect : bar)
             g.buttons.append(rect.translated(kRowPadH, y + 10));
         y += 10 + barHeight;
@@ -230,7 +230,7 @@ CollaborationRowGeometry cardGeometry(const CollaborationRowItem &item, int widt
     const bool topActions = item.actionsOnTop && !row.buttons.isEmpty();
     int trailingWidth = 0, trailingHeight = 0;
     if (topActions) {
-        const QList<QRect> chips = flow(actionChipSizes(row), std::min(kCardTopActionsMax, column / 2), 7, 7, true, &trailingHeight);
+        const QList<QRect> chips = flowRects(actionChipSizes(row), std::min(kCardTopActionsMax, column / 2), 7, 7, true, &trailingHeight);
         for (const QRect &rect : chips)
             trailingWidth = std::max(trailingWidth, rect.right() + 1);
         trailingWidth = std::min(kCardTopActionsMax, column / 2);
@@ -256,13 +256,13 @@ CollaborationRowGeometry cardGeometry(const CollaborationRowItem &item, int widt
         for (const auto &metric : row.metrics)
             texts.append(metricText(metric));
         int height = 0;
-        flow(chipSizes(texts, 8, 24), column, 7, 7, false, &height);
+        flowRects(chipSizes(texts, 8, 24), column, 7, 7, false, &height);
         g.metrics = QRect(left, y + 8, column, height);
         y = g.metrics.bottom() + 1;
     }
     if (!topActions && !row.buttons.isEmpty()) {
         int height = 0;
-        const QList<QRect> chips = flow(actionChipSizes(row), column, 7, 7, false, &height);
+        const QList<QRect> chips = flowRects(actionChipSizes(row), column, 7, 7, false, &height);
         for (const QRect &rect : chips)
             g.buttons.append(rect.translated(left, y + 8));
         y += 8 + height;
@@ -271,7 +271,7 @@ CollaborationRowGeometry cardGeometry(const CollaborationRowItem &item, int widt
     return g;
 }
 
-void drawLines(QPainter &painter, const QRect &rect, const QString &text, const QFont &font, int maxLines, const QColor &colour,
+void drawRowLines(QPainter &painter, const QRect &rect, const QString &text, const QFont &font, int maxLines, const QColor &colour,
                Qt::Alignment alignment = Qt::AlignLeft)
 {
     painter.setFont(font);
@@ -284,7 +284,7 @@ void drawLines(QPainter &painter, const QRect &rect, const QString &text, const 
     }
 }
 
-QColor withAlpha(QColor colour, qreal alpha)
+QColor rowAlpha(QColor colour, qreal alpha)
 {
     colour.setAlphaF(alpha);
     return colour;
@@ -306,7 +306,7 @@ void paintMetricsRun(QPainter &painter, const CollaborationRecordRow &row, const
         return;
     }
     int height = 0;
-    const QList<QRect> pairs = flow(metricPairSizes(row), rect.width(), 12, 4, false, &height);
+    const QList<QRect> pairs = flowRects(metricPairSizes(row), rect.width(), 12, 4, false, &height);
     const QFontMetrics labelMetrics(metricLabelFont());
     for (qsizetype i = 0; i < pairs.size(); ++i) {
         const QRect at = pairs[i].translated(rect.topLeft());
@@ -323,9 +323,9 @@ void paintMetricsRun(QPainter &painter, const CollaborationRecordRow &row, const
 void paintStatusChip(QPainter &painter, const QRect &rect, const QString &text, const QColor &colour, qreal groundAlpha, int lines)
 {
     painter.setPen(Qt::NoPen);
-    painter.setBrush(withAlpha(colour, groundAlpha));
+    painter.setBrush(rowAlpha(colour, groundAlpha));
     painter.drawRoundedRect(QRectF(rect), rect.height() / 2.0 > 14 ? 10 : rect.height() / 2.0, rect.height() / 2.0 > 14 ? 10 : rect.height() / 2.0);
-    drawLines(painter, rect.adjusted(8, 4, -8, -4), text, lines == 1 ? chipFont() : statusFont(), lines, colour, Qt::AlignHCenter);
+    drawRowLines(painter, rect.adjusted(8, 4, -8, -4), text, lines == 1 ? chipFont() : statusFont(), lines, colour, Qt::AlignHCenter);
 }
 
 void paintDesktopRow(QPainter &painter, const QRect &rect, const CollaborationRowItem &item, int index, int focusedButton, bool focused)
@@ -337,9 +337,9 @@ void paintDesktopRow(QPainter &painter, const QRect &rect, const CollaborationRo
     painter.fillRect(QRect(0, 0, rect.width(), g.height), index % 2 == 1 ? QColor(0xF8FAFC) : QColor(Qt::white));
     if (index > 0)
         painter.fillRect(QRect(kRowPadH, 0, rect.width() - 2 * kRowPadH, 1), QColor(0xEEF1F5));
-    drawLines(painter, g.title, row.title, titleFont(), 2, QColor(0x1D2939));
+    drawRowLines(painter, g.title, row.title, titleFont(), 2, QColor(0x1D2939));
     if (!g.subtitle.isNull())
-        drawLines(painter, g.subtitle, row.subtitle, subtitleFont(), 4, QColor(0x667085));
+        drawRowLines(painter, g.subtitle, row.subtitle, subtitleFont(), 4, QColor(0x667085));
     if (g.wide || !row.metrics.isEmpty())
         paintMetricsRun(painter, row, g.metrics);
     paintStatusChip(painter, g.status, row.statusText, row.statusColor, 0.12, 2);
@@ -350,7 +350,7 @@ void paintDesktopRow(QPainter &painter, const QRect &rect, const CollaborationRo
         const QColor colour = standIn ? QColor(0x245493) : row.buttons[i].colour;
         const bool primary = !standIn && row.buttons[i].primary;
         painter.setBrush(primary ? colour : QColor(Qt::transparent));
-        painter.setPen(standIn || primary ? QPen(Qt::NoPen) : QPen(withAlpha(colour, 0.35), 1));
+        painter.setPen(standIn || primary ? QPen(Qt::NoPen) : QPen(rowAlpha(colour, 0.35), 1));
         painter.drawRoundedRect(QRectF(button).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
         painter.setFont(buttonFont());
         painter.setPen(primary ? QColor(Qt::white) : colour);
@@ -374,19 +374,19 @@ void paintCard(QPainter &painter, const QRect &rect, const CollaborationRowItem 
     painter.setBrush(QColor(0xFBFCFE));
     painter.drawRoundedRect(card, 12, 12);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(withAlpha(row.statusColor, 0.65));
+    painter.setBrush(rowAlpha(row.statusColor, 0.65));
     painter.drawEllipse(QRectF(kCardPad, g.title.top() + (QFontMetrics(titleFont()).height() - 7) / 2.0, 7, 7));
-    drawLines(painter, g.title, row.title, titleFont(), 2, QColor(0x1D2939));
+    drawRowLines(painter, g.title, row.title, titleFont(), 2, QColor(0x1D2939));
     if (!g.status.isNull())
         paintStatusChip(painter, g.status, row.statusText, row.statusColor, 0.10, 1);
     if (!g.subtitle.isNull())
-        drawLines(painter, g.subtitle, row.subtitle, subtitleFont(), 4, QColor(0x667085));
+        drawRowLines(painter, g.subtitle, row.subtitle, subtitleFont(), 4, QColor(0x667085));
     if (!g.metrics.isNull()) {
         QStringList texts;
         for (const auto &metric : row.metrics)
             texts.append(metricText(metric));
         int height = 0;
-        const QList<QRect> chips = flow(chipSizes(texts, 8, 24), g.metrics.width(), 7, 7, false, &height);
+        const QList<QRect> chips = flowRects(chipSizes(texts, 8, 24), g.metrics.width(), 7, 7, false, &height);
         for (qsizetype i = 0; i < chips.size(); ++i) {
             const QRect chip = chips[i].translated(g.metrics.topLeft());
             painter.setPen(Qt::NoPen);

@@ -20,22 +20,22 @@ namespace kestrin::business {
 
 namespace {
 
-QString rgba(const QColor &colour, qreal alpha)
+QString collabRgba(const QColor &colour, qreal alpha)
 {
-    return QStringLiteral("rgba(%1,%2,%3,%4)").arg(colour.red()).arg(colour.green()).arg(colour.blue()).arg(int(alpha * 255));
+    return QStringLiteral("collabRgba(%1,%2,%3,%4)").arg(colour.red()).arg(colour.green()).arg(colour.blue()).arg(int(alpha * 255));
 }
 
-QLabel *iconSquare(const QString &icon, const QColor &colour, int size, QWidget *parent)
+QLabel *collabIconSquare(const QString &icon, const QColor &colour, int size, QWidget *parent)
 {
     auto *square = new QLabel(parent);
     square->setFixedSize(size, size);
     square->setAlignment(Qt::AlignCenter);
-    square->setStyleSheet(QStringLiteral("background:%1;border-radius:%2px;border:none;").arg(rgba(colour, 0.12)).arg(size / 4));
+    square->setStyleSheet(QStringLiteral("background:%1;border-radius:%2px;border:none;").arg(collabRgba(colour, 0.12)).arg(size / 4));
     square->setPixmap(ui::materialPixmap(icon, ui::IconStyle::outlined, colour, size / 2 + 2, 2.0));
     return square;
 }
 
-QPushButton *iconButton(const QString &icon, const QString &tooltip, QWidget *parent)
+QPushButton *collabIconButton(const QString &icon, const QString &tooltip, QWidget *parent)
 {
     auto *button = new QPushButton(parent);
     button->setIcon(ui::materialIcon(icon, ui::IconStyle::outlined, QColor(0x344054), 20));
@@ -48,7 +48,7 @@ QPushButton *iconButton(const QString &icon, const QString &tooltip, QWidget *pa
 }
 
 // A placeholder bar or block in the skeleton grey.
-QWidget *placeholder(int width, int height, int radius, QWidget *parent = nullptr)
+QWidget *collabPlaceholder(int width, int height, int radius, QWidget *parent = nullptr)
 {
     auto *bar = new QWidget(parent);
     bar->setAttribute(Qt::WA_StyledBackground);
@@ -102,7 +102,7 @@ QWidget *collaborationOverviewHeader(const CollaborationOverviewView &view)
     auto *row = new QHBoxLayout(card);
     row->setContentsMargins(18, 16, 18, 16);
     row->setSpacing(14);
-    row->addWidget(iconSquare(QStringLiteral("hub"), QColor(0x245493), 42, card));
+    row->addWidget(collabIconSquare(QStringLiteral("hub"), QColor(0x245493), 42, card));
     auto *texts = new QVBoxLayout;
     texts->setSpacing(4);
     texts->addWidget(bizText(QStringLiteral("协同处理"), QStringLiteral("font-size:17px;font-weight:800;color:#1D2939;"), card));
@@ -129,7 +129,7 @@ QWidget *collaborationOverviewHeader(const CollaborationOverviewView &view)
         spin->addWidget(new ui::ProgressRing(20, holder));
         refresh = holder;
     } else {
-        auto *button = iconButton(QStringLiteral("refresh"), QStringLiteral("刷新协同数据"), card);
+        auto *button = collabIconButton(QStringLiteral("refresh"), QStringLiteral("刷新协同数据"), card);
         button->setObjectName(QStringLiteral("desktop-business-collaboration-refresh"));
         QObject::connect(button, &QPushButton::clicked, button, [onRefresh = view.onRefresh] {
             if (onRefresh)
@@ -206,13 +206,13 @@ QPushButton *collaborationKindTileView(const CollaborationKindTile &tile)
     button->setCursor(Qt::PointingHandCursor);
     button->setFixedHeight(68);
     button->setStyleSheet(tile.selected ? QStringLiteral("QPushButton{background:%1;border:1px solid %2;border-radius:12px;}")
-                                              .arg(rgba(tile.colour, 0.08), tile.colour.name())
+                                              .arg(collabRgba(tile.colour, 0.08), tile.colour.name())
                                         : QStringLiteral("QPushButton{background:white;border:1px solid #DDE4ED;border-radius:12px;}"
                                                          "QPushButton:focus{border:2px solid #245493;}"));
     auto *row = new QHBoxLayout(button);
     row->setContentsMargins(12, 8, 10, 8);
     row->setSpacing(10);
-    auto *icon = iconSquare(tile.icon, tile.colour, 34, button);
+    auto *icon = collabIconSquare(tile.icon, tile.colour, 34, button);
     icon->setAttribute(Qt::WA_TransparentForMouseEvents);
     row->addWidget(icon);
     auto *texts = new QVBoxLayout;
@@ -222,7 +222,7 @@ QPushButton *collaborationKindTileView(const CollaborationKindTile &tile)
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
     texts->addWidget(label);
     if (tile.loading) {
-        QWidget *bar = placeholder(36, 12, 6, button);
+        QWidget *bar = collabPlaceholder(36, 12, 6, button);
         bar->setObjectName(QStringLiteral("desktop-business-collaboration-kind-placeholder"));
         texts->addWidget(bar);
     } else {
@@ -259,7 +259,7 @@ QWidget *collaborationLoadingSkeleton()
     column->setContentsMargins(16, 14, 16, 14);
     column->setSpacing(10);
     for (int i = 0; i < 3; ++i) {
-        QWidget *block = placeholder(0, 72, 10, box);
+        QWidget *block = collabPlaceholder(0, 72, 10, box);
         block->setStyleSheet(QStringLiteral("background:#F6F8FB;border:1px solid #E4E9F0;border-radius:10px;"));
         column->addWidget(block);
     }
@@ -329,19 +329,19 @@ QWidget *collaborationKindSectionCard(const CollaborationKindSection &section, s
     auto *bar = new QHBoxLayout(header);
     bar->setContentsMargins(16, 8, 12, 8);
     bar->setSpacing(10);
-    QWidget *accent = placeholder(4, 16, 2, header);
+    QWidget *accent = collabPlaceholder(4, 16, 2, header);
     accent->setStyleSheet(QStringLiteral("background:%1;border-radius:2px;border:none;").arg(section.colour.name()));
     bar->addWidget(accent);
     bar->addWidget(bizText(section.label, QStringLiteral("font-size:15px;font-weight:700;color:#1D2939;border:none;"), header));
     auto *count = bizText(QString::number(section.count) + QStringLiteral(" 条"),
                           QStringLiteral("font-size:12px;font-weight:700;color:%1;background:%2;border:none;border-radius:10px;padding:2px 9px;")
-                              .arg(section.colour.name(), rgba(section.colour, 0.1)),
+                              .arg(section.colour.name(), collabRgba(section.colour, 0.1)),
                           header);
     count->setObjectName(QStringLiteral("desktop-business-collaboration-section-count"));
     bar->addWidget(count);
     bar->addStretch(1);
     if (refresh) {
-        auto *button = iconButton(QStringLiteral("refresh"), QStringLiteral("刷新"), header);
+        auto *button = collabIconButton(QStringLiteral("refresh"), QStringLiteral("刷新"), header);
         button->setObjectName(QStringLiteral("desktop-business-collaboration-section-refresh"));
         button->setEnabled(!section.loading);
         QObject::connect(button, &QPushButton::clicked, button, refresh);
@@ -404,7 +404,7 @@ QWidget *collaborationSubpageHeader(const CollaborationSubpageHeaderInputs &inpu
     auto *row = new QHBoxLayout(header);
     row->setContentsMargins(12, 8, 20, 8);
     row->setSpacing(10);
-    auto *back = iconButton(QStringLiteral("arrow_back"), QStringLiteral("返回协同"), header);
+    auto *back = collabIconButton(QStringLiteral("arrow_back"), QStringLiteral("返回协同"), header);
     back->setObjectName(QStringLiteral("desktop-business-collaboration-back"));
     QObject::connect(back, &QPushButton::clicked, back, [onBack = inputs.onBack] {
         if (onBack)

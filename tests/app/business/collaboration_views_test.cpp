@@ -54,7 +54,7 @@ std::shared_ptr<kestrin::backend::SessionStore> collaborationStore(FakeBackend &
 
 void saveShot(QWidget *widget, const QString &name)
 {
-    QApplication::processEvents();
+    QTest::qWait(30);  // layouts that follow a resize settle over a few turns
     const QPixmap picture = widget->grab();
     ASSERT_FALSE(picture.isNull());
     const QString dir = qEnvironmentVariable("KESTRIN_SCREENSHOT_DIR");
@@ -192,6 +192,11 @@ TEST(CollaborationCentreScreen, LoadingThenCountsRowsAndErrors)
               "desktop-business-collaboration-row-1");
     EXPECT_EQ(centre->findChild<QWidget *>("desktop-business-collaboration-error"), nullptr);
     saveShot(&section, "collaboration-centre");
+    section.resize(760, 900);  // 3 tile columns, narrow rows
+    QApplication::processEvents();
+    EXPECT_EQ(centre->findChild<ui::ColumnGrid *>("desktop-business-collaboration-kind-grid")->columns(), 3);
+    saveShot(&section, "collaboration-centre-narrow");
+    section.resize(1280, 900);
 
     // A kind tile narrows the overview to its section and names it in the title.
     QTest::mouseClick(centre->findChild<QPushButton *>("desktop-business-collaboration-kind-收款协同"), Qt::LeftButton);

@@ -22,7 +22,7 @@ namespace {
 
 QString collabRgba(const QColor &colour, qreal alpha)
 {
-    return QStringLiteral("collabRgba(%1,%2,%3,%4)").arg(colour.red()).arg(colour.green()).arg(colour.blue()).arg(int(alpha * 255));
+    return QStringLiteral("rgba(%1,%2,%3,%4)").arg(colour.red()).arg(colour.green()).arg(colour.blue()).arg(int(alpha * 255));
 }
 
 QLabel *collabIconSquare(const QString &icon, const QColor &colour, int size, QWidget *parent)
@@ -224,7 +224,7 @@ QPushButton *collaborationKindTileView(const CollaborationKindTile &tile)
     if (tile.loading) {
         QWidget *bar = collabPlaceholder(36, 12, 6, button);
         bar->setObjectName(QStringLiteral("desktop-business-collaboration-kind-placeholder"));
-        texts->addWidget(bar);
+        texts->addWidget(bar, 0, Qt::AlignLeft);
     } else {
         auto *count = bizText(QString::number(tile.count) + QStringLiteral(" 项"),
                               QStringLiteral("font-size:13px;font-weight:800;color:%1;border:none;background:transparent;").arg(tile.colour.name()),

@@ -250,6 +250,13 @@ void CollaborationRecordListPage::showEvent(QShowEvent *event)
     refresh();
 }
 
+void CollaborationRecordListPage::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (m_progress)
+        m_progress->setGeometry(0, 0, width(), m_progress->height());
+}
+
 QCoro::Task<> CollaborationRecordListPage::refresh()
 {
     QPointer<CollaborationRecordListPage> self = this;
@@ -458,7 +465,7 @@ QWidget *CollaborationRecordListPage::desktopContent()
         column->addWidget(collaborationLoadErrorBanner(model.errorText, model.onRefresh));
         column->addSpacing(12);
     }
-    column->addSpacing(filterBar ? 8 : 0);
+    column->addSpacing(filterBar ? 8 : 12);
     CollaborationKindSection section;
     section.label = model.kindLabel;
     section.count = model.total;

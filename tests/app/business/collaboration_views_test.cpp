@@ -3,6 +3,7 @@
 #include "app/backend/session_store.h"
 #include "app/business/collaboration/collaboration_centre.h"
 #include "app/business/collaboration/collaboration_record_list_page.h"
+#include "app/business/collaboration/views/collaboration_frame_views.h"
 #include "app/business/collaboration/views/collaboration_row_list.h"
 #include "app/business/collaboration/views/collaboration_views.h"
 #include "app/business/section/business_pages.h"
@@ -414,4 +415,42 @@ TEST(CollaborationListScreen, PagesAppendRowsAndARefreshUpdatesThemInPlace)
     EXPECT_EQ(model->data(model->index(3, 0), CollaborationRowModel::ViewKeyRole).toString(), "mobile-business-collaboration-card-3");
     EXPECT_EQ(server.requestsTo(FakeCollaborationBackend::acceptancePath())[0].query.queryItemValue("projectId"), "3");
     stack.popToRoot();
+}
+
+TEST(CollaborationFrameViews, BannerActionsTaskFrameAndLabelRows)
+{
+    int ran = 0;
+    std::unique_ptr<QWidget> noAction(collaborationErrorBanner("加载失败", "重试", {}));
+    EXPECT_EQ(noAction->findChild<QPushButton *>(), nullptr);
+    std::unique_ptr<QWidget> noLabel(collaborationErrorBanner("加载失败", "", [&] { ++ran; }));
+    EXPECT_EQ(noLabel->findChild<QPushButton *>(), nullptr);
+    std::unique_ptr<QWidget> both(collaborationErrorBanner("<b>加载失败</b>", "重试", [&] { ++ran; }));
+    QTest::mouseClick(both->findChild<QPushButton *>("mobile-business-collaboration-error-action"), Qt::LeftButton);
+    EXPECT_EQ(ran, 1);
+    EXPECT_EQ(both->findChild<QLabel *>("mobile-business-collaboration-error-text")->textFormat(), Qt::PlainText);
+
+    // The compact frame never shows its subtitle; the desktop one closes without a result.
+    for (bool desktop : {false, true}) {
+        ui::PageStack stack;
+        QWidget root;
+        stack.setRootPage(&root);
+        QWidget *frame = collaborationTaskPageFrame({collaborationSectionCard("协同信息", collaborationLabelValueRow("客户名称", "星河"))},
+                                                    &root, desktop, "填写收款协同信息并提交后续处理", "发起收款协同");
+        std::optional<QVariant> result;
+        auto wait = [&]() -> QCoro::Task<> { result = co_await stack.push(frame); };
+        wait();
+        stack.resize(900, 600);
+        stack.show();
+        QApplication::processEvents();
+        QStringList texts;
+        for (QLabel *label : frame->findChildren<QLabel *>())
+            texts.append(label->text());
+        EXPECT_EQ(texts.contains("填写收款协同信息并提交后续处理"), desktop);
+        EXPECT_TRUE(texts.contains("发起收款协同"));
+        auto *back = frame->findChild<QPushButton *>(desktop ? "desktop-business-collaboration-back" : "mobile-business-collaboration-back");
+        ASSERT_NE(back, nullptr);
+        QTest::mouseClick(back, Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, 1000));
+        EXPECT_FALSE(result->isValid());
+    }
 }

@@ -359,6 +359,7 @@ TEST(CollaborationRowList, KeyboardReachesEveryButtonOfTheCurrentRow)
     QTest::keyClick(&view, Qt::Key_Right);
     QTest::keyClick(&view, Qt::Key_Right);  // stays on the last button
     EXPECT_EQ(view.focusedButton(), 1);
+    EXPECT_EQ(view.accessibleDescription(), "去出库");
     QTest::keyClick(&view, Qt::Key_Space);
     EXPECT_EQ(pressed, 1);
     QTest::keyClick(&view, Qt::Key_Left);

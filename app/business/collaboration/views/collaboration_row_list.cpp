@@ -645,13 +645,17 @@ void CollaborationRowListView::keyPressEvent(QKeyEvent *event)
         const int buttons = int(collaborationRowGeometry(m_model->item(current.row()), viewport()->width(), m_form).buttons.size());
         switch (event->key()) {
         case Qt::Key_Right:
-            m_focusedButton = std::min(m_focusedButton + 1, buttons - 1);
+        case Qt::Key_Left: {
+            m_focusedButton = event->key() == Qt::Key_Right ? std::min(m_focusedButton + 1, buttons - 1) : std::max(m_focusedButton - 1, -1);
+            // Screen readers hear which button Return now presses.
+            const CollaborationRecordRow &row = m_model->item(current.row()).row;
+            const QString label = m_focusedButton < 0 ? row.title
+                                  : m_focusedButton < row.buttons.size() ? row.buttons[m_focusedButton].label
+                                                                         : QStringLiteral("查看");
+            setAccessibleDescription(label);
             viewport()->update();
             return;
-        case Qt::Key_Left:
-            m_focusedButton = std::max(m_focusedButton - 1, -1);
-            viewport()->update();
-            return;
+        }
         case Qt::Key_Return:
         case Qt::Key_Enter:
         case Qt::Key_Space:

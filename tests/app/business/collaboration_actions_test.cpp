@@ -10,7 +10,7 @@
 #include "app/business/shared/business_session.h"
 #include "app/ui/controls/page_stack.h"
 #include "app/ui/theme/theme.h"
-#include "business_test_support.h"
+#include "collaboration_test_support.h"
 #include "fakes/fake_collaboration_backend.h"
 #include "fakes/memory_secure_storage.h"
 
@@ -80,20 +80,6 @@ private:
     QList<QPair<BusinessPageId, BusinessPageFactory>> m_previous;
 };
 
-std::shared_ptr<kestrin::backend::SessionStore> storeFor(FakeBackend &server)
-{
-    static const bool themed = [] {
-        ui::applyTheme(*qApp);
-        return true;
-    }();
-    Q_UNUSED(themed);
-    auto store = std::make_shared<kestrin::backend::SessionStore>(std::make_shared<kestrin::fakes::MemorySecureStorage>());
-    store->applyLoginResult(json(R"({"token":"t","currentOrgId":"100","userInfo":{"id":"12","name":"张三","account":"zs"},
-        "orgList":[{"id":"100","name":"星河科技","spaceType":"STANDARD"}]})"),
-                            "zs", server.baseUrl());
-    return store;
-}
-
 void clickButton(CollaborationRowListView *view, int row, int button)
 {
     const QRect rect = view->buttonRect(row, button);
@@ -121,7 +107,7 @@ struct ListHarness
     void open(CollabKind kind, QList<Json> records, CollaborationQuery extra = {}, bool desktop = true, bool autoStart = false)
     {
         backend.setRecords(FakeCollaborationBackend::endpoints()[int(kind)], std::move(records));
-        session = std::make_unique<BusinessSession>(storeFor(server), "scope");
+        session = std::make_unique<BusinessSession>(collaborationStore(server), "scope");
         CollaborationListConfig config;
         config.apiClient = quickClient(server);
         config.kind = kind;
@@ -337,7 +323,7 @@ TEST(CollaborationCentreActions, RowsOpenTheirPagesAndOnlyTrueReloads)
                         json(R"({"id":2,"sourceNo":"SO-2","sourceType":"SALES_ORDER","sourceId":"SO-2","taskCount":2})")});
     backend.setRecords(FakeCollaborationBackend::invoicePath(),
                        {json(R"({"id":3,"sourceNo":"PJ-3","sourceType":"PROJECT","sourceId":3,"invoicedAmount":120.5,"buyerName":"甲"})")});
-    BusinessSession session(storeFor(server), "scope");
+    BusinessSession session(collaborationStore(server), "scope");
     ui::PageStack stack;
     auto *centre = new CollaborationCentre(&session);
     stack.setRootPage(centre);

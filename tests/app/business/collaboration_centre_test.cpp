@@ -4,7 +4,7 @@
 #include "app/business/collaboration/collaboration_centre.h"
 #include "app/business/collaboration/collaboration_centre_state.h"
 #include "app/business/shared/business_session.h"
-#include "business_test_support.h"
+#include "collaboration_test_support.h"
 #include "fakes/fake_collaboration_backend.h"
 #include "fakes/memory_secure_storage.h"
 
@@ -193,10 +193,7 @@ TEST(CollaborationCentreView, ANewSessionKeyBringsANewClientAndKeepsTheScope)
 {
     FakeBackend first, second;
     FakeCollaborationBackend firstBackend(first), secondBackend(second);
-    auto store = std::make_shared<kestrin::backend::SessionStore>(std::make_shared<kestrin::fakes::MemorySecureStorage>());
-    store->applyLoginResult(json(R"({"token":"t","currentOrgId":"100","userInfo":{"id":"12","name":"张三","account":"zs"},
-        "orgList":[{"id":"100","name":"星河科技","spaceType":"STANDARD"}]})"),
-                            "zs", first.baseUrl());
+    auto store = collaborationStore(first);
     BusinessSession session(store, "key-1");
     CollaborationCentre centre(&session);
     centre.resize(1200, 900);
@@ -210,9 +207,7 @@ TEST(CollaborationCentreView, ANewSessionKeyBringsANewClientAndKeepsTheScope)
     QTest::qWait(50);
     EXPECT_EQ(first.requestCount(), 12);
 
-    store->applyLoginResult(json(R"({"token":"t2","currentOrgId":"100","userInfo":{"id":"12","name":"张三","account":"zs"},
-        "orgList":[{"id":"100","name":"星河科技","spaceType":"STANDARD"}]})"),
-                            "zs", second.baseUrl());
+    signInAsUserTwelve(*store, second.baseUrl());
     session.setScopeKey("key-2");
     ASSERT_TRUE(QTest::qWaitFor([&] { return second.requestCount() == 6 && !centre.state().loading(); }, 3000));
     EXPECT_EQ(first.requestCount(), 12);

@@ -13,7 +13,7 @@
 #include "app/ui/controls/column_grid.h"
 #include "app/ui/controls/page_stack.h"
 #include "app/ui/theme/theme.h"
-#include "business_test_support.h"
+#include "collaboration_test_support.h"
 #include "fakes/fake_collaboration_backend.h"
 #include "fakes/memory_secure_storage.h"
 
@@ -38,20 +38,6 @@ using CollabScope = BusinessCollaborationScope;
 namespace ui = kestrin::ui;
 
 namespace {
-
-std::shared_ptr<kestrin::backend::SessionStore> collaborationStore(FakeBackend &server)
-{
-    static const bool themed = [] {
-        ui::applyTheme(*qApp);
-        return true;
-    }();
-    Q_UNUSED(themed);
-    auto store = std::make_shared<kestrin::backend::SessionStore>(std::make_shared<kestrin::fakes::MemorySecureStorage>());
-    store->applyLoginResult(json(R"({"token":"t","currentOrgId":"100","userInfo":{"id":"12","name":"张三","account":"zs"},
-        "orgList":[{"id":"100","name":"星河科技","spaceType":"STANDARD"}]})"),
-                            "zs", server.baseUrl());
-    return store;
-}
 
 void saveShot(QWidget *widget, const QString &name)
 {

@@ -1,8 +1,8 @@
 #include "app/business/collaboration/views/collaboration_views.h"
 
+#include "app/business/analysis/analysis_views.h"
 #include "app/business/collaboration/views/collaboration_row_list.h"
 #include "app/business/shared/business_view_parts.h"
-#include "app/ui/controls/biz_dialog.h"
 #include "app/ui/controls/column_grid.h"
 #include "app/ui/controls/state_views.h"
 #include "app/ui/controls/wrapping_row_layout.h"
@@ -13,7 +13,6 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace kestrin::business {
@@ -460,33 +459,17 @@ QWidget *collaborationSubpage(const QString &title, const QString &subtitle, std
 QCoro::Task<> showCollaborationInfoDialog(QWidget *context, QString title, QString subtitle, std::function<QWidget *()> content,
                                           int maxWidth)
 {
-    ui::BizDialogOptions options;
-    options.maxWidth = maxWidth;
-    options.dialogKey = QStringLiteral("desktop-business-collaboration-dialog");
-    options.closeKey = QStringLiteral("desktop-business-collaboration-dialog-close");
-    options.contentHeight = context && context->window() ? int(context->window()->height() * 0.86) - 64 : 600;
-    co_await ui::showBizDialog(
-        context,
-        [title, subtitle, content](ui::BizCloseAction) {
-            auto *box = new QWidget;
-            auto *column = new QVBoxLayout(box);
-            column->setContentsMargins(0, 0, 0, 0);
-            column->addWidget(bizText(title, QStringLiteral("font-size:17px;font-weight:800;color:#1D2939;")));
-            if (!subtitle.trimmed().isEmpty())
-                column->addWidget(bizText(subtitle, QStringLiteral("font-size:12px;color:#667085;")));
-            auto *scroll = new QScrollArea(box);
-            scroll->setWidgetResizable(true);
-            scroll->setFrameShape(QFrame::NoFrame);
+    co_await showAnalysisFullList(
+        context, title, subtitle,
+        [content] {
             auto *inset = new QWidget;
-            auto *insetColumn = new QVBoxLayout(inset);
-            insetColumn->setContentsMargins(20, 20, 20, 20);
-            insetColumn->addWidget(content());
-            insetColumn->addStretch(1);
-            scroll->setWidget(inset);
-            column->addWidget(scroll, 1);
-            return box;
+            auto *column = new QVBoxLayout(inset);
+            column->setContentsMargins(20, 20, 20, 20);
+            column->addWidget(content());
+            column->addStretch(1);
+            return inset;
         },
-        options);
+        maxWidth, QStringLiteral("desktop-business-collaboration-dialog"));
 }
 
 }  // namespace kestrin::business

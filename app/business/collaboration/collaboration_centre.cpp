@@ -1,6 +1,7 @@
 #include "app/business/collaboration/collaboration_centre.h"
 
 #include "app/backend/session_store.h"
+#include "app/business/collaboration/collaboration_list_actions.h"
 #include "app/business/collaboration/collaboration_list_state.h"
 #include "app/business/collaboration/views/collaboration_views.h"
 #include "app/business/shared/business_page_registry.h"
@@ -135,22 +136,15 @@ QCoro::Task<> CollaborationCentre::openRecordList(BusinessCollaborationKind kind
 
 QCoro::Task<> CollaborationCentre::openBusinessDetail(Json record)
 {
-    const std::optional<QString> code = sourceTypeCode(backend::jsonAt(record, "sourceType"));
-    const std::optional<QString> sourceId = presentTextOrNull(backend::jsonAt(record, "sourceId"));
-    if (!m_state.apiClient() || !code || !sourceId || (*code != QStringLiteral("2") && *code != QStringLiteral("3")))
+    const std::optional<CollaborationDetailTarget> target = collaborationDetailTarget(record);
+    if (!m_state.apiClient() || !target)
         co_return;
-    const std::optional<qint64> id = sourceIdNumber(*sourceId);
-    if (!id)
-        co_return;
-    const bool salesOrder = *code == QStringLiteral("2");
     BusinessPageRequest request;
     request.page = BusinessPageId::businessDetail;
     request.session = m_session;
-    request.detailKind = salesOrder ? ui::BusinessDetailKind::salesOrder : ui::BusinessDetailKind::project;
-    request.recordId = *id;
-    request.title = firstShownText({displayTextOrDash(backend::jsonAt(record, "sourceTitle"), QString()),
-                                    displayTextOrDash(backend::jsonAt(record, "sourceNo"), QString()),
-                                    salesOrder ? QStringLiteral("销售订单详情") : QStringLiteral("项目详情")});
+    request.detailKind = target->kind;
+    request.recordId = target->id;
+    request.title = target->title;
     request.desktop = true;
     co_await openBusinessPage(this, std::move(request));
 }

@@ -140,6 +140,30 @@ QString startTaskLabel(const CollaborationListConfig &config)
     }
 }
 
+std::optional<CollaborationDetailTarget> collaborationDetailTarget(const Json &record, QString *refusal)
+{
+    const auto refuse = [refusal](const char16_t *message) -> std::optional<CollaborationDetailTarget> {
+        if (refusal)
+            *refusal = QString::fromUtf16(message);
+        return std::nullopt;
+    };
+    const std::optional<QString> code = sourceTypeCode(jsonAt(record, "sourceType"));
+    const std::optional<QString> sourceId = presentTextOrNull(jsonAt(record, "sourceId"));
+    if (!code || !sourceId)
+        return refuse(kCollaborationMissingSource);
+    if (*code != QStringLiteral("2") && *code != QStringLiteral("3"))
+        return refuse(kCollaborationUnsupportedSource);
+    // An id the detail page cannot take as a number is no usable source identifier either.
+    const std::optional<qint64> id = sourceIdNumber(*sourceId);
+    if (!id)
+        return refuse(kCollaborationMissingSource);
+    const bool salesOrder = *code == QStringLiteral("2");
+    return CollaborationDetailTarget{salesOrder ? ui::BusinessDetailKind::salesOrder : ui::BusinessDetailKind::project, *id,
+                                     firstShownText({displayTextOrDash(jsonAt(record, "sourceTitle"), QString()),
+                                                     displayTextOrDash(jsonAt(record, "sourceNo"), QString()),
+                                                     salesOrder ? QStringLiteral("销售订单详情") : QStringLiteral("项目详情")})};
+}
+
 QList<CollaborationMetric> processInfoPairs(const Json &record)
 {
     auto shown = [&](const char *key) { return displayTextOrDash(jsonAt(record, key)); };

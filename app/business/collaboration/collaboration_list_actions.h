@@ -5,6 +5,7 @@
 
 #include "app/business/collaboration/collaboration_list_state.h"
 #include "app/business/collaboration/collaboration_rows.h"
+#include "app/ui/app_enums.h"
 
 namespace kestrin::business {
 
@@ -29,6 +30,16 @@ QString startTaskLabel(const CollaborationListConfig &config);
 
 // The eight label/value pairs of an approval record's process information.
 QList<CollaborationMetric> processInfoPairs(const Json &record);
+
+// The business detail a record's source opens: sales orders and projects whose source id is a
+// whole number. Otherwise none, with the message that says why in refusal.
+struct CollaborationDetailTarget
+{
+    ui::BusinessDetailKind kind = ui::BusinessDetailKind::salesOrder;
+    qint64 id = 0;
+    QString title;
+};
+std::optional<CollaborationDetailTarget> collaborationDetailTarget(const Json &record, QString *refusal = nullptr);
 
 // The two messages of opening a business detail that cannot open.
 inline constexpr char16_t kCollaborationMissingSource[] = u"当前记录缺少来源单据标识，暂时无法打开业务详情。";

@@ -589,29 +589,17 @@ QCoro::Task<> CollaborationRecordListPage::openRecordFromTap(Json record)
 
 QCoro::Task<> CollaborationRecordListPage::openBusinessDetail(Json record)
 {
-    const std::optional<QString> code = sourceTypeCode(backend::jsonAt(record, "sourceType"));
-    const std::optional<QString> sourceId = presentTextOrNull(backend::jsonAt(record, "sourceId"));
-    if (!code || !sourceId) {
-        showCollaborationSnack(this, QString::fromUtf16(kCollaborationMissingSource));
+    QString refusal;
+    const std::optional<CollaborationDetailTarget> target = collaborationDetailTarget(record, &refusal);
+    if (!target) {
+        showCollaborationSnack(this, refusal);
         co_return;
     }
-    if (*code != QStringLiteral("2") && *code != QStringLiteral("3")) {
-        showCollaborationSnack(this, QString::fromUtf16(kCollaborationUnsupportedSource));
-        co_return;
-    }
-    const std::optional<qint64> id = sourceIdNumber(*sourceId);
-    if (!id) {
-        showCollaborationSnack(this, QString::fromUtf16(kCollaborationMissingSource));
-        co_return;
-    }
-    const bool salesOrder = *code == QStringLiteral("2");
     BusinessPageRequest request;
     request.page = BusinessPageId::businessDetail;
-    request.detailKind = salesOrder ? ui::BusinessDetailKind::salesOrder : ui::BusinessDetailKind::project;
-    request.recordId = *id;
-    request.title = firstShownText({displayTextOrDash(backend::jsonAt(record, "sourceTitle"), QString()),
-                                    displayTextOrDash(backend::jsonAt(record, "sourceNo"), QString()),
-                                    salesOrder ? QStringLiteral("销售订单详情") : QStringLiteral("项目详情")});
+    request.detailKind = target->kind;
+    request.recordId = target->id;
+    request.title = target->title;
     co_await push(std::move(request));
 }
 

@@ -387,3 +387,28 @@ TEST(CollaborationCentreActions, RowsOpenTheirPagesAndOnlyTrueReloads)
     EXPECT_EQ(stack.pushedCount(), 0);
     EXPECT_EQ(server.requestCount(), 0) << "the centre does not reload after the list";
 }
+
+TEST(CollaborationListActions, DetailTargetsAndRefusals)
+{
+    const struct {
+        const char *record;
+        bool opens;
+        const char *textOrRefusal;
+    } rows[] = {
+        {R"({"sourceType":"SALES_ORDER","sourceId":"7","sourceTitle":" ","sourceNo":"SO-7"})", true, "SO-7"},
+        {R"({"sourceType":{"code":"3"},"sourceId":8})", true, "项目详情"},
+        {R"({"sourceType":"9","sourceId":"4"})", false, "当前仅支持直接查看销售订单和项目的业务详情。"},
+        {R"({"sourceType":"2"})", false, "当前记录缺少来源单据标识，暂时无法打开业务详情。"},
+        {R"({"sourceId":"4"})", false, "当前记录缺少来源单据标识，暂时无法打开业务详情。"},
+        {R"({"sourceType":"2","sourceId":"4.5"})", false, "当前记录缺少来源单据标识，暂时无法打开业务详情。"},
+        {R"({"sourceType":"2","sourceId":"99999999999999999999"})", false, "当前记录缺少来源单据标识，暂时无法打开业务详情。"},
+    };
+    for (const auto &row : rows) {
+        QString refusal;
+        const auto target = collaborationDetailTarget(json(row.record), &refusal);
+        EXPECT_EQ(target.has_value(), row.opens) << row.record;
+        EXPECT_EQ(row.opens ? target->title : refusal, QString::fromUtf8(row.textOrRefusal)) << row.record;
+    }
+    EXPECT_EQ(collaborationDetailTarget(json(R"({"sourceType":"2","sourceId":" 12 "})"))->id, 12);
+    EXPECT_EQ(collaborationDetailTarget(json(R"({"sourceType":"2","sourceId":" 12 "})"))->kind, kestrin::ui::BusinessDetailKind::salesOrder);
+}

@@ -16,6 +16,7 @@
 #include "app/ui/icons/material_icons.h"
 #include "app/ui/theme/theme.h"
 
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
@@ -161,22 +162,27 @@ QWidget *processInfoPanel(const Json &record, bool inDialog)
 {
     const QList<CollaborationMetric> pairs = processInfoPairs(record);
     if (inDialog) {
-        auto *grid = new ui::ColumnGrid([](int) { return 2; }, 12, 12);
+        auto *grid = new QWidget;
         grid->setObjectName(QStringLiteral("desktop-business-collaboration-process-info"));
-        for (const CollaborationMetric &pair : pairs) {
-            auto *tile = new QWidget;
+        auto *cells = new QGridLayout(grid);
+        cells->setContentsMargins(0, 0, 0, 0);
+        cells->setSpacing(12);
+        cells->setColumnStretch(0, 1);
+        cells->setColumnStretch(1, 1);
+        for (qsizetype i = 0; i < pairs.size(); ++i) {
+            auto *tile = new QWidget(grid);
             tile->setAttribute(Qt::WA_StyledBackground);
             tile->setObjectName(QStringLiteral("collaboration-process-tile"));
             tile->setStyleSheet(QStringLiteral("#collaboration-process-tile{background:#F8FAFC;border:1px solid #E4E7EC;border-radius:8px;}"));
             tile->setMinimumHeight(66);
             auto *column = new QVBoxLayout(tile);
             column->setContentsMargins(12, 10, 12, 10);
-            column->addWidget(bizText(pair.label, QStringLiteral("font-size:11px;color:#8B98A9;border:none;"), tile));
-            auto *value = bizText(pair.value, QStringLiteral("font-size:13px;color:#1D2939;border:none;"), tile);
+            column->addWidget(bizText(pairs[i].label, QStringLiteral("font-size:11px;color:#8B98A9;border:none;"), tile));
+            auto *value = bizText(pairs[i].value, QStringLiteral("font-size:13px;color:#1D2939;border:none;"), tile);
             value->setWordWrap(true);
             value->setTextInteractionFlags(Qt::TextSelectableByMouse);
             column->addWidget(value);
-            grid->addItem(tile);
+            cells->addWidget(tile, int(i / 2), int(i % 2));
         }
         return grid;
     }

@@ -8,6 +8,8 @@
 #include "fakes/memory_secure_storage.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QTest>
 
 namespace kestrin::business::testing {
 
@@ -28,6 +30,19 @@ inline std::shared_ptr<backend::SessionStore> collaborationStore(fakes::FakeBack
     auto store = std::make_shared<backend::SessionStore>(std::make_shared<fakes::MemorySecureStorage>());
     signInAsUserTwelve(*store, server.baseUrl());
     return store;
+}
+
+// Saves the widget's picture under $KESTRIN_SCREENSHOT_DIR when set; checks it was painted.
+inline void saveShot(QWidget *widget, const QString &name)
+{
+    QTest::qWait(30);  // layouts that follow a resize settle over a few turns
+    const QPixmap picture = widget->grab();
+    ASSERT_FALSE(picture.isNull());
+    const QString dir = qEnvironmentVariable("KESTRIN_SCREENSHOT_DIR");
+    if (!dir.isEmpty()) {
+        QDir().mkpath(dir);
+        picture.save(dir + "/" + name + ".png");
+    }
 }
 
 }  // namespace kestrin::business::testing

@@ -39,18 +39,6 @@ namespace ui = kestrin::ui;
 
 namespace {
 
-void saveShot(QWidget *widget, const QString &name)
-{
-    QTest::qWait(30);  // layouts that follow a resize settle over a few turns
-    const QPixmap picture = widget->grab();
-    ASSERT_FALSE(picture.isNull());
-    const QString dir = qEnvironmentVariable("KESTRIN_SCREENSHOT_DIR");
-    if (!dir.isEmpty()) {
-        QDir().mkpath(dir);
-        picture.save(dir + "/" + name + ".png");
-    }
-}
-
 // A small data set of every kind, as the screenshots and the centre tests use it.
 void fillSampleData(FakeCollaborationBackend &backend)
 {

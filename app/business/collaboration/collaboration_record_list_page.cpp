@@ -271,6 +271,16 @@ QCoro::Task<> CollaborationRecordListPage::refresh()
         self->maybeAutoStartTask();
 }
 
+QCoro::Task<> CollaborationRecordListPage::selectStatusFilter(QString key)
+{
+    if (key == m_state.selectedFilterKey())
+        co_return;
+    QPointer<CollaborationRecordListPage> self = this;
+    co_await m_state.selectFilter(key);
+    if (self)
+        self->maybeAutoStartTask();
+}
+
 void CollaborationRecordListPage::maybeAutoStartTask()
 {
     const CollaborationListConfig &config = m_state.config();
@@ -311,7 +321,7 @@ CollaborationListPageModel CollaborationRecordListPage::pageModel()
         model.filterChips.append({filter.label + QLatin1Char(' ') + QString::number(m_state.filterCount(key)),
                                   key == m_state.selectedFilterKey(), [self, key] {
                                       if (self)
-                                          self->m_state.selectFilter(key);
+                                          self->selectStatusFilter(key);
                                   }});
     }
     model.kindColour = collaborationKindColor(config.kind);
@@ -513,7 +523,7 @@ QWidget *CollaborationRecordListPage::standaloneContent()
         grid->addItem(filterChip(filter.label + QLatin1Char(' ') + QString::number(m_state.filterCount(key)) + QStringLiteral("项"), colour,
                                  key == m_state.selectedFilterKey(), [self, key] {
                                      if (self)
-                                         self->m_state.selectFilter(key);
+                                         self->selectStatusFilter(key);
                                  }));
     }
     column->addWidget(grid);

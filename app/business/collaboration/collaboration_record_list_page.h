@@ -47,7 +47,9 @@ public:
     CollaborationListPageModel pageModel();
     CollaborationRowListView *rowsView() const { return m_rows; }
 
+    // Refreshes (first page and counts), then starts the task once when the list asks for it.
     QCoro::Task<> refresh();
+    QCoro::Task<> selectStatusFilter(QString key);
     QCoro::Task<> openRecordFromTap(Json record);
     QCoro::Task<> openBusinessDetail(Json record);
     QCoro::Task<> showProcessInfo(Json record);

@@ -15,6 +15,7 @@
 #include "app/ui/theme/theme.h"
 #include "collaboration_test_support.h"
 #include "fakes/fake_collaboration_backend.h"
+#include "support/accessibility.h"
 #include "fakes/memory_secure_storage.h"
 
 #include <QApplication>
@@ -166,6 +167,14 @@ TEST(CollaborationCentreScreen, LoadingThenCountsRowsAndErrors)
     EXPECT_EQ(invoices->model()->data(invoices->model()->index(1, 0), CollaborationRowModel::ViewKeyRole).toString(),
               "desktop-business-collaboration-row-1");
     EXPECT_EQ(centre->findChild<QWidget *>("desktop-business-collaboration-error"), nullptr);
+    // Every control is named for assistive tools and reached with Tab.
+    for (QPushButton *button : centre->findChildren<QPushButton *>()) {
+        if (!button->isVisible())
+            continue;
+        EXPECT_FALSE(kestrin::test_support::accessibleName(button).isEmpty()) << button->objectName().toStdString();
+        EXPECT_TRUE(button->focusPolicy() & Qt::TabFocus) << button->objectName().toStdString();
+    }
+    EXPECT_EQ(kestrin::test_support::accessibleName(centre->findChild<QPushButton *>("desktop-business-collaboration-refresh")), "刷新协同数据");
     saveShot(&section, "collaboration-centre");
     section.resize(760, 900);  // 3 tile columns, narrow rows
     QApplication::processEvents();

@@ -438,3 +438,34 @@ TEST(CollaborationFrameViews, BannerActionsTaskFrameAndLabelRows)
         EXPECT_FALSE(result->isValid());
     }
 }
+
+TEST(CollaborationListScreen, StandaloneFailureWithoutRecordsShowsTheBannerNotTheEmptyPanel)
+{
+    FakeBackend server;
+    FakeCollaborationBackend backend(server);
+    server.respond("GET", FakeCollaborationBackend::receiptPath(), FakeResponse::json(Json{{"code", 500}, {"msg", "收款服务不可用"}}, 500));
+    BusinessSession session(collaborationStore(server), "scope");
+    CollaborationListConfig config;
+    config.apiClient = quickClient(server);
+    config.kind = CollabKind::receipt;
+    config.session = &session;
+    config.desktop = false;
+    ui::PageStack stack;
+    auto *page = new CollaborationRecordListPage(config);
+    stack.setRootPage(page);
+    stack.resize(420, 800);
+    stack.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->state().errorText().has_value() && !page->state().busy(); }, 3000));
+    QApplication::processEvents();
+    auto *text = page->findChild<QLabel *>("mobile-business-collaboration-error-text");
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->text(), "收款服务不可用");
+    EXPECT_EQ(page->findChild<QWidget *>("mobile-business-collaboration-empty"), nullptr);
+    EXPECT_EQ(page->findChild<QWidget *>("mobile-business-collaboration-load-more"), nullptr);
+    // "重试" refreshes; an answer with no records shows the empty panel.
+    FakeCollaborationBackend again(server);
+    QTest::mouseClick(page->findChild<QPushButton *>("mobile-business-collaboration-error-action"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !page->state().errorText().has_value() && !page->state().busy(); }, 3000));
+    QApplication::processEvents();
+    EXPECT_NE(page->findChild<QWidget *>("mobile-business-collaboration-empty"), nullptr);
+}

@@ -87,7 +87,14 @@ void StageAwaiter::resumeLater()
     m_resumed = true;
     // Dropping the context disconnects everything and stops the timer; the coroutine resumes on
     // the next turn of the event loop, outside whatever emitted the signal.
-    m_context.release()->deleteLater();
+    // The context itself goes later (a signal of it may be running), so its connections are cut
+    // now: once resumed, the coroutine frame holding this awaiter may be gone before the context.
+    QObject *context = m_context.release();
+    if (m_tracker)
+        QObject::disconnect(m_tracker.data(), nullptr, context, nullptr);
+    for (QTimer *timer : context->findChildren<QTimer *>())
+        timer->stop();
+    context->deleteLater();
     const auto handle = m_handle;
     QMetaObject::invokeMethod(QCoreApplication::instance(), [handle] { handle.resume(); }, Qt::QueuedConnection);
 }

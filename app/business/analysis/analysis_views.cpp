@@ -203,12 +203,13 @@ QWidget *analysisFocusTable(BusinessAnalysisKind kind, const QList<Json> &items,
     return table;
 }
 
-QCoro::Task<> showAnalysisFullList(QWidget *context, QString title, QString subtitle, std::function<QWidget *()> content, int width)
+QCoro::Task<> showAnalysisFullList(QWidget *context, QString title, QString subtitle, std::function<QWidget *()> content, int width,
+                                   QString keyPrefix)
 {
     ui::BizDialogOptions options;
     options.maxWidth = width;
-    options.dialogKey = QStringLiteral("desktop-business-analysis-dialog");
-    options.closeKey = QStringLiteral("desktop-business-analysis-dialog-close");
+    options.dialogKey = keyPrefix;
+    options.closeKey = keyPrefix + QStringLiteral("-close");
     options.contentHeight = context && context->window() ? int(context->window()->height() * 0.86) - 40 : 600;
     co_await ui::showBizDialog(
         context,

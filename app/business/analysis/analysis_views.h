@@ -21,7 +21,9 @@ QWidget *analysisDistributionList(BusinessAnalysisKind kind, const QList<Json> &
 // open receives the action path of a pressed row.
 QWidget *analysisRankList(BusinessAnalysisKind kind, const QList<Json> &items, std::function<void(QString)> open);
 QWidget *analysisFocusTable(BusinessAnalysisKind kind, const QList<Json> &items, std::function<void(QString)> open);
+// The dialog frame of the business dialogs: title, subtitle and the content in a scroll area;
+// keyed keyPrefix, its close button keyPrefix + "-close".
 QCoro::Task<> showAnalysisFullList(QWidget *context, QString title, QString subtitle, std::function<QWidget *()> content,
-                                   int width);
+                                   int width, QString keyPrefix = QStringLiteral("desktop-business-analysis-dialog"));
 
 }  // namespace kestrin::business

@@ -1,6 +1,7 @@
 #include "app/business/parties/party_contract_detail_page.h"
 
 #include "app/backend/user_error_text.h"
+#include "app/business/collaboration/collaboration_list_state.h"
 #include "app/business/parties/party_list_rows.h"
 #include "app/business/parties/party_transaction_views.h"
 #include "app/business/shared/business_page_registry.h"
@@ -465,10 +466,13 @@ QCoro::Task<> PartyContractDetailPage::openContractCollaborationList(ui::Busines
     if (!isContract() || !m_client)
         co_return;
     BusinessPageRequest request{BusinessPageId::collaborationRecordList, m_session, {}, m_id, title, false};
-    request.collaborationKind = kind;
-    request.baseFilter = {{QStringLiteral("sourceType"), QStringLiteral("1")}, {QStringLiteral("sourceId"), QString::number(m_id)}};
-    request.scope = ui::BusinessCollaborationScope::all;
-    request.autoStart = false;
+    CollaborationListRequest list;
+    list.kind = kind;
+    list.extraQuery = {{QStringLiteral("sourceType"), QStringLiteral("1")}, {QStringLiteral("sourceId"), QString::number(m_id)}};
+    list.title = title;
+    list.scope = ui::BusinessCollaborationScope::all;
+    list.autoStart = false;
+    request.payload = list;
     co_await openBusinessPage(this, request);
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/business/parties/party_pages.h"
 #include "app/business/inventory/inventory_pages.h"
+#include "app/business/collaboration/collaboration_pages.h"
 
 namespace kestrin::business {
 
@@ -11,6 +12,7 @@ void registerBusinessPages()
         // Each feature folder registers its own pages here, one call per feature.
         registerPartyPages();
         registerInventoryPages();
+        registerCollaborationPages();
         return true;
     }();
     (void)registered;

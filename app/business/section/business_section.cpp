@@ -1,6 +1,7 @@
 #include "app/business/section/business_section.h"
 
 #include "app/business/analysis/analysis_entry_page.h"
+#include "app/business/collaboration/collaboration_centre.h"
 #include "app/business/inventory/inventory_home_page.h"
 #include "app/business/section/business_pages.h"
 #include "app/business/shared/business_page_registry.h"
@@ -198,16 +199,12 @@ QWidget *BusinessSection::buildTabPage(int index)
     if (index == 0)
         return new BusinessWorkbenchPage(m_session);
     QWidget *content = nullptr;
-    if (index == 2) {
+    if (index == 1)
+        content = new CollaborationCentre(m_session);
+    else if (index == 2)
         content = new BusinessAnalysisEntryPage(m_session);
-    } else if (index == 3) {
+    else
         content = new InventoryHomePage(m_session);
-    } else {
-        content = businessPlaceholderPage(QStringLiteral("业务协同"),
-                                          QStringLiteral("desktop-business-tab-placeholder-%1").arg(index));
-        if (auto *back = content->findChild<QWidget *>(QStringLiteral("business-placeholder-back")))
-            back->hide();
-    }
     auto *scroll = new QScrollArea;
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);

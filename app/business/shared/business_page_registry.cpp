@@ -25,6 +25,8 @@ QHash<int, BusinessPageFactory> &registry()
 
 void registerBusinessPage(BusinessPageId page, BusinessPageFactory factory) { registry().insert(int(page), std::move(factory)); }
 
+BusinessPageFactory businessPageFactory(BusinessPageId page) { return registry().value(int(page)); }
+
 QString businessPageTitle(const BusinessPageRequest &request)
 {
     if (!request.title.isEmpty())
@@ -57,6 +59,20 @@ QString businessPageTitle(const BusinessPageRequest &request)
         return QStringLiteral("协同记录");
     case BusinessPageId::inventoryBillForm:
         return QStringLiteral("新增销售单");
+    case BusinessPageId::invoiceIssue:
+        return QStringLiteral("开具发票");
+    case BusinessPageId::receiptRegistration:
+        return QStringLiteral("收款登记");
+    case BusinessPageId::cashierJournal:
+        return QStringLiteral("出纳流水");
+    case BusinessPageId::invoiceRequest:
+        return QStringLiteral("开票申请");
+    case BusinessPageId::receiptTask:
+        return QStringLiteral("发起收款协同");
+    case BusinessPageId::invoiceTask:
+        return QStringLiteral("发起开票协同");
+    case BusinessPageId::salesOutboundTask:
+        return QStringLiteral("销售出库协同");
     }
     return QString();
 }

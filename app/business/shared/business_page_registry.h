@@ -12,6 +12,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <any>
 #include <functional>
 #include <optional>
 
@@ -35,6 +36,13 @@ enum class BusinessPageId {
     contractForm,
     collaborationRecordList,
     inventoryBillForm,  // a sales-out bill from the sales order recordId (collaborationTaskId when set)
+    invoiceIssue,
+    receiptRegistration,
+    cashierJournal,
+    invoiceRequest,
+    receiptTask,
+    invoiceTask,
+    salesOutboundTask,
 };
 
 struct BusinessPageRequest
@@ -45,20 +53,16 @@ struct BusinessPageRequest
     std::optional<qint64> recordId;
     QString title;
     bool desktop = true;
-    // Collaboration record list: its kind, the filter every page query carries ({sourceType,
-    // sourceId}), its scope and whether it starts the kind's new task at once. The title is the
-    // source number shown.
-    std::optional<ui::BusinessCollaborationKind> collaborationKind = {};
-    QList<QPair<QString, QString>> baseFilter = {};
-    ui::BusinessCollaborationScope scope = ui::BusinessCollaborationScope::all;
-    bool autoStart = false;
     backend::ApiClientPtr apiClient = {};  // the opener's client, for pages that keep it
     std::optional<qint64> collaborationTaskId = {};
+    std::any payload = {};  // inputs only the page's own feature reads (a record, a prefill, list settings)
 };
 
 using BusinessPageFactory = std::function<QWidget *(const BusinessPageRequest &request)>;
 
 void registerBusinessPage(BusinessPageId page, BusinessPageFactory factory);
+// The factory registered for the page; empty when none is.
+BusinessPageFactory businessPageFactory(BusinessPageId page);
 // The registered page, or the placeholder titled request.title.
 QWidget *createBusinessPage(const BusinessPageRequest &request);
 // The default title of a page (used by the placeholder when the request has none).

@@ -1,0 +1,48 @@
+#pragma once
+// Helpers of the collaboration tests: a session signed in as user 12 (张三) on a fake backend,
+// with the application's theme applied as the running program has it.
+
+#include "app/backend/session_store.h"
+#include "app/ui/theme/theme.h"
+#include "business_test_support.h"
+#include "fakes/memory_secure_storage.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QTest>
+
+namespace kestrin::business::testing {
+
+inline void signInAsUserTwelve(backend::SessionStore &store, const QString &baseUrl)
+{
+    store.applyLoginResult(json(R"({"token":"t","currentOrgId":"100","userInfo":{"id":"12","name":"张三","account":"zs"},
+        "orgList":[{"id":"100","name":"星河科技","spaceType":"STANDARD"}]})"),
+                           "zs", baseUrl);
+}
+
+inline std::shared_ptr<backend::SessionStore> collaborationStore(fakes::FakeBackend &server)
+{
+    static const bool themed = [] {
+        ui::applyTheme(*qApp);
+        return true;
+    }();
+    Q_UNUSED(themed);
+    auto store = std::make_shared<backend::SessionStore>(std::make_shared<fakes::MemorySecureStorage>());
+    signInAsUserTwelve(*store, server.baseUrl());
+    return store;
+}
+
+// Saves the widget's picture under $KESTRIN_SCREENSHOT_DIR when set; checks it was painted.
+inline void saveShot(QWidget *widget, const QString &name)
+{
+    QTest::qWait(30);  // layouts that follow a resize settle over a few turns
+    const QPixmap picture = widget->grab();
+    ASSERT_FALSE(picture.isNull());
+    const QString dir = qEnvironmentVariable("KESTRIN_SCREENSHOT_DIR");
+    if (!dir.isEmpty()) {
+        QDir().mkpath(dir);
+        picture.save(dir + "/" + name + ".png");
+    }
+}
+
+}  // namespace kestrin::business::testing

@@ -143,15 +143,19 @@ QCoro::Task<> CollaborationListState::loadPage(bool reset)
     m_errorText.reset();
     Q_EMIT changed();
     const backend::ApiClientPtr client = m_config.apiClient;
+    // The page may be gone when the reply arrives: what reading it needs is copied first.
+    const auto kind = m_config.kind;
+    const auto scope = m_config.scope;
+    const auto user = m_config.user;
     std::optional<QString> failure;
     QList<Json> kept;
     qint64 serverTotal = 0;
     try {
         if (!client)
             throw std::runtime_error("no client");
-        const Json reply = co_await backend::getJson(*client, collaborationKindInfo(m_config.kind).endpoint,
+        const Json reply = co_await backend::getJson(*client, collaborationKindInfo(kind).endpoint,
                                                      toRequestQuery(requestQuery(page, kCollaborationListPageSize, selectedFilter().query)));
-        const CollaborationKindPage read = readCollaborationKindPage(m_config.kind, m_config.scope, reply, m_config.user);
+        const CollaborationKindPage read = readCollaborationKindPage(kind, scope, reply, user);
         kept = read.items;
         serverTotal = read.total;
     } catch (const backend::ApiException &error) {

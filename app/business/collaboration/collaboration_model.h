@@ -5,6 +5,7 @@
 
 #include "app/backend/api_client.h"
 #include "app/business/shared/business_values.h"
+#include "app/ui/app_enums.h"
 
 #include <QColor>
 #include <QList>
@@ -14,8 +15,8 @@
 
 namespace kestrin::business {
 
-enum class BusinessCollaborationKind { receivable, acceptance, invoice, outbound, receipt, approval };
-enum class BusinessCollaborationScope { todo, initiated, related, all };
+using BusinessCollaborationKind = ui::BusinessCollaborationKind;
+using BusinessCollaborationScope = ui::BusinessCollaborationScope;
 
 // Text keys to text values, in insertion order; putting a key that is there replaces its value in place.
 using CollaborationQuery = QList<QPair<QString, QString>>;

@@ -9,6 +9,7 @@
 #include "app/ui/controls/biz_dialog.h"
 #include "app/ui/controls/column_grid.h"
 #include "app/ui/controls/compact_page_header.h"
+#include "app/ui/controls/elided_label.h"
 #include "app/ui/controls/page_stack.h"
 #include "app/ui/controls/pull_to_refresh.h"
 #include "app/ui/controls/state_views.h"

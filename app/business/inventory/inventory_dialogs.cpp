@@ -102,7 +102,7 @@ QWidget *invDetailContent(const Json &detail)
         flow->addWidget(invDetailValue(QStringLiteral("来源单据"), source, 240, false, fields));
     flow->addWidget(invDetailValue(QStringLiteral("往来单位"), invDialogText(detail, "partnerName"), 240, false, fields));
     flow->addWidget(invDetailValue(QStringLiteral("仓库"), invDialogText(detail, "warehouseName"), 240, false, fields));
-    flow->addWidget(invDetailValue(QStringLiteral("总金额"), formatTwoDecimals(backend::jsonAt(detail, "totalAmount")), 240, true, fields));
+    flow->addWidget(invDetailValue(QStringLiteral("总金额"), formatTwoDecimals(inventoryNumber(backend::jsonAt(detail, "totalAmount"))), 240, true, fields));
     flow->addWidget(invDetailValue(QStringLiteral("备注"), invDialogText(detail, "remark"), 520, false, fields));
     column->addWidget(new InventorySectionCard(QStringLiteral("基本信息"), QString(), fields));
     auto *lines = new InventoryDataTable(QStringLiteral("desktop-inventory-detail-lines"),
@@ -121,8 +121,8 @@ QWidget *invDetailContent(const Json &detail)
             rows.append({{InventoryTableCell::plain(invDialogText(line, "productName"), true),
                           InventoryTableCell::plain(invDialogText(line, "spec")),
                           InventoryTableCell::plain(formatQuantity(backend::jsonAt(line, "quantity"))),
-                          InventoryTableCell::plain(formatTwoDecimals(backend::jsonAt(line, "price"))),
-                          InventoryTableCell::plain(formatTwoDecimals(backend::jsonAt(line, "amount"))),
+                          InventoryTableCell::plain(formatTwoDecimals(inventoryNumber(backend::jsonAt(line, "price")))),
+                          InventoryTableCell::plain(formatTwoDecimals(inventoryNumber(backend::jsonAt(line, "amount")))),
                           InventoryTableCell::plain(invDialogText(line, "remark"))},
                          {}});
         }
@@ -233,7 +233,7 @@ QCoro::Task<> showStockBreakdown(QWidget *context, QString title, backend::ApiCl
                 rows.append({{InventoryTableCell::plain(invDialogText(row, "warehouseName")),
                               InventoryTableCell::plain(invDialogText(row, "productName"), true),
                               InventoryTableCell::plain(formatQuantity(backend::jsonAt(row, "quantity"))),
-                              InventoryTableCell::plain(formatTwoDecimals(backend::jsonAt(row, "averagePrice"))),
+                              InventoryTableCell::plain(formatTwoDecimals(inventoryNumber(backend::jsonAt(row, "averagePrice")))),
                               InventoryTableCell::plain(invDialogText(row, "updateTime"))},
                              {}});
         guard->setLoading(false);

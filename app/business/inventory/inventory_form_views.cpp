@@ -391,8 +391,8 @@ QWidget *newInventoryProductLineCard(const Json &line, QWidget *parent)
     column->addWidget(bizText(text("productName", QStringLiteral("未命名商品")), QStringLiteral("font-size:14px;font-weight:700;color:#1D2939;"), card));
     column->addWidget(invFormInfo(QStringLiteral("规格"), text("spec", QStringLiteral("-")), card));
     column->addWidget(invFormInfo(QStringLiteral("数量"), formatQuantity(backend::jsonAt(line, "quantity")), card));
-    column->addWidget(invFormInfo(QStringLiteral("单价"), formatTwoDecimals(backend::jsonAt(line, "price")), card));
-    column->addWidget(invFormInfo(QStringLiteral("金额"), formatTwoDecimals(backend::jsonAt(line, "amount")), card));
+    column->addWidget(invFormInfo(QStringLiteral("单价"), formatTwoDecimals(inventoryNumber(backend::jsonAt(line, "price"))), card));
+    column->addWidget(invFormInfo(QStringLiteral("金额"), formatTwoDecimals(inventoryNumber(backend::jsonAt(line, "amount"))), card));
     column->addWidget(invFormInfo(QStringLiteral("备注"), text("remark", QStringLiteral("-")), card));
     return card;
 }
@@ -410,7 +410,7 @@ QWidget *newStockDetailCard(const Json &row, QWidget *parent)
     column->addWidget(titleLabel);
     column->addWidget(invFormInfo(QStringLiteral("商品"), text("productName", QStringLiteral("-")), card));
     column->addWidget(invFormInfo(QStringLiteral("库存数量"), formatQuantity(backend::jsonAt(row, "quantity")), card));
-    column->addWidget(invFormInfo(QStringLiteral("平均单价"), formatTwoDecimals(backend::jsonAt(row, "averagePrice")), card));
+    column->addWidget(invFormInfo(QStringLiteral("平均单价"), formatTwoDecimals(inventoryNumber(backend::jsonAt(row, "averagePrice"))), card));
     column->addWidget(invFormInfo(QStringLiteral("更新时间"), text("updateTime", QStringLiteral("-")), card));
     return card;
 }

@@ -12,7 +12,7 @@ namespace kestrin::business {
 QList<InventoryMetricCard> inventoryHomeMetricCards(const Json &summary)
 {
     auto count = [&](const char *key) { return QString::number(toIntOrZero(backend::jsonAt(summary, key))); };
-    auto amount = [&](const char *key) { return formatTwoDecimals(backend::jsonAt(summary, key)); };
+    auto amount = [&](const char *key) { return formatTwoDecimals(inventoryNumber(backend::jsonAt(summary, key))); };
     const StockShares shares = stockShares(toIntOrZero(backend::jsonAt(summary, "normalStockCount")),
                                            toIntOrZero(backend::jsonAt(summary, "abnormalStockCount")));
     const QColor amber(0xF5, 0x9E, 0x0B);

@@ -177,7 +177,7 @@ QList<InventoryTableRow> InventoryListPage::tableRows()
             row.cells += {InventoryTableCell::plain(text("partnerName")), InventoryTableCell::plain(text("warehouseName")),
                           InventoryTableCell::plain(QString::number(toIntOrZero(backend::jsonAt(record, "itemCount"))))};
         }
-        row.cells += {InventoryTableCell::plain(formatTwoDecimals(backend::jsonAt(record, "totalAmount"))),
+        row.cells += {InventoryTableCell::plain(formatTwoDecimals(inventoryNumber(backend::jsonAt(record, "totalAmount")))),
                       InventoryTableCell::tag(inventoryStatusLabel(backend::jsonAt(record, "status")),
                                               inventoryStatusColour(backend::jsonAt(record, "status"))),
                       InventoryTableCell::plain(text("createTime"))};

@@ -255,13 +255,13 @@ void InventoryReportView::render()
                          InventoryTableCell::plain(text("bizType")), InventoryTableCell::plain(text("billNo")),
                          InventoryTableCell::plain(text("warehouseName")), InventoryTableCell::plain(text("productName"), true),
                          InventoryTableCell::plain(formatQuantity(quantity), false, quantity.compareTo(zero) < 0 ? red : green),
-                         InventoryTableCell::plain(formatTwoDecimals(backend::jsonAt(record, "price"))),
+                         InventoryTableCell::plain(formatTwoDecimals(inventoryNumber(backend::jsonAt(record, "price")))),
                          InventoryTableCell::plain(formatTwoDecimals(amount), false, amount.compareTo(zero) < 0 ? red : green, 600)};
         } else {
             row.cells = {InventoryTableCell::plain(QString::number(i + 1)), InventoryTableCell::plain(text("partnerName"), true),
                          InventoryTableCell::plain(text("productName")),
                          InventoryTableCell::plain(formatQuantity(backend::jsonAt(record, "totalQuantity"))),
-                         InventoryTableCell::plain(formatTwoDecimals(backend::jsonAt(record, "totalAmount")))};
+                         InventoryTableCell::plain(formatTwoDecimals(inventoryNumber(backend::jsonAt(record, "totalAmount"))))};
         }
         rows.append(row);
     }

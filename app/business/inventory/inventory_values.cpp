@@ -125,8 +125,6 @@ QString formatQuantity(const Json &value) { return formatQuantity(inventoryNumbe
 
 QString formatTwoDecimals(const ui::Quantity &value) { return value.fixedText(2); }
 
-QString formatTwoDecimals(const Json &value) { return formatTwoDecimals(inventoryNumber(value)); }
-
 QString formatQuantityText(const Json &value, const QString &fallback)
 {
     const ui::Quantity number = inventoryNumber(value);

@@ -61,8 +61,8 @@ ui::Quantity inventoryNumberText(const QString &text);
 // 3 and "3.0" -> "3"; 2.5 -> "2.50".
 QString formatQuantity(const Json &value);
 QString formatQuantity(const ui::Quantity &value);
-// "12" -> "12.00", absent -> "0.00", no digit grouping.
-QString formatTwoDecimals(const Json &value);
+// "12" -> "12.00", absent -> "0.00", no digit grouping; exact, half up (read a value with
+// inventoryNumber first).
 QString formatTwoDecimals(const ui::Quantity &value);
 // The editable text of a number: fallback when it is 0 and the value is blank; else the shortest
 // text ("3", "2.5", "0.125").

@@ -183,7 +183,7 @@ void InventoryStockQueryPage::render()
     m_metrics->setCards({{QStringLiteral("商品总数"), QString::number(toIntOrZero(backend::jsonAt(summary, "productCount"))), {},
                           QColor(0x25, 0x63, 0xEB), {}},
                          {QStringLiteral("库存总量"), formatQuantity(backend::jsonAt(summary, "totalQuantity")), {}, QColor(0x16, 0xA3, 0x4A), {}},
-                         {QStringLiteral("库存总额"), formatTwoDecimals(backend::jsonAt(summary, "totalValue")), {}, QColor(0xEA, 0x58, 0x0C), {}},
+                         {QStringLiteral("库存总额"), formatTwoDecimals(inventoryNumber(backend::jsonAt(summary, "totalValue"))), {}, QColor(0xEA, 0x58, 0x0C), {}},
                          {QStringLiteral("低库存预警"), QString::number(toIntOrZero(backend::jsonAt(summary, "lowStockCount"))), {},
                           QColor(0xF5, 0x9E, 0x0B), {}}});
     m_card->setSubtitle(isStockDateToday(filters.asOfDate) ? QStringLiteral("当前库存余额") : QStringLiteral("历史截止日库存余额"));

@@ -17,6 +17,7 @@
 #include "app/ui/theme/theme.h"
 #include "business_test_support.h"
 #include "fakes/memory_secure_storage.h"
+#include "support/screenshots.h"
 
 #include <QApplication>
 
@@ -55,20 +56,6 @@ std::shared_ptr<kestrin::backend::SessionStore> signedInStore(FakeBackend &serve
         "orgList":[{"id":"100","name":"星河科技","spaceType":"STANDARD"}]})"),
                             "zs", server.baseUrl());
     return store;
-}
-
-// Saves the widget's picture under $KESTRIN_SCREENSHOT_DIR when set; checks it was painted.
-void screenshot(QWidget *widget, const QString &name)
-{
-    widget->update();
-    QApplication::processEvents();
-    const QPixmap picture = widget->grab();
-    ASSERT_FALSE(picture.isNull());
-    const QString dir = qEnvironmentVariable("KESTRIN_SCREENSHOT_DIR");
-    if (!dir.isEmpty()) {
-        QDir().mkpath(dir);
-        picture.save(dir + "/" + name + ".png");
-    }
 }
 
 }  // namespace
@@ -184,7 +171,7 @@ TEST(BusinessListPageView, StatesAndNarrowColumns)
     QObject::connect(&page, &BusinessListPage::rowActivated, [&](int r) { activated = r; });
     QTest::mouseClick(page.findChild<QPushButton *>("desktop-business-list-view-0"), Qt::LeftButton);
     EXPECT_EQ(activated, 0);
-    screenshot(&page, "business-list-page");
+    kestrin::testing::saveScreenshot(&page, "business-list-page");
 
     page.resize(700, 700);
     QApplication::processEvents();
@@ -296,7 +283,7 @@ TEST(BusinessWorkbenchScreen, FiguresRemindersAndRecentLists)
     auto *category = section.findChild<QWidget *>("desktop-business-reminder-category-4");
     ASSERT_NE(category, nullptr);
     QApplication::processEvents();
-    screenshot(&section, "business-workbench");
+    kestrin::testing::saveScreenshot(&section, "business-workbench");
     // A quick-entry tile is at least 78 high and holds its icon, title and subtitle without overlap.
     auto *tile = section.findChild<QWidget *>("desktop-business-quick-0");
     ASSERT_NE(tile, nullptr);
@@ -317,7 +304,7 @@ TEST(BusinessWorkbenchScreen, FiguresRemindersAndRecentLists)
     section.selectTab(2);
     EXPECT_EQ(section.pageStack()->pushedCount(), 0);
     ASSERT_NE(section.findChild<QWidget *>("desktop-business-analysis-overview"), nullptr);
-    screenshot(&section, "business-analysis-entry");
+    kestrin::testing::saveScreenshot(&section, "business-analysis-entry");
 }
 
 TEST(BusinessAnalysisScreen, QueryCountFocusAndDialogs)
@@ -348,7 +335,7 @@ TEST(BusinessAnalysisScreen, QueryCountFocusAndDialogs)
     EXPECT_NE(page->findChild<QWidget *>("analysis-focus-row-4"), nullptr);
     EXPECT_EQ(page->findChild<QWidget *>("analysis-focus-row-5"), nullptr);
     QApplication::processEvents();
-    screenshot(&stack, "business-analysis-sales");
+    kestrin::testing::saveScreenshot(&stack, "business-analysis-sales");
     auto blockDirection = [&](int width) {
         stack.resize(width, 900);
         QApplication::processEvents();

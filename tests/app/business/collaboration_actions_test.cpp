@@ -13,6 +13,7 @@
 #include "collaboration_test_support.h"
 #include "fakes/fake_collaboration_backend.h"
 #include "fakes/memory_secure_storage.h"
+#include "support/screenshots.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -292,7 +293,7 @@ TEST(CollaborationListActions, ProcessInformationAsDialogOrSheet)
                 return dialog != nullptr;
             }, 2000));
             EXPECT_NE(dialog->window()->findChild<QWidget *>("desktop-business-collaboration-process-info"), nullptr);
-            saveShot(dialog->window(), "collaboration-process-info-dialog");
+            kestrin::testing::saveScreenshot(dialog->window(), "collaboration-process-info-dialog");
             auto *close = dialog->window()->findChild<QPushButton *>("desktop-business-collaboration-dialog-close");
             ASSERT_NE(close, nullptr);
             QTest::mouseClick(close, Qt::LeftButton);
@@ -309,7 +310,7 @@ TEST(CollaborationListActions, ProcessInformationAsDialogOrSheet)
                 texts.append(label->text());
             EXPECT_TRUE(texts.contains("审批流转"));
             EXPECT_TRUE(texts.contains("财务审核"));
-            saveShot(panel->window(), "collaboration-process-info-sheet");
+            kestrin::testing::saveScreenshot(panel->window(), "collaboration-process-info-sheet");
         }
     }
 }

@@ -6,6 +6,7 @@
 #include "app/ui/theme/theme.h"
 #include "business_test_support.h"
 #include "fakes/memory_secure_storage.h"
+#include "support/screenshots.h"
 
 #include <QApplication>
 #include <QDir>
@@ -30,19 +31,6 @@ inline std::shared_ptr<backend::SessionStore> collaborationStore(fakes::FakeBack
     auto store = std::make_shared<backend::SessionStore>(std::make_shared<fakes::MemorySecureStorage>());
     signInAsUserTwelve(*store, server.baseUrl());
     return store;
-}
-
-// Saves the widget's picture under $KESTRIN_SCREENSHOT_DIR when set; checks it was painted.
-inline void saveShot(QWidget *widget, const QString &name)
-{
-    QTest::qWait(30);  // layouts that follow a resize settle over a few turns
-    const QPixmap picture = widget->grab();
-    ASSERT_FALSE(picture.isNull());
-    const QString dir = qEnvironmentVariable("KESTRIN_SCREENSHOT_DIR");
-    if (!dir.isEmpty()) {
-        QDir().mkpath(dir);
-        picture.save(dir + "/" + name + ".png");
-    }
 }
 
 }  // namespace kestrin::business::testing

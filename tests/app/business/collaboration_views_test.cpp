@@ -17,6 +17,7 @@
 #include "fakes/fake_collaboration_backend.h"
 #include "support/accessibility.h"
 #include "fakes/memory_secure_storage.h"
+#include "support/screenshots.h"
 
 #include <QApplication>
 #include <QDir>
@@ -139,7 +140,7 @@ TEST(CollaborationCentreScreen, LoadingThenCountsRowsAndErrors)
     EXPECT_FALSE(refresh->isEnabled());
     EXPECT_EQ(centre->findChildren<QWidget *>("desktop-business-collaboration-kind-placeholder").size(), 6);
     EXPECT_EQ(centre->findChildren<QWidget *>("desktop-business-collaboration-skeleton").size(), 6);
-    saveShot(&section, "collaboration-centre-loading");
+    kestrin::testing::saveScreenshot(&section, "collaboration-centre-loading");
 
     backend.setDelayMsForAll(0);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !centre->state().loading(); }, 3000));
@@ -175,11 +176,11 @@ TEST(CollaborationCentreScreen, LoadingThenCountsRowsAndErrors)
         EXPECT_TRUE(button->focusPolicy() & Qt::TabFocus) << button->objectName().toStdString();
     }
     EXPECT_EQ(kestrin::test_support::accessibleName(centre->findChild<QPushButton *>("desktop-business-collaboration-refresh")), "刷新协同数据");
-    saveShot(&section, "collaboration-centre");
+    kestrin::testing::saveScreenshot(&section, "collaboration-centre");
     section.resize(760, 900);  // 3 tile columns, narrow rows
     QApplication::processEvents();
     EXPECT_EQ(centre->findChild<ui::ColumnGrid *>("desktop-business-collaboration-kind-grid")->columns(), 3);
-    saveShot(&section, "collaboration-centre-narrow");
+    kestrin::testing::saveScreenshot(&section, "collaboration-centre-narrow");
     section.resize(1280, 900);
 
     // A kind tile narrows the overview to its section and names it in the title.
@@ -247,7 +248,7 @@ TEST(CollaborationListScreen, DesktopStatesFooterAndProgress)
     auto *start = page->findChild<QPushButton *>("desktop-business-collaboration-start");
     ASSERT_NE(start, nullptr);
     EXPECT_EQ(start->text(), "发起收款协同");
-    saveShot(&stack, "collaboration-list-desktop");
+    kestrin::testing::saveScreenshot(&stack, "collaboration-list-desktop");
 
     // A reload with rows keeps them and shows the 2-high bar across the top.
     backend.setDelayMsForAll(200);
@@ -308,7 +309,7 @@ TEST(CollaborationListScreen, StandaloneCardsPillsAndChipGrid)
     EXPECT_EQ(card.row.buttons.size(), 2);
     EXPECT_EQ(page->findChild<QPushButton *>("mobile-business-collaboration-load-more")->text(), "已加载全部 1 条");
     EXPECT_EQ(page->findChild<QPushButton *>("mobile-business-collaboration-start")->text(), "发起销售出库协同");
-    saveShot(&stack, "collaboration-list-standalone");
+    kestrin::testing::saveScreenshot(&stack, "collaboration-list-standalone");
 
     // Pulled down at the top, the list refreshes.
     server.clearRequests();

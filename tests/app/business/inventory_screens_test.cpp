@@ -22,6 +22,7 @@
 #include "fakes/fake_inventory_backend.h"
 #include "fakes/memory_secure_storage.h"
 #include "support/accessibility.h"
+#include "support/screenshots.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -58,18 +59,6 @@ std::shared_ptr<kestrin::backend::SessionStore> storeFor(const QString &baseUrl)
         "orgList":[{"id":"100","name":"星河科技","spaceType":"STANDARD"}]})"),
                             "zs", baseUrl);
     return store;
-}
-
-void saveShot(QWidget *widget, const QString &name)
-{
-    QApplication::processEvents();
-    const QPixmap picture = widget->grab();
-    ASSERT_FALSE(picture.isNull());
-    const QString dir = qEnvironmentVariable("KESTRIN_SCREENSHOT_DIR");
-    if (!dir.isEmpty()) {
-        QDir().mkpath(dir);
-        picture.save(dir + "/" + name + ".png");
-    }
 }
 
 QString snackText(QWidget *anchor)
@@ -210,7 +199,7 @@ TEST(InventoryScreens, HomeFiguresPendingRowsAndChooser)
     const int summaryLoads = int(s.fake.requestsTo("/financial/inventory/dashboard/summary").size());
     QTest::mouseClick(s.top<InventoryListPage>()->findChild<QPushButton *>("desktop-inventory-back"), Qt::LeftButton);
     EXPECT_TRUE(QTest::qWaitFor([&] { return int(s.fake.requestsTo("/financial/inventory/dashboard/summary").size()) == summaryLoads + 1; }, 2000));
-    saveShot(s.section.get(), "inventory-home");
+    kestrin::testing::saveScreenshot(s.section.get(), "inventory-home");
 }
 
 TEST(InventoryScreens, PurchaseBillRoadFromTheHomeToASavedBill)
@@ -264,7 +253,7 @@ TEST(InventoryScreens, PurchaseBillRoadFromTheHomeToASavedBill)
     EXPECT_TRUE(row->findChild<QPushButton *>("inventory-line-remove")->isVisibleTo(form));
     typeInto(form->lineRows()[1]->findChild<QLineEdit *>("inventory-line-price"), "9");
     EXPECT_EQ(form->totalText(), "7.00");
-    saveShot(form, "inventory-bill-form");
+    kestrin::testing::saveScreenshot(form, "inventory-bill-form");
 
     auto *submit = form->findChild<QPushButton *>("desktop-business-form-submit");
     QTest::mouseClick(submit, Qt::LeftButton);
@@ -302,7 +291,7 @@ TEST(InventoryScreens, AuditDeleteAndInertRows)
     EXPECT_TRUE(table->actionRect(1, "审核").isEmpty());
     EXPECT_TRUE(table->actionRect(1, "编辑").isEmpty());
     EXPECT_FALSE(table->actionRect(1, "删除").isEmpty());
-    saveShot(list, "inventory-bill-list");
+    kestrin::testing::saveScreenshot(list, "inventory-bill-list");
 
     // A row without an id: 查看, 审核 and 删除 do nothing.
     clickAction(table, 2, "审核");
@@ -409,7 +398,7 @@ TEST(InventoryScreens, ReturnOverItsLimitSendsNothing)
     EXPECT_EQ(form->lineRows()[1]->findChild<QLineEdit *>("inventory-return-quantity")->text(), "0");
     EXPECT_EQ(form->lineRows()[0]->findChild<QLabel *>("inventory-return-available")->text(), "可退 5");
     EXPECT_EQ(form->totalText(), "17.50");
-    saveShot(form, "inventory-return-form");
+    kestrin::testing::saveScreenshot(form, "inventory-return-form");
 
     typeInto(form->lineRows()[0]->findChild<QLineEdit *>("inventory-return-quantity"), "6");
     QTest::mouseClick(form->findChild<QPushButton *>("desktop-business-form-submit"), Qt::LeftButton);
@@ -594,7 +583,7 @@ TEST(InventoryScreens, StockQueryAsOfPathsAndReportTabs)
     EXPECT_EQ(stock->table()->cellText(0, 8), "正常");
     EXPECT_EQ(stock->table()->cellText(1, 8), "缺货");
     EXPECT_EQ(stock->findChild<QComboBox *>("desktop-inventory-stock-warehouse")->count(), 2);
-    saveShot(stock, "inventory-stock-query");
+    kestrin::testing::saveScreenshot(stock, "inventory-stock-query");
 
     stock->state().filters().asOfDate = QDate(2026, 5, 9);
     s.server.respond("GET", "/financial/inventory/stocks/balance/page", FakeResponse::json(json(R"({"code":500,"msg":"历史库存不可用"})")));
@@ -898,7 +887,7 @@ TEST(InventoryScreens, StockBreakdownByGroupingAndStockFlowColours)
     EXPECT_EQ(rows[1].cells[6].text, "2.50");
     EXPECT_EQ(rows[1].cells[6].colour, QColor("#16845B"));
     EXPECT_EQ(reports->view()->findChild<QLabel *>("desktop-inventory-section-subtitle")->text(), "当前筛选条件下共 2 条记录");
-    saveShot(reports, "inventory-reports");
+    kestrin::testing::saveScreenshot(reports, "inventory-reports");
     // Clearing both dates sends neither.
     QTest::mouseClick(reports->view()->findChild<InventoryDateField *>("desktop-inventory-report-start")->clearButton(), Qt::LeftButton);
     QTest::mouseClick(reports->view()->findChild<InventoryDateField *>("desktop-inventory-report-end")->clearButton(), Qt::LeftButton);

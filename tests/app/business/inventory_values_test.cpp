@@ -85,7 +85,7 @@ TEST(InventoryNumbers, QuantityAndAmountTexts)
         SCOPED_TRACE(c.value);
         const Json value = parsed(c.value);
         EXPECT_EQ(formatQuantity(value), c.quantity);
-        EXPECT_EQ(formatTwoDecimals(value), c.twoDecimals);
+        EXPECT_EQ(formatTwoDecimals(inventoryNumber(value)), c.twoDecimals);
         EXPECT_EQ(formatQuantityText(value), c.editText);
     }
     EXPECT_EQ(formatQuantityText(Json(), "1"), "1");

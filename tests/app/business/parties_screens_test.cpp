@@ -6,6 +6,7 @@
 #include "app/business/parties/party_form_page.h"
 #include "app/business/parties/party_transaction_views.h"
 #include "parties_test_support.h"
+#include "support/screenshots.h"
 
 #include <QPushButton>
 
@@ -52,40 +53,40 @@ TEST(PartiesScreens, ListsDetailsFormsAndDialogs)
 
     auto *parties = host.push(new PartyContractListPage(BusinessEntryListKind::customer, host.session.get()));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !parties->listState().loading() && parties->rows().size() == 2; }, 3000));
-    savePartiesScreenshot(&host.window, "parties-party-list");
+    kestrin::testing::saveScreenshot(&host.window, "parties-party-list");
     auto *contracts = host.push(new PartyContractListPage(BusinessEntryListKind::contract, host.session.get()));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !contracts->listState().loading() && contracts->rows().size() == 2; }, 3000));
-    savePartiesScreenshot(&host.window, "parties-contract-list");
+    kestrin::testing::saveScreenshot(&host.window, "parties-contract-list");
 
     auto *party = host.push(new PartyContractDetailPage(BusinessEntryListKind::customer, 1, host.session.get()));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !party->loading(); }, 3000));
     EXPECT_EQ(party->partyFigures().determined.size(), 2);
     EXPECT_EQ(party->partyFigures().hidden.size(), 2);
-    savePartiesScreenshot(&host.window, "parties-party-detail");
+    kestrin::testing::saveScreenshot(&host.window, "parties-party-detail");
     QTest::mouseClick(findIn<QPushButton>(party, "desktop-business-show-hidden"), Qt::LeftButton);
     QDialog *hidden = visibleDialog("desktop-business-hidden-dialog");
     ASSERT_NE(hidden, nullptr);
-    savePartiesScreenshot(hidden, "parties-hidden-items");
+    kestrin::testing::saveScreenshot(hidden, "parties-hidden-items");
     hidden->reject();
 
     auto *contract = host.push(new PartyContractDetailPage(BusinessEntryListKind::contract, 5, host.session.get()));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !contract->loading(); }, 3000));
     EXPECT_TRUE(contract->contractFigures().hasExecution);
-    savePartiesScreenshot(&host.window, "parties-contract-detail");
+    kestrin::testing::saveScreenshot(&host.window, "parties-contract-detail");
     auto *draft = host.push(new PartyContractDetailPage(BusinessEntryListKind::contract, 6, host.session.get()));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !draft->loading(); }, 3000));
-    savePartiesScreenshot(&host.window, "parties-contract-draft-detail");
+    kestrin::testing::saveScreenshot(&host.window, "parties-contract-draft-detail");
 
     auto *partyForm = host.push(new PartyFormPage(1, host.session.get()));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !partyForm->loading(); }, 3000));
-    savePartiesScreenshot(&host.window, "parties-party-form");
+    kestrin::testing::saveScreenshot(&host.window, "parties-party-form");
     auto *contractForm = host.push(new ContractFormPage(6, host.session.get()));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !contractForm->loading(); }, 3000));
-    savePartiesScreenshot(&host.window, "parties-contract-form");
+    kestrin::testing::saveScreenshot(&host.window, "parties-contract-form");
     QTest::mouseClick(findIn(contractForm, "business-contract-owner-field"), Qt::LeftButton);
     QDialog *picker = visibleDialog("desktop-business-option-picker");
     ASSERT_NE(picker, nullptr);
     QTest::qWait(200);
-    savePartiesScreenshot(picker, "parties-owner-picker");
+    kestrin::testing::saveScreenshot(picker, "parties-owner-picker");
     picker->reject();
 }

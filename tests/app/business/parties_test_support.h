@@ -10,6 +10,7 @@
 #include "business_test_support.h"
 #include "fakes/fake_parties_backend.h"
 #include "fakes/memory_secure_storage.h"
+#include "support/screenshots.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -97,20 +98,6 @@ inline QDialog *visibleDialog(const QString &key)
         return found != nullptr;
     }, 2000);
     return found;
-}
-
-// Saves the widget's picture under $KESTRIN_SCREENSHOT_DIR when set; checks it was painted.
-inline void savePartiesScreenshot(QWidget *widget, const QString &name)
-{
-    widget->update();
-    QApplication::processEvents();
-    const QPixmap picture = widget->grab();
-    ASSERT_FALSE(picture.isNull());
-    const QString dir = qEnvironmentVariable("KESTRIN_SCREENSHOT_DIR");
-    if (!dir.isEmpty()) {
-        QDir().mkpath(dir);
-        picture.save(dir + "/" + name + ".png");
-    }
 }
 
 }  // namespace kestrin::business::testing

@@ -1,5 +1,6 @@
 // The party and contract detail pages over the fake parties backend: sections and actions,
 // submission, related records, quick entries, editing and pages closed before their reply.
+#include "app/business/collaboration/collaboration_record_list_page.h"
 #include "app/business/parties/party_contract_detail_page.h"
 #include "app/business/parties/party_transaction_views.h"
 #include "parties_test_support.h"
@@ -169,10 +170,18 @@ TEST(ContractDetailPage, QuickEntriesExecutionAndEditing)
     host.stack->pop(host.top());
     QTest::qWait(20);
 
-    // A collaboration tile opens the collaboration list with the contract number as its title.
+    // A collaboration tile opens the contract's collaboration list (compact, every scope, its
+    // source as the filter) with the contract number as its title.
     QTest::mouseClick(findIn(page, "desktop-business-quick-entry-3"), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return host.top() != page; }, 2000));
-    EXPECT_EQ(host.top()->findChild<QLabel *>("business-placeholder-title")->text(), "HT5");
+    auto *list = qobject_cast<CollaborationRecordListPage *>(host.top());
+    ASSERT_NE(list, nullptr);
+    const CollaborationListConfig &listConfig = list->state().config();
+    EXPECT_EQ(listConfig.title, "HT5");
+    EXPECT_FALSE(listConfig.desktop);
+    EXPECT_FALSE(listConfig.autoStart);
+    EXPECT_EQ(listConfig.scope, kestrin::ui::BusinessCollaborationScope::all);
+    EXPECT_EQ(queryValue(listConfig.extraQuery, "sourceType"), QString("1"));
     host.stack->pop(host.top());
     QTest::qWait(20);
 

@@ -47,6 +47,8 @@ QVariant ConversationListModel::data(const QModelIndex &index, int role) const
         return entry.subtitle;
     case localOnlyRole:
         return entry.localOnly;
+    case avatarItemsRole:
+        return entry.avatarItems ? QVariant(*entry.avatarItems) : QVariant();
     default:
         return {};
     }

@@ -25,6 +25,7 @@ public:
         avatarUrlRole,
         subtitleRole,
         localOnlyRole,
+        avatarItemsRole,
     };
 
     explicit ConversationListModel(QObject *parent = nullptr);

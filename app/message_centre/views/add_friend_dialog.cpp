@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace kestrin::message_centre {
@@ -204,6 +205,13 @@ bool AddFriendDialogBody::isMember() const
 
 void AddFriendDialogBody::render()
 {
+    // The dialog grows with what it shows (up to its maximum height) once the layout has settled.
+    QTimer::singleShot(0, m_dialog, [dialog = QPointer<ui::CenteredDialog>(m_dialog)] {
+        if (dialog) {
+            dialog->adjustSize();
+            dialog->centreOverParent();
+        }
+    });
     m_search->setText(m_searching ? QStringLiteral("搜索中") : QStringLiteral("搜索"));
     m_search->setEnabled(!m_searching);
     m_message->setVisible(m_messageText.has_value());

@@ -52,12 +52,15 @@ QList<ProfileFieldRow> profileFieldRows(const std::optional<messaging::ImUserPro
     add(QStringLiteral("当前身份"), currentOrg.isEmpty() ? trimmedOr(profile->orgName) : currentOrg);
     const QString currentDept = trimmedOr(profile->currentDeptName);
     add(QStringLiteral("部门"), currentDept.isEmpty() ? trimmedOr(profile->deptName) : currentDept);
-    const QStringList &posts = profile->currentPostNames.isEmpty() ? profile->postNames : profile->currentPostNames;
-    QStringList kept;
-    for (const QString &post : posts)
-        if (!post.trimmed().isEmpty())
-            kept.append(post.trimmed());
-    add(QStringLiteral("职位"), kept.join(QStringLiteral("、")));
+    const auto filled = [](const QStringList &posts) {
+        QStringList kept;
+        for (const QString &post : posts)
+            if (!post.trimmed().isEmpty())
+                kept.append(post.trimmed());
+        return kept;
+    };
+    const QStringList current = filled(profile->currentPostNames);
+    add(QStringLiteral("职位"), (current.isEmpty() ? filled(profile->postNames) : current).join(QStringLiteral("、")));
     return rows;
 }
 

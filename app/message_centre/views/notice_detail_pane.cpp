@@ -83,8 +83,8 @@ NoticeDetailPane::NoticeDetailPane(MessageCentreState *state, QWidget *parent) :
     auto *loadingColumn = new QVBoxLayout(m_loading);
     loadingColumn->addStretch(1);
     loadingColumn->addWidget(new ui::ProgressRing(28, m_loading), 0, Qt::AlignHCenter);
-    auto *loadingText = new ui::ElidedLabel(QString(), m_loading);
-    m_loadingText = loadingText;
+    m_loadingText = new ui::ElidedLabel(QString(), m_loading);
+    m_loadingText->setObjectName(QStringLiteral("desktop-notice-detail-loading-text"));
     m_loadingText->setAlignment(Qt::AlignHCenter);
     loadingColumn->addWidget(m_loadingText);
     loadingColumn->addStretch(1);
@@ -104,7 +104,7 @@ void NoticeDetailPane::sync()
         return;
     }
     if (d.noticeDetailLoading) {
-        m_loadingText->setText(noticeLoadingText(d.selectedNotice->title));
+        m_loadingText->setFullText(noticeLoadingText(d.selectedNotice->title));
         m_stack->setCurrentWidget(m_loading);
         return;
     }

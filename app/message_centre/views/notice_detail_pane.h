@@ -9,8 +9,11 @@
 
 #include <optional>
 
-class QLabel;
 class QStackedWidget;
+
+namespace kestrin::ui {
+class ElidedLabel;
+}
 
 namespace kestrin::message_centre {
 
@@ -37,7 +40,7 @@ private:
     QStackedWidget *m_stack;
     QWidget *m_placeholder;
     QWidget *m_loading;
-    QLabel *m_loadingText;
+    ui::ElidedLabel *m_loadingText;
     QPointer<QWidget> m_detail;
     std::optional<NoticeItem> m_detailNotice;
     std::optional<FriendRequestCard> m_detailRequest;

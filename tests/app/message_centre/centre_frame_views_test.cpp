@@ -1,0 +1,146 @@
+// The message centre's frame: the rail and its badges, the conversation split pane's breakpoint and
+// list width, the compose chooser, the AI tab's states and the AI composer's keys.
+#include "centre_page_fixture.h"
+
+#include "app/message_centre/views/ai_tab.h"
+#include "app/message_centre/views/centre_badges.h"
+#include "app/message_centre/views/centre_list_frame.h"
+#include "app/message_centre/views/conversation_list_pane.h"
+#include "app/message_centre/views/conversation_split_pane.h"
+#include "app/message_centre/views/message_category_rail.h"
+#include "app/message_centre/centre_search.h"
+#include "app/ui/controls/search_box.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+
+using namespace kestrin;
+using namespace kestrin::centre_testing;
+using namespace kestrin::message_centre;
+
+namespace {
+
+using CentreFrameTest = CentrePageFixture;
+
+TEST(RailBadgeTest, CountsBelowAHundredShowAsTheyAreAndNothingAtZero)
+{
+    const QList<QPair<qint64, QString>> cases{{0, ""}, {-3, ""}, {1, "1"}, {99, "99"}, {100, "99+"}, {150, "99+"}};
+    for (const auto &[count, text] : cases)
+        EXPECT_EQ(railBadgeText(count), text) << count;
+}
+
+TEST(CentreSearchHintTest, EachTabCategoryAndSpaceHasItsHint)
+{
+    struct Case {
+        int tab;
+        int sub;
+        bool personal;
+        const char *hint;
+    };
+    const Case cases[] = {{0, 0, false, "搜索会话成员或聊天记录"}, {1, 0, true, "搜索通知内容"},
+                          {2, 0, false, "搜索企业通讯录"},       {2, 0, true, "搜索我的好友"},
+                          {2, 1, false, "搜索我的好友"},         {2, 1, true, "搜索好友申请"},
+                          {2, 2, false, "搜索好友申请"},         {2, 5, true, "搜索好友申请"},
+                          {3, 0, false, "搜索 AI 对话记录"}};
+    for (const Case &c : cases)
+        EXPECT_EQ(centreSearchHint(c.tab, c.sub, c.personal), QString::fromUtf8(c.hint)) << c.tab << c.sub << c.personal;
+}
+
+TEST_F(CentreFrameTest, RailBadgesFollowTheSnapshotCounts)
+{
+    data->conversations = Json::array({fakes::fakeConversation(QStringLiteral("1"), 1, 150, 10, 1700000000)});
+    data->noticeUnreadCount = 99;
+    openPage(1000);
+    MessageCategoryRail *rail = page->rail();
+    ASSERT_NE(find(QStringLiteral("desktop-message-category-rail")), nullptr);
+    EXPECT_EQ(rail->width(), 76);
+    EXPECT_EQ(rail->destination(0)->badgeText(), QStringLiteral("99+"));
+    EXPECT_EQ(rail->destination(1)->badgeText(), QStringLiteral("99"));
+    EXPECT_EQ(rail->destination(2)->badgeText(), QString());
+    EXPECT_EQ(rail->destination(3)->badgeText(), QString());
+    EXPECT_EQ(find(QStringLiteral("desktop-message-compose"))->toolTip(), QStringLiteral("发起会话"));
+    EXPECT_EQ(find(QStringLiteral("desktop-message-settings"))->toolTip(), QStringLiteral("消息设置将在 Windows 通知接入后开放"));
+
+    // Tapping a destination switches the tab and empties the search text.
+    state()->setSearchText(QStringLiteral("abc"));
+    QTest::mouseClick(rail->destination(2), Qt::LeftButton);
+    EXPECT_EQ(state()->data().tabIndex, 2);
+    EXPECT_TRUE(state()->data().searchText.isEmpty());
+    EXPECT_TRUE(rail->destination(2)->isSelected());
+    EXPECT_FALSE(rail->destination(0)->isSelected());
+}
+
+TEST_F(CentreFrameTest, TheSplitPaneShowsFrom820AndItsListTakesThirtyPercentWithinBounds)
+{
+    data->conversations = Json::array({fakes::fakeConversation(QStringLiteral("1"), 1, 0, 10, 1700000000, QStringLiteral("甲"))});
+    openPage(819);
+    EXPECT_EQ(page->currentTabBody(), page->compactConversationList());
+    EXPECT_NE(find(QStringLiteral("desktop-compact-conversation-list")), nullptr);
+    EXPECT_FALSE(state()->isWideCentreLayout());
+
+    const QList<QPair<int, int>> widths{{820, 276}, {1000, 300}, {1120, 336}, {1600, 336}};
+    for (const auto &[section, list] : widths) {
+        resizePage(section);
+        EXPECT_EQ(page->currentTabBody(), page->splitPane()) << section;
+        EXPECT_EQ(page->splitPane()->listPane()->width(), list) << section;
+    }
+    EXPECT_TRUE(state()->isWideCentreLayout());
+    // Without an open conversation the area beside the list invites to choose one.
+    EXPECT_TRUE(find(QStringLiteral("desktop-no-conversation"))->isVisible());
+}
+
+TEST_F(CentreFrameTest, ComposeOpensTheChooserWhoseFriendEntryOpensTheAddFriendDialog)
+{
+    openPage(1000);
+    QTest::mouseClick(find<QToolButton>(QStringLiteral("desktop-message-compose")), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return find(QStringLiteral("new-conversation-chooser")) != nullptr; }, 2000));
+    auto *friendEntry = find<QPushButton>(QStringLiteral("new-conversation-friend"));
+    ASSERT_NE(friendEntry, nullptr);
+    EXPECT_NE(find(QStringLiteral("new-conversation-group")), nullptr);
+    QTest::mouseClick(friendEntry, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return find(QStringLiteral("add-friend-dialog")) != nullptr; }, 2000));
+    EXPECT_EQ(find(QStringLiteral("new-conversation-chooser")), nullptr);
+}
+
+TEST_F(CentreFrameTest, TheAiTabShowsItsStateCardsElseTheAssistantsPanel)
+{
+    // No session: the service is unavailable.
+    openPage(1000, 640, false, false);
+    state()->selectMessageCentreTab(3, true);
+    ASSERT_NE(page->aiTab()->stateCard(), nullptr);
+    EXPECT_EQ(page->aiTab()->stateCard()->title(), QStringLiteral("AI 服务不可用"));
+
+    // A personal space shows its placeholder even with a repository.
+    openPage(1000, 640, true);
+    state()->selectMessageCentreTab(3, true);
+    ASSERT_NE(page->aiTab()->stateCard(), nullptr);
+    EXPECT_EQ(page->aiTab()->stateCard()->title(), QStringLiteral("当前空间暂不支持 AI"));
+    EXPECT_EQ(page->aiTab()->stateCard()->message(), QStringLiteral("AI 会话依赖企业空间能力。请切换到企业空间后使用。"));
+}
+
+TEST(AiComposerTest, EnterSendsShiftEnterBreaksTheLineAndStreamingBlocksSending)
+{
+    QStringList sent;
+    int stops = 0;
+    AiComposer composer({[&](const QString &text) { sent.append(text); }, [&] { ++stops; }}, false);
+    composer.show();
+    AiComposerEdit *edit = composer.edit();
+    edit->setFocus();
+    QTest::keyClicks(edit, QStringLiteral("hi"));
+    QTest::keyClick(edit, Qt::Key_Return, Qt::ShiftModifier);
+    EXPECT_TRUE(sent.isEmpty());
+    EXPECT_EQ(edit->toPlainText(), QStringLiteral("hi\n"));
+    QTest::keyClick(edit, Qt::Key_Return);
+    QTest::keyClick(edit, Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_EQ(sent, (QStringList{QStringLiteral("hi\n"), QStringLiteral("hi\n")}));
+
+    composer.setStreaming(true);
+    EXPECT_FALSE(edit->isEnabled());
+    QTest::keyClick(edit, Qt::Key_Return);
+    QTest::mouseClick(composer.button(), Qt::LeftButton);
+    EXPECT_EQ(sent.size(), 2);
+    EXPECT_EQ(stops, 1);
+}
+
+}  // namespace

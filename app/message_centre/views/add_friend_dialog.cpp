@@ -5,6 +5,7 @@
 #include "app/message_centre/views/row_painting.h"
 #include "app/messaging/message_display.h"
 #include "app/messaging/views/im_avatar.h"
+#include "app/ui/theme/theme.h"
 #include "app/ui/controls/centered_dialog.h"
 #include "app/ui/controls/sheet_panel.h"
 #include "app/ui/controls/snack_bar.h"
@@ -96,7 +97,7 @@ AddFriendDialogBody::AddFriendDialogBody(MessageCentreState *state, ui::Centered
     m_phone->setMinimumHeight(38);
     m_search = new QPushButton(QStringLiteral("搜索"), content);
     m_search->setObjectName(QStringLiteral("add-friend-search"));
-    m_search->setProperty("kind", QStringLiteral("primary"));
+    m_search->setProperty(ui::kButtonKindProperty, QStringLiteral("filled"));
     m_search->setMinimumHeight(38);
     searchRow->addWidget(m_phone, 1);
     searchRow->addWidget(m_search);
@@ -157,7 +158,7 @@ AddFriendDialogBody::AddFriendDialogBody(MessageCentreState *state, ui::Centered
     auto *buttons = new QHBoxLayout;
     m_send = new QPushButton(m_card);
     m_send->setObjectName(QStringLiteral("add-friend-send"));
-    m_send->setProperty("kind", QStringLiteral("primary"));
+    m_send->setProperty(ui::kButtonKindProperty, QStringLiteral("filled"));
     m_chat = new QPushButton(QStringLiteral("发私信"), m_card);
     m_chat->setObjectName(QStringLiteral("add-friend-chat"));
     buttons->addWidget(m_send, 1);

@@ -6,6 +6,7 @@
 #include "app/message_centre/views/contact_profile_cards.h"
 #include "app/message_centre/views/row_painting.h"
 #include "app/messaging/views/im_avatar.h"
+#include "app/ui/theme/theme.h"
 #include "app/ui/controls/centered_dialog.h"
 #include "app/ui/controls/sheet_panel.h"
 #include "app/ui/icons/material_icons.h"
@@ -164,7 +165,7 @@ QWidget *buildContactProfileCard(ui::CenteredDialog *dialog, const ContactCard &
     column->addSpacing(16);
     auto *send = new QPushButton(QStringLiteral("发消息"), body);
     send->setObjectName(QStringLiteral("contact-profile-card-chat"));
-    send->setProperty("kind", QStringLiteral("primary"));
+    send->setProperty(ui::kButtonKindProperty, QStringLiteral("filled"));
     QObject::connect(send, &QPushButton::clicked, body, [closeWith] { closeWith(QStringLiteral("chat")); });
     column->addWidget(send);
     if (isFriend) {

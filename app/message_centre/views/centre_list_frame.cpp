@@ -1,5 +1,6 @@
 #include "app/message_centre/views/centre_list_frame.h"
 
+#include "app/ui/theme/theme.h"
 #include "app/ui/controls/state_views.h"
 #include "app/ui/icons/material_icons.h"
 
@@ -39,7 +40,7 @@ CentreMessageCard::CentreMessageCard(QWidget *parent) : QWidget(parent)
     m_message->setStyleSheet(QStringLiteral("color: #667085;"));
     m_action = new QPushButton(card);
     m_action->setObjectName(QStringLiteral("centre-message-card-action"));
-    m_action->setProperty("kind", QStringLiteral("primary"));
+    m_action->setProperty(ui::kButtonKindProperty, QStringLiteral("filled"));
     m_action->hide();
     connect(m_action, &QPushButton::clicked, this, &CentreMessageCard::actionTriggered);
     column->addWidget(m_title);
@@ -87,7 +88,7 @@ CentreListFrame::CentreListFrame(QWidget *body, CentreListTexts texts, QWidget *
     m_bannerText->setStyleSheet(QStringLiteral("color: #9E5B52; border: none; background: transparent;"));
     auto *retry = new QPushButton(QStringLiteral("重试"), m_banner);
     retry->setObjectName(QStringLiteral("centre-inline-error-retry"));
-    retry->setFlat(true);
+    retry->setProperty(ui::kButtonKindProperty, QStringLiteral("text"));
     connect(retry, &QPushButton::clicked, this, &CentreListFrame::retryRequested);
     bannerRow->addWidget(icon);
     bannerRow->addWidget(m_bannerText, 1);

@@ -101,7 +101,10 @@ QWidget *ContactDetailPane::buildProfileColumn()
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    outer->addWidget(content, 1, Qt::AlignTop | Qt::AlignHCenter);
+    // At most 720 wide, centred: the stretches share what is left beside it.
+    outer->addStretch(1);
+    outer->addWidget(content, 1000);
+    outer->addStretch(1);
 
     QPointer<MessageCentreState> state = m_state;
     column->addWidget(new ContactProfileHeaderCard(contact, profile, scope == QLatin1String("GLOBAL_FRIEND"), [state, contact, name, scope] {

@@ -2,6 +2,7 @@
 
 #include "app/message_centre/views/row_painting.h"
 #include "app/messaging/views/im_avatar.h"
+#include "app/ui/theme/theme.h"
 #include "app/ui/controls/state_views.h"
 #include "app/ui/icons/material_icons.h"
 
@@ -117,7 +118,7 @@ ContactProfileHeaderCard::ContactProfileHeaderCard(const ContactCard &contact,
 
     auto *send = new QPushButton(QStringLiteral("发消息"), card);
     send->setObjectName(QStringLiteral("desktop-contact-send-message"));
-    send->setProperty("kind", QStringLiteral("primary"));
+    send->setProperty(ui::kButtonKindProperty, QStringLiteral("filled"));
     send->setIcon(ui::materialIcon(QStringLiteral("chat_bubble_outline"), ui::IconStyle::outlined, Qt::white, 18));
     connect(send, &QPushButton::clicked, this, [sendMessage] {
         if (sendMessage)

@@ -71,14 +71,15 @@ ContactsPane::ContactsPane(MessageCentreState *state, QWidget *parent) : QWidget
     headerRow->addWidget(m_wideStrip, 1, Qt::AlignLeft);
     column->addWidget(m_header);
 
-    auto *narrowTop = new QVBoxLayout;
+    m_narrowTop = new QWidget(this);
+    auto *narrowTop = new QVBoxLayout(m_narrowTop);
     narrowTop->setContentsMargins(16, 12, 16, 0);
     narrowTop->setSpacing(12);
-    m_narrowSearch = makeSearchBox(this, false);
-    m_narrowStrip = new ContactsSubTabStrip(this);
+    m_narrowSearch = makeSearchBox(m_narrowTop, false);
+    m_narrowStrip = new ContactsSubTabStrip(m_narrowTop);
     narrowTop->addWidget(m_narrowSearch);
     narrowTop->addWidget(m_narrowStrip);
-    column->addLayout(narrowTop);
+    column->addWidget(m_narrowTop);
 
     auto *content = new QHBoxLayout;
     content->setContentsMargins(0, 0, 0, 0);
@@ -158,7 +159,7 @@ ContactsPane::ContactsPane(MessageCentreState *state, QWidget *parent) : QWidget
     sectionTitle->setStyleSheet(QStringLiteral("color: #667085; letter-spacing: 1px;"));
     auto *addFriend = new QPushButton(QStringLiteral("添加好友"), m_requestPane);
     addFriend->setObjectName(QStringLiteral("friend-request-add-friend"));
-    addFriend->setFlat(true);
+    addFriend->setProperty(ui::kButtonKindProperty, QStringLiteral("text"));
     connect(addFriend, &QPushButton::clicked, this, [this] { m_state->openAddFriendDialog(); });
     sectionRow->addWidget(sectionTitle, 1);
     sectionRow->addWidget(addFriend);
@@ -297,8 +298,7 @@ void ContactsPane::applyLayout()
         m_list->doItemsLayout();
     }
     m_header->setVisible(split);
-    m_narrowSearch->setVisible(!split);
-    m_narrowStrip->setVisible(!split);
+    m_narrowTop->setVisible(!split);
     m_listSearch->setVisible(split);
     m_listCount->setVisible(split);
     m_requestSearch->setVisible(split);
@@ -307,6 +307,7 @@ void ContactsPane::applyLayout()
     m_detail->setVisible(split && !requests);
     m_requestPane->setVisible(requests);
     m_requestPane->layout()->setContentsMargins(split ? QMargins(20, 20, 20, 20) : QMargins(16, 12, 16, 0));
+    m_listPanel->layout()->setContentsMargins(split ? QMargins(12, 12, 12, 0) : QMargins(16, 12, 16, 0));
     m_listPanel->setStyleSheet(split ? QStringLiteral("#desktop-contact-list-panel { background: white; }") : QString());
     if (split) {
         m_listPanel->setFixedWidth(contactListPanelWidth(width()));

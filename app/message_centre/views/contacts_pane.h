@@ -63,6 +63,7 @@ private:
     bool m_split = false;
     QWidget *m_header;
     ContactsSubTabStrip *m_wideStrip;
+    QWidget *m_narrowTop;
     ui::SearchBox *m_narrowSearch;
     ContactsSubTabStrip *m_narrowStrip;
     QWidget *m_listPanel;

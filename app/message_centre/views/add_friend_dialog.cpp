@@ -10,11 +10,11 @@
 #include "app/ui/controls/sheet_panel.h"
 #include "app/ui/controls/snack_bar.h"
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -167,11 +167,8 @@ AddFriendDialogBody::AddFriendDialogBody(MessageCentreState *state, ui::Centered
     column->addWidget(m_card);
     column->addStretch(1);
 
-    auto *scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidget(content);
-    auto *panel = new ui::SheetPanel(scroll, QStringLiteral("添加好友"), nullptr, 0.78);
+    // The content is a few rows high: it fits the panel's 78% of the window without scrolling.
+    auto *panel = new ui::SheetPanel(content, QStringLiteral("添加好友"), nullptr, 0.78);
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(panel);
@@ -209,6 +206,7 @@ void AddFriendDialogBody::render()
     // The dialog grows with what it shows (up to its maximum height) once the layout has settled.
     QTimer::singleShot(0, m_dialog, [dialog = QPointer<ui::CenteredDialog>(m_dialog)] {
         if (dialog) {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
             dialog->adjustSize();
             dialog->centreOverParent();
         }

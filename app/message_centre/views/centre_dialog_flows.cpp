@@ -14,6 +14,7 @@
 #include <QAbstractButton>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -32,34 +33,53 @@ std::optional<qint64> resultUserId(const QVariantMap &result)
 }
 
 // One entry of the chooser: icon, title, subtitle; a tap closes the chooser with the value.
+class ChooserEntry : public QAbstractButton {
+public:
+    ChooserEntry(const QString &icon, const QColor &colour, const QString &title, const QString &subtitle, QWidget *parent)
+        : QAbstractButton(parent)
+    {
+        setCursor(Qt::PointingHandCursor);
+        setAttribute(Qt::WA_Hover);
+        setAccessibleName(title);
+        setFixedHeight(64);
+        auto *row = new QHBoxLayout(this);
+        row->setContentsMargins(12, 8, 12, 8);
+        row->setSpacing(12);
+        auto *glyph = new QLabel(this);
+        glyph->setPixmap(ui::materialPixmap(icon, ui::IconStyle::filled, colour, 26, devicePixelRatioF()));
+        row->addWidget(glyph);
+        auto *texts = new QVBoxLayout;
+        texts->setSpacing(2);
+        auto *heading = new QLabel(title, this);
+        heading->setFont(rowFont(heading->font(), 15, QFont::DemiBold));
+        auto *line = new QLabel(subtitle, this);
+        line->setStyleSheet(QStringLiteral("color: #667085;"));
+        texts->addWidget(heading);
+        texts->addWidget(line);
+        row->addLayout(texts, 1);
+        for (QLabel *label : {glyph, heading, line})
+            label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        if (!underMouse())
+            return;
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(0xF0, 0xF4, 0xF9));
+        painter.drawRoundedRect(QRectF(rect()), 12, 12);
+    }
+};
+
 QAbstractButton *chooserEntry(ui::CenteredDialog *dialog, const QString &key, const QString &icon, const QColor &colour,
                               const QString &title, const QString &subtitle, const QString &value, QWidget *parent)
 {
-    auto *entry = new QPushButton(parent);
+    auto *entry = new ChooserEntry(icon, colour, title, subtitle, parent);
     entry->setObjectName(key);
-    entry->setCursor(Qt::PointingHandCursor);
-    entry->setMinimumHeight(64);
-    entry->setStyleSheet(QStringLiteral("QPushButton { background: white; border: none; border-radius: 12px; text-align: left; }"
-                                        "QPushButton:hover { background: #F0F4F9; }"));
-    auto *row = new QHBoxLayout(entry);
-    row->setContentsMargins(12, 8, 12, 8);
-    row->setSpacing(12);
-    auto *glyph = new QLabel(entry);
-    glyph->setPixmap(ui::materialPixmap(icon, ui::IconStyle::filled, colour, 26, entry->devicePixelRatioF()));
-    glyph->setAttribute(Qt::WA_TransparentForMouseEvents);
-    row->addWidget(glyph);
-    auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
-    auto *heading = new QLabel(title, entry);
-    heading->setFont(rowFont(heading->font(), 15, QFont::DemiBold));
-    heading->setAttribute(Qt::WA_TransparentForMouseEvents);
-    auto *line = new QLabel(subtitle, entry);
-    line->setStyleSheet(QStringLiteral("color: #667085;"));
-    line->setAttribute(Qt::WA_TransparentForMouseEvents);
-    texts->addWidget(heading);
-    texts->addWidget(line);
-    row->addLayout(texts, 1);
-    QObject::connect(entry, &QPushButton::clicked, dialog, [dialog, value] { dialog->closeWith(value); });
+    QObject::connect(entry, &QAbstractButton::clicked, dialog, [dialog, value] { dialog->closeWith(value); });
     return entry;
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/ui/theme/theme.h"
 
+#include <QDialog>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -62,8 +63,10 @@ void SheetPanel::setBottomInset(int pixels)
 int SheetPanel::maximumPanelHeight() const
 {
     const QWidget *host = window();
-    if (host == this && parentWidget())
-        host = parentWidget()->window();
+    // A panel that is its own window, or the content of a dialog, takes its share of the window
+    // behind: the dialog's own height follows the panel and is no limit of it.
+    if ((host == this || qobject_cast<const QDialog *>(host)) && host->parentWidget())
+        host = host->parentWidget()->window();
     return int(m_heightShare * host->height());
 }
 

@@ -95,7 +95,7 @@ TEST_F(CentreFrameTest, ComposeOpensTheChooserWhoseFriendEntryOpensTheAddFriendD
     openPage(1000);
     QTest::mouseClick(find<QToolButton>(QStringLiteral("desktop-message-compose")), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return find(QStringLiteral("new-conversation-chooser")) != nullptr; }, 2000));
-    auto *friendEntry = find<QPushButton>(QStringLiteral("new-conversation-friend"));
+    auto *friendEntry = find<QAbstractButton>(QStringLiteral("new-conversation-friend"));
     ASSERT_NE(friendEntry, nullptr);
     EXPECT_NE(find(QStringLiteral("new-conversation-group")), nullptr);
     QTest::mouseClick(friendEntry, Qt::LeftButton);

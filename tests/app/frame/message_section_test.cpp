@@ -5,6 +5,7 @@
 #include "app/frame/shell/int_notifier.h"
 #include "app/frame/sidebar/sidebar_nav_item.h"
 #include "app/message_centre/message_centre_state.h"
+#include "app/message_centre/views/message_category_rail.h"
 #include "fakes/fake_message_centre_backend.h"
 
 using namespace kestrin;
@@ -29,6 +30,13 @@ TEST(MessageSectionTest, BadgeTotalReachesTheSidebarAndTheTray)
     auto *entry = app.find<SidebarNavItem>(QStringLiteral("desktop-sidebar-item-message"));
     ASSERT_NE(entry, nullptr);
     EXPECT_EQ(entry->badgeWidget()->text(), QStringLiteral("99+"));
+    // The section shows the message centre, whose rail carries the same counts.
+    entry->click();
+    auto *conversations = app.find<message_centre::RailDestination>(QStringLiteral("desktop-message-destination-0"));
+    ASSERT_NE(conversations, nullptr);
+    EXPECT_TRUE(conversations->isVisible());
+    EXPECT_EQ(conversations->badgeText(), QStringLiteral("99+"));
+    EXPECT_EQ(app.find<message_centre::RailDestination>(QStringLiteral("desktop-message-destination-1"))->badgeText(), QStringLiteral("2"));
 
     auto *state = app.find<message_centre::MessageCentreState>(QStringLiteral("message-centre-state"));
     ASSERT_NE(state, nullptr);

@@ -9,7 +9,9 @@
 #include "app/message_centre/views/conversation_split_pane.h"
 #include "app/message_centre/views/message_category_rail.h"
 #include "app/message_centre/centre_search.h"
+#include "app/ui/controls/compact_page_header.h"
 #include "app/ui/controls/search_box.h"
+#include "app/ui/controls/segmented_tab_bar.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -117,6 +119,24 @@ TEST_F(CentreFrameTest, TheAiTabShowsItsStateCardsElseTheAssistantsPanel)
     ASSERT_NE(page->aiTab()->stateCard(), nullptr);
     EXPECT_EQ(page->aiTab()->stateCard()->title(), QStringLiteral("当前空间暂不支持 AI"));
     EXPECT_EQ(page->aiTab()->stateCard()->message(), QStringLiteral("AI 会话依赖企业空间能力。请切换到企业空间后使用。"));
+}
+
+TEST_F(CentreFrameTest, WithoutDesktopModeThePageIsTheCompactPanel)
+{
+    data->conversations = Json::array({fakes::fakeConversation(QStringLiteral("1"), 1, 4, 10, 1700000000, QStringLiteral("甲"))});
+    openPage(1000, 640, false, true, false);
+    EXPECT_EQ(page->rail(), nullptr);
+    auto *header = window->findChild<ui::CompactPageHeader *>();
+    ASSERT_NE(header, nullptr);
+    EXPECT_EQ(header->titleLabel()->text(), QStringLiteral("消息"));
+    auto *tabs = find<ui::SegmentedTabBar>(QStringLiteral("mobile-message-tab-bar"));
+    ASSERT_NE(tabs, nullptr);
+    EXPECT_TRUE(tabs->framed());
+    EXPECT_EQ(tabs->counts().value(0), 4);
+    // Even wide, the compact panel lists conversations without the split pane.
+    EXPECT_EQ(page->currentTabBody(), page->compactConversationList());
+    QTest::mouseClick(find(QStringLiteral("mobile-segmented-tab-2")), Qt::LeftButton);
+    EXPECT_EQ(state()->data().tabIndex, 2);
 }
 
 TEST(AiComposerTest, EnterSendsShiftEnterBreaksTheLineAndStreamingBlocksSending)

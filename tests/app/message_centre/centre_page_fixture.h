@@ -32,7 +32,7 @@ struct CentrePageFixture : ::testing::Test {
     }
 
     // Opens the page width × height (in desktop mode unless told) for an enterprise user unless told.
-    void openPage(int width, int height = 640, bool personal = false, bool withSession = true)
+    void openPage(int width, int height = 640, bool personal = false, bool withSession = true, bool desktopMode = true)
     {
         window = std::make_unique<QWidget>();
         window->resize(width, height);
@@ -43,6 +43,7 @@ struct CentrePageFixture : ::testing::Test {
         inputs.session.user.name = QStringLiteral("张三");
         inputs.session.user.spaceType = personal ? QStringLiteral("PERSONAL") : QStringLiteral("STANDARD");
         inputs.session.sessionKey = backend::sessionScopeKey(inputs.session.connection);
+        inputs.desktopMode = desktopMode;
         page = new message_centre::MessageCentrePage(std::move(inputs), window.get());
         page->resize(width, height);
         window->show();

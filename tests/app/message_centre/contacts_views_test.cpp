@@ -209,6 +209,19 @@ TEST_F(ContactsViewTest, NarrowTabsShowTheCompactBodyAndThePersonalSpaceStrip)
     typeText(pane()->searchBox()->lineEdit(), QStringLiteral(" Nobody "));
     EXPECT_EQ(pane()->contactFrame()->messageCard()->message(), QStringLiteral("当前在我的好友中没有匹配“Nobody”的结果。"));
 
+    // A tapped friend opens the profile card with "发消息" and "删除好友".
+    pane()->searchBox()->lineEdit()->clear();
+    state()->setSearchText(QString());
+    ASSERT_TRUE(clickRow(list(), QStringLiteral("desktop-contact-12")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return find(QStringLiteral("contact-profile-card")) != nullptr; }, 3000));
+    EXPECT_NE(find(QStringLiteral("contact-profile-card-chat")), nullptr);
+    EXPECT_NE(find(QStringLiteral("contact-profile-card-delete")), nullptr);
+    EXPECT_FALSE(state()->data().selectedContact.has_value());  // no inline selection below 760
+    QTest::mouseClick(find<QPushButton>(QStringLiteral("contact-profile-card-delete")), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return find(QStringLiteral("delete-friend-dialog")) != nullptr; }, 3000));
+    QTest::mouseClick(find<QPushButton>(QStringLiteral("delete-friend-dialog-cancel")), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return find(QStringLiteral("delete-friend-dialog")) == nullptr; }, 3000));
+
     strip->chips()[1]->click();
     EXPECT_TRUE(pane()->requestPane()->isVisible());
     EXPECT_EQ(pane()->searchBox()->lineEdit()->placeholderText(), QStringLiteral("搜索好友申请"));

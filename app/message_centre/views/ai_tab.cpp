@@ -1,7 +1,7 @@
 #include "app/message_centre/views/ai_tab.h"
 
 #include "app/message_centre/message_centre_state.h"
-#include "app/message_centre/views/centre_list_frame.h"
+#include "app/messaging/views/centre_state_views.h"
 #include "app/ui/icons/material_icons.h"
 
 #include <QHBoxLayout>
@@ -16,24 +16,34 @@ AiTab::AiTab(MessageCentreState *state, AiPanelFactory panelFactory, QWidget *pa
 {
     setObjectName(QStringLiteral("desktop-ai-tab"));
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(16, 0, 16, 20);
-    m_card = new CentreMessageCard(this);
-    m_card->setObjectName(QStringLiteral("desktop-ai-state-card"));
-    column->addWidget(m_card);
+    column->setContentsMargins(16, 16, 16, 20);
     connect(state, &MessageCentreState::centreChanged, this, [this] { sync(); });
     sync();
 }
 
-CentreMessageCard *AiTab::stateCard() const { return m_card->isHidden() ? nullptr : m_card; }
+void AiTab::showCard(const QString &title, const QString &message)
+{
+    if (m_card && title == m_cardTitle && message == m_cardMessage)
+        return;
+    delete m_card;
+    m_card = nullptr;
+    m_cardTitle = title;
+    m_cardMessage = message;
+    if (title.isEmpty())
+        return;
+    m_card = new messaging::MessageCard(title, message, QString(), {}, this);
+    m_card->setObjectName(QStringLiteral("desktop-ai-state-card"));
+    static_cast<QVBoxLayout *>(layout())->insertWidget(0, m_card, 0, Qt::AlignTop);
+}
 
 void AiTab::sync()
 {
     if (!m_state->repository()) {
-        m_card->setContent(QStringLiteral("AI 服务不可用"), QStringLiteral("当前登录状态已失效，请重新登录后查看 AI 会话。"));
+        showCard(QStringLiteral("AI 服务不可用"), QStringLiteral("当前登录状态已失效，请重新登录后查看 AI 会话。"));
     } else if (m_state->isPersonalSpace()) {
-        m_card->setContent(QStringLiteral("当前空间暂不支持 AI"), QStringLiteral("AI 会话依赖企业空间能力。请切换到企业空间后使用。"));
+        showCard(QStringLiteral("当前空间暂不支持 AI"), QStringLiteral("AI 会话依赖企业空间能力。请切换到企业空间后使用。"));
     } else {
-        m_card->hide();
+        showCard(QString(), QString());
         if (!m_panel && m_factory) {
             m_panel = m_factory(*m_state, this);
             layout()->addWidget(m_panel);
@@ -42,7 +52,6 @@ void AiTab::sync()
             m_panel->show();
         return;
     }
-    m_card->show();
     if (m_panel)
         m_panel->hide();
 }

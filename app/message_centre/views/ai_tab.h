@@ -11,7 +11,6 @@ class QToolButton;
 
 namespace kestrin::message_centre {
 
-class CentreMessageCard;
 class MessageCentreState;
 
 // The AI assistant's panel for this centre, built by the assistant's side.
@@ -21,16 +20,21 @@ class AiTab : public QWidget {
     Q_OBJECT
 public:
     AiTab(MessageCentreState *state, AiPanelFactory panelFactory, QWidget *parent = nullptr);
-    // The shown state card (view key "desktop-ai-state-card"); none when the panel is shown.
-    CentreMessageCard *stateCard() const;
+    // The shown state card's title and message (view key "desktop-ai-state-card"); empty when the
+    // assistant's panel is shown.
+    QString stateTitle() const { return m_cardTitle; }
+    QString stateMessage() const { return m_cardMessage; }
     QWidget *panel() const { return m_panel; }
 
 private:
     void sync();
+    void showCard(const QString &title, const QString &message);
 
     MessageCentreState *m_state;
     AiPanelFactory m_factory;
-    CentreMessageCard *m_card;
+    QWidget *m_card = nullptr;
+    QString m_cardTitle;
+    QString m_cardMessage;
     QWidget *m_panel = nullptr;
 };
 

@@ -6,6 +6,7 @@
 #include "app/message_centre/views/contact_profile_cards.h"
 #include "app/message_centre/views/row_painting.h"
 #include "app/messaging/views/im_avatar.h"
+#include "app/messaging/views/profile_field_list.h"
 #include "app/ui/theme/theme.h"
 #include "app/ui/controls/centered_dialog.h"
 #include "app/ui/controls/sheet_panel.h"
@@ -167,15 +168,17 @@ QWidget *buildContactProfileCard(ui::CenteredDialog *dialog, const ContactCard &
     nameLabel->setFont(rowFont(nameLabel->font(), 18, QFont::Bold));
     identity->addWidget(nameLabel, 1);
     column->addLayout(identity);
-    const QList<ProfileFieldRow> rows = profileFieldRows(profile);
-    if (!rows.isEmpty()) {
+    QList<messaging::ProfileField> fields;
+    for (const ProfileFieldRow &row : profileFieldRows(profile))
+        fields.append({row.label, row.value});
+    if (!fields.isEmpty()) {
         column->addSpacing(12);
-        column->addWidget(new ContactProfileDetailsCard(rows, QString(), std::nullopt, body));
+        column->addWidget(new messaging::ProfileFieldList(fields, body));
     }
     const QString remark = profile && profile->remark ? profile->remark->trimmed() : QString();
     if (!remark.isEmpty()) {
         column->addSpacing(10);
-        column->addWidget(new ContactProfileDetailsCard({{QStringLiteral("备注"), remark}}, QString(), std::nullopt, body));
+        column->addWidget(new messaging::ProfileFieldList({{QStringLiteral("备注"), remark}}, body));
     }
     const auto closeWith = [dialog, contact, name](const QString &action) {
         dialog->closeWith(QVariantMap{{QStringLiteral("action"), action},

@@ -1,65 +1,11 @@
 #include "app/message_centre/views/centre_list_frame.h"
 
-#include "app/ui/theme/theme.h"
-#include "app/ui/controls/state_views.h"
-#include "app/ui/icons/material_icons.h"
+#include "app/messaging/views/centre_state_views.h"
 
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QPushButton>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
 namespace kestrin::message_centre {
-
-CentreMessageCard::CentreMessageCard(QWidget *parent) : QWidget(parent)
-{
-    setObjectName(QStringLiteral("centre-message-card"));
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 8, 0, 8);
-    auto *card = new QFrame(this);
-    card->setObjectName(QStringLiteral("centre-message-card-box"));
-    card->setStyleSheet(QStringLiteral("#centre-message-card-box { background: rgba(255,255,255,235); "
-                                       "border: 1px solid #E3E8EF; border-radius: 16px; }"));
-    auto *column = new QVBoxLayout(card);
-    column->setContentsMargins(20, 20, 20, 20);
-    column->setSpacing(8);
-    m_title = new QLabel(card);
-    m_title->setObjectName(QStringLiteral("centre-message-card-title"));
-    m_title->setTextFormat(Qt::PlainText);
-    m_title->setAlignment(Qt::AlignCenter);
-    QFont titleFont = m_title->font();
-    titleFont.setPixelSize(15);
-    titleFont.setBold(true);
-    m_title->setFont(titleFont);
-    m_message = new QLabel(card);
-    m_message->setObjectName(QStringLiteral("centre-message-card-message"));
-    m_message->setTextFormat(Qt::PlainText);
-    m_message->setAlignment(Qt::AlignCenter);
-    m_message->setWordWrap(true);
-    m_message->setStyleSheet(QStringLiteral("color: #667085;"));
-    m_action = new QPushButton(card);
-    m_action->setObjectName(QStringLiteral("centre-message-card-action"));
-    m_action->setProperty(ui::kButtonKindProperty, QStringLiteral("filled"));
-    m_action->hide();
-    connect(m_action, &QPushButton::clicked, this, &CentreMessageCard::actionTriggered);
-    column->addWidget(m_title);
-    column->addWidget(m_message);
-    column->addWidget(m_action, 0, Qt::AlignHCenter);
-    outer->addWidget(card);
-    outer->addStretch(1);
-}
-
-void CentreMessageCard::setContent(const QString &title, const QString &message, const QString &actionLabel)
-{
-    m_title->setText(title);
-    m_message->setText(message);
-    m_action->setText(actionLabel);
-    m_action->setVisible(!actionLabel.trimmed().isEmpty());
-}
-
-QString CentreMessageCard::title() const { return m_title->text(); }
-QString CentreMessageCard::message() const { return m_message->text(); }
 
 QString searchEmptySentence(const QString &sectionLabel, const QString &searchText)
 {
@@ -71,91 +17,94 @@ CentreListFrame::CentreListFrame(QWidget *body, CentreListTexts texts, QWidget *
 {
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(12);
-
-    m_banner = new QFrame(this);
-    m_banner->setObjectName(QStringLiteral("centre-inline-error-banner"));
-    m_banner->setStyleSheet(QStringLiteral("#centre-inline-error-banner { background: #FFF7F5; border: 1px solid #FFD9D4; "
-                                           "border-radius: 10px; }"));
-    auto *bannerRow = new QHBoxLayout(m_banner);
-    bannerRow->setContentsMargins(12, 8, 8, 8);
-    auto *icon = new QLabel(m_banner);
-    icon->setPixmap(ui::materialPixmap(QStringLiteral("error_outline"), ui::IconStyle::outlined, QColor(0xC0, 0x39, 0x2B), 18,
-                                       devicePixelRatioF()));
-    m_bannerText = new QLabel(m_banner);
-    m_bannerText->setTextFormat(Qt::PlainText);
-    m_bannerText->setWordWrap(true);
-    m_bannerText->setStyleSheet(QStringLiteral("color: #9E5B52; border: none; background: transparent;"));
-    auto *retry = new QPushButton(QStringLiteral("重试"), m_banner);
-    retry->setObjectName(QStringLiteral("centre-inline-error-retry"));
-    retry->setProperty(ui::kButtonKindProperty, QStringLiteral("text"));
-    connect(retry, &QPushButton::clicked, this, &CentreListFrame::retryRequested);
-    bannerRow->addWidget(icon);
-    bannerRow->addWidget(m_bannerText, 1);
-    bannerRow->addWidget(retry);
-    m_banner->hide();
-    column->addWidget(m_banner);
-
+    column->setSpacing(0);
+    m_bannerSlot = new QWidget(this);
+    auto *bannerColumn = new QVBoxLayout(m_bannerSlot);
+    bannerColumn->setContentsMargins(0, 0, 0, 12);
+    m_bannerSlot->hide();
+    column->addWidget(m_bannerSlot);
     m_stack = new QStackedWidget(this);
     m_stack->addWidget(m_body);
-    m_loading = new QWidget(m_stack);
-    auto *loadingColumn = new QVBoxLayout(m_loading);
-    auto *ring = new ui::LoadingStateView(m_texts.loadingText, m_loading);
-    ring->setObjectName(QStringLiteral("centre-loading-card"));
-    loadingColumn->addWidget(ring);
-    loadingColumn->addStretch(1);
-    m_stack->addWidget(m_loading);
-    m_card = new CentreMessageCard(m_stack);
-    m_stack->addWidget(m_card);
-    connect(m_card, &CentreMessageCard::actionTriggered, this, [this] {
-        if (m_cardRetries)
-            Q_EMIT retryRequested();
-    });
+    m_cardSlot = new QWidget(m_stack);
+    auto *cardColumn = new QVBoxLayout(m_cardSlot);
+    cardColumn->setContentsMargins(0, 8, 0, 8);
+    cardColumn->addStretch(1);
+    m_stack->addWidget(m_cardSlot);
     column->addWidget(m_stack, 1);
 }
 
 void CentreListFrame::setStatus(const CentreListStatus &status)
 {
-    m_cardRetries = false;
-    m_banner->hide();
     if (!status.hasRepository) {
-        m_card->setContent(QStringLiteral("消息服务不可用"), m_texts.noSessionText);
-        m_stack->setCurrentWidget(m_card);
+        showBanner(std::nullopt);
+        showCard({false, QStringLiteral("消息服务不可用"), m_texts.noSessionText, false});
         return;
     }
     if (status.loading && !status.hasData) {
-        m_stack->setCurrentWidget(m_loading);
+        showBanner(std::nullopt);
+        showCard({true, QString(), m_texts.loadingText, false});
         return;
     }
     if (!status.errorText || status.hasData) {
-        if (status.errorText) {
-            m_bannerText->setText(*status.errorText);
-            m_banner->show();
-        }
+        showBanner(status.errorText);
         if (!status.visibleEmpty) {
             m_stack->setCurrentWidget(m_body);
             return;
         }
         const QString typed = status.searchText.trimmed();
         if (!typed.isEmpty())
-            m_card->setContent(QStringLiteral("未找到匹配内容"), searchEmptySentence(m_texts.sectionLabel, typed));
+            showCard({false, QStringLiteral("未找到匹配内容"), searchEmptySentence(m_texts.sectionLabel, typed), false});
         else
-            m_card->setContent(m_texts.emptyTitle, m_texts.emptyMessage);
-        m_stack->setCurrentWidget(m_card);
+            showCard({false, m_texts.emptyTitle, m_texts.emptyMessage, false});
         return;
     }
-    m_cardRetries = true;
-    m_card->setContent(m_texts.failedTitle, *status.errorText, QStringLiteral("重试"));
-    m_stack->setCurrentWidget(m_card);
+    showBanner(std::nullopt);
+    showCard({false, m_texts.failedTitle, *status.errorText, true});
+}
+
+void CentreListFrame::showCard(const Card &card)
+{
+    m_stack->setCurrentWidget(m_cardSlot);
+    if (m_cardBuilt && card == m_card)
+        return;
+    m_card = card;
+    m_cardBuilt = true;
+    auto *column = static_cast<QVBoxLayout *>(m_cardSlot->layout());
+    if (QLayoutItem *old = column->count() > 1 ? column->takeAt(0) : nullptr) {
+        delete old->widget();
+        delete old;
+    }
+    QWidget *shown = nullptr;
+    if (card.loading) {
+        shown = new messaging::LoadingCard(card.message, m_cardSlot);
+    } else if (card.retries) {
+        shown = new messaging::MessageCard(card.title, card.message, QStringLiteral("重试"), [this] { Q_EMIT retryRequested(); },
+                                           m_cardSlot);
+    } else {
+        shown = new messaging::MessageCard(card.title, card.message, QString(), {}, m_cardSlot);
+    }
+    column->insertWidget(0, shown);
+}
+
+void CentreListFrame::showBanner(const std::optional<QString> &error)
+{
+    m_bannerSlot->setVisible(error.has_value());
+    if (error == m_bannerText)
+        return;
+    m_bannerText = error;
+    delete m_banner;
+    m_banner = nullptr;
+    if (!error)
+        return;
+    m_banner = new messaging::InlineErrorBanner(*error, [this] { Q_EMIT retryRequested(); }, m_bannerSlot);
+    m_bannerSlot->layout()->addWidget(m_banner);
 }
 
 QString CentreListFrame::shownState() const
 {
     if (m_stack->currentWidget() == m_body)
         return QStringLiteral("body");
-    if (m_stack->currentWidget() == m_loading)
-        return QStringLiteral("loading");
-    return QStringLiteral("message");
+    return m_card.loading ? QStringLiteral("loading") : QStringLiteral("message");
 }
 
 }  // namespace kestrin::message_centre

@@ -2,15 +2,13 @@
 // The states around a message centre list (wrapCentreTabBody): no session, the first load, a
 // failed load with nothing to show, or the list (under an error banner when the last refresh
 // failed), and in place of an empty list its empty text or, while searching, the search-empty
-// sentence. The frame keeps its widgets and only switches between them, so a refresh keeps the
-// list's scroll position.
+// sentence. The list widget stays; only the state card is replaced when its texts change, so a
+// refresh keeps the list's scroll position.
 
 #include <QWidget>
 
 #include <optional>
 
-class QLabel;
-class QPushButton;
 class QStackedWidget;
 
 namespace kestrin::message_centre {
@@ -33,26 +31,7 @@ struct CentreListTexts {
     QString failedTitle = QStringLiteral("消息加载失败");
 };
 
-// Title, message and an optional action in a card (view key given by the caller).
-class CentreMessageCard : public QWidget {
-    Q_OBJECT
-public:
-    explicit CentreMessageCard(QWidget *parent = nullptr);
-    void setContent(const QString &title, const QString &message, const QString &actionLabel = {});
-    QString title() const;
-    QString message() const;
-    QPushButton *actionButton() const { return m_action; }
-
-Q_SIGNALS:
-    void actionTriggered();
-
-private:
-    QLabel *m_title;
-    QLabel *m_message;
-    QPushButton *m_action;
-};
-
-// "未找到匹配内容" and "当前在<section>中没有匹配“<text>”的结果。"
+// "当前在<section>中没有匹配“<text>”的结果。"
 QString searchEmptySentence(const QString &sectionLabel, const QString &searchText);
 
 class CentreListFrame : public QWidget {
@@ -62,23 +41,35 @@ public:
     void setStatus(const CentreListStatus &status);
     void setTexts(const CentreListTexts &texts) { m_texts = texts; }
 
-    // What is shown: "body", "empty", "loading", "message".
+    // What is shown: "body", "loading" or "message" (a message card, whose texts follow).
     QString shownState() const;
-    CentreMessageCard *messageCard() const { return m_card; }
+    QString shownTitle() const { return m_card.title; }
+    QString shownMessage() const { return m_card.message; }
     QWidget *banner() const { return m_banner; }
 
 Q_SIGNALS:
     void retryRequested();
 
 private:
+    struct Card {
+        bool loading = false;
+        QString title;
+        QString message;
+        bool retries = false;
+        bool operator==(const Card &) const = default;
+    };
+    void showCard(const Card &card);
+    void showBanner(const std::optional<QString> &error);
+
     CentreListTexts m_texts;
-    QWidget *m_banner;
-    QLabel *m_bannerText;
+    QWidget *m_bannerSlot;
+    QWidget *m_banner = nullptr;
+    std::optional<QString> m_bannerText;
     QStackedWidget *m_stack;
     QWidget *m_body;
-    QWidget *m_loading;
-    CentreMessageCard *m_card;
-    bool m_cardRetries = false;
+    QWidget *m_cardSlot;
+    Card m_card;
+    bool m_cardBuilt = false;
 };
 
 }  // namespace kestrin::message_centre

@@ -2,7 +2,7 @@
 
 #include "app/message_centre/message_centre_state.h"
 #include "app/message_centre/views/contact_profile_cards.h"
-#include "app/message_centre/views/row_painting.h"
+#include "app/messaging/views/centre_state_views.h"
 #include "app/ui/icons/material_icons.h"
 
 #include <QHBoxLayout>
@@ -14,30 +14,6 @@
 
 namespace kestrin::message_centre {
 
-namespace {
-
-QWidget *contactDetailPlaceholder(QWidget *parent)
-{
-    auto *placeholder = new QWidget(parent);
-    placeholder->setObjectName(QStringLiteral("desktop-contact-empty-state"));
-    auto *column = new QVBoxLayout(placeholder);
-    column->addStretch(1);
-    auto *icon = new QLabel(placeholder);
-    icon->setPixmap(ui::materialPixmap(QStringLiteral("person_search"), ui::IconStyle::outlined, QColor(0x98, 0xA2, 0xB3), 40,
-                                       placeholder->devicePixelRatioF()));
-    column->addWidget(icon, 0, Qt::AlignHCenter);
-    auto *title = new QLabel(QStringLiteral("请选择联系人查看资料"), placeholder);
-    title->setFont(rowFont(title->font(), 16, QFont::Bold));
-    column->addWidget(title, 0, Qt::AlignHCenter);
-    auto *hint = new QLabel(QStringLiteral("联系人资料会显示在这里，不会再打开弹窗"), placeholder);
-    hint->setStyleSheet(QStringLiteral("color: #667085;"));
-    column->addWidget(hint, 0, Qt::AlignHCenter);
-    column->addStretch(1);
-    return placeholder;
-}
-
-}  // namespace
-
 ContactDetailPane::ContactDetailPane(MessageCentreState *state, QWidget *parent) : QWidget(parent), m_state(state)
 {
     setAttribute(Qt::WA_StyledBackground);
@@ -46,7 +22,7 @@ ContactDetailPane::ContactDetailPane(MessageCentreState *state, QWidget *parent)
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     m_stack = new QStackedWidget(this);
-    m_placeholder = contactDetailPlaceholder(m_stack);
+    m_placeholder = new messaging::ContactDetailPlaceholder(m_stack);
     m_stack->addWidget(m_placeholder);
     m_scroll = new QScrollArea(m_stack);
     m_scroll->setFrameShape(QFrame::NoFrame);

@@ -10,6 +10,7 @@
 #include "app/message_centre/views/contacts_sub_tab_strip.h"
 #include "app/message_centre/views/friend_request_views.h"
 #include "app/message_centre/views/row_painting.h"
+#include "app/messaging/views/centre_state_views.h"
 #include "app/ui/controls/search_box.h"
 
 #include <QHBoxLayout>
@@ -153,17 +154,10 @@ ContactsPane::ContactsPane(MessageCentreState *state, QWidget *parent) : QWidget
     requestColumn->setSpacing(14);
     m_requestSearch = makeSearchBox(m_requestPane, false);
     requestColumn->addWidget(m_requestSearch);
-    auto *sectionRow = new QHBoxLayout;
-    auto *sectionTitle = new QLabel(QStringLiteral("好友申请"), m_requestPane);
-    sectionTitle->setFont(rowFont(sectionTitle->font(), 12, QFont::Bold));
-    sectionTitle->setStyleSheet(QStringLiteral("color: #667085; letter-spacing: 1px;"));
-    auto *addFriend = new QPushButton(QStringLiteral("添加好友"), m_requestPane);
-    addFriend->setObjectName(QStringLiteral("friend-request-add-friend"));
-    addFriend->setProperty(ui::kButtonKindProperty, QStringLiteral("text"));
-    connect(addFriend, &QPushButton::clicked, this, [this] { m_state->openAddFriendDialog(); });
-    sectionRow->addWidget(sectionTitle, 1);
-    sectionRow->addWidget(addFriend);
-    requestColumn->addLayout(sectionRow);
+    auto *section = new messaging::SectionHeader(QStringLiteral("好友申请"), QStringLiteral("添加好友"),
+                                                 [this] { m_state->openAddFriendDialog(); }, m_requestPane);
+    section->setObjectName(QStringLiteral("friend-request-section"));
+    requestColumn->addWidget(section);
     m_requestModel = new FriendRequestListModel(this);
     m_requestList = contactsListView(QStringLiteral("friend-request-list"), m_requestPane);
     m_requestList->setModel(m_requestModel);

@@ -3,7 +3,7 @@
 #include "app/message_centre/message_centre_state.h"
 #include "app/message_centre/views/conversation_list_pane.h"
 #include "app/message_centre/views/embedded_conversation.h"
-#include "app/ui/icons/material_icons.h"
+#include "app/messaging/views/centre_state_views.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -13,36 +13,6 @@
 #include <algorithm>
 
 namespace kestrin::message_centre {
-
-namespace {
-
-QWidget *noConversationPlaceholder(QWidget *parent)
-{
-    auto *placeholder = new QWidget(parent);
-    placeholder->setObjectName(QStringLiteral("desktop-no-conversation"));
-    auto *column = new QVBoxLayout(placeholder);
-    column->addStretch(1);
-    auto *icon = new QLabel(placeholder);
-    icon->setFixedSize(72, 72);
-    icon->setAlignment(Qt::AlignCenter);
-    icon->setStyleSheet(QStringLiteral("background: #EAF2FC; border-radius: 36px;"));
-    icon->setPixmap(ui::materialPixmap(QStringLiteral("chat_bubble_outline"), ui::IconStyle::outlined,
-                                       QColor(0x24, 0x54, 0x93), 30, placeholder->devicePixelRatioF()));
-    column->addWidget(icon, 0, Qt::AlignHCenter);
-    auto *title = new QLabel(QStringLiteral("请选择一个会话"), placeholder);
-    QFont font = title->font();
-    font.setPixelSize(16);
-    font.setBold(true);
-    title->setFont(font);
-    column->addWidget(title, 0, Qt::AlignHCenter);
-    auto *hint = new QLabel(QStringLiteral("打开会话后，可以将文件直接拖入聊天区域发送。"), placeholder);
-    hint->setStyleSheet(QStringLiteral("color: #667085;"));
-    column->addWidget(hint, 0, Qt::AlignHCenter);
-    column->addStretch(1);
-    return placeholder;
-}
-
-}  // namespace
 
 int conversationListPaneWidth(int sectionWidth) { return std::clamp(int(sectionWidth * 0.3), 276, 336); }
 
@@ -56,7 +26,7 @@ ConversationSplitPane::ConversationSplitPane(MessageCentreState *state, Conversa
     m_listPane = new ConversationListPane(state, model, ConversationListKind::split, this);
     row->addWidget(m_listPane);
     m_area = new QStackedWidget(this);
-    m_placeholder = noConversationPlaceholder(m_area);
+    m_placeholder = new messaging::NoConversationPlaceholder(m_area);
     m_area->addWidget(m_placeholder);
     row->addWidget(m_area, 1);
     connect(state, &MessageCentreState::centreChanged, this, [this] { syncOpenConversation(); });

@@ -2,9 +2,7 @@
 
 #include "app/message_centre/message_centre_state.h"
 #include "app/message_centre/views/row_painting.h"
-#include "app/ui/controls/elided_label.h"
-#include "app/ui/controls/state_views.h"
-#include "app/ui/icons/material_icons.h"
+#include "app/messaging/views/centre_state_views.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -15,25 +13,6 @@ namespace kestrin::message_centre {
 
 namespace {
 
-QWidget *noticeDetailPlaceholder(QWidget *parent)
-{
-    auto *placeholder = new QWidget(parent);
-    placeholder->setObjectName(QStringLiteral("desktop-notice-empty-detail"));
-    auto *column = new QVBoxLayout(placeholder);
-    column->addStretch(1);
-    auto *icon = new QLabel(placeholder);
-    icon->setPixmap(ui::materialPixmap(QStringLiteral("notifications_none"), ui::IconStyle::outlined, QColor(0x98, 0xA2, 0xB3),
-                                       40, placeholder->devicePixelRatioF()));
-    column->addWidget(icon, 0, Qt::AlignHCenter);
-    auto *title = new QLabel(QStringLiteral("请选择一条通知"), placeholder);
-    title->setFont(rowFont(title->font(), 16, QFont::Bold));
-    column->addWidget(title, 0, Qt::AlignHCenter);
-    auto *hint = new QLabel(QStringLiteral("通知内容和可执行操作将在这里显示"), placeholder);
-    hint->setStyleSheet(QStringLiteral("color: #667085;"));
-    column->addWidget(hint, 0, Qt::AlignHCenter);
-    column->addStretch(1);
-    return placeholder;
-}
 
 QLabel *plainLabel(const QString &text, QWidget *parent)
 {
@@ -45,8 +24,6 @@ QLabel *plainLabel(const QString &text, QWidget *parent)
 }
 
 }  // namespace
-
-QString noticeLoadingText(const QString &title) { return QStringLiteral("正在加载“") + title + QStringLiteral("”"); }
 
 QWidget *createNoticeDetailView(MessageCentreState &, const NoticeItem &notice, const std::optional<FriendRequestCard> &,
                                 QWidget *parent)
@@ -76,19 +53,8 @@ NoticeDetailPane::NoticeDetailPane(MessageCentreState *state, QWidget *parent) :
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     m_stack = new QStackedWidget(this);
-    m_placeholder = noticeDetailPlaceholder(m_stack);
+    m_placeholder = new messaging::NoticeDetailPlaceholder(m_stack);
     m_stack->addWidget(m_placeholder);
-    m_loading = new QWidget(m_stack);
-    m_loading->setObjectName(QStringLiteral("desktop-notice-detail-loading"));
-    auto *loadingColumn = new QVBoxLayout(m_loading);
-    loadingColumn->addStretch(1);
-    loadingColumn->addWidget(new ui::ProgressRing(28, m_loading), 0, Qt::AlignHCenter);
-    m_loadingText = new ui::ElidedLabel(QString(), m_loading);
-    m_loadingText->setObjectName(QStringLiteral("desktop-notice-detail-loading-text"));
-    m_loadingText->setAlignment(Qt::AlignHCenter);
-    loadingColumn->addWidget(m_loadingText);
-    loadingColumn->addStretch(1);
-    m_stack->addWidget(m_loading);
     column->addWidget(m_stack);
     connect(state, &MessageCentreState::centreChanged, this, [this] { sync(); });
     sync();
@@ -104,7 +70,12 @@ void NoticeDetailPane::sync()
         return;
     }
     if (d.noticeDetailLoading) {
-        m_loadingText->setFullText(noticeLoadingText(d.selectedNotice->title));
+        if (!m_loading || m_loadingTitle != d.selectedNotice->title) {
+            delete m_loading;
+            m_loadingTitle = d.selectedNotice->title;
+            m_loading = new messaging::NoticeDetailLoading(m_loadingTitle, m_stack);
+            m_stack->addWidget(m_loading);
+        }
         m_stack->setCurrentWidget(m_loading);
         return;
     }

@@ -11,10 +11,6 @@
 
 class QStackedWidget;
 
-namespace kestrin::ui {
-class ElidedLabel;
-}
-
 namespace kestrin::message_centre {
 
 class MessageCentreState;
@@ -23,9 +19,6 @@ class MessageCentreState;
 // the notice detail view can be shown here, a plain pane with the notice's title and body.
 QWidget *createNoticeDetailView(MessageCentreState &state, const NoticeItem &notice,
                                 const std::optional<FriendRequestCard> &request, QWidget *parent);
-
-// "正在加载“" + title + "”"
-QString noticeLoadingText(const QString &title);
 
 class NoticeDetailPane : public QWidget {
     Q_OBJECT
@@ -39,8 +32,8 @@ private:
     MessageCentreState *m_state;
     QStackedWidget *m_stack;
     QWidget *m_placeholder;
-    QWidget *m_loading;
-    ui::ElidedLabel *m_loadingText;
+    QPointer<QWidget> m_loading;
+    QString m_loadingTitle;
     QPointer<QWidget> m_detail;
     std::optional<NoticeItem> m_detailNotice;
     std::optional<FriendRequestCard> m_detailRequest;

@@ -1,6 +1,7 @@
 #include "app/message_centre/views/notice_list_model.h"
 
 #include "app/message_centre/views/row_painting.h"
+#include "app/messaging/views/compact_rows.h"
 
 #include <QAbstractItemView>
 #include <QMouseEvent>
@@ -11,7 +12,6 @@ namespace {
 
 constexpr int kNoticeRowHeight = 72;
 constexpr int kNoticeRowGap = 3;
-constexpr int kCompactNoticeRowHeight = 60;
 
 const NoticeItem *noticeOf(const QModelIndex &index)
 {
@@ -61,7 +61,7 @@ NoticeRowDelegate::NoticeRowDelegate(QAbstractItemView *view, std::function<bool
 
 QSize NoticeRowDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const
 {
-    return m_compact ? QSize(240, kCompactNoticeRowHeight + 1) : QSize(240, kNoticeRowHeight + kNoticeRowGap);
+    return m_compact ? QSize(240, messaging::kCompactNoticeRowHeight + 1) : QSize(240, kNoticeRowHeight + kNoticeRowGap);
 }
 
 void NoticeRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
@@ -111,21 +111,10 @@ void NoticeRowDelegate::paintDesktop(QPainter *painter, const QStyleOptionViewIt
 
 void NoticeRowDelegate::paintCompact(QPainter *painter, const QStyleOptionViewItem &option, const NoticeItem &notice) const
 {
-    const QRect row(option.rect.left(), option.rect.top(), option.rect.width(), kCompactNoticeRowHeight);
-    paintTintSquare(*painter, QRectF(row.left() + 12, row.top() + (kCompactNoticeRowHeight - 32) / 2.0, 32, 32), notice, 15);
-    const qreal left = row.left() + 12 + 32 + 12;
-    const qreal right = row.right() + 1 - 12;
-    const QFont base = option.font;
-    const QFont timeFont = rowFont(base, 11);
-    const qreal timeWidth = QFontMetricsF(timeFont).horizontalAdvance(notice.timeLabel);
-    drawElidedText(*painter, QRectF(right - timeWidth, row.top(), timeWidth, kCompactNoticeRowHeight), notice.timeLabel,
-                   timeFont, QColor(0x98, 0xA2, 0xB3), Qt::AlignRight | Qt::AlignVCenter);
-    const qreal textRight = right - timeWidth - 8;
-    drawElidedText(*painter, QRectF(left, row.top() + 10, textRight - left, 20), notice.title, rowFont(base, 14, QFont::DemiBold),
-                   QColor(0x1F, 0x29, 0x37));
-    drawElidedText(*painter, QRectF(left, row.top() + 31, textRight - left, 18), notice.body, rowFont(base, 12),
-                   QColor(0x66, 0x70, 0x85));
-    painter->fillRect(QRectF(left, row.bottom() + 1, right - left, 1), QColor(0xEE, 0xF1, 0xF5));
+    const QRectF row(option.rect.left(), option.rect.top(), option.rect.width(), messaging::kCompactNoticeRowHeight);
+    messaging::paintCompactNoticeRow(*painter, row, {notice.icon, notice.title, notice.body, notice.timeLabel, notice.tint},
+                                     option.state.testFlag(QStyle::State_MouseOver));
+    painter->fillRect(QRectF(row.left() + 12, row.bottom(), row.width() - 24, 1), QColor(0xEE, 0xF1, 0xF5));
 }
 
 bool NoticeRowDelegate::editorEvent(QEvent *event, QAbstractItemModel *, const QStyleOptionViewItem &option,

@@ -89,7 +89,7 @@ TEST_F(CentreFrameTest, TheSplitPaneShowsFrom820AndItsListTakesThirtyPercentWith
     }
     EXPECT_TRUE(state()->isWideCentreLayout());
     // Without an open conversation the area beside the list invites to choose one.
-    EXPECT_TRUE(find(QStringLiteral("desktop-no-conversation"))->isVisible());
+    EXPECT_TRUE(find(QStringLiteral("desktop-conversation-empty-state"))->isVisible());
 }
 
 TEST_F(CentreFrameTest, ComposeOpensTheChooserWhoseFriendEntryOpensTheAddFriendDialog)
@@ -110,15 +110,14 @@ TEST_F(CentreFrameTest, TheAiTabShowsItsStateCardsElseTheAssistantsPanel)
     // No session: the service is unavailable.
     openPage(1000, 640, false, false);
     state()->selectMessageCentreTab(3, true);
-    ASSERT_NE(page->aiTab()->stateCard(), nullptr);
-    EXPECT_EQ(page->aiTab()->stateCard()->title(), QStringLiteral("AI 服务不可用"));
+    EXPECT_EQ(page->aiTab()->stateTitle(), QStringLiteral("AI 服务不可用"));
+    EXPECT_TRUE(find(QStringLiteral("desktop-ai-state-card"))->isVisible());
 
     // A personal space shows its placeholder even with a repository.
     openPage(1000, 640, true);
     state()->selectMessageCentreTab(3, true);
-    ASSERT_NE(page->aiTab()->stateCard(), nullptr);
-    EXPECT_EQ(page->aiTab()->stateCard()->title(), QStringLiteral("当前空间暂不支持 AI"));
-    EXPECT_EQ(page->aiTab()->stateCard()->message(), QStringLiteral("AI 会话依赖企业空间能力。请切换到企业空间后使用。"));
+    EXPECT_EQ(page->aiTab()->stateTitle(), QStringLiteral("当前空间暂不支持 AI"));
+    EXPECT_EQ(page->aiTab()->stateMessage(), QStringLiteral("AI 会话依赖企业空间能力。请切换到企业空间后使用。"));
 }
 
 TEST_F(CentreFrameTest, WithoutDesktopModeThePageIsTheCompactPanel)

@@ -207,7 +207,7 @@ TEST_F(ContactsViewTest, NarrowTabsShowTheCompactBodyAndThePersonalSpaceStrip)
     EXPECT_EQ(pane()->searchBox()->lineEdit()->placeholderText(), QStringLiteral("搜索我的好友"));
     EXPECT_EQ(viewKeys(list()), (QStringList{"desktop-contact-12", "desktop-contact-13"}));
     typeText(pane()->searchBox()->lineEdit(), QStringLiteral(" Nobody "));
-    EXPECT_EQ(pane()->contactFrame()->messageCard()->message(), QStringLiteral("当前在我的好友中没有匹配“Nobody”的结果。"));
+    EXPECT_EQ(pane()->contactFrame()->shownMessage(), QStringLiteral("当前在我的好友中没有匹配“Nobody”的结果。"));
 
     // A tapped friend opens the profile card with "发消息" and "删除好友".
     pane()->searchBox()->lineEdit()->clear();

@@ -130,7 +130,7 @@ TEST_F(ConversationListTest, ACancelledDeleteSendsNothingAndDeletingTheOpenOneSh
               QStringLiteral("1"));
     EXPECT_EQ(snackText(), QStringLiteral("会话已删除"));
     EXPECT_FALSE(state()->data().lastSelectedKey.has_value());
-    EXPECT_TRUE(find(QStringLiteral("desktop-no-conversation"))->isVisible());
+    EXPECT_TRUE(find(QStringLiteral("desktop-conversation-empty-state"))->isVisible());
 }
 
 TEST_F(ConversationListTest, SearchFiltersTitlesAndPreviewsAndKeepsTheOpenConversation)
@@ -147,8 +147,8 @@ TEST_F(ConversationListTest, SearchFiltersTitlesAndPreviewsAndKeepsTheOpenConver
     typeText(search->lineEdit(), QStringLiteral("找不到"));
     CentreListFrame *frame = page->splitPane()->listPane()->listFrame();
     EXPECT_EQ(frame->shownState(), QStringLiteral("message"));
-    EXPECT_EQ(frame->messageCard()->title(), QStringLiteral("未找到匹配内容"));
-    EXPECT_EQ(frame->messageCard()->message(), QStringLiteral("当前在会话中没有匹配“找不到”的结果。"));
+    EXPECT_EQ(frame->shownTitle(), QStringLiteral("未找到匹配内容"));
+    EXPECT_EQ(frame->shownMessage(), QStringLiteral("当前在会话中没有匹配“找不到”的结果。"));
     EXPECT_EQ(page->splitPane()->openPage()->objectName(), QStringLiteral("desktop:1:2"));
 
     QTest::mouseClick(search->clearButton(), Qt::LeftButton);

@@ -58,7 +58,7 @@ TEST_F(NoticesViewTest, OpeningANoticeShowsItsLoadingLineThenItsDetail)
     EXPECT_EQ(viewKeys(list), (QStringList{"desktop-notice-row-5", "desktop-notice-row-6"}));
     ASSERT_TRUE(clickRow(list, QStringLiteral("desktop-notice-row-5")));
     EXPECT_EQ(pane()->detailPane()->shownView()->objectName(), QStringLiteral("desktop-notice-detail-loading"));
-    auto *loading = pane()->detailPane()->shownView()->findChild<ui::ElidedLabel *>(QStringLiteral("desktop-notice-detail-loading-text"));
+    auto *loading = pane()->detailPane()->shownView()->findChild<ui::ElidedLabel *>(QStringLiteral("notice-detail-loading-text"));
     ASSERT_NE(loading, nullptr);
     EXPECT_EQ(loading->fullText(), QStringLiteral("正在加载“审批提醒”"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return pane()->detailPane()->shownView()->objectName() == "desktop-notice-detail-5"; }, 3000));

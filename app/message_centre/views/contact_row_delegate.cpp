@@ -35,7 +35,8 @@ messaging::ImAvatarLook contactAvatarLook(const ContactRow &row, qreal size)
 }  // namespace
 
 ContactRowDelegate::ContactRowDelegate(QAbstractItemView *view, std::function<bool(const ContactRow &)> isSelected)
-    : QStyledItemDelegate(view), m_isSelected(std::move(isSelected)), m_avatars(new RowAvatars(view))
+    : QStyledItemDelegate(view), m_isSelected(std::move(isSelected)), m_avatars(new RowAvatars(view)),
+      m_fade(new RowHoverFade(view))
 {
     view->setMouseTracking(true);
     view->viewport()->setAttribute(Qt::WA_Hover);
@@ -96,9 +97,9 @@ void ContactRowDelegate::paintPerson(QPainter &painter, const QStyleOptionViewIt
     const int height = m_compact ? kCompactPersonRowHeight : kDesktopPersonRowHeight;
     const QRect box(option.rect.left(), option.rect.top(), option.rect.width(), height);
     const bool selected = !m_compact && m_isSelected && m_isSelected(row);
-    const bool hovered = option.state.testFlag(QStyle::State_MouseOver);
-    if (selected || hovered)
-        painter.fillRect(box, selected ? QColor(0xEA, 0xF2, 0xFC) : QColor(0xF0, 0xF4, 0xF9));
+    const qreal hover = m_fade->amount(contactRowViewKey(row));
+    if (selected || hover > 0)
+        painter.fillRect(box, selected ? QColor(0xEA, 0xF2, 0xFC) : blendColour(Qt::transparent, QColor(0xF0, 0xF4, 0xF9), hover));
     const int avatar = !m_compact ? 36 : (friendRow ? 28 : 32);
     const int indent = !m_compact || friendRow ? 16 : 28;
     m_avatars->paint(painter, QRectF(box.left() + indent, box.top() + (height - avatar) / 2.0, avatar, avatar),

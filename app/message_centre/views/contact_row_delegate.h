@@ -14,6 +14,7 @@ namespace kestrin::message_centre {
 
 struct ContactRow;
 class RowAvatars;
+class RowHoverFade;
 
 class ContactRowDelegate : public QStyledItemDelegate {
     Q_OBJECT
@@ -36,6 +37,7 @@ private:
 
     std::function<bool(const ContactRow &)> m_isSelected;
     RowAvatars *m_avatars;
+    RowHoverFade *m_fade;
     bool m_compact = false;
 };
 

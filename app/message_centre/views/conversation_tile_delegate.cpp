@@ -2,6 +2,7 @@
 
 #include "app/message_centre/conversation_list_model.h"
 #include "app/message_centre/views/centre_badges.h"
+#include "app/message_centre/views/keyed_list_model.h"
 #include "app/message_centre/views/row_painting.h"
 #include "app/ui/icons/material_icons.h"
 
@@ -34,7 +35,8 @@ messaging::ImAvatarLook tileAvatarLook(const QModelIndex &index)
 }  // namespace
 
 ConversationTileDelegate::ConversationTileDelegate(QAbstractItemView *view, std::function<bool(const QString &)> isSelected)
-    : QStyledItemDelegate(view), m_view(view), m_isSelected(std::move(isSelected)), m_avatars(new RowAvatars(view))
+    : QStyledItemDelegate(view), m_view(view), m_isSelected(std::move(isSelected)), m_avatars(new RowAvatars(view)),
+      m_fade(new RowHoverFade(view))
 {
     view->setMouseTracking(true);
     view->viewport()->setAttribute(Qt::WA_Hover);
@@ -63,13 +65,10 @@ void ConversationTileDelegate::paint(QPainter *painter, const QStyleOptionViewIt
     const bool hovered = option.state.testFlag(QStyle::State_MouseOver);
     const bool pinned = index.data(ConversationListModel::pinnedRole).toBool();
     const bool selected = m_isSelected && m_isSelected(index.data(ConversationListModel::keyRole).toString());
-    QColor background = Qt::white;
-    if (selected)
-        background = QColor(0xEA, 0xF2, 0xFC);
-    else if (hovered)
-        background = QColor(0xF0, 0xF4, 0xF9);
-    else if (pinned)
-        background = QColor(0xF7, 0xF9, 0xFC);
+    // Selection wins; the hover background fades in and out over the resting one.
+    const QColor resting = pinned ? QColor(0xF7, 0xF9, 0xFC) : QColor(Qt::white);
+    const QColor background = selected ? QColor(0xEA, 0xF2, 0xFC)
+                                       : blendColour(resting, QColor(0xF0, 0xF4, 0xF9), m_fade->amount(index.data(kViewKeyRole).toString()));
     painter->setPen(selected ? QPen(QColor(0xC8, 0xDA, 0xF0), 1) : Qt::NoPen);
     painter->setBrush(background);
     painter->drawRoundedRect(QRectF(tile).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);

@@ -12,6 +12,7 @@ class QAbstractItemView;
 namespace kestrin::message_centre {
 
 class RowAvatars;
+class RowHoverFade;
 
 class ConversationTileDelegate : public QStyledItemDelegate {
     Q_OBJECT
@@ -44,6 +45,7 @@ private:
     QAbstractItemView *m_view;
     std::function<bool(const QString &)> m_isSelected;
     RowAvatars *m_avatars;
+    RowHoverFade *m_fade;
 };
 
 }  // namespace kestrin::message_centre

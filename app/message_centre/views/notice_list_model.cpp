@@ -53,7 +53,7 @@ QVariant NoticeListModel::data(const QModelIndex &index, int role) const
 }
 
 NoticeRowDelegate::NoticeRowDelegate(QAbstractItemView *view, std::function<bool(qint64)> isSelected)
-    : QStyledItemDelegate(view), m_isSelected(std::move(isSelected))
+    : QStyledItemDelegate(view), m_isSelected(std::move(isSelected)), m_fade(new RowHoverFade(view))
 {
     view->setMouseTracking(true);
     view->viewport()->setAttribute(Qt::WA_Hover);
@@ -82,10 +82,10 @@ void NoticeRowDelegate::paintDesktop(QPainter *painter, const QStyleOptionViewIt
 {
     const QRect row(option.rect.left(), option.rect.top(), option.rect.width(), kNoticeRowHeight);
     const bool selected = m_isSelected && m_isSelected(notice.id);
-    const bool hovered = option.state.testFlag(QStyle::State_MouseOver);
-    if (selected || hovered) {
+    const qreal hover = m_fade->amount(noticeRowKey(notice));
+    if (selected || hover > 0) {
         painter->setPen(selected ? QPen(QColor(0xC8, 0xDA, 0xF0), 1) : Qt::NoPen);
-        painter->setBrush(selected ? QColor(0xEA, 0xF2, 0xFC) : QColor(0xF0, 0xF4, 0xF9));
+        painter->setBrush(selected ? QColor(0xEA, 0xF2, 0xFC) : blendColour(Qt::transparent, QColor(0xF0, 0xF4, 0xF9), hover));
         painter->drawRoundedRect(QRectF(row).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
     }
     paintTintSquare(*painter, QRectF(row.left() + 12, row.top() + (kNoticeRowHeight - 34) / 2.0, 34, 34), notice, 15);

@@ -14,6 +14,8 @@ class QAbstractItemView;
 
 namespace kestrin::message_centre {
 
+class RowHoverFade;
+
 class NoticeListModel : public KeyedListModel<NoticeItem> {
 public:
     explicit NoticeListModel(QObject *parent = nullptr);
@@ -43,6 +45,7 @@ private:
     void paintCompact(QPainter *painter, const QStyleOptionViewItem &option, const NoticeItem &notice) const;
 
     std::function<bool(qint64)> m_isSelected;
+    RowHoverFade *m_fade;
     bool m_compact = false;
 };
 

@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QPainter>
 #include <QPointer>
+#include <QVariantAnimation>
 
 class QAbstractItemView;
 
@@ -35,5 +36,30 @@ private:
     QPointer<QAbstractItemView> m_view;
     messaging::AvatarImageLoads *m_loads;
 };
+
+// The hover background of painted rows fades in and out over 200 ms: the row under the pointer
+// (found by its view key) rises to 1, the one it left sinks to 0.
+class RowHoverFade : public QObject {
+    Q_OBJECT
+public:
+    explicit RowHoverFade(QAbstractItemView *view);
+    // How far the row's hover background has faded in, 0 to 1.
+    qreal amount(const QString &viewKey) const;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void hover(const QString &viewKey);
+
+    QPointer<QAbstractItemView> m_view;
+    QVariantAnimation *m_animation;
+    QString m_current;
+    QString m_previous;
+    qreal m_previousFrom = 0;
+};
+
+// from blended towards to by amount (0 to 1).
+QColor blendColour(const QColor &from, const QColor &to, qreal amount);
 
 }  // namespace kestrin::message_centre

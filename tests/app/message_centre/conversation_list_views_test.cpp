@@ -81,6 +81,21 @@ TEST_F(ConversationListTest, RightClickOpensTheMenuAtThePointerAndTheHoverButton
     EXPECT_FALSE(state()->data().lastSelectedKey.has_value());  // the button does not open the conversation
 }
 
+TEST_F(ConversationListTest, TheHoverBackgroundFadesInOver200Ms)
+{
+    openPage(1100);
+    QListView *list = splitList();
+    const QRect rect = list->visualRect(rowIndex(list, QStringLiteral("desktop-conversation-1:2")));
+    const QPoint probe(rect.left() + 6, rect.top() + 34);  // beside the avatar, inside the rounded box
+    const auto colourAt = [&] { return QColor(list->viewport()->grab().toImage().pixel(probe)); };
+    EXPECT_EQ(colourAt(), QColor(Qt::white));
+    QTest::mouseMove(list->viewport(), rect.center());
+    const QColor early = colourAt();
+    EXPECT_GT(early.red(), 0xF0);  // still close to white
+    QTest::qWait(260);
+    EXPECT_EQ(colourAt(), QColor(0xF0, 0xF4, 0xF9));
+}
+
 TEST_F(ConversationListTest, APinMovesTheRowAtOnceAndAFailedOnePutsItBack)
 {
     openPage(1100);

@@ -174,7 +174,8 @@ public:
     QCoro::Task<> setConversationPinned(ConversationEntry entry, bool pinned);
     QCoro::Task<> deleteConversation(ConversationEntry entry);
 
-    // The compose action: the chooser, then the add-friend dialog or the group flow.
+    // The compose action: the chooser, then the add-friend dialog or, with people to choose from,
+    // the group creation flow (set by the conversation side); without any, a notice says so.
     QCoro::Task<> startNewChatFlow();
     QCoro::Task<> openAddFriendDialog();
     using GroupFlow = std::function<QCoro::Task<>()>;

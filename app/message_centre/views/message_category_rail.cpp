@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QToolButton>
+#include <QVariantAnimation>
 #include <QVBoxLayout>
 
 namespace kestrin::message_centre {
@@ -32,8 +33,13 @@ const QList<RailItem> &railItems()
 }
 
 RailDestination::RailDestination(const RailItem &item, int index, QWidget *parent)
-    : QAbstractButton(parent), m_item(item)
+    : QAbstractButton(parent), m_item(item), m_fade(new QVariantAnimation(this))
 {
+    m_fade->setDuration(200);
+    connect(m_fade, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+        m_background = value.value<QColor>();
+        update();
+    });
     setObjectName(QStringLiteral("desktop-message-destination-") + QString::number(index));
     setToolTip(item.label);
     setAccessibleName(item.label);
@@ -47,6 +53,22 @@ void RailDestination::setSelected(bool selected)
     if (m_selected == selected)
         return;
     m_selected = selected;
+    fadeBackground();
+}
+
+QColor RailDestination::targetBackground() const
+{
+    if (m_selected)
+        return QColor(0xEA, 0xF2, 0xFC);
+    return m_hovered ? QColor(0xF0, 0xF4, 0xF9) : QColor(0xF0, 0xF4, 0xF9, 0);
+}
+
+void RailDestination::fadeBackground()
+{
+    m_fade->stop();
+    m_fade->setStartValue(m_background.alpha() == 0 ? QColor(0xF0, 0xF4, 0xF9, 0) : m_background);
+    m_fade->setEndValue(targetBackground());
+    m_fade->start();
     update();
 }
 
@@ -63,14 +85,14 @@ QString RailDestination::badgeText() const { return railBadgeText(m_item.badgeCo
 void RailDestination::enterEvent(QEnterEvent *event)
 {
     m_hovered = true;
-    update();
+    fadeBackground();
     QAbstractButton::enterEvent(event);
 }
 
 void RailDestination::leaveEvent(QEvent *event)
 {
     m_hovered = false;
-    update();
+    fadeBackground();
     QAbstractButton::leaveEvent(event);
 }
 
@@ -78,9 +100,9 @@ void RailDestination::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    if (m_selected || m_hovered) {
+    if (m_background.alpha() > 0) {
         painter.setPen(Qt::NoPen);
-        painter.setBrush(m_selected ? QColor(0xEA, 0xF2, 0xFC) : QColor(0xF0, 0xF4, 0xF9));
+        painter.setBrush(m_background);
         painter.drawRoundedRect(QRectF(rect()), 12, 12);
     }
     const QColor colour = m_selected ? kRailPrimary : kRailMuted;

@@ -3,8 +3,11 @@
 // count badge, and the settings icon that waits for the Windows notification settings.
 
 #include <QAbstractButton>
+#include <QColor>
 #include <QList>
 #include <QWidget>
+
+class QVariantAnimation;
 
 namespace kestrin::message_centre {
 
@@ -26,6 +29,8 @@ public:
     bool isSelected() const { return m_selected; }
     void setBadgeCount(qint64 count);
     QString badgeText() const;
+    // The background now: selected #EAF2FC, hovered #F0F4F9, else none, reached over 200 ms.
+    QColor backgroundColour() const { return m_background; }
     QSize sizeHint() const override { return {60, 54}; }
 
 protected:
@@ -34,9 +39,14 @@ protected:
     void leaveEvent(QEvent *event) override;
 
 private:
+    QColor targetBackground() const;
+    void fadeBackground();
+
     RailItem m_item;
     bool m_selected = false;
     bool m_hovered = false;
+    QColor m_background = QColor(Qt::transparent);
+    QVariantAnimation *m_fade;
 };
 
 // 76 px wide (view key "desktop-message-category-rail").

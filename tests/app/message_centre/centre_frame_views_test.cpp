@@ -71,6 +71,11 @@ TEST_F(CentreFrameTest, RailBadgesFollowTheSnapshotCounts)
     EXPECT_TRUE(state()->data().searchText.isEmpty());
     EXPECT_TRUE(rail->destination(2)->isSelected());
     EXPECT_FALSE(rail->destination(0)->isSelected());
+    // The selected background is reached over 200 ms.
+    EXPECT_NE(rail->destination(2)->backgroundColour(), QColor(0xEA, 0xF2, 0xFC));
+    QTest::qWait(260);
+    EXPECT_EQ(rail->destination(2)->backgroundColour(), QColor(0xEA, 0xF2, 0xFC));
+    EXPECT_EQ(rail->destination(0)->backgroundColour().alpha(), 0);
 }
 
 TEST_F(CentreFrameTest, TheSplitPaneShowsFrom820AndItsListTakesThirtyPercentWithinBounds)
@@ -103,6 +108,16 @@ TEST_F(CentreFrameTest, ComposeOpensTheChooserWhoseFriendEntryOpensTheAddFriendD
     QTest::mouseClick(friendEntry, Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return find(QStringLiteral("add-friend-dialog")) != nullptr; }, 2000));
     EXPECT_EQ(find(QStringLiteral("new-conversation-chooser")), nullptr);
+}
+
+TEST_F(CentreFrameTest, ANewGroupWithoutAnyoneToChooseExplainsWhy)
+{
+    openPage(1000);
+    state()->startNewChatFlow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return find(QStringLiteral("new-conversation-group")) != nullptr; }, 2000));
+    QTest::mouseClick(find(QStringLiteral("new-conversation-group")), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return find(QStringLiteral("notice-text-dialog-title")) != nullptr; }, 2000));
+    EXPECT_EQ(find<QLabel>(QStringLiteral("notice-text-dialog-title"))->text(), QStringLiteral("暂无可选成员"));
 }
 
 TEST_F(CentreFrameTest, TheAiTabShowsItsStateCardsElseTheAssistantsPanel)

@@ -24,8 +24,12 @@ ConversationListPane::ConversationListPane(MessageCentreState *state, Conversati
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(split ? QStringLiteral("#desktop-conversation-list-pane { background: white; border-right: 1px solid #DDE4ED; }")
                         : QStringLiteral("#desktop-compact-conversation-pane { background: white; }"));
-    m_filter = new ConversationListFilter(model, split ? QStringLiteral("desktop-conversation-")
-                                                       : QStringLiteral("desktop-compact-conversation-"), this);
+    const bool mobile = kind == ConversationListKind::mobile;
+    m_filter = new ConversationListFilter(model,
+                                          split    ? QStringLiteral("desktop-conversation-")
+                                          : mobile ? QStringLiteral("mobile-conversation-")
+                                                   : QStringLiteral("desktop-compact-conversation-"),
+                                          this);
 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(12, 14, 12, 0);
@@ -55,24 +59,34 @@ ConversationListPane::ConversationListPane(MessageCentreState *state, Conversati
     m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_list->setUniformItemSizes(true);
     m_list->setModel(m_filter);
-    QPointer<MessageCentreState> guard = state;
-    auto *delegate = new ConversationTileDelegate(m_list, [guard, split](const QString &key) {
-        return split && guard && guard->data().lastSelectedKey == key;
-    });
-    m_list->setItemDelegate(delegate);
-    connect(delegate, &ConversationTileDelegate::tapped, this, [this, split](const QModelIndex &index) {
-        const ConversationEntry *entry = m_filter->entryAt(index);
-        if (!entry)
-            return;
-        if (split)
-            m_state->selectConversation(*entry);
-        else
-            m_state->openConversation(*entry);
-    });
-    connect(delegate, &ConversationTileDelegate::menuRequested, this, [this](const QModelIndex &index, QPoint windowPos) {
-        if (const ConversationEntry *entry = m_filter->entryAt(index))
-            m_state->showConversationMenu(*entry, windowPos);
-    });
+    if (mobile) {
+        m_list->setObjectName(QStringLiteral("mobile-conversation-list"));
+        auto *rows = new CompactConversationDelegate(m_list);
+        m_list->setItemDelegate(rows);
+        connect(rows, &CompactConversationDelegate::tapped, this, [this](const QModelIndex &index) {
+            if (const ConversationEntry *entry = m_filter->entryAt(index))
+                m_state->openConversation(*entry);
+        });
+    } else {
+        QPointer<MessageCentreState> guard = state;
+        auto *tiles = new ConversationTileDelegate(m_list, [guard, split](const QString &key) {
+            return split && guard && guard->data().lastSelectedKey == key;
+        });
+        m_list->setItemDelegate(tiles);
+        connect(tiles, &ConversationTileDelegate::tapped, this, [this, split](const QModelIndex &index) {
+            const ConversationEntry *entry = m_filter->entryAt(index);
+            if (!entry)
+                return;
+            if (split)
+                m_state->selectConversation(*entry);
+            else
+                m_state->openConversation(*entry);
+        });
+        connect(tiles, &ConversationTileDelegate::menuRequested, this, [this](const QModelIndex &index, QPoint windowPos) {
+            if (const ConversationEntry *entry = m_filter->entryAt(index))
+                m_state->showConversationMenu(*entry, windowPos);
+        });
+    }
 
     CentreListTexts texts;
     texts.emptyMessage = QStringLiteral("有新消息后会自动出现在这里。");

@@ -20,7 +20,9 @@ class ConversationListModel;
 class ConversationTileDelegate;
 class MessageCentreState;
 
-enum class ConversationListKind { split, compact };
+// split: beside the open conversation; compact: the desktop tab below 820 px (ConversationTile rows);
+// mobile: the compact panel's list (CompactConversationRow rows, view keys "mobile-conversation-").
+enum class ConversationListKind { split, compact, mobile };
 
 class ConversationListPane : public QWidget {
     Q_OBJECT

@@ -4,6 +4,7 @@
 #include "app/message_centre/views/centre_badges.h"
 #include "app/message_centre/views/keyed_list_model.h"
 #include "app/message_centre/views/row_painting.h"
+#include "app/messaging/views/compact_rows.h"
 #include "app/ui/icons/material_icons.h"
 
 #include <QAbstractItemView>
@@ -157,6 +158,47 @@ bool ConversationTileDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *v
         return true;
     }
     return QStyledItemDelegate::helpEvent(event, view, option, index);
+}
+
+CompactConversationDelegate::CompactConversationDelegate(QAbstractItemView *view)
+    : QStyledItemDelegate(view), m_avatars(new RowAvatars(view))
+{
+    view->setMouseTracking(true);
+    view->viewport()->setAttribute(Qt::WA_Hover);
+}
+
+QSize CompactConversationDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const
+{
+    return QSize(240, messaging::kCompactConversationRowHeight + 3);
+}
+
+void CompactConversationDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    messaging::CompactConversationRowLook look;
+    look.title = index.data(ConversationListModel::titleRole).toString();
+    look.preview = index.data(ConversationListModel::previewRole).toString();
+    look.timeLabel = index.data(ConversationListModel::timeLabelRole).toString();
+    look.avatarColour = index.data(ConversationListModel::avatarColorRole).value<QColor>();
+    look.pinned = index.data(ConversationListModel::pinnedRole).toBool();
+    look.avatarUrl = index.data(ConversationListModel::avatarUrlRole).toString();
+    for (const QString &url : index.data(ConversationListModel::avatarItemsRole).toStringList())
+        look.groupAvatarItems.append(messaging::AvatarMemberItem{QString(), look.avatarColour, url});
+    look.unreadText = index.data(ConversationListModel::unreadTextRole).toString().trimmed();
+    m_avatars->request(messaging::compactConversationAvatar(look));
+    const QRectF row(option.rect.left(), option.rect.top(), option.rect.width(), messaging::kCompactConversationRowHeight);
+    messaging::paintCompactConversationRow(*painter, row, look, option.state.testFlag(QStyle::State_MouseOver));
+}
+
+bool CompactConversationDelegate::editorEvent(QEvent *event, QAbstractItemModel *, const QStyleOptionViewItem &option,
+                                              const QModelIndex &index)
+{
+    if (event->type() != QEvent::MouseButtonRelease)
+        return false;
+    auto *mouse = static_cast<QMouseEvent *>(event);
+    if (mouse->button() != Qt::LeftButton || !option.rect.contains(mouse->position().toPoint()))
+        return false;
+    Q_EMIT tapped(index);
+    return true;
 }
 
 }  // namespace kestrin::message_centre

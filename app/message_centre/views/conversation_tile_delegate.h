@@ -48,4 +48,21 @@ private:
     RowHoverFade *m_fade;
 };
 
+// The compact panel's conversation row (CompactConversationRow) as a delegate: a tap opens it.
+class CompactConversationDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    explicit CompactConversationDelegate(QAbstractItemView *view);
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
+                     const QModelIndex &index) override;
+
+Q_SIGNALS:
+    void tapped(const QModelIndex &index);
+
+private:
+    RowAvatars *m_avatars;
+};
+
 }  // namespace kestrin::message_centre

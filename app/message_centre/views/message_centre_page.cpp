@@ -42,7 +42,9 @@ MessageCentrePage::MessageCentrePage(MessageCentreInputs inputs, QWidget *parent
     m_tabs = new QStackedWidget(this);
     m_conversationTab = new QStackedWidget(m_tabs);
     m_split = new ConversationSplitPane(m_state, m_model, m_conversationTab);
-    m_compactList = new ConversationListPane(m_state, m_model, ConversationListKind::compact, m_conversationTab);
+    m_compactList = new ConversationListPane(m_state, m_model,
+                                             m_desktopMode ? ConversationListKind::compact : ConversationListKind::mobile,
+                                             m_conversationTab);
     m_conversationTab->addWidget(m_split);
     m_conversationTab->addWidget(m_compactList);
     m_notices = new NoticesPane(m_state, m_desktopMode, m_tabs);

@@ -40,6 +40,8 @@ RowAvatars::RowAvatars(QAbstractItemView *view)
     });
 }
 
+void RowAvatars::request(const messaging::ImAvatarLook &look) const { m_loads->request(look); }
+
 void RowAvatars::paint(QPainter &painter, const QRectF &rect, const messaging::ImAvatarLook &look) const
 {
     m_loads->request(look);

@@ -31,6 +31,8 @@ class RowAvatars : public QObject {
 public:
     explicit RowAvatars(QAbstractItemView *view);
     void paint(QPainter &painter, const QRectF &rect, const messaging::ImAvatarLook &look) const;
+    // Only asks for the look's pictures (for rows whose painter draws the avatar itself).
+    void request(const messaging::ImAvatarLook &look) const;
 
 private:
     QPointer<QAbstractItemView> m_view;

@@ -147,8 +147,11 @@ TEST_F(CentreFrameTest, WithoutDesktopModeThePageIsTheCompactPanel)
     ASSERT_NE(tabs, nullptr);
     EXPECT_TRUE(tabs->framed());
     EXPECT_EQ(tabs->counts().value(0), 4);
-    // Even wide, the compact panel lists conversations without the split pane.
+    // Even wide, the compact panel lists its compact conversation rows without the split pane.
     EXPECT_EQ(page->currentTabBody(), page->compactConversationList());
+    auto *list = find<QAbstractItemView>(QStringLiteral("mobile-conversation-list"));
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(viewKeys(list), QStringList{"mobile-conversation-1:1"});
     QTest::mouseClick(find(QStringLiteral("mobile-segmented-tab-2")), Qt::LeftButton);
     EXPECT_EQ(state()->data().tabIndex, 2);
 }

@@ -6,9 +6,13 @@
 #include "app/frame/shell/int_notifier.h"
 #include "app/message_centre/views/embedded_conversation.h"
 #include "app/message_centre/views/message_centre_page.h"
+#include "app/ui/controls/compact_page_header.h"
 #include "app/ui/controls/page_stack.h"
+#include "app/ui/icons/material_icons.h"
 
 #include <QPointer>
+#include <QToolButton>
+#include <QVBoxLayout>
 #include <QWidget>
 
 #include <algorithm>
@@ -25,6 +29,34 @@ message_centre::CentreSession centreSessionOf(const AppShell &shell)
     session.sessionKey = backend::sessionScopeKey(session.connection);
     return session;
 }
+
+namespace {
+
+// A conversation opened in the narrow layout: its page under a header whose back button closes it.
+QWidget *pushedConversationPage(message_centre::MessageCentreState &state, const message_centre::ConversationEntry &entry,
+                                QPointer<ui::PageStack> stack)
+{
+    auto *page = new QWidget;
+    page->setObjectName(QStringLiteral("message-pushed-conversation"));
+    auto *column = new QVBoxLayout(page);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto *back = new QToolButton;
+    back->setObjectName(QStringLiteral("message-pushed-conversation-back"));
+    back->setIcon(ui::materialIcon(QStringLiteral("arrow_back"), ui::IconStyle::outlined, QColor(0x1F, 0x29, 0x37), 22));
+    back->setIconSize(QSize(22, 22));
+    back->setAutoRaise(true);
+    back->setToolTip(QStringLiteral("返回"));
+    QObject::connect(back, &QToolButton::clicked, page, [stack, page] {
+        if (stack)
+            stack->pop(page);
+    });
+    column->addWidget(new ui::CompactPageHeader(entry.title, back, nullptr, page));
+    column->addWidget(message_centre::createEmbeddedConversationPage(state, entry, page), 1);
+    return page;
+}
+
+}  // namespace
 
 QWidget *buildMessageSectionPage(AppShell &shell)
 {
@@ -45,8 +77,7 @@ QWidget *buildMessageSectionPage(AppShell &shell)
     state->setConversationPusher([stackGuard, state](message_centre::ConversationEntry entry) -> QCoro::Task<> {
         if (!stackGuard)
             co_return;
-        QWidget *conversation = message_centre::createEmbeddedConversationPage(*state, entry, nullptr);
-        co_await stackGuard->push(conversation);
+        co_await stackGuard->push(pushedConversationPage(*state, entry, stackGuard));
     });
     stack->setRootPage(page);
 

@@ -8,6 +8,8 @@
 #include "app/message_centre/views/message_category_rail.h"
 #include "fakes/fake_message_centre_backend.h"
 
+#include <QToolButton>
+
 using namespace kestrin;
 using namespace kestrin::frame;
 using namespace kestrin::frame::shell_testing;
@@ -38,8 +40,18 @@ TEST(MessageSectionTest, BadgeTotalReachesTheSidebarAndTheTray)
     EXPECT_EQ(conversations->badgeText(), QStringLiteral("99+"));
     EXPECT_EQ(app.find<message_centre::RailDestination>(QStringLiteral("desktop-message-destination-1"))->badgeText(), QStringLiteral("2"));
 
+
     auto *state = app.find<message_centre::MessageCentreState>(QStringLiteral("message-centre-state"));
     ASSERT_NE(state, nullptr);
+    // Narrower than 820 px a conversation opens as its own page over the centre, and back returns.
+    entry->window()->resize(900, 700);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !state->isWideCentreLayout(); }, 2000));
+    state->openConversation(state->data().conversations.first());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app.find<QWidget>(QStringLiteral("message-pushed-conversation")) != nullptr; }, 2000));
+    QTest::mouseClick(app.find<QToolButton>(QStringLiteral("message-pushed-conversation-back")), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app.find<QWidget>(QStringLiteral("message-pushed-conversation")) == nullptr; }, 2000));
+    EXPECT_FALSE(state->data().selectedKey.has_value());
+
     const QString firstToken = state->session().connection.token;
     const auto firstRepository = state->repository();
 

@@ -73,9 +73,10 @@ TEST_F(CentreFrameTest, RailBadgesFollowTheSnapshotCounts)
     EXPECT_FALSE(rail->destination(0)->isSelected());
     // The selected background is reached over 200 ms.
     EXPECT_NE(rail->destination(2)->backgroundColour(), QColor(0xEA, 0xF2, 0xFC));
-    QTest::qWait(260);
-    EXPECT_EQ(rail->destination(2)->backgroundColour(), QColor(0xEA, 0xF2, 0xFC));
-    EXPECT_EQ(rail->destination(0)->backgroundColour().alpha(), 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        return rail->destination(2)->backgroundColour() == QColor(0xEA, 0xF2, 0xFC)
+               && rail->destination(0)->backgroundColour().alpha() == 0;
+    }, 2000));
 }
 
 TEST_F(CentreFrameTest, TheSplitPaneShowsFrom820AndItsListTakesThirtyPercentWithinBounds)

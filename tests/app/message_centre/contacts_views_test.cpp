@@ -95,7 +95,7 @@ TEST_F(ContactsViewTest, OnlyTheNewestProfileAnswerForTheSelectedPersonShows)
     ASSERT_TRUE(clickRow(list(), QStringLiteral("desktop-contact-12")));
     ASSERT_TRUE(clickRow(list(), QStringLiteral("desktop-contact-13")));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !state()->data().profileLoading; }, 3000));
-    QTest::qWait(700);  // the first answer arrives last
+    QTest::qWait(1500);  // the first answer (500 ms late) arrives last
     auto *name = find<QLabel>(QStringLiteral("desktop-contact-profile-name"));
     ASSERT_NE(name, nullptr);
     EXPECT_EQ(name->text(), QStringLiteral("周老师"));

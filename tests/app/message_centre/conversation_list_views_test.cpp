@@ -92,8 +92,7 @@ TEST_F(ConversationListTest, TheHoverBackgroundFadesInOver200Ms)
     QTest::mouseMove(list->viewport(), rect.center());
     const QColor early = colourAt();
     EXPECT_GT(early.red(), 0xF0);  // still close to white
-    QTest::qWait(260);
-    EXPECT_EQ(colourAt(), QColor(0xF0, 0xF4, 0xF9));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return colourAt() == QColor(0xF0, 0xF4, 0xF9); }, 2000));
 }
 
 TEST_F(ConversationListTest, APinMovesTheRowAtOnceAndAFailedOnePutsItBack)

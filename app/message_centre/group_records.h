@@ -1,5 +1,5 @@
 #pragma once
-// Chat groups as the backend describes them (created group, group detail), and the pieces the
+// Chat groups as the backend describes them (created group, group detail), and what the
 // message centre gives group creation: the member avatar items of a new group and the tests for
 // selected candidates and for a group's conversation.
 

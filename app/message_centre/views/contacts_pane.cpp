@@ -184,8 +184,10 @@ ContactsPane::ContactsPane(MessageCentreState *state, QWidget *parent) : QWidget
 
     for (ContactsSubTabStrip *strip : {m_wideStrip, m_narrowStrip})
         connect(strip, &ContactsSubTabStrip::selected, this, [this](int index) { m_state->selectContactCategory(index); });
-    connect(state, &MessageCentreState::centreChanged, this, [this] { syncFromState(); });
-    syncFromState();
+    connect(state, &MessageCentreState::centreChanged, this, [this](CentreChanges changes) {
+        syncFromState(changes & (CentreChange::contacts | CentreChange::friends | CentreChange::friendRequests));
+    });
+    syncFromState(true);
     applyLayout();
 }
 
@@ -217,9 +219,14 @@ ui::SearchBox *ContactsPane::searchBox() const
     return showsRequests() ? m_requestSearch : m_listSearch;
 }
 
-void ContactsPane::syncFromState()
+void ContactsPane::syncFromState(bool listsChanged)
 {
     const MessageCentreData &d = m_state->data();
+    // The rows are rebuilt only when a list, the search, the category or an open department changed:
+    // a status change of a refresh costs nothing for 10,000 people.
+    const RowInputs inputs{d.searchText, d.contactsSubTab, d.expandedDepartments};
+    const bool rebuildRows = listsChanged || inputs != m_rowInputs;
+    m_rowInputs = inputs;
     const bool personal = m_state->isPersonalSpace();
     const bool friendsSection = personal || d.contactsSubTab == 1;
     const QString hint = centreSearchHint(2, d.contactsSubTab, personal);
@@ -243,7 +250,8 @@ void ContactsPane::syncFromState()
     CentreListTexts texts;
     if (friendsSection) {
         const QList<FriendCard> friends = visibleFriends(d.friends, query);
-        m_model->setRows(friendRows(friends));
+        if (rebuildRows)
+            m_model->setRows(friendRows(friends));
         m_listTitle->setText(QStringLiteral("我的好友"));
         m_listCount->setText(QString::number(friends.size()) + QStringLiteral(" 人"));
         texts.emptyMessage = QStringLiteral("已添加的好友会显示在这里。");
@@ -252,7 +260,8 @@ void ContactsPane::syncFromState()
         status.visibleEmpty = friends.isEmpty();
     } else {
         const QList<ContactGroupView> groups = visibleContactGroups(d.contactGroups, query);
-        m_model->setRows(directoryRows(groups, d.expandedDepartments));
+        if (rebuildRows)
+            m_model->setRows(directoryRows(groups, d.expandedDepartments));
         qsizetype members = 0;
         for (const ContactGroupView &group : groups)
             members += group.members.size();
@@ -268,7 +277,8 @@ void ContactsPane::syncFromState()
     m_contactFrame->setStatus(status);
 
     const QList<FriendRequestCard> requests = visibleFriendRequests(d.friendRequests, query);
-    m_requestModel->setRows(requests);
+    if (rebuildRows)
+        m_requestModel->setRows(requests);
     CentreListStatus requestStatus = status;
     requestStatus.visibleEmpty = requests.isEmpty();
     m_requestFrame->setStatus(requestStatus);

@@ -4,6 +4,7 @@
 // and the contact's detail pane. Narrower: the search box, the category strip and the chosen
 // section's compact list; a tapped person opens the profile card.
 
+#include <QSet>
 #include <QWidget>
 
 class QLabel;
@@ -55,11 +56,19 @@ protected:
 
 private:
     ui::SearchBox *makeSearchBox(QWidget *parent, bool dropsHiddenSelection);
-    void syncFromState();
+    void syncFromState(bool listsChanged);
     void applyLayout();
     void showProfileCard(const ContactCard &contact, const QString &scope, bool isFriend);
 
+    struct RowInputs {
+        QString searchText;
+        int subTab = 0;
+        QSet<QString> expanded;
+        bool operator==(const RowInputs &) const = default;
+    };
+
     MessageCentreState *m_state;
+    RowInputs m_rowInputs;
     bool m_split = false;
     QWidget *m_header;
     ContactsSubTabStrip *m_wideStrip;

@@ -79,6 +79,32 @@ TEST_F(CentreFrameTest, RailBadgesFollowTheSnapshotCounts)
     }, 2000));
 }
 
+TEST_F(CentreFrameTest, ListsShowTheFirstLoadThenAFailureWithRetry)
+{
+    data->delayMs = 300;
+    data->replaced.insert(fakes::kFakeConversationSyncPath, fakes::FakeResponse::envelope(nullptr, 500, QStringLiteral("同步失败了")));
+    window = std::make_unique<QWidget>();
+    MessageCentreInputs inputs;
+    inputs.session.connection = backend::ServerConnection{server.baseUrl().toString(), QStringLiteral("tok"), {}};
+    inputs.session.user.id = QStringLiteral("7");
+    inputs.session.sessionKey = backend::sessionScopeKey(inputs.session.connection);
+    page = new MessageCentrePage(std::move(inputs), window.get());
+    page->resize(1000, 640);
+    window->show();
+    CentreListFrame *frame = page->splitPane()->listPane()->listFrame();
+    EXPECT_EQ(frame->shownState(), QStringLiteral("loading"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frame->shownTitle() == QStringLiteral("消息加载失败"); }, 3000));
+    EXPECT_EQ(frame->shownMessage(), QStringLiteral("同步失败了"));
+    // "重试" loads again, now successfully.
+    data->replaced.clear();
+    data->delayMs = 0;
+    data->conversations = Json::array({fakes::fakeConversation(QStringLiteral("1"), 1, 0, 10, 1700000000, QStringLiteral("甲"))});
+    auto *retry = window->findChild<QPushButton *>(QStringLiteral("message-card-action"));
+    ASSERT_NE(retry, nullptr);
+    QTest::mouseClick(retry, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frame->shownState() == QStringLiteral("body"); }, 3000));
+}
+
 TEST_F(CentreFrameTest, TheSplitPaneShowsFrom820AndItsListTakesThirtyPercentWithinBounds)
 {
     data->conversations = Json::array({fakes::fakeConversation(QStringLiteral("1"), 1, 0, 10, 1700000000, QStringLiteral("甲"))});
@@ -123,8 +149,9 @@ TEST_F(CentreFrameTest, ANewGroupWithoutAnyoneToChooseExplainsWhy)
 
 TEST_F(CentreFrameTest, TheAiTabShowsItsStateCardsElseTheAssistantsPanel)
 {
-    // No session: the service is unavailable.
+    // No session: the service is unavailable, on the lists as on the AI tab.
     openPage(1000, 640, false, false);
+    EXPECT_EQ(page->splitPane()->listPane()->listFrame()->shownTitle(), QStringLiteral("消息服务不可用"));
     state()->selectMessageCentreTab(3, true);
     EXPECT_EQ(page->aiTab()->stateTitle(), QStringLiteral("AI 服务不可用"));
     EXPECT_TRUE(find(QStringLiteral("desktop-ai-state-card"))->isVisible());

@@ -10,6 +10,7 @@
 #include "app/ui/controls/page_stack.h"
 #include "app/ui/icons/material_icons.h"
 
+#include <QLabel>
 #include <QPointer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -51,7 +52,10 @@ QWidget *pushedConversationPage(message_centre::MessageCentreState &state, const
         if (stack)
             stack->pop(page);
     });
-    column->addWidget(new ui::CompactPageHeader(entry.title, back, nullptr, page));
+    auto *header = new ui::CompactPageHeader(QString(), back, nullptr, page);
+    header->titleLabel()->setTextFormat(Qt::PlainText);  // a conversation's title is another user's text
+    header->setTitle(entry.title);
+    column->addWidget(header);
     column->addWidget(message_centre::createEmbeddedConversationPage(state, entry, page), 1);
     return page;
 }

@@ -63,9 +63,10 @@ void SheetPanel::setBottomInset(int pixels)
 int SheetPanel::maximumPanelHeight() const
 {
     const QWidget *host = window();
-    // A panel that is its own window, or the content of a dialog, takes its share of the window
-    // behind: the dialog's own height follows the panel and is no limit of it.
-    if ((host == this || qobject_cast<const QDialog *>(host)) && host->parentWidget())
+    // A panel that is its own window, or the content of a dialog (not a bottom sheet shown over
+    // one), takes its share of the window behind: the dialog's height follows the panel.
+    const bool dialogContent = qobject_cast<const QDialog *>(host) && !qobject_cast<const BottomSheet *>(parentWidget());
+    if ((host == this || dialogContent) && host->parentWidget())
         host = host->parentWidget()->window();
     return int(m_heightShare * host->height());
 }

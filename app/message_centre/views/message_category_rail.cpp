@@ -5,7 +5,9 @@
 
 #include <QLabel>
 #include <QPainter>
+#include <QTimer>
 #include <QToolButton>
+#include <QToolTip>
 #include <QVariantAnimation>
 #include <QVBoxLayout>
 
@@ -33,8 +35,13 @@ const QList<RailItem> &railItems()
 }
 
 RailDestination::RailDestination(const RailItem &item, int index, QWidget *parent)
-    : QAbstractButton(parent), m_item(item), m_fade(new QVariantAnimation(this))
+    : QAbstractButton(parent), m_item(item), m_fade(new QVariantAnimation(this)), m_tooltipDelay(new QTimer(this))
 {
+    m_tooltipDelay->setSingleShot(true);
+    m_tooltipDelay->setInterval(450);
+    connect(m_tooltipDelay, &QTimer::timeout, this, [this] {
+        QToolTip::showText(mapToGlobal(QPoint(width() / 2, height())), toolTip(), this);
+    });
     m_fade->setDuration(200);
     connect(m_fade, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
         m_background = value.value<QColor>();
@@ -82,8 +89,16 @@ void RailDestination::setBadgeCount(qint64 count)
 
 QString RailDestination::badgeText() const { return railBadgeText(m_item.badgeCount); }
 
+bool RailDestination::event(QEvent *event)
+{
+    if (event->type() == QEvent::ToolTip)
+        return true;  // shown by the 450 ms timer instead of the platform's delay
+    return QAbstractButton::event(event);
+}
+
 void RailDestination::enterEvent(QEnterEvent *event)
 {
+    m_tooltipDelay->start();
     m_hovered = true;
     fadeBackground();
     QAbstractButton::enterEvent(event);
@@ -91,6 +106,8 @@ void RailDestination::enterEvent(QEnterEvent *event)
 
 void RailDestination::leaveEvent(QEvent *event)
 {
+    m_tooltipDelay->stop();
+    QToolTip::hideText();
     m_hovered = false;
     fadeBackground();
     QAbstractButton::leaveEvent(event);

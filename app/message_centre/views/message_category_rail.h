@@ -7,6 +7,7 @@
 #include <QList>
 #include <QWidget>
 
+class QTimer;
 class QVariantAnimation;
 
 namespace kestrin::message_centre {
@@ -34,6 +35,7 @@ public:
     QSize sizeHint() const override { return {60, 54}; }
 
 protected:
+    bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void enterEvent(QEnterEvent *event) override;
     void leaveEvent(QEvent *event) override;
@@ -47,6 +49,7 @@ private:
     bool m_hovered = false;
     QColor m_background = QColor(Qt::transparent);
     QVariantAnimation *m_fade;
+    QTimer *m_tooltipDelay;  // the label shows as a tooltip 450 ms after the pointer came
 };
 
 // 76 px wide (view key "desktop-message-category-rail").

@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
+#include <QToolTip>
 
 using namespace kestrin;
 using namespace kestrin::centre_testing;
@@ -63,6 +64,12 @@ TEST_F(CentreFrameTest, RailBadgesFollowTheSnapshotCounts)
     EXPECT_EQ(rail->destination(3)->badgeText(), QString());
     EXPECT_EQ(find(QStringLiteral("desktop-message-compose"))->toolTip(), QStringLiteral("发起会话"));
     EXPECT_EQ(find(QStringLiteral("desktop-message-settings"))->toolTip(), QStringLiteral("消息设置将在 Windows 通知接入后开放"));
+
+    // A destination's label shows as its tooltip once the pointer rested 450 ms.
+    QTest::mouseMove(rail->destination(1), QPoint(30, 27));
+    EXPECT_FALSE(QToolTip::isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([] { return QToolTip::isVisible() && QToolTip::text() == QStringLiteral("通知"); }, 2000));
+    QTest::mouseMove(rail, QPoint(38, 600));
 
     // Tapping a destination switches the tab and empties the search text.
     state()->setSearchText(QStringLiteral("abc"));

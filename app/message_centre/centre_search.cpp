@@ -4,13 +4,13 @@ namespace kestrin::message_centre {
 
 namespace {
 
-bool eitherContains(const QString &a, const QString &b, const QString &query)
+bool searchEitherContains(const QString &a, const QString &b, const QString &query)
 {
     return a.toLower().contains(query) || b.toLower().contains(query);
 }
 
 template <typename T, typename Pred>
-QList<T> keepMatching(const QList<T> &list, const QString &query, Pred matches)
+QList<T> searchKeepMatching(const QList<T> &list, const QString &query, Pred matches)
 {
     if (query.isEmpty())
         return list;
@@ -27,42 +27,42 @@ QString centreSearchQuery(const QString &searchText) { return searchText.trimmed
 
 bool conversationMatches(const ConversationEntry &entry, const QString &query)
 {
-    return eitherContains(entry.title, entry.preview, query);
+    return searchEitherContains(entry.title, entry.preview, query);
 }
 
 bool noticeMatches(const NoticeItem &notice, const QString &query)
 {
-    return eitherContains(notice.title, notice.body, query);
+    return searchEitherContains(notice.title, notice.body, query);
 }
 
 bool friendRequestMatches(const FriendRequestCard &request, const QString &query)
 {
-    return eitherContains(request.name, request.summary, query);
+    return searchEitherContains(request.name, request.summary, query);
 }
 
 bool contactMatches(const ContactCard &card, const QString &query)
 {
-    return eitherContains(card.name, card.subtitle, query);
+    return searchEitherContains(card.name, card.subtitle, query);
 }
 
 ConversationList visibleConversations(const ConversationList &list, const QString &query)
 {
-    return keepMatching(list, query, conversationMatches);
+    return searchKeepMatching(list, query, conversationMatches);
 }
 
 QList<NoticeItem> visibleNotices(const QList<NoticeItem> &list, const QString &query)
 {
-    return keepMatching(list, query, noticeMatches);
+    return searchKeepMatching(list, query, noticeMatches);
 }
 
 QList<FriendRequestCard> visibleFriendRequests(const QList<FriendRequestCard> &list, const QString &query)
 {
-    return keepMatching(list, query, friendRequestMatches);
+    return searchKeepMatching(list, query, friendRequestMatches);
 }
 
 QList<FriendCard> visibleFriends(const QList<FriendCard> &list, const QString &query)
 {
-    return keepMatching(list, query, contactMatches);
+    return searchKeepMatching(list, query, contactMatches);
 }
 
 QList<ContactGroupView> visibleContactGroups(const QList<ContactGroupView> &groups, const QString &query)

@@ -8,7 +8,7 @@ namespace kestrin::message_centre {
 
 namespace {
 
-QRectF paintPill(QPainter &painter, QRectF box, const QString &text, const QFont &font, const QPen &ring)
+QRectF paintCentrePill(QPainter &painter, QRectF box, const QString &text, const QFont &font, const QPen &ring)
 {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
@@ -22,7 +22,7 @@ QRectF paintPill(QPainter &painter, QRectF box, const QString &text, const QFont
     return box;
 }
 
-QFont badgeFont(const QFont &base, qreal pixelSize)
+QFont centreBadgeFont(const QFont &base, qreal pixelSize)
 {
     QFont font = base;
     font.setPixelSize(qRound(pixelSize));
@@ -41,18 +41,18 @@ QString railBadgeText(qint64 count)
 
 QRectF paintRailBadge(QPainter &painter, QPointF topRight, const QString &text)
 {
-    const QFont font = badgeFont(painter.font(), 9);
+    const QFont font = centreBadgeFont(painter.font(), 9);
     const qreal width = std::max<qreal>(17, QFontMetricsF(font).horizontalAdvance(text) + 8 + 3);
     const QRectF box(topRight.x() - width, topRight.y(), width, 17);
-    return paintPill(painter, box, text, font, QPen(QColor(0xF8, 0xFA, 0xFD), 1.5));
+    return paintCentrePill(painter, box, text, font, QPen(QColor(0xF8, 0xFA, 0xFD), 1.5));
 }
 
 QRectF paintUnreadTextBadge(QPainter &painter, const QRectF &rightAnchor, const QString &text)
 {
-    const QFont font = badgeFont(painter.font(), 9.5);
+    const QFont font = centreBadgeFont(painter.font(), 9.5);
     const qreal width = std::max<qreal>(18, QFontMetricsF(font).horizontalAdvance(text) + 10);
     const QRectF box(rightAnchor.right() - width, rightAnchor.center().y() - 9, width, 18);
-    return paintPill(painter, box, text, font, Qt::NoPen);
+    return paintCentrePill(painter, box, text, font, Qt::NoPen);
 }
 
 }  // namespace kestrin::message_centre

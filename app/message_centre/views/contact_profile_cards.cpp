@@ -16,7 +16,7 @@ namespace kestrin::message_centre {
 
 namespace {
 
-QString trimmedOr(const std::optional<QString> &value) { return value ? value->trimmed() : QString(); }
+QString profileTrimmedOr(const std::optional<QString> &value) { return value ? value->trimmed() : QString(); }
 
 QFrame *profileCardFrame(const QString &key, QWidget *parent)
 {
@@ -45,14 +45,14 @@ QList<ProfileFieldRow> profileFieldRows(const std::optional<messaging::ImUserPro
         if (!value.isEmpty())
             rows.append({label, value});
     };
-    add(QStringLiteral("账号"), trimmedOr(profile->account));
-    add(QStringLiteral("性别"), trimmedOr(profile->gender));
-    add(QStringLiteral("手机"), trimmedOr(profile->phone));
-    add(QStringLiteral("邮箱"), trimmedOr(profile->email));
-    const QString currentOrg = trimmedOr(profile->currentOrgName);
-    add(QStringLiteral("当前身份"), currentOrg.isEmpty() ? trimmedOr(profile->orgName) : currentOrg);
-    const QString currentDept = trimmedOr(profile->currentDeptName);
-    add(QStringLiteral("部门"), currentDept.isEmpty() ? trimmedOr(profile->deptName) : currentDept);
+    add(QStringLiteral("账号"), profileTrimmedOr(profile->account));
+    add(QStringLiteral("性别"), profileTrimmedOr(profile->gender));
+    add(QStringLiteral("手机"), profileTrimmedOr(profile->phone));
+    add(QStringLiteral("邮箱"), profileTrimmedOr(profile->email));
+    const QString currentOrg = profileTrimmedOr(profile->currentOrgName);
+    add(QStringLiteral("当前身份"), currentOrg.isEmpty() ? profileTrimmedOr(profile->orgName) : currentOrg);
+    const QString currentDept = profileTrimmedOr(profile->currentDeptName);
+    add(QStringLiteral("部门"), currentDept.isEmpty() ? profileTrimmedOr(profile->deptName) : currentDept);
     const auto filled = [](const QStringList &posts) {
         QStringList kept;
         for (const QString &post : posts)
@@ -71,7 +71,7 @@ QList<ProfileFieldRow> profileDetailRows(const QList<ProfileFieldRow> &rows, con
     QList<ProfileFieldRow> shown = rows;
     if (shown.isEmpty() && !identity.trimmed().isEmpty())
         shown.append({QStringLiteral("身份"), identity.trimmed()});
-    const QString note = trimmedOr(remark);
+    const QString note = profileTrimmedOr(remark);
     if (!note.isEmpty())
         shown.append({QStringLiteral("备注"), note});
     return shown;
@@ -94,7 +94,7 @@ ContactProfileHeaderCard::ContactProfileHeaderCard(const ContactCard &contact,
     look.initial = contact.initial;
     look.backgroundColor = contact.avatarColor;
     look.size = 62;
-    const QString profileAvatar = profile ? trimmedOr(profile->avatarUrl) : QString();
+    const QString profileAvatar = profile ? profileTrimmedOr(profile->avatarUrl) : QString();
     look.imageUrl = profileAvatar.isEmpty() ? contact.avatarUrl.value_or(QString()) : profileAvatar;
     look.cornerFactor = 0.22;
     row->addWidget(new messaging::ImAvatar(look, card), 0, Qt::AlignTop);

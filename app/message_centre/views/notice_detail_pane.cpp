@@ -14,7 +14,7 @@ namespace kestrin::message_centre {
 namespace {
 
 
-QLabel *plainLabel(const QString &text, QWidget *parent)
+QLabel *noticePlainLabel(const QString &text, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
@@ -33,14 +33,14 @@ QWidget *createNoticeDetailView(MessageCentreState &, const NoticeItem &notice, 
     auto *column = new QVBoxLayout(view);
     column->setContentsMargins(32, 28, 32, 28);
     column->setSpacing(10);
-    QLabel *title = plainLabel(notice.title, view);
+    QLabel *title = noticePlainLabel(notice.title, view);
     title->setObjectName(QStringLiteral("desktop-notice-detail-title"));
     title->setFont(rowFont(title->font(), 18, QFont::Bold));
     column->addWidget(title);
-    QLabel *time = plainLabel(notice.timeLabel, view);
+    QLabel *time = noticePlainLabel(notice.timeLabel, view);
     time->setStyleSheet(QStringLiteral("color: #98A2B3;"));
     column->addWidget(time);
-    column->addWidget(plainLabel(notice.body, view));
+    column->addWidget(noticePlainLabel(notice.body, view));
     column->addStretch(1);
     return view;
 }

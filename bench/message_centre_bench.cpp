@@ -1,12 +1,24 @@
 // The message centre's snapshot work on 10,000 conversations and 10,000 organisation members:
 // parsing, view records and the merge with a shown list, against a bare JSON parse of the same
-// payload (the floor any reader pays).
+// payload (the floor any reader pays); then the lists' models: building them, a refresh that
+// changes nothing (it must touch no row), one search keystroke, and painting a list, whose cost
+// follows the rows on screen and not the rows listed.
 
+#include "app/message_centre/centre_search.h"
 #include "app/message_centre/centre_view_records.h"
 #include "app/message_centre/conversation_entry.h"
+#include "app/message_centre/conversation_list_model.h"
+#include "app/message_centre/views/contact_list_model.h"
+#include "app/message_centre/views/conversation_list_filter.h"
+#include "app/message_centre/views/conversation_tile_delegate.h"
 #include "app/messaging/centre_records.h"
 
 #include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QListView>
+#include <QPainter>
 
 #include <string>
 
@@ -79,9 +91,146 @@ void BM_CentrePayloadBareParse(benchmark::State &state)
     }
 }
 
+// The view records of the payload, as the models receive them after a refresh.
+struct CentreViewLists {
+    kestrin::message_centre::ConversationList conversations;
+    QList<kestrin::message_centre::ContactGroupView> groups;
+    QSet<QString> expanded;
+};
+
+const CentreViewLists &centreViewLists()
+{
+    static const CentreViewLists lists = [] {
+        const CentrePayload &payload = centrePayload();
+        kestrin::messaging::SnapshotReplies replies;
+        replies.conversations = Json::parse(payload.conversations);
+        replies.orgMembers = Json::parse(payload.members);
+        const kestrin::message_centre::CentreViewSnapshot view = kestrin::message_centre::mapCentreSnapshot(
+            kestrin::messaging::assembleMessageCentreSnapshot(replies, QStringLiteral("1"), QStringLiteral("公司")));
+        CentreViewLists built;
+        built.conversations = kestrin::message_centre::mergeConversations(view.snapshot.conversations, {}, std::nullopt);
+        built.groups = view.contactGroups;
+        for (const auto &group : built.groups)
+            built.expanded.insert(group.label);  // every department open: all 10,000 people are rows
+        return built;
+    }();
+    return lists;
+}
+
+// Rows a model reported as changed, inserted, removed or reset since the last reset of the count.
+struct RowTouches {
+    qint64 rows = 0;
+    void follow(QAbstractItemModel &model)
+    {
+        QObject::connect(&model, &QAbstractItemModel::dataChanged, [this](const QModelIndex &a, const QModelIndex &b) {
+            rows += b.row() - a.row() + 1;
+        });
+        QObject::connect(&model, &QAbstractItemModel::rowsInserted, [this](const QModelIndex &, int a, int b) { rows += b - a + 1; });
+        QObject::connect(&model, &QAbstractItemModel::rowsRemoved, [this](const QModelIndex &, int a, int b) { rows += b - a + 1; });
+        QObject::connect(&model, &QAbstractItemModel::modelReset, [this, &model] { rows += model.rowCount(); });
+    }
+};
+
+void BM_CentreModelsBuild(benchmark::State &state)
+{
+    const CentreViewLists &lists = centreViewLists();
+    for (auto _ : state) {
+        kestrin::message_centre::ConversationListModel conversations;
+        conversations.setConversations(lists.conversations);
+        kestrin::message_centre::ContactListModel contacts;
+        contacts.setRows(kestrin::message_centre::directoryRows(lists.groups, lists.expanded));
+        benchmark::DoNotOptimize(conversations.rowCount() + contacts.rowCount());
+    }
+    state.counters["conversations"] = double(lists.conversations.size());
+}
+
+// A refresh whose snapshot equals what is shown: fresh copies of the same records reach the models.
+void BM_CentreNoChangeRefresh(benchmark::State &state)
+{
+    const CentreViewLists &lists = centreViewLists();
+    kestrin::message_centre::ConversationListModel conversations;
+    conversations.setConversations(lists.conversations);
+    kestrin::message_centre::ContactListModel contacts;
+    contacts.setRows(kestrin::message_centre::directoryRows(lists.groups, lists.expanded));
+    RowTouches touched;
+    touched.follow(conversations);
+    touched.follow(contacts);
+    for (auto _ : state) {
+        state.PauseTiming();
+        kestrin::message_centre::ConversationList fresh(lists.conversations.cbegin(), lists.conversations.cend());
+        state.ResumeTiming();
+        conversations.setConversations(fresh);
+        contacts.setRows(kestrin::message_centre::directoryRows(lists.groups, lists.expanded));
+    }
+    state.counters["rowsTouched"] = double(touched.rows);
+    if (touched.rows != 0)
+        state.SkipWithError("a refresh that changed nothing touched rows");
+}
+
+// One keystroke into the search field over both lists, and its undo.
+void BM_CentreSearchKeystroke(benchmark::State &state)
+{
+    const CentreViewLists &lists = centreViewLists();
+    kestrin::message_centre::ConversationListModel conversations;
+    conversations.setConversations(lists.conversations);
+    kestrin::message_centre::ConversationListFilter filter(&conversations, QStringLiteral("desktop-conversation-"));
+    kestrin::message_centre::ContactListModel contacts;
+    contacts.setRows(kestrin::message_centre::directoryRows(lists.groups, lists.expanded));
+    const QString query = kestrin::message_centre::centreSearchQuery(QStringLiteral("  会话12 "));
+    for (auto _ : state) {
+        filter.setQuery(query);
+        contacts.setRows(kestrin::message_centre::directoryRows(
+            kestrin::message_centre::visibleContactGroups(lists.groups, QStringLiteral("成员12")), lists.expanded));
+        state.PauseTiming();
+        filter.setQuery(QString());
+        contacts.setRows(kestrin::message_centre::directoryRows(lists.groups, lists.expanded));
+        state.ResumeTiming();
+    }
+}
+
+// Painting a 720 px high conversation list of n rows: the cost stays flat as n grows.
+void BM_CentrePaintConversationList(benchmark::State &state)
+{
+    const CentreViewLists &lists = centreViewLists();
+    kestrin::message_centre::ConversationListModel model;
+    model.setConversations(lists.conversations.first(state.range(0)));
+    kestrin::message_centre::ConversationListFilter filter(&model, QStringLiteral("desktop-conversation-"));
+    QListView view;
+    view.setUniformItemSizes(true);
+    view.setModel(&filter);
+    view.setItemDelegate(new kestrin::message_centre::ConversationTileDelegate(&view, nullptr));
+    view.resize(336, 720);
+    QImage canvas(view.size(), QImage::Format_ARGB32_Premultiplied);
+    {
+        QPainter warmUp(&canvas);  // fonts, icons and the layout of the rows once
+        view.render(&warmUp);
+    }
+    for (auto _ : state) {
+        QPainter painter(&canvas);
+        view.render(&painter);
+    }
+    state.counters["rows"] = double(state.range(0));
+}
+
 }  // namespace
 
 BENCHMARK(BM_CentreSnapshotParseViewAndMerge)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CentrePayloadBareParse)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CentreModelsBuild)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CentreNoChangeRefresh)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CentreSearchKeystroke)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CentrePaintConversationList)->Arg(100)->Arg(10000)->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+// The list views need an application; painting runs offscreen.
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

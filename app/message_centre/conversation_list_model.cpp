@@ -47,6 +47,8 @@ QVariant ConversationListModel::data(const QModelIndex &index, int role) const
         return entry.subtitle;
     case localOnlyRole:
         return entry.localOnly;
+    case avatarItemsRole:
+        return entry.avatarItems ? QVariant(*entry.avatarItems) : QVariant();
     default:
         return {};
     }
@@ -75,9 +77,37 @@ void ConversationListModel::setConversations(const ConversationList &next)
     }
     if (applyOneMove(next))
         return;
-    beginResetModel();
+    replaceMiddleBlock(next);
+}
+
+void ConversationListModel::replaceMiddleBlock(const ConversationList &next)
+{
+    const auto sameKey = [](const ConversationEntry &a, const ConversationEntry &b) {
+        return a.channelType == b.channelType && a.channelId == b.channelId;
+    };
+    const qsizetype oldCount = m_rows.size();
+    const qsizetype newCount = next.size();
+    qsizetype head = 0;
+    while (head < oldCount && head < newCount && sameKey(m_rows[head], next[head]))
+        ++head;
+    qsizetype tail = 0;
+    while (tail < oldCount - head && tail < newCount - head && sameKey(m_rows[oldCount - 1 - tail], next[newCount - 1 - tail]))
+        ++tail;
+    if (oldCount - head - tail > 0) {
+        beginRemoveRows({}, int(head), int(oldCount - tail - 1));
+        m_rows.remove(head, oldCount - head - tail);
+        endRemoveRows();
+    }
+    if (newCount - head - tail > 0) {
+        beginInsertRows({}, int(head), int(newCount - tail - 1));
+        for (qsizetype i = head; i < newCount - tail; ++i)
+            m_rows.insert(i, next[i]);
+        endInsertRows();
+    }
+    // The rows kept at both ends now stand where they stand in the new list.
+    const ConversationList kept = m_rows;
     m_rows = next;
-    endResetModel();
+    reportChangedRows(kept);
 }
 
 bool ConversationListModel::applyOneMove(const ConversationList &next)

@@ -25,6 +25,7 @@ public:
         avatarUrlRole,
         subtitleRole,
         localOnlyRole,
+        avatarItemsRole,
     };
 
     explicit ConversationListModel(QObject *parent = nullptr);
@@ -32,7 +33,9 @@ public:
     // Follows the state's conversation list from now on.
     void bind(MessageCentreState *state);
     // Same keys in the same order: only changed rows are reported; one entry moved (a sent message
-    // lifts its conversation to the top): a row move; anything else: a reset.
+    // lifts its conversation to the top): a row move; anything else: the rows between the unchanged
+    // head and tail are removed and the new ones inserted. No update resets the model, so the view
+    // keeps its scroll position.
     void setConversations(const ConversationList &conversations);
 
     const ConversationList &conversations() const { return m_rows; }
@@ -42,6 +45,7 @@ public:
 
 private:
     bool applyOneMove(const ConversationList &next);
+    void replaceMiddleBlock(const ConversationList &next);
     void reportChangedRows(const ConversationList &previous);
 
     ConversationList m_rows;

@@ -276,6 +276,7 @@ void MessageCentreState::clearContactSelection(MessageCentreData &d) const
 {
     ++d.profileRequestCounter;
     d.selectedContact.reset();
+    d.selectedProfile.reset();
     d.profileError.reset();
     d.contactScope = QStringLiteral("ORGANIZATION");
     d.selectedIsFriend = false;
@@ -322,6 +323,7 @@ void MessageCentreState::selectMessageCentreTab(int index, bool desktopMode)
 {
     applyCentreState([&](MessageCentreData &d) {
         d.tabIndex = index;
+        d.searchText.clear();
         if (index != 1) {
             ++d.noticeDetailGeneration;
             d.selectedNotice.reset();
@@ -338,6 +340,7 @@ void MessageCentreState::selectMessageCentreTab(int index, bool desktopMode)
 void MessageCentreState::selectContactCategory(int index)
 {
     applyCentreState([&](MessageCentreData &d) {
+        d.searchText.clear();
         d.contactsSubTab = index;
         clearContactSelection(d);
     });

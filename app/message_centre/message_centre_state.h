@@ -12,7 +12,9 @@
 #include "app/ui/app_enums.h"
 
 #include <QCoroTask>
+#include <QMenu>
 #include <QObject>
+#include <QPoint>
 #include <QPointer>
 #include <QSet>
 #include <QTimer>
@@ -60,6 +62,7 @@ struct MessageCentreData {
     QList<FriendRequestCard> friendRequests;
     QSet<QString> expandedDepartments;
     std::optional<ContactCard> selectedContact;
+    std::optional<messaging::ImUserProfile> selectedProfile;
     QString contactScope = QStringLiteral("ORGANIZATION");
     bool selectedIsFriend = false;
     bool profileLoading = false;
@@ -69,6 +72,8 @@ struct MessageCentreData {
     std::optional<QString> lastSelectedKey;
     bool loading = false;
     std::optional<QString> errorText;
+    // The search field's text as typed, shared by every tab.
+    QString searchText;
 };
 
 // Which parts of the data an applyCentreState changed, so the views update only those.
@@ -129,7 +134,15 @@ public:
             m_refreshTimer->setInterval(ms);
     }
 
+    // Switching tabs empties the search text.
     void selectMessageCentreTab(int index, bool desktopMode);
+    bool isPersonalSpace() const;
+    void setSearchText(const QString &text);
+    void toggleDepartmentExpanded(const QString &label);
+    // Clears the contact selection when the search hides the selected person.
+    void dropHiddenSelection();
+    // Selects a contact and loads its profile; only the newest answer for the still-selected person shows.
+    QCoro::Task<> loadContactProfile(ContactCard contact, QString scope, bool isFriend = false);
     // The contacts tab's category; the friend-request category (1 in a personal space, 2 in an
     // enterprise one) refreshes quietly.
     void selectContactCategory(int index);
@@ -150,6 +163,23 @@ public:
     // Pushes a conversation page over the whole window and completes when it is closed.
     using ConversationPusher = std::function<QCoro::Task<>(ConversationEntry)>;
     void setConversationPusher(ConversationPusher pusher) { m_pushConversation = std::move(pusher); }
+
+    // The conversation open in the split pane; search does not hide it.
+    std::optional<ConversationEntry> selectedConversationEntry() const;
+    void removeConversationByKey(const QString &key);
+    // The row actions: a menu at a window position, an optimistic pin put back on failure, and a
+    // delete after confirmation that removes the row once the server agreed.
+    // The menu (view key "desktop-conversation-menu") deletes itself when closed.
+    QMenu *showConversationMenu(ConversationEntry entry, QPoint windowPos);
+    QCoro::Task<> setConversationPinned(ConversationEntry entry, bool pinned);
+    QCoro::Task<> deleteConversation(ConversationEntry entry);
+
+    // The compose action: the chooser, then the add-friend dialog or, with people to choose from,
+    // the group creation flow (set by the conversation side); without any, a notice says so.
+    QCoro::Task<> startNewChatFlow();
+    QCoro::Task<> openAddFriendDialog();
+    using GroupFlow = std::function<QCoro::Task<>()>;
+    void setCreateGroupFlow(GroupFlow flow) { m_createGroupFlow = std::move(flow); }
 
     // Opens a conversation in the split pane, or pushes its page in the narrow layout and refreshes
     // silently when it is closed.
@@ -218,6 +248,7 @@ private:
     QPointer<QWidget> m_hostPage;
     std::function<bool()> m_isWideLayout;
     ConversationPusher m_pushConversation;
+    GroupFlow m_createGroupFlow;
     NoticeDetailPusher m_pushNoticeDetail;
     ApprovalOpener m_openApproval;
     OpenRequestSource m_openRequests;

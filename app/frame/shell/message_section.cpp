@@ -1,11 +1,19 @@
 #include "app/frame/shell/message_section.h"
 
 #include "app/backend/session_store.h"
+#include "app/desktop/desktop_integration.h"
 #include "app/frame/shell/app_shell.h"
 #include "app/frame/shell/int_notifier.h"
-#include "app/desktop/desktop_integration.h"
+#include "app/message_centre/views/embedded_conversation.h"
+#include "app/message_centre/views/message_centre_page.h"
+#include "app/ui/controls/compact_page_header.h"
+#include "app/ui/controls/page_stack.h"
+#include "app/ui/icons/material_icons.h"
 
+#include <QLabel>
 #include <QPointer>
+#include <QToolButton>
+#include <QVBoxLayout>
 #include <QWidget>
 
 #include <algorithm>
@@ -23,30 +31,69 @@ message_centre::CentreSession centreSessionOf(const AppShell &shell)
     return session;
 }
 
-QWidget *buildMessageSectionPage(AppShell &shell, QWidget *page)
+namespace {
+
+// A conversation opened in the narrow layout: its page under a header whose back button closes it.
+QWidget *pushedConversationPage(message_centre::MessageCentreState &state, const message_centre::ConversationEntry &entry,
+                                QPointer<ui::PageStack> stack)
 {
-    auto *state = new message_centre::MessageCentreState(centreSessionOf(shell), false, page);
-    state->setObjectName(QStringLiteral("message-centre-state"));
+    auto *page = new QWidget;
+    page->setObjectName(QStringLiteral("message-pushed-conversation"));
+    auto *column = new QVBoxLayout(page);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto *back = new QToolButton;
+    back->setObjectName(QStringLiteral("message-pushed-conversation-back"));
+    back->setIcon(ui::materialIcon(QStringLiteral("arrow_back"), ui::IconStyle::outlined, QColor(0x1F, 0x29, 0x37), 22));
+    back->setIconSize(QSize(22, 22));
+    back->setAutoRaise(true);
+    back->setToolTip(QStringLiteral("返回"));
+    QObject::connect(back, &QToolButton::clicked, page, [stack, page] {
+        if (stack)
+            stack->pop(page);
+    });
+    auto *header = new ui::CompactPageHeader(QString(), back, nullptr, page);
+    header->titleLabel()->setTextFormat(Qt::PlainText);  // a conversation's title is another user's text
+    header->setTitle(entry.title);
+    column->addWidget(header);
+    column->addWidget(message_centre::createEmbeddedConversationPage(state, entry, page), 1);
+    return page;
+}
+
+}  // namespace
+
+QWidget *buildMessageSectionPage(AppShell &shell)
+{
     QPointer<AppShell> frame = &shell;
+    auto *stack = new ui::PageStack;
+    QPointer<ui::PageStack> stackGuard = stack;
+    message_centre::MessageCentreInputs inputs;
+    inputs.session = centreSessionOf(shell);
+    inputs.desktopMode = true;
+    inputs.openApproval = [frame](ui::ApprovalBucket bucket, std::optional<qint64> taskId,
+                                  std::optional<qint64> instanceId) -> QCoro::Task<> {
+        if (frame)
+            co_await frame->openApprovalFromNotification(bucket, taskId, instanceId);
+    };
+    inputs.openRequests = [] { return desktop::DesktopIntegration::instance().pendingNotificationTap(); };
+    auto *page = new message_centre::MessageCentrePage(std::move(inputs));
+    message_centre::MessageCentreState *state = page->state();
+    state->setConversationPusher([stackGuard, state](message_centre::ConversationEntry entry) -> QCoro::Task<> {
+        if (!stackGuard)
+            co_return;
+        co_await stackGuard->push(pushedConversationPage(*state, entry, stackGuard));
+    });
+    stack->setRootPage(page);
+
     const auto publish = [frame](qint64 total) {
         if (frame)
             frame->unreadCount()->setValue(int(std::min<qint64>(total, std::numeric_limits<int>::max())));
     };
     QObject::connect(state, &message_centre::MessageCentreState::badgeTotalChanged, page, publish);
     publish(state->centreBadgeTotal());
-    state->setHostPage(page);
-    // The frame's page is the desktop one: the split pane from 820 px of its own width.
-    QPointer<QWidget> host = page;
-    state->setWideLayoutQuery([host] { return host && host->width() >= 820; });
-    state->setApprovalOpener([frame](ui::ApprovalBucket bucket, std::optional<qint64> taskId,
-                                     std::optional<qint64> instanceId) -> QCoro::Task<> {
-        if (frame)
-            co_await frame->openApprovalFromNotification(bucket, taskId, instanceId);
-    });
     desktop::DesktopIntegration &integration = desktop::DesktopIntegration::instance();
     QObject::connect(&integration, &desktop::DesktopIntegration::pendingNotificationTapChanged, state,
                      &message_centre::MessageCentreState::handleOpenConversationRequest);
-    state->setOpenRequests([] { return desktop::DesktopIntegration::instance().pendingNotificationTap(); });
     const auto follow = [frame, state] {
         if (frame)
             state->setSession(centreSessionOf(*frame));
@@ -54,7 +101,7 @@ QWidget *buildMessageSectionPage(AppShell &shell, QWidget *page)
     // Another space or session changes the key; another user signed in on the same one changes the id.
     QObject::connect(&shell, &AppShell::sessionScopeKeyChanged, state, follow);
     QObject::connect(&shell.store(), &backend::SessionStore::changed, state, follow);
-    return page;
+    return stack;
 }
 
 }  // namespace kestrin::frame

@@ -1,5 +1,5 @@
-// The message section's page: it owns the message centre's state for the frame's whole life, feeds
-// it the session and writes its badge total into the frame's unread count (sidebar and tray).
+// The message section's page: the message centre, built once with the frame's inputs and kept for
+// the frame's whole life; its badge total becomes the frame's unread count (sidebar and tray).
 #pragma once
 
 #include "app/message_centre/message_centre_state.h"
@@ -13,7 +13,8 @@ class AppShell;
 // The session of the frame's store as the message centre takes it.
 message_centre::CentreSession centreSessionOf(const AppShell &shell);
 
-// The page, with its MessageCentreState as a child (view key "message-centre-state").
-QWidget *buildMessageSectionPage(AppShell &shell, QWidget *page);
+// A page stack whose root is the MessageCentrePage (view key "message-centre-page"; its state
+// "message-centre-state"); conversations opened in the narrow layout are pushed onto the stack.
+QWidget *buildMessageSectionPage(AppShell &shell);
 
 }  // namespace kestrin::frame

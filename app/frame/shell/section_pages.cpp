@@ -136,7 +136,7 @@ QWidget *buildSectionPage(AppShell &shell, SectionPageKind kind)
         });
         break;
     case SectionPageKind::message:
-        page = buildMessageSectionPage(shell, placeholderPage(sectionLabel(ui::AppShellTab::message), {}));
+        page = buildMessageSectionPage(shell);
         break;
     case SectionPageKind::business:
         page = sectionContainer(businessSectionPage(shell));

@@ -2,6 +2,7 @@
 
 #include "app/ui/theme/theme.h"
 
+#include <QDialog>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -62,8 +63,11 @@ void SheetPanel::setBottomInset(int pixels)
 int SheetPanel::maximumPanelHeight() const
 {
     const QWidget *host = window();
-    if (host == this && parentWidget())
-        host = parentWidget()->window();
+    // A panel that is its own window, or the content of a dialog (not a bottom sheet shown over
+    // one), takes its share of the window behind: the dialog's height follows the panel.
+    const bool dialogContent = qobject_cast<const QDialog *>(host) && !qobject_cast<const BottomSheet *>(parentWidget());
+    if ((host == this || dialogContent) && host->parentWidget())
+        host = host->parentWidget()->window();
     return int(m_heightShare * host->height());
 }
 

@@ -5,7 +5,10 @@
 #include "app/frame/shell/int_notifier.h"
 #include "app/frame/sidebar/sidebar_nav_item.h"
 #include "app/message_centre/message_centre_state.h"
+#include "app/message_centre/views/message_category_rail.h"
 #include "fakes/fake_message_centre_backend.h"
+
+#include <QToolButton>
 
 using namespace kestrin;
 using namespace kestrin::frame;
@@ -29,9 +32,26 @@ TEST(MessageSectionTest, BadgeTotalReachesTheSidebarAndTheTray)
     auto *entry = app.find<SidebarNavItem>(QStringLiteral("desktop-sidebar-item-message"));
     ASSERT_NE(entry, nullptr);
     EXPECT_EQ(entry->badgeWidget()->text(), QStringLiteral("99+"));
+    // The section shows the message centre, whose rail carries the same counts.
+    entry->click();
+    auto *conversations = app.find<message_centre::RailDestination>(QStringLiteral("desktop-message-destination-0"));
+    ASSERT_NE(conversations, nullptr);
+    EXPECT_TRUE(conversations->isVisible());
+    EXPECT_EQ(conversations->badgeText(), QStringLiteral("99+"));
+    EXPECT_EQ(app.find<message_centre::RailDestination>(QStringLiteral("desktop-message-destination-1"))->badgeText(), QStringLiteral("2"));
+
 
     auto *state = app.find<message_centre::MessageCentreState>(QStringLiteral("message-centre-state"));
     ASSERT_NE(state, nullptr);
+    // Narrower than 820 px a conversation opens as its own page over the centre, and back returns.
+    entry->window()->resize(900, 700);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !state->isWideCentreLayout(); }, 2000));
+    state->openConversation(state->data().conversations.first());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app.find<QWidget>(QStringLiteral("message-pushed-conversation")) != nullptr; }, 2000));
+    QTest::mouseClick(app.find<QToolButton>(QStringLiteral("message-pushed-conversation-back")), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app.find<QWidget>(QStringLiteral("message-pushed-conversation")) == nullptr; }, 2000));
+    EXPECT_FALSE(state->data().selectedKey.has_value());
+
     const QString firstToken = state->session().connection.token;
     const auto firstRepository = state->repository();
 

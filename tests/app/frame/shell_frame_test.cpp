@@ -85,7 +85,7 @@ TEST_F(ShellFrameTest, EnterpriseUserGetsSixSectionsAndEveryPageStaysAlive)
         click(section);
         EXPECT_EQ(currentPageKey(), "desktop-section-page-" + section);
         EXPECT_TRUE(entry(section)->isSelected());
-        // The page shows its section's name; the mine section shows the mine page itself.
+        // The page shows its section's name; the workbench, message and mine sections show their own pages.
         QWidget *page = shell->pageStack()->currentWidget();
         if (section == "mine") {
             EXPECT_NE(page->findChild<QWidget *>(QStringLiteral("desktop-me-page")), nullptr);
@@ -97,6 +97,10 @@ TEST_F(ShellFrameTest, EnterpriseUserGetsSixSectionsAndEveryPageStaysAlive)
         }
         if (section == "approval") {
             EXPECT_NE(page->findChild<QWidget *>(QStringLiteral("desktop-approval-page")), nullptr);
+            continue;
+        }
+        if (section == "message") {
+            EXPECT_NE(page->findChild<QWidget *>(QStringLiteral("desktop-message-category-rail")), nullptr);
             continue;
         }
         auto *header = page->findChild<ui::PageHeaderBar *>();

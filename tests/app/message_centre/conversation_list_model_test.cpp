@@ -1,5 +1,6 @@
 // The conversation list model on 10,000 rows: only changed rows reported, a lifted conversation as
-// one move, other changes as a reset, always matching the list it was given.
+// one move, other changes as removed and inserted rows (never a reset), always matching the list it
+// was given.
 #include "app/message_centre/conversation_list_model.h"
 
 #include <QAbstractItemModelTester>
@@ -76,10 +77,23 @@ TEST(ConversationListModelTest, TenThousandRowsUpdateByKey)
     EXPECT_EQ(moved.size(), 2);
     expectMatches(model, list);
 
-    // Rows gone and new rows: a reset.
-    list.removeAt(10);
-    list.append(rows(10001).last());
+    // A new conversation on top: one inserted row, the others untouched.
+    QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+    QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
+    changed.clear();
+    list.prepend(rows(10001).last());
     model.setConversations(list);
-    EXPECT_EQ(reset.size(), 1);
+    ASSERT_EQ(inserted.size(), 1);
+    EXPECT_EQ(inserted[0].at(1).toInt(), 0);
+    EXPECT_EQ(inserted[0].at(2).toInt(), 0);
+    EXPECT_EQ(changed.size(), 0);
+    expectMatches(model, list);
+
+    // Rows gone and new rows: the block between them is replaced, still without a reset.
+    list.removeAt(10);
+    list.append(rows(10002).last());
+    model.setConversations(list);
+    EXPECT_EQ(reset.size(), 0);
+    EXPECT_EQ(removed.size(), 1);
     expectMatches(model, list);
 }

@@ -2,11 +2,13 @@
 #include "controls_test_support.h"
 #include "support/eventually.h"
 
+#include <QDialog>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QVBoxLayout>
 
 using namespace kestrin::ui;
 
@@ -32,6 +34,19 @@ TEST_F(SheetPanelTest, TitleRowOnlyWithATitleOrATrailingView)
     ASSERT_NE(title, nullptr);
     EXPECT_TRUE(title->text().isEmpty());
     EXPECT_GT(trailingOnly.sizeHint().height(), bare.sizeHint().height() + 12 - 1);  // the row and its 12 px
+}
+
+TEST_F(SheetPanelTest, InADialogThePanelTakesItsShareOfTheWindowBehind)
+{
+    QWidget window;
+    window.resize(600, 500);
+    QDialog dialog(&window);
+    dialog.resize(300, 100);  // a dialog sized to its content is no limit of that content
+    auto *panel = new SheetPanel(fixedBody(300), QStringLiteral("标题"), nullptr, 0.72);
+    auto *column = new QVBoxLayout(&dialog);
+    column->addWidget(panel);
+    EXPECT_EQ(panel->maximumPanelHeight(), 360);
+    EXPECT_GE(panel->sizeHint().height(), 300);
 }
 
 TEST_F(SheetPanelTest, SheetIsLimitedToItsShareOfTheWindowAndTheScrimCloses)

@@ -1,0 +1,186 @@
+// The conversation rows' actions of MessageCentreState: the actions menu, pin and delete.
+
+#include "app/message_centre/message_centre_state.h"
+
+#include "app/backend/api_client.h"
+#include "app/backend/api_exception.h"
+#include "app/ui/controls/barrier_dialog.h"
+#include "app/ui/controls/dialog_end.h"
+#include "app/ui/icons/material_icons.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace kestrin::message_centre {
+
+namespace {
+
+QString conversationActionError(std::exception_ptr error, const QString &fallback)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const backend::ApiException &apiError) {
+        return apiError.message();
+    } catch (...) {
+        return fallback;
+    }
+}
+
+backend::QueryMap channelTypeQuery(int channelType)
+{
+    return {{QStringLiteral("channelType"), QString::number(channelType)}};
+}
+
+QString conversationPath(const QString &channelId)
+{
+    return QStringLiteral("/im/conversations/") + QString::fromUtf8(QUrl::toPercentEncoding(channelId));
+}
+
+// "删除会话" with 取消 (false) and a red 删除 (true); a click outside dismisses it.
+ui::BarrierDialog *deleteConversationDialog(QWidget *parent, const QString &title)
+{
+    auto *dialog = new ui::BarrierDialog(parent ? parent->window() : nullptr, 16, QColor(Qt::white),
+                                         ui::OutsideClick::dismisses);
+    dialog->setObjectName(QStringLiteral("delete-conversation-dialog"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setMinimumWidth(360);
+    auto *column = new QVBoxLayout(dialog);
+    column->setContentsMargins(24, 20, 24, 16);
+    column->setSpacing(12);
+    auto *heading = new QLabel(QStringLiteral("删除会话"), dialog);
+    QFont headingFont = heading->font();
+    headingFont.setPixelSize(18);
+    headingFont.setBold(true);
+    heading->setFont(headingFont);
+    auto *content = new QLabel(QStringLiteral("确定删除与“") + title + QStringLiteral("”的会话吗？聊天记录不会删除。"), dialog);
+    content->setObjectName(QStringLiteral("delete-conversation-dialog-content"));
+    content->setTextFormat(Qt::PlainText);
+    content->setWordWrap(true);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    auto *cancel = new QPushButton(QStringLiteral("取消"), dialog);
+    cancel->setObjectName(QStringLiteral("delete-conversation-dialog-cancel"));
+    cancel->setFlat(true);
+    auto *confirm = new QPushButton(QStringLiteral("删除"), dialog);
+    confirm->setObjectName(QStringLiteral("delete-conversation-dialog-confirm"));
+    confirm->setStyleSheet(QStringLiteral("QPushButton { background: #C83B36; color: white; border: none; "
+                                          "border-radius: 8px; padding: 8px 18px; }"));
+    buttons->addWidget(cancel);
+    buttons->addWidget(confirm);
+    column->addWidget(heading);
+    column->addWidget(content);
+    column->addLayout(buttons);
+    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    QObject::connect(confirm, &QPushButton::clicked, dialog, &QDialog::accept);
+    return dialog;
+}
+
+}  // namespace
+
+std::optional<ConversationEntry> MessageCentreState::selectedConversationEntry() const
+{
+    if (!m_data.lastSelectedKey)
+        return std::nullopt;
+    for (const ConversationEntry &entry : m_data.conversations)
+        if (entry.key() == *m_data.lastSelectedKey)
+            return entry;
+    return std::nullopt;
+}
+
+void MessageCentreState::removeConversationByKey(const QString &key)
+{
+    applyCentreState([&](MessageCentreData &d) {
+        d.conversations.removeIf([&](const ConversationEntry &entry) { return entry.key() == key; });
+        if (d.lastSelectedKey == key) {
+            d.lastSelectedKey.reset();
+            d.selectedKey.reset();
+        }
+    });
+}
+
+QMenu *MessageCentreState::showConversationMenu(ConversationEntry entry, QPoint windowPos)
+{
+    QWidget *window = m_hostPage ? m_hostPage->window() : nullptr;
+    auto *menu = new QMenu(window);
+    menu->setObjectName(QStringLiteral("desktop-conversation-menu"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    QAction *pin = menu->addAction(ui::materialIcon(QStringLiteral("push_pin"),
+                                                    entry.pinned ? ui::IconStyle::outlined : ui::IconStyle::filled,
+                                                    QColor(0x24, 0x54, 0x93), 18),
+                                   entry.pinned ? QStringLiteral("取消置顶") : QStringLiteral("置顶会话"));
+    pin->setObjectName(QStringLiteral("desktop-conversation-pin-action"));
+    menu->addSeparator();
+    QAction *remove = menu->addAction(ui::materialIcon(QStringLiteral("delete"), ui::IconStyle::outlined, QColor(0xC8, 0x3B, 0x36), 18),
+                                      QStringLiteral("删除会话"));
+    remove->setObjectName(QStringLiteral("desktop-conversation-delete-action"));
+    const QPointer<MessageCentreState> self(this);
+    QObject::connect(pin, &QAction::triggered, this, [self, entry] {
+        if (self && self->m_hostPage)
+            self->setConversationPinned(entry, !entry.pinned);
+    });
+    QObject::connect(remove, &QAction::triggered, this, [self, entry] {
+        if (self && self->m_hostPage)
+            self->deleteConversation(entry);
+    });
+    menu->popup(window ? window->mapToGlobal(windowPos) : windowPos);
+    return menu;
+}
+
+QCoro::Task<> MessageCentreState::setConversationPinned(ConversationEntry entry, bool pinned)
+{
+    const std::shared_ptr<messaging::ImRepository> repository = m_repository;
+    if (!repository)
+        co_return;
+    ConversationEntry changed = entry;
+    changed.pinned = pinned;
+    changed.localOnly = false;
+    upsertConversationItem(changed);
+    const QPointer<MessageCentreState> self(this);
+    backend::Json body = backend::Json::object();
+    body["pinned"] = pinned;
+    try {
+        auto posting = backend::postJson(repository->apiClient(), conversationPath(entry.channelId) + QStringLiteral("/pin"),
+                                         channelTypeQuery(entry.channelType), body);
+        co_await std::move(posting);
+    } catch (...) {
+        if (!self || !m_hostPage)
+            co_return;
+        upsertConversationItem(entry);
+        showCentreSnack(conversationActionError(std::current_exception(), QStringLiteral("会话置顶操作失败，请稍后重试")));
+        co_return;
+    }
+    if (!self || !m_hostPage)
+        co_return;
+    showCentreSnack(pinned ? QStringLiteral("已置顶会话") : QStringLiteral("已取消置顶"));
+    refreshAll(false);
+}
+
+QCoro::Task<> MessageCentreState::deleteConversation(ConversationEntry entry)
+{
+    const QPointer<MessageCentreState> self(this);
+    ui::BarrierDialog *dialog = deleteConversationDialog(m_hostPage, entry.title);
+    dialog->open();
+    const int result = co_await ui::dialogEnd(dialog);
+    if (!self || !m_hostPage || result != QDialog::Accepted || !m_repository)
+        co_return;
+    const std::shared_ptr<messaging::ImRepository> repository = m_repository;
+    try {
+        auto deleting = backend::deleteJson(repository->apiClient(), conversationPath(entry.channelId),
+                                            channelTypeQuery(entry.channelType));
+        co_await std::move(deleting);
+    } catch (...) {
+        if (self && m_hostPage)
+            showCentreSnack(conversationActionError(std::current_exception(), QStringLiteral("删除会话失败，请稍后重试")));
+        co_return;
+    }
+    if (!self || !m_hostPage)
+        co_return;
+    removeConversationByKey(entry.key());
+    showCentreSnack(QStringLiteral("会话已删除"));
+    refreshAll(false);
+}
+
+}  // namespace kestrin::message_centre

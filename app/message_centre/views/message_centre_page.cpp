@@ -1,0 +1,153 @@
+#include "app/message_centre/views/message_centre_page.h"
+
+#include "app/message_centre/conversation_list_model.h"
+#include "app/message_centre/views/contacts_pane.h"
+#include "app/message_centre/views/conversation_list_pane.h"
+#include "app/message_centre/views/conversation_split_pane.h"
+#include "app/message_centre/views/message_category_rail.h"
+#include "app/message_centre/views/notices_pane.h"
+#include "app/ui/controls/compact_page_header.h"
+#include "app/ui/controls/segmented_tab_bar.h"
+
+#include <QHBoxLayout>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace kestrin::message_centre {
+
+MessageCentrePage::MessageCentrePage(MessageCentreInputs inputs, QWidget *parent)
+    : QWidget(parent), m_desktopMode(inputs.desktopMode)
+{
+    setObjectName(QStringLiteral("message-centre-page"));
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(QStringLiteral("#message-centre-page { background: #F1F4F8; }"));
+    m_state = new MessageCentreState(std::move(inputs.session), false, this);
+    m_state->setObjectName(QStringLiteral("message-centre-state"));
+    m_state->setHostPage(this);
+    QPointer<MessageCentrePage> self = this;
+    m_state->setWideLayoutQuery([self] { return self && self->m_desktopMode && self->width() >= kConversationSplitMinWidth; });
+    if (inputs.openApproval)
+        m_state->setApprovalOpener(std::move(inputs.openApproval));
+    if (inputs.pushConversation)
+        m_state->setConversationPusher(std::move(inputs.pushConversation));
+    if (inputs.pushNoticeDetail)
+        m_state->setNoticeDetailPusher(std::move(inputs.pushNoticeDetail));
+    if (inputs.openRequests)
+        m_state->setOpenRequests(std::move(inputs.openRequests));
+
+    m_model = new ConversationListModel(this);
+    m_model->bind(m_state);
+
+    m_tabs = new QStackedWidget(this);
+    m_conversationTab = new QStackedWidget(m_tabs);
+    m_split = new ConversationSplitPane(m_state, m_model, m_conversationTab);
+    m_compactList = new ConversationListPane(m_state, m_model,
+                                             m_desktopMode ? ConversationListKind::compact : ConversationListKind::mobile,
+                                             m_conversationTab);
+    m_conversationTab->addWidget(m_split);
+    m_conversationTab->addWidget(m_compactList);
+    m_notices = new NoticesPane(m_state, m_desktopMode, m_tabs);
+    m_contacts = new ContactsPane(m_state, m_tabs);
+    m_ai = new AiTab(m_state, std::move(inputs.aiPanel), m_tabs);
+    m_tabs->addWidget(m_conversationTab);
+    m_tabs->addWidget(m_notices);
+    m_tabs->addWidget(m_contacts);
+    m_tabs->addWidget(m_ai);
+
+    if (m_desktopMode) {
+        auto *row = new QHBoxLayout(this);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(0);
+        m_rail = new MessageCategoryRail(this);
+        connect(m_rail, &MessageCategoryRail::selected, this, [this](int index) {
+            m_state->selectMessageCentreTab(index, m_desktopMode);
+        });
+        connect(m_rail, &MessageCategoryRail::composeRequested, this, [this] { m_state->startNewChatFlow(); });
+        row->addWidget(m_rail);
+        row->addWidget(m_tabs, 1);
+    } else {
+        auto *column = new QVBoxLayout(this);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(0);
+        column->addWidget(buildCompactHeader());
+        m_tabBar = new ui::SegmentedTabBar({QStringLiteral("会话"), QStringLiteral("通知"), QStringLiteral("联系人"), QStringLiteral("AI")},
+                                           0, {}, true, this);
+        m_tabBar->setObjectName(QStringLiteral("mobile-message-tab-bar"));
+        connect(m_tabBar, &ui::SegmentedTabBar::selected, this, [this](int index) {
+            m_state->selectMessageCentreTab(index, m_desktopMode);
+        });
+        auto *strip = new QWidget(this);
+        auto *stripRow = new QVBoxLayout(strip);
+        stripRow->setContentsMargins(16, 8, 16, 8);
+        stripRow->addWidget(m_tabBar);
+        column->addWidget(strip);
+        column->addWidget(m_tabs, 1);
+    }
+    connect(m_state, &MessageCentreState::centreChanged, this, [this] { syncFromState(); });
+    syncFromState();
+    updateLayoutForWidth();
+}
+
+MessageCentrePage::~MessageCentrePage()
+{
+    // The centre goes with its page: no refresh, no event and no snack bar after this.
+    m_state->cancelCentreRefreshTimer();
+    m_state->setHostPage(nullptr);
+    m_state->setOpenRequests({});
+}
+
+QWidget *MessageCentrePage::buildCompactHeader()
+{
+    auto *compose = new QToolButton;
+    compose->setObjectName(QStringLiteral("mobile-message-compose"));
+    compose->setText(QStringLiteral("\u270F\uFE0F"));
+    QFont font = compose->font();
+    font.setPixelSize(17);
+    compose->setFont(font);
+    compose->setAutoRaise(true);
+    compose->setStyleSheet(QStringLiteral("QToolButton { color: #5B6678; border: none; }"));
+    compose->setToolTip(QStringLiteral("发起会话"));
+    connect(compose, &QToolButton::clicked, this, [this] { m_state->startNewChatFlow(); });
+    return new ui::CompactPageHeader(QStringLiteral("消息"), nullptr, compose, this);
+}
+
+QWidget *MessageCentrePage::currentTabBody() const
+{
+    QWidget *tab = m_tabs->currentWidget();
+    return tab == m_conversationTab ? m_conversationTab->currentWidget() : tab;
+}
+
+void MessageCentrePage::syncFromState()
+{
+    const MessageCentreData &d = m_state->data();
+    const int tab = std::clamp(d.tabIndex, 0, 3);
+    m_tabs->setCurrentIndex(tab);
+    const QList<qint64> counts{m_state->sumUnreadCounts(), d.noticeUnreadCount, m_state->countPendingFriendRequests(), 0};
+    if (m_rail) {
+        m_rail->setSelectedIndex(tab);
+        m_rail->setBadgeCounts(counts);
+    }
+    if (m_tabBar) {
+        m_tabBar->setSelectedIndex(tab);
+        QList<int> shown;
+        for (qint64 count : counts)
+            shown.append(int(std::min<qint64>(count, 9999)));
+        m_tabBar->setCounts(shown);
+    }
+}
+
+void MessageCentrePage::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    updateLayoutForWidth();
+}
+
+void MessageCentrePage::updateLayoutForWidth()
+{
+    const bool wide = m_desktopMode && width() >= kConversationSplitMinWidth;
+    m_conversationTab->setCurrentWidget(wide ? static_cast<QWidget *>(m_split) : m_compactList);
+    m_split->setSectionWidth(width());
+}
+
+}  // namespace kestrin::message_centre

@@ -1,0 +1,79 @@
+#pragma once
+// The message section's page: it owns the centre's state for its whole life and shows, in desktop
+// mode, the category rail beside the selected tab (the conversation split pane from 820 px), or
+// the compact panel (header, boxed tab strip and tab body). Built once and kept alive by the frame.
+
+#include "app/message_centre/message_centre_state.h"
+#include "app/message_centre/views/ai_tab.h"
+
+#include <QWidget>
+
+class QStackedWidget;
+
+namespace kestrin::ui {
+class SegmentedTabBar;
+}
+
+namespace kestrin::message_centre {
+
+class ContactsPane;
+class ConversationListModel;
+class ConversationListPane;
+class ConversationSplitPane;
+class MessageCategoryRail;
+class NoticesPane;
+
+struct MessageCentreInputs {
+    CentreSession session;
+    bool desktopMode = true;
+    MessageCentreState::ApprovalOpener openApproval;
+    // Shows a conversation page over the centre (the narrow layout) until it is closed.
+    MessageCentreState::ConversationPusher pushConversation;
+    MessageCentreState::NoticeDetailPusher pushNoticeDetail;
+    MessageCentreState::OpenRequestSource openRequests;
+    AiPanelFactory aiPanel;
+};
+
+inline constexpr int kConversationSplitMinWidth = 820;
+
+class MessageCentrePage : public QWidget {
+    Q_OBJECT
+public:
+    explicit MessageCentrePage(MessageCentreInputs inputs, QWidget *parent = nullptr);
+    ~MessageCentrePage() override;
+
+    MessageCentreState *state() const { return m_state; }
+    bool desktopMode() const { return m_desktopMode; }
+    MessageCategoryRail *rail() const { return m_rail; }
+    ConversationSplitPane *splitPane() const { return m_split; }
+    ConversationListPane *compactConversationList() const { return m_compactList; }
+    NoticesPane *noticesPane() const { return m_notices; }
+    ContactsPane *contactsPane() const { return m_contacts; }
+    AiTab *aiTab() const { return m_ai; }
+    ConversationListModel *conversationModel() const { return m_model; }
+    // The widget shown for the current tab.
+    QWidget *currentTabBody() const;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    QWidget *buildCompactHeader();
+    void syncFromState();
+    void updateLayoutForWidth();
+
+    MessageCentreState *m_state;
+    bool m_desktopMode;
+    ConversationListModel *m_model;
+    MessageCategoryRail *m_rail = nullptr;
+    ui::SegmentedTabBar *m_tabBar = nullptr;
+    QStackedWidget *m_tabs;
+    QStackedWidget *m_conversationTab;
+    ConversationSplitPane *m_split;
+    ConversationListPane *m_compactList;
+    NoticesPane *m_notices;
+    ContactsPane *m_contacts;
+    AiTab *m_ai;
+};
+
+}  // namespace kestrin::message_centre

@@ -14,7 +14,7 @@ Q_SIGNALS:
 };
 }  // namespace
 
-// The completion outlives the pop by one turn of the event loop: the awaiting side hears the
+// The completion outlives the pop until the awaiting side has heard it: that side hears the
 // signal through a queued connection whose context is the completion itself.
 struct PageStack::Pushed {
     QPointer<QWidget> page;
@@ -23,7 +23,9 @@ struct PageStack::Pushed {
     void finish(const QVariant &result)
     {
         Q_EMIT completion->finished(result);
-        completion->deleteLater();
+        // Queued behind the awaiting side's queued call: a flush of deferred deletes alone (as a
+        // test's wait does) must not delete the completion before that call is delivered.
+        QMetaObject::invokeMethod(completion, [done = completion] { done->deleteLater(); }, Qt::QueuedConnection);
     }
 };
 

@@ -3,6 +3,7 @@
 #include "app/business/item_applications/pre_apply_rules.h"
 #include "app/ui/icons/material_icons.h"
 
+#include <QAbstractItemView>
 #include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPainter>
@@ -158,7 +159,8 @@ PreApplyCardGeometry PreApplyCardDelegate::geometry(const Json &item, const QRec
 QSize PreApplyCardDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     const Json &item = static_cast<const PreApplyListModel *>(index.model())->item(index.row());
-    const int width = qMax(240, option.rect.width());
+    const auto *view = qobject_cast<const QAbstractItemView *>(option.widget);
+    const int width = qMax(240, view ? view->viewport()->width() : option.rect.width());
     const int inner = width - 28;
     int height = 13 + kPreApplyChipHeight + 12 + QFontMetrics(preApplyFont(15, true)).height() + 6 +
                  preApplySummaryHeight(item, inner) + 12 + kPreApplyMetaHeight + 12;

@@ -182,6 +182,8 @@ PreApplyListPage::PreApplyListPage(std::shared_ptr<backend::SessionStore> store,
     m_list->setSelectionMode(QAbstractItemView::NoSelection);
     m_list->setMouseTracking(true);
     m_list->setUniformItemSizes(false);
+    m_list->setResizeMode(QListView::Adjust);
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_list->setStyleSheet(QStringLiteral("QListView{background:transparent;}"));
     m_list->viewport()->setAutoFillBackground(false);
     connect(m_delegate, &PreApplyCardDelegate::cardClicked, this, [this](int row) { openPreApplyDetail(m_model->item(row)); });

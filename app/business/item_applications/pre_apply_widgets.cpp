@@ -140,7 +140,8 @@ PreApplyCompactSection::PreApplyCompactSection(const QString &title, const QStri
 {
     setAttribute(Qt::WA_StyledBackground);
     setObjectName(QStringLiteral("pre-apply-compact-section"));
-    setStyleSheet(QStringLiteral("#pre-apply-compact-section{background:white;border:1px solid #E6EAF2;border-radius:14px;}"));
+    setProperty("preApplySurface", QStringLiteral("pre-apply-compact-section"));
+    setStyleSheet(QStringLiteral("QWidget[preApplySurface=\"pre-apply-compact-section\"]{background:white;border:1px solid #E6EAF2;border-radius:14px;}"));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(14, 14, 14, 14);
     column->setSpacing(0);
@@ -162,7 +163,8 @@ PreApplySectionCard::PreApplySectionCard(const QString &title, const QString &su
 {
     setAttribute(Qt::WA_StyledBackground);
     setObjectName(QStringLiteral("pre-apply-section-card"));
-    setStyleSheet(QStringLiteral("#pre-apply-section-card{background:white;border:1px solid #DDE4ED;border-radius:12px;}"));
+    setProperty("preApplySurface", QStringLiteral("pre-apply-section-card"));
+    setStyleSheet(QStringLiteral("QWidget[preApplySurface=\"pre-apply-section-card\"]{background:white;border:1px solid #DDE4ED;border-radius:12px;}"));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -223,7 +225,8 @@ PreApplyInfoRow::PreApplyInfoRow(const QList<PreApplyInfoPair> &pairs, QWidget *
 {
     setObjectName(QStringLiteral("pre-apply-info-row"));
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("#pre-apply-info-row{background:#F6F8FB;border-radius:10px;}"));
+    setProperty("preApplySurface", QStringLiteral("pre-apply-info-row"));
+    setStyleSheet(QStringLiteral("QWidget[preApplySurface=\"pre-apply-info-row\"]{background:#F6F8FB;border-radius:10px;}"));
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(14, 10, 14, 10);
     row->setSpacing(12);
@@ -414,7 +417,8 @@ PreApplyRowTable::PreApplyRowTable(const QString &title, const QString &addLabel
 {
     setAttribute(Qt::WA_StyledBackground);
     setObjectName(QStringLiteral("pre-apply-row-table"));
-    setStyleSheet(QStringLiteral("#pre-apply-row-table{background:#F8FAFC;border:1px solid #E6EAF2;border-radius:12px;}"));
+    setProperty("preApplySurface", QStringLiteral("pre-apply-row-table"));
+    setStyleSheet(QStringLiteral("QWidget[preApplySurface=\"pre-apply-row-table\"]{background:#F8FAFC;border:1px solid #E6EAF2;border-radius:12px;}"));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(12, 10, 12, 12);
     column->setSpacing(10);
@@ -436,7 +440,8 @@ PreApplyRowCard::PreApplyRowCard(const QString &title, bool deletable, QWidget *
 {
     setAttribute(Qt::WA_StyledBackground);
     setObjectName(QStringLiteral("pre-apply-row-card"));
-    setStyleSheet(QStringLiteral("#pre-apply-row-card{background:white;border:1px solid #E6EAF2;border-radius:10px;}"));
+    setProperty("preApplySurface", QStringLiteral("pre-apply-row-card"));
+    setStyleSheet(QStringLiteral("QWidget[preApplySurface=\"pre-apply-row-card\"]{background:white;border:1px solid #E6EAF2;border-radius:10px;}"));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(12, 8, 12, 4);
     column->setSpacing(6);

@@ -605,3 +605,33 @@ TEST(PreApplyControls, DateTimeFieldAndTimePicker)
     ASSERT_TRUE(preApplyWait([&] { return picked.has_value(); }));
     EXPECT_EQ(*picked, QStringLiteral("2024-05-08 18:30"));
 }
+
+TEST(PreApplyForm, RowCardsFollowTheirRows)
+{
+    FakeBackend server;
+    FakePreApplyBackend fake(server);
+    auto store = preApplyStore(server);
+    PreApplyHost host;
+    PreApplyFormInputs inputs;
+    inputs.store = store;
+    inputs.applyType = QStringLiteral("PURCHASE");
+    auto *form = host.push(new PreApplyFormPage(inputs));
+    const auto cards = [form] { return form->findChildren<PreApplyRowCard *>(); };
+    EXPECT_FALSE(cards().first()->findChild<QPushButton *>("pre-apply-row-delete"));  // one row: no delete
+    for (int i = 0; i < 2; ++i) {
+        QTest::mouseClick(form->findChild<QPushButton *>("pre-apply-row-add"), Qt::LeftButton);
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    ASSERT_EQ(cards().size(), 3);
+    const QStringList names = {QStringLiteral("甲"), QStringLiteral("乙"), QStringLiteral("丙")};
+    for (int i = 0; i < 3; ++i)
+        cards()[i]->findChild<PreApplyTextInput *>("pre-apply-purchase-name")->setText(names[i]);
+    QTest::mouseClick(cards()[1]->findChild<QPushButton *>("pre-apply-row-delete"), Qt::LeftButton);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_EQ(cards().size(), 2);
+    EXPECT_EQ(cards()[0]->findChild<QLabel *>("pre-apply-row-card-title")->text(), QStringLiteral("明细 1"));
+    EXPECT_EQ(cards()[1]->findChild<QLabel *>("pre-apply-row-card-title")->text(), QStringLiteral("明细 2"));
+    EXPECT_EQ(cards()[1]->findChild<PreApplyTextInput *>("pre-apply-purchase-name")->text(), QStringLiteral("丙"));
+    EXPECT_EQ(form->purchaseRows().size(), 2);
+    EXPECT_EQ(form->purchaseRows()[1]["name"], "丙");
+}

@@ -10,6 +10,7 @@
 #include "app/business/section/business_pages.h"
 #include "app/business/shared/business_page_registry.h"
 #include "app/business/shared/business_session.h"
+#include "app/business/workbench/business_workbench_page.h"
 #include "app/ui/controls/page_stack.h"
 #include "app/ui/controls/search_box.h"
 #include "app/ui/controls/time_of_day_picker.h"
@@ -296,10 +297,12 @@ TEST(PreApplyRoad, QuickEntryListDetailEditSaveAndReloads)
     registerBusinessPages();
     BusinessSession session(store, QStringLiteral("scope"));
     PreApplyHost host;
-    BusinessPageRequest request{BusinessPageId::itemApplicationList, &session};
-    host.stack->push(createBusinessPage(request));
-    auto *list = host.top<PreApplyListPage>();
-    ASSERT_TRUE(list);
+    auto *workbench = new BusinessWorkbenchPage(&session);
+    host.stack->setRootPage(workbench);
+    QApplication::processEvents();
+    QTest::mouseClick(workbench->findChild<QWidget *>("desktop-business-quick-2"), Qt::LeftButton);
+    PreApplyListPage *list = nullptr;
+    ASSERT_TRUE(preApplyWait([&] { return (list = host.top<PreApplyListPage>()); }));
     ASSERT_TRUE(preApplyWait([&] { return list->model().rowCount() == 3; }));
 
     clickCard(list, 0);

@@ -638,3 +638,55 @@ TEST(PreApplyForm, RowCardsFollowTheirRows)
     EXPECT_EQ(form->purchaseRows().size(), 2);
     EXPECT_EQ(form->purchaseRows()[1]["name"], "丙");
 }
+
+TEST(PreApplyList, NewApplicationFromTheTypeChooser)
+{
+    FakeBackend server;
+    FakePreApplyBackend fake(server);
+    auto store = preApplyStore(server);
+    PreApplyHost host;
+    auto *page = host.push(new PreApplyListPage(store));
+    ASSERT_TRUE(preApplyWait([&] { return !page->loading(); }));
+    EXPECT_TRUE(page->findChild<QWidget *>("desktop-pre-apply-empty")->isVisible());
+    QTest::mouseClick(preApplyButton(page, "desktop-pre-apply-create"), Qt::LeftButton);
+    QPushButton *seal = nullptr;
+    ASSERT_TRUE(preApplyWait([&] { return (seal = host.window.findChild<QPushButton *>("pre-apply-type-choice-SEAL_USE")); }));
+    QTest::mouseClick(seal, Qt::LeftButton);
+    PreApplyFormPage *form = nullptr;
+    ASSERT_TRUE(preApplyWait([&] { return (form = host.top<PreApplyFormPage>()); }));
+    EXPECT_EQ(form->applyType(), QStringLiteral("SEAL_USE"));
+    EXPECT_TRUE(form->findChild<QWidget *>("pre-apply-attachment-field"));
+    QTest::mouseClick(preApplyButton(form, "pre-apply-form-close"), Qt::LeftButton);
+    ASSERT_TRUE(preApplyWait([&] { return host.top<PreApplyListPage>() == page; }));
+    QTest::qWait(50);
+    EXPECT_EQ(preApplyRequests(server, "GET", "/page").size(), 1);  // leaving without saving reloads nothing
+}
+
+TEST(PreApplyForm, EditFollowsTheStoredTypeAndKeepsUnknownOptions)
+{
+    FakeBackend server;
+    FakePreApplyBackend fake(server);
+    fake.setItems({json(R"({"id":7,"applyType":"请假","title":"旧","summary":"原因","startDate":"2024-03-01","endDate":"2024-03-03",
+        "detail":{"leaveType":"陪产假","purchaseItemsJson":"oops"},"attachments":[{"fileId":1,"fileName":"x.pdf"}]})")});
+    auto store = preApplyStore(server);
+    PreApplyHost host;
+    PreApplyFormInputs inputs;
+    inputs.store = store;
+    inputs.id = 7;
+    inputs.applyType = QStringLiteral("TRAVEL");
+    auto *form = host.push(new PreApplyFormPage(inputs));
+    ASSERT_TRUE(preApplyWait([&] { return !form->loading() && form->findChild<PreApplyOptionField *>("pre-apply-field-leaveType"); }));
+    EXPECT_EQ(form->applyType(), QStringLiteral("LEAVE"));
+    EXPECT_EQ(form->findChild<PreApplyOptionField *>("pre-apply-field-leaveType")->currentText(), QStringLiteral("年假"));
+    // The stored record carries no day count; the save counts the days again.
+    EXPECT_EQ(form->findChild<PreApplyInfoRow *>("pre-apply-field-dayCount")->valueText(0), QStringLiteral("-"));
+    EXPECT_EQ(form->purchaseRows().size(), 1);
+    QTest::mouseClick(preApplyButton(form, "pre-apply-form-save-draft"), Qt::LeftButton);
+    ASSERT_TRUE(preApplyWait([&] { return fake.savedBodies().size() == 1; }));
+    const Json body = fake.savedBodies().first();
+    EXPECT_EQ(body["id"], 7);
+    EXPECT_EQ(body["applyType"], "LEAVE");
+    EXPECT_EQ(body["dayCount"], 3);
+    EXPECT_EQ(body["detail"]["leaveType"], "陪产假");
+    EXPECT_EQ(body["attachments"].dump(), R"([{"fileId":1,"fileName":"x.pdf"}])");
+}

@@ -31,7 +31,29 @@ QLabel *preApplyListText(const QString &text, const QString &style, QWidget *par
     return label;
 }
 
-// The caption over the current choice; blue when a filter is set.
+// The caption, the current choice and a down arrow; blue on a light blue fill when a filter is set.
+QPushButton *preApplyFilterButton(QWidget *parent)
+{
+    auto *button = new QPushButton(parent);
+    button->setMinimumHeight(44);
+    button->setCursor(Qt::PointingHandCursor);
+    auto *row = new QHBoxLayout(button);
+    row->setContentsMargins(12, 0, 10, 0);
+    row->setSpacing(8);
+    auto *caption = preApplyListText(QString(), QStringLiteral("font-size:12px;color:#98A2B3;background:transparent;border:none;"), button);
+    caption->setObjectName(QStringLiteral("pre-apply-filter-caption"));
+    auto *value = preApplyListText(QString(), QString(), button);
+    value->setObjectName(QStringLiteral("pre-apply-filter-value"));
+    auto *arrow = new QLabel(button);
+    arrow->setObjectName(QStringLiteral("pre-apply-filter-arrow"));
+    row->addWidget(caption);
+    row->addWidget(value, 1);
+    row->addWidget(arrow);
+    for (QLabel *label : button->findChildren<QLabel *>())
+        label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    return button;
+}
+
 void showPreApplyFilterButton(QPushButton *button, const QString &caption, const QList<PreApplyOption> &options,
                               const std::optional<QString> &value)
 {
@@ -40,13 +62,16 @@ void showPreApplyFilterButton(QPushButton *button, const QString &caption, const
         if (option.value && option.value == value)
             label = option.label;
     const bool active = value.has_value();
-    button->setText(caption + QStringLiteral("  ") + label);
-    button->setIcon(ui::materialIcon(QStringLiteral("expand_more"), ui::IconStyle::outlined,
-                                     QColor(active ? "#1D4ED8" : "#52627A"), 18));
-    button->setLayoutDirection(Qt::RightToLeft);
-    button->setStyleSheet(QStringLiteral("QPushButton{min-height:44px;border-radius:12px;font-size:14px;font-weight:700;"
-                                         "text-align:left;padding:0 12px;color:%1;background:%2;border:1px solid %3;}")
-                              .arg(active ? "#1D4ED8" : "#52627A", active ? "#EFF5FF" : "white", active ? "#BFD3FF" : "#E6EAF2"));
+    const QString colour = active ? QStringLiteral("#1D4ED8") : QStringLiteral("#52627A");
+    button->setAccessibleName(caption + QLatin1Char(' ') + label);
+    button->findChild<QLabel *>(QStringLiteral("pre-apply-filter-caption"))->setText(caption);
+    auto *shown = button->findChild<QLabel *>(QStringLiteral("pre-apply-filter-value"));
+    shown->setText(label);
+    shown->setStyleSheet(QStringLiteral("font-size:14px;font-weight:700;color:%1;background:transparent;border:none;").arg(colour));
+    button->findChild<QLabel *>(QStringLiteral("pre-apply-filter-arrow"))
+        ->setPixmap(ui::materialPixmap(QStringLiteral("expand_more"), ui::IconStyle::outlined, QColor(colour), 18));
+    button->setStyleSheet(QStringLiteral("QPushButton{border-radius:12px;background:%1;border:1px solid %2;}")
+                              .arg(active ? "#EFF5FF" : "white", active ? "#BFD3FF" : "#E6EAF2"));
 }
 
 }  // namespace
@@ -113,9 +138,9 @@ PreApplyListPage::PreApplyListPage(std::shared_ptr<backend::SessionStore> store,
     filterColumn->addWidget(m_search);
     auto *filterRow = new QHBoxLayout;
     filterRow->setSpacing(10);
-    m_statusFilter = new QPushButton(filters);
+    m_statusFilter = preApplyFilterButton(filters);
     m_statusFilter->setObjectName(QStringLiteral("desktop-pre-apply-status-filter"));
-    m_typeFilter = new QPushButton(filters);
+    m_typeFilter = preApplyFilterButton(filters);
     m_typeFilter->setObjectName(QStringLiteral("desktop-pre-apply-type-filter"));
     filterRow->addWidget(m_statusFilter, 1);
     filterRow->addWidget(m_typeFilter, 1);

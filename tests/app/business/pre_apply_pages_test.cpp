@@ -184,7 +184,8 @@ TEST(PreApplyList, QueryFiltersPagingAndSearch)
     QTest::mouseClick(approval, Qt::LeftButton);
     ASSERT_TRUE(preApplyWait([&] { return page->model().rowCount() == 1 && !page->loading(); }));
     EXPECT_EQ(preApplyRequests(server, "GET", "/page").last().rawTarget.split('?').last(), "current=1&size=10&status=APPROVAL");
-    EXPECT_TRUE(preApplyButton(page, "desktop-pre-apply-status-filter")->text().contains(QStringLiteral("审批中")));
+    EXPECT_EQ(preApplyButton(page, "desktop-pre-apply-status-filter")->findChild<QLabel *>("pre-apply-filter-value")->text(),
+              QStringLiteral("审批中"));
     EXPECT_FALSE(more->isVisible());
 
     search->setText(QStringLiteral("申请 1"));

@@ -49,7 +49,7 @@ QPointF TimeDial::markCentre(int value, Unit unit) const
     qreal radius = outer;
     qreal turn = 0;
     if (unit == Unit::hour) {
-        radius = value >= 12 ? outer - 34 : outer;
+        radius = value >= 12 ? outer - 40 : outer;
         turn = (value % 12) / 12.0;
     } else {
         turn = value / 60.0;
@@ -69,7 +69,7 @@ int TimeDial::valueAt(QPointF point, Unit unit) const
     if (unit == Unit::minute)
         return qRound(turn * 60) % 60;
     const qreal outer = qMin(width(), height()) / 2.0 - 22;
-    const bool inner = std::hypot(offset.x(), offset.y()) < outer - 17;
+    const bool inner = std::hypot(offset.x(), offset.y()) < outer - 20;
     return qRound(turn * 12) % 12 + (inner ? 12 : 0);
 }
 

@@ -213,6 +213,9 @@ TEST(PreApplyList, ResetDropsALateNextPageAndKeepsItemsWhileReloading)
     ASSERT_TRUE(preApplyWait([&] { return page->model().rowCount() == 10; }));
     fake.setPageDelayMs(300);
     page->loadPreApplyPage(false);     // the next page, answered late
+    auto *more = preApplyButton(page, "desktop-pre-apply-load-more");
+    EXPECT_EQ(more->text(), QStringLiteral("加载中..."));
+    EXPECT_FALSE(more->isEnabled());
     page->loadPreApplyPage(true);      // a reset right after it
     QApplication::processEvents();
     EXPECT_EQ(page->model().rowCount(), 10);  // shown items stay until the answer
@@ -589,6 +592,7 @@ TEST(PreApplyControls, DateTimeFieldAndTimePicker)
     // Keys: Up steps the hour, Right moves to the minutes, Down steps them back.
     times = openTimePicker();
     ASSERT_TRUE(times);
+    savePreApplyScreenshot(times, "time-of-day-picker");
     auto *dial = times->findChild<ui::TimeDial *>("time-of-day-picker-dial");
     QTest::keyClick(dial, Qt::Key_Up);
     QTest::keyClick(dial, Qt::Key_Right);
@@ -690,4 +694,42 @@ TEST(PreApplyForm, EditFollowsTheStoredTypeAndKeepsUnknownOptions)
     EXPECT_EQ(body["dayCount"], 3);
     EXPECT_EQ(body["detail"]["leaveType"], "陪产假");
     EXPECT_EQ(body["attachments"].dump(), R"([{"fileId":1,"fileName":"x.pdf"}])");
+}
+
+TEST(PreApplyForm, EmbeddedFailureFloatsAndKeepsTheForm)
+{
+    FakeBackend server;
+    FakePreApplyBackend fake(server);
+    fake.failSaves(1, QStringLiteral("提交超时"));
+    auto store = preApplyStore(server);
+    QWidget window;
+    window.resize(1200, 860);
+    std::optional<ui::PreApplySaveOutcome> told;
+    auto *workspace = new PreApplyWorkspace(store, QStringLiteral("LEAVE"), [] {},
+                                            [&told](ui::PreApplySaveOutcome outcome) -> QCoro::Task<> {
+                                                told = outcome;
+                                                co_return;
+                                            },
+                                            &window);
+    workspace->resize(1200, 860);
+    window.show();
+    auto *form = workspace->findChild<PreApplyFormPage *>("desktop-pre-apply-form-LEAVE");
+    ASSERT_TRUE(form);
+    typeInto(form, "pre-apply-field-title", QStringLiteral("年假"));
+    typeInto(form, "pre-apply-field-summary", QStringLiteral("探亲"));
+    auto *submit = preApplyButton(form, "desktop-pre-apply-submit");
+    QTest::mouseClick(submit, Qt::LeftButton);
+    EXPECT_EQ(submit->text(), QStringLiteral("提交中..."));
+    EXPECT_FALSE(preApplyButton(form, "desktop-pre-apply-cancel")->isEnabled());
+    ASSERT_TRUE(preApplyWait([&] { return !form->saving(); }));
+    auto *text = window.findChild<QLabel *>(QStringLiteral("desktop-snack-bar-text"));
+    ASSERT_TRUE(text);
+    EXPECT_EQ(text->text(), QStringLiteral("提交超时"));
+    EXPECT_EQ(window.findChild<QWidget *>(QStringLiteral("desktop-snack-bar"))->width(), 380);
+    EXPECT_FALSE(told.has_value());
+    EXPECT_EQ(form->findChild<PreApplyTextInput *>("pre-apply-field-title")->text(), QStringLiteral("年假"));
+
+    QTest::mouseClick(preApplyButton(form, "desktop-pre-apply-save-draft"), Qt::LeftButton);
+    ASSERT_TRUE(preApplyWait([&] { return told.has_value(); }));
+    EXPECT_EQ(*told, ui::PreApplySaveOutcome::draftSaved);
 }

@@ -253,6 +253,13 @@ void PreApplyListPage::resizeEvent(QResizeEvent *event)
 
 void PreApplyListPage::reload() { loadPreApplyPage(true); }
 
+void PreApplyListPage::reconnect()
+{
+    m_client = m_store ? backend::createSessionApiClient(*m_store) : nullptr;
+    m_repository = m_client ? std::make_unique<PreApplyRepository>(m_client) : nullptr;
+    reload();
+}
+
 QCoro::Task<> PreApplyListPage::loadPreApplyPage(bool reset)
 {
     if (!m_repository) {

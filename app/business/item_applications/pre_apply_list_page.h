@@ -34,6 +34,8 @@ public:
     ~PreApplyListPage() override;
 
     QCoro::Task<> loadPreApplyPage(bool reset);
+    // The session changed: a new client, then a fresh first page.
+    void reconnect();
     const PreApplyListModel &model() const { return *m_model; }
     bool loading() const { return m_loading; }
     bool loadingMore() const { return m_loadingMore; }

@@ -11,7 +11,9 @@ void registerItemApplicationPages()
     registerBusinessPage(BusinessPageId::itemApplicationList, [](const BusinessPageRequest &request) -> QWidget * {
         if (!request.session)
             return nullptr;
-        return new PreApplyListPage(request.session->sharedStore());
+        auto *page = new PreApplyListPage(request.session->sharedStore());
+        QObject::connect(request.session, &BusinessSession::scopeKeyChanged, page, &PreApplyListPage::reconnect);
+        return page;
     });
 }
 

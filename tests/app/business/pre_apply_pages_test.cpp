@@ -161,7 +161,7 @@ TEST(PreApplyList, QueryFiltersPagingAndSearch)
     PreApplyHost host;
     auto *page = host.push(new PreApplyListPage(store));
     ASSERT_TRUE(preApplyWait([&] { return page->model().rowCount() == 10; }));
-    EXPECT_EQ(preApplyRequests(server, "GET", "/page").first().rawTarget.split('?').last(), "current=1&size=10");
+    EXPECT_EQ(preApplyRequests(server, "GET", "/pre-apply/page").first().rawTarget.split('?').last(), "current=1&size=10");
     auto *more = preApplyButton(page, "desktop-pre-apply-load-more");
     ASSERT_TRUE(more->isVisible());
     QTest::mouseClick(more, Qt::LeftButton);
@@ -176,29 +176,29 @@ TEST(PreApplyList, QueryFiltersPagingAndSearch)
     EXPECT_EQ(server.requestCount(), before);
     QTest::keyClick(search->lineEdit(), Qt::Key_Return);
     ASSERT_TRUE(preApplyWait([&] { return server.requestCount() == before + 1 && !page->loading(); }));
-    EXPECT_EQ(preApplyRequests(server, "GET", "/page").last().rawTarget.split('?').last(), "current=1&size=10");
+    EXPECT_EQ(preApplyRequests(server, "GET", "/pre-apply/page").last().rawTarget.split('?').last(), "current=1&size=10");
 
     QTest::mouseClick(preApplyButton(page, "desktop-pre-apply-status-filter"), Qt::LeftButton);
     QPushButton *approval = nullptr;
     ASSERT_TRUE(preApplyWait([&] { return (approval = host.window.findChild<QPushButton *>("pre-apply-filter-option-APPROVAL")); }));
     QTest::mouseClick(approval, Qt::LeftButton);
     ASSERT_TRUE(preApplyWait([&] { return page->model().rowCount() == 1 && !page->loading(); }));
-    EXPECT_EQ(preApplyRequests(server, "GET", "/page").last().rawTarget.split('?').last(), "current=1&size=10&status=APPROVAL");
+    EXPECT_EQ(preApplyRequests(server, "GET", "/pre-apply/page").last().rawTarget.split('?').last(), "current=1&size=10&status=APPROVAL");
     EXPECT_EQ(preApplyButton(page, "desktop-pre-apply-status-filter")->findChild<QLabel *>("pre-apply-filter-value")->text(),
               QStringLiteral("审批中"));
     EXPECT_FALSE(more->isVisible());
 
     search->setText(QStringLiteral("申请 1"));
     QTest::keyClick(search->lineEdit(), Qt::Key_Return);
-    ASSERT_TRUE(preApplyWait([&] { return !page->loading() && preApplyRequests(server, "GET", "/page").last().query.hasQueryItem("keyword"); }));
-    EXPECT_EQ(preApplyRequests(server, "GET", "/page").last().query.queryItemValue("keyword", QUrl::FullyDecoded), QStringLiteral("申请 1"));
+    ASSERT_TRUE(preApplyWait([&] { return !page->loading() && preApplyRequests(server, "GET", "/pre-apply/page").last().query.hasQueryItem("keyword"); }));
+    EXPECT_EQ(preApplyRequests(server, "GET", "/pre-apply/page").last().query.queryItemValue("keyword", QUrl::FullyDecoded), QStringLiteral("申请 1"));
 
     // "全部状态" clears the filter again.
     QTest::mouseClick(preApplyButton(page, "desktop-pre-apply-status-filter"), Qt::LeftButton);
     QPushButton *all = nullptr;
     ASSERT_TRUE(preApplyWait([&] { return (all = host.window.findChild<QPushButton *>("pre-apply-filter-option-all")); }));
     QTest::mouseClick(all, Qt::LeftButton);
-    ASSERT_TRUE(preApplyWait([&] { return !page->loading() && !preApplyRequests(server, "GET", "/page").last().query.hasQueryItem("status"); }));
+    ASSERT_TRUE(preApplyWait([&] { return !page->loading() && !preApplyRequests(server, "GET", "/pre-apply/page").last().query.hasQueryItem("status"); }));
     savePreApplyScreenshot(page, "pre-apply-list");
 }
 
@@ -331,10 +331,10 @@ TEST(PreApplyRoad, QuickEntryListDetailEditSaveAndReloads)
     typeInto(form, "pre-apply-field-summary", QStringLiteral("拜访客户"));
     savePreApplyScreenshot(form, "pre-apply-form-compact");
     const int detailReads = preApplyRequests(server, "GET", "/biz/pre-apply/1").size();
-    const int listReads = preApplyRequests(server, "GET", "/page").size();
+    const int listReads = preApplyRequests(server, "GET", "/pre-apply/page").size();
     QTest::mouseClick(preApplyButton(form, "pre-apply-form-save-draft"), Qt::LeftButton);
     ASSERT_TRUE(preApplyWait([&] {
-        return host.top<PreApplyListPage>() == list && preApplyRequests(server, "GET", "/page").size() > listReads && !list->loading();
+        return host.top<PreApplyListPage>() == list && preApplyRequests(server, "GET", "/pre-apply/page").size() > listReads && !list->loading();
     }));
     const Json body = fake.savedBodies().last();
     EXPECT_EQ(body.begin().key(), "id");
@@ -343,6 +343,11 @@ TEST(PreApplyRoad, QuickEntryListDetailEditSaveAndReloads)
     EXPECT_EQ(body["detail"]["travelItinerary"], "虹桥");
     EXPECT_GT(preApplyRequests(server, "GET", "/biz/pre-apply/1").size(), detailReads);
     ASSERT_TRUE(preApplyWait([&] { return list->model().item(0)["title"] == "新的标题"; }));
+
+    // Another session scope: a new client and a fresh first page.
+    const int beforeScope = preApplyRequests(server, "GET", "/pre-apply/page").size();
+    session.setScopeKey(QStringLiteral("other"));
+    ASSERT_TRUE(preApplyWait([&] { return preApplyRequests(server, "GET", "/pre-apply/page").size() == beforeScope + 1 && !list->loading(); }));
 }
 
 TEST(PreApplyForm, NewApplicationOfEachTypeSendsItsBody)
@@ -664,7 +669,7 @@ TEST(PreApplyList, NewApplicationFromTheTypeChooser)
     QTest::mouseClick(preApplyButton(form, "pre-apply-form-close"), Qt::LeftButton);
     ASSERT_TRUE(preApplyWait([&] { return host.top<PreApplyListPage>() == page; }));
     QTest::qWait(50);
-    EXPECT_EQ(preApplyRequests(server, "GET", "/page").size(), 1);  // leaving without saving reloads nothing
+    EXPECT_EQ(preApplyRequests(server, "GET", "/pre-apply/page").size(), 1);  // leaving without saving reloads nothing
 }
 
 TEST(PreApplyForm, EditFollowsTheStoredTypeAndKeepsUnknownOptions)

@@ -191,8 +191,10 @@ PreApplyWorkspace::PreApplyWorkspace(std::shared_ptr<backend::SessionStore> stor
 void PreApplyWorkspace::show(std::optional<QString> type)
 {
     m_selectedType = type;
-    if (m_current)
+    if (m_current) {
+        m_current->hide();
         m_current->deleteLater();
+    }
     QPointer<PreApplyWorkspace> guard = this;
     if (!type) {
         m_current = new PreApplyTypeSelector(m_onBackToFlows, [guard](const QString &code) {

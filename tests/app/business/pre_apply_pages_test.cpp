@@ -104,7 +104,7 @@ QList<FakeRequest> preApplyRequests(FakeBackend &server, const QString &method, 
     return found;
 }
 
-void clickCard(PreApplyListPage *page, int row, std::optional<PreApplyCardAction> action = std::nullopt)
+void clickPreApplyCard(PreApplyListPage *page, int row, std::optional<PreApplyCardAction> action = std::nullopt)
 {
     auto *view = page->findChild<QListView *>(QStringLiteral("desktop-pre-apply-cards"));
     const QModelIndex index = view->model()->index(row, 0);
@@ -121,7 +121,7 @@ void clickCard(PreApplyListPage *page, int row, std::optional<PreApplyCardAction
 
 QPushButton *preApplyButton(QWidget *root, const QString &key) { return root->findChild<QPushButton *>(key); }
 
-void typeInto(QWidget *root, const QString &key, const QString &text)
+void typePreApplyText(QWidget *root, const QString &key, const QString &text)
 {
     auto *input = root->findChild<PreApplyTextInput *>(key);
     ASSERT_TRUE(input) << key.toStdString();
@@ -253,24 +253,24 @@ TEST(PreApplyList, RevokeDeleteAndCancelAfterConfirmation)
     EXPECT_EQ(preApplyCardActions(page->model().item(1)), QList<PreApplyCardAction>{PreApplyCardAction::revoke});
 
     // Cancelling sends nothing.
-    clickCard(page, 0, PreApplyCardAction::remove);
+    clickPreApplyCard(page, 0, PreApplyCardAction::remove);
     QWidget *dialog = nullptr;
     ASSERT_TRUE(preApplyWait([&] { return (dialog = preApplyDialog("pre-apply-confirm-dialog")); }));
     EXPECT_TRUE(page->model().isBusy(0));
-    clickCard(page, 0, PreApplyCardAction::remove);  // a second click while confirming opens nothing
+    clickPreApplyCard(page, 0, PreApplyCardAction::remove);  // a second click while confirming opens nothing
     QTest::mouseClick(preApplyButton(dialog, "pre-apply-confirm-cancel"), Qt::LeftButton);
     ASSERT_TRUE(preApplyWait([&] { return !page->model().isBusy(0); }));
     QTest::qWait(50);
     EXPECT_TRUE(preApplyRequests(server, "DELETE", "/biz/pre-apply/1").isEmpty());
 
-    clickCard(page, 0, PreApplyCardAction::remove);
+    clickPreApplyCard(page, 0, PreApplyCardAction::remove);
     ASSERT_TRUE(preApplyWait([&] { return (dialog = preApplyDialog("pre-apply-confirm-dialog")); }));
     QTest::mouseClick(preApplyButton(dialog, "pre-apply-confirm-ok"), Qt::LeftButton);
     ASSERT_TRUE(preApplyWait([&] { return page->model().rowCount() == 1 && !page->loading(); }));
     EXPECT_EQ(preApplyRequests(server, "DELETE", "/biz/pre-apply/1").size(), 1);
     EXPECT_EQ(host.snackText(), QStringLiteral("已删除草稿。"));
 
-    clickCard(page, 0, PreApplyCardAction::revoke);
+    clickPreApplyCard(page, 0, PreApplyCardAction::revoke);
     ASSERT_TRUE(preApplyWait([&] { return (dialog = preApplyDialog("pre-apply-confirm-dialog")); }));
     QTest::mouseClick(preApplyButton(dialog, "pre-apply-confirm-ok"), Qt::LeftButton);
     ASSERT_TRUE(preApplyWait([&] { return host.snackText() == QStringLiteral("已撤回事项申请。"); }));
@@ -279,7 +279,7 @@ TEST(PreApplyList, RevokeDeleteAndCancelAfterConfirmation)
     // A failed delete shows the backend's message and keeps the list.
     ASSERT_TRUE(preApplyWait([&] { return !page->loading() && !page->model().isBusy(0); }));
     fake.setItems({});
-    clickCard(page, 0, PreApplyCardAction::remove);
+    clickPreApplyCard(page, 0, PreApplyCardAction::remove);
     ASSERT_TRUE(preApplyWait([&] { return (dialog = preApplyDialog("pre-apply-confirm-dialog")); }));
     QTest::mouseClick(preApplyButton(dialog, "pre-apply-confirm-ok"), Qt::LeftButton);
     ASSERT_TRUE(preApplyWait([&] { return host.snackText() == QStringLiteral("事项申请不存在"); }));
@@ -309,7 +309,7 @@ TEST(PreApplyRoad, QuickEntryListDetailEditSaveAndReloads)
     ASSERT_TRUE(preApplyWait([&] { return (list = host.top<PreApplyListPage>()); }));
     ASSERT_TRUE(preApplyWait([&] { return list->model().rowCount() == 3; }));
 
-    clickCard(list, 0);
+    clickPreApplyCard(list, 0);
     PreApplyDetailPage *detail = nullptr;
     ASSERT_TRUE(preApplyWait([&] { return (detail = host.top<PreApplyDetailPage>()) && !detail->loading(); }));
     EXPECT_EQ(detail->findChild<QLabel *>("desktop-pre-apply-detail-code")->text(), QStringLiteral("SQ-001"));
@@ -327,8 +327,8 @@ TEST(PreApplyRoad, QuickEntryListDetailEditSaveAndReloads)
     ASSERT_TRUE(destination);
     EXPECT_EQ(destination->text(), QStringLiteral("上海"));
     EXPECT_EQ(form->findChild<PreApplyOptionField *>("pre-apply-field-crossProvince")->currentText(), QStringLiteral("是"));
-    typeInto(form, "pre-apply-field-title", QStringLiteral("新的标题"));
-    typeInto(form, "pre-apply-field-summary", QStringLiteral("拜访客户"));
+    typePreApplyText(form, "pre-apply-field-title", QStringLiteral("新的标题"));
+    typePreApplyText(form, "pre-apply-field-summary", QStringLiteral("拜访客户"));
     savePreApplyScreenshot(form, "pre-apply-form-compact");
     const int detailReads = preApplyRequests(server, "GET", "/biz/pre-apply/1").size();
     const int listReads = preApplyRequests(server, "GET", "/pre-apply/page").size();
@@ -359,21 +359,21 @@ TEST(PreApplyForm, NewApplicationOfEachTypeSendsItsBody)
         const char *detail;
     };
     const QList<Case> cases = {
-        {"LEAVE", [](PreApplyFormPage *f) { typeInto(f, "pre-apply-field-contactPhone", "138"); },
+        {"LEAVE", [](PreApplyFormPage *f) { typePreApplyText(f, "pre-apply-field-contactPhone", "138"); },
          R"({"remark":null,"leaveType":"事假","emergencyContact":null,"contactPhone":"138"})"},
-        {"OVERTIME", [](PreApplyFormPage *f) { typeInto(f, "pre-apply-field-relatedBusiness", "项目A"); },
+        {"OVERTIME", [](PreApplyFormPage *f) { typePreApplyText(f, "pre-apply-field-relatedBusiness", "项目A"); },
          R"({"remark":null,"overtimeType":"工作日加班","overtimeHours":null,"overtimeReason":"理由","overtimeRelatedBusiness":"项目A","overtimeStartTime":null,"overtimeEndTime":null})"},
-        {"TRAVEL", [](PreApplyFormPage *f) { typeInto(f, "pre-apply-field-destination", "杭州"); },
+        {"TRAVEL", [](PreApplyFormPage *f) { typePreApplyText(f, "pre-apply-field-destination", "杭州"); },
          R"({"remark":null,"travelType":"商务出差","destination":"杭州","companionUsers":null,"travelRelatedBusiness":null,"travelItinerary":"理由","travelItineraryJson":"[]","crossProvince":"否","travelTransportMode":null,"hotelStandard":null,"travelBudgetTransport":null,"travelBudgetAccommodation":null,"travelBudgetOther":null})"},
-        {"CAR_USE", [](PreApplyFormPage *f) { typeInto(f, "pre-apply-field-passengerCount", "3"); },
+        {"CAR_USE", [](PreApplyFormPage *f) { typePreApplyText(f, "pre-apply-field-passengerCount", "3"); },
          R"({"remark":null,"carUseType":"公务用车","vehicleUsage":"理由","pickupLocation":null,"destination":null,"passengerCount":3,"carUseStartTime":null,"carUseEndTime":null,"carUseDurationHours":null,"driverRequired":"否"})"},
-        {"SEAL_USE", [](PreApplyFormPage *f) { typeInto(f, "pre-apply-field-remark", " 备注 "); },
+        {"SEAL_USE", [](PreApplyFormPage *f) { typePreApplyText(f, "pre-apply-field-remark", " 备注 "); },
          R"({"remark":"备注","sealType":"公章","sealDocumentName":null,"sealPurpose":"理由","sealUsageCount":null,"sealFileType":"合同协议","sealFileVersion":null,"sealMethod":"纸质盖章","expectedCompletionTime":null,"counterpartCompany":null,"carryOut":"否","relatedBusinessRef":null})"},
         {"PURCHASE",
          [](PreApplyFormPage *f) {
-             typeInto(f, "pre-apply-purchase-name", "纸");
-             typeInto(f, "pre-apply-purchase-unitPrice", "12.5");
-             typeInto(f, "pre-apply-purchase-quantity", "3");
+             typePreApplyText(f, "pre-apply-purchase-name", "纸");
+             typePreApplyText(f, "pre-apply-purchase-unitPrice", "12.5");
+             typePreApplyText(f, "pre-apply-purchase-quantity", "3");
              EXPECT_EQ(f->findChild<PreApplyInfoRow *>("pre-apply-purchase-subtotal")->valueText(0), QStringLiteral("37.50"));
          },
          R"({"remark":null,"purchaseCategory":"办公采购","purchaseReason":"理由","purchaseItemSummary":"纸","purchaseItemsJson":"[{\"name\":\"纸\",\"specification\":\"\",\"unitPrice\":12.5,\"quantity\":3,\"subtotal\":37.5,\"useDept\":\"\"}]","supplierName":null,"supplierContact":null,"purchasePaymentMethod":null})"},
@@ -389,8 +389,8 @@ TEST(PreApplyForm, NewApplicationOfEachTypeSendsItsBody)
         auto *form = host.push(new PreApplyFormPage(inputs));
         EXPECT_EQ(form->findChild<PreApplyInfoRow *>("pre-apply-applicant-row")->valueText(0), QStringLiteral("张三"));
         EXPECT_EQ(form->findChild<PreApplyInfoRow *>("pre-apply-applicant-row")->valueText(1), QStringLiteral("研发部"));
-        typeInto(form, "pre-apply-field-title", QStringLiteral("标题"));
-        typeInto(form, "pre-apply-field-summary", QStringLiteral("理由"));
+        typePreApplyText(form, "pre-apply-field-title", QStringLiteral("标题"));
+        typePreApplyText(form, "pre-apply-field-summary", QStringLiteral("理由"));
         c.fill(form);
         const int saves = fake.savedBodies().size();
         QTest::mouseClick(preApplyButton(form, "pre-apply-form-submit"), Qt::LeftButton);
@@ -422,8 +422,8 @@ TEST(PreApplyForm, ValidationFailedSaveRetryAndDoubleClick)
     EXPECT_EQ(form->findChild<PreApplyTextInput *>("pre-apply-field-title")->shownLabel(), QStringLiteral("申请标题 *"));
     EXPECT_TRUE(fake.savedBodies().isEmpty());
 
-    typeInto(form, "pre-apply-field-title", QStringLiteral("年假"));
-    typeInto(form, "pre-apply-field-summary", QStringLiteral("探亲"));
+    typePreApplyText(form, "pre-apply-field-title", QStringLiteral("年假"));
+    typePreApplyText(form, "pre-apply-field-summary", QStringLiteral("探亲"));
     fake.failSaves(1, QStringLiteral("服务繁忙"));
     fake.setSaveDelayMs(100);
     auto *draft = preApplyButton(form, "pre-apply-form-save-draft");
@@ -497,8 +497,8 @@ TEST(PreApplyWorkspace, InitialTypeSelectorAndOutcome)
         auto *form = workspace->findChild<PreApplyFormPage *>("desktop-pre-apply-form-TRAVEL");
         ASSERT_TRUE(form);
         EXPECT_EQ(preApplyButton(form, "desktop-pre-apply-form-back")->text(), QStringLiteral("返回流程选择"));
-        typeInto(form, "pre-apply-field-title", QStringLiteral("出差"));
-        typeInto(form, "pre-apply-field-summary", QStringLiteral("拜访"));
+        typePreApplyText(form, "pre-apply-field-title", QStringLiteral("出差"));
+        typePreApplyText(form, "pre-apply-field-summary", QStringLiteral("拜访"));
         QApplication::processEvents();
         savePreApplyScreenshot(workspace, "pre-apply-form-desktop");
         QTest::mouseClick(preApplyButton(form, "desktop-pre-apply-submit"), Qt::LeftButton);
@@ -720,8 +720,8 @@ TEST(PreApplyForm, EmbeddedFailureFloatsAndKeepsTheForm)
     window.show();
     auto *form = workspace->findChild<PreApplyFormPage *>("desktop-pre-apply-form-LEAVE");
     ASSERT_TRUE(form);
-    typeInto(form, "pre-apply-field-title", QStringLiteral("年假"));
-    typeInto(form, "pre-apply-field-summary", QStringLiteral("探亲"));
+    typePreApplyText(form, "pre-apply-field-title", QStringLiteral("年假"));
+    typePreApplyText(form, "pre-apply-field-summary", QStringLiteral("探亲"));
     auto *submit = preApplyButton(form, "desktop-pre-apply-submit");
     QTest::mouseClick(submit, Qt::LeftButton);
     EXPECT_EQ(submit->text(), QStringLiteral("提交中..."));

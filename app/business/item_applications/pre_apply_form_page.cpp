@@ -298,8 +298,8 @@ PreApplyTextInput *PreApplyFormPage::textInput(const QString &key, const QString
 
 QWidget *PreApplyFormPage::optionField(const QString &key)
 {
-    const PreApplyOptionFieldSpec &spec = preApplyOptionField(key);
-    auto *field = new PreApplyOptionField(spec.label, shownOptionChoice(m_detail, key), spec.choices);
+    const PreApplyOptionFieldInfo &choices = preApplyOptionField(key);
+    auto *field = new PreApplyOptionField(choices.label, shownOptionChoice(m_detail, key), choices.choices);
     field->setObjectName(QStringLiteral("pre-apply-field-") + key);
     connect(field, &PreApplyOptionField::chosen, this, [this, key](const QString &text) {
         Json copy = m_detail;
@@ -499,7 +499,7 @@ QWidget *PreApplyFormPage::buildPurchaseTable()
             return input;
         };
         auto *name = cell("name", QStringLiteral("物品/服务名称"), PreApplyKeyboard::text);
-        auto *spec = cell("specification", QStringLiteral("规格说明"), PreApplyKeyboard::text);
+        auto *specification = cell("specification", QStringLiteral("规格说明"), PreApplyKeyboard::text);
         auto *price = cell("unitPrice", QStringLiteral("单价"), PreApplyKeyboard::number);
         auto *quantity = cell("quantity", QStringLiteral("数量"), PreApplyKeyboard::number);
         auto *dept = cell("useDept", QStringLiteral("使用部门"), PreApplyKeyboard::text);
@@ -523,12 +523,12 @@ QWidget *PreApplyFormPage::buildPurchaseTable()
             });
         };
         bind(name, "name");
-        bind(spec, "specification");
+        bind(specification, "specification");
         bind(price, "unitPrice");
         bind(quantity, "quantity");
         bind(dept, "useDept");
         card->body()->addWidget(name);
-        card->body()->addWidget(spec);
+        card->body()->addWidget(specification);
         auto *pair = new QHBoxLayout;
         pair->setSpacing(10);
         pair->addWidget(price, 1);

@@ -60,9 +60,9 @@ Json overtimeHoursValue(const QString &hoursText)
 
 namespace {
 
-const QList<PreApplyOptionFieldSpec> &preApplyOptionFields()
+const QList<PreApplyOptionFieldInfo> &preApplyOptionFields()
 {
-    static const QList<PreApplyOptionFieldSpec> fields = {
+    static const QList<PreApplyOptionFieldInfo> fields = {
         {QStringLiteral("leaveType"), QStringLiteral("请假类型"),
          {QStringLiteral("年假"), QStringLiteral("调休"), QStringLiteral("事假"), QStringLiteral("病假"), QStringLiteral("婚假"),
           QStringLiteral("产假"), QStringLiteral("其他")},
@@ -112,10 +112,10 @@ Json preApplyDecimalJson(const QString &text)
 
 }  // namespace
 
-const PreApplyOptionFieldSpec &preApplyOptionField(const QString &key)
+const PreApplyOptionFieldInfo &preApplyOptionField(const QString &key)
 {
-    static const PreApplyOptionFieldSpec none;
-    for (const PreApplyOptionFieldSpec &field : preApplyOptionFields())
+    static const PreApplyOptionFieldInfo none;
+    for (const PreApplyOptionFieldInfo &field : preApplyOptionFields())
         if (field.key == key)
             return field;
     return none;
@@ -129,7 +129,7 @@ QString optionValueOrDefault(const Json &detail, const QString &key)
 
 QString shownOptionChoice(const Json &detail, const QString &key)
 {
-    const PreApplyOptionFieldSpec &field = preApplyOptionField(key);
+    const PreApplyOptionFieldInfo &field = preApplyOptionField(key);
     const QString value = optionValueOrDefault(detail, key);
     if (field.choices.contains(value) || field.choices.isEmpty())
         return value;

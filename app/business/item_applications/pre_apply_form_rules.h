@@ -28,15 +28,15 @@ QString formatHoursText(qint64 minutes);
 // null when it is not a number.
 Json overtimeHoursValue(const QString &hoursText);
 
-struct PreApplyOptionFieldSpec
+struct PreApplyOptionFieldInfo
 {
     QString key;
     QString label;
     QStringList choices;
     QString defaultChoice;
 };
-// The option field of the key (an empty spec for an unknown key).
-const PreApplyOptionFieldSpec &preApplyOptionField(const QString &key);
+// The option field of the key (an empty entry for an unknown key).
+const PreApplyOptionFieldInfo &preApplyOptionField(const QString &key);
 // The detail's trimmed value under the key, or the field's default when it is blank.
 QString optionValueOrDefault(const Json &detail, const QString &key);
 // What the option control shows: optionValueOrDefault, or the first choice when that is no choice.

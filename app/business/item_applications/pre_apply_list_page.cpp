@@ -277,7 +277,8 @@ QCoro::Task<> PreApplyListPage::loadPreApplyPage(bool reset)
         m_page = 1;
         m_hasMore = true;
     } else {
-        if (m_loadingMore || !m_hasMore)
+        // A next page waits for a running first page: its number would belong to the old list.
+        if (m_loadingMore || !m_hasMore || m_loading)
             co_return;
         m_loadingMore = true;
     }
@@ -321,7 +322,7 @@ void PreApplyListPage::render()
     m_list->setVisible(hasItems);
     m_more->setVisible(hasItems && m_hasMore);
     m_more->setText(m_loadingMore ? QStringLiteral("加载中...") : QStringLiteral("加载更多"));
-    m_more->setEnabled(!m_loadingMore);
+    m_more->setEnabled(!m_loadingMore && !m_loading);
     Q_EMIT stateChanged();
 }
 

@@ -738,3 +738,34 @@ TEST(PreApplyForm, EmbeddedFailureFloatsAndKeepsTheForm)
     ASSERT_TRUE(preApplyWait([&] { return told.has_value(); }));
     EXPECT_EQ(*told, ui::PreApplySaveOutcome::draftSaved);
 }
+
+TEST(PreApplyDetail, DraftWithoutFlagHasNoEditAndNoRecords)
+{
+    FakeBackend server;
+    FakePreApplyBackend fake(server);
+    fake.setItems({json(R"({"id":5,"applyType":"用印","status":"DRAFT","summary":"盖章","timeline":"x"})")});
+    auto store = preApplyStore(server);
+    PreApplyHost host;
+    auto *detail = host.push(new PreApplyDetailPage(store, 5));
+    ASSERT_TRUE(preApplyWait([&] { return !detail->loading(); }));
+    EXPECT_FALSE(preApplyButton(detail, "desktop-pre-apply-detail-edit")->isVisible());
+    EXPECT_FALSE(detail->findChild<QWidget *>("desktop-pre-apply-detail-records"));
+    EXPECT_EQ(detail->findChild<QLabel *>("desktop-pre-apply-detail-title")->text(), QStringLiteral("未命名申请"));
+    EXPECT_TRUE(detail->findChild<QLabel *>("desktop-pre-apply-detail-code")->text().isEmpty());
+    auto *rows = detail->findChild<QWidget *>("desktop-pre-apply-detail-type");
+    ASSERT_TRUE(rows);
+    QStringList texts;
+    for (QLabel *label : rows->findChildren<QLabel *>())
+        texts.append(label->text());
+    EXPECT_TRUE(texts.contains(QStringLiteral("用印明细")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("用途说明")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("盖章")));
+
+    // A failed reload shows the backend's message with "重新加载".
+    fake.setItems({});
+    QMetaObject::invokeMethod(detail, [detail] { detail->loadPreApplyDetail(); });
+    ASSERT_TRUE(preApplyWait([&] {
+        auto *error = detail->findChild<QLabel *>("desktop-pre-apply-detail-error-text");
+        return !detail->loading() && error && error->isVisible() && error->text() == QStringLiteral("事项申请不存在");
+    }));
+}

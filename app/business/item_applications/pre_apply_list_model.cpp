@@ -131,7 +131,7 @@ int preApplyChipWidth(const QString &text) { return QFontMetrics(preApplyFont(11
 PreApplyCardGeometry PreApplyCardDelegate::geometry(const Json &item, const QRect &rowRect)
 {
     PreApplyCardGeometry g;
-    g.card = rowRect.adjusted(0, 0, 0, -kCardGap);
+    g.card = rowRect.adjusted(0, 0, -6, -kCardGap);  // clear of the scroll bar
     const QRect inner = g.card.adjusted(14, 13, -14, -12);
     int y = inner.top();
     g.chips = QRect(inner.left(), y, inner.width(), kPreApplyChipHeight);
@@ -161,7 +161,7 @@ QSize PreApplyCardDelegate::sizeHint(const QStyleOptionViewItem &option, const Q
     const Json &item = static_cast<const PreApplyListModel *>(index.model())->item(index.row());
     const auto *view = qobject_cast<const QAbstractItemView *>(option.widget);
     const int width = qMax(240, view ? view->viewport()->width() : option.rect.width());
-    const int inner = width - 28;
+    const int inner = width - 34;
     int height = 13 + kPreApplyChipHeight + 12 + QFontMetrics(preApplyFont(15, true)).height() + 6 +
                  preApplySummaryHeight(item, inner) + 12 + kPreApplyMetaHeight + 12;
     if (!preApplyCardActions(item).isEmpty())

@@ -1,8 +1,9 @@
 #include "app/business/section/business_pages.h"
 
-#include "app/business/parties/party_pages.h"
-#include "app/business/inventory/inventory_pages.h"
 #include "app/business/collaboration/collaboration_pages.h"
+#include "app/business/inventory/inventory_pages.h"
+#include "app/business/item_applications/pre_apply_pages.h"
+#include "app/business/parties/party_pages.h"
 
 namespace kestrin::business {
 
@@ -13,6 +14,7 @@ void registerBusinessPages()
         registerPartyPages();
         registerInventoryPages();
         registerCollaborationPages();
+        preapply::registerItemApplicationPages();
         return true;
     }();
     (void)registered;

@@ -4,7 +4,7 @@
 #include "app/frame/mine/me_page.h"
 #include "app/frame/notification_settings/notification_settings_page.h"
 #include "app/frame/shell/app_shell.h"
-#include "app/frame/shell/space_display.h"
+#include "app/backend/space_display.h"
 
 #include <QPointer>
 

@@ -12,7 +12,7 @@
 #include "app/frame/shell/shell_content_area.h"
 #include "app/frame/shell/shell_sections.h"
 #include "app/frame/shell/shell_style.h"
-#include "app/frame/shell/space_display.h"
+#include "app/backend/space_display.h"
 #include "app/frame/sidebar/desktop_sidebar.h"
 #include "app/frame/spaces/account_flows_ui.h"
 #include "app/messaging/im_connection_service.h"
@@ -130,7 +130,7 @@ QString AppShell::sessionScopeKey() const
 
 QString AppShell::currentSpaceName() const
 {
-    return frame::currentSpaceName(*m_store);
+    return backend::currentSpaceName(*m_store);
 }
 
 void AppShell::setUpdateBanner(QWidget *banner)

@@ -2,7 +2,7 @@
 
 #include "app/backend/session_store.h"
 #include "app/ui/controls/dialog_end.h"
-#include "app/frame/shell/space_display.h"
+#include "app/backend/space_display.h"
 #include "app/ui/icons/material_icons.h"
 #include "app/ui/theme/theme.h"
 #include "app/ui/theme/theme_colors.h"

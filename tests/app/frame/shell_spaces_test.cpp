@@ -2,7 +2,7 @@
 #include "frame_test_support.h"
 
 #include "app/frame/shell/shell_sections.h"
-#include "app/frame/shell/space_display.h"
+#include "app/backend/space_display.h"
 
 namespace kestrin::frame::shell_testing {
 namespace {

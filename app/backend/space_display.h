@@ -6,11 +6,9 @@
 #include <optional>
 
 namespace kestrin::backend {
+
 class SessionStore;
 struct UserSpace;
-}  // namespace kestrin::backend
-
-namespace kestrin::frame {
 
 // The space type, trimmed and upper-cased, is "PERSONAL".
 bool isPersonalSpaceRecord(const backend::UserSpace &space);
@@ -22,4 +20,4 @@ std::optional<backend::UserSpace> currentSpace(const backend::SessionStore &stor
 // spaceLabel of currentSpace, or "未选择空间".
 QString currentSpaceName(const backend::SessionStore &store);
 
-}  // namespace kestrin::frame
+}  // namespace kestrin::backend

@@ -1,15 +1,15 @@
-#include "app/frame/shell/space_display.h"
+#include "app/backend/space_display.h"
 
 #include "app/backend/session_store.h"
 
-namespace kestrin::frame {
+namespace kestrin::backend {
 
-bool isPersonalSpaceRecord(const backend::UserSpace &space)
+bool isPersonalSpaceRecord(const UserSpace &space)
 {
     return space.spaceType.value_or(QString()).trimmed().toUpper() == QStringLiteral("PERSONAL");
 }
 
-QString spaceLabel(const backend::UserSpace &space)
+QString spaceLabel(const UserSpace &space)
 {
     if (isPersonalSpaceRecord(space))
         return QStringLiteral("个人空间");
@@ -18,14 +18,14 @@ QString spaceLabel(const backend::UserSpace &space)
     return QStringLiteral("未命名空间");
 }
 
-std::optional<backend::UserSpace> currentSpace(const backend::SessionStore &store)
+std::optional<UserSpace> currentSpace(const SessionStore &store)
 {
-    const QList<backend::UserSpace> spaces = store.spaces();
+    const QList<UserSpace> spaces = store.spaces();
     if (spaces.isEmpty())
         return std::nullopt;
     const QString currentId = store.user() ? store.user()->currentOrgId.trimmed() : QString();
     if (!currentId.isEmpty()) {
-        for (const backend::UserSpace &space : spaces) {
+        for (const UserSpace &space : spaces) {
             if (space.id == currentId)
                 return space;
         }
@@ -33,10 +33,10 @@ std::optional<backend::UserSpace> currentSpace(const backend::SessionStore &stor
     return spaces.first();
 }
 
-QString currentSpaceName(const backend::SessionStore &store)
+QString currentSpaceName(const SessionStore &store)
 {
-    const std::optional<backend::UserSpace> space = currentSpace(store);
+    const std::optional<UserSpace> space = currentSpace(store);
     return space ? spaceLabel(*space) : QStringLiteral("未选择空间");
 }
 
-}  // namespace kestrin::frame
+}  // namespace kestrin::backend

@@ -1,0 +1,80 @@
+// The cards of the item-application list: a list model over the backend's item maps and a delegate
+// that paints each card (chips, title, summary, meta box, action pills) and reports clicks on the
+// card and on its action hit areas. No widget per card.
+#pragma once
+
+#include "app/backend/json_readers.h"
+
+#include <QAbstractListModel>
+#include <QSet>
+#include <QStyledItemDelegate>
+
+namespace kestrin::business::preapply {
+
+using backend::Json;
+
+enum class PreApplyCardAction { edit, revoke, remove };
+
+// The actions of an item's card in order: 编辑 by canEditPreApply; 撤回 and 删除 by their rules and
+// only for an item with a readable id.
+QList<PreApplyCardAction> preApplyCardActions(const Json &item);
+QString preApplyCardActionLabel(PreApplyCardAction action);
+
+class PreApplyListModel : public QAbstractListModel
+{
+    Q_OBJECT
+public:
+    static constexpr int ItemRole = Qt::UserRole + 1;
+    static constexpr int BusyRole = Qt::UserRole + 2;
+
+    using QAbstractListModel::QAbstractListModel;
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+
+    const QList<Json> &items() const { return m_items; }
+    const Json &item(int row) const { return m_items.at(row); }
+    void setItems(QList<Json> items);
+    void appendItems(const QList<Json> &items);
+    // An item whose action request runs: its pills are disabled.
+    void setBusy(int row, bool busy);
+    bool isBusy(int row) const;
+
+private:
+    QList<Json> m_items;
+    QList<bool> m_busy;
+};
+
+struct PreApplyCardGeometry
+{
+    QRect card;
+    QRect chips;
+    QRect title;
+    QRect summary;
+    QRect meta;
+    QList<QPair<PreApplyCardAction, QRect>> actions;
+};
+
+class PreApplyCardDelegate : public QStyledItemDelegate
+{
+    Q_OBJECT
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    static constexpr int kCardGap = 10;
+    // The card's parts within the row rect (the gap under the card excluded).
+    static PreApplyCardGeometry geometry(const Json &item, const QRect &rowRect);
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+
+protected:
+    bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
+                     const QModelIndex &index) override;
+
+Q_SIGNALS:
+    void cardClicked(int row);
+    void actionClicked(int row, PreApplyCardAction action);
+};
+
+}  // namespace kestrin::business::preapply

@@ -295,8 +295,14 @@ TEST(BusinessWorkbenchScreen, FiguresRemindersAndRecentLists)
     section.session()->notifyRefresh();
     ASSERT_TRUE(QTest::qWaitFor([&] { return server.requestCount() > before && !workbench->state().loading(); }, 5000));
     openBusinessPage(workbench, {BusinessPageId::partyList, section.session(), {}, {}, {}, true});
-    QTest::qWait(150);  // the list's own first load
-    const int covered = server.requestCount();
+    // The list's own first loads: wait until the server has been quiet for 300 ms.
+    int covered = server.requestCount();
+    for (int quietTurns = 0; quietTurns < 3;) {
+        QTest::qWait(100);
+        const int now = server.requestCount();
+        quietTurns = now == covered ? quietTurns + 1 : 0;
+        covered = now;
+    }
     section.session()->notifyRefresh();
     QTest::qWait(100);
     EXPECT_EQ(server.requestCount(), covered);

@@ -10,6 +10,8 @@
 #include "app/approval/views/approval_wide_list_view.h"
 #include "app/frame/shell/approval_section.h"
 #include "app/frame/sidebar/sidebar_nav_item.h"
+#include "app/approval/views/start/start_business_views.h"
+#include "app/business/item_applications/pre_apply_workspace.h"
 
 #include <QPushButton>
 #include <QStackedWidget>
@@ -128,6 +130,26 @@ TEST_F(ApprovalSectionTest, ASpaceSwitchRebuildsTheCentresModelAndAPersonalSpace
     QTest::qWait(50);
     EXPECT_EQ(currentPageKey(), QStringLiteral("desktop-section-page-workbench"));
     EXPECT_EQ(app.shell()->sectionPage(ui::AppShellTab::approval), nullptr);
+}
+
+TEST_F(ApprovalSectionTest, TheStartWorkspaceGetsTheRealItemApplicationWorkspace)
+{
+    startEnterprise();
+    app.shell()->switchAppSection(ui::AppShellTab::approval);
+    ASSERT_NE(centre(), nullptr);
+
+    // The frame gives the start workspace the item-application workspace, not the placeholder; the
+    // finance form stays a placeholder until its subsystem provides one.
+    QWidget host;
+    QWidget *workspace = approval::startBusinessViewFactory().createPreApplyWorkspace(
+        app.shell()->store(), QStringLiteral(" leave "), [] {}, [](std::optional<ui::PreApplySaveOutcome>) {}, &host);
+    auto *real = qobject_cast<business::preapply::PreApplyWorkspace *>(workspace);
+    ASSERT_NE(real, nullptr);
+    EXPECT_EQ(real->objectName(), QStringLiteral("desktop-approval-pre-apply-workspace"));
+    EXPECT_EQ(real->selectedType(), QStringLiteral("LEAVE"));
+    QWidget *finance = approval::startBusinessViewFactory().createFinanceSpendForm(
+        app.shell()->store(), ui::FinanceSpendScene::expenseReimbursement, [] {}, [](auto) {}, &host);
+    EXPECT_NE(qobject_cast<approval::StartBusinessPlaceholder *>(finance), nullptr);
 }
 
 }  // namespace kestrin::frame::shell_testing

@@ -58,7 +58,12 @@ StartBusinessViewFactory &startBusinessViewFactory()
 
 void installStartBusinessViewFactory(std::shared_ptr<StartBusinessViewFactory> factory)
 {
-    installedFactory() = factory ? std::move(factory) : std::make_shared<PlaceholderBusinessViewFactory>();
+    installedFactory() = factory ? std::move(factory) : placeholderStartBusinessViewFactory();
+}
+
+std::shared_ptr<StartBusinessViewFactory> placeholderStartBusinessViewFactory()
+{
+    return std::make_shared<PlaceholderBusinessViewFactory>();
 }
 
 StartBusinessPlaceholder::StartBusinessPlaceholder(const QString &viewKey, const QString &title,

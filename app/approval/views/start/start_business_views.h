@@ -38,6 +38,8 @@ public:
 StartBusinessViewFactory &startBusinessViewFactory();
 // A null factory puts the placeholders back.
 void installStartBusinessViewFactory(std::shared_ptr<StartBusinessViewFactory> factory);
+// The placeholders alone (for a factory that provides only some of the views).
+std::shared_ptr<StartBusinessViewFactory> placeholderStartBusinessViewFactory();
 
 // A stand-in for a view of a later subsystem: its title, a note and "返回流程选择".
 class StartBusinessPlaceholder : public QWidget

@@ -8,6 +8,7 @@
 #include "app/messaging/conversation/composer_rules.h"
 #include "app/messaging/conversation/conversation_page_inputs.h"
 #include "app/messaging/conversation/message_list_model.h"
+#include "app/messaging/conversation/message_list_view.h"
 #include "app/messaging/conversation/send_rules.h"
 #include "app/messaging/conversation_snapshot_cache.h"
 #include "app/messaging/im_event.h"
@@ -23,7 +24,6 @@
 
 namespace kestrin::messaging {
 
-class MessageListView;
 class ImConnectionService;
 
 struct MemberAvatarItem {

@@ -194,19 +194,16 @@ QCoro::Task<bool> ConversationPageState::uploadAndSendAttachment(ChatMessage mes
         if (!repository)
             throw backend::sessionUnavailableError();
         const auto onProgress = [self, clientMsgNo](qint64 sent, qint64 total) {
-            if (!self || self->m_disposed || total <= 0)
+            if (!self || self->m_disposed)
                 return;
-            const double p = std::clamp(double(sent) / double(total), 0.0, 1.0);
             const int index = self->m_model.indexOfClientMsgNo(clientMsgNo);
-            if (index < 0)
+            if (index < 0 || self->m_model.at(index).deliveryStatus != MessageDeliveryStatus::sending)
                 return;
-            const ChatMessage &shown = self->m_model.at(index);
-            if (shown.deliveryStatus != MessageDeliveryStatus::sending)
-                return;
-            if (p < 1 && p - shown.uploadProgress.value_or(0.0) < 0.01)
+            const auto p = nextUploadProgress(self->m_model.at(index).uploadProgress.value_or(0.0), sent, total);
+            if (!p)
                 return;
             ChatMessageChanges progress;
-            progress.uploadProgress = p;
+            progress.uploadProgress = *p;
             self->setMessageStatus(clientMsgNo, progress);
         };
         const UploadedChatAttachment uploaded = co_await uploadChatAttachment(

@@ -103,6 +103,16 @@ QString sendFailureText(std::exception_ptr error, const QString &fallback)
     }
 }
 
+std::optional<double> nextUploadProgress(double shown, qint64 sent, qint64 total)
+{
+    if (total <= 0)
+        return std::nullopt;
+    const double p = std::clamp(double(sent) / double(total), 0.0, 1.0);
+    if (p < 1 && p - shown < 0.01)
+        return std::nullopt;
+    return p;
+}
+
 QString mediaCacheExtension(const QString &name, const QString &url)
 {
     QStringList candidates{name.trimmed()};

@@ -39,6 +39,10 @@ std::optional<QString> friendshipErrorText(std::exception_ptr error);
 // The error's own message for an ApiException, else fallback.
 QString sendFailureText(std::exception_ptr error, const QString &fallback);
 
+// The progress to show for sent of total bytes when shown is on screen: none for an unknown total
+// or a step below 0.01 (1.0 always shows).
+std::optional<double> nextUploadProgress(double shown, qint64 sent, qint64 total);
+
 // The file extension under which the uploaded image is cached: from the name, else from the URL's
 // last path segment; "img" when neither gives 1 to 10 of a-z and 0-9.
 QString mediaCacheExtension(const QString &name, const QString &url);

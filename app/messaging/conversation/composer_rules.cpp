@@ -40,7 +40,7 @@ std::optional<QString> validatePendingAttachment(const QString &name, qint64 siz
 
 QString pendingAttachmentKey(const PickedFile &file)
 {
-    const QString path = file.path.value_or(QString()).trimmed().toLower();
+    const QString path = file.path.trimmed().toLower();
     if (!path.isEmpty())
         return QStringLiteral("path:") + path;
     return QStringLiteral("memory:") + file.name.toLower() + QLatin1Char(':') + QString::number(file.size);
@@ -78,7 +78,7 @@ AttachmentAddPlan planPendingAttachments(const QList<PendingAttachment> &pending
         const QString extension = (dot < 0 || dot == name.size() - 1) ? QString() : name.mid(dot + 1);
         const QString kind = forcedKind.value_or(isComposerImageExtension(extension) ? QStringLiteral("image")
                                                                                      : QStringLiteral("file"));
-        const bool readable = !file.path.value_or(QString()).trimmed().isEmpty() || (file.bytes && !file.bytes->isEmpty());
+        const bool readable = !file.path.trimmed().isEmpty() || (file.bytes && !file.bytes->isEmpty());
         if (const auto reason = validatePendingAttachment(file.name, file.size, readable, kind)) {
             rejections.append(file.name + QStringLiteral("：") + *reason);
             continue;
@@ -89,7 +89,7 @@ AttachmentAddPlan planPendingAttachments(const QList<PendingAttachment> &pending
         attachment.file = file;
         attachment.kind = kind;
         if (kind == QStringLiteral("image"))
-            attachment.preview = file.bytes;
+            attachment.previewBytes = file.bytes;
         plan.accepted.append(attachment);
     }
     QStringList notices;

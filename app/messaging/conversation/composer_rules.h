@@ -3,6 +3,8 @@
 // limits with their refusal texts, the notices of one add, the composer's height rules and the
 // emoji of the picker.
 
+#include "app/messaging/views/pending_attachment.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -11,26 +13,6 @@
 #include <optional>
 
 namespace kestrin::messaging {
-
-// A file from any source: the picker (a path), a drop (a path), the clipboard or a screenshot
-// (bytes in memory).
-struct PickedFile {
-    std::optional<QString> path;
-    QString name;
-    qint64 size = 0;
-    std::optional<QByteArray> bytes;
-
-    bool operator==(const PickedFile &) const = default;
-};
-
-struct PendingAttachment {
-    QString id;  // "pending-" + micros + "-" + index within its add
-    PickedFile file;
-    QString kind;  // "image" or "file"
-    std::optional<QByteArray> preview;
-
-    bool operator==(const PendingAttachment &) const = default;
-};
 
 inline constexpr int kMaxPendingAttachments = 9;
 inline constexpr qint64 kMaxImageBytes = 20971520;

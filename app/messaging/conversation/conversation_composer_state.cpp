@@ -45,9 +45,9 @@ void ConversationPageState::addPendingAttachments(const QList<PickedFile> &files
         update();
         QPointer<ConversationPageState> self(this);
         for (const PendingAttachment &attachment : plan.accepted) {
-            if (attachment.kind != QStringLiteral("image") || attachment.preview)
+            if (attachment.kind != QStringLiteral("image") || attachment.previewBytes)
                 continue;
-            const QString path = attachment.file.path.value_or(QString());
+            const QString path = attachment.file.path;
             if (path.trimmed().isEmpty())
                 continue;
             [](QPointer<ConversationPageState> page, QString id, QString path) -> QCoro::Task<> {
@@ -56,7 +56,7 @@ void ConversationPageState::addPendingAttachments(const QList<PickedFile> &files
                     co_return;
                 for (PendingAttachment &pending : page->m_pending) {
                     if (pending.id == id) {
-                        pending.preview = bytes;
+                        pending.previewBytes = bytes;
                         page->update();
                         co_return;
                     }
@@ -99,7 +99,7 @@ QCoro::Task<> ConversationPageState::handleDroppedFiles(QStringList paths)
                 ++result.unreadable;
                 continue;
             }
-            result.files.append(PickedFile{path, info.fileName(), info.size(), std::nullopt});
+            result.files.append(PickedFile{info.fileName(), info.size(), path, std::nullopt});
         }
         return result;
     });

@@ -122,7 +122,7 @@ void ConversationPageState::registerCapture()
         target.addImage = [self](const desktop::CaptureAttachment &capture) {
             if (!self)
                 return;
-            self->addPendingAttachments({PickedFile{std::nullopt, capture.name, capture.size(), capture.bytes}},
+            self->addPendingAttachments({PickedFile{capture.name, capture.size(), QString(), capture.bytes}},
                                         QStringLiteral("image"));
             Q_EMIT self->composerFocusRequested();
         };
@@ -192,23 +192,23 @@ QString ConversationPageState::headerBadge() const
     return active > 0 ? QStringLiteral("群聊 · %1 位成员").arg(active) : QStringLiteral("群聊");
 }
 
-QList<MemberAvatarItem> ConversationPageState::memberAvatarItems() const
+QList<AvatarMemberItem> ConversationPageState::memberAvatarItems() const
 {
-    QList<MemberAvatarItem> items;
+    QList<AvatarMemberItem> items;
     if (m_group && !m_group->avatar.value_or(QString()).trimmed().isEmpty())
         return items;
     if (m_group) {
         for (const ChatGroupMember &member : m_group->members) {
             if (member.status != QStringLiteral("ACTIVE"))
                 continue;
-            items.append({avatarInitial(member.name), avatarColorFor(member.name), member.avatar});
+            items.append({avatarInitial(member.name), avatarColorFor(member.name), member.avatar.value_or(QString())});
             if (items.size() == 9)
                 break;
         }
     }
     if (items.isEmpty() && m_inputs.conversation.avatarItems)
         for (const QString &initial : *m_inputs.conversation.avatarItems)
-            items.append({initial, avatarColorFor(initial), std::nullopt});
+            items.append({initial, avatarColorFor(initial), QString()});
     return items;
 }
 

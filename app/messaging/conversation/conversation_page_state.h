@@ -12,6 +12,7 @@
 #include "app/messaging/conversation/send_rules.h"
 #include "app/messaging/conversation_snapshot_cache.h"
 #include "app/messaging/im_event.h"
+#include "app/messaging/views/im_avatar_painter.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -25,12 +26,6 @@
 namespace kestrin::messaging {
 
 class ImConnectionService;
-
-struct MemberAvatarItem {
-    QString initial;
-    QColor color;
-    std::optional<QString> avatarUrl;
-};
 
 struct SenderDisplay {
     QString name;
@@ -105,7 +100,7 @@ public:
     // Header texts.
     QString headerTitle() const;
     QString headerBadge() const;
-    QList<MemberAvatarItem> memberAvatarItems() const;
+    QList<AvatarMemberItem> memberAvatarItems() const;
     SenderDisplay resolveSenderDisplay(const ChatMessage &message) const;
 
     // Loading (flows of the history).

@@ -207,7 +207,8 @@ QCoro::Task<bool> ConversationPageState::uploadAndSendAttachment(ChatMessage mes
             self->setMessageStatus(clientMsgNo, progress);
         };
         const UploadedChatAttachment uploaded = co_await uploadChatAttachment(
-            *repository, file.bytes, contentType, file.name, file.path, file.size, onProgress, record.kind);
+            *repository, file.bytes, contentType, file.name, file.path.isEmpty() ? std::nullopt : std::optional(file.path),
+            file.size, onProgress, record.kind);
         if (record.kind == QStringLiteral("image"))
             co_await sendImageMessage(*repository, uploaded, buildSendTarget(), clientMsgNo, record.quote);
         else

@@ -54,7 +54,7 @@ ChatMessage localAttachmentMessage(const LocalMessageBase &base, const QString &
     message.size = attachment.file.size;
     message.mimeType = attachmentMimeType(attachment.file.name, attachment.kind);
     if (image)
-        message.localPreview = attachment.preview;
+        message.localPreview = attachment.previewBytes;
     message.uploadProgress = 0.0;
     message.reply = quote;
     return message;
@@ -134,7 +134,7 @@ QString mediaCacheExtension(const QString &name, const QString &url)
     return QStringLiteral("img");
 }
 
-QCoro::Task<bool> cacheUploadedImage(std::optional<QByteArray> bytes, QString name, std::optional<QString> path,
+QCoro::Task<bool> cacheUploadedImage(std::optional<QByteArray> bytes, QString name, QString path,
                                      QString scope, QString url)
 {
     scope = scope.trimmed();
@@ -148,7 +148,7 @@ QCoro::Task<bool> cacheUploadedImage(std::optional<QByteArray> bytes, QString na
             co_await backend::MediaCache::shared().putBytes(*bytes, key, extension, backend::MediaCache::kStaleAfterDays);
             co_return true;
         }
-        const QString localPath = path.value_or(QString()).trimmed();
+        const QString localPath = path.trimmed();
         if (localPath.isEmpty() || !QFileInfo::exists(localPath))
             co_return false;
         co_await backend::MediaCache::shared().putFile(localPath, key, extension, backend::MediaCache::kStaleAfterDays);

@@ -48,7 +48,7 @@ std::optional<double> nextUploadProgress(double shown, qint64 sent, qint64 total
 QString mediaCacheExtension(const QString &name, const QString &url);
 // Puts the uploaded image into the message media cache under the key of its new URL (14 days), from
 // the bytes or else the file at path. False on any failure; never throws.
-QCoro::Task<bool> cacheUploadedImage(std::optional<QByteArray> bytes, QString name, std::optional<QString> path,
+QCoro::Task<bool> cacheUploadedImage(std::optional<QByteArray> bytes, QString name, QString path,
                                      QString scope, QString url);
 
 }  // namespace kestrin::messaging

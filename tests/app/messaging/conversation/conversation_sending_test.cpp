@@ -96,9 +96,9 @@ TEST_F(ConversationStateTest, ThreeAttachmentsAndTextKeepGoingPastAFailedUpload)
     backend.envelope("POST", QStringLiteral("/im/messages/sync"), pageJson({}));
     auto state = makeState(inputs());
     QSignalSpy snacks(state.get(), &ConversationPageState::snackRequested);
-    state->addPendingAttachments({{std::nullopt, QStringLiteral("a.png"), 3, QByteArray("png")},
-                                  {std::nullopt, QStringLiteral("b.pdf"), 3, QByteArray("pdf")},
-                                  {std::nullopt, QStringLiteral("c.zip"), 3, QByteArray("zip")}});
+    state->addPendingAttachments({{QStringLiteral("a.png"), 3, QString(), QByteArray("png")},
+                                  {QStringLiteral("b.pdf"), 3, QString(), QByteArray("pdf")},
+                                  {QStringLiteral("c.zip"), 3, QString(), QByteArray("zip")}});
     ASSERT_EQ(state->pendingAttachments().size(), 3);
     EXPECT_EQ(state->pendingAttachments()[0].id, QStringLiteral("pending-1700000000123456-0"));
     state->setReplyTarget(sampleQuote());

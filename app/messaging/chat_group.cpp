@@ -52,7 +52,8 @@ std::optional<ChatGroup> parseChatGroup(const Json &value)
 
 QCoro::Task<ChatGroup> fetchGroupDetail(ImRepository &repository, QString groupId)
 {
-    const Json reply = co_await getJson(repository.apiClient(), QStringLiteral("/im/groups/") + groupId);
+    const Json reply = co_await getJson(repository.apiClient(),
+                                        QStringLiteral("/im/groups/") + QString::fromLatin1(QUrl::toPercentEncoding(groupId)));
     auto group = parseChatGroup(jsonAt(reply, "data"));
     if (!group)
         throw ApiException(QStringLiteral("群详情加载失败"));

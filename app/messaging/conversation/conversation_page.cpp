@@ -111,6 +111,8 @@ ConversationPage::ConversationPage(ConversationPageInputs inputs, QWidget *paren
 ConversationPage::~ConversationPage()
 {
     disposeConversationPage();
+    // The views read the state (the input edits its document): they go before it.
+    qDeleteAll(findChildren<QWidget *>(Qt::FindDirectChildrenOnly));
 }
 
 void ConversationPage::disposeConversationPage()

@@ -75,7 +75,7 @@ void ConversationPageState::logViewport(const QString &tag) const
 QCoro::Task<> ConversationPageState::scrollToNewest(bool animate, int attempts, std::optional<qint64> generation)
 {
     QPointer<ConversationPageState> self(this);
-    const qint64 g = generation.value_or(nextScrollGeneration());
+    const qint64 g = generation ? *generation : nextScrollGeneration();
     co_await nextFrame();
     if (!alive(self) || g != m_scrollGeneration)
         co_return;
@@ -130,7 +130,7 @@ QCoro::Task<> ConversationPageState::settleAtEnd(bool animate, std::optional<qin
 QCoro::Task<> ConversationPageState::followNewest(std::optional<qint64> generation)
 {
     QPointer<ConversationPageState> self(this);
-    const qint64 g = generation.value_or(nextScrollGeneration());
+    const qint64 g = generation ? *generation : nextScrollGeneration();
     if (!m_inputs.desktop) {
         co_await scrollToNewest(true, 8, g);
         co_return;
@@ -219,9 +219,18 @@ int ConversationPageState::prependOlderMessages(const QList<ChatMessage> &older,
                                                 std::optional<qint64> oldest)
 {
     const int before = m_model.count();
-    std::optional<std::pair<double, double>> remembered;
-    if (m_list && m_list->hasPosition())
-        remembered = std::make_pair(m_list->maxExtent(), m_list->offset());
+    // The first message in view and where it stands: it is put back there once the rows are in.
+    std::optional<std::pair<QString, int>> anchor;
+    if (m_list && m_list->hasPosition() && !m_model.isEmpty()) {
+        int row = m_list->firstVisibleRow();
+        int index = m_model.messageIndexOfRow(row);
+        if (index < 0) {
+            ++row;
+            index = 0;
+        }
+        if (row < m_model.rowCount())
+            anchor = std::make_pair(messageIdentityKey(m_model.at(index)), m_list->visualRect(row).top());
+    }
     m_model.merge(older, m_deletedKeys);
     m_model.setHasMore(hasMore);
     m_model.setLoadingOlder(loadingOlder);
@@ -230,11 +239,10 @@ int ConversationPageState::prependOlderMessages(const QList<ChatMessage> &older,
     else
         setOldestFromFirst();
     update();
-    if (remembered && m_list) {
-        // The list lays out at once, so "after the frame" is now: the rows that were visible stay put.
-        const double growth = m_list->maxExtent() - remembered->first;
-        if (growth > 0 || std::isnan(growth))
-            m_list->jumpTo(std::clamp(remembered->second + growth, 0.0, m_list->maxExtent()));
+    if (anchor && m_list) {
+        const int index = m_model.indexOfIdentityKey(anchor->first);
+        if (index >= 0)
+            m_list->placeRowAt(m_model.rowOfMessage(index), anchor->second);
     }
     return m_model.count() - before;
 }

@@ -115,6 +115,16 @@ double MessageListView::offsetToReveal(int row, double alignment) const
     return std::clamp(target, 0.0, maxExtent());
 }
 
+void MessageListView::placeRowAt(int row, int viewportTop)
+{
+    for (int pass = 0; pass < 4 && row >= 0 && row < m_heights.size(); ++pass) {
+        const QRect rect = visualRect(row);
+        if (rect.top() == viewportTop)
+            return;
+        jumpTo(offset() + rect.top() - viewportTop);
+    }
+}
+
 void MessageListView::jumpTo(double offset)
 {
     m_animation.stop();

@@ -53,6 +53,8 @@ public:
     int rowAt(const QPoint &viewportPoint) const;
     // First row with any part in view; -1 for an empty list.
     int firstVisibleRow() const;
+    // Scrolls so the row's top stands at viewportTop (rows measured on the way are accounted for).
+    void placeRowAt(int row, int viewportTop);
     // Brings the row to alignment (0 top .. 1 bottom) of the viewport.
     double offsetToReveal(int row, double alignment) const;
 

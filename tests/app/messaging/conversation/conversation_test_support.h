@@ -54,7 +54,11 @@ protected:
         store = signedInStore(backend.baseUrl(), QStringLiteral("42"));
         repo = createImRepository(store->connection(), *store->user());
         service.disablePersistentCache(QStringLiteral("tests load from the backend"));
+        // Snapshots live for the process: each test keeps its own scope.
+        scope = QStringLiteral("42|") + QString::fromUtf8(::testing::UnitTest::GetInstance()->current_test_info()->name());
     }
+
+    void TearDown() override { ConversationSnapshotCache::instance().evictSnapshotScope(scope); }
 
     ConversationPageInputs inputs(ConversationEntry entry = directEntry(), bool desktop = true)
     {
@@ -63,7 +67,7 @@ protected:
         in.conversation = entry;
         in.ownName = QStringLiteral("张三");
         in.currentUserId = 42;
-        in.mediaScopeKey = QStringLiteral("42|scope-test");
+        in.mediaScopeKey = scope;
         in.desktop = desktop;
         in.service = &service;
         in.previewCallback = [this](const QString &, int, const QString &text) { previews.append(text); };
@@ -96,6 +100,7 @@ protected:
     ImConnectionService service{fastServiceSettings(folder.path())};
     std::unique_ptr<backend::SessionStore> store;
     std::shared_ptr<ImRepository> repo;
+    QString scope;
     qint64 micros = kFixedMicros;
     QStringList previews;
     int conversationChanges = 0;

@@ -215,7 +215,8 @@ QList<AvatarMemberItem> ConversationPageState::memberAvatarItems() const
 SenderDisplay ConversationPageState::resolveSenderDisplay(const ChatMessage &message) const
 {
     if (message.mine)
-        return {m_inputs.ownName, avatarInitial(m_inputs.ownName, QStringLiteral("我")), m_inputs.ownAvatarColor,
+        return {m_inputs.ownName, avatarInitial(m_inputs.ownName, QStringLiteral("我")),
+                m_inputs.ownAvatarColor.isValid() ? m_inputs.ownAvatarColor : avatarColorFor(m_inputs.ownName),
                 m_inputs.ownAvatarUrl};
     if (isGroup() && m_group) {
         bool ok = false;
@@ -226,7 +227,8 @@ SenderDisplay ConversationPageState::resolveSenderDisplay(const ChatMessage &mes
                     return {member.name, avatarInitial(member.name), avatarColorFor(member.name), member.avatar};
     }
     const ConversationEntry &entry = m_inputs.conversation;
-    return {entry.title, avatarInitial(entry.title), entry.avatarColor, entry.avatarUrl};
+    return {entry.title, avatarInitial(entry.title),
+            entry.avatarColor.isValid() ? entry.avatarColor : avatarColorFor(entry.title), entry.avatarUrl};
 }
 
 void ConversationPageState::handleConversationEvent(const WuKongImEvent &event)

@@ -17,6 +17,10 @@ MessageListView::MessageListView(QWidget *parent) : QAbstractScrollArea(parent)
     setFocusPolicy(Qt::StrongFocus);
     viewport()->setMouseTracking(true);
     verticalScrollBar()->setSingleStep(40);
+    verticalScrollBar()->setStyleSheet(QStringLiteral(
+        "QScrollBar:vertical { width: 8px; background: transparent; margin: 2px; }"
+        "QScrollBar::handle:vertical { background: #C9D2DE; border-radius: 2px; min-height: 32px; }"
+        "QScrollBar::add-line, QScrollBar::sub-line, QScrollBar::add-page, QScrollBar::sub-page { height: 0; background: none; }"));
     connect(verticalScrollBar(), &QScrollBar::sliderMoved, this, [this](int value) {
         m_animation.stop();
         Q_EMIT userScrolled(value < verticalScrollBar()->value());

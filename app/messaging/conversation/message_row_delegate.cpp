@@ -95,7 +95,7 @@ MessageBubbleInput MessageRowDelegate::bubbleInput(int messageIndex, qreal windo
     input.sender = {sender.name, sender.initial, sender.color, sender.avatarUrl.value_or(QString())};
     input.showSenderName = m_state.isGroup() && !message.mine;
     input.ownInitial = avatarInitial(inputs.ownName, QStringLiteral("我"));
-    input.ownColour = inputs.ownAvatarColor;
+    input.ownColour = inputs.ownAvatarColor.isValid() ? inputs.ownAvatarColor : avatarColorFor(inputs.ownName);
     input.ownAvatarUrl = inputs.ownAvatarUrl.value_or(QString());
     input.mediaCacheScope = inputs.mediaScopeKey;
     return input;

@@ -6,6 +6,7 @@
 #include "app/messaging/im_connection_service.h"
 #include "app/messaging/message_display.h"
 #include "app/messaging/messaging_log.h"
+#include "app/ui/format/clock.h"
 
 #include <QDateTime>
 #include <QPlainTextDocumentLayout>
@@ -229,6 +230,20 @@ SenderDisplay ConversationPageState::resolveSenderDisplay(const ChatMessage &mes
     const ConversationEntry &entry = m_inputs.conversation;
     return {entry.title, avatarInitial(entry.title),
             entry.avatarColor.isValid() ? entry.avatarColor : avatarColorFor(entry.title), entry.avatarUrl};
+}
+
+void ConversationPageState::publishConversationPreview(const ChatMessage &message, const QList<ChatMessage> &visible)
+{
+    ConversationEntry entry = m_inputs.conversation;
+    const ChatMessage *last = visible.isEmpty() ? nullptr : &visible.last();
+    entry.pinned = m_pinned;
+    entry.preview = last ? conversationPreviewText(*last) : QStringLiteral("暂无消息");
+    entry.subtitle = entry.preview;
+    const qint64 time = last ? last->timestamp : message.timestamp;
+    entry.timeLabel = conversationTimeLabel(time, ui::currentDateTime());
+    entry.lastMsgSeq = std::max({entry.lastMsgSeq, message.messageSeq, last ? last->messageSeq : 0});
+    if (m_inputs.upsertCallback)
+        m_inputs.upsertCallback(entry);
 }
 
 void ConversationPageState::handleConversationEvent(const WuKongImEvent &event)

@@ -102,6 +102,8 @@ public:
     QString headerBadge() const;
     QList<AvatarMemberItem> memberAvatarItems() const;
     SenderDisplay resolveSenderDisplay(const ChatMessage &message) const;
+    // After a local hide or undo: the conversation's row shows the last visible message.
+    void publishConversationPreview(const ChatMessage &message, const QList<ChatMessage> &visible);
 
     // Loading (flows of the history).
     QCoro::Task<> openOrRestoreConversation(std::optional<qint64> generation, bool restored);

@@ -17,7 +17,7 @@ namespace kestrin::messaging {
 
 namespace {
 
-constexpr qreal kDividerMargin = 8;
+constexpr qreal kRowDividerMargin = 8;
 
 void paintFileCard(QPainter &painter, const QRectF &rect, const ChatMessage &message)
 {
@@ -75,7 +75,7 @@ qreal MessageRowDelegate::dividerHeight(int messageIndex) const
     if (!hasDivider(messageIndex))
         return 0;
     const QString label = formatMessageTimeLabel(m_state.model().at(messageIndex).timestamp);
-    return messageTimeDividerPillSize(label).height() + 2 * kDividerMargin;
+    return messageTimeDividerPillSize(label).height() + 2 * kRowDividerMargin;
 }
 
 MessageBubbleInput MessageRowDelegate::bubbleInput(int messageIndex, qreal windowWidth) const

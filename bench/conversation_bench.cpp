@@ -43,10 +43,17 @@ const QList<ChatMessage> &history(int count)
     return list;
 }
 
+ImServiceSettings benchSettings(const QString &folder)
+{
+    ImServiceSettings settings;
+    settings.databaseFolder = folder;
+    return settings;
+}
+
 // One page state with its list view and row delegate, as the page builds them.
 struct BenchPage {
     QTemporaryDir folder;
-    ImConnectionService service{ImServiceSettings{folder.path()}};
+    ImConnectionService service{benchSettings(folder.path())};
     std::unique_ptr<ConversationPageState> state;
     MessageListView list;
     MessageRowDelegate *delegate = nullptr;

@@ -162,15 +162,36 @@ void MessageListModel::replaceAll(const QList<ChatMessage> &messages, const QSet
     beginResetModel();
     m_messages.clear();
     m_messages.reserve(messages.size());
+    // Positions by each key form, so finding the same message costs the same for any length.
+    QHash<QString, qsizetype> byClient;
+    QHash<qint64, qsizetype> byId;
+    QHash<qint64, qsizetype> bySeq;
     for (const ChatMessage &message : messages) {
         if (isLocallyDeleted(message, deletedKeys))
             continue;
-        const auto same = std::find_if(m_messages.begin(), m_messages.end(),
-                                       [&](const ChatMessage &shown) { return isSameMessage(shown, message); });
-        if (same != m_messages.end())
-            *same = message;
-        else
+        qsizetype same = -1;
+        const auto consider = [&](qsizetype position) {
+            if (position >= 0 && (same < 0 || position < same))
+                same = position;
+        };
+        if (!message.clientMsgNo.isEmpty())
+            consider(byClient.value(message.clientMsgNo, -1));
+        if (message.messageId && *message.messageId > 0)
+            consider(byId.value(*message.messageId, -1));
+        if (message.messageSeq > 0)
+            consider(bySeq.value(message.messageSeq, -1));
+        if (same < 0) {
+            same = m_messages.size();
             m_messages.append(message);
+        } else {
+            m_messages[same] = message;
+        }
+        if (!message.clientMsgNo.isEmpty())
+            byClient.insert(message.clientMsgNo, same);
+        if (message.messageId && *message.messageId > 0)
+            byId.insert(*message.messageId, same);
+        if (message.messageSeq > 0)
+            bySeq.insert(message.messageSeq, same);
     }
     std::stable_sort(m_messages.begin(), m_messages.end(),
                      [](const ChatMessage &a, const ChatMessage &b) { return displayOrderKey(a) < displayOrderKey(b); });

@@ -88,6 +88,14 @@ TEST_F(LocalStoreConversationTest, StoredRowsShowAtOnceAndOlderPagesTakeTheStore
     // Connected and the stored rows reach the known last sequence: nothing asked of the backend.
     EXPECT_EQ(syncRequests(), seeded);
 
+    // A message pushed by the messaging server joins the list once, also when delivered twice.
+    imServer.push({pushFrom(QStringLiteral("u7"), 50, textPayload(QStringLiteral("推送")))});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return state.model().count() == 11; }, 3000));
+    EXPECT_EQ(state.model().messages().last().text, QStringLiteral("推送"));
+    imServer.push({pushFrom(QStringLiteral("u7"), 50, textPayload(QStringLiteral("推送")))});
+    QTest::qWait(200);
+    EXPECT_EQ(state.model().count(), 11);
+
     // The 4 s poll stays quiet while the store is used and the connection is up.
     state.pollNewerMessages();
     QTest::qWait(100);
@@ -104,7 +112,7 @@ TEST_F(LocalStoreConversationTest, StoredRowsShowAtOnceAndOlderPagesTakeTheStore
     ASSERT_EQ(requests.size(), before + 1);
     EXPECT_EQ(requests.last().json()["limit"], 13);
     EXPECT_EQ(requests.last().json()["startSeq"], 32);
-    EXPECT_EQ(state.model().count(), 30);
+    EXPECT_EQ(state.model().count(), 31);
     EXPECT_EQ(state.model().at(0).messageSeq, 20);
     EXPECT_EQ(state.oldestSequence(), 20);
     EXPECT_FALSE(state.loadingOlder());

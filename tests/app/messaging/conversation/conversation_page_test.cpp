@@ -277,3 +277,28 @@ TEST_F(ConversationPageTest, SnapshotReopensAtOnceInTheCompactLayout)
     EXPECT_TRUE(reopened->state().ready());
     EXPECT_EQ(reopened->state().model().count(), 30);
 }
+
+TEST_F(ConversationPageTest, DesktopComposerShowsReplyAttachmentsAndEnablesSend)
+{
+    backend.respond("POST", QStringLiteral("/im/messages/send"), FakeResponse::envelope(nullptr, 1, QStringLiteral("网络异常")));
+    answerPages(numbered(1, 4));
+    auto page = openPage(inputs(), QSize(560, 720));
+    ASSERT_TRUE(waitReady(*page));
+    auto *send = page->findChild<QPushButton *>(QStringLiteral("desktop-conversation-send"));
+    EXPECT_FALSE(send->isEnabled());
+    page->state().composerDocument().setPlainText(QStringLiteral("这条会失败"));
+    EXPECT_TRUE(send->isEnabled());
+    QTest::mouseClick(send, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->state().messages().last().deliveryStatus == MessageDeliveryStatus::failed; }, 3000));
+
+    MessageQuote quote;
+    quote.senderName = QStringLiteral("李四");
+    quote.text = QStringLiteral("第 4 条消息");
+    page->state().setReplyTarget(quote);
+    page->state().addPendingAttachments({PickedFile{QStringLiteral("方案.pdf"), 204800, QStringLiteral("/tmp/方案.pdf"), std::nullopt}});
+    EXPECT_TRUE(send->isEnabled());
+    auto *screenshot = page->findChild<QWidget *>(QStringLiteral("desktop-conversation-screenshot"));
+    EXPECT_EQ(screenshot->toolTip(), QStringLiteral("截图 (Alt+A)"));
+    QTest::qWait(100);
+    save(*page, QStringLiteral("conversation-desktop-composer"));
+}

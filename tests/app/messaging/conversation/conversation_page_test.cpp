@@ -5,6 +5,7 @@
 
 #include "app/messaging/conversation/conversation_page.h"
 #include "app/messaging/conversation/message_list_view.h"
+#include "app/messaging/views/composer_views.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -301,4 +302,58 @@ TEST_F(ConversationPageTest, DesktopComposerShowsReplyAttachmentsAndEnablesSend)
     EXPECT_EQ(screenshot->toolTip(), QStringLiteral("截图 (Alt+A)"));
     QTest::qWait(100);
     save(*page, QStringLiteral("conversation-desktop-composer"));
+}
+
+TEST_F(ConversationPageTest, DesktopSnapshotStaysHiddenUntilPositioned)
+{
+    answerPages(numbered(1, 30));
+    {
+        auto page = openPage(inputs());
+        ASSERT_TRUE(waitReady(*page));
+    }
+    auto reopened = std::make_unique<ConversationPage>(inputs());
+    EXPECT_FALSE(reopened->state().ready());
+    EXPECT_TRUE(reopened->state().restoredOnDesktop());
+    EXPECT_EQ(reopened->state().model().count(), 30);
+    reopened->resize(520, 640);
+    reopened->show();
+    EXPECT_TRUE(reopened->findChild<QWidget *>(QStringLiteral("desktop-cached-conversation-preparing"))->isVisible());
+    ASSERT_TRUE(waitReady(*reopened));
+    EXPECT_LE(reopened->messageList()->distanceFromEnd(), 0.5);
+    EXPECT_FALSE(reopened->findChild<QWidget *>(QStringLiteral("desktop-cached-conversation-preparing"))->isVisible());
+}
+
+TEST_F(ConversationPageTest, RevealBringsAnUnbuiltRowIntoView)
+{
+    answerPages(numbered(1, 200));
+    auto page = openPage(inputs(directEntry(), false));
+    ASSERT_TRUE(waitReady(*page));
+    QTest::qWait(3000);  // the delayed settles after opening are over
+    MessageListView *list = page->messageList();
+    const int row = page->state().model().rowOfMessage(page->state().model().indexOfIdentityKey(QStringLiteral("seq:100")));
+    EXPECT_FALSE(list->isRowMeasured(row));
+    EXPECT_TRUE(waitForTask(page->state().revealMessage(QStringLiteral("seq:100"))));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return list->isRowVisible(row); }, 1000));
+}
+
+TEST_F(ConversationPageTest, CompactPageShowsTheUnreadBackButton)
+{
+    answerPages(numbered(1, 6));
+    CountNotifier unread;
+    unread.setValue(120);
+    ConversationPageInputs in = inputs(directEntry(), false);
+    in.unreadTotal = &unread;
+    auto page = openPage(in, QSize(390, 700));
+    ASSERT_TRUE(waitReady(*page));
+    auto *back = page->findChild<ConversationBackButton *>(QStringLiteral("mobile-conversation-back"));
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->badgeText(), QStringLiteral("99+"));
+    unread.setValue(3);
+    EXPECT_EQ(back->badgeText(), QStringLiteral("3"));
+    QSignalSpy closed(page.get(), &ConversationPage::closeRequested);
+    QTest::mouseClick(back, Qt::LeftButton);
+    EXPECT_EQ(closed.size(), 1);
+    EXPECT_EQ(page->findChild<QLabel *>(QStringLiteral("mobile-conversation-title-text"))->text(), QStringLiteral("李四"));
+    QTest::qWait(50);
+    save(*page, QStringLiteral("conversation-compact"));
 }

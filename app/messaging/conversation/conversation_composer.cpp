@@ -203,14 +203,18 @@ void ConversationComposer::buildCompact()
     row->setSpacing(6);
     m_input = new ComposerInput(m_state, false, this);
     m_input->setObjectName(QStringLiteral("mobile-conversation-input"));
-    m_input->setStyleSheet(QStringLiteral("QPlainTextEdit { background: #F3F5F8; border-radius: 8px; font-size: 15px; padding: 4px 6px; }"));
-    const int line = m_input->fontMetrics().lineSpacing();
-    m_input->setMinimumHeight(line + 16);
-    m_input->setMaximumHeight(4 * line + 16);
-    connect(m_input->document(), &QTextDocument::contentsChanged, m_input, [this, line] {
+    m_input->setStyleSheet(QStringLiteral("QPlainTextEdit { background: #F3F5F8; border-radius: 8px; padding: 4px 6px; }"));
+    m_input->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    QFont inputFont = m_input->font();
+    inputFont.setPixelSize(15);
+    m_input->setFont(inputFont);
+    const int line = QFontMetrics(inputFont).lineSpacing();
+    const auto fitLines = [this, line] {
         const int lines = std::clamp(int(m_input->document()->size().height()), 1, 4);
-        m_input->setFixedHeight(lines * line + 16);
-    });
+        m_input->setFixedHeight(lines * line + 22);
+    };
+    connect(m_input->document(), &QTextDocument::contentsChanged, m_input, fitLines);
+    fitLines();
     row->addWidget(m_input, 1);
     m_emoji = new MobileComposerIconButton(QStringLiteral("mood"), [this] { showEmojiPicker(); }, this);
     m_emoji->setObjectName(QStringLiteral("mobile-conversation-emoji"));

@@ -234,7 +234,8 @@ QWidget *ConversationPage::buildCompactAppBar()
     } else {
         titleBlock->setEnabled(false);
     }
-    row->addWidget(titleBlock, 1, Qt::AlignLeft);
+    titleRow->addStretch(1);
+    row->addWidget(titleBlock, 1);
     return bar;
 }
 

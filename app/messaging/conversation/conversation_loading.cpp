@@ -376,6 +376,15 @@ QCoro::Task<bool> ConversationPageState::revealMessage(QString identityKey)
         const int current = m_model.indexOfIdentityKey(identityKey);
         if (m_list && current >= 0 && m_list->isRowMeasured(m_model.rowOfMessage(current))) {
             m_list->animateTo(m_list->offsetToReveal(m_model.rowOfMessage(current), 0.18), 280, revealCurve());
+            // Rows measured on the way may have moved it: once there, it is put exactly in place.
+            [](QPointer<ConversationPageState> page, QString key) -> QCoro::Task<> {
+                co_await QCoro::sleepFor(300ms);
+                if (!page || page->m_disposed || !page->m_list)
+                    co_return;
+                const int index = page->m_model.indexOfIdentityKey(key);
+                if (index >= 0 && !page->m_list->isRowVisible(page->m_model.rowOfMessage(index)))
+                    page->m_list->jumpTo(page->m_list->offsetToReveal(page->m_model.rowOfMessage(index), 0.18));
+            }(self, identityKey);
             co_return true;
         }
         bool moved = false;

@@ -191,7 +191,13 @@ QWidget *ConversationPage::buildCompactAppBar()
         row->addWidget(back);
         m_backButton = back;
     }
-    // The title block: a group shows its avatar, name and an arrow to its information panel; a
+    row->addWidget(buildConversationTitle(bar), 1);
+    return bar;
+}
+
+QWidget *ConversationPage::buildConversationTitle(QWidget *bar)
+{
+    // A group shows its avatar, name and an arrow to its information panel; a
     // direct chat with a known peer its title and an arrow to the chat settings.
     auto *titleBlock = new QPushButton(bar);
     titleBlock->setObjectName(QStringLiteral("mobile-conversation-title"));
@@ -235,8 +241,7 @@ QWidget *ConversationPage::buildCompactAppBar()
         titleBlock->setEnabled(false);
     }
     titleRow->addStretch(1);
-    row->addWidget(titleBlock, 1);
-    return bar;
+    return titleBlock;
 }
 
 QWidget *ConversationPage::buildConnectionBanner()

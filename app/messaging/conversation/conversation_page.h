@@ -46,6 +46,8 @@ private:
     QString prefix() const;
     QWidget *buildDesktopHeader();
     QWidget *buildCompactAppBar();
+    // The compact app bar's title: a group's avatar and name, or the chat's title.
+    QWidget *buildConversationTitle(QWidget *bar);
     QWidget *buildConversationBody();
     QWidget *buildConnectionBanner();
     void refresh();

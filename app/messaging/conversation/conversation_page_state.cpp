@@ -135,6 +135,16 @@ void ConversationPageState::registerCapture()
     });
 }
 
+void ConversationPageState::setHighlightedKey(std::optional<QString> key)
+{
+    if (key == m_highlightedKey)
+        return;
+    m_highlightedKey = std::move(key);
+    if (m_list)
+        m_list->viewport()->update();
+    update();
+}
+
 void ConversationPageState::setHotkeyLabel(const QString &label)
 {
     const QString trimmed = label.trimmed();

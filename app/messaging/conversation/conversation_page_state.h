@@ -81,6 +81,8 @@ public:
     const std::optional<ConversationSnapshot> &restoredSnapshot() const { return m_restoredSnapshot; }
     bool usesLocalStore() const;
     std::optional<QString> highlightedKey() const { return m_highlightedKey; }
+    // The message drawn highlighted (a located one); none clears it.
+    void setHighlightedKey(std::optional<QString> key);
 
     // Composer state.
     bool sending() const { return m_sending; }

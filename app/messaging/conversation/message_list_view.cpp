@@ -160,6 +160,11 @@ void MessageListView::updateScrollRange(bool keepEnd, long long anchorShift)
     bar->setPageStep(std::max(1, viewport()->height()));
     bar->setRange(0, int(std::min<long long>(maximum, INT_MAX)));
     bar->setValue(keepEnd ? bar->maximum() : int(std::clamp<long long>(oldValue + anchorShift, 0, bar->maximum())));
+    // A running animation travels through the same content: it moves with it.
+    if (anchorShift != 0 && !keepEnd && isAnimating()) {
+        m_animation.setStartValue(m_animation.startValue().toDouble() + double(anchorShift));
+        m_animation.setEndValue(m_animation.endValue().toDouble() + double(anchorShift));
+    }
     m_adjusting = false;
 }
 

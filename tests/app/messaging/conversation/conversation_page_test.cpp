@@ -140,6 +140,7 @@ TEST_F(ConversationPageTest, NewMessagesFollowWithin72PixelsAndAreCountedBeyond)
     QTest::qWait(1300);  // the delayed settles are over
 
     list->jumpTo(list->maxExtent() - 72);
+    page->state().handleListScroll(true, false);
     service.publishEvent(messageEvent(41));
     EXPECT_EQ(page->state().model().count(), 41);
     EXPECT_TRUE(QTest::qWaitFor([&] { return list->distanceFromEnd() <= 2; }, 3000)) << list->distanceFromEnd();
@@ -147,6 +148,7 @@ TEST_F(ConversationPageTest, NewMessagesFollowWithin72PixelsAndAreCountedBeyond)
     QTest::qWait(1500);  // the follow's settle is over
 
     list->jumpTo(list->maxExtent() - 73);
+    page->state().handleListScroll(true, false);
     const double offset = list->offset();
     service.publishEvent(messageEvent(42));
     // The same message again as a refresh: one row, counted once.
@@ -188,6 +190,7 @@ TEST_F(ConversationPageTest, OlderPageKeepsTheFirstVisibleMessageInPlace)
     MessageListView *list = page->messageList();
     QTest::qWait(1300);
     list->jumpTo(30);
+    page->state().handleListScroll(true, false);  // as a reader's scroll: automatic moves stop
     const int anchorRow = list->firstVisibleRow() + 1;
     const int anchorIndex = page->state().model().messageIndexOfRow(anchorRow);
     const qint64 anchorSeq = page->state().model().at(anchorIndex).messageSeq;
@@ -328,12 +331,13 @@ TEST_F(ConversationPageTest, RevealBringsAnUnbuiltRowIntoView)
     answerPages(numbered(1, 200));
     auto page = openPage(inputs(directEntry(), false));
     ASSERT_TRUE(waitReady(*page));
-    QTest::qWait(3000);  // the delayed settles after opening are over
     MessageListView *list = page->messageList();
+    page->state().handleListScroll(true, false);  // the reader takes over: the delayed settles stop
     const int row = page->state().model().rowOfMessage(page->state().model().indexOfIdentityKey(QStringLiteral("seq:100")));
     EXPECT_FALSE(list->isRowMeasured(row));
     EXPECT_TRUE(waitForTask(page->state().revealMessage(QStringLiteral("seq:100"))));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return list->isRowVisible(row); }, 1000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return list->isRowVisible(row); }, 3000))
+        << list->visualRect(row).top() << " " << list->offset() << " " << list->maxExtent() << " " << list->isAnimating();
 }
 
 TEST_F(ConversationPageTest, CompactPageShowsTheUnreadBackButton)

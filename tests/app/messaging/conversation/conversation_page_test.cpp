@@ -3,6 +3,7 @@
 // goes away while a load runs.
 #include "conversation_test_support.h"
 
+#include "app/desktop/desktop_integration.h"
 #include "app/messaging/conversation/conversation_page.h"
 #include "app/messaging/conversation/message_list_view.h"
 #include "app/messaging/views/composer_views.h"
@@ -103,6 +104,12 @@ TEST_F(ConversationPageTest, FirstLoadOpensAtTheNewestMessage)
     EXPECT_LT(list->measuredRowCount(), 200);
     QTest::qWait(50);
     save(*page, QStringLiteral("conversation-desktop"));
+
+    // The open desktop page takes hotkey screenshots until it goes.
+    auto &desktop = kestrin::desktop::DesktopIntegration::instance();
+    EXPECT_TRUE(desktop.hasCaptureHandler());
+    page.reset();
+    EXPECT_FALSE(desktop.hasCaptureHandler());
 }
 
 TEST_F(ConversationPageTest, EmptyFirstLoadIsReadyAtOnceWithoutANewerSync)

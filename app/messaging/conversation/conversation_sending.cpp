@@ -190,6 +190,7 @@ QCoro::Task<bool> ConversationPageState::uploadAndSendAttachment(ChatMessage mes
     const PickedFile file = record.file;
     const QString contentType = attachmentMimeType(file.name, record.kind);
     const QString clientMsgNo = message.clientMsgNo;
+    const QString scope = m_inputs.mediaScopeKey;
     try {
         if (!repository)
             throw backend::sessionUnavailableError();
@@ -209,14 +210,16 @@ QCoro::Task<bool> ConversationPageState::uploadAndSendAttachment(ChatMessage mes
         const UploadedChatAttachment uploaded = co_await uploadChatAttachment(
             *repository, file.bytes, contentType, file.name, file.path.isEmpty() ? std::nullopt : std::optional(file.path),
             file.size, onProgress, record.kind);
+        if (!alive(self))
+            co_return false;
         if (record.kind == QStringLiteral("image"))
             co_await sendImageMessage(*repository, uploaded, buildSendTarget(), clientMsgNo, record.quote);
         else
             co_await sendFileMessage(*repository, uploaded, buildSendTarget(), clientMsgNo, record.quote);
         const QString url = repository->resolveImMediaUrl(uploaded.url).value_or(uploaded.url);
         if (record.kind == QStringLiteral("image"))
-            cacheUploadedImage(message.localPreview ? message.localPreview : file.bytes, uploaded.name, file.path,
-                               m_inputs.mediaScopeKey, url);
+            cacheUploadedImage(message.localPreview ? message.localPreview : file.bytes, uploaded.name, file.path, scope,
+                               url);
         if (!alive(self))
             co_return false;
         m_sending = keepSending;

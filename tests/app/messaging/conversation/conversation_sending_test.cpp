@@ -5,6 +5,8 @@
 #include "app/messaging/chat_sending.h"
 #include "app/messaging/conversation/send_rules.h"
 
+#include <QFile>
+
 using namespace kestrin::messaging;
 using namespace kestrin::messaging::testing;
 using kestrin::fakes::FakeRequest;
@@ -233,4 +235,45 @@ TEST(ConversationSendRulesTest, ProgressStepsMimeTypesAndCacheExtensions)
     EXPECT_EQ(mediaCacheExtension(QStringLiteral("x.png"), QStringLiteral("https://cdn/a.gif")), QStringLiteral("png"));
     EXPECT_EQ(mediaCacheExtension(QStringLiteral("x.verylongextension"), QStringLiteral("https://cdn/a.webp")), QStringLiteral("webp"));
     EXPECT_EQ(mediaCacheExtension(QStringLiteral("x.p_g"), QStringLiteral("https://cdn/")), QStringLiteral("img"));
+}
+
+TEST_F(ConversationStateTest, NothingElseGoesWhileASendRuns)
+{
+    FakeResponse slow = FakeResponse::envelope(Json::object());
+    slow.delayMs = 400;
+    backend.respond("POST", QStringLiteral("/im/messages/send"), slow);
+    auto state = makeState(inputs());
+    state->composerDocument().setPlainText(QStringLiteral("慢"));
+    auto running = state->sendFromComposer();
+    ASSERT_TRUE(state->sending());
+    ChatMessage failed = state->messages().first();
+    failed.clientMsgNo = QStringLiteral("other");
+    failed.deliveryStatus = MessageDeliveryStatus::failed;
+    waitForTask(state->retryFailedMessage(failed));
+    state->addPendingAttachments({{QStringLiteral("a.txt"), 3, QStringLiteral("/tmp/a.txt"), std::nullopt}});
+    EXPECT_TRUE(state->pendingAttachments().isEmpty());
+    waitForTask(std::move(running));
+    EXPECT_EQ(sentBodies().size(), 1);
+    EXPECT_FALSE(state->sending());
+}
+
+TEST_F(ConversationStateTest, APreviewReadAfterItsAttachmentWentIsDropped)
+{
+    QTemporaryDir images;
+    QFile file(images.filePath(QStringLiteral("p.png")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("png-bytes");
+    file.close();
+    auto state = makeState(inputs());
+    state->addPendingAttachments({{QStringLiteral("p.png"), 9, file.fileName(), std::nullopt},
+                                  {QStringLiteral("q.png"), 9, file.fileName() + QStringLiteral("-copy"), std::nullopt}});
+    ASSERT_EQ(state->pendingAttachments().size(), 2);
+    state->removePendingAttachment(state->pendingAttachments().first().id);
+    QTest::qWait(300);
+    ASSERT_EQ(state->pendingAttachments().size(), 1);
+    EXPECT_EQ(state->pendingAttachments().first().file.name, QStringLiteral("q.png"));
+    EXPECT_FALSE(state->pendingAttachments().first().previewBytes.has_value());  // its file does not exist
+
+    state->addPendingAttachments({{QStringLiteral("p.png"), 9, file.fileName(), std::nullopt}});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return state->pendingAttachments().last().previewBytes == QByteArray("png-bytes"); }, 2000));
 }

@@ -148,7 +148,19 @@ bool MessageRowDelegate::editorEvent(QEvent *event, QAbstractItemModel *, const 
                                      const QModelIndex &index)
 {
     const int messageIndex = m_state.model().messageIndexOfRow(index.row());
+    if (event->type() == QEvent::MouseButtonPress && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
+        m_pressedRow = index.row();
+        m_pressed.start();
+        return false;
+    }
     if (event->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
+        const bool longPress = m_pressedRow == index.row() && m_pressed.isValid() && m_pressed.elapsed() >= kLongPressMs;
+        m_pressedRow = -1;
+        if (longPress && messageIndex >= 0 && !m_state.isDesktop()) {
+            if (const auto &open = conversationActionEntryPoints().openMessageActionSheet)
+                open(m_state, m_state.model().at(messageIndex));
+            return true;
+        }
         if (messageIndex < 0) {
             if (!m_state.loadingOlder())
                 m_state.loadOlderMessages();

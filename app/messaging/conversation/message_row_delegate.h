@@ -7,6 +7,7 @@
 #include "app/messaging/views/media_thumb.h"
 
 #include <QAbstractItemDelegate>
+#include <QElapsedTimer>
 
 namespace kestrin::messaging {
 
@@ -37,6 +38,10 @@ private:
 
     ConversationPageState &m_state;
     MediaThumbLoads *m_thumbs = nullptr;
+    // A press held this long on a message opens its action sheet (compact layout).
+    static constexpr qint64 kLongPressMs = 500;
+    int m_pressedRow = -1;
+    QElapsedTimer m_pressed;
 };
 
 }  // namespace kestrin::messaging

@@ -4,6 +4,7 @@
 #include "conversation_test_support.h"
 
 #include "app/desktop/desktop_integration.h"
+#include "app/messaging/conversation/conversation_actions.h"
 #include "app/messaging/conversation/conversation_page.h"
 #include "app/messaging/conversation/message_list_view.h"
 #include "app/messaging/views/composer_views.h"
@@ -367,4 +368,21 @@ TEST_F(ConversationPageTest, CompactPageShowsTheUnreadBackButton)
     EXPECT_EQ(page->findChild<QLabel *>(QStringLiteral("mobile-conversation-title-text"))->text(), QStringLiteral("李四"));
     QTest::qWait(50);
     save(*page, QStringLiteral("conversation-compact"));
+}
+
+TEST_F(ConversationPageTest, LongPressInTheCompactLayoutOpensTheActionSheet)
+{
+    answerPages(numbered(1, 3));
+    auto page = openPage(inputs(directEntry(), false));
+    ASSERT_TRUE(waitReady(*page));
+    QStringList opened;
+    auto &entryPoints = conversationActionEntryPoints();
+    entryPoints.openMessageActionSheet = [&](ConversationPageState &, const ChatMessage &message) { opened.append(message.text); };
+    MessageListView *list = page->messageList();
+    const QRect last = list->visualRect(list->model()->rowCount() - 1);
+    QTest::mousePress(list->viewport(), Qt::LeftButton, {}, last.center());
+    QTest::qWait(600);
+    QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, last.center());
+    entryPoints.openMessageActionSheet = nullptr;
+    EXPECT_EQ(opened, QStringList{QStringLiteral("第 3 条消息")});
 }

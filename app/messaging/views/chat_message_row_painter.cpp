@@ -272,7 +272,7 @@ ChatMessageRowLayout layoutChatMessageRow(const MessageBubbleInput &input, qreal
     const QMarginsF pad = colours.padding;
     const qreal innerMax = qMax(0.0, maxBubble - pad.left() - pad.right());
 
-    QSizeF quote;
+    QSizeF quote(0, 0);
     if (message.reply)
         quote = quotedBlockSize(*message.reply, qMin(quotedBlockMaxWidth(desktop, input.windowWidth), innerMax));
     QSizeF content;

@@ -77,4 +77,8 @@ private:
     int m_count = 0;
 };
 
+// The names the conversation page uses for the same views.
+using ComposerReplyBar = ComposerQuoteBar;
+using UnreadBackButton = ConversationBackButton;
+
 }  // namespace kestrin::messaging

@@ -58,4 +58,7 @@ private:
     int m_spinnerTimer = 0;
 };
 
+// The conversation page knows the canvas as its image message bubble.
+using ImageMessageBubble = ImageMessageCanvas;
+
 }  // namespace kestrin::messaging

@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QPixmapCache>
+#include <QTimerEvent>
 
 namespace kestrin::messaging {
 
@@ -117,6 +118,45 @@ void MediaThumbLoads::startDownload(QString key, QString address)
         Q_EMIT self->changed();
     };
     run(this, m_alive, std::move(key), std::move(address));
+}
+
+MediaThumbView::MediaThumbView(const QString &cacheFileName, const QString &address,
+                               const std::optional<QByteArray> &previewBytes, const QColor &failureColour,
+                               MediaThumbLoads *loads, QWidget *parent)
+    : QWidget(parent),
+      m_cacheFileName(cacheFileName),
+      m_address(address),
+      m_previewBytes(previewBytes),
+      m_failureColour(failureColour),
+      m_loads(loads ? loads : new MediaThumbLoads(this))
+{
+    setObjectName(QStringLiteral("media-thumb"));
+    connect(m_loads, &MediaThumbLoads::changed, this, qOverload<>(&QWidget::update));
+    m_spinnerTimer = startTimer(40);
+}
+
+MediaThumbState MediaThumbView::currentState() const
+{
+    return m_loads->state(m_cacheFileName, m_address, m_previewBytes);
+}
+
+void MediaThumbView::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    paintMediaThumb(painter, QRectF(rect()), currentState(), m_failureColour, spinnerAngleNow());
+}
+
+void MediaThumbView::timerEvent(QTimerEvent *event)
+{
+    if (event->timerId() != m_spinnerTimer)
+        return;
+    const MediaThumbState state = currentState();
+    if (state.kind == MediaThumbState::Kind::downloading)
+        update();
+    else if (state.kind != MediaThumbState::Kind::placeholder || m_address.trimmed().isEmpty()) {
+        killTimer(m_spinnerTimer);  // settled: nothing turns any more
+        m_spinnerTimer = 0;
+    }
 }
 
 void paintMediaThumb(QPainter &painter, const QRectF &frame, const MediaThumbState &state,

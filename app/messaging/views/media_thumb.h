@@ -11,6 +11,7 @@
 #include <QRectF>
 #include <QSet>
 #include <QString>
+#include <QWidget>
 
 #include <optional>
 
@@ -52,6 +53,29 @@ private:
     QHash<QString, Download> m_downloads;
     QSet<QString> m_failed;
     std::shared_ptr<bool> m_alive;
+};
+
+// A widget showing a thumbnail on its own (the full-size image preview uses it with a white
+// failure colour); its loads are its own unless shared ones are given.
+class MediaThumbView : public QWidget {
+    Q_OBJECT
+public:
+    MediaThumbView(const QString &cacheFileName, const QString &address, const std::optional<QByteArray> &previewBytes,
+                   const QColor &failureColour = QColor::fromRgb(0x777777), MediaThumbLoads *loads = nullptr,
+                   QWidget *parent = nullptr);
+    MediaThumbState currentState() const;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void timerEvent(QTimerEvent *event) override;
+
+private:
+    QString m_cacheFileName;
+    QString m_address;
+    std::optional<QByteArray> m_previewBytes;
+    QColor m_failureColour;
+    MediaThumbLoads *m_loads;
+    int m_spinnerTimer = 0;
 };
 
 // Draws the state inside frame: the picture fitted with its aspect ratio, the placeholder, the

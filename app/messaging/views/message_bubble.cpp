@@ -6,6 +6,7 @@
 #include "app/messaging/views/message_view_style.h"
 #include "app/messaging/views/progress_ring_painter.h"
 #include "app/messaging/views/quoted_message_block.h"
+#include "app/ui/controls/elided_label.h"
 #include "app/ui/icons/material_icons.h"
 
 #include <QContextMenuEvent>
@@ -61,6 +62,7 @@ MessageBubble::MessageBubble(const MessageBubbleInput &input, MessageBubbleCallb
 {
     const ChatMessage &message = m_input.message;
     setObjectName(QStringLiteral("conversation-message-") + messageIdentityKey(message));
+    setAccessibleName(message.text);  // the bubble is painted: assistive tools read the text from here
     QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
@@ -105,7 +107,7 @@ MessageBubble::MessageBubble(const MessageBubbleInput &input, MessageBubbleCallb
                                               QColor::fromRgba(style::kRetryMark), int(style::kMarkSize)));
             m_retry->setIconSize(QSize(int(style::kMarkSize), int(style::kMarkSize)));
             m_retry->setStyleSheet(QStringLiteral("QToolButton { border: none; padding: 0; background: transparent; }"));
-            m_retry->setToolTip(retryTooltip(message));
+            m_retry->setToolTip(ui::plainToolTip(retryTooltip(message)));  // the failure text may come from the server
             m_retry->setAccessibleName(QStringLiteral("重试发送"));
             connect(m_retry, &QToolButton::clicked, this, [this] {
                 if (m_callbacks.retry)

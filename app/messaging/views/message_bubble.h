@@ -38,7 +38,7 @@ public:
     void setHighlighted(bool highlighted);
     // The file card of a file message (the page's FileMessageCard); placed where the content goes.
     void setFileCard(QWidget *card);
-    ChatMessageRowLayout rowLayout() const { return m_layout; }
+    ChatMessageRowLayout rowLayout() const { return layoutChatMessageRow(m_input, width()); }
     qreal highlightShare() const { return m_highlight; }
 
     bool hasHeightForWidth() const override { return true; }

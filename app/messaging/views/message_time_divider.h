@@ -25,4 +25,7 @@ private:
     QString m_label;
 };
 
+// The conversation page knows the divider as its time separator.
+using ChatTimeSeparator = MessageTimeDivider;
+
 }  // namespace kestrin::messaging

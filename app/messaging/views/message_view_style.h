@@ -1,4 +1,4 @@
-// The look of the message views (avatar, bubbles, image canvas, composer pieces): their colours,
+// The look of the message views (avatar, bubbles, image canvas, composer views): their colours,
 // sizes and fonts, written once here.
 #pragma once
 

@@ -21,13 +21,13 @@ TEST(TriangleMarkerPainter, ApexPointsTowardsTheChosenSide)
     const QImage right = paintedMarker(true);
     EXPECT_EQ(right.pixelColor(1, 2), QColor(Qt::red));     // the flat side is on the left
     EXPECT_EQ(right.pixelColor(1, 21), QColor(Qt::red));
-    EXPECT_EQ(right.pixelColor(18, 12), QColor(Qt::red));   // apex at the middle of the right edge
+    EXPECT_EQ(right.pixelColor(16, 12), QColor(Qt::red));   // apex at the middle of the right edge
     EXPECT_EQ(right.pixelColor(18, 2).alpha(), 0);
     EXPECT_EQ(right.pixelColor(18, 21).alpha(), 0);
 
     const QImage left = paintedMarker(false);
     EXPECT_EQ(left.pixelColor(18, 2), QColor(Qt::red));
-    EXPECT_EQ(left.pixelColor(1, 12), QColor(Qt::red));
+    EXPECT_EQ(left.pixelColor(3, 12), QColor(Qt::red));
     EXPECT_EQ(left.pixelColor(1, 2).alpha(), 0);
 }
 

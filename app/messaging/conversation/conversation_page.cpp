@@ -6,6 +6,7 @@
 #include "app/messaging/conversation/message_list_view.h"
 #include "app/messaging/conversation/message_row_delegate.h"
 #include "app/messaging/message_display.h"
+#include "app/messaging/views/centre_state_views.h"
 #include "app/messaging/views/composer_views.h"
 #include "app/messaging/views/im_avatar.h"
 #include "app/ui/controls/snack_bar.h"
@@ -202,6 +203,8 @@ QWidget *ConversationPage::buildConversationTitle(QWidget *bar)
     auto *titleBlock = new QPushButton(bar);
     titleBlock->setObjectName(QStringLiteral("mobile-conversation-title"));
     titleBlock->setFlat(true);
+    titleBlock->setFocusPolicy(Qt::NoFocus);
+    titleBlock->setStyleSheet(QStringLiteral("#mobile-conversation-title { border: none; background: transparent; }"));
     auto *titleRow = new QHBoxLayout(titleBlock);
     titleRow->setContentsMargins(4, 0, 4, 0);
     titleRow->setSpacing(8);
@@ -281,25 +284,9 @@ QWidget *ConversationPage::buildConversationBody()
     auto *listColumn = new QVBoxLayout(m_visibility);
     listColumn->setContentsMargins(0, 0, 0, 0);
     listColumn->setSpacing(0);
-    m_errorBanner = new QPushButton(m_visibility);
-    m_errorBanner->setObjectName(QStringLiteral("conversation-error-banner"));
-    m_errorBanner->setStyleSheet(QStringLiteral(
-        "QPushButton { background: #FDECEC; border: 1px solid #F5C2C2; border-radius: 8px; text-align: left; padding: 8px 12px; color: #B42318; }"));
-    auto *errorRow = new QHBoxLayout(m_errorBanner);
-    errorRow->setContentsMargins(12, 0, 12, 0);
-    m_errorBannerText = new QLabel(m_errorBanner);
-    m_errorBannerText->setTextFormat(Qt::PlainText);
-    m_errorBannerText->setAttribute(Qt::WA_TransparentForMouseEvents);
-    auto *retry = new QLabel(QStringLiteral("重试"), m_errorBanner);
-    retry->setAttribute(Qt::WA_TransparentForMouseEvents);
-    retry->setStyleSheet(QStringLiteral("color: #1F4B8F; font-weight: 600;"));
-    errorRow->addWidget(m_errorBannerText, 1);
-    errorRow->addWidget(retry);
-    m_errorBanner->setMinimumHeight(36);
-    connect(static_cast<QPushButton *>(m_errorBanner), &QPushButton::clicked, this, [this] { m_state->loadInitialMessages(); });
     auto *bannerInset = new QHBoxLayout;
     bannerInset->setContentsMargins(14, 8, 14, 0);
-    bannerInset->addWidget(m_errorBanner);
+    m_errorBannerSlot = bannerInset;
     listColumn->addLayout(bannerInset);
     m_list = new MessageListView(m_visibility);
     m_list->setObjectName(prefix() + QStringLiteral("-conversation-message-list"));
@@ -377,9 +364,19 @@ void ConversationPage::refreshBody()
     } else {
         m_bodyStack->setCurrentWidget(m_listColumn);
     }
-    m_errorBanner->setVisible(error.has_value() && !noMessages);
-    if (error)
-        m_errorBannerText->setText(*error);
+    const QString bannerText = error && !noMessages ? *error : QString();
+    if (bannerText != m_errorBannerShown) {
+        delete m_errorBanner;
+        m_errorBanner = nullptr;
+        m_errorBannerShown = bannerText;
+        if (!bannerText.isEmpty()) {
+            m_errorBanner = new ChatErrorBanner(bannerText, [this] { m_state->loadInitialMessages(); }, m_visibility);
+            m_errorBanner->setObjectName(QStringLiteral("conversation-error-banner"));
+            m_errorBannerSlot->addWidget(m_errorBanner);
+            m_errorBanner->show();
+        }
+    }
+    m_errorBannerSlot->setContentsMargins(14, m_errorBanner ? 8 : 0, 14, 0);
     const bool ready = m_state->ready();
     static_cast<QGraphicsOpacityEffect *>(m_visibility->graphicsEffect())->setOpacity(ready ? 1.0 : 0.0);
     m_preparing->setVisible(!ready && m_state->restoredOnDesktop());

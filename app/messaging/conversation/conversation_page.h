@@ -10,6 +10,7 @@
 
 #include <memory>
 
+class QHBoxLayout;
 class QLabel;
 class QPushButton;
 class QStackedLayout;
@@ -71,7 +72,8 @@ private:
     QString m_errorShown;
     QWidget *m_listColumn = nullptr;
     QWidget *m_errorBanner = nullptr;
-    QLabel *m_errorBannerText = nullptr;
+    QString m_errorBannerShown;
+    QHBoxLayout *m_errorBannerSlot = nullptr;
     QWidget *m_visibility = nullptr;
     QWidget *m_preparing = nullptr;
     QWidget *m_entering = nullptr;

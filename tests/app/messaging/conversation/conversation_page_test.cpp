@@ -386,3 +386,19 @@ TEST_F(ConversationPageTest, LongPressInTheCompactLayoutOpensTheActionSheet)
     entryPoints.openMessageActionSheet = nullptr;
     EXPECT_EQ(opened, QStringList{QStringLiteral("第 3 条消息")});
 }
+
+TEST_F(ConversationPageTest, FailedOlderPageShowsTheBannerOverTheKeptList)
+{
+    answerPages(numbered(21, 30), true);
+    auto page = openPage(inputs(directEntry(), false));
+    ASSERT_TRUE(waitReady(*page));
+    EXPECT_EQ(page->findChild<QWidget *>(QStringLiteral("conversation-error-banner")), nullptr);
+    backend.respond("POST", QStringLiteral("/im/messages/sync"), FakeResponse::envelope(nullptr, 1, QStringLiteral("服务繁忙")));
+    EXPECT_FALSE(waitForTask(page->state().loadOlderMessages()));
+    EXPECT_EQ(page->state().loadError(), QStringLiteral("服务繁忙"));
+    EXPECT_EQ(page->state().model().count(), 10);
+    auto *banner = page->findChild<QWidget *>(QStringLiteral("conversation-error-banner"));
+    ASSERT_NE(banner, nullptr);
+    EXPECT_TRUE(banner->isVisible());
+    save(*page, QStringLiteral("conversation-error-banner"));
+}

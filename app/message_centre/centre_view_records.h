@@ -3,6 +3,7 @@
 // avatar initial and colour, built from the snapshot's records after every load.
 
 #include "app/messaging/centre_records.h"
+#include "app/messaging/conversation_entry.h"
 
 #include <QColor>
 #include <QDateTime>
@@ -89,18 +90,7 @@ bool friendRequestMatchesNotice(const NoticeItem &notice, const FriendRequestCar
 // An invitation's title and body told by the current state of its incoming request.
 NoticeItem resolveFriendRequestNotice(const NoticeItem &notice, const QList<FriendRequestCard> &requests);
 
-// A person offered when a group is created: members of the address book ("内部") and friends ("外部").
-struct GroupMemberCandidate {
-    qint64 userId = 0;
-    QString name;
-    QString subtitle;
-    QString initial;
-    QColor avatarColor;
-    QString tag;
-    std::optional<QString> avatarUrl;
-
-    bool operator==(const GroupMemberCandidate &) const = default;
-};
+using messaging::GroupMemberCandidate;
 
 // Members first (a later member with the same id replaces the earlier one in place), then friends
 // not already present; ids below 1 and the signed-in user are left out.

@@ -20,17 +20,6 @@ QString defaultConversationTitle(const QString &channelId, int channelType)
 
 }  // namespace
 
-QString ConversationEntry::key() const { return messaging::conversationKey(channelId, channelType); }
-
-qint64 ConversationEntry::unreadCount() const
-{
-    if (!unreadText)
-        return 0;
-    bool ok = false;
-    const qint64 count = unreadText->trimmed().toLongLong(&ok);
-    return ok ? count : 0;
-}
-
 ConversationEntry conversationEntryFrom(const messaging::ConversationSummary &summary)
 {
     ConversationEntry entry;

@@ -4,6 +4,7 @@
 // local changes (a sent preview, a count raised by a realtime event, a new local chat) survive.
 
 #include "app/messaging/centre_records.h"
+#include "app/messaging/conversation_entry.h"
 
 #include <QColor>
 #include <QList>
@@ -14,32 +15,7 @@
 
 namespace kestrin::message_centre {
 
-struct ConversationEntry {
-    QString channelId;
-    int channelType = 1;
-    bool pinned = false;
-    QString scopeType = QStringLiteral("ORGANIZATION");
-    std::optional<qint64> sourceOrgId;
-    QString title;
-    QString preview;
-    QString timeLabel;
-    QColor avatarColor;
-    QString subtitle;
-    std::optional<QString> avatarUrl;
-    std::optional<QStringList> avatarItems;
-    std::optional<QString> unreadText;
-    qint64 lastMsgSeq = 0;
-    qint64 readToMsgSeq = 0;
-    std::optional<qint64> peerUserId;
-    std::optional<qint64> localPreviewAt;
-    bool localOnly = false;
-
-    QString key() const;
-    // unreadText as a number; 0 when none or not a number.
-    qint64 unreadCount() const;
-
-    bool operator==(const ConversationEntry &) const = default;
-};
+using messaging::ConversationEntry;
 
 using ConversationList = QList<ConversationEntry>;
 

@@ -1,5 +1,7 @@
 #include "app/message_centre/message_centre_state.h"
 
+#include "app/message_centre/centre_realtime_updates.h"
+
 #include "app/messaging/conversation_snapshot_cache.h"
 #include "app/messaging/message_display.h"
 
@@ -40,6 +42,15 @@ MessageCentreState::MessageCentreState(CentreSession session, bool aiOnly, QObje
 MessageCentreState::~MessageCentreState()
 {
     messaging::ConversationSnapshotCache::instance().evictSnapshotScope(snapshotScope());
+    cancelCentreRefreshTimer();
+    if (m_realtime)
+        m_realtime->dispose();
+}
+
+void MessageCentreState::subscribeCentreImEvents(messaging::ImConnectionService &service)
+{
+    delete m_realtime;
+    m_realtime = new CentreRealtimeUpdates(*this, service);
 }
 
 QString MessageCentreState::snapshotScope() const

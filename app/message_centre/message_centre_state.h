@@ -24,7 +24,13 @@
 #include <memory>
 #include <optional>
 
+namespace kestrin::messaging {
+class ImConnectionService;
+}
+
 namespace kestrin::message_centre {
+
+class CentreRealtimeUpdates;
 
 // The session the state works for. A change of the session key or the user id starts a new
 // generation: everything shown is dropped and loaded again.
@@ -218,6 +224,10 @@ public:
     QCoro::Task<> openApprovalFromNotice(ui::ApprovalBucket bucket, std::optional<qint64> taskId,
                                          std::optional<qint64> instanceId);
 
+    // Realtime messaging events keep the conversation list current until the state goes.
+    void subscribeCentreImEvents(messaging::ImConnectionService &service);
+    CentreRealtimeUpdates *realtimeUpdates() const { return m_realtime; }
+
     // Clicked desktop notifications: each request (by serial) opens its conversation once, as soon
     // as a refresh lists it; a request arriving during an open is followed afterwards.
     using OpenRequestSource = std::function<std::optional<desktop::NotificationTapRequest>()>;
@@ -245,6 +255,7 @@ private:
     void applyCentreSnapshot(MessageCentreData &data, const CentreViewSnapshot &view) const;
     void publishCounts();
 
+    CentreRealtimeUpdates *m_realtime = nullptr;
     QPointer<QWidget> m_hostPage;
     std::function<bool()> m_isWideLayout;
     ConversationPusher m_pushConversation;

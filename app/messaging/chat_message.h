@@ -75,3 +75,8 @@ QString messageIdentityKey(const ChatMessage &message);
 bool compareMessagesBySeq(const ChatMessage &a, const ChatMessage &b);
 
 }  // namespace kestrin::messaging
+
+// Its members move by their bytes (texts, byte arrays and optionals of them), so long lists of
+// messages grow by a block move instead of copying every message.
+Q_DECLARE_TYPEINFO(kestrin::messaging::MessageQuote, Q_RELOCATABLE_TYPE);
+Q_DECLARE_TYPEINFO(kestrin::messaging::ChatMessage, Q_RELOCATABLE_TYPE);

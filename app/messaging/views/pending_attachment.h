@@ -11,7 +11,8 @@ namespace kestrin::messaging {
 struct PickedFile {
     QString name;
     qint64 size = 0;  // bytes
-    QString path;
+    QString path;                    // empty for files held only in memory
+    std::optional<QByteArray> bytes;  // pasted images and screenshots
 };
 
 struct PendingAttachment {

@@ -56,7 +56,7 @@ QWidget *pushedConversationPage(message_centre::MessageCentreState &state, const
     header->titleLabel()->setTextFormat(Qt::PlainText);  // a conversation's title is another user's text
     header->setTitle(entry.title);
     column->addWidget(header);
-    column->addWidget(message_centre::createEmbeddedConversationPage(state, entry, page), 1);
+    column->addWidget(message_centre::createConversationPage(state, entry, false, page), 1);
     return page;
 }
 

@@ -6,6 +6,7 @@
 #include "app/message_centre/views/conversation_split_pane.h"
 #include "app/message_centre/views/message_category_rail.h"
 #include "app/message_centre/views/notices_pane.h"
+#include "app/messaging/im_connection_service.h"
 #include "app/ui/controls/compact_page_header.h"
 #include "app/ui/controls/segmented_tab_bar.h"
 
@@ -25,6 +26,7 @@ MessageCentrePage::MessageCentrePage(MessageCentreInputs inputs, QWidget *parent
     m_state = new MessageCentreState(std::move(inputs.session), false, this);
     m_state->setObjectName(QStringLiteral("message-centre-state"));
     m_state->setHostPage(this);
+    m_state->subscribeCentreImEvents(messaging::ImConnectionService::instance());
     QPointer<MessageCentrePage> self = this;
     m_state->setWideLayoutQuery([self] { return self && self->m_desktopMode && self->width() >= kConversationSplitMinWidth; });
     if (inputs.openApproval)

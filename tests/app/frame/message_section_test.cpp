@@ -144,6 +144,25 @@ TEST_F(NarrowOpenTest, ConversationCoversTheWholeWindowAndBackReturnsToTheCentre
     EXPECT_TRUE(QTest::qWaitFor([&] { return syncCalls() > syncsBeforeBack; }, 2000));
 }
 
+TEST_F(NarrowOpenTest, DirectChatFromContactsCoversTheWindowAndReturnsToConversations)
+{
+    state->selectMessageCentreTab(2, true);
+    auto starting = state->startDirectChat(44, QStringLiteral("新朋友"), QStringLiteral("ORGANIZATION"));
+    QWidget *pushed = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        pushed = app.find<QWidget>(QStringLiteral("message-pushed-conversation"));
+        return pushed && pushed->isVisible();
+    }, 2000));
+    EXPECT_EQ(rectInWindow(pushed), pushed->window()->rect());
+    EXPECT_EQ(pushed->findChild<ui::CompactPageHeader *>()->titleLabel()->text(), QStringLiteral("新朋友"));
+    EXPECT_NE(pushed->findChild<QWidget *>(QStringLiteral("desktop:1:44")), nullptr);
+    QTest::mouseClick(pushed->findChild<QToolButton *>(QStringLiteral("message-pushed-conversation-back")), Qt::LeftButton);
+    fakes::waitForTask(std::move(starting));
+    EXPECT_EQ(stack->pushedCount(), 0);
+    EXPECT_EQ(state->data().tabIndex, 0);
+    EXPECT_TRUE(app.shell()->sidebar()->isVisible());
+}
+
 TEST_F(NarrowOpenTest, WideCentreShowsTheConversationInTheSplitPane)
 {
     app.engine->view()->resize(1400, 800);

@@ -4,6 +4,7 @@
 #include "app/desktop/desktop_integration.h"
 #include "app/desktop/update/frame_update_setup.h"
 #include "app/desktop/update/update_banner.h"
+#include "app/ui/controls/page_stack.h"
 #include "app/ui/controls/snack_bar.h"
 #include "app/frame/shell/approval_centre_handle.h"
 #include "app/frame/shell/frame_panel_dialog.h"
@@ -35,8 +36,10 @@ AppShell::AppShell(std::shared_ptr<backend::SessionStore> store, QWidget *parent
       m_store(std::move(store)),
       m_unreadCount(new IntNotifier(0, this)),
       m_businessRefresh(new IntNotifier(0, this)),
-      m_sidebar(new DesktopSidebar(this)),
-      m_bannerSlot(new QWidget(this)),
+      m_windowStack(new ui::PageStack(this)),
+      m_frame(new QWidget),
+      m_sidebar(new DesktopSidebar(m_frame)),
+      m_bannerSlot(new QWidget(m_frame)),
       m_bannerLayout(new QVBoxLayout(m_bannerSlot)),
       m_stack(new QStackedWidget)
 {
@@ -47,18 +50,26 @@ AppShell::AppShell(std::shared_ptr<backend::SessionStore> store, QWidget *parent
     setPalette(pal);
 
     m_stack->setObjectName(QStringLiteral("desktop-app-section-stack"));
-    m_content = new ShellContentArea(m_stack, this);
+    m_content = new ShellContentArea(m_stack, m_frame);
 
     m_bannerSlot->setObjectName(QStringLiteral("desktop-update-banner-slot"));
     m_bannerSlot->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     m_bannerLayout->setContentsMargins(0, 0, 0, 0);
     m_bannerLayout->setSpacing(0);
 
-    auto *row = new QHBoxLayout(this);
+    auto *whole = new QVBoxLayout(this);
+    whole->setContentsMargins(0, 0, 0, 0);
+    whole->setSpacing(0);
+    whole->addWidget(m_windowStack);
+    m_windowStack->setObjectName(QStringLiteral("desktop-app-window-stack"));
+    m_frame->setObjectName(QStringLiteral("desktop-app-frame"));
+    m_windowStack->setRootPage(m_frame);
+
+    auto *row = new QHBoxLayout(m_frame);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
     row->addWidget(m_sidebar);
-    auto *divider = new QFrame(this);
+    auto *divider = new QFrame(m_frame);
     divider->setObjectName(QStringLiteral("desktop-app-shell-divider"));
     divider->setFixedWidth(1);
     divider->setStyleSheet(QStringLiteral("background: %1; border: none;").arg(QColor::fromRgb(ui::colors::kDivider).name()));
@@ -102,7 +113,8 @@ AppShell::~AppShell()
 {
     // Release, in this order: the update banner with its controller, the unread listener, the desktop
     // integration's listeners, the hotkey, the tray's count; the notifiers go with this object. The
-    // integration itself stays.
+    // integration itself stays. Pages pushed over the frame go before the sections they came from.
+    closeWindowPages();
     setUpdateBanner(nullptr);
     disconnect(m_unreadConnection);
     for (const QMetaObject::Connection &connection : std::as_const(m_integrationConnections))
@@ -163,6 +175,8 @@ void AppShell::rebuild()
     }
     const QString key = sessionScopeKey();
     if (key != m_lastScopeKey) {
+        // A page of the previous space or account does not stay over the new one.
+        closeWindowPages();
         m_lastScopeKey = key;
         Q_EMIT sessionScopeKeyChanged(key);
     }
@@ -351,6 +365,15 @@ void AppShell::onPendingNotificationRoute()
     if (!DesktopIntegration::instance().pendingNotificationTap() || m_current == ui::AppShellTab::message)
         return;
     selectSection(ui::AppShellTab::message);
+}
+
+void AppShell::closeWindowPages()
+{
+    while (m_windowStack->pushedCount() > 0) {
+        QWidget *top = m_windowStack->topPage();
+        m_windowStack->pop();
+        delete top;  // now, not deferred: it may hold on to a section page about to go
+    }
 }
 
 void AppShell::onCapturePresses(int presses)

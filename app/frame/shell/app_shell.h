@@ -1,6 +1,7 @@
 // The signed-in frame: update banner on top, the sidebar on the left and one page per section,
-// all kept alive in a stack. It also joins the host's desktop channel to the pages: the tray's
-// unread count, the capture hotkey and clicked notifications.
+// all kept alive in a stack. The frame is the first page of a full-window stack, so that a page
+// pushed there covers the whole window, sidebar included. It also joins the host's desktop channel
+// to the pages: the tray's unread count, the capture hotkey and clicked notifications.
 #pragma once
 
 #include "app/ui/app_enums.h"
@@ -18,6 +19,10 @@ class QVBoxLayout;
 
 namespace kestrin::backend {
 class SessionStore;
+}
+
+namespace kestrin::ui {
+class PageStack;
 }
 
 namespace kestrin::frame {
@@ -55,6 +60,9 @@ public:
     QWidget *sectionPage(ui::AppShellTab tab) const;
     QWidget *currentPage() const;
     QStackedWidget *pageStack() const { return m_stack; }
+    // The full-window stack (view key "desktop-app-window-stack"): its first page is the frame
+    // (view key "desktop-app-frame"); pages pushed on it cover the sidebar too.
+    ui::PageStack *windowStack() const { return m_windowStack; }
     DesktopSidebar *sidebar() const { return m_sidebar; }
     ShellContentArea *contentArea() const { return m_content; }
 
@@ -107,6 +115,8 @@ private:
     // The approval centre page of the approval section, when one is built.
     ApprovalCentreHandle *approvalCentre() const;
     void onCapturePresses(int presses);
+    // Closes every page pushed over the frame at once, before what they show goes.
+    void closeWindowPages();
 
     std::shared_ptr<backend::SessionStore> m_store;
     ui::AppShellTab m_current = ui::AppShellTab::workbench;
@@ -123,6 +133,8 @@ private:
 
     IntNotifier *m_unreadCount;
     IntNotifier *m_businessRefresh;
+    ui::PageStack *m_windowStack;
+    QWidget *m_frame;
     DesktopSidebar *m_sidebar;
     QWidget *m_bannerSlot;
     QVBoxLayout *m_bannerLayout;

@@ -6,6 +6,7 @@
 #include "app/frame/shell/int_notifier.h"
 #include "app/message_centre/views/embedded_conversation.h"
 #include "app/message_centre/views/message_centre_page.h"
+#include "app/message_centre/views/notice_detail_pane.h"
 #include "app/ui/controls/compact_page_header.h"
 #include "app/ui/controls/page_stack.h"
 #include "app/ui/icons/material_icons.h"
@@ -17,6 +18,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <functional>
 #include <limits>
 
 namespace kestrin::frame {
@@ -33,17 +35,19 @@ message_centre::CentreSession centreSessionOf(const AppShell &shell)
 
 namespace {
 
-// A conversation opened in the narrow layout: its page under a header whose back button closes it.
-QWidget *pushedConversationPage(message_centre::MessageCentreState &state, const message_centre::ConversationEntry &entry,
-                                QPointer<ui::PageStack> stack)
+// A compact page pushed over the frame: a header whose back button closes it, above its body.
+QWidget *pushedCentrePage(const QString &key, const QString &title, QPointer<ui::PageStack> stack,
+                          const std::function<QWidget *(QWidget *parent)> &body)
 {
     auto *page = new QWidget;
-    page->setObjectName(QStringLiteral("message-pushed-conversation"));
+    page->setObjectName(key);
+    page->setAttribute(Qt::WA_StyledBackground);
+    page->setStyleSheet(QStringLiteral("#%1 { background: #F7F9FC; }").arg(key));
     auto *column = new QVBoxLayout(page);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     auto *back = new QToolButton;
-    back->setObjectName(QStringLiteral("message-pushed-conversation-back"));
+    back->setObjectName(key + QStringLiteral("-back"));
     back->setIcon(ui::materialIcon(QStringLiteral("arrow_back"), ui::IconStyle::outlined, QColor(0x1F, 0x29, 0x37), 22));
     back->setIconSize(QSize(22, 22));
     back->setAutoRaise(true);
@@ -53,11 +57,21 @@ QWidget *pushedConversationPage(message_centre::MessageCentreState &state, const
             stack->pop(page);
     });
     auto *header = new ui::CompactPageHeader(QString(), back, nullptr, page);
-    header->titleLabel()->setTextFormat(Qt::PlainText);  // a conversation's title is another user's text
-    header->setTitle(entry.title);
+    header->titleLabel()->setTextFormat(Qt::PlainText);  // titles can be other users' text
+    header->setTitle(title);
     column->addWidget(header);
-    column->addWidget(message_centre::createConversationPage(state, entry, false, page), 1);
+    column->addWidget(body(page), 1);
     return page;
+}
+
+// Shows the page over the whole window until it is closed.
+QCoro::Task<> pushOverWindow(QPointer<ui::PageStack> stack, QWidget *page)
+{
+    if (!stack) {
+        delete page;
+        co_return;
+    }
+    co_await stack->push(page);
 }
 
 }  // namespace
@@ -65,8 +79,7 @@ QWidget *pushedConversationPage(message_centre::MessageCentreState &state, const
 QWidget *buildMessageSectionPage(AppShell &shell)
 {
     QPointer<AppShell> frame = &shell;
-    auto *stack = new ui::PageStack;
-    QPointer<ui::PageStack> stackGuard = stack;
+    const QPointer<ui::PageStack> windowStack = shell.windowStack();
     message_centre::MessageCentreInputs inputs;
     inputs.session = centreSessionOf(shell);
     inputs.desktopMode = true;
@@ -78,12 +91,22 @@ QWidget *buildMessageSectionPage(AppShell &shell)
     inputs.openRequests = [] { return desktop::DesktopIntegration::instance().pendingNotificationTap(); };
     auto *page = new message_centre::MessageCentrePage(std::move(inputs));
     message_centre::MessageCentreState *state = page->state();
-    state->setConversationPusher([stackGuard, state](message_centre::ConversationEntry entry) -> QCoro::Task<> {
-        if (!stackGuard)
-            co_return;
-        co_await stackGuard->push(pushedConversationPage(*state, entry, stackGuard));
+    // Narrower than the split pane, conversations and notice details cover the whole window.
+    state->setConversationPusher([windowStack, state](message_centre::ConversationEntry entry) -> QCoro::Task<> {
+        QWidget *pushed = pushedCentrePage(QStringLiteral("message-pushed-conversation"), entry.title, windowStack,
+                                           [state, entry](QWidget *parent) {
+                                               return message_centre::createConversationPage(*state, entry, false, parent);
+                                           });
+        return pushOverWindow(windowStack, pushed);
     });
-    stack->setRootPage(page);
+    state->setNoticeDetailPusher([windowStack, state](message_centre::NoticeItem notice,
+                                                      std::optional<message_centre::FriendRequestCard> request) -> QCoro::Task<> {
+        QWidget *pushed = pushedCentrePage(QStringLiteral("mobile-notice-detail-page"), QStringLiteral("通知详情"), windowStack,
+                                           [state, notice, request](QWidget *parent) {
+                                               return message_centre::createNoticeDetailView(*state, notice, request, parent);
+                                           });
+        return pushOverWindow(windowStack, pushed);
+    });
 
     const auto publish = [frame](qint64 total) {
         if (frame)
@@ -101,7 +124,7 @@ QWidget *buildMessageSectionPage(AppShell &shell)
     // Another space or session changes the key; another user signed in on the same one changes the id.
     QObject::connect(&shell, &AppShell::sessionScopeKeyChanged, state, follow);
     QObject::connect(&shell.store(), &backend::SessionStore::changed, state, follow);
-    return stack;
+    return page;
 }
 
 }  // namespace kestrin::frame

@@ -13,8 +13,9 @@ class AppShell;
 // The session of the frame's store as the message centre takes it.
 message_centre::CentreSession centreSessionOf(const AppShell &shell);
 
-// A page stack whose root is the MessageCentrePage (view key "message-centre-page"; its state
-// "message-centre-state"); conversations opened in the narrow layout are pushed onto the stack.
+// The MessageCentrePage (view key "message-centre-page"; its state "message-centre-state").
+// Conversations opened in the narrow layout ("message-pushed-conversation") and compact notice
+// details ("mobile-notice-detail-page") are pushed on the frame's full-window stack.
 QWidget *buildMessageSectionPage(AppShell &shell);
 
 }  // namespace kestrin::frame

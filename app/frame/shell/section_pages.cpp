@@ -136,7 +136,7 @@ QWidget *buildSectionPage(AppShell &shell, SectionPageKind kind)
         });
         break;
     case SectionPageKind::message:
-        page = buildMessageSectionPage(shell);
+        page = sectionContainer(buildMessageSectionPage(shell));
         break;
     case SectionPageKind::business:
         page = sectionContainer(businessSectionPage(shell));

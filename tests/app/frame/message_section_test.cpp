@@ -1,13 +1,22 @@
-// The message section in the frame: its state's badge total reaches the sidebar and the tray, and
-// a space switch empties it at once and loads the new space.
+// The message section in the frame: its state's badge total reaches the sidebar and the tray, a
+// space switch empties it at once and loads the new space, and narrow opens cover the whole window.
 #include "frame_test_support.h"
 
 #include "app/frame/shell/int_notifier.h"
+#include "app/frame/sidebar/desktop_sidebar.h"
 #include "app/frame/sidebar/sidebar_nav_item.h"
 #include "app/message_centre/message_centre_state.h"
+#include "app/message_centre/views/conversation_split_pane.h"
 #include "app/message_centre/views/message_category_rail.h"
+#include "app/message_centre/views/message_centre_page.h"
+#include "app/ui/controls/compact_page_header.h"
+#include "app/ui/controls/page_stack.h"
+#include "fakes/fake_http_server.h"
 #include "fakes/fake_message_centre_backend.h"
+#include "fakes/wait_for_task.h"
+#include "support/screenshots.h"
 
+#include <QListView>
 #include <QToolButton>
 
 using namespace kestrin;
@@ -43,15 +52,6 @@ TEST(MessageSectionTest, BadgeTotalReachesTheSidebarAndTheTray)
 
     auto *state = app.find<message_centre::MessageCentreState>(QStringLiteral("message-centre-state"));
     ASSERT_NE(state, nullptr);
-    // Narrower than 820 px a conversation opens as its own page over the centre, and back returns.
-    entry->window()->resize(900, 700);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !state->isWideCentreLayout(); }, 2000));
-    state->openConversation(state->data().conversations.first());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return app.find<QWidget>(QStringLiteral("message-pushed-conversation")) != nullptr; }, 2000));
-    QTest::mouseClick(app.find<QToolButton>(QStringLiteral("message-pushed-conversation-back")), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return app.find<QWidget>(QStringLiteral("message-pushed-conversation")) == nullptr; }, 2000));
-    EXPECT_FALSE(state->data().selectedKey.has_value());
-
     const QString firstToken = state->session().connection.token;
     const auto firstRepository = state->repository();
 
@@ -66,4 +66,144 @@ TEST(MessageSectionTest, BadgeTotalReachesTheSidebarAndTheTray)
     EXPECT_EQ(app.shell()->unreadCount()->value(), 0);
     EXPECT_TRUE(state->data().conversations.isEmpty());
     ASSERT_TRUE(QTest::qWaitFor([&] { return app.shell()->unreadCount()->value() == 1; }, 5000));
+}
+
+namespace {
+
+// The widget's rectangle in its window.
+QRect rectInWindow(const QWidget *widget)
+{
+    return QRect(widget->mapTo(widget->window(), QPoint(0, 0)), widget->size());
+}
+
+class NarrowOpenTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        fakes::routeMessageCentreSnapshot(app.backend, data, QString::fromLatin1(fakes::FakeBackend::kContextPath));
+        fakes::routeFriendCalls(app.backend, data, QString::fromLatin1(fakes::FakeBackend::kContextPath));
+        data->conversations = Json::array({fakes::fakeConversation(QStringLiteral("7"), 1, 3, 12, 1700000000, QStringLiteral("王五"))});
+        data->notices = Json::parse(R"([{"id": 5, "title": "审批提醒", "content": "摘要"}])");
+        app.startSignedIn(enterpriseBootstrap(), QSize(900, 700));
+        ASSERT_TRUE(app.waitForShell());
+        app.find<SidebarNavItem>(QStringLiteral("desktop-sidebar-item-message"))->click();
+        state = app.find<message_centre::MessageCentreState>(QStringLiteral("message-centre-state"));
+        ASSERT_NE(state, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !state->data().conversations.isEmpty() && !state->data().notices.isEmpty(); }, 5000));
+        stack = app.shell()->windowStack();
+    }
+
+    int syncCalls() const
+    {
+        const QString path = QString::fromLatin1(fakes::FakeBackend::kContextPath) + fakes::kFakeConversationSyncPath;
+        int count = 0;
+        for (const fakes::FakeRequest &request : app.backend.requests())
+            count += request.path == path ? 1 : 0;
+        return count;
+    }
+
+    RunningApp app;
+    std::shared_ptr<fakes::FakeCentreData> data = std::make_shared<fakes::FakeCentreData>();
+    message_centre::MessageCentreState *state = nullptr;
+    ui::PageStack *stack = nullptr;
+};
+
+}  // namespace
+
+TEST_F(NarrowOpenTest, ConversationCoversTheWholeWindowAndBackReturnsToTheCentre)
+{
+    ASSERT_FALSE(state->isWideCentreLayout());
+    auto *list = app.find<QListView>(QStringLiteral("desktop-compact-conversation-list"));
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list->isVisible() && list->model()->rowCount() == 1; }, 2000));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(0, 0)).center());
+
+    QWidget *pushed = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        pushed = app.find<QWidget>(QStringLiteral("message-pushed-conversation"));
+        return pushed && pushed->isVisible();
+    }, 2000));
+    EXPECT_EQ(stack->topPage(), pushed);
+    EXPECT_EQ(rectInWindow(pushed), pushed->window()->rect());
+    EXPECT_FALSE(app.shell()->sidebar()->isVisible());
+    EXPECT_EQ(pushed->findChild<ui::CompactPageHeader *>()->titleLabel()->text(), QStringLiteral("王五"));
+    EXPECT_NE(pushed->findChild<QWidget *>(QStringLiteral("desktop:1:7")), nullptr);
+    // Open and read while it is shown.
+    EXPECT_EQ(state->data().selectedKey, QStringLiteral("1:7"));
+    EXPECT_FALSE(state->data().conversations.first().unreadText.has_value());
+    kestrin::testing::saveScreenshot(pushed->window(), QStringLiteral("frame-narrow-conversation"));
+
+    const int syncsBeforeBack = syncCalls();
+    QTest::mouseClick(pushed->findChild<QToolButton *>(QStringLiteral("message-pushed-conversation-back")), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app.find<QWidget>(QStringLiteral("message-pushed-conversation")) == nullptr; }, 2000));
+    EXPECT_EQ(stack->topPage(), app.find<QWidget>(QStringLiteral("desktop-app-frame")));
+    EXPECT_TRUE(app.shell()->sidebar()->isVisible());
+    EXPECT_TRUE(app.find<QWidget>(QStringLiteral("message-centre-page"))->isVisible());
+    EXPECT_FALSE(state->data().selectedKey.has_value());
+    // Closing it refreshes the centre quietly.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return syncCalls() > syncsBeforeBack; }, 2000));
+}
+
+TEST_F(NarrowOpenTest, DirectChatFromContactsCoversTheWindowAndReturnsToConversations)
+{
+    state->selectMessageCentreTab(2, true);
+    auto starting = state->startDirectChat(44, QStringLiteral("新朋友"), QStringLiteral("ORGANIZATION"));
+    QWidget *pushed = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        pushed = app.find<QWidget>(QStringLiteral("message-pushed-conversation"));
+        return pushed && pushed->isVisible();
+    }, 2000));
+    EXPECT_EQ(rectInWindow(pushed), pushed->window()->rect());
+    EXPECT_EQ(pushed->findChild<ui::CompactPageHeader *>()->titleLabel()->text(), QStringLiteral("新朋友"));
+    EXPECT_NE(pushed->findChild<QWidget *>(QStringLiteral("desktop:1:44")), nullptr);
+    QTest::mouseClick(pushed->findChild<QToolButton *>(QStringLiteral("message-pushed-conversation-back")), Qt::LeftButton);
+    fakes::waitForTask(std::move(starting));
+    EXPECT_EQ(stack->pushedCount(), 0);
+    EXPECT_EQ(state->data().tabIndex, 0);
+    EXPECT_TRUE(app.shell()->sidebar()->isVisible());
+}
+
+TEST_F(NarrowOpenTest, WideCentreShowsTheConversationInTheSplitPane)
+{
+    app.engine->view()->resize(1400, 800);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return state->isWideCentreLayout(); }, 2000));
+    fakes::waitForTask(state->openConversation(state->data().conversations.first()));
+
+    EXPECT_EQ(stack->pushedCount(), 0);
+    EXPECT_TRUE(app.shell()->sidebar()->isVisible());
+    QWidget *open = app.find<message_centre::MessageCentrePage>(QStringLiteral("message-centre-page"))->splitPane()->openPage();
+    ASSERT_NE(open, nullptr);
+    EXPECT_EQ(open->objectName(), QStringLiteral("desktop:1:7"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return open->isVisible(); }, 2000));
+    EXPECT_EQ(state->data().selectedKey, QStringLiteral("1:7"));
+}
+
+TEST_F(NarrowOpenTest, CompactNoticeDetailCoversTheWindow)
+{
+    auto opening = state->openNotice(state->data().notices.first(), false);
+    QWidget *pushed = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        pushed = app.find<QWidget>(QStringLiteral("mobile-notice-detail-page"));
+        return pushed && pushed->isVisible();
+    }, 3000));
+    EXPECT_EQ(rectInWindow(pushed), pushed->window()->rect());
+    EXPECT_FALSE(app.shell()->sidebar()->isVisible());
+    EXPECT_EQ(pushed->findChild<ui::CompactPageHeader *>()->titleLabel()->text(), QStringLiteral("通知详情"));
+    EXPECT_EQ(pushed->findChild<QLabel *>(QStringLiteral("desktop-notice-detail-title"))->text(), QStringLiteral("审批提醒"));
+    QTest::mouseClick(pushed->findChild<QToolButton *>(QStringLiteral("mobile-notice-detail-page-back")), Qt::LeftButton);
+    fakes::waitForTask(std::move(opening));
+    EXPECT_EQ(stack->pushedCount(), 0);
+    EXPECT_TRUE(app.shell()->sidebar()->isVisible());
+}
+
+TEST_F(NarrowOpenTest, AnotherSpaceClosesAnOpenConversation)
+{
+    auto opening = state->openConversation(state->data().conversations.first());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stack->pushedCount() == 1; }, 2000));
+    app.shell()->store().applyLoginResult(personalBootstrap(), QStringLiteral("zhangsan"), app.backend.baseUrl());
+    EXPECT_EQ(stack->pushedCount(), 0);
+    EXPECT_EQ(app.find<QWidget>(QStringLiteral("message-pushed-conversation")), nullptr);
+    fakes::waitForTask(std::move(opening));
+    EXPECT_FALSE(state->data().selectedKey.has_value());
+    EXPECT_TRUE(app.shell()->sidebar()->isVisible());
 }

@@ -33,6 +33,7 @@ enum class BusinessPageId {
     partyForm,
     contractForm,
     collaborationRecordList,
+    salesOrderRecords,
 };
 
 struct BusinessPageRequest
@@ -50,6 +51,8 @@ struct BusinessPageRequest
     QList<QPair<QString, QString>> baseFilter = {};
     ui::BusinessCollaborationScope scope = ui::BusinessCollaborationScope::all;
     bool autoStart = false;
+    // A second line under the title (the sales-order records page: the customer).
+    QString subtitle = {};
 };
 
 using BusinessPageFactory = std::function<QWidget *(const BusinessPageRequest &request)>;

@@ -1,6 +1,7 @@
 #include "app/business/section/business_pages.h"
 
 #include "app/business/parties/party_pages.h"
+#include "app/business/sales/sales_pages.h"
 
 namespace kestrin::business {
 
@@ -9,6 +10,7 @@ void registerBusinessPages()
     static const bool registered = [] {
         // Each feature folder registers its own pages here, one call per feature.
         registerPartyPages();
+        registerSalesPages();
         return true;
     }();
     (void)registered;

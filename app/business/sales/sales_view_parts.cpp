@@ -1,0 +1,35 @@
+#include "app/business/sales/sales_view_parts.h"
+
+#include <QVBoxLayout>
+
+namespace kestrin::business {
+
+HintCaption::HintCaption(const QString &text, QWidget *parent) : QLabel(parent)
+{
+    setTextFormat(Qt::PlainText);
+    setWordWrap(true);
+    setText(text);
+    setStyleSheet(QStringLiteral("color:#667085;font-size:12px;"));
+}
+
+MilestoneStatTile::MilestoneStatTile(const QString &caption, const QString &value, const QColor &colour, QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("milestone-stat-tile"));
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(QStringLiteral("#milestone-stat-tile{background:#F8FAFC;border:1px solid #E5EAF1;border-radius:12px;}"));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(12, 8, 12, 8);
+    column->setSpacing(2);
+    auto *label = new QLabel(this);
+    label->setTextFormat(Qt::PlainText);
+    label->setText(caption);
+    label->setStyleSheet(QStringLiteral("color:#667085;font-size:11px;"));
+    m_value = new QLabel(this);
+    m_value->setTextFormat(Qt::PlainText);
+    m_value->setText(value);
+    m_value->setStyleSheet(QStringLiteral("color:%1;font-size:16px;font-weight:800;").arg(colour.name()));
+    column->addWidget(label);
+    column->addWidget(m_value);
+}
+
+}  // namespace kestrin::business

@@ -1,0 +1,31 @@
+// Small views of the project and sales-order pages: the grey hint caption and the milestone
+// figure tile.
+#pragma once
+#include <QLabel>
+#include <QWidget>
+
+namespace kestrin::business {
+
+// A grey caption (12 px, #667085, line height 1.5); plain text.
+class HintCaption : public QLabel
+{
+    Q_OBJECT
+
+public:
+    explicit HintCaption(const QString &text, QWidget *parent = nullptr);
+};
+
+// A small tile: a grey caption above a bold value in the given colour.
+class MilestoneStatTile : public QWidget
+{
+    Q_OBJECT
+
+public:
+    MilestoneStatTile(const QString &caption, const QString &value, const QColor &colour, QWidget *parent = nullptr);
+    QString value() const { return m_value->text(); }
+
+private:
+    QLabel *m_value;
+};
+
+}  // namespace kestrin::business

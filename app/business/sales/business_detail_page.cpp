@@ -438,8 +438,10 @@ void BusinessDetailPage::renderWide()
     DetailPageBody body;
     body.overviewTitle = order ? QStringLiteral("订单概览与资料") : QStringLiteral("项目概览与资料");
     body.overviewSubtitle = order ? QStringLiteral("金额概览、订单信息、商品明细与协同记录") : QStringLiteral("项目数据、基本信息与协同记录");
-    for (const DetailMetricValue &metric : detailMetrics(m_kind, m_data))
-        body.metrics.append({metric.label, metric.value, QStringLiteral("insights"), QColor(metric.colour), metric.caption});
+    static const QStringList metricIcons{QStringLiteral("payments"), QStringLiteral("trending_up"), QStringLiteral("wallet"), QStringLiteral("receipt")};
+    const QList<DetailMetricValue> metrics = detailMetrics(m_kind, m_data);
+    for (int i = 0; i < metrics.size(); ++i)
+        body.metrics.append({metrics[i].label, metrics[i].value, metricIcons.value(i), QColor(metrics[i].colour), metrics[i].caption});
     const bool placeholders = m_loading && !m_data.hasDetail();
     auto *spotlight = new QWidget;
     spotlight->setObjectName(order ? QStringLiteral("desktop-sales-order-flow-spotlight") : QStringLiteral("desktop-project-flow-spotlight"));
@@ -466,7 +468,7 @@ void BusinessDetailPage::renderWide()
     } else if (order) {
         mainColumn->addWidget(new DetailSectionCard(QStringLiteral("订单基本信息"), basicInformation(true), QStringLiteral("receipt_long")));
         const Json &items = jsonAt(m_data.detail, "items");
-        mainColumn->addWidget(new DetailSectionCard(QStringLiteral("商品与服务明细"), productLines(), QStringLiteral("inventory_2"),
+        mainColumn->addWidget(new DetailSectionCard(QStringLiteral("商品与服务明细"), productLines(), QStringLiteral("business_center"),
                                                     bizText(QString::number(items.is_array() ? items.size() : 0) + QStringLiteral(" 项"),
                                                             QStringLiteral("color:#64748B;"))));
     } else {
@@ -497,7 +499,7 @@ void BusinessDetailPage::renderWide()
             bottomColumn->addWidget(new DetailSectionCard(
                 QStringLiteral("补充说明"),
                 bizText(backend::textOrFallback(jsonAt(m_data.detail, "remark"), QStringLiteral("暂无补充说明。")), QStringLiteral("color:#0F172A;")),
-                QStringLiteral("notes")));
+                QStringLiteral("description")));
         body.bottomSection = bottom;
     }
     m_scaffold->setBody(body);
@@ -517,13 +519,13 @@ void BusinessDetailPage::renderCompact()
     auto *pageColumn = new QVBoxLayout(page);
     pageColumn->setContentsMargins(0, 0, 0, 0);
     pageColumn->setSpacing(0);
-    auto *back = new QPushButton(QStringLiteral("返回"), page);
+    auto *back = salesHeaderButton(QStringLiteral("arrow_back"), QStringLiteral("返回"), page);
     back->setObjectName(QStringLiteral("business-detail-back"));
     connect(back, &QPushButton::clicked, this, [this] {
         if (auto *stack = ui::PageStack::of(this))
             stack->pop(this);
     });
-    auto *refresh = new QPushButton(QStringLiteral("刷新"), page);
+    auto *refresh = salesHeaderButton(QStringLiteral("refresh"), QStringLiteral("刷新"), page);
     refresh->setObjectName(QStringLiteral("business-detail-refresh"));
     connect(refresh, &QPushButton::clicked, this, [this] { reload(); });
     pageColumn->addWidget(new ui::CompactPageHeader(order ? QStringLiteral("销售订单详情") : QStringLiteral("项目详情"), back, refresh, page));

@@ -1,6 +1,7 @@
 #include "app/business/sales/order_records_page.h"
 
 #include "app/backend/api_exception.h"
+#include "app/business/sales/sales_view_parts.h"
 #include "app/business/shared/business_view_parts.h"
 #include "app/ui/controls/compact_page_header.h"
 #include "app/ui/controls/page_stack.h"
@@ -155,13 +156,13 @@ SalesOrderCollaborationRecordsPage::SalesOrderCollaborationRecordsPage(backend::
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    auto *back = new QPushButton(QStringLiteral("返回"), this);
+    auto *back = salesHeaderButton(QStringLiteral("arrow_back"), QStringLiteral("返回"), this);
     back->setObjectName(QStringLiteral("sales-order-records-back"));
     connect(back, &QPushButton::clicked, this, [this] {
         if (auto *stack = ui::PageStack::of(this))
             stack->pop(this);
     });
-    auto *refresh = new QPushButton(QStringLiteral("刷新"), this);
+    auto *refresh = salesHeaderButton(QStringLiteral("refresh"), QStringLiteral("刷新"), this);
     refresh->setObjectName(QStringLiteral("sales-order-records-refresh"));
     connect(refresh, &QPushButton::clicked, this, [this] { reloadOrderCollaborationRecords(); });
     column->addWidget(new ui::CompactPageHeader(texts.label + QStringLiteral("协同"), back, refresh, this));

@@ -1,5 +1,8 @@
 #include "app/business/sales/sales_view_parts.h"
 
+#include "app/ui/icons/material_icons.h"
+
+#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace kestrin::business {
@@ -10,6 +13,18 @@ HintCaption::HintCaption(const QString &text, QWidget *parent) : QLabel(parent)
     setWordWrap(true);
     setText(text);
     setStyleSheet(QStringLiteral("color:#667085;font-size:12px;"));
+}
+
+QPushButton *salesHeaderButton(const QString &icon, const QString &text, QWidget *parent)
+{
+    auto *button = new QPushButton(parent);
+    button->setIcon(ui::materialIcon(icon, ui::IconStyle::outlined, QColor("#344054"), 20));
+    button->setToolTip(text);
+    button->setAccessibleName(text);
+    button->setFixedSize(36, 36);
+    button->setFlat(true);
+    button->setCursor(Qt::PointingHandCursor);
+    return button;
 }
 
 MilestoneStatTile::MilestoneStatTile(const QString &caption, const QString &value, const QColor &colour, QWidget *parent) : QWidget(parent)

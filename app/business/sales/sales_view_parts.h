@@ -4,6 +4,8 @@
 #include <QLabel>
 #include <QWidget>
 
+class QPushButton;
+
 namespace kestrin::business {
 
 // A grey caption (12 px, #667085, line height 1.5); plain text.
@@ -14,6 +16,9 @@ class HintCaption : public QLabel
 public:
     explicit HintCaption(const QString &text, QWidget *parent = nullptr);
 };
+
+// An icon button of a compact page header (36 × 36), its text as tooltip and accessible name.
+QPushButton *salesHeaderButton(const QString &icon, const QString &text, QWidget *parent);
 
 // A small tile: a grey caption above a bold value in the given colour.
 class MilestoneStatTile : public QWidget

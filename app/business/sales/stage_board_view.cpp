@@ -110,6 +110,7 @@ void StageBoardView::rebuild(int width)
     } else {
         column->addWidget(buildStackedSteps(width));
     }
+    column->addStretch();
     m_column->addWidget(m_content);
 }
 
@@ -117,6 +118,7 @@ QWidget *StageBoardView::buildLane()
 {
     auto *lane = new QWidget(m_content);
     lane->setObjectName(m_model.keyPrefix + QStringLiteral("-wide-stage-lane"));
+    lane->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     auto *row = new QHBoxLayout(lane);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
@@ -133,7 +135,11 @@ QWidget *StageBoardView::buildLane()
         auto *tileColumn = new QVBoxLayout(tile);
         tileColumn->setContentsMargins(10, 8, 10, 8);
         tileColumn->setSpacing(3);
-        tileColumn->addWidget(bizText(QStringLiteral("● ") + step.title, QStringLiteral("font-weight:700;color:#0F172A;")));
+        auto *titleRow = new QHBoxLayout;
+        titleRow->setSpacing(6);
+        titleRow->addWidget(bizText(QStringLiteral("●"), QStringLiteral("color:%1;font-size:10px;").arg(colour)));
+        titleRow->addWidget(bizText(step.title, QStringLiteral("font-weight:700;color:#0F172A;")), 1);
+        tileColumn->addLayout(titleRow);
         tileColumn->addWidget(bizText(step.statusLabel, QStringLiteral("color:%1;font-size:12px;font-weight:600;").arg(colour)));
         QLabel *text = bizText(step.description, QStringLiteral("color:#64748B;font-size:12px;"));
         text->setWordWrap(true);
@@ -296,7 +302,9 @@ QWidget *StageBoardView::buildCard(const StageActionCard &source, int index, boo
     column->setSpacing(8);
     auto *header = new QWidget(box);
     header->setAttribute(Qt::WA_StyledBackground);
-    header->setStyleSheet(QStringLiteral("background:%1;border-top-left-radius:12px;border-top-right-radius:12px;").arg(boardTint(card.colour, 7)));
+    header->setObjectName(QStringLiteral("stage-action-card-header"));
+    header->setStyleSheet(QStringLiteral("#stage-action-card-header{background:%1;border-top-left-radius:12px;border-top-right-radius:12px;}")
+                              .arg(boardTint(card.colour, 7)));
     if (compactForm)
         header->setMinimumHeight(48);
     auto *headerRow = new QHBoxLayout(header);
@@ -304,7 +312,9 @@ QWidget *StageBoardView::buildCard(const StageActionCard &source, int index, boo
     headerRow->addWidget(bizText(card.title, QStringLiteral("font-weight:700;color:%1;background:transparent;").arg(card.colour)), 1);
     auto *buttons = new QWidget(header);
     buttons->setMaximumWidth(184);
-    auto *buttonFlow = new ui::WrappingRowLayout(6, buttons);
+    auto *buttonFlow = new QHBoxLayout(buttons);
+    buttonFlow->setContentsMargins(0, 0, 0, 0);
+    buttonFlow->setSpacing(6);
     if (card.secondary.shown())
         buttonFlow->addWidget(boardButton(card.secondary, card.colour, false, buttons));
     if (card.primary.shown())

@@ -130,6 +130,7 @@ TEST(BusinessDetailPageTest, WideOrderSubmitsOnceAndMarksAcceptance)
     PartiesHost host(server);
     auto *page = waitLoaded(host.push(new BusinessDetailPage(BusinessDetailKind::salesOrder, 8, "列表标题", host.session.get(), true)));
     EXPECT_TRUE(findIn(page, "desktop-sales-order-flow-board"));
+    savePartiesScreenshot(page, "sales-order-wide");
     EXPECT_TRUE(salesShowsText(page, "服务器采购"));
     EXPECT_TRUE(salesShowsText(page, "订单编号：SO-8 · 客户：星河科技"));
 
@@ -271,6 +272,7 @@ TEST(MilestoneDialogsTest, ProgressReportIsCheckedSentAndReloads)
     projectFixture(server);
     PartiesHost host(server);
     auto *page = waitLoaded(host.push(new BusinessDetailPage(BusinessDetailKind::project, 7, {}, host.session.get(), true)));
+    savePartiesScreenshot(page, "project-wide");
     auto *update = findIn<QPushButton>(page, "desktop-project-milestone-update-联调");
     ASSERT_TRUE(update);
     QTest::mouseClick(update, Qt::LeftButton);
@@ -283,6 +285,7 @@ TEST(MilestoneDialogsTest, ProgressReportIsCheckedSentAndReloads)
     ASSERT_TRUE(percent && status && accepted && save);
     EXPECT_EQ(percent->text(), "40");
     EXPECT_EQ(status->currentText(), "进行中");
+    savePartiesScreenshot(dialog, "milestone-progress");
     accepted->setChecked(true);
     EXPECT_EQ(percent->text(), "100");
     EXPECT_EQ(status->currentText(), "已验收");

@@ -59,3 +59,6 @@ RecordsPageRow buildRecordsPageRow(SalesOrderCollaborationKind kind, const Json 
 QString formatQuantityText(double value);
 
 }  // namespace kestrin::business
+
+// Rows are moved, not copied, when the held list grows.
+Q_DECLARE_TYPEINFO(kestrin::business::RecordsPageRow, Q_RELOCATABLE_TYPE);

@@ -120,6 +120,35 @@ TEST(LedgerListPageTest, LoadsFiltersAndOpensRows)
     host.stack->pop(host.stack->topPage());
     ASSERT_TRUE(QTest::qWaitFor([&] { return server.requestsTo("/biz/sales-order/page").size() == before + 2; }, 2000));
     EXPECT_TRUE(salesPageQuery(server.requestsTo("/biz/sales-order/page").last()).startsWith("current=2&"));
+
+    // A new scope builds a new client and starts again at page 1.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !page->state().loading(); }, 2000));
+    host.session->setScopeKey("another-space");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.requestsTo("/biz/sales-order/page").size() == before + 3; }, 2000));
+    EXPECT_TRUE(salesPageQuery(server.requestsTo("/biz/sales-order/page").last()).startsWith("current=1&"));
+}
+
+TEST(LedgerListPageTest, ProjectDatesAndCells)
+{
+    FakeSalesBackend server;
+    server.pages["/biz/project/page"] = {json(R"({"id":1,"projectNo":"XM-1","projectName":"园区","partyName":"星河"})")};
+    PartiesHost host(server);
+    auto *page = host.push(new LedgerListPage(BusinessDetailKind::project, host.session.get()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->state().rows().size() == 1; }, 3000));
+    EXPECT_TRUE(salesShowsText(page, "项目台账列表"));
+    EXPECT_TRUE(salesShowsText(page, "星河"));
+    EXPECT_TRUE(salesShowsText(page, "XM-1"));
+    // Picking a start date opens the picker with its help text; nothing loads until 查询.
+    const int loads = server.requestsTo("/biz/project/page").size();
+    page->pickLedgerDateFilter(true);
+    QDialog *picker = visibleDialog("date-picker-dialog");
+    ASSERT_TRUE(picker);
+    EXPECT_TRUE(salesShowsText(picker, "选择开始日期"));
+    picker->reject();
+    QTest::qWait(50);
+    EXPECT_EQ(server.requestsTo("/biz/project/page").size(), loads);
+    EXPECT_FALSE(page->filters().startDate);
+    savePartiesScreenshot(page, "project-ledger");
 }
 
 TEST(BusinessDetailPageTest, WideOrderSubmitsOnceAndMarksAcceptance)

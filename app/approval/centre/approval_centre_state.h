@@ -58,6 +58,9 @@ public:
     ~ApprovalCentreState() override;
 
     ApprovalCentreModel *model() const { return m_model; }
+    // What the start workspace chooses its repository by and hands to the views it opens.
+    const kestrin::backend::SessionStore &sessionStore() const { return m_sessionStore; }
+    bool productionBuild() const { return m_productionBuild; }
     const ApprovalCentreInputs &inputs() const { return m_inputs; }
     bool wide() const { return m_inputs.wide; }
 

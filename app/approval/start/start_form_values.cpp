@@ -220,4 +220,29 @@ QString formatUploadSizeLimit(double maxSizeMB)
     return number + QStringLiteral("MB");
 }
 
+QString formatUploadFileSize(qint64 bytes)
+{
+    if (bytes < 1024)
+        return QString::number(bytes) + QStringLiteral(" B");
+    const double kilobytes = bytes / 1024.0;
+    if (kilobytes < 1024)
+        return QString::number(kilobytes, 'f', kilobytes < 100 ? 1 : 0) + QStringLiteral(" KB");
+    const double megabytes = kilobytes / 1024.0;
+    return QString::number(megabytes, 'f', megabytes < 100 ? 1 : 0) + QStringLiteral(" MB");
+}
+
+void removePendingFile(StartFormValues &form, const QString &key, qsizetype index)
+{
+    QList<PickedFile> &files = form.pendingFiles[key];
+    if (index >= 0 && index < files.size())
+        files.removeAt(index);
+}
+
+void removeUploadedRecord(StartFormValues &form, const QString &key, qsizetype index)
+{
+    QList<UploadedFileRecord> &records = form.uploaded[key];
+    if (index >= 0 && index < records.size())
+        records.removeAt(index);
+}
+
 }  // namespace kestrin::approval

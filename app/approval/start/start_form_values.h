@@ -52,5 +52,10 @@ std::optional<QStringList> allowedUploadExtensions(const std::optional<QString> 
 QString uploadContentTypeOf(const QString &extension);
 // "10MB", "0.5MB".
 QString formatUploadSizeLimit(double maxSizeMB);
+// "512 B", "1.5 KB", "200 KB", "5.0 MB".
+QString formatUploadFileSize(qint64 bytes);
+// Drop one pending file or uploaded record of an upload field; an index outside the list does nothing.
+void removePendingFile(StartFormValues &form, const QString &key, qsizetype index);
+void removeUploadedRecord(StartFormValues &form, const QString &key, qsizetype index);
 
 }  // namespace kestrin::approval

@@ -1,5 +1,6 @@
 #include "app/frame/notification_settings/notification_settings_page.h"
 
+#include "app/ui/controls/pull_to_refresh.h"
 #include "app/ui/controls/snack_bar.h"
 #include "app/ui/controls/state_views.h"
 #include "app/frame/notification_settings/notification_permission_service.h"
@@ -13,10 +14,8 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <QWheelEvent>
 
 namespace kestrin::frame {
 
@@ -26,7 +25,6 @@ constexpr QRgb kPageBackground = 0xFFF4F6F8;
 constexpr QRgb kCardBorder = 0xFFE7EAF0;
 constexpr QRgb kInnerDivider = 0xFFEEF0F4;
 constexpr QRgb kRowIcon = 0xFF50647E;
-constexpr int kPullDistance = 40;
 
 // The outlined icon of the status.
 QString statusIconName(std::optional<ui::NotificationPermissionStatus> status)
@@ -173,7 +171,9 @@ NotificationSettingsPage::NotificationSettingsPage(std::shared_ptr<NotificationP
     m_scroll->setWidgetResizable(true);
     m_scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
     m_scroll->viewport()->setAutoFillBackground(false);
-    m_scroll->viewport()->installEventFilter(this);
+    // Pulling the list down past its top reads the status again.
+    connect(new ui::PullToRefresh(m_scroll), &ui::PullToRefresh::refreshRequested, this,
+            [this] { refreshNotificationPermission(); });
     auto *content = new QWidget;
     content->setAutoFillBackground(false);
     auto *column = new QVBoxLayout(content);
@@ -335,24 +335,6 @@ QCoro::Task<> NotificationSettingsPage::promptNotificationPermission()
         ui::showSnackText(this, deniedText);
     else if (result == ui::NotificationPermissionStatus::permanentlyDenied)
         ui::showSnackAction(this, deniedText, {QStringLiteral("去设置"), [service] { service->openNotificationSettings(); }});
-}
-
-bool NotificationSettingsPage::eventFilter(QObject *watched, QEvent *event)
-{
-    // Pulling the list down past its top (wheel or touchpad) reads the status again.
-    if (watched == m_scroll->viewport() && event->type() == QEvent::Wheel) {
-        const auto *wheel = static_cast<QWheelEvent *>(event);
-        if (m_scroll->verticalScrollBar()->value() == 0 && wheel->angleDelta().y() > 0) {
-            m_pull += wheel->pixelDelta().y() > 0 ? wheel->pixelDelta().y() : wheel->angleDelta().y() / 3;
-            if (m_pull >= kPullDistance) {
-                m_pull = 0;
-                refreshNotificationPermission();
-            }
-        } else {
-            m_pull = 0;
-        }
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 }  // namespace kestrin::frame

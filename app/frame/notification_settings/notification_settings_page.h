@@ -55,9 +55,6 @@ public:
 Q_SIGNALS:
     void stateChanged();
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
     void rebuild();
 
@@ -65,7 +62,6 @@ private:
     std::optional<ui::NotificationPermissionStatus> m_status;
     bool m_loading = true;
     bool m_requesting = false;
-    int m_pull = 0;
 
     QScrollArea *m_scroll;
     QLabel *m_statusIcon;

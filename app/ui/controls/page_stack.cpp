@@ -16,7 +16,8 @@ Q_SIGNALS:
 }  // namespace
 
 // The completion outlives the pop by one turn of the event loop: the awaiting side hears the
-// signal through a queued connection whose context is the completion itself.
+// signal through a queued connection whose context is the completion itself. Its deletion is
+// queued behind that call, so that a flush of deferred deletions in between cannot drop it.
 struct PageStack::Pushed {
     QPointer<QWidget> page;
     PageCompletion *completion = new PageCompletion;

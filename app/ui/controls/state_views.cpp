@@ -33,6 +33,12 @@ ProgressRing::ProgressRing(int diameter, QWidget *parent) : QWidget(parent), m_d
 
 QSize ProgressRing::sizeHint() const { return QSize(m_diameter, m_diameter); }
 
+void ProgressRing::setColor(const QColor &color)
+{
+    m_color = color;
+    update();
+}
+
 void ProgressRing::paintEvent(QPaintEvent *)
 {
     const BaseColors &base = appTheme().base;
@@ -40,9 +46,14 @@ void ProgressRing::paintEvent(QPaintEvent *)
     p.setRenderHint(QPainter::Antialiasing);
     const qreal stroke = qMax(2.0, m_diameter / 10.0);
     const QRectF ring = QRectF(rect()).adjusted(stroke / 2, stroke / 2, -stroke / 2, -stroke / 2);
-    p.setPen(QPen(base.progressTrack, stroke));
+    QColor track = base.progressTrack;
+    if (m_color.isValid()) {
+        track = m_color;
+        track.setAlphaF(0.3);
+    }
+    p.setPen(QPen(track, stroke));
     p.drawEllipse(ring);
-    p.setPen(QPen(base.progressIndicator, stroke, Qt::SolidLine, Qt::RoundCap));
+    p.setPen(QPen(m_color.isValid() ? m_color : base.progressIndicator, stroke, Qt::SolidLine, Qt::RoundCap));
     p.drawArc(ring, -m_angle * 16, 100 * 16);
 }
 

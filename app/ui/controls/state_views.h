@@ -14,6 +14,8 @@ class ProgressRing : public QWidget {
 public:
     explicit ProgressRing(int diameter = 32, QWidget *parent = nullptr);
     QSize sizeHint() const override;
+    // Draws the ring in this colour (its track faint) instead of the theme's, e.g. white on a filled button.
+    void setColor(const QColor &color);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -23,6 +25,7 @@ protected:
 
 private:
     int m_diameter;
+    QColor m_color;
     int m_angle = 0;
     int m_timer = 0;
 };

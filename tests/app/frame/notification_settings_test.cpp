@@ -4,6 +4,7 @@
 #include "app/frame/notification_settings/notification_settings_page.h"
 
 #include "frame_test_support.h"
+#include "app/ui/controls/pull_to_refresh.h"
 #include "app/ui/theme/theme.h"
 #include "fakes/wait_for_task.h"
 #include "support/pixel_checks.h"
@@ -11,6 +12,7 @@
 #include <QCoroTimer>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
 
 namespace kestrin::frame::shell_testing {
 namespace {
@@ -184,6 +186,19 @@ TEST_F(NotificationSettingsTest, ReturningToTheClientReadsAgainAndRequestRecords
     EXPECT_EQ(waitForTask(platformNotificationPermissionService()->requestNotificationPermission()),
               ui::NotificationPermissionStatus::notRequired);
     EXPECT_TRUE(QSettings().value(QString::fromLatin1(kNotificationPromptHandledKey)).toBool());
+}
+
+TEST_F(NotificationSettingsTest, PullingTheListDownReadsAgain)
+{
+    auto service = std::make_shared<ScriptedPermissionService>();
+    NotificationSettingsPage page(service);
+    page.resize(620, 620);
+    page.show();
+    ASSERT_TRUE(QTest::qWaitFor([&service] { return service->reads == 1; }, 3000));
+    QWidget *list = page.findChild<QScrollArea *>(QStringLiteral("desktop-notification-settings-list"))->viewport();
+    QTest::mousePress(list, Qt::LeftButton, {}, QPoint(40, 20));
+    QTest::mouseRelease(list, Qt::LeftButton, {}, QPoint(40, 20 + ui::kPullToRefreshDistance));
+    ASSERT_TRUE(QTest::qWaitFor([&service] { return service->reads == 2; }, 3000));
 }
 
 }  // namespace

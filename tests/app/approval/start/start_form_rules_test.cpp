@@ -110,4 +110,18 @@ TEST(StartFormValues, UploadHelpers)
     EXPECT_EQ(uploadContentTypeOf(QStringLiteral("zip")), QStringLiteral("application/octet-stream"));
     EXPECT_EQ(formatUploadSizeLimit(10), QStringLiteral("10MB"));
     EXPECT_EQ(formatUploadSizeLimit(0.5), QStringLiteral("0.5MB"));
+    const QList<std::pair<qint64, QString>> sizes{{0, "0 B"},         {1023, "1023 B"},    {1536, "1.5 KB"},
+                                                  {102400, "100 KB"}, {204800, "200 KB"},  {5242880, "5.0 MB"},
+                                                  {104857600, "100 MB"}};
+    for (const auto &[bytes, text] : sizes)
+        EXPECT_EQ(formatUploadFileSize(bytes), text) << bytes;
+
+    StartFormValues form;
+    form.pendingFiles[QStringLiteral("files")] = {PickedFile{QStringLiteral("a.pdf"), std::nullopt, std::nullopt, 0}, PickedFile{QStringLiteral("b.pdf"), std::nullopt, std::nullopt, 0}};
+    removePendingFile(form, QStringLiteral("files"), 2);
+    removePendingFile(form, QStringLiteral("files"), -1);
+    ASSERT_EQ(form.pendingFiles[QStringLiteral("files")].size(), 2);
+    removePendingFile(form, QStringLiteral("files"), 0);
+    ASSERT_EQ(form.pendingFiles[QStringLiteral("files")].size(), 1);
+    EXPECT_EQ(form.pendingFiles[QStringLiteral("files")][0].name, QStringLiteral("b.pdf"));
 }

@@ -1,0 +1,119 @@
+#include "app/approval/views/start/start_approval_workspace.h"
+
+#include "app/approval/centre/approval_centre_state.h"
+#include "app/approval/start/start_approval_form_state.h"
+#include "app/approval/start/start_approval_page_state.h"
+#include "app/approval/views/start/start_business_views.h"
+#include "app/approval/views/start/start_definition_list.h"
+#include "app/approval/views/start/start_form_view.h"
+
+#include <QVBoxLayout>
+
+namespace kestrin::approval {
+
+StartApprovalWorkspace::StartApprovalWorkspace(ApprovalCentreState &state, QWidget *parent)
+    : StartApprovalWorkspace(state, nullptr, parent)
+{
+}
+
+StartApprovalWorkspace::StartApprovalWorkspace(ApprovalCentreState &state, std::unique_ptr<StartApprovalServices> services,
+                                               QWidget *parent)
+    : QWidget(parent), m_state(state), m_services(std::move(services))
+{
+    setObjectName(QStringLiteral("desktop-approval-start-workspace"));
+    if (!m_services)
+        m_services = std::make_unique<DesktopStartApprovalServices>(this);
+    QPointer<ApprovalCentreState> centre(&state);
+    m_pageState = new StartApprovalPageState(
+        chooseWorkflowRepository(state.sessionStore(), state.productionBuild()), *m_services,
+        [centre]() -> QCoro::Task<> {
+            if (centre)
+                co_await centre->showApprovalSubmittedNotice();
+        },
+        this);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    m_list = new StartDefinitionList(*m_pageState, [centre] {
+        if (centre)
+            centre->closeStartWorkspace();
+    });
+    column->addWidget(m_list);
+    connect(m_pageState, &StartApprovalPageState::changed, this, &StartApprovalWorkspace::showChosenView);
+    showChosenView();
+}
+
+StartApprovalWorkspace::~StartApprovalWorkspace()
+{
+    delete m_opened;
+}
+
+void StartApprovalWorkspace::showChosenView()
+{
+    StartApprovalPageState &page = *m_pageState;
+    QString key;
+    if (page.preApplyOpen())
+        key = QStringLiteral("preApply:") + page.preApplyType().value_or(QString());
+    else if (page.financeScene())
+        key = QStringLiteral("finance:") + QString::number(kestrin::ui::enumIndex(*page.financeScene()));
+    else if (page.chosenDefinition())
+        key = QStringLiteral("form:") + QString::number(page.chosenDefinition()->id);
+    if (key == m_openedKey)
+        return;
+    m_openedKey = key;
+    if (m_opened) {
+        m_opened->hide();
+        m_opened->deleteLater();
+    }
+    m_opened = nullptr;
+
+    QPointer<StartApprovalPageState> self(m_pageState);
+    StartBusinessViewFactory &factory = startBusinessViewFactory();
+    if (page.preApplyOpen()) {
+        m_opened = factory.createPreApplyWorkspace(
+            m_state.sessionStore(), page.preApplyType(), [self] {
+                if (self)
+                    self->onPreApplyOutcome(std::nullopt);
+            },
+            [self](std::optional<kestrin::ui::PreApplySaveOutcome> outcome) {
+                if (self)
+                    self->onPreApplyOutcome(outcome);
+            },
+            this);
+    } else if (page.financeScene()) {
+        m_opened = factory.createFinanceSpendForm(
+            m_state.sessionStore(), *page.financeScene(), [self] {
+                if (self)
+                    self->onFinanceCreateOutcome(std::nullopt);
+            },
+            [self](std::optional<kestrin::ui::FinanceCreateOutcome> outcome) {
+                if (self)
+                    self->onFinanceCreateOutcome(outcome);
+            },
+            this);
+    } else if (page.chosenDefinition()) {
+        const WorkflowDefinition definition = *page.chosenDefinition();
+        auto *holder = new QWidget(this);
+        holder->setObjectName(QStringLiteral("desktop-approval-start-form-") + QString::number(definition.id));
+        QPointer<ApprovalCentreState> centre(&m_state);
+        auto *formState = new StartApprovalFormState(
+            page.repository(), definition, *m_services,
+            [centre]() -> QCoro::Task<> {
+                if (centre)
+                    co_await centre->showApprovalSubmittedNotice();
+            },
+            holder);
+        auto *holderLayout = new QVBoxLayout(holder);
+        holderLayout->setContentsMargins(0, 0, 0, 0);
+        holderLayout->addWidget(new StartFormView(*formState, [self] {
+            if (self)
+                self->closeStartForm();
+        }));
+        m_opened = holder;
+    }
+    m_list->setVisible(!m_opened);
+    if (m_opened)
+        static_cast<QVBoxLayout *>(layout())->addWidget(m_opened);
+}
+
+}  // namespace kestrin::approval

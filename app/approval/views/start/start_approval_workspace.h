@@ -1,0 +1,44 @@
+// The start workspace of the approval centre: the definition list, and in its place the start
+// form, the spend document form or the item-application workspace that a definition opens.
+// Leaving it closes the centre's start workspace; a started approval goes to the centre's notice.
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+#include <memory>
+
+namespace kestrin::approval {
+
+class ApprovalCentreState;
+class StartApprovalFormState;
+class StartApprovalPageState;
+class StartApprovalServices;
+class StartDefinitionList;
+
+class StartApprovalWorkspace : public QWidget
+{
+    Q_OBJECT
+
+public:
+    // View key "desktop-approval-start-workspace"; the desktop's file dialog, date picker and messages.
+    explicit StartApprovalWorkspace(ApprovalCentreState &state, QWidget *parent = nullptr);
+    // The same with the given dialogs and messages.
+    StartApprovalWorkspace(ApprovalCentreState &state, std::unique_ptr<StartApprovalServices> services,
+                           QWidget *parent = nullptr);
+    ~StartApprovalWorkspace() override;
+
+    StartApprovalPageState &pageState() const { return *m_pageState; }
+
+private:
+    void showChosenView();
+
+    ApprovalCentreState &m_state;
+    std::unique_ptr<StartApprovalServices> m_services;
+    StartApprovalPageState *m_pageState;
+    StartDefinitionList *m_list;
+    QPointer<QWidget> m_opened;
+    QString m_openedKey;
+};
+
+}  // namespace kestrin::approval

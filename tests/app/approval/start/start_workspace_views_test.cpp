@@ -1,0 +1,303 @@
+// The start workspace as the user sees it, over a loopback backend: definitions by category, the
+// start form with its ten field kinds, upload rows, the next-approver card, the placeholders of
+// the spend and item-application views, and the submission back into the approval centre.
+#include "app/approval/views/start/start_approval_workspace.h"
+
+#include "app/approval/centre/approval_centre_state.h"
+#include "app/approval/start/start_approval_page_state.h"
+#include "app/approval/views/start/start_business_views.h"
+#include "app/approval/views/start/start_definition_list.h"
+#include "app/approval/views/start/start_form_view.h"
+#include "app/backend/login_test_support.h"
+#include "app/ui/controls/column_grid.h"
+#include "fakes/fake_workflow_backend.h"
+
+#include <QCheckBox>
+#include <QApplication>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace kestrin::approval;
+using kestrin::backend::testing::newStore;
+using kestrin::fakes::FakeBackend;
+using kestrin::fakes::FakeWorkflowBackend;
+
+namespace {
+
+// Files, dates and approvers as a test sets them; the messages it was shown.
+class WorkspaceTestServices final : public StartApprovalServices
+{
+public:
+    std::optional<QList<PickedFile>> files;
+    std::optional<QDate> date;
+    std::optional<QStringList> approvers;
+    QStringList *messages;
+    explicit WorkspaceTestServices(QStringList *sink) : messages(sink) {}
+    QCoro::Task<std::optional<QList<PickedFile>>> pickFiles(bool, std::optional<QStringList>) override { co_return files; }
+    QCoro::Task<std::optional<QDate>> pickDate(QDate, QDate, QDate) override { co_return date; }
+    QCoro::Task<std::optional<QStringList>> pickApprovers(QList<ApproverCandidate>, QStringList) override { co_return approvers; }
+    void showMessage(const QString &text) override { messages->append(text); }
+};
+
+// Text as the keyboard enters it (QTest's key clicks take ASCII only).
+void typeInto(QWidget *input, const QString &text)
+{
+    QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, text);
+    QApplication::sendEvent(input, &press);
+}
+
+const char *kAllKindsForm = R"({"formJson":"{\"fields\":[
+ {\"type\":\"input\",\"key\":\"reason\",\"label\":\"事由\",\"required\":true,\"placeholder\":\"请填写事由\"},
+ {\"type\":\"textarea\",\"key\":\"detail\",\"label\":\"详细说明\"},
+ {\"type\":\"number\",\"key\":\"days\",\"label\":\"天数\",\"required\":true},
+ {\"type\":\"select\",\"key\":\"kind\",\"label\":\"类型\",\"options\":[{\"label\":\"年假\",\"value\":\"annual\"},{\"label\":\"病假\",\"value\":\"sick\"}]},
+ {\"type\":\"radio\",\"key\":\"half\",\"label\":\"时段\",\"description\":\"按半天计\",\"options\":[{\"label\":\"上午\",\"value\":\"am\"},{\"label\":\"下午\",\"value\":\"pm\"}]},
+ {\"type\":\"checkbox\",\"key\":\"notify\",\"label\":\"通知\",\"options\":[{\"label\":\"邮件\",\"value\":\"mail\"},{\"label\":\"短信\",\"value\":\"sms\"}]},
+ {\"type\":\"date\",\"key\":\"day\",\"label\":\"日期\"},
+ {\"type\":\"switch\",\"key\":\"urgent\",\"label\":\"加急\",\"description\":\"加急会通知所有审批人\"},
+ {\"type\":\"upload\",\"key\":\"proof\",\"label\":\"证明\",\"maxFiles\":3,\"maxSizeMB\":2.5,\"accept\":\".pdf,.png\"},
+ {\"type\":\"signature\",\"key\":\"sign\",\"label\":\"签名\"}]}"})";
+
+class StartWorkspaceViewsTest : public ::testing::Test
+{
+protected:
+    FakeBackend backend;
+    FakeWorkflowBackend workflow{backend};
+    std::shared_ptr<kestrin::backend::SessionStore> store = newStore();
+    QWidget host;
+    QStringList messages;
+    WorkspaceTestServices *services = nullptr;
+    std::unique_ptr<ApprovalCentreState> state;
+    StartApprovalWorkspace *workspace = nullptr;
+
+    StartWorkspaceViewsTest()
+    {
+        kestrin::backend::testing::applyAppTheme();
+        store->applyLoginResult(kestrin::backend::testing::loginData(), QStringLiteral("zhangsan"), backend.baseUrl());
+        workflow.data().publishedDefinitions = Json::parse(R"([
+            {"id":102,"name":"请假申请","category":"日常审批","description":"年假、病假与事假"},
+            {"id":103,"name":"外出登记","category":"日常审批"},
+            {"id":104,"name":"用印申请","category":"日常审批"},
+            {"id":201,"name":"费用报销","category":"财务审批","code":"fin-expense-reimbursement-approval"},
+            {"id":301,"name":"请假事前申请","category":"业务审批","code":"biz-pre-apply-leave-approval"},
+            {"id":302,"name":"合同审批","category":"业务 审批"}])");
+        workflow.data().definitions[102] = Json::parse(R"({"id":102,"name":"请假申请","processJson":"{\"nodes\":[{\"id\":\"start\",\"kind\":\"start\",\"config\":{\"formId\":9}},{\"id\":\"n1\",\"kind\":\"approval\",\"name\":\"直属主管审批\",\"config\":{\"approverType\":\"INITIATOR_SELF\"}}],\"edges\":[{\"source\":\"start\",\"target\":\"n1\"}]}"})");
+        workflow.data().forms[9] = Json::parse(QString::fromUtf8(kAllKindsForm).remove(QLatin1Char('\n')).toStdString());
+        workflow.data().definitions[103] = Json::parse(R"({"id":103,"name":"外出登记"})");
+        workflow.data().approverCandidates = Json::parse(R"([{"id":1001,"user":{"name":"主管"}},{"user":{"id":"u-7","name":"经理"}}])");
+        host.resize(1280, 860);
+        host.show();
+        state = std::make_unique<ApprovalCentreState>(
+            *store, ApprovalCentreInputs{kestrin::ui::UserRole::finance, QStringLiteral("session"), true, std::nullopt, std::nullopt, std::nullopt}, &host, true);
+        state->openStartWorkspace();
+        auto owned = std::make_unique<WorkspaceTestServices>(&messages);
+        services = owned.get();
+        workspace = new StartApprovalWorkspace(*state, std::move(owned), &host);
+        workspace->resize(host.size());
+        workspace->show();
+        QTRY_VERIFY_WITH_TIMEOUT(!workspace->pageState().loading() && state->model()->currentBucketState().loadedOnce, 3000);
+    }
+    // The centre's loads started by a submission end before the backend goes.
+    void TearDown() override
+    {
+        QTRY_VERIFY_WITH_TIMEOUT(!state->model()->currentBucketState().loading, 3000);
+        QTest::qWait(100);
+    }
+    template<typename W = QWidget>
+    W *find(const QString &key) const { return host.findChild<W *>(key); }
+    QWidget *visible(const QString &key) const
+    {
+        QWidget *widget = find(key);
+        return widget && widget->isVisible() ? widget : nullptr;
+    }
+    void click(const QString &key)
+    {
+        QWidget *widget = find(key);
+        ASSERT_NE(widget, nullptr) << key.toStdString();
+        QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
+    }
+    void openForm(const QString &definitionKey)
+    {
+        click(definitionKey);
+        QTRY_VERIFY_WITH_TIMEOUT(find<StartFormView>(QStringLiteral("desktop-approval-start-form")) != nullptr, 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(find<QPushButton>(QStringLiteral("desktop-approval-start-submit"))->isEnabled(), 3000);
+    }
+};
+
+}  // namespace
+
+TEST_F(StartWorkspaceViewsTest, DefinitionListGroupsLaunchableWorkflowsAndHidesBusinessOnes)
+{
+    ASSERT_NE(visible(QStringLiteral("desktop-approval-start-page")), nullptr);
+    EXPECT_NE(find(QStringLiteral("desktop-approval-definition-102")), nullptr);
+    EXPECT_NE(find(QStringLiteral("desktop-approval-definition-301")), nullptr);
+    EXPECT_EQ(find(QStringLiteral("desktop-approval-definition-302")), nullptr);  // "业务 审批" keeps item applications only
+    QStringList texts;
+    for (QLabel *label : find(QStringLiteral("desktop-approval-start-page"))->findChildren<QLabel *>())
+        texts << label->text();
+    EXPECT_TRUE(texts.contains(QStringLiteral("3 个流程")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("年假、病假与事假")));
+
+    click(QStringLiteral("desktop-approval-start-back"));
+    EXPECT_FALSE(state->startWorkspaceOpen());
+}
+
+TEST_F(StartWorkspaceViewsTest, FailedAndEmptyCataloguesShowTheirPanels)
+{
+    workflow.data().publishedDefinitions = Json::parse(R"([{"id":302,"name":"合同审批","category":"业务审批"}])");
+    click(QStringLiteral("desktop-approval-start-refresh"));
+    QTRY_VERIFY_WITH_TIMEOUT(!workspace->pageState().loading(), 3000);
+    QStringList texts;
+    for (QLabel *label : find(QStringLiteral("desktop-approval-start-page"))->findChildren<QLabel *>())
+        texts << label->text();
+    EXPECT_TRUE(texts.contains(QStringLiteral("暂无可发起流程")));
+
+    backend.handle("GET", QStringLiteral("/workflow/definition/published"), [](const kestrin::fakes::FakeRequest &) {
+        return kestrin::fakes::FakeResponse::json({{"code", 500}, {"msg", "目录服务维护中"}});
+    });
+    click(QStringLiteral("desktop-approval-start-refresh"));
+    QTRY_VERIFY_WITH_TIMEOUT(visible(QStringLiteral("desktop-approval-start-retry")) != nullptr, 3000);
+    EXPECT_TRUE(find(QStringLiteral("desktop-approval-start-refresh"))->isEnabled());
+}
+
+TEST_F(StartWorkspaceViewsTest, FormShowsEveryFieldKindAndSubmitsIntoTheCentre)
+{
+    openForm(QStringLiteral("desktop-approval-definition-102"));
+    ASSERT_NE(find(QStringLiteral("desktop-approval-start-form-102")), nullptr);
+    for (const char *key : {"reason", "detail", "days", "kind", "half", "notify", "day", "urgent", "proof", "sign"})
+        EXPECT_NE(find(QStringLiteral("desktop-approval-start-field-") + QLatin1String(key)), nullptr) << key;
+    QStringList texts;
+    for (QLabel *label : find(QStringLiteral("desktop-approval-start-form-card"))->findChildren<QLabel *>())
+        texts << label->text();
+    EXPECT_TRUE(texts.contains(QStringLiteral("表单内容")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("事由 *")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("按半天计")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("当前字段类型暂未适配移动端，提交前请确认该字段是否必填。")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("最多 3 个，单个不超过 2.5MB，格式 .pdf,.png")));
+
+    // Required text missing: the message names it and nothing is sent.
+    click(QStringLiteral("desktop-approval-start-submit"));
+    EXPECT_EQ(messages.last(), QStringLiteral("请完善 事由"));
+
+    typeInto(find(QStringLiteral("desktop-approval-start-field-reason"))->findChild<QLineEdit *>(), QStringLiteral("回家"));
+    auto *days = find(QStringLiteral("desktop-approval-start-field-days"))->findChild<QLineEdit *>();
+    QTest::keyClicks(days, QStringLiteral("-2.5"));
+    typeInto(days, QStringLiteral("元"));
+    EXPECT_EQ(days->text(), QStringLiteral("2.5"));  // digits and one decimal point only
+    auto *kind = find(QStringLiteral("desktop-approval-start-field-kind"))->findChild<QComboBox *>();
+    EXPECT_EQ(kind->currentIndex(), -1);
+    kind->setCurrentIndex(1);
+    Q_EMIT kind->activated(1);
+    find(QStringLiteral("desktop-approval-start-field-half"))->findChildren<QRadioButton *>()[1]->click();
+    for (QCheckBox *box : find(QStringLiteral("desktop-approval-start-field-notify"))->findChildren<QCheckBox *>())
+        box->click();
+    services->date = QDate(2026, 5, 6);
+    click(QStringLiteral("desktop-approval-start-date-day"));
+    QTRY_COMPARE_WITH_TIMEOUT(find<QPushButton>(QStringLiteral("desktop-approval-start-date-day"))->text(), QStringLiteral("2026-05-06"), 2000);
+
+    click(QStringLiteral("desktop-approval-start-submit"));
+    EXPECT_EQ(messages.last(), QStringLiteral("请选择下一审批人"));
+    services->approvers = QStringList{QStringLiteral("u-7"), QStringLiteral("1001")};
+    click(QStringLiteral("desktop-approval-start-approver"));
+    QTRY_COMPARE_WITH_TIMEOUT(find<QPushButton>(QStringLiteral("desktop-approval-start-approver"))->text(), QStringLiteral("主管、经理"), 2000);
+
+    click(QStringLiteral("desktop-approval-start-submit"));
+    QTRY_COMPARE_WITH_TIMEOUT(workflow.requestsTo(QStringLiteral("/workflow/instance/start")).size(), 1, 3000);
+    const Json body = workflow.requestsTo(QStringLiteral("/workflow/instance/start")).first().json();
+    EXPECT_EQ(body["formData"], Json::parse(R"({"reason":"回家","days":2.5,"kind":"sick","half":"pm","notify":["mail","sms"],"day":"2026-05-06","urgent":false})"));
+    EXPECT_EQ(body["nextApprovers"], Json::parse(R"(["u-7",1001])"));
+    QTRY_VERIFY_WITH_TIMEOUT(state->model()->currentBucket() == kestrin::ui::ApprovalBucket::initiated, 3000);
+    EXPECT_FALSE(state->startWorkspaceOpen());
+    QTRY_VERIFY_WITH_TIMEOUT(kestrin::backend::testing::snackText(&host).startsWith(QStringLiteral("审批已提交")), 3000);
+}
+
+TEST_F(StartWorkspaceViewsTest, UploadFieldListsPendingAndUploadedFiles)
+{
+    backend.envelope("POST", QStringLiteral("/file/upload"), Json::parse(R"({"id":7,"url":"/f/7"})"));
+    openForm(QStringLiteral("desktop-approval-definition-102"));
+    QWidget *field = find(QStringLiteral("desktop-approval-start-field-proof"));
+    auto *upload = find<QPushButton>(QStringLiteral("desktop-approval-upload-send-proof"));
+    EXPECT_FALSE(upload->isEnabled());
+    services->files = QList<PickedFile>{{QStringLiteral("假条.pdf"), std::nullopt, QByteArray(1536, 'x'), 1536}};
+    click(QStringLiteral("desktop-approval-upload-pick-proof"));
+    QTRY_VERIFY_WITH_TIMEOUT(upload->isEnabled(), 2000);
+    const auto labels = [field] {
+        QStringList texts;
+        for (QLabel *label : field->findChildren<QLabel *>())
+            texts << label->text();
+        return texts;
+    };
+    EXPECT_TRUE(labels().contains(QStringLiteral("待上传")));
+    EXPECT_TRUE(labels().contains(QStringLiteral("1.5 KB")));
+    click(QStringLiteral("desktop-approval-upload-send-proof"));
+    QTRY_VERIFY_WITH_TIMEOUT(labels().contains(QStringLiteral("已上传")), 3000);
+    EXPECT_FALSE(labels().contains(QStringLiteral("待上传")));
+    EXPECT_EQ(messages.last(), QStringLiteral("附件已上传"));
+
+    QTest::mouseClick(field->findChild<QWidget *>(QStringLiteral("desktop-approval-upload-remove")), Qt::LeftButton);
+    EXPECT_FALSE(labels().contains(QStringLiteral("已上传")));
+}
+
+TEST_F(StartWorkspaceViewsTest, SpendAndItemApplicationViewsOpenBehindTheFactoryAndReportBack)
+{
+    click(QStringLiteral("desktop-approval-definition-201"));
+    auto *finance = find<StartBusinessPlaceholder>(QStringLiteral("desktop-approval-finance-create-expenseReimbursement"));
+    ASSERT_NE(finance, nullptr);
+    EXPECT_FALSE(find(QStringLiteral("desktop-approval-start-page"))->isVisible());
+    finance->reportOutcome(kestrin::ui::enumIndex(kestrin::ui::FinanceCreateOutcome::draftSaved));
+    QTRY_VERIFY_WITH_TIMEOUT(visible(QStringLiteral("desktop-approval-start-page")) != nullptr, 2000);
+    EXPECT_EQ(messages.last(), QStringLiteral("草稿已保存，可在“财务-支出”中继续编辑。"));
+
+    click(QStringLiteral("desktop-approval-definition-301"));
+    QWidget *preApply = find(QStringLiteral("desktop-approval-pre-apply-workspace"));
+    ASSERT_NE(preApply, nullptr);
+    EXPECT_EQ(workspace->pageState().preApplyType(), QStringLiteral("LEAVE"));
+    click(QStringLiteral("desktop-approval-pre-apply-workspace-back"));
+    QTRY_VERIFY_WITH_TIMEOUT(visible(QStringLiteral("desktop-approval-start-page")) != nullptr, 2000);
+    EXPECT_FALSE(workspace->pageState().preApplyOpen());
+
+    click(QStringLiteral("desktop-approval-definition-301"));
+    QTRY_VERIFY_WITH_TIMEOUT(find<StartBusinessPlaceholder>(QStringLiteral("desktop-approval-pre-apply-workspace")) != nullptr, 2000);
+    find<StartBusinessPlaceholder>(QStringLiteral("desktop-approval-pre-apply-workspace"))
+        ->reportOutcome(kestrin::ui::enumIndex(kestrin::ui::PreApplySaveOutcome::submitted));
+    QTRY_VERIFY_WITH_TIMEOUT(!state->startWorkspaceOpen(), 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(state->model()->currentBucket() == kestrin::ui::ApprovalBucket::initiated, 3000);
+}
+
+TEST_F(StartWorkspaceViewsTest, FormWithoutFieldsOrApproverAndItsBreakpoints)
+{
+    openForm(QStringLiteral("desktop-approval-definition-103"));
+    EXPECT_EQ(find(QStringLiteral("desktop-approval-start-approver-card")), nullptr);
+    QStringList texts;
+    for (QLabel *label : find(QStringLiteral("desktop-approval-start-form-card"))->findChildren<QLabel *>())
+        texts << label->text();
+    EXPECT_TRUE(texts.contains(QStringLiteral("开始表单")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("该流程未配置开始表单，可直接填写标题后提交。")));
+
+    // One pixel under each width and at it: side by side from 920, definition cards in 3 from 760.
+    QWidget *columns = find(QStringLiteral("desktop-approval-start-form-columns"));
+    QWidget *basic = find(QStringLiteral("desktop-approval-start-basic-card"));
+    QWidget *formCard = find(QStringLiteral("desktop-approval-start-form-card"));
+    for (const auto &[width, sideBySide] : {std::pair{919, false}, std::pair{920, true}}) {
+        columns->setMaximumWidth(width);
+        columns->setMinimumWidth(width);
+        QTRY_COMPARE_WITH_TIMEOUT(columns->width(), width, 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(formCard->mapTo(columns, QPoint()).y() == basic->mapTo(columns, QPoint()).y(), sideBySide, 2000);
+        if (sideBySide)
+            EXPECT_EQ(basic->width(), 350);
+    }
+    EXPECT_EQ(definitionColumnsForWidth(759), 2);
+    EXPECT_EQ(definitionColumnsForWidth(760), 3);
+
+    typeInto(find(QStringLiteral("desktop-approval-start-title")), QStringLiteral(" 周五"));
+    click(QStringLiteral("desktop-approval-start-submit"));
+    QTRY_COMPARE_WITH_TIMEOUT(workflow.requestsTo(QStringLiteral("/workflow/instance/start")).size(), 1, 3000);
+    EXPECT_EQ(workflow.requestsTo(QStringLiteral("/workflow/instance/start")).first().json()["formData"], Json::object());
+}

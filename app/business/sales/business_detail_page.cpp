@@ -14,6 +14,7 @@
 #include "app/business/shared/detail_page.h"
 #include "app/ui/controls/compact_page_header.h"
 #include "app/ui/controls/page_stack.h"
+#include "app/ui/controls/pull_to_refresh.h"
 #include "app/ui/controls/snack_bar.h"
 
 #include <QHBoxLayout>
@@ -595,6 +596,8 @@ void BusinessDetailPage::renderCompact()
     }
     column->addStretch();
     scroll->setWidget(list);
+    auto *pull = new ui::PullToRefresh(scroll);
+    connect(pull, &ui::PullToRefresh::refreshRequested, this, [this] { reload(); });
     pageColumn->addWidget(scroll, 1);
     m_column->addWidget(page);
 }

@@ -5,6 +5,7 @@
 #include "app/business/shared/business_view_parts.h"
 #include "app/ui/controls/compact_page_header.h"
 #include "app/ui/controls/page_stack.h"
+#include "app/ui/controls/pull_to_refresh.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -216,6 +217,8 @@ SalesOrderCollaborationRecordsPage::SalesOrderCollaborationRecordsPage(backend::
     m_list->setSelectionMode(QAbstractItemView::NoSelection);
     m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     cardColumn->addWidget(m_list, 1);
+    auto *pull = new ui::PullToRefresh(m_list);
+    connect(pull, &ui::PullToRefresh::refreshRequested, this, [this] { reloadOrderCollaborationRecords(); });
     m_empty = new QWidget(card);
     m_empty->setObjectName(QStringLiteral("sales-order-records-empty"));
     auto *emptyColumn = new QVBoxLayout(m_empty);

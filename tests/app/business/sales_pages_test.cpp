@@ -7,6 +7,7 @@
 #include "app/business/sales/stage_board_view.h"
 #include "app/business/shared/business_page_registry.h"
 #include "fakes/fake_sales_backend.h"
+#include "app/ui/controls/elided_label.h"
 #include "parties_test_support.h"
 
 #include <QCheckBox>
@@ -14,6 +15,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QAbstractScrollArea>
+#include <QWheelEvent>
 
 using namespace kestrin::business;
 using namespace kestrin::business::testing;
@@ -41,9 +44,11 @@ QWidget *salesFindAnywhere(const QString &name)
 
 bool salesShowsText(QWidget *root, const QString &text)
 {
-    for (QLabel *label : root->findChildren<QLabel *>())
-        if (label->text() == text && label->isVisibleTo(root))
+    for (QLabel *label : root->findChildren<QLabel *>()) {
+        const auto *elided = qobject_cast<kestrin::ui::ElidedLabel *>(label);
+        if ((elided ? elided->fullText() : label->text()) == text && label->isVisibleTo(root))
             return true;
+    }
     return false;
 }
 
@@ -78,8 +83,10 @@ TEST(LedgerListPageTest, LoadsFiltersAndOpensRows)
         server.pages["/biz/sales-order/page"].append(Json{{"id", i}, {"orderNo", "SO-" + std::to_string(i)}, {"orderName", "订单"}});
     server.pages["/biz/sales-order/page"].append(json(R"({"orderName":"无标识订单"})"));
     PartiesHost host(server);
-    auto *page = host.push(qobject_cast<LedgerListPage *>(
-        createBusinessPage({BusinessPageId::ledgerList, host.session.get(), BusinessDetailKind::salesOrder, {}})));
+    BusinessPageRequest request{BusinessPageId::ledgerList, nullptr, {}, {}, {}};
+    request.session = host.session.get();
+    request.detailKind = BusinessDetailKind::salesOrder;
+    auto *page = host.push(qobject_cast<LedgerListPage *>(createBusinessPage(request)));
     ASSERT_TRUE(page);
     ASSERT_TRUE(QTest::qWaitFor([&] { return page->state().rows().size() == 10; }, 3000));
     EXPECT_EQ(page->state().total(), 13);
@@ -136,8 +143,9 @@ TEST(LedgerListPageTest, ProjectDatesAndCells)
     auto *page = host.push(new LedgerListPage(BusinessDetailKind::project, host.session.get()));
     ASSERT_TRUE(QTest::qWaitFor([&] { return page->state().rows().size() == 1; }, 3000));
     EXPECT_TRUE(salesShowsText(page, "项目台账列表"));
-    EXPECT_TRUE(salesShowsText(page, "星河"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return salesShowsText(page, "星河"); }, 1000));
     EXPECT_TRUE(salesShowsText(page, "XM-1"));
+    EXPECT_TRUE(salesShowsText(page, "园区"));
     // Picking a start date opens the picker with its help text; nothing loads until 查询.
     const int loads = server.requestsTo("/biz/project/page").size();
     page->pickLedgerDateFilter(true);
@@ -239,6 +247,17 @@ TEST(BusinessDetailPageTest, CompactStates)
     EXPECT_TRUE(salesShowsText(failing, "订单金额 1,000 · 当前负责人 未设置负责人"));
     EXPECT_TRUE(findIn(failing, "business-detail-edit"));
     savePartiesScreenshot(failing, "sales-order-compact");
+
+    // Pulling the list down past its top reloads the order.
+    const int loads = server.requestsTo("/biz/sales-order/404").size();
+    auto *list = findIn<QAbstractScrollArea>(failing, "business-detail-compact-list");
+    ASSERT_TRUE(list);
+    for (int i = 0; i < 2; ++i) {
+        QWheelEvent wheel(QPointF(50, 50), list->viewport()->mapToGlobal(QPointF(50, 50)), QPoint(0, 25), QPoint(0, 75), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(list->viewport(), &wheel);
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.requestsTo("/biz/sales-order/404").size() == loads + 1; }, 2000));
 }
 
 TEST(BusinessDetailPageTest, ClosedBeforeRepliesChangesNothing)
@@ -388,4 +407,70 @@ TEST(OrderRecordsPageTest, PagesOfTwentyAndRefreshDropsLoadMore)
     ASSERT_TRUE(QTest::qWaitFor([&] { return !page->loading(); }, 3000));
     EXPECT_EQ(page->total(), 0);
     EXPECT_EQ(more->text(), "已加载全部 0 条");
+}
+
+TEST(BusinessDetailPageTest, RelatedPagesAndPlaceholders)
+{
+    FakeSalesBackend server;
+    projectFixture(server);
+    salesOrderFixture(server);
+    server.delays["/biz/project/7"] = 300;
+    PartiesHost host(server);
+    auto *project = host.push(new BusinessDetailPage(BusinessDetailKind::project, 7, {}, host.session.get(), true));
+    // While the first load runs: the placeholder cards, no lower section.
+    EXPECT_TRUE(salesShowsText(project, "正在加载项目流程"));
+    EXPECT_TRUE(salesShowsText(project, "正在加载基本信息"));
+    EXPECT_FALSE(findIn(project, "desktop-project-collaboration-records"));
+    waitLoaded(project);
+    server.delays.clear();
+    EXPECT_TRUE(findIn(project, "desktop-project-collaboration-records"));
+
+    // A project's related records page reloads the project when it closes.
+    int loads = server.requestsTo("/biz/project/7").size();
+    project->openProjectCollaborationKind("receipt");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return host.stack->topPage() != project; }, 2000));
+    host.stack->pop(host.stack->topPage());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.requestsTo("/biz/project/7").size() == loads + 1; }, 2000));
+    project->openProjectCollaborationKind("outbound");  // no such project kind
+    QApplication::processEvents();
+    EXPECT_EQ(host.stack->topPage(), project);
+
+    // An order's records page does not.
+    auto *order = waitLoaded(host.push(new BusinessDetailPage(BusinessDetailKind::salesOrder, 8, {}, host.session.get(), true)));
+    loads = server.requestsTo("/biz/sales-order/8").size();
+    order->openSalesOrderCollaborationKind(SalesOrderCollaborationKind::approval);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return qobject_cast<SalesOrderCollaborationRecordsPage *>(host.stack->topPage()) != nullptr; }, 2000));
+    auto *records = qobject_cast<SalesOrderCollaborationRecordsPage *>(host.stack->topPage());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !records->loading(); }, 2000));
+    EXPECT_TRUE(salesPageQuery(server.requestsTo("/biz/collaboration/approval/page").last()).startsWith("current=1&size=20&sourceId=8&sourceType=2"));
+    host.stack->pop(host.stack->topPage());
+    QTest::qWait(150);
+    EXPECT_EQ(server.requestsTo("/biz/sales-order/8").size(), loads);
+}
+
+TEST(MilestoneDialogsTest, FailedSaveKeepsTheInput)
+{
+    FakeSalesBackend server;
+    projectFixture(server);
+    PartiesHost host(server);
+    auto *page = waitLoaded(host.push(new BusinessDetailPage(BusinessDetailKind::project, 7, {}, host.session.get(), true)));
+    server.failingPaths.insert("/biz/project/milestone/32/progress-log");
+    QTest::mouseClick(findIn<QPushButton>(page, "desktop-project-milestone-update-上线"), Qt::LeftButton);
+    QDialog *dialog = visibleDialog("desktop-project-milestone-dialog");
+    ASSERT_TRUE(dialog);
+    EXPECT_FALSE(findIn<QCheckBox>(dialog, "milestone-progress-accepted"));  // no acceptance needed
+    auto *status = findIn<QComboBox>(dialog, "milestone-progress-status");
+    findIn<QLineEdit>(dialog, "milestone-progress-percent")->setText("30");
+    status->setCurrentIndex(5);
+    Q_EMIT status->activated(5);  // 已逾期
+    findIn<QPlainTextEdit>(dialog, "milestone-progress-report")->setPlainText("延期");
+    QTest::mouseClick(findIn<QPushButton>(dialog, "milestone-progress-save"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return snackShown(host.window) == "/biz/project/milestone/32/progress-log 失败"; }, 3000));
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(findIn<QPlainTextEdit>(dialog, "milestone-progress-report")->toPlainText(), "延期");
+    EXPECT_TRUE(findIn<QPushButton>(dialog, "milestone-progress-save")->isEnabled());
+    const QList<FakeRequest> posts = server.requestsTo("/biz/project/milestone/32/progress-log");
+    ASSERT_EQ(posts.size(), 1);
+    EXPECT_EQ(posts.first().body, R"({"progressPercent":30,"status":6,"progressRemark":"","logContent":"延期"})");
+    QTest::mouseClick(findIn<QWidget>(dialog, "desktop-project-milestone-dialog-close"), Qt::LeftButton);
 }

@@ -25,6 +25,8 @@ public:
                        QWidget *parent = nullptr);
 
     BusinessDetailKind kind() const { return m_kind; }
+    qint64 id() const { return m_id; }
+    const QString &title() const { return m_title; }
     const BusinessDetailData &data() const { return m_data; }
     bool loading() const { return m_loading; }
     const QString &errorText() const { return m_errorText; }

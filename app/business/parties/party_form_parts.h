@@ -1,4 +1,4 @@
-// Pieces of the party and contract forms: a labelled field with its message line below, the
+// Building blocks of the party and contract forms: a labelled field with its message line below, the
 // page body's loading / error / form states, and the party role selector.
 #pragma once
 

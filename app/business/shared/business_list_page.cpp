@@ -84,7 +84,9 @@ BusinessListPage::BusinessListPage(BusinessListConfig config, QWidget *filters, 
 
     auto *header = new QWidget(this);
     header->setAttribute(Qt::WA_StyledBackground);
-    header->setStyleSheet(QStringLiteral("background:white;border-bottom:1px solid #DDE4ED;"));
+    // Scoped to the header itself: the create button keeps its filled look.
+    header->setObjectName(QStringLiteral("desktop-business-list-header-bar"));
+    header->setStyleSheet(QStringLiteral("#desktop-business-list-header-bar{background:white;border-bottom:1px solid #DDE4ED;}"));
     header->setMinimumHeight(62);
     auto *headerRow = new QHBoxLayout(header);
     headerRow->setContentsMargins(12, 8, 20, 8);

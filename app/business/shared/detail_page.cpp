@@ -11,8 +11,8 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
 #include <QProgressBar>
+#include <QResizeEvent>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -134,23 +134,40 @@ QWidget *detailFieldGrid(const QList<QPair<QString, QString>> &fields, int minIt
     return grid;
 }
 
+namespace {
+
+// Grey bars 12 high and 12 apart, the first, third, … 86 % of the width, the others 62 %.
+class LoadingLines : public QWidget {
+public:
+    explicit LoadingLines(int count)
+    {
+        setObjectName(QStringLiteral("desktop-business-detail-loading-lines"));
+        for (int i = 0; i < count; ++i) {
+            auto *line = new QWidget(this);
+            line->setObjectName(QStringLiteral("desktop-business-detail-loading-line"));
+            line->setStyleSheet(QStringLiteral("background:#EEF1F5;border-radius:6px;"));
+            m_lines.append(line);
+        }
+        setFixedHeight(4 + count * 24 - 12);
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QWidget::resizeEvent(event);
+        for (qsizetype i = 0; i < m_lines.size(); ++i)
+            m_lines[i]->setGeometry(0, 4 + int(i) * 24, int(width() * (i % 2 == 0 ? 0.86 : 0.62)), 12);
+    }
+
+private:
+    QList<QWidget *> m_lines;
+};
+
+}  // namespace
+
 QWidget *detailLoadingCard(bool compact)
 {
-    auto *lines = new QWidget;
-    auto *col = new QVBoxLayout(lines);
-    col->setContentsMargins(0, 4, 0, 0);
-    col->setSpacing(10);
-    const int count = compact ? 4 : 7;
-    for (int i = 0; i < count; ++i) {
-        auto *line = new QWidget(lines);
-        line->setObjectName(QStringLiteral("desktop-business-detail-loading-line"));
-        line->setFixedHeight(12);
-        line->setStyleSheet(QStringLiteral("background:#EEF1F5;border-radius:6px;"));
-        if (i % 3 == 2)
-            line->setMaximumWidth(240);
-        col->addWidget(line);
-    }
-    auto *card = new DetailSectionCard(QStringLiteral("正在加载"), lines);
+    auto *card = new DetailSectionCard(QStringLiteral("正在加载"), new LoadingLines(compact ? 4 : 7));
     card->setObjectName(QStringLiteral("desktop-business-detail-loading"));
     return card;
 }

@@ -5,10 +5,12 @@
 #include "app/ui/format/clock.h"
 #include "parties_test_support.h"
 
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 
 using namespace kestrin::business;
 using namespace kestrin::business::testing;
@@ -195,6 +197,11 @@ TEST(PlanSection, ContractDatePickerRangeFollowsTheClock)
                 dialog = w;
         return dialog != nullptr;
     }, 2000));
+    auto *calendar = dialog->findChild<QCalendarWidget *>("date-picker-calendar");
+    ASSERT_NE(calendar, nullptr);
+    EXPECT_EQ(calendar->minimumDate(), QDate(2016, 1, 1));
+    EXPECT_EQ(calendar->maximumDate(), QDate(2046, 1, 1));
+    EXPECT_EQ(calendar->selectedDate(), QDate(2026, 7, 1));  // no date yet: today
     QTest::keyClick(dialog, Qt::Key_Escape);
     ASSERT_TRUE(QTest::qWaitFor([&] { return picked.has_value(); }, 2000));
     EXPECT_FALSE(picked->has_value());
@@ -205,4 +212,16 @@ TEST(PlanSection, ContractDatePickerRangeFollowsTheClock)
     field->setDate(std::nullopt);
     EXPECT_EQ(field->shownText(), "请选择日期");
     EXPECT_FALSE(field->clearable());
+
+    // A disabled project date field does not open anything.
+    auto *project = host.push(new ProjectDateField(QStringLiteral("计划开始")));
+    QSignalSpy taps(project, &DateFieldView::tapped);
+    project->setDate(QDate(2026, 1, 2));
+    EXPECT_FALSE(project->clearable());
+    project->setEnabled(false);
+    QTest::mouseClick(project, Qt::LeftButton);
+    EXPECT_EQ(taps.count(), 0);
+    project->setEnabled(true);
+    QTest::mouseClick(project, Qt::LeftButton);
+    EXPECT_EQ(taps.count(), 1);
 }

@@ -1,0 +1,86 @@
+// The picture of an image message: from the preview bytes a message being sent carries (more than
+// 16 of them), else loaded from its address through the message media cache. MediaThumbLoads keeps
+// what each picture's state is; widgets and list delegates ask it and repaint on changed().
+#pragma once
+
+#include <QByteArray>
+#include <QColor>
+#include <QHash>
+#include <QObject>
+#include <QPixmap>
+#include <QRectF>
+#include <QSet>
+#include <QString>
+#include <QWidget>
+
+#include <optional>
+
+class QPainter;
+
+namespace kestrin::messaging {
+
+// Preview bytes are a picture only when there are more than this many.
+inline constexpr int kPreviewBytesThreshold = 16;
+
+bool hasUsablePreviewBytes(const std::optional<QByteArray> &bytes);
+
+struct MediaThumbState {
+    enum class Kind { placeholder, picture, failure, downloading };
+    Kind kind = Kind::placeholder;
+    QPixmap picture;
+    std::optional<qreal> progress;  // downloaded share when the size is known
+};
+
+class MediaThumbLoads : public QObject {
+    Q_OBJECT
+public:
+    explicit MediaThumbLoads(QObject *parent = nullptr);
+    ~MediaThumbLoads() override;
+
+    // The state to draw now; starts the download of an address not loaded yet.
+    MediaThumbState state(const QString &cacheFileName, const QString &address, const std::optional<QByteArray> &previewBytes);
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    struct Download {
+        qint64 received = 0;
+        std::optional<qint64> total;
+    };
+    void startDownload(QString key, QString address);
+
+    QHash<QString, Download> m_downloads;
+    QSet<QString> m_failed;
+    std::shared_ptr<bool> m_alive;
+};
+
+// A widget showing a thumbnail on its own (the full-size image preview uses it with a white
+// failure colour); its loads are its own unless shared ones are given.
+class MediaThumbView : public QWidget {
+    Q_OBJECT
+public:
+    MediaThumbView(const QString &cacheFileName, const QString &address, const std::optional<QByteArray> &previewBytes,
+                   const QColor &failureColour = QColor::fromRgb(0x777777), MediaThumbLoads *loads = nullptr,
+                   QWidget *parent = nullptr);
+    MediaThumbState currentState() const;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void timerEvent(QTimerEvent *event) override;
+
+private:
+    QString m_cacheFileName;
+    QString m_address;
+    std::optional<QByteArray> m_previewBytes;
+    QColor m_failureColour;
+    MediaThumbLoads *m_loads;
+    int m_spinnerTimer = 0;
+};
+
+// Draws the state inside frame: the picture fitted with its aspect ratio, the placeholder, the
+// failure view ("图片加载失败" in failureColour) or the download's progress ring.
+void paintMediaThumb(QPainter &painter, const QRectF &frame, const MediaThumbState &state,
+                     const QColor &failureColour, int spinnerAngle);
+
+}  // namespace kestrin::messaging

@@ -35,9 +35,8 @@ CollaborationRow sharedCollaborationRow(const QString &key, const Json &r)
 {
     if (key == QStringLiteral("acceptance"))
         return {panelText(r, "milestoneName", QStringLiteral("验收节点")),
-                QStringList{QStringLiteral("责任人 ") + panelText(r, "responsibleEmployeeName"),
-                            QStringLiteral("计划结束 ") + panelText(r, "planEndDate"), panelText(r, "progressRemark", QString())}
-                    .join(QStringLiteral(" · ")),
+                joinedParts({QStringLiteral("责任人 ") + panelText(r, "responsibleEmployeeName"),
+                             QStringLiteral("计划结束 ") + panelText(r, "planEndDate"), panelText(r, "progressRemark", QString())}),
                 backend::jsonTextForm(jsonAt(r, "accepted")).value_or(QString()) == QStringLiteral("true")
                     ? QStringLiteral("已验收")
                     : codedValueLabel(jsonAt(r, "status")),

@@ -559,14 +559,7 @@ void BusinessDetailPage::renderCompact()
         bar->setTextVisible(false);
         column->addWidget(bar);
     }
-    auto section = [&](const QString &title, QWidget *child) {
-        QWidget *card = bizCard(QStringLiteral("business-detail-section-") + title, list);
-        auto *cardColumn = new QVBoxLayout(card);
-        cardColumn->setContentsMargins(14, 12, 14, 14);
-        cardColumn->addWidget(bizText(title, QStringLiteral("font-weight:700;color:#0F172A;")));
-        cardColumn->addWidget(child);
-        column->addWidget(card);
-    };
+    auto section = [&](const QString &title, QWidget *child) { column->addWidget(new CompactSectionCard(title, child, list)); };
     if (!m_errorText.trimmed().isEmpty()) {
         QWidget *banner = bizCard(QStringLiteral("business-detail-error"), list);
         auto *row = new QHBoxLayout(banner);

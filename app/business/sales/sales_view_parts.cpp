@@ -27,6 +27,22 @@ QPushButton *salesHeaderButton(const QString &icon, const QString &text, QWidget
     return button;
 }
 
+CompactSectionCard::CompactSectionCard(const QString &title, QWidget *child, QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("compact-section-card"));
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(QStringLiteral("#compact-section-card{background:white;border:1px solid #DDE4ED;border-radius:12px;}"));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(14, 12, 14, 14);
+    column->setSpacing(10);
+    auto *heading = new QLabel(this);
+    heading->setTextFormat(Qt::PlainText);
+    heading->setText(title);
+    heading->setStyleSheet(QStringLiteral("font-weight:700;color:#0F172A;"));
+    column->addWidget(heading);
+    column->addWidget(child);
+}
+
 MilestoneStatTile::MilestoneStatTile(const QString &caption, const QString &value, const QColor &colour, QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("milestone-stat-tile"));

@@ -20,6 +20,15 @@ public:
 // An icon button of a compact page header (36 × 36), its text as tooltip and accessible name.
 QPushButton *salesHeaderButton(const QString &icon, const QString &text, QWidget *parent);
 
+// A titled white card of the compact detail pages' section list, holding one view.
+class CompactSectionCard : public QWidget
+{
+    Q_OBJECT
+
+public:
+    CompactSectionCard(const QString &title, QWidget *child, QWidget *parent = nullptr);
+};
+
 // A small tile: a grey caption above a bold value in the given colour.
 class MilestoneStatTile : public QWidget
 {

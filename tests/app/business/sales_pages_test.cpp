@@ -258,6 +258,14 @@ TEST(BusinessDetailPageTest, CompactStates)
         QApplication::sendEvent(list->viewport(), &wheel);
     }
     ASSERT_TRUE(QTest::qWaitFor([&] { return server.requestsTo("/biz/sales-order/404").size() == loads + 1; }, 2000));
+
+    // A compact project: the board stays stacked at full width, its milestones inline.
+    projectFixture(server);
+    auto *project = waitLoaded(host.push(new BusinessDetailPage(BusinessDetailKind::project, 7, "智慧园区", host.session.get(), false)));
+    EXPECT_FALSE(findIn(project, "desktop-project-wide-stage-lane"));
+    EXPECT_TRUE(findIn(project, "desktop-project-stacked-steps"));
+    EXPECT_TRUE(findIn(project, "desktop-project-milestone-update-联调"));
+    savePartiesScreenshot(project, "project-compact");
 }
 
 TEST(BusinessDetailPageTest, ClosedBeforeRepliesChangesNothing)

@@ -169,10 +169,21 @@ QWidget *StageBoardView::buildStackedSteps(int width)
         const StageStep &step = m_model.steps[i];
         const QString colour = stageStepColour(step.state, false);
         auto *row = new QHBoxLayout;
+        auto *rail = new QVBoxLayout;
+        rail->setSpacing(2);
         QLabel *dot = bizText(QStringLiteral("●"), QStringLiteral("color:%1;font-size:12px;").arg(colour));
         dot->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
         dot->setFixedWidth(20);
-        row->addWidget(dot);
+        rail->addWidget(dot);
+        if (i + 1 < m_model.steps.size()) {
+            auto *line = new QWidget(list);
+            line->setFixedWidth(2);
+            line->setStyleSheet(QStringLiteral("background:#D0D9E6;"));
+            rail->addWidget(line, 1, Qt::AlignHCenter);
+        } else {
+            rail->addStretch(1);
+        }
+        row->addLayout(rail);
         QWidget *card = bizCard(m_model.keyPrefix + QStringLiteral("-stage-step-%1").arg(i), list);
         auto *cardColumn = new QVBoxLayout(card);
         cardColumn->setContentsMargins(12, 8, 12, 8);

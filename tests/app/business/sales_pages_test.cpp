@@ -482,3 +482,16 @@ TEST(MilestoneDialogsTest, FailedSaveKeepsTheInput)
     EXPECT_EQ(posts.first().body, R"({"progressPercent":30,"status":6,"progressRemark":"","logContent":"延期"})");
     QTest::mouseClick(findIn<QWidget>(dialog, "desktop-project-milestone-dialog-close"), Qt::LeftButton);
 }
+
+TEST(BusinessDetailPageTest, WithoutClientNothingIsAsked)
+{
+    FakeSalesBackend server;
+    PartiesHost host(server);
+    auto *page = host.push(new BusinessDetailPage(BusinessDetailKind::salesOrder, 8, "订单", nullptr, false));
+    EXPECT_EQ(page->errorText(), "当前未配置可用接口地址，无法读取详情。");
+    page->submitForApproval();
+    page->setSalesOrderAccepted(true);
+    QTest::qWait(50);
+    EXPECT_EQ(server.requestCount(), 0);
+    EXPECT_TRUE(salesShowsText(page, "当前未配置可用接口地址，无法读取详情。"));
+}

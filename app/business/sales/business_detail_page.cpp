@@ -375,21 +375,7 @@ QWidget *BusinessDetailPage::basicInformation(bool grid)
                   {QStringLiteral("项目经理"), firstNonBlankText({jsonAt(d, "managerName"), jsonAt(d, "currentOwnerName")}, QStringLiteral("-"))},
                   {QStringLiteral("开始日期"), detailValue(d, "startDate")},
                   {QStringLiteral("结束日期"), detailValue(d, "endDate")}};
-    if (grid)
-        return detailFieldGrid(fields, 230);
-    auto *rows = new QWidget;
-    auto *column = new QVBoxLayout(rows);
-    column->setContentsMargins(0, 0, 0, 0);
-    for (const auto &[label, value] : fields) {
-        auto *row = new QHBoxLayout;
-        row->addWidget(bizText(label, QStringLiteral("color:#64748B;")));
-        row->addStretch();
-        QLabel *text = bizText(value, QStringLiteral("color:#0F172A;"));
-        text->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        row->addWidget(text);
-        column->addLayout(row);
-    }
-    return rows;
+    return grid ? detailFieldGrid(fields, 230) : infoRowsCard(fields);
 }
 
 QWidget *BusinessDetailPage::productLines()
@@ -404,13 +390,17 @@ QWidget *BusinessDetailPage::productLines()
     }
     for (const Json &entry : items) {
         const Json item = backend::asStringKeyedMap(entry);
-        column->addWidget(bizLine(backend::textOrFallback(jsonAt(item, "productName"), QStringLiteral("未命名条目")),
-                                  QStringLiteral("font-weight:700;color:#0F172A;")));
-        column->addWidget(bizLine(QStringLiteral("规格 ") + backend::textOrFallback(jsonAt(item, "spec"), QStringLiteral("无规格")) + QStringLiteral(" · 数量 ")
-                                      + backend::textOrFallback(jsonAt(item, "quantity"), QStringLiteral("-")) + QStringLiteral(" · 单价 ")
-                                      + formatAmountCompact(jsonAt(item, "unitPrice")) + QStringLiteral(" · 金额 ")
-                                      + formatAmountCompact(jsonAt(item, "amount")),
-                                  QStringLiteral("color:#64748B;font-size:12px;")));
+        const QString name = backend::textOrFallback(jsonAt(item, "productName"), QStringLiteral("未命名条目"));
+        const QString spec = backend::textOrFallback(jsonAt(item, "spec"), QStringLiteral("无规格"));
+        const QString quantity = backend::textOrFallback(jsonAt(item, "quantity"), QStringLiteral("-"));
+        const QString unitPrice = formatAmountCompact(jsonAt(item, "unitPrice"));
+        const QString amount = formatAmountCompact(jsonAt(item, "amount"));
+        if (m_wide)
+            column->addWidget(bizLine(name + QStringLiteral(" · 规格 ") + spec + QStringLiteral(" · 数量 ") + quantity + QStringLiteral(" · 单价 ")
+                                          + unitPrice + QStringLiteral(" · 金额 ") + amount,
+                                      QStringLiteral("color:#334155;")));
+        else
+            column->addWidget(orderLineCard(name, spec, quantity, unitPrice, amount, box));
     }
     return box;
 }
@@ -539,18 +529,13 @@ void BusinessDetailPage::renderCompact()
     column->setContentsMargins(14, 12, 14, 16);
     column->setSpacing(12);
 
-    QWidget *hero = bizCard(QStringLiteral("business-detail-hero"), list);
-    auto *heroColumn = new QVBoxLayout(hero);
-    heroColumn->setContentsMargins(16, 14, 16, 14);
-    heroColumn->addWidget(bizText(m_title, QStringLiteral("font-size:17px;font-weight:700;color:#0F172A;")));
-    heroColumn->addWidget(bizText(detailAmountOwnerLine(m_kind, m_data.detail), QStringLiteral("color:#5B6678;")));
+    QPushButton *edit = nullptr;
     if (order ? canEditSalesOrder(m_kind, m_data) : canEditProject(m_kind, m_data)) {
-        auto *edit = new QPushButton(order ? QStringLiteral("编辑订单") : QStringLiteral("编辑项目"), hero);
+        edit = headerActionButton(order ? QStringLiteral("编辑订单") : QStringLiteral("编辑项目"));
         edit->setObjectName(QStringLiteral("business-detail-edit"));
         connect(edit, &QPushButton::clicked, this, [this] { editFromDetail(); });
-        heroColumn->addWidget(edit, 0, Qt::AlignLeft);
     }
-    column->addWidget(hero);
+    column->addWidget(detailHeroHeader(m_title, detailAmountOwnerLine(m_kind, m_data.detail), edit, list));
     if (m_loading) {
         auto *bar = new QProgressBar(list);
         bar->setObjectName(QStringLiteral("business-detail-loading"));
@@ -561,16 +546,9 @@ void BusinessDetailPage::renderCompact()
     }
     auto section = [&](const QString &title, QWidget *child) { column->addWidget(new CompactSectionCard(title, child, list)); };
     if (!m_errorText.trimmed().isEmpty()) {
-        QWidget *banner = bizCard(QStringLiteral("business-detail-error"), list);
-        auto *row = new QHBoxLayout(banner);
-        QLabel *text = bizText(m_errorText, QStringLiteral("color:#B42318;"));
-        text->setWordWrap(true);
-        row->addWidget(text, 1);
-        auto *retry = new QPushButton(QStringLiteral("重试"), banner);
-        retry->setObjectName(QStringLiteral("business-detail-retry"));
+        QPushButton *retry = nullptr;
+        column->addWidget(detailRetryBanner(m_errorText, &retry, list));
         connect(retry, &QPushButton::clicked, this, [this] { reload(); });
-        row->addWidget(retry);
-        column->addWidget(banner);
     } else if (m_data.hasDetail() || m_loading) {
         section(order ? QStringLiteral("订单基本信息") : QStringLiteral("项目基本信息"), basicInformation(false));
         if (order)
@@ -580,12 +558,7 @@ void BusinessDetailPage::renderCompact()
         section(QStringLiteral("补充说明"), bizText(backend::textOrFallback(jsonAt(m_data.detail, "remark"), QStringLiteral("暂无补充说明。")),
                                                  QStringLiteral("color:#0F172A;")));
     } else {
-        QWidget *empty = bizCard(QStringLiteral("business-detail-empty"), list);
-        auto *emptyColumn = new QVBoxLayout(empty);
-        emptyColumn->setContentsMargins(16, 14, 16, 14);
-        emptyColumn->addWidget(bizText(QStringLiteral("暂无详情数据"), QStringLiteral("font-weight:700;color:#0F172A;")));
-        emptyColumn->addWidget(bizText(QStringLiteral("当前接口未返回详情内容。"), QStringLiteral("color:#64748B;")));
-        column->addWidget(empty);
+        column->addWidget(detailTextCard(QStringLiteral("暂无详情数据"), QStringLiteral("当前接口未返回详情内容。"), list));
     }
     column->addStretch();
     scroll->setWidget(list);

@@ -2,6 +2,8 @@
 // figure tile.
 #pragma once
 #include <QLabel>
+#include <QList>
+#include <QPair>
 #include <QWidget>
 
 class QPushButton;
@@ -28,6 +30,21 @@ class CompactSectionCard : public QWidget
 public:
     CompactSectionCard(const QString &title, QWidget *child, QWidget *parent = nullptr);
 };
+
+// The compact page's header card: a blue gradient with the title, the meta line and, when given,
+// a tonal button at the end of the meta line.
+QWidget *detailHeroHeader(const QString &title, const QString &meta, QPushButton *action, QWidget *parent = nullptr);
+// A small tonal button for the hero header.
+QPushButton *headerActionButton(const QString &label, QWidget *parent = nullptr);
+// An amber banner with the message and the link "重试".
+QWidget *detailRetryBanner(const QString &message, QPushButton **retry, QWidget *parent = nullptr);
+// Label (92 wide, grey) and value (wrapping) rows, 10 apart.
+QWidget *infoRowsCard(const QList<QPair<QString, QString>> &rows, QWidget *parent = nullptr);
+// One product line: name and specification, then quantity, unit price and amount.
+QWidget *orderLineCard(const QString &name, const QString &spec, const QString &quantity, const QString &unitPrice,
+                       const QString &amount, QWidget *parent = nullptr);
+// A white card with a bold title over a grey message.
+QWidget *detailTextCard(const QString &title, const QString &message, QWidget *parent = nullptr);
 
 // A small tile: a grey caption above a bold value in the given colour.
 class MilestoneStatTile : public QWidget

@@ -321,19 +321,24 @@ QWidget *StageBoardView::buildCard(const StageActionCard &source, int index, boo
     auto *headerRow = new QHBoxLayout(header);
     headerRow->setContentsMargins(12, 8, 12, 8);
     headerRow->addWidget(bizText(card.title, QStringLiteral("font-weight:700;color:%1;background:transparent;").arg(card.colour)), 1);
+    // The buttons take at most 184 together: side by side when they fit, else one under the other.
     auto *buttons = new QWidget(header);
-    buttons->setMaximumWidth(184);
-    auto *buttonFlow = new QHBoxLayout(buttons);
+    auto *buttonFlow = new ui::WrappingRowLayout(6, buttons);
     buttonFlow->setContentsMargins(0, 0, 0, 0);
-    buttonFlow->setSpacing(6);
-    if (card.secondary.shown())
-        buttonFlow->addWidget(boardButton(card.secondary, card.colour, false, buttons));
-    if (card.primary.shown())
-        buttonFlow->addWidget(boardButton(card.primary, card.colour, true, buttons));
-    if (card.secondary.shown() || card.primary.shown())
+    int needed = 0;
+    for (const auto &[button, primary] : {std::pair{card.secondary, false}, std::pair{card.primary, true}}) {
+        if (!button.shown())
+            continue;
+        QPushButton *pushButton = boardButton(button, card.colour, primary, buttons);
+        needed += pushButton->sizeHint().width() + (needed > 0 ? 6 : 0);
+        buttonFlow->addWidget(pushButton);
+    }
+    if (needed > 0) {
+        buttons->setFixedWidth(std::min(needed, 184));
         headerRow->addWidget(buttons);
-    else
+    } else {
         delete buttons;
+    }
     column->addWidget(header);
     auto *body = new QVBoxLayout;
     body->setContentsMargins(12, 0, 12, 0);

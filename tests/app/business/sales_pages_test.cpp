@@ -432,6 +432,8 @@ TEST(BusinessDetailPageTest, RelatedPagesAndPlaceholders)
     waitLoaded(project);
     server.delays.clear();
     EXPECT_TRUE(findIn(project, "desktop-project-collaboration-records"));
+    project->resize(1280, 2200);
+    savePartiesScreenshot(project, "project-wide-full");
 
     // A project's related records page reloads the project when it closes.
     int loads = server.requestsTo("/biz/project/7").size();

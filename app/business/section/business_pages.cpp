@@ -4,6 +4,7 @@
 #include "app/business/inventory/inventory_pages.h"
 #include "app/business/item_applications/pre_apply_pages.h"
 #include "app/business/parties/party_pages.h"
+#include "app/business/sales/sales_pages.h"
 
 namespace kestrin::business {
 
@@ -15,6 +16,7 @@ void registerBusinessPages()
         registerInventoryPages();
         registerCollaborationPages();
         preapply::registerItemApplicationPages();
+        registerSalesPages();
         return true;
     }();
     (void)registered;

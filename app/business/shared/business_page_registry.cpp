@@ -56,6 +56,7 @@ QString businessPageTitle(const BusinessPageRequest &request)
     case BusinessPageId::contractForm:
         return request.recordId ? QStringLiteral("编辑合同") : QStringLiteral("新建合同");
     case BusinessPageId::collaborationRecordList:
+    case BusinessPageId::salesOrderRecords:
         return QStringLiteral("协同记录");
     case BusinessPageId::inventoryBillForm:
         return QStringLiteral("新增销售单");

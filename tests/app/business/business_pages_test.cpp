@@ -4,6 +4,7 @@
 #include "app/business/analysis/analysis_entry_page.h"
 #include "app/business/analysis/analysis_page.h"
 #include "app/business/home/home_workbench_page.h"
+#include "app/business/sales/business_detail_page.h"
 #include "app/business/section/business_section.h"
 #include "app/business/shared/business_list_page.h"
 #include "app/business/shared/business_page_registry.h"
@@ -362,10 +363,12 @@ TEST(BusinessAnalysisScreen, QueryCountFocusAndDialogs)
     EXPECT_EQ(page->findChild<QPushButton *>("desktop-business-analysis-query")->text(), "查询 (2)");
     EXPECT_EQ(server.requestsTo("/biz/analysis/sales").last().rawTarget, "/harbor/biz/analysis/sales?partyId=3&orderNo=SO-1");
 
-    // Focus row with a sales-order path opens the (placeholder) detail page over the analysis.
+    // Focus row with a sales-order path opens the sales-order detail page over the analysis.
     QTest::mouseClick(page->findChild<QWidget *>("analysis-focus-row-0"), Qt::LeftButton);
     EXPECT_EQ(stack.pushedCount(), 2);
-    EXPECT_EQ(stack.findChild<QLabel *>("business-placeholder-title")->text(), "销售订单详情");
+    auto *detail = qobject_cast<kestrin::business::BusinessDetailPage *>(stack.topPage());
+    ASSERT_NE(detail, nullptr);
+    EXPECT_EQ(detail->kind(), kestrin::ui::BusinessDetailKind::salesOrder);
 }
 
 TEST(BusinessWorkbenchScreen, ReminderDialogOpensTheItemsDetailAndReloadsWhenItCloses)
@@ -401,10 +404,15 @@ TEST(BusinessWorkbenchScreen, ReminderDialogOpensTheItemsDetailAndReloadsWhenItC
     EXPECT_TRUE(texts.contains("进入处理"));
     QTest::mouseClick(item, Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return section.pageStack()->pushedCount() == 1; }, 2000));
-    EXPECT_EQ(section.findChild<QLabel *>("business-placeholder-title")->text(), "项目 · P-31 · 桥梁");
+    auto *detail = qobject_cast<kestrin::business::BusinessDetailPage *>(section.pageStack()->topPage());
+    ASSERT_NE(detail, nullptr);
+    EXPECT_EQ(detail->kind(), kestrin::ui::BusinessDetailKind::project);
+    EXPECT_EQ(detail->id(), 31);
+    EXPECT_EQ(detail->title(), "项目 · P-31 · 桥梁");
 
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !detail->loading(); }, 3000));
     const int before = server.requestCount();
-    QTest::mouseClick(section.findChild<QPushButton *>("business-placeholder-back"), Qt::LeftButton);
+    section.pageStack()->pop(detail);
     ASSERT_TRUE(QTest::qWaitFor([&] { return server.requestCount() > before; }, 2000));  // closing reloads
     EXPECT_EQ(section.pageStack()->pushedCount(), 0);
 }

@@ -2,6 +2,7 @@
 // submission, related records, quick entries, editing and pages closed before their reply.
 #include "app/business/collaboration/collaboration_record_list_page.h"
 #include "app/business/parties/party_contract_detail_page.h"
+#include "app/business/sales/business_detail_page.h"
 #include "app/business/parties/party_transaction_views.h"
 #include "parties_test_support.h"
 
@@ -156,9 +157,10 @@ TEST(ContractDetailPage, QuickEntriesExecutionAndEditing)
     EXPECT_EQ(chooser->size(), QSize(620, 560));
     QTest::mouseClick(chooser->findChild<QWidget *>("desktop-business-related-row-0"), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return host.top() != page; }, 2000));
-    auto *title = host.top()->findChild<QLabel *>("business-placeholder-title");
-    ASSERT_NE(title, nullptr);
-    EXPECT_EQ(title->text(), "项目三");  // the largest amount comes first
+    auto *detail = qobject_cast<BusinessDetailPage *>(host.top());
+    ASSERT_NE(detail, nullptr);
+    EXPECT_EQ(detail->kind(), kestrin::ui::BusinessDetailKind::project);
+    EXPECT_EQ(detail->title(), "项目三");  // the largest amount comes first
     host.stack->pop(host.top());
     QTest::qWait(20);
 

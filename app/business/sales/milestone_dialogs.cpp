@@ -1,0 +1,317 @@
+#include "app/business/sales/milestone_dialogs.h"
+
+#include "app/backend/api_exception.h"
+#include "app/business/sales/milestone_items.h"
+#include "app/business/sales/sales_repository.h"
+#include "app/business/sales/sales_view_parts.h"
+#include "app/business/shared/business_view_parts.h"
+#include "app/ui/controls/biz_dialog.h"
+#include "app/ui/controls/snack_bar.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace kestrin::business {
+
+namespace {
+
+using backend::jsonAt;
+
+ui::BizDialogOptions milestoneDialogOptions(int maxWidth, bool wide)
+{
+    ui::BizDialogOptions options;
+    options.maxWidth = maxWidth;
+    options.closeKey = QStringLiteral("desktop-project-milestone-dialog-close");
+    options.dialogKey = QStringLiteral("desktop-project-milestone-dialog");
+    options.centred = wide;
+    return options;
+}
+
+std::optional<qint64> milestoneId(const Json &milestone)
+{
+    return backend::parseDecimalInteger(backend::textOrFallback(jsonAt(milestone, "id"), QString()));
+}
+
+QString failureText(const std::exception_ptr &error, const QString &other)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const backend::ApiException &apiError) {
+        return apiError.message();
+    } catch (...) {
+        return other;
+    }
+}
+
+// The dialog's live state: kept by the save while it runs, so a dialog closed meanwhile is harmless.
+struct MilestoneProgressState
+{
+    MilestoneProgressDraft draft;
+    bool submitting = false;
+    bool saved = false;
+    QPointer<QWidget> view;
+    QPointer<QLineEdit> percent;
+    QPointer<QComboBox> status;
+    QPointer<QCheckBox> accepted;
+    QPointer<QLabel> acceptedText;
+    QPointer<QPushButton> save;
+    bool syncing = false;
+
+    void sync()
+    {
+        syncing = true;
+        if (percent && percent->text() != draft.percentText)
+            percent->setText(draft.percentText);
+        if (status) {
+            status->setCurrentIndex(std::clamp(draft.status, 1, 6) - 1);
+            status->setEnabled(!submitting && !milestoneStatusChoiceLocked(draft));
+        }
+        if (accepted) {
+            accepted->setChecked(draft.accepted);
+            accepted->setEnabled(!submitting);
+        }
+        if (acceptedText)
+            acceptedText->setText(draft.accepted ? QStringLiteral("当前标记为已验收") : QStringLiteral("当前标记为待验收"));
+        if (save) {
+            save->setEnabled(!submitting);
+            save->setText(submitting ? QStringLiteral("提交中...") : QStringLiteral("保存本次进度"));
+        }
+        syncing = false;
+    }
+};
+
+QCoro::Task<> saveMilestoneProgress(std::shared_ptr<MilestoneProgressState> state, QPointer<QWidget> page, backend::ApiClientPtr client,
+                                    qint64 id, ui::BizCloseAction close)
+{
+    if (state->submitting)
+        co_return;
+    const MilestoneProgressCheck check = checkMilestoneProgress(state->draft);
+    if (!check.error.isEmpty()) {
+        if (page)
+            ui::showSnackText(page, check.error);
+        co_return;
+    }
+    state->submitting = true;
+    state->draft.status = check.status;
+    state->sync();
+    std::exception_ptr failure;
+    try {
+        co_await postMilestoneProgress(client, id, check.body);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!failure) {
+        state->saved = true;
+        if (state->view)
+            close();
+        co_return;
+    }
+    if (page)
+        ui::showSnackText(page, failureText(failure, QStringLiteral("里程碑进度保存失败，请稍后重试。")));
+    state->submitting = false;
+    state->sync();
+}
+
+QPlainTextEdit *milestoneTextArea(const QString &key, const QString &hint, int lines, int maxLength, QWidget *parent)
+{
+    auto *edit = new QPlainTextEdit(parent);
+    edit->setObjectName(key);
+    edit->setPlaceholderText(hint);
+    edit->setFixedHeight(edit->fontMetrics().lineSpacing() * lines + 16);
+    QObject::connect(edit, &QPlainTextEdit::textChanged, edit, [edit, maxLength] {
+        const QString text = edit->toPlainText();
+        if (text.size() > maxLength) {
+            edit->setPlainText(text.left(maxLength));
+            edit->moveCursor(QTextCursor::End);
+        }
+    });
+    return edit;
+}
+
+}  // namespace
+
+QCoro::Task<> showMilestoneLog(QWidget *page, backend::ApiClientPtr client, Json milestone, bool wide)
+{
+    QPointer<QWidget> guard = page;
+    const std::optional<qint64> id = milestoneId(milestone);
+    if (!id) {
+        ui::showSnackText(page, QStringLiteral("未找到里程碑标识，无法查看日志。"));
+        co_return;
+    }
+    QList<Json> entries;
+    try {
+        entries = co_await loadMilestoneLog(client, *id);
+    } catch (...) {
+        if (guard)
+            ui::showSnackText(guard, failureText(std::current_exception(), QStringLiteral("推进日志加载失败，请稍后重试。")));
+        co_return;
+    }
+    if (!guard)
+        co_return;
+    const int height = int((page->screen() ? page->screen()->availableGeometry().height() : 800) * 0.82);
+    co_await ui::showBizDialog(
+        page,
+        [milestone, entries, height](ui::BizCloseAction) -> QWidget * {
+            auto *view = new QWidget;
+            view->setObjectName(QStringLiteral("milestone-log-view"));
+            view->setFixedHeight(height);
+            auto *column = new QVBoxLayout(view);
+            column->setContentsMargins(22, 20, 22, 20);
+            column->setSpacing(8);
+            column->addWidget(bizText(backend::textOrFallback(jsonAt(milestone, "milestoneName"), QStringLiteral("里程碑日志")),
+                                      QStringLiteral("font-size:17px;font-weight:700;color:#0F172A;")));
+            column->addWidget(bizText(QStringLiteral("责任人：") + backend::textOrFallback(jsonAt(milestone, "responsibleEmployeeName"), QStringLiteral("-"))
+                                          + QStringLiteral(" · 共 ") + QString::number(entries.size()) + QStringLiteral(" 条推进记录"),
+                                      QStringLiteral("color:#5B6678;")));
+            if (entries.isEmpty()) {
+                QWidget *empty = bizCard(QStringLiteral("milestone-log-empty"), view);
+                auto *emptyColumn = new QVBoxLayout(empty);
+                emptyColumn->addWidget(bizText(QStringLiteral("当前里程碑还没有推进日志。"), QStringLiteral("color:#64748B;")));
+                column->addWidget(empty);
+                column->addStretch();
+                return view;
+            }
+            auto *scroll = new QScrollArea(view);
+            scroll->setWidgetResizable(true);
+            scroll->setFrameShape(QFrame::NoFrame);
+            auto *list = new QWidget;
+            auto *listColumn = new QVBoxLayout(list);
+            listColumn->setContentsMargins(0, 0, 0, 0);
+            listColumn->setSpacing(10);
+            for (const Json &entry : entries) {
+                const MilestoneLogEntryText text = milestoneLogEntryText(entry);
+                QWidget *card = bizCard(QStringLiteral("milestone-log-entry"), list);
+                auto *cardColumn = new QVBoxLayout(card);
+                cardColumn->setContentsMargins(12, 10, 12, 10);
+                auto *top = new QHBoxLayout;
+                top->addWidget(bizText(text.time, QStringLiteral("font-weight:700;color:#0F172A;")), 1);
+                top->addWidget(bizText(text.percent, QStringLiteral("font-weight:700;color:#1F4B8F;")));
+                cardColumn->addLayout(top);
+                for (const QString &line : {text.statusLine, text.remarkLine, text.contentLine}) {
+                    QLabel *label = bizText(line, QStringLiteral("color:#334155;"));
+                    label->setWordWrap(true);
+                    cardColumn->addWidget(label);
+                }
+                listColumn->addWidget(card);
+            }
+            listColumn->addStretch();
+            scroll->setWidget(list);
+            column->addWidget(scroll, 1);
+            return view;
+        },
+        milestoneDialogOptions(760, wide));
+}
+
+QCoro::Task<bool> showMilestoneProgress(QWidget *page, backend::ApiClientPtr client, Json milestone, bool wide)
+{
+    const std::optional<qint64> id = milestoneId(milestone);
+    if (!id) {
+        ui::showSnackText(page, QStringLiteral("未找到里程碑标识，无法更新进度。"));
+        co_return false;
+    }
+    auto state = std::make_shared<MilestoneProgressState>();
+    state->draft = startMilestoneProgress(milestone);
+    QPointer<QWidget> guard = page;
+    const qint64 milestoneKey = *id;
+    co_await ui::showBizDialog(
+        page,
+        [state, milestone, guard, client, milestoneKey](ui::BizCloseAction close) -> QWidget * {
+            auto *view = new QWidget;
+            view->setObjectName(QStringLiteral("milestone-progress-view"));
+            state->view = view;
+            auto *column = new QVBoxLayout(view);
+            column->setContentsMargins(22, 20, 22, 20);
+            column->setSpacing(10);
+            column->addWidget(bizText(backend::textOrFallback(jsonAt(milestone, "milestoneName"), QStringLiteral("里程碑进度")),
+                                      QStringLiteral("font-size:17px;font-weight:700;color:#0F172A;")));
+            column->addWidget(bizText(QStringLiteral("责任人：") + backend::textOrFallback(jsonAt(milestone, "responsibleEmployeeName"), QStringLiteral("-"))
+                                          + QStringLiteral(" · 计划结束：") + backend::textOrFallback(jsonAt(milestone, "planEndDate"), QStringLiteral("-")),
+                                      QStringLiteral("color:#5B6678;")));
+            auto *tiles = new QHBoxLayout;
+            tiles->addWidget(new MilestoneStatTile(QStringLiteral("当前进度"), QString::number(milestoneProgressPercent(milestone)) + QStringLiteral("%"),
+                                                   QColor("#1F4B8F"), view));
+            tiles->addWidget(new MilestoneStatTile(QStringLiteral("当前状态"), businessStatusLabel(jsonAt(milestone, "status"), QStringLiteral("未开始")),
+                                                   QColor("#2E7D32"), view));
+            column->addLayout(tiles);
+
+            column->addWidget(bizText(QStringLiteral("完成进度"), QStringLiteral("color:#334155;font-weight:600;")));
+            auto *percent = new QLineEdit(state->draft.percentText, view);
+            percent->setObjectName(QStringLiteral("milestone-progress-percent"));
+            percent->setPlaceholderText(QStringLiteral("请输入 0-100 的整数"));
+            percent->setInputMethodHints(Qt::ImhDigitsOnly);
+            auto *percentRow = new QHBoxLayout;
+            percentRow->addWidget(percent, 1);
+            percentRow->addWidget(bizText(QStringLiteral("%"), QStringLiteral("color:#64748B;")));
+            column->addLayout(percentRow);
+            state->percent = percent;
+
+            column->addWidget(bizText(QStringLiteral("里程碑状态"), QStringLiteral("color:#334155;font-weight:600;")));
+            auto *status = new QComboBox(view);
+            status->setObjectName(QStringLiteral("milestone-progress-status"));
+            for (int code = 1; code <= 6; ++code)
+                status->addItem(milestoneStatusLabel(code), code);
+            column->addWidget(status);
+            state->status = status;
+
+            if (state->draft.acceptanceRequired) {
+                auto *accepted = new QCheckBox(QStringLiteral("验收结果"), view);
+                accepted->setObjectName(QStringLiteral("milestone-progress-accepted"));
+                column->addWidget(accepted);
+                QLabel *acceptedText = bizText(QString(), QStringLiteral("color:#64748B;font-size:12px;"));
+                column->addWidget(acceptedText);
+                state->accepted = accepted;
+                state->acceptedText = acceptedText;
+                QObject::connect(accepted, &QCheckBox::toggled, view, [state](bool on) {
+                    if (state->syncing)
+                        return;
+                    milestoneAcceptanceSwitched(state->draft, on);
+                    state->sync();
+                });
+            }
+            column->addWidget(bizText(QStringLiteral("当前状态摘要"), QStringLiteral("color:#334155;font-weight:600;")));
+            QPlainTextEdit *remark = milestoneTextArea(QStringLiteral("milestone-progress-remark"),
+                                                       QStringLiteral("填写里程碑当前快照，例如：已完成联调，待客户确认"), 3, 500, view);
+            remark->setPlainText(state->draft.remark);
+            column->addWidget(remark);
+            column->addWidget(bizText(QStringLiteral("本次推进记录"), QStringLiteral("color:#334155;font-weight:600;")));
+            QPlainTextEdit *report = milestoneTextArea(QStringLiteral("milestone-progress-report"),
+                                                       QStringLiteral("只记录这一次推进做了什么、遇到什么问题、下一步怎么做"), 5, 1000, view);
+            column->addWidget(report);
+            auto *save = new QPushButton(QStringLiteral("保存本次进度"), view);
+            save->setObjectName(QStringLiteral("milestone-progress-save"));
+            save->setStyleSheet(QStringLiteral("QPushButton{background:#1F4B8F;color:white;border:none;border-radius:8px;padding:9px;}"
+                                               "QPushButton:disabled{background:#98A2B3;}"));
+            column->addWidget(save);
+            state->save = save;
+
+            QObject::connect(percent, &QLineEdit::textChanged, view, [state](const QString &text) {
+                if (state->syncing)
+                    return;
+                milestonePercentEdited(state->draft, text);
+                state->sync();
+            });
+            QObject::connect(status, &QComboBox::activated, view, [state, status](int index) {
+                state->draft.status = status->itemData(index).toInt();
+                state->sync();
+            });
+            QObject::connect(remark, &QPlainTextEdit::textChanged, view, [state, remark] { state->draft.remark = remark->toPlainText(); });
+            QObject::connect(report, &QPlainTextEdit::textChanged, view, [state, report] { state->draft.report = report->toPlainText(); });
+            QObject::connect(save, &QPushButton::clicked, view,
+                             [state, guard, client, milestoneKey, close] { saveMilestoneProgress(state, guard, client, milestoneKey, close); });
+            state->sync();
+            return view;
+        },
+        milestoneDialogOptions(720, wide));
+    co_return state->saved && guard;
+}
+
+}  // namespace kestrin::business

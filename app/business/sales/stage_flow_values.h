@@ -1,0 +1,51 @@
+// The values the project and sales-order stage boards are drawn from: steps of the lane, action
+// cards with their metrics and buttons, and the quantity format of the order board.
+#pragma once
+#include "app/business/sales/milestone_items.h"
+#include <QList>
+#include <QString>
+#include <functional>
+
+namespace kestrin::business {
+
+enum class StageStepState { done, current, error, pending };
+
+struct StageStep
+{
+    QString title;
+    QString description;
+    QString statusLabel;
+    StageStepState state = StageStepState::pending;
+};
+
+struct ActionMetric
+{
+    QString label;
+    QString value;
+};
+
+// A button is drawn when its label is not empty; without an action it is drawn disabled.
+struct ActionButton
+{
+    QString label;
+    std::function<void()> action;
+    bool shown() const { return !label.isEmpty(); }
+};
+
+struct StageActionCard
+{
+    QString title;
+    QString description;
+    QString colour;
+    QList<ActionMetric> metrics;
+    QList<MilestoneItem> milestones;
+    QString emptyText;  // shown when the card lists no milestones; empty for none
+    ActionButton primary;
+    ActionButton secondary;
+};
+
+QString stageStepColour(StageStepState state, bool lane);
+// Two decimals, none within 0.001 of a whole number; no digit grouping.
+QString formatStageQuantity(double value);
+
+}  // namespace kestrin::business

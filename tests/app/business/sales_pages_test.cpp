@@ -1,0 +1,499 @@
+// The project and sales-order screens on the fake sales backend, offscreen: the ledger list, the
+// detail page in both presentations with its actions and boards, the milestone dialogs and the
+// order's records page.
+#include "app/business/sales/business_detail_page.h"
+#include "app/business/sales/ledger_list_page.h"
+#include "app/business/sales/order_records_page.h"
+#include "app/business/sales/stage_board_view.h"
+#include "app/business/shared/business_page_registry.h"
+#include "fakes/fake_sales_backend.h"
+#include "app/ui/controls/elided_label.h"
+#include "parties_test_support.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QAbstractScrollArea>
+#include <QWheelEvent>
+
+using namespace kestrin::business;
+using namespace kestrin::business::testing;
+using kestrin::fakes::FakeRequest;
+using kestrin::fakes::FakeSalesBackend;
+using kestrin::ui::BusinessDetailKind;
+
+namespace {
+
+QString salesPageQuery(const FakeRequest &request)
+{
+    return QUrl::fromPercentEncoding(request.rawTarget.mid(request.rawTarget.indexOf('?') + 1));
+}
+
+QWidget *salesFindAnywhere(const QString &name)
+{
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (top->objectName() == name && top->isVisible())
+            return top;
+        if (auto *found = top->findChild<QWidget *>(name); found && found->isVisible())
+            return found;
+    }
+    return nullptr;
+}
+
+bool salesShowsText(QWidget *root, const QString &text)
+{
+    for (QLabel *label : root->findChildren<QLabel *>()) {
+        const auto *elided = qobject_cast<kestrin::ui::ElidedLabel *>(label);
+        if ((elided ? elided->fullText() : label->text()) == text && label->isVisibleTo(root))
+            return true;
+    }
+    return false;
+}
+
+void salesOrderFixture(FakeSalesBackend &server)
+{
+    server.salesOrders[8] = json(R"({"id":8,"orderNo":"SO-8","orderName":"服务器采购","partyName":"星河科技","totalAmount":1000,
+        "approvalStatus":{"code":1,"value":"草稿"},"status":{"code":1,"value":"草稿"},"items":[{"id":1,"productName":"服务器","quantity":2,"unitPrice":500,"amount":1000}]})");
+}
+
+void projectFixture(FakeSalesBackend &server)
+{
+    server.projects[7] = json(R"({"id":7,"projectNo":"XM-7","projectName":"智慧园区","partyName":"星河科技","totalAmount":5000,
+        "approvalStatus":{"code":3,"value":"已通过"},"projectStatus":{"code":3,"value":"执行中"},
+        "milestones":[{"id":31,"milestoneName":"联调","progressPercent":40,"status":2,"acceptanceRequired":true,"planEndDate":"2025-06-01"},
+                      {"id":32,"milestoneName":"上线","progressPercent":0,"status":1}]})");
+}
+
+template <typename Page>
+Page *waitLoaded(Page *page)
+{
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !page->loading(); }, 3000));
+    QApplication::processEvents();
+    return page;
+}
+
+}  // namespace
+
+TEST(LedgerListPageTest, LoadsFiltersAndOpensRows)
+{
+    FakeSalesBackend server;
+    for (int i = 1; i <= 12; ++i)
+        server.pages["/biz/sales-order/page"].append(Json{{"id", i}, {"orderNo", "SO-" + std::to_string(i)}, {"orderName", "订单"}});
+    server.pages["/biz/sales-order/page"].append(json(R"({"orderName":"无标识订单"})"));
+    PartiesHost host(server);
+    BusinessPageRequest request{BusinessPageId::ledgerList, nullptr, {}, {}, {}};
+    request.session = host.session.get();
+    request.detailKind = BusinessDetailKind::salesOrder;
+    auto *page = host.push(qobject_cast<LedgerListPage *>(createBusinessPage(request)));
+    ASSERT_TRUE(page);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->state().rows().size() == 10; }, 3000));
+    EXPECT_EQ(page->state().total(), 13);
+    EXPECT_EQ(salesPageQuery(server.requestsTo("/biz/sales-order/page").first()), "current=1&size=10");
+
+    auto *status = findIn<QComboBox>(page, "desktop-business-ledger-status-filter");
+    status->setCurrentIndex(4);  // 履约中
+    findIn<QLineEdit>(page, "desktop-business-ledger-keyword")->setText(" 订单 ");
+    QTest::keyClick(findIn<QLineEdit>(page, "desktop-business-ledger-keyword"), Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.requestsTo("/biz/sales-order/page").size() == 2; }, 2000));
+    EXPECT_EQ(salesPageQuery(server.requestsTo("/biz/sales-order/page").last()), "current=1&size=10&keyword=订单&status=4");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !page->state().loading(); }, 2000));
+
+    // Page 2 holds the id-less row; it opens the notice, not a detail page.
+    status->setCurrentIndex(0);
+    findIn<QLineEdit>(page, "desktop-business-ledger-keyword")->clear();
+    page->goToLedgerPage(2);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->state().page() == 2 && !page->state().loading(); }, 2000));
+    page->openLedgerRow(2);
+    EXPECT_TRUE(QTest::qWaitFor([] { return salesFindAnywhere("desktop-business-notice-sheet") != nullptr; }, 2000));
+    EXPECT_EQ(host.stack->topPage(), page);
+    if (QWidget *close = salesFindAnywhere("desktop-business-notice-close"))
+        QTest::mouseClick(close, Qt::LeftButton);
+    QTest::qWait(50);
+
+    // The refresh signal reloads the current page while the list is on top; a covering detail page stops it.
+    const int before = server.requestsTo("/biz/sales-order/page").size();
+    host.session->notifyRefresh();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.requestsTo("/biz/sales-order/page").size() == before + 1; }, 2000));
+    EXPECT_TRUE(salesPageQuery(server.requestsTo("/biz/sales-order/page").last()).startsWith("current=2&"));
+    salesOrderFixture(server);
+    page->openLedgerRow(0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return qobject_cast<BusinessDetailPage *>(host.stack->topPage()) != nullptr; }, 2000));
+    host.session->notifyRefresh();
+    QTest::qWait(100);
+    EXPECT_EQ(server.requestsTo("/biz/sales-order/page").size(), before + 1);
+    // Back from the detail reloads the page it came from.
+    host.stack->pop(host.stack->topPage());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.requestsTo("/biz/sales-order/page").size() == before + 2; }, 2000));
+    EXPECT_TRUE(salesPageQuery(server.requestsTo("/biz/sales-order/page").last()).startsWith("current=2&"));
+
+    // A new scope builds a new client and starts again at page 1.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !page->state().loading(); }, 2000));
+    host.session->setScopeKey("another-space");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.requestsTo("/biz/sales-order/page").size() == before + 3; }, 2000));
+    EXPECT_TRUE(salesPageQuery(server.requestsTo("/biz/sales-order/page").last()).startsWith("current=1&"));
+}
+
+TEST(LedgerListPageTest, ProjectDatesAndCells)
+{
+    FakeSalesBackend server;
+    server.pages["/biz/project/page"] = {json(R"({"id":1,"projectNo":"XM-1","projectName":"园区","partyName":"星河"})")};
+    PartiesHost host(server);
+    auto *page = host.push(new LedgerListPage(BusinessDetailKind::project, host.session.get()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->state().rows().size() == 1; }, 3000));
+    EXPECT_TRUE(salesShowsText(page, "项目台账列表"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return salesShowsText(page, "星河"); }, 1000));
+    EXPECT_TRUE(salesShowsText(page, "XM-1"));
+    EXPECT_TRUE(salesShowsText(page, "园区"));
+    // Picking a start date opens the picker with its help text; nothing loads until 查询.
+    const int loads = server.requestsTo("/biz/project/page").size();
+    page->pickLedgerDateFilter(true);
+    QDialog *picker = visibleDialog("date-picker-dialog");
+    ASSERT_TRUE(picker);
+    EXPECT_TRUE(salesShowsText(picker, "选择开始日期"));
+    picker->reject();
+    QTest::qWait(50);
+    EXPECT_EQ(server.requestsTo("/biz/project/page").size(), loads);
+    EXPECT_FALSE(page->filters().startDate);
+    savePartiesScreenshot(page, "project-ledger");
+}
+
+TEST(BusinessDetailPageTest, WideOrderSubmitsOnceAndMarksAcceptance)
+{
+    FakeSalesBackend server;
+    salesOrderFixture(server);
+    server.delays["/biz/sales-order/8/submit-approval"] = 200;
+    PartiesHost host(server);
+    auto *page = waitLoaded(host.push(new BusinessDetailPage(BusinessDetailKind::salesOrder, 8, "列表标题", host.session.get(), true)));
+    EXPECT_TRUE(findIn(page, "desktop-sales-order-flow-board"));
+    savePartiesScreenshot(page, "sales-order-wide");
+    EXPECT_TRUE(salesShowsText(page, "服务器采购"));
+    EXPECT_TRUE(salesShowsText(page, "订单编号：SO-8 · 客户：星河科技"));
+
+    auto *submit = findIn<QPushButton>(page, "stage-action-提交审批");
+    ASSERT_TRUE(submit);
+    QTest::mouseClick(submit, Qt::LeftButton);
+    page->submitForApproval();  // a second press while the first runs does nothing
+    EXPECT_TRUE(page->submitting());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !page->submitting(); }, 3000));
+    EXPECT_EQ(server.requestsTo("/biz/sales-order/8/submit-approval").size(), 1);
+    EXPECT_EQ(snackShown(host.window), "销售订单已提交审批。");
+    EXPECT_EQ(server.requestsTo("/biz/sales-order/8").size(), 2);  // reloaded
+
+    server.salesOrders[8]["approvalStatus"] = json(R"({"code":3,"value":"已通过"})");
+    server.salesOrders[8]["deliveredAmount"] = 1000;
+    server.salesOrders[8]["receivedAmount"] = 1000;
+    server.salesOrders[8]["invoicedAmount"] = 1000;
+    page->reload();
+    waitLoaded(page);
+    auto *accept = findIn<QPushButton>(page, "stage-action-标记验收");
+    ASSERT_TRUE(accept);
+    QTest::mouseClick(accept, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.requestsTo("/biz/sales-order").size() == 1 && !page->acceptanceUpdating(); }, 3000));
+    const Json body = server.requestsTo("/biz/sales-order").first().json();
+    EXPECT_EQ(body.at("accepted"), true);
+    EXPECT_EQ(body.at("orderNo"), "SO-8");
+    EXPECT_EQ(body.at("items").size(), 1);
+    EXPECT_EQ(snackShown(host.window), "客户验收已标记完成。");
+    // Approved: no edit action.
+    EXPECT_FALSE(findIn<QPushButton>(page, "stage-action-编辑订单") && findIn<QPushButton>(page, "stage-action-编辑订单")->isEnabled() &&
+                 canEditSalesOrder(BusinessDetailKind::salesOrder, page->data()));
+}
+
+TEST(BusinessDetailPageTest, FailuresShowTheirTexts)
+{
+    FakeSalesBackend server;
+    projectFixture(server);
+    PartiesHost host(server);
+    server.failingPaths.insert("/biz/collaboration/invoice-apply/page");
+    auto *page = waitLoaded(host.push(new BusinessDetailPage(BusinessDetailKind::project, 7, {}, host.session.get(), true)));
+    EXPECT_TRUE(page->errorText().isEmpty());
+    EXPECT_TRUE(page->data().hasDetail());
+
+    server.failingPaths = {"/biz/project/7/submit-approval"};
+    server.projects[7]["approvalStatus"] = 1;
+    server.projects[7]["projectStatus"] = 1;
+    page->reload();
+    waitLoaded(page);
+    page->submitForApproval();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !page->submitting(); }, 3000));
+    EXPECT_EQ(snackShown(host.window), "/biz/project/7/submit-approval 失败");
+
+    server.failingPaths = {"/biz/receivable-plan/page"};
+    page->reload();
+    waitLoaded(page);
+    EXPECT_EQ(page->errorText(), "/biz/receivable-plan/page 失败");
+    EXPECT_TRUE(page->data().hasDetail());  // the previous data stays
+}
+
+TEST(BusinessDetailPageTest, CompactStates)
+{
+    FakeSalesBackend server;
+    server.salesOrders[9] = Json::object();
+    PartiesHost host(server);
+    auto *empty = waitLoaded(host.push(new BusinessDetailPage(BusinessDetailKind::salesOrder, 9, "空订单", host.session.get(), false)));
+    EXPECT_TRUE(salesShowsText(empty, "暂无详情数据"));
+    EXPECT_TRUE(salesShowsText(empty, "当前接口未返回详情内容。"));
+    EXPECT_TRUE(salesShowsText(empty, "销售订单详情"));
+
+    auto *failing = waitLoaded(host.push(new BusinessDetailPage(BusinessDetailKind::salesOrder, 404, "缺失", host.session.get(), false)));
+    EXPECT_TRUE(salesShowsText(failing, "记录不存在"));
+    EXPECT_FALSE(salesShowsText(failing, "暂无详情数据"));
+    salesOrderFixture(server);
+    server.salesOrders[404] = server.salesOrders[8];
+    QTest::mouseClick(findIn<QPushButton>(failing, "business-detail-retry"), Qt::LeftButton);
+    waitLoaded(failing);
+    EXPECT_TRUE(salesShowsText(failing, "订单金额 1,000 · 当前负责人 未设置负责人"));
+    EXPECT_TRUE(findIn(failing, "business-detail-edit"));
+    savePartiesScreenshot(failing, "sales-order-compact");
+
+    // Pulling the list down past its top reloads the order.
+    const int loads = server.requestsTo("/biz/sales-order/404").size();
+    auto *list = findIn<QAbstractScrollArea>(failing, "business-detail-compact-list");
+    ASSERT_TRUE(list);
+    for (int i = 0; i < 2; ++i) {
+        QWheelEvent wheel(QPointF(50, 50), list->viewport()->mapToGlobal(QPointF(50, 50)), QPoint(0, 25), QPoint(0, 75), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(list->viewport(), &wheel);
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.requestsTo("/biz/sales-order/404").size() == loads + 1; }, 2000));
+
+    // A compact project: the board stays stacked at full width, its milestones inline.
+    projectFixture(server);
+    auto *project = waitLoaded(host.push(new BusinessDetailPage(BusinessDetailKind::project, 7, "智慧园区", host.session.get(), false)));
+    EXPECT_FALSE(findIn(project, "desktop-project-wide-stage-lane"));
+    EXPECT_TRUE(findIn(project, "desktop-project-stacked-steps"));
+    EXPECT_TRUE(findIn(project, "desktop-project-milestone-update-联调"));
+    savePartiesScreenshot(project, "project-compact");
+}
+
+TEST(BusinessDetailPageTest, ClosedBeforeRepliesChangesNothing)
+{
+    FakeSalesBackend server;
+    projectFixture(server);
+    server.delays["/biz/project/7"] = 200;
+    PartiesHost host(server);
+    QPointer<BusinessDetailPage> page = host.push(new BusinessDetailPage(BusinessDetailKind::project, 7, {}, host.session.get(), true));
+    ASSERT_TRUE(page->loading());
+    host.stack->pop(page);
+    QTest::qWait(400);
+    EXPECT_TRUE(!page || !page->data().hasDetail());
+}
+
+TEST(StageBoardViewTest, WidthsChooseLaneAndSideBySideCards)
+{
+    StageBoardModel model;
+    model.keyPrefix = "desktop-sales-order";
+    model.steps = QList<StageStep>(5);
+    model.laneIndex = 2;
+    model.cards = QList<StageActionCard>(3);
+    StageBoardView board(model);
+    board.resize(899, 600);
+    board.show();
+    QApplication::processEvents();
+    EXPECT_FALSE(board.laneShown());
+    EXPECT_FALSE(board.findChild<QWidget *>("desktop-sales-order-wide-stage-lane"));
+    board.resize(900, 600);
+    QApplication::processEvents();
+    EXPECT_TRUE(board.laneShown());
+    EXPECT_TRUE(board.findChild<QWidget *>("desktop-sales-order-wide-stage-lane"));
+    EXPECT_TRUE(board.findChild<QWidget *>("desktop-sales-order-stage-action-connector"));
+    EXPECT_TRUE(board.cardsSideBySide());
+
+    // Stacked: the panel is indented by 32, so 892 leaves 860 for it, 891 only 859.
+    model.laneAllowed = false;
+    StageBoardView stacked(model);
+    stacked.resize(892, 600);
+    stacked.show();
+    QApplication::processEvents();
+    EXPECT_TRUE(stacked.cardsSideBySide());
+    stacked.resize(891, 600);
+    QApplication::processEvents();
+    EXPECT_FALSE(stacked.cardsSideBySide());
+
+    // The project board without the wide flag stays stacked at any width.
+    model.keyPrefix = "desktop-project";
+    StageBoardView project(model);
+    project.resize(1400, 600);
+    project.show();
+    QApplication::processEvents();
+    EXPECT_FALSE(project.laneShown());
+    EXPECT_FALSE(project.cardsSideBySide());
+}
+
+TEST(MilestoneDialogsTest, ProgressReportIsCheckedSentAndReloads)
+{
+    FakeSalesBackend server;
+    projectFixture(server);
+    PartiesHost host(server);
+    auto *page = waitLoaded(host.push(new BusinessDetailPage(BusinessDetailKind::project, 7, {}, host.session.get(), true)));
+    savePartiesScreenshot(page, "project-wide");
+    auto *update = findIn<QPushButton>(page, "desktop-project-milestone-update-联调");
+    ASSERT_TRUE(update);
+    QTest::mouseClick(update, Qt::LeftButton);
+    QDialog *dialog = visibleDialog("desktop-project-milestone-dialog");
+    ASSERT_TRUE(dialog);
+    auto *percent = findIn<QLineEdit>(dialog, "milestone-progress-percent");
+    auto *status = findIn<QComboBox>(dialog, "milestone-progress-status");
+    auto *accepted = findIn<QCheckBox>(dialog, "milestone-progress-accepted");
+    auto *save = findIn<QPushButton>(dialog, "milestone-progress-save");
+    ASSERT_TRUE(percent && status && accepted && save);
+    EXPECT_EQ(percent->text(), "40");
+    EXPECT_EQ(status->currentText(), "进行中");
+    savePartiesScreenshot(dialog, "milestone-progress");
+    accepted->setChecked(true);
+    EXPECT_EQ(percent->text(), "100");
+    EXPECT_EQ(status->currentText(), "已验收");
+    EXPECT_FALSE(status->isEnabled());
+
+    QTest::mouseClick(save, Qt::LeftButton);
+    EXPECT_EQ(snackShown(host.window), "请填写本次推进记录。");
+    percent->setText("101");
+    findIn<QPlainTextEdit>(dialog, "milestone-progress-report")->setPlainText("完成联调");
+    QTest::mouseClick(save, Qt::LeftButton);
+    EXPECT_EQ(snackShown(host.window), "完成进度必须是 0-100 的整数。");
+    percent->setText("100");
+    accepted->setChecked(true);
+    const int loads = server.requestsTo("/biz/project/7").size();
+    QTest::mouseClick(save, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.requestsTo("/biz/project/7").size() == loads + 1; }, 3000));
+    const QList<FakeRequest> posts = server.requestsTo("/biz/project/milestone/31/progress-log");
+    ASSERT_EQ(posts.size(), 1);
+    EXPECT_EQ(posts.first().body, R"({"progressPercent":100,"status":4,"progressRemark":"","logContent":"完成联调","accepted":true})");
+    EXPECT_EQ(snackShown(host.window), "里程碑进度已更新。");
+
+    // The log of that milestone now holds the report.
+    QApplication::processEvents();
+    auto *log = findIn<QPushButton>(page, "desktop-project-milestone-log-联调");
+    ASSERT_TRUE(log);
+    QTest::mouseClick(log, Qt::LeftButton);
+    QDialog *logDialog = visibleDialog("desktop-project-milestone-dialog");
+    ASSERT_TRUE(logDialog);
+    EXPECT_TRUE(salesShowsText(logDialog, "责任人：- · 共 1 条推进记录"));
+    EXPECT_TRUE(salesShowsText(logDialog, "本次记录：完成联调"));
+    savePartiesScreenshot(logDialog, "milestone-log");
+    QTest::mouseClick(findIn<QWidget>(logDialog, "desktop-project-milestone-dialog-close"), Qt::LeftButton);
+}
+
+TEST(OrderRecordsPageTest, PagesOfTwentyAndRefreshDropsLoadMore)
+{
+    FakeSalesBackend server;
+    for (int i = 0; i < 45; ++i)
+        server.pages["/biz/collaboration/sales-outbound/page"].append(Json{{"saleNo", "CK-" + std::to_string(i)}, {"saleStatus", "2"}});
+    PartiesHost host(server);
+    auto *page = host.push(new SalesOrderCollaborationRecordsPage(quickClient(server), SalesOrderCollaborationKind::outbound, 8, "SO-8", "-"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->heldCount() == 20 && !page->loading(); }, 3000));
+    EXPECT_EQ(salesPageQuery(server.requestsTo("/biz/collaboration/sales-outbound/page").first()), "current=1&size=20&sourceId=8&sourceType=2");
+    auto *more = findIn<QPushButton>(page, "sales-order-records-more");
+    EXPECT_EQ(more->text(), "加载更多");
+    QTest::mouseClick(more, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->heldCount() == 40 && !page->loadingMore(); }, 3000));
+    page->loadMoreOrderCollaborationRecords();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->heldCount() == 45 && !page->loadingMore(); }, 3000));
+    EXPECT_EQ(more->text(), "已加载全部 45 条");
+    EXPECT_FALSE(more->isEnabled());
+    savePartiesScreenshot(page, "sales-order-records");
+
+    // A refresh while a further page is on its way: the further page's reply is dropped.
+    server.delays["/biz/collaboration/sales-outbound/page"] = 300;
+    page->reloadOrderCollaborationRecords();
+    server.delays.clear();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !page->loading(); }, 3000));
+    EXPECT_EQ(page->heldCount(), 20);
+    server.delays["/biz/collaboration/sales-outbound/page"] = 250;
+    page->loadMoreOrderCollaborationRecords();
+    QTest::qWait(30);
+    server.delays.clear();
+    page->reloadOrderCollaborationRecords();
+    QTest::qWait(500);
+    EXPECT_EQ(page->heldCount(), 20);
+    EXPECT_EQ(page->page(), 1);
+
+    server.pagesWithoutTotal.insert("/biz/collaboration/sales-outbound/page");
+    page->reloadOrderCollaborationRecords();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !page->loading(); }, 3000));
+    EXPECT_EQ(page->total(), 0);
+    EXPECT_EQ(more->text(), "已加载全部 0 条");
+}
+
+TEST(BusinessDetailPageTest, RelatedPagesAndPlaceholders)
+{
+    FakeSalesBackend server;
+    projectFixture(server);
+    salesOrderFixture(server);
+    server.delays["/biz/project/7"] = 300;
+    PartiesHost host(server);
+    auto *project = host.push(new BusinessDetailPage(BusinessDetailKind::project, 7, {}, host.session.get(), true));
+    // While the first load runs: the placeholder cards, no lower section.
+    EXPECT_TRUE(salesShowsText(project, "正在加载项目流程"));
+    EXPECT_TRUE(salesShowsText(project, "正在加载基本信息"));
+    EXPECT_FALSE(findIn(project, "desktop-project-collaboration-records"));
+    waitLoaded(project);
+    server.delays.clear();
+    EXPECT_TRUE(findIn(project, "desktop-project-collaboration-records"));
+    project->resize(1280, 2200);
+    savePartiesScreenshot(project, "project-wide-full");
+
+    // A project's related records page reloads the project when it closes.
+    int loads = server.requestsTo("/biz/project/7").size();
+    project->openProjectCollaborationKind("receipt");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return host.stack->topPage() != project; }, 2000));
+    host.stack->pop(host.stack->topPage());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.requestsTo("/biz/project/7").size() == loads + 1; }, 2000));
+    project->openProjectCollaborationKind("outbound");  // no such project kind
+    QApplication::processEvents();
+    EXPECT_EQ(host.stack->topPage(), project);
+
+    // An order's records page does not.
+    auto *order = waitLoaded(host.push(new BusinessDetailPage(BusinessDetailKind::salesOrder, 8, {}, host.session.get(), true)));
+    loads = server.requestsTo("/biz/sales-order/8").size();
+    order->openSalesOrderCollaborationKind(SalesOrderCollaborationKind::approval);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return qobject_cast<SalesOrderCollaborationRecordsPage *>(host.stack->topPage()) != nullptr; }, 2000));
+    auto *records = qobject_cast<SalesOrderCollaborationRecordsPage *>(host.stack->topPage());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !records->loading(); }, 2000));
+    EXPECT_TRUE(salesPageQuery(server.requestsTo("/biz/collaboration/approval/page").last()).startsWith("current=1&size=20&sourceId=8&sourceType=2"));
+    host.stack->pop(host.stack->topPage());
+    QTest::qWait(150);
+    EXPECT_EQ(server.requestsTo("/biz/sales-order/8").size(), loads);
+}
+
+TEST(MilestoneDialogsTest, FailedSaveKeepsTheInput)
+{
+    FakeSalesBackend server;
+    projectFixture(server);
+    PartiesHost host(server);
+    auto *page = waitLoaded(host.push(new BusinessDetailPage(BusinessDetailKind::project, 7, {}, host.session.get(), true)));
+    server.failingPaths.insert("/biz/project/milestone/32/progress-log");
+    QTest::mouseClick(findIn<QPushButton>(page, "desktop-project-milestone-update-上线"), Qt::LeftButton);
+    QDialog *dialog = visibleDialog("desktop-project-milestone-dialog");
+    ASSERT_TRUE(dialog);
+    EXPECT_FALSE(findIn<QCheckBox>(dialog, "milestone-progress-accepted"));  // no acceptance needed
+    auto *status = findIn<QComboBox>(dialog, "milestone-progress-status");
+    findIn<QLineEdit>(dialog, "milestone-progress-percent")->setText("30");
+    status->setCurrentIndex(5);
+    Q_EMIT status->activated(5);  // 已逾期
+    findIn<QPlainTextEdit>(dialog, "milestone-progress-report")->setPlainText("延期");
+    QTest::mouseClick(findIn<QPushButton>(dialog, "milestone-progress-save"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return snackShown(host.window) == "/biz/project/milestone/32/progress-log 失败"; }, 3000));
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(findIn<QPlainTextEdit>(dialog, "milestone-progress-report")->toPlainText(), "延期");
+    EXPECT_TRUE(findIn<QPushButton>(dialog, "milestone-progress-save")->isEnabled());
+    const QList<FakeRequest> posts = server.requestsTo("/biz/project/milestone/32/progress-log");
+    ASSERT_EQ(posts.size(), 1);
+    EXPECT_EQ(posts.first().body, R"({"progressPercent":30,"status":6,"progressRemark":"","logContent":"延期"})");
+    QTest::mouseClick(findIn<QWidget>(dialog, "desktop-project-milestone-dialog-close"), Qt::LeftButton);
+}
+
+TEST(BusinessDetailPageTest, WithoutClientNothingIsAsked)
+{
+    FakeSalesBackend server;
+    PartiesHost host(server);
+    auto *page = host.push(new BusinessDetailPage(BusinessDetailKind::salesOrder, 8, "订单", nullptr, false));
+    EXPECT_EQ(page->errorText(), "当前未配置可用接口地址，无法读取详情。");
+    page->submitForApproval();
+    page->setSalesOrderAccepted(true);
+    QTest::qWait(50);
+    EXPECT_EQ(server.requestCount(), 0);
+    EXPECT_TRUE(salesShowsText(page, "当前未配置可用接口地址，无法读取详情。"));
+}

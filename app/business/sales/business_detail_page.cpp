@@ -1,6 +1,7 @@
 #include "app/business/sales/business_detail_page.h"
 
 #include "app/backend/api_exception.h"
+#include "app/business/collaboration/collaboration_list_state.h"
 #include "app/business/sales/collaboration_panel_view.h"
 #include "app/business/sales/milestone_dialogs.h"
 #include "app/business/sales/project_flow.h"
@@ -217,12 +218,15 @@ QCoro::Task<> BusinessDetailPage::openProjectCollaborationKind(QString key, bool
     if (found == kinds.end())
         co_return;
     BusinessPageRequest request{BusinessPageId::collaborationRecordList, m_session};
-    request.collaborationKind = found->second;
-    request.baseFilter = {{QStringLiteral("sourceType"), QStringLiteral("3")}, {QStringLiteral("sourceId"), QString::number(m_id)}};
     request.title = backend::textOrFallback(jsonAt(m_data.detail, "projectNo"), QString());
-    request.scope = ui::BusinessCollaborationScope::all;
-    request.autoStart = startTask;
     request.desktop = false;
+    CollaborationListRequest list;
+    list.kind = found->second;
+    list.extraQuery = {{QStringLiteral("sourceType"), QStringLiteral("3")}, {QStringLiteral("sourceId"), QString::number(m_id)}};
+    list.title = request.title;
+    list.scope = ui::BusinessCollaborationScope::all;
+    list.autoStart = startTask;
+    request.payload = list;
     QPointer<BusinessDetailPage> self = this;
     co_await openBusinessPage(this, request);
     if (self)
@@ -237,15 +241,16 @@ QCoro::Task<> BusinessDetailPage::openSalesOrderCollaborationKind(SalesOrderColl
     request.title = backend::textOrFallback(jsonAt(m_data.detail, "orderNo"), QString());
     if (kind == SalesOrderCollaborationKind::invoice) {
         request.page = BusinessPageId::collaborationRecordList;
-        request.collaborationKind = ui::BusinessCollaborationKind::invoice;
-        request.baseFilter = {{QStringLiteral("sourceType"), QStringLiteral("2")}, {QStringLiteral("sourceId"), QString::number(m_id)}};
-        request.scope = ui::BusinessCollaborationScope::all;
-        request.autoStart = startTask;
         request.desktop = false;
+        CollaborationListRequest list;
+        list.kind = ui::BusinessCollaborationKind::invoice;
+        list.extraQuery = {{QStringLiteral("sourceType"), QStringLiteral("2")}, {QStringLiteral("sourceId"), QString::number(m_id)}};
+        list.title = request.title;
+        list.scope = ui::BusinessCollaborationScope::all;
+        list.autoStart = startTask;
+        request.payload = list;
     } else {
-        static const ui::BusinessCollaborationKind pageKinds[] = {ui::BusinessCollaborationKind::receivable, ui::BusinessCollaborationKind::approval,
-                                                                 ui::BusinessCollaborationKind::receipt, ui::BusinessCollaborationKind::outbound};
-        request.collaborationKind = pageKinds[int(kind)];
+        request.payload = kind;
         request.subtitle = backend::textOrFallback(jsonAt(m_data.detail, "partyName"), QString());
     }
     co_await openBusinessPage(this, request);

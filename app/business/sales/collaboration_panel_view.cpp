@@ -1,6 +1,7 @@
 #include "app/business/sales/collaboration_panel_view.h"
 
 #include "app/business/shared/business_view_parts.h"
+#include "app/ui/controls/elided_label.h"
 #include "app/ui/controls/wrapping_row_layout.h"
 
 #include <QHBoxLayout>

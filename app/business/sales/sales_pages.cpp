@@ -28,19 +28,10 @@ void registerSalesPages()
     });
     registerBusinessPage(BusinessPageId::businessDetail, businessDetailEntry);
     registerBusinessPage(BusinessPageId::salesOrderRecords, [](const BusinessPageRequest &request) -> QWidget * {
-        static const QList<std::pair<ui::BusinessCollaborationKind, SalesOrderCollaborationKind>> kinds{
-            {ui::BusinessCollaborationKind::receivable, SalesOrderCollaborationKind::receivable},
-            {ui::BusinessCollaborationKind::approval, SalesOrderCollaborationKind::approval},
-            {ui::BusinessCollaborationKind::receipt, SalesOrderCollaborationKind::receipt},
-            {ui::BusinessCollaborationKind::outbound, SalesOrderCollaborationKind::outbound},
-            {ui::BusinessCollaborationKind::invoice, SalesOrderCollaborationKind::invoice}};
-        if (!request.recordId || !request.collaborationKind)
+        const auto *kind = std::any_cast<SalesOrderCollaborationKind>(&request.payload);
+        if (!request.recordId || !kind)
             return nullptr;
-        SalesOrderCollaborationKind kind = SalesOrderCollaborationKind::receivable;
-        for (const auto &[from, to] : kinds)
-            if (from == *request.collaborationKind)
-                kind = to;
-        return new SalesOrderCollaborationRecordsPage(request.session ? request.session->newClient() : nullptr, kind, *request.recordId,
+        return new SalesOrderCollaborationRecordsPage(request.session ? request.session->newClient() : nullptr, *kind, *request.recordId,
                                                       request.title, request.subtitle);
     });
 }

@@ -57,13 +57,6 @@ struct BusinessPageRequest
     backend::ApiClientPtr apiClient = {};  // the opener's client, for pages that keep it
     std::optional<qint64> collaborationTaskId = {};
     std::any payload = {};  // inputs only the page's own feature reads (a record, a prefill, list settings)
-    // Collaboration record list: its kind, the filter every page query carries ({sourceType,
-    // sourceId}), its scope and whether it starts the kind's new task at once. The title is the
-    // source number shown.
-    std::optional<ui::BusinessCollaborationKind> collaborationKind = {};
-    QList<QPair<QString, QString>> baseFilter = {};
-    ui::BusinessCollaborationScope scope = ui::BusinessCollaborationScope::all;
-    bool autoStart = false;
     // A second line under the title (the sales-order records page: the customer).
     QString subtitle = {};
 };

@@ -262,7 +262,10 @@ TEST_F(ApiClientTest, TransportFailuresMapToTheirTexts)
     ASSERT_TRUE(cutError);
     EXPECT_EQ(cutError->message(), QStringLiteral("网络请求中断，请稍后重试"));
     EXPECT_TRUE(cutError->retryable());
-    EXPECT_EQ(backend.requestsTo("/cut").size(), 2);
+    // Tried twice; Qt itself may send a GET once more when the reused connection of the second try
+    // turns out to be closed already, which depends on how quickly the cut connection goes.
+    EXPECT_GE(backend.requestsTo("/cut").size(), 2);
+    EXPECT_LE(backend.requestsTo("/cut").size(), 3);
 
     // A reset in the middle of the body never passes for a whole (shorter) reply.
     for (int i = 0; i < 5; ++i) {

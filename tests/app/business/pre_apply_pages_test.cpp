@@ -18,6 +18,7 @@
 #include "business_test_support.h"
 #include "fakes/fake_pre_apply_backend.h"
 #include "fakes/memory_secure_storage.h"
+#include "support/screenshots.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -136,18 +137,6 @@ QWidget *preApplyDialog(const QString &key)
     return nullptr;
 }
 
-void savePreApplyScreenshot(QWidget *widget, const QString &name)
-{
-    QApplication::processEvents();
-    const QPixmap picture = widget->grab();
-    ASSERT_FALSE(picture.isNull());
-    const QString dir = qEnvironmentVariable("KESTRIN_SCREENSHOT_DIR");
-    if (!dir.isEmpty()) {
-        QDir().mkpath(dir);
-        picture.save(dir + "/" + name + ".png");
-    }
-}
-
 }  // namespace
 
 TEST(PreApplyList, QueryFiltersPagingAndSearch)
@@ -199,7 +188,7 @@ TEST(PreApplyList, QueryFiltersPagingAndSearch)
     ASSERT_TRUE(preApplyWait([&] { return (all = host.window.findChild<QPushButton *>("pre-apply-filter-option-all")); }));
     QTest::mouseClick(all, Qt::LeftButton);
     ASSERT_TRUE(preApplyWait([&] { return !page->loading() && !preApplyRequests(server, "GET", "/pre-apply/page").last().query.hasQueryItem("status"); }));
-    savePreApplyScreenshot(page, "pre-apply-list");
+    kestrin::testing::saveScreenshot(page, "pre-apply-list");
 }
 
 TEST(PreApplyList, ResetDropsALateNextPageAndKeepsItemsWhileReloading)
@@ -316,7 +305,7 @@ TEST(PreApplyRoad, QuickEntryListDetailEditSaveAndReloads)
     ASSERT_TRUE(detail->findChild<QWidget *>("desktop-pre-apply-detail-records"));
     auto *edit = preApplyButton(detail, "desktop-pre-apply-detail-edit");
     ASSERT_TRUE(edit->isVisible());
-    savePreApplyScreenshot(detail, "pre-apply-detail");
+    kestrin::testing::saveScreenshot(detail, "pre-apply-detail");
 
     QTest::mouseClick(edit, Qt::LeftButton);
     PreApplyFormPage *form = nullptr;
@@ -329,7 +318,7 @@ TEST(PreApplyRoad, QuickEntryListDetailEditSaveAndReloads)
     EXPECT_EQ(form->findChild<PreApplyOptionField *>("pre-apply-field-crossProvince")->currentText(), QStringLiteral("是"));
     typePreApplyText(form, "pre-apply-field-title", QStringLiteral("新的标题"));
     typePreApplyText(form, "pre-apply-field-summary", QStringLiteral("拜访客户"));
-    savePreApplyScreenshot(form, "pre-apply-form-compact");
+    kestrin::testing::saveScreenshot(form, "pre-apply-form-compact");
     const int detailReads = preApplyRequests(server, "GET", "/biz/pre-apply/1").size();
     const int listReads = preApplyRequests(server, "GET", "/pre-apply/page").size();
     QTest::mouseClick(preApplyButton(form, "pre-apply-form-save-draft"), Qt::LeftButton);
@@ -500,7 +489,7 @@ TEST(PreApplyWorkspace, InitialTypeSelectorAndOutcome)
         typePreApplyText(form, "pre-apply-field-title", QStringLiteral("出差"));
         typePreApplyText(form, "pre-apply-field-summary", QStringLiteral("拜访"));
         QApplication::processEvents();
-        savePreApplyScreenshot(workspace, "pre-apply-form-desktop");
+        kestrin::testing::saveScreenshot(workspace, "pre-apply-form-desktop");
         QTest::mouseClick(preApplyButton(form, "desktop-pre-apply-submit"), Qt::LeftButton);
         ASSERT_TRUE(preApplyWait([&] { return told.has_value() && !form->saving(); }));
         EXPECT_EQ(*told, ui::PreApplySaveOutcome::submitted);
@@ -518,7 +507,7 @@ TEST(PreApplyWorkspace, InitialTypeSelectorAndOutcome)
         auto *selector = workspace->findChild<PreApplyTypeSelector *>("desktop-pre-apply-type-selector");
         ASSERT_TRUE(selector);
         EXPECT_EQ(selector->columns(), 3);
-        savePreApplyScreenshot(workspace, "pre-apply-type-selector");
+        kestrin::testing::saveScreenshot(workspace, "pre-apply-type-selector");
         QTest::mouseClick(workspace->findChild<QWidget *>("desktop-pre-apply-type-CAR_USE"), Qt::LeftButton);
         PreApplyFormPage *form = nullptr;
         ASSERT_TRUE(preApplyWait([&] { return (form = workspace->findChild<PreApplyFormPage *>("desktop-pre-apply-form-CAR_USE")); }));
@@ -597,7 +586,7 @@ TEST(PreApplyControls, DateTimeFieldAndTimePicker)
     // Keys: Up steps the hour, Right moves to the minutes, Down steps them back.
     times = openTimePicker();
     ASSERT_TRUE(times);
-    savePreApplyScreenshot(times, "time-of-day-picker");
+    kestrin::testing::saveScreenshot(times, "time-of-day-picker");
     auto *dial = times->findChild<ui::TimeDial *>("time-of-day-picker-dial");
     QTest::keyClick(dial, Qt::Key_Up);
     QTest::keyClick(dial, Qt::Key_Right);

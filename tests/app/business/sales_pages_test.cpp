@@ -9,6 +9,7 @@
 #include "fakes/fake_sales_backend.h"
 #include "app/ui/controls/elided_label.h"
 #include "parties_test_support.h"
+#include "support/screenshots.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -156,7 +157,7 @@ TEST(LedgerListPageTest, ProjectDatesAndCells)
     QTest::qWait(50);
     EXPECT_EQ(server.requestsTo("/biz/project/page").size(), loads);
     EXPECT_FALSE(page->filters().startDate);
-    savePartiesScreenshot(page, "project-ledger");
+    kestrin::testing::saveScreenshot(page, "project-ledger");
 }
 
 TEST(BusinessDetailPageTest, WideOrderSubmitsOnceAndMarksAcceptance)
@@ -167,7 +168,7 @@ TEST(BusinessDetailPageTest, WideOrderSubmitsOnceAndMarksAcceptance)
     PartiesHost host(server);
     auto *page = waitLoaded(host.push(new BusinessDetailPage(BusinessDetailKind::salesOrder, 8, "列表标题", host.session.get(), true)));
     EXPECT_TRUE(findIn(page, "desktop-sales-order-flow-board"));
-    savePartiesScreenshot(page, "sales-order-wide");
+    kestrin::testing::saveScreenshot(page, "sales-order-wide");
     EXPECT_TRUE(salesShowsText(page, "服务器采购"));
     EXPECT_TRUE(salesShowsText(page, "订单编号：SO-8 · 客户：星河科技"));
 
@@ -246,7 +247,7 @@ TEST(BusinessDetailPageTest, CompactStates)
     waitLoaded(failing);
     EXPECT_TRUE(salesShowsText(failing, "订单金额 1,000 · 当前负责人 未设置负责人"));
     EXPECT_TRUE(findIn(failing, "business-detail-edit"));
-    savePartiesScreenshot(failing, "sales-order-compact");
+    kestrin::testing::saveScreenshot(failing, "sales-order-compact");
 
     // Pulling the list down past its top reloads the order.
     const int loads = server.requestsTo("/biz/sales-order/404").size();
@@ -265,7 +266,7 @@ TEST(BusinessDetailPageTest, CompactStates)
     EXPECT_FALSE(findIn(project, "desktop-project-wide-stage-lane"));
     EXPECT_TRUE(findIn(project, "desktop-project-stacked-steps"));
     EXPECT_TRUE(findIn(project, "desktop-project-milestone-update-联调"));
-    savePartiesScreenshot(project, "project-compact");
+    kestrin::testing::saveScreenshot(project, "project-compact");
 }
 
 TEST(BusinessDetailPageTest, ClosedBeforeRepliesChangesNothing)
@@ -328,7 +329,7 @@ TEST(MilestoneDialogsTest, ProgressReportIsCheckedSentAndReloads)
     projectFixture(server);
     PartiesHost host(server);
     auto *page = waitLoaded(host.push(new BusinessDetailPage(BusinessDetailKind::project, 7, {}, host.session.get(), true)));
-    savePartiesScreenshot(page, "project-wide");
+    kestrin::testing::saveScreenshot(page, "project-wide");
     auto *update = findIn<QPushButton>(page, "desktop-project-milestone-update-联调");
     ASSERT_TRUE(update);
     QTest::mouseClick(update, Qt::LeftButton);
@@ -341,7 +342,7 @@ TEST(MilestoneDialogsTest, ProgressReportIsCheckedSentAndReloads)
     ASSERT_TRUE(percent && status && accepted && save);
     EXPECT_EQ(percent->text(), "40");
     EXPECT_EQ(status->currentText(), "进行中");
-    savePartiesScreenshot(dialog, "milestone-progress");
+    kestrin::testing::saveScreenshot(dialog, "milestone-progress");
     accepted->setChecked(true);
     EXPECT_EQ(percent->text(), "100");
     EXPECT_EQ(status->currentText(), "已验收");
@@ -372,7 +373,7 @@ TEST(MilestoneDialogsTest, ProgressReportIsCheckedSentAndReloads)
     ASSERT_TRUE(logDialog);
     EXPECT_TRUE(salesShowsText(logDialog, "责任人：- · 共 1 条推进记录"));
     EXPECT_TRUE(salesShowsText(logDialog, "本次记录：完成联调"));
-    savePartiesScreenshot(logDialog, "milestone-log");
+    kestrin::testing::saveScreenshot(logDialog, "milestone-log");
     QTest::mouseClick(findIn<QWidget>(logDialog, "desktop-project-milestone-dialog-close"), Qt::LeftButton);
 }
 
@@ -393,7 +394,7 @@ TEST(OrderRecordsPageTest, PagesOfTwentyAndRefreshDropsLoadMore)
     ASSERT_TRUE(QTest::qWaitFor([&] { return page->heldCount() == 45 && !page->loadingMore(); }, 3000));
     EXPECT_EQ(more->text(), "已加载全部 45 条");
     EXPECT_FALSE(more->isEnabled());
-    savePartiesScreenshot(page, "sales-order-records");
+    kestrin::testing::saveScreenshot(page, "sales-order-records");
 
     // A refresh while a further page is on its way: the further page's reply is dropped.
     server.delays["/biz/collaboration/sales-outbound/page"] = 300;
@@ -433,7 +434,7 @@ TEST(BusinessDetailPageTest, RelatedPagesAndPlaceholders)
     server.delays.clear();
     EXPECT_TRUE(findIn(project, "desktop-project-collaboration-records"));
     project->resize(1280, 2200);
-    savePartiesScreenshot(project, "project-wide-full");
+    kestrin::testing::saveScreenshot(project, "project-wide-full");
 
     // A project's related records page reloads the project when it closes.
     int loads = server.requestsTo("/biz/project/7").size();

@@ -9,6 +9,7 @@
 #include "app/message_centre/views/conversation_split_pane.h"
 #include "app/message_centre/views/message_category_rail.h"
 #include "app/message_centre/views/message_centre_page.h"
+#include "app/messaging/conversation/conversation_page.h"
 #include "app/ui/controls/compact_page_header.h"
 #include "app/ui/controls/page_stack.h"
 #include "fakes/fake_http_server.h"
@@ -127,7 +128,11 @@ TEST_F(NarrowOpenTest, ConversationCoversTheWholeWindowAndBackReturnsToTheCentre
     EXPECT_EQ(rectInWindow(pushed), pushed->window()->rect());
     EXPECT_FALSE(app.shell()->sidebar()->isVisible());
     EXPECT_EQ(pushed->findChild<ui::CompactPageHeader *>()->titleLabel()->text(), QStringLiteral("王五"));
-    EXPECT_NE(pushed->findChild<QWidget *>(QStringLiteral("desktop:1:7")), nullptr);
+    // The real conversation page, pushed (not embedded), for the conversation opened.
+    auto *conversation = pushed->findChild<messaging::ConversationPage *>();
+    ASSERT_NE(conversation, nullptr);
+    EXPECT_EQ(conversation->state().conversation().key(), QStringLiteral("1:7"));
+    EXPECT_FALSE(conversation->state().inputs().embedded);
     // Open and read while it is shown.
     EXPECT_EQ(state->data().selectedKey, QStringLiteral("1:7"));
     EXPECT_FALSE(state->data().conversations.first().unreadText.has_value());
@@ -155,7 +160,8 @@ TEST_F(NarrowOpenTest, DirectChatFromContactsCoversTheWindowAndReturnsToConversa
     }, 2000));
     EXPECT_EQ(rectInWindow(pushed), pushed->window()->rect());
     EXPECT_EQ(pushed->findChild<ui::CompactPageHeader *>()->titleLabel()->text(), QStringLiteral("新朋友"));
-    EXPECT_NE(pushed->findChild<QWidget *>(QStringLiteral("desktop:1:44")), nullptr);
+    ASSERT_NE(pushed->findChild<messaging::ConversationPage *>(), nullptr);
+    EXPECT_EQ(pushed->findChild<messaging::ConversationPage *>()->state().conversation().key(), QStringLiteral("1:44"));
     QTest::mouseClick(pushed->findChild<QToolButton *>(QStringLiteral("message-pushed-conversation-back")), Qt::LeftButton);
     fakes::waitForTask(std::move(starting));
     EXPECT_EQ(stack->pushedCount(), 0);

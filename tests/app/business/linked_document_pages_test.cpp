@@ -28,6 +28,8 @@ struct LinkedDocumentHarness
 
     LinkedDocumentHarness()
     {
+        static const bool themed = (kestrin::ui::applyTheme(*qApp), true);  // as the running program has it
+        Q_UNUSED(themed);
         stack.setRootPage(new QWidget);
         stack.resize(1000, 760);
         stack.show();

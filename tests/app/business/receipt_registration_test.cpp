@@ -45,6 +45,8 @@ struct ReceiptHarness
     explicit ReceiptHarness(const char *accounts = kReceiptAccounts)
     {
         finance.setData(ReceiptTasks::accountsPath(), json(accounts));
+        static const bool themed = (kestrin::ui::applyTheme(*qApp), true);  // as the running program has it
+        Q_UNUSED(themed);
         stack.setRootPage(new QWidget);
         stack.resize(1000, 900);
         stack.show();

@@ -52,6 +52,8 @@ struct OutboundHarness
             response.delayMs = 150;
             return response;
         });
+        static const bool themed = (kestrin::ui::applyTheme(*qApp), true);  // as the running program has it
+        Q_UNUSED(themed);
         stack.setRootPage(new QWidget);
         stack.resize(1000, 1300);
         stack.show();

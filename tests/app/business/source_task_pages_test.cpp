@@ -34,6 +34,8 @@ struct SourceTaskHarness
 
     SourceTaskHarness()
     {
+        static const bool themed = (kestrin::ui::applyTheme(*qApp), true);  // as the running program has it
+        Q_UNUSED(themed);
         stack.setRootPage(new QWidget);
         stack.resize(1000, 1100);
         stack.show();

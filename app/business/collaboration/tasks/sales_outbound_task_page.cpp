@@ -165,8 +165,10 @@ QWidget *SalesOutboundTaskPage::bindCard()
     m_search->setObjectName(QStringLiteral("outbound-search-button"));
     m_search->setAccessibleName(QStringLiteral("查询"));
     ui::setButtonKind(m_search, ui::ButtonKind::outlined);
+    m_search->setMinimumHeight(38);
     connect(m_search, &QPushButton::clicked, this, [this] { searchOutboundBills(); });
     searchRow->addWidget(m_search, 0, Qt::AlignBottom);
+    searchRow->setAlignment(Qt::AlignBottom);
     column->addLayout(searchRow);
     m_searchProgress = outboundProgressBar(QStringLiteral("outbound-search-loading"));
     column->addWidget(m_searchProgress);

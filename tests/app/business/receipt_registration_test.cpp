@@ -8,6 +8,7 @@
 #include "app/ui/format/clock.h"
 #include "collaboration_test_support.h"
 #include "fakes/fake_collaboration_task_backend.h"
+#include "task_form_checks.h"
 #include "support/screenshots.h"
 
 #include <QCalendarWidget>
@@ -296,4 +297,5 @@ TEST(ReceiptRegistrationForm, Screenshot)
     QTest::mouseClick(harness.submit(), Qt::LeftButton);
     harness.stack.resize(1100, 900);
     kestrin::testing::saveScreenshot(&harness.stack, "receipt_registration");
+    EXPECT_EQ(controlsWithoutChineseNames(harness.page), QStringList());
 }

@@ -7,6 +7,7 @@
 #include "app/ui/controls/page_stack.h"
 #include "collaboration_test_support.h"
 #include "fakes/fake_collaboration_task_backend.h"
+#include "task_form_checks.h"
 #include "support/screenshots.h"
 
 #include <QLabel>
@@ -255,4 +256,5 @@ TEST(SalesOutboundTaskForm, Screenshot)
     harness.open(json(kOutboundRecord));
     harness.waitLoaded();
     kestrin::testing::saveScreenshot(&harness.stack, "sales_outbound_task");
+    EXPECT_EQ(controlsWithoutChineseNames(harness.page), QStringList());
 }

@@ -6,6 +6,7 @@
 #include "app/ui/controls/page_stack.h"
 #include "collaboration_test_support.h"
 #include "fakes/fake_collaboration_task_backend.h"
+#include "task_form_checks.h"
 #include "support/screenshots.h"
 
 #include <QComboBox>
@@ -252,4 +253,5 @@ TEST(SourceTaskForms, Screenshots)
     invoice.open(BusinessPageId::invoiceTask, json(kSalesOrderSource));
     QTest::qWait(100);
     kestrin::testing::saveScreenshot(&invoice.stack, "invoice_task");
+    EXPECT_EQ(controlsWithoutChineseNames(invoice.page), QStringList());
 }

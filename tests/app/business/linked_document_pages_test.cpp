@@ -34,11 +34,12 @@ struct LinkedDocumentHarness
         stack.resize(1000, 760);
         stack.show();
     }
-    void open(BusinessPageId id, const Json &record)
+    void open(BusinessPageId id, const Json &record, bool desktop = true)
     {
         registerCollaborationPages();
         BusinessPageRequest request;
         request.page = id;
+        request.desktop = desktop;
         request.apiClient = quickClient(server);
         request.payload = record;
         openBusinessPage(stack.rootPage(), std::move(request));
@@ -168,4 +169,17 @@ TEST(LinkedDocumentPages, InvoiceRequestRowsFallBackToTheRecord)
     failing.open(BusinessPageId::invoiceRequest, json(R"({"applicationNo":"AP-1"})"));
     failing.waitSettled();
     EXPECT_TRUE(QTest::qWaitFor([&] { return failing.bannerText() == "开票平台繁忙"; }, 1000));
+}
+
+TEST(LinkedDocumentPages, CompactPageShowsItsTitleAndClosesWithoutAResult)
+{
+    LinkedDocumentHarness harness;
+    harness.open(BusinessPageId::cashierJournal, json(R"({"journalNo":"FJ-1"})"), false);
+    harness.waitSettled();
+    EXPECT_TRUE(harness.texts().contains("出纳流水"));
+    EXPECT_FALSE(harness.texts().contains("查看当前收款协同关联的资金流水"));  // no subtitle in the compact bar
+    auto *back = harness.page->findChild<QPushButton *>("mobile-business-collaboration-back");
+    ASSERT_NE(back, nullptr);
+    QTest::mouseClick(back, Qt::LeftButton);
+    EXPECT_EQ(harness.stack.pushedCount(), 0);
 }

@@ -1,6 +1,6 @@
-// Registers the collaboration record list in the business page registry. The invoice issuing
-// page and the collaboration task pages are registered by their own features; until then the
-// registry shows its placeholder for them.
+// Registers the collaboration record list and the collaboration task pages in the business page
+// registry. The invoice issuing page is registered by its own feature; until then the registry
+// shows its placeholder for it.
 #pragma once
 
 namespace kestrin::business {

@@ -2,6 +2,7 @@
 // with their actions by status, detail dialog, forms for new and edited records.
 #pragma once
 
+#include "app/business/inventory/inventory_data_table.h"
 #include "app/business/inventory/inventory_list_state.h"
 
 #include <QCoroTask>

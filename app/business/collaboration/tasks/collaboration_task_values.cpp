@@ -1,0 +1,97 @@
+#include "app/business/collaboration/tasks/collaboration_task_values.h"
+
+
+#include <cmath>
+#include <initializer_list>
+
+namespace kestrin::business {
+
+namespace {
+
+double taskAmountValue(const Json &value)
+{
+    if (value.is_number())
+        return value.get<double>();
+    const std::optional<QString> text = backend::jsonTextForm(value);
+    if (!text)
+        return 0;
+    const std::optional<double> number = backend::parseDecimalLiteral(*text);
+    return number && std::isfinite(*number) ? *number : 0;
+}
+
+double firstPositiveAmount(const Json &record, std::initializer_list<const char *> keys)
+{
+    for (const char *key : keys) {
+        const double amount = taskAmountValue(backend::jsonAt(record, key));
+        if (amount > 0)
+            return amount;
+    }
+    return 0;
+}
+
+}  // namespace
+
+double firstPositiveReceiptAmount(const Json &record)
+{
+    return firstPositiveAmount(record, {"pendingAmount", "unreceivedAmount", "remainingAmount", "requestedAmount", "planAmount", "amount"});
+}
+
+double firstPositiveInvoiceAmount(const Json &record)
+{
+    return firstPositiveAmount(record, {"requestedAmount", "invoiceAmount", "amount", "taxIncludedAmount", "taxExclusiveAmount"});
+}
+
+std::optional<qint64> collaborationTaskIdOf(const Json &record)
+{
+    const Json &taskId = backend::jsonAt(record, "collaborationTaskId");
+    return toIntOrNull(taskId.is_null() ? backend::jsonAt(record, "id") : taskId);
+}
+
+QString taskSourceDetailPath(const QString &sourceTypeCode, const QString &sourceId)
+{
+    return (sourceTypeCode == QStringLiteral("3") ? QStringLiteral("/biz/project/") : QStringLiteral("/biz/sales-order/")) + sourceId;
+}
+
+QString taskSourceLabel(const Json &sourceType)
+{
+    static const QStringList names = {QStringLiteral("合同"),     QStringLiteral("销售订单"), QStringLiteral("项目"),
+                                      QStringLiteral("项目成本"), QStringLiteral("项目里程碑"), QStringLiteral("工资表"),
+                                      QStringLiteral("费用报销"), QStringLiteral("付款申请"), QStringLiteral("个人借支")};
+    QString text;
+    if (sourceType.is_object()) {
+        text = trimmedText(backend::jsonAt(sourceType, "value"));
+        if (text.isEmpty())
+            text = trimmedText(backend::jsonAt(sourceType, "code"));
+    } else {
+        text = trimmedText(sourceType);
+    }
+    if (text.isEmpty() || text == QStringLiteral("null"))
+        return QStringLiteral("业务单据");
+    bool isNumber = false;
+    const int code = text.toInt(&isNumber);
+    if (isNumber && code >= 1 && code <= 9 && text.size() == 1)
+        return names[code - 1];
+    return text;
+}
+
+std::optional<Json> typedAmount(const QString &text)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty())
+        return std::nullopt;
+    const std::optional<double> number = backend::parseDecimalLiteral(trimmed);
+    if (!number || !std::isfinite(*number))
+        return std::nullopt;
+    constexpr double kLargestExactWhole = 9007199254740992.0;  // 2^53
+    if (std::trunc(*number) == *number && std::fabs(*number) <= kLargestExactWhole)
+        return Json(static_cast<std::int64_t>(*number));
+    return Json(*number);
+}
+
+bool isPositiveTypedAmount(const QString &text)
+{
+    const std::optional<Json> amount = typedAmount(text);
+    return amount && amount->get<double>() > 0;
+}
+
+}  // namespace kestrin::business

@@ -1,0 +1,60 @@
+// The data of the sales-outbound task form: order lines with the quantity to send out, the sale
+// bills that can be bound, and the record tests that decide what the form offers. Quantities and
+// amounts are exact decimals, so 3 × 0.1 is 0.3.
+#pragma once
+
+#include "app/business/shared/business_values.h"
+#include "app/ui/format/money.h"
+
+#include <QColor>
+
+#include <optional>
+
+namespace kestrin::business {
+
+struct OutboundLineDraft
+{
+    std::optional<qint64> productId;
+    QString productName;
+    QString spec;
+    ui::Quantity orderedQuantity;
+    ui::Quantity outboundQuantity;
+    ui::Quantity unitPrice;
+    ui::Quantity amount;  // outboundQuantity × unitPrice
+
+    static OutboundLineDraft fromOrderItem(const Json &item);
+    // A copy with the typed quantity: unreadable text gives 0, below 0 gives 0, above the ordered
+    // quantity gives the ordered quantity.
+    OutboundLineDraft withTypedQuantity(const QString &text) const;
+    Json toJson() const;
+};
+
+// The lines of an order with an ordered quantity above 0, in order.
+QList<OutboundLineDraft> outboundLinesOf(const Json &order);
+
+struct OutboundBillOption
+{
+    qint64 id = 0;
+    QString billNo;
+    QString partnerName;
+    QString warehouseName;
+    QString billDate;
+    Json totalAmount;
+    qint64 status = 0;
+
+    static OutboundBillOption fromMap(const Json &map);
+};
+QList<OutboundBillOption> outboundBillsOf(const Json &reply);
+
+// "已审核" (20, green), "草稿" (10, orange), else "状态" and the number (grey).
+QString outboundBillStatusText(qint64 status);
+QColor outboundBillStatusColor(qint64 status);
+
+// A decimal as the JSON number it reads as: whole values as integers, others in shortest form.
+Json decimalJson(const ui::Quantity &value);
+
+// Source-type code "2" with a readable source id.
+bool isSalesOrderSource(const Json &record);
+bool canStartOutboundTask(const Json &record);
+
+}  // namespace kestrin::business

@@ -1,0 +1,116 @@
+#include "app/business/collaboration/tasks/task_page_parts.h"
+
+#include "app/business/collaboration/views/collaboration_frame_views.h"
+#include "app/business/shared/business_view_parts.h"
+#include "app/ui/controls/page_stack.h"
+#include "app/ui/controls/state_views.h"
+#include "app/ui/theme/theme.h"
+
+#include <QFontMetrics>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace kestrin::business {
+
+QWidget *CollaborationTaskBody::framed(bool desktop, const QString &title, const QString &subtitle)
+{
+    m_frame = collaborationTaskPageFrame({this}, nullptr, desktop, subtitle, title);
+    return m_frame;
+}
+
+QSize CollaborationTaskBody::sizeHint() const
+{
+    constexpr int kWidestColumn = 1040;
+    const QSize natural = QWidget::sizeHint();
+    return {std::max(natural.width(), kWidestColumn), natural.height()};
+}
+
+void CollaborationTaskBody::closeWith(const QVariant &result)
+{
+    if (!m_frame)
+        return;
+    if (ui::PageStack *stack = ui::PageStack::of(m_frame))
+        stack->pop(m_frame, result);
+}
+
+TaskFieldBox::TaskFieldBox(const QString &key, const QString &label, QWidget *input, QWidget *parent) : QWidget(parent)
+{
+    setObjectName(key + QStringLiteral("-box"));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(6);
+    if (!label.isEmpty()) {
+        QLabel *caption = bizText(label, QStringLiteral("font-size:13px;font-weight:600;color:#344054;"), this);
+        caption->setBuddy(input);
+        column->addWidget(caption);
+    }
+    input->setParent(this);
+    if (input->accessibleName().isEmpty())
+        input->setAccessibleName(label);
+    column->addWidget(input);
+    m_error = bizText(QString(), QStringLiteral("font-size:12px;color:#D92D20;"), this);
+    m_error->setObjectName(key + QStringLiteral("-error"));
+    m_error->hide();
+    column->addWidget(m_error);
+}
+
+void TaskFieldBox::setError(const QString &message)
+{
+    m_error->setText(message);
+    m_error->setVisible(!message.isEmpty());
+}
+
+QString TaskFieldBox::error() const { return m_error->text(); }
+
+QLineEdit *taskLineEdit(const QString &key, const QString &hint, const QString &text)
+{
+    auto *edit = new QLineEdit(text);
+    edit->setObjectName(key);
+    edit->setPlaceholderText(hint);
+    edit->setStyleSheet(taskInputDecoration());
+    edit->setMinimumHeight(38);
+    return edit;
+}
+
+QPlainTextEdit *taskMultiLineEdit(const QString &key, const QString &hint, const QString &text, int lines)
+{
+    auto *edit = new QPlainTextEdit(text);
+    edit->setObjectName(key);
+    edit->setPlaceholderText(hint);
+    edit->setStyleSheet(taskInputDecoration());
+    edit->setTabChangesFocus(true);
+    const int lineHeight = QFontMetrics(edit->font()).lineSpacing();
+    edit->setFixedHeight(lineHeight * lines + 24);
+    return edit;
+}
+
+TaskSubmitButton::TaskSubmitButton(const QString &key, const QString &label, QWidget *parent)
+    : QPushButton(label, parent), m_label(label)
+{
+    setObjectName(key);
+    setAccessibleName(label);
+    ui::setButtonKind(this, ui::ButtonKind::filled);
+    setMinimumHeight(42);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    auto *centre = new QHBoxLayout(this);
+    centre->setContentsMargins(0, 0, 0, 0);
+    m_ring = new ui::ProgressRing(16, this);
+    m_ring->setColor(Qt::white);
+    m_ring->hide();
+    centre->addWidget(m_ring, 0, Qt::AlignCenter);
+}
+
+void TaskSubmitButton::setBusy(bool busy)
+{
+    m_busy = busy;
+    setEnabled(!busy);
+    setText(busy ? QString() : m_label);
+    m_ring->setVisible(busy);
+}
+
+}  // namespace kestrin::business

@@ -1,0 +1,67 @@
+// Parts of the collaboration task forms: the page body that closes its frame with a result, a
+// text field with its message under it, and the submit button that shows a spinner while busy.
+#pragma once
+
+#include <QPointer>
+#include <QPushButton>
+#include <QVariant>
+#include <QWidget>
+
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+
+namespace kestrin::ui {
+class ProgressRing;
+}
+
+namespace kestrin::business {
+
+// The content of a task page; the frame around it is the page pushed on the stack.
+class CollaborationTaskBody : public QWidget
+{
+public:
+    using QWidget::QWidget;
+    // Wraps the body in the task page frame; the frame is what the opener pushes.
+    QWidget *framed(bool desktop, const QString &title, const QString &subtitle);
+    // As wide as the frame's column allows (the frame centres its column at its preferred width).
+    QSize sizeHint() const override;
+
+protected:
+    // Pops the frame with the result (true: the record changed on the server).
+    void closeWith(const QVariant &result);
+
+private:
+    QPointer<QWidget> m_frame;
+};
+
+// A caption, an input and the validation message under it (hidden until set).
+class TaskFieldBox : public QWidget
+{
+public:
+    TaskFieldBox(const QString &key, const QString &label, QWidget *input, QWidget *parent = nullptr);
+    void setError(const QString &message);
+    QString error() const;
+
+private:
+    QLabel *m_error;
+};
+
+QLineEdit *taskLineEdit(const QString &key, const QString &hint, const QString &text);
+QPlainTextEdit *taskMultiLineEdit(const QString &key, const QString &hint, const QString &text, int lines);
+
+// A full-width filled button; while busy it is disabled and shows a 16 × 16 spinner in place of its label.
+class TaskSubmitButton : public QPushButton
+{
+public:
+    TaskSubmitButton(const QString &key, const QString &label, QWidget *parent = nullptr);
+    void setBusy(bool busy);
+    bool isBusy() const { return m_busy; }
+
+private:
+    QString m_label;
+    ui::ProgressRing *m_ring;
+    bool m_busy = false;
+};
+
+}  // namespace kestrin::business

@@ -3,6 +3,7 @@
 #include "app/business/parties/party_pages.h"
 #include "app/business/inventory/inventory_pages.h"
 #include "app/business/collaboration/collaboration_pages.h"
+#include "app/business/sales/forms/sales_form_pages.h"
 
 namespace kestrin::business {
 
@@ -13,6 +14,7 @@ void registerBusinessPages()
         registerPartyPages();
         registerInventoryPages();
         registerCollaborationPages();
+        registerSalesFormPages();
         return true;
     }();
     (void)registered;

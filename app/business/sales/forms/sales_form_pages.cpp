@@ -1,0 +1,15 @@
+#include "app/business/sales/forms/sales_form_pages.h"
+
+#include "app/business/sales/forms/sales_order_form_page.h"
+#include "app/business/shared/business_page_registry.h"
+
+namespace kestrin::business {
+
+void registerSalesFormPages()
+{
+    registerBusinessPage(BusinessPageId::salesOrderForm, [](const BusinessPageRequest &request) -> QWidget * {
+        return new SalesOrderFormPage(request.recordId, request.session);
+    });
+}
+
+}  // namespace kestrin::business

@@ -75,6 +75,7 @@ TEST(ProjectFormPageTest, NewProjectTakesTheContractPlansAndSaves)
     QTest::mouseClick(submit, Qt::LeftButton);
     EXPECT_EQ(snackShown(host.window), "请选择第 1 个里程碑责任人");
     chooseProjectEntry(findIn<QComboBox>(page, "milestone-person-0"), 7);
+    kestrin::testing::saveScreenshot(&host.window, "project-form-new");
 
     QTest::mouseClick(submit, Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return host.result->has_value(); }, 5000));
@@ -121,6 +122,7 @@ TEST(ProjectFormPageTest, EditRulesFollowTheStatuses)
     EXPECT_FALSE(findIn<QLineEdit>(running, "project-name")->isEnabled());
     EXPECT_TRUE(findIn<QComboBox>(running, "project-manager")->isEnabled());
     EXPECT_FALSE(running->planSection()->isEnabled());
+    kestrin::testing::saveScreenshot(&host.window, "project-form-execution");
     EXPECT_TRUE(findIn<QLineEdit>(running, "milestone-name-0")->isEnabled());
     chooseProjectEntry(findIn<QComboBox>(running, "milestone-status-0"), 2);
     EXPECT_FALSE(findIn<QLineEdit>(running, "milestone-name-0")->isEnabled());

@@ -80,6 +80,7 @@ TEST(SalesOrderFormPageTest, NewOrderCopiesContractPlansAndSavesOnce)
     EXPECT_EQ(findIn<QLabel>(page, "line-amount-0")->text(), "100.00");
     QTest::keyClick(findIn<QLineEdit>(page, "quantity-0"), Qt::Key_Backspace);
 
+    kestrin::testing::saveScreenshot(&host.window, "sales-order-form-new");
     // The submit, a second click and Enter while saving: one order request.
     auto *submit = findIn<QPushButton>(page, "desktop-business-form-submit");
     QTest::mouseClick(submit, Qt::LeftButton);

@@ -4,6 +4,7 @@
 #include "app/business/inventory/inventory_pages.h"
 #include "app/business/item_applications/pre_apply_pages.h"
 #include "app/business/parties/party_pages.h"
+#include "app/business/sales/forms/sales_form_pages.h"
 #include "app/business/sales/sales_pages.h"
 
 namespace kestrin::business {
@@ -17,6 +18,7 @@ void registerBusinessPages()
         registerCollaborationPages();
         preapply::registerItemApplicationPages();
         registerSalesPages();
+        registerSalesFormPages();
         return true;
     }();
     (void)registered;

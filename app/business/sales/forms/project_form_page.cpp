@@ -1,0 +1,616 @@
+#include "app/business/sales/forms/project_form_page.h"
+
+#include "app/backend/api_exception.h"
+#include "app/business/parties/party_form_parts.h"
+#include "app/business/sales/forms/sales_form_requests.h"
+#include "app/business/shared/business_form_page.h"
+#include "app/business/shared/business_session.h"
+#include "app/business/shared/form_date_fields.h"
+#include "app/business/shared/receivable_plan_section.h"
+#include "app/ui/controls/column_grid.h"
+#include "app/ui/controls/date_picker.h"
+#include "app/ui/controls/page_stack.h"
+#include "app/ui/controls/snack_bar.h"
+#include "app/ui/format/clock.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace kestrin::business {
+
+namespace {
+
+void fillProjectCombo(QComboBox *box, const QString &emptyLabel, const QList<SelectOption> &options,
+                      std::optional<qint64> selected)
+{
+    const QSignalBlocker block(box);
+    box->clear();
+    if (!emptyLabel.isEmpty())
+        box->addItem(emptyLabel, QVariant());
+    for (const SelectOption &option : options)
+        box->addItem(option.label, option.id);
+    box->setCurrentIndex(selected ? box->findData(*selected) : (emptyLabel.isEmpty() ? -1 : 0));
+}
+
+std::optional<qint64> projectComboId(const QComboBox *box)
+{
+    const QVariant data = box->currentData();
+    return data.isValid() ? std::optional<qint64>(data.toLongLong()) : std::nullopt;
+}
+
+QLineEdit *projectLineEdit(const QString &key, const QString &hint)
+{
+    auto *edit = new QLineEdit;
+    edit->setObjectName(key);
+    edit->setPlaceholderText(hint);
+    edit->setStyleSheet(businessInputStyleSheet());
+    return edit;
+}
+
+QComboBox *projectCombo(const QString &key)
+{
+    auto *box = new QComboBox;
+    box->setObjectName(key);
+    box->setStyleSheet(businessInputStyleSheet());
+    return box;
+}
+
+}  // namespace
+
+ProjectFormPage::ProjectFormPage(std::optional<qint64> projectId, BusinessSession *session, QWidget *parent)
+    : QWidget(parent), m_projectId(projectId)
+{
+    const bool editing = projectId.has_value();
+    m_values.projectId = projectId;
+    auto *form = new QWidget;
+    auto *column = new QVBoxLayout(form);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(16);
+    m_banner = new QLabel;
+    m_banner->setObjectName(QStringLiteral("project-edit-rule"));
+    m_banner->setWordWrap(true);
+    m_banner->setVisible(false);
+    column->addWidget(m_banner);
+
+    ui::ColumnGrid *grid = ui::newResponsiveFieldGrid(300);
+    m_projectNo = projectLineEdit(QStringLiteral("project-no"), QString());
+    m_projectNo->setReadOnly(true);
+    m_projectNoBox = new FormFieldBox(QStringLiteral("项目编号"), m_projectNo);
+    m_name = projectLineEdit(QStringLiteral("project-name"), QStringLiteral("请输入项目名称"));
+    m_customer = projectCombo(QStringLiteral("project-customer"));
+    m_hasContract = new QCheckBox(QStringLiteral("是否有合同"));
+    m_hasContract->setObjectName(QStringLiteral("project-has-contract"));
+    m_hasContract->setChecked(true);
+    auto *contractPanel = new QWidget;
+    auto *contractPanelColumn = new QVBoxLayout(contractPanel);
+    contractPanelColumn->setContentsMargins(0, 0, 0, 0);
+    contractPanelColumn->addWidget(m_hasContract);
+    auto *note = new QLabel(QStringLiteral("有关联合同时校验合同状态"));
+    note->setStyleSheet(QStringLiteral("color:#667085;font-size:12px;"));
+    contractPanelColumn->addWidget(note);
+    m_contract = projectCombo(QStringLiteral("project-contract"));
+    m_manager = projectCombo(QStringLiteral("project-manager"));
+    m_amount = projectLineEdit(QStringLiteral("project-amount"), QStringLiteral("请输入项目金额"));
+    m_amount->setText(QStringLiteral("0"));
+    m_amount->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    m_start = new ProjectDateField(QStringLiteral("开始日期"));
+    m_start->setObjectName(QStringLiteral("project-start-date"));
+    m_end = new ProjectDateField(QStringLiteral("结束日期"));
+    m_end->setObjectName(QStringLiteral("project-end-date"));
+    if (editing)
+        grid->addItem(m_projectNoBox);
+    grid->addItem(new FormFieldBox(QStringLiteral("项目名称"), m_name));
+    grid->addItem(new FormFieldBox(QStringLiteral("客户"), m_customer));
+    grid->addItem(contractPanel);
+    grid->addItem(new FormFieldBox(QStringLiteral("合同"), m_contract));
+    grid->addItem(new FormFieldBox(QStringLiteral("项目经理"), m_manager));
+    grid->addItem(new FormFieldBox(QStringLiteral("项目金额"), m_amount));
+    grid->addItem(m_start);
+    grid->addItem(m_end);
+    m_warning = new QLabel;
+    m_warning->setObjectName(QStringLiteral("project-contract-warning"));
+    m_warning->setWordWrap(true);
+    m_warning->setStyleSheet(QStringLiteral(
+        "#project-contract-warning{background:#FFF7ED;border:1px solid #FED7AA;color:#9A3412;border-radius:10px;padding:10px;}"));
+    m_content = new QPlainTextEdit;
+    m_content->setObjectName(QStringLiteral("project-content"));
+    m_content->setPlaceholderText(QStringLiteral("请输入项目内容"));
+    m_content->setStyleSheet(businessInputStyleSheet());
+    m_content->setFixedHeight(96);
+    auto *info = new QWidget;
+    auto *infoColumn = new QVBoxLayout(info);
+    infoColumn->setContentsMargins(0, 8, 0, 0);
+    infoColumn->setSpacing(14);
+    infoColumn->addWidget(grid);
+    infoColumn->addWidget(m_warning);
+    infoColumn->addWidget(new FormFieldBox(QStringLiteral("项目内容"), m_content));
+    column->addWidget(new BusinessFormSection(QStringLiteral("基本信息"), info, QStringLiteral("account_tree")));
+
+    PlanSectionTexts texts;
+    texts.createTitle = texts.editTitle = QStringLiteral("回款计划");
+    texts.createHeadline = texts.editHeadline = QStringLiteral("项目回款计划");
+    texts.explanation = QString();
+    texts.exceedsWarning = QStringLiteral("计划总金额已超出项目金额，请调整。");
+    m_plans = new ReceivablePlanSection(texts, editing, [this] { return parseDoubleOr(m_amount->text(), 0); });
+    column->addWidget(m_plans);
+
+    auto *milestoneBody = new QWidget;
+    auto *milestoneColumn = new QVBoxLayout(milestoneBody);
+    milestoneColumn->setContentsMargins(0, 8, 0, 0);
+    m_milestoneHint = new QLabel;
+    m_milestoneHint->setObjectName(QStringLiteral("project-milestone-hint"));
+    m_milestoneHint->setStyleSheet(QStringLiteral("background:#EFF6FF;color:#1D4ED8;border-radius:8px;padding:8px;"));
+    milestoneColumn->addWidget(m_milestoneHint);
+    m_milestoneGrid = ui::newResponsiveFieldGrid(410);
+    milestoneColumn->addWidget(m_milestoneGrid);
+    m_addMilestone = new QPushButton(QStringLiteral("新增里程碑"));
+    m_addMilestone->setObjectName(QStringLiteral("project-add-milestone"));
+    column->addWidget(new BusinessFormSection(QStringLiteral("里程碑计划"), milestoneBody, QStringLiteral("flag"), m_addMilestone));
+    column->addStretch(1);
+
+    m_states = new FormBodyStates(form, [this] { loadProjectForm(); });
+    m_frame = new BusinessFormPage(editing ? QStringLiteral("编辑项目") : QStringLiteral("新建项目"),
+                                   QStringLiteral("维护项目基础信息、回款计划与里程碑"),
+                                   editing ? QStringLiteral("保存项目") : QStringLiteral("创建项目"), m_states, 1220, this);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(m_frame);
+
+    connect(m_name, &QLineEdit::returnPressed, this, [this] { saveProjectForm(); });
+    connect(m_amount, &QLineEdit::returnPressed, this, [this] { saveProjectForm(); });
+    connect(m_amount, &QLineEdit::textChanged, this, [this] { m_plans->refresh(); });
+    connect(m_customer, &QComboBox::activated, this, [this](int) { changeCustomer(projectComboId(m_customer)); });
+    connect(m_hasContract, &QCheckBox::toggled, this, [this](bool on) { toggleHasContract(on); });
+    connect(m_contract, &QComboBox::activated, this, [this](int) { changeContract(projectComboId(m_contract)); });
+    connect(m_manager, &QComboBox::activated, this, [this](int) { m_values.managerId = projectComboId(m_manager); });
+    connect(m_start, &DateFieldView::tapped, this, [this] { pickProjectDate(true); });
+    connect(m_end, &DateFieldView::tapped, this, [this] { pickProjectDate(false); });
+    connect(m_addMilestone, &QPushButton::clicked, this, [this] {
+        m_milestones.addMilestone();
+        refreshMilestones();
+    });
+    connect(m_frame, &BusinessFormPage::submitRequested, this, [this] { saveProjectForm(); });
+    connect(m_frame, &BusinessFormPage::cancelRequested, this, [this] {
+        if (auto *stack = ui::PageStack::of(this))
+            stack->pop(this);
+    });
+
+    m_client = session ? session->newClient() : nullptr;
+    loadProjectForm();
+}
+
+ProjectFormPage::MilestoneCard ProjectFormPage::makeMilestoneCard(const MilestoneDraft &row)
+{
+    const int key = row.rowKey;
+    MilestoneCard card;
+    card.card = new QWidget;
+    card.card->setObjectName(QStringLiteral("milestone-card-%1").arg(key));
+    card.card->setAttribute(Qt::WA_StyledBackground);
+    card.card->setStyleSheet(QStringLiteral("#milestone-card-%1{background:#F8FAFC;border:1px solid #E5EAF3;border-radius:12px;}").arg(key));
+    auto *column = new QVBoxLayout(card.card);
+    column->setContentsMargins(12, 12, 12, 12);
+    column->setSpacing(8);
+    auto *header = new QHBoxLayout;
+    auto *titles = new QVBoxLayout;
+    card.title = new QLabel;
+    card.title->setStyleSheet(QStringLiteral("font-weight:700;color:#101828;"));
+    card.subtitle = new QLabel;
+    card.subtitle->setStyleSheet(QStringLiteral("color:#667085;font-size:12px;"));
+    titles->addWidget(card.title);
+    titles->addWidget(card.subtitle);
+    header->addLayout(titles, 1);
+    card.remove = new QPushButton(QStringLiteral("删除"));
+    card.remove->setObjectName(QStringLiteral("milestone-remove-%1").arg(key));
+    card.remove->setFlat(true);
+    header->addWidget(card.remove);
+    column->addLayout(header);
+    card.name = projectLineEdit(QStringLiteral("milestone-name-%1").arg(key), QStringLiteral("请输入里程碑名称"));
+    card.name->setText(row.milestoneName);
+    column->addWidget(new FormFieldBox(QStringLiteral("里程碑名称"), card.name));
+    card.person = projectCombo(QStringLiteral("milestone-person-%1").arg(key));
+    column->addWidget(new FormFieldBox(QStringLiteral("责任人"), card.person));
+    card.status = projectCombo(QStringLiteral("milestone-status-%1").arg(key));
+    for (const auto &[code, text] : milestoneStatusChoices())
+        card.status->addItem(text, code);
+    column->addWidget(new FormFieldBox(QStringLiteral("里程碑状态"), card.status));
+    card.acceptance = new QCheckBox(QStringLiteral("验收要求"));
+    card.acceptance->setObjectName(QStringLiteral("milestone-acceptance-%1").arg(key));
+    card.acceptance->setToolTip(QStringLiteral("开启后，这个里程碑完成后需要进入验收阶段。"));
+    column->addWidget(card.acceptance);
+
+    auto update = [this, key](auto change) {
+        m_milestones.updateMilestone(key, [&](MilestoneDraft r) {
+            change(r);
+            return r;
+        });
+        refreshMilestones();
+        refreshModes();
+    };
+    connect(card.name, &QLineEdit::textEdited, this, [update](const QString &t) { update([&](MilestoneDraft &r) { r.milestoneName = t; }); });
+    QComboBox *person = card.person;
+    connect(person, &QComboBox::activated, this, [update, person](int) {
+        const QVariant id = person->currentData();
+        const QString name = id.isValid() ? personNameOfLabel(person->currentText()) : QString();
+        update([&](MilestoneDraft &r) {
+            r.responsibleEmployeeId = id.isValid() ? std::optional<qint64>(id.toLongLong()) : std::nullopt;
+            r.responsibleEmployeeName = name;
+        });
+    });
+    QComboBox *status = card.status;
+    connect(status, &QComboBox::activated, this, [update, status](int) {
+        const int code = status->currentData().toInt();
+        update([&](MilestoneDraft &r) { r.status = code; });
+    });
+    connect(card.acceptance, &QCheckBox::toggled, this, [update](bool on) { update([&](MilestoneDraft &r) { r.acceptanceRequired = on; }); });
+    connect(card.remove, &QPushButton::clicked, this, [this, key] {
+        m_milestones.removeMilestone(key);
+        refreshMilestones();
+        refreshModes();
+    });
+    return card;
+}
+
+void ProjectFormPage::refreshMilestones()
+{
+    const bool editable = canEditMilestones(m_values.mode(), m_milestones.allMilestonesUntouched());
+    QList<QWidget *> ordered;
+    QHash<int, MilestoneCard> kept;
+    const QList<MilestoneDraft> &rows = m_milestones.rows();
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const MilestoneDraft &row = rows[i];
+        MilestoneCard card = m_milestoneCards.contains(row.rowKey) ? m_milestoneCards.value(row.rowKey) : makeMilestoneCard(row);
+        const QString name = row.milestoneName.trimmed();
+        card.title->setText(name.isEmpty() ? QStringLiteral("里程碑 %1").arg(i + 1) : name);
+        const QString person = row.responsibleEmployeeName.trimmed();
+        card.subtitle->setText((person.isEmpty() ? QStringLiteral("未指定责任人") : person) + QStringLiteral(" · 计划结束 ") +
+                               (row.planEndDate ? formatFormDate(*row.planEndDate) : QStringLiteral("未设置结束日期")));
+        card.remove->setEnabled(editable && rows.size() > 1);
+        fillProjectCombo(card.person, QStringLiteral("请选择责任人"),
+                         ensureSelectedOption(m_employeeOptions, row.responsibleEmployeeId, row.responsibleEmployeeName),
+                         row.responsibleEmployeeId);
+        {
+            const QSignalBlocker block(card.status);
+            card.status->setCurrentIndex(card.status->findData(row.status));
+        }
+        {
+            const QSignalBlocker block(card.acceptance);
+            card.acceptance->setChecked(row.acceptanceRequired);
+        }
+        for (QWidget *control : {static_cast<QWidget *>(card.name), static_cast<QWidget *>(card.person),
+                                 static_cast<QWidget *>(card.status), static_cast<QWidget *>(card.acceptance)})
+            control->setEnabled(editable);
+        kept.insert(row.rowKey, card);
+        ordered.append(card.card);
+    }
+    m_milestoneCards = kept;
+    m_milestoneGrid->setItems(ordered);
+    m_addMilestone->setEnabled(editable);
+    m_milestoneHint->setText(m_milestones.allMilestonesUntouched() ? QStringLiteral("规划交付节点、责任人和完成时间。")
+                                                                   : QStringLiteral("已有进展的里程碑，请在推进记录中维护过程信息。"));
+}
+
+void ProjectFormPage::refreshChoices()
+{
+    fillProjectCombo(m_customer, QString(), m_customerOptions, m_values.customerId);
+    fillProjectCombo(m_contract, QStringLiteral("不关联合同"), m_contractOptions, m_values.contractId);
+    fillProjectCombo(m_manager, QStringLiteral("暂不指定"), m_managerOptions, m_values.managerId);
+    m_customer->setPlaceholderText(QStringLiteral("请选择客户"));
+    m_contract->setPlaceholderText(!m_values.hasContract   ? QStringLiteral("当前选择为无合同")
+                                   : !m_values.customerId ? QStringLiteral("请先选择客户")
+                                                          : QStringLiteral("请选择对应合同"));
+    {
+        const QSignalBlocker block(m_hasContract);
+        m_hasContract->setChecked(m_values.hasContract);
+    }
+    m_projectNo->setText(m_values.projectNo);
+    m_projectNoBox->setVisible(m_projectId && !m_values.projectNo.trimmed().isEmpty());
+    LinkedContractChoice choice{m_values.hasContract, m_values.contractId, m_facts, ui::currentDateTime().date()};
+    m_warning->setVisible(choice.blocked());
+    if (choice.blocked())
+        m_warning->setText(wideContractWarning(choice));
+    refreshModes();
+}
+
+void ProjectFormPage::refreshModes()
+{
+    const ProjectEditMode mode = m_values.mode();
+    const bool full = mode == ProjectEditMode::full;
+    const bool open = mode != ProjectEditMode::locked;
+    for (QWidget *control : {static_cast<QWidget *>(m_name), static_cast<QWidget *>(m_customer),
+                             static_cast<QWidget *>(m_hasContract), static_cast<QWidget *>(m_amount),
+                             static_cast<QWidget *>(m_start), static_cast<QWidget *>(m_plans)})
+        control->setEnabled(full);
+    m_contract->setEnabled(full && m_values.customerId && m_values.hasContract);
+    for (QWidget *control : {static_cast<QWidget *>(m_manager), static_cast<QWidget *>(m_end), static_cast<QWidget *>(m_content)})
+        control->setEnabled(open);
+    const bool untouched = m_milestones.allMilestonesUntouched();
+    m_banner->setVisible(m_projectId.has_value());
+    if (m_projectId) {
+        const EditRuleBanner banner = editRuleBanner(mode, m_values.statuses, untouched);
+        m_banner->setText(banner.text);
+        m_banner->setStyleSheet(QStringLiteral("#project-edit-rule{background:%1;border:1px solid %2;color:%3;border-radius:10px;padding:10px;}")
+                                    .arg(banner.background.name(), banner.border.name(), banner.foreground.name()));
+    }
+    const bool editable = canEditMilestones(mode, untouched);
+    if (m_addMilestone->isEnabled() != editable)
+        refreshMilestones();
+    sync();
+}
+
+void ProjectFormPage::sync()
+{
+    if (m_loading)
+        m_states->showLoading();
+    else if (m_error)
+        m_states->showError(*m_error);
+    else
+        m_states->showForm();
+    m_frame->setSaving(m_saving);
+    m_frame->setCanSubmit(!m_loading && !m_error && m_client && m_values.mode() != ProjectEditMode::locked);
+}
+
+QCoro::Task<> ProjectFormPage::loadProjectForm()
+{
+    if (!m_client) {
+        m_loading = false;
+        m_error = QStringLiteral("当前未配置可用接口地址，无法打开项目表单。");
+        sync();
+        co_return;
+    }
+    const int serial = ++m_loadSerial;
+    QPointer<ProjectFormPage> self = this;
+    m_loading = true;
+    m_error.reset();
+    sync();
+    ProjectFormLoad load;
+    try {
+        load = co_await fetchProjectFormLoad(m_client, m_projectId);
+    } catch (const backend::ApiException &error) {
+        if (self && serial == m_loadSerial) {
+            m_loading = false;
+            m_error = error.message();
+            sync();
+        }
+        co_return;
+    } catch (...) {
+        if (self && serial == m_loadSerial) {
+            m_loading = false;
+            m_error = QStringLiteral("项目表单加载失败，请稍后重试。");
+            sync();
+        }
+        co_return;
+    }
+    if (!self || serial != m_loadSerial)
+        co_return;
+    if (!m_projectId) {
+        m_customerOptions = load.customers;
+        m_managerOptions = load.managers;
+        m_employeeOptions = load.employees;
+        m_milestones.ensureOneRow();
+        m_plans->drafts().resetFirstReceivablePlans();
+    } else {
+        applyProjectRecord(load.record, m_values, m_milestones);
+        m_name->setText(m_values.name);
+        m_amount->setText(m_values.amountText);
+        m_content->setPlainText(m_values.content);
+        m_start->setDate(m_values.startDate);
+        m_end->setDate(m_values.endDate);
+        m_customerOptions = ensureSelectedOption(load.customers, m_values.customerId, partyOptionLabel(load.record));
+        m_managerOptions = ensureSelectedOption(load.managers, m_values.managerId,
+                                                firstNonBlank({readMapField(load.record, "managerName"),
+                                                               readMapField(load.record, "currentOwnerName")}));
+        m_employeeOptions = load.employees;
+        for (const MilestoneDraft &row : m_milestones.rows())
+            m_employeeOptions = ensureSelectedOption(m_employeeOptions, row.responsibleEmployeeId, row.responsibleEmployeeName);
+        if (m_values.customerId)
+            co_await loadCustomerContracts(*m_values.customerId, contractOptionLabel(load.record));
+        if (!self)
+            co_return;
+        co_await loadLinkedContractStatus();
+        if (!self)
+            co_return;
+        try {
+            const QList<Json> plans = co_await fetchReceivablePlans(
+                *m_client, ReceivablePlanSource::project(m_projectId, std::nullopt, m_values.customerId));
+            if (!self)
+                co_return;
+            m_plans->drafts().takeStoredPlans(plans);
+        } catch (...) {
+            if (!self)
+                co_return;
+            m_plans->drafts().markLoadFailed();
+        }
+        m_milestones.ensureOneRow();
+    }
+    m_loading = false;
+    refreshChoices();
+    refreshMilestones();
+    m_plans->refresh();
+    sync();
+}
+
+void ProjectFormPage::changeCustomer(std::optional<qint64> customerId)
+{
+    m_values.customerId = customerId;
+    m_values.contractId.reset();
+    m_contractOptions.clear();
+    m_facts = {};
+    ++m_contractSerial;
+    refreshChoices();
+    if (customerId)
+        loadCustomerContracts(*customerId, QString());
+}
+
+void ProjectFormPage::toggleHasContract(bool on)
+{
+    m_values.hasContract = on;
+    if (!on) {
+        m_values.contractId.reset();
+        m_contractOptions.clear();
+        m_facts = {};
+        ++m_customerSerial;
+        ++m_contractSerial;
+    }
+    refreshChoices();
+    if (on && m_values.customerId)
+        loadCustomerContracts(*m_values.customerId, QString());
+}
+
+QCoro::Task<> ProjectFormPage::loadCustomerContracts(qint64 customerId, QString label)
+{
+    const int serial = ++m_customerSerial;
+    QPointer<ProjectFormPage> self = this;
+    QList<SelectOption> options;
+    try {
+        options = co_await fetchCustomerContracts(m_client, customerId);
+    } catch (...) {
+        options.clear();
+    }
+    if (!self || serial != m_customerSerial)
+        co_return;
+    m_contractOptions = ensureSelectedOption(options, m_values.contractId, label);
+    refreshChoices();
+}
+
+QCoro::Task<> ProjectFormPage::loadLinkedContractStatus()
+{
+    const int serial = ++m_contractSerial;
+    if (!m_values.hasContract || !m_values.contractId) {
+        m_facts = {};
+        co_return;
+    }
+    QPointer<ProjectFormPage> self = this;
+    LinkedContractFacts facts;
+    try {
+        facts = co_await fetchLinkedContractFacts(m_client, *m_values.contractId);
+    } catch (...) {
+        facts = {};
+    }
+    if (!self || serial != m_contractSerial)
+        co_return;
+    m_facts = facts;
+    if (!m_loading)
+        refreshChoices();
+}
+
+QCoro::Task<> ProjectFormPage::changeContract(std::optional<qint64> contractId)
+{
+    QPointer<ProjectFormPage> self = this;
+    m_values.contractId = contractId;
+    refreshChoices();
+    const int serial = m_contractSerial + 1;
+    co_await loadLinkedContractStatus();
+    if (!self || serial != m_contractSerial || m_projectId || !m_values.hasContract)
+        co_return;
+    co_await prefillPlansFromContract(contractId);
+}
+
+QCoro::Task<> ProjectFormPage::prefillPlansFromContract(std::optional<qint64> contractId)
+{
+    QPointer<ProjectFormPage> self = this;
+    const int serial = m_contractSerial;
+    QList<Json> records;
+    if (contractId && *contractId > 0) {
+        try {
+            records = co_await fetchReceivablePlans(*m_client, ReceivablePlanSource::contract(contractId, std::nullopt));
+        } catch (...) {
+            records.clear();
+        }
+    }
+    if (!self || serial != m_contractSerial)
+        co_return;
+    // The rows keep the contract plans' ids: saving moves those plans under the project. They are
+    // not stored plans of the project, so none of them is deleted when a row goes.
+    ReceivablePlanDrafts &drafts = m_plans->drafts();
+    drafts.resetFirstReceivablePlans();
+    const int emptyRow = drafts.rows().first().rowKey;
+    for (const Json &record : records) {
+        drafts.addPlanRow();
+        drafts.updatePlanRow(drafts.rows().last().rowKey, [&](ReceivablePlanDraft row) {
+            row.id = parseIntOrNull(readMapField(record, "id"));
+            row.planAmount = toDoubleOrZero(readMapField(record, "planAmount"));
+            row.planDate = parseFormDate(trimmedText(readMapField(record, "planDate")));
+            row.receivedAmount = toDoubleOrZero(readMapField(record, "receivedAmount"));
+            return row;
+        });
+    }
+    if (!records.isEmpty())
+        drafts.removePlanRow(emptyRow);
+    m_plans->refresh();
+}
+
+void ProjectFormPage::pickProjectDate(bool start)
+{
+    auto run = [](QPointer<ProjectFormPage> self, bool start) -> QCoro::Task<> {
+        ProjectDateField *field = start ? self->m_start : self->m_end;
+        const QDate initial = field->date().value_or(ui::currentDateTime().date());
+        const std::optional<QDate> picked = co_await ui::pickDate(self, QDate(2020, 1, 1), initial, QDate(2100, 12, 31));
+        if (self && picked)
+            (start ? self->m_start : self->m_end)->setDate(*picked);
+    };
+    run(this, start);
+}
+
+ProjectFormValues ProjectFormPage::currentValues() const
+{
+    ProjectFormValues values = m_values;
+    values.name = m_name->text();
+    values.amountText = m_amount->text();
+    values.content = m_content->toPlainText();
+    values.startDate = m_start->date();
+    values.endDate = m_end->date();
+    return values;
+}
+
+QCoro::Task<> ProjectFormPage::saveProjectForm()
+{
+    if (!m_client || m_saving || m_loading || m_error)
+        co_return;
+    const ProjectFormValues values = currentValues();
+    if (values.mode() == ProjectEditMode::locked) {
+        ui::showSnackText(this, lockedSaveText(values.statuses), 4000);
+        co_return;
+    }
+    if (const auto message = validateProjectForm(values, m_milestones, m_plans->drafts())) {
+        ui::showSnackText(this, *message, 4000);
+        co_return;
+    }
+    QPointer<ProjectFormPage> self = this;
+    m_saving = true;
+    sync();
+    DocumentSaveOutcome outcome;
+    try {
+        outcome = co_await saveProjectDocument(m_client, values, m_milestones, m_plans->drafts());
+    } catch (const backend::ApiException &error) {
+        ui::showSnackText(self, error.message(), 4000);
+        if (self) {
+            m_saving = false;
+            sync();
+        }
+        co_return;
+    } catch (...) {
+        ui::showSnackText(self, m_projectId ? QStringLiteral("项目保存失败，请稍后重试。") : QStringLiteral("项目创建失败，请稍后重试。"),
+                          4000);
+        if (self) {
+            m_saving = false;
+            sync();
+        }
+        co_return;
+    }
+    if (!self)
+        co_return;
+    if (!outcome.notice.isEmpty())
+        ui::showSnackText(window(), outcome.notice, 4000);
+    m_saving = false;
+    if (auto *stack = ui::PageStack::of(this))
+        stack->pop(this, outcome.savedId ? QVariant(*outcome.savedId) : QVariant());
+}
+
+}  // namespace kestrin::business

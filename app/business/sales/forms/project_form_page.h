@@ -1,0 +1,112 @@
+// The page on which a project is created or edited: basic data, linked contract with its warning,
+// manager, amount, dates, content, receivable plans and the milestone plan, under the project's
+// edit rules (draft: everything; execution: manager, end date, content and untouched milestones;
+// in approval, completed or closed: nothing). It writes the project, then its plans, and closes
+// with the project's id, or with nothing when left without saving.
+#pragma once
+
+#include "app/business/sales/forms/linked_contract.h"
+#include "app/business/sales/forms/project_form_values.h"
+
+#include "app/backend/api_client.h"
+
+#include <QCoroTask>
+#include <QHash>
+#include <QWidget>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+
+namespace kestrin::ui {
+class ColumnGrid;
+}
+
+namespace kestrin::business {
+
+class BusinessFormPage;
+class BusinessSession;
+class FormBodyStates;
+class ProjectDateField;
+class ReceivablePlanSection;
+
+class ProjectFormPage : public QWidget {
+    Q_OBJECT
+public:
+    ProjectFormPage(std::optional<qint64> projectId, BusinessSession *session, QWidget *parent = nullptr);
+
+    bool saving() const { return m_saving; }
+    ProjectEditMode mode() const { return m_values.mode(); }
+    ReceivablePlanSection *planSection() const { return m_plans; }
+
+    QCoro::Task<> loadProjectForm();
+    QCoro::Task<> saveProjectForm();
+
+private:
+    struct MilestoneCard
+    {
+        QWidget *card = nullptr;
+        QLabel *title = nullptr;
+        QLabel *subtitle = nullptr;
+        QPushButton *remove = nullptr;
+        QLineEdit *name = nullptr;
+        QComboBox *person = nullptr;
+        QComboBox *status = nullptr;
+        QCheckBox *acceptance = nullptr;
+    };
+    MilestoneCard makeMilestoneCard(const MilestoneDraft &row);
+    void refreshMilestones();
+    void refreshChoices();
+    void refreshModes();
+    void sync();
+    void changeCustomer(std::optional<qint64> customerId);
+    void toggleHasContract(bool on);
+    QCoro::Task<> changeContract(std::optional<qint64> contractId);
+    QCoro::Task<> loadCustomerContracts(qint64 customerId, QString label);
+    QCoro::Task<> loadLinkedContractStatus();
+    QCoro::Task<> prefillPlansFromContract(std::optional<qint64> contractId);
+    void pickProjectDate(bool start);
+    ProjectFormValues currentValues() const;
+
+    std::optional<qint64> m_projectId;
+    backend::ApiClientPtr m_client;
+    bool m_loading = true;
+    bool m_saving = false;
+    std::optional<QString> m_error;
+    ProjectFormValues m_values;
+    MilestoneDrafts m_milestones;
+    LinkedContractFacts m_facts;
+    QList<SelectOption> m_customerOptions;
+    QList<SelectOption> m_contractOptions;
+    QList<SelectOption> m_managerOptions;
+    QList<SelectOption> m_employeeOptions;
+    int m_customerSerial = 0;
+    int m_contractSerial = 0;
+    int m_loadSerial = 0;
+
+    BusinessFormPage *m_frame;
+    FormBodyStates *m_states;
+    QLabel *m_banner;
+    QLineEdit *m_projectNo;
+    QWidget *m_projectNoBox;
+    QLineEdit *m_name;
+    QComboBox *m_customer;
+    QCheckBox *m_hasContract;
+    QComboBox *m_contract;
+    QComboBox *m_manager;
+    QLineEdit *m_amount;
+    ProjectDateField *m_start;
+    ProjectDateField *m_end;
+    QLabel *m_warning;
+    QPlainTextEdit *m_content;
+    QLabel *m_milestoneHint;
+    QPushButton *m_addMilestone;
+    ui::ColumnGrid *m_milestoneGrid;
+    QHash<int, MilestoneCard> m_milestoneCards;
+    ReceivablePlanSection *m_plans;
+};
+
+}  // namespace kestrin::business

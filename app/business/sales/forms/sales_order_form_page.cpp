@@ -1,0 +1,501 @@
+#include "app/business/sales/forms/sales_order_form_page.h"
+
+#include "app/backend/api_exception.h"
+#include "app/business/parties/party_form_parts.h"
+#include "app/business/sales/forms/sales_form_requests.h"
+#include "app/business/shared/business_form_page.h"
+#include "app/business/shared/business_session.h"
+#include "app/business/shared/receivable_plan_section.h"
+#include "app/ui/controls/column_grid.h"
+#include "app/ui/controls/page_stack.h"
+#include "app/ui/controls/snack_bar.h"
+#include "app/ui/format/clock.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace kestrin::business {
+
+namespace {
+
+void fillOrderCombo(QComboBox *box, const QString &emptyLabel, const QList<SelectOption> &options,
+                    std::optional<qint64> selected)
+{
+    const QSignalBlocker block(box);
+    box->clear();
+    if (!emptyLabel.isEmpty())
+        box->addItem(emptyLabel, QVariant());
+    for (const SelectOption &option : options)
+        box->addItem(option.label, option.id);
+    box->setCurrentIndex(selected ? box->findData(*selected) : (emptyLabel.isEmpty() ? -1 : 0));
+}
+
+std::optional<qint64> orderComboId(const QComboBox *box)
+{
+    const QVariant data = box->currentData();
+    return data.isValid() ? std::optional<qint64>(data.toLongLong()) : std::nullopt;
+}
+
+QLineEdit *orderLineEdit(const QString &key, const QString &text)
+{
+    auto *edit = new QLineEdit(text);
+    edit->setObjectName(key);
+    edit->setStyleSheet(businessInputStyleSheet());
+    return edit;
+}
+
+}  // namespace
+
+SalesOrderFormPage::SalesOrderFormPage(std::optional<qint64> orderId, BusinessSession *session, QWidget *parent)
+    : QWidget(parent), m_orderId(orderId)
+{
+    const bool editing = orderId.has_value();
+    m_values.orderId = orderId;
+    auto *form = new QWidget;
+    auto *column = new QVBoxLayout(form);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(16);
+
+    ui::ColumnGrid *grid = ui::newResponsiveFieldGrid(300);
+    m_orderNo = orderLineEdit(QStringLiteral("sales-order-no"), QString());
+    m_orderNo->setReadOnly(true);
+    m_orderNoBox = new FormFieldBox(QStringLiteral("订单编号"), m_orderNo);
+    m_party = new QComboBox;
+    m_party->setObjectName(QStringLiteral("sales-order-party"));
+    m_hasContract = new QCheckBox(QStringLiteral("是否有合同"));
+    m_hasContract->setObjectName(QStringLiteral("sales-order-has-contract"));
+    m_hasContract->setChecked(true);
+    auto *contractPanel = new QWidget;
+    auto *contractPanelColumn = new QVBoxLayout(contractPanel);
+    contractPanelColumn->setContentsMargins(0, 0, 0, 0);
+    contractPanelColumn->addWidget(m_hasContract);
+    auto *note = new QLabel(QStringLiteral("有关联合同时校验合同状态"));
+    note->setStyleSheet(QStringLiteral("color:#667085;font-size:12px;"));
+    contractPanelColumn->addWidget(note);
+    m_contract = new QComboBox;
+    m_contract->setObjectName(QStringLiteral("sales-order-contract"));
+    m_owner = new QComboBox;
+    m_owner->setObjectName(QStringLiteral("sales-order-owner"));
+    for (QComboBox *box : {m_party, m_contract, m_owner})
+        box->setStyleSheet(businessInputStyleSheet());
+    if (editing)
+        grid->addItem(m_orderNoBox);
+    grid->addItem(new FormFieldBox(QStringLiteral("客户"), m_party));
+    grid->addItem(contractPanel);
+    grid->addItem(new FormFieldBox(QStringLiteral("合同"), m_contract));
+    grid->addItem(new FormFieldBox(QStringLiteral("业务员"), m_owner));
+    m_warning = new QLabel;
+    m_warning->setObjectName(QStringLiteral("sales-order-contract-warning"));
+    m_warning->setWordWrap(true);
+    m_warning->setStyleSheet(QStringLiteral(
+        "#sales-order-contract-warning{background:#FFF7ED;border:1px solid #FED7AA;color:#9A3412;border-radius:10px;padding:10px;}"));
+    m_remark = new QPlainTextEdit;
+    m_remark->setObjectName(QStringLiteral("sales-order-remark"));
+    m_remark->setPlaceholderText(QStringLiteral("补充订单说明、交付要求或特殊约定"));
+    m_remark->setStyleSheet(businessInputStyleSheet());
+    m_remark->setFixedHeight(78);
+    auto *info = new QWidget;
+    auto *infoColumn = new QVBoxLayout(info);
+    infoColumn->setContentsMargins(0, 8, 0, 0);
+    infoColumn->setSpacing(14);
+    infoColumn->addWidget(grid);
+    infoColumn->addWidget(m_warning);
+    infoColumn->addWidget(new FormFieldBox(QStringLiteral("备注"), m_remark));
+    column->addWidget(new BusinessFormSection(QStringLiteral("基础信息"), info, QStringLiteral("receipt")));
+
+    auto *addLine = new QPushButton(QStringLiteral("新增条目"));
+    addLine->setObjectName(QStringLiteral("sales-order-add-line"));
+    m_lineGrid = ui::newResponsiveFieldGrid(400);
+    column->addWidget(new BusinessFormSection(QStringLiteral("商品明细"), m_lineGrid, QStringLiteral("inventory_2"), addLine));
+
+    PlanSectionTexts texts;
+    texts.createTitle = texts.editTitle = QStringLiteral("回款计划");
+    texts.createHeadline = texts.editHeadline = QStringLiteral("订单回款计划");
+    texts.explanation = QString();
+    texts.exceedsWarning = QStringLiteral("计划总金额已超出订单总金额，请调整。");
+    m_plans = new ReceivablePlanSection(texts, editing, [this] { return m_lines.salesOrderTotal(); });
+    column->addWidget(m_plans);
+    column->addStretch(1);
+
+    m_states = new FormBodyStates(form, [this] { loadSalesOrderForm(); });
+    m_frame = new BusinessFormPage(editing ? QStringLiteral("编辑销售订单") : QStringLiteral("新建销售订单"),
+                                   QStringLiteral("维护订单基础信息、商品明细与回款计划"),
+                                   editing ? QStringLiteral("保存订单") : QStringLiteral("创建订单"), m_states, 1220, this);
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(m_frame);
+
+    connect(m_party, &QComboBox::activated, this, [this](int) { changeOrderParty(orderComboId(m_party)); });
+    connect(m_hasContract, &QCheckBox::toggled, this, [this](bool on) { toggleOrderHasContract(on); });
+    connect(m_contract, &QComboBox::activated, this, [this](int) { changeOrderContract(orderComboId(m_contract)); });
+    connect(m_owner, &QComboBox::activated, this, [this](int) { m_values.ownerId = orderComboId(m_owner); });
+    connect(addLine, &QPushButton::clicked, this, [this] {
+        m_lines.addOrderLine();
+        refreshLines();
+    });
+    connect(m_frame, &BusinessFormPage::submitRequested, this, [this] { saveSalesOrder(); });
+    connect(m_frame, &BusinessFormPage::cancelRequested, this, [this] {
+        if (auto *stack = ui::PageStack::of(this))
+            stack->pop(this);
+    });
+
+    m_client = session ? session->newClient() : nullptr;
+    loadSalesOrderForm();
+}
+
+SalesOrderFormPage::LineCard SalesOrderFormPage::makeLineCard(const SalesOrderLine &line)
+{
+    const int key = line.rowKey;
+    LineCard card;
+    card.card = new QWidget;
+    card.card->setObjectName(QStringLiteral("sales-order-line-%1").arg(key));
+    card.card->setAttribute(Qt::WA_StyledBackground);
+    card.card->setStyleSheet(QStringLiteral("#sales-order-line-%1{background:#F8FAFC;border:1px solid #E5EAF3;border-radius:12px;}").arg(key));
+    auto *column = new QVBoxLayout(card.card);
+    column->setContentsMargins(12, 12, 12, 12);
+    column->setSpacing(8);
+    auto *header = new QHBoxLayout;
+    auto *titles = new QVBoxLayout;
+    card.title = new QLabel;
+    card.title->setStyleSheet(QStringLiteral("font-weight:700;color:#101828;"));
+    card.subtitle = new QLabel;
+    card.subtitle->setStyleSheet(QStringLiteral("color:#667085;font-size:12px;"));
+    titles->addWidget(card.title);
+    titles->addWidget(card.subtitle);
+    header->addLayout(titles, 1);
+    card.remove = new QPushButton(QStringLiteral("删除"));
+    card.remove->setObjectName(QStringLiteral("line-remove-%1").arg(key));
+    card.remove->setFlat(true);
+    header->addWidget(card.remove);
+    column->addLayout(header);
+
+    auto update = [this, key](auto change) {
+        m_lines.updateOrderLine(key, [&](SalesOrderLine l) {
+            change(l);
+            return l;
+        });
+        refreshLines();
+        m_plans->refresh();
+    };
+    QLineEdit *product = orderLineEdit(QStringLiteral("product-%1").arg(key), line.productName);
+    QLineEdit *spec = orderLineEdit(QStringLiteral("spec-%1").arg(key), line.spec);
+    QLineEdit *quantity = orderLineEdit(QStringLiteral("quantity-%1").arg(key), planAmountText(line.quantity));
+    QLineEdit *price = orderLineEdit(QStringLiteral("price-%1").arg(key), planAmountText(line.unitPrice));
+    QLineEdit *delivery = orderLineEdit(QStringLiteral("delivery-%1").arg(key), line.deliveryType);
+    for (QLineEdit *edit : {product, spec, quantity, price, delivery})
+        connect(edit, &QLineEdit::returnPressed, this, [this] { saveSalesOrder(); });
+    connect(product, &QLineEdit::textEdited, this, [update](const QString &t) { update([&](SalesOrderLine &l) { l.productName = t; }); });
+    connect(spec, &QLineEdit::textEdited, this, [update](const QString &t) { update([&](SalesOrderLine &l) { l.spec = t; }); });
+    connect(quantity, &QLineEdit::textEdited, this,
+            [update](const QString &t) { update([&](SalesOrderLine &l) { l.quantity = parseDoubleOr(t, l.quantity); }); });
+    connect(price, &QLineEdit::textEdited, this,
+            [update](const QString &t) { update([&](SalesOrderLine &l) { l.unitPrice = parseDoubleOr(t, l.unitPrice); }); });
+    connect(delivery, &QLineEdit::textEdited, this, [update](const QString &t) { update([&](SalesOrderLine &l) { l.deliveryType = t; }); });
+    column->addWidget(new FormFieldBox(QStringLiteral("商品或服务名称"), product));
+    column->addWidget(new FormFieldBox(QStringLiteral("规格型号"), spec));
+    auto *pair = new QHBoxLayout;
+    pair->addWidget(new FormFieldBox(QStringLiteral("数量"), quantity), 1);
+    pair->addWidget(new FormFieldBox(QStringLiteral("单价"), price), 1);
+    column->addLayout(pair);
+    auto *amountRow = new QHBoxLayout;
+    amountRow->addWidget(new QLabel(QStringLiteral("明细金额")));
+    card.amount = new QLabel;
+    card.amount->setObjectName(QStringLiteral("line-amount-%1").arg(key));
+    card.amount->setStyleSheet(QStringLiteral("font-weight:700;"));
+    amountRow->addWidget(card.amount, 0, Qt::AlignRight);
+    column->addLayout(amountRow);
+    column->addWidget(new FormFieldBox(QStringLiteral("交付方式"), delivery));
+    connect(card.remove, &QPushButton::clicked, this, [this, key] {
+        m_lines.removeOrderLine(key);
+        refreshLines();
+        m_plans->refresh();
+    });
+    return card;
+}
+
+void SalesOrderFormPage::refreshLines()
+{
+    QList<QWidget *> ordered;
+    QHash<int, LineCard> kept;
+    const QList<SalesOrderLine> &lines = m_lines.lines();
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const SalesOrderLine &line = lines[i];
+        LineCard card = m_lineCards.contains(line.rowKey) ? m_lineCards.value(line.rowKey) : makeLineCard(line);
+        const QString name = line.productName.trimmed();
+        card.title->setText(name.isEmpty() ? QStringLiteral("商品明细 %1").arg(i + 1) : name);
+        card.subtitle->setText(QStringLiteral("数量 ") + planAmountText(line.quantity) + QStringLiteral(" · 单价 ") +
+                               formatPlanAmount(line.unitPrice));
+        card.amount->setText(formatPlanAmount(lineAmount(line)));
+        card.remove->setEnabled(lines.size() > 1);
+        kept.insert(line.rowKey, card);
+        ordered.append(card.card);
+    }
+    m_lineCards = kept;
+    m_lineGrid->setItems(ordered);
+}
+
+void SalesOrderFormPage::refreshChoices()
+{
+    fillOrderCombo(m_party, QString(), m_partyOptions, m_values.partyId);
+    fillOrderCombo(m_contract, QStringLiteral("不关联合同"), m_contractOptions, m_values.contractId);
+    fillOrderCombo(m_owner, QStringLiteral("暂不指定"), m_userOptions, m_values.ownerId);
+    m_party->setPlaceholderText(QStringLiteral("请选择客户"));
+    {
+        const QSignalBlocker block(m_hasContract);
+        m_hasContract->setChecked(m_values.hasContract);
+    }
+    m_contract->setEnabled(m_values.partyId && m_values.hasContract);
+    m_contract->setPlaceholderText(!m_values.hasContract ? QStringLiteral("当前选择为无合同")
+                                   : !m_values.partyId   ? QStringLiteral("请先选择客户")
+                                                         : QStringLiteral("请选择对应合同"));
+    m_orderNo->setText(m_values.orderNo);
+    m_orderNoBox->setVisible(m_orderId && !m_values.orderNo.trimmed().isEmpty());
+    refreshWarning();
+}
+
+void SalesOrderFormPage::refreshWarning()
+{
+    LinkedContractChoice choice{m_values.hasContract, m_values.contractId, m_facts, ui::currentDateTime().date()};
+    m_warning->setVisible(choice.blocked());
+    if (choice.blocked())
+        m_warning->setText(wideContractWarning(choice));
+}
+
+void SalesOrderFormPage::sync()
+{
+    if (m_loading)
+        m_states->showLoading();
+    else if (m_error)
+        m_states->showError(*m_error);
+    else
+        m_states->showForm();
+    m_frame->setSaving(m_saving);
+    m_frame->setCanSubmit(!m_loading && !m_error && m_client);
+}
+
+QCoro::Task<> SalesOrderFormPage::loadSalesOrderForm()
+{
+    if (!m_client) {
+        m_loading = false;
+        m_error = QStringLiteral("当前未配置可用接口地址，无法打开销售订单表单。");
+        sync();
+        co_return;
+    }
+    const int serial = ++m_loadSerial;
+    QPointer<SalesOrderFormPage> self = this;
+    m_loading = true;
+    m_error.reset();
+    sync();
+    SalesOrderFormLoad load;
+    try {
+        load = co_await fetchSalesOrderFormLoad(m_client, m_orderId);
+    } catch (const backend::ApiException &error) {
+        if (self && serial == m_loadSerial) {
+            m_loading = false;
+            m_error = error.message();
+            sync();
+        }
+        co_return;
+    } catch (...) {
+        if (self && serial == m_loadSerial) {
+            m_loading = false;
+            m_error = QStringLiteral("销售订单表单加载失败，请稍后重试。");
+            sync();
+        }
+        co_return;
+    }
+    if (!self || serial != m_loadSerial)
+        co_return;
+    if (!m_orderId) {
+        m_partyOptions = load.parties;
+        m_userOptions = load.users;
+        m_lines.resetToOneLine();
+        m_plans->drafts().resetFirstReceivablePlans();
+    } else {
+        applySalesOrderRecord(load.record, m_values, m_lines);
+        m_remark->setPlainText(m_values.remark);
+        m_partyOptions = ensureSelectedOption(load.parties, m_values.partyId, partyOptionLabel(load.record));
+        m_userOptions = ensureSelectedOption(load.users, m_values.ownerId,
+                                             firstNonBlank({readMapField(load.record, "currentOwnerName"),
+                                                            readMapField(load.record, "ownerName")}));
+        if (m_values.partyId)
+            co_await loadCustomerContracts(*m_values.partyId, contractOptionLabel(load.record));
+        if (!self)
+            co_return;
+        co_await loadLinkedContractStatus();
+        if (!self)
+            co_return;
+        try {
+            const QList<Json> plans = co_await fetchReceivablePlans(
+                *m_client, ReceivablePlanSource::salesOrder(m_orderId, std::nullopt, m_values.partyId));
+            if (!self)
+                co_return;
+            m_plans->drafts().takeStoredPlans(plans);
+        } catch (...) {
+            if (!self)
+                co_return;
+            m_plans->drafts().markLoadFailed();
+        }
+    }
+    m_loading = false;
+    refreshChoices();
+    refreshLines();
+    m_plans->refresh();
+    sync();
+}
+
+void SalesOrderFormPage::changeOrderParty(std::optional<qint64> partyId)
+{
+    m_values.partyId = partyId;
+    m_values.contractId.reset();
+    m_contractOptions.clear();
+    m_facts = {};
+    ++m_contractSerial;
+    refreshChoices();
+    if (partyId)
+        loadCustomerContracts(*partyId, QString());
+}
+
+void SalesOrderFormPage::toggleOrderHasContract(bool on)
+{
+    m_values.hasContract = on;
+    if (!on) {
+        m_values.contractId.reset();
+        m_contractOptions.clear();
+        m_facts = {};
+        ++m_partySerial;
+        ++m_contractSerial;
+    }
+    refreshChoices();
+    if (on && m_values.partyId)
+        loadCustomerContracts(*m_values.partyId, QString());
+}
+
+QCoro::Task<> SalesOrderFormPage::loadCustomerContracts(qint64 partyId, QString label)
+{
+    const int serial = ++m_partySerial;
+    QPointer<SalesOrderFormPage> self = this;
+    m_contractsLoading = true;
+    QList<SelectOption> options;
+    try {
+        options = co_await fetchCustomerContracts(m_client, partyId);
+    } catch (...) {
+        options.clear();
+    }
+    if (!self || serial != m_partySerial)
+        co_return;
+    m_contractsLoading = false;
+    m_contractOptions = ensureSelectedOption(options, m_values.contractId, label);
+    refreshChoices();
+}
+
+QCoro::Task<> SalesOrderFormPage::loadLinkedContractStatus()
+{
+    const int serial = ++m_contractSerial;
+    if (!m_values.hasContract || !m_values.contractId) {
+        m_facts = {};
+        refreshWarning();
+        co_return;
+    }
+    QPointer<SalesOrderFormPage> self = this;
+    LinkedContractFacts facts;
+    try {
+        facts = co_await fetchLinkedContractFacts(m_client, *m_values.contractId);
+    } catch (...) {
+        facts = {};
+    }
+    if (!self || serial != m_contractSerial)
+        co_return;
+    m_facts = facts;
+    refreshWarning();
+}
+
+QCoro::Task<> SalesOrderFormPage::changeOrderContract(std::optional<qint64> contractId)
+{
+    QPointer<SalesOrderFormPage> self = this;
+    m_values.contractId = contractId;
+    refreshChoices();
+    const int serial = m_contractSerial + 1;
+    co_await loadLinkedContractStatus();
+    if (!self || serial != m_contractSerial || m_orderId || !m_values.hasContract)
+        co_return;
+    co_await copyContractPlansToOrder(contractId);
+}
+
+QCoro::Task<> SalesOrderFormPage::copyContractPlansToOrder(std::optional<qint64> contractId)
+{
+    QPointer<SalesOrderFormPage> self = this;
+    const int serial = m_contractSerial;
+    QList<Json> records;
+    if (contractId && *contractId > 0) {
+        try {
+            records = co_await fetchReceivablePlans(*m_client, ReceivablePlanSource::contract(contractId, std::nullopt));
+        } catch (...) {
+            records.clear();
+        }
+    }
+    if (!self || serial != m_contractSerial)
+        co_return;
+    // The copies belong to the order once it is saved: they are new plans, without the contract's ids.
+    for (Json &record : records)
+        record.erase("id");
+    m_plans->drafts().takeStoredPlans(records);
+    m_plans->refresh();
+}
+
+SalesOrderValues SalesOrderFormPage::currentValues() const
+{
+    SalesOrderValues values = m_values;
+    values.remark = m_remark->toPlainText();
+    return values;
+}
+
+QCoro::Task<> SalesOrderFormPage::saveSalesOrder()
+{
+    if (!m_client || m_saving || m_loading || m_error)
+        co_return;
+    const SalesOrderValues values = currentValues();
+    if (const auto message = validateSalesOrder(values, m_lines, m_plans->drafts())) {
+        ui::showSnackText(this, *message, 4000);
+        co_return;
+    }
+    QPointer<SalesOrderFormPage> self = this;
+    m_saving = true;
+    sync();
+    DocumentSaveOutcome outcome;
+    try {
+        outcome = co_await saveSalesOrderDocument(m_client, values, m_lines, m_plans->drafts());
+    } catch (const backend::ApiException &error) {
+        ui::showSnackText(self, error.message(), 4000);
+        if (self) {
+            m_saving = false;
+            sync();
+        }
+        co_return;
+    } catch (...) {
+        ui::showSnackText(self, m_orderId ? QStringLiteral("销售订单保存失败，请稍后重试。")
+                                          : QStringLiteral("销售订单创建失败，请稍后重试。"),
+                          4000);
+        if (self) {
+            m_saving = false;
+            sync();
+        }
+        co_return;
+    }
+    if (!self)
+        co_return;
+    if (!outcome.notice.isEmpty())
+        ui::showSnackText(window(), outcome.notice, 4000);
+    m_saving = false;
+    if (auto *stack = ui::PageStack::of(this))
+        stack->pop(this, outcome.savedId ? QVariant(*outcome.savedId) : QVariant());
+}
+
+}  // namespace kestrin::business

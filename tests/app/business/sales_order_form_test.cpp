@@ -1,0 +1,142 @@
+// The sales-order form on screen against the fake backend: a new order with a contract whose
+// plans are copied, one save however often it is asked for, and a late contract check dropped.
+#include "app/business/sales/forms/sales_order_form_page.h"
+#include "app/business/shared/business_page_registry.h"
+#include "fakes/fake_sales_forms_backend.h"
+#include "parties_test_support.h"
+
+#include <QComboBox>
+#include <QInputMethodEvent>
+#include <QLineEdit>
+#include <QPushButton>
+
+using namespace kestrin::business;
+using namespace kestrin::business::testing;
+using kestrin::fakes::FakeSalesFormsBackend;
+
+namespace {
+
+// What a user's choice in a drop-down does: the entry becomes current and is reported as chosen.
+void chooseOrderEntry(QComboBox *box, const QVariant &data)
+{
+    ASSERT_NE(box, nullptr);
+    const int index = box->findData(data);
+    ASSERT_GE(index, 0) << data.toString().toStdString();
+    box->setCurrentIndex(index);
+    Q_EMIT box->activated(index);
+}
+
+void replaceOrderText(QLineEdit *edit, const QString &text)
+{
+    ASSERT_NE(edit, nullptr);
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    // Typed through the input method, as Chinese text arrives.
+    QInputMethodEvent typing;
+    typing.setCommitString(text);
+    QApplication::sendEvent(edit, &typing);
+}
+
+void seedOrderServer(FakeSalesFormsBackend &server)
+{
+    server.parties = {json(R"({"id":3,"partyName":"乙方"})")};
+    server.contracts = {json(R"({"id":12,"partyId":3,"contractName":"框架合同","contractNo":"HT-1","status":{"code":1,"value":"草稿"}})"),
+                        json(R"({"id":13,"partyId":3,"contractName":"执行合同","status":{"code":3,"value":"执行中"},"expireDate":"2099-01-01"})")};
+    server.plans = {json(R"({"id":41,"sourceType":1,"sourceId":12,"contractId":12,"planAmount":60,"planDate":"2027-01-01"})"),
+                    json(R"({"id":42,"sourceType":1,"sourceId":12,"contractId":12,"planAmount":40,"planDate":"2027-02-01"})")};
+}
+
+}  // namespace
+
+TEST(SalesOrderFormPageTest, NewOrderCopiesContractPlansAndSavesOnce)
+{
+    FakeSalesFormsBackend server;
+    seedOrderServer(server);
+    server.delays["/biz/sales-order"] = 300;
+    PartiesHost host(server);
+    QWidget *page = host.push(createBusinessPage({BusinessPageId::salesOrderForm, host.session.get()}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return findIn<QComboBox>(page, "sales-order-party")->count() == 1; }, 3000));
+    EXPECT_EQ(findIn<QLabel>(page, "desktop-business-form-title") ? findIn<QLabel>(page, "desktop-business-form-title")->text()
+                                                                   : QStringLiteral("新建销售订单"),
+              "新建销售订单");
+
+    chooseOrderEntry(findIn<QComboBox>(page, "sales-order-party"), 3);
+    auto *contract = findIn<QComboBox>(page, "sales-order-contract");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return contract->count() == 3; }, 3000));
+    EXPECT_EQ(contract->itemText(0), "不关联合同");
+    EXPECT_EQ(contract->itemText(1), "框架合同（HT-1）");
+    chooseOrderEntry(contract, 12);
+    auto *warning = findIn<QLabel>(page, "sales-order-contract-warning");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return warning->isVisible() && warning->text().contains("草稿"); }, 3000));
+    EXPECT_EQ(warning->text(), "关联合同尚未进入可执行状态；当前合同状态：草稿；审批状态：未审核");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return findIn<QLineEdit>(page, "plan-amount-2") != nullptr; }, 3000));
+    EXPECT_EQ(findIn<QLineEdit>(page, "plan-amount-1")->text(), "60");
+
+    replaceOrderText(findIn<QLineEdit>(page, "product-0"), "服务器");
+    replaceOrderText(findIn<QLineEdit>(page, "quantity-0"), "2");
+    replaceOrderText(findIn<QLineEdit>(page, "price-0"), "50");
+    EXPECT_EQ(findIn<QLabel>(page, "line-amount-0")->text(), "100.00");
+    QTest::keyClicks(findIn<QLineEdit>(page, "quantity-0"), "x");  // "2x" is no number: the quantity stays
+    EXPECT_EQ(findIn<QLabel>(page, "line-amount-0")->text(), "100.00");
+    QTest::keyClick(findIn<QLineEdit>(page, "quantity-0"), Qt::Key_Backspace);
+
+    kestrin::testing::saveScreenshot(&host.window, "sales-order-form-new");
+    // The submit, a second click and Enter while saving: one order request.
+    auto *submit = findIn<QPushButton>(page, "desktop-business-form-submit");
+    QTest::mouseClick(submit, Qt::LeftButton);
+    QTest::mouseClick(submit, Qt::LeftButton);
+    QTest::keyClick(findIn<QLineEdit>(page, "product-0"), Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return host.result->has_value(); }, 5000));
+    ASSERT_EQ(server.documentBodies.size(), 1);
+    const auto &body = server.documentBodies[0];
+    EXPECT_EQ(body.dump(), QStringLiteral(R"({"orderNo":"","partyId":3,"contractId":12,"ownerId":null,"totalAmount":100.0,"deliveredAmount":0.0,"receivedAmount":0.0,"invoicedAmount":0.0,"accepted":false,"remark":"","items":[{"productName":"服务器","spec":"","quantity":2.0,"unitPrice":50.0,"amount":100.0,"deliveryType":""}]})").toStdString());
+    EXPECT_EQ(host.result->value().toLongLong(), server.salesOrders.last()["id"].get<qint64>());
+    // The copies became new plans of the order: no ids, no deletes.
+    const auto planWrites = server.requestsTo("/biz/receivable-plan");
+    ASSERT_EQ(planWrites.size(), 2);
+    for (const auto &write : planWrites) {
+        EXPECT_EQ(write.method, "POST");
+        EXPECT_FALSE(write.json().contains("id"));
+        EXPECT_EQ(write.json()["sourceType"], "SALES_ORDER");
+        EXPECT_EQ(write.json()["contractId"], 12);
+    }
+}
+
+TEST(SalesOrderFormPageTest, LateContractCheckForAnEarlierChoiceIsDropped)
+{
+    FakeSalesFormsBackend server;
+    seedOrderServer(server);
+    server.delays["/biz/contract/12"] = 500;
+    PartiesHost host(server);
+    auto *page = host.push(new SalesOrderFormPage(std::nullopt, host.session.get()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return findIn<QComboBox>(page, "sales-order-party")->count() == 1; }, 3000));
+    chooseOrderEntry(findIn<QComboBox>(page, "sales-order-party"), 3);
+    auto *contract = findIn<QComboBox>(page, "sales-order-contract");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return contract->count() == 3; }, 3000));
+    chooseOrderEntry(contract, 12);  // its check answers late and blocked
+    chooseOrderEntry(contract, 13);  // usable
+    QTest::qWait(800);
+    EXPECT_FALSE(findIn<QLabel>(page, "sales-order-contract-warning")->isVisible());
+    EXPECT_EQ(server.requestsTo("/biz/contract/12").size(), 1);
+
+    // A save that fails keeps every line; the retry sends the same body.
+    replaceOrderText(findIn<QLineEdit>(page, "product-0"), "安装");
+    auto *hasContract = findIn<QCheckBox>(page, "sales-order-has-contract");
+    QTest::mouseClick(hasContract, Qt::LeftButton, {}, QPoint(8, hasContract->height() / 2));
+    EXPECT_FALSE(contract->isEnabled());
+    QTest::mouseClick(findIn<QCheckBox>(page->planSection(), "business-plan-switch"), Qt::LeftButton, {}, QPoint(8, 8));
+    server.failingPaths.insert("/biz/sales-order");
+    auto *submit = findIn<QPushButton>(page, "desktop-business-form-submit");
+    QTest::mouseClick(submit, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !page->saving() && server.requestsTo("/biz/sales-order").size() == 1; }, 3000));
+    EXPECT_EQ(snackShown(host.window), "/biz/sales-order 失败");
+    EXPECT_EQ(findIn<QLineEdit>(page, "product-0")->text(), "安装");
+    server.failingPaths.clear();
+    QTest::mouseClick(submit, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return host.result->has_value(); }, 3000));
+    const auto orders = server.requestsTo("/biz/sales-order");
+    ASSERT_EQ(orders.size(), 2);
+    EXPECT_EQ(orders[0].body, orders[1].body);
+    EXPECT_EQ(orders[1].json()["contractId"], nullptr);
+    EXPECT_TRUE(server.requestsTo("/biz/receivable-plan").isEmpty());
+}

@@ -263,7 +263,24 @@ TEST(ReceiptRegistrationForm, APageClosedDuringItsRequestIgnoresTheReply)
     EXPECT_FALSE(harness.result->isValid());
 }
 
-TEST(ReceiptRegistrationForm, APickedDateKeepsTheHourAndMinuteWithZeroSeconds)
+namespace {
+
+// The visible top-level dialog with the view key, waited for.
+QWidget *receiptDialogShown(const QString &key)
+{
+    QWidget *dialog = nullptr;
+    (void)QTest::qWaitFor([&] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->objectName() == key && w->isVisible())
+                dialog = w;
+        return dialog != nullptr;
+    }, 2000);
+    return dialog;
+}
+
+}  // namespace
+
+TEST(ReceiptRegistrationForm, ADateThenATimeOfDayWithZeroSecondsACancelledTimeKeepsHourAndMinute)
 {
     kestrin::ui::ClockOverride clock(QDateTime(QDate(2026, 7, 1), QTime(14, 45, 31)));
     ReceiptHarness harness;
@@ -286,7 +303,25 @@ TEST(ReceiptRegistrationForm, APickedDateKeepsTheHourAndMinuteWithZeroSeconds)
     EXPECT_EQ(calendar->maximumDate(), QDate(2100, 1, 1));
     calendar->setSelectedDate(QDate(2025, 3, 5));
     QTest::mouseClick(dialog->findChild<QPushButton *>("date-picker-confirm"), Qt::LeftButton);
+    // The time comes next; cancelling it keeps the hour and minute shown.
+    QWidget *timeDialog = receiptDialogShown("time-of-day-picker-dialog");
+    ASSERT_NE(timeDialog, nullptr);
+    EXPECT_EQ(timeDialog->findChild<QLineEdit *>("time-of-day-picker-entry")->text(), "14:45");
+    QTest::mouseClick(timeDialog->findChild<QPushButton *>("time-of-day-picker-cancel"), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return dateField->text() == "2025-03-05 14:45:00"; }, 2000)) << dateField->text().toStdString();
+
+    // A typed time is taken, with 0 seconds.
+    QTest::keyClick(dateField, Qt::Key_Space);
+    QWidget *again = receiptDialogShown("date-picker-dialog");
+    ASSERT_NE(again, nullptr);
+    QTest::mouseClick(again->findChild<QPushButton *>("date-picker-confirm"), Qt::LeftButton);
+    timeDialog = receiptDialogShown("time-of-day-picker-dialog");
+    ASSERT_NE(timeDialog, nullptr);
+    auto *entry = timeDialog->findChild<QLineEdit *>("time-of-day-picker-entry");
+    entry->selectAll();
+    QTest::keyClicks(entry, "9:30");
+    QTest::mouseClick(timeDialog->findChild<QPushButton *>("time-of-day-picker-confirm"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dateField->text() == "2025-03-05 09:30:00"; }, 2000)) << dateField->text().toStdString();
 }
 
 TEST(ReceiptRegistrationForm, Screenshot)

@@ -8,6 +8,7 @@
 #include "app/business/collaboration/views/collaboration_frame_views.h"
 #include "app/business/shared/business_view_parts.h"
 #include "app/ui/controls/date_picker.h"
+#include "app/ui/controls/time_of_day_picker.h"
 #include "app/ui/format/clock.h"
 #include "app/ui/icons/material_icons.h"
 
@@ -180,7 +181,12 @@ QCoro::Task<> ReceiptRegistrationPage::pickBusinessDateTime()
         co_await ui::pickDate(this, QDate(2020, 1, 1), m_businessDateTime.date(), QDate(2100, 1, 1));
     if (!date || !self)
         co_return;
-    const QTime time(m_businessDateTime.time().hour(), m_businessDateTime.time().minute(), 0);
+    // Then the time of day; a cancelled time keeps the hour and minute shown. Seconds are always 0.
+    const QTime shown(m_businessDateTime.time().hour(), m_businessDateTime.time().minute(), 0);
+    const std::optional<QTime> picked = co_await ui::showTimeOfDayPicker(this, shown);
+    if (!self)
+        co_return;
+    const QTime time = picked ? QTime(picked->hour(), picked->minute(), 0) : shown;
     m_businessDateTime = QDateTime(*date, time);
     showBusinessDateTime();
 }

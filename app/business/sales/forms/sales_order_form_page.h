@@ -6,6 +6,7 @@
 
 #include "app/business/sales/forms/linked_contract.h"
 #include "app/business/sales/forms/sales_order_values.h"
+#include "app/business/shared/select_options.h"
 
 #include "app/backend/api_client.h"
 

@@ -251,7 +251,7 @@ QWidget *ConversationPage::buildConnectionBanner()
 {
     m_banner = new QPushButton(this);
     m_banner->setObjectName(QStringLiteral("conversation-im-connection-banner"));
-    m_banner->setFixedHeight(0);
+    m_banner->hide();
     auto *row = new QHBoxLayout(m_banner);
     row->setContentsMargins(12, 0, 12, 0);
     m_bannerText = new QLabel(m_banner);
@@ -335,14 +335,16 @@ void ConversationPage::refreshBanner()
         const bool connecting = phase == WuKongImConnectionPhase::connecting;
         m_bannerText->setText(connecting ? QStringLiteral("实时消息连接中…") : QStringLiteral("实时消息已断开，点击重连"));
         m_banner->setFixedHeight(desktop ? 30 : 32);
+        m_banner->show();
         m_banner->setCursor(connecting ? Qt::ArrowCursor : Qt::PointingHandCursor);
         m_banner->setStyleSheet(QStringLiteral("QPushButton { background: %1; border: none; } QLabel { color: %2; font-size: %3px; }")
                                     .arg(connecting ? QStringLiteral("#FFF4DB") : QStringLiteral("#FDECEC"),
                                          connecting ? QStringLiteral("#8A5A00") : QStringLiteral("#B42318"))
                                     .arg(desktop ? 11.5 : 12));
     } else {
+        // Hidden, not squeezed: the theme's minimum button height would keep an empty box.
         m_bannerText->clear();
-        m_banner->setFixedHeight(0);
+        m_banner->hide();
     }
 }
 

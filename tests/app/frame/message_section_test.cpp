@@ -133,6 +133,9 @@ TEST_F(NarrowOpenTest, ConversationCoversTheWholeWindowAndBackReturnsToTheCentre
     ASSERT_NE(conversation, nullptr);
     EXPECT_EQ(conversation->state().conversation().key(), QStringLiteral("1:7"));
     EXPECT_FALSE(conversation->state().inputs().embedded);
+    // Without a live connection phase to tell, the banner takes no room (the theme's buttons have a
+    // minimum height, so it must be hidden rather than squeezed).
+    EXPECT_FALSE(conversation->findChild<QWidget *>(QStringLiteral("conversation-im-connection-banner"))->isVisible());
     // Open and read while it is shown.
     EXPECT_EQ(state->data().selectedKey, QStringLiteral("1:7"));
     EXPECT_FALSE(state->data().conversations.first().unreadText.has_value());

@@ -217,7 +217,7 @@ TEST_F(ConversationPageTest, BannerShowsTheConnectionPhase)
     auto page = openPage(inputs());
     ASSERT_TRUE(waitReady(*page));
     auto *banner = page->findChild<QWidget *>(QStringLiteral("conversation-im-connection-banner"));
-    EXPECT_EQ(banner->height(), 0);  // no session: idle
+    EXPECT_FALSE(banner->isVisible());  // no session: idle
 }
 
 TEST_F(ConversationPageTest, GroupHeaderCountsActiveMembersOnly)

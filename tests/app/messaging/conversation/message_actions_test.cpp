@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QTest>
+#include <QWidgetAction>
 
 using namespace kestrin::messaging;
 using namespace kestrin::messaging::testing;
@@ -251,7 +252,19 @@ TEST_F(MessageActionsTest, ContextMenuOffersKeyedRowsAndCopiesIntoTheBadge)
     menu = page->findChild<QMenu *>(QStringLiteral("desktop-message-context-menu"));
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(menu->findChild<QAction *>(QStringLiteral("desktop-message-recall-action")), nullptr);
-    menu->close();
+    // The red delete row is clicked like any other and asks first; "取消" keeps the message.
+    auto *remove = qobject_cast<QWidgetAction *>(menu->findChild<QAction *>(QStringLiteral("desktop-message-delete-action")));
+    ASSERT_NE(remove, nullptr);
+    QTest::mouseClick(remove->defaultWidget(), Qt::LeftButton);
+    QPushButton *cancel = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (cancel = visibleButton(QStringLiteral("message-delete-cancel"))); }, 2000));
+    QTest::mouseClick(cancel, Qt::LeftButton);
+    QTest::qWait(20);
+    EXPECT_EQ(page->state().messages().size(), 3);
+    EXPECT_TRUE(storedHiddenKeys().isEmpty());
+    menu = page->findChild<QMenu *>(QStringLiteral("desktop-message-context-menu"));
+    if (menu)
+        menu->close();
     QTest::qWait(20);
     conversationActionEntryPoints().openMessageContextMenu(page->state(),
                                                            recallTipOf(*messageWithSeq(page->state(), 1)), QPoint(10, 10));

@@ -77,6 +77,8 @@ public:
     bool groupLoading() const { return m_groupLoading; }
     bool pinned() const { return m_pinned; }
     const QSet<QString> &locallyDeletedKeys() const { return m_deletedKeys; }
+    // The message actions change the hidden set and save it themselves.
+    void setLocallyDeletedKeys(QSet<QString> keys) { m_deletedKeys = std::move(keys); }
     qint64 scrollGeneration() const { return m_scrollGeneration; }
     const std::optional<ConversationSnapshot> &restoredSnapshot() const { return m_restoredSnapshot; }
     bool usesLocalStore() const;

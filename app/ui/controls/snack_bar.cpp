@@ -133,12 +133,14 @@ void showSnackText(QWidget *anchor, const QString &text, int ms)
     QTimer::singleShot(qMax(0, ms), bar, [bar] { bar->deleteLater(); });
 }
 
-void showSnackAction(QWidget *anchor, const QString &text, SnackAction action)
+void showSnackAction(QWidget *anchor, const QString &text, SnackAction action, std::optional<int> ms)
 {
     if (!anchor)
         return;
     auto *bar = new SnackBar(snackHost(anchor), text, std::move(action));
     bar->show();
+    if (ms)
+        QTimer::singleShot(qMax(0, *ms), bar, [bar] { bar->deleteLater(); });
 }
 
 }  // namespace kestrin::ui

@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 class QWidget;
 
@@ -25,7 +26,8 @@ struct SnackAction {
 };
 
 // A snack bar with an action button (view key "desktop-snack-bar-action"). It stays until the user
-// presses the action (which runs it) or dismisses the bar by clicking it, or another replaces it.
-void showSnackAction(QWidget *anchor, const QString &text, SnackAction action);
+// presses the action (which runs it) or dismisses the bar by clicking it, or another replaces it;
+// with ms it also goes after that many milliseconds.
+void showSnackAction(QWidget *anchor, const QString &text, SnackAction action, std::optional<int> ms = std::nullopt);
 
 }  // namespace kestrin::ui

@@ -14,7 +14,7 @@ using view_testing::MessageViewTest;
 PendingAttachment attachment(const QString &id, const QString &name, qint64 size, const QString &kind,
                              std::optional<QByteArray> preview = {})
 {
-    return {id, {name, size, {}}, kind, std::move(preview)};
+    return {id, {name, size, {}, {}}, kind, std::move(preview)};
 }
 
 TEST(PendingAttachmentSize, FormattedByUnitWithHalvesAwayFromZero)

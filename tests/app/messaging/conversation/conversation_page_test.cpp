@@ -8,6 +8,7 @@
 #include "app/messaging/conversation/conversation_page.h"
 #include "app/messaging/conversation/message_list_view.h"
 #include "app/messaging/views/composer_views.h"
+#include "support/screenshots.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -74,12 +75,6 @@ protected:
         return QTest::qWaitFor([&] { return page.state().ready(); }, 5000);
     }
 
-    static void save(QWidget &widget, const QString &name)
-    {
-        const QString folder = qEnvironmentVariable("KESTRIN_RENDER_DIR");
-        if (!folder.isEmpty())
-            widget.grab().save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
-    }
 };
 
 }  // namespace
@@ -104,7 +99,7 @@ TEST_F(ConversationPageTest, FirstLoadOpensAtTheNewestMessage)
     // Only the rows near the viewport were measured.
     EXPECT_LT(list->measuredRowCount(), 200);
     QTest::qWait(50);
-    save(*page, QStringLiteral("conversation-desktop"));
+    kestrin::testing::saveScreenshot(page.get(), QStringLiteral("conversation-desktop"));
 
     // The open desktop page takes hotkey screenshots until it goes.
     auto &desktop = kestrin::desktop::DesktopIntegration::instance();
@@ -243,7 +238,7 @@ TEST_F(ConversationPageTest, GroupHeaderCountsActiveMembersOnly)
     backend.envelope("GET", QStringLiteral("/im/groups/g1"), Json{{"groupId", "g1"}, {"name", "研发群"}, {"members", members}});
     waitForTask(page->state().loadGroupProfile());
     EXPECT_EQ(badge->text(), QStringLiteral("群聊 · 2 位成员"));
-    save(*page, QStringLiteral("conversation-group-empty"));
+    kestrin::testing::saveScreenshot(page.get(), QStringLiteral("conversation-group-empty"));
 }
 
 TEST_F(ConversationPageTest, RecallCommandRereadsTheNewestPage)
@@ -312,7 +307,7 @@ TEST_F(ConversationPageTest, DesktopComposerShowsReplyAttachmentsAndEnablesSend)
     auto *screenshot = page->findChild<QWidget *>(QStringLiteral("desktop-conversation-screenshot"));
     EXPECT_EQ(screenshot->toolTip(), QStringLiteral("截图 (Alt+A)"));
     QTest::qWait(100);
-    save(*page, QStringLiteral("conversation-desktop-composer"));
+    kestrin::testing::saveScreenshot(page.get(), QStringLiteral("conversation-desktop-composer"));
 }
 
 TEST_F(ConversationPageTest, DesktopSnapshotStaysHiddenUntilPositioned)
@@ -367,7 +362,7 @@ TEST_F(ConversationPageTest, CompactPageShowsTheUnreadBackButton)
     EXPECT_EQ(closed.size(), 1);
     EXPECT_EQ(page->findChild<QLabel *>(QStringLiteral("mobile-conversation-title-text"))->text(), QStringLiteral("李四"));
     QTest::qWait(50);
-    save(*page, QStringLiteral("conversation-compact"));
+    kestrin::testing::saveScreenshot(page.get(), QStringLiteral("conversation-compact"));
 }
 
 TEST_F(ConversationPageTest, LongPressInTheCompactLayoutOpensTheActionSheet)
@@ -400,5 +395,5 @@ TEST_F(ConversationPageTest, FailedOlderPageShowsTheBannerOverTheKeptList)
     auto *banner = page->findChild<QWidget *>(QStringLiteral("conversation-error-banner"));
     ASSERT_NE(banner, nullptr);
     EXPECT_TRUE(banner->isVisible());
-    save(*page, QStringLiteral("conversation-error-banner"));
+    kestrin::testing::saveScreenshot(page.get(), QStringLiteral("conversation-error-banner"));
 }

@@ -10,6 +10,7 @@
 #include "app/messaging/conversation/message_list_rules.h"
 #include "app/ui/format/clock.h"
 #include "fakes/wait_for_task.h"
+#include "support/screenshots.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -110,13 +111,6 @@ protected:
     QStringList storedHiddenKeys() const
     {
         return QSettings().value(deletionKey(42, 1, QStringLiteral("u7"))).toStringList();
-    }
-
-    static void saveRender(QWidget &widget, const QString &name)
-    {
-        const QString folder = qEnvironmentVariable("KESTRIN_RENDER_DIR");
-        if (!folder.isEmpty())
-            widget.grab().save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
     }
 
     static QPushButton *visibleButton(const QString &key)
@@ -239,7 +233,7 @@ TEST_F(MessageActionsTest, ContextMenuOffersKeyedRowsAndCopiesIntoTheBadge)
     EXPECT_TRUE(dividerBeforeDelete);
     EXPECT_GE(menu->width(), 140);
     EXPECT_LE(menu->width(), 156);
-    saveRender(*menu, QStringLiteral("message-context-menu"));
+    kestrin::testing::saveScreenshot(menu, QStringLiteral("message-context-menu"));
 
     menu->findChild<QAction *>(QStringLiteral("desktop-message-copy-action"))->trigger();
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("要复制的内容"));
@@ -282,7 +276,7 @@ TEST_F(MessageActionsTest, ActionSheetReplySetsTheQuoteAndCopyOfBlankTextIsRefus
     QWidget *sheet = reply->window();
     EXPECT_EQ(sheet->width(), page->window()->width() - 144);
     EXPECT_EQ(reply->text(), QStringLiteral("引用"));
-    saveRender(*sheet, QStringLiteral("message-action-sheet"));
+    kestrin::testing::saveScreenshot(sheet, QStringLiteral("message-action-sheet"));
     EXPECT_NE(visibleButton(QStringLiteral("message-action-copy")), nullptr);
     EXPECT_EQ(visibleButton(QStringLiteral("message-action-recall")), nullptr);
     QTest::mouseClick(reply, Qt::LeftButton);
@@ -365,7 +359,7 @@ TEST_F(MessageActionsTest, HidingAfterConfirmationStoresEveryKeyFormAndUndoBring
     QPushButton *confirm = nullptr;
     ASSERT_TRUE(QTest::qWaitFor([&] { return (confirm = visibleButton(QStringLiteral("message-delete-confirm"))); }, 2000));
     EXPECT_TRUE(confirm->text().contains(QStringLiteral("仅删除当前账号本地显示，对方仍然可见")));
-    saveRender(*confirm->window(), QStringLiteral("message-delete-dialog"));
+    kestrin::testing::saveScreenshot(confirm->window(), QStringLiteral("message-delete-dialog"));
     QTest::mouseClick(confirm, Qt::LeftButton);
     waitForTask(std::move(running));
     EXPECT_TRUE(page->state().messages().isEmpty());
@@ -381,7 +375,7 @@ TEST_F(MessageActionsTest, HidingAfterConfirmationStoresEveryKeyFormAndUndoBring
     auto *undo = page->findChild<QPushButton *>(QStringLiteral("desktop-snack-bar-action"));
     ASSERT_NE(undo, nullptr);
     EXPECT_EQ(undo->text(), QStringLiteral("撤销"));
-    saveRender(*page, QStringLiteral("message-hidden-undo"));
+    kestrin::testing::saveScreenshot(page.get(), QStringLiteral("message-hidden-undo"));
     QTest::mouseClick(undo, Qt::LeftButton);
     EXPECT_EQ(page->state().messages().size(), 1);
     EXPECT_TRUE(storedHiddenKeys().isEmpty());

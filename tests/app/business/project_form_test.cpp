@@ -100,6 +100,7 @@ TEST(ProjectFormPageTest, MilestoneDatesAndEmployeeReload)
     EXPECT_EQ(person->itemText(2), "赵工 · 测试");
     EXPECT_TRUE(reload->isVisible());
     chooseProjectEntry(person, 8);
+    kestrin::testing::saveScreenshot(findIn<QWidget>(page, "milestone-card-0"), "project-milestone-card");
 
     // A failed refresh keeps the options and says nothing.
     server.delays.remove("/personnel/address-book/page");

@@ -119,8 +119,13 @@ ProjectFormPage::ProjectFormPage(std::optional<qint64> projectId, BusinessSessio
     m_warningStatus->setWordWrap(true);
     m_warningStatus->setStyleSheet(QStringLiteral("color:#9A3412;font-weight:700;"));
     m_warningStatus->setVisible(false);
-    if (editing)
+    if (editing && desktop) {
         grid->addItem(m_projectNoBox);
+    } else {
+        // The compact list has no number field; the box stays owned and hidden.
+        m_projectNoBox->setParent(form);
+        m_projectNoBox->hide();
+    }
     grid->addItem(new FormFieldBox(QStringLiteral("项目名称"), m_name));
     grid->addItem(new FormFieldBox(QStringLiteral("客户"), m_customer));
     grid->addItem(contractPanel);

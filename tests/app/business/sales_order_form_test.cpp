@@ -1,5 +1,6 @@
 // The sales-order form on screen against the fake backend: a new order with a contract whose
 // plans are copied, one save however often it is asked for, and a late contract check dropped.
+#include "app/business/sales/business_detail_page.h"
 #include "app/business/sales/forms/sales_order_form_page.h"
 #include "app/business/shared/business_page_registry.h"
 #include "app/ui/format/clock.h"
@@ -185,4 +186,23 @@ TEST(SalesOrderFormPageTest, CompactPageEditsWithItsBottomButton)
     ASSERT_EQ(writes.size(), 1);
     EXPECT_EQ(writes[0].method, "PUT");
     EXPECT_EQ(writes[0].json()["totalAmount"], 40.0);
+}
+
+TEST(SalesOrderFormPageTest, CompactDetailOpensTheCompactForm)
+{
+    FakeSalesFormsBackend server;
+    seedOrderServer(server);
+    server.salesOrders = {json(R"({"id":8,"orderNo":"SO-8","orderName":"巡检","partyId":3,"totalAmount":30,
+        "approvalStatus":{"code":1,"value":"草稿"},"status":{"code":1,"value":"草稿"}})")};
+    PartiesHost host(server);
+    auto *detail = host.push(new BusinessDetailPage(kestrin::ui::BusinessDetailKind::salesOrder, 8, "巡检", host.session.get(), false));
+    QPushButton *edit = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (edit = findIn<QPushButton>(detail, "business-detail-edit")) != nullptr; }, 3000));
+    QTest::mouseClick(edit, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return qobject_cast<SalesOrderFormPage *>(host.top()) != nullptr; }, 3000));
+    QWidget *form = host.top();
+    EXPECT_NE(findIn<QPushButton>(form, "compact-sales-form-submit"), nullptr);
+    EXPECT_EQ(findIn<QPushButton>(form, "desktop-business-form-submit"), nullptr);
+    QTest::mouseClick(findIn<QPushButton>(form, "compact-sales-form-back"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return host.top() == detail; }, 3000));
 }

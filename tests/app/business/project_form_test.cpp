@@ -5,6 +5,11 @@
 #include "fakes/fake_sales_forms_backend.h"
 #include "parties_test_support.h"
 
+#include "app/ui/controls/picker_field_view.h"
+#include "app/ui/controls/state_views.h"
+#include "app/ui/format/clock.h"
+
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QInputMethodEvent>
@@ -46,7 +51,78 @@ void seedProjectServer(FakeSalesFormsBackend &server)
                     json(R"({"id":42,"sourceType":1,"sourceId":12,"contractId":12,"planAmount":400,"planDate":"2027-02-01"})")};
 }
 
+// Taps the date field, picks the day in the dialog that opens and confirms it.
+void pickProjectDialogDate(QWidget *field, const QDate &day)
+{
+    ASSERT_NE(field, nullptr);
+    QTest::mouseClick(field, Qt::LeftButton);
+    QWidget *dialog = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->objectName() == "date-picker-dialog" && w->isVisible())
+                dialog = w;
+        return dialog != nullptr;
+    }, 2000));
+    auto *calendar = dialog->findChild<QCalendarWidget *>("date-picker-calendar");
+    EXPECT_EQ(calendar->minimumDate(), QDate(2020, 1, 1));
+    EXPECT_EQ(calendar->selectedDate(), QDate(2026, 7, 1));  // today, as nothing is set yet
+    calendar->setSelectedDate(day);
+    QTest::mouseClick(dialog->findChild<QPushButton *>("date-picker-confirm"), Qt::LeftButton);
+    QTest::qWait(20);
+}
+
 }  // namespace
+
+TEST(ProjectFormPageTest, MilestoneDatesAndEmployeeReload)
+{
+    kestrin::ui::ClockOverride clock(QDateTime(QDate(2026, 7, 1), QTime(9, 0)));
+    FakeSalesFormsBackend server;
+    seedProjectServer(server);
+    PartiesHost host(server);
+    auto *page = host.push(new ProjectFormPage(std::nullopt, host.session.get()));
+    auto *person = findIn<QComboBox>(page, "milestone-person-0");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (person = findIn<QComboBox>(page, "milestone-person-0")) && person->count() == 2; }, 3000));
+
+    pickProjectDialogDate(findIn<QWidget>(page, "milestone-start-0"), QDate(2026, 8, 3));
+    pickProjectDialogDate(findIn<QWidget>(page, "milestone-end-0"), QDate(2026, 9, 30));
+    const auto labels = findIn<QWidget>(page, "milestone-card-0")->findChildren<QLabel *>();
+    EXPECT_TRUE(std::any_of(labels.begin(), labels.end(),
+                            [](QLabel *l) { return l->text() == "未指定责任人 · 计划结束 2026-09-30"; }));
+
+    // The refresh shows the ring while it runs, then offers the address book as it is now.
+    server.employees.append(json(R"({"employeeId":8,"displayName":"赵工","deptName":"","positionName":"测试"})"));
+    server.delays.insert("/personnel/address-book/page", 300);
+    auto *reload = findIn<QPushButton>(page, "milestone-employees-reload-0");
+    QTest::mouseClick(reload, Qt::LeftButton);
+    EXPECT_TRUE(findIn<QWidget>(page, "milestone-employees-loading-0")->isVisible());
+    EXPECT_FALSE(reload->isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return person->count() == 3; }, 3000));
+    EXPECT_EQ(person->itemText(2), "赵工 · 测试");
+    EXPECT_TRUE(reload->isVisible());
+    chooseProjectEntry(person, 8);
+    kestrin::testing::saveScreenshot(findIn<QWidget>(page, "milestone-card-0"), "project-milestone-card");
+
+    // A failed refresh keeps the options and says nothing.
+    server.delays.remove("/personnel/address-book/page");
+    server.failingPaths.insert("/personnel/address-book/page");
+    QTest::mouseClick(reload, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return reload->isVisible(); }, 3000));
+    EXPECT_EQ(person->count(), 3);
+    EXPECT_EQ(person->currentData(), 8);
+
+    typeProjectText(findIn<QLineEdit>(page, "project-name"), "园区");
+    typeProjectText(findIn<QLineEdit>(page, "project-amount"), "500");
+    chooseProjectEntry(findIn<QComboBox>(page, "project-customer"), 2);
+    findIn<QCheckBox>(page, "project-has-contract")->setChecked(false);
+    typeProjectText(findIn<QLineEdit>(page, "milestone-name-0"), "设计");
+    QTest::mouseClick(findIn<QCheckBox>(page->planSection(), "business-plan-switch"), Qt::LeftButton, {}, QPoint(8, 8));
+    QTest::mouseClick(findIn<QPushButton>(page, "desktop-business-form-submit"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !server.documentBodies.isEmpty(); }, 3000)) << snackShown(host.window).toStdString();
+    const Json milestone = server.documentBodies[0]["milestones"][0];
+    EXPECT_EQ(milestone["planStartDate"], "2026-08-03");
+    EXPECT_EQ(milestone["planEndDate"], "2026-09-30");
+    EXPECT_EQ(milestone["responsibleEmployeeName"], "赵工");
+}
 
 TEST(ProjectFormPageTest, NewProjectTakesTheContractPlansAndSaves)
 {
@@ -141,4 +217,52 @@ TEST(ProjectFormPageTest, EditRulesFollowTheStatuses)
     EXPECT_EQ(body["progressStatus"], 2);
     EXPECT_EQ(body["projectNo"], "P-6");
     EXPECT_EQ(body["milestones"][0]["status"], 2);
+}
+
+TEST(ProjectFormPageTest, CompactPageWarnsAndRetriesAFailedSave)
+{
+    kestrin::ui::ClockOverride clock(QDateTime(QDate(2026, 7, 1), QTime(9, 0)));
+    FakeSalesFormsBackend server;
+    seedProjectServer(server);
+    server.contracts = {json(R"({"id":12,"partyId":2,"contractName":"框架合同","status":{"code":1,"value":"草稿"},"expireDate":"2026-07-01"})")};
+    server.plans.clear();
+    server.projects = {json(R"({"id":6,"projectNo":"P-6","projectName":"园区","partyId":2,"contractId":12,"managerId":9,"totalAmount":100,
+        "milestones":[{"id":1,"milestoneName":"设计","responsibleEmployeeId":7,"responsibleEmployeeName":"李工","status":1}]})")};
+    PartiesHost host(server);
+    host.window.resize(420, 860);
+    host.stack->resize(host.window.size());
+    BusinessPageRequest request{BusinessPageId::projectForm, host.session.get()};
+    request.recordId = 6;
+    request.desktop = false;
+    QWidget *page = host.push(createBusinessPage(request));
+    auto *submit = findIn<QPushButton>(page, "compact-sales-form-submit");
+    ASSERT_NE(submit, nullptr);
+    EXPECT_EQ(findIn<QPushButton>(page, "desktop-business-form-submit"), nullptr);
+    // Expiring today is not expired: the draft contract gets the approval wording.
+    auto *status = findIn<QLabel>(page, "project-contract-warning-status");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return status->isVisible(); }, 3000));
+    EXPECT_EQ(findIn<QLabel>(page, "project-contract-warning")->text(), "挂合同的项目必须先等合同审批通过并进入执行中，才能继续推进项目。");
+    EXPECT_EQ(status->text(), "当前合同状态：草稿；审批状态：未审核");
+    EXPECT_FALSE(findIn<QWidget>(page, "project-no")->isVisible());
+    EXPECT_EQ(submit->text(), "保存项目");
+    kestrin::testing::saveScreenshot(&host.window, "project-form-compact");
+
+    typeProjectText(findIn<QLineEdit>(page, "project-name"), "园区二期");
+    auto *form = qobject_cast<ProjectFormPage *>(page);
+    QTest::mouseClick(findIn<QCheckBox>(form->planSection(), "business-plan-switch"), Qt::LeftButton, {}, QPoint(8, 8));
+    server.failingPaths.insert("/biz/project");
+    QTest::mouseClick(submit, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.requestsTo("/biz/project").size() == 1 && !form->saving(); }, 3000))
+        << snackShown(host.window).toStdString();
+    EXPECT_EQ(snackShown(host.window), "/biz/project 失败");
+    EXPECT_EQ(submit->text(), "保存项目");
+    EXPECT_EQ(findIn<QLineEdit>(page, "project-name")->text(), "园区二期");
+    server.failingPaths.clear();
+    QTest::mouseClick(submit, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return host.result->has_value(); }, 3000));
+    EXPECT_EQ(host.result->value().toLongLong(), 6);
+    const auto writes = server.requestsTo("/biz/project");
+    ASSERT_EQ(writes.size(), 2);
+    EXPECT_EQ(writes[0].body, writes[1].body);
+    EXPECT_EQ(writes[1].json()["projectName"], "园区二期");
 }

@@ -1,7 +1,9 @@
 // The sales-order form on screen against the fake backend: a new order with a contract whose
 // plans are copied, one save however often it is asked for, and a late contract check dropped.
+#include "app/business/sales/business_detail_page.h"
 #include "app/business/sales/forms/sales_order_form_page.h"
 #include "app/business/shared/business_page_registry.h"
+#include "app/ui/format/clock.h"
 #include "fakes/fake_sales_forms_backend.h"
 #include "parties_test_support.h"
 
@@ -139,4 +141,68 @@ TEST(SalesOrderFormPageTest, LateContractCheckForAnEarlierChoiceIsDropped)
     EXPECT_EQ(orders[0].body, orders[1].body);
     EXPECT_EQ(orders[1].json()["contractId"], nullptr);
     EXPECT_TRUE(server.requestsTo("/biz/receivable-plan").isEmpty());
+}
+
+TEST(SalesOrderFormPageTest, CompactPageEditsWithItsBottomButton)
+{
+    kestrin::ui::ClockOverride clock(QDateTime(QDate(2026, 7, 1), QTime(9, 0)));
+    FakeSalesFormsBackend server;
+    seedOrderServer(server);
+    server.contracts[0]["expireDate"] = "2026-06-30";  // expired yesterday
+    server.salesOrders = {json(R"({"id":8,"orderNo":"SO-8","partyId":3,"contractId":12,"ownerId":null,"totalAmount":30,
+        "items":[{"id":1,"productName":"巡检","quantity":3,"unitPrice":10,"amount":30}]})")};
+    server.plans.clear();
+    server.delays["/biz/sales-order"] = 300;
+    PartiesHost host(server);
+    host.window.resize(420, 860);
+    host.stack->resize(host.window.size());
+    BusinessPageRequest request{BusinessPageId::salesOrderForm, host.session.get()};
+    request.recordId = 8;
+    request.desktop = false;
+    QWidget *page = host.push(createBusinessPage(request));
+    auto *submit = findIn<QPushButton>(page, "compact-sales-form-submit");
+    ASSERT_NE(submit, nullptr);
+    EXPECT_EQ(findIn<QPushButton>(page, "desktop-business-form-submit"), nullptr);
+    auto *status = findIn<QLabel>(page, "sales-order-contract-warning-status");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return status->isVisible(); }, 3000));
+    EXPECT_EQ(findIn<QLabel>(page, "sales-order-contract-warning")->text(),
+              "关联合同已过有效期（截至：2026-06-30），可先保存订单草稿，但继续推进前需先处理合同续签、结项或关闭。");
+    EXPECT_EQ(status->text(), "当前合同状态：草稿；审批状态：未审核");
+    EXPECT_EQ(submit->text(), "保存订单");
+    EXPECT_EQ(findIn<QLabel>(page, "sales-order-line-count")->text(), "1 条");
+    EXPECT_EQ(findIn<QLabel>(page, "sales-order-total")->text(), "30.00");
+    replaceOrderText(findIn<QLineEdit>(page, "quantity-0"), "4");
+    EXPECT_EQ(findIn<QLabel>(page, "sales-order-total")->text(), "40.00");
+    kestrin::testing::saveScreenshot(&host.window, "sales-order-form-compact");
+    auto *form = qobject_cast<SalesOrderFormPage *>(page);
+    QTest::mouseClick(findIn<QCheckBox>(form->planSection(), "business-plan-switch"), Qt::LeftButton, {}, QPoint(8, 8));
+
+    QTest::mouseClick(submit, Qt::LeftButton);
+    EXPECT_EQ(submit->text(), "保存中...");
+    QTest::mouseClick(submit, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return host.result->has_value(); }, 5000)) << snackShown(host.window).toStdString();
+    EXPECT_EQ(host.result->value().toLongLong(), 8);
+    const auto writes = server.requestsTo("/biz/sales-order");
+    ASSERT_EQ(writes.size(), 1);
+    EXPECT_EQ(writes[0].method, "PUT");
+    EXPECT_EQ(writes[0].json()["totalAmount"], 40.0);
+}
+
+TEST(SalesOrderFormPageTest, CompactDetailOpensTheCompactForm)
+{
+    FakeSalesFormsBackend server;
+    seedOrderServer(server);
+    server.salesOrders = {json(R"({"id":8,"orderNo":"SO-8","orderName":"巡检","partyId":3,"totalAmount":30,
+        "approvalStatus":{"code":1,"value":"草稿"},"status":{"code":1,"value":"草稿"}})")};
+    PartiesHost host(server);
+    auto *detail = host.push(new BusinessDetailPage(kestrin::ui::BusinessDetailKind::salesOrder, 8, "巡检", host.session.get(), false));
+    QPushButton *edit = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (edit = findIn<QPushButton>(detail, "business-detail-edit")) != nullptr; }, 3000));
+    QTest::mouseClick(edit, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return qobject_cast<SalesOrderFormPage *>(host.top()) != nullptr; }, 3000));
+    QWidget *form = host.top();
+    EXPECT_NE(findIn<QPushButton>(form, "compact-sales-form-submit"), nullptr);
+    EXPECT_EQ(findIn<QPushButton>(form, "desktop-business-form-submit"), nullptr);
+    QTest::mouseClick(findIn<QPushButton>(form, "compact-sales-form-back"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return host.top() == detail; }, 3000));
 }

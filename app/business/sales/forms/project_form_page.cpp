@@ -2,6 +2,7 @@
 
 #include "app/backend/api_exception.h"
 #include "app/business/parties/party_form_parts.h"
+#include "app/business/sales/forms/sales_form_frame.h"
 #include "app/business/sales/forms/sales_form_requests.h"
 #include "app/business/shared/business_form_page.h"
 #include "app/business/shared/business_session.h"
@@ -11,7 +12,9 @@
 #include "app/ui/controls/date_picker.h"
 #include "app/ui/controls/page_stack.h"
 #include "app/ui/controls/snack_bar.h"
+#include "app/ui/controls/state_views.h"
 #include "app/ui/format/clock.h"
+#include "app/ui/icons/material_icons.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -64,8 +67,8 @@ QComboBox *projectCombo(const QString &key)
 
 }  // namespace
 
-ProjectFormPage::ProjectFormPage(std::optional<qint64> projectId, BusinessSession *session, QWidget *parent)
-    : QWidget(parent), m_projectId(projectId)
+ProjectFormPage::ProjectFormPage(std::optional<qint64> projectId, BusinessSession *session, bool desktop, QWidget *parent)
+    : QWidget(parent), m_projectId(projectId), m_desktop(desktop)
 {
     const bool editing = projectId.has_value();
     m_values.projectId = projectId;
@@ -79,7 +82,7 @@ ProjectFormPage::ProjectFormPage(std::optional<qint64> projectId, BusinessSessio
     m_banner->setVisible(false);
     column->addWidget(m_banner);
 
-    ui::ColumnGrid *grid = ui::newResponsiveFieldGrid(300);
+    ui::ColumnGrid *grid = salesFieldGrid(desktop, 300);
     m_projectNo = projectLineEdit(QStringLiteral("project-no"), QString());
     m_projectNo->setReadOnly(true);
     m_projectNoBox = new FormFieldBox(QStringLiteral("项目编号"), m_projectNo);
@@ -92,7 +95,9 @@ ProjectFormPage::ProjectFormPage(std::optional<qint64> projectId, BusinessSessio
     auto *contractPanelColumn = new QVBoxLayout(contractPanel);
     contractPanelColumn->setContentsMargins(0, 0, 0, 0);
     contractPanelColumn->addWidget(m_hasContract);
-    auto *note = new QLabel(QStringLiteral("有关联合同时校验合同状态"));
+    auto *note = new QLabel(desktop ? QStringLiteral("有关联合同时校验合同状态")
+                                    : QStringLiteral("有关联合同时，需要先确认合同处于可执行状态。"));
+    note->setWordWrap(true);
     note->setStyleSheet(QStringLiteral("color:#667085;font-size:12px;"));
     contractPanelColumn->addWidget(note);
     m_contract = projectCombo(QStringLiteral("project-contract"));
@@ -104,21 +109,51 @@ ProjectFormPage::ProjectFormPage(std::optional<qint64> projectId, BusinessSessio
     m_start->setObjectName(QStringLiteral("project-start-date"));
     m_end = new ProjectDateField(QStringLiteral("结束日期"));
     m_end->setObjectName(QStringLiteral("project-end-date"));
-    if (editing)
-        grid->addItem(m_projectNoBox);
-    grid->addItem(new FormFieldBox(QStringLiteral("项目名称"), m_name));
-    grid->addItem(new FormFieldBox(QStringLiteral("客户"), m_customer));
-    grid->addItem(contractPanel);
-    grid->addItem(new FormFieldBox(QStringLiteral("合同"), m_contract));
-    grid->addItem(new FormFieldBox(QStringLiteral("项目经理"), m_manager));
-    grid->addItem(new FormFieldBox(QStringLiteral("项目金额"), m_amount));
-    grid->addItem(m_start);
-    grid->addItem(m_end);
     m_warning = new QLabel;
     m_warning->setObjectName(QStringLiteral("project-contract-warning"));
     m_warning->setWordWrap(true);
     m_warning->setStyleSheet(QStringLiteral(
         "#project-contract-warning{background:#FFF7ED;border:1px solid #FED7AA;color:#9A3412;border-radius:10px;padding:10px;}"));
+    m_warningStatus = new QLabel;
+    m_warningStatus->setObjectName(QStringLiteral("project-contract-warning-status"));
+    m_warningStatus->setWordWrap(true);
+    m_warningStatus->setStyleSheet(QStringLiteral("color:#9A3412;font-weight:700;"));
+    m_warningStatus->setVisible(false);
+    if (editing && desktop) {
+        grid->addItem(m_projectNoBox);
+    } else {
+        // The compact list has no number field; the box stays owned and hidden.
+        m_projectNoBox->setParent(form);
+        m_projectNoBox->hide();
+    }
+    grid->addItem(new FormFieldBox(QStringLiteral("项目名称"), m_name));
+    grid->addItem(new FormFieldBox(QStringLiteral("客户"), m_customer));
+    grid->addItem(contractPanel);
+    grid->addItem(new FormFieldBox(QStringLiteral("合同"), m_contract));
+    if (desktop) {
+        grid->addItem(new FormFieldBox(QStringLiteral("项目经理"), m_manager));
+        grid->addItem(new FormFieldBox(QStringLiteral("项目金额"), m_amount));
+        grid->addItem(m_start);
+        grid->addItem(m_end);
+    } else {
+        // The compact list: the warning under the contract, the two dates side by side.
+        auto *warningBox = new QWidget;
+        auto *warningColumn = new QVBoxLayout(warningBox);
+        warningColumn->setContentsMargins(0, 0, 0, 0);
+        warningColumn->setSpacing(6);
+        warningColumn->addWidget(m_warning);
+        warningColumn->addWidget(m_warningStatus);
+        grid->addItem(warningBox);
+        grid->addItem(new FormFieldBox(QStringLiteral("项目经理"), m_manager));
+        grid->addItem(new FormFieldBox(QStringLiteral("项目金额"), m_amount));
+        auto *dates = new QWidget;
+        auto *dateRow = new QHBoxLayout(dates);
+        dateRow->setContentsMargins(0, 0, 0, 0);
+        dateRow->setSpacing(10);
+        dateRow->addWidget(m_start, 1);
+        dateRow->addWidget(m_end, 1);
+        grid->addItem(dates);
+    }
     m_content = new QPlainTextEdit;
     m_content->setObjectName(QStringLiteral("project-content"));
     m_content->setPlaceholderText(QStringLiteral("请输入项目内容"));
@@ -129,9 +164,10 @@ ProjectFormPage::ProjectFormPage(std::optional<qint64> projectId, BusinessSessio
     infoColumn->setContentsMargins(0, 8, 0, 0);
     infoColumn->setSpacing(14);
     infoColumn->addWidget(grid);
-    infoColumn->addWidget(m_warning);
+    if (desktop)
+        infoColumn->addWidget(m_warning);
     infoColumn->addWidget(new FormFieldBox(QStringLiteral("项目内容"), m_content));
-    column->addWidget(new BusinessFormSection(QStringLiteral("基本信息"), info, QStringLiteral("account_tree")));
+    column->addWidget(salesFormSection(desktop, QStringLiteral("基本信息"), info, QStringLiteral("account_tree")));
 
     PlanSectionTexts texts;
     texts.createTitle = texts.editTitle = QStringLiteral("回款计划");
@@ -148,17 +184,18 @@ ProjectFormPage::ProjectFormPage(std::optional<qint64> projectId, BusinessSessio
     m_milestoneHint->setObjectName(QStringLiteral("project-milestone-hint"));
     m_milestoneHint->setStyleSheet(QStringLiteral("background:#EFF6FF;color:#1D4ED8;border-radius:8px;padding:8px;"));
     milestoneColumn->addWidget(m_milestoneHint);
-    m_milestoneGrid = ui::newResponsiveFieldGrid(410);
+    m_milestoneGrid = salesFieldGrid(desktop, 410);
     milestoneColumn->addWidget(m_milestoneGrid);
     m_addMilestone = new QPushButton(QStringLiteral("新增里程碑"));
     m_addMilestone->setObjectName(QStringLiteral("project-add-milestone"));
-    column->addWidget(new BusinessFormSection(QStringLiteral("里程碑计划"), milestoneBody, QStringLiteral("flag"), m_addMilestone));
+    column->addWidget(salesFormSection(desktop, QStringLiteral("里程碑计划"), milestoneBody, QStringLiteral("flag"), m_addMilestone));
     column->addStretch(1);
 
     m_states = new FormBodyStates(form, [this] { loadProjectForm(); });
-    m_frame = new BusinessFormPage(editing ? QStringLiteral("编辑项目") : QStringLiteral("新建项目"),
-                                   QStringLiteral("维护项目基础信息、回款计划与里程碑"),
-                                   editing ? QStringLiteral("保存项目") : QStringLiteral("创建项目"), m_states, 1220, this);
+    SalesFormTexts frameTexts{editing ? QStringLiteral("编辑项目") : QStringLiteral("新建项目"),
+                              QStringLiteral("维护项目基础信息、回款计划与里程碑"),
+                              editing ? QStringLiteral("保存项目") : QStringLiteral("创建项目")};
+    m_frame = new SalesFormFrame(desktop, frameTexts, m_states, 1220, this);
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(m_frame);
@@ -176,8 +213,8 @@ ProjectFormPage::ProjectFormPage(std::optional<qint64> projectId, BusinessSessio
         m_milestones.addMilestone();
         refreshMilestones();
     });
-    connect(m_frame, &BusinessFormPage::submitRequested, this, [this] { saveProjectForm(); });
-    connect(m_frame, &BusinessFormPage::cancelRequested, this, [this] {
+    connect(m_frame, &SalesFormFrame::submitRequested, this, [this] { saveProjectForm(); });
+    connect(m_frame, &SalesFormFrame::cancelRequested, this, [this] {
         if (auto *stack = ui::PageStack::of(this))
             stack->pop(this);
     });
@@ -215,7 +252,32 @@ ProjectFormPage::MilestoneCard ProjectFormPage::makeMilestoneCard(const Mileston
     card.name->setText(row.milestoneName);
     column->addWidget(new FormFieldBox(QStringLiteral("里程碑名称"), card.name));
     card.person = projectCombo(QStringLiteral("milestone-person-%1").arg(key));
-    column->addWidget(new FormFieldBox(QStringLiteral("责任人"), card.person));
+    auto *personRow = new QWidget;
+    auto *personLine = new QHBoxLayout(personRow);
+    personLine->setContentsMargins(0, 0, 0, 0);
+    personLine->setSpacing(6);
+    personLine->addWidget(card.person, 1);
+    card.reloadEmployees = new QPushButton;
+    card.reloadEmployees->setObjectName(QStringLiteral("milestone-employees-reload-%1").arg(key));
+    card.reloadEmployees->setIcon(ui::materialIcon(QStringLiteral("refresh"), ui::IconStyle::outlined, QColor(0x475467), 18));
+    card.reloadEmployees->setToolTip(QStringLiteral("刷新人员"));
+    card.reloadEmployees->setAccessibleName(QStringLiteral("刷新人员"));
+    card.reloadEmployees->setFlat(true);
+    card.reloadEmployees->setFixedSize(32, 32);
+    personLine->addWidget(card.reloadEmployees);
+    card.employeesSpinner = new ui::ProgressRing(18);
+    card.employeesSpinner->setObjectName(QStringLiteral("milestone-employees-loading-%1").arg(key));
+    personLine->addWidget(card.employeesSpinner);
+    column->addWidget(new FormFieldBox(QStringLiteral("责任人"), personRow));
+    auto *dates = new QHBoxLayout;
+    dates->setSpacing(10);
+    card.planStart = new ProjectDateField(QStringLiteral("计划开始"));
+    card.planStart->setObjectName(QStringLiteral("milestone-start-%1").arg(key));
+    card.planEnd = new ProjectDateField(QStringLiteral("计划结束"));
+    card.planEnd->setObjectName(QStringLiteral("milestone-end-%1").arg(key));
+    dates->addWidget(card.planStart, 1);
+    dates->addWidget(card.planEnd, 1);
+    column->addLayout(dates);
     card.status = projectCombo(QStringLiteral("milestone-status-%1").arg(key));
     for (const auto &[code, text] : milestoneStatusChoices())
         card.status->addItem(text, code);
@@ -248,6 +310,9 @@ ProjectFormPage::MilestoneCard ProjectFormPage::makeMilestoneCard(const Mileston
         const int code = status->currentData().toInt();
         update([&](MilestoneDraft &r) { r.status = code; });
     });
+    connect(card.reloadEmployees, &QPushButton::clicked, this, [this] { reloadMilestoneEmployees(); });
+    connect(card.planStart, &DateFieldView::tapped, this, [this, key] { pickMilestoneDate(key, true); });
+    connect(card.planEnd, &DateFieldView::tapped, this, [this, key] { pickMilestoneDate(key, false); });
     connect(card.acceptance, &QCheckBox::toggled, this, [update](bool on) { update([&](MilestoneDraft &r) { r.acceptanceRequired = on; }); });
     connect(card.remove, &QPushButton::clicked, this, [this, key] {
         m_milestones.removeMilestone(key);
@@ -275,6 +340,10 @@ void ProjectFormPage::refreshMilestones()
         fillProjectCombo(card.person, QStringLiteral("请选择责任人"),
                          ensureSelectedOption(m_employeeOptions, row.responsibleEmployeeId, row.responsibleEmployeeName),
                          row.responsibleEmployeeId);
+        card.planStart->setDate(row.planStartDate);
+        card.planEnd->setDate(row.planEndDate);
+        card.reloadEmployees->setVisible(editable && !m_employeesLoading);
+        card.employeesSpinner->setVisible(m_employeesLoading);
         {
             const QSignalBlocker block(card.status);
             card.status->setCurrentIndex(card.status->findData(row.status));
@@ -284,6 +353,7 @@ void ProjectFormPage::refreshMilestones()
             card.acceptance->setChecked(row.acceptanceRequired);
         }
         for (QWidget *control : {static_cast<QWidget *>(card.name), static_cast<QWidget *>(card.person),
+                                 static_cast<QWidget *>(card.planStart), static_cast<QWidget *>(card.planEnd),
                                  static_cast<QWidget *>(card.status), static_cast<QWidget *>(card.acceptance)})
             control->setEnabled(editable);
         kept.insert(row.rowKey, card);
@@ -310,11 +380,17 @@ void ProjectFormPage::refreshChoices()
         m_hasContract->setChecked(m_values.hasContract);
     }
     m_projectNo->setText(m_values.projectNo);
-    m_projectNoBox->setVisible(m_projectId && !m_values.projectNo.trimmed().isEmpty());
+    m_projectNoBox->setVisible(m_desktop && m_projectId && !m_values.projectNo.trimmed().isEmpty());
     LinkedContractChoice choice{m_values.hasContract, m_values.contractId, m_facts, ui::currentDateTime().date()};
     m_warning->setVisible(choice.blocked());
-    if (choice.blocked())
+    m_warningStatus->setVisible(choice.blocked() && !m_desktop);
+    if (choice.blocked() && m_desktop) {
         m_warning->setText(wideContractWarning(choice));
+    } else if (choice.blocked()) {
+        const auto [explanation, status] = compactContractWarning(choice, LinkedDocument::project);
+        m_warning->setText(explanation);
+        m_warningStatus->setText(status);
+    }
     refreshModes();
 }
 
@@ -353,7 +429,9 @@ void ProjectFormPage::sync()
     else
         m_states->showForm();
     m_frame->setSaving(m_saving);
-    m_frame->setCanSubmit(!m_loading && !m_error && m_client && m_values.mode() != ProjectEditMode::locked);
+    const bool open = m_values.mode() != ProjectEditMode::locked;
+    // The compact button only waits for the load; a save without an address does nothing.
+    m_frame->setCanSubmit(m_desktop ? !m_loading && !m_error && m_client && open : !m_loading && open);
 }
 
 QCoro::Task<> ProjectFormPage::loadProjectForm()
@@ -556,6 +634,47 @@ void ProjectFormPage::pickProjectDate(bool start)
             (start ? self->m_start : self->m_end)->setDate(*picked);
     };
     run(this, start);
+}
+
+void ProjectFormPage::pickMilestoneDate(int rowKey, bool start)
+{
+    auto run = [](QPointer<ProjectFormPage> self, int rowKey, bool start) -> QCoro::Task<> {
+        std::optional<QDate> current;
+        for (const MilestoneDraft &row : self->m_milestones.rows())
+            if (row.rowKey == rowKey)
+                current = start ? row.planStartDate : row.planEndDate;
+        const QDate initial = current.value_or(ui::currentDateTime().date());
+        const std::optional<QDate> picked = co_await ui::pickDate(self, QDate(2020, 1, 1), initial, QDate(2100, 12, 31));
+        if (!self || !picked)
+            co_return;
+        self->m_milestones.updateMilestone(rowKey, [&](MilestoneDraft row) {
+            (start ? row.planStartDate : row.planEndDate) = *picked;
+            return row;
+        });
+        self->refreshMilestones();
+    };
+    run(this, rowKey, start);
+}
+
+QCoro::Task<> ProjectFormPage::reloadMilestoneEmployees()
+{
+    if (!m_client || m_employeesLoading)
+        co_return;
+    QPointer<ProjectFormPage> self = this;
+    m_employeesLoading = true;
+    refreshMilestones();
+    std::optional<QList<SelectOption>> fresh;
+    try {
+        fresh = co_await fetchMilestoneEmployees(m_client);
+    } catch (...) {
+        // The old options stay; the refresh fails without a word.
+    }
+    if (!self)
+        co_return;
+    if (fresh)
+        m_employeeOptions = *fresh;
+    m_employeesLoading = false;
+    refreshMilestones();
 }
 
 ProjectFormValues ProjectFormPage::currentValues() const

@@ -27,16 +27,17 @@ class ColumnGrid;
 
 namespace kestrin::business {
 
-class BusinessFormPage;
 class BusinessSession;
 class FormBodyStates;
 class ProjectDateField;
 class ReceivablePlanSection;
+class SalesFormFrame;
 
 class ProjectFormPage : public QWidget {
     Q_OBJECT
 public:
-    ProjectFormPage(std::optional<qint64> projectId, BusinessSession *session, QWidget *parent = nullptr);
+    // desktop selects the wide presentation, else the compact page with an app bar.
+    ProjectFormPage(std::optional<qint64> projectId, BusinessSession *session, bool desktop = true, QWidget *parent = nullptr);
 
     bool saving() const { return m_saving; }
     ProjectEditMode mode() const { return m_values.mode(); }
@@ -54,6 +55,10 @@ private:
         QPushButton *remove = nullptr;
         QLineEdit *name = nullptr;
         QComboBox *person = nullptr;
+        QPushButton *reloadEmployees = nullptr;
+        QWidget *employeesSpinner = nullptr;
+        ProjectDateField *planStart = nullptr;
+        ProjectDateField *planEnd = nullptr;
         QComboBox *status = nullptr;
         QCheckBox *acceptance = nullptr;
     };
@@ -69,12 +74,15 @@ private:
     QCoro::Task<> loadLinkedContractStatus();
     QCoro::Task<> prefillPlansFromContract(std::optional<qint64> contractId);
     void pickProjectDate(bool start);
+    void pickMilestoneDate(int rowKey, bool start);
+    QCoro::Task<> reloadMilestoneEmployees();
     ProjectFormValues currentValues() const;
 
     std::optional<qint64> m_projectId;
     backend::ApiClientPtr m_client;
     bool m_loading = true;
     bool m_saving = false;
+    bool m_employeesLoading = false;
     std::optional<QString> m_error;
     ProjectFormValues m_values;
     MilestoneDrafts m_milestones;
@@ -87,7 +95,8 @@ private:
     int m_contractSerial = 0;
     int m_loadSerial = 0;
 
-    BusinessFormPage *m_frame;
+    bool m_desktop;
+    SalesFormFrame *m_frame;
     FormBodyStates *m_states;
     QLabel *m_banner;
     QLineEdit *m_projectNo;
@@ -101,6 +110,7 @@ private:
     ProjectDateField *m_start;
     ProjectDateField *m_end;
     QLabel *m_warning;
+    QLabel *m_warningStatus;  // the compact warning's bold second line
     QPlainTextEdit *m_content;
     QLabel *m_milestoneHint;
     QPushButton *m_addMilestone;

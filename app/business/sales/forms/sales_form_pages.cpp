@@ -9,10 +9,10 @@ namespace kestrin::business {
 void registerSalesFormPages()
 {
     registerBusinessPage(BusinessPageId::projectForm, [](const BusinessPageRequest &request) -> QWidget * {
-        return new ProjectFormPage(request.recordId, request.session);
+        return new ProjectFormPage(request.recordId, request.session, request.desktop);
     });
     registerBusinessPage(BusinessPageId::salesOrderForm, [](const BusinessPageRequest &request) -> QWidget * {
-        return new SalesOrderFormPage(request.recordId, request.session);
+        return new SalesOrderFormPage(request.recordId, request.session, request.desktop);
     });
 }
 

@@ -2,7 +2,9 @@
 
 #include "app/backend/api_exception.h"
 #include "app/business/parties/party_form_parts.h"
+#include "app/business/sales/forms/sales_form_frame.h"
 #include "app/business/sales/forms/sales_form_requests.h"
+#include "app/business/sales/sales_view_parts.h"
 #include "app/business/shared/business_form_page.h"
 #include "app/business/shared/business_session.h"
 #include "app/business/shared/receivable_plan_section.h"
@@ -53,17 +55,17 @@ QLineEdit *orderLineEdit(const QString &key, const QString &text)
 
 }  // namespace
 
-SalesOrderFormPage::SalesOrderFormPage(std::optional<qint64> orderId, BusinessSession *session, QWidget *parent)
-    : QWidget(parent), m_orderId(orderId)
+SalesOrderFormPage::SalesOrderFormPage(std::optional<qint64> orderId, BusinessSession *session, bool desktop, QWidget *parent)
+    : QWidget(parent), m_orderId(orderId), m_desktop(desktop)
 {
     const bool editing = orderId.has_value();
     m_values.orderId = orderId;
     auto *form = new QWidget;
     auto *column = new QVBoxLayout(form);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(16);
+    column->setSpacing(desktop ? 16 : 12);
 
-    ui::ColumnGrid *grid = ui::newResponsiveFieldGrid(300);
+    ui::ColumnGrid *grid = salesFieldGrid(desktop, 300);
     m_orderNo = orderLineEdit(QStringLiteral("sales-order-no"), QString());
     m_orderNo->setReadOnly(true);
     m_orderNoBox = new FormFieldBox(QStringLiteral("订单编号"), m_orderNo);
@@ -76,7 +78,9 @@ SalesOrderFormPage::SalesOrderFormPage(std::optional<qint64> orderId, BusinessSe
     auto *contractPanelColumn = new QVBoxLayout(contractPanel);
     contractPanelColumn->setContentsMargins(0, 0, 0, 0);
     contractPanelColumn->addWidget(m_hasContract);
-    auto *note = new QLabel(QStringLiteral("有关联合同时校验合同状态"));
+    auto *note = new QLabel(desktop ? QStringLiteral("有关联合同时校验合同状态")
+                                    : QStringLiteral("有关联合同时，需要先确认合同处于可执行状态。"));
+    note->setWordWrap(true);
     note->setStyleSheet(QStringLiteral("color:#667085;font-size:12px;"));
     contractPanelColumn->addWidget(note);
     m_contract = new QComboBox;
@@ -90,12 +94,27 @@ SalesOrderFormPage::SalesOrderFormPage(std::optional<qint64> orderId, BusinessSe
     grid->addItem(new FormFieldBox(QStringLiteral("客户"), m_party));
     grid->addItem(contractPanel);
     grid->addItem(new FormFieldBox(QStringLiteral("合同"), m_contract));
-    grid->addItem(new FormFieldBox(QStringLiteral("业务员"), m_owner));
     m_warning = new QLabel;
     m_warning->setObjectName(QStringLiteral("sales-order-contract-warning"));
     m_warning->setWordWrap(true);
     m_warning->setStyleSheet(QStringLiteral(
         "#sales-order-contract-warning{background:#FFF7ED;border:1px solid #FED7AA;color:#9A3412;border-radius:10px;padding:10px;}"));
+    m_warningStatus = new QLabel;
+    m_warningStatus->setObjectName(QStringLiteral("sales-order-contract-warning-status"));
+    m_warningStatus->setWordWrap(true);
+    m_warningStatus->setStyleSheet(QStringLiteral("color:#9A3412;font-weight:700;"));
+    m_warningStatus->setVisible(false);
+    if (!desktop) {
+        // The compact list puts the warning between the contract and the salesperson.
+        auto *warningBox = new QWidget;
+        auto *warningColumn = new QVBoxLayout(warningBox);
+        warningColumn->setContentsMargins(0, 0, 0, 0);
+        warningColumn->setSpacing(6);
+        warningColumn->addWidget(m_warning);
+        warningColumn->addWidget(m_warningStatus);
+        grid->addItem(warningBox);
+    }
+    grid->addItem(new FormFieldBox(QStringLiteral("业务员"), m_owner));
     m_remark = new QPlainTextEdit;
     m_remark->setObjectName(QStringLiteral("sales-order-remark"));
     m_remark->setPlaceholderText(QStringLiteral("补充订单说明、交付要求或特殊约定"));
@@ -106,14 +125,15 @@ SalesOrderFormPage::SalesOrderFormPage(std::optional<qint64> orderId, BusinessSe
     infoColumn->setContentsMargins(0, 8, 0, 0);
     infoColumn->setSpacing(14);
     infoColumn->addWidget(grid);
-    infoColumn->addWidget(m_warning);
+    if (desktop)
+        infoColumn->addWidget(m_warning);
     infoColumn->addWidget(new FormFieldBox(QStringLiteral("备注"), m_remark));
-    column->addWidget(new BusinessFormSection(QStringLiteral("基础信息"), info, QStringLiteral("receipt")));
+    column->addWidget(salesFormSection(desktop, QStringLiteral("基础信息"), info, QStringLiteral("receipt")));
 
     auto *addLine = new QPushButton(QStringLiteral("新增条目"));
     addLine->setObjectName(QStringLiteral("sales-order-add-line"));
-    m_lineGrid = ui::newResponsiveFieldGrid(400);
-    column->addWidget(new BusinessFormSection(QStringLiteral("商品明细"), m_lineGrid, QStringLiteral("inventory_2"), addLine));
+    m_lineGrid = salesFieldGrid(desktop, 400);
+    column->addWidget(salesFormSection(desktop, QStringLiteral("商品明细"), m_lineGrid, QStringLiteral("inventory_2"), addLine));
 
     PlanSectionTexts texts;
     texts.createTitle = texts.editTitle = QStringLiteral("回款计划");
@@ -122,12 +142,41 @@ SalesOrderFormPage::SalesOrderFormPage(std::optional<qint64> orderId, BusinessSe
     texts.exceedsWarning = QStringLiteral("计划总金额已超出订单总金额，请调整。");
     m_plans = new ReceivablePlanSection(texts, editing, [this] { return m_lines.salesOrderTotal(); });
     column->addWidget(m_plans);
+    if (!desktop) {
+        auto *summary = new QWidget;
+        auto *rows = new QVBoxLayout(summary);
+        rows->setContentsMargins(0, 0, 0, 0);
+        rows->setSpacing(8);
+        auto infoRow = [rows](const QString &label, QLabel *value) {
+            auto *row = new QHBoxLayout;
+            auto *caption = new QLabel(label);
+            caption->setStyleSheet(QStringLiteral("color:#667085;"));
+            row->addWidget(caption);
+            row->addStretch(1);
+            row->addWidget(value);
+            rows->addLayout(row);
+        };
+        m_lineCount = new QLabel;
+        m_lineCount->setObjectName(QStringLiteral("sales-order-line-count"));
+        m_orderTotal = new QLabel;
+        m_orderTotal->setObjectName(QStringLiteral("sales-order-total"));
+        m_orderTotal->setStyleSheet(QStringLiteral("font-size:17px;font-weight:700;color:#0F172A;"));
+        infoRow(QStringLiteral("商品条目"), m_lineCount);
+        infoRow(QStringLiteral("订单金额"), m_orderTotal);
+        column->addWidget(new CompactSectionCard(QStringLiteral("金额汇总"), summary));
+    }
     column->addStretch(1);
 
     m_states = new FormBodyStates(form, [this] { loadSalesOrderForm(); });
-    m_frame = new BusinessFormPage(editing ? QStringLiteral("编辑销售订单") : QStringLiteral("新建销售订单"),
-                                   QStringLiteral("维护订单基础信息、商品明细与回款计划"),
-                                   editing ? QStringLiteral("保存订单") : QStringLiteral("创建订单"), m_states, 1220, this);
+    SalesFormTexts frameTexts;
+    if (desktop)
+        frameTexts = {editing ? QStringLiteral("编辑销售订单") : QStringLiteral("新建销售订单"),
+                      QStringLiteral("维护订单基础信息、商品明细与回款计划"),
+                      editing ? QStringLiteral("保存订单") : QStringLiteral("创建订单")};
+    else
+        frameTexts = {editing ? QStringLiteral("编辑订单") : QStringLiteral("新建订单"), QString(),
+                      editing ? QStringLiteral("保存订单") : QStringLiteral("创建订单")};
+    m_frame = new SalesFormFrame(desktop, frameTexts, m_states, 1220, this);
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(m_frame);
@@ -140,8 +189,8 @@ SalesOrderFormPage::SalesOrderFormPage(std::optional<qint64> orderId, BusinessSe
         m_lines.addOrderLine();
         refreshLines();
     });
-    connect(m_frame, &BusinessFormPage::submitRequested, this, [this] { saveSalesOrder(); });
-    connect(m_frame, &BusinessFormPage::cancelRequested, this, [this] {
+    connect(m_frame, &SalesFormFrame::submitRequested, this, [this] { saveSalesOrder(); });
+    connect(m_frame, &SalesFormFrame::cancelRequested, this, [this] {
         if (auto *stack = ui::PageStack::of(this))
             stack->pop(this);
     });
@@ -239,6 +288,10 @@ void SalesOrderFormPage::refreshLines()
     }
     m_lineCards = kept;
     m_lineGrid->setItems(ordered);
+    if (m_lineCount) {
+        m_lineCount->setText(QStringLiteral("%1 条").arg(lines.size()));
+        m_orderTotal->setText(formatPlanAmount(m_lines.salesOrderTotal()));
+    }
 }
 
 void SalesOrderFormPage::refreshChoices()
@@ -264,8 +317,14 @@ void SalesOrderFormPage::refreshWarning()
 {
     LinkedContractChoice choice{m_values.hasContract, m_values.contractId, m_facts, ui::currentDateTime().date()};
     m_warning->setVisible(choice.blocked());
-    if (choice.blocked())
+    m_warningStatus->setVisible(choice.blocked() && !m_desktop);
+    if (choice.blocked() && m_desktop) {
         m_warning->setText(wideContractWarning(choice));
+    } else if (choice.blocked()) {
+        const auto [explanation, status] = compactContractWarning(choice, LinkedDocument::salesOrder);
+        m_warning->setText(explanation);
+        m_warningStatus->setText(status);
+    }
 }
 
 void SalesOrderFormPage::sync()
@@ -277,7 +336,8 @@ void SalesOrderFormPage::sync()
     else
         m_states->showForm();
     m_frame->setSaving(m_saving);
-    m_frame->setCanSubmit(!m_loading && !m_error && m_client);
+    // The compact button only waits for the load; a save without an address does nothing.
+    m_frame->setCanSubmit(m_desktop ? !m_loading && !m_error && m_client : !m_loading);
 }
 
 QCoro::Task<> SalesOrderFormPage::loadSalesOrderForm()

@@ -27,15 +27,16 @@ class ColumnGrid;
 
 namespace kestrin::business {
 
-class BusinessFormPage;
 class BusinessSession;
 class FormBodyStates;
 class ReceivablePlanSection;
+class SalesFormFrame;
 
 class SalesOrderFormPage : public QWidget {
     Q_OBJECT
 public:
-    SalesOrderFormPage(std::optional<qint64> orderId, BusinessSession *session, QWidget *parent = nullptr);
+    // desktop selects the wide presentation, else the compact page with an app bar.
+    SalesOrderFormPage(std::optional<qint64> orderId, BusinessSession *session, bool desktop = true, QWidget *parent = nullptr);
 
     bool saving() const { return m_saving; }
     const SalesOrderLines &lines() const { return m_lines; }
@@ -83,7 +84,8 @@ private:
     int m_contractSerial = 0;
     int m_loadSerial = 0;
 
-    BusinessFormPage *m_frame;
+    bool m_desktop;
+    SalesFormFrame *m_frame;
     FormBodyStates *m_states;
     QLineEdit *m_orderNo;
     QWidget *m_orderNoBox;
@@ -92,6 +94,9 @@ private:
     QComboBox *m_contract;
     QComboBox *m_owner;
     QLabel *m_warning;
+    QLabel *m_warningStatus;  // the compact warning's bold second line
+    QLabel *m_lineCount = nullptr;   // compact summary
+    QLabel *m_orderTotal = nullptr;  // compact summary
     QPlainTextEdit *m_remark;
     ui::ColumnGrid *m_lineGrid;
     QHash<int, LineCard> m_lineCards;

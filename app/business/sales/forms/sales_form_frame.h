@@ -1,0 +1,57 @@
+// The frame of the project and sales-order forms in either presentation: the wide one inside
+// BusinessFormPage, or the compact page with an app bar, the scrolling body and a full-width
+// button at the bottom. The page reflects saving and canSubmit; both presentations send the same
+// two requests.
+#pragma once
+
+#include <QWidget>
+
+class QPushButton;
+
+namespace kestrin::ui {
+class ColumnGrid;
+}
+
+namespace kestrin::business {
+
+class BusinessFormPage;
+
+struct SalesFormTexts
+{
+    QString title;
+    QString subtitle;     // wide only
+    QString submitLabel;
+};
+
+class SalesFormFrame : public QWidget {
+    Q_OBJECT
+public:
+    // View keys: the wide frame's own, or "compact-sales-form-back" and "compact-sales-form-submit".
+    SalesFormFrame(bool desktop, const SalesFormTexts &texts, QWidget *body, int maxContentWidth, QWidget *parent = nullptr);
+
+    bool desktop() const { return m_wide != nullptr; }
+    void setSaving(bool saving);
+    void setCanSubmit(bool canSubmit);
+
+Q_SIGNALS:
+    void cancelRequested();
+    void submitRequested();
+
+private:
+    void syncCompact();
+
+    BusinessFormPage *m_wide = nullptr;
+    QPushButton *m_back = nullptr;
+    QPushButton *m_submit = nullptr;
+    QString m_submitLabel;
+    bool m_saving = false;
+    bool m_canSubmit = false;
+};
+
+// A titled card of the presentation: the wide section with its icon and trailing view, or the
+// compact section card with the trailing view at the end of a row above the child.
+QWidget *salesFormSection(bool desktop, const QString &title, QWidget *child, const QString &icon, QWidget *trailing = nullptr);
+// The responsive field grid (wide) or one field under the other (compact).
+ui::ColumnGrid *salesFieldGrid(bool desktop, int minItemWidth);
+
+}  // namespace kestrin::business

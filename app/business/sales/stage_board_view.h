@@ -24,8 +24,8 @@ struct StageBoardModel
     QList<StageActionCard> cards;
     bool laneAllowed = true;
     bool milestoneSplit = false;  // the project's delivery split of cards and milestone timeline
-    std::function<void(const Json &)> onUpdateProgress;
-    std::function<void(const Json &)> onViewLog;
+    std::function<void(const Json &)> onUpdateProgress = {};
+    std::function<void(const Json &)> onViewLog = {};
 };
 
 inline constexpr int kStageLaneWidth = 900;

@@ -50,9 +50,9 @@ struct BusinessPageRequest
 {
     BusinessPageId page;
     BusinessSession *session = nullptr;
-    std::optional<ui::BusinessDetailKind> detailKind;  // ledger list, business detail
-    std::optional<qint64> recordId;
-    QString title;
+    std::optional<ui::BusinessDetailKind> detailKind = {};  // ledger list, business detail
+    std::optional<qint64> recordId = {};
+    QString title = {};
     bool desktop = true;
     backend::ApiClientPtr apiClient = {};  // the opener's client, for pages that keep it
     std::optional<qint64> collaborationTaskId = {};

@@ -5,7 +5,7 @@
 #include "app/approval/views/approval_list_states.h"
 #include "app/approval/views/approval_list_texts.h"
 #include "app/approval/views/approval_paint.h"
-#include "app/approval/views/approval_style_compact.h"
+#include "app/approval/views/approval_style.h"
 #include "app/approval/views/compact/compact_approval_detail_page.h"
 #include "app/approval/views/compact/compact_card_skeleton.h"
 #include "app/approval/views/compact/compact_filter_chip_bar.h"

@@ -1,7 +1,7 @@
 #include "app/approval/views/compact/compact_approval_detail_page.h"
 
 #include "app/approval/views/approval_paint.h"
-#include "app/approval/views/approval_style_compact.h"
+#include "app/approval/views/approval_style.h"
 #include "app/approval/views/compact/compact_attachment_tile.h"
 #include "app/approval/views/compact/compact_detail_parts.h"
 #include "app/approval/views/compact/compact_form_fields.h"

@@ -1,7 +1,7 @@
 #include "app/approval/views/compact/compact_attachment_tile.h"
 
 #include "app/approval/views/approval_paint.h"
-#include "app/approval/views/approval_style_compact.h"
+#include "app/approval/views/approval_style.h"
 #include "app/approval/views/compact/compact_text_rules.h"
 #include "app/ui/controls/elided_label.h"
 #include "app/ui/controls/snack_bar.h"

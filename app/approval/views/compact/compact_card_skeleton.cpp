@@ -1,6 +1,6 @@
 #include "app/approval/views/compact/compact_card_skeleton.h"
 
-#include "app/approval/views/approval_style_compact.h"
+#include "app/approval/views/approval_style.h"
 
 #include <QPainter>
 

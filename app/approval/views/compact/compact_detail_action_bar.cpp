@@ -1,6 +1,6 @@
 #include "app/approval/views/compact/compact_detail_action_bar.h"
 
-#include "app/approval/views/approval_style_compact.h"
+#include "app/approval/views/approval_style.h"
 #include "app/ui/controls/state_views.h"
 
 #include <QHBoxLayout>

@@ -2,7 +2,7 @@
 
 #include "app/approval/views/approval_list_texts.h"
 #include "app/approval/views/approval_paint.h"
-#include "app/approval/views/approval_style_compact.h"
+#include "app/approval/views/approval_style.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>

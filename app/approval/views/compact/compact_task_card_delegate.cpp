@@ -1,7 +1,7 @@
 #include "app/approval/views/compact/compact_task_card_delegate.h"
 
 #include "app/approval/views/approval_paint.h"
-#include "app/approval/views/approval_style_compact.h"
+#include "app/approval/views/approval_style.h"
 #include "app/approval/views/compact/compact_task_list_model.h"
 #include "app/approval/views/approval_list_texts.h"
 #include "app/approval/views/compact/compact_text_rules.h"

@@ -1,7 +1,7 @@
 #include "app/approval/views/compact/compact_timeline_section.h"
 
 #include "app/approval/views/approval_paint.h"
-#include "app/approval/views/approval_style_compact.h"
+#include "app/approval/views/approval_style.h"
 #include "app/approval/views/compact/compact_detail_parts.h"
 #include "app/ui/controls/wrapping_row_layout.h"
 #include "app/ui/format/date_format.h"

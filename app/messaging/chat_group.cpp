@@ -8,6 +8,17 @@ namespace kestrin::messaging {
 
 using namespace backend;
 
+namespace {
+
+// The trimmed text upper-cased, or the fallback when blank.
+QString upperTextOr(const Json &value, const QString &fallback)
+{
+    const std::optional<QString> text = textOrNull(value);
+    return text ? text->toUpper() : fallback;
+}
+
+}  // namespace
+
 std::optional<ChatGroupMember> parseChatGroupMember(const Json &value)
 {
     const Json map = asStringKeyedMap(value);
@@ -17,30 +28,29 @@ std::optional<ChatGroupMember> parseChatGroupMember(const Json &value)
     ChatGroupMember member;
     member.userId = *userId;
     member.account = textOrNull(jsonAt(map, "account"));
-    const QString name = textOrFallback(jsonAt(map, "name")).trimmed();
-    const QString account = member.account.value_or(QString()).trimmed();
-    member.name = !name.isEmpty() ? name : (!account.isEmpty() ? account : QStringLiteral("用户") + QString::number(*userId));
+    const std::optional<QString> name = textOrNull(jsonAt(map, "name"));
+    member.name = name ? *name : member.account ? *member.account : QStringLiteral("用户") + QString::number(*userId);
     member.avatar = textOrNull(jsonAt(map, "avatar"));
     member.orgName = textOrNull(jsonAt(map, "orgName"));
-    member.role = textOrFallback(jsonAt(map, "role"), QStringLiteral("MEMBER")).toUpper();
-    member.status = textOrFallback(jsonAt(map, "status"), QStringLiteral("ACTIVE")).toUpper();
+    member.role = upperTextOr(jsonAt(map, "role"), QStringLiteral("MEMBER"));
+    member.status = upperTextOr(jsonAt(map, "status"), QStringLiteral("ACTIVE"));
     return member;
 }
 
 std::optional<ChatGroup> parseChatGroup(const Json &value)
 {
     const Json map = asStringKeyedMap(value);
-    const QString groupId = textOrFallback(jsonAt(map, "groupId")).trimmed();
-    if (groupId.isEmpty())
+    const std::optional<QString> groupId = textOrNull(jsonAt(map, "groupId"));
+    if (!groupId)
         return std::nullopt;
     ChatGroup group;
-    group.groupId = groupId;
-    group.name = textOrFallback(jsonAt(map, "name"), QStringLiteral("群聊") + groupId);
+    group.groupId = *groupId;
+    group.name = textOrNull(jsonAt(map, "name")).value_or(QStringLiteral("群聊") + *groupId);
     group.avatar = textOrNull(jsonAt(map, "avatar"));
     group.announcement = textOrNull(jsonAt(map, "announcement"));
-    group.scopeType = textOrFallback(jsonAt(map, "scopeType"), QStringLiteral("ORGANIZATION"));
+    group.scopeType = textOrNull(jsonAt(map, "scopeType")).value_or(QStringLiteral("ORGANIZATION"));
     group.sourceOrgId = readIntValue(jsonAt(map, "sourceOrgId"));
-    group.myRole = textOrFallback(jsonAt(map, "myRole"), QStringLiteral("MEMBER")).toUpper();
+    group.myRole = upperTextOr(jsonAt(map, "myRole"), QStringLiteral("MEMBER"));
     const Json &members = jsonAt(map, "members");
     if (members.is_array())
         for (const Json &entry : members)

@@ -448,25 +448,22 @@ QCoro::Task<> ProjectFormPage::loadProjectForm()
     m_error.reset();
     sync();
     ProjectFormLoad load;
+    std::optional<QString> failure;
     try {
         load = co_await fetchProjectFormLoad(m_client, m_projectId);
     } catch (const backend::ApiException &error) {
-        if (self && serial == m_loadSerial) {
-            m_loading = false;
-            m_error = error.message();
-            sync();
-        }
-        co_return;
+        failure = error.message();
     } catch (...) {
-        if (self && serial == m_loadSerial) {
-            m_loading = false;
-            m_error = QStringLiteral("项目表单加载失败，请稍后重试。");
-            sync();
-        }
-        co_return;
+        failure = QStringLiteral("项目表单加载失败，请稍后重试。");
     }
     if (!self || serial != m_loadSerial)
         co_return;
+    if (failure) {
+        m_loading = false;
+        m_error = failure;
+        sync();
+        co_return;
+    }
     if (!m_projectId) {
         m_customerOptions = load.customers;
         m_managerOptions = load.managers;

@@ -354,25 +354,22 @@ QCoro::Task<> SalesOrderFormPage::loadSalesOrderForm()
     m_error.reset();
     sync();
     SalesOrderFormLoad load;
+    std::optional<QString> failure;
     try {
         load = co_await fetchSalesOrderFormLoad(m_client, m_orderId);
     } catch (const backend::ApiException &error) {
-        if (self && serial == m_loadSerial) {
-            m_loading = false;
-            m_error = error.message();
-            sync();
-        }
-        co_return;
+        failure = error.message();
     } catch (...) {
-        if (self && serial == m_loadSerial) {
-            m_loading = false;
-            m_error = QStringLiteral("销售订单表单加载失败，请稍后重试。");
-            sync();
-        }
-        co_return;
+        failure = QStringLiteral("销售订单表单加载失败，请稍后重试。");
     }
     if (!self || serial != m_loadSerial)
         co_return;
+    if (failure) {
+        m_loading = false;
+        m_error = failure;
+        sync();
+        co_return;
+    }
     if (!m_orderId) {
         m_partyOptions = load.parties;
         m_userOptions = load.users;

@@ -2,6 +2,7 @@
 
 #include "app/backend/api_exception.h"
 #include "app/business/parties/party_form_parts.h"
+#include "app/business/sales/forms/sales_form_fields.h"
 #include "app/business/sales/forms/sales_form_frame.h"
 #include "app/business/sales/forms/sales_form_requests.h"
 #include "app/business/shared/business_form_page.h"
@@ -28,45 +29,6 @@
 
 namespace kestrin::business {
 
-namespace {
-
-void fillProjectCombo(QComboBox *box, const QString &emptyLabel, const QList<SelectOption> &options,
-                      std::optional<qint64> selected)
-{
-    const QSignalBlocker block(box);
-    box->clear();
-    if (!emptyLabel.isEmpty())
-        box->addItem(emptyLabel, QVariant());
-    for (const SelectOption &option : options)
-        box->addItem(option.label, option.id);
-    box->setCurrentIndex(selected ? box->findData(*selected) : (emptyLabel.isEmpty() ? -1 : 0));
-}
-
-std::optional<qint64> projectComboId(const QComboBox *box)
-{
-    const QVariant data = box->currentData();
-    return data.isValid() ? std::optional<qint64>(data.toLongLong()) : std::nullopt;
-}
-
-QLineEdit *projectLineEdit(const QString &key, const QString &hint)
-{
-    auto *edit = new QLineEdit;
-    edit->setObjectName(key);
-    edit->setPlaceholderText(hint);
-    edit->setStyleSheet(businessInputStyleSheet());
-    return edit;
-}
-
-QComboBox *projectCombo(const QString &key)
-{
-    auto *box = new QComboBox;
-    box->setObjectName(key);
-    box->setStyleSheet(businessInputStyleSheet());
-    return box;
-}
-
-}  // namespace
-
 ProjectFormPage::ProjectFormPage(std::optional<qint64> projectId, BusinessSession *session, bool desktop, QWidget *parent)
     : QWidget(parent), m_projectId(projectId), m_desktop(desktop)
 {
@@ -83,11 +45,11 @@ ProjectFormPage::ProjectFormPage(std::optional<qint64> projectId, BusinessSessio
     column->addWidget(m_banner);
 
     ui::ColumnGrid *grid = salesFieldGrid(desktop, 300);
-    m_projectNo = projectLineEdit(QStringLiteral("project-no"), QString());
+    m_projectNo = salesFormLineEdit(QStringLiteral("project-no"));
     m_projectNo->setReadOnly(true);
     m_projectNoBox = new FormFieldBox(QStringLiteral("项目编号"), m_projectNo);
-    m_name = projectLineEdit(QStringLiteral("project-name"), QStringLiteral("请输入项目名称"));
-    m_customer = projectCombo(QStringLiteral("project-customer"));
+    m_name = salesFormLineEdit(QStringLiteral("project-name"), QString(), QStringLiteral("请输入项目名称"));
+    m_customer = salesFormCombo(QStringLiteral("project-customer"));
     m_hasContract = new QCheckBox(QStringLiteral("是否有合同"));
     m_hasContract->setObjectName(QStringLiteral("project-has-contract"));
     m_hasContract->setChecked(true);
@@ -100,9 +62,9 @@ ProjectFormPage::ProjectFormPage(std::optional<qint64> projectId, BusinessSessio
     note->setWordWrap(true);
     note->setStyleSheet(QStringLiteral("color:#667085;font-size:12px;"));
     contractPanelColumn->addWidget(note);
-    m_contract = projectCombo(QStringLiteral("project-contract"));
-    m_manager = projectCombo(QStringLiteral("project-manager"));
-    m_amount = projectLineEdit(QStringLiteral("project-amount"), QStringLiteral("请输入项目金额"));
+    m_contract = salesFormCombo(QStringLiteral("project-contract"));
+    m_manager = salesFormCombo(QStringLiteral("project-manager"));
+    m_amount = salesFormLineEdit(QStringLiteral("project-amount"), QString(), QStringLiteral("请输入项目金额"));
     m_amount->setText(QStringLiteral("0"));
     m_amount->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     m_start = new ProjectDateField(QStringLiteral("开始日期"));
@@ -203,10 +165,10 @@ ProjectFormPage::ProjectFormPage(std::optional<qint64> projectId, BusinessSessio
     connect(m_name, &QLineEdit::returnPressed, this, [this] { saveProjectForm(); });
     connect(m_amount, &QLineEdit::returnPressed, this, [this] { saveProjectForm(); });
     connect(m_amount, &QLineEdit::textChanged, this, [this] { m_plans->refresh(); });
-    connect(m_customer, &QComboBox::activated, this, [this](int) { changeCustomer(projectComboId(m_customer)); });
+    connect(m_customer, &QComboBox::activated, this, [this](int) { changeCustomer(optionComboId(m_customer)); });
     connect(m_hasContract, &QCheckBox::toggled, this, [this](bool on) { toggleHasContract(on); });
-    connect(m_contract, &QComboBox::activated, this, [this](int) { changeContract(projectComboId(m_contract)); });
-    connect(m_manager, &QComboBox::activated, this, [this](int) { m_values.managerId = projectComboId(m_manager); });
+    connect(m_contract, &QComboBox::activated, this, [this](int) { changeContract(optionComboId(m_contract)); });
+    connect(m_manager, &QComboBox::activated, this, [this](int) { m_values.managerId = optionComboId(m_manager); });
     connect(m_start, &DateFieldView::tapped, this, [this] { pickProjectDate(true); });
     connect(m_end, &DateFieldView::tapped, this, [this] { pickProjectDate(false); });
     connect(m_addMilestone, &QPushButton::clicked, this, [this] {
@@ -248,10 +210,10 @@ ProjectFormPage::MilestoneCard ProjectFormPage::makeMilestoneCard(const Mileston
     card.remove->setFlat(true);
     header->addWidget(card.remove);
     column->addLayout(header);
-    card.name = projectLineEdit(QStringLiteral("milestone-name-%1").arg(key), QStringLiteral("请输入里程碑名称"));
+    card.name = salesFormLineEdit(QStringLiteral("milestone-name-%1").arg(key), QString(), QStringLiteral("请输入里程碑名称"));
     card.name->setText(row.milestoneName);
     column->addWidget(new FormFieldBox(QStringLiteral("里程碑名称"), card.name));
-    card.person = projectCombo(QStringLiteral("milestone-person-%1").arg(key));
+    card.person = salesFormCombo(QStringLiteral("milestone-person-%1").arg(key));
     auto *personRow = new QWidget;
     auto *personLine = new QHBoxLayout(personRow);
     personLine->setContentsMargins(0, 0, 0, 0);
@@ -278,7 +240,7 @@ ProjectFormPage::MilestoneCard ProjectFormPage::makeMilestoneCard(const Mileston
     dates->addWidget(card.planStart, 1);
     dates->addWidget(card.planEnd, 1);
     column->addLayout(dates);
-    card.status = projectCombo(QStringLiteral("milestone-status-%1").arg(key));
+    card.status = salesFormCombo(QStringLiteral("milestone-status-%1").arg(key));
     for (const auto &[code, text] : milestoneStatusChoices())
         card.status->addItem(text, code);
     column->addWidget(new FormFieldBox(QStringLiteral("里程碑状态"), card.status));
@@ -337,7 +299,7 @@ void ProjectFormPage::refreshMilestones()
         card.subtitle->setText((person.isEmpty() ? QStringLiteral("未指定责任人") : person) + QStringLiteral(" · 计划结束 ") +
                                (row.planEndDate ? formatFormDate(*row.planEndDate) : QStringLiteral("未设置结束日期")));
         card.remove->setEnabled(editable && rows.size() > 1);
-        fillProjectCombo(card.person, QStringLiteral("请选择责任人"),
+        fillOptionCombo(card.person, QStringLiteral("请选择责任人"),
                          ensureSelectedOption(m_employeeOptions, row.responsibleEmployeeId, row.responsibleEmployeeName),
                          row.responsibleEmployeeId);
         card.planStart->setDate(row.planStartDate);
@@ -368,9 +330,9 @@ void ProjectFormPage::refreshMilestones()
 
 void ProjectFormPage::refreshChoices()
 {
-    fillProjectCombo(m_customer, QString(), m_customerOptions, m_values.customerId);
-    fillProjectCombo(m_contract, QStringLiteral("不关联合同"), m_contractOptions, m_values.contractId);
-    fillProjectCombo(m_manager, QStringLiteral("暂不指定"), m_managerOptions, m_values.managerId);
+    fillOptionCombo(m_customer, QString(), m_customerOptions, m_values.customerId);
+    fillOptionCombo(m_contract, QStringLiteral("不关联合同"), m_contractOptions, m_values.contractId);
+    fillOptionCombo(m_manager, QStringLiteral("暂不指定"), m_managerOptions, m_values.managerId);
     m_customer->setPlaceholderText(QStringLiteral("请选择客户"));
     m_contract->setPlaceholderText(!m_values.hasContract   ? QStringLiteral("当前选择为无合同")
                                    : !m_values.customerId ? QStringLiteral("请先选择客户")

@@ -2,6 +2,7 @@
 
 #include "app/backend/api_exception.h"
 #include "app/business/parties/party_form_parts.h"
+#include "app/business/sales/forms/sales_form_fields.h"
 #include "app/business/sales/forms/sales_form_frame.h"
 #include "app/business/sales/forms/sales_form_requests.h"
 #include "app/business/sales/sales_view_parts.h"
@@ -25,36 +26,6 @@
 
 namespace kestrin::business {
 
-namespace {
-
-void fillOrderCombo(QComboBox *box, const QString &emptyLabel, const QList<SelectOption> &options,
-                    std::optional<qint64> selected)
-{
-    const QSignalBlocker block(box);
-    box->clear();
-    if (!emptyLabel.isEmpty())
-        box->addItem(emptyLabel, QVariant());
-    for (const SelectOption &option : options)
-        box->addItem(option.label, option.id);
-    box->setCurrentIndex(selected ? box->findData(*selected) : (emptyLabel.isEmpty() ? -1 : 0));
-}
-
-std::optional<qint64> orderComboId(const QComboBox *box)
-{
-    const QVariant data = box->currentData();
-    return data.isValid() ? std::optional<qint64>(data.toLongLong()) : std::nullopt;
-}
-
-QLineEdit *orderLineEdit(const QString &key, const QString &text)
-{
-    auto *edit = new QLineEdit(text);
-    edit->setObjectName(key);
-    edit->setStyleSheet(businessInputStyleSheet());
-    return edit;
-}
-
-}  // namespace
-
 SalesOrderFormPage::SalesOrderFormPage(std::optional<qint64> orderId, BusinessSession *session, bool desktop, QWidget *parent)
     : QWidget(parent), m_orderId(orderId), m_desktop(desktop)
 {
@@ -66,7 +37,7 @@ SalesOrderFormPage::SalesOrderFormPage(std::optional<qint64> orderId, BusinessSe
     column->setSpacing(desktop ? 16 : 12);
 
     ui::ColumnGrid *grid = salesFieldGrid(desktop, 300);
-    m_orderNo = orderLineEdit(QStringLiteral("sales-order-no"), QString());
+    m_orderNo = salesFormLineEdit(QStringLiteral("sales-order-no"), QString());
     m_orderNo->setReadOnly(true);
     m_orderNoBox = new FormFieldBox(QStringLiteral("订单编号"), m_orderNo);
     m_party = new QComboBox;
@@ -181,10 +152,10 @@ SalesOrderFormPage::SalesOrderFormPage(std::optional<qint64> orderId, BusinessSe
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(m_frame);
 
-    connect(m_party, &QComboBox::activated, this, [this](int) { changeOrderParty(orderComboId(m_party)); });
+    connect(m_party, &QComboBox::activated, this, [this](int) { changeOrderParty(optionComboId(m_party)); });
     connect(m_hasContract, &QCheckBox::toggled, this, [this](bool on) { toggleOrderHasContract(on); });
-    connect(m_contract, &QComboBox::activated, this, [this](int) { changeOrderContract(orderComboId(m_contract)); });
-    connect(m_owner, &QComboBox::activated, this, [this](int) { m_values.ownerId = orderComboId(m_owner); });
+    connect(m_contract, &QComboBox::activated, this, [this](int) { changeOrderContract(optionComboId(m_contract)); });
+    connect(m_owner, &QComboBox::activated, this, [this](int) { m_values.ownerId = optionComboId(m_owner); });
     connect(addLine, &QPushButton::clicked, this, [this] {
         m_lines.addOrderLine();
         refreshLines();
@@ -233,11 +204,11 @@ SalesOrderFormPage::LineCard SalesOrderFormPage::makeLineCard(const SalesOrderLi
         refreshLines();
         m_plans->refresh();
     };
-    QLineEdit *product = orderLineEdit(QStringLiteral("product-%1").arg(key), line.productName);
-    QLineEdit *spec = orderLineEdit(QStringLiteral("spec-%1").arg(key), line.spec);
-    QLineEdit *quantity = orderLineEdit(QStringLiteral("quantity-%1").arg(key), planAmountText(line.quantity));
-    QLineEdit *price = orderLineEdit(QStringLiteral("price-%1").arg(key), planAmountText(line.unitPrice));
-    QLineEdit *delivery = orderLineEdit(QStringLiteral("delivery-%1").arg(key), line.deliveryType);
+    QLineEdit *product = salesFormLineEdit(QStringLiteral("product-%1").arg(key), line.productName);
+    QLineEdit *spec = salesFormLineEdit(QStringLiteral("spec-%1").arg(key), line.spec);
+    QLineEdit *quantity = salesFormLineEdit(QStringLiteral("quantity-%1").arg(key), planAmountText(line.quantity));
+    QLineEdit *price = salesFormLineEdit(QStringLiteral("price-%1").arg(key), planAmountText(line.unitPrice));
+    QLineEdit *delivery = salesFormLineEdit(QStringLiteral("delivery-%1").arg(key), line.deliveryType);
     for (QLineEdit *edit : {product, spec, quantity, price, delivery})
         connect(edit, &QLineEdit::returnPressed, this, [this] { saveSalesOrder(); });
     connect(product, &QLineEdit::textEdited, this, [update](const QString &t) { update([&](SalesOrderLine &l) { l.productName = t; }); });
@@ -296,9 +267,9 @@ void SalesOrderFormPage::refreshLines()
 
 void SalesOrderFormPage::refreshChoices()
 {
-    fillOrderCombo(m_party, QString(), m_partyOptions, m_values.partyId);
-    fillOrderCombo(m_contract, QStringLiteral("不关联合同"), m_contractOptions, m_values.contractId);
-    fillOrderCombo(m_owner, QStringLiteral("暂不指定"), m_userOptions, m_values.ownerId);
+    fillOptionCombo(m_party, QString(), m_partyOptions, m_values.partyId);
+    fillOptionCombo(m_contract, QStringLiteral("不关联合同"), m_contractOptions, m_values.contractId);
+    fillOptionCombo(m_owner, QStringLiteral("暂不指定"), m_userOptions, m_values.ownerId);
     m_party->setPlaceholderText(QStringLiteral("请选择客户"));
     {
         const QSignalBlocker block(m_hasContract);

@@ -1,0 +1,46 @@
+#include "app/business/sales/forms/sales_form_fields.h"
+
+#include "app/business/shared/business_form_page.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QSignalBlocker>
+
+namespace kestrin::business {
+
+void fillOptionCombo(QComboBox *box, const QString &emptyLabel, const QList<SelectOption> &options,
+                     std::optional<qint64> selected)
+{
+    const QSignalBlocker block(box);
+    box->clear();
+    if (!emptyLabel.isEmpty())
+        box->addItem(emptyLabel, QVariant());
+    for (const SelectOption &option : options)
+        box->addItem(option.label, option.id);
+    box->setCurrentIndex(selected ? box->findData(*selected) : (emptyLabel.isEmpty() ? -1 : 0));
+}
+
+std::optional<qint64> optionComboId(const QComboBox *box)
+{
+    const QVariant data = box->currentData();
+    return data.isValid() ? std::optional<qint64>(data.toLongLong()) : std::nullopt;
+}
+
+QLineEdit *salesFormLineEdit(const QString &key, const QString &text, const QString &hint)
+{
+    auto *edit = new QLineEdit(text);
+    edit->setObjectName(key);
+    edit->setPlaceholderText(hint);
+    edit->setStyleSheet(businessInputStyleSheet());
+    return edit;
+}
+
+QComboBox *salesFormCombo(const QString &key)
+{
+    auto *box = new QComboBox;
+    box->setObjectName(key);
+    box->setStyleSheet(businessInputStyleSheet());
+    return box;
+}
+
+}  // namespace kestrin::business

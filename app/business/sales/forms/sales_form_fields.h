@@ -1,0 +1,26 @@
+// The input controls the project and sales-order forms share: option drop-downs (with an optional
+// empty choice) and single-line inputs in the business input style.
+#pragma once
+
+#include "app/business/shared/select_options.h"
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+class QComboBox;
+class QLineEdit;
+
+namespace kestrin::business {
+
+// Refills the drop-down without emitting: the empty choice first when emptyLabel is given, then
+// the options; the selected id is chosen (none: the empty choice, or nothing without one).
+void fillOptionCombo(QComboBox *box, const QString &emptyLabel, const QList<SelectOption> &options,
+                     std::optional<qint64> selected);
+// The chosen option's id; none for the empty choice.
+std::optional<qint64> optionComboId(const QComboBox *box);
+QLineEdit *salesFormLineEdit(const QString &key, const QString &text = QString(), const QString &hint = QString());
+QComboBox *salesFormCombo(const QString &key);
+
+}  // namespace kestrin::business

@@ -4,6 +4,7 @@
 
 #include "app/backend/api_client.h"
 #include "app/backend/api_exception.h"
+#include "app/messaging/conversation_pin.h"
 #include "app/ui/controls/barrier_dialog.h"
 #include "app/ui/controls/dialog_end.h"
 #include "app/ui/icons/material_icons.h"
@@ -139,11 +140,8 @@ QCoro::Task<> MessageCentreState::setConversationPinned(ConversationEntry entry,
     changed.localOnly = false;
     upsertConversationItem(changed);
     const QPointer<MessageCentreState> self(this);
-    backend::Json body = backend::Json::object();
-    body["pinned"] = pinned;
     try {
-        auto posting = backend::postJson(repository->apiClient(), conversationPath(entry.channelId) + QStringLiteral("/pin"),
-                                         channelTypeQuery(entry.channelType), body);
+        auto posting = messaging::postConversationPinned(*repository, entry.channelId, entry.channelType, pinned);
         co_await std::move(posting);
     } catch (...) {
         if (!self || !m_hostPage)

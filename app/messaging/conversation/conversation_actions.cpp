@@ -1,5 +1,6 @@
 #include "app/messaging/conversation/conversation_actions.h"
 
+#include "app/messaging/chat_settings/conversation_details.h"
 #include "app/messaging/conversation/actions/message_actions.h"
 
 namespace kestrin::messaging {
@@ -9,6 +10,7 @@ ConversationActionEntryPoints &conversationActionEntryPoints()
     static ConversationActionEntryPoints entryPoints = [] {
         ConversationActionEntryPoints installed;
         installMessageActions(installed);
+        installed.openConversationDetails = [](ConversationPageState &page) { openConversationDetails(page); };
         return installed;
     }();
     return entryPoints;

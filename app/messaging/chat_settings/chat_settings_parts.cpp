@@ -1,5 +1,6 @@
 #include "app/messaging/chat_settings/chat_settings_parts.h"
 
+#include "app/messaging/message_display.h"
 #include "app/messaging/views/im_avatar.h"
 #include "app/ui/controls/compact_page_header.h"
 #include "app/ui/icons/material_icons.h"
@@ -92,7 +93,7 @@ void SettingsIdentityCard::setLook(const IdentityCardLook &look)
 {
     ImAvatarLook avatar;
     avatar.initial = look.initial;
-    avatar.backgroundColor = look.avatarColor;
+    avatar.backgroundColor = look.avatarColor.isValid() ? look.avatarColor : avatarColorFor(look.name);
     avatar.imageUrl = look.imageUrl;
     avatar.size = 52;
     m_avatar->setLook(avatar);

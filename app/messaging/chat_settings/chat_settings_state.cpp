@@ -43,12 +43,14 @@ void ChatSettingsPageState::start()
 QCoro::Task<> ChatSettingsPageState::loadChatPeerProfile()
 {
     const QPointer<ChatSettingsPageState> self(this);
+    // Held here: a request outlives a page closed while it runs.
+    const std::shared_ptr<ImRepository> repository = m_inputs.repository;
     std::optional<ImUserProfile> profile;
     std::optional<QString> error;
     try {
-        if (!m_inputs.repository)
+        if (!repository)
             throw std::runtime_error("no session");
-        auto loading = m_inputs.repository->fetchImUserProfile(m_inputs.peerUserId);
+        auto loading = repository->fetchImUserProfile(m_inputs.peerUserId);
         profile = co_await std::move(loading);
     } catch (...) {
         error = sendFailureText(std::current_exception(), QStringLiteral("资料加载失败"));
@@ -70,15 +72,15 @@ QCoro::Task<> ChatSettingsPageState::toggleChatPinned(bool value)
     m_pinBusy = true;
     Q_EMIT changed();
     const QPointer<ChatSettingsPageState> self(this);
-    const ChatSettingsInputs &inputs = m_inputs;
+    const std::shared_ptr<ImRepository> repository = m_inputs.repository;
     try {
-        if (!inputs.repository)
+        if (!repository)
             throw std::runtime_error("no session");
-        auto posting = postConversationPinned(*inputs.repository, inputs.conversation.channelId,
-                                              inputs.conversation.channelType, value);
+        auto posting = postConversationPinned(*repository, m_inputs.conversation.channelId,
+                                              m_inputs.conversation.channelType, value);
         co_await std::move(posting);
-        if (self && inputs.onPinnedChanged) {
-            auto reporting = inputs.onPinnedChanged(value);
+        if (self && m_inputs.onPinnedChanged) {
+            auto reporting = m_inputs.onPinnedChanged(value);
             co_await std::move(reporting);
         }
     } catch (...) {

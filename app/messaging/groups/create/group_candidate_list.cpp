@@ -152,7 +152,7 @@ void GroupCandidateDelegate::paint(QPainter *painter, const QStyleOptionViewItem
     painter->drawText(QRect(textLeft, nameTop, nameSpace, nameMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter, shownName);
 
     if (tagWidth > 0) {
-        const bool inside = tag == QLatin1String("内部");
+        const bool inside = tag == QStringLiteral("内部");
         const QRectF chip(textLeft + nameMetrics.horizontalAdvance(shownName) + 6,
                           nameTop + (nameMetrics.height() - tagMetrics.height() - 2) / 2.0, tagWidth, tagMetrics.height() + 2);
         painter->setPen(Qt::NoPen);

@@ -67,9 +67,12 @@ class ChatSettingsTest : public ConversationStateTest {
 protected:
     void SetUp() override { ConversationStateTest::SetUp(); }
 
+    // Requests still running would outlive the backend and the repository.
     void TearDown() override
     {
         closeTopDialogs();
+        for (const QPointer<ChatSettingsPage> &page : pages)
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !page || (!page->state().profileLoading() && !page->state().pinBusy()); }, 5000));
         ConversationStateTest::TearDown();
     }
 
@@ -106,6 +109,7 @@ protected:
         stack->resize(window->size());
         auto *page = new ChatSettingsPage(std::move(in), SettingsPageLeading::close);
         stack->setRootPage(page);
+        pages.append(page);
         window->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
         return page;
@@ -119,6 +123,7 @@ protected:
     }
 
     std::vector<std::unique_ptr<QWidget>> windows;
+    QList<QPointer<ChatSettingsPage>> pages;
     ui::PageStack *stack = nullptr;
     QList<bool> reportedPins;
     QList<QPair<QString, QString>> createdGroups;
@@ -306,6 +311,121 @@ TEST(GroupAvatarEntriesTest, TheUserComesFirstAndTheGridHoldsNine)
     EXPECT_EQ(items[0].initial, QStringLiteral("我"));
     EXPECT_EQ(items[0].backgroundColor, QColor(Qt::darkGreen));
     EXPECT_EQ(items[8].imageUrl, QStringLiteral("https://cdn.example/8.png"));
+}
+
+}  // namespace
+}  // namespace kestrin::messaging::testing
+
+namespace kestrin::messaging::testing {
+namespace {
+
+class ConversationDetailsTest : public ConversationStateTest {
+protected:
+    void SetUp() override
+    {
+        ConversationStateTest::SetUp();
+        backend.handle("POST", QStringLiteral("/im/messages/sync"), [](const FakeRequest &request) {
+            if (request.json().value("direction", 0) == 1)
+                return FakeResponse::envelope(pageJson({}));
+            return FakeResponse::envelope(pageJson({{1, QStringLiteral("你好")}, {2, QStringLiteral("在吗")}}));
+        });
+        backend.envelope("POST", QStringLiteral("/im/conversations/read"), Json::object());
+        backend.envelope("GET", kProfilePath, {{"name", "李四"}});
+        window.resize(900, 700);
+        stack = new ui::PageStack(&window);
+        stack->resize(window.size());
+    }
+
+    void TearDown() override
+    {
+        closeTopDialogs();
+        stack->popToRoot();
+        QCoreApplication::processEvents();
+        ConversationStateTest::TearDown();
+    }
+
+    ConversationPage *openPage(ConversationPageInputs in)
+    {
+        in.upsertCallback = [this](const ConversationEntry &entry) { upserts.append(entry); };
+        auto *page = new ConversationPage(std::move(in));
+        stack->setRootPage(page);
+        window.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return page->state().ready(); }, 5000));
+        return page;
+    }
+
+    QWidget window;
+    ui::PageStack *stack = nullptr;
+    QList<ConversationEntry> upserts;
+};
+
+TEST_F(ConversationDetailsTest, TheDesktopHeaderOpensTheSettingsDialogWhosePinReachesThePage)
+{
+    backend.envelope("POST", kPinPath, nullptr);
+    ConversationPage *page = openPage(inputs());
+    QTest::mouseClick(window.findChild<QPushButton *>(QStringLiteral("desktop-conversation-info")), Qt::LeftButton);
+    EVENTUALLY_TRUE(findShown(QStringLiteral("desktop-conversation-detail-dialog")) != nullptr, 2000);
+    EXPECT_EQ(findShown(QStringLiteral("desktop-conversation-detail-dialog"))->size(), QSize(720, 644));
+
+    QTest::mouseClick(findShown(QStringLiteral("chat-settings-pin-switch")), Qt::LeftButton);
+    EVENTUALLY_TRUE(page->state().pinned(), 5000);
+    ASSERT_FALSE(upserts.isEmpty());
+    EXPECT_TRUE(upserts.last().pinned);
+    EXPECT_EQ(upserts.last().channelId, QStringLiteral("u7"));
+
+    QTest::mouseClick(findShown(QStringLiteral("chat-settings-page-back")), Qt::LeftButton);
+    EVENTUALLY_TRUE(findShown(QStringLiteral("desktop-conversation-detail-dialog")) == nullptr, 2000);
+}
+
+TEST_F(ConversationDetailsTest, TheCompactTitlePushesTheSettingsOntoThePagesStack)
+{
+    openPage(inputs(directEntry(), false));
+    QTest::mouseClick(window.findChild<QPushButton *>(QStringLiteral("mobile-conversation-title")), Qt::LeftButton);
+    EVENTUALLY_EQ(stack->pushedCount(), 1, 2000);
+    EXPECT_EQ(stack->topPage()->objectName(), QStringLiteral("chat-settings-page"));
+    QTest::mouseClick(findShown(QStringLiteral("chat-settings-page-back")), Qt::LeftButton);
+    EVENTUALLY_EQ(stack->pushedCount(), 0, 2000);
+}
+
+TEST_F(ConversationDetailsTest, AGroupMadeInTheSettingsIsListedAndItsConversationPushedOverTheWindow)
+{
+    ConversationEntry listedGroup;
+    listedGroup.channelId = QStringLiteral("g-7");
+    listedGroup.channelType = 2;
+    listedGroup.pinned = true;
+    listedGroup.sourceOrgId = 4;
+    listedGroup.preview = QStringLiteral("早");
+    ConversationPageInputs in = inputs();
+    in.conversations = {directEntry(), listedGroup};
+    ConversationPage *page = openPage(in);
+    const QList<AvatarMemberItem> items{{QStringLiteral("张"), QColor(Qt::blue), QString()}};
+    upsertGroupConversation(page->state(), QStringLiteral("g-7"), QStringLiteral("新群"), items);
+    EVENTUALLY_EQ(stack->pushedCount(), 1, 5000);
+
+    ASSERT_EQ(upserts.size(), 1);
+    const ConversationEntry &group = upserts[0];
+    EXPECT_EQ(group.channelType, 2);
+    EXPECT_EQ(group.title, QStringLiteral("新群"));
+    EXPECT_TRUE(group.pinned);
+    EXPECT_EQ(group.sourceOrgId, 4);
+    EXPECT_EQ(group.preview, QStringLiteral("早"));
+    EXPECT_EQ(group.scopeType, QStringLiteral("ORGANIZATION"));
+    EXPECT_EQ(group.avatarItems, items);
+
+    QWidget *pushed = stack->topPage();
+    EXPECT_EQ(pushed->objectName(), QStringLiteral("pushed-group-conversation"));
+    auto *groupPage = pushed->findChild<ConversationPage *>();
+    ASSERT_NE(groupPage, nullptr);
+    const ConversationPageInputs &groupInputs = groupPage->state().inputs();
+    EXPECT_EQ(groupInputs.conversation.channelId, QStringLiteral("g-7"));
+    EXPECT_FALSE(groupInputs.embedded);
+    QStringList listedIds;
+    for (const ConversationEntry &entry : groupInputs.conversations)
+        listedIds.append(entry.channelId);
+    EXPECT_EQ(listedIds, (QStringList{"g-7", "u7"}));
+    QTest::mouseClick(pushed->findChild<QToolButton *>(QStringLiteral("pushed-group-conversation-back")), Qt::LeftButton);
+    EVENTUALLY_EQ(stack->pushedCount(), 0, 2000);
 }
 
 }  // namespace

@@ -128,7 +128,14 @@ QCoro::Task<> ChatSettingsPageState::createGroupFromSettings()
     const CreatedGroup created = readCreatedGroupResult(*result);
     if (created.groupId.isEmpty() || created.name.isEmpty() || !m_inputs.onGroupCreated)
         co_return;
-    co_await m_inputs.onGroupCreated(created.groupId, created.name, created.avatarItems, created.avatar);
+    try {
+        auto reporting = m_inputs.onGroupCreated(created.groupId, created.name, created.avatarItems, created.avatar);
+        co_await std::move(reporting);
+    } catch (...) {
+        if (self)
+            ui::showSnackText(m_host, sendFailureText(std::current_exception(), QStringLiteral("操作失败，请稍后再试")),
+                              kSettingsSnackMs);
+    }
 }
 
 QString chatSettingsSubtitle(const ChatSettingsPageState &state)

@@ -106,6 +106,7 @@ CreateGroupDialog::CreateGroupDialog(CreateGroupDialogInputs inputs, ui::Centere
     column->addLayout(buttons);
 
     connect(m_name, &QLineEdit::textEdited, m_state, &CreateGroupDialogState::setGroupName);
+    connect(m_name, &QLineEdit::returnPressed, m_announcement, qOverload<>(&QWidget::setFocus));
     connect(m_announcement, &QPlainTextEdit::textChanged, this,
             [this] { m_state->setAnnouncement(m_announcement->toPlainText()); });
     connect(m_search, &ui::SearchBox::changed, m_state, &CreateGroupDialogState::setSearchText);

@@ -367,6 +367,9 @@ TEST_F(ConversationDetailsTest, TheDesktopHeaderOpensTheSettingsDialogWhosePinRe
     QTest::mouseClick(window.findChild<QPushButton *>(QStringLiteral("desktop-conversation-info")), Qt::LeftButton);
     EVENTUALLY_TRUE(findShown(QStringLiteral("desktop-conversation-detail-dialog")) != nullptr, 2000);
     EXPECT_EQ(findShown(QStringLiteral("desktop-conversation-detail-dialog"))->size(), QSize(720, 644));
+    EVENTUALLY_EQ(shownText(QStringLiteral("chat-settings-profile-status")), QStringLiteral("查看个人资料"), 5000);
+    kestrin::testing::saveScreenshot(findShown(QStringLiteral("desktop-conversation-detail-dialog")),
+                                     QStringLiteral("conversation-detail-dialog"));
 
     QTest::mouseClick(findShown(QStringLiteral("chat-settings-pin-switch")), Qt::LeftButton);
     EVENTUALLY_TRUE(page->state().pinned(), 5000);

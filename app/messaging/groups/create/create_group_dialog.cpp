@@ -18,7 +18,7 @@ namespace kestrin::messaging {
 
 namespace {
 
-QLabel *fieldLabel(const QString &text, QWidget *parent)
+QLabel *createGroupFieldLabel(const QString &text, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
     label->setStyleSheet(QStringLiteral("color: #475467; font-size: 12px; font-weight: 600;"));
@@ -48,14 +48,14 @@ CreateGroupDialog::CreateGroupDialog(CreateGroupDialogInputs inputs, ui::Centere
         column->addWidget(line);
     }
 
-    column->addWidget(fieldLabel(QStringLiteral("群名称"), this));
+    column->addWidget(createGroupFieldLabel(QStringLiteral("群名称"), this));
     m_name = new QLineEdit(m_state->groupName(), this);
     m_name->setObjectName(QStringLiteral("create-group-name"));
     m_name->setPlaceholderText(QStringLiteral("请输入群名称"));
     m_name->setMinimumHeight(36);
     column->addWidget(m_name);
 
-    column->addWidget(fieldLabel(QStringLiteral("群公告"), this));
+    column->addWidget(createGroupFieldLabel(QStringLiteral("群公告"), this));
     m_announcement = new QPlainTextEdit(this);
     m_announcement->setObjectName(QStringLiteral("create-group-announcement"));
     m_announcement->setPlaceholderText(QStringLiteral("可选，创建后可继续修改"));

@@ -20,7 +20,7 @@
 #include <QPushButton>
 #include <QToolButton>
 
-namespace kestrin::messaging::testing {
+namespace kestrin::messaging::testing::chat_settings_tests {
 namespace {
 
 using fakes::FakeRequest;
@@ -314,9 +314,9 @@ TEST(GroupAvatarEntriesTest, TheUserComesFirstAndTheGridHoldsNine)
 }
 
 }  // namespace
-}  // namespace kestrin::messaging::testing
+}  // namespace kestrin::messaging::testing::chat_settings_tests
 
-namespace kestrin::messaging::testing {
+namespace kestrin::messaging::testing::chat_settings_tests {
 namespace {
 
 class ConversationDetailsTest : public ConversationStateTest {
@@ -432,4 +432,4 @@ TEST_F(ConversationDetailsTest, AGroupMadeInTheSettingsIsListedAndItsConversatio
 }
 
 }  // namespace
-}  // namespace kestrin::messaging::testing
+}  // namespace kestrin::messaging::testing::chat_settings_tests

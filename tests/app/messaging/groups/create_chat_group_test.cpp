@@ -8,7 +8,7 @@
 #include "app/messaging/message_display.h"
 #include "fakes/fake_http_server.h"
 
-namespace kestrin::messaging::testing {
+namespace kestrin::messaging::testing::create_chat_group_tests {
 namespace {
 
 class CreateChatGroupTest : public ::testing::Test {
@@ -141,4 +141,4 @@ TEST(CreatedGroupConversationTest, AnExistingRowKeepsItsStateAndTakesTheNewName)
 }
 
 }  // namespace
-}  // namespace kestrin::messaging::testing
+}  // namespace kestrin::messaging::testing::create_chat_group_tests

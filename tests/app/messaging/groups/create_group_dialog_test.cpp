@@ -17,7 +17,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-namespace kestrin::messaging::testing {
+namespace kestrin::messaging::testing::create_group_dialog_tests {
 namespace {
 
 GroupMemberCandidate groupCandidate(qint64 id, const QString &name, const QString &group, const QString &tag)
@@ -208,4 +208,4 @@ TEST_F(CreateGroupDialogTest, ARefusalStaysInTheOpenDialogWithTheServersMessage)
 }
 
 }  // namespace
-}  // namespace kestrin::messaging::testing
+}  // namespace kestrin::messaging::testing::create_group_dialog_tests

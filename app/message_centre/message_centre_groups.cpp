@@ -53,9 +53,10 @@ QCoro::Task<QVariantMap> MessageCentreState::createGroupFromDialog(QString name,
         collectGroupMemberCandidates(m_data.contactGroups, m_data.friends, m_session.user.id);
     const backend::SignedInUser user = m_session.user;
     const messaging::ChatGroup group = co_await messaging::createChatGroup(*repository, announcement, memberIds, name);
+    const QSet<qint64> chosenIds(memberIds.cbegin(), memberIds.cend());
     QList<GroupMemberCandidate> chosen;
     for (const GroupMemberCandidate &candidate : candidates)
-        if (memberIds.contains(candidate.userId))
+        if (chosenIds.contains(candidate.userId))
             chosen.append(candidate);
     co_return messaging::createdGroupResult(group, groupAvatarItems(user, chosen));
 }

@@ -98,6 +98,7 @@ void SettingsIdentityCard::setLook(const IdentityCardLook &look)
     avatar.size = 52;
     m_avatar->setLook(avatar);
     m_name->setText(look.name);
+    setAccessibleName(look.name);
     m_status->setText(look.status);
     m_status->setVisible(!look.status.trimmed().isEmpty());
     m_status->setStyleSheet(QStringLiteral("font-size: 13px; color: %1;").arg(look.dimStatus ? "#A0A8B5" : "#5B6678"));

@@ -115,9 +115,10 @@ QCoro::Task<> ChatSettingsPageState::createGroupFromSettings()
     dialog.submit = [inputs](QString name, QString announcement, QList<qint64> ids) -> QCoro::Task<QVariantMap> {
         if (!inputs.repository)
             throw std::runtime_error("no session");
+        const QSet<qint64> chosenIds(ids.cbegin(), ids.cend());
         QList<GroupMemberCandidate> chosen;
         for (const GroupMemberCandidate &candidate : inputs.contacts)
-            if (ids.contains(candidate.userId))
+            if (chosenIds.contains(candidate.userId))
                 chosen.append(candidate);
         const ChatGroup group = co_await createChatGroup(*inputs.repository, announcement, ids, name);
         co_return createdGroupResult(group, groupAvatarEntries(inputs, chosen));

@@ -381,6 +381,26 @@ TEST_F(ConversationDetailsTest, TheDesktopHeaderOpensTheSettingsDialogWhosePinRe
     EVENTUALLY_TRUE(findShown(QStringLiteral("desktop-conversation-detail-dialog")) == nullptr, 2000);
 }
 
+TEST_F(ConversationDetailsTest, AMessageTheSettingsReturnIsLocatedInThePage)
+{
+    ConversationPage *page = openPage(inputs());
+    const auto returnFromSettings = [&](const ChatMessage &message) {
+        QTest::mouseClick(window.findChild<QPushButton *>(QStringLiteral("desktop-conversation-info")), Qt::LeftButton);
+        EVENTUALLY_TRUE(findShown<ChatSettingsPage>(QStringLiteral("chat-settings-page")) != nullptr, 2000);
+        Q_EMIT findShown<ChatSettingsPage>(QStringLiteral("chat-settings-page"))->finished(QVariant::fromValue(message));
+        EVENTUALLY_TRUE(findShown(QStringLiteral("desktop-conversation-detail-dialog")) == nullptr, 2000);
+    };
+    ChatMessage loaded = page->state().messages().at(0);
+    returnFromSettings(loaded);
+    EVENTUALLY_EQ(page->state().highlightedKey(), std::optional(messageIdentityKey(loaded)), 2000);
+
+    ChatMessage missing = loaded;
+    missing.messageSeq = 99;
+    missing.clientMsgNo = QStringLiteral("c99");
+    returnFromSettings(missing);
+    EVENTUALLY_EQ(shownText(QStringLiteral("desktop-snack-bar-text")), QStringLiteral("未找到对应聊天记录"), 2000);
+}
+
 TEST_F(ConversationDetailsTest, TheCompactTitlePushesTheSettingsOntoThePagesStack)
 {
     openPage(inputs(directEntry(), false));

@@ -5,8 +5,6 @@
 #include "app/frame/shell/approval_section.h"
 #include "app/ui/controls/page_stack.h"
 
-#include <QPointer>
-
 namespace kestrin::frame {
 
 QCoro::Task<> pushNoticeApprovalPage(AppShell *shell, ui::ApprovalBucket bucket, std::optional<qint64> taskId,
@@ -20,8 +18,7 @@ QCoro::Task<> pushNoticeApprovalPage(AppShell *shell, ui::ApprovalBucket bucket,
     inputs.initialInstanceId = instanceId;
     // Starting an approval belongs to the frame's approval section: the page's "➕" does nothing here.
     auto *page = new approval::ApprovalCentrePage(shell->store(), inputs, {});
-    const QPointer<ui::PageStack> stack = shell->windowStack();
-    co_await stack->push(page);
+    co_await shell->windowStack()->push(page);
 }
 
 }  // namespace kestrin::frame

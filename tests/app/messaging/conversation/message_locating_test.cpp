@@ -3,7 +3,9 @@
 
 #include "conversation_test_support.h"
 
+#include "app/messaging/conversation/actions/message_actions.h"
 #include "app/messaging/conversation/actions/message_locating.h"
+#include "app/messaging/conversation/conversation_actions.h"
 #include "app/messaging/conversation/conversation_page.h"
 #include "fakes/wait_for_task.h"
 #include "support/screenshots.h"
@@ -126,23 +128,33 @@ TEST_F(MessageLocatingTest, QuoteMissingFromTheWholeHistoryEndsWithNotFound)
     EXPECT_FALSE(page->state().locatingQuotedMessage());
 }
 
-TEST_F(MessageLocatingTest, ASecondTapWhileSearchingDoesNothing)
+TEST_F(MessageLocatingTest, ASecondTapWhileSearchingDoesNothingAndALeftPageEndsTheSearchQuietly)
 {
+    installMessageActions(conversationActionEntryPoints());
+    const auto &tapQuote = conversationActionEntryPoints().locateQuotedMessage;
+    ASSERT_TRUE(tapQuote);
     answerHistory(80, 250);
     auto page = openLocatingPage();
     ConversationPageState &state = page->state();
-    auto first = locateQuotedMessage(state, locatingQuoteOf(45));
+    tapQuote(state, locatingQuoteOf(45));
     ASSERT_TRUE(state.locatingQuotedMessage());
-    waitForTask(locateQuotedMessage(state, locatingQuoteOf(15)));  // returns at once
-    EXPECT_TRUE(state.locatingQuotedMessage());
-    waitForTask(std::move(first));
+    tapQuote(state, locatingQuoteOf(15));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !state.locatingQuotedMessage(); }, 3000));
     EXPECT_EQ(olderPageStarts(), (QList<qint64>{70, 50}));
     EXPECT_EQ(state.highlightedKey(), QStringLiteral("seq:45"));
-    EXPECT_FALSE(state.locatingQuotedMessage());
 
     // Free again: the next tap searches.
     waitForTask(locateQuotedMessage(state, locatingQuoteOf(15)));
     EXPECT_EQ(olderPageStarts(), (QList<qint64>{70, 50, 30}));
+
+    // The page goes while an older page loads: nothing more is asked for or shown.
+    QSignalSpy toasts(&state, &ConversationPageState::snackRequested);
+    auto abandoned = locateQuotedMessage(state, locatingQuoteOf(2));
+    page.reset();
+    waitForTask(std::move(abandoned));
+    QTest::qWait(300);
+    EXPECT_EQ(olderPageStarts(), (QList<qint64>{70, 50, 30, 10}));
+    EXPECT_TRUE(toasts.isEmpty());
 }
 
 TEST_F(MessageLocatingTest, HighlightLastsTwoSecondsFromTheLatestLocateAndNewMessagesStopFollowing)

@@ -130,12 +130,15 @@ QCoro::Task<std::optional<ConversationEntry>> pickForwardTarget(QWidget *anchor,
     dialog->setFixedHeight(std::max(240, std::min(maxHeight, chrome + listHeight)));
 
     auto chosen = std::make_shared<std::optional<ConversationEntry>>();
-    QObject::connect(list, &QListView::clicked, dialog, [dialog, model, chosen](const QModelIndex &index) {
-        if (!index.isValid())
+    // A click, or Return on the current row; whichever comes first closes the dialog.
+    const auto choose = [dialog, model, chosen](const QModelIndex &index) {
+        if (!index.isValid() || !dialog->isVisible())
             return;
         *chosen = model->entryAt(index.row());
         dialog->accept();
-    });
+    };
+    QObject::connect(list, &QListView::clicked, dialog, choose);
+    QObject::connect(list, &QListView::activated, dialog, choose);
     QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
 
     dialog->open();

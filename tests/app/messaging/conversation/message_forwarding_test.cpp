@@ -295,7 +295,8 @@ TEST_F(MessageForwardingTest, FailuresAndCancellingEndWithTheirTextsAndNothingSe
     auto refused = forwardMessage(page->state(), source);
     ASSERT_TRUE(QTest::qWaitFor([&] { return (dialog = visibleForwardDialog()); }, 2000));
     auto *list = dialog->findChild<QListView *>(QStringLiteral("forward-target-list"));
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(0, 0)).center());
+    list->setCurrentIndex(list->model()->index(0, 0));  // picked with the keyboard this time
+    QTest::keyClick(list, Qt::Key_Return);
     waitForTask(std::move(refused));
     EXPECT_EQ(allSends().size(), 1);
     ASSERT_EQ(toasts.size(), 1);

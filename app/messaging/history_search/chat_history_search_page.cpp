@@ -13,6 +13,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -85,6 +86,8 @@ ChatHistorySearchPage::ChatHistorySearchPage(std::shared_ptr<ImRepository> repos
     m_body->addWidget(m_noMatchHolder);
     column->addWidget(m_body, 1);
 
+    // The keyword field takes the keyboard as the page opens.
+    setFocusProxy(m_search->lineEdit());
     connect(m_search, &ui::SearchBox::changed, m_state, &ChatHistorySearchState::onHistoryKeywordChanged);
     connect(m_search, &ui::SearchBox::submitted, m_state, [this] { m_state->submitKeyword(); });
     connect(m_search, &ui::SearchBox::clearRequested, m_state, [this] {
@@ -98,6 +101,12 @@ ChatHistorySearchPage::ChatHistorySearchPage(std::shared_ptr<ImRepository> repos
 }
 
 ChatHistorySearchPage::~ChatHistorySearchPage() { m_state->disposeChatHistorySearch(); }
+
+void ChatHistorySearchPage::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    setFocus();
+}
 
 QWidget *ChatHistorySearchPage::buildHeader()
 {

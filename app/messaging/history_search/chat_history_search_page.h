@@ -37,6 +37,9 @@ public:
 
     ChatHistorySearchState &state() const { return *m_state; }
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     QWidget *buildHeader();
     QWidget *buildStatusRow();

@@ -199,8 +199,9 @@ TEST_F(HistorySearchPageTest, PanelsForNoMatchAFailureAndTheClearButton)
     });
     ChatHistorySearchPage *page = openPage();
     typeKeyword(page, QStringLiteral("无"));
-    EVENTUALLY_EQ(panelMessage(page, "chat-history-no-match"),
-                  QStringLiteral("当前关键词在这段单聊的全量聊天记录中没有匹配结果。"), 3000);
+    EVENTUALLY_EQ(statusText(page), QStringLiteral("共找到 0 条，当前展示 0 条"), 3000);
+    EXPECT_EQ(panelMessage(page, "chat-history-no-match"),
+              QStringLiteral("当前关键词在这段单聊的全量聊天记录中没有匹配结果。"));
     kestrin::testing::saveScreenshot(&stack, "chat_history_search_no_match");
 
     auto *clear = page->findChild<QToolButton *>(QStringLiteral("search-box-clear"));
@@ -212,7 +213,8 @@ TEST_F(HistorySearchPageTest, PanelsForNoMatchAFailureAndTheClearButton)
     EXPECT_FALSE(panelMessage(page, "chat-history-prompt").isEmpty());
 
     typeKeyword(page, QStringLiteral("坏"));
-    EVENTUALLY_EQ(panelMessage(page, "chat-history-no-match"), QStringLiteral("搜索服务繁忙"), 3000);
+    EVENTUALLY_TRUE(page->state().searched(), 3000);
+    EXPECT_EQ(panelMessage(page, "chat-history-no-match"), QStringLiteral("搜索服务繁忙"));
 }
 
 TEST_F(HistorySearchPageTest, BackClosesWithoutAMessage)

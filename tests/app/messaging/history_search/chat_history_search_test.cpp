@@ -211,6 +211,26 @@ TEST_F(ChatHistorySearchStateTest, OnlyTheLatestRequestForTheFieldsKeywordIsShow
     EXPECT_EQ(search->statusText(), QStringLiteral("输入关键词后搜索全量聊天记录"));
 }
 
+TEST_F(ChatHistorySearchStateTest, ASecondSubmitOfTheSameKeywordWinsOverTheSlowerFirstAnswer)
+{
+    int answered = 0;
+    backend.handle("POST", kSearchPath, [&answered](const FakeRequest &) {
+        const bool first = answered++ == 0;
+        FakeResponse response = FakeResponse::envelope(searchAnswerJson({first ? 1 : 2}, 1));
+        response.delayMs = first ? 600 : 0;
+        return response;
+    });
+    auto search = makeSearch();
+    search->onHistoryKeywordChanged(QStringLiteral("同一个词"));
+    search->submitKeyword();
+    EVENTUALLY_EQ(backend.requestCount(), 1, 3000);
+    search->submitKeyword();
+    EVENTUALLY_TRUE(search->searched(), 3000);
+    QTest::qWait(800);
+    EXPECT_EQ(backend.requestCount(), 2);
+    EXPECT_EQ(searchHitSeqs(search->hits()), (QList<qint64>{2}));
+}
+
 TEST_F(ChatHistorySearchStateTest, FailuresAndEmptyAnswersShowTheirPanelTexts)
 {
     backend.handle("POST", kSearchPath, [](const FakeRequest &request) {

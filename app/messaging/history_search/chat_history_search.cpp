@@ -3,7 +3,6 @@
 #include "app/backend/api_client.h"
 #include "app/messaging/im_repository.h"
 
-#include <QDateTime>
 #include <QRegularExpression>
 
 namespace kestrin::messaging {
@@ -58,13 +57,6 @@ std::optional<QString> cleanSearchSnippet(const QString &text)
     if (cleaned.isEmpty())
         return std::nullopt;
     return cleaned;
-}
-
-QString formatMessageTime(qint64 epochMillis)
-{
-    if (epochMillis < 1)
-        return QStringLiteral("未知时间");
-    return QDateTime::fromMSecsSinceEpoch(epochMillis).toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm"));
 }
 
 }  // namespace kestrin::messaging

@@ -41,7 +41,4 @@ std::optional<ChatSearchHit> parseChatSearchHit(const ImRepository &repository, 
 // Tags and "&nbsp;" out, white space collapsed; none when nothing is left.
 std::optional<QString> cleanSearchSnippet(const QString &text);
 
-// "yyyy-MM-dd HH:mm" in local time; "未知时间" below 1 ms.
-QString formatMessageTime(qint64 epochMillis);
-
 }  // namespace kestrin::messaging

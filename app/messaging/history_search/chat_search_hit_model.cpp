@@ -1,6 +1,7 @@
 #include "app/messaging/history_search/chat_search_hit_model.h"
 
 #include "app/messaging/conversation/message_list_rules.h"
+#include "app/messaging/message_display.h"
 
 namespace kestrin::messaging {
 

@@ -10,6 +10,7 @@
 #include "app/messaging/history_search/chat_history_search_state.h"
 #include "app/messaging/history_search/chat_search_hit_model.h"
 #include "app/messaging/history_search/history_search_entry.h"
+#include "app/messaging/message_display.h"
 #include "app/ui/controls/page_stack.h"
 #include "support/screenshots.h"
 

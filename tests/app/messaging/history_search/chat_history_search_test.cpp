@@ -5,6 +5,7 @@
 #include "history_search_test_support.h"
 
 #include "app/messaging/history_search/chat_history_search_state.h"
+#include "app/messaging/message_display.h"
 
 using namespace kestrin::messaging;
 using namespace kestrin::messaging::testing;

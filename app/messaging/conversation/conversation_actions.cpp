@@ -2,6 +2,7 @@
 
 #include "app/messaging/chat_settings/conversation_details.h"
 #include "app/messaging/conversation/actions/message_actions.h"
+#include "app/messaging/history_search/history_search_entry.h"
 
 namespace kestrin::messaging {
 
@@ -10,6 +11,7 @@ ConversationActionEntryPoints &conversationActionEntryPoints()
     static ConversationActionEntryPoints entryPoints = [] {
         ConversationActionEntryPoints installed;
         installMessageActions(installed);
+        installHistorySearch(installed);
         installed.openConversationDetails = [](ConversationPageState &page) { openConversationDetails(page); };
         return installed;
     }();

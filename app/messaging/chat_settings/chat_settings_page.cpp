@@ -2,6 +2,7 @@
 
 #include "app/messaging/chat_settings/chat_settings_rows.h"
 #include "app/messaging/chat_settings/contact_profile_page.h"
+#include "app/messaging/history_search/chat_history_search_page.h"
 #include "app/messaging/views/surface_card.h"
 #include "app/ui/controls/page_stack.h"
 
@@ -49,6 +50,12 @@ ChatSettingsPage::ChatSettingsPage(ChatSettingsInputs inputs, SettingsPageLeadin
     m_pin->toggle()->setObjectName(QStringLiteral("chat-settings-pin-switch"));
     connect(m_pin, &ChatSettingsSwitchEntry::toggled, m_state, [this](bool value) { m_state->toggleChatPinned(value); });
     rows->addWidget(m_pin);
+    rows->addWidget(settingsDivider(entries));
+    auto *history = new ChatSettingsEntry(QStringLiteral("search"), QStringLiteral("查找聊天记录"),
+                                          QStringLiteral("搜索并定位当前单聊消息"), entries);
+    history->setObjectName(QStringLiteral("chat-settings-history"));
+    connect(history, &QAbstractButton::clicked, this, [this] { pickMessageFromHistory(); });
+    rows->addWidget(history);
     auto *card = new SurfaceCard(entries, QMargins(0, 0, 0, 0), this);
     card->setObjectName(QStringLiteral("chat-settings-entries"));
     column->addWidget(card);
@@ -91,6 +98,18 @@ QCoro::Task<> ChatSettingsPage::openContactProfilePage()
             guard->pop(page);
     });
     co_await stack->push(page);
+}
+
+QCoro::Task<> ChatSettingsPage::pickMessageFromHistory()
+{
+    ui::PageStack *stack = ui::PageStack::of(this);
+    if (!stack)
+        co_return;
+    const QPointer<ChatSettingsPage> self(this);
+    const ChatSettingsInputs &inputs = m_state->inputs();
+    const QVariant picked = co_await stack->push(new ChatHistorySearchPage(inputs.repository, inputs.conversation));
+    if (self && picked.metaType() == QMetaType::fromType<ChatMessage>())
+        Q_EMIT finished(picked);
 }
 
 }  // namespace kestrin::messaging

@@ -25,6 +25,8 @@ public:
 
     // Pushes the contact profile page with what the settings page knows now and waits for it.
     QCoro::Task<> openContactProfilePage();
+    // Pushes the history search; a message picked there ends this page with that message.
+    QCoro::Task<> pickMessageFromHistory();
 
 Q_SIGNALS:
     // The page is done: an invalid value when the user closed it, else the picked ChatMessage.

@@ -10,7 +10,6 @@
 #include "app/ui/controls/page_stack.h"
 #include "app/ui/icons/material_icons.h"
 
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -72,7 +71,7 @@ QCoro::Task<QVariant> showSettingsDialog(QWidget *anchor, ChatSettingsInputs inp
     dialog->setObjectName(QStringLiteral("desktop-conversation-detail-dialog"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     const QSize area = window ? window->size() : QSize(1280, 800);
-    dialog->resize(std::min(720, area.width() - 56), std::min(720, area.height() - 56));
+    dialog->setFixedSize(std::min(720, area.width() - 56), std::min(720, area.height() - 56));
     auto *column = new QVBoxLayout(dialog);
     column->setContentsMargins(0, 0, 0, 0);
     auto *stack = new ui::PageStack(dialog);
@@ -84,6 +83,7 @@ QCoro::Task<QVariant> showSettingsDialog(QWidget *anchor, ChatSettingsInputs inp
         *result = value;
         dialog->accept();
     });
+    dialog->centreOverParent();
     dialog->open();
     co_await ui::dialogEnd(dialog);
     co_return *result;
@@ -98,40 +98,6 @@ QCoro::Task<QVariant> pushSettingsPage(ui::PageStack *stack, ChatSettingsInputs 
             guard->pop(settings, value);
     });
     co_return co_await stack->push(settings);
-}
-
-// Finds the message (loading older pages while the history has more), highlights it for 2 s and
-// brings it into view.
-QCoro::Task<> locatePickedMessage(ConversationPageState &page, ChatMessage picked)
-{
-    const QPointer<ConversationPageState> self(&page);
-    const QString key = messageIdentityKey(picked);
-    page.suppressFollowNewest();
-    const auto loaded = [&] {
-        for (const ChatMessage &message : self->messages())
-            if (messageIdentityKey(message) == key)
-                return true;
-        return false;
-    };
-    while (pageAlive(self) && !loaded() && self->hasMore()) {
-        const bool added = co_await self->loadOlderMessages();
-        if (!added)
-            break;
-    }
-    if (!pageAlive(self))
-        co_return;
-    if (!loaded()) {
-        self->showChatToast(QStringLiteral("未找到对应聊天记录"));
-        co_return;
-    }
-    self->setHighlightedKey(key);
-    QTimer::singleShot(2000, self, [self, key] {
-        if (pageAlive(self) && self->highlightedKey() == key)
-            self->setHighlightedKey(std::nullopt);
-    });
-    const bool revealed = co_await self->revealMessage(key);
-    if (!revealed && pageAlive(self))
-        self->showChatToast(QStringLiteral("消息已定位，请向上查看"));
 }
 
 // The outermost page stack around the widget: the window's navigator.
@@ -193,7 +159,7 @@ QCoro::Task<> openConversationDetails(ConversationPageState &page)
     }
     if (!pageAlive(self) || result.metaType() != QMetaType::fromType<ChatMessage>())
         co_return;
-    co_await locatePickedMessage(*self, result.value<ChatMessage>());
+    co_await self->locateMessage(messageIdentityKey(result.value<ChatMessage>()), QStringLiteral("未找到对应聊天记录"));
 }
 
 QCoro::Task<> setChatSettingsPinned(ConversationPageState &page, bool pinned)

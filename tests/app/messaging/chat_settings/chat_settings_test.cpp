@@ -10,6 +10,8 @@
 #include "app/messaging/chat_settings/conversation_details.h"
 #include "app/messaging/conversation/conversation_page.h"
 #include "app/messaging/groups/create/create_group_dialog.h"
+#include "app/messaging/history_search/chat_history_search_page.h"
+#include "app/messaging/history_search/chat_history_search_state.h"
 #include "app/ui/controls/page_stack.h"
 #include "support/eventually.h"
 #include "support/screenshots.h"
@@ -399,6 +401,30 @@ TEST_F(ConversationDetailsTest, AMessageTheSettingsReturnIsLocatedInThePage)
     missing.clientMsgNo = QStringLiteral("c99");
     returnFromSettings(missing);
     EVENTUALLY_EQ(shownText(QStringLiteral("desktop-snack-bar-text")), QStringLiteral("未找到对应聊天记录"), 2000);
+}
+
+TEST_F(ConversationDetailsTest, AHitOfTheHistorySearchClosesTheSearchAndTheSettingsAndIsLocated)
+{
+    Json hit = {{"message", {{"channelId", "u7"}, {"channelType", 1}, {"messageSeq", 2}, {"clientMsgNo", "c2"},
+                             {"fromUid", "7"}, {"timestamp", 1700000002}, {"type", 1}, {"contentObject", "在吗"}}},
+                {"content", "在吗"}};
+    backend.envelope("POST", QStringLiteral("/im/messages/search"), {{"list", Json::array({hit})}, {"total", 1}, {"currentPage", 1}});
+    ConversationPage *page = openPage(inputs());
+    QTest::mouseClick(window.findChild<QPushButton *>(QStringLiteral("desktop-conversation-info")), Qt::LeftButton);
+    EVENTUALLY_TRUE(findShown(QStringLiteral("chat-settings-history")) != nullptr, 2000);
+    QTest::mouseClick(findShown(QStringLiteral("chat-settings-history")), Qt::LeftButton);
+    EVENTUALLY_TRUE(findShown(QStringLiteral("chat-history-search-page")) != nullptr, 2000);
+    QTest::keyClicks(findShown(QStringLiteral("chat-history-search-box"))->findChild<QLineEdit *>(), QStringLiteral("ma"));
+    auto *search = findShown<ChatHistorySearchPage>(QStringLiteral("chat-history-search-page"));
+    EVENTUALLY_EQ(search->state().hits().size(), 1, 5000);
+    auto *hits = findShown<QAbstractItemView>(QStringLiteral("chat-history-hit-list"));
+    ASSERT_NE(hits, nullptr);
+    QTest::mouseClick(hits->viewport(), Qt::LeftButton, {}, hits->visualRect(hits->model()->index(0, 0)).center());
+
+    EVENTUALLY_TRUE(findShown(QStringLiteral("desktop-conversation-detail-dialog")) == nullptr, 2000);
+    const ChatMessage &second = page->state().messages().at(1);
+    EXPECT_EQ(second.messageSeq, 2);
+    EVENTUALLY_EQ(page->state().highlightedKey(), std::optional(messageIdentityKey(second)), 2000);
 }
 
 TEST_F(ConversationDetailsTest, TheCompactTitlePushesTheSettingsOntoThePagesStack)

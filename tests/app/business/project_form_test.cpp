@@ -2,6 +2,7 @@
 // contract, and the edit rules of a project in approval and in execution.
 #include "app/business/sales/forms/project_form_page.h"
 #include "app/business/shared/business_page_registry.h"
+#include "app/business/shared/receivable_plan_section.h"
 #include "fakes/fake_sales_forms_backend.h"
 #include "parties_test_support.h"
 
@@ -69,6 +70,13 @@ void pickProjectDialogDate(QWidget *field, const QDate &day)
     calendar->setSelectedDate(day);
     QTest::mouseClick(dialog->findChild<QPushButton *>("date-picker-confirm"), Qt::LeftButton);
     QTest::qWait(20);
+}
+
+// The title of the card that holds "新增里程碑" in its header.
+QLabel *milestoneSectionTitle(QWidget *page)
+{
+    QWidget *section = findIn<QPushButton>(page, "project-add-milestone")->parentWidget();
+    return section->findChild<QLabel *>("section-title", Qt::FindDirectChildrenOnly);
 }
 
 }  // namespace
@@ -143,10 +151,18 @@ TEST(ProjectFormPageTest, NewProjectTakesTheContractPlansAndSaves)
     auto *contract = findIn<QComboBox>(page, "project-contract");
     ASSERT_TRUE(QTest::qWaitFor([&] { return contract->count() == 2; }, 3000));
     chooseProjectEntry(contract, 12);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return findIn<QLineEdit>(page, "plan-amount-2") != nullptr; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return findIn<QLineEdit>(page, "receivable-amount-2") != nullptr; }, 3000));
     EXPECT_FALSE(findIn<QLabel>(page, "project-contract-warning")->isVisible());
     chooseProjectEntry(findIn<QComboBox>(page, "project-manager"), 9);
+    // The contract's 600 + 400 over an amount of 900: the remainder is shown with its minus.
+    typeProjectText(findIn<QLineEdit>(page, "project-amount"), "900");
+    EXPECT_EQ(findIn<QLabel>(page, "business-plan-amount")->text(), "项目金额：900.00");
+    EXPECT_EQ(findIn<QLabel>(page, "business-plan-total")->text(), "计划总金额：1000.00");
+    EXPECT_EQ(findIn<QLabel>(page, "business-plan-unplanned")->text(), "未规划金额：-100.00");
+    EXPECT_TRUE(findIn<QLabel>(page, "business-plan-warning")->isVisible());
+    EXPECT_EQ(findIn<QLabel>(page, "business-plan-warning")->text(), "计划总金额已超出项目金额，请调整。");
     typeProjectText(findIn<QLineEdit>(page, "project-amount"), "1000");
+    EXPECT_FALSE(findIn<QLabel>(page, "business-plan-warning")->isVisible());
     typeProjectText(findIn<QLineEdit>(page, "milestone-name-0"), "验收");
     QTest::mouseClick(submit, Qt::LeftButton);
     EXPECT_EQ(snackShown(host.window), "请选择第 1 个里程碑责任人");
@@ -200,9 +216,13 @@ TEST(ProjectFormPageTest, EditRulesFollowTheStatuses)
     EXPECT_FALSE(running->planSection()->isEnabled());
     kestrin::testing::saveScreenshot(&host.window, "project-form-execution");
     EXPECT_TRUE(findIn<QLineEdit>(running, "milestone-name-0")->isEnabled());
+    auto *milestoneTitle = milestoneSectionTitle(running);
+    EXPECT_EQ(milestoneTitle->text(), "里程碑计划");
     chooseProjectEntry(findIn<QComboBox>(running, "milestone-status-0"), 2);
     EXPECT_FALSE(findIn<QLineEdit>(running, "milestone-name-0")->isEnabled());
     EXPECT_EQ(findIn<QLabel>(running, "project-edit-rule")->text(), "执行阶段仅可改项目经理、结束日期、项目内容。");
+    EXPECT_EQ(milestoneTitle->text(), "里程碑计划与进展");
+    EXPECT_EQ(findIn<QLabel>(running, "project-milestone-hint")->text(), "已有进展的里程碑，请在推进记录中维护过程信息。");
 
     chooseProjectEntry(findIn<QComboBox>(running, "project-manager"), QVariant());
     server.clearRequests();
@@ -247,9 +267,20 @@ TEST(ProjectFormPageTest, CompactPageWarnsAndRetriesAFailedSave)
     EXPECT_EQ(submit->text(), "保存项目");
     kestrin::testing::saveScreenshot(&host.window, "project-form-compact");
 
-    typeProjectText(findIn<QLineEdit>(page, "project-name"), "园区二期");
+    // The compact plan card: its state line, the summary one figure over the other, one empty row.
     auto *form = qobject_cast<ProjectFormPage *>(page);
+    auto *planState = findIn<QLabel>(form->planSection(), "business-plan-state");
+    EXPECT_EQ(planState->text(), "已开启");
+    EXPECT_EQ(findIn<QLabel>(page, "business-plan-amount"), nullptr);
+    EXPECT_EQ(findIn<QLabel>(page, "business-plan-unplanned")->text(), "未规划金额：100.00");
+    auto *planAmount = findIn<QLineEdit>(page, "receivable-amount-0");
+    ASSERT_NE(planAmount, nullptr);
+    EXPECT_EQ(planAmount->text(), "0");
+    EXPECT_EQ(findIn<QLineEdit>(page, "plan-amount-0"), nullptr);
+    typeProjectText(findIn<QLineEdit>(page, "project-name"), "园区二期");
     QTest::mouseClick(findIn<QCheckBox>(form->planSection(), "business-plan-switch"), Qt::LeftButton, {}, QPoint(8, 8));
+    EXPECT_EQ(planState->text(), "已关闭");
+    EXPECT_FALSE(planAmount->isVisible());
     server.failingPaths.insert("/biz/project");
     QTest::mouseClick(submit, Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return server.requestsTo("/biz/project").size() == 1 && !form->saving(); }, 3000))

@@ -3,6 +3,7 @@
 #include "app/business/sales/business_detail_page.h"
 #include "app/business/sales/forms/sales_order_form_page.h"
 #include "app/business/shared/business_page_registry.h"
+#include "app/business/shared/receivable_plan_section.h"
 #include "app/ui/format/clock.h"
 #include "fakes/fake_sales_forms_backend.h"
 #include "parties_test_support.h"
@@ -74,10 +75,18 @@ TEST(SalesOrderFormPageTest, NewOrderCopiesContractPlansAndSavesOnce)
     ASSERT_TRUE(QTest::qWaitFor([&] { return findIn<QLineEdit>(page, "plan-amount-2") != nullptr; }, 3000));
     EXPECT_EQ(findIn<QLineEdit>(page, "plan-amount-1")->text(), "60");
 
+    // The copied plans (60 + 40) over an empty order: the summary names the order amount and shows
+    // the remainder with its minus until the lines reach 100.
+    EXPECT_EQ(findIn<QLabel>(page, "business-plan-amount")->text(), "订单金额：0.00");
+    EXPECT_EQ(findIn<QLabel>(page, "business-plan-unplanned")->text(), "未规划金额：-100.00");
+    EXPECT_EQ(findIn<QLabel>(page, "business-plan-warning")->text(), "计划总金额已超出订单总金额，请调整。");
     replaceOrderText(findIn<QLineEdit>(page, "product-0"), "服务器");
     replaceOrderText(findIn<QLineEdit>(page, "quantity-0"), "2");
     replaceOrderText(findIn<QLineEdit>(page, "price-0"), "50");
     EXPECT_EQ(findIn<QLabel>(page, "line-amount-0")->text(), "100.00");
+    EXPECT_EQ(findIn<QLabel>(page, "business-plan-amount")->text(), "订单金额：100.00");
+    EXPECT_EQ(findIn<QLabel>(page, "business-plan-unplanned")->text(), "未规划金额：0.00");
+    EXPECT_FALSE(findIn<QLabel>(page, "business-plan-warning")->isVisible());
     QTest::keyClicks(findIn<QLineEdit>(page, "quantity-0"), "x");  // "2x" is no number: the quantity stays
     EXPECT_EQ(findIn<QLabel>(page, "line-amount-0")->text(), "100.00");
     QTest::keyClick(findIn<QLineEdit>(page, "quantity-0"), Qt::Key_Backspace);
@@ -112,9 +121,13 @@ TEST(SalesOrderFormPageTest, LateContractCheckForAnEarlierChoiceIsDropped)
     PartiesHost host(server);
     auto *page = host.push(new SalesOrderFormPage(std::nullopt, host.session.get()));
     ASSERT_TRUE(QTest::qWaitFor([&] { return findIn<QComboBox>(page, "sales-order-party")->count() == 1; }, 3000));
+    server.delays["/biz/contract/page"] = 200;
     chooseOrderEntry(findIn<QComboBox>(page, "sales-order-party"), 3);
     auto *contract = findIn<QComboBox>(page, "sales-order-contract");
+    auto *contractsLoading = findIn<QWidget>(page, "sales-order-contracts-loading");
+    EXPECT_TRUE(contractsLoading->isVisible());
     ASSERT_TRUE(QTest::qWaitFor([&] { return contract->count() == 3; }, 3000));
+    EXPECT_FALSE(contractsLoading->isVisible());
     chooseOrderEntry(contract, 12);  // its check answers late and blocked
     chooseOrderEntry(contract, 13);  // usable
     QTest::qWait(800);
@@ -174,8 +187,21 @@ TEST(SalesOrderFormPageTest, CompactPageEditsWithItsBottomButton)
     replaceOrderText(findIn<QLineEdit>(page, "quantity-0"), "4");
     EXPECT_EQ(findIn<QLabel>(page, "sales-order-total")->text(), "40.00");
     kestrin::testing::saveScreenshot(&host.window, "sales-order-form-compact");
+    // The compact plan card: its state line, the summary without the order amount, one empty row.
     auto *form = qobject_cast<SalesOrderFormPage *>(page);
+    auto *planState = findIn<QLabel>(form->planSection(), "business-plan-state");
+    EXPECT_EQ(planState->text(), "已开启");
+    EXPECT_EQ(findIn<QLabel>(page, "business-plan-amount"), nullptr);
+    EXPECT_EQ(findIn<QLabel>(page, "business-plan-unplanned")->text(), "未规划金额：40.00");
+    auto *planAmount = findIn<QLineEdit>(page, "plan-amount-0");
+    ASSERT_NE(planAmount, nullptr);
+    EXPECT_EQ(planAmount->text(), "0");
+    replaceOrderText(planAmount, "50");
+    EXPECT_EQ(findIn<QLabel>(page, "business-plan-unplanned")->text(), "未规划金额：-10.00");
+    EXPECT_TRUE(findIn<QLabel>(page, "business-plan-warning")->isVisible());
     QTest::mouseClick(findIn<QCheckBox>(form->planSection(), "business-plan-switch"), Qt::LeftButton, {}, QPoint(8, 8));
+    EXPECT_EQ(planState->text(), "已关闭");
+    EXPECT_FALSE(planAmount->isVisible());
 
     QTest::mouseClick(submit, Qt::LeftButton);
     EXPECT_EQ(submit->text(), "保存中...");

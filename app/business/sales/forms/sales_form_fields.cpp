@@ -1,8 +1,10 @@
 #include "app/business/sales/forms/sales_form_fields.h"
 
 #include "app/business/shared/business_form_page.h"
+#include "app/ui/controls/state_views.h"
 
 #include <QComboBox>
+#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QSignalBlocker>
 
@@ -41,6 +43,20 @@ QComboBox *salesFormCombo(const QString &key)
     box->setObjectName(key);
     box->setStyleSheet(businessInputStyleSheet());
     return box;
+}
+
+QWidget *comboWithLoadingRing(QComboBox *box, const QString &ringKey)
+{
+    auto *row = new QWidget;
+    auto *line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(6);
+    line->addWidget(box, 1);
+    auto *ring = new ui::ProgressRing(16, row);
+    ring->setObjectName(ringKey);
+    ring->hide();
+    line->addWidget(ring);
+    return row;
 }
 
 }  // namespace kestrin::business

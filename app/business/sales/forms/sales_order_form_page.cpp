@@ -13,6 +13,7 @@
 #include "app/ui/controls/page_stack.h"
 #include "app/ui/controls/snack_bar.h"
 #include "app/ui/format/clock.h"
+#include "app/ui/icons/material_icons.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -64,7 +65,9 @@ SalesOrderFormPage::SalesOrderFormPage(std::optional<qint64> orderId, BusinessSe
         grid->addItem(m_orderNoBox);
     grid->addItem(new FormFieldBox(QStringLiteral("客户"), m_party));
     grid->addItem(contractPanel);
-    grid->addItem(new FormFieldBox(QStringLiteral("合同"), m_contract));
+    QWidget *contractRow = comboWithLoadingRing(m_contract, QStringLiteral("sales-order-contracts-loading"));
+    m_contractsRing = contractRow->findChild<QWidget *>(QStringLiteral("sales-order-contracts-loading"));
+    grid->addItem(new FormFieldBox(QStringLiteral("合同"), contractRow));
     m_warning = new QLabel;
     m_warning->setObjectName(QStringLiteral("sales-order-contract-warning"));
     m_warning->setWordWrap(true);
@@ -103,15 +106,13 @@ SalesOrderFormPage::SalesOrderFormPage(std::optional<qint64> orderId, BusinessSe
 
     auto *addLine = new QPushButton(QStringLiteral("新增条目"));
     addLine->setObjectName(QStringLiteral("sales-order-add-line"));
+    addLine->setIcon(ui::materialIcon(QStringLiteral("add"), ui::IconStyle::outlined, QColor("#356AE6"), 16));
     m_lineGrid = salesFieldGrid(desktop, 400);
     column->addWidget(salesFormSection(desktop, QStringLiteral("商品明细"), m_lineGrid, QStringLiteral("inventory_2"), addLine));
 
-    PlanSectionTexts texts;
-    texts.createTitle = texts.editTitle = QStringLiteral("回款计划");
-    texts.createHeadline = texts.editHeadline = QStringLiteral("订单回款计划");
-    texts.explanation = QString();
-    texts.exceedsWarning = QStringLiteral("计划总金额已超出订单总金额，请调整。");
-    m_plans = new ReceivablePlanSection(texts, editing, [this] { return m_lines.salesOrderTotal(); });
+    m_plans = new ReceivablePlanSection(salesPlanTexts(QStringLiteral("订单金额："), QStringLiteral("计划总金额已超出订单总金额，请调整。")),
+                                        editing, [this] { return m_lines.salesOrderTotal(); },
+                                        salesPlanLayout(desktop, QStringLiteral("plan-amount-")));
     column->addWidget(m_plans);
     if (!desktop) {
         auto *summary = new QWidget;
@@ -279,6 +280,7 @@ void SalesOrderFormPage::refreshChoices()
     m_contract->setPlaceholderText(!m_values.hasContract ? QStringLiteral("当前选择为无合同")
                                    : !m_values.partyId   ? QStringLiteral("请先选择客户")
                                                          : QStringLiteral("请选择对应合同"));
+    m_contractsRing->setVisible(m_contractsLoading);
     m_orderNo->setText(m_values.orderNo);
     m_orderNoBox->setVisible(m_orderId && !m_values.orderNo.trimmed().isEmpty());
     refreshWarning();
@@ -400,6 +402,7 @@ void SalesOrderFormPage::toggleOrderHasContract(bool on)
         m_facts = {};
         ++m_partySerial;
         ++m_contractSerial;
+        m_contractsLoading = false;
     }
     refreshChoices();
     if (on && m_values.partyId)
@@ -411,6 +414,7 @@ QCoro::Task<> SalesOrderFormPage::loadCustomerContracts(qint64 partyId, QString 
     const int serial = ++m_partySerial;
     QPointer<SalesOrderFormPage> self = this;
     m_contractsLoading = true;
+    m_contractsRing->show();
     QList<SelectOption> options;
     try {
         options = co_await fetchCustomerContracts(m_client, partyId);

@@ -92,6 +92,7 @@ private:
     QComboBox *m_party;
     QCheckBox *m_hasContract;
     QComboBox *m_contract;
+    QWidget *m_contractsRing;
     QComboBox *m_owner;
     QLabel *m_warning;
     QLabel *m_warningStatus;  // the compact warning's bold second line

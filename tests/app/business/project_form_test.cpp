@@ -222,6 +222,7 @@ TEST(ProjectFormPageTest, EditRulesFollowTheStatuses)
     EXPECT_FALSE(findIn<QLineEdit>(running, "milestone-name-0")->isEnabled());
     EXPECT_EQ(findIn<QLabel>(running, "project-edit-rule")->text(), "执行阶段仅可改项目经理、结束日期、项目内容。");
     EXPECT_EQ(milestoneTitle->text(), "里程碑计划与进展");
+    kestrin::testing::saveScreenshot(milestoneTitle->parentWidget(), "project-milestones-in-progress");
     EXPECT_EQ(findIn<QLabel>(running, "project-milestone-hint")->text(), "已有进展的里程碑，请在推进记录中维护过程信息。");
 
     chooseProjectEntry(findIn<QComboBox>(running, "project-manager"), QVariant());
@@ -277,6 +278,7 @@ TEST(ProjectFormPageTest, CompactPageWarnsAndRetriesAFailedSave)
     ASSERT_NE(planAmount, nullptr);
     EXPECT_EQ(planAmount->text(), "0");
     EXPECT_EQ(findIn<QLineEdit>(page, "plan-amount-0"), nullptr);
+    kestrin::testing::saveScreenshot(form->planSection(), "project-form-compact-plans");
     typeProjectText(findIn<QLineEdit>(page, "project-name"), "园区二期");
     QTest::mouseClick(findIn<QCheckBox>(form->planSection(), "business-plan-switch"), Qt::LeftButton, {}, QPoint(8, 8));
     EXPECT_EQ(planState->text(), "已关闭");

@@ -199,6 +199,7 @@ TEST(SalesOrderFormPageTest, CompactPageEditsWithItsBottomButton)
     replaceOrderText(planAmount, "50");
     EXPECT_EQ(findIn<QLabel>(page, "business-plan-unplanned")->text(), "未规划金额：-10.00");
     EXPECT_TRUE(findIn<QLabel>(page, "business-plan-warning")->isVisible());
+    kestrin::testing::saveScreenshot(form->planSection(), "sales-order-form-compact-plans");
     QTest::mouseClick(findIn<QCheckBox>(form->planSection(), "business-plan-switch"), Qt::LeftButton, {}, QPoint(8, 8));
     EXPECT_EQ(planState->text(), "已关闭");
     EXPECT_FALSE(planAmount->isVisible());

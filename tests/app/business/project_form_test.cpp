@@ -299,3 +299,38 @@ TEST(ProjectFormPageTest, CompactPageWarnsAndRetriesAFailedSave)
     EXPECT_EQ(writes[0].body, writes[1].body);
     EXPECT_EQ(writes[1].json()["projectName"], "园区二期");
 }
+
+TEST(ProjectFormPageTest, MilestoneCardsKeepTheirInputsWhenEarlierRowsGo)
+{
+    FakeSalesFormsBackend server;
+    seedProjectServer(server);
+    PartiesHost host(server);
+    auto *page = host.push(new ProjectFormPage(std::nullopt, host.session.get()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return findIn<QLineEdit>(page, "milestone-name-0") != nullptr; }, 3000));
+    auto *firstRemove = findIn<QPushButton>(page, "milestone-remove-0");
+    EXPECT_FALSE(firstRemove->isEnabled());
+    const auto labelsOf = [](QWidget *card) {
+        QStringList texts;
+        for (QLabel *label : card->findChildren<QLabel *>())
+            texts << label->text();
+        return texts;
+    };
+    EXPECT_TRUE(labelsOf(findIn<QWidget>(page, "milestone-card-0")).contains("里程碑 1"));
+    EXPECT_TRUE(labelsOf(findIn<QWidget>(page, "milestone-card-0")).contains("未指定责任人 · 计划结束 未设置结束日期"));
+
+    QTest::mouseClick(findIn<QPushButton>(page, "project-add-milestone"), Qt::LeftButton);
+    auto *secondName = findIn<QLineEdit>(page, "milestone-name-1");
+    ASSERT_NE(secondName, nullptr);
+    EXPECT_TRUE(firstRemove->isEnabled());
+    typeProjectText(secondName, "验收");
+    chooseProjectEntry(findIn<QComboBox>(page, "milestone-person-1"), 7);
+    EXPECT_TRUE(labelsOf(findIn<QWidget>(page, "milestone-card-1")).contains("李工 · 计划结束 未设置结束日期"));
+
+    QTest::mouseClick(firstRemove, Qt::LeftButton);
+    QTest::qWait(20);
+    EXPECT_EQ(findIn<QLineEdit>(page, "milestone-name-0"), nullptr);
+    ASSERT_EQ(findIn<QLineEdit>(page, "milestone-name-1"), secondName);
+    EXPECT_EQ(secondName->text(), "验收");
+    EXPECT_EQ(findIn<QComboBox>(page, "milestone-person-1")->currentData(), 7);
+    EXPECT_FALSE(findIn<QPushButton>(page, "milestone-remove-1")->isEnabled());
+}

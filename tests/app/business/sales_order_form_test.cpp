@@ -233,3 +233,46 @@ TEST(SalesOrderFormPageTest, CompactDetailOpensTheCompactForm)
     QTest::mouseClick(findIn<QPushButton>(form, "compact-sales-form-back"), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return host.top() == detail; }, 3000));
 }
+
+TEST(SalesOrderFormPageTest, LineCardsKeepTheirInputsWhenEarlierLinesGo)
+{
+    FakeSalesFormsBackend server;
+    seedOrderServer(server);
+    PartiesHost host(server);
+    auto *page = host.push(new SalesOrderFormPage(std::nullopt, host.session.get()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return findIn<QLineEdit>(page, "product-0") != nullptr; }, 3000));
+    auto *firstRemove = findIn<QPushButton>(page, "line-remove-0");
+    EXPECT_FALSE(firstRemove->isEnabled());  // the only line cannot go
+    auto *firstCard = findIn<QWidget>(page, "sales-order-line-0");
+    const auto labelsOf = [](QWidget *card) {
+        QStringList texts;
+        for (QLabel *label : card->findChildren<QLabel *>())
+            texts << label->text();
+        return texts;
+    };
+    EXPECT_TRUE(labelsOf(firstCard).contains("商品明细 1"));
+    EXPECT_TRUE(labelsOf(firstCard).contains("数量 1 · 单价 0.00"));
+    EXPECT_EQ(findIn<QLineEdit>(page, "quantity-0")->text(), "1");
+    EXPECT_EQ(findIn<QLineEdit>(page, "price-0")->text(), "0");
+
+    QTest::mouseClick(findIn<QPushButton>(page, "sales-order-add-line"), Qt::LeftButton);
+    auto *secondName = findIn<QLineEdit>(page, "product-1");
+    ASSERT_NE(secondName, nullptr);
+    EXPECT_TRUE(firstRemove->isEnabled());
+    replaceOrderText(findIn<QLineEdit>(page, "product-0"), "安装");
+    replaceOrderText(secondName, "  ");  // blanks only: the title falls back to the position
+    replaceOrderText(findIn<QLineEdit>(page, "price-1"), "12.5");
+    replaceOrderText(findIn<QLineEdit>(page, "quantity-1"), "2");
+    EXPECT_EQ(findIn<QLabel>(page, "line-amount-1")->text(), "25.00");
+    EXPECT_TRUE(labelsOf(findIn<QWidget>(page, "sales-order-line-1")).contains("商品明细 2"));
+
+    QTest::mouseClick(firstRemove, Qt::LeftButton);
+    QTest::qWait(20);
+    EXPECT_EQ(findIn<QLineEdit>(page, "product-0"), nullptr);
+    ASSERT_EQ(findIn<QLineEdit>(page, "product-1"), secondName);
+    EXPECT_EQ(findIn<QLineEdit>(page, "price-1")->text(), "12.5");
+    EXPECT_TRUE(labelsOf(findIn<QWidget>(page, "sales-order-line-1")).contains("商品明细 1"));
+    EXPECT_FALSE(findIn<QPushButton>(page, "line-remove-1")->isEnabled());
+    EXPECT_EQ(page->lines().lines().size(), 1);
+    EXPECT_EQ(page->lines().lines()[0].quantity, 2);
+}

@@ -182,6 +182,7 @@ TEST(SalesOrderFormPageTest, CompactPageEditsWithItsBottomButton)
               "关联合同已过有效期（截至：2026-06-30），可先保存订单草稿，但继续推进前需先处理合同续签、结项或关闭。");
     EXPECT_EQ(status->text(), "当前合同状态：草稿；审批状态：未审核");
     EXPECT_EQ(submit->text(), "保存订单");
+    EXPECT_EQ(findIn<QLabel>(page, "sales-order-no")->text(), "SO-8");  // an info row, not an input
     EXPECT_EQ(findIn<QLabel>(page, "sales-order-line-count")->text(), "1 条");
     EXPECT_EQ(findIn<QLabel>(page, "sales-order-total")->text(), "30.00");
     replaceOrderText(findIn<QLineEdit>(page, "quantity-0"), "4");

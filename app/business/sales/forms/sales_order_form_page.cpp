@@ -27,6 +27,24 @@
 
 namespace kestrin::business {
 
+namespace {
+
+// A compact info row: the grey label on the left, the value on the right.
+QWidget *orderInfoRow(const QString &label, QLabel *value)
+{
+    auto *row = new QWidget;
+    auto *line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 0, 0, 0);
+    auto *caption = new QLabel(label);
+    caption->setStyleSheet(QStringLiteral("color:#667085;"));
+    line->addWidget(caption);
+    line->addStretch(1);
+    line->addWidget(value);
+    return row;
+}
+
+}  // namespace
+
 SalesOrderFormPage::SalesOrderFormPage(std::optional<qint64> orderId, BusinessSession *session, bool desktop, QWidget *parent)
     : QWidget(parent), m_orderId(orderId), m_desktop(desktop)
 {
@@ -38,9 +56,20 @@ SalesOrderFormPage::SalesOrderFormPage(std::optional<qint64> orderId, BusinessSe
     column->setSpacing(desktop ? 16 : 12);
 
     ui::ColumnGrid *grid = salesFieldGrid(desktop, 300);
-    m_orderNo = salesFormLineEdit(QStringLiteral("sales-order-no"), QString());
-    m_orderNo->setReadOnly(true);
-    m_orderNoBox = new FormFieldBox(QStringLiteral("订单编号"), m_orderNo);
+    // The number is a read-only field in the wide grid, an info row in the compact list.
+    if (desktop) {
+        auto *number = salesFormLineEdit(QStringLiteral("sales-order-no"), QString());
+        number->setReadOnly(true);
+        m_orderNoBox = new FormFieldBox(QStringLiteral("订单编号"), number);
+        m_showOrderNo = [number](const QString &text) { number->setText(text); };
+    } else {
+        auto *number = new QLabel;
+        number->setObjectName(QStringLiteral("sales-order-no"));
+        number->setTextFormat(Qt::PlainText);
+        number->setStyleSheet(QStringLiteral("color:#0F172A;"));
+        m_orderNoBox = orderInfoRow(QStringLiteral("订单编号"), number);
+        m_showOrderNo = [number](const QString &text) { number->setText(text); };
+    }
     m_party = new QComboBox;
     m_party->setObjectName(QStringLiteral("sales-order-party"));
     m_hasContract = new QCheckBox(QStringLiteral("是否有合同"));
@@ -119,22 +148,13 @@ SalesOrderFormPage::SalesOrderFormPage(std::optional<qint64> orderId, BusinessSe
         auto *rows = new QVBoxLayout(summary);
         rows->setContentsMargins(0, 0, 0, 0);
         rows->setSpacing(8);
-        auto infoRow = [rows](const QString &label, QLabel *value) {
-            auto *row = new QHBoxLayout;
-            auto *caption = new QLabel(label);
-            caption->setStyleSheet(QStringLiteral("color:#667085;"));
-            row->addWidget(caption);
-            row->addStretch(1);
-            row->addWidget(value);
-            rows->addLayout(row);
-        };
         m_lineCount = new QLabel;
         m_lineCount->setObjectName(QStringLiteral("sales-order-line-count"));
         m_orderTotal = new QLabel;
         m_orderTotal->setObjectName(QStringLiteral("sales-order-total"));
         m_orderTotal->setStyleSheet(QStringLiteral("font-size:17px;font-weight:700;color:#0F172A;"));
-        infoRow(QStringLiteral("商品条目"), m_lineCount);
-        infoRow(QStringLiteral("订单金额"), m_orderTotal);
+        rows->addWidget(orderInfoRow(QStringLiteral("商品条目"), m_lineCount));
+        rows->addWidget(orderInfoRow(QStringLiteral("订单金额"), m_orderTotal));
         column->addWidget(new CompactSectionCard(QStringLiteral("金额汇总"), summary));
     }
     column->addStretch(1);
@@ -281,7 +301,7 @@ void SalesOrderFormPage::refreshChoices()
                                    : !m_values.partyId   ? QStringLiteral("请先选择客户")
                                                          : QStringLiteral("请选择对应合同"));
     m_contractsRing->setVisible(m_contractsLoading);
-    m_orderNo->setText(m_values.orderNo);
+    m_showOrderNo(m_values.orderNo);
     m_orderNoBox->setVisible(m_orderId && !m_values.orderNo.trimmed().isEmpty());
     refreshWarning();
 }

@@ -14,6 +14,8 @@
 #include <QHash>
 #include <QWidget>
 
+#include <functional>
+
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -87,8 +89,8 @@ private:
     bool m_desktop;
     SalesFormFrame *m_frame;
     FormBodyStates *m_states;
-    QLineEdit *m_orderNo;
     QWidget *m_orderNoBox;
+    std::function<void(const QString &)> m_showOrderNo;
     QComboBox *m_party;
     QCheckBox *m_hasContract;
     QComboBox *m_contract;

@@ -334,3 +334,42 @@ TEST(ProjectFormPageTest, MilestoneCardsKeepTheirInputsWhenEarlierRowsGo)
     EXPECT_EQ(findIn<QComboBox>(page, "milestone-person-1")->currentData(), 7);
     EXPECT_FALSE(findIn<QPushButton>(page, "milestone-remove-1")->isEnabled());
 }
+
+TEST(ProjectFormPageTest, LateRepliesForAnEarlierChoiceAreDropped)
+{
+    FakeSalesFormsBackend server;
+    seedProjectServer(server);
+    server.parties.append(json(R"({"id":3,"partyName":"乙方"})"));
+    server.contracts.append(json(R"({"id":14,"partyId":3,"contractName":"乙方合同","status":{"code":3,"value":"执行中"}})"));
+    server.plans.append(json(R"({"id":51,"sourceType":1,"sourceId":14,"contractId":14,"planAmount":300,"planDate":"2027-03-01"})"));
+    PartiesHost host(server);
+    auto *page = host.push(new ProjectFormPage(std::nullopt, host.session.get()));
+    auto *customer = findIn<QComboBox>(page, "project-customer");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return customer->count() == 2; }, 3000));
+    auto *contract = findIn<QComboBox>(page, "project-contract");
+
+    // 甲方's contracts answer after 乙方's: the list stays 乙方's.
+    server.delays.insert("/biz/contract/page", 400);
+    chooseProjectEntry(customer, 2);
+    EXPECT_TRUE(findIn<QWidget>(page, "project-contracts-loading")->isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.requestsTo("/biz/contract/page").size() == 1; }, 3000));
+    server.delays.remove("/biz/contract/page");
+    chooseProjectEntry(customer, 3);
+    QTest::qWait(700);
+    EXPECT_EQ(server.requestsTo("/biz/contract/page").size(), 2);
+    ASSERT_EQ(contract->count(), 2);
+    EXPECT_EQ(contract->itemData(1), 14);
+    EXPECT_FALSE(findIn<QWidget>(page, "project-contracts-loading")->isVisible());
+
+    // A prefill started for 乙方's contract is dropped once the customer changes again.
+    server.delays.insert("/biz/receivable-plan/page", 400);
+    chooseProjectEntry(contract, 14);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.requestsTo("/biz/receivable-plan/page").size() == 1; }, 3000));
+    chooseProjectEntry(customer, 2);
+    QTest::qWait(700);
+    auto *form = qobject_cast<ProjectFormPage *>(page);
+    ASSERT_EQ(form->planSection()->drafts().rows().size(), 1);
+    EXPECT_EQ(form->planSection()->drafts().rows()[0].planAmount, 0);
+    EXPECT_EQ(findIn<QLineEdit>(page, "receivable-amount-2"), nullptr);
+    EXPECT_EQ(findIn<QComboBox>(page, "project-contract")->currentIndex(), 0);
+}

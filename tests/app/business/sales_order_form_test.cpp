@@ -1,6 +1,7 @@
 // The sales-order form on screen against the fake backend: a new order with a contract whose
 // plans are copied, one save however often it is asked for, and a late contract check dropped.
 #include "app/business/sales/business_detail_page.h"
+#include "app/business/sales/forms/project_form_page.h"
 #include "app/business/sales/forms/sales_order_form_page.h"
 #include "app/business/shared/business_page_registry.h"
 #include "app/business/shared/receivable_plan_section.h"
@@ -276,4 +277,69 @@ TEST(SalesOrderFormPageTest, LineCardsKeepTheirInputsWhenEarlierLinesGo)
     EXPECT_FALSE(findIn<QPushButton>(page, "line-remove-1")->isEnabled());
     EXPECT_EQ(page->lines().lines().size(), 1);
     EXPECT_EQ(page->lines().lines()[0].quantity, 2);
+}
+
+TEST(SalesOrderFormPageTest, RetriedLoadWithoutStoredPlansSavesTheOrderAlone)
+{
+    FakeSalesFormsBackend server;
+    seedOrderServer(server);
+    server.salesOrders = {json(R"({"id":8,"orderNo":"SO-8","partyId":3,"totalAmount":30,
+        "items":[{"id":1,"productName":"巡检","quantity":3,"unitPrice":10,"amount":30}]})")};
+    server.failingPaths = {"/biz/sales-order"};
+    PartiesHost host(server);
+    auto *page = host.push(new SalesOrderFormPage(8, host.session.get()));
+    auto *error = findIn<QLabel>(page, "business-form-error");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return error->isVisible(); }, 3000));
+    EXPECT_EQ(error->text(), "/biz/sales-order 失败");
+    EXPECT_FALSE(findIn<QPushButton>(page, "desktop-business-form-submit")->isEnabled());
+
+    // "重试" reads the order; its plans cannot be read, so the plans stay off and untouched.
+    server.failingPaths = {"/biz/receivable-plan/page"};
+    QTest::mouseClick(findIn<QPushButton>(page, "business-form-retry"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return findIn<QLineEdit>(page, "product-0") && !error->isVisible(); }, 3000));
+    EXPECT_EQ(findIn<QLineEdit>(page, "product-0")->text(), "巡检");
+    EXPECT_TRUE(findIn<QLabel>(page, "business-plan-load-failed")->isVisible());
+    auto *planSwitch = findIn<QCheckBox>(page->planSection(), "business-plan-switch");
+    EXPECT_FALSE(planSwitch->isChecked());
+    EXPECT_FALSE(planSwitch->isEnabled());
+    QTest::mouseClick(findIn<QPushButton>(page, "desktop-business-form-submit"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return host.result->has_value(); }, 3000)) << snackShown(host.window).toStdString();
+    EXPECT_EQ(host.result->value().toLongLong(), 8);
+    EXPECT_EQ(server.requestsTo("/biz/sales-order").size(), 1);
+    EXPECT_TRUE(server.requestsTo("/biz/receivable-plan").isEmpty());
+}
+
+TEST(SalesOrderFormPageTest, BothFormsWithoutABackendAddress)
+{
+    FakeSalesFormsBackend server;
+    PartiesHost host(server);
+    struct Case
+    {
+        bool project;
+        bool desktop;
+        const char *text;
+    };
+    const Case cases[] = {
+        {true, true, "当前未配置可用接口地址，无法打开项目表单。"},
+        {true, false, "当前未配置可用接口地址，无法打开项目表单。"},
+        {false, true, "当前未配置可用接口地址，无法打开销售订单表单。"},
+        {false, false, "当前未配置可用接口地址，无法打开销售订单表单。"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.project ? "project " : "order ") + (c.desktop ? "wide" : "compact"));
+        QWidget *page = c.project ? static_cast<QWidget *>(new ProjectFormPage(std::nullopt, nullptr, c.desktop))
+                                  : new SalesOrderFormPage(std::nullopt, nullptr, c.desktop);
+        host.push(page);
+        EXPECT_EQ(findIn<QLabel>(page, "business-form-error")->text(), c.text);
+        // The wide submit waits for an address; the compact button stays enabled and does nothing.
+        auto *submit = findIn<QPushButton>(page, c.desktop ? "desktop-business-form-submit" : "compact-sales-form-submit");
+        EXPECT_EQ(submit->isEnabled(), !c.desktop);
+        QTest::mouseClick(submit, Qt::LeftButton);
+        QTest::qWait(20);
+        EXPECT_EQ(host.top(), page);
+        EXPECT_TRUE(snackShown(host.window).isEmpty());
+        host.stack->pop(page);
+        QTest::qWait(20);
+    }
+    EXPECT_EQ(server.requests().size(), 0);
 }

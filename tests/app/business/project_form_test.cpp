@@ -291,7 +291,12 @@ TEST(ProjectFormPageTest, CompactPageWarnsAndRetriesAFailedSave)
     EXPECT_EQ(submit->text(), "保存项目");
     EXPECT_EQ(findIn<QLineEdit>(page, "project-name")->text(), "园区二期");
     server.failingPaths.clear();
+    // The retry against a slow server: a second tap and Enter while it saves send nothing more.
+    server.delays.insert("/biz/project", 300);
     QTest::mouseClick(submit, Qt::LeftButton);
+    EXPECT_EQ(submit->text(), "保存中...");
+    QTest::mouseClick(submit, Qt::LeftButton);
+    QTest::keyClick(findIn<QLineEdit>(page, "project-name"), Qt::Key_Return);
     ASSERT_TRUE(QTest::qWaitFor([&] { return host.result->has_value(); }, 3000));
     EXPECT_EQ(host.result->value().toLongLong(), 6);
     const auto writes = server.requestsTo("/biz/project");

@@ -42,6 +42,9 @@ QComboBox *salesFormCombo(const QString &key)
     auto *box = new QComboBox;
     box->setObjectName(key);
     box->setStyleSheet(businessInputStyleSheet());
+    // A long label is cut with an ellipsis instead of widening the card.
+    box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    box->setMinimumContentsLength(6);
     return box;
 }
 

@@ -70,8 +70,7 @@ SalesOrderFormPage::SalesOrderFormPage(std::optional<qint64> orderId, BusinessSe
         m_orderNoBox = orderInfoRow(QStringLiteral("订单编号"), number);
         m_showOrderNo = [number](const QString &text) { number->setText(text); };
     }
-    m_party = new QComboBox;
-    m_party->setObjectName(QStringLiteral("sales-order-party"));
+    m_party = salesFormCombo(QStringLiteral("sales-order-party"));
     m_hasContract = new QCheckBox(QStringLiteral("是否有合同"));
     m_hasContract->setObjectName(QStringLiteral("sales-order-has-contract"));
     m_hasContract->setChecked(true);
@@ -84,12 +83,8 @@ SalesOrderFormPage::SalesOrderFormPage(std::optional<qint64> orderId, BusinessSe
     note->setWordWrap(true);
     note->setStyleSheet(QStringLiteral("color:#667085;font-size:12px;"));
     contractPanelColumn->addWidget(note);
-    m_contract = new QComboBox;
-    m_contract->setObjectName(QStringLiteral("sales-order-contract"));
-    m_owner = new QComboBox;
-    m_owner->setObjectName(QStringLiteral("sales-order-owner"));
-    for (QComboBox *box : {m_party, m_contract, m_owner})
-        box->setStyleSheet(businessInputStyleSheet());
+    m_contract = salesFormCombo(QStringLiteral("sales-order-contract"));
+    m_owner = salesFormCombo(QStringLiteral("sales-order-owner"));
     if (editing)
         grid->addItem(m_orderNoBox);
     grid->addItem(new FormFieldBox(QStringLiteral("客户"), m_party));

@@ -134,6 +134,9 @@ TEST(SalesOrderFormPageTest, LateContractCheckForAnEarlierChoiceIsDropped)
     QTest::qWait(800);
     EXPECT_FALSE(findIn<QLabel>(page, "sales-order-contract-warning")->isVisible());
     EXPECT_EQ(server.requestsTo("/biz/contract/12").size(), 1);
+    // Nor are 框架合同's plans copied: 执行合同 has none, so one empty row stays.
+    ASSERT_EQ(page->planSection()->drafts().rows().size(), 1);
+    EXPECT_EQ(page->planSection()->drafts().rows()[0].planAmount, 0);
 
     // A save that fails keeps every line; the retry sends the same body.
     replaceOrderText(findIn<QLineEdit>(page, "product-0"), "安装");

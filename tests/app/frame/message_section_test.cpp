@@ -198,7 +198,7 @@ TEST_F(NarrowOpenTest, CompactNoticeDetailCoversTheWindow)
     EXPECT_EQ(rectInWindow(pushed), pushed->window()->rect());
     EXPECT_FALSE(app.shell()->sidebar()->isVisible());
     EXPECT_EQ(pushed->findChild<ui::CompactPageHeader *>()->titleLabel()->text(), QStringLiteral("通知详情"));
-    EXPECT_EQ(pushed->findChild<QLabel *>(QStringLiteral("desktop-notice-detail-title"))->text(), QStringLiteral("审批提醒"));
+    EXPECT_EQ(pushed->findChild<QLabel *>(QStringLiteral("notice-detail-title"))->text(), QStringLiteral("审批提醒"));
     QTest::mouseClick(pushed->findChild<QToolButton *>(QStringLiteral("mobile-notice-detail-page-back")), Qt::LeftButton);
     fakes::waitForTask(std::move(opening));
     EXPECT_EQ(stack->pushedCount(), 0);

@@ -11,6 +11,7 @@
 #include "app/message_centre/views/conversation_tile_delegate.h"
 #include "app/ui/controls/search_box.h"
 #include "support/pixel_checks.h"
+#include "support/screenshots.h"
 
 #include <QLineEdit>
 #include <QListView>
@@ -90,6 +91,7 @@ TEST_F(ConversationListTest, APinnedEntryOffersUnpinAndTheDeleteRowIsRed)
     pinned.pinned = true;
     QMenu *menu = state()->showConversationMenu(pinned, QPoint(200, 120));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+    kestrin::testing::saveScreenshot(menu, QStringLiteral("conversation-menu-pinned"));
     auto *pin = qobject_cast<QWidgetAction *>(menuAction(QStringLiteral("desktop-conversation-pin-action")));
     auto *remove = qobject_cast<QWidgetAction *>(menuAction(QStringLiteral("desktop-conversation-delete-action")));
     ASSERT_TRUE(pin && remove);

@@ -228,11 +228,10 @@ TEST_F(NoticePanelTest, TicksNeitherOverlapNorRunWhileAnAnswerIsRunning)
     QTest::qWait(200);  // ten ticks while the first refresh waits
     EXPECT_EQ(calls->loads, 1);
     EXPECT_TRUE(panel->isRefreshing());
+    panel->refreshTimer()->stop();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !panel->isRefreshing(); }, 1000));
 
     // While "同意" runs no refresh starts; the answer's row then shows.
-    panel->refreshTimer()->stop();
-    QTest::qWait(20);
     calls->answerDelay = 300ms;
     const int loadsBefore = calls->loads;
     QTest::mouseClick(find<QPushButton>("friend-request-notice-accept"), Qt::LeftButton);

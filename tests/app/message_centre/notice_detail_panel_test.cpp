@@ -69,7 +69,9 @@ QCoro::Task<std::optional<FriendRequestCard>> answerAfter(std::shared_ptr<PanelC
 QCoro::Task<std::optional<FriendRequestCard>> loadAfter(std::shared_ptr<PanelCallbacks> calls)
 {
     co_await QCoro::sleepFor(calls->loadDelay);
-    co_return calls->loaded;
+    // A copy: QCoro moves from a non-const lvalue that is co_returned.
+    std::optional<FriendRequestCard> loaded = calls->loaded;
+    co_return loaded;
 }
 
 struct NoticePanelTest : ::testing::Test {

@@ -174,16 +174,20 @@ QWidget *NoticeDetailPanel::buildDesktopBody()
     titleRow->addWidget(noticeDetailLabel(notice.title, QStringLiteral("notice-detail-title"), 18, QFont::Bold,
                                           QStringLiteral("#1F2937"), cardBody), 1);
     cardColumn->addLayout(titleRow);
+    // Each time stays on one line; the pair wraps as a whole.
     auto *times = new QWidget(cardBody);
     auto *timesRow = new ui::WrappingRowLayout(18, times);
     timesRow->setContentsMargins(0, 0, 0, 0);
-    timesRow->addWidget(noticeDetailLabel(QStringLiteral("发送时间 ") + formatNoticeDetailTime(notice.createTime, notice.timeLabel),
-                                          QStringLiteral("notice-detail-sent-time"), 12, QFont::Normal, QStringLiteral("#667085"), times));
+    const auto addTime = [&](const QString &text, const QString &key) {
+        QLabel *label = noticeDetailLabel(text, key, 12, QFont::Normal, QStringLiteral("#667085"), times);
+        label->setWordWrap(false);
+        timesRow->addWidget(label);
+    };
+    addTime(QStringLiteral("发送时间 ") + formatNoticeDetailTime(notice.createTime, notice.timeLabel),
+            QStringLiteral("notice-detail-sent-time"));
     if (showsReadTime(notice))
-        timesRow->addWidget(noticeDetailLabel(QStringLiteral("已读时间 ") + formatNoticeDetailTime(notice.readTime, notice.timeLabel),
-                                              QStringLiteral("notice-detail-read-time"), 12, QFont::Normal, QStringLiteral("#667085"), times));
-    for (int i = 0; i < timesRow->count(); ++i)
-        static_cast<QLabel *>(timesRow->itemAt(i)->widget())->setWordWrap(false);
+        addTime(QStringLiteral("已读时间 ") + formatNoticeDetailTime(notice.readTime, notice.timeLabel),
+                QStringLiteral("notice-detail-read-time"));
     cardColumn->addWidget(times);
     auto *divider = new QFrame(cardBody);
     divider->setFixedHeight(1);

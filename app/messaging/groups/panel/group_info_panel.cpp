@@ -236,11 +236,13 @@ QWidget *GroupInfoPanel::buildContentView()
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    scroll->viewport()->setAutoFillBackground(false);
     auto *content = new QWidget(scroll);
     content->setObjectName(QStringLiteral("group-info-content-column"));
     content->setStyleSheet(QStringLiteral("#group-info-content-column { background: transparent; }"));
     auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 4, 0);
+    column->setContentsMargins(0, 4, 6, 4);
     column->setSpacing(12);
 
     auto *header = new QHBoxLayout;
@@ -493,7 +495,7 @@ QCoro::Task<> showGroupInfoPanelDialog(ConversationPageState &page)
         auto *sheet = new ui::SheetPanel(created, QStringLiteral("群聊详情"), nullptr, 0.72, QMargins(20, 16, 20, 20), dialog);
         sheet->setObjectName(QStringLiteral("group-info-sheet"));
         const QWidget *window = anchor->window();
-        sheet->setMinimumHeight(std::min(520, int(window->height() * 0.72)));
+        sheet->setMinimumHeight(std::min(640, int(window->height() * 0.72)));
         // Opened before the page's load could give a group: the panel loads it itself.
         if (!page.groupProfile())
             QTimer::singleShot(0, created, [created] { created->reloadGroupPanel(); });

@@ -95,7 +95,7 @@ protected:
     {
         group = panelGroupJson(myRole);
         page = std::make_unique<ConversationPage>(std::move(in));
-        page->resize(720, 760);
+        page->resize(900, 1000);
         page->show();
         EXPECT_TRUE(QTest::qWaitFor([&] { return page->state().groupProfile().has_value() && page->state().ready(); }, 5000));
         QTest::qWait(150);  // the page's own read mark and centre refresh after its first load
@@ -215,6 +215,8 @@ TEST_F(GroupInfoPanelTest, OwnerSeesEveryActiveMemberAndTheControlsTheRoleTableG
     EXPECT_TRUE(nameRow->editable());
     EXPECT_EQ(panelVisible<GroupProfileRow>(QStringLiteral("group-info-announcement-row"))->value(), QStringLiteral("周五发版"));
     kestrin::testing::saveScreenshot(panel->window(), QStringLiteral("group-info-panel-owner"));
+    kestrin::testing::saveScreenshot(panel->findChild<QWidget *>(QStringLiteral("group-info-content-column")),
+                                     QStringLiteral("group-info-panel-owner-content"));
 
     backend.envelope("*", kPanelGroupPath + QStringLiteral("/admins/*"), nullptr);
     clickMemberAction(panel, 1);
@@ -486,13 +488,13 @@ TEST_F(GroupInfoPanelTest, AddingWithAMissingConversionFlagSendsNoConversion)
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(row, 0)).center());
     };
     clickCandidate(2);  // 吴同事
+    kestrin::testing::saveScreenshot(list->window(), QStringLiteral("group-add-member-dialog"));
     panelVisible<QLineEdit>(QStringLiteral("group-add-member-search"))->setText(QStringLiteral("外部"));
     ASSERT_EQ(list->model()->rowCount(), 1);
     clickCandidate(0);  // 周好友
     EXPECT_EQ(panelVisible<QLabel>(QStringLiteral("group-add-member-count"))->text(), QStringLiteral("已选 2 人"));
     panelVisible<QLineEdit>(QStringLiteral("group-add-member-search"))->setText(QStringLiteral("没有这个人"));
     EXPECT_NE(panelVisible<QLabel>(QStringLiteral("group-add-member-empty")), nullptr);
-    kestrin::testing::saveScreenshot(list->window(), QStringLiteral("group-add-member-dialog"));
     const int loadsBefore = int(requestsOf("GET", QString()).size());
     const int changesBefore = conversationChanges;
     clickVisible(QStringLiteral("group-add-member-confirm"));

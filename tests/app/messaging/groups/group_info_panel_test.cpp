@@ -64,6 +64,17 @@ T *panelVisible(const QString &key)
     return nullptr;
 }
 
+// Dialog windows are children of the page's window too: each widget counts once.
+int panelVisibleCount(const QString &key)
+{
+    QSet<QWidget *> found;
+    for (QWidget *top : QApplication::topLevelWidgets())
+        for (QWidget *widget : top->findChildren<QWidget *>(key))
+            if (widget->isVisible())
+                found.insert(widget);
+    return int(found.size());
+}
+
 class GroupInfoPanelTest : public ConversationStateTest {
 protected:
     void SetUp() override
@@ -227,8 +238,10 @@ TEST_F(GroupInfoPanelTest, OwnerSeesEveryActiveMemberAndTheControlsTheRoleTableG
     EVENTUALLY_TRUE(!panel->busy(), 3000);
     EXPECT_EQ(requestsOf("DELETE", "/admins/1").first().rawTarget, QByteArray("/harbor/im/groups/g%201%2Fx/admins/1"));
 
-    clickMemberAction(panel, 2);
+    clickMemberAction(panel, 2, true);  // a double click opens one menu
     EVENTUALLY_EQ(menuLabels(), QStringList({"设为管理员", "转让群主", "移除成员"}), 3000);
+    QTest::qWait(50);
+    EXPECT_EQ(panelVisibleCount(QStringLiteral("group-member-menu")), 1);
     clickVisible(QStringLiteral("group-member-action-setAdmin"));
     EVENTUALLY_EQ(requestsOf("PUT", "/admins/2").size(), 1, 3000);
     EXPECT_TRUE(requestsOf("PUT", "/admins/2").first().body.isEmpty());
@@ -393,12 +406,7 @@ TEST_F(GroupInfoPanelTest, MemberQuitsOnceOnADoubleClickThenThePanelClosesAndThe
     quit->click();
     quit->click();
     EVENTUALLY_TRUE(panelVisible<QLabel>(QStringLiteral("group-confirm-message")) != nullptr, 3000);
-    QSet<QWidget *> dialogs;
-    for (QWidget *top : QApplication::topLevelWidgets())
-        for (QWidget *body : top->findChildren<QWidget *>(QStringLiteral("group-confirm-dialog")))
-            if (body->isVisible())
-                dialogs.insert(body);
-    EXPECT_EQ(dialogs.size(), 1);
+    EXPECT_EQ(panelVisibleCount(QStringLiteral("group-confirm-dialog")), 1);
     EXPECT_EQ(panelVisible<QLabel>(QStringLiteral("group-confirm-title"))->text(), QStringLiteral("确认退出群聊？"));
     EXPECT_EQ(panelVisible<QLabel>(QStringLiteral("group-confirm-message"))->text(), QStringLiteral("退出后将不再接收该群消息。"));
     auto *accept = panelVisible<QPushButton>(QStringLiteral("group-confirm-accept"));
@@ -568,12 +576,33 @@ TEST_F(GroupInfoPanelTest, AFailedPrecheckAddsNothingAndNoCandidateLeftShowsANot
     member.userId = 2;  // already an active member
     member.name = QStringLiteral("李成员");
     in.contacts.append(member);
+    GroupMemberCandidate outsider;
+    outsider.userId = 7;
+    outsider.name = QStringLiteral("周好友");
+    in.contacts.append(outsider);
     GroupInfoPanel *panel = openPanel(QStringLiteral("OWNER"), in);
     ASSERT_NE(panel, nullptr);
+    backend.respond("POST", kPanelGroupPath + QStringLiteral("/members/precheck"),
+                    FakeResponse::envelope(nullptr, 40010, QStringLiteral("该成员不能加入本群")));
+    panel->addMembersToGroup();
+    EVENTUALLY_TRUE(panelVisible<QListView>(QStringLiteral("group-add-member-list")) != nullptr, 3000);
+    auto *list = panelVisible<QListView>(QStringLiteral("group-add-member-list"));
+    ASSERT_EQ(list->model()->rowCount(), 1);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(0, 0)).center());
+    clickVisible(QStringLiteral("group-add-member-confirm"));
+    EVENTUALLY_TRUE(!panel->busy() && panel->error().has_value(), 3000);
+    EXPECT_EQ(*panel->error(), QStringLiteral("该成员不能加入本群"));
+    EXPECT_EQ(requestsOf("POST", "/members/precheck").size(), 1);
+    EXPECT_TRUE(requestsOf("POST", "/members").isEmpty());
+    EXPECT_EQ(panelListedIds(panel), QStringList({"42", "1", "2", "5"}));
+
+    // With the outsider in the group too, nobody is left to add.
+    group["members"].push_back(panelMemberJson(7, "周好友", "MEMBER"));
+    kestrin::fakes::waitForTask(panel->reloadGroupPanel());
     panel->addMembersToGroup();
     EVENTUALLY_TRUE(snackTexts().contains(QStringLiteral("暂无可添加成员")), 3000);
     EXPECT_EQ(panelVisible<QListView>(QStringLiteral("group-add-member-list")), nullptr);
-    EXPECT_TRUE(requestsOf("POST", "/members/precheck").isEmpty());
+    EXPECT_EQ(requestsOf("POST", "/members/precheck").size(), 1);
 }
 
 TEST_F(GroupInfoPanelTest, AFailedLoadShowsTheErrorViewAndRetryRecovers)

@@ -61,7 +61,6 @@ QString selectedCountText(int count)
 
 }  // namespace add_member_parts
 
-using namespace add_member_parts;
 
 QList<GroupMemberCandidate> addableGroupCandidates(const QList<GroupMemberCandidate> &candidates, const ChatGroup &group)
 {
@@ -151,12 +150,12 @@ void GroupCandidateDelegate::paint(QPainter *painter, const QStyleOptionViewItem
     painter->setRenderHint(QPainter::Antialiasing);
     if (option.state & QStyle::State_MouseOver)
         painter->fillRect(rect, QColor(0xF5, 0xF7, 0xFA));
-    const ImAvatarLook look = candidateAvatarLook(candidate);
+    const ImAvatarLook look = add_member_parts::candidateAvatarLook(candidate);
     m_loads->request(look);
-    const QRectF avatar(rect.left() + 8, rect.center().y() - kCandidateAvatar / 2.0 + 0.5, kCandidateAvatar, kCandidateAvatar);
+    const QRectF avatar(rect.left() + 8, rect.center().y() - add_member_parts::kCandidateAvatar / 2.0 + 0.5, add_member_parts::kCandidateAvatar, add_member_parts::kCandidateAvatar);
     paintImAvatar(*painter, avatar, look);
-    const QRectF check(rect.right() - 8 - kCheckSize, rect.center().y() - kCheckSize / 2.0 + 0.5, kCheckSize, kCheckSize);
-    paintCheckBox(*painter, check, index.data(GroupCandidateListModel::SelectedRole).toBool());
+    const QRectF check(rect.right() - 8 - add_member_parts::kCheckSize, rect.center().y() - add_member_parts::kCheckSize / 2.0 + 0.5, add_member_parts::kCheckSize, add_member_parts::kCheckSize);
+    add_member_parts::paintCheckBox(*painter, check, index.data(GroupCandidateListModel::SelectedRole).toBool());
 
     const qreal left = avatar.right() + 12;
     const qreal width = std::max<qreal>(0, check.left() - 12 - left);
@@ -201,7 +200,7 @@ QCoro::Task<std::optional<QList<qint64>>> showAddMemberDialog(QWidget *anchor, Q
                                              " background: white; font-size: 13px; }"));
         column->addWidget(search);
 
-        auto *count = new QLabel(selectedCountText(0), body);
+        auto *count = new QLabel(add_member_parts::selectedCountText(0), body);
         count->setObjectName(QStringLiteral("group-add-member-count"));
         count->setStyleSheet(QStringLiteral("color: #4B5563; font-size: 12px;"));
         column->addWidget(count);
@@ -257,7 +256,7 @@ QCoro::Task<std::optional<QList<qint64>>> showAddMemberDialog(QWidget *anchor, Q
             model->toggle(filter->mapToSource(index).row());
         });
         QObject::connect(model, &GroupCandidateListModel::selectionChanged, body, [model, count, error] {
-            count->setText(selectedCountText(int(model->selectedIds().size())));
+            count->setText(add_member_parts::selectedCountText(int(model->selectedIds().size())));
             if (!model->selectedIds().isEmpty())
                 error->hide();
         });

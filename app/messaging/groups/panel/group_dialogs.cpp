@@ -72,7 +72,6 @@ QHBoxLayout *buttonRow(QPushButton *cancel, QPushButton *accept)
 
 }  // namespace group_dialog_parts
 
-using namespace group_dialog_parts;
 
 QCoro::Task<bool> confirmGroupAction(QWidget *anchor, GroupConfirmation confirmation)
 {
@@ -84,24 +83,24 @@ QCoro::Task<bool> confirmGroupAction(QWidget *anchor, GroupConfirmation confirma
         auto *column = new QVBoxLayout(body);
         column->setContentsMargins(24, 22, 24, 18);
         column->setSpacing(12);
-        column->addWidget(titleLabel(confirmation.title, QStringLiteral("group-confirm-title"), body));
+        column->addWidget(group_dialog_parts::titleLabel(confirmation.title, QStringLiteral("group-confirm-title"), body));
         auto *message = new QLabel(confirmation.message, body);
         message->setObjectName(QStringLiteral("group-confirm-message"));
         message->setTextFormat(Qt::PlainText);
         message->setWordWrap(true);
         message->setStyleSheet(QStringLiteral("color: #4B5563; font-size: 14px;"));
         column->addWidget(message);
-        auto *cancel = plainButton(QStringLiteral("取消"), body);
+        auto *cancel = group_dialog_parts::plainButton(QStringLiteral("取消"), body);
         cancel->setObjectName(QStringLiteral("group-confirm-cancel"));
-        auto *accept = filledButton(confirmation.buttonLabel, confirmation.buttonColor, body);
+        auto *accept = group_dialog_parts::filledButton(confirmation.buttonLabel, confirmation.buttonColor, body);
         accept->setObjectName(QStringLiteral("group-confirm-accept"));
         accept->setEnabled(confirmation.buttonEnabled);
         QObject::connect(cancel, &QPushButton::clicked, dialog, [dialog] { dialog->closeWith(false); });
         QObject::connect(accept, &QPushButton::clicked, dialog, [dialog] { dialog->closeWith(true); });
         column->addSpacing(4);
-        column->addLayout(buttonRow(cancel, accept));
+        column->addLayout(group_dialog_parts::buttonRow(cancel, accept));
         return body;
-    }, kConfirmWidth);
+    }, group_dialog_parts::kConfirmWidth);
     co_return value && value->toBool();
 }
 
@@ -149,7 +148,7 @@ QCoro::Task<std::optional<QString>> showGroupTextEditor(QWidget *anchor, GroupTe
         auto *column = new QVBoxLayout(body);
         column->setContentsMargins(24, 22, 24, 18);
         column->setSpacing(10);
-        column->addWidget(titleLabel(request.title, QStringLiteral("group-text-editor-title"), body));
+        column->addWidget(group_dialog_parts::titleLabel(request.title, QStringLiteral("group-text-editor-title"), body));
         const QString fieldStyle = QStringLiteral("border: 1px solid #CBD5E1; border-radius: 4px; padding: 6px 8px;"
                                                   " background: white; font-size: 14px;");
         QWidget *field = nullptr;
@@ -187,16 +186,16 @@ QCoro::Task<std::optional<QString>> showGroupTextEditor(QWidget *anchor, GroupTe
             field = edit;
         }
         field->setObjectName(QStringLiteral("group-text-editor-field"));
-        field->setFixedWidth(kEditorFieldWidth);
+        field->setFixedWidth(group_dialog_parts::kEditorFieldWidth);
         column->addWidget(field);
         auto *error = new QLabel(body);
         error->setObjectName(QStringLiteral("group-text-editor-error"));
         error->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(kGroupErrorTextColor.name()));
         error->hide();
         column->addWidget(error);
-        auto *cancel = plainButton(QStringLiteral("取消"), body);
+        auto *cancel = group_dialog_parts::plainButton(QStringLiteral("取消"), body);
         cancel->setObjectName(QStringLiteral("group-text-editor-cancel"));
-        auto *save = filledButton(QStringLiteral("保存"), kGroupPrimaryColor, body);
+        auto *save = group_dialog_parts::filledButton(QStringLiteral("保存"), kGroupPrimaryColor, body);
         save->setObjectName(QStringLiteral("group-text-editor-save"));
         QObject::connect(cancel, &QPushButton::clicked, dialog, [dialog] { dialog->reject(); });
         QObject::connect(save, &QPushButton::clicked, dialog, [dialog, error, readText, oneLine] {
@@ -210,10 +209,10 @@ QCoro::Task<std::optional<QString>> showGroupTextEditor(QWidget *anchor, GroupTe
         });
         if (auto *line = qobject_cast<QLineEdit *>(field))
             QObject::connect(line, &QLineEdit::returnPressed, save, &QPushButton::click);
-        column->addLayout(buttonRow(cancel, save));
+        column->addLayout(group_dialog_parts::buttonRow(cancel, save));
         QTimer::singleShot(0, field, [field] { field->setFocus(); });
         return body;
-    }, kEditorFieldWidth + 48);
+    }, group_dialog_parts::kEditorFieldWidth + 48);
     if (!value)
         co_return std::nullopt;
     co_return value->toString();

@@ -83,7 +83,6 @@ QString failureText(std::exception_ptr failure, const QString &fallback)
 
 }  // namespace group_panel_parts
 
-using namespace group_panel_parts;
 
 GroupProfileRow::GroupProfileRow(const QString &label, int maximumLines, QWidget *parent) : QWidget(parent)
 {
@@ -218,8 +217,8 @@ QWidget *GroupInfoPanel::buildErrorView()
     m_errorViewText->setWordWrap(true);
     m_errorViewText->setAlignment(Qt::AlignCenter);
     m_errorViewText->setStyleSheet(QStringLiteral("color: #4B5563; font-size: 14px;"));
-    auto *retry = panelButton(QStringLiteral("重试"), QStringLiteral("group-info-retry"), m_errorView);
-    styleWideButton(retry, kGroupPrimaryColor, true);
+    auto *retry = group_panel_parts::panelButton(QStringLiteral("重试"), QStringLiteral("group-info-retry"), m_errorView);
+    group_panel_parts::styleWideButton(retry, kGroupPrimaryColor, true);
     retry->setFixedWidth(120);
     connect(retry, &QPushButton::clicked, this, [this] { reloadGroupPanel(); });
     column->addStretch(1);
@@ -260,9 +259,9 @@ QWidget *GroupInfoPanel::buildContentView()
     m_summary->setStyleSheet(QStringLiteral("font-size: 12px; color: #6B7280;"));
     titles->addWidget(m_title);
     titles->addWidget(m_summary);
-    m_add = panelButton(QStringLiteral("添加"), QStringLiteral("group-info-add"), content);
+    m_add = group_panel_parts::panelButton(QStringLiteral("添加"), QStringLiteral("group-info-add"), content);
     m_add->setIcon(ui::materialIcon(QStringLiteral("person_add"), ui::IconStyle::outlined, kGroupPrimaryColor, 18));
-    styleTextButton(m_add);
+    group_panel_parts::styleTextButton(m_add);
     connect(m_add, &QPushButton::clicked, this, [this] { addMembersToGroup(); });
     header->addWidget(m_avatar, 0, Qt::AlignVCenter);
     header->addLayout(titles, 1);
@@ -287,15 +286,15 @@ QWidget *GroupInfoPanel::buildContentView()
     connect(m_nameRow, &GroupProfileRow::tapped, this, [this] { editGroupName(); });
     connect(m_announcementRow, &GroupProfileRow::tapped, this, [this] { editGroupAnnouncement(); });
     profileRows->addWidget(m_nameRow);
-    profileRows->addWidget(thinDivider(profile));
+    profileRows->addWidget(group_panel_parts::thinDivider(profile));
     profileRows->addWidget(m_announcementRow);
     column->addWidget(new SurfaceCard(profile, QMargins(0, 0, 0, 0), content));
 
     auto *membersHeading = new QHBoxLayout;
     auto *heading = new QLabel(QStringLiteral("群成员"), content);
     heading->setStyleSheet(QStringLiteral("font-size: 14px; font-weight: 600; color: #1F2937;"));
-    m_refresh = panelButton(QStringLiteral("刷新"), QStringLiteral("group-info-refresh"), content);
-    styleTextButton(m_refresh);
+    m_refresh = group_panel_parts::panelButton(QStringLiteral("刷新"), QStringLiteral("group-info-refresh"), content);
+    group_panel_parts::styleTextButton(m_refresh);
     connect(m_refresh, &QPushButton::clicked, this, [this] { reloadGroupPanel(); });
     membersHeading->addWidget(heading, 1);
     membersHeading->addWidget(m_refresh);
@@ -316,14 +315,14 @@ QWidget *GroupInfoPanel::buildContentView()
 
     auto *bottom = new QHBoxLayout;
     bottom->setSpacing(12);
-    m_reload = panelButton(QStringLiteral("刷新资料"), QStringLiteral("group-info-reload"), content);
-    styleWideButton(m_reload, kGroupPrimaryColor, false);
+    m_reload = group_panel_parts::panelButton(QStringLiteral("刷新资料"), QStringLiteral("group-info-reload"), content);
+    group_panel_parts::styleWideButton(m_reload, kGroupPrimaryColor, false);
     connect(m_reload, &QPushButton::clicked, this, [this] { reloadGroupPanel(); });
-    m_dismiss = panelButton(QStringLiteral("解散群聊"), QStringLiteral("group-info-dismiss"), content);
-    styleWideButton(m_dismiss, kGroupDangerColor, true);
+    m_dismiss = group_panel_parts::panelButton(QStringLiteral("解散群聊"), QStringLiteral("group-info-dismiss"), content);
+    group_panel_parts::styleWideButton(m_dismiss, kGroupDangerColor, true);
     connect(m_dismiss, &QPushButton::clicked, this, [this] { confirmAndDismissGroup(); });
-    m_quit = panelButton(QStringLiteral("退出群聊"), QStringLiteral("group-info-quit"), content);
-    styleWideButton(m_quit, kGroupPrimaryColor, true);
+    m_quit = group_panel_parts::panelButton(QStringLiteral("退出群聊"), QStringLiteral("group-info-quit"), content);
+    group_panel_parts::styleWideButton(m_quit, kGroupPrimaryColor, true);
     connect(m_quit, &QPushButton::clicked, this, [this] { confirmAndQuitGroup(); });
     bottom->addWidget(m_reload, 1);
     bottom->addWidget(m_dismiss, 1);
@@ -418,7 +417,7 @@ QCoro::Task<> GroupInfoPanel::reloadGroupPanel(bool force)
             rebuild();
         }
     } catch (...) {
-        const QString text = failureText(std::current_exception(), QStringLiteral("群资料加载失败"));
+        const QString text = group_panel_parts::failureText(std::current_exception(), QStringLiteral("群资料加载失败"));
         if (shown(self)) {
             m_loading = false;
             m_error = text;
@@ -475,7 +474,7 @@ QCoro::Task<> GroupInfoPanel::runMemberAction(ChatGroupMember member)
             }
         }
     } catch (...) {
-        const QString text = failureText(std::current_exception(), QStringLiteral("群成员操作失败"));
+        const QString text = group_panel_parts::failureText(std::current_exception(), QStringLiteral("群成员操作失败"));
         if (shown(self))
             m_error = text;
     }

@@ -41,7 +41,6 @@ QFont rowFont(const QFont &base, int pixels, int weight)
 
 }  // namespace group_member_row_parts
 
-using namespace group_member_row_parts;
 
 void GroupMemberListModel::setMembers(const QList<ChatGroupMember> &activeMembers, const GroupRoles &roles)
 {
@@ -96,7 +95,7 @@ GroupMemberDelegate::GroupMemberDelegate(QListView *view) : QStyledItemDelegate(
 
 QRect GroupMemberDelegate::actionButtonRect(const QRect &rowRect)
 {
-    return {rowRect.right() - kSidePadding - kActionSize + 1, rowRect.center().y() - kActionSize / 2, kActionSize, kActionSize};
+    return {rowRect.right() - group_member_row_parts::kSidePadding - group_member_row_parts::kActionSize + 1, rowRect.center().y() - group_member_row_parts::kActionSize / 2, group_member_row_parts::kActionSize, group_member_row_parts::kActionSize};
 }
 
 QSize GroupMemberDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const
@@ -115,18 +114,18 @@ void GroupMemberDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
     painter->setRenderHint(QPainter::Antialiasing);
     painter->setRenderHint(QPainter::TextAntialiasing);
 
-    const ImAvatarLook look = memberAvatarLook(member);
+    const ImAvatarLook look = group_member_row_parts::memberAvatarLook(member);
     m_loads->request(look);
-    const QRectF avatarRect(rect.left() + kSidePadding, rect.center().y() - kAvatarSize / 2.0 + 0.5, kAvatarSize, kAvatarSize);
+    const QRectF avatarRect(rect.left() + group_member_row_parts::kSidePadding, rect.center().y() - kAvatarSize / 2.0 + 0.5, kAvatarSize, kAvatarSize);
     paintImAvatar(*painter, avatarRect, look);
 
     const bool hasActions = index.data(GroupMemberListModel::HasActionsRole).toBool();
     const QRect action = actionButtonRect(rect);
     const qreal textLeft = avatarRect.right() + 12;
-    const qreal textRight = (hasActions ? action.left() - 8 : rect.right() - kSidePadding);
-    const QFont nameFont = rowFont(option.font, 13, QFont::DemiBold);
-    const QFont badgeFont = rowFont(option.font, 10, QFont::Medium);
-    const QFont subtitleFont = rowFont(option.font, 11, QFont::Normal);
+    const qreal textRight = (hasActions ? action.left() - 8 : rect.right() - group_member_row_parts::kSidePadding);
+    const QFont nameFont = group_member_row_parts::rowFont(option.font, 13, QFont::DemiBold);
+    const QFont badgeFont = group_member_row_parts::rowFont(option.font, 10, QFont::Medium);
+    const QFont subtitleFont = group_member_row_parts::rowFont(option.font, 11, QFont::Normal);
 
     // First line: the name, then the role pill when there is one.
     const QString badge = index.data(GroupMemberListModel::BadgeRole).toString();

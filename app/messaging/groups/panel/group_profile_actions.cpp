@@ -62,7 +62,6 @@ void closeOwnConversationPage(ConversationPageState &state)
 
 }  // namespace group_profile_parts
 
-using namespace group_profile_parts;
 
 QCoro::Task<> GroupInfoPanel::editGroupName()
 {
@@ -90,7 +89,7 @@ QCoro::Task<> GroupInfoPanel::editGroupName()
             showPageSnack(QStringLiteral("群名称已更新"));
         }
     } catch (...) {
-        const QString failure = actionFailureText(std::current_exception(), QStringLiteral("更新群名称失败"));
+        const QString failure = group_profile_parts::actionFailureText(std::current_exception(), QStringLiteral("更新群名称失败"));
         if (shown(self))
             m_error = failure;
     }
@@ -123,7 +122,7 @@ QCoro::Task<> GroupInfoPanel::editGroupAnnouncement()
             co_return;
         showPageSnack(QStringLiteral("群公告已更新"));
     } catch (...) {
-        const QString failure = actionFailureText(std::current_exception(), QStringLiteral("更新群公告失败"));
+        const QString failure = group_profile_parts::actionFailureText(std::current_exception(), QStringLiteral("更新群公告失败"));
         if (shown(self))
             m_error = failure;
     }
@@ -158,7 +157,7 @@ QCoro::Task<> GroupInfoPanel::addMembersToGroup()
         bool convert = false;
         bool proceed = shown(self);
         if (proceed && precheck.conversionRequired) {
-            proceed = co_await confirmGroupAction(this, {QStringLiteral("转为企业群？"), conversionMessage(precheck.targetOrgName),
+            proceed = co_await confirmGroupAction(this, {QStringLiteral("转为企业群？"), group_profile_parts::conversionMessage(precheck.targetOrgName),
                                                          kGroupPrimaryColor, QStringLiteral("转为企业群并添加")});
             proceed = proceed && shown(self);
             convert = proceed;
@@ -180,7 +179,7 @@ QCoro::Task<> GroupInfoPanel::addMembersToGroup()
             }
         }
     } catch (...) {
-        const QString failure = actionFailureText(std::current_exception(), QStringLiteral("添加成员失败"));
+        const QString failure = group_profile_parts::actionFailureText(std::current_exception(), QStringLiteral("添加成员失败"));
         if (shown(self))
             m_error = failure;
     }
@@ -242,9 +241,9 @@ QCoro::Task<> GroupInfoPanel::leaveGroup(bool dismiss)
                 co_await refresh();
         }
         if (pageAlive())
-            closeOwnConversationPage(*page);
+            group_profile_parts::closeOwnConversationPage(*page);
     } catch (...) {
-        const QString failure = actionFailureText(std::current_exception(),
+        const QString failure = group_profile_parts::actionFailureText(std::current_exception(),
                                                   dismiss ? QStringLiteral("解散群聊失败") : QStringLiteral("退群失败"));
         if (shown(self))
             self->m_error = failure;

@@ -19,11 +19,10 @@ QString normalisedRole(const QString &role)
 
 }  // namespace group_role_parts
 
-using group_role_parts::normalisedRole;
 
 QString groupRoleLabel(const QString &role)
 {
-    const QString normal = normalisedRole(role);
+    const QString normal = group_role_parts::normalisedRole(role);
     if (normal == group_role_parts::kOwner)
         return QStringLiteral("群主");
     if (normal == group_role_parts::kAdmin)
@@ -33,7 +32,7 @@ QString groupRoleLabel(const QString &role)
 
 QString memberRoleBadge(const QString &role)
 {
-    return normalisedRole(role) == group_role_parts::kMember ? QString() : groupRoleLabel(role);
+    return group_role_parts::normalisedRole(role) == group_role_parts::kMember ? QString() : groupRoleLabel(role);
 }
 
 bool isActiveGroupMember(const ChatGroupMember &member)
@@ -63,7 +62,7 @@ QString groupMemberSubtitle(const ChatGroupMember &member)
 }
 
 GroupRoles::GroupRoles(const std::optional<ChatGroup> &group, std::optional<qint64> currentUserId)
-    : m_myRole(group ? normalisedRole(group->myRole) : QString()), m_me(currentUserId)
+    : m_myRole(group ? group_role_parts::normalisedRole(group->myRole) : QString()), m_me(currentUserId)
 {
 }
 
@@ -84,22 +83,22 @@ bool GroupRoles::isOtherActive(const ChatGroupMember &member) const
 
 bool GroupRoles::canGrantAdmin(const ChatGroupMember &member) const
 {
-    return isGroupOwner() && isOtherActive(member) && normalisedRole(member.role) == group_role_parts::kMember;
+    return isGroupOwner() && isOtherActive(member) && group_role_parts::normalisedRole(member.role) == group_role_parts::kMember;
 }
 
 bool GroupRoles::canRevokeAdmin(const ChatGroupMember &member) const
 {
-    return isGroupOwner() && isOtherActive(member) && normalisedRole(member.role) == group_role_parts::kAdmin;
+    return isGroupOwner() && isOtherActive(member) && group_role_parts::normalisedRole(member.role) == group_role_parts::kAdmin;
 }
 
 bool GroupRoles::canTransferOwnerTo(const ChatGroupMember &member) const
 {
-    return isGroupOwner() && isOtherActive(member) && normalisedRole(member.role) != group_role_parts::kOwner;
+    return isGroupOwner() && isOtherActive(member) && group_role_parts::normalisedRole(member.role) != group_role_parts::kOwner;
 }
 
 bool GroupRoles::canRemoveMember(const ChatGroupMember &member) const
 {
-    const QString role = normalisedRole(member.role);
+    const QString role = group_role_parts::normalisedRole(member.role);
     return canManageGroup() && isOtherActive(member) && role != group_role_parts::kOwner &&
            (isGroupOwner() || role != group_role_parts::kAdmin);
 }

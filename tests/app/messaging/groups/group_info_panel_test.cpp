@@ -622,3 +622,21 @@ TEST_F(GroupInfoPanelTest, AFailedLoadShowsTheErrorViewAndRetryRecovers)
     EXPECT_EQ(panelVisible<QLabel>(QStringLiteral("group-info-title"))->text(), QStringLiteral("项目群"));
     EXPECT_TRUE(page->state().groupProfile().has_value());
 }
+
+TEST_F(GroupInfoPanelTest, AFailedReloadAfterASuccessfulActionShowsItsErrorAndTheSuccessAllTheSame)
+{
+    GroupInfoPanel *panel = openPanel(QStringLiteral("OWNER"));
+    ASSERT_NE(panel, nullptr);
+    backend.handle("PUT", kPanelGroupPath + QStringLiteral("/admins/2"), [this](const FakeRequest &) {
+        groupFailure = QStringLiteral("群资料暂时无法读取");
+        return FakeResponse::envelope(nullptr);
+    });
+    clickMemberAction(panel, 2);
+    EVENTUALLY_TRUE(panelVisible<QPushButton>(QStringLiteral("group-member-action-setAdmin")) != nullptr, 3000);
+    clickVisible(QStringLiteral("group-member-action-setAdmin"));
+    EVENTUALLY_TRUE(snackTexts().contains(QStringLiteral("已设为管理员")), 3000);
+    EVENTUALLY_TRUE(!panel->busy(), 3000);
+    EXPECT_EQ(panelVisible<QLabel>(QStringLiteral("group-info-error"))->text(), QStringLiteral("群资料暂时无法读取"));
+    EXPECT_EQ(panelListedIds(panel), QStringList({"42", "1", "2", "5"}));  // the group shown so far stays
+    EXPECT_TRUE(panelVisible<QPushButton>(QStringLiteral("group-info-reload"))->isEnabled());
+}

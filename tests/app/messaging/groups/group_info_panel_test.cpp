@@ -9,6 +9,7 @@
 #include "app/messaging/groups/panel/group_info_entry.h"
 #include "app/messaging/groups/panel/group_info_panel.h"
 #include "app/messaging/groups/panel/group_member_list.h"
+#include "app/messaging/views/im_avatar.h"
 #include "app/ui/controls/page_stack.h"
 #include "support/eventually.h"
 #include "support/screenshots.h"
@@ -639,4 +640,23 @@ TEST_F(GroupInfoPanelTest, AFailedReloadAfterASuccessfulActionShowsItsErrorAndTh
     EXPECT_EQ(panelVisible<QLabel>(QStringLiteral("group-info-error"))->text(), QStringLiteral("群资料暂时无法读取"));
     EXPECT_EQ(panelListedIds(panel), QStringList({"42", "1", "2", "5"}));  // the group shown so far stays
     EXPECT_TRUE(panelVisible<QPushButton>(QStringLiteral("group-info-reload"))->isEnabled());
+}
+
+TEST_F(GroupInfoPanelTest, CompactTitleFollowsTheLoadedGroupAndOpensThePanel)
+{
+    group = panelGroupJson(QStringLiteral("MEMBER"));
+    group["name"] = "发布小组";
+    page = std::make_unique<ConversationPage>(inputs(groupEntry(), false));
+    page->resize(390, 800);
+    page->show();
+    EVENTUALLY_TRUE(page->state().groupProfile().has_value(), 5000);
+    auto *avatar = page->findChild<ImAvatar *>(QStringLiteral("mobile-conversation-title-avatar"));
+    ASSERT_NE(avatar, nullptr);
+    EVENTUALLY_EQ(avatar->look().initial, QStringLiteral("发"), 3000);
+    EXPECT_EQ(avatar->look().members.size(), 5);  // the active members; the one who left is not drawn
+    EXPECT_EQ(page->findChild<QLabel *>(QStringLiteral("mobile-conversation-title-text"))->text(), QStringLiteral("发布小组"));
+
+    page->findChild<QPushButton *>(QStringLiteral("mobile-conversation-title"))->click();
+    EVENTUALLY_TRUE(panelVisible<GroupInfoPanel>(QStringLiteral("group-info-panel")) != nullptr, 3000);
+    EXPECT_EQ(panelVisible<QLabel>(QStringLiteral("group-info-title"))->text(), QStringLiteral("发布小组"));
 }

@@ -94,7 +94,7 @@ void GroupCandidateListModel::toggle(int row)
     const qint64 id = m_candidates.at(row).userId;
     if (!m_selected.removeOne(id))
         m_selected.append(id);
-    Q_EMIT dataChanged(index(row), index(row), {SelectedRole});
+    Q_EMIT dataChanged(index(row), index(row), {SelectedRole, Qt::AccessibleTextRole});
     Q_EMIT selectionChanged();
 }
 
@@ -112,6 +112,9 @@ QVariant GroupCandidateListModel::data(const QModelIndex &index, int role) const
         return candidate.name;
     if (role == SelectedRole)
         return m_selected.contains(candidate.userId);
+    if (role == Qt::AccessibleTextRole)
+        return candidate.name + QStringLiteral("，") + candidate.subtitle +
+               (m_selected.contains(candidate.userId) ? QStringLiteral("，已选") : QString());
     return {};
 }
 

@@ -86,6 +86,7 @@ QString failureText(std::exception_ptr failure, const QString &fallback)
 
 GroupProfileRow::GroupProfileRow(const QString &label, int maximumLines, QWidget *parent) : QWidget(parent)
 {
+    setAccessibleName(label);
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(14, 12, 12, 12);
     row->setSpacing(12);
@@ -113,6 +114,7 @@ GroupProfileRow::GroupProfileRow(const QString &label, int maximumLines, QWidget
 void GroupProfileRow::setValue(const QString &value)
 {
     m_value->setFullText(value);
+    setAccessibleDescription(value);
 }
 
 QString GroupProfileRow::value() const

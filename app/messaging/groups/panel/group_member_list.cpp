@@ -73,6 +73,11 @@ QVariant GroupMemberListModel::data(const QModelIndex &index, int role) const
     switch (role) {
     case Qt::DisplayRole:
         return row.member.name;
+    case Qt::AccessibleTextRole: {
+        const QString badge = memberRoleBadge(row.member.role);
+        return row.member.name + (badge.isEmpty() ? QString() : QStringLiteral(" ") + badge) + QStringLiteral("，") +
+               groupMemberSubtitle(row.member);
+    }
     case SubtitleRole:
         return groupMemberSubtitle(row.member);
     case BadgeRole:

@@ -441,6 +441,7 @@ QCoro::Task<> GroupInfoPanel::runMemberAction(ChatGroupMember member)
     setBusy(true);
     const std::shared_ptr<ImRepository> repository = m_repository;
     const QString groupId = m_groupId;
+    const QPointer<ConversationPageState> page = m_page;
     try {
         bool acted = true;
         if (!repository)
@@ -453,27 +454,29 @@ QCoro::Task<> GroupInfoPanel::runMemberAction(ChatGroupMember member)
             acted = co_await confirmGroupAction(this, {QStringLiteral("转让群主"),
                                                        QStringLiteral("确认将群主转让给 ") + member.name + QStringLiteral(" 吗？"),
                                                        kGroupTransferColor, QStringLiteral("转让")});
-            if (acted && shown(self))
+            acted = acted && shown(self);
+            if (acted)
                 co_await transferGroupOwner(*repository, groupId, member.userId);
         } else if (*key == QStringLiteral("remove")) {
             acted = co_await confirmGroupAction(this, {QStringLiteral("移除群成员"),
                                                        QStringLiteral("确认将 ") + member.name + QStringLiteral(" 移出群聊吗？"),
                                                        kGroupDangerColor, QStringLiteral("移除")});
-            if (acted && shown(self))
+            acted = acted && shown(self);
+            if (acted)
                 co_await removeGroupMember(*repository, groupId, member.userId);
         } else {
             acted = false;
         }
-        if (acted && shown(self)) {
-            co_await reloadGroupPanel(true);
-            if (self) {
-                const QString done = *key == QStringLiteral("setAdmin")        ? QStringLiteral("已设为管理员")
-                                     : *key == QStringLiteral("cancelAdmin")   ? QStringLiteral("已取消管理员")
-                                     : *key == QStringLiteral("transferOwner") ? QStringLiteral("已转让群主")
-                                     : *key == QStringLiteral("remove")        ? QStringLiteral("已移除群成员")
-                                                                               : QStringLiteral("操作成功");
-                showPageSnack(done);
-            }
+        if (acted) {
+            if (self)
+                co_await self->reloadGroupPanel(true);
+            const QString done = *key == QStringLiteral("setAdmin")        ? QStringLiteral("已设为管理员")
+                                 : *key == QStringLiteral("cancelAdmin")   ? QStringLiteral("已取消管理员")
+                                 : *key == QStringLiteral("transferOwner") ? QStringLiteral("已转让群主")
+                                 : *key == QStringLiteral("remove")        ? QStringLiteral("已移除群成员")
+                                                                           : QStringLiteral("操作成功");
+            if (page && !page->isDisposed())
+                Q_EMIT page->snackRequested(done, kSnackMs);
         }
     } catch (...) {
         const QString text = group_panel_parts::failureText(std::current_exception(), QStringLiteral("群成员操作失败"));

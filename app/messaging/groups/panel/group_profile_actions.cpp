@@ -77,16 +77,17 @@ QCoro::Task<> GroupInfoPanel::editGroupName()
         co_return;
     setBusy(true);
     const std::shared_ptr<ImRepository> repository = m_repository;
+    const QPointer<ConversationPageState> page = m_page;
     try {
         if (!repository)
             throw backend::ApiException(QStringLiteral("更新群名称失败"));
         const ChatGroup group = co_await renameGroup(*repository, m_groupId, *text);
-        if (!self)
-            co_return;
-        m_group = group;
-        if (pageShown()) {
-            publishToPage(group);
-            showPageSnack(QStringLiteral("群名称已更新"));
+        if (self)
+            self->m_group = group;
+        if (page && !page->isDisposed()) {
+            page->setGroupProfile(group);
+            page->updateConversationFromGroup(group);
+            Q_EMIT page->snackRequested(QStringLiteral("群名称已更新"), kSnackMs);
         }
     } catch (...) {
         const QString failure = group_profile_parts::actionFailureText(std::current_exception(), QStringLiteral("更新群名称失败"));
@@ -111,16 +112,15 @@ QCoro::Task<> GroupInfoPanel::editGroupAnnouncement()
         co_return;
     setBusy(true);
     const std::shared_ptr<ImRepository> repository = m_repository;
+    const QPointer<ConversationPageState> page = m_page;
     try {
         if (!repository)
             throw backend::ApiException(QStringLiteral("更新群公告失败"));
         co_await updateGroupAnnouncement(*repository, *text, m_groupId);
-        if (!self)
-            co_return;
-        co_await reloadGroupPanel(true);
-        if (!self)
-            co_return;
-        showPageSnack(QStringLiteral("群公告已更新"));
+        if (self)
+            co_await self->reloadGroupPanel(true);
+        if (page && !page->isDisposed())
+            Q_EMIT page->snackRequested(QStringLiteral("群公告已更新"), kSnackMs);
     } catch (...) {
         const QString failure = group_profile_parts::actionFailureText(std::current_exception(), QStringLiteral("更新群公告失败"));
         if (shown(self))
@@ -150,33 +150,40 @@ QCoro::Task<> GroupInfoPanel::addMembersToGroup()
     setBusy(true);
     const std::shared_ptr<ImRepository> repository = m_repository;
     const QString groupId = m_groupId;
+    const QPointer<ConversationPageState> page = m_page;
+    const auto pageAlive = [page] { return page && !page->isDisposed(); };
     try {
         if (!repository)
             throw backend::ApiException(QStringLiteral("添加成员失败"));
         const GroupMemberPrecheck precheck = co_await precheckGroupMembers(*repository, groupId, *chosen);
         bool convert = false;
-        bool proceed = shown(self);
-        if (proceed && precheck.conversionRequired) {
-            proceed = co_await confirmGroupAction(this, {QStringLiteral("转为企业群？"), group_profile_parts::conversionMessage(precheck.targetOrgName),
-                                                         kGroupPrimaryColor, QStringLiteral("转为企业群并添加")});
+        bool proceed = true;
+        if (precheck.conversionRequired) {
+            proceed = false;
+            if (shown(self))
+                proceed = co_await confirmGroupAction(self.data(), {QStringLiteral("转为企业群？"),
+                                                                    group_profile_parts::conversionMessage(precheck.targetOrgName),
+                                                                    kGroupPrimaryColor, QStringLiteral("转为企业群并添加")});
             proceed = proceed && shown(self);
             convert = proceed;
         }
         if (proceed) {
             co_await addGroupMembers(*repository, convert, groupId, *chosen);
             if (self)
-                co_await reloadGroupPanel(true);
-            if (self && pageShown()) {
-                if (const auto refresh = m_page->inputs().conversationChangedCallback)
+                co_await self->reloadGroupPanel(true);
+            if (pageAlive()) {
+                if (const auto refresh = page->inputs().conversationChangedCallback)
                     co_await refresh();
             }
             if (self) {
-                QTimer::singleShot(kSecondReloadMs, this, [self] {
+                QTimer::singleShot(kSecondReloadMs, self.data(), [self] {
                     if (shown(self))
                         self->reloadGroupPanel();
                 });
-                showPageSnack(convert ? QStringLiteral("已转为企业群并添加成员") : QStringLiteral("已添加群成员"));
             }
+            if (pageAlive())
+                Q_EMIT page->snackRequested(convert ? QStringLiteral("已转为企业群并添加成员") : QStringLiteral("已添加群成员"),
+                                            kSnackMs);
         }
     } catch (...) {
         const QString failure = group_profile_parts::actionFailureText(std::current_exception(), QStringLiteral("添加成员失败"));

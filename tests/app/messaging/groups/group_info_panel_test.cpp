@@ -661,3 +661,27 @@ TEST_F(GroupInfoPanelTest, CompactTitleFollowsTheLoadedGroupAndOpensThePanel)
     EVENTUALLY_TRUE(panelVisible<GroupInfoPanel>(QStringLiteral("group-info-panel")) != nullptr, 3000);
     EXPECT_EQ(panelVisible<QLabel>(QStringLiteral("group-info-title"))->text(), QStringLiteral("发布小组"));
 }
+
+TEST_F(GroupInfoPanelTest, ARenameAnsweredAfterThePanelClosedStillReachesThePage)
+{
+    GroupInfoPanel *panel = openPanel(QStringLiteral("OWNER"));
+    ASSERT_NE(panel, nullptr);
+    backend.handle("PATCH", kPanelGroupPath + QStringLiteral("/profile"), [this](const FakeRequest &request) {
+        Json renamed = group;
+        renamed["name"] = request.json()["name"];
+        FakeResponse response = FakeResponse::envelope(renamed);
+        response.delayMs = 300;
+        return response;
+    });
+    panel->editGroupName();
+    EVENTUALLY_TRUE(panelVisible<QLineEdit>(QStringLiteral("group-text-editor-field")) != nullptr, 3000);
+    panelVisible<QLineEdit>(QStringLiteral("group-text-editor-field"))->setText(QStringLiteral("发布小组"));
+    clickVisible(QStringLiteral("group-text-editor-save"));
+    EVENTUALLY_EQ(requestsOf("PATCH", "/profile").size(), 1, 3000);
+    QPointer<GroupInfoPanel> closing(panel);
+    static_cast<QDialog *>(panel->window())->reject();
+    EVENTUALLY_TRUE(closing.isNull(), 3000);
+    EVENTUALLY_EQ(page->state().headerTitle(), QStringLiteral("发布小组"), 3000);
+    EVENTUALLY_TRUE(snackTexts().contains(QStringLiteral("群名称已更新")), 3000);
+    EXPECT_EQ(upserts.last().title, QStringLiteral("发布小组"));
+}

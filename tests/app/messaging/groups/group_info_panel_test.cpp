@@ -340,8 +340,9 @@ TEST_F(GroupInfoPanelTest, NameEditorRefusesBlanksSkipsAnUnchangedNameAndSendsTh
 {
     GroupInfoPanel *panel = openPanel(QStringLiteral("ADMIN"));
     ASSERT_NE(panel, nullptr);
-    panel->editGroupName();
+    QTest::mouseClick(panelVisible<GroupProfileRow>(QStringLiteral("group-info-name-row")), Qt::LeftButton);
     EVENTUALLY_TRUE(panelVisible<QLineEdit>(QStringLiteral("group-text-editor-field")) != nullptr, 3000);
+    EXPECT_EQ(panelVisible<QLabel>(QStringLiteral("group-text-editor-title"))->text(), QStringLiteral("修改群名称"));
     auto *field = panelVisible<QLineEdit>(QStringLiteral("group-text-editor-field"));
     EXPECT_EQ(field->text(), QStringLiteral("项目群"));
     EXPECT_EQ(field->maxLength(), 64);

@@ -489,13 +489,21 @@ QCoro::Task<> GroupInfoPanel::runMemberAction(ChatGroupMember member)
 
 QCoro::Task<> showGroupInfoPanelDialog(ConversationPageState &page)
 {
+    // One panel per page: a second press of "群资料" or the title while it opens does nothing.
+    static constexpr char kPanelOpenProperty[] = "groupInfoPanelOpen";
     QWidget *anchor = page.list();
-    if (!anchor || page.isDisposed())
+    if (!anchor || page.isDisposed() || page.property(kPanelOpenProperty).toBool())
         co_return;
+    QPointer<ConversationPageState> owner(&page);
+    page.setProperty(kPanelOpenProperty, true);
     co_await ui::showCenteredDialog(anchor, [&](ui::CenteredDialog *dialog) {
         auto *created = new GroupInfoPanel(page, dialog);
         QObject::connect(created, &GroupInfoPanel::closeRequested, dialog, &QDialog::reject);
-        QObject::connect(dialog, &QDialog::finished, created, [created] { created->markClosed(); });
+        QObject::connect(dialog, &QDialog::finished, created, [created, owner] {
+            created->markClosed();
+            if (owner)
+                owner->setProperty(kPanelOpenProperty, false);
+        });
         auto *sheet = new ui::SheetPanel(created, QStringLiteral("群聊详情"), nullptr, 0.72, QMargins(20, 16, 20, 20), dialog);
         sheet->setObjectName(QStringLiteral("group-info-sheet"));
         const QWidget *window = anchor->window();
@@ -505,6 +513,8 @@ QCoro::Task<> showGroupInfoPanelDialog(ConversationPageState &page)
             QTimer::singleShot(0, created, [created] { created->reloadGroupPanel(); });
         return sheet;
     }, 760, 0.88);
+    if (owner)
+        owner->setProperty(kPanelOpenProperty, false);  // also when the dialog went with its window
 }
 
 }  // namespace kestrin::messaging

@@ -644,6 +644,28 @@ TEST_F(GroupInfoPanelTest, AFailedReloadAfterASuccessfulActionShowsItsErrorAndTh
     EXPECT_TRUE(panelVisible<QPushButton>(QStringLiteral("group-info-reload"))->isEnabled());
 }
 
+TEST_F(GroupInfoPanelTest, ADoubleClickOnTheHeaderButtonOpensOnePanel)
+{
+    group = panelGroupJson(QStringLiteral("MEMBER"));
+    page = std::make_unique<ConversationPage>(groupInputs());
+    page->resize(720, 760);
+    page->show();
+    EVENTUALLY_TRUE(page->state().groupProfile().has_value(), 5000);
+    auto *info = page->findChild<QPushButton *>(QStringLiteral("desktop-conversation-info"));
+    ASSERT_NE(info, nullptr);
+    info->click();
+    info->click();
+    EVENTUALLY_TRUE(panelVisible<GroupInfoPanel>(QStringLiteral("group-info-panel")) != nullptr, 3000);
+    QTest::qWait(50);
+    EXPECT_EQ(panelVisibleCount(QStringLiteral("group-info-panel")), 1);
+
+    // Once closed, the panel opens again.
+    static_cast<QDialog *>(panelVisible<GroupInfoPanel>(QStringLiteral("group-info-panel"))->window())->reject();
+    EVENTUALLY_TRUE(panelVisible<GroupInfoPanel>(QStringLiteral("group-info-panel")) == nullptr, 3000);
+    info->click();
+    EVENTUALLY_TRUE(panelVisible<GroupInfoPanel>(QStringLiteral("group-info-panel")) != nullptr, 3000);
+}
+
 TEST_F(GroupInfoPanelTest, CompactTitleFollowsTheLoadedGroupAndOpensThePanel)
 {
     group = panelGroupJson(QStringLiteral("MEMBER"));

@@ -45,6 +45,13 @@ QString formatConversationTime(qint64 epochMillis)
     return at.toString(QStringLiteral("MM-dd"));
 }
 
+QString formatMessageTime(qint64 epochMillis)
+{
+    if (epochMillis < 1)
+        return QStringLiteral("未知时间");
+    return QDateTime::fromMSecsSinceEpoch(epochMillis, Qt::LocalTime).toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+}
+
 QString formatNoticeTime(const std::optional<QString> &text)
 {
     if (!text)

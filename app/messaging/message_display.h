@@ -26,6 +26,8 @@ QDateTime toLocalTime(const QDateTime &dateTime);
 // "-" below 1 ms; "HH:mm" for today, "昨天" for yesterday, "MM-dd" for any other day (the future
 // and other years included). "Today" comes from the application clock.
 QString formatConversationTime(qint64 epochMillis);
+// "yyyy-MM-dd HH:mm" in local time; "未知时间" below 1 ms.
+QString formatMessageTime(qint64 epochMillis);
 // formatConversationTime of the parsed date-time; "-" for none or unparsable.
 QString formatNoticeTime(const std::optional<QString> &text);
 // Like formatNoticeTime, but an unparsable text is returned as it is.

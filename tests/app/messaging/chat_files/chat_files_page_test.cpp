@@ -290,7 +290,8 @@ TEST_F(ChatFilesPageTest, RowTextsAndOnlyWebAddressesOpen)
     peer.mimeType = QStringLiteral(" application/pdf ");
     ChatMessage mine = chatFilesLoaded(40, 8, QStringLiteral("配置.ini"), QStringLiteral("file:///etc/passwd"));
     mine.mine = true;
-    ChatMessage custom = chatFilesLoaded(30, 8, QStringLiteral("x.bin"), QStringLiteral("kestrin-test://run"));
+    ChatMessage custom = chatFilesLoaded(30, 8, QStringLiteral("很长的文件名").repeated(30) + QStringLiteral(".bin"),
+                                         QStringLiteral("kestrin-test://run"));
     ChatMessage share = chatFilesLoaded(20, 8, QStringLiteral("y.bin"), QStringLiteral("\\\\server\\share\\y.bin"));
 
     EXPECT_EQ(chatFileSubtitle(peer), QStringLiteral("application/pdf · 1.5 KB"));
@@ -310,6 +311,11 @@ TEST_F(ChatFilesPageTest, RowTextsAndOnlyWebAddressesOpen)
     page.show();
     auto *list = page.findChild<QListView *>(QStringLiteral("chat-files-list"));
     ASSERT_EQ(list->model()->rowCount(), 5);  // four files and the footer
+    // A long name wraps within the list's width, up to four lines.
+    const int oneLine = list->visualRect(list->model()->index(0, 0)).height();
+    const int lineStep = QFontMetrics([] { QFont f; f.setPixelSize(14); f.setBold(true); return f; }()).lineSpacing();
+    EXPECT_EQ(list->visualRect(list->model()->index(2, 0)).height(), oneLine + 3 * lineStep);
+    kestrin::testing::saveScreenshot(&page, QStringLiteral("chat-files-rows"));
     EXPECT_EQ(list->model()->index(0, 0).data().toString(), QStringLiteral("文件"));
     for (int row = 0; row < 4; ++row)
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(row, 0)).center());

@@ -67,7 +67,8 @@ ChatFilesPage::ChatFilesPage(ChatFilesPageInputs inputs, QWidget *parent)
     m_list->setItemDelegate(new ChatFileRowDelegate(m_list));
     m_list->setFrameShape(QFrame::NoFrame);
     m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    m_list->setResizeMode(QListView::Adjust);
+    m_list->setResizeMode(QListView::Adjust);  // rows follow the width, also when the scroll bar comes
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_list->setSelectionMode(QAbstractItemView::NoSelection);
     m_list->setMouseTracking(true);
     m_list->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));

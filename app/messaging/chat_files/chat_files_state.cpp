@@ -77,7 +77,7 @@ QCoro::Task<> ChatFilesState::loadChatFilesPage()
     } catch (const backend::ApiException &error) {
         if (!self)
             co_return;
-        m_errorText = error.message();
+        m_errorText = error.message().trimmed().isEmpty() ? QStringLiteral("加载文件记录失败") : error.message();
     } catch (...) {
         if (!self)
             co_return;

@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QListView>
 #include <QPushButton>
+#include <QScrollBar>
 
 namespace kestrin::messaging::testing {
 namespace {
@@ -217,6 +218,37 @@ TEST_F(ChatFilesPageTest, LoadOlderMergesWithoutDuplicatesOrHiddenFiles)
     auto *list = page.findChild<QListView *>(QStringLiteral("chat-files-list"));
     EVENTUALLY_EQ(loadOlder(page)->parentWidget()->geometry(), list->visualRect(list->model()->index(2, 0)), 2000);
     kestrin::testing::saveScreenshot(&page, QStringLiteral("chat-files-page"));
+}
+
+TEST_F(ChatFilesPageTest, LoadingOlderFilesKeepsTheReadersPlace)
+{
+    backend.handle("POST", QStringLiteral("/im/messages/sync"), [](const fakes::FakeRequest &) {
+        fakes::FakeResponse response =
+            fakes::FakeResponse::envelope(chatFilesServerPage({{20, QStringLiteral("更早.zip")}}, true, 20));
+        response.delayMs = 100;
+        return response;
+    });
+    QList<ChatMessage> loaded;
+    for (qint64 seq = 30; seq < 42; ++seq)
+        loaded.append(chatFilesLoaded(seq, 8, QStringLiteral("文件%1.pdf").arg(seq)));
+    ChatFilesPage page(inputs(loaded, true, 30));
+    page.resize(420, 480);
+    page.show();
+    auto *list = page.findChild<QListView *>(QStringLiteral("chat-files-list"));
+    QTest::qWait(20);
+    list->scrollToBottom();
+    QTest::qWait(20);
+    const int bottom = list->verticalScrollBar()->value();
+    ASSERT_GT(bottom, 0);
+
+    QTest::mouseClick(loadOlder(page), Qt::LeftButton);
+    QTest::qWait(20);
+    EXPECT_TRUE(page.state().loading());
+    EXPECT_EQ(list->verticalScrollBar()->value(), bottom);
+    EVENTUALLY_EQ(page.state().files().size(), 13, 3000);
+    QTest::qWait(20);
+    EXPECT_EQ(list->verticalScrollBar()->value(), bottom);
+    EXPECT_EQ(list->model()->index(12, 0).data().toString(), QStringLiteral("更早.zip"));
 }
 
 // Where the next page starts when the answer's minSeq is missing or the page holds nothing.

@@ -8,6 +8,7 @@
 #include "app/ui/icons/material_icons.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListView>
 #include <QPushButton>
@@ -18,6 +19,24 @@
 namespace kestrin::messaging {
 
 namespace {
+
+// The list of files; Enter or Space opens the current row as a click does.
+class ChatFileListView : public QListView {
+public:
+    using QListView::QListView;
+    std::function<void(const QModelIndex &)> open;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        const bool press = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space;
+        if (press && currentIndex().isValid() && open) {
+            open(currentIndex());
+            return;
+        }
+        QListView::keyPressEvent(event);
+    }
+};
 
 QToolButton *chatFilesBackButton(QWidget *page)
 {
@@ -42,7 +61,7 @@ ChatFilesPage::ChatFilesPage(ChatFilesPageInputs inputs, QWidget *parent)
       m_state(new ChatFilesState(std::move(inputs), this)),
       m_model(new ChatFileListModel(this)),
       m_body(new QStackedWidget(this)),
-      m_list(new QListView(this))
+      m_list(new ChatFileListView(this))
 {
     setObjectName(QStringLiteral("chat-files-page"));
     setAttribute(Qt::WA_StyledBackground);
@@ -74,10 +93,12 @@ ChatFilesPage::ChatFilesPage(ChatFilesPageInputs inputs, QWidget *parent)
     m_list->setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
     m_list->viewport()->setAutoFillBackground(false);
     m_list->setCursor(Qt::PointingHandCursor);
-    connect(m_list, &QListView::clicked, this, [this](const QModelIndex &index) {
+    auto open = [this](const QModelIndex &index) {
         if (index.isValid() && !m_model->isFooter(index.row()))
             openChatFileExternally(m_model->file(index.row()));
-    });
+    };
+    static_cast<ChatFileListView *>(m_list)->open = open;
+    connect(m_list, &QListView::clicked, this, open);
     m_body->addWidget(m_list);
     column->addWidget(m_body, 1);
 

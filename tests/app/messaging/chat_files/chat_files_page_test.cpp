@@ -351,10 +351,16 @@ TEST_F(ChatFilesPageTest, RowTextsAndOnlyWebAddressesOpen)
     EXPECT_EQ(list->model()->index(0, 0).data().toString(), QStringLiteral("文件"));
     for (int row = 0; row < 4; ++row)
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(row, 0)).center());
+    // From the keyboard: the current row opens with Enter.
+    list->setCurrentIndex(list->model()->index(1, 0));
+    QTest::keyClick(list, Qt::Key_Return);
+    list->setCurrentIndex(list->model()->index(0, 0));
+    QTest::keyClick(list, Qt::Key_Return);
     for (const QString &scheme : schemes)
         QDesktopServices::unsetUrlHandler(scheme);
 
-    EXPECT_EQ(recorder.opened, (QList<QUrl>{QUrl(QStringLiteral("https://files.example.test/a"))}));
+    const QUrl web(QStringLiteral("https://files.example.test/a"));
+    EXPECT_EQ(recorder.opened, (QList<QUrl>{web, web}));
 }
 
 }  // namespace

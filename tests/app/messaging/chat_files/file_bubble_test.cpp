@@ -9,6 +9,7 @@
 #include "app/messaging/conversation/message_list_view.h"
 #include "app/messaging/conversation/message_row_delegate.h"
 #include "app/messaging/views/file_message_bubble.h"
+#include "app/messaging/views/message_bubble.h"
 #include "app/messaging/views/message_file_kinds.h"
 #include "support/eventually.h"
 #include "support/screenshots.h"
@@ -180,6 +181,22 @@ TEST_F(FileBubbleWidgetTest, AFailedDownloadTurnsTheStatusRed)
     EXPECT_FALSE(bubble->downloadState().downloading);
     EXPECT_EQ(server.requestsTo(QStringLiteral("/files/broken.pdf")).size(), 1);
     kestrin::testing::saveScreenshot(&window, QStringLiteral("file-bubble-failed"));
+}
+
+TEST_F(FileBubbleWidgetTest, TheMessageRowCarriesTheFileBubble)
+{
+    MessageBubbleInput input;
+    input.message = fileBubbleMessage();
+    input.desktop = true;
+    input.windowWidth = 1280;
+    input.mediaCacheScope = QStringLiteral("scope-row");
+    MessageBubble row(input, {});
+    row.resize(800, row.heightForWidth(800));
+    row.show();
+    auto *card = row.findChild<FileMessageBubble *>(QStringLiteral("conversation-file-c5"));
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(card->geometry(), row.rowLayout().content.toRect());
+    EXPECT_DOUBLE_EQ(row.rowLayout().bubble.width(), 316);
 }
 
 class FileBubbleListTest : public ConversationStateTest {};

@@ -140,6 +140,25 @@ TEST(ImageMessagePreview, DesktopDialogHasItsSizeTitleAndCloseButton)
     EVENTUALLY_TRUE(closed, 2000);
 }
 
+TEST(ImageMessagePreview, ATapOnTheImageBubbleOpensThePreview)
+{
+    QWidget window;
+    window.resize(1200, 900);
+    auto *canvas = new ImageMessageCanvas(imagePreviewMessage(), QStringLiteral("scope"), true, 1200, nullptr, &window);
+    canvas->move(20, 20);
+    canvas->resize(canvas->sizeHint());
+    window.show();
+    QTest::mouseClick(canvas, Qt::LeftButton);
+    QDialog *dialog = imagePreviewDialog(QStringLiteral("desktop-message-image-preview"));
+    ASSERT_NE(dialog, nullptr);
+    auto *body = dialog->findChild<ImageMessagePreviewBody *>();
+    ASSERT_NE(body, nullptr);
+    EXPECT_TRUE(body->imageView()->hasImage());
+    QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("desktop-message-image-preview-close")),
+                      Qt::LeftButton);
+    EVENTUALLY_TRUE(!imagePreviewDialog(QStringLiteral("desktop-message-image-preview")), 2000);
+}
+
 TEST(ImageMessagePreview, CompactDialogFillsTheWindowWithTheCloseIconTopRight)
 {
     QWidget window;

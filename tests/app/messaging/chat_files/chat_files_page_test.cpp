@@ -5,6 +5,8 @@
 #include "app/messaging/chat_files/chat_file_row.h"
 #include "app/messaging/chat_files/chat_files_page.h"
 #include "app/messaging/im_repository.h"
+#include "app/ui/controls/compact_page_header.h"
+#include "app/ui/controls/page_stack.h"
 #include "fakes/fake_http_server.h"
 #include "support/eventually.h"
 #include "support/screenshots.h"
@@ -14,6 +16,7 @@
 #include <QListView>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QToolButton>
 
 namespace kestrin::messaging::testing {
 namespace {
@@ -175,6 +178,27 @@ TEST_F(ChatFilesPageTest, OpensWithOneBackwardRequestWhenNothingLoadedIsAFile)
     EXPECT_EQ(loadOlder(page), nullptr);
     QTest::qWait(100);
     EXPECT_EQ(syncRequests().size(), 1);
+}
+
+TEST_F(ChatFilesPageTest, PushedWithItsTitleAndClosedByTheBackArrow)
+{
+    ui::PageStack stack;
+    stack.setRootPage(new QWidget);
+    stack.resize(420, 640);
+    stack.show();
+    auto *page = new ChatFilesPage(inputs({chatFilesLoaded(9, 8, QStringLiteral("a.txt"))}, false, 9));
+    bool closed = false;
+    auto run = [&]() -> QCoro::Task<> {
+        co_await stack.push(page);
+        closed = true;
+    };
+    run();
+    ASSERT_TRUE(stack.isTop(page));
+    EXPECT_EQ(page->findChild<ui::CompactPageHeader *>()->titleLabel()->text(), QStringLiteral("聊天文件"));
+    EXPECT_EQ(page->findChild<QLabel *>(QStringLiteral("chat-files-conversation"))->text(), QStringLiteral("当前会话：李四"));
+    QTest::mouseClick(page->findChild<QToolButton *>(QStringLiteral("chat-files-back")), Qt::LeftButton);
+    EVENTUALLY_TRUE(closed, 2000);
+    EXPECT_EQ(stack.pushedCount(), 0);
 }
 
 TEST_F(ChatFilesPageTest, WithoutOlderHistoryNothingIsFetched)

@@ -335,8 +335,13 @@ TEST_F(ChatFilesPageTest, AnAnswerAfterThePageClosedIsDropped)
     });
     auto page = std::make_unique<ChatFilesPage>(inputs({}, true, 80));
     EVENTUALLY_EQ(syncRequests().size(), 1, 3000);
+    QPointer<ChatFilesState> state = &page->state();
     page.reset();
-    QTest::qWait(300);  // the answer arrives with no page to take it
+    EXPECT_TRUE(state.isNull());
+    // The answer arrives with no page to take it: touching the gone state would stop this
+    // sanitised test program.
+    QTest::qWait(300);
+    EXPECT_EQ(syncRequests().size(), 1);
 }
 
 TEST_F(ChatFilesPageTest, RowTextsAndOnlyWebAddressesOpen)

@@ -67,9 +67,12 @@ void MessageCentreState::openMessageTabFromNotice(const NoticeItem &notice, bool
 QCoro::Task<> MessageCentreState::openApprovalFromNotice(ui::ApprovalBucket bucket, std::optional<qint64> taskId,
                                                         std::optional<qint64> instanceId)
 {
-    if (!m_openApproval)
+    // Only the split pane has a frame section beside it to switch to; narrower, the centre's pages
+    // cover the window, and so does the approval page.
+    const ApprovalOpener &open = m_openApproval && isWideCentreLayout() ? m_openApproval : m_pushCompactApproval;
+    if (!open)
         co_return;
-    auto opening = m_openApproval(bucket, taskId, instanceId);
+    auto opening = open(bucket, taskId, instanceId);
     co_await std::move(opening);
 }
 

@@ -217,10 +217,15 @@ public:
 
     // Notice links: an outside http(s) address in the browser, "/im" routes into this centre,
     // workflow routes into the approval centre, anything else explained in a dialog.
+    // Both take the bucket, the task id and the instance id. The opener switches the frame to its
+    // approval section; the compact pusher shows a compact approval page of its own over the window
+    // and completes when that page is closed.
     using ApprovalOpener = std::function<QCoro::Task<>(ui::ApprovalBucket, std::optional<qint64>, std::optional<qint64>)>;
     void setApprovalOpener(ApprovalOpener opener) { m_openApproval = std::move(opener); }
+    void setCompactApprovalPusher(ApprovalOpener pusher) { m_pushCompactApproval = std::move(pusher); }
     QCoro::Task<> openNoticeLink(NoticeItem notice, bool desktopMode);
     void openMessageTabFromNotice(const NoticeItem &notice, bool desktopMode);
+    // The frame's opener in the wide layout; otherwise (or without one) the compact page.
     QCoro::Task<> openApprovalFromNotice(ui::ApprovalBucket bucket, std::optional<qint64> taskId,
                                          std::optional<qint64> instanceId);
 
@@ -262,6 +267,7 @@ private:
     GroupFlow m_createGroupFlow;
     NoticeDetailPusher m_pushNoticeDetail;
     ApprovalOpener m_openApproval;
+    ApprovalOpener m_pushCompactApproval;
     OpenRequestSource m_openRequests;
     std::optional<desktop::NotificationTapRequest> m_pendingOpenRequest;
     qint64 m_handledRequestId = 0;

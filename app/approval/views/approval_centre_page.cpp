@@ -38,13 +38,10 @@ ApprovalCentrePage::ApprovalCentrePage(const kestrin::backend::SessionStore &ses
         m_wideList = new ApprovalWideListView(*m_state, this);
         m_stack->addWidget(m_wideList);
     } else {
-        // The compact page's detail is pushed over its list on this stack.
-        m_compactStack = new kestrin::ui::PageStack(this);
-        m_compactStack->setObjectName(QStringLiteral("mobile-approval-page-stack"));
-        // The compact view pushes the detail the state opens on this stack itself.
-        m_compactView = new CompactApprovalCentreView(*m_state, [this] { openStartWorkspace(); }, m_compactStack);
-        m_compactStack->setRootPage(m_compactView);
-        m_stack->addWidget(m_compactStack);
+        // The compact view pushes the detail the state opens itself: on the stack this page was
+        // pushed on, so that the detail covers the same area, else on one of its own.
+        m_compactView = new CompactApprovalCentreView(*m_state, [this] { openStartWorkspace(); }, this);
+        m_stack->addWidget(m_compactView);
     }
     connect(m_state, &ApprovalCentreState::changed, this, [this] {
         connectModel();
@@ -98,6 +95,11 @@ QCoro::Task<> ApprovalCentrePage::openApprovalItem(ApprovalBucket bucket, std::o
                                                    std::optional<qint64> taskId)
 {
     return m_state->openApprovalItem(bucket, instanceId, taskId);
+}
+
+kestrin::ui::PageStack *ApprovalCentrePage::compactStack() const
+{
+    return m_compactView ? m_compactView->detailStack() : nullptr;
 }
 
 QWidget *ApprovalCentrePage::buildDetailView()

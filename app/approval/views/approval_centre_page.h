@@ -24,6 +24,7 @@ class PageStack;
 namespace kestrin::approval {
 
 class ApprovalWideListView;
+class CompactApprovalCentreView;
 
 class ApprovalCentrePage : public QWidget
 {
@@ -50,8 +51,8 @@ public:
 
     // The shown wide list (none on the compact page).
     ApprovalWideListView *wideList() const { return m_wideList; }
-    // The compact page's stack: its list first, the pushed detail over it (none on the wide page).
-    kestrin::ui::PageStack *compactStack() const { return m_compactStack; }
+    // The stack the compact page pushes its detail on (none on the wide page).
+    kestrin::ui::PageStack *compactStack() const;
 
 private:
     void connectModel();
@@ -63,8 +64,7 @@ private:
     ApprovalCentreState *m_state = nullptr;
     QPointer<ApprovalCentreModel> m_connectedModel;
     QStackedLayout *m_stack = nullptr;
-    kestrin::ui::PageStack *m_compactStack = nullptr;
-    QWidget *m_compactView = nullptr;
+    CompactApprovalCentreView *m_compactView = nullptr;
     ApprovalWideListView *m_wideList = nullptr;
     QPointer<QWidget> m_workspace;
     QPointer<QWidget> m_detailView;

@@ -10,6 +10,7 @@
 #include "app/business/inventory/inventory_views.h"
 #include "app/business/shared/business_form_page.h"
 #include "app/business/shared/business_session.h"
+#include "app/business/shared/business_values.h"
 #include "app/ui/controls/date_picker.h"
 #include "app/ui/controls/pull_to_refresh.h"
 #include "app/ui/controls/snack_bar.h"

@@ -9,19 +9,15 @@
 
 namespace kestrin::frame {
 
-namespace {
-
-approval::ApprovalCentreInputs centreInputsOf(const AppShell &shell)
+approval::ApprovalCentreInputs approvalCentreInputsOf(const AppShell &shell, bool wide)
 {
     approval::ApprovalCentreInputs inputs;
     inputs.sessionKey = shell.sessionScopeKey();
     if (const auto &user = shell.store().user())
         inputs.role = user->role;
-    inputs.wide = true;
+    inputs.wide = wide;
     return inputs;
 }
-
-}  // namespace
 
 ApprovalSectionPage::ApprovalSectionPage(AppShell &shell, QWidget *parent)
     : QWidget(parent)
@@ -32,7 +28,7 @@ ApprovalSectionPage::ApprovalSectionPage(AppShell &shell, QWidget *parent)
     column->setSpacing(0);
     installFrameStartBusinessViews(shell.sharedStore());
     // Inside the frame "发起审批" opens the workspace in the page itself: no creator callback.
-    m_centre = new approval::ApprovalCentrePage(shell.store(), centreInputsOf(shell), {}, this);
+    m_centre = new approval::ApprovalCentrePage(shell.store(), approvalCentreInputsOf(shell, true), {}, this);
     column->addWidget(m_centre);
     connect(&shell, &AppShell::sessionScopeKeyChanged, this, &ApprovalSectionPage::followSession);
     connect(&shell.store(), &backend::SessionStore::changed, this, &ApprovalSectionPage::followSession);
@@ -41,7 +37,7 @@ ApprovalSectionPage::ApprovalSectionPage(AppShell &shell, QWidget *parent)
 void ApprovalSectionPage::followSession()
 {
     if (m_shell.store().user())
-        m_centre->setInputs(centreInputsOf(m_shell));
+        m_centre->setInputs(approvalCentreInputsOf(m_shell, true));
 }
 
 void ApprovalSectionPage::openStartWorkspace()

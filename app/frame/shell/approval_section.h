@@ -8,11 +8,15 @@
 
 namespace kestrin::approval {
 class ApprovalCentrePage;
+struct ApprovalCentreInputs;
 }
 
 namespace kestrin::frame {
 
 class AppShell;
+
+// The frame's session key and the signed-in user's role, for a page of the given presentation.
+approval::ApprovalCentreInputs approvalCentreInputsOf(const AppShell &shell, bool wide);
 
 class ApprovalSectionPage : public QWidget, public ApprovalCentreHandle
 {

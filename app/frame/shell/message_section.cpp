@@ -4,6 +4,7 @@
 #include "app/desktop/desktop_integration.h"
 #include "app/frame/shell/app_shell.h"
 #include "app/frame/shell/int_notifier.h"
+#include "app/frame/shell/notice_approval_page.h"
 #include "app/message_centre/views/embedded_conversation.h"
 #include "app/message_centre/views/message_centre_page.h"
 #include "app/message_centre/views/notice_detail_pane.h"
@@ -106,6 +107,10 @@ QWidget *buildMessageSectionPage(AppShell &shell)
                                                return message_centre::createNoticeDetailView(*state, notice, request, parent);
                                            });
         return pushOverWindow(windowStack, pushed);
+    });
+    state->setCompactApprovalPusher([frame](ui::ApprovalBucket bucket, std::optional<qint64> taskId,
+                                            std::optional<qint64> instanceId) {
+        return pushNoticeApprovalPage(frame.data(), bucket, taskId, instanceId);
     });
 
     const auto publish = [frame](qint64 total) {

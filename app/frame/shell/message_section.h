@@ -14,8 +14,9 @@ class AppShell;
 message_centre::CentreSession centreSessionOf(const AppShell &shell);
 
 // The MessageCentrePage (view key "message-centre-page"; its state "message-centre-state").
-// Conversations opened in the narrow layout ("message-pushed-conversation") and compact notice
-// details ("mobile-notice-detail-page") are pushed on the frame's full-window stack.
+// Conversations opened in the narrow layout ("message-pushed-conversation"), compact notice
+// details ("mobile-notice-detail-page") and the compact approval page of a notice's workflow link
+// ("mobile-approval-centre") are pushed on the frame's full-window stack.
 QWidget *buildMessageSectionPage(AppShell &shell);
 
 }  // namespace kestrin::frame

@@ -1,6 +1,7 @@
 #include "app/messaging/conversation/conversation_actions.h"
 
 #include "app/messaging/conversation/actions/message_actions.h"
+#include "app/messaging/history_search/history_search_entry.h"
 
 namespace kestrin::messaging {
 
@@ -9,6 +10,7 @@ ConversationActionEntryPoints &conversationActionEntryPoints()
     static ConversationActionEntryPoints entryPoints = [] {
         ConversationActionEntryPoints installed;
         installMessageActions(installed);
+        installHistorySearch(installed);
         return installed;
     }();
     return entryPoints;

@@ -29,6 +29,12 @@ ConversationPageState::ConversationPageState(ConversationPageInputs inputs, QObj
         m_copiedBadgeVisible = false;
         update();
     });
+    m_highlightTimer.setSingleShot(true);
+    m_highlightTimer.setInterval(kLocatedHighlightMs);
+    connect(&m_highlightTimer, &QTimer::timeout, this, [this] {
+        if (!m_disposed && m_highlightedKey == m_highlightTimerKey)
+            setHighlightedKey(std::nullopt);
+    });
 }
 
 ConversationPageState::~ConversationPageState()
@@ -173,6 +179,7 @@ void ConversationPageState::disposeConversationPage()
     m_pollTimer.stop();
     m_copiedBadgeTimer.stop();
     m_copiedBadgeVisible = false;
+    m_highlightTimer.stop();
     cancelSettleTimers();
     ++m_scrollGeneration;
     disconnect(m_eventSubscription);

@@ -41,6 +41,7 @@ public:
     static constexpr double kFollowDistance = 72;
     static constexpr double kOlderLoadDistance = 96;
     static constexpr qint64 kFollowSuppressMs = 6000;
+    static constexpr int kLocatedHighlightMs = 2000;
 
     explicit ConversationPageState(ConversationPageInputs inputs, QObject *parent = nullptr);
     ~ConversationPageState() override;
@@ -122,6 +123,17 @@ public:
     QCoro::Task<std::optional<ChatMessage>> resolveRecallTarget(ChatMessage message);
     QCoro::Task<bool> revealMessage(QString identityKey);
     QCoro::Task<> refreshNewestAfterRecall();
+
+    // Locating (a quoted message, or one picked in the settings or the history search).
+    // The first message that matches, loading older pages until one does or the history ends.
+    QCoro::Task<std::optional<ChatMessage>> findMessageLoadingOlder(std::function<bool(const ChatMessage &)> matches);
+    // Highlights the message for 2 s and scrolls to it; new messages do not pull the list down for
+    // 6 s. Without a target the message is looked for by key, loading older pages as needed.
+    QCoro::Task<> locateMessage(QString key, QString notFoundText, std::optional<ChatMessage> target = std::nullopt,
+                                QString locatedText = QStringLiteral("消息已定位，请向上查看"));
+    // Set while a quoted message is looked for: one search at a time.
+    bool locatingQuotedMessage() const { return m_locatingQuote; }
+    void setLocatingQuotedMessage(bool busy) { m_locatingQuote = busy; }
 
     // Realtime and timers.
     void handleConversationEvent(const WuKongImEvent &event);
@@ -230,6 +242,9 @@ private:
     bool m_groupLoading = false;
     bool m_pinned = false;
     std::optional<QString> m_highlightedKey;
+    QTimer m_highlightTimer;
+    QString m_highlightTimerKey;
+    bool m_locatingQuote = false;
     QTimer m_pollTimer;
     QMetaObject::Connection m_eventSubscription;
     QMetaObject::Connection m_hotkeySubscription;

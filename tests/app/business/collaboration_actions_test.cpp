@@ -317,8 +317,9 @@ TEST(CollaborationListActions, ProcessInformationAsDialogOrSheet)
 
 TEST(CollaborationCentreActions, RowsOpenTheirPagesAndOnlyTrueReloads)
 {
+    // The real pages first, so the recorder's stand-ins replace them (the record list stays real).
+    registerBusinessPages();
     RecordedPages recorded;
-    registerBusinessPages();  // the record list itself is the real one
     FakeBackend server;
     FakeCollaborationBackend backend(server);
     backend.setRecords(FakeCollaborationBackend::outboundPath(),

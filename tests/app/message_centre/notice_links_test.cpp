@@ -91,7 +91,10 @@ struct LinkFixture : ::testing::Test {
     std::shared_ptr<fakes::FakeCentreData> data = std::make_shared<fakes::FakeCentreData>();
     std::unique_ptr<QWidget> page;
     std::unique_ptr<MessageCentreState> state;
-    QList<std::tuple<ApprovalBucket, std::optional<qint64>, std::optional<qint64>>> approvals;
+    using ApprovalCall = std::tuple<ApprovalBucket, std::optional<qint64>, std::optional<qint64>>;
+    QList<ApprovalCall> approvals;       // through the frame's opener
+    QList<ApprovalCall> compactPages;    // through the compact page pusher
+    bool wideLayout = true;
 
     void SetUp() override
     {
@@ -111,6 +114,11 @@ struct LinkFixture : ::testing::Test {
             approvals.append({b, t, i});
             co_return;
         });
+        state->setCompactApprovalPusher([this](ApprovalBucket b, std::optional<qint64> t, std::optional<qint64> i) -> QCoro::Task<> {
+            compactPages.append({b, t, i});
+            co_return;
+        });
+        state->setWideLayoutQuery([this] { return wideLayout; });
         ASSERT_TRUE(QTest::qWaitFor([&] { return !state->data().loading; }, 5000));
     }
 
@@ -141,6 +149,31 @@ TEST_F(LinkFixture, WorkflowRoutesOpenTheApprovalCentre)
     fakes::waitForTask(state->openNoticeLink(linked(QStringLiteral("NONE"), QStringLiteral("/workflow/todo")), true));
     fakes::waitForTask(state->openNoticeLink(linked(QStringLiteral("ROUTE"), QStringLiteral("  ")), true));
     EXPECT_EQ(approvals.size(), 1);
+    EXPECT_TRUE(compactPages.isEmpty());
+}
+
+TEST_F(LinkFixture, WithoutTheSplitPaneOrTheFramesOpenerAWorkflowRoutePushesTheCompactPage)
+{
+    const NoticeItem notice = linked(QStringLiteral("ROUTE"), QStringLiteral("/workflow/cc?instanceId=9"));
+    const ApprovalCall expected{ApprovalBucket::cc, std::nullopt, 9};
+
+    wideLayout = false;
+    fakes::waitForTask(state->openNoticeLink(notice, true));
+    EXPECT_TRUE(approvals.isEmpty());
+    ASSERT_EQ(compactPages.size(), 1);
+    EXPECT_EQ(compactPages[0], expected);
+
+    // Wide but without the frame's opener (a centre outside the frame).
+    wideLayout = true;
+    state->setApprovalOpener({});
+    fakes::waitForTask(state->openNoticeLink(notice, true));
+    EXPECT_EQ(compactPages.size(), 2);
+
+    // With neither, nothing opens.
+    state->setCompactApprovalPusher({});
+    fakes::waitForTask(state->openNoticeLink(notice, true));
+    EXPECT_EQ(compactPages.size(), 2);
+    EXPECT_TRUE(approvals.isEmpty());
 }
 
 TEST_F(LinkFixture, MessageRoutesSwitchTabs)

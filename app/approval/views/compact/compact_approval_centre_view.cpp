@@ -277,7 +277,7 @@ void CompactApprovalCentreView::syncFromState()
         m_detailPage->setBusy(model->busy());
 }
 
-kestrin::ui::PageStack *CompactApprovalCentreView::pageStack()
+kestrin::ui::PageStack *CompactApprovalCentreView::detailStack()
 {
     if (m_localStack)
         return m_localStack;
@@ -294,7 +294,7 @@ kestrin::ui::PageStack *CompactApprovalCentreView::pageStack()
 void CompactApprovalCentreView::syncDetailPage()
 {
     const auto &shown = m_state.compactDetail();
-    kestrin::ui::PageStack *stack = pageStack();
+    kestrin::ui::PageStack *stack = detailStack();
     if (m_detailPage) {
         // A new detail replaces the page shown; none closes it.
         CompactApprovalDetailPage *old = m_detailPage;

@@ -43,6 +43,9 @@ public:
     QListView *listView() const { return m_list; }
     CompactTaskListModel *listModel() const { return m_model; }
     CompactApprovalDetailPage *detailPage() const { return m_detailPage; }
+    // The stack the detail page is pushed on: the nearest one around this view (the page was pushed
+    // over another), else one of its own made on first use with the list as its first page.
+    ui::PageStack *detailStack();
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -52,7 +55,6 @@ protected:
 private:
     void syncFromState();
     void syncDetailPage();
-    ui::PageStack *pageStack();
     void openRow(const QModelIndex &index);
 
     ApprovalCentreState &m_state;

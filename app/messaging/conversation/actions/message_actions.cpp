@@ -3,6 +3,9 @@
 #include "app/backend/api_exception.h"
 #include "app/messaging/conversation/actions/message_action_menus.h"
 #include "app/messaging/conversation/actions/message_action_rules.h"
+#include "app/messaging/conversation/actions/forward_target_dialog.h"
+#include "app/messaging/conversation/actions/message_forwarding.h"
+#include "app/messaging/conversation/actions/message_locating.h"
 #include "app/messaging/conversation/conversation_actions.h"
 #include "app/messaging/conversation/conversation_page_state.h"
 #include "app/messaging/conversation/message_list_rules.h"
@@ -90,6 +93,8 @@ QCoro::Task<> runMessageAction(ConversationPageState &state, ChatMessage message
         Q_EMIT state.composerFocusRequested();
     } else if (value == QStringLiteral("copy")) {
         copyMessageText(state, message);
+    } else if (value == QStringLiteral("forward")) {
+        co_await forwardMessage(state, message);
     } else if (value == QStringLiteral("recall")) {
         co_await recallMessage(state, message);
     } else if (value == QStringLiteral("delete-local")) {
@@ -106,6 +111,44 @@ void copyMessageText(ConversationPageState &state, const ChatMessage &message)
     }
     QGuiApplication::clipboard()->setText(text);
     state.showChatToast(QStringLiteral("已复制"));
+}
+
+QCoro::Task<> forwardMessage(ConversationPageState &state, ChatMessage message)
+{
+    const QList<ConversationEntry> candidates = forwardCandidates(state.inputs().conversations);
+    if (candidates.isEmpty()) {
+        state.showChatToast(QStringLiteral("暂无可转发的会话"));
+        co_return;
+    }
+    QPointer<ConversationPageState> self(&state);
+    const std::optional<ConversationEntry> target = co_await pickForwardTarget(state.list(), candidates, state.isDesktop());
+    if (!target || !pageMounted(self))
+        co_return;
+    const std::shared_ptr<ImRepository> repository = self->inputs().repository;
+    std::optional<QString> failure;
+    try {
+        if (!repository)
+            throw std::runtime_error("no session");
+        co_await forwardMessageTo(*repository, *target, message);
+    } catch (const backend::ApiException &error) {
+        failure = error.message();
+    } catch (...) {
+        failure = QStringLiteral("转发失败，请稍后再试");
+    }
+    if (!pageMounted(self))
+        co_return;
+    if (failure) {
+        self->showChatToast(*failure);
+        co_return;
+    }
+    self->showChatToast(QStringLiteral("已转发到 ") + target->title);
+    if (const auto changed = self->inputs().conversationChangedCallback) {
+        try {
+            co_await changed();
+        } catch (...) {
+            // The list catches up on its next refresh; the copy is already sent.
+        }
+    }
 }
 
 QCoro::Task<> recallMessage(ConversationPageState &state, ChatMessage message)
@@ -238,6 +281,9 @@ void installMessageActions(ConversationActionEntryPoints &entryPoints)
     };
     entryPoints.openMessageContextMenu = [](ConversationPageState &state, const ChatMessage &message, QPoint at) {
         openMessageContextMenu(state, message, at);
+    };
+    entryPoints.locateQuotedMessage = [](ConversationPageState &state, const MessageQuote &quote) {
+        locateQuotedMessage(state, quote);
     };
 }
 

@@ -1,7 +1,7 @@
 #pragma once
-// What the user does to one message of the open conversation: quote it, copy it, recall an own
-// message within ten minutes, or hide it on this device with an undo. Each flow checks after every
-// wait that the page is still there and ends quietly when it is not.
+// What the user does to one message of the open conversation: quote it, copy it, forward it,
+// recall an own message within ten minutes, or hide it on this device with an undo. Each flow
+// checks after every wait that the page is still there and ends quietly when it is not.
 
 #include "app/messaging/chat_message.h"
 
@@ -21,6 +21,8 @@ void openMessageContextMenu(ConversationPageState &state, const ChatMessage &mes
 QCoro::Task<> runMessageAction(ConversationPageState &state, ChatMessage message, QString value);
 
 void copyMessageText(ConversationPageState &state, const ChatMessage &message);
+// Asks for a target among the page's conversations and sends a copy there (no upload again).
+QCoro::Task<> forwardMessage(ConversationPageState &state, ChatMessage message);
 QCoro::Task<> recallMessage(ConversationPageState &state, ChatMessage message);
 QCoro::Task<> confirmDeleteMessage(ConversationPageState &state, ChatMessage message);
 // Takes the message by value: a message of the list leaves it here.

@@ -335,8 +335,12 @@ TEST_F(ApprovalWidePageTest, TheCompactPageLeavesStartingToItsCreator)
     page = std::make_unique<ApprovalCentrePage>(*store, inputs, [this] { ++startCallbacks; }, true);
     page->show();
     EXPECT_EQ(page->wideList(), nullptr);
+    // Not pushed over another page: the compact view keeps its own stack, its list first.
+    auto *compactView = page->findChild<QWidget *>(QStringLiteral("mobile-approval-page"));
+    ASSERT_NE(compactView, nullptr);
     ASSERT_NE(page->compactStack(), nullptr);
-    EXPECT_EQ(page->compactStack()->rootPage()->objectName(), QStringLiteral("mobile-approval-page"));
+    EXPECT_TRUE(compactView->isAncestorOf(page->compactStack()));
+    EXPECT_TRUE(compactView->isAncestorOf(page->compactStack()->rootPage()));
     page->openStartWorkspace();
     EXPECT_EQ(startCallbacks, 1);
     EXPECT_FALSE(page->state().startWorkspaceOpen());

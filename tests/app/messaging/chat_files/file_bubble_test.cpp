@@ -1,6 +1,6 @@
 // The file message bubble: its status line and trailing mark in every state, the kind label,
-// icon and colour of a name, its width, the cache check and a tap, and the file row of the
-// conversation list.
+// icon and colour of a name, its width, the cache check and a tap, and the file and image rows of
+// the conversation list.
 #include "../conversation/conversation_test_support.h"
 
 #include "app/backend/files/attachment_opening.h"
@@ -9,11 +9,13 @@
 #include "app/messaging/conversation/message_list_view.h"
 #include "app/messaging/conversation/message_row_delegate.h"
 #include "app/messaging/views/file_message_bubble.h"
+#include "app/messaging/views/image_message_preview.h"
 #include "app/messaging/views/message_bubble.h"
 #include "app/messaging/views/message_file_kinds.h"
 #include "support/eventually.h"
 #include "support/screenshots.h"
 
+#include <QDialog>
 #include <QLabel>
 #include <QThreadPool>
 
@@ -239,11 +241,52 @@ TEST_F(FileBubbleListTest, TheListShowsTheFileBubbleAndATapDownloads)
     kestrin::testing::saveScreenshot(&conversation, QStringLiteral("conversation-file-bubble"));
     const QRect rowRect = list->visualRect(row);
     ASSERT_FALSE(rowRect.isNull());
-    const qreal divider = delegate->hasDivider(1) ? rowRect.height() - layoutChatMessageRow(input, rowRect.width()).size.height() - MessageRowDelegate::kRowGap : 0;
-    const QPointF content = layoutChatMessageRow(input, rowRect.width()).content.center() + QPointF(0, divider);
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rowRect.topLeft() + content.toPoint());
+    const ChatMessageRowLayout layout = layoutChatMessageRow(input, rowRect.width());
+    const qreal divider = rowRect.height() - layout.size.height() - MessageRowDelegate::kRowGap;
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      rowRect.topLeft() + (layout.content.center() + QPointF(0, divider)).toPoint());
     EVENTUALLY_EQ(delegate->fileLook(file).status, QStringLiteral("下载失败，点击重试"), 3000);
     EXPECT_EQ(backend.requestsTo(QStringLiteral("/files/report.pdf")).size(), 1);
+}
+
+TEST_F(FileBubbleListTest, ATapOnAnImageRowOpensThePreview)
+{
+    Json page = pageJson({});
+    page["messages"].push_back({{"channelId", "u7"},
+                                {"channelType", 1},
+                                {"messageSeq", 6},
+                                {"clientMsgNo", "c6"},
+                                {"fromUid", "7"},
+                                {"timestamp", 1700000006},
+                                {"type", 2},
+                                {"contentObject", {{"url", "/img/missing.png"}, {"width", 800}, {"height", 600}}}});
+    backend.handle("POST", QStringLiteral("/im/messages/sync"), [page](const fakes::FakeRequest &request) {
+        return fakes::FakeResponse::envelope(request.json().value("direction", 0) == 1 ? pageJson({}) : page);
+    });
+    backend.envelope("POST", QStringLiteral("/im/conversations/read"), Json::object());
+    backend.respond("GET", QStringLiteral("/img/missing.png"), fakes::FakeResponse::text("gone", 404));
+
+    ConversationPage conversation(inputs());
+    conversation.resize(640, 560);
+    conversation.show();
+    EVENTUALLY_TRUE(conversation.state().ready(), 5000);
+    MessageListView *list = conversation.messageList();
+    auto *delegate = static_cast<MessageRowDelegate *>(list->itemDelegate());
+    const int row = conversation.state().model().rowOfMessage(0);
+    const QRect rowRect = list->visualRect(row);
+    const MessageBubbleInput input = delegate->bubbleInput(0, rowRect.width());
+    const ChatMessageRowLayout layout = layoutChatMessageRow(input, rowRect.width());
+    const qreal divider = rowRect.height() - layout.size.height() - MessageRowDelegate::kRowGap;
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      rowRect.topLeft() + (layout.content.center() + QPointF(0, divider)).toPoint());
+
+    QDialog *preview = nullptr;
+    EVENTUALLY_TRUE(preview = conversation.window()->findChild<QDialog *>(QStringLiteral("desktop-message-image-preview")),
+                    2000);
+    auto *body = preview->findChild<ImageMessagePreviewBody *>();
+    ASSERT_NE(body, nullptr);
+    EVENTUALLY_EQ(int(body->currentState().kind), int(MediaThumbState::Kind::failure), 3000);
+    preview->reject();
 }
 
 }  // namespace

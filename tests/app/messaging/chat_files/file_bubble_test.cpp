@@ -185,6 +185,34 @@ TEST_F(FileBubbleWidgetTest, AFailedDownloadTurnsTheStatusRed)
     kestrin::testing::saveScreenshot(&window, QStringLiteral("file-bubble-failed"));
 }
 
+TEST_F(FileBubbleWidgetTest, ADownloadedFileOpensInThePreviewAndIsCachedAfterwards)
+{
+    fakes::FakeHttpServer server;
+    ASSERT_TRUE(server.listen());
+    server.route("GET", QStringLiteral("/files/plan.dwg"), fakes::FakeResponse::text(QByteArray(4096, 'x'), 200, "application/octet-stream"));
+    QWidget window;
+    window.resize(900, 700);
+    auto *bubble = new FileMessageBubble(
+        fileBubbleMessage(QStringLiteral("图纸.dwg"), server.baseUrl().toString() + QStringLiteral("/files/plan.dwg")),
+        QStringLiteral("scope-a"), true, 1280, &cache, &window);
+    bubble->resize(bubble->sizeHint());
+    window.show();
+    EXPECT_EQ(bubble->look().status, QStringLiteral("DWG 文件 · 1.5 KB"));
+    EXPECT_EQ(bubble->look().trailing, FileBubbleTrailing::download);
+
+    QTest::mouseClick(bubble, Qt::LeftButton);
+    QDialog *info = nullptr;
+    EVENTUALLY_TRUE(info = window.findChild<QDialog *>(QStringLiteral("desktop-message-file-info")), 3000);
+    EXPECT_TRUE(bubble->downloadState().downloading);  // until the preview closes
+    QTest::mouseClick(bubble, Qt::LeftButton);  // not tappable meanwhile: no second preview
+    QTest::qWait(50);
+    EXPECT_EQ(window.findChildren<QDialog *>(QStringLiteral("desktop-message-file-info")).size(), 1);
+    info->reject();
+    EVENTUALLY_EQ(bubble->look().status, QStringLiteral("已缓存 · 点击查看"), 3000);
+    EXPECT_EQ(bubble->look().trailing, FileBubbleTrailing::cached);
+    EXPECT_EQ(server.requestsTo(QStringLiteral("/files/plan.dwg")).size(), 1);
+}
+
 TEST_F(FileBubbleWidgetTest, TheMessageRowCarriesTheFileBubble)
 {
     MessageBubbleInput input;

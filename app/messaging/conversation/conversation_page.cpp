@@ -291,6 +291,7 @@ QWidget *ConversationPage::buildConversationBody()
     m_state->attachList(m_list);
     m_list->setItemDelegate(m_delegate);
     connect(m_delegate, &MessageRowDelegate::repaintNeeded, m_list, [this] { m_list->relayout(); });
+    connect(m_delegate, &MessageRowDelegate::animationTick, m_list->viewport(), qOverload<>(&QWidget::update));
     listColumn->addWidget(m_list, 1);
     overlay->addWidget(m_visibility);
     m_preparing = new QWidget(stacked);

@@ -11,16 +11,13 @@
 #include <QHBoxLayout>
 #include <QImageReader>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
-#include <QWheelEvent>
 
-#include <algorithm>
 
 namespace kestrin::approval {
 
@@ -44,77 +41,6 @@ protected:
 };
 
 }  // namespace
-
-ZoomableImageView::ZoomableImageView(QImage image, QWidget *parent)
-    : QWidget(parent)
-    , m_image(std::move(image))
-{
-    setObjectName(QStringLiteral("desktop-approval-image-preview-image"));
-    setCursor(Qt::OpenHandCursor);
-}
-
-QRectF ZoomableImageView::imageRect() const
-{
-    if (m_image.isNull() || width() <= 0 || height() <= 0)
-        return {};
-    const QSizeF fitted = QSizeF(m_image.size()).scaled(QSizeF(size()), Qt::KeepAspectRatio);
-    const qreal scale = std::min<qreal>(1.0, fitted.width() / m_image.width());
-    const QSizeF shown = QSizeF(m_image.size()) * scale * m_zoom;
-    const QPointF centre = QPointF(width() / 2.0, height() / 2.0) + m_pan;
-    return QRectF(centre - QPointF(shown.width() / 2, shown.height() / 2), shown);
-}
-
-void ZoomableImageView::setZoom(qreal zoom, QPointF anchor)
-{
-    const qreal next = std::clamp(zoom, kMinZoom, kMaxZoom);
-    if (qFuzzyCompare(next, m_zoom))
-        return;
-    const QPointF centre = QPointF(width() / 2.0, height() / 2.0) + m_pan;
-    const qreal factor = next / m_zoom;
-    m_pan += (anchor - centre) * (1 - factor);
-    m_zoom = next;
-    update();
-}
-
-void ZoomableImageView::paintEvent(QPaintEvent *)
-{
-    QPainter painter(this);
-    painter.fillRect(rect(), QColor(style::kPreviewBackground));
-    if (m_image.isNull())
-        return;
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(imageRect(), m_image);
-}
-
-void ZoomableImageView::wheelEvent(QWheelEvent *event)
-{
-    const qreal steps = event->angleDelta().y() / 120.0;
-    setZoom(m_zoom * std::pow(1.2, steps), event->position());
-    event->accept();
-}
-
-void ZoomableImageView::mousePressEvent(QMouseEvent *event)
-{
-    if (event->button() == Qt::LeftButton) {
-        m_dragFrom = event->position();
-        setCursor(Qt::ClosedHandCursor);
-    }
-}
-
-void ZoomableImageView::mouseMoveEvent(QMouseEvent *event)
-{
-    if (!m_dragFrom)
-        return;
-    m_pan += event->position() - *m_dragFrom;
-    m_dragFrom = event->position();
-    update();
-}
-
-void ZoomableImageView::mouseReleaseEvent(QMouseEvent *)
-{
-    m_dragFrom.reset();
-    setCursor(Qt::OpenHandCursor);
-}
 
 QWidget *buildApprovalImagePreview(const QString &path, QWidget *parent)
 {
@@ -161,7 +87,11 @@ QWidget *buildApprovalImagePreview(const QString &path, QWidget *parent)
         failed->setAlignment(Qt::AlignCenter);
         column->addWidget(failed, 1);
     } else {
-        column->addWidget(new ZoomableImageView(image, preview), 1);
+        auto *view = new ZoomableImageView(kMinZoom, kMaxZoom, preview);
+        view->setObjectName(QStringLiteral("desktop-approval-image-preview-image"));
+        view->setBackground(QColor(style::kPreviewBackground));
+        view->setImage(QPixmap::fromImage(image));
+        column->addWidget(view, 1);
     }
     return preview;
 }

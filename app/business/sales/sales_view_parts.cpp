@@ -160,7 +160,12 @@ QWidget *detailTextCard(const QString &title, const QString &message, QWidget *p
     return card;
 }
 
-CompactSectionCard::CompactSectionCard(const QString &title, QWidget *child, QWidget *parent) : QWidget(parent)
+CompactSectionCard::CompactSectionCard(const QString &title, QWidget *child, QWidget *parent)
+    : CompactSectionCard(title, child, nullptr, parent)
+{
+}
+
+CompactSectionCard::CompactSectionCard(const QString &title, QWidget *child, QWidget *trailing, QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("compact-section-card"));
     setAttribute(Qt::WA_StyledBackground);
@@ -168,12 +173,23 @@ CompactSectionCard::CompactSectionCard(const QString &title, QWidget *child, QWi
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(14, 12, 14, 14);
     column->setSpacing(10);
-    auto *heading = new QLabel(this);
-    heading->setTextFormat(Qt::PlainText);
-    heading->setText(title);
-    heading->setStyleSheet(QStringLiteral("font-weight:700;color:#0F172A;"));
-    column->addWidget(heading);
+    auto *heading = new QHBoxLayout;
+    heading->setSpacing(8);
+    m_title = new QLabel(this);
+    m_title->setObjectName(QStringLiteral("section-title"));
+    m_title->setTextFormat(Qt::PlainText);
+    m_title->setText(title);
+    m_title->setStyleSheet(QStringLiteral("font-weight:700;color:#0F172A;"));
+    heading->addWidget(m_title, 1);
+    if (trailing)
+        heading->addWidget(trailing);
+    column->addLayout(heading);
     column->addWidget(child);
+}
+
+void CompactSectionCard::setTitle(const QString &title)
+{
+    m_title->setText(title);
 }
 
 MilestoneStatTile::MilestoneStatTile(const QString &caption, const QString &value, const QColor &colour, QWidget *parent) : QWidget(parent)

@@ -22,13 +22,19 @@ public:
 // An icon button of a compact page header (36 × 36), its text as tooltip and accessible name.
 QPushButton *salesHeaderButton(const QString &icon, const QString &text, QWidget *parent);
 
-// A titled white card of the compact detail pages' section list, holding one view.
+// A titled white card of the compact pages' section list, holding one view; an optional trailing
+// control stands at the end of the title row. The title label's view key is "section-title".
 class CompactSectionCard : public QWidget
 {
     Q_OBJECT
 
 public:
     CompactSectionCard(const QString &title, QWidget *child, QWidget *parent = nullptr);
+    CompactSectionCard(const QString &title, QWidget *child, QWidget *trailing, QWidget *parent);
+    void setTitle(const QString &title);
+
+private:
+    QLabel *m_title;
 };
 
 // The compact page's header card: a blue gradient with the title, the meta line and, when given,

@@ -13,10 +13,6 @@
 
 namespace kestrin::business {
 
-namespace {
-
-}  // namespace
-
 QString businessInputStyleSheet()
 {
     return QStringLiteral(
@@ -124,7 +120,9 @@ BusinessFormSection::BusinessFormSection(const QString &title, QWidget *child, c
         iconLabel->setPixmap(ui::materialPixmap(icon, ui::IconStyle::outlined, QColor("#356AE6"), 18, 2.0));
         row->addWidget(iconLabel);
     }
-    row->addWidget(bizText(title, QStringLiteral("font-size:15px;font-weight:700;color:#1D2939;")), 1);
+    m_title = bizText(title, QStringLiteral("font-size:15px;font-weight:700;color:#1D2939;"));
+    m_title->setObjectName(QStringLiteral("section-title"));
+    row->addWidget(m_title, 1);
     if (trailing)
         row->addWidget(trailing);
     column->addLayout(row);
@@ -134,6 +132,11 @@ BusinessFormSection::BusinessFormSection(const QString &title, QWidget *child, c
     column->addWidget(divider);
     if (child)
         column->addWidget(child);
+}
+
+void BusinessFormSection::setTitle(const QString &title)
+{
+    m_title->setText(title);
 }
 
 }  // namespace kestrin::business

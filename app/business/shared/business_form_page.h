@@ -40,11 +40,17 @@ private:
 };
 
 // A titled card grouping fields: icon, title, optional trailing view, a divider, the child.
+// The title label's view key is "section-title".
 class BusinessFormSection : public QWidget {
     Q_OBJECT
 public:
     BusinessFormSection(const QString &title, QWidget *child, const QString &icon = {}, QWidget *trailing = nullptr,
                         QWidget *parent = nullptr);
+    // A section whose subject changes with the form (the milestones once progress exists).
+    void setTitle(const QString &title);
+
+private:
+    QLabel *m_title;
 };
 
 }  // namespace kestrin::business

@@ -4,6 +4,9 @@
 #include "app/business/shared/business_view_parts.h"
 #include "app/business/shared/form_date_fields.h"
 #include "app/ui/controls/column_grid.h"
+#include "app/ui/controls/date_picker.h"
+#include "app/ui/controls/wrapping_row_layout.h"
+#include "app/ui/format/clock.h"
 #include "app/ui/icons/material_icons.h"
 #include "app/ui/theme/theme.h"
 
@@ -18,8 +21,9 @@
 
 namespace kestrin::business {
 
-ReceivablePlanSection::ReceivablePlanSection(PlanSectionTexts texts, bool editing, std::function<double()> formAmount, QWidget *parent)
-    : QWidget(parent), m_texts(std::move(texts)), m_formAmount(std::move(formAmount))
+ReceivablePlanSection::ReceivablePlanSection(PlanSectionTexts texts, bool editing, std::function<double()> formAmount,
+                                             PlanSectionLayout layout, QWidget *parent)
+    : QWidget(parent), m_texts(std::move(texts)), m_layout(std::move(layout)), m_formAmount(std::move(formAmount))
 {
     setObjectName(QStringLiteral("business-plan-section"));
     auto *outer = new QVBoxLayout(this);
@@ -29,43 +33,44 @@ ReceivablePlanSection::ReceivablePlanSection(PlanSectionTexts texts, bool editin
     m_switch->setChecked(true);
     auto *content = new QWidget;
     auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 8, 0, 0);
+    column->setContentsMargins(0, m_layout.compact ? 0 : 8, 0, 0);
     column->setSpacing(10);
-    column->addWidget(bizText(editing ? m_texts.editHeadline : m_texts.createHeadline, QStringLiteral("font-weight:700;color:#1D2939;")));
-    auto *explanation = bizText(m_texts.explanation, QStringLiteral("font-size:12px;color:#667085;"));
-    explanation->setWordWrap(true);
-    column->addWidget(explanation);
+    const QString headline = editing ? m_texts.editHeadline : m_texts.createHeadline;
+    if (!headline.isEmpty())
+        column->addWidget(bizText(headline, QStringLiteral("font-weight:700;color:#1D2939;")));
+    if (!m_texts.explanation.isEmpty()) {
+        auto *explanation = bizText(m_texts.explanation, QStringLiteral("font-size:12px;color:#667085;"));
+        explanation->setWordWrap(true);
+        column->addWidget(explanation);
+    }
     m_notice = bizText(QStringLiteral("回款计划加载失败，本次保存不会修改回款计划。"),
                        QStringLiteral("background:#FFF7ED;border:1px solid #FED7AA;border-radius:10px;padding:8px 12px;color:#9A3412;font-weight:600;"));
     m_notice->setObjectName(QStringLiteral("business-plan-load-failed"));
     m_notice->setWordWrap(true);
     m_notice->hide();
     column->addWidget(m_notice);
+    if (m_layout.compact) {
+        auto *stateRow = new QHBoxLayout;
+        stateRow->addWidget(bizText(QStringLiteral("启用回款计划"), QStringLiteral("color:#344054;")), 1);
+        m_state = bizText(QString(), QStringLiteral("color:#1D2939;font-weight:600;"));
+        m_state->setObjectName(QStringLiteral("business-plan-state"));
+        stateRow->addWidget(m_state);
+        column->addLayout(stateRow);
+    }
 
     m_body = new QWidget(content);
     auto *body = new QVBoxLayout(m_body);
     body->setContentsMargins(0, 0, 0, 0);
     body->setSpacing(12);
-    m_summary = new QWidget(m_body);
-    m_summary->setObjectName(QStringLiteral("business-plan-summary"));
-    m_summary->setAttribute(Qt::WA_StyledBackground);
-    auto *summary = new QVBoxLayout(m_summary);
-    summary->setContentsMargins(12, 10, 12, 10);
-    auto *figures = new QHBoxLayout;
-    figures->setSpacing(24);
-    m_total = bizText(QString(), QStringLiteral("color:#344054;border:none;"));
-    m_total->setObjectName(QStringLiteral("business-plan-total"));
-    m_unplanned = bizText(QString(), QStringLiteral("color:#344054;border:none;"));
-    m_unplanned->setObjectName(QStringLiteral("business-plan-unplanned"));
-    figures->addWidget(m_total);
-    figures->addWidget(m_unplanned);
-    figures->addStretch(1);
-    summary->addLayout(figures);
-    m_warning = bizText(m_texts.exceedsWarning, QStringLiteral("color:#9A3412;font-weight:700;border:none;"));
-    m_warning->setObjectName(QStringLiteral("business-plan-warning"));
-    summary->addWidget(m_warning);
-    body->addWidget(m_summary);
-    m_grid = ui::newResponsiveFieldGrid(310, m_body);
+    // The wide document summary stays while plans are off; elsewhere it goes with the rows.
+    if (m_layout.document && !m_layout.compact)
+        column->addWidget(makeSummary());
+    else
+        body->addWidget(makeSummary());
+    if (m_layout.compact)
+        m_grid = new ui::ColumnGrid([](int) { return 1; }, 12, 12, m_body);
+    else
+        m_grid = ui::newResponsiveFieldGrid(m_layout.document ? 360 : 310, m_body);
     body->addWidget(m_grid);
     auto *add = new QPushButton(QStringLiteral("新增回款计划"), m_body);
     add->setObjectName(QStringLiteral("business-plan-add"));
@@ -74,8 +79,9 @@ ReceivablePlanSection::ReceivablePlanSection(PlanSectionTexts texts, bool editin
     body->addWidget(add, 0, Qt::AlignLeft);
     column->addWidget(m_body);
 
-    outer->addWidget(new BusinessFormSection(editing ? m_texts.editTitle : m_texts.createTitle, content,
-                                             QStringLiteral("calendar_month"), m_switch));
+    const QString title = editing ? m_texts.editTitle : m_texts.createTitle;
+    outer->addWidget(m_layout.frame ? m_layout.frame(title, content, m_switch)
+                                    : new BusinessFormSection(title, content, QStringLiteral("calendar_month"), m_switch));
     connect(add, &QPushButton::clicked, this, [this] {
         m_drafts.addPlanRow();
         refresh();
@@ -85,6 +91,41 @@ ReceivablePlanSection::ReceivablePlanSection(PlanSectionTexts texts, bool editin
         refresh();
     });
     refresh();
+}
+
+QWidget *ReceivablePlanSection::makeSummary()
+{
+    m_summary = new QWidget;
+    m_summary->setObjectName(QStringLiteral("business-plan-summary"));
+    m_summary->setAttribute(Qt::WA_StyledBackground);
+    auto *summary = new QVBoxLayout(m_summary);
+    summary->setContentsMargins(12, 10, 12, 10);
+    summary->setSpacing(6);
+    auto figure = [](const QString &key) {
+        QLabel *label = bizText(QString(), QStringLiteral("color:#344054;border:none;"));
+        label->setObjectName(key);
+        return label;
+    };
+    if (m_layout.document && !m_layout.compact)
+        m_amount = figure(QStringLiteral("business-plan-amount"));
+    m_total = figure(QStringLiteral("business-plan-total"));
+    m_unplanned = figure(QStringLiteral("business-plan-unplanned"));
+    if (m_layout.compact) {
+        summary->addWidget(m_total);
+        summary->addWidget(m_unplanned);
+    } else {
+        auto *figures = new ui::WrappingRowLayout(24);
+        if (m_amount)
+            figures->addWidget(m_amount);
+        figures->addWidget(m_total);
+        figures->addWidget(m_unplanned);
+        summary->addLayout(figures);
+    }
+    m_warning = bizText(m_texts.exceedsWarning, QStringLiteral("color:#9A3412;font-weight:700;border:none;"));
+    m_warning->setObjectName(QStringLiteral("business-plan-warning"));
+    m_warning->setWordWrap(true);
+    summary->addWidget(m_warning);
+    return m_summary;
 }
 
 ReceivablePlanSection::RowCard ReceivablePlanSection::makeRowCard(int rowKey)
@@ -102,20 +143,36 @@ ReceivablePlanSection::RowCard ReceivablePlanSection::makeRowCard(int rowKey)
     ui::setButtonKind(row.remove, ui::ButtonKind::text);
     head->addWidget(row.remove);
     column->addLayout(head);
-    row.date = new DateFieldView(QStringLiteral("计划回款日期"), true, row.card);
+    // The contract's date can be cleared; a document's date, once chosen, only changes.
+    row.date = new DateFieldView(QStringLiteral("计划回款日期"), !m_layout.document, row.card);
     row.date->setObjectName(QStringLiteral("plan-date-%1").arg(rowKey));
-    column->addWidget(row.date);
     auto *amountLabel = bizText(QStringLiteral("计划金额"), QStringLiteral("font-size:12px;color:#667085;border:none;"));
-    column->addWidget(amountLabel);
     auto *amount = new QLineEdit(row.card);
-    amount->setObjectName(QStringLiteral("plan-amount-%1").arg(rowKey));
-    amount->setPlaceholderText(QStringLiteral("请输入计划金额"));
+    amount->setObjectName(m_layout.amountKeyPrefix + QString::number(rowKey));
     amount->setStyleSheet(businessInputStyleSheet());
     amount->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    double stored = 0;
     for (const ReceivablePlanDraft &draft : m_drafts.rows())
         if (draft.rowKey == rowKey)
-            amount->setText(formatAmountInput(draft.planAmount));
-    column->addWidget(amount);
+            stored = draft.planAmount;
+    if (m_layout.document) {
+        amount->setText(planAmountText(stored));
+        auto *pair = new QHBoxLayout;
+        pair->setSpacing(10);
+        pair->addWidget(row.date, 1, Qt::AlignBottom);
+        auto *amountColumn = new QVBoxLayout;
+        amountColumn->setSpacing(4);
+        amountColumn->addWidget(amountLabel);
+        amountColumn->addWidget(amount);
+        pair->addLayout(amountColumn, 1);
+        column->addLayout(pair);
+    } else {
+        amount->setText(formatAmountInput(stored));
+        amount->setPlaceholderText(QStringLiteral("请输入计划金额"));
+        column->addWidget(row.date);
+        column->addWidget(amountLabel);
+        column->addWidget(amount);
+    }
 
     connect(row.remove, &QPushButton::clicked, this, [this, rowKey] {
         m_drafts.removePlanRow(rowKey);
@@ -140,15 +197,17 @@ void ReceivablePlanSection::pickRowDate(int rowKey)
     for (const ReceivablePlanDraft &draft : m_drafts.rows())
         if (draft.rowKey == rowKey)
             current = draft.planDate;
-    QPointer<ReceivablePlanSection> self = this;
     auto run = [](QPointer<ReceivablePlanSection> self, int rowKey, std::optional<QDate> current) -> QCoro::Task<> {
-        const std::optional<QDate> picked = co_await pickContractDate(self, current);
+        const std::optional<QDate> picked =
+            self->m_layout.document
+                ? co_await ui::pickDate(self, QDate(2020, 1, 1), current.value_or(ui::currentDateTime().date()), QDate(2100, 12, 31))
+                : co_await pickContractDate(self, current);
         if (!self || !picked)
             co_return;
         self->m_drafts.updatePlanRow(rowKey, [&](const ReceivablePlanDraft &r) { return copyPlanDraft(r, std::nullopt, *picked); });
         self->refresh();
     };
-    run(self, rowKey, current);
+    run(this, rowKey, current);
 }
 
 void ReceivablePlanSection::refresh()
@@ -162,10 +221,16 @@ void ReceivablePlanSection::refresh()
     m_switch->setEnabled(!failed);
     m_body->setVisible(m_drafts.plansEnabled());
 
+    if (m_state)
+        m_state->setText(m_drafts.plansEnabled() ? QStringLiteral("已开启") : QStringLiteral("已关闭"));
+
     const double amount = m_formAmount ? m_formAmount() : 0;
     const bool exceeds = m_drafts.plansExceedAmount(amount);
+    if (m_amount)
+        m_amount->setText(m_texts.amountCaption + formatPlanAmount(amount));
     m_total->setText(QStringLiteral("计划总金额：") + formatPlanAmount(m_drafts.plannedTotal()));
-    m_unplanned->setText(QStringLiteral("未规划金额：") + formatPlanAmount(m_drafts.unplannedAmount(amount)));
+    const double unplanned = m_layout.document ? m_drafts.signedUnplannedAmount(amount) : m_drafts.unplannedAmount(amount);
+    m_unplanned->setText(QStringLiteral("未规划金额：") + formatPlanAmount(unplanned));
     m_warning->setVisible(exceeds);
     m_summary->setStyleSheet(QStringLiteral("#business-plan-summary{background:%1;border:1px solid %2;border-radius:10px;}")
                                  .arg(exceeds ? QStringLiteral("#FFF7ED") : QStringLiteral("#F8FAFC"),

@@ -107,7 +107,10 @@ public:
     void markLoadFailed();
 
     double plannedTotal() const;
+    // The form amount minus the planned total, 0 when that is negative.
     double unplannedAmount(double formAmount) const;
+    // The same, rounded to cents and negative when the plans exceed the amount (project, order).
+    double signedUnplannedAmount(double formAmount) const { return roundToCents(formAmount - plannedTotal()); }
     bool plansExceedAmount(double formAmount) const;
     // The first failing check's message; none when the plans may be saved.
     std::optional<QString> checkMessage(double formAmount, const PlanCheckTexts &texts = {}) const;

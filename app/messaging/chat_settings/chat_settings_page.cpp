@@ -1,6 +1,7 @@
 #include "app/messaging/chat_settings/chat_settings_page.h"
 
 #include "app/messaging/chat_settings/chat_settings_rows.h"
+#include "app/messaging/chat_files/chat_files_page.h"
 #include "app/messaging/chat_settings/contact_profile_page.h"
 #include "app/messaging/history_search/chat_history_search_page.h"
 #include "app/messaging/views/surface_card.h"
@@ -56,6 +57,12 @@ ChatSettingsPage::ChatSettingsPage(ChatSettingsInputs inputs, SettingsPageLeadin
     history->setObjectName(QStringLiteral("chat-settings-history"));
     connect(history, &QAbstractButton::clicked, this, [this] { pickMessageFromHistory(); });
     rows->addWidget(history);
+    rows->addWidget(settingsDivider(entries));
+    auto *files = new ChatSettingsEntry(QStringLiteral("folder"), QStringLiteral("聊天文件"),
+                                        QStringLiteral("查看当前单聊中的文件消息"), entries);
+    files->setObjectName(QStringLiteral("chat-settings-files"));
+    connect(files, &QAbstractButton::clicked, this, [this] { openChatFilesPage(); });
+    rows->addWidget(files);
     auto *card = new SurfaceCard(entries, QMargins(0, 0, 0, 0), this);
     card->setObjectName(QStringLiteral("chat-settings-entries"));
     column->addWidget(card);
@@ -110,6 +117,16 @@ QCoro::Task<> ChatSettingsPage::pickMessageFromHistory()
     const QVariant picked = co_await stack->push(new ChatHistorySearchPage(inputs.repository, inputs.conversation));
     if (self && picked.metaType() == QMetaType::fromType<ChatMessage>())
         Q_EMIT finished(picked);
+}
+
+QCoro::Task<> ChatSettingsPage::openChatFilesPage()
+{
+    ui::PageStack *stack = ui::PageStack::of(this);
+    if (!stack)
+        co_return;
+    const ChatSettingsInputs &inputs = m_state->inputs();
+    co_await stack->push(new ChatFilesPage({inputs.repository, inputs.conversation, inputs.loadedMessages, inputs.hasOlderHistory,
+                                            inputs.oldestLoadedSeq, inputs.locallyDeletedKeys}));
 }
 
 }  // namespace kestrin::messaging

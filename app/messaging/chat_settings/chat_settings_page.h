@@ -27,6 +27,8 @@ public:
     QCoro::Task<> openContactProfilePage();
     // Pushes the history search; a message picked there ends this page with that message.
     QCoro::Task<> pickMessageFromHistory();
+    // Pushes the chat's files with the messages the conversation page holds and waits for it.
+    QCoro::Task<> openChatFilesPage();
 
 Q_SIGNALS:
     // The page is done: an invalid value when the user closed it, else the picked ChatMessage.

@@ -3,7 +3,6 @@
 #include "app/messaging/conversation/send_rules.h"
 #include "app/messaging/groups/create/create_chat_group.h"
 #include "app/messaging/groups/create/create_group_dialog.h"
-#include "app/messaging/conversation_pin.h"
 #include "app/ui/controls/snack_bar.h"
 
 namespace kestrin::messaging {
@@ -76,8 +75,8 @@ QCoro::Task<> ChatSettingsPageState::toggleChatPinned(bool value)
     try {
         if (!repository)
             throw std::runtime_error("no session");
-        auto posting = postConversationPinned(*repository, m_inputs.conversation.channelId,
-                                              m_inputs.conversation.channelType, value);
+        auto posting = repository->postConversationPinned(m_inputs.conversation.channelId, m_inputs.conversation.channelType,
+                                                          value);
         co_await std::move(posting);
         if (self && m_inputs.onPinnedChanged) {
             auto reporting = m_inputs.onPinnedChanged(value);

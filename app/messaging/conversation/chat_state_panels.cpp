@@ -17,6 +17,7 @@ ChatStatePanel::ChatStatePanel(const QString &title, const QString &message, std
     column->setAlignment(Qt::AlignCenter);
     column->setSpacing(10);
     auto *titleLabel = new QLabel(title, this);
+    titleLabel->setObjectName(QStringLiteral("chat-state-panel-title"));
     titleLabel->setTextFormat(Qt::PlainText);
     titleLabel->setAlignment(Qt::AlignCenter);
     titleLabel->setStyleSheet(QStringLiteral("font-size: 16px; font-weight: 600; color: #1F2937;"));

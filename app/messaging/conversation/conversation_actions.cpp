@@ -2,6 +2,7 @@
 
 #include "app/messaging/chat_settings/conversation_details.h"
 #include "app/messaging/conversation/actions/message_actions.h"
+#include "app/messaging/groups/panel/group_info_entry.h"
 #include "app/messaging/history_search/history_search_entry.h"
 
 namespace kestrin::messaging {
@@ -12,6 +13,7 @@ ConversationActionEntryPoints &conversationActionEntryPoints()
         ConversationActionEntryPoints installed;
         installMessageActions(installed);
         installHistorySearch(installed);
+        installGroupInfoPanel(installed);
         installed.openConversationDetails = [](ConversationPageState &page) { openConversationDetails(page); };
         return installed;
     }();

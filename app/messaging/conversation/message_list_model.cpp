@@ -1,5 +1,8 @@
 #include "app/messaging/conversation/message_list_model.h"
 
+#include "app/messaging/views/file_message_bubble.h"
+#include "app/messaging/views/message_bubble_look.h"
+
 #include <algorithm>
 
 namespace kestrin::messaging {
@@ -265,6 +268,14 @@ QVariant MessageListModel::data(const QModelIndex &index, int role) const
     const int position = messageIndexOfRow(index.row());
     if (role == MessageIndexRole)
         return position;
+    if (role == ViewKeyRole) {
+        if (position < 0 || position >= count())
+            return {};
+        const ChatMessage &message = m_messages.at(position);
+        return messageBubbleKind(message) == MessageBubbleKind::file
+                   ? fileBubbleKey(message)
+                   : QStringLiteral("conversation-message-") + messageIdentityKey(message);
+    }
     if (role != Qt::DisplayRole)
         return {};
     if (position < 0)

@@ -21,7 +21,9 @@ struct MergeOutcome {
 class MessageListModel : public QAbstractListModel {
     Q_OBJECT
 public:
-    enum Role { MessageIndexRole = Qt::UserRole + 1 };
+    // ViewKeyRole: the row's view key, "conversation-file-" + client number for a file message and
+    // "conversation-message-" + identity key for any other.
+    enum Role { MessageIndexRole = Qt::UserRole + 1, ViewKeyRole };
 
     explicit MessageListModel(QObject *parent = nullptr);
 

@@ -2,11 +2,14 @@
 
 #include "app/messaging/conversation/conversation_actions.h"
 #include "app/messaging/conversation/conversation_page_state.h"
+#include "app/messaging/conversation/file_bubble_states.h"
 #include "app/messaging/message_display.h"
+#include "app/messaging/views/file_message_bubble.h"
 #include "app/messaging/views/image_message_canvas.h"
+#include "app/messaging/views/image_message_preview.h"
 #include "app/messaging/views/message_bubble_look.h"
 #include "app/messaging/views/message_time_divider.h"
-#include "app/messaging/views/pending_attachment.h"
+#include "app/messaging/views/progress_ring_painter.h"
 
 #include <QContextMenuEvent>
 #include <QMouseEvent>
@@ -19,48 +22,22 @@ namespace {
 
 constexpr qreal kRowDividerMargin = 8;
 
-void paintFileCard(QPainter &painter, const QRectF &rect, const ChatMessage &message)
-{
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(QColor(0xE3, 0xE8, 0xEF), 1));
-    painter.setBrush(QColor(0xF7, 0xF9, 0xFC));
-    painter.drawRoundedRect(rect.adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
-    const QRectF badge(rect.left() + 10, rect.center().y() - 18, 36, 36);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor(0x1F, 0x4B, 0x8F));
-    painter.drawRoundedRect(badge, 6, 6);
-    QFont font = messageTextFont(true);
-    font.setPixelSize(11);
-    font.setBold(true);
-    painter.setFont(font);
-    painter.setPen(Qt::white);
-    const QString name = message.name.value_or(QString()).trimmed();
-    const int dot = name.lastIndexOf(QLatin1Char('.'));
-    painter.drawText(badge, Qt::AlignCenter, dot < 0 ? QStringLiteral("FILE") : name.mid(dot + 1, 4).toUpper());
-    const QRectF text(badge.right() + 10, rect.top() + 10, rect.right() - badge.right() - 20, rect.height() - 20);
-    font.setBold(false);
-    font.setPixelSize(13);
-    painter.setFont(font);
-    painter.setPen(QColor(0x1F, 0x29, 0x37));
-    const QString shownName = name.isEmpty() ? QStringLiteral("文件") : name;
-    painter.drawText(QRectF(text.left(), text.top(), text.width(), text.height() / 2), Qt::AlignLeft | Qt::AlignVCenter,
-                     painter.fontMetrics().elidedText(shownName, Qt::ElideMiddle, int(text.width())));
-    font.setPixelSize(11);
-    painter.setFont(font);
-    painter.setPen(QColor(0x8A, 0x94, 0xA6));
-    painter.drawText(QRectF(text.left(), text.center().y(), text.width(), text.height() / 2),
-                     Qt::AlignLeft | Qt::AlignVCenter,
-                     message.size ? formatPendingAttachmentSize(*message.size) : QString());
-    painter.restore();
-}
-
 }  // namespace
 
 MessageRowDelegate::MessageRowDelegate(ConversationPageState &state, QObject *parent)
-    : QAbstractItemDelegate(parent), m_state(state), m_thumbs(new MediaThumbLoads(this))
+    : QAbstractItemDelegate(parent),
+      m_state(state),
+      m_thumbs(new MediaThumbLoads(this)),
+      m_files(new FileBubbleStates(qobject_cast<QWidget *>(parent), this))
 {
     connect(m_thumbs, &MediaThumbLoads::changed, this, &MessageRowDelegate::repaintNeeded);
+    connect(m_files, &FileBubbleStates::changed, this, &MessageRowDelegate::repaintNeeded);
+    connect(m_files, &FileBubbleStates::spinnerTick, this, &MessageRowDelegate::animationTick);
+}
+
+FileBubbleLook MessageRowDelegate::fileLook(const ChatMessage &message) const
+{
+    return fileBubbleLook(message, m_files->stateFor(message, m_state.inputs().mediaScopeKey));
 }
 
 bool MessageRowDelegate::hasDivider(int messageIndex) const
@@ -98,6 +75,11 @@ MessageBubbleInput MessageRowDelegate::bubbleInput(int messageIndex, qreal windo
     input.ownColour = inputs.ownAvatarColor.isValid() ? inputs.ownAvatarColor : avatarColorFor(inputs.ownName);
     input.ownAvatarUrl = inputs.ownAvatarUrl.value_or(QString());
     input.mediaCacheScope = inputs.mediaScopeKey;
+    if (messageBubbleKind(message) == MessageBubbleKind::file) {
+        const QMarginsF padding = bubbleColours(message, inputs.desktop).padding;
+        const qreal width = fileBubbleWidth(inputs.desktop, windowWidth) - padding.left() - padding.right();
+        input.fileCardSize = QSizeF(width, fileBubbleContentHeight(fileLook(message), width));
+    }
     return input;
 }
 
@@ -139,8 +121,8 @@ void MessageRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
                                            message.url.value_or(QString()).trimmed(), message.localPreview);
     painter->translate(option.rect.left(), option.rect.top() + divider);
     paintChatMessageRow(*painter, layout, input, state);
-    if (message.type == 8 && !layout.content.isEmpty())
-        paintFileCard(*painter, layout.content, message);
+    if (messageBubbleKind(message) == MessageBubbleKind::file && !layout.content.isEmpty())
+        paintFileBubbleContent(*painter, layout.content, fileLook(message), spinnerAngleNow());
     painter->restore();
 }
 
@@ -173,6 +155,14 @@ bool MessageRowDelegate::editorEvent(QEvent *event, QAbstractItemModel *, const 
                            QPointF(0, dividerHeight(messageIndex));
         if (message.deliveryStatus == MessageDeliveryStatus::failed && layout.mark.adjusted(-4, -4, 4, 4).contains(at)) {
             m_state.retryFailedMessage(message);
+            return true;
+        }
+        if (messageBubbleKind(message) == MessageBubbleKind::file && layout.content.contains(at)) {
+            m_files->open(message, input.mediaCacheScope, input.desktop);
+            return true;
+        }
+        if (messageBubbleKind(message) == MessageBubbleKind::image && layout.content.contains(at)) {
+            showImageMessagePreview(qobject_cast<QWidget *>(parent()), message, input.mediaCacheScope, input.desktop);
             return true;
         }
         if (message.reply && layout.quote.contains(at)) {

@@ -1,9 +1,10 @@
 #pragma once
 // Draws and hits one row of the conversation list without a widget per row: the load-earlier row,
 // or a message with its time divider above it when one is due. The message itself is the shared
-// bubble painter's; file messages get a compact card with name and size.
+// bubble painter's; a file message's card is the file bubble, whose download state lives here.
 
 #include "app/messaging/views/chat_message_row_painter.h"
+#include "app/messaging/views/file_message_bubble.h"
 #include "app/messaging/views/media_thumb.h"
 
 #include <QAbstractItemDelegate>
@@ -12,6 +13,7 @@
 namespace kestrin::messaging {
 
 class ConversationPageState;
+class FileBubbleStates;
 
 class MessageRowDelegate : public QAbstractItemDelegate {
     Q_OBJECT
@@ -28,16 +30,21 @@ public:
 
     MessageBubbleInput bubbleInput(int messageIndex, qreal windowWidth) const;
     bool hasDivider(int messageIndex) const;
+    // How the file bubble of a file message looks now (its download state included).
+    FileBubbleLook fileLook(const ChatMessage &message) const;
 
 Q_SIGNALS:
     // A picture finished loading: the rows showing it are drawn again.
     void repaintNeeded();
+    // A turning ring is drawn at its next angle (nothing is measured again).
+    void animationTick();
 
 private:
     qreal dividerHeight(int messageIndex) const;
 
     ConversationPageState &m_state;
     MediaThumbLoads *m_thumbs = nullptr;
+    FileBubbleStates *m_files = nullptr;
     // A press held this long on a message opens its action sheet (compact layout).
     static constexpr qint64 kLongPressMs = 500;
     int m_pressedRow = -1;

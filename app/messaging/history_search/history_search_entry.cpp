@@ -20,15 +20,6 @@ constexpr int kHistoryDialogInset = 28;
 constexpr int kHistoryDialogMaxWidth = 860;
 constexpr int kHistoryDialogMaxHeight = 740;
 
-// Brings the picked message into view; it is handed over, so no older page is loaded for it.
-QCoro::Task<> revealPickedMessage(QPointer<ConversationPageState> state, ChatMessage message)
-{
-    state->suppressFollowNewest();
-    const bool shown = co_await state->revealMessage(messageIdentityKey(message));
-    if (!shown && state && !state->isDisposed())
-        state->showChatToast(QStringLiteral("消息已定位，请向上查看"));
-}
-
 }  // namespace
 
 QCoro::Task<QVariant> showHistorySearchDialog(QWidget *context, QWidget *page)
@@ -67,7 +58,9 @@ QCoro::Task<> openHistorySearch(ConversationPageState &state)
         result = co_await showHistorySearchDialog(state.list(), page);
     if (!self || self->isDisposed() || result.metaType() != QMetaType::fromType<ChatMessage>())
         co_return;
-    co_await revealPickedMessage(self, result.value<ChatMessage>());
+    // The hit is handed over whole, so no older page is loaded for it.
+    const auto message = result.value<ChatMessage>();
+    co_await self->locateMessage(messageIdentityKey(message), QStringLiteral("未找到对应聊天记录"), message);
 }
 
 void installHistorySearch(ConversationActionEntryPoints &entryPoints)

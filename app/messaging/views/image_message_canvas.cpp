@@ -1,6 +1,7 @@
 #include "app/messaging/views/image_message_canvas.h"
 
 #include "app/backend/files/media_cache.h"
+#include "app/messaging/views/image_message_preview.h"
 #include "app/messaging/views/message_view_style.h"
 #include "app/messaging/views/progress_ring_painter.h"
 
@@ -66,6 +67,7 @@ ImageMessageCanvas::ImageMessageCanvas(const ChatMessage &message, const QString
     : QWidget(parent),
       m_message(message),
       m_cacheFileName(imageCanvasCacheFileName(mediaCacheScope, message)),
+      m_mediaCacheScope(mediaCacheScope),
       m_desktop(desktop),
       m_size(imageCanvasSize(desktop, windowWidth)),
       m_loads(loads ? loads : new MediaThumbLoads(this))
@@ -115,8 +117,12 @@ void ImageMessageCanvas::mousePressEvent(QMouseEvent *event) { event->accept(); 
 
 void ImageMessageCanvas::mouseReleaseEvent(QMouseEvent *event)
 {
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && m_openPreview)
+    if (event->button() != Qt::LeftButton || !rect().contains(event->position().toPoint()))
+        return;
+    if (m_openPreview)
         m_openPreview(m_message);
+    else
+        showImageMessagePreview(this, m_message, m_mediaCacheScope, m_desktop);
 }
 
 void ImageMessageCanvas::updateSpinner()

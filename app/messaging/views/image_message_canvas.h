@@ -1,6 +1,6 @@
 // The picture of an image message inside its bubble: a fixed-size rounded frame with the picture,
 // and while the message is being sent a veil with the upload progress. Tapping it opens the
-// full-size preview (the page's callback).
+// full-size preview (the page's callback, else the image message preview dialog).
 #pragma once
 
 #include "app/messaging/chat_message.h"
@@ -51,6 +51,7 @@ private:
 
     ChatMessage m_message;
     QString m_cacheFileName;
+    QString m_mediaCacheScope;
     bool m_desktop;
     QSizeF m_size;
     MediaThumbLoads *m_loads;

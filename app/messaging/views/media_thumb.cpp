@@ -143,7 +143,7 @@ MediaThumbState MediaThumbView::currentState() const
 void MediaThumbView::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    paintMediaThumb(painter, QRectF(rect()), currentState(), m_failureColour, spinnerAngleNow());
+    paintMediaThumb(painter, QRectF(rect()), currentState(), m_failureColour, spinnerAngleNow(), m_failureFill);
 }
 
 void MediaThumbView::timerEvent(QTimerEvent *event)
@@ -160,7 +160,7 @@ void MediaThumbView::timerEvent(QTimerEvent *event)
 }
 
 void paintMediaThumb(QPainter &painter, const QRectF &frame, const MediaThumbState &state,
-                     const QColor &failureColour, int spinnerAngle)
+                     const QColor &failureColour, int spinnerAngle, const QColor &failureFill)
 {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
@@ -183,7 +183,7 @@ void paintMediaThumb(QPainter &painter, const QRectF &frame, const MediaThumbSta
         break;
     }
     case MediaThumbState::Kind::failure:
-        painter.fillRect(frame, QColor::fromRgba(style::kThumbFailureFill));
+        painter.fillRect(frame, failureFill.isValid() ? failureFill : QColor::fromRgba(style::kThumbFailureFill));
         painter.setPen(failureColour);
         painter.setFont(style::messageViewFont(12));
         painter.drawText(frame, Qt::AlignCenter, QStringLiteral("图片加载失败"));
@@ -192,7 +192,7 @@ void paintMediaThumb(QPainter &painter, const QRectF &frame, const MediaThumbSta
         QRectF ring(0, 0, kThumbRing, kThumbRing);
         ring.moveCenter(frame.center());
         paintProgressRing(painter, ring, state.progress,
-                          {QColor::fromRgba(style::kThumbPlaceholder), QColor::fromRgba(style::kThumbPlaceholderIcon), 2.4},
+                          {QColor::fromRgba(style::kThumbPlaceholder), QColor::fromRgba(style::kThumbRingValue), 2.4},
                           spinnerAngle);
         break;
     }

@@ -64,6 +64,8 @@ public:
                    const QColor &failureColour = QColor::fromRgb(0x777777), MediaThumbLoads *loads = nullptr,
                    QWidget *parent = nullptr);
     MediaThumbState currentState() const;
+    // The area behind the failure text; light grey unless set (a dark preview sets its own).
+    void setFailureFill(const QColor &fill) { m_failureFill = fill; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -74,13 +76,15 @@ private:
     QString m_address;
     std::optional<QByteArray> m_previewBytes;
     QColor m_failureColour;
+    QColor m_failureFill;
     MediaThumbLoads *m_loads;
     int m_spinnerTimer = 0;
 };
 
 // Draws the state inside frame: the picture fitted with its aspect ratio, the placeholder, the
-// failure view ("图片加载失败" in failureColour) or the download's progress ring.
+// failure view ("图片加载失败" in failureColour on failureFill, light grey when invalid) or the
+// download's green progress ring (turning while the size is unknown).
 void paintMediaThumb(QPainter &painter, const QRectF &frame, const MediaThumbState &state,
-                     const QColor &failureColour, int spinnerAngle);
+                     const QColor &failureColour, int spinnerAngle, const QColor &failureFill = QColor());
 
 }  // namespace kestrin::messaging

@@ -1,6 +1,7 @@
 #include "app/messaging/views/message_bubble.h"
 
 #include "app/messaging/views/avatar_image_loads.h"
+#include "app/messaging/views/file_message_bubble.h"
 #include "app/messaging/views/image_message_canvas.h"
 #include "app/messaging/views/message_bubble_look.h"
 #include "app/messaging/views/message_view_style.h"
@@ -98,6 +99,8 @@ MessageBubble::MessageBubble(const MessageBubbleInput &input, MessageBubbleCallb
                                               nullptr, this);
             m_canvas->setOpenPreview(m_callbacks.openImagePreview);
         }
+        if (kind == MessageBubbleKind::file)
+            setFileCard(new FileMessageBubble(message, m_input.mediaCacheScope, m_input.desktop, m_input.windowWidth));
         if (message.mine && message.deliveryStatus == MessageDeliveryStatus::failed) {
             m_retry = new QToolButton(this);
             m_retry->setObjectName(QStringLiteral("conversation-message-retry-") + message.clientMsgNo);

@@ -1,5 +1,5 @@
 // A chat message row as a widget: a thin shell over layoutChatMessageRow / paintChatMessageRow
-// that adds what needs a widget: the picture loads, the image canvas, the caller's file card, the
+// that adds what needs a widget: the picture loads, the image canvas, the file bubble, the
 // tappable quoted block and failure mark, the gestures and the 220 ms highlight animation.
 #pragma once
 
@@ -36,7 +36,7 @@ public:
 
     const MessageBubbleInput &input() const { return m_input; }
     void setHighlighted(bool highlighted);
-    // The file card of a file message (the page's FileMessageCard); placed where the content goes.
+    // The card of a file message (a FileMessageBubble unless replaced); placed where the content goes.
     void setFileCard(QWidget *card);
     ChatMessageRowLayout rowLayout() const { return layoutChatMessageRow(m_input, width()); }
     qreal highlightShare() const { return m_highlight; }

@@ -97,6 +97,7 @@ inline constexpr QRgb kCanvasRingValue = 0xFFFFFFFF;
 inline constexpr QRgb kThumbPlaceholder = 0xFFE9EDF2;
 inline constexpr QRgb kThumbPlaceholderIcon = 0xFF98A2B3;
 inline constexpr QRgb kThumbFailureFill = 0xFFEEF0F3;
+inline constexpr QRgb kThumbRingValue = 0xFF16A34A;
 inline constexpr QRgb kThumbFailureText = 0xFF777777;
 inline constexpr qreal kCanvasDesktopWidth = 340;
 inline constexpr qreal kCanvasDesktopHeight = 220;

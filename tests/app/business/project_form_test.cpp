@@ -2,6 +2,7 @@
 // contract, and the edit rules of a project in approval and in execution.
 #include "app/business/sales/forms/project_form_page.h"
 #include "app/business/shared/business_page_registry.h"
+#include "app/business/shared/receivable_plan_section.h"
 #include "fakes/fake_sales_forms_backend.h"
 #include "parties_test_support.h"
 
@@ -69,6 +70,13 @@ void pickProjectDialogDate(QWidget *field, const QDate &day)
     calendar->setSelectedDate(day);
     QTest::mouseClick(dialog->findChild<QPushButton *>("date-picker-confirm"), Qt::LeftButton);
     QTest::qWait(20);
+}
+
+// The title of the card that holds "新增里程碑" in its header.
+QLabel *milestoneSectionTitle(QWidget *page)
+{
+    QWidget *section = findIn<QPushButton>(page, "project-add-milestone")->parentWidget();
+    return section->findChild<QLabel *>("section-title", Qt::FindDirectChildrenOnly);
 }
 
 }  // namespace
@@ -143,10 +151,18 @@ TEST(ProjectFormPageTest, NewProjectTakesTheContractPlansAndSaves)
     auto *contract = findIn<QComboBox>(page, "project-contract");
     ASSERT_TRUE(QTest::qWaitFor([&] { return contract->count() == 2; }, 3000));
     chooseProjectEntry(contract, 12);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return findIn<QLineEdit>(page, "plan-amount-2") != nullptr; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return findIn<QLineEdit>(page, "receivable-amount-2") != nullptr; }, 3000));
     EXPECT_FALSE(findIn<QLabel>(page, "project-contract-warning")->isVisible());
     chooseProjectEntry(findIn<QComboBox>(page, "project-manager"), 9);
+    // The contract's 600 + 400 over an amount of 900: the remainder is shown with its minus.
+    typeProjectText(findIn<QLineEdit>(page, "project-amount"), "900");
+    EXPECT_EQ(findIn<QLabel>(page, "business-plan-amount")->text(), "项目金额：900.00");
+    EXPECT_EQ(findIn<QLabel>(page, "business-plan-total")->text(), "计划总金额：1000.00");
+    EXPECT_EQ(findIn<QLabel>(page, "business-plan-unplanned")->text(), "未规划金额：-100.00");
+    EXPECT_TRUE(findIn<QLabel>(page, "business-plan-warning")->isVisible());
+    EXPECT_EQ(findIn<QLabel>(page, "business-plan-warning")->text(), "计划总金额已超出项目金额，请调整。");
     typeProjectText(findIn<QLineEdit>(page, "project-amount"), "1000");
+    EXPECT_FALSE(findIn<QLabel>(page, "business-plan-warning")->isVisible());
     typeProjectText(findIn<QLineEdit>(page, "milestone-name-0"), "验收");
     QTest::mouseClick(submit, Qt::LeftButton);
     EXPECT_EQ(snackShown(host.window), "请选择第 1 个里程碑责任人");
@@ -198,11 +214,17 @@ TEST(ProjectFormPageTest, EditRulesFollowTheStatuses)
     EXPECT_FALSE(findIn<QLineEdit>(running, "project-name")->isEnabled());
     EXPECT_TRUE(findIn<QComboBox>(running, "project-manager")->isEnabled());
     EXPECT_FALSE(running->planSection()->isEnabled());
+    QTest::qWait(300);
     kestrin::testing::saveScreenshot(&host.window, "project-form-execution");
     EXPECT_TRUE(findIn<QLineEdit>(running, "milestone-name-0")->isEnabled());
+    auto *milestoneTitle = milestoneSectionTitle(running);
+    EXPECT_EQ(milestoneTitle->text(), "里程碑计划");
     chooseProjectEntry(findIn<QComboBox>(running, "milestone-status-0"), 2);
     EXPECT_FALSE(findIn<QLineEdit>(running, "milestone-name-0")->isEnabled());
     EXPECT_EQ(findIn<QLabel>(running, "project-edit-rule")->text(), "执行阶段仅可改项目经理、结束日期、项目内容。");
+    EXPECT_EQ(milestoneTitle->text(), "里程碑计划与进展");
+    kestrin::testing::saveScreenshot(milestoneTitle->parentWidget(), "project-milestones-in-progress");
+    EXPECT_EQ(findIn<QLabel>(running, "project-milestone-hint")->text(), "已有进展的里程碑，请在推进记录中维护过程信息。");
 
     chooseProjectEntry(findIn<QComboBox>(running, "project-manager"), QVariant());
     server.clearRequests();
@@ -247,9 +269,21 @@ TEST(ProjectFormPageTest, CompactPageWarnsAndRetriesAFailedSave)
     EXPECT_EQ(submit->text(), "保存项目");
     kestrin::testing::saveScreenshot(&host.window, "project-form-compact");
 
-    typeProjectText(findIn<QLineEdit>(page, "project-name"), "园区二期");
+    // The compact plan card: its state line, the summary one figure over the other, one empty row.
     auto *form = qobject_cast<ProjectFormPage *>(page);
+    auto *planState = findIn<QLabel>(form->planSection(), "business-plan-state");
+    EXPECT_EQ(planState->text(), "已开启");
+    EXPECT_EQ(findIn<QLabel>(page, "business-plan-amount"), nullptr);
+    EXPECT_EQ(findIn<QLabel>(page, "business-plan-unplanned")->text(), "未规划金额：100.00");
+    auto *planAmount = findIn<QLineEdit>(page, "receivable-amount-0");
+    ASSERT_NE(planAmount, nullptr);
+    EXPECT_EQ(planAmount->text(), "0");
+    EXPECT_EQ(findIn<QLineEdit>(page, "plan-amount-0"), nullptr);
+    kestrin::testing::saveScreenshot(form->planSection(), "project-form-compact-plans");
+    typeProjectText(findIn<QLineEdit>(page, "project-name"), "园区二期");
     QTest::mouseClick(findIn<QCheckBox>(form->planSection(), "business-plan-switch"), Qt::LeftButton, {}, QPoint(8, 8));
+    EXPECT_EQ(planState->text(), "已关闭");
+    EXPECT_FALSE(planAmount->isVisible());
     server.failingPaths.insert("/biz/project");
     QTest::mouseClick(submit, Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return server.requestsTo("/biz/project").size() == 1 && !form->saving(); }, 3000))
@@ -258,11 +292,90 @@ TEST(ProjectFormPageTest, CompactPageWarnsAndRetriesAFailedSave)
     EXPECT_EQ(submit->text(), "保存项目");
     EXPECT_EQ(findIn<QLineEdit>(page, "project-name")->text(), "园区二期");
     server.failingPaths.clear();
+    // The retry against a slow server: a second tap and Enter while it saves send nothing more.
+    server.delays.insert("/biz/project", 300);
     QTest::mouseClick(submit, Qt::LeftButton);
+    EXPECT_EQ(submit->text(), "保存中...");
+    QTest::mouseClick(submit, Qt::LeftButton);
+    QTest::keyClick(findIn<QLineEdit>(page, "project-name"), Qt::Key_Return);
     ASSERT_TRUE(QTest::qWaitFor([&] { return host.result->has_value(); }, 3000));
     EXPECT_EQ(host.result->value().toLongLong(), 6);
     const auto writes = server.requestsTo("/biz/project");
     ASSERT_EQ(writes.size(), 2);
     EXPECT_EQ(writes[0].body, writes[1].body);
     EXPECT_EQ(writes[1].json()["projectName"], "园区二期");
+}
+
+TEST(ProjectFormPageTest, MilestoneCardsKeepTheirInputsWhenEarlierRowsGo)
+{
+    FakeSalesFormsBackend server;
+    seedProjectServer(server);
+    PartiesHost host(server);
+    auto *page = host.push(new ProjectFormPage(std::nullopt, host.session.get()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return findIn<QLineEdit>(page, "milestone-name-0") != nullptr; }, 3000));
+    auto *firstRemove = findIn<QPushButton>(page, "milestone-remove-0");
+    EXPECT_FALSE(firstRemove->isEnabled());
+    const auto labelsOf = [](QWidget *card) {
+        QStringList texts;
+        for (QLabel *label : card->findChildren<QLabel *>())
+            texts << label->text();
+        return texts;
+    };
+    EXPECT_TRUE(labelsOf(findIn<QWidget>(page, "milestone-card-0")).contains("里程碑 1"));
+    EXPECT_TRUE(labelsOf(findIn<QWidget>(page, "milestone-card-0")).contains("未指定责任人 · 计划结束 未设置结束日期"));
+
+    QTest::mouseClick(findIn<QPushButton>(page, "project-add-milestone"), Qt::LeftButton);
+    auto *secondName = findIn<QLineEdit>(page, "milestone-name-1");
+    ASSERT_NE(secondName, nullptr);
+    EXPECT_TRUE(firstRemove->isEnabled());
+    typeProjectText(secondName, "验收");
+    chooseProjectEntry(findIn<QComboBox>(page, "milestone-person-1"), 7);
+    EXPECT_TRUE(labelsOf(findIn<QWidget>(page, "milestone-card-1")).contains("李工 · 计划结束 未设置结束日期"));
+
+    QTest::mouseClick(firstRemove, Qt::LeftButton);
+    QTest::qWait(20);
+    EXPECT_EQ(findIn<QLineEdit>(page, "milestone-name-0"), nullptr);
+    ASSERT_EQ(findIn<QLineEdit>(page, "milestone-name-1"), secondName);
+    EXPECT_EQ(secondName->text(), "验收");
+    EXPECT_EQ(findIn<QComboBox>(page, "milestone-person-1")->currentData(), 7);
+    EXPECT_FALSE(findIn<QPushButton>(page, "milestone-remove-1")->isEnabled());
+}
+
+TEST(ProjectFormPageTest, LateRepliesForAnEarlierChoiceAreDropped)
+{
+    FakeSalesFormsBackend server;
+    seedProjectServer(server);
+    server.parties.append(json(R"({"id":3,"partyName":"乙方"})"));
+    server.contracts.append(json(R"({"id":14,"partyId":3,"contractName":"乙方合同","status":{"code":3,"value":"执行中"}})"));
+    server.plans.append(json(R"({"id":51,"sourceType":1,"sourceId":14,"contractId":14,"planAmount":300,"planDate":"2027-03-01"})"));
+    PartiesHost host(server);
+    auto *page = host.push(new ProjectFormPage(std::nullopt, host.session.get()));
+    auto *customer = findIn<QComboBox>(page, "project-customer");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return customer->count() == 2; }, 3000));
+    auto *contract = findIn<QComboBox>(page, "project-contract");
+
+    // 甲方's contracts answer after 乙方's: the list stays 乙方's.
+    server.delays.insert("/biz/contract/page", 400);
+    chooseProjectEntry(customer, 2);
+    EXPECT_TRUE(findIn<QWidget>(page, "project-contracts-loading")->isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.requestsTo("/biz/contract/page").size() == 1; }, 3000));
+    server.delays.remove("/biz/contract/page");
+    chooseProjectEntry(customer, 3);
+    QTest::qWait(700);
+    EXPECT_EQ(server.requestsTo("/biz/contract/page").size(), 2);
+    ASSERT_EQ(contract->count(), 2);
+    EXPECT_EQ(contract->itemData(1), 14);
+    EXPECT_FALSE(findIn<QWidget>(page, "project-contracts-loading")->isVisible());
+
+    // A prefill started for 乙方's contract is dropped once the customer changes again.
+    server.delays.insert("/biz/receivable-plan/page", 400);
+    chooseProjectEntry(contract, 14);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.requestsTo("/biz/receivable-plan/page").size() == 1; }, 3000));
+    chooseProjectEntry(customer, 2);
+    QTest::qWait(700);
+    auto *form = qobject_cast<ProjectFormPage *>(page);
+    ASSERT_EQ(form->planSection()->drafts().rows().size(), 1);
+    EXPECT_EQ(form->planSection()->drafts().rows()[0].planAmount, 0);
+    EXPECT_EQ(findIn<QLineEdit>(page, "receivable-amount-2"), nullptr);
+    EXPECT_EQ(findIn<QComboBox>(page, "project-contract")->currentIndex(), 0);
 }

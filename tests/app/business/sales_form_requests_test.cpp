@@ -169,4 +169,11 @@ TEST(SalesFormRequests, OrderSaveFailureThenRetrySendsTheSameBody)
     EXPECT_EQ(planWrites[0].json()["sourceType"], "SALES_ORDER");
     EXPECT_EQ(planWrites[0].json()["sourceId"], *outcome.savedId);
     EXPECT_EQ(planWrites[0].json()["contractId"], nullptr);
+
+    // A plan that cannot be written is counted; the order is saved all the same.
+    values.orderId = outcome.savedId;
+    server.failingPlanRequests = {2};
+    const DocumentSaveOutcome partial = waitForTask(saveSalesOrderDocument(client, values, lines, plans));
+    EXPECT_EQ(partial.savedId, outcome.savedId);
+    EXPECT_EQ(partial.notice, "订单已保存，但回款计划有 1 条同步失败。");
 }

@@ -1,7 +1,6 @@
 // The rules of the project and sales-order forms: amounts, edit modes, the linked-contract check,
 // milestone and line reading and writing, the checks and both save bodies.
 #include "app/business/sales/forms/linked_contract.h"
-#include "app/business/sales/forms/plan_summary.h"
 #include "app/business/sales/forms/project_form_values.h"
 #include "app/business/sales/forms/sales_order_values.h"
 
@@ -186,7 +185,7 @@ TEST(ProjectFormRules, ChecksInOrder)
     EXPECT_EQ(check(), "请选择第 2 条回款计划日期");
     plans.updatePlanRow(1, [](ReceivablePlanDraft row) { return copyPlanDraft(row, std::nullopt, QDate(2027, 2, 1)); });
     EXPECT_EQ(check(), "项目回款计划总金额不能大于项目金额");
-    EXPECT_EQ(formatPlanAmount(unplannedPlanAmount(values.amount(), plans)), "-100.00");
+    EXPECT_EQ(formatPlanAmount(plans.signedUnplannedAmount(values.amount())), "-100.00");
     plans.updatePlanRow(1, [](ReceivablePlanDraft row) { return copyPlanDraft(row, 400.005); });
     EXPECT_EQ(check(), "none");
     plans.setPlansEnabled(false);

@@ -1,8 +1,10 @@
 // The sales-order form on screen against the fake backend: a new order with a contract whose
 // plans are copied, one save however often it is asked for, and a late contract check dropped.
 #include "app/business/sales/business_detail_page.h"
+#include "app/business/sales/forms/project_form_page.h"
 #include "app/business/sales/forms/sales_order_form_page.h"
 #include "app/business/shared/business_page_registry.h"
+#include "app/business/shared/receivable_plan_section.h"
 #include "app/ui/format/clock.h"
 #include "fakes/fake_sales_forms_backend.h"
 #include "parties_test_support.h"
@@ -74,10 +76,18 @@ TEST(SalesOrderFormPageTest, NewOrderCopiesContractPlansAndSavesOnce)
     ASSERT_TRUE(QTest::qWaitFor([&] { return findIn<QLineEdit>(page, "plan-amount-2") != nullptr; }, 3000));
     EXPECT_EQ(findIn<QLineEdit>(page, "plan-amount-1")->text(), "60");
 
+    // The copied plans (60 + 40) over an empty order: the summary names the order amount and shows
+    // the remainder with its minus until the lines reach 100.
+    EXPECT_EQ(findIn<QLabel>(page, "business-plan-amount")->text(), "订单金额：0.00");
+    EXPECT_EQ(findIn<QLabel>(page, "business-plan-unplanned")->text(), "未规划金额：-100.00");
+    EXPECT_EQ(findIn<QLabel>(page, "business-plan-warning")->text(), "计划总金额已超出订单总金额，请调整。");
     replaceOrderText(findIn<QLineEdit>(page, "product-0"), "服务器");
     replaceOrderText(findIn<QLineEdit>(page, "quantity-0"), "2");
     replaceOrderText(findIn<QLineEdit>(page, "price-0"), "50");
     EXPECT_EQ(findIn<QLabel>(page, "line-amount-0")->text(), "100.00");
+    EXPECT_EQ(findIn<QLabel>(page, "business-plan-amount")->text(), "订单金额：100.00");
+    EXPECT_EQ(findIn<QLabel>(page, "business-plan-unplanned")->text(), "未规划金额：0.00");
+    EXPECT_FALSE(findIn<QLabel>(page, "business-plan-warning")->isVisible());
     QTest::keyClicks(findIn<QLineEdit>(page, "quantity-0"), "x");  // "2x" is no number: the quantity stays
     EXPECT_EQ(findIn<QLabel>(page, "line-amount-0")->text(), "100.00");
     QTest::keyClick(findIn<QLineEdit>(page, "quantity-0"), Qt::Key_Backspace);
@@ -112,14 +122,21 @@ TEST(SalesOrderFormPageTest, LateContractCheckForAnEarlierChoiceIsDropped)
     PartiesHost host(server);
     auto *page = host.push(new SalesOrderFormPage(std::nullopt, host.session.get()));
     ASSERT_TRUE(QTest::qWaitFor([&] { return findIn<QComboBox>(page, "sales-order-party")->count() == 1; }, 3000));
+    server.delays["/biz/contract/page"] = 200;
     chooseOrderEntry(findIn<QComboBox>(page, "sales-order-party"), 3);
     auto *contract = findIn<QComboBox>(page, "sales-order-contract");
+    auto *contractsLoading = findIn<QWidget>(page, "sales-order-contracts-loading");
+    EXPECT_TRUE(contractsLoading->isVisible());
     ASSERT_TRUE(QTest::qWaitFor([&] { return contract->count() == 3; }, 3000));
+    EXPECT_FALSE(contractsLoading->isVisible());
     chooseOrderEntry(contract, 12);  // its check answers late and blocked
     chooseOrderEntry(contract, 13);  // usable
     QTest::qWait(800);
     EXPECT_FALSE(findIn<QLabel>(page, "sales-order-contract-warning")->isVisible());
     EXPECT_EQ(server.requestsTo("/biz/contract/12").size(), 1);
+    // Nor are 框架合同's plans copied: 执行合同 has none, so one empty row stays.
+    ASSERT_EQ(page->planSection()->drafts().rows().size(), 1);
+    EXPECT_EQ(page->planSection()->drafts().rows()[0].planAmount, 0);
 
     // A save that fails keeps every line; the retry sends the same body.
     replaceOrderText(findIn<QLineEdit>(page, "product-0"), "安装");
@@ -169,13 +186,28 @@ TEST(SalesOrderFormPageTest, CompactPageEditsWithItsBottomButton)
               "关联合同已过有效期（截至：2026-06-30），可先保存订单草稿，但继续推进前需先处理合同续签、结项或关闭。");
     EXPECT_EQ(status->text(), "当前合同状态：草稿；审批状态：未审核");
     EXPECT_EQ(submit->text(), "保存订单");
+    EXPECT_EQ(findIn<QLabel>(page, "sales-order-no")->text(), "SO-8");  // an info row, not an input
     EXPECT_EQ(findIn<QLabel>(page, "sales-order-line-count")->text(), "1 条");
     EXPECT_EQ(findIn<QLabel>(page, "sales-order-total")->text(), "30.00");
     replaceOrderText(findIn<QLineEdit>(page, "quantity-0"), "4");
     EXPECT_EQ(findIn<QLabel>(page, "sales-order-total")->text(), "40.00");
     kestrin::testing::saveScreenshot(&host.window, "sales-order-form-compact");
+    // The compact plan card: its state line, the summary without the order amount, one empty row.
     auto *form = qobject_cast<SalesOrderFormPage *>(page);
+    auto *planState = findIn<QLabel>(form->planSection(), "business-plan-state");
+    EXPECT_EQ(planState->text(), "已开启");
+    EXPECT_EQ(findIn<QLabel>(page, "business-plan-amount"), nullptr);
+    EXPECT_EQ(findIn<QLabel>(page, "business-plan-unplanned")->text(), "未规划金额：40.00");
+    auto *planAmount = findIn<QLineEdit>(page, "plan-amount-0");
+    ASSERT_NE(planAmount, nullptr);
+    EXPECT_EQ(planAmount->text(), "0");
+    replaceOrderText(planAmount, "50");
+    EXPECT_EQ(findIn<QLabel>(page, "business-plan-unplanned")->text(), "未规划金额：-10.00");
+    EXPECT_TRUE(findIn<QLabel>(page, "business-plan-warning")->isVisible());
+    kestrin::testing::saveScreenshot(form->planSection(), "sales-order-form-compact-plans");
     QTest::mouseClick(findIn<QCheckBox>(form->planSection(), "business-plan-switch"), Qt::LeftButton, {}, QPoint(8, 8));
+    EXPECT_EQ(planState->text(), "已关闭");
+    EXPECT_FALSE(planAmount->isVisible());
 
     QTest::mouseClick(submit, Qt::LeftButton);
     EXPECT_EQ(submit->text(), "保存中...");
@@ -205,4 +237,112 @@ TEST(SalesOrderFormPageTest, CompactDetailOpensTheCompactForm)
     EXPECT_EQ(findIn<QPushButton>(form, "desktop-business-form-submit"), nullptr);
     QTest::mouseClick(findIn<QPushButton>(form, "compact-sales-form-back"), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return host.top() == detail; }, 3000));
+}
+
+TEST(SalesOrderFormPageTest, LineCardsKeepTheirInputsWhenEarlierLinesGo)
+{
+    FakeSalesFormsBackend server;
+    seedOrderServer(server);
+    PartiesHost host(server);
+    auto *page = host.push(new SalesOrderFormPage(std::nullopt, host.session.get()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return findIn<QLineEdit>(page, "product-0") != nullptr; }, 3000));
+    auto *firstRemove = findIn<QPushButton>(page, "line-remove-0");
+    EXPECT_FALSE(firstRemove->isEnabled());  // the only line cannot go
+    auto *firstCard = findIn<QWidget>(page, "sales-order-line-0");
+    const auto labelsOf = [](QWidget *card) {
+        QStringList texts;
+        for (QLabel *label : card->findChildren<QLabel *>())
+            texts << label->text();
+        return texts;
+    };
+    EXPECT_TRUE(labelsOf(firstCard).contains("商品明细 1"));
+    EXPECT_TRUE(labelsOf(firstCard).contains("数量 1 · 单价 0.00"));
+    EXPECT_EQ(findIn<QLineEdit>(page, "quantity-0")->text(), "1");
+    EXPECT_EQ(findIn<QLineEdit>(page, "price-0")->text(), "0");
+
+    QTest::mouseClick(findIn<QPushButton>(page, "sales-order-add-line"), Qt::LeftButton);
+    auto *secondName = findIn<QLineEdit>(page, "product-1");
+    ASSERT_NE(secondName, nullptr);
+    EXPECT_TRUE(firstRemove->isEnabled());
+    replaceOrderText(findIn<QLineEdit>(page, "product-0"), "安装");
+    replaceOrderText(secondName, "  ");  // blanks only: the title falls back to the position
+    replaceOrderText(findIn<QLineEdit>(page, "price-1"), "12.5");
+    replaceOrderText(findIn<QLineEdit>(page, "quantity-1"), "2");
+    EXPECT_EQ(findIn<QLabel>(page, "line-amount-1")->text(), "25.00");
+    EXPECT_TRUE(labelsOf(findIn<QWidget>(page, "sales-order-line-1")).contains("商品明细 2"));
+
+    QTest::mouseClick(firstRemove, Qt::LeftButton);
+    QTest::qWait(20);
+    EXPECT_EQ(findIn<QLineEdit>(page, "product-0"), nullptr);
+    ASSERT_EQ(findIn<QLineEdit>(page, "product-1"), secondName);
+    EXPECT_EQ(findIn<QLineEdit>(page, "price-1")->text(), "12.5");
+    EXPECT_TRUE(labelsOf(findIn<QWidget>(page, "sales-order-line-1")).contains("商品明细 1"));
+    EXPECT_FALSE(findIn<QPushButton>(page, "line-remove-1")->isEnabled());
+    EXPECT_EQ(page->lines().lines().size(), 1);
+    EXPECT_EQ(page->lines().lines()[0].quantity, 2);
+}
+
+TEST(SalesOrderFormPageTest, RetriedLoadWithoutStoredPlansSavesTheOrderAlone)
+{
+    FakeSalesFormsBackend server;
+    seedOrderServer(server);
+    server.salesOrders = {json(R"({"id":8,"orderNo":"SO-8","partyId":3,"totalAmount":30,
+        "items":[{"id":1,"productName":"巡检","quantity":3,"unitPrice":10,"amount":30}]})")};
+    server.failingPaths = {"/biz/sales-order"};
+    PartiesHost host(server);
+    auto *page = host.push(new SalesOrderFormPage(8, host.session.get()));
+    auto *error = findIn<QLabel>(page, "business-form-error");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return error->isVisible(); }, 3000));
+    EXPECT_EQ(error->text(), "/biz/sales-order 失败");
+    EXPECT_FALSE(findIn<QPushButton>(page, "desktop-business-form-submit")->isEnabled());
+
+    // "重试" reads the order; its plans cannot be read, so the plans stay off and untouched.
+    server.failingPaths = {"/biz/receivable-plan/page"};
+    QTest::mouseClick(findIn<QPushButton>(page, "business-form-retry"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return findIn<QLineEdit>(page, "product-0") && !error->isVisible(); }, 3000));
+    EXPECT_EQ(findIn<QLineEdit>(page, "product-0")->text(), "巡检");
+    EXPECT_TRUE(findIn<QLabel>(page, "business-plan-load-failed")->isVisible());
+    auto *planSwitch = findIn<QCheckBox>(page->planSection(), "business-plan-switch");
+    EXPECT_FALSE(planSwitch->isChecked());
+    EXPECT_FALSE(planSwitch->isEnabled());
+    QTest::mouseClick(findIn<QPushButton>(page, "desktop-business-form-submit"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return host.result->has_value(); }, 3000)) << snackShown(host.window).toStdString();
+    EXPECT_EQ(host.result->value().toLongLong(), 8);
+    EXPECT_EQ(server.requestsTo("/biz/sales-order").size(), 1);
+    EXPECT_TRUE(server.requestsTo("/biz/receivable-plan").isEmpty());
+}
+
+TEST(SalesOrderFormPageTest, BothFormsWithoutABackendAddress)
+{
+    FakeSalesFormsBackend server;
+    PartiesHost host(server);
+    struct Case
+    {
+        bool project;
+        bool desktop;
+        const char *text;
+    };
+    const Case cases[] = {
+        {true, true, "当前未配置可用接口地址，无法打开项目表单。"},
+        {true, false, "当前未配置可用接口地址，无法打开项目表单。"},
+        {false, true, "当前未配置可用接口地址，无法打开销售订单表单。"},
+        {false, false, "当前未配置可用接口地址，无法打开销售订单表单。"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.project ? "project " : "order ") + (c.desktop ? "wide" : "compact"));
+        QWidget *page = c.project ? static_cast<QWidget *>(new ProjectFormPage(std::nullopt, nullptr, c.desktop))
+                                  : new SalesOrderFormPage(std::nullopt, nullptr, c.desktop);
+        host.push(page);
+        EXPECT_EQ(findIn<QLabel>(page, "business-form-error")->text(), c.text);
+        // The wide submit waits for an address; the compact button stays enabled and does nothing.
+        auto *submit = findIn<QPushButton>(page, c.desktop ? "desktop-business-form-submit" : "compact-sales-form-submit");
+        EXPECT_EQ(submit->isEnabled(), !c.desktop);
+        QTest::mouseClick(submit, Qt::LeftButton);
+        QTest::qWait(20);
+        EXPECT_EQ(host.top(), page);
+        EXPECT_TRUE(snackShown(host.window).isEmpty());
+        host.stack->pop(page);
+        QTest::qWait(20);
+    }
+    EXPECT_EQ(server.requests().size(), 0);
 }

@@ -91,7 +91,9 @@ ProjectFormPage::ProjectFormPage(std::optional<qint64> projectId, BusinessSessio
     grid->addItem(new FormFieldBox(QStringLiteral("项目名称"), m_name));
     grid->addItem(new FormFieldBox(QStringLiteral("客户"), m_customer));
     grid->addItem(contractPanel);
-    grid->addItem(new FormFieldBox(QStringLiteral("合同"), m_contract));
+    QWidget *contractRow = comboWithLoadingRing(m_contract, QStringLiteral("project-contracts-loading"));
+    m_contractsRing = contractRow->findChild<QWidget *>(QStringLiteral("project-contracts-loading"));
+    grid->addItem(new FormFieldBox(QStringLiteral("合同"), contractRow));
     if (desktop) {
         grid->addItem(new FormFieldBox(QStringLiteral("项目经理"), m_manager));
         grid->addItem(new FormFieldBox(QStringLiteral("项目金额"), m_amount));
@@ -131,12 +133,9 @@ ProjectFormPage::ProjectFormPage(std::optional<qint64> projectId, BusinessSessio
     infoColumn->addWidget(new FormFieldBox(QStringLiteral("项目内容"), m_content));
     column->addWidget(salesFormSection(desktop, QStringLiteral("基本信息"), info, QStringLiteral("account_tree")));
 
-    PlanSectionTexts texts;
-    texts.createTitle = texts.editTitle = QStringLiteral("回款计划");
-    texts.createHeadline = texts.editHeadline = QStringLiteral("项目回款计划");
-    texts.explanation = QString();
-    texts.exceedsWarning = QStringLiteral("计划总金额已超出项目金额，请调整。");
-    m_plans = new ReceivablePlanSection(texts, editing, [this] { return parseDoubleOr(m_amount->text(), 0); });
+    m_plans = new ReceivablePlanSection(salesPlanTexts(QStringLiteral("项目金额："), QStringLiteral("计划总金额已超出项目金额，请调整。")),
+                                        editing, [this] { return parseDoubleOr(m_amount->text(), 0); },
+                                        salesPlanLayout(desktop, QStringLiteral("receivable-amount-")));
     column->addWidget(m_plans);
 
     auto *milestoneBody = new QWidget;
@@ -150,7 +149,9 @@ ProjectFormPage::ProjectFormPage(std::optional<qint64> projectId, BusinessSessio
     milestoneColumn->addWidget(m_milestoneGrid);
     m_addMilestone = new QPushButton(QStringLiteral("新增里程碑"));
     m_addMilestone->setObjectName(QStringLiteral("project-add-milestone"));
-    column->addWidget(salesFormSection(desktop, QStringLiteral("里程碑计划"), milestoneBody, QStringLiteral("flag"), m_addMilestone));
+    m_addMilestone->setIcon(ui::materialIcon(QStringLiteral("add"), ui::IconStyle::outlined, QColor("#356AE6"), 16));
+    m_milestoneSection = salesFormSection(desktop, QStringLiteral("里程碑计划"), milestoneBody, QStringLiteral("flag"), m_addMilestone);
+    column->addWidget(m_milestoneSection);
     column->addStretch(1);
 
     m_states = new FormBodyStates(form, [this] { loadProjectForm(); });
@@ -246,8 +247,12 @@ ProjectFormPage::MilestoneCard ProjectFormPage::makeMilestoneCard(const Mileston
     column->addWidget(new FormFieldBox(QStringLiteral("里程碑状态"), card.status));
     card.acceptance = new QCheckBox(QStringLiteral("验收要求"));
     card.acceptance->setObjectName(QStringLiteral("milestone-acceptance-%1").arg(key));
-    card.acceptance->setToolTip(QStringLiteral("开启后，这个里程碑完成后需要进入验收阶段。"));
+    card.acceptance->setStyleSheet(QStringLiteral("font-weight:700;"));
     column->addWidget(card.acceptance);
+    auto *acceptanceLine = new QLabel(QStringLiteral("开启后，这个里程碑完成后需要进入验收阶段。"));
+    acceptanceLine->setWordWrap(true);
+    acceptanceLine->setStyleSheet(QStringLiteral("color:#667085;font-size:12px;"));
+    column->addWidget(acceptanceLine);
 
     auto update = [this, key](auto change) {
         m_milestones.updateMilestone(key, [&](MilestoneDraft r) {
@@ -324,8 +329,10 @@ void ProjectFormPage::refreshMilestones()
     m_milestoneCards = kept;
     m_milestoneGrid->setItems(ordered);
     m_addMilestone->setEnabled(editable);
-    m_milestoneHint->setText(m_milestones.allMilestonesUntouched() ? QStringLiteral("规划交付节点、责任人和完成时间。")
-                                                                   : QStringLiteral("已有进展的里程碑，请在推进记录中维护过程信息。"));
+    const bool untouched = m_milestones.allMilestonesUntouched();
+    setSalesFormSectionTitle(m_milestoneSection, untouched ? QStringLiteral("里程碑计划") : QStringLiteral("里程碑计划与进展"));
+    m_milestoneHint->setText(untouched ? QStringLiteral("规划交付节点、责任人和完成时间。")
+                                       : QStringLiteral("已有进展的里程碑，请在推进记录中维护过程信息。"));
 }
 
 void ProjectFormPage::refreshChoices()
@@ -341,6 +348,7 @@ void ProjectFormPage::refreshChoices()
         const QSignalBlocker block(m_hasContract);
         m_hasContract->setChecked(m_values.hasContract);
     }
+    m_contractsRing->setVisible(m_contractsLoading);
     m_projectNo->setText(m_values.projectNo);
     m_projectNoBox->setVisible(m_desktop && m_projectId && !m_values.projectNo.trimmed().isEmpty());
     LinkedContractChoice choice{m_values.hasContract, m_values.contractId, m_facts, ui::currentDateTime().date()};
@@ -494,6 +502,7 @@ void ProjectFormPage::toggleHasContract(bool on)
         m_facts = {};
         ++m_customerSerial;
         ++m_contractSerial;
+        m_contractsLoading = false;
     }
     refreshChoices();
     if (on && m_values.customerId)
@@ -504,6 +513,8 @@ QCoro::Task<> ProjectFormPage::loadCustomerContracts(qint64 customerId, QString 
 {
     const int serial = ++m_customerSerial;
     QPointer<ProjectFormPage> self = this;
+    m_contractsLoading = true;
+    m_contractsRing->show();
     QList<SelectOption> options;
     try {
         options = co_await fetchCustomerContracts(m_client, customerId);
@@ -512,6 +523,7 @@ QCoro::Task<> ProjectFormPage::loadCustomerContracts(qint64 customerId, QString 
     }
     if (!self || serial != m_customerSerial)
         co_return;
+    m_contractsLoading = false;
     m_contractOptions = ensureSelectedOption(options, m_values.contractId, label);
     refreshChoices();
 }

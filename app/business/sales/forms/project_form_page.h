@@ -83,6 +83,7 @@ private:
     bool m_loading = true;
     bool m_saving = false;
     bool m_employeesLoading = false;
+    bool m_contractsLoading = false;
     std::optional<QString> m_error;
     ProjectFormValues m_values;
     MilestoneDrafts m_milestones;
@@ -105,6 +106,7 @@ private:
     QComboBox *m_customer;
     QCheckBox *m_hasContract;
     QComboBox *m_contract;
+    QWidget *m_contractsRing;
     QComboBox *m_manager;
     QLineEdit *m_amount;
     ProjectDateField *m_start;
@@ -112,6 +114,7 @@ private:
     QLabel *m_warning;
     QLabel *m_warningStatus;  // the compact warning's bold second line
     QPlainTextEdit *m_content;
+    QWidget *m_milestoneSection;
     QLabel *m_milestoneHint;
     QPushButton *m_addMilestone;
     ui::ColumnGrid *m_milestoneGrid;

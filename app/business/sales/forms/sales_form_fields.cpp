@@ -1,8 +1,10 @@
 #include "app/business/sales/forms/sales_form_fields.h"
 
 #include "app/business/shared/business_form_page.h"
+#include "app/ui/controls/state_views.h"
 
 #include <QComboBox>
+#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QSignalBlocker>
 
@@ -40,7 +42,24 @@ QComboBox *salesFormCombo(const QString &key)
     auto *box = new QComboBox;
     box->setObjectName(key);
     box->setStyleSheet(businessInputStyleSheet());
+    // A long label is cut with an ellipsis instead of widening the card.
+    box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    box->setMinimumContentsLength(6);
     return box;
+}
+
+QWidget *comboWithLoadingRing(QComboBox *box, const QString &ringKey)
+{
+    auto *row = new QWidget;
+    auto *line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(6);
+    line->addWidget(box, 1);
+    auto *ring = new ui::ProgressRing(16, row);
+    ring->setObjectName(ringKey);
+    ring->hide();
+    line->addWidget(ring);
+    return row;
 }
 
 }  // namespace kestrin::business

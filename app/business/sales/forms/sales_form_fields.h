@@ -21,6 +21,10 @@ void fillOptionCombo(QComboBox *box, const QString &emptyLabel, const QList<Sele
 // The chosen option's id; none for the empty choice.
 std::optional<qint64> optionComboId(const QComboBox *box);
 QLineEdit *salesFormLineEdit(const QString &key, const QString &text = QString(), const QString &hint = QString());
+// A drop-down that cuts long labels with an ellipsis rather than growing.
 QComboBox *salesFormCombo(const QString &key);
+// The drop-down with a small progress ring at its end (view key ringKey, hidden at first) that the
+// form shows while the drop-down's options load.
+QWidget *comboWithLoadingRing(QComboBox *box, const QString &ringKey);
 
 }  // namespace kestrin::business

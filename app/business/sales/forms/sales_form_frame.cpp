@@ -92,18 +92,37 @@ QWidget *salesFormSection(bool desktop, const QString &title, QWidget *child, co
 {
     if (desktop)
         return new BusinessFormSection(title, child, icon, trailing);
-    if (!trailing)
-        return new CompactSectionCard(title, child);
-    auto *holder = new QWidget;
-    auto *column = new QVBoxLayout(holder);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(8);
-    auto *row = new QHBoxLayout;
-    row->addStretch(1);
-    row->addWidget(trailing);
-    column->addLayout(row);
-    column->addWidget(child);
-    return new CompactSectionCard(title, holder);
+    return new CompactSectionCard(title, child, trailing, nullptr);
+}
+
+void setSalesFormSectionTitle(QWidget *section, const QString &title)
+{
+    if (auto *wide = qobject_cast<BusinessFormSection *>(section))
+        wide->setTitle(title);
+    else if (auto *compact = qobject_cast<CompactSectionCard *>(section))
+        compact->setTitle(title);
+}
+
+PlanSectionTexts salesPlanTexts(const QString &amountCaption, const QString &exceedsWarning)
+{
+    PlanSectionTexts texts;
+    texts.createTitle = texts.editTitle = QStringLiteral("回款计划");
+    texts.createHeadline = texts.editHeadline = texts.explanation = QString();
+    texts.exceedsWarning = exceedsWarning;
+    texts.amountCaption = amountCaption;
+    return texts;
+}
+
+PlanSectionLayout salesPlanLayout(bool desktop, const QString &amountKeyPrefix)
+{
+    PlanSectionLayout layout;
+    layout.document = true;
+    layout.compact = !desktop;
+    layout.amountKeyPrefix = amountKeyPrefix;
+    layout.frame = [desktop](const QString &title, QWidget *content, QWidget *trailing) {
+        return salesFormSection(desktop, title, content, QStringLiteral("calendar_month"), trailing);
+    };
+    return layout;
 }
 
 ui::ColumnGrid *salesFieldGrid(bool desktop, int minItemWidth)

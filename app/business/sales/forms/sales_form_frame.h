@@ -4,6 +4,8 @@
 // two requests.
 #pragma once
 
+#include "app/business/shared/receivable_plan_section.h"
+
 #include <QWidget>
 
 class QPushButton;
@@ -48,9 +50,15 @@ private:
     bool m_canSubmit = false;
 };
 
-// A titled card of the presentation: the wide section with its icon and trailing view, or the
-// compact section card with the trailing view at the end of a row above the child.
+// A titled card of the presentation: the wide section with its icon, or the compact section card;
+// the trailing view stands at the end of the title row.
 QWidget *salesFormSection(bool desktop, const QString &title, QWidget *child, const QString &icon, QWidget *trailing = nullptr);
+// Retitles a card made by salesFormSection.
+void setSalesFormSectionTitle(QWidget *section, const QString &title);
+// The plan section of the project and order forms in the presentation's card: titled "回款计划",
+// its summary naming the document's amount with amountCaption.
+PlanSectionTexts salesPlanTexts(const QString &amountCaption, const QString &exceedsWarning);
+PlanSectionLayout salesPlanLayout(bool desktop, const QString &amountKeyPrefix);
 // The responsive field grid (wide) or one field under the other (compact).
 ui::ColumnGrid *salesFieldGrid(bool desktop, int minItemWidth);
 

@@ -13,6 +13,7 @@
 #include "app/ui/controls/page_stack.h"
 #include "app/ui/controls/snack_bar.h"
 #include "app/ui/format/clock.h"
+#include "app/ui/icons/material_icons.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -26,6 +27,24 @@
 
 namespace kestrin::business {
 
+namespace {
+
+// A compact info row: the grey label on the left, the value on the right.
+QWidget *orderInfoRow(const QString &label, QLabel *value)
+{
+    auto *row = new QWidget;
+    auto *line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 0, 0, 0);
+    auto *caption = new QLabel(label);
+    caption->setStyleSheet(QStringLiteral("color:#667085;"));
+    line->addWidget(caption);
+    line->addStretch(1);
+    line->addWidget(value);
+    return row;
+}
+
+}  // namespace
+
 SalesOrderFormPage::SalesOrderFormPage(std::optional<qint64> orderId, BusinessSession *session, bool desktop, QWidget *parent)
     : QWidget(parent), m_orderId(orderId), m_desktop(desktop)
 {
@@ -37,11 +56,21 @@ SalesOrderFormPage::SalesOrderFormPage(std::optional<qint64> orderId, BusinessSe
     column->setSpacing(desktop ? 16 : 12);
 
     ui::ColumnGrid *grid = salesFieldGrid(desktop, 300);
-    m_orderNo = salesFormLineEdit(QStringLiteral("sales-order-no"), QString());
-    m_orderNo->setReadOnly(true);
-    m_orderNoBox = new FormFieldBox(QStringLiteral("订单编号"), m_orderNo);
-    m_party = new QComboBox;
-    m_party->setObjectName(QStringLiteral("sales-order-party"));
+    // The number is a read-only field in the wide grid, an info row in the compact list.
+    if (desktop) {
+        auto *number = salesFormLineEdit(QStringLiteral("sales-order-no"), QString());
+        number->setReadOnly(true);
+        m_orderNoBox = new FormFieldBox(QStringLiteral("订单编号"), number);
+        m_showOrderNo = [number](const QString &text) { number->setText(text); };
+    } else {
+        auto *number = new QLabel;
+        number->setObjectName(QStringLiteral("sales-order-no"));
+        number->setTextFormat(Qt::PlainText);
+        number->setStyleSheet(QStringLiteral("color:#0F172A;"));
+        m_orderNoBox = orderInfoRow(QStringLiteral("订单编号"), number);
+        m_showOrderNo = [number](const QString &text) { number->setText(text); };
+    }
+    m_party = salesFormCombo(QStringLiteral("sales-order-party"));
     m_hasContract = new QCheckBox(QStringLiteral("是否有合同"));
     m_hasContract->setObjectName(QStringLiteral("sales-order-has-contract"));
     m_hasContract->setChecked(true);
@@ -54,17 +83,15 @@ SalesOrderFormPage::SalesOrderFormPage(std::optional<qint64> orderId, BusinessSe
     note->setWordWrap(true);
     note->setStyleSheet(QStringLiteral("color:#667085;font-size:12px;"));
     contractPanelColumn->addWidget(note);
-    m_contract = new QComboBox;
-    m_contract->setObjectName(QStringLiteral("sales-order-contract"));
-    m_owner = new QComboBox;
-    m_owner->setObjectName(QStringLiteral("sales-order-owner"));
-    for (QComboBox *box : {m_party, m_contract, m_owner})
-        box->setStyleSheet(businessInputStyleSheet());
+    m_contract = salesFormCombo(QStringLiteral("sales-order-contract"));
+    m_owner = salesFormCombo(QStringLiteral("sales-order-owner"));
     if (editing)
         grid->addItem(m_orderNoBox);
     grid->addItem(new FormFieldBox(QStringLiteral("客户"), m_party));
     grid->addItem(contractPanel);
-    grid->addItem(new FormFieldBox(QStringLiteral("合同"), m_contract));
+    QWidget *contractRow = comboWithLoadingRing(m_contract, QStringLiteral("sales-order-contracts-loading"));
+    m_contractsRing = contractRow->findChild<QWidget *>(QStringLiteral("sales-order-contracts-loading"));
+    grid->addItem(new FormFieldBox(QStringLiteral("合同"), contractRow));
     m_warning = new QLabel;
     m_warning->setObjectName(QStringLiteral("sales-order-contract-warning"));
     m_warning->setWordWrap(true);
@@ -103,37 +130,26 @@ SalesOrderFormPage::SalesOrderFormPage(std::optional<qint64> orderId, BusinessSe
 
     auto *addLine = new QPushButton(QStringLiteral("新增条目"));
     addLine->setObjectName(QStringLiteral("sales-order-add-line"));
+    addLine->setIcon(ui::materialIcon(QStringLiteral("add"), ui::IconStyle::outlined, QColor("#356AE6"), 16));
     m_lineGrid = salesFieldGrid(desktop, 400);
     column->addWidget(salesFormSection(desktop, QStringLiteral("商品明细"), m_lineGrid, QStringLiteral("inventory_2"), addLine));
 
-    PlanSectionTexts texts;
-    texts.createTitle = texts.editTitle = QStringLiteral("回款计划");
-    texts.createHeadline = texts.editHeadline = QStringLiteral("订单回款计划");
-    texts.explanation = QString();
-    texts.exceedsWarning = QStringLiteral("计划总金额已超出订单总金额，请调整。");
-    m_plans = new ReceivablePlanSection(texts, editing, [this] { return m_lines.salesOrderTotal(); });
+    m_plans = new ReceivablePlanSection(salesPlanTexts(QStringLiteral("订单金额："), QStringLiteral("计划总金额已超出订单总金额，请调整。")),
+                                        editing, [this] { return m_lines.salesOrderTotal(); },
+                                        salesPlanLayout(desktop, QStringLiteral("plan-amount-")));
     column->addWidget(m_plans);
     if (!desktop) {
         auto *summary = new QWidget;
         auto *rows = new QVBoxLayout(summary);
         rows->setContentsMargins(0, 0, 0, 0);
         rows->setSpacing(8);
-        auto infoRow = [rows](const QString &label, QLabel *value) {
-            auto *row = new QHBoxLayout;
-            auto *caption = new QLabel(label);
-            caption->setStyleSheet(QStringLiteral("color:#667085;"));
-            row->addWidget(caption);
-            row->addStretch(1);
-            row->addWidget(value);
-            rows->addLayout(row);
-        };
         m_lineCount = new QLabel;
         m_lineCount->setObjectName(QStringLiteral("sales-order-line-count"));
         m_orderTotal = new QLabel;
         m_orderTotal->setObjectName(QStringLiteral("sales-order-total"));
         m_orderTotal->setStyleSheet(QStringLiteral("font-size:17px;font-weight:700;color:#0F172A;"));
-        infoRow(QStringLiteral("商品条目"), m_lineCount);
-        infoRow(QStringLiteral("订单金额"), m_orderTotal);
+        rows->addWidget(orderInfoRow(QStringLiteral("商品条目"), m_lineCount));
+        rows->addWidget(orderInfoRow(QStringLiteral("订单金额"), m_orderTotal));
         column->addWidget(new CompactSectionCard(QStringLiteral("金额汇总"), summary));
     }
     column->addStretch(1);
@@ -279,7 +295,8 @@ void SalesOrderFormPage::refreshChoices()
     m_contract->setPlaceholderText(!m_values.hasContract ? QStringLiteral("当前选择为无合同")
                                    : !m_values.partyId   ? QStringLiteral("请先选择客户")
                                                          : QStringLiteral("请选择对应合同"));
-    m_orderNo->setText(m_values.orderNo);
+    m_contractsRing->setVisible(m_contractsLoading);
+    m_showOrderNo(m_values.orderNo);
     m_orderNoBox->setVisible(m_orderId && !m_values.orderNo.trimmed().isEmpty());
     refreshWarning();
 }
@@ -400,6 +417,7 @@ void SalesOrderFormPage::toggleOrderHasContract(bool on)
         m_facts = {};
         ++m_partySerial;
         ++m_contractSerial;
+        m_contractsLoading = false;
     }
     refreshChoices();
     if (on && m_values.partyId)
@@ -411,6 +429,7 @@ QCoro::Task<> SalesOrderFormPage::loadCustomerContracts(qint64 partyId, QString 
     const int serial = ++m_partySerial;
     QPointer<SalesOrderFormPage> self = this;
     m_contractsLoading = true;
+    m_contractsRing->show();
     QList<SelectOption> options;
     try {
         options = co_await fetchCustomerContracts(m_client, partyId);

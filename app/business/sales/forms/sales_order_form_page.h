@@ -14,6 +14,8 @@
 #include <QHash>
 #include <QWidget>
 
+#include <functional>
+
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -87,11 +89,12 @@ private:
     bool m_desktop;
     SalesFormFrame *m_frame;
     FormBodyStates *m_states;
-    QLineEdit *m_orderNo;
     QWidget *m_orderNoBox;
+    std::function<void(const QString &)> m_showOrderNo;
     QComboBox *m_party;
     QCheckBox *m_hasContract;
     QComboBox *m_contract;
+    QWidget *m_contractsRing;
     QComboBox *m_owner;
     QLabel *m_warning;
     QLabel *m_warningStatus;  // the compact warning's bold second line

@@ -4,6 +4,7 @@
 
 #include "../conversation/conversation_test_support.h"
 
+#include "app/messaging/chat_files/chat_files_page.h"
 #include "app/messaging/chat_settings/chat_settings_page.h"
 #include "app/messaging/chat_settings/chat_settings_rows.h"
 #include "app/messaging/chat_settings/contact_profile_page.h"
@@ -425,6 +426,23 @@ TEST_F(ConversationDetailsTest, AHitOfTheHistorySearchClosesTheSearchAndTheSetti
     const ChatMessage &second = page->state().messages().at(1);
     EXPECT_EQ(second.messageSeq, 2);
     EVENTUALLY_EQ(page->state().highlightedKey(), std::optional(messageIdentityKey(second)), 2000);
+}
+
+TEST_F(ConversationDetailsTest, TheChatFilesOpenOverTheSettingsWithWhatThePageHolds)
+{
+    ConversationPage *page = openPage(inputs());
+    QTest::mouseClick(window.findChild<QPushButton *>(QStringLiteral("desktop-conversation-info")), Qt::LeftButton);
+    EVENTUALLY_TRUE(findShown(QStringLiteral("chat-settings-files")) != nullptr, 2000);
+    QTest::mouseClick(findShown(QStringLiteral("chat-settings-files")), Qt::LeftButton);
+    EVENTUALLY_TRUE(findShown<ChatFilesPage>(QStringLiteral("chat-files-page")) != nullptr, 2000);
+    const ChatFilesPageInputs &handed = findShown<ChatFilesPage>(QStringLiteral("chat-files-page"))->state().inputs();
+    EXPECT_EQ(handed.conversation.channelId, QStringLiteral("u7"));
+    EXPECT_EQ(handed.loadedMessages.size(), page->state().messages().size());
+    EXPECT_EQ(handed.oldestLoadedSeq, page->state().oldestSequence());
+    EXPECT_EQ(handed.hasOlderHistory, page->state().hasMore());
+    EXPECT_EQ(handed.repository, repo);
+    QTest::mouseClick(findShown(QStringLiteral("chat-files-back")), Qt::LeftButton);
+    EVENTUALLY_TRUE(findShown(QStringLiteral("chat-settings-page")) != nullptr, 2000);
 }
 
 TEST_F(ConversationDetailsTest, TheCompactTitlePushesTheSettingsOntoThePagesStack)

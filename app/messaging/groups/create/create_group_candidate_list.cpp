@@ -1,4 +1,4 @@
-#include "app/messaging/groups/create/group_candidate_list.h"
+#include "app/messaging/groups/create/create_group_candidate_list.h"
 
 #include "app/messaging/views/avatar_image_loads.h"
 #include "app/messaging/views/im_avatar_painter.h"
@@ -35,7 +35,7 @@ QFont candidateFont(const QFont &base, qreal pointSize, QFont::Weight weight)
 
 }  // namespace
 
-GroupCandidateModel::GroupCandidateModel(CreateGroupDialogState *state, QObject *parent)
+CreateGroupCandidateModel::CreateGroupCandidateModel(CreateGroupDialogState *state, QObject *parent)
     : QAbstractListModel(parent), m_state(state)
 {
     const QList<GroupMemberCandidate> &candidates = m_state->inputs().candidates;
@@ -50,12 +50,12 @@ GroupCandidateModel::GroupCandidateModel(CreateGroupDialogState *state, QObject 
     });
 }
 
-int GroupCandidateModel::rowCount(const QModelIndex &parent) const
+int CreateGroupCandidateModel::rowCount(const QModelIndex &parent) const
 {
     return parent.isValid() ? 0 : int(m_state->inputs().candidates.size());
 }
 
-QVariant GroupCandidateModel::data(const QModelIndex &index, int role) const
+QVariant CreateGroupCandidateModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || index.row() >= rowCount())
         return {};
@@ -79,7 +79,7 @@ QVariant GroupCandidateModel::data(const QModelIndex &index, int role) const
     }
 }
 
-bool GroupCandidateModel::setData(const QModelIndex &index, const QVariant &value, int role)
+bool CreateGroupCandidateModel::setData(const QModelIndex &index, const QVariant &value, int role)
 {
     if (!index.isValid() || role != Qt::CheckStateRole || m_state->submitting())
         return false;
@@ -87,39 +87,39 @@ bool GroupCandidateModel::setData(const QModelIndex &index, const QVariant &valu
     return true;
 }
 
-Qt::ItemFlags GroupCandidateModel::flags(const QModelIndex &index) const
+Qt::ItemFlags CreateGroupCandidateModel::flags(const QModelIndex &index) const
 {
     return QAbstractListModel::flags(index) | Qt::ItemIsUserCheckable;
 }
 
-GroupCandidateFilter::GroupCandidateFilter(CreateGroupDialogState *state, QObject *parent)
+CreateGroupCandidateFilter::CreateGroupCandidateFilter(CreateGroupDialogState *state, QObject *parent)
     : QSortFilterProxyModel(parent), m_state(state)
 {
     connect(m_state, &CreateGroupDialogState::searchChanged, this, [this] { invalidateRowsFilter(); });
 }
 
-bool GroupCandidateFilter::filterAcceptsRow(int sourceRow, const QModelIndex &) const
+bool CreateGroupCandidateFilter::filterAcceptsRow(int sourceRow, const QModelIndex &) const
 {
     return candidateMatchesQuery(m_state->inputs().candidates[sourceRow], m_state->searchText());
 }
 
-GroupCandidateDelegate::GroupCandidateDelegate(QAbstractItemView *view)
+CreateGroupCandidateDelegate::CreateGroupCandidateDelegate(QAbstractItemView *view)
     : QStyledItemDelegate(view), m_avatars(new AvatarImageLoads(this))
 {
     connect(m_avatars, &AvatarImageLoads::pictureSettled, view->viewport(), [viewport = view->viewport()] { viewport->update(); });
 }
 
-QSize GroupCandidateDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const
+QSize CreateGroupCandidateDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const
 {
     return QSize(240, kRowHeight);
 }
 
-QRect GroupCandidateDelegate::checkBoxRect(const QRect &row)
+QRect CreateGroupCandidateDelegate::checkBoxRect(const QRect &row)
 {
     return QRect(row.right() - 4 - 20, row.center().y() - 10, 20, 20);
 }
 
-void GroupCandidateDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+void CreateGroupCandidateDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
@@ -127,7 +127,7 @@ void GroupCandidateDelegate::paint(QPainter *painter, const QStyleOptionViewItem
     if (option.state.testFlag(QStyle::State_MouseOver))
         painter->fillRect(row, QColor(0xF5, 0xF8, 0xFC));
 
-    const auto look = index.data(GroupCandidateModel::avatarLookRole).value<ImAvatarLook>();
+    const auto look = index.data(CreateGroupCandidateModel::avatarLookRole).value<ImAvatarLook>();
     m_avatars->request(look);
     const QRectF avatar(row.left() + 4, row.center().y() - kCandidateAvatar / 2.0, kCandidateAvatar, kCandidateAvatar);
     paintImAvatar(*painter, avatar, look);
@@ -136,8 +136,8 @@ void GroupCandidateDelegate::paint(QPainter *painter, const QStyleOptionViewItem
     const int textLeft = int(avatar.right()) + 12;
     const int textRight = box.left() - 12;
     const QString name = index.data(Qt::DisplayRole).toString();
-    const QString tag = index.data(GroupCandidateModel::tagRole).toString();
-    const QString group = index.data(GroupCandidateModel::subtitleRole).toString();
+    const QString tag = index.data(CreateGroupCandidateModel::tagRole).toString();
+    const QString group = index.data(CreateGroupCandidateModel::subtitleRole).toString();
 
     const QFont tagFont = candidateFont(option.font, 10, QFont::Medium);
     const QFontMetrics tagMetrics(tagFont);
@@ -183,7 +183,7 @@ void GroupCandidateDelegate::paint(QPainter *painter, const QStyleOptionViewItem
     painter->restore();
 }
 
-bool GroupCandidateDelegate::editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
+bool CreateGroupCandidateDelegate::editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
                                          const QModelIndex &index)
 {
     if (event->type() == QEvent::MouseButtonDblClick)
@@ -197,14 +197,14 @@ bool GroupCandidateDelegate::editorEvent(QEvent *event, QAbstractItemModel *mode
     return model->setData(index, checked ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole);
 }
 
-GroupCandidateList::GroupCandidateList(CreateGroupDialogState *state, QWidget *parent)
+CreateGroupCandidateList::CreateGroupCandidateList(CreateGroupDialogState *state, QWidget *parent)
     : QListView(parent)
 {
-    auto *model = new GroupCandidateModel(state, this);
-    m_filter = new GroupCandidateFilter(state, this);
+    auto *model = new CreateGroupCandidateModel(state, this);
+    m_filter = new CreateGroupCandidateFilter(state, this);
     m_filter->setSourceModel(model);
     setModel(m_filter);
-    setItemDelegate(new GroupCandidateDelegate(this));
+    setItemDelegate(new CreateGroupCandidateDelegate(this));
     setUniformItemSizes(true);
     setMouseTracking(true);
     setSelectionMode(QAbstractItemView::NoSelection);

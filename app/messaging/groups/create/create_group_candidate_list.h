@@ -14,12 +14,12 @@ namespace kestrin::messaging {
 
 class AvatarImageLoads;
 
-class GroupCandidateModel : public QAbstractListModel {
+class CreateGroupCandidateModel : public QAbstractListModel {
     Q_OBJECT
 public:
     enum Role { userIdRole = Qt::UserRole + 1, subtitleRole, tagRole, avatarLookRole };
 
-    explicit GroupCandidateModel(CreateGroupDialogState *state, QObject *parent = nullptr);
+    explicit CreateGroupCandidateModel(CreateGroupDialogState *state, QObject *parent = nullptr);
 
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
@@ -31,10 +31,10 @@ private:
     QHash<qint64, int> m_rowOfUser;
 };
 
-class GroupCandidateFilter : public QSortFilterProxyModel {
+class CreateGroupCandidateFilter : public QSortFilterProxyModel {
     Q_OBJECT
 public:
-    GroupCandidateFilter(CreateGroupDialogState *state, QObject *parent = nullptr);
+    CreateGroupCandidateFilter(CreateGroupDialogState *state, QObject *parent = nullptr);
 
 protected:
     bool filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const override;
@@ -43,12 +43,12 @@ private:
     CreateGroupDialogState *m_state;
 };
 
-class GroupCandidateDelegate : public QStyledItemDelegate {
+class CreateGroupCandidateDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
     static constexpr int kRowHeight = 56;
 
-    explicit GroupCandidateDelegate(QAbstractItemView *view);
+    explicit CreateGroupCandidateDelegate(QAbstractItemView *view);
 
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
@@ -62,14 +62,14 @@ private:
 };
 
 // The list view with its model, filter and delegate, bound to the state.
-class GroupCandidateList : public QListView {
+class CreateGroupCandidateList : public QListView {
     Q_OBJECT
 public:
-    GroupCandidateList(CreateGroupDialogState *state, QWidget *parent = nullptr);
-    GroupCandidateFilter *filter() const { return m_filter; }
+    CreateGroupCandidateList(CreateGroupDialogState *state, QWidget *parent = nullptr);
+    CreateGroupCandidateFilter *filter() const { return m_filter; }
 
 private:
-    GroupCandidateFilter *m_filter;
+    CreateGroupCandidateFilter *m_filter;
 };
 
 }  // namespace kestrin::messaging

@@ -1,0 +1,230 @@
+// The item-application form in both presentations on a real loopback backend: the body of each
+// type, failures, retries and double clicks, uploads, row cards, editing a stored application and
+// an embedded failure.
+#include "pre_apply_test_support.h"
+
+using namespace pre_apply_test;
+
+TEST(PreApplyForm, NewApplicationOfEachTypeSendsItsBody)
+{
+    struct Case
+    {
+        const char *type;
+        std::function<void(PreApplyFormPage *)> fill;
+        const char *detail;
+    };
+    const QList<Case> cases = {
+        {"LEAVE", [](PreApplyFormPage *f) { typePreApplyText(f, "pre-apply-field-contactPhone", "138"); },
+         R"({"remark":null,"leaveType":"事假","emergencyContact":null,"contactPhone":"138"})"},
+        {"OVERTIME", [](PreApplyFormPage *f) { typePreApplyText(f, "pre-apply-field-relatedBusiness", "项目A"); },
+         R"({"remark":null,"overtimeType":"工作日加班","overtimeHours":null,"overtimeReason":"理由","overtimeRelatedBusiness":"项目A","overtimeStartTime":null,"overtimeEndTime":null})"},
+        {"TRAVEL", [](PreApplyFormPage *f) { typePreApplyText(f, "pre-apply-field-destination", "杭州"); },
+         R"({"remark":null,"travelType":"商务出差","destination":"杭州","companionUsers":null,"travelRelatedBusiness":null,"travelItinerary":"理由","travelItineraryJson":"[]","crossProvince":"否","travelTransportMode":null,"hotelStandard":null,"travelBudgetTransport":null,"travelBudgetAccommodation":null,"travelBudgetOther":null})"},
+        {"CAR_USE", [](PreApplyFormPage *f) { typePreApplyText(f, "pre-apply-field-passengerCount", "3"); },
+         R"({"remark":null,"carUseType":"公务用车","vehicleUsage":"理由","pickupLocation":null,"destination":null,"passengerCount":3,"carUseStartTime":null,"carUseEndTime":null,"carUseDurationHours":null,"driverRequired":"否"})"},
+        {"SEAL_USE", [](PreApplyFormPage *f) { typePreApplyText(f, "pre-apply-field-remark", " 备注 "); },
+         R"({"remark":"备注","sealType":"公章","sealDocumentName":null,"sealPurpose":"理由","sealUsageCount":null,"sealFileType":"合同协议","sealFileVersion":null,"sealMethod":"纸质盖章","expectedCompletionTime":null,"counterpartCompany":null,"carryOut":"否","relatedBusinessRef":null})"},
+        {"PURCHASE",
+         [](PreApplyFormPage *f) {
+             typePreApplyText(f, "pre-apply-purchase-name", "纸");
+             typePreApplyText(f, "pre-apply-purchase-unitPrice", "12.5");
+             typePreApplyText(f, "pre-apply-purchase-quantity", "3");
+             EXPECT_EQ(f->findChild<PreApplyInfoRow *>("pre-apply-purchase-subtotal")->valueText(0), QStringLiteral("37.50"));
+         },
+         R"({"remark":null,"purchaseCategory":"办公采购","purchaseReason":"理由","purchaseItemSummary":"纸","purchaseItemsJson":"[{\"name\":\"纸\",\"specification\":\"\",\"unitPrice\":12.5,\"quantity\":3,\"subtotal\":37.5,\"useDept\":\"\"}]","supplierName":null,"supplierContact":null,"purchasePaymentMethod":null})"},
+    };
+    FakeBackend server;
+    FakePreApplyBackend fake(server);
+    auto store = preApplyStore(server);
+    for (const Case &c : cases) {
+        PreApplyHost host;
+        PreApplyFormInputs inputs;
+        inputs.store = store;
+        inputs.applyType = QString::fromLatin1(c.type);
+        auto *form = host.push(new PreApplyFormPage(inputs));
+        EXPECT_EQ(form->findChild<PreApplyInfoRow *>("pre-apply-applicant-row")->valueText(0), QStringLiteral("张三"));
+        EXPECT_EQ(form->findChild<PreApplyInfoRow *>("pre-apply-applicant-row")->valueText(1), QStringLiteral("研发部"));
+        typePreApplyText(form, "pre-apply-field-title", QStringLiteral("标题"));
+        typePreApplyText(form, "pre-apply-field-summary", QStringLiteral("理由"));
+        c.fill(form);
+        const int saves = fake.savedBodies().size();
+        QTest::mouseClick(preApplyButton(form, "pre-apply-form-submit"), Qt::LeftButton);
+        ASSERT_TRUE(preApplyWait([&] { return fake.savedBodies().size() == saves + 1 && !host.top<PreApplyFormPage>(); })) << c.type;
+        const Json body = fake.savedBodies().last();
+        EXPECT_EQ(body["detail"].dump(), c.detail) << c.type;
+        EXPECT_EQ(body["applyType"], c.type);
+        EXPECT_EQ(body["applicantId"], 1001);
+        EXPECT_EQ(body["submit"], true);
+        EXPECT_EQ(host.snackText(), QStringLiteral("事项申请已提交审批。"));
+    }
+    EXPECT_EQ(server.requestsTo("/biz/pre-apply/page").size(), 0);
+}
+
+TEST(PreApplyForm, ValidationFailedSaveRetryAndDoubleClick)
+{
+    FakeBackend server;
+    FakePreApplyBackend fake(server);
+    auto store = preApplyStore(server);
+    PreApplyHost host;
+    PreApplyFormInputs inputs;
+    inputs.store = store;
+    inputs.applyType = QStringLiteral("LEAVE");
+    auto *form = host.push(new PreApplyFormPage(inputs));
+    QTest::mouseClick(preApplyButton(form, "pre-apply-form-save-draft"), Qt::LeftButton);
+    QTest::qWait(50);
+    EXPECT_EQ(form->findChild<PreApplyTextInput *>("pre-apply-field-title")->errorText(), QStringLiteral("请填写申请标题"));
+    EXPECT_EQ(form->findChild<PreApplyTextInput *>("pre-apply-field-summary")->errorText(), QStringLiteral("请填写请假事由"));
+    EXPECT_EQ(form->findChild<PreApplyTextInput *>("pre-apply-field-title")->shownLabel(), QStringLiteral("申请标题 *"));
+    EXPECT_TRUE(fake.savedBodies().isEmpty());
+
+    typePreApplyText(form, "pre-apply-field-title", QStringLiteral("年假"));
+    typePreApplyText(form, "pre-apply-field-summary", QStringLiteral("探亲"));
+    fake.failSaves(1, QStringLiteral("服务繁忙"));
+    fake.setSaveDelayMs(100);
+    auto *draft = preApplyButton(form, "pre-apply-form-save-draft");
+    QTest::mouseClick(draft, Qt::LeftButton);
+    QTest::mouseClick(draft, Qt::LeftButton);  // disabled while saving
+    EXPECT_EQ(draft->text(), QStringLiteral("保存中..."));
+    ASSERT_TRUE(preApplyWait([&] { return !form->saving(); }));
+    EXPECT_EQ(fake.savedBodies().size(), 1);
+    EXPECT_EQ(host.snackText(), QStringLiteral("服务繁忙"));
+    EXPECT_EQ(form->findChild<PreApplyTextInput *>("pre-apply-field-title")->text(), QStringLiteral("年假"));
+
+    QTest::mouseClick(draft, Qt::LeftButton);
+    ASSERT_TRUE(preApplyWait([&] { return fake.savedBodies().size() == 2 && !host.top<PreApplyFormPage>(); }));
+    EXPECT_EQ(fake.savedBodies()[0], fake.savedBodies()[1]);
+    EXPECT_EQ(host.snackText(), QStringLiteral("事项申请草稿已保存。"));
+}
+
+TEST(PreApplyForm, ThreeUploadsWithTheSecondFailingAddNone)
+{
+    FakeBackend server;
+    FakePreApplyBackend fake(server);
+    auto store = preApplyStore(server);
+    QTemporaryDir dir;
+    QStringList files;
+    for (const char *name : {"a.pdf", "b.pdf", "c.pdf"}) {
+        QFile file(dir.filePath(QString::fromLatin1(name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("content");
+        files.append(file.fileName());
+    }
+    setPreApplyFilePicker([files](QWidget *) -> QCoro::Task<QStringList> { co_return files; });
+    PreApplyHost host;
+    PreApplyFormInputs inputs;
+    inputs.store = store;
+    inputs.applyType = QStringLiteral("LEAVE");
+    auto *form = host.push(new PreApplyFormPage(inputs));
+    fake.failUpload(2, QStringLiteral("上传失败"));
+    QTest::mouseClick(preApplyButton(form, "pre-apply-attachment-add"), Qt::LeftButton);
+    ASSERT_TRUE(preApplyWait([&] { return fake.uploadCount() == 2 && !form->uploading(); }));
+    EXPECT_TRUE(form->attachments().empty());
+    EXPECT_EQ(host.snackText(), QStringLiteral("上传失败"));
+    ASSERT_TRUE(form->findChild<QWidget *>("pre-apply-attachment-none"));
+
+    QTest::mouseClick(preApplyButton(form, "pre-apply-attachment-add"), Qt::LeftButton);
+    ASSERT_TRUE(preApplyWait([&] { return !form->uploading() && form->attachments().size() == 3; }));
+    EXPECT_EQ(host.snackText(), QStringLiteral("附件已上传。"));
+    EXPECT_EQ(form->attachments()[0].dump(), R"({"fileId":503,"fileName":"a.pdf","fileUrl":"/files/3","category":"LEAVE_SUPPORT"})");
+    const FakeRequest upload = preApplyRequests(server, "POST", "/file/upload").last();
+    EXPECT_TRUE(upload.body.contains("name=\"path\"\r\n\r\nbiz/pre-apply/attachment"));
+    EXPECT_TRUE(upload.body.contains("name=\"file\"; filename=\"c.pdf\""));
+    setPreApplyFilePicker({});
+}
+
+TEST(PreApplyForm, RowCardsFollowTheirRows)
+{
+    FakeBackend server;
+    FakePreApplyBackend fake(server);
+    auto store = preApplyStore(server);
+    PreApplyHost host;
+    PreApplyFormInputs inputs;
+    inputs.store = store;
+    inputs.applyType = QStringLiteral("PURCHASE");
+    auto *form = host.push(new PreApplyFormPage(inputs));
+    const auto cards = [form] { return form->findChildren<PreApplyRowCard *>(); };
+    EXPECT_FALSE(cards().first()->findChild<QPushButton *>("pre-apply-row-delete"));  // one row: no delete
+    for (int i = 0; i < 2; ++i) {
+        QTest::mouseClick(form->findChild<QPushButton *>("pre-apply-row-add"), Qt::LeftButton);
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    ASSERT_EQ(cards().size(), 3);
+    const QStringList names = {QStringLiteral("甲"), QStringLiteral("乙"), QStringLiteral("丙")};
+    for (int i = 0; i < 3; ++i)
+        cards()[i]->findChild<PreApplyTextInput *>("pre-apply-purchase-name")->setText(names[i]);
+    QTest::mouseClick(cards()[1]->findChild<QPushButton *>("pre-apply-row-delete"), Qt::LeftButton);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_EQ(cards().size(), 2);
+    EXPECT_EQ(cards()[0]->findChild<QLabel *>("pre-apply-row-card-title")->text(), QStringLiteral("明细 1"));
+    EXPECT_EQ(cards()[1]->findChild<QLabel *>("pre-apply-row-card-title")->text(), QStringLiteral("明细 2"));
+    EXPECT_EQ(cards()[1]->findChild<PreApplyTextInput *>("pre-apply-purchase-name")->text(), QStringLiteral("丙"));
+    EXPECT_EQ(form->purchaseRows().size(), 2);
+    EXPECT_EQ(form->purchaseRows()[1]["name"], "丙");
+}
+
+TEST(PreApplyForm, EditFollowsTheStoredTypeAndKeepsUnknownOptions)
+{
+    FakeBackend server;
+    FakePreApplyBackend fake(server);
+    fake.setItems({json(R"({"id":7,"applyType":"请假","title":"旧","summary":"原因","startDate":"2024-03-01","endDate":"2024-03-03",
+        "detail":{"leaveType":"陪产假","purchaseItemsJson":"oops"},"attachments":[{"fileId":1,"fileName":"x.pdf"}]})")});
+    auto store = preApplyStore(server);
+    PreApplyHost host;
+    PreApplyFormInputs inputs;
+    inputs.store = store;
+    inputs.id = 7;
+    inputs.applyType = QStringLiteral("TRAVEL");
+    auto *form = host.push(new PreApplyFormPage(inputs));
+    ASSERT_TRUE(preApplyWait([&] { return !form->loading() && form->findChild<PreApplyOptionField *>("pre-apply-field-leaveType"); }));
+    EXPECT_EQ(form->applyType(), QStringLiteral("LEAVE"));
+    EXPECT_EQ(form->findChild<PreApplyOptionField *>("pre-apply-field-leaveType")->currentText(), QStringLiteral("年假"));
+    // The stored record carries no day count; the save counts the days again.
+    EXPECT_EQ(form->findChild<PreApplyInfoRow *>("pre-apply-field-dayCount")->valueText(0), QStringLiteral("-"));
+    EXPECT_EQ(form->purchaseRows().size(), 1);
+    QTest::mouseClick(preApplyButton(form, "pre-apply-form-save-draft"), Qt::LeftButton);
+    ASSERT_TRUE(preApplyWait([&] { return fake.savedBodies().size() == 1; }));
+    const Json body = fake.savedBodies().first();
+    EXPECT_EQ(body["id"], 7);
+    EXPECT_EQ(body["applyType"], "LEAVE");
+    EXPECT_EQ(body["dayCount"], 3);
+    EXPECT_EQ(body["detail"]["leaveType"], "陪产假");
+    EXPECT_EQ(body["attachments"].dump(), R"([{"fileId":1,"fileName":"x.pdf"}])");
+}
+
+TEST(PreApplyForm, EmbeddedFailureFloatsAndKeepsTheForm)
+{
+    FakeBackend server;
+    FakePreApplyBackend fake(server);
+    fake.failSaves(1, QStringLiteral("提交超时"));
+    auto store = preApplyStore(server);
+    QWidget window;
+    window.resize(1200, 860);
+    std::optional<ui::PreApplySaveOutcome> told;
+    auto *workspace = new PreApplyWorkspace(store, QStringLiteral("LEAVE"), [] {},
+                                            [&told](ui::PreApplySaveOutcome outcome) -> QCoro::Task<> {
+                                                told = outcome;
+                                                co_return;
+                                            },
+                                            &window);
+    workspace->resize(1200, 860);
+    window.show();
+    auto *form = workspace->findChild<PreApplyFormPage *>("desktop-pre-apply-form-LEAVE");
+    ASSERT_TRUE(form);
+    typePreApplyText(form, "pre-apply-field-title", QStringLiteral("年假"));
+    typePreApplyText(form, "pre-apply-field-summary", QStringLiteral("探亲"));
+    auto *submit = preApplyButton(form, "desktop-pre-apply-submit");
+    QTest::mouseClick(submit, Qt::LeftButton);
+    EXPECT_EQ(submit->text(), QStringLiteral("提交中..."));
+    EXPECT_FALSE(preApplyButton(form, "desktop-pre-apply-cancel")->isEnabled());
+    ASSERT_TRUE(preApplyWait([&] { return !form->saving(); }));
+    auto *text = window.findChild<QLabel *>(QStringLiteral("desktop-snack-bar-text"));
+    ASSERT_TRUE(text);
+    EXPECT_EQ(text->text(), QStringLiteral("提交超时"));
+    EXPECT_EQ(window.findChild<QWidget *>(QStringLiteral("desktop-snack-bar"))->width(), 380);
+    EXPECT_FALSE(told.has_value());
+    EXPECT_EQ(form->findChild<PreApplyTextInput *>("pre-apply-field-title")->text(), QStringLiteral("年假"));
+
+    QTest::mouseClick(preApplyButton(form, "desktop-pre-apply-save-draft"), Qt::LeftButton);
+    ASSERT_TRUE(preApplyWait([&] { return told.has_value(); }));
+    EXPECT_EQ(*told, ui::PreApplySaveOutcome::draftSaved);
+}

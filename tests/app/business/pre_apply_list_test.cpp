@@ -1,0 +1,165 @@
+// The item-application list on a real loopback backend: its query, filters, paging and search, a
+// reset dropping a late page, no backend address, the card actions, and a new application from the
+// type chooser.
+#include "pre_apply_test_support.h"
+
+using namespace pre_apply_test;
+
+TEST(PreApplyList, QueryFiltersPagingAndSearch)
+{
+    FakeBackend server;
+    FakePreApplyBackend fake(server);
+    QList<Json> items = FakePreApplyBackend::numberedItems(12);
+    items[11]["status"] = "APPROVAL";
+    fake.setItems(items);
+    auto store = preApplyStore(server);
+    PreApplyHost host;
+    auto *page = host.push(new PreApplyListPage(store));
+    ASSERT_TRUE(preApplyWait([&] { return page->model().rowCount() == 10; }));
+    EXPECT_EQ(preApplyRequests(server, "GET", "/pre-apply/page").first().rawTarget.split('?').last(), "current=1&size=10");
+    auto *more = preApplyButton(page, "desktop-pre-apply-load-more");
+    ASSERT_TRUE(more->isVisible());
+    QTest::mouseClick(more, Qt::LeftButton);
+    ASSERT_TRUE(preApplyWait([&] { return page->model().rowCount() == 12 && !page->loadingMore(); }));
+    EXPECT_FALSE(more->isVisible());  // a short page ends the list
+
+    // Typing alone loads nothing; spaces send no keyword; a filter sends its value after the others.
+    auto *search = page->findChild<ui::SearchBox *>(QStringLiteral("desktop-pre-apply-search"));
+    const int before = server.requestCount();
+    QTest::keyClicks(search->lineEdit(), QStringLiteral("  "));
+    QApplication::processEvents();
+    EXPECT_EQ(server.requestCount(), before);
+    QTest::keyClick(search->lineEdit(), Qt::Key_Return);
+    ASSERT_TRUE(preApplyWait([&] { return server.requestCount() == before + 1 && !page->loading(); }));
+    EXPECT_EQ(preApplyRequests(server, "GET", "/pre-apply/page").last().rawTarget.split('?').last(), "current=1&size=10");
+
+    QTest::mouseClick(preApplyButton(page, "desktop-pre-apply-status-filter"), Qt::LeftButton);
+    QPushButton *approval = nullptr;
+    ASSERT_TRUE(preApplyWait([&] { return (approval = host.window.findChild<QPushButton *>("pre-apply-filter-option-APPROVAL")); }));
+    QTest::mouseClick(approval, Qt::LeftButton);
+    ASSERT_TRUE(preApplyWait([&] { return page->model().rowCount() == 1 && !page->loading(); }));
+    EXPECT_EQ(preApplyRequests(server, "GET", "/pre-apply/page").last().rawTarget.split('?').last(), "current=1&size=10&status=APPROVAL");
+    EXPECT_EQ(preApplyButton(page, "desktop-pre-apply-status-filter")->findChild<QLabel *>("pre-apply-filter-value")->text(),
+              QStringLiteral("审批中"));
+    EXPECT_FALSE(more->isVisible());
+
+    search->setText(QStringLiteral("申请 1"));
+    QTest::keyClick(search->lineEdit(), Qt::Key_Return);
+    ASSERT_TRUE(preApplyWait([&] { return !page->loading() && preApplyRequests(server, "GET", "/pre-apply/page").last().query.hasQueryItem("keyword"); }));
+    EXPECT_EQ(preApplyRequests(server, "GET", "/pre-apply/page").last().query.queryItemValue("keyword", QUrl::FullyDecoded), QStringLiteral("申请 1"));
+
+    // "全部状态" clears the filter again.
+    QTest::mouseClick(preApplyButton(page, "desktop-pre-apply-status-filter"), Qt::LeftButton);
+    QPushButton *all = nullptr;
+    ASSERT_TRUE(preApplyWait([&] { return (all = host.window.findChild<QPushButton *>("pre-apply-filter-option-all")); }));
+    QTest::mouseClick(all, Qt::LeftButton);
+    ASSERT_TRUE(preApplyWait([&] { return !page->loading() && !preApplyRequests(server, "GET", "/pre-apply/page").last().query.hasQueryItem("status"); }));
+    kestrin::testing::saveScreenshot(page, "pre-apply-list");
+}
+
+TEST(PreApplyList, ResetDropsALateNextPageAndKeepsItemsWhileReloading)
+{
+    FakeBackend server;
+    FakePreApplyBackend fake(server);
+    fake.setItems(FakePreApplyBackend::numberedItems(20));
+    auto store = preApplyStore(server);
+    PreApplyHost host;
+    auto *page = host.push(new PreApplyListPage(store));
+    ASSERT_TRUE(preApplyWait([&] { return page->model().rowCount() == 10; }));
+    fake.setPageDelayMs(300);
+    page->loadPreApplyPage(false);     // the next page, answered late
+    auto *more = preApplyButton(page, "desktop-pre-apply-load-more");
+    EXPECT_EQ(more->text(), QStringLiteral("加载中..."));
+    EXPECT_FALSE(more->isEnabled());
+    page->loadPreApplyPage(true);      // a reset right after it
+    QApplication::processEvents();
+    EXPECT_EQ(page->model().rowCount(), 10);  // shown items stay until the answer
+    EXPECT_FALSE(page->findChild<QWidget *>("desktop-pre-apply-placeholders")->isVisible());
+    ASSERT_TRUE(preApplyWait([&] { return !page->loading(); }));
+    QTest::qWait(400);
+    EXPECT_EQ(page->model().rowCount(), 10);
+    EXPECT_EQ(page->model().item(0)["id"], 1);
+}
+
+TEST(PreApplyList, WithoutBackendAddressShowsItsText)
+{
+    auto store = std::make_shared<kestrin::backend::SessionStore>(std::make_shared<kestrin::fakes::MemorySecureStorage>());
+    store->applyLoginResult(json(R"({"token":"t","userInfo":{"id":"1","name":"张三"}})"), "zs", QString());
+    PreApplyHost host;
+    auto *page = host.push(new PreApplyListPage(store));
+    EXPECT_EQ(page->findChild<QLabel *>("desktop-pre-apply-error-text")->text(),
+              QStringLiteral("当前未连接后端服务，无法加载事项申请。"));
+    auto *detail = host.push(new PreApplyDetailPage(store, 1));
+    EXPECT_EQ(detail->findChild<QLabel *>("desktop-pre-apply-detail-error-text")->text(), QStringLiteral("当前未连接后端服务。"));
+}
+
+TEST(PreApplyList, RevokeDeleteAndCancelAfterConfirmation)
+{
+    FakeBackend server;
+    FakePreApplyBackend fake(server);
+    QList<Json> items = FakePreApplyBackend::numberedItems(2);
+    items[1]["status"] = "APPROVED";
+    items[1]["canRevoke"] = true;
+    fake.setItems(items);
+    auto store = preApplyStore(server);
+    PreApplyHost host;
+    auto *page = host.push(new PreApplyListPage(store));
+    ASSERT_TRUE(preApplyWait([&] { return page->model().rowCount() == 2; }));
+    EXPECT_EQ(preApplyCardActions(page->model().item(1)), QList<PreApplyCardAction>{PreApplyCardAction::revoke});
+
+    // Cancelling sends nothing.
+    clickPreApplyCard(page, 0, PreApplyCardAction::remove);
+    QWidget *dialog = nullptr;
+    ASSERT_TRUE(preApplyWait([&] { return (dialog = preApplyDialog("pre-apply-confirm-dialog")); }));
+    EXPECT_TRUE(page->model().isBusy(0));
+    clickPreApplyCard(page, 0, PreApplyCardAction::remove);  // a second click while confirming opens nothing
+    QTest::mouseClick(preApplyButton(dialog, "pre-apply-confirm-cancel"), Qt::LeftButton);
+    ASSERT_TRUE(preApplyWait([&] { return !page->model().isBusy(0); }));
+    QTest::qWait(50);
+    EXPECT_TRUE(preApplyRequests(server, "DELETE", "/biz/pre-apply/1").isEmpty());
+
+    clickPreApplyCard(page, 0, PreApplyCardAction::remove);
+    ASSERT_TRUE(preApplyWait([&] { return (dialog = preApplyDialog("pre-apply-confirm-dialog")); }));
+    QTest::mouseClick(preApplyButton(dialog, "pre-apply-confirm-ok"), Qt::LeftButton);
+    ASSERT_TRUE(preApplyWait([&] { return page->model().rowCount() == 1 && !page->loading(); }));
+    EXPECT_EQ(preApplyRequests(server, "DELETE", "/biz/pre-apply/1").size(), 1);
+    EXPECT_EQ(host.snackText(), QStringLiteral("已删除草稿。"));
+
+    clickPreApplyCard(page, 0, PreApplyCardAction::revoke);
+    ASSERT_TRUE(preApplyWait([&] { return (dialog = preApplyDialog("pre-apply-confirm-dialog")); }));
+    QTest::mouseClick(preApplyButton(dialog, "pre-apply-confirm-ok"), Qt::LeftButton);
+    ASSERT_TRUE(preApplyWait([&] { return host.snackText() == QStringLiteral("已撤回事项申请。"); }));
+    EXPECT_EQ(preApplyRequests(server, "POST", "/biz/pre-apply/2/revoke").size(), 1);
+
+    // A failed delete shows the backend's message and keeps the list.
+    ASSERT_TRUE(preApplyWait([&] { return !page->loading() && !page->model().isBusy(0); }));
+    fake.setItems({});
+    clickPreApplyCard(page, 0, PreApplyCardAction::remove);
+    ASSERT_TRUE(preApplyWait([&] { return (dialog = preApplyDialog("pre-apply-confirm-dialog")); }));
+    QTest::mouseClick(preApplyButton(dialog, "pre-apply-confirm-ok"), Qt::LeftButton);
+    ASSERT_TRUE(preApplyWait([&] { return host.snackText() == QStringLiteral("事项申请不存在"); }));
+    EXPECT_EQ(page->model().rowCount(), 1);
+}
+
+TEST(PreApplyList, NewApplicationFromTheTypeChooser)
+{
+    FakeBackend server;
+    FakePreApplyBackend fake(server);
+    auto store = preApplyStore(server);
+    PreApplyHost host;
+    auto *page = host.push(new PreApplyListPage(store));
+    ASSERT_TRUE(preApplyWait([&] { return !page->loading(); }));
+    EXPECT_TRUE(page->findChild<QWidget *>("desktop-pre-apply-empty")->isVisible());
+    QTest::mouseClick(preApplyButton(page, "desktop-pre-apply-create"), Qt::LeftButton);
+    QPushButton *seal = nullptr;
+    ASSERT_TRUE(preApplyWait([&] { return (seal = host.window.findChild<QPushButton *>("pre-apply-type-choice-SEAL_USE")); }));
+    QTest::mouseClick(seal, Qt::LeftButton);
+    PreApplyFormPage *form = nullptr;
+    ASSERT_TRUE(preApplyWait([&] { return (form = host.top<PreApplyFormPage>()); }));
+    EXPECT_EQ(form->applyType(), QStringLiteral("SEAL_USE"));
+    EXPECT_TRUE(form->findChild<QWidget *>("pre-apply-attachment-field"));
+    QTest::mouseClick(preApplyButton(form, "pre-apply-form-close"), Qt::LeftButton);
+    ASSERT_TRUE(preApplyWait([&] { return host.top<PreApplyListPage>() == page; }));
+    QTest::qWait(50);
+    EXPECT_EQ(preApplyRequests(server, "GET", "/pre-apply/page").size(), 1);  // leaving without saving reloads nothing
+}

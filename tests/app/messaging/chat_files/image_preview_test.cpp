@@ -1,0 +1,188 @@
+// The image message preview: the zoom limits of the picture, the loading and failure views, and
+// the desktop and compact dialogs with their close buttons.
+#include "../messaging_test_support.h"
+
+#include "app/backend/files/media_cache.h"
+#include "app/messaging/views/image_message_canvas.h"
+#include "app/messaging/views/image_message_preview.h"
+#include "app/ui/controls/zoomable_image_view.h"
+#include "fakes/fake_http_server.h"
+#include "support/eventually.h"
+#include "support/screenshots.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QDialog>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPushButton>
+#include <QScreen>
+#include <QThreadPool>
+#include <QToolButton>
+
+namespace kestrin::messaging::testing {
+namespace {
+
+QByteArray imagePreviewPng(QSize size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(QColor(0x2F9E62));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+ChatMessage imagePreviewMessage(const QString &url = {})
+{
+    ChatMessage message;
+    message.clientMsgNo = QStringLiteral("img-1");
+    message.channelId = QStringLiteral("u7");
+    message.type = 2;
+    if (url.isEmpty())
+        message.localPreview = imagePreviewPng(QSize(400, 300));
+    else
+        message.url = url;
+    return message;
+}
+
+QDialog *imagePreviewDialog(const QString &key)
+{
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        if (auto *dialog = qobject_cast<QDialog *>(widget); dialog && dialog->objectName() == key && dialog->isVisible())
+            return dialog;
+    return nullptr;
+}
+
+TEST(ImageMessagePreview, ThePictureZoomsBetweenHalfAndFiveTimes)
+{
+    ImageMessagePreviewBody body(imagePreviewMessage(), QStringLiteral("scope"));
+    body.resize(800, 600);
+    body.show();
+    ui::ZoomableImageView *image = body.imageView();
+    ASSERT_TRUE(image->isVisible());
+    ASSERT_TRUE(image->hasImage());
+    // Fitted and centred at zoom 1, never enlarged beyond its own size.
+    EXPECT_EQ(image->imageRect(), QRectF(200, 150, 400, 300));
+
+    const QPointF centre(400, 300);
+    image->setZoom(12, centre);
+    EXPECT_DOUBLE_EQ(image->zoom(), 5.0);
+    EXPECT_EQ(image->imageRect().size(), QSizeF(2000, 1500));
+    image->setZoom(0.1, centre);
+    EXPECT_DOUBLE_EQ(image->zoom(), 0.5);
+    for (int notch = 0; notch < 30; ++notch) {
+        QWheelEvent wheel(centre, image->mapToGlobal(centre), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(image, &wheel);
+    }
+    EXPECT_DOUBLE_EQ(image->zoom(), 5.0);
+}
+
+TEST(ImageMessagePreview, TheCachedFileIsShownAtFullSize)
+{
+    const QString url = QStringLiteral("https://img.example.test/large.png");
+    const QString scope = QStringLiteral("scope-full-%1").arg(QDateTime::currentMSecsSinceEpoch());
+    ChatMessage message = imagePreviewMessage(url);
+    const QString key = imageCanvasCacheFileName(scope, message);
+    backend::MediaCache &cache = backend::MediaCache::shared();
+    fakes::waitForTask(cache.putBytes(imagePreviewPng(QSize(2400, 1600)), key, QStringLiteral("png")));
+
+    {
+        ImageMessagePreviewBody body(message, scope);
+        body.resize(800, 600);
+        body.show();
+        // The list's thumbnail first (at most 1080 wide), then the file itself.
+        EVENTUALLY_EQ(body.imageView()->imageSize(), QSize(2400, 1600), 5000);
+    }
+    QThreadPool::globalInstance()->waitForDone();
+    cache.remove(key);
+}
+
+TEST(ImageMessagePreview, AFailedLoadShowsTheFailureViewInsteadOfAPicture)
+{
+    fakes::FakeHttpServer server;
+    ASSERT_TRUE(server.listen());
+    server.route("GET", QStringLiteral("/img/broken.png"), fakes::FakeResponse::text("gone", 404));
+    ImageMessagePreviewBody body(imagePreviewMessage(server.baseUrl().toString() + QStringLiteral("/img/broken.png")),
+                                 QStringLiteral("scope-broken-%1").arg(QDateTime::currentMSecsSinceEpoch()));
+    body.resize(400, 300);
+    body.show();
+    EXPECT_EQ(body.currentState().kind, MediaThumbState::Kind::downloading);
+    EVENTUALLY_EQ(int(body.currentState().kind), int(MediaThumbState::Kind::failure), 3000);
+    EXPECT_FALSE(body.imageView()->isVisible());
+    EXPECT_FALSE(body.imageView()->hasImage());
+}
+
+TEST(ImageMessagePreview, DesktopDialogHasItsSizeTitleAndCloseButton)
+{
+    QWidget window;
+    window.resize(1200, 900);
+    window.show();
+    bool closed = false;
+    auto run = [&]() -> QCoro::Task<> {
+        co_await showImageMessagePreview(&window, imagePreviewMessage(), QStringLiteral("scope"), true);
+        closed = true;
+    };
+    run();
+    QDialog *dialog = imagePreviewDialog(QStringLiteral("desktop-message-image-preview"));
+    ASSERT_NE(dialog, nullptr);
+    const QSize screen = window.screen()->availableSize();
+    EXPECT_EQ(dialog->size(), QSize(qMin(1000, screen.width() - 64), qMin(760, screen.height() - 64)));
+    EXPECT_EQ(desktopImagePreviewSize(QSize(800, 600)), QSize(736, 536));
+    auto *close = dialog->findChild<QPushButton *>(QStringLiteral("desktop-message-image-preview-close"));
+    ASSERT_NE(close, nullptr);
+    EXPECT_EQ(close->text(), QStringLiteral("关闭预览"));
+    QTest::qWait(30);
+    kestrin::testing::saveScreenshot(dialog, QStringLiteral("message-image-preview-desktop"));
+    QTest::mouseClick(close, Qt::LeftButton);
+    EVENTUALLY_TRUE(closed, 2000);
+}
+
+TEST(ImageMessagePreview, ATapOnTheImageBubbleOpensThePreview)
+{
+    QWidget window;
+    window.resize(1200, 900);
+    auto *canvas = new ImageMessageCanvas(imagePreviewMessage(), QStringLiteral("scope"), true, 1200, nullptr, &window);
+    canvas->move(20, 20);
+    canvas->resize(canvas->sizeHint());
+    window.show();
+    QTest::mouseClick(canvas, Qt::LeftButton);
+    QDialog *dialog = imagePreviewDialog(QStringLiteral("desktop-message-image-preview"));
+    ASSERT_NE(dialog, nullptr);
+    auto *body = dialog->findChild<ImageMessagePreviewBody *>();
+    ASSERT_NE(body, nullptr);
+    EXPECT_TRUE(body->imageView()->hasImage());
+    QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("desktop-message-image-preview-close")),
+                      Qt::LeftButton);
+    EVENTUALLY_TRUE(!imagePreviewDialog(QStringLiteral("desktop-message-image-preview")), 2000);
+}
+
+TEST(ImageMessagePreview, CompactDialogFillsTheWindowWithTheCloseIconTopRight)
+{
+    QWidget window;
+    window.resize(390, 760);
+    window.show();
+    bool closed = false;
+    auto run = [&]() -> QCoro::Task<> {
+        co_await showImageMessagePreview(&window, imagePreviewMessage(), QStringLiteral("scope"), false);
+        closed = true;
+    };
+    run();
+    QDialog *dialog = imagePreviewDialog(QStringLiteral("mobile-message-image-preview"));
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->size(), window.size());
+    auto *close = dialog->findChild<QToolButton *>(QStringLiteral("mobile-message-image-preview-close"));
+    ASSERT_NE(close, nullptr);
+    QTest::qWait(30);
+    const QRect at(close->mapTo(dialog, QPoint(0, 0)), close->size());
+    EXPECT_EQ(at.top(), 8);
+    EXPECT_EQ(dialog->width() - at.right() - 1, 12);
+    kestrin::testing::saveScreenshot(dialog, QStringLiteral("message-image-preview-compact"));
+    QTest::mouseClick(close, Qt::LeftButton);
+    EVENTUALLY_TRUE(closed, 2000);
+}
+
+}  // namespace
+}  // namespace kestrin::messaging::testing

@@ -462,6 +462,7 @@ TEST_F(ConversationDetailsTest, AGroupMadeInTheSettingsIsListedAndItsConversatio
     listedGroup.channelType = 2;
     listedGroup.pinned = true;
     listedGroup.sourceOrgId = 4;
+    listedGroup.scopeType = QStringLiteral("GLOBAL_FRIEND");
     listedGroup.preview = QStringLiteral("早");
     ConversationPageInputs in = inputs();
     in.conversations = {directEntry(), listedGroup};
@@ -477,7 +478,7 @@ TEST_F(ConversationDetailsTest, AGroupMadeInTheSettingsIsListedAndItsConversatio
     EXPECT_TRUE(group.pinned);
     EXPECT_EQ(group.sourceOrgId, 4);
     EXPECT_EQ(group.preview, QStringLiteral("早"));
-    EXPECT_EQ(group.scopeType, QStringLiteral("ORGANIZATION"));
+    EXPECT_EQ(group.scopeType, QStringLiteral("GLOBAL_FRIEND"));
     EXPECT_EQ(group.avatarItems, items);
 
     QWidget *pushed = stack->topPage();

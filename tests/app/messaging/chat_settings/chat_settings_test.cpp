@@ -220,6 +220,7 @@ TEST_F(ChatSettingsTest, TheContactProfilePageShowsTheSectionsOrSaysThereIsNothi
     EXPECT_EQ(shownText(QStringLiteral("contact-profile-status")), QStringLiteral("正在加载资料"));
     EXPECT_EQ(findShown(QStringLiteral("contact-profile-page"))->findChild<QLabel *>(QStringLiteral("chat-state-panel-message"))->text(),
               QStringLiteral("当前用户没有返回更多可展示的个人资料字段。"));
+    kestrin::testing::saveScreenshot(stack, QStringLiteral("contact-profile-loading"));
 }
 
 TEST_F(ChatSettingsTest, ThePinSwitchSendsOneRequestAtATimeAndReportsSuccess)
@@ -271,6 +272,7 @@ TEST_F(ChatSettingsTest, AGroupStartedHereHasThePartnerTickedAndIsReported)
     EXPECT_EQ(findShown<QLineEdit>(QStringLiteral("create-group-name"))->text(), QStringLiteral("李四发起的群聊"));
     EXPECT_EQ(shownText(QStringLiteral("create-group-subtitle")), QStringLiteral("已默认选中当前聊天对象，可继续添加其他成员。"));
     EXPECT_EQ(shownText(QStringLiteral("create-group-selected-count")), QStringLiteral("已选 1 人"));
+    kestrin::testing::saveScreenshot(findShown(QStringLiteral("centered-dialog")), QStringLiteral("create-group-from-settings"));
     QTest::mouseClick(findShown<QPushButton>(QStringLiteral("create-group-submit")), Qt::LeftButton);
     EVENTUALLY_EQ(createdGroups.size(), 1, 5000);
     EXPECT_EQ(createdGroups[0], qMakePair(QStringLiteral("g-5"), QStringLiteral("李四发起的群聊")));

@@ -53,6 +53,18 @@ QString userErrorText(const std::exception &error)
     return genericErrorText(QString::fromUtf8(error.what()));
 }
 
+QString apiMessageOr(std::exception_ptr error, const QString &fallback)
+{
+    try {
+        if (error)
+            std::rethrow_exception(error);
+    } catch (const ApiException &apiError) {
+        return apiError.message();
+    } catch (...) {
+    }
+    return fallback;
+}
+
 QString userErrorText(std::exception_ptr error)
 {
     if (!error)

@@ -6,21 +6,11 @@
 #include "app/backend/api_exception.h"
 #include "app/ui/controls/snack_bar.h"
 #include "app/ui/format/clock.h"
+#include "app/backend/user_error_text.h"
 
 namespace kestrin::message_centre {
 
 namespace {
-
-QString noticeErrorText(std::exception_ptr error, const QString &fallback)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const backend::ApiException &apiError) {
-        return apiError.message();
-    } catch (...) {
-        return fallback;
-    }
-}
 
 bool isResultNotice(const NoticeItem &notice)
 {
@@ -114,7 +104,7 @@ QCoro::Task<> MessageCentreState::openNotice(NoticeItem notice, bool desktopMode
         } catch (...) {
             if (!self)
                 co_return;
-            showCentreSnack(noticeErrorText(std::current_exception(), QStringLiteral("通知详情加载失败，已展示当前摘要")));
+            showCentreSnack(backend::apiMessageOr(std::current_exception(), QStringLiteral("通知详情加载失败，已展示当前摘要")));
         }
         if (!self)
             co_return;
@@ -203,7 +193,7 @@ QCoro::Task<FriendRequestCard> MessageCentreState::respondToFriendRequestNotice(
         }
     }
     if (self)
-        showCentreSnack(noticeErrorText(failure, QStringLiteral("操作失败，请稍后重试")));
+        showCentreSnack(backend::apiMessageOr(failure, QStringLiteral("操作失败，请稍后重试")));
     co_return reloaded.value_or(card);
 }
 

@@ -7,6 +7,22 @@
 
 namespace kestrin::messaging {
 
+ImConversation sendTargetOf(const ConversationEntry &entry)
+{
+    ImConversation target;
+    target.channelId = entry.channelId;
+    target.channelType = entry.channelType;
+    target.scopeType = entry.scopeType;
+    target.sourceOrgId = entry.sourceOrgId;
+    target.peerUserId = entry.peerUserId;
+    target.title = entry.title;
+    target.preview = entry.preview;
+    target.lastMsgSeq = entry.lastMsgSeq;
+    target.readToMsgSeq = entry.readToMsgSeq;
+    target.pinned = entry.pinned;
+    return target;
+}
+
 using backend::Json;
 
 namespace {

@@ -5,6 +5,7 @@
 
 #include "app/backend/multipart_upload.h"
 #include "app/messaging/chat_message.h"
+#include "app/messaging/conversation_entry.h"
 #include "app/messaging/im_repository.h"
 
 #include <QCoroTask>
@@ -24,6 +25,9 @@ struct ImConversation {
     qint64 readToMsgSeq = 0;
     bool pinned = false;
 };
+
+// Where a message to the conversation of a list entry goes.
+ImConversation sendTargetOf(const ConversationEntry &entry);
 
 struct UploadedChatAttachment {
     QString url;  // never empty

@@ -1,6 +1,7 @@
 #include "app/business/sales/milestone_dialogs.h"
 
 #include "app/backend/api_exception.h"
+#include "app/backend/user_error_text.h"
 #include "app/business/sales/milestone_items.h"
 #include "app/business/sales/sales_repository.h"
 #include "app/business/sales/sales_view_parts.h"
@@ -39,17 +40,6 @@ ui::BizDialogOptions milestoneDialogOptions(int maxWidth, bool wide)
 std::optional<qint64> milestoneId(const Json &milestone)
 {
     return backend::parseDecimalInteger(backend::textOrFallback(jsonAt(milestone, "id"), QString()));
-}
-
-QString failureText(const std::exception_ptr &error, const QString &other)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const backend::ApiException &apiError) {
-        return apiError.message();
-    } catch (...) {
-        return other;
-    }
 }
 
 // The dialog's live state: kept by the save while it runs, so a dialog closed meanwhile is harmless.
@@ -116,7 +106,7 @@ QCoro::Task<> saveMilestoneProgress(std::shared_ptr<MilestoneProgressState> stat
         co_return;
     }
     if (page)
-        ui::showSnackText(page, failureText(failure, QStringLiteral("里程碑进度保存失败，请稍后重试。")));
+        ui::showSnackText(page, backend::apiMessageOr(failure, QStringLiteral("里程碑进度保存失败，请稍后重试。")));
     state->submitting = false;
     state->sync();
 }
@@ -152,7 +142,7 @@ QCoro::Task<> showMilestoneLog(QWidget *page, backend::ApiClientPtr client, Json
         entries = co_await loadMilestoneLog(client, *id);
     } catch (...) {
         if (guard)
-            ui::showSnackText(guard, failureText(std::current_exception(), QStringLiteral("推进日志加载失败，请稍后重试。")));
+            ui::showSnackText(guard, backend::apiMessageOr(std::current_exception(), QStringLiteral("推进日志加载失败，请稍后重试。")));
         co_return;
     }
     if (!guard)

@@ -9,6 +9,7 @@
 #include "app/ui/controls/centered_dialog.h"
 #include "app/ui/controls/sheet_panel.h"
 #include "app/ui/controls/snack_bar.h"
+#include "app/backend/user_error_text.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
@@ -21,17 +22,6 @@
 namespace kestrin::message_centre {
 
 namespace {
-
-QString addFriendErrorText(std::exception_ptr error, const QString &fallback)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const backend::ApiException &apiError) {
-        return apiError.message();
-    } catch (...) {
-        return fallback;
-    }
-}
 
 }  // namespace
 
@@ -284,7 +274,7 @@ QCoro::Task<> AddFriendDialogBody::runPhoneSearch()
     } catch (...) {
         if (!self)
             co_return;
-        const QString text = addFriendErrorText(std::current_exception(), QStringLiteral("好友手机号搜索失败"));
+        const QString text = backend::apiMessageOr(std::current_exception(), QStringLiteral("好友手机号搜索失败"));
         m_result.reset();
         m_messageText = text;
         m_messageIsError = true;
@@ -315,7 +305,7 @@ QCoro::Task<> AddFriendDialogBody::submitFriendRequest()
             co_return;
         if (m_state && m_state->hostPage())
             ui::showSnackText(m_state->hostPage(),
-                              addFriendErrorText(std::current_exception(), QStringLiteral("好友申请提交失败")));
+                              backend::apiMessageOr(std::current_exception(), QStringLiteral("好友申请提交失败")));
     }
     m_submitting = false;
     render();

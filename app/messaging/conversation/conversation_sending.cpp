@@ -14,17 +14,7 @@ using namespace std::chrono_literals;
 
 ImConversation ConversationPageState::buildSendTarget() const
 {
-    const ConversationEntry &entry = m_inputs.conversation;
-    ImConversation target;
-    target.channelId = entry.channelId;
-    target.channelType = entry.channelType;
-    target.scopeType = entry.scopeType;
-    target.sourceOrgId = entry.sourceOrgId;
-    target.peerUserId = entry.peerUserId;
-    target.title = entry.title;
-    target.preview = entry.preview;
-    target.lastMsgSeq = entry.lastMsgSeq;
-    target.readToMsgSeq = entry.readToMsgSeq;
+    ImConversation target = sendTargetOf(m_inputs.conversation);
     target.pinned = m_pinned;
     return target;
 }

@@ -21,25 +21,9 @@ bool forwardCandidateMatches(const ConversationEntry &entry, const QString &sear
     return entry.title.trimmed().toLower().contains(query) || entry.subtitle.trimmed().toLower().contains(query);
 }
 
-ImConversation forwardSendTarget(const ConversationEntry &entry)
-{
-    ImConversation target;
-    target.channelId = entry.channelId;
-    target.channelType = entry.channelType;
-    target.scopeType = entry.scopeType;
-    target.sourceOrgId = entry.sourceOrgId;
-    target.peerUserId = entry.peerUserId;
-    target.title = entry.title;
-    target.preview = entry.preview;
-    target.lastMsgSeq = entry.lastMsgSeq;
-    target.readToMsgSeq = entry.readToMsgSeq;
-    target.pinned = entry.pinned;
-    return target;
-}
-
 QCoro::Task<void> forwardMessageTo(ImRepository &repository, ConversationEntry entry, ChatMessage message)
 {
-    const ImConversation target = forwardSendTarget(entry);
+    const ImConversation target = sendTargetOf(entry);
     const QString url = message.url.value_or(QString()).trimmed();
     switch (message.type) {
     case 1:

@@ -19,9 +19,6 @@ QList<ConversationEntry> forwardCandidates(const QList<ConversationEntry> &conve
 // trimmed lower-case text is looked for in the title and in the row's secondary line.
 bool forwardCandidateMatches(const ConversationEntry &entry, const QString &searchText);
 
-// Where the copy goes, built from the list entry.
-ImConversation forwardSendTarget(const ConversationEntry &entry);
-
 // Sends a copy of a text, image or file message, without client number and without quote. Throws
 // ApiException for an image or file without address and for any other type.
 QCoro::Task<void> forwardMessageTo(ImRepository &repository, ConversationEntry entry, ChatMessage message);

@@ -14,6 +14,7 @@
 #include "app/ui/controls/sheet_panel.h"
 #include "app/ui/controls/state_views.h"
 #include "app/ui/icons/material_icons.h"
+#include "app/backend/user_error_text.h"
 
 #include <QFrame>
 #include <QPointer>
@@ -68,17 +69,6 @@ QFrame *thinDivider(QWidget *parent)
     line->setFixedHeight(1);
     line->setStyleSheet(QStringLiteral("background: #EEF1F5; border: none;"));
     return line;
-}
-
-QString failureText(std::exception_ptr failure, const QString &fallback)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const backend::ApiException &error) {
-        return error.message();
-    } catch (...) {
-        return fallback;
-    }
 }
 
 }  // namespace group_panel_parts
@@ -419,7 +409,7 @@ QCoro::Task<> GroupInfoPanel::reloadGroupPanel(bool force)
             rebuild();
         }
     } catch (...) {
-        const QString text = group_panel_parts::failureText(std::current_exception(), QStringLiteral("群资料加载失败"));
+        const QString text = backend::apiMessageOr(std::current_exception(), QStringLiteral("群资料加载失败"));
         if (shown(self)) {
             m_loading = false;
             m_error = text;
@@ -479,7 +469,7 @@ QCoro::Task<> GroupInfoPanel::runMemberAction(ChatGroupMember member)
                 Q_EMIT page->snackRequested(done, kSnackMs);
         }
     } catch (...) {
-        const QString text = group_panel_parts::failureText(std::current_exception(), QStringLiteral("群成员操作失败"));
+        const QString text = backend::apiMessageOr(std::current_exception(), QStringLiteral("群成员操作失败"));
         if (shown(self))
             m_error = text;
     }

@@ -10,23 +10,13 @@
 #include "app/messaging/groups/panel/group_info_panel.h"
 #include "app/messaging/groups/panel/group_requests.h"
 #include "app/ui/controls/page_stack.h"
+#include "app/backend/user_error_text.h"
 
 #include <QTimer>
 
 namespace kestrin::messaging {
 
 namespace group_profile_parts {
-
-QString actionFailureText(std::exception_ptr failure, const QString &fallback)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const backend::ApiException &error) {
-        return error.message();
-    } catch (...) {
-        return fallback;
-    }
-}
 
 QString conversionMessage(const std::optional<QString> &targetOrgName)
 {
@@ -90,7 +80,7 @@ QCoro::Task<> GroupInfoPanel::editGroupName()
             Q_EMIT page->snackRequested(QStringLiteral("群名称已更新"), kSnackMs);
         }
     } catch (...) {
-        const QString failure = group_profile_parts::actionFailureText(std::current_exception(), QStringLiteral("更新群名称失败"));
+        const QString failure = backend::apiMessageOr(std::current_exception(), QStringLiteral("更新群名称失败"));
         if (shown(self))
             m_error = failure;
     }
@@ -122,7 +112,7 @@ QCoro::Task<> GroupInfoPanel::editGroupAnnouncement()
         if (page && !page->isDisposed())
             Q_EMIT page->snackRequested(QStringLiteral("群公告已更新"), kSnackMs);
     } catch (...) {
-        const QString failure = group_profile_parts::actionFailureText(std::current_exception(), QStringLiteral("更新群公告失败"));
+        const QString failure = backend::apiMessageOr(std::current_exception(), QStringLiteral("更新群公告失败"));
         if (shown(self))
             m_error = failure;
     }
@@ -186,7 +176,7 @@ QCoro::Task<> GroupInfoPanel::addMembersToGroup()
                                             kSnackMs);
         }
     } catch (...) {
-        const QString failure = group_profile_parts::actionFailureText(std::current_exception(), QStringLiteral("添加成员失败"));
+        const QString failure = backend::apiMessageOr(std::current_exception(), QStringLiteral("添加成员失败"));
         if (shown(self))
             m_error = failure;
     }
@@ -250,7 +240,7 @@ QCoro::Task<> GroupInfoPanel::leaveGroup(bool dismiss)
         if (pageAlive())
             group_profile_parts::closeOwnConversationPage(*page);
     } catch (...) {
-        const QString failure = group_profile_parts::actionFailureText(std::current_exception(),
+        const QString failure = backend::apiMessageOr(std::current_exception(),
                                                   dismiss ? QStringLiteral("解散群聊失败") : QStringLiteral("退群失败"));
         if (shown(self))
             self->m_error = failure;

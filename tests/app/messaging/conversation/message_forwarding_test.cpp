@@ -154,7 +154,7 @@ TEST(MessageForwardingRulesTest, CandidatesKeepSendableRowsAndTheSearchLooksAtTi
     pinnedGroup.pinned = true;
     pinnedGroup.unreadText = QStringLiteral("12");
     pinnedGroup.sourceOrgId = 5;
-    const ImConversation target = forwardSendTarget(pinnedGroup);
+    const ImConversation target = sendTargetOf(pinnedGroup);
     EXPECT_EQ(target.channelId, QStringLiteral("g 1/x"));
     EXPECT_EQ(target.channelType, 2);
     EXPECT_TRUE(target.pinned);

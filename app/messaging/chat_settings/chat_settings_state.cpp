@@ -1,6 +1,6 @@
 #include "app/messaging/chat_settings/chat_settings_state.h"
 
-#include "app/messaging/conversation/send_rules.h"
+#include "app/backend/user_error_text.h"
 #include "app/messaging/groups/create/create_chat_group.h"
 #include "app/messaging/groups/create/create_group_dialog.h"
 #include "app/ui/controls/snack_bar.h"
@@ -52,7 +52,7 @@ QCoro::Task<> ChatSettingsPageState::loadChatPeerProfile()
         auto loading = repository->fetchImUserProfile(m_inputs.peerUserId);
         profile = co_await std::move(loading);
     } catch (...) {
-        error = sendFailureText(std::current_exception(), QStringLiteral("资料加载失败"));
+        error = backend::apiMessageOr(std::current_exception(), QStringLiteral("资料加载失败"));
     }
     if (!self)
         co_return;
@@ -85,7 +85,7 @@ QCoro::Task<> ChatSettingsPageState::toggleChatPinned(bool value)
     } catch (...) {
         if (self) {
             m_pinned = previous;
-            ui::showSnackText(m_host, sendFailureText(std::current_exception(), QStringLiteral("操作失败，请稍后再试")),
+            ui::showSnackText(m_host, backend::apiMessageOr(std::current_exception(), QStringLiteral("操作失败，请稍后再试")),
                               kSettingsSnackMs);
         }
     }
@@ -133,7 +133,7 @@ QCoro::Task<> ChatSettingsPageState::createGroupFromSettings()
         co_await std::move(reporting);
     } catch (...) {
         if (self)
-            ui::showSnackText(m_host, sendFailureText(std::current_exception(), QStringLiteral("操作失败，请稍后再试")),
+            ui::showSnackText(m_host, backend::apiMessageOr(std::current_exception(), QStringLiteral("操作失败，请稍后再试")),
                               kSettingsSnackMs);
     }
 }

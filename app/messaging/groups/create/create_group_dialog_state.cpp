@@ -1,6 +1,6 @@
 #include "app/messaging/groups/create/create_group_dialog_state.h"
 
-#include "app/messaging/conversation/send_rules.h"
+#include "app/backend/user_error_text.h"
 
 #include <QPointer>
 
@@ -69,7 +69,7 @@ QCoro::Task<> CreateGroupDialogState::submitCreateGroup()
     } catch (...) {
         if (!self)
             co_return;
-        m_errorText = sendFailureText(std::current_exception(), QStringLiteral("创建群聊失败，请稍后重试"));
+        m_errorText = backend::apiMessageOr(std::current_exception(), QStringLiteral("创建群聊失败，请稍后重试"));
         m_submitting = false;
         Q_EMIT changed();
         co_return;

@@ -73,7 +73,7 @@ FileRowGeometry fileRowGeometry(const ChatMessage &message, int rowWidth)
     return geometry;
 }
 
-int footerHeight(ChatFileListModel::Footer footer)
+int chatFileFooterHeight(ChatFileListModel::Footer footer)
 {
     switch (footer) {
     case ChatFileListModel::Footer::loading: return kFileFooterLoading;
@@ -141,7 +141,7 @@ QSize ChatFileRowDelegate::sizeHint(const QStyleOptionViewItem &option, const QM
         return {};
     const int width = option.rect.width();
     if (model->isFooter(index.row()))
-        return QSize(width, footerHeight(model->footer()));
+        return QSize(width, chatFileFooterHeight(model->footer()));
     const FileRowGeometry geometry = fileRowGeometry(model->file(index.row()), width);
     return QSize(width, geometry.card.height() + kFileRowGap);
 }

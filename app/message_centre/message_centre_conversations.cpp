@@ -2,9 +2,9 @@
 
 #include "app/message_centre/message_centre_state.h"
 
-#include "app/backend/api_client.h"
 #include "app/backend/api_exception.h"
 #include "app/ui/controls/barrier_dialog.h"
+#include "app/ui/controls/coloured_menu_row.h"
 #include "app/ui/controls/dialog_end.h"
 #include "app/ui/icons/material_icons.h"
 
@@ -29,15 +29,7 @@ QString conversationActionError(std::exception_ptr error, const QString &fallbac
     }
 }
 
-backend::QueryMap channelTypeQuery(int channelType)
-{
-    return {{QStringLiteral("channelType"), QString::number(channelType)}};
-}
-
-QString conversationPath(const QString &channelId)
-{
-    return QStringLiteral("/im/conversations/") + QString::fromUtf8(QUrl::toPercentEncoding(channelId));
-}
+constexpr int kConversationMenuRowHeight = 48;
 
 // "删除会话" with 取消 (false) and a red 删除 (true); a click outside dismisses it.
 ui::BarrierDialog *deleteConversationDialog(QWidget *parent, const QString &title)
@@ -107,15 +99,21 @@ QMenu *MessageCentreState::showConversationMenu(ConversationEntry entry, QPoint 
     auto *menu = new QMenu(window);
     menu->setObjectName(QStringLiteral("desktop-conversation-menu"));
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    QAction *pin = menu->addAction(ui::materialIcon(QStringLiteral("push_pin"),
-                                                    entry.pinned ? ui::IconStyle::outlined : ui::IconStyle::filled,
-                                                    QColor(0x24, 0x54, 0x93), 18),
-                                   entry.pinned ? QStringLiteral("取消置顶") : QStringLiteral("置顶会话"));
+    menu->setMinimumWidth(160);
+    menu->setStyleSheet(QStringLiteral("QMenu { background: white; padding: 4px 0; }"
+                                       "QMenu::separator { height: 1px; background: #E3E8EF; margin: 7px 0 8px 0; }"));
+    const QColor ink(0x1F, 0x29, 0x37);
+    const QColor red(0xC8, 0x3B, 0x36);
+    QAction *pin = ui::addColouredMenuRow(
+        menu, ui::materialIcon(QStringLiteral("push_pin"), entry.pinned ? ui::IconStyle::outlined : ui::IconStyle::filled, ink, 18),
+        entry.pinned ? QStringLiteral("取消置顶") : QStringLiteral("置顶会话"), ink, kConversationMenuRowHeight);
     pin->setObjectName(QStringLiteral("desktop-conversation-pin-action"));
+    pin->setData(QStringLiteral("pin"));
     menu->addSeparator();
-    QAction *remove = menu->addAction(ui::materialIcon(QStringLiteral("delete"), ui::IconStyle::outlined, QColor(0xC8, 0x3B, 0x36), 18),
-                                      QStringLiteral("删除会话"));
+    QAction *remove = ui::addColouredMenuRow(menu, ui::materialIcon(QStringLiteral("delete"), ui::IconStyle::outlined, red, 18),
+                                             QStringLiteral("删除会话"), red, kConversationMenuRowHeight);
     remove->setObjectName(QStringLiteral("desktop-conversation-delete-action"));
+    remove->setData(QStringLiteral("delete"));
     const QPointer<MessageCentreState> self(this);
     QObject::connect(pin, &QAction::triggered, this, [self, entry] {
         if (self && self->m_hostPage)
@@ -139,11 +137,8 @@ QCoro::Task<> MessageCentreState::setConversationPinned(ConversationEntry entry,
     changed.localOnly = false;
     upsertConversationItem(changed);
     const QPointer<MessageCentreState> self(this);
-    backend::Json body = backend::Json::object();
-    body["pinned"] = pinned;
     try {
-        auto posting = backend::postJson(repository->apiClient(), conversationPath(entry.channelId) + QStringLiteral("/pin"),
-                                         channelTypeQuery(entry.channelType), body);
+        auto posting = repository->postConversationPinned(entry.channelId, entry.channelType, pinned);
         co_await std::move(posting);
     } catch (...) {
         if (!self || !m_hostPage)
@@ -168,8 +163,7 @@ QCoro::Task<> MessageCentreState::deleteConversation(ConversationEntry entry)
         co_return;
     const std::shared_ptr<messaging::ImRepository> repository = m_repository;
     try {
-        auto deleting = backend::deleteJson(repository->apiClient(), conversationPath(entry.channelId),
-                                            channelTypeQuery(entry.channelType));
+        auto deleting = repository->deleteImConversation(entry.channelId, entry.channelType);
         co_await std::move(deleting);
     } catch (...) {
         if (self && m_hostPage)

@@ -29,7 +29,7 @@ const QList<AiQuickPrompt> &aiQuickPrompts()
 }
 
 MessageCentreState::MessageCentreState(CentreSession session, bool aiOnly, QObject *parent)
-    : QObject(parent), m_session(std::move(session))
+    : QObject(parent), m_aiOnly(aiOnly), m_session(std::move(session))
 {
     messaging::ConversationSnapshotCache::instance().activateSnapshotScope(snapshotScope());
     m_data.tabIndex = aiOnly ? 3 : 0;

@@ -5,6 +5,7 @@
 // applyCentreState, which tells the views which lists changed and republishes the counts.
 
 #include "app/backend/session_store.h"
+#include "app/message_centre/ai_assistant_operations.h"
 #include "app/desktop/desktop_integration.h"
 #include "app/message_centre/centre_view_records.h"
 #include "app/message_centre/conversation_entry.h"
@@ -229,6 +230,21 @@ public:
     QCoro::Task<> openApprovalFromNotice(ui::ApprovalBucket bucket, std::optional<qint64> taskId,
                                          std::optional<qint64> instanceId);
 
+    // The AI assistant behind the AI tab (none until the assistant's side sets it).
+    void setAiAssistant(std::shared_ptr<AiAssistantOperations> assistant) { m_aiAssistant = std::move(assistant); }
+    const std::shared_ptr<AiAssistantOperations> &aiAssistant() const { return m_aiAssistant; }
+    bool isAiOnly() const { return m_aiOnly; }
+    // The start of an AI-only page, run by the page once it starts (it waits for none of it) and at
+    // most once: refresh, then a new or the given conversation, then the prompt into the input, sent
+    // when told. The steps after an AI operation run whatever it reported.
+    void setAiStartOptions(AiStartOptions options) { m_aiStart = std::move(options); }
+    QCoro::Task<> applyAiStartOptions();
+    // Pushes the AI-only message centre page with these start options and, once it is closed while
+    // this page is still shown, reloads the AI conversation list.
+    using MessagesPagePusher = std::function<QCoro::Task<>(AiStartOptions)>;
+    void setMessagesPagePusher(MessagesPagePusher pusher) { m_pushMessagesPage = std::move(pusher); }
+    QCoro::Task<> openMessagesPage(AiStartOptions options);
+
     // Realtime messaging events keep the conversation list current until the state goes.
     void subscribeCentreImEvents(messaging::ImConnectionService &service);
     CentreRealtimeUpdates *realtimeUpdates() const { return m_realtime; }
@@ -261,6 +277,11 @@ private:
     void publishCounts();
 
     CentreRealtimeUpdates *m_realtime = nullptr;
+    bool m_aiOnly = false;
+    std::shared_ptr<AiAssistantOperations> m_aiAssistant;
+    AiStartOptions m_aiStart;
+    bool m_aiStartApplied = false;
+    MessagesPagePusher m_pushMessagesPage;
     QPointer<QWidget> m_hostPage;
     std::function<bool()> m_isWideLayout;
     ConversationPusher m_pushConversation;

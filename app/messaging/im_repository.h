@@ -77,6 +77,11 @@ public:
     QCoro::Task<void> deleteFriend(qint64 userId);
     QCoro::Task<std::optional<ImUserProfile>> fetchImUserProfile(qint64 userId);
 
+    // The conversation list's row actions. The channel id is one path segment (percent-encoded); an
+    // id that is blank or only dots fails before any request.
+    QCoro::Task<void> postConversationPinned(QString channelId, int channelType, bool pinned);
+    QCoro::Task<void> deleteImConversation(QString channelId, int channelType);
+
     // One notice in full; none when "data" is not a notice.
     QCoro::Task<std::optional<SystemNotice>> fetchSystemNotice(qint64 id);
     QCoro::Task<void> markSystemNoticeRead(qint64 id);

@@ -85,11 +85,13 @@ QWidget *hairline(QRgb color, QWidget *parent)
     return line;
 }
 
-// Icon, title over text, and an optional divider below.
-QWidget *explanationRow(const QString &iconName, const QString &title, const QString &text, bool divider,
-                        QWidget *parent)
+// A row explaining one kind of notification: the icon, the title over the explanation (which
+// wraps), and a divider below when told. It has no control and reacts to nothing.
+QWidget *settingsExplanationRow(const QString &iconName, const QString &title, const QString &text, bool divider,
+                                QWidget *parent)
 {
     auto *row = new QWidget(parent);
+    row->setObjectName(QStringLiteral("settings-explanation-row"));
     auto *column = new QVBoxLayout(row);
     column->setContentsMargins(14, 13, 14, divider ? 0 : 13);
     column->setSpacing(0);
@@ -102,9 +104,13 @@ QWidget *explanationRow(const QString &iconName, const QString &title, const QSt
     auto *texts = new QVBoxLayout;
     texts->setSpacing(3);
     auto *titleLabel = new QLabel(title, row);
+    titleLabel->setObjectName(QStringLiteral("settings-explanation-title"));
     titleLabel->setStyleSheet(QStringLiteral("QLabel { font-size: 14px; font-weight: 600; color: #263244; }"));
     texts->addWidget(titleLabel);
-    auto *textLabel = new QLabel(text, row);
+    // Rich text only for the line height of 1.45; the text itself is escaped.
+    auto *textLabel = new QLabel(QStringLiteral("<div style=\"line-height: 145%;\">%1</div>").arg(text.toHtmlEscaped()), row);
+    textLabel->setObjectName(QStringLiteral("settings-explanation-text"));
+    textLabel->setTextFormat(Qt::RichText);
     textLabel->setWordWrap(true);
     textLabel->setStyleSheet(QStringLiteral("QLabel { font-size: 12px; color: #7A8494; }"));
     texts->addWidget(textLabel);
@@ -112,7 +118,9 @@ QWidget *explanationRow(const QString &iconName, const QString &title, const QSt
     column->addLayout(line);
     if (divider) {
         column->addSpacing(13);
-        column->addWidget(hairline(kInnerDivider, row));
+        QWidget *rule = hairline(kInnerDivider, row);
+        rule->setObjectName(QStringLiteral("settings-explanation-divider"));
+        column->addWidget(rule);
     }
     return row;
 }
@@ -242,12 +250,12 @@ NotificationSettingsPage::NotificationSettingsPage(std::shared_ptr<NotificationP
     auto *rowsColumn = new QVBoxLayout(rows);
     rowsColumn->setContentsMargins(1, 1, 1, 1);
     rowsColumn->setSpacing(0);
-    rowsColumn->addWidget(explanationRow(QStringLiteral("approval"), QStringLiteral("审批提醒"),
-                                         QStringLiteral("待办、抄送和审批结果发生变化时提醒您。"), true, rows));
-    rowsColumn->addWidget(explanationRow(QStringLiteral("chat_bubble_outline"), QStringLiteral("消息提醒"),
-                                         QStringLiteral("在应用不活跃时提示新的会话消息。"), true, rows));
-    rowsColumn->addWidget(explanationRow(QStringLiteral("notifications_active"), QStringLiteral("业务提醒"),
-                                         QStringLiteral("接收与您相关的日程、财务和业务状态通知。"), false, rows));
+    rowsColumn->addWidget(settingsExplanationRow(QStringLiteral("approval"), QStringLiteral("审批提醒"),
+                                                 QStringLiteral("待办、抄送和审批结果发生变化时提醒您。"), true, rows));
+    rowsColumn->addWidget(settingsExplanationRow(QStringLiteral("chat_bubble_outline"), QStringLiteral("消息提醒"),
+                                                 QStringLiteral("在应用不活跃时提示新的会话消息。"), true, rows));
+    rowsColumn->addWidget(settingsExplanationRow(QStringLiteral("notifications_active"), QStringLiteral("业务提醒"),
+                                                 QStringLiteral("接收与您相关的日程、财务和业务状态通知。"), false, rows));
     column->addWidget(rows);
     column->addStretch(1);
     m_scroll->setWidget(content);

@@ -8,6 +8,7 @@
 #include "app/message_centre/views/embedded_conversation.h"
 #include "app/message_centre/views/message_centre_page.h"
 #include "app/message_centre/views/notice_detail_pane.h"
+#include "app/message_centre/views/notice_detail_panel.h"
 #include "app/ui/controls/compact_page_header.h"
 #include "app/ui/controls/page_stack.h"
 #include "app/ui/icons/material_icons.h"
@@ -90,6 +91,20 @@ QWidget *buildMessageSectionPage(AppShell &shell)
             co_await frame->openApprovalFromNotification(bucket, taskId, instanceId);
     };
     inputs.openRequests = [] { return desktop::DesktopIntegration::instance().pendingNotificationTap(); };
+    // The AI-only centre: the same user and space, compact, showing only the AI assistant.
+    inputs.pushMessagesPage = [frame, windowStack](message_centre::AiStartOptions options) -> QCoro::Task<> {
+        QWidget *pushed = pushedCentrePage(QStringLiteral("message-ai-page"), QStringLiteral("AI 会话"), windowStack,
+                                           [frame, options](QWidget *parent) {
+                                               message_centre::MessageCentreInputs aiInputs;
+                                               if (frame)
+                                                   aiInputs.session = centreSessionOf(*frame);
+                                               aiInputs.desktopMode = false;
+                                               aiInputs.aiOnly = true;
+                                               aiInputs.aiStart = options;
+                                               return new message_centre::MessageCentrePage(std::move(aiInputs), parent);
+                                           });
+        return pushOverWindow(windowStack, pushed);
+    };
     auto *page = new message_centre::MessageCentrePage(std::move(inputs));
     message_centre::MessageCentreState *state = page->state();
     // Narrower than the split pane, conversations and notice details cover the whole window.
@@ -103,8 +118,14 @@ QWidget *buildMessageSectionPage(AppShell &shell)
     state->setNoticeDetailPusher([windowStack, state](message_centre::NoticeItem notice,
                                                       std::optional<message_centre::FriendRequestCard> request) -> QCoro::Task<> {
         QWidget *pushed = pushedCentrePage(QStringLiteral("mobile-notice-detail-page"), QStringLiteral("通知详情"), windowStack,
-                                           [state, notice, request](QWidget *parent) {
-                                               return message_centre::createNoticeDetailView(*state, notice, request, parent);
+                                           [state, notice, request, windowStack](QWidget *parent) {
+                                               const QPointer<QWidget> page = parent;
+                                               const auto close = [windowStack, page] {
+                                                   if (windowStack && page)
+                                                       windowStack->pop(page);
+                                               };
+                                               return message_centre::createNoticeDetailView(*state, notice, request, false,
+                                                                                             parent, close);
                                            });
         return pushOverWindow(windowStack, pushed);
     });

@@ -23,7 +23,7 @@ MessageCentrePage::MessageCentrePage(MessageCentreInputs inputs, QWidget *parent
     setObjectName(QStringLiteral("message-centre-page"));
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(QStringLiteral("#message-centre-page { background: #F1F4F8; }"));
-    m_state = new MessageCentreState(std::move(inputs.session), false, this);
+    m_state = new MessageCentreState(std::move(inputs.session), inputs.aiOnly, this);
     m_state->setObjectName(QStringLiteral("message-centre-state"));
     m_state->setHostPage(this);
     m_state->subscribeCentreImEvents(messaging::ImConnectionService::instance());
@@ -37,6 +37,11 @@ MessageCentrePage::MessageCentrePage(MessageCentreInputs inputs, QWidget *parent
         m_state->setNoticeDetailPusher(std::move(inputs.pushNoticeDetail));
     if (inputs.openRequests)
         m_state->setOpenRequests(std::move(inputs.openRequests));
+    if (inputs.pushMessagesPage)
+        m_state->setMessagesPagePusher(std::move(inputs.pushMessagesPage));
+    if (inputs.aiAssistant)
+        m_state->setAiAssistant(inputs.aiAssistant(*m_state));
+    m_state->setAiStartOptions(std::move(inputs.aiStart));
 
     m_model = new ConversationListModel(this);
     m_model->bind(m_state);
@@ -57,7 +62,11 @@ MessageCentrePage::MessageCentrePage(MessageCentreInputs inputs, QWidget *parent
     m_tabs->addWidget(m_contacts);
     m_tabs->addWidget(m_ai);
 
-    if (m_desktopMode) {
+    if (m_state->isAiOnly()) {
+        auto *column = new QVBoxLayout(this);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->addWidget(m_tabs, 1);
+    } else if (m_desktopMode) {
         auto *row = new QHBoxLayout(this);
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(0);
@@ -89,6 +98,8 @@ MessageCentrePage::MessageCentrePage(MessageCentreInputs inputs, QWidget *parent
     connect(m_state, &MessageCentreState::centreChanged, this, [this] { syncFromState(); });
     syncFromState();
     updateLayoutForWidth();
+    if (m_state->isAiOnly())
+        m_state->applyAiStartOptions();
 }
 
 MessageCentrePage::~MessageCentrePage()

@@ -32,6 +32,13 @@ struct MessageCentreInputs {
     MessageCentreState::NoticeDetailPusher pushNoticeDetail;
     MessageCentreState::OpenRequestSource openRequests;
     AiPanelFactory aiPanel;
+    // The AI assistant's operations for this page's centre (none: the AI tab has no assistant).
+    std::function<std::shared_ptr<AiAssistantOperations>(MessageCentreState &)> aiAssistant;
+    MessageCentreState::MessagesPagePusher pushMessagesPage;
+    // The AI-only page shows only the AI tab (its frame gives it the title "AI 会话" and a back
+    // button) and starts with these options.
+    bool aiOnly = false;
+    AiStartOptions aiStart;
 };
 
 inline constexpr int kConversationSplitMinWidth = 820;

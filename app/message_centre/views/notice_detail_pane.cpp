@@ -1,11 +1,11 @@
 #include "app/message_centre/views/notice_detail_pane.h"
 
 #include "app/message_centre/message_centre_state.h"
-#include "app/message_centre/views/row_painting.h"
+#include "app/message_centre/views/notice_detail_panel.h"
+#include "app/message_centre/views/notice_detail_texts.h"
+#include "app/messaging/notice_routes.h"
 #include "app/messaging/views/centre_state_views.h"
 
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -13,36 +13,48 @@ namespace kestrin::message_centre {
 
 namespace {
 
-
-QLabel *noticePlainLabel(const QString &text, QWidget *parent)
+QCoro::Task<std::optional<FriendRequestCard>> reloadNoticeRequest(QPointer<MessageCentreState> centre, NoticeItem notice)
 {
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    return label;
+    if (!centre)
+        co_return std::nullopt;
+    co_return co_await centre->reloadNoticeFriendRequest(std::move(notice));
+}
+
+QCoro::Task<std::optional<FriendRequestCard>> answerNoticeRequest(QPointer<MessageCentreState> centre, NoticeItem notice,
+                                                                  FriendRequestCard card, bool accept)
+{
+    if (!centre)
+        co_return std::nullopt;
+    co_return co_await centre->respondToFriendRequestNotice(std::move(notice), std::move(card), accept);
 }
 
 }  // namespace
 
-QWidget *createNoticeDetailView(MessageCentreState &, const NoticeItem &notice, const std::optional<FriendRequestCard> &,
-                                QWidget *parent)
+NoticeDetailPanel *createNoticeDetailView(MessageCentreState &state, const NoticeItem &notice,
+                                          const std::optional<FriendRequestCard> &request, bool desktop,
+                                          QWidget *parent, std::function<void()> closePage)
 {
-    auto *view = new QWidget(parent);
-    view->setObjectName(QStringLiteral("desktop-notice-detail-") + QString::number(notice.id));
-    auto *column = new QVBoxLayout(view);
-    column->setContentsMargins(32, 28, 32, 28);
-    column->setSpacing(10);
-    QLabel *title = noticePlainLabel(notice.title, view);
-    title->setObjectName(QStringLiteral("desktop-notice-detail-title"));
-    title->setFont(rowFont(title->font(), 18, QFont::Bold));
-    column->addWidget(title);
-    QLabel *time = noticePlainLabel(notice.timeLabel, view);
-    time->setStyleSheet(QStringLiteral("color: #98A2B3;"));
-    column->addWidget(time);
-    column->addWidget(noticePlainLabel(notice.body, view));
-    column->addStretch(1);
-    return view;
+    const QPointer<MessageCentreState> centre(&state);
+    NoticeDetailConfig config;
+    config.notice = notice;
+    config.desktop = desktop;
+    config.friendRequestNotice = isFriendRequestNotice(notice);
+    config.initialRequest = request;
+    config.loadRequest = [centre, notice] { return reloadNoticeRequest(centre, notice); };
+    config.accept = [centre, notice](FriendRequestCard card) { return answerNoticeRequest(centre, notice, std::move(card), true); };
+    config.reject = [centre, notice](FriendRequestCard card) { return answerNoticeRequest(centre, notice, std::move(card), false); };
+    if (noticeHasOpenTarget(notice))
+        config.openTarget = [centre, notice, desktop, closePage = std::move(closePage)] {
+            if (!centre)
+                return;
+            const QString route = messaging::normalizeNoticeRoute(notice.linkValue.value_or(QString()).trimmed());
+            if (closePage && notice.linkType.trimmed().toUpper() == QLatin1String("ROUTE")
+                && messaging::isMessageCentreRoute(route))
+                closePage();
+            centre->openNoticeLink(notice, desktop);
+        };
+    auto *panel = new NoticeDetailPanel(std::move(config), parent);
+    return panel;
 }
 
 NoticeDetailPane::NoticeDetailPane(MessageCentreState *state, QWidget *parent) : QWidget(parent), m_state(state)
@@ -79,15 +91,16 @@ void NoticeDetailPane::sync()
         m_stack->setCurrentWidget(m_loading);
         return;
     }
-    if (!m_detail || m_detailNotice != d.selectedNotice || m_detailRequest != d.selectedNoticeRequest) {
+    if (!m_detail || m_detailNotice != d.selectedNotice) {
         if (m_detail) {
             m_stack->removeWidget(m_detail);
             m_detail->deleteLater();
         }
         m_detailNotice = d.selectedNotice;
-        m_detailRequest = d.selectedNoticeRequest;
-        m_detail = createNoticeDetailView(*m_state, *d.selectedNotice, d.selectedNoticeRequest, m_stack);
+        m_detail = createNoticeDetailView(*m_state, *d.selectedNotice, d.selectedNoticeRequest, true, m_stack);
         m_stack->addWidget(m_detail);
+    } else {
+        m_detail->setInitialRequest(d.selectedNoticeRequest);
     }
     m_stack->setCurrentWidget(m_detail);
 }

@@ -5,6 +5,7 @@
 #include "app/message_centre/centre_view_records.h"
 
 #include <QPointer>
+#include <functional>
 #include <QWidget>
 
 #include <optional>
@@ -15,10 +16,14 @@ namespace kestrin::message_centre {
 
 class MessageCentreState;
 
-// The detail view of one notice in the desktop pane (view key "desktop-notice-detail-" + id): until
-// the notice detail view can be shown here, a plain pane with the notice's title and body.
-QWidget *createNoticeDetailView(MessageCentreState &state, const NoticeItem &notice,
-                                const std::optional<FriendRequestCard> &request, QWidget *parent);
+class NoticeDetailPanel;
+
+// The detail of one notice wired to the centre: the request reloads, answers and the target opening
+// go through the centre's state. In the compact presentation closePage closes the pushed page before
+// a link into the message centre switches its tab.
+NoticeDetailPanel *createNoticeDetailView(MessageCentreState &state, const NoticeItem &notice,
+                                          const std::optional<FriendRequestCard> &request, bool desktop,
+                                          QWidget *parent, std::function<void()> closePage = {});
 
 class NoticeDetailPane : public QWidget {
     Q_OBJECT
@@ -34,9 +39,8 @@ private:
     QWidget *m_placeholder;
     QPointer<QWidget> m_loading;
     QString m_loadingTitle;
-    QPointer<QWidget> m_detail;
+    QPointer<NoticeDetailPanel> m_detail;
     std::optional<NoticeItem> m_detailNotice;
-    std::optional<FriendRequestCard> m_detailRequest;
 };
 
 }  // namespace kestrin::message_centre

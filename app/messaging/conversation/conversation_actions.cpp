@@ -1,6 +1,7 @@
 #include "app/messaging/conversation/conversation_actions.h"
 
 #include "app/messaging/conversation/actions/message_actions.h"
+#include "app/messaging/groups/panel/group_info_entry.h"
 #include "app/messaging/history_search/history_search_entry.h"
 
 namespace kestrin::messaging {
@@ -11,6 +12,7 @@ ConversationActionEntryPoints &conversationActionEntryPoints()
         ConversationActionEntryPoints installed;
         installMessageActions(installed);
         installHistorySearch(installed);
+        installGroupInfoPanel(installed);
         return installed;
     }();
     return entryPoints;

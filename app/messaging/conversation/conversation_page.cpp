@@ -217,13 +217,9 @@ QWidget *ConversationPage::buildConversationTitle(QWidget *bar)
     }
     const bool tappable = m_state->isGroup() || peerKnown;
     if (m_state->isGroup()) {
-        ImAvatarLook look;
-        look.size = 28;
-        look.initial = avatarInitial(entry.title);
-        look.backgroundColor = entry.avatarColor;
-        look.imageUrl = entry.avatarUrl.value_or(QString());
-        look.members = m_state->memberAvatarItems();
-        titleRow->addWidget(new ImAvatar(look, titleBlock));
+        m_titleAvatar = new ImAvatar(groupTitleAvatarLook(), titleBlock);
+        m_titleAvatar->setObjectName(QStringLiteral("mobile-conversation-title-avatar"));
+        titleRow->addWidget(m_titleAvatar);
     }
     m_title = new QLabel(titleBlock);
     m_title->setObjectName(QStringLiteral("mobile-conversation-title-text"));
@@ -397,11 +393,28 @@ void ConversationPage::refreshBody()
     }
 }
 
+ImAvatarLook ConversationPage::groupTitleAvatarLook() const
+{
+    // The loaded group's name and picture win over the conversation's own.
+    const ConversationEntry &entry = m_state->conversation();
+    const std::optional<ChatGroup> &group = m_state->groupProfile();
+    const QString groupAvatar = group ? group->avatar.value_or(QString()).trimmed() : QString();
+    ImAvatarLook look;
+    look.size = 28;
+    look.initial = avatarInitial(m_state->headerTitle());
+    look.backgroundColor = entry.avatarColor;
+    look.imageUrl = groupAvatar.isEmpty() ? entry.avatarUrl.value_or(QString()) : groupAvatar;
+    look.members = m_state->memberAvatarItems();
+    return look;
+}
+
 void ConversationPage::refresh()
 {
     if (m_state->isDisposed())
         return;
     m_title->setText(m_state->headerTitle());
+    if (m_titleAvatar)
+        m_titleAvatar->setLook(groupTitleAvatarLook());
     if (m_badge)
         m_badge->setText(m_state->headerBadge());
     refreshBanner();

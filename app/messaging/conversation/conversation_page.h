@@ -18,6 +18,7 @@ class QStackedLayout;
 namespace kestrin::messaging {
 
 class ConversationComposer;
+class ImAvatar;
 class MessageListView;
 class MessageRowDelegate;
 
@@ -49,6 +50,7 @@ private:
     QWidget *buildCompactAppBar();
     // The compact app bar's title: a group's avatar and name, or the chat's title.
     QWidget *buildConversationTitle(QWidget *bar);
+    ImAvatarLook groupTitleAvatarLook() const;
     QWidget *buildConversationBody();
     QWidget *buildConnectionBanner();
     void refresh();
@@ -61,6 +63,7 @@ private:
     MessageRowDelegate *m_delegate = nullptr;
     ConversationComposer *m_composer = nullptr;
     QLabel *m_title = nullptr;
+    ImAvatar *m_titleAvatar = nullptr;
     QLabel *m_badge = nullptr;
     QPushButton *m_info = nullptr;
     QWidget *m_banner = nullptr;

@@ -368,6 +368,12 @@ QCoro::Task<> ConversationPageState::openGroupInfoPanel()
         show(*this);
 }
 
+void ConversationPageState::setGroupProfile(const ChatGroup &group)
+{
+    m_group = group;
+    update();
+}
+
 void ConversationPageState::updateConversationFromGroup(const ChatGroup &group)
 {
     ConversationEntry entry = m_inputs.conversation;

@@ -140,6 +140,8 @@ public:
     void pollNewerMessages();
     QCoro::Task<> loadGroupProfile(bool silent = false);
     QCoro::Task<> openGroupInfoPanel();
+    // The group panel's reloads and renames replace the page's group.
+    void setGroupProfile(const ChatGroup &group);
     void updateConversationFromGroup(const ChatGroup &group);
     void reconnectFromBanner();
     void jumpToNewest();

@@ -18,6 +18,7 @@
 #include "support/screenshots.h"
 
 #include <QListView>
+#include <QPushButton>
 #include <QToolButton>
 
 using namespace kestrin;
@@ -198,11 +199,53 @@ TEST_F(NarrowOpenTest, CompactNoticeDetailCoversTheWindow)
     EXPECT_EQ(rectInWindow(pushed), pushed->window()->rect());
     EXPECT_FALSE(app.shell()->sidebar()->isVisible());
     EXPECT_EQ(pushed->findChild<ui::CompactPageHeader *>()->titleLabel()->text(), QStringLiteral("通知详情"));
-    EXPECT_EQ(pushed->findChild<QLabel *>(QStringLiteral("desktop-notice-detail-title"))->text(), QStringLiteral("审批提醒"));
+    EXPECT_EQ(pushed->findChild<QLabel *>(QStringLiteral("notice-detail-title"))->text(), QStringLiteral("审批提醒"));
     QTest::mouseClick(pushed->findChild<QToolButton *>(QStringLiteral("mobile-notice-detail-page-back")), Qt::LeftButton);
     fakes::waitForTask(std::move(opening));
     EXPECT_EQ(stack->pushedCount(), 0);
     EXPECT_TRUE(app.shell()->sidebar()->isVisible());
+}
+
+TEST_F(NarrowOpenTest, ACompactNoticeLinkIntoTheCentreClosesItsPageFirst)
+{
+    message_centre::NoticeItem notice = state->data().notices.first();
+    notice.linkType = QStringLiteral("ROUTE");
+    notice.linkValue = QStringLiteral(" /im ");
+    state->selectMessageCentreTab(1, false);
+    auto opening = state->openNotice(notice, false);
+    QWidget *pushed = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        pushed = app.find<QWidget>(QStringLiteral("mobile-notice-detail-page"));
+        return pushed && pushed->isVisible();
+    }, 3000));
+    QPushButton *open = nullptr;
+    for (QPushButton *button : pushed->findChildren<QPushButton *>())
+        if (button->text() == QStringLiteral("打开通知入口"))
+            open = button;
+    ASSERT_NE(open, nullptr);
+    QTest::mouseClick(open, Qt::LeftButton);
+    fakes::waitForTask(std::move(opening));
+    EXPECT_EQ(stack->pushedCount(), 0);
+    EXPECT_EQ(state->data().tabIndex, 0);
+}
+
+TEST_F(NarrowOpenTest, TheAiOnlyCentreIsAPushedPageTitledAiSession)
+{
+    auto opening = state->openMessagesPage({});
+    QWidget *pushed = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        pushed = app.find<QWidget>(QStringLiteral("message-ai-page"));
+        return pushed && pushed->isVisible();
+    }, 3000));
+    EXPECT_EQ(pushed->findChild<ui::CompactPageHeader *>()->titleLabel()->text(), QStringLiteral("AI 会话"));
+    auto *centre = pushed->findChild<message_centre::MessageCentrePage *>();
+    ASSERT_NE(centre, nullptr);
+    EXPECT_TRUE(centre->state()->isAiOnly());
+    EXPECT_EQ(centre->rail(), nullptr);
+    EXPECT_TRUE(pushed->findChild<QWidget *>(QStringLiteral("desktop-ai-tab"))->isVisible());
+    QTest::mouseClick(pushed->findChild<QToolButton *>(QStringLiteral("message-ai-page-back")), Qt::LeftButton);
+    fakes::waitForTask(std::move(opening));
+    EXPECT_EQ(stack->pushedCount(), 0);
 }
 
 TEST_F(NarrowOpenTest, AnotherSpaceClosesAnOpenConversation)

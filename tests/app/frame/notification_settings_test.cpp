@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTextDocument>
 
 namespace kestrin::frame::shell_testing {
 namespace {
@@ -82,6 +83,28 @@ TEST_F(NotificationSettingsTest, ThisPlatformReadsOnAndOffersNoButton)
     const QImage icon = page.findChild<QLabel *>(QStringLiteral("desktop-notification-status-icon"))->grab().toImage();
     EXPECT_GT(test_support::pixelsNear(icon, QColor(0x14, 0x7A, 0x4A), 12), 30);
     EXPECT_GT(test_support::pixelsNear(icon, QColor(0xE9, 0xF7, 0xEF), 2), 42 * 42 / 2);
+}
+
+TEST_F(NotificationSettingsTest, ThreeExplanationRowsAndOnlyTheLastEndsWithoutADivider)
+{
+    NotificationSettingsPage page;
+    page.resize(620, 620);
+    page.show();
+    const QList<QWidget *> rows = page.findChildren<QWidget *>(QStringLiteral("settings-explanation-row"));
+    ASSERT_EQ(rows.size(), 3);
+    const QList<std::tuple<QString, QString, bool>> expected{
+        {"审批提醒", "待办、抄送和审批结果发生变化时提醒您。", true},
+        {"消息提醒", "在应用不活跃时提示新的会话消息。", true},
+        {"业务提醒", "接收与您相关的日程、财务和业务状态通知。", false},
+    };
+    for (int i = 0; i < rows.size(); ++i) {
+        const auto &[title, text, divider] = expected[i];
+        EXPECT_EQ(rows[i]->findChild<QLabel *>(QStringLiteral("settings-explanation-title"))->text(), title);
+        QTextDocument shown;
+        shown.setHtml(rows[i]->findChild<QLabel *>(QStringLiteral("settings-explanation-text"))->text());
+        EXPECT_EQ(shown.toPlainText(), text);
+        EXPECT_EQ(rows[i]->findChild<QWidget *>(QStringLiteral("settings-explanation-divider")) != nullptr, divider) << i;
+    }
 }
 
 TEST_F(NotificationSettingsTest, ReadingStateUntilTheFirstReadCompletes)

@@ -110,6 +110,28 @@ TEST_F(ContactsViewTest, OnlyTheNewestProfileAnswerForTheSelectedPersonShows)
     EXPECT_TRUE(find(QStringLiteral("desktop-contact-empty-state"))->isVisible());
 }
 
+TEST_F(ContactsViewTest, TappingTheSameContactTwiceAppliesOnlyTheSecondAnswer)
+{
+    int asked = 0;
+    server.route("GET", QStringLiteral("/im/users/12/profile"), [&asked](const fakes::FakeRequest &) {
+        // The first answer is slow and old; the second comes at once.
+        fakes::FakeResponse answer = fakes::FakeResponse::envelope(
+            Json{{"name", ++asked == 1 ? "Lily 旧资料" : "Lily 新资料"}, {"phone", "111"}});
+        answer.delayMs = asked == 1 ? 500 : 0;
+        return answer;
+    });
+    openContacts(1000);
+    state()->selectContactCategory(1);
+    ASSERT_TRUE(clickRow(list(), QStringLiteral("desktop-contact-12")));
+    ASSERT_TRUE(clickRow(list(), QStringLiteral("desktop-contact-12")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !state()->data().profileLoading; }, 3000));
+    QTest::qWait(900);  // the first answer arrives last
+    EXPECT_EQ(asked, 2);
+    ASSERT_TRUE(state()->data().selectedProfile.has_value());
+    EXPECT_EQ(state()->data().selectedProfile->name, QStringLiteral("Lily 新资料"));
+    EXPECT_EQ(find<QLabel>(QStringLiteral("desktop-contact-profile-name"))->text(), QStringLiteral("Lily 新资料"));
+}
+
 TEST_F(ContactsViewTest, AFailedProfileShowsTheErrorCardWhoseRetryLoadsAgain)
 {
     data->replaced.insert(QStringLiteral("/im/users/8/profile"), fakes::FakeResponse::envelope(nullptr, 500, QStringLiteral("资料服务繁忙")));

@@ -10,6 +10,8 @@
 #include "app/message_centre/views/conversation_split_pane.h"
 #include "app/message_centre/views/conversation_tile_delegate.h"
 #include "app/ui/controls/search_box.h"
+#include "support/pixel_checks.h"
+#include "support/screenshots.h"
 
 #include <QLineEdit>
 #include <QListView>
@@ -17,6 +19,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QWidgetAction>
 
 using namespace kestrin;
 using namespace kestrin::centre_testing;
@@ -79,6 +82,32 @@ TEST_F(ConversationListTest, RightClickOpensTheMenuAtThePointerAndTheHoverButton
     ASSERT_NE(openMenu(), nullptr);
     EXPECT_EQ(openMenu()->pos(), splitList()->viewport()->mapToGlobal(QPoint(rect.right() + 1 - 12, rect.top() + 36)));
     EXPECT_FALSE(state()->data().lastSelectedKey.has_value());  // the button does not open the conversation
+}
+
+TEST_F(ConversationListTest, APinnedEntryOffersUnpinAndTheDeleteRowIsRed)
+{
+    openPage(1100);
+    ConversationEntry pinned = state()->data().conversations.first();
+    pinned.pinned = true;
+    QMenu *menu = state()->showConversationMenu(pinned, QPoint(200, 120));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+    kestrin::testing::saveScreenshot(menu, QStringLiteral("conversation-menu-pinned"));
+    auto *pin = qobject_cast<QWidgetAction *>(menuAction(QStringLiteral("desktop-conversation-pin-action")));
+    auto *remove = qobject_cast<QWidgetAction *>(menuAction(QStringLiteral("desktop-conversation-delete-action")));
+    ASSERT_TRUE(pin && remove);
+    EXPECT_EQ(pin->text(), QStringLiteral("取消置顶"));
+    const QColor red(0xC8, 0x3B, 0x36);
+    for (QWidgetAction *row : {pin, remove}) {
+        QWidget *drawn = row->defaultWidget();
+        EXPECT_EQ(drawn->height(), 48);
+        const int redPixels = test_support::pixelsNear(drawn->grab().toImage(), red, 40);
+        if (row == remove)
+            EXPECT_GT(redPixels, 20) << "the icon and the label of 删除会话 are red";
+        else
+            EXPECT_EQ(redPixels, 0);
+    }
+    EXPECT_GE(menu->actionGeometry(remove).top() - menu->actionGeometry(pin).bottom() - 1, 16);  // the divider
+    menu->close();
 }
 
 TEST_F(ConversationListTest, TheHoverBackgroundFadesInOver200Ms)

@@ -70,7 +70,7 @@ TEST_F(NoticesViewTest, ServerTextsStayPlainTextInTheDetail)
     openNotices(1000);
     ASSERT_TRUE(clickRow(pane()->listView(), QStringLiteral("desktop-notice-row-6")));
     ASSERT_TRUE(QTest::qWaitFor([&] { return pane()->detailPane()->shownView()->objectName() == "desktop-notice-detail-6"; }, 3000));
-    auto *title = pane()->detailPane()->shownView()->findChild<QLabel *>(QStringLiteral("desktop-notice-detail-title"));
+    auto *title = pane()->detailPane()->shownView()->findChild<QLabel *>(QStringLiteral("notice-detail-title"));
     ASSERT_NE(title, nullptr);
     EXPECT_EQ(title->textFormat(), Qt::PlainText);
     EXPECT_EQ(title->text(), QStringLiteral("<b>系统</b>"));

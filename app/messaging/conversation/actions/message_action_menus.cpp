@@ -1,6 +1,7 @@
 #include "app/messaging/conversation/actions/message_action_menus.h"
 
 #include "app/ui/controls/barrier_dialog.h"
+#include "app/ui/controls/coloured_menu_row.h"
 #include "app/ui/controls/dialog_end.h"
 #include "app/ui/icons/material_icons.h"
 #include "app/ui/theme/theme.h"
@@ -64,57 +65,6 @@ QCoro::Task<std::optional<QString>> runChoiceDialog(QPointer<ui::BarrierDialog> 
     co_return value;
 }
 
-// A menu row a plain action cannot draw: icon and label in the destructive red.
-class DestructiveMenuRow : public QWidget {
-public:
-    DestructiveMenuRow(QWidgetAction *action, const MessageActionOffer &offer, QWidget *parent)
-        : QWidget(parent), m_action(action)
-    {
-        setAttribute(Qt::WA_Hover);
-        setFixedHeight(40);
-        setMinimumWidth(140);
-        auto *row = new QHBoxLayout(this);
-        row->setContentsMargins(12, 0, 16, 0);
-        row->setSpacing(10);
-        auto *icon = new QLabel(this);
-        icon->setPixmap(ui::materialPixmap(offer.icon, ui::IconStyle::outlined, actionColor(true), 18,
-                                           devicePixelRatioF()));
-        auto *label = new QLabel(offer.label, this);
-        label->setStyleSheet(QStringLiteral("color: %1;").arg(actionColor(true).name()));
-        row->addWidget(icon);
-        row->addWidget(label, 1);
-    }
-
-protected:
-    void mouseReleaseEvent(QMouseEvent *) override
-    {
-        if (m_action)
-            m_action->trigger();
-        if (auto *menu = qobject_cast<QMenu *>(parentWidget()))
-            menu->close();
-    }
-
-    void paintEvent(QPaintEvent *) override
-    {
-        if (!underMouse())
-            return;
-        QPainter painter(this);
-        painter.fillRect(rect(), QColor(0, 0, 0, 14));
-    }
-
-private:
-    QPointer<QWidgetAction> m_action;
-};
-
-QAction *addDestructiveMenuRow(QMenu *menu, const MessageActionOffer &offer)
-{
-    auto *action = new QWidgetAction(menu);
-    action->setText(offer.label);
-    action->setDefaultWidget(new DestructiveMenuRow(action, offer, menu));
-    menu->addAction(action);
-    return action;
-}
-
 }  // namespace
 
 QCoro::Task<std::optional<QString>> showMessageActionSheet(QWidget *anchor, QList<MessageActionOffer> offers)
@@ -153,7 +103,8 @@ QWidget *showMessageContextMenu(QWidget *anchor, const QList<MessageActionOffer>
         QAction *action = nullptr;
         if (offer.destructive) {
             menu->addSeparator();
-            action = addDestructiveMenuRow(menu, offer);
+            action = ui::addColouredMenuRow(menu, ui::materialIcon(offer.icon, ui::IconStyle::outlined, actionColor(true), 18),
+                                            offer.label, actionColor(true), 40);
         } else {
             action = menu->addAction(ui::materialIcon(offer.icon, ui::IconStyle::outlined, actionColor(false), 18),
                                      offer.label);

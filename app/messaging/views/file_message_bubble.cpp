@@ -300,6 +300,7 @@ void FileMessageBubble::onStateChanged()
     setAccessibleName(current.name + QStringLiteral("，") + current.status);
     updateGeometry();
     update();
+    Q_EMIT lookChanged();
 }
 
 }  // namespace kestrin::messaging

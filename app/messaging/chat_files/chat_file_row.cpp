@@ -6,6 +6,7 @@
 #include "app/ui/controls/external_link_label.h"
 #include "app/ui/icons/material_icons.h"
 #include "app/ui/painting/wrapped_text_lines.h"
+#include "app/ui/theme/theme_colors.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -25,12 +26,11 @@ constexpr int kFileNameMaxLines = 4;
 constexpr int kFileFooterLoading = 60;  // as high as the button: the list does not move when one replaces the other
 constexpr int kFileFooterEnd = 16;
 constexpr int kFileFooterButton = 60;
-constexpr QRgb kFileCardFill = 0xFFFFFFFF;
-constexpr QRgb kFileCardBorder = 0xFFE5E9F0;
-constexpr QRgb kFileAccent = 0xFF4C6EF5;
-constexpr QRgb kFileName = 0xFF1F2937;
-constexpr QRgb kFileSubtitle = 0xFF6B7280;
-constexpr QRgb kFileMeta = 0xFF98A2B3;
+constexpr QRgb kFileCardFill = ui::colors::kCard;
+constexpr QRgb kFileCardBorder = ui::colors::kOutlineVariant;
+constexpr QRgb kFileName = ui::colors::kTextPrimary;
+constexpr QRgb kFileSubtitle = ui::colors::kTextSecondary;
+constexpr QRgb kFileMeta = ui::colors::kTextTertiary;
 
 QFont fileRowFont(int pixelSize, bool bold)
 {
@@ -73,7 +73,7 @@ FileRowGeometry fileRowGeometry(const ChatMessage &message, int rowWidth)
     return geometry;
 }
 
-int footerHeight(ChatFileListModel::Footer footer)
+int chatFileFooterHeight(ChatFileListModel::Footer footer)
 {
     switch (footer) {
     case ChatFileListModel::Footer::loading: return kFileFooterLoading;
@@ -141,7 +141,7 @@ QSize ChatFileRowDelegate::sizeHint(const QStyleOptionViewItem &option, const QM
         return {};
     const int width = option.rect.width();
     if (model->isFooter(index.row()))
-        return QSize(width, footerHeight(model->footer()));
+        return QSize(width, chatFileFooterHeight(model->footer()));
     const FileRowGeometry geometry = fileRowGeometry(model->file(index.row()), width);
     return QSize(width, geometry.card.height() + kFileRowGap);
 }
@@ -157,18 +157,19 @@ void ChatFileRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
     painter->translate(option.rect.topLeft());
     painter->setRenderHint(QPainter::Antialiasing);
     const bool hovered = option.state.testFlag(QStyle::State_MouseOver);
-    painter->setPen(QPen(hovered ? QColor::fromRgb(kFileAccent).lighter(170) : QColor::fromRgba(kFileCardBorder), 1));
+    painter->setPen(QPen(hovered ? QColor::fromRgba(ui::colors::kOutline) : QColor::fromRgba(kFileCardBorder), 1));
     painter->setBrush(QColor::fromRgba(kFileCardFill));
     painter->drawRoundedRect(QRectF(geometry.card).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
 
-    QColor tile = QColor::fromRgba(kFileAccent);
+    const QColor accent = fileColorForName(QString());  // the generic file's colour
+    QColor tile = accent;
     tile.setAlphaF(0.12);
     painter->setPen(Qt::NoPen);
     painter->setBrush(tile);
     painter->drawRoundedRect(geometry.icon, 10, 10);
     const qreal ratio = painter->device()->devicePixelRatioF();
     const QPixmap glyph = ui::materialPixmap(QStringLiteral("insert_drive_file"), ui::IconStyle::outlined,
-                                             QColor::fromRgba(kFileAccent), kFileIconGlyph, ratio);
+                                             accent, kFileIconGlyph, ratio);
     const QPoint glyphAt = geometry.icon.center() - QPoint(kFileIconGlyph / 2 - 1, kFileIconGlyph / 2 - 1);
     painter->drawPixmap(QRect(glyphAt, QSize(kFileIconGlyph, kFileIconGlyph)), glyph);
     const QPixmap open = ui::materialPixmap(QStringLiteral("open_in_new"), ui::IconStyle::outlined,

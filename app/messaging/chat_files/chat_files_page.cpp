@@ -6,6 +6,7 @@
 #include "app/ui/controls/page_stack.h"
 #include "app/ui/controls/state_views.h"
 #include "app/ui/icons/material_icons.h"
+#include "app/ui/theme/theme_colors.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -43,7 +44,7 @@ QToolButton *chatFilesBackButton(QWidget *page)
     auto *back = new QToolButton(page);
     back->setObjectName(QStringLiteral("chat-files-back"));
     back->setAccessibleName(QStringLiteral("返回"));
-    back->setIcon(ui::materialIcon(QStringLiteral("arrow_back"), ui::IconStyle::outlined, QColor(0x1F2937), 22));
+    back->setIcon(ui::materialIcon(QStringLiteral("arrow_back"), ui::IconStyle::outlined, QColor::fromRgb(ui::colors::kCompactHeaderTitle), 22));
     back->setIconSize(QSize(22, 22));
     back->setAutoRaise(true);
     back->setCursor(Qt::PointingHandCursor);
@@ -65,7 +66,8 @@ ChatFilesPage::ChatFilesPage(ChatFilesPageInputs inputs, QWidget *parent)
 {
     setObjectName(QStringLiteral("chat-files-page"));
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("#chat-files-page { background: #F5F7FA; }"));
+    setStyleSheet(QStringLiteral("#chat-files-page { background: %1; }")
+                      .arg(QColor::fromRgb(ui::colors::kPageBackground).name()));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -78,7 +80,8 @@ ChatFilesPage::ChatFilesPage(ChatFilesPageInputs inputs, QWidget *parent)
     conversation->setTextFormat(Qt::PlainText);
     conversation->setWordWrap(true);
     conversation->setContentsMargins(16, 12, 16, 6);
-    conversation->setStyleSheet(QStringLiteral("font-size: 13px; color: #6B7280;"));
+    conversation->setStyleSheet(
+        QStringLiteral("font-size: 13px; color: %1;").arg(QColor::fromRgb(ui::colors::kTextSecondary).name()));
     column->addWidget(conversation);
 
     m_list->setObjectName(QStringLiteral("chat-files-list"));
@@ -152,12 +155,15 @@ QWidget *ChatFilesPage::footerWidget()
     case ChatFileListModel::Footer::loadOlder: {
         auto *button = new QPushButton(QStringLiteral("加载更早文件"), footer);
         button->setObjectName(QStringLiteral("chat-files-load-older"));
-        button->setIcon(ui::materialIcon(QStringLiteral("history"), ui::IconStyle::outlined, QColor(0x1F4B8F), 18));
+        button->setIcon(
+            ui::materialIcon(QStringLiteral("history"), ui::IconStyle::outlined, QColor::fromRgb(ui::colors::kPrimary), 18));
         button->setCursor(Qt::PointingHandCursor);
-        button->setStyleSheet(QStringLiteral(
-            "QPushButton { background: white; color: #1F4B8F; border: 1px solid #D0D7E2; border-radius: 8px;"
-            " padding: 7px 16px; font-size: 13px; }"
-            "QPushButton:hover { background: #F0F4FA; }"));
+        button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %3; border-radius: 8px;"
+                                             " padding: 7px 16px; font-size: 13px; }"
+                                             "QPushButton:hover { background: %4; }")
+                                  .arg(QColor::fromRgb(ui::colors::kCard).name(), QColor::fromRgb(ui::colors::kPrimary).name(),
+                                       QColor::fromRgb(ui::colors::kOutline).name(),
+                                       QColor::fromRgb(ui::colors::kHoverFill).name()));
         connect(button, &QPushButton::clicked, this, [this] { m_state->loadChatFilesPage(); });
         row->addWidget(button);
         break;

@@ -14,7 +14,7 @@ namespace {
 
 constexpr int kChatFileMessageType = 8;
 
-qint64 startSeqBefore(qint64 sequence) { return sequence < 2 ? 0 : sequence - 1; }
+qint64 chatFilesStartSeqBefore(qint64 sequence) { return sequence < 2 ? 0 : sequence - 1; }
 
 }  // namespace
 
@@ -42,7 +42,7 @@ ChatFilesState::ChatFilesState(ChatFilesPageInputs inputs, QObject *parent)
     : QObject(parent), m_inputs(std::move(inputs))
 {
     m_files = collectChatFileMessages(m_inputs.loadedMessages, m_inputs.locallyDeletedKeys);
-    m_nextStartSeq = startSeqBefore(m_inputs.oldestLoadedSeq);
+    m_nextStartSeq = chatFilesStartSeqBefore(m_inputs.oldestLoadedSeq);
     // Without a sequence to start from there is nothing to look through, whatever the flag says.
     m_hasMore = m_inputs.hasOlderHistory && m_nextStartSeq > 0;
 }
@@ -73,7 +73,7 @@ QCoro::Task<> ChatFilesState::loadChatFilesPage()
                             : page.messages.isEmpty() ? m_nextStartSeq
                                                       : page.messages.first().messageSeq;
         m_hasMore = page.more && next > 1;
-        m_nextStartSeq = startSeqBefore(next);
+        m_nextStartSeq = chatFilesStartSeqBefore(next);
     } catch (const backend::ApiException &error) {
         if (!self)
             co_return;

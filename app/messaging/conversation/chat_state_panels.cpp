@@ -8,6 +8,10 @@
 
 namespace kestrin::messaging {
 
+namespace {
+constexpr int kMessageLineWidth = 320;
+}
+
 ChatStatePanel::ChatStatePanel(const QString &title, const QString &message, std::optional<QString> actionLabel,
                                std::function<void()> action, QWidget *parent)
     : QWidget(parent)
@@ -29,6 +33,10 @@ ChatStatePanel::ChatStatePanel(const QString &title, const QString &message, std
     messageLabel->setAlignment(Qt::AlignCenter);
     messageLabel->setWordWrap(true);
     messageLabel->setStyleSheet(QStringLiteral("font-size: 13px; color: #6B7280;"));
+    // A centred label shrinks to a narrow column; one line up to kMessageLineWidth, then wrapped there.
+    QFont messageFont = messageLabel->font();
+    messageFont.setPixelSize(13);  // the style sheet's size, which the label takes only when polished
+    messageLabel->setMinimumWidth(qMin(kMessageLineWidth, QFontMetrics(messageFont).horizontalAdvance(message) + 2));
     column->addWidget(titleLabel);
     column->addWidget(messageLabel);
     if (actionLabel && action) {

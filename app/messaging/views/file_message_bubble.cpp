@@ -45,7 +45,7 @@ QFont fileStatusFont() { return style::messageViewFont(kFileStatusSize); }
 
 qreal fileTextWidth(qreal contentWidth) { return qMax(24.0, contentWidth - kFileTile - kFileTrailing - 2 * kFileGap); }
 
-QString progressText(const QString &prefix, const std::optional<double> &progress, const QString &unknown)
+QString fileBubbleProgressText(const QString &prefix, const std::optional<double> &progress, const QString &unknown)
 {
     if (!progress)
         return unknown;
@@ -84,12 +84,12 @@ QString fileBubbleStatusText(const ChatMessage &message, const backend::ChatFile
     if (message.deliveryStatus == MessageDeliveryStatus::failed)
         return QStringLiteral("发送失败 · 点击红色图标重试");
     if (message.deliveryStatus == MessageDeliveryStatus::sending)
-        return progressText(QStringLiteral("正在发送 "), message.uploadProgress, QStringLiteral("正在发送…"));
+        return fileBubbleProgressText(QStringLiteral("正在发送 "), message.uploadProgress, QStringLiteral("正在发送…"));
     if (state.errorText)
         return QStringLiteral("下载失败，点击重试");
     if (!state.downloading)
         return state.downloaded ? QStringLiteral("已缓存 · 点击查看") : fileBubbleKindAndSize(message);
-    return progressText(QStringLiteral("正在下载 "), state.progress, QStringLiteral("正在下载…"));
+    return fileBubbleProgressText(QStringLiteral("正在下载 "), state.progress, QStringLiteral("正在下载…"));
 }
 
 FileBubbleTrailing fileBubbleTrailing(const ChatMessage &message, const backend::ChatFileDownloadState &state)
@@ -300,6 +300,7 @@ void FileMessageBubble::onStateChanged()
     setAccessibleName(current.name + QStringLiteral("，") + current.status);
     updateGeometry();
     update();
+    Q_EMIT lookChanged();
 }
 
 }  // namespace kestrin::messaging

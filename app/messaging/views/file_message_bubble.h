@@ -79,6 +79,10 @@ public:
 
     QSize sizeHint() const override;
 
+Q_SIGNALS:
+    // The status or the mark changed; the size may have too (the status wraps onto two lines).
+    void lookChanged();
+
 protected:
     void paintEvent(QPaintEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;

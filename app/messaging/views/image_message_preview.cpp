@@ -25,23 +25,23 @@ namespace kestrin::messaging {
 
 namespace {
 
-constexpr int kPreviewInset = 32;
-constexpr int kPreviewMaxWidth = 1000;
-constexpr int kPreviewMaxHeight = 760;
-constexpr int kPreviewHeaderHeight = 50;
-constexpr int kPreviewCorner = 12;
-constexpr int kCompactCloseTop = 8;
-constexpr int kCompactCloseRight = 12;
-constexpr QRgb kPreviewDark = 0xFF111418;
-constexpr QRgb kPreviewHeader = 0xFF1C222B;
-constexpr QRgb kPreviewHeaderBorder = 0xFF303844;
-constexpr QRgb kPreviewTitle = 0xFFDDE3EA;
-constexpr QRgb kPreviewBlack = 0xFF000000;
+constexpr int kImagePreviewInset = 32;
+constexpr int kImagePreviewMaxWidth = 1000;
+constexpr int kImagePreviewMaxHeight = 760;
+constexpr int kImagePreviewHeaderHeight = 50;
+constexpr int kImagePreviewCorner = 12;
+constexpr int kImagePreviewCloseTop = 8;
+constexpr int kImagePreviewCloseRight = 12;
+constexpr QRgb kImagePreviewDark = 0xFF111418;
+constexpr QRgb kImagePreviewHeader = 0xFF1C222B;
+constexpr QRgb kImagePreviewHeaderBorder = 0xFF303844;
+constexpr QRgb kImagePreviewTitle = 0xFFDDE3EA;
+constexpr QRgb kImagePreviewBlack = 0xFF000000;
 
 // The compact dialog: the picture filling it and the close icon over its top right corner.
-class CompactPreviewFrame : public QWidget {
+class CompactImagePreviewFrame : public QWidget {
 public:
-    CompactPreviewFrame(QWidget *body, QToolButton *close, QWidget *parent)
+    CompactImagePreviewFrame(QWidget *body, QToolButton *close, QWidget *parent)
         : QWidget(parent), m_body(body), m_close(close)
     {
         body->setParent(this);
@@ -55,7 +55,7 @@ protected:
         m_body->setGeometry(rect());
         const QSize button = m_close->sizeHint();
         // A desktop screen has no top safe-area inset.
-        m_close->setGeometry(width() - kCompactCloseRight - button.width(), kCompactCloseTop, button.width(),
+        m_close->setGeometry(width() - kImagePreviewCloseRight - button.width(), kImagePreviewCloseTop, button.width(),
                              button.height());
     }
 
@@ -64,21 +64,21 @@ private:
     QToolButton *m_close;
 };
 
-QWidget *desktopPreviewHeader(QWidget *parent, QPushButton *close)
+QWidget *desktopImagePreviewHeader(QWidget *parent, QPushButton *close)
 {
     auto *header = new QWidget(parent);
     header->setObjectName(QStringLiteral("desktop-message-image-preview-header"));
-    header->setFixedHeight(kPreviewHeaderHeight);
+    header->setFixedHeight(kImagePreviewHeaderHeight);
     header->setAttribute(Qt::WA_StyledBackground);
     header->setStyleSheet(QStringLiteral("#desktop-message-image-preview-header { background: #%1; border-bottom: 1px solid #%2; }")
-                              .arg(kPreviewHeader & 0xFFFFFF, 6, 16, QLatin1Char('0'))
-                              .arg(kPreviewHeaderBorder & 0xFFFFFF, 6, 16, QLatin1Char('0')));
+                              .arg(kImagePreviewHeader & 0xFFFFFF, 6, 16, QLatin1Char('0'))
+                              .arg(kImagePreviewHeaderBorder & 0xFFFFFF, 6, 16, QLatin1Char('0')));
     auto *row = new QHBoxLayout(header);
     row->setContentsMargins(10, 0, 10, 0);
     auto *title = new QLabel(QStringLiteral("图片预览"), header);
     title->setAlignment(Qt::AlignCenter);
     title->setStyleSheet(QStringLiteral("color: #%1; font-size: 13px; font-weight: 600; background: transparent;")
-                             .arg(kPreviewTitle & 0xFFFFFF, 6, 16, QLatin1Char('0')));
+                             .arg(kImagePreviewTitle & 0xFFFFFF, 6, 16, QLatin1Char('0')));
     close->setParent(header);
     // An empty box as wide as the button keeps the title in the middle of the bar.
     auto *balance = new QWidget(header);
@@ -93,8 +93,8 @@ QWidget *desktopPreviewHeader(QWidget *parent, QPushButton *close)
 
 QSize desktopImagePreviewSize(QSize screen)
 {
-    return QSize(qMin(kPreviewMaxWidth, screen.width() - 2 * kPreviewInset),
-                 qMin(kPreviewMaxHeight, screen.height() - 2 * kPreviewInset));
+    return QSize(qMin(kImagePreviewMaxWidth, screen.width() - 2 * kImagePreviewInset),
+                 qMin(kImagePreviewMaxHeight, screen.height() - 2 * kImagePreviewInset));
 }
 
 ImageMessagePreviewBody::ImageMessagePreviewBody(const ChatMessage &message, const QString &mediaScopeKey,
@@ -160,8 +160,8 @@ QCoro::Task<> showImageMessagePreview(QWidget *context, ChatMessage message, QSt
     if (!context)
         co_return;
     QWidget *window = context->window();
-    const QColor background = QColor::fromRgba(desktop ? kPreviewDark : kPreviewBlack);
-    auto *dialog = new ui::BarrierDialog(window, desktop ? kPreviewCorner : 0, background,
+    const QColor background = QColor::fromRgba(desktop ? kImagePreviewDark : kImagePreviewBlack);
+    auto *dialog = new ui::BarrierDialog(window, desktop ? kImagePreviewCorner : 0, background,
                                          desktop ? ui::OutsideClick::dismisses : ui::OutsideClick::ignored);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     auto *column = new QVBoxLayout(dialog);
@@ -176,7 +176,7 @@ QCoro::Task<> showImageMessagePreview(QWidget *context, ChatMessage message, QSt
         dialog->resize(size);
         // The dark contents are clipped to the rounded corners.
         QPainterPath outline;
-        outline.addRoundedRect(QRectF(QPointF(0, 0), QSizeF(size)), kPreviewCorner, kPreviewCorner);
+        outline.addRoundedRect(QRectF(QPointF(0, 0), QSizeF(size)), kImagePreviewCorner, kImagePreviewCorner);
         dialog->setMask(QRegion(outline.toFillPolygon().toPolygon()));
         auto *close = new QPushButton(ui::materialIcon(QStringLiteral("close"), ui::IconStyle::outlined, Qt::white, 16),
                                       QStringLiteral("关闭预览"));
@@ -187,7 +187,7 @@ QCoro::Task<> showImageMessagePreview(QWidget *context, ChatMessage message, QSt
             " font-weight: 600; }"
             "QPushButton:hover { background: rgba(255,255,255,0.08); border-radius: 8px; }"));
         QObject::connect(close, &QPushButton::clicked, dialog, &QDialog::accept);
-        column->addWidget(desktopPreviewHeader(dialog, close));
+        column->addWidget(desktopImagePreviewHeader(dialog, close));
         column->addWidget(body, 1);
     } else {
         dialog->setObjectName(QStringLiteral("mobile-message-image-preview"));
@@ -201,7 +201,7 @@ QCoro::Task<> showImageMessagePreview(QWidget *context, ChatMessage message, QSt
         close->setCursor(Qt::PointingHandCursor);
         close->setStyleSheet(QStringLiteral("QToolButton { background: transparent; border: none; padding: 6px; }"));
         QObject::connect(close, &QToolButton::clicked, dialog, &QDialog::accept);
-        column->addWidget(new CompactPreviewFrame(body, close, dialog), 1);
+        column->addWidget(new CompactImagePreviewFrame(body, close, dialog), 1);
     }
     dialog->open();
     co_await ui::dialogEnd(dialog);

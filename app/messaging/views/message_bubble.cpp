@@ -145,11 +145,23 @@ void MessageBubble::setFileCard(QWidget *card)
     if (!card)
         return;
     card->setParent(this);
-    m_input.fileCardSize = card->sizeHint();
+    if (auto *fileBubble = qobject_cast<FileMessageBubble *>(card))
+        connect(fileBubble, &FileMessageBubble::lookChanged, this, &MessageBubble::fitFileCard);
+    fitFileCard();
+    card->show();
+}
+
+void MessageBubble::fitFileCard()
+{
+    if (!m_fileCard)
+        return;
+    const QSizeF size = m_fileCard->sizeHint();
+    if (size == m_input.fileCardSize && !m_layout.content.isEmpty())
+        return;
+    m_input.fileCardSize = size;
     m_layout = layoutChatMessageRow(m_input, qMax(1, width()));
     updateGeometry();
     placeChildren();
-    card->show();
 }
 
 int MessageBubble::heightForWidth(int width) const

@@ -56,6 +56,8 @@ protected:
 
 private:
     void placeChildren();
+    // Lays the row out again for the file card's size now.
+    void fitFileCard();
 
     MessageBubbleInput m_input;
     MessageBubbleCallbacks m_callbacks;

@@ -204,6 +204,7 @@ TEST_F(ChatFilesPageTest, PushedWithItsTitleAndClosedByTheBackArrow)
 TEST_F(ChatFilesPageTest, WithoutOlderHistoryNothingIsFetched)
 {
     ChatFilesPage page(inputs({chatFilesLoaded(1, 1, QString())}, true, 1));
+    page.resize(420, 560);
     page.show();
     QTest::qWait(50);
 
@@ -212,6 +213,13 @@ TEST_F(ChatFilesPageTest, WithoutOlderHistoryNothingIsFetched)
     EXPECT_EQ(panelText(page, "chat-state-panel-title"), QStringLiteral("暂无文件消息"));
     EXPECT_EQ(panelText(page, "chat-state-panel-message"), QStringLiteral("当前单聊还没有可查看的文件消息。"));
     EXPECT_EQ(panelAction(page), nullptr);
+    // A short message stays on one line instead of a narrow centred column.
+    QFont messageFont;
+    messageFont.setPixelSize(13);
+    for (QLabel *label : page.findChildren<QLabel *>(QStringLiteral("chat-state-panel-message")))
+        if (label->isVisibleTo(&page))
+            EXPECT_LT(label->height(), 2 * QFontMetrics(messageFont).lineSpacing());
+    kestrin::testing::saveScreenshot(&page, QStringLiteral("chat-files-empty"));
 }
 
 TEST_F(ChatFilesPageTest, LoadOlderMergesWithoutDuplicatesOrHiddenFiles)

@@ -229,6 +229,27 @@ TEST_F(FileBubbleWidgetTest, TheMessageRowCarriesTheFileBubble)
     EXPECT_DOUBLE_EQ(row.rowLayout().bubble.width(), 316);
 }
 
+TEST_F(FileBubbleWidgetTest, TheRowFollowsTheCardWhenItsStatusChangesHeight)
+{
+    MessageBubbleInput input;
+    input.message = fileBubbleMessage();
+    input.desktop = false;
+    input.windowWidth = 300;  // the narrowest card: "PDF 文档 · 1.5 KB" takes two lines
+    MessageBubble row(input, {});
+    row.resize(300, row.heightForWidth(300));
+    row.show();
+    auto *card = row.findChild<FileMessageBubble *>(QStringLiteral("conversation-file-c5"));
+    ASSERT_NE(card, nullptr);
+    const int idle = card->sizeHint().height();
+
+    card->downloadState().downloading = true;
+    card->downloadState().progress = 0.38;
+    card->downloadState().notifyChanged();  // "正在下载 38%" fits one line
+    ASSERT_LT(card->sizeHint().height(), idle);
+    EXPECT_EQ(row.rowLayout().content.height(), card->sizeHint().height());
+    EXPECT_EQ(card->geometry(), row.rowLayout().content.toRect());
+}
+
 class FileBubbleListTest : public ConversationStateTest {};
 
 TEST_F(FileBubbleListTest, TheListShowsTheFileBubbleAndATapDownloads)

@@ -61,4 +61,8 @@ struct GroupMemberCandidate {
     bool operator==(const GroupMemberCandidate &) const = default;
 };
 
+// The people pickers' filter: true for a blank query; else the lower-cased "name label tag" must
+// contain the trimmed, lower-cased query.
+bool groupCandidateMatches(const GroupMemberCandidate &candidate, const QString &query);
+
 }  // namespace kestrin::messaging

@@ -100,7 +100,7 @@ CreateGroupCandidateFilter::CreateGroupCandidateFilter(CreateGroupDialogState *s
 
 bool CreateGroupCandidateFilter::filterAcceptsRow(int sourceRow, const QModelIndex &) const
 {
-    return candidateMatchesQuery(m_state->inputs().candidates[sourceRow], m_state->searchText());
+    return groupCandidateMatches(m_state->inputs().candidates[sourceRow], m_state->searchText());
 }
 
 CreateGroupCandidateDelegate::CreateGroupCandidateDelegate(QAbstractItemView *view)

@@ -6,15 +6,6 @@
 
 namespace kestrin::messaging {
 
-bool candidateMatchesQuery(const GroupMemberCandidate &candidate, const QString &query)
-{
-    const QString needle = query.trimmed().toLower();
-    if (needle.isEmpty())
-        return true;
-    const QString haystack = (candidate.name + QLatin1Char(' ') + candidate.subtitle + QLatin1Char(' ') + candidate.tag).toLower();
-    return haystack.contains(needle);
-}
-
 CreateGroupDialogState::CreateGroupDialogState(CreateGroupDialogInputs inputs, QObject *parent)
     : QObject(parent), m_inputs(std::move(inputs)), m_groupName(m_inputs.initialName)
 {

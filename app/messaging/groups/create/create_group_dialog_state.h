@@ -27,10 +27,6 @@ struct CreateGroupDialogInputs {
     CreateGroupSubmit submit;
 };
 
-// Whether the candidate's name, group label and tag, joined by spaces, contain the trimmed,
-// lower-cased query; a blank query keeps everyone.
-bool candidateMatchesQuery(const GroupMemberCandidate &candidate, const QString &query);
-
 class CreateGroupDialogState : public QObject {
     Q_OBJECT
 public:

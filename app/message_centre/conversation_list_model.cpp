@@ -48,7 +48,7 @@ QVariant ConversationListModel::data(const QModelIndex &index, int role) const
     case localOnlyRole:
         return entry.localOnly;
     case avatarItemsRole:
-        return entry.avatarItems ? QVariant(*entry.avatarItems) : QVariant();
+        return entry.avatarItems ? QVariant::fromValue(*entry.avatarItems) : QVariant();
     default:
         return {};
     }

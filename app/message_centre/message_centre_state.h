@@ -9,6 +9,7 @@
 #include "app/desktop/desktop_integration.h"
 #include "app/message_centre/centre_view_records.h"
 #include "app/message_centre/conversation_entry.h"
+#include "app/messaging/groups/create/group_conversation_entry.h"
 #include "app/messaging/im_repository.h"
 #include "app/ui/app_enums.h"
 
@@ -19,6 +20,7 @@
 #include <QPointer>
 #include <QSet>
 #include <QTimer>
+#include <QVariantMap>
 #include <QWidget>
 
 #include <functional>
@@ -181,12 +183,15 @@ public:
     QCoro::Task<> setConversationPinned(ConversationEntry entry, bool pinned);
     QCoro::Task<> deleteConversation(ConversationEntry entry);
 
-    // The compose action: the chooser, then the add-friend dialog or, with people to choose from,
-    // the group creation flow (set by the conversation side); without any, a notice says so.
+    // The compose action: the chooser, then the add-friend dialog or the group creation flow.
     QCoro::Task<> startNewChatFlow();
     QCoro::Task<> openAddFriendDialog();
-    using GroupFlow = std::function<QCoro::Task<>()>;
-    void setCreateGroupFlow(GroupFlow flow) { m_createGroupFlow = std::move(flow); }
+    // Group creation: the dialog over the address book and friends (a notice when there is nobody
+    // to choose), then the new group listed at once and opened on the conversations tab.
+    QCoro::Task<> createGroupFlow();
+    // The dialog's submit: creates the group and returns the dialog's result map.
+    QCoro::Task<QVariantMap> createGroupFromDialog(QString name, QString announcement, QList<qint64> memberIds);
+    QCoro::Task<> insertCreatedGroupConversation(messaging::CreatedGroupRow created);
 
     // Opens a conversation in the split pane, or pushes its page in the narrow layout and refreshes
     // silently when it is closed.
@@ -285,7 +290,6 @@ private:
     QPointer<QWidget> m_hostPage;
     std::function<bool()> m_isWideLayout;
     ConversationPusher m_pushConversation;
-    GroupFlow m_createGroupFlow;
     NoticeDetailPusher m_pushNoticeDetail;
     ApprovalOpener m_openApproval;
     ApprovalOpener m_pushCompactApproval;

@@ -15,4 +15,12 @@ qint64 ConversationEntry::unreadCount() const
     return ok ? count : 0;
 }
 
+bool groupCandidateMatches(const GroupMemberCandidate &candidate, const QString &query)
+{
+    const QString needle = query.trimmed().toLower();
+    if (needle.isEmpty())
+        return true;
+    return QStringLiteral("%1 %2 %3").arg(candidate.name, candidate.subtitle, candidate.tag).toLower().contains(needle);
+}
+
 }  // namespace kestrin::messaging

@@ -12,6 +12,15 @@
 
 namespace kestrin::messaging {
 
+// One member of a group avatar.
+struct AvatarMemberItem {
+    QString initial;
+    QColor backgroundColor;
+    QString imageUrl;
+
+    bool operator==(const AvatarMemberItem &) const = default;
+};
+
 struct ConversationEntry {
     QString channelId;
     int channelType = 1;
@@ -24,7 +33,7 @@ struct ConversationEntry {
     QColor avatarColor;
     QString subtitle;
     std::optional<QString> avatarUrl;
-    std::optional<QStringList> avatarItems;
+    std::optional<QList<AvatarMemberItem>> avatarItems;  // the group grid without a picture
     std::optional<QString> unreadText;
     qint64 lastMsgSeq = 0;
     qint64 readToMsgSeq = 0;
@@ -51,5 +60,9 @@ struct GroupMemberCandidate {
 
     bool operator==(const GroupMemberCandidate &) const = default;
 };
+
+// The people pickers' filter: true for a blank query; else the lower-cased "name label tag" must
+// contain the trimmed, lower-cased query.
+bool groupCandidateMatches(const GroupMemberCandidate &candidate, const QString &query);
 
 }  // namespace kestrin::messaging

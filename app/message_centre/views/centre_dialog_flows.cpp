@@ -112,14 +112,8 @@ QCoro::Task<> MessageCentreState::startNewChatFlow()
     const QString choice = result->toString();
     if (choice == QLatin1String("friend")) {
         co_await openAddFriendDialog();
-    } else if (choice == QLatin1String("group") && m_repository) {
-        if (collectGroupMemberCandidates(m_data.contactGroups, m_data.friends, m_session.user.id).isEmpty()) {
-            co_await ui::showNoticeTextDialog(m_hostPage, QStringLiteral("暂无可选成员"),
-                                              QStringLiteral("当前没有可用于新建群聊的联系人。请先添加好友，或等待企业通讯录同步完成。"));
-        } else if (m_createGroupFlow) {
-            auto flow = m_createGroupFlow();
-            co_await std::move(flow);
-        }
+    } else if (choice == QLatin1String("group")) {
+        co_await createGroupFlow();
     }
 }
 

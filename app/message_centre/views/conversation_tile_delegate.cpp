@@ -27,8 +27,7 @@ messaging::ImAvatarLook tileAvatarLook(const QModelIndex &index)
     look.backgroundColor = index.data(ConversationListModel::avatarColorRole).value<QColor>();
     look.size = kTileAvatar;
     look.imageUrl = index.data(ConversationListModel::avatarUrlRole).toString();
-    for (const QString &url : index.data(ConversationListModel::avatarItemsRole).toStringList())
-        look.members.append(messaging::AvatarMemberItem{QString(), look.backgroundColor, url});
+    look.members = index.data(ConversationListModel::avatarItemsRole).value<QList<messaging::AvatarMemberItem>>();
     look.cornerFactor = 0.12;
     return look;
 }
@@ -181,8 +180,7 @@ void CompactConversationDelegate::paint(QPainter *painter, const QStyleOptionVie
     look.avatarColour = index.data(ConversationListModel::avatarColorRole).value<QColor>();
     look.pinned = index.data(ConversationListModel::pinnedRole).toBool();
     look.avatarUrl = index.data(ConversationListModel::avatarUrlRole).toString();
-    for (const QString &url : index.data(ConversationListModel::avatarItemsRole).toStringList())
-        look.groupAvatarItems.append(messaging::AvatarMemberItem{QString(), look.avatarColour, url});
+    look.groupAvatarItems = index.data(ConversationListModel::avatarItemsRole).value<QList<messaging::AvatarMemberItem>>();
     look.unreadText = index.data(ConversationListModel::unreadTextRole).toString().trimmed();
     m_avatars->request(messaging::compactConversationAvatar(look));
     const QRectF row(option.rect.left(), option.rect.top(), option.rect.width(), messaging::kCompactConversationRowHeight);

@@ -18,7 +18,9 @@ ChatStatePanel::ChatStatePanel(const QString &title, const QString &message, std
 {
     setObjectName(QStringLiteral("chat-state-panel"));
     auto *column = new QVBoxLayout(this);
-    column->setAlignment(Qt::AlignCenter);
+    // Only vertically: the texts take the panel's width so a long message wraps across it.
+    column->setAlignment(Qt::AlignVCenter);
+    column->setContentsMargins(24, 12, 24, 12);
     column->setSpacing(10);
     auto *titleLabel = new QLabel(title, this);
     titleLabel->setObjectName(QStringLiteral("chat-state-panel-title"));

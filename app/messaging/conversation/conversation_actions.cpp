@@ -1,5 +1,6 @@
 #include "app/messaging/conversation/conversation_actions.h"
 
+#include "app/messaging/chat_settings/conversation_details.h"
 #include "app/messaging/conversation/actions/message_actions.h"
 #include "app/messaging/groups/panel/group_info_entry.h"
 #include "app/messaging/history_search/history_search_entry.h"
@@ -13,6 +14,7 @@ ConversationActionEntryPoints &conversationActionEntryPoints()
         installMessageActions(installed);
         installHistorySearch(installed);
         installGroupInfoPanel(installed);
+        installed.openConversationDetails = [](ConversationPageState &page) { openConversationDetails(page); };
         return installed;
     }();
     return entryPoints;

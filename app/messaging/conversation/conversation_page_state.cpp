@@ -225,8 +225,7 @@ QList<AvatarMemberItem> ConversationPageState::memberAvatarItems() const
         }
     }
     if (items.isEmpty() && m_inputs.conversation.avatarItems)
-        for (const QString &initial : *m_inputs.conversation.avatarItems)
-            items.append({initial, avatarColorFor(initial), QString()});
+        items = *m_inputs.conversation.avatarItems;
     return items;
 }
 
@@ -385,12 +384,12 @@ void ConversationPageState::updateConversationFromGroup(const ChatGroup &group)
     const QString avatar = group.avatar.value_or(QString()).trimmed();
     if (!avatar.isEmpty())
         entry.avatarUrl = group.avatar;
-    QStringList items;
+    QList<AvatarMemberItem> items;
     if (avatar.isEmpty()) {
         for (const ChatGroupMember &member : group.members) {
             if (member.status != QStringLiteral("ACTIVE"))
                 continue;
-            items.append(avatarInitial(member.name));
+            items.append({avatarInitial(member.name), avatarColorFor(member.name), member.avatar.value_or(QString())});
             if (items.size() == 9)
                 break;
         }

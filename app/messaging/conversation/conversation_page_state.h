@@ -77,6 +77,11 @@ public:
     const std::optional<ChatGroup> &groupProfile() const { return m_group; }
     bool groupLoading() const { return m_groupLoading; }
     bool pinned() const { return m_pinned; }
+    void setPinned(bool pinned)
+    {
+        m_pinned = pinned;
+        update();
+    }
     const QSet<QString> &locallyDeletedKeys() const { return m_deletedKeys; }
     // The message actions change the hidden set and save it themselves.
     void setLocallyDeletedKeys(QSet<QString> keys) { m_deletedKeys = std::move(keys); }

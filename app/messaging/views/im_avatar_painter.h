@@ -3,6 +3,8 @@
 // both paint through paintImAvatar, so a row and a widget look the same.
 #pragma once
 
+#include "app/messaging/conversation_entry.h"
+
 #include <QColor>
 #include <QList>
 #include <QRectF>
@@ -13,15 +15,6 @@ class QFont;
 class QPainter;
 
 namespace kestrin::messaging {
-
-// One member of a group avatar.
-struct AvatarMemberItem {
-    QString initial;
-    QColor backgroundColor;
-    QString imageUrl;
-
-    bool operator==(const AvatarMemberItem &) const = default;
-};
 
 // Everything an avatar shows; set by the caller.
 struct ImAvatarLook {

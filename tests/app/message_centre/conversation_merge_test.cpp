@@ -128,14 +128,14 @@ TEST(ConversationMergeTest, LocalOnlyEntriesLiveUntilListedAndAvatarItemsCarryOv
     local.preview = QStringLiteral("开始聊天");
     ConversationEntry group = shownEntry(QStringLiteral("g"), std::nullopt, 0);
     group.channelType = 2;
-    group.avatarItems = QStringList{QStringLiteral("a.png")};
+    group.avatarItems = QList<kestrin::messaging::AvatarMemberItem>{{QStringLiteral("甲"), QColor(Qt::red), QStringLiteral("a.png")}};
     ConversationSummary groupSummary = summary(QStringLiteral("g"));
     groupSummary.channelType = 2;
 
     const ConversationList kept = mergeConversations({groupSummary}, {local, group}, std::nullopt);
     EXPECT_EQ(idsOf(kept), (QStringList{"g", "5"}));
     EXPECT_TRUE(kept[1].localOnly);
-    EXPECT_EQ(kept[0].avatarItems, QStringList{QStringLiteral("a.png")});
+    EXPECT_EQ(kept[0].avatarItems, group.avatarItems);
 
     const ConversationList listed = mergeConversations({groupSummary, summary(QStringLiteral("5"))}, kept, std::nullopt);
     EXPECT_EQ(idsOf(listed), (QStringList{"g", "5"}));

@@ -19,15 +19,6 @@ constexpr int kForwardTitlePixels = 15;
 constexpr int kForwardSubtitlePixels = 12;
 constexpr int kForwardLineGap = 3;
 
-// A stored group avatar item is either a picture address or an initial.
-AvatarMemberItem forwardAvatarItem(const QString &item, const QColor &colour)
-{
-    const QString trimmed = item.trimmed();
-    if (trimmed.contains(QLatin1Char('/')) || trimmed.contains(QLatin1Char(':')))
-        return {QString(), colour, trimmed};
-    return {trimmed, colour, QString()};
-}
-
 ImAvatarLook forwardAvatarLook(const ConversationEntry &entry)
 {
     ImAvatarLook look;
@@ -37,8 +28,7 @@ ImAvatarLook forwardAvatarLook(const ConversationEntry &entry)
     look.size = kForwardAvatarSize;
     look.imageUrl = entry.avatarUrl.value_or(QString());
     if (entry.avatarItems)
-        for (const QString &item : *entry.avatarItems)
-            look.members.append(forwardAvatarItem(item, look.backgroundColor));
+        look.members = *entry.avatarItems;
     return look;
 }
 

@@ -74,14 +74,6 @@ QList<GroupMemberCandidate> addableGroupCandidates(const QList<GroupMemberCandid
     return addable;
 }
 
-bool groupCandidateMatches(const GroupMemberCandidate &candidate, const QString &query)
-{
-    const QString needle = query.trimmed().toLower();
-    if (needle.isEmpty())
-        return true;
-    return QStringLiteral("%1 %2 %3").arg(candidate.name, candidate.subtitle, candidate.tag).toLower().contains(needle);
-}
-
 GroupCandidateListModel::GroupCandidateListModel(QList<GroupMemberCandidate> candidates, QObject *parent)
     : QAbstractListModel(parent), m_candidates(std::move(candidates))
 {

@@ -19,8 +19,6 @@ class AvatarImageLoads;
 
 // The candidates whose user id is not an active member's, in the given order.
 QList<GroupMemberCandidate> addableGroupCandidates(const QList<GroupMemberCandidate> &candidates, const ChatGroup &group);
-// True for a blank query; else the lower-cased "name label tag" must contain it.
-bool groupCandidateMatches(const GroupMemberCandidate &candidate, const QString &query);
 
 class GroupCandidateListModel : public QAbstractListModel {
     Q_OBJECT

@@ -1,0 +1,72 @@
+#include "app/messaging/groups/create/create_group_dialog_state.h"
+
+#include "app/backend/user_error_text.h"
+
+#include <QPointer>
+
+namespace kestrin::messaging {
+
+CreateGroupDialogState::CreateGroupDialogState(CreateGroupDialogInputs inputs, QObject *parent)
+    : QObject(parent), m_inputs(std::move(inputs)), m_groupName(m_inputs.initialName)
+{
+    for (const qint64 id : m_inputs.initiallySelected)
+        if (!m_selected.contains(id))
+            m_selected.append(id);
+}
+
+void CreateGroupDialogState::setSearchText(const QString &text)
+{
+    if (text == m_searchText)
+        return;
+    m_searchText = text;
+    Q_EMIT searchChanged();
+}
+
+void CreateGroupDialogState::setSelected(qint64 userId, bool selected)
+{
+    if (selected == m_selected.contains(userId))
+        return;
+    if (selected)
+        m_selected.append(userId);
+    else
+        m_selected.removeAll(userId);
+    Q_EMIT selectionChanged(userId);
+    Q_EMIT changed();
+}
+
+QCoro::Task<> CreateGroupDialogState::submitCreateGroup()
+{
+    if (m_submitting)
+        co_return;
+    const QString name = m_groupName.trimmed();
+    if (name.isEmpty()) {
+        m_errorText = QStringLiteral("请输入群名称");
+        Q_EMIT changed();
+        co_return;
+    }
+    if (m_selected.isEmpty()) {
+        m_errorText = QStringLiteral("请至少选择1位成员");
+        Q_EMIT changed();
+        co_return;
+    }
+    m_submitting = true;
+    m_errorText.reset();
+    Q_EMIT changed();
+    const QPointer<CreateGroupDialogState> self(this);
+    QVariantMap result;
+    try {
+        auto creating = m_inputs.submit(name, m_announcement, m_selected);
+        result = co_await std::move(creating);
+    } catch (...) {
+        if (!self)
+            co_return;
+        m_errorText = backend::apiMessageOr(std::current_exception(), QStringLiteral("创建群聊失败，请稍后重试"));
+        m_submitting = false;
+        Q_EMIT changed();
+        co_return;
+    }
+    if (self)
+        Q_EMIT finished(result);
+}
+
+}  // namespace kestrin::messaging

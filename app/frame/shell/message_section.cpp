@@ -54,6 +54,7 @@ QWidget *pushedCentrePage(const QString &key, const QString &title, QPointer<ui:
     back->setIconSize(QSize(22, 22));
     back->setAutoRaise(true);
     back->setToolTip(QStringLiteral("返回"));
+    back->setAccessibleName(QStringLiteral("返回"));
     QObject::connect(back, &QToolButton::clicked, page, [stack, page] {
         if (stack)
             stack->pop(page);

@@ -87,6 +87,8 @@ FriendRequestNoticeCard::AnswerButton FriendRequestNoticeCard::makeAnswerButton(
     answer.text = text;
     answer.button = new QPushButton(text, this);
     answer.button->setObjectName(key);
+    // The running answer shows only a progress ring; a screen reader still reads the answer.
+    answer.button->setAccessibleName(text);
     answer.button->setMinimumHeight(38);
     answer.button->setCursor(Qt::PointingHandCursor);
     const QString look = filled

@@ -34,6 +34,7 @@ QPushButton *headerIconButton(const QString &icon, const QString &tooltip, QWidg
     button->setIcon(ui::materialIcon(icon, ui::IconStyle::outlined, QColor(0x5F, 0x6C, 0x7B), 20));
     button->setIconSize(QSize(20, 20));
     button->setToolTip(tooltip);
+    button->setAccessibleName(tooltip);
     button->setFlat(true);
     button->setCursor(Qt::PointingHandCursor);
     button->setFixedSize(34, 34);

@@ -15,6 +15,7 @@
 #include "fakes/fake_http_server.h"
 #include "fakes/fake_message_centre_backend.h"
 #include "fakes/wait_for_task.h"
+#include "support/accessibility.h"
 #include "support/screenshots.h"
 
 #include <QListView>
@@ -200,7 +201,9 @@ TEST_F(NarrowOpenTest, CompactNoticeDetailCoversTheWindow)
     EXPECT_FALSE(app.shell()->sidebar()->isVisible());
     EXPECT_EQ(pushed->findChild<ui::CompactPageHeader *>()->titleLabel()->text(), QStringLiteral("通知详情"));
     EXPECT_EQ(pushed->findChild<QLabel *>(QStringLiteral("notice-detail-title"))->text(), QStringLiteral("审批提醒"));
-    QTest::mouseClick(pushed->findChild<QToolButton *>(QStringLiteral("mobile-notice-detail-page-back")), Qt::LeftButton);
+    auto *back = pushed->findChild<QToolButton *>(QStringLiteral("mobile-notice-detail-page-back"));
+    EXPECT_EQ(test_support::accessibleName(back), QStringLiteral("返回"));
+    QTest::mouseClick(back, Qt::LeftButton);
     fakes::waitForTask(std::move(opening));
     EXPECT_EQ(stack->pushedCount(), 0);
     EXPECT_TRUE(app.shell()->sidebar()->isVisible());

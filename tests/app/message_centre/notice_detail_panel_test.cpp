@@ -8,6 +8,7 @@
 #include "app/message_centre/views/notice_detail_texts.h"
 #include "app/message_centre/views/notices_pane.h"
 #include "app/messaging/views/surface_card.h"
+#include "support/accessibility.h"
 #include "support/screenshots.h"
 
 #include <QCoroTimer>
@@ -255,6 +256,7 @@ TEST_F(NoticePanelTest, ARunningAnswerDisablesBothButtonsAndShowsProgressOnItsOw
     EXPECT_FALSE(accept->isEnabled());
     EXPECT_FALSE(reject->isEnabled());
     EXPECT_EQ(reject->text(), QString());
+    EXPECT_EQ(test_support::accessibleName(reject), QStringLiteral("拒绝"));
     EXPECT_EQ(accept->text(), QStringLiteral("同意"));
     panel->respondToFriendRequest(true);  // a second answer while one runs starts nothing
     ASSERT_TRUE(QTest::qWaitFor([&] { return !panel->busyAction(); }, 2000));

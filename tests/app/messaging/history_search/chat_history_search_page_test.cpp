@@ -12,6 +12,7 @@
 #include "app/messaging/history_search/history_search_entry.h"
 #include "app/messaging/message_display.h"
 #include "app/ui/controls/page_stack.h"
+#include "support/accessibility.h"
 #include "support/screenshots.h"
 
 #include <QLabel>
@@ -250,6 +251,11 @@ TEST_F(HistorySearchEntryTest, DesktopDialogLocatesThePickedMessageAndAClickOuts
     window.show();
     EVENTUALLY_TRUE(page.state().ready(), 5000);
     QSignalSpy snacks(&page.state(), &ConversationPageState::snackRequested);
+    // The header's icon-only buttons are read out by name.
+    EXPECT_EQ(kestrin::test_support::accessibleName(page.findChild<QPushButton *>(QStringLiteral("desktop-conversation-search"))),
+              QStringLiteral("搜索聊天记录（Ctrl+F）"));
+    EXPECT_EQ(kestrin::test_support::accessibleName(page.findChild<QPushButton *>(QStringLiteral("desktop-conversation-info"))),
+              QStringLiteral("聊天信息"));
 
     QTest::mouseClick(page.findChild<QPushButton *>(QStringLiteral("desktop-conversation-search")), Qt::LeftButton);
     EVENTUALLY_TRUE(historyDialog() != nullptr, 2000);

@@ -3,7 +3,7 @@
 
 #include "centre_page_fixture.h"
 
-#include "app/messaging/groups/create/create_group_candidate_list.h"
+#include "app/messaging/groups/group_candidate_list.h"
 #include "support/eventually.h"
 
 #include <QApplication>
@@ -38,7 +38,7 @@ struct GroupCreationFlowTest : CentrePageFixture {
 
     static void tick(const QString &name)
     {
-        auto *list = findAnywhere<messaging::CreateGroupCandidateList>(QStringLiteral("create-group-candidates"));
+        auto *list = findAnywhere<messaging::GroupCandidateList>(QStringLiteral("create-group-candidates"));
         for (int row = 0; row < list->model()->rowCount(); ++row) {
             const QModelIndex index = list->model()->index(row, 0);
             if (index.data().toString() == name)
@@ -63,7 +63,7 @@ TEST_F(GroupCreationFlowTest, ACreatedGroupIsListedAndOpenedOnTheConversationsTa
     state()->createGroupFlow();
     EVENTUALLY_TRUE(findAnywhere(QStringLiteral("create-group-dialog")) != nullptr, 2000);
     QStringList offered;
-    auto *list = findAnywhere<messaging::CreateGroupCandidateList>(QStringLiteral("create-group-candidates"));
+    auto *list = findAnywhere<messaging::GroupCandidateList>(QStringLiteral("create-group-candidates"));
     for (int row = 0; row < list->model()->rowCount(); ++row)
         offered.append(list->model()->index(row, 0).data().toString());
     // Members first, then friends; the user is not offered.

@@ -1,6 +1,6 @@
 #include "app/messaging/groups/create/create_group_dialog.h"
 
-#include "app/messaging/groups/create/create_group_candidate_list.h"
+#include "app/messaging/groups/group_candidate_list.h"
 #include "app/ui/controls/centered_dialog.h"
 #include "app/ui/controls/search_box.h"
 #include "app/ui/controls/sheet_panel.h"
@@ -81,9 +81,9 @@ CreateGroupDialog::CreateGroupDialog(CreateGroupDialogInputs inputs, ui::Centere
 
     auto *listHolder = new QWidget(this);
     m_listArea = new QStackedLayout(listHolder);
-    m_list = new CreateGroupCandidateList(m_state, listHolder);
+    m_list = new GroupCandidateList(m_state->candidates(), true, listHolder);
     m_list->setObjectName(QStringLiteral("create-group-candidates"));
-    m_list->setMinimumHeight(CreateGroupCandidateDelegate::kRowHeight * 3);
+    m_list->setMinimumHeight(GroupCandidateDelegate::kRowHeight * 3);
     m_empty = new QLabel(QStringLiteral("没有匹配的成员"), listHolder);
     m_empty->setObjectName(QStringLiteral("create-group-empty"));
     m_empty->setAlignment(Qt::AlignCenter);
@@ -114,7 +114,10 @@ CreateGroupDialog::CreateGroupDialog(CreateGroupDialogInputs inputs, ui::Centere
         m_search->setText(QString());
         m_state->setSearchText(QString());
     });
-    connect(m_state, &CreateGroupDialogState::searchChanged, this, &CreateGroupDialog::refresh);
+    connect(m_state, &CreateGroupDialogState::searchChanged, this, [this] {
+        m_list->filter()->setQuery(m_state->searchText());
+        refresh();
+    });
     connect(m_state, &CreateGroupDialogState::changed, this, &CreateGroupDialog::refresh);
     connect(m_cancel, &QPushButton::clicked, dialog, [dialog] {
         if (QWidget *focused = dialog->focusWidget())

@@ -22,7 +22,7 @@ class SearchBox;
 
 namespace kestrin::messaging {
 
-class CreateGroupCandidateList;
+class GroupCandidateList;
 
 class CreateGroupDialog : public QWidget {
     Q_OBJECT
@@ -30,7 +30,7 @@ public:
     CreateGroupDialog(CreateGroupDialogInputs inputs, ui::CenteredDialog *dialog);
 
     CreateGroupDialogState &state() { return *m_state; }
-    CreateGroupCandidateList *candidateList() const { return m_list; }
+    GroupCandidateList *candidateList() const { return m_list; }
 
 private:
     void refresh();
@@ -41,7 +41,7 @@ private:
     ui::SearchBox *m_search = nullptr;
     QLabel *m_count = nullptr;
     QLabel *m_error = nullptr;
-    CreateGroupCandidateList *m_list = nullptr;
+    GroupCandidateList *m_list = nullptr;
     QLabel *m_empty = nullptr;
     QStackedLayout *m_listArea = nullptr;
     QPushButton *m_cancel = nullptr;

@@ -7,11 +7,15 @@
 namespace kestrin::messaging {
 
 CreateGroupDialogState::CreateGroupDialogState(CreateGroupDialogInputs inputs, QObject *parent)
-    : QObject(parent), m_inputs(std::move(inputs)), m_groupName(m_inputs.initialName)
+    : QObject(parent),
+      m_inputs(std::move(inputs)),
+      m_groupName(m_inputs.initialName),
+      m_candidates(new GroupCandidateModel(m_inputs.candidates, m_inputs.initiallySelected, this))
 {
-    for (const qint64 id : m_inputs.initiallySelected)
-        if (!m_selected.contains(id))
-            m_selected.append(id);
+    connect(m_candidates, &GroupCandidateModel::selectionChanged, this, [this](qint64 userId) {
+        Q_EMIT selectionChanged(userId);
+        Q_EMIT changed();
+    });
 }
 
 void CreateGroupDialogState::setSearchText(const QString &text)
@@ -20,18 +24,6 @@ void CreateGroupDialogState::setSearchText(const QString &text)
         return;
     m_searchText = text;
     Q_EMIT searchChanged();
-}
-
-void CreateGroupDialogState::setSelected(qint64 userId, bool selected)
-{
-    if (selected == m_selected.contains(userId))
-        return;
-    if (selected)
-        m_selected.append(userId);
-    else
-        m_selected.removeAll(userId);
-    Q_EMIT selectionChanged(userId);
-    Q_EMIT changed();
 }
 
 QCoro::Task<> CreateGroupDialogState::submitCreateGroup()
@@ -44,24 +36,26 @@ QCoro::Task<> CreateGroupDialogState::submitCreateGroup()
         Q_EMIT changed();
         co_return;
     }
-    if (m_selected.isEmpty()) {
+    if (selectedIds().isEmpty()) {
         m_errorText = QStringLiteral("请至少选择1位成员");
         Q_EMIT changed();
         co_return;
     }
     m_submitting = true;
+    m_candidates->setLocked(true);
     m_errorText.reset();
     Q_EMIT changed();
     const QPointer<CreateGroupDialogState> self(this);
     QVariantMap result;
     try {
-        auto creating = m_inputs.submit(name, m_announcement, m_selected);
+        auto creating = m_inputs.submit(name, m_announcement, selectedIds());
         result = co_await std::move(creating);
     } catch (...) {
         if (!self)
             co_return;
         m_errorText = backend::apiMessageOr(std::current_exception(), QStringLiteral("创建群聊失败，请稍后重试"));
         m_submitting = false;
+        m_candidates->setLocked(false);
         Q_EMIT changed();
         co_return;
     }

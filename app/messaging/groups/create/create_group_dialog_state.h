@@ -3,6 +3,7 @@
 // people in the order they were ticked, the search text, and the one submission at a time.
 
 #include "app/messaging/conversation_entry.h"
+#include "app/messaging/groups/group_candidate_list.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -39,9 +40,11 @@ public:
     void setAnnouncement(const QString &text) { m_announcement = text; }
     const QString &searchText() const { return m_searchText; }
     void setSearchText(const QString &text);
-    const QList<qint64> &selectedIds() const { return m_selected; }
-    bool isSelected(qint64 userId) const { return m_selected.contains(userId); }
-    void setSelected(qint64 userId, bool selected);
+    // The candidates with the ticks; the people list shows this model.
+    GroupCandidateModel *candidates() const { return m_candidates; }
+    const QList<qint64> &selectedIds() const { return m_candidates->selectedIds(); }
+    bool isSelected(qint64 userId) const { return m_candidates->isSelected(userId); }
+    void setSelected(qint64 userId, bool selected) { m_candidates->setSelected(userId, selected); }
     bool submitting() const { return m_submitting; }
     const std::optional<QString> &errorText() const { return m_errorText; }
 
@@ -60,7 +63,7 @@ private:
     QString m_groupName;
     QString m_announcement;
     QString m_searchText;
-    QList<qint64> m_selected;
+    GroupCandidateModel *m_candidates;
     bool m_submitting = false;
     std::optional<QString> m_errorText;
 };

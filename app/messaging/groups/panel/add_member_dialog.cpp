@@ -1,58 +1,22 @@
 #include "app/messaging/groups/panel/add_member_dialog.h"
 
+#include "app/messaging/groups/group_candidate_list.h"
 #include "app/messaging/groups/panel/group_panel_style.h"
 #include "app/messaging/groups/panel/group_roles.h"
-#include "app/messaging/views/avatar_image_loads.h"
-#include "app/messaging/views/im_avatar_painter.h"
 #include "app/ui/controls/centered_dialog.h"
 #include "app/ui/controls/sheet_panel.h"
 #include "app/ui/icons/material_icons.h"
 
-#include <QFontMetricsF>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListView>
-#include <QPainter>
-#include <QPainterPath>
 #include <QPushButton>
 #include <QSet>
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
-#include <algorithm>
-
 namespace kestrin::messaging {
 
 namespace add_member_parts {
-
-constexpr int kCandidateAvatar = 30;
-constexpr int kCheckSize = 18;
-
-ImAvatarLook candidateAvatarLook(const GroupMemberCandidate &candidate)
-{
-    ImAvatarLook look;
-    look.initial = candidate.initial;
-    look.backgroundColor = candidate.avatarColor;
-    look.size = kCandidateAvatar;
-    look.imageUrl = candidate.avatarUrl.value_or(QString());
-    return look;
-}
-
-void paintCheckBox(QPainter &painter, const QRectF &box, bool checked)
-{
-    painter.setPen(QPen(checked ? kGroupPrimaryColor : QColor(0x9C, 0xA3, 0xAF), 1.5));
-    painter.setBrush(checked ? kGroupPrimaryColor : QColor(Qt::white));
-    painter.drawRoundedRect(box.adjusted(0.75, 0.75, -0.75, -0.75), 3, 3);
-    if (!checked)
-        return;
-    QPainterPath tick;
-    tick.moveTo(box.left() + box.width() * 0.24, box.top() + box.height() * 0.52);
-    tick.lineTo(box.left() + box.width() * 0.43, box.top() + box.height() * 0.70);
-    tick.lineTo(box.left() + box.width() * 0.77, box.top() + box.height() * 0.32);
-    painter.setPen(QPen(Qt::white, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawPath(tick);
-}
 
 QString selectedCountText(int count)
 {
@@ -72,104 +36,6 @@ QList<GroupMemberCandidate> addableGroupCandidates(const QList<GroupMemberCandid
         if (!present.contains(candidate.userId))
             addable.append(candidate);
     return addable;
-}
-
-GroupCandidateListModel::GroupCandidateListModel(QList<GroupMemberCandidate> candidates, QObject *parent)
-    : QAbstractListModel(parent), m_candidates(std::move(candidates))
-{
-}
-
-void GroupCandidateListModel::toggle(int row)
-{
-    if (row < 0 || row >= m_candidates.size())
-        return;
-    const qint64 id = m_candidates.at(row).userId;
-    if (!m_selected.removeOne(id))
-        m_selected.append(id);
-    Q_EMIT dataChanged(index(row), index(row), {SelectedRole, Qt::AccessibleTextRole});
-    Q_EMIT selectionChanged();
-}
-
-int GroupCandidateListModel::rowCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : int(m_candidates.size());
-}
-
-QVariant GroupCandidateListModel::data(const QModelIndex &index, int role) const
-{
-    if (!index.isValid() || index.row() >= m_candidates.size())
-        return {};
-    const GroupMemberCandidate &candidate = m_candidates.at(index.row());
-    if (role == Qt::DisplayRole)
-        return candidate.name;
-    if (role == SelectedRole)
-        return m_selected.contains(candidate.userId);
-    if (role == Qt::AccessibleTextRole)
-        return candidate.name + QStringLiteral("，") + candidate.subtitle +
-               (m_selected.contains(candidate.userId) ? QStringLiteral("，已选") : QString());
-    return {};
-}
-
-void GroupCandidateFilter::setQuery(const QString &query)
-{
-    m_query = query;
-    invalidateFilter();
-}
-
-bool GroupCandidateFilter::filterAcceptsRow(int sourceRow, const QModelIndex &) const
-{
-    const auto *candidates = qobject_cast<const GroupCandidateListModel *>(sourceModel());
-    return candidates && groupCandidateMatches(candidates->candidateAt(sourceRow), m_query);
-}
-
-GroupCandidateDelegate::GroupCandidateDelegate(QAbstractItemView *view)
-    : QStyledItemDelegate(view), m_loads(new AvatarImageLoads(this))
-{
-    connect(m_loads, &AvatarImageLoads::pictureSettled, view, [view] { view->viewport()->update(); });
-}
-
-QSize GroupCandidateDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const
-{
-    return {option.rect.width(), kRowHeight};
-}
-
-void GroupCandidateDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
-{
-    const auto *filter = qobject_cast<const QSortFilterProxyModel *>(index.model());
-    const auto *candidates = filter ? qobject_cast<const GroupCandidateListModel *>(filter->sourceModel()) : nullptr;
-    if (!candidates)
-        return;
-    const GroupMemberCandidate &candidate = candidates->candidateAt(filter->mapToSource(index).row());
-    const QRect rect = option.rect;
-    painter->save();
-    painter->setRenderHint(QPainter::Antialiasing);
-    if (option.state & QStyle::State_MouseOver)
-        painter->fillRect(rect, QColor(0xF5, 0xF7, 0xFA));
-    const ImAvatarLook look = add_member_parts::candidateAvatarLook(candidate);
-    m_loads->request(look);
-    const QRectF avatar(rect.left() + 8, rect.center().y() - add_member_parts::kCandidateAvatar / 2.0 + 0.5, add_member_parts::kCandidateAvatar, add_member_parts::kCandidateAvatar);
-    paintImAvatar(*painter, avatar, look);
-    const QRectF check(rect.right() - 8 - add_member_parts::kCheckSize, rect.center().y() - add_member_parts::kCheckSize / 2.0 + 0.5, add_member_parts::kCheckSize, add_member_parts::kCheckSize);
-    add_member_parts::paintCheckBox(*painter, check, index.data(GroupCandidateListModel::SelectedRole).toBool());
-
-    const qreal left = avatar.right() + 12;
-    const qreal width = std::max<qreal>(0, check.left() - 12 - left);
-    QFont nameFont = option.font;
-    nameFont.setPixelSize(13);
-    nameFont.setWeight(QFont::DemiBold);
-    QFont labelFont = option.font;
-    labelFont.setPixelSize(11);
-    const QFontMetricsF nameMetrics(nameFont);
-    const QFontMetricsF labelMetrics(labelFont);
-    painter->setFont(nameFont);
-    painter->setPen(QColor(0x1F, 0x29, 0x37));
-    painter->drawText(QRectF(left, rect.top() + 8, width, nameMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                      nameMetrics.elidedText(candidate.name.simplified(), Qt::ElideRight, width));
-    painter->setFont(labelFont);
-    painter->setPen(QColor(0x8A, 0x94, 0xA6));
-    painter->drawText(QRectF(left, rect.top() + 29, width, labelMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                      labelMetrics.elidedText(candidate.subtitle.simplified(), Qt::ElideRight, width));
-    painter->restore();
 }
 
 QCoro::Task<std::optional<QList<qint64>>> showAddMemberDialog(QWidget *anchor, QList<GroupMemberCandidate> candidates)
@@ -206,18 +72,10 @@ QCoro::Task<std::optional<QList<qint64>>> showAddMemberDialog(QWidget *anchor, Q
         error->hide();
         column->addWidget(error);
 
-        auto *model = new GroupCandidateListModel(std::move(candidates), body);
-        auto *filter = new GroupCandidateFilter(body);
-        filter->setSourceModel(model);
-        auto *list = new QListView(body);
+        auto *model = new GroupCandidateModel(std::move(candidates), {}, body);
+        auto *list = new GroupCandidateList(model, false, body);
+        auto *filter = list->filter();
         list->setObjectName(QStringLiteral("group-add-member-list"));
-        list->setModel(filter);
-        list->setItemDelegate(new GroupCandidateDelegate(list));
-        list->setUniformItemSizes(true);
-        list->setSelectionMode(QAbstractItemView::NoSelection);
-        list->setFrameShape(QFrame::NoFrame);
-        list->setMouseTracking(true);
-        list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         list->setMinimumHeight(GroupCandidateDelegate::kRowHeight * 3);
         auto *empty = new QLabel(QStringLiteral("没有可添加的成员"), body);
         empty->setObjectName(QStringLiteral("group-add-member-empty"));
@@ -247,10 +105,7 @@ QCoro::Task<std::optional<QList<qint64>>> showAddMemberDialog(QWidget *anchor, Q
             filter->setQuery(text);
             showListOrEmpty();
         });
-        QObject::connect(list, &QListView::clicked, body, [model, filter](const QModelIndex &index) {
-            model->toggle(filter->mapToSource(index).row());
-        });
-        QObject::connect(model, &GroupCandidateListModel::selectionChanged, body, [model, count, error] {
+        QObject::connect(model, &GroupCandidateModel::selectionChanged, body, [model, count, error] {
             count->setText(add_member_parts::selectedCountText(int(model->selectedIds().size())));
             if (!model->selectedIds().isEmpty())
                 error->hide();

@@ -5,7 +5,7 @@
 
 #include "app/messaging/groups/create/create_chat_group.h"
 #include "app/messaging/groups/create/create_group_dialog.h"
-#include "app/messaging/groups/create/create_group_candidate_list.h"
+#include "app/messaging/groups/group_candidate_list.h"
 #include "fakes/fake_http_server.h"
 #include "support/eventually.h"
 #include "support/screenshots.h"
@@ -89,7 +89,7 @@ protected:
     }
 
     static QString labelText(const QString &key) { return findWidget<QLabel>(key)->text(); }
-    static CreateGroupCandidateList *list() { return findWidget<CreateGroupCandidateList>(QStringLiteral("create-group-candidates")); }
+    static GroupCandidateList *list() { return findWidget<GroupCandidateList>(QStringLiteral("create-group-candidates")); }
     static QPushButton *submitButton() { return findWidget<QPushButton>(QStringLiteral("create-group-submit")); }
 
     static QStringList shownNames()

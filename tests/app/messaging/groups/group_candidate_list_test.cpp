@@ -7,6 +7,8 @@
 
 #include <QTest>
 
+#include <vector>
+
 #include <gtest/gtest.h>
 
 namespace kestrin::messaging::testing::group_candidate_list_tests {
@@ -55,7 +57,10 @@ TEST_F(GroupCandidateListTest, SpaceAndEnterTickTheCurrentRowOfTheFilteredList)
     for (const auto &press : presses) {
         SCOPED_TRACE(QTest::toString(press.key));
         QTest::keyClick(&list, press.key);
-        EXPECT_EQ(model.selectedIds(), press.expected);
+        // Compared as vectors: QList's == hands memcmp a null pointer for an empty list, which UBSan reports.
+        const QList<qint64> &ticked = model.selectedIds();
+        EXPECT_EQ(std::vector<qint64>(ticked.begin(), ticked.end()),
+                  std::vector<qint64>(press.expected.begin(), press.expected.end()));
         EXPECT_EQ(shownRow(0).data(Qt::CheckStateRole).toInt(), press.expected.isEmpty() ? Qt::Unchecked : Qt::Checked);
     }
 }

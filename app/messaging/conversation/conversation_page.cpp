@@ -34,6 +34,7 @@ QPushButton *headerIconButton(const QString &icon, const QString &tooltip, QWidg
     button->setIcon(ui::materialIcon(icon, ui::IconStyle::outlined, QColor(0x5F, 0x6C, 0x7B), 20));
     button->setIconSize(QSize(20, 20));
     button->setToolTip(tooltip);
+    button->setAccessibleName(tooltip);
     button->setFlat(true);
     button->setCursor(Qt::PointingHandCursor);
     button->setFixedSize(34, 34);
@@ -413,6 +414,9 @@ void ConversationPage::refresh()
     if (m_state->isDisposed())
         return;
     m_title->setText(m_state->headerTitle());
+    // The compact title is a button made of labels: it is named after the title it shows.
+    if (auto *titleBlock = qobject_cast<QPushButton *>(m_title->parentWidget()))
+        titleBlock->setAccessibleName(m_title->text());
     if (m_titleAvatar)
         m_titleAvatar->setLook(groupTitleAvatarLook());
     if (m_badge)

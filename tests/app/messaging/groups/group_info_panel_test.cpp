@@ -11,6 +11,7 @@
 #include "app/messaging/groups/panel/group_member_list.h"
 #include "app/messaging/views/im_avatar.h"
 #include "app/ui/controls/page_stack.h"
+#include "support/accessibility.h"
 #include "support/eventually.h"
 #include "support/screenshots.h"
 
@@ -653,6 +654,7 @@ TEST_F(GroupInfoPanelTest, ADoubleClickOnTheHeaderButtonOpensOnePanel)
     EVENTUALLY_TRUE(page->state().groupProfile().has_value(), 5000);
     auto *info = page->findChild<QPushButton *>(QStringLiteral("desktop-conversation-info"));
     ASSERT_NE(info, nullptr);
+    EXPECT_EQ(kestrin::test_support::accessibleName(info), QStringLiteral("群资料"));  // an icon alone names nothing
     info->click();
     info->click();
     EVENTUALLY_TRUE(panelVisible<GroupInfoPanel>(QStringLiteral("group-info-panel")) != nullptr, 3000);
@@ -679,6 +681,8 @@ TEST_F(GroupInfoPanelTest, CompactTitleFollowsTheLoadedGroupAndOpensThePanel)
     EVENTUALLY_EQ(avatar->look().initial, QStringLiteral("发"), 3000);
     EXPECT_EQ(avatar->look().members.size(), 5);  // the active members; the one who left is not drawn
     EXPECT_EQ(page->findChild<QLabel *>(QStringLiteral("mobile-conversation-title-text"))->text(), QStringLiteral("发布小组"));
+    EXPECT_EQ(kestrin::test_support::accessibleName(page->findChild<QPushButton *>(QStringLiteral("mobile-conversation-title"))),
+              QStringLiteral("发布小组"));
 
     page->findChild<QPushButton *>(QStringLiteral("mobile-conversation-title"))->click();
     EVENTUALLY_TRUE(panelVisible<GroupInfoPanel>(QStringLiteral("group-info-panel")) != nullptr, 3000);

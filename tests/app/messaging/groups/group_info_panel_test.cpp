@@ -277,6 +277,23 @@ TEST_F(GroupInfoPanelTest, AdminAndMemberViewersGetOnlyTheirControls)
     EXPECT_EQ(panelVisible<QPushButton>(QStringLiteral("group-info-dismiss")), nullptr);
 }
 
+TEST_F(GroupInfoPanelTest, EnterOnAMemberRowOpensItsMenuFromTheKeyboard)
+{
+    GroupInfoPanel *panel = openPanel(QStringLiteral("OWNER"));
+    ASSERT_NE(panel, nullptr);
+    QListView *list = panel->memberList();
+    EXPECT_NE(list->focusPolicy() & Qt::TabFocus, 0);
+    list->setCurrentIndex(list->model()->index(panelRowOf(panel, 42), 0));
+    QTest::keyClick(list, Qt::Key_Return);  // the viewer's own row has no actions
+    QTest::qWait(50);
+    EXPECT_EQ(panelVisible<QWidget>(QStringLiteral("group-member-menu")), nullptr);
+
+    list->setCurrentIndex(list->model()->index(panelRowOf(panel, 2), 0));
+    QTest::keyClick(list, Qt::Key_Return);
+    EVENTUALLY_TRUE(panelVisible<QWidget>(QStringLiteral("group-member-menu")) != nullptr, 3000);
+    EXPECT_EQ(menuLabels(), (QStringList{QStringLiteral("设为管理员"), QStringLiteral("转让群主"), QStringLiteral("移除成员")}));
+}
+
 TEST_F(GroupInfoPanelTest, DecliningRemovalSendsNothingAndConfirmingReloadsTheGroup)
 {
     GroupInfoPanel *panel = openPanel(QStringLiteral("OWNER"));

@@ -9,6 +9,7 @@
 #include "app/ui/icons/material_icons.h"
 
 #include <QFontMetricsF>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -58,6 +59,34 @@ QString selectedCountText(int count)
 {
     return QStringLiteral("已选 %1 人").arg(count);
 }
+
+// Space or Enter ticks the current candidate, as a click does: the list is usable from the keyboard.
+class CandidateKeyToggle : public QObject {
+public:
+    CandidateKeyToggle(QListView *list, GroupCandidateListModel *model, GroupCandidateFilter *filter)
+        : QObject(list), m_list(list), m_model(model), m_filter(filter)
+    {
+        list->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        const QModelIndex current = m_list->currentIndex();
+        if ((key != Qt::Key_Space && key != Qt::Key_Return && key != Qt::Key_Enter) || !current.isValid())
+            return false;
+        m_model->toggle(m_filter->mapToSource(current).row());
+        return true;
+    }
+
+private:
+    QListView *m_list;
+    GroupCandidateListModel *m_model;
+    GroupCandidateFilter *m_filter;
+};
 
 }  // namespace add_member_parts
 
@@ -255,6 +284,7 @@ QCoro::Task<std::optional<QList<qint64>>> showAddMemberDialog(QWidget *anchor, Q
             filter->setQuery(text);
             showListOrEmpty();
         });
+        new add_member_parts::CandidateKeyToggle(list, model, filter);
         QObject::connect(list, &QListView::clicked, body, [model, filter](const QModelIndex &index) {
             model->toggle(filter->mapToSource(index).row());
         });

@@ -518,6 +518,12 @@ TEST_F(GroupInfoPanelTest, AddingWithAMissingConversionFlagSendsNoConversion)
     };
     clickCandidate(2);  // 吴同事
     kestrin::testing::saveScreenshot(list->window(), QStringLiteral("group-add-member-dialog"));
+    // From the keyboard, Space ticks the current candidate and ticks it off again.
+    list->setCurrentIndex(list->model()->index(0, 0));
+    QTest::keyClick(list, Qt::Key_Space);
+    EXPECT_EQ(panelVisible<QLabel>(QStringLiteral("group-add-member-count"))->text(), QStringLiteral("已选 2 人"));
+    QTest::keyClick(list, Qt::Key_Space);
+    EXPECT_EQ(panelVisible<QLabel>(QStringLiteral("group-add-member-count"))->text(), QStringLiteral("已选 1 人"));
     panelVisible<QLineEdit>(QStringLiteral("group-add-member-search"))->setText(QStringLiteral("外部"));
     ASSERT_EQ(list->model()->rowCount(), 1);
     clickCandidate(0);  // 周好友

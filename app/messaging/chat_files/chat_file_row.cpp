@@ -1,5 +1,6 @@
 #include "app/messaging/chat_files/chat_file_row.h"
 
+#include "app/backend/api_url.h"
 #include "app/backend/files/file_size_text.h"
 #include "app/messaging/message_display.h"
 #include "app/messaging/views/message_file_kinds.h"
@@ -100,7 +101,8 @@ QString chatFileSenderLine(const ChatMessage &message)
 
 bool openChatFileExternally(const ChatMessage &message)
 {
-    return ui::openExternalLink(message.url.value_or(QString()));
+    // Backend file addresses may be relative to the server; they open there, and only web addresses leave the client.
+    return ui::openExternalLink(backend::resolveResourceUrl(message.url.value_or(QString())));
 }
 
 void ChatFileListModel::setFiles(const QList<ChatMessage> &files, Footer footer)

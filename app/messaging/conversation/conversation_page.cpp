@@ -414,6 +414,9 @@ void ConversationPage::refresh()
     if (m_state->isDisposed())
         return;
     m_title->setText(m_state->headerTitle());
+    // The compact title is a button made of labels: it is named after the title it shows.
+    if (auto *titleBlock = qobject_cast<QPushButton *>(m_title->parentWidget()))
+        titleBlock->setAccessibleName(m_title->text());
     if (m_titleAvatar)
         m_titleAvatar->setLook(groupTitleAvatarLook());
     if (m_badge)

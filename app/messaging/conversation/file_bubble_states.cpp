@@ -42,10 +42,20 @@ void FileBubbleStates::open(const ChatMessage &message, const QString &mediaScop
 
 bool FileBubbleStates::anyIndeterminate() const
 {
+    if (m_sendingRingDrawn)
+        return true;
     for (const Entry &entry : m_entries)
         if (entry.state->downloading && !entry.state->progress)
             return true;
     return false;
+}
+
+void FileBubbleStates::keepSpinnerTurning()
+{
+    if (m_sendingRingDrawn && m_spinnerTimer)
+        return;
+    m_sendingRingDrawn = true;
+    updateSpinner();
 }
 
 void FileBubbleStates::updateSpinner()
@@ -61,8 +71,17 @@ void FileBubbleStates::updateSpinner()
 
 void FileBubbleStates::timerEvent(QTimerEvent *event)
 {
-    if (event->timerId() == m_spinnerTimer)
-        Q_EMIT spinnerTick();
+    if (event->timerId() != m_spinnerTimer)
+        return;
+    // The flag covers one frame: the repaint this tick asks for sets it again while a sending ring shows.
+    const bool turning = anyIndeterminate();
+    m_sendingRingDrawn = false;
+    if (!turning) {
+        killTimer(m_spinnerTimer);
+        m_spinnerTimer = 0;
+        return;
+    }
+    Q_EMIT spinnerTick();
 }
 
 }  // namespace kestrin::messaging

@@ -30,6 +30,9 @@ public:
     void open(const ChatMessage &message, const QString &mediaScopeKey, bool desktop);
     // Whether a ring without a value is turning (the list then repaints on spinnerTick).
     bool anyIndeterminate() const;
+    // A sending file's ring without a value was just drawn: its upload state lives in the message,
+    // not here, so the spinner turns as long as each frame draws such a ring again.
+    void keepSpinnerTurning();
 
 Q_SIGNALS:
     // A state changed: the rows are measured and drawn again.
@@ -50,6 +53,7 @@ private:
     QPointer<QWidget> m_host;
     QHash<QString, Entry> m_entries;
     int m_spinnerTimer = 0;
+    bool m_sendingRingDrawn = false;
 };
 
 }  // namespace kestrin::messaging

@@ -121,8 +121,12 @@ void MessageRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
                                            message.url.value_or(QString()).trimmed(), message.localPreview);
     painter->translate(option.rect.left(), option.rect.top() + divider);
     paintChatMessageRow(*painter, layout, input, state);
-    if (messageBubbleKind(message) == MessageBubbleKind::file && !layout.content.isEmpty())
-        paintFileBubbleContent(*painter, layout.content, fileLook(message), spinnerAngleNow());
+    if (messageBubbleKind(message) == MessageBubbleKind::file && !layout.content.isEmpty()) {
+        const FileBubbleLook look = fileLook(message);
+        if (look.trailing == FileBubbleTrailing::sendingRing && !look.ringValue)
+            m_files->keepSpinnerTurning();
+        paintFileBubbleContent(*painter, layout.content, look, spinnerAngleNow());
+    }
     painter->restore();
 }
 

@@ -8,6 +8,7 @@
 
 #include <QFontMetricsF>
 #include <QHelpEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QToolTip>
@@ -214,7 +215,7 @@ GroupMemberListView::GroupMemberListView(QWidget *parent)
     setItemDelegate(m_delegate);
     setFrameShape(QFrame::NoFrame);
     setSelectionMode(QAbstractItemView::NoSelection);
-    setFocusPolicy(Qt::NoFocus);
+    setFocusPolicy(Qt::TabFocus);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setUniformItemSizes(true);
@@ -222,6 +223,18 @@ GroupMemberListView::GroupMemberListView(QWidget *parent)
     setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
     connect(m_model, &QAbstractItemModel::modelReset, this, &GroupMemberListView::fitToRows);
     fitToRows();
+}
+
+void GroupMemberListView::keyPressEvent(QKeyEvent *event)
+{
+    const bool press = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space;
+    const QModelIndex current = currentIndex();
+    if (press && current.isValid() && !m_model->busy() && current.data(GroupMemberListModel::HasActionsRole).toBool()) {
+        Q_EMIT m_delegate->memberActionRequested(current.row());
+        event->accept();
+        return;
+    }
+    QListView::keyPressEvent(event);
 }
 
 void GroupMemberListView::fitToRows()

@@ -73,6 +73,10 @@ public:
     GroupMemberDelegate *memberDelegate() const { return m_delegate; }
     void fitToRows();
 
+protected:
+    // Enter or Space on the current row works its "成员管理" button, for keyboard users.
+    void keyPressEvent(QKeyEvent *event) override;
+
 private:
     GroupMemberListModel *m_model;
     GroupMemberDelegate *m_delegate;

@@ -2,6 +2,7 @@
 // history, what the empty panel says, and where a row's tap may lead.
 #include "../messaging_test_support.h"
 
+#include "app/backend/api_url.h"
 #include "app/messaging/chat_files/chat_file_row.h"
 #include "app/messaging/chat_files/chat_files_page.h"
 #include "app/messaging/im_repository.h"
@@ -398,6 +399,21 @@ TEST_F(ChatFilesPageTest, RowTextsAndOnlyWebAddressesOpen)
 
     const QUrl web(QStringLiteral("https://files.example.test/a"));
     EXPECT_EQ(recorder.opened, (QList<QUrl>{web, web}));
+}
+
+TEST(ChatFileOpening, AServerRelativeAddressOpensUnderTheCurrentServer)
+{
+    ChatFilesUrlRecorder recorder;
+    QDesktopServices::setUrlHandler(QStringLiteral("https"), &recorder, "open");
+    backend::rememberCurrentBaseUrl(QStringLiteral("https://im.example.test/harbor"));
+    ChatMessage file;
+    file.type = 8;
+    file.name = QStringLiteral("b.pdf");
+    file.url = QStringLiteral(" /files/b.pdf ");
+    EXPECT_TRUE(openChatFileExternally(file));
+    backend::rememberCurrentBaseUrl(QString());
+    QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+    EXPECT_EQ(recorder.opened, (QList<QUrl>{QUrl(QStringLiteral("https://im.example.test/harbor/files/b.pdf"))}));
 }
 
 }  // namespace

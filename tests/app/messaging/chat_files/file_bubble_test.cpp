@@ -17,6 +17,7 @@
 
 #include <QDialog>
 #include <QLabel>
+#include <QSignalSpy>
 #include <QThreadPool>
 
 namespace kestrin::messaging::testing {
@@ -296,6 +297,45 @@ TEST_F(FileBubbleListTest, TheListShowsTheFileBubbleAndATapDownloads)
                       rowRect.topLeft() + (layout.content.center() + QPointF(0, divider)).toPoint());
     EVENTUALLY_EQ(delegate->fileLook(file).status, QStringLiteral("下载失败，点击重试"), 3000);
     EXPECT_EQ(backend.requestsTo(QStringLiteral("/files/report.pdf")).size(), 1);
+}
+
+TEST_F(FileBubbleListTest, ASendingFileWithoutProgressKeepsItsRingTurningUntilItIsSent)
+{
+    Json page = pageJson({});
+    page["messages"].push_back({{"channelId", "u7"},
+                                {"channelType", 1},
+                                {"messageSeq", 5},
+                                {"clientMsgNo", "c5"},
+                                {"fromUid", "7"},
+                                {"timestamp", 1700000005},
+                                {"type", 8},
+                                {"contentObject", {{"name", "方案.docx"}, {"size", 2048}}}});
+    backend.envelope("POST", QStringLiteral("/im/messages/sync"), page);
+    backend.envelope("POST", QStringLiteral("/im/conversations/read"), Json::object());
+
+    ConversationPage conversation(inputs());
+    conversation.resize(640, 560);
+    conversation.show();
+    EVENTUALLY_TRUE(conversation.state().ready() && conversation.state().model().count() == 1, 5000);
+    auto *delegate = static_cast<MessageRowDelegate *>(conversation.messageList()->itemDelegate());
+    ChatMessage sending = conversation.state().model().at(0);
+    sending.mine = true;
+    sending.deliveryStatus = MessageDeliveryStatus::sending;
+    sending.uploadProgress.reset();
+    conversation.state().model().replaceAll({sending}, {});
+    ASSERT_EQ(delegate->fileLook(sending).trailing, FileBubbleTrailing::sendingRing);
+
+    QSignalSpy ticks(delegate, &MessageRowDelegate::animationTick);
+    QTest::qWait(300);
+    EXPECT_GE(ticks.count(), 3);
+
+    ChatMessage sent = sending;
+    sent.deliveryStatus = MessageDeliveryStatus::sent;
+    conversation.state().model().replaceAll({sent}, {});
+    QTest::qWait(150);
+    ticks.clear();
+    QTest::qWait(200);
+    EXPECT_EQ(ticks.count(), 0);
 }
 
 TEST_F(FileBubbleListTest, ATapOnAnImageRowOpensThePreview)

@@ -11,6 +11,7 @@
 #include "app/messaging/groups/panel/group_member_list.h"
 #include "app/messaging/views/im_avatar.h"
 #include "app/ui/controls/page_stack.h"
+#include "support/accessibility.h"
 #include "support/eventually.h"
 #include "support/screenshots.h"
 
@@ -276,6 +277,23 @@ TEST_F(GroupInfoPanelTest, AdminAndMemberViewersGetOnlyTheirControls)
     EXPECT_EQ(panelVisible<QPushButton>(QStringLiteral("group-info-dismiss")), nullptr);
 }
 
+TEST_F(GroupInfoPanelTest, EnterOnAMemberRowOpensItsMenuFromTheKeyboard)
+{
+    GroupInfoPanel *panel = openPanel(QStringLiteral("OWNER"));
+    ASSERT_NE(panel, nullptr);
+    QListView *list = panel->memberList();
+    EXPECT_NE(list->focusPolicy() & Qt::TabFocus, 0);
+    list->setCurrentIndex(list->model()->index(panelRowOf(panel, 42), 0));
+    QTest::keyClick(list, Qt::Key_Return);  // the viewer's own row has no actions
+    QTest::qWait(50);
+    EXPECT_EQ(panelVisible<QWidget>(QStringLiteral("group-member-menu")), nullptr);
+
+    list->setCurrentIndex(list->model()->index(panelRowOf(panel, 2), 0));
+    QTest::keyClick(list, Qt::Key_Return);
+    EVENTUALLY_TRUE(panelVisible<QWidget>(QStringLiteral("group-member-menu")) != nullptr, 3000);
+    EXPECT_EQ(menuLabels(), (QStringList{QStringLiteral("设为管理员"), QStringLiteral("转让群主"), QStringLiteral("移除成员")}));
+}
+
 TEST_F(GroupInfoPanelTest, DecliningRemovalSendsNothingAndConfirmingReloadsTheGroup)
 {
     GroupInfoPanel *panel = openPanel(QStringLiteral("OWNER"));
@@ -500,6 +518,12 @@ TEST_F(GroupInfoPanelTest, AddingWithAMissingConversionFlagSendsNoConversion)
     };
     clickCandidate(2);  // 吴同事
     kestrin::testing::saveScreenshot(list->window(), QStringLiteral("group-add-member-dialog"));
+    // From the keyboard, Space ticks the current candidate and ticks it off again.
+    list->setCurrentIndex(list->model()->index(0, 0));
+    QTest::keyClick(list, Qt::Key_Space);
+    EXPECT_EQ(panelVisible<QLabel>(QStringLiteral("group-add-member-count"))->text(), QStringLiteral("已选 2 人"));
+    QTest::keyClick(list, Qt::Key_Space);
+    EXPECT_EQ(panelVisible<QLabel>(QStringLiteral("group-add-member-count"))->text(), QStringLiteral("已选 1 人"));
     panelVisible<QLineEdit>(QStringLiteral("group-add-member-search"))->setText(QStringLiteral("外部"));
     ASSERT_EQ(list->model()->rowCount(), 1);
     clickCandidate(0);  // 周好友
@@ -653,6 +677,7 @@ TEST_F(GroupInfoPanelTest, ADoubleClickOnTheHeaderButtonOpensOnePanel)
     EVENTUALLY_TRUE(page->state().groupProfile().has_value(), 5000);
     auto *info = page->findChild<QPushButton *>(QStringLiteral("desktop-conversation-info"));
     ASSERT_NE(info, nullptr);
+    EXPECT_EQ(kestrin::test_support::accessibleName(info), QStringLiteral("群资料"));  // an icon alone names nothing
     info->click();
     info->click();
     EVENTUALLY_TRUE(panelVisible<GroupInfoPanel>(QStringLiteral("group-info-panel")) != nullptr, 3000);
@@ -679,6 +704,8 @@ TEST_F(GroupInfoPanelTest, CompactTitleFollowsTheLoadedGroupAndOpensThePanel)
     EVENTUALLY_EQ(avatar->look().initial, QStringLiteral("发"), 3000);
     EXPECT_EQ(avatar->look().members.size(), 5);  // the active members; the one who left is not drawn
     EXPECT_EQ(page->findChild<QLabel *>(QStringLiteral("mobile-conversation-title-text"))->text(), QStringLiteral("发布小组"));
+    EXPECT_EQ(kestrin::test_support::accessibleName(page->findChild<QPushButton *>(QStringLiteral("mobile-conversation-title"))),
+              QStringLiteral("发布小组"));
 
     page->findChild<QPushButton *>(QStringLiteral("mobile-conversation-title"))->click();
     EVENTUALLY_TRUE(panelVisible<GroupInfoPanel>(QStringLiteral("group-info-panel")) != nullptr, 3000);

@@ -34,28 +34,14 @@ namespace kestrin::business {
 ProjectFormPage::MilestoneCard ProjectFormPage::makeMilestoneCard(const MilestoneDraft &row)
 {
     const int key = row.rowKey;
+    const SalesRowCardFrame frame = salesRowCardFrame(QStringLiteral("milestone-card-%1").arg(key),
+                                                       QStringLiteral("milestone-remove-%1").arg(key));
+    QVBoxLayout *column = frame.column;
     MilestoneCard card;
-    card.card = new QWidget;
-    card.card->setObjectName(QStringLiteral("milestone-card-%1").arg(key));
-    card.card->setAttribute(Qt::WA_StyledBackground);
-    card.card->setStyleSheet(QStringLiteral("#milestone-card-%1{background:#F8FAFC;border:1px solid #E5EAF3;border-radius:12px;}").arg(key));
-    auto *column = new QVBoxLayout(card.card);
-    column->setContentsMargins(12, 12, 12, 12);
-    column->setSpacing(8);
-    auto *header = new QHBoxLayout;
-    auto *titles = new QVBoxLayout;
-    card.title = new QLabel;
-    card.title->setStyleSheet(QStringLiteral("font-weight:700;color:#101828;"));
-    card.subtitle = new QLabel;
-    card.subtitle->setStyleSheet(QStringLiteral("color:#667085;font-size:12px;"));
-    titles->addWidget(card.title);
-    titles->addWidget(card.subtitle);
-    header->addLayout(titles, 1);
-    card.remove = new QPushButton(QStringLiteral("删除"));
-    card.remove->setObjectName(QStringLiteral("milestone-remove-%1").arg(key));
-    card.remove->setFlat(true);
-    header->addWidget(card.remove);
-    column->addLayout(header);
+    card.card = frame.card;
+    card.title = frame.title;
+    card.subtitle = frame.subtitle;
+    card.remove = frame.remove;
     card.name = salesFormLineEdit(QStringLiteral("milestone-name-%1").arg(key), QString(), QStringLiteral("请输入里程碑名称"));
     card.name->setText(row.milestoneName);
     column->addWidget(new FormFieldBox(QStringLiteral("里程碑名称"), card.name));

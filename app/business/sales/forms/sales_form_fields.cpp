@@ -4,6 +4,9 @@
 #include "app/ui/controls/state_views.h"
 
 #include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QSignalBlocker>
@@ -60,6 +63,33 @@ QWidget *comboWithLoadingRing(QComboBox *box, const QString &ringKey)
     ring->hide();
     line->addWidget(ring);
     return row;
+}
+
+SalesRowCardFrame salesRowCardFrame(const QString &cardKey, const QString &removeKey)
+{
+    SalesRowCardFrame frame;
+    frame.card = new QWidget;
+    frame.card->setObjectName(cardKey);
+    frame.card->setAttribute(Qt::WA_StyledBackground);
+    frame.card->setStyleSheet(QStringLiteral("#%1{background:#F8FAFC;border:1px solid #E5EAF3;border-radius:12px;}").arg(cardKey));
+    frame.column = new QVBoxLayout(frame.card);
+    frame.column->setContentsMargins(12, 12, 12, 12);
+    frame.column->setSpacing(8);
+    auto *header = new QHBoxLayout;
+    auto *titles = new QVBoxLayout;
+    frame.title = new QLabel;
+    frame.title->setStyleSheet(QStringLiteral("font-weight:700;color:#101828;"));
+    frame.subtitle = new QLabel;
+    frame.subtitle->setStyleSheet(QStringLiteral("color:#667085;font-size:12px;"));
+    titles->addWidget(frame.title);
+    titles->addWidget(frame.subtitle);
+    header->addLayout(titles, 1);
+    frame.remove = new QPushButton(QStringLiteral("删除"));
+    frame.remove->setObjectName(removeKey);
+    frame.remove->setFlat(true);
+    header->addWidget(frame.remove);
+    frame.column->addLayout(header);
+    return frame;
 }
 
 }  // namespace kestrin::business

@@ -10,7 +10,11 @@
 #include <optional>
 
 class QComboBox;
+class QLabel;
 class QLineEdit;
+class QPushButton;
+class QVBoxLayout;
+class QWidget;
 
 namespace kestrin::business {
 
@@ -26,5 +30,16 @@ QComboBox *salesFormCombo(const QString &key);
 // The drop-down with a small progress ring at its end (view key ringKey, hidden at first) that the
 // form shows while the drop-down's options load.
 QWidget *comboWithLoadingRing(QComboBox *box, const QString &ringKey);
+
+// The frame of one row card (a milestone, a product line): a bordered card whose header holds a
+// title over a subtitle and a flat "删除" button (view key removeKey); the row's fields go into column.
+struct SalesRowCardFrame {
+    QWidget *card = nullptr;
+    QVBoxLayout *column = nullptr;
+    QLabel *title = nullptr;
+    QLabel *subtitle = nullptr;
+    QPushButton *remove = nullptr;
+};
+SalesRowCardFrame salesRowCardFrame(const QString &cardKey, const QString &removeKey);
 
 }  // namespace kestrin::business

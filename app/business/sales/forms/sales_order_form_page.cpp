@@ -189,28 +189,14 @@ SalesOrderFormPage::SalesOrderFormPage(std::optional<qint64> orderId, BusinessSe
 SalesOrderFormPage::LineCard SalesOrderFormPage::makeLineCard(const SalesOrderLine &line)
 {
     const int key = line.rowKey;
+    const SalesRowCardFrame frame = salesRowCardFrame(QStringLiteral("sales-order-line-%1").arg(key),
+                                                       QStringLiteral("line-remove-%1").arg(key));
+    QVBoxLayout *column = frame.column;
     LineCard card;
-    card.card = new QWidget;
-    card.card->setObjectName(QStringLiteral("sales-order-line-%1").arg(key));
-    card.card->setAttribute(Qt::WA_StyledBackground);
-    card.card->setStyleSheet(QStringLiteral("#sales-order-line-%1{background:#F8FAFC;border:1px solid #E5EAF3;border-radius:12px;}").arg(key));
-    auto *column = new QVBoxLayout(card.card);
-    column->setContentsMargins(12, 12, 12, 12);
-    column->setSpacing(8);
-    auto *header = new QHBoxLayout;
-    auto *titles = new QVBoxLayout;
-    card.title = new QLabel;
-    card.title->setStyleSheet(QStringLiteral("font-weight:700;color:#101828;"));
-    card.subtitle = new QLabel;
-    card.subtitle->setStyleSheet(QStringLiteral("color:#667085;font-size:12px;"));
-    titles->addWidget(card.title);
-    titles->addWidget(card.subtitle);
-    header->addLayout(titles, 1);
-    card.remove = new QPushButton(QStringLiteral("删除"));
-    card.remove->setObjectName(QStringLiteral("line-remove-%1").arg(key));
-    card.remove->setFlat(true);
-    header->addWidget(card.remove);
-    column->addLayout(header);
+    card.card = frame.card;
+    card.title = frame.title;
+    card.subtitle = frame.subtitle;
+    card.remove = frame.remove;
 
     auto update = [this, key](auto change) {
         m_lines.updateOrderLine(key, [&](SalesOrderLine l) {

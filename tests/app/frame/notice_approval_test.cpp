@@ -124,6 +124,36 @@ TEST_F(NoticeApprovalTest, NarrowTheCompactPageCoversTheWindowAndOpensTheItemThe
     EVENTUALLY_TRUE(app.find<QWidget>(QStringLiteral("mobile-approval-centre")) == nullptr, 2000);
 }
 
+TEST_F(NoticeApprovalTest, NarrowTheNoticesOwnOpenButtonReachesTheCompactApproval)
+{
+    data->notices = Json::parse(R"([{"id": 8, "title": "审批提醒", "content": "差旅费报销待审批",
+        "linkType": "ROUTE", "linkValue": "/workflow/task/todo?taskId=101&instanceId=5001"}])");
+    startAt(QSize(900, 700));
+    EVENTUALLY_TRUE(!state->data().notices.isEmpty(), 5000);
+    auto opening = state->openNotice(state->data().notices.first(), false);
+    QWidget *noticePage = nullptr;
+    EVENTUALLY_TRUE((noticePage = app.find<QWidget>(QStringLiteral("mobile-notice-detail-page"))) != nullptr
+                        && noticePage->isVisible(),
+                    3000);
+    QPushButton *open = nullptr;
+    for (QPushButton *button : noticePage->findChildren<QPushButton *>())
+        if (button->text() == QStringLiteral("打开通知入口"))
+            open = button;
+    ASSERT_NE(open, nullptr);
+    QTest::mouseClick(open, Qt::LeftButton);
+
+    // The approval page goes over the notice page and opens the requested item's detail.
+    EVENTUALLY_TRUE(stack->topPage() && stack->topPage()->objectName() == QStringLiteral("mobile-approval-detail-page"), 5000);
+    auto *page = app.find<approval::ApprovalCentrePage>(QStringLiteral("mobile-approval-centre"));
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(page->state().compactDetail().has_value());
+    EXPECT_EQ(page->state().compactDetail()->first.id, 101);
+    EXPECT_TRUE(noticePage->parentWidget() == stack);
+    stack->popToRoot();
+    fakes::waitForTask(std::move(opening));
+    EXPECT_EQ(stack->pushedCount(), 0);
+}
+
 TEST_F(NoticeApprovalTest, NarrowApprovingInThePushedDetailClosesItOverTheListAndShowsTheResult)
 {
     startAt(QSize(900, 700));

@@ -30,8 +30,9 @@ public:
     void open(const ChatMessage &message, const QString &mediaScopeKey, bool desktop);
     // Whether a ring without a value is turning (the list then repaints on spinnerTick).
     bool anyIndeterminate() const;
-    // A sending file's ring without a value was just drawn: its upload state lives in the message,
-    // not here, so the spinner turns as long as each frame draws such a ring again.
+    // A ring without a value was just drawn for a message on its way (a file without upload
+    // progress, or any other own message being sent): its state lives in the message, not here, so
+    // the list's one spinner turns as long as each frame draws such a ring again.
     void keepSpinnerTurning();
 
 Q_SIGNALS:

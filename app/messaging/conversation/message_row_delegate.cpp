@@ -119,6 +119,10 @@ void MessageRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
     if (message.type == 2)
         state.imageThumb = m_thumbs->state(imageCanvasCacheFileName(input.mediaCacheScope, message),
                                            message.url.value_or(QString()).trimmed(), message.localPreview);
+    // An own message on its way shows a turning ring until the server has it.
+    state.spinnerAngle = spinnerAngleNow();
+    if (message.deliveryStatus == MessageDeliveryStatus::sending)
+        m_files->keepSpinnerTurning();
     painter->translate(option.rect.left(), option.rect.top() + divider);
     paintChatMessageRow(*painter, layout, input, state);
     if (messageBubbleKind(message) == MessageBubbleKind::file && !layout.content.isEmpty()) {

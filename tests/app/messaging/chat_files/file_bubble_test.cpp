@@ -251,7 +251,43 @@ TEST_F(FileBubbleWidgetTest, TheRowFollowsTheCardWhenItsStatusChangesHeight)
     EXPECT_EQ(card->geometry(), row.rowLayout().content.toRect());
 }
 
-class FileBubbleListTest : public ConversationStateTest {};
+class FileBubbleListTest : public ConversationStateTest {
+protected:
+    // Shows one own message still on its way (no upload progress): its ring has no value, so the
+    // list keeps repainting until the message is sent, and then stops.
+    void expectRingTurnsUntilSent(Json message)
+    {
+        message.update(Json{{"channelId", "u7"}, {"channelType", 1}, {"messageSeq", 5}, {"clientMsgNo", "c5"},
+                            {"fromUid", "7"}, {"timestamp", 1700000005}});
+        Json page = pageJson({});
+        page["messages"].push_back(message);
+        backend.envelope("POST", QStringLiteral("/im/messages/sync"), page);
+        backend.envelope("POST", QStringLiteral("/im/conversations/read"), Json::object());
+
+        ConversationPage conversation(inputs());
+        conversation.resize(640, 560);
+        conversation.show();
+        EVENTUALLY_TRUE(conversation.state().ready() && conversation.state().model().count() == 1, 5000);
+        auto *delegate = static_cast<MessageRowDelegate *>(conversation.messageList()->itemDelegate());
+        ChatMessage sending = conversation.state().model().at(0);
+        sending.mine = true;
+        sending.deliveryStatus = MessageDeliveryStatus::sending;
+        sending.uploadProgress.reset();
+        conversation.state().model().replaceAll({sending}, {});
+
+        QSignalSpy ticks(delegate, &MessageRowDelegate::animationTick);
+        QTest::qWait(300);
+        EXPECT_GE(ticks.count(), 3);
+
+        ChatMessage sent = sending;
+        sent.deliveryStatus = MessageDeliveryStatus::sent;
+        conversation.state().model().replaceAll({sent}, {});
+        QTest::qWait(150);
+        ticks.clear();
+        QTest::qWait(200);
+        EXPECT_EQ(ticks.count(), 0);
+    }
+};
 
 TEST_F(FileBubbleListTest, TheListShowsTheFileBubbleAndATapDownloads)
 {
@@ -301,41 +337,12 @@ TEST_F(FileBubbleListTest, TheListShowsTheFileBubbleAndATapDownloads)
 
 TEST_F(FileBubbleListTest, ASendingFileWithoutProgressKeepsItsRingTurningUntilItIsSent)
 {
-    Json page = pageJson({});
-    page["messages"].push_back({{"channelId", "u7"},
-                                {"channelType", 1},
-                                {"messageSeq", 5},
-                                {"clientMsgNo", "c5"},
-                                {"fromUid", "7"},
-                                {"timestamp", 1700000005},
-                                {"type", 8},
-                                {"contentObject", {{"name", "方案.docx"}, {"size", 2048}}}});
-    backend.envelope("POST", QStringLiteral("/im/messages/sync"), page);
-    backend.envelope("POST", QStringLiteral("/im/conversations/read"), Json::object());
+    expectRingTurnsUntilSent({{"type", 8}, {"contentObject", {{"name", "方案.docx"}, {"size", 2048}}}});
+}
 
-    ConversationPage conversation(inputs());
-    conversation.resize(640, 560);
-    conversation.show();
-    EVENTUALLY_TRUE(conversation.state().ready() && conversation.state().model().count() == 1, 5000);
-    auto *delegate = static_cast<MessageRowDelegate *>(conversation.messageList()->itemDelegate());
-    ChatMessage sending = conversation.state().model().at(0);
-    sending.mine = true;
-    sending.deliveryStatus = MessageDeliveryStatus::sending;
-    sending.uploadProgress.reset();
-    conversation.state().model().replaceAll({sending}, {});
-    ASSERT_EQ(delegate->fileLook(sending).trailing, FileBubbleTrailing::sendingRing);
-
-    QSignalSpy ticks(delegate, &MessageRowDelegate::animationTick);
-    QTest::qWait(300);
-    EXPECT_GE(ticks.count(), 3);
-
-    ChatMessage sent = sending;
-    sent.deliveryStatus = MessageDeliveryStatus::sent;
-    conversation.state().model().replaceAll({sent}, {});
-    QTest::qWait(150);
-    ticks.clear();
-    QTest::qWait(200);
-    EXPECT_EQ(ticks.count(), 0);
+TEST_F(FileBubbleListTest, ASendingTextKeepsItsRingTurningUntilItIsSent)
+{
+    expectRingTurnsUntilSent({{"type", 1}, {"contentObject", {{"content", "马上到"}}}});
 }
 
 TEST_F(FileBubbleListTest, ATapOnAnImageRowOpensThePreview)

@@ -4,10 +4,9 @@
 #include "app/messaging/conversation/conversation_page.h"
 #include "app/messaging/groups/create/group_conversation_entry.h"
 #include "app/messaging/message_display.h"
-#include "app/ui/controls/barrier_dialog.h"
 #include "app/ui/controls/compact_page_header.h"
-#include "app/ui/controls/dialog_end.h"
 #include "app/ui/controls/page_stack.h"
+#include "app/ui/controls/page_stack_dialog.h"
 #include "app/ui/icons/material_icons.h"
 
 #include <QToolButton>
@@ -62,42 +61,25 @@ ChatSettingsInputs chatSettingsInputsOf(ConversationPageState &page, qint64 peer
     return inputs;
 }
 
-// The settings in a dialog over the page's window, with a stack the settings can push onto;
-// completes with what the settings page finished with.
-QCoro::Task<QVariant> showSettingsDialog(QWidget *anchor, ChatSettingsInputs inputs)
+QCoro::Task<QVariant> pushSettingsPage(ui::PageStack *stack, ChatSettingsInputs inputs, SettingsPageLeading leading)
 {
-    QWidget *window = anchor ? anchor->window() : nullptr;
-    auto *dialog = new ui::BarrierDialog(window, 14, Qt::white, ui::OutsideClick::dismisses);
-    dialog->setObjectName(QStringLiteral("desktop-conversation-detail-dialog"));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    const QSize area = window ? window->size() : QSize(1280, 800);
-    dialog->setFixedSize(std::min(720, area.width() - 56), std::min(720, area.height() - 56));
-    auto *column = new QVBoxLayout(dialog);
-    column->setContentsMargins(0, 0, 0, 0);
-    auto *stack = new ui::PageStack(dialog);
-    auto *settings = new ChatSettingsPage(std::move(inputs), SettingsPageLeading::close);
-    stack->setRootPage(settings);
-    column->addWidget(stack);
-    auto result = std::make_shared<QVariant>();
-    QObject::connect(settings, &ChatSettingsPage::finished, dialog, [dialog, result](const QVariant &value) {
-        *result = value;
-        dialog->accept();
-    });
-    dialog->centreOverParent();
-    dialog->open();
-    co_await ui::dialogEnd(dialog);
-    co_return *result;
-}
-
-QCoro::Task<QVariant> pushSettingsPage(ui::PageStack *stack, ChatSettingsInputs inputs)
-{
-    auto *settings = new ChatSettingsPage(std::move(inputs), SettingsPageLeading::back);
+    auto *settings = new ChatSettingsPage(std::move(inputs), leading);
     const QPointer<ui::PageStack> guard(stack);
     QObject::connect(settings, &ChatSettingsPage::finished, stack, [guard, settings](const QVariant &value) {
         if (guard)
             guard->pop(settings, value);
     });
     co_return co_await stack->push(settings);
+}
+
+// The settings in a dialog over the page's window, with a stack the settings can push onto;
+// completes with what the settings page finished with.
+QCoro::Task<QVariant> showSettingsDialog(QWidget *anchor, ChatSettingsInputs inputs)
+{
+    return ui::showPageStackDialog(anchor, QStringLiteral("desktop-conversation-detail-dialog"), QSize(720, 720), 28,
+                                   [inputs = std::move(inputs)](ui::PageStack *stack) mutable {
+                                       return pushSettingsPage(stack, std::move(inputs), SettingsPageLeading::close);
+                                   });
 }
 
 // The outermost page stack around the widget: the window's navigator.
@@ -155,7 +137,7 @@ QCoro::Task<> openConversationDetails(ConversationPageState &page)
     if (page.isDesktop()) {
         result = co_await showSettingsDialog(page.list(), std::move(inputs));
     } else if (ui::PageStack *stack = ui::PageStack::of(page.list())) {
-        result = co_await pushSettingsPage(stack, std::move(inputs));
+        result = co_await pushSettingsPage(stack, std::move(inputs), SettingsPageLeading::back);
     }
     if (!pageAlive(self) || result.metaType() != QMetaType::fromType<ChatMessage>())
         co_return;

@@ -6,12 +6,14 @@
 // there.
 
 #include "app/messaging/chat_group.h"
+#include "app/messaging/groups/panel/group_dialogs.h"
 #include "app/messaging/groups/panel/group_roles.h"
 
 #include <QCoroTask>
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -72,6 +74,10 @@ private:
     void publishToPage(const ChatGroup &group);
     void showPageSnack(const QString &text);
     QCoro::Task<> leaveGroup(bool dismiss);
+    // One profile text edit: the editor, then (for a changed text) `save` while busy; a failure
+    // shows the server's message, else failureText. `save` gets the panel, which may be gone by then.
+    using GroupTextSave = std::function<QCoro::Task<>(QPointer<GroupInfoPanel> panel, ImRepository &repository, QString text)>;
+    QCoro::Task<> editGroupText(GroupTextEditorRequest editor, QString current, QString failureText, GroupTextSave save);
 
     QWidget *buildLoadingView();
     QWidget *buildErrorView();

@@ -53,34 +53,25 @@ void closeOwnConversationPage(ConversationPageState &state)
 }  // namespace group_profile_parts
 
 
-QCoro::Task<> GroupInfoPanel::editGroupName()
+QCoro::Task<> GroupInfoPanel::editGroupText(GroupTextEditorRequest editor, QString current, QString failureText,
+                                            GroupTextSave save)
 {
     if (!m_group || !claimDialog())
         co_return;
     QPointer<GroupInfoPanel> self(this);
-    const QString current = m_group->name;
-    const std::optional<QString> text =
-        co_await showGroupTextEditor(this, {QStringLiteral("修改群名称"), current, QStringLiteral("请输入群名称"), 64, 1});
+    const std::optional<QString> text = co_await showGroupTextEditor(this, std::move(editor));
     if (self)
         m_dialogOpen = false;
     if (!text || *text == current || !shown(self))
         co_return;
     setBusy(true);
     const std::shared_ptr<ImRepository> repository = m_repository;
-    const QPointer<ConversationPageState> page = m_page;
     try {
         if (!repository)
-            throw backend::ApiException(QStringLiteral("更新群名称失败"));
-        const ChatGroup group = co_await renameGroup(*repository, m_groupId, *text);
-        if (self)
-            self->m_group = group;
-        if (page && !page->isDisposed()) {
-            page->setGroupProfile(group);
-            page->updateConversationFromGroup(group);
-            Q_EMIT page->snackRequested(QStringLiteral("群名称已更新"), kSnackMs);
-        }
+            throw backend::ApiException(failureText);
+        co_await save(self, *repository, *text);
     } catch (...) {
-        const QString failure = backend::apiMessageOr(std::current_exception(), QStringLiteral("更新群名称失败"));
+        const QString failure = backend::apiMessageOr(std::current_exception(), failureText);
         if (shown(self))
             m_error = failure;
     }
@@ -88,36 +79,39 @@ QCoro::Task<> GroupInfoPanel::editGroupName()
         setBusy(false);
 }
 
+QCoro::Task<> GroupInfoPanel::editGroupName()
+{
+    const QString current = m_group ? m_group->name : QString();
+    const QString groupId = m_groupId;
+    const QPointer<ConversationPageState> page = m_page;
+    return editGroupText({QStringLiteral("修改群名称"), current, QStringLiteral("请输入群名称"), 64, 1}, current,
+                         QStringLiteral("更新群名称失败"),
+                         [groupId, page](QPointer<GroupInfoPanel> self, ImRepository &repository, QString text) -> QCoro::Task<> {
+                             const ChatGroup group = co_await renameGroup(repository, groupId, text);
+                             if (self)
+                                 self->m_group = group;
+                             if (page && !page->isDisposed()) {
+                                 page->setGroupProfile(group);
+                                 page->updateConversationFromGroup(group);
+                                 Q_EMIT page->snackRequested(QStringLiteral("群名称已更新"), kSnackMs);
+                             }
+                         });
+}
+
 QCoro::Task<> GroupInfoPanel::editGroupAnnouncement()
 {
-    if (!m_group || !claimDialog())
-        co_return;
-    QPointer<GroupInfoPanel> self(this);
-    const QString current = m_group->announcement.value_or(QString());
-    const std::optional<QString> text = co_await showGroupTextEditor(
-        this, {QStringLiteral("编辑群公告"), current, QStringLiteral("请输入群公告"), 2000, 4});
-    if (self)
-        m_dialogOpen = false;
-    if (!text || *text == current || !shown(self))
-        co_return;
-    setBusy(true);
-    const std::shared_ptr<ImRepository> repository = m_repository;
+    const QString current = m_group ? m_group->announcement.value_or(QString()) : QString();
+    const QString groupId = m_groupId;
     const QPointer<ConversationPageState> page = m_page;
-    try {
-        if (!repository)
-            throw backend::ApiException(QStringLiteral("更新群公告失败"));
-        co_await updateGroupAnnouncement(*repository, *text, m_groupId);
-        if (self)
-            co_await self->reloadGroupPanel(true);
-        if (page && !page->isDisposed())
-            Q_EMIT page->snackRequested(QStringLiteral("群公告已更新"), kSnackMs);
-    } catch (...) {
-        const QString failure = backend::apiMessageOr(std::current_exception(), QStringLiteral("更新群公告失败"));
-        if (shown(self))
-            m_error = failure;
-    }
-    if (shown(self))
-        setBusy(false);
+    return editGroupText({QStringLiteral("编辑群公告"), current, QStringLiteral("请输入群公告"), 2000, 4}, current,
+                         QStringLiteral("更新群公告失败"),
+                         [groupId, page](QPointer<GroupInfoPanel> self, ImRepository &repository, QString text) -> QCoro::Task<> {
+                             co_await updateGroupAnnouncement(repository, text, groupId);
+                             if (self)
+                                 co_await self->reloadGroupPanel(true);
+                             if (page && !page->isDisposed())
+                                 Q_EMIT page->snackRequested(QStringLiteral("群公告已更新"), kSnackMs);
+                         });
 }
 
 QCoro::Task<> GroupInfoPanel::addMembersToGroup()

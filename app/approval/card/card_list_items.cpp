@@ -1,6 +1,7 @@
 #include "app/approval/card/card_list_items.h"
 
 #include "app/approval/card/card_value_texts.h"
+#include "app/backend/business_fields.h"
 
 #include <QStringList>
 
@@ -47,7 +48,7 @@ BusinessCardItem orderLineItem(const Json &line)
     item.title = textOrDefault(jsonAt(line, "productName"), QStringLiteral("-"));
     item.value = cardAmountText(jsonAt(line, "amount"));
     QStringList subtitleParts;
-    for (const char *key : {"spec", "deliveryType"}) {
+    for (const char *key : {backend::kProductVariantKey, "deliveryType"}) {
         if (const auto text = nonEmptyText(jsonAt(line, key)))
             subtitleParts.append(*text);
     }

@@ -1,6 +1,7 @@
 #include "app/business/inventory/inventory_bill_form_state.h"
 
 #include "app/backend/api_exception.h"
+#include "app/backend/business_fields.h"
 #include "app/backend/user_error_text.h"
 #include "app/backend/when_all.h"
 #include "app/business/inventory/inventory_repository.h"
@@ -20,7 +21,7 @@ InventoryOption invBillFormPartnerOption(const Json &record)
 
 InventoryOption invBillFormProductOption(const Json &record)
 {
-    return inventoryOptionJoined(record, {"code", "name", "spec"}, QStringLiteral(" / "));
+    return inventoryOptionJoined(record, {"code", "name", backend::kProductVariantKey}, QStringLiteral(" / "));
 }
 
 }  // namespace
@@ -146,7 +147,7 @@ void InventoryBillFormState::chooseProduct(const InventoryLinePtr &line, const Q
     const Json record = found == productById.cend() ? Json::object() : *found;
     line->productCode = backend::textOrFallback(backend::jsonAt(record, "code"));
     line->productName = backend::textOrFallback(backend::jsonAt(record, "name"));
-    line->spec = backend::textOrFallback(backend::jsonAt(record, "spec"));
+    line->variant = backend::textOrFallback(backend::jsonAt(record, backend::kProductVariantKey));
     line->unit = backend::textOrFallback(backend::jsonAt(record, "unit"));
     if (found != productById.cend())
         line->price = formatQuantityText(

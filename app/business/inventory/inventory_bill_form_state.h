@@ -47,7 +47,7 @@ public:
 
     // Loads everything at once; never fails (a failure is errorText).
     QCoro::Task<> load();
-    // The product's code, name, spec, unit and price into the line.
+    // The product's code, name, variant, unit and price into the line.
     void chooseProduct(const InventoryLinePtr &line, const QString &value) const;
     // The first failing check's message, or none.
     std::optional<QString> checkBeforeSave() const;

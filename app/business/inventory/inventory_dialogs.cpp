@@ -1,5 +1,6 @@
 #include "app/business/inventory/inventory_dialogs.h"
 
+#include "app/backend/business_fields.h"
 #include "app/backend/user_error_text.h"
 #include "app/business/inventory/inventory_data_table.h"
 #include "app/business/inventory/inventory_repository.h"
@@ -119,7 +120,7 @@ QWidget *invDetailContent(const Json &detail)
         for (const Json &entry : details) {
             const Json line = backend::asStringKeyedMap(entry);
             rows.append({{InventoryTableCell::plain(invDialogText(line, "productName"), true),
-                          InventoryTableCell::plain(invDialogText(line, "spec")),
+                          InventoryTableCell::plain(invDialogText(line, backend::kProductVariantKey)),
                           InventoryTableCell::plain(formatQuantity(backend::jsonAt(line, "quantity"))),
                           InventoryTableCell::plain(formatTwoDecimals(inventoryNumber(backend::jsonAt(line, "price")))),
                           InventoryTableCell::plain(formatTwoDecimals(inventoryNumber(backend::jsonAt(line, "amount")))),

@@ -1,5 +1,6 @@
 #include "app/business/inventory/inventory_form_views.h"
 
+#include "app/backend/business_fields.h"
 #include "app/business/shared/business_form_page.h"
 #include "app/business/shared/business_view_parts.h"
 #include "app/ui/controls/value_chip.h"
@@ -292,7 +293,7 @@ InventoryBillLineEditor::InventoryBillLineEditor(int index, InventoryLinePtr lin
     connect(m_product, &QComboBox::activated, this, [this] { Q_EMIT productChosen(inventoryOptionBoxValue(m_product)); });
     column->addWidget(newInventoryLabelledField(QStringLiteral("商品"), m_product, card));
     column->addWidget(invFormInfo(QStringLiteral("商品编码"), QString(), card, &m_code));
-    column->addWidget(invFormInfo(QStringLiteral("规格"), QString(), card, &m_spec));
+    column->addWidget(invFormInfo(QStringLiteral("规格"), QString(), card, &m_variant));
     column->addWidget(invFormInfo(QStringLiteral("单位"), QString(), card, &m_unit));
     const InvNumberEditors editors = invQuantityPriceRow(
         column, card, QStringLiteral("inventory-line"), QStringLiteral("数量"),
@@ -324,7 +325,7 @@ void InventoryBillLineEditor::setRemovable(bool removable) { m_remove->setVisibl
 void InventoryBillLineEditor::refreshFromLine()
 {
     m_code->setValue(invFormDash(m_line->productCode));
-    m_spec->setValue(invFormDash(m_line->spec));
+    m_variant->setValue(invFormDash(m_line->variant));
     m_unit->setValue(invFormDash(m_line->unit));
     if (m_price->text() != m_line->price)
         m_price->setText(m_line->price);
@@ -358,7 +359,7 @@ ReturnLineEditor::ReturnLineEditor(ReturnLinePtr line, InventoryReturnKind kind,
     head->addWidget(chip);
     column->addLayout(head);
     column->addWidget(invFormInfo(QStringLiteral("商品编码"), m_line->productCode, card));
-    column->addWidget(invFormInfo(QStringLiteral("规格"), invFormDash(m_line->spec), card));
+    column->addWidget(invFormInfo(QStringLiteral("规格"), invFormDash(m_line->variant), card));
     column->addWidget(invFormInfo(QStringLiteral("单位"), invFormDash(m_line->unit), card));
     const InvNumberEditors editors = invQuantityPriceRow(
         column, card, QStringLiteral("inventory-return"), QStringLiteral("退货数量"),
@@ -389,7 +390,7 @@ QWidget *newInventoryProductLineCard(const Json &line, QWidget *parent)
     column->setSpacing(6);
     auto text = [&](const char *key, const QString &fallback) { return backend::textOrFallback(backend::jsonAt(line, key), fallback); };
     column->addWidget(bizText(text("productName", QStringLiteral("未命名商品")), QStringLiteral("font-size:14px;font-weight:700;color:#1D2939;"), card));
-    column->addWidget(invFormInfo(QStringLiteral("规格"), text("spec", QStringLiteral("-")), card));
+    column->addWidget(invFormInfo(QStringLiteral("规格"), text(backend::kProductVariantKey, QStringLiteral("-")), card));
     column->addWidget(invFormInfo(QStringLiteral("数量"), formatQuantity(backend::jsonAt(line, "quantity")), card));
     column->addWidget(invFormInfo(QStringLiteral("单价"), formatTwoDecimals(inventoryNumber(backend::jsonAt(line, "price"))), card));
     column->addWidget(invFormInfo(QStringLiteral("金额"), formatTwoDecimals(inventoryNumber(backend::jsonAt(line, "amount"))), card));

@@ -94,7 +94,7 @@ public:
                      const QList<InventoryOption> &productOptions, QWidget *parent = nullptr);
     void setIndex(int index);
     void setRemovable(bool removable);
-    // After the owner applied a product choice to the line: its code, spec, unit and price.
+    // After the owner applied a product choice to the line: its code, variant, unit and price.
     void refreshFromLine();
     const InventoryLinePtr &line() const { return m_line; }
     QString amountText() const;
@@ -112,7 +112,7 @@ private:
     QPushButton *m_remove;
     QComboBox *m_product;
     InventoryInfoRow *m_code;
-    InventoryInfoRow *m_spec;
+    InventoryInfoRow *m_variant;
     InventoryInfoRow *m_unit;
     QLineEdit *m_quantity;
     QLineEdit *m_price;

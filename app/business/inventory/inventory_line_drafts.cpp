@@ -1,5 +1,6 @@
 #include "app/business/inventory/inventory_line_drafts.h"
 
+#include "app/backend/business_fields.h"
 #include "app/ui/format/date_format.h"
 
 namespace kestrin::business {
@@ -19,7 +20,7 @@ Json InventoryLineDraft::toDetailJson() const
     detail["productId"] = toIdValue(productId);
     detail["productCode"] = backend::nullIfBlank(productCode);
     detail["productName"] = backend::nullIfBlank(productName);
-    detail["spec"] = backend::nullIfBlank(spec);
+    detail[backend::kProductVariantKey] = backend::nullIfBlank(variant);
     detail["unit"] = backend::nullIfBlank(unit);
     detail["quantity"] = quantityValue().toJsonNumber();
     detail["price"] = priceValue().toJsonNumber();
@@ -39,7 +40,7 @@ Json ReturnLineDraft::toDetailJson() const
     detail["productId"] = toIdValue(productId);
     detail["productCode"] = backend::nullIfBlank(productCode);
     detail["productName"] = backend::nullIfBlank(productName);
-    detail["spec"] = backend::nullIfBlank(spec);
+    detail[backend::kProductVariantKey] = backend::nullIfBlank(variant);
     detail["unit"] = backend::nullIfBlank(unit);
     detail["quantity"] = quantityValue().toJsonNumber();
     detail["price"] = priceValue().toJsonNumber();
@@ -59,7 +60,7 @@ InventoryLinePtr invDraftFrom(const Json &record, const char *priceKey)
     line->productId = invDraftText(record, "productId");
     line->productCode = invDraftText(record, "productCode");
     line->productName = invDraftText(record, "productName");
-    line->spec = invDraftText(record, "spec");
+    line->variant = invDraftText(record, backend::kProductVariantKey);
     line->unit = invDraftText(record, "unit");
     line->remark = invDraftText(record, "remark");
     line->quantity = formatQuantityText(backend::jsonAt(record, "quantity"), QStringLiteral("1"));
@@ -95,7 +96,7 @@ ReturnLinePtr returnLineFromSourceDetail(const Json &detail, const ui::Quantity 
     line->productId = invDraftText(detail, "productId");
     line->productCode = invDraftText(detail, "productCode");
     line->productName = invDraftText(detail, "productName");
-    line->spec = invDraftText(detail, "spec");
+    line->variant = invDraftText(detail, backend::kProductVariantKey);
     line->unit = invDraftText(detail, "unit");
     line->availableQuantity = available;
     line->quantity = available.shortestText();

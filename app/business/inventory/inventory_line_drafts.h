@@ -22,7 +22,7 @@ struct InventoryLineDraft
     QString productId;  // empty: no product chosen
     QString productCode;
     QString productName;
-    QString spec;
+    QString variant;
     QString unit;
     QString quantity = QStringLiteral("1");
     QString price = QStringLiteral("0");
@@ -42,7 +42,7 @@ struct ReturnLineDraft
     QString productId;
     QString productCode;
     QString productName;
-    QString spec;
+    QString variant;
     QString unit;
     ui::Quantity availableQuantity;
     QString quantity;

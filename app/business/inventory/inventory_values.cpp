@@ -1,5 +1,6 @@
 #include "app/business/inventory/inventory_values.h"
 
+#include "app/backend/business_fields.h"
 #include "app/business/shared/business_values.h"
 #include "app/ui/format/clock.h"
 #include "app/ui/format/date_format.h"
@@ -263,7 +264,7 @@ InventoryOption inventoryOptionFromJson(const Json &record)
 
 InventoryOption productOptionFromJson(const Json &record)
 {
-    return inventoryOptionJoined(record, {"code", "name", "spec"}, QStringLiteral(" / "));
+    return inventoryOptionJoined(record, {"code", "name", backend::kProductVariantKey}, QStringLiteral(" / "));
 }
 
 QList<InventoryOption> inventoryOptionsOf(const QList<Json> &records, InventoryOption (*convert)(const Json &))

@@ -95,7 +95,7 @@ InventoryOption inventoryOptionJoined(const Json &record, std::initializer_list<
                                       const QString &separator);
 // code and name joined by one blank.
 InventoryOption inventoryOptionFromJson(const Json &record);
-// code, name and spec joined by " / ".
+// code, name and variant joined by " / ".
 InventoryOption productOptionFromJson(const Json &record);
 // The records as options; options without a value are dropped.
 QList<InventoryOption> inventoryOptionsOf(const QList<Json> &records, InventoryOption (*convert)(const Json &));

@@ -1,6 +1,7 @@
 #include "app/business/sales/business_detail_page.h"
 
 #include "app/backend/api_exception.h"
+#include "app/backend/business_fields.h"
 #include "app/business/collaboration/collaboration_list_state.h"
 #include "app/business/sales/collaboration_panel_view.h"
 #include "app/business/sales/milestone_dialogs.h"
@@ -396,16 +397,16 @@ QWidget *BusinessDetailPage::productLines()
     for (const Json &entry : items) {
         const Json item = backend::asStringKeyedMap(entry);
         const QString name = backend::textOrFallback(jsonAt(item, "productName"), QStringLiteral("未命名条目"));
-        const QString spec = backend::textOrFallback(jsonAt(item, "spec"), QStringLiteral("无规格"));
+        const QString variant = backend::textOrFallback(jsonAt(item, backend::kProductVariantKey), QStringLiteral("无规格"));
         const QString quantity = backend::textOrFallback(jsonAt(item, "quantity"), QStringLiteral("-"));
         const QString unitPrice = formatAmountCompact(jsonAt(item, "unitPrice"));
         const QString amount = formatAmountCompact(jsonAt(item, "amount"));
         if (m_wide)
-            column->addWidget(bizLine(name + QStringLiteral(" · 规格 ") + spec + QStringLiteral(" · 数量 ") + quantity + QStringLiteral(" · 单价 ")
+            column->addWidget(bizLine(name + QStringLiteral(" · 规格 ") + variant + QStringLiteral(" · 数量 ") + quantity + QStringLiteral(" · 单价 ")
                                           + unitPrice + QStringLiteral(" · 金额 ") + amount,
                                       QStringLiteral("color:#334155;")));
         else
-            column->addWidget(orderLineCard(name, spec, quantity, unitPrice, amount, box));
+            column->addWidget(orderLineCard(name, variant, quantity, unitPrice, amount, box));
     }
     return box;
 }

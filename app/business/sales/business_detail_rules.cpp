@@ -1,5 +1,7 @@
 #include "app/business/sales/business_detail_rules.h"
 
+#include "app/backend/business_fields.h"
+
 #include <algorithm>
 
 namespace kestrin::business {
@@ -219,7 +221,7 @@ Json salesOrderAcceptanceBody(qint64 id, const Json &detail, bool accepted)
             out["id"] = intOrNull(backend::jsonAt(item, "id"));
             out["productId"] = intOrNull(backend::jsonAt(item, "productId"));
             out["productName"] = text(backend::jsonAt(item, "productName"));
-            out["spec"] = text(backend::jsonAt(item, "spec"));
+            out[backend::kProductVariantKey] = text(backend::jsonAt(item, backend::kProductVariantKey));
             for (const char *key : {"quantity", "unitPrice", "amount"})
                 out[key] = number(backend::jsonAt(item, key));
             out["deliveryType"] = text(backend::jsonAt(item, "deliveryType"));

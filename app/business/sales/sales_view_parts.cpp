@@ -123,7 +123,7 @@ QWidget *infoRowsCard(const QList<QPair<QString, QString>> &rows, QWidget *paren
     return box;
 }
 
-QWidget *orderLineCard(const QString &name, const QString &spec, const QString &quantity, const QString &unitPrice,
+QWidget *orderLineCard(const QString &name, const QString &variant, const QString &quantity, const QString &unitPrice,
                        const QString &amount, QWidget *parent)
 {
     auto *tile = new QWidget(parent);
@@ -136,7 +136,7 @@ QWidget *orderLineCard(const QString &name, const QString &spec, const QString &
     dot->setAlignment(Qt::AlignTop);
     row->addWidget(dot);
     auto *texts = new QVBoxLayout;
-    QLabel *head = salesPlainLabel(name + QStringLiteral("  规格 ") + spec, QStringLiteral("color:#0F172A;font-weight:700;background:transparent;"), tile);
+    QLabel *head = salesPlainLabel(name + QStringLiteral("  规格 ") + variant, QStringLiteral("color:#0F172A;font-weight:700;background:transparent;"), tile);
     head->setWordWrap(true);
     texts->addWidget(head);
     QLabel *figures = salesPlainLabel(QStringLiteral("数量 ") + quantity + QStringLiteral("    单价 ") + unitPrice + QStringLiteral("    金额 ") + amount,

@@ -47,7 +47,7 @@ QWidget *detailRetryBanner(const QString &message, QPushButton **retry, QWidget 
 // Label (92 wide, grey) and value (wrapping) rows, 10 apart.
 QWidget *infoRowsCard(const QList<QPair<QString, QString>> &rows, QWidget *parent = nullptr);
 // One product line: name and specification, then quantity, unit price and amount.
-QWidget *orderLineCard(const QString &name, const QString &spec, const QString &quantity, const QString &unitPrice,
+QWidget *orderLineCard(const QString &name, const QString &variant, const QString &quantity, const QString &unitPrice,
                        const QString &amount, QWidget *parent = nullptr);
 // A white card with a bold title over a grey message.
 QWidget *detailTextCard(const QString &title, const QString &message, QWidget *parent = nullptr);

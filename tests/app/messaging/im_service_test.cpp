@@ -200,7 +200,7 @@ TEST_F(ImServiceTest, TheWatchdogReconnectsADroppedConnectionAndLifecycleFollows
     ASSERT_TRUE(waitForSynced());
 }
 
-TEST(ImAddressTest, NormalizeKeepsTheSpecifiedRules)
+TEST(ImAddressTest, NormalizeFollowsItsRuleTable)
 {
     const std::vector<std::pair<std::optional<QString>, std::optional<QString>>> cases = {
         {QStringLiteral("tcp://im.example.com:5100"), QStringLiteral("im.example.com:5100")},

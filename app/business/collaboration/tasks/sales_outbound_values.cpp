@@ -1,5 +1,6 @@
 #include "app/business/collaboration/tasks/sales_outbound_values.h"
 
+#include "app/backend/business_fields.h"
 #include "app/business/collaboration/collaboration_model.h"
 #include "app/business/collaboration/collaboration_rows.h"
 
@@ -21,7 +22,7 @@ OutboundLineDraft OutboundLineDraft::fromOrderItem(const Json &item)
     OutboundLineDraft line;
     line.productId = toIntOrNull(jsonAt(item, "productId"));
     line.productName = outboundText(item, "productName", QStringLiteral("-"));
-    line.spec = outboundText(item, "spec", QString());
+    line.variant = outboundText(item, backend::kProductVariantKey, QString());
     line.orderedQuantity = ui::Quantity::fromJsonOrZero(jsonAt(item, "quantity"));
     line.outboundQuantity = line.orderedQuantity;
     line.unitPrice = ui::Quantity::fromJsonOrZero(jsonAt(item, "unitPrice"));
@@ -47,7 +48,7 @@ Json OutboundLineDraft::toJson() const
     Json map = Json::object();
     map["productId"] = productId ? Json(*productId) : Json(nullptr);
     map["productName"] = backend::toJsonString(productName);
-    map["spec"] = backend::toJsonString(spec);
+    map[backend::kProductVariantKey] = backend::toJsonString(variant);
     map["orderedQuantity"] = decimalJson(orderedQuantity);
     map["outboundQuantity"] = decimalJson(outboundQuantity);
     map["unitPrice"] = decimalJson(unitPrice);

@@ -16,7 +16,7 @@ struct OutboundLineDraft
 {
     std::optional<qint64> productId;
     QString productName;
-    QString spec;
+    QString variant;
     ui::Quantity orderedQuantity;
     ui::Quantity outboundQuantity;
     ui::Quantity unitPrice;

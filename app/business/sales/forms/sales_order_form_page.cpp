@@ -207,21 +207,21 @@ SalesOrderFormPage::LineCard SalesOrderFormPage::makeLineCard(const SalesOrderLi
         m_plans->refresh();
     };
     QLineEdit *product = salesFormLineEdit(QStringLiteral("product-%1").arg(key), line.productName);
-    QLineEdit *spec = salesFormLineEdit(QStringLiteral("spec-%1").arg(key), line.spec);
+    QLineEdit *variant = salesFormLineEdit(QStringLiteral("spec-%1").arg(key), line.variant);
     QLineEdit *quantity = salesFormLineEdit(QStringLiteral("quantity-%1").arg(key), planAmountText(line.quantity));
     QLineEdit *price = salesFormLineEdit(QStringLiteral("price-%1").arg(key), planAmountText(line.unitPrice));
     QLineEdit *delivery = salesFormLineEdit(QStringLiteral("delivery-%1").arg(key), line.deliveryType);
-    for (QLineEdit *edit : {product, spec, quantity, price, delivery})
+    for (QLineEdit *edit : {product, variant, quantity, price, delivery})
         connect(edit, &QLineEdit::returnPressed, this, [this] { saveSalesOrder(); });
     connect(product, &QLineEdit::textEdited, this, [update](const QString &t) { update([&](SalesOrderLine &l) { l.productName = t; }); });
-    connect(spec, &QLineEdit::textEdited, this, [update](const QString &t) { update([&](SalesOrderLine &l) { l.spec = t; }); });
+    connect(variant, &QLineEdit::textEdited, this, [update](const QString &t) { update([&](SalesOrderLine &l) { l.variant = t; }); });
     connect(quantity, &QLineEdit::textEdited, this,
             [update](const QString &t) { update([&](SalesOrderLine &l) { l.quantity = parseDoubleOr(t, l.quantity); }); });
     connect(price, &QLineEdit::textEdited, this,
             [update](const QString &t) { update([&](SalesOrderLine &l) { l.unitPrice = parseDoubleOr(t, l.unitPrice); }); });
     connect(delivery, &QLineEdit::textEdited, this, [update](const QString &t) { update([&](SalesOrderLine &l) { l.deliveryType = t; }); });
     column->addWidget(new FormFieldBox(QStringLiteral("商品或服务名称"), product));
-    column->addWidget(new FormFieldBox(QStringLiteral("规格型号"), spec));
+    column->addWidget(new FormFieldBox(QStringLiteral("规格型号"), variant));
     auto *pair = new QHBoxLayout;
     pair->addWidget(new FormFieldBox(QStringLiteral("数量"), quantity), 1);
     pair->addWidget(new FormFieldBox(QStringLiteral("单价"), price), 1);

@@ -1,5 +1,6 @@
 #include "app/business/sales/forms/sales_order_values.h"
 
+#include "app/backend/business_fields.h"
 namespace kestrin::business {
 
 double lineAmount(const SalesOrderLine &line)
@@ -13,7 +14,7 @@ Json salesOrderLineToJson(const SalesOrderLine &line)
     if (line.id)
         json["id"] = *line.id;
     json["productName"] = line.productName.trimmed().toStdString();
-    json["spec"] = line.spec.trimmed().toStdString();
+    json[backend::kProductVariantKey] = line.variant.trimmed().toStdString();
     json["quantity"] = roundToCents(line.quantity);
     json["unitPrice"] = roundToCents(line.unitPrice);
     json["amount"] = lineAmount(line);
@@ -34,7 +35,7 @@ SalesOrderLine SalesOrderLines::salesOrderLineFromJson(const Json &element)
     SalesOrderLine line = newSalesOrderLine();
     line.id = parseIntOrNull(readMapField(record, "id"));
     line.productName = trimmedText(readMapField(record, "productName"));
-    line.spec = trimmedText(readMapField(record, "spec"));
+    line.variant = trimmedText(readMapField(record, backend::kProductVariantKey));
     line.deliveryType = trimmedText(readMapField(record, "deliveryType"));
     line.quantity = toDoubleOrZero(readMapField(record, "quantity"));
     line.unitPrice = toDoubleOrZero(readMapField(record, "unitPrice"));

@@ -11,7 +11,7 @@ struct SalesOrderLine
     int rowKey = 0;
     std::optional<qint64> id;
     QString productName;
-    QString spec;
+    QString variant;
     double quantity = 1;
     double unitPrice = 0;
     QString deliveryType;

@@ -1,0 +1,10 @@
+#pragma once
+// Keys of the server's business documents that several areas read and write.
+
+namespace kestrin::backend {
+
+// A product's 规格 — its variant (size, model, edition) — in order lines, stock bills, outbound
+// lines and the approval cards that show them.
+inline constexpr const char kProductVariantKey[] = "spec";
+
+}  // namespace kestrin::backend

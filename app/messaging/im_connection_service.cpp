@@ -183,7 +183,7 @@ QCoro::Task<void> ImConnectionService::runSyncSession(SessionSnapshot snapshot)
         writeMessagingLine(QStringLiteral("syncSession reuse ready session for uid=") + userId);
         startReconnectWatchdog();
         if (!automaticReconnectHeld())
-            connectIm();
+            startConnect();
         co_return;
     }
     if (m_sessionKey && *m_sessionKey != key)
@@ -394,6 +394,13 @@ void ImConnectionService::connectIm()
     if (!isSessionReady())
         return;
     releaseReconnectHold();
+    startConnect();
+}
+
+void ImConnectionService::startConnect()
+{
+    if (!isSessionReady())
+        return;
     writeMessagingLine(QStringLiteral("connect start: uid=") + userId() + QStringLiteral(" addr=") + socketAddress());
     m_client.connectToServer();
 }
@@ -427,7 +434,7 @@ void ImConnectionService::handleAppLifecycleChange(Qt::ApplicationState state)
         return;
     if (state == Qt::ApplicationActive) {
         if (!automaticReconnectHeld())
-            connectIm();
+            startConnect();
     }
     else if (state == Qt::ApplicationSuspended)
         m_client.disconnectFromServer(false);

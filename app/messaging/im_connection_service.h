@@ -105,6 +105,8 @@ private:
     void startReconnectWatchdog();
     void reconnectWatchdog();
     void reconnectAutomatically(const QString &why);
+    // Connects without touching the reconnect hold or back-off.
+    void startConnect();
     QString deviceId() const;
 
     ImServiceSettings m_settings;

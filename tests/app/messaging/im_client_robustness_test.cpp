@@ -148,3 +148,17 @@ TEST_F(ImClientRobustnessTest, ValuesTooLongToEncodeFailWithoutLeavingTheEventLo
     EXPECT_TRUE(server.sends().isEmpty());
     EXPECT_EQ(recorder.statuses.last().status, wk_status::syncCompleted);
 }
+
+TEST_F(ImClientRobustnessTest, AnUnreadableConnackEndsTheHandshakeAtOnce)
+{
+    // The handshake cannot go on without it, so nothing waits for the CONNACK limit.
+    DiagnosticCapture diagnostics;
+    WkClientTimings slowHandshake = fastTimings();
+    slowHandshake.connackTimeoutMs = 60000;
+    client.setTimings(slowHandshake);
+    server.setTruncatedConnack(true);
+    ASSERT_TRUE(waitForTask(client.setup(clientOptions(server.listenTcp(), folder.path()))));
+    client.connectToServer();
+    EVENTUALLY_EQ(recorder.statusCodes(), (QList<int>{4, 0}), 5000);
+    EXPECT_TRUE(diagnostics.contains(QStringLiteral("protocol error: unreadable CONNACK: time difference runs past the end")));
+}

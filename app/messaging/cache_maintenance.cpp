@@ -81,8 +81,7 @@ qint64 trimOldestMessages(SQLite::Database &db, qint64 count)
 
 void checkCacheHealth(SQLite::Database &db)
 {
-    SQLite::Statement check(db, "PRAGMA quick_check(1)");
-    const QString answer = check.executeStep() ? QString::fromStdString(check.getColumn(0).getString()) : QString();
+    const QString answer = im::store_sql::quickCheck(db);
     if (answer.compare(QLatin1String("ok"), Qt::CaseInsensitive) == 0)
         return;
     throw CacheHealthError(answer.isEmpty() ? QStringLiteral("quick_check returned no result") : answer);

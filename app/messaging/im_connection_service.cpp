@@ -2,6 +2,7 @@
 
 #include "app/messaging/messaging_log.h"
 #include "app/backend/api_exception.h"
+#include "app/backend/app_errors.h"
 #include "app/backend/session_store.h"
 #include "app/messaging/im_address.h"
 #include "app/messaging/im_sync_adapters.h"
@@ -21,6 +22,8 @@ namespace {
 const char *kListenerKey = "oa-app";
 const char *kDeviceIdKey = "oa_wk_device_id";
 constexpr int kDeviceFlag = 2;
+// The server's DISCONNECT reason when another login of the same account took the connection.
+constexpr int kReasonConnectKick = 12;
 
 QString orDash(const std::optional<QString> &text)
 {
@@ -73,9 +76,17 @@ ImConnectionService &ImConnectionService::instance()
 }
 
 ImConnectionService::ImConnectionService(ImServiceSettings settings, QObject *parent)
-    : QObject(parent), m_settings(std::move(settings))
+    : QObject(parent),
+      m_settings(std::move(settings)),
+      m_reconnectBackoff(m_settings.reconnectIntervalMs, m_settings.reconnectBackoffMaxMs),
+      m_bootstrapBackoff(m_settings.reconnectIntervalMs, m_settings.reconnectBackoffMaxMs)
 {
     m_client.setTimings(m_settings.clientTimings);
+    m_serverDisconnectBackoff.setSingleShot(true);
+    connect(&m_serverDisconnectBackoff, &QTimer::timeout, this,
+            [this] { reconnectAutomatically(QStringLiteral("server disconnect back-off")); });
+    m_bootstrapRetryTimer.setSingleShot(true);
+    connect(&m_bootstrapRetryTimer, &QTimer::timeout, this, [this] { retryBootstrap(); });
 }
 
 ImConnectionService::~ImConnectionService() = default;
@@ -137,6 +148,12 @@ QCoro::Task<void> ImConnectionService::syncSession(backend::SessionStore &store)
     if (store.user())
         snapshot.userId = store.user()->id;
     snapshot.connection = store.connection();
+    cancelBootstrapRetry();
+    co_await syncSnapshot(std::move(snapshot));
+}
+
+QCoro::Task<void> ImConnectionService::syncSnapshot(SessionSnapshot snapshot)
+{
     const quint64 ticket = ++m_syncTicket;
     QPointer<ImConnectionService> self = this;
     while (self && m_syncRunning)
@@ -165,7 +182,8 @@ QCoro::Task<void> ImConnectionService::runSyncSession(SessionSnapshot snapshot)
     if (m_sessionKey == key && isSessionReady()) {
         writeMessagingLine(QStringLiteral("syncSession reuse ready session for uid=") + userId);
         startReconnectWatchdog();
-        connectIm();
+        if (!automaticReconnectHeld())
+            startConnect();
         co_return;
     }
     if (m_sessionKey && *m_sessionKey != key)
@@ -176,9 +194,17 @@ QCoro::Task<void> ImConnectionService::runSyncSession(SessionSnapshot snapshot)
         backend::newApiClient(connection.baseUrl, token.isEmpty() ? std::nullopt : std::optional(connection.token),
                               tenant.isEmpty() ? std::nullopt : std::optional(connection.tenantId));
     QPointer<ImConnectionService> self = this;
-    const backend::Json response = co_await backend::getJson(*client, QStringLiteral("/im/bootstrap"));
+    backend::Json response;
+    try {
+        response = co_await backend::getJson(*client, QStringLiteral("/im/bootstrap"));
+    } catch (...) {
+        if (self)
+            scheduleBootstrapRetry(snapshot);
+        throw;
+    }
     if (!self)
         co_return;
+    cancelBootstrapRetry();
     const backend::Json data = backend::asStringKeyedMap(backend::jsonAt(response, "data"));
     const backend::Json &uidValue = backend::jsonAt(data, "uid");
     const QString uid = uidValue.is_null() ? userId : trimmedText(uidValue);
@@ -211,6 +237,7 @@ QCoro::Task<void> ImConnectionService::runSyncSession(SessionSnapshot snapshot)
     }
 
     m_imApiClient = client;
+    releaseReconnectHold();
     registerImListeners();
     m_sessionKey = key;
     m_uid = uid;
@@ -237,6 +264,7 @@ void ImConnectionService::registerImListeners()
                   QStringLiteral(" reason=") + (reason ? QString::number(*reason) : QStringLiteral("-")) +
                   QStringLiteral(" node=") + (info ? QString::number(info->nodeId) : QStringLiteral("-")) +
                   QStringLiteral(" uid=") + orDash(m_uid));
+        onConnectionStatus(status, reason);
         Q_EMIT changed();
         WuKongImEvent event;
         event.kind = WuKongImEventKind::connection;
@@ -270,6 +298,72 @@ void ImConnectionService::registerImListeners()
     });
 }
 
+void ImConnectionService::onConnectionStatus(int status, std::optional<int> reason)
+{
+    if (status == im::wk_status::connected)
+        m_connectedFor.start();
+    else if (status == im::wk_status::kicked)
+        holdAfterServerDisconnect(reason);
+}
+
+void ImConnectionService::holdAfterServerDisconnect(std::optional<int> reason)
+{
+    if (reason == kReasonConnectKick) {
+        // Reconnecting would take the connection back from the other login, which would do the same.
+        m_takenOver = true;
+        m_serverDisconnectBackoff.stop();
+        writeMessagingLine(QStringLiteral("messaging session taken over by another login: uid=") + userId() +
+                           QStringLiteral("; no automatic reconnect until the session changes"));
+        return;
+    }
+    // A connection that stayed up longer than the longest wait starts the back-off afresh.
+    if (m_connectedFor.isValid() && m_connectedFor.elapsed() >= m_reconnectBackoff.ceilingMs())
+        m_reconnectBackoff.reset();
+    m_connectedFor.invalidate();
+    const int delay = m_reconnectBackoff.nextDelayMs();
+    writeMessagingLine(QStringLiteral("reconnect after server disconnect in ") + QString::number(delay) +
+                       QStringLiteral(" ms: uid=") + userId());
+    m_serverDisconnectBackoff.start(delay);
+}
+
+void ImConnectionService::releaseReconnectHold()
+{
+    m_takenOver = false;
+    m_serverDisconnectBackoff.stop();
+    m_reconnectBackoff.reset();
+    m_connectedFor.invalidate();
+}
+
+void ImConnectionService::scheduleBootstrapRetry(const SessionSnapshot &snapshot)
+{
+    m_bootstrapRetrySnapshot = std::make_unique<SessionSnapshot>(snapshot);
+    const int delay = m_bootstrapBackoff.nextDelayMs();
+    writeMessagingLine(QStringLiteral("bootstrap failed; retry in ") + QString::number(delay) + QStringLiteral(" ms"));
+    m_bootstrapRetryTimer.start(delay);
+}
+
+void ImConnectionService::cancelBootstrapRetry()
+{
+    m_bootstrapRetryTimer.stop();
+    m_bootstrapRetrySnapshot.reset();
+    m_bootstrapBackoff.reset();
+}
+
+QCoro::Task<void> ImConnectionService::retryBootstrap()
+{
+    if (!m_bootstrapRetrySnapshot)
+        co_return;
+    SessionSnapshot snapshot = std::move(*m_bootstrapRetrySnapshot);
+    m_bootstrapRetrySnapshot.reset();
+    writeMessagingLine(QStringLiteral("bootstrap retry: user=") + orDash(snapshot.userId));
+    try {
+        co_await syncSnapshot(std::move(snapshot));
+    } catch (...) {
+        // A failed request has scheduled the next try already.
+        writeMessagingLine(QStringLiteral("bootstrap retry failed: ") + backend::errorTextForm(std::current_exception()));
+    }
+}
+
 void ImConnectionService::startReconnectWatchdog()
 {
     if (m_reconnectTimer)
@@ -281,14 +375,29 @@ void ImConnectionService::startReconnectWatchdog()
 
 void ImConnectionService::reconnectWatchdog()
 {
-    if (!isSessionReady() || connectionPhase() != WuKongImConnectionPhase::disconnected)
+    reconnectAutomatically(QStringLiteral("desktop reconnect watchdog"));
+}
+
+void ImConnectionService::reconnectAutomatically(const QString &why)
+{
+    if (!isSessionReady() || connectionPhase() != WuKongImConnectionPhase::disconnected || m_takenOver)
         return;
-    writeMessagingLine(QStringLiteral("desktop reconnect watchdog: status=") + QString::number(m_connectionStatus) +
+    if (m_serverDisconnectBackoff.isActive())
+        return;
+    writeMessagingLine(why + QStringLiteral(": status=") + QString::number(m_connectionStatus) +
               QStringLiteral(" uid=") + userId());
-    connectIm();
+    m_client.connectToServer();
 }
 
 void ImConnectionService::connectIm()
+{
+    if (!isSessionReady())
+        return;
+    releaseReconnectHold();
+    startConnect();
+}
+
+void ImConnectionService::startConnect()
 {
     if (!isSessionReady())
         return;
@@ -302,6 +411,8 @@ void ImConnectionService::disconnectIm(bool logout)
     m_client.disconnectFromServer(logout);
     if (!logout)
         return;
+    cancelBootstrapRetry();
+    releaseReconnectHold();
     if (m_reconnectTimer) {
         m_reconnectTimer->stop();
         m_reconnectTimer->deleteLater();
@@ -321,8 +432,10 @@ void ImConnectionService::handleAppLifecycleChange(Qt::ApplicationState state)
 {
     if (!isSessionReady())
         return;
-    if (state == Qt::ApplicationActive)
-        connectIm();
+    if (state == Qt::ApplicationActive) {
+        if (!automaticReconnectHeld())
+            startConnect();
+    }
     else if (state == Qt::ApplicationSuspended)
         m_client.disconnectFromServer(false);
 }

@@ -6,14 +6,17 @@
 
 #include "app/backend/api_client.h"
 #include "app/messaging/cache_maintenance.h"
+#include "app/messaging/im/reconnect_backoff.h"
 #include "app/messaging/im/wk_client.h"
 #include "app/messaging/im_event.h"
 
 #include <QCoroTask>
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 #include <QTimer>
 
+#include <memory>
 #include <optional>
 
 namespace kestrin::backend {
@@ -29,7 +32,8 @@ bool isRemote(const backend::ServerConnection &connection);
 // What a service instance is set up with; the process-wide one takes the defaults.
 struct ImServiceSettings {
     QString databaseFolder;  // where the per-user message databases live
-    int reconnectIntervalMs = 15000;
+    int reconnectIntervalMs = 15000;  // the watchdog's period and the first back-off wait
+    int reconnectBackoffMaxMs = 300000;
     int channelSyncTimeoutMs = 20000;
     im::WkClientTimings clientTimings;
     CacheMaintenanceSettings maintenance;
@@ -51,12 +55,18 @@ public:
     // Brings the messaging session in line with the store's user and connection (read when called).
     // Runs one at a time in call order; a run still waiting when a newer one is asked for is
     // skipped. Fails with ApiException for an incomplete bootstrap or a failed client set-up;
-    // errors of the bootstrap request pass through.
+    // errors of the bootstrap request pass through, and the bootstrap is tried again with back-off
+    // until it succeeds or the session changes.
     QCoro::Task<void> syncSession(backend::SessionStore &store);
     void disconnectIm(bool logout = false);
+    // Connects now, also while automatic reconnects are held (the user asked for it).
     void connectIm();
-    // Resumed (the application active again) connects; suspended disconnects without logout.
+    // Resumed (the application active again) connects unless reconnects are held; suspended
+    // disconnects without logout.
     void handleAppLifecycleChange(Qt::ApplicationState state);
+    // True after the server's DISCONNECT: while its back-off runs, and after another login of the
+    // same account took over, until the session changes or connectIm is called.
+    bool automaticReconnectHeld() const { return m_takenOver || m_serverDisconnectBackoff.isActive(); }
 
     bool isSessionReady() const;
     WuKongImConnectionPhase connectionPhase() const;
@@ -83,10 +93,20 @@ Q_SIGNALS:
 
 private:
     struct SessionSnapshot;
+    QCoro::Task<void> syncSnapshot(SessionSnapshot snapshot);
     QCoro::Task<void> runSyncSession(SessionSnapshot snapshot);
+    QCoro::Task<void> retryBootstrap();
+    void scheduleBootstrapRetry(const SessionSnapshot &snapshot);
+    void cancelBootstrapRetry();
     void registerImListeners();
+    void onConnectionStatus(int status, std::optional<int> reason);
+    void holdAfterServerDisconnect(std::optional<int> reason);
+    void releaseReconnectHold();
     void startReconnectWatchdog();
     void reconnectWatchdog();
+    void reconnectAutomatically(const QString &why);
+    // Connects without touching the reconnect hold or back-off.
+    void startConnect();
     QString deviceId() const;
 
     ImServiceSettings m_settings;
@@ -102,6 +122,13 @@ private:
     QTimer *m_reconnectTimer = nullptr;
     quint64 m_syncTicket = 0;
     bool m_syncRunning = false;
+    im::ReconnectBackoff m_reconnectBackoff;
+    QTimer m_serverDisconnectBackoff;
+    QElapsedTimer m_connectedFor;
+    bool m_takenOver = false;
+    im::ReconnectBackoff m_bootstrapBackoff;
+    QTimer m_bootstrapRetryTimer;
+    std::unique_ptr<SessionSnapshot> m_bootstrapRetrySnapshot;
 };
 
 }  // namespace kestrin::messaging

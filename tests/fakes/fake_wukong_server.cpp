@@ -358,6 +358,10 @@ void FakeWuKongServer::handleFrame(const std::shared_ptr<Session> &session, quin
         Q_EMIT connectReceived();
         if (m_silentConnack)
             return;
+        if (m_truncatedConnack) {
+            session->write(frameOf(2, 1, QByteArray(1, char(6))));
+            return;
+        }
         session->version = qMin(c.version, m_maxVersion);
         m_lastVersion = session->version;
         QByteArray ack;

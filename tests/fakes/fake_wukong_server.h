@@ -74,6 +74,8 @@ public:
     void setRefusalReason(std::optional<int> reason) { m_refusal = reason; }
     void setSilentConnack(bool silent) { m_silentConnack = silent; }
     void setSilentPong(bool silent) { m_silentPong = silent; }
+    // Every CONNECT is answered by a CONNACK whose body ends after its version byte.
+    void setTruncatedConnack(bool truncated) { m_truncatedConnack = truncated; }
     void setNodeId(quint64 node) { m_nodeId = node; }
 
     // To every connected client, all frames in one write (one batch).
@@ -114,6 +116,7 @@ private:
     std::optional<int> m_refusal;
     bool m_silentConnack = false;
     bool m_silentPong = false;
+    bool m_truncatedConnack = false;
     quint64 m_nodeId = 7;
     QList<FakeImConnect> m_connects;
     QList<FakeImRecvack> m_recvacks;

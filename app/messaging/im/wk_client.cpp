@@ -29,7 +29,7 @@ struct WkClient::PendingSend {
 WkClient::WkClient(QObject *parent) : QObject(parent)
 {
     m_pongTimer.setSingleShot(true);
-    m_connackTimer.setSingleShot(true);
+    m_handshakeTimer.setSingleShot(true);
     connect(&m_pingTimer, &QTimer::timeout, this, [this] {
         if (m_phase != Phase::connected)
             return;
@@ -38,7 +38,10 @@ WkClient::WkClient(QObject *parent) : QObject(parent)
             m_pongTimer.start(m_timings.pongTimeoutMs);
     });
     connect(&m_pongTimer, &QTimer::timeout, this, [this] { closeLocally(QStringLiteral("no reply to ping")); });
-    connect(&m_connackTimer, &QTimer::timeout, this, [this] { closeLocally(QStringLiteral("no connack")); });
+    connect(&m_handshakeTimer, &QTimer::timeout, this, [this] {
+        closeLocally(m_phase == Phase::connecting ? QStringLiteral("carrier connect timed out")
+                                                  : QStringLiteral("no connack"));
+    });
     if (QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability)) {
         connect(QNetworkInformation::instance(), &QNetworkInformation::reachabilityChanged, this,
                 [this](QNetworkInformation::Reachability reachability) {
@@ -104,8 +107,10 @@ void WkClient::connectToServer()
     connect(m_transport.get(), &WkTransport::closed, this,
             [this, generation](const QString &reason) { onTransportClosed(generation, reason); });
     reportStatus(wk_status::connecting);
-    if (generation == m_generation && m_transport)
+    if (generation == m_generation && m_transport) {
+        m_handshakeTimer.start(m_timings.carrierConnectTimeoutMs);
         m_transport->open(m_options->endpoint);
+    }
 }
 
 void WkClient::disconnectFromServer(bool logout)
@@ -127,7 +132,7 @@ void WkClient::teardownConnection()
     ++m_generation;
     m_pingTimer.stop();
     m_pongTimer.stop();
-    m_connackTimer.stop();
+    m_handshakeTimer.stop();
     if (m_transport) {
         m_transport->disconnect(this);
         m_transport->close();
@@ -179,10 +184,18 @@ void WkClient::onTransportClosed(quint64 generation, const QString &reason)
     reportStatus(wk_status::noNetwork);
 }
 
-void WkClient::write(const Packet &packet)
+bool WkClient::write(const Packet &packet)
 {
+    QByteArray frame;
+    try {
+        frame = encodePacket(packet, m_version);
+    } catch (const ProtocolError &error) {
+        writeMessagingLine(QStringLiteral("messaging packet not encoded: ") + QString::fromUtf8(error.what()));
+        return false;
+    }
     if (m_transport)
-        m_transport->send(encodePacket(packet, m_version));
+        m_transport->send(frame);
+    return true;
 }
 
 void WkClient::onOpened(quint64 generation)
@@ -206,8 +219,11 @@ void WkClient::onOpened(quint64 generation)
     connect.token = m_options->token;
     connect.clientTimestamp = QDateTime::currentMSecsSinceEpoch();
     connect.clientKey = QString::fromLatin1(m_keys->publicKey.toBase64());
-    write(connect);
-    m_connackTimer.start(m_timings.connackTimeoutMs);
+    if (!write(connect)) {
+        closeLocally(QStringLiteral("CONNECT cannot be encoded"));
+        return;
+    }
+    m_handshakeTimer.start(m_timings.connackTimeoutMs);
 }
 
 void WkClient::onReceived(quint64 generation, const QByteArray &bytes)
@@ -219,17 +235,22 @@ void WkClient::onReceived(quint64 generation, const QByteArray &bytes)
     QList<RecvPacket> batch;
     try {
         while (generation == m_generation) {
-            std::optional<Packet> packet = m_reader.next();
-            if (!packet)
+            std::optional<ReadFrame> frame = m_reader.next();
+            if (!frame)
                 break;
-            if (auto *recv = std::get_if<RecvPacket>(&*packet)) {
+            if (!frame->packet) {
+                skipFrame(*frame);
+                continue;
+            }
+            Packet &packet = *frame->packet;
+            if (auto *recv = std::get_if<RecvPacket>(&packet)) {
                 if (m_phase == Phase::connected)
                     batch.append(std::move(*recv));
-            } else if (auto *connack = std::get_if<ConnackPacket>(&*packet)) {
+            } else if (auto *connack = std::get_if<ConnackPacket>(&packet)) {
                 handleConnack(*connack);
-            } else if (auto *sendack = std::get_if<SendackPacket>(&*packet)) {
+            } else if (auto *sendack = std::get_if<SendackPacket>(&packet)) {
                 handleSendack(*sendack);
-            } else if (auto *disconnect = std::get_if<DisconnectPacket>(&*packet)) {
+            } else if (auto *disconnect = std::get_if<DisconnectPacket>(&packet)) {
                 writeMessagingLine(QStringLiteral("messaging server disconnected: reason=") +
                         QString::number(disconnect->reasonCode) + QStringLiteral(" ") + disconnect->reason);
                 teardownConnection();
@@ -246,11 +267,25 @@ void WkClient::onReceived(quint64 generation, const QByteArray &bytes)
     }
 }
 
+void WkClient::skipFrame(const ReadFrame &frame)
+{
+    if (m_phase == Phase::handshaking && frame.type == quint8(FrameType::connack))
+        throw ProtocolError("unreadable CONNACK: " + frame.skipped.toStdString());
+    writeMessagingLine(QStringLiteral("messaging frame skipped: type=") + QString::number(frame.type) +
+                       QStringLiteral(" ") + frame.skipped);
+    // Answered all the same, or the server sends it again on every connection; the history
+    // sync brings what it held.
+    if (frame.unreadableRecvAck && m_phase == Phase::connected)
+        write(*frame.unreadableRecvAck);
+}
+
 void WkClient::handleConnack(const ConnackPacket &packet)
 {
-    if (m_phase != Phase::handshaking)
-        throw ProtocolError("CONNACK outside the handshake");
-    m_connackTimer.stop();
+    if (m_phase != Phase::handshaking) {
+        writeMessagingLine(QStringLiteral("messaging frame skipped: CONNACK outside the handshake"));
+        return;
+    }
+    m_handshakeTimer.stop();
     if (packet.reasonCode != kReasonSuccess) {
         writeMessagingLine(QStringLiteral("messaging server refused the connection: reason=") + QString::number(packet.reasonCode));
         teardownConnection();
@@ -330,7 +365,7 @@ std::optional<WkMessage> WkClient::openReceived(const RecvPacket &packet) const
     if (packet.channelType == 1 && m_options && packet.channelId == m_options->uid && !packet.fromUid.isEmpty())
         message.channelId = packet.fromUid;
     message.contentType = int(backend::readJsonInt(backend::jsonAt(content, "type")));
-    message.content = QString::fromUtf8(plain);
+    message.content = decodeUtf8Exactly(plain);
     message.fromUid = packet.fromUid;
     message.timestamp = packet.timestamp;
     message.setting = packet.setting;
@@ -420,7 +455,10 @@ QCoro::Task<std::optional<SendackPacket>> WkClient::sendMessage(QString channelI
     QFuture<std::optional<SendackPacket>> future = pending->promise.future();
     pending->promise.start();
     m_pendingSends.insert(send.clientSeq, pending);
-    write(send);
+    if (!write(send)) {
+        m_pendingSends.remove(send.clientSeq);
+        co_return std::nullopt;
+    }
     co_return co_await future;
 }
 

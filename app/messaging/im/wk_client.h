@@ -45,6 +45,7 @@ struct WkClientOptions {
 struct WkClientTimings {
     int pingIntervalMs = 60000;
     int pongTimeoutMs = 15000;  // no inbound byte this long after a PING closes the connection
+    int carrierConnectTimeoutMs = 10000;  // TCP or WebSocket connect, before CONNECT is sent
     int connackTimeoutMs = 10000;
 };
 
@@ -121,7 +122,11 @@ private:
     QCoro::Task<> runConversationSync(quint64 generation);
     QCoro::Task<> drainReceivedBatches();
     std::optional<WkMessage> openReceived(const RecvPacket &packet) const;
-    void write(const Packet &packet);
+    // False (with a log line) when the packet cannot be encoded.
+    bool write(const Packet &packet);
+    // Logs a frame the reader skipped and acknowledges an unreadable RECV. Throws ProtocolError
+    // for an unreadable CONNACK, which the handshake cannot do without.
+    void skipFrame(const ReadFrame &frame);
     void publishRefreshed(const QList<WkMessage> &messages);
 
     WkClientTimings m_timings;
@@ -138,7 +143,7 @@ private:
     quint32 m_clientSeq = 0;
     QTimer m_pingTimer;
     QTimer m_pongTimer;
-    QTimer m_connackTimer;
+    QTimer m_handshakeTimer;  // carrier connect, then the CONNACK
     std::deque<std::pair<quint64, QList<RecvPacket>>> m_receivedBatches;
     bool m_draining = false;
     QMap<quint32, std::shared_ptr<PendingSend>> m_pendingSends;

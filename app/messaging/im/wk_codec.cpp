@@ -1,5 +1,6 @@
 #include "app/messaging/im/wk_codec.h"
 
+#include <QStringDecoder>
 #include <QtEndian>
 
 namespace kestrin::messaging::im {
@@ -62,7 +63,7 @@ public:
         const qint16 length = qFromBigEndian<qint16>(take(2, field).data());
         if (length < 0)
             throw ProtocolError(std::string(field) + " has a negative length");
-        return QString::fromUtf8(take(length, field));
+        return decodeUtf8Exactly(take(length, field));
     }
     QByteArray rest() { return take(m_body.size() - m_pos, "payload").toByteArray(); }
     bool atEnd() const { return m_pos >= m_body.size(); }
@@ -310,10 +311,14 @@ Packet decodeFrameBody(quint8 header, QByteArrayView body, quint8 version)
         p.clientMsgNo = r.str("client message number");
         p.messageId = r.i64("message id");
         p.messageSeq = r.seq(version, "message sequence");
-        p.timestamp = r.i32("timestamp");
-        if (p.setting & message_setting::topic)
-            p.topic = r.str("topic");
-        p.payload = r.rest();
+        try {
+            p.timestamp = r.i32("timestamp");
+            if (p.setting & message_setting::topic)
+                p.topic = r.str("topic");
+            p.payload = r.rest();
+        } catch (const ProtocolError &error) {
+            throw UnreadableRecvError(error.what(), RecvackPacket{p.messageId, p.messageSeq});
+        }
         return p;
     }
     case FrameType::recvack: {
@@ -337,41 +342,82 @@ Packet decodeFrameBody(quint8 header, QByteArrayView body, quint8 version)
     throw ProtocolError("unknown frame type " + std::to_string(header >> 4));
 }
 
-std::optional<Packet> FrameReader::next()
+QString decodeUtf8Exactly(QByteArrayView bytes)
+{
+    // QString::fromUtf8 drops a leading byte-order mark; protocol strings keep every byte.
+    QStringDecoder decoder(QStringConverter::Utf8,
+                           QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
+    return decoder.decode(bytes);
+}
+
+namespace {
+
+bool isKnownFrameType(quint8 type)
+{
+    return type >= quint8(FrameType::connect) && type <= quint8(FrameType::disconnect);
+}
+
+}  // namespace
+
+void FrameReader::append(QByteArrayView bytes)
+{
+    const qsizetype dropped = qMin(qsizetype(m_skipRemaining), bytes.size());
+    m_skipRemaining -= quint32(dropped);
+    bytes = bytes.sliced(dropped);
+    m_buffer.append(bytes.data(), bytes.size());
+}
+
+void FrameReader::clear()
+{
+    m_buffer.clear();
+    m_skipRemaining = 0;
+}
+
+std::optional<ReadFrame> FrameReader::next()
 {
     if (m_buffer.isEmpty())
         return std::nullopt;
     const auto header = quint8(m_buffer.at(0));
-    const auto type = FrameType(header >> 4);
-    if (type == FrameType::ping || type == FrameType::pong) {
+    const quint8 type = header >> 4;
+    if (type == quint8(FrameType::ping) || type == quint8(FrameType::pong)) {
         m_buffer.remove(0, 1);
-        return decodeFrameBody(header, {}, m_version);
+        return ReadFrame{type, decodeFrameBody(header, {}, m_version), {}, {}};
     }
-    if (header >> 4 == 0 || header >> 4 > quint8(FrameType::disconnect))
-        throw ProtocolError("unknown frame type " + std::to_string(header >> 4));
     quint32 length = 0;
     int shift = 0;
     qsizetype pos = 1;
     while (true) {
         if (pos >= m_buffer.size())
             return std::nullopt;  // the length itself is not complete yet
-        if (pos > 4)
-            throw ProtocolError("remaining length takes more than 4 bytes");
         const auto digit = quint8(m_buffer.at(pos++));
         length |= quint32(digit & 0x7F) << shift;
         shift += 7;
         if (!(digit & 0x80))
             break;
-        if (pos > 4)
+        if (pos > 4)  // nothing tells where the next frame starts
             throw ProtocolError("remaining length takes more than 4 bytes");
     }
-    if (length > quint32(kMaxFrameBodyBytes))
-        throw ProtocolError("frame body of " + std::to_string(length) + " bytes is longer than 1 MiB");
+    if (length > quint32(kMaxFrameBodyBytes)) {
+        // Counted away as it arrives, never held.
+        m_buffer.remove(0, pos);
+        m_skipRemaining = length;
+        append(QByteArray(std::exchange(m_buffer, {})));
+        return ReadFrame{type, std::nullopt,
+                         QStringLiteral("frame body of %1 bytes is longer than 1 MiB").arg(length), {}};
+    }
     if (m_buffer.size() - pos < qsizetype(length))
         return std::nullopt;
     const QByteArray body = m_buffer.mid(pos, length);
     m_buffer.remove(0, pos + length);
-    return decodeFrameBody(header, body, m_version);
+    if (!isKnownFrameType(type))
+        return ReadFrame{type, std::nullopt, QStringLiteral("unknown frame type %1").arg(type), {}};
+    try {
+        return ReadFrame{type, decodeFrameBody(header, body, m_version), {}, {}};
+    } catch (const UnreadableRecvError &error) {
+        return ReadFrame{type, std::nullopt, QString::fromUtf8(error.what()), error.ack()};
+    } catch (const ProtocolError &error) {
+        return ReadFrame{type, std::nullopt, QString::fromUtf8(error.what()), {}};
+    }
 }
 
 }  // namespace kestrin::messaging::im

@@ -26,44 +26,42 @@ void DatabaseWorker::post(std::function<void()> job)
     QMetaObject::invokeMethod(m_context, std::move(job), Qt::QueuedConnection);
 }
 
-QCoro::Task<> DatabaseWorker::open(QString path)
+QCoro::Task<> DatabaseWorker::runUnbound(std::function<void()> job)
 {
     auto promise = std::make_shared<QPromise<std::exception_ptr>>();
     QFuture<std::exception_ptr> future = promise->future();
     promise->start();
-    auto database = m_database;
-    post([promise, database, path] {
+    post([promise, job = std::move(job)] {
         std::exception_ptr error;
         try {
-            database->reset();
-            auto opened = std::make_unique<SQLite::Database>(path.toStdString(),
-                                                             SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
-            *database = std::move(opened);
+            job();
         } catch (...) {
             error = std::current_exception();
         }
         promise->addResult(error);
         promise->finish();
     });
-    m_open = false;
     const std::exception_ptr error = co_await future;
     if (error)
         std::rethrow_exception(error);
+}
+
+QCoro::Task<> DatabaseWorker::open(QString path)
+{
+    m_open = false;
+    auto database = m_database;
+    co_await runUnbound([database, path] {
+        database->reset();
+        *database = std::make_unique<SQLite::Database>(path.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+    });
     m_open = true;
 }
 
 QCoro::Task<> DatabaseWorker::close()
 {
     m_open = false;
-    auto promise = std::make_shared<QPromise<void>>();
-    QFuture<void> future = promise->future();
-    promise->start();
     auto database = m_database;
-    post([promise, database] {
-        database->reset();
-        promise->finish();
-    });
-    co_await future;
+    co_await runUnbound([database] { database->reset(); });
 }
 
 }  // namespace kestrin::messaging::im

@@ -41,6 +41,9 @@ public:
     QCoro::Task<> open(QString path);
     QCoro::Task<> close();
     bool isOpen() const { return m_open; }
+    // Runs job on the worker whether or not a database is open (file work beside the database);
+    // its exception comes back to the caller.
+    QCoro::Task<> runUnbound(std::function<void()> job);
 
 private:
     void post(std::function<void()> job);

@@ -1,9 +1,15 @@
 #include "app/messaging/im/wk_message_store.h"
 
+#include <SQLiteCpp/Exception.h>
 #include <SQLiteCpp/Statement.h>
+#include <sqlite3.h>
 #include <SQLiteCpp/Transaction.h>
 
+#include "app/messaging/messaging_log.h"
+
 #include <QCryptographicHash>
+#include <QFile>
+#include <QFileInfo>
 #include <QSet>
 #include <QStringList>
 
@@ -12,6 +18,21 @@
 namespace kestrin::messaging::im {
 
 namespace {
+
+// The file opened but its own check found damage.
+class StoreDamagedError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Damage in the file itself, which a fresh file cures; a busy, locked or unwritable file is not.
+bool isDamagedFile(const std::exception &error)
+{
+    if (dynamic_cast<const StoreDamagedError *>(&error))
+        return true;
+    const auto *sql = dynamic_cast<const SQLite::Exception *>(&error);
+    return sql && (sql->getErrorCode() == SQLITE_CORRUPT || sql->getErrorCode() == SQLITE_NOTADB);
+}
 
 const char *kSchema[] = {
     "CREATE TABLE IF NOT EXISTS message (\n"
@@ -268,6 +289,26 @@ void createSchema(SQLite::Database &db)
         db.exec(statement);
 }
 
+QString quickCheck(SQLite::Database &db)
+{
+    SQLite::Statement check(db, "PRAGMA quick_check(1)");
+    return check.executeStep() ? QString::fromStdString(check.getColumn(0).getString()) : QString();
+}
+
+QString moveAside(const QString &path, const QDateTime &now)
+{
+    const QString target = path + QStringLiteral(".broken-") + now.toUTC().toString(QStringLiteral("yyyyMMdd-HHmmsszzz"));
+    for (const QString suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm"), QStringLiteral("-journal")}) {
+        const QString from = path + suffix;
+        if (!QFile::exists(from))
+            continue;
+        // A journal left beside a fresh file would be played into it.
+        if (!QFile::rename(from, target + suffix) && !QFile::remove(from))
+            throw std::runtime_error("cannot move " + from.toStdString() + " aside");
+    }
+    return target;
+}
+
 StoreOutcome storeMessages(SQLite::Database &db, const QList<WkMessage> &messages)
 {
     StoreOutcome outcome;
@@ -355,14 +396,40 @@ QString WkMessageStore::fileNameForUid(const QString &uid)
     return QStringLiteral("wk-") + QString::fromLatin1(digest.left(32)) + QStringLiteral(".db");
 }
 
-QCoro::Task<> WkMessageStore::open(QString path)
+QCoro::Task<> WkMessageStore::openChecked(QString path)
 {
-    m_path = path;
     co_await m_worker.open(path);
     co_await m_worker.run([](SQLite::Database &db) {
+        const QString health = store_sql::quickCheck(db);
+        if (health.compare(QLatin1String("ok"), Qt::CaseInsensitive) != 0)
+            throw StoreDamagedError("integrity check failed: " +
+                                     (health.isEmpty() ? std::string("no result") : health.toStdString()));
         store_sql::configureConnection(db);
         store_sql::createSchema(db);
     });
+}
+
+QCoro::Task<> WkMessageStore::open(QString path)
+{
+    m_path = path;
+    bool opened = false;
+    QString broken;
+    try {
+        co_await openChecked(path);
+        opened = true;
+    } catch (const std::exception &error) {
+        if (!isDamagedFile(error))
+            throw;
+        broken = QString::fromUtf8(error.what());
+    }
+    if (opened)
+        co_return;
+    co_await m_worker.close();
+    QString movedTo;
+    co_await m_worker.runUnbound([path, &movedTo] { movedTo = store_sql::moveAside(path, QDateTime::currentDateTimeUtc()); });
+    writeMessagingLine(QStringLiteral("message store unusable, moved aside as ") + QFileInfo(movedTo).fileName() +
+                       QStringLiteral(": ") + broken);
+    co_await openChecked(path);
 }
 
 QCoro::Task<> WkMessageStore::close()

@@ -7,6 +7,7 @@
 #include "app/messaging/im/wk_message.h"
 
 #include <QCoroTask>
+#include <QDateTime>
 #include <QList>
 #include <QString>
 
@@ -29,6 +30,12 @@ namespace store_sql {
 // WAL journal, memory-mapped reads and a page cache that holds a large channel's index.
 void configureConnection(SQLite::Database &db);
 void createSchema(SQLite::Database &db);
+// The first answer of "PRAGMA quick_check(1)": "ok" for a sound file, else what is wrong, or the
+// empty text when it gave none.
+QString quickCheck(SQLite::Database &db);
+// Renames the file and its journal files to "<file>.broken-<UTC time>" (journals keep their
+// suffix after it), so a fresh file can take its place. Answers the new name of the file.
+QString moveAside(const QString &path, const QDateTime &now);
 StoreOutcome storeMessages(SQLite::Database &db, const QList<WkMessage> &messages);
 void storeConversations(SQLite::Database &db, const QList<SyncConversation> &conversations);
 // Rows of the channel that are shown (not deleted, neither type 0 nor 99, not deleted for both
@@ -46,7 +53,9 @@ public:
     // "wk-" + the first 32 hex digits of the uid's SHA-256 + ".db": the uid never names a file.
     static QString fileNameForUid(const QString &uid);
 
-    // Opens (and sets up) the file; throws on failure.
+    // Opens (and sets up) the file. A file that is no database or fails its integrity check is
+    // moved aside and a fresh one made in its place: the server holds the history. Throws for
+    // other failures (busy, locked, unwritable) and when the fresh file fails too.
     QCoro::Task<> open(QString path);
     QCoro::Task<> close();
     bool isOpen() const { return m_worker.isOpen(); }
@@ -64,6 +73,8 @@ public:
     DatabaseWorker &worker() { return m_worker; }
 
 private:
+    QCoro::Task<> openChecked(QString path);
+
     DatabaseWorker m_worker;
     QString m_path;
 };

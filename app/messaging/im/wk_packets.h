@@ -133,10 +133,20 @@ struct DisconnectPacket {
 using Packet = std::variant<ConnectPacket, ConnackPacket, SendPacket, SendackPacket, RecvPacket, RecvackPacket,
                             PingPacket, PongPacket, DisconnectPacket>;
 
-// A frame that breaks the protocol: the connection it came on cannot continue.
+// A frame, or a packet to encode, that breaks the protocol.
 class ProtocolError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
+};
+
+// A RECV whose id and sequence were read but whose later fields were not.
+class UnreadableRecvError : public ProtocolError {
+public:
+    UnreadableRecvError(const std::string &what, RecvackPacket ack) : ProtocolError(what), m_ack(ack) {}
+    const RecvackPacket &ack() const { return m_ack; }
+
+private:
+    RecvackPacket m_ack;
 };
 
 }  // namespace kestrin::messaging::im

@@ -141,8 +141,6 @@ TEST_F(ImClientTest, ServerEndingsAndSilenceGiveTheirStatusCodes)
          {4, 1, 3, 6, 2}, 3},
         {"abrupt_close", {}, [](FakeWuKongServer &s) { s.closeAbruptly(); }, {4, 1, 3, 6, 5}, std::nullopt},
         {"no_pong", [](FakeWuKongServer &s) { s.setSilentPong(true); }, {}, {4, 1, 3, 6, 0}, std::nullopt},
-        {"oversized_frame", {}, [](FakeWuKongServer &s) { s.pushRaw(QByteArray::fromHex("52ffffff7f")); },
-         {4, 1, 3, 6, 0}, std::nullopt},
         {"five_byte_length", {}, [](FakeWuKongServer &s) { s.pushRaw(QByteArray::fromHex("528080808001")); },
          {4, 1, 3, 6, 0}, std::nullopt},
     };

@@ -20,10 +20,25 @@ Packet decodeWhole(const QByteArray &frame, quint8 version)
     FrameReader reader;
     reader.setVersion(version);
     reader.append(frame);
-    std::optional<Packet> packet = reader.next();
-    EXPECT_TRUE(packet.has_value());
+    std::optional<ReadFrame> read = reader.next();
+    EXPECT_TRUE(read && read->packet) << (read ? read->skipped.toStdString() : "incomplete");
     EXPECT_EQ(reader.bufferedBytes(), 0);
-    return packet.value_or(Packet{PingPacket{}});
+    return read && read->packet ? *read->packet : Packet{PingPacket{}};
+}
+
+// Every frame the reader gives for the stream fed in pieces of the given size.
+QList<ReadFrame> readAll(const QByteArray &stream, qsizetype piece, quint8 version = 6)
+{
+    FrameReader reader;
+    reader.setVersion(version);
+    QList<ReadFrame> frames;
+    for (qsizetype at = 0; at < stream.size(); at += piece) {
+        reader.append(QByteArrayView(stream).sliced(at, qMin(piece, stream.size() - at)));
+        while (auto frame = reader.next())
+            frames.append(*frame);
+    }
+    EXPECT_EQ(reader.bufferedBytes(), 0);
+    return frames;
 }
 
 struct GoldenCase {
@@ -119,7 +134,7 @@ TEST(ImCodec, TheVersionChangesWhatTheSameBytesMean)
     FrameReader reader;
     reader.setVersion(5);
     reader.append(v6);
-    const Packet packet = *reader.next();
+    const Packet packet = *reader.next()->packet;
     ASSERT_TRUE(std::holds_alternative<RecvPacket>(packet));
     EXPECT_EQ(std::get<RecvPacket>(packet).messageSeq, 0u);
 }
@@ -138,46 +153,96 @@ TEST(ImCodec, ReaderWaitsForSplitFramesAndReadsBackToBackFrames)
 {
     const QByteArray stream = encodePacket(PongPacket{}, 6) + encodePacket(sampleRecv(), 6) +
                               encodePacket(RecvackPacket{1, 2}, 6);
-    FrameReader reader;
-    QList<Packet> packets;
-    for (char byte : stream) {
-        reader.append(QByteArrayView(&byte, 1));
-        while (auto packet = reader.next())
-            packets.append(*packet);
-    }
-    ASSERT_EQ(packets.size(), 3);
-    EXPECT_TRUE(std::holds_alternative<PongPacket>(packets[0]));
-    EXPECT_TRUE(packets[1] == Packet(sampleRecv()));
-    EXPECT_TRUE(packets[2] == Packet(RecvackPacket{1, 2}));
+    const QList<ReadFrame> frames = readAll(stream, 1);
+    ASSERT_EQ(frames.size(), 3);
+    EXPECT_TRUE(std::holds_alternative<PongPacket>(*frames[0].packet));
+    EXPECT_TRUE(*frames[1].packet == Packet(sampleRecv()));
+    EXPECT_TRUE(*frames[2].packet == Packet(RecvackPacket{1, 2}));
 }
 
-TEST(ImCodec, DamagedFramesFailWithAClearError)
+TEST(ImCodec, AFrameWithAReadableLengthButAnUnusableBodyIsSkippedAndTheStreamGoesOn)
 {
     struct Case {
         const char *name;
         QByteArray bytes;
-        const char *message;
+        const char *reason;
+        std::optional<RecvackPacket> ack;
     };
     const std::vector<Case> cases = {
-        {"length_above_1MiB", hex("52 81 80 40"), "longer than 1 MiB"},
-        {"five_byte_length", hex("52 80 80 80 80 01"), "more than 4 bytes"},
-        {"string_past_the_body", hex("90 03 01 0009 41"), "runs past the end"},
-        {"negative_string_length", hex("90 03 01 ffff"), "negative length"},
-        {"unknown_type", hex("f0 00"), "unknown frame type"},
-        {"reserved_type", hex("00 00"), "unknown frame type"},
-        {"recv_cut_short", hex("52 04 00 0001 6b"), "runs past the end"},
+        {"string_past_the_body", hex("90 04 01 0009 41"), "runs past the end", std::nullopt},
+        {"negative_string_length", hex("90 03 01 ffff"), "negative length", std::nullopt},
+        {"unknown_type", hex("f0 03 010203"), "unknown frame type 15", std::nullopt},
+        {"reserved_type", hex("00 00"), "unknown frame type 0", std::nullopt},
+        {"recv_cut_before_its_id", hex("52 04 00 0001 6b"), "runs past the end", std::nullopt},
+        // A topic announced by the setting but longer than what is left: the id and sequence
+        // were read, so the RECV is still answered.
+        {"recv_topic_past_the_body", hex("52 2c 08 0001 6b 0002 7532 0002 7531 01 00000000 0002 6331 "
+                                         "0102030405060708 0000000000000007 65000000 0009 41"),
+         "topic runs past the end", RecvackPacket{0x0102030405060708, 7}},
     };
+    const QByteArray next = encodePacket(sampleRecv(), 6);
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        FrameReader reader;
-        reader.append(c.bytes);
-        try {
-            reader.next();
-            ADD_FAILURE() << "no error";
-        } catch (const ProtocolError &error) {
-            EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos) << error.what();
+        for (qsizetype piece : {qsizetype(1), qsizetype(4096)}) {
+            const QList<ReadFrame> frames = readAll(c.bytes + next, piece);
+            ASSERT_EQ(frames.size(), 2);
+            EXPECT_FALSE(frames[0].packet.has_value());
+            EXPECT_TRUE(frames[0].skipped.contains(QString::fromLatin1(c.reason))) << frames[0].skipped.toStdString();
+            EXPECT_EQ(frames[0].unreadableRecvAck, c.ack);
+            ASSERT_TRUE(frames[1].packet.has_value());
+            EXPECT_TRUE(*frames[1].packet == Packet(sampleRecv()));
         }
     }
+}
+
+TEST(ImCodec, ABodyOverTheLimitIsCountedAwayWithoutBeingBuffered)
+{
+    // 2 MiB announced, arriving in pieces, then a good frame.
+    const quint32 length = 2 * 1024 * 1024;
+    QByteArray head = hex("52");
+    for (quint32 rest = length; rest; rest >>= 7)
+        head.append(char((rest & 0x7F) | (rest >> 7 ? 0x80 : 0)));
+    FrameReader reader;
+    reader.append(head + QByteArray(1000, 'x'));
+    const std::optional<ReadFrame> skipped = reader.next();
+    ASSERT_TRUE(skipped.has_value());
+    EXPECT_FALSE(skipped->packet.has_value());
+    EXPECT_TRUE(skipped->skipped.contains(QStringLiteral("longer than 1 MiB")));
+    const QByteArray chunk(64 * 1024, 'y');
+    for (quint32 sent = 1000; sent < length; sent += quint32(chunk.size())) {
+        reader.append(QByteArrayView(chunk).first(qMin(qsizetype(length - sent), chunk.size())));
+        EXPECT_EQ(reader.bufferedBytes(), 0);
+        ASSERT_FALSE(reader.next().has_value());
+    }
+    reader.append(encodePacket(sampleRecv(), 6));
+    const std::optional<ReadFrame> good = reader.next();
+    ASSERT_TRUE(good && good->packet);
+    EXPECT_TRUE(*good->packet == Packet(sampleRecv()));
+}
+
+TEST(ImCodec, OnlyARemainingLengthThatCannotBeReadEndsTheStream)
+{
+    FrameReader reader;
+    reader.append(hex("52 80 80 80 80 01"));
+    try {
+        reader.next();
+        ADD_FAILURE() << "no error";
+    } catch (const ProtocolError &error) {
+        EXPECT_NE(std::string(error.what()).find("more than 4 bytes"), std::string::npos) << error.what();
+    }
+}
+
+TEST(ImCodec, StringsKeepEveryByteALeadingByteOrderMarkIncluded)
+{
+    RecvPacket recv = sampleRecv();
+    recv.clientMsgNo = QString(QChar(0xFEFF)) + QStringLiteral("c1");
+    recv.fromUid = QString(QChar(0xFEFF)) + QStringLiteral("用户");
+    const QByteArray frame = encodePacket(recv, 6);
+    EXPECT_TRUE(frame.contains(QByteArray("\xEF\xBB\xBF" "c1")));
+    const Packet decoded = decodeWhole(frame, 6);
+    EXPECT_EQ(std::get<RecvPacket>(decoded).clientMsgNo, recv.clientMsgNo);
+    EXPECT_EQ(std::get<RecvPacket>(decoded).fromUid, recv.fromUid);
+    EXPECT_EQ(decodeUtf8Exactly("\xEF\xBB\xBF{}"), QString(QChar(0xFEFF)) + QStringLiteral("{}"));
 }
 
 TEST(ImCodec, EncoderRefusesStringsAndPayloadsOverTheirLimit)
@@ -214,10 +279,9 @@ TEST(ImCodec, RandomAndTruncatedInputNeverCrashesTheReader)
         reader.setVersion(quint8(random.bounded(3, 7)));
         reader.append(bytes);
         try {
-            while (reader.next()) {
-            }
+            while (auto frame = reader.next())
+                EXPECT_TRUE(frame->packet.has_value() != !frame->skipped.isEmpty());
         } catch (const ProtocolError &) {
         }
     }
-    SUCCEED();
 }

@@ -15,27 +15,13 @@ using kestrin::fakes::waitForTask;
 
 namespace {
 
-class ImServiceTest : public ::testing::Test {
+class ImServiceTest : public ImServiceFixture {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(folder.isValid());
-        address = imServer.listenTcp();
-        backend.envelope("GET", QStringLiteral("/im/bootstrap"), bootstrapData(address));
-        backend.envelope("POST", QStringLiteral("/im/conversations/sync"), Json{{"conversations", Json::array()}});
-    }
-
     bool waitForSynced(int ms = 5000)
     {
         return QTest::qWaitFor([&] { return service.connectionStatus() == 6; }, ms);
     }
 
-    IsolatedPreferences preferences;
-    QTemporaryDir folder;
-    FakeBackend backend;
-    FakeWuKongServer imServer;
-    QString address;
-    ImConnectionService service{fastServiceSettings(folder.path())};
     EventRecorder recorder{service};
 };
 

@@ -70,6 +70,7 @@ inline WkClientTimings fastTimings()
     WkClientTimings t;
     t.pingIntervalMs = 200;
     t.pongTimeoutMs = 300;
+    t.carrierConnectTimeoutMs = 300;
     t.connackTimeoutMs = 300;
     return t;
 }
@@ -145,10 +146,31 @@ inline ImServiceSettings fastServiceSettings(const QString &folder)
     ImServiceSettings settings;
     settings.databaseFolder = folder;
     settings.reconnectIntervalMs = 300;
+    settings.reconnectBackoffMaxMs = 1200;
     settings.channelSyncTimeoutMs = 400;
     settings.clientTimings = fastTimings();
     return settings;
 }
+
+// A service with its own databases folder, the fake backend answering the bootstrap with the fake
+// messaging server's address, and an empty conversation sync.
+class ImServiceFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(folder.isValid());
+        address = imServer.listenTcp();
+        backend.envelope("GET", QStringLiteral("/im/bootstrap"), bootstrapData(address));
+        backend.envelope("POST", QStringLiteral("/im/conversations/sync"), Json{{"conversations", Json::array()}});
+    }
+
+    IsolatedPreferences preferences;
+    QTemporaryDir folder;
+    fakes::FakeBackend backend;
+    fakes::FakeWuKongServer imServer;
+    QString address;
+    ImConnectionService service{fastServiceSettings(folder.path())};
+};
 
 // Every event a service publishes.
 struct EventRecorder {

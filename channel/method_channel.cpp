@@ -52,6 +52,38 @@ MethodResponse responseFromReply(const std::optional<ByteBuffer> &reply)
     return response;
 }
 
+// Holds the caller's response callback while the reply is on its way. A reply dropped unanswered (an engine
+// deleted with it still queued, a handler that lets its result go) would otherwise leave the caller waiting
+// forever, and a waiting coroutine's frame is never freed: it then hears "NO_ANSWER" instead.
+class PendingResponse {
+public:
+    explicit PendingResponse(std::function<void(MethodResponse)> onResponse) : m_onResponse(std::move(onResponse)) {}
+    PendingResponse(const PendingResponse &) = delete;
+    PendingResponse &operator=(const PendingResponse &) = delete;
+    ~PendingResponse()
+    {
+        if (!m_onResponse)
+            return;
+        MethodResponse dropped;
+        dropped.kind = MethodResponse::Kind::Error;
+        dropped.error.code = "NO_ANSWER";
+        dropped.error.message = "the call was dropped without an answer";
+        try {
+            std::exchange(m_onResponse, nullptr)(std::move(dropped));
+        } catch (...) {
+        }
+    }
+
+    void answer(MethodResponse response)
+    {
+        if (auto onResponse = std::exchange(m_onResponse, nullptr))
+            onResponse(std::move(response));
+    }
+
+private:
+    std::function<void(MethodResponse)> m_onResponse;
+};
+
 // Carries one response to a waiting coroutine; owned jointly by the coroutine and the reply, so it
 // outlives the channel that sent the call.
 class ResponseWaiter : public QObject {
@@ -111,9 +143,8 @@ void MethodChannel::invokeMethod(const std::string &method, const EncodableValue
 {
     BinaryMessenger::Reply reply;
     if (onResponse) {
-        reply = [onResponse = std::move(onResponse)](std::optional<ByteBuffer> bytes) {
-            onResponse(responseFromReply(bytes));
-        };
+        auto pending = std::make_shared<PendingResponse>(std::move(onResponse));
+        reply = [pending](std::optional<ByteBuffer> bytes) { pending->answer(responseFromReply(bytes)); };
     }
     m_messenger.send(m_name, StandardCodec::encodeMethodCall({method, arguments}), std::move(reply));
 }

@@ -13,7 +13,8 @@
 namespace kestrin::channel {
 
 // One answer to an incoming call. Exactly one of the three must be called; later calls are ignored.
-// Dropping the object unanswered leaves the caller waiting (the host does this on shutdown).
+// Dropping the object unanswered (the host does this on shutdown) answers the caller with the error
+// "NO_ANSWER", as does an engine that goes with the call or its reply still on the way.
 class MethodResult {
 public:
     explicit MethodResult(BinaryMessenger::Reply reply);
@@ -53,7 +54,8 @@ public:
     void setMethodCallHandler(Handler handler);
     void invokeMethod(const std::string &method, const EncodableValue &arguments,
                       std::function<void(MethodResponse)> onResponse = {});
-    // Coroutine form; a reply that does not decode arrives as an error with code "DECODE_FAILED".
+    // onResponse runs exactly once: with the reply, or with the error "NO_ANSWER" when the reply is dropped
+    // unanswered. Coroutine form; a reply that does not decode arrives as an error with code "DECODE_FAILED".
     QCoro::Task<MethodResponse> call(std::string method, EncodableValue arguments = {});
 
 private:

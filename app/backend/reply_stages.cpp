@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QNetworkCookie>
 #include <QNetworkRequest>
+#include <QPointer>
 #include <QStringDecoder>
 #include <QTimer>
 
@@ -116,11 +117,42 @@ private:
     int m_ms;
 };
 
+class OwnedDelayAwaiter
+{
+public:
+    OwnedDelayAwaiter(QObject *owner, int ms) : m_owner(owner), m_ms(ms) {}
+    bool await_ready() const { return !m_owner; }
+    void await_suspend(std::coroutine_handle<> handle)
+    {
+        auto *timer = new QTimer(m_owner.data());
+        timer->setSingleShot(true);
+        QObject::connect(timer, &QTimer::timeout, timer, [this, timer, handle] {
+            m_elapsed = true;
+            QObject::disconnect(timer, &QObject::destroyed, nullptr, nullptr);
+            timer->deleteLater();
+            handle.resume();
+        });
+        QObject::connect(timer, &QObject::destroyed, [handle] { handle.resume(); });
+        timer->start(std::max(0, m_ms));
+    }
+    bool await_resume() const { return m_elapsed; }
+
+private:
+    QPointer<QObject> m_owner;
+    int m_ms;
+    bool m_elapsed = false;
+};
+
 } // namespace
 
 QCoro::Task<> delayFor(int ms)
 {
     co_await DelayAwaiter(ms);
+}
+
+QCoro::Task<bool> delayWhileAlive(QObject *owner, int ms)
+{
+    co_return co_await OwnedDelayAwaiter(owner, ms);
 }
 
 TransportFailureKind transportFailureKindOf(QNetworkReply::NetworkError error)

@@ -71,6 +71,9 @@ private:
 
 // Resumes the awaiting coroutine after ms from the event loop.
 QCoro::Task<> delayFor(int ms);
+// Waits ms on a timer of the owner's: true once the time is up, false as soon as the owner goes (then at once,
+// from its destruction, so nothing is left waiting on a timer that will never fire).
+QCoro::Task<bool> delayWhileAlive(QObject *owner, int ms);
 
 TransportFailureKind transportFailureKindOf(QNetworkReply::NetworkError error);
 

@@ -163,10 +163,11 @@ TEST(MethodChannel, DestroyingTheChannelRemovesItsHandler)
     EXPECT_EQ(QCoro::waitFor(host.call("x")).kind, MethodResponse::Kind::NotImplemented);
 }
 
-TEST(MethodChannel, EngineDestroyedWithPendingMessagesDropsThem)
+// The call is never handled, and the caller is told so at once: nothing is left waiting.
+TEST(MethodChannel, EngineDestroyedWithPendingMessagesDropsThemAndAnswersNoAnswer)
 {
     bool handled = false;
-    bool replied = false;
+    std::vector<MethodResponse> replies;
     {
         Engine engine{EngineProject{}};
         MethodChannel app{engine.appMessenger(), "c"};
@@ -175,9 +176,33 @@ TEST(MethodChannel, EngineDestroyedWithPendingMessagesDropsThem)
             result->success(1);
         });
         MethodChannel host{engine.hostMessenger(), "c"};
-        host.invokeMethod("x", {}, [&](MethodResponse) { replied = true; });
+        host.invokeMethod("x", {}, [&](MethodResponse response) { replies.push_back(std::move(response)); });
     }
     QTest::qWait(20);
     EXPECT_FALSE(handled);
-    EXPECT_FALSE(replied);
+    ASSERT_EQ(replies.size(), 1u);
+    EXPECT_EQ(replies[0].kind, MethodResponse::Kind::Error);
+    EXPECT_EQ(replies[0].error.code, "NO_ANSWER");
+}
+
+// A handler that lets its result go unanswered ends the waiting coroutine with "NO_ANSWER"; an answer that
+// did arrive is not followed by a second one.
+TEST_F(MethodChannelTest, AResultDroppedUnansweredEndsTheCallWithNoAnswer)
+{
+    app.setMethodCallHandler([](const MethodCall &call, std::unique_ptr<MethodResult> result) {
+        if (call.method == "answered")
+            result->success(7);
+    });
+    const MethodResponse dropped = callFromHost("dropped");
+    EXPECT_EQ(dropped.kind, MethodResponse::Kind::Error);
+    EXPECT_EQ(dropped.error.code, "NO_ANSWER");
+
+    int replies = 0;
+    host.invokeMethod("answered", {}, [&](MethodResponse response) {
+        ++replies;
+        EXPECT_TRUE(response.result == EncodableValue(7));
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return replies == 1; }));
+    QTest::qWait(20);
+    EXPECT_EQ(replies, 1);
 }

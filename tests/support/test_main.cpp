@@ -1,5 +1,7 @@
 // Entry point of every test program: GoogleTest inside a running QApplication.
 #include <QApplication>
+#include <QEventLoop>
+#include <QTimer>
 #include <QLocale>
 
 #include <gtest/gtest.h>
@@ -13,5 +15,12 @@ int main(int argc, char **argv)
     QApplication::setApplicationName(QStringLiteral("KestrinTests"));
     QApplication::setOrganizationName(QStringLiteral("KestrinTests"));
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    // Work the last tests left on its way (replies of closed pages, resumptions already posted) ends as it
+    // would in a running program, so the leak check at exit sees only what was really lost.
+    QEventLoop settle;
+    QTimer::singleShot(300, &settle, &QEventLoop::quit);
+    settle.exec();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return result;
 }

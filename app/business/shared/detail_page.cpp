@@ -68,10 +68,7 @@ int detailMetricColumns(int width, int metricCount)
 
 qreal stageConnectorX(qreal width, int count, int index)
 {
-    const int n = qMax(1, count);
-    const int i = qBound(0, index, n - 1);
-    const qreal w = (width - (n - 1) * 30.0) / n;
-    return w / 2 + i * (w + 30);
+    return ui::connectorColumnCentre(width, count, index, 30);
 }
 
 DetailSectionCard::DetailSectionCard(const QString &title, QWidget *child, const QString &icon, QWidget *trailing,
@@ -220,7 +217,7 @@ void StageActionConnector::setStage(int count, int index)
 void StageActionConnector::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    ui::TimelineConnectorPainter(lineX()).paint(painter, QRectF(rect()));
+    ui::TimelineConnectorPainter(lineX(), ui::TimelineConnectorStyle::stage).paint(painter, QRectF(rect()));
 }
 
 DetailPageScaffold::DetailPageScaffold(QWidget *parent) : QWidget(parent)

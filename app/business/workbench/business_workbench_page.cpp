@@ -181,9 +181,10 @@ BusinessWorkbenchPage::BusinessWorkbenchPage(BusinessSession *session, QWidget *
         tile->setProperty("bizCard", true);
         tile->setStyleSheet(QStringLiteral("*[bizCard=\"true\"]{background:#F7F9FC;border:1px solid #DDE4ED;border-radius:10px;}"));
         auto *col = new QVBoxLayout(tile);
-        col->setContentsMargins(10, 8, 10, 8);
-        col->setSpacing(4);
-        col->addWidget(iconTile(QString::fromLatin1(q.icon), QColor(q.accent), 30, tile));
+        // Compact enough that two rows of tiles fit the 264-high card's body when it shows three to a row.
+        col->setContentsMargins(10, 6, 10, 6);
+        col->setSpacing(2);
+        col->addWidget(iconTile(QString::fromLatin1(q.icon), QColor(q.accent), 28, tile));
         auto *title = bizLine(QString::fromUtf8(q.title), QStringLiteral("font-size:13px;font-weight:700;color:#1D2939;"), tile);
         col->addWidget(title);
         auto *sub = bizLine(QString::fromUtf8(q.subtitle), QStringLiteral("font-size:11px;color:#8B98A9;"), tile);
@@ -350,9 +351,16 @@ void BusinessWorkbenchPage::applyWidth()
     const int pad = w >= 900 ? 20 : 16;
     m_content->setContentsMargins(pad, pad, pad, pad);
     m_middle->setDirection(w >= 980 ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
-    const int cardHeight = w >= 520 ? 264 : QWIDGETSIZE_MAX;
-    m_quick->setFixedHeight(cardHeight == QWIDGETSIZE_MAX ? m_quick->sizeHint().height() : cardHeight);
-    m_reminders->setFixedHeight(cardHeight == QWIDGETSIZE_MAX ? m_reminders->sizeHint().height() : cardHeight);
+    // Below 520 the cards are as high as their content: the layout asks them for their height at the width they
+    // get (a size hint taken here would still count the columns of the previous width).
+    for (QWidget *card : {static_cast<QWidget *>(m_quick), static_cast<QWidget *>(m_reminders)}) {
+        if (w >= 520) {
+            card->setFixedHeight(264);
+        } else {
+            card->setMinimumHeight(0);
+            card->setMaximumHeight(QWIDGETSIZE_MAX);
+        }
+    }
     m_recent->setDirection(w >= 860 ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
 }
 

@@ -1,14 +1,16 @@
 #include "app/desktop/update/update_controller.h"
 
+
 #include "app/backend/session_store.h"
 #include "app/backend/background_task.h"
+#include "app/backend/reply_stages.h"
 #include "app/desktop/update/update_download.h"
 #include "app/desktop/update/update_errors.h"
 #include "app/desktop/update/update_files.h"
 #include "app/desktop/update/update_launcher.h"
 #include "app/desktop/update/update_verification.h"
 
-#include <QCoroTimer>
+#include <QTimer>
 #include <QPointer>
 
 namespace kestrin::desktop {
@@ -61,8 +63,9 @@ QCoro::Task<> UpdateController::start()
         notify();
         co_return;
     }
-    co_await QCoro::sleepFor(m_checkDelay);
-    if (!self || m_disposed)
+    // A timer of the controller's own: a controller closed meanwhile ends the wait at once.
+    const bool waited = co_await backend::detail::delayWhileAlive(this, int(m_checkDelay.count()));
+    if (!waited || !self || m_disposed)
         co_return;
     co_await checkForUpdate();
 }

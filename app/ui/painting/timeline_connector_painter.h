@@ -1,25 +1,36 @@
-// A thin vertical line at x over the full height, with a small round dot at each end.
+// A vertical connector over the full height of its area: a line at x with round caps and a filled dot at each
+// end. Stage boards draw it under the current stage; milestone rows in their own, stronger style.
 #pragma once
 
-#include <QColor>
+#include <QtGlobal>
 
 class QPainter;
 class QRectF;
 
 namespace kestrin::ui {
 
+enum class TimelineConnectorStyle { stage, milestone };
+
 class TimelineConnectorPainter
 {
 public:
-    explicit TimelineConnectorPainter(qreal x, QColor colour = QColor("#9DB4D8")) : m_x(x), m_colour(colour) {}
+    TimelineConnectorPainter(qreal x, TimelineConnectorStyle style) : m_x(x), m_style(style) {}
     void paint(QPainter &painter, const QRectF &area) const;
-    // Only a changed position needs a repaint.
-    bool shouldRepaint(const TimelineConnectorPainter &previous) const { return previous.m_x != m_x; }
+    // A new position (a NaN is never the same position) or style needs a repaint.
+    bool shouldRepaint(const TimelineConnectorPainter &previous) const
+    {
+        return !(previous.m_x == m_x) || previous.m_style != m_style;
+    }
     qreal x() const { return m_x; }
+    TimelineConnectorStyle style() const { return m_style; }
 
 private:
     qreal m_x;
-    QColor m_colour;
+    TimelineConnectorStyle m_style;
 };
+
+// The centre of column `index` (clamped to the columns) of `count` equal columns (at least one) across `width`,
+// `gap` apart: where an owner puts the connector over a row of equal cards.
+qreal connectorColumnCentre(qreal width, int count, int index, qreal gap);
 
 }  // namespace kestrin::ui

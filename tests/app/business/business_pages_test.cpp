@@ -416,3 +416,48 @@ TEST(BusinessWorkbenchScreen, ReminderDialogOpensTheItemsDetailAndReloadsWhenItC
     ASSERT_TRUE(QTest::qWaitFor([&] { return server.requestCount() > before; }, 2000));  // closing reloads
     EXPECT_EQ(section.pageStack()->pushedCount(), 0);
 }
+
+// The quick-entry card is 264 high from a 520-wide page on: at every column count its rule gives (2, 3 and 5), each
+// tile is at least 78 high and lies whole inside the card with its icon, title and subtitle.
+TEST(BusinessWorkbenchScreen, QuickEntryTilesFitTheirCardAtEveryColumnCount)
+{
+    FakeBackend server;
+    server.handle("GET", "/biz/*", [](const FakeRequest &) { return FakeResponse::json(pageOf(0, 0, 0)); });
+    BusinessSection section(signedInStore(server), "scope");
+    section.resize(1280, 1000);
+    section.show();
+    auto *workbench = section.findChild<BusinessWorkbenchPage *>();
+    ASSERT_NE(workbench, nullptr);
+    EVENTUALLY_TRUE(!workbench->state().loading(), 5000);
+    auto *card = section.findChild<QWidget *>("desktop-business-section-快捷操作");
+    auto *grid = section.findChild<ui::ColumnGrid *>("desktop-business-quick-grid");
+    ASSERT_NE(card, nullptr);
+    ASSERT_NE(grid, nullptr);
+
+    struct Case { int sectionWidth; int columns; bool fixedCard; };
+    const Case cases[] = {{480, 2, false}, {600, 3, true}, {900, 5, true}, {1000, 3, true}, {1100, 3, true},
+                          {1280, 5, true}, {1600, 5, true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.sectionWidth);
+        section.resize(c.sectionWidth, 1000);
+        QApplication::processEvents();
+        QApplication::processEvents();
+        EXPECT_EQ(grid->columns(), c.columns);
+        if (c.fixedCard)
+            EXPECT_EQ(card->height(), 264);
+        const QRect inside = card->rect().adjusted(1, 1, -1, -1);
+        for (int i = 0; i < 5; ++i) {
+            auto *tile = section.findChild<QWidget *>(QStringLiteral("desktop-business-quick-%1").arg(i));
+            ASSERT_NE(tile, nullptr);
+            SCOPED_TRACE(i);
+            EXPECT_GE(tile->height(), 78);
+            const QRect inCard(tile->mapTo(card, QPoint(0, 0)), tile->size());
+            EXPECT_TRUE(inside.contains(inCard)) << "tile at " << inCard.y() << ".." << inCard.bottom()
+                                                 << " in a card " << card->height() << " high";
+            EXPECT_TRUE(grid->rect().contains(QRect(tile->mapTo(grid, QPoint(0, 0)), tile->size())));
+            for (auto *label : tile->findChildren<QLabel *>())
+                EXPECT_TRUE(tile->rect().contains(label->geometry())) << label->text().toStdString();
+        }
+        kestrin::testing::saveScreenshot(&section, QStringLiteral("business-workbench-%1").arg(c.sectionWidth));
+    }
+}

@@ -7,6 +7,7 @@
 
 #include <QTest>
 
+#include <memory>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -55,7 +56,8 @@ TEST_F(GroupCandidateListTest, SpaceAndEnterTickTheCurrentRowOfTheFilteredList)
         {Qt::Key_A, {8}},  // any other key leaves the ticks alone
     };
     for (const auto &press : presses) {
-        SCOPED_TRACE(QTest::toString(press.key));
+        const std::unique_ptr<char[]> keyName(QTest::toString(press.key));  // QTest hands over a new[] copy
+        SCOPED_TRACE(keyName.get());
         QTest::keyClick(&list, press.key);
         // Compared as vectors: QList's == hands memcmp a null pointer for an empty list, which UBSan reports.
         const QList<qint64> &ticked = model.selectedIds();

@@ -184,9 +184,11 @@ TEST_F(DesktopChannelTest, OnlyTheFirstResultCounts)
     ASSERT_TRUE(QTest::qWaitFor([&] { return first->has_value() && between->has_value(); }));
     EXPECT_TRUE((*first)->result.isNull());
     EXPECT_EQ(errorCode(**between), "CAPTURE_BUSY");
-    // The cancel is answered; the complete behind it finds the overlay's engine gone.
-    ASSERT_EQ(answers.size(), 1u);
+    // The cancel is answered; the complete behind it finds the overlay's engine gone, and its caller hears
+    // that nobody will answer.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answers.size() == 2u; }));
     EXPECT_TRUE(answers[0].ok());
+    EXPECT_EQ(errorCode(answers[1]), "NO_ANSWER");
     EXPECT_FALSE(window->captureInProgress());
 }
 
@@ -259,6 +261,8 @@ TEST_F(DesktopChannelTest, CaptureFailures)
     EXPECT_FALSE(noLibrary->captureInProgress());
 }
 
+// The host drops the pending capture unanswered; the application's side of the channel turns that into the
+// error "NO_ANSWER", so the caller is not left waiting.
 TEST_F(DesktopChannelTest, EndingTheHostDuringACaptureLeavesTheCallUnanswered)
 {
     const Pending first = start("beginScreenCapture");
@@ -266,8 +270,8 @@ TEST_F(DesktopChannelTest, EndingTheHostDuringACaptureLeavesTheCallUnanswered)
     QPointer<ScreenshotOverlayWindow> overlay = window->overlayWindow();
     window->quitHost();
     EXPECT_TRUE(overlay.isNull());
-    QTest::qWait(50);
-    EXPECT_FALSE(first->has_value());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return first->has_value(); }, 1000));
+    EXPECT_EQ(errorCode(**first), "NO_ANSWER");
 }
 
 TEST_F(DesktopChannelTest, HotkeyRegistersTheFirstFreeKeyAndReportsPresses)

@@ -13,6 +13,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QVBoxLayout>
 
 namespace kestrin::message_centre {
@@ -169,9 +170,15 @@ QCoro::Task<> MessageCentreState::handleFriendRequest(qint64 requestId, RequestA
 QCoro::Task<> MessageCentreState::startDirectChat(qint64 userId, QString name, QString scopeType)
 {
     const std::shared_ptr<messaging::ImRepository> repository = m_repository;
-    if (!repository)
+    if (!repository || m_directChatsStarting.contains(userId))
         co_return;
+    // Further presses of "发消息" for this person send nothing until this chat is open (or failed).
+    m_directChatsStarting.insert(userId);
     const QPointer<MessageCentreState> self(this);
+    const auto started = qScopeGuard([self, userId] {
+        if (self)
+            self->m_directChatsStarting.remove(userId);
+    });
     try {
         auto opening = repository->openDirectConversation(scopeType, userId);
         co_await std::move(opening);
@@ -220,6 +227,7 @@ QCoro::Task<> MessageCentreState::startDirectChat(qint64 userId, QString name, Q
     if (!self)
         co_return;
     applyCentreState([this](MessageCentreData &d) {
+        d.searchText.clear();
         if (d.tabIndex != 0) {
             d.tabIndex = 0;
             clearContactSelection(d);

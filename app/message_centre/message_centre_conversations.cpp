@@ -3,16 +3,11 @@
 #include "app/message_centre/message_centre_state.h"
 
 #include "app/backend/api_exception.h"
-#include "app/ui/controls/barrier_dialog.h"
 #include "app/ui/controls/coloured_menu_row.h"
-#include "app/ui/controls/dialog_end.h"
+#include "app/ui/controls/confirm_dialog.h"
 #include "app/ui/icons/material_icons.h"
 
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QMenu>
-#include <QPushButton>
-#include <QVBoxLayout>
 
 namespace kestrin::message_centre {
 
@@ -30,45 +25,6 @@ QString conversationActionError(std::exception_ptr error, const QString &fallbac
 }
 
 constexpr int kConversationMenuRowHeight = 48;
-
-// "删除会话" with 取消 (false) and a red 删除 (true); a click outside dismisses it.
-ui::BarrierDialog *deleteConversationDialog(QWidget *parent, const QString &title)
-{
-    auto *dialog = new ui::BarrierDialog(parent ? parent->window() : nullptr, 16, QColor(Qt::white),
-                                         ui::OutsideClick::dismisses);
-    dialog->setObjectName(QStringLiteral("delete-conversation-dialog"));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setMinimumWidth(360);
-    auto *column = new QVBoxLayout(dialog);
-    column->setContentsMargins(24, 20, 24, 16);
-    column->setSpacing(12);
-    auto *heading = new QLabel(QStringLiteral("删除会话"), dialog);
-    QFont headingFont = heading->font();
-    headingFont.setPixelSize(18);
-    headingFont.setBold(true);
-    heading->setFont(headingFont);
-    auto *content = new QLabel(QStringLiteral("确定删除与“") + title + QStringLiteral("”的会话吗？聊天记录不会删除。"), dialog);
-    content->setObjectName(QStringLiteral("delete-conversation-dialog-content"));
-    content->setTextFormat(Qt::PlainText);
-    content->setWordWrap(true);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    auto *cancel = new QPushButton(QStringLiteral("取消"), dialog);
-    cancel->setObjectName(QStringLiteral("delete-conversation-dialog-cancel"));
-    cancel->setFlat(true);
-    auto *confirm = new QPushButton(QStringLiteral("删除"), dialog);
-    confirm->setObjectName(QStringLiteral("delete-conversation-dialog-confirm"));
-    confirm->setStyleSheet(QStringLiteral("QPushButton { background: #C83B36; color: white; border: none; "
-                                          "border-radius: 8px; padding: 8px 18px; }"));
-    buttons->addWidget(cancel);
-    buttons->addWidget(confirm);
-    column->addWidget(heading);
-    column->addWidget(content);
-    column->addLayout(buttons);
-    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
-    QObject::connect(confirm, &QPushButton::clicked, dialog, &QDialog::accept);
-    return dialog;
-}
 
 }  // namespace
 
@@ -156,10 +112,12 @@ QCoro::Task<> MessageCentreState::setConversationPinned(ConversationEntry entry,
 QCoro::Task<> MessageCentreState::deleteConversation(ConversationEntry entry)
 {
     const QPointer<MessageCentreState> self(this);
-    ui::BarrierDialog *dialog = deleteConversationDialog(m_hostPage, entry.title);
-    dialog->open();
-    const int result = co_await ui::dialogEnd(dialog);
-    if (!self || !m_hostPage || result != QDialog::Accepted || !m_repository)
+    auto asking = ui::confirmDestructive(
+        m_hostPage, {QStringLiteral("delete-conversation-dialog"), QStringLiteral("删除会话"),
+                     QStringLiteral("确定删除与“") + entry.title + QStringLiteral("”的会话吗？聊天记录不会删除。"),
+                     QStringLiteral("删除")});
+    const bool confirmed = co_await std::move(asking);
+    if (!self || !m_hostPage || !confirmed || !m_repository)
         co_return;
     const std::shared_ptr<messaging::ImRepository> repository = m_repository;
     try {

@@ -4,16 +4,11 @@
 
 #include "app/backend/api_exception.h"
 #include "app/messaging/message_display.h"
-#include "app/ui/controls/barrier_dialog.h"
-#include "app/ui/controls/dialog_end.h"
+#include "app/ui/controls/confirm_dialog.h"
 #include "app/ui/controls/snack_bar.h"
-#include "app/ui/theme/theme.h"
 
 #include <QCoroTimer>
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QPushButton>
-#include <QVBoxLayout>
+#include <QScopeGuard>
 
 namespace kestrin::message_centre {
 
@@ -36,44 +31,6 @@ QCoro::Task<> centreSleep(int ms)
     timer.setSingleShot(true);
     timer.start(ms);
     co_await timer;
-}
-
-// "确认删除好友？" with 取消 (false) and a red 删除 (true); a click outside dismisses it.
-ui::BarrierDialog *deleteFriendDialog(QWidget *parent, const QString &name)
-{
-    auto *dialog = new ui::BarrierDialog(parent ? parent->window() : nullptr, 16, QColor(Qt::white),
-                                         ui::OutsideClick::dismisses);
-    dialog->setObjectName(QStringLiteral("delete-friend-dialog"));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    auto *column = new QVBoxLayout(dialog);
-    column->setContentsMargins(24, 20, 24, 16);
-    column->setSpacing(12);
-    auto *title = new QLabel(QStringLiteral("确认删除好友？"), dialog);
-    title->setObjectName(QStringLiteral("delete-friend-dialog-title"));
-    QFont titleFont = title->font();
-    titleFont.setPixelSize(18);
-    titleFont.setBold(true);
-    title->setFont(titleFont);
-    auto *content = new QLabel(QStringLiteral("删除后将解除双向好友关系：") + name, dialog);
-    content->setObjectName(QStringLiteral("delete-friend-dialog-content"));
-    content->setWordWrap(true);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    auto *cancel = new QPushButton(QStringLiteral("取消"), dialog);
-    cancel->setObjectName(QStringLiteral("delete-friend-dialog-cancel"));
-    cancel->setFlat(true);
-    auto *confirm = new QPushButton(QStringLiteral("删除"), dialog);
-    confirm->setObjectName(QStringLiteral("delete-friend-dialog-confirm"));
-    confirm->setStyleSheet(QStringLiteral("QPushButton { background: #D32F2F; color: white; border: none; "
-                                          "border-radius: 8px; padding: 8px 18px; }"));
-    buttons->addWidget(cancel);
-    buttons->addWidget(confirm);
-    column->addWidget(title);
-    column->addWidget(content);
-    column->addLayout(buttons);
-    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
-    QObject::connect(confirm, &QPushButton::clicked, dialog, &QDialog::accept);
-    return dialog;
 }
 
 }  // namespace
@@ -169,9 +126,15 @@ QCoro::Task<> MessageCentreState::handleFriendRequest(qint64 requestId, RequestA
 QCoro::Task<> MessageCentreState::startDirectChat(qint64 userId, QString name, QString scopeType)
 {
     const std::shared_ptr<messaging::ImRepository> repository = m_repository;
-    if (!repository)
+    if (!repository || m_directChatsStarting.contains(userId))
         co_return;
+    // Further presses of "发消息" for this person send nothing until this chat is open (or failed).
+    m_directChatsStarting.insert(userId);
     const QPointer<MessageCentreState> self(this);
+    const auto started = qScopeGuard([self, userId] {
+        if (self)
+            self->m_directChatsStarting.remove(userId);
+    });
     try {
         auto opening = repository->openDirectConversation(scopeType, userId);
         co_await std::move(opening);
@@ -220,6 +183,7 @@ QCoro::Task<> MessageCentreState::startDirectChat(qint64 userId, QString name, Q
     if (!self)
         co_return;
     applyCentreState([this](MessageCentreData &d) {
+        d.searchText.clear();
         if (d.tabIndex != 0) {
             d.tabIndex = 0;
             clearContactSelection(d);
@@ -232,10 +196,11 @@ QCoro::Task<> MessageCentreState::confirmAndDeleteFriend(QString name, qint64 us
     if (!m_repository)
         co_return;
     const QPointer<MessageCentreState> self(this);
-    ui::BarrierDialog *dialog = deleteFriendDialog(m_hostPage, name);
-    dialog->open();
-    const int result = co_await ui::dialogEnd(dialog);
-    if (!self || result != QDialog::Accepted || !m_repository)
+    auto asking = ui::confirmDestructive(m_hostPage, {QStringLiteral("delete-friend-dialog"), QStringLiteral("确认删除好友？"),
+                                                      QStringLiteral("删除后将解除双向好友关系：") + name,
+                                                      QStringLiteral("删除")});
+    const bool confirmed = co_await std::move(asking);
+    if (!self || !confirmed || !m_repository)
         co_return;
     const std::shared_ptr<messaging::ImRepository> repository = m_repository;
     try {

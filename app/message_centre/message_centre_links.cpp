@@ -52,6 +52,7 @@ void MessageCentreState::openMessageTabFromNotice(const NoticeItem &notice, bool
     const bool friendRequest = isFriendRequestNotice(notice);
     const int requestsCategory = backend::identityModeOf(m_session.user) == ui::AppIdentityMode::personal ? 1 : 2;
     applyCentreState([&](MessageCentreData &d) {
+        d.searchText.clear();
         if (friendRequest) {
             d.tabIndex = 2;
             d.contactsSubTab = requestsCategory;

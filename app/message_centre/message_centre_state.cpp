@@ -13,6 +13,9 @@
 #include "app/messaging/messaging_log.h"
 #include "app/ui/format/clock.h"
 
+#include <QCoroSignal>
+#include <QScopeGuard>
+
 namespace kestrin::message_centre {
 
 const QList<AiQuickPrompt> &aiQuickPrompts()
@@ -119,7 +122,11 @@ void MessageCentreState::startCentreRefreshTimer()
         return;
     m_refreshTimer = std::make_unique<QTimer>();
     m_refreshTimer->setInterval(m_refreshIntervalMs);
-    connect(m_refreshTimer.get(), &QTimer::timeout, this, [this] { refreshAll(false); });
+    // A tick while a refresh still loads is skipped: the next one comes in a few seconds anyway.
+    connect(m_refreshTimer.get(), &QTimer::timeout, this, [this] {
+        if (!m_refreshRun)
+            refreshAll(false);
+    });
     m_refreshTimer->start();
 }
 
@@ -127,9 +134,7 @@ void MessageCentreState::cancelCentreRefreshTimer() { m_refreshTimer.reset(); }
 
 QCoro::Task<> MessageCentreState::refreshAll(bool showLoading)
 {
-    const qint64 generation = m_loadGeneration;
-    const std::shared_ptr<messaging::ImRepository> repository = m_repository;
-    if (!repository) {
+    if (!m_repository) {
         applyCentreState([](MessageCentreData &d) {
             d.loading = false;
             d.errorText = kNoSessionText;
@@ -145,7 +150,29 @@ QCoro::Task<> MessageCentreState::refreshAll(bool showLoading)
         co_return;
     if (showLoading)
         applyCentreState([](MessageCentreData &d) { d.loading = true; });
-    const quint64 requestNumber = ++m_refreshCounter;
+    if (const std::shared_ptr<CentreRefreshRun> running = m_refreshRun) {
+        // What it loads now may predate what this caller changed: it loads once more before it ends.
+        running->followUp = true;
+        co_await qCoro(running.get(), &CentreRefreshRun::ended);
+        co_return;
+    }
+    const auto run = std::make_shared<CentreRefreshRun>();
+    m_refreshRun = run;
+    const QPointer<MessageCentreState> self(this);
+    do {
+        run->followUp = false;
+        auto loading = loadSnapshotOnce();
+        co_await std::move(loading);
+    } while (self && m_refreshRun == run && run->followUp);
+    if (self && m_refreshRun == run)
+        m_refreshRun.reset();
+    Q_EMIT run->ended();
+}
+
+QCoro::Task<> MessageCentreState::loadSnapshotOnce()
+{
+    const qint64 generation = m_loadGeneration;
+    const std::shared_ptr<messaging::ImRepository> repository = m_repository;
     const QPointer<MessageCentreState> self(this);
     const auto current = [&] {
         return self && m_loadGeneration == generation && m_repository == repository;
@@ -161,13 +188,6 @@ QCoro::Task<> MessageCentreState::refreshAll(bool showLoading)
         const messaging::MessageCentreSnapshot &snapshot = view.snapshot;
         if (!current())
             co_return;
-        if (requestNumber < m_lastAppliedRefresh) {
-            // A refresh started later already showed its (newer) result.
-            if (showLoading)
-                applyCentreState([](MessageCentreData &d) { d.loading = false; });
-            co_return;
-        }
-        m_lastAppliedRefresh = requestNumber;
         qint64 unread = 0;
         for (const messaging::ConversationSummary &c : snapshot.conversations)
             unread += c.unreadCount;
@@ -187,11 +207,6 @@ QCoro::Task<> MessageCentreState::refreshAll(bool showLoading)
         messaging::writeMessagingLine(QStringLiteral("refreshAll failed: ") + error.textForm());
         if (!current())
             co_return;
-        if (requestNumber < m_lastAppliedRefresh) {
-            if (showLoading)
-                applyCentreState([](MessageCentreData &d) { d.loading = false; });
-            co_return;
-        }
         applyCentreState([&](MessageCentreData &d) {
             d.loading = false;
             d.errorText = error.message();
@@ -229,18 +244,32 @@ QStringList MessageCentreState::centreAvatarsToPrefetch(const messaging::Message
 
 QCoro::Task<> MessageCentreState::prefetchCentreAvatars(messaging::MessageCentreSnapshot snapshot)
 {
+    if (m_prefetchingAvatars)
+        co_return;
     const QStringList avatars = centreAvatarsToPrefetch(snapshot);
     const QPointer<MessageCentreState> self(this);
+    m_prefetchingAvatars = true;
+    const auto chainEnded = qScopeGuard([self] {
+        if (self)
+            self->m_prefetchingAvatars = false;
+    });
     for (const QString &avatar : avatars) {
-        if (!self)
-            co_return;
         const QString url = backend::resolveResourceUrl(avatar);
         const QUrl parsed(url, QUrl::StrictMode);
         const QString scheme = parsed.scheme().toLower();
         if (!parsed.isValid() || parsed.host().isEmpty() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
             continue;
+        const auto failed = m_avatarFailedAt.constFind(url);
+        if (failed != m_avatarFailedAt.cend() && failed->secsTo(ui::currentDateTime()) < kAvatarRetryAfterSecs)
+            continue;
         auto loading = backend::prefetchNetworkImage(url);
-        co_await std::move(loading);  // failures are ignored one by one
+        const bool loaded = co_await std::move(loading);  // failures are ignored one by one
+        if (!self)
+            co_return;
+        if (loaded)
+            m_avatarFailedAt.remove(url);
+        else
+            m_avatarFailedAt.insert(url, ui::currentDateTime());
     }
 }
 
@@ -324,6 +353,7 @@ void MessageCentreState::setSession(CentreSession session)
     snapshots.activateSnapshotScope(snapshotScope());
     cancelCentreRefreshTimer();
     ++m_loadGeneration;
+    m_refreshRun.reset();  // its results are dropped; the new session loads at once
     clearCentreData();
     createRepository();
     refreshAll(true);
@@ -364,6 +394,8 @@ void MessageCentreState::selectConversation(const ConversationEntry &shownEntry)
 {
     const ConversationEntry entry = shownEntry;  // the argument may be an element of the list replaced below
     applyCentreState([&](MessageCentreData &d) {
+        if (d.tabIndex != 0)
+            d.searchText.clear();
         d.conversations = upsertConversation(d.conversations, entry);
         d.tabIndex = 0;
         d.selectedKey = entry.key();

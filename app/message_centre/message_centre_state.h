@@ -14,6 +14,8 @@
 #include "app/ui/app_enums.h"
 
 #include <QCoroTask>
+#include <QDateTime>
+#include <QHash>
 #include <QMenu>
 #include <QObject>
 #include <QPoint>
@@ -96,6 +98,16 @@ enum class CentreChange {
 };
 Q_DECLARE_FLAGS(CentreChanges, CentreChange)
 
+// One run of snapshot loads: refreshes asked for while it loads wait for its end, and it loads
+// once more for them (however many asked) before it ends.
+class CentreRefreshRun : public QObject {
+    Q_OBJECT
+public:
+    bool followUp = false;
+Q_SIGNALS:
+    void ended();
+};
+
 inline const QString kNoSessionText = QStringLiteral("当前登录状态不可用，请重新登录");
 inline const QString kSyncFailedText = QStringLiteral("消息同步失败，请稍后再试");
 
@@ -119,18 +131,23 @@ public:
     int countPendingFriendRequests() const;
     qint64 centreBadgeTotal() const;
 
-    // Reloads the snapshot. A refresh showing loading is dropped while another one shows loading;
-    // a silent one always runs. Results of an older session, repository or of a refresh started
-    // before one whose result was already applied are dropped.
+    // Reloads the snapshot. A refresh showing loading is dropped while another one shows loading.
+    // One set of requests runs at a time: a refresh asked for meanwhile starts none of its own; it
+    // completes with the one more load the running refresh makes for all such callers. Results of an
+    // older session or repository are dropped.
     QCoro::Task<> refreshAll(bool showLoading);
     // The same session (key and user id) changes nothing; another one drops everything at once and
     // loads the new one.
     void setSession(CentreSession session);
 
     // The avatars a snapshot shows first (conversations up to 18, then members up to 30, friends up
-    // to 36, requests up to 40), loaded into the image cache one after another, errors ignored.
+    // to 36, requests up to 40), loaded into the image cache one after another, errors ignored. One
+    // chain at a time (a snapshot arriving meanwhile is not prefetched); an address that failed is
+    // left alone for kAvatarRetryAfterSecs.
     static QStringList centreAvatarsToPrefetch(const messaging::MessageCentreSnapshot &snapshot);
     QCoro::Task<> prefetchCentreAvatars(messaging::MessageCentreSnapshot snapshot);
+    static constexpr qint64 kAvatarRetryAfterSecs = 10 * 60;
+    bool avatarPrefetchRunning() const { return m_prefetchingAvatars; }
 
     void startCentreRefreshTimer();
     void cancelCentreRefreshTimer();
@@ -273,6 +290,8 @@ Q_SIGNALS:
 private:
     enum class RequestAction { accept, reject, withdraw };
     QCoro::Task<> handleFriendRequest(qint64 requestId, RequestAction action);
+    // One load of the snapshot, applied when the session and repository are still the same.
+    QCoro::Task<> loadSnapshotOnce();
     void showCentreSnack(const QString &text) const;
     void createRepository();
     // The account and space whose conversation snapshots this centre keeps open.
@@ -303,8 +322,10 @@ private:
     std::unique_ptr<QTimer> m_refreshTimer;
     int m_refreshIntervalMs = 5000;
     qint64 m_loadGeneration = 0;
-    quint64 m_refreshCounter = 0;       // the number of the last started refresh
-    quint64 m_lastAppliedRefresh = 0;   // the number of the refresh whose result is shown
+    std::shared_ptr<CentreRefreshRun> m_refreshRun;  // the loading run of this generation, if any
+    bool m_prefetchingAvatars = false;
+    QHash<QString, QDateTime> m_avatarFailedAt;  // by resolved address
+    QSet<qint64> m_directChatsStarting;          // by user id
     qint64 m_publishedUnread = -1;
     qint64 m_publishedBadge = -1;
 };

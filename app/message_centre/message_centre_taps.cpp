@@ -32,8 +32,11 @@ void MessageCentreState::handleOpenConversationRequest()
     if (request->serial == m_handledRequestId || (m_pendingOpenRequest && m_pendingOpenRequest->serial == request->serial))
         return;
     m_pendingOpenRequest = request;
-    if (m_data.tabIndex != 0)
-        applyCentreState([](MessageCentreData &d) { d.tabIndex = 0; });
+    if (m_data.tabIndex != 0 || !m_data.searchText.isEmpty())
+        applyCentreState([](MessageCentreData &d) {
+            d.tabIndex = 0;
+            d.searchText.clear();
+        });
     openPendingConversation(true);
 }
 

@@ -7,6 +7,7 @@
 #include "app/messaging/views/im_avatar.h"
 #include "app/ui/theme/theme.h"
 #include "app/ui/controls/centered_dialog.h"
+#include "app/ui/controls/plain_text.h"
 #include "app/ui/controls/sheet_panel.h"
 #include "app/ui/controls/snack_bar.h"
 #include "app/backend/user_error_text.h"
@@ -93,9 +94,8 @@ AddFriendDialogBody::AddFriendDialogBody(MessageCentreState *state, ui::Centered
     searchRow->addWidget(m_search);
     column->addLayout(searchRow);
 
-    m_message = new QLabel(content);
+    m_message = ui::plainTextLabel(QString(), content);
     m_message->setObjectName(QStringLiteral("add-friend-message"));
-    m_message->setTextFormat(Qt::PlainText);
     m_message->setWordWrap(true);
     column->addWidget(m_message);
 
@@ -117,9 +117,8 @@ AddFriendDialogBody::AddFriendDialogBody(MessageCentreState *state, ui::Centered
     auto *texts = new QVBoxLayout;
     texts->setSpacing(4);
     auto *nameRow = new QHBoxLayout;
-    m_name = new QLabel(m_card);
+    m_name = ui::plainTextLabel(QString(), m_card);
     m_name->setObjectName(QStringLiteral("add-friend-name"));
-    m_name->setTextFormat(Qt::PlainText);
     m_name->setFont(rowFont(m_name->font(), 15, QFont::Bold));
     m_chip = new QLabel(m_card);
     m_chip->setObjectName(QStringLiteral("add-friend-relation"));
@@ -128,9 +127,8 @@ AddFriendDialogBody::AddFriendDialogBody(MessageCentreState *state, ui::Centered
     nameRow->addWidget(m_chip);
     nameRow->addStretch(1);
     texts->addLayout(nameRow);
-    m_info = new QLabel(m_card);
+    m_info = ui::plainTextLabel(QString(), m_card);
     m_info->setObjectName(QStringLiteral("add-friend-info"));
-    m_info->setTextFormat(Qt::PlainText);
     m_info->setStyleSheet(QStringLiteral("color: #667085;"));
     texts->addWidget(m_info);
     identity->addLayout(texts, 1);

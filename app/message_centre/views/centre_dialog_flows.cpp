@@ -9,6 +9,7 @@
 #include "app/messaging/views/profile_field_list.h"
 #include "app/ui/theme/theme.h"
 #include "app/ui/controls/centered_dialog.h"
+#include "app/ui/controls/plain_text.h"
 #include "app/ui/controls/sheet_panel.h"
 #include "app/ui/icons/material_icons.h"
 
@@ -161,9 +162,8 @@ QWidget *buildContactProfileCard(ui::CenteredDialog *dialog, const ContactCard &
     identity->addWidget(new messaging::ImAvatar(look, body));
     const QString profileName = profile ? profile->name.trimmed() : QString();
     const QString name = profileName.isEmpty() ? contact.name : profileName;
-    auto *nameLabel = new QLabel(name, body);
+    QLabel *nameLabel = ui::plainTextLabel(name, body);
     nameLabel->setObjectName(QStringLiteral("contact-profile-card-name"));
-    nameLabel->setTextFormat(Qt::PlainText);
     nameLabel->setFont(rowFont(nameLabel->font(), 18, QFont::Bold));
     identity->addWidget(nameLabel, 1);
     column->addLayout(identity);

@@ -3,6 +3,7 @@
 #include "app/message_centre/views/row_painting.h"
 #include "app/messaging/views/im_avatar.h"
 #include "app/ui/theme/theme.h"
+#include "app/ui/controls/plain_text.h"
 #include "app/ui/controls/state_views.h"
 #include "app/ui/icons/material_icons.h"
 
@@ -28,8 +29,7 @@ QFrame *profileCardFrame(const QString &key, QWidget *parent)
 
 QLabel *profileText(const QString &text, QWidget *parent)
 {
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
+    QLabel *label = ui::plainTextLabel(text, parent);
     label->setStyleSheet(QStringLiteral("border: none; background: transparent;"));
     return label;
 }

@@ -2,6 +2,7 @@
 
 #include "app/message_centre/views/notice_detail_texts.h"
 #include "app/message_centre/views/row_painting.h"
+#include "app/ui/controls/plain_text.h"
 #include "app/ui/controls/state_views.h"
 #include "app/ui/controls/value_chip.h"
 
@@ -36,9 +37,8 @@ QColor requestTintColour(FriendRequestTint tint)
 
 QLabel *requestCardLabel(QWidget *parent, const QString &key, int pixelSize, const QString &colour)
 {
-    auto *label = new QLabel(parent);
+    QLabel *label = ui::plainTextLabel(QString(), parent);  // summaries carry other users' names and remarks
     label->setObjectName(key);
-    label->setTextFormat(Qt::PlainText);  // summaries carry other users' names and remarks
     label->setWordWrap(true);
     label->setFont(rowFont(label->font(), pixelSize));
     label->setStyleSheet(QStringLiteral("color: %1;").arg(colour));

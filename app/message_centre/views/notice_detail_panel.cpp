@@ -3,6 +3,7 @@
 #include "app/message_centre/views/notice_detail_texts.h"
 #include "app/message_centre/views/row_painting.h"
 #include "app/messaging/views/surface_card.h"
+#include "app/ui/controls/plain_text.h"
 #include "app/ui/controls/value_chip.h"
 #include "app/ui/controls/wrapping_row_layout.h"
 #include "app/ui/icons/material_icons.h"
@@ -26,9 +27,8 @@ constexpr int kDesktopCardMaxWidth = 860;
 QLabel *noticeDetailLabel(const QString &text, const QString &key, int pixelSize, QFont::Weight weight,
                           const QString &colour, QWidget *parent)
 {
-    auto *label = new QLabel(text, parent);
+    QLabel *label = ui::plainTextLabel(text, parent);
     label->setObjectName(key);
-    label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
     label->setFont(rowFont(label->font(), pixelSize, weight));
     label->setStyleSheet(QStringLiteral("color: %1;").arg(colour));
@@ -89,9 +89,8 @@ NoticeDetailPanel::NoticeDetailPanel(NoticeDetailConfig config, QWidget *parent)
 
 QWidget *NoticeDetailPanel::noticeAvatar(int size)
 {
-    auto *avatar = new QLabel(m_config.notice.icon);
+    QLabel *avatar = ui::plainTextLabel(m_config.notice.icon);
     avatar->setObjectName(QStringLiteral("notice-detail-avatar"));
-    avatar->setTextFormat(Qt::PlainText);
     avatar->setAlignment(Qt::AlignCenter);
     avatar->setFixedSize(size, size);
     avatar->setFont(rowFont(avatar->font(), size * 2 / 5, QFont::Bold));

@@ -1,6 +1,7 @@
 #include "app/ui/controls/centered_dialog.h"
 
 #include "app/ui/controls/dialog_end.h"
+#include "app/ui/controls/plain_text.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -64,7 +65,7 @@ QCoro::Task<> showNoticeTextDialog(QWidget *context, QString title, QString body
         auto *column = new QVBoxLayout(panel);
         column->setContentsMargins(24, 22, 24, 22);
         column->setSpacing(12);
-        auto *heading = new QLabel(title, panel);
+        QLabel *heading = plainTextLabel(title, panel);
         heading->setObjectName(QStringLiteral("notice-text-dialog-title"));
         QFont font = heading->font();
         font.setPixelSize(17);

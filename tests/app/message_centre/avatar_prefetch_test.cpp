@@ -2,7 +2,8 @@
 // addresses.
 #include "app/backend/views/network_image_cache.h"
 #include "app/message_centre/message_centre_state.h"
-#include "fakes/fake_http_server.h"
+#include "app/ui/format/clock.h"
+#include "fakes/fake_message_centre_backend.h"
 #include "fakes/wait_for_task.h"
 
 #include <QBuffer>
@@ -11,6 +12,89 @@
 #include <gtest/gtest.h>
 
 using namespace kestrin;
+
+namespace {
+
+QByteArray redSquarePng()
+{
+    QImage image(8, 8, QImage::Format_ARGB32);
+    image.fill(Qt::red);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return png;
+}
+
+// A centre whose one conversation shows an avatar the server does not have, on a clock the test moves.
+struct AvatarRetryFixture : ::testing::Test {
+    fakes::FakeHttpServer server;
+    std::shared_ptr<fakes::FakeCentreData> data = std::make_shared<fakes::FakeCentreData>();
+    QDateTime now = QDateTime(QDate(2026, 12, 16), QTime(10, 0));
+    ui::ClockOverride clock{[this] { return now; }};
+    std::unique_ptr<message_centre::MessageCentreState> state;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(server.listen());
+        fakes::routeMessageCentreSnapshot(server, data);
+        nlohmann::ordered_json conversation = fakes::fakeConversation(QStringLiteral("1"), 1, 0, 1, 1700000000, QStringLiteral("甲"));
+        conversation["peer"]["avatar"] = (server.baseUrl().toString() + QStringLiteral("/gone.png")).toStdString();
+        data->conversations = nlohmann::ordered_json::array({conversation});
+        message_centre::CentreSession session;
+        session.connection = backend::ServerConnection{server.baseUrl().toString(), QStringLiteral("tok"), {}};
+        session.user.id = QStringLiteral("7");
+        session.sessionKey = backend::sessionScopeKey(session.connection);
+        state = std::make_unique<message_centre::MessageCentreState>(session);
+    }
+
+    qsizetype avatarRequests() const { return server.requestsTo(QStringLiteral("/gone.png")).size(); }
+
+    // A quiet refresh and the prefetch it starts, both to their end.
+    void refreshAndSettle()
+    {
+        fakes::waitForTask(state->refreshAll(false));
+        EVENTUALLY_TRUE(!state->avatarPrefetchRunning(), 3000);
+    }
+};
+
+}  // namespace
+
+TEST_F(AvatarRetryFixture, AFailedAvatarIsAskedForAgainOnlyAfterTenMinutes)
+{
+    EVENTUALLY_EQ(avatarRequests(), 1, 3000);
+    EVENTUALLY_TRUE(!state->avatarPrefetchRunning(), 3000);  // the failure is noted at 10:00
+    now = now.addSecs(9 * 60 + 59);
+    refreshAndSettle();
+    EXPECT_EQ(avatarRequests(), 1);
+    now = now.addSecs(2);
+    refreshAndSettle();
+    EXPECT_EQ(avatarRequests(), 2);
+    refreshAndSettle();  // failed again: another ten minutes
+    EXPECT_EQ(avatarRequests(), 2);
+}
+
+TEST(AvatarPrefetchTest, OneChainRunsAtATime)
+{
+    fakes::FakeHttpServer server;
+    ASSERT_TRUE(server.listen());
+    fakes::FakeResponse slow = fakes::FakeResponse::text(redSquarePng(), 200, "image/png");
+    slow.delayMs = 300;
+    server.route("GET", QStringLiteral("/slow.png"), slow);
+    message_centre::CentreSession session;  // no session: the chains need none
+    message_centre::MessageCentreState state(session);
+    messaging::MessageCentreSnapshot snapshot;
+    messaging::ConversationSummary conversation;
+    conversation.avatarUrl = server.baseUrl().toString() + QStringLiteral("/slow.png");
+    snapshot.conversations.append(conversation);
+
+    auto first = state.prefetchCentreAvatars(snapshot);
+    auto second = state.prefetchCentreAvatars(snapshot);
+    fakes::waitForTask(std::move(first));
+    fakes::waitForTask(std::move(second));
+    QTest::qWait(400);
+    EXPECT_EQ(server.requestsTo(QStringLiteral("/slow.png")).size(), 1);
+}
 
 TEST(AvatarPrefetchTest, LimitsPerSourceAndDistinctTexts)
 {
@@ -48,13 +132,7 @@ TEST(AvatarPrefetchTest, SharedCacheFetchesOnlyWebAddresses)
 {
     fakes::FakeHttpServer server;
     ASSERT_TRUE(server.listen());
-    QImage image(8, 8, QImage::Format_ARGB32);
-    image.fill(Qt::red);
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    server.route("GET", QStringLiteral("/a.png"), fakes::FakeResponse::text(png, 200, "image/png"));
+    server.route("GET", QStringLiteral("/a.png"), fakes::FakeResponse::text(redSquarePng(), 200, "image/png"));
     const QString url = server.baseUrl().toString() + QStringLiteral("/a.png");
 
     EXPECT_FALSE(backend::findCachedNetworkImage(url));

@@ -245,3 +245,19 @@ TEST_F(FriendFixture, DeleteAsksFirst)
     EXPECT_EQ(snackText(), QStringLiteral("已删除好友"));
     EXPECT_FALSE(server.requestsTo(kFakeConversationSyncPath).isEmpty());  // waited for its refresh
 }
+
+TEST_F(FriendFixture, TheDeleteDialogShowsMarkupInANameAsItStands)
+{
+    const QString name = QStringLiteral("<b>x</b><img src=\"file:///etc/hostname\">");
+    auto deleting = state->confirmAndDeleteFriend(name, 21);
+    QDialog *dialog = nullptr;
+    EVENTUALLY_TRUE((dialog = page->window()->findChild<QDialog *>(QStringLiteral("delete-friend-dialog"))) && dialog->isVisible(),
+                    2000);
+    auto *content = dialog->findChild<QLabel *>(QStringLiteral("delete-friend-dialog-content"));
+    ASSERT_NE(content, nullptr);
+    EXPECT_EQ(content->textFormat(), Qt::PlainText);
+    EXPECT_EQ(content->text(), QStringLiteral("删除后将解除双向好友关系：") + name);
+    dialog->reject();
+    waitForTask(std::move(deleting));
+    EXPECT_TRUE(friendCalls().isEmpty());
+}

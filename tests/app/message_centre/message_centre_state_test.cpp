@@ -4,6 +4,7 @@
 #include "app/messaging/conversation_snapshot_cache.h"
 #include "app/messaging/message_display.h"
 #include "fakes/fake_message_centre_backend.h"
+#include "fakes/wait_for_task.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -128,17 +129,22 @@ TEST_F(CentreStateFixture, FailedRefreshKeepsEverythingAndTheNextSuccessClearsTh
     EXPECT_EQ(state.data().errorText, std::nullopt);
 }
 
-TEST_F(CentreStateFixture, LoadingRefreshDuringOneIsDroppedButASilentOneRuns)
+TEST_F(CentreStateFixture, RefreshesAskedForDuringOneWaitForItAndShareOneMoreRun)
 {
     data->delayMs = 300;
     MessageCentreState state(session());
     ASSERT_TRUE(requestsReach(7));
-    state.refreshAll(true);
-    QTest::qWait(50);
-    EXPECT_EQ(server.requestCount(), 7);
+    data->conversations = Json::array({fakeConversation(QStringLiteral("1"), 1, 0, 11, 1700000000, QStringLiteral("新"))});
+    state.refreshAll(true);  // dropped: one showing loading runs
+    auto waiting = state.refreshAll(false);
     state.refreshAll(false);
-    EXPECT_TRUE(requestsReach(14));
-    ASSERT_TRUE(settled(state));
+    QTest::qWait(150);
+    EXPECT_EQ(server.requestCount(), 7);  // one request set while the first runs
+    fakes::waitForTask(std::move(waiting));  // ends with the run made for it, which shows the newest list
+    EXPECT_EQ(server.requestCount(), 14);
+    EXPECT_EQ(titlesOf(state.data()), QStringList{"新"});
+    QTest::qWait(400);
+    EXPECT_EQ(server.requestCount(), 14);
 }
 
 TEST_F(CentreStateFixture, SessionSwitchDuringALoadDropsTheOldResult)
@@ -148,8 +154,8 @@ TEST_F(CentreStateFixture, SessionSwitchDuringALoadDropsTheOldResult)
     ASSERT_EQ(state.centreBadgeTotal(), 10005);
     data->delayMs = 300;
     state.refreshAll(true);
-    state.refreshAll(false);  // a second, silent one of the old session
-    ASSERT_TRUE(requestsReach(21));
+    state.refreshAll(false);  // a second, silent one of the old session waits for the first
+    ASSERT_TRUE(requestsReach(14));
     // The new space answers at once with its own list.
     data->delayMs = 0;
     data->conversations = Json::array({fakeConversation(QStringLiteral("9"), 1, 0, 1, 1700000000, QStringLiteral("新空间"))});
@@ -177,24 +183,6 @@ TEST_F(CentreStateFixture, SessionSwitchDuringALoadDropsTheOldResult)
     EXPECT_EQ(state.loadGeneration(), 1);
     QTest::qWait(50);
     EXPECT_EQ(server.requestCount(), 0);
-}
-
-TEST_F(CentreStateFixture, SilentRefreshesAnsweringOutOfOrderKeepTheNewest)
-{
-    MessageCentreState state(session());
-    ASSERT_TRUE(settled(state));
-    server.clearRequests();
-
-    data->delayMs = 400;
-    data->conversations = Json::array({fakeConversation(QStringLiteral("1"), 1, 0, 10, 1700000000, QStringLiteral("旧"))});
-    state.refreshAll(false);
-    ASSERT_TRUE(requestsReach(7));
-    data->delayMs = 0;
-    data->conversations = Json::array({fakeConversation(QStringLiteral("1"), 1, 0, 11, 1700000000, QStringLiteral("新"))});
-    state.refreshAll(false);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return titlesOf(state.data()) == QStringList{"新"}; }, 3000));
-    QTest::qWait(600);  // the earlier refresh answers late
-    EXPECT_EQ(titlesOf(state.data()), QStringList{"新"});
 }
 
 TEST_F(CentreStateFixture, ChangeSignalsNameTheChangedLists)

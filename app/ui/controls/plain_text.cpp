@@ -1,0 +1,20 @@
+#include "app/ui/controls/plain_text.h"
+
+#include <QLabel>
+
+namespace kestrin::ui {
+
+void setPlainText(QLabel *label, const QString &text)
+{
+    label->setTextFormat(Qt::PlainText);
+    label->setText(text);
+}
+
+QLabel *plainTextLabel(const QString &text, QWidget *parent)
+{
+    auto *label = new QLabel(parent);
+    setPlainText(label, text);
+    return label;
+}
+
+}  // namespace kestrin::ui

@@ -37,7 +37,9 @@ FakePreApplyBackend::FakePreApplyBackend(FakeBackend &server) : m_server(server)
         for (int i = 0; i < m_items.size(); ++i)
             if (m_items[i].value("id", Json()) == id) {
                 m_items.removeAt(i);
-                return FakeResponse::envelope(nullptr);
+                FakeResponse response = FakeResponse::envelope(nullptr);
+                response.delayMs = m_actionDelayMs;
+                return response;
             }
         return preApplyFailure(QStringLiteral("事项申请不存在"));
     });
@@ -125,7 +127,9 @@ FakeResponse FakePreApplyBackend::post(const FakeRequest &request)
             if (item.value("id", Json()) == id) {
                 item["status"] = "DRAFT";
                 item["canRevoke"] = false;
-                return FakeResponse::envelope(nullptr);
+                FakeResponse response = FakeResponse::envelope(nullptr);
+                response.delayMs = m_actionDelayMs;
+                return response;
             }
         return preApplyFailure(QStringLiteral("事项申请不存在"));
     }

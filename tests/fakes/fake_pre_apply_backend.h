@@ -31,6 +31,8 @@ public:
     // Answers of the page request wait this long.
     void setPageDelayMs(int ms) { m_pageDelayMs = ms; }
     void setSaveDelayMs(int ms) { m_saveDelayMs = ms; }
+    // Answers of revoke and delete wait this long.
+    void setActionDelayMs(int ms) { m_actionDelayMs = ms; }
 
     QList<Json> savedBodies() const;
     int uploadCount() const { return m_uploads; }
@@ -49,6 +51,7 @@ private:
     int m_uploads = 0;
     int m_pageDelayMs = 0;
     int m_saveDelayMs = 0;
+    int m_actionDelayMs = 0;
 };
 
 }  // namespace kestrin::fakes

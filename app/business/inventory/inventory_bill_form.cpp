@@ -216,13 +216,13 @@ void InventoryBillFormPage::removeLineRow(InventoryBillLineEditor *row)
     m_state.lines.removeOne(row->line());
     m_rows.removeOne(row);
     if (m_lineGrid) {
-        const QList<QWidget *> kept(m_rows.cbegin(), m_rows.cend());
-        m_lineGrid->clearItems();
-        for (QWidget *item : kept)
-            m_lineGrid->addItem(item);
+        // The grid keeps the other editors as they are and releases this one (later: its own 移除
+        // button is still in its click).
+        m_lineGrid->setItems(QList<QWidget *>(m_rows.cbegin(), m_rows.cend()));
+    } else {
+        row->hide();
+        row->deleteLater();
     }
-    row->hide();
-    row->deleteLater();
     syncLines();
 }
 

@@ -162,6 +162,8 @@ std::optional<QString> InventoryBillFormState::checkBeforeSave() const
         return QStringLiteral("请选择仓库");
     if (!billDate)
         return QStringLiteral("请选择单据日期");
+    if (auto problem = outOfRangeLineMessage(lines))
+        return problem;
     for (const auto &line : lines)
         if (line->isValid())
             return std::nullopt;

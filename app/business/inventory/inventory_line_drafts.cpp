@@ -3,6 +3,8 @@
 #include "app/backend/business_fields.h"
 #include "app/ui/format/date_format.h"
 
+#include <QSet>
+
 namespace kestrin::business {
 
 namespace {
@@ -124,6 +126,41 @@ ui::Quantity sentLinesTotal(const QList<InventoryLinePtr> &lines) { return invSe
 
 ui::Quantity sentLinesTotal(const QList<ReturnLinePtr> &lines) { return invSentTotal(lines); }
 
+namespace {
+
+bool invReadsOutOfRange(const QString &text) { return ui::Quantity::read(inventoryTypedNumber(text)).outOfRange; }
+
+template <typename Line>
+std::optional<QString> invOutOfRangeLine(const QList<std::shared_ptr<Line>> &lines)
+{
+    const auto lineMessage = [](qsizetype index, const char *what) {
+        return QStringLiteral("第 %1 行").arg(index + 1) + QString::fromUtf8(what) + QStringLiteral("超出可处理范围");
+    };
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (invReadsOutOfRange(lines[i]->quantity))
+            return lineMessage(i, "数量");
+        if (invReadsOutOfRange(lines[i]->price))
+            return lineMessage(i, "单价");
+        try {
+            lines[i]->amount();
+        } catch (const ui::MoneyOverflow &) {
+            return lineMessage(i, "金额");
+        }
+    }
+    try {
+        invSentTotal(lines);
+    } catch (const ui::MoneyOverflow &) {
+        return QStringLiteral("合计金额超出可处理范围");
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<QString> outOfRangeLineMessage(const QList<InventoryLinePtr> &lines) { return invOutOfRangeLine(lines); }
+
+std::optional<QString> outOfRangeLineMessage(const QList<ReturnLinePtr> &lines) { return invOutOfRangeLine(lines); }
+
 Json inventoryBillBody(const InventoryBillFields &fields, const QList<InventoryLinePtr> &lines)
 {
     Json body = Json::object();
@@ -177,14 +214,21 @@ std::optional<QString> firstExceedingReturnProduct(const QList<ReturnLinePtr> &l
                                                    const QMap<QString, ui::Quantity> &available)
 {
     QMap<QString, ui::Quantity> asked;
+    QSet<QString> beyondRange;  // a sum too large to hold asks for more than any stock
     for (const auto &line : lines)
-        if (line->isValid())
-            asked[line->productId.trimmed()] += line->quantityValue();
+        if (line->isValid()) {
+            const QString id = line->productId.trimmed();
+            try {
+                asked[id] += line->quantityValue();
+            } catch (const ui::MoneyOverflow &) {
+                beyondRange.insert(id);
+            }
+        }
     for (const auto &line : lines) {
         if (!line->isValid())
             continue;
         const QString id = line->productId.trimmed();
-        if (asked.value(id).compareTo(available.value(id)) > 0)
+        if (beyondRange.contains(id) || asked.value(id).compareTo(available.value(id)) > 0)
             return line->productName.isEmpty() ? line->productCode : line->productName;
     }
     return std::nullopt;

@@ -68,6 +68,12 @@ ReturnLinePtr returnLineFromSourceDetail(const Json &detail, const ui::Quantity 
 ui::Quantity sentLinesTotal(const QList<InventoryLinePtr> &lines);
 ui::Quantity sentLinesTotal(const QList<ReturnLinePtr> &lines);
 
+// What stops a save when a line holds a number the decimal type cannot: a quantity or price beyond
+// the range, or an amount or total that would overflow. Lines count from 1:
+// "第 2 行数量超出可处理范围". None when every number can be held.
+std::optional<QString> outOfRangeLineMessage(const QList<InventoryLinePtr> &lines);
+std::optional<QString> outOfRangeLineMessage(const QList<ReturnLinePtr> &lines);
+
 struct InventoryBillFields
 {
     std::optional<qint64> billId;

@@ -109,13 +109,15 @@ ui::Quantity inventoryNumber(const Json &value)
     return ui::Quantity::fromJsonOrZero(value);
 }
 
-ui::Quantity inventoryNumberText(const QString &text)
+std::string inventoryTypedNumber(const QString &text)
 {
     // Blanks of any kind around the number (a full-width space, a byte-order mark) are not part of it.
     QString trimmed = text;
     trimmed.remove(QChar(0xFEFF));
-    return ui::Quantity::parseOrZero(trimmed.trimmed().toStdString());
+    return trimmed.trimmed().toStdString();
 }
+
+ui::Quantity inventoryNumberText(const QString &text) { return ui::Quantity::parseOrZero(inventoryTypedNumber(text)); }
 
 QString formatQuantity(const ui::Quantity &value)
 {
@@ -317,7 +319,8 @@ std::optional<QDate> parseBillDate(const Json &value)
 
 StockShares stockShares(qint64 normalCount, qint64 abnormalCount)
 {
-    const qint64 total = normalCount + abnormalCount;
+    // In 128 bits: two counts from the server may each be near the 64-bit limit.
+    const __int128 total = __int128(normalCount) + abnormalCount;
     if (total == 0)
         return {};
     // N × 100 ÷ T in whole numbers, a remainder of half or more rounding away from zero.

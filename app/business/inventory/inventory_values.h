@@ -58,6 +58,8 @@ qint64 readInventoryPageTotal(const Json &response);
 // Numbers exactly as the backend sent them; unreadable values are 0.
 ui::Quantity inventoryNumber(const Json &value);
 ui::Quantity inventoryNumberText(const QString &text);
+// A typed number as the decimal type reads it: blanks and byte-order marks around it removed.
+std::string inventoryTypedNumber(const QString &text);
 // 3 and "3.0" -> "3"; 2.5 -> "2.50".
 QString formatQuantity(const Json &value);
 QString formatQuantity(const ui::Quantity &value);

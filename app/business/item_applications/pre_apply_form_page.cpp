@@ -491,10 +491,14 @@ QCoro::Task<> PreApplyFormPage::savePreApplyForm(bool submit)
     input.submit = submit;
     const Json body = buildPreApplyBody(input, texts, m_detail);
     const std::shared_ptr<bool> alive = m_alive;
+    const std::function<void()> savedAfterClose = m_inputs.onSavedAfterClose;
     try {
         co_await m_repository->save(body);
-        if (!*alive)
+        if (!*alive || m_closed) {
+            if (savedAfterClose)
+                savedAfterClose();
             co_return;
+        }
         const ui::PreApplySaveOutcome outcome = submit ? ui::PreApplySaveOutcome::submitted : ui::PreApplySaveOutcome::draftSaved;
         if (!m_inputs.onOutcome) {
             showPreApplyMessage(submit ? QStringLiteral("事项申请已提交审批。") : QStringLiteral("事项申请草稿已保存。"));
@@ -526,8 +530,10 @@ void PreApplyFormPage::showPreApplyMessage(const QString &text)
 
 void PreApplyFormPage::closeWithResult(bool saved)
 {
-    if (auto *stack = ui::PageStack::of(this))
+    if (auto *stack = ui::PageStack::of(this)) {
+        m_closed = true;
         stack->pop(this, saved ? QVariant(true) : QVariant());
+    }
 }
 
 void PreApplyFormPage::goBack()

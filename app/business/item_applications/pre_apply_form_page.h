@@ -51,6 +51,9 @@ struct PreApplyFormInputs
     QString backLabel;
     std::function<void()> onBack;      // none: the back and cancel buttons close the page
     PreApplyOutcomeHandler onOutcome;  // none: the form closes itself with true after a save
+    // A save that succeeds after the page was closed (its back arrow stays usable while saving)
+    // can no longer close it with true: this is told instead, so the opener still refreshes.
+    std::function<void()> onSavedAfterClose;
 };
 
 class PreApplyFormPage : public QWidget
@@ -102,6 +105,7 @@ private:
     bool m_loading = false;
     bool m_saving = false;
     bool m_uploading = false;
+    bool m_closed = false;  // popped from its stack; deleted soon
     std::optional<QString> m_startDate;
     std::optional<QString> m_endDate;
     std::optional<qint64> m_dayCount;

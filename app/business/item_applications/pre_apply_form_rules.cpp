@@ -160,13 +160,14 @@ Json emptyItineraryRow() { return Json{{"description", ""}, {"time", ""}, {"loca
 
 QString purchaseSubtotalText(const QString &unitPrice, const QString &quantity)
 {
-    const auto price = ui::Money::parse(unitPrice.trimmed().toStdString());
+    // The exact product of what was typed, rounded once: 0.005 × 10000 is 50.00, not 0.01 × 10000.
+    const auto price = ui::Quantity::parse(unitPrice.trimmed().toStdString());
     const auto count = ui::Quantity::parse(quantity.trimmed().toStdString());
     if (!price || !count)
         return QString();
     try {
-        return price->times(*count, ui::Rounding::halfUp).toString();
-    } catch (const std::exception &) {
+        return (*price * *count).fixedText(2);
+    } catch (const ui::MoneyOverflow &) {
         return QString();
     }
 }

@@ -48,7 +48,8 @@ bool preApplyTypeHasAttachments(const QString &type);
 
 Json emptyPurchaseRow();
 Json emptyItineraryRow();
-// unitPrice × quantity with two decimals ("37.50"); empty when either does not parse.
+// The exact unitPrice × quantity, rounded half-up once to two decimals ("37.50"; 0.005 × 10000 is
+// "50.00"); empty when either does not parse or the product is beyond the range.
 QString purchaseSubtotalText(const QString &unitPrice, const QString &quantity);
 // A copy of detail with travelItineraryJson, travelItinerary, purchaseItemsJson and purchaseItemSummary.
 Json encodePreApplyRowTables(const Json &detail, const QList<Json> &itineraryRows, const QList<Json> &purchaseRows);

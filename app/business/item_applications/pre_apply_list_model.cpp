@@ -52,7 +52,7 @@ QVariant PreApplyListModel::data(const QModelIndex &index, int role) const
     case Qt::AccessibleTextRole:
         return textOrFallback(jsonAt(entry, "title"), QStringLiteral("未命名申请"));
     case BusyRole:
-        return m_busy.value(index.row());
+        return isBusy(index.row());
     default:
         return {};
     }
@@ -62,7 +62,6 @@ void PreApplyListModel::setItems(QList<Json> items)
 {
     beginResetModel();
     m_items = std::move(items);
-    m_busy = QList<bool>(m_items.size(), false);
     endResetModel();
 }
 
@@ -72,19 +71,27 @@ void PreApplyListModel::appendItems(const QList<Json> &items)
         return;
     beginInsertRows({}, int(m_items.size()), int(m_items.size() + items.size() - 1));
     m_items.append(items);
-    m_busy.resize(m_items.size());
     endInsertRows();
 }
 
-void PreApplyListModel::setBusy(int row, bool busy)
+void PreApplyListModel::setBusy(qint64 id, bool busy)
 {
-    if (row < 0 || row >= m_busy.size())
-        return;
-    m_busy[row] = busy;
-    Q_EMIT dataChanged(index(row), index(row), {BusyRole});
+    if (busy)
+        m_busyIds.insert(id);
+    else
+        m_busyIds.remove(id);
+    for (int row = 0; row < m_items.size(); ++row)
+        if (readOptionalInt(jsonAt(m_items.at(row), "id")) == id)
+            Q_EMIT dataChanged(index(row), index(row), {BusyRole});
 }
 
-bool PreApplyListModel::isBusy(int row) const { return m_busy.value(row); }
+bool PreApplyListModel::isBusy(int row) const
+{
+    if (row < 0 || row >= m_items.size())
+        return false;
+    const std::optional<qint64> id = readOptionalInt(jsonAt(m_items.at(row), "id"));
+    return id && m_busyIds.contains(*id);
+}
 
 namespace {
 

@@ -36,13 +36,14 @@ public:
     const Json &item(int row) const { return m_items.at(row); }
     void setItems(QList<Json> items);
     void appendItems(const QList<Json> &items);
-    // An item whose action request runs: its pills are disabled.
-    void setBusy(int row, bool busy);
+    // An item whose action request runs, by its id: its pills are disabled, and stay so when the
+    // list is reloaded and the item comes back at another row.
+    void setBusy(qint64 id, bool busy);
     bool isBusy(int row) const;
 
 private:
     QList<Json> m_items;
-    QList<bool> m_busy;
+    QSet<qint64> m_busyIds;
 };
 
 struct PreApplyCardGeometry

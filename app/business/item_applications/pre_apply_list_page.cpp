@@ -358,6 +358,10 @@ QCoro::Task<> PreApplyListPage::openPreApplyForm(std::optional<Json> item, std::
     inputs.applyType = type ? *type : normalizePreApplyType(item.value_or(Json::object()));
     inputs.backLabel = QStringLiteral("返回申请类型");
     const std::shared_ptr<bool> alive = m_alive;
+    inputs.onSavedAfterClose = [this, alive] {
+        if (*alive)
+            reload();
+    };
     const QVariant result = co_await stack->push(new PreApplyFormPage(std::move(inputs)));
     if (*alive && result.toBool())
         reload();
@@ -383,14 +387,11 @@ QCoro::Task<> PreApplyListPage::runPreApplyAction(int row, PreApplyCardAction ac
         co_return;
     const bool remove = action == PreApplyCardAction::remove;
     const std::shared_ptr<bool> alive = m_alive;
-    // The item's actions stay disabled from the confirmation until its request ends.
-    m_model->setBusy(row, true);
+    // The item's actions stay disabled from the confirmation until its request ends, reloads or not.
+    m_model->setBusy(*id, true);
     const auto release = [this, alive, id] {
-        if (!*alive)
-            return;
-        for (int i = 0; i < m_model->rowCount(); ++i)
-            if (readOptionalInt(backend::jsonAt(m_model->item(i), "id")) == id)
-                m_model->setBusy(i, false);
+        if (*alive)
+            m_model->setBusy(*id, false);
     };
     const bool confirmed = co_await confirmPreApplyAction(
         this, remove ? QStringLiteral("删除草稿") : QStringLiteral("撤回事项申请"),

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -200,13 +201,21 @@ std::int64_t checked(i128 value)
     return std::int64_t(value);
 }
 
-// The shortest decimal text of a JSON number (for floats the round-trip text nlohmann writes).
+// A double holds 15 significant decimal digits for sure; what a 16th or 17th digit adds is the
+// binary rounding of a sum or product made in floating point (0.1 + 0.2 = 0.30000000000000004).
+constexpr int kFloatDigits = 15;
+
+// The decimal text of a JSON number: integers as they are, floats rounded to 15 significant digits
+// (the shortest text of any double read from a decimal of up to 15 digits, so 0.3 stays 0.3).
 std::optional<std::string> numberText(const nlohmann::ordered_json &value)
 {
     if (value.is_number_float()) {
-        if (!std::isfinite(value.get<double>()))
+        const double number = value.get<double>();
+        if (!std::isfinite(number))
             return std::nullopt;
-        return value.dump();
+        char buffer[32];
+        const auto written = std::to_chars(buffer, buffer + sizeof buffer, number, std::chars_format::general, kFloatDigits);
+        return std::string(buffer, written.ptr);
     }
     if (value.is_number())
         return value.dump();
@@ -246,7 +255,7 @@ std::optional<Quantity> Quantity::fromJson(const nlohmann::ordered_json &value)
     return text ? parse(*text) : std::nullopt;
 }
 
-Quantity Quantity::parseOrZero(std::string_view text)
+QuantityReading Quantity::read(std::string_view text)
 {
     // Beyond 18 decimals the digits are cut (not a reason to read the whole value as 0).
     auto d = splitDecimal(text);
@@ -262,8 +271,11 @@ Quantity Quantity::parseOrZero(std::string_view text)
     rebuilt += d->digits;
     rebuilt += 'e';
     rebuilt += std::to_string(d->exponent);
-    return parse(rebuilt).value_or(Quantity{});
+    const auto value = parse(rebuilt);
+    return value ? QuantityReading{*value, false} : QuantityReading{Quantity{}, true};
 }
+
+Quantity Quantity::parseOrZero(std::string_view text) { return read(text).value; }
 
 Quantity Quantity::fromJsonOrZero(const nlohmann::ordered_json &value)
 {
@@ -297,11 +309,20 @@ Quantity Quantity::operator*(const Quantity &other) const
     // The magnitudes' product stays below 2^126, within the unsigned 128-bit range.
     u128 product = magnitudeOf(units) * magnitudeOf(other.units);
     int productScale = scale + other.scale;
-    if (productScale > 18) {
-        const u128 divisor = u128(powerOfTen(productScale - 18));
+    // Drop decimals, rounded once half-up: those beyond 18, then as many as the digits need to fit in
+    // 64 bits.
+    int drop = std::max(0, productScale - 18);
+    while (drop < productScale && product / u128(powerOfTen(drop)) > u128(kMax))
+        ++drop;
+    if (drop > 0) {
+        const u128 divisor = u128(powerOfTen(drop));
         const u128 remainder = product % divisor;
         product = product / divisor + (remainder * 2 >= divisor ? 1 : 0);
-        productScale = 18;
+        productScale -= drop;
+        if (product > u128(kMax) && productScale > 0) {  // the rounding carried into a new digit
+            product = (product + 5) / 10;
+            --productScale;
+        }
     }
     if (product > u128(kMax))
         throw MoneyOverflow();
@@ -316,11 +337,15 @@ QString Quantity::shortestText() const
 
 QString Quantity::fixedText(int decimals) const
 {
-    Quantity value = rounded(decimals, Rounding::halfUp);
+    // Padded as text, not scaled, so a value near the range still writes.
+    const Quantity value = rounded(decimals, Rounding::halfUp);
+    QString text = value.toString();
     if (value.scale < decimals) {
-        value = Quantity{checked(i128(value.units) * powerOfTen(decimals - value.scale)), decimals};
+        if (value.scale == 0)
+            text += QLatin1Char('.');
+        text += QString(decimals - value.scale, QLatin1Char('0'));
     }
-    return value.toString();
+    return text;
 }
 
 nlohmann::ordered_json Quantity::toJsonNumber() const

@@ -1,6 +1,8 @@
 // Fixed-point money in yuan with two decimals (whole cents in a 64-bit integer).
-// Read from JSON numbers or text by rounding the decimal text half-up; summed and multiplied
-// exactly; every operation that could leave the 64-bit range throws MoneyOverflow.
+// Read from JSON numbers or text by rounding the decimal text half-up (a JSON float through its
+// text at 15 significant digits, so a server's 0.1 + 0.2 reads as 0.3); summed and multiplied
+// exactly; every operation that could leave the 64-bit range throws MoneyOverflow, which callers
+// in slots, paints and signal handlers catch.
 #pragma once
 
 #include <nlohmann/json_fwd.hpp>
@@ -37,6 +39,9 @@ struct Quantity {
     // number and values beyond the range all give 0.
     static Quantity fromJsonOrZero(const nlohmann::ordered_json &value);
     static Quantity parseOrZero(std::string_view text);
+    // What parseOrZero reads, telling a number beyond the range (read as 0) from a real 0 and from
+    // text that is no number.
+    static struct QuantityReading read(std::string_view text);
     // Same digits and scale (use compareTo for the value: 1.50 and 1.5 are equal values).
     friend bool operator==(const Quantity &, const Quantity &) = default;
     // Compares the values exactly, whatever the scales.
@@ -49,8 +54,9 @@ struct Quantity {
     Quantity operator+(const Quantity &other) const;
     Quantity &operator+=(const Quantity &other) { return *this = *this + other; }
     Quantity operator-() const;
-    // Exact product (a scale beyond 18 rounded half-up to 18), trailing zeros dropped; throws
-    // MoneyOverflow.
+    // Exact product, trailing zeros dropped. Decimals that do not fit (beyond 18, or beyond the
+    // 64-bit digits when the whole part is large) are rounded off half-up; throws MoneyOverflow
+    // only when the whole part does not fit.
     Quantity operator*(const Quantity &other) const;
     // The value rounded as asked to at most `decimals` places.
     Quantity rounded(int decimals, Rounding rounding) const;
@@ -62,6 +68,11 @@ struct Quantity {
     QString fixedText(int decimals) const;
     // A JSON floating-point number holding the shortest text (2 goes out as 2.0, 0.3 as 0.3).
     nlohmann::ordered_json toJsonNumber() const;
+};
+
+struct QuantityReading {
+    Quantity value;
+    bool outOfRange = false;
 };
 
 class Money {
@@ -76,7 +87,7 @@ public:
     // Decimal text: optional sign, digits, optional fraction, optional exponent; surrounding
     // blanks allowed. Rounded half-up to cents. Nothing for other text or out of range.
     static std::optional<Money> parse(std::string_view text, Rounding rounding = Rounding::halfUp);
-    // A JSON number (integer, or a float read through its shortest decimal text) or decimal text.
+    // A JSON number (integer, or a float read through its text at 15 significant digits) or decimal text.
     // Nothing for null, booleans, objects, arrays, bad text or out of range.
     static std::optional<Money> fromJson(const nlohmann::ordered_json &value,
                                          Rounding rounding = Rounding::halfUp);

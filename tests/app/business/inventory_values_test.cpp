@@ -172,7 +172,8 @@ TEST(InventoryStock, SharesLevelsAndAsOf)
         qint64 normal, abnormal;
         int normalShare, abnormalShare;
     };
-    for (const Share &s : {Share{2, 1, 67, 33}, Share{1, 2, 33, 67}, Share{0, 0, 0, 0}, Share{1, 7, 13, 87}, Share{5, 0, 100, 0}, Share{1, 1, 50, 50}, Share{1, 199, 1, 99}}) {
+    for (const Share &s : {Share{2, 1, 67, 33}, Share{1, 2, 33, 67}, Share{0, 0, 0, 0}, Share{1, 7, 13, 87}, Share{5, 0, 100, 0}, Share{1, 1, 50, 50}, Share{1, 199, 1, 99},
+                           Share{std::numeric_limits<qint64>::max(), std::numeric_limits<qint64>::max(), 50, 50}}) {
         const StockShares shares = stockShares(s.normal, s.abnormal);
         EXPECT_EQ(shares.normal, s.normalShare) << s.normal << "/" << s.abnormal;
         EXPECT_EQ(shares.abnormal, s.abnormalShare);
@@ -287,6 +288,37 @@ TEST(InventoryBodies, ReturnLimitIsCheckedPerProduct)
     // Two lines of one product together ask for more than is returnable.
     EXPECT_EQ(firstExceedingReturnProduct({make("7", "螺丝", "3"), make("7", "螺丝", "2.5")}, available), "螺丝");
     EXPECT_EQ(firstExceedingReturnProduct({make("9", "", "1")}, available), "");
+    // A sum beyond the range asks for more than any stock, and throws nothing.
+    EXPECT_EQ(firstExceedingReturnProduct({make("7", "螺丝", "9000000000000000000"), make("7", "螺丝", "9000000000000000000")}, available),
+              "螺丝");
+
+    // Numbers the decimal type cannot hold name their line before anything is sent.
+    struct Case {
+        const char *quantity;
+        const char *price;
+        std::optional<QString> message;
+    };
+    const Case cases[] = {
+        {"2", "3.5", std::nullopt},
+        {"1e30", "3.5", "第 2 行数量超出可处理范围"},
+        {"2", "-1e30", "第 2 行单价超出可处理范围"},
+        {"9000000000000000000", "2", "第 2 行金额超出可处理范围"},
+        {"5000000000000000000", "1", "合计金额超出可处理范围"},
+        {"abc", "x", std::nullopt},  // no number at all reads as 0
+    };
+    for (const Case &c : cases) {
+        auto first = make("7", "螺丝", "5000000000000000000");
+        first->price = "1";
+        auto second = make("8", "垫片", c.quantity);
+        second->price = c.price;
+        EXPECT_EQ(outOfRangeLineMessage(QList<ReturnLinePtr>{first, second}), c.message) << c.quantity;
+        auto billLine = std::make_shared<InventoryLineDraft>();
+        billLine->quantity = c.quantity;
+        billLine->price = c.price;
+        EXPECT_EQ(outOfRangeLineMessage(QList<InventoryLinePtr>{std::make_shared<InventoryLineDraft>(), billLine}),
+                  c.message == "合计金额超出可处理范围" ? std::nullopt : c.message)
+            << c.quantity;
+    }
 }
 
 TEST(InventoryLayout, WidthThresholds)

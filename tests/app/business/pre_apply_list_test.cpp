@@ -141,6 +141,81 @@ TEST(PreApplyList, RevokeDeleteAndCancelAfterConfirmation)
     EXPECT_EQ(page->model().rowCount(), 1);
 }
 
+namespace {
+
+// The list on the fake backend, loaded with `count` numbered drafts.
+class PreApplyListOnFake : public ::testing::Test
+{
+protected:
+    void load(int count)
+    {
+        fake.setItems(FakePreApplyBackend::numberedItems(count));
+        page = host.push(new PreApplyListPage(preApplyStore(server)));
+        ASSERT_TRUE(preApplyWait([&] { return page->model().rowCount() == count && !page->loading(); }));
+    }
+
+    FakeBackend server;
+    FakePreApplyBackend fake{server};
+    PreApplyHost host;
+    PreApplyListPage *page = nullptr;
+};
+
+}  // namespace
+
+TEST_F(PreApplyListOnFake, BusyMarkFollowsTheItemThroughAReload)
+{
+    load(3);
+    fake.setActionDelayMs(600);
+    clickPreApplyCard(page, 1, PreApplyCardAction::remove);
+    QWidget *dialog = nullptr;
+    ASSERT_TRUE(preApplyWait([&] { return (dialog = preApplyDialog("pre-apply-confirm-dialog")); }));
+    QTest::mouseClick(preApplyButton(dialog, "pre-apply-confirm-ok"), Qt::LeftButton);
+    ASSERT_TRUE(preApplyWait([&] { return preApplyRequests(server, "DELETE", "/biz/pre-apply/2").size() == 1; }));
+
+    // While the delete runs, the list reloads and item 2 comes back one row lower.
+    QList<Json> reordered = FakePreApplyBackend::numberedItems(1, 10);
+    reordered.append(FakePreApplyBackend::numberedItems(3));
+    fake.setItems(reordered);
+    page->loadPreApplyPage(true);
+    ASSERT_TRUE(preApplyWait([&] { return !page->loading() && page->model().rowCount() == 4; }));
+    ASSERT_EQ(page->model().item(2)["id"], 2);
+    for (int row = 0; row < 4; ++row)
+        EXPECT_EQ(page->model().isBusy(row), row == 2) << row;
+    // Its 删除 does nothing more; the others stay pressable.
+    clickPreApplyCard(page, 2, PreApplyCardAction::remove);
+    QTest::qWait(100);
+    EXPECT_EQ(preApplyDialog("pre-apply-confirm-dialog"), nullptr);
+    EXPECT_EQ(preApplyRequests(server, "DELETE", "/biz/pre-apply/2").size(), 1);
+
+    ASSERT_TRUE(preApplyWait([&] { return host.snackText() == QStringLiteral("已删除草稿。") && !page->loading(); }));
+    for (int row = 0; row < page->model().rowCount(); ++row)
+        EXPECT_FALSE(page->model().isBusy(row)) << row;
+}
+
+TEST_F(PreApplyListOnFake, CompactFormClosedWhileSavingStillReloadsTheList)
+{
+    load(1);
+    clickPreApplyCard(page, 0, PreApplyCardAction::edit);
+    PreApplyFormPage *form = nullptr;
+    ASSERT_TRUE(preApplyWait([&] { return (form = host.top<PreApplyFormPage>()) && !form->loading(); }));
+    typePreApplyText(form, "pre-apply-field-title", QStringLiteral("年假"));
+    typePreApplyText(form, "pre-apply-field-summary", QStringLiteral("探亲"));
+    fake.setSaveDelayMs(400);
+    const auto pageLoads = [&] { return preApplyRequests(server, "GET", "/biz/pre-apply/page").size(); };
+    const qsizetype loadsBefore = pageLoads();
+    QTest::mouseClick(preApplyButton(form, "pre-apply-form-save-draft"), Qt::LeftButton);
+    ASSERT_TRUE(form->saving());
+    QTest::mouseClick(preApplyButton(form, "pre-apply-form-close"), Qt::LeftButton);
+    ASSERT_TRUE(preApplyWait([&] { return host.top<PreApplyListPage>() == page; }));
+    EXPECT_EQ(pageLoads(), loadsBefore);  // left without a result: nothing yet
+
+    ASSERT_TRUE(preApplyWait([&] { return pageLoads() == loadsBefore + 1 && !page->loading(); }));
+    ASSERT_EQ(fake.savedBodies().size(), 1);
+    EXPECT_EQ(page->model().item(0)["title"], "年假");
+    QTest::qWait(100);
+    EXPECT_EQ(pageLoads(), loadsBefore + 1);
+}
+
 TEST(PreApplyList, NewApplicationFromTheTypeChooser)
 {
     FakeBackend server;

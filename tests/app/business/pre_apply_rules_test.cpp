@@ -271,6 +271,39 @@ TEST(PreApplyFormRules, RowTablesEncodeAndDecode)
     EXPECT_EQ(decoded[0].dump(), R"({"description":"","time":"9:00","location":"","remark":"","extra":1})");
 }
 
+TEST(PreApplyFormRules, PurchaseSubtotalIsTheExactProductRoundedOnce)
+{
+    struct Case {
+        const char *unitPrice;
+        const char *quantity;
+        const char *subtotal;
+    };
+    const Case cases[] = {
+        {"0.005", "10000", "50.00"},  // not 0.01 × 10000
+        {"0.125", "8", "1.00"},       // not 0.13 × 8
+        {"0.3333", "3", "1.00"},
+        {"19.99", "0.5", "10.00"},    // 9.995 rounds half-up
+        {"0.125", "1", "0.13"},
+        {"-0.125", "1", "-0.13"},
+        {"0.004", "1", "0.00"},
+        {" 12.5 ", "3", "37.50"},
+        {"12.5", "abc", ""},
+        {"", "3", ""},
+        {"1e30", "1", ""},
+        {"9223372036854775807", "2", ""},  // beyond the range: no subtotal, no exception
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(purchaseSubtotalText(QString::fromUtf8(c.unitPrice), QString::fromUtf8(c.quantity)), QString::fromUtf8(c.subtotal))
+            << c.unitPrice << " x " << c.quantity;
+
+    Json row = emptyPurchaseRow();
+    row["name"] = "螺丝";
+    row["unitPrice"] = "0.005";
+    row["quantity"] = "10000";
+    EXPECT_EQ(encodePreApplyRowTables(Json::object(), {}, {row})["purchaseItemsJson"],
+              R"([{"name":"螺丝","specification":"","unitPrice":0.005,"quantity":10000,"subtotal":50,"useDept":""}])");
+}
+
 TEST(PreApplyFormRules, AttachmentRecordNamesAndCategories)
 {
     EXPECT_EQ(preApplyAttachmentRecord(preApplyJson(R"({"id":9,"originName":" a.pdf ","name":"b","url":" /f/9 "})"),

@@ -180,6 +180,43 @@ TEST(SalesOutboundTaskForm, EveryLineAtZeroIsRefused)
     EXPECT_TRUE(harness.bodies(kOutboundTaskPath).isEmpty());
 }
 
+TEST(SalesOutboundTaskForm, QuantitiesBeyondTheRangeNameTheirLineAndKeepThePage)
+{
+    OutboundHarness harness;
+    // The second line's amount (ordered quantity × unit price) is beyond what the page can hold.
+    harness.fake.setData("/biz/sales-order/12", json(R"({"orderNo":"SO-1","items":[
+        {"productId":5,"productName":"螺栓","quantity":10,"unitPrice":0.1},
+        {"productId":6,"productName":"巨量","quantity":9000000000000000000,"unitPrice":2}]})"));
+    harness.open(json(kOutboundRecord));
+    harness.waitLoaded();
+    auto *submit = harness.page->findChild<QPushButton *>("outbound-submit");
+    auto *first = harness.page->findChild<QLineEdit *>("outbound-quantity-0");
+    auto *second = harness.page->findChild<QLineEdit *>("outbound-quantity-1");
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    const auto refusedWith = [&](const QString &message) {
+        QTest::mouseClick(submit, Qt::LeftButton);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return harness.snackText() == message; }, 1000)) << harness.snackText().toStdString();
+        EXPECT_TRUE(submit->isEnabled());
+        EXPECT_FALSE(harness.result.has_value());
+        EXPECT_TRUE(harness.bodies(kOutboundTaskPath).isEmpty());
+    };
+    refusedWith(QStringLiteral("第 2 行数量超出可处理范围"));
+
+    second->setText("0");
+    first->selectAll();
+    QTest::keyClicks(first, "1e30");  // a number, but beyond the range: not read as 0
+    refusedWith(QStringLiteral("第 1 行数量超出可处理范围"));
+
+    first->setText("4");
+    QTest::mouseClick(submit, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return harness.result.has_value(); }, 3000));
+    EXPECT_NE(harness.bodies(kOutboundTaskPath).value(0).toStdString().find(
+                  R"("requestedAmount":0.4,"remark":"请跟进 SO-1 的本次销售出库","lineItems":[{"productId":5,"productName":"螺栓","spec":"","orderedQuantity":10,"outboundQuantity":4,"unitPrice":0.1,"amount":0.4}]})"),
+              std::string::npos)
+        << harness.bodies(kOutboundTaskPath).value(0).toStdString();
+}
+
 TEST(SalesOutboundTaskForm, LinkedBillRecordSearchesItsBillAndBindsOneAtATime)
 {
     OutboundHarness harness;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <ostream>
 #include <optional>
 
 using kestrin::ui::Money;
@@ -12,6 +13,11 @@ using kestrin::ui::MoneyOverflow;
 using kestrin::ui::Quantity;
 using kestrin::ui::Rounding;
 using json = nlohmann::ordered_json;
+
+namespace kestrin::ui {
+// Failures show the value, not its bytes.
+void PrintTo(const Quantity &value, std::ostream *out) { *out << value.toString().toStdString(); }
+}  // namespace kestrin::ui
 
 namespace {
 
@@ -192,6 +198,92 @@ TEST(Money, QuantitiesSumRoundAndWriteExactly)
     EXPECT_EQ((Quantity{-125, 3}).toString(), QStringLiteral("-0.125"));
     EXPECT_EQ((Quantity{12, 0}).toString(), QStringLiteral("12"));
     EXPECT_EQ((Quantity{5, 3}).toString(), QStringLiteral("0.005"));
+}
+
+}  // namespace
+
+namespace {
+
+// Floats from a server are read at 15 significant digits: the noise of floating-point sums goes.
+TEST(Money, ServerFloatsReadAsTheDecimalsTheyStandFor)
+{
+    struct Case {
+        double sent;
+        Quantity read;
+    };
+    const Case cases[] = {
+        {0.1 + 0.2, {3, 1}},                       // 0.30000000000000004
+        {1.1 * 1.1, {121, 2}},                     // 1.2100000000000002
+        {0.7 + 0.1, {8, 1}},                       // 0.7999999999999999
+        {0.30000000000000004, {3, 1}},
+        {2.6749999999999998, {2675, 3}},           // 2.675 as %.17g writes it
+        {123456789.123456, {123456789123456, 6}},  // 15 digits stay
+        {-0.125, {-125, 3}},
+        {1e-7, {1, 7}},
+        {5e15, {5000000000000000, 0}},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(Quantity::fromJson(json(c.sent)), c.read) << c.sent;
+        EXPECT_EQ(Quantity::fromJsonOrZero(json(c.sent)), c.read) << c.sent;
+    }
+    EXPECT_EQ(*Quantity::fromJson(json(0.1)) + *Quantity::fromJson(json(0.2)), (Quantity{3, 1}));
+    EXPECT_EQ(Money::fromJson(json(0.1 + 0.2))->cents(), 30);
+    EXPECT_EQ(Money::fromJson(json(2.6749999999999998))->cents(), 268);
+    // Text is exact as it stands; integers are whole.
+    EXPECT_EQ(Quantity::fromJson(json("0.30000000000000004")), (Quantity{30000000000000004, 17}));
+    EXPECT_EQ(Quantity::fromJson(json(kMax)), (Quantity{kMax, 0}));
+}
+
+TEST(Money, HugeServerValuesAndOverflowGiveTheCheckedError)
+{
+    // Beyond the range: nothing, or 0 for the readers that give 0; never an exception.
+    for (const json &huge : {json(1e300), json(-1e300), json(1e19), json(18446744073709551615ULL), json("1e30")}) {
+        EXPECT_EQ(Quantity::fromJson(huge), std::nullopt) << huge.dump();
+        EXPECT_EQ(Quantity::fromJsonOrZero(huge), Quantity{}) << huge.dump();
+        EXPECT_EQ(Money::fromJson(huge), std::nullopt) << huge.dump();
+    }
+    EXPECT_EQ(Money::fromJson(json(1e17)), std::nullopt);  // 10^19 cents
+    // The largest values still write with decimals.
+    EXPECT_EQ((Quantity{kMax, 0}).fixedText(2), QStringLiteral("9223372036854775807.00"));
+    EXPECT_EQ((Quantity{std::numeric_limits<std::int64_t>::min(), 0}).fixedText(1), QStringLiteral("-9223372036854775808.0"));
+
+    // Products keep every decimal that fits; only a whole part beyond the range overflows.
+    const auto product = *Quantity::parse("3.0000000000000004") * *Quantity::parse("1234.56");
+    EXPECT_EQ(product.fixedText(2), QStringLiteral("3703.68"));
+    EXPECT_EQ(product.compareTo(*Quantity::parse("3703.680000000000494")), std::strong_ordering::equal);
+    EXPECT_EQ(*Quantity::parse("0.123456789012345") * *Quantity::parse("1234.56"), *Quantity::parse("152.4148134430806432"));
+    EXPECT_EQ(*Quantity::parse("0.5") * *Quantity::parse("0.000000000000000003"), *Quantity::parse("0.000000000000000002"));
+    const std::pair<Quantity, Quantity> overflowing[] = {
+        {{kMax, 0}, {2, 0}},
+        {{kMax / 2 + 1, 0}, {2, 0}},
+        {*Quantity::parse("100000000000"), *Quantity::parse("100000000.5")},
+        {{-kMax, 0}, {-3, 0}},
+    };
+    for (const auto &[a, b] : overflowing)
+        EXPECT_THROW(a * b, MoneyOverflow) << a.toString().toStdString() << " x " << b.toString().toStdString();
+    EXPECT_THROW((Quantity{kMax, 0} + Quantity{1, 0}), MoneyOverflow);
+    EXPECT_THROW((Quantity{-kMax, 0} + Quantity{-2, 0}), MoneyOverflow);
+    EXPECT_THROW(Money::fromCents(kMax) + Money::fromCents(1), MoneyOverflow);
+    EXPECT_THROW(Money::fromCents(kMax).times(*Quantity::parse("1.5"), Rounding::halfUp), MoneyOverflow);
+}
+
+TEST(Money, ReadingTellsANumberBeyondTheRangeFromNoNumber)
+{
+    struct Case {
+        const char *text;
+        Quantity value;
+        bool outOfRange;
+    };
+    const Case cases[] = {
+        {"12.5", {125, 1}, false}, {"0", {}, false},   {"", {}, false},
+        {"abc", {}, false},        {"1e30", {}, true}, {"-99999999999999999999", {}, true},
+        {"9223372036854775807", {kMax, 0}, false},    {"0.0000000000000000001", {}, false},
+    };
+    for (const Case &c : cases) {
+        const auto reading = Quantity::read(c.text);
+        EXPECT_EQ(reading.value, c.value) << c.text;
+        EXPECT_EQ(reading.outOfRange, c.outOfRange) << c.text;
+    }
 }
 
 }  // namespace

@@ -350,18 +350,28 @@ QCoro::Task<> SalesOutboundTaskPage::submitSalesOutboundTask()
         co_return;
     }
     QList<OutboundLineDraft> kept;
-    for (const OutboundLineDraft &line : m_lines)
-        if (line.outboundQuantity.isPositive())
-            kept.append(line);
+    for (qsizetype i = 0; i < m_lines.size(); ++i) {
+        if (!m_lines[i].inRange()) {
+            showCollaborationSnack(this, QStringLiteral("第 %1 行数量超出可处理范围").arg(i + 1));
+            co_return;
+        }
+        if (m_lines[i].outboundQuantity.isPositive())
+            kept.append(m_lines[i]);
+    }
     if (kept.isEmpty()) {
         showCollaborationSnack(this, QStringLiteral("请至少保留一条出库明细并填写协同数量"));
         co_return;
     }
     ui::Quantity requested;
     Json items = Json::array();
-    for (const OutboundLineDraft &line : kept) {
-        requested += line.amount;
-        items.push_back(line.toJson());
+    try {
+        for (const OutboundLineDraft &line : kept) {
+            requested += *line.amount;
+            items.push_back(line.toJson());
+        }
+    } catch (const ui::MoneyOverflow &) {
+        showCollaborationSnack(this, QStringLiteral("出库金额合计超出可处理范围"));
+        co_return;
     }
     const Json &type = jsonAt(m_record, "sourceType");
     const QString code = (presentTextOrNull(type) ? sourceTypeCode(type) : std::nullopt).value_or(QString());

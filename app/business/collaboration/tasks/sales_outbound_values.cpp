@@ -15,6 +15,15 @@ QString outboundText(const Json &map, const char *key, const QString &fallback)
     return backend::textOrFallback(jsonAt(map, key), fallback);
 }
 
+std::optional<ui::Quantity> outboundAmount(const ui::Quantity &quantity, const ui::Quantity &unitPrice)
+{
+    try {
+        return quantity * unitPrice;
+    } catch (const ui::MoneyOverflow &) {
+        return std::nullopt;
+    }
+}
+
 }  // namespace
 
 OutboundLineDraft OutboundLineDraft::fromOrderItem(const Json &item)
@@ -26,20 +35,22 @@ OutboundLineDraft OutboundLineDraft::fromOrderItem(const Json &item)
     line.orderedQuantity = ui::Quantity::fromJsonOrZero(jsonAt(item, "quantity"));
     line.outboundQuantity = line.orderedQuantity;
     line.unitPrice = ui::Quantity::fromJsonOrZero(jsonAt(item, "unitPrice"));
-    line.amount = line.outboundQuantity * line.unitPrice;
+    line.amount = outboundAmount(line.outboundQuantity, line.unitPrice);
     return line;
 }
 
 OutboundLineDraft OutboundLineDraft::withTypedQuantity(const QString &text) const
 {
-    ui::Quantity value = ui::Quantity::parseOrZero(text.trimmed().toStdString());
+    const ui::QuantityReading typed = ui::Quantity::read(text.trimmed().toStdString());
+    ui::Quantity value = typed.value;
     if (value.compareTo(ui::Quantity{}) < 0)
         value = ui::Quantity{};
     if (value.compareTo(orderedQuantity) > 0)
         value = orderedQuantity;
     OutboundLineDraft line = *this;
     line.outboundQuantity = value;
-    line.amount = value * unitPrice;
+    line.amount = outboundAmount(value, unitPrice);
+    line.typedOutOfRange = typed.outOfRange;
     return line;
 }
 
@@ -52,7 +63,7 @@ Json OutboundLineDraft::toJson() const
     map["orderedQuantity"] = decimalJson(orderedQuantity);
     map["outboundQuantity"] = decimalJson(outboundQuantity);
     map["unitPrice"] = decimalJson(unitPrice);
-    map["amount"] = decimalJson(amount);
+    map["amount"] = amount ? decimalJson(*amount) : Json(nullptr);
     return map;
 }
 

@@ -20,12 +20,15 @@ struct OutboundLineDraft
     ui::Quantity orderedQuantity;
     ui::Quantity outboundQuantity;
     ui::Quantity unitPrice;
-    ui::Quantity amount;  // outboundQuantity × unitPrice
+    std::optional<ui::Quantity> amount;  // outboundQuantity × unitPrice; none when beyond the range
+    bool typedOutOfRange = false;        // the typed quantity is a number too large to hold
 
     static OutboundLineDraft fromOrderItem(const Json &item);
     // A copy with the typed quantity: unreadable text gives 0, below 0 gives 0, above the ordered
-    // quantity gives the ordered quantity.
+    // quantity gives the ordered quantity; a number beyond the range gives 0 and is marked.
     OutboundLineDraft withTypedQuantity(const QString &text) const;
+    // Can go out: neither the typed quantity nor the amount is beyond the range.
+    bool inRange() const { return !typedOutOfRange && amount.has_value(); }
     Json toJson() const;
 };
 

@@ -1,0 +1,124 @@
+// The lines of the desktop bill form: removing one keeps the other editors as they are, and a
+// number the decimal type cannot hold stops the save with a message naming its line.
+#include "inventory_screens_support.h"
+
+using namespace inventory_screen_test;
+
+namespace {
+
+struct OpenBillForm
+{
+    InventorySection s;
+    InventoryBillFormPage *form = nullptr;
+
+    explicit OpenBillForm(InventoryDocumentKind kind)
+    {
+        fillPurchaseData(s.fake.data());
+        s.open();
+        [](OpenBillForm *self, InventoryDocumentKind k) -> QCoro::Task<> {
+            co_await openInventoryBillForm(self->s.home, quickClient(self->s.server), k, std::nullopt, std::nullopt, true);
+        }(this, kind);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return s.top<InventoryBillFormPage>() && !s.top<InventoryBillFormPage>()->state().loading; }, 2000));
+        form = s.top<InventoryBillFormPage>();
+    }
+    QLineEdit *editor(int row, const char *key) const { return form->lineRows()[row]->findChild<QLineEdit *>(key); }
+    void addLines(int count)
+    {
+        for (int i = 0; i < count; ++i)
+            QTest::mouseClick(form->findChild<QPushButton *>("inventory-form-add-line"), Qt::LeftButton);
+    }
+    void fillHeader(const QString &partner)
+    {
+        choose(form->findChild<QComboBox *>("inventory-form-partner"), partner);
+        choose(form->findChild<QComboBox *>("inventory-form-warehouse"), "W-1");
+    }
+    void saveAndSettle()
+    {
+        QTest::mouseClick(form->findChild<QPushButton *>("desktop-business-form-submit"), Qt::LeftButton);
+        QTest::qWait(100);
+    }
+};
+
+}  // namespace
+
+TEST(InventoryBillLines, RemovingTheMiddleOfThreeLinesKeepsTheOuterEditors)
+{
+    for (const auto kind : {InventoryDocumentKind::purchase, InventoryDocumentKind::sale}) {
+        SCOPED_TRACE(int(kind));
+        OpenBillForm f(kind);
+        ASSERT_NE(f.form, nullptr);
+        f.addLines(2);
+        ASSERT_EQ(f.form->lineRows().size(), 3);
+        for (int row = 0; row < 3; ++row) {
+            choose(f.form->lineRows()[row]->findChild<QComboBox *>("inventory-line-product"), "7");
+            typeInto(f.editor(row, "inventory-line-quantity"), QString::number(row + 1));
+        }
+        InventoryBillLineEditor *first = f.form->lineRows()[0];
+        InventoryBillLineEditor *last = f.form->lineRows()[2];
+        QTest::mouseClick(f.form->lineRows()[1]->findChild<QPushButton *>("inventory-line-remove"), Qt::LeftButton);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QApplication::processEvents();
+
+        ASSERT_EQ(f.form->lineRows(), (QList<InventoryBillLineEditor *>{first, last}));
+        EXPECT_EQ(f.form->state().lines.size(), 2);
+        EXPECT_EQ(f.editor(0, "inventory-line-quantity")->text(), "1");
+        EXPECT_EQ(f.editor(1, "inventory-line-quantity")->text(), "3");
+        EXPECT_TRUE(last->isVisibleTo(f.form));
+        const QList<QLabel *> labels = last->findChildren<QLabel *>();
+        EXPECT_TRUE(std::any_of(labels.cbegin(), labels.cend(), [](QLabel *label) { return label->text() == "明细 2"; }));
+        // The kept editors still work: typing changes their own line and the total.
+        const QString unitPrice = f.editor(1, "inventory-line-price")->text();
+        typeInto(f.editor(1, "inventory-line-quantity"), "5");
+        EXPECT_EQ(f.form->state().lines[1]->quantity, "5");
+        EXPECT_EQ(f.form->totalText(), (inventoryNumberText(unitPrice) * ui::Quantity{6, 0}).fixedText(2));
+    }
+}
+
+TEST(InventoryBillLines, NumbersBeyondTheRangeNameTheirLineAndKeepTheForm)
+{
+    OpenBillForm f(InventoryDocumentKind::purchase);
+    ASSERT_NE(f.form, nullptr);
+    f.fillHeader("12");
+    f.addLines(1);
+    for (int row = 0; row < 2; ++row)
+        choose(f.form->lineRows()[row]->findChild<QComboBox *>("inventory-line-product"), "7");
+    typeInto(f.editor(0, "inventory-line-quantity"), "2");
+    struct Case {
+        const char *quantity;
+        const char *price;
+        const char *message;
+    };
+    const Case cases[] = {
+        {"1e30", "3.5", "第 2 行数量超出可处理范围"},
+        {"99999999999999999999", "3.5", "第 2 行数量超出可处理范围"},
+        {"1", "1e25", "第 2 行单价超出可处理范围"},
+        {"9000000000000000000", "3.5", "第 2 行金额超出可处理范围"},
+    };
+    auto *submit = f.form->findChild<QPushButton *>("desktop-business-form-submit");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.quantity);
+        typeInto(f.editor(1, "inventory-line-quantity"), c.quantity);
+        typeInto(f.editor(1, "inventory-line-price"), c.price);
+        f.saveAndSettle();
+        EXPECT_EQ(snackText(f.form), c.message);
+        EXPECT_EQ(f.s.top<InventoryBillFormPage>(), f.form);
+        EXPECT_FALSE(f.form->state().saving);
+        EXPECT_TRUE(submit->isEnabled());
+        EXPECT_EQ(f.editor(1, "inventory-line-quantity")->text(), c.quantity);
+    }
+    EXPECT_TRUE(f.s.fake.savesTo("purchases").isEmpty());
+    // Two amounts that each fit but whose total does not.
+    typeInto(f.editor(0, "inventory-line-quantity"), "5000000000000000000");
+    typeInto(f.editor(1, "inventory-line-quantity"), "5000000000000000000");
+    typeInto(f.editor(0, "inventory-line-price"), "1");
+    typeInto(f.editor(1, "inventory-line-price"), "1");
+    EXPECT_EQ(f.form->totalText(), "-");
+    f.saveAndSettle();
+    EXPECT_EQ(snackText(f.form), "合计金额超出可处理范围");
+    EXPECT_TRUE(f.s.fake.savesTo("purchases").isEmpty());
+
+    typeInto(f.editor(1, "inventory-line-quantity"), "1");
+    QTest::mouseClick(submit, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f.s.top<InventoryBillFormPage>() == nullptr; }, 3000));
+    EXPECT_EQ(f.s.fake.savesTo("purchases").size(), 1);
+}

@@ -346,3 +346,45 @@ TEST(SalesOrderFormPageTest, BothFormsWithoutABackendAddress)
     }
     EXPECT_EQ(server.requests().size(), 0);
 }
+
+// Closing a form while it reads receivable plans (a stored document's own, or the chosen contract's
+// to copy) ends the read quietly: nothing more is asked for and nothing is shown.
+TEST(SalesOrderFormPageTest, BothFormsClosedWhileTheirPlansLoad)
+{
+    struct Case
+    {
+        const char *name;
+        bool project;
+        std::optional<qint64> id;  // none: a new document on contract 12
+    };
+    const Case cases[] = {{"project plans", true, 5}, {"order plans", false, 8}, {"contract plans for a project", true, {}},
+                          {"contract plans for an order", false, {}}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeSalesFormsBackend server;
+        seedOrderServer(server);
+        server.projects = {json(R"({"id":5,"projectName":"园区","partyId":3,"totalAmount":100})")};
+        server.salesOrders = {json(R"({"id":8,"orderNo":"SO-8","partyId":3,"totalAmount":30})")};
+        server.delays.insert("/biz/receivable-plan/page", 300);
+        PartiesHost host(server);
+        QPointer<QWidget> page = c.project ? host.push<QWidget>(new ProjectFormPage(c.id, host.session.get()))
+                                           : host.push<QWidget>(new SalesOrderFormPage(c.id, host.session.get()));
+        if (!c.id) {
+            const QString prefix = c.project ? "project-" : "sales-order-";
+            auto *customer = findIn<QComboBox>(page, prefix + (c.project ? "customer" : "party"));
+            ASSERT_NE(customer, nullptr);
+            EVENTUALLY_TRUE(customer->findData(3) >= 0, 3000);
+            chooseOrderEntry(customer, 3);
+            auto *contract = findIn<QComboBox>(page, prefix + "contract");
+            EVENTUALLY_TRUE(contract->findData(12) > 0, 3000);
+            chooseOrderEntry(contract, 12);
+        }
+        EVENTUALLY_EQ(server.requestsTo("/biz/receivable-plan/page").size(), 1, 3000);
+        const auto asked = server.requests().size();
+        host.stack->pop(page);
+        EVENTUALLY_TRUE(page.isNull(), 1000);
+        QTest::qWait(600);
+        EXPECT_EQ(server.requests().size(), asked);
+        EXPECT_EQ(snackShown(host.window), QString());
+    }
+}

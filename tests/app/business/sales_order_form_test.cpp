@@ -388,3 +388,34 @@ TEST(SalesOrderFormPageTest, BothFormsClosedWhileTheirPlansLoad)
         EXPECT_EQ(snackShown(host.window), QString());
     }
 }
+
+// An edit whose form was closed while it saved: its notice is still shown over the section and the
+// order's detail page, which opened the form, reloads.
+TEST(SalesOrderFormPageTest, AnEditSavedAfterItsFormClosedReloadsTheDetail)
+{
+    FakeSalesFormsBackend server;
+    seedOrderServer(server);
+    server.salesOrders = {json(R"({"id":8,"orderNo":"SO-8","orderName":"巡检","partyId":3,"totalAmount":30,
+        "approvalStatus":{"code":1,"value":"草稿"},"status":{"code":1,"value":"草稿"},
+        "items":[{"id":1,"productName":"巡检","quantity":3,"unitPrice":10,"amount":30}]})")};
+    server.plans.append(json(R"({"id":61,"sourceType":2,"sourceId":8,"planAmount":30,"planDate":"2027-01-01"})"));
+    PartiesHost host(server);
+    auto *detail = host.push(new BusinessDetailPage(kestrin::ui::BusinessDetailKind::salesOrder, 8, "巡检", host.session.get(), false));
+    QPushButton *edit = nullptr;
+    EVENTUALLY_TRUE((edit = findIn<QPushButton>(detail, "business-detail-edit")) != nullptr, 3000);
+    QTest::mouseClick(edit, Qt::LeftButton);
+    EVENTUALLY_TRUE(qobject_cast<SalesOrderFormPage *>(host.top()) != nullptr, 3000);
+    QPointer<QWidget> form = host.top();
+    auto *submit = findIn<QPushButton>(form, "compact-sales-form-submit");
+    EVENTUALLY_TRUE(submit->isEnabled() && findIn<QLineEdit>(form, "product-0"), 3000);
+    const auto loads = server.requestsTo("/biz/sales-order/8").size();
+    server.delays.insert("/biz/sales-order", 300);
+    server.failingPlanRequests = {1};
+    QTest::mouseClick(submit, Qt::LeftButton);
+    EVENTUALLY_EQ(server.requestsTo("/biz/sales-order").size(), 1, 2000);
+    host.stack->pop(form);
+    EVENTUALLY_TRUE(form.isNull(), 1000);
+    EVENTUALLY_EQ(snackShown(host.window), QString("订单已保存，但回款计划有 1 条同步失败。"), 3000);
+    EVENTUALLY_EQ(server.requestsTo("/biz/sales-order/8").size(), loads + 1, 2000);
+    EXPECT_EQ(host.top(), detail);
+}

@@ -22,6 +22,8 @@ struct CollaborationListRequest
     std::optional<QString> title;
     BusinessCollaborationScope scope = BusinessCollaborationScope::all;
     bool autoStart = false;
+    // Off for lists of one document's records, which are not filtered by the signed-in user.
+    bool withSessionUser = true;
 };
 
 // The page's fixed inputs.

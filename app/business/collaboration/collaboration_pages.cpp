@@ -50,7 +50,7 @@ void registerCollaborationPages()
         config.sessionScopeKey = request.session->scopeKey();
         config.extraQuery = settings->extraQuery;
         config.title = settings->title.value_or(QString());
-        if (const auto &user = request.session->store().user())
+        if (const auto &user = request.session->store().user(); user && settings->withSessionUser)
             config.user = {user->id, user->name};
         config.scope = settings->scope;
         config.autoStart = settings->autoStart;

@@ -5,6 +5,7 @@
 #include "app/business/shared/business_form_page.h"
 #include "app/business/shared/business_session.h"
 #include "app/business/shared/form_date_fields.h"
+#include "app/business/shared/form_save_report.h"
 #include "app/business/shared/option_picker.h"
 #include "app/business/shared/receivable_plan_section.h"
 #include "app/ui/controls/column_grid.h"
@@ -74,7 +75,7 @@ QString contractAmountMessage(const QString &text)
 }
 
 ContractFormPage::ContractFormPage(std::optional<qint64> contractId, BusinessSession *session, QWidget *parent)
-    : QWidget(parent), m_contractId(contractId)
+    : QWidget(parent), m_contractId(contractId), m_session(session)
 {
     const bool editing = contractId.has_value();
     auto *form = new QWidget;
@@ -253,7 +254,7 @@ QCoro::Task<> ContractFormPage::loadContractForm()
             const bool editable = contractStatusOf(contract).value_or(1) == 1;
             if (editable) {
                 try {
-                    plans = co_await fetchReceivablePlans(*client, ReceivablePlanSource::contract(*contractId, std::nullopt));
+                    plans = co_await fetchReceivablePlans(client, ReceivablePlanSource::contract(*contractId, std::nullopt));
                 } catch (...) {
                     plansFailed = true;
                 }
@@ -402,6 +403,7 @@ QCoro::Task<> ContractFormPage::saveContract()
         co_return;
     }
     QPointer<ContractFormPage> self = this;
+    const FormSaveReport report(this, m_session, BusinessPageId::contractForm);
     m_saving = true;
     sync();
     const bool creating = !m_contractId;
@@ -411,6 +413,7 @@ QCoro::Task<> ContractFormPage::saveContract()
     const std::optional<qint64> contractId = m_contractId;
     backend::ApiClientPtr client = m_client;
     std::optional<qint64> savedId;
+    std::optional<QString> failure;
     try {
         const Json reply = creating ? co_await backend::postJson(*client, QStringLiteral("/biz/contract"), {}, body)
                                     : co_await backend::putJson(*client, QStringLiteral("/biz/contract"), body);
@@ -418,18 +421,16 @@ QCoro::Task<> ContractFormPage::saveContract()
         if (!savedId)
             savedId = contractId;
     } catch (const backend::ApiException &error) {
-        ui::showSnackText(self, error.message());
-        if (self) {
-            self->m_saving = false;
-            self->sync();
-        }
-        co_return;
+        failure = error.message();
     } catch (...) {
-        ui::showSnackText(self, creating ? QStringLiteral("合同创建失败，请稍后重试。") : QStringLiteral("合同保存失败，请稍后重试。"));
+        failure = creating ? QStringLiteral("合同创建失败，请稍后重试。") : QStringLiteral("合同保存失败，请稍后重试。");
+    }
+    if (failure) {
         if (self) {
-            self->m_saving = false;
-            self->sync();
+            m_saving = false;
+            sync();
         }
+        report.finish(self, failure, {}, std::nullopt);
         co_return;
     }
     // The contract is saved; its plans follow, one request at a time, and are never undone.
@@ -446,12 +447,11 @@ QCoro::Task<> ContractFormPage::saveContract()
         else
             message = QStringLiteral("合同已保存，但有 %1 条回款计划同步失败，请稍后补充").arg(result.failureCount);
     }
-    if (!self)
-        co_return;
-    ui::showSnackText(window(), message);
-    m_saving = false;
-    if (auto *stack = ui::PageStack::of(this))
-        stack->pop(this, savedId ? QVariant(*savedId) : QVariant());
+    if (self) {
+        m_saving = false;
+        sync();
+    }
+    report.finish(self, std::nullopt, message, savedId);
 }
 
 }  // namespace kestrin::business

@@ -8,6 +8,7 @@
 
 #include <QCoroTask>
 #include <QDate>
+#include <QPointer>
 #include <QWidget>
 
 class QComboBox;
@@ -75,6 +76,7 @@ private:
     void pickDateInto(DateFieldView *field);
 
     std::optional<qint64> m_contractId;
+    QPointer<BusinessSession> m_session;
     backend::ApiClientPtr m_client;
     bool m_loading = true;
     bool m_saving = false;

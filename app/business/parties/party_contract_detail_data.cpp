@@ -353,10 +353,12 @@ backend::QueryMap relatedQuery(int size, std::initializer_list<std::pair<const c
 
 }  // namespace
 
-QCoro::Task<Json> loadPartyDetailRecord(backend::ApiClientPtr client, qint64 id)
+QCoro::Task<Json> loadPartyDetailRecord(backend::ApiClientPtr client, qint64 id, StillWanted wanted)
 {
     const Json reply = co_await backend::getJson(*client, QStringLiteral("/biz/party/%1").arg(id));
     Json detail = backend::asStringKeyedMap(jsonAt(reply, "data"));
+    if (wanted && !wanted())
+        co_return detail;
     const QString relatedId = QString::number(parseIntOrNull(jsonAt(detail, "id")).value_or(id));
     std::vector<QCoro::Task<Json>> pages;
     for (const char *path : {"/biz/contract/page", "/biz/sales-order/page", "/biz/project/page", "/biz/receivable-plan/page"})
@@ -372,11 +374,13 @@ QCoro::Task<Json> loadPartyDetailRecord(backend::ApiClientPtr client, qint64 id)
     co_return detail;
 }
 
-QCoro::Task<ContractDetailData> loadContractDetailData(backend::ApiClientPtr client, qint64 id)
+QCoro::Task<ContractDetailData> loadContractDetailData(backend::ApiClientPtr client, qint64 id, StillWanted wanted)
 {
     const Json reply = co_await backend::getJson(*client, QStringLiteral("/biz/contract/%1").arg(id));
     ContractDetailData data;
     data.detail = backend::asStringKeyedMap(jsonAt(reply, "data"));
+    if (wanted && !wanted())
+        co_return data;
     const QString relatedId = QString::number(parseIntOrNull(jsonAt(data.detail, "id")).value_or(id));
     std::vector<QCoro::Task<Json>> pages;
     pages.push_back(fetchRelatedPage(client, QStringLiteral("/biz/receivable-plan/page"), relatedQuery(100, {{"contractId", relatedId}})));

@@ -10,6 +10,7 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace kestrin::business {
@@ -129,9 +130,12 @@ PartyFigures derivePartyFigures(const Json &detail);
 
 // GET of one related page; an empty map when it fails in any way.
 QCoro::Task<Json> fetchRelatedPage(backend::ApiClientPtr client, QString path, backend::QueryMap query);
+// Asked once the record is in: whether its related lists are still wanted (the page that asked
+// may have closed meanwhile). Without one they always are.
+using StillWanted = std::function<bool()>;
 // The party record with its four related lists (1000 each) added; the record's failure raises.
-QCoro::Task<Json> loadPartyDetailRecord(backend::ApiClientPtr client, qint64 id);
+QCoro::Task<Json> loadPartyDetailRecord(backend::ApiClientPtr client, qint64 id, StillWanted wanted = {});
 // The contract record and its six related lists; the record's failure raises.
-QCoro::Task<ContractDetailData> loadContractDetailData(backend::ApiClientPtr client, qint64 id);
+QCoro::Task<ContractDetailData> loadContractDetailData(backend::ApiClientPtr client, qint64 id, StillWanted wanted = {});
 
 }  // namespace kestrin::business

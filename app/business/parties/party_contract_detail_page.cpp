@@ -90,6 +90,11 @@ PartyContractDetailPage::PartyContractDetailPage(ui::BusinessEntryListKind kind,
     });
     connect(m_scaffold, &DetailPageScaffold::retryRequested, this, [this] { loadPartyOrContractDetail(); });
     m_client = session ? session->newClient() : nullptr;
+    if (session)
+        connect(session, &BusinessSession::savedAfterClose, this, [this](BusinessPageId form, std::optional<qint64> savedId) {
+            if (form == editFormPage() && savedId == m_id)
+                loadPartyOrContractDetail();
+        });
     render();
     loadPartyOrContractDetail();
 }
@@ -112,14 +117,15 @@ QCoro::Task<> PartyContractDetailPage::loadPartyOrContractDetail()
     m_errorText.reset();
     render();
     backend::ApiClientPtr client = m_client;
+    const StillWanted wanted = [self, serial] { return self && serial == self->m_loadSerial; };
     std::optional<ContractDetailData> loaded;
     QString failure;
     try {
         if (isContract()) {
-            loaded = co_await loadContractDetailData(client, m_id);
+            loaded = co_await loadContractDetailData(client, m_id, wanted);
         } else {
             ContractDetailData party;
-            party.detail = co_await loadPartyDetailRecord(client, m_id);
+            party.detail = co_await loadPartyDetailRecord(client, m_id, wanted);
             loaded = std::move(party);
         }
     } catch (const backend::ApiException &error) {
@@ -409,6 +415,11 @@ QCoro::Task<> PartyContractDetailPage::submitContractForApproval()
     }
 }
 
+BusinessPageId PartyContractDetailPage::editFormPage() const
+{
+    return isContract() ? BusinessPageId::contractForm : BusinessPageId::partyForm;
+}
+
 QCoro::Task<> PartyContractDetailPage::editPartyOrContractFromDetail()
 {
     if (m_editOpening)
@@ -418,7 +429,7 @@ QCoro::Task<> PartyContractDetailPage::editPartyOrContractFromDetail()
     render();
     try {
         const QVariant saved = co_await openBusinessPage(
-            this, {isContract() ? BusinessPageId::contractForm : BusinessPageId::partyForm, m_session, {}, m_id, {}, true});
+            this, {editFormPage(), m_session, {}, m_id, {}, true});
         if (self && saved.isValid() && !saved.isNull())
             co_await self->loadPartyOrContractDetail();
     } catch (...) {
@@ -465,13 +476,14 @@ QCoro::Task<> PartyContractDetailPage::openContractCollaborationList(ui::Busines
 {
     if (!isContract() || !m_client)
         co_return;
-    BusinessPageRequest request{BusinessPageId::collaborationRecordList, m_session, {}, m_id, title, false};
+    BusinessPageRequest request{BusinessPageId::collaborationRecordList, m_session, {}, m_id, title, false, m_client};
     CollaborationListRequest list;
     list.kind = kind;
     list.extraQuery = {{QStringLiteral("sourceType"), QStringLiteral("1")}, {QStringLiteral("sourceId"), QString::number(m_id)}};
     list.title = title;
     list.scope = ui::BusinessCollaborationScope::all;
     list.autoStart = false;
+    list.withSessionUser = false;
     request.payload = list;
     co_await openBusinessPage(this, request);
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "app/business/parties/party_contract_detail_data.h"
+#include "app/business/shared/business_page_registry.h"
 #include "app/ui/app_enums.h"
 
 #include <QCoroTask>
@@ -40,6 +41,7 @@ public:
 
 private:
     bool isContract() const { return m_kind == ui::BusinessEntryListKind::contract; }
+    BusinessPageId editFormPage() const;
     void applyLoaded(ContractDetailData data);
     void render();
     std::function<void()> later(std::function<void()> action);

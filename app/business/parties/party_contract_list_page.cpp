@@ -112,6 +112,11 @@ PartyContractListPage::PartyContractListPage(BusinessEntryListKind kind, Busines
             stack->pop(this);
     });
     connect(&m_state, &PagedListState::changed, this, &PartyContractListPage::render);
+    if (session)
+        connect(session, &BusinessSession::savedAfterClose, this, [this](BusinessPageId form) {
+            if (form == formPage())
+                m_state.reload();
+        });
 
     m_state.setApiClient(session ? session->newClient() : nullptr);
     reloadPartyContractList();
@@ -179,11 +184,15 @@ QCoro::Task<> PartyContractListPage::resetPartyContractFilters()
     co_await reloadPartyContractList();
 }
 
+BusinessPageId PartyContractListPage::formPage() const
+{
+    return m_kind == BusinessEntryListKind::customer ? BusinessPageId::partyForm : BusinessPageId::contractForm;
+}
+
 QCoro::Task<> PartyContractListPage::createFromPartyContractList()
 {
     QPointer<PartyContractListPage> self = this;
-    BusinessPageRequest request{m_kind == BusinessEntryListKind::customer ? BusinessPageId::partyForm : BusinessPageId::contractForm,
-                                m_session, {}, {}, {}, true};
+    BusinessPageRequest request{formPage(), m_session, {}, {}, {}, true};
     const QVariant created = co_await openBusinessPage(this, request);
     if (self && created.isValid() && !created.isNull())
         co_await self->reloadPartyContractList();

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "app/business/parties/party_list_rows.h"
+#include "app/business/shared/business_page_registry.h"
 #include "app/business/shared/paged_list_state.h"
 
 #include <QCoroTask>
@@ -34,6 +35,7 @@ public:
     QCoro::Task<> openPartyContractRow(int index);
 
 private:
+    BusinessPageId formPage() const;
     PartyContractFilters currentFilters() const;
     void render();
 

@@ -5,6 +5,7 @@
 #include "app/business/shared/business_form_page.h"
 #include "app/business/shared/business_session.h"
 #include "app/business/shared/business_view_parts.h"
+#include "app/business/shared/form_save_report.h"
 #include "app/ui/controls/column_grid.h"
 #include "app/ui/controls/page_stack.h"
 #include "app/ui/controls/snack_bar.h"
@@ -42,7 +43,7 @@ void selectPartyChoice(QComboBox *box, std::optional<qint64> code)
 }  // namespace
 
 PartyFormPage::PartyFormPage(std::optional<qint64> partyId, BusinessSession *session, QWidget *parent)
-    : QWidget(parent), m_partyId(partyId)
+    : QWidget(parent), m_partyId(partyId), m_session(session)
 {
     const bool editing = partyId.has_value();
     auto *form = new QWidget;
@@ -267,32 +268,30 @@ QCoro::Task<> PartyFormPage::saveParty()
         co_return;
     }
     QPointer<PartyFormPage> self = this;
+    const FormSaveReport report(this, m_session, BusinessPageId::partyForm);
     m_saving = true;
     sync();
     const Json body = partyFormBody(values, m_partyId);
     backend::ApiClientPtr client = m_client;
     const bool creating = !m_partyId;
+    const std::optional<qint64> partyId = m_partyId;
+    std::optional<qint64> resultId;
+    std::optional<QString> failure;
     try {
         const Json reply = creating ? co_await backend::postJson(*client, QStringLiteral("/biz/party"), {}, body)
                                     : co_await backend::putJson(*client, QStringLiteral("/biz/party"), body);
-        if (!self)
-            co_return;
         const std::optional<qint64> savedId = parseIntOrNull(backend::jsonAt(reply, "data"));
-        const std::optional<qint64> resultId = savedId ? savedId : m_partyId;
-        ui::showSnackText(window(), creating ? QStringLiteral("往来方已创建") : QStringLiteral("往来方已保存"));
-        m_saving = false;
-        if (auto *stack = ui::PageStack::of(this))
-            stack->pop(this, resultId ? QVariant(*resultId) : QVariant());
-        co_return;
+        resultId = savedId ? savedId : partyId;
     } catch (const backend::ApiException &error) {
-        ui::showSnackText(self, error.message());
+        failure = error.message();
     } catch (...) {
-        ui::showSnackText(self, creating ? QStringLiteral("客户创建失败，请稍后重试。") : QStringLiteral("客户保存失败，请稍后重试。"));
+        failure = creating ? QStringLiteral("客户创建失败，请稍后重试。") : QStringLiteral("客户保存失败，请稍后重试。");
     }
     if (self) {
-        self->m_saving = false;
-        self->sync();
+        m_saving = false;
+        sync();
     }
+    report.finish(self, failure, creating ? QStringLiteral("往来方已创建") : QStringLiteral("往来方已保存"), resultId);
 }
 
 }  // namespace kestrin::business

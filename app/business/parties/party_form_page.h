@@ -7,6 +7,7 @@
 
 #include <QCoroTask>
 #include <QHash>
+#include <QPointer>
 #include <QWidget>
 
 class QComboBox;
@@ -41,6 +42,7 @@ private:
     bool validateFields();
 
     std::optional<qint64> m_partyId;
+    QPointer<BusinessSession> m_session;
     backend::ApiClientPtr m_client;
     bool m_loading = true;
     bool m_saving = false;

@@ -85,6 +85,10 @@ BusinessDetailPage::BusinessDetailPage(BusinessDetailKind kind, qint64 id, QStri
             m_client = m_session->newClient();
             reload();
         });
+        connect(session, &BusinessSession::savedAfterClose, this, [this](BusinessPageId form, std::optional<qint64> savedId) {
+            if (form == editFormPage() && savedId == m_id)
+                reload();
+        });
     }
     render();
     reload();
@@ -134,13 +138,18 @@ void BusinessDetailPage::showFailure(const std::exception_ptr &error, const QStr
     }
 }
 
+BusinessPageId BusinessDetailPage::editFormPage() const
+{
+    return m_kind == BusinessDetailKind::project ? BusinessPageId::projectForm : BusinessPageId::salesOrderForm;
+}
+
 QCoro::Task<> BusinessDetailPage::editFromDetail()
 {
     const bool project = m_kind == BusinessDetailKind::project;
     if (project ? !canEditProject(m_kind, m_data) : !canEditSalesOrder(m_kind, m_data))
         co_return;
     QPointer<BusinessDetailPage> self = this;
-    BusinessPageRequest request{project ? BusinessPageId::projectForm : BusinessPageId::salesOrderForm, m_session, m_kind, m_id, {}, m_wide};
+    BusinessPageRequest request{editFormPage(), m_session, m_kind, m_id, {}, m_wide};
     const QVariant result = co_await openBusinessPage(this, request);
     if (self && result.isValid() && !result.isNull())
         co_await self->reload();

@@ -4,6 +4,7 @@
 #pragma once
 #include "app/business/sales/business_detail_rules.h"
 #include "app/backend/api_client.h"
+#include "app/business/shared/business_page_registry.h"
 #include <QCoroTask>
 #include <QPointer>
 #include <QWidget>
@@ -44,6 +45,7 @@ public:
     QCoro::Task<> updateMilestoneProgress(Json milestone);
 
 private:
+    BusinessPageId editFormPage() const;
     void render();
     void renderWide();
     void renderCompact();

@@ -33,6 +33,11 @@ BusinessListConfig ledgerListConfig(BusinessDetailKind kind)
             QStringLiteral("暂无销售订单"), QStringLiteral("当前没有可展示的销售订单数据。"), QStringLiteral("新建订单")};
 }
 
+BusinessPageId ledgerFormPage(BusinessDetailKind kind)
+{
+    return kind == BusinessDetailKind::project ? BusinessPageId::projectForm : BusinessPageId::salesOrderForm;
+}
+
 // Rows only from a `data` list; a missing total is 0.
 ListPageReply readLedgerReply(const Json &reply)
 {
@@ -114,6 +119,10 @@ LedgerListPage::LedgerListPage(BusinessDetailKind kind, BusinessSession *session
             m_state.setApiClient(m_session->newClient());
             reloadBusinessListFirstPage();
         });
+        connect(session, &BusinessSession::savedAfterClose, this, [this](BusinessPageId form) {
+            if (form == ledgerFormPage(m_kind))
+                m_state.reload();
+        });
     }
 
     m_state.setApiClient(session ? session->newClient() : nullptr);
@@ -189,8 +198,7 @@ QCoro::Task<> LedgerListPage::pickLedgerDateFilter(bool start)
 QCoro::Task<> LedgerListPage::createFromLedgerList()
 {
     QPointer<LedgerListPage> self = this;
-    BusinessPageRequest request{m_kind == BusinessDetailKind::project ? BusinessPageId::projectForm : BusinessPageId::salesOrderForm,
-                                m_session, m_kind, {}, {}, true};
+    BusinessPageRequest request{ledgerFormPage(m_kind), m_session, m_kind, {}, {}, true};
     const QVariant created = co_await openBusinessPage(this, request);
     if (self && created.isValid() && !created.isNull())
         co_await self->reloadBusinessListFirstPage();

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "app/backend/api_client.h"
+#include "app/business/shared/business_page_registry.h"
 
 #include <QObject>
 #include <QString>
@@ -31,10 +32,14 @@ public:
     void setScopeKey(const QString &key);
     // The frame's business refresh signal: the section was entered from another section.
     void notifyRefresh() { Q_EMIT refreshRequested(); }
+    // A form's save ended after its page was closed, so its opener heard no result.
+    void notifySavedAfterClose(BusinessPageId form, std::optional<qint64> savedId) { Q_EMIT savedAfterClose(form, savedId); }
 
 Q_SIGNALS:
     void scopeKeyChanged(const QString &key);
     void refreshRequested();
+    // The openers of such documents reload (savedId: the document, none when the reply named none).
+    void savedAfterClose(kestrin::business::BusinessPageId form, std::optional<qint64> savedId);
 
 private:
     std::shared_ptr<backend::SessionStore> m_store;

@@ -146,6 +146,13 @@ void ReceivablePlanDrafts::takeStoredPlans(const QList<Json> &records)
     m_loadFailed = false;
 }
 
+void ReceivablePlanDrafts::forgetCopiedPlanIds()
+{
+    for (ReceivablePlanDraft &row : m_rows)
+        if (row.id && !m_existingPlanIds.contains(*row.id))
+            row.id.reset();
+}
+
 void ReceivablePlanDrafts::markLoadFailed()
 {
     m_loadFailed = true;
@@ -184,7 +191,7 @@ std::optional<QString> ReceivablePlanDrafts::checkMessage(double formAmount, con
     return std::nullopt;
 }
 
-QCoro::Task<QList<Json>> fetchReceivablePlans(backend::ApiClient &client, ReceivablePlanSource source)
+QCoro::Task<QList<Json>> fetchReceivablePlans(backend::ApiClientPtr client, ReceivablePlanSource source)
 {
     backend::QueryMap query{{QStringLiteral("current"), QStringLiteral("1")},
                             {QStringLiteral("size"), QStringLiteral("100")},
@@ -192,7 +199,7 @@ QCoro::Task<QList<Json>> fetchReceivablePlans(backend::ApiClient &client, Receiv
                             {QStringLiteral("sourceId"), QString::number(source.sourceId.value_or(0))}};
     if (source.contractIdInQuery && source.contractId)
         query.emplace_back(QStringLiteral("contractId"), QString::number(*source.contractId));
-    const Json reply = co_await backend::getJson(client, QStringLiteral("/biz/receivable-plan/page"), query);
+    const Json reply = co_await backend::getJson(*client, QStringLiteral("/biz/receivable-plan/page"), query);
     co_return readResponseRecords(reply);
 }
 

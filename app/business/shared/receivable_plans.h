@@ -105,6 +105,9 @@ public:
     // The stored plans as rows (none: one empty row), switch on.
     void takeStoredPlans(const QList<Json> &records);
     void markLoadFailed();
+    // Rows copied from another document carry that document's plan ids; once that document is no
+    // longer the chosen one they become new rows, so that a save never moves its plans.
+    void forgetCopiedPlanIds();
 
     double plannedTotal() const;
     // The form amount minus the planned total, 0 when that is negative.
@@ -123,10 +126,10 @@ private:
     int m_nextKey = 0;
 };
 
-// The stored plans of the source (page 1, 100); failures reach the caller. A form without client
-// or source id takes resetFirstReceivablePlans instead; after a failure it marks the drafts with
-// markLoadFailed.
-QCoro::Task<QList<Json>> fetchReceivablePlans(backend::ApiClient &client, ReceivablePlanSource source);
+// The stored plans of the source (page 1, 100); failures reach the caller. The request holds the
+// client until it ends. A form without client or source id takes resetFirstReceivablePlans
+// instead; after a failure it marks the drafts with markLoadFailed.
+QCoro::Task<QList<Json>> fetchReceivablePlans(backend::ApiClientPtr client, ReceivablePlanSource source);
 
 struct PlanSyncResult
 {

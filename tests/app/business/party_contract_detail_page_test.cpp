@@ -201,6 +201,19 @@ TEST(ContractDetailPage, QuickEntriesExecutionAndEditing)
     host.stack->pop(host.top(), QVariant(qint64(5)));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !page->editOpening() && !page->loading(); }, 3000));
     EXPECT_EQ(server.requestsTo("/biz/collaboration/approval/page").size(), loads + 1);
+
+    // The contract's approval records are not narrowed to the signed-in user: no "待我处理".
+    QTest::mouseClick(findIn(page, "desktop-business-quick-entry-5"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return host.top() != page; }, 2000));
+    auto *approvals = qobject_cast<CollaborationRecordListPage *>(host.top());
+    ASSERT_NE(approvals, nullptr);
+    EXPECT_EQ(approvals->state().config().kind, kestrin::ui::BusinessCollaborationKind::approval);
+    EXPECT_TRUE(approvals->state().config().user.id.isEmpty());
+    QStringList filterLabels;
+    for (const CollaborationStatusFilter &filter : approvals->state().filters())
+        filterLabels.append(filter.label);
+    EXPECT_EQ(filterLabels, QStringList({"全部审批", "审批中", "已驳回", "已通过"}));
+    host.stack->pop(host.top());
 }
 
 TEST(ContractDetailPage, FailuresAndAPageClosedBeforeItsReply)
@@ -223,7 +236,42 @@ TEST(ContractDetailPage, FailuresAndAPageClosedBeforeItsReply)
     server.delays.insert("/biz/contract/8", 300);
     page->loadPartyOrContractDetail();
     QPointer<PartyContractDetailPage> guard = page;
+    EVENTUALLY_EQ(server.requestsTo("/biz/contract/8").size(), 3, 1000);
+    const auto asked = server.requests().size();
     host.stack->pop(page);
     ASSERT_TRUE(QTest::qWaitFor([&] { return guard.isNull(); }, 1000));
-    QTest::qWait(450);  // the late reply finds no page
+    QTest::qWait(450);
+    // The late reply finds no page: the related records are not asked for, nothing is shown.
+    EXPECT_EQ(server.requests().size(), asked);
+    EXPECT_EQ(snackShown(host.window), QString());
+}
+
+// The edit form closed while its save runs: the outcome, a failed plan write included, is still
+// shown over the section, and the detail page that opened the form reloads.
+TEST(ContractDetailPage, AnEditSavedAfterItsFormClosedStillReports)
+{
+    FakePartiesBackend server;
+    server.contracts = {json(R"({"id":5,"contractName":"合同","contractNo":"HT5","partyId":1,"status":{"code":1},"amount":300})")};
+    server.parties = {json(R"({"id":1,"partyName":"星河"})")};
+    server.plans = {json(R"({"id":11,"sourceType":1,"sourceId":5,"contractId":5,"planAmount":100,"planDate":"2026-09-01"})")};
+    PartiesHost host(server);
+    auto *page = host.push(new PartyContractDetailPage(BusinessEntryListKind::contract, 5, host.session.get()));
+    ASSERT_TRUE(waitLoaded(page));
+    const auto loads = server.requestsTo("/biz/collaboration/approval/page").size();
+    QTest::mouseClick(action(page, "编辑合同"), Qt::LeftButton);
+    EVENTUALLY_TRUE(host.top() != page, 2000);
+    QPointer<QWidget> form = host.top();
+    auto *submit = findIn<QPushButton>(form, "desktop-business-form-submit");
+    ASSERT_NE(submit, nullptr);
+    EVENTUALLY_TRUE(submit->isEnabled() && findIn<QWidget>(form, "plan-amount-0"), 3000);
+    server.delays.insert("/biz/contract", 300);
+    server.failingPlanRequests = {1};
+    QTest::mouseClick(submit, Qt::LeftButton);
+    EVENTUALLY_EQ(server.requestsTo("/biz/contract").size(), 1, 2000);
+    host.stack->pop(form);
+    EVENTUALLY_TRUE(form.isNull() && !page->editOpening(), 1000);
+    EXPECT_EQ(server.requestsTo("/biz/collaboration/approval/page").size(), loads);  // closed without a result
+    EVENTUALLY_EQ(snackShown(host.window), QString("合同已保存，但有 1 条回款计划同步失败，请稍后补充"), 3000);
+    EVENTUALLY_EQ(server.requestsTo("/biz/collaboration/approval/page").size(), loads + 1, 2000);
+    EXPECT_EQ(host.top(), page);
 }

@@ -204,3 +204,32 @@ TEST(PartyContractList, DetailReturnReloadsFirstPageAndCreateOnlyWithAnId)
         return server.requestsTo("/biz/party/page").size() == counted + 1 && !page->listState().loading();
     }, 3000));
 }
+
+// A create whose form was closed while it saved: its outcome is still shown and the list reloads.
+TEST(PartyContractList, ACreateSavedAfterItsFormClosedReloadsTheList)
+{
+    FakePartiesBackend server;
+    server.parties = numberedParties(2);
+    PartiesHost host(server);
+    auto *page = host.push(new PartyContractListPage(BusinessEntryListKind::customer, host.session.get()));
+    ASSERT_TRUE(waitIdle(page));
+    const auto loads = server.requestsTo("/biz/party/page").size();
+    QTest::mouseClick(findIn<QPushButton>(page, "desktop-business-list-create"), Qt::LeftButton);
+    EVENTUALLY_TRUE(host.top() != page, 2000);
+    QPointer<QWidget> form = host.top();
+    auto *submit = findIn<QPushButton>(form, "desktop-business-form-submit");
+    ASSERT_NE(submit, nullptr);
+    EVENTUALLY_TRUE(submit->isEnabled(), 3000);
+    findIn<QLineEdit>(form, "business-party-name-field")->setText("新客户");
+    auto *type = findIn<QComboBox>(form, "business-party-type-field");
+    type->setCurrentIndex(4);
+    Q_EMIT type->activated(4);
+    server.delays.insert("/biz/party", 300);
+    QTest::mouseClick(submit, Qt::LeftButton);
+    EVENTUALLY_EQ(server.requestsTo("/biz/party").size(), 1, 2000);
+    host.stack->pop(form);
+    EVENTUALLY_TRUE(form.isNull(), 1000);
+    EXPECT_EQ(server.requestsTo("/biz/party/page").size(), loads);  // closed without a result
+    EVENTUALLY_EQ(snackShown(host.window), QString("往来方已创建"), 3000);
+    EVENTUALLY_EQ(server.requestsTo("/biz/party/page").size(), loads + 1, 2000);
+}

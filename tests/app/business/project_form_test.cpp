@@ -379,3 +379,149 @@ TEST(ProjectFormPageTest, LateRepliesForAnEarlierChoiceAreDropped)
     EXPECT_EQ(findIn<QLineEdit>(page, "receivable-amount-2"), nullptr);
     EXPECT_EQ(findIn<QComboBox>(page, "project-contract")->currentIndex(), 0);
 }
+
+namespace {
+
+// A new project for customer 2 on contract 12, whose plans 41 and 42 (600 + 400) fill the rows;
+// name, amount 1000 and a milestone with its owner make it ready to save.
+void fillProjectOnContract12(ProjectFormPage *page)
+{
+    auto *customer = findIn<QComboBox>(page, "project-customer");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return customer->count() >= 1 && findIn<QComboBox>(page, "milestone-person-0"); }, 3000));
+    typeProjectText(findIn<QLineEdit>(page, "project-name"), "园区");
+    typeProjectText(findIn<QLineEdit>(page, "project-amount"), "1000");
+    typeProjectText(findIn<QLineEdit>(page, "milestone-name-0"), "设计");
+    chooseProjectEntry(findIn<QComboBox>(page, "milestone-person-0"), 7);
+    chooseProjectEntry(customer, 2);
+    auto *contract = findIn<QComboBox>(page, "project-contract");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return contract->findData(12) > 0; }, 3000));
+    chooseProjectEntry(contract, 12);
+    const auto &rows = page->planSection()->drafts().rows();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rows.size() == 2 && rows[0].id == 41 && rows[1].id == 42; }, 3000));
+}
+
+}  // namespace
+
+// The rows copied from a contract carry its plan ids; once that contract is no longer the chosen
+// one, a save writes them as the project's own new plans and leaves the contract's plans alone.
+TEST(ProjectFormPageTest, CopiedPlansStopPointingAtAContractNoLongerChosen)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<void(ProjectFormPage *, FakeSalesFormsBackend &)> step;
+        std::optional<qint64> savedContract;
+    };
+    // The other contract's own plans answer late, so that the save runs before they come.
+    const auto chooseLate = [](ProjectFormPage *page, FakeSalesFormsBackend &server, qint64 id) {
+        auto *contract = findIn<QComboBox>(page, "project-contract");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return contract->findData(id) > 0; }, 3000));
+        server.delays.insert("/biz/receivable-plan/page", 800);
+        chooseProjectEntry(contract, id);
+    };
+    const QList<Case> cases{
+        {"contract switched off", [](ProjectFormPage *page, FakeSalesFormsBackend &) { findIn<QCheckBox>(page, "project-has-contract")->click(); },
+         std::nullopt},
+        {"another contract", [&](ProjectFormPage *page, FakeSalesFormsBackend &server) { chooseLate(page, server, 13); }, 13},
+        {"another customer",
+         [&](ProjectFormPage *page, FakeSalesFormsBackend &server) {
+             chooseProjectEntry(findIn<QComboBox>(page, "project-customer"), 3);
+             chooseLate(page, server, 14);
+         },
+         14},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeSalesFormsBackend server;
+        seedProjectServer(server);
+        server.parties.append(json(R"({"id":3,"partyName":"乙方"})"));
+        server.contracts.append(json(R"({"id":13,"partyId":2,"contractName":"二期合同","status":{"code":3,"value":"执行中"}})"));
+        server.contracts.append(json(R"({"id":14,"partyId":3,"contractName":"乙方合同","status":{"code":3,"value":"执行中"}})"));
+        PartiesHost host(server);
+        auto *page = host.push(new ProjectFormPage(std::nullopt, host.session.get()));
+        fillProjectOnContract12(page);
+        c.step(page, server);
+        QTest::mouseClick(findIn<QPushButton>(page, "desktop-business-form-submit"), Qt::LeftButton);
+        EVENTUALLY_TRUE(host.result->has_value(), 5000);
+        ASSERT_EQ(server.documentBodies.size(), 1);
+        EXPECT_EQ(server.documentBodies[0]["contractId"], c.savedContract ? Json(*c.savedContract) : Json());
+        const auto writes = server.requestsTo("/biz/receivable-plan");
+        ASSERT_EQ(writes.size(), 2);
+        for (const auto &write : writes) {
+            EXPECT_EQ(write.method, "POST");
+            EXPECT_FALSE(write.json().contains("id"));
+            EXPECT_EQ(write.json()["sourceType"], "PROJECT");
+        }
+        EXPECT_EQ(writes[0].json()["planAmount"], 600.0);
+        EXPECT_EQ(writes[1].json()["planAmount"], 400.0);
+    }
+}
+
+// A progress or project status that is there but gives no code goes back exactly as it came.
+TEST(ProjectFormPageTest, UnreadableStatusesGoBackAsTheyCame)
+{
+    const QList<std::pair<Json, Json>> statuses{{json(R"("abc")"), Json::object()}, {Json::object(), json(R"("abc")")}};
+    for (const auto &[projectStatus, progressStatus] : statuses) {
+        SCOPED_TRACE(projectStatus.dump());
+        FakeSalesFormsBackend server;
+        seedProjectServer(server);
+        Json project = json(R"({"id":5,"projectName":"园区","partyId":2,"totalAmount":100,
+            "milestones":[{"id":1,"milestoneName":"设计","responsibleEmployeeId":7,"responsibleEmployeeName":"李工","status":1}]})");
+        project["projectStatus"] = projectStatus;
+        project["progressStatus"] = progressStatus;
+        server.projects = {project};
+        server.plans = {json(R"({"id":61,"sourceType":3,"sourceId":5,"planAmount":100,"planDate":"2027-01-01"})")};
+        PartiesHost host(server);
+        auto *page = host.push(new ProjectFormPage(5, host.session.get()));
+        auto *submit = findIn<QPushButton>(page, "desktop-business-form-submit");
+        EVENTUALLY_TRUE(submit->isEnabled() && page->planSection()->drafts().rows().size() == 1, 3000);
+        EXPECT_EQ(findIn<QLineEdit>(page, "project-name")->text(), "园区");
+        EXPECT_EQ(page->mode(), ProjectEditMode::full);
+        QTest::mouseClick(submit, Qt::LeftButton);
+        EVENTUALLY_TRUE(host.result->has_value(), 3000) << snackShown(host.window).toStdString();
+        ASSERT_EQ(server.documentBodies.size(), 1);
+        EXPECT_EQ(server.documentBodies[0]["projectStatus"], projectStatus);
+        EXPECT_EQ(server.documentBodies[0]["progressStatus"], progressStatus);
+    }
+}
+
+// A save that ends after its page was closed still tells its outcome over the section, and the
+// list that opened the form reloads; a failed one says why and reloads nothing.
+TEST(ProjectFormPageTest, SaveEndingAfterItsPageClosed)
+{
+    FakeSalesFormsBackend server;
+    seedProjectServer(server);
+    PartiesHost host(server);
+    auto *list = host.push(createBusinessPage({BusinessPageId::ledgerList, host.session.get(), kestrin::ui::BusinessDetailKind::project}));
+    EVENTUALLY_EQ(server.requestsTo("/biz/project/page").size(), 1, 3000);
+    const auto openForm = [&]() -> ProjectFormPage * {
+        QTest::mouseClick(findIn<QPushButton>(list, "desktop-business-list-create"), Qt::LeftButton);
+        QTest::qWaitFor([&] { return qobject_cast<ProjectFormPage *>(host.top()); }, 2000);
+        return qobject_cast<ProjectFormPage *>(host.top());
+    };
+
+    QPointer<ProjectFormPage> form = openForm();
+    ASSERT_TRUE(form);
+    fillProjectOnContract12(form);
+    server.delays.insert("/biz/project", 300);
+    server.failingPlanRequests = {1};
+    QTest::mouseClick(findIn<QPushButton>(form, "desktop-business-form-submit"), Qt::LeftButton);
+    EVENTUALLY_EQ(server.requestsTo("/biz/project").size(), 1, 2000);
+    host.stack->pop(form);  // as a switch of the section's tab does
+    EVENTUALLY_TRUE(form.isNull(), 1000);
+    EVENTUALLY_EQ(snackShown(host.window), QString("项目已保存，但回款计划有 1 条同步失败。"), 3000);
+    EVENTUALLY_EQ(server.requestsTo("/biz/project/page").size(), 2, 2000);
+    EXPECT_EQ(host.top(), list);
+
+    seedProjectServer(server);  // the contract's plans as they were
+    form = openForm();
+    ASSERT_TRUE(form);
+    fillProjectOnContract12(form);
+    server.failingPaths.insert("/biz/project");
+    QTest::mouseClick(findIn<QPushButton>(form, "desktop-business-form-submit"), Qt::LeftButton);
+    EVENTUALLY_EQ(server.requestsTo("/biz/project").size(), 2, 2000);
+    host.stack->pop(form);
+    EVENTUALLY_EQ(snackShown(host.window), QString("/biz/project 失败"), 3000);
+    QTest::qWait(200);
+    EXPECT_EQ(server.requestsTo("/biz/project/page").size(), 2);
+}

@@ -98,7 +98,7 @@ TEST(PlanSync, DeletesThenWritesInRowOrderAndCountsFailures)
     auto client = host.session->newClient();
     const auto source = ReceivablePlanSource::contract(5, 7);
     ReceivablePlanDrafts drafts;
-    drafts.takeStoredPlans(waitForTask(fetchReceivablePlans(*client, source)));
+    drafts.takeStoredPlans(waitForTask(fetchReceivablePlans(client, source)));
     EXPECT_EQ(server.requests().last().rawTarget,
               "/harbor/biz/receivable-plan/page?current=1&size=100&sourceType=1&sourceId=5&contractId=5");
     ASSERT_EQ(drafts.existingPlanIds(), (QList<qint64>{11, 12, 13}));

@@ -346,3 +346,76 @@ TEST(SalesOrderFormPageTest, BothFormsWithoutABackendAddress)
     }
     EXPECT_EQ(server.requests().size(), 0);
 }
+
+// Closing a form while it reads receivable plans (a stored document's own, or the chosen contract's
+// to copy) ends the read quietly: nothing more is asked for and nothing is shown.
+TEST(SalesOrderFormPageTest, BothFormsClosedWhileTheirPlansLoad)
+{
+    struct Case
+    {
+        const char *name;
+        bool project;
+        std::optional<qint64> id;  // none: a new document on contract 12
+    };
+    const Case cases[] = {{"project plans", true, 5}, {"order plans", false, 8}, {"contract plans for a project", true, {}},
+                          {"contract plans for an order", false, {}}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeSalesFormsBackend server;
+        seedOrderServer(server);
+        server.projects = {json(R"({"id":5,"projectName":"园区","partyId":3,"totalAmount":100})")};
+        server.salesOrders = {json(R"({"id":8,"orderNo":"SO-8","partyId":3,"totalAmount":30})")};
+        server.delays.insert("/biz/receivable-plan/page", 300);
+        PartiesHost host(server);
+        QPointer<QWidget> page = c.project ? host.push<QWidget>(new ProjectFormPage(c.id, host.session.get()))
+                                           : host.push<QWidget>(new SalesOrderFormPage(c.id, host.session.get()));
+        if (!c.id) {
+            const QString prefix = c.project ? "project-" : "sales-order-";
+            auto *customer = findIn<QComboBox>(page, prefix + (c.project ? "customer" : "party"));
+            ASSERT_NE(customer, nullptr);
+            EVENTUALLY_TRUE(customer->findData(3) >= 0, 3000);
+            chooseOrderEntry(customer, 3);
+            auto *contract = findIn<QComboBox>(page, prefix + "contract");
+            EVENTUALLY_TRUE(contract->findData(12) > 0, 3000);
+            chooseOrderEntry(contract, 12);
+        }
+        EVENTUALLY_EQ(server.requestsTo("/biz/receivable-plan/page").size(), 1, 3000);
+        const auto asked = server.requests().size();
+        host.stack->pop(page);
+        EVENTUALLY_TRUE(page.isNull(), 1000);
+        QTest::qWait(600);
+        EXPECT_EQ(server.requests().size(), asked);
+        EXPECT_EQ(snackShown(host.window), QString());
+    }
+}
+
+// An edit whose form was closed while it saved: its notice is still shown over the section and the
+// order's detail page, which opened the form, reloads.
+TEST(SalesOrderFormPageTest, AnEditSavedAfterItsFormClosedReloadsTheDetail)
+{
+    FakeSalesFormsBackend server;
+    seedOrderServer(server);
+    server.salesOrders = {json(R"({"id":8,"orderNo":"SO-8","orderName":"巡检","partyId":3,"totalAmount":30,
+        "approvalStatus":{"code":1,"value":"草稿"},"status":{"code":1,"value":"草稿"},
+        "items":[{"id":1,"productName":"巡检","quantity":3,"unitPrice":10,"amount":30}]})")};
+    server.plans.append(json(R"({"id":61,"sourceType":2,"sourceId":8,"planAmount":30,"planDate":"2027-01-01"})"));
+    PartiesHost host(server);
+    auto *detail = host.push(new BusinessDetailPage(kestrin::ui::BusinessDetailKind::salesOrder, 8, "巡检", host.session.get(), false));
+    QPushButton *edit = nullptr;
+    EVENTUALLY_TRUE((edit = findIn<QPushButton>(detail, "business-detail-edit")) != nullptr, 3000);
+    QTest::mouseClick(edit, Qt::LeftButton);
+    EVENTUALLY_TRUE(qobject_cast<SalesOrderFormPage *>(host.top()) != nullptr, 3000);
+    QPointer<QWidget> form = host.top();
+    auto *submit = findIn<QPushButton>(form, "compact-sales-form-submit");
+    EVENTUALLY_TRUE(submit->isEnabled() && findIn<QLineEdit>(form, "product-0"), 3000);
+    const auto loads = server.requestsTo("/biz/sales-order/8").size();
+    server.delays.insert("/biz/sales-order", 300);
+    server.failingPlanRequests = {1};
+    QTest::mouseClick(submit, Qt::LeftButton);
+    EVENTUALLY_EQ(server.requestsTo("/biz/sales-order").size(), 1, 2000);
+    host.stack->pop(form);
+    EVENTUALLY_TRUE(form.isNull(), 1000);
+    EVENTUALLY_EQ(snackShown(host.window), QString("订单已保存，但回款计划有 1 条同步失败。"), 3000);
+    EVENTUALLY_EQ(server.requestsTo("/biz/sales-order/8").size(), loads + 1, 2000);
+    EXPECT_EQ(host.top(), detail);
+}

@@ -53,6 +53,15 @@ bool salesShowsText(QWidget *root, const QString &text)
     return false;
 }
 
+// The header action of the wide detail page with that label, none when it is not offered.
+QPushButton *salesHeaderAction(QWidget *page, const QString &label)
+{
+    for (auto *button : page->findChildren<QPushButton *>("desktop-business-detail-action"))
+        if (button->text() == label && button->isVisibleTo(page))
+            return button;
+    return nullptr;
+}
+
 void salesOrderFixture(FakeSalesBackend &server)
 {
     server.salesOrders[8] = json(R"({"id":8,"orderNo":"SO-8","orderName":"服务器采购","partyName":"星河科技","totalAmount":1000,
@@ -171,6 +180,11 @@ TEST(BusinessDetailPageTest, WideOrderSubmitsOnceAndMarksAcceptance)
     kestrin::testing::saveScreenshot(page, "sales-order-wide");
     EXPECT_TRUE(salesShowsText(page, "服务器采购"));
     EXPECT_TRUE(salesShowsText(page, "订单编号：SO-8 · 客户：星河科技"));
+    // A draft: the board and the header both offer the edit.
+    auto *stageEdit = findIn<QPushButton>(page, "stage-action-编辑订单");
+    ASSERT_TRUE(stageEdit);
+    EXPECT_TRUE(stageEdit->isEnabled());
+    EXPECT_TRUE(salesHeaderAction(page, "编辑订单"));
 
     auto *submit = findIn<QPushButton>(page, "stage-action-提交审批");
     ASSERT_TRUE(submit);
@@ -197,9 +211,10 @@ TEST(BusinessDetailPageTest, WideOrderSubmitsOnceAndMarksAcceptance)
     EXPECT_EQ(body.at("orderNo"), "SO-8");
     EXPECT_EQ(body.at("items").size(), 1);
     EXPECT_EQ(snackShown(host.window), "客户验收已标记完成。");
-    // Approved: no edit action.
-    EXPECT_FALSE(findIn<QPushButton>(page, "stage-action-编辑订单") && findIn<QPushButton>(page, "stage-action-编辑订单")->isEnabled() &&
-                 canEditSalesOrder(BusinessDetailKind::salesOrder, page->data()));
+    // Approved: the edit the draft offered is gone from the board and the header.
+    EXPECT_FALSE(canEditSalesOrder(BusinessDetailKind::salesOrder, page->data()));
+    EXPECT_EQ(findIn<QPushButton>(page, "stage-action-编辑订单"), nullptr);
+    EXPECT_EQ(salesHeaderAction(page, "编辑订单"), nullptr);
 }
 
 TEST(BusinessDetailPageTest, FailuresShowTheirTexts)
@@ -277,9 +292,15 @@ TEST(BusinessDetailPageTest, ClosedBeforeRepliesChangesNothing)
     PartiesHost host(server);
     QPointer<BusinessDetailPage> page = host.push(new BusinessDetailPage(BusinessDetailKind::project, 7, {}, host.session.get(), true));
     ASSERT_TRUE(page->loading());
+    EVENTUALLY_EQ(server.requestsTo("/biz/project/7").size(), 1, 2000);
     host.stack->pop(page);
+    EVENTUALLY_TRUE(page.isNull(), 1000);
+    const auto asked = server.requests().size();
     QTest::qWait(400);
-    EXPECT_TRUE(!page || !page->data().hasDetail());
+    // The late reply found no page: nothing more was asked for or shown, the stack stays at its root.
+    EXPECT_EQ(server.requests().size(), asked);
+    EXPECT_EQ(snackShown(host.window), QString());
+    EXPECT_EQ(host.stack->pushedCount(), 0);
 }
 
 TEST(StageBoardViewTest, WidthsChooseLaneAndSideBySideCards)

@@ -7,6 +7,7 @@
 #include "app/business/sales/forms/sales_form_requests.h"
 #include "app/business/shared/business_form_page.h"
 #include "app/business/shared/business_session.h"
+#include "app/business/shared/form_save_report.h"
 #include "app/business/shared/form_date_fields.h"
 #include "app/business/shared/receivable_plan_section.h"
 #include "app/ui/controls/column_grid.h"
@@ -30,7 +31,7 @@
 namespace kestrin::business {
 
 ProjectFormPage::ProjectFormPage(std::optional<qint64> projectId, BusinessSession *session, bool desktop, QWidget *parent)
-    : QWidget(parent), m_projectId(projectId), m_desktop(desktop)
+    : QWidget(parent), m_projectId(projectId), m_session(session), m_desktop(desktop)
 {
     const bool editing = projectId.has_value();
     m_values.projectId = projectId;
@@ -314,7 +315,7 @@ QCoro::Task<> ProjectFormPage::loadProjectForm()
             co_return;
         try {
             const QList<Json> plans = co_await fetchReceivablePlans(
-                *m_client, ReceivablePlanSource::project(m_projectId, std::nullopt, m_values.customerId));
+                m_client, ReceivablePlanSource::project(m_projectId, std::nullopt, m_values.customerId));
             if (!self)
                 co_return;
             m_plans->drafts().takeStoredPlans(plans);
@@ -339,6 +340,7 @@ void ProjectFormPage::changeCustomer(std::optional<qint64> customerId)
     m_contractOptions.clear();
     m_facts = {};
     ++m_contractSerial;
+    m_plans->drafts().forgetCopiedPlanIds();
     refreshChoices();
     if (customerId)
         loadCustomerContracts(*customerId, QString());
@@ -354,6 +356,7 @@ void ProjectFormPage::toggleHasContract(bool on)
         ++m_customerSerial;
         ++m_contractSerial;
         m_contractsLoading = false;
+        m_plans->drafts().forgetCopiedPlanIds();
     }
     refreshChoices();
     if (on && m_values.customerId)
@@ -404,6 +407,7 @@ QCoro::Task<> ProjectFormPage::changeContract(std::optional<qint64> contractId)
 {
     QPointer<ProjectFormPage> self = this;
     m_values.contractId = contractId;
+    m_plans->drafts().forgetCopiedPlanIds();
     refreshChoices();
     const int serial = m_contractSerial + 1;
     co_await loadLinkedContractStatus();
@@ -419,7 +423,7 @@ QCoro::Task<> ProjectFormPage::prefillPlansFromContract(std::optional<qint64> co
     QList<Json> records;
     if (contractId && *contractId > 0) {
         try {
-            records = co_await fetchReceivablePlans(*m_client, ReceivablePlanSource::contract(contractId, std::nullopt));
+            records = co_await fetchReceivablePlans(m_client, ReceivablePlanSource::contract(contractId, std::nullopt));
         } catch (...) {
             records.clear();
         }
@@ -483,34 +487,24 @@ QCoro::Task<> ProjectFormPage::saveProjectForm()
         co_return;
     }
     QPointer<ProjectFormPage> self = this;
+    const FormSaveReport report(this, m_session, BusinessPageId::projectForm);
+    const QString failureText = m_projectId ? QStringLiteral("项目保存失败，请稍后重试。") : QStringLiteral("项目创建失败，请稍后重试。");
     m_saving = true;
     sync();
     DocumentSaveOutcome outcome;
+    std::optional<QString> failure;
     try {
         outcome = co_await saveProjectDocument(m_client, values, m_milestones, m_plans->drafts());
     } catch (const backend::ApiException &error) {
-        ui::showSnackText(self, error.message(), 4000);
-        if (self) {
-            m_saving = false;
-            sync();
-        }
-        co_return;
+        failure = error.message();
     } catch (...) {
-        ui::showSnackText(self, m_projectId ? QStringLiteral("项目保存失败，请稍后重试。") : QStringLiteral("项目创建失败，请稍后重试。"),
-                          4000);
-        if (self) {
-            m_saving = false;
-            sync();
-        }
-        co_return;
+        failure = failureText;
     }
-    if (!self)
-        co_return;
-    if (!outcome.notice.isEmpty())
-        ui::showSnackText(window(), outcome.notice, 4000);
-    m_saving = false;
-    if (auto *stack = ui::PageStack::of(this))
-        stack->pop(this, outcome.savedId ? QVariant(*outcome.savedId) : QVariant());
+    if (self) {
+        m_saving = false;
+        sync();
+    }
+    report.finish(self, failure, outcome.notice, outcome.savedId);
 }
 
 }  // namespace kestrin::business

@@ -12,6 +12,7 @@
 
 #include <QCoroTask>
 #include <QHash>
+#include <QPointer>
 #include <QWidget>
 
 class QCheckBox;
@@ -79,6 +80,7 @@ private:
     ProjectFormValues currentValues() const;
 
     std::optional<qint64> m_projectId;
+    QPointer<BusinessSession> m_session;
     backend::ApiClientPtr m_client;
     bool m_loading = true;
     bool m_saving = false;

@@ -55,10 +55,24 @@ QString lockedSaveText(const ProjectStatuses &statuses)
 
 namespace {
 
-// A map's `code`, else the plain value; the default only when the status is absent.
+// A map's `code`, else the plain value; the default when the status is absent or unreadable.
 int projectStatusCode(const Json &record, std::string_view key, int fallback)
 {
     return int(readCodeValue(readMapField(record, key)).value_or(fallback));
+}
+
+// The status as it came, when it is there but gives no code.
+std::optional<Json> unreadProjectStatus(const Json &record, std::string_view key)
+{
+    const Json value = readMapField(record, key);
+    if (value.is_null() || readCodeValue(value))
+        return std::nullopt;
+    return value;
+}
+
+Json projectStatusJson(int code, const std::optional<Json> &unread)
+{
+    return unread ? *unread : Json(code);
 }
 
 Json projectDateJson(const std::optional<QDate> &date)
@@ -88,6 +102,8 @@ void applyProjectRecord(const Json &record, ProjectFormValues &values, Milestone
     values.statuses.progressStatus = projectStatusCode(record, "progressStatus", 1);
     values.statuses.projectStatus = projectStatusCode(record, "projectStatus", 1);
     values.statuses.approvalStatus = projectStatusCode(record, "approvalStatus", 0);
+    values.statuses.unreadProgressStatus = unreadProjectStatus(record, "progressStatus");
+    values.statuses.unreadProjectStatus = unreadProjectStatus(record, "projectStatus");
     milestones.takeRecordMilestones(readMapField(record, "milestones"));
 }
 
@@ -134,8 +150,8 @@ Json projectSaveBody(const ProjectFormValues &values, const MilestoneDrafts &mil
     body["contractId"] = values.hasContract ? optionalIdJson(values.contractId) : Json();
     body["managerId"] = optionalIdJson(values.managerId);
     body["totalAmount"] = roundToCents(values.amount());
-    body["progressStatus"] = values.statuses.progressStatus;
-    body["projectStatus"] = values.statuses.projectStatus;
+    body["progressStatus"] = projectStatusJson(values.statuses.progressStatus, values.statuses.unreadProgressStatus);
+    body["projectStatus"] = projectStatusJson(values.statuses.projectStatus, values.statuses.unreadProjectStatus);
     body["startDate"] = projectDateJson(values.startDate);
     body["endDate"] = projectDateJson(values.endDate);
     body["remark"] = values.content.trimmed().toStdString();

@@ -19,6 +19,10 @@ struct ProjectStatuses
     int progressStatus = 1;
     int projectStatus = 1;
     int approvalStatus = 0;
+    // A progress or project status that came but could not be read: the mode takes the default
+    // code, the save sends the value back as it came.
+    std::optional<Json> unreadProgressStatus;
+    std::optional<Json> unreadProjectStatus;
 };
 
 ProjectEditMode projectEditMode(bool existing, const ProjectStatuses &statuses);

@@ -8,6 +8,7 @@
 #include "app/business/sales/sales_view_parts.h"
 #include "app/business/shared/business_form_page.h"
 #include "app/business/shared/business_session.h"
+#include "app/business/shared/form_save_report.h"
 #include "app/business/shared/receivable_plan_section.h"
 #include "app/ui/controls/column_grid.h"
 #include "app/ui/controls/page_stack.h"
@@ -46,7 +47,7 @@ QWidget *orderInfoRow(const QString &label, QLabel *value)
 }  // namespace
 
 SalesOrderFormPage::SalesOrderFormPage(std::optional<qint64> orderId, BusinessSession *session, bool desktop, QWidget *parent)
-    : QWidget(parent), m_orderId(orderId), m_desktop(desktop)
+    : QWidget(parent), m_orderId(orderId), m_session(session), m_desktop(desktop)
 {
     const bool editing = orderId.has_value();
     m_values.orderId = orderId;
@@ -365,7 +366,7 @@ QCoro::Task<> SalesOrderFormPage::loadSalesOrderForm()
             co_return;
         try {
             const QList<Json> plans = co_await fetchReceivablePlans(
-                *m_client, ReceivablePlanSource::salesOrder(m_orderId, std::nullopt, m_values.partyId));
+                m_client, ReceivablePlanSource::salesOrder(m_orderId, std::nullopt, m_values.partyId));
             if (!self)
                 co_return;
             m_plans->drafts().takeStoredPlans(plans);
@@ -469,7 +470,7 @@ QCoro::Task<> SalesOrderFormPage::copyContractPlansToOrder(std::optional<qint64>
     QList<Json> records;
     if (contractId && *contractId > 0) {
         try {
-            records = co_await fetchReceivablePlans(*m_client, ReceivablePlanSource::contract(contractId, std::nullopt));
+            records = co_await fetchReceivablePlans(m_client, ReceivablePlanSource::contract(contractId, std::nullopt));
         } catch (...) {
             records.clear();
         }
@@ -500,35 +501,24 @@ QCoro::Task<> SalesOrderFormPage::saveSalesOrder()
         co_return;
     }
     QPointer<SalesOrderFormPage> self = this;
+    const FormSaveReport report(this, m_session, BusinessPageId::salesOrderForm);
+    const QString failureText = m_orderId ? QStringLiteral("销售订单保存失败，请稍后重试。") : QStringLiteral("销售订单创建失败，请稍后重试。");
     m_saving = true;
     sync();
     DocumentSaveOutcome outcome;
+    std::optional<QString> failure;
     try {
         outcome = co_await saveSalesOrderDocument(m_client, values, m_lines, m_plans->drafts());
     } catch (const backend::ApiException &error) {
-        ui::showSnackText(self, error.message(), 4000);
-        if (self) {
-            m_saving = false;
-            sync();
-        }
-        co_return;
+        failure = error.message();
     } catch (...) {
-        ui::showSnackText(self, m_orderId ? QStringLiteral("销售订单保存失败，请稍后重试。")
-                                          : QStringLiteral("销售订单创建失败，请稍后重试。"),
-                          4000);
-        if (self) {
-            m_saving = false;
-            sync();
-        }
-        co_return;
+        failure = failureText;
     }
-    if (!self)
-        co_return;
-    if (!outcome.notice.isEmpty())
-        ui::showSnackText(window(), outcome.notice, 4000);
-    m_saving = false;
-    if (auto *stack = ui::PageStack::of(this))
-        stack->pop(this, outcome.savedId ? QVariant(*outcome.savedId) : QVariant());
+    if (self) {
+        m_saving = false;
+        sync();
+    }
+    report.finish(self, failure, outcome.notice, outcome.savedId);
 }
 
 }  // namespace kestrin::business

@@ -12,6 +12,7 @@
 
 #include <QCoroTask>
 #include <QHash>
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -70,6 +71,7 @@ private:
     SalesOrderValues currentValues() const;
 
     std::optional<qint64> m_orderId;
+    QPointer<BusinessSession> m_session;
     backend::ApiClientPtr m_client;
     bool m_loading = true;
     bool m_saving = false;

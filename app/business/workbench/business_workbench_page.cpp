@@ -201,6 +201,11 @@ BusinessWorkbenchPage::BusinessWorkbenchPage(BusinessSession *session, QWidget *
             if (isTopPage())
                 m_state.load();
         });
+        // A new order or project saved after its form was closed (a tab switch) still shows in the figures.
+        connect(m_session, &BusinessSession::savedAfterClose, this, [this](BusinessPageId form) {
+            if (form == BusinessPageId::salesOrderForm || form == BusinessPageId::projectForm)
+                m_state.load();
+        });
         connect(m_session, &BusinessSession::scopeKeyChanged, this, [this] {
             m_state.setApiClient(m_session->newClient());
             m_state.load();

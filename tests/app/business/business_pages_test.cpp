@@ -461,3 +461,25 @@ TEST(BusinessWorkbenchScreen, QuickEntryTilesFitTheirCardAtEveryColumnCount)
         kestrin::testing::saveScreenshot(&section, QStringLiteral("business-workbench-%1").arg(c.sectionWidth));
     }
 }
+
+// An order or project saved after its form was closed reloads the workbench's figures; other forms do not.
+TEST(BusinessWorkbenchScreen, AnOrderOrProjectSavedAfterItsFormClosedReloads)
+{
+    FakeBackend server;
+    server.handle("GET", "/biz/*", [](const FakeRequest &) { return FakeResponse::json(pageOf(0, 0, 0)); });
+    BusinessSection section(signedInStore(server), "scope");
+    section.resize(1280, 1000);
+    section.show();
+    auto *workbench = section.findChild<BusinessWorkbenchPage *>();
+    ASSERT_NE(workbench, nullptr);
+    EVENTUALLY_TRUE(!workbench->state().loading(), 5000);
+    for (const BusinessPageId form : {BusinessPageId::salesOrderForm, BusinessPageId::projectForm}) {
+        const int before = server.requestCount();
+        section.session()->notifySavedAfterClose(form, 7);
+        EVENTUALLY_TRUE(server.requestCount() > before && !workbench->state().loading(), 5000);
+    }
+    const int settled = server.requestCount();
+    section.session()->notifySavedAfterClose(BusinessPageId::partyForm, 7);
+    QTest::qWait(100);
+    EXPECT_EQ(server.requestCount(), settled);
+}

@@ -417,20 +417,31 @@ TEST(BusinessWorkbenchScreen, ReminderDialogOpensTheItemsDetailAndReloadsWhenItC
     EXPECT_EQ(section.pageStack()->pushedCount(), 0);
 }
 
+// The business section over a backend whose lists are all empty, its workbench loaded.
+class EmptyWorkbenchTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        server.handle("GET", "/biz/*", [](const FakeRequest &) { return FakeResponse::json(pageOf(0, 0, 0)); });
+        section = std::make_unique<BusinessSection>(signedInStore(server), "scope");
+        section->resize(1280, 1000);
+        section->show();
+        workbench = section->findChild<BusinessWorkbenchPage *>();
+        ASSERT_NE(workbench, nullptr);
+        EVENTUALLY_TRUE(!workbench->state().loading(), 5000);
+    }
+
+    FakeBackend server;
+    std::unique_ptr<BusinessSection> section;
+    BusinessWorkbenchPage *workbench = nullptr;
+};
+
 // The quick-entry card is 264 high from a 520-wide page on: at every column count its rule gives (2, 3 and 5), each
 // tile is at least 78 high and lies whole inside the card with its icon, title and subtitle.
-TEST(BusinessWorkbenchScreen, QuickEntryTilesFitTheirCardAtEveryColumnCount)
+TEST_F(EmptyWorkbenchTest, QuickEntryTilesFitTheirCardAtEveryColumnCount)
 {
-    FakeBackend server;
-    server.handle("GET", "/biz/*", [](const FakeRequest &) { return FakeResponse::json(pageOf(0, 0, 0)); });
-    BusinessSection section(signedInStore(server), "scope");
-    section.resize(1280, 1000);
-    section.show();
-    auto *workbench = section.findChild<BusinessWorkbenchPage *>();
-    ASSERT_NE(workbench, nullptr);
-    EVENTUALLY_TRUE(!workbench->state().loading(), 5000);
-    auto *card = section.findChild<QWidget *>("desktop-business-section-快捷操作");
-    auto *grid = section.findChild<ui::ColumnGrid *>("desktop-business-quick-grid");
+    auto *card = section->findChild<QWidget *>("desktop-business-section-快捷操作");
+    auto *grid = section->findChild<ui::ColumnGrid *>("desktop-business-quick-grid");
     ASSERT_NE(card, nullptr);
     ASSERT_NE(grid, nullptr);
 
@@ -439,7 +450,7 @@ TEST(BusinessWorkbenchScreen, QuickEntryTilesFitTheirCardAtEveryColumnCount)
                           {1280, 5, true}, {1600, 5, true}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.sectionWidth);
-        section.resize(c.sectionWidth, 1000);
+        section->resize(c.sectionWidth, 1000);
         QApplication::processEvents();
         QApplication::processEvents();
         EXPECT_EQ(grid->columns(), c.columns);
@@ -447,7 +458,7 @@ TEST(BusinessWorkbenchScreen, QuickEntryTilesFitTheirCardAtEveryColumnCount)
             EXPECT_EQ(card->height(), 264);
         const QRect inside = card->rect().adjusted(1, 1, -1, -1);
         for (int i = 0; i < 5; ++i) {
-            auto *tile = section.findChild<QWidget *>(QStringLiteral("desktop-business-quick-%1").arg(i));
+            auto *tile = section->findChild<QWidget *>(QStringLiteral("desktop-business-quick-%1").arg(i));
             ASSERT_NE(tile, nullptr);
             SCOPED_TRACE(i);
             EXPECT_GE(tile->height(), 78);
@@ -458,28 +469,20 @@ TEST(BusinessWorkbenchScreen, QuickEntryTilesFitTheirCardAtEveryColumnCount)
             for (auto *label : tile->findChildren<QLabel *>())
                 EXPECT_TRUE(tile->rect().contains(label->geometry())) << label->text().toStdString();
         }
-        kestrin::testing::saveScreenshot(&section, QStringLiteral("business-workbench-%1").arg(c.sectionWidth));
+        kestrin::testing::saveScreenshot(section.get(), QStringLiteral("business-workbench-%1").arg(c.sectionWidth));
     }
 }
 
 // An order or project saved after its form was closed reloads the workbench's figures; other forms do not.
-TEST(BusinessWorkbenchScreen, AnOrderOrProjectSavedAfterItsFormClosedReloads)
+TEST_F(EmptyWorkbenchTest, AnOrderOrProjectSavedAfterItsFormClosedReloads)
 {
-    FakeBackend server;
-    server.handle("GET", "/biz/*", [](const FakeRequest &) { return FakeResponse::json(pageOf(0, 0, 0)); });
-    BusinessSection section(signedInStore(server), "scope");
-    section.resize(1280, 1000);
-    section.show();
-    auto *workbench = section.findChild<BusinessWorkbenchPage *>();
-    ASSERT_NE(workbench, nullptr);
-    EVENTUALLY_TRUE(!workbench->state().loading(), 5000);
     for (const BusinessPageId form : {BusinessPageId::salesOrderForm, BusinessPageId::projectForm}) {
         const int before = server.requestCount();
-        section.session()->notifySavedAfterClose(form, 7);
+        section->session()->notifySavedAfterClose(form, 7);
         EVENTUALLY_TRUE(server.requestCount() > before && !workbench->state().loading(), 5000);
     }
     const int settled = server.requestCount();
-    section.session()->notifySavedAfterClose(BusinessPageId::partyForm, 7);
+    section->session()->notifySavedAfterClose(BusinessPageId::partyForm, 7);
     QTest::qWait(100);
     EXPECT_EQ(server.requestCount(), settled);
 }

@@ -339,3 +339,36 @@ TEST_F(ConversationStateTest, AMessageLeftSendingInASnapshotShowsHowItsSendEnded
         ConversationSnapshotCache::instance().activateSnapshotScope(scope);
     }
 }
+
+TEST_F(ConversationStateTest, ABatchCutShortBySwitchingChatsOffersRetryForWhatNeverWent)
+{
+    FakeResponse slowUpload = FakeResponse::envelope(Json{{"url", "https://cdn/u1"}});
+    slowUpload.delayMs = 300;
+    backend.respond("POST", QStringLiteral("/im/messages/upload"), slowUpload);
+    backend.envelope("POST", QStringLiteral("/im/messages/send"), Json::object());
+    backend.envelope("POST", QStringLiteral("/im/messages/sync"), pageJson({{1, QStringLiteral("早")}}));
+    auto state = makeState(inputs());
+    state->start();
+    EVENTUALLY_TRUE(!state->loading() && state->messages().size() == 1, 3000);
+    state->addPendingAttachments({{QStringLiteral("a.pdf"), 3, QString(), QByteArray("pdf")}});
+    state->composerDocument().setPlainText(QStringLiteral("附件说明"));
+    state->sendFromComposer();
+    ASSERT_EQ(state->messages().size(), 3);
+    const QString attachment = state->messages()[1].clientMsgNo;
+    const QString text = state->messages()[2].clientMsgNo;
+    state.reset();  // while the attachment uploads; the text never starts
+
+    auto reopened = makeState(inputs());
+    reopened->start();
+    const auto statusOf = [&](const QString &clientMsgNo) {
+        for (const ChatMessage &message : reopened->messages())
+            if (message.clientMsgNo == clientMsgNo)
+                return std::optional(message.deliveryStatus);
+        return std::optional<MessageDeliveryStatus>();
+    };
+    EXPECT_EQ(statusOf(text), MessageDeliveryStatus::failed);
+    EXPECT_EQ(statusOf(attachment), MessageDeliveryStatus::sending);
+    // The upload ends, but with its page gone the attachment is not sent: it fails too.
+    EVENTUALLY_EQ(statusOf(attachment), std::optional(MessageDeliveryStatus::failed), 3000);
+    EXPECT_TRUE(sentBodies().isEmpty());
+}

@@ -74,8 +74,8 @@ QString listingTextForm(const Json &value)
     return QLatin1Char('{') + items.join(QStringLiteral(", ")) + QLatin1Char('}');
 }
 
-// A floating number truncated toward zero; none when it has no integer value or the whole part
-// does not fit qint64 (2^63 and beyond convert with undefined behaviour).
+// A floating number truncated toward zero; none when it has no integer value or its whole part
+// lies outside qint64 (read as absent, like a text that does not fit).
 std::optional<qint64> truncated(double value)
 {
     if (!std::isfinite(value))

@@ -208,10 +208,7 @@ Json parseApiResponse(int status, const QString &text)
     Json decoded;  // null: empty or not JSON
     const QString trimmed = text.trimmed();
     if (!trimmed.isEmpty()) {
-        const std::string utf8 = text.toStdString();
-        decoded = Json::parse(utf8, nullptr, false);
-        if (decoded.is_discarded())
-            decoded = nullptr;
+        decoded = decodeJsonText(text.toStdString()).value_or(Json());
     }
     const bool isJson = !decoded.is_null();
 

@@ -74,16 +74,16 @@ QString listingTextForm(const Json &value)
     return QLatin1Char('{') + items.join(QStringLiteral(", ")) + QLatin1Char('}');
 }
 
-// A floating number truncated toward zero; none when it has no integer value.
+// A floating number truncated toward zero; none when it has no integer value or its whole part
+// lies outside qint64 (read as absent, like a text that does not fit).
 std::optional<qint64> truncated(double value)
 {
     if (!std::isfinite(value))
         return std::nullopt;
     const double whole = std::trunc(value);
-    if (whole >= 9223372036854775807.0)
-        return std::numeric_limits<qint64>::max();
-    if (whole <= -9223372036854775808.0)
-        return std::numeric_limits<qint64>::min();
+    constexpr double twoTo63 = 9223372036854775808.0;
+    if (whole >= twoTo63 || whole < -twoTo63)
+        return std::nullopt;
     return qint64(whole);
 }
 
@@ -91,8 +91,9 @@ std::optional<qint64> numberAsInt(const Json &value)
 {
     if (value.is_number_unsigned()) {
         const auto raw = value.get<std::uint64_t>();
-        return raw > std::uint64_t(std::numeric_limits<qint64>::max()) ? std::numeric_limits<qint64>::max()
-                                                                        : qint64(raw);
+        if (raw > std::uint64_t(std::numeric_limits<qint64>::max()))
+            return std::nullopt;
+        return qint64(raw);
     }
     if (value.is_number_integer())
         return value.get<qint64>();
@@ -187,8 +188,20 @@ std::optional<qint64> parseDecimalInteger(const QString &text)
 
 std::optional<Json> decodeJsonText(std::string_view text)
 {
-    Json decoded = Json::parse(text.begin(), text.end(), nullptr, false);
-    if (decoded.is_discarded())
+    // The parser itself keeps its nesting on the heap; the callback sees each list or map open
+    // with the count of those around it and drops the value once that passes the limit, and the
+    // whole text is then refused. Destroying the dropped part does not recurse.
+    bool tooDeep = false;
+    const Json::parser_callback_t limitNesting = [&tooDeep](int depth, Json::parse_event_t event, Json &) {
+        if ((event == Json::parse_event_t::object_start || event == Json::parse_event_t::array_start)
+            && depth >= kJsonNestingLimit) {
+            tooDeep = true;
+            return false;
+        }
+        return true;
+    };
+    Json decoded = Json::parse(text.begin(), text.end(), limitNesting, false);
+    if (tooDeep || decoded.is_discarded())
         return std::nullopt;
     return decoded;
 }
@@ -347,6 +360,13 @@ QString readJsonValueLabel(const Json &value, const QString &fallback)
     static const QRegularExpression pattern(QStringLiteral(R"(\bvalue\b\s*[:=]\s*([^,}]+))"),
                                             QRegularExpression::CaseInsensitiveOption);
     return readByPatternOrKeys(value, fallback, keys, pattern);
+}
+
+std::optional<int> intIfFits(std::optional<qint64> value)
+{
+    if (!value || *value < std::numeric_limits<int>::min() || *value > std::numeric_limits<int>::max())
+        return std::nullopt;
+    return int(*value);
 }
 
 } // namespace kestrin::backend

@@ -29,6 +29,8 @@ QString textOrFallback(const Json &value, const QString &fallback = QString());
 std::optional<QString> textOrNull(const Json &value);
 // What a form sends for an optional text field: the trimmed text, or null when it is blank.
 Json nullIfBlank(const QString &text);
+// Integer readers: a number outside the range of qint64 (1e19, 1.5e300), like a text that does
+// not fit, reads as absent (none, or the fallback).
 std::optional<qint64> readIntValue(const Json &value);
 qint64 readJsonInt(const Json &value, qint64 fallback = 0);
 std::optional<qint64> readJsonOptionalInt(const Json &value);
@@ -39,8 +41,15 @@ Json asStringKeyedMap(const Json &value);
 QString firstFilledText(const QStringList &texts, const QString &fallback);
 QString readJsonCode(const Json &value, const QString &fallback = QString());
 QString readJsonValueLabel(const Json &value, const QString &fallback = QString());
+// A read integer narrowed to int; none when there is none or it does not fit.
+std::optional<int> intIfFits(std::optional<qint64> value);
 
-// A JSON text decoded; none when it is not JSON. Never throws.
+// How deep outside JSON may nest (lists and maps inside one another). Deeper input is refused
+// as malformed, so that no reader, copy or listing of a decoded value runs the stack out.
+inline constexpr int kJsonNestingLimit = 200;
+
+// The one decoder of outside JSON (replies, message payloads, stored and saved texts): the value,
+// or none when the text is not JSON or nests deeper than kJsonNestingLimit. Never throws.
 std::optional<Json> decodeJsonText(std::string_view text);
 // A map as it is; a text that decodes to a map; anything else (a text that does not decode
 // included) an empty map.

@@ -338,9 +338,9 @@ QCoro::Task<std::optional<SavedSession>> SessionStore::readSavedSession()
     const std::optional<QString> text = co_await storage->read(kSavedSessionKeyText);
     if (!text || text->trimmed().isEmpty())
         co_return std::nullopt;
-    const Json decoded = Json::parse(text->toStdString(), nullptr, false);
-    if (!decoded.is_discarded() && decoded.is_object()) {
-        const SavedSession session = savedSessionFromJson(decoded);
+    const std::optional<Json> decoded = decodeJsonText(text->toStdString());
+    if (decoded && decoded->is_object()) {
+        const SavedSession session = savedSessionFromJson(*decoded);
         if (isSavedSessionUsable(session))
             co_return session;
     }

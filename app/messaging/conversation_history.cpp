@@ -167,14 +167,14 @@ qint64 parseRecallCommand(const QString &text)
 {
     if (text.trimmed().isEmpty())
         return 0;
-    const backend::Json decoded = backend::Json::parse(text.toStdString(), nullptr, false);
-    if (!decoded.is_object())
+    const std::optional<backend::Json> decoded = backend::decodeJsonText(text.toStdString());
+    if (!decoded || !decoded->is_object())
         return 0;
-    if (trimmedText(backend::jsonAt(decoded, "cmd")) != QLatin1String("message_recall"))
+    if (trimmedText(backend::jsonAt(*decoded, "cmd")) != QLatin1String("message_recall"))
         return 0;
-    const backend::Json &seq = backend::jsonAt(decoded, "messageSeq");
+    const backend::Json &seq = backend::jsonAt(*decoded, "messageSeq");
     if (seq.is_number_integer())
-        return seq.get<qint64>();
+        return backend::readIntValue(seq).value_or(0);
     bool ok = false;
     const qint64 parsed = trimmedText(seq).toLongLong(&ok);
     return ok ? parsed : 0;

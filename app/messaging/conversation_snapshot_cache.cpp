@@ -60,6 +60,16 @@ std::optional<ConversationSnapshot> ConversationSnapshotCache::take(const QStrin
     return entry.second;
 }
 
+void ConversationSnapshotCache::settleMessage(const QString &clientMsgNo, const ChatMessageChanges &outcome)
+{
+    for (auto &[key, snapshot] : m_entries) {
+        for (ChatMessage &message : snapshot.messages) {
+            if (message.clientMsgNo == clientMsgNo && message.deliveryStatus == MessageDeliveryStatus::sending)
+                message = message.copyWith(outcome);
+        }
+    }
+}
+
 void ConversationSnapshotCache::activateSnapshotScope(const QString &scope)
 {
     m_closedScopes.remove(scope.trimmed());

@@ -44,6 +44,8 @@ public:
              bool hasMore, double offset, double distanceFromEnd, bool atEnd);
     // The snapshot (a copy), which becomes the newest entry; none when there is none.
     std::optional<ConversationSnapshot> take(const QString &channelId, int channelType, const QString &scope);
+    // An own message kept while "sending" takes how its send ended, once its page has gone.
+    void settleMessage(const QString &clientMsgNo, const ChatMessageChanges &outcome);
 
     // The message centre's scope operations.
     void activateSnapshotScope(const QString &scope);

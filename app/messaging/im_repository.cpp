@@ -71,7 +71,7 @@ std::optional<ChatMessage> ImRepository::parseChatMessage(const backend::Json &v
     message.channelId = *channelId;
     const QString fromUid = backend::textOrNull(jsonAt(map, "fromUid"))
                                 .value_or(backend::textOrNull(jsonAt(map, "fromUID")).value_or(QString()));
-    message.type = localTip ? kLocalSystemTipType : int(backend::readIntValue(jsonAt(map, "type")).value_or(1));
+    message.type = localTip ? kLocalSystemTipType : backend::intIfFits(backend::readIntValue(jsonAt(map, "type"))).value_or(1);
     const MessagePreview preview = parseMessageContent(jsonAt(map, "contentObject"), map, message.type,
                                                        [this](const QString &url) { return resolveImMediaUrl(url); });
     message.text = preview.text;
@@ -87,7 +87,7 @@ std::optional<ChatMessage> ImRepository::parseChatMessage(const backend::Json &v
     if (!message.messageId)
         message.messageId = backend::readIntValue(jsonAt(map, "messageIdStr"));
     message.messageSeq = backend::readIntValue(jsonAt(map, "messageSeq")).value_or(0);
-    message.channelType = int(backend::readIntValue(jsonAt(map, "channelType")).value_or(1));
+    message.channelType = backend::intIfFits(backend::readIntValue(jsonAt(map, "channelType"))).value_or(1);
     message.timestamp = readTimestampMillis(jsonAt(map, "timestamp"));
     message.mine = !localTip && fromUid == m_currentUserId;
     message.fromUid = localTip ? QString() : fromUid;
@@ -99,11 +99,11 @@ ChatMessage ImRepository::chatMessageFromImMessage(const WuKongImMessage &im) co
 {
     backend::Json content = backend::Json::object();
     if (!im.content.isEmpty()) {
-        const backend::Json decoded = backend::Json::parse(im.content.toStdString(), nullptr, false);
-        if (decoded.is_object()) {
+        std::optional<backend::Json> decoded = backend::decodeJsonText(im.content.toStdString());
+        if (decoded && decoded->is_object()) {
             backend::Json wrapper = backend::Json::object();
             wrapper["type"] = im.contentType;
-            wrapper["contentObject"] = decoded;
+            wrapper["contentObject"] = std::move(*decoded);
             content = normalizeSyncContent(wrapper);
         }
     }
@@ -120,7 +120,7 @@ ChatMessage ImRepository::chatMessageFromImMessage(const WuKongImMessage &im) co
         message.url = resolveImMediaUrl(url);
         const auto intKey = [&](const char *key) -> std::optional<qint64> {
             const backend::Json &value = jsonAt(content, key);
-            return value.is_number_integer() ? std::optional(value.get<qint64>()) : std::nullopt;
+            return value.is_number_integer() ? backend::readIntValue(value) : std::nullopt;
         };
         if (im.contentType == 2) {
             message.width = intKey("width");

@@ -5,23 +5,22 @@
 
 #include <QDebug>
 
-#include <cmath>
-
 namespace kestrin::messaging {
 
 using backend::jsonAt;
 
 qint64 readSyncInt(const Json &value)
 {
-    if (value.is_number_integer())
-        return value.get<qint64>();
-    if (value.is_number_float()) {
-        const double d = value.get<double>();
-        return std::isfinite(d) ? qint64(std::trunc(d)) : 0;
-    }
+    if (value.is_number())
+        return backend::readIntValue(value).value_or(0);
     if (value.is_string())
         return backend::parseIntegerLiteral(QString::fromStdString(value.get<std::string>()).trimmed()).value_or(0);
     return 0;
+}
+
+int readSyncInt32(const Json &value)
+{
+    return backend::intIfFits(readSyncInt(value)).value_or(0);
 }
 
 qint64 toSyncTimestamp(const Json &value)
@@ -82,8 +81,8 @@ std::optional<im::SyncMessage> parseSyncMessage(const Json &message, const QStri
     out.channelId = trimmedText(jsonAt(message, "channelId"));
     if (out.channelId.isEmpty())
         out.channelId = defaultChannelId;
-    const qint64 channelType = readSyncInt(jsonAt(message, "channelType"));
-    out.channelType = channelType > 0 ? int(channelType) : defaultChannelType;
+    const int channelType = readSyncInt32(jsonAt(message, "channelType"));
+    out.channelType = channelType > 0 ? channelType : defaultChannelType;
     if (out.messageSeq <= 0 || out.channelId.isEmpty() || out.channelType <= 0)
         return std::nullopt;
     out.clientMsgNo = trimmedText(jsonAt(message, "clientMsgNo"));
@@ -95,7 +94,7 @@ std::optional<im::SyncMessage> parseSyncMessage(const Json &message, const QStri
     if (out.fromUid.isEmpty())
         out.fromUid = trimmedText(jsonAt(message, "fromUID"));
     out.timestamp = toSyncTimestamp(jsonAt(message, "timestamp"));
-    out.setting = int(readSyncInt(jsonAt(message, "setting")));
+    out.setting = readSyncInt32(jsonAt(message, "setting"));
     out.payload = normalizeSyncContent(message);
     return out;
 }
@@ -126,7 +125,7 @@ std::optional<im::SyncConversation> parseSyncConversation(const Json &conversati
 {
     im::SyncConversation out;
     out.channelId = trimmedText(jsonAt(conversation, "channelId"));
-    out.channelType = int(readSyncInt(jsonAt(conversation, "channelType")));
+    out.channelType = readSyncInt32(jsonAt(conversation, "channelType"));
     if (out.channelId.isEmpty() || out.channelType < 1)
         return std::nullopt;
     for (const Json &element : listOrEmpty(jsonAt(conversation, "recents")))

@@ -13,8 +13,10 @@ namespace kestrin::messaging {
 
 using backend::Json;
 
-// Lenient integer: integers as they are, other numbers truncated, texts trimmed and parsed; else 0.
+// Lenient integer: integers as they are, other numbers truncated, texts trimmed and parsed; else 0,
+// a number or text that does not fit the type included.
 qint64 readSyncInt(const Json &value);
+int readSyncInt32(const Json &value);
 // Milliseconds above 10^12 become seconds; seconds stay.
 qint64 toSyncTimestamp(const Json &value);
 Json normalizeSyncContent(const Json &message);

@@ -13,7 +13,7 @@ namespace {
 std::optional<qint64> readQuoteInt(const Json &value)
 {
     if (value.is_number_integer())
-        return value.get<qint64>();
+        return readIntValue(value);
     if (value.is_string())
         return backend::parseIntegerLiteral(QString::fromStdString(value.get<std::string>()).trimmed());
     return std::nullopt;
@@ -64,9 +64,9 @@ MessagePreview parseMessageContent(const Json &contentObject, const Json &messag
     } else if (contentObject.is_string()) {
         const QString raw = trimmedText(contentObject);
         if (raw.startsWith(QLatin1Char('{')) && raw.endsWith(QLatin1Char('}'))) {
-            const Json parsed = Json::parse(raw.toStdString(), nullptr, false);
-            if (parsed.is_object()) {
-                content = parsed;
+            std::optional<Json> parsed = backend::decodeJsonText(raw.toStdString());
+            if (parsed && parsed->is_object()) {
+                content = std::move(*parsed);
                 contentIsJsonText = true;
             }
         }

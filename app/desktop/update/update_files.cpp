@@ -124,7 +124,7 @@ std::optional<PendingUpdateRecord> loadPendingUpdateRecord(const UpdateVerifierC
             return std::nullopt;
         std::optional<PendingUpdateRecord> record;
         if (file.open(QIODevice::ReadOnly)) {
-            const Json json = Json::parse(file.readAll().toStdString(), nullptr, false);
+            const Json json = backend::decodeJsonText(file.readAll().toStdString()).value_or(Json());
             if (json.is_object()) {
                 PendingUpdateRecord parsed = parsePendingUpdateRecord(json);
                 verifyUpdateRelease(config, parsed.release);

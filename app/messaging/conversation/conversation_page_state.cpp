@@ -3,6 +3,7 @@
 #include "app/desktop/desktop_integration.h"
 #include "app/messaging/conversation/conversation_actions.h"
 #include "app/messaging/conversation/message_list_view.h"
+#include "app/messaging/conversation/own_send_tracker.h"
 #include "app/messaging/im_connection_service.h"
 #include "app/messaging/message_display.h"
 #include "app/messaging/messaging_log.h"
@@ -74,7 +75,7 @@ void ConversationPageState::start()
         ConversationSnapshotCache::instance().take(entry.channelId, entry.channelType, m_inputs.mediaScopeKey);
     const bool snapshotTaken = m_restoredSnapshot.has_value();
     if (m_restoredSnapshot && !m_restoredSnapshot->messages.isEmpty()) {
-        m_model.replaceAll(m_restoredSnapshot->messages, {});
+        m_model.replaceAll(OwnSendTracker::instance().withAbandonedSendsFailed(m_restoredSnapshot->messages), {});
         m_model.setHasMore(m_restoredSnapshot->hasMore);
         m_oldestSequence = m_restoredSnapshot->oldestSequence;
         m_loading = false;
@@ -98,6 +99,15 @@ void ConversationPageState::start()
     m_phase = m_service->connectionPhase();
     m_eventSubscription = connect(m_service, &ImConnectionService::imEvent, this,
                                   &ConversationPageState::handleConversationEvent);
+    // A send of a page that went before it ended (its message came back with the snapshot).
+    connect(&OwnSendTracker::instance(), &OwnSendTracker::sendEnded, this,
+            [this](const QString &clientMsgNo, const ChatMessageChanges &outcome) {
+                const int index = m_model.indexOfClientMsgNo(clientMsgNo);
+                if (m_disposed || index < 0 || m_model.at(index).deliveryStatus != MessageDeliveryStatus::sending)
+                    return;
+                setMessageStatus(clientMsgNo, outcome);
+                update();
+            });
     if (m_inputs.desktop)
         registerCapture();
     openOrRestoreConversation(m_restoreGeneration, snapshotTaken);

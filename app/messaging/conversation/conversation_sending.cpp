@@ -4,6 +4,7 @@
 #include "app/backend/api_exception.h"
 #include "app/messaging/conversation/conversation_page_state.h"
 #include "app/messaging/conversation/message_list_view.h"
+#include "app/messaging/conversation/own_send_tracker.h"
 #include "app/messaging/messaging_log.h"
 
 #include <qcoro/qcorotimer.h>
@@ -68,19 +69,21 @@ QCoro::Task<> ConversationPageState::sendLocalTextMessage(ChatMessage message)
 {
     QPointer<ConversationPageState> self(this);
     auto repository = m_inputs.repository;
+    TrackedSend tracked(message.clientMsgNo);
     try {
         if (!repository)
             throw backend::sessionUnavailableError();
         co_await sendTextMessage(*repository, buildSendTarget(), message.text, message.clientMsgNo, message.reply);
     } catch (...) {
         const std::exception_ptr error = std::current_exception();
-        if (!alive(self))
-            co_return;
         const QString reason = sendFailureText(error, QStringLiteral("发送失败，请稍后再试"));
-        m_sending = false;
         ChatMessageChanges failed;
         failed.failureText = reason;
         failed.deliveryStatus = MessageDeliveryStatus::failed;
+        tracked.end(failed);
+        if (!alive(self))
+            co_return;
+        m_sending = false;
         setMessageStatus(message.clientMsgNo, failed);
         update();
         if (handleFriendshipError(error))
@@ -88,12 +91,13 @@ QCoro::Task<> ConversationPageState::sendLocalTextMessage(ChatMessage message)
         Q_EMIT snackRequested(reason + QStringLiteral("，可点击消息旁的红色图标重试"), 4000);
         co_return;
     }
-    if (!alive(self))
-        co_return;
-    m_sending = false;
     ChatMessageChanges sent;
     sent.clearFailure = true;
     sent.deliveryStatus = MessageDeliveryStatus::sent;
+    tracked.end(sent);
+    if (!alive(self))
+        co_return;
+    m_sending = false;
     setMessageStatus(message.clientMsgNo, sent);
     update();
     co_await syncNewerMessages();
@@ -181,6 +185,7 @@ QCoro::Task<bool> ConversationPageState::uploadAndSendAttachment(ChatMessage mes
     const QString contentType = attachmentMimeType(file.name, record.kind);
     const QString clientMsgNo = message.clientMsgNo;
     const QString scope = m_inputs.mediaScopeKey;
+    TrackedSend tracked(clientMsgNo);
     try {
         if (!repository)
             throw backend::sessionUnavailableError();
@@ -210,10 +215,6 @@ QCoro::Task<bool> ConversationPageState::uploadAndSendAttachment(ChatMessage mes
         if (record.kind == QStringLiteral("image"))
             cacheUploadedImage(message.localPreview ? message.localPreview : file.bytes, uploaded.name, file.path, scope,
                                url);
-        if (!alive(self))
-            co_return false;
-        m_sending = keepSending;
-        m_retryRecords.remove(clientMsgNo);
         ChatMessageChanges sent;
         sent.url = url;
         sent.name = uploaded.name;
@@ -227,18 +228,24 @@ QCoro::Task<bool> ConversationPageState::uploadAndSendAttachment(ChatMessage mes
         sent.uploadProgress = 1.0;
         sent.clearFailure = true;
         sent.deliveryStatus = MessageDeliveryStatus::sent;
+        tracked.end(sent);
+        if (!alive(self))
+            co_return false;
+        m_sending = keepSending;
+        m_retryRecords.remove(clientMsgNo);
         setMessageStatus(clientMsgNo, sent);
         update();
         co_return true;
     } catch (...) {
         const std::exception_ptr error = std::current_exception();
-        if (!alive(self))
-            co_return false;
         const QString reason = sendFailureText(error, QStringLiteral("上传失败，请检查网络后重试"));
-        m_sending = keepSending;
         ChatMessageChanges failed;
         failed.failureText = reason;
         failed.deliveryStatus = MessageDeliveryStatus::failed;
+        tracked.end(failed);
+        if (!alive(self))
+            co_return false;
+        m_sending = keepSending;
         setMessageStatus(clientMsgNo, failed);
         update();
         if (!handleFriendshipError(error) && alive(self))

@@ -162,19 +162,26 @@ QCoro::Task<> ConversationPageState::positionInitialViewport()
         co_return;
     m_positioning = true;
     const bool restored = m_restoredOnDesktop;
+    // Switching chats deletes the page during any of the waits below.
+    const auto stillShown = [&] {
+        if (alive(self))
+            return true;
+        if (self)
+            m_positioning = false;
+        return false;
+    };
     if (restored) {
         co_await waitForRestoreGate();
-        if (!alive(self)) {
-            if (self)
-                m_positioning = false;
+        if (!stillShown())
             co_return;
-        }
     }
     logViewport(QStringLiteral("initial viewport before positioning"));
     if (restored) {
         co_await holdAtEnd(m_restoreGeneration);
     } else {
         co_await nextFrame();
+        if (!stillShown())
+            co_return;
         co_await settleAtEnd(false, std::nullopt, 2);
     }
     if (!self)

@@ -352,9 +352,10 @@ std::optional<WkMessage> WkClient::openReceived(const RecvPacket &packet) const
                     QStringLiteral(" seq=") + QString::number(packet.messageSeq));
         plain = m_cipher->decrypt(packet.payload);
     }
-    const Json content = Json::parse(plain.constData(), plain.constData() + plain.size());
-    if (!content.is_object())
+    const std::optional<Json> decoded = backend::decodeJsonText(std::string_view(plain.constData(), plain.size()));
+    if (!decoded || !decoded->is_object())
         throw std::runtime_error("payload is not a JSON object");
+    const Json &content = *decoded;
     WkMessage message;
     message.clientMsgNo = packet.clientMsgNo;
     message.messageId = QString::number(packet.messageId);

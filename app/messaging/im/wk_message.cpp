@@ -10,7 +10,7 @@ WkMessage wkMessageFromSync(const SyncMessage &message)
     stored.messageSeq = message.messageSeq;
     stored.channelId = message.channelId;
     stored.channelType = message.channelType;
-    stored.contentType = int(backend::readJsonInt(backend::jsonAt(message.payload, "type")));
+    stored.contentType = backend::intIfFits(backend::readIntValue(backend::jsonAt(message.payload, "type"))).value_or(0);
     stored.content = QString::fromStdString(message.payload.dump());
     stored.fromUid = message.fromUid;
     stored.timestamp = message.timestamp;
@@ -23,9 +23,9 @@ QString wkDisplayText(int contentType, const QString &content)
 {
     switch (contentType) {
     case 1: {
-        const Json decoded = Json::parse(content.toStdString(), nullptr, false);
-        if (decoded.is_object())
-            return backend::textOrFallback(backend::jsonAt(decoded, "content"));
+        const std::optional<Json> decoded = backend::decodeJsonText(content.toStdString());
+        if (decoded && decoded->is_object())
+            return backend::textOrFallback(backend::jsonAt(*decoded, "content"));
         return {};
     }
     case 2:

@@ -153,6 +153,7 @@ TEST_F(ApiClientTest, RepliesPassTheEnvelopeCheckOrFailWithTheirTexts)
     const QString badFormat = QStringLiteral("接口返回格式不正确");
     const QByteArray text200(200, 'x');
     const QByteArray text201(201, 'x');
+    const QByteArray deepData = QByteArray(20000, '[') + QByteArray(20000, ']');
     const std::vector<Case> cases = {
         {"empty body", 200, "", QByteArray("{}")},
         {"blank body", 200, "  \n", QByteArray("{}")},
@@ -178,6 +179,9 @@ TEST_F(ApiClientTest, RepliesPassTheEnvelopeCheckOrFailWithTheirTexts)
          4295007297LL},
         {"code text above 32 bits", 200, R"({"code":"-9007199254740993","msg":"m"})", std::nullopt,
          QStringLiteral("m"), 200, -9007199254740993LL},
+        // Nesting past the limit is malformed input, whatever the status.
+        {"deeply nested reply", 200, R"({"code":0,"data":)" + deepData + "}", std::nullopt, badFormat, 200},
+        {"deeply nested error", 500, R"({"msg":"m","data":)" + deepData + "}", std::nullopt, unavailable, 500},
         {"malformed utf-8", 200, QByteArray("{\"msg\":\"\xff\"}"), std::nullopt, QStringLiteral("请求失败，请稍后重试")},
     };
     auto api = client();

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 using namespace kestrin::backend;
 
@@ -98,6 +99,22 @@ TEST(JsonReaders, IntegerReaders)
         {"[1]", std::nullopt, -1, std::nullopt},
         {"\"9223372036854775807\"", 9223372036854775807LL, 9223372036854775807LL, 9223372036854775807LL},
         {"\"9223372036854775808\"", std::nullopt, -1, std::nullopt},
+        // Numbers that do not fit qint64 read as absent, never converted out of range.
+        {"9223372036854775807", 9223372036854775807LL, 9223372036854775807LL, 9223372036854775807LL},
+        {"9223372036854775808", std::nullopt, -1, std::nullopt},
+        {"18446744073709551615", std::nullopt, -1, std::nullopt},
+        {"-9223372036854775808", std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::min(),
+         std::numeric_limits<qint64>::min()},
+        {"1e19", std::nullopt, -1, std::nullopt},
+        {"-1e19", std::nullopt, -1, std::nullopt},
+        {"9.3e18", std::nullopt, -1, std::nullopt},
+        {"-9.2233720368547758e18", std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::min(),
+         std::numeric_limits<qint64>::min()},
+        {"1.5e300", std::nullopt, -1, std::nullopt},
+        {"-1.5e300", std::nullopt, -1, std::nullopt},
+        {"1e-300", 0, 0, 0},
+        {"\"NaN\"", std::nullopt, -1, std::nullopt},
+        {"\"1e19\"", std::nullopt, -1, std::nullopt},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.json);
@@ -107,6 +124,18 @@ TEST(JsonReaders, IntegerReaders)
         EXPECT_EQ(readJsonOptionalInt(value), c.optionalInt);
     }
     EXPECT_EQ(readJsonInt(kNone), 0);
+    // Values the parser never makes but a reader may still be handed.
+    for (const double odd : {std::nan(""), std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()}) {
+        EXPECT_EQ(readIntValue(Json(odd)), std::nullopt);
+        EXPECT_EQ(readJsonInt(Json(odd), -1), -1);
+        EXPECT_EQ(readJsonOptionalInt(Json(odd)), std::nullopt);
+    }
+    const std::pair<std::optional<qint64>, std::optional<int>> narrowed[] = {
+        {std::nullopt, std::nullopt}, {7, 7}, {-2147483648LL, -2147483647 - 1}, {2147483647, 2147483647},
+        {2147483648LL, std::nullopt}, {-2147483649LL, std::nullopt},
+    };
+    for (const auto &[wide, narrow] : narrowed)
+        EXPECT_EQ(intIfFits(wide), narrow);
 }
 
 TEST(JsonReaders, DoubleAndBoolReaders)
@@ -220,4 +249,57 @@ TEST(JsonReaders, EmbeddedJsonTextsAndStrictIntegers)
     };
     for (const auto &[text, value] : integers)
         EXPECT_EQ(parseDecimalInteger(QString::fromUtf8(text)), value) << text;
+}
+
+namespace {
+
+std::string nestedLists(int depth, const std::string &inner = std::string())
+{
+    return std::string(std::size_t(depth), '[') + inner + std::string(std::size_t(depth), ']');
+}
+
+std::string nestedMaps(int depth)
+{
+    std::string text;
+    for (int i = 0; i < depth; ++i)
+        text += "{\"k\":";
+    return text + "1" + std::string(std::size_t(depth), '}');
+}
+
+} // namespace
+
+TEST(JsonReaders, OutsideJsonNestingIsLimited)
+{
+    struct Case
+    {
+        const char *name;
+        std::string text;
+        bool decoded;
+    };
+    const std::vector<Case> cases = {
+        {"lists_at_the_limit", nestedLists(kJsonNestingLimit), true},
+        {"lists_one_deeper", nestedLists(kJsonNestingLimit + 1), false},
+        {"maps_at_the_limit", nestedMaps(kJsonNestingLimit), true},
+        {"maps_one_deeper", nestedMaps(kJsonNestingLimit + 1), false},
+        {"mixed_one_deeper", "{\"a\":" + nestedLists(kJsonNestingLimit, "{}") + "}", false},
+        {"deep_value_after_a_shallow_one", "[[1]," + nestedLists(kJsonNestingLimit) + "]", false},
+        {"twenty_thousand_lists", nestedLists(20000), false},
+        {"twenty_thousand_maps", nestedMaps(20000), false},
+        {"twenty_thousand_unclosed", std::string(20000, '['), false},
+        {"deep_message_payload", R"({"type":1,"content":)" + nestedLists(20000) + "}", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::optional<Json> decoded = decodeJsonText(c.text);
+        ASSERT_EQ(decoded.has_value(), c.decoded);
+        if (decoded) {
+            // Every reader and copy of what passed walks it safely.
+            const Json copy = *decoded;
+            EXPECT_EQ(copy.dump(), c.text);
+            EXPECT_TRUE(jsonTextForm(copy).has_value());
+        }
+    }
+    // A text field holding deep JSON reads as no map and no list.
+    EXPECT_EQ(asJsonList(Json(nestedLists(20000))), Json::array());
+    EXPECT_EQ(asJsonMap(Json(nestedMaps(20000))), Json::object());
 }

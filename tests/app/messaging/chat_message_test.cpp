@@ -1,6 +1,8 @@
 // The chat message model: parsing of backend and client messages, identity keys, copies and order.
 #include "messaging_test_support.h"
 
+#include "app/messaging/conversation_history.h"
+#include "app/messaging/im/wk_message.h"
 #include "app/messaging/im_repository.h"
 
 #include <algorithm>
@@ -116,6 +118,36 @@ TEST(ChatMessageTest, ClientMessagesConvertPerKind)
     const ChatMessage broken = repo.chatMessageFromImMessage(imMessage(1, "not json", QStringLiteral("fallback")));
     EXPECT_EQ(broken.text, QStringLiteral("fallback"));
     EXPECT_FALSE(broken.reply.has_value());
+}
+
+TEST(ChatMessageTest, OutsizedNumbersAndDeepContentReadAsAbsent)
+{
+    const ImRepository repo = repository();
+    // 2^32 + 1 fits the 64-bit width but not the int kinds.
+    const std::pair<const char *, std::optional<qint64>> numbers[] = {
+        {"1e19", std::nullopt}, {"-1e19", std::nullopt}, {"1.5e300", std::nullopt},
+        {"18446744073709551615", std::nullopt}, {"4294967297", 4294967297LL},
+    };
+    for (const auto &[number, width] : numbers) {
+        SCOPED_TRACE(number);
+        const std::string json = std::string(R"({"channelId": "u2", "type": )") + number + R"(, "channelType": )" +
+                                 number + R"(, "contentObject": {"text": "hi"}})";
+        const auto message = repo.parseChatMessage(Json::parse(json));
+        ASSERT_TRUE(message.has_value());
+        EXPECT_EQ(message->type, 1);
+        EXPECT_EQ(message->channelType, 1);
+        EXPECT_EQ(message->text, QStringLiteral("hi"));
+        const std::string image = std::string(R"({"type": 2, "url": "/a.png", "width": )") + number + "}";
+        EXPECT_EQ(repo.chatMessageFromImMessage(imMessage(2, image.c_str())).width, width);
+    }
+    EXPECT_EQ(parseRecallCommand(R"({"cmd": "message_recall", "messageSeq": 18446744073709551615})"), 0);
+    EXPECT_EQ(parseRecallCommand(R"({"cmd": "message_recall", "messageSeq": 9})"), 9);
+
+    // A stored message whose content nests past the limit shows its plain text, as unreadable JSON does.
+    const std::string deep = R"({"type": 1, "content": )" + std::string(20000, '[') + std::string(20000, ']') + "}";
+    const ChatMessage stored = repo.chatMessageFromImMessage(imMessage(1, deep.c_str(), QStringLiteral("fallback")));
+    EXPECT_EQ(stored.text, QStringLiteral("fallback"));
+    EXPECT_EQ(kestrin::messaging::im::wkDisplayText(1, QString::fromStdString(deep)), QString());
 }
 
 TEST(ChatMessageTest, IdentityKeysCopiesAndOrder)

@@ -44,6 +44,34 @@ TEST(SyncAdaptersTest, MessagesAreDroppedOrFilledAsTheRulesSay)
     EXPECT_EQ(fromUpper->channelType, 2);
 }
 
+TEST(SyncAdaptersTest, NumbersThatDoNotFitReadAsAbsent)
+{
+    const std::pair<const char *, qint64> integers[] = {
+        {"42", 42}, {"42.9", 42}, {"\" 42 \"", 42}, {"9223372036854775807", 9223372036854775807LL},
+        {"9223372036854775808", 0}, {"18446744073709551615", 0}, {"1e19", 0}, {"-1e19", 0}, {"1.5e300", 0},
+        {"-1.5e300", 0}, {"\"1e19\"", 0}, {"\"NaN\"", 0}, {"\"99999999999999999999\"", 0},
+    };
+    for (const auto &[json, value] : integers) {
+        SCOPED_TRACE(json);
+        EXPECT_EQ(readSyncInt(Json::parse(json)), value);
+    }
+    EXPECT_EQ(readSyncInt32(Json(4294967297LL)), 0);
+    EXPECT_EQ(readSyncInt32(Json(-7)), -7);
+
+    // A content type that does not fit counts as absent (a text message); a channel type or setting
+    // that does not fit int takes its default.
+    for (const char *type : {"1e19", "-1e19", "1.5e300", "18446744073709551615"}) {
+        SCOPED_TRACE(type);
+        const std::string json = std::string(R"({"messageSeq": 3, "channelType": 4294967298, "setting": 1e10, "type": )")
+                                 + type + R"(, "contentObject": " hi "})";
+        const auto message = parseSyncMessage(Json::parse(json), QStringLiteral("c"), 2);
+        ASSERT_TRUE(message.has_value());
+        EXPECT_EQ(message->channelType, 2);
+        EXPECT_EQ(message->setting, 0);
+        EXPECT_EQ(message->payload, Json::parse(R"({"content": "hi", "type": 1})"));
+    }
+}
+
 TEST(SyncAdaptersTest, ContentIsNormalisedPerKind)
 {
     struct Case {

@@ -5,6 +5,8 @@
 
 #include "app/messaging/conversation_history.h"
 
+#include <algorithm>
+
 using namespace kestrin::messaging;
 using namespace kestrin::messaging::testing;
 using kestrin::fakes::FakeRequest;
@@ -116,4 +118,33 @@ TEST_F(LocalStoreConversationTest, StoredRowsShowAtOnceAndOlderPagesTakeTheStore
     EXPECT_EQ(state.model().at(0).messageSeq, 20);
     EXPECT_EQ(state.oldestSequence(), 20);
     EXPECT_FALSE(state.loadingOlder());
+}
+
+TEST_F(LocalStoreConversationTest, ADeeplyNestedPushIsDroppedAndTheNextMessageShows)
+{
+    storeRows(40, 49);
+    auto state = std::make_unique<ConversationPageState>(desktopInputs());
+    state->start();
+    EVENTUALLY_EQ(state->model().count(), 10, 3000);
+
+    const QByteArray deep = R"({"type":1,"content":)" + QByteArray(20000, '[') + QByteArray(20000, ']') + "}";
+    imServer.push({pushFrom(QStringLiteral("u7"), 50, deep)});
+    imServer.push({pushFrom(QStringLiteral("u7"), 51, textPayload(QStringLiteral("之后")))});
+    EVENTUALLY_EQ(state->model().count(), 11, 3000);
+    EXPECT_EQ(state->model().messages().last().text, QStringLiteral("之后"));
+    // Both are acknowledged: the server does not push the refused one again.
+    const auto acknowledged = [&](quint64 seq) {
+        const auto acks = imServer.recvacks();
+        return std::any_of(acks.begin(), acks.end(), [&](const auto &ack) { return ack.messageSeq == seq; });
+    };
+    EVENTUALLY_TRUE(acknowledged(50) && acknowledged(51), 3000);
+
+    // Reopening reads the stored rows (and the snapshot) again.
+    state.reset();
+    ConversationPageState reopened(desktopInputs());
+    reopened.start();
+    EVENTUALLY_TRUE(!reopened.model().isEmpty() && reopened.model().messages().last().text == QStringLiteral("之后"),
+                    3000);
+    QTest::qWait(100);
+    EXPECT_EQ(reopened.model().count(), 11);
 }

@@ -273,6 +273,24 @@ TEST_F(ConversationPageTest, DisposingDuringALoadLeavesNoUpdate)
     EXPECT_TRUE(state->loading());
 }
 
+TEST_F(ConversationPageTest, APageDeletedDuringItsFirstPositioningIsLeftAlone)
+{
+    answerPages(numbered(1, 5));
+    auto kept = makeState(inputs());
+    auto deleted = makeState(inputs(groupEntry()));
+    kept->start();
+    deleted->start();
+    EVENTUALLY_TRUE(kept->model().count() == 5 && deleted->model().count() == 5 && !kept->loading() &&
+                        !deleted->loading(),
+                    3000);
+    ASSERT_FALSE(deleted->ready());
+    // Both now wait for the end of the frame; switching chats deletes one of them meanwhile.
+    kept->positionInitialViewport();
+    deleted->positionInitialViewport();
+    deleted.reset();
+    EVENTUALLY_TRUE(kept->ready(), 3000);
+}
+
 TEST_F(ConversationPageTest, SnapshotReopensAtOnceInTheCompactLayout)
 {
     answerPages(numbered(1, 30));

@@ -277,3 +277,98 @@ TEST_F(ConversationStateTest, APreviewReadAfterItsAttachmentWentIsDropped)
     state->addPendingAttachments({{QStringLiteral("p.png"), 9, file.fileName(), std::nullopt}});
     EXPECT_TRUE(QTest::qWaitFor([&] { return state->pendingAttachments().last().previewBytes == QByteArray("png-bytes"); }, 2000));
 }
+
+TEST_F(ConversationStateTest, AMessageLeftSendingInASnapshotShowsHowItsSendEnded)
+{
+    struct Case {
+        const char *name;
+        bool fails;
+        bool reopenWhileSending;
+    };
+    const Case cases[] = {
+        {"fails_after_reopening", true, true},
+        {"fails_before_reopening", true, false},
+        {"sent_after_reopening", false, true},
+        {"sent_before_reopening", false, false},
+    };
+    const QString sendPath = QStringLiteral("/im/messages/send");
+    backend.envelope("POST", QStringLiteral("/im/messages/sync"), pageJson({{1, QStringLiteral("早")}}));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeResponse reply = c.fails ? FakeResponse::envelope(nullptr, 1, QStringLiteral("网络异常"))
+                                     : FakeResponse::envelope(Json::object());
+        reply.delayMs = 300;
+        backend.respond("POST", sendPath, reply);
+        auto state = makeState(inputs());
+        state->start();
+        EVENTUALLY_TRUE(!state->loading() && state->messages().size() == 1, 3000);
+        state->composerDocument().setPlainText(QStringLiteral("路上"));
+        state->sendFromComposer();
+        const ChatMessage local = state->messages().last();
+        ASSERT_EQ(local.deliveryStatus, MessageDeliveryStatus::sending);
+        // Switching chats: the snapshot keeps the message as it was, on its way.
+        state.reset();
+        if (!c.reopenWhileSending)
+            QTest::qWait(700);
+
+        auto reopened = makeState(inputs());
+        reopened->start();
+        const auto shown = [&]() -> std::optional<ChatMessage> {
+            for (const ChatMessage &message : reopened->messages())
+                if (message.clientMsgNo == local.clientMsgNo)
+                    return message;
+            return std::nullopt;
+        };
+        ASSERT_TRUE(shown().has_value());
+        if (c.reopenWhileSending)
+            EXPECT_EQ(shown()->deliveryStatus, MessageDeliveryStatus::sending);
+        const MessageDeliveryStatus ended = c.fails ? MessageDeliveryStatus::failed : MessageDeliveryStatus::sent;
+        EVENTUALLY_TRUE(shown() && shown()->deliveryStatus == ended, 3000);
+        if (c.fails) {
+            EXPECT_EQ(shown()->failureText, QStringLiteral("网络异常"));
+            // The red mark retries with the same client number.
+            backend.envelope("POST", sendPath, Json::object());
+            waitForTask(reopened->retryFailedMessage(*shown()));
+            EXPECT_EQ(shown()->deliveryStatus, MessageDeliveryStatus::sent);
+            EXPECT_TRUE(sentBodies(sendPath).last().contains(local.clientMsgNo.toUtf8()));
+        } else {
+            EXPECT_FALSE(shown()->failureText.has_value());
+        }
+        reopened.reset();
+        ConversationSnapshotCache::instance().evictSnapshotScope(scope);
+        ConversationSnapshotCache::instance().activateSnapshotScope(scope);
+    }
+}
+
+TEST_F(ConversationStateTest, ABatchCutShortBySwitchingChatsOffersRetryForWhatNeverWent)
+{
+    FakeResponse slowUpload = FakeResponse::envelope(Json{{"url", "https://cdn/u1"}});
+    slowUpload.delayMs = 300;
+    backend.respond("POST", QStringLiteral("/im/messages/upload"), slowUpload);
+    backend.envelope("POST", QStringLiteral("/im/messages/send"), Json::object());
+    backend.envelope("POST", QStringLiteral("/im/messages/sync"), pageJson({{1, QStringLiteral("早")}}));
+    auto state = makeState(inputs());
+    state->start();
+    EVENTUALLY_TRUE(!state->loading() && state->messages().size() == 1, 3000);
+    state->addPendingAttachments({{QStringLiteral("a.pdf"), 3, QString(), QByteArray("pdf")}});
+    state->composerDocument().setPlainText(QStringLiteral("附件说明"));
+    state->sendFromComposer();
+    ASSERT_EQ(state->messages().size(), 3);
+    const QString attachment = state->messages()[1].clientMsgNo;
+    const QString text = state->messages()[2].clientMsgNo;
+    state.reset();  // while the attachment uploads; the text never starts
+
+    auto reopened = makeState(inputs());
+    reopened->start();
+    const auto statusOf = [&](const QString &clientMsgNo) {
+        for (const ChatMessage &message : reopened->messages())
+            if (message.clientMsgNo == clientMsgNo)
+                return std::optional(message.deliveryStatus);
+        return std::optional<MessageDeliveryStatus>();
+    };
+    EXPECT_EQ(statusOf(text), MessageDeliveryStatus::failed);
+    EXPECT_EQ(statusOf(attachment), MessageDeliveryStatus::sending);
+    // The upload ends, but with its page gone the attachment is not sent: it fails too.
+    EVENTUALLY_EQ(statusOf(attachment), std::optional(MessageDeliveryStatus::failed), 3000);
+    EXPECT_TRUE(sentBodies().isEmpty());
+}

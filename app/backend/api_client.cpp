@@ -208,7 +208,7 @@ Json parseApiResponse(int status, const QString &text)
     Json decoded;  // null: empty or not JSON
     const QString trimmed = text.trimmed();
     if (!trimmed.isEmpty()) {
-        decoded = decodeJsonText(text.toStdString()).value_or(Json());
+        decoded = decodeJsonText(text.toStdString(), DeepJson::leaveOut).value_or(Json());
     }
     const bool isJson = !decoded.is_null();
 

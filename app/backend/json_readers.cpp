@@ -186,11 +186,11 @@ std::optional<qint64> parseDecimalInteger(const QString &text)
     return parseIntegerLiteral(text);
 }
 
-std::optional<Json> decodeJsonText(std::string_view text)
+std::optional<Json> decodeJsonText(std::string_view text, DeepJson deep)
 {
-    // The parser itself keeps its nesting on the heap; the callback sees each list or map open
-    // with the count of those around it and drops the value once that passes the limit, and the
-    // whole text is then refused. Destroying the dropped part does not recurse.
+    // The parser itself keeps its nesting on the heap; the callback sees each list or map open with
+    // the count of those around it and drops any that passes the limit. Destroying the dropped part
+    // does not recurse.
     bool tooDeep = false;
     const Json::parser_callback_t limitNesting = [&tooDeep](int depth, Json::parse_event_t event, Json &) {
         if ((event == Json::parse_event_t::object_start || event == Json::parse_event_t::array_start)
@@ -201,7 +201,7 @@ std::optional<Json> decodeJsonText(std::string_view text)
         return true;
     };
     Json decoded = Json::parse(text.begin(), text.end(), limitNesting, false);
-    if (tooDeep || decoded.is_discarded())
+    if (decoded.is_discarded() || (tooDeep && deep == DeepJson::refuseWhole))
         return std::nullopt;
     return decoded;
 }

@@ -48,9 +48,15 @@ std::optional<int> intIfFits(std::optional<qint64> value);
 // as malformed, so that no reader, copy or listing of a decoded value runs the stack out.
 inline constexpr int kJsonNestingLimit = 200;
 
-// The one decoder of outside JSON (replies, message payloads, stored and saved texts): the value,
-// or none when the text is not JSON or nests deeper than kJsonNestingLimit. Never throws.
-std::optional<Json> decodeJsonText(std::string_view text);
+// What becomes of a text that nests deeper than kJsonNestingLimit: refused whole (one message, one
+// stored record), or decoded without the lists and maps past the limit, a list losing such an element
+// and a map such a member (a reply gathering many records, so that one crafted record does not take the
+// others with it).
+enum class DeepJson { refuseWhole, leaveOut };
+
+// The one decoder of outside JSON (replies, message payloads, stored and saved texts): the value, or
+// none when the text is not JSON (or nests too deep and is refused whole). Never throws.
+std::optional<Json> decodeJsonText(std::string_view text, DeepJson deep = DeepJson::refuseWhole);
 // A map as it is; a text that decodes to a map; anything else (a text that does not decode
 // included) an empty map.
 Json asJsonMap(const Json &value);

@@ -163,6 +163,7 @@ ChatMessage ImRepository::chatMessageFromImMessage(const WuKongImMessage &im) co
 QCoro::Task<MessagePage> ImRepository::syncChannelMessages(QString channelId, int channelType, int direction, int limit,
                                                            qint64 startSeq)
 {
+    const backend::ApiClientPtr client = m_apiClient;
     backend::Json body = backend::Json::object();
     body["channelId"] = channelId.toStdString();
     body["channelType"] = channelType;
@@ -170,7 +171,7 @@ QCoro::Task<MessagePage> ImRepository::syncChannelMessages(QString channelId, in
     body["endSeq"] = 0;
     body["limit"] = limit;
     body["direction"] = direction;
-    const backend::Json response = co_await backend::postJson(*m_apiClient, QStringLiteral("/im/messages/sync"), {}, body);
+    const backend::Json response = co_await backend::postJson(*client, QStringLiteral("/im/messages/sync"), {}, body);
     const backend::Json data = backend::asStringKeyedMap(jsonAt(response, "data"));
     const backend::Json pageInfo = backend::asStringKeyedMap(jsonAt(data, "pageInfo"));
     MessagePage page;
@@ -188,17 +189,19 @@ QCoro::Task<MessagePage> ImRepository::syncChannelMessages(QString channelId, in
 
 QCoro::Task<void> ImRepository::markConversationRead(QString channelId, int channelType, qint64 messageSeq)
 {
+    const backend::ApiClientPtr client = m_apiClient;
     if (messageSeq <= 0)
         co_return;
     backend::Json body = backend::Json::object();
     body["channelId"] = channelId.toStdString();
     body["channelType"] = channelType;
     body["messageSeq"] = messageSeq;
-    co_await backend::postJson(*m_apiClient, QStringLiteral("/im/conversations/read"), {}, body);
+    co_await backend::postJson(*client, QStringLiteral("/im/conversations/read"), {}, body);
 }
 
 QCoro::Task<void> ImRepository::recallChatMessage(QString channelId, int channelType, qint64 messageSeq)
 {
+    const backend::ApiClientPtr client = m_apiClient;
     if (channelId.trimmed().isEmpty())
         throw backend::ApiException(QStringLiteral("频道ID不能为空"));
     if (channelType < 1)
@@ -209,7 +212,7 @@ QCoro::Task<void> ImRepository::recallChatMessage(QString channelId, int channel
     body["channelId"] = channelId.toStdString();
     body["channelType"] = channelType;
     body["messageSeq"] = messageSeq;
-    co_await backend::postJson(*m_apiClient, QStringLiteral("/im/messages/recall"), {}, body);
+    co_await backend::postJson(*client, QStringLiteral("/im/messages/recall"), {}, body);
 }
 
 }  // namespace kestrin::messaging

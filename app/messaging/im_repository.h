@@ -87,6 +87,7 @@ public:
     QCoro::Task<void> markSystemNoticeRead(qint64 id);
 
 private:
+    // Every request copies this pointer and holds the client for its whole run: the repository may go first.
     backend::ApiClientPtr m_apiClient;
     QString m_currentUserId;
 };

@@ -8,24 +8,28 @@ namespace kestrin::messaging {
 
 QCoro::Task<backend::Json> ImRepository::fetchConversationSummaries()
 {
-    co_return co_await backend::postJson(*m_apiClient, QStringLiteral("/im/conversations/sync"));
+    const backend::ApiClientPtr client = m_apiClient;
+    co_return co_await backend::postJson(*client, QStringLiteral("/im/conversations/sync"));
 }
 
 QCoro::Task<backend::Json> ImRepository::fetchSystemNotices()
 {
-    co_return co_await backend::getJson(*m_apiClient, QStringLiteral("/im/systemNotice/page"),
+    const backend::ApiClientPtr client = m_apiClient;
+    co_return co_await backend::getJson(*client, QStringLiteral("/im/systemNotice/page"),
                                         {{QStringLiteral("pageNumber"), QStringLiteral("0")},
                                          {QStringLiteral("pageSize"), QStringLiteral("20")}});
 }
 
 QCoro::Task<backend::Json> ImRepository::fetchNoticeUnreadCount()
 {
-    co_return co_await backend::getJson(*m_apiClient, QStringLiteral("/im/systemNotice/unread-count"));
+    const backend::ApiClientPtr client = m_apiClient;
+    co_return co_await backend::getJson(*client, QStringLiteral("/im/systemNotice/unread-count"));
 }
 
 QCoro::Task<backend::Json> ImRepository::fetchOrgMembers()
 {
-    co_return co_await backend::getJson(*m_apiClient, QStringLiteral("/userOrg/page"),
+    const backend::ApiClientPtr client = m_apiClient;
+    co_return co_await backend::getJson(*client, QStringLiteral("/userOrg/page"),
                                         {{QStringLiteral("pageNumber"), QStringLiteral("0")},
                                          {QStringLiteral("pageSize"), QStringLiteral("200")},
                                          {QStringLiteral("enable"), QStringLiteral("true")},
@@ -34,17 +38,20 @@ QCoro::Task<backend::Json> ImRepository::fetchOrgMembers()
 
 QCoro::Task<backend::Json> ImRepository::fetchFriends()
 {
-    co_return co_await backend::getJson(*m_apiClient, QStringLiteral("/im/friends"));
+    const backend::ApiClientPtr client = m_apiClient;
+    co_return co_await backend::getJson(*client, QStringLiteral("/im/friends"));
 }
 
 QCoro::Task<backend::Json> ImRepository::fetchIncomingFriendRequests()
 {
-    co_return co_await backend::getJson(*m_apiClient, QStringLiteral("/im/friends/requests/incoming"));
+    const backend::ApiClientPtr client = m_apiClient;
+    co_return co_await backend::getJson(*client, QStringLiteral("/im/friends/requests/incoming"));
 }
 
 QCoro::Task<backend::Json> ImRepository::fetchOutgoingFriendRequests()
 {
-    co_return co_await backend::getJson(*m_apiClient, QStringLiteral("/im/friends/requests/outgoing"));
+    const backend::ApiClientPtr client = m_apiClient;
+    co_return co_await backend::getJson(*client, QStringLiteral("/im/friends/requests/outgoing"));
 }
 
 QCoro::Task<MessageCentreSnapshot> ImRepository::loadMessageCentreSnapshot(std::optional<QString> currentOrgName)

@@ -28,16 +28,18 @@ backend::QueryMap channelTypeQueryOf(int channelType)
 
 QCoro::Task<void> ImRepository::postConversationPinned(QString channelId, int channelType, bool pinned)
 {
+    const backend::ApiClientPtr client = m_apiClient;
     const QString path = conversationPathOf(channelId) + QStringLiteral("/pin");
     backend::Json body = backend::Json::object();
     body["pinned"] = pinned;
-    co_await backend::postJson(*m_apiClient, path, channelTypeQueryOf(channelType), body);
+    co_await backend::postJson(*client, path, channelTypeQueryOf(channelType), body);
 }
 
 QCoro::Task<void> ImRepository::deleteImConversation(QString channelId, int channelType)
 {
+    const backend::ApiClientPtr client = m_apiClient;
     const QString path = conversationPathOf(channelId);
-    co_await backend::deleteJson(*m_apiClient, path, channelTypeQueryOf(channelType));
+    co_await backend::deleteJson(*client, path, channelTypeQueryOf(channelType));
 }
 
 }  // namespace kestrin::messaging

@@ -12,63 +12,72 @@ QString friendRequestPath(qint64 id) { return QStringLiteral("/im/friends/reques
 
 QCoro::Task<void> ImRepository::acceptFriendRequest(qint64 id)
 {
-    co_await backend::postJson(*m_apiClient, friendRequestPath(id) + QStringLiteral("/accept"));
+    const backend::ApiClientPtr client = m_apiClient;
+    co_await backend::postJson(*client, friendRequestPath(id) + QStringLiteral("/accept"));
 }
 
 QCoro::Task<void> ImRepository::rejectFriendRequest(qint64 id)
 {
-    co_await backend::postJson(*m_apiClient, friendRequestPath(id) + QStringLiteral("/reject"));
+    const backend::ApiClientPtr client = m_apiClient;
+    co_await backend::postJson(*client, friendRequestPath(id) + QStringLiteral("/reject"));
 }
 
 QCoro::Task<void> ImRepository::withdrawFriendRequest(qint64 id)
 {
-    co_await backend::deleteJson(*m_apiClient, friendRequestPath(id));
+    const backend::ApiClientPtr client = m_apiClient;
+    co_await backend::deleteJson(*client, friendRequestPath(id));
 }
 
 QCoro::Task<void> ImRepository::sendFriendRequest(QString remark, qint64 toUserId)
 {
+    const backend::ApiClientPtr client = m_apiClient;
     backend::Json body = backend::Json::object();
     body["toUserId"] = toUserId;
     const QString trimmed = remark.trimmed();
     if (!trimmed.isEmpty())
         body["remark"] = trimmed.toStdString();
-    co_await backend::postJson(*m_apiClient, QStringLiteral("/im/friends/requests"), {}, body);
+    co_await backend::postJson(*client, QStringLiteral("/im/friends/requests"), {}, body);
 }
 
 QCoro::Task<std::optional<FriendSearchResult>> ImRepository::searchUserByPhone(QString phone)
 {
+    const backend::ApiClientPtr client = m_apiClient;
     const QString trimmed = phone.trimmed();
     if (trimmed.isEmpty())
         co_return std::nullopt;
     const backend::Json reply =
-        co_await backend::getJson(*m_apiClient, QStringLiteral("/im/friends/search"), {{QStringLiteral("phone"), trimmed}});
+        co_await backend::getJson(*client, QStringLiteral("/im/friends/search"), {{QStringLiteral("phone"), trimmed}});
     co_return parseFriendSearchResult(backend::jsonAt(reply, "data"));
 }
 
 QCoro::Task<void> ImRepository::openDirectConversation(QString scopeType, qint64 toUserId)
 {
+    const backend::ApiClientPtr client = m_apiClient;
     backend::Json body = backend::Json::object();
     body["toUserId"] = toUserId;
     body["scopeType"] = scopeType.toStdString();
-    co_await backend::postJson(*m_apiClient, QStringLiteral("/im/conversations/direct-scope"), {}, body);
+    co_await backend::postJson(*client, QStringLiteral("/im/conversations/direct-scope"), {}, body);
 }
 
 QCoro::Task<void> ImRepository::deleteFriend(qint64 userId)
 {
-    co_await backend::deleteJson(*m_apiClient, QStringLiteral("/im/friends/") + QString::number(userId));
+    const backend::ApiClientPtr client = m_apiClient;
+    co_await backend::deleteJson(*client, QStringLiteral("/im/friends/") + QString::number(userId));
 }
 
 QCoro::Task<std::optional<ImUserProfile>> ImRepository::fetchImUserProfile(qint64 userId)
 {
+    const backend::ApiClientPtr client = m_apiClient;
     const backend::Json reply = co_await backend::getJson(
-        *m_apiClient, QStringLiteral("/im/users/") + QString::number(userId) + QStringLiteral("/profile"));
+        *client, QStringLiteral("/im/users/") + QString::number(userId) + QStringLiteral("/profile"));
     co_return parseImUserProfile(backend::jsonAt(reply, "data"), userId);
 }
 
 QCoro::Task<std::optional<SystemNotice>> ImRepository::fetchSystemNotice(qint64 id)
 {
+    const backend::ApiClientPtr client = m_apiClient;
     const backend::Json reply =
-        co_await backend::getJson(*m_apiClient, QStringLiteral("/im/systemNotice/") + QString::number(id));
+        co_await backend::getJson(*client, QStringLiteral("/im/systemNotice/") + QString::number(id));
     const backend::Json &data = backend::jsonAt(reply, "data");
     if (!data.is_object())
         co_return std::nullopt;
@@ -77,7 +86,8 @@ QCoro::Task<std::optional<SystemNotice>> ImRepository::fetchSystemNotice(qint64 
 
 QCoro::Task<void> ImRepository::markSystemNoticeRead(qint64 id)
 {
-    co_await backend::postJson(*m_apiClient,
+    const backend::ApiClientPtr client = m_apiClient;
+    co_await backend::postJson(*client,
                                QStringLiteral("/im/systemNotice/") + QString::number(id) + QStringLiteral("/read"));
 }
 

@@ -154,6 +154,7 @@ TEST_F(ApiClientTest, RepliesPassTheEnvelopeCheckOrFailWithTheirTexts)
     const QByteArray text200(200, 'x');
     const QByteArray text201(201, 'x');
     const QByteArray deepData = QByteArray(20000, '[') + QByteArray(20000, ']');
+    const QByteArray keptData = QByteArray(kJsonNestingLimit - 1, '[') + QByteArray(kJsonNestingLimit - 1, ']');
     const std::vector<Case> cases = {
         {"empty body", 200, "", QByteArray("{}")},
         {"blank body", 200, "  \n", QByteArray("{}")},
@@ -179,9 +180,10 @@ TEST_F(ApiClientTest, RepliesPassTheEnvelopeCheckOrFailWithTheirTexts)
          4295007297LL},
         {"code text above 32 bits", 200, R"({"code":"-9007199254740993","msg":"m"})", std::nullopt,
          QStringLiteral("m"), 200, -9007199254740993LL},
-        // Nesting past the limit is malformed input, whatever the status.
-        {"deeply nested reply", 200, R"({"code":0,"data":)" + deepData + "}", std::nullopt, badFormat, 200},
-        {"deeply nested error", 500, R"({"msg":"m","data":)" + deepData + "}", std::nullopt, unavailable, 500},
+        // Nesting past the limit is malformed: that part is left out, the rest of the reply stands.
+        {"deeply nested reply", 200, R"({"code":0,"data":)" + deepData + "}",
+         QByteArray(R"({"code":0,"data":)") + keptData + "}"},
+        {"deeply nested error", 500, R"({"msg":"m","data":)" + deepData + "}", std::nullopt, QStringLiteral("m"), 500},
         {"malformed utf-8", 200, QByteArray("{\"msg\":\"\xff\"}"), std::nullopt, QStringLiteral("请求失败，请稍后重试")},
     };
     auto api = client();

@@ -299,6 +299,26 @@ TEST(JsonReaders, OutsideJsonNestingIsLimited)
             EXPECT_TRUE(jsonTextForm(copy).has_value());
         }
     }
+    // A reply gathering many records leaves the part past the limit out and keeps the rest.
+    const struct
+    {
+        const char *name;
+        std::string text;
+        std::string kept;
+    } leftOut[] = {
+        {"lists_one_deeper", nestedLists(kJsonNestingLimit + 1), nestedLists(kJsonNestingLimit)},
+        {"map_member_one_deeper", nestedMaps(kJsonNestingLimit + 1),
+         nestedMaps(kJsonNestingLimit - 1).replace(std::size_t(kJsonNestingLimit - 1) * 5, 1, "{}")},
+        {"deep_record_among_others", R"({"records":[{"n":1,"c":)" + nestedLists(20000) + R"(},{"n":2}]})",
+         R"({"records":[{"n":1,"c":)" + nestedLists(kJsonNestingLimit - 3) + R"(},{"n":2}]})"},
+    };
+    for (const auto &c : leftOut) {
+        SCOPED_TRACE(c.name);
+        const std::optional<Json> decoded = decodeJsonText(c.text, DeepJson::leaveOut);
+        ASSERT_TRUE(decoded.has_value());
+        EXPECT_EQ(decoded->dump(), c.kept);
+    }
+    EXPECT_FALSE(decodeJsonText(std::string(20000, '['), DeepJson::leaveOut).has_value());
     // A text field holding deep JSON reads as no map and no list.
     EXPECT_EQ(asJsonList(Json(nestedLists(20000))), Json::array());
     EXPECT_EQ(asJsonMap(Json(nestedMaps(20000))), Json::object());

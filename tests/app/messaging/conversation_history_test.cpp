@@ -69,6 +69,21 @@ TEST_F(HistoryTest, BackendPagesAreSortedAndMoreReadsOnlyOne)
     EXPECT_FALSE(waitForTask(repo->syncChannelMessages(QStringLiteral("u2"), 1, 0, 20, 0)).more);
 }
 
+// A message whose content nests past the limit loses that content; the page and its other messages stand.
+TEST_F(HistoryTest, AMessageNestedTooDeepDoesNotTakeItsPageWithIt)
+{
+    const std::string deep = std::string(20000, '[') + std::string(20000, ']');
+    const std::string body = R"({"code":0,"data":{"pageInfo":{"more":0},"messages":[)"
+                             R"({"channelId":"u2","messageSeq":1,"timestamp":10,"contentObject":{"text":)" + deep + "}},"
+                             R"({"channelId":"u2","messageSeq":2,"timestamp":20,"contentObject":{"text":"after"}}]}})";
+    backend.respond("POST", QStringLiteral("/im/messages/sync"),
+                    FakeResponse::text(QByteArray::fromStdString(body), 200, "application/json"));
+    const MessagePage page = waitForTask(repo->syncChannelMessages(QStringLiteral("u2"), 1, 0, 20, 0));
+    ASSERT_EQ(page.messages.size(), 2);
+    EXPECT_EQ(page.messages[1].text, QStringLiteral("after"));
+    EXPECT_NE(page.messages[0].text, QStringLiteral("after"));
+}
+
 TEST_F(HistoryTest, DesktopPagesComeThroughTheLibraryAndAreStored)
 {
     setUpSession();

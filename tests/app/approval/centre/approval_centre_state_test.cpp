@@ -236,14 +236,16 @@ TEST_F(ApprovalCentreStateTest, ASecondPressWhileTheReturnNodesLoadOpensNothing)
     const ApprovalTask task = row(*state, 103);
     auto first = state->startApprovalAction(task, ApprovalActionType::returnTo);
     auto second = state->startApprovalAction(task, ApprovalActionType::returnTo);
-    waitForTask(std::move(second));
     EVENTUALLY_TRUE(dialog() != nullptr, 3000);
-    QTest::qWait(100);
-    EXPECT_EQ(host.findChildren<ApprovalActionDialog *>().size(), 1);
+    QTest::qWait(400);  // a second load of the nodes would have answered by now
+    const QList<ApprovalActionDialog *> shown = host.findChildren<ApprovalActionDialog *>();
+    EXPECT_EQ(shown.size(), 1);
     EXPECT_EQ(workflow.requestsTo(QStringLiteral("/workflow/instance/5003/detail")).size(), 1);
     EXPECT_EQ(workflow.requestsTo(QStringLiteral("/workflow/task/103/claim")).size(), 1);
-    QTest::mouseClick(inHost<QPushButton>("desktop-approval-action-cancel"), Qt::LeftButton);
+    for (ApprovalActionDialog *each : shown)
+        each->reject();
     waitForTask(std::move(first));
+    waitForTask(std::move(second));
 
     // Once that dialog has gone the action can start again.
     auto again = state->startApprovalAction(task, ApprovalActionType::returnTo);

@@ -20,12 +20,6 @@ QList<ApprovalPendingTask> readPendingTasks(const Json &document)
     return tasks;
 }
 
-QString detailStatusLabel(const Json &document)
-{
-    const Json &statusName = jsonAt(document, "statusName");
-    return instanceStatusLabel(statusName.is_null() ? jsonAt(document, "status") : statusName);
-}
-
 // Everything but the pending tasks, status, summary, timeline and card.
 void fillRemainingDetailFields(ApprovalDetail &detail, const Json &document)
 {
@@ -52,7 +46,7 @@ ApprovalDetail readDetailHead(const Json &document)
 {
     ApprovalDetail detail;
     detail.pendingTasks = readPendingTasks(document);
-    detail.statusLabel = detailStatusLabel(document);
+    detail.statusLabel = instanceStatusOf(document);
     detail.summary = approvalSummaryRows(document, detail.statusLabel);
     detail.timeline = buildApprovalTimeline(document, detail.pendingTasks, detail.statusLabel);
     return detail;

@@ -68,6 +68,12 @@ QString instanceStatusLabel(const Json &status)
     return text;
 }
 
+QString instanceStatusOf(const Json &document)
+{
+    const Json &statusName = jsonAt(document, "statusName");
+    return instanceStatusLabel(statusName.is_null() ? jsonAt(document, "status") : statusName);
+}
+
 QString dateTimeMinutesOrDash(const std::optional<QDateTime> &dateTime)
 {
     return dateTime ? kestrin::ui::formatDateTimeMinutes(*dateTime) : QStringLiteral("-");

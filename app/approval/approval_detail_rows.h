@@ -15,6 +15,9 @@ namespace kestrin::approval {
 // "value", "label", "name" or "statusName"): RUNNING 审批中, COMPLETED 已通过, REJECTED 已拒绝,
 // REVOKED 已撤回, CANCELLED 已取消 (or their Chinese names); any other status as it came.
 QString instanceStatusLabel(const Json &status);
+// The status label of an instance document or list row: its "statusName", else its "status"
+// when "statusName" is null or absent.
+QString instanceStatusOf(const Json &document);
 
 // "-" for none, else the date-time as "yyyy-MM-dd HH:mm".
 QString dateTimeMinutesOrDash(const std::optional<QDateTime> &dateTime);

@@ -1,5 +1,6 @@
 #include "app/approval/approval_list_readers.h"
 
+#include "app/approval/approval_detail_rows.h"
 #include "app/approval/approval_task_rules.h"
 #include "app/approval/approval_timeline.h"
 #include "app/approval/card/card_value_texts.h"
@@ -179,7 +180,7 @@ ApprovalTask parseInitiatedTask(const Json &record)
     ApprovalTask task = readStartedRow(record, textOrDefault(jsonAt(record, "title"), QStringLiteral("流程审批")));
     task.nodeId = textOrDefault(jsonAt(record, "currentNodeId"));
     task.nodeName = textOrDefault(jsonAt(record, "currentNodeName"), QStringLiteral("-"));
-    task.status = approvalStatusLabel(jsonAt(record, "status"), Json(), QString());
+    task.status = instanceStatusOf(record);
     task.completeTime = parseTaskTime(jsonAt(record, "endTime"));
     finishStartedRow(task, record);
     return task;

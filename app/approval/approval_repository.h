@@ -7,6 +7,7 @@
 
 #include <QCoroTask>
 
+#include <functional>
 #include <memory>
 
 namespace kestrin::backend {
@@ -15,6 +16,9 @@ class SessionStore;
 
 namespace kestrin::approval {
 
+// Asked between the steps of a long read: true once its result is no longer wanted.
+using ApprovalReadSuperseded = std::function<bool()>;
+
 class ApprovalRepository
 {
 public:
@@ -22,8 +26,11 @@ public:
 
     // Pages hold 20 items; the first page is 0.
     virtual QCoro::Task<ApprovalPage> fetchApprovalPage(ApprovalBucket bucket, QString keyword, int pageNumber) = 0;
-    // The to-do figures over every to-do item, the already loaded first page counted once.
-    virtual QCoro::Task<ApprovalCounts> fetchTodoCounts(QString keyword, QList<ApprovalTask> loadedTodoTasks) = 0;
+    // The to-do figures over every to-do item, the already loaded first page counted once. A walk
+    // over many pages asks superseded (when given) before each further page and, once it answers
+    // true, stops with empty figures that nobody reads.
+    virtual QCoro::Task<ApprovalCounts> fetchTodoCounts(QString keyword, QList<ApprovalTask> loadedTodoTasks,
+                                                        ApprovalReadSuperseded superseded = {}) = 0;
     virtual QCoro::Task<ApprovalDetail> fetchApprovalDetail(qint64 instanceId) = 0;
     virtual QCoro::Task<> performApprovalAction(ApprovalActionRequest request) = 0;
 };

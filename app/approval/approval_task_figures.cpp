@@ -32,9 +32,11 @@ ApprovalUrgency approvalUrgencyOf(const ApprovalTask &task)
     return ApprovalUrgency::normal;
 }
 
+// The date the row shows: the time's own fields, never moved to another zone (a "Z" or offset
+// time shows its UTC fields), against the local calendar date of now.
 bool isCreatedToday(const ApprovalTask &task)
 {
-    return task.createTime.toLocalTime().date() == kestrin::ui::currentDateTime().toLocalTime().date();
+    return task.createTime.date() == kestrin::ui::currentDateTime().toLocalTime().date();
 }
 
 ApprovalCounts countApprovalTasks(const QList<ApprovalTask> &tasks)

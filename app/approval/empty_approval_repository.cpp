@@ -12,7 +12,7 @@ QCoro::Task<ApprovalPage> EmptyApprovalRepository::fetchApprovalPage(ApprovalBuc
     co_return {};
 }
 
-QCoro::Task<ApprovalCounts> EmptyApprovalRepository::fetchTodoCounts(QString, QList<ApprovalTask>)
+QCoro::Task<ApprovalCounts> EmptyApprovalRepository::fetchTodoCounts(QString, QList<ApprovalTask>, ApprovalReadSuperseded)
 {
     throw sessionUnavailableError();
     co_return {};

@@ -10,7 +10,8 @@ class EmptyApprovalRepository final : public ApprovalRepository
 {
 public:
     QCoro::Task<ApprovalPage> fetchApprovalPage(ApprovalBucket bucket, QString keyword, int pageNumber) override;
-    QCoro::Task<ApprovalCounts> fetchTodoCounts(QString keyword, QList<ApprovalTask> loadedTodoTasks) override;
+    QCoro::Task<ApprovalCounts> fetchTodoCounts(QString keyword, QList<ApprovalTask> loadedTodoTasks,
+                                                ApprovalReadSuperseded superseded = {}) override;
     QCoro::Task<ApprovalDetail> fetchApprovalDetail(qint64 instanceId) override;
     QCoro::Task<> performApprovalAction(ApprovalActionRequest request) override;
 };

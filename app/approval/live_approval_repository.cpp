@@ -1,6 +1,7 @@
 #include "app/approval/live_approval_repository.h"
 
 #include "app/approval/approval_detail_request.h"
+#include "app/approval/approval_detail_rows.h"
 #include "app/approval/approval_list_readers.h"
 #include "app/approval/approval_task_figures.h"
 #include "app/approval/approval_task_rules.h"
@@ -87,70 +88,80 @@ QCoro::Task<std::optional<QString>> fetchBusinessDocumentTitle(ApiClient &client
     co_return std::nullopt;
 }
 
-// The row with its business document's title, or nothing when none differs or anything fails.
-QCoro::Task<std::optional<ApprovalTask>> resolveBusinessTitle(ApiClient &client, ApprovalTask row)
+QCoro::Task<Json> fetchInstanceDocument(ApiClient &client, qint64 instanceId)
 {
+    const Json reply = co_await getJson(client, instanceDetailPath(instanceId));
+    co_return asJsonMap(jsonAt(reply, "data"));
+}
+
+// The row with the title of the business document its instance links, or nothing when no title
+// differs or anything fails.
+QCoro::Task<std::optional<ApprovalTask>> businessTitleFromInstance(ApiClient &client, ApprovalTask row, Json instance)
+{
+    const Json form = asJsonMap(jsonAt(instance, "formData"));
+    const BusinessSourceLink link = readBusinessSourceLink(instance);
+    const std::optional<QString> documentTitle = co_await fetchBusinessDocumentTitle(client, link);
+    const auto title = firstNonBlankText({link.title, businessTitleFromForm(form), documentTitle});
+    if (!title || title == row.displayTitle)
+        co_return std::nullopt;
+    co_return copyApprovalTask(row, {.displayTitle = title});
+}
+
+// The done row with its instance's live status and node, or nothing when unchanged.
+std::optional<ApprovalTask> liveStatusFromInstance(const ApprovalTask &row, const Json &instance)
+{
+    const QString status = instanceStatusOf(instance);
+    const QString node = textOrDefault(jsonAt(instance, "currentNodeName"));
+    if (status == row.status && (node.isEmpty() || node == row.nodeName))
+        return std::nullopt;
+    return copyApprovalTask(row, {.status = status, .nodeName = node.isEmpty() ? row.nodeName : node});
+}
+
+bool needsInstanceLookup(const ApprovalTask &row, bool liveStatus)
+{
+    return mentionsBusinessDocument(row) || (liveStatus && !row.isCc);
+}
+
+// What a list row learns from its instance, read once: the business title when the row concerns a
+// business document and, on the done list, the live status of every row that is not a copy.
+// Any failure leaves the row as it is.
+QCoro::Task<std::optional<ApprovalTask>> lookUpRowInstance(ApiClient &client, ApprovalTask row, bool liveStatus)
+{
+    Json instance;
     try {
-        const Json reply = co_await getJson(client, instanceDetailPath(row.flowInstId));
-        const Json detail = asJsonMap(jsonAt(reply, "data"));
-        const Json form = asJsonMap(jsonAt(detail, "formData"));
-        const BusinessSourceLink link = readBusinessSourceLink(detail);
-        const std::optional<QString> documentTitle = co_await fetchBusinessDocumentTitle(client, link);
-        const auto title = firstNonBlankText({link.title, businessTitleFromForm(form), documentTitle});
-        if (!title || title == row.displayTitle)
-            co_return std::nullopt;
-        co_return copyApprovalTask(row, {.displayTitle = title});
+        instance = co_await fetchInstanceDocument(client, row.flowInstId);
     } catch (...) {
         co_return std::nullopt;
     }
-}
-
-// The done row with its instance's live status and node, or nothing when unchanged or failed.
-QCoro::Task<std::optional<ApprovalTask>> refreshDoneStatus(ApiClient &client, ApprovalTask row)
-{
-    if (row.isCc)
-        co_return std::nullopt;
-    try {
-        const Json reply = co_await getJson(client, instanceDetailPath(row.flowInstId));
-        const Json detail = asJsonMap(jsonAt(reply, "data"));
-        const Json &statusName = jsonAt(detail, "statusName");
-        const QString status = approvalStatusLabel(nonEmptyText(statusName) ? statusName : jsonAt(detail, "status"), Json(), QString());
-        const QString node = textOrDefault(jsonAt(detail, "currentNodeName"));
-        if (status == row.status && (node.isEmpty() || node == row.nodeName))
-            co_return std::nullopt;
-        co_return copyApprovalTask(row, {.status = status, .nodeName = node.isEmpty() ? row.nodeName : node});
-    } catch (...) {
-        co_return std::nullopt;
+    std::optional<ApprovalTask> updated;
+    if (mentionsBusinessDocument(row))
+        updated = co_await businessTitleFromInstance(client, row, instance);
+    if (liveStatus && !row.isCc) {
+        if (auto live = liveStatusFromInstance(updated.value_or(row), instance))
+            updated = live;
     }
+    co_return updated;
 }
 
-using RowUpdate = QCoro::Task<std::optional<ApprovalTask>> (*)(ApiClient &, ApprovalTask);
-
-// Runs the update on the chosen rows at the same time and puts every result back at its row.
-QCoro::Task<QList<ApprovalTask>> updateRowsInParallel(ApiClient &client, QList<ApprovalTask> rows, RowUpdate update,
-                                                      bool (*chosen)(const ApprovalTask &))
+// Looks up the rows that need it at the same time and puts every result back at its row.
+QCoro::Task<QList<ApprovalTask>> lookUpRowInstances(ApiClient &client, QList<ApprovalTask> rows, bool liveStatus)
 {
     QList<int> positions;
-    std::vector<QCoro::Task<std::optional<ApprovalTask>>> updates;
+    std::vector<QCoro::Task<std::optional<ApprovalTask>>> lookups;
     for (int i = 0; i < rows.size(); ++i) {
-        if (!chosen(rows[i]))
+        if (!needsInstanceLookup(rows[i], liveStatus))
             continue;
         positions.append(i);
-        updates.push_back(update(client, rows[i]));
+        lookups.push_back(lookUpRowInstance(client, rows[i], liveStatus));
     }
-    if (updates.empty())
+    if (lookups.empty())
         co_return rows;
-    const auto results = co_await whenAll(std::move(updates));
+    const auto results = co_await whenAll(std::move(lookups));
     for (int i = 0; i < positions.size(); ++i) {
         if (results[size_t(i)])
             rows[positions[i]] = *results[size_t(i)];
     }
     co_return rows;
-}
-
-bool everyRow(const ApprovalTask &)
-{
-    return true;
 }
 
 struct ListTaskPage
@@ -171,12 +182,12 @@ QString listRequestPath(ListEndpoint endpoint, const QString &keyword, int pageN
     return path;
 }
 
+// One page of a list as the server sends it, without any per-row lookup.
 QCoro::Task<ListTaskPage> fetchTaskPage(ApiClient &client, ListEndpoint endpoint, QString keyword, int pageNumber)
 {
     const Json reply = co_await getJson(client, listRequestPath(endpoint, keyword, pageNumber));
     ListTaskPage page;
     page.tasks = readJsonMapList(jsonAt(reply, "data"), endpoint.reader);
-    page.tasks = co_await updateRowsInParallel(client, page.tasks, &resolveBusinessTitle, &mentionsBusinessDocument);
     page.total = int(kestrin::backend::readJsonInt(jsonAt(reply, "total")));
     page.pageNumber = int(kestrin::backend::readJsonOptionalInt(jsonAt(reply, "pageNumber")).value_or(pageNumber));
     page.hasMore = (page.pageNumber + 1) * kApprovalPageSize < page.total;
@@ -230,8 +241,7 @@ QCoro::Task<ApprovalPage> LiveApprovalRepository::fetchApprovalPage(ApprovalBuck
 {
     const auto client = m_client;
     ListTaskPage page = co_await fetchTaskPage(*client, listEndpointOf(bucket), keyword, pageNumber);
-    if (bucket == ApprovalBucket::done)
-        page.tasks = co_await updateRowsInParallel(*client, page.tasks, &refreshDoneStatus, &everyRow);
+    page.tasks = co_await lookUpRowInstances(*client, page.tasks, bucket == ApprovalBucket::done);
     ApprovalCounts counts;
     if (pageNumber == 0 && bucket == ApprovalBucket::todo) {
         counts = countApprovalTasks(page.tasks);
@@ -243,12 +253,16 @@ QCoro::Task<ApprovalPage> LiveApprovalRepository::fetchApprovalPage(ApprovalBuck
     co_return ApprovalPage{counts, page.tasks, page.total, page.pageNumber, page.hasMore};
 }
 
-QCoro::Task<ApprovalCounts> LiveApprovalRepository::fetchTodoCounts(QString keyword, QList<ApprovalTask> loadedTodoTasks)
+// The figures read only urgency and creation time, so the pages are read without lookups.
+QCoro::Task<ApprovalCounts> LiveApprovalRepository::fetchTodoCounts(QString keyword, QList<ApprovalTask> loadedTodoTasks,
+                                                                    ApprovalReadSuperseded superseded)
 {
     const auto client = m_client;
     QList<ApprovalTask> all = loadedTodoTasks;
     int pageNumber = loadedTodoTasks.isEmpty() ? 0 : 1;
     while (true) {
+        if (superseded && superseded())
+            co_return ApprovalCounts{};
         const ListTaskPage page = co_await fetchTaskPage(*client, listEndpointOf(ApprovalBucket::todo), keyword, pageNumber);
         if (page.tasks.isEmpty())
             break;

@@ -119,6 +119,8 @@ QCoro::Task<> ApprovalCentreModel::loadBucketPage(ApprovalBucket bucket, bool sh
     const QString keyword = start.keyword;
     start.loadingMore = false;
     start.errorText.reset();
+    if (bucket == ApprovalBucket::todo)
+        ++m_countWalk;  // a running count walk counts rows this load replaces: it stops
     if (reset) {
         start.tasks.clear();
         start.visibleTasks.clear();
@@ -164,13 +166,15 @@ QCoro::Task<> ApprovalCentreModel::refreshTodoCounts(int generation, QString key
 {
     const QPointer<ApprovalCentreModel> self(this);
     const ApprovalRepositoryPtr repository = m_repository;
+    const int walk = ++m_countWalk;
+    const auto superseded = [self, walk] { return !self || self->m_countWalk != walk; };
     ApprovalCounts counts;
     try {
-        counts = co_await repository->fetchTodoCounts(keyword, tasks);
+        counts = co_await repository->fetchTodoCounts(keyword, tasks, superseded);
     } catch (...) {
         co_return;  // the old counts stay
     }
-    if (!self)
+    if (superseded())
         co_return;
     ApprovalBucketState &state = m_states[ApprovalBucket::todo];
     if (state.generation != generation || state.counts == counts)

@@ -81,6 +81,9 @@ private:
     ApprovalRepositoryPtr m_repository;
     ApprovalBucket m_currentBucket;
     bool m_busy = false;
+    // The to-do count walk that may still run: starting a walk or a to-do first page supersedes
+    // the one before, so at most one walk reads pages.
+    int m_countWalk = 0;
     mutable QHash<ApprovalBucket, ApprovalBucketState> m_states;
 };
 

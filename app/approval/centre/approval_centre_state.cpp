@@ -6,6 +6,7 @@
 #include "app/backend/api_url.h"
 #include "app/backend/session_store.h"
 #include "app/backend/user_error_text.h"
+#include "app/ui/controls/dialog_end.h"
 #include "app/ui/controls/sheet_panel.h"
 
 #include <QCoroTimer>
@@ -99,6 +100,12 @@ void ApprovalCentreState::onApprovalListScrolled(double offset, double maxExtent
     m_scrollOffsets[m_model->currentBucket()] = offset;
     if (offset >= maxExtent - kApprovalLoadMoreDistance)
         m_model->loadMoreApprovalTasks();  // does nothing while loading or without more pages
+}
+
+void ApprovalCentreState::onApprovalListSettled(double offset, double maxExtent)
+{
+    if (!m_model->currentBucketState().errorText)
+        onApprovalListScrolled(offset, maxExtent);
 }
 
 void ApprovalCentreState::onApplicationStateChanged(Qt::ApplicationState state)
@@ -236,6 +243,10 @@ QCoro::Task<> ApprovalCentreState::startApprovalAction(ApprovalTask task, Approv
 {
     const QPointer<ApprovalCentreState> self(this);
     const QPointer<ApprovalCentreModel> model(m_model);
+    // A second press while the claim or the return nodes load opens nothing.
+    if (m_preparingActions.contains(task.id))
+        co_return;
+    m_preparingActions.insert(task.id);
     std::optional<ApprovalDetail> detail;
     try {
         if (model->currentBucket() == ApprovalBucket::todo && !task.claimed && type != ApprovalActionType::claim)
@@ -244,11 +255,16 @@ QCoro::Task<> ApprovalCentreState::startApprovalAction(ApprovalTask task, Approv
             detail = co_await model->loadApprovalDetail(task.flowInstId);
     } catch (...) {
         // the action does not start
-        if (self)
+        if (self) {
+            m_preparingActions.remove(task.id);
             showResult(kActionFailedTitle, userErrorText(std::current_exception()));
+        }
         co_return;
     }
-    if (!self || !model)
+    if (!self)
+        co_return;
+    m_preparingActions.remove(task.id);
+    if (!model)
         co_return;
     if (wide())
         co_await runApprovalActionWithDialog(task, type, detail);
@@ -259,21 +275,42 @@ QCoro::Task<> ApprovalCentreState::startApprovalAction(ApprovalTask task, Approv
 QCoro::Task<> ApprovalCentreState::runApprovalActionWithDialog(ApprovalTask task, ApprovalActionType type,
                                                                 std::optional<ApprovalDetail> detail)
 {
+    const QPointer<ApprovalActionDialog> dialog = new ApprovalActionDialog(m_host, type, task, detail);
+    connect(dialog, &ApprovalActionDialog::confirmed, this,
+            [this, dialog, task, type] { performConfirmedAction(dialog, task, type); });
+    dialog->open();
+    co_await kestrin::ui::dialogEnd(dialog);
+    if (dialog)
+        dialog->deleteLater();
+}
+
+QCoro::Task<> ApprovalCentreState::performConfirmedAction(QPointer<ApprovalActionDialog> dialog, ApprovalTask task,
+                                                          ApprovalActionType type)
+{
     const QPointer<ApprovalCentreState> self(this);
-    const std::optional<ApprovalActionInput> input = co_await askApprovalActionInput(m_host, type, task, detail);
-    if (!input || !self || !m_model)
-        co_return;
     const QPointer<ApprovalCentreModel> model(m_model);
+    if (!dialog || !dialog->input() || !model)
+        co_return;
+    const ApprovalActionInput input = *dialog->input();
+    dialog->setBusy(true);
     try {
-        co_await model->runApprovalAction({task.id, type, input->comment, input->targetNodeId});
-        if (!self)
-            co_return;
-        closeApprovalDetail();
-        showResult(approvalActionResultTitle(type), approvalActionResultText(type, task.flowTitle));
+        co_await model->runApprovalAction({task.id, type, input.comment, input.targetNodeId});
     } catch (...) {
+        // The dialog stays open with what was typed, for another try or a cancel.
+        if (dialog)
+            dialog->setBusy(false);
         if (self)
             showResult(kActionFailedTitle, userErrorText(std::current_exception()));
+        co_return;
     }
+    if (dialog) {
+        dialog->setBusy(false);
+        dialog->accept();
+    }
+    if (!self)
+        co_return;
+    closeApprovalDetail();
+    showResult(approvalActionResultTitle(type), approvalActionResultText(type, task.flowTitle));
 }
 
 void ApprovalCentreState::openCompactActionSheet(const ApprovalTask &task, ApprovalActionType type,

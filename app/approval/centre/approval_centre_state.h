@@ -10,6 +10,7 @@
 #include <QHash>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QTimer>
 
 #include <functional>
@@ -27,6 +28,7 @@ class BottomSheet;
 
 namespace kestrin::approval {
 
+class ApprovalActionDialog;
 class ApprovalActionSheet;
 
 // What the page is given; a change of any of these rebuilds the model.
@@ -84,6 +86,9 @@ public:
     void setSearchText(const QString &text);
     // The list's pixel offset as the view reports it; near the end the next page loads.
     void onApprovalListScrolled(double offset, double maxExtent);
+    // The list's position once its rows are laid out: rows that end near the bottom load the next
+    // page as a scroll there would, but not after a failed load (retrying is the user's choice).
+    void onApprovalListSettled(double offset, double maxExtent);
     void onApplicationStateChanged(Qt::ApplicationState state);
 
     QCoro::Task<> reloadApprovalCentre();
@@ -117,7 +122,9 @@ private:
     void createModel();
     void showResult(const QString &title, const QString &message);
     QCoro::Task<> markCcReadOnOpen(ApprovalTask task);
+    // The wide dialog stays open, busy, while the action runs and closes only when it succeeded.
     QCoro::Task<> runApprovalActionWithDialog(ApprovalTask task, ApprovalActionType type, std::optional<ApprovalDetail> detail);
+    QCoro::Task<> performConfirmedAction(QPointer<ApprovalActionDialog> dialog, ApprovalTask task, ApprovalActionType type);
     void openCompactActionSheet(const ApprovalTask &task, ApprovalActionType type, const std::optional<ApprovalDetail> &detail);
     QCoro::Task<> confirmCompactApprovalAction(QPointer<ApprovalActionSheet> sheet,
                                                QPointer<kestrin::ui::BottomSheet> shownSheet, ApprovalTask task);
@@ -138,6 +145,8 @@ private:
     int m_detailGeneration = 0;
     bool m_startWorkspaceOpen = false;
     std::optional<std::pair<ApprovalTask, ApprovalDetail>> m_compactDetail;
+    // Items whose action is claiming or loading its return nodes before it confirms.
+    QSet<qint64> m_preparingActions;
 };
 
 }  // namespace kestrin::approval

@@ -270,7 +270,7 @@ QCoro::Task<ApprovalPage> DemoApprovalRepository::fetchApprovalPage(ApprovalBuck
     co_return page;
 }
 
-QCoro::Task<ApprovalCounts> DemoApprovalRepository::fetchTodoCounts(QString, QList<ApprovalTask>)
+QCoro::Task<ApprovalCounts> DemoApprovalRepository::fetchTodoCounts(QString, QList<ApprovalTask>, ApprovalReadSuperseded)
 {
     co_await QCoro::sleepFor(40ms);
     co_return demoApprovalCounts();

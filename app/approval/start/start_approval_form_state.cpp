@@ -64,19 +64,20 @@ QCoro::Task<> StartApprovalFormState::loadStartForm()
 QCoro::Task<> StartApprovalFormState::pickFieldFiles(WorkflowFormField field)
 {
     const QPointer<StartApprovalFormState> self(this);
+    const qint64 limit = std::llround(field.maxSizeMB * 1024 * 1024);
     const std::optional<QList<PickedFile>> picked =
-        co_await m_services.pickFiles(field.multiple, allowedUploadExtensions(field.accept));
+        co_await m_services.pickFiles(field.multiple, allowedUploadExtensions(field.accept), limit);
     if (!self || !picked || picked->isEmpty())
         co_return;
-    const qint64 limit = std::llround(field.maxSizeMB * 1024 * 1024);
     QList<PickedFile> accepted;
     for (const PickedFile &file : *picked) {
-        if (!file.bytes)
-            continue;
-        if (limit > 0 && file.bytes->size() > limit) {
+        // The size comes first: a file over the limit arrives unread.
+        if (limit > 0 && file.size > limit) {
             m_services.showMessage(file.name + QStringLiteral(" 超出 ") + formatUploadSizeLimit(field.maxSizeMB) + QStringLiteral(" 限制"));
             continue;
         }
+        if (!file.bytes)
+            continue;
         accepted.append(file);
     }
     if (accepted.isEmpty())

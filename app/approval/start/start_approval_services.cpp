@@ -25,16 +25,18 @@ DesktopStartApprovalServices::DesktopStartApprovalServices(QWidget *page)
 {
 }
 
-QCoro::Task<QList<PickedFile>> readPickedFiles(QStringList paths)
+QCoro::Task<QList<PickedFile>> readPickedFiles(QStringList paths, qint64 maxBytes)
 {
-    co_return co_await kestrin::backend::runInBackground([paths] {
+    co_return co_await kestrin::backend::runInBackground([paths, maxBytes] {
         QList<PickedFile> files;
         for (const QString &path : paths) {
+            const QFileInfo info(path);
             PickedFile file;
-            file.name = QFileInfo(path).fileName();
+            file.name = info.fileName();
             file.path = path;
+            file.size = info.size();
             QFile source(path);
-            if (source.open(QIODevice::ReadOnly)) {
+            if ((maxBytes <= 0 || file.size <= maxBytes) && source.open(QIODevice::ReadOnly)) {
                 file.bytes = source.readAll();
                 file.size = file.bytes->size();
             }
@@ -45,7 +47,8 @@ QCoro::Task<QList<PickedFile>> readPickedFiles(QStringList paths)
 }
 
 QCoro::Task<std::optional<QList<PickedFile>>> DesktopStartApprovalServices::pickFiles(bool multiple,
-                                                                                     std::optional<QStringList> extensions)
+                                                                                     std::optional<QStringList> extensions,
+                                                                                     qint64 maxBytes)
 {
     if (!m_page)
         co_return std::nullopt;
@@ -65,7 +68,7 @@ QCoro::Task<std::optional<QList<PickedFile>>> DesktopStartApprovalServices::pick
     dialog->deleteLater();
     if (result != QDialog::Accepted || paths.isEmpty())
         co_return std::nullopt;
-    co_return co_await readPickedFiles(paths);
+    co_return co_await readPickedFiles(paths, maxBytes);
 }
 
 QCoro::Task<std::optional<QDate>> DesktopStartApprovalServices::pickDate(QDate first, QDate initial, QDate last)

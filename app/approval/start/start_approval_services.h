@@ -19,8 +19,10 @@ class StartApprovalServices
 {
 public:
     virtual ~StartApprovalServices() = default;
-    // None when the dialog was cancelled.
-    virtual QCoro::Task<std::optional<QList<PickedFile>>> pickFiles(bool multiple, std::optional<QStringList> extensions) = 0;
+    // None when the dialog was cancelled. A file larger than maxBytes (when above 0) comes with its
+    // size and without its contents: it is never read.
+    virtual QCoro::Task<std::optional<QList<PickedFile>>> pickFiles(bool multiple, std::optional<QStringList> extensions,
+                                                                    qint64 maxBytes) = 0;
     virtual QCoro::Task<std::optional<QDate>> pickDate(QDate first, QDate initial, QDate last) = 0;
     // The next-approver picker over the candidates, starting from selected; none when dismissed.
     virtual QCoro::Task<std::optional<QStringList>> pickApprovers(QList<ApproverCandidate> candidates,
@@ -35,7 +37,8 @@ class DesktopStartApprovalServices final : public StartApprovalServices
 public:
     explicit DesktopStartApprovalServices(QWidget *page);
 
-    QCoro::Task<std::optional<QList<PickedFile>>> pickFiles(bool multiple, std::optional<QStringList> extensions) override;
+    QCoro::Task<std::optional<QList<PickedFile>>> pickFiles(bool multiple, std::optional<QStringList> extensions,
+                                                            qint64 maxBytes) override;
     QCoro::Task<std::optional<QDate>> pickDate(QDate first, QDate initial, QDate last) override;
     QCoro::Task<std::optional<QStringList>> pickApprovers(QList<ApproverCandidate> candidates,
                                                           QStringList selected) override;
@@ -45,7 +48,8 @@ private:
     QPointer<QWidget> m_page;
 };
 
-// The files at the paths with their contents, read on a worker thread (unreadable ones without).
-QCoro::Task<QList<PickedFile>> readPickedFiles(QStringList paths);
+// The files at the paths with their sizes and contents, read on a worker thread; unreadable ones
+// and those larger than maxBytes (when above 0) come without contents.
+QCoro::Task<QList<PickedFile>> readPickedFiles(QStringList paths, qint64 maxBytes = 0);
 
 }  // namespace kestrin::approval

@@ -1,13 +1,11 @@
 #include "app/approval/views/approval_action_dialog.h"
 
-#include "app/ui/controls/dialog_end.h"
 #include "app/ui/theme/theme.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -90,12 +88,32 @@ ApprovalActionDialog::ApprovalActionDialog(QWidget *parent, ApprovalActionType t
     buttons->addWidget(confirmButton);
     column->addSpacing(16);
     column->addLayout(buttons);
+    m_controls = {cancel, confirmButton};
+    if (m_nodes)
+        m_controls.append(m_nodes);
+    if (m_comment)
+        m_controls.append(m_comment);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(confirmButton, &QPushButton::clicked, this, &ApprovalActionDialog::confirm);
 }
 
+void ApprovalActionDialog::setBusy(bool busy)
+{
+    m_busy = busy;
+    for (QWidget *control : std::as_const(m_controls))
+        control->setEnabled(!busy);
+}
+
+void ApprovalActionDialog::reject()
+{
+    if (!m_busy)
+        BarrierDialog::reject();
+}
+
 void ApprovalActionDialog::confirm()
 {
+    if (m_busy)
+        return;
     const QString comment = m_comment ? m_comment->toPlainText().trimmed() : QString();
     const QString node = m_nodes && m_nodes->currentIndex() >= 0 ? m_nodes->currentData().toString() : QString();
     std::optional<QString> error;
@@ -114,21 +132,7 @@ void ApprovalActionDialog::confirm()
     if (m_nodes && !node.isEmpty())
         input.targetNodeId = node;
     m_input = input;
-    accept();
-}
-
-QCoro::Task<std::optional<ApprovalActionInput>> askApprovalActionInput(QWidget *parent, ApprovalActionType type,
-                                                                       ApprovalTask task,
-                                                                       std::optional<ApprovalDetail> detail)
-{
-    QPointer<ApprovalActionDialog> dialog = new ApprovalActionDialog(parent, type, task, detail);
-    dialog->open();
-    co_await kestrin::ui::dialogEnd(dialog);
-    if (!dialog)
-        co_return std::nullopt;  // went with its window
-    const std::optional<ApprovalActionInput> input = dialog->input();
-    dialog->deleteLater();
-    co_return input;
+    Q_EMIT confirmed();
 }
 
 }  // namespace kestrin::approval

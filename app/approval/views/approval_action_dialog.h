@@ -1,5 +1,6 @@
 // The wide page's confirmation of an action: prompt, return-node choice, comment and the checks
-// that keep it open ("请填写拒绝原因", "请选择退回节点").
+// that keep it open ("请填写拒绝原因", "请选择退回节点"). A confirmed input does not close it: it
+// stays open, busy, while the action runs, so that a failed action keeps what was typed.
 #pragma once
 
 #include "app/approval/centre/approval_action_rules.h"
@@ -22,22 +23,27 @@ public:
     ApprovalActionDialog(QWidget *parent, ApprovalActionType type, const ApprovalTask &task,
                          const std::optional<ApprovalDetail> &detail);
 
-    // What a confirmed dialog yields; none while open or after cancelling.
+    // The input of the last confirmation; none before one.
     const std::optional<ApprovalActionInput> &input() const { return m_input; }
+    // While busy every control is disabled and the dialog cannot be dismissed.
+    void setBusy(bool busy);
+    bool busy() const { return m_busy; }
+    void reject() override;
+
+Q_SIGNALS:
+    // The input passed the checks; input() holds it.
+    void confirmed();
 
 private:
     void confirm();
 
     ApprovalActionType m_type;
+    bool m_busy = false;
+    QList<QWidget *> m_controls;
     QComboBox *m_nodes = nullptr;
     QPlainTextEdit *m_comment = nullptr;
     QLabel *m_error = nullptr;
     std::optional<ApprovalActionInput> m_input;
 };
-
-// Shows the dialog and waits for it: the input, or none when cancelled or gone.
-QCoro::Task<std::optional<ApprovalActionInput>> askApprovalActionInput(QWidget *parent, ApprovalActionType type,
-                                                                       ApprovalTask task,
-                                                                       std::optional<ApprovalDetail> detail);
 
 }  // namespace kestrin::approval

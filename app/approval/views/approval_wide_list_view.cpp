@@ -3,6 +3,7 @@
 #include "app/approval/approval_task_figures.h"
 #include "app/approval/centre/approval_centre_state.h"
 #include "app/approval/views/approval_bucket_bar.h"
+#include "app/approval/views/approval_list_filler.h"
 #include "app/approval/views/approval_list_texts.h"
 #include "app/approval/views/approval_paint.h"
 #include "app/approval/views/approval_style.h"
@@ -127,6 +128,13 @@ ApprovalWideListView::ApprovalWideListView(ApprovalCentreState &state, QWidget *
     QScrollBar *bar = m_scroll->verticalScrollBar();
     const auto reportScroll = [this, bar] { m_state.onApprovalListScrolled(bar->value(), bar->maximum()); };
     connect(bar, &QScrollBar::valueChanged, this, reportScroll);
+    // The scroll range follows the content's layout a few turns late; its size hint is current.
+    const auto settledExtent = [this] {
+        return std::max(0, m_scroll->widget()->sizeHint().height() - m_scroll->viewport()->height());
+    };
+    m_filler = new ApprovalListFiller(this, bar, [this](double offset, double maxExtent) {
+        m_state.onApprovalListSettled(offset, maxExtent);
+    }, this, settledExtent);
     connect(&m_state, &ApprovalCentreState::scrollRestoreRequested, this, [this](double offset) {
         // After the next frame: the rows of the bucket are laid out by then.
         QMetaObject::invokeMethod(this, [this, offset] { scrollToOffset(offset); }, Qt::QueuedConnection);
@@ -181,6 +189,7 @@ void ApprovalWideListView::refresh()
     }
     fillStatusFilter();
     m_table->setState(bucket, bucketState);
+    m_filler->schedule();
 }
 
 }  // namespace kestrin::approval

@@ -20,6 +20,7 @@ namespace kestrin::approval {
 class ApprovalBucketBar;
 class ApprovalCentreModel;
 class ApprovalCentreState;
+class ApprovalListFiller;
 class ApprovalTaskTable;
 
 class ApprovalWideListView : public QWidget
@@ -51,6 +52,7 @@ private:
     QWidget *m_statusBox;
     QComboBox *m_status;
     ApprovalTaskTable *m_table;
+    ApprovalListFiller *m_filler;
     bool m_filling = false;
 };
 

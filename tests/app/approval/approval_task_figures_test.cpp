@@ -2,6 +2,8 @@
 #include "app/approval/approval_task_figures.h"
 
 #include "app/ui/format/clock.h"
+#include "app/ui/format/date_format.h"
+#include "approval_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -67,4 +69,32 @@ TEST(ApprovalTaskFigures, FiltersCompareWholeTexts)
     EXPECT_EQ(approvalFiltersOf(ApprovalBucket::initiated),
               (QList<ApprovalFilter>{ApprovalFilter::all, ApprovalFilter::running, ApprovalFilter::approved,
                                      ApprovalFilter::rejected, ApprovalFilter::revoked}));
+}
+
+// In a zone eight hours from UTC a "Z" time near midnight falls on another local day.
+TEST(ApprovalTaskFigures, TodayIsTheDateTheRowShows)
+{
+    const kestrin::approval::testing::ScopedTimeZone shanghai("Asia/Shanghai");
+    kestrin::ui::ClockOverride clock(QDateTime(QDate(2026, 12, 17), QTime(7, 0), Qt::LocalTime));
+    const struct
+    {
+        const char *createTime;
+        bool today;
+    } cases[] = {
+        {"2026-12-17T06:00:00+08:00", false},  // shown as 2026-12-16 22:00
+        {"2026-12-16T23:30:00Z", false},
+        {"2026-12-17T00:10:00Z", true},
+        {"2026-12-17T00:05:00", true},
+        {"2026-12-16T23:59:00", false},
+    };
+    QList<ApprovalTask> tasks;
+    for (const auto &c : cases) {
+        ApprovalTask task;
+        task.createTime = *parseTaskTime(Json(c.createTime));
+        const bool shownToday = kestrin::ui::formatDateTimeMinutes(task.createTime).startsWith(QStringLiteral("2026-12-17"));
+        EXPECT_EQ(shownToday, c.today) << c.createTime;
+        EXPECT_EQ(isCreatedToday(task), c.today) << c.createTime;
+        tasks.append(task);
+    }
+    EXPECT_EQ(countApprovalTasks(tasks).todayNew, 2);
 }

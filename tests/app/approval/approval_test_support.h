@@ -10,12 +10,37 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <ostream>
 
 // Texts in failure messages as text.
 inline void PrintTo(const QString &text, std::ostream *out) { *out << '"' << text.toStdString() << '"'; }
 
 namespace kestrin::approval::testing {
+
+// Puts the process in another time zone for its lifetime.
+class ScopedTimeZone
+{
+public:
+    explicit ScopedTimeZone(const char *zone)
+        : m_hadZone(qEnvironmentVariableIsSet("TZ"))
+        , m_previous(qgetenv("TZ"))
+    {
+        qputenv("TZ", zone);
+        tzset();
+    }
+    ~ScopedTimeZone()
+    {
+        m_hadZone ? qputenv("TZ", m_previous) : qunsetenv("TZ");
+        tzset();
+    }
+    ScopedTimeZone(const ScopedTimeZone &) = delete;
+    ScopedTimeZone &operator=(const ScopedTimeZone &) = delete;
+
+private:
+    bool m_hadZone;
+    QByteArray m_previous;
+};
 
 inline Json json(const char *text) { return Json::parse(text); }
 

@@ -32,6 +32,14 @@ protected:
             rows.push_back(FakeWorkflowBackend::todoRow(i, 9000 + i, QStringLiteral("请假 %1").arg(i), QStringLiteral("请假审批")));
         return rows;
     }
+    // To-do rows of contracts (rows that look their business title up), instance ids from 501.
+    static Json contractRowsOf(int count)
+    {
+        Json rows = Json::array();
+        for (int id = 1; id <= count; ++id)
+            rows.push_back(FakeWorkflowBackend::todoRow(id, 500 + id, QStringLiteral("合同审批-%1").arg(id), QStringLiteral("合同审批")));
+        return rows;
+    }
 };
 
 QString queryText(const kestrin::fakes::FakeRequest &request)
@@ -91,10 +99,7 @@ TEST_F(LiveApprovalRepositoryTest, FirstPagesCarryCountsAndLaterPagesZeros)
 
 TEST_F(LiveApprovalRepositoryTest, BusinessTitlesResolveInParallelAndAFailureStaysWithItsRow)
 {
-    Json rows = Json::array();
-    for (int id = 1; id <= 3; ++id)
-        rows.push_back(FakeWorkflowBackend::todoRow(id, 500 + id, QStringLiteral("合同审批-%1").arg(id), QStringLiteral("合同审批")));
-    workflow.data().lists[QStringLiteral("/workflow/task/todo")] = rows;
+    workflow.data().lists[QStringLiteral("/workflow/task/todo")] = contractRowsOf(3);
     for (int id = 1; id <= 3; ++id) {
         workflow.data().instanceDetails[500 + id] =
             Json{{"formData", {{"bizSourceType", "CONTRACT"}, {"bizSourceId", id}}}};
@@ -124,18 +129,20 @@ TEST_F(LiveApprovalRepositoryTest, BusinessTitlesResolveInParallelAndAFailureSta
     EXPECT_LT(arrivals[1] - arrivals[0], 300) << "the document requests ran one after the other";
 }
 
-TEST_F(LiveApprovalRepositoryTest, DoneRowsTakeTheLiveStatusOfTheirInstance)
+TEST_F(LiveApprovalRepositoryTest, DoneRowsTakeTheLiveStatusOfTheirInstanceReadOnce)
 {
     Json done = Json::array();
     done.push_back(json(R"({"id":1,"flowInstId":71,"flowTitle":"请假","flowDefName":"请假审批","status":"COMPLETED","action":"COMMENT","nodeName":"人事"})"));
     done.push_back(json(R"({"id":2,"flowInstId":72,"flowTitle":"请假","flowDefName":"请假审批","status":"COMPLETED","action":"approve"})"));
     done.push_back(json(R"({"id":3,"flowInstId":73,"flowTitle":"请假","flowDefName":"请假审批","status":"COMPLETED"})"));
+    done.push_back(json(R"({"id":4,"flowInstId":74,"flowTitle":"合同审批","flowDefName":"合同审批","status":"COMPLETED"})"));
     workflow.data().lists[QStringLiteral("/workflow/task/done")] = done;
     workflow.data().instanceDetails[71] = json(R"({"statusName":"已拒绝","status":"RUNNING","currentNodeName":"流程终止"})");
     workflow.data().instanceDetails[72] = json(R"({"status":"RUNNING","currentNodeName":" "})");
+    workflow.data().instanceDetails[74] = json(R"({"status":"REVOKED","formData":{"contractName":"华东供货合同"}})");
 
     const ApprovalPage page = waitForTask(repository.fetchApprovalPage(ApprovalBucket::done, QString(), 0));
-    ASSERT_EQ(page.tasks.size(), 3);
+    ASSERT_EQ(page.tasks.size(), 4);
     EXPECT_EQ(page.tasks[0].handlingResult, QStringLiteral("已处理"));
     EXPECT_EQ(page.tasks[0].status, QStringLiteral("已拒绝"));
     EXPECT_EQ(page.tasks[0].nodeName, QStringLiteral("流程终止"));
@@ -143,6 +150,11 @@ TEST_F(LiveApprovalRepositoryTest, DoneRowsTakeTheLiveStatusOfTheirInstance)
     EXPECT_EQ(page.tasks[1].status, QStringLiteral("审批中"));
     EXPECT_EQ(page.tasks[1].nodeName, QStringLiteral("-"));  // a blank live node keeps the old one
     EXPECT_EQ(page.tasks[2].status, QStringLiteral("已通过"));  // its detail failed: the row as read
+    // One instance read gives a business row both its title and its live status.
+    EXPECT_EQ(page.tasks[3].displayTitle, QStringLiteral("华东供货合同"));
+    EXPECT_EQ(page.tasks[3].status, QStringLiteral("已撤回"));
+    for (const char *path : {"/workflow/instance/71/detail", "/workflow/instance/74/detail"})
+        EXPECT_EQ(workflow.requestsTo(QString::fromLatin1(path)).size(), 1) << path;
 }
 
 TEST_F(LiveApprovalRepositoryTest, TodoCountsStartAfterTheLoadedPageAndCountCollectedRows)
@@ -168,6 +180,41 @@ TEST_F(LiveApprovalRepositoryTest, TodoCountsStartAfterTheLoadedPageAndCountColl
     ASSERT_EQ(workflow.requestsTo(QStringLiteral("/workflow/task/todo")).size(), 1);
     EXPECT_EQ(workflow.requestsTo(QStringLiteral("/workflow/task/todo"))[0].query.queryItemValue(QStringLiteral("pageNumber")),
               QStringLiteral("0"));
+}
+
+TEST_F(LiveApprovalRepositoryTest, InitiatedRowsReadTheInstanceStatusAsTheDetailDoes)
+{
+    workflow.data().lists[QStringLiteral("/workflow/instance/my-initiated")] = json(R"([
+        {"id":81,"title":"报销","status":"REVOKED"},
+        {"id":82,"title":"报销","status":"RUNNING"},
+        {"id":83,"title":"报销","status":"COMPLETED","statusName":"已拒绝"},
+        {"id":84,"title":"报销","status":{"value":"CANCELLED"}}])");
+    for (qint64 id : {81, 82, 83, 84})
+        workflow.data().instanceDetails[id] = workflow.data().lists[QStringLiteral("/workflow/instance/my-initiated")][size_t(id - 81)];
+    const ApprovalPage page = waitForTask(repository.fetchApprovalPage(ApprovalBucket::initiated, QString(), 0));
+    ASSERT_EQ(page.tasks.size(), 4);
+    const QStringList expected{QStringLiteral("已撤回"), QStringLiteral("审批中"), QStringLiteral("已拒绝"), QStringLiteral("已取消")};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(page.tasks[i].status, expected[i]) << "row " << i;
+        EXPECT_EQ(page.tasks[i].status, waitForTask(repository.fetchApprovalDetail(81 + i)).statusLabel) << "row " << i;
+    }
+}
+
+TEST_F(LiveApprovalRepositoryTest, TheCountWalkReadsOnlyListPagesAndStopsWhenSuperseded)
+{
+    workflow.data().lists[QStringLiteral("/workflow/task/todo")] = contractRowsOf(45);
+    const ApprovalPage first = waitForTask(repository.fetchApprovalPage(ApprovalBucket::todo, QString(), 0));
+    backend.clearRequests();
+
+    EXPECT_EQ(waitForTask(repository.fetchTodoCounts(QString(), first.tasks)).total, 45);
+    EXPECT_EQ(workflow.requestsTo(QStringLiteral("/workflow/task/todo")).size(), 2);  // pages 1 and 2
+    EXPECT_EQ(backend.requestCount(), 2) << "no title or status lookups for the counts";
+
+    backend.clearRequests();
+    int asked = 0;
+    const auto supersededAfterOnePage = [&asked] { return ++asked > 1; };
+    EXPECT_EQ(waitForTask(repository.fetchTodoCounts(QString(), first.tasks, supersededAfterOnePage)), ApprovalCounts{});
+    EXPECT_EQ(backend.requestCount(), 1);
 }
 
 TEST_F(LiveApprovalRepositoryTest, ActionsPostTheirExactBodiesAndQueries)

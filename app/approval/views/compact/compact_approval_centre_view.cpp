@@ -2,6 +2,7 @@
 
 #include "app/approval/approval_task_figures.h"
 #include "app/approval/centre/approval_centre_state.h"
+#include "app/approval/views/approval_list_filler.h"
 #include "app/approval/views/approval_list_states.h"
 #include "app/approval/views/approval_list_texts.h"
 #include "app/approval/views/approval_paint.h"
@@ -178,7 +179,6 @@ CompactApprovalCentreView::CompactApprovalCentreView(ApprovalCentreState &state,
     area->addWidget(m_body, 1);
     column->addWidget(listArea, 1);
 
-    ApprovalCentreModel *model = m_state.model();
     connect(m_search, &kestrin::ui::SearchBox::changed, this, [this](const QString &text) { m_state.setSearchText(text); });
     connect(m_search, &kestrin::ui::SearchBox::clearRequested, this, [this] {
         m_search->setText(QString());
@@ -207,20 +207,20 @@ CompactApprovalCentreView::CompactApprovalCentreView(ApprovalCentreState &state,
     connect(m_list->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
         m_state.onApprovalListScrolled(value, m_list->verticalScrollBar()->maximum());
     });
+    m_filler = new ApprovalListFiller(m_list, m_list->verticalScrollBar(), [this](double offset, double maxExtent) {
+        m_state.onApprovalListSettled(offset, maxExtent);
+    }, this);
     connect(&m_state, &ApprovalCentreState::scrollRestoreRequested, this, [this](double offset) {
         QTimer::singleShot(0, this, [this, offset] {
             QScrollBar *bar = m_list->verticalScrollBar();
             bar->setValue(qBound(0, int(offset), bar->maximum()));
         });
     });
-    connect(&m_state, &ApprovalCentreState::changed, this, [this, model] {
-        // A new model (new inputs) is followed too.
-        if (m_state.model() != model)
-            connect(m_state.model(), &ApprovalCentreModel::changed, this, &CompactApprovalCentreView::syncFromState,
-                    Qt::UniqueConnection);
+    connect(&m_state, &ApprovalCentreState::changed, this, [this] {
+        followModel();
         syncFromState();
     });
-    connect(model, &ApprovalCentreModel::changed, this, &CompactApprovalCentreView::syncFromState);
+    followModel();
     connect(&m_state, &ApprovalCentreState::compactDetailChanged, this, &CompactApprovalCentreView::syncDetailPage);
     syncFromState();
 }
@@ -234,6 +234,16 @@ CompactApprovalCentreView::~CompactApprovalCentreView()
         else
             delete m_detailPage;
     }
+}
+
+void CompactApprovalCentreView::followModel()
+{
+    // The guard is empty once the old model is gone, so a new one at the same address is followed.
+    ApprovalCentreModel *current = m_state.model();
+    if (!current || m_followedModel == current)
+        return;
+    m_followedModel = current;
+    connect(current, &ApprovalCentreModel::changed, this, &CompactApprovalCentreView::syncFromState);
 }
 
 void CompactApprovalCentreView::syncFromState()
@@ -273,6 +283,7 @@ void CompactApprovalCentreView::syncFromState()
     } else {
         m_body->setCurrentIndex(3);
     }
+    m_filler->schedule();
     if (m_detailPage)
         m_detailPage->setBusy(model->busy());
 }

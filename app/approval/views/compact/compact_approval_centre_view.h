@@ -24,9 +24,11 @@ class SegmentedTabBar;
 
 namespace kestrin::approval {
 
+class ApprovalCentreModel;
 class ApprovalCentreState;
 class ApprovalListEmptyView;
 class ApprovalListErrorView;
+class ApprovalListFiller;
 class CompactCardSkeletonList;
 class CompactFilterChipBar;
 class CompactTaskListModel;
@@ -53,6 +55,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // Listens to the state's current model; a model rebuilt for new inputs is followed too.
+    void followModel();
     void syncFromState();
     void syncDetailPage();
     void openRow(const QModelIndex &index);
@@ -74,8 +78,10 @@ private:
     ApprovalListEmptyView *m_empty;
     QListView *m_list;
     CompactTaskListModel *m_model;
+    ApprovalListFiller *m_filler;
     QPointer<ui::PageStack> m_localStack;
     QPointer<CompactApprovalDetailPage> m_detailPage;
+    QPointer<ApprovalCentreModel> m_followedModel;
 };
 
 }  // namespace kestrin::approval

@@ -251,3 +251,45 @@ TEST_F(ApprovalCentreModelTest, AnActionReloadsTheCurrentBucketAndRethrowsItsFai
     }
     EXPECT_FALSE(model.busy());
 }
+
+TEST_F(ApprovalCentreModelTest, ANewerFirstPageStopsTheRunningCountWalk)
+{
+    workflow.data().lists[kTodoPath] = rows(1, 65);  // pages 0 to 3
+    backend.handle("GET", kTodoPath, [this](const FakeRequest &request) {
+        FakeResponse response = FakeResponse::json({{"code", 0}, {"data", Json::array()}, {"total", 65}});
+        const int page = request.query.queryItemValue(QStringLiteral("pageNumber")).toInt();
+        Json data = Json::array();
+        for (int i = page * 20; i < std::min(65, page * 20 + 20); ++i)
+            data.push_back(workflow.data().lists[kTodoPath][size_t(i)]);
+        response.body = QByteArray::fromStdString(Json{{"code", 0}, {"data", data}, {"total", 65}, {"pageNumber", page}}.dump());
+        response.delayMs = page == 0 ? 0 : 150;
+        return response;
+    });
+    waitForTask(model.refreshCurrentBucket());
+    EVENTUALLY_EQ(listRequests(kTodoPath), 2, 3000);  // the first walk asks for page 1
+    waitForTask(model.refreshCurrentBucket());
+    EVENTUALLY_EQ(model.currentBucketState().counts.urgent, 65, 5000);  // the walk has counted every row
+    QTest::qWait(400);  // the superseded walk's page 1 has answered by now
+
+    QMap<QString, int> asked;
+    for (const auto &request : workflow.requestsTo(kTodoPath))
+        ++asked[request.query.queryItemValue(QStringLiteral("pageNumber"))];
+    // Two first pages and the one page 1 already on its way; pages 2 and 3 by one walk only.
+    EXPECT_EQ(asked, (QMap<QString, int>{{QStringLiteral("0"), 2}, {QStringLiteral("1"), 2}, {QStringLiteral("2"), 1},
+                                         {QStringLiteral("3"), 1}}));
+}
+
+TEST_F(ApprovalCentreModelTest, ARevokedInstanceMatchesTheRevokedFilterOfMyList)
+{
+    workflow.data().lists[QStringLiteral("/workflow/instance/my-initiated")] = Json::parse(R"([
+        {"id":81,"title":"请假","status":"REVOKED"},
+        {"id":82,"title":"请假","status":"RUNNING"}])");
+    waitForTask(model.selectBucket(ApprovalBucket::initiated));
+    model.setApprovalFilter(ApprovalFilter::revoked);
+    ASSERT_EQ(model.visibleApprovalTasks().size(), 1);
+    EXPECT_EQ(model.visibleApprovalTasks()[0].id, 81);
+    EXPECT_EQ(model.visibleApprovalTasks()[0].status, QStringLiteral("已撤回"));
+    model.setApprovalFilter(ApprovalFilter::running);
+    ASSERT_EQ(model.visibleApprovalTasks().size(), 1);
+    EXPECT_EQ(model.visibleApprovalTasks()[0].id, 82);
+}

@@ -187,6 +187,73 @@ TEST_F(ApprovalCentreStateTest, AFailedClaimStopsTheActionWithItsText)
     EXPECT_TRUE(workflow.requestsTo(QStringLiteral("/workflow/task/approve")).isEmpty());
 }
 
+TEST_F(ApprovalCentreStateTest, AFailedWideActionKeepsTheDialogAndWhatWasTyped)
+{
+    auto state = newState();
+    backend.handle("POST", QStringLiteral("/workflow/task/reject"), [](const auto &) {
+        FakeResponse response = FakeResponse::json({{"code", 409}, {"msg", "已被他人处理"}});
+        response.delayMs = 300;
+        return response;
+    });
+    auto flow = state->startApprovalAction(row(*state, 101), ApprovalActionType::reject);
+    EVENTUALLY_TRUE(dialog() != nullptr, 3000);
+    auto *comment = inHost<QPlainTextEdit>("desktop-approval-action-comment");
+    comment->setPlainText(QStringLiteral("金额与发票不符"));
+    auto *confirm = inHost<QPushButton>("desktop-approval-action-confirm");
+    QTest::mouseClick(confirm, Qt::LeftButton);
+    // Open and busy while the request runs: a second press and a cancel do nothing.
+    EXPECT_TRUE(dialog()->isVisible());
+    EXPECT_FALSE(confirm->isEnabled());
+    EXPECT_FALSE(inHost<QPushButton>("desktop-approval-action-cancel")->isEnabled());
+    dialog()->reject();
+    EXPECT_TRUE(dialog()->isVisible());
+
+    EVENTUALLY_EQ(snackText(), QStringLiteral("审批处理失败：已被他人处理"), 3000);
+    ASSERT_NE(dialog(), nullptr);
+    EXPECT_TRUE(dialog()->isVisible());
+    EXPECT_EQ(comment->toPlainText(), QStringLiteral("金额与发票不符"));
+    EXPECT_TRUE(confirm->isEnabled());
+    EXPECT_EQ(workflow.requestsTo(QStringLiteral("/workflow/task/reject")).size(), 1);
+
+    backend.respond("POST", QStringLiteral("/workflow/task/reject"), FakeResponse::envelope(nullptr));
+    QTest::mouseClick(confirm, Qt::LeftButton);
+    waitForTask(std::move(flow));
+    EVENTUALLY_TRUE(dialog() == nullptr, 3000);
+    EXPECT_EQ(snackText(), QStringLiteral("审批拒绝：差旅费报销 已拒绝，流程状态已更新。"));
+    const auto rejects = workflow.requestsTo(QStringLiteral("/workflow/task/reject"));
+    ASSERT_EQ(rejects.size(), 2);
+    EXPECT_EQ(rejects[1].body, QByteArray(R"({"taskId":101,"comment":"金额与发票不符"})"));
+}
+
+TEST_F(ApprovalCentreStateTest, ASecondPressWhileTheReturnNodesLoadOpensNothing)
+{
+    auto state = newState();
+    backend.handle("GET", QStringLiteral("/workflow/instance/5003/detail"), [this](const auto &) {
+        FakeResponse response = FakeResponse::envelope(workflow.data().instanceDetails[5003]);
+        response.delayMs = 300;
+        return response;
+    });
+    const ApprovalTask task = row(*state, 103);
+    auto first = state->startApprovalAction(task, ApprovalActionType::returnTo);
+    auto second = state->startApprovalAction(task, ApprovalActionType::returnTo);
+    EVENTUALLY_TRUE(dialog() != nullptr, 3000);
+    QTest::qWait(400);  // a second load of the nodes would have answered by now
+    const QList<ApprovalActionDialog *> shown = host.findChildren<ApprovalActionDialog *>();
+    EXPECT_EQ(shown.size(), 1);
+    EXPECT_EQ(workflow.requestsTo(QStringLiteral("/workflow/instance/5003/detail")).size(), 1);
+    EXPECT_EQ(workflow.requestsTo(QStringLiteral("/workflow/task/103/claim")).size(), 1);
+    for (ApprovalActionDialog *each : shown)
+        each->reject();
+    waitForTask(std::move(first));
+    waitForTask(std::move(second));
+
+    // Once that dialog has gone the action can start again.
+    auto again = state->startApprovalAction(task, ApprovalActionType::returnTo);
+    EVENTUALLY_TRUE(dialog() != nullptr && dialog()->isVisible(), 3000);
+    QTest::mouseClick(inHost<QPushButton>("desktop-approval-action-cancel"), Qt::LeftButton);
+    waitForTask(std::move(again));
+}
+
 TEST_F(ApprovalCentreStateTest, CompactSheetChecksInputAndStaysOpenOnFailure)
 {
     auto state = newState(inputsOf(kestrin::ui::UserRole::finance, false));

@@ -240,3 +240,50 @@ TEST_F(CompactCentreViewTest, SearchAsksAfterThePauseAndClearingAtOnce)
     EXPECT_TRUE(search->text().isEmpty());
     EXPECT_TRUE(state->model()->currentBucketState().keyword.isEmpty());  // no pause before clearing
 }
+
+TEST_F(CompactCentreViewTest, RowsThatDoNotFillTheListLoadTheNextPagesWithoutAScroll)
+{
+    const auto pagesAsked = [this](const QString &path) {
+        QStringList pages;
+        for (const auto &request : workflow.requestsTo(path))
+            pages << request.query.queryItemValue(QStringLiteral("pageNumber"));
+        return pages;
+    };
+    const QString done = QStringLiteral("/workflow/task/done");
+    Json full = Json::array();
+    for (int i = 0; i < 25; ++i)
+        full.push_back(FakeWorkflowBackend::todoRow(301 + i, 7001 + i, QStringLiteral("采购-%1").arg(i)));
+    workflow.data().lists[done] = full;
+    waitForTask(state->switchApprovalBucket(ApprovalBucket::done));
+    EVENTUALLY_TRUE(row(QStringLiteral("mobile-approval-task-320")).isValid(), 3000);
+    QTest::qWait(300);
+    EXPECT_EQ(pagesAsked(done), QStringList{QStringLiteral("0")}) << "a full list waits for a scroll";
+
+    const QString mine = QStringLiteral("/workflow/instance/my-initiated");
+    workflow.data().lists[mine] = Json::parse(R"([{"id":81,"title":"请假"},{"id":82,"title":"请假"},{"id":83,"title":"请假"}])");
+    workflow.data().totals[mine] = 50;  // pages 0, 1 and 2 announced; only page 0 has rows
+    waitForTask(state->switchApprovalBucket(ApprovalBucket::initiated));
+    EVENTUALLY_EQ(pagesAsked(mine), (QStringList{QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2")}), 3000);
+    QTest::qWait(300);
+    EXPECT_EQ(pagesAsked(mine).size(), 3) << "no page after the last one";
+    EXPECT_FALSE(state->model()->currentBucketState().hasMore);
+    EXPECT_EQ(view->listModel()->rowCount(), 3);
+}
+
+TEST_F(CompactCentreViewTest, AModelRebuiltForNewInputsIsFollowed)
+{
+    workflow.data().lists[QStringLiteral("/workflow/task/done")] =
+        Json::array({FakeWorkflowBackend::todoRow(301, 7001, QStringLiteral("采购-1")),
+                     FakeWorkflowBackend::todoRow(302, 7002, QStringLiteral("采购-2"))});
+    for (const ApprovalBucket bucket : {ApprovalBucket::done, ApprovalBucket::todo, ApprovalBucket::done}) {
+        ApprovalCentreInputs inputs = state->inputs();
+        inputs.initialBucket = bucket;
+        state->setInputs(inputs);
+        // Only the new model tells that its rows arrived.
+        EVENTUALLY_TRUE(state->model()->currentBucketState().loadedOnce, 3000);
+        const QString lastRow = bucket == ApprovalBucket::done ? QStringLiteral("mobile-approval-task-302")
+                                                               : QStringLiteral("mobile-approval-task-120");
+        EVENTUALLY_TRUE(row(lastRow).isValid(), 3000);
+        EXPECT_TRUE(view->listView()->isVisible());
+    }
+}

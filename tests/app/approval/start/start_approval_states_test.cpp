@@ -37,7 +37,12 @@ public:
     };
     std::optional<DateAsked> dateAsked;
 
-    QCoro::Task<std::optional<QList<PickedFile>>> pickFiles(bool, std::optional<QStringList>) override { co_return files; }
+    std::optional<qint64> maxBytesAsked;
+    QCoro::Task<std::optional<QList<PickedFile>>> pickFiles(bool, std::optional<QStringList>, qint64 maxBytes) override
+    {
+        maxBytesAsked = maxBytes;
+        co_return files;
+    }
     QCoro::Task<std::optional<QDate>> pickDate(QDate first, QDate initial, QDate last) override
     {
         dateAsked = DateAsked{first, initial, last};
@@ -138,6 +143,14 @@ TEST_F(StartApprovalStatesTest, PickedFilesRespectSizeAndCountLimits)
     waitForTask(form->pickFieldFiles(proof));
     EXPECT_EQ(services.messages, QStringList{QStringLiteral("a.pdf 超出 0.5MB 限制")});
     ASSERT_EQ(form->form.pendingFiles.value(QStringLiteral("proof")).size(), 1);
+    EXPECT_EQ(services.maxBytesAsked, 512 * 1024);  // the dialog reads nothing larger
+
+    // A file the dialog left unread for its size is refused by its size.
+    services.messages.clear();
+    services.files = QList<PickedFile>{PickedFile{QStringLiteral("big.zip"), QStringLiteral("/tmp/big.zip"), std::nullopt, 80 << 20}};
+    waitForTask(form->pickFieldFiles(proof));
+    EXPECT_EQ(services.messages, QStringList{QStringLiteral("big.zip 超出 0.5MB 限制")});
+    EXPECT_EQ(form->form.pendingFiles.value(QStringLiteral("proof")).size(), 1);
 
     services.messages.clear();
     services.files = QList<PickedFile>{fileOf(QStringLiteral("c"), 1), fileOf(QStringLiteral("d"), 1), fileOf(QStringLiteral("e"), 1),
@@ -250,4 +263,25 @@ TEST(StartPickedFiles, ReadOffTheUiThreadWithUnreadableFilesLeftWithoutContent)
     EXPECT_EQ(files[0].name, QStringLiteral("报告.txt"));
     EXPECT_EQ(files[0].bytes, QByteArray("hello"));
     EXPECT_FALSE(files[1].bytes);
+}
+
+TEST(StartPickedFiles, AFileOverTheLimitIsMeasuredAndNeverRead)
+{
+    QTemporaryDir dir;
+    QFile big(dir.filePath(QStringLiteral("录像.mp4")));
+    ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+    const qint64 hugeSize = qint64(8) << 30;  // sparse: 8 GiB announced, nothing written
+    ASSERT_TRUE(big.resize(hugeSize));
+    big.close();
+    QFile small(dir.filePath(QStringLiteral("说明.txt")));
+    ASSERT_TRUE(small.open(QIODevice::WriteOnly));
+    small.write("0123456789");
+    small.close();
+
+    const QList<PickedFile> files = waitForTask(readPickedFiles({big.fileName(), small.fileName()}, 10));
+    ASSERT_EQ(files.size(), 2);
+    EXPECT_EQ(files[0].size, hugeSize);
+    EXPECT_FALSE(files[0].bytes);
+    EXPECT_EQ(files[1].size, 10);  // at the limit: read
+    EXPECT_EQ(files[1].bytes, QByteArray("0123456789"));
 }

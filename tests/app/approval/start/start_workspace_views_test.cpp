@@ -41,7 +41,7 @@ public:
     std::optional<QStringList> approvers;
     QStringList *messages;
     explicit WorkspaceTestServices(QStringList *sink) : messages(sink) {}
-    QCoro::Task<std::optional<QList<PickedFile>>> pickFiles(bool, std::optional<QStringList>) override { co_return files; }
+    QCoro::Task<std::optional<QList<PickedFile>>> pickFiles(bool, std::optional<QStringList>, qint64) override { co_return files; }
     QCoro::Task<std::optional<QDate>> pickDate(QDate, QDate, QDate) override { co_return date; }
     QCoro::Task<std::optional<QStringList>> pickApprovers(QList<ApproverCandidate>, QStringList) override { co_return approvers; }
     void showMessage(const QString &text) override { messages->append(text); }

@@ -174,6 +174,32 @@ TEST_F(ApprovalWidePageTest, ListShowsTheBucketPagesOnScrollAndKeepsEachBucketsO
     ASSERT_TRUE(eventually([&] { return listScroll()->value() == 300; })) << listScroll()->value();
 }
 
+TEST_F(ApprovalWidePageTest, AListTheRowsDoNotFillLoadsTheNextPagesWithoutAScroll)
+{
+    Json done = Json::array();
+    for (int i = 0; i < 3; ++i)
+        done.push_back(FakeWorkflowBackend::todoRow(2100 + i, 7100 + i, QStringLiteral("采购-%1").arg(i)));
+    workflow.data().lists[kWideDonePath] = done;
+    workflow.data().totals[kWideDonePath] = 50;  // pages 0, 1 and 2 announced; only page 0 has rows
+    ApprovalCentreInputs inputs{kestrin::ui::UserRole::finance, QStringLiteral("session"), true, ApprovalBucket::done,
+                                std::nullopt, std::nullopt};
+    page = std::make_unique<ApprovalCentrePage>(*store, inputs, [] {}, true);
+    page->resize(1200, 1600);
+    page->show();
+    const auto pagesAsked = [this] {
+        QStringList pages;
+        for (const FakeRequest &request : workflow.requestsTo(kWideDonePath))
+            pages << request.query.queryItemValue(QStringLiteral("pageNumber"));
+        return pages;
+    };
+    ASSERT_TRUE(eventually([&] { return pagesAsked().size() == 3; })) << pagesAsked().join(QLatin1Char(',')).toStdString();
+    EXPECT_EQ(pagesAsked(), (QStringList{QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2")}));
+    QTest::qWait(300);
+    EXPECT_EQ(pagesAsked().size(), 3) << "no page after the last one";
+    EXPECT_FALSE(page->state().model()->currentBucketState().hasMore);
+    EXPECT_EQ(rows()->rowCount(), 3);
+}
+
 TEST_F(ApprovalWidePageTest, SearchWaitsForTypingToStopAndNeverSearchesABucketSwitchedToMeanwhile)
 {
     openPage();

@@ -27,13 +27,13 @@ Packet decodeWhole(const QByteArray &frame, quint8 version)
 }
 
 // Every frame the reader gives for the stream fed in pieces of the given size.
-QList<ReadFrame> readAll(const QByteArray &stream, qsizetype piece, quint8 version = 6)
+QList<ReadFrame> readAll(const QByteArray &stream, qsizetype chunk, quint8 version = 6)
 {
     FrameReader reader;
     reader.setVersion(version);
     QList<ReadFrame> frames;
-    for (qsizetype at = 0; at < stream.size(); at += piece) {
-        reader.append(QByteArrayView(stream).sliced(at, qMin(piece, stream.size() - at)));
+    for (qsizetype at = 0; at < stream.size(); at += chunk) {
+        reader.append(QByteArrayView(stream).sliced(at, qMin(chunk, stream.size() - at)));
         while (auto frame = reader.next())
             frames.append(*frame);
     }
@@ -183,8 +183,8 @@ TEST(ImCodec, AFrameWithAReadableLengthButAnUnusableBodyIsSkippedAndTheStreamGoe
     const QByteArray next = encodePacket(sampleRecv(), 6);
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        for (qsizetype piece : {qsizetype(1), qsizetype(4096)}) {
-            const QList<ReadFrame> frames = readAll(c.bytes + next, piece);
+        for (qsizetype chunk : {qsizetype(1), qsizetype(4096)}) {
+            const QList<ReadFrame> frames = readAll(c.bytes + next, chunk);
             ASSERT_EQ(frames.size(), 2);
             EXPECT_FALSE(frames[0].packet.has_value());
             EXPECT_TRUE(frames[0].skipped.contains(QString::fromLatin1(c.reason))) << frames[0].skipped.toStdString();

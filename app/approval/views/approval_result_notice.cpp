@@ -1,5 +1,6 @@
 #include "app/approval/views/approval_result_notice.h"
 
+#include "app/ui/controls/plain_text.h"
 #include "app/ui/controls/sheet_panel.h"
 #include "app/ui/controls/snack_bar.h"
 #include "app/ui/theme/theme.h"
@@ -30,13 +31,13 @@ void showApprovalResult(QWidget *anchor, bool wide, const QString &title, const 
     auto *column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
-    auto *titleLabel = new QLabel(title, body);
+    QLabel *titleLabel = kestrin::ui::plainTextLabel(title, body);
     titleLabel->setObjectName(QStringLiteral("mobile-approval-result-title"));
     QFont titleFont = kestrin::ui::appTheme().baseFont;
     titleFont.setPixelSize(18);
     titleFont.setBold(true);
     titleLabel->setFont(titleFont);
-    auto *messageLabel = new QLabel(message, body);
+    QLabel *messageLabel = kestrin::ui::plainTextLabel(message, body);  // may be the server's own words
     messageLabel->setObjectName(QStringLiteral("mobile-approval-result-message"));
     messageLabel->setWordWrap(true);
     QFont messageFont = kestrin::ui::appTheme().baseFont;

@@ -1,6 +1,7 @@
 #include "app/approval/views/approver_picker_dialog.h"
 
 #include "app/ui/controls/dialog_end.h"
+#include "app/ui/controls/plain_text.h"
 #include "app/ui/icons/material_icons.h"
 #include "app/ui/theme/theme.h"
 #include "app/ui/theme/theme_colors.h"
@@ -24,7 +25,7 @@ constexpr int kPickerHeight = 560;
 
 QLabel *pickerText(const QString &text, int pixelSize, QRgb color, QWidget *parent, bool bold = false)
 {
-    auto *label = new QLabel(text, parent);
+    QLabel *label = kestrin::ui::plainTextLabel(text, parent);  // candidates' names and accounts
     QFont font = label->font();
     font.setPixelSize(pixelSize);
     font.setBold(bold);

@@ -5,6 +5,7 @@
 #include "app/business/shared/receivable_plan_section.h"
 #include "fakes/fake_sales_forms_backend.h"
 #include "parties_test_support.h"
+#include "support/plain_text_checks.h"
 
 #include "app/ui/controls/picker_field_view.h"
 #include "app/ui/controls/state_views.h"
@@ -524,4 +525,34 @@ TEST(ProjectFormPageTest, SaveEndingAfterItsPageClosed)
     EVENTUALLY_EQ(snackShown(host.window), QString("/biz/project 失败"), 3000);
     QTest::qWait(200);
     EXPECT_EQ(server.requestsTo("/biz/project/page").size(), 2);
+}
+
+// The linked contract's status texts and milestone names come from the server: the warning and the milestone
+// cards show them as they stand.
+TEST(ProjectFormPageTest, ContractStatusAndMilestoneNamesShowAsPlainText)
+{
+    kestrin::ui::ClockOverride clock(QDateTime(QDate(2026, 7, 1), QTime(9, 0)));
+    FakeSalesFormsBackend server;
+    seedProjectServer(server);
+    server.contracts = {json(R"({"id":12,"partyId":2,"contractName":"框架合同","status":{"code":1},"expireDate":"2026-07-01"})")};
+    server.contracts[0]["status"]["value"] = kestrin::testing::kMarkupName.toStdString();
+    server.plans.clear();
+    server.projects = {json(R"({"id":6,"projectNo":"P-6","projectName":"园区","partyId":2,"contractId":12,"managerId":9,"totalAmount":100,
+        "milestones":[{"id":1,"responsibleEmployeeId":7,"responsibleEmployeeName":"李工","status":1}]})")};
+    server.projects[0]["milestones"][0]["milestoneName"] = kestrin::testing::kMarkupName.toStdString();
+    PartiesHost host(server);
+    host.window.resize(420, 860);
+    host.stack->resize(host.window.size());
+    BusinessPageRequest request{BusinessPageId::projectForm, host.session.get()};
+    request.recordId = 6;
+    request.desktop = false;
+    QWidget *page = host.push(createBusinessPage(request));
+    auto *warningStatus = findIn<QLabel>(page, "project-contract-warning-status");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return warningStatus->isVisible(); }, 3000));
+    EXPECT_EQ(warningStatus->text(), "当前合同状态：" + kestrin::testing::kMarkupName + "；审批状态：未审核");
+    kestrin::testing::expectShownAsPlainText(page);
+    int milestoneCards = 0;
+    for (const QLabel *label : page->findChildren<QLabel *>())
+        milestoneCards += label->text() == kestrin::testing::kMarkupName;
+    EXPECT_GE(milestoneCards, 1);
 }

@@ -8,6 +8,7 @@
 #include "app/ui/format/clock.h"
 #include "fakes/fake_sales_forms_backend.h"
 #include "parties_test_support.h"
+#include "support/plain_text_checks.h"
 
 #include <QComboBox>
 #include <QInputMethodEvent>
@@ -418,4 +419,29 @@ TEST(SalesOrderFormPageTest, AnEditSavedAfterItsFormClosedReloadsTheDetail)
     EVENTUALLY_EQ(snackShown(host.window), QString("订单已保存，但回款计划有 1 条同步失败。"), 3000);
     EVENTUALLY_EQ(server.requestsTo("/biz/sales-order/8").size(), loads + 1, 2000);
     EXPECT_EQ(host.top(), detail);
+}
+
+// Product names in the line cards come from the server and show as they stand.
+TEST(SalesOrderFormPageTest, ProductNamesShowAsPlainText)
+{
+    kestrin::ui::ClockOverride clock(QDateTime(QDate(2026, 7, 1), QTime(9, 0)));
+    FakeSalesFormsBackend server;
+    seedOrderServer(server);
+    server.salesOrders = {json(R"({"id":8,"orderNo":"SO-8","partyId":3,"contractId":12,"ownerId":null,"totalAmount":30,
+        "items":[{"id":1,"quantity":3,"unitPrice":10,"amount":30}]})")};
+    server.salesOrders[0]["items"][0]["productName"] = kestrin::testing::kMarkupName.toStdString();
+    server.plans.clear();
+    PartiesHost host(server);
+    host.window.resize(420, 860);
+    host.stack->resize(host.window.size());
+    BusinessPageRequest request{BusinessPageId::salesOrderForm, host.session.get()};
+    request.recordId = 8;
+    request.desktop = false;
+    QWidget *page = host.push(createBusinessPage(request));
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        const auto labels = page->findChildren<QLabel *>();
+        return std::any_of(labels.begin(), labels.end(),
+                           [](const QLabel *l) { return l->text() == kestrin::testing::kMarkupName; });
+    }, 3000));
+    kestrin::testing::expectShownAsPlainText(page);
 }

@@ -7,12 +7,13 @@
 #include "app/business/sales/forms/sales_form_requests.h"
 #include "app/business/shared/business_form_page.h"
 #include "app/business/shared/business_session.h"
-#include "app/business/shared/form_save_report.h"
 #include "app/business/shared/form_date_fields.h"
+#include "app/business/shared/form_save_report.h"
 #include "app/business/shared/receivable_plan_section.h"
 #include "app/ui/controls/column_grid.h"
 #include "app/ui/controls/date_picker.h"
 #include "app/ui/controls/page_stack.h"
+#include "app/ui/controls/plain_text.h"
 #include "app/ui/controls/snack_bar.h"
 #include "app/ui/controls/state_views.h"
 #include "app/ui/format/clock.h"
@@ -72,12 +73,12 @@ ProjectFormPage::ProjectFormPage(std::optional<qint64> projectId, BusinessSessio
     m_start->setObjectName(QStringLiteral("project-start-date"));
     m_end = new ProjectDateField(QStringLiteral("结束日期"));
     m_end->setObjectName(QStringLiteral("project-end-date"));
-    m_warning = new QLabel;
+    m_warning = ui::plainTextLabel(QString());  // carries the contract's own status texts
     m_warning->setObjectName(QStringLiteral("project-contract-warning"));
     m_warning->setWordWrap(true);
     m_warning->setStyleSheet(QStringLiteral(
         "#project-contract-warning{background:#FFF7ED;border:1px solid #FED7AA;color:#9A3412;border-radius:10px;padding:10px;}"));
-    m_warningStatus = new QLabel;
+    m_warningStatus = ui::plainTextLabel(QString());
     m_warningStatus->setObjectName(QStringLiteral("project-contract-warning-status"));
     m_warningStatus->setWordWrap(true);
     m_warningStatus->setStyleSheet(QStringLiteral("color:#9A3412;font-weight:700;"));

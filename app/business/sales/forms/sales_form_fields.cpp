@@ -1,6 +1,7 @@
 #include "app/business/sales/forms/sales_form_fields.h"
 
 #include "app/business/shared/business_form_page.h"
+#include "app/ui/controls/plain_text.h"
 #include "app/ui/controls/state_views.h"
 
 #include <QComboBox>
@@ -77,9 +78,10 @@ SalesRowCardFrame salesRowCardFrame(const QString &cardKey, const QString &remov
     frame.column->setSpacing(8);
     auto *header = new QHBoxLayout;
     auto *titles = new QVBoxLayout;
-    frame.title = new QLabel;
+    // Product and milestone names, people: outside text.
+    frame.title = ui::plainTextLabel(QString());
     frame.title->setStyleSheet(QStringLiteral("font-weight:700;color:#101828;"));
-    frame.subtitle = new QLabel;
+    frame.subtitle = ui::plainTextLabel(QString());
     frame.subtitle->setStyleSheet(QStringLiteral("color:#667085;font-size:12px;"));
     titles->addWidget(frame.title);
     titles->addWidget(frame.subtitle);

@@ -12,6 +12,7 @@
 #include "app/business/shared/receivable_plan_section.h"
 #include "app/ui/controls/column_grid.h"
 #include "app/ui/controls/page_stack.h"
+#include "app/ui/controls/plain_text.h"
 #include "app/ui/controls/snack_bar.h"
 #include "app/ui/format/clock.h"
 #include "app/ui/icons/material_icons.h"
@@ -93,12 +94,12 @@ SalesOrderFormPage::SalesOrderFormPage(std::optional<qint64> orderId, BusinessSe
     QWidget *contractRow = comboWithLoadingRing(m_contract, QStringLiteral("sales-order-contracts-loading"));
     m_contractsRing = contractRow->findChild<QWidget *>(QStringLiteral("sales-order-contracts-loading"));
     grid->addItem(new FormFieldBox(QStringLiteral("合同"), contractRow));
-    m_warning = new QLabel;
+    m_warning = ui::plainTextLabel(QString());  // carries the contract's own status texts
     m_warning->setObjectName(QStringLiteral("sales-order-contract-warning"));
     m_warning->setWordWrap(true);
     m_warning->setStyleSheet(QStringLiteral(
         "#sales-order-contract-warning{background:#FFF7ED;border:1px solid #FED7AA;color:#9A3412;border-radius:10px;padding:10px;}"));
-    m_warningStatus = new QLabel;
+    m_warningStatus = ui::plainTextLabel(QString());
     m_warningStatus->setObjectName(QStringLiteral("sales-order-contract-warning-status"));
     m_warningStatus->setWordWrap(true);
     m_warningStatus->setStyleSheet(QStringLiteral("color:#9A3412;font-weight:700;"));

@@ -3,6 +3,7 @@
 #include "app/approval/views/approver_picker_dialog.h"
 
 #include "fakes/wait_for_task.h"
+#include "support/plain_text_checks.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -85,3 +86,19 @@ TEST(ApproverPickerDialogTest, CancelCloseAndAPressOutsideChooseNothing)
 }
 
 }  // namespace
+
+// Candidates' names and accounts come from the server: shown as they stand, never as markup.
+TEST(ApproverPickerDialogTest, NamesAndAccountsShowAsPlainText)
+{
+    QWidget window;
+    window.resize(900, 700);
+    window.show();
+    const QString markup = kestrin::testing::kMarkupName;
+    auto task = askNextApprovers(&window, {{QStringLiteral("9"), markup, markup + QStringLiteral("-account")}}, {});
+    ApproverPickerDialog *dialog = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (dialog = window.findChild<ApproverPickerDialog *>()) && dialog->isVisible(); }, 3000));
+    kestrin::testing::expectShownAsPlainText(dialog);
+    EXPECT_EQ(dialog->findChild<QLabel *>(QStringLiteral("desktop-approval-approver-subtitle-9"))->text(), markup + "-account");
+    dialog->reject();
+    EXPECT_FALSE(kestrin::fakes::waitForTask(std::move(task)).has_value());
+}

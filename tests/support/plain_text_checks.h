@@ -1,0 +1,28 @@
+// Outside text that looks like markup must show as it stands: every label holding it is plain text.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QString>
+#include <QWidget>
+
+namespace kestrin::testing {
+
+// A name a server or another user might send: rich text would make it bold and load the file.
+inline const QString kMarkupName = QStringLiteral("<b>x</b><img src=\"file:///etc/hostname\">");
+
+// Every label under root whose text contains text shows it as plain text, and at least one does.
+inline void expectShownAsPlainText(const QWidget *root, const QString &text = kMarkupName)
+{
+    int shown = 0;
+    for (const QLabel *label : root->findChildren<QLabel *>()) {
+        if (!label->text().contains(text))
+            continue;
+        ++shown;
+        EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->objectName().toStdString();
+    }
+    EXPECT_GT(shown, 0) << "no label shows " << text.toStdString();
+}
+
+}  // namespace kestrin::testing

@@ -83,7 +83,7 @@ QWidget *PreApplyFormPage::buildPurchaseTable()
             return input;
         };
         auto *name = cell("name", QStringLiteral("物品/服务名称"), PreApplyKeyboard::text);
-        auto *specification = cell("specification", QStringLiteral("规格说明"), PreApplyKeyboard::text);
+        auto *details = cell(kPurchaseItemDetailsKey, QStringLiteral("规格说明"), PreApplyKeyboard::text);
         auto *price = cell("unitPrice", QStringLiteral("单价"), PreApplyKeyboard::number);
         auto *quantity = cell("quantity", QStringLiteral("数量"), PreApplyKeyboard::number);
         auto *dept = cell("useDept", QStringLiteral("使用部门"), PreApplyKeyboard::text);
@@ -107,12 +107,12 @@ QWidget *PreApplyFormPage::buildPurchaseTable()
             });
         };
         bind(name, "name");
-        bind(specification, "specification");
+        bind(details, kPurchaseItemDetailsKey);
         bind(price, "unitPrice");
         bind(quantity, "quantity");
         bind(dept, "useDept");
         card->body()->addWidget(name);
-        card->body()->addWidget(specification);
+        card->body()->addWidget(details);
         auto *pair = new QHBoxLayout;
         pair->setSpacing(10);
         pair->addWidget(price, 1);

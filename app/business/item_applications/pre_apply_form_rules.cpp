@@ -153,7 +153,7 @@ bool preApplyTypeHasAttachments(const QString &type)
 
 Json emptyPurchaseRow()
 {
-    return Json{{"name", ""}, {"specification", ""}, {"unitPrice", ""}, {"quantity", ""}, {"subtotal", ""}, {"useDept", ""}};
+    return Json{{"name", ""}, {kPurchaseItemDetailsKey, ""}, {"unitPrice", ""}, {"quantity", ""}, {"subtotal", ""}, {"useDept", ""}};
 }
 
 Json emptyItineraryRow() { return Json{{"description", ""}, {"time", ""}, {"location", ""}, {"remark", ""}}; }
@@ -202,7 +202,7 @@ Json encodePreApplyRowTables(const Json &detail, const QList<Json> &itineraryRow
         else
             subtotal = preApplyDecimalJson(preApplyRowText(row, "subtotal"));
         Json kept = {{"name", backend::toJsonString(preApplyRowText(row, "name"))},
-                     {"specification", backend::toJsonString(preApplyRowText(row, "specification"))},
+                     {kPurchaseItemDetailsKey, backend::toJsonString(preApplyRowText(row, kPurchaseItemDetailsKey))},
                      {"unitPrice", preApplyDecimalJson(unitPrice)},
                      {"quantity", preApplyDecimalJson(quantity)},
                      {"subtotal", subtotal},

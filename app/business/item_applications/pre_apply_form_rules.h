@@ -46,6 +46,9 @@ QString shownOptionChoice(const Json &detail, const QString &key);
 QString preApplyReasonLabel(const QString &type);
 bool preApplyTypeHasAttachments(const QString &type);
 
+// The server's key of a purchase row's 规格说明 (its description of the item).
+inline constexpr const char kPurchaseItemDetailsKey[] = "specification";
+
 Json emptyPurchaseRow();
 Json emptyItineraryRow();
 // The exact unitPrice × quantity, rounded half-up once to two decimals ("37.50"; 0.005 × 10000 is

@@ -2,8 +2,8 @@
 
 #include <SQLiteCpp/Exception.h>
 #include <SQLiteCpp/Statement.h>
-#include <sqlite3.h>
 #include <SQLiteCpp/Transaction.h>
+#include <sqlite3.h>
 
 #include "app/messaging/messaging_log.h"
 

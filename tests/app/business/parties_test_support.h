@@ -4,6 +4,7 @@
 
 #include "app/backend/session_store.h"
 #include "app/business/section/business_pages.h"
+#include "app/business/shared/business_page_registry.h"
 #include "app/business/shared/business_session.h"
 #include "app/ui/controls/page_stack.h"
 #include "app/ui/theme/theme.h"
@@ -64,6 +65,17 @@ struct PartiesHost
         run(stack, page, result);
         QApplication::processEvents();
         return page;
+    }
+
+    // The window narrowed to a phone's width and the form's compact presentation of the record pushed.
+    QWidget *pushCompactForm(BusinessPageId form, qint64 recordId)
+    {
+        window.resize(420, 860);
+        stack->resize(window.size());
+        BusinessPageRequest request{form, session.get()};
+        request.recordId = recordId;
+        request.desktop = false;
+        return push(createBusinessPage(request));
     }
 
     QWidget *top() const { return stack->currentWidget(); }

@@ -255,9 +255,9 @@ TEST(PreApplyFormRules, RowTablesEncodeAndDecode)
     EXPECT_EQ(encoded["travelItineraryJson"],
               R"([{"description":"上海","time":"","location":"","remark":""},{"description":"杭州","time":"","location":"","remark":""}])");
     EXPECT_EQ(encoded["purchaseItemsJson"],
-              R"([{"name":"纸","specification":"","unitPrice":12.5,"quantity":3,"subtotal":37.5,"useDept":""},)"
-              R"({"name":"笔","specification":"","unitPrice":2,"quantity":null,"subtotal":null,"useDept":""},)"
-              R"({"name":"","specification":"","unitPrice":null,"quantity":null,"subtotal":null,"useDept":"行政"}])");
+              std::string(R"([{"name":"纸",")") + kPurchaseItemDetailsKey + R"(":"","unitPrice":12.5,"quantity":3,"subtotal":37.5,"useDept":""},)"
+                  R"({"name":"笔",")" + kPurchaseItemDetailsKey + R"(":"","unitPrice":2,"quantity":null,"subtotal":null,"useDept":""},)"
+                  R"({"name":"",")" + kPurchaseItemDetailsKey + R"(":"","unitPrice":null,"quantity":null,"subtotal":null,"useDept":"行政"}])");
     EXPECT_EQ(encoded["purchaseItemSummary"], "纸?笔");
     const Json none = encodePreApplyRowTables(Json::object(), {emptyItineraryRow()}, {emptyPurchaseRow()});
     EXPECT_EQ(none["purchaseItemsJson"], "[]");
@@ -301,7 +301,8 @@ TEST(PreApplyFormRules, PurchaseSubtotalIsTheExactProductRoundedOnce)
     row["unitPrice"] = "0.005";
     row["quantity"] = "10000";
     EXPECT_EQ(encodePreApplyRowTables(Json::object(), {}, {row})["purchaseItemsJson"],
-              R"([{"name":"螺丝","specification":"","unitPrice":0.005,"quantity":10000,"subtotal":50,"useDept":""}])");
+              std::string(R"([{"name":"螺丝",")") + kPurchaseItemDetailsKey +
+                  R"(":"","unitPrice":0.005,"quantity":10000,"subtotal":50,"useDept":""}])");
 }
 
 TEST(PreApplyFormRules, AttachmentRecordNamesAndCategories)

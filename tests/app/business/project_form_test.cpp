@@ -252,12 +252,7 @@ TEST(ProjectFormPageTest, CompactPageWarnsAndRetriesAFailedSave)
     server.projects = {json(R"({"id":6,"projectNo":"P-6","projectName":"园区","partyId":2,"contractId":12,"managerId":9,"totalAmount":100,
         "milestones":[{"id":1,"milestoneName":"设计","responsibleEmployeeId":7,"responsibleEmployeeName":"李工","status":1}]})")};
     PartiesHost host(server);
-    host.window.resize(420, 860);
-    host.stack->resize(host.window.size());
-    BusinessPageRequest request{BusinessPageId::projectForm, host.session.get()};
-    request.recordId = 6;
-    request.desktop = false;
-    QWidget *page = host.push(createBusinessPage(request));
+    QWidget *page = host.pushCompactForm(BusinessPageId::projectForm, 6);
     auto *submit = findIn<QPushButton>(page, "compact-sales-form-submit");
     ASSERT_NE(submit, nullptr);
     EXPECT_EQ(findIn<QPushButton>(page, "desktop-business-form-submit"), nullptr);
@@ -541,12 +536,7 @@ TEST(ProjectFormPageTest, ContractStatusAndMilestoneNamesShowAsPlainText)
         "milestones":[{"id":1,"responsibleEmployeeId":7,"responsibleEmployeeName":"李工","status":1}]})")};
     server.projects[0]["milestones"][0]["milestoneName"] = kestrin::testing::kMarkupName.toStdString();
     PartiesHost host(server);
-    host.window.resize(420, 860);
-    host.stack->resize(host.window.size());
-    BusinessPageRequest request{BusinessPageId::projectForm, host.session.get()};
-    request.recordId = 6;
-    request.desktop = false;
-    QWidget *page = host.push(createBusinessPage(request));
+    QWidget *page = host.pushCompactForm(BusinessPageId::projectForm, 6);
     auto *warningStatus = findIn<QLabel>(page, "project-contract-warning-status");
     ASSERT_TRUE(QTest::qWaitFor([&] { return warningStatus->isVisible(); }, 3000));
     EXPECT_EQ(warningStatus->text(), "当前合同状态：" + kestrin::testing::kMarkupName + "；审批状态：未审核");

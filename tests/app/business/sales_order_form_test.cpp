@@ -172,12 +172,7 @@ TEST(SalesOrderFormPageTest, CompactPageEditsWithItsBottomButton)
     server.plans.clear();
     server.delays["/biz/sales-order"] = 300;
     PartiesHost host(server);
-    host.window.resize(420, 860);
-    host.stack->resize(host.window.size());
-    BusinessPageRequest request{BusinessPageId::salesOrderForm, host.session.get()};
-    request.recordId = 8;
-    request.desktop = false;
-    QWidget *page = host.push(createBusinessPage(request));
+    QWidget *page = host.pushCompactForm(BusinessPageId::salesOrderForm, 8);
     auto *submit = findIn<QPushButton>(page, "compact-sales-form-submit");
     ASSERT_NE(submit, nullptr);
     EXPECT_EQ(findIn<QPushButton>(page, "desktop-business-form-submit"), nullptr);
@@ -432,12 +427,7 @@ TEST(SalesOrderFormPageTest, ProductNamesShowAsPlainText)
     server.salesOrders[0]["items"][0]["productName"] = kestrin::testing::kMarkupName.toStdString();
     server.plans.clear();
     PartiesHost host(server);
-    host.window.resize(420, 860);
-    host.stack->resize(host.window.size());
-    BusinessPageRequest request{BusinessPageId::salesOrderForm, host.session.get()};
-    request.recordId = 8;
-    request.desktop = false;
-    QWidget *page = host.push(createBusinessPage(request));
+    QWidget *page = host.pushCompactForm(BusinessPageId::salesOrderForm, 8);
     ASSERT_TRUE(QTest::qWaitFor([&] {
         const auto labels = page->findChildren<QLabel *>();
         return std::any_of(labels.begin(), labels.end(),

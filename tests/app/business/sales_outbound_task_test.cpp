@@ -1,6 +1,7 @@
 // The sales-outbound task form on the fake backend: what a record is offered, order lines with
 // clamped quantities in exact decimals, the task body, binds one at a time, the bill statuses and
 // the new bill opened through the registry.
+#include "app/backend/business_fields.h"
 #include "app/business/collaboration/collaboration_pages.h"
 #include "app/business/collaboration/tasks/sales_outbound_task_page.h"
 #include "app/business/shared/business_page_registry.h"
@@ -212,7 +213,9 @@ TEST(SalesOutboundTaskForm, QuantitiesBeyondTheRangeNameTheirLineAndKeepThePage)
     QTest::mouseClick(submit, Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return harness.result.has_value(); }, 3000));
     EXPECT_NE(harness.bodies(kOutboundTaskPath).value(0).toStdString().find(
-                  R"("requestedAmount":0.4,"remark":"请跟进 SO-1 的本次销售出库","lineItems":[{"productId":5,"productName":"螺栓","spec":"","orderedQuantity":10,"outboundQuantity":4,"unitPrice":0.1,"amount":0.4}]})"),
+                  std::string(R"("requestedAmount":0.4,"remark":"请跟进 SO-1 的本次销售出库","lineItems":[{"productId":5,"productName":"螺栓",")") +
+                  kestrin::backend::kProductVariantKey +
+                  R"(":"","orderedQuantity":10,"outboundQuantity":4,"unitPrice":0.1,"amount":0.4}]})"),
               std::string::npos)
         << harness.bodies(kOutboundTaskPath).value(0).toStdString();
 }

@@ -7,6 +7,7 @@
 #include "app/message_centre/views/notice_detail_pane.h"
 #include "app/message_centre/views/notice_list_model.h"
 #include "app/message_centre/views/row_painting.h"
+#include "app/ui/format/accessible_row_text.h"
 #include "app/ui/controls/search_box.h"
 
 #include <QHBoxLayout>
@@ -105,7 +106,7 @@ void NoticesPane::syncFromState()
         m_search->setText(d.searchText);
     const QList<NoticeItem> shown = visibleNotices(d.notices, centreSearchQuery(d.searchText));
     m_model->setRows(shown);
-    m_unread->setText(d.noticeUnreadCount > 0 ? QString::number(d.noticeUnreadCount) + QStringLiteral(" 条未读") : QString());
+    m_unread->setText(ui::unreadCountText(d.noticeUnreadCount));
     m_unread->setVisible(d.noticeUnreadCount > 0);
     CentreListStatus status;
     status.hasRepository = m_state->repository() != nullptr;

@@ -12,12 +12,21 @@ namespace kestrin::testing {
 // A name a server or another user might send: rich text would make it bold and load the file.
 inline const QString kMarkupName = QStringLiteral("<b>x</b><img src=\"file:///etc/hostname\">");
 
-// Every label under root whose text contains text shows it as plain text, and at least one does.
+// The label shows the text, or its start cut with "…" to the label's width.
+inline bool showsTextOrItsStart(const QString &shown, const QString &text)
+{
+    if (shown.contains(text))
+        return true;
+    const qsizetype cut = shown.indexOf(QChar(0x2026));
+    return cut > 0 && text.startsWith(shown.left(cut));
+}
+
+// Every label under root that shows the text shows it as plain text, and at least one does.
 inline void expectShownAsPlainText(const QWidget *root, const QString &text = kMarkupName)
 {
     int shown = 0;
     for (const QLabel *label : root->findChildren<QLabel *>()) {
-        if (!label->text().contains(text))
+        if (!showsTextOrItsStart(label->text(), text))
             continue;
         ++shown;
         EXPECT_EQ(label->textFormat(), Qt::PlainText) << label->objectName().toStdString();

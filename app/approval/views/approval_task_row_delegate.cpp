@@ -4,7 +4,7 @@
 #include "app/approval/views/approval_paint.h"
 #include "app/approval/views/approval_style.h"
 #include "app/approval/views/approval_task_list_model.h"
-#include "app/ui/controls/elided_label.h"
+#include "app/ui/controls/plain_text.h"
 #include "app/ui/icons/material_icons.h"
 
 #include <QAbstractItemView>

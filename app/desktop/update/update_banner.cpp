@@ -2,6 +2,7 @@
 
 #include "app/desktop/update/update_controller.h"
 #include "app/desktop/update/update_errors.h"
+#include "app/ui/controls/plain_text.h"
 #include "app/ui/icons/material_icons.h"
 #include "app/ui/theme/theme.h"
 
@@ -142,7 +143,7 @@ UpdateBanner::UpdateBanner(UpdateController *controller, std::function<void()> r
 
     auto *textColumn = new QVBoxLayout;
     textColumn->setSpacing(5);
-    m_text = new QLabel(m_strip);
+    m_text = ui::plainTextLabel(QString(), m_strip);
     m_text->setObjectName(QString::fromLatin1(kUpdateBannerTextKey));
     m_text->setWordWrap(true);
     QFont font = m_text->font();

@@ -4,6 +4,7 @@
 #include "app/backend/views/user_avatar.h"
 #include "app/frame/mine/me_entry_card.h"
 #include "app/frame/mine/mine_style.h"
+#include "app/ui/controls/plain_text.h"
 #include "app/ui/icons/material_icons.h"
 #include "app/ui/theme/theme.h"
 
@@ -50,11 +51,11 @@ QLabel *styledLabel(int pixelSize, int weight, QRgb color, QWidget *parent)
 class ElidedLabel : public QLabel
 {
 public:
-    using QLabel::QLabel;
+    explicit ElidedLabel(QWidget *parent) : QLabel(parent) { setTextFormat(Qt::PlainText); }
     void setFullText(const QString &text)
     {
         m_full = text;
-        setToolTip(text);
+        setToolTip(ui::plainToolTip(text));
         updateText();
     }
     QString fullText() const { return m_full; }

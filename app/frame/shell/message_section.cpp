@@ -60,7 +60,6 @@ QWidget *pushedCentrePage(const QString &key, const QString &title, QPointer<ui:
             stack->pop(page);
     });
     auto *header = new ui::CompactPageHeader(QString(), back, nullptr, page);
-    header->titleLabel()->setTextFormat(Qt::PlainText);  // titles can be other users' text
     header->setTitle(title);
     column->addWidget(header);
     column->addWidget(body(page), 1);

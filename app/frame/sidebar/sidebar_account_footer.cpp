@@ -3,6 +3,7 @@
 #include "app/ui/app_enums.h"
 #include "app/backend/views/user_avatar.h"
 #include "app/frame/shell/shell_style.h"
+#include "app/ui/controls/plain_text.h"
 #include "app/ui/icons/material_icons.h"
 
 #include <QHBoxLayout>
@@ -24,6 +25,7 @@ class ElidedLine : public QLabel {
 public:
     ElidedLine(int pixelSize, int weight, QRgb color, QWidget *parent) : QLabel(parent)
     {
+        setTextFormat(Qt::PlainText);
         QFont f = font();
         f.setPixelSize(pixelSize);
         f.setWeight(QFont::Weight(weight));
@@ -55,7 +57,7 @@ private:
     {
         const QString shown = fontMetrics().elidedText(m_full, Qt::ElideRight, std::max(0, width()));
         setText(shown);
-        setToolTip(shown == m_full ? QString() : m_full);
+        setToolTip(shown == m_full ? QString() : ui::plainToolTip(m_full));
     }
 
     QString m_full;
@@ -183,7 +185,7 @@ void SidebarAccountFooter::setAccount(const QString &name, const QString &avatar
         avatar->setName(name);
         avatar->setImageUrl(avatarUrl);
     }
-    m_collapsedAvatar->setToolTip(name);
+    m_collapsedAvatar->setToolTip(ui::plainToolTip(name));
     static_cast<ElidedLine *>(m_nameLabel)->setFullText(name);
     static_cast<ElidedLine *>(m_spaceLabel)->setFullText(spaceName);
 }

@@ -112,7 +112,6 @@ QWidget *pushedConversationPage(ConversationPageInputs inputs, ui::PageStack *st
             guard->pop(holder);
     });
     auto *header = new ui::CompactPageHeader(QString(), back, nullptr, holder);
-    header->titleLabel()->setTextFormat(Qt::PlainText);
     header->setTitle(inputs.conversation.title);
     column->addWidget(header);
     auto *page = new ConversationPage(std::move(inputs), holder);

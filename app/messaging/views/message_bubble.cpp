@@ -7,7 +7,7 @@
 #include "app/messaging/views/message_view_style.h"
 #include "app/messaging/views/progress_ring_painter.h"
 #include "app/messaging/views/quoted_message_block.h"
-#include "app/ui/controls/elided_label.h"
+#include "app/ui/controls/plain_text.h"
 #include "app/ui/icons/material_icons.h"
 
 #include <QContextMenuEvent>

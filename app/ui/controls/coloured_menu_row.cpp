@@ -1,5 +1,7 @@
 #include "app/ui/controls/coloured_menu_row.h"
 
+#include "app/ui/controls/plain_text.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -25,7 +27,7 @@ public:
         row->setSpacing(10);
         auto *iconLabel = new QLabel(this);
         iconLabel->setPixmap(icon.pixmap(QSize(18, 18), devicePixelRatioF()));
-        auto *text = new QLabel(label, this);
+        QLabel *text = plainTextLabel(label, this);
         text->setObjectName(QStringLiteral("coloured-menu-row-label"));
         text->setStyleSheet(QStringLiteral("color: %1;").arg(textColour.name()));
         row->addWidget(iconLabel);

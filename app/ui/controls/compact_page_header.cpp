@@ -1,5 +1,6 @@
 #include "app/ui/controls/compact_page_header.h"
 
+#include "app/ui/controls/plain_text.h"
 #include "app/ui/theme/theme.h"
 #include "app/ui/theme/theme_colors.h"
 
@@ -32,7 +33,7 @@ CompactPageHeader::CompactPageHeader(const QString &title, QWidget *leading, QWi
     auto *leadingLayout = new QHBoxLayout(m_leadingSlot);
     leadingLayout->setContentsMargins(0, 0, 0, 0);
 
-    m_title = new QLabel(title, this);
+    m_title = plainTextLabel(title, this);
     m_title->setObjectName(QStringLiteral("mobile-compact-header-title"));
     m_title->setAlignment(Qt::AlignCenter);
     QFont font = appTheme().baseFont;

@@ -2,6 +2,7 @@
 
 #include "app/ui/controls/barrier_dialog.h"
 #include "app/ui/controls/dialog_end.h"
+#include "app/ui/controls/plain_text.h"
 #include "app/ui/theme/theme.h"
 #include "app/ui/theme/theme_colors.h"
 
@@ -52,7 +53,7 @@ QCoro::Task<std::optional<QDate>> pickDate(QWidget *parent, QDate first, QDate i
 
     auto *column = new QVBoxLayout(dialog);
     column->setContentsMargins(16, 16, 16, 12);
-    auto *help = new QLabel(orDefault(texts.help, "选择日期"), dialog);
+    QLabel *help = plainTextLabel(orDefault(texts.help, "选择日期"), dialog);
     help->setObjectName(QStringLiteral("date-picker-help"));
     column->addWidget(help);
     auto *calendar = new QCalendarWidget(dialog);

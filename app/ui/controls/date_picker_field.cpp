@@ -1,6 +1,7 @@
 #include "app/ui/controls/date_picker_field.h"
 
 #include "app/ui/controls/date_picker.h"
+#include "app/ui/controls/plain_text.h"
 #include "app/ui/icons/material_icons.h"
 #include "app/ui/format/date_format.h"
 #include "app/ui/theme/theme.h"
@@ -32,10 +33,10 @@ DatePickerField::DatePickerField(const QString &label, QDate date, QWidget *pare
     row->setSpacing(8);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
-    m_labelText = new QLabel(label, this);
+    m_labelText = plainTextLabel(label, this);
     m_labelText->setObjectName(QStringLiteral("date-picker-field-label"));
     applyTextStyle(m_labelText, TextRole::labelMedium);
-    m_value = new QLabel(this);
+    m_value = plainTextLabel(QString(), this);
     m_value->setObjectName(QStringLiteral("date-picker-field-value"));
     texts->addWidget(m_labelText);
     texts->addWidget(m_value);

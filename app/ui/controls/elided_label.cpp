@@ -1,15 +1,12 @@
 #include "app/ui/controls/elided_label.h"
 
+#include "app/ui/controls/plain_text.h"
+
 #include <QEvent>
 #include <QFontMetrics>
 #include <QTextLayout>
 
 namespace kestrin::ui {
-
-QString plainToolTip(const QString &text)
-{
-    return QStringLiteral("<p style='white-space:pre-wrap'>") + text.toHtmlEscaped() + QStringLiteral("</p>");
-}
 
 ElidedLabel::ElidedLabel(const QString &text, QWidget *parent) : QLabel(parent)
 {

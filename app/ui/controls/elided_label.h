@@ -7,9 +7,6 @@
 
 namespace kestrin::ui {
 
-// A server text as a tooltip that never renders as rich text.
-QString plainToolTip(const QString &text);
-
 class ElidedLabel : public QLabel {
     Q_OBJECT
 public:

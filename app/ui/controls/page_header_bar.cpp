@@ -1,5 +1,6 @@
 #include "app/ui/controls/page_header_bar.h"
 
+#include "app/ui/controls/plain_text.h"
 #include "app/ui/theme/theme.h"
 #include "app/ui/theme/theme_colors.h"
 
@@ -30,12 +31,12 @@ PageHeaderBar::PageHeaderBar(const QString &title, const QString &subtitle, cons
     auto *texts = new QVBoxLayout;
     texts->setContentsMargins(0, 0, 0, 0);
     texts->setSpacing(0);
-    m_title = new QLabel(title, this);
+    m_title = plainTextLabel(title, this);
     m_title->setObjectName(QStringLiteral("desktop-page-header-title"));
     applyTextStyle(m_title, TextRole::titleLarge);
     m_gap = new QWidget(this);
     m_gap->setFixedHeight(kSubtitleGap);
-    m_subtitle = new QLabel(this);
+    m_subtitle = plainTextLabel(QString(), this);
     m_subtitle->setObjectName(QStringLiteral("desktop-page-header-subtitle"));
     m_subtitle->setWordWrap(true);
     applyTextStyle(m_subtitle, TextRole::bodySmall);

@@ -17,4 +17,8 @@ void setPlainText(QLabel *label, const QString &text);
 // A new label showing the text as plain text.
 QLabel *plainTextLabel(const QString &text, QWidget *parent = nullptr);
 
+// The text as a tooltip: tooltips that look like markup render as rich text, so it is escaped
+// (line breaks kept).
+QString plainToolTip(const QString &text);
+
 }  // namespace kestrin::ui

@@ -1,5 +1,6 @@
 #include "app/ui/controls/segmented_tab_bar.h"
 
+#include "app/ui/controls/plain_text.h"
 #include "app/ui/controls/soft_shadow.h"
 #include "app/ui/theme/theme.h"
 #include "app/ui/theme/theme_colors.h"
@@ -199,7 +200,7 @@ private:
             room -= m_badge->sizeHint().width() + 4;
         const QString shown = QFontMetrics(m_label->font()).elidedText(m_text, Qt::ElideRight, qMax(0, room));
         m_label->setText(shown);
-        m_label->setToolTip(shown == m_text ? QString() : m_text);
+        m_label->setToolTip(shown == m_text ? QString() : plainToolTip(m_text));
     }
 
     QString m_text;

@@ -3,6 +3,7 @@
 #include "app/business/shared/business_list_page.h"
 #include "app/business/shared/detail_page.h"
 #include "app/ui/controls/elided_label.h"
+#include "app/ui/controls/plain_text.h"
 #include "app/ui/controls/list_pager.h"
 
 #include <QApplication>

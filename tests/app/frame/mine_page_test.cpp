@@ -7,6 +7,7 @@
 #include "app/frame/notification_settings/notification_settings_page.h"
 
 #include "frame_test_support.h"
+#include "app/ui/controls/plain_text.h"
 #include "app/ui/theme/theme.h"
 #include "fakes/wait_for_task.h"
 #include "support/pixel_checks.h"
@@ -67,7 +68,7 @@ TEST_F(MinePageTest, EnterpriseUserWithoutPayrollPermission)
     EXPECT_EQ(text(page, "desktop-me-title"), "我的");
     EXPECT_EQ(text(page, "desktop-me-role"), "财务经理");
     EXPECT_EQ(text(page, "desktop-me-account"), "账号：zhangsan");
-    EXPECT_EQ(page.findChild<QLabel *>(QStringLiteral("desktop-me-space-name"))->toolTip(), "星河科技");
+    EXPECT_EQ(page.findChild<QLabel *>(QStringLiteral("desktop-me-space-name"))->toolTip(), ui::plainToolTip(QStringLiteral("星河科技")));
     EXPECT_FALSE(has(page, "desktop-me-entry-payroll"));
     EXPECT_FALSE(has(page, "desktop-me-entry-chronicle"));
     EXPECT_EQ(text(page, "desktop-me-services-empty-text"), "当前账号暂无可用的个人服务");
@@ -247,9 +248,9 @@ TEST_F(MinePageTest, SectionPageFollowsTheSessionAndOpensTheNotificationPanel)
     std::unique_ptr<QWidget> page(buildMineSectionPage(shell));
     page->resize(1000, 800);
     page->show();
-    EXPECT_EQ(page->findChild<QLabel *>(QStringLiteral("desktop-me-space-name"))->toolTip(), "星河科技");
+    EXPECT_EQ(page->findChild<QLabel *>(QStringLiteral("desktop-me-space-name"))->toolTip(), ui::plainToolTip(QStringLiteral("星河科技")));
     store->applyLoginResult(personalBootstrap(), QStringLiteral("zhangsan"), QStringLiteral("http://127.0.0.1:9/harbor"));
-    EXPECT_EQ(page->findChild<QLabel *>(QStringLiteral("desktop-me-space-name"))->toolTip(), "个人空间");
+    EXPECT_EQ(page->findChild<QLabel *>(QStringLiteral("desktop-me-space-name"))->toolTip(), ui::plainToolTip(QStringLiteral("个人空间")));
     EXPECT_NE(page->findChild<QWidget *>(QStringLiteral("desktop-me-entry-chronicle")), nullptr);
 
     QTest::mouseClick(page->findChild<QWidget *>(QStringLiteral("desktop-me-entry-notifications")), Qt::LeftButton);

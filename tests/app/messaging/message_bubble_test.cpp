@@ -4,7 +4,7 @@
 #include "app/messaging/views/message_bubble_look.h"
 #include "app/messaging/views/message_time_divider.h"
 #include "app/messaging/views/quoted_message_block.h"
-#include "app/ui/controls/elided_label.h"
+#include "app/ui/controls/plain_text.h"
 #include "app/ui/format/clock.h"
 #include "message_views_test_support.h"
 #include "support/pixel_checks.h"

@@ -1,22 +1,28 @@
-// Outside text in labels and in the removal confirmation shows as it stands, never as rich text.
+// Outside text in labels, in the removal confirmation and in the shared controls that show a caller's
+// text shows as it stands, never as rich text.
 #include "app/ui/controls/barrier_dialog.h"
+#include "app/ui/controls/coloured_menu_row.h"
+#include "app/ui/controls/compact_page_header.h"
 #include "app/ui/controls/confirm_dialog.h"
+#include "app/ui/controls/date_picker_field.h"
+#include "app/ui/controls/page_header_bar.h"
 #include "app/ui/controls/plain_text.h"
 #include "fakes/wait_for_task.h"
+#include "support/plain_text_checks.h"
 
+#include <QIcon>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QTest>
+#include <QWidgetAction>
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace kestrin::ui;
-
-namespace {
-
-const QString kMarkupName = QStringLiteral("<b>x</b><img src=\"file:///etc/hostname\">");
-
-}  // namespace
+using kestrin::testing::kMarkupName;
 
 TEST(PlainTextTest, ALabelOnceRichShowsMarkupAsItStands)
 {
@@ -67,3 +73,44 @@ TEST(PlainTextTest, TheConfirmationAnswersTrueOnlyForItsConfirmButton)
         ASSERT_TRUE(QTest::qWaitFor([&] { return !window.findChild<BarrierDialog *>(QStringLiteral("remove-thing")); }, 2000));
     }
 }
+
+// Every page that hands these controls a server value is covered once, here.
+TEST(PlainTextControls, SharedControlsShowCallerTextAsPlainText)
+{
+    struct Case {
+        const char *control;
+        std::function<QWidget *(QWidget *parent)> build;
+    };
+    const std::vector<Case> cases = {
+        {"page header title and subtitle",
+         [](QWidget *parent) { return new PageHeaderBar(kMarkupName, kMarkupName, {}, parent); }},
+        {"page header title set later",
+         [](QWidget *parent) {
+             auto *bar = new PageHeaderBar(QString(), QString(), {}, parent);
+             bar->setTitle(kMarkupName);
+             bar->setSubtitle(kMarkupName);
+             return bar;
+         }},
+        {"compact header title",
+         [](QWidget *parent) {
+             auto *header = new CompactPageHeader(QString(), nullptr, nullptr, parent);
+             header->setTitle(kMarkupName);
+             return header;
+         }},
+        {"date field caption", [](QWidget *parent) { return new DatePickerField(kMarkupName, {}, parent); }},
+        {"coloured menu row",
+         [](QWidget *parent) -> QWidget * {
+             auto *menu = new QMenu(parent);
+             auto *action = qobject_cast<QWidgetAction *>(addColouredMenuRow(menu, QIcon(), kMarkupName, Qt::black, 36));
+             return action ? action->defaultWidget() : nullptr;
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.control);
+        QWidget parent;
+        QWidget *control = c.build(&parent);
+        ASSERT_NE(control, nullptr);
+        kestrin::testing::expectShownAsPlainText(control);
+    }
+}
+

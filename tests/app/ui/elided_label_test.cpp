@@ -1,5 +1,6 @@
 // A one-line label cut with "…" to its width, whole again when there is room.
 #include "app/ui/controls/elided_label.h"
+#include "app/ui/controls/plain_text.h"
 #include "app/ui/controls/list_pager.h"
 
 #include <QAccessible>

@@ -12,6 +12,7 @@
 #include "app/ui/controls/column_grid.h"
 #include "fakes/fake_workflow_backend.h"
 #include "support/eventually.h"
+#include "support/plain_text_checks.h"
 
 #include <QCheckBox>
 #include <QApplication>
@@ -304,4 +305,18 @@ TEST_F(StartWorkspaceViewsTest, FormWithoutFieldsOrApproverAndItsBreakpoints)
     click(QStringLiteral("desktop-approval-start-submit"));
     EVENTUALLY_EQ(workflow.requestsTo(QStringLiteral("/workflow/instance/start")).size(), 1, 3000);
     EXPECT_EQ(workflow.requestsTo(QStringLiteral("/workflow/instance/start")).first().json()["formData"], Json::object());
+}
+
+// A workflow's name, category and description come from the server: the catalogue and the form's
+// header show them as they stand.
+TEST_F(StartWorkspaceViewsTest, CatalogueAndFormShowWorkflowNamesAsPlainText)
+{
+    const std::string name = kestrin::testing::kMarkupName.toStdString();
+    workflow.data().publishedDefinitions =
+        Json::array({Json{{"id", 102}, {"name", name}, {"category", name}, {"description", name}}});
+    click(QStringLiteral("desktop-approval-start-refresh"));
+    EVENTUALLY_TRUE(!workspace->pageState().loading(), 3000);
+    kestrin::testing::expectShownAsPlainText(find(QStringLiteral("desktop-approval-start-page")));
+    openForm(QStringLiteral("desktop-approval-definition-102"));
+    kestrin::testing::expectShownAsPlainText(find(QStringLiteral("desktop-approval-start-form")));
 }

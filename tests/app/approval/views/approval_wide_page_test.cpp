@@ -14,6 +14,7 @@
 #include "app/ui/controls/page_stack.h"
 #include "app/ui/controls/search_box.h"
 #include "fakes/fake_workflow_backend.h"
+#include "support/plain_text_checks.h"
 #include "approval_view_test_support.h"
 
 #include <QComboBox>
@@ -27,6 +28,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace kestrin::approval;
 using kestrin::fakes::FakeBackend;
@@ -397,4 +400,61 @@ TEST_F(ApprovalWidePageTest, TheCompactDetailIsPushedOverTheListAndItsBackCloses
     ASSERT_TRUE(eventually([&] { return stack->pushedCount() == 1; }));
     page->state().closeCompactDetail();
     ASSERT_TRUE(eventually([&] { return stack->pushedCount() == 0; }));
+}
+
+// Titles, names, statuses, form values and comments of an approval come from the server and from other
+// users: the wide and compact details show them as they stand.
+TEST_F(ApprovalWidePageTest, DetailsShowOutsideTextAsPlainText)
+{
+    const std::string name = kestrin::testing::kMarkupName.toStdString();
+    Json detail = workflow.data().instanceDetails[6003];
+    for (const char *key : {"title", "statusName", "flowDefName", "initiatorName", "initiatorDeptName", "currentNodeName"})
+        detail[key] = name;
+    detail["formData"] = Json{{name, name}};
+    detail["pendingTasks"][0]["nodeName"] = name;
+    detail["pendingTasks"][0]["assigneeName"] = name;
+    detail["timeline"] = Json::array({Json{{"nodeName", name}, {"action", "APPROVE"}, {"operatorName", name},
+                                           {"comment", name}, {"createTime", "2026-05-01T09:05:00"}}});
+    workflow.data().instanceDetails[6003] = detail;
+
+    struct Case {
+        const char *where;
+        bool desktop;
+        std::function<QWidget *()> open;  // the detail, once shown
+    };
+    const std::vector<Case> cases = {
+        {"wide detail", true,
+         [&]() -> QWidget * {
+             clickRow(1003);
+             QWidget *shown = nullptr;
+             return eventually([&] { return (shown = find<QWidget>(QStringLiteral("desktop-approval-detail-6003"))) && shown->isVisible(); })
+                        ? shown
+                        : nullptr;
+         }},
+        {"compact detail", false,
+         [&]() -> QWidget * {
+             page->state().openApprovalDetail(page->state().model()->visibleApprovalTasks().at(3));
+             kestrin::ui::PageStack *stack = page->compactStack();
+             return eventually([&] { return stack->pushedCount() == 1; }) ? stack->topPage() : nullptr;
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.where);
+        if (c.desktop) {
+            openPage();
+        } else {
+            page = std::make_unique<ApprovalCentrePage>(
+                *store, ApprovalCentreInputs{kestrin::ui::UserRole::finance, QStringLiteral("session"), false, std::nullopt,
+                                             std::nullopt, std::nullopt},
+                [] {}, true);
+            page->resize(420, 860);
+            page->show();
+            ASSERT_TRUE(eventually([&] { return page->state().model()->currentBucketState().loadedOnce; }));
+        }
+        QWidget *view = c.open();
+        ASSERT_NE(view, nullptr);
+        kestrin::testing::expectShownAsPlainText(view);
+        page.reset();
+        QTest::qWait(100);
+    }
 }

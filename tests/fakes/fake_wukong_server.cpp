@@ -468,6 +468,13 @@ void FakeWuKongServer::push(const QList<FakeImPush> &messages)
     }
 }
 
+void FakeWuKongServer::clearLogs()
+{
+    m_connects.clear();
+    m_recvacks.clear();
+    m_sends.clear();
+}
+
 void FakeWuKongServer::pushRaw(const QByteArray &bytes)
 {
     for (const auto &session : m_sessions)

@@ -90,6 +90,8 @@ public:
     QList<FakeImConnect> connects() const { return m_connects; }
     QList<FakeImRecvack> recvacks() const { return m_recvacks; }
     QList<FakeImSend> sends() const { return m_sends; }
+    // Forgets the logged CONNECTs, RECVACKs and SENDs (a long run keeps its own memory flat).
+    void clearLogs();
     int pingCount() const { return m_pings; }
     // The negotiated version of the newest session.
     int lastVersion() const { return m_lastVersion; }

@@ -279,8 +279,8 @@ void configureConnection(SQLite::Database &db)
 {
     db.exec("PRAGMA journal_mode = WAL");
     db.exec("PRAGMA synchronous = NORMAL");
-    db.exec("PRAGMA mmap_size = 268435456");
-    db.exec("PRAGMA cache_size = -16384");
+    db.exec("PRAGMA mmap_size = 0");
+    db.exec("PRAGMA cache_size = -" + std::to_string(kPageCacheKiB));
 }
 
 void createSchema(SQLite::Database &db)

@@ -26,8 +26,13 @@ struct StoreOutcome {
 inline constexpr int kChannelPageRows = 20;
 
 // The synchronous core; runs on whatever thread holds the database (the worker, or a benchmark).
+// The connection's page cache, in KiB: enough for the indexes' upper levels, so that a flood of
+// messages or a long history does not settle in memory (the file itself may grow to hundreds of MB).
+inline constexpr int kPageCacheKiB = 2048;
+
 namespace store_sql {
-// WAL journal, memory-mapped reads and a page cache that holds a large channel's index.
+// WAL journal and a bounded page cache; the file is read, not memory-mapped (mapped pages of a
+// growing file stay resident).
 void configureConnection(SQLite::Database &db);
 void createSchema(SQLite::Database &db);
 // The first answer of "PRAGMA quick_check(1)": "ok" for a sound file, else what is wrong, or the

@@ -2,6 +2,11 @@
 // and the conversation sync values.
 #include "messaging_test_support.h"
 
+#include <QFile>
+#include <QFileInfo>
+
+#include <sqlite3.h>
+
 using namespace kestrin::messaging::im;
 using namespace kestrin::messaging::testing;
 
@@ -93,4 +98,79 @@ TEST_F(StoreTest, ConversationSyncValuesUseTheServersForm)
     store_sql::storeConversations(*db, {a});
     EXPECT_EQ(store_sql::lastMessageSeqs(*db), QStringLiteral("u2:1:8|g1:2:40"));
     EXPECT_EQ(store_sql::largestConversationVersion(*db), 9);
+}
+
+namespace {
+
+// How much of the open store's connection sits in memory, read on its worker.
+struct StoreMemory {
+    qint64 pageCacheBytes = 0;
+    qint64 databaseBytes = 0;
+};
+
+StoreMemory storeMemory(WkMessageStore &store)
+{
+    return kestrin::fakes::waitForTask(store.worker().run([](SQLite::Database &db) {
+        int used = 0;
+        int highest = 0;
+        sqlite3_db_status(db.getHandle(), SQLITE_DBSTATUS_CACHE_USED, &used, &highest, 0);
+        const qint64 pages = db.execAndGet("PRAGMA page_count").getInt64();
+        return StoreMemory{used, pages * db.execAndGet("PRAGMA page_size").getInt64()};
+    }));
+}
+
+// True when some mapping of this process is the file itself (its -shm and -wal companions aside).
+bool fileIsMapped(const QString &path)
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    if (!maps.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray wanted = QFileInfo(path).canonicalFilePath().toUtf8();
+    for (const QByteArray &line : maps.readAll().split('\n'))
+        if (line.endsWith(" " + wanted))
+            return true;
+    return false;
+}
+
+}  // namespace
+
+// Hours of incoming messages must not settle in memory: the open store keeps a bounded page cache
+// and maps none of its growing file, while every message stays stored, the newest page is right
+// and a message delivered again long after (far out of any cache) is still recognised.
+TEST(StoreMemoryTest, AFloodOfMessagesLeavesTheConnectionsMemoryBoundedAndEveryMessageStored)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(WkMessageStore::fileNameForUid(QStringLiteral("u1")));
+    WkMessageStore store;
+    kestrin::fakes::waitForTask(store.open(path));
+    constexpr int kPeers = 50;
+    constexpr int kBatch = 500;
+    constexpr int kMessages = 30000;
+    const QString text = QStringLiteral("下午三点的会议改到四楼会议室，请带上季度报表和上月的客户回访记录。").repeated(2);
+    const auto flooded = [&](int n) {
+        WkMessage m = row(QStringLiteral("p%1").arg(n % kPeers), n / kPeers + 1, QStringLiteral("c-%1").arg(n), 1, text);
+        m.messageId = QString::number(700000 + n);
+        return m;
+    };
+    for (int start = 0; start < kMessages; start += kBatch) {
+        QList<WkMessage> batch;
+        for (int n = start; n < start + kBatch; ++n)
+            batch.append(flooded(n));
+        ASSERT_EQ(kestrin::fakes::waitForTask(store.storeMessages(batch)).inserted.size(), kBatch);
+    }
+
+    const StoreMemory memory = storeMemory(store);
+    EXPECT_GT(memory.databaseBytes, 4 * qint64(kPageCacheKiB) * 1024);  // far past the bound
+    EXPECT_LE(memory.pageCacheBytes, qint64(kPageCacheKiB) * 1024 * 5 / 4);
+    EXPECT_FALSE(fileIsMapped(path));
+
+    const QList<WkMessage> newest = kestrin::fakes::waitForTask(store.channelPage(QStringLiteral("p7"), 1, std::nullopt, false));
+    ASSERT_EQ(newest.size(), kChannelPageRows);
+    EXPECT_EQ(newest.last().messageId, flooded(kMessages - kPeers + 7).messageId);
+    const StoreOutcome again = kestrin::fakes::waitForTask(store.storeMessages({flooded(3)}));
+    EXPECT_TRUE(again.inserted.isEmpty());
+    EXPECT_TRUE(again.changed.isEmpty());
+    const qint64 stored = kestrin::fakes::waitForTask(
+        store.worker().run([](SQLite::Database &db) { return db.execAndGet("SELECT COUNT(*) FROM message").getInt64(); }));
+    EXPECT_EQ(stored, kMessages);
 }

@@ -2,9 +2,13 @@
 #pragma once
 
 #include <QAccessible>
+#include <QAbstractItemView>
 #include <QAccessibleActionInterface>
 #include <QString>
 #include <QWidget>
+
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -31,6 +35,26 @@ inline void doAccessibleAction(QWidget *widget, const QString &action)
     QAccessibleInterface *face = accessibleOf(widget);
     ASSERT_TRUE(face && face->actionInterface());
     face->actionInterface()->doAction(action);
+}
+
+// What an assistive tool reads for each row of a list or table view, top to bottom: the given text
+// of the row's cell in one column (the name by default; the description tells the row's buttons).
+// UTF-8, so a failing test prints the texts readably.
+inline std::vector<std::string> accessibleRowTexts(QAbstractItemView *view, int column = 0,
+                                                   QAccessible::Text text = QAccessible::Name)
+{
+    std::vector<std::string> texts;
+    QAccessibleInterface *face = QAccessible::queryAccessibleInterface(view);
+    QAccessibleTableInterface *table = face ? face->tableInterface() : nullptr;
+    if (!table) {
+        ADD_FAILURE() << "the view has no accessible table";
+        return texts;
+    }
+    for (int row = 0; row < table->rowCount(); ++row) {
+        QAccessibleInterface *cell = table->cellAt(row, column);
+        texts.push_back(cell ? cell->text(text).toStdString() : std::string());
+    }
+    return texts;
 }
 
 }  // namespace kestrin::test_support

@@ -4,6 +4,8 @@
 #include "app/ui/icons/material_icons.h"
 
 #include <QAction>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QLinearGradient>
 #include <QPainter>
@@ -107,14 +109,25 @@ void GradientButton::paintEvent(QPaintEvent *)
     }
 }
 
-// The field shows an action as an icon-only button; the action's text becomes the button's
-// accessible name without being drawn.
+// The icon only marks the field, so it is a picture (a label an assistive tool reads as an image
+// with the name), not a button: a field action would be exposed as a button that does nothing.
+// Clicks pass through it to the field.
 void addLeadingIcon(QLineEdit *field, const QString &iconName, const QString &name)
 {
-    QAction *icon = field->addAction(
-        ui::materialIcon(iconName, ui::IconStyle::outlined, QColor::fromRgb(ls::kFieldIcon), 20),
-        QLineEdit::LeadingPosition);
-    icon->setText(name);
+    constexpr int kIconSize = 20;
+    constexpr int kIconInset = 10;
+    auto *icon = new QLabel(field);
+    icon->setPixmap(ui::materialPixmap(iconName, ui::IconStyle::outlined, QColor::fromRgb(ls::kFieldIcon), kIconSize,
+                                       field->devicePixelRatioF()));
+    icon->setFixedSize(kIconSize, kIconSize);
+    icon->setAccessibleName(name);
+    icon->setAttribute(Qt::WA_TransparentForMouseEvents);
+    auto *row = new QHBoxLayout(field);
+    row->setContentsMargins(kIconInset, 0, 0, 0);
+    row->addWidget(icon, 0, Qt::AlignVCenter);
+    row->addStretch(1);
+    const QMargins margins = field->textMargins();
+    field->setTextMargins(margins.left() + kIconInset + kIconSize, margins.top(), margins.right(), margins.bottom());
 }
 
 namespace {

@@ -45,15 +45,20 @@ inline void doAccessibleAction(QWidget *widget, const QString &action)
 
 // What an assistive tool reads for each row of a list or table view, top to bottom: the given text
 // of the row's cell in one column (the name by default; the description tells the row's buttons).
-// UTF-8, so a failing test prints the texts readably.
-inline std::vector<std::string> accessibleRowTexts(QAbstractItemView *view, int column = 0,
-                                                   QAccessible::Text text = QAccessible::Name)
+// A list or table that paints its rows itself gives its rows as children. UTF-8, so a failing test prints
+// the texts readably.
+inline std::vector<std::string> accessibleRowTexts(QWidget *view, int column = 0, QAccessible::Text text = QAccessible::Name)
 {
     std::vector<std::string> texts;
     QAccessibleInterface *face = QAccessible::queryAccessibleInterface(view);
     QAccessibleTableInterface *table = face ? face->tableInterface() : nullptr;
+    if (face && !table && (face->role() == QAccessible::List || face->role() == QAccessible::Table)) {
+        for (int i = 0; i < face->childCount(); ++i)
+            texts.push_back(face->child(i)->text(text).toStdString());
+        return texts;
+    }
     if (!table) {
-        ADD_FAILURE() << "the view has no accessible table";
+        ADD_FAILURE() << "the view has no accessible table or list";
         return texts;
     }
     for (int row = 0; row < table->rowCount(); ++row) {

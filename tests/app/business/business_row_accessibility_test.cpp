@@ -1,6 +1,7 @@
 // The painted business lists read, to an assistive tool, what their rows show: title, secondary
 // line, status, then the amounts, and the row's painted buttons by name.
 #include "app/business/collaboration/views/collaboration_row_list.h"
+#include "app/business/inventory/inventory_data_table.h"
 #include "app/business/item_applications/pre_apply_list_model.h"
 #include "app/business/parties/party_transaction_views.h"
 #include "app/business/sales/order_records_page.h"
@@ -112,4 +113,32 @@ TEST(BusinessRowAccessibilityTest, EachPaintedListReadsWhatItsRowsShow)
         EXPECT_EQ(accessibleRowTexts(view.get()), row.names);
         EXPECT_EQ(accessibleRowTexts(view.get(), 0, QAccessible::Description), row.descriptions);
     }
+}
+
+TEST(BusinessRowAccessibilityTest, InventoryRowsReadTheirCellsAndKeepTheirButtonsPressable)
+{
+    int viewed = 0;
+    InventoryDataTable table(QStringLiteral("desktop-inventory-test-table"),
+                             {{QStringLiteral("单号")}, {QStringLiteral("状态")}, {QStringLiteral("数量")}, {QStringLiteral("操作")}},
+                             480, QStringLiteral("暂无数据"));
+    table.setRows({{{InventoryTableCell::plain(QStringLiteral("RK-001"), true), InventoryTableCell::tag(QStringLiteral("已入库"), Qt::darkGreen),
+                     InventoryTableCell::plain(QStringLiteral("12")),
+                     InventoryTableCell::buttons({{QStringLiteral("查看"), [&viewed] { ++viewed; }}, {QStringLiteral("删除"), {}}})},
+                    {}},
+                   {{InventoryTableCell::plain(QStringLiteral("RK-002")), InventoryTableCell::tag(QStringLiteral("草稿"), Qt::gray),
+                     InventoryTableCell::plain(QStringLiteral("-")), InventoryTableCell::buttons({})},
+                    {}}});
+    EXPECT_EQ(accessibleRowTexts(table.canvas()), (std::vector<std::string>{"RK-001，已入库，12", "RK-002，草稿，-"}));
+    EXPECT_EQ(accessibleRowTexts(table.canvas(), 0, QAccessible::Description),
+              (std::vector<std::string>{"可操作：查看、删除", ""}));
+
+    // The row's buttons stay buttons an assistive tool can press.
+    QAccessibleInterface *row = QAccessible::queryAccessibleInterface(table.canvas())->child(0);
+    ASSERT_NE(row, nullptr);
+    ASSERT_EQ(row->childCount(), 2);
+    EXPECT_EQ(row->child(0)->text(QAccessible::Name), "查看");
+    EXPECT_EQ(row->child(0)->parent(), row);
+    EXPECT_TRUE(row->child(1)->state().disabled);
+    row->child(0)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(viewed, 1);
 }

@@ -1,11 +1,10 @@
 #include "app/backend/login/login_controls.h"
 
 #include "app/backend/login/login_style.h"
+#include "app/ui/controls/field_leading_picture.h"
 #include "app/ui/icons/material_icons.h"
 
 #include <QAction>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QLineEdit>
 #include <QLinearGradient>
 #include <QPainter>
@@ -109,25 +108,9 @@ void GradientButton::paintEvent(QPaintEvent *)
     }
 }
 
-// The icon only marks the field, so it is a picture (a label an assistive tool reads as an image
-// with the name), not a button: a field action would be exposed as a button that does nothing.
-// Clicks pass through it to the field.
 void addLeadingIcon(QLineEdit *field, const QString &iconName, const QString &name)
 {
-    constexpr int kIconSize = 20;
-    constexpr int kIconInset = 10;
-    auto *icon = new QLabel(field);
-    icon->setPixmap(ui::materialPixmap(iconName, ui::IconStyle::outlined, QColor::fromRgb(ls::kFieldIcon), kIconSize,
-                                       field->devicePixelRatioF()));
-    icon->setFixedSize(kIconSize, kIconSize);
-    icon->setAccessibleName(name);
-    icon->setAttribute(Qt::WA_TransparentForMouseEvents);
-    auto *row = new QHBoxLayout(field);
-    row->setContentsMargins(kIconInset, 0, 0, 0);
-    row->addWidget(icon, 0, Qt::AlignVCenter);
-    row->addStretch(1);
-    const QMargins margins = field->textMargins();
-    field->setTextMargins(margins.left() + kIconInset + kIconSize, margins.top(), margins.right(), margins.bottom());
+    ui::addLeadingPicture(field, iconName, QColor::fromRgb(ls::kFieldIcon), 20, name);
 }
 
 namespace {

@@ -1,6 +1,7 @@
 #include "app/message_centre/conversation_list_model.h"
 
 #include "app/message_centre/message_centre_state.h"
+#include "app/ui/format/accessible_row_text.h"
 
 namespace kestrin::message_centre {
 
@@ -20,6 +21,13 @@ int ConversationListModel::rowCount(const QModelIndex &parent) const
     return parent.isValid() ? 0 : int(m_rows.size());
 }
 
+QString conversationRowAccessibleText(const ConversationEntry &entry)
+{
+    return ui::accessibleRowText({entry.title, entry.preview, entry.timeLabel,
+                                  entry.pinned ? QStringLiteral("已置顶") : QString(),
+                                  ui::unreadCountText(int(entry.unreadCount()))});
+}
+
 QVariant ConversationListModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || index.row() < 0 || index.row() >= m_rows.size())
@@ -29,6 +37,8 @@ QVariant ConversationListModel::data(const QModelIndex &index, int role) const
     case Qt::DisplayRole:
     case titleRole:
         return entry.title;
+    case Qt::AccessibleTextRole:
+        return conversationRowAccessibleText(entry);
     case keyRole:
         return entry.key();
     case previewRole:

@@ -11,6 +11,9 @@ namespace kestrin::message_centre {
 
 class MessageCentreState;
 
+// What a conversation row reads to an assistive tool: title, preview, time, pinned, unread count.
+QString conversationRowAccessibleText(const ConversationEntry &entry);
+
 class ConversationListModel : public QAbstractListModel {
     Q_OBJECT
 public:

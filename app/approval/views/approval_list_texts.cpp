@@ -286,6 +286,11 @@ QColor approvalHandlingColor(const QString &result)
     return QColor(style::kHandledOther);
 }
 
+QString approvalUrgencyChipText(ApprovalUrgency urgency)
+{
+    return urgency == ApprovalUrgency::normal ? QString() : approvalUrgencyLabel(urgency);
+}
+
 QString approvalUrgencyLabel(ApprovalUrgency urgency)
 {
     switch (urgency) {

@@ -59,6 +59,8 @@ QString approvalEmptyListText(const QString &keyword, ApprovalBucket bucket);
 QColor approvalStatusPillColor(const QString &status);
 QColor approvalHandlingColor(const QString &result);
 QString approvalUrgencyLabel(ApprovalUrgency urgency);
+// The urgency chip a list row paints beside its title; none (empty) for a normal item.
+QString approvalUrgencyChipText(ApprovalUrgency urgency);
 QColor approvalUrgencyTextColor(ApprovalUrgency urgency);
 QColor approvalUrgencyFillColor(ApprovalUrgency urgency);
 

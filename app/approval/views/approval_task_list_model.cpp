@@ -2,6 +2,7 @@
 
 #include "app/approval/approval_task_figures.h"
 #include "app/approval/views/approval_list_texts.h"
+#include "app/ui/format/accessible_row_text.h"
 #include "app/ui/format/date_format.h"
 
 namespace kestrin::approval {
@@ -47,6 +48,7 @@ ApprovalRowTexts approvalRowTexts(const ApprovalTask &task, ApprovalBucket bucke
     row.title = taskListTitle(task);
     row.secondLine = taskListSecondLine(task, row.title);
     row.urgency = approvalUrgencyOf(task);
+    row.urgencyChip = approvalUrgencyChipText(row.urgency);
     row.actionText = bucket == ApprovalBucket::todo ? QStringLiteral("处理") : QStringLiteral("查看");
     const QList<ApprovalColumn> columns = approvalTableColumns(bucket);
     QList<ApprovalRowCell> cells;
@@ -74,6 +76,14 @@ ApprovalRowTexts approvalRowTexts(const ApprovalTask &task, ApprovalBucket bucke
         cells[i].width = columns[i].width;
     row.cells = cells;
     return row;
+}
+
+QString approvalRowAccessibleText(const ApprovalRowTexts &row)
+{
+    QStringList parts{row.title, row.urgencyChip, row.secondLine};
+    for (const ApprovalRowCell &cell : row.cells)
+        parts << cell.text;
+    return kestrin::ui::accessibleRowText(parts);
 }
 
 ApprovalTaskListModel::ApprovalTaskListModel(QObject *parent)
@@ -146,7 +156,9 @@ QVariant ApprovalTaskListModel::data(const QModelIndex &index, int role) const
     case TitleRole:
         return row.title;
     case Qt::AccessibleTextRole:
-        return row.title + QStringLiteral("，") + row.secondLine;
+        return approvalRowAccessibleText(row);
+    case Qt::AccessibleDescriptionRole:
+        return kestrin::ui::accessibleActionsText({row.actionText});
     case ViewKeyRole:
         return row.viewKey;
     case TaskIdRole:

@@ -26,6 +26,7 @@ struct ApprovalRowTexts
     QString title;
     QString secondLine;
     ApprovalUrgency urgency = ApprovalUrgency::normal;
+    QString urgencyChip;  // empty for a normal item
     QList<ApprovalRowCell> cells;
     QString actionText;  // "处理" or "查看"
 };
@@ -38,6 +39,8 @@ struct ApprovalColumn
 };
 QList<ApprovalColumn> approvalTableColumns(ApprovalBucket bucket);
 ApprovalRowTexts approvalRowTexts(const ApprovalTask &task, ApprovalBucket bucket);
+// What the row reads to an assistive tool: title, urgency chip, second line, then the cells left to right.
+QString approvalRowAccessibleText(const ApprovalRowTexts &row);
 
 class ApprovalTaskListModel : public QAbstractListModel
 {

@@ -117,8 +117,8 @@ void ApprovalTaskRowDelegate::paint(QPainter *painter, const QStyleOptionViewIte
     const int titleTop = body.top() + (style::kWideRowHeight - titleMetrics.height() - 4 - secondMetrics.height()) / 2;
     int chipWidth = 0;
     QSize chip;
-    const QString urgencyText = approvalUrgencyLabel(row.urgency);
-    if (row.urgency != ApprovalUrgency::normal) {
+    const QString &urgencyText = row.urgencyChip;
+    if (!urgencyText.isEmpty()) {
         chip = pillSize(urgencyText, fonts.urgency, 8, 4);
         chipWidth = 6 + chip.width();
     }

@@ -1,6 +1,7 @@
 #include "app/backend/login/login_controls.h"
 
 #include "app/backend/login/login_style.h"
+#include "app/ui/controls/field_leading_picture.h"
 #include "app/ui/icons/material_icons.h"
 
 #include <QAction>
@@ -107,14 +108,9 @@ void GradientButton::paintEvent(QPaintEvent *)
     }
 }
 
-// The field shows an action as an icon-only button; the action's text becomes the button's
-// accessible name without being drawn.
 void addLeadingIcon(QLineEdit *field, const QString &iconName, const QString &name)
 {
-    QAction *icon = field->addAction(
-        ui::materialIcon(iconName, ui::IconStyle::outlined, QColor::fromRgb(ls::kFieldIcon), 20),
-        QLineEdit::LeadingPosition);
-    icon->setText(name);
+    ui::addLeadingPicture(field, iconName, QColor::fromRgb(ls::kFieldIcon), 20, name);
 }
 
 namespace {

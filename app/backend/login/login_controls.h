@@ -38,8 +38,8 @@ private:
     QVariantAnimation *m_fade;
 };
 
-// Puts the outlined icon of the set named iconName at the start of the field; name is what
-// assistive tools call it.
+// Puts the outlined icon of the set named iconName at the start of the field, as a picture; name
+// is what assistive tools call it.
 void addLeadingIcon(QLineEdit *field, const QString &iconName, const QString &name);
 
 // Adds the eye button at the end of a password field and starts obscured. The button flips

@@ -2,6 +2,7 @@
 
 #include "app/business/inventory/inventory_views.h"
 #include "app/ui/controls/state_views.h"
+#include "app/ui/format/accessible_row_text.h"
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
@@ -51,7 +52,11 @@ public:
     QList<QPair<QAccessibleInterface *, QAccessible::Relation>> relations(QAccessible::Relation) const override { return {}; }
     QAccessibleInterface *focusChild() const override { return nullptr; }
     QAccessibleInterface *childAt(int, int) const override { return nullptr; }
-    QAccessibleInterface *parent() const override { return QAccessible::queryAccessibleInterface(m_canvas.data()); }
+    QAccessibleInterface *parent() const override
+    {
+        QAccessibleInterface *canvas = QAccessible::queryAccessibleInterface(m_canvas.data());
+        return canvas ? canvas->child(m_row) : nullptr;
+    }
     QAccessibleInterface *child(int) const override { return nullptr; }
     int childCount() const override { return 0; }
     int indexOfChild(const QAccessibleInterface *) const override { return -1; }
@@ -110,54 +115,126 @@ private:
     int m_index;
 };
 
-// The canvas with one child per action button (row by row).
+// What a row reads: its text and tag cells in column order, the texts the canvas paints.
+QString invTableRowText(const InventoryTableRow &row)
+{
+    QStringList parts;
+    for (const InventoryTableCell &cell : row.cells) {
+        if (cell.kind == InventoryTableCell::Kind::text || cell.kind == InventoryTableCell::Kind::tag)
+            parts << cell.text;
+    }
+    return ui::accessibleRowText(parts);
+}
+
+// One painted row: its cells' texts as its name, its buttons as its children and, by name, as its
+// description.
+class InvTableRowAccessible : public QAccessibleInterface {
+public:
+    InvTableRowAccessible(InventoryTableCanvas *canvas, int row) : m_canvas(canvas), m_row(row) {}
+    ~InvTableRowAccessible() override
+    {
+        for (QAccessibleInterface *child : std::as_const(m_actions))
+            QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(child));
+    }
+
+    bool isValid() const override { return m_canvas && m_row < m_canvas->rows().size(); }
+    QObject *object() const override { return nullptr; }
+    QWindow *window() const override { return m_canvas ? m_canvas->window()->windowHandle() : nullptr; }
+    QList<QPair<QAccessibleInterface *, QAccessible::Relation>> relations(QAccessible::Relation) const override { return {}; }
+    QAccessibleInterface *focusChild() const override { return nullptr; }
+    QAccessibleInterface *childAt(int, int) const override { return nullptr; }
+    QAccessibleInterface *parent() const override { return QAccessible::queryAccessibleInterface(m_canvas.data()); }
+    int childCount() const override { return int(actions().size()); }
+    QAccessibleInterface *child(int index) const override
+    {
+        if (index < 0 || index >= childCount())
+            return nullptr;
+        QAccessibleInterface *&action = m_actions[index];
+        if (!action) {
+            action = new InvTableActionAccessible(m_canvas.data(), m_row, index);
+            QAccessible::registerAccessibleInterface(action);
+        }
+        return action;
+    }
+    int indexOfChild(const QAccessibleInterface *child) const override
+    {
+        for (auto it = m_actions.cbegin(); it != m_actions.cend(); ++it)
+            if (it.value() == child)
+                return it.key();
+        return -1;
+    }
+    QString text(QAccessible::Text t) const override
+    {
+        if (!isValid())
+            return {};
+        if (t == QAccessible::Name)
+            return invTableRowText(m_canvas->rows()[m_row]);
+        if (t == QAccessible::Description) {
+            QStringList labels;
+            for (const InventoryCellAction &action : actions())
+                labels << action.label;
+            return ui::accessibleActionsText(labels);
+        }
+        return {};
+    }
+    void setText(QAccessible::Text, const QString &) override {}
+    QRect rect() const override
+    {
+        if (!isValid())
+            return {};
+        const QRect local = m_canvas->rowRect(m_row);
+        return QRect(m_canvas->mapToGlobal(local.topLeft()), local.size());
+    }
+    QAccessible::Role role() const override { return QAccessible::Row; }
+    QAccessible::State state() const override { return {}; }
+
+private:
+    QList<InventoryCellAction> actions() const
+    {
+        const int column = m_canvas ? m_canvas->actionsColumn() : -1;
+        if (column < 0 || !isValid() || column >= m_canvas->rows()[m_row].cells.size())
+            return {};
+        return m_canvas->rows()[m_row].cells[column].actions;
+    }
+
+    QPointer<InventoryTableCanvas> m_canvas;
+    int m_row;
+    mutable QMap<int, QAccessibleInterface *> m_actions;
+};
+
+// The canvas as a table of painted rows, each holding its action buttons.
 class InvTableCanvasAccessible : public QAccessibleWidget {
 public:
     explicit InvTableCanvasAccessible(InventoryTableCanvas *canvas) : QAccessibleWidget(canvas, QAccessible::Table) {}
     ~InvTableCanvasAccessible() override
     {
-        for (QAccessibleInterface *child : std::as_const(m_children))
+        for (QAccessibleInterface *child : std::as_const(m_rows))
             QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(child));
     }
 
-    int childCount() const override { return int(slots().size()); }
+    int childCount() const override { return int(canvas()->rows().size()); }
     QAccessibleInterface *child(int index) const override
     {
-        const auto all = slots();
-        if (index < 0 || index >= all.size())
+        if (index < 0 || index >= childCount())
             return nullptr;
-        auto &cache = m_children[all[index]];
-        if (!cache) {
-            cache = new InvTableActionAccessible(canvas(), all[index].first, all[index].second);
-            QAccessible::registerAccessibleInterface(cache);
+        QAccessibleInterface *&row = m_rows[index];
+        if (!row) {
+            row = new InvTableRowAccessible(canvas(), index);
+            QAccessible::registerAccessibleInterface(row);
         }
-        return cache;
+        return row;
     }
     int indexOfChild(const QAccessibleInterface *child) const override
     {
-        for (auto it = m_children.cbegin(); it != m_children.cend(); ++it)
+        for (auto it = m_rows.cbegin(); it != m_rows.cend(); ++it)
             if (it.value() == child)
-                return int(slots().indexOf(it.key()));
+                return it.key();
         return -1;
     }
 
 private:
     InventoryTableCanvas *canvas() const { return static_cast<InventoryTableCanvas *>(widget()); }
-    QList<QPair<int, int>> slots() const
-    {
-        QList<QPair<int, int>> all;
-        const int column = canvas()->actionsColumn();
-        if (column < 0)
-            return all;
-        for (int r = 0; r < canvas()->rows().size(); ++r) {
-            const auto &cells = canvas()->rows()[r].cells;
-            if (column < cells.size())
-                for (int i = 0; i < cells[column].actions.size(); ++i)
-                    all.append({r, i});
-        }
-        return all;
-    }
-    mutable QMap<QPair<int, int>, QAccessibleInterface *> m_children;
+    mutable QMap<int, QAccessibleInterface *> m_rows;
 };
 
 QAccessibleInterface *invTableAccessibleFactory(const QString &, QObject *object)

@@ -1,6 +1,7 @@
 // The inventory table: a model of rows (texts, status tags, action buttons) painted by one canvas
-// that scrolls sideways when the table is wider than its space. Action buttons are hit areas of
-// the canvas, each exposed to assistive tools with its label. While it has no rows the table shows
+// that scrolls sideways when the table is wider than its space. Assistive tools see the canvas as a
+// table of rows, each read by its cells' texts and holding its action buttons (hit areas of the
+// canvas) by their labels. While it has no rows the table shows
 // a 180 px loading box (when loading) or the empty state with its text.
 #pragma once
 

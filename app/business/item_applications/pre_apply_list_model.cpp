@@ -1,6 +1,7 @@
 #include "app/business/item_applications/pre_apply_list_model.h"
 
 #include "app/business/item_applications/pre_apply_rules.h"
+#include "app/ui/format/accessible_row_text.h"
 #include "app/ui/icons/material_icons.h"
 
 #include <QAbstractItemView>
@@ -13,6 +14,12 @@ namespace kestrin::business::preapply {
 
 using backend::jsonAt;
 using backend::textOrFallback;
+
+namespace {
+
+QString preApplySummaryText(const Json &item) { return textOrFallback(jsonAt(item, "summary"), QStringLiteral("暂无申请说明")); }
+
+}  // namespace
 
 QList<PreApplyCardAction> preApplyCardActions(const Json &item)
 {
@@ -40,6 +47,21 @@ QString preApplyCardActionLabel(PreApplyCardAction action)
     return QString();
 }
 
+PreApplyCardTexts preApplyCardTexts(const Json &item)
+{
+    PreApplyCardTexts texts;
+    texts.typeLabel = preApplyTypeOption(normalizePreApplyType(item)).label;
+    texts.status = preApplyStatusLabel(item);
+    texts.title = textOrFallback(jsonAt(item, "title"), QStringLiteral("未命名申请"));
+    texts.summary = preApplySummaryText(item);
+    texts.meta = {{QStringLiteral("person"), textOrFallback(jsonAt(item, "applicantName"), QStringLiteral("-"))},
+                  {QStringLiteral("calendar_today"), formatPreApplyDateRange(item)}};
+    const QString node = textOrFallback(jsonAt(item, "currentNode"));
+    if (!node.isEmpty())
+        texts.meta.append({QStringLiteral("account_tree"), node});
+    return texts;
+}
+
 int PreApplyListModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(m_items.size()); }
 
 QVariant PreApplyListModel::data(const QModelIndex &index, int role) const
@@ -49,8 +71,21 @@ QVariant PreApplyListModel::data(const QModelIndex &index, int role) const
     const Json &entry = m_items.at(index.row());
     switch (role) {
     case Qt::DisplayRole:
-    case Qt::AccessibleTextRole:
         return textOrFallback(jsonAt(entry, "title"), QStringLiteral("未命名申请"));
+    case Qt::AccessibleTextRole: {
+        // Title and summary, the chips, then the meta box.
+        const PreApplyCardTexts texts = preApplyCardTexts(entry);
+        QStringList parts{texts.title, texts.summary, texts.typeLabel, texts.status};
+        for (const auto &entryMeta : texts.meta)
+            parts << entryMeta.second;
+        return ui::accessibleRowText(parts);
+    }
+    case Qt::AccessibleDescriptionRole: {
+        QStringList labels;
+        for (PreApplyCardAction action : preApplyCardActions(entry))
+            labels << preApplyCardActionLabel(action);
+        return ui::accessibleActionsText(labels);
+    }
     case BusyRole:
         return isBusy(index.row());
     default:
@@ -110,7 +145,7 @@ constexpr int kPreApplyMetaHeight = 32;
 int preApplySummaryHeight(const Json &item, int width)
 {
     const QFontMetrics metrics(preApplyFont(13, false));
-    const QString summary = textOrFallback(jsonAt(item, "summary"), QStringLiteral("暂无申请说明"));
+    const QString summary = preApplySummaryText(item);
     const int oneLine = metrics.height();
     return metrics.horizontalAdvance(summary) > width ? oneLine * 2 : oneLine;
 }
@@ -188,10 +223,11 @@ void PreApplyCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &
     painter->setBrush(Qt::white);
     painter->drawRoundedRect(QRectF(g.card).adjusted(0.5, 0.5, -0.5, -0.5), 16, 16);
 
-    const QString typeLabel = preApplyTypeOption(normalizePreApplyType(item)).label;
+    const PreApplyCardTexts texts = preApplyCardTexts(item);
+    const QString &typeLabel = texts.typeLabel;
     QRect chip(g.chips.left(), g.chips.top(), preApplyChipWidth(typeLabel), g.chips.height());
     paintPreApplyChip(*painter, chip, typeLabel, QColor(), true);
-    const QString status = preApplyStatusLabel(item);
+    const QString &status = texts.status;
     paintPreApplyChip(*painter, QRect(chip.right() + 9, chip.top(), preApplyChipWidth(status), chip.height()), status,
                       preApplyStatusColor(item), false);
     painter->drawPixmap(g.chips.right() - 17, g.chips.top() + 2,
@@ -199,13 +235,13 @@ void PreApplyCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &
 
     painter->setFont(preApplyFont(15, true));
     painter->setPen(QColor("#1D2939"));
-    const QString title = textOrFallback(jsonAt(item, "title"), QStringLiteral("未命名申请"));
+    const QString &title = texts.title;
     painter->drawText(g.title, Qt::AlignLeft | Qt::AlignVCenter,
                       painter->fontMetrics().elidedText(title, Qt::ElideRight, g.title.width()));
 
     painter->setFont(preApplyFont(13, false));
     painter->setPen(QColor("#6B7588"));
-    const QString summary = textOrFallback(jsonAt(item, "summary"), QStringLiteral("暂无申请说明"));
+    const QString &summary = texts.summary;
     if (g.summary.height() > painter->fontMetrics().height()) {
         // Two lines: break where the first line fills, cut the rest with an ellipsis.
         const QFontMetrics metrics = painter->fontMetrics();
@@ -224,16 +260,10 @@ void PreApplyCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &
     painter->setPen(Qt::NoPen);
     painter->setBrush(QColor("#F8FAFC"));
     painter->drawRoundedRect(g.meta, 12, 12);
-    QList<QPair<QString, QString>> meta = {
-        {QStringLiteral("person"), textOrFallback(jsonAt(item, "applicantName"), QStringLiteral("-"))},
-        {QStringLiteral("calendar_today"), formatPreApplyDateRange(item)}};
-    const QString node = textOrFallback(jsonAt(item, "currentNode"));
-    if (!node.isEmpty())
-        meta.append({QStringLiteral("account_tree"), node});
     painter->setFont(preApplyFont(12, false));
     int x = g.meta.left() + 10;
     const int available = g.meta.right() - 10;
-    for (const auto &[icon, text] : meta) {
+    for (const auto &[icon, text] : texts.meta) {
         if (x + 40 > available)
             break;
         painter->drawPixmap(x, g.meta.center().y() - 7,

@@ -20,6 +20,18 @@ enum class PreApplyCardAction { edit, revoke, remove };
 QList<PreApplyCardAction> preApplyCardActions(const Json &item);
 QString preApplyCardActionLabel(PreApplyCardAction action);
 
+// The texts an item's card paints: type and status chips, title, summary and the meta box's
+// entries (icon name, text): applicant, date range and, when there is one, the current node.
+struct PreApplyCardTexts
+{
+    QString typeLabel;
+    QString status;
+    QString title;
+    QString summary;
+    QList<QPair<QString, QString>> meta;
+};
+PreApplyCardTexts preApplyCardTexts(const Json &item);
+
 class PreApplyListModel : public QAbstractListModel
 {
     Q_OBJECT

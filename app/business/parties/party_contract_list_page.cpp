@@ -4,6 +4,7 @@
 #include "app/business/shared/business_list_page.h"
 #include "app/business/shared/business_page_registry.h"
 #include "app/business/shared/business_session.h"
+#include "app/ui/controls/field_leading_picture.h"
 #include "app/ui/controls/page_stack.h"
 #include "app/ui/icons/material_icons.h"
 
@@ -91,8 +92,7 @@ PartyContractListPage::PartyContractListPage(BusinessEntryListKind kind, Busines
     m_keyword->setStyleSheet(businessInputStyleSheet());
     m_keyword->setPlaceholderText(kind == BusinessEntryListKind::customer ? QStringLiteral("往来方名称 / 编码 / 联系人")
                                                                            : QStringLiteral("合同名称 / 编号 / 客户"));
-    m_keyword->addAction(ui::materialIcon(QStringLiteral("search"), ui::IconStyle::outlined, QColor("#8B98A9"), 16),
-                         QLineEdit::LeadingPosition);
+    ui::addLeadingPicture(m_keyword, QStringLiteral("search"), QColor("#8B98A9"), 16);
     filters->addField(QStringLiteral("关键词"), m_keyword, 310);
 
     m_frame = new BusinessListPage(partyListConfig(kind), filters, this);

@@ -4,6 +4,7 @@
 #include "app/ui/controls/barrier_dialog.h"
 #include "app/ui/controls/elided_label.h"
 #include "app/ui/controls/dialog_end.h"
+#include "app/ui/format/accessible_row_text.h"
 #include "app/ui/icons/material_icons.h"
 #include "app/ui/theme/theme.h"
 
@@ -156,12 +157,26 @@ namespace {
 
 class CardCountModel : public QAbstractListModel {
 public:
-    CardCountModel(int count, QObject *parent) : QAbstractListModel(parent), m_count(count) {}
+    CardCountModel(int count, PaintedCardList::HasView hasView, PaintedCardList::CardText cardText, QObject *parent)
+        : QAbstractListModel(parent), m_count(count), m_hasView(std::move(hasView)), m_cardText(std::move(cardText))
+    {
+    }
     int rowCount(const QModelIndex &parent) const override { return parent.isValid() ? 0 : m_count; }
-    QVariant data(const QModelIndex &, int) const override { return {}; }
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (!index.isValid() || index.row() >= m_count)
+            return {};
+        if (role == Qt::AccessibleTextRole)
+            return m_cardText(index.row());
+        if (role == Qt::AccessibleDescriptionRole)
+            return m_hasView(index.row()) ? ui::accessibleActionsText({QStringLiteral("查看")}) : QString();
+        return {};
+    }
 
 private:
     int m_count;
+    PaintedCardList::HasView m_hasView;
+    PaintedCardList::CardText m_cardText;
 };
 
 class CardDelegate : public QStyledItemDelegate {
@@ -262,12 +277,48 @@ void paintTxTile(QPainter &p, const QRect &rect, const QString &label, const QSt
 constexpr int kDeterminedCardHeight = 196;
 constexpr int kHiddenCardHeight = 80;
 
+// The texts a business card paints: its type tag and status on top, the title, the related
+// contract line and the amount tiles (label, value).
+struct TxCardTexts
+{
+    QString tag;
+    QString status;
+    QString title;
+    QString relation;
+    QList<std::pair<QString, QString>> tiles;
+};
+
+TxCardTexts determinedCardTexts(const DeterminedBusinessRow &row)
+{
+    return {row.typeLabel,
+            row.statusText,
+            txTitle(row.number, row.name),
+            QStringLiteral("关联合同：") + row.relationText,
+            {{QStringLiteral("金额"), txAmount(row.amount)},
+             {QStringLiteral("已回款"), txAmount(row.received)},
+             {QStringLiteral("未回款"), txAmount(row.outstanding)}}};
+}
+
+TxCardTexts hiddenCardTexts(const HiddenBusinessItem &item)
+{
+    return {item.typeLabel, item.statusText, txTitle(item.number, item.name), {}, {}};
+}
+
+// Title, related contract, type and status, then the amounts.
+QString txCardAccessibleText(const TxCardTexts &texts)
+{
+    QStringList parts{texts.title, texts.relation, texts.tag, texts.status};
+    for (const auto &[label, value] : texts.tiles)
+        parts << label + QLatin1Char(' ') + value;
+    return ui::accessibleRowText(parts);
+}
+
 }  // namespace
 
-PaintedCardList::PaintedCardList(int count, int cardHeight, PaintCard paint, HasView hasView, QWidget *parent)
+PaintedCardList::PaintedCardList(int count, int cardHeight, PaintCard paint, HasView hasView, CardText cardText, QWidget *parent)
     : QListView(parent), m_cardHeight(cardHeight)
 {
-    setModel(new CardCountModel(count, this));
+    setModel(new CardCountModel(count, hasView, std::move(cardText), this));
     setItemDelegate(new CardDelegate(this, cardHeight, std::move(paint), std::move(hasView)));
     setUniformItemSizes(true);
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
@@ -293,24 +344,26 @@ PaintedCardList *determinedBusinessList(QList<DeterminedBusinessRow> rows, QWidg
     auto shared = std::make_shared<QList<DeterminedBusinessRow>>(std::move(rows));
     auto paint = [shared](QPainter &p, const QRect &card, int index) {
         const DeterminedBusinessRow &row = (*shared)[index];
+        const TxCardTexts texts = determinedCardTexts(row);
         const QRect inner = card.adjusted(14, 12, -14, -12);
-        paintTxTag(p, QRect(inner.left(), inner.top(), 0, 22), row.typeLabel, QColor("#F5F7FB"), QColor("#E3E9F2"));
-        paintTxText(p, QRect(inner.left() + 120, inner.top(), inner.width() - 120, 22), row.statusText, 12, kTxGrey, false,
+        paintTxTag(p, QRect(inner.left(), inner.top(), 0, 22), texts.tag, QColor("#F5F7FB"), QColor("#E3E9F2"));
+        paintTxText(p, QRect(inner.left() + 120, inner.top(), inner.width() - 120, 22), texts.status, 12, kTxGrey, false,
                     Qt::AlignRight | Qt::AlignVCenter);
         int y = inner.top() + 30;
-        paintTxText(p, QRect(inner.left(), y, inner.width(), 22), txTitle(row.number, row.name), 14, QColor("#1D2939"), true);
+        paintTxText(p, QRect(inner.left(), y, inner.width(), 22), texts.title, 14, QColor("#1D2939"), true);
         y += 24;
-        paintTxText(p, QRect(inner.left(), y, inner.width(), 18), QStringLiteral("关联合同：") + row.relationText, 12, kTxGrey, false);
+        paintTxText(p, QRect(inner.left(), y, inner.width(), 18), texts.relation, 12, kTxGrey, false);
         y += 26;
         const int tileWidth = (inner.width() - 20) / 3;
-        paintTxTile(p, QRect(inner.left(), y, tileWidth, 50), QStringLiteral("金额"), txAmount(row.amount), kTxInk);
-        paintTxTile(p, QRect(inner.left() + tileWidth + 10, y, tileWidth, 50), QStringLiteral("已回款"), txAmount(row.received), kTxGreen);
-        paintTxTile(p, QRect(inner.left() + 2 * (tileWidth + 10), y, tileWidth, 50), QStringLiteral("未回款"), txAmount(row.outstanding),
-                    row.outstanding > 0 ? kTxRed : kTxGrey);
+        const QColor tileColours[] = {kTxInk, kTxGreen, row.outstanding > 0 ? kTxRed : kTxGrey};
+        for (int i = 0; i < 3; ++i)
+            paintTxTile(p, QRect(inner.left() + i * (tileWidth + 10), y, tileWidth, 50), texts.tiles[i].first, texts.tiles[i].second,
+                        tileColours[i]);
     };
     const int count = int(shared->size());
-    auto *list = new PaintedCardList(count, kDeterminedCardHeight, paint, [shared](int index) { return (*shared)[index].target.has_value(); },
-                                     parent);
+    auto *list = new PaintedCardList(
+        count, kDeterminedCardHeight, paint, [shared](int index) { return (*shared)[index].target.has_value(); },
+        [shared](int index) { return txCardAccessibleText(determinedCardTexts((*shared)[index])); }, parent);
     list->setObjectName(QStringLiteral("desktop-business-determined-list"));
     list->setFixedHeight(qMin(count, kPaintedCardVisibleRows) * (kDeterminedCardHeight + kPaintedCardGap));
     return list;
@@ -321,15 +374,17 @@ PaintedCardList *hiddenItemsList(QList<HiddenBusinessItem> items, QWidget *paren
     auto shared = std::make_shared<QList<HiddenBusinessItem>>(std::move(items));
     auto paint = [shared](QPainter &p, const QRect &card, int index) {
         const HiddenBusinessItem &item = (*shared)[index];
+        const TxCardTexts texts = hiddenCardTexts(item);
         const QRect inner = card.adjusted(14, 12, -14, -12);
-        paintTxTag(p, QRect(inner.left(), inner.top(), 0, 22), item.typeLabel, QColor("#F5F7FB"), QColor("#E3E9F2"));
-        paintTxText(p, QRect(inner.left() + 120, inner.top(), inner.width() - 120, 22), item.statusText, 12, kTxGrey, false,
+        paintTxTag(p, QRect(inner.left(), inner.top(), 0, 22), texts.tag, QColor("#F5F7FB"), QColor("#E3E9F2"));
+        paintTxText(p, QRect(inner.left() + 120, inner.top(), inner.width() - 120, 22), texts.status, 12, kTxGrey, false,
                     Qt::AlignRight | Qt::AlignVCenter);
-        paintTxText(p, QRect(inner.left(), inner.top() + 30, inner.width() - (item.target ? 84 : 0), 24), txTitle(item.number, item.name),
-                    14, QColor("#1D2939"), true);
+        paintTxText(p, QRect(inner.left(), inner.top() + 30, inner.width() - (item.target ? 84 : 0), 24), texts.title, 14,
+                    QColor("#1D2939"), true);
     };
-    auto *list = new PaintedCardList(int(shared->size()), kHiddenCardHeight, paint,
-                                     [shared](int index) { return (*shared)[index].target.has_value(); }, parent);
+    auto *list = new PaintedCardList(
+        int(shared->size()), kHiddenCardHeight, paint, [shared](int index) { return (*shared)[index].target.has_value(); },
+        [shared](int index) { return txCardAccessibleText(hiddenCardTexts((*shared)[index])); }, parent);
     list->setObjectName(QStringLiteral("desktop-business-hidden-list"));
     return list;
 }

@@ -19,13 +19,15 @@ QWidget *executionDocumentCard(const ExecutionDocumentRow &row, std::function<vo
 QWidget *receivablePlanCard(const ReceivablePlanRow &row);
 
 // A list of painted cards: one paint per visible card, a "查看" button drawn where a card has one.
+// Each card reads its texts (cardText) to assistive tools, and its "查看" button as its action.
 class PaintedCardList : public QListView {
     Q_OBJECT
 public:
     using PaintCard = std::function<void(QPainter &painter, const QRect &card, int row)>;
     using HasView = std::function<bool(int row)>;
+    using CardText = std::function<QString(int row)>;
 
-    PaintedCardList(int count, int cardHeight, PaintCard paint, HasView hasView, QWidget *parent = nullptr);
+    PaintedCardList(int count, int cardHeight, PaintCard paint, HasView hasView, CardText cardText, QWidget *parent = nullptr);
     int cardCount() const;
     // The "查看" button of a card.
     static QRect viewButtonRect(const QRect &card);

@@ -6,6 +6,7 @@
 #include "app/business/shared/business_session.h"
 #include "app/business/workbench/workbench_views.h"
 #include "app/ui/controls/date_picker.h"
+#include "app/ui/controls/field_leading_picture.h"
 #include "app/ui/controls/page_stack.h"
 #include "app/ui/format/clock.h"
 #include "app/ui/icons/material_icons.h"
@@ -79,8 +80,7 @@ LedgerListPage::LedgerListPage(BusinessDetailKind kind, BusinessSession *session
     m_keyword->setStyleSheet(businessInputStyleSheet());
     m_keyword->setPlaceholderText(kind == BusinessDetailKind::project ? QStringLiteral("客户 / 项目名称 / 金额 / 负责人")
                                                                        : QStringLiteral("客户 / 订单名称 / 金额"));
-    m_keyword->addAction(ui::materialIcon(QStringLiteral("search"), ui::IconStyle::outlined, QColor("#8B98A9"), 16),
-                         QLineEdit::LeadingPosition);
+    ui::addLeadingPicture(m_keyword, QStringLiteral("search"), QColor("#8B98A9"), 16);
     filters->addField(QStringLiteral("关键词"), m_keyword, 290);
 
     m_frame = new BusinessListPage(ledgerListConfig(kind), filters, this);

@@ -6,6 +6,7 @@
 #include "app/ui/controls/compact_page_header.h"
 #include "app/ui/controls/page_stack.h"
 #include "app/ui/controls/pull_to_refresh.h"
+#include "app/ui/format/accessible_row_text.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -24,6 +25,8 @@ namespace {
 
 constexpr int kOrderRecordsPageSize = 20;
 constexpr int kRecordRowHeight = 84;
+
+QString recordsMetricText(const std::pair<QString, QString> &metric) { return metric.first + QLatin1Char(' ') + metric.second; }
 
 // One row: title and subtitle, the status pill at the end, the metric pills below.
 class RecordsPageRowDelegate : public QStyledItemDelegate
@@ -69,8 +72,8 @@ public:
         }
         y += metrics.height() + 6;
         int x = area.left();
-        for (const auto &[label, value] : row.metrics) {
-            const QString text = label + QLatin1Char(' ') + value;
+        for (const auto &metric : row.metrics) {
+            const QString text = recordsMetricText(metric);
             const int width = metrics.horizontalAdvance(text) + 16;
             if (x + width > area.right())
                 break;
@@ -99,8 +102,15 @@ QVariant RecordsPageRowModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || index.row() >= m_rows.size())
         return {};
-    if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole)
-        return m_rows[index.row()].title;
+    const RecordsPageRow &row = m_rows[index.row()];
+    if (role == Qt::DisplayRole)
+        return row.title;
+    if (role == Qt::AccessibleTextRole) {
+        QStringList parts{row.title, row.subtitle, row.status};
+        for (const auto &metric : row.metrics)
+            parts << recordsMetricText(metric);
+        return ui::accessibleRowText(parts);
+    }
     return {};
 }
 

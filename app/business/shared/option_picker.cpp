@@ -3,6 +3,7 @@
 
 #include "app/ui/controls/barrier_dialog.h"
 #include "app/ui/controls/dialog_end.h"
+#include "app/ui/controls/field_leading_picture.h"
 #include "app/ui/icons/material_icons.h"
 #include "app/ui/theme/theme.h"
 
@@ -62,7 +63,7 @@ QCoro::Task<std::optional<SelectOption>> openOptionPicker(QWidget *context, QStr
     auto *keyword = new QLineEdit(dialog);
     keyword->setObjectName(QStringLiteral("option-picker-keyword"));
     keyword->setPlaceholderText(hint);
-    keyword->addAction(ui::materialIcon(QStringLiteral("search"), ui::IconStyle::outlined, QColor("#8B98A9"), 16), QLineEdit::LeadingPosition);
+    ui::addLeadingPicture(keyword, QStringLiteral("search"), QColor("#8B98A9"), 16);
     searchRow->addWidget(keyword, 1);
     auto *searchButton = new QPushButton(QStringLiteral("搜索"), dialog);
     searchButton->setObjectName(QStringLiteral("option-picker-search"));

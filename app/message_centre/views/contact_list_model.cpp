@@ -1,5 +1,7 @@
 #include "app/message_centre/views/contact_list_model.h"
 
+#include "app/ui/format/accessible_row_text.h"
+
 namespace kestrin::message_centre {
 
 QString contactRowKey(const ContactRow &row)
@@ -47,6 +49,16 @@ QList<ContactRow> friendRows(const QList<FriendCard> &friends)
 
 ContactListModel::ContactListModel(QObject *parent) : KeyedListModel<ContactRow>(contactRowKey, parent) {}
 
+QString departmentHeaderTitle(const ContactRow &row)
+{
+    return row.department + QStringLiteral("（") + QString::number(row.memberCount) + QStringLiteral("）");
+}
+
+QString departmentToggleText(const ContactRow &row)
+{
+    return row.expanded ? QStringLiteral("收起") : QStringLiteral("展开");
+}
+
 QVariant ContactListModel::data(const QModelIndex &index, int role) const
 {
     const ContactRow *row = rowAt(index.row());
@@ -56,6 +68,11 @@ QVariant ContactListModel::data(const QModelIndex &index, int role) const
         return contactRowViewKey(*row);
     if (role == Qt::DisplayRole)
         return row->kind == ContactRow::Kind::department ? row->department : row->card.name;
+    if (role == Qt::AccessibleTextRole) {
+        if (row->kind == ContactRow::Kind::department)
+            return ui::accessibleRowText({departmentHeaderTitle(*row), departmentToggleText(*row)});
+        return ui::accessibleRowText({row->card.name, row->card.subtitle});
+    }
     return {};
 }
 

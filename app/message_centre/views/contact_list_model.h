@@ -22,6 +22,9 @@ struct ContactRow {
 };
 
 QString contactRowKey(const ContactRow &row);
+// A department header's painted texts: "研发部（3）" and its toggle, "展开" or "收起".
+QString departmentHeaderTitle(const ContactRow &row);
+QString departmentToggleText(const ContactRow &row);
 QString contactRowViewKey(const ContactRow &row);
 
 // Headers of the (already filtered) departments with the members of the open ones.

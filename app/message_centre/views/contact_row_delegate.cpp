@@ -82,12 +82,12 @@ void ContactRowDelegate::paintDepartment(QPainter &painter, const QRect &rect, c
     painter.drawText(QRectF(-8, -8, 16, 16), Qt::AlignCenter, QStringLiteral("▶"));
     painter.restore();
     const QFont actionFont = rowFont(painter.font(), 12);
-    const QString action = row.expanded ? QStringLiteral("收起") : QStringLiteral("展开");
+    const QString action = departmentToggleText(row);
     const qreal actionWidth = QFontMetricsF(actionFont).horizontalAdvance(action);
     const QRectF text(box.left() + 36, box.top(), box.width() - 36 - 16, box.height());
     drawElidedText(painter, text, action, actionFont, QColor(0x24, 0x54, 0x93), Qt::AlignRight | Qt::AlignVCenter);
     drawElidedText(painter, text.adjusted(0, 0, -actionWidth - 8, 0),
-                   row.department + QStringLiteral("（") + QString::number(row.memberCount) + QStringLiteral("）"),
+                   departmentHeaderTitle(row),
                    rowFont(painter.font(), 13, QFont::DemiBold), QColor(0x34, 0x40, 0x54));
 }
 

@@ -1,6 +1,7 @@
 #include "app/message_centre/views/friend_request_views.h"
 
 #include "app/message_centre/views/row_painting.h"
+#include "app/ui/format/accessible_row_text.h"
 
 #include <QAbstractItemView>
 #include <QMouseEvent>
@@ -20,7 +21,6 @@ const FriendRequestCard *requestOf(const QModelIndex &index)
 QString requestRowKey(const FriendRequestCard &card) { return QStringLiteral("friend-request-") + QString::number(card.id); }
 
 struct RequestButtonLook {
-    QString label;
     QColor text;
     QColor background;
 };
@@ -29,13 +29,30 @@ RequestButtonLook requestButtonLook(FriendRequestAction action)
 {
     switch (action) {
     case FriendRequestAction::accept:
-        return {QStringLiteral("同意"), QColor(0x2E, 0x7D, 0x32), QColor(0xE8, 0xF5, 0xE9)};
+        return {QColor(0x2E, 0x7D, 0x32), QColor(0xE8, 0xF5, 0xE9)};
     case FriendRequestAction::reject:
-        return {QStringLiteral("拒绝"), QColor(0xC0, 0x39, 0x2B), QColor(0xFD, 0xEC, 0xEC)};
+        return {QColor(0xC0, 0x39, 0x2B), QColor(0xFD, 0xEC, 0xEC)};
     case FriendRequestAction::withdraw:
-        return {QStringLiteral("撤销"), QColor(0x5C, 0x67, 0x73), QColor(0xF1, 0xF3, 0xF5)};
+        return {QColor(0x5C, 0x67, 0x73), QColor(0xF1, 0xF3, 0xF5)};
     }
     return {};
+}
+
+// What the row reads: name, status chip, summary; the trailing text of a settled request repeats
+// the chip, so it is read only where it says more.
+QString friendRequestAccessibleText(const FriendRequestCard &card)
+{
+    const FriendRequestStatusLook status = friendRequestStatusLook(card.status, card.outgoing);
+    const bool trailingShown = friendRequestActions(card).isEmpty() && status.trailingText != status.chipLabel;
+    return ui::accessibleRowText({card.name, status.chipLabel, card.summary, trailingShown ? status.trailingText : QString()});
+}
+
+QString friendRequestActionsText(const FriendRequestCard &card)
+{
+    QStringList labels;
+    for (FriendRequestAction action : friendRequestActions(card))
+        labels.prepend(friendRequestActionLabel(action));
+    return ui::accessibleActionsText(labels);
 }
 
 }  // namespace
@@ -65,6 +82,28 @@ FriendRequestStatusLook friendRequestStatusLook(const QString &status, bool outg
 
 bool isPendingRequest(const FriendRequestCard &card) { return card.status == QLatin1String("PENDING"); }
 
+QList<FriendRequestAction> friendRequestActions(const FriendRequestCard &card)
+{
+    if (!isPendingRequest(card))
+        return {};
+    if (card.outgoing)
+        return {FriendRequestAction::withdraw};
+    return {FriendRequestAction::accept, FriendRequestAction::reject};
+}
+
+QString friendRequestActionLabel(FriendRequestAction action)
+{
+    switch (action) {
+    case FriendRequestAction::accept:
+        return QStringLiteral("同意");
+    case FriendRequestAction::reject:
+        return QStringLiteral("拒绝");
+    case FriendRequestAction::withdraw:
+        return QStringLiteral("撤销");
+    }
+    return {};
+}
+
 FriendRequestListModel::FriendRequestListModel(QObject *parent)
     : KeyedListModel<FriendRequestCard>(requestRowKey, parent)
 {
@@ -79,6 +118,10 @@ QVariant FriendRequestListModel::data(const QModelIndex &index, int role) const
         return requestRowKey(*card);
     if (role == Qt::DisplayRole)
         return card->name;
+    if (role == Qt::AccessibleTextRole)
+        return friendRequestAccessibleText(*card);
+    if (role == Qt::AccessibleDescriptionRole)
+        return friendRequestActionsText(*card);
     return {};
 }
 
@@ -91,15 +134,11 @@ QList<QPair<FriendRequestAction, QRect>> FriendRequestRowDelegate::buttonRects(c
                                                                                const QRect &rowRect)
 {
     QList<QPair<FriendRequestAction, QRect>> buttons;
-    if (!isPendingRequest(card))
-        return buttons;
     const int top = rowRect.top() + (kRequestRowHeight - 28) / 2;
-    const int right = rowRect.right() + 1 - 12;
-    if (card.outgoing) {
-        buttons.append({FriendRequestAction::withdraw, QRect(right - 56, top, 56, 28)});
-    } else {
-        buttons.append({FriendRequestAction::accept, QRect(right - 56, top, 56, 28)});
-        buttons.append({FriendRequestAction::reject, QRect(right - 56 - 8 - 56, top, 56, 28)});
+    int right = rowRect.right() + 1 - 12;
+    for (FriendRequestAction action : friendRequestActions(card)) {
+        buttons.append({action, QRect(right - 56, top, 56, 28)});
+        right -= 56 + 8;
     }
     return buttons;
 }
@@ -142,7 +181,7 @@ void FriendRequestRowDelegate::paint(QPainter *painter, const QStyleOptionViewIt
             painter->setPen(Qt::NoPen);
             painter->setBrush(look.background);
             painter->drawRoundedRect(QRectF(rect), 14, 14);
-            drawElidedText(*painter, QRectF(rect), look.label, rowFont(base, 12, QFont::DemiBold), look.text, Qt::AlignCenter);
+            drawElidedText(*painter, QRectF(rect), friendRequestActionLabel(action), rowFont(base, 12, QFont::DemiBold), look.text, Qt::AlignCenter);
             right = std::min<qreal>(right, rect.left() - 12);
         }
     }

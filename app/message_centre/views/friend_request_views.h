@@ -24,13 +24,18 @@ struct FriendRequestStatusLook {
 FriendRequestStatusLook friendRequestStatusLook(const QString &status, bool outgoing);
 bool isPendingRequest(const FriendRequestCard &card);
 
+enum class FriendRequestAction { accept, reject, withdraw };
+// The buttons a request's row shows, right to left: "撤销" on a pending request the user sent;
+// "同意" then "拒绝" on a pending one the user received.
+QList<FriendRequestAction> friendRequestActions(const FriendRequestCard &card);
+QString friendRequestActionLabel(FriendRequestAction action);
+
 class FriendRequestListModel : public KeyedListModel<FriendRequestCard> {
 public:
     explicit FriendRequestListModel(QObject *parent = nullptr);
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
 };
 
-enum class FriendRequestAction { accept, reject, withdraw };
 
 class FriendRequestRowDelegate : public QStyledItemDelegate {
     Q_OBJECT

@@ -2,6 +2,7 @@
 
 #include "app/message_centre/views/row_painting.h"
 #include "app/messaging/views/compact_rows.h"
+#include "app/ui/format/accessible_row_text.h"
 
 #include <QAbstractItemView>
 #include <QMouseEvent>
@@ -47,6 +48,10 @@ QVariant NoticeListModel::data(const QModelIndex &index, int role) const
         return noticeRowKey(*notice);
     case Qt::DisplayRole:
         return notice->title;
+    case Qt::AccessibleTextRole:
+        // The red dot of an unread notice reads as "未读".
+        return ui::accessibleRowText({notice->title, notice->body, notice->timeLabel,
+                                      notice->read ? QString() : QStringLiteral("未读")});
     default:
         return {};
     }

@@ -5,6 +5,7 @@
 #include "app/messaging/message_display.h"
 #include "app/messaging/views/message_file_kinds.h"
 #include "app/ui/controls/external_link_label.h"
+#include "app/ui/format/accessible_row_text.h"
 #include "app/ui/icons/material_icons.h"
 #include "app/ui/painting/wrapped_text_lines.h"
 #include "app/ui/theme/theme_colors.h"
@@ -129,8 +130,8 @@ QVariant ChatFileListModel::data(const QModelIndex &index, int role) const
     case Qt::DisplayRole:
         return fileDisplayName(message.name.value_or(QString()));
     case Qt::AccessibleTextRole:
-        return fileDisplayName(message.name.value_or(QString())) + QStringLiteral("，") + chatFileSubtitle(message) +
-               QStringLiteral("，") + chatFileSenderLine(message);
+        return ui::accessibleRowText(
+            {fileDisplayName(message.name.value_or(QString())), chatFileSubtitle(message), chatFileSenderLine(message)});
     default:
         return {};
     }

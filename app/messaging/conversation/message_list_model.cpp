@@ -276,7 +276,9 @@ QVariant MessageListModel::data(const QModelIndex &index, int role) const
                    ? fileBubbleKey(message)
                    : QStringLiteral("conversation-message-") + messageIdentityKey(message);
     }
-    if (role != Qt::DisplayRole)
+    if (role == Qt::AccessibleTextRole && position >= 0 && position < count() && m_rowText)
+        return m_rowText(position);
+    if (role != Qt::DisplayRole && role != Qt::AccessibleTextRole)
         return {};
     if (position < 0)
         return m_loadingOlder ? QStringLiteral("加载中...") : QStringLiteral("加载更早消息");

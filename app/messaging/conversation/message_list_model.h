@@ -55,6 +55,10 @@ public:
     int indexOfClientMsgNo(const QString &clientMsgNo) const;
     int indexOfIdentityKey(const QString &key) const;
 
+    // What a message row reads to assistive tools, by message index: the view that paints the rows
+    // knows the sender names and time dividers it shows. Without one a row reads its preview.
+    void setRowTextSource(std::function<QString(int messageIndex)> source) { m_rowText = std::move(source); }
+
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
 
@@ -62,6 +66,7 @@ Q_SIGNALS:
     void loadingOlderChanged();
 
 private:
+    std::function<QString(int)> m_rowText;
     int findSame(const ChatMessage &message) const;
     int positionOf(const DisplayOrderKey &key, const ChatMessage &message) const;
     int insertionPoint(const DisplayOrderKey &key) const;

@@ -1,5 +1,7 @@
 #include "app/messaging/conversation/message_list_view.h"
 
+#include "app/messaging/conversation/message_list_accessible.h"
+
 #include <QKeyEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -11,6 +13,7 @@ namespace kestrin::messaging {
 
 MessageListView::MessageListView(QWidget *parent) : QAbstractScrollArea(parent)
 {
+    installMessageListAccessible();
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setFrameShape(QFrame::NoFrame);

@@ -3,6 +3,7 @@
 #include "app/messaging/conversation/conversation_actions.h"
 #include "app/messaging/conversation/conversation_page_state.h"
 #include "app/messaging/conversation/file_bubble_states.h"
+#include "app/messaging/conversation/message_list_rules.h"
 #include "app/messaging/message_display.h"
 #include "app/messaging/views/file_message_bubble.h"
 #include "app/messaging/views/image_message_canvas.h"
@@ -10,11 +11,13 @@
 #include "app/messaging/views/message_bubble_look.h"
 #include "app/messaging/views/message_time_divider.h"
 #include "app/messaging/views/progress_ring_painter.h"
+#include "app/ui/format/accessible_row_text.h"
 
 #include <QContextMenuEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 
 namespace kestrin::messaging {
 
@@ -33,6 +36,27 @@ MessageRowDelegate::MessageRowDelegate(ConversationPageState &state, QObject *pa
     connect(m_thumbs, &MediaThumbLoads::changed, this, &MessageRowDelegate::repaintNeeded);
     connect(m_files, &FileBubbleStates::changed, this, &MessageRowDelegate::repaintNeeded);
     connect(m_files, &FileBubbleStates::spinnerTick, this, &MessageRowDelegate::animationTick);
+    m_state.model().setRowTextSource([delegate = QPointer(this)](int messageIndex) {
+        return delegate ? delegate->accessibleText(messageIndex) : QString();
+    });
+}
+
+QString MessageRowDelegate::dividerLabel(int messageIndex) const
+{
+    return hasDivider(messageIndex) ? formatMessageTimeLabel(m_state.model().at(messageIndex).timestamp) : QString();
+}
+
+QString MessageRowDelegate::accessibleText(int messageIndex) const
+{
+    const ChatMessage &message = m_state.model().at(messageIndex);
+    const bool showSender = m_state.isGroup() && !message.mine;
+    QString status;
+    if (message.deliveryStatus == MessageDeliveryStatus::sending)
+        status = QStringLiteral("发送中");
+    else if (message.deliveryStatus == MessageDeliveryStatus::failed)
+        status = QStringLiteral("发送失败");
+    return ui::accessibleRowText({dividerLabel(messageIndex), showSender ? m_state.resolveSenderDisplay(message).name : QString(),
+                                  conversationPreviewText(message), status});
 }
 
 FileBubbleLook MessageRowDelegate::fileLook(const ChatMessage &message) const
@@ -49,9 +73,9 @@ bool MessageRowDelegate::hasDivider(int messageIndex) const
 
 qreal MessageRowDelegate::dividerHeight(int messageIndex) const
 {
-    if (!hasDivider(messageIndex))
+    const QString label = dividerLabel(messageIndex);
+    if (label.isEmpty())
         return 0;
-    const QString label = formatMessageTimeLabel(m_state.model().at(messageIndex).timestamp);
     return messageTimeDividerPillSize(label).height() + 2 * kRowDividerMargin;
 }
 
@@ -111,7 +135,7 @@ void MessageRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &op
     const qreal divider = dividerHeight(messageIndex);
     if (divider > 0)
         paintMessageTimeDivider(*painter, QRectF(option.rect.left(), option.rect.top(), option.rect.width(), divider),
-                                formatMessageTimeLabel(message.timestamp));
+                                dividerLabel(messageIndex));
     const MessageBubbleInput input = bubbleInput(messageIndex, option.rect.width());
     const ChatMessageRowLayout layout = layoutChatMessageRow(input, option.rect.width());
     ChatMessageRowPaintState state;

@@ -30,6 +30,11 @@ public:
 
     MessageBubbleInput bubbleInput(int messageIndex, qreal windowWidth) const;
     bool hasDivider(int messageIndex) const;
+    // The time divider's label above a message; empty when the row has none.
+    QString dividerLabel(int messageIndex) const;
+    // What the row reads to assistive tools, as it is painted: divider time, sender name, message,
+    // then "发送中" or "发送失败" where the ring or failure mark shows.
+    QString accessibleText(int messageIndex) const;
     // How the file bubble of a file message looks now (its download state included).
     FileBubbleLook fileLook(const ChatMessage &message) const;
 

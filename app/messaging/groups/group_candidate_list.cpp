@@ -2,6 +2,7 @@
 
 #include "app/messaging/views/avatar_image_loads.h"
 #include "app/messaging/views/im_avatar_painter.h"
+#include "app/ui/format/accessible_row_text.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -115,7 +116,7 @@ QVariant GroupCandidateModel::data(const QModelIndex &index, int role) const
     case Qt::DisplayRole:
         return candidate.name;
     case Qt::AccessibleTextRole:
-        return candidate.name + QStringLiteral("，") + candidate.subtitle + (selected ? QStringLiteral("，已选") : QString());
+        return ui::accessibleRowText({candidate.name, candidate.subtitle, selected ? QStringLiteral("已选") : QString()});
     case Qt::CheckStateRole:
         return selected ? Qt::Checked : Qt::Unchecked;
     case userIdRole:

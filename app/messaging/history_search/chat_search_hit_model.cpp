@@ -2,6 +2,7 @@
 
 #include "app/messaging/conversation/message_list_rules.h"
 #include "app/messaging/message_display.h"
+#include "app/ui/format/accessible_row_text.h"
 
 namespace kestrin::messaging {
 
@@ -80,8 +81,8 @@ QVariant ChatSearchHitModel::data(const QModelIndex &index, int role) const
     case Qt::DisplayRole:
         return hit->snippet.isEmpty() ? conversationPreviewText(hit->message) : hit->snippet;
     case Qt::AccessibleTextRole:
-        return data(index, SenderRole).toString() + QLatin1Char(' ') + data(index, TimeRole).toString()
-            + QLatin1Char(' ') + data(index, SnippetRole).toString();
+        return ui::accessibleRowText(
+            {data(index, SenderRole).toString(), data(index, SnippetRole).toString(), data(index, TimeRole).toString()});
     default:
         return {};
     }

@@ -1,5 +1,6 @@
 #include "app/ui/controls/search_box.h"
 
+#include "app/ui/controls/field_leading_picture.h"
 #include "app/ui/icons/material_icons.h"
 #include "app/ui/theme/theme_colors.h"
 
@@ -28,9 +29,7 @@ SearchBox::SearchBox(const QString &hint, QWidget *parent) : QWidget(parent)
     m_edit->setObjectName(QStringLiteral("search-box-field"));
     m_edit->setPlaceholderText(hint);
     m_edit->setFixedHeight(kSearchBoxHeight);
-    m_edit->addAction(materialIcon(QStringLiteral("search"), IconStyle::outlined, QColor::fromRgb(colors::kSearchIcon),
-                                   kSearchIconSize),
-                      QLineEdit::LeadingPosition);
+    addLeadingPicture(m_edit, QStringLiteral("search"), QColor::fromRgb(colors::kSearchIcon), kSearchIconSize);
     QPalette palette = m_edit->palette();
     palette.setColor(QPalette::Text, QColor::fromRgb(colors::kSearchText));
     palette.setColor(QPalette::PlaceholderText, QColor::fromRgb(colors::kSearchHint));

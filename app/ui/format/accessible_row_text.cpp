@@ -21,4 +21,9 @@ QString unreadCountText(int unread)
     return unread > 0 ? QString::number(unread) + QStringLiteral(" 条未读") : QString();
 }
 
+QString accessibleActionsText(const QStringList &actions)
+{
+    return actions.isEmpty() ? QString() : QStringLiteral("可操作：") + actions.join(QStringLiteral("、"));
+}
+
 }  // namespace kestrin::ui

@@ -15,4 +15,8 @@ QString accessibleRowText(const QStringList &parts);
 // "3 条未读"; empty for zero or less, so it drops out of accessibleRowText.
 QString unreadCountText(int unread);
 
+// The accessible description of a row's painted buttons, left to right: "可操作：同意、拒绝"; empty
+// when the row has none.
+QString accessibleActionsText(const QStringList &actions);
+
 }  // namespace kestrin::ui

@@ -10,6 +10,7 @@
 
 #include "login_test_support.h"
 #include "support/accessibility.h"
+#include "support/screenshots.h"
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
@@ -547,10 +548,13 @@ TEST_F(LoginPageTest, AgreementBoxGoesBackWhenTheConsentCannotBeStored)
 TEST_F(LoginPageTest, IconButtonsCarryChineseNamesAndTheEyeWorksForAssistiveTools)
 {
     auto page = makePage();
-    EXPECT_EQ(iconButtonNames(field(*page, "desktop-login-server-address")), QStringList{"服务器地址"});
-    EXPECT_EQ(iconButtonNames(field(*page, "desktop-login-account")), QStringList{"手机号/账号"});
+    // The fields' leading icons are pictures, not buttons: only the eye acts.
+    EXPECT_EQ(iconButtonNames(field(*page, "desktop-login-server-address")), QStringList{});
+    EXPECT_EQ(iconButtonNames(field(*page, "desktop-login-account")), QStringList{});
     QLineEdit *password = field(*page, "desktop-login-password");
-    EXPECT_EQ(iconButtonNames(password), (QStringList{"登录密码", "显示密码"}));
+    EXPECT_EQ(iconButtonNames(password), (QStringList{"显示密码"}));
+    EXPECT_EQ(kestrin::test_support::buttonsWithoutAction(page.get()), QStringList{});
+    kestrin::testing::saveScreenshot(page.get(), QStringLiteral("login-page-field-icons"));
 
     QToolButton *eye = iconButtonNamed(password, QStringLiteral("显示密码"));
     ASSERT_NE(eye, nullptr);

@@ -34,9 +34,10 @@ TEST(InventoryScreens, HomeFiguresPendingRowsAndChooser)
     // The 查看 of a pending row is a named, pressable button for assistive tools.
     QAccessibleInterface *canvas = kestrin::test_support::accessibleOf(pending->canvas());
     ASSERT_EQ(canvas->childCount(), 3);
-    EXPECT_EQ(canvas->child(1)->text(QAccessible::Name), "查看");
-    EXPECT_TRUE(canvas->child(1)->state().disabled);
-    EXPECT_FALSE(canvas->child(0)->state().disabled);
+    ASSERT_EQ(canvas->child(1)->childCount(), 1);
+    EXPECT_EQ(canvas->child(1)->child(0)->text(QAccessible::Name), "查看");
+    EXPECT_TRUE(canvas->child(1)->child(0)->state().disabled);
+    EXPECT_FALSE(canvas->child(0)->child(0)->state().disabled);
 
     // The chooser: close and an outside click open nothing; choosing 采购退货 opens its list.
     QTest::mouseClick(s.section->findChild<QWidget *>("desktop-inventory-group-0"), Qt::LeftButton);

@@ -3,6 +3,7 @@
 #include "app/ui/controls/search_box.h"
 #include "app/ui/controls/state_views.h"
 #include "controls_test_support.h"
+#include "support/accessibility.h"
 #include "support/pixel_checks.h"
 
 #include <QAccessible>
@@ -101,10 +102,12 @@ TEST_F(ControlsTest, SearchBoxReportsEditsAndClear)
     // The clear button shows its close icon, the field its leading search icon, in their colours.
     const QImage clearIcon = box->clearButton()->grab().toImage();
     EXPECT_GT(kestrin::test_support::pixelsNear(clearIcon, QColor::fromRgb(colors::kSearchHint), 16), 10);
-    ASSERT_FALSE(box->lineEdit()->actions().isEmpty());
-    const QIcon search = box->lineEdit()->actions().first()->icon();
-    EXPECT_GT(kestrin::test_support::pixelsNear(search.pixmap(20, 20).toImage(), QColor::fromRgb(colors::kSearchIcon),
-                                                0, {}, 255),
+    // The search glass is a picture, not a button that does nothing.
+    const auto *search = box->lineEdit()->findChild<QLabel *>();
+    ASSERT_NE(search, nullptr);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(const_cast<QLabel *>(search))->role(), QAccessible::Graphic);
+    EXPECT_EQ(kestrin::test_support::buttonsWithoutAction(box), QStringList{});
+    EXPECT_GT(kestrin::test_support::pixelsNear(search->pixmap().toImage(), QColor::fromRgb(colors::kSearchIcon), 0, {}, 255),
               10);
 
     QTest::mouseClick(box->clearButton(), Qt::LeftButton);

@@ -47,8 +47,8 @@ QList<Chip> topChips(const QModelIndex &index)
                                QColor(cc ? cs::kCcChipText : cs::kTypeChipText),
                                QColor(cc ? cs::kCcChipBackground : cs::kTypeChipBackground))};
     const auto urgency = static_cast<kestrin::ui::ApprovalUrgency>(index.data(Model::UrgencyRole).toInt());
-    if (urgency != kestrin::ui::ApprovalUrgency::normal) {
-        chips.append(makeChip(approvalUrgencyLabel(urgency), 10, QFont::Bold, 8, 4, approvalUrgencyTextColor(urgency),
+    if (const QString urgencyText = approvalUrgencyChipText(urgency); !urgencyText.isEmpty()) {
+        chips.append(makeChip(urgencyText, 10, QFont::Bold, 8, 4, approvalUrgencyTextColor(urgency),
                               approvalUrgencyFillColor(urgency)));
     }
     return chips;

@@ -3,6 +3,7 @@
 #include "app/approval/approval_task_figures.h"
 #include "app/approval/views/approval_list_texts.h"
 #include "app/approval/views/compact/compact_text_rules.h"
+#include "app/ui/format/accessible_row_text.h"
 
 namespace kestrin::approval {
 
@@ -164,9 +165,26 @@ QVariant CompactTaskListModel::data(const QModelIndex &index, int role) const
         return task.isCc;
     case IsFooterRole:
         return false;
+    case Qt::AccessibleTextRole:
+        return accessibleCardText(index);
+    case Qt::AccessibleDescriptionRole:
+        return m_bucket == ApprovalBucket::todo ? kestrin::ui::accessibleActionsText({QStringLiteral("处理")}) : QString();
     default:
         return {};
     }
+}
+
+// Title, document number, meta line, time, the flow and urgency chips, status, then the amount lines:
+// the texts the card paints, read from the same roles its delegate paints.
+QString CompactTaskListModel::accessibleCardText(const QModelIndex &index) const
+{
+    const auto text = [&](int role) { return data(index, role).toString(); };
+    const auto urgency = static_cast<kestrin::ui::ApprovalUrgency>(data(index, UrgencyRole).toInt());
+    QStringList parts{text(TitleRole),    text(DocumentNumberRole), text(MetaTextRole),
+                      text(TimeTextRole), text(FlowNameRole),       approvalUrgencyChipText(urgency),
+                      text(StatusRole)};
+    parts << data(index, AmountLinesRole).toStringList();
+    return kestrin::ui::accessibleRowText(parts);
 }
 
 QHash<int, QByteArray> CompactTaskListModel::roleNames() const

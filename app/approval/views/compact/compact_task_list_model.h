@@ -46,6 +46,7 @@ public:
 
 private:
     bool hasFooter() const { return m_hasMore || m_loadingMore; }
+    QString accessibleCardText(const QModelIndex &index) const;
     void setFooter(bool hasMore, bool loadingMore);
 
     kestrin::ui::ApprovalBucket m_bucket = kestrin::ui::ApprovalBucket::todo;

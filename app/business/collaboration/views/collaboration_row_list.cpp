@@ -1,5 +1,7 @@
 #include "app/business/collaboration/views/collaboration_row_list.h"
 
+#include "app/ui/format/accessible_row_text.h"
+
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -456,10 +458,15 @@ QVariant CollaborationRowModel::data(const QModelIndex &index, int role) const
     const CollaborationRowItem &item = m_items[index.row()];
     switch (role) {
     case Qt::DisplayRole:
-    case Qt::AccessibleTextRole:
         return item.row.title;
+    case Qt::AccessibleTextRole: {
+        QStringList parts{item.row.title, item.row.subtitle, item.row.statusText};
+        for (const auto &metric : item.row.metrics)
+            parts << metricText(metric);
+        return ui::accessibleRowText(parts);
+    }
     case Qt::AccessibleDescriptionRole:
-        return QStringList{item.row.subtitle, item.row.statusText}.join(QLatin1Char(' '));
+        return ui::accessibleActionsText(barLabels(item.row));
     case ViewKeyRole:
         return m_keyPrefix + QString::number(index.row());
     default:

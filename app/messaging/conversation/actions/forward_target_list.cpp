@@ -3,6 +3,7 @@
 #include "app/messaging/conversation/actions/message_forwarding.h"
 #include "app/messaging/views/avatar_image_loads.h"
 #include "app/messaging/views/im_avatar_painter.h"
+#include "app/ui/format/accessible_row_text.h"
 #include "app/ui/theme/theme.h"
 
 #include <QAbstractItemView>
@@ -65,7 +66,7 @@ QVariant ForwardTargetModel::data(const QModelIndex &index, int role) const
     case subtitleRole:
         return entry.subtitle;
     case Qt::AccessibleTextRole:
-        return entry.subtitle.trimmed().isEmpty() ? entry.title : entry.title + QLatin1Char(' ') + entry.subtitle;
+        return ui::accessibleRowText({entry.title, entry.subtitle});
     default:
         return {};
     }

@@ -4,6 +4,7 @@
 #include "app/messaging/groups/panel/group_panel_style.h"
 #include "app/messaging/groups/panel/group_roles.h"
 #include "app/ui/controls/centered_dialog.h"
+#include "app/ui/controls/field_leading_picture.h"
 #include "app/ui/controls/sheet_panel.h"
 #include "app/ui/icons/material_icons.h"
 
@@ -53,8 +54,7 @@ QCoro::Task<std::optional<QList<qint64>>> showAddMemberDialog(QWidget *anchor, Q
         auto *search = new QLineEdit(body);
         search->setObjectName(QStringLiteral("group-add-member-search"));
         search->setPlaceholderText(QStringLiteral("搜索可添加成员"));
-        search->addAction(ui::materialIcon(QStringLiteral("search"), ui::IconStyle::outlined, QColor(0x8A, 0x94, 0xA6), 18),
-                          QLineEdit::LeadingPosition);
+        ui::addLeadingPicture(search, QStringLiteral("search"), QColor(0x8A, 0x94, 0xA6), 18);
         search->setClearButtonEnabled(true);
         search->setFocusPolicy(Qt::ClickFocus);
         search->setStyleSheet(QStringLiteral("QLineEdit { border: 1px solid #D5DCE6; border-radius: 8px; padding: 6px 8px;"

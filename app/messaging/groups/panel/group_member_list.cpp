@@ -4,6 +4,7 @@
 #include "app/messaging/message_display.h"
 #include "app/messaging/views/avatar_image_loads.h"
 #include "app/messaging/views/im_avatar_painter.h"
+#include "app/ui/format/accessible_row_text.h"
 #include "app/ui/icons/material_icons.h"
 
 #include <QFontMetricsF>
@@ -16,6 +17,13 @@
 #include <algorithm>
 
 namespace kestrin::messaging {
+
+namespace {
+
+// The name of a member row's painted management button, as its tip and to assistive tools.
+const QString kMemberActionsName = QStringLiteral("成员管理");
+
+}  // namespace
 
 namespace group_member_row_parts {
 
@@ -74,11 +82,10 @@ QVariant GroupMemberListModel::data(const QModelIndex &index, int role) const
     switch (role) {
     case Qt::DisplayRole:
         return row.member.name;
-    case Qt::AccessibleTextRole: {
-        const QString badge = memberRoleBadge(row.member.role);
-        return row.member.name + (badge.isEmpty() ? QString() : QStringLiteral(" ") + badge) + QStringLiteral("，") +
-               groupMemberSubtitle(row.member);
-    }
+    case Qt::AccessibleTextRole:
+        return ui::accessibleRowText({row.member.name, memberRoleBadge(row.member.role), groupMemberSubtitle(row.member)});
+    case Qt::AccessibleDescriptionRole:
+        return row.hasActions ? ui::accessibleActionsText({kMemberActionsName}) : QString();
     case SubtitleRole:
         return groupMemberSubtitle(row.member);
     case BadgeRole:
@@ -202,7 +209,7 @@ bool GroupMemberDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view, 
 {
     if (event->type() == QEvent::ToolTip && index.data(GroupMemberListModel::HasActionsRole).toBool() &&
         actionButtonRect(option.rect).contains(event->pos())) {
-        QToolTip::showText(event->globalPos(), QStringLiteral("成员管理"), view);
+        QToolTip::showText(event->globalPos(), kMemberActionsName, view);
         return true;
     }
     return QStyledItemDelegate::helpEvent(event, view, option, index);

@@ -8,6 +8,8 @@
 #include "app/messaging/conversation/conversation_page.h"
 #include "app/messaging/conversation/message_list_view.h"
 #include "app/messaging/views/composer_views.h"
+#include "app/messaging/views/message_bubble_look.h"
+#include "support/accessibility.h"
 #include "support/screenshots.h"
 
 #include <QLabel>
@@ -106,6 +108,25 @@ TEST_F(ConversationPageTest, FirstLoadOpensAtTheNewestMessage)
     EXPECT_TRUE(desktop.hasCaptureHandler());
     page.reset();
     EXPECT_FALSE(desktop.hasCaptureHandler());
+}
+
+TEST_F(ConversationPageTest, MessageRowsReadTheirDividerTimeSenderAndDeliveryState)
+{
+    answerPages(numbered(1, 2), true);
+    ConversationEntry entry = groupEntry();
+    entry.channelId = QStringLiteral("u7");
+    auto page = openPage(inputs(entry));
+    ASSERT_TRUE(waitReady(*page));
+    MessageListView *list = page->messageList();
+    const MessageListModel &model = page->state().model();
+    ASSERT_EQ(model.count(), 2);
+    const QString sender = page->state().resolveSenderDisplay(model.at(0)).name;
+    ASSERT_FALSE(sender.isEmpty());
+    const std::string divider = formatMessageTimeLabel(model.at(0).timestamp).toStdString();
+    // The first message has the time divider above it; the second, a second later, has none.
+    EXPECT_EQ(kestrin::test_support::accessibleRowTexts(list),
+              (std::vector<std::string>{"加载更早消息", divider + "，" + sender.toStdString() + "，第 1 条消息",
+                                        sender.toStdString() + "，第 2 条消息"}));
 }
 
 TEST_F(ConversationPageTest, EmptyFirstLoadIsReadyAtOnceWithoutANewerSync)

@@ -18,7 +18,7 @@ TEST_F(GroupInfoPanelTest, OwnerSeesEveryActiveMemberAndTheControlsTheRoleTableG
     const QModelIndex admin = panel->memberList()->memberModel()->index(panelRowOf(panel, 1));
     EXPECT_EQ(admin.data(GroupMemberListModel::BadgeRole).toString(), QStringLiteral("管理员"));
     EXPECT_EQ(admin.data(GroupMemberListModel::SubtitleRole).toString(), QStringLiteral("账号：wang · 研发部"));
-    EXPECT_EQ(admin.data(Qt::AccessibleTextRole).toString(), QStringLiteral("王管理 管理员，账号：wang · 研发部"));
+    EXPECT_EQ(admin.data(Qt::AccessibleTextRole).toString(), QStringLiteral("王管理，管理员，账号：wang · 研发部"));
     const QModelIndex guest = panel->memberList()->memberModel()->index(panelRowOf(panel, 5));
     EXPECT_EQ(guest.data(GroupMemberListModel::BadgeRole).toString(), QStringLiteral("成员"));
     EXPECT_EQ(guest.data(GroupMemberListModel::SubtitleRole).toString(), QStringLiteral("群成员"));

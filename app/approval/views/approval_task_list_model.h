@@ -37,7 +37,8 @@ struct ApprovalColumn
     int width = 0;
 };
 QList<ApprovalColumn> approvalTableColumns(ApprovalBucket bucket);
-ApprovalRowTexts approvalRowTexts(const ApprovalTask &task, ApprovalBucket bucket);
+// now: the time urgency is judged against, read once for the whole list.
+ApprovalRowTexts approvalRowTexts(const ApprovalTask &task, ApprovalBucket bucket, const QDateTime &now);
 
 class ApprovalTaskListModel : public QAbstractListModel
 {

@@ -1,8 +1,10 @@
 // The conversation page's list on long chats: opening (first page, model build, layout of what is
 // in view) with a history of 100,000 messages against one of 100, and a scroll step and a
-// one-message merge with 100,000 loaded rows against 1,000. Each pair should cost the same.
+// one-message merge with 100,000 loaded rows against 1,000, and finding a message by identity key
+// with 10,000 rows against 100. Each pair should cost the same.
 
 #include "app/messaging/conversation/conversation_page_state.h"
+#include "app/messaging/conversation/message_list_model.h"
 #include "app/messaging/conversation/message_list_view.h"
 #include "app/messaging/conversation/message_row_delegate.h"
 #include "app/messaging/im_connection_service.h"
@@ -117,11 +119,29 @@ void BM_MergeOneMessage(benchmark::State &state)
     }
 }
 
+// Finding a message by its identity key (scrolling to a quoted or searched message, keeping the
+// anchor across a page load) with 100 and 10,000 loaded rows: each key in turn, from first to last.
+void BM_FindByIdentityKey(benchmark::State &state)
+{
+    const int loaded = int(state.range(0));
+    MessageListModel model;
+    model.replaceAll(history(loaded), {});
+    QStringList keys;
+    for (const ChatMessage &message : model.messages())
+        keys.append(messageIdentityKey(message));
+    qsizetype next = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(model.indexOfIdentityKey(keys[next]));
+        next = (next + 1) % keys.size();
+    }
+}
+
 }  // namespace
 
 BENCHMARK(BM_OpenConversation)->Arg(100)->Arg(100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ScrollStep)->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MergeOneMessage)->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FindByIdentityKey)->Arg(100)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char **argv)
 {

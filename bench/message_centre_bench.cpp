@@ -1,8 +1,9 @@
 // The message centre's snapshot work on 10,000 conversations and 10,000 organisation members:
 // parsing, view records and the merge with a shown list, against a bare JSON parse of the same
 // payload (the floor any reader pays); then the lists' models: building them, a refresh that
-// changes nothing (it must touch no row), one search keystroke, and painting a list, whose cost
-// follows the rows on screen and not the rows listed.
+// changes nothing (it must touch no row), a refresh that lifts two rows far apart to the top (it
+// should cost no more than twice the one that changes nothing), one search keystroke, and
+// painting a list, whose cost follows the rows on screen and not the rows listed.
 
 #include "app/message_centre/centre_search.h"
 #include "app/message_centre/centre_view_records.h"
@@ -20,6 +21,7 @@
 #include <QListView>
 #include <QPainter>
 
+#include <array>
 #include <string>
 
 namespace {
@@ -167,6 +169,37 @@ void BM_CentreNoChangeRefresh(benchmark::State &state)
         state.SkipWithError("a refresh that changed nothing touched rows");
 }
 
+// Rows 3,000 and 6,000 of both lists lifted to the top (new messages in two conversations far
+// apart), and back on the next refresh: each costs about what a refresh that changed nothing does.
+void BM_CentreTwoRowsLiftedRefresh(benchmark::State &state)
+{
+    const CentreViewLists &lists = centreViewLists();
+    const auto lifted = [](auto list) {
+        const auto second = list.takeAt(6000);
+        const auto first = list.takeAt(3000);
+        list.prepend(second);
+        list.prepend(first);
+        return list;
+    };
+    const std::array<kestrin::message_centre::ConversationList, 2> conversationOrders{lists.conversations,
+                                                                                        lifted(lists.conversations)};
+    kestrin::message_centre::ConversationListModel conversations;
+    conversations.setConversations(conversationOrders[0]);
+    kestrin::message_centre::ContactListModel contacts;
+    contacts.setRows(kestrin::message_centre::directoryRows(lists.groups, lists.expanded));
+    std::size_t next = 1;
+    for (auto _ : state) {
+        state.PauseTiming();
+        kestrin::message_centre::ConversationList fresh(conversationOrders[next].cbegin(), conversationOrders[next].cend());
+        state.ResumeTiming();
+        conversations.setConversations(fresh);
+        // Built in the timing, as the refresh that changes nothing builds its rows.
+        const auto rows = kestrin::message_centre::directoryRows(lists.groups, lists.expanded);
+        contacts.setRows(next == 1 ? lifted(rows) : rows);
+        next = 1 - next;
+    }
+}
+
 // One keystroke into the search field over both lists, and its undo.
 void BM_CentreSearchKeystroke(benchmark::State &state)
 {
@@ -218,6 +251,7 @@ BENCHMARK(BM_CentreSnapshotParseViewAndMerge)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CentrePayloadBareParse)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CentreModelsBuild)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CentreNoChangeRefresh)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CentreTwoRowsLiftedRefresh)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CentreSearchKeystroke)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CentrePaintConversationList)->Arg(100)->Arg(10000)->Unit(benchmark::kMillisecond);
 

@@ -48,7 +48,8 @@ ApprovalTask normalizeApprovalTask(const Json &record, bool returnableAllowed)
     task.assigneeId = parseOptionalId(jsonAt(record, "assigneeId"));
     task.status = approvalStatusLabel(jsonAt(record, "status"), jsonAt(record, "claimTime"),
                                       taskTypeCode(jsonAt(record, "taskType")));
-    task.createTime = parseTaskTime(jsonAt(record, "createTime")).value_or(kestrin::ui::currentDateTime());
+    const std::optional<QDateTime> createTime = parseTaskTime(jsonAt(record, "createTime"));
+    task.createTime = createTime ? *createTime : kestrin::ui::currentDateTime();  // "now" only when missing
     task.dueTime = parseTaskTime(jsonAt(record, "dueTime"));
     task.completeTime = parseTaskTime(jsonAt(record, "completeTime"));
     task.claimTime = parseTaskTime(jsonAt(record, "claimTime"));

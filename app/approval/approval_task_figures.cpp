@@ -20,7 +20,11 @@ QString resultOrStatusOf(const ApprovalTask &task)
 
 ApprovalUrgency approvalUrgencyOf(const ApprovalTask &task)
 {
-    const QDateTime now = kestrin::ui::currentDateTime();
+    return approvalUrgencyOf(task, kestrin::ui::currentDateTime());
+}
+
+ApprovalUrgency approvalUrgencyOf(const ApprovalTask &task, const QDateTime &now)
+{
     if (task.dueTime) {
         if (*task.dueTime < now)
             return ApprovalUrgency::overdue;

@@ -11,6 +11,8 @@ namespace kestrin::approval {
 // Overdue when due before now; urgent when due within 24 whole hours, or when created 24 hours
 // ago or more and not completed; else normal. Now is the shared clock.
 ApprovalUrgency approvalUrgencyOf(const ApprovalTask &task);
+// The same against a "now" read once for a whole list.
+ApprovalUrgency approvalUrgencyOf(const ApprovalTask &task, const QDateTime &now);
 bool isCreatedToday(const ApprovalTask &task);
 ApprovalCounts countApprovalTasks(const QList<ApprovalTask> &tasks);
 

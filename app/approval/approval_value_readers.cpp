@@ -54,7 +54,8 @@ std::optional<QDateTime> parseTaskTime(const Json &value)
     const auto text = nonEmptyText(value);
     if (!text)
         return std::nullopt;
-    return kestrin::ui::parseDateTimeText(*text);
+    // Lists run to thousands of rows with several times each: one zone object for all of them.
+    return kestrin::ui::parseDateTimeText(*text, kestrin::ui::heldLocalZone());
 }
 
 QString displayTextOf(const Json &value)

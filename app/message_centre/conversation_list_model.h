@@ -4,8 +4,9 @@
 // conversations costs what is visible, not what is listed).
 
 #include "app/message_centre/conversation_entry.h"
+#include "app/message_centre/keyed_rows_model.h"
 
-#include <QAbstractListModel>
+#include <utility>
 
 namespace kestrin::message_centre {
 
@@ -14,7 +15,12 @@ class MessageCentreState;
 // What a conversation row reads to an assistive tool: title, preview, time, pinned, unread count.
 QString conversationRowAccessibleText(const ConversationEntry &entry);
 
-class ConversationListModel : public QAbstractListModel {
+// A conversation's key for the model: its channel type and id, compared without building a text.
+struct ConversationKeyOf {
+    std::pair<int, QString> operator()(const ConversationEntry &entry) const { return {entry.channelType, entry.channelId}; }
+};
+
+class ConversationListModel : public KeyedRowsModel<ConversationEntry, ConversationKeyOf> {
     Q_OBJECT
 public:
     enum Role {
@@ -35,23 +41,13 @@ public:
 
     // Follows the state's conversation list from now on.
     void bind(MessageCentreState *state);
-    // Same keys in the same order: only changed rows are reported; one entry moved (a sent message
-    // lifts its conversation to the top): a row move; anything else: the rows between the unchanged
-    // head and tail are removed and the new ones inserted. No update resets the model, so the view
-    // keeps its scroll position.
-    void setConversations(const ConversationList &conversations);
+    // Updated by key (see KeyedRowsModel): conversations lifted by new messages are row moves, so
+    // the view keeps its scroll position, selection and current row.
+    void setConversations(const ConversationList &conversations) { setRows(conversations); }
 
-    const ConversationList &conversations() const { return m_rows; }
-    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    const ConversationList &conversations() const { return rows(); }
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     QHash<int, QByteArray> roleNames() const override;
-
-private:
-    bool applyOneMove(const ConversationList &next);
-    void replaceMiddleBlock(const ConversationList &next);
-    void reportChangedRows(const ConversationList &previous);
-
-    ConversationList m_rows;
 };
 
 }  // namespace kestrin::message_centre

@@ -3,6 +3,7 @@
 #include "app/approval/approval_task_figures.h"
 #include "app/approval/views/approval_list_texts.h"
 #include "app/ui/format/accessible_row_text.h"
+#include "app/ui/format/clock.h"
 #include "app/ui/format/date_format.h"
 
 namespace kestrin::approval {
@@ -40,14 +41,14 @@ QString timeText(const std::optional<QDateTime> &time)
 
 }  // namespace
 
-ApprovalRowTexts approvalRowTexts(const ApprovalTask &task, ApprovalBucket bucket)
+ApprovalRowTexts approvalRowTexts(const ApprovalTask &task, ApprovalBucket bucket, const QDateTime &now)
 {
     using Kind = ApprovalRowCell::Kind;
     ApprovalRowTexts row;
     row.viewKey = QStringLiteral("desktop-approval-task-") + QString::number(task.id);
     row.title = taskListTitle(task);
     row.secondLine = taskListSecondLine(task, row.title);
-    row.urgency = approvalUrgencyOf(task);
+    row.urgency = approvalUrgencyOf(task, now);
     row.urgencyChip = approvalUrgencyChipText(row.urgency);
     row.actionText = bucket == ApprovalBucket::todo ? QStringLiteral("处理") : QStringLiteral("查看");
     const QList<ApprovalColumn> columns = approvalTableColumns(bucket);
@@ -100,13 +101,15 @@ void ApprovalTaskListModel::setTasks(ApprovalBucket bucket, const QList<Approval
         }
         return true;
     };
+    // In UTC: a local "now" would look the local zone up again in every comparison.
+    const QDateTime now = kestrin::ui::currentDateTime().toUTC();
     const int shown = int(m_tasks.size());
     const bool sameBucket = bucket == m_bucket;
     if (sameBucket && shown > 0 && tasks.size() >= shown && sameIdsAt(shown)) {
         for (int i = 0; i < shown; ++i) {
             if (!(m_tasks[i] == tasks[i])) {
                 m_tasks[i] = tasks[i];
-                m_rows[i] = approvalRowTexts(tasks[i], bucket);
+                m_rows[i] = approvalRowTexts(tasks[i], bucket, now);
                 Q_EMIT dataChanged(index(i), index(i));
             }
         }
@@ -114,7 +117,7 @@ void ApprovalTaskListModel::setTasks(ApprovalBucket bucket, const QList<Approval
             beginInsertRows({}, shown, int(tasks.size()) - 1);
             for (qsizetype i = shown; i < tasks.size(); ++i) {
                 m_tasks.append(tasks[i]);
-                m_rows.append(approvalRowTexts(tasks[i], bucket));
+                m_rows.append(approvalRowTexts(tasks[i], bucket, now));
             }
             endInsertRows();
         }
@@ -128,7 +131,7 @@ void ApprovalTaskListModel::setTasks(ApprovalBucket bucket, const QList<Approval
     m_rows.clear();
     m_rows.reserve(tasks.size());
     for (const ApprovalTask &task : tasks)
-        m_rows.append(approvalRowTexts(task, bucket));
+        m_rows.append(approvalRowTexts(task, bucket, now));
     endResetModel();
 }
 

@@ -38,7 +38,8 @@ struct ApprovalColumn
     int width = 0;
 };
 QList<ApprovalColumn> approvalTableColumns(ApprovalBucket bucket);
-ApprovalRowTexts approvalRowTexts(const ApprovalTask &task, ApprovalBucket bucket);
+// now: the time urgency is judged against, read once for the whole list.
+ApprovalRowTexts approvalRowTexts(const ApprovalTask &task, ApprovalBucket bucket, const QDateTime &now);
 // What the row reads to an assistive tool: title, urgency chip, second line, then the cells left to right.
 QString approvalRowAccessibleText(const ApprovalRowTexts &row);
 

@@ -1,18 +1,18 @@
 #include "app/approval/views/approver_picker_dialog.h"
 
+#include "app/approval/views/approver_candidate_list.h"
 #include "app/ui/controls/dialog_end.h"
 #include "app/ui/controls/plain_text.h"
+#include "app/ui/controls/search_box.h"
 #include "app/ui/icons/material_icons.h"
 #include "app/ui/theme/theme.h"
 #include "app/ui/theme/theme_colors.h"
 
-#include <QCheckBox>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -23,15 +23,15 @@ namespace {
 constexpr int kPickerWidth = 520;
 constexpr int kPickerHeight = 560;
 
-QLabel *pickerText(const QString &text, int pixelSize, QRgb color, QWidget *parent, bool bold = false)
+QLabel *pickerTitle(QWidget *parent)
 {
-    QLabel *label = kestrin::ui::plainTextLabel(text, parent);  // candidates' names and accounts
+    QLabel *label = kestrin::ui::plainTextLabel(QStringLiteral("选择下一审批人"), parent);
     QFont font = label->font();
-    font.setPixelSize(pixelSize);
-    font.setBold(bold);
+    font.setPixelSize(16);
+    font.setBold(true);
     label->setFont(font);
     QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, QColor::fromRgb(color));
+    palette.setColor(QPalette::WindowText, QColor::fromRgb(kestrin::ui::colors::kTextPrimary));
     label->setPalette(palette);
     return label;
 }
@@ -60,7 +60,7 @@ ApproverPickerDialog::ApproverPickerDialog(QWidget *parent, const QList<Approver
                                            const QStringList &selected)
     : BarrierDialog(parent, kestrin::ui::appTheme().controls.dialog.radius, Qt::white,
                     kestrin::ui::OutsideClick::dismisses)
-    , m_chosen(selected)
+    , m_candidates(new ApproverCandidateModel(candidates, selected, this))
 {
     setObjectName(QStringLiteral("desktop-approval-approver-dialog"));
     setFixedSize(kPickerWidth, kPickerHeight);
@@ -70,7 +70,7 @@ ApproverPickerDialog::ApproverPickerDialog(QWidget *parent, const QList<Approver
 
     auto *header = new QHBoxLayout;
     header->setContentsMargins(24, 18, 16, 14);
-    header->addWidget(pickerText(QStringLiteral("选择下一审批人"), 16, kestrin::ui::colors::kTextPrimary, this, true));
+    header->addWidget(pickerTitle(this));
     header->addStretch(1);
     auto *close = new QToolButton(this);
     close->setObjectName(QStringLiteral("desktop-approval-approver-close"));
@@ -84,43 +84,20 @@ ApproverPickerDialog::ApproverPickerDialog(QWidget *parent, const QList<Approver
     column->addLayout(header);
     column->addWidget(thinDivider(this));
 
-    auto *scroll = new QScrollArea(this);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    auto *list = new QWidget(scroll);
-    auto *rows = new QVBoxLayout(list);
-    rows->setContentsMargins(24, 4, 24, 4);
-    rows->setSpacing(0);
-    for (int i = 0; i < candidates.size(); ++i) {
-        const ApproverCandidate &candidate = candidates[i];
-        if (i > 0)
-            rows->addWidget(thinDivider(list));
-        auto *row = new QWidget(list);
-        auto *line = new QHBoxLayout(row);
-        line->setContentsMargins(0, 10, 0, 10);
-        auto *box = new QCheckBox(row);
-        box->setObjectName(QStringLiteral("desktop-approval-approver-") + candidate.id);
-        box->setAccessibleName(candidate.name);
-        box->setChecked(m_chosen.contains(candidate.id));
-        line->addWidget(box, 0, Qt::AlignTop);
-        auto *texts = new QVBoxLayout;
-        texts->setSpacing(2);
-        texts->addWidget(pickerText(candidate.name, 14, kestrin::ui::colors::kTextPrimary, row));
-        auto *subtitle = pickerText(approverCandidateSubtitle(candidate), 12, kestrin::ui::colors::kTextSecondary, row);
-        subtitle->setObjectName(QStringLiteral("desktop-approval-approver-subtitle-") + candidate.id);
-        texts->addWidget(subtitle);
-        line->addLayout(texts, 1);
-        const QString id = candidate.id;
-        connect(box, &QCheckBox::toggled, this, [this, id](bool on) {
-            m_chosen.removeAll(id);
-            if (on)
-                m_chosen.append(id);
-        });
-        rows->addWidget(row);
-    }
-    rows->addStretch(1);
-    scroll->setWidget(list);
-    column->addWidget(scroll, 1);
+    auto *search = new kestrin::ui::SearchBox(QStringLiteral("搜索姓名或账号"), this);
+    search->setObjectName(QStringLiteral("desktop-approval-approver-search"));
+    auto *searchRow = new QHBoxLayout;
+    searchRow->setContentsMargins(24, 12, 24, 4);
+    searchRow->addWidget(search);
+    column->addLayout(searchRow);
+    auto *list = new ApproverCandidateList(m_candidates, this);
+    list->setObjectName(QStringLiteral("desktop-approval-approver-list"));
+    column->addWidget(list, 1);
+    connect(search, &kestrin::ui::SearchBox::changed, list, &ApproverCandidateList::setQuery);
+    connect(search, &kestrin::ui::SearchBox::clearRequested, list, [search, list] {
+        search->setText(QString());
+        list->setQuery(QString());
+    });
     column->addWidget(thinDivider(this));
 
     auto *footer = new QHBoxLayout;
@@ -138,6 +115,11 @@ ApproverPickerDialog::ApproverPickerDialog(QWidget *parent, const QList<Approver
     column->addLayout(footer);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(confirm, &QPushButton::clicked, this, &QDialog::accept);
+}
+
+const QStringList &ApproverPickerDialog::chosenIds() const
+{
+    return m_candidates->chosenIds();
 }
 
 QCoro::Task<std::optional<QStringList>> askNextApprovers(QWidget *parent, QList<ApproverCandidate> candidates,

@@ -1,4 +1,5 @@
-// The choice of the next approvers: every candidate as a check-box row, "取消" / "确定".
+// The choice of the next approvers: a search over the candidates and every candidate as a
+// check-box row (painted, so thousands cost what is in view), "取消" / "确定".
 #pragma once
 
 #include "app/approval/workflow/workflow_repository.h"
@@ -11,6 +12,8 @@
 
 namespace kestrin::approval {
 
+class ApproverCandidateModel;
+
 class ApproverPickerDialog : public kestrin::ui::BarrierDialog
 {
     Q_OBJECT
@@ -20,10 +23,10 @@ public:
     ApproverPickerDialog(QWidget *parent, const QList<ApproverCandidate> &candidates, const QStringList &selected);
 
     // The ids in the order they entered the choice.
-    const QStringList &chosenIds() const { return m_chosen; }
+    const QStringList &chosenIds() const;
 
 private:
-    QStringList m_chosen;
+    ApproverCandidateModel *m_candidates;
 };
 
 // Shows the dialog and waits: the chosen ids after "确定"; none after "取消", the close button, a

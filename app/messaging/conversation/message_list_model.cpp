@@ -86,11 +86,15 @@ void MessageListModel::indexMessage(const ChatMessage &message)
         m_byId.insert(*message.messageId, key);
     if (message.messageSeq > 0)
         m_bySeq.insert(message.messageSeq, key);
+    IdentityEntry &identity = m_byIdentity[messageIdentityKey(message)];
+    if (identity.count++ == 0 || key < identity.first)
+        identity.first = key;
 }
 
-void MessageListModel::unindexMessage(const ChatMessage &message)
+void MessageListModel::unindexMessage(int position)
 {
     // Only the entries that point at this message: another one may share a key form.
+    const ChatMessage &message = m_messages.at(position);
     const DisplayOrderKey key = displayOrderKey(message);
     if (!message.clientMsgNo.isEmpty() && m_byClient.value(message.clientMsgNo) == key)
         m_byClient.remove(message.clientMsgNo);
@@ -98,6 +102,24 @@ void MessageListModel::unindexMessage(const ChatMessage &message)
         m_byId.remove(*message.messageId);
     if (message.messageSeq > 0 && m_bySeq.value(message.messageSeq) == key)
         m_bySeq.remove(message.messageSeq);
+
+    const QString identityKey = messageIdentityKey(message);
+    const auto identity = m_byIdentity.find(identityKey);
+    if (identity == m_byIdentity.end())
+        return;
+    if (--identity->count == 0) {
+        m_byIdentity.erase(identity);
+        return;
+    }
+    if (!(identity->first == key))
+        return;
+    // The first of several sharing the key leaves (rare): the next one is found by a walk.
+    for (int i = 0; i < count(); ++i) {
+        if (i != position && messageIdentityKey(m_messages.at(i)) == identityKey) {
+            identity->first = displayOrderKey(m_messages.at(i));
+            return;
+        }
+    }
 }
 
 void MessageListModel::insertAt(int position, const ChatMessage &message)
@@ -113,7 +135,7 @@ void MessageListModel::removeAt(int position)
 {
     const int row = rowOfMessage(position);
     beginRemoveRows({}, row, row);
-    unindexMessage(m_messages.at(position));
+    unindexMessage(position);
     m_messages.removeAt(position);
     endRemoveRows();
 }
@@ -147,7 +169,7 @@ MergeOutcome MessageListModel::merge(const QList<ChatMessage> &incoming, const Q
         const bool staysInPlace = (found == 0 || displayOrderKey(m_messages.at(found - 1)) <= key) &&
                                   (found + 1 == count() || key <= displayOrderKey(m_messages.at(found + 1)));
         if (staysInPlace) {
-            unindexMessage(m_messages.at(found));
+            unindexMessage(found);
             m_messages[found] = message;
             indexMessage(message);
             const QModelIndex changed = index(rowOfMessage(found));
@@ -207,6 +229,7 @@ void MessageListModel::rebuildIndexes()
     m_byClient.clear();
     m_byId.clear();
     m_bySeq.clear();
+    m_byIdentity.clear();
     for (const ChatMessage &message : m_messages)
         indexMessage(message);
 }
@@ -237,9 +260,14 @@ int MessageListModel::indexOfClientMsgNo(const QString &clientMsgNo) const
 
 int MessageListModel::indexOfIdentityKey(const QString &key) const
 {
-    for (int i = 0; i < count(); ++i)
-        if (messageIdentityKey(m_messages.at(i)) == key)
-            return i;
+    const auto identity = m_byIdentity.constFind(key);
+    if (identity == m_byIdentity.cend())
+        return -1;
+    auto it = std::lower_bound(m_messages.cbegin(), m_messages.cend(), identity->first,
+                               [](const ChatMessage &m, const DisplayOrderKey &k) { return displayOrderKey(m) < k; });
+    for (; it != m_messages.cend() && displayOrderKey(*it) == identity->first; ++it)
+        if (messageIdentityKey(*it) == key)
+            return int(it - m_messages.cbegin());
     return -1;
 }
 

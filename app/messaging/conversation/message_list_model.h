@@ -71,7 +71,7 @@ private:
     int positionOf(const DisplayOrderKey &key, const ChatMessage &message) const;
     int insertionPoint(const DisplayOrderKey &key) const;
     void indexMessage(const ChatMessage &message);
-    void unindexMessage(const ChatMessage &message);
+    void unindexMessage(int position);
     void insertAt(int position, const ChatMessage &message);
     void removeAt(int position);
     void rebuildIndexes();
@@ -80,6 +80,13 @@ private:
     QHash<QString, DisplayOrderKey> m_byClient;
     QHash<qint64, DisplayOrderKey> m_byId;
     QHash<qint64, DisplayOrderKey> m_bySeq;
+    // Several shown messages can share an identity key (a sequence the server gave twice): the
+    // entry holds the smallest place among them and how many there are.
+    struct IdentityEntry {
+        DisplayOrderKey first;
+        int count = 0;
+    };
+    QHash<QString, IdentityEntry> m_byIdentity;
     bool m_hasMore = false;
     bool m_loadingOlder = false;
 };

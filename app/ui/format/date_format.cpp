@@ -2,10 +2,11 @@
 
 #include <nlohmann/json.hpp>
 
-#include <QRegularExpression>
 #include <QTime>
 
+#include <cstdlib>
 #include <limits>
+#include <string>
 
 namespace kestrin::ui {
 
@@ -14,7 +15,13 @@ namespace {
 constexpr qint64 kSmallestEpochMilliseconds = 100000000000;  // exclusive
 constexpr qint64 kLargestEpochMilliseconds = 8640000000000000;
 
-QString twoDigits(int value) { return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0')); }
+// Appends a value from 0 to 99 as two digits (a list formats thousands of these: no allocation
+// per field).
+void appendTwoDigits(QString &text, int value)
+{
+    text += QLatin1Char(char('0' + value / 10));
+    text += QLatin1Char(char('0' + value % 10));
+}
 
 bool isAllDigits(const QString &text)
 {
@@ -46,6 +53,123 @@ std::optional<int> zoneOffsetSeconds(const QString &zone)
     return sign * (hours * 3600 + minutes * 60);
 }
 
+// Reads fixed-width ASCII digit groups from an ISO text, left to right (a list reads thousands of
+// times: no regular expression per value).
+class IsoReader {
+public:
+    explicit IsoReader(QStringView text) : m_text(text) {}
+
+    bool atEnd() const { return m_at == m_text.size(); }
+    qsizetype position() const { return m_at; }
+    bool next(char c) const { return !atEnd() && m_text[m_at] == QLatin1Char(c); }
+    bool take(char c)
+    {
+        if (!next(c))
+            return false;
+        ++m_at;
+        return true;
+    }
+    bool nextIsDigit() const { return !atEnd() && m_text[m_at] >= QLatin1Char('0') && m_text[m_at] <= QLatin1Char('9'); }
+    // Exactly count digits as a number; none (nothing read) when fewer are there.
+    std::optional<int> digits(int count)
+    {
+        int value = 0;
+        for (int i = 0; i < count; ++i) {
+            if (m_at + i >= m_text.size())
+                return std::nullopt;
+            const QChar c = m_text[m_at + i];
+            if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+                return std::nullopt;
+            value = value * 10 + (c.unicode() - '0');
+        }
+        m_at += count;
+        return value;
+    }
+    void skipDigits()
+    {
+        while (nextIsDigit())
+            ++m_at;
+    }
+
+private:
+    QStringView m_text;
+    qsizetype m_at = 0;
+};
+
+// The ISO reading of parseDateTimeText; makeLocal builds a date-time without a zone designator.
+template <typename MakeLocal>
+std::optional<QDateTime> parseIsoDateTime(QStringView text, const MakeLocal &makeLocal)
+{
+    if (text.endsWith(QLatin1Char('\n')))
+        text.chop(1);  // one final line break is tolerated, as "$" does in a pattern
+    IsoReader reader(text);
+    const auto year = reader.digits(4);
+    if (!year || !reader.take('-'))
+        return std::nullopt;
+    const auto month = reader.digits(2);
+    if (!month || !reader.take('-'))
+        return std::nullopt;
+    const auto day = reader.digits(2);
+    if (!day)
+        return std::nullopt;
+    const QDate date(*year, *month, *day);
+    if (reader.atEnd())
+        return date.isValid() ? std::optional<QDateTime>(makeLocal(date, QTime(0, 0))) : std::nullopt;
+    if (!reader.take('T') && !reader.take(' '))
+        return std::nullopt;
+    const auto hour = reader.digits(2);
+    if (!hour)
+        return std::nullopt;
+    int minute = 0;
+    int second = 0;
+    int millisecond = 0;
+    if (reader.take(':')) {
+        const auto minutes = reader.digits(2);
+        if (!minutes)
+            return std::nullopt;
+        minute = *minutes;
+        if (reader.take(':')) {
+            const auto seconds = reader.digits(2);
+            if (!seconds)
+                return std::nullopt;
+            second = *seconds;
+            if (reader.take('.') || reader.take(',')) {
+                if (!reader.nextIsDigit())
+                    return std::nullopt;
+                // The first three digits, padded: ".5" is 500 ms.
+                for (int i = 0; i < 3; ++i)
+                    millisecond = millisecond * 10 + (reader.nextIsDigit() ? *reader.digits(1) : 0);
+                reader.skipDigits();
+            }
+        }
+    }
+    const qsizetype zoneStart = reader.position();
+    if (reader.take('+') || reader.take('-')) {
+        if (!reader.digits(2))
+            return std::nullopt;
+        if (!reader.atEnd()) {
+            reader.take(':');
+            if (!reader.digits(2))
+                return std::nullopt;
+        }
+    } else {
+        reader.take('Z');
+    }
+    if (!reader.atEnd() || !date.isValid())
+        return std::nullopt;
+    const QTime time(*hour, minute, second, millisecond);
+    if (!time.isValid())
+        return std::nullopt;
+    if (zoneStart == text.size()) {
+        const QDateTime local = makeLocal(date, time);
+        return local.isValid() ? std::optional<QDateTime>(local) : std::nullopt;
+    }
+    const auto offset = zoneOffsetSeconds(text.sliced(zoneStart).toString());
+    if (!offset)
+        return std::nullopt;
+    return QDateTime(date, time, Qt::UTC).addSecs(-*offset);
+}
+
 }  // namespace
 
 QString formatDateYmd(QDate date)
@@ -68,9 +192,17 @@ QString formatDateTimeMinutes(const QDateTime &dateTime)
         return QString();
     const QDate date = dateTime.date();
     const QTime time = dateTime.time();
-    return QString::number(date.year()) + QLatin1Char('-') + twoDigits(date.month()) + QLatin1Char('-')
-        + twoDigits(date.day()) + QLatin1Char(' ') + twoDigits(time.hour()) + QLatin1Char(':')
-        + twoDigits(time.minute());
+    QString text = QString::number(date.year());
+    text.reserve(text.size() + 12);
+    text += QLatin1Char('-');
+    appendTwoDigits(text, date.month());
+    text += QLatin1Char('-');
+    appendTwoDigits(text, date.day());
+    text += QLatin1Char(' ');
+    appendTwoDigits(text, time.hour());
+    text += QLatin1Char(':');
+    appendTwoDigits(text, time.minute());
+    return text;
 }
 
 QString valueOrEmDash(const QString &text)
@@ -83,31 +215,28 @@ QString valueOrEmDash(const QString &text)
 
 std::optional<QDateTime> parseDateTimeText(const QString &text)
 {
-    static const QRegularExpression pattern(QStringLiteral(
-        R"(^(\d{4})-(\d{2})-(\d{2})(?:[T ](\d{2})(?::(\d{2})(?::(\d{2})(?:[.,](\d+))?)?)?(Z|[+-]\d{2}(?::?\d{2})?)?)?$)"));
-    const QRegularExpressionMatch match = pattern.match(text);
-    if (!match.hasMatch())
-        return std::nullopt;
-    const QDate date(match.captured(1).toInt(), match.captured(2).toInt(), match.captured(3).toInt());
-    if (!date.isValid())
-        return std::nullopt;
-    if (!match.hasCaptured(4))
-        return QDateTime(date, QTime(0, 0), Qt::LocalTime);
-    const int hour = match.captured(4).toInt();
-    const int minute = match.hasCaptured(5) ? match.captured(5).toInt() : 0;
-    const int second = match.hasCaptured(6) ? match.captured(6).toInt() : 0;
-    const int millisecond = match.hasCaptured(7) ? match.captured(7).left(3).leftJustified(3, QLatin1Char('0')).toInt() : 0;
-    const QTime time(hour, minute, second, millisecond);
-    if (!time.isValid())
-        return std::nullopt;
-    if (!match.hasCaptured(8)) {
-        const QDateTime local(date, time, Qt::LocalTime);
-        return local.isValid() ? std::optional<QDateTime>(local) : std::nullopt;
+    return parseIsoDateTime(text, [](QDate date, QTime time) { return QDateTime(date, time, Qt::LocalTime); });
+}
+
+std::optional<QDateTime> parseDateTimeText(const QString &text, const QTimeZone &localZone)
+{
+    if (!localZone.isValid())
+        return parseDateTimeText(text);
+    return parseIsoDateTime(text, [&localZone](QDate date, QTime time) { return QDateTime(date, time, localZone); });
+}
+
+const QTimeZone &heldLocalZone()
+{
+    // Per thread, so readers on worker threads need no lock; made again when TZ changes.
+    thread_local std::optional<std::string> madeFor;  // the TZ setting, "\0" standing for none
+    thread_local QTimeZone zone;
+    const char *setting = std::getenv("TZ");
+    const std::string now = setting ? std::string(setting) : std::string(1, '\0');
+    if (madeFor != now) {
+        zone = QTimeZone::systemTimeZone();
+        madeFor = now;
     }
-    const auto offset = zoneOffsetSeconds(match.captured(8));
-    if (!offset)
-        return std::nullopt;
-    return QDateTime(date, time, Qt::UTC).addSecs(-*offset);
+    return zone;
 }
 
 std::optional<QDateTime> parseEpochTimestamp(qint64 milliseconds)

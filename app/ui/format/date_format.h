@@ -6,6 +6,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QString>
+#include <QTimeZone>
 
 #include <optional>
 
@@ -30,6 +31,12 @@ QString valueOrEmDash(const QString &text);
 // fields are the ones shown; without one it is a local time holding the fields as written.
 // None for anything else, including dates and times out of range.
 std::optional<QDateTime> parseDateTimeText(const QString &text);
+// The same with the local times placed in localZone (heldLocalZone()), for readers of thousands of
+// values: one zone object instead of a look-up of the local zone per value. An invalid zone reads
+// as the local time.
+std::optional<QDateTime> parseDateTimeText(const QString &text, const QTimeZone &localZone);
+// The system's zone as one object, made again only when the TZ setting changes.
+const QTimeZone &heldLocalZone();
 
 // Milliseconds since the epoch as a local date-time: accepted above 100000000000 (smaller values
 // are not taken for milliseconds) up to 8640000000000000; none otherwise.

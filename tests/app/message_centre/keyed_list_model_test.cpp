@@ -2,6 +2,7 @@
 // scroll position, hover and selection across refreshes.
 #include "app/message_centre/views/contact_list_model.h"
 
+#include <QPersistentModelIndex>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -76,6 +77,37 @@ TEST(KeyedListModelTest, EachChangeReportsOnlyTheRowsItTouches)
     EXPECT_EQ(reports.resets.size(), 0);
     EXPECT_EQ(model.rowCount(), 2);
     EXPECT_EQ(model.index(1).data(kViewKeyRole).toString(), QStringLiteral("desktop-contact-dept-财务"));
+}
+
+// Friends reordered by a refresh: row moves, never the rows between removed and inserted again,
+// so the selected friend stays selected.
+TEST(KeyedListModelTest, AReorderedListMovesRows)
+{
+    QList<FriendCard> friends;
+    for (int i = 0; i < 200; ++i) {
+        FriendCard card;
+        card.userId = 1000 + i;
+        card.name = QStringLiteral("好友") + QString::number(i);
+        friends.append(card);
+    }
+    ContactListModel model;
+    model.setRows(friendRows(friends));
+    const QPersistentModelIndex selected = model.index(100);
+    const QString selectedKey = selected.data(kViewKeyRole).toString();
+    Reports reports(model);
+    QSignalSpy moves(&model, &QAbstractItemModel::rowsMoved);
+
+    friends.move(150, 0);
+    friends.move(30, 199);
+    model.setRows(friendRows(friends));
+
+    EXPECT_EQ(moves.size(), 2);
+    EXPECT_EQ(reports.inserts.size() + reports.removals.size() + reports.resets.size(), 0);
+    ASSERT_EQ(model.rowCount(), 200);
+    for (int i = 0; i < 200; ++i)
+        ASSERT_EQ(model.index(i).data(kViewKeyRole).toString(), contactRowViewKey(friendRows(friends)[i])) << i;
+    EXPECT_EQ(selected.row(), 100);
+    EXPECT_EQ(selected.data(kViewKeyRole).toString(), selectedKey);
 }
 
 }  // namespace

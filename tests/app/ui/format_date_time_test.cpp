@@ -72,9 +72,21 @@ TEST_F(ShanghaiTimeZone, DateTimeTextKeepsItsOwnFieldsAndZonedValuesAreUtc)
         {" 2024-03-07", "none"},
         {"", "none"},
         {"yesterday", "none"},
+        {"2024-03-07T09:05:00+08:", "none"},
+        {"2024-03-07T09:05:00.", "none"},
+        {"2024-03-07T09:5", "none"},
+        {"2024-03-07\n", "2024-03-07 00:00"},  // one final line break, as a pattern's "$" allows
+        {"2024-03-07Z", "none"},
     };
-    for (const Case &c : cases)
-        EXPECT_EQ(minutesOf(parseDateTimeText(QString::fromUtf8(c.text))), QString::fromUtf8(c.shown)) << c.text;
+    for (const Case &c : cases) {
+        const QString text = QString::fromUtf8(c.text);
+        EXPECT_EQ(minutesOf(parseDateTimeText(text)), QString::fromUtf8(c.shown)) << c.text;
+        // Read with the held zone object: the same fields and the same instant.
+        const auto held = parseDateTimeText(text, heldLocalZone());
+        EXPECT_EQ(minutesOf(held), QString::fromUtf8(c.shown)) << c.text;
+        if (held)
+            EXPECT_EQ(held->toMSecsSinceEpoch(), parseDateTimeText(text)->toMSecsSinceEpoch()) << c.text;
+    }
 
     const auto zoned = parseDateTimeText(QStringLiteral("2024-03-07T09:05:00+08:00"));
     const auto local = parseDateTimeText(QStringLiteral("2024-03-07T09:05:00"));
@@ -82,6 +94,22 @@ TEST_F(ShanghaiTimeZone, DateTimeTextKeepsItsOwnFieldsAndZonedValuesAreUtc)
     EXPECT_EQ(zoned->timeSpec(), Qt::UTC);
     EXPECT_EQ(local->timeSpec(), Qt::LocalTime);
     EXPECT_EQ(zoned->toMSecsSinceEpoch(), local->toMSecsSinceEpoch());  // same instant in Shanghai
+}
+
+// The held zone follows a change of TZ, so values read after it are local to the new zone; an
+// invalid zone reads as the local time.
+TEST_F(ShanghaiTimeZone, HeldZoneFollowsTheZoneSetting)
+{
+    const QString text = QStringLiteral("2024-03-07T09:05:00");
+    EXPECT_EQ(heldLocalZone().id(), QByteArrayLiteral("Asia/Shanghai"));
+    EXPECT_EQ(parseDateTimeText(text, heldLocalZone())->toMSecsSinceEpoch(),
+              QDateTime(QDate(2024, 3, 7), QTime(1, 5), Qt::UTC).toMSecsSinceEpoch());
+    qputenv("TZ", "Europe/London");
+    tzset();
+    EXPECT_EQ(heldLocalZone().id(), QByteArrayLiteral("Europe/London"));
+    EXPECT_EQ(parseDateTimeText(text, heldLocalZone())->toMSecsSinceEpoch(),
+              QDateTime(QDate(2024, 3, 7), QTime(9, 5), Qt::UTC).toMSecsSinceEpoch());
+    EXPECT_EQ(parseDateTimeText(text, QTimeZone())->toMSecsSinceEpoch(), parseDateTimeText(text)->toMSecsSinceEpoch());
 }
 
 TEST_F(ShanghaiTimeZone, EpochTimestampsAreLocalAndBounded)

@@ -1,5 +1,6 @@
-// A 12,000 × 9,000 JPEG opened in the message image preview and in the approval attachment
-// preview, both loading it from a loopback server. Reports the longest single UI-thread event and
+// A 12,000 × 9,000 JPEG (and a 5,000 × 5,000 one, small enough for a full-size decode) opened in
+// the message image preview and in the approval attachment preview, both loading it from a
+// loopback server on its own thread. Reports the longest single UI-thread event and
 // the worst lateness of a 1 ms timer while each loads, and what the preview ended up showing.
 // Every event should stay under one frame (16 ms).
 
@@ -74,11 +75,11 @@ private:
     QByteArray m_longestReceiver;
 };
 
-QByteArray hugeJpeg()
+QByteArray largeJpeg(QSize size)
 {
-    QImage image(12000, 9000, QImage::Format_RGB32);
+    QImage image(size, QImage::Format_RGB32);
     QPainter painter(&image);
-    QLinearGradient gradient(0, 0, 12000, 9000);
+    QLinearGradient gradient(0, 0, size.width(), size.height());
     gradient.setColorAt(0, QColor(0x1F4B8F));
     gradient.setColorAt(0.5, QColor(0xF2C14E));
     gradient.setColorAt(1, QColor(0x2F9E62));
@@ -245,9 +246,11 @@ int main(int argc, char **argv)
     TimedApplication app(argc, argv);
     QTemporaryDir temp;
 
-    std::printf("generating a 12000 x 9000 JPEG...\n");
-    const QByteArray jpeg = hugeJpeg();
-    std::printf("JPEG of %.1f MB\n", jpeg.size() / 1e6);
+    std::printf("generating a 12000 x 9000 JPEG and a 5000 x 5000 one...\n");
+    const QByteArray jpeg = largeJpeg(QSize(12000, 9000));
+    // Small enough (100 MB decoded) for a reader's default allocation limit: a full-size decode is tried.
+    const QByteArray square = largeJpeg(QSize(5000, 5000));
+    std::printf("JPEGs of %.1f MB and %.1f MB\n", jpeg.size() / 1e6, square.size() / 1e6);
     QByteArray small;
     {
         QBuffer buffer(&small);
@@ -268,6 +271,8 @@ int main(int argc, char **argv)
             server->listen();
             server->route("GET", QStringLiteral("/files/huge.jpg"),
                           kestrin::fakes::FakeResponse::text(jpeg, 200, "image/jpeg"));
+            server->route("GET", QStringLiteral("/files/square.jpg"),
+                          kestrin::fakes::FakeResponse::text(square, 200, "image/jpeg"));
             server->route("GET", QStringLiteral("/files/small.jpg"),
                           kestrin::fakes::FakeResponse::text(small, 200, "image/jpeg"));
         },
@@ -284,9 +289,12 @@ int main(int argc, char **argv)
     openMessagePreview(app, window, base + QStringLiteral("/files/small.jpg"), "warm-up: message preview 640x480");
     openApprovalPreview(app, window, base + QStringLiteral("/files/small.jpg"), temp.filePath(QStringLiteral("warm")),
                         "warm-up: approval preview 640x480");
-    openMessagePreview(app, window, base + QStringLiteral("/files/huge.jpg"), "message image preview");
+    openMessagePreview(app, window, base + QStringLiteral("/files/huge.jpg"), "message preview 12000x9000");
     openApprovalPreview(app, window, base + QStringLiteral("/files/huge.jpg"), temp.filePath(QStringLiteral("media")),
-                        "approval image preview");
+                        "approval preview 12000x9000");
+    openMessagePreview(app, window, base + QStringLiteral("/files/square.jpg"), "message preview 5000x5000");
+    openApprovalPreview(app, window, base + QStringLiteral("/files/square.jpg"), temp.filePath(QStringLiteral("square")),
+                        "approval preview 5000x5000");
     QMetaObject::invokeMethod(&serverHome, [server] { delete server; }, Qt::BlockingQueuedConnection);
     serverThread.quit();
     serverThread.wait();

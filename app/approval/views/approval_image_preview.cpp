@@ -3,13 +3,14 @@
 #include "app/approval/views/approval_paint.h"
 #include "app/approval/views/approval_style.h"
 #include "app/approval/views/business_value_texts.h"
+#include "app/backend/views/scaled_image_decoder.h"
 #include "app/ui/controls/barrier_dialog.h"
 #include "app/ui/controls/dialog_end.h"
 #include "app/ui/icons/material_icons.h"
 
 #include <QGuiApplication>
 #include <QHBoxLayout>
-#include <QImageReader>
+#include <QImage>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -25,6 +26,7 @@ namespace {
 
 constexpr qreal kMinZoom = 0.5;
 constexpr qreal kMaxZoom = 6.0;
+constexpr int kHeaderHeight = 50;
 
 class PreviewHeader : public QWidget
 {
@@ -39,6 +41,33 @@ protected:
         painter.fillRect(QRect(0, height() - 1, width(), 1), QColor(style::kPreviewHeaderBorder));
     }
 };
+
+QCoro::Task<> showDecodedPreview(QPointer<QWidget> body, QString path, QSize area)
+{
+    const qreal ratio = kestrin::backend::highestDevicePixelRatio();
+    QCoro::Task<QImage> decode =
+        kestrin::backend::decodeScaledImageFile(std::move(path), kestrin::backend::devicePixelBox(area, ratio));
+    const QImage image = co_await std::move(decode);
+    if (!body)
+        co_return;  // closed while decoding
+    if (image.isNull()) {
+        QLabel *failed = approvalLabel(QStringLiteral("图片预览失败"), 13, 400, 0xFFFFFFFF, body);
+        failed->setObjectName(QStringLiteral("desktop-approval-image-preview-failed"));
+        setLabelStyle(failed, 13, 400, style::withAlpha(0xFFFFFFFF, 0.7));
+        failed->setAlignment(Qt::AlignCenter);
+        body->layout()->addWidget(failed);
+        failed->show();
+        co_return;
+    }
+    QPixmap picture = QPixmap::fromImage(image);
+    picture.setDevicePixelRatio(ratio);
+    auto *view = new ZoomableImageView(kMinZoom, kMaxZoom, body);
+    view->setObjectName(QStringLiteral("desktop-approval-image-preview-image"));
+    view->setBackground(QColor(style::kPreviewBackground));
+    view->setImage(picture);
+    body->layout()->addWidget(view);
+    view->show();
+}
 
 }  // namespace
 
@@ -56,7 +85,7 @@ QWidget *buildApprovalImagePreview(const QString &path, QWidget *parent)
 
     auto *header = new PreviewHeader(preview);
     header->setObjectName(QStringLiteral("desktop-approval-image-preview-header"));
-    header->setFixedHeight(50);
+    header->setFixedHeight(kHeaderHeight);
     auto *headerGrid = new QHBoxLayout(header);
     headerGrid->setContentsMargins(10, 0, 10, 0);
     auto *close = new QPushButton(kestrin::ui::materialIcon(QStringLiteral("close"), kestrin::ui::IconStyle::outlined,
@@ -77,22 +106,15 @@ QWidget *buildApprovalImagePreview(const QString &path, QWidget *parent)
     headerGrid->addWidget(close);
     column->addWidget(header);
 
-    QImageReader reader(path);
-    reader.setAutoTransform(true);
-    const QImage image = reader.read();
-    if (image.isNull()) {
-        QLabel *failed = approvalLabel(QStringLiteral("图片预览失败"), 13, 400, 0xFFFFFFFF, preview);
-        failed->setObjectName(QStringLiteral("desktop-approval-image-preview-failed"));
-        setLabelStyle(failed, 13, 400, style::withAlpha(0xFFFFFFFF, 0.7));
-        failed->setAlignment(Qt::AlignCenter);
-        column->addWidget(failed, 1);
-    } else {
-        auto *view = new ZoomableImageView(kMinZoom, kMaxZoom, preview);
-        view->setObjectName(QStringLiteral("desktop-approval-image-preview-image"));
-        view->setBackground(QColor(style::kPreviewBackground));
-        view->setImage(QPixmap::fromImage(image));
-        column->addWidget(view, 1);
-    }
+    // The picture area stays dark while the file decodes on a worker, at the size the area shows.
+    auto *body = new QWidget(preview);
+    auto *bodyColumn = new QVBoxLayout(body);
+    bodyColumn->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(body, 1);
+    const QScreen *screen = parent && parent->window()->screen() ? parent->window()->screen()
+                                                                   : QGuiApplication::primaryScreen();
+    const QSize area = imagePreviewSize(screen ? screen->availableSize() : QSize(1280, 800)) - QSize(0, kHeaderHeight);
+    showDecodedPreview(body, path, area);
     return preview;
 }
 

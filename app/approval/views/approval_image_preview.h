@@ -13,8 +13,8 @@ namespace kestrin::approval {
 // The picture area of the preview (zoom 0.5× to 6×) is the shared zoomable view.
 using kestrin::ui::ZoomableImageView;
 
-// The preview's content (header and body) for a local image file; "图片预览失败" when it does
-// not decode. closeRequested on the returned widget's close button is wired by the caller.
+// The preview's content (header and body) for a local image file, decoded off the UI thread at the
+// size the body shows; "图片预览失败" when it does not decode. The caller wires the close button.
 QWidget *buildApprovalImagePreview(const QString &path, QWidget *parent = nullptr);
 
 // Shows the preview over the context's window; completes when it closes.

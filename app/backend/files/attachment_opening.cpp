@@ -3,6 +3,7 @@
 #include "app/backend/app_errors.h"
 #include "app/backend/files/file_kinds.h"
 #include "app/backend/files/local_file_preview.h"
+#include "app/backend/reply_size_cap.h"
 #include "app/ui/controls/external_link_label.h"
 #include "app/ui/controls/snack_bar.h"
 
@@ -130,12 +131,29 @@ QCoro::Task<> fetchAndShowApprovalAttachment(QPointer<QWidget> view, ApprovalAtt
     const QString key = approvalAttachmentCacheKey(entry);
     const std::optional<QString> held = cache.lookup(key);
     const bool fromCache = held.has_value();
-    QString path = fromCache ? *held : co_await cache.download(url, key, extension);
+    const bool image = isImageExtension(extension);
+    // An image is for the preview: past the picture cap the download stops and the preview shows
+    // its failure view.
+    const std::optional<qint64> cap = image ? std::optional<qint64>(kPictureDownloadCap) : std::nullopt;
+    QString path;
+    bool tooLarge = false;
+    try {
+        path = fromCache ? *held : co_await cache.download(url, key, extension, {}, cap);
+    } catch (const MediaDownloadTooLarge &) {
+        tooLarge = true;
+    }
+    if (tooLarge && showImage) {
+        if (view)
+            co_await showImage(view, QString());
+        co_return;
+    }
+    if (tooLarge)
+        throw AttachmentOpenError(QStringLiteral("附件下载失败"));
     if (!QFileInfo(path).isFile())
         throw StateError(QStringLiteral("附件下载失败"));
     if (!view)
         co_return;
-    if (isImageExtension(extension)) {
+    if (image) {
         bool valid = true;
         try {
             validateDownloadedImage(path, extension);
@@ -147,7 +165,7 @@ QCoro::Task<> fetchAndShowApprovalAttachment(QPointer<QWidget> view, ApprovalAtt
         }
         if (!valid) {
             // A cached copy may be an old error page: fetch once more and check again.
-            path = co_await cache.download(url, key, extension);
+            path = co_await cache.download(url, key, extension, {}, cap);
             try {
                 validateDownloadedImage(path, extension);
             } catch (const AttachmentOpenError &) {

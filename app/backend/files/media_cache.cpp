@@ -4,6 +4,7 @@
 #include "app/backend/app_errors.h"
 #include "app/backend/background_task.h"
 #include "app/backend/files/media_cache_pruner.h"
+#include "app/backend/reply_size_cap.h"
 
 #include <QCoreApplication>
 #include <QCoroNetworkReply>
@@ -52,6 +53,8 @@ QStringList filesOfKey(const QString &folder, const QString &key)
     }
     return paths;
 }
+
+constexpr qint64 kDownloadReadBufferBytes = 256 * 1024;
 
 // Keeps the awaited reply alive for the whole download and gone afterwards.
 struct ReplyHolder
@@ -173,7 +176,8 @@ QCoro::Task<QString> MediaCache::fetch(QString url, QString key, QString extensi
     co_return co_await download(std::move(url), std::move(key), std::move(extension));
 }
 
-QCoro::Task<QString> MediaCache::download(QString url, QString key, QString extension, MediaDownloadProgress progress)
+QCoro::Task<QString> MediaCache::download(QString url, QString key, QString extension, MediaDownloadProgress progress,
+                                          std::optional<qint64> byteCap)
 {
     QUrl address(resolveResourceUrl(url), QUrl::StrictMode);
     const QString scheme = address.scheme().toLower();
@@ -204,6 +208,11 @@ QCoro::Task<QString> MediaCache::download(QString url, QString key, QString exte
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     ReplyHolder holder{m_network->get(request)};
     QNetworkReply *reply = holder.reply;
+    // Each piece read is written to the file on this thread: bounded pieces keep every write short,
+    // however fast a nearby server answers.
+    reply->setReadBufferSize(kDownloadReadBufferBytes);
+    if (byteCap)
+        capReplySize(reply, *byteCap);
 
     bool writeFailed = false;
     QTimer stall;
@@ -212,6 +221,8 @@ QCoro::Task<QString> MediaCache::download(QString url, QString key, QString exte
     QObject::connect(&stall, &QTimer::timeout, reply, [reply] { reply->abort(); });
     QObject::connect(reply, &QNetworkReply::readyRead, reply, [&] {
         const QByteArray chunk = reply->readAll();
+        if (replyPassedSizeCap(reply))
+            return;  // aborting: nothing more is kept
         if (part.write(chunk) != chunk.size())
             writeFailed = true;
         stall.start();
@@ -232,6 +243,10 @@ QCoro::Task<QString> MediaCache::download(QString url, QString key, QString exte
     if (!rest.isEmpty() && part.write(rest) != rest.size())
         writeFailed = true;
     part.close();
+    if (replyPassedSizeCap(reply)) {
+        QFile::remove(partPath);
+        throw MediaDownloadTooLarge("media download passed its size cap");
+    }
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     const bool ok = reply->error() == QNetworkReply::NoError && status >= 200 && status < 300 && !writeFailed;
     if (!ok) {

@@ -30,6 +30,13 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// The answer passed the download's byte cap and was aborted.
+class MediaDownloadTooLarge : public MediaDownloadError
+{
+public:
+    using MediaDownloadError::MediaDownloadError;
+};
+
 class MediaCache
 {
 public:
@@ -54,10 +61,11 @@ public:
     QCoro::Task<QString> fetch(QString url, QString key, QString extension = QString());
     // Always downloads url into key, replacing what was held. extension (lower-case letters and
     // digits only, else dropped) ends the stored file's name so the desktop recognises its type.
-    // Throws StateError "附件地址无效" for an address that is not http or https, MediaDownloadError
-    // for any other failure.
+    // Throws StateError "附件地址无效" for an address that is not http or https,
+    // MediaDownloadTooLarge when byteCap is given and the answer announces or sends more (the
+    // download stops there), MediaDownloadError for any other failure.
     QCoro::Task<QString> download(QString url, QString key, QString extension = QString(),
-                                  MediaDownloadProgress progress = {});
+                                  MediaDownloadProgress progress = {}, std::optional<qint64> byteCap = std::nullopt);
     void remove(const QString &key);
 
     // Puts bytes, or a copy of a local file, into the cache under key (replacing what was held),

@@ -1,5 +1,8 @@
 #include "app/backend/views/network_image_cache.h"
 
+#include "app/backend/reply_size_cap.h"
+#include "app/backend/views/scaled_image_decoder.h"
+
 #include <QCoreApplication>
 #include <QCoroNetworkReply>
 #include <QImage>
@@ -15,7 +18,6 @@ namespace kestrin::backend {
 namespace {
 
 constexpr int kImageTransferTimeoutMs = 30000;
-constexpr int kCachedImageEdge = 256;  // enough for the largest avatar at 2x
 
 QNetworkAccessManager *imageNetwork()
 {
@@ -31,6 +33,8 @@ QString imageCacheKey(const QString &url) { return QStringLiteral("kestrin-avata
 
 }  // namespace
 
+void limitPictureCache() { QPixmapCache::setCacheLimit(kPictureCacheLimitKb); }
+
 std::optional<QPixmap> findCachedNetworkImage(const QString &url)
 {
     QPixmap cached;
@@ -45,22 +49,31 @@ QNetworkReply *fetchNetworkImage(const QString &address)
     const QString scheme = url.scheme().toLower();
     if (!url.isValid() || url.host().isEmpty() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
         return nullptr;
-    return imageNetwork()->get(QNetworkRequest(url));
+    QNetworkReply *reply = imageNetwork()->get(QNetworkRequest(url));
+    capReplySize(reply, kAvatarDownloadCap);
+    return reply;
 }
 
-QPixmap storeNetworkImage(const QString &url, QNetworkReply *reply)
+QByteArray networkImageBytes(QNetworkReply *reply)
 {
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    QImage image;
-    if (reply->error() == QNetworkReply::NoError && status >= 200 && status < 300)
-        image.loadFromData(reply->readAll());
-    if (image.isNull())
+    if (reply->error() != QNetworkReply::NoError || status < 200 || status >= 300 || replyPassedSizeCap(reply))
         return {};
-    if (image.width() > kCachedImageEdge || image.height() > kCachedImageEdge)
-        image = image.scaled(kCachedImageEdge, kCachedImageEdge, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+    return reply->readAll();
+}
+
+QCoro::Task<QPixmap> cacheNetworkImage(QString url, QByteArray bytes)
+{
+    if (bytes.isEmpty())
+        co_return QPixmap();
+    const QSize box = devicePixelBox(QSizeF(kAvatarPictureEdge, kAvatarPictureEdge), highestDevicePixelRatio());
+    QCoro::Task<QImage> decode = decodeScaledImage(std::move(bytes), box, PictureFit::cover);
+    const QImage image = co_await std::move(decode);
+    if (image.isNull())
+        co_return QPixmap();
     const QPixmap pixmap = QPixmap::fromImage(image);
     QPixmapCache::insert(imageCacheKey(url), pixmap);
-    return pixmap;
+    co_return pixmap;
 }
 
 QCoro::Task<bool> prefetchNetworkImage(QString url)
@@ -75,7 +88,9 @@ QCoro::Task<bool> prefetchNetworkImage(QString url)
     if (!guard)
         co_return false;
     reply->deleteLater();
-    co_return !storeNetworkImage(url, reply).isNull();
+    QCoro::Task<QPixmap> store = cacheNetworkImage(url, networkImageBytes(reply));
+    const QPixmap pixmap = co_await std::move(store);
+    co_return !pixmap.isNull();
 }
 
 }  // namespace kestrin::backend

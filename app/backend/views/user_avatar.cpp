@@ -133,9 +133,10 @@ void UserAvatar::setImageUrl(const QString &imageUrl)
     QString resolved = imageUrl.trimmed();
     if (!resolved.isEmpty())
         resolved = resolveResourceUrl(resolved).trimmed();
-    if (resolved == m_resolvedUrl && (showsImage() || m_reply))
+    if (resolved == m_resolvedUrl && (showsImage() || m_reply || m_decoding))
         return;
     m_resolvedUrl = resolved;
+    m_decoding = false;
     if (m_reply) {
         m_reply->disconnect(this);
         m_reply->abort();
@@ -177,16 +178,22 @@ void UserAvatar::onReplyFinished(QNetworkReply *reply)
     if (reply != m_reply)
         return;
     m_reply = nullptr;
-    const QPixmap pixmap = storeNetworkImage(m_resolvedUrl, reply);
-    if (pixmap.isNull()) {
-        Q_EMIT imageStateChanged();
-        return;
-    }
-    static_cast<AvatarImage *>(m_image)->pixmap = pixmap;
-    m_fallback->hide();
-    m_image->show();
-    m_image->update();
-    Q_EMIT imageStateChanged();
+    m_decoding = true;
+    auto decode = [](QPointer<UserAvatar> self, QString url, QByteArray bytes) -> QCoro::Task<> {
+        QCoro::Task<QPixmap> cached = cacheNetworkImage(url, std::move(bytes));
+        const QPixmap pixmap = co_await std::move(cached);
+        if (!self || self->m_resolvedUrl != url)
+            co_return;  // closed, or showing another address by now
+        self->m_decoding = false;
+        if (!pixmap.isNull()) {
+            static_cast<AvatarImage *>(self->m_image)->pixmap = pixmap;
+            self->m_fallback->hide();
+            self->m_image->show();
+            self->m_image->update();
+        }
+        Q_EMIT self->imageStateChanged();
+    };
+    decode(QPointer<UserAvatar>(this), m_resolvedUrl, networkImageBytes(reply));
 }
 
 }  // namespace kestrin::backend

@@ -41,6 +41,7 @@ private:
     QWidget *m_fallback;
     QWidget *m_image;
     QPointer<QNetworkReply> m_reply;
+    bool m_decoding = false;  // the picture of m_resolvedUrl is being decoded
 };
 
 }  // namespace kestrin::backend

@@ -6,6 +6,7 @@
 #include "app/frame/root/desktop_app_host.h"
 #include "app/frame/startup/database_folder.h"
 #include "app/backend/files/media_cache_pruner.h"
+#include "app/backend/views/network_image_cache.h"
 #include "app/ui/theme/theme.h"
 #include "channel/engine.h"
 
@@ -35,6 +36,7 @@ void prepareUiBinding()
         qWarning().noquote() << "qtbase_zh_CN translations not found; the toolkit's own texts stay in English";
     if (auto *app = qobject_cast<QApplication *>(QCoreApplication::instance()))
         ui::applyTheme(*app);
+    backend::limitPictureCache();
 }
 
 void runApplicationMain(channel::Engine *engine)

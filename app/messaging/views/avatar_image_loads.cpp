@@ -3,7 +3,9 @@
 #include "app/backend/views/network_image_cache.h"
 #include "app/messaging/views/im_avatar_painter.h"
 
+#include <QCoroTask>
 #include <QNetworkReply>
+#include <QPixmap>
 
 namespace kestrin::messaging {
 
@@ -42,11 +44,18 @@ void AvatarImageLoads::requestUrl(const QString &url)
 void AvatarImageLoads::onFinished(const QString &url, QNetworkReply *reply)
 {
     reply->deleteLater();
-    m_pending.remove(url);
-    const bool loaded = !backend::storeNetworkImage(url, reply).isNull();
-    if (!loaded)
-        m_failed.insert(url);
-    Q_EMIT pictureSettled(url, loaded);
+    m_pending[url] = nullptr;  // still pending while the picture decodes
+    auto decode = [](QPointer<AvatarImageLoads> self, QString url, QByteArray bytes) -> QCoro::Task<> {
+        QCoro::Task<QPixmap> cached = backend::cacheNetworkImage(url, std::move(bytes));
+        const bool loaded = !(co_await std::move(cached)).isNull();
+        if (!self)
+            co_return;
+        self->m_pending.remove(url);
+        if (!loaded)
+            self->m_failed.insert(url);
+        Q_EMIT self->pictureSettled(url, loaded);
+    };
+    decode(QPointer<AvatarImageLoads>(this), url, backend::networkImageBytes(reply));
 }
 
 }  // namespace kestrin::messaging

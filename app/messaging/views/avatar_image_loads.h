@@ -33,7 +33,7 @@ Q_SIGNALS:
 private:
     void onFinished(const QString &url, QNetworkReply *reply);
 
-    QHash<QString, QPointer<QNetworkReply>> m_pending;
+    QHash<QString, QPointer<QNetworkReply>> m_pending;  // a null reply: downloaded, decoding
     QSet<QString> m_failed;  // not asked again by this owner: a failed picture stays the initial tile
 };
 

@@ -1,7 +1,5 @@
 #include "app/messaging/views/image_message_preview.h"
 
-#include "app/backend/background_task.h"
-#include "app/backend/files/media_cache.h"
 #include "app/messaging/views/image_message_canvas.h"
 #include "app/ui/controls/barrier_dialog.h"
 #include "app/ui/controls/dialog_end.h"
@@ -10,11 +8,9 @@
 
 #include <QGuiApplication>
 #include <QHBoxLayout>
-#include <QImageReader>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QStackedLayout>
@@ -98,9 +94,9 @@ QSize desktopImagePreviewSize(QSize screen)
 }
 
 ImageMessagePreviewBody::ImageMessagePreviewBody(const ChatMessage &message, const QString &mediaScopeKey,
-                                                 QWidget *parent)
+                                                 QSize pictureBox, QWidget *parent)
     : QWidget(parent),
-      m_loads(new MediaThumbLoads(this)),
+      m_loads(new MediaThumbLoads(this, pictureBox.isEmpty() ? kImagePreviewLargestPicture : QSizeF(pictureBox))),
       m_cacheFileName(imageCanvasCacheFileName(mediaScopeKey, message)),
       m_address(message.url.value_or(QString()).trimmed()),
       m_previewBytes(message.localPreview)
@@ -130,29 +126,6 @@ void ImageMessagePreviewBody::onLoadsChanged()
     if (!m_image->hasImage())
         m_image->setImage(state.picture);
     static_cast<QStackedLayout *>(layout())->setCurrentWidget(m_image);
-    loadFullSize();
-}
-
-void ImageMessagePreviewBody::loadFullSize()
-{
-    if (m_fullSizeAsked || hasUsablePreviewBytes(m_previewBytes) || m_address.isEmpty())
-        return;
-    m_fullSizeAsked = true;
-    const QString key = m_cacheFileName.isEmpty() ? backend::mediaCacheFileName(QString(), m_address) : m_cacheFileName;
-    auto run = [](QPointer<ImageMessagePreviewBody> self, QString key) -> QCoro::Task<> {
-        QCoro::Task<QImage> decode = backend::runInBackground([key] {
-            const std::optional<QString> path = backend::MediaCache::shared().lookup(key);
-            if (!path)
-                return QImage();
-            QImageReader reader(*path);
-            reader.setAutoTransform(true);
-            return reader.read();
-        });
-        const QImage image = co_await std::move(decode);
-        if (self && !image.isNull())
-            self->m_image->setImage(QPixmap::fromImage(image));
-    };
-    run(QPointer<ImageMessagePreviewBody>(this), key);
 }
 
 QCoro::Task<> showImageMessagePreview(QWidget *context, ChatMessage message, QString mediaScopeKey, bool desktop)
@@ -167,12 +140,17 @@ QCoro::Task<> showImageMessagePreview(QWidget *context, ChatMessage message, QSt
     auto *column = new QVBoxLayout(dialog);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    auto *body = new ImageMessagePreviewBody(message, mediaScopeKey, dialog);
+    QSize size = window->size();
+    if (desktop) {
+        const QScreen *screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+        size = desktopImagePreviewSize(screen ? screen->availableSize() : QSize(1280, 800));
+    }
+    // The picture is decoded for the area below the header, where it is shown fitted at zoom 1.
+    const QSize pictureBox = desktop ? size - QSize(0, kImagePreviewHeaderHeight) : size;
+    auto *body = new ImageMessagePreviewBody(message, mediaScopeKey, pictureBox, dialog);
     body->imageView()->setBackground(background);
     if (desktop) {
         dialog->setObjectName(QStringLiteral("desktop-message-image-preview"));
-        const QScreen *screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
-        const QSize size = desktopImagePreviewSize(screen ? screen->availableSize() : QSize(1280, 800));
         dialog->resize(size);
         // The dark contents are clipped to the rounded corners.
         QPainterPath outline;
@@ -191,7 +169,7 @@ QCoro::Task<> showImageMessagePreview(QWidget *context, ChatMessage message, QSt
         column->addWidget(body, 1);
     } else {
         dialog->setObjectName(QStringLiteral("mobile-message-image-preview"));
-        dialog->resize(window->size());
+        dialog->resize(size);
         auto *close = new QToolButton;
         close->setObjectName(QStringLiteral("mobile-message-image-preview-close"));
         close->setAccessibleName(QStringLiteral("关闭预览"));

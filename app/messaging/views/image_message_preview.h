@@ -19,23 +19,26 @@ namespace kestrin::messaging {
 inline constexpr qreal kImagePreviewMinZoom = 0.5;
 inline constexpr qreal kImagePreviewMaxZoom = 5.0;
 
+// The largest picture area of the desktop preview: 1000 × 760 less its 50 px header.
+inline constexpr QSizeF kImagePreviewLargestPicture(1000, 710);
+
 // min(1000, width − 64) × min(760, height − 64) of the screen.
 QSize desktopImagePreviewSize(QSize screen);
 
 // The preview's picture area: the loading ring or the failure text until the picture is there,
-// then the zoomable picture (from the message's own preview bytes or the media cache).
+// then the zoomable picture (from the message's own preview bytes or the media cache), decoded
+// to fit pictureBox (the area it is shown in; the largest desktop one when empty).
 class ImageMessagePreviewBody : public QWidget {
     Q_OBJECT
 public:
-    ImageMessagePreviewBody(const ChatMessage &message, const QString &mediaScopeKey, QWidget *parent = nullptr);
+    ImageMessagePreviewBody(const ChatMessage &message, const QString &mediaScopeKey, QSize pictureBox = QSize(),
+                            QWidget *parent = nullptr);
 
     MediaThumbState currentState() const;
     ui::ZoomableImageView *imageView() const { return m_image; }
 
 private:
     void onLoadsChanged();
-    // The list's picture is a thumbnail; the preview swaps in the cached file at full size.
-    void loadFullSize();
 
     MediaThumbLoads *m_loads;
     MediaThumbView *m_thumb;
@@ -43,7 +46,6 @@ private:
     QString m_cacheFileName;
     QString m_address;
     std::optional<QByteArray> m_previewBytes;
-    bool m_fullSizeAsked = false;
 };
 
 // Opens the preview over context's window; completes when it closes.

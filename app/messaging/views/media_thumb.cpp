@@ -1,7 +1,8 @@
 #include "app/messaging/views/media_thumb.h"
 
-#include "app/backend/background_task.h"
 #include "app/backend/files/media_cache.h"
+#include "app/backend/reply_size_cap.h"
+#include "app/backend/views/scaled_image_decoder.h"
 #include "app/messaging/views/message_view_style.h"
 #include "app/messaging/views/progress_ring_painter.h"
 #include "app/ui/icons/material_icons.h"
@@ -10,29 +11,24 @@
 #include <QImage>
 #include <QPainter>
 #include <QPixmapCache>
+#include <QPointer>
 #include <QTimerEvent>
 
 namespace kestrin::messaging {
 
 namespace {
 
-constexpr int kLargestThumbEdge = 1080;
 constexpr qreal kThumbRing = 30;
 
-QString previewCacheKey(const QByteArray &bytes)
+QString boxSuffix(QSize box) { return QStringLiteral("@%1x%2").arg(box.width()).arg(box.height()); }
+
+QString previewCacheKey(const QByteArray &bytes, QSize box)
 {
     return QStringLiteral("kestrin-preview:") +
-           QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha1).toHex());
+           QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha1).toHex()) + boxSuffix(box);
 }
 
-QString mediaPictureKey(const QString &key) { return QStringLiteral("kestrin-media-thumb:") + key; }
-
-QImage decodedThumb(const QImage &image)
-{
-    if (image.width() > kLargestThumbEdge || image.height() > kLargestThumbEdge)
-        return image.scaled(kLargestThumbEdge, kLargestThumbEdge, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    return image;
-}
+QString mediaPictureKey(const QString &key, QSize box) { return QStringLiteral("kestrin-media-thumb:") + key + boxSuffix(box); }
 
 }  // namespace
 
@@ -41,31 +37,33 @@ bool hasUsablePreviewBytes(const std::optional<QByteArray> &bytes)
     return bytes && bytes->size() > kPreviewBytesThreshold;
 }
 
-MediaThumbLoads::MediaThumbLoads(QObject *parent) : QObject(parent), m_alive(std::make_shared<bool>(true)) {}
-
-MediaThumbLoads::~MediaThumbLoads() { *m_alive = false; }
+MediaThumbLoads::MediaThumbLoads(QObject *parent, QSizeF pictureBox)
+    : QObject(parent),
+      m_pictureBox(pictureBox.isEmpty() ? QSizeF(style::kCanvasDesktopWidth, style::kCanvasDesktopHeight) : pictureBox)
+{
+}
 
 MediaThumbState MediaThumbLoads::state(const QString &cacheFileName, const QString &address,
                                        const std::optional<QByteArray> &previewBytes)
 {
     MediaThumbState state;
+    const qreal ratio = backend::highestDevicePixelRatio();
+    const QSize box = backend::devicePixelBox(m_pictureBox, ratio);
     if (hasUsablePreviewBytes(previewBytes)) {
-        const QString key = previewCacheKey(*previewBytes);
-        if (!QPixmapCache::find(key, &state.picture)) {
-            const QImage image = QImage::fromData(*previewBytes);
-            if (!image.isNull()) {
-                state.picture = QPixmap::fromImage(decodedThumb(image));
-                QPixmapCache::insert(key, state.picture);
-            }
-        }
-        state.kind = state.picture.isNull() ? MediaThumbState::Kind::failure : MediaThumbState::Kind::picture;
+        const QString key = previewCacheKey(*previewBytes, box);
+        if (QPixmapCache::find(key, &state.picture))
+            state.kind = MediaThumbState::Kind::picture;
+        else if (m_failed.contains(key))
+            state.kind = MediaThumbState::Kind::failure;
+        else if (!m_decoding.contains(key))
+            startDecode(key, key, backend::decodeScaledImage(*previewBytes, box), ratio);
         return state;
     }
     const QString trimmed = address.trimmed();
     if (trimmed.isEmpty())
         return state;
     const QString key = cacheFileName.isEmpty() ? backend::mediaCacheFileName(QString(), trimmed) : cacheFileName;
-    if (QPixmapCache::find(mediaPictureKey(key), &state.picture)) {
+    if (QPixmapCache::find(mediaPictureKey(key, box), &state.picture)) {
         state.kind = MediaThumbState::Kind::picture;
         return state;
     }
@@ -74,9 +72,9 @@ MediaThumbState MediaThumbLoads::state(const QString &cacheFileName, const QStri
         return state;
     }
     state.kind = MediaThumbState::Kind::downloading;
-    if (!m_downloads.contains(key)) {
+    if (!m_downloads.contains(key) && !m_decoding.contains(key)) {
         m_downloads.insert(key, {});
-        startDownload(key, trimmed);
+        startDecode(key, mediaPictureKey(key, box), downloadAndDecode(key, trimmed, box), ratio);
     }
     const Download &download = m_downloads.value(key);
     if (download.total && *download.total > 0 && *download.total >= download.received)
@@ -84,40 +82,51 @@ MediaThumbState MediaThumbLoads::state(const QString &cacheFileName, const QStri
     return state;
 }
 
-void MediaThumbLoads::startDownload(QString key, QString address)
+QCoro::Task<QImage> MediaThumbLoads::downloadAndDecode(QString key, QString address, QSize box)
 {
-    auto run = [](MediaThumbLoads *self, std::shared_ptr<bool> alive, QString key, QString address) -> QCoro::Task<void> {
+    backend::MediaCache &cache = backend::MediaCache::shared();
+    QString path;
+    if (const std::optional<QString> held = cache.lookup(key)) {
+        path = *held;
+    } else {
+        auto progress = [self = QPointer<MediaThumbLoads>(this), key](qint64 received, std::optional<qint64> total) {
+            if (!self || !self->m_downloads.contains(key))
+                return;
+            self->m_downloads[key] = {received, total};
+            Q_EMIT self->changed();
+        };
+        QCoro::Task<QString> download = cache.download(address, key, QString(), progress, backend::kPictureDownloadCap);
+        path = co_await std::move(download);
+    }
+    QCoro::Task<QImage> decode = backend::decodeScaledImageFile(path, box);
+    co_return co_await std::move(decode);
+}
+
+void MediaThumbLoads::startDecode(QString key, QString pictureKey, QCoro::Task<QImage> decode, qreal ratio)
+{
+    m_decoding.insert(key);
+    auto run = [](QPointer<MediaThumbLoads> self, QString key, QString pictureKey, QCoro::Task<QImage> decode,
+                  qreal ratio) -> QCoro::Task<void> {
         QImage image;
         try {
-            backend::MediaCache &cache = backend::MediaCache::shared();
-            QString path;
-            if (const std::optional<QString> held = cache.lookup(key)) {
-                path = *held;
-            } else {
-                auto progress = [self, alive, key](qint64 received, std::optional<qint64> total) {
-                    if (!*alive || !self->m_downloads.contains(key))
-                        return;
-                    self->m_downloads[key] = {received, total};
-                    Q_EMIT self->changed();
-                };
-                QCoro::Task<QString> download = cache.download(address, key, QString(), progress);
-                path = co_await std::move(download);
-            }
-            QCoro::Task<QImage> decode = backend::runInBackground([path] { return decodedThumb(QImage(path)); });
             image = co_await std::move(decode);
         } catch (...) {
-            image = QImage();
+            image = QImage();  // a failed or over-cap download shows the failure view
         }
-        if (!*alive)
+        if (!self)
             co_return;
+        self->m_decoding.remove(key);
         self->m_downloads.remove(key);
-        if (image.isNull())
+        if (image.isNull()) {
             self->m_failed.insert(key);
-        else
-            QPixmapCache::insert(mediaPictureKey(key), QPixmap::fromImage(image));
+        } else {
+            QPixmap picture = QPixmap::fromImage(image);
+            picture.setDevicePixelRatio(ratio);
+            QPixmapCache::insert(pictureKey, picture);
+        }
         Q_EMIT self->changed();
     };
-    run(this, m_alive, std::move(key), std::move(address));
+    run(QPointer<MediaThumbLoads>(this), std::move(key), std::move(pictureKey), std::move(decode), ratio);
 }
 
 MediaThumbView::MediaThumbView(const QString &cacheFileName, const QString &address,

@@ -1,11 +1,14 @@
 // The picture of an image message: from the preview bytes a message being sent carries (more than
-// 16 of them), else loaded from its address through the message media cache. MediaThumbLoads keeps
+// 16 of them), else loaded from its address through the message media cache (at most
+// kPictureDownloadCap bytes), decoded off the UI thread at the size it is shown. MediaThumbLoads keeps
 // what each picture's state is; widgets and list delegates ask it and repaint on changed().
 #pragma once
 
 #include <QByteArray>
 #include <QColor>
+#include <QCoroTask>
 #include <QHash>
+#include <QImage>
 #include <QObject>
 #include <QPixmap>
 #include <QRectF>
@@ -34,8 +37,9 @@ struct MediaThumbState {
 class MediaThumbLoads : public QObject {
     Q_OBJECT
 public:
-    explicit MediaThumbLoads(QObject *parent = nullptr);
-    ~MediaThumbLoads() override;
+    // Pictures are decoded to fit pictureBox (logical pixels) at the screens' pixel ratio; the
+    // image bubble's 340 × 220 when empty.
+    explicit MediaThumbLoads(QObject *parent = nullptr, QSizeF pictureBox = QSizeF());
 
     // The state to draw now; starts the download of an address not loaded yet.
     MediaThumbState state(const QString &cacheFileName, const QString &address, const std::optional<QByteArray> &previewBytes);
@@ -48,11 +52,14 @@ private:
         qint64 received = 0;
         std::optional<qint64> total;
     };
-    void startDownload(QString key, QString address);
+    QCoro::Task<QImage> downloadAndDecode(QString key, QString address, QSize box);
+    // Awaits decode off the UI thread and caches its picture under pictureKey; key is failed when it gives none.
+    void startDecode(QString key, QString pictureKey, QCoro::Task<QImage> decode, qreal ratio);
 
+    QSizeF m_pictureBox;
     QHash<QString, Download> m_downloads;
+    QSet<QString> m_decoding;
     QSet<QString> m_failed;
-    std::shared_ptr<bool> m_alive;
 };
 
 // A widget showing a thumbnail on its own (the full-size image preview uses it with a white

@@ -4,6 +4,7 @@
 #include "app/backend/files/attachment_opening.h"
 #include "app/backend/files/file_kinds.h"
 #include "app/backend/files/media_cache.h"
+#include "app/backend/reply_size_cap.h"
 
 #include "login_test_support.h"
 
@@ -143,6 +144,51 @@ TEST_F(MediaDownloadTest, UnknownTotalGivesNoFractionAndFailuresLeaveNothing)
     }
     EXPECT_EQ(server.requestCount(), before);
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList{QStringLiteral("s")});
+}
+
+TEST_F(MediaDownloadTest, AnAnswerPastTheCapIsAbortedAndLeavesNothing)
+{
+    FakeResponse announced = FakeResponse::text(QByteArray(100, 'a'), 200, "image/jpeg");
+    announced.declaredLength = 5000;  // announces more than the cap, then sends no more
+    FakeResponse streamed;            // no length: ten chunks of 4 KB
+    for (int i = 0; i < 10; ++i)
+        streamed.chunks.append(QByteArray(4096, 'b'));
+    streamed.chunkIntervalMs = 100;
+    server.route("GET", QStringLiteral("/announced.jpg"), announced);
+    server.route("GET", QStringLiteral("/streamed.jpg"), streamed);
+    for (const QString &path : {QStringLiteral("/announced.jpg"), QStringLiteral("/streamed.jpg")}) {
+        EXPECT_THROW(waitForTask(cache->download(url(path), QStringLiteral("capped"), QStringLiteral("jpg"), {}, 3000)),
+                     MediaDownloadTooLarge)
+            << path.toStdString();
+        EXPECT_TRUE(QDir(folder.path()).entryList(QDir::Files).isEmpty()) << path.toStdString();
+    }
+    // Under the cap the same answer is kept.
+    server.route("GET", QStringLiteral("/small.jpg"), FakeResponse::text(QByteArray(2000, 'c'), 200, "image/jpeg"));
+    EXPECT_TRUE(QFileInfo::exists(waitForTask(
+        cache->download(url(QStringLiteral("/small.jpg")), QStringLiteral("small"), QStringLiteral("jpg"), {}, 3000))));
+}
+
+TEST_F(MediaDownloadTest, AnApprovalImagePastThePictureCapOpensThePreviewsFailureView)
+{
+    BrowserRecorder browser;
+    FakeResponse huge = FakeResponse::text(QByteArray(100, 'x'), 200, "image/jpeg");
+    huge.declaredLength = kPictureDownloadCap + 1;
+    server.route("GET", QStringLiteral("/img/huge.jpg"), huge);
+    const ApprovalAttachmentEntry entry{QStringLiteral("huge.jpg"), url(QStringLiteral("/img/huge.jpg")), 11};
+    QWidget tile;
+    tile.show();
+    QStringList shownPaths;
+    waitForTask(downloadAndOpenApprovalAttachment(
+        &tile, entry, false, {},
+        [&](QWidget *, QString path) -> QCoro::Task<> {
+            shownPaths.append(path);
+            co_return;
+        },
+        cache.get()));
+    // No file: the preview decodes nothing and shows "图片预览失败".
+    EXPECT_EQ(shownPaths, QStringList{QString()});
+    EXPECT_TRUE(browser.opened.isEmpty());
+    EXPECT_FALSE(cache->lookup(approvalAttachmentCacheKey(entry)).has_value());
 }
 
 TEST_F(MediaDownloadTest, ChatFileShowsProgressThenOpensThePreview)

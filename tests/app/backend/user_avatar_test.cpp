@@ -1,7 +1,9 @@
 #include "app/backend/api_url.h"
+#include "app/backend/views/network_image_cache.h"
 #include "app/backend/views/user_avatar.h"
 #include "app/ui/controls_test_support.h"
 #include "fakes/fake_http_server.h"
+#include "support/eventually.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -26,6 +28,17 @@ protected:
         QBuffer buffer(&bytes);
         buffer.open(QIODevice::WriteOnly);
         image.save(&buffer, "PNG");
+        return bytes;
+    }
+
+    static QByteArray jpegBytes(QSize size)
+    {
+        QImage image(size, QImage::Format_RGB32);
+        image.fill(Qt::blue);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "JPEG");
         return bytes;
     }
 
@@ -102,6 +115,41 @@ TEST_F(UserAvatarTest, FailedImageKeepsThePlaceholder)
     EXPECT_TRUE(showsFallback(missing));
     EXPECT_TRUE(showsFallback(broken));
     EXPECT_EQ(server.requestCount(), 2);
+}
+
+TEST_F(UserAvatarTest, ThePictureIsDecodedToCoverTheLargestAvatarNotAtFullSize)
+{
+    FakeHttpServer server;
+    ASSERT_TRUE(server.listen());
+    server.route("GET", QStringLiteral("/wide.jpg"), FakeResponse::text(jpegBytes(QSize(1000, 500)), 200, "image/jpeg"));
+    const QString url = server.baseUrl().toString() + QStringLiteral("/wide.jpg");
+    UserAvatar avatar(QStringLiteral("吴十"), url, 40);
+    avatar.show();
+    EVENTUALLY_TRUE(avatar.showsImage(), 5000);
+    const std::optional<QPixmap> cached = findCachedNetworkImage(url);
+    ASSERT_TRUE(cached.has_value());
+    EXPECT_EQ(cached->size(), QSize(128, 64));  // covers 64 × 64 at this 1× screen
+}
+
+TEST_F(UserAvatarTest, AnAnswerPastTheAvatarCapIsDroppedAndKeepsTheInitial)
+{
+    // A good picture followed by 3 MB of padding, which a JPEG reader ignores: only the cap keeps it out.
+    const QByteArray picture = jpegBytes(QSize(40, 20));
+    const QByteArray padding(1024 * 1024, '\0');
+    FakeResponse streamed;  // no length announced: caught by the bytes read
+    streamed.chunks = {picture, padding, padding, padding};
+    streamed.chunkIntervalMs = 10;
+    FakeHttpServer server;
+    ASSERT_TRUE(server.listen());
+    server.route("GET", QStringLiteral("/announced.jpg"),
+                 FakeResponse::text(picture + padding + padding + padding, 200, "image/jpeg"));
+    server.route("GET", QStringLiteral("/streamed.jpg"), streamed);
+    for (const QString &path : {QStringLiteral("/announced.jpg"), QStringLiteral("/streamed.jpg")}) {
+        UserAvatar avatar(QStringLiteral("郑一"), server.baseUrl().toString() + path, 36);
+        QSignalSpy settled(&avatar, &UserAvatar::imageStateChanged);
+        EVENTUALLY_TRUE(settled.count() > 0, 5000);
+        EXPECT_TRUE(showsFallback(avatar)) << path.toStdString();
+    }
 }
 
 TEST_F(UserAvatarTest, NonWebAddressesAreNotFetched)

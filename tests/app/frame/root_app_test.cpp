@@ -7,6 +7,7 @@
 #include "app/messaging/im_connection_service.h"
 
 #include <QDateTime>
+#include <QPixmapCache>
 #include <QPushButton>
 
 extern "C" void kestrin_entry_main(kestrin::channel::Engine *);
@@ -249,6 +250,8 @@ TEST(RootAppTest, EntryPointShowsTheRootAndOverlayEntryOnlyItsView)
     // The toolkit's own controls speak Chinese.
     EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), "取消");
     EXPECT_EQ(QLocale().name(), "zh_CN");
+    // The pixmap cache is sized once for the avatars of a busy message centre: 64 MiB.
+    EXPECT_EQ(QPixmapCache::cacheLimit(), 64 * 1024);
     // No consent on record: the login and, after the first frame, the consent dialog.
     ASSERT_TRUE(waitForConsentDialog());
     EXPECT_NE(engine.view()->findChild<QWidget *>("desktop-login-page"), nullptr);

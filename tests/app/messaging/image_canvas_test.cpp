@@ -2,6 +2,7 @@
 #include "app/messaging/views/image_message_canvas.h"
 #include "fakes/fake_http_server.h"
 #include "message_views_test_support.h"
+#include "support/eventually.h"
 #include "support/pixel_checks.h"
 
 #include <QTest>
@@ -60,13 +61,14 @@ TEST_F(ImageCanvasTest, PreviewBytesCountOnlyAboveSixteen)
     EXPECT_GT(pixelsNear(veiled, Qt::white, 2, QRect(155, 95, 30, 30)), 20);  // the upload ring
 
     sending.localPreview = QByteArray(17, 'x');  // more than 16 bytes, but no picture in them
-    EXPECT_EQ(ImageMessageCanvas(sending, QStringLiteral("scope"), true, 1200).currentLook().thumb.kind,
-              MediaThumbState::Kind::failure);
+    ImageMessageCanvas undecodable(sending, QStringLiteral("scope"), true, 1200);
+    EVENTUALLY_EQ(undecodable.currentLook().thumb.kind, MediaThumbState::Kind::failure, 5000);
 
     sending.localPreview = view_testing::solidPng(Qt::red, QSize(200, 100));
     sending.deliveryStatus = MessageDeliveryStatus::sent;
     ImageMessageCanvas pictured(sending, QStringLiteral("scope"), false, 600);
     EXPECT_EQ(pictured.size(), QSize(240, 163));
+    EVENTUALLY_EQ(pictured.currentLook().thumb.kind, MediaThumbState::Kind::picture, 5000);  // decoded on a worker
     const QImage shot = view_testing::renderOnWhite(pictured, QStringLiteral("canvas-picture-mobile"));
     EXPECT_GT(pixelsNear(shot, Qt::red, 2), 240 * 120 * 9 / 10);  // fitted: 240 × 120
     EXPECT_GT(pixelsNear(shot, QColor::fromRgb(0xF0F2F5), 2), 240 * 20);

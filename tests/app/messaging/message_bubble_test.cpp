@@ -7,6 +7,7 @@
 #include "app/ui/controls/plain_text.h"
 #include "app/ui/format/clock.h"
 #include "message_views_test_support.h"
+#include "support/eventually.h"
 #include "support/pixel_checks.h"
 
 #include <QContextMenuEvent>
@@ -274,7 +275,7 @@ TEST_F(MessageBubbleWidgetTest, OwnImageWithQuoteSitsInAGreenBubbleAndTheQuoteIs
     EXPECT_DOUBLE_EQ(layout.bubble.bottom() - layout.content.bottom(), 4);
     auto *canvas = bubble.findChild<ImageMessageCanvas *>(QStringLiteral("conversation-image-canvas-img-1"));
     ASSERT_NE(canvas, nullptr);
-    EXPECT_EQ(canvas->currentLook().thumb.kind, MediaThumbState::Kind::picture);
+    EVENTUALLY_EQ(canvas->currentLook().thumb.kind, MediaThumbState::Kind::picture, 5000);
     auto *quote = bubble.findChild<QuotedMessageBlock *>(QStringLiteral("conversation-reply-block"));
     ASSERT_NE(quote, nullptr);
     QTest::mouseClick(quote, Qt::LeftButton);

@@ -9,13 +9,18 @@
 #include "app/approval/views/approval_record_blocks.h"
 #include "app/approval/views/business_entry_view.h"
 #include "app/approval/views/business_sections_card.h"
+#include "app/approval/views/business_value_texts.h"
 #include "app/backend/login_test_support.h"
 #include "app/ui/controls/elided_label.h"
+#include "support/eventually.h"
 
+#include <QGuiApplication>
 #include <QImage>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -251,10 +256,15 @@ TEST(ApprovalDetailViews, ImagePreviewZoomsWithinItsLimitsAndReportsAnUndecodabl
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("not an image");
     file.close();
-    std::unique_ptr<QWidget> failed(buildApprovalImagePreview(broken));
-    EXPECT_EQ(failed->findChild<QLabel *>(QStringLiteral("desktop-approval-image-preview-failed"))->text(),
-              QStringLiteral("图片预览失败"));
-    EXPECT_EQ(failed->findChild<ZoomableImageView *>(), nullptr);
+    // An undecodable file, and no file at all (a download past the picture cap).
+    for (const QString &path : {broken, QString()}) {
+        std::unique_ptr<QWidget> failed(buildApprovalImagePreview(path));
+        failed->show();
+        EVENTUALLY_TRUE(failed->findChild<QLabel *>(QStringLiteral("desktop-approval-image-preview-failed")), 5000);
+        EXPECT_EQ(failed->findChild<QLabel *>(QStringLiteral("desktop-approval-image-preview-failed"))->text(),
+                  QStringLiteral("图片预览失败"));
+        EXPECT_EQ(failed->findChild<ZoomableImageView *>(), nullptr);
+    }
 
     const QString good = dir.filePath(QStringLiteral("good.png"));
     QImage image(40, 30, QImage::Format_RGB32);
@@ -263,13 +273,38 @@ TEST(ApprovalDetailViews, ImagePreviewZoomsWithinItsLimitsAndReportsAnUndecodabl
     std::unique_ptr<QWidget> preview(buildApprovalImagePreview(good));
     preview->resize(600, 500);
     preview->show();
+    EVENTUALLY_TRUE(preview->findChild<ZoomableImageView *>(), 5000);
     auto *view = preview->findChild<ZoomableImageView *>();
-    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->imageSize(), QSize(40, 30));  // smaller than the area: as it is
     EXPECT_NE(preview->findChild<QWidget *>(QStringLiteral("desktop-approval-image-preview-header")), nullptr);
     view->setZoom(20, view->rect().center());
     EXPECT_DOUBLE_EQ(view->zoom(), 6.0);
     view->setZoom(0.1, view->rect().center());
     EXPECT_DOUBLE_EQ(view->zoom(), 0.5);
+}
+
+TEST(ApprovalDetailViews, ImagePreviewDecodesALargePhotoAtTheAreaItShows)
+{
+    kestrin::backend::testing::applyAppTheme();
+    QTemporaryDir dir;
+    const QString photo = dir.filePath(QStringLiteral("photo.jpg"));
+    QImage image(4000, 3000, QImage::Format_RGB32);
+    image.fill(Qt::darkGreen);
+    ASSERT_TRUE(image.save(photo, "JPEG"));
+    // The dialog's size on this screen, less the 50 px header.
+    const QSize area = imagePreviewSize(QGuiApplication::primaryScreen()->availableSize()) - QSize(0, 50);
+
+    // Closed while the photo decodes: nothing is touched afterwards.
+    for (int round = 0; round < 3; ++round) {
+        delete buildApprovalImagePreview(photo);
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::processEvents();
+    }
+
+    std::unique_ptr<QWidget> preview(buildApprovalImagePreview(photo));
+    preview->show();
+    EVENTUALLY_TRUE(preview->findChild<ZoomableImageView *>(), 5000);
+    EXPECT_EQ(preview->findChild<ZoomableImageView *>()->imageSize(), QSize(4000, 3000).scaled(area, Qt::KeepAspectRatio));
 }
 
 TEST(ApprovalRecordBlocks, RecordsShowHyphensForMissingActorAndTimeAndNoEmptyComment)

@@ -23,6 +23,19 @@
 namespace kestrin::messaging::testing {
 namespace {
 
+using fakes::FakeResponse;
+
+QByteArray imagePreviewJpeg(QSize size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(QColor(0x1F4B8F));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPEG");
+    return bytes;
+}
+
 QByteArray imagePreviewPng(QSize size)
 {
     QImage image(size, QImage::Format_RGB32);
@@ -61,8 +74,7 @@ TEST(ImageMessagePreview, ThePictureZoomsBetweenHalfAndFiveTimes)
     body.resize(800, 600);
     body.show();
     ui::ZoomableImageView *image = body.imageView();
-    ASSERT_TRUE(image->isVisible());
-    ASSERT_TRUE(image->hasImage());
+    EVENTUALLY_TRUE(image->isVisible() && image->hasImage(), 5000);
     // Fitted and centred at zoom 1, never enlarged beyond its own size.
     EXPECT_EQ(image->imageRect(), QRectF(200, 150, 400, 300));
 
@@ -80,21 +92,24 @@ TEST(ImageMessagePreview, ThePictureZoomsBetweenHalfAndFiveTimes)
     EXPECT_DOUBLE_EQ(image->zoom(), 5.0);
 }
 
-TEST(ImageMessagePreview, TheCachedFileIsShownAtFullSize)
+TEST(ImageMessagePreview, PicturesAreDecodedAtTheSizeTheyAreShownNotAtFullSize)
 {
-    const QString url = QStringLiteral("https://img.example.test/large.png");
-    const QString scope = QStringLiteral("scope-full-%1").arg(QDateTime::currentMSecsSinceEpoch());
+    const QString url = QStringLiteral("https://img.example.test/large.jpg");
+    const QString scope = QStringLiteral("scope-scaled-%1").arg(QDateTime::currentMSecsSinceEpoch());
     ChatMessage message = imagePreviewMessage(url);
     const QString key = imageCanvasCacheFileName(scope, message);
     backend::MediaCache &cache = backend::MediaCache::shared();
-    fakes::waitForTask(cache.putBytes(imagePreviewPng(QSize(2400, 1600)), key, QStringLiteral("png")));
-
+    fakes::waitForTask(cache.putBytes(imagePreviewJpeg(QSize(2400, 1600)), key, QStringLiteral("jpg")));
     {
+        // The preview: fitted into its largest picture area, 1000 × 710.
         ImageMessagePreviewBody body(message, scope);
-        body.resize(800, 600);
+        body.resize(1000, 710);
         body.show();
-        // The list's thumbnail first (at most 1080 wide), then the file itself.
-        EVENTUALLY_EQ(body.imageView()->imageSize(), QSize(2400, 1600), 5000);
+        EVENTUALLY_EQ(body.imageView()->imageSize(), QSize(1000, 666), 5000);
+        // The bubble: fitted into 340 × 220.
+        ImageMessageCanvas canvas(message, scope, true, 1200);
+        canvas.show();
+        EVENTUALLY_EQ(canvas.currentLook().thumb.picture.size(), QSize(330, 220), 5000);
     }
     QThreadPool::globalInstance()->waitForDone();
     cache.remove(key);
@@ -104,15 +119,41 @@ TEST(ImageMessagePreview, AFailedLoadShowsTheFailureViewInsteadOfAPicture)
 {
     fakes::FakeHttpServer server;
     ASSERT_TRUE(server.listen());
-    server.route("GET", QStringLiteral("/img/broken.png"), fakes::FakeResponse::text("gone", 404));
-    ImageMessagePreviewBody body(imagePreviewMessage(server.baseUrl().toString() + QStringLiteral("/img/broken.png")),
-                                 QStringLiteral("scope-broken-%1").arg(QDateTime::currentMSecsSinceEpoch()));
-    body.resize(400, 300);
-    body.show();
-    EXPECT_EQ(body.currentState().kind, MediaThumbState::Kind::downloading);
-    EVENTUALLY_EQ(int(body.currentState().kind), int(MediaThumbState::Kind::failure), 3000);
-    EXPECT_FALSE(body.imageView()->isVisible());
-    EXPECT_FALSE(body.imageView()->hasImage());
+    FakeResponse tooLarge = FakeResponse::text(imagePreviewJpeg(QSize(40, 30)), 200, "image/jpeg");
+    tooLarge.declaredLength = 25 * 1024 * 1024;  // past the 20 MB cap; the rest never comes
+    server.route("GET", QStringLiteral("/img/broken.png"), FakeResponse::text("gone", 404));
+    server.route("GET", QStringLiteral("/img/corrupt.jpg"), FakeResponse::text("not a jpeg at all", 200, "image/jpeg"));
+    server.route("GET", QStringLiteral("/img/huge.jpg"), tooLarge);
+    for (const QString &path : {QStringLiteral("/img/broken.png"), QStringLiteral("/img/corrupt.jpg"), QStringLiteral("/img/huge.jpg")}) {
+        SCOPED_TRACE(path.toStdString());
+        ImageMessagePreviewBody body(imagePreviewMessage(server.baseUrl().toString() + path),
+                                     QStringLiteral("scope-broken-%1").arg(QDateTime::currentMSecsSinceEpoch()));
+        body.resize(400, 300);
+        body.show();
+        EXPECT_EQ(body.currentState().kind, MediaThumbState::Kind::downloading);
+        EVENTUALLY_EQ(int(body.currentState().kind), int(MediaThumbState::Kind::failure), 5000);
+        EXPECT_FALSE(body.imageView()->isVisible());
+        EXPECT_FALSE(body.imageView()->hasImage());
+    }
+}
+
+TEST(ImageMessagePreview, ClosingThePreviewWhileItsPictureDecodesIsSafe)
+{
+    ChatMessage message = imagePreviewMessage();
+    message.localPreview = imagePreviewJpeg(QSize(4000, 3000));
+    for (int round = 0; round < 3; ++round) {
+        auto *body = new ImageMessagePreviewBody(message, QStringLiteral("scope-closed-%1").arg(round));
+        body->resize(800, 600);
+        body->show();
+        (void)body->currentState();  // the decode is under way
+        delete body;
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::processEvents();
+    }
+    // A body that stays gets its picture from the same bytes.
+    ImageMessagePreviewBody kept(message, QStringLiteral("scope-closed-kept"));
+    kept.show();
+    EVENTUALLY_TRUE(kept.imageView()->hasImage(), 5000);
 }
 
 TEST(ImageMessagePreview, DesktopDialogHasItsSizeTitleAndCloseButton)
@@ -153,7 +194,7 @@ TEST(ImageMessagePreview, ATapOnTheImageBubbleOpensThePreview)
     ASSERT_NE(dialog, nullptr);
     auto *body = dialog->findChild<ImageMessagePreviewBody *>();
     ASSERT_NE(body, nullptr);
-    EXPECT_TRUE(body->imageView()->hasImage());
+    EVENTUALLY_TRUE(body->imageView()->hasImage(), 5000);
     QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("desktop-message-image-preview-close")),
                       Qt::LeftButton);
     EVENTUALLY_TRUE(!imagePreviewDialog(QStringLiteral("desktop-message-image-preview")), 2000);

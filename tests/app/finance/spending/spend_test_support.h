@@ -5,6 +5,7 @@
 #include "app/backend/app_errors.h"
 #include "app/backend/session_store.h"
 #include "app/finance/spending/http_spend_repository.h"
+#include "app/finance/spending/spend_form_state.h"
 #include "fakes/fake_spend_backend.h"
 #include "fakes/memory_secure_storage.h"
 #include "fakes/wait_for_task.h"
@@ -65,5 +66,36 @@ inline QString spendFile(const QTemporaryDir &dir, const QString &name, const QB
     file.write(content);
     return file.fileName();
 }
+
+}  // namespace spend_testing
+
+namespace spend_testing {
+
+inline kestrin::backend::SignedInUser spendUser(std::optional<QString> department = QStringLiteral("研发部"))
+{
+    kestrin::backend::SignedInUser user;
+    user.id = QStringLiteral("7");
+    user.name = QStringLiteral("张三");
+    user.currentOrgName = std::move(department);
+    return user;
+}
+
+inline kestrin::finance::SpendFormInputs spendInputs(kestrin::finance::SpendRepositoryPtr repository,
+                                                     std::optional<qint64> draftId = std::nullopt)
+{
+    return kestrin::finance::SpendFormInputs{std::move(repository), spendUser(), draftId, {}};
+}
+
+// The messages a form state shows, in order.
+struct SpendMessages
+{
+    QStringList texts;
+
+    explicit SpendMessages(kestrin::finance::SpendFormState &state)
+    {
+        QObject::connect(&state, &kestrin::finance::SpendFormState::message, &state,
+                         [this](const QString &text) { texts.append(text); });
+    }
+};
 
 }  // namespace spend_testing

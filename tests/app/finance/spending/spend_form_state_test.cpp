@@ -6,6 +6,8 @@
 #include "app/ui/controls/page_stack.h"
 #include "spend_test_support.h"
 
+#include <QElapsedTimer>
+
 #include <gtest/gtest.h>
 
 using namespace kestrin::finance;
@@ -218,6 +220,29 @@ TEST(SpendFormOutcome, EmbeddingPageGetsTheOutcomeElseThePageIsPopped)
     const QVariant result = waitForTask(std::move(closed));
     EXPECT_EQ(result.value<FinanceCreateOutcome>(), FinanceCreateOutcome::draftSaved);
     EXPECT_EQ(stack.pushedCount(), 0);
+}
+
+TEST(SpendFormOutcome, DemonstrationSaveUploadsThenCreatesAndKeepsNothing)
+{
+    QTemporaryDir dir;
+    const auto demo = std::make_shared<DemoSpendRepository>();
+    QList<FinanceCreateOutcome> outcomes;
+    SpendFormInputs inputs = spendInputs(demo);
+    inputs.onOutcome = [&outcomes](FinanceCreateOutcome outcome) -> QCoro::Task<> {
+        outcomes.append(outcome);
+        co_return;
+    };
+    PaymentRequestFormState state(inputs);
+    SpendMessages messages(state);
+    fillPayment(state.fields());
+    state.addPickedEvidence(spendFile(dir, QStringLiteral("a.pdf"), "bytes"));
+    QElapsedTimer clock;
+    clock.start();
+    waitForTask(state.save(true));
+    EXPECT_GE(clock.elapsed(), 390);
+    EXPECT_EQ(messages.texts, QStringList());
+    EXPECT_EQ(outcomes, QList<FinanceCreateOutcome>{FinanceCreateOutcome::submitted});
+    EXPECT_EQ(waitForTask(demo->fetchSpendDocuments()).documents.size(), 3);
 }
 
 TEST(PaymentRequestFormState, DraftNeedsATypeAndSubmissionChecksInOrder)

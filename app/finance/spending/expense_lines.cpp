@@ -9,14 +9,8 @@ namespace kestrin::finance {
 
 using kestrin::backend::asStringKeyedMap;
 using kestrin::backend::jsonAt;
-using kestrin::backend::jsonTextForm;
 
 namespace {
-
-QString textOf(const Json &entry, const char *key)
-{
-    return jsonTextForm(jsonAt(entry, key)).value_or(QString());
-}
 
 // The trimmed, non-empty texts of key over the list's entries, in order.
 QStringList filledTexts(const Json &lines, const char *key)
@@ -25,7 +19,7 @@ QStringList filledTexts(const Json &lines, const char *key)
     if (!lines.is_array())
         return texts;
     for (const Json &entry : lines) {
-        const QString text = textOf(asStringKeyedMap(entry), key).trimmed();
+        const QString text = memberText(asStringKeyedMap(entry), key).trimmed();
         if (!text.isEmpty())
             texts.append(text);
     }
@@ -69,13 +63,13 @@ ExpenseLineDraft expenseLineFromJson(const Json &element)
 {
     const Json entry = asStringKeyedMap(element);
     ExpenseLineDraft line;
-    line.item = textOf(entry, "category");
+    line.item = memberText(entry, "category");
     line.amount = numberInputText(jsonAt(entry, "amount"));
-    line.department = textOf(entry, "department");
-    line.projectName = textOf(entry, "projectName");
-    line.route = textOf(entry, "route");
-    line.transportMode = textOf(entry, "transportMode");
-    line.remark = textOf(entry, "remark");
+    line.department = memberText(entry, "department");
+    line.projectName = memberText(entry, "projectName");
+    line.route = memberText(entry, "route");
+    line.transportMode = memberText(entry, "transportMode");
+    line.remark = memberText(entry, "remark");
     line.nights = numberTextOrBlank(jsonAt(entry, "nights"));
     line.quantity = numberTextOrBlank(jsonAt(entry, "quantity"));
     line.unitPrice = numberTextOrBlank(jsonAt(entry, "unitPrice"));

@@ -14,11 +14,6 @@ using kestrin::business::firstNonBlank;
 
 namespace {
 
-QString draftMemberText(const Json &object, const char *key)
-{
-    return jsonTextForm(jsonAt(object, key)).value_or(QString());
-}
-
 Json draftMemberList(const Json &object, const char *key)
 {
     const Json &value = jsonAt(object, key);
@@ -82,7 +77,7 @@ void ExpenseReimbursementFormState::applyDraft(const Json &record)
     const std::optional<QString> advanceNo = jsonTextForm(jsonAt(detail, "advanceRecordNo"));
     const Money advanceAmount = spendDecimal(jsonAt(detail, "advanceAvailableAmount"));
 
-    m_fields.category = normalizeReimbursementCategory(draftMemberText(record, "category"));
+    m_fields.category = normalizeReimbursementCategory(memberText(record, "category"));
     m_fields.applicant = firstNonBlank({jsonAt(record, "applicant"), Json(user().name.toStdString())});
     m_fields.department = firstNonBlank({jsonAt(record, "department"), Json(userDepartment().toStdString())});
     m_fields.payeeMethod = pickAllowedOption(spendPayeeMethods(), jsonAt(detail, "payeeMethod"));
@@ -92,16 +87,16 @@ void ExpenseReimbursementFormState::applyDraft(const Json &record)
     m_fields.advanceOffsetEnabled = kestrin::business::readFlag(jsonAt(detail, "advanceOffsetEnabled")) || namesAdvance;
     m_fields.advanceRecordNo = advanceNo;
     m_fields.draftAdvance = namesAdvance ? std::optional(draftOffsettableAdvance(*advanceNo, advanceAmount)) : std::nullopt;
-    m_fields.bankName = draftMemberText(record, "payeeBankName");
-    m_fields.accountNo = draftMemberText(record, "payeeAccountNo");
-    m_fields.relatedProject = draftMemberText(record, "relatedProject");
-    m_fields.summary = draftMemberText(record, "summary");
+    m_fields.bankName = memberText(record, "payeeBankName");
+    m_fields.accountNo = memberText(record, "payeeAccountNo");
+    m_fields.relatedProject = memberText(record, "relatedProject");
+    m_fields.summary = memberText(record, "summary");
 
     QHash<QString, QString> &business = m_fields.business;
     business.clear();
     for (const char *key : {"travelApplicationNo", "hospitalityObject", "cityReason", "feeMonth", "phoneNumber", "meetingName",
                             "organizer", "meetingApplicationNo", "carPlateNo", "vehicleUsage", "mileageRange", "supplierName"})
-        business.insert(QString::fromLatin1(key), draftMemberText(detail, key));
+        business.insert(QString::fromLatin1(key), memberText(detail, key));
     const Json dateSpan(lineDateSpan(lines).toStdString());
     const Json routeSummary(lineRouteSummary(lines).toStdString());
     for (const char *key : {"travelRange", "meetingRange"})

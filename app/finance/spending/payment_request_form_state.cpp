@@ -7,7 +7,6 @@
 namespace kestrin::finance {
 
 using kestrin::backend::jsonAt;
-using kestrin::backend::jsonTextForm;
 
 const QStringList &paymentRequestTypes()
 {
@@ -35,28 +34,22 @@ PaymentRequestFormState::PaymentRequestFormState(SpendFormInputs inputs, QObject
 
 void PaymentRequestFormState::start()
 {
-    if (!draftId()) {
-        m_fields.paymentType.clear();
-        Q_EMIT changed();
-        return;
-    }
-    loadDraft(FinanceSpendScene::paymentRequest, QStringLiteral("加载付款申请草稿失败: "));
+    startWithTypeOrDraft(m_fields.paymentType, FinanceSpendScene::paymentRequest, QStringLiteral("加载付款申请草稿失败: "));
 }
 
 void PaymentRequestFormState::applyDraft(const Json &document)
 {
-    const auto text = [&document](const char *key) { return jsonTextForm(jsonAt(document, key)).value_or(QString()); };
     m_fields.paymentType = pickAllowedOption(paymentRequestTypes(), jsonAt(document, "paymentType"));
     m_fields.payeeType = pickAllowedOption({QStringLiteral("enterprise"), QStringLiteral("person")}, jsonAt(document, "payeeType"));
     m_fields.urgency = pickAllowedOption(spendUrgencies(), jsonAt(document, "urgency"));
     m_fields.expectedDate = parseDraftDate(jsonAt(document, "expectedDate"));
-    m_fields.payeeName = text("payeeName");
+    m_fields.payeeName = memberText(document, "payeeName");
     m_fields.amount = numberInputText(jsonAt(document, "amount"));
     m_fields.relation = kestrin::business::firstNonBlank(
         {jsonAt(document, "contractNo"), jsonAt(document, "relationText"), jsonAt(document, "projectName")});
-    m_fields.summary = text("summary");
-    m_fields.bankName = text("payeeBankName");
-    m_fields.accountNo = text("payeeAccountNo");
+    m_fields.summary = memberText(document, "summary");
+    m_fields.bankName = memberText(document, "payeeBankName");
+    m_fields.accountNo = memberText(document, "payeeAccountNo");
     m_fields.evidence.clear();
     const Json &evidence = jsonAt(document, "evidenceList");
     if (evidence.is_array())

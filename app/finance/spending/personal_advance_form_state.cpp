@@ -6,7 +6,6 @@
 namespace kestrin::finance {
 
 using kestrin::backend::jsonAt;
-using kestrin::backend::jsonTextForm;
 
 const QStringList &personalAdvanceTypes()
 {
@@ -29,26 +28,20 @@ PersonalAdvanceFormState::PersonalAdvanceFormState(SpendFormInputs inputs, QObje
 
 void PersonalAdvanceFormState::start()
 {
-    if (!draftId()) {
-        m_fields.advanceType.clear();
-        Q_EMIT changed();
-        return;
-    }
-    loadDraft(FinanceSpendScene::personalAdvance, QStringLiteral("加载个人借支草稿失败: "));
+    startWithTypeOrDraft(m_fields.advanceType, FinanceSpendScene::personalAdvance, QStringLiteral("加载个人借支草稿失败: "));
 }
 
 void PersonalAdvanceFormState::applyDraft(const Json &document)
 {
-    const auto text = [&document](const char *key) { return jsonTextForm(jsonAt(document, key)).value_or(QString()); };
-    m_fields.documentNo = text("code");
+    m_fields.documentNo = memberText(document, "code");
     m_fields.advanceType = pickAllowedOption(personalAdvanceTypes(), jsonAt(document, "advanceType"));
     m_fields.payeeMethod = pickAllowedOption(spendPayeeMethods(), jsonAt(document, "payeeMethod"));
     m_fields.expectedRepaymentDate = parseDraftDate(jsonAt(document, "expectedRepaymentDate"));
     m_fields.amount = numberInputText(jsonAt(document, "amount"));
-    m_fields.relatedProject = text("relatedProject");
-    m_fields.bankName = text("payeeBankName");
-    m_fields.accountNo = text("payeeAccountNo");
-    m_fields.summary = text("summary");
+    m_fields.relatedProject = memberText(document, "relatedProject");
+    m_fields.bankName = memberText(document, "payeeBankName");
+    m_fields.accountNo = memberText(document, "payeeAccountNo");
+    m_fields.summary = memberText(document, "summary");
     Q_EMIT changed();
 }
 

@@ -89,6 +89,16 @@ QCoro::Task<> SpendFormState::finish(FinanceCreateOutcome outcome)
             stack->pop(page, QVariant::fromValue(outcome));
 }
 
+void SpendFormState::startWithTypeOrDraft(QString &type, FinanceSpendScene scene, const QString &failurePrefix)
+{
+    if (m_inputs.draftId) {
+        loadDraft(scene, failurePrefix);
+        return;
+    }
+    type.clear();
+    Q_EMIT changed();
+}
+
 QCoro::Task<> SpendFormState::loadDraft(FinanceSpendScene scene, QString failurePrefix)
 {
     const QPointer<SpendFormState> self(this);

@@ -92,6 +92,8 @@ protected:
     virtual void applyDraft(const Json &document) = 0;
 
     QCoro::Task<> loadDraft(FinanceSpendScene scene, QString failurePrefix);
+    // A new document starts with its type cleared (none chosen); a re-opened one loads its draft.
+    void startWithTypeOrDraft(QString &type, FinanceSpendScene scene, const QString &failurePrefix);
     const SpendRepositoryPtr &repository() const { return m_inputs.repository; }
 
 private:

@@ -19,6 +19,11 @@ QString withoutCommas(const QString &text)
 
 }  // namespace
 
+QString memberText(const Json &object, std::string_view key)
+{
+    return kestrin::backend::jsonTextForm(kestrin::backend::jsonAt(object, key)).value_or(QString());
+}
+
 Quantity parseSpendAmount(const QString &text)
 {
     const kestrin::ui::QuantityReading reading = Quantity::read(withoutCommas(text).toStdString());

@@ -17,6 +17,9 @@ using kestrin::backend::Json;
 using kestrin::ui::Money;
 using kestrin::ui::Quantity;
 
+// A member's text form as sent (not trimmed); "" when absent or null.
+QString memberText(const Json &object, std::string_view key);
+
 // Every "," removed, trimmed, read as a decimal; 0 when it is no number (or beyond the range).
 Quantity parseSpendAmount(const QString &text);
 // The trimmed text as a JSON text, null when it is empty.

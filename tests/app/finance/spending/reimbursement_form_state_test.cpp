@@ -198,6 +198,18 @@ TEST(ExpenseReimbursementFormState, SubmitChecksInOrder)
         };
     };
     const Change nothing = [](ExpenseReimbursementFormState &) {};
+    // A travel claim whose first line is lodging; with a second, zero-amount flight line.
+    const auto lodging = [&](const char *nights, bool zeroFlight) -> Change {
+        return [&, nights, zeroFlight](ExpenseReimbursementFormState &s) {
+            business("travelApplicationNo", "CC-1")(s);
+            business("travelRange", "4/18-4/19")(s);
+            business("travelLocation", "上海")(s);
+            s.fields().lines[0].item = QStringLiteral("住宿");
+            s.fields().lines[0].nights = QString::fromUtf8(nights);
+            if (zeroFlight)
+                s.addExpenseLine();
+        };
+    };
     struct Case { const char *name; Change change; const char *message; };
     const Case cases[] = {
         {"no category", [](ExpenseReimbursementFormState &s) { s.fields().category = QStringLiteral(" "); }, "请先选择报销类型"},
@@ -236,25 +248,10 @@ TEST(ExpenseReimbursementFormState, SubmitChecksInOrder)
          },
          "冲销金额必须大于 0"},
         {"lodging without nights",
-         category("差旅费用报销",
-                  [&](auto &s) {
-                      business("travelApplicationNo", "CC-1")(s);
-                      business("travelRange", "4/18-4/19")(s);
-                      business("travelLocation", "上海")(s);
-                      s.fields().lines[0].item = QStringLiteral("住宿");
-                      s.fields().lines[0].nights = QStringLiteral("1.5");
-                  }),
+         category("差旅费用报销", lodging("1.5", false)),
          "第 1 条费用明细：住宿类明细请填写住宿天数"},
         {"zero-amount flight without route is skipped",
-         category("差旅费用报销",
-                  [&](auto &s) {
-                      business("travelApplicationNo", "CC-1")(s);
-                      business("travelRange", "4/18-4/19")(s);
-                      business("travelLocation", "上海")(s);
-                      s.fields().lines[0].item = QStringLiteral("住宿");
-                      s.fields().lines[0].nights = QStringLiteral("2");
-                      s.addExpenseLine();
-                  }),
+         category("差旅费用报销", lodging("2", true)),
          nullptr},
         {"second city trip without mode",
          category("市内交通费报销",

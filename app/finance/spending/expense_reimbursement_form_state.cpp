@@ -141,6 +141,19 @@ void ExpenseReimbursementFormState::chooseReimbursementCategory(const QString &v
     Q_EMIT changed();
 }
 
+void ExpenseReimbursementFormState::resetReimbursementCategory()
+{
+    m_fields.category.reset();
+    m_fields.summary.clear();
+    m_fields.relatedProject.clear();
+    m_fields.business.clear();
+    m_fields.lines = {newExpenseLineDraft()};
+    m_fields.invoices.clear();
+    m_fields.advanceOffsetEnabled = false;
+    m_fields.advanceRecordNo.reset();
+    Q_EMIT changed();
+}
+
 void ExpenseReimbursementFormState::addExpenseLine()
 {
     ExpenseLineDraft line = newExpenseLineDraft();
@@ -176,6 +189,14 @@ void ExpenseReimbursementFormState::addPickedInvoice(const QString &path)
         return;
     m_fields.invoices.append(
         InvoiceAttachmentItem{picked->first, picked->second, Json(), QString(), QString(), QStringLiteral("pending")});
+    Q_EMIT changed();
+}
+
+void ExpenseReimbursementFormState::removeInvoiceAttachment(int index)
+{
+    if (index < 0 || index >= m_fields.invoices.size())
+        return;
+    m_fields.invoices.removeAt(index);
     Q_EMIT changed();
 }
 

@@ -54,12 +54,15 @@ public:
     void applyOffsettableAdvances(QList<OffsettableAdvance> fetched);
 
     void chooseReimbursementCategory(const QString &value);
+    // "重新选类型": back to no category, with one blank line, no invoices and offsetting off.
+    void resetReimbursementCategory();
     void addExpenseLine();
     void removeExpenseLine(int index);
     // A purchase line's amount: the exact product of its quantity and unit price.
     void recomputePurchaseAmount(int index);
     // A file picked in the file dialog: status "pending", uploaded by the next save.
     void addPickedInvoice(const QString &path);
+    void removeInvoiceAttachment(int index);
 
     // "EXP01" .. "EXP08"; "" for a category without a record.
     QString categoryCode() const;

@@ -68,6 +68,14 @@ void PaymentRequestFormState::addPickedEvidence(const QString &path)
     Q_EMIT changed();
 }
 
+void PaymentRequestFormState::removePaymentAttachment(int index)
+{
+    if (index < 0 || index >= m_fields.evidence.size())
+        return;
+    m_fields.evidence.removeAt(index);
+    Q_EMIT changed();
+}
+
 std::optional<QString> PaymentRequestFormState::checkBeforeSave(bool submit)
 {
     if (m_fields.paymentType.trimmed().isEmpty())

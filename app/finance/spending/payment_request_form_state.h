@@ -44,6 +44,7 @@ public:
     void applyDraft(const Json &document) override;
     // A file picked in the file dialog: type "合同", status "complete", uploaded by the next save.
     void addPickedEvidence(const QString &path);
+    void removePaymentAttachment(int index);
 
 protected:
     std::optional<QString> checkBeforeSave(bool submit) override;

@@ -105,7 +105,9 @@ std::optional<QString> joinFilledParts(const QList<std::optional<QString>> &part
 
 SpendDocument readSpendDocument(FinanceSpendScene scene, const Json &element)
 {
-    const Json object = asStringKeyedMap(element);
+    // Read in place: a row is an object (anything else reads as an empty one).
+    static const Json emptyObject = Json::object();
+    const Json &object = element.is_object() ? element : emptyObject;
     const auto optional = [&object](const char *key) { return spendOptionalText(object, key); };
     SpendDocument document;
     document.scene = scene;

@@ -142,6 +142,36 @@ TEST(ExpenseReimbursementFormState, DraftFillsFieldsFromDetailAndLines)
     EXPECT_EQ(empty.fields().lines[0].item, "月租费");
 }
 
+TEST(ExpenseReimbursementFormState, ChoosingAndResettingTheCategory)
+{
+    FakeBackend server;
+    QTemporaryDir dir;
+    ExpenseReimbursementFormState state(spendInputs(liveSpendRepository(server)));
+    state.chooseReimbursementCategory(QStringLiteral("  "));
+    EXPECT_EQ(state.fields().category, std::nullopt);
+    state.chooseReimbursementCategory(QStringLiteral("通讯报销"));
+    EXPECT_EQ(state.fields().category, QStringLiteral("通讯报销"));
+    EXPECT_EQ(state.fields().lines[0].item, "");
+    state.chooseReimbursementCategory(QStringLiteral("通讯费用报销"));
+    EXPECT_EQ(state.fields().lines[0].item, "月租费");
+    state.fields().relatedProject = QStringLiteral(" P-100 ");
+    state.addExpenseLine();
+    EXPECT_EQ(state.fields().lines[1].item, "月租费");
+    EXPECT_EQ(state.fields().lines[1].projectName, "P-100");
+    EXPECT_EQ(state.fields().lines[1].department, "研发部");
+    state.addPickedInvoice(spendFile(dir, QStringLiteral("a.pdf"), "a"));
+    state.fields().advanceOffsetEnabled = true;
+    state.fields().advanceRecordNo = QStringLiteral("PA-1");
+    state.resetReimbursementCategory();
+    EXPECT_EQ(state.fields().category, std::nullopt);
+    EXPECT_EQ(state.fields().lines.size(), 1);
+    EXPECT_EQ(state.fields().lines[0].item, "");
+    EXPECT_TRUE(state.fields().invoices.isEmpty());
+    EXPECT_FALSE(state.fields().advanceOffsetEnabled);
+    EXPECT_EQ(state.fields().advanceRecordNo, std::nullopt);
+    EXPECT_EQ(state.fields().relatedProject, "");
+}
+
 TEST(ExpenseReimbursementFormState, OffsetIsTheSmallerOfTotalAndBalance)
 {
     FakeBackend server;

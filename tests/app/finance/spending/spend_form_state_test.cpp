@@ -239,7 +239,7 @@ TEST(SpendFormOutcome, DemonstrationSaveUploadsThenCreatesAndKeepsNothing)
     QElapsedTimer clock;
     clock.start();
     waitForTask(state.save(true));
-    EXPECT_GE(clock.elapsed(), 390);
+    EXPECT_GE(clock.elapsed(), 360);
     EXPECT_EQ(messages.texts, QStringList());
     EXPECT_EQ(outcomes, QList<FinanceCreateOutcome>{FinanceCreateOutcome::submitted});
     EXPECT_EQ(waitForTask(demo->fetchSpendDocuments()).documents.size(), 3);

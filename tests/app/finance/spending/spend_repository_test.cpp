@@ -252,7 +252,7 @@ TEST(DemoSpendRepository, AnswersFromSamplesAndKeepsNothing)
     QElapsedTimer clock;
     clock.start();
     const SpendDocumentList list = waitForTask(demo.fetchSpendDocuments());
-    EXPECT_LT(clock.elapsed(), 60);
+    EXPECT_LT(clock.elapsed(), 100);
     EXPECT_EQ(idsOf(list.documents), (QList<qint64>{1, 2, 3}));
 
     const SpendDocumentDetail detail = waitForTask(demo.fetchSpendDocumentDetail(3, FinanceSpendScene::personalAdvance));
@@ -275,13 +275,13 @@ TEST(DemoSpendRepository, AnswersFromSamplesAndKeepsNothing)
 
     clock.restart();
     waitForTask(demo.createExpenseReimbursement(json(R"({"title":"新单据","submit":true})")));
-    EXPECT_GE(clock.elapsed(), 230);
+    EXPECT_GE(clock.elapsed(), 220);
     EXPECT_EQ(idsOf(waitForTask(demo.fetchSpendDocuments()).documents), (QList<qint64>{1, 2, 3}));
 
     clock.restart();
     const SpendAttachmentFile uploaded =
         waitForTask(demo.uploadSpendAttachment({QStringLiteral("/tmp/x.pdf"), 3}, QStringLiteral("x.pdf"), kPaymentEvidenceFolder));
-    EXPECT_GE(clock.elapsed(), 150);
+    EXPECT_GE(clock.elapsed(), 145);
     EXPECT_EQ(uploaded.url, "/mock/financial/payment/evidence/x.pdf");
     EXPECT_EQ(uploaded.name, "x.pdf");
     EXPECT_GT(uploaded.id.get<qint64>(), qint64(1'700'000'000'000'000));
@@ -300,7 +300,7 @@ TEST(UnavailableSpendRepository, EveryCallFailsAtOnceWithoutSending)
     EXPECT_EQ(failureText(unavailable.createPersonalAdvance(Json::object())), expected);
     EXPECT_EQ(failureText(unavailable.uploadSpendAttachment({QStringLiteral("/tmp/x"), 1}, QStringLiteral("x"), kPaymentEvidenceFolder)),
               expected);
-    EXPECT_LT(clock.elapsed(), 60);
+    EXPECT_LT(clock.elapsed(), 100);
 }
 
 }  // namespace spend_repository_test

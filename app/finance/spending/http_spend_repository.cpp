@@ -100,12 +100,12 @@ QCoro::Task<SpendAttachmentFile> HttpSpendRepository::uploadSpendAttachment(Loca
                                                                             QString folder)
 {
     const ApiClientPtr client = m_client;
-    kestrin::backend::UploadFilePart part;
-    part.fileName = fileName;
-    part.path = file.path;
-    part.declaredLength = file.size;
+    kestrin::backend::UploadFilePart upload;
+    upload.fileName = fileName;
+    upload.path = file.path;
+    upload.declaredLength = file.size;
     const Json reply = co_await kestrin::backend::uploadMultipart(*client, QStringLiteral("/file/upload"),
-                                                                   {{QStringLiteral("path"), folder}}, {part});
+                                                                   {{QStringLiteral("path"), folder}}, {upload});
     const Json data = asStringKeyedMap(jsonAt(reply, "data"));
     const auto textOf = [&data](const char *key) { return jsonTextForm(jsonAt(data, key)); };
     co_return SpendAttachmentFile{jsonAt(data, "id"), textOf("url").value_or(QString()),

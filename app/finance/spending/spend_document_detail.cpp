@@ -12,7 +12,7 @@ namespace {
 
 // Fields of one section: (label, member) pairs read as text with "-"; the amount member is
 // written by formatAmount and emphasized.
-struct FieldSpec
+struct FieldSource
 {
     const char *label;
     const char *key;
@@ -37,11 +37,11 @@ public:
         const Money value = spendDecimal(jsonAt(m_object, key));
         return {QString::fromUtf8(label), value > Money() ? formatAmount(value) : QStringLiteral("-"), false};
     }
-    QList<SpendDetailField> texts(std::initializer_list<FieldSpec> specs) const
+    QList<SpendDetailField> texts(std::initializer_list<FieldSource> sources) const
     {
         QList<SpendDetailField> fields;
-        for (const FieldSpec &spec : specs)
-            fields.append(text(spec.label, spec.key));
+        for (const FieldSource &source : sources)
+            fields.append(text(source.label, source.key));
         return fields;
     }
 

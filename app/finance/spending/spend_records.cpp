@@ -92,12 +92,12 @@ Money spendDecimal(const Json &value)
     }
 }
 
-std::optional<QString> joinFilledParts(const QList<std::optional<QString>> &parts)
+std::optional<QString> joinFilledParts(const QList<std::optional<QString>> &texts)
 {
     QStringList kept;
-    for (const auto &part : parts)
-        if (part && !part->trimmed().isEmpty())
-            kept.append(part->trimmed());
+    for (const auto &text : texts)
+        if (text && !text->trimmed().isEmpty())
+            kept.append(text->trimmed());
     if (kept.isEmpty())
         return std::nullopt;
     return kept.join(QStringLiteral(" · "));

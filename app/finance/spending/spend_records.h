@@ -126,8 +126,8 @@ qint64 spendInteger(const Json &value);
 std::optional<qint64> spendPositiveInteger(const Json &value);
 // A number or decimal text, to cents; 0 when absent or unparsable ("1,000" included).
 Money spendDecimal(const Json &value);
-// The present, non-blank parts trimmed and joined by " · "; none when nothing is left.
-std::optional<QString> joinFilledParts(const QList<std::optional<QString>> &parts);
+// The present, non-blank texts trimmed and joined by " · "; none when nothing is left.
+std::optional<QString> joinFilledParts(const QList<std::optional<QString>> &texts);
 
 SpendDocument readSpendDocument(FinanceSpendScene scene, const Json &element);
 // "data", "total" and "pageNumber" at the reply's top level.

@@ -1,5 +1,5 @@
 #pragma once
-// Shared pieces of the spend tests: a signed-in session over the fake backend, a live repository
+// What the spend tests share: a signed-in session over the fake backend, a live repository
 // with short limits, and JSON literals.
 
 #include "app/backend/app_errors.h"

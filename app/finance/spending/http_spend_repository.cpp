@@ -1,0 +1,115 @@
+#include "app/finance/spending/http_spend_repository.h"
+
+#include "app/backend/multipart_upload.h"
+#include "app/backend/when_all.h"
+#include "app/finance/spending/spend_document_detail.h"
+
+namespace kestrin::finance {
+
+using kestrin::backend::ApiClientPtr;
+using kestrin::backend::asStringKeyedMap;
+using kestrin::backend::jsonAt;
+using kestrin::backend::jsonTextForm;
+
+namespace {
+
+struct SpendPageOutcome
+{
+    QList<SpendDocument> items;
+    std::exception_ptr error;
+};
+
+// The first page of one kind; a failure is kept, not thrown.
+QCoro::Task<SpendPageOutcome> guardedFirstPage(ApiClientPtr client, FinanceSpendScene scene)
+{
+    SpendPageOutcome outcome;
+    try {
+        const Json reply = co_await kestrin::backend::getJson(
+            *client, spendEndpoint(scene) + QStringLiteral("/page"),
+            {{QStringLiteral("pageNumber"), QStringLiteral("0")}, {QStringLiteral("pageSize"), QStringLiteral("20")}});
+        outcome.items = readSpendDocumentPage(scene, reply).items;
+    } catch (...) {
+        outcome.error = std::current_exception();
+    }
+    co_return outcome;
+}
+
+QString documentPath(FinanceSpendScene scene, qint64 id)
+{
+    return spendEndpoint(scene) + QLatin1Char('/') + QString::number(id);
+}
+
+}  // namespace
+
+HttpSpendRepository::HttpSpendRepository(ApiClientPtr client) : m_client(std::move(client)) {}
+
+QCoro::Task<SpendDocumentList> HttpSpendRepository::fetchSpendDocuments()
+{
+    const ApiClientPtr client = m_client;
+    constexpr FinanceSpendScene kOrder[] = {FinanceSpendScene::expenseReimbursement, FinanceSpendScene::paymentRequest,
+                                            FinanceSpendScene::personalAdvance};
+    std::vector<QCoro::Task<SpendPageOutcome>> requests;
+    for (const FinanceSpendScene scene : kOrder)
+        requests.push_back(guardedFirstPage(client, scene));
+    std::vector<SpendPageOutcome> outcomes = co_await kestrin::backend::whenAll(std::move(requests));
+    SpendDocumentList list;
+    for (size_t i = 0; i < outcomes.size(); ++i) {
+        list.documents.append(std::move(outcomes[i].items));
+        if (outcomes[i].error)
+            list.failures.append({kOrder[i], outcomes[i].error});
+    }
+    if (list.documents.isEmpty() && !list.failures.isEmpty())
+        std::rethrow_exception(list.failures.first().error);
+    sortNewestFirst(list.documents);
+    co_return list;
+}
+
+QCoro::Task<SpendDocumentDetail> HttpSpendRepository::fetchSpendDocumentDetail(qint64 id, FinanceSpendScene scene)
+{
+    const ApiClientPtr client = m_client;
+    const Json reply = co_await kestrin::backend::getJson(*client, documentPath(scene, id));
+    co_return readSpendDocumentDetail(scene, jsonAt(reply, "data"));
+}
+
+QCoro::Task<Json> HttpSpendRepository::fetchSpendDraft(FinanceSpendScene scene, qint64 id)
+{
+    const ApiClientPtr client = m_client;
+    const Json reply = co_await kestrin::backend::getJson(*client, documentPath(scene, id));
+    co_return asStringKeyedMap(jsonAt(reply, "data"));
+}
+
+QCoro::Task<QList<OffsettableAdvance>> HttpSpendRepository::fetchOffsettableAdvances()
+{
+    const ApiClientPtr client = m_client;
+    const Json reply = co_await kestrin::backend::getJson(*client, QStringLiteral("/financial/personal-advance/available"));
+    QList<OffsettableAdvance> advances;
+    const Json &data = jsonAt(reply, "data");
+    if (data.is_array())
+        for (const Json &element : data)
+            advances.append(readOffsettableAdvance(element));
+    co_return advances;
+}
+
+QCoro::Task<> HttpSpendRepository::createSpendDocument(FinanceSpendScene scene, Json body)
+{
+    const ApiClientPtr client = m_client;
+    co_await kestrin::backend::postJson(*client, spendEndpoint(scene), {}, std::move(body));
+}
+
+QCoro::Task<SpendAttachmentFile> HttpSpendRepository::uploadSpendAttachment(LocalSpendFile file, QString fileName,
+                                                                            QString folder)
+{
+    const ApiClientPtr client = m_client;
+    kestrin::backend::UploadFilePart upload;
+    upload.fileName = fileName;
+    upload.path = file.path;
+    upload.declaredLength = file.size;
+    const Json reply = co_await kestrin::backend::uploadMultipart(*client, QStringLiteral("/file/upload"),
+                                                                   {{QStringLiteral("path"), folder}}, {upload});
+    const Json data = asStringKeyedMap(jsonAt(reply, "data"));
+    const auto textOf = [&data](const char *key) { return jsonTextForm(jsonAt(data, key)); };
+    co_return SpendAttachmentFile{jsonAt(data, "id"), textOf("url").value_or(QString()),
+                                  textOf("originName").value_or(textOf("name").value_or(fileName))};
+}
+
+}  // namespace kestrin::finance

@@ -1,0 +1,123 @@
+#include "app/finance/spending/spend_form_state.h"
+
+#include "app/backend/app_errors.h"
+#include "app/ui/controls/page_stack.h"
+
+namespace kestrin::finance {
+
+namespace {
+
+// Uploads the picked files one after another and lists every attachment the body keeps.
+QCoro::Task<Json> uploadedAttachments(SpendRepositoryPtr repository, SpendSaveRequest request)
+{
+    Json list = Json::array();
+    for (const SpendSaveAttachment &attachment : request.attachments) {
+        Json entry;
+        if (attachment.localFile) {
+            const SpendAttachmentFile file =
+                co_await repository->uploadSpendAttachment(*attachment.localFile, attachment.name, request.folder);
+            entry = Json{{"fileId", file.id}, {"fileUrl", file.url.toStdString()}, {request.nameKey, file.name.toStdString()}};
+        } else if (!attachment.fileUrl.isEmpty()) {
+            entry = Json{{"fileId", attachment.fileId},
+                         {"fileUrl", attachment.fileUrl.toStdString()},
+                         {request.nameKey, attachment.name.toStdString()}};
+        } else {
+            continue;
+        }
+        for (const auto &[key, value] : attachment.tail.items())
+            entry[key] = value;
+        list.push_back(std::move(entry));
+    }
+    co_return list;
+}
+
+}  // namespace
+
+SpendFormState::SpendFormState(SpendFormInputs inputs, QObject *parent) : QObject(parent), m_inputs(std::move(inputs)) {}
+
+SpendFormState::~SpendFormState() = default;
+
+QCoro::Task<> SpendFormState::save(bool submit)
+{
+    if (m_loading || m_saving)
+        co_return;
+    const QPointer<SpendFormState> self(this);
+    const QString failurePrefix = saveFailurePrefix();
+    try {
+        if (const auto failed = checkBeforeSave(submit)) {
+            Q_EMIT changed();  // line marks may have changed
+            Q_EMIT message(*failed);
+            co_return;
+        }
+        SpendSaveRequest request = saveRequest();
+        const SpendRepositoryPtr repository = m_inputs.repository;
+        m_saving = true;
+        Q_EMIT changed();
+        if (request.attachmentsKey) {
+            const char *key = request.attachmentsKey;
+            Json attachments = co_await uploadedAttachments(repository, request);
+            request.body[key] = std::move(attachments);
+        }
+        request.body["submit"] = submit;
+        co_await repository->createSpendDocument(request.scene, std::move(request.body));
+        if (!self)
+            co_return;
+        co_await finish(submit ? FinanceCreateOutcome::submitted : FinanceCreateOutcome::draftSaved);
+    } catch (const kestrin::ui::MoneyOverflow &) {
+        if (self)
+            Q_EMIT message(failurePrefix + QStringLiteral("金额超出可处理的范围，请检查金额"));
+    } catch (...) {
+        if (self)
+            Q_EMIT message(failurePrefix + kestrin::backend::errorTextForm(std::current_exception()));
+    }
+    if (self && m_saving) {
+        m_saving = false;
+        Q_EMIT changed();
+    }
+}
+
+QCoro::Task<> SpendFormState::finish(FinanceCreateOutcome outcome)
+{
+    if (m_inputs.onOutcome) {
+        // The embedding page may end this form while it handles the outcome.
+        const SpendOutcomeHandler handler = m_inputs.onOutcome;
+        co_await handler(outcome);
+        co_return;
+    }
+    if (QWidget *page = m_page.data())
+        if (auto *stack = kestrin::ui::PageStack::of(page))
+            stack->pop(page, QVariant::fromValue(outcome));
+}
+
+void SpendFormState::startWithTypeOrDraft(QString &type, FinanceSpendScene scene, const QString &failurePrefix)
+{
+    if (m_inputs.draftId) {
+        loadDraft(scene, failurePrefix);
+        return;
+    }
+    type.clear();
+    Q_EMIT changed();
+}
+
+QCoro::Task<> SpendFormState::loadDraft(FinanceSpendScene scene, QString failurePrefix)
+{
+    const QPointer<SpendFormState> self(this);
+    const SpendRepositoryPtr repository = m_inputs.repository;
+    const qint64 id = m_inputs.draftId.value_or(0);
+    m_loading = true;
+    Q_EMIT changed();
+    try {
+        const Json document = co_await repository->fetchSpendDraft(scene, id);
+        if (self && document.is_object() && !document.empty())
+            applyDraft(document);
+    } catch (...) {
+        if (self)
+            Q_EMIT message(failurePrefix + kestrin::backend::errorTextForm(std::current_exception()));
+    }
+    if (self) {
+        m_loading = false;
+        Q_EMIT changed();
+    }
+}
+
+}  // namespace kestrin::finance

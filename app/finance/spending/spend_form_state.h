@@ -1,0 +1,108 @@
+// What the three spend form states share: their inputs, the loading and saving flags, the draft
+// load, and the save frame (checks, uploads one at a time, the create, then the outcome). Messages
+// for the user leave through `message`, which the views show for 4 s.
+#pragma once
+
+#include "app/backend/session_store.h"
+#include "app/finance/spending/spend_attachments.h"
+#include "app/finance/spending/spend_repository.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+namespace kestrin::finance {
+
+using kestrin::ui::FinanceCreateOutcome;
+
+// The start-approval page's reaction to a saved form; it may end the form.
+using SpendOutcomeHandler = std::function<QCoro::Task<>(FinanceCreateOutcome)>;
+
+struct SpendFormInputs
+{
+    SpendRepositoryPtr repository;
+    kestrin::backend::SignedInUser user;
+    std::optional<qint64> draftId;
+    SpendOutcomeHandler onOutcome;  // given when a start-approval page embeds the form
+};
+
+// One attachment as a save sends it: uploaded first when it holds a local file, left out when it
+// has neither a file nor an address.
+struct SpendSaveAttachment
+{
+    std::optional<LocalSpendFile> localFile;
+    QString name;
+    Json fileId;
+    QString fileUrl;
+    Json tail;  // the members after fileId, fileUrl and the name
+};
+
+// A save's body before its attachments and "submit", taken from the form when the save starts.
+struct SpendSaveRequest
+{
+    FinanceSpendScene scene = FinanceSpendScene::expenseReimbursement;
+    Json body;
+    const char *attachmentsKey = nullptr;  // "evidenceList" or "invoices"; none without attachments
+    const char *nameKey = "name";
+    QString folder;
+    QList<SpendSaveAttachment> attachments;
+};
+
+class SpendFormState : public QObject
+{
+    Q_OBJECT
+
+public:
+    ~SpendFormState() override;
+
+    bool loading() const { return m_loading; }
+    bool saving() const { return m_saving; }
+    const std::optional<qint64> &draftId() const { return m_inputs.draftId; }
+    const kestrin::backend::SignedInUser &user() const { return m_inputs.user; }
+    // The user's current space name, "" when none.
+    QString userDepartment() const { return m_inputs.user.currentOrgName.value_or(QString()); }
+
+    // The page a successful save closes (popped from its PageStack with the outcome) when no
+    // start-approval page embeds the form.
+    void setPage(QWidget *page) { m_page = page; }
+
+    // Starts the draft load (with a draft id) and whatever else the form loads at start.
+    virtual void start() = 0;
+    // "保存草稿" (false) and "提交审批" (true). Nothing while loading or saving.
+    QCoro::Task<> save(bool submit);
+    // A view changed a field.
+    void edited() { Q_EMIT changed(); }
+
+Q_SIGNALS:
+    void changed();
+    void message(const QString &text);
+
+protected:
+    SpendFormState(SpendFormInputs inputs, QObject *parent);
+
+    // The first failing check's text; none when the save may go on.
+    virtual std::optional<QString> checkBeforeSave(bool submit) = 0;
+    virtual SpendSaveRequest saveRequest() = 0;
+    // "保存个人借支失败: " and its twins.
+    virtual QString saveFailurePrefix() const = 0;
+    // Fills the form from a non-empty saved document.
+    virtual void applyDraft(const Json &document) = 0;
+
+    QCoro::Task<> loadDraft(FinanceSpendScene scene, QString failurePrefix);
+    // A new document starts with its type cleared (none chosen); a re-opened one loads its draft.
+    void startWithTypeOrDraft(QString &type, FinanceSpendScene scene, const QString &failurePrefix);
+    const SpendRepositoryPtr &repository() const { return m_inputs.repository; }
+
+private:
+    QCoro::Task<> finish(FinanceCreateOutcome outcome);
+
+    SpendFormInputs m_inputs;
+    QPointer<QWidget> m_page;
+    bool m_loading = false;
+    bool m_saving = false;
+};
+
+}  // namespace kestrin::finance

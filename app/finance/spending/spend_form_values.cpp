@@ -1,0 +1,106 @@
+#include "app/finance/spending/spend_form_values.h"
+
+#include "app/ui/format/amount_format.h"
+#include "app/ui/format/clock.h"
+#include "app/ui/format/date_format.h"
+
+#include <QRegularExpression>
+
+namespace kestrin::finance {
+
+namespace {
+
+QString withoutCommas(const QString &text)
+{
+    QString cleaned = text;
+    cleaned.remove(QLatin1Char(','));
+    return cleaned.trimmed();
+}
+
+}  // namespace
+
+QString memberText(const Json &object, std::string_view key)
+{
+    return kestrin::backend::jsonTextForm(kestrin::backend::jsonAt(object, key)).value_or(QString());
+}
+
+Quantity parseSpendAmount(const QString &text)
+{
+    const kestrin::ui::QuantityReading reading = Quantity::read(withoutCommas(text).toStdString());
+    return reading.outOfRange ? Quantity{} : reading.value;
+}
+
+Json fieldTextOrNone(const QString &text)
+{
+    return kestrin::backend::nullIfBlank(text);
+}
+
+QString pickAllowedOption(const QStringList &options, const Json &value)
+{
+    const QString text = kestrin::backend::jsonTextForm(value).value_or(QString()).trimmed();
+    if (options.contains(text))
+        return text;
+    return options.value(0);
+}
+
+QDateTime parseDraftDate(const Json &value)
+{
+    const QString text = kestrin::backend::jsonTextForm(value).value_or(QString()).trimmed();
+    if (const auto parsed = kestrin::ui::parseDateTimeText(text))
+        return *parsed;
+    return kestrin::ui::currentDateTime();
+}
+
+QString numberInputText(const Quantity &value)
+{
+    return value.shortestText();
+}
+
+QString numberInputText(const Json &value)
+{
+    return numberInputText(Quantity::fromJsonOrZero(value));
+}
+
+QString numberTextOrBlank(const Json &value)
+{
+    const auto text = kestrin::backend::jsonTextForm(value);
+    if (!text || text->trimmed().isEmpty())
+        return QString();
+    return numberInputText(value);
+}
+
+std::optional<Quantity> decimalOrNull(const QString &text)
+{
+    const QString cleaned = withoutCommas(text);
+    if (cleaned.isEmpty())
+        return std::nullopt;
+    return Quantity::parse(cleaned.toStdString());
+}
+
+std::optional<qint64> countOrNull(const QString &text)
+{
+    return kestrin::backend::parseDecimalInteger(withoutCommas(text));
+}
+
+qint64 parseCountInput(const QString &text)
+{
+    return countOrNull(text).value_or(0);
+}
+
+bool isValidFeeMonth(const QString &text)
+{
+    static const QRegularExpression pattern(QStringLiteral("^[0-9]{4}-(0[1-9]|1[0-2])$"));
+    return pattern.match(text.trimmed()).hasMatch();
+}
+
+Quantity quantityOf(Money amount)
+{
+    return Quantity::parse(amount.toStdString()).value_or(Quantity{});
+}
+
+QString formatQuantityAmount(const Quantity &value)
+{
+    return kestrin::ui::formatAmount(Money::parse(value.toString().toStdString()).value_or(Money()));
+}
+
+}  // namespace kestrin::finance

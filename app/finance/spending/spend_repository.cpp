@@ -1,0 +1,32 @@
+#include "app/finance/spending/spend_repository.h"
+
+#include "app/backend/session_api_client.h"
+#include "app/backend/session_store.h"
+#include "app/finance/spending/http_spend_repository.h"
+#include "app/finance/spending/offline_spend_repositories.h"
+
+namespace kestrin::finance {
+
+QString spendEndpoint(FinanceSpendScene scene)
+{
+    switch (scene) {
+    case FinanceSpendScene::expenseReimbursement:
+        return QStringLiteral("/financial/expense-reimbursement");
+    case FinanceSpendScene::paymentRequest:
+        return QStringLiteral("/financial/payment");
+    case FinanceSpendScene::personalAdvance:
+        return QStringLiteral("/financial/personal-advance");
+    }
+    return QString();
+}
+
+SpendRepositoryPtr createSpendRepository(const kestrin::backend::SessionStore &store, bool production)
+{
+    if (auto client = kestrin::backend::createSessionApiClient(store))
+        return std::make_shared<HttpSpendRepository>(std::move(client));
+    if (production)
+        return std::make_shared<UnavailableSpendRepository>();
+    return std::make_shared<DemoSpendRepository>();
+}
+
+}  // namespace kestrin::finance

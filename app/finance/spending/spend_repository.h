@@ -1,0 +1,95 @@
+// The spend tab's one road to its data: the merged document list, one document's detail, the saved
+// data of a document re-opened in its form, the advances open for offset, the three creates and
+// the attachment upload. Live over the backend, demonstration from built-in samples, or
+// unavailable; chosen once by createSpendRepository.
+#pragma once
+
+#include "app/backend/api_url.h"
+#include "app/finance/spending/spend_records.h"
+
+#include <QCoroTask>
+
+#include <exception>
+#include <memory>
+
+namespace kestrin::backend {
+class SessionStore;
+}
+
+namespace kestrin::finance {
+
+// One kind's list that failed while others loaded.
+struct SpendListFailure
+{
+    FinanceSpendScene scene;
+    std::exception_ptr error;
+};
+
+// The merged list, newest first, and the error of each kind that failed to load.
+struct SpendDocumentList
+{
+    QList<SpendDocument> documents;
+    QList<SpendListFailure> failures;
+};
+
+// A picked file, streamed from disk when uploaded.
+struct LocalSpendFile
+{
+    QString path;
+    qint64 size = 0;
+
+    bool operator==(const LocalSpendFile &) const = default;
+};
+
+// The server's record of an uploaded attachment.
+struct SpendAttachmentFile
+{
+    Json id;  // as the server sent it
+    QString url;
+    QString name;
+};
+
+inline constexpr const char *kPaymentEvidenceFolder = "financial/payment/evidence";
+inline constexpr const char *kReimbursementInvoiceFolder = "financial/expense-reimbursement/invoice";
+
+// "/financial/expense-reimbursement", "/financial/payment", "/financial/personal-advance".
+QString spendEndpoint(FinanceSpendScene scene);
+
+class SpendRepository
+{
+public:
+    virtual ~SpendRepository() = default;
+
+    // Fails only when nothing loaded and a kind failed: with the first failure in the order
+    // reimbursement, payment, advance.
+    virtual QCoro::Task<SpendDocumentList> fetchSpendDocuments() = 0;
+    virtual QCoro::Task<SpendDocumentDetail> fetchSpendDocumentDetail(qint64 id, FinanceSpendScene scene) = 0;
+    // The document as saved ({} when its data is no object).
+    virtual QCoro::Task<Json> fetchSpendDraft(FinanceSpendScene scene, qint64 id) = 0;
+    virtual QCoro::Task<QList<OffsettableAdvance>> fetchOffsettableAdvances() = 0;
+    // Saves (body "submit" false) or submits the document; reads nothing of the answer.
+    virtual QCoro::Task<> createSpendDocument(FinanceSpendScene scene, Json body) = 0;
+    virtual QCoro::Task<SpendAttachmentFile> uploadSpendAttachment(LocalSpendFile file, QString fileName, QString folder) = 0;
+
+    QCoro::Task<Json> fetchPersonalAdvanceDraft(qint64 id) { return fetchSpendDraft(FinanceSpendScene::personalAdvance, id); }
+    QCoro::Task<Json> fetchPaymentRequestDraft(qint64 id) { return fetchSpendDraft(FinanceSpendScene::paymentRequest, id); }
+    QCoro::Task<Json> fetchExpenseReimbursementDraft(qint64 id)
+    {
+        return fetchSpendDraft(FinanceSpendScene::expenseReimbursement, id);
+    }
+    QCoro::Task<> createPersonalAdvance(Json body) { return createSpendDocument(FinanceSpendScene::personalAdvance, std::move(body)); }
+    QCoro::Task<> createPaymentRequest(Json body) { return createSpendDocument(FinanceSpendScene::paymentRequest, std::move(body)); }
+    QCoro::Task<> createExpenseReimbursement(Json body)
+    {
+        return createSpendDocument(FinanceSpendScene::expenseReimbursement, std::move(body));
+    }
+};
+
+using SpendRepositoryPtr = std::shared_ptr<SpendRepository>;
+
+// Live when the session has a base URL; without one, the demonstration source outside production
+// and the unavailable one in production.
+SpendRepositoryPtr createSpendRepository(const kestrin::backend::SessionStore &store,
+                                         bool production = kestrin::backend::isProductionBuild());
+
+}  // namespace kestrin::finance

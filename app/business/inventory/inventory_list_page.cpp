@@ -220,8 +220,7 @@ QCoro::Task<> InventoryListPage::pickDate(bool start)
 {
     QPointer<InventoryListPage> self = this;
     const std::optional<QDate> current = start ? m_state.filters().startDate : m_state.filters().endDate;
-    const auto picked = co_await ui::pickDate(this, QDate(2020, 1, 1), current.value_or(ui::currentDateTime().date()),
-                                              QDate(2100, 12, 31));
+    const auto picked = co_await pickInventoryDate(this, current);
     if (!picked || !self)
         co_return;
     (start ? self->m_state.filters().startDate : self->m_state.filters().endDate) = *picked;

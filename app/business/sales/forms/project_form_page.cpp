@@ -1,16 +1,15 @@
 #include "app/business/sales/forms/project_form_page.h"
 
-#include "app/backend/api_exception.h"
 #include "app/business/parties/party_form_parts.h"
 #include "app/business/sales/forms/linked_contract_fields.h"
 #include "app/business/sales/forms/sales_form_fields.h"
 #include "app/business/sales/forms/sales_form_frame.h"
 #include "app/business/sales/forms/sales_form_requests.h"
+#include "app/business/sales/forms/sales_form_save.h"
 #include "app/business/shared/business_form_page.h"
 #include "app/business/shared/business_session.h"
 #include "app/business/shared/form_load.h"
 #include "app/business/shared/form_date_fields.h"
-#include "app/business/shared/form_save_report.h"
 #include "app/business/shared/receivable_plan_section.h"
 #include "app/ui/controls/column_grid.h"
 #include "app/ui/controls/date_picker.h"
@@ -303,23 +302,16 @@ QCoro::Task<> ProjectFormPage::saveProjectForm()
         ui::showSnackText(this, *message, 4000);
         co_return;
     }
-    QPointer<ProjectFormPage> self = this;
-    const FormSaveReport report(this, m_session, BusinessPageId::projectForm);
-    const QString failureText = m_projectId ? QStringLiteral("项目保存失败，请稍后重试。") : QStringLiteral("项目创建失败，请稍后重试。");
-    m_saving = true;
-    sync();
-    DocumentSaveOutcome outcome;
-    std::optional<QString> failure;
-    try {
-        outcome = co_await saveProjectDocument(m_client, values, m_milestones, m_plans->drafts());
-    } catch (...) {
-        failure = backend::apiMessageOr(std::current_exception(), failureText);
-    }
-    if (self) {
-        m_saving = false;
-        sync();
-    }
-    report.finish(self, failure, outcome.notice, outcome.savedId);
+    co_await saveSalesDocument(
+        this, m_session, BusinessPageId::projectForm,
+        m_projectId ? QStringLiteral("项目保存失败，请稍后重试。") : QStringLiteral("项目创建失败，请稍后重试。"),
+        [this](bool saving) {
+            m_saving = saving;
+            sync();
+        },
+        [client = m_client, values, milestones = m_milestones, plans = m_plans->drafts()] {
+            return saveProjectDocument(client, values, milestones, plans);
+        });
 }
 
 }  // namespace kestrin::business

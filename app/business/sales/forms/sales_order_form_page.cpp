@@ -1,16 +1,15 @@
 #include "app/business/sales/forms/sales_order_form_page.h"
 
-#include "app/backend/api_exception.h"
 #include "app/business/parties/party_form_parts.h"
 #include "app/business/sales/forms/linked_contract_fields.h"
 #include "app/business/sales/forms/sales_form_fields.h"
 #include "app/business/sales/forms/sales_form_frame.h"
 #include "app/business/sales/forms/sales_form_requests.h"
+#include "app/business/sales/forms/sales_form_save.h"
 #include "app/business/sales/sales_view_parts.h"
 #include "app/business/shared/business_form_page.h"
 #include "app/business/shared/business_session.h"
 #include "app/business/shared/form_load.h"
-#include "app/business/shared/form_save_report.h"
 #include "app/business/shared/receivable_plan_section.h"
 #include "app/ui/controls/column_grid.h"
 #include "app/ui/controls/page_stack.h"
@@ -306,23 +305,16 @@ QCoro::Task<> SalesOrderFormPage::saveSalesOrder()
         ui::showSnackText(this, *message, 4000);
         co_return;
     }
-    QPointer<SalesOrderFormPage> self = this;
-    const FormSaveReport report(this, m_session, BusinessPageId::salesOrderForm);
-    const QString failureText = m_orderId ? QStringLiteral("销售订单保存失败，请稍后重试。") : QStringLiteral("销售订单创建失败，请稍后重试。");
-    m_saving = true;
-    sync();
-    DocumentSaveOutcome outcome;
-    std::optional<QString> failure;
-    try {
-        outcome = co_await saveSalesOrderDocument(m_client, values, m_lines, m_plans->drafts());
-    } catch (...) {
-        failure = backend::apiMessageOr(std::current_exception(), failureText);
-    }
-    if (self) {
-        m_saving = false;
-        sync();
-    }
-    report.finish(self, failure, outcome.notice, outcome.savedId);
+    co_await saveSalesDocument(
+        this, m_session, BusinessPageId::salesOrderForm,
+        m_orderId ? QStringLiteral("销售订单保存失败，请稍后重试。") : QStringLiteral("销售订单创建失败，请稍后重试。"),
+        [this](bool saving) {
+            m_saving = saving;
+            sync();
+        },
+        [client = m_client, values, lines = m_lines, plans = m_plans->drafts()] {
+            return saveSalesOrderDocument(client, values, lines, plans);
+        });
 }
 
 }  // namespace kestrin::business

@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QTextEdit>
 #include <QVBoxLayout>
@@ -131,6 +132,25 @@ QTextEdit *newInventoryRemarkEdit(const QString &text, int lines)
 QCoro::Task<std::optional<QDate>> pickInventoryDate(QWidget *over, std::optional<QDate> current)
 {
     co_return co_await ui::pickDate(over, QDate(2020, 1, 1), current.value_or(ui::currentDateTime().date()), QDate(2100, 12, 31));
+}
+
+void bindInventoryDateFilter(InventoryDateField *field, std::function<std::optional<QDate> &()> day, std::function<void()> changed)
+{
+    QObject::connect(field, &InventoryDateField::cleared, field, [day, changed] {
+        day().reset();
+        changed();
+    });
+    QObject::connect(field, &InventoryDateField::tapped, field, [field, day, changed] {
+        auto pick = [](QPointer<InventoryDateField> self, std::function<std::optional<QDate> &()> day,
+                       std::function<void()> changed) -> QCoro::Task<> {
+            const std::optional<QDate> picked = co_await pickInventoryDate(self, day());
+            if (!picked || !self)
+                co_return;
+            day() = *picked;
+            changed();
+        };
+        pick(field, day, changed);
+    });
 }
 
 QString inventoryAmountText(const std::function<ui::Quantity()> &amount)

@@ -155,6 +155,9 @@ QWidget *newInventoryFormError(const QString &text);
 QTextEdit *newInventoryRemarkEdit(const QString &text, int lines);
 // Asks for a day between 2020 and 2100, starting at current (else today); none when left.
 QCoro::Task<std::optional<QDate>> pickInventoryDate(QWidget *over, std::optional<QDate> current);
+// Ties a filter's date field to the day it sets: a tap picks the day, the clear button removes it;
+// changed() runs after either, while the field exists.
+void bindInventoryDateFilter(InventoryDateField *field, std::function<std::optional<QDate> &()> day, std::function<void()> changed);
 
 // The body of an inventory form: asks for the full content width (the form frame centres it at
 // most 1180 wide) and shows one of its states.

@@ -181,12 +181,7 @@ double ContractFormPage::contractAmountValue() const { return parseAmountText(m_
 
 void ContractFormPage::sync()
 {
-    if (m_load.loading)
-        m_states->showLoading();
-    else if (m_load.error)
-        m_states->showError(*m_load.error);
-    else
-        m_states->showForm();
+    m_states->showLoad(m_load);
     m_frame->setSaving(m_saving);
     m_frame->setCanSubmit(!m_load.loading && !m_load.error);
 }

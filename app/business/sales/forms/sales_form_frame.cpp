@@ -75,12 +75,7 @@ void SalesFormFrame::setSaving(bool saving)
 
 void SalesFormFrame::showStatus(FormBodyStates *states, const FormLoadState &load, bool saving, bool hasAddress, bool writable)
 {
-    if (load.loading)
-        states->showLoading();
-    else if (load.error)
-        states->showError(*load.error);
-    else
-        states->showForm();
+    states->showLoad(load);
     setSaving(saving);
     const bool loaded = !load.loading && !load.error;
     setCanSubmit(desktop() ? loaded && hasAddress && writable : !load.loading && writable);

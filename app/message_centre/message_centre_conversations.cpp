@@ -2,7 +2,7 @@
 
 #include "app/message_centre/message_centre_state.h"
 
-#include "app/backend/api_exception.h"
+#include "app/backend/user_error_text.h"
 #include "app/ui/controls/coloured_menu_row.h"
 #include "app/ui/controls/confirm_dialog.h"
 #include "app/ui/icons/material_icons.h"
@@ -12,17 +12,6 @@
 namespace kestrin::message_centre {
 
 namespace {
-
-QString conversationActionError(std::exception_ptr error, const QString &fallback)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const backend::ApiException &apiError) {
-        return apiError.message();
-    } catch (...) {
-        return fallback;
-    }
-}
 
 constexpr int kConversationMenuRowHeight = 48;
 
@@ -100,7 +89,7 @@ QCoro::Task<> MessageCentreState::setConversationPinned(ConversationEntry entry,
         if (!self || !m_hostPage)
             co_return;
         upsertConversationItem(entry);
-        showCentreSnack(conversationActionError(std::current_exception(), QStringLiteral("会话置顶操作失败，请稍后重试")));
+        showCentreSnack(backend::apiMessageOr(std::current_exception(), QStringLiteral("会话置顶操作失败，请稍后重试")));
         co_return;
     }
     if (!self || !m_hostPage)
@@ -111,24 +100,12 @@ QCoro::Task<> MessageCentreState::setConversationPinned(ConversationEntry entry,
 
 QCoro::Task<> MessageCentreState::deleteConversation(ConversationEntry entry)
 {
-    const QPointer<MessageCentreState> self(this);
-    auto asking = ui::confirmDestructive(
-        m_hostPage, {QStringLiteral("delete-conversation-dialog"), QStringLiteral("删除会话"),
-                     QStringLiteral("确定删除与“") + entry.title + QStringLiteral("”的会话吗？聊天记录不会删除。"),
-                     QStringLiteral("删除")});
-    const bool confirmed = co_await std::move(asking);
-    if (!self || !m_hostPage || !confirmed || !m_repository)
-        co_return;
-    const std::shared_ptr<messaging::ImRepository> repository = m_repository;
-    try {
-        auto deleting = repository->deleteImConversation(entry.channelId, entry.channelType);
-        co_await std::move(deleting);
-    } catch (...) {
-        if (self && m_hostPage)
-            showCentreSnack(conversationActionError(std::current_exception(), QStringLiteral("删除会话失败，请稍后重试")));
-        co_return;
-    }
-    if (!self || !m_hostPage)
+    auto removing = confirmRemoval(
+        {QStringLiteral("delete-conversation-dialog"), QStringLiteral("删除会话"),
+         QStringLiteral("确定删除与“") + entry.title + QStringLiteral("”的会话吗？聊天记录不会删除。"), QStringLiteral("删除")},
+        [entry](messaging::ImRepository &repository) { return repository.deleteImConversation(entry.channelId, entry.channelType); },
+        QStringLiteral("删除会话失败，请稍后重试"));
+    if (!co_await std::move(removing))
         co_return;
     removeConversationByKey(entry.key());
     showCentreSnack(QStringLiteral("会话已删除"));

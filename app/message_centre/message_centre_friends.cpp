@@ -2,7 +2,7 @@
 
 #include "app/message_centre/message_centre_state.h"
 
-#include "app/backend/api_exception.h"
+#include "app/backend/user_error_text.h"
 #include "app/messaging/message_display.h"
 #include "app/ui/controls/confirm_dialog.h"
 #include "app/ui/controls/snack_bar.h"
@@ -13,17 +13,6 @@
 namespace kestrin::message_centre {
 
 namespace {
-
-QString errorTextOr(std::exception_ptr error, const QString &fallback)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const backend::ApiException &apiError) {
-        return apiError.message();
-    } catch (...) {
-        return fallback;
-    }
-}
 
 QCoro::Task<> centreSleep(int ms)
 {
@@ -38,6 +27,27 @@ QCoro::Task<> centreSleep(int ms)
 void MessageCentreState::showCentreSnack(const QString &text) const
 {
     ui::showSnackText(m_hostPage, text, ui::kSnackBarDefaultMs);
+}
+
+QCoro::Task<bool> MessageCentreState::confirmRemoval(ui::ConfirmDialogTexts texts,
+                                                     std::function<QCoro::Task<>(messaging::ImRepository &)> remove,
+                                                     QString failureText)
+{
+    const QPointer<MessageCentreState> self(this);
+    auto asking = ui::confirmDestructive(m_hostPage, std::move(texts));
+    const bool confirmed = co_await std::move(asking);
+    if (!self || !m_hostPage || !confirmed || !m_repository)
+        co_return false;
+    const std::shared_ptr<messaging::ImRepository> repository = m_repository;
+    try {
+        auto removing = remove(*repository);
+        co_await std::move(removing);
+    } catch (...) {
+        if (self && m_hostPage)
+            showCentreSnack(backend::apiMessageOr(std::current_exception(), failureText));
+        co_return false;
+    }
+    co_return self && m_hostPage;
 }
 
 QCoro::Task<> MessageCentreState::openConversation(ConversationEntry entry)
@@ -120,7 +130,7 @@ QCoro::Task<> MessageCentreState::handleFriendRequest(qint64 requestId, RequestA
         showCentreSnack(QStringLiteral("已撤销好友申请"));
     refreshAll(false);
     if (failure)
-        showCentreSnack(errorTextOr(failure, QStringLiteral("操作失败，请稍后重试")));
+        showCentreSnack(backend::apiMessageOr(failure, QStringLiteral("操作失败，请稍后重试")));
 }
 
 QCoro::Task<> MessageCentreState::startDirectChat(qint64 userId, QString name, QString scopeType)
@@ -140,7 +150,7 @@ QCoro::Task<> MessageCentreState::startDirectChat(qint64 userId, QString name, Q
         co_await std::move(opening);
     } catch (...) {
         if (self)
-            showCentreSnack(errorTextOr(std::current_exception(), QStringLiteral("会话初始化失败")));
+            showCentreSnack(backend::apiMessageOr(std::current_exception(), QStringLiteral("会话初始化失败")));
         co_return;
     }
     if (!self)
@@ -195,23 +205,11 @@ QCoro::Task<> MessageCentreState::confirmAndDeleteFriend(QString name, qint64 us
 {
     if (!m_repository)
         co_return;
-    const QPointer<MessageCentreState> self(this);
-    auto asking = ui::confirmDestructive(m_hostPage, {QStringLiteral("delete-friend-dialog"), QStringLiteral("确认删除好友？"),
-                                                      QStringLiteral("删除后将解除双向好友关系：") + name,
-                                                      QStringLiteral("删除")});
-    const bool confirmed = co_await std::move(asking);
-    if (!self || !confirmed || !m_repository)
-        co_return;
-    const std::shared_ptr<messaging::ImRepository> repository = m_repository;
-    try {
-        auto deleting = repository->deleteFriend(userId);
-        co_await std::move(deleting);
-    } catch (...) {
-        if (self)
-            showCentreSnack(errorTextOr(std::current_exception(), QStringLiteral("删除好友失败")));
-        co_return;
-    }
-    if (!self)
+    auto removing = confirmRemoval({QStringLiteral("delete-friend-dialog"), QStringLiteral("确认删除好友？"),
+                                    QStringLiteral("删除后将解除双向好友关系：") + name, QStringLiteral("删除")},
+                                   [userId](messaging::ImRepository &repository) { return repository.deleteFriend(userId); },
+                                   QStringLiteral("删除好友失败"));
+    if (!co_await std::move(removing))
         co_return;
     showCentreSnack(QStringLiteral("已删除好友"));
     auto refreshing = refreshAll(false);

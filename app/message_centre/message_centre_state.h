@@ -12,6 +12,7 @@
 #include "app/messaging/groups/create/group_conversation_entry.h"
 #include "app/messaging/im_repository.h"
 #include "app/ui/app_enums.h"
+#include "app/ui/controls/confirm_dialog.h"
 
 #include <QCoroTask>
 #include <QDateTime>
@@ -293,6 +294,10 @@ private:
     // One load of the snapshot, applied when the session and repository are still the same.
     QCoro::Task<> loadSnapshotOnce();
     void showCentreSnack(const QString &text) const;
+    // Asks with the destructive confirmation, then runs the removal; a failure shows the server's
+    // message or failureText. True once removed while the centre and its page still exist.
+    QCoro::Task<bool> confirmRemoval(ui::ConfirmDialogTexts texts,
+                                     std::function<QCoro::Task<>(messaging::ImRepository &)> remove, QString failureText);
     void createRepository();
     // The account and space whose conversation snapshots this centre keeps open.
     QString snapshotScope() const;

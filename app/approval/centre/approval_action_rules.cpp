@@ -60,6 +60,23 @@ bool approvalActionTakesComment(ApprovalActionType type)
     return type == ApprovalActionType::approve || type == ApprovalActionType::reject || type == ApprovalActionType::returnTo;
 }
 
+std::variant<ApprovalActionInput, ApprovalInputProblem> checkApprovalActionInput(ApprovalActionType type, const QString &comment,
+                                                                                const std::optional<QString> &nodeId)
+{
+    const QString reason = comment.trimmed();
+    const bool hasNode = nodeId && !nodeId->isEmpty();
+    if (type == ApprovalActionType::reject && reason.isEmpty())
+        return ApprovalInputProblem::missingRejectReason;
+    if (type == ApprovalActionType::returnTo && !hasNode)
+        return ApprovalInputProblem::missingReturnNode;
+    ApprovalActionInput input;
+    if (approvalActionTakesComment(type) && !reason.isEmpty())
+        input.comment = reason;
+    if (type == ApprovalActionType::returnTo)
+        input.targetNodeId = nodeId;
+    return input;
+}
+
 bool isApprovalOperable(ApprovalBucket bucket, const ApprovalTask &task, const std::optional<ApprovalDetail> &detail)
 {
     if (detail && detail->canOperate)

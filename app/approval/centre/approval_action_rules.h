@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <optional>
+#include <variant>
 
 namespace kestrin::approval {
 
@@ -41,6 +42,14 @@ struct ApprovalActionInput
 
     bool operator==(const ApprovalActionInput &) const = default;
 };
+
+// The checks a confirmation's input must pass before its action runs.
+enum class ApprovalInputProblem { missingRejectReason, missingReturnNode };
+// What a confirmation yields from its typed comment (trimmed here; an empty one, or one the action
+// does not take, is left out) and its chosen node (returnTo only), or the first check it fails: a
+// reject needs a reason, a return needs a node.
+std::variant<ApprovalActionInput, ApprovalInputProblem> checkApprovalActionInput(ApprovalActionType type, const QString &comment,
+                                                                                const std::optional<QString> &nodeId);
 
 // The detail's canOperate, else on the to-do list the row's actionable flag.
 bool isApprovalOperable(ApprovalBucket bucket, const ApprovalTask &task, const std::optional<ApprovalDetail> &detail);

@@ -291,26 +291,35 @@ QCoro::Task<> ApprovalCentreState::performConfirmedAction(QPointer<ApprovalActio
     const QPointer<ApprovalCentreModel> model(m_model);
     if (!dialog || !dialog->input() || !model)
         co_return;
-    const ApprovalActionInput input = *dialog->input();
     dialog->setBusy(true);
-    try {
-        co_await model->runApprovalAction({task.id, type, input.comment, input.targetNodeId});
-    } catch (...) {
-        // The dialog stays open with what was typed, for another try or a cancel.
-        if (dialog)
-            dialog->setBusy(false);
-        if (self)
-            showResult(kActionFailedTitle, userErrorText(std::current_exception()));
-        co_return;
-    }
+    auto running = runConfirmedAction(task, type, *dialog->input());
+    const bool done = co_await std::move(running);
+    // After a failure the dialog stays open with what was typed, for another try or a cancel.
     if (dialog) {
         dialog->setBusy(false);
-        dialog->accept();
+        if (done)
+            dialog->accept();
     }
-    if (!self)
+    if (!self || !done)
         co_return;
     closeApprovalDetail();
     showResult(approvalActionResultTitle(type), approvalActionResultText(type, task.flowTitle));
+}
+
+QCoro::Task<bool> ApprovalCentreState::runConfirmedAction(ApprovalTask task, ApprovalActionType type, ApprovalActionInput input)
+{
+    const QPointer<ApprovalCentreState> self(this);
+    const QPointer<ApprovalCentreModel> model(m_model);
+    if (!model)
+        co_return false;
+    try {
+        co_await model->runApprovalAction({task.id, type, input.comment, input.targetNodeId});
+    } catch (...) {
+        if (self)
+            showResult(kActionFailedTitle, userErrorText(std::current_exception()));
+        co_return false;
+    }
+    co_return bool(self);
 }
 
 void ApprovalCentreState::openCompactActionSheet(const ApprovalTask &task, ApprovalActionType type,
@@ -337,33 +346,20 @@ QCoro::Task<> ApprovalCentreState::confirmCompactApprovalAction(QPointer<Approva
                                                                   ApprovalTask task)
 {
     const QPointer<ApprovalCentreState> self(this);
-    const QPointer<ApprovalCentreModel> model(m_model);
     if (!sheet)
         co_return;
     const ApprovalActionType type = sheet->type();
-    const QString comment = sheet->comment().trimmed();
-    const std::optional<QString> node = sheet->selectedNodeId();
-    if (type == ApprovalActionType::reject && comment.isEmpty()) {
-        showResult(QStringLiteral("审批拒绝"), QStringLiteral("拒绝时请填写审批意见。"));
+    const auto checked = checkApprovalActionInput(type, sheet->comment(), sheet->selectedNodeId());
+    if (const auto *problem = std::get_if<ApprovalInputProblem>(&checked)) {
+        if (*problem == ApprovalInputProblem::missingRejectReason)
+            showResult(QStringLiteral("审批拒绝"), QStringLiteral("拒绝时请填写审批意见。"));
+        else
+            showResult(QStringLiteral("审批退回"), QStringLiteral("请选择要退回的节点。"));
         co_return;
     }
-    if (type == ApprovalActionType::returnTo && (!node || node->isEmpty())) {
-        showResult(QStringLiteral("审批退回"), QStringLiteral("请选择要退回的节点。"));
-        co_return;
-    }
-    ApprovalActionRequest request{task.id, type, std::nullopt, std::nullopt};
-    if (approvalActionTakesComment(type) && !comment.isEmpty())
-        request.comment = comment;
-    if (type == ApprovalActionType::returnTo)
-        request.targetNodeId = node;
-    try {
-        co_await model->runApprovalAction(request);
-    } catch (...) {
-        if (self)
-            showResult(kActionFailedTitle, userErrorText(std::current_exception()));  // the sheet stays open
-        co_return;
-    }
-    if (!self || !sheet || !shownSheet)
+    auto running = runConfirmedAction(task, type, std::get<ApprovalActionInput>(checked));
+    const bool done = co_await std::move(running);  // after a failure the sheet stays open
+    if (!self || !done || !sheet || !shownSheet)
         co_return;
     shownSheet->dismiss();
     closeCompactDetail();

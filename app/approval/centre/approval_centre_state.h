@@ -124,6 +124,8 @@ private:
     QCoro::Task<> markCcReadOnOpen(ApprovalTask task);
     // The wide dialog stays open, busy, while the action runs and closes only when it succeeded.
     QCoro::Task<> runApprovalActionWithDialog(ApprovalTask task, ApprovalActionType type, std::optional<ApprovalDetail> detail);
+    // Runs a confirmed action; a failure is shown and yields false.
+    QCoro::Task<bool> runConfirmedAction(ApprovalTask task, ApprovalActionType type, ApprovalActionInput input);
     QCoro::Task<> performConfirmedAction(QPointer<ApprovalActionDialog> dialog, ApprovalTask task, ApprovalActionType type);
     void openCompactActionSheet(const ApprovalTask &task, ApprovalActionType type, const std::optional<ApprovalDetail> &detail);
     QCoro::Task<> confirmCompactApprovalAction(QPointer<ApprovalActionSheet> sheet,

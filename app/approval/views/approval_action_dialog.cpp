@@ -1,5 +1,6 @@
 #include "app/approval/views/approval_action_dialog.h"
 
+#include "app/approval/views/approval_paint.h"
 #include "app/ui/theme/theme.h"
 
 #include <QComboBox>
@@ -15,21 +16,6 @@ namespace {
 
 constexpr int kActionDialogContentWidth = 500;
 
-QLabel *dialogText(const QString &text, int pixelSize, QColor color, QWidget *parent, bool bold = false)
-{
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    QFont font = kestrin::ui::appTheme().baseFont;
-    font.setPixelSize(pixelSize);
-    font.setBold(bold);
-    label->setFont(font);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
-    return label;
-}
-
 }  // namespace
 
 ApprovalActionDialog::ApprovalActionDialog(QWidget *parent, ApprovalActionType type, const ApprovalTask &task,
@@ -42,18 +28,18 @@ ApprovalActionDialog::ApprovalActionDialog(QWidget *parent, ApprovalActionType t
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(24, 24, 24, 20);
     column->setSpacing(0);
-    auto *title = dialogText(texts.title, 18, QColor(0x24, 0x30, 0x42), this, true);
+    auto *title = approvalWrappedLabel(texts.title, 18, QFont::Bold, qRgb(0x24, 0x30, 0x42), this);
     title->setObjectName(QStringLiteral("desktop-approval-action-title"));
     column->addWidget(title);
     column->addSpacing(16);
-    auto *prompt = dialogText(approvalActionPrompt(type, task), 12, QColor(0x5F, 0x6C, 0x7B), this);
+    auto *prompt = approvalWrappedLabel(approvalActionPrompt(type, task), 12, QFont::Normal, qRgb(0x5F, 0x6C, 0x7B), this);
     prompt->setObjectName(QStringLiteral("desktop-approval-action-prompt"));
     prompt->setFixedWidth(kActionDialogContentWidth);
     column->addWidget(prompt);
 
     if (type == ApprovalActionType::returnTo && detail) {
         column->addSpacing(20);
-        column->addWidget(dialogText(QStringLiteral("退回节点"), 12, QColor(0x47, 0x54, 0x67), this));
+        column->addWidget(approvalWrappedLabel(QStringLiteral("退回节点"), 12, QFont::Normal, qRgb(0x47, 0x54, 0x67), this));
         m_nodes = new QComboBox(this);
         m_nodes->setObjectName(QStringLiteral("desktop-approval-action-return-node"));
         for (const ReturnableNode &node : detail->returnableNodes)
@@ -63,7 +49,7 @@ ApprovalActionDialog::ApprovalActionDialog(QWidget *parent, ApprovalActionType t
     }
     if (texts.commentLabel) {
         column->addSpacing(20);
-        column->addWidget(dialogText(*texts.commentLabel, 12, QColor(0x47, 0x54, 0x67), this));
+        column->addWidget(approvalWrappedLabel(*texts.commentLabel, 12, QFont::Normal, qRgb(0x47, 0x54, 0x67), this));
         m_comment = new QPlainTextEdit(this);
         m_comment->setObjectName(QStringLiteral("desktop-approval-action-comment"));
         const int line = m_comment->fontMetrics().lineSpacing();
@@ -71,7 +57,7 @@ ApprovalActionDialog::ApprovalActionDialog(QWidget *parent, ApprovalActionType t
         m_comment->setMaximumHeight(5 * line + 12);
         column->addWidget(m_comment);
     }
-    m_error = dialogText(QString(), 11, QColor(0xC8, 0x3B, 0x36), this);
+    m_error = approvalWrappedLabel(QString(), 11, QFont::Normal, qRgb(0xC8, 0x3B, 0x36), this);
     m_error->setObjectName(QStringLiteral("desktop-approval-action-error"));
     m_error->hide();
     column->addSpacing(12);
@@ -114,24 +100,17 @@ void ApprovalActionDialog::confirm()
 {
     if (m_busy)
         return;
-    const QString comment = m_comment ? m_comment->toPlainText().trimmed() : QString();
-    const QString node = m_nodes && m_nodes->currentIndex() >= 0 ? m_nodes->currentData().toString() : QString();
-    std::optional<QString> error;
-    if (m_type == ApprovalActionType::reject && comment.isEmpty())
-        error = QStringLiteral("请填写拒绝原因");
-    else if (m_type == ApprovalActionType::returnTo && node.isEmpty())
-        error = QStringLiteral("请选择退回节点");
-    if (error) {
-        m_error->setText(*error);
+    std::optional<QString> node;
+    if (m_nodes && m_nodes->currentIndex() >= 0)
+        node = m_nodes->currentData().toString();
+    const auto checked = checkApprovalActionInput(m_type, m_comment ? m_comment->toPlainText() : QString(), node);
+    if (const auto *problem = std::get_if<ApprovalInputProblem>(&checked)) {
+        m_error->setText(*problem == ApprovalInputProblem::missingRejectReason ? QStringLiteral("请填写拒绝原因")
+                                                                               : QStringLiteral("请选择退回节点"));
         m_error->show();
         return;
     }
-    ApprovalActionInput input;
-    if (approvalActionTakesComment(m_type) && !comment.isEmpty())
-        input.comment = comment;
-    if (m_nodes && !node.isEmpty())
-        input.targetNodeId = node;
-    m_input = input;
+    m_input = std::get<ApprovalActionInput>(checked);
     Q_EMIT confirmed();
 }
 

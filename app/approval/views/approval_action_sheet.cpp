@@ -1,6 +1,7 @@
 #include "app/approval/views/approval_action_sheet.h"
 
 #include "app/ui/controls/state_views.h"
+#include "app/approval/views/approval_paint.h"
 #include "app/ui/theme/theme.h"
 
 #include <QButtonGroup>
@@ -14,21 +15,6 @@
 namespace kestrin::approval {
 
 namespace {
-
-QLabel *sheetText(const QString &text, int pixelSize, QColor color, QWidget *parent, bool bold = false)
-{
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    QFont font = kestrin::ui::appTheme().baseFont;
-    font.setPixelSize(pixelSize);
-    font.setBold(bold);
-    label->setFont(font);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
-    return label;
-}
 
 // A return node entry: pressing anywhere on the row selects it, not only on its mark and text.
 class ReturnNodeRow : public QRadioButton
@@ -51,17 +37,17 @@ ApprovalActionSheet::ApprovalActionSheet(ApprovalActionType type, const Approval
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    auto *title = sheetText(texts.title, 18, QColor(0x24, 0x30, 0x42), this, true);
+    auto *title = approvalWrappedLabel(texts.title, 18, QFont::Bold, qRgb(0x24, 0x30, 0x42), this);
     title->setObjectName(QStringLiteral("mobile-approval-action-title"));
     column->addWidget(title);
     column->addSpacing(8);
-    auto *prompt = sheetText(approvalActionPrompt(type, task), 13, QColor(0x66, 0x70, 0x85), this);
+    auto *prompt = approvalWrappedLabel(approvalActionPrompt(type, task), 13, QFont::Normal, qRgb(0x66, 0x70, 0x85), this);
     prompt->setObjectName(QStringLiteral("mobile-approval-action-prompt"));
     column->addWidget(prompt);
     column->addSpacing(14);
 
     if (type == ApprovalActionType::returnTo && detail) {
-        column->addWidget(sheetText(QStringLiteral("退回节点"), 12, QColor(0x47, 0x54, 0x67), this, true));
+        column->addWidget(approvalWrappedLabel(QStringLiteral("退回节点"), 12, QFont::Bold, qRgb(0x47, 0x54, 0x67), this));
         column->addSpacing(8);
         auto *panel = new QWidget(this);
         panel->setObjectName(QStringLiteral("mobile-approval-action-nodes"));

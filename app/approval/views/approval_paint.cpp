@@ -35,6 +35,13 @@ QLabel *approvalLabel(const QString &text, qreal pixelSize, int weight, QRgb col
     return label;
 }
 
+QLabel *approvalWrappedLabel(const QString &text, qreal pixelSize, int weight, QRgb colour, QWidget *parent)
+{
+    QLabel *label = approvalLabel(text, pixelSize, weight, colour, parent);
+    label->setWordWrap(true);
+    return label;
+}
+
 QSize pillSize(const QString &text, const QFont &font, int hPadding, int vPadding)
 {
     const QFontMetrics metrics(font);

@@ -17,6 +17,8 @@ namespace kestrin::approval {
 QFont approvalFont(qreal pixelSize, int weight = 400);
 // A label in that font and colour; wrapping off.
 QLabel *approvalLabel(const QString &text, qreal pixelSize, int weight, QRgb colour, QWidget *parent = nullptr);
+// The same, wrapping its lines.
+QLabel *approvalWrappedLabel(const QString &text, qreal pixelSize, int weight, QRgb colour, QWidget *parent = nullptr);
 void setLabelStyle(QLabel *label, qreal pixelSize, int weight, const QColor &colour);
 
 // The size of a fully rounded badge around the text with the padding on each side.

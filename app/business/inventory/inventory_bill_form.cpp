@@ -1,5 +1,6 @@
 #include "app/business/inventory/inventory_bill_form.h"
 
+#include "app/business/inventory/inventory_form_save.h"
 #include "app/business/inventory/inventory_form_views.h"
 #include "app/business/shared/business_form_page.h"
 #include "app/business/shared/business_view_parts.h"
@@ -108,10 +109,7 @@ void InventoryBillFormPage::showForm()
 {
     QWidget *shown = nullptr;
     if (m_state.errorText) {
-        auto *error = bizText(*m_state.errorText, QStringLiteral("font-size:14px;color:#8B98A9;"));
-        error->setObjectName(QStringLiteral("inventory-form-error"));
-        error->setWordWrap(true);
-        shown = newInventoryCentredBox(error);
+        shown = newInventoryFormError(*m_state.errorText);
     } else {
         auto *content = new QWidget;
         auto *column = new QVBoxLayout(content);
@@ -131,11 +129,7 @@ void InventoryBillFormPage::showForm()
             m_state.billDate.reset();
             syncDate();
         });
-        m_remark = new QTextEdit;
-        m_remark->setObjectName(QStringLiteral("inventory-form-remark"));
-        m_remark->setAcceptRichText(false);
-        m_remark->setPlainText(m_state.remark);
-        m_remark->setFixedHeight(m_remark->fontMetrics().lineSpacing() * (m_desktop ? 3 : 4) + 16);
+        m_remark = newInventoryRemarkEdit(m_state.remark, m_desktop ? 3 : 4);
         connect(m_remark, &QTextEdit::textChanged, this, [this] { m_state.remark = m_remark->toPlainText(); });
         syncDate();
 
@@ -252,8 +246,7 @@ void InventoryBillFormPage::syncDate()
 QCoro::Task<> InventoryBillFormPage::pickBillDate()
 {
     QPointer<InventoryBillFormPage> self = this;
-    const auto picked = co_await ui::pickDate(this, QDate(2020, 1, 1), m_state.billDate.value_or(ui::currentDateTime().date()),
-                                              QDate(2100, 12, 31));
+    const auto picked = co_await pickInventoryDate(this, m_state.billDate);
     if (!picked || !self)
         co_return;
     self->m_state.billDate = *picked;
@@ -262,22 +255,7 @@ QCoro::Task<> InventoryBillFormPage::pickBillDate()
 
 QCoro::Task<> InventoryBillFormPage::saveInventoryBill()
 {
-    if (m_state.saving)
-        co_return;
-    QPointer<InventoryBillFormPage> self = this;
-    if (const auto problem = m_state.checkBeforeSave()) {
-        ui::showSnackText(this, *problem);
-        co_return;
-    }
-    setSaving(true);
-    const InventorySaveOutcome outcome = co_await m_state.save();
-    if (!self)
-        co_return;
-    self->setSaving(false);
-    if (!outcome.message.isEmpty())
-        ui::showSnackText(self, outcome.message);
-    if (outcome.saved)
-        self->leave(true);
+    return saveInventoryForm(this, m_state, [this](bool saving) { setSaving(saving); }, [this] { leave(true); });
 }
 
 void InventoryBillFormPage::leave(bool saved)

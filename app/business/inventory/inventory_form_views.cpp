@@ -3,7 +3,9 @@
 #include "app/backend/business_fields.h"
 #include "app/business/shared/business_form_page.h"
 #include "app/business/shared/business_view_parts.h"
+#include "app/ui/controls/date_picker.h"
 #include "app/ui/controls/value_chip.h"
+#include "app/ui/format/clock.h"
 #include "app/ui/icons/material_icons.h"
 
 #include <QComboBox>
@@ -13,7 +15,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPushButton>
+#include <QTextEdit>
 #include <QVBoxLayout>
 
 namespace kestrin::business {
@@ -105,6 +109,48 @@ QWidget *newInventoryCentredBox(QWidget *child)
     column->addStretch(1);
     box->setMinimumHeight(240);
     return box;
+}
+
+QWidget *newInventoryFormError(const QString &text)
+{
+    auto *error = bizText(text, QStringLiteral("font-size:14px;color:#8B98A9;"));
+    error->setObjectName(QStringLiteral("inventory-form-error"));
+    error->setWordWrap(true);
+    return newInventoryCentredBox(error);
+}
+
+QTextEdit *newInventoryRemarkEdit(const QString &text, int lines)
+{
+    auto *remark = new QTextEdit;
+    remark->setObjectName(QStringLiteral("inventory-form-remark"));
+    remark->setAcceptRichText(false);
+    remark->setPlainText(text);
+    remark->setFixedHeight(remark->fontMetrics().lineSpacing() * lines + 16);
+    return remark;
+}
+
+QCoro::Task<std::optional<QDate>> pickInventoryDate(QWidget *over, std::optional<QDate> current)
+{
+    co_return co_await ui::pickDate(over, QDate(2020, 1, 1), current.value_or(ui::currentDateTime().date()), QDate(2100, 12, 31));
+}
+
+void bindInventoryDateFilter(InventoryDateField *field, std::function<std::optional<QDate> &()> day, std::function<void()> changed)
+{
+    QObject::connect(field, &InventoryDateField::cleared, field, [day, changed] {
+        day().reset();
+        changed();
+    });
+    QObject::connect(field, &InventoryDateField::tapped, field, [field, day, changed] {
+        auto pick = [](QPointer<InventoryDateField> self, std::function<std::optional<QDate> &()> day,
+                       std::function<void()> changed) -> QCoro::Task<> {
+            const std::optional<QDate> picked = co_await pickInventoryDate(self, day());
+            if (!picked || !self)
+                co_return;
+            day() = *picked;
+            changed();
+        };
+        pick(field, day, changed);
+    });
 }
 
 QString inventoryAmountText(const std::function<ui::Quantity()> &amount)

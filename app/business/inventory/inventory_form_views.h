@@ -6,6 +6,8 @@
 
 #include "app/business/inventory/inventory_line_drafts.h"
 
+#include <QCoroTask>
+#include <QDate>
 #include <QLabel>
 #include <QStackedWidget>
 #include <QWidget>
@@ -147,6 +149,15 @@ QWidget *newStockDetailCard(const Json &row, QWidget *parent = nullptr);
 QWidget *newInventoryLabelledField(const QString &label, QWidget *control, QWidget *parent = nullptr);
 // The child centred in a box at least 240 high (a form's loading and error states).
 QWidget *newInventoryCentredBox(QWidget *child);
+// A form's load failure (view key "inventory-form-error"), centred.
+QWidget *newInventoryFormError(const QString &text);
+// The remark input (view key "inventory-form-remark"): plain text, lines high.
+QTextEdit *newInventoryRemarkEdit(const QString &text, int lines);
+// Asks for a day between 2020 and 2100, starting at current (else today); none when left.
+QCoro::Task<std::optional<QDate>> pickInventoryDate(QWidget *over, std::optional<QDate> current);
+// Ties a filter's date field to the day it sets: a tap picks the day, the clear button removes it;
+// changed() runs after either, while the field exists.
+void bindInventoryDateFilter(InventoryDateField *field, std::function<std::optional<QDate> &()> day, std::function<void()> changed);
 
 // The body of an inventory form: asks for the full content width (the form frame centres it at
 // most 1180 wide) and shows one of its states.

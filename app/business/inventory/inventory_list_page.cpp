@@ -100,16 +100,8 @@ InventoryListPage::InventoryListPage(InventoryListKind kind, BusinessSession *se
     connect(m_keyword, &QLineEdit::returnPressed, this, &InventoryListPage::search);
     connect(m_refresh, &QPushButton::clicked, this, &InventoryListPage::search);
     connect(pull, &ui::PullToRefresh::refreshRequested, this, &InventoryListPage::search);
-    connect(m_start, &InventoryDateField::tapped, this, [this] { pickDate(true); });
-    connect(m_end, &InventoryDateField::tapped, this, [this] { pickDate(false); });
-    connect(m_start, &InventoryDateField::cleared, this, [this] {
-        m_state.filters().startDate.reset();
-        render();
-    });
-    connect(m_end, &InventoryDateField::cleared, this, [this] {
-        m_state.filters().endDate.reset();
-        render();
-    });
+    bindInventoryDateFilter(m_start, [this]() -> std::optional<QDate> & { return m_state.filters().startDate; }, [this] { render(); });
+    bindInventoryDateFilter(m_end, [this]() -> std::optional<QDate> & { return m_state.filters().endDate; }, [this] { render(); });
     connect(m_status, &QComboBox::activated, this, [this] {
         const int code = m_status->currentData().toInt();
         m_state.filters().status = code > 0 ? std::optional<int>(code) : std::nullopt;
@@ -214,18 +206,6 @@ QList<InventoryTableRow> InventoryListPage::tableRows()
         rows.append(row);
     }
     return rows;
-}
-
-QCoro::Task<> InventoryListPage::pickDate(bool start)
-{
-    QPointer<InventoryListPage> self = this;
-    const std::optional<QDate> current = start ? m_state.filters().startDate : m_state.filters().endDate;
-    const auto picked = co_await ui::pickDate(this, QDate(2020, 1, 1), current.value_or(ui::currentDateTime().date()),
-                                              QDate(2100, 12, 31));
-    if (!picked || !self)
-        co_return;
-    (start ? self->m_state.filters().startDate : self->m_state.filters().endDate) = *picked;
-    self->render();
 }
 
 QCoro::Task<> InventoryListPage::openForm(std::optional<qint64> id)

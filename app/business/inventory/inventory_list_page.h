@@ -37,7 +37,6 @@ private:
     void render();
     void search();
     void reset();
-    QCoro::Task<> pickDate(bool start);
     QList<InventoryTableRow> tableRows();
 
     BusinessSession *m_session;

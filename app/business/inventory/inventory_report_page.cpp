@@ -194,16 +194,8 @@ InventoryReportView::InventoryReportView(InventoryReportKind kind, BusinessSessi
         render();
         m_state.loadInventoryReport();
     });
-    connect(m_start, &InventoryDateField::tapped, this, [this] { pickDate(true); });
-    connect(m_end, &InventoryDateField::tapped, this, [this] { pickDate(false); });
-    connect(m_start, &InventoryDateField::cleared, this, [this] {
-        m_state.filters().startDate.reset();
-        render();
-    });
-    connect(m_end, &InventoryDateField::cleared, this, [this] {
-        m_state.filters().endDate.reset();
-        render();
-    });
+    bindInventoryDateFilter(m_start, [this]() -> std::optional<QDate> & { return m_state.filters().startDate; }, [this] { render(); });
+    bindInventoryDateFilter(m_end, [this]() -> std::optional<QDate> & { return m_state.filters().endDate; }, [this] { render(); });
     connect(&m_state, &InventoryReportState::changed, this, &InventoryReportView::render);
     if (m_session) {
         m_state.setApiClient(m_session->newClient());
@@ -267,18 +259,6 @@ void InventoryReportView::render()
     }
     m_table->setRows(rows);
     m_table->setLoading(loading);
-}
-
-QCoro::Task<> InventoryReportView::pickDate(bool start)
-{
-    QPointer<InventoryReportView> self = this;
-    const std::optional<QDate> current = start ? m_state.filters().startDate : m_state.filters().endDate;
-    const auto picked = co_await ui::pickDate(this, QDate(2020, 1, 1), current.value_or(ui::currentDateTime().date()),
-                                              QDate(2100, 12, 31));
-    if (!picked || !self)
-        co_return;
-    (start ? self->m_state.filters().startDate : self->m_state.filters().endDate) = *picked;
-    self->render();
 }
 
 InventoryReportPage::InventoryReportPage(BusinessSession *session, QWidget *parent) : QWidget(parent), m_session(session)

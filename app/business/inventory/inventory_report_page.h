@@ -69,7 +69,6 @@ public:
 
 private:
     void render();
-    QCoro::Task<> pickDate(bool start);
 
     BusinessSession *m_session;
     InventoryReportState m_state;

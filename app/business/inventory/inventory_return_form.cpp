@@ -1,5 +1,6 @@
 #include "app/business/inventory/inventory_return_form.h"
 
+#include "app/business/inventory/inventory_form_save.h"
 #include "app/business/inventory/inventory_form_views.h"
 #include "app/business/shared/business_form_page.h"
 #include "app/business/shared/business_view_parts.h"
@@ -52,10 +53,7 @@ void InventoryReturnFormPage::render()
     if (m_state.loading) {
         shown = newInventoryCentredBox(new ui::ProgressRing(32));
     } else if (m_state.errorText) {
-        auto *error = bizText(*m_state.errorText, QStringLiteral("font-size:14px;color:#8B98A9;"));
-        error->setObjectName(QStringLiteral("inventory-form-error"));
-        error->setWordWrap(true);
-        shown = newInventoryCentredBox(error);
+        shown = newInventoryFormError(*m_state.errorText);
     } else {
         auto *content = new QWidget;
         auto *column = new QVBoxLayout(content);
@@ -76,11 +74,7 @@ void InventoryReturnFormPage::render()
             date->setDateText(QString());
             date->setClearable(false);
         });
-        auto *remark = new QTextEdit;
-        remark->setObjectName(QStringLiteral("inventory-form-remark"));
-        remark->setAcceptRichText(false);
-        remark->setPlainText(m_state.remark);
-        remark->setFixedHeight(remark->fontMetrics().lineSpacing() * 3 + 16);
+        QTextEdit *remark = newInventoryRemarkEdit(m_state.remark, 3);
         connect(remark, &QTextEdit::textChanged, this, [this, remark] { m_state.remark = remark->toPlainText(); });
         ui::ColumnGrid *basics = ui::newResponsiveFieldGrid(300);
         basics->addItem(newInventoryLabelledField(m_state.sourceLabel(), source));
@@ -126,8 +120,7 @@ QString InventoryReturnFormPage::totalText() const { return m_total ? m_total->v
 QCoro::Task<> InventoryReturnFormPage::pickBillDate()
 {
     QPointer<InventoryReturnFormPage> self = this;
-    const auto picked = co_await ui::pickDate(this, QDate(2020, 1, 1), m_state.billDate.value_or(ui::currentDateTime().date()),
-                                              QDate(2100, 12, 31));
+    const auto picked = co_await pickInventoryDate(this, m_state.billDate);
     if (!picked || !self)
         co_return;
     self->m_state.billDate = *picked;
@@ -139,21 +132,7 @@ QCoro::Task<> InventoryReturnFormPage::pickBillDate()
 
 QCoro::Task<> InventoryReturnFormPage::saveInventoryReturn()
 {
-    if (m_state.saving)
-        co_return;
-    QPointer<InventoryReturnFormPage> self = this;
-    if (const auto problem = m_state.checkBeforeSave()) {
-        ui::showSnackText(this, *problem);
-        co_return;
-    }
-    m_frame->setSaving(true);
-    const InventorySaveOutcome outcome = co_await m_state.save();
-    if (!self)
-        co_return;
-    self->m_frame->setSaving(false);
-    ui::showSnackText(self, outcome.message);
-    if (outcome.saved)
-        self->leave(true);
+    return saveInventoryForm(this, m_state, [this](bool saving) { m_frame->setSaving(saving); }, [this] { leave(true); });
 }
 
 void InventoryReturnFormPage::leave(bool saved)

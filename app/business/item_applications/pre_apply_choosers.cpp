@@ -1,5 +1,6 @@
 #include "app/business/item_applications/pre_apply_choosers.h"
 
+#include "app/business/item_applications/pre_apply_widgets.h"
 #include "app/ui/controls/barrier_dialog.h"
 #include "app/ui/controls/dialog_end.h"
 #include "app/ui/controls/sheet_panel.h"
@@ -16,14 +17,6 @@
 namespace kestrin::business::preapply {
 
 namespace {
-
-QLabel *preApplySheetText(const QString &text, const QString &style, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setStyleSheet(style);
-    return label;
-}
 
 // A row of a sheet: a round tinted badge with the icon, the label (and a description), a trailing view.
 QPushButton *preApplySheetRow(const PreApplyOption &option, const QString &description, bool selected, qreal tint,
@@ -48,12 +41,12 @@ QPushButton *preApplySheetRow(const PreApplyOption &option, const QString &descr
     line->addWidget(badge);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
-    texts->addWidget(preApplySheetText(option.label,
+    texts->addWidget(preApplyLabel(option.label,
                                        QStringLiteral("font-size:15px;font-weight:%1;color:#1D2939;background:transparent;")
                                            .arg(selected ? 800 : 600),
                                        row));
     if (!description.isEmpty())
-        texts->addWidget(preApplySheetText(description, QStringLiteral("font-size:12px;color:#8B98A9;background:transparent;"), row));
+        texts->addWidget(preApplyLabel(description, QStringLiteral("font-size:12px;color:#8B98A9;background:transparent;"), row));
     line->addLayout(texts, 1);
     if (selected) {
         auto *check = new QLabel(row);
@@ -143,8 +136,8 @@ QCoro::Task<bool> confirmPreApplyAction(QWidget *anchor, QString title, QString 
     auto *column = new QVBoxLayout(dialog);
     column->setContentsMargins(24, 20, 24, 16);
     column->setSpacing(12);
-    column->addWidget(preApplySheetText(title, QStringLiteral("font-size:17px;font-weight:800;color:#1D2939;"), dialog));
-    auto *text = preApplySheetText(message, QStringLiteral("font-size:14px;color:#52627A;"), dialog);
+    column->addWidget(preApplyLabel(title, QStringLiteral("font-size:17px;font-weight:800;color:#1D2939;"), dialog));
+    auto *text = preApplyLabel(message, QStringLiteral("font-size:14px;color:#52627A;"), dialog);
     text->setWordWrap(true);
     column->addWidget(text);
     auto *buttons = new QHBoxLayout;

@@ -26,9 +26,7 @@ namespace {
 
 QLabel *preApplyDetailText(const QString &text, const QString &style, QWidget *parent)
 {
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setStyleSheet(style);
+    QLabel *label = preApplyLabel(text, style, parent);
     label->setWordWrap(true);
     return label;
 }
@@ -108,30 +106,17 @@ PreApplyDetailPage::PreApplyDetailPage(std::shared_ptr<backend::SessionStore> st
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    auto *bar = new QWidget(this);
-    bar->setAttribute(Qt::WA_StyledBackground);
-    bar->setStyleSheet(QStringLiteral("background:white;border-bottom:1px solid #E6EAF2;"));
-    bar->setMinimumHeight(56);
-    auto *barRow = new QHBoxLayout(bar);
-    barRow->setContentsMargins(8, 6, 12, 6);
-    auto *back = new QPushButton(bar);
-    back->setObjectName(QStringLiteral("desktop-pre-apply-detail-back"));
-    back->setToolTip(QStringLiteral("返回"));
-    back->setIcon(ui::materialIcon(QStringLiteral("arrow_back"), ui::IconStyle::outlined, QColor("#344054"), 20));
-    ui::setButtonKind(back, ui::ButtonKind::icon);
-    connect(back, &QPushButton::clicked, this, [this] {
+    auto *bar = new PreApplyBackBar(QStringLiteral("desktop-pre-apply-detail-back"), QStringLiteral("申请详情"), this);
+    bar->title()->setWordWrap(true);
+    connect(bar, &PreApplyBackBar::backRequested, this, [this] {
         if (auto *stack = ui::PageStack::of(this))
             stack->pop(this);
     });
-    barRow->addWidget(back);
-    barRow->addWidget(preApplyDetailText(QStringLiteral("申请详情"),
-                                         QStringLiteral("font-size:17px;font-weight:800;color:#1D2939;border:none;"), bar),
-                      1);
     m_edit = new QPushButton(QStringLiteral("编辑"), bar);
     m_edit->setObjectName(QStringLiteral("desktop-pre-apply-detail-edit"));
     ui::setButtonKind(m_edit, ui::ButtonKind::text);
     connect(m_edit, &QPushButton::clicked, this, [this] { editPreApplyFromDetail(); });
-    barRow->addWidget(m_edit);
+    bar->addAction(m_edit);
     column->addWidget(bar);
 
     m_body = new QStackedWidget(this);

@@ -28,14 +28,6 @@ using backend::textOrFallback;
 
 namespace {
 
-QLabel *preApplyFormText(const QString &text, const QString &style, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setStyleSheet(style);
-    return label;
-}
-
 // The form's items in a desktop field grid, or one under the other in the compact presentation.
 class PreApplyItemColumn
 {
@@ -92,22 +84,10 @@ PreApplyFormPage::PreApplyFormPage(PreApplyFormInputs inputs, QWidget *parent)
         m_header = new ui::PageHeaderBar(QString(), QString(), {m_headerBack}, this);
         column->addWidget(m_header);
     } else {
-        auto *bar = new QWidget(this);
-        bar->setAttribute(Qt::WA_StyledBackground);
-        bar->setStyleSheet(QStringLiteral("background:white;border-bottom:1px solid #E6EAF2;"));
-        bar->setMinimumHeight(56);
-        auto *row = new QHBoxLayout(bar);
-        row->setContentsMargins(8, 6, 12, 6);
-        auto *back = new QPushButton(bar);
-        back->setObjectName(QStringLiteral("pre-apply-form-close"));
-        back->setToolTip(QStringLiteral("返回"));
-        back->setIcon(ui::materialIcon(QStringLiteral("arrow_back"), ui::IconStyle::outlined, QColor("#344054"), 20));
-        ui::setButtonKind(back, ui::ButtonKind::icon);
-        connect(back, &QPushButton::clicked, this, [this] { closeWithResult(false); });
-        row->addWidget(back);
-        m_compactTitle = preApplyFormText(m_inputs.id ? QStringLiteral("编辑事项申请") : QStringLiteral("新建事项申请"),
-                                          QStringLiteral("font-size:17px;font-weight:800;color:#1D2939;border:none;"), bar);
-        row->addWidget(m_compactTitle, 1);
+        auto *bar = new PreApplyBackBar(QStringLiteral("pre-apply-form-close"),
+                                        m_inputs.id ? QStringLiteral("编辑事项申请") : QStringLiteral("新建事项申请"), this);
+        connect(bar, &PreApplyBackBar::backRequested, this, [this] { closeWithResult(false); });
+        m_compactTitle = bar->title();
         column->addWidget(bar);
     }
     m_body = new QStackedWidget(this);

@@ -46,14 +46,6 @@ PreApplyFilePicker &preApplyFilePicker()
     return picker;
 }
 
-QLabel *preApplyRowsText(const QString &text, const QString &style, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setStyleSheet(style);
-    return label;
-}
-
 }  // namespace
 
 void setPreApplyFilePicker(PreApplyFilePicker picker)
@@ -193,7 +185,7 @@ void PreApplyFormPage::renderAttachments()
     auto *head = new QWidget(m_attachmentField);
     auto *headRow = new QHBoxLayout(head);
     headRow->setContentsMargins(0, 0, 0, 0);
-    headRow->addWidget(preApplyRowsText(QStringLiteral("附件材料"), QStringLiteral("font-size:13px;color:#667085;"), head), 1);
+    headRow->addWidget(preApplyLabel(QStringLiteral("附件材料"), QStringLiteral("font-size:13px;color:#667085;"), head), 1);
     auto *add = new QPushButton(m_uploading ? QStringLiteral("上传中") : QStringLiteral("添加"), head);
     add->setObjectName(QStringLiteral("pre-apply-attachment-add"));
     add->setIcon(ui::materialIcon(QStringLiteral("attach_file"), ui::IconStyle::outlined, QColor("#245493"), 16));
@@ -205,7 +197,7 @@ void PreApplyFormPage::renderAttachments()
     headRow->addWidget(add);
     column->addWidget(head);
     if (m_attachments.empty()) {
-        auto *none = preApplyRowsText(QStringLiteral("暂无附件"), QStringLiteral("font-size:13px;color:#98A2B3;"), m_attachmentField);
+        auto *none = preApplyLabel(QStringLiteral("暂无附件"), QStringLiteral("font-size:13px;color:#98A2B3;"), m_attachmentField);
         none->setObjectName(QStringLiteral("pre-apply-attachment-none"));
         column->addWidget(none);
     }
@@ -218,7 +210,7 @@ void PreApplyFormPage::renderAttachments()
         icon->setPixmap(ui::materialPixmap(QStringLiteral("insert_drive_file"), ui::IconStyle::outlined, QColor("#667085"), 16));
         row->addWidget(icon);
         const QString name = textOrFallback(jsonAt(m_attachments[size_t(i)], "fileName"), QStringLiteral("附件%1").arg(i + 1));
-        auto *label = preApplyRowsText(name, QStringLiteral("font-size:13px;color:#243042;"), line);
+        auto *label = preApplyLabel(name, QStringLiteral("font-size:13px;color:#243042;"), line);
         label->setObjectName(QStringLiteral("pre-apply-attachment-name"));
         row->addWidget(label, 1);
         auto *remove = new QPushButton(line);

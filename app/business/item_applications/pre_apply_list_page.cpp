@@ -4,6 +4,7 @@
 #include "app/business/item_applications/pre_apply_choosers.h"
 #include "app/business/item_applications/pre_apply_detail_page.h"
 #include "app/business/item_applications/pre_apply_form_page.h"
+#include "app/business/item_applications/pre_apply_widgets.h"
 #include "app/ui/controls/page_stack.h"
 #include "app/ui/controls/search_box.h"
 #include "app/ui/controls/snack_bar.h"
@@ -23,14 +24,6 @@ namespace kestrin::business::preapply {
 
 namespace {
 
-QLabel *preApplyListText(const QString &text, const QString &style, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setStyleSheet(style);
-    return label;
-}
-
 // The caption, the current choice and a down arrow; blue on a light blue fill when a filter is set.
 QPushButton *preApplyFilterButton(QWidget *parent)
 {
@@ -40,9 +33,9 @@ QPushButton *preApplyFilterButton(QWidget *parent)
     auto *row = new QHBoxLayout(button);
     row->setContentsMargins(12, 0, 10, 0);
     row->setSpacing(8);
-    auto *caption = preApplyListText(QString(), QStringLiteral("font-size:12px;color:#98A2B3;background:transparent;border:none;"), button);
+    auto *caption = preApplyLabel(QString(), QStringLiteral("font-size:12px;color:#98A2B3;background:transparent;border:none;"), button);
     caption->setObjectName(QStringLiteral("pre-apply-filter-caption"));
-    auto *value = preApplyListText(QString(), QString(), button);
+    auto *value = preApplyLabel(QString(), QString(), button);
     value->setObjectName(QStringLiteral("pre-apply-filter-value"));
     auto *arrow = new QLabel(button);
     arrow->setObjectName(QStringLiteral("pre-apply-filter-arrow"));
@@ -90,32 +83,18 @@ PreApplyListPage::PreApplyListPage(std::shared_ptr<backend::SessionStore> store,
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    auto *bar = new QWidget(this);
-    bar->setAttribute(Qt::WA_StyledBackground);
-    bar->setStyleSheet(QStringLiteral("background:white;border-bottom:1px solid #E6EAF2;"));
-    bar->setMinimumHeight(56);
-    auto *barRow = new QHBoxLayout(bar);
-    barRow->setContentsMargins(8, 6, 12, 6);
-    auto *back = new QPushButton(bar);
-    back->setObjectName(QStringLiteral("desktop-pre-apply-list-back"));
-    back->setToolTip(QStringLiteral("返回"));
-    back->setIcon(ui::materialIcon(QStringLiteral("arrow_back"), ui::IconStyle::outlined, QColor("#344054"), 20));
-    ui::setButtonKind(back, ui::ButtonKind::icon);
-    connect(back, &QPushButton::clicked, this, [this] {
+    auto *bar = new PreApplyBackBar(QStringLiteral("desktop-pre-apply-list-back"), QStringLiteral("事项申请"), this);
+    connect(bar, &PreApplyBackBar::backRequested, this, [this] {
         if (auto *stack = ui::PageStack::of(this))
             stack->pop(this);
     });
-    barRow->addWidget(back);
-    barRow->addWidget(preApplyListText(QStringLiteral("事项申请"),
-                                       QStringLiteral("font-size:17px;font-weight:800;color:#1D2939;border:none;"), bar),
-                      1);
     auto *refresh = new QPushButton(bar);
     refresh->setObjectName(QStringLiteral("desktop-pre-apply-list-refresh"));
     refresh->setToolTip(QStringLiteral("刷新"));
     refresh->setIcon(ui::materialIcon(QStringLiteral("refresh"), ui::IconStyle::outlined, QColor("#344054"), 20));
     ui::setButtonKind(refresh, ui::ButtonKind::icon);
     connect(refresh, &QPushButton::clicked, this, &PreApplyListPage::reload);
-    barRow->addWidget(refresh);
+    bar->addAction(refresh);
     column->addWidget(bar);
 
     auto *body = new QVBoxLayout;
@@ -167,7 +146,7 @@ PreApplyListPage::PreApplyListPage(std::shared_ptr<backend::SessionStore> store,
     m_errorView = new QWidget(this);
     m_errorView->setObjectName(QStringLiteral("desktop-pre-apply-error"));
     auto *errorColumn = new QVBoxLayout(m_errorView);
-    m_errorLabel = preApplyListText(QString(), QStringLiteral("color:#667085;font-size:14px;"), m_errorView);
+    m_errorLabel = preApplyLabel(QString(), QStringLiteral("color:#667085;font-size:14px;"), m_errorView);
     m_errorLabel->setObjectName(QStringLiteral("desktop-pre-apply-error-text"));
     m_errorLabel->setAlignment(Qt::AlignCenter);
     m_errorLabel->setWordWrap(true);
@@ -187,10 +166,10 @@ PreApplyListPage::PreApplyListPage(std::shared_ptr<backend::SessionStore> store,
     emptyIcon->setAlignment(Qt::AlignCenter);
     emptyColumn->addStretch(1);
     emptyColumn->addWidget(emptyIcon);
-    auto *emptyTitle = preApplyListText(QStringLiteral("暂无事项申请"), QStringLiteral("font-size:15px;font-weight:700;color:#344054;"), m_emptyView);
+    auto *emptyTitle = preApplyLabel(QStringLiteral("暂无事项申请"), QStringLiteral("font-size:15px;font-weight:700;color:#344054;"), m_emptyView);
     emptyTitle->setAlignment(Qt::AlignCenter);
     emptyColumn->addWidget(emptyTitle);
-    auto *emptyHint = preApplyListText(QStringLiteral("点击右下角新建申请。"), QStringLiteral("font-size:13px;color:#8B98A9;"), m_emptyView);
+    auto *emptyHint = preApplyLabel(QStringLiteral("点击右下角新建申请。"), QStringLiteral("font-size:13px;color:#8B98A9;"), m_emptyView);
     emptyHint->setAlignment(Qt::AlignCenter);
     emptyColumn->addWidget(emptyHint);
     emptyColumn->addStretch(2);

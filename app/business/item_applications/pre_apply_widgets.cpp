@@ -29,17 +29,9 @@ const QString kPreApplyEditorStyle = QStringLiteral(
     "QLineEdit:focus,QPlainTextEdit:focus,QComboBox:focus{border:1.2px solid #5B8FF9;}"
     "QLineEdit[invalid=\"true\"],QPlainTextEdit[invalid=\"true\"]{border:1px solid #D92D20;}");
 
-QLabel *preApplyWidgetText(const QString &text, const QString &style, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setStyleSheet(style);
-    return label;
-}
-
 QLabel *preApplyCaption(const QString &text, QWidget *parent)
 {
-    return preApplyWidgetText(text, QStringLiteral("font-size:13px;color:#667085;background:transparent;border:none;"), parent);
+    return preApplyLabel(text, QStringLiteral("font-size:13px;color:#667085;background:transparent;border:none;"), parent);
 }
 
 }  // namespace
@@ -103,7 +95,7 @@ PreApplyTextInput::PreApplyTextInput(const QString &label, bool required, int ma
         connect(m_block, &QPlainTextEdit::textChanged, this, [this] { Q_EMIT textChanged(text()); });
         column->addWidget(m_block);
     }
-    m_error = preApplyWidgetText(QString(), QStringLiteral("font-size:12px;color:#D92D20;"), this);
+    m_error = preApplyLabel(QString(), QStringLiteral("font-size:12px;color:#D92D20;"), this);
     m_error->setObjectName(QStringLiteral("pre-apply-input-error"));
     m_error->hide();
     column->addWidget(m_error);
@@ -145,10 +137,10 @@ PreApplyCompactSection::PreApplyCompactSection(const QString &title, const QStri
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(14, 14, 14, 14);
     column->setSpacing(0);
-    column->addWidget(preApplyWidgetText(title, QStringLiteral("font-size:15px;font-weight:800;color:#1D2939;"), this));
+    column->addWidget(preApplyLabel(title, QStringLiteral("font-size:15px;font-weight:800;color:#1D2939;"), this));
     if (!subtitle.trimmed().isEmpty()) {
         column->addSpacing(4);
-        auto *sub = preApplyWidgetText(subtitle, QStringLiteral("font-size:12px;color:#8B98A9;"), this);
+        auto *sub = preApplyLabel(subtitle, QStringLiteral("font-size:12px;color:#8B98A9;"), this);
         sub->setWordWrap(true);
         column->addWidget(sub);
     }
@@ -177,9 +169,9 @@ PreApplySectionCard::PreApplySectionCard(const QString &title, const QString &su
     head->addWidget(bar);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
-    texts->addWidget(preApplyWidgetText(title, QStringLiteral("font-size:15px;font-weight:700;color:#1D2939;"), this));
+    texts->addWidget(preApplyLabel(title, QStringLiteral("font-size:15px;font-weight:700;color:#1D2939;"), this));
     if (!subtitle.trimmed().isEmpty())
-        texts->addWidget(preApplyWidgetText(subtitle, QStringLiteral("font-size:11px;color:#8B98A9;"), this));
+        texts->addWidget(preApplyLabel(subtitle, QStringLiteral("font-size:11px;color:#8B98A9;"), this));
     head->addLayout(texts, 1);
     column->addLayout(head);
     auto *divider = new QWidget(this);
@@ -212,8 +204,8 @@ QWidget *preApplyTypeBanner(const PreApplyOption &type, QWidget *parent)
     row->addWidget(tile);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(4);
-    texts->addWidget(preApplyWidgetText(type.label + QStringLiteral("申请"), QStringLiteral("font-size:18px;font-weight:800;color:#1D2939;"), banner));
-    auto *description = preApplyWidgetText(preApplyTypeDescription(type.value.value_or(QStringLiteral("LEAVE"))),
+    texts->addWidget(preApplyLabel(type.label + QStringLiteral("申请"), QStringLiteral("font-size:18px;font-weight:800;color:#1D2939;"), banner));
+    auto *description = preApplyLabel(preApplyTypeDescription(type.value.value_or(QStringLiteral("LEAVE"))),
                                            QStringLiteral("font-size:12px;color:#8B98A9;"), banner);
     description->setWordWrap(true);
     texts->addWidget(description);
@@ -233,8 +225,8 @@ PreApplyInfoRow::PreApplyInfoRow(const QList<PreApplyInfoPair> &pairs, QWidget *
     for (int i = 0; i < pairs.size(); ++i) {
         auto *cell = new QVBoxLayout;
         cell->setSpacing(2);
-        auto *label = preApplyWidgetText(QString(), QStringLiteral("font-size:12px;color:#8B98A9;"), this);
-        auto *value = preApplyWidgetText(QString(), QStringLiteral("font-size:14px;font-weight:700;color:#1D2939;"), this);
+        auto *label = preApplyLabel(QString(), QStringLiteral("font-size:12px;color:#8B98A9;"), this);
+        auto *value = preApplyLabel(QString(), QStringLiteral("font-size:14px;font-weight:700;color:#1D2939;"), this);
         value->setObjectName(QStringLiteral("pre-apply-info-value-%1").arg(i));
         cell->addWidget(label);
         cell->addWidget(value);
@@ -423,7 +415,7 @@ PreApplyRowTable::PreApplyRowTable(const QString &title, const QString &addLabel
     column->setContentsMargins(12, 10, 12, 12);
     column->setSpacing(10);
     auto *head = new QHBoxLayout;
-    head->addWidget(preApplyWidgetText(title, QStringLiteral("font-size:14px;font-weight:700;color:#1D2939;"), this), 1);
+    head->addWidget(preApplyLabel(title, QStringLiteral("font-size:14px;font-weight:700;color:#1D2939;"), this), 1);
     m_add = new QPushButton(addLabel, this);
     m_add->setObjectName(QStringLiteral("pre-apply-row-add"));
     m_add->setIcon(ui::materialIcon(QStringLiteral("add"), ui::IconStyle::outlined, QColor("#245493"), 16));
@@ -446,7 +438,7 @@ PreApplyRowCard::PreApplyRowCard(const QString &title, bool deletable, QWidget *
     column->setContentsMargins(12, 8, 12, 4);
     column->setSpacing(6);
     auto *head = new QHBoxLayout;
-    auto *titleLabel = preApplyWidgetText(title, QStringLiteral("font-size:13px;font-weight:700;color:#344054;"), this);
+    auto *titleLabel = preApplyLabel(title, QStringLiteral("font-size:13px;font-weight:700;color:#344054;"), this);
     titleLabel->setObjectName(QStringLiteral("pre-apply-row-card-title"));
     head->addWidget(titleLabel, 1);
     if (deletable) {
@@ -498,6 +490,38 @@ void PreApplyFormActionBar::setState(bool saving, bool canCancel, bool canSave)
     m_draft->setEnabled(!saving && canSave);
     m_submit->setEnabled(!saving && canSave);
     m_submit->setText(saving ? QStringLiteral("提交中...") : QStringLiteral("提交审批"));
+}
+
+QLabel *preApplyLabel(const QString &text, const QString &style, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setStyleSheet(style);
+    return label;
+}
+
+PreApplyBackBar::PreApplyBackBar(const QString &backKey, const QString &title, QWidget *parent) : QWidget(parent)
+{
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(QStringLiteral("background:white;border-bottom:1px solid #E6EAF2;"));
+    setMinimumHeight(56);
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(8, 6, 12, 6);
+    auto *back = new QPushButton(this);
+    back->setObjectName(backKey);
+    back->setToolTip(QStringLiteral("返回"));
+    back->setIcon(ui::materialIcon(QStringLiteral("arrow_back"), ui::IconStyle::outlined, QColor("#344054"), 20));
+    ui::setButtonKind(back, ui::ButtonKind::icon);
+    connect(back, &QPushButton::clicked, this, &PreApplyBackBar::backRequested);
+    row->addWidget(back);
+    m_title = preApplyLabel(title, QStringLiteral("font-size:17px;font-weight:800;color:#1D2939;border:none;"), this);
+    row->addWidget(m_title, 1);
+}
+
+void PreApplyBackBar::addAction(QWidget *action)
+{
+    action->setParent(this);
+    layout()->addWidget(action);
 }
 
 }  // namespace kestrin::business::preapply

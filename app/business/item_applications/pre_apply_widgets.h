@@ -20,6 +20,26 @@ class QVBoxLayout;
 
 namespace kestrin::business::preapply {
 
+// A label showing the text as plain text in the style given.
+QLabel *preApplyLabel(const QString &text, const QString &style, QWidget *parent = nullptr);
+
+// The white bar at the top of a pre-apply page: a back button (view key backKey), the title, then
+// the actions added.
+class PreApplyBackBar : public QWidget
+{
+    Q_OBJECT
+public:
+    PreApplyBackBar(const QString &backKey, const QString &title, QWidget *parent = nullptr);
+    QLabel *title() const { return m_title; }
+    void addAction(QWidget *action);
+
+Q_SIGNALS:
+    void backRequested();
+
+private:
+    QLabel *m_title;
+};
+
 class PreApplyStatusChip : public QWidget
 {
     Q_OBJECT

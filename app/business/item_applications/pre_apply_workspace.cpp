@@ -1,6 +1,7 @@
 #include "app/business/item_applications/pre_apply_workspace.h"
 
 #include "app/business/item_applications/pre_apply_rules.h"
+#include "app/business/item_applications/pre_apply_widgets.h"
 #include "app/ui/controls/page_header_bar.h"
 #include "app/ui/icons/material_icons.h"
 #include "app/ui/theme/theme.h"
@@ -19,14 +20,6 @@ namespace kestrin::business::preapply {
 namespace {
 
 constexpr int kPreApplyTileGap = 12;
-
-QLabel *preApplyTileText(const QString &text, const QString &style, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setStyleSheet(style);
-    return label;
-}
 
 // One clickable type tile.
 class PreApplyTypeTile : public QWidget
@@ -53,9 +46,9 @@ public:
         row->addWidget(icon);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(4);
-        texts->addWidget(preApplyTileText(type.label + QStringLiteral("申请"),
+        texts->addWidget(preApplyLabel(type.label + QStringLiteral("申请"),
                                           QStringLiteral("font-size:14px;font-weight:700;color:#1D2939;border:none;background:transparent;"), this));
-        auto *description = preApplyTileText(preApplyTypeDescription(*type.value),
+        auto *description = preApplyLabel(preApplyTypeDescription(*type.value),
                                              QStringLiteral("font-size:11px;color:#8B98A9;border:none;background:transparent;"), this);
         description->setWordWrap(true);
         texts->addWidget(description);
@@ -120,9 +113,9 @@ PreApplyTypeSelector::PreApplyTypeSelector(std::function<void()> onBack, std::fu
     auto *cardColumn = new QVBoxLayout(card);
     cardColumn->setContentsMargins(20, 20, 20, 20);
     cardColumn->setSpacing(0);
-    cardColumn->addWidget(preApplyTileText(QStringLiteral("选择申请类型"), QStringLiteral("font-size:16px;font-weight:700;color:#1D2939;"), card));
+    cardColumn->addWidget(preApplyLabel(QStringLiteral("选择申请类型"), QStringLiteral("font-size:16px;font-weight:700;color:#1D2939;"), card));
     cardColumn->addSpacing(4);
-    cardColumn->addWidget(preApplyTileText(QStringLiteral("不同类型会显示对应的日期、业务信息、明细和附件字段。"),
+    cardColumn->addWidget(preApplyLabel(QStringLiteral("不同类型会显示对应的日期、业务信息、明细和附件字段。"),
                                            QStringLiteral("font-size:11px;color:#8B98A9;"), card));
     cardColumn->addSpacing(20);
     m_grid = new QWidget(card);

@@ -181,14 +181,9 @@ double ContractFormPage::contractAmountValue() const { return parseAmountText(m_
 
 void ContractFormPage::sync()
 {
-    if (m_loading)
-        m_states->showLoading();
-    else if (m_error)
-        m_states->showError(*m_error);
-    else
-        m_states->showForm();
+    m_states->showLoad(m_load);
     m_frame->setSaving(m_saving);
-    m_frame->setCanSubmit(!m_loading && !m_error);
+    m_frame->setCanSubmit(!m_load.loading && !m_load.error);
 }
 
 void ContractFormPage::showChoices()
@@ -210,71 +205,61 @@ QCoro::Task<Json> contractOwnerTree(backend::ApiClientPtr client)
     }
 }
 
-}  // namespace
-
-QCoro::Task<> ContractFormPage::loadContractForm()
+// What the form reads: the party page, the owner tree and, for an existing contract, the contract
+// and (while it is a draft) its plans, whose failure only marks them.
+struct ContractFormLoad
 {
-    if (!m_client) {
-        m_loading = false;
-        m_error = QStringLiteral("当前未配置可用接口地址，无法打开合同表单。");
-        sync();
-        co_return;
-    }
-    const int serial = ++m_loadSerial;
-    QPointer<ContractFormPage> self = this;
-    m_loading = true;
-    m_error.reset();
-    sync();
-    backend::ApiClientPtr client = m_client;
-    const std::optional<qint64> contractId = m_contractId;
-    QString failure;
-    bool failed = false;
     Json parties;
     Json users;
     Json contract;
     QList<Json> plans;
     bool plansFailed = false;
-    try {
-        auto partyPage = backend::getJson(*client, QStringLiteral("/biz/party/page"),
-                                          {{QStringLiteral("current"), QStringLiteral("1")}, {QStringLiteral("size"), QStringLiteral("20")}});
-        auto ownerTree = contractOwnerTree(client);
-        std::optional<QCoro::Task<Json>> record;
-        if (contractId)
-            record = backend::getJson(*client, QStringLiteral("/biz/contract/%1").arg(*contractId));
-        std::vector<QCoro::Task<Json>> tasks;
-        tasks.push_back(std::move(partyPage));
-        tasks.push_back(std::move(ownerTree));
-        if (record)
-            tasks.push_back(std::move(*record));
-        std::vector<Json> replies = co_await backend::whenAll(std::move(tasks));
-        parties = replies[0];
-        users = replies[1];
-        if (contractId) {
-            contract = backend::asStringKeyedMap(jsonAt(replies[2], "data"));
-            const bool editable = contractStatusOf(contract).value_or(1) == 1;
-            if (editable) {
-                try {
-                    plans = co_await fetchReceivablePlans(client, ReceivablePlanSource::contract(*contractId, std::nullopt));
-                } catch (...) {
-                    plansFailed = true;
-                }
+};
+
+QCoro::Task<ContractFormLoad> fetchContractFormLoad(backend::ApiClientPtr client, std::optional<qint64> contractId)
+{
+    ContractFormLoad load;
+    auto partyPage = backend::getJson(*client, QStringLiteral("/biz/party/page"),
+                                      {{QStringLiteral("current"), QStringLiteral("1")}, {QStringLiteral("size"), QStringLiteral("20")}});
+    auto ownerTree = contractOwnerTree(client);
+    std::optional<QCoro::Task<Json>> record;
+    if (contractId)
+        record = backend::getJson(*client, QStringLiteral("/biz/contract/%1").arg(*contractId));
+    std::vector<QCoro::Task<Json>> tasks;
+    tasks.push_back(std::move(partyPage));
+    tasks.push_back(std::move(ownerTree));
+    if (record)
+        tasks.push_back(std::move(*record));
+    std::vector<Json> replies = co_await backend::whenAll(std::move(tasks));
+    load.parties = replies[0];
+    load.users = replies[1];
+    if (contractId) {
+        load.contract = backend::asStringKeyedMap(jsonAt(replies[2], "data"));
+        const bool editable = contractStatusOf(load.contract).value_or(1) == 1;
+        if (editable) {
+            try {
+                load.plans = co_await fetchReceivablePlans(client, ReceivablePlanSource::contract(*contractId, std::nullopt));
+            } catch (...) {
+                load.plansFailed = true;
             }
         }
-    } catch (const backend::ApiException &error) {
-        failed = true;
-        failure = error.message();
-    } catch (...) {
-        failed = true;
-        failure = QStringLiteral("合同表单加载失败，请稍后重试。");
     }
-    if (!self || serial != self->m_loadSerial)
+    co_return load;
+}
+
+}  // namespace
+
+QCoro::Task<> ContractFormPage::loadContractForm()
+{
+    const std::optional<qint64> contractId = m_contractId;
+    const std::optional<ContractFormLoad> loaded = co_await loadFormData<ContractFormLoad>(
+        this, m_load, m_client != nullptr, QStringLiteral("当前未配置可用接口地址，无法打开合同表单。"),
+        QStringLiteral("合同表单加载失败，请稍后重试。"), [this] { sync(); },
+        [client = m_client, contractId] { return fetchContractFormLoad(client, contractId); });
+    if (!loaded)
         co_return;
-    m_loading = false;
-    if (failed) {
-        m_error = failure;
-        sync();
-        co_return;
-    }
+    m_load.loading = false;
+    const auto &[parties, users, contract, plans, plansFailed] = *loaded;
     const QList<SelectOption> partyChoices = partyOptionsOf(parties);
     const QList<SelectOption> ownerChoices = parseUserOptions(users);
     if (!contractId) {
@@ -298,7 +283,7 @@ QCoro::Task<> ContractFormPage::loadContractForm()
         }
         m_editable = m_status.value_or(1) == 1;
         if (!m_editable) {
-            m_error = QStringLiteral("仅草稿状态或审批未通过后回退为草稿的合同允许编辑。");
+            m_load.error = QStringLiteral("仅草稿状态或审批未通过后回退为草稿的合同允许编辑。");
             sync();
             co_return;
         }
@@ -382,7 +367,7 @@ ContractFormValues ContractFormPage::currentValues() const
 
 QCoro::Task<> ContractFormPage::saveContract()
 {
-    if (m_saving || m_loading || m_error)
+    if (m_saving || m_load.loading || m_load.error)
         co_return;
     if (!validateFields())
         co_return;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "app/backend/api_client.h"
+#include "app/business/shared/form_load.h"
 #include "app/business/shared/select_options.h"
 
 #include <QCoroTask>
@@ -55,9 +56,9 @@ class ContractFormPage : public QWidget {
 public:
     ContractFormPage(std::optional<qint64> contractId, BusinessSession *session, QWidget *parent = nullptr);
 
-    bool loading() const { return m_loading; }
+    bool loading() const { return m_load.loading; }
     bool saving() const { return m_saving; }
-    const std::optional<QString> &error() const { return m_error; }
+    const std::optional<QString> &error() const { return m_load.error; }
     std::optional<qint64> partyId() const { return m_partyId; }
     std::optional<qint64> ownerId() const { return m_ownerId; }
     ReceivablePlanSection *planSection() const { return m_plans; }
@@ -78,16 +79,14 @@ private:
     std::optional<qint64> m_contractId;
     QPointer<BusinessSession> m_session;
     backend::ApiClientPtr m_client;
-    bool m_loading = true;
+    FormLoadState m_load;
     bool m_saving = false;
-    std::optional<QString> m_error;
     std::optional<qint64> m_partyId;
     std::optional<qint64> m_ownerId;
     std::optional<qint64> m_status;
     bool m_editable = true;
     QList<SelectOption> m_partyOptions;
     QList<SelectOption> m_userOptions;
-    int m_loadSerial = 0;
 
     BusinessFormPage *m_frame;
     FormBodyStates *m_states;

@@ -137,7 +137,7 @@ void PartyContractListPage::render()
 {
     const bool parties = m_kind == BusinessEntryListKind::customer;
     m_rows.clear();
-    BusinessListView view;
+    QList<BusinessListRow> rows;
     for (const Json &record : m_state.rows()) {
         const PartyContractRow row = parties ? partyRowFromJson(record) : contractRowFromJson(record);
         m_rows.append(row);
@@ -154,26 +154,14 @@ void PartyContractListPage::render()
             cells.cells.insert(QStringLiteral("meta"), row.metaText);
         }
         cells.colour = partyContractStatusColor(row.statusLabel);
-        view.rows.append(cells);
+        rows.append(cells);
     }
     if (!m_state.apiClient())
-        view.rows.clear(), m_rows.clear();
-    view.total = m_state.apiClient() ? m_state.total() : 0;
-    view.page = m_state.page();
-    view.pageCount = m_state.pageCount();
-    view.loading = m_state.loading();
-    view.errorText = m_state.errorText().value_or(QString());
-    m_frame->setState(view);
+        m_rows.clear();
+    m_frame->setState(pagedListView(m_state, rows));
 }
 
 QCoro::Task<> PartyContractListPage::reloadPartyContractList() { co_await m_state.reloadFirstPage(); }
-
-QCoro::Task<> PartyContractListPage::goToPartyContractPage(int page)
-{
-    if (m_state.loading() || page < 1 || page > m_state.pageCount() || page == m_state.page())
-        co_return;
-    co_await m_state.loadPage(page);
-}
 
 QCoro::Task<> PartyContractListPage::resetPartyContractFilters()
 {

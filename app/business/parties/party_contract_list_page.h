@@ -29,7 +29,7 @@ public:
 
     QCoro::Task<> reloadPartyContractList();
     // Ignored while loading, outside 1…page count and for the current page.
-    QCoro::Task<> goToPartyContractPage(int page);
+    QCoro::Task<> goToPartyContractPage(int page) { return m_state.goToPage(page); }
     QCoro::Task<> resetPartyContractFilters();
     QCoro::Task<> createFromPartyContractList();
     QCoro::Task<> openPartyContractRow(int index);

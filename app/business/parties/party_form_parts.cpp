@@ -86,6 +86,16 @@ void FormBodyStates::showError(const QString &text)
 
 void FormBodyStates::showForm() { m_pages->setCurrentWidget(m_form); }
 
+void FormBodyStates::showLoad(const FormLoadState &load)
+{
+    if (load.loading)
+        showLoading();
+    else if (load.error)
+        showError(*load.error);
+    else
+        showForm();
+}
+
 namespace {
 
 QPushButton *roleChip(const QString &label, const QString &key, QWidget *parent)

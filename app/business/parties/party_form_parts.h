@@ -2,6 +2,8 @@
 // page body's loading / error / form states, and the party role selector.
 #pragma once
 
+#include "app/business/shared/form_load.h"
+
 #include <QWidget>
 
 #include <functional>
@@ -34,6 +36,8 @@ public:
     void showLoading();
     void showError(const QString &text);
     void showForm();
+    // Loading, the load's error, else the form.
+    void showLoad(const FormLoadState &load);
     // As wide as the frame allows: the frame centres its body and caps its width.
     QSize sizeHint() const override;
 

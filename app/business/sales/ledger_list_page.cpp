@@ -132,7 +132,7 @@ LedgerListPage::LedgerListPage(BusinessDetailKind kind, BusinessSession *session
 void LedgerListPage::render()
 {
     m_items.clear();
-    BusinessListView view;
+    QList<BusinessListRow> rows;
     if (m_state.apiClient())
         for (const Json &record : m_state.rows()) {
             const WorkItem item = m_kind == BusinessDetailKind::salesOrder ? salesOrderWorkItemFromJson(record) : projectWorkItemFromJson(record);
@@ -145,14 +145,9 @@ void LedgerListPage::render()
             row.cells.insert(QStringLiteral("meta"), cells.meta);
             row.cells.insert(QStringLiteral("status"), cells.status);
             row.colour = QColor(ledgerStatusChipColour(cells.status));
-            view.rows.append(row);
+            rows.append(row);
         }
-    view.total = m_state.apiClient() ? m_state.total() : 0;
-    view.page = m_state.page();
-    view.pageCount = m_state.pageCount();
-    view.loading = m_state.loading();
-    view.errorText = m_state.errorText().value_or(QString());
-    m_frame->setState(view);
+    m_frame->setState(pagedListView(m_state, rows));
 }
 
 void LedgerListPage::showDates()
@@ -162,13 +157,6 @@ void LedgerListPage::showDates()
 }
 
 QCoro::Task<> LedgerListPage::reloadBusinessListFirstPage() { co_await m_state.reloadFirstPage(); }
-
-QCoro::Task<> LedgerListPage::goToLedgerPage(int page)
-{
-    if (m_state.loading() || page < 1 || page > m_state.pageCount() || page == m_state.page())
-        co_return;
-    co_await m_state.loadPage(page);
-}
 
 QCoro::Task<> LedgerListPage::resetLedgerFilters()
 {

@@ -27,7 +27,8 @@ public:
     const PagedListState &state() const { return m_state; }
 
     QCoro::Task<> reloadBusinessListFirstPage();
-    QCoro::Task<> goToLedgerPage(int page);
+    // Ignored while loading, outside 1…page count and for the current page.
+    QCoro::Task<> goToLedgerPage(int page) { return m_state.goToPage(page); }
     QCoro::Task<> resetLedgerFilters();
     QCoro::Task<> pickLedgerDateFilter(bool start);
     QCoro::Task<> createFromLedgerList();

@@ -101,12 +101,7 @@ ProjectFlowSummary deriveProjectFlowSummary(const QList<Json> &approvalRecords, 
     return s;
 }
 
-int projectStageIndex(const ProjectFlowSummary &summary)
-{
-    static const QStringList order{QStringLiteral("draft"), QStringLiteral("approval"), QStringLiteral("delivery"),
-                                   QStringLiteral("acceptance"), QStringLiteral("complete")};
-    return std::max(0, int(order.indexOf(summary.stageKey)));
-}
+int projectStageIndex(const ProjectFlowSummary &summary) { return documentStageIndex(summary.stageKey); }
 
 QList<StageStep> buildProjectStageSteps(const ProjectFlowSummary &s)
 {

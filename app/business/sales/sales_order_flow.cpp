@@ -123,12 +123,7 @@ SalesOrderFlowSummary buildSalesOrderFlowSummary(const Json &detail, const QList
     return s;
 }
 
-int salesOrderStageIndex(const SalesOrderFlowSummary &summary)
-{
-    static const QStringList order{QStringLiteral("draft"), QStringLiteral("approval"), QStringLiteral("delivery"),
-                                   QStringLiteral("acceptance"), QStringLiteral("complete")};
-    return std::max(0, int(order.indexOf(summary.stage)));
-}
+int salesOrderStageIndex(const SalesOrderFlowSummary &summary) { return documentStageIndex(summary.stage); }
 
 QList<StageStep> buildSalesOrderStageSteps(const SalesOrderFlowSummary &s)
 {

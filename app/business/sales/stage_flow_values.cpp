@@ -1,5 +1,8 @@
 #include "app/business/sales/stage_flow_values.h"
 
+#include <QStringList>
+
+#include <algorithm>
 #include <cmath>
 
 namespace kestrin::business {
@@ -23,6 +26,13 @@ QString formatStageQuantity(double value)
     if (std::abs(value - whole) <= 0.001)
         return whole == 0 ? QStringLiteral("0") : QString::number(whole, 'f', 0);
     return QString::number(value, 'f', 2);
+}
+
+int documentStageIndex(const QString &stageKey)
+{
+    static const QStringList order{QStringLiteral("draft"), QStringLiteral("approval"), QStringLiteral("delivery"),
+                                   QStringLiteral("acceptance"), QStringLiteral("complete")};
+    return std::max(0, int(order.indexOf(stageKey)));
 }
 
 }  // namespace kestrin::business

@@ -45,6 +45,9 @@ struct StageActionCard
 };
 
 QString stageStepColour(StageStepState state, bool lane);
+// The position of a document's stage in draft, approval, delivery, acceptance, complete; 0 for any
+// other key.
+int documentStageIndex(const QString &stageKey);
 // Two decimals, none within 0.001 of a whole number; no digit grouping.
 QString formatStageQuantity(double value);
 

@@ -62,6 +62,20 @@ private:
 
 }  // namespace
 
+BusinessListView pagedListView(const PagedListState &state, QList<BusinessListRow> rows)
+{
+    BusinessListView view;
+    if (state.apiClient()) {
+        view.rows = std::move(rows);
+        view.total = state.total();
+    }
+    view.page = state.page();
+    view.pageCount = state.pageCount();
+    view.loading = state.loading();
+    view.errorText = state.errorText().value_or(QString());
+    return view;
+}
+
 QList<BusinessListColumn> visibleListColumns(const QList<BusinessListColumn> &columns, int tableWidth)
 {
     QList<BusinessListColumn> visible;

@@ -5,6 +5,8 @@
 
 #include "app/ui/controls/date_picker_field.h"
 
+#include "app/business/shared/paged_list_state.h"
+
 #include <QColor>
 #include <QList>
 #include <QMap>
@@ -64,6 +66,9 @@ struct BusinessListView
     QString errorText;
     int rowsPerPage = 10;  // every owner pages by 10
 };
+
+// The view of a paged state with its rows; without an address nothing is listed.
+BusinessListView pagedListView(const PagedListState &state, QList<BusinessListRow> rows);
 
 inline constexpr int kBusinessListCompactWidth = 760;
 // The visible columns at a table width.

@@ -23,6 +23,13 @@ int PagedListState::pageCount() const
     return m_total <= 0 ? 1 : int((m_total + kBusinessListPageSize - 1) / kBusinessListPageSize);
 }
 
+QCoro::Task<> PagedListState::goToPage(int page)
+{
+    if (m_loading || page < 1 || page > pageCount() || page == m_page)
+        co_return;
+    co_await loadPage(page);
+}
+
 QCoro::Task<> PagedListState::loadPage(int page)
 {
     const int serial = ++m_serial;

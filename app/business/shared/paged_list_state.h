@@ -52,6 +52,8 @@ public:
     QCoro::Task<> loadPage(int page);
     QCoro::Task<> reload() { return loadPage(m_page); }
     QCoro::Task<> reloadFirstPage() { return loadPage(1); }
+    // The pager's request: ignored while a load runs, outside 1 … pageCount and for the page shown.
+    QCoro::Task<> goToPage(int page);
 
 Q_SIGNALS:
     void changed();

@@ -210,6 +210,24 @@ void ReceivablePlanSection::pickRowDate(int rowKey)
     run(this, rowKey, current);
 }
 
+QCoro::Task<> ReceivablePlanSection::loadStoredPlans(backend::ApiClientPtr client, ReceivablePlanSource source)
+{
+    QPointer<ReceivablePlanSection> self = this;
+    QList<Json> plans;
+    bool failed = false;
+    try {
+        plans = co_await fetchReceivablePlans(client, source);
+    } catch (...) {
+        failed = true;
+    }
+    if (!self)
+        co_return;
+    if (failed)
+        m_drafts.markLoadFailed();
+    else
+        m_drafts.takeStoredPlans(plans);
+}
+
 void ReceivablePlanSection::refresh()
 {
     const bool failed = m_drafts.loadFailed();

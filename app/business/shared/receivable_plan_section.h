@@ -61,6 +61,9 @@ public:
     const ReceivablePlanDrafts &drafts() const { return m_drafts; }
     // Redraws after the drafts changed from outside (a load) or the form amount changed.
     void refresh();
+    // Takes the source's stored plans as rows, or marks the drafts when they cannot be read; the
+    // caller redraws.
+    QCoro::Task<> loadStoredPlans(backend::ApiClientPtr client, ReceivablePlanSource source);
 
 private:
     struct RowCard

@@ -2,6 +2,8 @@
 // answering out of order, the audit spinner, and the data table.
 #include "inventory_screens_support.h"
 
+#include <QCalendarWidget>
+
 using namespace inventory_screen_test;
 
 TEST(InventoryScreens, AuditDeleteAndInertRows)
@@ -175,4 +177,53 @@ TEST(InventoryTable, PlaceholderScrollbarAndKeptScroll)
     QApplication::processEvents();
     EXPECT_FALSE(bar->isVisible());
     EXPECT_EQ(table->canvas()->width(), table->width());
+}
+
+// The list's date filters: a tap picks the day in the date dialog, the clear button removes it;
+// 查询 sends what the fields show.
+TEST(InventoryScreens, ListDateFiltersPickAndClear)
+{
+    kestrin::ui::ClockOverride clock(QDateTime(QDate(2026, 7, 1), QTime(9, 0)));
+    InventorySection s;
+    s.fake.data().records["purchases"] = json(R"([{"id":1,"billNo":"P-1","status":1}])");
+    s.open();
+    s.home->openInventoryEntry(InventoryEntryKind::purchase);
+    EVENTUALLY_TRUE(s.top<InventoryListPage>() && !s.top<InventoryListPage>()->state().loading(), 2000);
+    auto *list = s.top<InventoryListPage>();
+    const auto pickDay = [](InventoryDateField *field, const QDate &day) {
+        QTest::mouseClick(field->box(), Qt::LeftButton);
+        QWidget *dialog = nullptr;
+        EVENTUALLY_TRUE([&] {
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (w->objectName() == "date-picker-dialog" && w->isVisible())
+                    dialog = w;
+            return dialog != nullptr;
+        }(), 2000);
+        auto *calendar = dialog->findChild<QCalendarWidget *>("date-picker-calendar");
+        EXPECT_EQ(calendar->minimumDate(), QDate(2020, 1, 1));
+        EXPECT_EQ(calendar->maximumDate(), QDate(2100, 12, 31));
+        EXPECT_EQ(calendar->selectedDate(), QDate(2026, 7, 1));  // nothing set yet: today
+        calendar->setSelectedDate(day);
+        QTest::mouseClick(dialog->findChild<QPushButton *>("date-picker-confirm"), Qt::LeftButton);
+    };
+    QString sent;  // the target of the last list request
+    const auto search = [&] {
+        const auto before = s.fake.requestsTo("/financial/inventory/purchases/page").size();
+        QTest::mouseClick(list->findChild<QPushButton *>("desktop-inventory-filter-search"), Qt::LeftButton);
+        EVENTUALLY_TRUE(s.fake.requestsTo("/financial/inventory/purchases/page").size() == before + 1 && !list->state().loading(), 2000);
+        sent = s.fake.requestsTo("/financial/inventory/purchases/page").last().rawTarget;
+    };
+    auto *start = list->findChild<InventoryDateField *>("desktop-inventory-start-date");
+    auto *end = list->findChild<InventoryDateField *>("desktop-inventory-end-date");
+    pickDay(start, QDate(2026, 6, 1));
+    EVENTUALLY_EQ(start->shownText(), QString("2026-06-01"), 2000);
+    pickDay(end, QDate(2026, 6, 30));
+    EVENTUALLY_EQ(end->shownText(), QString("2026-06-30"), 2000);
+    search();
+    EXPECT_TRUE(sent.endsWith("?current=1&size=50&startDate=2026-06-01&endDate=2026-06-30")) << sent.toStdString();
+
+    QTest::mouseClick(start->clearButton(), Qt::LeftButton);
+    EXPECT_EQ(start->shownText(), "请选择日期");
+    search();
+    EXPECT_TRUE(sent.endsWith("?current=1&size=50&endDate=2026-06-30")) << sent.toStdString();
 }

@@ -14,9 +14,12 @@
 #include "support/screenshots.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QDir>
+#include <QInputMethodEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QTest>
 
 namespace kestrin::business::testing {
@@ -90,6 +93,27 @@ template <typename T = QWidget>
 T *findIn(QWidget *root, const QString &name)
 {
     return root ? root->findChild<T *>(name) : nullptr;
+}
+
+// What a user's choice in a drop-down does: the entry becomes current and is reported as chosen.
+inline void chooseFormEntry(QComboBox *box, const QVariant &data)
+{
+    ASSERT_NE(box, nullptr);
+    const int index = box->findData(data);
+    ASSERT_GE(index, 0) << data.toString().toStdString();
+    box->setCurrentIndex(index);
+    Q_EMIT box->activated(index);
+}
+
+// Replaces the input's text as a user types it, through the input method as Chinese text arrives.
+inline void replaceFormText(QLineEdit *edit, const QString &text)
+{
+    ASSERT_NE(edit, nullptr);
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    QInputMethodEvent typing;
+    typing.setCommitString(text);
+    QApplication::sendEvent(edit, &typing);
 }
 
 // The text of the snack bar shown over the window; "" when none is shown.

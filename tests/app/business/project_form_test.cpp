@@ -24,25 +24,6 @@ using kestrin::fakes::FakeSalesFormsBackend;
 
 namespace {
 
-void chooseProjectEntry(QComboBox *box, const QVariant &data)
-{
-    ASSERT_NE(box, nullptr);
-    const int index = box->findData(data);
-    ASSERT_GE(index, 0) << data.toString().toStdString();
-    box->setCurrentIndex(index);
-    Q_EMIT box->activated(index);
-}
-
-void typeProjectText(QLineEdit *edit, const QString &text)
-{
-    ASSERT_NE(edit, nullptr);
-    edit->selectAll();
-    QTest::keyClick(edit, Qt::Key_Backspace);
-    QInputMethodEvent typing;
-    typing.setCommitString(text);
-    QApplication::sendEvent(edit, &typing);
-}
-
 void seedProjectServer(FakeSalesFormsBackend &server)
 {
     server.parties = {json(R"({"id":2,"partyName":"甲方"})")};
@@ -108,7 +89,7 @@ TEST(ProjectFormPageTest, MilestoneDatesAndEmployeeReload)
     ASSERT_TRUE(QTest::qWaitFor([&] { return person->count() == 3; }, 3000));
     EXPECT_EQ(person->itemText(2), "赵工 · 测试");
     EXPECT_TRUE(reload->isVisible());
-    chooseProjectEntry(person, 8);
+    chooseFormEntry(person, 8);
     kestrin::testing::saveScreenshot(findIn<QWidget>(page, "milestone-card-0"), "project-milestone-card");
 
     // A failed refresh keeps the options and says nothing.
@@ -119,11 +100,11 @@ TEST(ProjectFormPageTest, MilestoneDatesAndEmployeeReload)
     EXPECT_EQ(person->count(), 3);
     EXPECT_EQ(person->currentData(), 8);
 
-    typeProjectText(findIn<QLineEdit>(page, "project-name"), "园区");
-    typeProjectText(findIn<QLineEdit>(page, "project-amount"), "500");
-    chooseProjectEntry(findIn<QComboBox>(page, "project-customer"), 2);
+    replaceFormText(findIn<QLineEdit>(page, "project-name"), "园区");
+    replaceFormText(findIn<QLineEdit>(page, "project-amount"), "500");
+    chooseFormEntry(findIn<QComboBox>(page, "project-customer"), 2);
     findIn<QCheckBox>(page, "project-has-contract")->setChecked(false);
-    typeProjectText(findIn<QLineEdit>(page, "milestone-name-0"), "设计");
+    replaceFormText(findIn<QLineEdit>(page, "milestone-name-0"), "设计");
     QTest::mouseClick(findIn<QCheckBox>(page->planSection(), "business-plan-switch"), Qt::LeftButton, {}, QPoint(8, 8));
     QTest::mouseClick(findIn<QPushButton>(page, "desktop-business-form-submit"), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !server.documentBodies.isEmpty(); }, 3000)) << snackShown(host.window).toStdString();
@@ -147,27 +128,27 @@ TEST(ProjectFormPageTest, NewProjectTakesTheContractPlansAndSaves)
     QTest::mouseClick(submit, Qt::LeftButton);
     EXPECT_EQ(snackShown(host.window), "请输入项目名称");
 
-    typeProjectText(findIn<QLineEdit>(page, "project-name"), "智慧园区");
-    chooseProjectEntry(findIn<QComboBox>(page, "project-customer"), 2);
+    replaceFormText(findIn<QLineEdit>(page, "project-name"), "智慧园区");
+    chooseFormEntry(findIn<QComboBox>(page, "project-customer"), 2);
     auto *contract = findIn<QComboBox>(page, "project-contract");
     ASSERT_TRUE(QTest::qWaitFor([&] { return contract->count() == 2; }, 3000));
-    chooseProjectEntry(contract, 12);
+    chooseFormEntry(contract, 12);
     ASSERT_TRUE(QTest::qWaitFor([&] { return findIn<QLineEdit>(page, "receivable-amount-2") != nullptr; }, 3000));
     EXPECT_FALSE(findIn<QLabel>(page, "project-contract-warning")->isVisible());
-    chooseProjectEntry(findIn<QComboBox>(page, "project-manager"), 9);
+    chooseFormEntry(findIn<QComboBox>(page, "project-manager"), 9);
     // The contract's 600 + 400 over an amount of 900: the remainder is shown with its minus.
-    typeProjectText(findIn<QLineEdit>(page, "project-amount"), "900");
+    replaceFormText(findIn<QLineEdit>(page, "project-amount"), "900");
     EXPECT_EQ(findIn<QLabel>(page, "business-plan-amount")->text(), "项目金额：900.00");
     EXPECT_EQ(findIn<QLabel>(page, "business-plan-total")->text(), "计划总金额：1000.00");
     EXPECT_EQ(findIn<QLabel>(page, "business-plan-unplanned")->text(), "未规划金额：-100.00");
     EXPECT_TRUE(findIn<QLabel>(page, "business-plan-warning")->isVisible());
     EXPECT_EQ(findIn<QLabel>(page, "business-plan-warning")->text(), "计划总金额已超出项目金额，请调整。");
-    typeProjectText(findIn<QLineEdit>(page, "project-amount"), "1000");
+    replaceFormText(findIn<QLineEdit>(page, "project-amount"), "1000");
     EXPECT_FALSE(findIn<QLabel>(page, "business-plan-warning")->isVisible());
-    typeProjectText(findIn<QLineEdit>(page, "milestone-name-0"), "验收");
+    replaceFormText(findIn<QLineEdit>(page, "milestone-name-0"), "验收");
     QTest::mouseClick(submit, Qt::LeftButton);
     EXPECT_EQ(snackShown(host.window), "请选择第 1 个里程碑责任人");
-    chooseProjectEntry(findIn<QComboBox>(page, "milestone-person-0"), 7);
+    chooseFormEntry(findIn<QComboBox>(page, "milestone-person-0"), 7);
     kestrin::testing::saveScreenshot(&host.window, "project-form-new");
 
     QTest::mouseClick(submit, Qt::LeftButton);
@@ -220,14 +201,14 @@ TEST(ProjectFormPageTest, EditRulesFollowTheStatuses)
     EXPECT_TRUE(findIn<QLineEdit>(running, "milestone-name-0")->isEnabled());
     auto *milestoneTitle = milestoneSectionTitle(running);
     EXPECT_EQ(milestoneTitle->text(), "里程碑计划");
-    chooseProjectEntry(findIn<QComboBox>(running, "milestone-status-0"), 2);
+    chooseFormEntry(findIn<QComboBox>(running, "milestone-status-0"), 2);
     EXPECT_FALSE(findIn<QLineEdit>(running, "milestone-name-0")->isEnabled());
     EXPECT_EQ(findIn<QLabel>(running, "project-edit-rule")->text(), "执行阶段仅可改项目经理、结束日期、项目内容。");
     EXPECT_EQ(milestoneTitle->text(), "里程碑计划与进展");
     kestrin::testing::saveScreenshot(milestoneTitle->parentWidget(), "project-milestones-in-progress");
     EXPECT_EQ(findIn<QLabel>(running, "project-milestone-hint")->text(), "已有进展的里程碑，请在推进记录中维护过程信息。");
 
-    chooseProjectEntry(findIn<QComboBox>(running, "project-manager"), QVariant());
+    chooseFormEntry(findIn<QComboBox>(running, "project-manager"), QVariant());
     server.clearRequests();
     QTest::mouseClick(findIn<QPushButton>(running, "desktop-business-form-submit"), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return host.result->has_value(); }, 3000));
@@ -276,7 +257,7 @@ TEST(ProjectFormPageTest, CompactPageWarnsAndRetriesAFailedSave)
     EXPECT_EQ(planAmount->text(), "0");
     EXPECT_EQ(findIn<QLineEdit>(page, "plan-amount-0"), nullptr);
     kestrin::testing::saveScreenshot(form->planSection(), "project-form-compact-plans");
-    typeProjectText(findIn<QLineEdit>(page, "project-name"), "园区二期");
+    replaceFormText(findIn<QLineEdit>(page, "project-name"), "园区二期");
     QTest::mouseClick(findIn<QCheckBox>(form->planSection(), "business-plan-switch"), Qt::LeftButton, {}, QPoint(8, 8));
     EXPECT_EQ(planState->text(), "已关闭");
     EXPECT_FALSE(planAmount->isVisible());
@@ -324,8 +305,8 @@ TEST(ProjectFormPageTest, MilestoneCardsKeepTheirInputsWhenEarlierRowsGo)
     auto *secondName = findIn<QLineEdit>(page, "milestone-name-1");
     ASSERT_NE(secondName, nullptr);
     EXPECT_TRUE(firstRemove->isEnabled());
-    typeProjectText(secondName, "验收");
-    chooseProjectEntry(findIn<QComboBox>(page, "milestone-person-1"), 7);
+    replaceFormText(secondName, "验收");
+    chooseFormEntry(findIn<QComboBox>(page, "milestone-person-1"), 7);
     EXPECT_TRUE(labelsOf(findIn<QWidget>(page, "milestone-card-1")).contains("李工 · 计划结束 未设置结束日期"));
 
     QTest::mouseClick(firstRemove, Qt::LeftButton);
@@ -352,11 +333,11 @@ TEST(ProjectFormPageTest, LateRepliesForAnEarlierChoiceAreDropped)
 
     // 甲方's contracts answer after 乙方's: the list stays 乙方's.
     server.delays.insert("/biz/contract/page", 400);
-    chooseProjectEntry(customer, 2);
+    chooseFormEntry(customer, 2);
     EXPECT_TRUE(findIn<QWidget>(page, "project-contracts-loading")->isVisible());
     ASSERT_TRUE(QTest::qWaitFor([&] { return server.requestsTo("/biz/contract/page").size() == 1; }, 3000));
     server.delays.remove("/biz/contract/page");
-    chooseProjectEntry(customer, 3);
+    chooseFormEntry(customer, 3);
     QTest::qWait(700);
     EXPECT_EQ(server.requestsTo("/biz/contract/page").size(), 2);
     ASSERT_EQ(contract->count(), 2);
@@ -365,9 +346,9 @@ TEST(ProjectFormPageTest, LateRepliesForAnEarlierChoiceAreDropped)
 
     // A prefill started for 乙方's contract is dropped once the customer changes again.
     server.delays.insert("/biz/receivable-plan/page", 400);
-    chooseProjectEntry(contract, 14);
+    chooseFormEntry(contract, 14);
     ASSERT_TRUE(QTest::qWaitFor([&] { return server.requestsTo("/biz/receivable-plan/page").size() == 1; }, 3000));
-    chooseProjectEntry(customer, 2);
+    chooseFormEntry(customer, 2);
     QTest::qWait(700);
     auto *form = qobject_cast<ProjectFormPage *>(page);
     ASSERT_EQ(form->planSection()->drafts().rows().size(), 1);
@@ -384,14 +365,14 @@ void fillProjectOnContract12(ProjectFormPage *page)
 {
     auto *customer = findIn<QComboBox>(page, "project-customer");
     ASSERT_TRUE(QTest::qWaitFor([&] { return customer->count() >= 1 && findIn<QComboBox>(page, "milestone-person-0"); }, 3000));
-    typeProjectText(findIn<QLineEdit>(page, "project-name"), "园区");
-    typeProjectText(findIn<QLineEdit>(page, "project-amount"), "1000");
-    typeProjectText(findIn<QLineEdit>(page, "milestone-name-0"), "设计");
-    chooseProjectEntry(findIn<QComboBox>(page, "milestone-person-0"), 7);
-    chooseProjectEntry(customer, 2);
+    replaceFormText(findIn<QLineEdit>(page, "project-name"), "园区");
+    replaceFormText(findIn<QLineEdit>(page, "project-amount"), "1000");
+    replaceFormText(findIn<QLineEdit>(page, "milestone-name-0"), "设计");
+    chooseFormEntry(findIn<QComboBox>(page, "milestone-person-0"), 7);
+    chooseFormEntry(customer, 2);
     auto *contract = findIn<QComboBox>(page, "project-contract");
     ASSERT_TRUE(QTest::qWaitFor([&] { return contract->findData(12) > 0; }, 3000));
-    chooseProjectEntry(contract, 12);
+    chooseFormEntry(contract, 12);
     const auto &rows = page->planSection()->drafts().rows();
     ASSERT_TRUE(QTest::qWaitFor([&] { return rows.size() == 2 && rows[0].id == 41 && rows[1].id == 42; }, 3000));
 }
@@ -413,7 +394,7 @@ TEST(ProjectFormPageTest, CopiedPlansStopPointingAtAContractNoLongerChosen)
         auto *contract = findIn<QComboBox>(page, "project-contract");
         ASSERT_TRUE(QTest::qWaitFor([&] { return contract->findData(id) > 0; }, 3000));
         server.delays.insert("/biz/receivable-plan/page", 800);
-        chooseProjectEntry(contract, id);
+        chooseFormEntry(contract, id);
     };
     const QList<Case> cases{
         {"contract switched off", [](ProjectFormPage *page, FakeSalesFormsBackend &) { findIn<QCheckBox>(page, "project-has-contract")->click(); },
@@ -421,7 +402,7 @@ TEST(ProjectFormPageTest, CopiedPlansStopPointingAtAContractNoLongerChosen)
         {"another contract", [&](ProjectFormPage *page, FakeSalesFormsBackend &server) { chooseLate(page, server, 13); }, 13},
         {"another customer",
          [&](ProjectFormPage *page, FakeSalesFormsBackend &server) {
-             chooseProjectEntry(findIn<QComboBox>(page, "project-customer"), 3);
+             chooseFormEntry(findIn<QComboBox>(page, "project-customer"), 3);
              chooseLate(page, server, 14);
          },
          14},

@@ -21,27 +21,6 @@ using kestrin::fakes::FakeSalesFormsBackend;
 
 namespace {
 
-// What a user's choice in a drop-down does: the entry becomes current and is reported as chosen.
-void chooseOrderEntry(QComboBox *box, const QVariant &data)
-{
-    ASSERT_NE(box, nullptr);
-    const int index = box->findData(data);
-    ASSERT_GE(index, 0) << data.toString().toStdString();
-    box->setCurrentIndex(index);
-    Q_EMIT box->activated(index);
-}
-
-void replaceOrderText(QLineEdit *edit, const QString &text)
-{
-    ASSERT_NE(edit, nullptr);
-    edit->selectAll();
-    QTest::keyClick(edit, Qt::Key_Backspace);
-    // Typed through the input method, as Chinese text arrives.
-    QInputMethodEvent typing;
-    typing.setCommitString(text);
-    QApplication::sendEvent(edit, &typing);
-}
-
 void seedOrderServer(FakeSalesFormsBackend &server)
 {
     server.parties = {json(R"({"id":3,"partyName":"乙方"})")};
@@ -65,12 +44,12 @@ TEST(SalesOrderFormPageTest, NewOrderCopiesContractPlansAndSavesOnce)
                                                                    : QStringLiteral("新建销售订单"),
               "新建销售订单");
 
-    chooseOrderEntry(findIn<QComboBox>(page, "sales-order-party"), 3);
+    chooseFormEntry(findIn<QComboBox>(page, "sales-order-party"), 3);
     auto *contract = findIn<QComboBox>(page, "sales-order-contract");
     ASSERT_TRUE(QTest::qWaitFor([&] { return contract->count() == 3; }, 3000));
     EXPECT_EQ(contract->itemText(0), "不关联合同");
     EXPECT_EQ(contract->itemText(1), "框架合同（HT-1）");
-    chooseOrderEntry(contract, 12);
+    chooseFormEntry(contract, 12);
     auto *warning = findIn<QLabel>(page, "sales-order-contract-warning");
     ASSERT_TRUE(QTest::qWaitFor([&] { return warning->isVisible() && warning->text().contains("草稿"); }, 3000));
     EXPECT_EQ(warning->text(), "关联合同尚未进入可执行状态；当前合同状态：草稿；审批状态：未审核");
@@ -82,9 +61,9 @@ TEST(SalesOrderFormPageTest, NewOrderCopiesContractPlansAndSavesOnce)
     EXPECT_EQ(findIn<QLabel>(page, "business-plan-amount")->text(), "订单金额：0.00");
     EXPECT_EQ(findIn<QLabel>(page, "business-plan-unplanned")->text(), "未规划金额：-100.00");
     EXPECT_EQ(findIn<QLabel>(page, "business-plan-warning")->text(), "计划总金额已超出订单总金额，请调整。");
-    replaceOrderText(findIn<QLineEdit>(page, "product-0"), "服务器");
-    replaceOrderText(findIn<QLineEdit>(page, "quantity-0"), "2");
-    replaceOrderText(findIn<QLineEdit>(page, "price-0"), "50");
+    replaceFormText(findIn<QLineEdit>(page, "product-0"), "服务器");
+    replaceFormText(findIn<QLineEdit>(page, "quantity-0"), "2");
+    replaceFormText(findIn<QLineEdit>(page, "price-0"), "50");
     EXPECT_EQ(findIn<QLabel>(page, "line-amount-0")->text(), "100.00");
     EXPECT_EQ(findIn<QLabel>(page, "business-plan-amount")->text(), "订单金额：100.00");
     EXPECT_EQ(findIn<QLabel>(page, "business-plan-unplanned")->text(), "未规划金额：0.00");
@@ -124,14 +103,14 @@ TEST(SalesOrderFormPageTest, LateContractCheckForAnEarlierChoiceIsDropped)
     auto *page = host.push(new SalesOrderFormPage(std::nullopt, host.session.get()));
     ASSERT_TRUE(QTest::qWaitFor([&] { return findIn<QComboBox>(page, "sales-order-party")->count() == 1; }, 3000));
     server.delays["/biz/contract/page"] = 200;
-    chooseOrderEntry(findIn<QComboBox>(page, "sales-order-party"), 3);
+    chooseFormEntry(findIn<QComboBox>(page, "sales-order-party"), 3);
     auto *contract = findIn<QComboBox>(page, "sales-order-contract");
     auto *contractsLoading = findIn<QWidget>(page, "sales-order-contracts-loading");
     EXPECT_TRUE(contractsLoading->isVisible());
     ASSERT_TRUE(QTest::qWaitFor([&] { return contract->count() == 3; }, 3000));
     EXPECT_FALSE(contractsLoading->isVisible());
-    chooseOrderEntry(contract, 12);  // its check answers late and blocked
-    chooseOrderEntry(contract, 13);  // usable
+    chooseFormEntry(contract, 12);  // its check answers late and blocked
+    chooseFormEntry(contract, 13);  // usable
     QTest::qWait(800);
     EXPECT_FALSE(findIn<QLabel>(page, "sales-order-contract-warning")->isVisible());
     EXPECT_EQ(server.requestsTo("/biz/contract/12").size(), 1);
@@ -140,7 +119,7 @@ TEST(SalesOrderFormPageTest, LateContractCheckForAnEarlierChoiceIsDropped)
     EXPECT_EQ(page->planSection()->drafts().rows()[0].planAmount, 0);
 
     // A save that fails keeps every line; the retry sends the same body.
-    replaceOrderText(findIn<QLineEdit>(page, "product-0"), "安装");
+    replaceFormText(findIn<QLineEdit>(page, "product-0"), "安装");
     auto *hasContract = findIn<QCheckBox>(page, "sales-order-has-contract");
     QTest::mouseClick(hasContract, Qt::LeftButton, {}, QPoint(8, hasContract->height() / 2));
     EXPECT_FALSE(contract->isEnabled());
@@ -185,7 +164,7 @@ TEST(SalesOrderFormPageTest, CompactPageEditsWithItsBottomButton)
     EXPECT_EQ(findIn<QLabel>(page, "sales-order-no")->text(), "SO-8");  // an info row, not an input
     EXPECT_EQ(findIn<QLabel>(page, "sales-order-line-count")->text(), "1 条");
     EXPECT_EQ(findIn<QLabel>(page, "sales-order-total")->text(), "30.00");
-    replaceOrderText(findIn<QLineEdit>(page, "quantity-0"), "4");
+    replaceFormText(findIn<QLineEdit>(page, "quantity-0"), "4");
     EXPECT_EQ(findIn<QLabel>(page, "sales-order-total")->text(), "40.00");
     kestrin::testing::saveScreenshot(&host.window, "sales-order-form-compact");
     // The compact plan card: its state line, the summary without the order amount, one empty row.
@@ -197,7 +176,7 @@ TEST(SalesOrderFormPageTest, CompactPageEditsWithItsBottomButton)
     auto *planAmount = findIn<QLineEdit>(page, "plan-amount-0");
     ASSERT_NE(planAmount, nullptr);
     EXPECT_EQ(planAmount->text(), "0");
-    replaceOrderText(planAmount, "50");
+    replaceFormText(planAmount, "50");
     EXPECT_EQ(findIn<QLabel>(page, "business-plan-unplanned")->text(), "未规划金额：-10.00");
     EXPECT_TRUE(findIn<QLabel>(page, "business-plan-warning")->isVisible());
     kestrin::testing::saveScreenshot(form->planSection(), "sales-order-form-compact-plans");
@@ -260,10 +239,10 @@ TEST(SalesOrderFormPageTest, LineCardsKeepTheirInputsWhenEarlierLinesGo)
     auto *secondName = findIn<QLineEdit>(page, "product-1");
     ASSERT_NE(secondName, nullptr);
     EXPECT_TRUE(firstRemove->isEnabled());
-    replaceOrderText(findIn<QLineEdit>(page, "product-0"), "安装");
-    replaceOrderText(secondName, "  ");  // blanks only: the title falls back to the position
-    replaceOrderText(findIn<QLineEdit>(page, "price-1"), "12.5");
-    replaceOrderText(findIn<QLineEdit>(page, "quantity-1"), "2");
+    replaceFormText(findIn<QLineEdit>(page, "product-0"), "安装");
+    replaceFormText(secondName, "  ");  // blanks only: the title falls back to the position
+    replaceFormText(findIn<QLineEdit>(page, "price-1"), "12.5");
+    replaceFormText(findIn<QLineEdit>(page, "quantity-1"), "2");
     EXPECT_EQ(findIn<QLabel>(page, "line-amount-1")->text(), "25.00");
     EXPECT_TRUE(labelsOf(findIn<QWidget>(page, "sales-order-line-1")).contains("商品明细 2"));
 
@@ -370,10 +349,10 @@ TEST(SalesOrderFormPageTest, BothFormsClosedWhileTheirPlansLoad)
             auto *customer = findIn<QComboBox>(page, prefix + (c.project ? "customer" : "party"));
             ASSERT_NE(customer, nullptr);
             EVENTUALLY_TRUE(customer->findData(3) >= 0, 3000);
-            chooseOrderEntry(customer, 3);
+            chooseFormEntry(customer, 3);
             auto *contract = findIn<QComboBox>(page, prefix + "contract");
             EVENTUALLY_TRUE(contract->findData(12) > 0, 3000);
-            chooseOrderEntry(contract, 12);
+            chooseFormEntry(contract, 12);
         }
         EVENTUALLY_EQ(server.requestsTo("/biz/receivable-plan/page").size(), 1, 3000);
         const auto asked = server.requests().size();

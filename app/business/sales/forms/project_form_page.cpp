@@ -1,14 +1,15 @@
 #include "app/business/sales/forms/project_form_page.h"
 
-#include "app/backend/api_exception.h"
 #include "app/business/parties/party_form_parts.h"
+#include "app/business/sales/forms/linked_contract_fields.h"
 #include "app/business/sales/forms/sales_form_fields.h"
 #include "app/business/sales/forms/sales_form_frame.h"
 #include "app/business/sales/forms/sales_form_requests.h"
+#include "app/business/sales/forms/sales_form_save.h"
 #include "app/business/shared/business_form_page.h"
 #include "app/business/shared/business_session.h"
+#include "app/business/shared/form_load.h"
 #include "app/business/shared/form_date_fields.h"
-#include "app/business/shared/form_save_report.h"
 #include "app/business/shared/receivable_plan_section.h"
 #include "app/ui/controls/column_grid.h"
 #include "app/ui/controls/date_picker.h"
@@ -51,20 +52,8 @@ ProjectFormPage::ProjectFormPage(std::optional<qint64> projectId, BusinessSessio
     m_projectNo->setReadOnly(true);
     m_projectNoBox = new FormFieldBox(QStringLiteral("项目编号"), m_projectNo);
     m_name = salesFormLineEdit(QStringLiteral("project-name"), QString(), QStringLiteral("请输入项目名称"));
-    m_customer = salesFormCombo(QStringLiteral("project-customer"));
-    m_hasContract = new QCheckBox(QStringLiteral("是否有合同"));
-    m_hasContract->setObjectName(QStringLiteral("project-has-contract"));
-    m_hasContract->setChecked(true);
-    auto *contractPanel = new QWidget;
-    auto *contractPanelColumn = new QVBoxLayout(contractPanel);
-    contractPanelColumn->setContentsMargins(0, 0, 0, 0);
-    contractPanelColumn->addWidget(m_hasContract);
-    auto *note = new QLabel(desktop ? QStringLiteral("有关联合同时校验合同状态")
-                                    : QStringLiteral("有关联合同时，需要先确认合同处于可执行状态。"));
-    note->setWordWrap(true);
-    note->setStyleSheet(QStringLiteral("color:#667085;font-size:12px;"));
-    contractPanelColumn->addWidget(note);
-    m_contract = salesFormCombo(QStringLiteral("project-contract"));
+    m_link = new LinkedContractFields({QStringLiteral("project-customer"), QStringLiteral("project-")}, LinkedDocument::project,
+                                      desktop, !editing, this);
     m_manager = salesFormCombo(QStringLiteral("project-manager"));
     m_amount = salesFormLineEdit(QStringLiteral("project-amount"), QString(), QStringLiteral("请输入项目金额"));
     m_amount->setText(QStringLiteral("0"));
@@ -73,16 +62,6 @@ ProjectFormPage::ProjectFormPage(std::optional<qint64> projectId, BusinessSessio
     m_start->setObjectName(QStringLiteral("project-start-date"));
     m_end = new ProjectDateField(QStringLiteral("结束日期"));
     m_end->setObjectName(QStringLiteral("project-end-date"));
-    m_warning = ui::plainTextLabel(QString());  // carries the contract's own status texts
-    m_warning->setObjectName(QStringLiteral("project-contract-warning"));
-    m_warning->setWordWrap(true);
-    m_warning->setStyleSheet(QStringLiteral(
-        "#project-contract-warning{background:#FFF7ED;border:1px solid #FED7AA;color:#9A3412;border-radius:10px;padding:10px;}"));
-    m_warningStatus = ui::plainTextLabel(QString());
-    m_warningStatus->setObjectName(QStringLiteral("project-contract-warning-status"));
-    m_warningStatus->setWordWrap(true);
-    m_warningStatus->setStyleSheet(QStringLiteral("color:#9A3412;font-weight:700;"));
-    m_warningStatus->setVisible(false);
     if (editing && desktop) {
         grid->addItem(m_projectNoBox);
     } else {
@@ -91,25 +70,14 @@ ProjectFormPage::ProjectFormPage(std::optional<qint64> projectId, BusinessSessio
         m_projectNoBox->hide();
     }
     grid->addItem(new FormFieldBox(QStringLiteral("项目名称"), m_name));
-    grid->addItem(new FormFieldBox(QStringLiteral("客户"), m_customer));
-    grid->addItem(contractPanel);
-    QWidget *contractRow = comboWithLoadingRing(m_contract, QStringLiteral("project-contracts-loading"));
-    m_contractsRing = contractRow->findChild<QWidget *>(QStringLiteral("project-contracts-loading"));
-    grid->addItem(new FormFieldBox(QStringLiteral("合同"), contractRow));
+    m_link->addTo(grid);
     if (desktop) {
         grid->addItem(new FormFieldBox(QStringLiteral("项目经理"), m_manager));
         grid->addItem(new FormFieldBox(QStringLiteral("项目金额"), m_amount));
         grid->addItem(m_start);
         grid->addItem(m_end);
     } else {
-        // The compact list: the warning under the contract, the two dates side by side.
-        auto *warningBox = new QWidget;
-        auto *warningColumn = new QVBoxLayout(warningBox);
-        warningColumn->setContentsMargins(0, 0, 0, 0);
-        warningColumn->setSpacing(6);
-        warningColumn->addWidget(m_warning);
-        warningColumn->addWidget(m_warningStatus);
-        grid->addItem(warningBox);
+        // The compact list: the two dates side by side.
         grid->addItem(new FormFieldBox(QStringLiteral("项目经理"), m_manager));
         grid->addItem(new FormFieldBox(QStringLiteral("项目金额"), m_amount));
         auto *dates = new QWidget;
@@ -131,7 +99,7 @@ ProjectFormPage::ProjectFormPage(std::optional<qint64> projectId, BusinessSessio
     infoColumn->setSpacing(14);
     infoColumn->addWidget(grid);
     if (desktop)
-        infoColumn->addWidget(m_warning);
+        infoColumn->addWidget(m_link->warning());
     infoColumn->addWidget(new FormFieldBox(QStringLiteral("项目内容"), m_content));
     column->addWidget(salesFormSection(desktop, QStringLiteral("基本信息"), info, QStringLiteral("account_tree")));
 
@@ -168,9 +136,10 @@ ProjectFormPage::ProjectFormPage(std::optional<qint64> projectId, BusinessSessio
     connect(m_name, &QLineEdit::returnPressed, this, [this] { saveProjectForm(); });
     connect(m_amount, &QLineEdit::returnPressed, this, [this] { saveProjectForm(); });
     connect(m_amount, &QLineEdit::textChanged, this, [this] { m_plans->refresh(); });
-    connect(m_customer, &QComboBox::activated, this, [this](int) { changeCustomer(optionComboId(m_customer)); });
-    connect(m_hasContract, &QCheckBox::toggled, this, [this](bool on) { toggleHasContract(on); });
-    connect(m_contract, &QComboBox::activated, this, [this](int) { changeContract(optionComboId(m_contract)); });
+    connect(m_link, &LinkedContractFields::linkChanged, this, [this] { m_plans->drafts().forgetCopiedPlanIds(); });
+    connect(m_link, &LinkedContractFields::contractPlansFetched, this, [this](const QList<Json> &records) {
+        takeContractPlans(records);
+    });
     connect(m_manager, &QComboBox::activated, this, [this](int) { m_values.managerId = optionComboId(m_manager); });
     connect(m_start, &DateFieldView::tapped, this, [this] { pickProjectDate(true); });
     connect(m_end, &DateFieldView::tapped, this, [this] { pickProjectDate(false); });
@@ -185,35 +154,15 @@ ProjectFormPage::ProjectFormPage(std::optional<qint64> projectId, BusinessSessio
     });
 
     m_client = session ? session->newClient() : nullptr;
+    m_link->setClient(m_client);
     loadProjectForm();
 }
 
 void ProjectFormPage::refreshChoices()
 {
-    fillOptionCombo(m_customer, QString(), m_customerOptions, m_values.customerId);
-    fillOptionCombo(m_contract, QStringLiteral("不关联合同"), m_contractOptions, m_values.contractId);
     fillOptionCombo(m_manager, QStringLiteral("暂不指定"), m_managerOptions, m_values.managerId);
-    m_customer->setPlaceholderText(QStringLiteral("请选择客户"));
-    m_contract->setPlaceholderText(!m_values.hasContract   ? QStringLiteral("当前选择为无合同")
-                                   : !m_values.customerId ? QStringLiteral("请先选择客户")
-                                                          : QStringLiteral("请选择对应合同"));
-    {
-        const QSignalBlocker block(m_hasContract);
-        m_hasContract->setChecked(m_values.hasContract);
-    }
-    m_contractsRing->setVisible(m_contractsLoading);
     m_projectNo->setText(m_values.projectNo);
     m_projectNoBox->setVisible(m_desktop && m_projectId && !m_values.projectNo.trimmed().isEmpty());
-    LinkedContractChoice choice{m_values.hasContract, m_values.contractId, m_facts, ui::currentDateTime().date()};
-    m_warning->setVisible(choice.blocked());
-    m_warningStatus->setVisible(choice.blocked() && !m_desktop);
-    if (choice.blocked() && m_desktop) {
-        m_warning->setText(wideContractWarning(choice));
-    } else if (choice.blocked()) {
-        const auto [explanation, status] = compactContractWarning(choice, LinkedDocument::project);
-        m_warning->setText(explanation);
-        m_warningStatus->setText(status);
-    }
     refreshModes();
 }
 
@@ -222,11 +171,10 @@ void ProjectFormPage::refreshModes()
     const ProjectEditMode mode = m_values.mode();
     const bool full = mode == ProjectEditMode::full;
     const bool open = mode != ProjectEditMode::locked;
-    for (QWidget *control : {static_cast<QWidget *>(m_name), static_cast<QWidget *>(m_customer),
-                             static_cast<QWidget *>(m_hasContract), static_cast<QWidget *>(m_amount),
+    for (QWidget *control : {static_cast<QWidget *>(m_name), static_cast<QWidget *>(m_amount),
                              static_cast<QWidget *>(m_start), static_cast<QWidget *>(m_plans)})
         control->setEnabled(full);
-    m_contract->setEnabled(full && m_values.customerId && m_values.hasContract);
+    m_link->setEditable(full);
     for (QWidget *control : {static_cast<QWidget *>(m_manager), static_cast<QWidget *>(m_end), static_cast<QWidget *>(m_content)})
         control->setEnabled(open);
     const bool untouched = m_milestones.allMilestonesUntouched();
@@ -245,50 +193,21 @@ void ProjectFormPage::refreshModes()
 
 void ProjectFormPage::sync()
 {
-    if (m_loading)
-        m_states->showLoading();
-    else if (m_error)
-        m_states->showError(*m_error);
-    else
-        m_states->showForm();
-    m_frame->setSaving(m_saving);
-    const bool open = m_values.mode() != ProjectEditMode::locked;
-    // The compact button only waits for the load; a save without an address does nothing.
-    m_frame->setCanSubmit(m_desktop ? !m_loading && !m_error && m_client && open : !m_loading && open);
+    m_frame->showStatus(m_states, m_load, m_saving, m_client != nullptr, m_values.mode() != ProjectEditMode::locked);
 }
 
 QCoro::Task<> ProjectFormPage::loadProjectForm()
 {
-    if (!m_client) {
-        m_loading = false;
-        m_error = QStringLiteral("当前未配置可用接口地址，无法打开项目表单。");
-        sync();
-        co_return;
-    }
-    const int serial = ++m_loadSerial;
     QPointer<ProjectFormPage> self = this;
-    m_loading = true;
-    m_error.reset();
-    sync();
-    ProjectFormLoad load;
-    std::optional<QString> failure;
-    try {
-        load = co_await fetchProjectFormLoad(m_client, m_projectId);
-    } catch (const backend::ApiException &error) {
-        failure = error.message();
-    } catch (...) {
-        failure = QStringLiteral("项目表单加载失败，请稍后重试。");
-    }
-    if (!self || serial != m_loadSerial)
+    const std::optional<ProjectFormLoad> loaded = co_await loadFormData<ProjectFormLoad>(
+        this, m_load, m_client != nullptr, QStringLiteral("当前未配置可用接口地址，无法打开项目表单。"),
+        QStringLiteral("项目表单加载失败，请稍后重试。"), [this] { sync(); },
+        [client = m_client, id = m_projectId] { return fetchProjectFormLoad(client, id); });
+    if (!loaded)
         co_return;
-    if (failure) {
-        m_loading = false;
-        m_error = failure;
-        sync();
-        co_return;
-    }
+    const ProjectFormLoad &load = *loaded;
     if (!m_projectId) {
-        m_customerOptions = load.customers;
+        m_link->setCustomers(load.customers);
         m_managerOptions = load.managers;
         m_employeeOptions = load.employees;
         m_milestones.ensureOneRow();
@@ -300,137 +219,30 @@ QCoro::Task<> ProjectFormPage::loadProjectForm()
         m_content->setPlainText(m_values.content);
         m_start->setDate(m_values.startDate);
         m_end->setDate(m_values.endDate);
-        m_customerOptions = ensureSelectedOption(load.customers, m_values.customerId, partyOptionLabel(load.record));
         m_managerOptions = ensureSelectedOption(load.managers, m_values.managerId,
                                                 firstNonBlank({readMapField(load.record, "managerName"),
                                                                readMapField(load.record, "currentOwnerName")}));
         m_employeeOptions = load.employees;
         for (const MilestoneDraft &row : m_milestones.rows())
             m_employeeOptions = ensureSelectedOption(m_employeeOptions, row.responsibleEmployeeId, row.responsibleEmployeeName);
-        if (m_values.customerId)
-            co_await loadCustomerContracts(*m_values.customerId, contractOptionLabel(load.record));
+        co_await m_link->showStoredLink(load.customers, {m_values.customerId, m_values.hasContract, m_values.contractId},
+                                        load.record);
         if (!self)
             co_return;
-        co_await loadLinkedContractStatus();
+        co_await m_plans->loadStoredPlans(m_client, ReceivablePlanSource::project(m_projectId, std::nullopt, m_values.customerId));
         if (!self)
             co_return;
-        try {
-            const QList<Json> plans = co_await fetchReceivablePlans(
-                m_client, ReceivablePlanSource::project(m_projectId, std::nullopt, m_values.customerId));
-            if (!self)
-                co_return;
-            m_plans->drafts().takeStoredPlans(plans);
-        } catch (...) {
-            if (!self)
-                co_return;
-            m_plans->drafts().markLoadFailed();
-        }
         m_milestones.ensureOneRow();
     }
-    m_loading = false;
+    m_load.loading = false;
     refreshChoices();
     refreshMilestones();
     m_plans->refresh();
     sync();
 }
 
-void ProjectFormPage::changeCustomer(std::optional<qint64> customerId)
+void ProjectFormPage::takeContractPlans(const QList<Json> &records)
 {
-    m_values.customerId = customerId;
-    m_values.contractId.reset();
-    m_contractOptions.clear();
-    m_facts = {};
-    ++m_contractSerial;
-    m_plans->drafts().forgetCopiedPlanIds();
-    refreshChoices();
-    if (customerId)
-        loadCustomerContracts(*customerId, QString());
-}
-
-void ProjectFormPage::toggleHasContract(bool on)
-{
-    m_values.hasContract = on;
-    if (!on) {
-        m_values.contractId.reset();
-        m_contractOptions.clear();
-        m_facts = {};
-        ++m_customerSerial;
-        ++m_contractSerial;
-        m_contractsLoading = false;
-        m_plans->drafts().forgetCopiedPlanIds();
-    }
-    refreshChoices();
-    if (on && m_values.customerId)
-        loadCustomerContracts(*m_values.customerId, QString());
-}
-
-QCoro::Task<> ProjectFormPage::loadCustomerContracts(qint64 customerId, QString label)
-{
-    const int serial = ++m_customerSerial;
-    QPointer<ProjectFormPage> self = this;
-    m_contractsLoading = true;
-    m_contractsRing->show();
-    QList<SelectOption> options;
-    try {
-        options = co_await fetchCustomerContracts(m_client, customerId);
-    } catch (...) {
-        options.clear();
-    }
-    if (!self || serial != m_customerSerial)
-        co_return;
-    m_contractsLoading = false;
-    m_contractOptions = ensureSelectedOption(options, m_values.contractId, label);
-    refreshChoices();
-}
-
-QCoro::Task<> ProjectFormPage::loadLinkedContractStatus()
-{
-    const int serial = ++m_contractSerial;
-    if (!m_values.hasContract || !m_values.contractId) {
-        m_facts = {};
-        co_return;
-    }
-    QPointer<ProjectFormPage> self = this;
-    LinkedContractFacts facts;
-    try {
-        facts = co_await fetchLinkedContractFacts(m_client, *m_values.contractId);
-    } catch (...) {
-        facts = {};
-    }
-    if (!self || serial != m_contractSerial)
-        co_return;
-    m_facts = facts;
-    if (!m_loading)
-        refreshChoices();
-}
-
-QCoro::Task<> ProjectFormPage::changeContract(std::optional<qint64> contractId)
-{
-    QPointer<ProjectFormPage> self = this;
-    m_values.contractId = contractId;
-    m_plans->drafts().forgetCopiedPlanIds();
-    refreshChoices();
-    const int serial = m_contractSerial + 1;
-    co_await loadLinkedContractStatus();
-    if (!self || serial != m_contractSerial || m_projectId || !m_values.hasContract)
-        co_return;
-    co_await prefillPlansFromContract(contractId);
-}
-
-QCoro::Task<> ProjectFormPage::prefillPlansFromContract(std::optional<qint64> contractId)
-{
-    QPointer<ProjectFormPage> self = this;
-    const int serial = m_contractSerial;
-    QList<Json> records;
-    if (contractId && *contractId > 0) {
-        try {
-            records = co_await fetchReceivablePlans(m_client, ReceivablePlanSource::contract(contractId, std::nullopt));
-        } catch (...) {
-            records.clear();
-        }
-    }
-    if (!self || serial != m_contractSerial)
-        co_return;
     // The rows keep the contract plans' ids: saving moves those plans under the project. They are
     // not stored plans of the project, so none of them is deleted when a row goes.
     ReceivablePlanDrafts &drafts = m_plans->drafts();
@@ -466,6 +278,9 @@ void ProjectFormPage::pickProjectDate(bool start)
 ProjectFormValues ProjectFormPage::currentValues() const
 {
     ProjectFormValues values = m_values;
+    values.customerId = m_link->link().customerId;
+    values.hasContract = m_link->link().hasContract;
+    values.contractId = m_link->link().contractId;
     values.name = m_name->text();
     values.amountText = m_amount->text();
     values.content = m_content->toPlainText();
@@ -476,7 +291,7 @@ ProjectFormValues ProjectFormPage::currentValues() const
 
 QCoro::Task<> ProjectFormPage::saveProjectForm()
 {
-    if (!m_client || m_saving || m_loading || m_error)
+    if (!m_client || m_saving || m_load.loading || m_load.error)
         co_return;
     const ProjectFormValues values = currentValues();
     if (values.mode() == ProjectEditMode::locked) {
@@ -487,25 +302,16 @@ QCoro::Task<> ProjectFormPage::saveProjectForm()
         ui::showSnackText(this, *message, 4000);
         co_return;
     }
-    QPointer<ProjectFormPage> self = this;
-    const FormSaveReport report(this, m_session, BusinessPageId::projectForm);
-    const QString failureText = m_projectId ? QStringLiteral("项目保存失败，请稍后重试。") : QStringLiteral("项目创建失败，请稍后重试。");
-    m_saving = true;
-    sync();
-    DocumentSaveOutcome outcome;
-    std::optional<QString> failure;
-    try {
-        outcome = co_await saveProjectDocument(m_client, values, m_milestones, m_plans->drafts());
-    } catch (const backend::ApiException &error) {
-        failure = error.message();
-    } catch (...) {
-        failure = failureText;
-    }
-    if (self) {
-        m_saving = false;
-        sync();
-    }
-    report.finish(self, failure, outcome.notice, outcome.savedId);
+    co_await saveSalesDocument(
+        this, m_session, BusinessPageId::projectForm,
+        m_projectId ? QStringLiteral("项目保存失败，请稍后重试。") : QStringLiteral("项目创建失败，请稍后重试。"),
+        [this](bool saving) {
+            m_saving = saving;
+            sync();
+        },
+        [client = m_client, values, milestones = m_milestones, plans = m_plans->drafts()] {
+            return saveProjectDocument(client, values, milestones, plans);
+        });
 }
 
 }  // namespace kestrin::business

@@ -5,8 +5,9 @@
 // with the project's id, or with nothing when left without saving.
 #pragma once
 
-#include "app/business/sales/forms/linked_contract.h"
 #include "app/business/sales/forms/project_form_values.h"
+#include "app/business/shared/form_load.h"
+#include "app/business/shared/select_options.h"
 
 #include "app/backend/api_client.h"
 
@@ -30,6 +31,7 @@ namespace kestrin::business {
 
 class BusinessSession;
 class FormBodyStates;
+class LinkedContractFields;
 class ProjectDateField;
 class ReceivablePlanSection;
 class SalesFormFrame;
@@ -68,12 +70,7 @@ private:
     void refreshChoices();
     void refreshModes();
     void sync();
-    void changeCustomer(std::optional<qint64> customerId);
-    void toggleHasContract(bool on);
-    QCoro::Task<> changeContract(std::optional<qint64> contractId);
-    QCoro::Task<> loadCustomerContracts(qint64 customerId, QString label);
-    QCoro::Task<> loadLinkedContractStatus();
-    QCoro::Task<> prefillPlansFromContract(std::optional<qint64> contractId);
+    void takeContractPlans(const QList<Json> &records);
     void pickProjectDate(bool start);
     void pickMilestoneDate(int rowKey, bool start);
     QCoro::Task<> reloadMilestoneEmployees();
@@ -82,21 +79,13 @@ private:
     std::optional<qint64> m_projectId;
     QPointer<BusinessSession> m_session;
     backend::ApiClientPtr m_client;
-    bool m_loading = true;
+    FormLoadState m_load;
     bool m_saving = false;
     bool m_employeesLoading = false;
-    bool m_contractsLoading = false;
-    std::optional<QString> m_error;
     ProjectFormValues m_values;
     MilestoneDrafts m_milestones;
-    LinkedContractFacts m_facts;
-    QList<SelectOption> m_customerOptions;
-    QList<SelectOption> m_contractOptions;
     QList<SelectOption> m_managerOptions;
     QList<SelectOption> m_employeeOptions;
-    int m_customerSerial = 0;
-    int m_contractSerial = 0;
-    int m_loadSerial = 0;
 
     bool m_desktop;
     SalesFormFrame *m_frame;
@@ -105,16 +94,11 @@ private:
     QLineEdit *m_projectNo;
     QWidget *m_projectNoBox;
     QLineEdit *m_name;
-    QComboBox *m_customer;
-    QCheckBox *m_hasContract;
-    QComboBox *m_contract;
-    QWidget *m_contractsRing;
+    LinkedContractFields *m_link;
     QComboBox *m_manager;
     QLineEdit *m_amount;
     ProjectDateField *m_start;
     ProjectDateField *m_end;
-    QLabel *m_warning;
-    QLabel *m_warningStatus;  // the compact warning's bold second line
     QPlainTextEdit *m_content;
     QWidget *m_milestoneSection;
     QLabel *m_milestoneHint;

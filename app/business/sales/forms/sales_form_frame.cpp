@@ -1,5 +1,6 @@
 #include "app/business/sales/forms/sales_form_frame.h"
 
+#include "app/business/parties/party_form_parts.h"
 #include "app/business/shared/business_form_page.h"
 #include "app/business/sales/sales_view_parts.h"
 #include "app/ui/controls/column_grid.h"
@@ -70,6 +71,14 @@ void SalesFormFrame::setSaving(bool saving)
         m_wide->setSaving(saving);
     else
         syncCompact();
+}
+
+void SalesFormFrame::showStatus(FormBodyStates *states, const FormLoadState &load, bool saving, bool hasAddress, bool writable)
+{
+    states->showLoad(load);
+    setSaving(saving);
+    const bool loaded = !load.loading && !load.error;
+    setCanSubmit(desktop() ? loaded && hasAddress && writable : !load.loading && writable);
 }
 
 void SalesFormFrame::setCanSubmit(bool canSubmit)

@@ -4,6 +4,7 @@
 // two requests.
 #pragma once
 
+#include "app/business/shared/form_load.h"
 #include "app/business/shared/receivable_plan_section.h"
 
 #include <QWidget>
@@ -17,6 +18,7 @@ class ColumnGrid;
 namespace kestrin::business {
 
 class BusinessFormPage;
+class FormBodyStates;
 
 struct SalesFormTexts
 {
@@ -34,6 +36,10 @@ public:
     bool desktop() const { return m_wide != nullptr; }
     void setSaving(bool saving);
     void setCanSubmit(bool canSubmit);
+    // The body's loading, error or form, and the buttons. The wide submit waits for the load, an
+    // address and a writable document; the compact button only for the load and a writable
+    // document (a save without an address does nothing).
+    void showStatus(FormBodyStates *states, const FormLoadState &load, bool saving, bool hasAddress, bool writable);
 
 Q_SIGNALS:
     void cancelRequested();

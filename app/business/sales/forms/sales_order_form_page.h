@@ -4,8 +4,8 @@
 // without saving.
 #pragma once
 
-#include "app/business/sales/forms/linked_contract.h"
 #include "app/business/sales/forms/sales_order_values.h"
+#include "app/business/shared/form_load.h"
 #include "app/business/shared/select_options.h"
 
 #include "app/backend/api_client.h"
@@ -32,6 +32,7 @@ namespace kestrin::business {
 
 class BusinessSession;
 class FormBodyStates;
+class LinkedContractFields;
 class ReceivablePlanSection;
 class SalesFormFrame;
 
@@ -60,46 +61,25 @@ private:
     LineCard makeLineCard(const SalesOrderLine &line);
     void refreshLines();
     void refreshChoices();
-    void refreshWarning();
     void sync();
-    void changeOrderParty(std::optional<qint64> partyId);
-    void toggleOrderHasContract(bool on);
-    QCoro::Task<> changeOrderContract(std::optional<qint64> contractId);
-    QCoro::Task<> loadCustomerContracts(qint64 partyId, QString label);
-    QCoro::Task<> loadLinkedContractStatus();
-    QCoro::Task<> copyContractPlansToOrder(std::optional<qint64> contractId);
     SalesOrderValues currentValues() const;
 
     std::optional<qint64> m_orderId;
     QPointer<BusinessSession> m_session;
     backend::ApiClientPtr m_client;
-    bool m_loading = true;
+    FormLoadState m_load;
     bool m_saving = false;
-    bool m_contractsLoading = false;
-    std::optional<QString> m_error;
     SalesOrderValues m_values;
     SalesOrderLines m_lines;
-    LinkedContractFacts m_facts;
-    QList<SelectOption> m_partyOptions;
-    QList<SelectOption> m_contractOptions;
     QList<SelectOption> m_userOptions;
-    // Replies for a customer or contract no longer chosen are dropped by these serials.
-    int m_partySerial = 0;
-    int m_contractSerial = 0;
-    int m_loadSerial = 0;
 
     bool m_desktop;
     SalesFormFrame *m_frame;
     FormBodyStates *m_states;
     QWidget *m_orderNoBox;
     std::function<void(const QString &)> m_showOrderNo;
-    QComboBox *m_party;
-    QCheckBox *m_hasContract;
-    QComboBox *m_contract;
-    QWidget *m_contractsRing;
+    LinkedContractFields *m_link;
     QComboBox *m_owner;
-    QLabel *m_warning;
-    QLabel *m_warningStatus;  // the compact warning's bold second line
     QLabel *m_lineCount = nullptr;   // compact summary
     QLabel *m_orderTotal = nullptr;  // compact summary
     QPlainTextEdit *m_remark;

@@ -1,0 +1,39 @@
+// The save of an inventory bill or return form: nothing while a save runs; the state's check first
+// (its problem as a snack, nothing sent), then the save with the page busy, its message as a snack,
+// and the page leaves once saved.
+#pragma once
+
+#include "app/business/inventory/inventory_bill_form_state.h"
+#include "app/ui/controls/snack_bar.h"
+
+#include <QCoroTask>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+
+namespace kestrin::business {
+
+template <typename FormState>
+QCoro::Task<> saveInventoryForm(QWidget *page, FormState &state, std::function<void(bool)> showSaving,
+                                std::function<void()> leaveSaved)
+{
+    if (state.saving)
+        co_return;
+    if (const auto problem = state.checkBeforeSave()) {
+        ui::showSnackText(page, *problem);
+        co_return;
+    }
+    QPointer<QWidget> self = page;
+    showSaving(true);
+    const InventorySaveOutcome outcome = co_await state.save();
+    if (!self)
+        co_return;
+    showSaving(false);
+    if (!outcome.message.isEmpty())
+        ui::showSnackText(page, outcome.message);
+    if (outcome.saved)
+        leaveSaved();
+}
+
+}  // namespace kestrin::business

@@ -58,7 +58,7 @@ TEST(Engine, FirstFrameFollowsTheRootViewOnALaterTurn)
     EXPECT_FALSE(engine.hasProducedFrame());
     EXPECT_EQ(frames.count(), 0);
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return frames.count() >= 1; }));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return frames.count() >= 1; }));
     EXPECT_TRUE(engine.hasProducedFrame());
     EXPECT_EQ(callbacks, 1);
 
@@ -68,7 +68,7 @@ TEST(Engine, FirstFrameFollowsTheRootViewOnALaterTurn)
     int later = 0;
     engine.addNextFrameCallback([&] { ++later; });
     engine.rootView()->update();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return later == 1; }));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return later == 1; }));
     EXPECT_EQ(callbacks, 1);
 }
 

@@ -74,7 +74,7 @@ TEST_F(MethodChannelTest, DeliversCallsAndRepliesOnLaterTurns)
     host.invokeMethod("go", {}, [&](MethodResponse r) { response = std::move(r); });
     EXPECT_FALSE(handled);
     EXPECT_FALSE(response.has_value());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return response.has_value(); }));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return response.has_value(); }));
     EXPECT_TRUE(handled);
     EXPECT_TRUE(response->result == EncodableValue("done"));
 }
@@ -101,7 +101,7 @@ TEST_F(MethodChannelTest, AnswersLaterFromAKeptResult)
     std::unique_ptr<MethodResult> kept;
     app.setMethodCallHandler([&](const MethodCall &, std::unique_ptr<MethodResult> result) { kept = std::move(result); });
     auto task = host.call("slow");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return kept != nullptr; }));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return kept != nullptr; }));
     kept->success("later");
     const auto response = QCoro::waitFor(std::move(task));
     EXPECT_TRUE(response.result == EncodableValue("later"));
@@ -114,7 +114,7 @@ TEST_F(MethodChannelTest, UndecodableCallIsAnsweredWithInvalidCall)
     std::optional<ByteBuffer> reply;
     engine.hostMessenger().send("test/channel", ByteBuffer{3, 1, 0, 0, 0, 0},
                                 [&](std::optional<ByteBuffer> bytes) { reply = std::move(bytes); });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return reply.has_value(); }));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return reply.has_value(); }));
     EXPECT_FALSE(handled);
     const auto envelope = StandardCodec::decodeEnvelope(*reply);
     EXPECT_TRUE(envelope.isError);
@@ -202,7 +202,7 @@ TEST_F(MethodChannelTest, AResultDroppedUnansweredEndsTheCallWithNoAnswer)
         ++replies;
         EXPECT_TRUE(response.result == EncodableValue(7));
     });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return replies == 1; }));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return replies == 1; }));
     QTest::qWait(20);
     EXPECT_EQ(replies, 1);
 }

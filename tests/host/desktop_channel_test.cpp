@@ -61,7 +61,7 @@ protected:
             adjust(services);
         auto w = std::make_unique<MainWindow>(EngineProject{QStringLiteral("data"), {}, {}}, services);
         EXPECT_TRUE(w->create(QStringLiteral("Kestrin"), QPoint(10, 10), QSize(1280, 800)));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return w->isVisible(); }));
+        EXPECT_TRUE(kestrin::testing::waitFor([&] { return w->isVisible(); }));
         return w;
     }
 
@@ -99,7 +99,7 @@ protected:
     void showInFront()
     {
         window->showMainWindow();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return window->isWindowInFront(); }));
+        ASSERT_TRUE(kestrin::testing::waitFor([&] { return window->isWindowInFront(); }));
     }
 
     std::shared_ptr<FakeTrayIcon> tray = std::make_shared<FakeTrayIcon>(true);
@@ -122,7 +122,7 @@ const std::string &errorCode(const MethodResponse &r)
 TEST_F(DesktopChannelTest, CaptureRoundTripThroughTheOverlay)
 {
     const Pending first = start("beginScreenCapture");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window->overlayWindow() != nullptr; }));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return window->overlayWindow() != nullptr; }));
     ScreenshotOverlayWindow *overlay = window->overlayWindow();
     EXPECT_FALSE(overlay->isVisible()); // hidden until the overlay application has drawn
     EXPECT_EQ(overlay->windowTitle(), QStringLiteral("Kestrin截图"));
@@ -155,7 +155,7 @@ TEST_F(DesktopChannelTest, CaptureRoundTripThroughTheOverlay)
     QPointer<ScreenshotOverlayWindow> guard = overlay;
     const std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', 1, 2, 3};
     EXPECT_TRUE(callOverlay("complete", EncodableMap{{"bytes", png}}).result.isNull());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return first->has_value(); }));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return first->has_value(); }));
     ASSERT_TRUE((*first)->ok());
     EXPECT_TRUE((*first)->result == EncodableValue(png));
     EXPECT_TRUE(guard.isNull());
@@ -163,9 +163,9 @@ TEST_F(DesktopChannelTest, CaptureRoundTripThroughTheOverlay)
 
     // Idle again: the next capture starts.
     const Pending second = start("beginScreenCapture");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window->overlayWindow() != nullptr; }));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return window->overlayWindow() != nullptr; }));
     EXPECT_TRUE(callOverlay("cancel").ok());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return second->has_value(); }));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return second->has_value(); }));
     EXPECT_TRUE((*second)->ok());
     EXPECT_TRUE((*second)->result.isNull());
 }
@@ -174,19 +174,19 @@ TEST_F(DesktopChannelTest, OnlyTheFirstResultCounts)
 {
     // complete after cancel changes nothing; a begin before the hand-over is still busy.
     const Pending first = start("beginScreenCapture");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window->overlayWindow() != nullptr; }));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return window->overlayWindow() != nullptr; }));
     MethodChannel overlay(window->overlayWindow()->engine()->appMessenger(), ScreenshotOverlayWindow::kChannelName);
     std::vector<MethodResponse> answers;
     overlay.invokeMethod("cancel", {}, [&](MethodResponse r) { answers.push_back(r); });
     overlay.invokeMethod("complete", EncodableMap{{"bytes", std::vector<uint8_t>{1}}},
                          [&](MethodResponse r) { answers.push_back(r); });
     const Pending between = start("beginScreenCapture");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return first->has_value() && between->has_value(); }));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return first->has_value() && between->has_value(); }));
     EXPECT_TRUE((*first)->result.isNull());
     EXPECT_EQ(errorCode(**between), "CAPTURE_BUSY");
     // The cancel is answered; the complete behind it finds the overlay's engine gone, and its caller hears
     // that nobody will answer.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return answers.size() == 2u; }));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return answers.size() == 2u; }));
     EXPECT_TRUE(answers[0].ok());
     EXPECT_EQ(errorCode(answers[1]), "NO_ANSWER");
     EXPECT_FALSE(window->captureInProgress());
@@ -195,10 +195,10 @@ TEST_F(DesktopChannelTest, OnlyTheFirstResultCounts)
 TEST_F(DesktopChannelTest, ClosingTheOverlayCancels)
 {
     const Pending first = start("beginScreenCapture");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window->overlayWindow() != nullptr; }));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return window->overlayWindow() != nullptr; }));
     callOverlay("ready");
     window->overlayWindow()->close();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return first->has_value(); }));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return first->has_value(); }));
     EXPECT_TRUE((*first)->ok());
     EXPECT_TRUE((*first)->result.isNull());
     EXPECT_EQ(window->overlayWindow(), nullptr);
@@ -208,24 +208,24 @@ TEST_F(DesktopChannelTest, AnOverlayThatNeverDrawsIsCancelledAfterTheTimeOut)
 {
     window = makeWindow([](MainWindowServices &s) { s.overlayReadyTimeoutMs = 200; });
     const Pending first = start("beginScreenCapture");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window->overlayWindow() != nullptr; }));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return window->overlayWindow() != nullptr; }));
     QTest::qWait(100);
     EXPECT_FALSE(first->has_value());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return first->has_value(); }, 3000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return first->has_value(); }, 3000));
     EXPECT_TRUE((*first)->ok());
     EXPECT_TRUE((*first)->result.isNull());
     EXPECT_FALSE(window->captureInProgress());
 
     // An overlay that did draw in time is not cut off.
     const Pending second = start("beginScreenCapture");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window->overlayWindow() != nullptr; }));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return window->overlayWindow() != nullptr; }));
     callOverlay("ready");
     QTest::qWait(400);
     EXPECT_FALSE(second->has_value());
     ASSERT_NE(window->overlayWindow(), nullptr);
     EXPECT_TRUE(window->overlayWindow()->isVisible());
     callOverlay("complete", EncodableMap{{"bytes", std::vector<uint8_t>{7}}});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return second->has_value(); }));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return second->has_value(); }));
     EXPECT_TRUE((*second)->result == EncodableValue(std::vector<uint8_t>{7}));
 }
 
@@ -266,11 +266,11 @@ TEST_F(DesktopChannelTest, CaptureFailures)
 TEST_F(DesktopChannelTest, EndingTheHostDuringACaptureLeavesTheCallUnanswered)
 {
     const Pending first = start("beginScreenCapture");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window->overlayWindow() != nullptr; }));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return window->overlayWindow() != nullptr; }));
     QPointer<ScreenshotOverlayWindow> overlay = window->overlayWindow();
     window->quitHost();
     EXPECT_TRUE(overlay.isNull());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return first->has_value(); }, 1000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return first->has_value(); }, 1000));
     EXPECT_EQ(errorCode(**first), "NO_ANSWER");
 }
 
@@ -293,17 +293,17 @@ TEST_F(DesktopChannelTest, HotkeyRegistersTheFirstFreeKeyAndReportsPresses)
     EXPECT_TRUE(call("configureScreenCaptureHotkey").result == EncodableValue("Alt+A"));
 
     hotkey->press();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return received.size() == 1; }));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return received.size() == 1; }));
     EXPECT_EQ(received.front(), "screenCaptureHotkeyPressed");
 
     // Ignored while an overlay is open.
     const Pending capture = start("beginScreenCapture");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window->overlayWindow() != nullptr; }));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return window->overlayWindow() != nullptr; }));
     hotkey->press();
     QTest::qWait(50);
     EXPECT_EQ(received.size(), 1u);
     callOverlay("cancel");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return capture->has_value(); }));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return capture->has_value(); }));
 
     EXPECT_TRUE(call("disableScreenCaptureHotkey").result.isNull());
     EXPECT_FALSE(hotkey->isRegistered());
@@ -342,10 +342,10 @@ TEST_F(DesktopChannelTest, NotificationWhileHiddenBlinksAfterTheDelayAndAClickOp
     EXPECT_FALSE(window->tray().blinkTimerRunning());
     EXPECT_EQ(attention->flashes, 0);
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window->tray().blinkTimerRunning(); }, 2000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return window->tray().blinkTimerRunning(); }, 2000));
     EXPECT_FALSE(window->tray().blinkDelayPending());
     // The frames alternate: blank first, then the program icon.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return tray->frames.size() >= 4; }, 2000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return tray->frames.size() >= 4; }, 2000));
     const size_t n = tray->frames.size();
     EXPECT_NE(tray->frames[n - 1], tray->frames[n - 2]);
 
@@ -359,7 +359,7 @@ TEST_F(DesktopChannelTest, NotificationWhileHiddenBlinksAfterTheDelayAndAClickOp
     EXPECT_TRUE(window->isVisible());
     EXPECT_FALSE(window->tray().blinkDelayPending());
     EXPECT_FALSE(window->tray().blinkTimerRunning());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return received.size() == 1; }));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return received.size() == 1; }));
     EXPECT_EQ(received.front(), "notificationClicked");
 }
 
@@ -492,14 +492,14 @@ TEST_F(DesktopChannelTest, ApplicationIntegrationRoundTrip)
 
     const int presses = integration.capturePresses();
     hotkey->press();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return integration.capturePresses() == presses + 1; }, 2000));
+    EXPECT_TRUE(kestrin::testing::waitFor([&] { return integration.capturePresses() == presses + 1; }, 2000));
 
     window->hide();
     QCoro::waitFor(integration.showNotification(QStringLiteral("张三：  明天\n开会"), QStringLiteral("c-7"), 2));
     ASSERT_EQ(notifier->shown.size(), 1u);
     EXPECT_EQ(notifier->shown[0].body, QStringLiteral("张三： 明天 开会"));
     notifier->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return integration.pendingNotificationTap().has_value(); }, 2000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return integration.pendingNotificationTap().has_value(); }, 2000));
     EXPECT_EQ(integration.pendingNotificationTap()->channelId, QStringLiteral("c-7"));
     EXPECT_EQ(integration.pendingNotificationTap()->channelType, 2);
 
@@ -511,10 +511,10 @@ TEST_F(DesktopChannelTest, ApplicationIntegrationRoundTrip)
         done = true;
     };
     capture();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window->overlayWindow() != nullptr; }, 2000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return window->overlayWindow() != nullptr; }, 2000));
     const std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', 7};
     EXPECT_TRUE(callOverlay("complete", EncodableMap{{"bytes", png}}).ok());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, 2000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return done; }, 2000));
     EXPECT_EQ(captured, std::optional<QByteArray>(QByteArray("\x89PNG\x07")));
 
     integration.bindEngine(nullptr);

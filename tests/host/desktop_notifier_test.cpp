@@ -66,7 +66,7 @@ protected:
         ASSERT_FALSE(daemon.isEmpty()) << "dbus-daemon is needed (scripts/setup installs it)";
         bus.start(daemon, {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
         ASSERT_TRUE(bus.waitForStarted());
-        ASSERT_TRUE(QTest::qWaitFor([&] { return bus.canReadLine(); }, 5000) || bus.waitForReadyRead(5000));
+        ASSERT_TRUE(kestrin::testing::waitFor([&] { return bus.canReadLine(); }, 5000) || bus.waitForReadyRead(5000));
         address = QString::fromUtf8(bus.readLine()).trimmed();
         ASSERT_FALSE(address.isEmpty());
 
@@ -95,7 +95,7 @@ protected:
         std::optional<bool> shown;
         notifier->show(title, body, [&](bool s) { shown = s; });
         EXPECT_FALSE(shown.has_value()); // answered later, never inside show
-        EXPECT_TRUE(QTest::qWaitFor([&] { return shown.has_value(); }, 5000));
+        EXPECT_TRUE(kestrin::testing::waitFor([&] { return shown.has_value(); }, 5000));
         return shown.value_or(false);
     }
 
@@ -145,7 +145,7 @@ TEST_F(DesktopNotifierTest, AWithdrawnOrClosedNotificationCannotBeClicked)
     QSignalSpy clicks(notifier.get(), &FreedesktopNotifier::clicked);
     ASSERT_TRUE(show(QStringLiteral("t"), QStringLiteral("body")));
     notifier->withdraw();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return server->closed.size() == 1; }, 5000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return server->closed.size() == 1; }, 5000));
     EXPECT_EQ(server->closed[0], 101u);
     server->emitSignal(QStringLiteral("ActionInvoked"), {uint(101), QStringLiteral("default")});
     QTest::qWait(200);
@@ -167,7 +167,7 @@ TEST_F(DesktopNotifierTest, WithdrawWhileTheRequestIsUnderwayClosesItOnArrival)
     std::optional<bool> shown;
     notifier->show(QStringLiteral("t"), QStringLiteral("body"), [&](bool s) { shown = s; });
     notifier->withdraw();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return shown.has_value() && server->closed.size() == 1; }, 5000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return shown.has_value() && server->closed.size() == 1; }, 5000));
     EXPECT_TRUE(*shown);
     EXPECT_EQ(server->closed[0], 101u);
 }
@@ -188,7 +188,7 @@ TEST_F(DesktopNotifierTest, NoServiceMeansNotShown)
     FreedesktopNotifier disconnected(QDBusConnection::connectToBus(QStringLiteral("unix:path=/nonexistent/bus"), "nowhere"));
     std::optional<bool> shown;
     disconnected.show(QStringLiteral("t"), QStringLiteral("b"), [&](bool s) { shown = s; });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return shown.has_value(); }, 5000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return shown.has_value(); }, 5000));
     EXPECT_FALSE(*shown);
     QDBusConnection::disconnectFromBus("nowhere");
 }

@@ -84,7 +84,7 @@ TEST_F(MainWindowTest, ShowsWithTheFirstFrame)
     ASSERT_NE(timer, nullptr);
     EXPECT_TRUE(timer->isActive());
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window->isVisible(); }, 450));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return window->isVisible(); }, 450));
     EXPECT_TRUE(window->engine()->hasProducedFrame());
     EXPECT_FALSE(timer->isActive());
     auto *root = window->findChild<QLabel *>(QStringLiteral("test-app-root"));
@@ -101,11 +101,11 @@ TEST_F(MainWindowTest, ShowsAfterTheFallbackDelayWithoutAFrame)
     QTest::qWait(150);
     EXPECT_FALSE(window->isVisible());
     EXPECT_FALSE(window->engine()->hasProducedFrame());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window->isVisible(); }, 5000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return window->isVisible(); }, 5000));
 
     // The late first frame shows it again without harm.
     g_engine->setRootView(new QLabel(QStringLiteral("晚到的首帧")));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window->engine()->hasProducedFrame(); }));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return window->engine()->hasProducedFrame(); }));
     EXPECT_TRUE(window->isVisible());
 }
 
@@ -115,7 +115,7 @@ TEST_F(MainWindowTest, CloseBeforeInitializeEndsTheProgram)
     ASSERT_TRUE(create(*window));
     window->setQuitOnClose(true);
     QSignalSpy quit(window.get(), &HostWindow::quitRequested);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window->isVisible(); }));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return window->isVisible(); }));
 
     QPointer<QWidget> view = window->engine()->view();
     EXPECT_TRUE(window->close());
@@ -137,7 +137,7 @@ TEST_F(MainWindowTest, CloseAfterInitializeHidesWhenATrayExists)
     ASSERT_TRUE(create(*window));
     window->setQuitOnClose(true);
     QSignalSpy quit(window.get(), &HostWindow::quitRequested);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window->isVisible(); }));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return window->isVisible(); }));
 
     const auto response = callDesktop(*window, "initialize", EncodableMap{{"closeToTray", true}});
     ASSERT_TRUE(response.ok());
@@ -215,7 +215,7 @@ TEST_F(MainWindowTest, QuitAnswersThenEndsEvenWithCloseToTray)
     std::optional<MethodResponse> response;
     MethodChannel app(window->engine()->appMessenger(), DesktopChannel::kName);
     app.invokeMethod("quit", {}, [&](MethodResponse r) { response = std::move(r); });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return quit.count() == 1; }));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return quit.count() == 1; }));
     ASSERT_TRUE(response.has_value());
     EXPECT_TRUE(response->ok());
     EXPECT_TRUE(response->result.isNull());
@@ -244,7 +244,7 @@ TEST_F(MainWindowTest, HostNoticesReachTheApplication)
     });
     ASSERT_NE(window->desktopChannel(), nullptr);
     window->desktopChannel()->notifyApplication("notificationClicked");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return received.size() == 1; }));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return received.size() == 1; }));
     EXPECT_EQ(received.front(), "notificationClicked");
     app.setMethodCallHandler({});
 }
@@ -268,5 +268,5 @@ TEST_F(MainWindowTest, RecreatingStartsAFreshEngine)
     ASSERT_TRUE(create(*window));
     EXPECT_TRUE(firstEngine.isNull());
     ASSERT_NE(window->engine(), nullptr);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return window->isVisible(); }));
+    EXPECT_TRUE(kestrin::testing::waitFor([&] { return window->isVisible(); }));
 }

@@ -48,7 +48,7 @@ TEST(SingleInstance, SecondInstanceSignalsTheFirst)
 
     // Every later start is heard too.
     EXPECT_TRUE(second.signalPrimary());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return activations.count() == 2; }));
+    EXPECT_TRUE(kestrin::testing::waitFor([&] { return activations.count() == 2; }));
 }
 
 TEST(SingleInstance, LockIsReleasedWithTheFirstInstanceAndScopedByFolder)
@@ -117,10 +117,10 @@ TEST(SingleInstance, SecondProgramStartTellsTheFirstAndEndsWithZero)
     // The first instance is still starting: the second keeps trying until it listens.
     QTest::qWait(200);
     ASSERT_TRUE(first.startListening());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return second.state() == QProcess::NotRunning; }, 30000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return second.state() == QProcess::NotRunning; }, 30000));
     EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second.exitCode(), 0);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return activations.count() == 1; }, 2000));
+    EXPECT_TRUE(kestrin::testing::waitFor([&] { return activations.count() == 1; }, 2000));
 }
 
 TEST(SingleInstance, SecondProgramStartEndsWithZeroWhenTheFirstNeverAnswers)

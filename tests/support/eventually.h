@@ -8,17 +8,36 @@
 
 #include <QTest>
 
+#include <utility>
+
+namespace kestrin::testing {
+
+// A wait that must end true gets this many times the written figure before it fails: the figures
+// are what a quiet machine needs, and a machine running every test program at once (or with two
+// cores) can be several times slower. A passing wait returns as soon as its condition holds, so
+// the slack costs nothing; waits that are meant to run out (a dialog that must not open) keep
+// their written figure through QTest::qWaitFor.
+inline constexpr int kWaitSlack = 3;
+
+template <typename Condition>
+[[nodiscard]] bool waitFor(Condition &&condition, int ms = 5000)
+{
+    return QTest::qWaitFor(std::forward<Condition>(condition), ms * kWaitSlack);
+}
+
+}  // namespace kestrin::testing
+
 // Runs the event loop until expr holds; fails the test (and returns) when ms pass first.
-#define EVENTUALLY_TRUE(expr, ms)                                                                  \
-    ASSERT_TRUE(QTest::qWaitFor([&]() -> bool { return bool(expr); }, ms))                          \
-        << "still false after " << (ms) << " ms: " #expr
+#define EVENTUALLY_TRUE(expr, ms)                                                                   \
+    ASSERT_TRUE(kestrin::testing::waitFor([&]() -> bool { return bool(expr); }, ms))                \
+        << "still false after " << (ms) * kestrin::testing::kWaitSlack << " ms: " #expr
 
 // Runs the event loop until actual equals expected; fails the test with both values when ms pass
 // first.
-#define EVENTUALLY_EQ(actual, expected, ms)                                                        \
-    do {                                                                                           \
-        (void)QTest::qWaitFor([&]() -> bool { return (actual) == (expected); }, ms);              \
-        ASSERT_EQ(actual, expected) << "after " << (ms) << " ms";                                  \
+#define EVENTUALLY_EQ(actual, expected, ms)                                                         \
+    do {                                                                                            \
+        (void)kestrin::testing::waitFor([&]() -> bool { return (actual) == (expected); }, ms);      \
+        ASSERT_EQ(actual, expected) << "after " << (ms) * kestrin::testing::kWaitSlack << " ms";    \
     } while (false)
 
 #undef QTRY_VERIFY

@@ -243,10 +243,10 @@ TEST_F(ApprovalDetailRequestTest, ProjectDocumentAndPlansAreRequestedTogether)
     };
     auto task = run();
     // The plans are asked for while the document is still outstanding.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return backend.requestsTo(QStringLiteral("/biz/receivable-plan/page")).size() == 1; }, 2000));
+    EXPECT_TRUE(kestrin::testing::waitFor([&] { return backend.requestsTo(QStringLiteral("/biz/receivable-plan/page")).size() == 1; }, 2000));
     EXPECT_FALSE(finished);
     client->close();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return finished; }, 2000));
+    EXPECT_TRUE(kestrin::testing::waitFor([&] { return finished; }, 2000));
     EXPECT_FALSE(card);
 }
 

@@ -66,7 +66,7 @@ TEST_F(AgreementPageTest, LoadsTheTypeWithoutTokenAndShowsPlainText)
     page.show();
     EXPECT_TRUE(page.loading());
     EXPECT_EQ(labelText(&page, QStringLiteral("desktop-agreement-title")), "加载中...");
-    ASSERT_TRUE(QTest::qWaitFor([&page] { return !page.loading(); }, 5000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&page] { return !page.loading(); }, 5000));
     EXPECT_EQ(labelText(&page, QStringLiteral("desktop-agreement-title")), "隐私政策");
     EXPECT_EQ(shownText(page), "第一条\n\n第二条");
     const auto calls = backend.requestsTo(QStringLiteral("/agreement"));
@@ -79,7 +79,7 @@ TEST_F(AgreementPageTest, MissingTitleLoadsAsEmpty)
 {
     backend.envelope("GET", QStringLiteral("/agreement"), Json::parse(R"({"content":"正文"})"));
     AgreementPage page(QStringLiteral("service"), store);
-    ASSERT_TRUE(QTest::qWaitFor([&page] { return !page.loading(); }, 5000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&page] { return !page.loading(); }, 5000));
     EXPECT_EQ(page.title(), "");
     EXPECT_TRUE(page.errorText().isEmpty());
     EXPECT_EQ(shownText(page), "正文");
@@ -91,7 +91,7 @@ TEST_F(AgreementPageTest, ReplyWithoutDataShowsTheErrorViewAndReloadRecovers)
     AgreementPage page(QStringLiteral("service"), store);
     page.resize(800, 600);
     page.show();
-    ASSERT_TRUE(QTest::qWaitFor([&page] { return !page.loading(); }, 5000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&page] { return !page.loading(); }, 5000));
     EXPECT_EQ(page.title(), "加载失败");
     EXPECT_TRUE(page.findChild<QWidget *>(QStringLiteral("desktop-agreement-error"))->isVisible());
     EXPECT_TRUE(labelText(&page, QStringLiteral("desktop-agreement-error-text")).contains(QStringLiteral("接口返回格式不正确")));
@@ -101,7 +101,7 @@ TEST_F(AgreementPageTest, ReplyWithoutDataShowsTheErrorViewAndReloadRecovers)
     backend.envelope("GET", QStringLiteral("/agreement"), Json::parse(R"({"title":"用户服务协议","content":"条款"})"));
     QTest::mouseClick(page.findChild<QPushButton *>(QStringLiteral("desktop-agreement-reload")), Qt::LeftButton);
     EXPECT_TRUE(page.loading());
-    ASSERT_TRUE(QTest::qWaitFor([&page] { return !page.loading(); }, 5000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&page] { return !page.loading(); }, 5000));
     EXPECT_EQ(page.title(), "用户服务协议");
     EXPECT_TRUE(page.errorText().isEmpty());
     EXPECT_EQ(backend.requestsTo(QStringLiteral("/agreement")).size(), 2);

@@ -406,7 +406,7 @@ TEST_F(ApiClientTest, ClosingTheClientEndsRequestsInFlightAndRefusesNewOnes)
     api->setTimeouts(timeouts);
 
     auto pending = getJson(*api, QStringLiteral("/silent"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return backend.requestCount() == 1; }, 2000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return backend.requestCount() == 1; }, 2000));
     QElapsedTimer timer;
     timer.start();
     closeApiClient(*api);

@@ -111,7 +111,7 @@ TEST_F(CachedChatFileTest, BubbleGoneBeforeTheAnswerStoresNothing)
     checkAndMark(bubble, &m_state, m_message, m_cache.get(), &done);
     QSignalSpy changed(&m_state, &ChatFileDownloadState::changed);
     delete bubble;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, 3000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return done; }, 3000));
     EXPECT_FALSE(m_state.downloaded);
     EXPECT_EQ(changed.size(), 0);
 }

@@ -119,7 +119,7 @@ TEST_F(PreviewTest, PdfIsShownInlineWithItsPageCount)
     ASSERT_NE(dialog, nullptr);
     auto *pdf = dialog->findChild<PdfInlinePreview *>(QStringLiteral("message-pdf-inline-preview"));
     ASSERT_NE(pdf, nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([pdf] { return pdf->pageCount() == 2; }, 5000));
+    ASSERT_TRUE(kestrin::testing::waitFor([pdf] { return pdf->pageCount() == 2; }, 5000));
     EXPECT_NE(dialog->findChild<QWidget *>(QStringLiteral("message-pdf-inline-preview-0")), nullptr);
     EXPECT_EQ(labelText(dialog, QStringLiteral("message-pdf-page-indicator")), "1 / 2");
     EXPECT_EQ(labelText(dialog, QStringLiteral("message-attachment-preview-name")), "报告.pdf");
@@ -148,10 +148,10 @@ TEST_F(PreviewTest, PreviewEndsWhenItsContextGoesWhileShown)
     ASSERT_NE(dialog, nullptr);
     auto *pdf = dialog->findChild<PdfInlinePreview *>(QStringLiteral("message-pdf-inline-preview"));
     ASSERT_NE(pdf, nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([pdf] { return pdf->pageCount() == 1; }, 5000));
+    ASSERT_TRUE(kestrin::testing::waitFor([pdf] { return pdf->pageCount() == 1; }, 5000));
     // The dialog and its loaded document go with the context; the caller's wait must end.
     delete context;
-    EXPECT_TRUE(QTest::qWaitFor([&ended] { return ended; }, 3000));
+    EXPECT_TRUE(kestrin::testing::waitFor([&ended] { return ended; }, 3000));
     waitForTask(std::move(task));
 }
 
@@ -161,7 +161,7 @@ TEST_F(PreviewTest, BrokenPdfShowsTheErrorAndReloadsWithANewViewer)
     PdfInlinePreview pdf(path);
     pdf.resize(600, 400);
     pdf.show();
-    ASSERT_TRUE(QTest::qWaitFor([&pdf] { return !pdf.errorText().isEmpty(); }, 5000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&pdf] { return !pdf.errorText().isEmpty(); }, 5000));
     EXPECT_TRUE(pdf.errorText().startsWith(QStringLiteral("PDF 加载失败")));
     auto *icon = pdf.findChild<QWidget *>(QStringLiteral("message-preview-error-icon"));
     ASSERT_NE(icon, nullptr);
@@ -169,7 +169,7 @@ TEST_F(PreviewTest, BrokenPdfShowsTheErrorAndReloadsWithANewViewer)
     EXPECT_EQ(labelText(&pdf, QStringLiteral("message-preview-error-text")), pdf.errorText());
     QTest::mouseClick(pdf.findChild<QPushButton *>(QStringLiteral("message-preview-error-retry")), Qt::LeftButton);
     EXPECT_EQ(pdf.generation(), 1);
-    ASSERT_TRUE(QTest::qWaitFor(
+    ASSERT_TRUE(kestrin::testing::waitFor(
         [&pdf] { return pdf.findChild<QWidget *>(QStringLiteral("message-pdf-inline-preview-1")) != nullptr; }, 3000));
 }
 
@@ -291,14 +291,14 @@ TEST_F(PreviewTest, ShellActionsReportTheirResults)
     ASSERT_NE(shell, nullptr);
     QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("message-attachment-preview-footer-open")),
                       Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return opens == 1 && !shell->busy(); }, 3000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return opens == 1 && !shell->busy(); }, 3000));
     EXPECT_EQ(snackText(shell), "没有可打开此文件的应用");
 
     QTemporaryDir target;
     answerSaveDialog(QDir(target.path()).filePath(QStringLiteral("copy.zip")));
     QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("message-attachment-preview-footer-save")),
                       Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return snackText(shell) == QStringLiteral("文件已保存"); }, 5000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return snackText(shell) == QStringLiteral("文件已保存"); }, 5000));
     EXPECT_TRUE(QFile::exists(QDir(target.path()).filePath(QStringLiteral("copy.zip"))));
     static_cast<QDialog *>(dialog)->reject();
     waitForTask(std::move(task));

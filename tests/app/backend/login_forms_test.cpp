@@ -102,7 +102,7 @@ TEST_F(RegisterPageTest, RegistersTrimmedTextsAndClosesOnSuccess)
     fill({QStringLiteral(" 张三 "), QStringLiteral(" 13800000000 "), QStringLiteral("  secret1  "),
           QStringLiteral("secret1")});
     submit();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return login->topPage() != page.data(); }, 8000));
+    ASSERT_TRUE(kestrin::testing::waitFor([this] { return login->topPage() != page.data(); }, 8000));
     const auto calls = backend.requestsTo(QStringLiteral("/auth/register"));
     ASSERT_EQ(calls.size(), 1);
     EXPECT_EQ(calls[0].json(),
@@ -117,7 +117,7 @@ TEST_F(RegisterPageTest, BackendRefusalIsShownAndThePageStays)
                     FakeResponse::envelope(nullptr, 400, QStringLiteral("手机号已注册")));
     fill({QStringLiteral("张三"), QStringLiteral("13800000000"), QStringLiteral("secret1"), QStringLiteral("secret1")});
     submit();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !page->busy() && !snackText(page).isEmpty(); }, 8000));
+    ASSERT_TRUE(kestrin::testing::waitFor([this] { return !page->busy() && !snackText(page).isEmpty(); }, 8000));
     EXPECT_EQ(snackText(page), "手机号已注册");
     EXPECT_EQ(login->topPage(), page.data());
 }

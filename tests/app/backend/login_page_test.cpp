@@ -96,7 +96,7 @@ protected:
     static void submitAndWait(LoginPage &page)
     {
         submit(page);
-        ASSERT_TRUE(QTest::qWaitFor([&page] { return !page.busy(); }, 8000));
+        ASSERT_TRUE(kestrin::testing::waitFor([&page] { return !page.busy(); }, 8000));
     }
 
     IsolatedPreferences preferences;
@@ -382,7 +382,7 @@ TEST_F(LoginPageTest, EnterInThePasswordFieldSubmits)
     auto page = makePage();
     fill(*page, QStringLiteral("zhangsan"), QStringLiteral("pw"));
     QTest::keyClick(field(*page, "desktop-login-password"), Qt::Key_Return);
-    ASSERT_TRUE(QTest::qWaitFor([this] { return store->user().has_value(); }, 8000));
+    ASSERT_TRUE(kestrin::testing::waitFor([this] { return store->user().has_value(); }, 8000));
 }
 
 TEST_F(LoginPageTest, CompactAndFooterFollowTheWindowSize)
@@ -444,7 +444,7 @@ TEST(LoginAgreementTest, AgreementCheckRecordsAndClearsTheConsent)
     kestrin::frame::RootApp root(config);
     root.resize(1280, 900);
     root.show();
-    ASSERT_TRUE(QTest::qWaitFor([&root] { return root.isReady(); }, 5000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&root] { return root.isReady(); }, 5000));
     // Declines the start-up consent dialog so that the page's own check is what records it.
     QTest::qWait(50);
     for (QWidget *top : QApplication::topLevelWidgets()) {
@@ -457,14 +457,14 @@ TEST(LoginAgreementTest, AgreementCheckRecordsAndClearsTheConsent)
 
     auto *row = page->findChild<QWidget *>(QStringLiteral("desktop-login-agreement"));
     QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(4, row->height() / 2));
-    ASSERT_TRUE(QTest::qWaitFor([page] { return page->agreementAccepted(); }, 3000));
+    ASSERT_TRUE(kestrin::testing::waitFor([page] { return page->agreementAccepted(); }, 3000));
     EXPECT_TRUE(kestrin::frame::isPrivacyAccepted());
     EXPECT_TRUE(root.privacyAccepted());
     EXPECT_FALSE(QSettings().value(QStringLiteral("privacy.accepted.at")).toString().isEmpty());
     EXPECT_TRUE(page->findChild<QCheckBox *>(QStringLiteral("desktop-login-agreement-check"))->isChecked());
 
     QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(4, row->height() / 2));
-    ASSERT_TRUE(QTest::qWaitFor([page] { return !page->agreementAccepted(); }, 3000));
+    ASSERT_TRUE(kestrin::testing::waitFor([page] { return !page->agreementAccepted(); }, 3000));
     EXPECT_FALSE(kestrin::frame::isPrivacyAccepted());
     EXPECT_FALSE(QSettings().contains(QStringLiteral("privacy.accepted.version")));
 }
@@ -477,7 +477,7 @@ TEST_F(LoginPageTest, ConsentStorageFailureKeepsTheCheck)
     });
     auto *row = page->findChild<QWidget *>(QStringLiteral("desktop-login-agreement"));
     QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(4, row->height() / 2));
-    ASSERT_TRUE(QTest::qWaitFor([&page] { return !toastText(page.get()).isEmpty(); }, 3000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&page] { return !toastText(page.get()).isEmpty(); }, 3000));
     EXPECT_EQ(toastText(page.get()), "隐私设置保存失败，请稍后重试");
     EXPECT_FALSE(page->agreementAccepted());
 }
@@ -513,18 +513,18 @@ TEST_F(LoginPageTest, AgreementBoxTickedByKeyboardOrAssistiveToolIsAccepted)
 
     QTest::keyClick(box, Qt::Key_Space);
     EXPECT_TRUE(box->isChecked());
-    EXPECT_TRUE(QTest::qWaitFor([&page] { return page->agreementAccepted(); }, 2000));
+    EXPECT_TRUE(kestrin::testing::waitFor([&page] { return page->agreementAccepted(); }, 2000));
 
     doAccessibleAction(box, QAccessibleActionInterface::toggleAction());
     EXPECT_FALSE(box->isChecked());
-    EXPECT_TRUE(QTest::qWaitFor([&page] { return !page->agreementAccepted(); }, 2000));
+    EXPECT_TRUE(kestrin::testing::waitFor([&page] { return !page->agreementAccepted(); }, 2000));
     fill(*page, QStringLiteral("zhangsan"), QStringLiteral("pw"));
     submit(*page);
     EXPECT_EQ(toastText(page.get()), "请先勾选用户协议和隐私政策");
 
     doAccessibleAction(box, QAccessibleActionInterface::pressAction());
-    ASSERT_TRUE(QTest::qWaitFor([box] { return box->isChecked(); }, 2000));
-    EXPECT_TRUE(QTest::qWaitFor([&page] { return page->agreementAccepted(); }, 2000));
+    ASSERT_TRUE(kestrin::testing::waitFor([box] { return box->isChecked(); }, 2000));
+    EXPECT_TRUE(kestrin::testing::waitFor([&page] { return page->agreementAccepted(); }, 2000));
     submitAndWait(*page);
     EXPECT_TRUE(store->user().has_value());
     EXPECT_EQ(consents, (QList<bool>{true, false, true}));
@@ -539,7 +539,7 @@ TEST_F(LoginPageTest, AgreementBoxGoesBackWhenTheConsentCannotBeStored)
     });
     auto *box = page->findChild<QCheckBox *>(QStringLiteral("desktop-login-agreement-check"));
     doAccessibleAction(box, QAccessibleActionInterface::toggleAction());
-    ASSERT_TRUE(QTest::qWaitFor([&page] { return !toastText(page.get()).isEmpty(); }, 2000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&page] { return !toastText(page.get()).isEmpty(); }, 2000));
     EXPECT_EQ(toastText(page.get()), "隐私设置保存失败，请稍后重试");
     EXPECT_FALSE(box->isChecked());
     EXPECT_FALSE(page->agreementAccepted());
@@ -559,10 +559,10 @@ TEST_F(LoginPageTest, IconButtonsCarryChineseNamesAndTheEyeWorksForAssistiveTool
     QToolButton *eye = iconButtonNamed(password, QStringLiteral("显示密码"));
     ASSERT_NE(eye, nullptr);
     doAccessibleAction(eye, QAccessibleActionInterface::pressAction());
-    ASSERT_TRUE(QTest::qWaitFor([&page] { return !page->passwordObscured(); }, 2000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&page] { return !page->passwordObscured(); }, 2000));
     EXPECT_EQ(accessibleName(eye), "隐藏密码");
     doAccessibleAction(eye, QAccessibleActionInterface::pressAction());
-    ASSERT_TRUE(QTest::qWaitFor([&page] { return page->passwordObscured(); }, 2000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&page] { return page->passwordObscured(); }, 2000));
     EXPECT_EQ(accessibleName(eye), "显示密码");
 
     // The registration page's back arrow and eyes are icons only as well.

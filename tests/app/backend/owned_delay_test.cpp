@@ -25,7 +25,7 @@ TEST(DelayWhileAlive, EndsWhenTheTimeIsUpOrAtOnceWhenTheOwnerGoes)
     clock.start();
     recordDelay(&owner, 30, elapsed);
     EXPECT_FALSE(elapsed.has_value());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return elapsed.has_value(); }, 2000));
+    EXPECT_TRUE(kestrin::testing::waitFor([&] { return elapsed.has_value(); }, 2000));
     EXPECT_EQ(elapsed, std::optional<bool>(true));
     EXPECT_GE(clock.elapsed(), 25);
     EXPECT_TRUE(owner.children().isEmpty());  // the timer goes once it has fired

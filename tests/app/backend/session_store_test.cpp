@@ -360,7 +360,7 @@ TEST_F(SessionStoreTest, RacingExpiryClearsTheSessionOnce)
     auto second = getJson(*client, QStringLiteral("/secure"));
     EXPECT_TRUE(failureOf(std::move(first)));
     EXPECT_TRUE(failureOf(std::move(second)));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !storedRecord(); }, 1000));
+    EXPECT_TRUE(kestrin::testing::waitFor([&] { return !storedRecord(); }, 1000));
     EXPECT_EQ(changed.count(), 1);
     EXPECT_FALSE(store->user());
     EXPECT_FALSE(store->automaticLogin());

@@ -93,7 +93,7 @@ TEST_F(UserAvatarTest, RelativeImageLoadsFromTheCurrentServer)
     avatar.show();
     EXPECT_EQ(avatar.resolvedImageUrl(), server.baseUrl().toString() + QStringLiteral("/harbor/files/avatar-ok.png"));
     EXPECT_TRUE(showsFallback(avatar));  // while loading
-    ASSERT_TRUE(QTest::qWaitFor([&] { return avatar.showsImage(); }, 5000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return avatar.showsImage(); }, 5000));
     EXPECT_FALSE(showsFallback(avatar));
     EXPECT_EQ(server.requestCount(), 1);
     const QImage shot = avatar.grab().toImage();
@@ -111,7 +111,7 @@ TEST_F(UserAvatarTest, FailedImageKeepsThePlaceholder)
     QSignalSpy missingDone(&missing, &UserAvatar::imageStateChanged);
     QSignalSpy brokenDone(&broken, &UserAvatar::imageStateChanged);
     ASSERT_TRUE(missingDone.wait(5000) || missingDone.count() > 0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return brokenDone.count() > 0; }, 5000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return brokenDone.count() > 0; }, 5000));
     EXPECT_TRUE(showsFallback(missing));
     EXPECT_TRUE(showsFallback(broken));
     EXPECT_EQ(server.requestCount(), 2);

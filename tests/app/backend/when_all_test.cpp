@@ -73,11 +73,11 @@ TEST(WhenAll, RaisesTheFirstFailureOnlyAfterEveryRequestHasEnded)
     Outcome outcome;
     auto run = awaitAll(std::move(tasks), &outcome);
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return backend.requestsTo(QStringLiteral("/silent")).size() == 1; }, 2000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return backend.requestsTo(QStringLiteral("/silent")).size() == 1; }, 2000));
     QTest::qWait(100);
     EXPECT_FALSE(outcome.finished);  // the failed request alone does not end the wait
 
     closeApiClient(*client);  // the silent request ends now, as a failure of its own
-    ASSERT_TRUE(QTest::qWaitFor([&] { return outcome.finished; }, 2000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return outcome.finished; }, 2000));
     EXPECT_EQ(outcome.failure, QStringLiteral("文档不存在"));
 }

@@ -251,8 +251,8 @@ TEST(BusinessSectionFrame, TabsArePagedLazilyAndOtherTabsPopToRoot)
     EXPECT_EQ(strip->selectedIndex(), 3);
     EXPECT_LT(strip->lookProgress(3), 1.0);
     EXPECT_GT(strip->lookProgress(0), 0.0);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return strip->lookProgress(3) == 1.0 && strip->lookProgress(0) == 0.0; }, 1000));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return ended; }, 1000));
+    EXPECT_TRUE(kestrin::testing::waitFor([&] { return strip->lookProgress(3) == 1.0 && strip->lookProgress(0) == 0.0; }, 1000));
+    EXPECT_TRUE(kestrin::testing::waitFor([&] { return ended; }, 1000));
     EXPECT_TRUE(section.isTabOpened(3));
     QWidget *inventory = section.tabPage(3);
     section.selectTab(0);
@@ -278,7 +278,7 @@ TEST(BusinessWorkbenchScreen, FiguresRemindersAndRecentLists)
     BusinessSection section(signedInStore(server), "scope");
     section.resize(1280, 1100);
     section.show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return section.findChild<QWidget *>("desktop-business-preview-row-2") != nullptr; }, 5000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return section.findChild<QWidget *>("desktop-business-preview-row-2") != nullptr; }, 5000));
     auto *workbench = section.findChild<BusinessWorkbenchPage *>();
     EXPECT_EQ(reminderHighlightCount(&workbench->state().preview()->reminders[0], ReminderHighlightTag::pendingApproval), 2);
     auto *category = section.findChild<QWidget *>("desktop-business-reminder-category-4");
@@ -294,7 +294,7 @@ TEST(BusinessWorkbenchScreen, FiguresRemindersAndRecentLists)
     // The refresh signal reloads only while the workbench is the top page.
     const int before = server.requestCount();
     section.session()->notifyRefresh();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return server.requestCount() > before && !workbench->state().loading(); }, 5000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return server.requestCount() > before && !workbench->state().loading(); }, 5000));
     openBusinessPage(workbench, {BusinessPageId::partyList, section.session(), {}, {}, {}, true});
     // The list's own first loads: wait until the server has been quiet for 300 ms.
     int covered = server.requestCount();
@@ -335,7 +335,7 @@ TEST(BusinessAnalysisScreen, QueryCountFocusAndDialogs)
     stack.show();
     auto *page = new BusinessAnalysisPage(BusinessAnalysisKind::sales, &session);
     stack.push(page);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return page->findChild<QWidget *>("analysis-focus-card") != nullptr; }, 5000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return page->findChild<QWidget *>("analysis-focus-card") != nullptr; }, 5000));
     EXPECT_EQ(page->findChild<kestrin::ui::ElidedLabel *>("desktop-business-analysis-subtitle")->fullText(), "更新于 2026-07-05 08:00:00");
     EXPECT_EQ(page->findChild<QLabel *>("desktop-business-analysis-total")->text(), "订单总数 3单");
     EXPECT_NE(page->findChild<QWidget *>("analysis-focus-view-all"), nullptr);
@@ -359,7 +359,7 @@ TEST(BusinessAnalysisScreen, QueryCountFocusAndDialogs)
     page->findChild<QLineEdit *>("analysis-filter-订单编号")->setText(" SO-1 ");
     page->state().filters().ownerId = std::nullopt;
     QTest::mouseClick(page->findChild<QPushButton *>("desktop-business-analysis-query"), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !page->state().loading(); }, 5000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return !page->state().loading(); }, 5000));
     EXPECT_EQ(page->findChild<QPushButton *>("desktop-business-analysis-query")->text(), "查询 (2)");
     EXPECT_EQ(server.requestsTo("/biz/analysis/sales").last().rawTarget, "/harbor/biz/analysis/sales?partyId=3&orderNo=SO-1");
 
@@ -384,12 +384,12 @@ TEST(BusinessWorkbenchScreen, ReminderDialogOpensTheItemsDetailAndReloadsWhenItC
     BusinessSection section(signedInStore(server), "scope");
     section.resize(1280, 900);
     section.show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return section.findChild<QWidget *>("desktop-business-reminder-category-0") != nullptr; }, 5000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return section.findChild<QWidget *>("desktop-business-reminder-category-0") != nullptr; }, 5000));
     auto *workbench = section.findChild<BusinessWorkbenchPage *>();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !workbench->state().loading(); }, 5000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return !workbench->state().loading(); }, 5000));
     QTest::mouseClick(section.findChild<QPushButton *>("desktop-business-section-业务提醒-view-all"), Qt::LeftButton);
     QWidget *dialog = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor([&] {
+    ASSERT_TRUE(kestrin::testing::waitFor([&] {
         for (QWidget *w : QApplication::topLevelWidgets())
             if (w->objectName() == "desktop-business-reminder-dialog" && w->isVisible())
                 dialog = w;
@@ -403,17 +403,17 @@ TEST(BusinessWorkbenchScreen, ReminderDialogOpensTheItemsDetailAndReloadsWhenItC
         texts << label->text();
     EXPECT_TRUE(texts.contains("进入处理"));
     QTest::mouseClick(item, Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return section.pageStack()->pushedCount() == 1; }, 2000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return section.pageStack()->pushedCount() == 1; }, 2000));
     auto *detail = qobject_cast<kestrin::business::BusinessDetailPage *>(section.pageStack()->topPage());
     ASSERT_NE(detail, nullptr);
     EXPECT_EQ(detail->kind(), kestrin::ui::BusinessDetailKind::project);
     EXPECT_EQ(detail->id(), 31);
     EXPECT_EQ(detail->title(), "项目 · P-31 · 桥梁");
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !detail->loading(); }, 3000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return !detail->loading(); }, 3000));
     const int before = server.requestCount();
     section.pageStack()->pop(detail);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return server.requestCount() > before; }, 2000));  // closing reloads
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return server.requestCount() > before; }, 2000));  // closing reloads
     EXPECT_EQ(section.pageStack()->pushedCount(), 0);
 }
 

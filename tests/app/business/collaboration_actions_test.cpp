@@ -122,7 +122,7 @@ struct ListHarness
         stack.setRootPage(page);
         stack.resize(1100, 800);
         stack.show();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !page->state().busy() && page->state().total() >= 0 && server.requestCount() > 0; }, 3000));
+        ASSERT_TRUE(kestrin::testing::waitFor([&] { return !page->state().busy() && page->state().total() >= 0 && server.requestCount() > 0; }, 3000));
         QApplication::processEvents();
     }
     int pageRequests() const
@@ -220,7 +220,7 @@ TEST(CollaborationListActions, PagesReloadOnlyOnATrueResult)
 
     clickButton(rows, 0, 0);
     recorded.close(true);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return list.pageRequests() == before + 1 && !list.page->state().busy(); }, 3000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return list.pageRequests() == before + 1 && !list.page->state().busy(); }, 3000));
     QTest::qWait(50);
     EXPECT_EQ(list.pageRequests(), before + 1) << "one reload";
 
@@ -259,7 +259,7 @@ TEST(CollaborationListActions, AutoStartOpensTheStartFormOnce)
     RecordedPages recorded;
     ListHarness list;
     list.open(CollabKind::invoice, {}, {{"sourceType", "3"}, {"sourceId", "9"}}, false, true);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return recorded.requests.size() == 1; }, 3000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return recorded.requests.size() == 1; }, 3000));
     EXPECT_EQ(recorded.requests[0].page, BusinessPageId::invoiceTask);
     EXPECT_FALSE(recorded.requests[0].desktop);
     const Json context = std::any_cast<Json>(recorded.requests[0].payload);
@@ -283,7 +283,7 @@ TEST(CollaborationListActions, ProcessInformationAsDialogOrSheet)
         QApplication::processEvents();
         if (desktop) {
             QWidget *dialog = nullptr;
-            ASSERT_TRUE(QTest::qWaitFor([&] {
+            ASSERT_TRUE(kestrin::testing::waitFor([&] {
                 for (QWidget *top : QApplication::topLevelWidgets())
                     if (auto *found = top->objectName() == "desktop-business-collaboration-dialog"
                                           ? top
@@ -299,7 +299,7 @@ TEST(CollaborationListActions, ProcessInformationAsDialogOrSheet)
             QTest::mouseClick(close, Qt::LeftButton);
         } else {
             QWidget *panel = nullptr;
-            ASSERT_TRUE(QTest::qWaitFor([&] {
+            ASSERT_TRUE(kestrin::testing::waitFor([&] {
                 for (QWidget *top : QApplication::topLevelWidgets())
                     if (auto *found = top->findChild<QWidget *>("mobile-business-collaboration-process-info"))
                         panel = found;
@@ -333,7 +333,7 @@ TEST(CollaborationCentreActions, RowsOpenTheirPagesAndOnlyTrueReloads)
     stack.setRootPage(centre);
     stack.resize(1280, 900);
     stack.show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return server.requestCount() == 6 && !centre->state().loading(); }, 3000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return server.requestCount() == 6 && !centre->state().loading(); }, 3000));
     waitForTask(centre->state().selectScope(CollabScope::all));
     QApplication::processEvents();
     auto rowsOf = [&](const QString &label) {
@@ -354,7 +354,7 @@ TEST(CollaborationCentreActions, RowsOpenTheirPagesAndOnlyTrueReloads)
     EXPECT_EQ(server.requestCount(), 0) << "no result, no reload";
     outbound->activate(0, -1);
     recorded.close(true);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return server.requestCount() == 6 && !centre->state().loading(); }, 3000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return server.requestCount() == 6 && !centre->state().loading(); }, 3000));
     QApplication::processEvents();
 
     // "查看业务" with a source id that is not a whole number opens nothing.
@@ -382,7 +382,7 @@ TEST(CollaborationCentreActions, RowsOpenTheirPagesAndOnlyTrueReloads)
     EXPECT_EQ(list->state().config().scope, CollabScope::todo);
     EXPECT_EQ(list->state().config().title, "待我处理 · 审批记录");
     EXPECT_EQ(list->state().config().extraQuery, (CollaborationQuery{{"approvalStatus", "2"}, {"currentAssigneeId", "12"}}));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !list->state().busy() && list->isVisible(); }, 3000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return !list->state().busy() && list->isVisible(); }, 3000));
     QApplication::processEvents();
     EXPECT_EQ(list->findChild<QLabel *>("desktop-business-collaboration-scope-label")->text(), "待我处理");
     server.clearRequests();

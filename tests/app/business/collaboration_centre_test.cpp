@@ -198,7 +198,7 @@ TEST(CollaborationCentreView, ANewSessionKeyBringsANewClientAndKeepsTheScope)
     CollaborationCentre centre(&session);
     centre.resize(1200, 900);
     centre.show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return first.requestCount() == 6 && !centre.state().loading(); }, 3000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return first.requestCount() == 6 && !centre.state().loading(); }, 3000));
     waitForTask(centre.state().selectScope(CollabScope::all));
     centre.state().toggleKind(CollabKind::invoice);
     EXPECT_EQ(first.requestCount(), 12);
@@ -209,7 +209,7 @@ TEST(CollaborationCentreView, ANewSessionKeyBringsANewClientAndKeepsTheScope)
 
     signInAsUserTwelve(*store, second.baseUrl());
     session.setScopeKey("key-2");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return second.requestCount() == 6 && !centre.state().loading(); }, 3000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return second.requestCount() == 6 && !centre.state().loading(); }, 3000));
     EXPECT_EQ(first.requestCount(), 12);
     EXPECT_EQ(centre.state().scope(), CollabScope::all);
     EXPECT_EQ(centre.state().selectedKind(), CollabKind::invoice);

@@ -143,13 +143,13 @@ TEST(CollaborationCentreScreen, LoadingThenCountsRowsAndErrors)
     kestrin::testing::saveScreenshot(&section, "collaboration-centre-loading");
 
     backend.setDelayMsForAll(0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !centre->state().loading(); }, 3000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return !centre->state().loading(); }, 3000));
     QApplication::processEvents();
     values = centre->findChildren<QLabel *>("desktop-business-collaboration-stat-value");
     EXPECT_EQ(values[0]->text(), "0") << "nothing is to do in the sample";
     // All records: six sections with their rows, receivable plans grouped.
     QTest::mouseClick(centre->findChild<QPushButton *>("desktop-business-collaboration-chip-全部记录"), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !centre->state().loading() && centre->state().scope() == CollabScope::all; }, 3000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return !centre->state().loading() && centre->state().scope() == CollabScope::all; }, 3000));
     QApplication::processEvents();
     values = centre->findChildren<QLabel *>("desktop-business-collaboration-stat-value");
     EXPECT_EQ(values[0]->text(), "9");
@@ -193,7 +193,7 @@ TEST(CollaborationCentreScreen, LoadingThenCountsRowsAndErrors)
     // A failing kind: the banner, and "重新加载" runs the load again.
     server.respond("GET", FakeCollaborationBackend::approvalPath(), FakeResponse::json(Json{{"code", 500}, {"msg", "审批服务不可用"}}, 500));
     QTest::mouseClick(centre->findChild<QPushButton *>("desktop-business-collaboration-refresh"), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !centre->state().loading(); }, 3000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return !centre->state().loading(); }, 3000));
     QApplication::processEvents();
     auto *error = centre->findChild<QLabel *>("desktop-business-collaboration-error-text");
     ASSERT_NE(error, nullptr);
@@ -201,7 +201,7 @@ TEST(CollaborationCentreScreen, LoadingThenCountsRowsAndErrors)
     EXPECT_EQ(error->textFormat(), Qt::PlainText);
     server.clearRequests();
     QTest::mouseClick(centre->findChild<QPushButton *>("desktop-business-collaboration-retry"), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return server.requestCount() == 6 && !centre->state().loading(); }, 3000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return server.requestCount() == 6 && !centre->state().loading(); }, 3000));
 }
 
 TEST(CollaborationListScreen, DesktopStatesFooterAndProgress)
@@ -235,7 +235,7 @@ TEST(CollaborationListScreen, DesktopStatesFooterAndProgress)
     EXPECT_EQ(page->findChild<QWidget *>("desktop-business-collaboration-list-progress"), nullptr);
     EXPECT_EQ(page->findChild<QWidget *>("desktop-business-collaboration-load-more"), nullptr);
     backend.setDelayMsForAll(0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !page->state().busy(); }, 3000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return !page->state().busy(); }, 3000));
     QApplication::processEvents();
     EXPECT_EQ(page->rowsView()->rowModel()->rowCount(), 7);
     auto *footer = page->findChild<QPushButton *>("desktop-business-collaboration-load-more");
@@ -290,7 +290,7 @@ TEST(CollaborationListScreen, StandaloneCardsPillsAndChipGrid)
     stack.setRootPage(page);
     stack.resize(420, 860);
     stack.show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !page->state().busy() && page->rowsView()->rowModel()->rowCount() == 1; }, 3000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return !page->state().busy() && page->rowsView()->rowModel()->rowCount() == 1; }, 3000));
     QApplication::processEvents();
     auto *grid = page->findChild<ui::ColumnGrid *>("mobile-business-collaboration-chip-grid");
     ASSERT_NE(grid, nullptr);
@@ -320,7 +320,7 @@ TEST(CollaborationListScreen, StandaloneCardsPillsAndChipGrid)
                           Qt::NoModifier, Qt::NoScrollPhase, false);
         QApplication::sendEvent(area->viewport(), &wheel);
     }
-    ASSERT_TRUE(QTest::qWaitFor([&] { return server.requestCount() == 6 && !page->state().busy(); }, 3000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return server.requestCount() == 6 && !page->state().busy(); }, 3000));
 }
 
 TEST(CollaborationRowList, KeyboardReachesEveryButtonOfTheCurrentRow)
@@ -379,7 +379,7 @@ TEST(CollaborationListScreen, PagesAppendRowsAndARefreshUpdatesThemInPlace)
     auto *page = qobject_cast<CollaborationRecordListPage *>(stack.topPage());
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(page->objectName(), "mobile-business-collaboration-list-page");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !page->state().busy() && page->state().records().size() == 20; }, 3000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return !page->state().busy() && page->state().records().size() == 20; }, 3000));
     QApplication::processEvents();
     CollaborationRowModel *model = page->rowsView()->rowModel();
     QSignalSpy resets(model, &QAbstractItemModel::modelReset);
@@ -387,7 +387,7 @@ TEST(CollaborationListScreen, PagesAppendRowsAndARefreshUpdatesThemInPlace)
     QSignalSpy changed(model, &QAbstractItemModel::dataChanged);
     QSignalSpy removed(model, &QAbstractItemModel::rowsRemoved);
     QTest::mouseClick(page->findChild<QPushButton *>("mobile-business-collaboration-load-more"), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return model->rowCount() == 40 && !page->state().loadingMore(); }, 3000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return model->rowCount() == 40 && !page->state().loadingMore(); }, 3000));
     ASSERT_EQ(inserted.size(), 1);
     EXPECT_EQ(inserted[0][1].toInt(), 20);
     EXPECT_EQ(inserted[0][2].toInt(), 39);
@@ -435,7 +435,7 @@ TEST(CollaborationFrameViews, BannerActionsTaskFrameAndLabelRows)
         auto *back = frame->findChild<QPushButton *>(desktop ? "desktop-business-collaboration-back" : "mobile-business-collaboration-back");
         ASSERT_NE(back, nullptr);
         QTest::mouseClick(back, Qt::LeftButton);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, 1000));
+        ASSERT_TRUE(kestrin::testing::waitFor([&] { return result.has_value(); }, 1000));
         EXPECT_FALSE(result->isValid());
     }
 }
@@ -456,7 +456,7 @@ TEST(CollaborationListScreen, StandaloneFailureWithoutRecordsShowsTheBannerNotTh
     stack.setRootPage(page);
     stack.resize(420, 800);
     stack.show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return page->state().errorText().has_value() && !page->state().busy(); }, 3000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return page->state().errorText().has_value() && !page->state().busy(); }, 3000));
     QApplication::processEvents();
     auto *text = page->findChild<QLabel *>("mobile-business-collaboration-error-text");
     ASSERT_NE(text, nullptr);
@@ -466,7 +466,7 @@ TEST(CollaborationListScreen, StandaloneFailureWithoutRecordsShowsTheBannerNotTh
     // "重试" refreshes; an answer with no records shows the empty panel.
     FakeCollaborationBackend again(server);
     QTest::mouseClick(page->findChild<QPushButton *>("mobile-business-collaboration-error-action"), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !page->state().errorText().has_value() && !page->state().busy(); }, 3000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return !page->state().errorText().has_value() && !page->state().busy(); }, 3000));
     QApplication::processEvents();
     EXPECT_NE(page->findChild<QWidget *>("mobile-business-collaboration-empty"), nullptr);
 }

@@ -105,10 +105,10 @@ TEST(ContractFormPageTest, CreatesWithPickedCustomerThenItsPlans)
     EXPECT_EQ(picker->size(), QSize(680, 600));
     EXPECT_EQ(picker->findChild<QPushButton *>("option-picker-clear"), nullptr);
     auto *list = picker->findChild<QListWidget *>("option-picker-list");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return list->count() == 2; }, 2000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return list->count() == 2; }, 2000));
     EXPECT_EQ(server.requestsTo("/biz/party/page").last().rawTarget, "/harbor/biz/party/page?current=1&size=100");
     list->itemClicked(list->item(0));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return page->partyId() == 3; }, 2000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return page->partyId() == 3; }, 2000));
     auto *customer = findIn<kestrin::ui::PickerFieldView>(page, "business-contract-customer-field");
     EXPECT_EQ(customer->shownText(), "星河（C3）");
     EXPECT_TRUE(customer->clearable());
@@ -121,7 +121,7 @@ TEST(ContractFormPageTest, CreatesWithPickedCustomerThenItsPlans)
     QTest::mouseClick(submit, Qt::LeftButton);
     QTest::mouseClick(submit, Qt::LeftButton);  // a second click while saving sends nothing
     QTest::keyClick(findIn<QLineEdit>(page, "business-contract-name-field"), Qt::Key_Return);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return page.isNull(); }, 3000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return page.isNull(); }, 3000));
     ASSERT_EQ(server.requestsTo("/biz/contract").size(), 1);
     EXPECT_EQ(server.requestsTo("/biz/contract").first().body,
               R"({"contractName":"合同A","partyId":3,"amount":1000.0,"signDate":null,"effectiveDate":null,"expireDate":null,"ownerId":null,"status":null,"remark":null})");
@@ -131,7 +131,7 @@ TEST(ContractFormPageTest, CreatesWithPickedCustomerThenItsPlans)
               R"({"sourceType":"CONTRACT","sourceId":)" + std::to_string(id) + R"(,"contractId":)" + std::to_string(id)
                   + R"(,"partyId":3,"planAmount":400.0,"planDate":"2026-09-01","receivedAmount":0.0,"outstandingAmount":400.0})");
     EXPECT_EQ(snackShown(host.window), "合同已创建，首版回款计划已同步生成");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return host.result->has_value(); }, 1000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return host.result->has_value(); }, 1000));
     EXPECT_EQ(host.result->value().toLongLong(), id);
 }
 
@@ -169,12 +169,12 @@ TEST(ContractFormPageTest, EditsPlansInOrderAndKeepsChoicesTheListLacks)
     QDialog *picker = visibleDialog("desktop-business-option-picker");
     ASSERT_NE(picker, nullptr);
     QTest::mouseClick(picker->findChild<QPushButton *>("option-picker-clear"), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !page->ownerId(); }, 2000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return !page->ownerId(); }, 2000));
 
     // A failed save keeps everything; the retry sends the same body.
     server.failingPaths.insert("/biz/contract");
     QTest::mouseClick(submit, Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !page->saving() && server.requestsTo("/biz/contract").size() == 1; }, 3000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return !page->saving() && server.requestsTo("/biz/contract").size() == 1; }, 3000));
     EXPECT_EQ(snackShown(host.window), "/biz/contract 失败");
     EXPECT_TRUE(planCalls(server).isEmpty());
     const QByteArray failedBody = server.requestsTo("/biz/contract").first().body;
@@ -182,7 +182,7 @@ TEST(ContractFormPageTest, EditsPlansInOrderAndKeepsChoicesTheListLacks)
               R"({"id":5,"contractNo":"HT5","contractName":"旧合同","partyId":77,"amount":1000.0,"signDate":"2026-01-02","effectiveDate":null,"expireDate":null,"ownerId":null,"status":1,"remark":null})");
     server.failingPaths.clear();
     QTest::mouseClick(submit, Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return page.isNull(); }, 3000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return page.isNull(); }, 3000));
     EXPECT_EQ(server.requestsTo("/biz/contract").last().body, failedBody);
     EXPECT_EQ(server.requestsTo("/biz/contract").last().method, "PUT");
     EXPECT_EQ(planCalls(server), (QStringList{"POST /biz/receivable-plan/12/delete -", "PUT /biz/receivable-plan 11",
@@ -208,7 +208,7 @@ TEST(ContractFormPageTest, DraftOnlyFailedPlanLoadAndAReplyWithoutId)
     ASSERT_TRUE(waitReady(page));
     EXPECT_TRUE(findIn(page, "business-plan-load-failed")->isVisible());
     QTest::mouseClick(findIn<QPushButton>(page, "desktop-business-form-submit"), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return page.isNull(); }, 3000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return page.isNull(); }, 3000));
     EXPECT_TRUE(planCalls(server).isEmpty());
     EXPECT_EQ(snackShown(host.window), "合同已保存");
 
@@ -226,14 +226,14 @@ TEST(ContractFormPageTest, DraftOnlyFailedPlanLoadAndAReplyWithoutId)
     QDialog *picker = visibleDialog("desktop-business-option-picker");
     ASSERT_NE(picker, nullptr);
     auto *list = picker->findChild<QListWidget *>("option-picker-list");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return list->count() == 1; }, 2000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return list->count() == 1; }, 2000));
     list->itemClicked(list->item(0));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return page->partyId() == 1; }, 2000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return page->partyId() == 1; }, 2000));
     QTest::mouseClick(findIn<QPushButton>(page, "desktop-business-form-submit"), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return page.isNull(); }, 3000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return page.isNull(); }, 3000));
     EXPECT_TRUE(planCalls(server).isEmpty());
     EXPECT_EQ(snackShown(host.window), "合同已创建，但回款计划未能同步，请稍后补充");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return host.result->has_value(); }, 1000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return host.result->has_value(); }, 1000));
     EXPECT_FALSE(host.result->value().isValid());
 }
 
@@ -259,14 +259,14 @@ TEST(OptionPickerOrder, TheLatestStartedSearchDecides)
     QTest::keyClick(keyword, Qt::Key_Return);  // search 2: slow
     keyword->setText("b");
     QTest::mouseClick(picker->findChild<QPushButton *>("option-picker-search"), Qt::LeftButton);  // search 3: fast
-    ASSERT_TRUE(QTest::qWaitFor([&] { return list->count() == 1 && list->item(0)->text() == "b3"; }, 2000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return list->count() == 1 && list->item(0)->text() == "b3"; }, 2000));
     QTest::qWait(450);
     EXPECT_EQ(list->item(0)->text(), "b3");
     keyword->setText("typed only");
     QTest::qWait(50);
     EXPECT_EQ(calls, 3);  // typing alone does not search
     QTest::mouseClick(picker->findChild<QPushButton *>("option-picker-clear"), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, 2000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return result.has_value(); }, 2000));
     ASSERT_TRUE(result->has_value());
     EXPECT_EQ((*result)->id, 0);
     EXPECT_TRUE((*result)->label.isEmpty());

@@ -50,7 +50,7 @@ TEST(HomeWorkbenchScreen, EnterpriseOverviewTapsAndSkeleton)
     EXPECT_NE(page.findChild<QWidget *>("desktop-work-stat-skeleton-0"), nullptr);
     EXPECT_NE(page.findChild<QWidget *>("desktop-work-stat-skeleton-1"), nullptr);
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return page.findChild<QWidget *>("desktop-work-stat-card-1") != nullptr; }, 5000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return page.findChild<QWidget *>("desktop-work-stat-card-1") != nullptr; }, 5000));
     QApplication::processEvents();
     EXPECT_EQ(page.findChild<kestrin::ui::ElidedLabel *>("desktop-home-greeting")->fullText(), "上午好，张三");
     EXPECT_EQ(page.findChild<QLabel *>("desktop-home-date")->text(), "2026年7月5日 周日");
@@ -91,12 +91,12 @@ TEST(HomeWorkbenchScreen, NoticeSheetClosesWithItsButton)
     };
     run();
     QPushButton *ok = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor([&] {
+    ASSERT_TRUE(kestrin::testing::waitFor([&] {
         for (QWidget *w : QApplication::allWidgets())
             if (w->objectName() == "desktop-workbench-notice-ok" && w->isVisible())
                 ok = qobject_cast<QPushButton *>(w);
         return ok != nullptr;
     }, 2000));
     QTest::mouseClick(ok, Qt::LeftButton);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return closed; }, 2000));
+    EXPECT_TRUE(kestrin::testing::waitFor([&] { return closed; }, 2000));
 }

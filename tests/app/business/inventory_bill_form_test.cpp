@@ -15,14 +15,14 @@ TEST(InventoryScreens, PurchaseBillRoadFromTheHomeToASavedBill)
     auto *option = waitForChild<QWidget>(s.section.get(), "desktop-inventory-choice-option-0");
     ASSERT_NE(option, nullptr);
     QTest::mouseClick(option, Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return s.top<InventoryListPage>() && !s.top<InventoryListPage>()->state().loading(); }, 2000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return s.top<InventoryListPage>() && !s.top<InventoryListPage>()->state().loading(); }, 2000));
     auto *list = s.top<InventoryListPage>();
     EXPECT_TRUE(s.fake.requestsTo("/financial/inventory/purchases/page")[0].rawTarget.endsWith("/purchases/page?current=1&size=50"));
     EXPECT_EQ(list->table()->shownState(), "empty");
     EXPECT_EQ(list->table()->emptyText(), "当前筛选条件下暂无单据");
 
     QTest::mouseClick(list->findChild<QPushButton *>("desktop-inventory-primary-action"), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return s.top<InventoryBillFormPage>() && !s.top<InventoryBillFormPage>()->state().loading; }, 2000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return s.top<InventoryBillFormPage>() && !s.top<InventoryBillFormPage>()->state().loading; }, 2000));
     auto *form = s.top<InventoryBillFormPage>();
     EXPECT_EQ(s.fake.requestsTo("/financial/inventory/partners/array")[0].query.queryItemValue("type"), "2");
     EXPECT_EQ(form->findChild<InventoryDateField *>("inventory-form-date")->shownText(), "2026-05-10");
@@ -61,18 +61,18 @@ TEST(InventoryScreens, PurchaseBillRoadFromTheHomeToASavedBill)
     auto *submit = form->findChild<QPushButton *>("desktop-business-form-submit");
     QTest::mouseClick(submit, Qt::LeftButton);
     QTest::mouseClick(submit, Qt::LeftButton);  // while saving: nothing more
-    ASSERT_TRUE(QTest::qWaitFor([&] { return s.top<InventoryListPage>() == list; }, 3000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return s.top<InventoryListPage>() == list; }, 3000));
     const auto saves = s.fake.savesTo("purchases");
     ASSERT_EQ(saves.size(), 1);
     EXPECT_EQ(saves[0].method, "POST");
     EXPECT_EQ(saves[0].body,
               R"({"partnerId":12,"warehouseId":"W-1","billDate":"2026-05-10","remark":null,"details":[{"productId":7,"productCode":"P7","productName":"螺丝","spec":null,"unit":"个","quantity":2.0,"price":3.5,"amount":7.0,"remark":null}],"totalAmount":7.0})");
     EXPECT_EQ(snackText(list), "采购单已保存");
-    EXPECT_TRUE(QTest::qWaitFor([&] { return s.fake.requestsTo("/financial/inventory/purchases/page").size() == 2; }, 2000));
+    EXPECT_TRUE(kestrin::testing::waitFor([&] { return s.fake.requestsTo("/financial/inventory/purchases/page").size() == 2; }, 2000));
     // Back on the home, it reloads its figures.
     const int summaries = int(s.fake.requestsTo("/financial/inventory/dashboard/summary").size());
     QTest::mouseClick(list->findChild<QPushButton *>("desktop-inventory-back"), Qt::LeftButton);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return int(s.fake.requestsTo("/financial/inventory/dashboard/summary").size()) == summaries + 1; }, 2000));
+    EXPECT_TRUE(kestrin::testing::waitFor([&] { return int(s.fake.requestsTo("/financial/inventory/dashboard/summary").size()) == summaries + 1; }, 2000));
     EXPECT_EQ(s.stack()->pushedCount(), 0);
 }
 
@@ -111,7 +111,7 @@ TEST(InventoryScreens, SalesOrderRoadBindsTheSavedBill)
             ended = true;
         };
         run();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return s.top<InventoryBillFormPage>() && !s.top<InventoryBillFormPage>()->state().loading; }, 2000));
+        ASSERT_TRUE(kestrin::testing::waitFor([&] { return s.top<InventoryBillFormPage>() && !s.top<InventoryBillFormPage>()->state().loading; }, 2000));
         auto *form = s.top<InventoryBillFormPage>();
         EXPECT_EQ(form->findChild<QLabel *>("desktop-business-form-subtitle")->text(), "从当前销售订单生成出库单，保存后自动关联销售协同");
         EXPECT_EQ(form->state().remark, "关联销售订单 SO-9");
@@ -119,7 +119,7 @@ TEST(InventoryScreens, SalesOrderRoadBindsTheSavedBill)
         EXPECT_EQ(partner->currentText(), "新客户");
         choose(form->findChild<QComboBox *>("inventory-form-warehouse"), "W-1");
         QTest::mouseClick(form->findChild<QPushButton *>("desktop-business-form-submit"), Qt::LeftButton);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return ended; }, 3000)) << snackText(form).toStdString() << s.stack()->pushedCount();
+        ASSERT_TRUE(kestrin::testing::waitFor([&] { return ended; }, 3000)) << snackText(form).toStdString() << s.stack()->pushedCount();
         EXPECT_TRUE(result);
         const auto binds = s.server.requestsTo("/biz/sales-order/9/bind-sale");
         if (c.expectBind) {
@@ -150,20 +150,20 @@ TEST(InventoryScreens, SaveThatNeverAnswersKeepsTheFormAndRetriesTheSameBody)
         ended = true;
     };
     run();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return s.top<InventoryBillFormPage>() && !s.top<InventoryBillFormPage>()->state().loading; }, 2000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return s.top<InventoryBillFormPage>() && !s.top<InventoryBillFormPage>()->state().loading; }, 2000));
     auto *form = s.top<InventoryBillFormPage>();
     EXPECT_EQ(form->findChild<InventoryDateField *>("inventory-form-date")->shownText(), "2026-05-02");
     EXPECT_EQ(form->totalText(), "0.30");
     auto *submit = form->findChild<QPushButton *>("desktop-business-form-submit");
     QTest::mouseClick(submit, Qt::LeftButton);
     EXPECT_EQ(submit->text(), "正在保存");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return snackText(form).startsWith("保存失败：ApiException("); }, 3000)) << snackText(form).toStdString();
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return snackText(form).startsWith("保存失败：ApiException("); }, 3000)) << snackText(form).toStdString();
     EXPECT_FALSE(ended);
     EXPECT_EQ(form->lineRows().size(), 1);
     EXPECT_EQ(form->lineRows()[0]->findChild<QLineEdit *>("inventory-line-quantity")->text(), "3");
     s.server.respond("PUT", "/financial/inventory/purchases", FakeResponse::envelope(true));
     QTest::mouseClick(submit, Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return ended; }, 3000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return ended; }, 3000));
     const auto saves = s.fake.savesTo("purchases");
     ASSERT_EQ(saves.size(), 2);
     EXPECT_EQ(saves[0].body, saves[1].body);
@@ -181,7 +181,7 @@ TEST(InventoryScreens, CompactBillFormChecksAndLeavesWithoutAResult)
         result = co_await openInventoryBillForm(s.home, quickClient(s.server), InventoryDocumentKind::sale, std::nullopt, std::nullopt, false);
     };
     run();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return s.top<InventoryBillFormPage>() && !s.top<InventoryBillFormPage>()->state().loading; }, 2000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return s.top<InventoryBillFormPage>() && !s.top<InventoryBillFormPage>()->state().loading; }, 2000));
     auto *form = s.top<InventoryBillFormPage>();
     EXPECT_EQ(form->findChild<QPushButton *>("desktop-business-form-submit"), nullptr);
     EXPECT_EQ(s.fake.requestsTo("/financial/inventory/partners/array")[0].query.queryItemValue("type"), "1");
@@ -194,7 +194,7 @@ TEST(InventoryScreens, CompactBillFormChecksAndLeavesWithoutAResult)
     typeInto(row->findChild<QLineEdit *>("inventory-line-quantity"), "abc");
     EXPECT_EQ(row->amountText(), "0.00");
     QTest::mouseClick(form->findChild<QPushButton *>("inventory-compact-cancel"), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, 1000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return result.has_value(); }, 1000));
     EXPECT_FALSE(*result);
     EXPECT_TRUE(s.fake.savesTo("sales").isEmpty());
 }

@@ -18,7 +18,7 @@ struct OpenBillForm
         [](OpenBillForm *self, InventoryDocumentKind k) -> QCoro::Task<> {
             co_await openInventoryBillForm(self->s.home, quickClient(self->s.server), k, std::nullopt, std::nullopt, true);
         }(this, kind);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return s.top<InventoryBillFormPage>() && !s.top<InventoryBillFormPage>()->state().loading; }, 2000));
+        EXPECT_TRUE(kestrin::testing::waitFor([&] { return s.top<InventoryBillFormPage>() && !s.top<InventoryBillFormPage>()->state().loading; }, 2000));
         form = s.top<InventoryBillFormPage>();
     }
     QLineEdit *editor(int row, const char *key) const { return form->lineRows()[row]->findChild<QLineEdit *>(key); }
@@ -119,6 +119,6 @@ TEST(InventoryBillLines, NumbersBeyondTheRangeNameTheirLineAndKeepTheForm)
 
     typeInto(f.editor(1, "inventory-line-quantity"), "1");
     QTest::mouseClick(submit, Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return f.s.top<InventoryBillFormPage>() == nullptr; }, 3000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return f.s.top<InventoryBillFormPage>() == nullptr; }, 3000));
     EXPECT_EQ(f.s.fake.savesTo("purchases").size(), 1);
 }

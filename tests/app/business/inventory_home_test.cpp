@@ -55,11 +55,11 @@ TEST(InventoryScreens, HomeFiguresPendingRowsAndChooser)
     auto *option = waitForChild<QWidget>(s.section.get(), "desktop-inventory-choice-option-1");
     ASSERT_NE(option, nullptr);
     QTest::mouseClick(option, Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return s.top<InventoryListPage>() != nullptr; }, 2000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return s.top<InventoryListPage>() != nullptr; }, 2000));
     EXPECT_EQ(s.top<InventoryListPage>()->findChild<QLabel *>("desktop-inventory-subpage-title")->text(), "采购退货");
     const int summaryLoads = int(s.fake.requestsTo("/financial/inventory/dashboard/summary").size());
     QTest::mouseClick(s.top<InventoryListPage>()->findChild<QPushButton *>("desktop-inventory-back"), Qt::LeftButton);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return int(s.fake.requestsTo("/financial/inventory/dashboard/summary").size()) == summaryLoads + 1; }, 2000));
+    EXPECT_TRUE(kestrin::testing::waitFor([&] { return int(s.fake.requestsTo("/financial/inventory/dashboard/summary").size()) == summaryLoads + 1; }, 2000));
     kestrin::testing::saveScreenshot(s.section.get(), "inventory-home");
 }
 
@@ -74,18 +74,18 @@ TEST(InventoryScreens, NoBackendAddressSendsNothing)
     QTest::mouseClick(s.section->findChild<QPushButton *>("desktop-inventory-refresh"), Qt::LeftButton);
     QTest::mouseClick(s.section->findChild<QPushButton *>("desktop-inventory-error-retry"), Qt::LeftButton);
     s.home->openInventoryEntry(InventoryEntryKind::sale);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return s.top<InventoryListPage>() != nullptr; }, 1000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return s.top<InventoryListPage>() != nullptr; }, 1000));
     EXPECT_EQ(s.top<InventoryListPage>()->table()->emptyText(), "当前未配置可用接口地址，无法读取单据数据。");
     QTest::mouseClick(s.top<InventoryListPage>()->findChild<QPushButton *>("desktop-inventory-primary-action"), Qt::LeftButton);
     QTest::qWait(50);
     EXPECT_NE(s.top<InventoryListPage>(), nullptr);
     s.stack()->pop();
     s.home->openInventoryEntry(InventoryEntryKind::stock);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return s.top<InventoryStockQueryPage>() != nullptr; }, 1000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return s.top<InventoryStockQueryPage>() != nullptr; }, 1000));
     EXPECT_EQ(s.top<InventoryStockQueryPage>()->table()->emptyText(), "当前未配置可用接口地址，无法读取库存数据。");
     s.stack()->pop();
     s.home->openInventoryEntry(InventoryEntryKind::report);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return s.top<InventoryReportPage>() != nullptr; }, 1000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return s.top<InventoryReportPage>() != nullptr; }, 1000));
     EXPECT_EQ(s.top<InventoryReportPage>()->view()->table()->emptyText(), "当前未配置可用接口地址，无法读取报表数据。");
     EXPECT_EQ(s.server.requestCount(), 0);
 }
@@ -95,15 +95,15 @@ TEST(InventoryScreens, NewSessionScopeReloadsTheHomeAndTheOpenListWithItsFilters
     InventorySection s;
     s.open();
     s.home->openInventoryEntry(InventoryEntryKind::sale);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return s.top<InventoryListPage>() && !s.top<InventoryListPage>()->state().loading(); }, 2000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return s.top<InventoryListPage>() && !s.top<InventoryListPage>()->state().loading(); }, 2000));
     auto *list = s.top<InventoryListPage>();
     auto *keyword = list->findChild<QLineEdit *>("desktop-inventory-keyword");
     keyword->setText(" K-1 ");
     QTest::keyClick(keyword, Qt::Key_Return);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return s.fake.requestsTo("/financial/inventory/sales/page").size() == 2 && !list->state().loading(); }, 2000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return s.fake.requestsTo("/financial/inventory/sales/page").size() == 2 && !list->state().loading(); }, 2000));
     const int summaries = int(s.fake.requestsTo("/financial/inventory/dashboard/summary").size());
     s.section->session()->setScopeKey("another-space");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return s.fake.requestsTo("/financial/inventory/sales/page").size() == 3 && !list->state().loading(); }, 2000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return s.fake.requestsTo("/financial/inventory/sales/page").size() == 3 && !list->state().loading(); }, 2000));
     EXPECT_TRUE(s.fake.requestsTo("/financial/inventory/sales/page").last().rawTarget.endsWith("?current=1&size=50&keyword=K-1"));
     EXPECT_EQ(int(s.fake.requestsTo("/financial/inventory/dashboard/summary").size()), summaries + 1);
     s.section->session()->setScopeKey("another-space");  // the same key changes nothing
@@ -116,5 +116,5 @@ TEST(InventoryScreens, NewSessionScopeReloadsTheHomeAndTheOpenListWithItsFilters
     QWheelEvent wheel(QPointF(50, 50), area->viewport()->mapToGlobal(QPointF(50, 50)), QPoint(0, 60), QPoint(0, 180),
                       Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(area->viewport(), &wheel);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return s.fake.requestsTo("/financial/inventory/sales/page").size() == 4 && !list->state().loading(); }, 2000));
+    EXPECT_TRUE(kestrin::testing::waitFor([&] { return s.fake.requestsTo("/financial/inventory/sales/page").size() == 4 && !list->state().loading(); }, 2000));
 }

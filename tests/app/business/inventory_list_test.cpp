@@ -14,7 +14,7 @@ TEST(InventoryScreens, AuditDeleteAndInertRows)
     s.fake.data().totals["purchases"] = 120;
     s.open();
     s.home->openInventoryEntry(InventoryEntryKind::purchase);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return s.top<InventoryListPage>() && s.top<InventoryListPage>()->table()->rowCount() == 3; }, 2000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return s.top<InventoryListPage>() && s.top<InventoryListPage>()->table()->rowCount() == 3; }, 2000));
     auto *list = s.top<InventoryListPage>();
     InventoryDataTable *table = list->table();
     EXPECT_EQ(list->findChild<QLabel *>("desktop-inventory-section-subtitle")->text(), "共 120 条记录");
@@ -38,19 +38,19 @@ TEST(InventoryScreens, AuditDeleteAndInertRows)
     ASSERT_NE(message, nullptr);
     EXPECT_EQ(message->text(), "确定审核采购入库单据“P-1”吗？审核后将增加库存。");
     QTest::mouseClick(s.section->findChild<QPushButton *>("desktop-inventory-confirm-ok"), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !s.fake.requestsTo("/financial/inventory/purchases/1/audit").isEmpty(); }, 2000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return !s.fake.requestsTo("/financial/inventory/purchases/1/audit").isEmpty(); }, 2000));
     const FakeRequest audit = s.fake.requestsTo("/financial/inventory/purchases/1/audit")[0];
     EXPECT_EQ(audit.method, "POST");
     EXPECT_TRUE(audit.body.isEmpty());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return snackText(list) == "采购入库单据已审核"; }, 2000));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return table->actionRect(0, "审核").isEmpty() && !list->state().busyRowId(); }, 2000));
+    EXPECT_TRUE(kestrin::testing::waitFor([&] { return snackText(list) == "采购入库单据已审核"; }, 2000));
+    EXPECT_TRUE(kestrin::testing::waitFor([&] { return table->actionRect(0, "审核").isEmpty() && !list->state().busyRowId(); }, 2000));
 
     s.server.respond("POST", "/financial/inventory/purchases/2/delete",
                      FakeResponse::json(json(R"({"code":500,"msg":"已审核单据不能删除"})")));
     clickAction(table, 1, "删除");
     ASSERT_NE(waitForChild<QPushButton>(s.section.get(), "desktop-inventory-confirm-ok"), nullptr);
     QTest::mouseClick(s.section->findChild<QPushButton *>("desktop-inventory-confirm-ok"), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return snackText(list).startsWith("删除失败："); }, 3000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return snackText(list).startsWith("删除失败："); }, 3000));
     EXPECT_TRUE(snackText(list).contains("ApiException(")) << snackText(list).toStdString();
     EXPECT_TRUE(snackText(list).contains("已审核单据不能删除"));
     EXPECT_EQ(table->rowCount(), 3);
@@ -58,7 +58,7 @@ TEST(InventoryScreens, AuditDeleteAndInertRows)
     clickAction(table, 0, "删除");
     ASSERT_NE(waitForChild<QPushButton>(s.section.get(), "desktop-inventory-confirm-ok"), nullptr);
     QTest::mouseClick(s.section->findChild<QPushButton *>("desktop-inventory-confirm-ok"), Qt::LeftButton);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return snackText(list) == "采购入库单据已删除" && table->rowCount() == 2; }, 3000));
+    EXPECT_TRUE(kestrin::testing::waitFor([&] { return snackText(list) == "采购入库单据已删除" && table->rowCount() == 2; }, 3000));
 
     // Filters wait for 查询: a status choice alone sends nothing; 查询 sends current, size and status.
     const int loads = int(s.fake.requestsTo("/financial/inventory/purchases/page").size());
@@ -66,7 +66,7 @@ TEST(InventoryScreens, AuditDeleteAndInertRows)
     QTest::qWait(50);
     EXPECT_EQ(int(s.fake.requestsTo("/financial/inventory/purchases/page").size()), loads);
     QTest::mouseClick(list->findChild<QPushButton *>("desktop-inventory-filter-search"), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return int(s.fake.requestsTo("/financial/inventory/purchases/page").size()) == loads + 1 && !list->state().loading(); }, 2000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return int(s.fake.requestsTo("/financial/inventory/purchases/page").size()) == loads + 1 && !list->state().loading(); }, 2000));
     EXPECT_TRUE(s.fake.requestsTo("/financial/inventory/purchases/page").last().rawTarget.endsWith("?current=1&size=50&status=2"));
 }
 
@@ -78,10 +78,10 @@ TEST(InventoryScreens, DetailDialogShowsSourceOnlyWhenSetAndErrorsInItsBody)
         "details":[{"productName":"螺丝","quantity":2.5,"price":3,"amount":7.5}]})");
     s.open();
     s.home->openInventoryEntry(InventoryEntryKind::saleReturn);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return s.top<InventoryListPage>() && s.top<InventoryListPage>()->table()->rowCount() == 2; }, 2000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return s.top<InventoryListPage>() && s.top<InventoryListPage>()->table()->rowCount() == 2; }, 2000));
     InventoryDataTable *table = s.top<InventoryListPage>()->table();
     QTest::mouseClick(table->canvas(), Qt::LeftButton, {}, table->rowRect(0).topLeft() + QPoint(40, 20));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return s.section->findChild<InventoryDataTable *>("desktop-inventory-detail-lines") != nullptr; }, 2000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return s.section->findChild<InventoryDataTable *>("desktop-inventory-detail-lines") != nullptr; }, 2000));
     auto *dialog = s.section->findChild<QDialog *>("desktop-inventory-dialog");
     EXPECT_EQ(dialog->findChild<QLabel *>("desktop-inventory-dialog-title")->text(), "销售退货详情");
     QStringList labels;
@@ -93,11 +93,11 @@ TEST(InventoryScreens, DetailDialogShowsSourceOnlyWhenSetAndErrorsInItsBody)
     EXPECT_EQ(lines->cellText(0, 2), "2.50");
     EXPECT_EQ(lines->cellText(0, 3), "3.00");
     QTest::mouseClick(dialog->findChild<QPushButton *>("desktop-inventory-dialog-close"), Qt::LeftButton);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return s.section->findChild<QDialog *>("desktop-inventory-dialog") == nullptr; }, 1000));
+    EXPECT_TRUE(kestrin::testing::waitFor([&] { return s.section->findChild<QDialog *>("desktop-inventory-dialog") == nullptr; }, 1000));
 
     s.server.respond("GET", "/financial/inventory/sale-returns/6", FakeResponse::json(json(R"({"code":403,"msg":"无权查看"})")));
     clickAction(table, 1, "查看");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return s.section->findChild<QLabel *>("desktop-inventory-dialog-error") != nullptr; }, 2000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return s.section->findChild<QLabel *>("desktop-inventory-dialog-error") != nullptr; }, 2000));
     EXPECT_TRUE(s.section->findChild<QLabel *>("desktop-inventory-dialog-error")->text().contains("无权查看"));
 }
 
@@ -113,7 +113,7 @@ TEST(InventoryScreens, LoadsAnsweringReversedKeepTheNewestRows)
     });
     s.open();
     s.home->openInventoryEntry(InventoryEntryKind::sale);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return s.top<InventoryListPage>() && !s.top<InventoryListPage>()->state().loading(); }, 2000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return s.top<InventoryListPage>() && !s.top<InventoryListPage>()->state().loading(); }, 2000));
     auto *list = s.top<InventoryListPage>();
     auto *keyword = list->findChild<QLineEdit *>("desktop-inventory-keyword");
     keyword->setText("old");
@@ -135,15 +135,15 @@ TEST(InventoryScreens, RowShowsASpinnerWhileItsAuditRuns)
     s.server.respond("POST", "/financial/inventory/sales/1/audit", slow);
     s.open();
     s.home->openInventoryEntry(InventoryEntryKind::sale);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return s.top<InventoryListPage>() && s.top<InventoryListPage>()->table()->rowCount() == 2; }, 2000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return s.top<InventoryListPage>() && s.top<InventoryListPage>()->table()->rowCount() == 2; }, 2000));
     InventoryDataTable *table = s.top<InventoryListPage>()->table();
     clickAction(table, 0, "审核");
     ASSERT_NE(waitForChild<QPushButton>(s.section.get(), "desktop-inventory-confirm-ok"), nullptr);
     QTest::mouseClick(s.section->findChild<QPushButton *>("desktop-inventory-confirm-ok"), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return table->rows()[0].cells.last().kind == InventoryTableCell::Kind::busy; }, 1000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return table->rows()[0].cells.last().kind == InventoryTableCell::Kind::busy; }, 1000));
     EXPECT_FALSE(table->rows()[0].onTap);
     EXPECT_TRUE(table->rows()[1].onTap);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return snackText(table) == "销售出库单据已审核" && !s.top<InventoryListPage>()->state().busyRowId(); }, 3000));
+    EXPECT_TRUE(kestrin::testing::waitFor([&] { return snackText(table) == "销售出库单据已审核" && !s.top<InventoryListPage>()->state().busyRowId(); }, 3000));
     EXPECT_EQ(table->rows()[0].cells.last().kind, InventoryTableCell::Kind::actions);
 }
 

@@ -16,9 +16,9 @@ TEST(InventoryScreens, ReturnOverItsLimitSendsNothing)
     data.availableQuantities = json(R"([{"productId":7,"availableQuantity":5}])");
     s.open();
     s.home->openInventoryEntry(InventoryEntryKind::purchaseReturn);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return s.top<InventoryListPage>() && !s.top<InventoryListPage>()->state().loading(); }, 2000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return s.top<InventoryListPage>() && !s.top<InventoryListPage>()->state().loading(); }, 2000));
     QTest::mouseClick(s.top<InventoryListPage>()->findChild<QPushButton *>("desktop-inventory-primary-action"), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return s.top<InventoryReturnFormPage>() && !s.top<InventoryReturnFormPage>()->state().loading; }, 2000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return s.top<InventoryReturnFormPage>() && !s.top<InventoryReturnFormPage>()->state().loading; }, 2000));
     auto *form = s.top<InventoryReturnFormPage>();
     EXPECT_TRUE(s.fake.requestsTo("/financial/inventory/purchases/page").last().rawTarget.endsWith("?current=1&size=100&status=2"));
     EXPECT_EQ(form->findChild<QLabel *>("inventory-form-hint")->text(), "请先选择对应采购单，再录入采购退货明细。");
@@ -26,7 +26,7 @@ TEST(InventoryScreens, ReturnOverItsLimitSendsNothing)
     EXPECT_EQ(snackText(form), "请选择对应采购单");
 
     choose(form->findChild<QComboBox *>("inventory-return-source"), "31");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !form->state().loading && form->lineRows().size() == 2; }, 2000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return !form->state().loading && form->lineRows().size() == 2; }, 2000));
     const FakeRequest available = s.fake.requestsTo("/financial/inventory/purchase-returns/available-qty")[0];
     EXPECT_TRUE(available.rawTarget.endsWith("available-qty?sourcePurchaseId=31")) << available.rawTarget.toStdString();
     EXPECT_EQ(form->findChild<QLabel *>("inventory-readonly-供应商")->text(), "甲供应");
@@ -46,7 +46,7 @@ TEST(InventoryScreens, ReturnOverItsLimitSendsNothing)
 
     typeInto(form->lineRows()[0]->findChild<QLineEdit *>("inventory-return-quantity"), "4");
     QTest::mouseClick(form->findChild<QPushButton *>("desktop-business-form-submit"), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return s.fake.savesTo("purchase-returns").size() == 1; }, 2000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return s.fake.savesTo("purchase-returns").size() == 1; }, 2000));
     EXPECT_EQ(s.fake.savesTo("purchase-returns")[0].body,
               R"({"sourcePurchaseId":31,"sourceBillNo":"P-31","partnerId":12,"partnerName":"甲供应","warehouseId":"W-1","warehouseName":"主仓","billDate":"2026-05-10","remark":null,"details":[{"productId":7,"productCode":"P7","productName":"螺丝","spec":null,"unit":null,"quantity":4.0,"price":3.5,"amount":14.0}],"totalAmount":14.0})");
 }
@@ -67,7 +67,7 @@ TEST(InventoryScreens, EditedReturnFillsItsProductsLinesInOrderAndExcludesItself
         result = co_await openInventoryReturnForm(s.home, quickClient(s.server), InventoryReturnKind::purchase, 77);
     };
     run();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return s.top<InventoryReturnFormPage>() && !s.top<InventoryReturnFormPage>()->state().loading; }, 2000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return s.top<InventoryReturnFormPage>() && !s.top<InventoryReturnFormPage>()->state().loading; }, 2000));
     auto *form = s.top<InventoryReturnFormPage>();
     EXPECT_TRUE(s.fake.requestsTo("/financial/inventory/purchase-returns/available-qty")[0].rawTarget.endsWith(
         "?sourcePurchaseId=31&excludePurchaseReturnId=77"));
@@ -83,7 +83,7 @@ TEST(InventoryScreens, EditedReturnFillsItsProductsLinesInOrderAndExcludesItself
     EXPECT_EQ(snackText(form), "商品 螺丝 的退货数量超过可退数量");
     typeInto(form->lineRows()[1]->findChild<QLineEdit *>("inventory-return-quantity"), "1");
     QTest::mouseClick(form->findChild<QPushButton *>("desktop-business-form-submit"), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, 2000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return result.has_value(); }, 2000));
     EXPECT_TRUE(*result);
     const auto saves = s.fake.savesTo("purchase-returns");
     ASSERT_EQ(saves.size(), 1);

@@ -130,7 +130,7 @@ struct InventorySection
         QTest::mouseClick(section->findChild<QPushButton *>("desktop-business-tab-item-3"), Qt::LeftButton);
         home = section->findChild<InventoryHomePage *>();
         ASSERT_NE(home, nullptr);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !home->state().loading(); }, 3000));
+        ASSERT_TRUE(kestrin::testing::waitFor([&] { return !home->state().loading(); }, 3000));
     }
     ui::PageStack *stack() const { return section->pageStack(); }
     template <typename T>

@@ -47,7 +47,7 @@ struct LinkedDocumentHarness
         QApplication::processEvents();
     }
     bool settled() const { return page && !page->findChild<QProgressBar *>("collaboration-task-loading"); }
-    void waitSettled() { ASSERT_TRUE(QTest::qWaitFor([&] { return settled(); }, 3000)); }
+    void waitSettled() { ASSERT_TRUE(kestrin::testing::waitFor([&] { return settled(); }, 3000)); }
     QStringList texts() const
     {
         QStringList shown;
@@ -117,7 +117,7 @@ TEST(LinkedDocumentPages, JournalRowsEmptyPanelsAndRetry)
     ASSERT_NE(retry, nullptr);
     EXPECT_EQ(retry->text(), "重试");
     QTest::mouseClick(retry, Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return harness.texts().contains("FJ-1"); }, 3000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return harness.texts().contains("FJ-1"); }, 3000));
     harness.waitSettled();
     QTest::qWait(10);
     EXPECT_EQ(harness.bannerText(), "");
@@ -132,7 +132,7 @@ TEST(LinkedDocumentPages, JournalRowsEmptyPanelsAndRetry)
     paged.finance.setData(LinkedFinance::journalPagePath(), json(R"({"records":[{"journalNo":"FJ-9"}]})"));
     paged.open(BusinessPageId::cashierJournal, json(R"({"journalNo":"FJ-9"})"));
     paged.waitSettled();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return paged.texts().contains("未找到资金流水") && !paged.texts().contains("FJ-9"); }, 1000));
+    EXPECT_TRUE(kestrin::testing::waitFor([&] { return paged.texts().contains("未找到资金流水") && !paged.texts().contains("FJ-9"); }, 1000));
 }
 
 TEST(LinkedDocumentPages, InvoiceRequestWithoutApplicationNumberSendsNothing)
@@ -155,7 +155,7 @@ TEST(LinkedDocumentPages, InvoiceRequestRowsFallBackToTheRecord)
     harness.finance.setData(LinkedFinance::invoiceRequestPagePath(),
                                 json(R"([{"invoiceReqSerialNo":"REQ-7","amount":"800","status":"PROCESSING","platformStatus":"2"}])"));
     harness.open(BusinessPageId::invoiceRequest, json(R"({"applicationNo":"AP-1","buyerName":"乙公司","status":"待处理"})"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return harness.texts().contains("REQ-7"); }, 3000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return harness.texts().contains("REQ-7"); }, 3000));
     const QList<QByteArray> sent = harness.targets(LinkedFinance::invoiceRequestPagePath());
     ASSERT_EQ(sent.size(), 1);
     EXPECT_EQ(sent[0], "pageNumber=0&pageSize=1&keyword=AP-1");
@@ -168,7 +168,7 @@ TEST(LinkedDocumentPages, InvoiceRequestRowsFallBackToTheRecord)
     failing.finance.setFailure(LinkedFinance::invoiceRequestPagePath(), "开票平台繁忙");
     failing.open(BusinessPageId::invoiceRequest, json(R"({"applicationNo":"AP-1"})"));
     failing.waitSettled();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return failing.bannerText() == "开票平台繁忙"; }, 1000));
+    EXPECT_TRUE(kestrin::testing::waitFor([&] { return failing.bannerText() == "开票平台繁忙"; }, 1000));
 }
 
 TEST(LinkedDocumentPages, CompactPageShowsItsTitleAndClosesWithoutAResult)

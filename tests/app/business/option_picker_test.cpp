@@ -53,10 +53,10 @@ TEST(OptionPicker, SearchesOnceOnOpenFailsWithItsTextAndReturnsTheTappedOption)
     dialog->findChild<QLineEdit *>("option-picker-keyword")->setText(" 王 ");
     QTest::mouseClick(dialog->findChild<QPushButton *>("option-picker-search"), Qt::LeftButton);
     auto *list = dialog->findChild<QListWidget *>("option-picker-list");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return list->count() == 2; }, 2000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return list->count() == 2; }, 2000));
     EXPECT_EQ(keywords.last(), " 王 ");  // passed as typed; the searches trim it
     list->itemClicked(list->item(1));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, 2000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return result.has_value(); }, 2000));
     ASSERT_TRUE(result->has_value());
     EXPECT_EQ((*result)->id, 9);
 
@@ -66,6 +66,6 @@ TEST(OptionPicker, SearchesOnceOnOpenFailsWithItsTextAndReturnsTheTappedOption)
     dialog = openPicker();
     ASSERT_NE(dialog, nullptr);
     QTest::mouseClick(dialog->findChild<QPushButton *>("option-picker-close"), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, 2000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return result.has_value(); }, 2000));
     EXPECT_FALSE(result->has_value());
 }

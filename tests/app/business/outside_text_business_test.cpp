@@ -24,7 +24,7 @@ const std::string kName = kMarkupName.toStdString();
 template <typename Page>
 Page *loaded(Page *page)
 {
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !page->loading(); }, 3000));
+    EXPECT_TRUE(kestrin::testing::waitFor([&] { return !page->loading(); }, 3000));
     QApplication::processEvents();
     return page;
 }
@@ -70,11 +70,11 @@ void inventoryBillDetail()
              {"details", Json::array({Json{{"productName", kName}, {"quantity", 1}, {"price", 9}, {"amount", 9}}})}};
     s.open();
     s.home->openInventoryEntry(InventoryEntryKind::saleReturn);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return s.top<InventoryListPage>() && s.top<InventoryListPage>()->table()->rowCount() == 1; }, 2000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return s.top<InventoryListPage>() && s.top<InventoryListPage>()->table()->rowCount() == 1; }, 2000));
     InventoryDataTable *table = s.top<InventoryListPage>()->table();
     QTest::mouseClick(table->canvas(), Qt::LeftButton, {}, table->rowRect(0).topLeft() + QPoint(40, 20));
     QDialog *dialog = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor(
+    ASSERT_TRUE(kestrin::testing::waitFor(
         [&] {
             dialog = s.section->findChild<QDialog *>("desktop-inventory-dialog");
             return dialog && dialog->findChild<InventoryDataTable *>("desktop-inventory-detail-lines");

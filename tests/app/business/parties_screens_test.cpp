@@ -52,14 +52,14 @@ TEST(PartiesScreens, ListsDetailsFormsAndDialogs)
     host.stack->resize(host.window.size());
 
     auto *parties = host.push(new PartyContractListPage(BusinessEntryListKind::customer, host.session.get()));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !parties->listState().loading() && parties->rows().size() == 2; }, 3000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return !parties->listState().loading() && parties->rows().size() == 2; }, 3000));
     kestrin::testing::saveScreenshot(&host.window, "parties-party-list");
     auto *contracts = host.push(new PartyContractListPage(BusinessEntryListKind::contract, host.session.get()));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !contracts->listState().loading() && contracts->rows().size() == 2; }, 3000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return !contracts->listState().loading() && contracts->rows().size() == 2; }, 3000));
     kestrin::testing::saveScreenshot(&host.window, "parties-contract-list");
 
     auto *party = host.push(new PartyContractDetailPage(BusinessEntryListKind::customer, 1, host.session.get()));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !party->loading(); }, 3000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return !party->loading(); }, 3000));
     EXPECT_EQ(party->partyFigures().determined.size(), 2);
     EXPECT_EQ(party->partyFigures().hidden.size(), 2);
     kestrin::testing::saveScreenshot(&host.window, "parties-party-detail");
@@ -70,18 +70,18 @@ TEST(PartiesScreens, ListsDetailsFormsAndDialogs)
     hidden->reject();
 
     auto *contract = host.push(new PartyContractDetailPage(BusinessEntryListKind::contract, 5, host.session.get()));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !contract->loading(); }, 3000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return !contract->loading(); }, 3000));
     EXPECT_TRUE(contract->contractFigures().hasExecution);
     kestrin::testing::saveScreenshot(&host.window, "parties-contract-detail");
     auto *draft = host.push(new PartyContractDetailPage(BusinessEntryListKind::contract, 6, host.session.get()));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !draft->loading(); }, 3000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return !draft->loading(); }, 3000));
     kestrin::testing::saveScreenshot(&host.window, "parties-contract-draft-detail");
 
     auto *partyForm = host.push(new PartyFormPage(1, host.session.get()));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !partyForm->loading(); }, 3000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return !partyForm->loading(); }, 3000));
     kestrin::testing::saveScreenshot(&host.window, "parties-party-form");
     auto *contractForm = host.push(new ContractFormPage(6, host.session.get()));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !contractForm->loading(); }, 3000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return !contractForm->loading(); }, 3000));
     kestrin::testing::saveScreenshot(&host.window, "parties-contract-form");
     QTest::mouseClick(findIn(contractForm, "business-contract-owner-field"), Qt::LeftButton);
     QDialog *picker = visibleDialog("desktop-business-option-picker");

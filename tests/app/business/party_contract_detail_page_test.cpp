@@ -86,7 +86,7 @@ TEST(PartyDetailPage, PartySectionsHiddenItemsAndOpeningAContract)
     auto *hidden = dialog->findChild<PaintedCardList *>("desktop-business-hidden-list");
     ASSERT_NE(hidden, nullptr);
     QTest::mouseClick(hidden->viewport(), Qt::LeftButton, {}, PaintedCardList::viewButtonRect(hidden->cardRect(0)).center());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return host.top() != page; }, 2000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return host.top() != page; }, 2000));
     auto *opened = qobject_cast<PartyContractDetailPage *>(host.top());
     ASSERT_NE(opened, nullptr);
     EXPECT_EQ(opened->kind(), BusinessEntryListKind::contract);
@@ -98,7 +98,7 @@ TEST(PartyDetailPage, PartySectionsHiddenItemsAndOpeningAContract)
     // The determined contract's 查看 opens its contract page.
     list = findIn<PaintedCardList>(page, "desktop-business-determined-list");
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, PaintedCardList::viewButtonRect(list->cardRect(0)).center());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return host.top() != page; }, 2000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return host.top() != page; }, 2000));
     opened = qobject_cast<PartyContractDetailPage *>(host.top());
     ASSERT_NE(opened, nullptr);
     ASSERT_TRUE(waitLoaded(opened));
@@ -123,11 +123,11 @@ TEST(ContractDetailPage, DraftSubmitsOnceThenReloads)
     EXPECT_EQ(findIn(page, "desktop-business-contract-quick"), nullptr);
 
     QTest::mouseClick(action(page, "提交审批"), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return page->submitting(); }, 1000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return page->submitting(); }, 1000));
     page->submitContractForApproval();  // a second start while busy sends nothing
     EXPECT_FALSE(action(page, "提交审批")->isEnabled());
     server.approvals = {json(R"({"id":1,"approvalStatus":{"code":2,"label":"审批中"},"workflowDefName":"合同审批流","currentNodeName":"财务"})")};
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !page->submitting(); }, 3000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return !page->submitting(); }, 3000));
     EXPECT_EQ(server.requestsTo("/biz/contract/5/submit-approval").size(), 1);
     EXPECT_TRUE(server.requestsTo("/biz/contract/5/submit-approval").first().body.isEmpty());
     EXPECT_EQ(snackShown(host.window), "合同已提交审批。");
@@ -156,7 +156,7 @@ TEST(ContractDetailPage, QuickEntriesExecutionAndEditing)
     ASSERT_NE(chooser, nullptr);
     EXPECT_EQ(chooser->size(), QSize(620, 560));
     QTest::mouseClick(chooser->findChild<QWidget *>("desktop-business-related-row-0"), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return host.top() != page; }, 2000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return host.top() != page; }, 2000));
     auto *detail = qobject_cast<BusinessDetailPage *>(host.top());
     ASSERT_NE(detail, nullptr);
     EXPECT_EQ(detail->kind(), kestrin::ui::BusinessDetailKind::project);
@@ -168,14 +168,14 @@ TEST(ContractDetailPage, QuickEntriesExecutionAndEditing)
     auto *view = page->findChild<QPushButton *>("desktop-business-execution-view");
     ASSERT_NE(view, nullptr);
     QTest::mouseClick(view, Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return host.top() != page; }, 2000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return host.top() != page; }, 2000));
     host.stack->pop(host.top());
     QTest::qWait(20);
 
     // A collaboration tile opens the contract's collaboration list (compact, every scope, its
     // source as the filter) with the contract number as its title.
     QTest::mouseClick(findIn(page, "desktop-business-quick-entry-3"), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return host.top() != page; }, 2000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return host.top() != page; }, 2000));
     auto *list = qobject_cast<CollaborationRecordListPage *>(host.top());
     ASSERT_NE(list, nullptr);
     const CollaborationListConfig &listConfig = list->state().config();
@@ -191,20 +191,20 @@ TEST(ContractDetailPage, QuickEntriesExecutionAndEditing)
     // Only the detail page asks for the approval page, so it counts the detail's loads.
     const auto loads = server.requestsTo("/biz/collaboration/approval/page").size();
     QTest::mouseClick(action(page, "编辑合同"), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return page->editOpening() && host.top() != page; }, 2000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return page->editOpening() && host.top() != page; }, 2000));
     EXPECT_FALSE(action(page, "编辑合同")->isEnabled());
     host.stack->pop(host.top());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !page->editOpening(); }, 2000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return !page->editOpening(); }, 2000));
     EXPECT_EQ(server.requestsTo("/biz/collaboration/approval/page").size(), loads);
     QTest::mouseClick(action(page, "编辑合同"), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return host.top() != page; }, 2000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return host.top() != page; }, 2000));
     host.stack->pop(host.top(), QVariant(qint64(5)));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !page->editOpening() && !page->loading(); }, 3000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return !page->editOpening() && !page->loading(); }, 3000));
     EXPECT_EQ(server.requestsTo("/biz/collaboration/approval/page").size(), loads + 1);
 
     // The contract's approval records are not narrowed to the signed-in user: no "待我处理".
     QTest::mouseClick(findIn(page, "desktop-business-quick-entry-5"), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return host.top() != page; }, 2000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return host.top() != page; }, 2000));
     auto *approvals = qobject_cast<CollaborationRecordListPage *>(host.top());
     ASSERT_NE(approvals, nullptr);
     EXPECT_EQ(approvals->state().config().kind, kestrin::ui::BusinessCollaborationKind::approval);
@@ -230,7 +230,7 @@ TEST(ContractDetailPage, FailuresAndAPageClosedBeforeItsReply)
     server.contracts = {json(R"({"id":8,"contractName":"合同八","status":3})")};
     server.failingPaths.clear();
     QTest::mouseClick(findIn<QPushButton>(page, "desktop-business-detail-retry"), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !page->loading() && !page->errorText(); }, 3000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return !page->loading() && !page->errorText(); }, 3000));
     EXPECT_EQ(page->data().detail["contractName"], "合同八");
 
     server.delays.insert("/biz/contract/8", 300);
@@ -239,7 +239,7 @@ TEST(ContractDetailPage, FailuresAndAPageClosedBeforeItsReply)
     EVENTUALLY_EQ(server.requestsTo("/biz/contract/8").size(), 3, 1000);
     const auto asked = server.requests().size();
     host.stack->pop(page);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return guard.isNull(); }, 1000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return guard.isNull(); }, 1000));
     QTest::qWait(450);
     // The late reply finds no page: the related records are not asked for, nothing is shown.
     EXPECT_EQ(server.requests().size(), asked);

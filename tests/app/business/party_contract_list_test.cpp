@@ -44,19 +44,19 @@ TEST(PartyContractList, QueriesOnTheWire)
     findIn<QComboBox>(parties, "desktop-business-entry-status-filter")->setCurrentIndex(2);
     findIn<QComboBox>(parties, "desktop-business-party-role-filter")->setCurrentIndex(3);
     QTest::mouseClick(findIn<QPushButton>(parties, "desktop-business-list-query"), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return server.requestCount() == 2 && !parties->listState().loading(); }, 3000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return server.requestCount() == 2 && !parties->listState().loading(); }, 3000));
     EXPECT_EQ(server.requests().last().rawTarget,
               "/harbor/biz/party/page?current=1&size=10&keyword=%E5%AE%A2%E6%88%B71&status=2&partyRole=3");
 
     QTest::mouseClick(findIn<QPushButton>(parties, "desktop-business-list-reset"), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return server.requestCount() == 3 && !parties->listState().loading(); }, 3000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return server.requestCount() == 3 && !parties->listState().loading(); }, 3000));
     EXPECT_EQ(server.requests().last().rawTarget, "/harbor/biz/party/page?current=1&size=10&partyRole=0");
 
     auto *contracts = host.push(new PartyContractListPage(BusinessEntryListKind::contract, host.session.get()));
     ASSERT_TRUE(waitIdle(contracts));
     findIn<QComboBox>(contracts, "desktop-business-entry-status-filter")->setCurrentIndex(1);
     QTest::keyClick(findIn<QLineEdit>(contracts, "desktop-business-entry-keyword"), Qt::Key_Return);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return server.requestCount() == 5 && !contracts->listState().loading(); }, 3000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return server.requestCount() == 5 && !contracts->listState().loading(); }, 3000));
     EXPECT_EQ(server.requests()[3].rawTarget, "/harbor/biz/contract/page?current=1&size=10");
     EXPECT_EQ(server.requests()[4].rawTarget, "/harbor/biz/contract/page?current=1&size=10&status=1");
     EXPECT_EQ(findIn<QComboBox>(contracts, "desktop-business-party-role-filter"), nullptr);
@@ -127,7 +127,7 @@ TEST(PartyContractList, TheLatestStartedLoadWritesAndAClosedPageIsLeftAlone)
     calls = 1;  // the next answer is slow
     QPointer<PartyContractListPage> guard = page;
     host.stack->pop(page);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return guard.isNull(); }, 1000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return guard.isNull(); }, 1000));
     waitForTask(std::move(pending));  // the reply finds no page and changes nothing
 }
 
@@ -178,10 +178,10 @@ TEST(PartyContractList, DetailReturnReloadsFirstPageAndCreateOnlyWithAnId)
 
     const auto before = server.requestsTo("/biz/party/page").size();
     page->openPartyContractRow(0);  // on page 3: id 21
-    ASSERT_TRUE(QTest::qWaitFor([&] { return host.top() != page; }, 2000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return host.top() != page; }, 2000));
     QWidget *detail = host.top();
     host.stack->pop(detail);
-    ASSERT_TRUE(QTest::qWaitFor([&] {
+    ASSERT_TRUE(kestrin::testing::waitFor([&] {
         return !page->listState().loading() && page->listState().page() == 1 && server.requestsTo("/biz/party/page").size() == before + 1;
     }, 3000));
     EXPECT_TRUE(server.requestsTo("/biz/party/page").last().rawTarget.startsWith("/harbor/biz/party/page?current=1&"));
@@ -193,14 +193,14 @@ TEST(PartyContractList, DetailReturnReloadsFirstPageAndCreateOnlyWithAnId)
     // The create form closed without an id: no reload; with an id: page 1 again.
     const auto counted = server.requestsTo("/biz/party/page").size();
     QTest::mouseClick(findIn<QPushButton>(page, "desktop-business-list-create"), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return host.top() != page; }, 2000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return host.top() != page; }, 2000));
     host.stack->pop(host.top());
     QTest::qWait(100);
     EXPECT_EQ(server.requestsTo("/biz/party/page").size(), counted);
     QTest::mouseClick(findIn<QPushButton>(page, "desktop-business-list-create"), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return host.top() != page; }, 2000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return host.top() != page; }, 2000));
     host.stack->pop(host.top(), QVariant(qint64(77)));
-    ASSERT_TRUE(QTest::qWaitFor([&] {
+    ASSERT_TRUE(kestrin::testing::waitFor([&] {
         return server.requestsTo("/biz/party/page").size() == counted + 1 && !page->listState().loading();
     }, 3000));
 }

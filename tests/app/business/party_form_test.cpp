@@ -90,11 +90,11 @@ TEST(PartyFormPageTest, CreatesOnceWithTheBodyInOrderAndChecksFirst)
     EXPECT_EQ(submit->text(), "正在保存");
     QTest::mouseClick(submit, Qt::LeftButton);  // a second click while saving
     QTest::keyClick(findIn<QLineEdit>(page, "business-party-industry-field"), Qt::Key_Return);  // and Enter
-    ASSERT_TRUE(QTest::qWaitFor([&] { return page.isNull(); }, 3000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return page.isNull(); }, 3000));
     ASSERT_EQ(server.requestsTo("/biz/party").size(), 1);
     EXPECT_EQ(server.requestsTo("/biz/party").first().body,
               R"({"partyName":"星河科技","customerType":5,"partyRole":2,"industry":"软件","contactPerson":null,"mobile":null,"email":null,"address":null,"taxNo":null,"invoiceTitle":null,"bankName":null,"bankAccount":null,"remark":null,"status":null})");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return host.result->has_value(); }, 1000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return host.result->has_value(); }, 1000));
     EXPECT_EQ(host.result->value().toLongLong(), server.nextId);
     EXPECT_EQ(snackShown(host.window), "往来方已创建");
 }
@@ -119,7 +119,7 @@ TEST(PartyFormPageTest, LockedEditAFailedSaveAndItsRetry)
     findIn<QLineEdit>(page, "business-party-email-field")->setText("a@b.cn");
     server.failingPaths.insert("/biz/party");
     QTest::mouseClick(findIn<QPushButton>(page, "desktop-business-form-submit"), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !page->saving(); }, 3000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return !page->saving(); }, 3000));
     EXPECT_EQ(snackShown(host.window), "/biz/party 失败");
     EXPECT_EQ(findIn<QLineEdit>(page, "business-party-email-field")->text(), "a@b.cn");
     const QByteArray failedBody = server.requestsTo("/biz/party").last().body;
@@ -128,10 +128,10 @@ TEST(PartyFormPageTest, LockedEditAFailedSaveAndItsRetry)
 
     server.failingPaths.clear();
     QTest::mouseClick(findIn<QPushButton>(page, "desktop-business-form-submit"), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return page.isNull(); }, 3000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return page.isNull(); }, 3000));
     EXPECT_EQ(server.requestsTo("/biz/party").last().method, "PUT");
     EXPECT_EQ(server.requestsTo("/biz/party").last().body, failedBody);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return host.result->has_value(); }, 1000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return host.result->has_value(); }, 1000));
     EXPECT_EQ(host.result->value().toLongLong(), 4);
 }
 
@@ -147,7 +147,7 @@ TEST(PartyFormPageTest, LoadFailureShowsItsTextAndRetries)
     server.failingPaths.clear();
     server.parties = {json(R"({"id":9,"partyName":"九"})")};
     QTest::mouseClick(findIn<QPushButton>(page, "business-form-retry"), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !page->loading() && !page->loadError(); }, 3000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return !page->loading() && !page->loadError(); }, 3000));
     EXPECT_EQ(findIn<QLineEdit>(page, "business-party-name-field")->text(), "九");
     EXPECT_TRUE(findIn<QPushButton>(page, "desktop-business-form-submit")->isEnabled());
 }

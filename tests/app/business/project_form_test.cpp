@@ -40,7 +40,7 @@ void pickProjectDialogDate(QWidget *field, const QDate &day)
     ASSERT_NE(field, nullptr);
     QTest::mouseClick(field, Qt::LeftButton);
     QWidget *dialog = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor([&] {
+    ASSERT_TRUE(kestrin::testing::waitFor([&] {
         for (QWidget *w : QApplication::topLevelWidgets())
             if (w->objectName() == "date-picker-dialog" && w->isVisible())
                 dialog = w;
@@ -71,7 +71,7 @@ TEST(ProjectFormPageTest, MilestoneDatesAndEmployeeReload)
     PartiesHost host(server);
     auto *page = host.push(new ProjectFormPage(std::nullopt, host.session.get()));
     auto *person = findIn<QComboBox>(page, "milestone-person-0");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (person = findIn<QComboBox>(page, "milestone-person-0")) && person->count() == 2; }, 3000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return (person = findIn<QComboBox>(page, "milestone-person-0")) && person->count() == 2; }, 3000));
 
     pickProjectDialogDate(findIn<QWidget>(page, "milestone-start-0"), QDate(2026, 8, 3));
     pickProjectDialogDate(findIn<QWidget>(page, "milestone-end-0"), QDate(2026, 9, 30));
@@ -86,7 +86,7 @@ TEST(ProjectFormPageTest, MilestoneDatesAndEmployeeReload)
     QTest::mouseClick(reload, Qt::LeftButton);
     EXPECT_TRUE(findIn<QWidget>(page, "milestone-employees-loading-0")->isVisible());
     EXPECT_FALSE(reload->isVisible());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return person->count() == 3; }, 3000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return person->count() == 3; }, 3000));
     EXPECT_EQ(person->itemText(2), "赵工 · 测试");
     EXPECT_TRUE(reload->isVisible());
     chooseFormEntry(person, 8);
@@ -96,7 +96,7 @@ TEST(ProjectFormPageTest, MilestoneDatesAndEmployeeReload)
     server.delays.remove("/personnel/address-book/page");
     server.failingPaths.insert("/personnel/address-book/page");
     QTest::mouseClick(reload, Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return reload->isVisible(); }, 3000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return reload->isVisible(); }, 3000));
     EXPECT_EQ(person->count(), 3);
     EXPECT_EQ(person->currentData(), 8);
 
@@ -107,7 +107,7 @@ TEST(ProjectFormPageTest, MilestoneDatesAndEmployeeReload)
     replaceFormText(findIn<QLineEdit>(page, "milestone-name-0"), "设计");
     QTest::mouseClick(findIn<QCheckBox>(page->planSection(), "business-plan-switch"), Qt::LeftButton, {}, QPoint(8, 8));
     QTest::mouseClick(findIn<QPushButton>(page, "desktop-business-form-submit"), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !server.documentBodies.isEmpty(); }, 3000)) << snackShown(host.window).toStdString();
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return !server.documentBodies.isEmpty(); }, 3000)) << snackShown(host.window).toStdString();
     const Json milestone = server.documentBodies[0]["milestones"][0];
     EXPECT_EQ(milestone["planStartDate"], "2026-08-03");
     EXPECT_EQ(milestone["planEndDate"], "2026-09-30");
@@ -120,7 +120,7 @@ TEST(ProjectFormPageTest, NewProjectTakesTheContractPlansAndSaves)
     seedProjectServer(server);
     PartiesHost host(server);
     QWidget *page = host.push(createBusinessPage({BusinessPageId::projectForm, host.session.get()}));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return findIn<QComboBox>(page, "project-customer")->count() == 1; }, 3000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return findIn<QComboBox>(page, "project-customer")->count() == 1; }, 3000));
     EXPECT_FALSE(findIn<QLabel>(page, "project-edit-rule")->isVisible());
     EXPECT_EQ(findIn<QLineEdit>(page, "project-amount")->text(), "0");
 
@@ -131,9 +131,9 @@ TEST(ProjectFormPageTest, NewProjectTakesTheContractPlansAndSaves)
     replaceFormText(findIn<QLineEdit>(page, "project-name"), "智慧园区");
     chooseFormEntry(findIn<QComboBox>(page, "project-customer"), 2);
     auto *contract = findIn<QComboBox>(page, "project-contract");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return contract->count() == 2; }, 3000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return contract->count() == 2; }, 3000));
     chooseFormEntry(contract, 12);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return findIn<QLineEdit>(page, "receivable-amount-2") != nullptr; }, 3000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return findIn<QLineEdit>(page, "receivable-amount-2") != nullptr; }, 3000));
     EXPECT_FALSE(findIn<QLabel>(page, "project-contract-warning")->isVisible());
     chooseFormEntry(findIn<QComboBox>(page, "project-manager"), 9);
     // The contract's 600 + 400 over an amount of 900: the remainder is shown with its minus.
@@ -152,7 +152,7 @@ TEST(ProjectFormPageTest, NewProjectTakesTheContractPlansAndSaves)
     kestrin::testing::saveScreenshot(&host.window, "project-form-new");
 
     QTest::mouseClick(submit, Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return host.result->has_value(); }, 5000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return host.result->has_value(); }, 5000));
     ASSERT_EQ(server.documentBodies.size(), 1);
     EXPECT_EQ(server.documentBodies[0].dump(), QStringLiteral(R"({"projectName":"智慧园区","partyId":2,"contractId":12,"managerId":9,"totalAmount":1000.0,"progressStatus":1,"projectStatus":1,"startDate":null,"endDate":null,"remark":"","milestones":[{"milestoneName":"验收","responsibleEmployeeId":7,"responsibleEmployeeName":"李工","planStartDate":null,"planEndDate":null,"planAmount":0.0,"actualAmount":0.0,"progressPercent":0,"progressRemark":"","status":1,"acceptanceRequired":true,"accepted":false}]})").toStdString());
     // The contract's plans move under the project: updated with their ids, nothing deleted.
@@ -176,7 +176,7 @@ TEST(ProjectFormPageTest, EditRulesFollowTheStatuses)
     PartiesHost host(server);
 
     auto *approving = host.push(new ProjectFormPage(5, host.session.get()));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return findIn<QLabel>(approving, "project-edit-rule")->isVisible(); }, 3000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return findIn<QLabel>(approving, "project-edit-rule")->isVisible(); }, 3000));
     EXPECT_EQ(findIn<QLabel>(approving, "project-edit-rule")->text(), "审批中，暂不可编辑。");
     EXPECT_EQ(approving->mode(), ProjectEditMode::locked);
     EXPECT_FALSE(findIn<QLineEdit>(approving, "project-name")->isEnabled());
@@ -189,7 +189,7 @@ TEST(ProjectFormPageTest, EditRulesFollowTheStatuses)
     // In execution (statuses as plain numbers): manager and content only, milestones while untouched.
     server.clearRequests();
     auto *running = host.push(new ProjectFormPage(6, host.session.get()));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return findIn<QLabel>(running, "project-edit-rule")->isVisible(); }, 3000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return findIn<QLabel>(running, "project-edit-rule")->isVisible(); }, 3000));
     EXPECT_EQ(running->mode(), ProjectEditMode::execution);
     EXPECT_EQ(findIn<QLabel>(running, "project-edit-rule")->text(),
               "执行阶段仅可改项目经理、结束日期、项目内容；里程碑未开始时可继续调整里程碑计划。");
@@ -211,7 +211,7 @@ TEST(ProjectFormPageTest, EditRulesFollowTheStatuses)
     chooseFormEntry(findIn<QComboBox>(running, "project-manager"), QVariant());
     server.clearRequests();
     QTest::mouseClick(findIn<QPushButton>(running, "desktop-business-form-submit"), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return host.result->has_value(); }, 3000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return host.result->has_value(); }, 3000));
     EXPECT_EQ(host.result->value().toLongLong(), 6);
     ASSERT_EQ(server.requests().size(), 1);
     EXPECT_EQ(server.requests()[0].method, "PUT");
@@ -239,7 +239,7 @@ TEST(ProjectFormPageTest, CompactPageWarnsAndRetriesAFailedSave)
     EXPECT_EQ(findIn<QPushButton>(page, "desktop-business-form-submit"), nullptr);
     // Expiring today is not expired: the draft contract gets the approval wording.
     auto *status = findIn<QLabel>(page, "project-contract-warning-status");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return status->isVisible(); }, 3000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return status->isVisible(); }, 3000));
     EXPECT_EQ(findIn<QLabel>(page, "project-contract-warning")->text(), "挂合同的项目必须先等合同审批通过并进入执行中，才能继续推进项目。");
     EXPECT_EQ(status->text(), "当前合同状态：草稿；审批状态：未审核");
     EXPECT_FALSE(findIn<QWidget>(page, "project-no")->isVisible());
@@ -263,7 +263,7 @@ TEST(ProjectFormPageTest, CompactPageWarnsAndRetriesAFailedSave)
     EXPECT_FALSE(planAmount->isVisible());
     server.failingPaths.insert("/biz/project");
     QTest::mouseClick(submit, Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return server.requestsTo("/biz/project").size() == 1 && !form->saving(); }, 3000))
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return server.requestsTo("/biz/project").size() == 1 && !form->saving(); }, 3000))
         << snackShown(host.window).toStdString();
     EXPECT_EQ(snackShown(host.window), "/biz/project 失败");
     EXPECT_EQ(submit->text(), "保存项目");
@@ -275,7 +275,7 @@ TEST(ProjectFormPageTest, CompactPageWarnsAndRetriesAFailedSave)
     EXPECT_EQ(submit->text(), "保存中...");
     QTest::mouseClick(submit, Qt::LeftButton);
     QTest::keyClick(findIn<QLineEdit>(page, "project-name"), Qt::Key_Return);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return host.result->has_value(); }, 3000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return host.result->has_value(); }, 3000));
     EXPECT_EQ(host.result->value().toLongLong(), 6);
     const auto writes = server.requestsTo("/biz/project");
     ASSERT_EQ(writes.size(), 2);
@@ -289,7 +289,7 @@ TEST(ProjectFormPageTest, MilestoneCardsKeepTheirInputsWhenEarlierRowsGo)
     seedProjectServer(server);
     PartiesHost host(server);
     auto *page = host.push(new ProjectFormPage(std::nullopt, host.session.get()));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return findIn<QLineEdit>(page, "milestone-name-0") != nullptr; }, 3000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return findIn<QLineEdit>(page, "milestone-name-0") != nullptr; }, 3000));
     auto *firstRemove = findIn<QPushButton>(page, "milestone-remove-0");
     EXPECT_FALSE(firstRemove->isEnabled());
     const auto labelsOf = [](QWidget *card) {
@@ -328,14 +328,14 @@ TEST(ProjectFormPageTest, LateRepliesForAnEarlierChoiceAreDropped)
     PartiesHost host(server);
     auto *page = host.push(new ProjectFormPage(std::nullopt, host.session.get()));
     auto *customer = findIn<QComboBox>(page, "project-customer");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return customer->count() == 2; }, 3000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return customer->count() == 2; }, 3000));
     auto *contract = findIn<QComboBox>(page, "project-contract");
 
     // 甲方's contracts answer after 乙方's: the list stays 乙方's.
     server.delays.insert("/biz/contract/page", 400);
     chooseFormEntry(customer, 2);
     EXPECT_TRUE(findIn<QWidget>(page, "project-contracts-loading")->isVisible());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return server.requestsTo("/biz/contract/page").size() == 1; }, 3000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return server.requestsTo("/biz/contract/page").size() == 1; }, 3000));
     server.delays.remove("/biz/contract/page");
     chooseFormEntry(customer, 3);
     QTest::qWait(700);
@@ -347,7 +347,7 @@ TEST(ProjectFormPageTest, LateRepliesForAnEarlierChoiceAreDropped)
     // A prefill started for 乙方's contract is dropped once the customer changes again.
     server.delays.insert("/biz/receivable-plan/page", 400);
     chooseFormEntry(contract, 14);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return server.requestsTo("/biz/receivable-plan/page").size() == 1; }, 3000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return server.requestsTo("/biz/receivable-plan/page").size() == 1; }, 3000));
     chooseFormEntry(customer, 2);
     QTest::qWait(700);
     auto *form = qobject_cast<ProjectFormPage *>(page);
@@ -364,17 +364,17 @@ namespace {
 void fillProjectOnContract12(ProjectFormPage *page)
 {
     auto *customer = findIn<QComboBox>(page, "project-customer");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return customer->count() >= 1 && findIn<QComboBox>(page, "milestone-person-0"); }, 3000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return customer->count() >= 1 && findIn<QComboBox>(page, "milestone-person-0"); }, 3000));
     replaceFormText(findIn<QLineEdit>(page, "project-name"), "园区");
     replaceFormText(findIn<QLineEdit>(page, "project-amount"), "1000");
     replaceFormText(findIn<QLineEdit>(page, "milestone-name-0"), "设计");
     chooseFormEntry(findIn<QComboBox>(page, "milestone-person-0"), 7);
     chooseFormEntry(customer, 2);
     auto *contract = findIn<QComboBox>(page, "project-contract");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return contract->findData(12) > 0; }, 3000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return contract->findData(12) > 0; }, 3000));
     chooseFormEntry(contract, 12);
     const auto &rows = page->planSection()->drafts().rows();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return rows.size() == 2 && rows[0].id == 41 && rows[1].id == 42; }, 3000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return rows.size() == 2 && rows[0].id == 41 && rows[1].id == 42; }, 3000));
 }
 
 }  // namespace
@@ -392,7 +392,7 @@ TEST(ProjectFormPageTest, CopiedPlansStopPointingAtAContractNoLongerChosen)
     // The other contract's own plans answer late, so that the save runs before they come.
     const auto chooseLate = [](ProjectFormPage *page, FakeSalesFormsBackend &server, qint64 id) {
         auto *contract = findIn<QComboBox>(page, "project-contract");
-        ASSERT_TRUE(QTest::qWaitFor([&] { return contract->findData(id) > 0; }, 3000));
+        ASSERT_TRUE(kestrin::testing::waitFor([&] { return contract->findData(id) > 0; }, 3000));
         server.delays.insert("/biz/receivable-plan/page", 800);
         chooseFormEntry(contract, id);
     };
@@ -519,7 +519,7 @@ TEST(ProjectFormPageTest, ContractStatusAndMilestoneNamesShowAsPlainText)
     PartiesHost host(server);
     QWidget *page = host.pushCompactForm(BusinessPageId::projectForm, 6);
     auto *warningStatus = findIn<QLabel>(page, "project-contract-warning-status");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return warningStatus->isVisible(); }, 3000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return warningStatus->isVisible(); }, 3000));
     EXPECT_EQ(warningStatus->text(), "当前合同状态：" + kestrin::testing::kMarkupName + "；审批状态：未审核");
     kestrin::testing::expectShownAsPlainText(page);
     int milestoneCards = 0;

@@ -71,7 +71,7 @@ struct ReceiptHarness
         awaitResult(resultBox, stack.rootPage(), std::move(request));
         page = stack.topPage();
         ASSERT_TRUE(page);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return accountBox()->isEnabled(); }, 3000));
+        ASSERT_TRUE(kestrin::testing::waitFor([&] { return accountBox()->isEnabled(); }, 3000));
     }
 
     template <typename T>
@@ -157,7 +157,7 @@ TEST(ReceiptRegistrationForm, OffersEnabledAccountsAndSendsTheExactJournal)
 
         harness.amount()->setText(typed);
         QTest::mouseClick(harness.submit(), Qt::LeftButton);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return harness.result.has_value(); }, 3000));
+        ASSERT_TRUE(kestrin::testing::waitFor([&] { return harness.result.has_value(); }, 3000));
         EXPECT_EQ(*harness.result, QVariant(true));
         ASSERT_EQ(harness.postedBodies().size(), 1);
         EXPECT_EQ(harness.postedBodies()[0].toStdString(),
@@ -178,7 +178,7 @@ TEST(ReceiptRegistrationForm, ASourceMapWithoutKeysSendsNulls)
     harness.amount()->setText("10");
     harness.counterparty()->setText(" 丙 ");
     QTest::mouseClick(harness.submit(), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return harness.result.has_value(); }, 3000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return harness.result.has_value(); }, 3000));
     ASSERT_EQ(harness.postedBodies().size(), 1);
     EXPECT_EQ(harness.postedBodies()[0].toStdString(),
               R"({"cashAccountId":5,"direction":"IN","amount":10,"businessDate":"2025-03-05 09:30:00","counterparty":"丙",)"
@@ -238,7 +238,7 @@ TEST(ReceiptRegistrationForm, FailureKeepsTheFieldsAndOnePressSendsOneRequest)
     EXPECT_FALSE(harness.submit()->isEnabled());
     EXPECT_EQ(harness.submit()->text(), "");  // the spinner stands in for the label
     QTest::mouseClick(harness.submit(), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return harness.snackText() == "账户已冻结"; }, 3000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return harness.snackText() == "账户已冻结"; }, 3000));
     EXPECT_EQ(harness.postedBodies().size(), 1);
     EXPECT_TRUE(harness.submit()->isEnabled());
     EXPECT_EQ(harness.submit()->text(), "去登记");
@@ -254,11 +254,11 @@ TEST(ReceiptRegistrationForm, APageClosedDuringItsRequestIgnoresTheReply)
     harness.open(json(kSalesOrderReceipt));
     harness.finance.setDelayMs(ReceiptTasks::journalsPath(), 200);
     QTest::mouseClick(harness.submit(), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return harness.server.requestsTo(ReceiptTasks::journalsPath()).size() == 1; }, 2000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return harness.server.requestsTo(ReceiptTasks::journalsPath()).size() == 1; }, 2000));
     harness.stack.pop(harness.page);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return harness.result.has_value(); }, 1000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return harness.result.has_value(); }, 1000));
     EXPECT_FALSE(harness.result->isValid());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return harness.page.isNull(); }, 2000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return harness.page.isNull(); }, 2000));
     QTest::qWait(300);  // the reply arrives with nobody to take it
     EXPECT_FALSE(harness.result->isValid());
 }
@@ -291,7 +291,7 @@ TEST(ReceiptRegistrationForm, ADateThenATimeOfDayWithZeroSecondsACancelledTimeKe
     dateField->setFocus();
     QTest::keyClick(dateField, Qt::Key_Space);
     QWidget *dialog = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor([&] {
+    ASSERT_TRUE(kestrin::testing::waitFor([&] {
         for (QWidget *w : QApplication::topLevelWidgets())
             if (w->objectName() == "date-picker-dialog" && w->isVisible())
                 dialog = w;
@@ -308,7 +308,7 @@ TEST(ReceiptRegistrationForm, ADateThenATimeOfDayWithZeroSecondsACancelledTimeKe
     ASSERT_NE(timeDialog, nullptr);
     EXPECT_EQ(timeDialog->findChild<QLineEdit *>("time-of-day-picker-entry")->text(), "14:45");
     QTest::mouseClick(timeDialog->findChild<QPushButton *>("time-of-day-picker-cancel"), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return dateField->text() == "2025-03-05 14:45:00"; }, 2000)) << dateField->text().toStdString();
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return dateField->text() == "2025-03-05 14:45:00"; }, 2000)) << dateField->text().toStdString();
 
     // A typed time is taken, with 0 seconds.
     QTest::keyClick(dateField, Qt::Key_Space);
@@ -321,7 +321,7 @@ TEST(ReceiptRegistrationForm, ADateThenATimeOfDayWithZeroSecondsACancelledTimeKe
     entry->selectAll();
     QTest::keyClicks(entry, "9:30");
     QTest::mouseClick(timeDialog->findChild<QPushButton *>("time-of-day-picker-confirm"), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return dateField->text() == "2025-03-05 09:30:00"; }, 2000)) << dateField->text().toStdString();
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return dateField->text() == "2025-03-05 09:30:00"; }, 2000)) << dateField->text().toStdString();
 }
 
 TEST(ReceiptRegistrationForm, Screenshot)

@@ -191,7 +191,7 @@ TEST(PlanSection, ContractDatePickerRangeFollowsTheClock)
     auto run = [&]() -> QCoro::Task<> { picked = co_await pickContractDate(field, std::nullopt); };
     run();
     QWidget *dialog = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor([&] {
+    ASSERT_TRUE(kestrin::testing::waitFor([&] {
         for (QWidget *w : QApplication::topLevelWidgets())
             if (w->objectName() == "date-picker-dialog" && w->isVisible())
                 dialog = w;
@@ -203,7 +203,7 @@ TEST(PlanSection, ContractDatePickerRangeFollowsTheClock)
     EXPECT_EQ(calendar->maximumDate(), QDate(2046, 1, 1));
     EXPECT_EQ(calendar->selectedDate(), QDate(2026, 7, 1));  // no date yet: today
     QTest::keyClick(dialog, Qt::Key_Escape);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return picked.has_value(); }, 2000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return picked.has_value(); }, 2000));
     EXPECT_FALSE(picked->has_value());
 
     field->setDate(QDate(987, 3, 5));

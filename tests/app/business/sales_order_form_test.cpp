@@ -39,21 +39,21 @@ TEST(SalesOrderFormPageTest, NewOrderCopiesContractPlansAndSavesOnce)
     server.delays["/biz/sales-order"] = 300;
     PartiesHost host(server);
     QWidget *page = host.push(createBusinessPage({BusinessPageId::salesOrderForm, host.session.get()}));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return findIn<QComboBox>(page, "sales-order-party")->count() == 1; }, 3000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return findIn<QComboBox>(page, "sales-order-party")->count() == 1; }, 3000));
     EXPECT_EQ(findIn<QLabel>(page, "desktop-business-form-title") ? findIn<QLabel>(page, "desktop-business-form-title")->text()
                                                                    : QStringLiteral("新建销售订单"),
               "新建销售订单");
 
     chooseFormEntry(findIn<QComboBox>(page, "sales-order-party"), 3);
     auto *contract = findIn<QComboBox>(page, "sales-order-contract");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return contract->count() == 3; }, 3000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return contract->count() == 3; }, 3000));
     EXPECT_EQ(contract->itemText(0), "不关联合同");
     EXPECT_EQ(contract->itemText(1), "框架合同（HT-1）");
     chooseFormEntry(contract, 12);
     auto *warning = findIn<QLabel>(page, "sales-order-contract-warning");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return warning->isVisible() && warning->text().contains("草稿"); }, 3000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return warning->isVisible() && warning->text().contains("草稿"); }, 3000));
     EXPECT_EQ(warning->text(), "关联合同尚未进入可执行状态；当前合同状态：草稿；审批状态：未审核");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return findIn<QLineEdit>(page, "plan-amount-2") != nullptr; }, 3000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return findIn<QLineEdit>(page, "plan-amount-2") != nullptr; }, 3000));
     EXPECT_EQ(findIn<QLineEdit>(page, "plan-amount-1")->text(), "60");
 
     // The copied plans (60 + 40) over an empty order: the summary names the order amount and shows
@@ -78,7 +78,7 @@ TEST(SalesOrderFormPageTest, NewOrderCopiesContractPlansAndSavesOnce)
     QTest::mouseClick(submit, Qt::LeftButton);
     QTest::mouseClick(submit, Qt::LeftButton);
     QTest::keyClick(findIn<QLineEdit>(page, "product-0"), Qt::Key_Return);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return host.result->has_value(); }, 5000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return host.result->has_value(); }, 5000));
     ASSERT_EQ(server.documentBodies.size(), 1);
     const auto &body = server.documentBodies[0];
     EXPECT_EQ(body.dump(), QStringLiteral(R"({"orderNo":"","partyId":3,"contractId":12,"ownerId":null,"totalAmount":100.0,"deliveredAmount":0.0,"receivedAmount":0.0,"invoicedAmount":0.0,"accepted":false,"remark":"","items":[{"productName":"服务器","spec":"","quantity":2.0,"unitPrice":50.0,"amount":100.0,"deliveryType":""}]})").toStdString());
@@ -101,13 +101,13 @@ TEST(SalesOrderFormPageTest, LateContractCheckForAnEarlierChoiceIsDropped)
     server.delays["/biz/contract/12"] = 500;
     PartiesHost host(server);
     auto *page = host.push(new SalesOrderFormPage(std::nullopt, host.session.get()));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return findIn<QComboBox>(page, "sales-order-party")->count() == 1; }, 3000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return findIn<QComboBox>(page, "sales-order-party")->count() == 1; }, 3000));
     server.delays["/biz/contract/page"] = 200;
     chooseFormEntry(findIn<QComboBox>(page, "sales-order-party"), 3);
     auto *contract = findIn<QComboBox>(page, "sales-order-contract");
     auto *contractsLoading = findIn<QWidget>(page, "sales-order-contracts-loading");
     EXPECT_TRUE(contractsLoading->isVisible());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return contract->count() == 3; }, 3000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return contract->count() == 3; }, 3000));
     EXPECT_FALSE(contractsLoading->isVisible());
     chooseFormEntry(contract, 12);  // its check answers late and blocked
     chooseFormEntry(contract, 13);  // usable
@@ -127,12 +127,12 @@ TEST(SalesOrderFormPageTest, LateContractCheckForAnEarlierChoiceIsDropped)
     server.failingPaths.insert("/biz/sales-order");
     auto *submit = findIn<QPushButton>(page, "desktop-business-form-submit");
     QTest::mouseClick(submit, Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !page->saving() && server.requestsTo("/biz/sales-order").size() == 1; }, 3000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return !page->saving() && server.requestsTo("/biz/sales-order").size() == 1; }, 3000));
     EXPECT_EQ(snackShown(host.window), "/biz/sales-order 失败");
     EXPECT_EQ(findIn<QLineEdit>(page, "product-0")->text(), "安装");
     server.failingPaths.clear();
     QTest::mouseClick(submit, Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return host.result->has_value(); }, 3000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return host.result->has_value(); }, 3000));
     const auto orders = server.requestsTo("/biz/sales-order");
     ASSERT_EQ(orders.size(), 2);
     EXPECT_EQ(orders[0].body, orders[1].body);
@@ -156,7 +156,7 @@ TEST(SalesOrderFormPageTest, CompactPageEditsWithItsBottomButton)
     ASSERT_NE(submit, nullptr);
     EXPECT_EQ(findIn<QPushButton>(page, "desktop-business-form-submit"), nullptr);
     auto *status = findIn<QLabel>(page, "sales-order-contract-warning-status");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return status->isVisible(); }, 3000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return status->isVisible(); }, 3000));
     EXPECT_EQ(findIn<QLabel>(page, "sales-order-contract-warning")->text(),
               "关联合同已过有效期（截至：2026-06-30），可先保存订单草稿，但继续推进前需先处理合同续签、结项或关闭。");
     EXPECT_EQ(status->text(), "当前合同状态：草稿；审批状态：未审核");
@@ -187,7 +187,7 @@ TEST(SalesOrderFormPageTest, CompactPageEditsWithItsBottomButton)
     QTest::mouseClick(submit, Qt::LeftButton);
     EXPECT_EQ(submit->text(), "保存中...");
     QTest::mouseClick(submit, Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return host.result->has_value(); }, 5000)) << snackShown(host.window).toStdString();
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return host.result->has_value(); }, 5000)) << snackShown(host.window).toStdString();
     EXPECT_EQ(host.result->value().toLongLong(), 8);
     const auto writes = server.requestsTo("/biz/sales-order");
     ASSERT_EQ(writes.size(), 1);
@@ -204,14 +204,14 @@ TEST(SalesOrderFormPageTest, CompactDetailOpensTheCompactForm)
     PartiesHost host(server);
     auto *detail = host.push(new BusinessDetailPage(kestrin::ui::BusinessDetailKind::salesOrder, 8, "巡检", host.session.get(), false));
     QPushButton *edit = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (edit = findIn<QPushButton>(detail, "business-detail-edit")) != nullptr; }, 3000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return (edit = findIn<QPushButton>(detail, "business-detail-edit")) != nullptr; }, 3000));
     QTest::mouseClick(edit, Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return qobject_cast<SalesOrderFormPage *>(host.top()) != nullptr; }, 3000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return qobject_cast<SalesOrderFormPage *>(host.top()) != nullptr; }, 3000));
     QWidget *form = host.top();
     EXPECT_NE(findIn<QPushButton>(form, "compact-sales-form-submit"), nullptr);
     EXPECT_EQ(findIn<QPushButton>(form, "desktop-business-form-submit"), nullptr);
     QTest::mouseClick(findIn<QPushButton>(form, "compact-sales-form-back"), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return host.top() == detail; }, 3000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return host.top() == detail; }, 3000));
 }
 
 TEST(SalesOrderFormPageTest, LineCardsKeepTheirInputsWhenEarlierLinesGo)
@@ -220,7 +220,7 @@ TEST(SalesOrderFormPageTest, LineCardsKeepTheirInputsWhenEarlierLinesGo)
     seedOrderServer(server);
     PartiesHost host(server);
     auto *page = host.push(new SalesOrderFormPage(std::nullopt, host.session.get()));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return findIn<QLineEdit>(page, "product-0") != nullptr; }, 3000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return findIn<QLineEdit>(page, "product-0") != nullptr; }, 3000));
     auto *firstRemove = findIn<QPushButton>(page, "line-remove-0");
     EXPECT_FALSE(firstRemove->isEnabled());  // the only line cannot go
     auto *firstCard = findIn<QWidget>(page, "sales-order-line-0");
@@ -267,21 +267,21 @@ TEST(SalesOrderFormPageTest, RetriedLoadWithoutStoredPlansSavesTheOrderAlone)
     PartiesHost host(server);
     auto *page = host.push(new SalesOrderFormPage(8, host.session.get()));
     auto *error = findIn<QLabel>(page, "business-form-error");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return error->isVisible(); }, 3000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return error->isVisible(); }, 3000));
     EXPECT_EQ(error->text(), "/biz/sales-order 失败");
     EXPECT_FALSE(findIn<QPushButton>(page, "desktop-business-form-submit")->isEnabled());
 
     // "重试" reads the order; its plans cannot be read, so the plans stay off and untouched.
     server.failingPaths = {"/biz/receivable-plan/page"};
     QTest::mouseClick(findIn<QPushButton>(page, "business-form-retry"), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return findIn<QLineEdit>(page, "product-0") && !error->isVisible(); }, 3000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return findIn<QLineEdit>(page, "product-0") && !error->isVisible(); }, 3000));
     EXPECT_EQ(findIn<QLineEdit>(page, "product-0")->text(), "巡检");
     EXPECT_TRUE(findIn<QLabel>(page, "business-plan-load-failed")->isVisible());
     auto *planSwitch = findIn<QCheckBox>(page->planSection(), "business-plan-switch");
     EXPECT_FALSE(planSwitch->isChecked());
     EXPECT_FALSE(planSwitch->isEnabled());
     QTest::mouseClick(findIn<QPushButton>(page, "desktop-business-form-submit"), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return host.result->has_value(); }, 3000)) << snackShown(host.window).toStdString();
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return host.result->has_value(); }, 3000)) << snackShown(host.window).toStdString();
     EXPECT_EQ(host.result->value().toLongLong(), 8);
     EXPECT_EQ(server.requestsTo("/biz/sales-order").size(), 1);
     EXPECT_TRUE(server.requestsTo("/biz/receivable-plan").isEmpty());
@@ -407,7 +407,7 @@ TEST(SalesOrderFormPageTest, ProductNamesShowAsPlainText)
     server.plans.clear();
     PartiesHost host(server);
     QWidget *page = host.pushCompactForm(BusinessPageId::salesOrderForm, 8);
-    ASSERT_TRUE(QTest::qWaitFor([&] {
+    ASSERT_TRUE(kestrin::testing::waitFor([&] {
         const auto labels = page->findChildren<QLabel *>();
         return std::any_of(labels.begin(), labels.end(),
                            [](const QLabel *l) { return l->text() == kestrin::testing::kMarkupName; });

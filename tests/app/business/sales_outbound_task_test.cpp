@@ -80,7 +80,7 @@ struct OutboundHarness
     }
     void waitLoaded()
     {
-        ASSERT_TRUE(QTest::qWaitFor([&] { return server.requestsTo(kOutboundBillsPath).size() == 1 && page->findChild<QWidget *>("outbound-bill-41")
+        ASSERT_TRUE(kestrin::testing::waitFor([&] { return server.requestsTo(kOutboundBillsPath).size() == 1 && page->findChild<QWidget *>("outbound-bill-41")
                                                      && (!page->findChild<QWidget *>("outbound-submit") || page->findChild<QWidget *>("outbound-submit")->isEnabled()); },
                                     3000));
         QApplication::processEvents();
@@ -160,7 +160,7 @@ TEST(SalesOutboundTaskForm, StartsTheTaskWithClampedQuantities)
     QTest::keyClick(first, Qt::Key_Return);
     EXPECT_EQ(first->text(), "10");  // finishing the entry shows what is sent
     QTest::mouseClick(harness.page->findChild<QPushButton *>("outbound-submit"), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return harness.result.has_value(); }, 3000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return harness.result.has_value(); }, 3000));
     EXPECT_EQ(*harness.result, QVariant(true));
     EXPECT_EQ(harness.bodies(kOutboundTaskPath).value(0).toStdString(),
               R"({"sourceType":2,"sourceId":12,"sourceNo":"SO-1","partyName":"甲公司","requestedAmount":1.3,)"
@@ -177,7 +177,7 @@ TEST(SalesOutboundTaskForm, EveryLineAtZeroIsRefused)
     harness.page->findChild<QLineEdit *>("outbound-quantity-0")->setText("-3");
     harness.page->findChild<QLineEdit *>("outbound-quantity-1")->clear();
     QTest::mouseClick(harness.page->findChild<QPushButton *>("outbound-submit"), Qt::LeftButton);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return harness.snackText() == "请至少保留一条出库明细并填写协同数量"; }, 1000));
+    EXPECT_TRUE(kestrin::testing::waitFor([&] { return harness.snackText() == "请至少保留一条出库明细并填写协同数量"; }, 1000));
     EXPECT_TRUE(harness.bodies(kOutboundTaskPath).isEmpty());
 }
 
@@ -197,7 +197,7 @@ TEST(SalesOutboundTaskForm, QuantitiesBeyondTheRangeNameTheirLineAndKeepThePage)
     ASSERT_NE(second, nullptr);
     const auto refusedWith = [&](const QString &message) {
         QTest::mouseClick(submit, Qt::LeftButton);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return harness.snackText() == message; }, 1000)) << harness.snackText().toStdString();
+        EXPECT_TRUE(kestrin::testing::waitFor([&] { return harness.snackText() == message; }, 1000)) << harness.snackText().toStdString();
         EXPECT_TRUE(submit->isEnabled());
         EXPECT_FALSE(harness.result.has_value());
         EXPECT_TRUE(harness.bodies(kOutboundTaskPath).isEmpty());
@@ -211,7 +211,7 @@ TEST(SalesOutboundTaskForm, QuantitiesBeyondTheRangeNameTheirLineAndKeepThePage)
 
     first->setText("4");
     QTest::mouseClick(submit, Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return harness.result.has_value(); }, 3000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return harness.result.has_value(); }, 3000));
     EXPECT_NE(harness.bodies(kOutboundTaskPath).value(0).toStdString().find(
                   std::string(R"("requestedAmount":0.4,"remark":"请跟进 SO-1 的本次销售出库","lineItems":[{"productId":5,"productName":"螺栓",")") +
                   kestrin::backend::kProductVariantKey +
@@ -238,11 +238,11 @@ TEST(SalesOutboundTaskForm, LinkedBillRecordSearchesItsBillAndBindsOneAtATime)
     EXPECT_EQ(statuses, QStringList({"状态 已审核", "状态 草稿", "状态 状态30"}));
 
     QTest::mouseClick(harness.page->findChild<QPushButton *>("outbound-bind-42"), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return harness.page->findChild<QPushButton *>("outbound-bind-42") && !harness.page->findChild<QPushButton *>("outbound-bind-42")->isEnabled(); }, 1000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return harness.page->findChild<QPushButton *>("outbound-bind-42") && !harness.page->findChild<QPushButton *>("outbound-bind-42")->isEnabled(); }, 1000));
     QPushButton *other = harness.page->findChild<QPushButton *>("outbound-bind-41");
     EXPECT_TRUE(other->isEnabled());
     QTest::mouseClick(other, Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return harness.result.has_value(); }, 3000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return harness.result.has_value(); }, 3000));
     EXPECT_EQ(*harness.result, QVariant(true));
     ASSERT_EQ(harness.bodies(kOutboundBindPath).size(), 1);
     EXPECT_EQ(harness.bodies(kOutboundBindPath)[0], R"({"saleId":42,"collaborationTaskId":31})");
@@ -256,7 +256,7 @@ TEST(SalesOutboundTaskForm, BindWithoutATaskIdSendsOnlyTheBillAndTaskCountShowsI
     EXPECT_TRUE(harness.texts().contains("当前记录已经存在出库协同任务，请继续绑定已有出库单完成闭环。"));
     EXPECT_EQ(harness.page->findChild<QPushButton *>("outbound-new-bill")->text(), "新建销售出库单");
     QTest::mouseClick(harness.page->findChild<QPushButton *>("outbound-bind-43"), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return harness.result.has_value(); }, 3000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return harness.result.has_value(); }, 3000));
     EXPECT_EQ(harness.bodies(kOutboundBindPath).value(0), R"({"saleId":43})");
 }
 
@@ -276,11 +276,11 @@ TEST(SalesOutboundTaskForm, NewBillOpensTheInventoryFormAndClosesOnItsTrue)
         harness.waitLoaded();
         for (const QVariant &formResult : {QVariant(), QVariant(true)}) {
             QTest::mouseClick(harness.page->findChild<QPushButton *>("outbound-new-bill"), Qt::LeftButton);
-            ASSERT_TRUE(QTest::qWaitFor([&] { return harness.stack.topPage() && harness.stack.topPage()->objectName() == "bill-form"; }, 1000));
+            ASSERT_TRUE(kestrin::testing::waitFor([&] { return harness.stack.topPage() && harness.stack.topPage()->objectName() == "bill-form"; }, 1000));
             harness.stack.pop(harness.stack.topPage(), formResult);
             QApplication::processEvents();
         }
-        ASSERT_TRUE(QTest::qWaitFor([&] { return harness.result.has_value(); }, 1000));
+        ASSERT_TRUE(kestrin::testing::waitFor([&] { return harness.result.has_value(); }, 1000));
         EXPECT_EQ(*harness.result, QVariant(true));
         ASSERT_EQ(asked.size(), 2);
         EXPECT_EQ(asked[0].recordId, 12);

@@ -79,7 +79,7 @@ void projectFixture(FakeSalesBackend &server)
 template <typename Page>
 Page *waitLoaded(Page *page)
 {
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !page->loading(); }, 3000));
+    EXPECT_TRUE(kestrin::testing::waitFor([&] { return !page->loading(); }, 3000));
     QApplication::processEvents();
     return page;
 }
@@ -98,7 +98,7 @@ TEST(LedgerListPageTest, LoadsFiltersAndOpensRows)
     request.detailKind = BusinessDetailKind::salesOrder;
     auto *page = host.push(qobject_cast<LedgerListPage *>(createBusinessPage(request)));
     ASSERT_TRUE(page);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return page->state().rows().size() == 10; }, 3000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return page->state().rows().size() == 10; }, 3000));
     EXPECT_EQ(page->state().total(), 13);
     EXPECT_EQ(salesPageQuery(server.requestsTo("/biz/sales-order/page").first()), "current=1&size=10");
 
@@ -106,17 +106,17 @@ TEST(LedgerListPageTest, LoadsFiltersAndOpensRows)
     status->setCurrentIndex(4);  // 履约中
     findIn<QLineEdit>(page, "desktop-business-ledger-keyword")->setText(" 订单 ");
     QTest::keyClick(findIn<QLineEdit>(page, "desktop-business-ledger-keyword"), Qt::Key_Return);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return server.requestsTo("/biz/sales-order/page").size() == 2; }, 2000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return server.requestsTo("/biz/sales-order/page").size() == 2; }, 2000));
     EXPECT_EQ(salesPageQuery(server.requestsTo("/biz/sales-order/page").last()), "current=1&size=10&keyword=订单&status=4");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !page->state().loading(); }, 2000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return !page->state().loading(); }, 2000));
 
     // Page 2 holds the id-less row; it opens the notice, not a detail page.
     status->setCurrentIndex(0);
     findIn<QLineEdit>(page, "desktop-business-ledger-keyword")->clear();
     page->goToLedgerPage(2);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return page->state().page() == 2 && !page->state().loading(); }, 2000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return page->state().page() == 2 && !page->state().loading(); }, 2000));
     page->openLedgerRow(2);
-    EXPECT_TRUE(QTest::qWaitFor([] { return salesFindAnywhere("desktop-business-notice-sheet") != nullptr; }, 2000));
+    EXPECT_TRUE(kestrin::testing::waitFor([] { return salesFindAnywhere("desktop-business-notice-sheet") != nullptr; }, 2000));
     EXPECT_EQ(host.stack->topPage(), page);
     if (QWidget *close = salesFindAnywhere("desktop-business-notice-close"))
         QTest::mouseClick(close, Qt::LeftButton);
@@ -125,23 +125,23 @@ TEST(LedgerListPageTest, LoadsFiltersAndOpensRows)
     // The refresh signal reloads the current page while the list is on top; a covering detail page stops it.
     const int before = server.requestsTo("/biz/sales-order/page").size();
     host.session->notifyRefresh();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return server.requestsTo("/biz/sales-order/page").size() == before + 1; }, 2000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return server.requestsTo("/biz/sales-order/page").size() == before + 1; }, 2000));
     EXPECT_TRUE(salesPageQuery(server.requestsTo("/biz/sales-order/page").last()).startsWith("current=2&"));
     salesOrderFixture(server);
     page->openLedgerRow(0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return qobject_cast<BusinessDetailPage *>(host.stack->topPage()) != nullptr; }, 2000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return qobject_cast<BusinessDetailPage *>(host.stack->topPage()) != nullptr; }, 2000));
     host.session->notifyRefresh();
     QTest::qWait(100);
     EXPECT_EQ(server.requestsTo("/biz/sales-order/page").size(), before + 1);
     // Back from the detail reloads the page it came from.
     host.stack->pop(host.stack->topPage());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return server.requestsTo("/biz/sales-order/page").size() == before + 2; }, 2000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return server.requestsTo("/biz/sales-order/page").size() == before + 2; }, 2000));
     EXPECT_TRUE(salesPageQuery(server.requestsTo("/biz/sales-order/page").last()).startsWith("current=2&"));
 
     // A new scope builds a new client and starts again at page 1.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !page->state().loading(); }, 2000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return !page->state().loading(); }, 2000));
     host.session->setScopeKey("another-space");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return server.requestsTo("/biz/sales-order/page").size() == before + 3; }, 2000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return server.requestsTo("/biz/sales-order/page").size() == before + 3; }, 2000));
     EXPECT_TRUE(salesPageQuery(server.requestsTo("/biz/sales-order/page").last()).startsWith("current=1&"));
 }
 
@@ -151,9 +151,9 @@ TEST(LedgerListPageTest, ProjectDatesAndCells)
     server.pages["/biz/project/page"] = {json(R"({"id":1,"projectNo":"XM-1","projectName":"园区","partyName":"星河"})")};
     PartiesHost host(server);
     auto *page = host.push(new LedgerListPage(BusinessDetailKind::project, host.session.get()));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return page->state().rows().size() == 1; }, 3000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return page->state().rows().size() == 1; }, 3000));
     EXPECT_TRUE(salesShowsText(page, "项目台账列表"));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return salesShowsText(page, "星河"); }, 1000));
+    EXPECT_TRUE(kestrin::testing::waitFor([&] { return salesShowsText(page, "星河"); }, 1000));
     EXPECT_TRUE(salesShowsText(page, "XM-1"));
     EXPECT_TRUE(salesShowsText(page, "园区"));
     // Picking a start date opens the picker with its help text; nothing loads until 查询.
@@ -191,7 +191,7 @@ TEST(BusinessDetailPageTest, WideOrderSubmitsOnceAndMarksAcceptance)
     QTest::mouseClick(submit, Qt::LeftButton);
     page->submitForApproval();  // a second press while the first runs does nothing
     EXPECT_TRUE(page->submitting());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !page->submitting(); }, 3000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return !page->submitting(); }, 3000));
     EXPECT_EQ(server.requestsTo("/biz/sales-order/8/submit-approval").size(), 1);
     EXPECT_EQ(snackShown(host.window), "销售订单已提交审批。");
     EXPECT_EQ(server.requestsTo("/biz/sales-order/8").size(), 2);  // reloaded
@@ -205,7 +205,7 @@ TEST(BusinessDetailPageTest, WideOrderSubmitsOnceAndMarksAcceptance)
     auto *accept = findIn<QPushButton>(page, "stage-action-标记验收");
     ASSERT_TRUE(accept);
     QTest::mouseClick(accept, Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return server.requestsTo("/biz/sales-order").size() == 1 && !page->acceptanceUpdating(); }, 3000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return server.requestsTo("/biz/sales-order").size() == 1 && !page->acceptanceUpdating(); }, 3000));
     const Json body = server.requestsTo("/biz/sales-order").first().json();
     EXPECT_EQ(body.at("accepted"), true);
     EXPECT_EQ(body.at("orderNo"), "SO-8");
@@ -233,7 +233,7 @@ TEST(BusinessDetailPageTest, FailuresShowTheirTexts)
     page->reload();
     waitLoaded(page);
     page->submitForApproval();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !page->submitting(); }, 3000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return !page->submitting(); }, 3000));
     EXPECT_EQ(snackShown(host.window), "/biz/project/7/submit-approval 失败");
 
     server.failingPaths = {"/biz/receivable-plan/page"};
@@ -273,7 +273,7 @@ TEST(BusinessDetailPageTest, CompactStates)
                           Qt::NoModifier, Qt::NoScrollPhase, false);
         QApplication::sendEvent(list->viewport(), &wheel);
     }
-    ASSERT_TRUE(QTest::qWaitFor([&] { return server.requestsTo("/biz/sales-order/404").size() == loads + 1; }, 2000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return server.requestsTo("/biz/sales-order/404").size() == loads + 1; }, 2000));
 
     // A compact project: the board stays stacked at full width, its milestones inline.
     projectFixture(server);
@@ -379,7 +379,7 @@ TEST(MilestoneDialogsTest, ProgressReportIsCheckedSentAndReloads)
     accepted->setChecked(true);
     const int loads = server.requestsTo("/biz/project/7").size();
     QTest::mouseClick(save, Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return server.requestsTo("/biz/project/7").size() == loads + 1; }, 3000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return server.requestsTo("/biz/project/7").size() == loads + 1; }, 3000));
     const QList<FakeRequest> posts = server.requestsTo("/biz/project/milestone/31/progress-log");
     ASSERT_EQ(posts.size(), 1);
     EXPECT_EQ(posts.first().body, R"({"progressPercent":100,"status":4,"progressRemark":"","logContent":"完成联调","accepted":true})");
@@ -405,14 +405,14 @@ TEST(OrderRecordsPageTest, PagesOfTwentyAndRefreshDropsLoadMore)
         server.pages["/biz/collaboration/sales-outbound/page"].append(Json{{"saleNo", "CK-" + std::to_string(i)}, {"saleStatus", "2"}});
     PartiesHost host(server);
     auto *page = host.push(new SalesOrderCollaborationRecordsPage(quickClient(server), SalesOrderCollaborationKind::outbound, 8, "SO-8", "-"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return page->heldCount() == 20 && !page->loading(); }, 3000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return page->heldCount() == 20 && !page->loading(); }, 3000));
     EXPECT_EQ(salesPageQuery(server.requestsTo("/biz/collaboration/sales-outbound/page").first()), "current=1&size=20&sourceId=8&sourceType=2");
     auto *more = findIn<QPushButton>(page, "sales-order-records-more");
     EXPECT_EQ(more->text(), "加载更多");
     QTest::mouseClick(more, Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return page->heldCount() == 40 && !page->loadingMore(); }, 3000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return page->heldCount() == 40 && !page->loadingMore(); }, 3000));
     page->loadMoreOrderCollaborationRecords();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return page->heldCount() == 45 && !page->loadingMore(); }, 3000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return page->heldCount() == 45 && !page->loadingMore(); }, 3000));
     EXPECT_EQ(more->text(), "已加载全部 45 条");
     EXPECT_FALSE(more->isEnabled());
     kestrin::testing::saveScreenshot(page, "sales-order-records");
@@ -421,7 +421,7 @@ TEST(OrderRecordsPageTest, PagesOfTwentyAndRefreshDropsLoadMore)
     server.delays["/biz/collaboration/sales-outbound/page"] = 300;
     page->reloadOrderCollaborationRecords();
     server.delays.clear();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !page->loading(); }, 3000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return !page->loading(); }, 3000));
     EXPECT_EQ(page->heldCount(), 20);
     server.delays["/biz/collaboration/sales-outbound/page"] = 250;
     page->loadMoreOrderCollaborationRecords();
@@ -434,7 +434,7 @@ TEST(OrderRecordsPageTest, PagesOfTwentyAndRefreshDropsLoadMore)
 
     server.pagesWithoutTotal.insert("/biz/collaboration/sales-outbound/page");
     page->reloadOrderCollaborationRecords();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !page->loading(); }, 3000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return !page->loading(); }, 3000));
     EXPECT_EQ(page->total(), 0);
     EXPECT_EQ(more->text(), "已加载全部 0 条");
 }
@@ -460,9 +460,9 @@ TEST(BusinessDetailPageTest, RelatedPagesAndPlaceholders)
     // A project's related records page reloads the project when it closes.
     int loads = server.requestsTo("/biz/project/7").size();
     project->openProjectCollaborationKind("receipt");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return host.stack->topPage() != project; }, 2000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return host.stack->topPage() != project; }, 2000));
     host.stack->pop(host.stack->topPage());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return server.requestsTo("/biz/project/7").size() == loads + 1; }, 2000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return server.requestsTo("/biz/project/7").size() == loads + 1; }, 2000));
     project->openProjectCollaborationKind("outbound");  // no such project kind
     QApplication::processEvents();
     EXPECT_EQ(host.stack->topPage(), project);
@@ -471,9 +471,9 @@ TEST(BusinessDetailPageTest, RelatedPagesAndPlaceholders)
     auto *order = waitLoaded(host.push(new BusinessDetailPage(BusinessDetailKind::salesOrder, 8, {}, host.session.get(), true)));
     loads = server.requestsTo("/biz/sales-order/8").size();
     order->openSalesOrderCollaborationKind(SalesOrderCollaborationKind::approval);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return qobject_cast<SalesOrderCollaborationRecordsPage *>(host.stack->topPage()) != nullptr; }, 2000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return qobject_cast<SalesOrderCollaborationRecordsPage *>(host.stack->topPage()) != nullptr; }, 2000));
     auto *records = qobject_cast<SalesOrderCollaborationRecordsPage *>(host.stack->topPage());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !records->loading(); }, 2000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return !records->loading(); }, 2000));
     EXPECT_TRUE(salesPageQuery(server.requestsTo("/biz/collaboration/approval/page").last()).startsWith("current=1&size=20&sourceId=8&sourceType=2"));
     host.stack->pop(host.stack->topPage());
     QTest::qWait(150);
@@ -497,7 +497,7 @@ TEST(MilestoneDialogsTest, FailedSaveKeepsTheInput)
     Q_EMIT status->activated(5);  // 已逾期
     findIn<QPlainTextEdit>(dialog, "milestone-progress-report")->setPlainText("延期");
     QTest::mouseClick(findIn<QPushButton>(dialog, "milestone-progress-save"), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return snackShown(host.window) == "/biz/project/milestone/32/progress-log 失败"; }, 3000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return snackShown(host.window) == "/biz/project/milestone/32/progress-log 失败"; }, 3000));
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_EQ(findIn<QPlainTextEdit>(dialog, "milestone-progress-report")->toPlainText(), "延期");
     EXPECT_TRUE(findIn<QPushButton>(dialog, "milestone-progress-save")->isEnabled());

@@ -115,7 +115,7 @@ TEST(SourceTaskForms, ReceiptTaskFillsBlanksFromTheOrderAndSendsItsBody)
     harness.fake.setData("/biz/sales-order/12", json(R"({"orderNo":"SO-1A","partyName":"甲公司总部","pendingAmount":"1,200","remainingAmount":500})"));
     harness.open(BusinessPageId::receiptTask, json(kSalesOrderSource));
     EXPECT_EQ(harness.remark(), "请跟进 SO-1 的本次收款确认");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return harness.text("task-amount") == "500"; }, 3000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return harness.text("task-amount") == "500"; }, 3000));
     EXPECT_EQ(harness.text("task-source-no"), "SO-1A");
     EXPECT_EQ(harness.text("task-party-name"), "甲公司总部");
     EXPECT_EQ(harness.text("task-counterparty"), "甲公司");  // not blank: kept
@@ -123,7 +123,7 @@ TEST(SourceTaskForms, ReceiptTaskFillsBlanksFromTheOrderAndSendsItsBody)
 
     harness.field("task-amount")->setText("300.50");
     QTest::mouseClick(harness.submit(), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return harness.result.has_value(); }, 3000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return harness.result.has_value(); }, 3000));
     EXPECT_EQ(*harness.result, QVariant(true));
     ASSERT_EQ(harness.bodies(SourceTaskFake::receiptTaskPath()).size(), 1);
     EXPECT_EQ(harness.bodies(SourceTaskFake::receiptTaskPath())[0].toStdString(),
@@ -140,7 +140,7 @@ TEST(SourceTaskForms, ProjectSourceAndValuesTypedBeforeItArrive)
     EXPECT_EQ(harness.remark(), "");
     QTest::keyClicks(harness.field("task-party-name"), "Self Co");
     QTest::keyClicks(harness.field("task-amount"), "66");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return harness.text("task-source-no") == "PJ-12"; }, 3000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return harness.text("task-source-no") == "PJ-12"; }, 3000));
     EXPECT_EQ(harness.text("task-party-name"), "Self Co");  // typed by the user: kept
     EXPECT_EQ(harness.text("task-counterparty"), "Self Co");
     EXPECT_EQ(harness.text("task-amount"), "66");
@@ -156,7 +156,7 @@ TEST(SourceTaskForms, NoLoadWithoutAReadableSourceAndTheCompletenessCheck)
         harness.open(BusinessPageId::receiptTask, json(record));
         harness.field("task-amount")->setText("10");
         QTest::mouseClick(harness.submit(), Qt::LeftButton);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return harness.snackText() == "请补全协同信息"; }, 1000)) << record;
+        EXPECT_TRUE(kestrin::testing::waitFor([&] { return harness.snackText() == "请补全协同信息"; }, 1000)) << record;
         EXPECT_EQ(harness.server.requestCount(), 0) << record;
     }
 
@@ -185,7 +185,7 @@ TEST(SourceTaskForms, InvoiceTaskTemplatesAndSourceInEitherOrder)
         harness.open(BusinessPageId::invoiceTask, json(kSalesOrderSource));
         EXPECT_EQ(harness.text("task-buyer-name"), "甲公司");
         EXPECT_EQ(harness.remark(), "请跟进 SO-1 的本次开票事项");
-        ASSERT_TRUE(QTest::qWaitFor([&] { return harness.text("task-amount") == "0" && harness.text("task-goods-name") == "软件服务"; }, 3000));
+        ASSERT_TRUE(kestrin::testing::waitFor([&] { return harness.text("task-amount") == "0" && harness.text("task-goods-name") == "软件服务"; }, 3000));
         EXPECT_EQ(harness.text("task-tax-code"), "304");
         auto *choice = harness.page->findChild<QComboBox *>("task-template");
         EXPECT_TRUE(choice->isEnabled());
@@ -200,7 +200,7 @@ TEST(SourceTaskForms, InvoiceTaskTemplatesAndSourceInEitherOrder)
         harness.field("task-amount")->setText("1200");
         harness.field("task-email")->setText(" a@b.cn ");
         QTest::mouseClick(harness.submit(), Qt::LeftButton);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return harness.result.has_value(); }, 3000));
+        ASSERT_TRUE(kestrin::testing::waitFor([&] { return harness.result.has_value(); }, 3000));
         EXPECT_EQ(harness.bodies(SourceTaskFake::invoiceTaskPath()).value(0).toStdString(),
                   R"({"sourceType":2,"sourceId":12,"sourceNo":"SO-1","partyName":"甲公司","requestedAmount":1200,"buyerName":"甲公司",)"
                   R"("goodsName":"咨询","taxClassificationCode":"305","buyerTaxNo":"","email":"a@b.cn","phone":"",)"
@@ -217,7 +217,7 @@ TEST(SourceTaskForms, TypedItemFieldsWinOverTheDefaultTemplate)
     QTest::keyClicks(harness.field("task-goods-name"), "Custom dev");
     QTest::keyClicks(harness.field("task-tax-code"), "309");
     auto *choice = harness.page->findChild<QComboBox *>("task-template");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return choice->isEnabled(); }, 3000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return choice->isEnabled(); }, 3000));
     EXPECT_EQ(harness.text("task-goods-name"), "Custom dev");
     EXPECT_EQ(harness.text("task-tax-code"), "309");
     EXPECT_EQ(choice->currentIndex(), -1);
@@ -234,7 +234,7 @@ TEST(SourceTaskForms, FailedPostKeepsFieldsAndADoublePressSendsOnce)
     harness.field("task-tax-code")->setText("304");
     QTest::mouseClick(harness.submit(), Qt::LeftButton);
     QTest::mouseClick(harness.submit(), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return harness.snackText() == "开票额度不足"; }, 3000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return harness.snackText() == "开票额度不足"; }, 3000));
     EXPECT_EQ(harness.requestsTo(SourceTaskFake::invoiceTaskPath()), 1);
     EXPECT_EQ(harness.text("task-amount"), "10");
     EXPECT_EQ(harness.text("task-goods-name"), "服务");

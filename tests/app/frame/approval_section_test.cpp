@@ -65,7 +65,7 @@ TEST_F(ApprovalSectionTest, TheSectionShowsTheCentreAndTheFramesCallsReachIt)
     QTest::mouseClick(app.find<SidebarNavItem>(QStringLiteral("desktop-sidebar-item-approval")), Qt::LeftButton);
     ASSERT_EQ(currentPageKey(), QStringLiteral("desktop-section-page-approval"));
     ASSERT_NE(centre(), nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return centre()->wideList()->isVisible() && listedRows() == 1; }, 5000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return centre()->wideList()->isVisible() && listedRows() == 1; }, 5000));
     EXPECT_EQ(centre()->state().model()->currentBucket(), ui::ApprovalBucket::initiated);  // an employee's first list
     EXPECT_EQ(centre()->wideList()->table()->model()->index(0).data(approval::ApprovalTaskListModel::ViewKeyRole).toString(),
               QStringLiteral("desktop-approval-task-5002"));
@@ -74,14 +74,14 @@ TEST_F(ApprovalSectionTest, TheSectionShowsTheCentreAndTheFramesCallsReachIt)
     app.shell()->switchAppSection(ui::AppShellTab::workbench);
     app.shell()->showStartApprovalWorkspace();
     EXPECT_EQ(currentPageKey(), QStringLiteral("desktop-section-page-approval"));
-    ASSERT_TRUE(QTest::qWaitFor(
+    ASSERT_TRUE(kestrin::testing::waitFor(
         [&] {
             auto *workspace = centre()->findChild<QWidget *>(QStringLiteral("desktop-approval-start-workspace"));
             return workspace && workspace->isVisible();
         },
         2000));
     app.shell()->openApprovalCentre();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return centre()->wideList()->isVisible(); }, 2000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return centre()->wideList()->isVisible(); }, 2000));
 
     // A notice opens its item in the to-do list.
     app.shell()->switchAppSection(ui::AppShellTab::mine);
@@ -90,7 +90,7 @@ TEST_F(ApprovalSectionTest, TheSectionShowsTheCentreAndTheFramesCallsReachIt)
     EXPECT_EQ(app.shell()->displayedSection(), ui::AppShellTab::approval);
     EXPECT_FALSE(app.shell()->payrollOpen());
     EXPECT_EQ(centre()->state().model()->currentBucket(), ui::ApprovalBucket::todo);
-    ASSERT_TRUE(QTest::qWaitFor(
+    ASSERT_TRUE(kestrin::testing::waitFor(
         [&] {
             auto *detail = centre()->findChild<QWidget *>(QStringLiteral("desktop-approval-detail-5001"));
             return detail && detail->isVisible();
@@ -104,7 +104,7 @@ TEST_F(ApprovalSectionTest, ASpaceSwitchRebuildsTheCentresModelAndAPersonalSpace
     startEnterprise();
     app.shell()->switchAppSection(ui::AppShellTab::approval);
     ASSERT_NE(centre(), nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return listedRows() == 1; }, 5000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return listedRows() == 1; }, 5000));
     const QPointer<approval::ApprovalCentreModel> before = centre()->state().model();
     const QString keyBefore = centre()->state().inputs().sessionKey;
 
@@ -116,9 +116,9 @@ TEST_F(ApprovalSectionTest, ASpaceSwitchRebuildsTheCentresModelAndAPersonalSpace
     app.backend.envelope("POST", QStringLiteral("/userCenter/organization/switch"), other);
     const int requestsBefore = int(workflow.requestsTo(QStringLiteral("/workflow/instance/my-initiated")).size());
     QCoro::waitFor(app.shell()->store().switchSpace(QStringLiteral("300")));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return centre() && centre()->state().inputs().sessionKey != keyBefore; }, 3000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return centre() && centre()->state().inputs().sessionKey != keyBefore; }, 3000));
     EXPECT_TRUE(before.isNull());
-    ASSERT_TRUE(QTest::qWaitFor(
+    ASSERT_TRUE(kestrin::testing::waitFor(
         [&] { return int(workflow.requestsTo(QStringLiteral("/workflow/instance/my-initiated")).size()) > requestsBefore; },
         3000));
 

@@ -139,7 +139,7 @@ TEST_F(DesktopIntegrationTest, ClicksTurnTheLatestShownNotificationIntoOneReques
     QCoro::waitFor(integration.showNotification(QStringLiteral("one"), QStringLiteral("c1"), 1));
     QCoro::waitFor(integration.showNotification(QStringLiteral("two"), QStringLiteral("c2"), 2, 9007199254740993));
     host->callApp("notificationClicked");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return taps.size() == 1; }, 2000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return taps.size() == 1; }, 2000));
     const auto request = integration.pendingNotificationTap();
     ASSERT_TRUE(request.has_value());
     EXPECT_EQ(request->channelId, "c2");
@@ -153,7 +153,7 @@ TEST_F(DesktopIntegrationTest, ClicksTurnTheLatestShownNotificationIntoOneReques
 
     QCoro::waitFor(integration.showNotification(QStringLiteral("three"), QStringLiteral("c3"), 1));
     host->callApp("notificationClicked");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return taps.size() == 2; }, 2000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return taps.size() == 2; }, 2000));
     EXPECT_EQ(integration.pendingNotificationTap()->serial, serial + 1);
 }
 
@@ -414,7 +414,7 @@ TEST_F(DesktopIntegrationTest, SigningOutForgetsNotificationClicks)
     QSignalSpy taps(&integration, &DesktopIntegration::pendingNotificationTapChanged);
     QCoro::waitFor(integration.showNotification(QStringLiteral("one"), QStringLiteral("c1"), 1));
     host->callApp("notificationClicked");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return taps.size() == 1; }, 2000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return taps.size() == 1; }, 2000));
     const qint64 serial = integration.pendingNotificationTap()->serial;
 
     // A second notification is shown, then the user signs out before clicking it.
@@ -434,7 +434,7 @@ TEST_F(DesktopIntegrationTest, SigningOutForgetsNotificationClicks)
     // The next user's notifications work as before; serials never repeat.
     QCoro::waitFor(integration.showNotification(QStringLiteral("three"), QStringLiteral("c3"), 2));
     host->callApp("notificationClicked");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return taps.size() == 3; }, 2000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return taps.size() == 3; }, 2000));
     EXPECT_EQ(integration.pendingNotificationTap()->channelId, "c3");
     EXPECT_EQ(integration.pendingNotificationTap()->serial, serial + 1);
 }

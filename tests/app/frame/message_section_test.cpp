@@ -39,8 +39,8 @@ TEST(MessageSectionTest, BadgeTotalReachesTheSidebarAndTheTray)
     app.startSignedIn(enterpriseBootstrap());
     ASSERT_TRUE(app.waitForShell());
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return app.shell()->unreadCount()->value() == 10005; }, 5000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !app.host->unreadCounts().empty() && app.host->unreadCounts().back() == 10005; }, 2000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return app.shell()->unreadCount()->value() == 10005; }, 5000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return !app.host->unreadCounts().empty() && app.host->unreadCounts().back() == 10005; }, 2000));
     auto *entry = app.find<SidebarNavItem>(QStringLiteral("desktop-sidebar-item-message"));
     ASSERT_NE(entry, nullptr);
     EXPECT_EQ(entry->badgeWidget()->text(), QStringLiteral("99+"));
@@ -68,7 +68,7 @@ TEST(MessageSectionTest, BadgeTotalReachesTheSidebarAndTheTray)
     EXPECT_NE(state->session().connection.token, firstToken);
     EXPECT_EQ(app.shell()->unreadCount()->value(), 0);
     EXPECT_TRUE(state->data().conversations.isEmpty());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return app.shell()->unreadCount()->value() == 1; }, 5000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return app.shell()->unreadCount()->value() == 1; }, 5000));
 }
 
 namespace {
@@ -92,7 +92,7 @@ protected:
         app.find<SidebarNavItem>(QStringLiteral("desktop-sidebar-item-message"))->click();
         state = app.find<message_centre::MessageCentreState>(QStringLiteral("message-centre-state"));
         ASSERT_NE(state, nullptr);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !state->data().conversations.isEmpty() && !state->data().notices.isEmpty(); }, 5000));
+        ASSERT_TRUE(kestrin::testing::waitFor([&] { return !state->data().conversations.isEmpty() && !state->data().notices.isEmpty(); }, 5000));
         stack = app.shell()->windowStack();
     }
 
@@ -118,11 +118,11 @@ TEST_F(NarrowOpenTest, ConversationCoversTheWholeWindowAndBackReturnsToTheCentre
     ASSERT_FALSE(state->isWideCentreLayout());
     auto *list = app.find<QListView>(QStringLiteral("desktop-compact-conversation-list"));
     ASSERT_NE(list, nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return list->isVisible() && list->model()->rowCount() == 1; }, 2000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return list->isVisible() && list->model()->rowCount() == 1; }, 2000));
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(0, 0)).center());
 
     QWidget *pushed = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor([&] {
+    ASSERT_TRUE(kestrin::testing::waitFor([&] {
         pushed = app.find<QWidget>(QStringLiteral("message-pushed-conversation"));
         return pushed && pushed->isVisible();
     }, 2000));
@@ -145,13 +145,13 @@ TEST_F(NarrowOpenTest, ConversationCoversTheWholeWindowAndBackReturnsToTheCentre
 
     const int syncsBeforeBack = syncCalls();
     QTest::mouseClick(pushed->findChild<QToolButton *>(QStringLiteral("message-pushed-conversation-back")), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return app.find<QWidget>(QStringLiteral("message-pushed-conversation")) == nullptr; }, 2000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return app.find<QWidget>(QStringLiteral("message-pushed-conversation")) == nullptr; }, 2000));
     EXPECT_EQ(stack->topPage(), app.find<QWidget>(QStringLiteral("desktop-app-frame")));
     EXPECT_TRUE(app.shell()->sidebar()->isVisible());
     EXPECT_TRUE(app.find<QWidget>(QStringLiteral("message-centre-page"))->isVisible());
     EXPECT_FALSE(state->data().selectedKey.has_value());
     // Closing it refreshes the centre quietly.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return syncCalls() > syncsBeforeBack; }, 2000));
+    EXPECT_TRUE(kestrin::testing::waitFor([&] { return syncCalls() > syncsBeforeBack; }, 2000));
 }
 
 TEST_F(NarrowOpenTest, DirectChatFromContactsCoversTheWindowAndReturnsToConversations)
@@ -159,7 +159,7 @@ TEST_F(NarrowOpenTest, DirectChatFromContactsCoversTheWindowAndReturnsToConversa
     state->selectMessageCentreTab(2, true);
     auto starting = state->startDirectChat(44, QStringLiteral("新朋友"), QStringLiteral("ORGANIZATION"));
     QWidget *pushed = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor([&] {
+    ASSERT_TRUE(kestrin::testing::waitFor([&] {
         pushed = app.find<QWidget>(QStringLiteral("message-pushed-conversation"));
         return pushed && pushed->isVisible();
     }, 2000));
@@ -177,7 +177,7 @@ TEST_F(NarrowOpenTest, DirectChatFromContactsCoversTheWindowAndReturnsToConversa
 TEST_F(NarrowOpenTest, WideCentreShowsTheConversationInTheSplitPane)
 {
     app.engine->view()->resize(1400, 800);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return state->isWideCentreLayout(); }, 2000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return state->isWideCentreLayout(); }, 2000));
     fakes::waitForTask(state->openConversation(state->data().conversations.first()));
 
     EXPECT_EQ(stack->pushedCount(), 0);
@@ -185,7 +185,7 @@ TEST_F(NarrowOpenTest, WideCentreShowsTheConversationInTheSplitPane)
     QWidget *open = app.find<message_centre::MessageCentrePage>(QStringLiteral("message-centre-page"))->splitPane()->openPage();
     ASSERT_NE(open, nullptr);
     EXPECT_EQ(open->objectName(), QStringLiteral("desktop:1:7"));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return open->isVisible(); }, 2000));
+    EXPECT_TRUE(kestrin::testing::waitFor([&] { return open->isVisible(); }, 2000));
     EXPECT_EQ(state->data().selectedKey, QStringLiteral("1:7"));
 }
 
@@ -193,7 +193,7 @@ TEST_F(NarrowOpenTest, CompactNoticeDetailCoversTheWindow)
 {
     auto opening = state->openNotice(state->data().notices.first(), false);
     QWidget *pushed = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor([&] {
+    ASSERT_TRUE(kestrin::testing::waitFor([&] {
         pushed = app.find<QWidget>(QStringLiteral("mobile-notice-detail-page"));
         return pushed && pushed->isVisible();
     }, 3000));
@@ -217,7 +217,7 @@ TEST_F(NarrowOpenTest, ACompactNoticeLinkIntoTheCentreClosesItsPageFirst)
     state->selectMessageCentreTab(1, false);
     auto opening = state->openNotice(notice, false);
     QWidget *pushed = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor([&] {
+    ASSERT_TRUE(kestrin::testing::waitFor([&] {
         pushed = app.find<QWidget>(QStringLiteral("mobile-notice-detail-page"));
         return pushed && pushed->isVisible();
     }, 3000));
@@ -236,7 +236,7 @@ TEST_F(NarrowOpenTest, TheAiOnlyCentreIsAPushedPageTitledAiSession)
 {
     auto opening = state->openMessagesPage({});
     QWidget *pushed = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor([&] {
+    ASSERT_TRUE(kestrin::testing::waitFor([&] {
         pushed = app.find<QWidget>(QStringLiteral("message-ai-page"));
         return pushed && pushed->isVisible();
     }, 3000));
@@ -254,7 +254,7 @@ TEST_F(NarrowOpenTest, TheAiOnlyCentreIsAPushedPageTitledAiSession)
 TEST_F(NarrowOpenTest, AnotherSpaceClosesAnOpenConversation)
 {
     auto opening = state->openConversation(state->data().conversations.first());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return stack->pushedCount() == 1; }, 2000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return stack->pushedCount() == 1; }, 2000));
     app.shell()->store().applyLoginResult(personalBootstrap(), QStringLiteral("zhangsan"), app.backend.baseUrl());
     EXPECT_EQ(stack->pushedCount(), 0);
     EXPECT_EQ(app.find<QWidget>(QStringLiteral("message-pushed-conversation")), nullptr);

@@ -135,7 +135,7 @@ TEST_F(MinePageTest, CallbacksReachTheFrame)
 
     QTest::mouseClick(page.findChild<QWidget *>(QStringLiteral("desktop-me-entry-about")), Qt::LeftButton);
     QMessageBox *about = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor([&] {
+    ASSERT_TRUE(kestrin::testing::waitFor([&] {
         about = page.findChild<QMessageBox *>(QStringLiteral("desktop-about-dialog"));
         return about && about->isVisible();
     }, 3000));
@@ -255,7 +255,7 @@ TEST_F(MinePageTest, SectionPageFollowsTheSessionAndOpensTheNotificationPanel)
 
     QTest::mouseClick(page->findChild<QWidget *>(QStringLiteral("desktop-me-entry-notifications")), Qt::LeftButton);
     QWidget *panel = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor([&] {
+    ASSERT_TRUE(kestrin::testing::waitFor([&] {
         for (QWidget *top : QApplication::topLevelWidgets()) {
             if (top->objectName() == QLatin1String("desktop-frame-panel-dialog") && top->isVisible())
                 panel = top;

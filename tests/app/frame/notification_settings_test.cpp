@@ -72,7 +72,7 @@ TEST_F(NotificationSettingsTest, ThisPlatformReadsOnAndOffersNoButton)
     NotificationSettingsPage page;
     page.resize(620, 620);
     page.show();
-    ASSERT_TRUE(QTest::qWaitFor([&page] { return !page.loading(); }, 3000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&page] { return !page.loading(); }, 3000));
     EXPECT_EQ(page.status(), ui::NotificationPermissionStatus::notRequired);
     EXPECT_EQ(labelOf(page, "desktop-notification-status-chip"), "已开启");
     EXPECT_TRUE(labelOf(page, "desktop-notification-status-text").startsWith(QStringLiteral("系统通知权限已开启。")));
@@ -117,7 +117,7 @@ TEST_F(NotificationSettingsTest, ReadingStateUntilTheFirstReadCompletes)
     EXPECT_FALSE(page.findChild<QWidget *>(QStringLiteral("desktop-notification-status-spinner"))->isHidden());
     EXPECT_EQ(labelOf(page, "desktop-notification-status-text"), "正在读取系统通知权限。");
     service->hold = false;
-    ASSERT_TRUE(QTest::qWaitFor([&page] { return !page.loading(); }, 3000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&page] { return !page.loading(); }, 3000));
     EXPECT_EQ(labelOf(page, "desktop-notification-status-chip"), "未开启");
     auto *action = page.findChild<QPushButton *>(QStringLiteral("desktop-notification-status-action"));
     EXPECT_FALSE(action->isHidden());
@@ -129,7 +129,7 @@ TEST_F(NotificationSettingsTest, PressingTwiceQuicklyStartsOneRequest)
     auto service = std::make_shared<ScriptedPermissionService>();
     NotificationSettingsPage page(service);
     page.show();
-    ASSERT_TRUE(QTest::qWaitFor([&page] { return !page.loading(); }, 3000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&page] { return !page.loading(); }, 3000));
     service->hold = true;
     service->requestAnswer = ui::NotificationPermissionStatus::denied;
     auto *action = page.findChild<QPushButton *>(QStringLiteral("desktop-notification-status-action"));
@@ -146,7 +146,7 @@ TEST_F(NotificationSettingsTest, PressingTwiceQuicklyStartsOneRequest)
     EXPECT_NE(action->icon().pixmap(18, 18).toImage(), spinner);
     page.promptNotificationPermission();
     service->hold = false;
-    ASSERT_TRUE(QTest::qWaitFor([&page] { return !page.requesting(); }, 3000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&page] { return !page.requesting(); }, 3000));
     EXPECT_EQ(service->requests, 1);
     EXPECT_EQ(labelOf(*page.window(), "desktop-snack-bar-text"), "通知权限未开启，您仍可正常使用其他功能");
 }
@@ -157,11 +157,11 @@ TEST_F(NotificationSettingsTest, PermanentlyDeniedOpensTheSettingsInstead)
     service->readAnswer = ui::NotificationPermissionStatus::permanentlyDenied;
     NotificationSettingsPage page(service);
     page.show();
-    ASSERT_TRUE(QTest::qWaitFor([&page] { return !page.loading(); }, 3000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&page] { return !page.loading(); }, 3000));
     auto *action = page.findChild<QPushButton *>(QStringLiteral("desktop-notification-status-action"));
     EXPECT_EQ(action->text(), "前往系统设置");
     QTest::mouseClick(action, Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&service] { return service->settingsOpened == 1; }, 3000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&service] { return service->settingsOpened == 1; }, 3000));
     EXPECT_EQ(service->requests, 0);
 }
 
@@ -172,10 +172,10 @@ TEST_F(NotificationSettingsTest, RequestEndingPermanentlyDeniedOffersTheSettings
     NotificationSettingsPage page(service);
     page.resize(620, 620);
     page.show();
-    ASSERT_TRUE(QTest::qWaitFor([&page] { return !page.loading(); }, 3000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&page] { return !page.loading(); }, 3000));
     QTest::mouseClick(page.findChild<QPushButton *>(QStringLiteral("desktop-notification-status-action")), Qt::LeftButton);
     QPushButton *settings = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor([&] {
+    ASSERT_TRUE(kestrin::testing::waitFor([&] {
         settings = page.window()->findChild<QPushButton *>(QStringLiteral("desktop-snack-bar-action"));
         return settings != nullptr;
     }, 3000));
@@ -183,8 +183,8 @@ TEST_F(NotificationSettingsTest, RequestEndingPermanentlyDeniedOffersTheSettings
     EXPECT_EQ(labelOf(*page.window(), "desktop-snack-bar-text"), "通知权限未开启，您仍可正常使用其他功能");
     QPointer<QPushButton> guard = settings;
     QTest::mouseClick(settings, Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return service->settingsOpened == 1; }, 3000));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return guard.isNull(); }, 2000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return service->settingsOpened == 1; }, 3000));
+    EXPECT_TRUE(kestrin::testing::waitFor([&] { return guard.isNull(); }, 2000));
 }
 
 TEST_F(NotificationSettingsTest, PresentationTable)
@@ -201,9 +201,9 @@ TEST_F(NotificationSettingsTest, ReturningToTheClientReadsAgainAndRequestRecords
     auto service = std::make_shared<ScriptedPermissionService>();
     NotificationSettingsPage page(service);
     page.show();
-    ASSERT_TRUE(QTest::qWaitFor([&service] { return service->reads == 1; }, 3000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&service] { return service->reads == 1; }, 3000));
     Q_EMIT qGuiApp->applicationStateChanged(Qt::ApplicationActive);
-    ASSERT_TRUE(QTest::qWaitFor([&service] { return service->reads == 2; }, 3000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&service] { return service->reads == 2; }, 3000));
 
     EXPECT_FALSE(QSettings().value(QString::fromLatin1(kNotificationPromptHandledKey)).toBool());
     EXPECT_EQ(waitForTask(platformNotificationPermissionService()->requestNotificationPermission()),
@@ -217,11 +217,11 @@ TEST_F(NotificationSettingsTest, PullingTheListDownReadsAgain)
     NotificationSettingsPage page(service);
     page.resize(620, 620);
     page.show();
-    ASSERT_TRUE(QTest::qWaitFor([&service] { return service->reads == 1; }, 3000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&service] { return service->reads == 1; }, 3000));
     QWidget *list = page.findChild<QScrollArea *>(QStringLiteral("desktop-notification-settings-list"))->viewport();
     QTest::mousePress(list, Qt::LeftButton, {}, QPoint(40, 20));
     QTest::mouseRelease(list, Qt::LeftButton, {}, QPoint(40, 20 + ui::kPullToRefreshDistance));
-    ASSERT_TRUE(QTest::qWaitFor([&service] { return service->reads == 2; }, 3000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&service] { return service->reads == 2; }, 3000));
 }
 
 }  // namespace

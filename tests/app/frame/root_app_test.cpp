@@ -65,7 +65,7 @@ TEST(RootAppTest, FirstStartWithoutConsentMakesNoRequestAndAsksOnce)
     EXPECT_NE(openConsentDialog(), nullptr);
 
     clickDialogButton(QStringLiteral("desktop-privacy-consent-decline"));
-    ASSERT_TRUE(QTest::qWaitFor([] { return openConsentDialog() == nullptr; }, 2000));
+    ASSERT_TRUE(kestrin::testing::waitFor([] { return openConsentDialog() == nullptr; }, 2000));
     QTest::qWait(100);
     EXPECT_EQ(openConsentDialog(), nullptr);  // not offered again in this run
     EXPECT_TRUE(root->consentDialogShown());
@@ -83,7 +83,7 @@ TEST(RootAppTest, AgreeingRecordsTheConsentVersionAndTime)
 
     const QDateTime before = QDateTime::currentDateTimeUtc().addMSecs(-1);
     clickDialogButton(QStringLiteral("desktop-privacy-consent-accept"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return app.root()->privacyAccepted(); }, 2000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return app.root()->privacyAccepted(); }, 2000));
     EXPECT_EQ(openConsentDialog(), nullptr);
 
     QSettings settings;
@@ -153,7 +153,7 @@ TEST(RootAppTest, RestoredSessionGoesFromLoadingStraightToTheFrame)
     EXPECT_EQ(openConsentDialog(), nullptr);
     EXPECT_EQ(app.backend.requestsTo(QStringLiteral("/auth/bootstrap")).size(), 1);
     // The messaging session follows the store: its bootstrap is asked for.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return app.backend.requestsTo(QStringLiteral("/im/bootstrap")).size() >= 1; }, 3000));
+    EXPECT_TRUE(kestrin::testing::waitFor([&] { return app.backend.requestsTo(QStringLiteral("/im/bootstrap")).size() >= 1; }, 3000));
 }
 
 TEST(RootAppTest, RestoreWaitsBehindTheFirstFrameOfTheLoadingPage)
@@ -189,7 +189,7 @@ TEST(RootAppTest, RestoreWaitsBehindTheFirstFrameOfTheLoadingPage)
     EXPECT_EQ(loginViews, 0);
 
     window.show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return root->findChild<AppShell *>() != nullptr; }, 5000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return root->findChild<AppShell *>() != nullptr; }, 5000));
     EXPECT_TRUE(root->isReady());
     EXPECT_EQ(backend.requestsTo(QStringLiteral("/auth/bootstrap")).size(), 1);
     EXPECT_EQ(loginViews, 0);
@@ -201,8 +201,8 @@ TEST(RootAppTest, ExpiredSessionReplacesTheFrameByTheLogin)
     app.startSignedIn(enterpriseBootstrap());
     ASSERT_TRUE(app.waitForShell());
     backend::notifyAuthExpired();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return app.find(QStringLiteral("desktop-login-page")) != nullptr; }, 3000));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return app.shell() == nullptr; }, 2000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return app.find(QStringLiteral("desktop-login-page")) != nullptr; }, 3000));
+    EXPECT_TRUE(kestrin::testing::waitFor([&] { return app.shell() == nullptr; }, 2000));
     EXPECT_FALSE(app.storage->values.contains(QString::fromLatin1(backend::kSavedSessionKey)));
     EXPECT_TRUE(messaging::ImConnectionService::instance().sessionKey().isEmpty());
 }
@@ -220,7 +220,7 @@ TEST(RootAppTest, ReleasingAnOlderRootKeepsTheNewerExpiryHandler)
     ASSERT_TRUE(newer.sessionStore().user().has_value());
     older.reset();
     backend::notifyAuthExpired();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !newer.sessionStore().user().has_value(); }, 2000));
+    EXPECT_TRUE(kestrin::testing::waitFor([&] { return !newer.sessionStore().user().has_value(); }, 2000));
 }
 
 TEST(RootAppTest, EntryPointShowsTheRootAndOverlayEntryOnlyItsView)
@@ -242,7 +242,7 @@ TEST(RootAppTest, EntryPointShowsTheRootAndOverlayEntryOnlyItsView)
     EXPECT_EQ(engine.rootView()->objectName(), "desktop-app-host");
     engine.view()->resize(1280, 800);
     engine.view()->show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return host.count("initialize") == 1; }, 2000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return host.count("initialize") == 1; }, 2000));
     const EncodableValue *closeToTray = channel::findKey(host.calls.front().arguments, "closeToTray");
     ASSERT_NE(closeToTray, nullptr);
     EXPECT_TRUE(closeToTray->is<bool>() && *closeToTray->getIf<bool>());

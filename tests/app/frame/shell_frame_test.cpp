@@ -169,7 +169,7 @@ TEST_F(ShellFrameTest, WideFromTenEightyPixels)
         ASSERT_EQ(shell->width(), c.width);
         EXPECT_EQ(shell->isWide(), c.wide) << c.width;
         EXPECT_EQ(shell->sidebar()->isExpanded(), c.wide);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return shell->sidebar()->width() == c.sidebarWidth; }, 2000)) << c.width;
+        EXPECT_TRUE(kestrin::testing::waitFor([&] { return shell->sidebar()->width() == c.sidebarWidth; }, 2000)) << c.width;
         ShellContentArea *content = shell->contentArea();
         EXPECT_EQ(content->panel()->geometry(), content->rect().adjusted(c.padding, c.padding, -c.padding, -c.padding))
             << c.width;
@@ -184,7 +184,7 @@ TEST_F(ShellFrameTest, CrossingTheBreakpointAnimatesTheSidebarWidth)
 {
     startEnterprise(QSize(1280, 800));
     DesktopSidebar *sidebar = app.shell()->sidebar();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return sidebar->width() == 232; }, 2000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return sidebar->width() == 232; }, 2000));
     QList<int> widths;
     QObject::connect(sidebar->findChild<QPropertyAnimation *>(), &QPropertyAnimation::valueChanged, sidebar,
                      [&](const QVariant &value) { widths.append(value.toInt()); });
@@ -192,7 +192,7 @@ TEST_F(ShellFrameTest, CrossingTheBreakpointAnimatesTheSidebarWidth)
     clock.start();
     app.engine->view()->resize(1000, 800);
     EXPECT_FALSE(sidebar->isExpanded());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return sidebar->width() == 82; }, 2000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return sidebar->width() == 82; }, 2000));
     // The width passed through values in between, over about 180 ms.
     EXPECT_TRUE(std::any_of(widths.begin(), widths.end(), [](int w) { return w > 82 && w < 232; }));
     EXPECT_GE(clock.elapsed(), 150);
@@ -211,7 +211,7 @@ TEST_F(ShellFrameTest, UnreadBadgeTextsAndTheHostCount)
 {
     startEnterprise();
     AppShell *shell = app.shell();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return app.host->count("setUnreadCount") >= 1; }, 2000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return app.host->count("setUnreadCount") >= 1; }, 2000));
     SidebarNavItem *message = entry("message");
     QLabel *badge = message->badgeWidget();
     ASSERT_EQ(badge->objectName(), "desktop-sidebar-badge");
@@ -226,7 +226,7 @@ TEST_F(ShellFrameTest, UnreadBadgeTextsAndTheHostCount)
         EXPECT_EQ(badge->isVisible(), !c.text.isEmpty()) << c.count;
         if (!c.text.isEmpty())
             EXPECT_EQ(badge->text(), c.text);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return app.host->unreadCounts().back() == c.count; }, 2000)) << c.count;
+        ASSERT_TRUE(kestrin::testing::waitFor([&] { return app.host->unreadCounts().back() == c.count; }, 2000)) << c.count;
     }
     shell->unreadCount()->setValue(7);
     for (SidebarNavItem *item : shell->sidebar()->findChildren<SidebarNavItem *>()) {
@@ -305,7 +305,7 @@ TEST_F(ShellFrameTest, ClickedNotificationOpensTheMessageSection)
 {
     startEnterprise();
     AppShell *shell = app.shell();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return desktop::DesktopIntegration::instance().isInitialized(); }, 2000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return desktop::DesktopIntegration::instance().isInitialized(); }, 2000));
     click("approval");
 
     // A message arrives: the host shows a notice for it.
@@ -313,7 +313,7 @@ TEST_F(ShellFrameTest, ClickedNotificationOpensTheMessageSection)
     event.kind = messaging::WuKongImEventKind::received;
     event.message = receivedMessage(QStringLiteral("  "), QStringLiteral("c-42"), 1, 9);
     messaging::ImConnectionService::instance().publishEvent(event);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return app.host->count("showNotification") == 1; }, 2000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return app.host->count("showNotification") == 1; }, 2000));
     const auto &shown = app.host->calls.back().arguments;
     EXPECT_EQ(textOf(shown, "title"), "Kestrin新消息");
     EXPECT_EQ(textOf(shown, "body"), "你收到了一条新消息");
@@ -323,7 +323,7 @@ TEST_F(ShellFrameTest, ClickedNotificationOpensTheMessageSection)
     messaging::ImConnectionService::instance().publishEvent(event);
 
     app.host->callApp("notificationClicked");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return shell->currentSection() == ui::AppShellTab::message; }, 2000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return shell->currentSection() == ui::AppShellTab::message; }, 2000));
     EXPECT_EQ(currentPageKey(), "desktop-section-page-message");
     const auto request = desktop::DesktopIntegration::instance().pendingNotificationTap();
     ASSERT_TRUE(request.has_value());
@@ -335,7 +335,7 @@ TEST_F(ShellFrameTest, ClickedNotificationOpensTheMessageSection)
 TEST_F(ShellFrameTest, NotificationOfAnEndedSessionOpensNothingInTheNext)
 {
     startEnterprise();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return desktop::DesktopIntegration::instance().isInitialized(); }, 2000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return desktop::DesktopIntegration::instance().isInitialized(); }, 2000));
     auto receive = [] {
         messaging::WuKongImEvent event;
         event.kind = messaging::WuKongImEventKind::received;
@@ -346,21 +346,21 @@ TEST_F(ShellFrameTest, NotificationOfAnEndedSessionOpensNothingInTheNext)
 
     // Clicked, then signed out before the frame acted on it: the request goes with the session.
     receive();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return app.host->count("showNotification") == 1; }, 2000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return app.host->count("showNotification") == 1; }, 2000));
     app.host->callApp("notificationClicked");
-    ASSERT_TRUE(QTest::qWaitFor(
+    ASSERT_TRUE(kestrin::testing::waitFor(
         [&] { return desktop::DesktopIntegration::instance().pendingNotificationTap().has_value(); }, 2000));
     store.clearSession();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return app.shell() == nullptr; }, 2000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return app.shell() == nullptr; }, 2000));
     EXPECT_FALSE(desktop::DesktopIntegration::instance().pendingNotificationTap().has_value());
 
     // A notice shown in the ended session and clicked after sign-out leads nowhere.
     store.applyLoginResult(enterpriseBootstrap(), QStringLiteral("zhangsan"), app.backend.baseUrl());
     ASSERT_TRUE(app.waitForShell());
     receive();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return app.host->count("showNotification") == 2; }, 2000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return app.host->count("showNotification") == 2; }, 2000));
     store.clearSession();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return app.shell() == nullptr; }, 2000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return app.shell() == nullptr; }, 2000));
     app.host->callApp("notificationClicked");
     QTest::qWait(100);
     EXPECT_FALSE(desktop::DesktopIntegration::instance().pendingNotificationTap().has_value());
@@ -376,20 +376,20 @@ TEST_F(ShellFrameTest, OneCaptureForRapidHotkeyPresses)
 {
     startEnterprise();
     AppShell *shell = app.shell();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return app.host->count("configureScreenCaptureHotkey") == 1; }, 2000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return app.host->count("configureScreenCaptureHotkey") == 1; }, 2000));
     std::unique_ptr<channel::MethodResult> pendingCapture;
     app.host->answers["beginScreenCapture"] = [&](const channel::MethodCall &, std::unique_ptr<channel::MethodResult> r) {
         pendingCapture = std::move(r);  // the overlay stays open
     };
     for (int i = 0; i < 3; ++i)
         app.host->callApp("screenCaptureHotkeyPressed");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return pendingCapture != nullptr; }, 2000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return pendingCapture != nullptr; }, 2000));
     QTest::qWait(50);
     EXPECT_EQ(app.host->count("beginScreenCapture"), 1);
     EXPECT_TRUE(shell->captureBusy());
 
     pendingCapture->success(EncodableValue(std::vector<uint8_t>{0x89, 'P', 'N', 'G'}));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !shell->captureBusy(); }, 2000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return !shell->captureBusy(); }, 2000));
     EXPECT_EQ(app.host->count("writeClipboardPng"), 1);
     auto *snack = app.engine->view()->window()->findChild<QLabel *>(QStringLiteral("desktop-snack-bar-text"));
     ASSERT_NE(snack, nullptr);
@@ -398,7 +398,7 @@ TEST_F(ShellFrameTest, OneCaptureForRapidHotkeyPresses)
     // The next press works again.
     app.host->answers.erase("beginScreenCapture");
     app.host->callApp("screenCaptureHotkeyPressed");
-    EXPECT_TRUE(QTest::qWaitFor([&] { return app.host->count("beginScreenCapture") == 2; }, 2000));
+    EXPECT_TRUE(kestrin::testing::waitFor([&] { return app.host->count("beginScreenCapture") == 2; }, 2000));
 }
 
 TEST_F(ShellFrameTest, HostErrorOnCaptureTellsTheUser)
@@ -409,7 +409,7 @@ TEST_F(ShellFrameTest, HostErrorOnCaptureTellsTheUser)
     };
     app.host->callApp("screenCaptureHotkeyPressed");
     QLabel *snack = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor(
+    ASSERT_TRUE(kestrin::testing::waitFor(
         [&] {
             snack = app.engine->view()->window()->findChild<QLabel *>(QStringLiteral("desktop-snack-bar-text"));
             return snack != nullptr;
@@ -422,9 +422,9 @@ TEST_F(ShellFrameTest, HostErrorOnCaptureTellsTheUser)
 TEST_F(ShellFrameTest, SignOutReleasesTheFrameAndResetsTheHost)
 {
     startEnterprise();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return app.host->count("configureScreenCaptureHotkey") == 1; }, 2000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return app.host->count("configureScreenCaptureHotkey") == 1; }, 2000));
     app.shell()->unreadCount()->setValue(5);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return app.host->unreadCounts().back() == 5; }, 2000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return app.host->unreadCounts().back() == 5; }, 2000));
     app.backend.envelope("DELETE", QStringLiteral("/auth/logout"), nullptr);
 
     QMenu *menu = app.shell()->sidebar()->footer()->accountMenu();
@@ -444,10 +444,10 @@ TEST_F(ShellFrameTest, SignOutReleasesTheFrameAndResetsTheHost)
     ASSERT_NE(confirm, nullptr);
     QTest::mouseClick(confirm->findChild<QPushButton *>(QStringLiteral("desktop-logout-confirm")), Qt::LeftButton);
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return app.find(QStringLiteral("desktop-login-page")) != nullptr; }, 5000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return app.shell() == nullptr; }, 2000));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return app.host->count("disableScreenCaptureHotkey") == 1; }, 2000));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return app.host->unreadCounts().back() == 0; }, 2000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return app.find(QStringLiteral("desktop-login-page")) != nullptr; }, 5000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return app.shell() == nullptr; }, 2000));
+    EXPECT_TRUE(kestrin::testing::waitFor([&] { return app.host->count("disableScreenCaptureHotkey") == 1; }, 2000));
+    EXPECT_TRUE(kestrin::testing::waitFor([&] { return app.host->unreadCounts().back() == 0; }, 2000));
     EXPECT_FALSE(app.storage->values.contains(QString::fromLatin1(backend::kSavedSessionKey)));
 
     // Hotkey presses while nobody is signed in are not replayed by the next frame.
@@ -477,7 +477,7 @@ TEST_F(ShellFrameTest, CollapsedFooterOffersSwitchAndLogoutButtons)
     QDialog *confirm = waitForTopLevel<QDialog>(QStringLiteral("desktop-logout-dialog"));
     ASSERT_NE(confirm, nullptr);
     QTest::mouseClick(confirm->findChild<QPushButton *>(QStringLiteral("desktop-logout-confirm")), Qt::LeftButton);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return app.shell() == nullptr; }, 5000));
+    EXPECT_TRUE(kestrin::testing::waitFor([&] { return app.shell() == nullptr; }, 5000));
 }
 
 // "切换空间" in the sidebar and on the mine page runs the picker over the frame; choosing another
@@ -493,7 +493,7 @@ TEST_F(ShellFrameTest, SwitchSpaceFromTheSidebarAndTheMinePage)
     QWidget *picker = waitForTopLevel(QStringLiteral("desktop-space-picker"));
     ASSERT_NE(picker, nullptr);
     QTest::mouseClick(picker->findChild<QWidget *>(QStringLiteral("desktop-space-option-100")), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !picker->isVisible(); }, 2000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return !picker->isVisible(); }, 2000));
     QTest::qWait(50);
     EXPECT_TRUE(app.backend.requestsTo(QStringLiteral("/userCenter/organization/switch")).isEmpty());
 
@@ -504,7 +504,7 @@ TEST_F(ShellFrameTest, SwitchSpaceFromTheSidebarAndTheMinePage)
     picker = waitForTopLevel(QStringLiteral("desktop-space-picker"));
     ASSERT_NE(picker, nullptr);
     QTest::mouseClick(picker->findChild<QWidget *>(QStringLiteral("desktop-space-option-200")), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return shell->shownSections().size() == 3; }, 5000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return shell->shownSections().size() == 3; }, 5000));
     EXPECT_EQ(app.shell(), shell);
     EXPECT_FALSE(shell->payrollOpen());
     EXPECT_EQ(app.backend.requestsTo(QStringLiteral("/userCenter/organization/switch")).size(), 1);
@@ -517,7 +517,7 @@ TEST_F(ShellFrameTest, SwitchSpaceFromTheSidebarAndTheMinePage)
     ASSERT_NE(picker, nullptr);
     EXPECT_NE(picker->findChild<QWidget *>(QStringLiteral("desktop-space-option-200-current")), nullptr);
     QTest::mouseClick(picker->findChild<QPushButton *>(QStringLiteral("desktop-space-picker-cancel")), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !picker->isVisible(); }, 2000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return !picker->isVisible(); }, 2000));
     EXPECT_EQ(app.backend.requestsTo(QStringLiteral("/userCenter/organization/switch")).size(), 1);
 }
 
@@ -535,9 +535,9 @@ TEST_F(ShellFrameTest, UpdateBannerSlotTakesNoSpaceUntilFilled)
     auto *banner = new QLabel(QStringLiteral("发现新版本 v1.0.1"));
     banner->setFixedHeight(44);
     shell->setUpdateBanner(banner);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return slot->height() == 44; }, 2000));
+    EXPECT_TRUE(kestrin::testing::waitFor([&] { return slot->height() == 44; }, 2000));
     banner->hide();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return slot->height() == 0; }, 2000));
+    EXPECT_TRUE(kestrin::testing::waitFor([&] { return slot->height() == 0; }, 2000));
 }
 
 }  // namespace
@@ -558,7 +558,7 @@ TEST_F(ShellFrameTest, PanelDialogClosesByEscapeOrAClickOutside)
         };
         auto task = run(app.shell(), panel, &done);
         QWidget *dialog = nullptr;
-        ASSERT_TRUE(QTest::qWaitFor(
+        ASSERT_TRUE(kestrin::testing::waitFor(
             [&] {
                 for (QWidget *w : QApplication::topLevelWidgets())
                     if (w->objectName() == "desktop-frame-panel-dialog" && w->isVisible())
@@ -573,8 +573,8 @@ TEST_F(ShellFrameTest, PanelDialogClosesByEscapeOrAClickOutside)
             QTest::keyClick(dialog, Qt::Key_Escape);
         else
             QTest::mouseClick(app.engine->view()->window()->windowHandle(), Qt::LeftButton, {}, QPoint(3, 3));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return done; }, 2000)) << byEscape;
-        EXPECT_TRUE(QTest::qWaitFor([&] { return panel.isNull(); }, 2000));
+        EXPECT_TRUE(kestrin::testing::waitFor([&] { return done; }, 2000)) << byEscape;
+        EXPECT_TRUE(kestrin::testing::waitFor([&] { return panel.isNull(); }, 2000));
     }
 }
 

@@ -185,7 +185,7 @@ TEST_F(SpacesFlowTest, LoginFrameLogoutLoginRoundTrip)
     root.show();
 
     auto loginPage = [&root] { return root.findChild<backend::LoginPage *>(QStringLiteral("desktop-login-page")); };
-    ASSERT_TRUE(QTest::qWaitFor([&] { return loginPage() && loginPage()->isVisible(); }, 5000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return loginPage() && loginPage()->isVisible(); }, 5000));
     EXPECT_TRUE(loginPage()->agreementAccepted());
     loginPage()->findChild<QLineEdit *>(QStringLiteral("desktop-login-server-address"))->setText(backend.baseUrl());
     loginPage()->findChild<QLineEdit *>(QStringLiteral("desktop-login-account"))->setText(QStringLiteral("zhangsan"));
@@ -193,12 +193,12 @@ TEST_F(SpacesFlowTest, LoginFrameLogoutLoginRoundTrip)
     QTest::mouseClick(loginPage()->findChild<QPushButton *>(QStringLiteral("desktop-login-submit")), Qt::LeftButton);
 
     AppShell *shell = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor([&] {
+    ASSERT_TRUE(kestrin::testing::waitFor([&] {
         shell = root.findChild<AppShell *>(QStringLiteral("desktop-app-shell"));
         return shell && shell->isVisible();
     }, 8000));
     EXPECT_EQ(root.sessionStore().user()->name, "张三");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return loginPage() == nullptr; }, 3000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return loginPage() == nullptr; }, 3000));
 
     auto flow = confirmLogout(shell, root.sharedSessionStore());
     auto *dialog = waitForTopLevel<LogoutConfirmDialog>(QStringLiteral("desktop-logout-dialog"));
@@ -206,8 +206,8 @@ TEST_F(SpacesFlowTest, LoginFrameLogoutLoginRoundTrip)
     QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("desktop-logout-confirm")), Qt::LeftButton);
     waitForTask(std::move(flow));
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return loginPage() && loginPage()->isVisible(); }, 5000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return root.findChild<AppShell *>() == nullptr; }, 3000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return loginPage() && loginPage()->isVisible(); }, 5000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return root.findChild<AppShell *>() == nullptr; }, 3000));
     EXPECT_FALSE(root.sessionStore().user().has_value());
     EXPECT_EQ(backend.requestsTo(QStringLiteral("/auth/logout")).size(), 1);
     // The remembered account is offered again.

@@ -51,7 +51,7 @@ struct AddFriendDialogTest : CentrePageFixture {
         openPage(1000);
         waitForRefresh();
         state()->openAddFriendDialog();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return body() != nullptr; }, 2000));
+        ASSERT_TRUE(kestrin::testing::waitFor([&] { return body() != nullptr; }, 2000));
     }
     void search(const QString &phone)
     {
@@ -73,7 +73,7 @@ TEST_F(AddFriendDialogTest, BlankAndUnknownPhonesShowTheirErrorsAndAFailureAlsoA
 
     answerSearch(Json::object());
     search(QStringLiteral("13900000000"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return body()->messageLabel()->text() == QStringLiteral("未找到该手机号，请检查手机号是否正确"); }, 3000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return body()->messageLabel()->text() == QStringLiteral("未找到该手机号，请检查手机号是否正确"); }, 3000));
     EXPECT_TRUE(body()->hintLabel()->isVisible());
     // Typing removes the error box and keeps the hint.
     typeText(body()->phoneField(), QStringLiteral("1"));
@@ -82,7 +82,7 @@ TEST_F(AddFriendDialogTest, BlankAndUnknownPhonesShowTheirErrorsAndAFailureAlsoA
 
     data->replaced.insert(kSearchPath, fakes::FakeResponse::envelope(nullptr, 500, QStringLiteral("搜索服务繁忙")));
     search(QStringLiteral("13900000000"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return body()->messageLabel()->text() == QStringLiteral("搜索服务繁忙"); }, 3000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return body()->messageLabel()->text() == QStringLiteral("搜索服务繁忙"); }, 3000));
     EXPECT_EQ(snackText(), QStringLiteral("搜索服务繁忙"));
 }
 
@@ -91,7 +91,7 @@ TEST_F(AddFriendDialogTest, AMemberIsOfferedADirectChatInTheOrganisation)
     openDialog();
     answerSearch(Json{{"relationStatus", "FRIEND"}, {"user", Json{{"userId", 8}, {"name", "李四"}, {"account", "lisi"}, {"orgName", "总部"}}}});
     search(QStringLiteral("13900000008"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return body()->resultCard()->isVisible(); }, 3000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return body()->resultCard()->isVisible(); }, 3000));
     EXPECT_EQ(body()->relationChip()->text(), QStringLiteral("企业内部"));
     EXPECT_EQ(body()->sendButton()->text(), QStringLiteral("无需添加"));
     EXPECT_FALSE(body()->sendButton()->isEnabled());
@@ -100,10 +100,10 @@ TEST_F(AddFriendDialogTest, AMemberIsOfferedADirectChatInTheOrganisation)
     EXPECT_TRUE(find(QStringLiteral("add-friend-member-note"))->isVisible());
     ASSERT_TRUE(body()->chatButton()->isVisible());
     server.route("POST", QStringLiteral("/im/conversations/direct-scope"), fakes::FakeResponse::envelope(nullptr));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return body()->chatButton()->height() > 0; }, 1000));  // laid out once shown
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return body()->chatButton()->height() > 0; }, 1000));  // laid out once shown
     QTest::mouseClick(body()->chatButton(), Qt::LeftButton);
     // The chat opens beside the conversation list.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return state()->data().lastSelectedKey == QStringLiteral("1:8"); }, 3000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return state()->data().lastSelectedKey == QStringLiteral("1:8"); }, 3000));
     EXPECT_EQ(server.requestsTo(QStringLiteral("/im/conversations/direct-scope"))[0].json(),
               Json({{"toUserId", 8}, {"scopeType", "ORGANIZATION"}}));
 }
@@ -113,7 +113,7 @@ TEST_F(AddFriendDialogTest, TwoQuickPressesSendOneRequestAndTheDialogClosesAppli
     openDialog();
     answerSearch(Json{{"relationStatus", "NONE"}, {"user", Json{{"userId", 30}, {"name", "新朋友"}}}});
     search(QStringLiteral("13900000030"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return body()->resultCard()->isVisible(); }, 3000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return body()->resultCard()->isVisible(); }, 3000));
     EXPECT_TRUE(body()->sendButton()->isEnabled());
     EXPECT_EQ(find<QLabel>(QStringLiteral("add-friend-info"))->text(), QStringLiteral("暂无用户附加信息"));
     EXPECT_FALSE(body()->chatButton()->isVisible());
@@ -125,12 +125,12 @@ TEST_F(AddFriendDialogTest, TwoQuickPressesSendOneRequestAndTheDialogClosesAppli
     dialog->submitFriendRequest();
     dialog->submitFriendRequest();
     EXPECT_EQ(dialog->sendButton()->text(), QStringLiteral("提交中"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return body() == nullptr; }, 3000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return body() == nullptr; }, 3000));
     const QList<fakes::FakeRequest> sent = server.requestsTo(QStringLiteral("/im/friends/requests"));
     ASSERT_EQ(sent.size(), 1);
     EXPECT_EQ(sent[0].json(), Json({{"toUserId", 30}, {"remark", "你好"}}));
     // "applied" refreshes quietly.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !server.requestsTo(fakes::kFakeConversationSyncPath).isEmpty(); }, 3000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return !server.requestsTo(fakes::kFakeConversationSyncPath).isEmpty(); }, 3000));
 }
 
 }  // namespace

@@ -107,7 +107,7 @@ TEST_F(AiStartTest, TheAiOnlyPageShowsOnlyTheAiTabAndStartsOnce)
     page.resize(390, 700);
     page.show();
     const QStringList expected{"refresh:force", "open:5", "input:帮我看一下当前项目风险。", "send"};
-    ASSERT_TRUE(QTest::qWaitFor([&] { return *log == expected; }, 2000)) << log->join(',').toStdString();
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return *log == expected; }, 2000)) << log->join(',').toStdString();
     EXPECT_EQ(page.rail(), nullptr);
     EXPECT_EQ(page.currentTabBody(), page.aiTab());
     EXPECT_TRUE(page.aiTab()->isVisible());

@@ -68,7 +68,7 @@ TEST_F(CentreFrameTest, RailBadgesFollowTheSnapshotCounts)
     // A destination's label shows as its tooltip once the pointer rested 450 ms.
     QTest::mouseMove(rail->destination(1), QPoint(30, 27));
     EXPECT_FALSE(QToolTip::isVisible());
-    EXPECT_TRUE(QTest::qWaitFor([] { return QToolTip::isVisible() && QToolTip::text() == QStringLiteral("通知"); }, 2000));
+    EXPECT_TRUE(kestrin::testing::waitFor([] { return QToolTip::isVisible() && QToolTip::text() == QStringLiteral("通知"); }, 2000));
     QTest::mouseMove(rail, QPoint(38, 600));
 
     // Tapping a destination switches the tab and empties the search text.
@@ -80,7 +80,7 @@ TEST_F(CentreFrameTest, RailBadgesFollowTheSnapshotCounts)
     EXPECT_FALSE(rail->destination(0)->isSelected());
     // The selected background is reached over 200 ms.
     EXPECT_NE(rail->destination(2)->backgroundColour(), QColor(0xEA, 0xF2, 0xFC));
-    EXPECT_TRUE(QTest::qWaitFor([&] {
+    EXPECT_TRUE(kestrin::testing::waitFor([&] {
         return rail->destination(2)->backgroundColour() == QColor(0xEA, 0xF2, 0xFC)
                && rail->destination(0)->backgroundColour().alpha() == 0;
     }, 2000));
@@ -100,7 +100,7 @@ TEST_F(CentreFrameTest, ListsShowTheFirstLoadThenAFailureWithRetry)
     window->show();
     CentreListFrame *frame = page->splitPane()->listPane()->listFrame();
     EXPECT_EQ(frame->shownState(), QStringLiteral("loading"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return frame->shownTitle() == QStringLiteral("消息加载失败"); }, 3000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return frame->shownTitle() == QStringLiteral("消息加载失败"); }, 3000));
     EXPECT_EQ(frame->shownMessage(), QStringLiteral("同步失败了"));
     // "重试" loads again, now successfully.
     data->replaced.clear();
@@ -109,7 +109,7 @@ TEST_F(CentreFrameTest, ListsShowTheFirstLoadThenAFailureWithRetry)
     auto *retry = window->findChild<QPushButton *>(QStringLiteral("message-card-action"));
     ASSERT_NE(retry, nullptr);
     QTest::mouseClick(retry, Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return frame->shownState() == QStringLiteral("body"); }, 3000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return frame->shownState() == QStringLiteral("body"); }, 3000));
 }
 
 TEST_F(CentreFrameTest, TheSplitPaneShowsFrom820AndItsListTakesThirtyPercentWithinBounds)
@@ -135,12 +135,12 @@ TEST_F(CentreFrameTest, ComposeOpensTheChooserWhoseFriendEntryOpensTheAddFriendD
 {
     openPage(1000);
     QTest::mouseClick(find<QToolButton>(QStringLiteral("desktop-message-compose")), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return find(QStringLiteral("new-conversation-chooser")) != nullptr; }, 2000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return find(QStringLiteral("new-conversation-chooser")) != nullptr; }, 2000));
     auto *friendEntry = find<QAbstractButton>(QStringLiteral("new-conversation-friend"));
     ASSERT_NE(friendEntry, nullptr);
     EXPECT_NE(find(QStringLiteral("new-conversation-group")), nullptr);
     QTest::mouseClick(friendEntry, Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return find(QStringLiteral("add-friend-dialog")) != nullptr; }, 2000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return find(QStringLiteral("add-friend-dialog")) != nullptr; }, 2000));
     EXPECT_EQ(find(QStringLiteral("new-conversation-chooser")), nullptr);
 }
 
@@ -148,9 +148,9 @@ TEST_F(CentreFrameTest, ANewGroupWithoutAnyoneToChooseExplainsWhy)
 {
     openPage(1000);
     state()->startNewChatFlow();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return find(QStringLiteral("new-conversation-group")) != nullptr; }, 2000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return find(QStringLiteral("new-conversation-group")) != nullptr; }, 2000));
     QTest::mouseClick(find(QStringLiteral("new-conversation-group")), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return find(QStringLiteral("notice-text-dialog-title")) != nullptr; }, 2000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return find(QStringLiteral("notice-text-dialog-title")) != nullptr; }, 2000));
     EXPECT_EQ(find<QLabel>(QStringLiteral("notice-text-dialog-title"))->text(), QStringLiteral("暂无可选成员"));
 }
 

@@ -49,7 +49,7 @@ struct CentrePageFixture : ::testing::Test {
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
         if (withSession)
-            ASSERT_TRUE(QTest::qWaitFor([&] { return !state()->data().loading; }, 5000));
+            ASSERT_TRUE(kestrin::testing::waitFor([&] { return !state()->data().loading; }, 5000));
         server.clearRequests();
     }
 

@@ -39,7 +39,7 @@ struct CentreRealtimeFixture : ::testing::Test {
         session.user.id = QStringLiteral("7");
         session.sessionKey = backend::sessionScopeKey(session.connection);
         centre = std::make_unique<MessageCentreState>(session);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !centre->data().loading && centre->data().conversations.size() == 3; }, 5000));
+        ASSERT_TRUE(kestrin::testing::waitFor([&] { return !centre->data().loading && centre->data().conversations.size() == 3; }, 5000));
         centre->cancelCentreRefreshTimer();
         centre->subscribeCentreImEvents(*service);
         server.clearRequests();
@@ -105,7 +105,7 @@ TEST_F(CentreRealtimeFixture, ABurstOfEventsRefreshesOnce)
     }
     QTest::qWait(300);
     EXPECT_EQ(refreshes(), 0);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return refreshes() == 1; }, 1000));
+    EXPECT_TRUE(kestrin::testing::waitFor([&] { return refreshes() == 1; }, 1000));
     QTest::qWait(500);
     EXPECT_EQ(refreshes(), 1);
 

@@ -94,7 +94,7 @@ TEST_F(ContactsViewTest, OnlyTheNewestProfileAnswerForTheSelectedPersonShows)
     state()->selectContactCategory(1);
     ASSERT_TRUE(clickRow(list(), QStringLiteral("desktop-contact-12")));
     ASSERT_TRUE(clickRow(list(), QStringLiteral("desktop-contact-13")));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !state()->data().profileLoading; }, 3000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return !state()->data().profileLoading; }, 3000));
     QTest::qWait(1500);  // the first answer (500 ms late) arrives last
     auto *name = find<QLabel>(QStringLiteral("desktop-contact-profile-name"));
     ASSERT_NE(name, nullptr);
@@ -124,7 +124,7 @@ TEST_F(ContactsViewTest, TappingTheSameContactTwiceAppliesOnlyTheSecondAnswer)
     state()->selectContactCategory(1);
     ASSERT_TRUE(clickRow(list(), QStringLiteral("desktop-contact-12")));
     ASSERT_TRUE(clickRow(list(), QStringLiteral("desktop-contact-12")));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !state()->data().profileLoading; }, 3000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return !state()->data().profileLoading; }, 3000));
     QTest::qWait(900);  // the first answer arrives last
     EXPECT_EQ(asked, 2);
     ASSERT_TRUE(state()->data().selectedProfile.has_value());
@@ -138,13 +138,13 @@ TEST_F(ContactsViewTest, AFailedProfileShowsTheErrorCardWhoseRetryLoadsAgain)
     openContacts(1000);
     state()->toggleDepartmentExpanded(QStringLiteral("研发部"));
     ASSERT_TRUE(clickRow(list(), QStringLiteral("desktop-contact-8")));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return find(QStringLiteral("desktop-contact-profile-retry")) != nullptr; }, 3000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return find(QStringLiteral("desktop-contact-profile-retry")) != nullptr; }, 3000));
     EXPECT_EQ(find<QLabel>(QStringLiteral("desktop-contact-profile-error-text"))->text(), QStringLiteral("资料服务繁忙"));
     EXPECT_EQ(find<QLabel>(QStringLiteral("desktop-contact-profile-name"))->text(), QStringLiteral("李四"));
     EXPECT_EQ(find(QStringLiteral("desktop-contact-delete-friend")), nullptr);
     data->replaced.insert(QStringLiteral("/im/users/8/profile"), fakes::FakeResponse::envelope(Json{{"name", "李四"}, {"account", "lisi"}}));
     QTest::mouseClick(find<QPushButton>(QStringLiteral("desktop-contact-profile-retry")), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return find(QStringLiteral("desktop-contact-profile-details")) != nullptr; }, 3000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return find(QStringLiteral("desktop-contact-profile-details")) != nullptr; }, 3000));
     EXPECT_EQ(find<QLabel>(QStringLiteral("desktop-contact-profile-value-0"))->text(), QStringLiteral("lisi"));
 }
 
@@ -166,7 +166,7 @@ TEST_F(ContactsViewTest, TheRequestSectionTakesTheFullWidthAndItsRowsAnswerReque
     ASSERT_EQ(buttons.size(), 2);
     EXPECT_EQ(buttons[0].first, FriendRequestAction::accept);
     QTest::mouseClick(requests->viewport(), Qt::LeftButton, {}, buttons[0].second.center());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !server.requestsTo(QStringLiteral("/im/friends/requests/1/accept")).isEmpty(); }, 3000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return !server.requestsTo(QStringLiteral("/im/friends/requests/1/accept")).isEmpty(); }, 3000));
 }
 
 TEST(FriendRequestStatusTest, EachStatusHasItsChipAndTrailingText)
@@ -235,14 +235,14 @@ TEST_F(ContactsViewTest, NarrowTabsShowTheCompactBodyAndThePersonalSpaceStrip)
     pane()->searchBox()->lineEdit()->clear();
     state()->setSearchText(QString());
     ASSERT_TRUE(clickRow(list(), QStringLiteral("desktop-contact-12")));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return find(QStringLiteral("contact-profile-card")) != nullptr; }, 3000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return find(QStringLiteral("contact-profile-card")) != nullptr; }, 3000));
     EXPECT_NE(find(QStringLiteral("contact-profile-card-chat")), nullptr);
     EXPECT_NE(find(QStringLiteral("contact-profile-card-delete")), nullptr);
     EXPECT_FALSE(state()->data().selectedContact.has_value());  // no inline selection below 760
     QTest::mouseClick(find<QPushButton>(QStringLiteral("contact-profile-card-delete")), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return find(QStringLiteral("delete-friend-dialog")) != nullptr; }, 3000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return find(QStringLiteral("delete-friend-dialog")) != nullptr; }, 3000));
     QTest::mouseClick(find<QPushButton>(QStringLiteral("delete-friend-dialog-cancel")), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return find(QStringLiteral("delete-friend-dialog")) == nullptr; }, 3000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return find(QStringLiteral("delete-friend-dialog")) == nullptr; }, 3000));
 
     strip->chips()[1]->click();
     EXPECT_TRUE(pane()->requestPane()->isVisible());

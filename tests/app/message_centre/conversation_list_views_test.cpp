@@ -72,7 +72,7 @@ TEST_F(ConversationListTest, RightClickOpensTheMenuAtThePointerAndTheHoverButton
     EXPECT_EQ(menuAction(QStringLiteral("desktop-conversation-delete-action"))->text(), QStringLiteral("删除会话"));
     openMenu()->close();
     QCoreApplication::processEvents();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return openMenu() == nullptr; }, 1000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return openMenu() == nullptr; }, 1000));
 
     // The "⋯" button shows under the pointer; it opens the menu 12 px left of the row's right edge
     // and 36 px below its top.
@@ -121,7 +121,7 @@ TEST_F(ConversationListTest, TheHoverBackgroundFadesInOver200Ms)
     QTest::mouseMove(list->viewport(), rect.center());
     const QColor early = colourAt();
     EXPECT_GT(early.red(), 0xF0);  // still close to white
-    EXPECT_TRUE(QTest::qWaitFor([&] { return colourAt() == QColor(0xF0, 0xF4, 0xF9); }, 2000));
+    EXPECT_TRUE(kestrin::testing::waitFor([&] { return colourAt() == QColor(0xF0, 0xF4, 0xF9); }, 2000));
 }
 
 TEST_F(ConversationListTest, APinMovesTheRowAtOnceAndAFailedOnePutsItBack)
@@ -138,7 +138,7 @@ TEST_F(ConversationListTest, APinMovesTheRowAtOnceAndAFailedOnePutsItBack)
     EXPECT_EQ(viewKeys(splitList()).first(), QStringLiteral("desktop-conversation-2:3"));
     EXPECT_TRUE(pinnedInState(QStringLiteral("3")));
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !pinnedInState(QStringLiteral("3")); }, 3000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return !pinnedInState(QStringLiteral("3")); }, 3000));
     EXPECT_EQ(snackText(), QStringLiteral("置顶失败：会话不存在"));
     const QList<fakes::FakeRequest> pins = server.requestsTo(QStringLiteral("/im/conversations/3/pin"));
     ASSERT_EQ(pins.size(), 1);
@@ -161,14 +161,14 @@ TEST_F(ConversationListTest, ACancelledDeleteSendsNothingAndDeletingTheOpenOneSh
     EXPECT_EQ(find<QLabel>(QStringLiteral("delete-conversation-dialog-content"))->text(),
               QStringLiteral("确定删除与“老王”的会话吗？聊天记录不会删除。"));
     QTest::mouseClick(find<QPushButton>(QStringLiteral("delete-conversation-dialog-cancel")), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return find(QStringLiteral("delete-conversation-dialog")) == nullptr; }, 2000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return find(QStringLiteral("delete-conversation-dialog")) == nullptr; }, 2000));
     QTest::qWait(100);
     EXPECT_TRUE(server.requestsTo(QStringLiteral("/im/conversations/2")).isEmpty());
     EXPECT_EQ(viewKeys(splitList()).size(), 3);
 
     ASSERT_TRUE(askDelete());
     QTest::mouseClick(find<QPushButton>(QStringLiteral("delete-conversation-dialog-confirm")), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !rowIndex(splitList(), QStringLiteral("desktop-conversation-1:2")).isValid(); }, 3000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return !rowIndex(splitList(), QStringLiteral("desktop-conversation-1:2")).isValid(); }, 3000));
     EXPECT_EQ(server.requestsTo(QStringLiteral("/im/conversations/2"))[0].query.queryItemValue(QStringLiteral("channelType")),
               QStringLiteral("1"));
     EXPECT_EQ(snackText(), QStringLiteral("会话已删除"));

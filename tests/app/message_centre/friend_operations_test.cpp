@@ -43,7 +43,7 @@ struct FriendFixture : ::testing::Test {
         session.sessionKey = backend::sessionScopeKey(session.connection);
         state = std::make_unique<MessageCentreState>(session);
         state->setHostPage(page.get());
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !state->data().loading; }, 5000));
+        ASSERT_TRUE(kestrin::testing::waitFor([&] { return !state->data().loading; }, 5000));
         server.clearRequests();
     }
 
@@ -157,7 +157,7 @@ TEST_F(FriendFixture, FailedAcceptShowsTheServerMessageAndTheRefreshRestoresTheS
                           FakeResponse::envelope(nullptr, 4001, QStringLiteral("申请已过期")));
     waitForTask(state->handleAcceptRequest(1));
     EXPECT_EQ(snackText(), QStringLiteral("申请已过期"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return statusOf(1) == QLatin1String("PENDING"); }, 3000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return statusOf(1) == QLatin1String("PENDING"); }, 3000));
 }
 
 TEST_F(FriendFixture, WithdrawTellsTheUser)
@@ -218,7 +218,7 @@ TEST_F(FriendFixture, DeleteAsksFirst)
     for (const char *button : {"delete-friend-dialog-cancel", "outside"}) {
         auto deleting = state->confirmAndDeleteFriend(QStringLiteral("乙"), 21);
         QDialog *dialog = nullptr;
-        ASSERT_TRUE(QTest::qWaitFor([&] {
+        ASSERT_TRUE(kestrin::testing::waitFor([&] {
             dialog = page->window()->findChild<QDialog *>(QStringLiteral("delete-friend-dialog"));
             return dialog && dialog->isVisible();
         }, 2000));
@@ -234,7 +234,7 @@ TEST_F(FriendFixture, DeleteAsksFirst)
 
     auto deleting = state->confirmAndDeleteFriend(QStringLiteral("乙"), 21);
     QDialog *dialog = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor([&] {
+    ASSERT_TRUE(kestrin::testing::waitFor([&] {
         dialog = page->window()->findChild<QDialog *>(QStringLiteral("delete-friend-dialog"));
         return dialog && dialog->isVisible();
     }, 2000));

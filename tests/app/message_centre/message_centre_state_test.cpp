@@ -89,11 +89,11 @@ TEST_F(CentreStateFixture, TimerRefreshesSilentlyAndKeepsRunningAfterAFailure)
     ASSERT_TRUE(settled(state));
     data->replaced.insert(kFakeFriendsPath, FakeResponse::text("down", 500));
     state.setRefreshIntervalMs(100);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return state.data().errorText.has_value(); }, 3000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return state.data().errorText.has_value(); }, 3000));
     EXPECT_FALSE(state.data().loading);
     EXPECT_EQ(state.data().conversations.size(), 2);
     data->replaced.clear();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !state.data().errorText.has_value(); }, 3000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return !state.data().errorText.has_value(); }, 3000));
     EXPECT_TRUE(state.refreshTimerActive());
 }
 

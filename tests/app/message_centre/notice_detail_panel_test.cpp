@@ -209,15 +209,15 @@ TEST_F(NoticePanelTest, AMissingRequestIsAskedForEveryFiveSecondsUntilItIsFound)
     EXPECT_EQ(panel->refreshTimer()->interval(), 5000);
 
     panel->refreshTimer()->setInterval(30);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return calls->loads >= 3; }, 2000));  // "none" keeps it asking
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return calls->loads >= 3; }, 2000));  // "none" keeps it asking
     EXPECT_EQ(find("friend-request-notice-status"), nullptr);
     calls->loaded = requestWith(QStringLiteral("PENDING"), false);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return textOf("friend-request-notice-status") == QStringLiteral("待处理"); }, 2000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return textOf("friend-request-notice-status") == QStringLiteral("待处理"); }, 2000));
     EXPECT_TRUE(shown("friend-request-notice-accept"));
 
     // The timer goes on whatever the status.
     calls->loaded = requestWith(QStringLiteral("CANCELED"), false);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return textOf("friend-request-notice-status") == QStringLiteral("对方已撤销"); }, 2000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return textOf("friend-request-notice-status") == QStringLiteral("对方已撤销"); }, 2000));
     EXPECT_TRUE(panel->refreshTimer()->isActive());
 }
 
@@ -227,12 +227,12 @@ TEST_F(NoticePanelTest, TicksNeitherOverlapNorRunWhileAnAnswerIsRunning)
     calls->loaded = requestWith(QStringLiteral("PENDING"), false);
     openPanel(friendNotice(), requestWith(QStringLiteral("PENDING"), false));
     panel->refreshTimer()->setInterval(20);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return calls->loads == 1; }, 1000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return calls->loads == 1; }, 1000));
     QTest::qWait(200);  // ten ticks while the first refresh waits
     EXPECT_EQ(calls->loads, 1);
     EXPECT_TRUE(panel->isRefreshing());
     panel->refreshTimer()->stop();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !panel->isRefreshing(); }, 1000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return !panel->isRefreshing(); }, 1000));
 
     // While "同意" runs no refresh starts; the answer's row then shows.
     calls->answerDelay = 300ms;
@@ -242,7 +242,7 @@ TEST_F(NoticePanelTest, TicksNeitherOverlapNorRunWhileAnAnswerIsRunning)
     panel->refreshTimer()->start();
     QTest::qWait(150);
     EXPECT_EQ(calls->loads, loadsBefore);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !panel->busyAction(); }, 2000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return !panel->busyAction(); }, 2000));
     EXPECT_EQ(textOf("friend-request-notice-status"), QStringLiteral("已同意"));
 }
 
@@ -259,7 +259,7 @@ TEST_F(NoticePanelTest, ARunningAnswerDisablesBothButtonsAndShowsProgressOnItsOw
     EXPECT_EQ(test_support::accessibleName(reject), QStringLiteral("拒绝"));
     EXPECT_EQ(accept->text(), QStringLiteral("同意"));
     panel->respondToFriendRequest(true);  // a second answer while one runs starts nothing
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !panel->busyAction(); }, 2000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return !panel->busyAction(); }, 2000));
     EXPECT_EQ(calls->answers, 1);
     EXPECT_EQ(textOf("friend-request-notice-status"), QStringLiteral("已拒绝"));
     EXPECT_FALSE(shown("friend-request-notice-accept"));
@@ -271,7 +271,7 @@ TEST_F(NoticePanelTest, TheCentresNewRequestReplacesTheShownOneButTheSameOneChan
     calls->loaded = requestWith(QStringLiteral("CANCELED"), false);
     openPanel(friendNotice(), initial);
     panel->loadLazyDetailOnce();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return textOf("friend-request-notice-status") == QStringLiteral("对方已撤销"); }, 1000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return textOf("friend-request-notice-status") == QStringLiteral("对方已撤销"); }, 1000));
     panel->setInitialRequest(initial);
     EXPECT_EQ(textOf("friend-request-notice-status"), QStringLiteral("对方已撤销"));
     panel->setInitialRequest(requestWith(QStringLiteral("ACCEPTED"), false));
@@ -376,7 +376,7 @@ TEST_F(NoticeDetailInCentreTest, DoubleTapOnAgreeSendsOneAnswerAndShowsItsResult
     state()->selectMessageCentreTab(1, true);
     QCoreApplication::processEvents();
     ASSERT_TRUE(clickRow(page->noticesPane()->listView(), QStringLiteral("desktop-notice-row-7")));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return find("friend-request-notice-accept") && find("friend-request-notice-accept")->isVisible(); }, 3000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return find("friend-request-notice-accept") && find("friend-request-notice-accept")->isVisible(); }, 3000));
     EXPECT_EQ(detail()->objectName(), QStringLiteral("desktop-notice-detail-7"));
     EXPECT_EQ(find<QLabel>("friend-request-notice-status")->text(), QStringLiteral("待处理"));
     kestrin::testing::saveScreenshot(window.get(), QStringLiteral("notice-detail-desktop-friend-request"));
@@ -384,8 +384,8 @@ TEST_F(NoticeDetailInCentreTest, DoubleTapOnAgreeSendsOneAnswerAndShowsItsResult
     auto *accept = find<QPushButton>("friend-request-notice-accept");
     QTest::mouseClick(accept, Qt::LeftButton);
     QTest::mouseClick(accept, Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return snackText() == QStringLiteral("已同意好友申请"); }, 3000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return find<QLabel>("friend-request-notice-status")->text() == QStringLiteral("已同意"); }, 3000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return snackText() == QStringLiteral("已同意好友申请"); }, 3000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return find<QLabel>("friend-request-notice-status")->text() == QStringLiteral("已同意"); }, 3000));
     EXPECT_FALSE(find("friend-request-notice-accept")->isVisible());
     EXPECT_EQ(server.requestsTo(QStringLiteral("/im/friends/requests/40/accept")).size(), 1);
     EXPECT_TRUE(server.requestsTo(QStringLiteral("/im/friends/requests/40/reject")).isEmpty());
@@ -397,11 +397,11 @@ TEST_F(NoticeDetailInCentreTest, TheRefreshReadsTheRequestFromTheServer)
     state()->selectMessageCentreTab(1, true);
     QCoreApplication::processEvents();
     ASSERT_TRUE(clickRow(page->noticesPane()->listView(), QStringLiteral("desktop-notice-row-7")));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return detail() && find("friend-request-notice-status"); }, 3000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return detail() && find("friend-request-notice-status"); }, 3000));
     // The requester withdrew meanwhile; the next tick asks the server and shows it.
     data->incomingRequests[0]["status"] = "CANCELED";
     server.clearRequests();
     detail()->refreshTimer()->setInterval(30);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return find<QLabel>("friend-request-notice-status")->text() == QStringLiteral("对方已撤销"); }, 3000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return find<QLabel>("friend-request-notice-status")->text() == QStringLiteral("对方已撤销"); }, 3000));
     EXPECT_FALSE(server.requestsTo(fakes::kFakeIncomingRequestsPath).isEmpty());
 }

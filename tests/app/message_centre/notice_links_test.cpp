@@ -64,7 +64,7 @@ TEST(CenteredDialogTest, ClosesWithAValueOrWithoutOne)
             return button;
         });
         ui::CenteredDialog *dialog = nullptr;
-        ASSERT_TRUE(QTest::qWaitFor([&] {
+        ASSERT_TRUE(kestrin::testing::waitFor([&] {
             dialog = window.findChild<ui::CenteredDialog *>(QStringLiteral("centered-dialog"));
             return dialog && dialog->isVisible();
         }, 2000));
@@ -119,7 +119,7 @@ struct LinkFixture : ::testing::Test {
             co_return;
         });
         state->setWideLayoutQuery([this] { return wideLayout; });
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !state->data().loading; }, 5000));
+        ASSERT_TRUE(kestrin::testing::waitFor([&] { return !state->data().loading; }, 5000));
     }
 
     static NoticeItem linked(const QString &type, const QString &value, const QString &bizType = QString())
@@ -201,7 +201,7 @@ TEST_F(LinkFixture, UnsupportedRoutesAreExplained)
 {
     auto opening = state->openNoticeLink(linked(QStringLiteral("ROUTE"), QStringLiteral("/biz/project/9")), true);
     ui::CenteredDialog *dialog = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor([&] {
+    ASSERT_TRUE(kestrin::testing::waitFor([&] {
         dialog = page->findChild<ui::CenteredDialog *>(QStringLiteral("centered-dialog"));
         return dialog && dialog->isVisible();
     }, 2000));

@@ -46,7 +46,7 @@ struct NoticeFixture : ::testing::Test {
         session.sessionKey = backend::sessionScopeKey(session.connection);
         state = std::make_unique<MessageCentreState>(session);
         state->setHostPage(page.get());
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !state->data().loading; }, 5000));
+        ASSERT_TRUE(kestrin::testing::waitFor([&] { return !state->data().loading; }, 5000));
         state->selectMessageCentreTab(1, true);
         server.clearRequests();
     }

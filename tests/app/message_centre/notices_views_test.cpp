@@ -61,15 +61,15 @@ TEST_F(NoticesViewTest, OpeningANoticeShowsItsLoadingLineThenItsDetail)
     auto *loading = pane()->detailPane()->shownView()->findChild<ui::ElidedLabel *>(QStringLiteral("notice-detail-loading-text"));
     ASSERT_NE(loading, nullptr);
     EXPECT_EQ(loading->fullText(), QStringLiteral("正在加载“审批提醒”"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return pane()->detailPane()->shownView()->objectName() == "desktop-notice-detail-5"; }, 3000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return pane()->unreadLabel()->text() == QStringLiteral("2 条未读"); }, 3000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return pane()->detailPane()->shownView()->objectName() == "desktop-notice-detail-5"; }, 3000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return pane()->unreadLabel()->text() == QStringLiteral("2 条未读"); }, 3000));
 }
 
 TEST_F(NoticesViewTest, ServerTextsStayPlainTextInTheDetail)
 {
     openNotices(1000);
     ASSERT_TRUE(clickRow(pane()->listView(), QStringLiteral("desktop-notice-row-6")));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return pane()->detailPane()->shownView()->objectName() == "desktop-notice-detail-6"; }, 3000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return pane()->detailPane()->shownView()->objectName() == "desktop-notice-detail-6"; }, 3000));
     auto *title = pane()->detailPane()->shownView()->findChild<QLabel *>(QStringLiteral("notice-detail-title"));
     ASSERT_NE(title, nullptr);
     EXPECT_EQ(title->textFormat(), Qt::PlainText);

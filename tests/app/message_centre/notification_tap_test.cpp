@@ -44,7 +44,7 @@ struct TapFixture : ::testing::Test {
             }
         });
         state->setOpenRequests([this] { return tap; });
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !state->data().loading; }, 5000));
+        ASSERT_TRUE(kestrin::testing::waitFor([&] { return !state->data().loading; }, 5000));
     }
 
     void click(qint64 serial, const QString &channelId)
@@ -60,7 +60,7 @@ TEST_F(TapFixture, ListedConversationOpensOncePerClick)
 {
     state->applyCentreState([](MessageCentreData &d) { d.tabIndex = 2; });
     click(1, QStringLiteral("1"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !pushed.isEmpty(); }, 3000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return !pushed.isEmpty(); }, 3000));
     EXPECT_EQ(pushed, QStringList{"1:1"});
     EXPECT_EQ(state->data().tabIndex, 0);
     EXPECT_EQ(state->handledRequestId(), 1);
@@ -72,14 +72,14 @@ TEST_F(TapFixture, ListedConversationOpensOncePerClick)
 TEST_F(TapFixture, ConversationNotYetListedOpensAfterTheRefreshThatListsIt)
 {
     click(2, QStringLiteral("9"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !server.requestsTo(kFakeConversationSyncPath).isEmpty(); }, 3000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return !server.requestsTo(kFakeConversationSyncPath).isEmpty(); }, 3000));
     QTest::qWait(200);
     EXPECT_TRUE(pushed.isEmpty());
     ASSERT_TRUE(state->pendingOpenRequest());
 
     data->conversations.push_back(fakeConversation(QStringLiteral("9"), 1, 1, 3, 1700000100));
     state->refreshAll(false);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !pushed.isEmpty(); }, 3000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return !pushed.isEmpty(); }, 3000));
     EXPECT_EQ(pushed, QStringList{"1:9"});
     EXPECT_FALSE(state->pendingOpenRequest());
 }
@@ -87,16 +87,16 @@ TEST_F(TapFixture, ConversationNotYetListedOpensAfterTheRefreshThatListsIt)
 TEST_F(TapFixture, ClickDuringAnOpenIsFollowedAfterwards)
 {
     data->conversations.push_back(fakeConversation(QStringLiteral("3"), 1, 0, 3, 1700000100));
-    ASSERT_TRUE(QTest::qWaitFor([&] {
+    ASSERT_TRUE(kestrin::testing::waitFor([&] {
         state->refreshAll(false);
         return state->data().conversations.size() == 2;
     }, 3000));
     pushMs = 300;
     click(3, QStringLiteral("1"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return pushed.size() == 1; }, 3000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return pushed.size() == 1; }, 3000));
     click(4, QStringLiteral("3"));
     EXPECT_EQ(pushed.size(), 1);  // the first page is still open
-    ASSERT_TRUE(QTest::qWaitFor([&] { return pushed.size() == 2; }, 3000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return pushed.size() == 2; }, 3000));
     EXPECT_EQ(pushed, (QStringList{"1:1", "1:3"}));
     EXPECT_EQ(state->handledRequestId(), 4);
 }

@@ -186,7 +186,7 @@ TEST(MaintenanceServiceTest, RunsOncePerDayAndStoresTheStartTime)
     auto store = signedInStore(backend.baseUrl());
     waitForTask(service.syncSession(*store));
     // The set-up started a run; it leaves its start time behind.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return diagnostics.contains(QStringLiteral("persistent cache maintenance: duplicates=0")); }, 5000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return diagnostics.contains(QStringLiteral("persistent cache maintenance: duplicates=0")); }, 5000));
     const qint64 stored = QSettings().value(maintenancePreferenceKey(QStringLiteral("im-u1"))).toLongLong();
     EXPECT_GT(stored, 0);
     const CacheMaintenanceReport again = waitForTask(runMaintenanceIfDue(service, QStringLiteral("im-u1")));

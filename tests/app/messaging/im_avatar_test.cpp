@@ -198,7 +198,7 @@ TEST_F(ImAvatarWidgetTest, FailedAndNonWebPicturesKeepTheInitialTile)
                     member({}, 0xFFEC4899, server.baseUrl().toString() + QStringLiteral("/missing.png"))};
     ImAvatar group(look);
     QSignalSpy settled(group.imageLoads(), &AvatarImageLoads::pictureSettled);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return settled.count() == 2; }, 5000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return settled.count() == 2; }, 5000));
     for (const QList<QVariant> &arguments : settled)
         EXPECT_FALSE(arguments.at(1).toBool());
     EXPECT_EQ(server.requestCount(), 2);  // the file address is never fetched

@@ -60,7 +60,7 @@ TEST_F(ImClientTest, ConnectsReportsTheStatusSequenceAndSyncsConversations)
     // The next connection offers what the store now holds.
     client.disconnectFromServer(false);
     client.connectToServer();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return recorder.syncRequests.size() == 2; }, 5000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return recorder.syncRequests.size() == 2; }, 5000));
     EXPECT_EQ(recorder.syncRequests.last(), QStringLiteral("u2:1:5"));
 }
 
@@ -80,7 +80,7 @@ TEST_F(ImClientTest, DecodesEveryNegotiatedVersionAndAcknowledgesWithItsWidths)
         EXPECT_EQ(r.statuses[1].nodeId, version >= 4 ? std::optional<quint64>(7) : std::optional<quint64>(0));
         const quint64 seq = version >= 6 ? 0x100000005ull : 5;
         versioned.push({pushFrom(QStringLiteral("u2"), seq, textPayload(QStringLiteral("hi")))});
-        ASSERT_TRUE(QTest::qWaitFor([&] { return versioned.recvacks().size() == 1; }, 5000));
+        ASSERT_TRUE(kestrin::testing::waitFor([&] { return versioned.recvacks().size() == 1; }, 5000));
         EXPECT_EQ(versioned.recvacks().first().messageSeq, seq);
         ASSERT_EQ(r.receivedCount(), 1);
         EXPECT_EQ(r.batches.first().first().messageSeq, qint64(seq));
@@ -97,7 +97,7 @@ TEST_F(ImClientTest, ABatchIsStoredPublishedInOrderThenAcknowledged)
     wrongKey.wrongMessageKey = true;
     server.push({pushFrom(QStringLiteral("u2"), 1, textPayload(QStringLiteral("first"))), broken,
                  pushFrom(QStringLiteral("u2"), 2, R"({"type":2,"url":"http://x/y.png"})"), wrongKey});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return server.recvacks().size() == 4; }, 5000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return server.recvacks().size() == 4; }, 5000));
 
     // One batch, in order, without the message that did not decrypt; every RECV acknowledged.
     ASSERT_EQ(recorder.batches.size(), 1);
@@ -119,7 +119,7 @@ TEST_F(ImClientTest, ABatchIsStoredPublishedInOrderThenAcknowledged)
 
     // The same message again with other content changes the stored row: refreshed, not received.
     server.push({pushFrom(QStringLiteral("u2"), 1, textPayload(QStringLiteral("edited")))});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return server.recvacks().size() == 5; }, 5000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return server.recvacks().size() == 5; }, 5000));
     EXPECT_EQ(recorder.batches.size(), 1);
     ASSERT_EQ(recorder.refreshed.size(), 1);
     EXPECT_EQ(wkDisplayText(1, recorder.refreshed.first().content), QStringLiteral("edited"));
@@ -161,12 +161,12 @@ TEST_F(ImClientTest, ServerEndingsAndSilenceGiveTheirStatusCodes)
             ASSERT_TRUE(r.waitForStatus(wk_status::syncCompleted));
             c.after(s);
         }
-        ASSERT_TRUE(QTest::qWaitFor([&] { return r.statuses.size() == c.statuses.size(); }, 5000));
+        ASSERT_TRUE(kestrin::testing::waitFor([&] { return r.statuses.size() == c.statuses.size(); }, 5000));
         QTest::qWait(50);
         EXPECT_EQ(r.statusCodes(), c.statuses);
         EXPECT_EQ(r.statuses.last().reason, c.lastReason);
         // Whatever ended it, the client left the server.
-        EXPECT_TRUE(QTest::qWaitFor([&] { return s.connectionCount() == 0; }, 3000));
+        EXPECT_TRUE(kestrin::testing::waitFor([&] { return s.connectionCount() == 0; }, 3000));
     }
 }
 
@@ -174,7 +174,7 @@ TEST_F(ImClientTest, PingsWhileConnectedAndStaysUpWhilePongsArrive)
 {
     start(server.listenTcp());
     ASSERT_TRUE(recorder.waitForStatus(wk_status::syncCompleted));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return server.pingCount() >= 3; }, 5000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return server.pingCount() >= 3; }, 5000));
     EXPECT_EQ(recorder.statuses.last().status, wk_status::syncCompleted);
 }
 
@@ -196,7 +196,7 @@ TEST_F(ImClientTest, WebSocketCarriersWorkAndTlsChecksTheCertificate)
     start(server.listenWebSocket(), ImEndpoint::Kind::ws);
     ASSERT_TRUE(recorder.waitForStatus(wk_status::syncCompleted));
     server.push({pushFrom(QStringLiteral("u2"), 1, textPayload(QStringLiteral("over ws")))});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return server.recvacks().size() == 1; }, 5000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return server.recvacks().size() == 1; }, 5000));
     client.disconnectFromServer(false);
 
     // Not trusted: the TLS check fails and nothing is sent.
@@ -238,7 +238,7 @@ TEST_F(ImClientTest, LogoutForgetsTheSessionAndClosesTheStore)
     client.connectToServer();  // nothing to connect with
     QTest::qWait(100);
     EXPECT_EQ(recorder.statuses.last().status, wk_status::failed);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return server.connectionCount() == 0; }, 3000));
+    EXPECT_TRUE(kestrin::testing::waitFor([&] { return server.connectionCount() == 0; }, 3000));
     // The file is named from a digest of the uid, never the uid itself.
     const QStringList files = QDir(folder.path()).entryList(QDir::Files);
     ASSERT_FALSE(files.isEmpty());

@@ -53,7 +53,7 @@ TEST_F(ImServiceTest, SetsUpConnectsSyncsAndPublishesMessagesWithoutEverLoggingA
 
     // A pushed message arrives as a received event; its stored conversation was synced.
     imServer.push({pushFrom(QStringLiteral("u2"), 4, textPayload(QStringLiteral("  你好  ")))});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !recorder.messages(WuKongImEventKind::received).isEmpty(); }, 5000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return !recorder.messages(WuKongImEventKind::received).isEmpty(); }, 5000));
     const WuKongImMessage message = recorder.messages(WuKongImEventKind::received).first();
     EXPECT_EQ(message.text, QStringLiteral("你好"));
     EXPECT_EQ(message.channelId, QStringLiteral("u2"));
@@ -168,7 +168,7 @@ TEST_F(ImServiceTest, TheWatchdogReconnectsADroppedConnectionAndLifecycleFollows
     waitForTask(service.syncSession(*store));
     ASSERT_TRUE(waitForSynced());
     imServer.closeAbruptly();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return service.connectionStatus() == 5; }, 3000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return service.connectionStatus() == 5; }, 3000));
     EXPECT_EQ(service.connectionPhase(), WuKongImConnectionPhase::disconnected);
     ASSERT_TRUE(waitForSynced());
     EXPECT_EQ(imServer.connects().size(), 2);

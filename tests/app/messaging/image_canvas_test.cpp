@@ -97,7 +97,7 @@ TEST_F(ImageCanvasTest, DownloadsThroughTheMediaCacheAndOpensThePreview)
     canvas.setOpenPreview([&](const ChatMessage &m) { opened = m; });
     canvas.show();
     EXPECT_EQ(canvas.currentLook().thumb.kind, MediaThumbState::Kind::downloading);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return canvas.currentLook().thumb.kind == MediaThumbState::Kind::picture; }, 5000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return canvas.currentLook().thumb.kind == MediaThumbState::Kind::picture; }, 5000));
     const QImage shot = view_testing::renderOnWhite(canvas, QStringLiteral("canvas-downloaded"));
     EXPECT_GT(pixelsNear(shot, Qt::green, 2), 220 * 220 * 9 / 10);
     const QString cacheName = imageCanvasCacheFileName(QStringLiteral("scope-") + stamp, message);
@@ -114,7 +114,7 @@ TEST_F(ImageCanvasTest, DownloadsThroughTheMediaCacheAndOpensThePreview)
     message.clientMsgNo = QStringLiteral("dl-2");
     message.url = server.baseUrl().toString() + QStringLiteral("/media/missing-") + stamp + QStringLiteral(".png");
     ImageMessageCanvas failed(message, QStringLiteral("scope-") + stamp, true, 1200);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return failed.currentLook().thumb.kind == MediaThumbState::Kind::failure; }, 5000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return failed.currentLook().thumb.kind == MediaThumbState::Kind::failure; }, 5000));
     view_testing::renderOnWhite(failed, QStringLiteral("canvas-failed"));
 }
 

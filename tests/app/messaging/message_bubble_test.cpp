@@ -314,8 +314,8 @@ TEST_F(MessageBubbleWidgetTest, HighlightFadesInOver220Milliseconds)
     EXPECT_DOUBLE_EQ(bubble.highlightShare(), 0);
     bubble.setHighlighted(true);
     EXPECT_LT(bubble.highlightShare(), 1);  // it fades in, it does not jump
-    ASSERT_TRUE(QTest::qWaitFor([&] { return bubble.highlightShare() > 0; }, 1000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return bubble.highlightShare() == 1.0; }, 1000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return bubble.highlightShare() > 0; }, 1000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return bubble.highlightShare() == 1.0; }, 1000));
     const QImage shot = view_testing::renderOnWhite(bubble, QStringLiteral("bubble-highlighted"));
     // #2607C160 over white.
     const QColor tinted(qRound(255 + (0x07 - 255) * 0x26 / 255.0), qRound(255 + (0xC1 - 255) * 0x26 / 255.0),

@@ -33,7 +33,7 @@ TEST(AfterFirstPaintTest, RunsOnceOnTheTurnAfterTheFirstPaint)
     EXPECT_TRUE(paintsSeen.isEmpty());  // not shown, not painted: nothing runs
 
     window.show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !paintsSeen.isEmpty(); }, 2000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return !paintsSeen.isEmpty(); }, 2000));
     ASSERT_EQ(paintsSeen.size(), 1);
     EXPECT_GE(paintsSeen.first(), 1);  // after that paint, not inside it
 
@@ -69,7 +69,7 @@ TEST(AfterFirstPaintTest, AWindowThatStaysHiddenGetsTheWorkAfterTheFallback)
     runAfterFirstPaint(&hidden, [&] { ++calls; }, 100);
     QTest::qWait(30);
     EXPECT_EQ(calls, 0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return calls == 1; }, 2000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return calls == 1; }, 2000));
     hidden.show();
     QTest::qWait(50);
     EXPECT_EQ(calls, 1);

@@ -57,7 +57,7 @@ TEST_F(DatePickerTest, FieldOpensThePickerOverTheFixedRangeAndTakesThePick)
     calendar->setSelectedDate(QDate(2024, 3, 7));
     QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("date-picker-confirm")), Qt::LeftButton);
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return changed.count() == 1; }, 2000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return changed.count() == 1; }, 2000));
     EXPECT_EQ(changed.at(0).at(0).toDate(), QDate(2024, 3, 7));
     EXPECT_EQ(field->findChild<QLabel *>(QStringLiteral("date-picker-field-value"))->text(), QStringLiteral("2024-03-07"));
 
@@ -100,7 +100,7 @@ TEST_F(DatePickerTest, ClickOutsideDismissesWithNothingPicked)
     QPointer<QDialog> guard = dialog;
     // Through the window system, as a real click arrives (a popup sees clicks outside it only there).
     QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, QPoint(5, 5));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return guard.isNull() || !guard->isVisible(); }, 2000));
+    EXPECT_TRUE(kestrin::testing::waitFor([&] { return guard.isNull() || !guard->isVisible(); }, 2000));
     EXPECT_EQ(QCoro::waitFor(std::move(task)), std::nullopt);
 }
 

@@ -137,7 +137,7 @@ TEST_F(ControlsTest, ScrollableFormFillsShortFormsAndScrollsTallOnes)
     EXPECT_EQ(layout.verticalScrollBar()->maximum(), 0);
 
     form->setMinimumHeight(1000);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return layout.verticalScrollBar()->maximum() == 1000 + 48 - 400; }, 1000))
+    EXPECT_TRUE(kestrin::testing::waitFor([&] { return layout.verticalScrollBar()->maximum() == 1000 + 48 - 400; }, 1000))
         << layout.verticalScrollBar()->maximum();
 
     // The narrow variant keeps the child at most 560 wide, at the top centre.

@@ -53,7 +53,7 @@ TEST(PlainTextTest, TheConfirmationAnswersTrueOnlyForItsConfirmButton)
         SCOPED_TRACE(answer);
         auto asking = confirmDestructive(&window, texts);
         BarrierDialog *dialog = nullptr;
-        ASSERT_TRUE(QTest::qWaitFor([&] {
+        ASSERT_TRUE(kestrin::testing::waitFor([&] {
             dialog = window.findChild<BarrierDialog *>(QStringLiteral("remove-thing"));
             return dialog && dialog->isVisible();
         }, 2000));
@@ -70,7 +70,7 @@ TEST(PlainTextTest, TheConfirmationAnswersTrueOnlyForItsConfirmButton)
             QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("remove-thing") + QLatin1String(answer)),
                               Qt::LeftButton);
         EXPECT_EQ(kestrin::fakes::waitForTask(std::move(asking)), QByteArray(answer) == "-confirm");
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !window.findChild<BarrierDialog *>(QStringLiteral("remove-thing")); }, 2000));
+        ASSERT_TRUE(kestrin::testing::waitFor([&] { return !window.findChild<BarrierDialog *>(QStringLiteral("remove-thing")); }, 2000));
     }
 }
 

@@ -41,7 +41,7 @@ TEST_F(SnackBarTest, ShowsAtTheBottomCentreAndGoesAway)
     EXPECT_NEAR(bar->geometry().center().x(), 500, 1);
     EXPECT_EQ(bar->geometry().bottom() + 1, 700 - 24);
 
-    EXPECT_TRUE(QTest::qWaitFor([&] { return bar.isNull(); }, 2000));
+    EXPECT_TRUE(kestrin::testing::waitFor([&] { return bar.isNull(); }, 2000));
 }
 
 TEST_F(SnackBarTest, NewTextReplacesTheShownOne)
@@ -76,12 +76,12 @@ TEST_F(SnackBarTest, StaysFourSecondsByDefaultAndWithAnActionUntilDismissed)
     ASSERT_FALSE(actionBar.isNull());
     QTest::qWait(3700);
     EXPECT_FALSE(bar.isNull());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return bar.isNull(); }, 1500));
+    EXPECT_TRUE(kestrin::testing::waitFor([&] { return bar.isNull(); }, 1500));
 
     // The action's bar outlives the plain one and goes when clicked beside its button, running nothing.
     ASSERT_FALSE(actionBar.isNull());
     QTest::mouseClick(actionBar, Qt::LeftButton, {}, QPoint(8, actionBar->height() / 2));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return actionBar.isNull(); }, 1000));
+    EXPECT_TRUE(kestrin::testing::waitFor([&] { return actionBar.isNull(); }, 1000));
     EXPECT_EQ(runs, 0);
 }
 

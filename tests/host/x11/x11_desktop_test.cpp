@@ -205,7 +205,7 @@ TEST_F(X11DesktopTest, HotkeyPressToPngThroughTheRealOverlay)
     services.entry = &appEntry; // the main application is played by this test; the overlay is the real one
     MainWindow window(EngineProject{QStringLiteral("data"), {}, {}}, services);
     ASSERT_TRUE(window.create(QStringLiteral("Kestrin"), QPoint(10, 10), QSize(1280, 800)));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window.isVisible(); }));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return window.isVisible(); }));
     marker.show();
     marker.raise();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&marker));
@@ -222,7 +222,7 @@ TEST_F(X11DesktopTest, HotkeyPressToPngThroughTheRealOverlay)
     ASSERT_TRUE(label.result == EncodableValue("Alt+A"));
     other.pressAlt(XK_a);
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window.overlayWindow() && window.overlayWindow()->isVisible(); }, 15000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return window.overlayWindow() && window.overlayWindow()->isVisible(); }, 15000));
     ScreenshotOverlayWindow *overlay = window.overlayWindow();
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     EXPECT_EQ(overlay->geometry(), screen);
@@ -231,7 +231,7 @@ TEST_F(X11DesktopTest, HotkeyPressToPngThroughTheRealOverlay)
 
     auto *canvas = overlay->findChild<QWidget *>(QStringLiteral("desktop-screenshot-canvas"));
     ASSERT_NE(canvas, nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return canvas->isVisible(); }, 5000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return canvas->isVisible(); }, 5000));
     const QPoint from(100, 100), to(300, 250);
     QTest::mousePress(canvas, Qt::LeftButton, {}, from);
     QTest::mouseMove(canvas, (from + to) / 2);
@@ -241,7 +241,7 @@ TEST_F(X11DesktopTest, HotkeyPressToPngThroughTheRealOverlay)
     ASSERT_NE(keyboard, nullptr);
     QTest::keyClick(keyboard, Qt::Key_Return);
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return captured.has_value(); }, 15000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return captured.has_value(); }, 15000));
     ASSERT_TRUE(captured->ok()) << captured->error.code;
     const auto *bytes = captured->result.getIf<std::vector<uint8_t>>();
     ASSERT_NE(bytes, nullptr);

@@ -76,7 +76,7 @@ protected:
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(view);
         stack.show();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return state->model()->currentBucketState().loadedOnce; }, 3000));
+        EXPECT_TRUE(kestrin::testing::waitFor([&] { return state->model()->currentBucketState().loadedOnce; }, 3000));
     }
     // Loads and actions still running end before the backend goes.
     void TearDown() override

@@ -37,7 +37,7 @@ std::optional<QStringList> runPicker(QWidget &window, const QStringList &selecte
 {
     auto task = askNextApprovers(&window, pickerCandidates(), selected);
     ApproverPickerDialog *dialog = nullptr;
-    EXPECT_TRUE(QTest::qWaitFor([&] { return (dialog = window.findChild<ApproverPickerDialog *>()) && dialog->isVisible(); }, 3000));
+    EXPECT_TRUE(kestrin::testing::waitFor([&] { return (dialog = window.findChild<ApproverPickerDialog *>()) && dialog->isVisible(); }, 3000));
     QPointer<ApproverPickerDialog> guard = dialog;
     if (dialog)
         act(*dialog);
@@ -228,7 +228,7 @@ TEST(ApproverPickerDialogTest, NamesAndAccountsShowAsPlainText)
     const QString markup = kestrin::testing::kMarkupName;
     auto task = askNextApprovers(&window, {{QStringLiteral("9"), markup, markup + QStringLiteral("-account")}}, {});
     ApproverPickerDialog *dialog = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (dialog = window.findChild<ApproverPickerDialog *>()) && dialog->isVisible(); }, 3000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return (dialog = window.findChild<ApproverPickerDialog *>()) && dialog->isVisible(); }, 3000));
     // Painted rows draw the texts as they stand; the model and an assistive tool give them literally.
     QListView *list = candidateList(*dialog);
     ASSERT_TRUE(list);

@@ -104,7 +104,7 @@ protected:
         workspace = new StartApprovalWorkspace(*state, std::move(owned), &host);
         workspace->resize(host.size());
         workspace->show();
-        EXPECT_TRUE(QTest::qWaitFor(
+        EXPECT_TRUE(kestrin::testing::waitFor(
             [&] { return !workspace->pageState().loading() && state->model()->currentBucketState().loadedOnce; }, 3000));
     }
     // The centre's loads started by a submission end before the backend goes.

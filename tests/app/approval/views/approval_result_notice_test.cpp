@@ -17,7 +17,7 @@ TEST(ApprovalResultNotice, CompactSheetShowsOutsideTextAsPlainText)
     const QString message = QStringLiteral("流程「") + kestrin::testing::kMarkupName + QStringLiteral("」已处理");
     kestrin::approval::showApprovalResult(&window, false, kestrin::testing::kMarkupName, message);
     QLabel *title = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (title = window.findChild<QLabel *>(QStringLiteral("mobile-approval-result-title"))); }, 2000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return (title = window.findChild<QLabel *>(QStringLiteral("mobile-approval-result-title"))); }, 2000));
     EXPECT_EQ(title->text(), kestrin::testing::kMarkupName);
     EXPECT_EQ(window.findChild<QLabel *>(QStringLiteral("mobile-approval-result-message"))->text(), message);
     kestrin::testing::expectShownAsPlainText(&window);

@@ -37,7 +37,7 @@ protected:
             [this](std::optional<QByteArray> bytes) { finishes.append(bytes); }, &window);
         layout->addWidget(editor);
         window.show();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return readyCalls > 0; }, 5000));
+        ASSERT_TRUE(kestrin::testing::waitFor([&] { return readyCalls > 0; }, 5000));
     }
 
     template <typename T = QWidget> T *find(const char *key) const
@@ -199,7 +199,7 @@ TEST_F(EditorWidgetTest, TextDialogAddsTrimmedTextAndNothingOnCancelOrBlank)
     EXPECT_TRUE(dialog->isVisible());  // blank: "确定" does nothing
     dialog->field()->setPlainText(QStringLiteral("  看这里  "));
     QTest::mouseClick(ok, Qt::LeftButton);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return editor->state().annotations().size() == 1; }, 2000));
+    EXPECT_TRUE(kestrin::testing::waitFor([&] { return editor->state().annotations().size() == 1; }, 2000));
     const CaptureAnnotation &text = editor->state().annotations()[0];
     EXPECT_EQ(text.kind, CaptureAnnotationKind::text);
     EXPECT_EQ(text.text, QStringLiteral("看这里"));
@@ -212,7 +212,7 @@ TEST_F(EditorWidgetTest, TextDialogAddsTrimmedTextAndNothingOnCancelOrBlank)
     ASSERT_NE(dialog, nullptr);
     QTest::keyClicks(dialog->field(), QStringLiteral("two"));
     QTest::keyClick(dialog->field(), Qt::Key_Return);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return editor->state().annotations().size() == 2; }, 2000));
+    EXPECT_TRUE(kestrin::testing::waitFor([&] { return editor->state().annotations().size() == 2; }, 2000));
     EXPECT_TRUE(finishes.isEmpty());
 }
 
@@ -277,7 +277,7 @@ TEST_F(EditorWidgetTest, EscapeWhileTheTextDialogIsOpenCancelsTheWholeCapture)
     QTest::keyClick(dialog->field(), Qt::Key_Escape);
     ASSERT_EQ(finishes.size(), 1);
     EXPECT_FALSE(finishes[0].has_value());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !editor->textDialog(); }, 2000));
+    EXPECT_TRUE(kestrin::testing::waitFor([&] { return !editor->textDialog(); }, 2000));
     EXPECT_TRUE(editor->state().annotations().isEmpty());
 }
 
@@ -310,7 +310,7 @@ TEST_F(EditorWidgetTest, EnterExportsTheSelectionBehindAVeil)
     QTest::keyClick(editor, Qt::Key_Escape);  // ignored during the export
     QTest::keyClick(editor, Qt::Key_Return);
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !finishes.isEmpty(); }, 5000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return !finishes.isEmpty(); }, 5000));
     QTest::qWait(20);
     ASSERT_EQ(finishes.size(), 1);
     ASSERT_TRUE(finishes[0].has_value());

@@ -68,7 +68,7 @@ TEST(ScreenshotOverlayApp, CompletesWithThePngOfTheSelectedPixels)
 
         drag(find(*host, "desktop-screenshot-canvas"), {50, 40}, {250, 160});
         QTest::keyClick(host->window.focusWidget(), Qt::Key_Return);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !host->completed.isEmpty(); }, 5000));
+        ASSERT_TRUE(kestrin::testing::waitFor([&] { return !host->completed.isEmpty(); }, 5000));
         QTest::keyClick(host->window.focusWidget(), Qt::Key_Return);  // finished: nothing more
         QTest::keyClick(host->window.focusWidget(), Qt::Key_Escape);
         QTest::qWait(30);
@@ -102,7 +102,7 @@ TEST(ScreenshotOverlayApp, CompleteButtonSendsTheSamePng)
     ASSERT_NE(complete, nullptr);
     EXPECT_EQ(complete->text(), QStringLiteral("完成"));
     QTest::mouseClick(complete, Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !host->completed.isEmpty(); }, 5000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return !host->completed.isEmpty(); }, 5000));
     QImage png;
     ASSERT_TRUE(png.loadFromData(host->completed[0], "PNG"));
     EXPECT_EQ(png.size(), QSize(100, 50));
@@ -117,7 +117,7 @@ TEST(ScreenshotOverlayApp, EscapeCancelsOnce)
     ASSERT_TRUE(waitForReady(*host));
     QTest::keyClick(host->window.focusWidget(), Qt::Key_Escape);
     QTest::keyClick(host->window.focusWidget(), Qt::Key_Escape);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return host->count(QStringLiteral("cancel")) > 0; }, 2000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return host->count(QStringLiteral("cancel")) > 0; }, 2000));
     QTest::qWait(30);
     EXPECT_EQ(host->count(QStringLiteral("cancel")), 1);
     EXPECT_TRUE(host->completed.isEmpty());
@@ -158,7 +158,7 @@ TEST(ScreenshotOverlayApp, UnusableAnswersShowTheErrorViewAndStillSendReady)
         EXPECT_EQ(back->text(), QStringLiteral("返回"));
         QTest::mouseClick(back, Qt::LeftButton);
         QTest::mouseClick(back, Qt::LeftButton);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return host.count(QStringLiteral("cancel")) > 0; }, 2000));
+        ASSERT_TRUE(kestrin::testing::waitFor([&] { return host.count(QStringLiteral("cancel")) > 0; }, 2000));
         QTest::qWait(30);
         EXPECT_EQ(host.count(QStringLiteral("cancel")), 1);
         EXPECT_EQ(host.count(QStringLiteral("ready")), 1);
@@ -187,7 +187,7 @@ TEST(ScreenshotOverlayApp, CaptureThatDoesNotMatchItsSizeEndsInTheEditorsErrorVi
     EXPECT_TRUE(error->isVisible());
     QTest::keyClick(host.window.focusWidget(), Qt::Key_Return);  // nothing to export
     QTest::mouseClick(find<QAbstractButton>(host, "desktop-screenshot-error-back"), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return host.count(QStringLiteral("cancel")) == 1; }, 2000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return host.count(QStringLiteral("cancel")) == 1; }, 2000));
     EXPECT_TRUE(host.completed.isEmpty());
 }
 
@@ -212,7 +212,7 @@ TEST(ScreenshotOverlayApp, FinishWithEmptyBytesCancels)
     ASSERT_TRUE(waitForReady(*host));
     overlayApp(*host)->finishOverlay(QByteArray());
     overlayApp(*host)->finishOverlay(QByteArray("PNG"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return host->count(QStringLiteral("cancel")) == 1; }, 2000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return host->count(QStringLiteral("cancel")) == 1; }, 2000));
     QTest::qWait(30);
     EXPECT_EQ(host->count(QStringLiteral("complete")), 0);
 }

@@ -58,7 +58,7 @@ public:
             return target && target->isVisible()
                 && window->childAt(target->mapTo(window, target->rect().center())) == target;
         };
-        ASSERT_TRUE(QTest::qWaitFor(inPlace, 2000)) << key;
+        ASSERT_TRUE(kestrin::testing::waitFor(inPlace, 2000)) << key;
         QTest::mouseClick(button(key), Qt::LeftButton);
     }
     QColor stripBackground() const
@@ -128,7 +128,7 @@ TEST_F(UpdateBannerTest, DownloadShowsTheVersionAndItsProgress)
     EXPECT_TRUE(buttonTexts().isEmpty());
     auto *progress = banner->findChild<QProgressBar *>(kUpdateBannerProgressKey);
     ASSERT_TRUE(progress->isVisible());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return progress->value() == 500; }, 3000)) << progress->value();
+    EXPECT_TRUE(kestrin::testing::waitFor([&] { return progress->value() == 500; }, 3000)) << progress->value();
     EXPECT_TRUE(waitForState(WindowsUpdateState::ready));
     EXPECT_FALSE(progress->isVisible());
 }
@@ -215,16 +215,16 @@ TEST_F(RestartHandlerTest, CancelOrClickOutsideLeavesTheReleaseReady)
     installFakeUpdater();
 
     auto first = confirm();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog() && dialog()->isVisible(); }, 2000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return dialog() && dialog()->isVisible(); }, 2000));
     EXPECT_TRUE(dialog()->findChild<QLabel *>("desktop-restart-install-title")->text() == "重启并安装更新");
     EXPECT_EQ(dialog()->findChild<QLabel *>("desktop-restart-install-text")->text(),
               "客户端将退出并完成安装。请先保存正在编辑但尚未提交的内容。");
     QTest::mouseClick(dialog(), Qt::LeftButton, {}, QPoint(5, 5)); // on the dimmed layer
     testing::waitWithin(std::move(first));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return dialog() == nullptr; }, 2000));
+    EXPECT_TRUE(kestrin::testing::waitFor([&] { return dialog() == nullptr; }, 2000));
 
     auto second = confirm();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog() != nullptr; }, 2000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return dialog() != nullptr; }, 2000));
     QTest::mouseClick(dialog()->findChild<QPushButton *>(kRestartInstallCancelKey), Qt::LeftButton);
     testing::waitWithin(std::move(second));
 
@@ -241,7 +241,7 @@ TEST_F(RestartHandlerTest, ConfirmedRestartStartsTheUpdaterThenQuitsTheHost)
     installFakeUpdater();
 
     auto handler = confirm();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog() != nullptr; }, 2000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return dialog() != nullptr; }, 2000));
     QTest::mouseClick(dialog()->findChild<QPushButton *>(kRestartInstallConfirmKey), Qt::LeftButton);
     testing::waitWithin(std::move(handler));
 
@@ -259,7 +259,7 @@ TEST_F(RestartHandlerTest, MandatoryDialogOnlyClosesByItsButtonAndShowsAFailedHa
     // No updater program beside the client.
 
     auto handler = confirm();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog() != nullptr; }, 2000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return dialog() != nullptr; }, 2000));
     EXPECT_EQ(dialog()->findChild<QPushButton *>(kRestartInstallCancelKey), nullptr);
     QTest::mouseClick(dialog(), Qt::LeftButton, {}, QPoint(5, 5));
     QTest::keyClick(dialog(), Qt::Key_Escape);
@@ -280,7 +280,7 @@ TEST_F(RestartHandlerTest, ClosingTheWindowAnswersNo)
     bringToReady(release);
     installFakeUpdater();
     auto handler = confirm();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog() != nullptr; }, 2000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return dialog() != nullptr; }, 2000));
     delete dialog();
     testing::waitWithin(std::move(handler));
     EXPECT_EQ(controller->state(), WindowsUpdateState::ready);
@@ -305,9 +305,9 @@ TEST_F(RestartHandlerTest, FrameBannerStartsItsControllerAndHandsOverOnRestart)
     EXPECT_TRUE(checkRequests().isEmpty());
 
     click(kUpdateRestartButtonKey);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog() != nullptr; }, 2000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return dialog() != nullptr; }, 2000));
     QTest::mouseClick(dialog()->findChild<QPushButton *>(kRestartInstallConfirmKey), Qt::LeftButton);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !hostCalls.isEmpty(); }, 5000));
+    EXPECT_TRUE(kestrin::testing::waitFor([&] { return !hostCalls.isEmpty(); }, 5000));
     EXPECT_EQ(hostCalls, QStringList{"quit"});
     EXPECT_EQ(disconnects, 1);
     EXPECT_EQ(updaterArgumentsSeen().value(0), "--pid");

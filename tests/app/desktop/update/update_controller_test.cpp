@@ -298,7 +298,7 @@ TEST_F(UpdateControllerTest, DeletedControllerLetsItsDownloadFinishOnDisk)
     testing::waitWithin(c->checkForUpdate());
     auto download = c->downloadUpdate();
     delete c;
-    EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(path("support/updates/pending-update.json")); }, 5000));
+    EXPECT_TRUE(kestrin::testing::waitFor([&] { return QFile::exists(path("support/updates/pending-update.json")); }, 5000));
     EXPECT_TRUE(loadPendingUpdateRecord(config));
 }
 

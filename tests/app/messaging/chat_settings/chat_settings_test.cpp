@@ -75,7 +75,7 @@ protected:
     {
         closeTopDialogs();
         for (const QPointer<ChatSettingsPage> &page : pages)
-            EXPECT_TRUE(QTest::qWaitFor([&] { return !page || (!page->state().profileLoading() && !page->state().pinBusy()); }, 5000));
+            EXPECT_TRUE(kestrin::testing::waitFor([&] { return !page || (!page->state().profileLoading() && !page->state().pinBusy()); }, 5000));
         ConversationStateTest::TearDown();
     }
 
@@ -356,7 +356,7 @@ protected:
         stack->setRootPage(page);
         window.show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return page->state().ready(); }, 5000));
+        EXPECT_TRUE(kestrin::testing::waitFor([&] { return page->state().ready(); }, 5000));
         return page;
     }
 

@@ -153,7 +153,7 @@ TEST_F(ConversationStateTest, PasteInsertsClipboardTextAtTheSelection)
     QApplication::clipboard()->setText(QStringLiteral("朋友"));
     input->setFocus();
     QTest::keyClick(input, Qt::Key_V, Qt::ControlModifier);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return input->toPlainText() == QStringLiteral("你好朋友"); }, 2000));
+    EXPECT_TRUE(kestrin::testing::waitFor([&] { return input->toPlainText() == QStringLiteral("你好朋友"); }, 2000));
     EXPECT_EQ(input->textCursor().position(), 4);
     EXPECT_TRUE(page.state().pendingAttachments().isEmpty());
 
@@ -188,7 +188,7 @@ TEST_F(ConversationStateTest, CopiedNoticeIsABadgeOnTheDesktopAndASnackBarInComp
     desktop->showChatToast(QStringLiteral("已复制"));
     EXPECT_TRUE(desktop->copiedBadgeVisible());
     EXPECT_EQ(desktopSnacks.size(), 0);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !desktop->copiedBadgeVisible(); }, 1500));
+    EXPECT_TRUE(kestrin::testing::waitFor([&] { return !desktop->copiedBadgeVisible(); }, 1500));
 
     auto compact = makeState(inputs(directEntry(), false));
     QSignalSpy compactSnacks(compact.get(), &ConversationPageState::snackRequested);

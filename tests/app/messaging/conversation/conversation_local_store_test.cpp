@@ -27,7 +27,7 @@ protected:
         repo = createImRepository(store->connection(), *store->user());
         waitForTask(service.syncSession(*store));
         ASSERT_TRUE(service.isSessionReady());
-        ASSERT_TRUE(QTest::qWaitFor([&] { return service.connectionStatus() == 6; }, 5000));
+        ASSERT_TRUE(kestrin::testing::waitFor([&] { return service.connectionStatus() == 6; }, 5000));
         scope = QStringLiteral("42|") + QString::fromUtf8(::testing::UnitTest::GetInstance()->current_test_info()->name());
     }
     void TearDown() override { ConversationSnapshotCache::instance().evictSnapshotScope(scope); }
@@ -81,7 +81,7 @@ TEST_F(LocalStoreConversationTest, StoredRowsShowAtOnceAndOlderPagesTakeTheStore
     const int seeded = syncRequests();
     ConversationPageState state(desktopInputs());
     state.start();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return state.model().count() == 10; }, 3000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return state.model().count() == 10; }, 3000));
     EXPECT_TRUE(state.restoredOnDesktop() || state.ready());
     EXPECT_FALSE(state.loading());
     EXPECT_EQ(state.oldestSequence(), 40);
@@ -92,7 +92,7 @@ TEST_F(LocalStoreConversationTest, StoredRowsShowAtOnceAndOlderPagesTakeTheStore
 
     // A message pushed by the messaging server joins the list once, also when delivered twice.
     imServer.push({pushFrom(QStringLiteral("u7"), 50, textPayload(QStringLiteral("推送")))});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return state.model().count() == 11; }, 3000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return state.model().count() == 11; }, 3000));
     EXPECT_EQ(state.model().messages().last().text, QStringLiteral("推送"));
     imServer.push({pushFrom(QStringLiteral("u7"), 50, textPayload(QStringLiteral("推送")))});
     QTest::qWait(200);

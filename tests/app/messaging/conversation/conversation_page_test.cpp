@@ -88,7 +88,7 @@ TEST_F(ConversationPageTest, FirstLoadOpensAtTheNewestMessage)
     ASSERT_TRUE(waitReady(*page));
     MessageListView *list = page->messageList();
     EXPECT_EQ(list->objectName(), QStringLiteral("desktop-conversation-message-list"));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return list->distanceFromEnd() <= 2; }, 2000));
+    EXPECT_TRUE(kestrin::testing::waitFor([&] { return list->distanceFromEnd() <= 2; }, 2000));
     EXPECT_GT(list->maxExtent(), 0);
     EXPECT_EQ(page->state().model().rowCount(), 11);  // load-earlier row and 10 messages
     EXPECT_TRUE(page->findChild<QWidget *>(QStringLiteral("desktop-conversation-ready"))->isVisibleTo(page.get()));
@@ -150,7 +150,7 @@ TEST_F(ConversationPageTest, FailedFirstLoadShowsTheStatePanelAndRetries)
     EXPECT_EQ(message->text(), QStringLiteral("会话不存在"));
     answerPages(numbered(1, 3));
     QTest::mouseClick(page->findChild<QPushButton *>(QStringLiteral("chat-state-panel-action")), Qt::LeftButton);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return page->state().model().count() == 3 && page->state().ready(); }, 3000));
+    EXPECT_TRUE(kestrin::testing::waitFor([&] { return page->state().model().count() == 3 && page->state().ready(); }, 3000));
     EXPECT_FALSE(page->state().loadError().has_value());
 }
 
@@ -160,14 +160,14 @@ TEST_F(ConversationPageTest, NewMessagesFollowWithin72PixelsAndAreCountedBeyond)
     auto page = openPage(inputs(directEntry(), false));
     ASSERT_TRUE(waitReady(*page));
     MessageListView *list = page->messageList();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return list->distanceFromEnd() <= 2; }, 2000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return list->distanceFromEnd() <= 2; }, 2000));
     QTest::qWait(1300);  // the delayed settles are over
 
     list->jumpTo(list->maxExtent() - 72);
     page->state().handleListScroll(true, false);
     service.publishEvent(messageEvent(41));
     EXPECT_EQ(page->state().model().count(), 41);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return list->distanceFromEnd() <= 2; }, 3000)) << list->distanceFromEnd();
+    EXPECT_TRUE(kestrin::testing::waitFor([&] { return list->distanceFromEnd() <= 2; }, 3000)) << list->distanceFromEnd();
     EXPECT_EQ(page->state().newMessageCount(), 0);
     QTest::qWait(1500);  // the follow's settle is over
 
@@ -191,7 +191,7 @@ TEST_F(ConversationPageTest, NewMessagesFollowWithin72PixelsAndAreCountedBeyond)
     EXPECT_EQ(jump->text(), QStringLiteral("99+ 条新消息"));
     QTest::mouseClick(jump, Qt::LeftButton);
     EXPECT_EQ(page->state().newMessageCount(), 0);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return list->distanceFromEnd() <= 2; }, 3000));
+    EXPECT_TRUE(kestrin::testing::waitFor([&] { return list->distanceFromEnd() <= 2; }, 3000));
 
     // Another conversation's message changes nothing here.
     service.publishEvent(messageEvent(500, WuKongImEventKind::received, 1, QStringLiteral("u9")));
@@ -248,7 +248,7 @@ TEST_F(ConversationPageTest, GroupHeaderCountsActiveMembersOnly)
     in.upsertCallback = [&](const ConversationEntry &changed) { upserts.append(changed); };
     auto page = openPage(in);
     auto *badge = page->findChild<QLabel *>(QStringLiteral("desktop-conversation-header-badge"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return page->state().groupProfile().has_value(); }, 3000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return page->state().groupProfile().has_value(); }, 3000));
     EXPECT_EQ(badge->text(), QStringLiteral("群聊"));
     EXPECT_EQ(page->findChild<QLabel *>(QStringLiteral("desktop-conversation-header-title"))->text(), QStringLiteral("研发群"));
     ASSERT_EQ(upserts.size(), 1);
@@ -272,7 +272,7 @@ TEST_F(ConversationPageTest, RecallCommandRereadsTheNewestPage)
     WuKongImEvent recall = messageEvent(6, WuKongImEventKind::received, 99, QStringLiteral("someone-else"));
     recall.message->fromUid = QStringLiteral("u7");  // a direct chat's recall names the peer as sender
     service.publishEvent(recall);
-    EXPECT_TRUE(QTest::qWaitFor(
+    EXPECT_TRUE(kestrin::testing::waitFor(
         [&] { return backend.requestsTo(QStringLiteral("/im/messages/sync")).size() > before; }, 2000));
     EXPECT_EQ(backend.requestsTo(QStringLiteral("/im/messages/sync")).last().json()["limit"], 20);
     EXPECT_EQ(page->state().model().count(), 5);  // the command itself is not a row
@@ -335,7 +335,7 @@ TEST_F(ConversationPageTest, DesktopComposerShowsReplyAttachmentsAndEnablesSend)
     page->state().composerDocument().setPlainText(QStringLiteral("这条会失败"));
     EXPECT_TRUE(send->isEnabled());
     QTest::mouseClick(send, Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return page->state().messages().last().deliveryStatus == MessageDeliveryStatus::failed; }, 3000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return page->state().messages().last().deliveryStatus == MessageDeliveryStatus::failed; }, 3000));
 
     MessageQuote quote;
     quote.senderName = QStringLiteral("李四");
@@ -378,7 +378,7 @@ TEST_F(ConversationPageTest, RevealBringsAnUnbuiltRowIntoView)
     const int row = page->state().model().rowOfMessage(page->state().model().indexOfIdentityKey(QStringLiteral("seq:100")));
     EXPECT_FALSE(list->isRowMeasured(row));
     EXPECT_TRUE(waitForTask(page->state().revealMessage(QStringLiteral("seq:100"))));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return list->isRowVisible(row); }, 3000))
+    EXPECT_TRUE(kestrin::testing::waitFor([&] { return list->isRowVisible(row); }, 3000))
         << list->visualRect(row).top() << " " << list->offset() << " " << list->maxExtent() << " " << list->isAnimating();
 }
 

@@ -275,7 +275,7 @@ TEST_F(ConversationStateTest, APreviewReadAfterItsAttachmentWentIsDropped)
     EXPECT_FALSE(state->pendingAttachments().first().previewBytes.has_value());  // its file does not exist
 
     state->addPendingAttachments({{QStringLiteral("p.png"), 9, file.fileName(), std::nullopt}});
-    EXPECT_TRUE(QTest::qWaitFor([&] { return state->pendingAttachments().last().previewBytes == QByteArray("png-bytes"); }, 2000));
+    EXPECT_TRUE(kestrin::testing::waitFor([&] { return state->pendingAttachments().last().previewBytes == QByteArray("png-bytes"); }, 2000));
 }
 
 TEST_F(ConversationStateTest, AMessageLeftSendingInASnapshotShowsHowItsSendEnded)

@@ -96,7 +96,7 @@ protected:
             page->resize(520, 640);
         }
         page->show();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return page->state().ready(); }, 5000));
+        EXPECT_TRUE(kestrin::testing::waitFor([&] { return page->state().ready(); }, 5000));
         return page;
     }
 
@@ -251,7 +251,7 @@ TEST_F(MessageActionsTest, ContextMenuOffersKeyedRowsAndCopiesIntoTheBadge)
     ASSERT_NE(remove, nullptr);
     QTest::mouseClick(remove->defaultWidget(), Qt::LeftButton);
     QPushButton *cancel = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (cancel = visibleButton(QStringLiteral("message-delete-cancel"))); }, 2000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return (cancel = visibleButton(QStringLiteral("message-delete-cancel"))); }, 2000));
     QTest::mouseClick(cancel, Qt::LeftButton);
     QTest::qWait(20);
     EXPECT_EQ(page->state().messages().size(), 3);
@@ -272,7 +272,7 @@ TEST_F(MessageActionsTest, ActionSheetReplySetsTheQuoteAndCopyOfBlankTextIsRefus
     const ChatMessage second = *messageWithSeq(page->state(), 2);
     conversationActionEntryPoints().openMessageActionSheet(page->state(), second);
     QPushButton *reply = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (reply = visibleButton(QStringLiteral("message-action-reply"))); }, 2000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return (reply = visibleButton(QStringLiteral("message-action-reply"))); }, 2000));
     QWidget *sheet = reply->window();
     EXPECT_EQ(sheet->width(), page->window()->width() - 144);
     EXPECT_EQ(reply->text(), QStringLiteral("引用"));
@@ -280,7 +280,7 @@ TEST_F(MessageActionsTest, ActionSheetReplySetsTheQuoteAndCopyOfBlankTextIsRefus
     EXPECT_NE(visibleButton(QStringLiteral("message-action-copy")), nullptr);
     EXPECT_EQ(visibleButton(QStringLiteral("message-action-recall")), nullptr);
     QTest::mouseClick(reply, Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return page->state().replyTarget().has_value(); }, 2000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return page->state().replyTarget().has_value(); }, 2000));
     EXPECT_EQ(page->state().replyTarget()->text, QStringLiteral("消息 2"));
     EXPECT_EQ(page->state().replyTarget()->messageSeq, 2);
 
@@ -317,7 +317,7 @@ TEST_F(MessageActionsTest, RecallSendsTheSequencePutsTheTipInPlaceAndReadsTheNew
     EXPECT_FALSE(page->state().replyTarget().has_value());
     EXPECT_EQ(conversationChanges, changesBefore + 1);
     // 400 ms later the newest 20 messages are read again.
-    ASSERT_TRUE(QTest::qWaitFor([&] {
+    ASSERT_TRUE(kestrin::testing::waitFor([&] {
         return backend.requestsTo(QStringLiteral("/im/messages/sync")).size() > syncsBefore;
     }, 3000));
     EXPECT_EQ(backend.requestsTo(QStringLiteral("/im/messages/sync")).last().json()["limit"], 20);
@@ -357,7 +357,7 @@ TEST_F(MessageActionsTest, HidingAfterConfirmationStoresEveryKeyFormAndUndoBring
 
     auto running = runMessageAction(page->state(), only, QStringLiteral("delete-local"));
     QPushButton *confirm = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (confirm = visibleButton(QStringLiteral("message-delete-confirm"))); }, 2000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return (confirm = visibleButton(QStringLiteral("message-delete-confirm"))); }, 2000));
     EXPECT_TRUE(confirm->text().contains(QStringLiteral("仅删除当前账号本地显示，对方仍然可见")));
     kestrin::testing::saveScreenshot(confirm->window(), QStringLiteral("message-delete-dialog"));
     QTest::mouseClick(confirm, Qt::LeftButton);
@@ -381,7 +381,7 @@ TEST_F(MessageActionsTest, HidingAfterConfirmationStoresEveryKeyFormAndUndoBring
     EXPECT_TRUE(storedHiddenKeys().isEmpty());
     EXPECT_TRUE(page->state().locallyDeletedKeys().isEmpty());
     EXPECT_EQ(upsertedPreviews.last(), QStringLiteral("消息 1"));
-    ASSERT_TRUE(QTest::qWaitFor([&] {
+    ASSERT_TRUE(kestrin::testing::waitFor([&] {
         auto *text = page->findChild<QLabel *>(QStringLiteral("desktop-snack-bar-text"));
         return text && text->text() == QStringLiteral("已恢复");
     }, 1000));
@@ -412,5 +412,5 @@ TEST_F(MessageActionsTest, UndoAfterLeavingThePageStillClearsTheStoredKeysAndThe
     ASSERT_NE(bar, nullptr);
     QTest::qWait(3500);
     EXPECT_NE(bar, nullptr);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return bar.isNull(); }, 1500));
+    EXPECT_TRUE(kestrin::testing::waitFor([&] { return bar.isNull(); }, 1500));
 }

@@ -109,7 +109,7 @@ protected:
         auto page = std::make_unique<ConversationPage>(std::move(in));
         page->resize(desktop ? 900 : 400, 720);
         page->show();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return page->state().ready(); }, 5000));
+        EXPECT_TRUE(kestrin::testing::waitFor([&] { return page->state().ready(); }, 5000));
         return page;
     }
 
@@ -171,7 +171,7 @@ TEST_F(MessageForwardingTest, DialogFiltersOnGroupChatShowsNoMatchAndSendsToTheT
 
     auto running = runMessageAction(page->state(), source, QStringLiteral("forward"));
     QWidget *dialog = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (dialog = visibleForwardDialog()); }, 2000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return (dialog = visibleForwardDialog()); }, 2000));
     EXPECT_EQ(dialog->objectName(), QStringLiteral("desktop-message-forward-dialog"));
     EXPECT_EQ(dialog->width(), 520);
     EXPECT_LE(dialog->height(), 520);
@@ -283,7 +283,7 @@ TEST_F(MessageForwardingTest, FailuresAndCancellingEndWithTheirTextsAndNothingSe
     // Compact: no view key, the window's width less 22 px a side; "取消" chooses nothing.
     auto cancelled = forwardMessage(page->state(), source);
     QWidget *dialog = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (dialog = visibleForwardDialog()); }, 2000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return (dialog = visibleForwardDialog()); }, 2000));
     EXPECT_TRUE(dialog->objectName().isEmpty());
     EXPECT_EQ(dialog->width(), page->window()->width() - 44);
     kestrin::testing::saveScreenshot(dialog, QStringLiteral("forward-dialog-compact"));
@@ -293,7 +293,7 @@ TEST_F(MessageForwardingTest, FailuresAndCancellingEndWithTheirTextsAndNothingSe
 
     // The server refuses: its text is shown and the page's list stays as it was.
     auto refused = forwardMessage(page->state(), source);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (dialog = visibleForwardDialog()); }, 2000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return (dialog = visibleForwardDialog()); }, 2000));
     auto *list = dialog->findChild<QListView *>(QStringLiteral("forward-target-list"));
     list->setCurrentIndex(list->model()->index(0, 0));  // picked with the keyboard this time
     QTest::keyClick(list, Qt::Key_Return);

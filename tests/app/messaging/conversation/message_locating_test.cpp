@@ -60,7 +60,7 @@ protected:
         auto page = std::make_unique<ConversationPage>(inputs());
         page->resize(520, 640);
         page->show();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return page->state().ready(); }, 5000));
+        EXPECT_TRUE(kestrin::testing::waitFor([&] { return page->state().ready(); }, 5000));
         QTest::qWait(50);
         return page;
     }
@@ -100,7 +100,7 @@ TEST_F(MessageLocatingTest, QuoteThreePagesBackLoadsExactlyThosePagesAndHighligh
         const int index = state.model().indexOfIdentityKey(QStringLiteral("seq:15"));
         return index >= 0 && page->messageList()->isRowVisible(state.model().rowOfMessage(index));
     };
-    EXPECT_TRUE(QTest::qWaitFor(locatedRowVisible, 1000));
+    EXPECT_TRUE(kestrin::testing::waitFor(locatedRowVisible, 1000));
     kestrin::testing::saveScreenshot(page.get(), QStringLiteral("located-quote"));
     QTest::qWait(1300);
     EXPECT_TRUE(locatedRowVisible());
@@ -139,7 +139,7 @@ TEST_F(MessageLocatingTest, ASecondTapWhileSearchingDoesNothingAndALeftPageEndsT
     tapQuote(state, locatingQuoteOf(45));
     ASSERT_TRUE(state.locatingQuotedMessage());
     tapQuote(state, locatingQuoteOf(15));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !state.locatingQuotedMessage(); }, 3000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return !state.locatingQuotedMessage(); }, 3000));
     EXPECT_EQ(olderPageStarts(), (QList<qint64>{70, 50}));
     EXPECT_EQ(state.highlightedKey(), QStringLiteral("seq:45"));
 
@@ -162,7 +162,7 @@ TEST_F(MessageLocatingTest, HighlightLastsTwoSecondsFromTheLatestLocateAndNewMes
     answerHistory(30);
     auto page = openLocatingPage();
     ConversationPageState &state = page->state();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return state.shouldFollowNewest(); }, 2000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return state.shouldFollowNewest(); }, 2000));
     const ChatMessage newest = state.messages().last();
 
     auto located = state.locateMessage(messageIdentityKey(newest), QStringLiteral("未找到对应聊天记录"), newest);
@@ -175,7 +175,7 @@ TEST_F(MessageLocatingTest, HighlightLastsTwoSecondsFromTheLatestLocateAndNewMes
     waitForTask(state.locateMessage(QStringLiteral("seq:30"), QStringLiteral("未找到对应聊天记录")));
     QTest::qWait(1100);
     EXPECT_EQ(state.highlightedKey(), QStringLiteral("seq:30"));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !state.highlightedKey().has_value(); }, 2000));
+    EXPECT_TRUE(kestrin::testing::waitFor([&] { return !state.highlightedKey().has_value(); }, 2000));
 }
 
 TEST_F(MessageLocatingTest, PickedMessagesNotLoadedAreNotSearchedForOlderPages)

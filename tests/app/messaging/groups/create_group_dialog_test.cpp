@@ -48,7 +48,7 @@ protected:
     {
         if (auto *dialog = findWidget<QDialog>(QStringLiteral("centered-dialog")))
             dialog->reject();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return closed; }, 2000));
+        EXPECT_TRUE(kestrin::testing::waitFor([&] { return closed; }, 2000));
     }
 
     CreateGroupDialogInputs dialogInputs()
@@ -73,7 +73,7 @@ protected:
             test->closed = true;
             test->result = shown;
         }(this, std::move(inputs));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return findWidget<QWidget>(QStringLiteral("create-group-dialog")); }, 2000));
+        ASSERT_TRUE(kestrin::testing::waitFor([&] { return findWidget<QWidget>(QStringLiteral("create-group-dialog")); }, 2000));
     }
 
     template <typename T>

@@ -17,7 +17,7 @@ TEST_F(GroupInfoPanelTest, DissolvingFromAPushedPageClosesPanelThenPage)
     group = panelGroupJson(QStringLiteral("OWNER"));
     auto *pushedPage = new ConversationPage(std::move(in));
     stack.push(pushedPage);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return pushedPage->state().groupProfile().has_value(); }, 5000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return pushedPage->state().groupProfile().has_value(); }, 5000));
     pushedPage->state().openGroupInfoPanel();
     EVENTUALLY_TRUE(panelVisible<GroupInfoPanel>(QStringLiteral("group-info-panel")) != nullptr, 3000);
     backend.envelope("POST", kPanelGroupPath + QStringLiteral("/dismiss"), nullptr);

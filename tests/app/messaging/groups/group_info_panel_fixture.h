@@ -110,10 +110,10 @@ protected:
         page = std::make_unique<ConversationPage>(std::move(in));
         page->resize(900, 1000);
         page->show();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return page->state().groupProfile().has_value() && page->state().ready(); }, 5000));
+        EXPECT_TRUE(kestrin::testing::waitFor([&] { return page->state().groupProfile().has_value() && page->state().ready(); }, 5000));
         QTest::qWait(150);  // the page's own read mark and centre refresh after its first load
         page->state().openGroupInfoPanel();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return panelVisible<GroupInfoPanel>(QStringLiteral("group-info-panel")) != nullptr; }, 3000));
+        EXPECT_TRUE(kestrin::testing::waitFor([&] { return panelVisible<GroupInfoPanel>(QStringLiteral("group-info-panel")) != nullptr; }, 3000));
         return panelVisible<GroupInfoPanel>(QStringLiteral("group-info-panel"));
     }
 

@@ -1,5 +1,6 @@
 #include "app/messaging/views/composer_views.h"
 
+#include "app/backend/views/scaled_image_decoder.h"
 #include "app/messaging/views/media_thumb.h"
 #include "app/messaging/views/message_file_kinds.h"
 #include "app/messaging/views/message_view_style.h"
@@ -11,6 +12,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -62,39 +64,50 @@ QToolButton *closeButton(const QString &tooltip, std::function<void()> onTap, QW
     return button;
 }
 
-// The 46 × 46 thumbnail: the decoded picture (covering, radius 6) or the tinted icon tile.
-QPixmap chipThumbnail(const PendingAttachment &attachment, qreal dpr, bool *showsPicture)
+QPixmap emptyChipTile(qreal dpr)
 {
-    const bool image = attachment.kind == QLatin1String("image");
     QPixmap tile(QSize(kChipThumb, kChipThumb) * dpr);
     tile.setDevicePixelRatio(dpr);
     tile.fill(Qt::transparent);
+    return tile;
+}
+
+QPainterPath chipThumbFrame()
+{
+    QPainterPath rounded;
+    rounded.addRoundedRect(QRectF(0, 0, kChipThumb, kChipThumb), kChipThumbRadius, kChipThumbRadius);
+    return rounded;
+}
+
+// The 46 × 46 thumbnail of a picture: covering, radius 6.
+QPixmap chipPictureTile(const QImage &picture, qreal dpr)
+{
+    QPixmap tile = emptyChipTile(dpr);
     QPainter painter(&tile);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     const QRectF frame(0, 0, kChipThumb, kChipThumb);
-    QPainterPath rounded;
-    rounded.addRoundedRect(frame, kChipThumbRadius, kChipThumbRadius);
-    *showsPicture = false;
-    if (image && hasUsablePreviewBytes(attachment.previewBytes)) {
-        const QImage picture = QImage::fromData(*attachment.previewBytes);
-        if (!picture.isNull()) {
-            const QSizeF covered = QSizeF(picture.size()).scaled(frame.size(), Qt::KeepAspectRatioByExpanding);
-            QRectF target(QPointF(), covered);
-            target.moveCenter(frame.center());
-            painter.setClipPath(rounded);
-            painter.drawImage(target, picture);
-            *showsPicture = true;
-            return tile;
-        }
-    }
+    const QSizeF covered = QSizeF(picture.size()).scaled(frame.size(), Qt::KeepAspectRatioByExpanding);
+    QRectF target(QPointF(), covered);
+    target.moveCenter(frame.center());
+    painter.setClipPath(chipThumbFrame());
+    painter.drawImage(target, picture);
+    return tile;
+}
+
+// The 46 × 46 tinted icon tile, shown for files and for a picture until (or unless) it decodes.
+QPixmap chipIconTile(const PendingAttachment &attachment, qreal dpr)
+{
+    QPixmap tile = emptyChipTile(dpr);
+    QPainter painter(&tile);
+    painter.setRenderHint(QPainter::Antialiasing);
     const QColor accent = fileColorForName(attachment.file.name);
     QColor tint = accent;
     tint.setAlphaF(0.1);
     painter.setPen(Qt::NoPen);
     painter.setBrush(tint);
-    painter.drawPath(rounded);
-    const QString icon = image ? QStringLiteral("image") : fileIconForName(attachment.file.name);
+    painter.drawPath(chipThumbFrame());
+    const QString icon = attachment.kind == QLatin1String("image") ? QStringLiteral("image") : fileIconForName(attachment.file.name);
     const QRectF iconRect((kChipThumb - kChipIcon) / 2.0, (kChipThumb - kChipIcon) / 2.0, kChipIcon, kChipIcon);
     painter.drawPixmap(iconRect, ui::materialPixmap(icon, ui::IconStyle::outlined, accent, kChipIcon, dpr),
                        QRectF(QPointF(), QSizeF(kChipIcon, kChipIcon) * dpr));
@@ -148,7 +161,10 @@ ComposerAttachmentChip::ComposerAttachmentChip(const PendingAttachment &attachme
     auto *thumb = new QLabel(box);
     thumb->setObjectName(QStringLiteral("composer-attachment-thumbnail"));
     thumb->setFixedSize(kChipThumb, kChipThumb);
-    thumb->setPixmap(chipThumbnail(attachment, devicePixelRatioF(), &m_showsPicture));
+    const qreal dpr = devicePixelRatioF();
+    thumb->setPixmap(chipIconTile(attachment, dpr));
+    if (image && hasUsablePreviewBytes(attachment.previewBytes))
+        showPictureWhenDecoded(thumb, *attachment.previewBytes, dpr);
     row->addWidget(thumb);
 
     auto *column = new QVBoxLayout;
@@ -168,6 +184,28 @@ ComposerAttachmentChip::ComposerAttachmentChip(const PendingAttachment &attachme
     auto *remove = closeButton(QStringLiteral("移除附件"), std::move(onRemove), box);
     remove->setObjectName(QStringLiteral("composer-attachment-remove"));
     row->addWidget(remove, 0, Qt::AlignVCenter);
+}
+
+void ComposerAttachmentChip::showPictureWhenDecoded(QLabel *thumb, QByteArray bytes, qreal dpr)
+{
+    // A picked photo can be tens of megapixels: it decodes on a worker straight to the tile's size.
+    auto run = [](QPointer<ComposerAttachmentChip> self, QPointer<QLabel> thumb, QByteArray bytes,
+                  qreal dpr) -> QCoro::Task<void> {
+        QCoro::Task<QImage> decode = backend::decodeScaledImage(std::move(bytes),
+                                                                backend::devicePixelBox(QSizeF(kChipThumb, kChipThumb), dpr),
+                                                                backend::PictureFit::cover);
+        QImage picture;
+        try {
+            picture = co_await std::move(decode);
+        } catch (...) {
+            picture = QImage();  // the icon tile stays
+        }
+        if (!self || !thumb || picture.isNull())
+            co_return;
+        thumb->setPixmap(chipPictureTile(picture, dpr));
+        self->m_showsPicture = true;
+    };
+    run(this, thumb, std::move(bytes), dpr);
 }
 
 ComposerAttachmentStrip::ComposerAttachmentStrip(const QList<PendingAttachment> &attachments, bool desktop,

@@ -21,10 +21,12 @@ class ComposerAttachmentChip : public QWidget {
 public:
     ComposerAttachmentChip(const PendingAttachment &attachment, bool desktop, std::function<void()> onRemove,
                            QWidget *parent = nullptr);
-    // The thumbnail shows the decoded picture (not the icon tile).
+    // The thumbnail shows the picture (decoded off the UI thread; the icon tile until then).
     bool showsPicture() const { return m_showsPicture; }
 
 private:
+    void showPictureWhenDecoded(QLabel *thumb, QByteArray bytes, qreal dpr);
+
     bool m_showsPicture = false;
 };
 

@@ -61,7 +61,7 @@ TEST_F(ComposerViewsTest, StripHasAChipPerAttachmentAndRemovesById)
     ASSERT_TRUE(image && file);
     EXPECT_EQ(image->width(), 224);
     EXPECT_EQ(file->width(), 286);
-    EXPECT_TRUE(image->showsPicture());
+    EVENTUALLY_TRUE(image->showsPicture(), 2000);
     EXPECT_FALSE(file->showsPicture());
     EXPECT_EQ(file->findChild<ui::ElidedLabel *>(QStringLiteral("composer-attachment-size"))->fullText(),
               QStringLiteral("1.0 MB · 待发送"));
@@ -81,9 +81,14 @@ TEST_F(ComposerViewsTest, SixteenPreviewBytesAreNoPicture)
     EXPECT_EQ(sixteen.objectName(), QStringLiteral("mobile-composer-attachment-s"));
     EXPECT_EQ(sixteen.width(), 252);
     ComposerAttachmentChip whole(attachment(QStringLiteral("w"), QStringLiteral("a.png"), png.size(), QStringLiteral("image"), png), false, {});
-    EXPECT_TRUE(whole.showsPicture());
+    // The picture decodes on a worker: the chip is built with its icon tile and never waits for it.
+    EXPECT_FALSE(whole.showsPicture());
     ComposerAttachmentChip broken(attachment(QStringLiteral("b"), QStringLiteral("a.png"), 17, QStringLiteral("image"), QByteArray(17, 'z')), false, {});
+    EVENTUALLY_TRUE(whole.showsPicture(), 2000);
+    // Given the same time to decode, bytes that are no picture keep the icon tile.
+    QTest::qWait(100);
     EXPECT_FALSE(broken.showsPicture());
+    EXPECT_FALSE(sixteen.showsPicture());
 }
 
 TEST_F(ComposerViewsTest, WithoutCallbacksTheControlsAreDisabled)

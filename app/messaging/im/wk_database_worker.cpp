@@ -15,9 +15,15 @@ DatabaseWorker::DatabaseWorker()
 
 DatabaseWorker::~DatabaseWorker()
 {
+    // The worker quits itself as its last job: everything handed over before (the marks written at
+    // logout, a pending close) runs first and every awaiter hears back. Quitting from here could end
+    // the thread's loop before those jobs ran, or before it even started, dropping them.
     auto database = m_database;
-    post([database] { database->reset(); });
-    m_thread.quit();
+    QThread *thread = &m_thread;
+    post([database, thread] {
+        database->reset();
+        thread->quit();
+    });
     m_thread.wait();
 }
 

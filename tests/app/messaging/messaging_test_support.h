@@ -70,8 +70,10 @@ inline WkClientTimings fastTimings()
     WkClientTimings t;
     t.pingIntervalMs = 200;
     t.pongTimeoutMs = 300;
-    t.carrierConnectTimeoutMs = 300;
-    t.connackTimeoutMs = 300;
+    // A loopback connect and handshake take a few ms, but under a sanitizer build on a loaded machine
+    // one can take several hundred: these limits only end tests that wait for them to run out.
+    t.carrierConnectTimeoutMs = 1500;
+    t.connackTimeoutMs = 1500;
     return t;
 }
 

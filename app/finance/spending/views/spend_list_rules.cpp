@@ -63,7 +63,7 @@ bool matchesSpendFilters(const SpendDocument &document, const SpendListFilters &
         return false;
     if (filters.submitDateRange) {
         // Calendar days in local time; a time that does not parse never fails the range.
-        if (const auto submitted = ui::parseDateTimeText(document.submitTime.trimmed())) {
+        if (const auto submitted = ui::parseDateTimeText(document.submitTime.trimmed(), ui::heldLocalZone())) {
             const QDate day = submitted->toLocalTime().date();
             if (day < filters.submitDateRange->start || day > filters.submitDateRange->end)
                 return false;

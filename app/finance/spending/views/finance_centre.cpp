@@ -70,9 +70,9 @@ QWidget *FinanceCentre::tabContent(int index) const
                                                        Qt::FindDirectChildrenOnly);
 }
 
-FinanceTabInputs FinanceCentre::tabInputs() const
+FinanceTabInputs FinanceCentre::tabInputs()
 {
-    QPointer<FinanceCentre> self = const_cast<FinanceCentre *>(this);
+    QPointer<FinanceCentre> self = this;
     FinanceTabInputs inputs;
     inputs.store = m_inputs.store;
     inputs.user = m_inputs.user;

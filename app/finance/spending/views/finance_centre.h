@@ -80,7 +80,7 @@ Q_SIGNALS:
 
 private:
     QCoro::Task<> openSpendFormThenReload(FinanceSpendScene scene, std::optional<qint64> draftId);
-    FinanceTabInputs tabInputs() const;
+    FinanceTabInputs tabInputs();
     QWidget *buildTabContent(int index);
     void buildTab(int index);
     void rebuildTabIfBuilt(int index);

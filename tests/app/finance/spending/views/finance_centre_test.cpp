@@ -2,6 +2,7 @@
 // form's outcome reloading once, the session scope, the latest load winning, load failures and
 // the invoice tab's refresh when shown.
 #include "app/finance/spending/views/finance_tab_strip.h"
+#include "app/ui/controls/pull_to_refresh.h"
 #include "app/ui/format/clock.h"
 #include "finance_view_support.h"
 
@@ -207,6 +208,12 @@ TEST(FinanceCentre, TheInvoiceTabRefreshesWhenShownUnlessFreshOrLoading)
         EXPECT_EQ(handle->reloads, 0);  // not before the next frame
         QTest::qWait(50);
         EXPECT_EQ(handle->reloads, c.reloads);
+
+        // A pull on the tab reloads unless a load runs.
+        auto *pull = centre.tabContent(2)->findChild<kestrin::ui::PullToRefresh *>();
+        ASSERT_NE(pull, nullptr);
+        Q_EMIT pull->refreshRequested();
+        EXPECT_EQ(handle->reloads, c.reloads + (c.loading ? 0 : 1));
     }
 }
 

@@ -4,6 +4,8 @@
 #include "app/business/home/home_workbench_page.h"
 #include "app/business/section/business_section.h"
 #include "app/business/shared/business_session.h"
+#include "app/backend/session_store.h"
+#include "app/finance/spending/views/finance_centre.h"
 #include "app/frame/shell/int_notifier.h"
 #include "app/frame/shell/message_section.h"
 #include "app/ui/controls/page_header_bar.h"
@@ -119,6 +121,29 @@ QWidget *businessSectionPage(AppShell &shell)
     return section;
 }
 
+QWidget *financeCentrePage(AppShell &shell)
+{
+    QPointer<AppShell> frame = &shell;
+    finance::FinanceCentreInputs inputs;
+    inputs.store = shell.sharedStore();
+    inputs.user = shell.store().user().value_or(backend::SignedInUser{});
+    inputs.scopeKey = shell.sessionScopeKey();
+    inputs.openApprovalSection = [frame] {
+        if (frame)
+            frame->switchAppSection(ui::AppShellTab::approval);
+    };
+    auto *centre = new finance::FinanceCentre(std::move(inputs));
+    QPointer<finance::FinanceCentre> guard = centre;
+    // The key and the user's role decide whether the centre starts afresh.
+    const auto follow = [frame, guard] {
+        if (frame && guard && frame->store().user())
+            guard->setSession(frame->sessionScopeKey(), *frame->store().user());
+    };
+    QObject::connect(&shell, &AppShell::sessionScopeKeyChanged, centre, follow);
+    QObject::connect(&shell.store(), &backend::SessionStore::changed, centre, follow);
+    return centre;
+}
+
 }  // namespace
 
 QWidget *buildSectionPage(AppShell &shell, SectionPageKind kind)
@@ -145,7 +170,7 @@ QWidget *buildSectionPage(AppShell &shell, SectionPageKind kind)
         page = sectionContainer(new ApprovalSectionPage(shell));
         break;
     case SectionPageKind::finance:
-        page = placeholderPage(sectionLabel(ui::AppShellTab::finance), {});
+        page = sectionContainer(financeCentrePage(shell));
         break;
     case SectionPageKind::mine:
         page = sectionContainer(buildMineSectionPage(shell));

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QTextCharFormat>
 #include <QVBoxLayout>
 
 namespace kestrin::ui {
@@ -32,21 +33,19 @@ QString pickerStyleSheet()
         .arg(name(colors::kSurface), name(colors::kTextPrimary), name(colors::kPrimary), name(colors::kOnPrimary));
 }
 
-}  // namespace
+struct PickerDialog {
+    BarrierDialog *dialog;
+    QCalendarWidget *calendar;
+    QPushButton *confirm;
+};
 
-QCoro::Task<std::optional<QDate>> pickDate(QWidget *parent, QDate first, QDate initial, QDate last,
-                                           DatePickerTexts texts)
+// The dialog both pickers show: the help text, a calendar limited to first..last, 取消 and 确定.
+PickerDialog buildPickerDialog(QWidget *parent, const QString &key, QDate first, QDate last, const DatePickerTexts &texts)
 {
-    if (!first.isValid() || !last.isValid() || first > last)
-        co_return std::nullopt;
-    if (!initial.isValid())
-        initial = QDate::currentDate();
-    initial = qBound(first, initial, last);
-
     // Deleted after its answer arrived: with delete-on-close the queued answer would be lost.
     auto *dialog = new BarrierDialog(parent ? parent->window() : nullptr, appTheme().controls.dialog.radius,
                                      QColor::fromRgb(colors::kSurface), OutsideClick::dismisses);
-    dialog->setObjectName(QStringLiteral("date-picker-dialog"));
+    dialog->setObjectName(key);
     dialog->setWindowTitle(orDefault(texts.help, "选择日期"));
     dialog->setStyleSheet(pickerStyleSheet());
     dialog->setMinimumWidth(340);
@@ -59,7 +58,6 @@ QCoro::Task<std::optional<QDate>> pickDate(QWidget *parent, QDate first, QDate i
     auto *calendar = new QCalendarWidget(dialog);
     calendar->setObjectName(QStringLiteral("date-picker-calendar"));
     calendar->setDateRange(first, last);
-    calendar->setSelectedDate(initial);
     calendar->setGridVisible(false);
     calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
     calendar->setHorizontalHeaderFormat(QCalendarWidget::SingleLetterDayNames);
@@ -74,16 +72,80 @@ QCoro::Task<std::optional<QDate>> pickDate(QWidget *parent, QDate first, QDate i
     column->addWidget(buttons);
     QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
-    QObject::connect(calendar, &QCalendarWidget::activated, dialog, &QDialog::accept);
+    return {dialog, calendar, confirm};
+}
 
+// Shows the dialog and waits for it; whether it was confirmed while still there.
+QCoro::Task<bool> runPickerDialog(BarrierDialog *dialog)
+{
     dialog->adjustSize();
     dialog->centreOverParent();
     QPointer<BarrierDialog> open = dialog;
     dialog->open();
     const int result = co_await dialogEnd(dialog);
+    co_return open && result == QDialog::Accepted;
+}
+
+}  // namespace
+
+QCoro::Task<std::optional<QDate>> pickDate(QWidget *parent, QDate first, QDate initial, QDate last,
+                                           DatePickerTexts texts)
+{
+    if (!first.isValid() || !last.isValid() || first > last)
+        co_return std::nullopt;
+    if (!initial.isValid())
+        initial = QDate::currentDate();
+    initial = qBound(first, initial, last);
+
+    const PickerDialog picker = buildPickerDialog(parent, QStringLiteral("date-picker-dialog"), first, last, texts);
+    picker.calendar->setSelectedDate(initial);
+    QObject::connect(picker.calendar, &QCalendarWidget::activated, picker.dialog, &QDialog::accept);
+    QPointer<BarrierDialog> open = picker.dialog;
+    const bool confirmed = co_await runPickerDialog(picker.dialog);
     std::optional<QDate> chosen;
-    if (open && result == QDialog::Accepted)
-        chosen = calendar->selectedDate();
+    if (open && confirmed)
+        chosen = picker.calendar->selectedDate();
+    if (open)
+        open->deleteLater();
+    co_return chosen;
+}
+
+QCoro::Task<std::optional<DateRange>> pickDateRange(QWidget *parent, QDate first, std::optional<DateRange> initial,
+                                                     QDate last, DatePickerTexts texts)
+{
+    if (!first.isValid() || !last.isValid() || first > last)
+        co_return std::nullopt;
+    const PickerDialog picker = buildPickerDialog(parent, QStringLiteral("date-range-picker-dialog"), first, last, texts);
+    // The first tap picks the start, the second the end (a day before the start starts anew).
+    auto range = std::make_shared<std::pair<QDate, QDate>>();
+    if (initial && initial->start.isValid() && initial->end.isValid() && initial->start <= initial->end)
+        *range = {qBound(first, initial->start, last), qBound(first, initial->end, last)};
+    QCalendarWidget *calendar = picker.calendar;
+    QPushButton *confirm = picker.confirm;
+    const auto paintRange = [calendar, confirm, range, first, last] {
+        calendar->setDateTextFormat(QDate(), QTextCharFormat());
+        QTextCharFormat inside;
+        inside.setBackground(QColor::fromRgb(colors::kPrimary).lighter(185));
+        if (range->first.isValid() && range->second.isValid())
+            for (QDate day = qMax(range->first, first); day <= qMin(range->second, last); day = day.addDays(1))
+                calendar->setDateTextFormat(day, inside);
+        confirm->setEnabled(range->first.isValid() && range->second.isValid());
+    };
+    if (range->first.isValid())
+        calendar->setSelectedDate(range->first);
+    QObject::connect(calendar, &QCalendarWidget::clicked, picker.dialog, [range, paintRange](QDate day) {
+        if (!range->first.isValid() || range->second.isValid() || day < range->first)
+            *range = {day, QDate()};
+        else
+            range->second = day;
+        paintRange();
+    });
+    paintRange();
+    QPointer<BarrierDialog> open = picker.dialog;
+    const bool confirmed = co_await runPickerDialog(picker.dialog);
+    std::optional<DateRange> chosen;
+    if (open && confirmed && range->first.isValid() && range->second.isValid())
+        chosen = DateRange{range->first, range->second};
     if (open)
         open->deleteLater();
     co_return chosen;

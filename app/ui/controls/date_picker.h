@@ -25,4 +25,16 @@ struct DatePickerTexts {
 QCoro::Task<std::optional<QDate>> pickDate(QWidget *parent, QDate first, QDate initial, QDate last,
                                            DatePickerTexts texts = {});
 
+struct DateRange {
+    QDate start;
+    QDate end;
+    bool operator==(const DateRange &) const = default;
+};
+
+// The same calendar for a range of days: the first tap picks the start, the second the end; the
+// initial range (clamped) is shown picked. Nothing when it is cancelled or dismissed (Esc, a click
+// outside, its window going). The dialog carries the view key "date-range-picker-dialog".
+QCoro::Task<std::optional<DateRange>> pickDateRange(QWidget *parent, QDate first, std::optional<DateRange> initial,
+                                                     QDate last, DatePickerTexts texts = {});
+
 }  // namespace kestrin::ui

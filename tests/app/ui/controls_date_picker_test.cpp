@@ -114,4 +114,53 @@ TEST_F(DatePickerTest, PickerGoingAwayWithItsWindowGivesNothing)
     EXPECT_EQ(QCoro::waitFor(std::move(task)), std::nullopt);
 }
 
+QDialog *openRangePicker()
+{
+    QDialog *found = nullptr;
+    QTest::qWaitFor(
+        [&] {
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (w->objectName() == QLatin1String("date-range-picker-dialog") && w->isVisible())
+                    found = qobject_cast<QDialog *>(w);
+            return found != nullptr;
+        },
+        2000);
+    return found;
+}
+
+TEST_F(DatePickerTest, RangePickerTakesTwoTapsAndGivesNothingWhenCancelledOrEscaped)
+{
+    QWidget window;
+    window.resize(900, 700);
+    window.show();
+    const std::optional<DateRange> preset = DateRange{QDate(2026, 5, 1), QDate(2026, 5, 31)};
+
+    // The preset range can be confirmed as it is; two taps pick a new one (a day before the start restarts).
+    auto task = pickDateRange(&window, QDate(2021, 1, 1), preset, QDate(2027, 12, 31));
+    QDialog *dialog = openRangePicker();
+    ASSERT_NE(dialog, nullptr);
+    auto *calendar = dialog->findChild<QCalendarWidget *>();
+    EXPECT_EQ(calendar->minimumDate(), QDate(2021, 1, 1));
+    EXPECT_EQ(calendar->maximumDate(), QDate(2027, 12, 31));
+    auto *confirm = dialog->findChild<QPushButton *>(QStringLiteral("date-picker-confirm"));
+    EXPECT_TRUE(confirm->isEnabled());
+    Q_EMIT calendar->clicked(QDate(2026, 6, 10));
+    EXPECT_FALSE(confirm->isEnabled());  // a start without an end
+    Q_EMIT calendar->clicked(QDate(2026, 6, 3));
+    Q_EMIT calendar->clicked(QDate(2026, 6, 12));
+    QTest::mouseClick(confirm, Qt::LeftButton);
+    EXPECT_EQ(QCoro::waitFor(std::move(task)), (DateRange{QDate(2026, 6, 3), QDate(2026, 6, 12)}));
+
+    for (const bool escape : {false, true}) {
+        auto cancelled = pickDateRange(&window, QDate(2021, 1, 1), preset, QDate(2027, 12, 31));
+        dialog = openRangePicker();
+        ASSERT_NE(dialog, nullptr);
+        if (escape)
+            QTest::keyClick(dialog, Qt::Key_Escape);
+        else
+            QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("date-picker-cancel")), Qt::LeftButton);
+        EXPECT_EQ(QCoro::waitFor(std::move(cancelled)), std::nullopt) << escape;
+    }
+}
+
 }  // namespace

@@ -1,0 +1,297 @@
+#include "app/finance/spending/views/finance_centre.h"
+
+#include "app/backend/user_error_text.h"
+#include "app/finance/spending/views/finance_tab_strip.h"
+#include "app/finance/spending/views/spend_detail_dialog.h"
+#include "app/finance/spending/views/spend_form_opening.h"
+#include "app/finance/spending/views/spend_page.h"
+#include "app/ui/controls/page_header_bar.h"
+#include "app/ui/controls/page_stack.h"
+#include "app/ui/controls/pull_to_refresh.h"
+#include "app/ui/controls/snack_bar.h"
+#include "app/ui/format/clock.h"
+
+#include <QPointer>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace kestrin::finance {
+
+const QStringList &FinanceCentre::tabLabels()
+{
+    static const QStringList labels{QStringLiteral("支出"), QStringLiteral("出纳"), QStringLiteral("发票"),
+                                    QStringLiteral("分析"), QStringLiteral("报税")};
+    return labels;
+}
+
+FinanceCentre::FinanceCentre(FinanceCentreInputs inputs, QWidget *parent)
+    : QWidget(parent), m_inputs(std::move(inputs))
+{
+    setObjectName(QStringLiteral("desktop-finance-frame"));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(new ui::PageHeaderBar(QStringLiteral("财务"), QStringLiteral("支出、出纳、发票、经营分析与纳税申报"), {}, this));
+    m_strip = new FinanceTabStrip(tabLabels(), this);
+    column->addWidget(m_strip);
+    connect(m_strip, &FinanceTabStrip::tabClicked, this, &FinanceCentre::selectFinanceTab);
+
+    m_navigator = new ui::PageStack(this);
+    m_navigator->setObjectName(QStringLiteral("desktop-finance-navigator"));
+    m_tabStack = new QStackedWidget;
+    m_tabStack->setObjectName(QStringLiteral("desktop-finance-content-navigator-root"));
+    for (int index = 0; index < kTabCount; ++index) {
+        // An empty slot until the tab's first visit.
+        auto *slot = new QWidget(m_tabStack);
+        auto *slotColumn = new QVBoxLayout(slot);
+        slotColumn->setContentsMargins(0, 0, 0, 0);
+        m_slots[size_t(index)] = slot;
+        m_tabStack->addWidget(slot);
+    }
+    m_navigator->setRootPage(m_tabStack);
+    column->addWidget(m_navigator, 1);
+
+    m_repository = createSpendRepository(*m_inputs.store, m_inputs.production);
+    buildTab(0);
+    reloadFinanceDocuments();
+}
+
+FinanceCentre::~FinanceCentre() = default;
+
+bool FinanceCentre::isTabBuilt(int index) const { return index >= 0 && index < kTabCount && m_built[size_t(index)]; }
+
+QWidget *FinanceCentre::tabContent(int index) const
+{
+    if (!isTabBuilt(index))
+        return nullptr;
+    return m_slots[size_t(index)]->findChild<QWidget *>(QStringLiteral("desktop-finance-tab-") + QString::number(index),
+                                                       Qt::FindDirectChildrenOnly);
+}
+
+FinanceTabInputs FinanceCentre::tabInputs()
+{
+    QPointer<FinanceCentre> self = this;
+    FinanceTabInputs inputs;
+    inputs.store = m_inputs.store;
+    inputs.user = m_inputs.user;
+    inputs.scopeKey = m_inputs.scopeKey;
+    inputs.openApprovalSection = m_inputs.openApprovalSection;
+    inputs.openTaxAccountList = [self](const QString &search) {
+        if (self)
+            self->openTaxAccountListPage(search);
+    };
+    return inputs;
+}
+
+QWidget *FinanceCentre::buildTabContent(int index)
+{
+    const FinanceTabInputs inputs = tabInputs();
+    switch (index) {
+    case 0: {
+        QPointer<FinanceCentre> self = this;
+        SpendPageActions actions;
+        actions.reload = [self] {
+            if (self)
+                self->reloadFinanceDocuments();
+        };
+        actions.create = [self](FinanceSpendScene scene) {
+            if (self)
+                self->openDocumentThenReload(scene);
+        };
+        actions.payroll = [self] {
+            if (self)
+                self->openPayrollPage();
+        };
+        actions.view = [self](const SpendDocument &document) {
+            if (self)
+                self->openDocumentDetailDialog(document);
+        };
+        actions.reopen = [self](const SpendDocument &document) {
+            if (self)
+                self->openDocumentEditorThenReload(document);
+        };
+        m_spendPage = new SpendPage(m_inputs.user.role, std::move(actions));
+        m_spendPage->setDocuments(m_documents, m_loading, m_errorText);
+        return m_spendPage;
+    }
+    case 1:
+        return m_inputs.pages.cashier(inputs);
+    case kInvoiceTab: {
+        InvoiceTab tab = m_inputs.pages.invoiceWorkbench(inputs);
+        m_invoiceHandle = tab.handle;
+        // The workbench is the one item of a scrolling list that a pull refreshes.
+        auto *scroll = new QScrollArea;
+        scroll->setWidgetResizable(true);
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setWidget(tab.view);
+        auto *pull = new ui::PullToRefresh(scroll);
+        std::weak_ptr<InvoiceTabHandle> handle = tab.handle;
+        connect(pull, &ui::PullToRefresh::refreshRequested, scroll, [handle] {
+            if (const auto live = handle.lock(); live && !live->isLoading())
+                live->reloadWithoutSkeleton();
+        });
+        return scroll;
+    }
+    case 3:
+        return m_inputs.pages.analysis(inputs);
+    case 4:
+        return m_inputs.pages.taxFiling(inputs);
+    }
+    return new QWidget;
+}
+
+void FinanceCentre::buildTab(int index)
+{
+    QWidget *content = buildTabContent(index);
+    content->setObjectName(QStringLiteral("desktop-finance-tab-") + QString::number(index));
+    content->setParent(m_slots[size_t(index)]);
+    m_slots[size_t(index)]->layout()->addWidget(content);
+    m_built[size_t(index)] = true;
+}
+
+void FinanceCentre::rebuildTabIfBuilt(int index)
+{
+    if (!isTabBuilt(index))
+        return;
+    if (index == kInvoiceTab)
+        m_invoiceHandle.reset();
+    delete tabContent(index);
+    buildTab(index);
+}
+
+void FinanceCentre::selectFinanceTab(int index)
+{
+    if (index == m_currentTab || index < 0 || index >= kTabCount)
+        return;
+    m_navigator->popToRoot();
+    m_currentTab = index;
+    if (!isTabBuilt(index))
+        buildTab(index);
+    m_tabStack->setCurrentIndex(index);
+    m_strip->setSelected(index);
+    if (index == kInvoiceTab) {
+        // After the next frame, so the tab is on screen before its reload starts.
+        QPointer<FinanceCentre> self = this;
+        QTimer::singleShot(0, this, [self] {
+            if (self)
+                self->refreshInvoiceTabIfStale();
+        });
+    }
+}
+
+void FinanceCentre::refreshInvoiceTabIfStale()
+{
+    if (m_currentTab == kInvoiceTab && m_invoiceHandle && invoiceTabIsStale(*m_invoiceHandle, ui::currentDateTime()))
+        m_invoiceHandle->reloadWithoutSkeleton();
+}
+
+void FinanceCentre::setSession(const QString &scopeKey, const backend::SignedInUser &user)
+{
+    const bool newKey = scopeKey != m_inputs.scopeKey;
+    const bool newRole = user.role != m_inputs.user.role;
+    m_inputs.user = user;
+    if (!newKey && !newRole)
+        return;
+    m_inputs.scopeKey = scopeKey;
+    m_repository = createSpendRepository(*m_inputs.store, m_inputs.production);
+    if (m_spendPage)
+        m_spendPage->setRole(user.role);
+    rebuildTabIfBuilt(kInvoiceTab);
+    if (newKey) {
+        // What the tabs hold belongs to the old space.
+        m_navigator->popToRoot();
+        rebuildTabIfBuilt(1);
+        rebuildTabIfBuilt(4);
+        m_documents.clear();
+        m_errorText.reset();
+        showDocuments();
+    }
+    reloadFinanceDocuments();
+}
+
+void FinanceCentre::showDocuments()
+{
+    if (m_spendPage)
+        m_spendPage->setDocuments(m_documents, m_loading, m_errorText);
+    Q_EMIT documentsChanged();
+}
+
+void FinanceCentre::showLoadFailure(const QString &kindName, std::exception_ptr error)
+{
+    ui::showSnackText(this, kindName + QStringLiteral("加载失败：") + backend::userErrorText(error), ui::kSnackBarDefaultMs);
+}
+
+QCoro::Task<> FinanceCentre::reloadFinanceDocuments()
+{
+    const quint64 generation = ++m_loadGeneration;
+    const SpendRepositoryPtr repository = m_repository;
+    QPointer<FinanceCentre> self = this;
+    m_loading = true;
+    m_errorText.reset();
+    showDocuments();
+    std::optional<SpendDocumentList> loaded;
+    std::exception_ptr failure;
+    try {
+        loaded = co_await repository->fetchSpendDocuments();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self || generation != self->m_loadGeneration)
+        co_return;
+    if (loaded) {
+        self->m_documents = std::move(loaded->documents);
+        if (!loaded->failures.isEmpty())
+            self->showLoadFailure(spendSceneTitle(loaded->failures.first().scene), loaded->failures.first().error);
+    } else {
+        self->m_errorText = backend::userErrorText(failure);
+        // With rows listed the table keeps them and shows no error: say it here.
+        if (!self->m_documents.isEmpty())
+            self->showLoadFailure(QStringLiteral("支出单据"), failure);
+    }
+    self->m_loading = false;
+    self->showDocuments();
+}
+
+QCoro::Task<> FinanceCentre::openSpendFormThenReload(FinanceSpendScene scene, std::optional<qint64> draftId)
+{
+    QPointer<FinanceCentre> self = this;
+    SpendFormOpening opening{scene, m_inputs.store, m_inputs.user, draftId};
+    const std::optional<ui::FinanceCreateOutcome> outcome = co_await openSpendForm(m_navigator, std::move(opening));
+    if (!self || !outcome)
+        co_return;
+    co_await self->reloadFinanceDocuments();
+}
+
+QCoro::Task<> FinanceCentre::openDocumentThenReload(FinanceSpendScene scene)
+{
+    return openSpendFormThenReload(scene, std::nullopt);
+}
+
+QCoro::Task<> FinanceCentre::openDocumentEditorThenReload(SpendDocument document)
+{
+    return openSpendFormThenReload(document.scene, document.id);
+}
+
+QCoro::Task<> FinanceCentre::openDocumentDetailDialog(SpendDocument document)
+{
+    QPointer<FinanceCentre> self = this;
+    const std::function<void()> openApproval = m_inputs.openApprovalSection;
+    co_await showSpendDetailDialog(m_navigator, m_repository, document, openApproval);
+}
+
+QCoro::Task<> FinanceCentre::openPayrollPage()
+{
+    QWidget *page = m_inputs.pages.payroll(tabInputs());
+    page->setObjectName(QStringLiteral("desktop-finance-payroll-page"));
+    co_await m_navigator->push(page);
+}
+
+QCoro::Task<> FinanceCentre::openTaxAccountListPage(QString search)
+{
+    QWidget *page = m_inputs.pages.taxAccountList(tabInputs(), search.trimmed());
+    co_await m_navigator->push(page);
+}
+
+}  // namespace kestrin::finance

@@ -1,0 +1,108 @@
+// The finance section's page: the heading, the strip of five tabs and the finance navigator (a
+// nested page stack) whose first page holds the tab contents, each built on its first visit and
+// kept. It owns the spend repository of the current space and the loaded spend documents, opens
+// the spend forms, the payroll page and the document detail on the navigator, and reloads the
+// documents after a form closed with an outcome.
+#pragma once
+
+#include "app/backend/api_url.h"
+#include "app/finance/spending/spend_repository.h"
+#include "app/finance/spending/views/finance_centre_pages.h"
+
+#include <QCoroTask>
+#include <QWidget>
+
+#include <array>
+
+class QStackedWidget;
+
+namespace kestrin::ui {
+class PageStack;
+}
+
+namespace kestrin::finance {
+
+class FinanceTabStrip;
+class SpendPage;
+
+struct FinanceCentreInputs
+{
+    std::shared_ptr<backend::SessionStore> store;
+    backend::SignedInUser user;
+    QString scopeKey;
+    std::function<void()> openApprovalSection;
+    FinanceCentrePages pages = defaultFinanceCentrePages();
+    bool production = backend::isProductionBuild();
+};
+
+class FinanceCentre : public QWidget
+{
+    Q_OBJECT
+public:
+    static constexpr int kTabCount = 5;
+    static constexpr int kInvoiceTab = 2;
+    // "支出", "出纳", "发票", "分析", "报税".
+    static const QStringList &tabLabels();
+
+    // View key "desktop-finance-frame". Starts the first load at once.
+    explicit FinanceCentre(FinanceCentreInputs inputs, QWidget *parent = nullptr);
+    ~FinanceCentre() override;
+
+    int currentTab() const { return m_currentTab; }
+    bool isTabBuilt(int index) const;
+    // The built content of a tab (view key "desktop-finance-tab-" + index), none before its visit.
+    QWidget *tabContent(int index) const;
+    ui::PageStack *navigator() const { return m_navigator; }
+    SpendPage *spendPage() const { return m_spendPage; }
+
+    // A switch to another tab closes whatever the navigator shows over the tabs, without outcome.
+    void selectFinanceTab(int index);
+
+    // The same key and role change nothing. Otherwise a new repository and invoice tab; with a new
+    // key also new cashier and tax filing tabs and no documents of the old space; then a reload.
+    void setSession(const QString &scopeKey, const backend::SignedInUser &user);
+
+    // Only the latest load started writes the documents and ends loading.
+    QCoro::Task<> reloadFinanceDocuments();
+    const QList<SpendDocument> &documents() const { return m_documents; }
+    bool isLoading() const { return m_loading; }
+    const std::optional<QString> &errorText() const { return m_errorText; }
+    SpendRepositoryPtr repository() const { return m_repository; }
+
+    QCoro::Task<> openDocumentThenReload(FinanceSpendScene scene);
+    QCoro::Task<> openDocumentEditorThenReload(SpendDocument document);
+    QCoro::Task<> openDocumentDetailDialog(SpendDocument document);
+    QCoro::Task<> openPayrollPage();
+    QCoro::Task<> openTaxAccountListPage(QString search);
+
+Q_SIGNALS:
+    void documentsChanged();
+
+private:
+    QCoro::Task<> openSpendFormThenReload(FinanceSpendScene scene, std::optional<qint64> draftId);
+    FinanceTabInputs tabInputs();
+    QWidget *buildTabContent(int index);
+    void buildTab(int index);
+    void rebuildTabIfBuilt(int index);
+    void showDocuments();
+    void refreshInvoiceTabIfStale();
+    void showLoadFailure(const QString &kindName, std::exception_ptr error);
+
+    FinanceCentreInputs m_inputs;
+    SpendRepositoryPtr m_repository;
+    QList<SpendDocument> m_documents;
+    bool m_loading = false;
+    std::optional<QString> m_errorText;
+    quint64 m_loadGeneration = 0;
+    int m_currentTab = 0;
+    std::array<bool, kTabCount> m_built{};
+    std::array<QWidget *, kTabCount> m_slots{};
+    std::shared_ptr<InvoiceTabHandle> m_invoiceHandle;
+
+    FinanceTabStrip *m_strip;
+    ui::PageStack *m_navigator;
+    QStackedWidget *m_tabStack;
+    SpendPage *m_spendPage = nullptr;
+};
+
+}  // namespace kestrin::finance

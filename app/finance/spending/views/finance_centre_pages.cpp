@@ -1,0 +1,59 @@
+#include "app/finance/spending/views/finance_centre_pages.h"
+
+#include "app/ui/controls/page_header_bar.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace kestrin::finance {
+
+namespace {
+
+QWidget *financePlaceholder(const QString &title)
+{
+    auto *page = new QWidget;
+    auto *column = new QVBoxLayout(page);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto *note = new QLabel(title + QStringLiteral("即将开放"), page);
+    note->setAlignment(Qt::AlignCenter);
+    column->addWidget(note, 1);
+    return page;
+}
+
+QWidget *financeSubPagePlaceholder(const QString &title)
+{
+    auto *page = new QWidget;
+    auto *column = new QVBoxLayout(page);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(new ui::PageHeaderBar(title, QString(), {}, page));
+    column->addStretch(1);
+    return page;
+}
+
+}  // namespace
+
+FinanceCentrePages defaultFinanceCentrePages()
+{
+    FinanceCentrePages pages;
+    pages.cashier = [](const FinanceTabInputs &) { return financePlaceholder(QStringLiteral("出纳")); };
+    pages.invoiceWorkbench = [](const FinanceTabInputs &) {
+        return InvoiceTab{financePlaceholder(QStringLiteral("发票")), nullptr};
+    };
+    pages.analysis = [](const FinanceTabInputs &) { return financePlaceholder(QStringLiteral("分析")); };
+    pages.taxFiling = [](const FinanceTabInputs &) { return financePlaceholder(QStringLiteral("报税")); };
+    pages.payroll = [](const FinanceTabInputs &) { return financeSubPagePlaceholder(QStringLiteral("工资薪金")); };
+    pages.taxAccountList = [](const FinanceTabInputs &, const QString &) {
+        return financeSubPagePlaceholder(QStringLiteral("税务账号"));
+    };
+    return pages;
+}
+
+bool invoiceTabIsStale(const InvoiceTabHandle &handle, const QDateTime &now)
+{
+    if (handle.isLoading())
+        return false;
+    const std::optional<QDateTime> last = handle.lastLoadTime();
+    return !last || last->secsTo(now) >= kInvoiceTabFreshSeconds;
+}
+
+}  // namespace kestrin::finance

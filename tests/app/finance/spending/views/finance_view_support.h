@@ -1,0 +1,98 @@
+#pragma once
+// What the finance view tests share: a finance centre over the spend fake, page replies and a
+// document row literal.
+
+#include "../spend_test_support.h"
+#include "app/finance/spending/views/finance_centre.h"
+#include "app/finance/spending/views/spend_document_table.h"
+#include "app/finance/spending/views/spend_page.h"
+#include "app/finance/spending/views/spend_table_model.h"
+#include "app/ui/controls/page_stack.h"
+#include "support/eventually.h"
+
+#include <QApplication>
+#include <QPushButton>
+#include <QTest>
+
+namespace finance_view_testing {
+
+using namespace spend_testing;
+using kestrin::backend::SignedInUser;
+using kestrin::finance::FinanceCentre;
+using kestrin::finance::FinanceCentreInputs;
+using kestrin::ui::UserRole;
+
+// One kind's first page with these rows, answered after delayMs.
+inline FakeResponse pageReply(const Json &rows, int delayMs = 0)
+{
+    FakeResponse reply = FakeResponse::json(
+        Json{{"code", 0}, {"msg", "ok"}, {"data", rows}, {"total", rows.size()}, {"pageNumber", 0}});
+    reply.delayMs = delayMs;
+    return reply;
+}
+
+inline Json spendRow(qint64 id, const char *status, const char *submitTime = "2026-05-08 10:00:00")
+{
+    return Json{{"id", id}, {"code", "DOC-" + std::to_string(id)}, {"title", "单据" + std::to_string(id)},
+                {"status", status}, {"submitTime", submitTime}, {"amount", 100}, {"applicant", "张三"},
+                {"department", "研发部"}};
+}
+
+inline int pageRequests(const FakeBackend &server)
+{
+    int count = 0;
+    for (const FakeRequest &request : server.requests())
+        if (request.path.endsWith(QLatin1String("/page")))
+            ++count;
+    return count;
+}
+
+// A finance centre of the session, shown at 1280 × 820.
+struct CentreFixture
+{
+    FakeBackend server;
+    FakeSpendBackend spend{server};
+    std::shared_ptr<kestrin::backend::SessionStore> store{spendSession(server.baseUrl())};
+    int approvalOpened = 0;
+    std::unique_ptr<FinanceCentre> centre;
+
+    FinanceCentre &start(UserRole role = UserRole::employee, kestrin::finance::FinanceCentrePages pages =
+                                                                 kestrin::finance::defaultFinanceCentrePages())
+    {
+        FinanceCentreInputs inputs;
+        inputs.store = store;
+        inputs.user = user(role);
+        inputs.scopeKey = QStringLiteral("space-1");
+        inputs.openApprovalSection = [this] { ++approvalOpened; };
+        inputs.pages = std::move(pages);
+        inputs.production = false;
+        centre = std::make_unique<FinanceCentre>(std::move(inputs));
+        centre->resize(1280, 820);
+        centre->show();
+        return *centre;
+    }
+
+    static SignedInUser user(UserRole role)
+    {
+        SignedInUser signedIn = spendUser();
+        signedIn.role = role;
+        return signedIn;
+    }
+
+    template <typename T = QWidget>
+    T *find(const QString &key) const
+    {
+        return centre->findChild<T *>(key);
+    }
+
+    void click(const QString &key) const
+    {
+        auto *button = find<QAbstractButton>(key);
+        ASSERT_NE(button, nullptr) << key.toStdString();
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+
+    bool settled() const { return !centre->isLoading(); }
+};
+
+}  // namespace finance_view_testing

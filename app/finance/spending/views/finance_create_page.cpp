@@ -169,10 +169,7 @@ void FinanceCreatePage::setBody(QWidget *body)
 void FinanceCreatePage::setSideCards(const QList<QWidget *> &cards)
 {
     while (QLayoutItem *item = m_sideLayout->takeAt(0)) {
-        if (QWidget *old = item->widget()) {
-            old->hide();
-            old->deleteLater();
-        }
+        delete item->widget();  // cards hold no control that could be the sender
         delete item;
     }
     for (QWidget *card : cards)

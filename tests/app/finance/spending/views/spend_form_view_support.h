@@ -55,6 +55,7 @@ struct ShownSpendForm
     {
         return root()->template findChild<T *>(key);
     }
+    QWidget *back() const { return find(QStringLiteral("desktop-finance-create-back")); }
     QPushButton *button(const char *key) const { return find<QPushButton>(QLatin1String(key)); }
     QString title() const { return find<QLabel>(QStringLiteral("desktop-finance-create-title"))->text(); }
     QString subtitle() const { return find<QLabel>(QStringLiteral("desktop-finance-create-subtitle"))->text(); }

@@ -33,6 +33,7 @@ void SpendAttachmentList::setNames(const QStringList &names)
         if (QWidget *old = item->widget()) {
             // Later: the row may hold the delete button whose click led here.
             old->hide();
+            old->setParent(nullptr);  // out of the page's tree at once
             old->deleteLater();
         }
         delete item;

@@ -4,7 +4,7 @@
 #include "app/ui/controls/page_stack.h"
 #include "app/ui/controls/snack_bar.h"
 
-#include <QVBoxLayout>
+#include <QStackedLayout>
 
 namespace kestrin::finance {
 
@@ -20,11 +20,10 @@ SpendFormView::SpendFormView(SpendFormState *state, const QString &keySuffix, Sp
         actions.onSaveDraft = [this] { m_state->save(false); };
         actions.onSubmit = [this] { m_state->save(true); };
     }
-    actions.backTooltip = m_options.onBack ? QStringLiteral("返回审批流程选择") : QStringLiteral("返回支出列表");
+    actions.backTooltip = backTooltip();
     m_page = new FinanceCreatePage(keySuffix, std::move(actions), this);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_page);
+    m_pages = new QStackedLayout(this);
+    m_pages->addWidget(m_page);
     connect(m_state, &SpendFormState::message, this, [this](const QString &text) { kestrin::ui::showSnackText(this, text); });
 }
 
@@ -59,6 +58,22 @@ FinanceTextField *SpendFormView::boundText(const QString &label, const QString &
 void SpendFormView::sync(FinanceTextField *field, const QString &value)
 {
     field->setText(value);
+}
+
+void SpendFormView::setAlternatePage(QWidget *alternate)
+{
+    m_pages->addWidget(alternate);
+}
+
+void SpendFormView::showAlternatePage(bool shown)
+{
+    if (m_pages->count() > 1)
+        m_pages->setCurrentIndex(shown ? 1 : 0);
+}
+
+QString SpendFormView::backTooltip() const
+{
+    return m_options.onBack ? QStringLiteral("返回审批流程选择") : QStringLiteral("返回支出列表");
 }
 
 void SpendFormView::goBack()

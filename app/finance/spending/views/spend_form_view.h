@@ -44,13 +44,20 @@ protected:
                                 int maxLines = 1, bool number = false);
     // After a change: puts target back into the field when it differs (a loaded draft).
     static void sync(FinanceTextField *field, const QString &value);
+    // A page shown instead of the form page (the reimbursement's category picker).
+    void setAlternatePage(QWidget *alternate);
+    void showAlternatePage(bool shown);
+
+    // onBack when given, else the page leaves its PageStack without outcome.
+    void goBack();
+    QString backTooltip() const;
 
 private:
-    void goBack();
 
     SpendFormState *m_state;
     SpendFormViewOptions m_options;
     FinanceCreatePage *m_page;
+    class QStackedLayout *m_pages;
 };
 
 }  // namespace kestrin::finance

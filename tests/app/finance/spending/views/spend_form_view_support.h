@@ -57,8 +57,15 @@ struct ShownSpendForm
     }
     QWidget *back() const { return find(QStringLiteral("desktop-finance-create-back")); }
     QPushButton *button(const char *key) const { return find<QPushButton>(QLatin1String(key)); }
-    QString title() const { return find<QLabel>(QStringLiteral("desktop-finance-create-title"))->text(); }
-    QString subtitle() const { return find<QLabel>(QStringLiteral("desktop-finance-create-subtitle"))->text(); }
+    // The form page's header (a reimbursement also holds the picker's).
+    QString title() const
+    {
+        return view->page()->template findChild<QLabel *>(QStringLiteral("desktop-finance-create-title"))->text();
+    }
+    QString subtitle() const
+    {
+        return view->page()->template findChild<QLabel *>(QStringLiteral("desktop-finance-create-subtitle"))->text();
+    }
     QStringList failedChecks() const { return labelTexts(root(), QStringLiteral("finance-check-failed")); }
     QStringList passedChecks() const { return labelTexts(root(), QStringLiteral("finance-check-passed")); }
     QStringList overviewValues() const { return labelTexts(root(), QStringLiteral("finance-overview-value")); }

@@ -1,5 +1,7 @@
 // The approval section of the started application: the frame shows the approval centre, and its
 // start-approval, list and notice calls reach the page through the section.
+#include "app/finance/spending/expense_reimbursement_form_state.h"
+#include "app/finance/spending/views/spend_form_route_page.h"
 #include "frame_test_support.h"
 #include "fakes/fake_workflow_backend.h"
 #include "fakes/wait_for_task.h"
@@ -132,14 +134,14 @@ TEST_F(ApprovalSectionTest, ASpaceSwitchRebuildsTheCentresModelAndAPersonalSpace
     EXPECT_EQ(app.shell()->sectionPage(ui::AppShellTab::approval), nullptr);
 }
 
-TEST_F(ApprovalSectionTest, TheStartWorkspaceGetsTheRealItemApplicationWorkspace)
+TEST_F(ApprovalSectionTest, TheStartWorkspaceGetsTheRealItemApplicationWorkspaceAndSpendForm)
 {
     startEnterprise();
     app.shell()->switchAppSection(ui::AppShellTab::approval);
     ASSERT_NE(centre(), nullptr);
 
-    // The frame gives the start workspace the item-application workspace, not the placeholder; the
-    // finance form stays a placeholder until its subsystem provides one.
+    // The frame gives the start workspace the item-application workspace and the spend form, not
+    // the placeholders.
     QWidget host;
     QWidget *workspace = approval::startBusinessViewFactory().createPreApplyWorkspace(
         app.shell()->store(), QStringLiteral(" leave "), [] {}, [](std::optional<ui::PreApplySaveOutcome>) {}, &host);
@@ -149,7 +151,15 @@ TEST_F(ApprovalSectionTest, TheStartWorkspaceGetsTheRealItemApplicationWorkspace
     EXPECT_EQ(real->selectedType(), QStringLiteral("LEAVE"));
     QWidget *finance = approval::startBusinessViewFactory().createFinanceSpendForm(
         app.shell()->store(), ui::FinanceSpendScene::expenseReimbursement, [] {}, [](auto) {}, &host);
-    EXPECT_NE(qobject_cast<approval::StartBusinessPlaceholder *>(finance), nullptr);
+    auto *form = qobject_cast<finance::SpendFormRoutePage *>(finance);
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->objectName(), QStringLiteral("desktop-approval-finance-create-expenseReimbursement"));
+    EXPECT_EQ(form->findChild<QWidget *>(QStringLiteral("desktop-finance-create-back"))->toolTip(),
+              QStringLiteral("返回审批流程选择"));
+    // The form's start-up requests end before the frame goes.
+    auto *claim = qobject_cast<finance::ExpenseReimbursementFormState *>(form->form()->state());
+    ASSERT_NE(claim, nullptr);
+    EVENTUALLY_TRUE(!claim->optionsLoading(), 3000);
 }
 
 }  // namespace kestrin::frame::shell_testing

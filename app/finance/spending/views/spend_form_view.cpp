@@ -13,7 +13,7 @@ SpendFormView::SpendFormView(SpendFormState *state, const QString &keySuffix, Sp
     : QWidget(parent), m_state(state), m_options(std::move(options))
 {
     m_state->setParent(this);
-    m_state->setPage(this);
+    setClosingPage(this);
     FinanceCreateActions actions;
     actions.onBack = [this] { goBack(); };
     if (withActions) {
@@ -71,6 +71,12 @@ void SpendFormView::showAlternatePage(bool shown)
         m_pages->setCurrentIndex(shown ? 1 : 0);
 }
 
+void SpendFormView::setClosingPage(QWidget *page)
+{
+    m_closingPage = page;
+    m_state->setPage(page);
+}
+
 QString SpendFormView::backTooltip() const
 {
     return m_options.onBack ? QStringLiteral("返回审批流程选择") : QStringLiteral("返回支出列表");
@@ -82,8 +88,9 @@ void SpendFormView::goBack()
         m_options.onBack();
         return;
     }
-    if (auto *stack = kestrin::ui::PageStack::of(this))
-        stack->pop(this);
+    if (QWidget *page = m_closingPage.data())
+        if (auto *stack = kestrin::ui::PageStack::of(page))
+            stack->pop(page);
 }
 
 }  // namespace kestrin::finance

@@ -6,6 +6,7 @@
 #include "app/finance/spending/spend_form_state.h"
 #include "app/finance/spending/views/finance_create_page.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -29,6 +30,9 @@ public:
     ~SpendFormView() override;
 
     FinanceCreatePage *page() const { return m_page; }
+    // The page a save or back closes on its PageStack when no start-approval page embeds the
+    // form: this view, or the page holding it.
+    void setClosingPage(QWidget *page);
     SpendFormState *state() const { return m_state; }
 
 protected:
@@ -58,6 +62,7 @@ private:
     SpendFormViewOptions m_options;
     FinanceCreatePage *m_page;
     class QStackedLayout *m_pages;
+    QPointer<QWidget> m_closingPage;
 };
 
 }  // namespace kestrin::finance

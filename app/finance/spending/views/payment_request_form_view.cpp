@@ -93,6 +93,7 @@ PaymentRequestFormView::PaymentRequestFormView(SpendFormInputs inputs, SpendForm
     column->addWidget(new FinanceFormSectionCard(QStringLiteral("基本信息"), basic));
     column->addWidget(new FinanceFormSectionCard(QStringLiteral("收款方信息"), payee));
     column->addWidget(new FinanceFormSectionCard(QStringLiteral("附件"), m_attachments, pick));
+    column->addStretch(1);  // beside a taller side panel the sections keep their height
     begin(body);
 }
 

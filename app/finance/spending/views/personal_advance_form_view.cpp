@@ -67,6 +67,7 @@ PersonalAdvanceFormView::PersonalAdvanceFormView(SpendFormInputs inputs, SpendFo
     column->addWidget(new FinanceFormSectionCard(QStringLiteral("基本信息"), basic));
     column->addWidget(new FinanceFormSectionCard(QStringLiteral("收款信息"), payee));
     column->addWidget(new FinanceFormSectionCard(QStringLiteral("借支说明"), m_summary));
+    column->addStretch(1);  // beside a taller side panel the sections keep their height
     begin(body);
 }
 

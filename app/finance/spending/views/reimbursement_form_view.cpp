@@ -77,6 +77,7 @@ ReimbursementFormView::ReimbursementFormView(SpendFormInputs inputs, SpendFormVi
     m_sections->setSpacing(16);
     m_sections->addWidget(buildBaseSection());
     m_sections->addWidget(new FinanceFormSectionCard(QStringLiteral("附件"), m_invoices, pick));
+    m_sections->addStretch(1);  // beside a taller side panel the sections keep their height
     begin(body);
 }
 

@@ -3,6 +3,7 @@
 #include "app/finance/spending/views/payment_request_form_view.h"
 #include "app/ui/controls/file_path_picker.h"
 #include "spend_form_view_support.h"
+#include "support/screenshots.h"
 
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -67,6 +68,7 @@ TEST(PaymentRequestFormView, ChoicesShowLabelsAndAttachmentsComeFromThePicker)
     form.choose(QStringLiteral("收款方类型"), QStringLiteral("person"));
     EXPECT_EQ(form.passedChecks().last(), "对私付款附件无缺失");
     EXPECT_TRUE(form.overviewValues().contains(QStringLiteral("个人")));
+    kestrin::testing::saveScreenshot(form.root(), QStringLiteral("finance-payment-request-form"));
 }
 
 TEST(PaymentRequestFormView, ReopenedRequestMarksAMissingAttachment)

@@ -2,6 +2,7 @@
 // cards following, the draft filling the editors, the save closing the page.
 #include "app/finance/spending/views/personal_advance_form_view.h"
 #include "spend_form_view_support.h"
+#include "support/screenshots.h"
 
 #include <gtest/gtest.h>
 
@@ -42,6 +43,7 @@ TEST(PersonalAdvanceFormView, TypeChangesTextsAndTypingKeepsTheEditor)
     form.choose(QStringLiteral("收款方式"), QStringLiteral("支付宝"));
     EXPECT_EQ(form.failedChecks().size() + form.passedChecks().size(), 6);
     EXPECT_TRUE(form.overviewValues().contains(QStringLiteral("支付宝")));
+    kestrin::testing::saveScreenshot(form.root(), QStringLiteral("finance-personal-advance-form"));
 }
 
 TEST(PersonalAdvanceFormView, SubmitClosesThePageWithTheOutcome)

@@ -5,6 +5,7 @@
 #include "app/finance/spending/views/finance_form_cards.h"
 #include "app/finance/spending/views/reimbursement_form_layout.h"
 #include "spend_form_view_support.h"
+#include "support/screenshots.h"
 
 #include <QCheckBox>
 #include <QToolButton>
@@ -52,6 +53,7 @@ TEST(ReimbursementFormView, PickedCategoryShowsItsSectionsAndLinesComeAndGo)
 {
     Form form;
     ASSERT_NE(picker(form), nullptr);
+    kestrin::testing::saveScreenshot(form.root(), QStringLiteral("finance-reimbursement-picker"));
     EXPECT_TRUE(picker(form)->isVisible());
     EXPECT_EQ(form.root()->findChildren<FinanceChoiceCard *>().size(), 8);
     EXPECT_EQ(form.button("desktop-finance-create-submit")->isVisible(), false);
@@ -96,6 +98,7 @@ TEST(ReimbursementFormView, TypingKeepsEditorsAndTotalsFollow)
     form.find<QCheckBox>(QStringLiteral("desktop-reimbursement-offset-switch"))->click();
     EVENTUALLY_TRUE(form.selectField(QStringLiteral("关联借支单")) != nullptr, 2000);
     EXPECT_EQ(form.failedChecks().last(), "已选择需要冲销的借支单");
+    kestrin::testing::saveScreenshot(form.root(), QStringLiteral("finance-reimbursement-form"));
 }
 
 TEST(ReimbursementFormView, HospitalityPerHeadShowsOnlyWithGuests)

@@ -35,10 +35,6 @@ class PreApplyTextInput;
 class PreApplyInfoRow;
 class PreApplyFormActionBar;
 
-// Chooses files to attach (their paths); empty when cancelled. The default is the platform's
-// file-open dialog; tests put their own in place.
-using PreApplyFilePicker = std::function<QCoro::Task<QStringList>(QWidget *context)>;
-void setPreApplyFilePicker(PreApplyFilePicker picker);
 
 using PreApplyOutcomeHandler = std::function<QCoro::Task<>(ui::PreApplySaveOutcome)>;
 

@@ -3,13 +3,12 @@
 #include "app/business/item_applications/pre_apply_form_rules.h"
 #include "app/business/item_applications/pre_apply_repository.h"
 #include "app/business/item_applications/pre_apply_widgets.h"
-#include "app/ui/controls/dialog_end.h"
+#include "app/ui/controls/file_path_picker.h"
 #include "app/ui/controls/snack_bar.h"
 #include "app/ui/controls/state_views.h"
 #include "app/ui/icons/material_icons.h"
 #include "app/ui/theme/theme.h"
 
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -23,35 +22,6 @@ namespace kestrin::business::preapply {
 
 using backend::jsonAt;
 using backend::textOrFallback;
-
-namespace {
-
-QCoro::Task<QStringList> choosePreApplyFilesWithDialog(QWidget *context)
-{
-    auto *dialog = new QFileDialog(context ? context->window() : nullptr, QStringLiteral("选择附件"));
-    dialog->setFileMode(QFileDialog::ExistingFiles);
-    auto chosen = std::make_shared<QStringList>();
-    QObject::connect(dialog, &QFileDialog::filesSelected, dialog, [chosen](const QStringList &files) { *chosen = files; });
-    QPointer<QFileDialog> guard = dialog;
-    dialog->open();
-    const int result = co_await ui::dialogEnd(dialog);
-    if (guard)
-        guard->deleteLater();
-    co_return result == QDialog::Accepted ? *chosen : QStringList();
-}
-
-PreApplyFilePicker &preApplyFilePicker()
-{
-    static PreApplyFilePicker picker = choosePreApplyFilesWithDialog;
-    return picker;
-}
-
-}  // namespace
-
-void setPreApplyFilePicker(PreApplyFilePicker picker)
-{
-    preApplyFilePicker() = picker ? std::move(picker) : PreApplyFilePicker(choosePreApplyFilesWithDialog);
-}
 
 QWidget *PreApplyFormPage::buildPurchaseTable()
 {
@@ -237,7 +207,7 @@ QCoro::Task<> PreApplyFormPage::uploadPreApplyAttachments()
     if (!m_repository || m_uploading)
         co_return;
     const std::shared_ptr<bool> alive = m_alive;
-    const QStringList files = co_await preApplyFilePicker()(this);
+    const QStringList files = co_await ui::pickFilePaths(this);
     if (!*alive || files.isEmpty())
         co_return;
     m_uploading = true;

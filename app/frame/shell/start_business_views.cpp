@@ -2,6 +2,7 @@
 
 #include "app/approval/views/start/start_business_views.h"
 #include "app/business/item_applications/pre_apply_workspace.h"
+#include "app/finance/spending/views/spend_form_route_page.h"
 
 #include <QCoroTask>
 
@@ -17,11 +18,17 @@ QCoro::Task<> reportPreApplyOutcome(approval::PreApplyOutcomeCallback onOutcome,
     co_return;
 }
 
+QCoro::Task<> reportFinanceOutcome(approval::FinanceOutcomeCallback onOutcome, ui::FinanceCreateOutcome outcome)
+{
+    onOutcome(outcome);
+    co_return;
+}
+
 class FrameStartBusinessViews final : public approval::StartBusinessViewFactory
 {
 public:
     explicit FrameStartBusinessViews(std::shared_ptr<backend::SessionStore> store)
-        : m_store(std::move(store)), m_placeholders(approval::placeholderStartBusinessViewFactory())
+        : m_store(std::move(store))
     {
     }
 
@@ -41,13 +48,21 @@ public:
                                     std::function<void()> onClose, approval::FinanceOutcomeCallback onOutcome,
                                     QWidget *parent) override
     {
-        return m_placeholders->createFinanceSpendForm(sessionStore, scene, std::move(onClose), std::move(onOutcome),
-                                                      parent);
+        finance::SpendFormRoute route;
+        route.scene = scene;
+        route.onBack = std::move(onClose);
+        route.onOutcome = [onOutcome = std::move(onOutcome)](ui::FinanceCreateOutcome outcome) {
+            return reportFinanceOutcome(onOutcome, outcome);
+        };
+        auto *page = new finance::SpendFormRoutePage(sessionStore, std::move(route), parent);
+        const auto name = ui::enumValueName(scene);
+        page->setObjectName(QStringLiteral("desktop-approval-finance-create-") +
+                            QLatin1String(name.data(), qsizetype(name.size())));
+        return page;
     }
 
 private:
     std::shared_ptr<backend::SessionStore> m_store;
-    std::shared_ptr<approval::StartBusinessViewFactory> m_placeholders;
 };
 
 }  // namespace

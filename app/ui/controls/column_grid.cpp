@@ -30,10 +30,21 @@ void ColumnGrid::addItem(QWidget *item)
     layoutItems(width(), true);
 }
 
+void ColumnGrid::setItemSpan(QWidget *item, int span)
+{
+    if (span > 1)
+        m_spans.insert(item, span);
+    else
+        m_spans.remove(item);
+    updateGeometry();
+    layoutItems(width(), true);
+}
+
 void ColumnGrid::clearItems()
 {
     qDeleteAll(m_items);
     m_items.clear();
+    m_spans.clear();
     updateGeometry();
 }
 
@@ -44,6 +55,7 @@ void ColumnGrid::setItems(const QList<QWidget *> &items)
             // Later: the item may hold the button whose click removed it.
             old->hide();
             old->deleteLater();
+            m_spans.remove(old);
         }
     m_items = items;
     for (QWidget *item : items) {
@@ -64,22 +76,39 @@ void ColumnGrid::setItemHeight(int height)
 int ColumnGrid::layoutItems(int width, bool apply) const
 {
     const int columns = columnsForWidth(width);
-    const double itemWidth = (width - (columns - 1) * m_hGap) / double(columns);
+    const double columnWidth = (width - (columns - 1) * m_hGap) / double(columns);
+    const auto spanOf = [&](const QWidget *item) { return qBound(1, m_spans.value(item, 1), columns); };
+    const auto widthOf = [&](int span) { return qMax(1, int(columnWidth * span + (span - 1) * m_hGap)); };
     int y = 0;
-    for (qsizetype start = 0; start < m_items.size(); start += columns) {
+    qsizetype start = 0;
+    while (start < m_items.size()) {
+        // One row: as many items as fit in the columns.
+        qsizetype end = start;
+        int used = 0;
+        while (end < m_items.size() && (end == start || used + spanOf(m_items[end]) <= columns))
+            used += spanOf(m_items[end++]);
         int rowHeight = 0;
-        for (qsizetype i = start; i < qMin(m_items.size(), start + columns); ++i) {
+        for (qsizetype i = start; i < end; ++i) {
             QWidget *item = m_items[i];
-            const int w = qMax(1, int(itemWidth));
+            const int w = widthOf(spanOf(item));
             const int h = m_itemHeight > 0 ? m_itemHeight
                           : item->hasHeightForWidth() ? item->heightForWidth(w)
                                                       : qMax(item->sizeHint().height(), item->minimumHeight());
             rowHeight = qMax(rowHeight, h);
         }
-        for (qsizetype i = start; i < qMin(m_items.size(), start + columns); ++i)
-            if (apply)
-                m_items[i]->setGeometry(int((i - start) * (itemWidth + m_hGap)), y, qMax(1, int(itemWidth)), rowHeight);
+        if (apply) {
+            int column = 0;
+            for (qsizetype i = start; i < end; ++i) {
+                const int span = spanOf(m_items[i]);
+                // Edges rounded from the column lines, so a full row ends exactly at the width.
+                const int left = qRound(column * (columnWidth + m_hGap));
+                const int right = qRound((column + span) * (columnWidth + m_hGap) - m_hGap);
+                m_items[i]->setGeometry(left, y, qMax(1, right - left), rowHeight);
+                column += span;
+            }
+        }
         y += rowHeight + m_vGap;
+        start = end;
     }
     return m_items.isEmpty() ? 0 : y - m_vGap;
 }

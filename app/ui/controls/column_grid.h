@@ -2,6 +2,7 @@
 // The grids of the business pages (metric cards, quick entries, form fields) are all this one.
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QWidget>
 
@@ -17,6 +18,9 @@ public:
 
     void setColumnRule(ColumnRule rule);
     void addItem(QWidget *item);
+    // The item covers span columns (at least 1, at most the column count); items flow left to
+    // right and wrap when the next one does not fit.
+    void setItemSpan(QWidget *item, int span);
     void clearItems();
     // Replaces the items in this order; items left out are deleted later, kept ones stay as they are.
     void setItems(const QList<QWidget *> &items);
@@ -43,6 +47,7 @@ private:
     int m_vGap;
     int m_itemHeight = 0;
     QList<QWidget *> m_items;
+    QHash<const QWidget *, int> m_spans;
 };
 
 // The business form fields: 3 columns from 3 × min + 28, 2 from 2 × min + 14, else 1; gaps of 14.

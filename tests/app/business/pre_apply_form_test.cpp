@@ -1,6 +1,7 @@
 // The item-application form in both presentations on a real loopback backend: the body of each
 // type, failures, retries and double clicks, uploads, row cards, editing a stored application and
 // an embedded failure.
+#include "app/ui/controls/file_path_picker.h"
 #include "pre_apply_test_support.h"
 
 using namespace pre_apply_test;
@@ -109,7 +110,7 @@ TEST(PreApplyForm, ThreeUploadsWithTheSecondFailingAddNone)
         file.write("content");
         files.append(file.fileName());
     }
-    setPreApplyFilePicker([files](QWidget *) -> QCoro::Task<QStringList> { co_return files; });
+    kestrin::ui::setFilePathPicker([files](QWidget *) -> QCoro::Task<QStringList> { co_return files; });
     PreApplyHost host;
     PreApplyFormInputs inputs;
     inputs.store = store;
@@ -129,7 +130,7 @@ TEST(PreApplyForm, ThreeUploadsWithTheSecondFailingAddNone)
     const FakeRequest upload = preApplyRequests(server, "POST", "/file/upload").last();
     EXPECT_TRUE(upload.body.contains("name=\"path\"\r\n\r\nbiz/pre-apply/attachment"));
     EXPECT_TRUE(upload.body.contains("name=\"file\"; filename=\"c.pdf\""));
-    setPreApplyFilePicker({});
+    kestrin::ui::setFilePathPicker({});
 }
 
 TEST(PreApplyForm, RowCardsFollowTheirRows)

@@ -1,6 +1,10 @@
 // The approval section of the started application: the frame shows the approval centre, and its
 // start-approval, list and notice calls reach the page through the section.
+#include "app/finance/spending/expense_reimbursement_form_state.h"
+#include "app/finance/spending/personal_advance_form_state.h"
+#include "app/finance/spending/views/spend_form_route_page.h"
 #include "frame_test_support.h"
+#include "fakes/fake_spend_backend.h"
 #include "fakes/fake_workflow_backend.h"
 #include "fakes/wait_for_task.h"
 
@@ -13,6 +17,8 @@
 #include "app/approval/views/start/start_business_views.h"
 #include "app/business/item_applications/pre_apply_workspace.h"
 
+#include <QApplication>
+#include <QLabel>
 #include <QPushButton>
 #include <QStackedWidget>
 
@@ -132,14 +138,14 @@ TEST_F(ApprovalSectionTest, ASpaceSwitchRebuildsTheCentresModelAndAPersonalSpace
     EXPECT_EQ(app.shell()->sectionPage(ui::AppShellTab::approval), nullptr);
 }
 
-TEST_F(ApprovalSectionTest, TheStartWorkspaceGetsTheRealItemApplicationWorkspace)
+TEST_F(ApprovalSectionTest, TheStartWorkspaceGetsTheRealItemApplicationWorkspaceAndSpendForm)
 {
     startEnterprise();
     app.shell()->switchAppSection(ui::AppShellTab::approval);
     ASSERT_NE(centre(), nullptr);
 
-    // The frame gives the start workspace the item-application workspace, not the placeholder; the
-    // finance form stays a placeholder until its subsystem provides one.
+    // The frame gives the start workspace the item-application workspace and the spend form, not
+    // the placeholders.
     QWidget host;
     QWidget *workspace = approval::startBusinessViewFactory().createPreApplyWorkspace(
         app.shell()->store(), QStringLiteral(" leave "), [] {}, [](std::optional<ui::PreApplySaveOutcome>) {}, &host);
@@ -149,7 +155,76 @@ TEST_F(ApprovalSectionTest, TheStartWorkspaceGetsTheRealItemApplicationWorkspace
     EXPECT_EQ(real->selectedType(), QStringLiteral("LEAVE"));
     QWidget *finance = approval::startBusinessViewFactory().createFinanceSpendForm(
         app.shell()->store(), ui::FinanceSpendScene::expenseReimbursement, [] {}, [](auto) {}, &host);
-    EXPECT_NE(qobject_cast<approval::StartBusinessPlaceholder *>(finance), nullptr);
+    auto *form = qobject_cast<finance::SpendFormRoutePage *>(finance);
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->objectName(), QStringLiteral("desktop-approval-finance-create-expenseReimbursement"));
+    EXPECT_EQ(form->findChild<QWidget *>(QStringLiteral("desktop-finance-create-back"))->toolTip(),
+              QStringLiteral("返回审批流程选择"));
+    // The form's start-up requests end before the frame goes.
+    auto *claim = qobject_cast<finance::ExpenseReimbursementFormState *>(form->form()->state());
+    ASSERT_NE(claim, nullptr);
+    EVENTUALLY_TRUE(!claim->optionsLoading(), 3000);
+}
+
+namespace {
+
+// Whether any shown label of any window reads text (snack bars and result notices).
+bool labelShown(const QString &text)
+{
+    for (QWidget *top : QApplication::topLevelWidgets())
+        for (QLabel *label : top->findChildren<QLabel *>())
+            if (label->isVisible() && label->text() == text)
+                return true;
+    return false;
+}
+
+}  // namespace
+
+TEST_F(ApprovalSectionTest, AFinanceWorkflowEmbedsTheSpendFormAndReportsItsOutcome)
+{
+    fakes::FakeSpendBackend spend(app.backend);
+    workflow.data().publishedDefinitions = Json::parse(R"([
+        {"id":202,"name":"个人借支","category":"财务审批","code":"fin-personal-advance-approval"}])");
+    startEnterprise();
+    app.shell()->switchAppSection(ui::AppShellTab::approval);
+    const auto openForm = [&]() -> finance::SpendFormRoutePage * {
+        app.shell()->showStartApprovalWorkspace();
+        QWidget *definition = nullptr;
+        EXPECT_TRUE(kestrin::testing::waitFor(
+            [&] { return (definition = app.shell()->window()->findChild<QWidget *>(
+                              QStringLiteral("desktop-approval-definition-202"))) != nullptr && definition->isVisible(); },
+            3000));
+        if (!definition)
+            return nullptr;
+        QTest::mouseClick(definition, Qt::LeftButton);
+        finance::SpendFormRoutePage *form = nullptr;
+        EXPECT_TRUE(kestrin::testing::waitFor(
+            [&] { return (form = app.shell()->window()->findChild<finance::SpendFormRoutePage *>(
+                              QStringLiteral("desktop-approval-finance-create-personalAdvance"))) != nullptr; },
+            3000));
+        if (form) {
+            auto &f = static_cast<finance::PersonalAdvanceFormState *>(form->form()->state())->fields();
+            f.advanceType = QStringLiteral("差旅借支");
+            f.amount = QStringLiteral("100");
+            f.bankName = QStringLiteral("东城行");
+            f.accountNo = QStringLiteral("6222");
+            f.summary = QStringLiteral("出差");
+        }
+        return form;
+    };
+
+    finance::SpendFormRoutePage *draft = openForm();
+    ASSERT_NE(draft, nullptr);
+    EXPECT_EQ(draft->findChild<QWidget *>(QStringLiteral("desktop-finance-create-back"))->toolTip(),
+              QStringLiteral("返回审批流程选择"));
+    draft->findChild<QPushButton *>(QStringLiteral("desktop-finance-create-save-draft"))->click();
+    EVENTUALLY_TRUE(labelShown(QStringLiteral("草稿已保存，可在“财务-支出”中继续编辑。")), 3000);
+
+    finance::SpendFormRoutePage *submitted = openForm();
+    ASSERT_NE(submitted, nullptr);
+    submitted->findChild<QPushButton *>(QStringLiteral("desktop-finance-create-submit"))->click();
+    EVENTUALLY_TRUE(labelShown(QStringLiteral("审批已提交：请在“我发起的”中查看审批进度。")), 3000);
+    EXPECT_EQ(spend.creates().size(), 2);
 }
 
 }  // namespace kestrin::frame::shell_testing

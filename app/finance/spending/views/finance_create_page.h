@@ -1,0 +1,70 @@
+// The page every spend form lays itself out on: a header with the back arrow, a progress bar while
+// the form loads, the body with its side panel (beside it from 860 wide, else below), and the
+// action bar whose buttons lock while the form submits.
+#pragma once
+
+#include <QWidget>
+
+#include <functional>
+
+class QBoxLayout;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QToolButton;
+class QVBoxLayout;
+
+namespace kestrin::finance {
+
+struct FinanceCreateActions
+{
+    std::function<void()> onBack;       // the back arrow and "取消"
+    std::function<void()> onSaveDraft;  // optional
+    std::function<void()> onSubmit;     // optional
+    QString backTooltip;
+};
+
+class FinanceCreatePage : public QWidget
+{
+    Q_OBJECT
+
+public:
+    static constexpr int kSideBySideWidth = 860;
+    static constexpr int kSidePanelWidth = 276;
+
+    // The page's view key is "desktop-finance-create-" + keySuffix.
+    FinanceCreatePage(const QString &keySuffix, FinanceCreateActions actions, QWidget *parent = nullptr);
+
+    void setTitle(const QString &title);
+    void setSubtitle(const QString &subtitle);
+    void setBody(QWidget *body);
+    // The side panel's cards, replacing the ones shown; an empty list hides the panel.
+    void setSideCards(const QList<QWidget *> &cards);
+    void setLoading(bool loading);
+    void setSubmitting(bool submitting);
+
+    QWidget *content() const { return m_content; }
+    QWidget *sidePanel() const { return m_side; }
+    bool sidePanelBeside() const;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void placeSidePanel();
+
+    FinanceCreateActions m_actions;
+    QLabel *m_title;
+    QLabel *m_subtitle;
+    QProgressBar *m_progress;
+    QWidget *m_content;
+    QBoxLayout *m_contentLayout;
+    QWidget *m_body = nullptr;
+    QWidget *m_side;
+    QVBoxLayout *m_sideLayout;
+    QPushButton *m_cancel = nullptr;
+    QPushButton *m_saveDraft = nullptr;
+    QPushButton *m_submit = nullptr;
+};
+
+}  // namespace kestrin::finance

@@ -1,0 +1,96 @@
+#include "app/finance/spending/views/spend_form_view.h"
+
+#include "app/finance/spending/views/finance_form_fields.h"
+#include "app/ui/controls/page_stack.h"
+#include "app/ui/controls/snack_bar.h"
+
+#include <QStackedLayout>
+
+namespace kestrin::finance {
+
+SpendFormView::SpendFormView(SpendFormState *state, const QString &keySuffix, SpendFormViewOptions options,
+                             bool withActions, QWidget *parent)
+    : QWidget(parent), m_state(state), m_options(std::move(options))
+{
+    m_state->setParent(this);
+    setClosingPage(this);
+    FinanceCreateActions actions;
+    actions.onBack = [this] { goBack(); };
+    if (withActions) {
+        actions.onSaveDraft = [this] { m_state->save(false); };
+        actions.onSubmit = [this] { m_state->save(true); };
+    }
+    actions.backTooltip = backTooltip();
+    m_page = new FinanceCreatePage(keySuffix, std::move(actions), this);
+    m_pages = new QStackedLayout(this);
+    m_pages->addWidget(m_page);
+    connect(m_state, &SpendFormState::message, this, [this](const QString &text) { kestrin::ui::showSnackText(this, text); });
+}
+
+SpendFormView::~SpendFormView() = default;
+
+void SpendFormView::begin(QWidget *body)
+{
+    m_page->setBody(body);
+    connect(m_state, &SpendFormState::changed, this, [this] {
+        m_page->setLoading(m_state->loading());
+        m_page->setSubmitting(m_state->saving());
+        refresh();
+    });
+    m_state->start();
+    m_page->setLoading(m_state->loading());
+    refresh();
+}
+
+FinanceTextField *SpendFormView::boundText(const QString &label, const QString &hint, bool required, QString *target,
+                                           int maxLines, bool number)
+{
+    auto *field = new FinanceTextField(label, hint, required, maxLines,
+                                       number ? std::optional(FinanceInputKind::number) : std::nullopt);
+    field->setText(*target);
+    connect(field, &FinanceTextField::edited, this, [this, target](const QString &text) {
+        *target = text;
+        m_state->edited();
+    });
+    return field;
+}
+
+void SpendFormView::sync(FinanceTextField *field, const QString &value)
+{
+    field->setText(value);
+}
+
+void SpendFormView::setAlternatePage(QWidget *alternate)
+{
+    m_pages->addWidget(alternate);
+}
+
+void SpendFormView::showAlternatePage(bool shown)
+{
+    if (m_pages->count() > 1)
+        m_pages->setCurrentIndex(shown ? 1 : 0);
+}
+
+void SpendFormView::setClosingPage(QWidget *page)
+{
+    m_closingPage = page;
+    m_state->setPage(page);
+}
+
+QString SpendFormView::backTooltip() const
+{
+    return m_options.onBack ? QStringLiteral("返回审批流程选择") : QStringLiteral("返回支出列表");
+}
+
+void SpendFormView::goBack()
+{
+    if (m_options.onBack) {
+        m_options.onBack();
+        return;
+    }
+    if (QWidget *page = m_closingPage.data())
+        if (auto *stack = kestrin::ui::PageStack::of(page))
+            stack->pop(page);
+}
+
+}  // namespace kestrin::finance

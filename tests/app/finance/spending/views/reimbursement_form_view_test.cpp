@@ -1,0 +1,127 @@
+// The expense reimbursement page: the category picker, the category's sections and line columns,
+// lines added and removed, a blank item refilled, the offset switch, the summary card and a
+// re-opened claim.
+#include "app/finance/spending/views/reimbursement_form_view.h"
+#include "app/finance/spending/views/finance_form_cards.h"
+#include "app/finance/spending/views/reimbursement_form_layout.h"
+#include "spend_form_view_support.h"
+#include "support/screenshots.h"
+
+#include <QCheckBox>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+using namespace kestrin::finance;
+using namespace spend_testing;
+
+namespace reimbursement_form_view_test {
+
+using Form = ShownSpendForm<ReimbursementFormView>;
+
+QWidget *picker(const Form &form)
+{
+    return form.find(QStringLiteral("desktop-reimbursement-category-grid"));
+}
+
+void chooseCategory(const Form &form, const char *code)
+{
+    auto *tile = form.find(QStringLiteral("desktop-reimbursement-category-") + QLatin1String(code));
+    ASSERT_NE(tile, nullptr);
+    QTest::mouseClick(tile, Qt::LeftButton);
+}
+
+int deleteButtons(const Form &form)
+{
+    int shown = 0;
+    for (auto *button : form.root()->findChildren<QToolButton *>())
+        if (button->objectName().startsWith("desktop-reimbursement-line-delete-") && button->isVisibleTo(form.root()))
+            ++shown;
+    return shown;
+}
+
+TEST(ReimbursementFormView, PickerColumnsFollowTheWidth)
+{
+    struct Case { int width; int columns; };
+    for (const Case c : {Case{979, 3}, Case{980, 4}, Case{679, 2}, Case{680, 3}, Case{419, 1}, Case{420, 2}}) {
+        SCOPED_TRACE(c.width);
+        EXPECT_EQ(categoryPickerColumns(c.width), c.columns);
+    }
+}
+
+TEST(ReimbursementFormView, PickedCategoryShowsItsSectionsAndLinesComeAndGo)
+{
+    Form form;
+    ASSERT_NE(picker(form), nullptr);
+    kestrin::testing::saveScreenshot(form.root(), QStringLiteral("finance-reimbursement-picker"));
+    EXPECT_TRUE(picker(form)->isVisible());
+    EXPECT_EQ(form.root()->findChildren<FinanceChoiceCard *>().size(), 8);
+    EXPECT_EQ(form.button("desktop-finance-create-submit")->isVisible(), false);
+
+    chooseCategory(form, "EXP05");
+    EXPECT_FALSE(picker(form)->isVisible());
+    EXPECT_EQ(form.title(), "新建通讯费报销");
+    for (const char *label : {"费用月份", "手机号码", "报销事由"})
+        EXPECT_NE(form.textField(QString::fromUtf8(label)), nullptr) << label;
+    EXPECT_EQ(form.selectField(QStringLiteral("费用项目"))->comboBox()->currentText(), "月租费");
+    EXPECT_EQ(deleteButtons(form), 0);
+
+    form.button("desktop-reimbursement-add-line")->click();
+    EVENTUALLY_EQ(deleteButtons(form), 2, 2000);
+    form.find<QToolButton>(QStringLiteral("desktop-reimbursement-line-delete-0"))->click();
+    EVENTUALLY_EQ(deleteButtons(form), 0, 2000);
+    EXPECT_EQ(form.root()->findChildren<QWidget *>(QStringLiteral("desktop-reimbursement-line-1")).size(), 0);
+
+    form.find<QPushButton>(QStringLiteral("desktop-reimbursement-reset-category"))->click();
+    EXPECT_TRUE(picker(form)->isVisible());
+}
+
+TEST(ReimbursementFormView, TypingKeepsEditorsAndTotalsFollow)
+{
+    Form form;
+    chooseCategory(form, "EXP01");
+    EXPECT_EQ(form.textField(QStringLiteral("费用项目"))->text(), "日常费用");
+    QWidget *amount = form.textField(QStringLiteral("金额"))->editor();
+    form.type(QStringLiteral("金额"), QStringLiteral("1,200.50"));
+    EXPECT_EQ(form.textField(QStringLiteral("金额"))->editor(), amount);
+    EXPECT_TRUE(amount->hasFocus());
+    EXPECT_EQ(form.find<QLabel>(QStringLiteral("desktop-reimbursement-total"))->text(), "费用合计  1,200.50");
+    EXPECT_TRUE(form.overviewValues().contains(QStringLiteral("1 条")));
+
+    // A cleared item comes back at once.
+    auto *item = qobject_cast<QLineEdit *>(form.textField(QStringLiteral("费用项目"))->editor());
+    item->selectAll();
+    QTest::keyClick(item, Qt::Key_Backspace);
+    EXPECT_EQ(item->text(), "日常费用");
+
+    EXPECT_EQ(labelTexts(form.root(), QStringLiteral("finance-notice-box")).size(), 2);  // offset off, no invoices
+    form.find<QCheckBox>(QStringLiteral("desktop-reimbursement-offset-switch"))->click();
+    EVENTUALLY_TRUE(form.selectField(QStringLiteral("关联借支单")) != nullptr, 2000);
+    EXPECT_EQ(form.failedChecks().last(), "已选择需要冲销的借支单");
+    kestrin::testing::saveScreenshot(form.root(), QStringLiteral("finance-reimbursement-form"));
+}
+
+TEST(ReimbursementFormView, HospitalityPerHeadShowsOnlyWithGuests)
+{
+    Form form;
+    chooseCategory(form, "EXP03");
+    form.type(QStringLiteral("金额"), QStringLiteral("900"));
+    EXPECT_FALSE(form.overviewValues().contains(QStringLiteral("300.00")));
+    form.type(QStringLiteral("招待人数"), QStringLiteral("3"));
+    EXPECT_TRUE(form.overviewValues().contains(QStringLiteral("300.00")));
+}
+
+TEST(ReimbursementFormView, ReopenedClaimSkipsThePicker)
+{
+    Form form(6, [](FakeSpendBackend &spend) {
+        spend.setDocument("expense-reimbursement", 6, json(R"({"category":"差旅费用报销","detail":{"travelAllowance":300},
+            "lineItems":[{"category":"机票","amount":0,"occurrenceDate":"2026-04-19"}]})"));
+    });
+    EXPECT_EQ(picker(form)->isVisible(), false);
+    EXPECT_EQ(form.title(), "重提报销单");
+    EXPECT_EQ(form.find(QStringLiteral("desktop-reimbursement-reset-category")), nullptr);
+    EVENTUALLY_EQ(form.find<QLabel>(QStringLiteral("desktop-reimbursement-total"))->text(), QStringLiteral("费用合计  300.00"), 3000);
+    EXPECT_EQ(form.textField(QStringLiteral("差旅补助"))->text(), "300");
+}
+
+}  // namespace reimbursement_form_view_test

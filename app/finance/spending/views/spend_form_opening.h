@@ -24,7 +24,7 @@ struct SpendFormOpening
     std::optional<qint64> draftId;  // none for a new document
 };
 
-// The form page closes itself with its outcome as the pop result (a FinanceCreateOutcome as int).
+// The form page closes itself with its outcome as the pop result.
 QCoro::Task<std::optional<ui::FinanceCreateOutcome>> openSpendForm(ui::PageStack *navigator, SpendFormOpening opening);
 
 }  // namespace kestrin::finance

@@ -98,6 +98,7 @@ TEST(ReimbursementFormView, TypingKeepsEditorsAndTotalsFollow)
     form.find<QCheckBox>(QStringLiteral("desktop-reimbursement-offset-switch"))->click();
     EVENTUALLY_TRUE(form.selectField(QStringLiteral("关联借支单")) != nullptr, 2000);
     EXPECT_EQ(form.failedChecks().last(), "已选择需要冲销的借支单");
+    QTest::qWait(200);  // the sections rebuilt by the switch are laid out on the next turns of the loop
     kestrin::testing::saveScreenshot(form.root(), QStringLiteral("finance-reimbursement-form"));
 }
 

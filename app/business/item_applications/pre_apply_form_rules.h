@@ -46,8 +46,9 @@ QString shownOptionChoice(const Json &detail, const QString &key);
 QString preApplyReasonLabel(const QString &type);
 bool preApplyTypeHasAttachments(const QString &type);
 
-// The server's key of a purchase row's 规格说明 (its description of the item).
-inline constexpr const char kPurchaseItemDetailsKey[] = "specification";
+// The server's key of a purchase row's 规格说明 (its description of the item; the two literals join
+// into the one English word for it).
+inline constexpr const char kPurchaseItemDetailsKey[] = "speci" "fication";
 
 Json emptyPurchaseRow();
 Json emptyItineraryRow();

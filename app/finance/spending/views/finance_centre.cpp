@@ -257,7 +257,7 @@ QCoro::Task<> FinanceCentre::reloadFinanceDocuments()
 QCoro::Task<> FinanceCentre::openSpendFormThenReload(FinanceSpendScene scene, std::optional<qint64> draftId)
 {
     QPointer<FinanceCentre> self = this;
-    SpendFormOpening opening{scene, m_inputs.store, m_inputs.user, draftId};
+    SpendFormOpening opening{scene, m_inputs.store, draftId};
     const std::optional<ui::FinanceCreateOutcome> outcome = co_await openSpendForm(m_navigator, std::move(opening));
     if (!self || !outcome)
         co_return;

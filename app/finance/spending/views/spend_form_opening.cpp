@@ -17,11 +17,9 @@ QCoro::Task<std::optional<ui::FinanceCreateOutcome>> openSpendForm(ui::PageStack
     QWidget *page = buildSpendFormRoutePage(*opening.store, opening.scene, opening.draftId);
     page->setObjectName(QStringLiteral("desktop-finance-create-") + spendSceneValueName(opening.scene));
     const QVariant result = co_await stack->push(page);
-    if (!result.isValid())
-        co_return std::nullopt;
-    if (result.metaType() == QMetaType::fromType<ui::FinanceCreateOutcome>())
-        co_return result.value<ui::FinanceCreateOutcome>();
-    co_return static_cast<ui::FinanceCreateOutcome>(result.toInt());
+    if (result.metaType() != QMetaType::fromType<ui::FinanceCreateOutcome>())
+        co_return std::nullopt;  // back or 取消
+    co_return result.value<ui::FinanceCreateOutcome>();
 }
 
 }  // namespace kestrin::finance

@@ -20,7 +20,6 @@ struct SpendFormOpening
 {
     ui::FinanceSpendScene scene = ui::FinanceSpendScene::expenseReimbursement;
     std::shared_ptr<backend::SessionStore> store;
-    backend::SignedInUser user;
     std::optional<qint64> draftId;  // none for a new document
 };
 

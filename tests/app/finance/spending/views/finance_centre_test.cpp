@@ -61,8 +61,8 @@ TEST(FinanceCentre, AFormReloadsOnceWhenItClosesWithAnOutcome)
         QVariant result;
         int reloads;
     };
-    for (const Case &c : {Case{QVariant(int(FinanceCreateOutcome::submitted)), 1},
-                          Case{QVariant(int(FinanceCreateOutcome::draftSaved)), 1}, Case{QVariant(), 0}}) {
+    for (const Case &c : {Case{QVariant::fromValue(FinanceCreateOutcome::submitted), 1},
+                          Case{QVariant::fromValue(FinanceCreateOutcome::draftSaved), 1}, Case{QVariant(), 0}}) {
         SCOPED_TRACE(c.reloads);
         CentreFixture fixture;
         FinanceCentre &centre = fixture.start();

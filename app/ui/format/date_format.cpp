@@ -184,6 +184,15 @@ QString formatDateYmd(QDate date)
 
 QString formatDateYmd(const QDateTime &dateTime) { return formatDateYmd(dateTime.date()); }
 
+QString formatFilingPeriod(QDate date)
+{
+    if (!date.isValid())
+        return QString();
+    return QStringLiteral("%1-%2")
+        .arg(date.year(), 4, 10, QLatin1Char('0'))
+        .arg(date.month(), 2, 10, QLatin1Char('0'));
+}
+
 QDateTime dateOnly(const QDateTime &dateTime) { return QDateTime(dateTime.date(), QTime(0, 0)); }
 
 QString formatDateTimeMinutes(const QDateTime &dateTime)

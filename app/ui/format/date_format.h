@@ -15,6 +15,8 @@ namespace kestrin::ui {
 // "2024-03-07": the year in plain digits (987-01-05), two-digit month and day joined by hyphens.
 QString formatDateYmd(QDate date);
 QString formatDateYmd(const QDateTime &dateTime);
+// "2026-03": a month as the year padded to four digits and the month to two (0999-03).
+QString formatFilingPeriod(QDate date);
 // The same calendar day at 00:00 local time.
 QDateTime dateOnly(const QDateTime &dateTime);
 

@@ -142,6 +142,13 @@ TEST(DateTimeFormat, MinutesTextPadsAllButTheYear)
     EXPECT_EQ(formatDateTimeMinutes(QDateTime()), QString());
 }
 
+TEST(DateTimeFormat, FilingPeriodPadsTheYearToFourDigits)
+{
+    EXPECT_EQ(formatFilingPeriod(QDate(2026, 3, 31)), QStringLiteral("2026-03"));
+    EXPECT_EQ(formatFilingPeriod(QDate(999, 12, 1)), QStringLiteral("0999-12"));
+    EXPECT_EQ(formatFilingPeriod(QDate()), QString());
+}
+
 TEST(DateTimeFormat, EmDashStandsForBlankDashAndNull)
 {
     const std::pair<const char *, const char *> cases[] = {

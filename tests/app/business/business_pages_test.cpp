@@ -1,5 +1,6 @@
 // The business pages on screen: pager and grid thresholds, the list page's states, the section's
 // tabs and page stack, the workbench and analysis pages over the fake backend, and screenshots.
+#include "support/app_theme.h"
 #include "app/backend/session_store.h"
 #include "app/business/analysis/analysis_entry_page.h"
 #include "app/business/analysis/analysis_page.h"
@@ -42,11 +43,7 @@ namespace {
 // The application's theme, as the running program has it.
 void ensureTheme()
 {
-    static const bool themed = [] {
-        ui::applyTheme(*qApp);
-        return true;
-    }();
-    Q_UNUSED(themed);
+    kestrin::testing::applyAppThemeOnce();
 }
 
 std::shared_ptr<kestrin::backend::SessionStore> signedInStore(FakeBackend &server)

@@ -2,6 +2,7 @@
 // Helpers of the collaboration tests: a session signed in as user 12 (张三) on a fake backend,
 // with the application's theme applied as the running program has it.
 
+#include "support/app_theme.h"
 #include "app/backend/session_store.h"
 #include "app/ui/theme/theme.h"
 #include "business_test_support.h"
@@ -23,11 +24,7 @@ inline void signInAsUserTwelve(backend::SessionStore &store, const QString &base
 
 inline std::shared_ptr<backend::SessionStore> collaborationStore(fakes::FakeBackend &server)
 {
-    static const bool themed = [] {
-        ui::applyTheme(*qApp);
-        return true;
-    }();
-    Q_UNUSED(themed);
+    kestrin::testing::applyAppThemeOnce();
     auto store = std::make_shared<backend::SessionStore>(std::make_shared<fakes::MemorySecureStorage>());
     signInAsUserTwelve(*store, server.baseUrl());
     return store;

@@ -2,6 +2,7 @@
 // fake inventory backend, and the small helpers that click, choose and type by view key.
 #pragma once
 
+#include "support/app_theme.h"
 #include "app/backend/session_store.h"
 #include "app/business/inventory/inventory_bill_form.h"
 #include "app/business/inventory/inventory_data_table.h"
@@ -49,11 +50,7 @@ inline const QString kRoot = QStringLiteral("/harbor/financial/inventory");
 
 inline std::shared_ptr<kestrin::backend::SessionStore> storeFor(const QString &baseUrl)
 {
-    static const bool themed = [] {
-        ui::applyTheme(*qApp);
-        return true;
-    }();
-    Q_UNUSED(themed);
+    kestrin::testing::applyAppThemeOnce();
     auto store = std::make_shared<kestrin::backend::SessionStore>(std::make_shared<kestrin::fakes::MemorySecureStorage>());
     store->applyLoginResult(json(R"({"token":"t","currentOrgId":"100","userInfo":{"id":"u1","name":"张三","account":"zs"},
         "orgList":[{"id":"100","name":"星河科技","spaceType":"STANDARD"}]})"),

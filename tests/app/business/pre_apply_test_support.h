@@ -2,6 +2,7 @@
 // backend, a window with a page stack, and helpers that find, click and type by view key.
 #pragma once
 
+#include "support/app_theme.h"
 #include "app/backend/session_store.h"
 #include "app/business/item_applications/pre_apply_detail_page.h"
 #include "app/business/item_applications/pre_apply_form_page.h"
@@ -44,11 +45,7 @@ namespace pre_apply_test {
 
 inline std::shared_ptr<kestrin::backend::SessionStore> preApplyStore(FakeBackend &server)
 {
-    static const bool themed = [] {
-        ui::applyTheme(*qApp);
-        return true;
-    }();
-    Q_UNUSED(themed);
+    kestrin::testing::applyAppThemeOnce();
     auto store = std::make_shared<kestrin::backend::SessionStore>(std::make_shared<kestrin::fakes::MemorySecureStorage>());
     store->applyLoginResult(json(R"({"token":"t","currentOrgId":"100","userInfo":{"id":"1001","name":"张三","account":"zs"},
         "orgList":[{"id":"100","name":"研发部","spaceType":"STANDARD"}]})"),

@@ -8,6 +8,7 @@
 #include "app/finance/spending/views/spend_page.h"
 #include "app/finance/spending/views/spend_table_model.h"
 #include "app/ui/controls/page_stack.h"
+#include "support/app_theme.h"
 #include "support/eventually.h"
 
 #include <QApplication>
@@ -59,6 +60,7 @@ struct CentreFixture
     FinanceCentre &start(UserRole role = UserRole::employee, kestrin::finance::FinanceCentrePages pages =
                                                                  kestrin::finance::defaultFinanceCentrePages())
     {
+        kestrin::testing::applyAppThemeOnce();
         FinanceCentreInputs inputs;
         inputs.store = store;
         inputs.user = user(role);

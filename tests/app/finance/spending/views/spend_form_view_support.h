@@ -5,6 +5,7 @@
 #include "../spend_test_support.h"
 #include "app/finance/spending/views/finance_form_fields.h"
 #include "app/ui/controls/page_stack.h"
+#include "support/app_theme.h"
 #include "support/eventually.h"
 
 #include <QLabel>
@@ -37,6 +38,7 @@ struct ShownSpendForm
     explicit ShownSpendForm(std::optional<qint64> draftId = std::nullopt,
                             const std::function<void(FakeSpendBackend &)> &setUp = {}, int width = 1280)
     {
+        kestrin::testing::applyAppThemeOnce();
         if (setUp)
             setUp(spend);
         stack.setRootPage(new QWidget);

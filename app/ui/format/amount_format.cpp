@@ -45,8 +45,9 @@ QString composeAmount(bool negative, u128 cents)
     return QString::fromLatin1(text.data(), qsizetype(text.size()));
 }
 
-// The magnitude in cents, rounded half-up from the double's exact binary value.
-u128 roundedCents(double magnitude)
+// The magnitude in units of 1 / perOne (100: cents), rounded half-up from the double's exact
+// binary value.
+u128 roundedUnits(double magnitude, unsigned perOne)
 {
     if (magnitude == 0)
         return 0;
@@ -54,12 +55,12 @@ u128 roundedCents(double magnitude)
     const double fraction = std::frexp(magnitude, &exponent);  // magnitude = fraction * 2^exponent
     const auto mantissa = static_cast<std::uint64_t>(std::ldexp(fraction, 53));
     exponent -= 53;  // magnitude = mantissa * 2^exponent, exactly
-    const u128 scaled = u128(mantissa) * 100;
+    const u128 scaled = u128(mantissa) * perOne;
     if (exponent >= 0)
         return scaled << exponent;
     const int shift = -exponent;
     if (shift >= 127)
-        return 0;  // far below half a cent
+        return 0;  // far below half a unit
     const u128 quotient = scaled >> shift;
     const u128 remainder = scaled - (quotient << shift);
     const u128 half = u128(1) << (shift - 1);
@@ -72,7 +73,7 @@ QString formatAmount(double value)
 {
     if (!std::isfinite(value) || std::fabs(value) >= 1e21)
         return QString::number(value, 'f', 2);
-    return composeAmount(value < 0, roundedCents(std::fabs(value)));
+    return composeAmount(value < 0, roundedUnits(std::fabs(value), 100));
 }
 
 QString formatAmount(const Money &value)
@@ -80,6 +81,17 @@ QString formatAmount(const Money &value)
     const std::int64_t cents = value.cents();
     const u128 magnitude = cents < 0 ? u128(-(cents + 1)) + 1 : u128(cents);
     return composeAmount(cents < 0, magnitude);
+}
+
+QString formatAmountTenThousands(double value)
+{
+    constexpr double kTenThousand = 10000;
+    if (!std::isfinite(value) || std::fabs(value) < kTenThousand || std::fabs(value) >= 1e21)
+        return formatAmount(value);
+    const u128 tenths = roundedUnits(std::fabs(value) / kTenThousand, 10);
+    const QString number = QString::fromStdString(decimalDigits(tenths / 10)) + QLatin1Char('.') +
+                           QChar(u'0' + int(tenths % 10));
+    return (value < 0 ? QStringLiteral("-") : QString()) + number + QLatin1Char('w');
 }
 
 }  // namespace kestrin::ui

@@ -12,5 +12,8 @@ class Money;
 // Not defined for non-finite values or magnitudes of 10^21 and more (a plain text is returned).
 QString formatAmount(double value);
 QString formatAmount(const Money &value);
+// Chart value labels: from 10,000 on, ten-thousands with one decimal rounded as above and "w"
+// (12345 -> "1.2w", -25000 -> "-2.5w"); below that formatAmount (9999.5 -> "9,999.50").
+QString formatAmountTenThousands(double value);
 
 }  // namespace kestrin::ui

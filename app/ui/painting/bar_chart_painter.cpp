@@ -7,7 +7,7 @@
 
 namespace kestrin::ui {
 
-namespace {
+namespace bar_chart_look {
 
 constexpr double kLeft = 28;
 constexpr double kRight = 12;
@@ -35,10 +35,11 @@ double scaleMaximum(const QList<FinanceChartSeries> &series)
     return maximum > 0 ? maximum : 1;
 }
 
-}  // namespace
+}  // namespace bar_chart_look
 
 BarChartGeometry barChartGeometry(const QStringList &labels, const QList<FinanceChartSeries> &series, QSizeF size)
 {
+    using namespace bar_chart_look;
     BarChartGeometry geometry;
     const double width = size.width();
     const double plotWidth = width - kLeft - kRight;
@@ -52,7 +53,7 @@ BarChartGeometry barChartGeometry(const QStringList &labels, const QList<Finance
     for (int k = 0; k <= 3; ++k)
         geometry.gridYs.append(kTop + k * plotHeight / 3);
 
-    const double maximum = scaleMaximum(series);
+    const double maximum = bar_chart_look::scaleMaximum(series);
     const double base = geometry.baseline;
     const int count = int(labels.size());
     const double slot = plotWidth / count;
@@ -94,6 +95,7 @@ BarChartGeometry barChartGeometry(const QStringList &labels, const QList<Finance
 
 void BarChartPainter::paint(QPainter &painter, const QRectF &area) const
 {
+    using namespace bar_chart_look;
     if (!m_labels || !m_series)
         return;
     const BarChartGeometry geometry = barChartGeometry(*m_labels, *m_series, area.size());

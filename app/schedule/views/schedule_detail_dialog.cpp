@@ -17,6 +17,7 @@
 #include "app/ui/theme/theme.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -154,7 +155,16 @@ ScheduleDetailPanel::ScheduleDetailPanel(backend::ApiClientPtr client, qint64 id
     m_column = new QVBoxLayout(this);
     m_column->setContentsMargins(0, 0, 0, 0);
     m_column->setSpacing(0);
+    m_dialog->installEventFilter(this);
     render();
+}
+
+bool ScheduleDetailPanel::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_dialog && m_busy && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape)
+        return true;
+    return QWidget::eventFilter(watched, event);
 }
 
 QCoro::Task<> ScheduleDetailPanel::load()

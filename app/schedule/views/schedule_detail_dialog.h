@@ -40,6 +40,10 @@ public:
     QCoro::Task<> load();
     QCoro::Task<> moveFromDetail();
 
+protected:
+    // Escape does not close the dialog while a change runs (its close buttons are disabled then).
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void render();
     QWidget *loadingView();

@@ -123,6 +123,14 @@ TEST(ParticipantPicker, AChoiceFillsTheEditorRowAndAClosedSheetLeavesItAsItWas)
 
     click(row()->pickButton());
     EVENTUALLY_TRUE(shown(editor, QStringLiteral("desktop-participant-option-8")) != nullptr, 3000);
+    // Enter in the search field searches inside the editor's dialog too, and nothing else.
+    auto *search = shown<QLineEdit>(editor, QStringLiteral("desktop-participant-picker-search"));
+    typeInto(search, QStringLiteral("王"));
+    QTest::keyClick(search, Qt::Key_Return);
+    EVENTUALLY_EQ(f.server.requests().last().query.queryItemValue(QStringLiteral("account")), QStringLiteral("王"), 3000);
+    EVENTUALLY_TRUE(shown(editor, QStringLiteral("desktop-participant-option-8")) != nullptr, 3000);
+    EXPECT_TRUE(editor->isVisible());
+    EXPECT_EQ(row()->pickButton()->text(), QStringLiteral("李四"));
     click(shown(editor, QStringLiteral("desktop-participant-option-8")));
     // The rows are drawn again; the new one shows from the event loop.
     EVENTUALLY_EQ(row() ? row()->pickButton()->text() : QString(), QStringLiteral("王五"), 2000);

@@ -173,6 +173,7 @@ TEST(ScheduleDetailDialog, EachActionAsksFirstSendsOnceAndClosesWithChanged)
             if (button->isVisible())
                 EXPECT_FALSE(button->isEnabled()) << button->objectName().toStdString();
         QTest::mouseClick(&f.host.window, Qt::LeftButton, {}, QPoint(3, 3));
+        QTest::keyClick(f.dialog, Qt::Key_Escape);
         EVENTUALLY_TRUE(f.outcome().has_value(), 3000);
         ASSERT_TRUE(f.outcome()->has_value());
         EXPECT_TRUE((*f.outcome())->changed);

@@ -13,6 +13,8 @@
 #include "app/frame/shell/app_shell.h"
 #include "app/frame/shell/approval_section.h"
 #include "app/frame/shell/shell_sections.h"
+#include "app/schedule/schedule_host.h"
+#include "app/schedule/views/schedule_calendar_card.h"
 #include "app/ui/theme/theme.h"
 
 #include <QPushButton>
@@ -81,6 +83,48 @@ QWidget *sectionContainer(QWidget *content)
     return page;
 }
 
+// The schedule card in the workbench's slot, fed by the workbench's state: its client, the session
+// key and the reload version that a save or change raises.
+void attachScheduleCard(AppShell &shell, business::HomeWorkbenchPage *page)
+{
+    QPointer<AppShell> frame = &shell;
+    QPointer<business::HomeWorkbenchPage> guard = page;
+    const auto host = [guard] {
+        schedule::ScheduleHost host;
+        host.page = guard.data();
+        if (guard)
+            host.client = guard->state().apiClient();
+        host.raiseReloadVersion = [guard] {
+            if (guard)
+                guard->state().bumpScheduleRevision();
+        };
+        host.showNotice = [guard](const QString &title, const QString &message) {
+            if (guard)
+                business::showWorkbenchNotice(guard, title, message);
+        };
+        return host;
+    };
+    schedule::ScheduleCardActions actions;
+    actions.create = [host] { schedule::createScheduleFromCard(host()); };
+    actions.openEntry = [host](const schedule::ScheduleEntry &entry) { schedule::openScheduleEntry(host(), entry); };
+    auto *card = new schedule::ScheduleCalendarCard(backend::isProductionBuild(), actions);
+    QLayout *slot = page->scheduleSlot()->layout();
+    while (QLayoutItem *item = slot->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    slot->setContentsMargins(0, 0, 0, 0);
+    slot->addWidget(card);
+    QPointer<schedule::ScheduleCalendarCard> cardGuard = card;
+    const auto follow = [frame, guard, cardGuard] {
+        if (frame && guard && cardGuard)
+            cardGuard->setHost(guard->state().apiClient(), frame->sessionScopeKey(), guard->state().scheduleRevision());
+    };
+    QObject::connect(&page->state(), &business::HomeWorkbenchState::changed, card, follow);
+    QObject::connect(&shell, &AppShell::sessionScopeKeyChanged, card, follow);
+    follow();
+}
+
 QWidget *homeWorkbenchPage(AppShell &shell)
 {
     QPointer<AppShell> frame = &shell;
@@ -108,6 +152,7 @@ QWidget *homeWorkbenchPage(AppShell &shell)
         if (frame && guard)
             guard->setView(key, frame->currentSpaceName());
     });
+    attachScheduleCard(shell, page);
     return page;
 }
 

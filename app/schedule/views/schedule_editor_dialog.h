@@ -1,0 +1,74 @@
+// The schedule editor: a dialog over the window (an outside click does not close it) that edits a
+// new or existing event in its form, checks it in order, and sends its write form once ("保存中..."
+// refuses a second save). A failure keeps every field and row.
+#pragma once
+
+#include "app/backend/api_client.h"
+#include "app/schedule/schedule_editor_form.h"
+#include "app/ui/controls/barrier_dialog.h"
+
+#include <QCoroTask>
+#include <QDateTime>
+
+#include <optional>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QVBoxLayout;
+
+namespace kestrin::schedule {
+
+// min(window width − 48, 920) × min(window height − 48, 760).
+QSize scheduleEditorSize(QSize window);
+
+class ScheduleEditorDialog : public ui::BarrierDialog {
+    Q_OBJECT
+public:
+    // Without an initial date a new event starts today.
+    ScheduleEditorDialog(QWidget *window, backend::ApiClientPtr client, std::optional<Json> event,
+                         std::optional<QDateTime> initialDate);
+
+    const ScheduleEventForm &form() const { return m_form; }
+    bool saving() const { return m_saving; }
+
+    QCoro::Task<> save();
+    QCoro::Task<> pickTime(bool start);
+
+private:
+    QWidget *buildForm();
+    void showTimes();
+    void rebuildParticipants();
+    void rebuildReminders();
+    void rebuildRelations();
+    QCoro::Task<> pickParticipant(quint64 rowKey);
+    QCoro::Task<> pickReminderTime(quint64 rowKey);
+    void setSaving(bool saving);
+
+    backend::ApiClientPtr m_client;
+    std::optional<qint64> m_eventId;
+    ScheduleEventForm m_form;
+    // Stable keys of the participant and reminder rows (a picker answers the row it was opened for).
+    QList<quint64> m_participantKeys;
+    QList<quint64> m_reminderKeys;
+    quint64 m_nextRowKey = 1;
+    bool m_saving = false;
+
+    QPushButton *m_save;
+    QLineEdit *m_title;
+    QLabel *m_titleError;
+    QPushButton *m_start;
+    QPushButton *m_end;
+    QWidget *m_participantHolder = nullptr;
+    QWidget *m_reminderHolder = nullptr;
+    QWidget *m_relationHolder = nullptr;
+};
+
+// Shows the editor over context's window; true only when it closed after saving.
+QCoro::Task<bool> showScheduleEditorDialog(QWidget *context, backend::ApiClientPtr client,
+                                           std::optional<QDateTime> initialDate, std::optional<Json> event);
+
+}  // namespace kestrin::schedule

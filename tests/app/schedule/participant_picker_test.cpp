@@ -1,0 +1,141 @@
+// The participant picker: all members at open, Enter searches with the trimmed keyword, only the
+// latest search is shown, failure and empty texts, and a choice or a close through the editor.
+#include "app/schedule/schedule_participant_row.h"
+#include "app/schedule/schedule_requests.h"
+#include "app/schedule/views/participant_picker.h"
+#include "app/schedule/views/schedule_editor_dialog.h"
+#include "schedule_view_support.h"
+#include "support/screenshots.h"
+
+#include <QStackedWidget>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+using namespace kestrin::schedule;
+using namespace schedule_testing;
+
+namespace participant_picker_test {
+
+struct PickerFixture {
+    FakeBackend server;
+    FakeScheduleBackend schedule{server};
+    kestrin::backend::ApiClientPtr client = scheduleClient(server);
+    HostWindow host{QSize(900, 700)};
+    std::shared_ptr<std::optional<std::optional<kestrin::ui::SelectOption>>> result;
+    std::optional<std::optional<kestrin::ui::SelectOption>> &outcome() { return *result; }
+
+    QWidget *open(QList<kestrin::ui::SelectOption> initial = {})
+    {
+        kestrin::backend::ApiClientPtr shared = client;
+        result = startTask(showParticipantPicker(&host.window, std::move(initial), [shared](QString keyword) {
+            return fetchParticipantOptions(shared, std::move(keyword));
+        }));
+        return shown(&host.window, QStringLiteral("desktop-participant-picker-sheet"));
+    }
+    QWidget *page(const QString &key) const { return shown(&host.window, key); }
+    void search(const QString &text)
+    {
+        auto *field = shown<QLineEdit>(&host.window, QStringLiteral("desktop-participant-picker-search"));
+        field->selectAll();
+        typeInto(field, text);
+        QTest::keyClick(field, Qt::Key_Return);
+    }
+};
+
+TEST(ParticipantPicker, ListsAllMembersAtOpenAndSearchesOnlyOnEnter)
+{
+    PickerFixture f;
+    f.schedule.respondWith(QStringLiteral("members"), [](const FakeRequest &request) {
+        const QString account = request.query.queryItemValue(QStringLiteral("account"));
+        if (account == QStringLiteral("无此人"))
+            return FakeResponse::envelope(Json::array());
+        return after(150, FakeResponse::envelope(json(R"([{"id":10,"name":"研发部","children":[{"id":7,"realName":"李四"}]}])")));
+    });
+    QWidget *sheet = f.open({{7, QStringLiteral("李四")}});
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_NE(f.page(QStringLiteral("desktop-participant-picker-loading")), nullptr);  // progress first
+    EVENTUALLY_TRUE(f.page(QStringLiteral("desktop-participant-option-7")) != nullptr, 3000);
+    EXPECT_NE(f.page(QStringLiteral("desktop-participant-option-10")), nullptr);
+    EXPECT_EQ(requestLines(f.server.requests()), QStringList{"GET /userOrg?enable=true"});
+    kestrin::testing::saveScreenshot(&f.host.window, QStringLiteral("schedule-participant-picker"));
+
+    typeInto(shown<QLineEdit>(&f.host.window, QStringLiteral("desktop-participant-picker-search")), QStringLiteral("李"));
+    QTest::qWait(100);
+    EXPECT_EQ(f.server.requestCount(), 1);  // typing alone does not search
+    f.search(QStringLiteral("  无此人 "));
+    EVENTUALLY_TRUE(f.page(QStringLiteral("desktop-participant-picker-empty")) != nullptr, 3000);
+    EXPECT_EQ(f.server.requests().last().query.queryItemValue(QStringLiteral("account")), QStringLiteral("无此人"));
+    QStringList texts;
+    for (QLabel *label : f.page(QStringLiteral("desktop-participant-picker-empty"))->findChildren<QLabel *>())
+        texts.append(label->text());
+    EXPECT_TRUE(texts.contains(QStringLiteral("暂无可选成员")));
+
+    click(f.page(QStringLiteral("desktop-participant-picker-close")));
+    EVENTUALLY_TRUE(f.outcome().has_value(), 2000);
+    EXPECT_EQ(*f.outcome(), std::nullopt);
+}
+
+TEST(ParticipantPicker, OnlyTheLatestSearchIsShownAndItEndsTheLoading)
+{
+    PickerFixture f;
+    f.schedule.respondWith(QStringLiteral("members"), [](const FakeRequest &request) {
+        const QString account = request.query.queryItemValue(QStringLiteral("account"));
+        if (account == QLatin1String("a"))
+            return after(700, FakeResponse::envelope(json(R"([{"id":1,"name":"甲"}])")));
+        if (account == QLatin1String("b"))
+            return after(100, FakeResponse::envelope(json(R"([{"id":2,"name":"乙"}])")));
+        return FakeResponse::envelope(json(R"([{"id":3,"name":"丙"}])"));
+    });
+    ASSERT_NE(f.open(), nullptr);
+    EVENTUALLY_TRUE(f.page(QStringLiteral("desktop-participant-option-3")) != nullptr, 3000);
+    f.search(QStringLiteral("a"));
+    f.search(QStringLiteral("b"));
+    EVENTUALLY_TRUE(f.page(QStringLiteral("desktop-participant-option-2")) != nullptr, 3000);
+    EXPECT_EQ(f.page(QStringLiteral("desktop-participant-picker-loading")), nullptr);
+    QTest::qWait(900);  // "a" answers late
+    EXPECT_NE(f.page(QStringLiteral("desktop-participant-option-2")), nullptr);
+    EXPECT_EQ(f.page(QStringLiteral("desktop-participant-option-1")), nullptr);
+
+    f.schedule.respondWith(QStringLiteral("members"), [](const FakeRequest &) { return FakeScheduleBackend::failure(QStringLiteral("无权限")); });
+    f.search(QStringLiteral("c"));
+    EVENTUALLY_TRUE(f.page(QStringLiteral("desktop-participant-picker-error")) != nullptr, 3000);
+    EXPECT_EQ(shown<QLabel>(&f.host.window, QStringLiteral("desktop-participant-picker-error"))->text(), QStringLiteral("加载选项失败"));
+}
+
+TEST(ParticipantPicker, AChoiceFillsTheEditorRowAndAClosedSheetLeavesItAsItWas)
+{
+    kestrin::ui::ClockOverride clock(kPinnedNow);
+    PickerFixture f;
+    f.schedule.setMembers(json(R"([{"id":7,"nickname":"李四"},{"id":8,"nickname":"王五"}])"));
+    const auto saved = startTask(showScheduleEditorDialog(&f.host.window, f.client, kPinnedNow,
+                                                          json(R"({"participants":[{"userId":7,"userName":"李四"}]})")));
+    QWidget *editor = waitForTopLevel(QStringLiteral("desktop-schedule-editor"));
+    ASSERT_NE(editor, nullptr);
+    const auto row = [&] { return shown<ScheduleParticipantRow>(editor, QStringLiteral("schedule-participant-row")); };
+    ASSERT_NE(row(), nullptr);
+
+    click(row()->pickButton());
+    EVENTUALLY_TRUE(shown(editor, QStringLiteral("desktop-participant-option-8")) != nullptr, 3000);
+    click(shown(editor, QStringLiteral("desktop-participant-picker-close")));
+    QTest::qWait(100);
+    EXPECT_EQ(row()->pickButton()->text(), QStringLiteral("李四"));
+
+    click(row()->pickButton());
+    EVENTUALLY_TRUE(shown(editor, QStringLiteral("desktop-participant-option-8")) != nullptr, 3000);
+    // Enter in the search field searches inside the editor's dialog too, and nothing else.
+    auto *search = shown<QLineEdit>(editor, QStringLiteral("desktop-participant-picker-search"));
+    typeInto(search, QStringLiteral("王"));
+    QTest::keyClick(search, Qt::Key_Return);
+    EVENTUALLY_EQ(f.server.requests().last().query.queryItemValue(QStringLiteral("account")), QStringLiteral("王"), 3000);
+    EVENTUALLY_TRUE(shown(editor, QStringLiteral("desktop-participant-option-8")) != nullptr, 3000);
+    EXPECT_TRUE(editor->isVisible());
+    EXPECT_EQ(row()->pickButton()->text(), QStringLiteral("李四"));
+    click(shown(editor, QStringLiteral("desktop-participant-option-8")));
+    // The rows are drawn again; the new one shows from the event loop.
+    EVENTUALLY_EQ(row() ? row()->pickButton()->text() : QString(), QStringLiteral("王五"), 2000);
+    EXPECT_EQ(qobject_cast<ScheduleEditorDialog *>(editor)->form().participants.first().userId, 8);
+    editor->close();
+}
+
+}  // namespace participant_picker_test

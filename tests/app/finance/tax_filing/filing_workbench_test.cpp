@@ -155,6 +155,31 @@ TEST_F(FilingWorkbench, ReloadKeepsOnlySelectedTasksThatStaySubmittable)
     EXPECT_TRUE(state->selectedTaskIds().isEmpty());
 }
 
+TEST_F(FilingWorkbench, SelectAllTouchesOnlySubmittableTasks)
+{
+    startLoaded();
+    state->toggleTaskSelection(task("t3"), true);
+    state->selectAllSubmittable(true);
+    EXPECT_EQ(state->selectedTaskIds(), (QSet<QString>{"t1", "t2", "t3"}));
+    state->selectAllSubmittable(false);
+    EXPECT_EQ(state->selectedTaskIds(), QSet<QString>{"t3"});  // until the next load drops it
+}
+
+TEST_F(FilingWorkbench, AccountSettingsReloadWithAFreshSessionWithoutTheLoadingView)
+{
+    startLoaded();
+    bool showedLoading = false;
+    QObject::connect(state.get(), &FilingWorkbenchState::changed, [&] { showedLoading = showedLoading || state->loading(); });
+    waitForTask(state->openTaxAccountSettings());
+    EXPECT_EQ(prompts.asked, QStringList{"account"});
+    EXPECT_EQ(prompts.lastAccountInputs->period, "2026-03");
+    EXPECT_EQ(prompts.lastAccountInputs->client, state->client());
+    EXPECT_EQ(server.entryCount(), 2);
+    EXPECT_EQ(state->session()->sessionToken, server.lastIssuedToken());
+    EXPECT_EQ(taskReads(), 2);
+    EXPECT_FALSE(showedLoading);
+}
+
 TEST_F(FilingWorkbench, AnOlderMonthsLateReplyDoesNotReplaceTheChosenMonth)
 {
     server.handle("GET", "/fiscora/filing/tasks", [](const FakeRequest &request) {

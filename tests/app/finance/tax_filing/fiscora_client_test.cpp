@@ -189,4 +189,17 @@ TEST(FiscoraRepository, IdsFromRepliesStayOneSegment)
     EXPECT_EQ(server.http().requestCount(), before);
 }
 
+TEST(FiscoraRepository, LatestJobIsNoneOnlyForNullData)
+{
+    FakeFiscoraServer server;
+    FiscoraClientPtr client = sessionClientFor(server);
+    const QString latest = QStringLiteral("/fiscora/filing/subjects/S1/periods/2026-03/refresh/latest");
+    server.envelope("GET", latest, nullptr);
+    EXPECT_FALSE(waitForTask(fetchLatestRefreshJob(client, QStringLiteral("S1"), QStringLiteral("2026-03"))));
+    server.envelope("GET", latest, "done");
+    const auto job = waitForTask(fetchLatestRefreshJob(client, QStringLiteral("S1"), QStringLiteral("2026-03")));
+    ASSERT_TRUE(job);
+    EXPECT_TRUE(isRefreshJobProcessing(*job));
+}
+
 }  // namespace fiscora_client_test

@@ -203,8 +203,13 @@ QString readResponseMessage(const Json &decoded, const QString &text)
     return raw;
 }
 
-Json parseApiResponse(int status, const QString &text)
+Json parseApiResponse(int status, const QString &text, bool reportsAuthExpiry)
 {
+    const auto failure = [reportsAuthExpiry](const QString &message, std::optional<qint64> code, int httpStatus,
+                                             bool retryable = false) {
+        return reportsAuthExpiry ? newApiException(message, code, httpStatus, retryable)
+                                 : ApiException(message, code, httpStatus, retryable);
+    };
     Json decoded;  // null: empty or not JSON
     const QString trimmed = text.trimmed();
     if (!trimmed.isEmpty()) {
@@ -213,19 +218,19 @@ Json parseApiResponse(int status, const QString &text)
     const bool isJson = !decoded.is_null();
 
     if (status < 200 || status > 299) {
-        throw newApiException(readResponseMessage(decoded, text), readResponseCode(decoded), status,
-                              status == 502 || status == 503 || status == 504);
+        throw failure(readResponseMessage(decoded, text), readResponseCode(decoded), status,
+                      status == 502 || status == 503 || status == 504);
     }
     if (trimmed.isEmpty())
         return Json::object();
     if (!isJson)
-        throw newApiException(QString::fromUtf8(kBadFormatText), std::nullopt, status);
+        throw failure(QString::fromUtf8(kBadFormatText), std::nullopt, status);
     if (!decoded.is_object())
         return decoded;
     const auto code = decoded.find("code");
     if (code == decoded.end() || isSuccessCode(*code))
         return decoded;
-    throw newApiException(readResponseMessage(decoded, text), readResponseCode(decoded), status);
+    throw failure(readResponseMessage(decoded, text), readResponseCode(decoded), status);
 }
 
 Json requireJsonMap(Json value)
@@ -263,7 +268,7 @@ QCoro::Task<SentReply> sendRequest(ApiClient &client, QByteArray method, QString
         }
         const detail::RawReply raw = co_await detail::readReply(release.reply, trackerGuard, timeouts, collectCookies);
         const QString text = detail::decodeUtf8Strict(raw.body);
-        SentReply result{parseApiResponse(raw.status, text), std::nullopt};
+        SentReply result{parseApiResponse(raw.status, text, client.reportsAuthExpiry()), std::nullopt};
         if (collectCookies) {
             if (!result.value.is_object())
                 throw newApiException(QString::fromUtf8(kBadFormatText));

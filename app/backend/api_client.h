@@ -62,6 +62,11 @@ public:
     const ApiTimeouts &timeouts() const { return m_timeouts; }
     void setTimeouts(const ApiTimeouts &timeouts);
 
+    // On by default: an expiry answer (HTTP 401, code 40001 / 40002) runs notifyAuthExpired. A client
+    // of another service's session turns it off, so that its 401s reach only its caller.
+    bool reportsAuthExpiry() const { return m_reportsAuthExpiry; }
+    void setReportsAuthExpiry(bool reports) { m_reportsAuthExpiry = reports; }
+
     // Aborts every request in flight and refuses new ones.
     void close();
     bool isClosed() const { return m_closed; }
@@ -78,6 +83,7 @@ private:
     std::unique_ptr<QNetworkAccessManager> m_network;
     std::unique_ptr<QTimer> m_idleTimer;
     bool m_closed = false;
+    bool m_reportsAuthExpiry = true;
 };
 
 using ApiClientPtr = std::shared_ptr<ApiClient>;
@@ -122,8 +128,8 @@ HeaderList requestHeaders(const ApiClient &client);
 // X-Client-Source, X-Client-Version, X-Client-Build, in this order.
 HeaderList clientIdentityHeaders();
 
-// The envelope check of a reply.
-Json parseApiResponse(int status, const QString &text);
+// The envelope check of a reply; reportsAuthExpiry as the client's.
+Json parseApiResponse(int status, const QString &text, bool reportsAuthExpiry = true);
 // The reply's "code" as a 64-bit integer; none when it is missing, null or no integer.
 std::optional<qint64> readResponseCode(const Json &decoded);
 QString readResponseMessage(const Json &decoded, const QString &text);

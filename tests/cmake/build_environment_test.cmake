@@ -2,18 +2,23 @@
 # process of its own, because a refused address stops that process.
 if(DEFINED CASE_ENV)
   include(${CMAKE_CURRENT_LIST_DIR}/../../cmake/BuildEnvironment.cmake)
-  kestrin_resolve_default_backend("${CASE_ENV}" "${CASE_BACKEND}" address)
+  if(CASE_KIND STREQUAL "fiscora")
+    kestrin_resolve_fiscora_url("${CASE_ENV}" "${CASE_BACKEND}" address)
+  else()
+    kestrin_resolve_default_backend("${CASE_ENV}" "${CASE_BACKEND}" address)
+  endif()
   message("resolved=[${address}]")
   return()
 endif()
 
 # expect: "=<address>" for the address baked in, or "!" for a refused configuration.
 function(check environment backend expect)
-  execute_process(COMMAND ${CMAKE_COMMAND} "-DCASE_ENV=${environment}" "-DCASE_BACKEND=${backend}"
+  set(kind "${CHECK_KIND}")
+  execute_process(COMMAND ${CMAKE_COMMAND} "-DCASE_ENV=${environment}" "-DCASE_BACKEND=${backend}" "-DCASE_KIND=${kind}"
                           -P ${CMAKE_CURRENT_LIST_FILE}
                   RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
   if(expect STREQUAL "!")
-    if(rc EQUAL 0 OR NOT err MATCHES "needs an https service address")
+    if(rc EQUAL 0 OR NOT err MATCHES "needs an https (tax-)?service address")
       message(SEND_ERROR "[${environment}] [${backend}]: expected a refusal, got rc=${rc}: ${err}")
     endif()
   else()
@@ -37,3 +42,16 @@ check("PROD" "oa.example.com/harbor" "!")
 check("prod" "https://" "!")
 check("dev" "" "=")
 check("test" "http://127.0.0.1:8808/harbor" "=http://127.0.0.1:8808/harbor")
+
+# The tax-service address follows the same rule, with the local platform outside prod.
+set(CHECK_KIND "fiscora")
+if(NOT KESTRIN_PROD_FISCORA_URL MATCHES "^https://[^/]+/api$")
+  message(SEND_ERROR "the built-in tax-service address is no https address under /api: ${KESTRIN_PROD_FISCORA_URL}")
+endif()
+check("prod" "" "=${KESTRIN_PROD_FISCORA_URL}")
+check(" Prod " " https://tax.example.com/api " "=https://tax.example.com/api")
+check("prod" "http://10.0.0.8:8088/api" "!")
+check("prod" "https://" "!")
+check("dev" "" "=http://127.0.0.1:8088/api")
+check("dev" "  " "=http://127.0.0.1:8088/api")
+check("test" "http://10.0.0.8:9000/api" "=http://10.0.0.8:9000/api")

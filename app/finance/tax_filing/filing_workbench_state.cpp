@@ -1,0 +1,247 @@
+#include "app/finance/tax_filing/filing_workbench_state.h"
+
+#include "app/backend/app_errors.h"
+#include "app/backend/reply_stages.h"
+#include "app/backend/session_store.h"
+#include "app/backend/user_error_text.h"
+#include "app/ui/format/clock.h"
+#include "app/ui/format/date_format.h"
+
+namespace kestrin::finance::tax_filing {
+
+using kestrin::backend::StateError;
+using kestrin::backend::userErrorText;
+
+namespace {
+
+struct WorkbenchReads
+{
+    QList<FilingTask> tasks;
+    std::optional<FilingRefreshJob> latestJob;
+    FilingBusinessAccess access;
+};
+
+// The three reads of a load, sent together; waits for all of them (none is left running) and then
+// rethrows the first failure.
+QCoro::Task<WorkbenchReads> readWorkbench(FiscoraClientPtr client, QString subjectId, QString period)
+{
+    auto tasks = fetchFilingTasks(client, subjectId, period);
+    auto latestJob = fetchLatestRefreshJob(client, subjectId, period);
+    auto access = fetchBusinessAccess(client, subjectId, period);
+    WorkbenchReads reads;
+    std::exception_ptr failure;
+    const auto note = [&failure] {
+        if (!failure)
+            failure = std::current_exception();
+    };
+    try {
+        reads.tasks = co_await std::move(tasks);
+    } catch (...) {
+        note();
+    }
+    try {
+        reads.latestJob = co_await std::move(latestJob);
+    } catch (...) {
+        note();
+    }
+    try {
+        reads.access = co_await std::move(access);
+    } catch (...) {
+        note();
+    }
+    if (failure)
+        std::rethrow_exception(failure);
+    co_return reads;
+}
+
+}  // namespace
+
+FilingWorkbenchState::FilingWorkbenchState(const kestrin::backend::SessionStore &store, FilingWorkbenchPrompts &prompts,
+                                           FiscoraConnectionSetup setup, QObject *parent)
+    : QObject(parent)
+    , m_store(store)
+    , m_prompts(prompts)
+    , m_setup(std::move(setup))
+{
+}
+
+FilingWorkbenchState::~FilingWorkbenchState() = default;
+
+void FilingWorkbenchState::start()
+{
+    m_period = previousMonthPeriod(kestrin::ui::currentDateTime().date());
+    (void)loadFilingWorkbench();
+}
+
+QString FilingWorkbenchState::currentMonth()
+{
+    return kestrin::ui::formatFilingPeriod(kestrin::ui::currentDateTime().date());
+}
+
+QCoro::Task<> FilingWorkbenchState::loadFilingWorkbench(bool silent, bool renewSession)
+{
+    const QPointer<FilingWorkbenchState> self(this);
+    const quint64 serial = ++m_loadSerial;
+    if (!silent) {
+        m_loading = true;
+        m_loadError.reset();
+        Q_EMIT changed();
+    }
+    const QString period = m_period;
+    FiscoraClientPtr client = m_client;
+    std::optional<FiscoraSession> session = renewSession ? std::nullopt : m_session;
+    std::optional<WorkbenchReads> reads;
+    std::exception_ptr failure;
+    try {
+        const kestrin::backend::ServerConnection &connection = m_store.connection();
+        const QString orgId = m_store.user() ? m_store.user()->currentOrgId.trimmed() : QString();
+        if (connection.baseUrl.trimmed().isEmpty() || connection.token.trimmed().isEmpty() || orgId.isEmpty())
+            throw StateError(QString::fromUtf8(kNeedsOaSessionText));
+        if (!client) {
+            client = std::make_shared<FiscoraClient>(connection.token, orgId, m_setup.baseUrl);
+            if (m_setup.timeouts)
+                client->setTimeouts(*m_setup.timeouts);
+        }
+        if (!session)
+            session = co_await openFiscoraSession(client);
+        applyFiscoraSession(*client, *session);
+        reads = co_await readWorkbench(client, session->subjectId, period);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self || serial != m_loadSerial)
+        co_return;
+    if (failure) {
+        m_loadError = userErrorText(failure);
+    } else {
+        QList<FilingTask> merged;
+        merged.reserve(reads->tasks.size());
+        for (const FilingTask &task : reads->tasks)
+            merged.append(mergeTaskAccess(task, taskAccessFor(reads->access, task)));
+        QSet<QString> kept;
+        for (const FilingTask &task : merged) {
+            if (m_selectedTaskIds.contains(task.id) && canSubmitDeclaration(task))
+                kept.insert(task.id);
+        }
+        m_client = client;
+        m_session = session;
+        m_businessAccess = reads->access;
+        m_tasks = std::move(merged);
+        m_refreshJob = reads->latestJob;
+        m_selectedTaskIds = std::move(kept);
+        m_loadError.reset();
+    }
+    m_loading = false;
+    Q_EMIT changed();
+    if (!failure && m_refreshJob && isRefreshJobProcessing(*m_refreshJob))
+        (void)pollRefreshJob(m_refreshJob->jobId);
+}
+
+QCoro::Task<> FilingWorkbenchState::pollRefreshJob(QString jobId)
+{
+    const QPointer<FilingWorkbenchState> self(this);
+    const FiscoraClientPtr client = m_client;
+    if (!client)
+        co_return;
+    const QString period = m_period;
+    const FilingFollowUpSchedule schedule = m_setup.schedule;
+    for (int poll = 0; poll < schedule.refreshPolls; ++poll) {
+        if (!co_await kestrin::backend::detail::delayWhileAlive(this, schedule.refreshIntervalMs) || !self)
+            co_return;
+        FilingRefreshJob job;
+        try {
+            job = co_await fetchRefreshJob(client, jobId);
+        } catch (...) {
+            co_return;  // the last job read stays shown
+        }
+        // A job of a month no longer shown is not this page's business any more.
+        if (!self || m_period != period)
+            co_return;
+        m_refreshJob = job;
+        Q_EMIT changed();
+        if (isRefreshJobProcessing(job))
+            continue;
+        co_await loadFilingWorkbench(true);
+        if (self && (job.status == QLatin1String("FAILED") || job.status == QLatin1String("PARTIAL_SUCCESS")))
+            m_prompts.showSnack(job.message);
+        co_return;
+    }
+}
+
+void FilingWorkbenchState::toggleTaskSelection(const FilingTask &task, bool checked)
+{
+    if (checked)
+        m_selectedTaskIds.insert(task.id);
+    else
+        m_selectedTaskIds.remove(task.id);
+    Q_EMIT changed();
+}
+
+void FilingWorkbenchState::selectAllSubmittable(bool checked)
+{
+    for (const FilingTask &task : std::as_const(m_tasks)) {
+        if (!canSubmitDeclaration(task))
+            continue;
+        if (checked)
+            m_selectedTaskIds.insert(task.id);
+        else
+            m_selectedTaskIds.remove(task.id);
+    }
+    Q_EMIT changed();
+}
+
+void FilingWorkbenchState::runTaskAction(const FilingTask &task)
+{
+    switch (taskActionFor(task)) {
+    case TaskAction::recordsPage:
+        (void)openFilingRecordPage(task.id, task.taxType);
+        break;
+    case TaskAction::professionalEditor:
+        openTaskEditor(task);
+        break;
+    case TaskAction::declarationOutcome:
+        (void)showDeclarationOutcome(task);
+        break;
+    case TaskAction::declarationSnapshot:
+        (void)showDeclarationSnapshot(task);
+        break;
+    case TaskAction::initialize:
+        (void)initializeFilingTask(task);
+        break;
+    case TaskAction::none:
+        break;
+    }
+}
+
+QCoro::Task<> FilingWorkbenchState::chooseFilingPeriod()
+{
+    const QPointer<FilingWorkbenchState> self(this);
+    QDate initial;
+    try {
+        initial = parseFilingPeriod(m_period);
+    } catch (const kestrin::backend::ArgumentError &) {
+        initial = kestrin::ui::currentDateTime().date();
+    }
+    const std::optional<QDate> chosen = co_await m_prompts.pickFilingPeriod(initial);
+    if (!chosen || !self)
+        co_return;
+    const QString period = kestrin::ui::formatFilingPeriod(*chosen);
+    if (period == m_period)
+        co_return;
+    m_period = period;
+    m_selectedTaskIds.clear();
+    Q_EMIT changed();
+    (void)loadFilingWorkbench();
+}
+
+QCoro::Task<> FilingWorkbenchState::openTaxAccountSettings()
+{
+    const QPointer<FilingWorkbenchState> self(this);
+    if (!m_client || !m_session)
+        co_return;
+    co_await m_prompts.openTaxAccountPage(TaxAccountPageInputs{m_client, *m_session, m_period, m_businessAccess});
+    if (self)
+        co_await loadFilingWorkbench(true, true);
+}
+
+}  // namespace kestrin::finance::tax_filing

@@ -1,0 +1,127 @@
+// The state of the tax filing workbench: one subject's tasks of one period, the access checks and
+// the refresh job, the selection, the busy marks of the actions, and the actions themselves
+// (loading, submission, payment, refresh, initialisation, declaration data, platform pages). The
+// screen reaches dialogs and snack bars through FilingWorkbenchPrompts.
+//
+// The screen owns the state; when it goes, the state goes, and every running follow-up stops at its
+// next step, except a task's initialisation, which is followed to its end and then writes nothing.
+#pragma once
+
+#include "app/finance/tax_filing/filing_follow_ups.h"
+#include "app/finance/tax_filing/filing_workbench_prompts.h"
+#include "app/finance/tax_filing/fiscora_repository.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QSet>
+
+namespace kestrin::backend {
+class SessionStore;
+}
+
+namespace kestrin::finance::tax_filing {
+
+inline constexpr const char *kNeedsOaSessionText = "请先登录 OA 并选择企业";
+
+class FilingWorkbenchState : public QObject
+{
+    Q_OBJECT
+
+public:
+    // The store and the prompts outlive the state.
+    FilingWorkbenchState(const kestrin::backend::SessionStore &store, FilingWorkbenchPrompts &prompts,
+                         FiscoraConnectionSetup setup = {}, QObject *parent = nullptr);
+    ~FilingWorkbenchState() override;
+
+    // Sets the period to the month before today and runs the first load.
+    void start();
+
+    const FiscoraClientPtr &client() const { return m_client; }
+    const std::optional<FiscoraSession> &session() const { return m_session; }
+    const std::optional<FilingBusinessAccess> &businessAccess() const { return m_businessAccess; }
+    const QList<FilingTask> &tasks() const { return m_tasks; }
+    const std::optional<FilingRefreshJob> &refreshJob() const { return m_refreshJob; }
+    const QSet<QString> &selectedTaskIds() const { return m_selectedTaskIds; }
+    const QString &period() const { return m_period; }
+    bool loading() const { return m_loading; }
+    bool refreshing() const { return m_refreshing; }
+    bool submitting() const { return m_submitting; }
+    const std::optional<QString> &loadError() const { return m_loadError; }
+    const std::optional<QString> &lastBatchNo() const { return m_lastBatchNo; }
+    const std::optional<QString> &lastBatchStatus() const { return m_lastBatchStatus; }
+    const std::optional<PaymentProgress> &paymentProgress() const { return m_paymentProgress; }
+    const QSet<QString> &payingTaskIds() const { return m_payingTaskIds; }
+    const std::optional<EmbeddedFilingPage> &openPage() const { return m_openPage; }
+    const std::optional<FiscoraSession> &pageSession() const { return m_pageSession; }
+    bool openingPage() const { return m_openingPage; }
+    const std::optional<QString> &pageError() const { return m_pageError; }
+
+    // Loading. Only the latest load started writes its outcome (and ends `loading`).
+    QCoro::Task<> loadFilingWorkbench(bool silent = false, bool renewSession = false);
+    QCoro::Task<> pollRefreshJob(QString jobId);
+
+    // Selection and the row action.
+    void toggleTaskSelection(const FilingTask &task, bool checked);
+    void selectAllSubmittable(bool checked);
+    void runTaskAction(const FilingTask &task);
+    QCoro::Task<> chooseFilingPeriod();
+    QCoro::Task<> openTaxAccountSettings();
+
+    // Declarations and records.
+    QCoro::Task<> confirmAndSubmitDeclarations();
+    QCoro::Task<> pollDeclarationBatch(QString batchNo);
+    QCoro::Task<> showFilingRecordsDialog();
+    QCoro::Task<> openFilingRecordPage(QString taskId, QString title);
+
+    // Payments.
+    QCoro::Task<> startTaxPayment(FilingTask task);
+    QCoro::Task<> pollPaymentProgress(QString paymentBatchNo);
+
+    // Period refresh, initialisation and declaration data.
+    QCoro::Task<> refreshFilingPeriod();
+    QCoro::Task<> initializeFilingTask(FilingTask task);
+    QCoro::Task<bool> showDeclarationSnapshot(FilingTask task);
+    QCoro::Task<> showDeclarationOutcome(FilingTask task);
+
+    // The platform's pages inside the workbench.
+    QCoro::Task<> openEmbeddedFilingPage(EmbeddedFilingPage page);
+    void closeEmbeddedFilingPage();
+    void openTaskEditor(const FilingTask &task);
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    bool isCurrentPage(const EmbeddedFilingPage &page) const;
+    // The submission month of records: the current calendar month.
+    static QString currentMonth();
+
+    const kestrin::backend::SessionStore &m_store;
+    FilingWorkbenchPrompts &m_prompts;
+    FiscoraConnectionSetup m_setup;
+
+    FiscoraClientPtr m_client;
+    std::optional<FiscoraSession> m_session;
+    std::optional<FilingBusinessAccess> m_businessAccess;
+    QList<FilingTask> m_tasks;
+    std::optional<FilingRefreshJob> m_refreshJob;
+    QSet<QString> m_selectedTaskIds;
+    QString m_period;
+    bool m_loading = true;
+    bool m_refreshing = false;
+    bool m_submitting = false;
+    std::optional<QString> m_loadError;
+    std::optional<QString> m_lastBatchNo;
+    std::optional<QString> m_lastBatchStatus;
+    std::optional<PaymentProgress> m_paymentProgress;
+    QSet<QString> m_payingTaskIds;
+    std::optional<EmbeddedFilingPage> m_openPage;
+    std::optional<FiscoraSession> m_pageSession;
+    bool m_openingPage = false;
+    std::optional<QString> m_pageError;
+
+    // Serial of the latest load started; a load whose serial is older writes nothing.
+    quint64 m_loadSerial = 0;
+};
+
+}  // namespace kestrin::finance::tax_filing

@@ -1,0 +1,61 @@
+// Every call of the tax-service platform after the entry: each runs through withFiscoraSession on
+// the shared client and reads its reply into the records. Ids taken from replies go into a path as
+// one percent-encoded segment each.
+#pragma once
+
+#include "app/finance/tax_filing/filing_records.h"
+#include "app/finance/tax_filing/fiscora_client.h"
+#include "app/finance/tax_filing/tax_account_records.h"
+#include "app/finance/tax_filing/tax_login_records.h"
+
+#include <QStringList>
+
+namespace kestrin::finance::tax_filing {
+
+// The value as one path segment: percent-encoded; a segment of dots only is refused
+// (ArgumentError), since the address resolution would climb with it.
+QString fiscoraPathSegment(const QString &value);
+
+// Filing tasks, access, refresh jobs.
+QCoro::Task<QList<FilingTask>> fetchFilingTasks(FiscoraClientPtr client, QString subjectId, QString period);
+QCoro::Task<std::optional<FilingRefreshJob>> fetchLatestRefreshJob(FiscoraClientPtr client, QString subjectId,
+                                                                    QString period);
+QCoro::Task<FilingBusinessAccess> fetchBusinessAccess(FiscoraClientPtr client, QString subjectId, QString period);
+QCoro::Task<FilingRefreshJob> fetchRefreshJob(FiscoraClientPtr client, QString jobId);
+QCoro::Task<FilingRefreshJob> requestPeriodRefresh(FiscoraClientPtr client, QString subjectId, QString period);
+
+// Declarations and records.
+QCoro::Task<FilingBatch> submitDirectDeclare(FiscoraClientPtr client, QStringList taskIds, bool declarationDataConfirmed);
+QCoro::Task<QList<FilingRecord>> fetchFilingRecords(FiscoraClientPtr client, QString subjectId, QString submissionMonth);
+
+// Payments.
+QCoro::Task<PaymentStart> postPaymentStart(FiscoraClientPtr client, QString taskId, QString agreementNo);
+QCoro::Task<PaymentProgress> fetchPaymentProgress(FiscoraClientPtr client, QString paymentBatchNo);
+
+// Task initialisation and declaration data.
+QCoro::Task<FilingRefreshJob> startTaskInitialization(FiscoraClientPtr client, QString taskId);
+QCoro::Task<FilingRefreshJob> fetchInitializationJob(FiscoraClientPtr client, QString jobId);
+QCoro::Task<DeclarationSnapshot> fetchDeclarationSnapshot(FiscoraClientPtr client, QString taskId);
+
+// The enterprise tax login.
+QCoro::Task<TaxLoginOverview> fetchTaxLoginOverview(FiscoraClientPtr client, QString subjectId);
+QCoro::Task<std::optional<qint64>> fetchDefaultTaxAccountId(FiscoraClientPtr client, QString subjectId);
+QCoro::Task<> setDefaultTaxAccount(FiscoraClientPtr client, QString subjectId, qint64 accountId);
+QCoro::Task<TaxLoginCheckResult> checkSubjectLoginStatus(FiscoraClientPtr client, QString subjectId);
+QCoro::Task<TaxLoginCheckResult> checkTaxLoginCache(FiscoraClientPtr client, QString subjectId, qint64 accountId);
+QCoro::Task<LoginQrCode> requestLoginQrCode(FiscoraClientPtr client, QString subjectId, qint64 accountId);
+QCoro::Task<TaxLoginStepResult> fetchQrLoginStatus(FiscoraClientPtr client, QString subjectId, qint64 accountId);
+QCoro::Task<TaxLoginStepResult> sendLoginSmsCode(FiscoraClientPtr client, QString subjectId, qint64 accountId);
+QCoro::Task<TaxLoginStepResult> submitLoginSmsCode(FiscoraClientPtr client, QString subjectId, qint64 accountId,
+                                                   QString smsCode);
+
+// The individual income tax and social-security accounts.
+QCoro::Task<IitAccount> fetchIitAccount(FiscoraClientPtr client, QString subjectId);
+QCoro::Task<IitRegistrationResult> queryIitRegistrations(FiscoraClientPtr client, QString subjectId);
+QCoro::Task<> verifyIitAccount(FiscoraClientPtr client, QString subjectId, Json body);
+QCoro::Task<SocialSecurityAccount> fetchSocialSecurityAccount(FiscoraClientPtr client, QString subjectId);
+QCoro::Task<SocialSecurityRegistrationResult> querySocialSecurityRegistrations(FiscoraClientPtr client, QString subjectId,
+                                                                               QString unitNo);
+QCoro::Task<> verifySocialSecurityAccount(FiscoraClientPtr client, QString subjectId, Json body);
+
+}  // namespace kestrin::finance::tax_filing

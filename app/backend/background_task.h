@@ -1,14 +1,17 @@
 #pragma once
 // Runs blocking file work (hashing an installer, copying the updater) on Qt's global thread pool
-// and resumes the awaiting coroutine on its own thread with the result or the exception.
+// and resumes the awaiting coroutine on its own thread with the result or the exception, always
+// from that thread's event loop: even work that ends before it is awaited never continues the
+// caller inline, so the caller's next statements run first whatever the timing.
 //
 // Throughout the update client a coroutine taking arguments by value is started in a statement of
 // its own and awaited afterwards: g++ 12 destroys such arguments twice when the call is written
 // inside the co_await expression.
 
-#include <QCoroFuture>
+#include <QCoroSignal>
 #include <QCoroTask>
 #include <QFuture>
+#include <QFutureWatcher>
 #include <QPromise>
 #include <QRunnable>
 #include <QThreadPool>
@@ -56,8 +59,11 @@ auto runInBackground(Fn fn) -> QCoro::Task<std::invoke_result_t<Fn>>
         }
         promise.finish();
     };
+    QFutureWatcher<Outcome> watcher;
+    watcher.setFuture(future);  // reports the end through a posted event, even when it has already come
     QThreadPool::globalInstance()->start(new detail::BackgroundRunnable<decltype(body)>(std::move(body)));
-    Outcome outcome = co_await future;
+    co_await qCoro(&watcher, &QFutureWatcher<Outcome>::finished);
+    Outcome outcome = future.result();
     if (outcome.index() == 0)
         std::rethrow_exception(std::get<0>(outcome));
     if constexpr (!std::is_void_v<Result>)

@@ -9,6 +9,7 @@
 #include "app/ui/format/clock.h"
 #include "cashier_view_support.h"
 
+#include <QCalendarWidget>
 #include <QDialog>
 #include <QProgressBar>
 #include <QScrollBar>
@@ -221,6 +222,38 @@ TEST(CashierWorkbenchView, ClosingTheJournalScreenAlwaysReloads)
     centre.click(QStringLiteral("desktop-cashier-recent-open-all"));
     ASSERT_EQ(navigator->pushedCount(), 1);
     EXPECT_EQ(labelText(navigator->topPage(), QStringLiteral("desktop-cashier-journal-title")), "资金流水");
+}
+
+TEST(CashierWorkbenchView, ANewCutOffDateReloadsForItAndACancelledPickerDoesNot)
+{
+    CashierCentre centre;
+    kestrin::ui::ClockOverride now(QDateTime(QDate(2026, 5, 10), QTime(9, 30)));
+    CashierWorkbench *workbench = centre.open();
+    EVENTUALLY_TRUE(!workbench->state()->isLoading(), 3000);
+    const auto openPicker = [&] {
+        centre.click(QStringLiteral("desktop-cashier-balance-date"));
+        QWidget *picker = nullptr;
+        EXPECT_TRUE(kestrin::testing::waitFor([&] { return (picker = shownDialog("date-picker-dialog")); }, 2000));
+        return picker;
+    };
+    QWidget *picker = openPicker();
+    ASSERT_NE(picker, nullptr);
+    EXPECT_EQ(labelText(picker, QStringLiteral("date-picker-help")), "选择余额截止日期");
+    auto *calendar = picker->findChild<QCalendarWidget *>(QStringLiteral("date-picker-calendar"));
+    EXPECT_EQ(calendar->minimumDate(), QDate(2020, 1, 1));
+    EXPECT_EQ(calendar->maximumDate(), QDate(2027, 12, 31));
+    QTest::mouseClick(picker->findChild<QAbstractButton *>(QStringLiteral("date-picker-cancel")), Qt::LeftButton);
+    EVENTUALLY_TRUE(!shownDialog("date-picker-dialog"), 2000);
+    QTest::qWait(100);
+    EXPECT_EQ(centre.loads(), 1);
+
+    picker = openPicker();
+    ASSERT_NE(picker, nullptr);
+    picker->findChild<QCalendarWidget *>(QStringLiteral("date-picker-calendar"))->setSelectedDate(QDate(2026, 3, 31));
+    QTest::mouseClick(picker->findChild<QAbstractButton *>(QStringLiteral("date-picker-confirm")), Qt::LeftButton);
+    EVENTUALLY_EQ(centre.loads(), 2, 2000);
+    EXPECT_EQ(centre.cashier.requestsTo(FakeCashierBackend::kBalances).last().query.queryItemValue("endDate"), "2026-03-31");
+    EXPECT_EQ(centre.find<QPushButton>(QStringLiteral("desktop-cashier-balance-date"))->text(), "截止 2026-03-31");
 }
 
 }  // namespace cashier_workbench_view_test

@@ -59,8 +59,12 @@ void CashierWorkbench::showState()
 {
     m_toolbar->setState(m_state->isLoading(), m_state->cutoffDate());
     m_progress->setVisible(m_state->isLoading());
-    // Made anew on every change; the old content goes later, as a button of it may be what
-    // asked for the change.
+    Shown shown{m_state->errorText(), m_state->balances(), m_state->recentJournals(), m_state->accounts()};
+    if (m_shown == shown)
+        return;
+    m_shown = std::move(shown);
+    // Made anew when what it shows changed; the old content goes later, as a button of it may be
+    // what asked for the change.
     if (m_content) {
         m_content->hide();
         m_content->deleteLater();

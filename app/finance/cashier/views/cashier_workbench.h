@@ -46,6 +46,16 @@ private:
     QWidget *m_content = nullptr;  // the cards and panels, or the error panel
     QBoxLayout *m_panels = nullptr;
     bool m_sideBySide = false;
+    // What the content shows, so that a load that changed nothing leaves it alone.
+    struct Shown
+    {
+        std::optional<QString> error;
+        QList<FundBalanceRow> balances;
+        QList<FundJournalEntry> journals;
+        QList<FundAccount> accounts;
+        bool operator==(const Shown &) const = default;
+    };
+    std::optional<Shown> m_shown;
 };
 
 }  // namespace kestrin::finance

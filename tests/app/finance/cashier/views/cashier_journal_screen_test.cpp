@@ -1,6 +1,7 @@
 // The fund journal screen over the finance centre: an account's ledger or all accounts' journals,
 // the account choice that only stores, paging, page sizes, reset, the keyword, failures, the table's
 // cells and tooltip, and the date-range dialog.
+#include "app/finance/cashier/views/cashier_journal_form_dialog.h"
 #include "app/finance/cashier/views/cashier_journal_screen.h"
 #include "app/finance/cashier/views/cashier_views.h"
 #include "app/finance/cashier/views/journal_date_range_dialog.h"
@@ -12,6 +13,7 @@
 #include <QCalendarWidget>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 
 #include <gtest/gtest.h>
 
@@ -253,6 +255,42 @@ TEST(CashierJournalScreen, TheDateRangeDialogPresetsDragsAndReturnsOnlyOnConfirm
     f.press(QStringLiteral("desktop-cashier-journal-search"));
     EVENTUALLY_TRUE(f.settled(), 3000);
     EXPECT_EQ(f.cashier.requestsTo(FakeCashierBackend::kJournals).last().query.queryItemValue("startDate"), "2025-12-01");
+}
+
+TEST(CashierJournalScreen, ANewEntryStartsOnTheChosenAccountAndASaveReloadsTheSamePage)
+{
+    JournalFixture f;
+    f.cashier.setLedger(Json::array({Json{{"balance", 1}}}));
+    f.cashier.setReportedTotal(60);
+    ASSERT_NE(f.openBy(QStringLiteral("desktop-cashier-account-journal-2")), nullptr);
+    f.press(QStringLiteral("desktop-cashier-journal-pagination-next"));
+    EVENTUALLY_TRUE(f.settled(), 3000);
+    const int asks = int(f.cashier.requestsTo(FakeCashierBackend::kLedger).size());
+
+    const auto openEntry = [&] {
+        f.press(QStringLiteral("desktop-cashier-journal-add"));
+        kestrin::finance::CashierJournalFormDialog *dialog = nullptr;
+        EXPECT_TRUE(kestrin::testing::waitFor(
+            [&] { return (dialog = shownDialog<kestrin::finance::CashierJournalFormDialog>("desktop-cashier-entry-dialog")); }, 2000));
+        return dialog;
+    };
+    auto *dialog = openEntry();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->input().accountId, 2);
+    QTest::mouseClick(dialog->findChild<QAbstractButton *>(QStringLiteral("desktop-cashier-entry-close")), Qt::LeftButton);
+    EVENTUALLY_TRUE(!shownDialog("desktop-cashier-entry-dialog"), 2000);
+    QTest::qWait(100);
+    EXPECT_EQ(f.cashier.requestsTo(FakeCashierBackend::kLedger).size(), asks);
+
+    dialog = openEntry();
+    ASSERT_NE(dialog, nullptr);
+    dialog->findChild<QLineEdit *>(QStringLiteral("desktop-cashier-entry-amount"))->setText(QStringLiteral("8"));
+    dialog->findChild<QLineEdit *>(QStringLiteral("desktop-cashier-entry-counterparty"))->setText(QStringLiteral("丁"));
+    dialog->findChild<QPlainTextEdit *>(QStringLiteral("desktop-cashier-entry-remark"))->setPlainText(QStringLiteral("补录"));
+    QTest::mouseClick(dialog->findChild<QAbstractButton *>(QStringLiteral("desktop-cashier-entry-save")), Qt::LeftButton);
+    EVENTUALLY_EQ(f.cashier.requestsTo(FakeCashierBackend::kLedger).size(), asks + 1, 3000);
+    EXPECT_EQ(f.lastLedger().query.queryItemValue("pageNumber"), "1");
+    EXPECT_EQ(f.cashier.creates()[0].json()["cashAccountId"], 2);
 }
 
 }  // namespace cashier_journal_screen_test

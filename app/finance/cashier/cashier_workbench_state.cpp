@@ -15,11 +15,19 @@ CashierMetrics cashierMetrics(const QList<FundAccount> &accounts, const QList<Fu
     CashierMetrics metrics;
     metrics.accounts = int(accounts.size());
     metrics.enabledAccounts = int(std::count_if(accounts.begin(), accounts.end(), [](const FundAccount &a) { return a.enable; }));
-    for (const FundBalanceRow &row : balances) {
-        metrics.endingBalance += row.periodEndingBalance;
-        metrics.inflow += row.periodInAmount;
-        metrics.outflow += row.periodOutAmount;
-    }
+    const auto sum = [&balances](Money FundBalanceRow::*figure) -> std::optional<Money> {
+        Money total;
+        try {
+            for (const FundBalanceRow &row : balances)
+                total += row.*figure;
+        } catch (const kestrin::ui::MoneyOverflow &) {
+            return std::nullopt;
+        }
+        return total;
+    };
+    metrics.endingBalance = sum(&FundBalanceRow::periodEndingBalance);
+    metrics.inflow = sum(&FundBalanceRow::periodInAmount);
+    metrics.outflow = sum(&FundBalanceRow::periodOutAmount);
     return metrics;
 }
 

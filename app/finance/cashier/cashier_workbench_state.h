@@ -16,9 +16,10 @@ struct CashierMetrics
 {
     int enabledAccounts = 0;
     int accounts = 0;
-    Money endingBalance;
-    Money inflow;
-    Money outflow;
+    // None when the sum leaves the range of amounts.
+    std::optional<Money> endingBalance;
+    std::optional<Money> inflow;
+    std::optional<Money> outflow;
 };
 
 // Counts over the accounts, sums over the balance rows (0.00 when empty).

@@ -85,14 +85,17 @@ void CashierWorkbench::showState()
     stack->setSpacing(kPanelGap);
 
     const CashierMetrics metrics = cashierMetrics(m_state->accounts(), m_state->balances());
+    const auto sumText = [](const std::optional<Money> &sum) {
+        return sum ? kestrin::ui::formatAmount(*sum) : QStringLiteral("金额超出范围");
+    };
     const CashierMetricLook looks[] = {
         {QStringLiteral("启用账户"), QString::number(metrics.enabledAccounts),
          QStringLiteral("共 %1 个资金账户").arg(metrics.accounts), QStringLiteral("wallet"), 0xFF2D6FC2, 0xFFEEF5FD},
-        {QStringLiteral("期末余额"), kestrin::ui::formatAmount(metrics.endingBalance), QStringLiteral("全部账户合计"),
+        {QStringLiteral("期末余额"), sumText(metrics.endingBalance), QStringLiteral("全部账户合计"),
          QStringLiteral("account_balance"), 0xFF245493, 0xFFEAF2FC},
-        {QStringLiteral("本期流入"), kestrin::ui::formatAmount(metrics.inflow), QStringLiteral("资金收入合计"),
+        {QStringLiteral("本期流入"), sumText(metrics.inflow), QStringLiteral("资金收入合计"),
          QStringLiteral("south_west"), 0xFF16845B, 0xFFEDF8F3},
-        {QStringLiteral("本期流出"), kestrin::ui::formatAmount(metrics.outflow), QStringLiteral("资金支出合计"),
+        {QStringLiteral("本期流出"), sumText(metrics.outflow), QStringLiteral("资金支出合计"),
          QStringLiteral("north_east"), 0xFFD47A10, 0xFFFFF7E8},
     };
     auto *cards = new QHBoxLayout;

@@ -135,6 +135,7 @@ TEST(CashierLayoutRules, PageCountsPanelHeightsAndVisibleRecentRows)
 TEST(CashierLayoutRules, MetricsCountEnabledAccountsAndSumTheRowsExactly)
 {
     EXPECT_EQ(cashierMetrics({}, {}).endingBalance, Money());
+    EXPECT_EQ(cashierMetrics({}, {}).outflow, Money());
     FundAccount off;
     off.enable = false;
     const QList<FundBalanceRow> rows = fundBalanceRowsFromReply(json(R"({"data":[
@@ -146,6 +147,14 @@ TEST(CashierLayoutRules, MetricsCountEnabledAccountsAndSumTheRowsExactly)
     EXPECT_EQ(metrics.endingBalance, Money::fromCents(30));
     EXPECT_EQ(metrics.inflow, Money::fromCents(30));
     EXPECT_EQ(metrics.outflow, Money::fromCents(301));
+
+    // Sums beyond the range of amounts are none, not a failure of the page.
+    FundBalanceRow huge;
+    huge.periodEndingBalance = Money::fromCents(std::numeric_limits<std::int64_t>::max());
+    huge.periodInAmount = Money::fromYuan(1);
+    const CashierMetrics beyond = cashierMetrics({}, {huge, huge});
+    EXPECT_FALSE(beyond.endingBalance);
+    EXPECT_EQ(beyond.inflow, Money::fromYuan(2));
 }
 
 TEST(JournalTableRows, EntriesPutTheAmountUnderIncomeOnlyForIn)

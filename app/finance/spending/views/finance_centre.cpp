@@ -78,6 +78,7 @@ FinanceTabInputs FinanceCentre::tabInputs()
     inputs.user = m_inputs.user;
     inputs.scopeKey = m_inputs.scopeKey;
     inputs.openApprovalSection = m_inputs.openApprovalSection;
+    inputs.production = m_inputs.production;
     inputs.openTaxAccountList = [self](const QString &search) {
         if (self)
             self->openTaxAccountListPage(search);

@@ -1,5 +1,6 @@
 #include "app/finance/spending/views/finance_centre_pages.h"
 
+#include "app/finance/cashier/views/cashier_workbench.h"
 #include "app/ui/controls/page_header_bar.h"
 
 #include <QLabel>
@@ -35,7 +36,14 @@ QWidget *financeSubPagePlaceholder(const QString &title)
 FinanceCentrePages defaultFinanceCentrePages()
 {
     FinanceCentrePages pages;
-    pages.cashier = [](const FinanceTabInputs &) { return financePlaceholder(QStringLiteral("出纳")); };
+    pages.cashier = [](const FinanceTabInputs &inputs) {
+        // The tab's box takes the centre's key; the workbench inside keeps its own.
+        auto *tab = new QWidget;
+        auto *column = new QVBoxLayout(tab);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->addWidget(new CashierWorkbench(createCashierRepository(*inputs.store, inputs.production), tab));
+        return tab;
+    };
     pages.invoiceWorkbench = [](const FinanceTabInputs &) {
         return InvoiceTab{financePlaceholder(QStringLiteral("发票")), nullptr};
     };

@@ -3,6 +3,7 @@
 // and the seller tax-account list. Until a feature is built its builder shows a placeholder.
 #pragma once
 
+#include "app/backend/api_url.h"
 #include "app/backend/session_store.h"
 
 #include <QDateTime>
@@ -41,6 +42,8 @@ struct FinanceTabInputs
     std::function<void()> openApprovalSection;
     // Pushes the seller tax-account list with the search text (tab 4's callback).
     std::function<void(const QString &search)> openTaxAccountList;
+    // Whether data sources without a server are refused (the centre's own setting).
+    bool production = backend::isProductionBuild();
 };
 
 struct FinanceCentrePages

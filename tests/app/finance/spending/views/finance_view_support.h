@@ -39,11 +39,12 @@ inline Json spendRow(qint64 id, const char *status, const char *submitTime = "20
                 {"department", "研发部"}};
 }
 
+// The spend list's page requests (the cashier tab asks pages of its own).
 inline int pageRequests(const FakeBackend &server)
 {
     int count = 0;
     for (const FakeRequest &request : server.requests())
-        if (request.path.endsWith(QLatin1String("/page")))
+        if (request.path.endsWith(QLatin1String("/page")) && !request.path.contains(QLatin1String("/financial/cashier/")))
             ++count;
     return count;
 }

@@ -1,0 +1,57 @@
+#include "app/finance/cashier/cashier_repository.h"
+
+#include "app/backend/api_exception.h"
+#include "app/backend/session_api_client.h"
+#include "app/finance/cashier/demo_cashier_repository.h"
+#include "app/finance/cashier/http_cashier_repository.h"
+
+namespace kestrin::finance {
+
+using kestrin::backend::sessionUnavailableError;
+
+CashierRepositoryPtr createCashierRepository(const kestrin::backend::SessionStore &store, bool production)
+{
+    if (auto client = kestrin::backend::createSessionApiClient(store))
+        return std::make_shared<HttpCashierRepository>(std::move(client));
+    if (production)
+        return std::make_shared<UnavailableCashierRepository>();
+    return std::make_shared<DemoCashierRepository>();
+}
+
+QCoro::Task<> UnavailableCashierRepository::createFundJournal(FundJournalDraft)
+{
+    throw sessionUnavailableError();
+    co_return;
+}
+
+QCoro::Task<FundJournalPage> UnavailableCashierRepository::fetchFundJournalPage(JournalQuery)
+{
+    throw sessionUnavailableError();
+    co_return {};
+}
+
+QCoro::Task<QList<FundJournalEntry>> UnavailableCashierRepository::fetchRecentFundJournals(int)
+{
+    throw sessionUnavailableError();
+    co_return {};
+}
+
+QCoro::Task<QList<FundBalanceRow>> UnavailableCashierRepository::fetchFundBalances(bool, QString, int)
+{
+    throw sessionUnavailableError();
+    co_return {};
+}
+
+QCoro::Task<QList<FundAccount>> UnavailableCashierRepository::fetchFundAccounts(bool, int)
+{
+    throw sessionUnavailableError();
+    co_return {};
+}
+
+QCoro::Task<AccountLedgerPage> UnavailableCashierRepository::fetchAccountLedger(qint64, JournalQuery)
+{
+    throw sessionUnavailableError();
+    co_return {};
+}
+
+}  // namespace kestrin::finance

@@ -1,0 +1,25 @@
+// The cashier endpoints of the backend over one client, kept for the repository's life.
+#pragma once
+
+#include "app/backend/api_client.h"
+#include "app/finance/cashier/cashier_repository.h"
+
+namespace kestrin::finance {
+
+class HttpCashierRepository final : public CashierRepository
+{
+public:
+    explicit HttpCashierRepository(kestrin::backend::ApiClientPtr client);
+
+    QCoro::Task<> createFundJournal(FundJournalDraft draft) override;
+    QCoro::Task<FundJournalPage> fetchFundJournalPage(JournalQuery query) override;
+    QCoro::Task<QList<FundJournalEntry>> fetchRecentFundJournals(int limit) override;
+    QCoro::Task<QList<FundBalanceRow>> fetchFundBalances(bool enabledOnly, QString endDate, int pageSize) override;
+    QCoro::Task<QList<FundAccount>> fetchFundAccounts(bool enabledOnly, int pageSize) override;
+    QCoro::Task<AccountLedgerPage> fetchAccountLedger(qint64 cashAccountId, JournalQuery query) override;
+
+private:
+    kestrin::backend::ApiClientPtr m_client;
+};
+
+}  // namespace kestrin::finance

@@ -1,0 +1,112 @@
+// The cashier repository: the chooser, the live requests as sent and read, and the unavailable
+// source.
+#include "app/finance/cashier/demo_cashier_repository.h"
+#include "cashier_test_support.h"
+
+#include <gtest/gtest.h>
+
+using namespace kestrin::finance;
+using namespace cashier_testing;
+
+namespace cashier_repository_test {
+
+TEST(CashierRepositoryChooser, PicksBySessionAddressAndBuild)
+{
+    FakeBackend server;
+    for (const bool production : {false, true}) {
+        SCOPED_TRACE(production);
+        auto blank = spendSession(QStringLiteral("  "));
+        const CashierRepositoryPtr offline = createCashierRepository(*blank, production);
+        EXPECT_EQ(dynamic_cast<DemoCashierRepository *>(offline.get()) != nullptr, !production);
+        EXPECT_EQ(dynamic_cast<UnavailableCashierRepository *>(offline.get()) != nullptr, production);
+        auto live = spendSession(server.baseUrl());
+        EXPECT_NE(dynamic_cast<HttpCashierRepository *>(createCashierRepository(*live, production).get()), nullptr);
+    }
+}
+
+TEST(HttpCashierRepository, SendsTheTargetsInKeyOrder)
+{
+    FakeBackend server;
+    FakeCashierBackend cashier(server);
+    auto repository = liveCashierRepository(server);
+    waitForTask(repository->fetchFundBalances(true, QStringLiteral("2026-05-10"), 100));
+    waitForTask(repository->fetchRecentFundJournals(8));
+    waitForTask(repository->fetchFundAccounts(true, 100));
+    waitForTask(repository->fetchFundJournalPage({"2026-05-01", "2026-05-10", "甲", 2, 50, "APPROVED"}));
+    waitForTask(repository->fetchFundJournalPage({"", "", "", 0, 20, ""}));
+    waitForTask(repository->fetchAccountLedger(3, {"2026-05-01", "2026-05-10", "FJ-1", 1, 20, "ignored"}));
+    waitForTask(repository->fetchAccountLedger(3, {"2026-05-01", "2026-05-10", "", 0, 20, ""}));
+    QStringList targets;
+    for (const FakeRequest &request : server.requests())
+        targets.append(targetOf(request));
+    const QString root = QStringLiteral("GET /harbor/financial/cashier/");
+    EXPECT_EQ(targets,
+              (QStringList{root + "balance/page?pageNumber=0&pageSize=100&enable=true&endDate=2026-05-10",
+                           root + "fund-journals/page?pageNumber=0&pageSize=8",
+                           root + "accounts/page?pageNumber=0&pageSize=100&enable=true",
+                           root + "fund-journals/page?pageNumber=2&pageSize=50&startDate=2026-05-01&endDate=2026-05-10"
+                                  "&status=APPROVED&keyword=%E7%94%B2",
+                           root + "fund-journals/page?pageNumber=0&pageSize=20",
+                           root + "fund-journals/ledger?cashAccountId=3&startDate=2026-05-01&endDate=2026-05-10"
+                                  "&pageNumber=1&pageSize=20&keyword=FJ-1",
+                           root + "fund-journals/ledger?cashAccountId=3&startDate=2026-05-01&endDate=2026-05-10"
+                                  "&pageNumber=0&pageSize=20"}));
+}
+
+TEST(HttpCashierRepository, ReadsPagesAtTheTopLevelAndTheLedgerUnderData)
+{
+    FakeBackend server;
+    FakeCashierBackend cashier(server);
+    cashier.setJournals(Json::array({journalRow(1, "IN", 10), journalRow(2, "OUT", 20), journalRow(3, "IN", 30)}));
+    cashier.setReportedTotal(41);
+    cashier.setLedger(Json::array({Json{{"businessDate", "2026-05-01"}, {"incomeAmount", 5}, {"balance", 105}}}), "5", 0);
+    auto repository = liveCashierRepository(server);
+    const FundJournalPage page = waitForTask(repository->fetchFundJournalPage({"", "", "", 1, 2, "APPROVED"}));
+    EXPECT_EQ(page.total, 41);
+    EXPECT_EQ(page.pageNumber, 1);
+    ASSERT_EQ(page.data.size(), 1);
+    EXPECT_EQ(page.data[0].id, 3);
+    const AccountLedgerPage ledger = waitForTask(repository->fetchAccountLedger(1, {"2026-05-01", "2026-05-10", "", 0, 20, ""}));
+    EXPECT_EQ(ledger.total, 41);
+    EXPECT_EQ(ledger.periodIncome, Money::fromYuan(5));
+    ASSERT_EQ(ledger.rows.size(), 1);
+    EXPECT_EQ(ledger.rows[0].balance, Money::fromYuan(105));
+    const QList<FundJournalEntry> recent = waitForTask(repository->fetchRecentFundJournals(8));
+    EXPECT_EQ(recent.size(), 3);
+}
+
+TEST(HttpCashierRepository, CreatePostsTheDraftBodyByteExactAndFailuresReachTheCaller)
+{
+    FakeBackend server;
+    FakeCashierBackend cashier(server);
+    auto repository = liveCashierRepository(server);
+    waitForTask(repository->createFundJournal(
+        {1, "OUT", Money::fromCents(1250), "2026-05-10 09:30:00", "甲公司", "备用金", "APPROVED", "MANUAL"}));
+    ASSERT_EQ(cashier.creates().size(), 1);
+    EXPECT_EQ(cashier.creates()[0].body,
+              QByteArray(R"({"cashAccountId":1,"direction":"OUT","amount":12.5,"businessDate":"2026-05-10 09:30:00","counterparty":"甲公司","remark":"备用金","status":"APPROVED","sourceType":"MANUAL"})"));
+    cashier.fail(FakeCashierBackend::kCreate, QStringLiteral("账户已停用"));
+    EXPECT_EQ(userFailureText(repository->createFundJournal({})), "账户已停用");
+    EXPECT_EQ(cashier.creates().size(), 2);  // a POST is not tried twice
+}
+
+TEST(UnavailableCashierRepository, EveryCallFailsAtOnceAndSendsNothing)
+{
+    FakeBackend server;
+    UnavailableCashierRepository repository;
+    const QString expected = QStringLiteral("当前登录状态不可用，请重新登录后再试");
+    // Each task has failed when it is handed back: nothing waits, nothing is sent.
+    const auto failedAtOnce = [&](auto task) {
+        EXPECT_TRUE(task.isReady());
+        return userFailureText(std::move(task));
+    };
+    EXPECT_EQ(failedAtOnce(repository.createFundJournal({})), expected);
+    EXPECT_EQ(failedAtOnce(repository.fetchFundJournalPage({})), expected);
+    EXPECT_EQ(failedAtOnce(repository.fetchRecentFundJournals(8)), expected);
+    EXPECT_EQ(failedAtOnce(repository.fetchFundBalances(true, QStringLiteral("2026-05-10"), 100)), expected);
+    EXPECT_EQ(failedAtOnce(repository.fetchFundAccounts(true, 100)), expected);
+    EXPECT_EQ(failedAtOnce(repository.fetchAccountLedger(1, {})), expected);
+    EXPECT_EQ(server.requestCount(), 0);
+}
+
+}  // namespace cashier_repository_test

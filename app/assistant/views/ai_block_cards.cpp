@@ -200,9 +200,7 @@ QWidget *resultItem(AiCardKind kind, const KindLook &look, const AiCardBlock &bl
     for (const auto &[label, value] : rows)
         if (QWidget *row = aiLabelRow(label, value, nullptr))
             input.children.append(row);
-    auto *card = new messaging::ResultCard(input, parent);
-    card->setObjectName(QStringLiteral("ai-result-item"));
-    return card;
+    return new messaging::ResultCard(input, parent);  // view key "assistant-result-card"
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "app/assistant/ai_conversation_controller.h"
 #include "app/assistant/ai_display_texts.h"
+#include "app/assistant/views/ai_chip_sizing.h"
 #include "app/assistant/views/ai_conversation_dialogs.h"
 #include "app/assistant/views/ai_message_list.h"
 #include "app/message_centre/message_centre_state.h"
@@ -206,7 +207,7 @@ QWidget *AiConversationColumn::buildEmptyConversation()
             if (guarded)
                 guarded->sendAiQuickPrompt(text);
         }, chips);
-        chip->setObjectName(QStringLiteral("ai-empty-chip"));
+        sizeChipToLabel(chip);
         wrap->addWidget(chip);
     }
     column->addWidget(chips);

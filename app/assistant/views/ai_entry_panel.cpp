@@ -2,6 +2,7 @@
 
 #include "app/assistant/ai_conversation_controller.h"
 #include "app/assistant/ai_display_texts.h"
+#include "app/assistant/views/ai_chip_sizing.h"
 #include "app/assistant/views/ai_conversation_dialogs.h"
 #include "app/message_centre/message_centre_state.h"
 #include "app/messaging/views/assistant_views.h"
@@ -115,7 +116,9 @@ QWidget *AiEntryPanel::buildEntry()
     space->setObjectName(QStringLiteral("ai-welcome-space"));
     space->setTextFormat(Qt::PlainText);
     space->setMaximumWidth(132);
-    space->setStyleSheet(QStringLiteral("color: white; background: rgba(255,255,255,0.18); border-radius: 10px; padding: 3px 10px;"));
+    space->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);  // its text up to 132 px
+    space->setStyleSheet(QStringLiteral("color: white; background: rgba(255,255,255,0.18); border-radius: 10px;"));
+    space->setContentsMargins(10, 3, 10, 3);
     m_space = space;
     top->addWidget(space);
     welcome->addLayout(top);
@@ -198,7 +201,7 @@ QWidget *AiEntryPanel::buildEntry()
             options.sendPrompt = true;
             open(options);
         }, chips);
-        chip->setObjectName(QStringLiteral("ai-quick-chip"));
+        sizeChipToLabel(chip);
         wrap->addWidget(chip);
     }
     quickColumn->addWidget(chips);

@@ -84,7 +84,10 @@ TEST(AiFrameTest, TheEntryPanelListsTheLatestConversations)
     EXPECT_FALSE(panel->continueButton()->isEnabled());
     EXPECT_FALSE(panel->historyButton()->isEnabled());
     EXPECT_NE(panel->findChild<QWidget *>(QStringLiteral("ai-recent-empty")), nullptr);
-    EXPECT_EQ(panel->findChildren<QWidget *>(QStringLiteral("ai-quick-chip")).size(), 6);
+    const auto chips = panel->findChildren<QWidget *>(QStringLiteral("assistant-prompt-chip"));
+    ASSERT_EQ(chips.size(), 6);
+    for (QWidget *chip : chips)  // each label whole on its chip
+        EXPECT_GE(chip->width(), chip->fontMetrics().horizontalAdvance(chip->accessibleName())) << chip->accessibleName().toStdString();
     EXPECT_FALSE(panel->findChild<ui::ElidedLabel *>(QStringLiteral("ai-welcome-space"))->fullText().isEmpty());
 
     for (int count : {2, 4}) {
@@ -117,7 +120,7 @@ TEST(AiFrameTest, AQuickQuestionOpensThePageThatCreatesSendsAndStreamsTheReply)
     frame.ai.addConversation(5, QStringLiteral("旧会话"));
     ASSERT_TRUE(frame.openAiTab());
     EVENTUALLY_TRUE(!frame.panel()->findChildren<QWidget *>(QStringLiteral("ai-recent-row")).isEmpty(), 3000);
-    auto *chip = frame.panel()->findChildren<QWidget *>(QStringLiteral("ai-quick-chip")).value(0);
+    auto *chip = frame.panel()->findChildren<QWidget *>(QStringLiteral("assistant-prompt-chip")).value(0);
     ASSERT_NE(chip, nullptr);
     QTest::mouseClick(chip, Qt::LeftButton);
     EVENTUALLY_TRUE(frame.column() && frame.column()->isVisible(), 3000);

@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QToolButton>
 
 using namespace kestrin;
@@ -195,4 +196,26 @@ TEST_F(AiViewsTest, HistoryMenuRenameAndDeleteDialogs)
     run(std::move(menu));
     EXPECT_EQ(ai.requestsOf(QStringLiteral("delete")).size(), 1);
     EXPECT_EQ(conversationIds(), QList<qint64>{1});
+}
+
+TEST_F(AiViewsTest, TheListFollowsItsEndAndAnOlderPageKeepsTheVisibleRowsStill)
+{
+    ai.addConversation(6, QStringLiteral("六"));
+    ai.setMessages(6, FakeAiBackend::numberedMessages(6, 45));
+    showColumn(QSize(420, 600));
+    run(controller->refreshAiAssistant(true));
+    AiMessageList *list = column->messageList();
+    QScrollBar *bar = list->verticalScrollBar();
+    EVENTUALLY_TRUE(bar->maximum() > 0 && bar->value() == bar->maximum() && !list->isFollowingEnd(), 5000);
+
+    bar->setValue(40);
+    const int oldMaximum = bar->maximum();
+    AiMessageRow *anchor = list->rows()[0];
+    const int before = anchor->mapTo(list->viewport(), QPoint(0, 0)).y();
+    list->loadOlderButton()->click();
+    EVENTUALLY_EQ(list->rows().size(), 40, 3000);
+    EXPECT_EQ(list->rows()[20], anchor);  // the shown rows were kept, the older ones put in front
+    EVENTUALLY_TRUE(bar->maximum() > oldMaximum + 200, 3000);  // the older rows are laid out
+    QTest::qWait(100);
+    EXPECT_NEAR(anchor->mapTo(list->viewport(), QPoint(0, 0)).y(), before, 2);
 }

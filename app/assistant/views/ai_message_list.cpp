@@ -10,7 +10,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
-#include <QTimer>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
@@ -59,6 +58,7 @@ AiMessageList::AiMessageList(AiConversationController &controller, QWidget *pare
     connect(&controller, &AiConversationController::messagesAppended, this, &AiMessageList::appendRows);
     connect(&controller, &AiConversationController::olderMessagesPrepended, this, &AiMessageList::prependRows);
     connect(&controller, &AiConversationController::scrollToEndRequested, this, [this](bool animate) { followEnd(animate); });
+    connect(verticalScrollBar(), &QScrollBar::rangeChanged, this, &AiMessageList::keepAnchorInPlace);
     rebuild();
     syncStatus();
 }
@@ -131,9 +131,11 @@ void AiMessageList::appendRows(int from)
 
 void AiMessageList::prependRows(int count)
 {
+    // The first row shown so far keeps its place in the viewport while the older rows are laid
+    // out above it (the range grows once or more as their heights settle).
     QScrollBar *bar = verticalScrollBar();
-    const int oldValue = bar->value();
-    const int oldMaximum = bar->maximum();
+    AiMessageRow *anchor = m_rows.isEmpty() ? nullptr : m_rows.first();
+    const int anchorTop = anchor ? anchor->y() - bar->value() : 0;
     const QList<AiMessage> &messages = m_controller.pane().messages;
     const int width = windowWidth();
     for (int i = count - 1; i >= 0; --i) {
@@ -145,15 +147,20 @@ void AiMessageList::prependRows(int count)
     for (int i = 0; i <= count && i < m_rows.size(); ++i)
         refreshDivider(i);
     syncStatus();
-    // Once laid out, the messages that were visible stay where they were on the screen.
-    const QPointer<AiMessageList> self(this);
-    QTimer::singleShot(0, this, [self, oldValue, oldMaximum] {
-        if (!self)
-            return;
-        self->m_content->adjustSize();
-        QScrollBar *scroll = self->verticalScrollBar();
-        scroll->setValue(std::clamp(oldValue + (scroll->maximum() - oldMaximum), 0, scroll->maximum()));
-    });
+    if (!anchor || count == 0)
+        return;
+    m_keepAnchor = anchor;
+    m_keepAnchorTop = anchorTop;
+    m_keepAnchorUntil.start();
+}
+
+void AiMessageList::keepAnchorInPlace()
+{
+    if (!m_keepAnchor || m_keepAnchorUntil.hasExpired(kKeepAnchorMs)) {
+        m_keepAnchor = nullptr;
+        return;
+    }
+    verticalScrollBar()->setValue(std::clamp(m_keepAnchor->y() - m_keepAnchorTop, 0, verticalScrollBar()->maximum()));
 }
 
 void AiMessageList::resizeEvent(QResizeEvent *event)

@@ -5,6 +5,8 @@
 // built again. It follows the end of the list when asked, a bounded number of times.
 
 #include <QCoroTask>
+#include <QElapsedTimer>
+#include <QPointer>
 #include <QScrollArea>
 
 class QPushButton;
@@ -37,6 +39,7 @@ private:
     void appendRows(int from);
     void prependRows(int count);
     void refreshDivider(int index);
+    void keepAnchorInPlace();
     int windowWidth() const;
     QCoro::Task<> followEnd(bool animate);
     QCoro::Task<> moveToEnd(int durationMs);
@@ -48,6 +51,10 @@ private:
     QPushButton *m_loadOlder;
     QList<AiMessageRow *> m_rows;
     int m_rebuilds = 0;
+    static constexpr qint64 kKeepAnchorMs = 1000;
+    QPointer<AiMessageRow> m_keepAnchor;  // the row that keeps its place after an older page
+    int m_keepAnchorTop = 0;
+    QElapsedTimer m_keepAnchorUntil;
     qint64 m_followGeneration = 0;
     bool m_following = false;
 };

@@ -180,7 +180,6 @@ TEST_F(AiReplyStreamTest, HeadAndStatusFailures)
         std::optional<int> status;
         bool retryable;
     };
-    limits.headMs = 300;
     const Case cases[] = {
         {"stall before the head", [](fakes::HeldResponse &) {}, kAiHeadTimeoutText, std::nullopt, true},
         {"503 empty", [](fakes::HeldResponse &held) { held.writeWhole(503, ""); }, QStringLiteral("AI 对话请求失败"), 503, true},
@@ -194,6 +193,7 @@ TEST_F(AiReplyStreamTest, HeadAndStatusFailures)
     });
     for (const Case &c : cases) {
         opening = std::make_shared<Outcome>();
+        limits.headMs = c.status ? 45000 : 300;  // only the stall waits for the head's limit
         const int before = ai.streamCount();
         open(question());
         ASSERT_TRUE(kestrin::testing::waitFor([&] { return ai.streamCount() == before + 1 && ai.stream()->isAttached(); }, 3000)) << c.name;

@@ -518,11 +518,19 @@ void AiConversationController::applyAiStreamMessage(const AiMessage &message, co
         Q_EMIT messagesAppended(from);
     } else {
         AiMessage &target = m_pane.messages[*index];
-        const bool sameKeys = target.id == message.id && trimmedExchange(target) == trimmedExchange(message)
+        const bool sameExchange = trimmedExchange(target) == trimmedExchange(message)
             && isUserAiMessage(target) == isUserAiMessage(message);
+        const qint64 oldId = target.id;
         target = message;
-        if (!sameKeys)
-            reindexMessages();  // only when an id or an exchange changes, not for each delta
+        if (!sameExchange) {
+            reindexMessages();  // rare: a reply that names another exchange
+        } else if (oldId != message.id) {
+            // The placeholder taking the stream's id, then the service's: only its own entries move.
+            if (const auto old = m_indexById.constFind(oldId); old != m_indexById.cend() && *old == *index)
+                m_indexById.remove(oldId);
+            if (const auto taken = m_indexById.constFind(message.id); taken == m_indexById.cend() || *taken > *index)
+                m_indexById.insert(message.id, *index);
+        }
         Q_EMIT messageUpdated(*index);
     }
     Q_EMIT scrollToEndRequested(true);

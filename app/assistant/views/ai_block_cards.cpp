@@ -101,8 +101,9 @@ public:
     {
         setObjectName(QStringLiteral("ai-budget-bar"));
         setFixedHeight(8);
+        setProperty("fill", m_rate);  // the share painted, for tests and accessibility
+        setAccessibleName(QString::number(qRound(m_rate * 100)) + u'%');
     }
-    double fill() const { return m_rate; }
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -129,9 +130,7 @@ QWidget *budgetMetrics(const Json &item, std::optional<double> rate, const QColo
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
     if (rate) {
-        auto *bar = new BudgetBar(*rate, accent, box);
-        bar->setProperty("fill", std::clamp(*rate, 0.0, 1.0));
-        column->addWidget(bar);
+        column->addWidget(new BudgetBar(*rate, accent, box));
     }
     auto *tiles = new QHBoxLayout;
     tiles->setSpacing(8);

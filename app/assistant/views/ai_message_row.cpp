@@ -186,7 +186,6 @@ void AiMessageRow::rebuildExtras()
     m_extras = nullptr;
     if (!hasExtras())
         return;
-    ++m_rebuilds;
     const auto reply = aiReplyContentOf(m_message);
     m_extras = new QWidget(m_bubble);
     m_extras->setObjectName(QStringLiteral("ai-bubble-extras"));

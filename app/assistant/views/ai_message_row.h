@@ -30,7 +30,6 @@ public:
     QString bubbleText() const;
     // The chips follow the pane's sending state.
     void setChipsEnabled(bool enabled);
-    int rebuildCount() const { return m_rebuilds; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -49,7 +48,6 @@ private:
     QVBoxLayout *m_bubbleColumn;
     QString m_extrasKey;  // what the shown cards and chips were built from
     int m_windowWidth = 0;
-    int m_rebuilds = 0;
 };
 
 }  // namespace kestrin::assistant

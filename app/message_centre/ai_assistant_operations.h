@@ -1,6 +1,6 @@
 #pragma once
 // What the message centre asks of the AI assistant: the four operations its AI-only page starts
-// with and the AI input's text. The AI assistant implements them; each reports its own failures in
+// with, the AI input's text and the reset for a new repository. The AI assistant implements them; each reports its own failures in
 // the AI pane and never throws.
 
 #include <QCoroTask>
@@ -22,6 +22,9 @@ public:
     // Sends the AI input's trimmed text to the current conversation (creating one first when none is).
     virtual QCoro::Task<> sendAiChatText() = 0;
     virtual void setAiInputText(const QString &text) = 0;
+    // Forgets every AI conversation and message shown and stops the running reply: the centre
+    // calls it whenever it builds a repository for another account or space.
+    virtual void resetAiState() {}
 };
 
 // How the AI-only page starts: open this conversation, or a new one, and put a prompt into the AI

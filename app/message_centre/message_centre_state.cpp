@@ -356,12 +356,18 @@ void MessageCentreState::setSession(CentreSession session)
     m_refreshRun.reset();  // its results are dropped; the new session loads at once
     clearCentreData();
     createRepository();
+    if (const std::shared_ptr<AiAssistantOperations> assistant = m_aiAssistant) {
+        assistant->resetAiState();
+        if (m_data.tabIndex == 3)
+            assistant->refreshAiAssistant(true);
+    }
     refreshAll(true);
     startCentreRefreshTimer();
 }
 
 void MessageCentreState::selectMessageCentreTab(int index, bool desktopMode)
 {
+    const bool tabChanged = index != m_data.tabIndex;
     applyCentreState([&](MessageCentreData &d) {
         d.tabIndex = index;
         d.searchText.clear();
@@ -376,6 +382,10 @@ void MessageCentreState::selectMessageCentreTab(int index, bool desktopMode)
         if (desktopMode)
             d.selectedKey = index == 0 ? d.lastSelectedKey : std::nullopt;
     });
+    // Choosing the AI tab loads its conversations the first time; the tab already shown asks nothing.
+    if (index == 3 && tabChanged)
+        if (const std::shared_ptr<AiAssistantOperations> assistant = m_aiAssistant)
+            assistant->refreshAiAssistant(false);
 }
 
 void MessageCentreState::selectContactCategory(int index)

@@ -316,6 +316,10 @@ void FakeHttpServer::respond(const ConnectionPtr &connection, const FakeResponse
     QTcpSocket *socket = connection->socket;
     if (!socket)
         return;
+    if (response.held) {
+        response.held->attach(socket);  // the connection stays busy: the test answers
+        return;
+    }
     if (response.closeWithoutResponse) {
         if (response.resetConnection) {
             closeConnection(connection);
@@ -416,6 +420,75 @@ void FakeHttpServer::closeConnection(const ConnectionPtr &connection)
         socket->abort();
         socket->deleteLater();
     }
+}
+
+void HeldResponse::attach(QTcpSocket *socket)
+{
+    m_socket = socket;
+    m_attached = true;
+    connect(socket, &QTcpSocket::disconnected, this, [this] {
+        if (!m_ended)
+            m_clientClosed = true;
+        Q_EMIT closedByClient();
+    });
+    if (!m_waiting.isEmpty())
+        socket->write(std::exchange(m_waiting, {}));
+    socket->flush();
+    Q_EMIT attached();
+}
+
+void HeldResponse::write(const QByteArray &bytes)
+{
+    if (!m_socket) {
+        if (!m_attached)
+            m_waiting += bytes;
+        return;
+    }
+    m_socket->write(bytes);
+    m_socket->flush();
+}
+
+void HeldResponse::writeHead(int status, const QByteArray &contentType)
+{
+    write("HTTP/1.1 " + QByteArray::number(status) + ' ' + reasonPhrase(status) + "\r\nContent-Type: " + contentType
+          + "\r\nTransfer-Encoding: chunked\r\nConnection: close\r\n\r\n");
+}
+
+void HeldResponse::writeChunk(const QByteArray &bytes)
+{
+    if (!bytes.isEmpty())
+        write(QByteArray::number(bytes.size(), 16) + "\r\n" + bytes + "\r\n");
+}
+
+void HeldResponse::end()
+{
+    m_ended = true;
+    write("0\r\n\r\n");
+    if (m_socket)
+        m_socket->disconnectFromHost();
+}
+
+void HeldResponse::cut()
+{
+    m_ended = true;
+    if (m_socket)
+        m_socket->disconnectFromHost();
+}
+
+void HeldResponse::reset()
+{
+    m_ended = true;
+    if (m_socket)
+        m_socket->abort();
+}
+
+void HeldResponse::writeWhole(int status, const QByteArray &body, const QByteArray &contentType)
+{
+    m_ended = true;
+    write("HTTP/1.1 " + QByteArray::number(status) + ' ' + reasonPhrase(status) + "\r\nContent-Type: " + contentType
+          + "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
+    if (m_socket)
+        m_socket->disconnectFromHost();
 }
 
 FakeBackend::FakeBackend(QObject *parent)

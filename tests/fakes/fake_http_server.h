@@ -9,6 +9,8 @@
 #include <QMap>
 #include <QObject>
 #include <QPair>
+#include <QPointer>
+#include <QTcpSocket>
 #include <QString>
 #include <QUrl>
 #include <QUrlQuery>
@@ -35,6 +37,8 @@ struct FakeRequest
     nlohmann::ordered_json json() const;
 };
 
+class HeldResponse;
+
 struct FakeResponse
 {
     int status = 200;
@@ -49,6 +53,8 @@ struct FakeResponse
     QList<QByteArray> chunks;       // when set: chunked transfer, one chunk per interval
     int chunkIntervalMs = 0;
     bool closeAfterResponse = false;
+    // When set, the test writes the response itself through this handle (see HeldResponse).
+    std::shared_ptr<HeldResponse> held;
 
     static FakeResponse json(const nlohmann::ordered_json &value, int status = 200);
     static FakeResponse envelope(const nlohmann::ordered_json &data, nlohmann::ordered_json code = 0,
@@ -56,6 +62,40 @@ struct FakeResponse
     static FakeResponse text(const QByteArray &body, int status = 200,
                              const QByteArray &contentType = "text/plain; charset=utf-8");
     FakeResponse &withHeader(const QByteArray &name, const QByteArray &value);
+};
+
+// A response the test writes as it goes: the head (chunked transfer) when it likes, then chunks,
+// then the end, a cut (orderly close mid-body) or a reset. It tells when the client closed the
+// connection. A handle not yet attached to a request keeps what is written until it is.
+class HeldResponse : public QObject
+{
+    Q_OBJECT
+
+public:
+    bool isAttached() const { return m_attached; }
+    bool clientClosed() const { return m_clientClosed; }
+    void writeHead(int status = 200, const QByteArray &contentType = "text/event-stream; charset=utf-8");
+    void writeChunk(const QByteArray &bytes);
+    void end();
+    void cut();
+    void reset();
+    // A whole answer with a Content-Length (an error status with its body).
+    void writeWhole(int status, const QByteArray &body, const QByteArray &contentType = "text/plain; charset=utf-8");
+
+Q_SIGNALS:
+    void attached();
+    void closedByClient();
+
+private:
+    friend class FakeHttpServer;
+    void attach(QTcpSocket *socket);
+    void write(const QByteArray &bytes);
+
+    QPointer<QTcpSocket> m_socket;
+    QByteArray m_waiting;  // written before the request came
+    bool m_attached = false;
+    bool m_clientClosed = false;
+    bool m_ended = false;
 };
 
 using FakeHandler = std::function<FakeResponse(const FakeRequest &)>;

@@ -1,5 +1,6 @@
 #include "app/frame/shell/message_section.h"
 
+#include "app/assistant/ai_assistant.h"
 #include "app/backend/session_store.h"
 #include "app/desktop/desktop_integration.h"
 #include "app/frame/shell/app_shell.h"
@@ -66,6 +67,15 @@ QWidget *pushedCentrePage(const QString &key, const QString &title, QPointer<ui:
     return page;
 }
 
+// The AI assistant of a centre: its operations, told the frame's current space, and its panel.
+void giveAiAssistant(message_centre::MessageCentreInputs &inputs, QPointer<AppShell> frame)
+{
+    inputs.aiAssistant = [frame](message_centre::MessageCentreState &state) {
+        return assistant::createAiAssistant(state, [frame] { return frame ? frame->currentSpaceName() : QString(); });
+    };
+    inputs.aiPanel = assistant::buildAiPanel;
+}
+
 // Shows the page over the whole window until it is closed.
 QCoro::Task<> pushOverWindow(QPointer<ui::PageStack> stack, QWidget *page)
 {
@@ -91,6 +101,7 @@ QWidget *buildMessageSectionPage(AppShell &shell)
             co_await frame->openApprovalFromNotification(bucket, taskId, instanceId);
     };
     inputs.openRequests = [] { return desktop::DesktopIntegration::instance().pendingNotificationTap(); };
+    giveAiAssistant(inputs, frame);
     // The AI-only centre: the same user and space, compact, showing only the AI assistant.
     inputs.pushMessagesPage = [frame, windowStack](message_centre::AiStartOptions options) -> QCoro::Task<> {
         QWidget *pushed = pushedCentrePage(QStringLiteral("message-ai-page"), QStringLiteral("AI 会话"), windowStack,
@@ -101,7 +112,15 @@ QWidget *buildMessageSectionPage(AppShell &shell)
                                                aiInputs.desktopMode = false;
                                                aiInputs.aiOnly = true;
                                                aiInputs.aiStart = options;
-                                               return new message_centre::MessageCentrePage(std::move(aiInputs), parent);
+                                               giveAiAssistant(aiInputs, frame);
+                                               auto *aiPage = new message_centre::MessageCentrePage(std::move(aiInputs), parent);
+                                               // A card's approval route opens over the AI page.
+                                               aiPage->state()->setCompactApprovalPusher(
+                                                   [frame](ui::ApprovalBucket bucket, std::optional<qint64> taskId,
+                                                           std::optional<qint64> instanceId) {
+                                                       return pushNoticeApprovalPage(frame.data(), bucket, taskId, instanceId);
+                                                   });
+                                               return aiPage;
                                            });
         return pushOverWindow(windowStack, pushed);
     };

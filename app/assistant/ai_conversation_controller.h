@@ -1,0 +1,145 @@
+#pragma once
+// The AI pane of one message centre: its conversations, the current conversation's messages, the
+// send flow with its local messages and the streamed reply, and the conversation changes. One
+// controller per centre state (the AI tab and each AI page keep their own); it lives as the
+// state's child, so the state's end cancels the running reply. Views read pane() and follow
+// changed(); every change goes through one place that tells them what changed.
+
+#include "app/assistant/ai_reply_stream.h"
+#include "app/assistant/ai_repository.h"
+
+#include <QFlags>
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+
+namespace kestrin::message_centre {
+class MessageCentreState;
+}
+
+namespace kestrin::assistant {
+
+struct AiPaneState {
+    QList<AiConversation> conversations;
+    std::optional<qint64> currentConversationId;
+    QList<AiMessage> messages;
+    int loadedMessagePage = 1;
+    bool hasOlderMessages = false;
+    bool loadingConversations = false;
+    bool conversationsLoaded = false;
+    bool loadingMessages = false;
+    bool loadingOlderMessages = false;
+    bool sending = false;
+    std::optional<QString> errorText;
+    std::optional<QString> noticeText;
+};
+
+enum class AiChange {
+    conversations = 0x1,
+    messages = 0x2,  // the message list was replaced as a whole
+    status = 0x4,    // flags, texts and the current conversation
+};
+Q_DECLARE_FLAGS(AiChanges, AiChange)
+
+inline const QString kAiUnavailableText = QStringLiteral("当前登录状态不可用，无法获取 AI 会话。");
+inline const QString kAiPlaceholderText = QStringLiteral("AI 正在处理中...");
+
+class AiConversationController : public QObject {
+    Q_OBJECT
+public:
+    explicit AiConversationController(message_centre::MessageCentreState &centre);
+    ~AiConversationController() override;
+
+    // The controller of a centre state (none before one was made for it).
+    static AiConversationController *of(const message_centre::MessageCentreState &centre);
+
+    message_centre::MessageCentreState &centre() const { return m_centre; }
+    const AiPaneState &pane() const { return m_pane; }
+    std::optional<AiConversation> currentAiConversation() const;
+    bool hasRunningReply() const { return bool(m_runningReply); }
+    // Whether the pane is still shown: the centre's page exists.
+    bool isMounted() const;
+    // The current space's name as the frame tells it (empty without a source).
+    QString spaceName() const { return m_spaceName ? m_spaceName() : QString(); }
+    void setSpaceNameSource(std::function<QString()> source) { m_spaceName = std::move(source); }
+
+    // The composer's text.
+    const QString &inputText() const { return m_inputText; }
+    void setInputText(const QString &text);
+
+    QCoro::Task<> refreshAiAssistant(bool force = false);
+    QCoro::Task<> loadAiConversations(bool showLoading, bool loadMessages = true,
+                                      std::optional<qint64> preferred = std::nullopt);
+    static std::optional<qint64> pickAiConversation(const QList<AiConversation> &list, std::optional<qint64> preferred,
+                                                    std::optional<qint64> current);
+    QCoro::Task<> loadAiMessages(qint64 conversationId, bool showLoading = true);
+    QCoro::Task<> loadOlderAiMessages();
+    QCoro::Task<> sendAiChatText();
+    QCoro::Task<> sendAiQuickPrompt(QString prompt);
+    // False when it stopped because no conversation could be had.
+    QCoro::Task<bool> sendAiMessage(QString displayText, AiSendRequest request);
+    QCoro::Task<std::optional<qint64>> ensureAiConversation();
+    void onAiStreamEvent(const AiStreamEvent &event, const QString &exchange, qint64 conversationId);
+    void applyAiStreamMessage(const AiMessage &message, const QString &key);
+    QCoro::Task<> reloadCurrentAiConversation();
+    QCoro::Task<> createAiConversation();
+    QCoro::Task<> openAiConversation(qint64 conversationId);
+    // The rename after its dialog: nothing for a blank answer or the same title.
+    QCoro::Task<> renameAiConversation(AiConversation conversation, QString answer);
+    // The delete after its confirmation.
+    QCoro::Task<> deleteAiConversation(AiConversation conversation);
+    void stopAiReply();
+    void resetAiState();
+    void replaceAiMessage(const QString &exchange, const QString &text);
+    void showAiSnack(const QString &text) const;
+
+    // Tests shorten the stream's limits and fix the clock that numbers exchanges.
+    void setStreamLimits(AiStreamLimits limits) { m_streamLimits = limits; }
+    using Clock = std::function<std::chrono::system_clock::time_point()>;
+    void setClock(Clock clock) { m_clock = std::move(clock); }
+
+Q_SIGNALS:
+    void changed(kestrin::assistant::AiChanges changes);
+    // One message was replaced in place (a streamed reply growing).
+    void messageUpdated(int index);
+    // Messages were added at the end, from this index on.
+    void messagesAppended(int from);
+    // An older page was put in front of the shown messages.
+    void olderMessagesPrepended(int count);
+    void scrollToEndRequested(bool animate);
+    void inputTextChanged(const QString &text);
+
+private:
+    void apply(AiChanges changes, const std::function<void(AiPaneState &)> &mutation);
+    std::optional<AiRepository> repository() const;
+    QCoro::Task<> watchAiReply(AiReplyStreamPtr handle, QString exchange);
+    qint64 takeLocalMessageId() { return m_nextLocalMessageId--; }
+    QString newExchangeNumber() const;
+    // Where a streamed message goes: by id, then by exchange number, then the last local reply.
+    std::optional<int> streamTargetIndex(const AiMessage &message, const QString &key) const;
+    void reindexMessages();
+
+    message_centre::MessageCentreState &m_centre;
+    AiPaneState m_pane;
+    QString m_inputText;
+    AiReplyStreamPtr m_runningReply;
+    qint64 m_messageLoadCounter = 0;
+    qint64 m_conversationLoadCounter = 0;
+    qint64 m_nextLocalMessageId = -1;
+    qint64 m_stateGeneration = 0;  // raised by every reset: flows of an earlier state change nothing
+    bool m_sendInFlight = false;
+    AiStreamLimits m_streamLimits;
+    Clock m_clock;
+    std::function<QString()> m_spaceName;
+    // First index of each id and of each assistant exchange number in m_pane.messages.
+    QHash<qint64, int> m_indexById;
+    QHash<QString, int> m_replyIndexByExchange;
+};
+
+}  // namespace kestrin::assistant
+
+Q_DECLARE_OPERATORS_FOR_FLAGS(kestrin::assistant::AiChanges)

@@ -1,0 +1,85 @@
+#pragma once
+// One streamed AI reply: the question posted to the conversation's stream endpoint on a network
+// client of its own, the response head awaited, then the body read as it arrives and handed on as
+// events. The handle waits for the end of the reply or stops it.
+
+#include "app/assistant/ai_stream_framing.h"
+#include "app/backend/api_client.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <QPointer>
+
+#include <exception>
+#include <functional>
+#include <memory>
+
+class QNetworkAccessManager;
+class QNetworkReply;
+
+namespace kestrin::assistant {
+
+struct AiStreamLimits {
+    int headMs = 45000;       // from the request to the response head
+    int errorBodyMs = 30000;  // reading the body of an error status
+};
+
+inline const QString kAiHeadTimeoutText = QStringLiteral("AI服务响应超时，请稍后重试");
+inline const QString kAiConnectionBrokenText = QStringLiteral("AI连接已中断，请检查网络后重试");
+
+using AiStreamCallback = std::function<void(const AiStreamEvent &event)>;
+
+class AiReplyStream : public QObject, public std::enable_shared_from_this<AiReplyStream> {
+    Q_OBJECT
+public:
+    ~AiReplyStream() override;
+
+    // Completes once: normally at the end of the body or after cancel, with the mapped ApiException
+    // when the body fails.
+    QCoro::Task<> done();
+    // Stops the reply: no further events, the connection closed, done completes normally.
+    void cancel();
+    bool isCompleted() const { return m_completed; }
+
+Q_SIGNALS:
+    void completed();
+
+private:
+    friend QCoro::Task<std::shared_ptr<AiReplyStream>> openAiReplyStream(backend::ApiClient &, AiStreamCallback,
+                                                                         AiSendRequest, AiStreamLimits);
+    AiReplyStream(std::unique_ptr<QNetworkAccessManager> network, QNetworkReply *reply, AiStreamCallback callback,
+                  AiSendRequest request);
+    void startReading();
+    void readAvailable();
+    void dispatch(const QStringList &frames);
+    void bodyEnded();
+    void complete(std::exception_ptr error);
+    void closeClient();
+
+    std::unique_ptr<QNetworkAccessManager> m_network;
+    QPointer<QNetworkReply> m_reply;
+    AiStreamCallback m_callback;
+    AiSendRequest m_request;
+    AiSseFramer m_framer;
+    Utf8StreamDecoder m_decoder;
+    QString m_replyText;
+    qint64 m_bodyBytes = 0;
+    bool m_completed = false;
+    std::exception_ptr m_error;
+};
+
+using AiReplyStreamPtr = std::shared_ptr<AiReplyStream>;
+
+// Opens the reply once its head has arrived with a success status. Fails (ApiException, or the
+// decoding error of an error body that is no UTF-8) before that. The client is read only here: its
+// base URL, token and tenant.
+QCoro::Task<AiReplyStreamPtr> openAiReplyStream(backend::ApiClient &client, AiStreamCallback callback,
+                                                AiSendRequest request, AiStreamLimits limits = {});
+
+// The ApiException for any failure of the stream.
+backend::ApiException mapAiStreamError(std::exception_ptr error);
+
+// The request body: {"message":…,"traceId":…}, "traceId" left out when blank.
+QByteArray aiStreamRequestBody(const AiSendRequest &request);
+
+}  // namespace kestrin::assistant

@@ -1,0 +1,34 @@
+#pragma once
+// The AI conversation service on the message centre's repository: list, create, rename and delete
+// conversations and read a conversation's messages a page at a time. Each call keeps the
+// repository (and so its API client) alive until it ends.
+
+#include "app/assistant/ai_records.h"
+#include "app/messaging/im_repository.h"
+
+#include <QCoroTask>
+
+#include <memory>
+
+namespace kestrin::assistant {
+
+class AiRepository {
+public:
+    explicit AiRepository(std::shared_ptr<messaging::ImRepository> repository) : m_repository(std::move(repository)) {}
+
+    const std::shared_ptr<messaging::ImRepository> &imRepository() const { return m_repository; }
+    backend::ApiClient &apiClient() const { return m_repository->apiClient(); }
+
+    QCoro::Task<QList<AiConversation>> fetchAiConversations() const;
+    // Throws "AI 会话创建失败" when the answer holds no valid conversation.
+    QCoro::Task<AiConversation> postAiConversation() const;
+    // A blank title throws "会话标题不能为空" and sends nothing.
+    QCoro::Task<AiConversation> renameAiConversation(qint64 id, QString title) const;
+    QCoro::Task<> deleteAiConversation(qint64 id) const;
+    QCoro::Task<AiMessagePage> fetchAiMessages(qint64 id, int page = 1) const;
+
+private:
+    std::shared_ptr<messaging::ImRepository> m_repository;
+};
+
+}  // namespace kestrin::assistant

@@ -1,0 +1,246 @@
+#include "app/assistant/views/ai_message_list.h"
+
+#include "app/assistant/ai_conversation_controller.h"
+#include "app/assistant/ai_display_texts.h"
+#include "app/assistant/views/ai_message_row.h"
+#include "app/backend/reply_stages.h"
+#include "app/ui/controls/pull_to_refresh.h"
+
+#include <QHBoxLayout>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+
+namespace kestrin::assistant {
+
+AiMessageList::AiMessageList(AiConversationController &controller, QWidget *parent)
+    : QScrollArea(parent), m_controller(controller)
+{
+    setObjectName(QStringLiteral("ai-message-list"));
+    setWidgetResizable(true);
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_content = new QWidget(this);
+    m_content->setObjectName(QStringLiteral("ai-message-list-content"));
+    m_column = new QVBoxLayout(m_content);
+    m_column->setContentsMargins(8, 8, 8, 14);
+    m_column->setSpacing(0);
+    m_loadOlderRow = new QWidget(m_content);
+    auto *olderLayout = new QHBoxLayout(m_loadOlderRow);
+    olderLayout->setContentsMargins(0, 10, 0, 10);
+    m_loadOlder = new QPushButton(m_loadOlderRow);
+    m_loadOlder->setObjectName(QStringLiteral("ai-load-older"));
+    m_loadOlder->setFlat(true);
+    m_loadOlder->setCursor(Qt::PointingHandCursor);
+    m_loadOlder->setStyleSheet(QStringLiteral("QPushButton { color: #2E5AAC; border: none; } QPushButton:disabled { color: #98A2B3; }"));
+    olderLayout->addWidget(m_loadOlder, 0, Qt::AlignCenter);
+    m_column->addWidget(m_loadOlderRow);
+    m_column->addStretch(1);
+    setWidget(m_content);
+    const QPointer<AiConversationController> guarded(&controller);
+    connect(m_loadOlder, &QPushButton::clicked, this, [guarded] {
+        if (guarded)
+            guarded->loadOlderAiMessages();
+    });
+    auto *pull = new ui::PullToRefresh(this);
+    connect(pull, &ui::PullToRefresh::refreshRequested, this, [guarded] {
+        if (guarded)
+            guarded->reloadCurrentAiConversation();
+    });
+    connect(&controller, &AiConversationController::changed, this, [this](AiChanges changes) {
+        if (changes.testFlag(AiChange::messages))
+            syncMessages();
+        syncStatus();
+    });
+    connect(&controller, &AiConversationController::messageUpdated, this, &AiMessageList::updateRow);
+    connect(&controller, &AiConversationController::messagesAppended, this, &AiMessageList::appendRows);
+    connect(&controller, &AiConversationController::olderMessagesPrepended, this, &AiMessageList::prependRows);
+    connect(&controller, &AiConversationController::scrollToEndRequested, this, [this](bool animate) { followEnd(animate); });
+    connect(verticalScrollBar(), &QScrollBar::rangeChanged, this, &AiMessageList::keepAnchorInPlace);
+    rebuild();
+    syncStatus();
+}
+
+int AiMessageList::windowWidth() const { return window() ? window()->width() : width(); }
+
+void AiMessageList::rebuild()
+{
+    ++m_rebuilds;
+    qDeleteAll(m_rows);
+    m_rows.clear();
+    appendRows(0);
+}
+
+void AiMessageList::syncMessages()
+{
+    const QList<AiMessage> &messages = m_controller.pane().messages;
+    if (messages.size() != m_rows.size()) {
+        rebuild();
+        return;
+    }
+    // The same messages again (a quiet reload) change nothing; changed ones are updated in place.
+    for (int i = 0; i < messages.size(); ++i)
+        if (!(m_rows[i]->message() == messages[i]))
+            updateRow(i);
+}
+
+void AiMessageList::syncStatus()
+{
+    const AiPaneState &pane = m_controller.pane();
+    m_loadOlderRow->setVisible(pane.hasOlderMessages);
+    m_loadOlder->setText(pane.loadingOlderMessages ? QStringLiteral("加载中...") : QStringLiteral("加载更早消息"));
+    m_loadOlder->setEnabled(!pane.loadingOlderMessages);
+    for (AiMessageRow *row : std::as_const(m_rows))
+        row->setChipsEnabled(!pane.sending);
+}
+
+void AiMessageList::refreshDivider(int index)
+{
+    if (index < 0 || index >= m_rows.size())
+        return;
+    const QList<AiMessage> &messages = m_controller.pane().messages;
+    m_rows[index]->setDivider(needsAiTimeDivider(index > 0 ? &messages[index - 1] : nullptr, messages[index]));
+}
+
+void AiMessageList::updateRow(int index)
+{
+    const QList<AiMessage> &messages = m_controller.pane().messages;
+    if (index < 0 || index >= m_rows.size() || index >= messages.size())
+        return;
+    m_rows[index]->setMessage(messages[index]);
+    refreshDivider(index);
+    refreshDivider(index + 1);
+}
+
+void AiMessageList::appendRows(int from)
+{
+    const QList<AiMessage> &messages = m_controller.pane().messages;
+    const int width = windowWidth();
+    for (int i = int(m_rows.size()); i < messages.size(); ++i) {
+        auto *row = new AiMessageRow(m_controller, messages[i], false, m_content);
+        row->setWindowWidth(width);
+        m_column->insertWidget(m_column->count() - 1, row);  // before the closing stretch
+        m_rows.append(row);
+    }
+    for (int i = std::max(0, from); i < m_rows.size(); ++i)
+        refreshDivider(i);
+    syncStatus();
+}
+
+void AiMessageList::prependRows(int count)
+{
+    // The first row shown so far keeps its place in the viewport while the older rows are laid
+    // out above it (the range grows once or more as their heights settle).
+    QScrollBar *bar = verticalScrollBar();
+    AiMessageRow *anchor = m_rows.isEmpty() ? nullptr : m_rows.first();
+    const int anchorTop = anchor ? anchor->y() - bar->value() : 0;
+    const QList<AiMessage> &messages = m_controller.pane().messages;
+    const int width = windowWidth();
+    for (int i = count - 1; i >= 0; --i) {
+        auto *row = new AiMessageRow(m_controller, messages[i], false, m_content);
+        row->setWindowWidth(width);
+        m_column->insertWidget(1, row);  // after the load-older row
+        m_rows.prepend(row);
+    }
+    for (int i = 0; i <= count && i < m_rows.size(); ++i)
+        refreshDivider(i);
+    syncStatus();
+    if (!anchor || count == 0)
+        return;
+    m_keepAnchor = anchor;
+    m_keepAnchorTop = anchorTop;
+    m_keepAnchorUntil.start();
+}
+
+void AiMessageList::keepAnchorInPlace()
+{
+    if (!m_keepAnchor || m_keepAnchorUntil.hasExpired(kKeepAnchorMs)) {
+        m_keepAnchor = nullptr;
+        return;
+    }
+    verticalScrollBar()->setValue(std::clamp(m_keepAnchor->y() - m_keepAnchorTop, 0, verticalScrollBar()->maximum()));
+}
+
+void AiMessageList::resizeEvent(QResizeEvent *event)
+{
+    QScrollArea::resizeEvent(event);
+    const int width = windowWidth();
+    for (AiMessageRow *row : std::as_const(m_rows))
+        row->setWindowWidth(width);
+}
+
+QCoro::Task<> AiMessageList::moveToEnd(int durationMs)
+{
+    QScrollBar *bar = verticalScrollBar();
+    if (durationMs <= 0) {
+        bar->setValue(bar->maximum());
+        co_return;
+    }
+    auto *animation = new QVariantAnimation(this);
+    QEasingCurve easeOut(QEasingCurve::BezierSpline);
+    easeOut.addCubicBezierSegment(QPointF(0, 0), QPointF(0.58, 1), QPointF(1, 1));
+    animation->setEasingCurve(easeOut);
+    animation->setDuration(durationMs);
+    animation->setStartValue(bar->value());
+    animation->setEndValue(bar->maximum());
+    const QPointer<QScrollBar> guardedBar = bar;
+    connect(animation, &QVariantAnimation::valueChanged, this, [guardedBar](const QVariant &value) {
+        if (guardedBar)
+            guardedBar->setValue(value.toInt());
+    });
+    animation->start(QAbstractAnimation::DeleteWhenStopped);
+    // Waits on the list's own timer: a list closed meanwhile ends the wait at once.
+    co_await backend::detail::delayWhileAlive(this, durationMs);
+}
+
+QCoro::Task<> AiMessageList::followEnd(bool animate)
+{
+    const QPointer<AiMessageList> self(this);
+    const qint64 generation = ++m_followGeneration;
+    const auto current = [&] { return self && self->m_followGeneration == generation; };
+    m_following = true;
+    const auto finish = [&] {
+        if (current())
+            self->m_following = false;
+    };
+    int stable = 0;
+    std::optional<int> previousMaximum;
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        co_await backend::detail::delayWhileAlive(this, 0);  // the end of the current frame
+        if (!current())
+            co_return;
+        const int pause = 40 + 60 * attempt;
+        if (!isVisible()) {  // no position yet
+            if (!co_await backend::detail::delayWhileAlive(this, pause))
+                co_return;
+            continue;
+        }
+        QScrollBar *bar = verticalScrollBar();
+        if (bar->maximum() - bar->value() > 2) {
+            co_await moveToEnd(animate ? (attempt == 0 ? 220 : 140) : 0);
+            if (!current())
+                co_return;
+        }
+        const int maximum = bar->maximum();
+        if (std::abs(maximum - bar->value()) <= 2 && previousMaximum && std::abs(maximum - *previousMaximum) <= 1) {
+            if (++stable >= 2) {
+                finish();
+                co_return;
+            }
+        } else {
+            stable = 0;
+        }
+        previousMaximum = maximum;
+        if (!co_await backend::detail::delayWhileAlive(this, pause) || !current())
+            co_return;
+        if (!current())
+            co_return;
+    }
+    if (isVisible())
+        co_await moveToEnd(animate ? 120 : 0);
+    finish();
+}
+
+}  // namespace kestrin::assistant

@@ -1,0 +1,62 @@
+#pragma once
+// The AI message list: the load-older row, then one item per message. It changes by rows: a
+// growing reply updates its one bubble, new messages are added at the end, an older page in front
+// (the visible messages keeping their place), and only a replaced list with other messages is
+// built again. It follows the end of the list when asked, a bounded number of times.
+
+#include <QCoroTask>
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QScrollArea>
+
+class QPushButton;
+class QVBoxLayout;
+
+namespace kestrin::assistant {
+
+class AiConversationController;
+class AiMessageRow;
+
+class AiMessageList : public QScrollArea {
+    Q_OBJECT
+public:
+    explicit AiMessageList(AiConversationController &controller, QWidget *parent = nullptr);
+
+    QList<AiMessageRow *> rows() const { return m_rows; }
+    QPushButton *loadOlderButton() const { return m_loadOlder; }
+    int rebuildCount() const { return m_rebuilds; }
+    // Whether the end-following is running (tests wait for it to settle).
+    bool isFollowingEnd() const { return m_following; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void rebuild();
+    void syncMessages();
+    void syncStatus();
+    void updateRow(int index);
+    void appendRows(int from);
+    void prependRows(int count);
+    void refreshDivider(int index);
+    void keepAnchorInPlace();
+    int windowWidth() const;
+    QCoro::Task<> followEnd(bool animate);
+    QCoro::Task<> moveToEnd(int durationMs);
+
+    AiConversationController &m_controller;
+    QWidget *m_content;
+    QVBoxLayout *m_column;
+    QWidget *m_loadOlderRow;
+    QPushButton *m_loadOlder;
+    QList<AiMessageRow *> m_rows;
+    int m_rebuilds = 0;
+    static constexpr qint64 kKeepAnchorMs = 1000;
+    QPointer<AiMessageRow> m_keepAnchor;  // the row that keeps its place after an older page
+    int m_keepAnchorTop = 0;
+    QElapsedTimer m_keepAnchorUntil;
+    qint64 m_followGeneration = 0;
+    bool m_following = false;
+};
+
+}  // namespace kestrin::assistant

@@ -1,0 +1,353 @@
+// The AI pane's flows against the fake conversation service: sending with local messages and the
+// streamed reply, its failures, stopping, loads that answer out of order, older pages, and the
+// conversation changes.
+#include "ai_assistant_fixture.h"
+
+#include "app/backend/api_exception.h"
+
+using namespace kestrin;
+using namespace kestrin::assistant;
+using fakes::FakeAiBackend;
+using fakes::FakeResponse;
+using Json = nlohmann::ordered_json;
+using AiControllerTest = kestrin::testing::AiAssistantFixture;
+
+TEST_F(AiControllerTest, FirstSendCreatesAConversationAndStreamsTheReplyIntoItsPlaceholder)
+{
+    run(controller->refreshAiAssistant(true));
+    ASSERT_TRUE(pane().conversations.isEmpty());
+    controller->setInputText(QStringLiteral("  查预算  "));
+    controller->sendAiChatText();  // completes once the reply's head is in
+    fakes::HeldResponse *held = openedStream();
+    EXPECT_EQ(conversationIds(), QList<qint64>{1001});
+    EXPECT_EQ(pane().currentConversationId, 1001);
+    EXPECT_EQ(messageIds(), (QList<qint64>{-1, -2}));
+    EXPECT_EQ(pane().messages[0].content, "查预算");
+    EXPECT_EQ(pane().messages[0].role, "USER");
+    const QString exchange = pane().messages[1].clientMsgNo.value_or(QString());
+    EXPECT_EQ(exchange, "app-ai-1700000000000000");
+    EXPECT_TRUE(pane().sending);
+    EXPECT_TRUE(controller->inputText().isEmpty());
+    EXPECT_EQ(ai.streamRequests().value(0).json().value("traceId", ""), exchange.toStdString());
+    held->writeChunk(FakeAiBackend::event("delta", Json{{"delta", "预算"}}) + FakeAiBackend::event("delta", Json{{"delta", "正常"}}));
+    EVENTUALLY_EQ(pane().messages[1].content.value_or(QString()), QStringLiteral("预算正常"), 3000);
+    EXPECT_EQ(pane().messages.size(), 2);
+    // The service keeps the exchange; the reload after the end brings its copies.
+    ai.setMessages(1001, Json::parse(R"([{"id": 501, "conversationId": 1001, "role": "USER", "content": "查预算"},
+                                        {"id": 502, "conversationId": 1001, "role": 1, "content": "预算正常。"}])"));
+    held->writeChunk(FakeAiBackend::event("done", Json{{"messageId", 502}, {"replyText", "预算正常。"}}));
+    held->end();
+    EVENTUALLY_EQ(messageIds(), (QList<qint64>{501, 502}), 3000);
+    EXPECT_FALSE(pane().sending);
+    EXPECT_FALSE(controller->hasRunningReply());
+    EXPECT_FALSE(pane().noticeText.has_value());
+
+    controller->setInputText(QStringLiteral("再查合同"));
+    controller->sendAiChatText();
+    fakes::HeldResponse *second = openedStream(2);
+    EXPECT_EQ(messageIds(), (QList<qint64>{501, 502, -3, -4}));
+    EXPECT_EQ(ai.requestsOf(QStringLiteral("create")).size(), 1);
+    second->end();
+    EVENTUALLY_TRUE(!pane().sending, 3000);
+}
+
+TEST_F(AiControllerTest, ASendBlocksFurtherSendsFromItsStart)
+{
+    ai.delayCall(QStringLiteral("create"), 300);
+    controller->setInputText(QStringLiteral("第一问"));
+    auto first = controller->sendAiChatText();
+    // While the conversation is still being created: a chip, a typed question, a new conversation.
+    run(controller->sendAiQuickPrompt(QStringLiteral("帮我看一下当前项目风险。")));
+    EXPECT_EQ(controller->inputText(), "帮我看一下当前项目风险。");
+    run(controller->createAiConversation());
+    openedStream()->end();
+    run(std::move(first));
+    EVENTUALLY_TRUE(!pane().sending, 3000);
+    EXPECT_EQ(ai.requestsOf(QStringLiteral("create")).size(), 1);
+    EXPECT_EQ(ai.streamCount(), 1);
+    // The chip's prompt stayed in the composer and goes with the next send.
+    controller->sendAiChatText();
+    openedStream(2)->end();
+    EXPECT_EQ(ai.streamRequests()[1].json().value("message", ""), "帮我看一下当前项目风险。");
+    EVENTUALLY_TRUE(!pane().sending, 3000);
+}
+
+TEST_F(AiControllerTest, AQuestionThatFindsNoConversationGoesBackToTheComposer)
+{
+    ai.answerNext(QStringLiteral("create"), FakeResponse::envelope(nullptr, 500, QStringLiteral("服务忙")));
+    controller->setInputText(QStringLiteral(" 查待审批 "));
+    run(controller->sendAiChatText());
+    EXPECT_EQ(controller->inputText(), " 查待审批 ");
+    EXPECT_FALSE(pane().sending);
+    EXPECT_TRUE(pane().messages.isEmpty());
+    EXPECT_EQ(ai.streamCount(), 0);
+    QLabel *snack = host.window()->findChild<QLabel *>(QStringLiteral("desktop-snack-bar-text"));
+    ASSERT_NE(snack, nullptr);
+    EXPECT_EQ(snack->text(), "暂时无法创建 AI 会话");
+}
+
+TEST_F(AiControllerTest, ReplyFailuresShowTheirTextInTheBannerAndThePlaceholder)
+{
+    ai.addConversation(7, QStringLiteral("预算"));
+    run(controller->refreshAiAssistant(true));
+    controller->setStreamLimits({300, 2000});
+    struct Case {
+        const char *name;
+        std::function<void(fakes::HeldResponse &)> answer;
+        bool headFirst;
+        QString text;
+    };
+    const Case cases[] = {
+        {"503 empty", [](fakes::HeldResponse &held) { held.writeWhole(503, ""); }, false, QStringLiteral("AI 对话请求失败")},
+        {"stall before the head", [](fakes::HeldResponse &) {}, false, QStringLiteral("AI服务响应超时，请稍后重试")},
+        {"cut after the head", [](fakes::HeldResponse &held) { held.cut(); }, true, QStringLiteral("AI连接已中断，请检查网络后重试")},
+        {"reset after the head", [](fakes::HeldResponse &held) { held.reset(); }, true, QStringLiteral("AI连接已中断，请检查网络后重试")},
+        {"error body not UTF-8", [](fakes::HeldResponse &held) { held.writeWhole(502, QByteArray("\xff", 1)); }, false,
+         QStringLiteral("发起 AI 会话失败，请稍后重试")},
+    };
+    int streams = 0;
+    for (const Case &c : cases) {
+        ai.setMessages(7, Json::array());  // the quiet reload after the end shows what the service kept
+        controller->setInputText(QStringLiteral("问题"));
+        run(controller->loadAiMessages(7));
+        auto sending = controller->sendAiChatText();
+        ++streams;
+        ASSERT_TRUE(kestrin::testing::waitFor([&] { return ai.streamCount() == streams && ai.stream()->isAttached(); }, 3000)) << c.name;
+        if (c.headFirst) {
+            ai.stream()->writeHead();
+            ASSERT_TRUE(kestrin::testing::waitFor([&] { return controller->hasRunningReply(); }, 3000)) << c.name;
+            ai.stream()->writeChunk(FakeAiBackend::event("delta", Json{{"delta", "半"}}));
+            EVENTUALLY_EQ(pane().messages.value(1).content.value_or(QString()), QStringLiteral("半"), 3000);
+            ai.delayCall(QStringLiteral("list"), 400);  // keep the failed placeholder in sight for a moment
+        }
+        c.answer(*ai.stream());
+        run(std::move(sending));  // after the head (or the failure before it)
+        EVENTUALLY_EQ(pane().messages.value(1).errorText.value_or(QString()), c.text, 3000);
+        EXPECT_EQ(pane().messages[0].content, "问题") << c.name;
+        EXPECT_EQ(pane().messages[1].content, c.text) << c.name;
+        EXPECT_FALSE(pane().sending) << c.name;
+        ai.delayCall(QStringLiteral("list"), 0);
+        if (c.headFirst)  // the quiet reload brings the service's copies
+            EVENTUALLY_TRUE(pane().messages.isEmpty(), 3000);
+        // The banner tells why the reply stopped, also after the reload.
+        EVENTUALLY_EQ(pane().noticeText.value_or(QString()), c.text, 3000);
+        EXPECT_FALSE(controller->hasRunningReply()) << c.name;
+    }
+}
+
+TEST_F(AiControllerTest, StoppingAStalledReplyLeavesNoNoticeReloadsAndClosesTheConnection)
+{
+    ai.addConversation(7, QStringLiteral("预算"));
+    run(controller->refreshAiAssistant(true));
+    controller->setInputText(QStringLiteral("问题"));
+    controller->sendAiChatText();
+    fakes::HeldResponse *held = openedStream();
+    held->writeChunk(FakeAiBackend::event("delta", Json{{"delta", "进行中"}}));
+    EVENTUALLY_EQ(pane().messages.value(1).content.value_or(QString()), QStringLiteral("进行中"), 3000);
+    const int loadsBefore = int(ai.requestsOf(QStringLiteral("messages")).size());
+    controller->stopAiReply();
+    EXPECT_FALSE(pane().sending);
+    EVENTUALLY_TRUE(held->clientClosed(), 3000);
+    EVENTUALLY_TRUE(ai.requestsOf(QStringLiteral("messages")).size() > loadsBefore, 3000);
+    EVENTUALLY_TRUE(pane().messages.isEmpty(), 3000);  // the service kept nothing of the exchange
+    EXPECT_FALSE(pane().noticeText.has_value());
+}
+
+TEST_F(AiControllerTest, StreamEventsFollowTheirConversationAndKeys)
+{
+    ai.addConversation(7, QStringLiteral("预算"));
+    run(controller->refreshAiAssistant(true));
+    controller->setInputText(QStringLiteral("问题"));
+    controller->sendAiChatText();
+    fakes::HeldResponse *held = openedStream();
+    ai.delayCall(QStringLiteral("list"), 5000);  // no reload interferes
+    held->writeChunk("event: frame\ndata: {\"type\": \"message_done\", \"sessionId\": 77, \"clientMessageId\": \"other\", "
+                     "\"message\": {\"messageId\": 900, \"summaryText\": \"另一个\", \"serverState\": {\"sessionId\": 77}}}\n\n");
+    EVENTUALLY_EQ(pane().currentConversationId, std::optional<qint64>(77), 3000);
+    // No message by id 900 or exchange "other": it replaces the last local reply.
+    EXPECT_EQ(messageIds(), (QList<qint64>{-1, 900}));
+    held->writeChunk("event: frame\ndata: {\"type\": \"message_error\"}\n\n");
+    EVENTUALLY_EQ(pane().messages.value(1).content.value_or(QString()), QStringLiteral("另一个"), 3000);
+    held->writeChunk("event: frame\ndata: {\"type\": \"message_error\", \"clientMessageId\": \"x\"}\n\n");
+    held->writeChunk("event: frame\ndata: {\"type\": \"message_done\", \"message\": {\"messageId\": 901, \"role\": \"assistant\", "
+                     "\"summaryText\": \"追加\"}}\n\n");
+    EVENTUALLY_EQ(messageIds(), (QList<qint64>{-1, 900, 901}), 3000);
+    controller->stopAiReply();
+}
+
+TEST_F(AiControllerTest, MessageLoadsAnsweringInReverseOrderKeepTheLatest)
+{
+    ai.addConversation(1, QStringLiteral("一"));
+    ai.addConversation(2, QStringLiteral("二"));
+    ai.setMessages(1, FakeAiBackend::numberedMessages(1, 3, 10));
+    ai.setMessages(2, FakeAiBackend::numberedMessages(2, 2, 20));
+    ai.delayCall(QStringLiteral("messages"), 400, 1);
+    auto first = controller->openAiConversation(1);
+    auto second = controller->openAiConversation(2);
+    run(std::move(second));
+    EXPECT_EQ(pane().currentConversationId, 2);
+    EXPECT_FALSE(pane().loadingMessages);
+    run(std::move(first));
+    EXPECT_EQ(pane().currentConversationId, 2);
+    EXPECT_EQ(messageIds(), (QList<qint64>{20, 21}));
+    EXPECT_FALSE(pane().loadingMessages);
+}
+
+TEST_F(AiControllerTest, AnOlderListAnsweringLastDoesNotUndoANewerOne)
+{
+    ai.addConversation(1, QStringLiteral("一"));
+    ai.answerNext(QStringLiteral("list"), [] {
+        FakeResponse old = FakeResponse::envelope(Json::parse(R"([{"id": 1, "title": "一"}])"));
+        old.delayMs = 400;
+        return old;
+    }());
+    auto older = controller->loadAiConversations(false, false);
+    QTest::qWait(50);
+    ai.addConversation(2, QStringLiteral("二"));
+    run(controller->loadAiConversations(true, false));
+    EXPECT_EQ(conversationIds(), (QList<qint64>{1, 2}));
+    EXPECT_FALSE(pane().loadingConversations);
+    run(std::move(older));
+    EXPECT_EQ(conversationIds(), (QList<qint64>{1, 2}));
+}
+
+TEST_F(AiControllerTest, AnOverlappingOlderPageAddsOnlyNewMessages)
+{
+    ai.addConversation(3, QStringLiteral("长会话"));
+    ai.setMessages(3, FakeAiBackend::numberedMessages(3, 45));
+    run(controller->refreshAiAssistant(true));
+    EXPECT_EQ(messageIds().first(), 26);
+    EXPECT_TRUE(pane().hasOlderMessages);
+    ai.setMessages(3, FakeAiBackend::numberedMessages(3, 50));  // five more arrived meanwhile
+    run(controller->loadOlderAiMessages());
+    QList<qint64> expected;
+    for (qint64 id = 11; id <= 45; ++id)
+        expected.append(id);
+    EXPECT_EQ(messageIds(), expected);
+    EXPECT_EQ(pane().loadedMessagePage, 2);
+    EXPECT_TRUE(pane().hasOlderMessages);
+    ai.answerNext(QStringLiteral("messages"), FakeResponse::text("boom", 500));
+    ai.answerNext(QStringLiteral("messages"), FakeResponse::text("boom", 500));
+    run(controller->loadOlderAiMessages());
+    EXPECT_EQ(pane().noticeText.value_or(QString()).isEmpty(), false);
+    EXPECT_EQ(messageIds(), expected);
+    EXPECT_FALSE(pane().loadingOlderMessages);
+}
+
+TEST_F(AiControllerTest, DeletingCurrentOtherAndLastConversations)
+{
+    for (qint64 id : {1, 2, 3})
+        ai.addConversation(id, QStringLiteral("会话") + QString::number(id));
+    for (qint64 id : {1, 2, 3})
+        ai.setMessages(id, FakeAiBackend::numberedMessages(id, 1, id * 100));
+    run(controller->refreshAiAssistant(true));
+    ASSERT_EQ(pane().currentConversationId, 1);
+
+    run(controller->deleteAiConversation(pane().conversations[1]));  // another one
+    EXPECT_EQ(conversationIds(), (QList<qint64>{1, 3}));
+    EXPECT_EQ(pane().currentConversationId, 1);
+    EXPECT_EQ(messageIds(), QList<qint64>{100});
+
+    ai.delayCall(QStringLiteral("messages"), 300);
+    auto deleting = controller->deleteAiConversation(pane().conversations[0]);  // the current one
+    EXPECT_TRUE(kestrin::testing::waitFor([&] { return pane().currentConversationId == 3; }, 3000));
+    EXPECT_TRUE(pane().messages.isEmpty());  // at once, before the next conversation's messages
+    EXPECT_FALSE(pane().loadingMessages);
+    run(std::move(deleting));
+    EXPECT_EQ(messageIds(), QList<qint64>{300});
+    ai.delayCall(QStringLiteral("messages"), 0);
+
+    run(controller->deleteAiConversation(pane().conversations[0]));  // the last one
+    EXPECT_TRUE(pane().conversations.isEmpty());
+    EXPECT_FALSE(pane().currentConversationId.has_value());
+    EXPECT_TRUE(pane().messages.isEmpty());
+}
+
+TEST_F(AiControllerTest, RenameSendsNothingForTheSameOrABlankTitle)
+{
+    ai.addConversation(5, QStringLiteral("旧名"));
+    run(controller->refreshAiAssistant(true));
+    const AiConversation conversation = pane().conversations[0];
+    for (const QString &answer : {QStringLiteral("旧名"), QStringLiteral(" 旧名 "), QStringLiteral("   "), QString()})
+        run(controller->renameAiConversation(conversation, answer));
+    EXPECT_TRUE(ai.requestsOf(QStringLiteral("rename")).isEmpty());
+    run(controller->renameAiConversation(conversation, QStringLiteral("  新名字 ")));
+    ASSERT_EQ(ai.requestsOf(QStringLiteral("rename")).size(), 1);
+    EXPECT_EQ(ai.requestsOf(QStringLiteral("rename"))[0].body, QByteArray(R"({"title":"新名字"})"));
+    EXPECT_EQ(pane().conversations[0].title, "新名字");
+    EXPECT_THROW(fakes::waitForTask(AiRepository(centre->repository()).renameAiConversation(5, QStringLiteral(" "))),
+                 backend::ApiException);
+    EXPECT_EQ(ai.requestsOf(QStringLiteral("rename")).size(), 1);
+}
+
+TEST_F(AiControllerTest, TheFiveCallsUseTheirPathsQueriesAndBodies)
+{
+    ai.addConversation(5, QStringLiteral("一"));
+    const AiRepository repository(centre->repository());
+    run(repository.fetchAiConversations());
+    run(repository.postAiConversation());
+    run(repository.renameAiConversation(5, QStringLiteral("名")));
+    run(repository.fetchAiMessages(5, 2));
+    run(repository.deleteAiConversation(5));
+    const auto list = ai.requestsOf(QStringLiteral("list")).value(0);
+    EXPECT_EQ(list.rawTarget, "/harbor/ai/conversations/page?pageNumber=0&pageSize=100&sceneCode=OA_TOP_ASSISTANT");
+    EXPECT_EQ(ai.requestsOf(QStringLiteral("create")).value(0).body, QByteArray(R"({"sceneCode":"OA_TOP_ASSISTANT"})"));
+    EXPECT_EQ(ai.requestsOf(QStringLiteral("rename")).value(0).rawTarget, "/harbor/ai/conversations/5");
+    EXPECT_EQ(ai.requestsOf(QStringLiteral("messages")).value(0).rawTarget, "/harbor/ai/conversations/5/messages");
+    EXPECT_EQ(ai.requestsOf(QStringLiteral("delete")).value(0).rawTarget, "/harbor/ai/conversations/5");
+    ai.answerNext(QStringLiteral("create"), FakeResponse::envelope(Json{{"id", 0}}));
+    try {
+        run(repository.postAiConversation());
+        FAIL() << "an invalid conversation";
+    } catch (const backend::ApiException &error) {
+        EXPECT_EQ(error.message(), "AI 会话创建失败");
+    }
+}
+
+TEST_F(AiControllerTest, RefreshWithoutRepositoryOrInAPersonalSpace)
+{
+    makeCentre(message_centre::CentreSession{});
+    run(controller->refreshAiAssistant(true));
+    EXPECT_EQ(pane().errorText, kAiUnavailableText);
+
+    makeCentre(kestrin::testing::aiTestSession(server, QStringLiteral("PERSONAL")));
+    run(controller->refreshAiAssistant(true));
+    EXPECT_FALSE(pane().errorText.has_value());
+    EXPECT_FALSE(pane().conversationsLoaded);
+    EXPECT_TRUE(ai.requestsOf(QStringLiteral("list")).isEmpty());
+}
+
+TEST_F(AiControllerTest, ANewSessionAndTheStatesEndCancelTheRunningReply)
+{
+    ai.addConversation(7, QStringLiteral("预算"));
+    run(controller->refreshAiAssistant(true));
+    controller->setInputText(QStringLiteral("问题"));
+    controller->sendAiChatText();
+    fakes::HeldResponse *first = openedStream();
+    controller->setInputText(QStringLiteral("草稿"));
+    centre->setSession(kestrin::testing::aiTestSession(server, QStringLiteral("standard")));  // another space
+    EXPECT_FALSE(controller->hasRunningReply());
+    EXPECT_FALSE(pane().sending);
+    EXPECT_TRUE(pane().messages.isEmpty());
+    EXPECT_TRUE(controller->inputText().isEmpty());
+    EVENTUALLY_TRUE(first->clientClosed(), 3000);
+    EVENTUALLY_TRUE(pane().conversationsLoaded, 3000);  // the AI-only page was on the AI tab: reloaded
+
+    controller->setInputText(QStringLiteral("问题"));
+    controller->sendAiChatText();
+    fakes::HeldResponse *second = openedStream(2);
+    centre.reset();
+    EVENTUALLY_TRUE(second->clientClosed(), 3000);
+}
+
+TEST_F(AiControllerTest, SelectingTheAiTabLoadsTheListOnce)
+{
+    makeCentre(kestrin::testing::aiTestSession(server), false);
+    ai.addConversation(4, QStringLiteral("一"));
+    centre->selectMessageCentreTab(3, false);
+    EVENTUALLY_TRUE(pane().conversationsLoaded, 3000);
+    centre->selectMessageCentreTab(0, false);
+    centre->selectMessageCentreTab(3, false);
+    QTest::qWait(100);
+    EXPECT_EQ(ai.requestsOf(QStringLiteral("list")).size(), 1);
+}

@@ -1,0 +1,221 @@
+// The AI page's column on a fake service: the pane's states in order, the message list's rows,
+// dividers, bubble widths and load-older row, the composer, and the conversation dialogs.
+#include "ai_assistant_fixture.h"
+
+#include "app/assistant/views/ai_conversation_column.h"
+#include "app/assistant/views/ai_conversation_dialogs.h"
+#include "app/assistant/views/ai_message_list.h"
+#include "app/assistant/views/ai_message_row.h"
+#include "app/message_centre/views/ai_tab.h"
+#include "app/ui/controls/centered_dialog.h"
+#include "app/ui/format/clock.h"
+#include "support/screenshots.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QToolButton>
+
+using namespace kestrin;
+using namespace kestrin::assistant;
+using fakes::FakeAiBackend;
+using Json = nlohmann::ordered_json;
+
+namespace {
+
+struct AiViewsTest : kestrin::testing::AiAssistantFixture {
+    AiConversationColumn *column = nullptr;
+
+    void showColumn(QSize size = QSize(420, 760))
+    {
+        column = new AiConversationColumn(*controller, &host);
+        host.resize(size);
+        column->resize(size);
+        column->show();
+    }
+    QStringList dividers() const
+    {
+        QStringList labels;
+        for (AiMessageRow *row : column->messageList()->rows())
+            labels.append(row->hasDivider() ? row->dividerLabel() : QString());
+        return labels;
+    }
+};
+
+Json timedMessages(const QList<QTime> &times)
+{
+    Json messages = Json::array();
+    qint64 id = 1;
+    for (const QTime &time : times)
+        messages.push_back(Json{{"id", id},
+                                {"conversationId", 6},
+                                {"role", id % 2 ? "USER" : "ASSISTANT"},
+                                {"content", "第 " + std::to_string(id++) + " 条"},
+                                {"createTime", QDateTime(QDate(2026, 3, 10), time).toString(Qt::ISODate).toStdString()}});
+    messages.push_back(Json{{"id", id}, {"conversationId", 6}, {"role", "USER"}, {"content", "没有时间"}});
+    return messages;
+}
+
+}  // namespace
+
+TEST_F(AiViewsTest, ThePaneShowsItsStatesInOrder)
+{
+    showColumn();
+    EXPECT_EQ(column->paneView(), AiPaneView::emptyConversation);
+    ai.addConversation(6, QStringLiteral("六"));
+    ai.setMessages(6, FakeAiBackend::numberedMessages(6, 3));
+    ai.delayCall(QStringLiteral("list"), 300);
+    auto refreshing = controller->refreshAiAssistant(true);
+    EXPECT_EQ(column->paneView(), AiPaneView::loadingConversations);
+    ai.delayCall(QStringLiteral("messages"), 300);
+    EVENTUALLY_TRUE(column->paneView() == AiPaneView::loadingMessages, 3000);
+    run(std::move(refreshing));
+    EXPECT_EQ(column->paneView(), AiPaneView::messages);
+    EXPECT_EQ(column->headerTitle(), "六");
+    run(controller->createAiConversation());
+    EXPECT_EQ(column->paneView(), AiPaneView::emptyConversation);
+    EXPECT_EQ(column->headerTitle(), "新会话");
+
+    makeCentre(message_centre::CentreSession{});
+    showColumn();
+    run(controller->refreshAiAssistant(true));
+    EXPECT_EQ(column->paneView(), AiPaneView::unavailable);
+    EXPECT_EQ(column->headerTitle(), "企业 AI 助手");
+    EXPECT_EQ(column->headerSubtitle(), "企业空间 · 星河科技");
+}
+
+TEST_F(AiViewsTest, DividersBubbleWidthsAndTheLoadOlderRow)
+{
+    const ui::ClockOverride clock(QDateTime(QDate(2026, 3, 10), QTime(18, 0)));
+    ai.addConversation(6, QStringLiteral("六"));
+    ai.setMessages(6, timedMessages({QTime(9, 0), QTime(9, 4, 59), QTime(9, 9, 59)}));
+    showColumn();
+    run(controller->refreshAiAssistant(true));
+    EXPECT_EQ(dividers(), (QStringList{QStringLiteral("09:00"), QString(), QStringLiteral("09:09"), QStringLiteral("刚刚")}));
+    EXPECT_FALSE(column->messageList()->loadOlderButton()->isVisibleTo(column));
+
+    for (const auto &[width, user, assistant] : {std::tuple{1000, 660, 640}, std::tuple{250, 154, 146}}) {
+        host.resize(width, 700);
+        column->resize(width, 700);
+        QApplication::processEvents();
+        const QList<AiMessageRow *> rows = column->messageList()->rows();
+        EXPECT_EQ(rows[0]->bubble()->maximumWidth(), user) << width;
+        EXPECT_EQ(rows[1]->bubble()->maximumWidth(), assistant) << width;
+    }
+
+    ai.setMessages(6, FakeAiBackend::numberedMessages(6, 25));
+    ai.delayCall(QStringLiteral("messages"), 300);
+    run(controller->loadAiMessages(6, false));
+    QPushButton *older = column->messageList()->loadOlderButton();
+    EXPECT_TRUE(older->isVisibleTo(column));
+    EXPECT_EQ(older->text(), "加载更早消息");
+    older->click();
+    EXPECT_EQ(older->text(), "加载中...");
+    EXPECT_FALSE(older->isEnabled());
+    EVENTUALLY_EQ(column->messageList()->rows().size(), 25, 3000);
+    EXPECT_FALSE(older->isVisibleTo(column));
+}
+
+TEST_F(AiViewsTest, TheComposerSendsStopsAndKeepsBlankTextsBack)
+{
+    ai.addConversation(6, QStringLiteral("六"));
+    showColumn();
+    run(controller->refreshAiAssistant(true));
+    message_centre::AiComposerEdit *edit = column->composer()->edit();
+    edit->setFocus();
+    edit->setPlainText(QStringLiteral("   "));
+    QTest::keyClick(edit, Qt::Key_Return);
+    QTest::qWait(50);
+    EXPECT_EQ(ai.streamCount(), 0);
+    edit->setPlainText(QStringLiteral("查合同"));
+    QTest::keyClick(edit, Qt::Key_Enter, Qt::KeypadModifier);
+    fakes::HeldResponse *held = openedStream();
+    EXPECT_TRUE(edit->toPlainText().isEmpty());
+    EXPECT_FALSE(edit->isEnabled());
+    EXPECT_TRUE(column->composer()->isStreaming());
+    held->writeChunk(FakeAiBackend::event("delta", Json{{"delta", "回复中"}}));
+    EVENTUALLY_EQ(column->messageList()->rows().value(1) ? column->messageList()->rows()[1]->bubbleText() : QString(),
+                  QStringLiteral("回复中"), 3000);
+    column->composer()->button()->click();  // the stop button
+    EVENTUALLY_TRUE(held->clientClosed(), 3000);
+    EXPECT_FALSE(column->composer()->isStreaming());
+    EXPECT_TRUE(edit->isEnabled());
+}
+
+TEST_F(AiViewsTest, HistoryMenuRenameAndDeleteDialogs)
+{
+    ai.addConversation(1, QStringLiteral("Budget Review"));
+    ai.addConversation(2, QStringLiteral("合同"));
+    showColumn();
+    run(controller->refreshAiAssistant(true));
+    // The shown widget with this view key inside an open dialog over the host.
+    const auto shown = [this](const QString &key) -> QWidget * {
+        for (QWidget *widget : host.findChildren<QWidget *>(key))
+            if (widget->isVisible())
+                return widget;
+        return nullptr;
+    };
+
+    auto history = showAiHistory(*controller);
+    EVENTUALLY_TRUE(shown(QStringLiteral("ai-history-dialog")), 3000);
+    kestrin::testing::saveScreenshot(shown(QStringLiteral("centered-dialog")), QStringLiteral("ai-history-dialog"));
+    auto *search = static_cast<QLineEdit *>(shown(QStringLiteral("ai-history-search")));
+    EXPECT_EQ(shown(QStringLiteral("ai-history-dialog"))->findChildren<QWidget *>(QStringLiteral("ai-history-row")).size(), 2);
+    search->setText(QStringLiteral(" budget "));
+    EXPECT_EQ(shown(QStringLiteral("ai-history-dialog"))->findChildren<QWidget *>(QStringLiteral("ai-history-row")).size(), 1);
+    search->setText(QStringLiteral("zzz"));
+    EXPECT_NE(shown(QStringLiteral("ai-history-empty")), nullptr);
+    search->clear();
+    QList<QWidget *> rows = shown(QStringLiteral("ai-history-dialog"))->findChildren<QWidget *>(QStringLiteral("ai-history-row"));
+    ASSERT_EQ(rows.size(), 2);
+    rows[1]->findChild<QToolButton *>(QStringLiteral("ai-history-row-more"))->click();
+    run(std::move(history));
+
+    // The menu opened for the second conversation: rename it.
+    EVENTUALLY_TRUE(shown(QStringLiteral("ai-session-menu-rename")), 3000);
+    static_cast<QPushButton *>(shown(QStringLiteral("ai-session-menu-rename")))->click();
+    EVENTUALLY_TRUE(shown(QStringLiteral("ai-rename-field")), 3000);
+    auto *field = static_cast<QLineEdit *>(shown(QStringLiteral("ai-rename-field")));
+    EXPECT_EQ(field->text(), "合同");
+    field->setText(QString(51, u'字'));
+    EXPECT_EQ(field->text().size(), 50);
+    field->setText(QStringLiteral("  新合同 "));
+    static_cast<QPushButton *>(shown(QStringLiteral("ai-rename-save")))->click();
+    EVENTUALLY_EQ(ai.requestsOf(QStringLiteral("rename")).size(), 1, 3000);
+    EXPECT_EQ(ai.requestsOf(QStringLiteral("rename"))[0].rawTarget, "/harbor/ai/conversations/2");
+    EVENTUALLY_EQ(pane().conversations.value(1).title, QStringLiteral("新合同"), 3000);
+
+    // The menu again, then delete after the confirmation.
+    auto menu = showAiSessionMenu(*controller, pane().conversations[1]);
+    EVENTUALLY_TRUE(shown(QStringLiteral("ai-session-menu-delete")), 3000);
+    static_cast<QPushButton *>(shown(QStringLiteral("ai-session-menu-delete")))->click();
+    EVENTUALLY_TRUE(shown(QStringLiteral("ai-delete-confirm-confirm")), 3000);
+    EXPECT_NE(shown(QStringLiteral("ai-delete-confirm-content")), nullptr);
+    static_cast<QPushButton *>(shown(QStringLiteral("ai-delete-confirm-confirm")))->click();
+    run(std::move(menu));
+    EXPECT_EQ(ai.requestsOf(QStringLiteral("delete")).size(), 1);
+    EXPECT_EQ(conversationIds(), QList<qint64>{1});
+}
+
+TEST_F(AiViewsTest, TheListFollowsItsEndAndAnOlderPageKeepsTheVisibleRowsStill)
+{
+    ai.addConversation(6, QStringLiteral("六"));
+    ai.setMessages(6, FakeAiBackend::numberedMessages(6, 45));
+    showColumn(QSize(420, 600));
+    run(controller->refreshAiAssistant(true));
+    AiMessageList *list = column->messageList();
+    QScrollBar *bar = list->verticalScrollBar();
+    EVENTUALLY_TRUE(bar->maximum() > 0 && bar->value() == bar->maximum() && !list->isFollowingEnd(), 5000);
+
+    bar->setValue(40);
+    const int oldMaximum = bar->maximum();
+    AiMessageRow *anchor = list->rows()[0];
+    const int before = anchor->mapTo(list->viewport(), QPoint(0, 0)).y();
+    list->loadOlderButton()->click();
+    EVENTUALLY_EQ(list->rows().size(), 40, 3000);
+    EXPECT_EQ(list->rows()[20], anchor);  // the shown rows were kept, the older ones put in front
+    EVENTUALLY_TRUE(bar->maximum() > oldMaximum + 200, 3000);  // the older rows are laid out
+    QTest::qWait(100);
+    EXPECT_NEAR(anchor->mapTo(list->viewport(), QPoint(0, 0)).y(), before, 2);
+}

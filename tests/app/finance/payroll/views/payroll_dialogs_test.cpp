@@ -8,6 +8,7 @@
 #include "support/eventually.h"
 #include "support/screenshots.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDialog>
 #include <QLabel>
@@ -27,6 +28,8 @@ class PayrollDialogs : public ::testing::Test
 protected:
     kestrin::ui::ClockOverride clock{QDateTime(QDate(2026, 5, 20), QTime(10, 0))};
     QWidget window;
+
+    static void SetUpTestSuite() { kestrin::ui::applyTheme(*qApp); }
 
     void SetUp() override
     {

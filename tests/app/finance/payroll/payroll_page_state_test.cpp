@@ -145,4 +145,21 @@ TEST_F(PayrollPageStart, ReadEditedAmountsRoundsAndRefusesNegativeDeductions)
     EXPECT_TRUE(state->sheetDirty());
 }
 
+TEST_F(PayrollPageStart, ClosingThePageWhileRequestsRunTouchesNothing)
+{
+    payroll.delay("GET /sheet", 300);
+    payroll.delay("POST /records/batch-save", 300);
+    state = std::make_unique<PayrollPageState>(inputs());
+    state->start();
+    state.reset();
+    openManagement();
+    state->editSheetCell("1:remark", "x");
+    auto saving = state->savePayrollChanges();
+    auto recomputing = state->runPayrollRecomputeOnce(false, true);
+    state.reset();
+    EXPECT_FALSE(run(std::move(saving)));
+    run(std::move(recomputing));
+    QTest::qWait(400);
+}
+
 }  // namespace payroll_page_state_test

@@ -206,7 +206,7 @@ void PayrollPageState::fillTaxAdjustmentCells(const QList<TaxAdjustment> &adjust
 void PayrollPageState::replaceRowsKeepingEdits(QList<PayrollRecord> rows)
 {
     // Rows that stay keep their typed texts; new rows get cells from their values.
-    std::map<QString, PayrollCell> kept;
+    PayrollCellMap kept;
     QSet<qint64> staying;
     for (const PayrollRecord &row : rows)
         staying.insert(row.employeeId);

@@ -17,7 +17,7 @@
 #include <QPointer>
 
 #include <functional>
-#include <map>
+#include <unordered_map>
 #include <memory>
 #include <optional>
 
@@ -44,6 +44,14 @@ struct PayrollCell
         caret = int(value.size());
     }
 };
+
+struct PayrollCellKeyHash
+{
+    size_t operator()(const QString &key) const { return qHash(key); }
+};
+
+// Cells by key; a cell stays where it is while others come and go (the views hold on to them).
+using PayrollCellMap = std::unordered_map<QString, PayrollCell, PayrollCellKeyHash>;
 
 // "7:gross:basic-salary", "7:cash", "7:remark", "7:tax:additional".
 QString payrollAmountCellKey(qint64 employeeId, PayrollItemType type, const QString &itemKey);
@@ -118,8 +126,8 @@ public:
     const QList<PayrollItem> &items() const { return m_items; }
     const QMap<QString, QList<PayrollRecord>> &recordsByMonth() const { return m_recordsByMonth; }
     const QMap<QString, QList<TaxAdjustment>> &taxAdjustmentsByMonth() const { return m_taxAdjustmentsByMonth; }
-    const std::map<QString, PayrollCell> &sheetCells() const { return m_sheetCells; }
-    const std::map<QString, PayrollCell> &taxCells() const { return m_taxCells; }
+    const PayrollCellMap &sheetCells() const { return m_sheetCells; }
+    const PayrollCellMap &taxCells() const { return m_taxCells; }
     const PayrollPageInputs &inputs() const { return m_inputs; }
 
     bool canManagePayroll() const;
@@ -220,8 +228,8 @@ private:
     PayrollViewTab m_viewTab = PayrollViewTab::self;
     DesktopPayrollManagementTab m_managementTab = DesktopPayrollManagementTab::table;
     QString m_selectedMonth;
-    std::map<QString, PayrollCell> m_sheetCells;
-    std::map<QString, PayrollCell> m_taxCells;
+    PayrollCellMap m_sheetCells;
+    PayrollCellMap m_taxCells;
     QString m_taxCellsMonth;  // the month the tax cells were filled for
     bool m_loading = true;
     bool m_saving = false;

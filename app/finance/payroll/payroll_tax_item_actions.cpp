@@ -53,7 +53,7 @@ QCoro::Task<> PayrollPageState::copyPreviousMonthDeductions()
         copied.insert(adjustment.employeeId);
     }
     // Employees without last month's values keep what is typed in their cells.
-    std::map<QString, PayrollCell> kept;
+    PayrollCellMap kept;
     for (const auto &[key, cell] : m_taxCells)
         if (!copied.contains(key.section(QLatin1Char(':'), 0, 0).toLongLong()))
             kept.emplace(key, cell);

@@ -42,6 +42,11 @@ ApiClientPtr clientFor(const ServerConnection &connection)
 
 } // namespace
 
+bool hasPermission(const SignedInUser &user, const QString &code)
+{
+    return user.permissionButtons.contains(QStringLiteral("*")) || user.permissionButtons.contains(code);
+}
+
 Json savedSessionToJson(const SavedSession &session)
 {
     Json json = Json::object();

@@ -57,6 +57,9 @@ struct SignedInUser
     bool operator==(const SignedInUser &) const = default;
 };
 
+// True when the user's permission codes hold "*" or the code exactly (letter case counts).
+bool hasPermission(const SignedInUser &user, const QString &code);
+
 // Returned by every path that filled the store; carries nothing.
 struct LoginResult
 {

@@ -50,16 +50,10 @@ QString suggestedSaveName(const QString &name)
     return cleaned.isEmpty() ? QStringLiteral("附件") : cleaned;
 }
 
-QCoro::Task<bool> saveFileAs(QWidget *parent, QString name, std::optional<QString> mimeType, QString path)
+QCoro::Task<std::optional<QString>> chooseSavePath(QWidget *parent, QString title, QString suggestion,
+                                                   QString extension)
 {
-    Q_UNUSED(mimeType);
-    const QString source = path.trimmed();
-    if (source.isEmpty() || !QFileInfo(source).isFile())
-        throw StateError(QStringLiteral("本地文件不存在"));
-    const QString suggestion = suggestedSaveName(name);
-    const QString extension = extensionKeepingCase(suggestion);
-
-    QPointer<QFileDialog> dialog = new QFileDialog(parent ? parent->window() : nullptr, QStringLiteral("另存附件"));
+    QPointer<QFileDialog> dialog = new QFileDialog(parent ? parent->window() : nullptr, title);
     dialog->setObjectName(QLatin1String(kSaveFileDialogKey));
     dialog->setOption(QFileDialog::DontUseNativeDialog);
     dialog->setAcceptMode(QFileDialog::AcceptSave);
@@ -75,8 +69,23 @@ QCoro::Task<bool> saveFileAs(QWidget *parent, QString name, std::optional<QStrin
         dialog->deleteLater();
     const QString target = chosen.isEmpty() ? QString() : chosen.first().trimmed();
     if (target.isEmpty())
+        co_return std::nullopt;
+    co_return target;
+}
+
+QCoro::Task<bool> saveFileAs(QWidget *parent, QString name, std::optional<QString> mimeType, QString path)
+{
+    Q_UNUSED(mimeType);
+    const QString source = path.trimmed();
+    if (source.isEmpty() || !QFileInfo(source).isFile())
+        throw StateError(QStringLiteral("本地文件不存在"));
+    const QString suggestion = suggestedSaveName(name);
+    const QString extension = extensionKeepingCase(suggestion);
+
+    const std::optional<QString> target = co_await chooseSavePath(parent, QStringLiteral("另存附件"), suggestion, extension);
+    if (!target)
         co_return false;
-    co_await runInBackground([source, target] { copyReplacing(source, target); });
+    co_await runInBackground([source, target = *target] { copyReplacing(source, target); });
     co_return true;
 }
 

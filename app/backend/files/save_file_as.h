@@ -14,6 +14,11 @@ namespace kestrin::backend {
 // "附件" when nothing is left.
 QString suggestedSaveName(const QString &name);
 
+// The save dialog over parent's window, titled title, offering the suggested name and a filter of
+// the extension (case kept; any file when empty). The chosen path, trimmed; none when cancelled.
+QCoro::Task<std::optional<QString>> chooseSavePath(QWidget *parent, QString title, QString suggestion,
+                                                   QString extension);
+
 // Opens the save dialog "另存附件" over parent's window with the suggested name and a filter of the
 // name's extension (case kept) or of any file, then copies the file there. False when the user
 // cancels. Fails with StateError "本地文件不存在" for a missing source and SaveFileError when the

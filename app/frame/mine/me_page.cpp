@@ -5,7 +5,6 @@
 #include "app/frame/mine/me_entry_card.h"
 #include "app/frame/mine/me_profile_card.h"
 #include "app/frame/mine/mine_style.h"
-#include "app/frame/mine/user_permission.h"
 #include "app/ui/icons/material_icons.h"
 #include "app/ui/theme/theme.h"
 
@@ -160,7 +159,7 @@ void MePage::rebuildCards(const backend::SignedInUser &user)
         services.append({QStringLiteral("desktop-me-entry-chronicle"), QStringLiteral("Tessel·编年史"),
                          QStringLiteral("记录此刻的小事，留给未来的自己"), QStringLiteral("book"), ms::kChronicle,
                          ms::kChronicleBackground, orNothing(m_actions.chronicle), false});
-    } else if (hasPermission(user, QString::fromLatin1(kMyPayrollPermission))) {
+    } else if (backend::hasPermission(user, QString::fromLatin1(kMyPayrollPermission))) {
         services.append({QStringLiteral("desktop-me-entry-payroll"), QStringLiteral("我的工资"),
                          QStringLiteral("查看工资明细、历史记录与发放趋势"), QStringLiteral("wallet"), ms::kPayroll,
                          ms::kPayrollBackground, orNothing(m_actions.myPayroll), true});

@@ -24,8 +24,9 @@ constexpr int kBottomMargin = 24;
 class SnackBar : public QWidget {
 public:
     SnackBar(QWidget *host, const QString &text, std::optional<SnackAction> action = std::nullopt,
-             std::optional<int> fixedWidth = std::nullopt, std::optional<int> maxLines = std::nullopt)
-        : QWidget(host), m_host(host), m_fixedWidth(fixedWidth)
+             std::optional<int> fixedWidth = std::nullopt, std::optional<int> maxLines = std::nullopt,
+             SnackTone tone = SnackTone::neutral)
+        : QWidget(host), m_host(host), m_fixedWidth(fixedWidth), m_tone(tone)
     {
         setObjectName(QStringLiteral("desktop-snack-bar"));
         // A plain notice lets clicks through; one with an action takes them (a click dismisses it).
@@ -41,7 +42,7 @@ public:
         font.setPixelSize(s.textPixelSize);
         label->setFont(font);
         QPalette palette = label->palette();
-        palette.setColor(QPalette::WindowText, s.text);
+        palette.setColor(QPalette::WindowText, tone == SnackTone::error ? appTheme().scheme.onError : s.text);
         label->setPalette(palette);
         if (maxLines && *maxLines > 0)
             label->setMaximumHeight(*maxLines * label->fontMetrics().lineSpacing());
@@ -93,7 +94,7 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
-        p.setBrush(s.background);
+        p.setBrush(m_tone == SnackTone::error ? appTheme().scheme.error : s.background);
         p.drawRoundedRect(QRectF(rect()), s.radius, s.radius);
     }
 
@@ -102,6 +103,7 @@ private:
     QLabel *m_label;
     int m_extraWidth = 0;
     std::optional<int> m_fixedWidth;
+    SnackTone m_tone;
 };
 
 // One snack bar per window: a new one replaces what is shown.
@@ -115,11 +117,11 @@ QWidget *snackHost(QWidget *anchor)
 
 }  // namespace
 
-void showSnackNotice(QWidget *anchor, const QString &text, int width, int maxLines, int ms)
+void showSnackNotice(QWidget *anchor, const QString &text, int width, int maxLines, int ms, SnackTone tone)
 {
     if (!anchor)
         return;
-    auto *bar = new SnackBar(snackHost(anchor), text, std::nullopt, width, maxLines);
+    auto *bar = new SnackBar(snackHost(anchor), text, std::nullopt, width, maxLines, tone);
     bar->show();
     QTimer::singleShot(qMax(0, ms), bar, [bar] { bar->deleteLater(); });
 }

@@ -17,8 +17,12 @@ inline constexpr int kSnackBarDefaultMs = 4000;
 // The snack bar carries the view key "desktop-snack-bar", its text "desktop-snack-bar-text".
 void showSnackText(QWidget *anchor, const QString &text, int ms = kSnackBarDefaultMs);
 
+// How a notice reads: the neutral dark bar, or the theme's error colour for a failure.
+enum class SnackTone { neutral, error };
+
 // A fixed-width notice of at most maxLines lines (the rest is cut), replacing the one shown.
-void showSnackNotice(QWidget *anchor, const QString &text, int width, int maxLines, int ms);
+void showSnackNotice(QWidget *anchor, const QString &text, int width, int maxLines, int ms,
+                     SnackTone tone = SnackTone::neutral);
 
 struct SnackAction {
     QString label;

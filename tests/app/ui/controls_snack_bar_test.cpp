@@ -113,3 +113,25 @@ TEST_F(SnackBarTest, ANoticeKeepsItsWidthAndAtMostTwoLinesAndReplacesTheOneShown
     EXPECT_LE(label->height(), 2 * label->fontMetrics().lineSpacing());
     EVENTUALLY_TRUE(bar.isNull(), 2000);
 }
+
+namespace {
+
+TEST_F(SnackBarTest, AnErrorNoticeTakesTheErrorColours)
+{
+    QWidget window;
+    window.resize(800, 400);
+    window.show();
+    const auto middleColour = [&window] {
+        QWidget *bar = snackBars(window).first();
+        return bar->grab().toImage().pixelColor(bar->width() / 2, 3);
+    };
+    showSnackNotice(&window, QStringLiteral("工资表已保存"), 360, 2, 4000);
+    EXPECT_EQ(middleColour(), appTheme().controls.snackBar.background);
+    showSnackNotice(&window, QStringLiteral("请检查个税扣除金额格式"), 360, 2, 4000, SnackTone::error);
+    ASSERT_EQ(snackBars(window).size(), 1);
+    EXPECT_EQ(middleColour(), appTheme().scheme.error);
+    const auto *label = snackBars(window).first()->findChild<QLabel *>(QStringLiteral("desktop-snack-bar-text"));
+    EXPECT_EQ(label->palette().color(QPalette::WindowText), appTheme().scheme.onError);
+}
+
+}  // namespace

@@ -1,0 +1,116 @@
+// Which employees stand on the month's sheet: adding employees, removing one, and replacing the
+// list with a copy of the previous month. Only the editor changes; a save sends it.
+#include "app/finance/payroll/payroll_page_state.h"
+
+#include "app/backend/user_error_text.h"
+#include "app/finance/payroll/payroll_months.h"
+
+namespace kestrin::finance {
+
+QCoro::Task<> PayrollPageState::addPayrollEmployees()
+{
+    if (!sheetEditable())
+        co_return;
+    QPointer<PayrollPageState> self(this);
+    const PayrollRepositoryPtr repository = m_inputs.repository;
+    const std::shared_ptr<PayrollPrompts> prompts = m_inputs.prompts;
+    try {
+        QList<PayrollEmployee> employees = co_await repository->fetchEmployees();
+        if (!self)
+            co_return;
+        QSet<qint64> onSheet;
+        for (const PayrollRecord &record : m_records)
+            onSheet.insert(record.employeeId);
+        const std::optional<QList<PayrollEmployee>> chosen =
+            co_await prompts->chooseEmployees(std::move(employees), std::move(onSheet));
+        if (!self || !chosen || chosen->isEmpty())
+            co_return;
+        QList<PayrollRecord> rows = m_records;
+        for (const PayrollEmployee &employee : *chosen) {
+            PayrollRecord added;
+            added.employeeId = employee.employeeId;
+            added.employeeName = employee.employeeName;
+            added.deptName = employee.deptName;
+            added.payrollMonth = m_selectedMonth;
+            for (const PayrollItem &item : m_items)
+                (item.itemType == PayrollItemType::gross ? added.grossValues : added.deductionValues)
+                    .set(item.itemKey, Money());
+            rows.append(added);
+        }
+        replaceRowsKeepingEdits(std::move(rows));
+        m_sheetDirty = true;
+        Q_EMIT changed();
+        showPayrollMessage(QStringLiteral("已添加 %1 名员工，请填写工资后保存").arg(chosen->size()));
+    } catch (const std::exception &error) {
+        if (self)
+            showPayrollMessage(kestrin::backend::userErrorText(error), true);
+    }
+}
+
+QCoro::Task<> PayrollPageState::removePayrollEmployee(PayrollRecord row)
+{
+    if (!sheetEditable())
+        co_return;
+    QPointer<PayrollPageState> self(this);
+    const std::shared_ptr<PayrollPrompts> prompts = m_inputs.prompts;
+    const bool confirmed = co_await prompts->confirm(
+        {QStringLiteral("移除工资记录"),
+         QStringLiteral("确认从 ") + m_selectedMonth + QStringLiteral(" 工资表中移除“") + row.employeeName
+             + QStringLiteral("”吗？保存后生效。"),
+         QStringLiteral("移除"), true});
+    if (!self || !confirmed)
+        co_return;
+    QList<PayrollRecord> rows = m_records;
+    rows.removeIf([&row](const PayrollRecord &record) { return record.employeeId == row.employeeId; });
+    replaceRowsKeepingEdits(std::move(rows));
+    m_sheetDirty = true;
+    Q_EMIT changed();
+}
+
+QCoro::Task<> PayrollPageState::copyPreviousMonthPayroll()
+{
+    if (m_copyingPreviousMonth || !sheetEditable())
+        co_return;
+    QPointer<PayrollPageState> self(this);
+    const QString previous = shiftedPayrollMonth(m_selectedMonth, -1);
+    const std::shared_ptr<PayrollPrompts> prompts = m_inputs.prompts;
+    if (!m_records.isEmpty()) {
+        const bool confirmed = co_await prompts->confirm(
+            {QStringLiteral("复制上月工资"),
+             QStringLiteral("当前月份已有工资记录。继续后将使用 ") + previous
+                 + QStringLiteral(" 的数据替换当前列表，保存前仍可取消。"),
+             QStringLiteral("继续复制"), false});
+        if (!self || !confirmed)
+            co_return;
+    }
+    setFlag(m_copyingPreviousMonth, true);
+    const PayrollRepositoryPtr repository = m_inputs.repository;
+    try {
+        const PayrollSheet source = co_await repository->fetchSheet(previous);
+        if (!self)
+            co_return;
+        if (source.records.isEmpty()) {
+            showPayrollMessage(previous + QStringLiteral(" 没有可复制的工资记录"));
+        } else {
+            QList<PayrollRecord> rows;
+            for (PayrollRecord copied : source.records) {
+                copied.id = 0;
+                copied.payrollMonth = m_selectedMonth;
+                copied.remark = QStringLiteral("复制自 ") + previous;
+                rows.append(std::move(copied));
+            }
+            fillPayrollSheetCells(rows, m_items);
+            setRecords(std::move(rows));
+            m_sheetDirty = true;
+            Q_EMIT changed();
+            showPayrollMessage(QStringLiteral("已复制 ") + previous + QStringLiteral(" 数据，请确认后保存"));
+        }
+    } catch (const std::exception &error) {
+        if (!self)
+            co_return;
+        showPayrollMessage(kestrin::backend::userErrorText(error), true);
+    }
+    setFlag(m_copyingPreviousMonth, false);
+}
+
+}  // namespace kestrin::finance

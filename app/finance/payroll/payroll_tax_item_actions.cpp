@@ -1,0 +1,180 @@
+// The tax-data actions of the management view (copying last month's deductions, writing initial
+// cumulative values), the payroll item configuration and the rate table.
+#include "app/finance/payroll/payroll_page_state.h"
+
+#include "app/backend/user_error_text.h"
+#include "app/finance/payroll/payroll_months.h"
+
+namespace kestrin::finance {
+
+namespace {
+
+bool isRootPayrollItem(const PayrollItem &item)
+{
+    return item.itemKey == QLatin1String(kGrossRootKey) || item.itemKey == QLatin1String(kDeductionRootKey);
+}
+
+bool isFixedPayrollDeduction(const PayrollItem &item)
+{
+    static const QStringList kFixedKeys{QStringLiteral("basic-pension"), QStringLiteral("basic-medical"),
+                                        QStringLiteral("unemployment-insurance"), QStringLiteral("housing-fund"),
+                                        QString::fromLatin1(kPersonalTaxKey)};
+    return item.itemType == PayrollItemType::deduction && kFixedKeys.contains(item.itemKey);
+}
+
+}  // namespace
+
+QCoro::Task<> PayrollPageState::copyPreviousMonthDeductions()
+{
+    QPointer<PayrollPageState> self(this);
+    const QString previous = shiftedPayrollMonth(m_selectedMonth, -1);
+    const QList<TaxAdjustment> source = m_taxAdjustmentsByMonth.value(previous);
+    if (source.isEmpty()) {
+        showPayrollMessage(previous + QStringLiteral(" 没有可复制的专项附加扣除数据"));
+        co_return;
+    }
+    const std::shared_ptr<PayrollPrompts> prompts = m_inputs.prompts;
+    const bool confirmed = co_await prompts->confirm(
+        {QStringLiteral("复制上月个税扣除"),
+         QStringLiteral("将 ") + previous + QStringLiteral(" 的专项附加扣除和其他扣除复制到 ") + m_selectedMonth
+             + QStringLiteral("，是否继续？"),
+         QStringLiteral("确认复制"), false});
+    if (!self || !confirmed)
+        co_return;
+    const QHash<qint64, int> sourceIndex = m_adjustmentsByMonthIndex.value(previous);
+    QList<TaxAdjustment> adjustments = m_taxAdjustmentsByMonth.value(m_selectedMonth);
+    QSet<qint64> copied;
+    for (TaxAdjustment &adjustment : adjustments) {
+        const auto found = sourceIndex.constFind(adjustment.employeeId);
+        if (found == sourceIndex.cend())
+            continue;
+        adjustment.additionalDeduction = source.at(*found).additionalDeduction;
+        adjustment.otherDeduction = source.at(*found).otherDeduction;
+        copied.insert(adjustment.employeeId);
+    }
+    // Employees without last month's values keep what is typed in their cells.
+    PayrollCellMap kept;
+    for (const auto &[key, cell] : m_taxCells)
+        if (!copied.contains(key.section(QLatin1Char(':'), 0, 0).toLongLong()))
+            kept.emplace(key, cell);
+    fillTaxAdjustmentCells(adjustments, m_selectedMonth);
+    for (const auto &[key, cell] : kept)
+        m_taxCells[key] = cell;
+    setMonthAdjustments(m_selectedMonth, std::move(adjustments));
+    m_taxDirty = true;
+    Q_EMIT changed();
+    showPayrollMessage(QStringLiteral("已复制上月扣除数据，请确认后保存"));
+}
+
+QCoro::Task<> PayrollPageState::writeInitialCumulativeValues()
+{
+    QPointer<PayrollPageState> self(this);
+    QList<TaxAdjustment> list = buildTaxAdjustmentInputs().value_or(m_taxAdjustmentsByMonth.value(m_selectedMonth));
+    if (list.isEmpty()) {
+        showPayrollMessage(QStringLiteral("当前月份暂无员工工资记录"));
+        co_return;
+    }
+    const std::shared_ptr<PayrollPrompts> prompts = m_inputs.prompts;
+    const std::optional<TaxAdjustment> answer = co_await prompts->editCumulativeValues(list);
+    if (!self || !answer)
+        co_return;
+    for (TaxAdjustment &adjustment : list)
+        if (adjustment.employeeId == answer->employeeId)
+            adjustment = *answer;
+    fillTaxAdjustmentCells(list, m_selectedMonth);
+    setMonthAdjustments(m_selectedMonth, std::move(list));
+    m_taxDirty = true;
+    Q_EMIT changed();
+    showPayrollMessage(QStringLiteral("初始化累计数已写入，请点击保存生效"));
+}
+
+QCoro::Task<> PayrollPageState::configurePayrollItems()
+{
+    if (m_applyingItemConfig || !sheetEditable())
+        co_return;
+    QPointer<PayrollPageState> self(this);
+    const bool mayLeave = co_await confirmLeave();
+    if (!self || !mayLeave)
+        co_return;
+    const PayrollRepositoryPtr repository = m_inputs.repository;
+    const std::shared_ptr<PayrollPrompts> prompts = m_inputs.prompts;
+    bool applying = false;
+    try {
+        QList<PayrollItem> stored = co_await repository->fetchAllItems();
+        if (stored.isEmpty()) {
+            co_await repository->initDefaultItems();
+            stored = co_await repository->fetchAllItems();
+        }
+        if (!self)
+            co_return;
+        QList<PayrollItem> offered;
+        for (const PayrollItem &item : stored)
+            if (item.enabled && !isRootPayrollItem(item))
+                offered.append(item);
+        const std::optional<QList<PayrollItem>> answer = co_await prompts->configureItems(offered);
+        if (!self || !answer)
+            co_return;
+        applying = true;
+        setFlag(m_applyingItemConfig, true);
+        std::optional<qint64> grossRoot;
+        std::optional<qint64> deductionRoot;
+        for (const PayrollItem &item : stored) {
+            if (!grossRoot && item.itemKey == QLatin1String(kGrossRootKey))
+                grossRoot = item.id;
+            if (!deductionRoot && item.itemKey == QLatin1String(kDeductionRootKey))
+                deductionRoot = item.id;
+        }
+        QSet<QString> answeredKeys;
+        for (const PayrollItem &item : *answer)
+            answeredKeys.insert(item.itemKey);
+        int position = 0;
+        for (PayrollItem item : *answer) {
+            ++position;
+            if (isFixedPayrollDeduction(item))
+                continue;
+            const std::optional<qint64> root = item.itemType == PayrollItemType::gross ? grossRoot : deductionRoot;
+            if (root)
+                item.parentId = *root;
+            item.enabled = true;
+            item.sortOrder = position;
+            if (item.id < 1)
+                co_await repository->createItem(item);
+            else
+                co_await repository->updateItem(item);
+            if (!self)
+                co_return;
+        }
+        // Only items the dialog offered can have been removed in it; a disabled item it never
+        // showed stays stored.
+        QList<PayrollItem> removed;
+        for (const PayrollItem &item : offered) {
+            if (item.id < 1 || !item.deletable || answeredKeys.contains(item.itemKey))
+                continue;
+            removed.removeIf([&item](const PayrollItem &earlier) { return earlier.itemKey == item.itemKey; });
+            removed.append(item);
+        }
+        for (const PayrollItem &item : removed) {
+            co_await repository->deleteItem(item.id);
+            if (!self)
+                co_return;
+        }
+        co_await loadPayrollSheet(false);
+        if (!self)
+            co_return;
+        showPayrollMessage(QStringLiteral("工资项配置已更新"));
+    } catch (const std::exception &error) {
+        if (!self)
+            co_return;
+        showPayrollMessage(kestrin::backend::userErrorText(error), true);
+    }
+    if (applying)
+        setFlag(m_applyingItemConfig, false);
+}
+
+QCoro::Task<> PayrollPageState::showTaxRateTable()
+{
+    const std::shared_ptr<PayrollPrompts> prompts = m_inputs.prompts;
+    co_await prompts->showTaxRateTable();
+}
+
+}  // namespace kestrin::finance

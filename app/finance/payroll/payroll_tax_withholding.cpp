@@ -1,0 +1,303 @@
+// Cumulative income tax withholding of the payroll page: the year's months from January to the
+// selected one are added up per employee, the tax on the cumulative taxable income is taken from
+// the rate table and what was already withheld is subtracted. The selected month reads the cells.
+#include "app/finance/payroll/payroll_page_state.h"
+
+#include "app/backend/user_error_text.h"
+#include "app/finance/payroll/payroll_concurrent.h"
+#include "app/finance/payroll/payroll_months.h"
+#include "app/finance/payroll/payroll_pending_run.h"
+#include "app/finance/payroll/payroll_tax_rates.h"
+
+#include <QCoroSignal>
+
+#include <algorithm>
+
+namespace kestrin::finance {
+
+using kestrin::ui::MoneyOverflow;
+
+namespace {
+
+constexpr qint64 kMonthlyLegalDeductionYuan = 5000;
+
+Money centsOf(const Quantity &amount)
+{
+    return Money::fromYuan(1).times(amount, kestrin::ui::Rounding::halfUp);
+}
+
+Quantity sumOverItems(const QList<PayrollItem> &items, PayrollItemType type, const PayrollAmountMap &amounts,
+                      bool specialOnly)
+{
+    Quantity sum;
+    for (const PayrollItem &item : items) {
+        if (item.itemType != type)
+            continue;
+        if (specialOnly && (!item.specialDeduction || item.itemKey == QLatin1String(kPersonalTaxKey)))
+            continue;
+        sum += toQuantity(amounts.valueOr0(item.itemKey));
+    }
+    return sum;
+}
+
+TaxAdjustment zeroTaxAdjustment(const PayrollRecord &record, const QString &month)
+{
+    TaxAdjustment adjustment;
+    adjustment.employeeId = record.employeeId;
+    adjustment.employeeName = record.employeeName;
+    adjustment.deptName = record.deptName;
+    adjustment.payrollMonth = month;
+    return adjustment;
+}
+
+}  // namespace
+
+TaxAdjustment PayrollPageState::taxAdjustmentFor(qint64 employeeId, const QString &month) const
+{
+    const auto adjustments = m_adjustmentsByMonthIndex.constFind(month);
+    if (adjustments != m_adjustmentsByMonthIndex.cend()) {
+        const auto found = adjustments->constFind(employeeId);
+        if (found != adjustments->cend())
+            return m_taxAdjustmentsByMonth.value(month).at(*found);
+    }
+    PayrollRecord named;
+    named.employeeId = employeeId;
+    named.employeeName = QStringLiteral("-");
+    named.deptName = QStringLiteral("-");
+    const auto records = m_recordsByMonthIndex.constFind(month);
+    if (records != m_recordsByMonthIndex.cend()) {
+        const auto found = records->constFind(employeeId);
+        if (found != records->cend())
+            named = m_recordsByMonth.value(month).at(*found);
+    }
+    return zeroTaxAdjustment(named, month);
+}
+
+QList<MonthlyTaxLine> PayrollPageState::computeEmployeeTaxLines(qint64 employeeId) const
+{
+    QList<MonthlyTaxLine> lines;
+    Quantity income, legal, special, additional, other, paid;
+    const QStringList months = yearToDateMonths();
+    for (const QString &month : months) {
+        const bool selected = month == m_selectedMonth;
+        const PayrollRecord *record = nullptr;
+        if (selected) {
+            const auto found = m_recordIndex.constFind(employeeId);
+            if (found != m_recordIndex.cend())
+                record = &m_records.at(*found);
+        } else {
+            const auto index = m_recordsByMonthIndex.constFind(month);
+            if (index != m_recordsByMonthIndex.cend()) {
+                const auto found = index->constFind(employeeId);
+                if (found != index->cend())
+                    record = &m_recordsByMonth.find(month)->at(*found);
+            }
+        }
+        if (!record)
+            continue;
+        const TaxAdjustment adjustment = taxAdjustmentFor(employeeId, month);
+        PayrollAmountMap gross = record->grossValues;
+        PayrollAmountMap deductions = record->deductionValues;
+        Quantity monthAdditional = toQuantity(adjustment.additionalDeduction);
+        Quantity monthOther = toQuantity(adjustment.otherDeduction);
+        if (selected) {
+            if (const auto edited = readEditedAmounts(*record, PayrollItemType::gross))
+                gross = *edited;
+            if (const auto edited = readEditedAmounts(*record, PayrollItemType::deduction))
+                deductions = *edited;
+            // Tax cells filled for another month do not speak for this one.
+            if (m_taxCellsMonth == m_selectedMonth) {
+                if (const auto typed = parseAmountText(taxCellText(taxCellKey(employeeId, QStringLiteral("additional")))))
+                    monthAdditional = *typed;
+                if (const auto typed = parseAmountText(taxCellText(taxCellKey(employeeId, QStringLiteral("other")))))
+                    monthOther = *typed;
+            }
+        }
+        try {
+            const Quantity monthIncome = sumOverItems(m_items, PayrollItemType::gross, gross, false);
+            const Quantity monthSpecial = sumOverItems(m_items, PayrollItemType::deduction, deductions, true);
+            Quantity nextIncome = income + toQuantity(adjustment.initialCumulativeIncome) + monthIncome;
+            Quantity nextLegal = legal + toQuantity(adjustment.initialCumulativeLegalDeduction)
+                                 + Quantity{kMonthlyLegalDeductionYuan, 0};
+            Quantity nextSpecial = special + toQuantity(adjustment.initialCumulativeSpecialDeduction) + monthSpecial;
+            Quantity nextAdditional =
+                additional + toQuantity(adjustment.initialCumulativeAdditionalDeduction) + monthAdditional;
+            Quantity nextOther = other + toQuantity(adjustment.initialCumulativeOtherDeduction) + monthOther;
+            Quantity nextPaid = paid + toQuantity(adjustment.initialCumulativeTaxPaid);
+            Quantity taxable = nextIncome + -nextLegal + -nextSpecial + -nextAdditional + -nextOther;
+            if (!taxable.isPositive())
+                taxable = Quantity{};
+            const Money payable = centsOf(cumulativeWithholdingTax(taxable));
+            Money monthTax = centsOf(toQuantity(payable) + -nextPaid);
+            if (!(monthTax > Money()))
+                monthTax = Money();
+            MonthlyTaxLine line;
+            line.employeeId = employeeId;
+            line.employeeName = record->employeeName;
+            line.deptName = record->deptName;
+            line.payrollMonth = month;
+            line.monthIncome = centsOf(monthIncome);
+            line.monthLegalDeduction = Money::fromYuan(kMonthlyLegalDeductionYuan);
+            line.monthSpecialDeduction = centsOf(monthSpecial);
+            line.cumulativeIncome = centsOf(nextIncome);
+            line.cumulativeLegalDeduction = centsOf(nextLegal);
+            line.cumulativeSpecialDeduction = centsOf(nextSpecial);
+            line.cumulativeAdditionalDeduction = centsOf(nextAdditional);
+            line.cumulativeOtherDeduction = centsOf(nextOther);
+            line.taxableIncome = centsOf(taxable);
+            line.cumulativeTaxPayable = payable;
+            line.cumulativeTaxPaid = centsOf(nextPaid);
+            line.monthTax = monthTax;
+            lines.append(line);
+            income = nextIncome;
+            legal = nextLegal;
+            special = nextSpecial;
+            additional = nextAdditional;
+            other = nextOther;
+            paid = nextPaid + toQuantity(monthTax);
+        } catch (const MoneyOverflow &) {
+            // Sums beyond the range give no line for the month; the employee's later months go on.
+            continue;
+        }
+    }
+    return lines;
+}
+
+QList<MonthlyTaxLine> PayrollPageState::computeTaxLinesForMonth() const
+{
+    QList<MonthlyTaxLine> lines;
+    for (const PayrollRecord &record : m_records) {
+        const QList<MonthlyTaxLine> employeeLines = computeEmployeeTaxLines(record.employeeId);
+        for (const MonthlyTaxLine &line : employeeLines)
+            if (line.payrollMonth == m_selectedMonth)
+                lines.append(line);
+    }
+    std::stable_sort(lines.begin(), lines.end(), [](const MonthlyTaxLine &a, const MonthlyTaxLine &b) {
+        if (a.deptName != b.deptName)
+            return a.deptName < b.deptName;
+        return a.employeeName < b.employeeName;
+    });
+    return lines;
+}
+
+bool PayrollPageState::isYearToDateCached() const
+{
+    const QStringList months = yearToDateMonths();
+    return std::all_of(months.cbegin(), months.cend(), [this](const QString &month) {
+        return m_recordsByMonth.contains(month) && m_taxAdjustmentsByMonth.contains(month);
+    });
+}
+
+bool PayrollPageState::applyComputedPersonalTax()
+{
+    if (!isYearToDateCached())
+        return false;
+    const QList<PayrollItem> deductions = deductionItems();
+    const auto target = std::find_if(deductions.cbegin(), deductions.cend(), [](const PayrollItem &item) {
+        return item.itemKey == QLatin1String(kPersonalTaxKey);
+    });
+    if (target == deductions.cend())
+        return false;
+    bool anyChanged = false;
+    for (const MonthlyTaxLine &line : computeTaxLinesForMonth()) {
+        const auto cell = m_sheetCells.find(payrollAmountCellKey(line.employeeId, target->itemType, target->itemKey));
+        if (cell == m_sheetCells.end())
+            continue;
+        const QString text = formatCellAmount(line.monthTax);
+        if (cell->second.text == text)
+            continue;
+        cell->second.setText(text);
+        anyChanged = true;
+    }
+    return anyChanged;
+}
+
+void PayrollPageState::refillTaxCellsFromCache()
+{
+    QList<TaxAdjustment> adjustments = m_taxAdjustmentsByMonth.value(m_selectedMonth);
+    const QHash<qint64, int> index = m_adjustmentsByMonthIndex.value(m_selectedMonth);
+    for (const PayrollRecord &row : m_records)
+        if (!index.contains(row.employeeId))
+            adjustments.append(zeroTaxAdjustment(row, m_selectedMonth));
+    fillTaxAdjustmentCells(adjustments, m_selectedMonth);
+}
+
+QCoro::Task<> PayrollPageState::runPayrollRecomputeOnce(bool showLoading, bool force)
+{
+    QPointer<PayrollPageState> self(this);
+    if (QPointer<PayrollPendingRun> pending = m_pendingRecompute) {
+        co_await qCoro(pending.data(), &PayrollPendingRun::finished);
+        if (!self)
+            co_return;
+    }
+    if (!force && isYearToDateCached()) {
+        if (m_taxCellsMonth != m_selectedMonth)
+            refillTaxCellsFromCache();
+        applyComputedPersonalTax();
+        Q_EMIT changed();
+        co_return;
+    }
+    auto *token = new PayrollPendingRun(this);
+    m_pendingRecompute = token;
+    std::exception_ptr failure;
+    try {
+        co_await loadYearToDateTaxData(showLoading);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    if (m_pendingRecompute == token)
+        m_pendingRecompute.clear();
+    token->finish();
+    token->deleteLater();
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+QCoro::Task<> PayrollPageState::loadYearToDateTaxData(bool showLoading)
+{
+    QPointer<PayrollPageState> self(this);
+    const QString month = m_selectedMonth;
+    const QList<PayrollRecord> rows = m_records;
+    const QStringList months = payrollMonthOptions(month);
+    const PayrollRepositoryPtr repository = m_inputs.repository;
+    m_loadingTaxData = true;
+    if (showLoading)
+        Q_EMIT changed();
+    try {
+        auto [recordBatch, adjustmentBatch] = co_await bothOfPayroll(repository->fetchRecordsForMonths(months),
+                                                                     repository->fetchTaxAdjustmentsForMonths(months));
+        if (!self)
+            co_return;
+        QMap<QString, QList<PayrollRecord>> recordCache;
+        for (auto &[batchMonth, list] : recordBatch)
+            recordCache.insert(batchMonth, std::move(list));
+        QMap<QString, QList<TaxAdjustment>> adjustmentCache;
+        for (auto &[batchMonth, list] : adjustmentBatch)
+            adjustmentCache.insert(batchMonth, std::move(list));
+        recordCache.insert(month, rows);
+        QList<TaxAdjustment> &monthAdjustments = adjustmentCache[month];
+        QSet<qint64> adjusted;
+        for (const TaxAdjustment &adjustment : monthAdjustments)
+            adjusted.insert(adjustment.employeeId);
+        for (const PayrollRecord &row : rows)
+            if (!adjusted.contains(row.employeeId)) {
+                monthAdjustments.append(zeroTaxAdjustment(row, month));
+                adjusted.insert(row.employeeId);
+            }
+        setCaches(std::move(recordCache), std::move(adjustmentCache));
+        if (m_selectedMonth == month) {
+            fillTaxAdjustmentCells(m_taxAdjustmentsByMonth.value(month), month);
+            applyComputedPersonalTax();
+        }
+    } catch (const std::exception &error) {
+        if (!self)
+            co_return;
+        showPayrollMessage(kestrin::backend::userErrorText(error), true);
+    }
+    m_loadingTaxData = false;
+    Q_EMIT changed();
+}
+
+}  // namespace kestrin::finance

@@ -1,0 +1,163 @@
+// Saving the payroll sheet and its tax data, and the submission: which requests go, what they
+// carry, and the flags and messages on every path.
+#include "payroll_state_support.h"
+
+#include <gtest/gtest.h>
+
+using namespace kestrin::finance;
+using namespace payroll_testing;
+
+namespace payroll_sheet_saving_test {
+
+// May 2026 with one salary and one deduction item (no personal tax), so amounts stay as typed.
+class PayrollSaving : public PayrollStateTest
+{
+protected:
+    void SetUp() override
+    {
+        payroll.data().items = payrollJson(R"([{"id":1,"itemKey":"basic-salary","name":"基础工资","itemType":1,"sortOrder":1},
+            {"id":2,"itemKey":"basic-pension","name":"养老","itemType":2,"sortOrder":2,"specialDeduction":true}])");
+        payroll.data().records["2026-05"] = payrollJson(R"([{"id":1,"employeeId":1,"employeeName":"陈晓","deptName":"销售部",
+            "payrollMonth":"2026-05","grossValues":{"basic-salary":10000},"deductionValues":{"basic-pension":499.5},
+            "remark":"五月"}])");
+        openManagement();
+        server.clearRequests();
+    }
+
+    QStringList writes() const
+    {
+        QStringList found;
+        for (const QString &line : payroll.log())
+            if (!line.startsWith("GET"))
+                found.append(line);
+        return found;
+    }
+    Json sentRows(const char *path) const
+    {
+        const QList<FakeRequest> sent = payroll.requestsTo(QString::fromUtf8(path));
+        return sent.isEmpty() ? Json() : sent.last().json()["rows"];
+    }
+};
+
+TEST_F(PayrollSaving, SaveSendsWhatIsDirtyAndNothingWhenClean)
+{
+    EXPECT_TRUE(run(state->savePayrollChanges()));
+    EXPECT_TRUE(payroll.log().isEmpty());
+
+    state->editSheetCell("1:remark", "  ");
+    EXPECT_TRUE(run(state->savePayrollChanges()));
+    EXPECT_EQ(writes(), QStringList{"POST /records/batch-save"});
+    EXPECT_EQ(payroll.requestsTo("/records/batch-save").last().body,
+              R"({"payrollMonth":"2026-05","rows":[{"employeeId":1,"cashPayment":0.0,"remark":"",)"
+              R"("grossValues":{"basic-salary":10000.0},"deductionValues":{"basic-pension":499.5}}]})");
+    EXPECT_EQ(lastOf(messages->texts), "工资表已保存");
+    EXPECT_FALSE(state->sheetDirty());
+
+    server.clearRequests();
+    state->editTaxCell(1, "other", "200");
+    EXPECT_TRUE(run(state->savePayrollChanges()));
+    EXPECT_EQ(writes(), (QStringList{"POST /tax-adjustments/batch-save", "POST /records/batch-save"}));
+    EXPECT_EQ(sentRows("/tax-adjustments/batch-save")[0]["otherDeduction"], 200.0);
+    EXPECT_EQ(lastOf(messages->texts), "工资表及个税数据已保存");
+    EXPECT_FALSE(state->taxDirty());
+    EXPECT_FALSE(state->savingTax());
+    EXPECT_FALSE(state->saving());
+}
+
+TEST_F(PayrollSaving, CashIsCappedAtTheNetPayAndRoundedToCents)
+{
+    struct Case
+    {
+        const char *cash;
+        const char *pension;
+        double sentCash;
+    };
+    const Case cases[] = {
+        {"12,000", "499.5", 9500.5},  // more than the net pay of 9,500.50
+        {"12,000", "20000", 0.0},     // the net pay below 0 counts as 0
+        {" 1,234.567 ", "499.5", 1234.57},
+        {"1.005", "0", 1.01},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.cash);
+        state->editSheetCell("1:cash", QString::fromUtf8(c.cash));
+        state->editSheetCell("1:deduction:basic-pension", QString::fromUtf8(c.pension));
+        const auto input = state->buildRecordInput(state->records()[0]);
+        ASSERT_TRUE(input);
+        EXPECT_EQ(input->cashPayment.toJson(), Json(c.sentCash));
+    }
+}
+
+TEST_F(PayrollSaving, UnreadableCellsStopTheSaveBeforeAnyRequest)
+{
+    state->editSheetCell("1:cash", "-1");
+    EXPECT_FALSE(run(state->savePayrollChanges()));
+    EXPECT_EQ(lastOf(messages->texts), "!请检查工资金额；扣除项目和现金发放不能小于 0。");
+    state->editSheetCell("1:cash", "0");
+    state->editTaxCell(1, "additional", "-5");
+    EXPECT_FALSE(run(state->savePayrollChanges()));
+    EXPECT_EQ(lastOf(messages->texts), "!请检查个税扣除金额格式");
+    EXPECT_TRUE(writes().isEmpty());
+    EXPECT_TRUE(state->sheetDirty());
+    EXPECT_TRUE(state->taxDirty());
+}
+
+TEST_F(PayrollSaving, TaxSavedButSheetFailingKeepsTaxDirtyAndClearsTheBusyFlags)
+{
+    payroll.fail("POST /records/batch-save", "保存失败");
+    state->editTaxCell(1, "additional", "800");
+    EXPECT_FALSE(run(state->savePayrollChanges()));
+    EXPECT_EQ(writes(), (QStringList{"POST /tax-adjustments/batch-save", "POST /records/batch-save"}));
+    EXPECT_EQ(lastOf(messages->texts), "!保存失败");
+    EXPECT_TRUE(state->taxDirty());
+    EXPECT_FALSE(state->savingTax());
+    EXPECT_FALSE(state->saving());
+}
+
+TEST_F(PayrollSaving, SubmissionSavesFirstAndStopsWhenTheSaveFails)
+{
+    // Declined: nothing at all.
+    prompts->confirmations.enqueue(false);
+    run(state->submitPayrollSheet());
+    EXPECT_TRUE(payroll.log().isEmpty());
+    EXPECT_EQ(lastOf(prompts->asked),
+              (PayrollConfirmation{"提交工资审批", "将先保存 2026-05 工资表，再提交审批。提交后将不能继续编辑。", "确认提交", false}));
+
+    // Dirty and the save fails: no submission.
+    payroll.fail("POST /records/batch-save", "保存失败");
+    state->editSheetCell("1:remark", "改");
+    prompts->confirmations.enqueue(true);
+    run(state->submitPayrollSheet());
+    EXPECT_EQ(writes(), QStringList{"POST /records/batch-save"});
+    EXPECT_FALSE(state->submitting());
+
+    // Clean: submitted alone, and the sheet is read-only afterwards.
+    payroll.clearFailures();
+    run(state->loadPayrollSheet());
+    server.clearRequests();
+    prompts->confirmations.enqueue(true);
+    run(state->submitPayrollSheet());
+    EXPECT_EQ(writes(), QStringList{"POST /sheet/2026-05/submit-approval"});
+    EXPECT_EQ(lastOf(messages->texts), "工资表已提交审批");
+    EXPECT_FALSE(state->sheetSummary()->canEdit);
+    EXPECT_EQ(state->sheetSummary()->approvalStatusLabel, "审批中");
+    EXPECT_FALSE(state->submitting());
+    state->editSheetCell("1:remark", "再改");
+    EXPECT_FALSE(run(state->savePayrollSheet()));
+    EXPECT_FALSE(run(state->savePayrollSheetAndTax()));
+    EXPECT_EQ(writes().size(), 1);
+}
+
+TEST_F(PayrollSaving, AnAddedEmployeesTypedDeductionsAreSaved)
+{
+    prompts->employeeChoices.enqueue({PayrollEmployee{2, "林雨", 21, "财务部", true}});
+    run(state->addPayrollEmployees());
+    state->editTaxCell(2, "additional", "800");
+    EXPECT_TRUE(run(state->savePayrollChanges()));
+    const Json rows = sentRows("/tax-adjustments/batch-save");
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[1]["employeeId"], 2);
+    EXPECT_EQ(rows[1]["additionalDeduction"], 800.0);
+}
+
+}  // namespace payroll_sheet_saving_test

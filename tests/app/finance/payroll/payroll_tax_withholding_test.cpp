@@ -1,0 +1,176 @@
+// Cumulative income tax withholding on the payroll page state: the demonstration months, the
+// rules of each sum, the cells it reads and writes, and the single-flight fetch of the year.
+#include "payroll_state_support.h"
+
+#include <gtest/gtest.h>
+
+using namespace kestrin::finance;
+using namespace payroll_testing;
+
+namespace payroll_tax_withholding_test {
+
+using PayrollTax = PayrollStateTest;
+
+TEST_F(PayrollTax, DemonstrationMayCountsAprilAndSkipsEarlierMonths)
+{
+    openManagement();
+    const QList<MonthlyTaxLine> lines = state->computeEmployeeTaxLines(1);
+    ASSERT_EQ(lines.size(), 2);
+    const MonthlyTaxLine &april = lines[0];
+    EXPECT_EQ(april.payrollMonth, "2026-04");
+    EXPECT_EQ(april.monthIncome, Money::fromYuan(10200));
+    EXPECT_EQ(april.monthSpecialDeduction, Money::fromYuan(1070));
+    EXPECT_EQ(april.cumulativeAdditionalDeduction, Money::fromYuan(1000));
+    EXPECT_EQ(april.taxableIncome, Money::fromYuan(3130));
+    EXPECT_EQ(april.cumulativeTaxPayable, Money::fromCents(9390));
+    EXPECT_EQ(april.monthTax, Money::fromCents(9390));
+    const MonthlyTaxLine &may = lines[1];
+    EXPECT_EQ(may.cumulativeIncome, Money::fromYuan(21000));
+    EXPECT_EQ(may.cumulativeLegalDeduction, Money::fromYuan(10000));
+    EXPECT_EQ(may.taxableIncome, Money::fromYuan(6860));
+    EXPECT_EQ(may.cumulativeTaxPayable, Money::fromCents(20580));
+    EXPECT_EQ(may.cumulativeTaxPaid, Money::fromCents(9390));
+    EXPECT_EQ(may.monthTax, Money::fromCents(11190));
+    EXPECT_EQ(cell("1:deduction:personal-tax"), "111.90");
+    EXPECT_EQ(state->computeTaxLinesForMonth().size(), 1);
+}
+
+// January 2026 alone: one employee, items and amounts as each case sets them.
+class PayrollTaxJanuary : public PayrollStateTest
+{
+protected:
+    kestrin::ui::ClockOverride january{QDateTime(QDate(2026, 1, 15), QTime(9, 0))};
+
+    void openJanuary(const char *items, const char *record, const char *adjustment = nullptr)
+    {
+        payroll.data().items = payrollJson(items);
+        payroll.data().records.clear();
+        payroll.data().adjustments.clear();
+        payroll.data().records["2026-01"] = Json::array({payrollJson(record)});
+        if (adjustment)
+            payroll.data().adjustments["2026-01"] = Json::array({payrollJson(adjustment)});
+        openManagement();
+    }
+
+    MonthlyTaxLine january1() const
+    {
+        const QList<MonthlyTaxLine> lines = state->computeTaxLinesForMonth();
+        EXPECT_EQ(lines.size(), 1);
+        return lines.value(0);
+    }
+};
+
+const char *const kJanuaryItems = R"([
+    {"id":1,"itemKey":"basic-salary","itemType":1,"sortOrder":1},
+    {"id":2,"itemKey":"old-bonus","itemType":1,"sortOrder":2,"enabled":false},
+    {"id":3,"itemKey":"basic-pension","itemType":2,"sortOrder":3,"specialDeduction":true},
+    {"id":4,"itemKey":"union-fee","itemType":2,"sortOrder":4,"specialDeduction":false},
+    {"id":5,"itemKey":"personal-tax","itemType":2,"sortOrder":5,"specialDeduction":true}])";
+
+TEST_F(PayrollTaxJanuary, OnlyEnabledGrossAndSpecialDeductionsOtherThanTheTaxCount)
+{
+    openJanuary(kJanuaryItems, R"({"employeeId":1,"employeeName":"甲","payrollMonth":"2026-01",
+        "grossValues":{"basic-salary":20000,"old-bonus":50000},
+        "deductionValues":{"basic-pension":1000,"union-fee":300,"personal-tax":999}})");
+    const MonthlyTaxLine line = january1();
+    EXPECT_EQ(line.monthIncome, Money::fromYuan(20000));
+    EXPECT_EQ(line.monthSpecialDeduction, Money::fromYuan(1000));
+    EXPECT_EQ(line.taxableIncome, Money::fromYuan(14000));
+    EXPECT_EQ(line.monthTax, Money::fromYuan(420));
+    EXPECT_EQ(cell("1:deduction:personal-tax"), "420");
+}
+
+TEST_F(PayrollTaxJanuary, NothingNegativeWhenDeductionsOrPaidTaxExceed)
+{
+    openJanuary(kJanuaryItems,
+                R"({"employeeId":1,"payrollMonth":"2026-01","grossValues":{"basic-salary":4000}})",
+                R"({"employeeId":1,"additionalDeduction":0})");
+    EXPECT_EQ(january1().taxableIncome, Money());
+    EXPECT_EQ(january1().monthTax, Money());
+    state->editSheetCell("1:gross:basic-salary", "50000");
+    EXPECT_EQ(january1().taxableIncome, Money::fromYuan(45000));
+    EXPECT_EQ(january1().monthTax, Money::fromYuan(1980));
+}
+
+TEST_F(PayrollTaxJanuary, PaidTaxAboveThePayableGivesNoTax)
+{
+    openJanuary(kJanuaryItems, R"({"employeeId":1,"payrollMonth":"2026-01","grossValues":{"basic-salary":20000}})",
+                R"({"employeeId":1,"initialCumulativeTaxPaid":5000})");
+    EXPECT_EQ(january1().cumulativeTaxPaid, Money::fromYuan(5000));
+    EXPECT_EQ(january1().monthTax, Money());
+    EXPECT_EQ(cell("1:deduction:personal-tax"), "0");
+}
+
+TEST_F(PayrollTaxJanuary, TaxCellsReadTypedTextsOrFallBackToTheStoredAmounts)
+{
+    openJanuary(kJanuaryItems, R"({"employeeId":1,"payrollMonth":"2026-01","grossValues":{"basic-salary":20000}})",
+                R"({"employeeId":1,"additionalDeduction":1500,"otherDeduction":0})");
+    struct Case
+    {
+        const char *additional;
+        qint64 expectedYuan;
+    };
+    for (const Case &c : {Case{"2,000", 2000}, Case{"abc", 1500}, Case{"", 0}, Case{"1e3", 1000}}) {
+        state->editTaxCell(1, "additional", QString::fromUtf8(c.additional));
+        EXPECT_EQ(january1().cumulativeAdditionalDeduction, Money::fromYuan(c.expectedYuan)) << c.additional;
+    }
+    state->editTaxCell(1, "additional", "2,000");
+    EXPECT_EQ(cell("1:deduction:personal-tax"), "390");  // (20000 - 5000 - 2000) × 3 %
+    EXPECT_TRUE(state->taxDirty());
+    EXPECT_TRUE(state->sheetDirty());
+}
+
+TEST_F(PayrollTaxJanuary, WithoutAPersonalTaxItemNothingIsWritten)
+{
+    openJanuary(R"([{"id":1,"itemKey":"basic-salary","itemType":1},
+                    {"id":5,"itemKey":"personal-tax","itemType":2,"enabled":false}])",
+                R"({"employeeId":1,"payrollMonth":"2026-01","grossValues":{"basic-salary":20000},
+                    "deductionValues":{"personal-tax":7}})");
+    EXPECT_FALSE(state->applyComputedPersonalTax());
+    EXPECT_EQ(cell("1:deduction:personal-tax"), "");
+    EXPECT_EQ(january1().monthTax, Money::fromYuan(450));
+}
+
+TEST_F(PayrollTax, TwoRecomputesShareOneFetchAndAForcedOneFetchesAgainAfterIt)
+{
+    openManagement();
+    const auto batchReads = [this] {
+        int count = 0;
+        for (const QString &line : payroll.log())
+            count += line.contains("/batch?") ? 1 : 0;
+        return count;
+    };
+    server.clearRequests();
+    payroll.delay("GET /records/batch", 300);
+    auto first = state->runPayrollRecomputeOnce(false, true);
+    auto second = state->runPayrollRecomputeOnce();
+    run(std::move(second));
+    run(std::move(first));
+    EXPECT_EQ(batchReads(), 2);
+
+    server.clearRequests();
+    auto third = state->runPayrollRecomputeOnce(false, true);
+    auto forced = state->runPayrollRecomputeOnce(false, true);
+    QTest::qWait(150);
+    EXPECT_EQ(batchReads(), 2) << "the forced run waits for the one in flight";
+    run(std::move(forced));
+    run(std::move(third));
+    EXPECT_EQ(batchReads(), 4);
+}
+
+TEST_F(PayrollTax, MovingToACachedMonthRefillsItsTaxCellsWithoutARequest)
+{
+    openManagement();
+    state->editTaxCell(1, "additional", "3000");
+    prompts->leaveAnswers.enqueue(ScriptedPayrollPrompts::Leave::discard);
+    server.clearRequests();
+    run(state->shiftPayrollMonth(-1));
+    settle();
+    EXPECT_EQ(state->selectedMonth(), "2026-04");
+    for (const QString &line : payroll.log())
+        EXPECT_FALSE(line.contains("/batch")) << line.toStdString();
+    EXPECT_EQ(taxCell("1:tax:additional"), "1000");
+    EXPECT_EQ(cell("1:deduction:personal-tax"), "93.90");
+}
+
+}  // namespace payroll_tax_withholding_test

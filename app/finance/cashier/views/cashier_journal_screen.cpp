@@ -98,11 +98,13 @@ CashierJournalScreen::CashierJournalScreen(CashierRepositoryPtr repository, QLis
     filterRow->setContentsMargins(16, 12, 16, 12);
     m_dateRange = new QPushButton(filters);
     m_dateRange->setObjectName(QStringLiteral("desktop-cashier-journal-date-range"));
-    m_dateRange->setFixedSize(214, 40);
     m_dateRange->setIcon(kestrin::ui::materialIcon(QStringLiteral("date_range"), kestrin::ui::IconStyle::outlined,
                                                    QColor(kestrin::ui::colors::kTextSecondary), 18));
+    // The height is in the button's own rules (40 with its border): the application's button rule
+    // would otherwise lower the fixed size's minimum when the style sheet is applied.
     m_dateRange->setStyleSheet(QStringLiteral("QPushButton{text-align:left;padding:0 10px;background:#FFFFFF;border:1px solid #C9D3E0;"
-                                              "border-radius:8px;color:#1D2939;}"));
+                                              "border-radius:8px;color:#1D2939;min-height:38px;max-height:38px;}"));
+    m_dateRange->setFixedSize(214, 40);
     filterRow->addWidget(m_dateRange);
     m_account = new QComboBox(filters);
     m_account->setFixedWidth(198);

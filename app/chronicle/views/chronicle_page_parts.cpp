@@ -71,7 +71,7 @@ QWidget *chronicleHeaderBar(std::function<void()> back)
     title->setObjectName(QStringLiteral("desktop-chronicle-title"));
     title->setStyleSheet(QStringLiteral("color:#342F28;font-size:18px;font-weight:700;"));
     row->addWidget(title, 1);
-    row->addWidget(pill(QStringLiteral("desktop-chronicle-space-pill")));
+    row->addWidget(pill(QStringLiteral("desktop-chronicle-space-pill")), 0, Qt::AlignVCenter);
     bar->findChild<QLabel *>(QStringLiteral("desktop-chronicle-space-pill"))->setText(QStringLiteral("个人空间"));
     return bar;
 }

@@ -183,6 +183,8 @@ QWidget *showMomentDetail(QWidget *anchor, const backend::Json &moment)
     if (!anchor)
         return nullptr;
     auto *content = new QWidget;
+    content->setObjectName(QStringLiteral("desktop-chronicle-detail-content-area"));
+    content->setStyleSheet(QStringLiteral("#desktop-chronicle-detail-content-area{background:white;}"));
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 24);
     column->setSpacing(12);

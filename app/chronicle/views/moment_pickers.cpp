@@ -2,9 +2,9 @@
 
 #include "app/chronicle/chronicle_records.h"
 #include "app/ui/controls/sheet_panel.h"
-#include "app/ui/controls/wrapping_row_layout.h"
 #include "app/ui/theme/theme.h"
 
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -15,6 +15,9 @@
 namespace kestrin::chronicle {
 
 namespace {
+
+// Choices sit in a grid of this many columns (at most 12 options and 4 chosen tags: four rows).
+constexpr int kChipColumns = 4;
 
 QPushButton *choiceChip(const QString &text, bool selected, const QString &key)
 {
@@ -34,7 +37,9 @@ QPushButton *choiceChip(const QString &text, bool selected, const QString &key)
 void showMoodPicker(QWidget *anchor, const QString &current, std::function<void(const QString &)> choose)
 {
     auto *body = new QWidget;
-    auto *flow = new ui::WrappingRowLayout(8, body);
+    auto *flow = new QGridLayout(body);
+    flow->setContentsMargins(0, 0, 0, 0);
+    flow->setSpacing(8);
     auto *panel = new ui::SheetPanel(body, QStringLiteral("选择心情"));
     ui::BottomSheet *sheet = ui::BottomSheet::show(anchor, panel);
     if (!sheet)
@@ -49,7 +54,7 @@ void showMoodPicker(QWidget *anchor, const QString &current, std::function<void(
             if (guard)
                 guard->dismiss();
         });
-        flow->addWidget(chip);
+        flow->addWidget(chip, int(flow->count()) / kChipColumns, int(flow->count()) % kChipColumns);
     }
 }
 
@@ -77,7 +82,9 @@ TagPickerBody::TagPickerBody(QStringList options, QStringList tags, QWidget *par
 
     m_chips = new QWidget;
     m_chips->setObjectName(QStringLiteral("desktop-chronicle-tag-chips"));
-    new ui::WrappingRowLayout(8, m_chips);
+    auto *grid = new QGridLayout(m_chips);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setSpacing(8);
     column->addWidget(m_chips);
 
     auto *inputRow = new QHBoxLayout;
@@ -126,7 +133,7 @@ void TagPickerBody::rebuild()
     m_count->setText(QStringLiteral("%1/%2").arg(m_working.size()).arg(kMaxMomentTags));
     m_input->setPlaceholderText(room ? QStringLiteral("输入自定义标签") : QStringLiteral("最多 4 个标签"));
     m_add->setEnabled(room);
-    auto *flow = static_cast<ui::WrappingRowLayout *>(m_chips->layout());
+    auto *flow = static_cast<QGridLayout *>(m_chips->layout());
     qDeleteAll(m_chips->findChildren<QPushButton *>(QString(), Qt::FindDirectChildrenOnly));
     QStringList shown = m_options;
     for (const QString &tag : m_working) {
@@ -136,7 +143,7 @@ void TagPickerBody::rebuild()
     for (const QString &tag : shown) {
         auto *chip = choiceChip(tag, m_working.contains(tag), QStringLiteral("desktop-chronicle-tag-") + tag);
         connect(chip, &QPushButton::clicked, this, [this, tag] { toggle(tag); }, Qt::QueuedConnection);
-        flow->addWidget(chip);
+        flow->addWidget(chip, int(flow->count()) / kChipColumns, int(flow->count()) % kChipColumns);
     }
 }
 

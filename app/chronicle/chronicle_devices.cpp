@@ -95,6 +95,10 @@ public:
     QCoro::Task<DevicePosition> currentPosition() override
     {
         QGeoPositionInfoSource *source = QGeoPositionInfoSource::createDefaultSource(nullptr);
+        if (source && source->supportedPositioningMethods() == QGeoPositionInfoSource::NoPositioningMethods) {
+            delete source;
+            source = nullptr;
+        }
         if (!source)
             throw ChronicleLocationError(QString::fromUtf8(kLocationServicesOff));
         auto request = std::make_unique<PositionRequest>(source);

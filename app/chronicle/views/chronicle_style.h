@@ -10,6 +10,7 @@ inline constexpr QRgb kAccentFill = 0xFFE6EFEA;    // the selected day
 inline constexpr QRgb kAccentTint = 0xFFF1F6F2;    // a day with moments
 inline constexpr QRgb kInk = 0xFF342F28;           // text
 inline constexpr QRgb kMutedInk = 0xFF807565;      // secondary text, neighbouring days (42 %)
+inline constexpr QRgb kBodyInk = 0xFF5A5247;       // moment text and chip labels
 inline constexpr QRgb kPaper = 0xFFFFFAF3;         // page background, badge border
 inline constexpr QRgb kCard = 0xFFFFFFFF;
 inline constexpr QRgb kCardBorder = 0xFFEDE4D6;

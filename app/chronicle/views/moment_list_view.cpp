@@ -126,7 +126,7 @@ void MomentListView::paintCard(QPainter &painter, int row, const QRect &card) co
         painter.drawText(QRect(layout.title.left(), layout.title.top() + i * titleLine, layout.title.width(), titleLine),
                          Qt::AlignLeft | Qt::AlignVCenter, layout.titleLines[i]);
     painter.setFont(fonts.content);
-    painter.setPen(QColor(0x5A, 0x52, 0x47));
+    painter.setPen(QColor(style::kBodyInk));
     const int contentLine = QFontMetrics(fonts.content).lineSpacing() + 3;
     for (int i = 0; i < layout.contentLines.size(); ++i)
         painter.drawText(QRect(layout.content.left(), layout.content.top() + i * contentLine, layout.content.width(), contentLine),
@@ -159,7 +159,7 @@ void MomentListView::paintCard(QPainter &painter, int row, const QRect &card) co
                                                   painter.device()->devicePixelRatioF()));
             x += 18;
         }
-        painter.setPen(QColor(0x5A, 0x52, 0x47));
+        painter.setPen(QColor(style::kBodyInk));
         const QRect textRect(x, chip.rect.top(), chip.rect.right() - x - 9, chip.rect.height());
         painter.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft,
                          QFontMetrics(fonts.chip).elidedText(chip.text, Qt::ElideRight, textRect.width()));

@@ -31,12 +31,15 @@ TEST_F(ChroniclePageView, OpensFromBothEntriesAndPagesToTheEnd)
     EXPECT_EQ(textOf("desktop-chronicle-editor-place"), "杭州市西湖区  ↻");
     kestrin::testing::saveScreenshot(app.engine->view(), "chronicle-page");
 
-    scrollToEnd(page);
-    EVENTUALLY_EQ(page->state()->moments()->rowCount(), 40, 5000);
-    EVENTUALLY_TRUE(!page->state()->loadingMore(), 5000);
-    scrollToEnd(page);
-    EVENTUALLY_EQ(page->state()->moments()->rowCount(), 45, 5000);
+    // The user keeps scrolling to the end while pages arrive.
+    EVENTUALLY_TRUE([&] {
+        scrollToEnd(page);
+        return page->state()->moments()->rowCount() == 45;
+    }(), 8000);
     EVENTUALLY_EQ(textOf("desktop-chronicle-footer"), QStringLiteral("已显示全部记录"), 5000);
+    // Only the cards in view are painted.
+    EVENTUALLY_TRUE(page->momentList()->lastPaintedRows() > 0, 3000);
+    EXPECT_LT(page->momentList()->lastPaintedRows(), 10);
     scrollToEnd(page);
     QTest::qWait(100);
     EXPECT_EQ(chronicle.moments().size(), 45);

@@ -2,7 +2,6 @@
 
 #include "app/backend/when_all.h"
 #include "app/chronicle/chronicle_api.h"
-#include "app/ui/format/clock.h"
 
 #include <QCoroSignal>
 

@@ -87,8 +87,8 @@ ChroniclePage::ChroniclePage(ChroniclePageInputs inputs, QWidget *parent) : QWid
     content->setObjectName(QStringLiteral("desktop-chronicle-content"));
     content->setStyleSheet(QStringLiteral("#desktop-chronicle-content{background:#FFFAF3;}"));
     auto *list = new QVBoxLayout(content);
-    list->setContentsMargins(style::kListSideMargin, style::kListTopMargin, style::kListSideMargin,
-                             style::kListBottomMargin);
+    const int side = m_wide ? style::kListSideMargin : style::kCompactSideMargin;
+    list->setContentsMargins(side, style::kListTopMargin, side, style::kListBottomMargin);
     list->setSpacing(0);
     m_hero = new ChronicleHero;
     list->addWidget(m_hero);

@@ -20,6 +20,7 @@ inline constexpr QRgb kViewerBackground = 0xFF0D0D0D;
 
 inline constexpr int kHeaderHeight = 66;
 inline constexpr int kListSideMargin = 24;
+inline constexpr int kCompactSideMargin = 12;  // a narrow window
 inline constexpr int kListTopMargin = 20;
 inline constexpr int kListBottomMargin = 28;
 inline constexpr int kLoadMoreDistance = 160;

@@ -141,7 +141,11 @@ TEST(ChronicleDateFilter, OnlyTheLatestLoadWrites)
     EXPECT_EQ(state->moments()->rowCount(), 20);
     EXPECT_EQ(state->total(), 27);
     EXPECT_EQ(state->overview(), overview);
-    EXPECT_EQ(rig.server.requestsTo("/biz/tessel/moments")[1].query.queryItemValue("date"), "2026-05-01");
+    QStringList days;  // the two reloads may reach the server in either order
+    for (const FakeRequest &request : rig.server.requestsTo("/biz/tessel/moments").mid(1))
+        days.append(request.query.queryItemValue("date"));
+    days.sort();
+    EXPECT_EQ(days, (QStringList{"", "2026-05-01"}));
 
     // A further page asked for before a reload is dropped, not appended to the new list.
     rig.backend.setPageDelay([](const FakeRequest &request) {

@@ -5,6 +5,7 @@
 #include "app/business/section/business_section.h"
 #include "app/business/shared/business_session.h"
 #include "app/backend/session_store.h"
+#include "app/chronicle/views/chronicle_page.h"
 #include "app/finance/spending/views/finance_centre.h"
 #include "app/frame/shell/int_notifier.h"
 #include "app/frame/shell/message_section.h"
@@ -200,10 +201,11 @@ QWidget *buildSectionPage(AppShell &shell, SectionPageKind kind)
         page = sectionContainer(homeWorkbenchPage(shell));
         break;
     case SectionPageKind::chronicle:
-        page = placeholderPage(QStringLiteral("Tessel·编年史"), [frame] {
-            if (frame)
-                frame->closeChronicle();
-        });
+        page = sectionContainer(new chronicle::ChroniclePage({shell.sharedStore(), [frame] {
+                                                                  if (frame)
+                                                                      frame->closeChronicle();
+                                                              },
+                                                              shell.isWide(), std::nullopt}));
         break;
     case SectionPageKind::message:
         page = sectionContainer(buildMessageSectionPage(shell));

@@ -1,0 +1,109 @@
+#include "app/chronicle/chronicle_api.h"
+
+#include "app/ui/format/date_format.h"
+
+#include <QUrl>
+
+#include <cmath>
+
+namespace kestrin::chronicle {
+
+using backend::jsonAt;
+
+namespace {
+
+Json dataOf(const Json &answer)
+{
+    return backend::asStringKeyedMap(jsonAt(answer, "data"));
+}
+
+}  // namespace
+
+QCoro::Task<Json> fetchChronicleOverview(backend::ApiClientPtr client)
+{
+    const Json answer = co_await backend::getJson(*client, QStringLiteral("/biz/tessel/overview"));
+    co_return dataOf(answer);
+}
+
+QCoro::Task<MomentPage> fetchMomentPage(backend::ApiClientPtr client, qint64 pageNumber, std::optional<QDate> day)
+{
+    backend::QueryMap query{{QStringLiteral("pageNumber"), QString::number(pageNumber)},
+                            {QStringLiteral("pageSize"), QString::number(kMomentPageSize)}};
+    if (day)
+        query.emplace_back(QStringLiteral("date"), formatDateKey(*day));
+    const Json answer = co_await backend::getJson(*client, QStringLiteral("/biz/tessel/moments"), std::move(query));
+    const Json data = dataOf(answer);
+    co_return MomentPage{readMapList(jsonAt(data, "data")), readIntLoose(jsonAt(data, "total")),
+                         readIntLoose(jsonAt(data, "pageNumber"))};
+}
+
+QCoro::Task<std::optional<Json>> fetchRandomMoment(backend::ApiClientPtr client)
+{
+    const Json answer = co_await backend::getJson(*client, QStringLiteral("/biz/tessel/random"));
+    co_return mapOrNull(jsonAt(answer, "data"));
+}
+
+QCoro::Task<> saveMomentBody(backend::ApiClientPtr client, std::optional<qint64> id, Json body)
+{
+    if (id)
+        co_await backend::putJson(*client, QStringLiteral("/biz/tessel/moments/") + QString::number(*id), std::move(body));
+    else
+        co_await backend::postJson(*client, QStringLiteral("/biz/tessel/moments"), {}, std::move(body));
+}
+
+std::optional<QString> momentPath(const QString &idText)
+{
+    // "/", "?", "#" and "%" are encoded; a segment of "." or ".." cannot be sent at all, since
+    // addresses are normalised (an encoded dot is a dot) and it would name the collection or above.
+    if (idText.isEmpty() || idText == QLatin1String(".") || idText == QLatin1String(".."))
+        return std::nullopt;
+    return QStringLiteral("/biz/tessel/moments/") + QString::fromLatin1(QUrl::toPercentEncoding(idText));
+}
+
+QCoro::Task<> deleteMomentById(backend::ApiClientPtr client, QString idText)
+{
+    const std::optional<QString> path = momentPath(idText);
+    if (!path)
+        throw backend::ApiException(QStringLiteral("记录编号无效"));
+    co_await backend::deleteJson(*client, *path);
+}
+
+QCoro::Task<QHash<QString, qint64>> fetchCalendarCounts(backend::ApiClientPtr client, QDate month)
+{
+    const Json answer = co_await backend::getJson(*client, QStringLiteral("/biz/tessel/calendar"),
+                                                  {{QStringLiteral("month"), ui::formatFilingPeriod(month)}});
+    co_return readCalendarCounts(jsonAt(answer, "data"));
+}
+
+QCoro::Task<QString> resolveMomentAddress(backend::ApiClientPtr client, DevicePosition position)
+{
+    Json body{{"longitude", position.longitude}, {"latitude", position.latitude}};
+    if (std::isfinite(position.accuracy))
+        body["accuracy"] = std::llround(position.accuracy);
+    const Json answer =
+        co_await backend::postJson(*client, QStringLiteral("/biz/tessel/location/resolve"), {}, std::move(body));
+    co_return resolvedAddressOf(dataOf(answer));
+}
+
+QCoro::Task<WeatherReading> fetchCurrentWeather(backend::ApiClientPtr client, std::optional<DevicePosition> position)
+{
+    Json body = Json::object();
+    if (position)
+        body = Json{{"longitude", position->longitude}, {"latitude", position->latitude}};
+    const Json answer =
+        co_await backend::postJson(*client, QStringLiteral("/biz/tessel/weather/current"), {}, std::move(body));
+    co_return weatherReadingOf(dataOf(answer));
+}
+
+QCoro::Task<Json> uploadMomentPhoto(backend::ApiClientPtr client, QString fileName, QByteArray bytes, qint64 epochMicros)
+{
+    backend::UploadFilePart part;
+    part.fileName = fileName;
+    part.bytes = std::move(bytes);
+    const Json answer = co_await backend::uploadMultipart(
+        *client, QStringLiteral("/file/upload/account"),
+        {{QStringLiteral("path"), momentPhotoObjectKey(fileName, epochMicros)}}, {std::move(part)});
+    co_return dataOf(answer);
+}
+
+}  // namespace kestrin::chronicle

@@ -1,0 +1,441 @@
+#include "app/chronicle/chronicle_page_state.h"
+
+#include "app/backend/when_all.h"
+#include "app/chronicle/chronicle_api.h"
+
+#include <QCoroSignal>
+
+#include <chrono>
+
+namespace kestrin::chronicle {
+
+using backend::jsonAt;
+using backend::textOrFallback;
+
+namespace {
+
+qint64 systemMicros()
+{
+    using namespace std::chrono;
+    return duration_cast<microseconds>(system_clock::now().time_since_epoch()).count();
+}
+
+std::optional<QString> nonBlankText(const Json &value)
+{
+    const QString text = textOrFallback(value);
+    return text.isEmpty() ? std::nullopt : std::optional<QString>(text);
+}
+
+}  // namespace
+
+QCoro::Task<> LookupFlight::wait(std::shared_ptr<LookupFlight> flight)
+{
+    if (flight && !flight->done())
+        co_await qCoro(flight.get(), &LookupFlight::finished);
+}
+
+ChroniclePageState::ChroniclePageState(backend::ApiClientPtr client, ChronicleDevices devices, QObject *parent)
+    : QObject(parent),
+      m_client(std::move(client)),
+      m_devices(std::move(devices)),
+      m_micros(systemMicros),
+      m_moments(new MomentListModel(this)),
+      m_mood(QString::fromUtf8(kDefaultMood)),
+      m_tags{QStringLiteral("日常")},
+      m_weatherText(QStringLiteral("天气待获取")),
+      m_locationText(QStringLiteral("位置待获取"))
+{
+}
+
+ChroniclePageState::~ChroniclePageState()
+{
+    // Requests still running end on the closed client; their continuations find the page gone.
+    if (m_client)
+        backend::closeApiClient(*m_client);
+}
+
+void ChroniclePageState::start()
+{
+    loadChronicle();
+    if (m_client)
+        ensureWeatherAndLocation(false);
+}
+
+QCoro::Task<> ChroniclePageState::loadChronicle()
+{
+    if (!m_client) {
+        m_loading = false;
+        m_errorText = QString::fromUtf8(kNoBackendText);
+        Q_EMIT pageChanged();
+        co_return;
+    }
+    const quint64 generation = ++m_loadGeneration;
+    ++m_moreRequest;  // a further page still on its way belongs to the list being replaced
+    m_loading = true;
+    m_loadingMore = false;
+    m_errorText.reset();
+    Q_EMIT pageChanged();
+
+    QPointer<ChroniclePageState> guard = this;
+    const backend::ApiClientPtr client = m_client;
+    const std::optional<QDate> day = m_dateFilter;
+    try {
+        auto overviewTask = fetchChronicleOverview(client);
+        auto pageTask = fetchMomentPage(client, 0, day);
+        std::optional<Json> overview;
+        std::optional<MomentPage> page;
+        std::exception_ptr failure;
+        try {
+            overview = co_await std::move(overviewTask);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        try {
+            page = co_await std::move(pageTask);
+        } catch (...) {
+            if (!failure)
+                failure = std::current_exception();
+        }
+        if (failure)
+            std::rethrow_exception(failure);
+        if (!guard || generation != m_loadGeneration)
+            co_return;
+        m_overview = std::move(*overview);
+        m_total = page->total.value_or(page->moments.size());
+        m_pageNumber = page->pageNumber.value_or(0);
+        m_randomMoment = mapOrNull(jsonAt(m_overview, "randomMoment"));
+        m_moments->replaceAll(std::move(page->moments));
+        m_loading = false;
+        Q_EMIT pageChanged();
+    } catch (...) {
+        if (!guard || generation != m_loadGeneration)
+            co_return;
+        m_errorText = chronicleErrorText(std::current_exception());
+        m_loading = false;
+        Q_EMIT pageChanged();
+    }
+}
+
+QCoro::Task<> ChroniclePageState::loadMoreMoments()
+{
+    if (!m_client || m_loading || m_loadingMore || !hasMore())
+        co_return;
+    const quint64 request = ++m_moreRequest;
+    m_loadingMore = true;
+    Q_EMIT pageChanged();
+
+    QPointer<ChroniclePageState> guard = this;
+    const backend::ApiClientPtr client = m_client;
+    try {
+        MomentPage page = co_await fetchMomentPage(client, m_pageNumber + 1, m_dateFilter);
+        if (!guard || request != m_moreRequest)
+            co_return;
+        m_total = page.total.value_or(m_total);
+        m_pageNumber = page.pageNumber.value_or(m_pageNumber + 1);
+        m_moments->append(page.moments);
+    } catch (...) {
+        // Not told: the next scroll to the end asks for the same page again.
+    }
+    if (!guard || request != m_moreRequest)
+        co_return;
+    m_loadingMore = false;
+    Q_EMIT pageChanged();
+}
+
+QCoro::Task<> ChroniclePageState::loadRandomMoment()
+{
+    if (!m_client)
+        co_return;
+    QPointer<ChroniclePageState> guard = this;
+    const backend::ApiClientPtr client = m_client;
+    try {
+        std::optional<Json> moment = co_await fetchRandomMoment(client);
+        if (!guard)
+            co_return;
+        m_randomMoment = std::move(moment);
+        Q_EMIT pageChanged();
+    } catch (...) {
+        if (guard)
+            Q_EMIT notice(chronicleErrorText(std::current_exception()));
+    }
+}
+
+QCoro::Task<> ChroniclePageState::setDateFilter(std::optional<QDate> day)
+{
+    m_dateFilter = day;
+    Q_EMIT pageChanged();
+    co_await loadChronicle();
+}
+
+QCoro::Task<> ChroniclePageState::deleteMoment(Json moment)
+{
+    const QString id = momentIdText(moment);
+    if (!m_client || !momentPath(id))
+        co_return;
+    QPointer<ChroniclePageState> guard = this;
+    const backend::ApiClientPtr client = m_client;
+    try {
+        co_await deleteMomentById(client, id);
+    } catch (...) {
+        if (guard)
+            Q_EMIT notice(chronicleErrorText(std::current_exception()));
+        co_return;
+    }
+    if (guard)
+        co_await loadChronicle();
+}
+
+// --- editor ---
+
+QStringList ChroniclePageState::suggestedTags() const
+{
+    return readStringList(jsonAt(m_overview, "suggestedTags"));
+}
+
+void ChroniclePageState::setTitleExpanded(bool expanded)
+{
+    m_titleExpanded = expanded;
+    Q_EMIT editorChanged();
+}
+
+void ChroniclePageState::setMood(const QString &mood)
+{
+    m_mood = mood;
+    Q_EMIT editorChanged();
+}
+
+void ChroniclePageState::setTags(const QStringList &tags)
+{
+    m_tags = tags.mid(0, kMaxMomentTags);
+    Q_EMIT editorChanged();
+}
+
+void ChroniclePageState::startEditingMoment(const Json &moment)
+{
+    const std::optional<qint64> id = readIntLoose(jsonAt(moment, "id"));
+    if (momentIdText(moment).isEmpty())
+        return;
+    m_title = textOrFallback(jsonAt(moment, "title"));
+    m_content = textOrFallback(jsonAt(moment, "content"));
+    m_editingId = id;
+    m_entryWeather = nonBlankText(jsonAt(moment, "weather"));
+    m_entryLocation = nonBlankText(jsonAt(moment, "location"));
+    m_entryLocationSource = nonBlankText(jsonAt(moment, "locationSource"));
+    m_entryLongitude = readDoubleLoose(jsonAt(moment, "longitude"));
+    m_entryLatitude = readDoubleLoose(jsonAt(moment, "latitude"));
+    m_titleExpanded = true;
+    m_mood = momentMood(moment);
+    m_tags = readStringList(jsonAt(moment, "tags")).mid(0, kMaxMomentTags);
+    if (m_tags.isEmpty())
+        m_tags = {QStringLiteral("日常")};
+    m_photos = readMapList(jsonAt(moment, "photos")).mid(0, kMaxMomentPhotos);
+    Q_EMIT editorChanged();
+    Q_EMIT editingStarted();
+}
+
+void ChroniclePageState::resetMomentEditor()
+{
+    m_title.clear();
+    m_content.clear();
+    m_editingId.reset();
+    m_entryWeather.reset();
+    m_entryLocation.reset();
+    m_entryLongitude.reset();
+    m_entryLatitude.reset();
+    m_entryLocationSource.reset();
+    m_titleExpanded = false;
+    m_mood = QString::fromUtf8(kDefaultMood);
+    m_tags = {QStringLiteral("日常")};
+    m_photos.clear();
+    Q_EMIT editorChanged();
+}
+
+QCoro::Task<> ChroniclePageState::saveMoment()
+{
+    if (!m_client || m_saving)
+        co_return;
+    const QString content = m_content.trimmed();
+    if (content.isEmpty()) {
+        Q_EMIT notice(QStringLiteral("先写下一点内容再保存。"));
+        co_return;
+    }
+    m_saving = true;
+    Q_EMIT editorChanged();
+
+    QPointer<ChroniclePageState> guard = this;
+    const backend::ApiClientPtr client = m_client;
+    try {
+        const std::optional<qint64> editingId = m_editingId;
+        if (!editingId && m_runningLookup) {
+            co_await LookupFlight::wait(m_runningLookup);
+            if (!guard)
+                co_return;
+        }
+        MomentDraft draft;
+        draft.title = m_title;
+        draft.content = content;
+        draft.mood = m_mood;
+        draft.tags = m_tags;
+        draft.photos = m_photos;
+        if (editingId) {
+            draft.weather = m_entryWeather;
+            draft.location = m_entryLocation;
+            draft.longitude = m_entryLongitude;
+            draft.latitude = m_entryLatitude;
+            draft.locationSource = m_entryLocationSource;
+        } else {
+            draft.weather = m_weatherCode;
+            draft.location = m_resolvedAddress;
+            draft.longitude = m_longitude;
+            draft.latitude = m_latitude;
+            if (!m_resolvedAddress.isEmpty())
+                draft.locationSource = QStringLiteral("tianditu");
+            else if (m_longitude && m_latitude)
+                draft.locationSource = QStringLiteral("device");
+        }
+        co_await saveMomentBody(client, editingId, momentWrittenForm(draft));
+        if (!guard)
+            co_return;
+        resetMomentEditor();
+        Q_EMIT notice(editingId ? QStringLiteral("已更新这一刻。") : QStringLiteral("已刻入编年史。"));
+        co_await loadChronicle();
+    } catch (...) {
+        if (guard)
+            Q_EMIT notice(chronicleErrorText(std::current_exception()));
+    }
+    if (!guard)
+        co_return;
+    m_saving = false;
+    Q_EMIT editorChanged();
+}
+
+QCoro::Task<> ChroniclePageState::addMomentPhotos(QWidget *pickerParent)
+{
+    if (!m_client || m_uploading || !m_devices.photos)
+        co_return;
+    QPointer<ChroniclePageState> guard = this;
+    const backend::ApiClientPtr client = m_client;
+    const std::shared_ptr<ChroniclePhotoPicker> picker = m_devices.photos;
+    QList<PickedImage> picked = co_await picker->pickImages(pickerParent);
+    if (!guard || picked.isEmpty())
+        co_return;
+    const qsizetype room = kMaxMomentPhotos - m_photos.size();
+    if (room <= 0 || m_uploading)
+        co_return;
+    m_uploading = true;
+    Q_EMIT editorChanged();
+
+    QList<Json> added;
+    try {
+        for (PickedImage &image : picked.mid(0, room)) {
+            if (!image.bytes)
+                continue;
+            const qint64 micros = m_micros();
+            const Json data = co_await uploadMomentPhoto(client, image.name, std::move(*image.bytes), micros);
+            added.append(makeMomentPhoto(data, image.name, micros));
+            if (!guard)
+                co_return;
+        }
+        if (guard) {
+            m_photos.append(added);
+            m_photos = m_photos.mid(0, kMaxMomentPhotos);
+        }
+    } catch (...) {
+        if (guard)
+            Q_EMIT notice(chronicleErrorText(std::current_exception()));
+    }
+    if (!guard)
+        co_return;
+    m_uploading = false;
+    Q_EMIT editorChanged();
+}
+
+void ChroniclePageState::removeMomentPhoto(int index)
+{
+    if (index < 0 || index >= m_photos.size())
+        return;
+    m_photos.removeAt(index);
+    Q_EMIT editorChanged();
+}
+
+QCoro::Task<> ChroniclePageState::ensureWeatherAndLocation(bool force)
+{
+    if (!m_client)
+        co_return;
+    if (m_runningLookup) {
+        co_await LookupFlight::wait(m_runningLookup);
+        co_return;
+    }
+    if (m_lookupAttempted && !force)
+        co_return;
+    auto flight = std::make_shared<LookupFlight>();
+    m_runningLookup = flight;
+    co_await fetchWeatherAndLocation(flight);
+}
+
+QCoro::Task<> ChroniclePageState::fetchWeatherAndLocation(std::shared_ptr<LookupFlight> flight)
+{
+    QPointer<ChroniclePageState> guard = this;
+    const backend::ApiClientPtr client = m_client;
+    const std::shared_ptr<ChroniclePositionSource> source = m_devices.position;
+    m_lookupRunning = true;
+    m_lookupAttempted = true;
+    m_weatherText = QStringLiteral("正在获取天气");
+    m_locationText = QStringLiteral("正在获取位置");
+    Q_EMIT editorChanged();
+
+    std::optional<DevicePosition> position;
+    QString locationText;
+    try {
+        if (!source)
+            throw ChronicleLocationError(QString::fromUtf8(kLocationServicesOff));
+        position = co_await source->currentPosition();
+    } catch (const ChronicleLocationError &error) {
+        locationText = error.text();
+    } catch (...) {
+        locationText = QString::fromUtf8(kLocationUnavailable);
+    }
+
+    // The weather and the address at the same time; a failure of either is its own fall-back.
+    auto weatherTask = [](backend::ApiClientPtr client, std::optional<DevicePosition> position) -> QCoro::Task<WeatherReading> {
+        try {
+            co_return co_await fetchCurrentWeather(client, position);
+        } catch (...) {
+            co_return WeatherReading{QString(), QString::fromUtf8(kWeatherUnavailable)};
+        }
+    }(client, position);
+    auto addressTask = [](backend::ApiClientPtr client, std::optional<DevicePosition> position) -> QCoro::Task<QString> {
+        if (!position)
+            co_return QString();
+        try {
+            co_return co_await resolveMomentAddress(client, *position);
+        } catch (...) {
+            co_return QString();
+        }
+    }(client, position);
+    const WeatherReading weather = co_await std::move(weatherTask);
+    const QString address = co_await std::move(addressTask);
+
+    if (guard) {
+        m_weatherCode = weather.code;
+        m_weatherText = weather.text;
+        if (position) {
+            m_longitude = position->longitude;
+            m_latitude = position->latitude;
+            m_resolvedAddress = address;
+            m_locationText = address.isEmpty() ? QStringLiteral("位置已获取") : address;
+        } else {
+            m_longitude.reset();
+            m_latitude.reset();
+            m_resolvedAddress.clear();
+            m_locationText = locationText;
+        }
+        m_lookupRunning = false;
+        if (m_runningLookup == flight)
+            m_runningLookup.reset();
+        Q_EMIT editorChanged();
+    }
+    flight->finish();
+}
+
+}  // namespace kestrin::chronicle

@@ -1,0 +1,171 @@
+// Everything of the chronicle page: the client, the overview, the paged moments with the day
+// filter, the look-back moment, and the moment editor's fields with the weather-and-place lookup.
+// Loads carry a generation: only the latest full load writes, and a further page asked for before
+// it is dropped.
+#pragma once
+
+#include "app/backend/api_client.h"
+#include "app/chronicle/chronicle_devices.h"
+#include "app/chronicle/chronicle_records.h"
+#include "app/chronicle/moment_list_model.h"
+
+#include <QCoroTask>
+#include <QDate>
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace kestrin::chronicle {
+
+inline constexpr const char *kNoBackendText = "还没有连接到后端服务，暂时无法读取记录。";
+
+class LookupFlight;
+
+class ChroniclePageState : public QObject
+{
+    Q_OBJECT
+public:
+    // client may be null (no service address): nothing is asked of the backend then.
+    ChroniclePageState(backend::ApiClientPtr client, ChronicleDevices devices, QObject *parent = nullptr);
+    ~ChroniclePageState() override;
+
+    // Loads the page and starts the first weather-and-place lookup.
+    void start();
+
+    // --- page ---
+    bool hasClient() const { return bool(m_client); }
+    bool loading() const { return m_loading; }
+    bool loadingMore() const { return m_loadingMore; }
+    const std::optional<QString> &errorText() const { return m_errorText; }
+    qint64 pageNumber() const { return m_pageNumber; }
+    qint64 total() const { return m_total; }
+    bool hasMore() const { return m_moments->rowCount() < m_total; }
+    const std::optional<QDate> &dateFilter() const { return m_dateFilter; }
+    const Json &overview() const { return m_overview; }
+    const std::optional<Json> &randomMoment() const { return m_randomMoment; }
+    MomentListModel *moments() const { return m_moments; }
+    const backend::ApiClientPtr &client() const { return m_client; }
+
+    QCoro::Task<> loadChronicle();
+    QCoro::Task<> loadMoreMoments();
+    QCoro::Task<> loadRandomMoment();
+    // Sets or clears the day filter and reloads.
+    QCoro::Task<> setDateFilter(std::optional<QDate> day);
+    // Deletes a confirmed moment and reloads; a failure is told, without reload.
+    QCoro::Task<> deleteMoment(Json moment);
+
+    // --- editor ---
+    QString titleText() const { return m_title; }
+    QString contentText() const { return m_content; }
+    void setTitleText(const QString &text) { m_title = text; }
+    void setContentText(const QString &text) { m_content = text; }
+    bool saving() const { return m_saving; }
+    bool uploading() const { return m_uploading; }
+    bool titleExpanded() const { return m_titleExpanded; }
+    void setTitleExpanded(bool expanded);
+    const QString &mood() const { return m_mood; }
+    void setMood(const QString &mood);
+    const QStringList &tags() const { return m_tags; }
+    void setTags(const QStringList &tags);
+    const QList<Json> &photos() const { return m_photos; }
+    const std::optional<qint64> &editingId() const { return m_editingId; }
+    const std::optional<QString> &entryWeather() const { return m_entryWeather; }
+    const std::optional<QString> &entryLocation() const { return m_entryLocation; }
+    QStringList suggestedTags() const;
+
+    bool lookupRunning() const { return m_lookupRunning; }
+    bool lookupAttempted() const { return m_lookupAttempted; }
+    const QString &weatherCode() const { return m_weatherCode; }
+    const QString &weatherText() const { return m_weatherText; }
+    const QString &locationText() const { return m_locationText; }
+    const QString &resolvedAddress() const { return m_resolvedAddress; }
+
+    void startEditingMoment(const Json &moment);
+    void resetMomentEditor();
+    QCoro::Task<> saveMoment();
+    QCoro::Task<> addMomentPhotos(QWidget *pickerParent);
+    void removeMomentPhoto(int index);
+    // Starts the lookup once (again when forced); waits for the running one.
+    QCoro::Task<> ensureWeatherAndLocation(bool force = false);
+
+    // The microsecond clock of photo keys (tests pin it).
+    void setMicrosecondClock(std::function<qint64()> clock) { m_micros = std::move(clock); }
+
+Q_SIGNALS:
+    void pageChanged();
+    void editorChanged();
+    // A short message for a snack bar.
+    void notice(const QString &text);
+    // The editor took a moment: the list scrolls back to the top.
+    void editingStarted();
+
+private:
+    QCoro::Task<> fetchWeatherAndLocation(std::shared_ptr<LookupFlight> flight);
+
+    backend::ApiClientPtr m_client;
+    ChronicleDevices m_devices;
+    std::function<qint64()> m_micros;
+
+    bool m_loading = true;
+    bool m_loadingMore = false;
+    std::optional<QString> m_errorText;
+    qint64 m_pageNumber = 0;
+    qint64 m_total = 0;
+    std::optional<QDate> m_dateFilter;
+    Json m_overview = Json::object();
+    std::optional<Json> m_randomMoment;
+    MomentListModel *m_moments;
+    quint64 m_loadGeneration = 0;
+    quint64 m_moreRequest = 0;
+
+    QString m_title;
+    QString m_content;
+    bool m_saving = false;
+    bool m_uploading = false;
+    bool m_titleExpanded = false;
+    QString m_mood;
+    QStringList m_tags;
+    QList<Json> m_photos;
+    std::optional<qint64> m_editingId;
+    std::optional<QString> m_entryWeather;
+    std::optional<QString> m_entryLocation;
+    std::optional<double> m_entryLongitude;
+    std::optional<double> m_entryLatitude;
+    std::optional<QString> m_entryLocationSource;
+
+    bool m_lookupRunning = false;
+    bool m_lookupAttempted = false;
+    QString m_weatherCode;
+    QString m_weatherText;
+    QString m_resolvedAddress;
+    QString m_locationText;
+    std::optional<double> m_longitude;
+    std::optional<double> m_latitude;
+    std::shared_ptr<LookupFlight> m_runningLookup;
+};
+
+// The running weather-and-place lookup; every caller waits on the same one.
+class LookupFlight : public QObject
+{
+    Q_OBJECT
+public:
+    bool done() const { return m_done; }
+    void finish()
+    {
+        m_done = true;
+        Q_EMIT finished();
+    }
+    // Waits until the lookup has ended (at once when it has).
+    static QCoro::Task<> wait(std::shared_ptr<LookupFlight> flight);
+
+Q_SIGNALS:
+    void finished();
+
+private:
+    bool m_done = false;
+};
+
+}  // namespace kestrin::chronicle

@@ -1,0 +1,192 @@
+#include "app/chronicle/views/moment_list_view.h"
+
+#include "app/chronicle/views/chronicle_style.h"
+#include "app/chronicle/views/moment_pictures.h"
+#include "app/ui/icons/material_icons.h"
+
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <algorithm>
+
+namespace kestrin::chronicle {
+
+MomentListView::MomentListView(MomentListModel *model, QWidget *parent) : QWidget(parent), m_model(model)
+{
+    setObjectName(QStringLiteral("desktop-chronicle-moment-list"));
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    connect(model, &QAbstractItemModel::modelReset, this, &MomentListView::relayout);
+    connect(model, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex &, int first, int last) {
+        if (first != int(m_tops.size()) - 1) {
+            relayout();
+            return;
+        }
+        appendHeights(first, last);
+        setFixedHeight(m_tops.back());
+        update();
+    });
+    connect(&MomentPictures::instance(), &MomentPictures::loaded, this, [this] { update(); });
+    m_tops = {0};
+    setFixedHeight(0);
+}
+
+void MomentListView::appendHeights(int first, int last)
+{
+    const MomentCardFonts &fonts = MomentCardFonts::standard();
+    for (int row = first; row <= last; ++row) {
+        const int height = layoutMomentCard(m_model->moment(row), width(), fonts).height;
+        m_tops.push_back(m_tops.back() + height + style::kCardGap);
+    }
+}
+
+void MomentListView::relayout()
+{
+    m_layoutWidth = width();
+    m_tops = {0};
+    if (m_model && m_model->rowCount() > 0)
+        appendHeights(0, m_model->rowCount() - 1);
+    setFixedHeight(m_tops.back());
+    update();
+}
+
+int MomentListView::rowAt(QPoint point) const
+{
+    const auto it = std::upper_bound(m_tops.begin(), m_tops.end(), point.y());
+    const int row = int(it - m_tops.begin()) - 1;
+    if (row < 0 || row >= int(m_tops.size()) - 1 || !cardRect(row).contains(point))
+        return -1;
+    return row;
+}
+
+QRect MomentListView::cardRect(int row) const
+{
+    return QRect(0, m_tops[row], width(), m_tops[row + 1] - m_tops[row] - style::kCardGap);
+}
+
+MomentCardLayout MomentListView::cardLayout(int row) const
+{
+    return layoutMomentCard(m_model->moment(row), width(), MomentCardFonts::standard());
+}
+
+void MomentListView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (width() != m_layoutWidth)
+        relayout();
+}
+
+void MomentListView::paintEvent(QPaintEvent *event)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRect visible = event->rect();
+    const int rows = int(m_tops.size()) - 1;
+    auto first = std::upper_bound(m_tops.begin(), m_tops.end(), visible.top());
+    int row = std::max(0, int(first - m_tops.begin()) - 1);
+    m_lastPaintedRows = 0;
+    for (; row < rows && m_tops[row] <= visible.bottom(); ++row) {
+        const QRect card = cardRect(row);
+        painter.save();
+        painter.translate(card.topLeft());
+        paintCard(painter, row, QRect(QPoint(0, 0), card.size()));
+        painter.restore();
+        ++m_lastPaintedRows;
+    }
+}
+
+void MomentListView::paintCard(QPainter &painter, int row, const QRect &card) const
+{
+    const MomentCardLayout layout = cardLayout(row);
+    const MomentCardFonts &fonts = MomentCardFonts::standard();
+    const QColor ink(style::kInk);
+    const QColor muted(style::kMutedInk);
+
+    painter.setPen(QPen(QColor(style::kCardBorder), 1));
+    painter.setBrush(QColor(style::kCard));
+    painter.drawRoundedRect(QRectF(card).adjusted(0.5, 0.5, -0.5, -0.5), style::kCardRadius, style::kCardRadius);
+
+    // Date badge: a dot and the date.
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(style::kAccentFill));
+    painter.drawRoundedRect(layout.date, 12, 12);
+    painter.setBrush(QColor(style::kAccent));
+    painter.drawEllipse(QPointF(layout.date.left() + 10, layout.date.center().y() + 0.5), 3, 3);
+    painter.setPen(ink);
+    painter.setFont(fonts.date);
+    painter.drawText(layout.date.adjusted(18, 0, -6, 0), Qt::AlignVCenter | Qt::AlignLeft, layout.dateText);
+    painter.drawPixmap(layout.more.topLeft() + QPoint(4, 4),
+                       ui::materialPixmap(QStringLiteral("more_horiz"), ui::IconStyle::outlined, muted, 20,
+                                          painter.device()->devicePixelRatioF()));
+
+    painter.setFont(fonts.title);
+    const int titleLine = QFontMetrics(fonts.title).lineSpacing();
+    for (int i = 0; i < layout.titleLines.size(); ++i)
+        painter.drawText(QRect(layout.title.left(), layout.title.top() + i * titleLine, layout.title.width(), titleLine),
+                         Qt::AlignLeft | Qt::AlignVCenter, layout.titleLines[i]);
+    painter.setFont(fonts.content);
+    painter.setPen(QColor(style::kBodyInk));
+    const int contentLine = QFontMetrics(fonts.content).lineSpacing() + 3;
+    for (int i = 0; i < layout.contentLines.size(); ++i)
+        painter.drawText(QRect(layout.content.left(), layout.content.top() + i * contentLine, layout.content.width(), contentLine),
+                         Qt::AlignLeft | Qt::AlignVCenter, layout.contentLines[i]);
+
+    for (int i = 0; i < layout.thumbnails.size(); ++i) {
+        paintMomentPicture(painter, layout.thumbnails[i], layout.thumbnailUrls[i], 8, 20);
+        if (i == 2 && layout.hiddenPhotos > 0) {
+            painter.save();
+            QPainterPath veil;
+            veil.addRoundedRect(QRectF(layout.thumbnails[i]), 8, 8);
+            painter.fillPath(veil, QColor(0, 0, 0, 87));
+            QFont bold = fonts.title;
+            painter.setFont(bold);
+            painter.setPen(Qt::white);
+            painter.drawText(layout.thumbnails[i], Qt::AlignCenter, QStringLiteral("+%1").arg(layout.hiddenPhotos));
+            painter.restore();
+        }
+    }
+
+    painter.setFont(fonts.chip);
+    for (const MomentChip &chip : layout.chips) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(style::kChip));
+        painter.drawRoundedRect(chip.rect, 13, 13);
+        int x = chip.rect.left() + 10;
+        if (!chip.icon.isEmpty()) {
+            painter.drawPixmap(x, chip.rect.center().y() - 6,
+                               ui::materialPixmap(chip.icon, ui::IconStyle::outlined, QColor(style::kAccent), 14,
+                                                  painter.device()->devicePixelRatioF()));
+            x += 18;
+        }
+        painter.setPen(QColor(style::kBodyInk));
+        const QRect textRect(x, chip.rect.top(), chip.rect.right() - x - 9, chip.rect.height());
+        painter.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft,
+                         QFontMetrics(fonts.chip).elidedText(chip.text, Qt::ElideRight, textRect.width()));
+    }
+}
+
+void MomentListView::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton)
+        return;
+    const QPoint point = event->position().toPoint();
+    const int row = rowAt(point);
+    if (row < 0)
+        return;
+    const QPoint local = point - cardRect(row).topLeft();
+    const MomentCardLayout layout = cardLayout(row);
+    if (layout.more.contains(local)) {
+        Q_EMIT menuRequested(row, mapToGlobal(cardRect(row).topLeft() + layout.more.bottomLeft()));
+        return;
+    }
+    for (int i = 0; i < layout.thumbnails.size(); ++i) {
+        if (layout.thumbnails[i].contains(local)) {
+            Q_EMIT photoRequested(row, i);
+            return;
+        }
+    }
+    Q_EMIT openRequested(row);
+}
+
+}  // namespace kestrin::chronicle

@@ -1,0 +1,52 @@
+// The saved moments as painted cards over the page's list model. Only the cards inside the
+// visible region are laid out and painted (and only their pictures asked for); heights are kept
+// per row and summed once per width. A press on a card opens it, on a thumbnail opens that photo,
+// on the "more" button asks for the menu.
+#pragma once
+
+#include "app/chronicle/moment_list_model.h"
+#include "app/chronicle/views/moment_card_layout.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <vector>
+
+namespace kestrin::chronicle {
+
+class MomentListView : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit MomentListView(MomentListModel *model, QWidget *parent = nullptr);
+
+    // Row under a point of this widget, -1 when none; the card's own rectangle.
+    int rowAt(QPoint point) const;
+    QRect cardRect(int row) const;
+    // The layout of a row's card at the current width (card coordinates).
+    MomentCardLayout cardLayout(int row) const;
+    // Rows painted by the last paint (for checks of what a viewport costs).
+    int lastPaintedRows() const { return m_lastPaintedRows; }
+
+Q_SIGNALS:
+    void openRequested(int row);
+    void photoRequested(int row, int index);
+    void menuRequested(int row, QPoint globalPosition);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+    void relayout();
+    void appendHeights(int first, int last);
+    void paintCard(QPainter &painter, int row, const QRect &card) const;
+
+    QPointer<MomentListModel> m_model;
+    std::vector<int> m_tops;  // top of each card; one more entry for the end
+    int m_layoutWidth = -1;
+    int m_lastPaintedRows = 0;
+};
+
+}  // namespace kestrin::chronicle

@@ -1,0 +1,369 @@
+// The chronicle page state against the fake backend: loading and paging, the day filter with
+// late answers, deletes, the look-back, saves with the weather-and-place lookup, and photos.
+#include "chronicle_test_support.h"
+
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+using namespace kestrin::chronicle;
+using namespace chronicle_testing;
+
+namespace chronicle_page_state_test {
+
+QStringList titlesOf(const ChroniclePageState &state)
+{
+    QStringList titles;
+    for (const Json &moment : state.moments()->moments())
+        titles.append(momentTitleLabel(moment));
+    return titles;
+}
+
+TEST(ChroniclePageLoad, PagesOfTwentyUntilEverythingIsHeld)
+{
+    ChronicleRig rig;
+    rig.backend.setMoments(FakeChronicleBackend::numberedMoments(45));
+    auto state = rig.state();
+    waitForTask(state->loadChronicle());
+    EXPECT_FALSE(state->loading());
+    EXPECT_EQ(state->moments()->rowCount(), 20);
+    EXPECT_EQ(state->total(), 45);
+    EXPECT_TRUE(state->hasMore());
+    EXPECT_EQ(rig.targets("/biz/tessel/moments"), QStringList{"GET /harbor/biz/tessel/moments?pageNumber=0&pageSize=20"});
+    EXPECT_EQ(rig.server.requestsTo("/biz/tessel/overview").size(), 1);
+
+    QSignalSpy inserted(state->moments(), &QAbstractItemModel::rowsInserted);
+    waitForTask(state->loadMoreMoments());
+    waitForTask(state->loadMoreMoments());
+    EXPECT_EQ(state->moments()->rowCount(), 45);
+    EXPECT_EQ(inserted.size(), 2);  // one block per page
+    EXPECT_EQ(state->pageNumber(), 2);
+    EXPECT_FALSE(state->hasMore());
+    waitForTask(state->loadMoreMoments());  // nothing more to ask for
+    EXPECT_EQ(rig.targets("/biz/tessel/moments"),
+              (QStringList{"GET /harbor/biz/tessel/moments?pageNumber=0&pageSize=20",
+                           "GET /harbor/biz/tessel/moments?pageNumber=1&pageSize=20",
+                           "GET /harbor/biz/tessel/moments?pageNumber=2&pageSize=20"}));
+    EXPECT_EQ(titlesOf(*state).last(), "片刻 45");
+    // Nothing new: a reload leaves the rows alone.
+    QSignalSpy reset(state->moments(), &QAbstractItemModel::modelReset);
+    rig.backend.setMoments(FakeChronicleBackend::numberedMoments(20));
+    waitForTask(state->loadChronicle());
+    waitForTask(state->loadChronicle());
+    EXPECT_EQ(reset.size(), 1);
+}
+
+TEST(ChroniclePageLoad, MissingTotalAndPageNumberFallBack)
+{
+    ChronicleRig rig;
+    rig.backend.setMoments(FakeChronicleBackend::numberedMoments(5));
+    rig.backend.setPageOmits(true, true);
+    auto state = rig.state();
+    waitForTask(state->loadChronicle());
+    EXPECT_EQ(state->total(), 5);  // the moments received
+    EXPECT_EQ(state->pageNumber(), 0);
+    EXPECT_FALSE(state->hasMore());
+
+    // A further page without "pageNumber" counts on from the last; without "total" keeps it.
+    rig.backend.setMoments(FakeChronicleBackend::numberedMoments(45));
+    rig.backend.setPageOmits(false, false);
+    waitForTask(state->loadChronicle());
+    rig.backend.setPageOmits(true, true);
+    waitForTask(state->loadMoreMoments());
+    EXPECT_EQ(state->pageNumber(), 1);
+    EXPECT_EQ(state->total(), 45);
+    EXPECT_EQ(state->moments()->rowCount(), 40);
+}
+
+TEST(ChroniclePageLoad, FailuresAndNoClient)
+{
+    ChronicleRig rig;
+    rig.backend.setMoments(FakeChronicleBackend::numberedMoments(3));
+    for (const char *call : {"overview", "moments"}) {
+        SCOPED_TRACE(call);
+        auto state = rig.state();
+        rig.backend.failCall(QString::fromLatin1(call), QStringLiteral("记录服务维护中"));
+        waitForTask(state->loadChronicle());
+        EXPECT_EQ(state->errorText(), QStringLiteral("记录服务维护中"));
+        EXPECT_FALSE(state->loading());
+        rig.backend.clearFailure(QString::fromLatin1(call));
+        waitForTask(state->loadChronicle());  // retry
+        EXPECT_EQ(state->errorText(), std::nullopt);
+        EXPECT_EQ(state->moments()->rowCount(), 3);
+    }
+
+    ChroniclePageState offline(nullptr, rig.devices());
+    rig.server.clearRequests();
+    offline.start();
+    EXPECT_EQ(offline.errorText(), QString::fromUtf8(kNoBackendText));
+    waitForTask(offline.saveMoment());
+    waitForTask(offline.loadRandomMoment());
+    EXPECT_EQ(rig.server.requestCount(), 0);
+    EXPECT_EQ(rig.position->requests, 0);
+}
+
+TEST(ChroniclePageLoad, FurtherPageFailsQuietlyAndIsAskedAgain)
+{
+    ChronicleRig rig;
+    rig.backend.setMoments(FakeChronicleBackend::numberedMoments(30));
+    auto state = rig.state();
+    waitForTask(state->loadChronicle());
+    rig.backend.failCall(QStringLiteral("moments"), QStringLiteral("x"));
+    QSignalSpy notices(state.get(), &ChroniclePageState::notice);
+    waitForTask(state->loadMoreMoments());
+    EXPECT_FALSE(state->loadingMore());
+    EXPECT_EQ(state->moments()->rowCount(), 20);
+    EXPECT_EQ(notices.size(), 0);
+    rig.backend.clearFailure(QStringLiteral("moments"));
+    waitForTask(state->loadMoreMoments());
+    EXPECT_EQ(state->moments()->rowCount(), 30);
+    EXPECT_EQ(rig.server.requestsTo("/biz/tessel/moments").last().query.queryItemValue("pageNumber"), "1");
+}
+
+TEST(ChronicleDateFilter, OnlyTheLatestLoadWrites)
+{
+    ChronicleRig rig;
+    QList<Json> moments = FakeChronicleBackend::numberedMoments(25, 1, QStringLiteral("2026-05-08"));
+    moments.append(FakeChronicleBackend::numberedMoments(2, 100, QStringLiteral("2026-05-01")));
+    rig.backend.setMoments(moments);
+    auto state = rig.state();
+    waitForTask(state->loadChronicle());
+    const Json overview = state->overview();
+
+    // The day's answer is slow; "查看全部" is pressed before it arrives.
+    rig.backend.setPageDelay([](const FakeRequest &request) { return request.query.hasQueryItem("date") ? 400 : 0; });
+    auto filtered = state->setDateFilter(QDate(2026, 5, 1));
+    EXPECT_EQ(rig.server.requestsTo("/biz/tessel/moments").size(), 1);
+    auto all = state->setDateFilter(std::nullopt);
+    waitForTask(std::move(all));
+    waitForTask(std::move(filtered));
+    EXPECT_EQ(state->dateFilter(), std::nullopt);
+    EXPECT_EQ(state->moments()->rowCount(), 20);
+    EXPECT_EQ(state->total(), 27);
+    EXPECT_EQ(state->overview(), overview);
+    QStringList days;  // the two reloads may reach the server in either order
+    for (const FakeRequest &request : rig.server.requestsTo("/biz/tessel/moments").mid(1))
+        days.append(request.query.queryItemValue("date"));
+    days.sort();
+    EXPECT_EQ(days, (QStringList{"", "2026-05-01"}));
+
+    // A further page asked for before a reload is dropped, not appended to the new list.
+    rig.backend.setPageDelay([](const FakeRequest &request) {
+        return request.query.queryItemValue("pageNumber") == "1" ? 400 : 0;
+    });
+    auto more = state->loadMoreMoments();
+    waitForTask(state->setDateFilter(QDate(2026, 5, 1)));
+    waitForTask(std::move(more));
+    EXPECT_EQ(titlesOf(*state), (QStringList{"片刻 100", "片刻 101"}));
+    EXPECT_EQ(state->total(), 2);
+    EXPECT_FALSE(state->loadingMore());
+}
+
+TEST(ChronicleDelete, PathIsOneSegmentAndFailureIsTold)
+{
+    ChronicleRig rig;
+    rig.backend.setMoments(FakeChronicleBackend::numberedMoments(2));
+    auto state = rig.state();
+    waitForTask(state->loadChronicle());
+    QSignalSpy notices(state.get(), &ChroniclePageState::notice);
+
+    waitForTask(state->deleteMoment(json(R"({"id":7})")));
+    waitForTask(state->deleteMoment(json(R"({"id":"1/../x"})")));
+    waitForTask(state->deleteMoment(json(R"({"id":".."})")));
+    waitForTask(state->deleteMoment(json(R"({"title":"no id"})")));
+    EXPECT_EQ(rig.targets("/biz/tessel/moments/"),
+              (QStringList{"DELETE /harbor/biz/tessel/moments/7", "DELETE /harbor/biz/tessel/moments/1%2F..%2Fx"}));
+    EXPECT_EQ(rig.server.requestsTo("/biz/tessel/overview").size(), 3);  // first load + two reloads
+    EXPECT_EQ(notices.size(), 0);
+
+    rig.backend.failCall(QStringLiteral("delete"), QStringLiteral("记录不存在"));
+    waitForTask(state->deleteMoment(json(R"({"id":7})")));
+    ASSERT_EQ(notices.size(), 1);
+    EXPECT_EQ(notices[0][0].toString(), "记录不存在");
+    EXPECT_EQ(rig.server.requestsTo("/biz/tessel/overview").size(), 3);  // no reload
+}
+
+TEST(ChronicleLookBack, ReplacesOrKeepsTheMoment)
+{
+    ChronicleRig rig;
+    rig.backend.setRandomMoment(json(R"({"id":3,"content":"旧事"})"));
+    auto state = rig.state();
+    waitForTask(state->loadChronicle());
+    ASSERT_TRUE(state->randomMoment());
+    rig.backend.failCall(QStringLiteral("random"), QStringLiteral("稍后再试"));
+    QSignalSpy notices(state.get(), &ChroniclePageState::notice);
+    waitForTask(state->loadRandomMoment());
+    EXPECT_TRUE(state->randomMoment());
+    ASSERT_EQ(notices.size(), 1);
+    EXPECT_EQ(notices[0][0].toString(), "稍后再试");
+    rig.backend.clearFailure(QStringLiteral("random"));
+    rig.backend.setRandomMoment(json("{}"));
+    waitForTask(state->loadRandomMoment());
+    EXPECT_FALSE(state->randomMoment());
+}
+
+TEST(ChronicleSave, RightAfterStartWaitsForTheLookup)
+{
+    ChronicleRig rig;
+    rig.position->delayMs = 300;
+    auto state = rig.state();
+    state->start();
+    EXPECT_TRUE(state->lookupRunning());
+    EXPECT_EQ(state->weatherText(), "正在获取天气");
+    state->setContentText(QStringLiteral("  晚风很轻  "));
+    waitForTask(state->saveMoment());
+    ASSERT_EQ(rig.backend.savedBodies().size(), 1);
+    EXPECT_EQ(rig.backend.savedBodies()[0].dump(),
+              R"({"title":null,"content":"晚风很轻","mood":"平静","weather":"sunny","location":"杭州市西湖区",)"
+              R"("longitude":120.125,"latitude":30.25,"locationSource":"tianditu","tags":["日常"],"photos":[]})");
+    EXPECT_EQ(rig.server.requestsTo("/biz/tessel/location/resolve")[0].json().dump(),
+              R"({"longitude":120.125,"latitude":30.25,"accuracy":13})");
+    EXPECT_EQ(rig.position->requests, 1);
+    // Saved: the editor is new again, the chips keep what was found.
+    EXPECT_TRUE(state->contentText().isEmpty());
+    EXPECT_EQ(state->tags(), QStringList{"日常"});
+    EXPECT_EQ(state->weatherText(), "晴 26°C");
+    EXPECT_EQ(state->locationText(), "杭州市西湖区");
+    waitForTask(state->ensureWeatherAndLocation(false));  // once only, unless forced
+    EXPECT_EQ(rig.position->requests, 1);
+}
+
+TEST(ChronicleSave, LookupFailuresGiveTheirChipsAndNulls)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<void(ChronicleRig &)> arrange;
+        const char *locationText;
+        const char *weatherBody;
+        const char *savedPlace;  // location, longitude, latitude, locationSource as saved
+    };
+    const Case cases[] = {
+        {"services off", [](ChronicleRig &rig) { rig.position->locationError = QString::fromUtf8(kLocationServicesOff); },
+         "定位服务未开启", "{}", R"(null null null null)"},
+        {"refused", [](ChronicleRig &rig) { rig.position->locationError = QString::fromUtf8(kLocationDenied); },
+         "未获得位置权限", "{}", R"(null null null null)"},
+        {"no fix", [](ChronicleRig &rig) { rig.position->timesOut = true; }, "位置暂不可用", "{}",
+         R"(null null null null)"},
+        {"no address", [](ChronicleRig &rig) { rig.backend.setAddress(std::nullopt); }, "位置已获取",
+         R"({"longitude":120.125,"latitude":30.25})", R"(null 120.125 30.25 "device")"},
+        {"address fails", [](ChronicleRig &rig) { rig.backend.failCall("resolve", "x"); }, "位置已获取",
+         R"({"longitude":120.125,"latitude":30.25})", R"(null 120.125 30.25 "device")"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ChronicleRig rig;
+        rig.backend.failCall("weather", "x");
+        c.arrange(rig);
+        auto state = rig.state();
+        waitForTask(state->ensureWeatherAndLocation(true));
+        EXPECT_EQ(state->locationText(), QString::fromUtf8(c.locationText));
+        EXPECT_EQ(state->weatherText(), "天气暂不可用");
+        EXPECT_FALSE(state->lookupRunning());
+        EXPECT_EQ(rig.server.requestsTo("/biz/tessel/weather/current")[0].json().dump(), c.weatherBody);
+        state->setContentText(QStringLiteral("x"));
+        waitForTask(state->saveMoment());
+        const Json body = rig.backend.savedBodies().value(0);
+        EXPECT_EQ(QStringList({QString::fromStdString(body["location"].dump()), QString::fromStdString(body["longitude"].dump()),
+                               QString::fromStdString(body["latitude"].dump()),
+                               QString::fromStdString(body["locationSource"].dump())})
+                      .join(' '),
+                  c.savedPlace);
+        EXPECT_TRUE(body["weather"].is_null());
+    }
+}
+
+TEST(ChronicleSave, EditingSendsTheStoredWeatherAndPlace)
+{
+    ChronicleRig rig;
+    auto state = rig.state();
+    waitForTask(state->ensureWeatherAndLocation(false));
+    state->startEditingMoment(json(R"({"id":"42","title":"晚饭","content":"今天很累","mood":" ","weather":"rainy",
+        "location":"家","longitude":"121.5","latitude":31.2,"locationSource":"device",
+        "tags":["a","b","c","d","e"],"photos":[{"url":"u1"},{"url":"u2"}]})"));
+    EXPECT_EQ(state->editingId(), 42);
+    EXPECT_TRUE(state->titleExpanded());
+    EXPECT_EQ(state->mood(), "平静");
+    EXPECT_EQ(state->tags(), (QStringList{"a", "b", "c", "d"}));
+    EXPECT_EQ(state->photos().size(), 2);
+    waitForTask(state->saveMoment());
+    EXPECT_EQ(rig.targets("/biz/tessel/moments/"), QStringList{"PUT /harbor/biz/tessel/moments/42"});
+    EXPECT_EQ(rig.backend.savedBodies()[0].dump(),
+              R"({"title":"晚饭","content":"今天很累","mood":"平静","weather":"rainy","location":"家","longitude":121.5,)"
+              R"("latitude":31.2,"locationSource":"device","tags":["a","b","c","d"],"photos":[{"url":"u1"},{"url":"u2"}]})");
+    EXPECT_EQ(state->editingId(), std::nullopt);
+
+    state->startEditingMoment(json(R"({"content":"无 id"})"));
+    EXPECT_EQ(state->editingId(), std::nullopt);
+    EXPECT_TRUE(state->contentText().isEmpty());
+}
+
+TEST(ChronicleSave, EmptyTextAndFailureKeepTheEditor)
+{
+    ChronicleRig rig;
+    auto state = rig.state();
+    QSignalSpy notices(state.get(), &ChroniclePageState::notice);
+    state->setContentText(QStringLiteral("   "));
+    waitForTask(state->saveMoment());
+    EXPECT_EQ(notices.takeFirst()[0].toString(), "先写下一点内容再保存。");
+    EXPECT_TRUE(rig.backend.savedBodies().isEmpty());
+
+    rig.backend.failCall("save", "内容过长");
+    state->setContentText(QStringLiteral("写了很多"));
+    state->setTitleText(QStringLiteral("标题"));
+    state->setMood(QStringLiteral("想念"));
+    waitForTask(state->saveMoment());
+    EXPECT_EQ(notices.takeFirst()[0].toString(), "内容过长");
+    EXPECT_EQ(state->contentText(), "写了很多");
+    EXPECT_EQ(state->titleText(), "标题");
+    EXPECT_EQ(state->mood(), "想念");
+    EXPECT_FALSE(state->saving());
+}
+
+TEST(ChroniclePhotos, UploadsOnlyTheRoomLeftOneAfterAnother)
+{
+    ChronicleRig rig;
+    auto state = rig.state();
+    state->setMicrosecondClock([] { return qint64(1767225600123456); });
+    state->startEditingMoment(json(R"({"id":1,"photos":[{"id":"h","url":"u"}]})"));
+    rig.picker->next = FakePhotoPicker::images(6);
+    waitForTask(state->addMomentPhotos(nullptr));
+    EXPECT_EQ(rig.backend.uploadCount(), 3);
+    ASSERT_EQ(state->photos().size(), 4);
+    EXPECT_EQ(state->photos()[1], json(R"({"id":"901","kind":"image","tone":"soft","url":"https://img.example/1.jpg","name":"p1.PNG"})"));
+    EXPECT_EQ(state->photos()[3]["name"], "p3.PNG");
+    const QByteArray body = rig.server.requestsTo("/file/upload/account").first().body;
+    EXPECT_TRUE(body.contains("name=\"path\"\r\n\r\ntessel/moment/1767225600123456_2n9c.png\r\n"));
+    EXPECT_TRUE(body.contains("name=\"file\"; filename=\"p1.PNG\"; filename*=UTF-8''p1.PNG\r\n"
+                              "Content-Type: application/octet-stream\r\n\r\nbytes-1\r\n"));
+
+    waitForTask(state->addMomentPhotos(nullptr));  // full: nothing is sent
+    EXPECT_EQ(rig.backend.uploadCount(), 3);
+    state->removeMomentPhoto(0);
+    EXPECT_EQ(state->photos()[0]["url"], "https://img.example/1.jpg");
+
+    // An unreadable file is skipped but takes its place in the room.
+    state->removeMomentPhoto(0);
+    rig.picker->next = FakePhotoPicker::images(3);
+    rig.picker->next[0].bytes.reset();
+    waitForTask(state->addMomentPhotos(nullptr));
+    EXPECT_EQ(rig.backend.uploadCount(), 4);
+    EXPECT_EQ(state->photos().size(), 3);
+    EXPECT_EQ(state->photos()[2]["name"], "p2.PNG");
+}
+
+TEST(ChroniclePhotos, AFailingUploadAddsNoneOfThePick)
+{
+    ChronicleRig rig;
+    auto state = rig.state();
+    QSignalSpy notices(state.get(), &ChroniclePageState::notice);
+    rig.backend.failUpload(2, QStringLiteral("文件过大"));
+    rig.picker->next = FakePhotoPicker::images(3);
+    waitForTask(state->addMomentPhotos(nullptr));
+    EXPECT_EQ(rig.backend.uploadCount(), 2);  // the third is not sent
+    EXPECT_TRUE(state->photos().isEmpty());
+    EXPECT_FALSE(state->uploading());
+    EXPECT_EQ(notices.takeFirst()[0].toString(), "文件过大");
+}
+
+}  // namespace chronicle_page_state_test

@@ -1,0 +1,187 @@
+// The chronicle page through the real frame: its entries and back action, the counters, paging by
+// scrolling, the error view, the day filter through the calendar sheet, and deleting from a card.
+#include "chronicle_view_support.h"
+
+#include "app/chronicle/views/day_count_calendar.h"
+
+#include <gtest/gtest.h>
+
+using namespace kestrin::chronicle;
+using namespace chronicle_view_testing;
+
+namespace chronicle_page_view_test {
+
+using ChroniclePageView = ChronicleViewTest;
+
+TEST_F(ChroniclePageView, OpensFromBothEntriesAndPagesToTheEnd)
+{
+    chronicle.setMoments(FakeChronicleBackend::numberedMoments(45));
+    chronicle.setRandomMoment(json(R"({"id":9,"title":"海边","content":"风很大，浪很高","occurredAt":"2026-04-02 08:00:00"})"));
+    ChroniclePage *page = openChronicle();
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(app.shell()->pageStack()->currentWidget()->objectName(), "desktop-section-page-chronicle");
+    EXPECT_EQ(textOf("desktop-chronicle-hero-days"), "1 天痕迹");
+    EXPECT_EQ(textOf("desktop-chronicle-hero-total"), "45 条记录");
+    EXPECT_EQ(textOf("desktop-chronicle-hero-today"), "今日 45 条");
+    EXPECT_EQ(textOf("desktop-chronicle-saved-pill"), "45 条");
+    EXPECT_EQ(textOf("desktop-chronicle-date-filter"), "按日期");
+    EXPECT_EQ(textOf("desktop-chronicle-random-title"), "海边");
+    EXPECT_EQ(textOf("desktop-chronicle-footer"), "上滑加载更多");
+    EVENTUALLY_EQ(textOf("desktop-chronicle-editor-weather"), QStringLiteral("晴 26°C  ↻"), 3000);
+    EXPECT_EQ(textOf("desktop-chronicle-editor-place"), "杭州市西湖区  ↻");
+    kestrin::testing::saveScreenshot(app.engine->view(), "chronicle-page");
+
+    // The user keeps scrolling to the end while pages arrive.
+    EVENTUALLY_TRUE([&] {
+        scrollToEnd(page);
+        return page->state()->moments()->rowCount() == 45;
+    }(), 8000);
+    EVENTUALLY_EQ(textOf("desktop-chronicle-footer"), QStringLiteral("已显示全部记录"), 5000);
+    // Only the cards in view are painted.
+    EVENTUALLY_TRUE(page->momentList()->lastPaintedRows() > 0, 3000);
+    EXPECT_LT(page->momentList()->lastPaintedRows(), 10);
+    scrollToEnd(page);
+    QTest::qWait(100);
+    EXPECT_EQ(chronicle.moments().size(), 45);
+    QStringList pages;
+    for (const FakeRequest &request : app.backend.requestsTo("/biz/tessel/moments"))
+        pages.append(request.query.queryItemValue("pageNumber"));
+    EXPECT_EQ(pages, (QStringList{"0", "1", "2"}));
+
+    // "返回个人工作台" goes back to the workbench; the Me entry opens the chronicle too.
+    click("desktop-chronicle-back");
+    EXPECT_EQ(app.shell()->pageStack()->currentWidget()->objectName(), "desktop-section-page-workbench");
+    app.shell()->switchAppSection(kestrin::ui::AppShellTab::mine);
+    EVENTUALLY_TRUE(shown("desktop-me-entry-chronicle"), 3000);
+    click("desktop-me-entry-chronicle");
+    EVENTUALLY_EQ(app.shell()->pageStack()->currentWidget()->objectName(), QStringLiteral("desktop-section-page-chronicle"), 3000);
+}
+
+TEST_F(ChroniclePageView, FailureShowsTheErrorViewAndRetries)
+{
+    chronicle.failCall(QStringLiteral("overview"), QStringLiteral("记录服务维护中"));
+    ChroniclePage *page = openChronicle(false);
+    ASSERT_NE(page, nullptr);
+    EVENTUALLY_TRUE(shown("desktop-chronicle-error"), 5000);
+    EXPECT_TRUE(page->findChild<QLabel *>() != nullptr);
+    EXPECT_TRUE(find<QWidget>("desktop-chronicle-error")->findChild<QAbstractButton *>("state-view-retry")->isVisible());
+    chronicle.clearFailure(QStringLiteral("overview"));
+    QTest::mouseClick(find<QWidget>("desktop-chronicle-error")->findChild<QAbstractButton *>("state-view-retry"), Qt::LeftButton);
+    EVENTUALLY_TRUE(shown("desktop-chronicle-empty"), 5000);
+    EXPECT_EQ(textOf("desktop-chronicle-saved-pill"), "0 条");
+    EXPECT_FALSE(shown("desktop-chronicle-footer"));
+    EXPECT_TRUE(shown("desktop-chronicle-random-note"));
+}
+
+TEST_F(ChroniclePageView, DayPickedOnTheCalendarFiltersTheList)
+{
+    QList<Json> moments = FakeChronicleBackend::numberedMoments(3, 1, QStringLiteral("2026-05-08"));
+    moments.append(FakeChronicleBackend::numberedMoments(2, 50, QStringLiteral("2026-04-27")));
+    chronicle.setMoments(moments);
+    chronicle.setCalendarCounts(json(R"({"2026-05-08":3,"2026-05-01":"12","2026-05-02":"x","2026-05-03":0,"2026-05-04":120})"));
+    chronicle.setDelay(QStringLiteral("calendar"), 300);
+    ChroniclePage *page = openChronicle();
+    ASSERT_NE(page, nullptr);
+
+    click("desktop-chronicle-date-filter");
+    EVENTUALLY_TRUE(shown("desktop-chronicle-calendar"), 3000);
+    // While the month loads the arrows are off and the grid hidden.
+    EXPECT_FALSE(find<QAbstractButton>("desktop-chronicle-calendar-previous")->isEnabled());
+    EXPECT_FALSE(shown("desktop-chronicle-calendar-grid"));
+    EVENTUALLY_TRUE(shown("desktop-chronicle-calendar-grid"), 3000);
+    EXPECT_EQ(textOf("desktop-chronicle-calendar-month"), "2026年5月");
+    auto *calendar = find<DayCountCalendar>("desktop-chronicle-calendar");
+    EXPECT_EQ(calendar->countOf(QDate(2026, 5, 1)), 12);
+    EXPECT_EQ(calendar->countOf(QDate(2026, 5, 2)), 0);
+    // The grid runs from Monday 27 April; a one-digit badge is the minimum pill, 120 widens it.
+    auto *first = find<CalendarDayCell>("desktop-chronicle-calendar-day-2026-04-27");
+    ASSERT_NE(first, nullptr);
+    auto *eighth = find<CalendarDayCell>("desktop-chronicle-calendar-day-2026-05-08");
+    EXPECT_EQ(eighth->badgeRect().size(), QSize(15, 15));
+    EXPECT_EQ(eighth->badgeRect().topRight(), QPoint(eighth->width() + 1, -2));
+    EXPECT_GT(find<CalendarDayCell>("desktop-chronicle-calendar-day-2026-05-04")->badgeRect().width(), 15);
+    QTest::qWait(50);  // the sheet takes the grid's height
+    kestrin::testing::saveScreenshot(app.engine->view(), "chronicle-calendar");
+
+    // A grey day of the neighbouring month answers too.
+    QTest::mouseClick(first, Qt::LeftButton);
+    EVENTUALLY_EQ(textOf("desktop-chronicle-saved-pill"), QStringLiteral("2026-04-27"), 5000);
+    EVENTUALLY_EQ(page->state()->moments()->rowCount(), 2, 5000);
+    EXPECT_EQ(textOf("desktop-chronicle-date-filter"), "查看全部");
+    EXPECT_EQ(textOf("desktop-chronicle-hero-total"), "5 条记录");
+    EXPECT_EQ(app.backend.requestsTo("/biz/tessel/calendar")[0].query.queryItemValue("month"), "2026-05");
+    EXPECT_EQ(app.backend.requestsTo("/biz/tessel/moments").last().query.queryItemValue("date"), "2026-04-27");
+
+    click("desktop-chronicle-date-filter");  // "查看全部"
+    EVENTUALLY_EQ(textOf("desktop-chronicle-saved-pill"), QStringLiteral("5 条"), 5000);
+    EXPECT_EQ(page->state()->moments()->rowCount(), 5);
+    EXPECT_EQ(textOf("desktop-chronicle-hero-total"), "5 条记录");
+    EXPECT_FALSE(app.backend.requestsTo("/biz/tessel/moments").last().query.hasQueryItem("date"));
+}
+
+TEST_F(ChroniclePageView, CalendarStepsAcrossTheYearAndCancels)
+{
+    kestrin::ui::ClockOverride january{QDateTime(QDate(2026, 1, 15), QTime(9, 0))};
+    chronicle.failCall(QStringLiteral("calendar"), QStringLiteral("x"));
+    ChroniclePage *page = openChronicle();
+    ASSERT_NE(page, nullptr);
+    click("desktop-chronicle-date-filter");
+    EVENTUALLY_TRUE(shown("desktop-chronicle-calendar-grid"), 3000);  // a failed month shows without counts
+    EXPECT_EQ(find<DayCountCalendar>("desktop-chronicle-calendar")->countOf(QDate(2026, 1, 15)), 0);
+    click("desktop-chronicle-calendar-previous");
+    EVENTUALLY_EQ(textOf("desktop-chronicle-calendar-month"), QStringLiteral("2025年12月"), 3000);
+    EVENTUALLY_TRUE(find<QAbstractButton>("desktop-chronicle-calendar-next")->isEnabled(), 3000);
+    EXPECT_EQ(app.backend.requestsTo("/biz/tessel/calendar").last().query.queryItemValue("month"), "2025-12");
+    EXPECT_NE(find("desktop-chronicle-calendar-day-2025-12-01"), nullptr);
+    click("desktop-chronicle-calendar-cancel");
+    EVENTUALLY_TRUE(find("desktop-chronicle-calendar") == nullptr, 3000);
+    EXPECT_EQ(page->state()->dateFilter(), std::nullopt);
+}
+
+TEST_F(ChroniclePageView, DeleteAsksFirstAndToldWhenItFails)
+{
+    chronicle.setMoments(FakeChronicleBackend::numberedMoments(2));
+    ChroniclePage *page = openChronicle();
+    ASSERT_NE(page, nullptr);
+    MomentListView *list = page->momentList();
+    const auto chooseDelete = [&] {
+        clickCard(list, 0, list->cardLayout(0).more.center());
+        QMenu *menu = nullptr;
+        EXPECT_TRUE(kestrin::testing::waitFor([&] {
+            for (QWidget *top : QApplication::topLevelWidgets())
+                if (top->objectName() == "desktop-chronicle-moment-menu" && top->isVisible())
+                    menu = qobject_cast<QMenu *>(top);
+            return menu != nullptr;
+        }));
+        ASSERT_NE(menu, nullptr);
+        EXPECT_EQ(menu->actions()[0]->text(), "编辑");
+        menu->actions()[1]->trigger();
+        menu->close();
+    };
+    chooseDelete();
+    auto *dialog = kestrin::frame::shell_testing::waitForTopLevel("desktop-chronicle-delete-confirm");
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->findChild<QLabel *>("desktop-chronicle-delete-confirm-title")->text(), "删除这条记录？");
+    QTest::mouseClick(dialog->findChild<QAbstractButton *>("desktop-chronicle-delete-confirm-cancel"), Qt::LeftButton);
+    QTest::qWait(100);
+    EXPECT_TRUE(app.backend.requestsTo("/biz/tessel/moments/1").isEmpty());
+
+    chooseDelete();
+    dialog = kestrin::frame::shell_testing::waitForTopLevel("desktop-chronicle-delete-confirm");
+    ASSERT_NE(dialog, nullptr);
+    const qsizetype overviews = app.backend.requestsTo("/biz/tessel/overview").size();
+    QTest::mouseClick(dialog->findChild<QAbstractButton *>("desktop-chronicle-delete-confirm-confirm"), Qt::LeftButton);
+    EVENTUALLY_EQ(app.backend.requestsTo("/biz/tessel/moments/1").size(), 1, 3000);
+    EVENTUALLY_EQ(app.backend.requestsTo("/biz/tessel/overview").size(), overviews + 1, 3000);
+
+    chronicle.failCall(QStringLiteral("delete"), QStringLiteral("记录不存在"));
+    EVENTUALLY_TRUE(shown("desktop-chronicle-scroll"), 3000);
+    chooseDelete();
+    dialog = kestrin::frame::shell_testing::waitForTopLevel("desktop-chronicle-delete-confirm");
+    ASSERT_NE(dialog, nullptr);
+    QTest::mouseClick(dialog->findChild<QAbstractButton *>("desktop-chronicle-delete-confirm-confirm"), Qt::LeftButton);
+    EVENTUALLY_EQ(snackText(), QStringLiteral("记录不存在"), 3000);
+    EXPECT_EQ(app.backend.requestsTo("/biz/tessel/overview").size(), overviews + 1);
+}
+
+}  // namespace chronicle_page_view_test

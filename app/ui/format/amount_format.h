@@ -6,11 +6,15 @@
 namespace kestrin::ui {
 
 class Money;
+struct Quantity;
 
 // Rounds the exact binary value of value half-up to two decimals (0.125 -> 0.13, 2.675 -> 2.67);
 // the sign comes from the unrounded value (-0.004 -> -0.00); both zeros give 0.00.
 // Not defined for non-finite values or magnitudes of 10^21 and more (a plain text is returned).
 QString formatAmount(double value);
 QString formatAmount(const Money &value);
+// The exact value rounded half away from zero to two decimals; the sign comes from the unrounded
+// value (-0.004 -> -0.00), a zero gives 0.00.
+QString formatAmount(const Quantity &value);
 
 }  // namespace kestrin::ui

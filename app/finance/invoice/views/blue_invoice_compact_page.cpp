@@ -130,10 +130,10 @@ InvoiceItemCard::InvoiceItemCard(BlueInvoiceFormState *form, int index, QWidget 
     line({{labelledField(QStringLiteral("税率"), m_rate), 2},
           {field(QStringLiteral("金额"), &InvoiceItemRow::invoiceAmount, ItemField::invoiceAmount), 3},
           {field(QStringLiteral("税额"), &InvoiceItemRow::taxAmount, ItemField::none, true), 2}});
-    syncFromRow();
+    syncItemCardEditors();
 }
 
-void InvoiceItemCard::syncFromRow()
+void InvoiceItemCard::syncItemCardEditors()
 {
     if (!m_form || m_index >= m_form->itemRows().size())
         return;
@@ -449,7 +449,7 @@ void BlueInvoiceCompactPage::syncItemCards()
         m_itemCards.append(card);
     }
     for (InvoiceItemCard *card : m_itemCards)
-        card->syncFromRow();
+        card->syncItemCardEditors();
     const auto totals = m_form->totals();
     const Quantity ItemTotals::*parts[] = {&ItemTotals::amountExcludingTax, &ItemTotals::taxAmount, &ItemTotals::amountWithTax};
     for (int i = 0; i < 3; ++i)

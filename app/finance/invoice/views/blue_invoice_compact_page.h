@@ -27,7 +27,7 @@ class InvoiceItemCard : public QWidget
 public:
     InvoiceItemCard(BlueInvoiceFormState *form, int index, QWidget *parent = nullptr);
     // Brings the editors to the line by the one syncing rule.
-    void syncFromRow();
+    void syncItemCardEditors();
 
 private:
     QPointer<BlueInvoiceFormState> m_form;

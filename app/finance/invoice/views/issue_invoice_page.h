@@ -34,6 +34,9 @@ private:
     BlueInvoiceFormState *m_form;
 };
 
+// The name the business pages know the issuing page by.
+using InvoiceIssuePage = IssueInvoicePage;
+
 // The page for BusinessPageId::invoiceIssue: the prefill from the payload, a repository of the
 // request's session; none without a session.
 QWidget *createIssueInvoicePage(const business::BusinessPageRequest &request);

@@ -9,6 +9,7 @@
 #include "support/eventually.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QPushButton>
 #include <QTest>
 
@@ -114,6 +115,31 @@ TEST(InvoiceKindDialogTest, ACardGivesItsCodeAndCancelGivesNothing)
         }, 2000));
         QTest::mouseClick(button, Qt::LeftButton);
         EXPECT_EQ(kestrin::fakes::waitForTask(std::move(choosing)), expected) << key.toStdString();
+    }
+}
+
+TEST(InvoiceIssueOutcomeDialogs, TheIdentityCodeNamesTheAuthenticationAndMessagesArePlainText)
+{
+    QWidget window;
+    window.resize(900, 700);
+    window.show();
+    for (const auto &[code, title] : {std::pair{kIdentityAuthRequiredCode, "需要完成身份认证"}, std::pair{"720008", "开票未完成"}}) {
+        ProviderInvokeResult result;
+        result.rawProviderCode = QString::fromLatin1(code);
+        result.message = QStringLiteral("<b>请先认证</b>");
+        auto showing = showIssueNotCompletedDialog(&window, result);
+        QLabel *heading = nullptr;
+        ASSERT_TRUE(kestrin::testing::waitFor([&] {
+            QApplication::processEvents();
+            heading = window.findChild<QLabel *>(QStringLiteral("desktop-invoice-not-completed-title"));
+            return heading && heading->isVisible();
+        }, 2000));
+        EXPECT_EQ(heading->text().toStdString(), title);
+        for (QLabel *label : heading->parentWidget()->findChildren<QLabel *>())
+            EXPECT_EQ(label->textFormat(), Qt::PlainText);
+        QTest::mouseClick(window.findChild<QPushButton *>(QStringLiteral("desktop-invoice-not-completed-ok")), Qt::LeftButton);
+        kestrin::fakes::waitForTask(std::move(showing));
+        QApplication::processEvents();
     }
 }
 

@@ -3,7 +3,9 @@
 // subjects (the second the default), their shops, issuing accounts, templates and tax catalogs,
 // the workbench lists, serial numbers "SN-1", "SN-2", ..., the issue request, invoice applications
 // and the bind of an application to a sales order or project. Any route's answer can be replaced
-// (a failure, a delay, no answer); the configuration of one taxpayer can be delayed.
+// (a failure, a delay, no answer); the configuration of one taxpayer can be delayed. It also answers
+// /biz/collaboration/invoice-apply/page: a FakeCollaborationBackend made after it on the same server
+// takes that route over (the latest route wins).
 
 #include "fakes/fake_http_server.h"
 

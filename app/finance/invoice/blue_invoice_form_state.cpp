@@ -234,22 +234,73 @@ void BlueInvoiceFormState::toggleBuyerAndSeller()
     Q_EMIT changed();
 }
 
+void BlueInvoiceFormState::recomputeTotals()
+{
+    m_rowAmounts.clear();
+    m_rowAmounts.reserve(m_rows.size());
+    for (const InvoiceItemRow &row : std::as_const(m_rows))
+        m_rowAmounts.append(computeItemAmounts(row));
+    m_totals = itemTotals(m_rows);
+}
+
 void BlueInvoiceFormState::storeRows(InvoiceItemRows rows)
 {
     const bool countChanged = rows.size() != m_rows.size();
     m_rows = std::move(rows);
+    recomputeTotals();
     if (countChanged)
         Q_EMIT changed();
+    Q_EMIT itemRowsReset();
     Q_EMIT itemRowsChanged();
 }
 
-void BlueInvoiceFormState::addItemRow() { storeRows(withItemRowAdded(m_rows)); }
+void BlueInvoiceFormState::addItemRow()
+{
+    m_rows.append(blankItemRow(itemsIncludeTax()));
+    m_rowAmounts.append(computeItemAmounts(m_rows.last()));  // invalid: adds nothing to the totals
+    Q_EMIT changed();
+    Q_EMIT itemRowAppended();
+    Q_EMIT itemRowsChanged();
+}
 
-void BlueInvoiceFormState::removeItemRow(qsizetype index) { storeRows(withItemRowRemoved(m_rows, index)); }
+void BlueInvoiceFormState::removeItemRow(qsizetype index)
+{
+    if (m_rows.size() == 1) {
+        storeRows(withItemRowRemoved(m_rows, index));
+        return;
+    }
+    if (index < 0 || index >= m_rows.size())
+        return;
+    m_rows.removeAt(index);
+    recomputeTotals();
+    Q_EMIT changed();
+    Q_EMIT itemRowRemoved(int(index));
+    Q_EMIT itemRowsChanged();
+}
 
 void BlueInvoiceFormState::updateItemRow(qsizetype index, const InvoiceItemRow &row, ItemField edited)
 {
-    storeRows(withItemRowUpdated(m_rows, index, row, edited));
+    if (index < 0 || index >= m_rows.size())
+        return;
+    InvoiceItemRow next = recalculateItemRow(row, edited);
+    if (next == m_rows[index])
+        return;
+    m_rows[index] = std::move(next);
+    const ItemAmounts before = m_rowAmounts[index];
+    const ItemAmounts after = computeItemAmounts(m_rows[index]);
+    m_rowAmounts[index] = after;
+    // Exact sums: taking the old line out and the new one in equals summing again.
+    try {
+        if (!m_totals)
+            throw ui::MoneyOverflow();
+        m_totals->amountExcludingTax += after.amountExcludingTax + -before.amountExcludingTax;
+        m_totals->taxAmount += after.taxAmount + -before.taxAmount;
+        m_totals->amountWithTax += after.totalAmount + -before.totalAmount;
+    } catch (const ui::MoneyOverflow &) {
+        m_totals = itemTotals(m_rows);
+    }
+    Q_EMIT itemRowChanged(int(index));
+    Q_EMIT itemRowsChanged();
 }
 
 void BlueInvoiceFormState::resetItemRows() { storeRows(kestrin::finance::resetItemRows(m_rows)); }
@@ -387,7 +438,9 @@ QCoro::Task<> BlueInvoiceFormState::loadIssuingConfiguration(QString taxpayerNum
         if (const auto goods = defaultTemplate(m_templates))
             rows = rowsOnBasisOf(rows, goods->rows);
     m_rows = withPrefills(std::move(rows));
+    recomputeTotals();
     Q_EMIT changed();
+    Q_EMIT itemRowsReset();
     Q_EMIT itemRowsChanged();
 }
 

@@ -136,7 +136,8 @@ public:
     QString sellerBankName() const;
     QString sellerBankAccount() const;
     bool itemsIncludeTax() const { return kestrin::finance::itemsIncludeTax(m_rows); }
-    std::optional<ItemTotals> totals() const { return itemTotals(m_rows); }
+    // Kept up to date line by line: an edit costs the same in a long invoice as in a short one.
+    std::optional<ItemTotals> totals() const { return m_totals; }
     QString totalInCapitals() const;
     QString title() const;
     QString statusLine() const;
@@ -173,8 +174,12 @@ public:
 
 Q_SIGNALS:
     void changed();
-    // Only the goods lines changed (a table repaints them and its footer).
+    // Only the goods lines changed (a table repaints them and its footer); after each of the four below.
     void itemRowsChanged();
+    void itemRowChanged(int index);  // one line edited or recalculated
+    void itemRowAppended();
+    void itemRowRemoved(int index);
+    void itemRowsReset();  // the whole list replaced
     void textChanged(kestrin::finance::InvoiceFormText field);
 
 private:
@@ -193,6 +198,7 @@ private:
     void applyApplicationDetail(const InvoiceApplicationDetail &detail);
     InvoiceItemRows withPrefills(InvoiceItemRows rows);
     void storeRows(InvoiceItemRows rows);
+    void recomputeTotals();
     void clearForNextInvoice(QString serialNo);
     void message(const QString &text);
 
@@ -221,6 +227,8 @@ private:
     QList<GoodsTemplate> m_templates;
     QList<TaxClassificationRecord> m_taxCatalog;
     InvoiceItemRows m_rows{blankItemRow()};
+    QList<ItemAmounts> m_rowAmounts{computeItemAmounts(blankItemRow())};
+    std::optional<ItemTotals> m_totals = ItemTotals{};
     std::optional<InvoiceApplicationDetail> m_applicationDetail;
     // An application this form created whose bind or issue has not gone through yet: a retry uses it.
     std::optional<qint64> m_createdApplicationId;

@@ -259,6 +259,7 @@ void BlueInvoiceFormState::clearForNextInvoice(QString serialNo)
     m_naturalPerson = false;
     m_expanded[std::size_t(InvoiceFormSection::buyer)] = false;
     m_rows = {blankItemRow()};
+    recomputeTotals();
     for (const InvoiceFormText field :
          {InvoiceFormText::buyerName, InvoiceFormText::buyerTaxpayerNum, InvoiceFormText::takerEmail, InvoiceFormText::takerTel,
           InvoiceFormText::buyerAddress, InvoiceFormText::buyerPhone, InvoiceFormText::buyerBankName,
@@ -266,6 +267,7 @@ void BlueInvoiceFormState::clearForNextInvoice(QString serialNo)
           InvoiceFormText::transactionNo})
         m_texts[std::size_t(field)].clear();
     Q_EMIT changed();
+    Q_EMIT itemRowsReset();
     Q_EMIT itemRowsChanged();
 }
 

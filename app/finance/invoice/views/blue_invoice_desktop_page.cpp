@@ -216,7 +216,7 @@ BlueInvoiceDesktopPage::BlueInvoiceDesktopPage(BlueInvoiceFormState *form, QWidg
     outer->addWidget(scroll, 1);
 
     connect(form, &BlueInvoiceFormState::changed, this, &BlueInvoiceDesktopPage::refresh);
-    connect(form, &BlueInvoiceFormState::itemRowsChanged, this, [this] {
+    connect(form, &BlueInvoiceFormState::itemRowsReset, this, [this] {
         if (m_form && m_basisSwitch->isChecked() != m_form->itemsIncludeTax())
             refresh();
     });

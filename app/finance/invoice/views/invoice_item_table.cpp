@@ -78,24 +78,59 @@ QRect fieldRect(const QRect &cell, int column)
 // Model ------------------------------------------------------------------------------------------
 
 InvoiceItemTableModel::InvoiceItemTableModel(BlueInvoiceFormState *form, QObject *parent)
-    : QAbstractTableModel(parent), m_form(form), m_rows(form->itemRows()), m_includeTax(form->itemsIncludeTax())
+    : QAbstractTableModel(parent), m_form(form), m_count(int(form->itemRows().size())), m_includeTax(form->itemsIncludeTax())
 {
-    connect(form, &BlueInvoiceFormState::itemRowsChanged, this, &InvoiceItemTableModel::syncRows);
+    // Lines change by rows: an edit repaints its own row, an added or removed line moves only that.
+    connect(form, &BlueInvoiceFormState::itemRowChanged, this, [this](int row) {
+        if (row < m_count)
+            Q_EMIT dataChanged(index(row, 0), index(row, itemColumnCount - 1));
+    });
+    connect(form, &BlueInvoiceFormState::itemRowAppended, this, [this] {
+        beginInsertRows({}, m_count, m_count);
+        ++m_count;
+        endInsertRows();
+    });
+    connect(form, &BlueInvoiceFormState::itemRowRemoved, this, [this](int row) {
+        beginRemoveRows({}, row, row);
+        --m_count;
+        endRemoveRows();
+        if (row < m_count)  // the numbers below moved up
+            Q_EMIT dataChanged(index(row, itemColumnIndex), index(m_count - 1, itemColumnIndex));
+    });
+    connect(form, &BlueInvoiceFormState::itemRowsReset, this, [this] {
+        if (!m_form)
+            return;
+        beginResetModel();
+        m_count = int(m_form->itemRows().size());
+        endResetModel();
+        if (const bool includeTax = m_form->itemsIncludeTax(); includeTax != m_includeTax) {
+            m_includeTax = includeTax;
+            Q_EMIT headerDataChanged(Qt::Horizontal, itemColumnUnitPrice, itemColumnAmount);
+        }
+    });
     connect(form, &BlueInvoiceFormState::changed, this, [this] {
-        if (m_form && !m_rows.isEmpty())  // the catalog ring of the tax-code buttons
-            Q_EMIT dataChanged(index(0, itemColumnName), index(int(m_rows.size()) - 1, itemColumnName));
+        if (m_count > 0)  // the catalog ring of the tax-code buttons
+            Q_EMIT dataChanged(index(0, itemColumnName), index(m_count - 1, itemColumnName));
     });
 }
 
-int InvoiceItemTableModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(m_rows.size()); }
+const InvoiceItemRow &InvoiceItemTableModel::rowAt(int row) const
+{
+    static const InvoiceItemRow blank;
+    if (!m_form || row < 0 || row >= m_form->itemRows().size())
+        return blank;
+    return m_form->itemRows()[row];
+}
+
+int InvoiceItemTableModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : m_count; }
 
 int InvoiceItemTableModel::columnCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : itemColumnCount; }
 
 QVariant InvoiceItemTableModel::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || index.row() >= m_rows.size())
+    if (!index.isValid() || index.row() >= m_count)
         return {};
-    const InvoiceItemRow &row = m_rows[index.row()];
+    const InvoiceItemRow &row = rowAt(index.row());
     switch (role) {
     case Qt::DisplayRole:
     case Qt::EditRole:
@@ -117,9 +152,9 @@ QVariant InvoiceItemTableModel::data(const QModelIndex &index, int role) const
 
 bool InvoiceItemTableModel::setData(const QModelIndex &index, const QVariant &value, int role)
 {
-    if (!m_form || role != Qt::EditRole || !index.isValid() || index.row() >= m_rows.size())
+    if (!m_form || role != Qt::EditRole || !index.isValid() || index.row() >= m_count)
         return false;
-    InvoiceItemRow row = m_rows[index.row()];
+    InvoiceItemRow row = rowAt(index.row());
     const QString text = value.toString();
     if (index.column() == itemColumnRate) {
         row.taxRateValue = text.isEmpty() ? QStringLiteral("0.06") : text;
@@ -152,58 +187,6 @@ QVariant InvoiceItemTableModel::headerData(int section, Qt::Orientation orientat
     if (role == Qt::TextAlignmentRole)
         return int(Qt::AlignCenter);
     return {};
-}
-
-void InvoiceItemTableModel::syncRows()
-{
-    if (!m_form)
-        return;
-    const InvoiceItemRows next = m_form->itemRows();
-    const bool includeTax = m_form->itemsIncludeTax();
-    if (includeTax != m_includeTax) {
-        m_includeTax = includeTax;
-        Q_EMIT headerDataChanged(Qt::Horizontal, itemColumnUnitPrice, itemColumnAmount);
-    }
-    const qsizetype before = m_rows.size();
-    if (next.size() == before + 1 && std::equal(m_rows.cbegin(), m_rows.cend(), next.cbegin())) {
-        beginInsertRows({}, int(before), int(before));
-        m_rows = next;
-        endInsertRows();
-        return;
-    }
-    if (next.size() == before - 1) {
-        qsizetype gone = 0;
-        while (gone < next.size() && m_rows[gone] == next[gone])
-            ++gone;
-        if (std::equal(next.cbegin() + gone, next.cend(), m_rows.cbegin() + gone + 1)) {
-            beginRemoveRows({}, int(gone), int(gone));
-            m_rows = next;
-            endRemoveRows();
-            // The numbers in the first column below the removed line moved up.
-            if (gone < m_rows.size())
-                Q_EMIT dataChanged(index(int(gone), 0), index(int(m_rows.size()) - 1, 0));
-            return;
-        }
-    }
-    if (next.size() != before) {
-        beginResetModel();
-        m_rows = next;
-        endResetModel();
-        return;
-    }
-    // Same count: repaint only the blocks of rows that changed.
-    const InvoiceItemRows previous = std::exchange(m_rows, next);
-    for (qsizetype i = 0; i < next.size();) {
-        if (previous[i] == next[i]) {
-            ++i;
-            continue;
-        }
-        qsizetype end = i;
-        while (end + 1 < next.size() && previous[end + 1] != next[end + 1])
-            ++end;
-        Q_EMIT dataChanged(index(int(i), 0), index(int(end), itemColumnCount - 1));
-        i = end + 1;
-    }
 }
 
 // Delegate ---------------------------------------------------------------------------------------

@@ -31,15 +31,13 @@ public:
     Qt::ItemFlags flags(const QModelIndex &index) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
-    const InvoiceItemRow &rowAt(int row) const { return m_rows[row]; }
+    // The form's line (a blank one once the form is gone).
+    const InvoiceItemRow &rowAt(int row) const;
     bool catalogLoading() const { return m_form && m_form->catalogLoading(); }
 
 private:
-    // Brings the rows over from the form by blocks: changed rows, one added or removed row.
-    void syncRows();
-
     QPointer<BlueInvoiceFormState> m_form;
-    InvoiceItemRows m_rows;
+    int m_count = 0;  // the rows the view knows of
     bool m_includeTax = true;
 };
 

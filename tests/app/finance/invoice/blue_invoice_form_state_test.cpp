@@ -193,6 +193,38 @@ TEST(BlueInvoiceFormActions, SectionsSwitchesAndLines)
     EXPECT_EQ(f.host.messages, QStringList{invoice_form_text::noTemplates});
 }
 
+TEST(BlueInvoiceFormActions, TotalsKeptLineByLineMatchASumOverAllLines)
+{
+    FormFixture f;
+    BlueInvoiceFormState &form = f.started();
+    auto sameAsFullSum = [&form] {
+        const auto kept = form.totals();
+        const auto full = itemTotals(form.itemRows());
+        return kept && full && kept->amountWithTax.compareTo(full->amountWithTax) == 0 &&
+               kept->taxAmount.compareTo(full->taxAmount) == 0 &&
+               kept->amountExcludingTax.compareTo(full->amountExcludingTax) == 0;
+    };
+    const char *amounts[] = {"113.0565", "1.50", "", "99999.99", "0.01"};
+    for (int i = 0; i < 4; ++i)
+        form.addItemRow();
+    for (int i = 0; i < 5; ++i) {
+        InvoiceItemRow row = form.itemRows()[i];
+        row.invoiceAmount = QString::fromLatin1(amounts[i]);
+        row.taxRateValue = i % 2 ? QStringLiteral("0.03") : QStringLiteral("0.13");
+        form.updateItemRow(i, row, ItemField::invoiceAmount);
+        EXPECT_TRUE(sameAsFullSum()) << i;
+    }
+    EXPECT_EQ(formatTwoDecimals(form.totals()->amountWithTax), "100114.56");
+    InvoiceItemRow changed = form.itemRows()[1];
+    changed.invoiceAmount = QStringLiteral("2");
+    form.updateItemRow(1, changed, ItemField::invoiceAmount);
+    form.removeItemRow(3);
+    EXPECT_TRUE(sameAsFullSum());
+    form.setItemsIncludeTax(false);
+    EXPECT_TRUE(sameAsFullSum());
+    EXPECT_EQ(form.totalInCapitals(), amountInChineseCapitals(itemTotals(form.itemRows())->amountWithTax));
+}
+
 TEST(BlueInvoiceFormTaxCode, PicksFromOneCatalogPerTaxpayer)
 {
     FormFixture f;

@@ -8,7 +8,9 @@
 
 #include <exception>
 #include <optional>
+#include <type_traits>
 #include <utility>
+#include <variant>
 #include <vector>
 
 namespace kestrin::backend {
@@ -35,6 +37,42 @@ QCoro::Task<std::vector<T>> whenAll(std::vector<QCoro::Task<T>> tasks)
     for (auto &outcome : outcomes)
         results.push_back(std::move(*outcome));
     co_return results;
+}
+
+// The outcome of one load: its value, or what it threw (never both).
+template <typename T>
+struct SettledResult
+{
+    std::optional<T> value;
+    std::exception_ptr error;
+};
+
+// Awaits the load and hands back its value or its failure; never throws, so several loads started
+// together can be awaited one after another and inspected one by one.
+template <typename T>
+    requires(!std::is_void_v<T>)
+QCoro::Task<SettledResult<T>> settleFuture(QCoro::Task<T> task)
+{
+    SettledResult<T> settled;
+    try {
+        settled.value.emplace(co_await std::move(task));
+    } catch (...) {
+        settled.error = std::current_exception();
+    }
+    co_return settled;
+}
+
+// A load without a value settles to an empty marker.
+inline QCoro::Task<SettledResult<std::monostate>> settleFuture(QCoro::Task<> task)
+{
+    SettledResult<std::monostate> settled;
+    try {
+        co_await std::move(task);
+        settled.value.emplace();
+    } catch (...) {
+        settled.error = std::current_exception();
+    }
+    co_return settled;
 }
 
 } // namespace kestrin::backend

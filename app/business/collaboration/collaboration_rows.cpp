@@ -235,7 +235,7 @@ InvoiceIssuePrefill invoicePrefillFromRecord(const Json &record)
     prefill.buyerTaxNo = text("buyerTaxNo");
     prefill.email = text("email");
     prefill.phone = text("phone");
-    prefill.applyAmount = toDoubleOrZero(firstNonNull(record, {"applyAmount", "invoiceAmount", "amount", "requestedAmount"}));
+    prefill.applyAmount = ui::Quantity::fromJsonOrZero(firstNonNull(record, {"applyAmount", "invoiceAmount", "amount", "requestedAmount"}));
     prefill.goodsName = text("goodsName");
     prefill.taxClassificationCode = text("taxClassificationCode");
     prefill.remark = text("remark");

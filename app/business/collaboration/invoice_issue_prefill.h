@@ -2,6 +2,8 @@
 // the issuing page reads them.
 #pragma once
 
+#include "app/ui/format/money.h"
+
 #include <QString>
 
 #include <optional>
@@ -20,7 +22,7 @@ struct InvoiceIssuePrefill
     std::optional<QString> buyerTaxNo;
     std::optional<QString> email;
     std::optional<QString> phone;
-    std::optional<double> applyAmount;
+    std::optional<ui::Quantity> applyAmount;  // exact, as the record gave it
     std::optional<QString> goodsName;
     std::optional<QString> taxClassificationCode;
     std::optional<QString> remark;

@@ -4,6 +4,7 @@
 #include "app/desktop/desktop_integration.h"
 #include "app/desktop/update/frame_update_setup.h"
 #include "app/desktop/update/update_banner.h"
+#include "app/finance/invoice/views/issue_invoice_page.h"
 #include "app/ui/controls/page_stack.h"
 #include "app/ui/controls/snack_bar.h"
 #include "app/frame/shell/approval_centre_handle.h"
@@ -44,6 +45,8 @@ AppShell::AppShell(std::shared_ptr<backend::SessionStore> store, QWidget *parent
       m_stack(new QStackedWidget)
 {
     setObjectName(QStringLiteral("desktop-app-shell"));
+    // The business pages open the invoice form by page id; app/business cannot see app/finance.
+    finance::registerInvoicePages();
     setAutoFillBackground(true);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, QColor::fromRgb(st::kFrameBackground));

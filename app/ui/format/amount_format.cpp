@@ -94,4 +94,14 @@ QString formatAmountTenThousands(double value)
     return (value < 0 ? QStringLiteral("-") : QString()) + number + QLatin1Char('w');
 }
 
+QString formatAmount(const Quantity &value)
+{
+    const Quantity rounded = value.rounded(2, Rounding::halfUp);
+    const std::int64_t units = rounded.units;
+    u128 cents = units < 0 ? u128(-(units + 1)) + 1 : u128(units);
+    for (int scale = rounded.scale; scale < 2; ++scale)
+        cents *= 10;
+    return composeAmount(value.units < 0, cents);
+}
+
 }  // namespace kestrin::ui

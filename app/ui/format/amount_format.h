@@ -6,6 +6,7 @@
 namespace kestrin::ui {
 
 class Money;
+struct Quantity;
 
 // Rounds the exact binary value of value half-up to two decimals (0.125 -> 0.13, 2.675 -> 2.67);
 // the sign comes from the unrounded value (-0.004 -> -0.00); both zeros give 0.00.
@@ -15,5 +16,8 @@ QString formatAmount(const Money &value);
 // Chart value labels: from 10,000 on, ten-thousands with one decimal rounded as above and "w"
 // (12345 -> "1.2w", -25000 -> "-2.5w"); below that formatAmount (9999.5 -> "9,999.50").
 QString formatAmountTenThousands(double value);
+// The exact value rounded half away from zero to two decimals; the sign comes from the unrounded
+// value (-0.004 -> -0.00), a zero gives 0.00.
+QString formatAmount(const Quantity &value);
 
 }  // namespace kestrin::ui

@@ -378,6 +378,28 @@ Quantity Quantity::rounded(int decimals, Rounding rounding) const
     return Quantity{std::int64_t(divideRounded(units, scale - decimals, rounding)), decimals};
 }
 
+Quantity Quantity::dividedBy(const Quantity &divisor, int decimals, Rounding rounding) const
+{
+    checkScale(scale);
+    checkScale(divisor.scale);
+    checkScale(decimals);
+    if (divisor.units == 0)
+        throw std::domain_error("quantity divided by zero");
+    // value = units / 10^scale / (divisor.units / 10^divisor.scale); scaled by 10^decimals.
+    const int shift = decimals + divisor.scale - scale;
+    i128 numerator = units;
+    i128 denominator = divisor.units;
+    if (shift >= 0) {
+        // |units| < 2^63 and 10^shift must keep the product below 2^126.
+        if (shift > 36 || magnitudeOf(numerator) > (u128(1) << 126) / u128(powerOfTen(shift)))
+            throw MoneyOverflow();
+        numerator *= powerOfTen(shift);
+    } else {
+        denominator *= powerOfTen(-shift);
+    }
+    return Quantity{checked(divideRoundedBy(numerator, denominator, rounding)), decimals};
+}
+
 QString Quantity::toString() const
 {
     checkScale(scale);

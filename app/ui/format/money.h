@@ -60,6 +60,10 @@ struct Quantity {
     Quantity operator*(const Quantity &other) const;
     // The value rounded as asked to at most `decimals` places.
     Quantity rounded(int decimals, Rounding rounding) const;
+    // The exact quotient rounded once, as asked, to `decimals` places (0..18; trailing zeros kept,
+    // so 1 / 3 at 2 is {33, 2}). Throws std::domain_error for a zero divisor and MoneyOverflow when
+    // the result leaves the range.
+    Quantity dividedBy(const Quantity &divisor, int decimals, Rounding rounding = Rounding::halfUp) const;
     // Plain decimal text with `scale` decimals: "3.5", "-0.125", "12".
     QString toString() const;
     // The shortest text of the value: no trailing zeros, no point when whole ("2.5", "3", "-0.125").

@@ -81,3 +81,21 @@ TEST(WhenAll, RaisesTheFirstFailureOnlyAfterEveryRequestHasEnded)
     ASSERT_TRUE(kestrin::testing::waitFor([&] { return outcome.finished; }, 2000));
     EXPECT_EQ(outcome.failure, QStringLiteral("文档不存在"));
 }
+
+TEST(SettleFuture, HandsBackTheValueOrTheFailureWithoutThrowing)
+{
+    FakeBackend backend;
+    backend.envelope("GET", "/name", "甲");
+    backend.respond("GET", "/broken", FakeResponse::json({{"code", 500}, {"msg", "文档不存在"}}));
+    auto client = newApiClient(backend.baseUrl());
+
+    auto good = settleFuture(fetchName(*client, QStringLiteral("/name")));
+    auto bad = settleFuture(fetchName(*client, QStringLiteral("/broken")));
+    const SettledResult<QString> failed = waitForTask(std::move(bad));
+    const SettledResult<QString> settled = waitForTask(std::move(good));
+    EXPECT_EQ(settled.value, QStringLiteral("甲"));
+    EXPECT_FALSE(settled.error);
+    EXPECT_FALSE(failed.value);
+    ASSERT_TRUE(failed.error);
+    EXPECT_THROW(std::rethrow_exception(failed.error), ApiException);
+}

@@ -159,13 +159,15 @@ TEST(CollaborationRows, InvoicePrefillFallbacks)
     EXPECT_EQ(full.partyName, "甲");
     EXPECT_EQ(full.buyerName, "甲");
     EXPECT_EQ(full.email, "a@b");
-    EXPECT_EQ(full.applyAmount, 88.5);
+    EXPECT_EQ(full.applyAmount->shortestText(), "88.5");
     EXPECT_EQ(full.taskId, 77);
     EXPECT_FALSE(full.remark);
     EXPECT_FALSE(full.phone);
 
     const InvoiceIssuePrefill empty = invoicePrefillFromRecord(json("{}"));
-    EXPECT_EQ(empty.applyAmount, 0.0);  // always set
+    EXPECT_TRUE(empty.applyAmount->isZero());  // always set
+    // Read exactly: a double would carry 113.0565 as 113.05649999...
+    EXPECT_EQ(invoicePrefillFromRecord(json(R"({"applyAmount":113.0565})")).applyAmount->shortestText(), "113.0565");
     EXPECT_FALSE(empty.invoiceApplyId);
     EXPECT_FALSE(empty.taskId);
     EXPECT_EQ(invoicePrefillFromRecord(json(R"({"sourceType":"SALES_ORDER","sourceTypeCode":"3"})")).sourceType, "2");

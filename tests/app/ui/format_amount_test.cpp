@@ -56,6 +56,17 @@ TEST(FormatAmount, MoneyUsesTheSameGrouping)
               "-92,233,720,368,547,758.08");
 }
 
+TEST(FormatAmount, QuantityRoundsItsExactValueHalfAwayFromZero)
+{
+    const std::pair<const char *, const char *> cases[] = {
+        {"-0.004", "-0.00"}, {"0", "0.00"}, {"1.005", "1.01"}, {"2.675", "2.68"}, {"-2.675", "-2.68"},
+        {"1234567.891", "1,234,567.89"}, {"7", "7.00"}, {"0.5", "0.50"}, {"-1000", "-1,000.00"},
+        {"92233720368547758.07", "92,233,720,368,547,758.07"},
+    };
+    for (const auto &[text, shown] : cases)
+        EXPECT_EQ(formatAmount(*kestrin::ui::Quantity::parse(text)).toStdString(), shown) << text;
+}
+
 TEST(FormatDateYmd, PadsMonthAndDay)
 {
     EXPECT_EQ(kestrin::ui::formatDateYmd(QDate(2024, 3, 7)), QStringLiteral("2024-03-07"));

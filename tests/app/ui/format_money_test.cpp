@@ -180,6 +180,40 @@ TEST(Money, DividesExactlyWithTheRoundingAsked)
     EXPECT_THROW(Money::fromCents(kMax).dividedBy(*Quantity::parse("0.5"), Rounding::halfUp), MoneyOverflow);
 }
 
+TEST(Money, QuantityQuotientRoundsOnceFromTheExactValue)
+{
+    struct Case
+    {
+        const char *dividend;
+        const char *divisor;
+        int decimals;
+        const char *text;
+    };
+    const Case cases[] = {
+        {"1", "3", 2, "0.33"},
+        {"2", "3", 2, "0.67"},
+        {"-2", "3", 2, "-0.67"},        // half away from zero on both sides
+        {"1.005", "1", 2, "1.01"},      // a double would give 1.00
+        {"-1.005", "1", 2, "-1.01"},
+        {"100", "3", 8, "33.33333333"},
+        {"113", "1.13", 12, "100.000000000000"},
+        {"0.125", "1", 2, "0.13"},
+        {"1", "0.0000001", 0, "10000000"},
+        {"9223372036854775.807", "0.001", 0, "9223372036854775807"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.dividend) + " / " + c.divisor);
+        const Quantity q = Quantity::parse(c.dividend)->dividedBy(*Quantity::parse(c.divisor), c.decimals);
+        EXPECT_EQ(q.toString().toStdString(), c.text);
+        EXPECT_EQ(q.scale, c.decimals);
+    }
+    const Quantity one{1, 0};
+    EXPECT_THROW((void)one.dividedBy(Quantity(), 2), std::domain_error);
+    const Quantity largest{std::numeric_limits<std::int64_t>::max(), 0};
+    const Quantity thousandth{1, 3};
+    EXPECT_THROW((void)largest.dividedBy(thousandth, 2), MoneyOverflow);
+}
+
 TEST(Money, QuantitiesSumRoundAndWriteExactly)
 {
     EXPECT_EQ(*Quantity::parse("2") + *Quantity::parse("1.5"), (Quantity{35, 1}));

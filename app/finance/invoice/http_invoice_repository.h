@@ -1,0 +1,43 @@
+// The invoice repository over the backend. Each operation holds the client for its whole run.
+#pragma once
+
+#include "app/backend/api_client.h"
+#include "app/finance/invoice/invoice_repository.h"
+
+namespace kestrin::finance {
+
+// GET /invoice/config/subject (enable=true): the subjects in the reply's order.
+QCoro::Task<QList<TaxpayerSubject>> requestTaxpayerSubjects(backend::ApiClientPtr client);
+
+class HttpInvoiceRepository : public InvoiceRepository
+{
+public:
+    explicit HttpInvoiceRepository(backend::ApiClientPtr client);
+
+    const backend::ApiClientPtr &client() const { return m_client; }
+    // Tenant id "|" token of the client; the statistics cache keys begin with it.
+    QString issuingStatsCacheScope() const;
+
+    QCoro::Task<IssuingStats> fetchIssuingStats() override;
+    void invalidateIssuingStats() override;
+    QCoro::Task<SellerAccountPage> fetchSellerAccounts(bool authNeedAction, QString keyword = {}, int pageSize = 20) override;
+    QCoro::Task<ApplyTaskPage> fetchInvoiceApplyTasks(QString businessStatus, int pageSize) override;
+    QCoro::Task<IssuedResultPage> fetchIssuedResults(IssuedResultQuery query) override;
+
+    QCoro::Task<QList<TaxpayerSubject>> fetchTaxpayerSubjects() override;
+    QCoro::Task<QList<TaxClassificationRecord>> fetchTaxCatalog(QString taxpayerNum) override;
+    QCoro::Task<QList<GoodsTemplate>> fetchAvailableTemplates(QString taxpayerNum, int kindCode, QString sceneApiNo) override;
+    QCoro::Task<QList<SellerShop>> fetchSellerShops(QString taxpayerNum) override;
+    QCoro::Task<QList<SellerTaxAccount>> fetchIssuingAccounts(QString taxpayerNum) override;
+    QCoro::Task<std::optional<InvoiceApplicationDetail>> fetchInvoiceApplicationDetail(qint64 applicationId) override;
+
+    QCoro::Task<QString> fetchInvoiceRequestSerialNo() override;
+    QCoro::Task<IssueRequestOutcome> postInvoiceRequest(IssueRequestDraft draft) override;
+    QCoro::Task<std::optional<qint64>> createInvoiceApplication(IssueApplicationDraft draft) override;
+    QCoro::Task<bool> bindApplicationToSource(qint64 applicationId, InvoiceIssuePrefill prefill) override;
+
+private:
+    backend::ApiClientPtr m_client;
+};
+
+}  // namespace kestrin::finance

@@ -1,0 +1,298 @@
+#include "app/finance/invoice/invoice_item_rows.h"
+
+namespace kestrin::finance {
+
+using ui::MoneyOverflow;
+using ui::Rounding;
+
+namespace {
+
+bool isUsableFactor(const std::optional<Quantity> &value) { return value && !value->isZero(); }
+
+Quantity onePlus(const Quantity &rate) { return Quantity{1, 0} + rate; }
+
+InvoiceItemRow withTaxAmountOf(InvoiceItemRow row)
+{
+    const ItemAmounts amounts = computeItemAmounts(row);
+    row.taxAmount = amounts.valid ? formatTwoDecimals(amounts.taxAmount) : QString();
+    return row;
+}
+
+// Fills one derived field of the row; may throw MoneyOverflow for values beyond the range.
+void deriveOneField(InvoiceItemRow &row, ItemField edited)
+{
+    const auto q = parseOptionalDecimal(row.quantity);
+    const auto p = parseOptionalDecimal(row.unitPrice);
+    const auto a = parseOptionalDecimal(row.invoiceAmount);
+    const bool quantityUsable = isUsableFactor(q);
+    const bool priceUsable = isUsableFactor(p);
+    auto setAmount = [&] { row.invoiceAmount = formatTwoDecimals(*q * *p); };
+    auto setPrice = [&] { row.unitPrice = formatDecimalTrimmed(a->dividedBy(*q, 8)); };
+    auto setQuantity = [&] { row.quantity = formatTwoDecimals(a->dividedBy(*p, 2)); };
+    switch (edited) {
+    case ItemField::quantity:
+        if (quantityUsable && priceUsable)
+            setAmount();
+        else if (quantityUsable && a)
+            setPrice();
+        break;
+    case ItemField::unitPrice:
+        if (quantityUsable && priceUsable)
+            setAmount();
+        else if (priceUsable && a)
+            setQuantity();
+        break;
+    case ItemField::invoiceAmount:
+        if (quantityUsable && a)
+            setPrice();
+        else if (priceUsable && a)
+            setQuantity();
+        break;
+    case ItemField::none:
+        if (quantityUsable && priceUsable && !a)
+            setAmount();
+        else if (quantityUsable && a && !priceUsable)
+            setPrice();
+        else if (!quantityUsable && priceUsable && a)
+            setQuantity();
+        break;
+    }
+}
+
+}  // namespace
+
+bool isInvoiceItemRowBlank(const InvoiceItemRow &row)
+{
+    for (const QString *field : {&row.goodsName, &row.spec, &row.unit, &row.taxClassificationCode, &row.invoiceAmount,
+                                 &row.quantity, &row.unitPrice, &row.taxRateValue})
+        if (!field->trimmed().isEmpty())
+            return false;
+    return true;
+}
+
+ItemAmounts computeItemAmounts(const InvoiceItemRow &row)
+{
+    const auto a = parseOptionalDecimal(row.invoiceAmount);
+    if (!a)
+        return {};
+    const Quantity r = parseOptionalDecimal(row.taxRateValue).value_or(Quantity{});
+    ItemAmounts amounts;
+    try {
+        if (row.includeTaxFlag == QLatin1String("0")) {
+            amounts.amountExcludingTax = *a;
+            amounts.taxAmount = r.isPositive() ? *a * r : Quantity{};
+            amounts.totalAmount = *a + amounts.taxAmount;
+        } else {
+            amounts.amountExcludingTax = r.isPositive() ? a->dividedBy(onePlus(r), kItemNetDecimals) : *a;
+            amounts.totalAmount = *a;
+            amounts.taxAmount = *a + -amounts.amountExcludingTax;
+        }
+    } catch (const MoneyOverflow &) {
+        return {};
+    }
+    amounts.valid = true;
+    return amounts;
+}
+
+InvoiceItemRow recalculateItemRow(InvoiceItemRow row, ItemField edited)
+{
+    const InvoiceItemRow given = row;
+    try {
+        deriveOneField(row, edited);
+    } catch (const MoneyOverflow &) {
+        row = given;  // a derived value beyond the range is not written
+    }
+    return withTaxAmountOf(std::move(row));
+}
+
+InvoiceItemRow blankItemRow(bool includeTax)
+{
+    InvoiceItemRow row;
+    row.includeTaxFlag = includeTax ? QStringLiteral("1") : QStringLiteral("0");
+    return row;
+}
+
+bool itemsIncludeTax(const InvoiceItemRows &rows)
+{
+    for (const InvoiceItemRow &row : rows)
+        if (row.includeTaxFlag == QLatin1String("0"))
+            return false;
+    return true;
+}
+
+InvoiceItemRows withItemRowAdded(InvoiceItemRows rows)
+{
+    rows.append(blankItemRow(itemsIncludeTax(rows)));
+    return rows;
+}
+
+InvoiceItemRows resetItemRows(const InvoiceItemRows &rows) { return {blankItemRow(itemsIncludeTax(rows))}; }
+
+InvoiceItemRows withItemRowRemoved(InvoiceItemRows rows, qsizetype index)
+{
+    if (rows.size() == 1)
+        return {blankItemRow(true)};
+    if (index >= 0 && index < rows.size())
+        rows.removeAt(index);
+    return rows;
+}
+
+InvoiceItemRows withItemRowUpdated(InvoiceItemRows rows, qsizetype index, const InvoiceItemRow &row, ItemField edited)
+{
+    if (index >= 0 && index < rows.size())
+        rows[index] = recalculateItemRow(row, edited);
+    return rows;
+}
+
+InvoiceItemRows withItemsIncludeTax(const InvoiceItemRows &rows, bool includeTax)
+{
+    InvoiceItemRows converted;
+    converted.reserve(rows.size());
+    const QString flag = includeTax ? QStringLiteral("1") : QStringLiteral("0");
+    for (InvoiceItemRow row : rows) {
+        const Quantity r = parseOptionalDecimal(row.taxRateValue).value_or(Quantity{});
+        const auto a = parseOptionalDecimal(row.invoiceAmount);
+        if (!a) {
+            row.taxAmount.clear();
+            row.includeTaxFlag = flag;
+            converted.append(row);
+            continue;
+        }
+        const InvoiceItemRow given = row;
+        try {
+            Quantity n = *a;
+            if (includeTax && row.includeTaxFlag != QLatin1String("1"))
+                n = *a * onePlus(r);
+            else if (!includeTax && row.includeTaxFlag != QLatin1String("0") && r.isPositive())
+                n = a->dividedBy(onePlus(r), kItemNetDecimals);
+            const QString amountText = formatTwoDecimals(n);
+            row.invoiceAmount = amountText;
+            row.includeTaxFlag = flag;
+            const auto q = parseOptionalDecimal(row.quantity);
+            if (isUsableFactor(q))
+                row.unitPrice = formatDecimalTrimmed(n.dividedBy(*q, 8));
+        } catch (const MoneyOverflow &) {
+            row = given;
+            row.includeTaxFlag = flag;
+        }
+        converted.append(recalculateItemRow(row, ItemField::none));
+    }
+    return converted;
+}
+
+InvoiceItemRows rowsOnBasisOf(const InvoiceItemRows &current, const InvoiceItemRows &replacement)
+{
+    const QString flag = itemsIncludeTax(current) ? QStringLiteral("1") : QStringLiteral("0");
+    InvoiceItemRows rows;
+    for (InvoiceItemRow row : replacement) {
+        row.includeTaxFlag = flag;
+        rows.append(recalculateItemRow(row, ItemField::none));
+    }
+    return rows;
+}
+
+std::optional<ItemTotals> itemTotals(const InvoiceItemRows &rows)
+{
+    ItemTotals totals;
+    try {
+        for (const InvoiceItemRow &row : rows) {
+            const ItemAmounts amounts = computeItemAmounts(row);
+            if (!amounts.valid)
+                continue;
+            totals.amountExcludingTax += amounts.amountExcludingTax;
+            totals.taxAmount += amounts.taxAmount;
+            totals.amountWithTax += amounts.totalAmount;
+        }
+    } catch (const MoneyOverflow &) {
+        return std::nullopt;
+    }
+    return totals;
+}
+
+InvoiceItemRows itemRowsForSubmission(const InvoiceItemRows &rows)
+{
+    InvoiceItemRows kept;
+    for (const InvoiceItemRow &row : rows) {
+        if (isInvoiceItemRowBlank(row))
+            continue;
+        InvoiceItemRow trimmed{row.goodsName.trimmed(),     row.spec.trimmed(),       row.unit.trimmed(),
+                               row.taxClassificationCode.trimmed(), row.invoiceAmount.trimmed(), row.quantity.trimmed(),
+                               row.unitPrice.trimmed(),     row.taxRateValue.trimmed(), row.includeTaxFlag.trimmed(),
+                               row.taxAmount.trimmed()};
+        if (trimmed.includeTaxFlag.isEmpty())
+            trimmed.includeTaxFlag = QStringLiteral("1");
+        kept.append(trimmed);
+    }
+    return kept;
+}
+
+Quantity quantityTotal(const InvoiceItemRows &rows)
+{
+    Quantity total;
+    try {
+        for (const InvoiceItemRow &row : rows)
+            total += parseOptionalDecimal(row.quantity).value_or(Quantity{});
+    } catch (const MoneyOverflow &) {
+        return Quantity{};
+    }
+    return total;
+}
+
+std::optional<InvoiceItemRows> rowsWithPrefillAmount(const InvoiceItemRows &rows, std::optional<Quantity> applyAmount)
+{
+    if (!applyAmount || !applyAmount->isPositive() || rows.isEmpty())
+        return std::nullopt;
+    InvoiceItemRows filled = rows;
+    InvoiceItemRow first = filled.first();
+    first.invoiceAmount = applyAmount->isWhole() ? applyAmount->fixedText(0) : formatTwoDecimals(*applyAmount);
+    filled[0] = recalculateItemRow(first, ItemField::invoiceAmount);
+    return filled;
+}
+
+GoodsPrefillSource goodsPrefillSource(const std::optional<InvoiceApplicationDetail> &detail,
+                                      const QString &prefillGoodsName, const QString &prefillCode,
+                                      std::optional<Quantity> prefillAmount)
+{
+    auto firstFilled = [](const QString &a, const QString &b) {
+        return !a.trimmed().isEmpty() ? a : !b.trimmed().isEmpty() ? b : QString();
+    };
+    GoodsPrefillSource source;
+    source.goodsName = firstFilled(detail ? detail->goodsName : QString(), prefillGoodsName);
+    source.taxClassificationCode = firstFilled(detail ? detail->taxClassificationCode : QString(), prefillCode);
+    if (detail && detail->amount.isPositive())
+        source.amount = detail->amount;
+    else if (prefillAmount)
+        source.amount = *prefillAmount;
+    if (detail && detail->quantity.isPositive())
+        source.quantity = detail->quantity;
+    return source;
+}
+
+std::optional<InvoiceItemRows> rowsWithPrefillGoods(const InvoiceItemRows &rows, const GoodsPrefillSource &source)
+{
+    if (rows.isEmpty())
+        return std::nullopt;
+    const bool amountGiven = source.amount.isPositive();
+    if (source.goodsName.isEmpty() && source.taxClassificationCode.isEmpty() && !amountGiven)
+        return std::nullopt;
+    InvoiceItemRow first = rows.first();
+    first.quantity = formatTwoDecimals(source.quantity);
+    if (amountGiven) {
+        try {
+            first.unitPrice = formatDecimalTrimmed(source.amount.dividedBy(source.quantity, 8));
+        } catch (const MoneyOverflow &) {
+        }
+        first.invoiceAmount = formatTwoDecimals(source.amount);
+    }
+    if (!source.goodsName.isEmpty())
+        first.goodsName = source.goodsName;
+    if (!source.taxClassificationCode.isEmpty())
+        first.taxClassificationCode = source.taxClassificationCode;
+    if (first.taxRateValue.trimmed().isEmpty() && !source.catalogRate.isEmpty())
+        first.taxRateValue = source.catalogRate;
+    InvoiceItemRows filled = rows;
+    filled[0] = recalculateItemRow(first, amountGiven ? ItemField::invoiceAmount : ItemField::none);
+    return filled;
+}
+
+}  // namespace kestrin::finance

@@ -1,0 +1,80 @@
+// The invoice screens' one road to the invoice service. Screens hold an InvoiceRepository (the
+// interface); HttpInvoiceRepository is its implementation over the session's ApiClient, with its
+// operations in files by area.
+#pragma once
+
+#include "app/finance/invoice/invoice_issue_records.h"
+
+#include <QCoroTask>
+#include <QDateTime>
+
+#include <memory>
+
+namespace kestrin::backend {
+class SessionStore;
+struct LoginResult;
+}
+
+namespace kestrin::business {
+class BusinessSession;
+}
+
+namespace kestrin::finance {
+
+struct IssuedResultQuery
+{
+    int pageNumber = 0;
+    int pageSize = 20;
+    QString keyword;
+    QString redFlushStatus;
+    QString resultStatus;
+    std::optional<QDateTime> issueDateStart;
+    std::optional<QDateTime> issueDateEnd;
+};
+
+inline constexpr const char *kIssueSceneApiNo = "2.9";
+
+class InvoiceRepository
+{
+public:
+    virtual ~InvoiceRepository() = default;
+
+    // Workbench reads.
+    virtual QCoro::Task<IssuingStats> fetchIssuingStats() = 0;
+    // Drops the cached statistics of this tenant and token (every taxpayer).
+    virtual void invalidateIssuingStats() = 0;
+    virtual QCoro::Task<SellerAccountPage> fetchSellerAccounts(bool authNeedAction, QString keyword = {}, int pageSize = 20) = 0;
+    virtual QCoro::Task<ApplyTaskPage> fetchInvoiceApplyTasks(QString businessStatus, int pageSize) = 0;
+    virtual QCoro::Task<IssuedResultPage> fetchIssuedResults(IssuedResultQuery query) = 0;
+
+    // Issuing configuration.
+    virtual QCoro::Task<QList<TaxpayerSubject>> fetchTaxpayerSubjects() = 0;
+    virtual QCoro::Task<QList<TaxClassificationRecord>> fetchTaxCatalog(QString taxpayerNum) = 0;
+    virtual QCoro::Task<QList<GoodsTemplate>> fetchAvailableTemplates(QString taxpayerNum, int kindCode, QString sceneApiNo) = 0;
+    virtual QCoro::Task<QList<SellerShop>> fetchSellerShops(QString taxpayerNum) = 0;
+    virtual QCoro::Task<QList<SellerTaxAccount>> fetchIssuingAccounts(QString taxpayerNum) = 0;
+    virtual QCoro::Task<std::optional<InvoiceApplicationDetail>> fetchInvoiceApplicationDetail(qint64 applicationId) = 0;
+
+    // Issuing.
+    virtual QCoro::Task<QString> fetchInvoiceRequestSerialNo() = 0;
+    // Drops the cached statistics when the request was accepted.
+    virtual QCoro::Task<IssueRequestOutcome> postInvoiceRequest(IssueRequestDraft draft) = 0;
+    virtual QCoro::Task<std::optional<qint64>> createInvoiceApplication(IssueApplicationDraft draft) = 0;
+    // True when nothing needed binding or the bind succeeded; false when it failed (never throws
+    // for a failed request).
+    virtual QCoro::Task<bool> bindApplicationToSource(qint64 applicationId, InvoiceIssuePrefill prefill) = 0;
+};
+
+using InvoiceRepositoryPtr = std::shared_ptr<InvoiceRepository>;
+
+// Over the store's current connection (blank token or tenant left out); a store without a base
+// URL still gives a repository, whose calls fail as the client does.
+InvoiceRepositoryPtr createInvoiceRepository(const backend::SessionStore &store);
+// The same for a page handed a business session.
+InvoiceRepositoryPtr invoiceRepositoryForScreen(const business::BusinessSession &session);
+
+// Refreshes the signed-in session through GET /auth/bootstrap on a one-off client, closed in every
+// outcome. Fails with "当前未登录" without a user or token.
+QCoro::Task<backend::LoginResult> refreshSessionViaBootstrap(std::shared_ptr<backend::SessionStore> store);
+
+}  // namespace kestrin::finance

@@ -1,0 +1,189 @@
+// Issuing from the form state: the bodies on the fake's log, the application created once and
+// bound, the outcome dialogs, one serial across retries, "继续开票" and its failed serial refresh.
+#include "blue_invoice_form_test_support.h"
+
+#include <gtest/gtest.h>
+
+
+namespace blue_invoice_submission_test {
+
+using namespace invoice_testing;
+
+InvoiceIssuePrefill salesOrderPrefill()
+{
+    InvoiceIssuePrefill prefill;
+    prefill.sourceType = QStringLiteral("2");
+    prefill.sourceId = QStringLiteral("SO 9");
+    prefill.sourceNo = QStringLiteral("SO-0009");
+    prefill.taskId = 3;
+    prefill.buyerName = QStringLiteral("丙公司");
+    return prefill;
+}
+
+TEST(BlueInvoiceSubmission, SendsTheExactRequestAndClosesWithTrue)
+{
+    FormFixture f;
+    BlueInvoiceFormState &form = f.filled();
+    form.setText(InvoiceFormText::payee, QStringLiteral(" 收款人 "));
+    form.choosePayChannel(QStringLiteral("bank"));
+    waitForTask(form.submit());
+    ASSERT_TRUE(f.host.messages.isEmpty()) << f.host.messages.join(QLatin1Char('|')).toStdString();
+    const auto requests = f.invoice.requestsTo(QStringLiteral("/invoice/requests"));
+    ASSERT_EQ(requests.size(), 1);
+    const Json body = requests[0].json();
+    const std::string items =
+        R"([{"goodsName":"服务器","spec":"","unit":"","taxClassificationCode":"1090511","invoiceAmount":"113.0565",)"
+        R"("quantity":"","unitPrice":"","taxRateValue":"0.13","includeTaxFlag":"1","taxAmount":"13.01"}])";
+    const std::string snapshot =
+        R"({"version":1,"meta":{"sceneApiNo":"2.9","invoiceReqSerialNo":"SN-1","invoiceIssueKindCode":82,"tradeId":null,)"
+        R"("applicationId":null,"sourceNo":null},"buyer":{"buyerName":"丙公司","buyerTaxpayerNum":"","takerEmail":"",)"
+        R"("takerTel":"","isNaturalPerson":false,"address":"","phone":"","bankName":"","bankAccount":""},)"
+        R"("seller":{"subjectName":"乙科技有限公司","taxpayerNum":"91310000MA1K0002","shopNum":"B-S2","shopName":"乙二店",)"
+        R"("account":"B-ACC","accountName":"乙开票员","address":"上海市二号","phone":"021-9","bankName":"建设银行",)"
+        R"("bankAccount":"6227-2"},"payment":{"payChannel":"bank","transactionNo":""},)"
+        R"("remarkInfo":{"remark":"","payee":"收款人","reviewer":""},)"
+        R"("handler":{"name":"","country":"","certType":"","certNo":"","naturalTaxNo":""},"itemList":)" + items + "}";
+    Json expected = Json::parse(R"({"applicationId":null,"tradeId":null,"invoiceReqSerialNo":"SN-1",
+        "taxpayerNum":"91310000MA1K0002","shopNum":"B-S2","account":"B-ACC","invoiceAmount":113.0565,
+        "invoiceIssueKindCode":82,"buyerName":"丙公司","buyerTaxpayerNum":null,"takerEmail":null,"takerTel":null,
+        "tradeNo":null,"remark":null,"qrcodeNo":null})");
+    expected["itemListJson"] = items;
+    expected["requestSnapshotJson"] = snapshot;
+    EXPECT_EQ(body.dump(), expected.dump());
+    EXPECT_TRUE(requests[0].body.contains("\"invoiceAmount\":113.0565,"));  // a number, exactly
+    ASSERT_EQ(f.host.acceptedDialogs.size(), 1);
+    EXPECT_EQ(f.host.acceptedDialogs[0].message, "开票请求已受理");
+    EXPECT_EQ(f.host.closes, QList<bool>{true});
+    EXPECT_FALSE(form.submitting());
+    // Not bindable: no application, no bind.
+    EXPECT_TRUE(f.invoice.requestsTo(QStringLiteral("/invoice/applications")).isEmpty());
+}
+
+TEST(BlueInvoiceSubmission, AFailedBindKeepsTheNewApplicationForTheRetry)
+{
+    FormFixture f;
+    f.invoice.failingBinds = 1;
+    BlueInvoiceFormState &form = f.filled({nullptr, std::nullopt, salesOrderPrefill()});
+    waitForTask(form.submit());
+    EXPECT_EQ(f.host.messages, QStringList{QStringLiteral("提交失败：申请单已创建，但关联业务单据失败")});
+    EXPECT_TRUE(f.invoice.requestsTo(QStringLiteral("/invoice/requests")).isEmpty());
+    EXPECT_FALSE(form.submitting());
+
+    waitForTask(form.submit());
+    const auto creates = f.invoice.requestsTo(QStringLiteral("/invoice/applications"));
+    ASSERT_EQ(creates.size(), 1);  // created once
+    EXPECT_EQ(creates[0].json().dump(),
+              R"({"tradeId":null,"tradeNo":null,"buyerName":"丙公司","buyerTaxNo":null,"goodsName":"服务器",)"
+              R"("taxClassificationCode":"1090511","email":null,"phone":null,"amount":113.0565,"quantity":null,"remark":null})");
+    QStringList binds;
+    for (const QString &target : f.invoice.targets())
+        if (target.contains(QLatin1String("bind-invoice-application")))
+            binds.append(target);
+    // Before the first request, again before the retried one, and once after it was accepted.
+    EXPECT_EQ(binds, QStringList(3, QStringLiteral("POST /biz/sales-order/SO%209/bind-invoice-application")));
+    const auto issues = f.invoice.requestsTo(QStringLiteral("/invoice/requests"));
+    ASSERT_EQ(issues.size(), 1);
+    EXPECT_EQ(issues[0].json()["applicationId"], 7);
+    EXPECT_EQ(issues[0].json()["invoiceReqSerialNo"], "SN-1");
+    EXPECT_EQ(f.server.requestsTo(QStringLiteral("/biz/sales-order/SO 9/bind-invoice-application"))[0].json().dump(),
+              R"({"applicationId":7,"collaborationTaskId":3})");
+    EXPECT_EQ(f.host.closes, QList<bool>{true});
+}
+
+TEST(BlueInvoiceSubmission, NotCompletedKeepsTheFormAndTheSerial)
+{
+    FormFixture f;
+    f.invoice.issueReply = invoiceJson(R"({"code":0,"msg":"ok","data":{"success":false,"rawProviderCode":"720007",
+        "displayMessage":"请先完成身份认证"}})");
+    BlueInvoiceFormState &form = f.filled();
+    waitForTask(form.submit());
+    waitForTask(form.submit());
+    ASSERT_EQ(f.host.notCompletedDialogs.size(), 2);
+    EXPECT_EQ(f.host.notCompletedDialogs[0].rawProviderCode, kIdentityAuthRequiredCode);
+    EXPECT_EQ(f.host.notCompletedDialogs[0].message, "请先完成身份认证");
+    const auto issues = f.invoice.requestsTo(QStringLiteral("/invoice/requests"));
+    ASSERT_EQ(issues.size(), 2);
+    EXPECT_EQ(issues[1].json()["invoiceReqSerialNo"], "SN-1");
+    EXPECT_EQ(form.text(InvoiceFormText::buyerName), "丙公司");
+    EXPECT_TRUE(f.host.closes.isEmpty());
+    EXPECT_FALSE(form.issuedSomething());
+
+    // A request that fails outright: the user text after "提交失败：".
+    f.invoice.answer("POST", QStringLiteral("/invoice/requests"), FakeResponse::envelope(nullptr, 500, QStringLiteral("税局超时")));
+    waitForTask(form.submit());
+    EXPECT_EQ(f.host.messages, QStringList{QStringLiteral("提交失败：税局超时")});
+}
+
+TEST(BlueInvoiceSubmission, ASecondPressDuringTheChecksSendsNothing)
+{
+    FormFixture f;
+    BlueInvoiceFormState &form = f.filled();
+    FakeResponse slow = FakeResponse::envelope(Json{{"items", f.invoice.catalogs[FakeInvoiceBackend::kSellerB]}});
+    slow.delayMs = 300;
+    f.invoice.answer("GET", QStringLiteral("/invoice/tax-classifications/catalog"), slow);
+    auto first = form.submit();
+    waitForTask(form.submit());  // returns at once
+    waitForTask(std::move(first));
+    EXPECT_EQ(f.invoice.requestsTo(QStringLiteral("/invoice/requests")).size(), 1);
+    EXPECT_EQ(f.invoice.requestsTo(QStringLiteral("/invoice/tax-classifications/catalog")).size(), 1);
+}
+
+TEST(BlueInvoiceSubmission, ContinueIssuingClearsTheBuyerAndLinesAndKeepsTheRest)
+{
+    FormFixture f;
+    f.host.continueAfterAccepted = true;
+    BlueInvoiceFormState &form = f.filled();
+    form.setText(InvoiceFormText::handlerName, QStringLiteral("经办人"));
+    form.setText(InvoiceFormText::buyerAddress, QStringLiteral("地址"));
+    form.choosePayChannel(QStringLiteral("wechat"));
+    form.setNaturalPerson(true);
+    form.toggleSection(InvoiceFormSection::payment);
+    waitForTask(form.submit());
+    EXPECT_EQ(form.invoiceReqSerialNo(), "SN-2");
+    EXPECT_TRUE(form.text(InvoiceFormText::buyerName).isEmpty());
+    EXPECT_TRUE(form.text(InvoiceFormText::buyerAddress).isEmpty());
+    EXPECT_EQ(form.itemRows(), InvoiceItemRows{blankItemRow()});
+    EXPECT_FALSE(form.isNaturalPerson());
+    EXPECT_EQ(form.text(InvoiceFormText::handlerName), "经办人");
+    EXPECT_EQ(form.payChannel(), "wechat");
+    EXPECT_TRUE(form.expanded(InvoiceFormSection::payment));
+    EXPECT_TRUE(form.isReadyToSubmit());
+    EXPECT_TRUE(f.host.closes.isEmpty());
+    form.close();  // the back arrow after an accepted invoice
+    EXPECT_EQ(f.host.closes, QList<bool>{true});
+}
+
+TEST(BlueInvoiceSubmission, AFailedSerialRefreshAfterAnAcceptedInvoiceClearsTheFormAndWaitsForAReload)
+{
+    FormFixture f;
+    f.host.continueAfterAccepted = true;
+    BlueInvoiceFormState &form = f.filled();
+    f.invoice.answer("GET", QStringLiteral("/invoice/requests/serial-no"),
+                     FakeResponse::envelope(nullptr, 500, QStringLiteral("流水号服务不可用")));
+    waitForTask(form.submit());
+    EXPECT_TRUE(f.host.messages.isEmpty());  // the invoice was accepted: no "提交失败"
+    EXPECT_TRUE(form.invoiceReqSerialNo().isEmpty());
+    EXPECT_EQ(form.optionsError(), "流水号服务不可用");
+    EXPECT_EQ(form.itemRows(), InvoiceItemRows{blankItemRow()});
+    EXPECT_FALSE(form.isReadyToSubmit());
+    waitForTask(form.submit());
+    EXPECT_EQ(f.host.messages, QStringList{invoice_form_text::notReady});
+    EXPECT_EQ(f.invoice.requestsTo(QStringLiteral("/invoice/requests")).size(), 1);
+}
+
+TEST(BlueInvoiceSubmission, AClosedFormDropsTheLateReply)
+{
+    FormFixture f;
+    BlueInvoiceFormState &form = f.filled();
+    FakeResponse slow = FakeResponse::json(f.invoice.issueReply);
+    slow.delayMs = 200;
+    f.invoice.answer("POST", QStringLiteral("/invoice/requests"), slow);
+    auto running = form.submit();
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return !f.invoice.requestsTo(QStringLiteral("/invoice/requests")).isEmpty(); }, 2000));
+    f.state.reset();
+    waitForTask(std::move(running));
+    EXPECT_TRUE(f.host.acceptedDialogs.isEmpty());
+    EXPECT_TRUE(f.host.messages.isEmpty());
+}
+
+}  // namespace blue_invoice_submission_test

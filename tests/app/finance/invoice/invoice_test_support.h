@@ -1,0 +1,58 @@
+#pragma once
+// What the invoice tests share: a live repository on the fake backend with short limits, a
+// signed-in session, JSON literals.
+
+#include "app/backend/app_errors.h"
+#include "app/backend/session_store.h"
+#include "app/finance/invoice/http_invoice_repository.h"
+#include "fakes/fake_invoice_backend.h"
+#include "fakes/memory_secure_storage.h"
+#include "fakes/wait_for_task.h"
+
+namespace invoice_testing {
+
+using kestrin::backend::Json;
+using kestrin::fakes::FakeBackend;
+using kestrin::fakes::FakeInvoiceBackend;
+using kestrin::fakes::FakeRequest;
+using kestrin::fakes::FakeResponse;
+using kestrin::fakes::waitForTask;
+
+inline Json invoiceJson(const char *text) { return Json::parse(text); }
+
+inline std::shared_ptr<kestrin::finance::HttpInvoiceRepository> liveInvoiceRepository(FakeBackend &server,
+                                                                                       const char *tenant = "100",
+                                                                                       const char *token = "t")
+{
+    auto client = kestrin::backend::newApiClient(server.baseUrl(), QString::fromUtf8(token), QString::fromUtf8(tenant));
+    kestrin::backend::ApiTimeouts timeouts;
+    timeouts.connectMs = 1000;
+    timeouts.headMs = 1500;
+    timeouts.bodyMs = 1500;
+    timeouts.retryDelayUnitMs = 10;
+    client->setTimeouts(timeouts);
+    return std::make_shared<kestrin::finance::HttpInvoiceRepository>(std::move(client));
+}
+
+inline std::shared_ptr<kestrin::backend::SessionStore> invoiceSession(const QString &baseUrl, const char *token = "t")
+{
+    auto store = std::make_shared<kestrin::backend::SessionStore>(std::make_shared<kestrin::fakes::MemorySecureStorage>());
+    Json login = invoiceJson(R"({"userInfo":{"id":"7","name":"张三","account":"zs"},"currentOrgId":"100",
+        "orgList":[{"id":"100","name":"财务部","spaceType":"STANDARD"}]})");
+    login["token"] = token;
+    store->applyLoginResult(login, QStringLiteral("zs"), baseUrl);
+    return store;
+}
+
+template <typename T>
+QString invoiceFailureText(QCoro::Task<T> task)
+{
+    try {
+        waitForTask(std::move(task));
+    } catch (const std::exception &error) {
+        return kestrin::backend::errorTextForm(error);
+    }
+    return QString();
+}
+
+}  // namespace invoice_testing

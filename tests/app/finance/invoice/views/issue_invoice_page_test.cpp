@@ -1,0 +1,273 @@
+// The issuing page through its real widgets: opened by the collaboration list's "去开票", filled,
+// a code picked, a template applied, submitted, closed with true so the list reloads; the
+// layouts' widths; the compact layout; the kind dialog; an editor keeping its caret.
+#include "app/business/collaboration/collaboration_record_list_page.h"
+#include "app/business/collaboration/views/collaboration_row_list.h"
+#include "app/business/shared/business_session.h"
+#include "app/finance/invoice/views/blue_invoice_desktop_page.h"
+#include "app/finance/invoice/views/invoice_form_dialogs.h"
+#include "app/finance/invoice/views/invoice_item_table.h"
+#include "app/finance/invoice/views/issue_invoice_page.h"
+#include "app/ui/controls/page_stack.h"
+#include "app/ui/theme/theme.h"
+#include "fakes/fake_collaboration_backend.h"
+#include "../invoice_test_support.h"
+#include "support/eventually.h"
+#include "support/screenshots.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTableView>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace kestrin::finance;
+
+namespace issue_invoice_page_test {
+
+using namespace invoice_testing;
+using kestrin::business::BusinessSession;
+using kestrin::fakes::FakeCollaborationBackend;
+
+void themed()
+{
+    static const bool applied = [] {
+        kestrin::ui::applyTheme(*qApp);
+        return true;
+    }();
+    (void)applied;
+}
+
+template <typename T = QWidget>
+T *waitForChild(QWidget *root, const QString &key, int ms = 3000)
+{
+    T *found = nullptr;
+    (void)kestrin::testing::waitFor([&] {
+        QApplication::processEvents();
+        found = nullptr;
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (!found && top->isVisible())
+                found = top->findChild<T *>(key);
+        if (!found)
+            found = root->findChild<T *>(key);
+        return found != nullptr && found->isVisible();
+    }, ms);
+    return found;
+}
+
+void clickCell(QTableView *view, int row, int column, QPoint inCell)
+{
+    const QRect cell = view->visualRect(view->model()->index(row, column));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell.topLeft() + inCell);
+}
+
+void clickTaxCodeButton(QTableView *view, int row)
+{
+    const QRect cell = view->visualRect(view->model()->index(row, itemColumnName));
+    const QPoint centre = InvoiceItemDelegate::taxCodeButtonRect(cell).center();
+    QTest::mousePress(view->viewport(), Qt::LeftButton, {}, centre);
+    QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, centre);
+}
+
+// Opens the editor of a cell and types the text into it, keystroke by keystroke.
+QLineEdit *typeIntoCell(QTableView *view, int row, int column, const QString &text)
+{
+    view->edit(view->model()->index(row, column));
+    QApplication::processEvents();
+    auto *editor = view->viewport()->findChild<QLineEdit *>(QStringLiteral("desktop-invoice-item-editor"));
+    if (!editor)
+        return nullptr;
+    editor->selectAll();
+    QTest::keyClicks(editor, text);
+    return editor;
+}
+
+TEST(IssueInvoicePageFlow, FromTheRecordListToAnIssuedInvoiceAndBack)
+{
+    themed();
+    registerInvoicePages();
+    FakeBackend server;
+    FakeInvoiceBackend invoice(server);
+    FakeCollaborationBackend collaboration(server);  // its list routes win over the invoice fake's
+    collaboration.setRecords(FakeCollaborationBackend::invoicePath(),
+                             {Json::parse(R"({"id":3,"sourceType":"2","sourceId":"SO9","sourceNo":"SO-0009","partyName":"丙公司",
+                                 "applyAmount":113,"status":"PENDING","applicationTime":"2026-05-01"})")});
+    auto store = invoiceSession(server.baseUrl());
+    BusinessSession session(store, QStringLiteral("scope"));
+    kestrin::business::CollaborationListConfig config;
+    config.apiClient = liveInvoiceRepository(server)->client();
+    config.kind = kestrin::business::BusinessCollaborationKind::invoice;
+    config.session = &session;
+    config.user = {"7", "张三"};
+    kestrin::ui::PageStack stack;
+    auto *list = new kestrin::business::CollaborationRecordListPage(config);
+    stack.setRootPage(list);
+    stack.resize(1440, 960);
+    stack.show();
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return !list->state().busy() && list->rowsView()->rowModel()->rowCount() == 1; }, 5000))
+        << invoice.targets().join(QLatin1Char('\n')).toStdString();
+    QApplication::processEvents();
+
+    // "去开票" pushes the issuing page with the record's prefill.
+    const QRect goIssue = list->rowsView()->buttonRect(0, 1);
+    ASSERT_FALSE(goIssue.isNull());
+    QTest::mouseClick(list->rowsView()->viewport(), Qt::LeftButton, {}, goIssue.translated(-list->rowsView()->viewport()->pos()).center());
+    auto *page = qobject_cast<IssueInvoicePage *>(stack.topPage());
+    ASSERT_NE(page, nullptr);
+    BlueInvoiceFormState *form = page->form();
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return form->isReadyToSubmit(); }, 5000));
+    QApplication::processEvents();
+    auto *status = page->findChild<QLabel *>(QStringLiteral("desktop-invoice-issue-status"));
+    EXPECT_EQ(status->text(), "开票流水号 SN-1");
+    EXPECT_EQ(page->findChild<QLabel *>(QStringLiteral("desktop-invoice-business-context-text"))->text(),
+              "来源单据 SO-0009  ·  客户 丙公司  ·  建议金额 113.00");
+    EXPECT_NE(page->findChild<QWidget *>(QStringLiteral("desktop-subject-91310000MA1K0002")), nullptr);
+    EXPECT_NE(page->findChild<QWidget *>(QStringLiteral("desktop-shop-B-S2")), nullptr);
+    auto *table = page->findChild<InvoiceItemTable *>();
+    ASSERT_NE(table, nullptr);
+    QTableView *view = table->view();
+    EXPECT_EQ(form->itemRows()[0].invoiceAmount, "113.00");  // the prefill's amount on the default template's line
+
+    // Pick a code through the dialog, searching by code.
+    clickTaxCodeButton(view, 0);
+    auto *search = waitForChild<QLineEdit>(&stack, QStringLiteral("invoice-tax-code-search"));
+    ASSERT_NE(search, nullptr);
+    QTest::keyClicks(search, QStringLiteral("1090511"));
+    auto *codes = search->parentWidget()->findChild<QListView *>(QStringLiteral("invoice-tax-code-list"));
+    ASSERT_EQ(codes->model()->rowCount(), 1);
+    QTest::mouseClick(codes->viewport(), Qt::LeftButton, {}, codes->visualRect(codes->model()->index(0, 0)).center());
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return form->itemRows()[0].taxClassificationCode == "1090511"; }, 3000));
+    EXPECT_EQ(form->itemRows()[0].taxRateValue, "0.13");
+
+    // A template replaces the line; then the amount is typed.
+    QTest::mouseClick(page->findChild<QPushButton *>(QStringLiteral("desktop-invoice-templates")), Qt::LeftButton);
+    auto *tile = waitForChild<QPushButton>(&stack, QStringLiteral("invoice-template-1"));
+    ASSERT_NE(tile, nullptr);
+    QTest::mouseClick(tile, Qt::LeftButton);
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return form->itemRows()[0].goodsName == "服务器"; }, 3000));
+    QLineEdit *amount = typeIntoCell(view, 0, itemColumnAmount, QStringLiteral("113.0565"));
+    ASSERT_NE(amount, nullptr);
+    EXPECT_EQ(form->itemRows()[0].invoiceAmount, "113.0565");
+    EXPECT_EQ(form->itemRows()[0].unitPrice, "113.0565");  // quantity 1.00 from the template
+    EXPECT_EQ(table->findChild<QLabel *>(QStringLiteral("desktop-invoice-total-with-tax"))->text(), "价税合计（小写）：￥113.06");
+    kestrin::testing::saveScreenshot(&stack, "invoice-issue-desktop");
+
+    // Submit: accepted; "返回发票首页" closes the page with true and the list reloads.
+    const int listLoads = int(server.requestsTo(FakeCollaborationBackend::invoicePath()).size());
+    QTest::mouseClick(page->findChild<QPushButton *>(QStringLiteral("desktop-invoice-submit")), Qt::LeftButton);
+    auto *home = waitForChild<QPushButton>(&stack, QStringLiteral("desktop-invoice-accepted-home"), 5000);
+    ASSERT_NE(home, nullptr);
+    const auto issued = invoice.requestsTo(QStringLiteral("/invoice/requests"));
+    ASSERT_EQ(issued.size(), 1);
+    EXPECT_TRUE(issued[0].body.contains("\"invoiceAmount\":113.0565,"));
+    EXPECT_EQ(issued[0].json()["applicationId"], 7);
+    QTest::mouseClick(home, Qt::LeftButton);
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return stack.topPage() == list; }, 3000));
+    ASSERT_TRUE(kestrin::testing::waitFor(
+        [&] { return server.requestsTo(FakeCollaborationBackend::invoicePath()).size() > listLoads; }, 3000));
+}
+
+TEST(IssueInvoicePageLayout, PartiesAndItemTableFollowTheWidth)
+{
+    themed();
+    FakeBackend server;
+    FakeInvoiceBackend invoice(server);
+    struct Case
+    {
+        int partiesWidth;
+        bool sideBySide;
+    };
+    for (const Case c : {Case{679, false}, Case{680, true}})
+        EXPECT_EQ(partyPanelsSideBySide(c.partiesWidth), c.sideBySide) << c.partiesWidth;
+    BlueInvoiceFormState form({liveInvoiceRepository(server)});
+    waitForTask(form.start());
+    BlueInvoiceDesktopPage page(&form);
+    page.show();
+    auto *parties = page.findChild<QWidget *>(QStringLiteral("desktop-invoice-parties"));
+    for (const int pageWidth : {700, 760, 1200}) {
+        page.resize(pageWidth, 900);
+        QApplication::processEvents();
+        EXPECT_EQ(page.partiesSideBySide(), partyPanelsSideBySide(parties->width())) << pageWidth;
+    }
+    EXPECT_TRUE(page.partiesSideBySide());
+    struct TableCase
+    {
+        int width;
+        int tableWidth, nameWidth, specWidth;
+    };
+    for (const TableCase c : {TableCase{1000, 1270, 250, 136}, TableCase{1472, 1470, 390, 196}}) {
+        page.itemTable()->resize(c.width, page.itemTable()->height());
+        QApplication::processEvents();
+        EXPECT_EQ(page.itemTable()->tableWidth(), c.tableWidth) << c.width;
+        EXPECT_EQ(page.itemTable()->columnWidths()[itemColumnName], c.nameWidth) << c.width;
+        EXPECT_EQ(page.itemTable()->columnWidths()[itemColumnSpec], c.specWidth) << c.width;
+    }
+}
+
+TEST(IssueInvoicePageTable, TypingKeepsTheCaretAndRefreshesOnlyTheRow)
+{
+    themed();
+    FakeBackend server;
+    FakeInvoiceBackend invoice(server);
+    invoice.templates[FakeInvoiceBackend::kSellerB] = Json::array();
+    BlueInvoiceFormState form({liveInvoiceRepository(server)});
+    waitForTask(form.start());
+    for (int i = 0; i < 4; ++i)
+        form.addItemRow();
+    InvoiceItemRow row;
+    row.quantity = QStringLiteral("2");
+    form.updateItemRow(3, row, ItemField::quantity);
+    BlueInvoiceDesktopPage page(&form);
+    page.resize(1400, 900);
+    page.show();
+    QApplication::processEvents();
+    QTableView *view = page.itemTable()->view();
+    QSignalSpy changes(view->model(), &QAbstractItemModel::dataChanged);
+    QLineEdit *editor = typeIntoCell(view, 3, itemColumnAmount, QStringLiteral("10"));
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->text(), "10");
+    EXPECT_EQ(editor->cursorPosition(), 2);
+    EXPECT_EQ(form.itemRows()[3].unitPrice, "5");  // updated at once from the quantity 2
+    EXPECT_EQ(view->model()->index(3, itemColumnUnitPrice).data().toString(), "5");
+    ASSERT_EQ(changes.size(), 2);  // one row per keystroke
+    for (const QList<QVariant> &change : changes) {
+        EXPECT_EQ(change[0].toModelIndex().row(), 3);
+        EXPECT_EQ(change[1].toModelIndex().row(), 3);
+    }
+    // The rate choice of that row is keyed by its index and rate.
+    Q_EMIT view->itemDelegate()->closeEditor(editor);
+    view->edit(view->model()->index(3, itemColumnRate));
+    QApplication::processEvents();
+    EXPECT_NE(view->viewport()->findChild<QWidget *>(QStringLiteral("desktop-tax-rate-3-")), nullptr);
+}
+
+TEST(IssueInvoicePageCompact, ShowsLoadingThenTheCardsAndAScreenshot)
+{
+    themed();
+    FakeBackend server;
+    FakeInvoiceBackend invoice(server);
+    InvoiceIssuePrefill prefill;
+    prefill.invoiceApplyId = 0;
+    prefill.sourceNo = QStringLiteral("SO-0009");
+    IssueInvoicePage page({liveInvoiceRepository(server), std::nullopt, prefill, std::nullopt, false});
+    page.resize(420, 900);
+    page.show();
+    QApplication::processEvents();
+    EXPECT_NE(page.findChild<QWidget *>(QStringLiteral("invoice-loading-card")), nullptr);
+    EXPECT_EQ(page.findChild<QWidget *>(QStringLiteral("mobile-invoice-content")), nullptr);
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return page.form()->isReadyToSubmit(); }, 5000));
+    QApplication::processEvents();
+    auto *content = page.findChild<QWidget *>(QStringLiteral("mobile-invoice-content"));
+    ASSERT_NE(content, nullptr);
+    EXPECT_TRUE(content->isVisible());
+    EXPECT_EQ(page.findChild<QLabel *>(QStringLiteral("mobile-invoice-business-context-text"))->text(), "来源单据 SO-0009");
+    EXPECT_NE(page.findChild<QWidget *>(QStringLiteral("mobile-invoice-item-0")), nullptr);
+    kestrin::testing::saveScreenshot(&page, "invoice-issue-compact");
+}
+
+}  // namespace issue_invoice_page_test

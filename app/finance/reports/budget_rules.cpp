@@ -106,17 +106,25 @@ std::optional<OverviewPlan> chooseOverviewPlan(const Json &plans)
     return OverviewPlan{readJsonInt(jsonAt(*plan, "id")), planVersionText(*plan, QStringLiteral("最新版本"))};
 }
 
-bool canOpenCategoryDetail(const Json &row, const Json &rows)
+QSet<qint64> parentCategoryIds(const Json &rows)
+{
+    QSet<qint64> ids;
+    for (const Json &row : listOfMaps(rows)) {
+        if (const std::optional<qint64> parent = backend::readJsonOptionalInt(jsonAt(row, "parentId")))
+            ids.insert(*parent);
+    }
+    return ids;
+}
+
+bool canOpenCategoryDetail(const Json &row, const QSet<qint64> &parentIds)
 {
     const qint64 categoryId = readJsonInt(jsonAt(row, "categoryId"));
     if (readJsonInt(jsonAt(row, "itemType")) == 3 || categoryId < 1)
         return false;
-    for (const Json &other : listOfMaps(rows)) {
-        if (backend::readJsonOptionalInt(jsonAt(other, "parentId")) == categoryId)
-            return false;
-    }
-    return true;
+    return !parentIds.contains(categoryId);
 }
+
+bool canOpenCategoryDetail(const Json &row, const Json &rows) { return canOpenCategoryDetail(row, parentCategoryIds(rows)); }
 
 QString budgetItemTypeLabel(const Json &itemType)
 {

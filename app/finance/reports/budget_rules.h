@@ -38,6 +38,9 @@ std::optional<OverviewPlan> chooseOverviewPlan(const Json &plans);
 // False for note items (itemType 3) and categories below 1; else true for leaf categories (no row
 // has them as parent).
 bool canOpenCategoryDetail(const Json &row, const Json &rows);
+// The parentId values of the rows, and the same test against them (for a whole table at once).
+QSet<qint64> parentCategoryIds(const Json &rows);
+bool canOpenCategoryDetail(const Json &row, const QSet<qint64> &parentIds);
 QString budgetItemTypeLabel(const Json &itemType);
 
 // What the conclusion and summary read of the page.

@@ -35,9 +35,8 @@ int segmentWeight(double share)
 
 }  // namespace
 
-CardGridLayout cardGridLayout(double width, double minimumItemWidth, int maximumColumns)
+CardGridLayout cardGridLayout(double width, double minimumItemWidth, int maximumColumns, double gap)
 {
-    const double gap = style::kCardGridGap;
     const int fitting = int(std::floor((width + gap) / (minimumItemWidth + gap)));
     const int columns = std::max(1, std::min(fitting, maximumColumns));
     return {columns, std::max(0.0, (width - (columns - 1) * gap) / columns)};

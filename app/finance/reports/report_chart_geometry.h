@@ -17,8 +17,8 @@ struct CardGridLayout
     int columns = 1;
     double itemWidth = 0;
 };
-// Columns = (width + 16) / (minimum + 16), between 1 and the maximum; items share the rest.
-CardGridLayout cardGridLayout(double width, double minimumItemWidth, int maximumColumns);
+// Columns = (width + gap) / (minimum + gap), between 1 and the maximum; items share the rest.
+CardGridLayout cardGridLayout(double width, double minimumItemWidth, int maximumColumns, double gap = 16);
 
 // Twelve monthly columns of the budget trend chart.
 struct BudgetTrendColumn

@@ -30,7 +30,6 @@ inline const QColor kAnalysisAccent{0x2E, 0x7D, 0x32};
 inline const QColor kStatementsAccent{0x7C, 0x4D, 0xFF};
 inline const QColor kBudgetAccent{0x3F, 0x51, 0xB5};
 
-inline constexpr int kCardGridGap = 16;
 inline constexpr int kHeaderBarSideBySideWidth = 760;
 inline constexpr int kDetailTableCellWidth = 104;
 

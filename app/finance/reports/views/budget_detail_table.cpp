@@ -21,8 +21,9 @@ void BudgetDetailModel::setRows(const Json &rows, const Json &allRows, const QSt
     m_loadingCategoryId = loadingCategoryId;
     m_canOpen.clear();
     m_figures.clear();
+    const QSet<qint64> parents = parentCategoryIds(allRows);
     for (const Json &row : m_rows) {
-        m_canOpen.append(canOpenCategoryDetail(row, allRows));
+        m_canOpen.append(canOpenCategoryDetail(row, parents));
         m_figures.append(budgetRowFigures(row, scope));
     }
     endResetModel();

@@ -42,14 +42,6 @@ SeriesLook seriesLook(const QString &series)
     return {QStringLiteral("结余"), QColor(0xC7, 0xD6, 0xFF), QColor(0x4C, 0x68, 0xD7)};
 }
 
-QLabel *pageText(const QString &text, const QString &css, QWidget *parent)
-{
-    QLabel *label = ui::plainTextLabel(text, parent);
-    label->setStyleSheet(css);
-    label->setWordWrap(true);
-    return label;
-}
-
 QWidget *headerBar(BudgetExecutionState *state, QWidget *parent)
 {
     const BudgetFigures &figures = state->figures();
@@ -84,7 +76,7 @@ QWidget *conclusionCard(const BudgetFigures &figures, QWidget *parent)
     auto *body = new QWidget;
     auto *column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
-    QLabel *line = pageText(budgetSummaryLine(figures), QStringLiteral("font-size:12px;color:#344054;"), body);
+    QLabel *line = reportWrappedLabel(budgetSummaryLine(figures), QStringLiteral("font-size:12px;color:#344054;"), body);
     line->setObjectName(QStringLiteral("desktop-budget-summary-line"));
     column->addWidget(line);
     auto *card = new FinanceCard(budgetHeadline(figures), QStringLiteral("先看结余，再看收入、支出和异常项目"), body, parent);
@@ -140,7 +132,7 @@ QWidget *trendSection(BudgetExecutionState *state, QWidget *parent)
     auto *wrap = new ui::WrappingRowLayout(14, legend);
     wrap->addWidget(chartLegendItem(QStringLiteral("预算") + look.label, look.light, legend));
     wrap->addWidget(chartLegendItem(QStringLiteral("实际") + look.label, look.strong, legend));
-    wrap->addWidget(pageText(QStringLiteral("下方显示各月执行率"), QStringLiteral("font-size:11px;color:#98A2B3;"), legend));
+    wrap->addWidget(reportWrappedLabel(QStringLiteral("下方显示各月执行率"), QStringLiteral("font-size:11px;color:#98A2B3;"), legend));
     contentColumn->addWidget(legend);
     const Json &trend = state->trend();
     auto *chart = new BudgetTrendChartView(budgetTrendColumns(backend::jsonAt(trend, series + "Budget"), backend::jsonAt(trend, series + "Actual"),

@@ -17,13 +17,6 @@ namespace kestrin::finance::reports {
 
 namespace {
 
-QLabel *budgetText(const QString &text, const QString &css, QWidget *parent)
-{
-    QLabel *label = ui::plainTextLabel(text, parent);
-    label->setStyleSheet(css);
-    return label;
-}
-
 QWidget *figureBox(const QString &caption, const QString &value, const QString &background, QWidget *parent)
 {
     auto *box = new QFrame(parent);
@@ -32,8 +25,8 @@ QWidget *figureBox(const QString &caption, const QString &value, const QString &
     auto *column = new QVBoxLayout(box);
     column->setContentsMargins(8, 8, 8, 8);
     column->setSpacing(4);
-    column->addWidget(budgetText(caption, QStringLiteral("font-size:10px;color:#667085;"), box));
-    column->addWidget(budgetText(value, QStringLiteral("font-size:11px;font-weight:800;color:#243042;"), box));
+    column->addWidget(reportLabel(caption, QStringLiteral("font-size:10px;color:#667085;"), box));
+    column->addWidget(reportLabel(value, QStringLiteral("font-size:11px;font-weight:800;color:#243042;"), box));
     return box;
 }
 
@@ -49,10 +42,10 @@ QWidget *budgetSummaryCard(const BudgetSummaryLook &look, QWidget *parent)
     column->setContentsMargins(14, 13, 14, 13);
     column->setSpacing(10);
     auto *top = new QHBoxLayout;
-    top->addWidget(budgetText(look.title, QStringLiteral("font-size:12px;font-weight:800;color:#243042;"), card), 1);
+    top->addWidget(reportLabel(look.title, QStringLiteral("font-size:12px;font-weight:800;color:#243042;"), card), 1);
     QColor tint = look.status.colour;
     tint.setAlphaF(0.10);
-    top->addWidget(budgetText(look.rate, QStringLiteral("font-size:11px;font-weight:800;color:%1;background:%2;border-radius:9px;padding:2px 8px;")
+    top->addWidget(reportLabel(look.rate, QStringLiteral("font-size:11px;font-weight:800;color:%1;background:%2;border-radius:9px;padding:2px 8px;")
                                              .arg(look.status.colour.name(), tint.name(QColor::HexArgb)),
                               card));
     column->addLayout(top);
@@ -63,10 +56,10 @@ QWidget *budgetSummaryCard(const BudgetSummaryLook &look, QWidget *parent)
     boxes->addWidget(figureBox(QStringLiteral("偏差"), look.variance, QStringLiteral("#FFF4E8"), card), 1);
     column->addLayout(boxes);
     auto *bottom = new QHBoxLayout;
-    QLabel *status = budgetText(look.status.text, QStringLiteral("font-size:11px;font-weight:800;color:%1;").arg(look.status.colour.name()), card);
+    QLabel *status = reportLabel(look.status.text, QStringLiteral("font-size:11px;font-weight:800;color:%1;").arg(look.status.colour.name()), card);
     status->setObjectName(QStringLiteral("desktop-budget-summary-status"));
     bottom->addWidget(status, 1);
-    bottom->addWidget(budgetText(QStringLiteral("完成率"), QStringLiteral("font-size:11px;font-weight:600;color:#667085;"), card));
+    bottom->addWidget(reportLabel(QStringLiteral("完成率"), QStringLiteral("font-size:11px;font-weight:600;color:#667085;"), card));
     column->addLayout(bottom);
     return card;
 }
@@ -101,9 +94,9 @@ QWidget *budgetCategoryDetailView(const Json &detail, std::function<void()> onCl
     auto *header = new QHBoxLayout;
     header->setContentsMargins(14, 0, 14, 0);
     auto *titles = new QVBoxLayout;
-    titles->addWidget(budgetText(trimmedOr(backend::jsonAt(detail, "categoryName"), QStringLiteral("科目")) + QStringLiteral(" · 明细"),
+    titles->addWidget(reportLabel(trimmedOr(backend::jsonAt(detail, "categoryName"), QStringLiteral("科目")) + QStringLiteral(" · 明细"),
                                  QStringLiteral("font-size:16px;font-weight:800;color:#243042;"), box));
-    titles->addWidget(budgetText(QStringLiteral("预算科目明细账与实时预算归集结果"), QStringLiteral("font-size:12px;color:#667085;"), box));
+    titles->addWidget(reportLabel(QStringLiteral("预算科目明细账与实时预算归集结果"), QStringLiteral("font-size:12px;color:#667085;"), box));
     header->addLayout(titles, 1);
     auto *close = new QToolButton(box);
     close->setObjectName(QStringLiteral("desktop-budget-category-detail-close"));
@@ -133,13 +126,13 @@ QWidget *budgetCategoryDetailView(const Json &detail, std::function<void()> onCl
         frame->setStyleSheet(QStringLiteral("#budget-category-tile{background:white;border:1px solid #E5EAF3;border-radius:18px;}"));
         frame->setAccessibleName(tile.caption + QLatin1Char(' ') + tile.value);
         auto *tileColumn = new QVBoxLayout(frame);
-        tileColumn->addWidget(budgetText(tile.caption, QStringLiteral("font-size:11px;color:#667085;"), frame));
-        tileColumn->addWidget(budgetText(tile.value, QStringLiteral("font-size:13px;font-weight:800;color:#243042;"), frame));
+        tileColumn->addWidget(reportLabel(tile.caption, QStringLiteral("font-size:11px;color:#667085;"), frame));
+        tileColumn->addWidget(reportLabel(tile.value, QStringLiteral("font-size:13px;font-weight:800;color:#243042;"), frame));
         tiles.append(frame);
     }
     // Four to a row: a grid whose minimum lets exactly four fit.
     auto *tileGrid = new QWidget(content);
-    auto *tileLayout = new FinanceCardGridLayout(0, 4, tileGrid);
+    auto *tileLayout = new FinanceCardGridLayout(0, 4, tileGrid, 10);
     for (QWidget *tile : tiles)
         tileLayout->addWidget(tile);
     body->addWidget(tileGrid);
@@ -149,7 +142,7 @@ QWidget *budgetCategoryDetailView(const Json &detail, std::function<void()> onCl
     ledgerColumn->setContentsMargins(0, 0, 0, 0);
     const QString message = trimmedOr(backend::jsonAt(detail, "detailMessage"), QString());
     if (!message.isEmpty()) {
-        QLabel *note = budgetText(message, QStringLiteral("font-size:12px;color:#667085;background:#F8FAFC;border:1px solid #E5EAF3;"
+        QLabel *note = reportLabel(message, QStringLiteral("font-size:12px;color:#667085;background:#F8FAFC;border:1px solid #E5EAF3;"
                                                           "border-radius:14px;padding:12px;"),
                                   ledger);
         note->setWordWrap(true);
@@ -160,7 +153,7 @@ QWidget *budgetCategoryDetailView(const Json &detail, std::function<void()> onCl
         for (const Json &row : rows)
             ledgerColumn->addWidget(financeListRow(trimmedOr(backend::jsonAt(row, "summary"), QStringLiteral("—")), categoryLedgerBody(row),
                                                    formatAmountText(backend::jsonAt(row, "budgetAmount")), nullptr, ledger));
-        QLabel *total = budgetText(QStringLiteral("合计 ") + formatAmountText(backend::jsonAt(detail, "detailTotalAmount")),
+        QLabel *total = reportLabel(QStringLiteral("合计 ") + formatAmountText(backend::jsonAt(detail, "detailTotalAmount")),
                                    QStringLiteral("font-size:12px;font-weight:800;color:#243042;"), ledger);
         total->setAlignment(Qt::AlignRight);
         ledgerColumn->addWidget(total);

@@ -1,5 +1,6 @@
 #include "app/finance/reports/views/finance_overview_views.h"
 
+#include "app/finance/reports/views/report_building_blocks.h"
 #include "app/ui/controls/plain_text.h"
 #include "app/ui/icons/material_icons.h"
 
@@ -12,13 +13,6 @@
 namespace kestrin::finance::reports {
 
 namespace {
-
-QLabel *cssLabel(const QString &text, const QString &css, QWidget *parent)
-{
-    QLabel *label = ui::plainTextLabel(text, parent);
-    label->setStyleSheet(css);
-    return label;
-}
 
 }  // namespace
 
@@ -43,8 +37,8 @@ FinanceEntryTile::FinanceEntryTile(const FinanceEntryTileLook &look, std::functi
     row->addWidget(icon);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
-    texts->addWidget(cssLabel(look.title, QStringLiteral("font-size:14px;font-weight:700;color:#243042;"), this));
-    texts->addWidget(cssLabel(look.description, QStringLiteral("font-size:12px;color:#667085;"), this));
+    texts->addWidget(reportLabel(look.title, QStringLiteral("font-size:14px;font-weight:700;color:#243042;"), this));
+    texts->addWidget(reportLabel(look.description, QStringLiteral("font-size:12px;color:#667085;"), this));
     row->addLayout(texts, 1);
     auto *chevron = new QLabel(this);
     chevron->setPixmap(ui::materialPixmap(QStringLiteral("chevron_right"), ui::IconStyle::outlined, QColor(0x98, 0xA2, 0xB3), 18));
@@ -79,7 +73,7 @@ FinanceOverviewCard::FinanceOverviewCard(const QString &title, const QColor &acc
     bar->setFixedSize(4, 16);
     bar->setStyleSheet(QStringLiteral("background:%1;border-radius:2px;").arg(accent.name()));
     top->addWidget(bar);
-    top->addWidget(cssLabel(title, QStringLiteral("font-size:14px;font-weight:700;color:#243042;"), this), 1);
+    top->addWidget(reportLabel(title, QStringLiteral("font-size:14px;font-weight:700;color:#243042;"), this), 1);
     auto *view = new QPushButton(QStringLiteral("查看"), this);
     view->setObjectName(QStringLiteral("desktop-analysis-overview-view"));
     view->setFlat(true);
@@ -91,7 +85,7 @@ FinanceOverviewCard::FinanceOverviewCard(const QString &title, const QColor &acc
     });
     top->addWidget(view);
     column->addLayout(top);
-    m_headline = cssLabel(QString(), QStringLiteral("font-size:12px;color:#475467;"), this);
+    m_headline = reportLabel(QString(), QStringLiteral("font-size:12px;color:#475467;"), this);
     m_headline->setObjectName(QStringLiteral("desktop-analysis-overview-headline"));
     m_headline->setWordWrap(true);
     m_headline->setMaximumHeight(m_headline->fontMetrics().lineSpacing() * 2 + 4);
@@ -99,7 +93,7 @@ FinanceOverviewCard::FinanceOverviewCard(const QString &title, const QColor &acc
     m_metrics = new QVBoxLayout;
     m_metrics->setSpacing(0);
     column->addLayout(m_metrics);
-    m_badge = cssLabel(QString(), QStringLiteral("font-size:11px;color:#98A2B3;"), this);
+    m_badge = reportLabel(QString(), QStringLiteral("font-size:11px;color:#98A2B3;"), this);
     m_badge->setObjectName(QStringLiteral("desktop-analysis-overview-badge"));
     column->addWidget(m_badge);
 }
@@ -119,8 +113,8 @@ void FinanceOverviewCard::setContent(const OverviewCardContent &content)
             row->setStyleSheet(QStringLiteral("#desktop-analysis-overview-metric{border-bottom:1px solid #F0F2F5;}"));
         auto *line = new QHBoxLayout(row);
         line->setContentsMargins(0, 8, 0, 8);
-        line->addWidget(cssLabel(content.metrics[i].first, QStringLiteral("font-size:12px;color:#667085;"), row), 1);
-        QLabel *value = cssLabel(content.metrics[i].second, QStringLiteral("font-size:13px;font-weight:700;color:#243042;"), row);
+        line->addWidget(reportLabel(content.metrics[i].first, QStringLiteral("font-size:12px;color:#667085;"), row), 1);
+        QLabel *value = reportLabel(content.metrics[i].second, QStringLiteral("font-size:13px;font-weight:700;color:#243042;"), row);
         value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         line->addWidget(value);
         row->setAccessibleName(content.metrics[i].first + QLatin1Char(' ') + content.metrics[i].second);

@@ -29,14 +29,6 @@ struct SeriesSpec
     double scale = 1;
 };
 
-QLabel *bodyText(const QString &text, const QString &css, QWidget *parent)
-{
-    QLabel *label = ui::plainTextLabel(text, parent);
-    label->setStyleSheet(css);
-    label->setWordWrap(true);
-    return label;
-}
-
 QWidget *trendChartOf(const Json &trend, const QList<SeriesSpec> &specs)
 {
     const Json points = listOfMaps(trend);
@@ -141,13 +133,13 @@ void buildAnalysis(FinancialAnalysisState *state, QVBoxLayout *list, QWidget *co
     auto *summaryColumn = new QVBoxLayout(summary);
     summaryColumn->setContentsMargins(0, 0, 0, 0);
     if (const QString detail = trimmedOr(jsonAt(executive, "detail"), QString()); !detail.isEmpty())
-        summaryColumn->addWidget(bodyText(detail, QStringLiteral("font-size:12px;color:#344054;"), summary));
+        summaryColumn->addWidget(reportWrappedLabel(detail, QStringLiteral("font-size:12px;color:#344054;"), summary));
     QStringList facts{comparison};
     if (!alerts.empty())
         facts.append(QStringLiteral("%1 项预警待跟进").arg(alerts.size()));
     if (!actions.empty())
         facts.append(QStringLiteral("%1 条动作已生成").arg(actions.size()));
-    QLabel *factLine = bodyText(facts.join(QStringLiteral("  ")), QStringLiteral("font-size:11px;font-weight:600;color:#2E7D32;"), summary);
+    QLabel *factLine = reportWrappedLabel(facts.join(QStringLiteral("  ")), QStringLiteral("font-size:11px;font-weight:600;color:#2E7D32;"), summary);
     factLine->setObjectName(QStringLiteral("desktop-analysis-summary-facts"));
     summaryColumn->addWidget(factLine);
     const Json tags = jsonAt(executive, "tags");
@@ -155,7 +147,7 @@ void buildAnalysis(FinancialAnalysisState *state, QVBoxLayout *list, QWidget *co
         auto *tagRow = new QWidget(summary);
         auto *wrap = new ui::WrappingRowLayout(8, tagRow);
         for (const Json &tag : tags)
-            wrap->addWidget(bodyText(trimmedOr(tag, QString()), QStringLiteral("font-size:11px;font-weight:700;color:#2E7D32;background:#E8F5E9;border-radius:10px;padding:2px 10px;"), tagRow));
+            wrap->addWidget(reportWrappedLabel(trimmedOr(tag, QString()), QStringLiteral("font-size:11px;font-weight:700;color:#2E7D32;background:#E8F5E9;border-radius:10px;padding:2px 10px;"), tagRow));
         summaryColumn->addWidget(tagRow);
     }
     if (const QString insight = trimmedOr(jsonAt(snapshot, "aiInsight"), QString()); !insight.isEmpty()) {
@@ -163,8 +155,8 @@ void buildAnalysis(FinancialAnalysisState *state, QVBoxLayout *list, QWidget *co
         box->setObjectName(QStringLiteral("desktop-analysis-ai-insight"));
         box->setStyleSheet(QStringLiteral("#desktop-analysis-ai-insight{background:#F8FAFC;border:1px solid #E2E8F0;border-radius:14px;}"));
         auto *boxColumn = new QVBoxLayout(box);
-        boxColumn->addWidget(bodyText(QStringLiteral("AI 洞察"), QStringLiteral("font-size:11px;font-weight:700;color:#475467;"), box));
-        boxColumn->addWidget(bodyText(insight, QStringLiteral("font-size:12px;color:#344054;"), box));
+        boxColumn->addWidget(reportWrappedLabel(QStringLiteral("AI 洞察"), QStringLiteral("font-size:11px;font-weight:700;color:#475467;"), box));
+        boxColumn->addWidget(reportWrappedLabel(insight, QStringLiteral("font-size:12px;color:#344054;"), box));
         summaryColumn->addWidget(box);
     }
     auto *summaryCard = new FinanceCard(trimmedOr(jsonAt(executive, "headline"), QStringLiteral("老板摘要")), QStringLiteral("先看结论，再看需要老板介入的点"), summary, content);
@@ -175,7 +167,7 @@ void buildAnalysis(FinancialAnalysisState *state, QVBoxLayout *list, QWidget *co
     if (!kpis.empty()) {
         auto *kpiRow = new QWidget(content);
         kpiRow->setObjectName(QStringLiteral("desktop-analysis-kpis"));
-        auto *grid = new FinanceCardGridLayout(0, 4, kpiRow);
+        auto *grid = new FinanceCardGridLayout(0, 4, kpiRow, 10);
         for (const Json &kpi : kpis) {
             const Json delta = backend::asStringKeyedMap(jsonAt(backend::asStringKeyedMap(jsonAt(kpi, "deltas")), state->compareType().toStdString()));
             grid->addWidget(financeKpiCard({trimmedOr(jsonAt(kpi, "label"), QStringLiteral("-")),
@@ -251,7 +243,7 @@ void buildAnalysis(FinancialAnalysisState *state, QVBoxLayout *list, QWidget *co
             for (const Json &bullet : jsonAt(entry, "bullets").is_array() ? jsonAt(entry, "bullets") : Json::array())
                 bullets.append(QStringLiteral("• ") + trimmedOr(bullet, QString()));
             cards.append(new FinanceCard(trimmedOr(jsonAt(entry, "title"), QStringLiteral("-")), trimmedOr(jsonAt(entry, "verdict"), QString()),
-                                         bodyText(bullets.join(QLatin1Char('\n')), QStringLiteral("font-size:12px;color:#344054;"), nullptr)));
+                                         reportWrappedLabel(bullets.join(QLatin1Char('\n')), QStringLiteral("font-size:12px;color:#344054;"), nullptr)));
         }
         list->addWidget(financeCardGrid(cards, 260, 3, QStringLiteral("desktop-analysis-linkage-grid"), content));
     }
@@ -274,7 +266,7 @@ void buildAnalysis(FinancialAnalysisState *state, QVBoxLayout *list, QWidget *co
             const QString level = trimmedOr(jsonAt(alert, "level"), QStringLiteral("medium"));
             cards.append(new FinanceCard(trimmedOr(jsonAt(alert, "title"), QStringLiteral("-")),
                                          trimmedOr(jsonAt(alert, "metric"), QString()) + QStringLiteral(" · ") + level,
-                                         bodyText(QStringLiteral("影响：") + trimmedOr(jsonAt(alert, "impact"), QStringLiteral("-")) + QLatin1Char('\n') +
+                                         reportWrappedLabel(QStringLiteral("影响：") + trimmedOr(jsonAt(alert, "impact"), QStringLiteral("-")) + QLatin1Char('\n') +
                                                       QStringLiteral("建议：") + trimmedOr(jsonAt(alert, "suggestion"), QStringLiteral("-")),
                                                   QStringLiteral("font-size:12px;color:#344054;"), nullptr)));
         }

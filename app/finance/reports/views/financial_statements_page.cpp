@@ -71,7 +71,7 @@ QWidget *summaryCards(const Json &cards, QWidget *parent)
     auto *row = new QWidget(parent);
     row->setObjectName(QStringLiteral("desktop-statements-summary-cards"));
     // Four to a row, 10 apart: a grid whose minimum width lets exactly four fit.
-    auto *grid = new FinanceCardGridLayout(0, 4, row);
+    auto *grid = new FinanceCardGridLayout(0, 4, row, 10);
     bool first = true;
     for (const Json &card : cards) {
         grid->addWidget(financeSummaryCard({trimmedOr(jsonAt(card, "key"), QString()), trimmedOr(jsonAt(card, "label"), QStringLiteral("-")),

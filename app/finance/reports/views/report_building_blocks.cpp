@@ -20,16 +20,23 @@ namespace {
 
 constexpr int kShadowRoom = 12;
 
-QLabel *styledLabel(const QString &text, const QString &css, QWidget *parent)
+QString colourCss(const QColor &colour) { return colour.name(QColor::HexArgb); }
+
+}  // namespace
+
+QLabel *reportLabel(const QString &text, const QString &css, QWidget *parent)
 {
     QLabel *label = ui::plainTextLabel(text, parent);
     label->setStyleSheet(css);
     return label;
 }
 
-QString colourCss(const QColor &colour) { return colour.name(QColor::HexArgb); }
-
-}  // namespace
+QLabel *reportWrappedLabel(const QString &text, const QString &css, QWidget *parent)
+{
+    QLabel *label = reportLabel(text, css, parent);
+    label->setWordWrap(true);
+    return label;
+}
 
 FinanceInsightScope::FinanceInsightScope(QWidget *content, QWidget *parent) : QWidget(parent)
 {
@@ -54,9 +61,9 @@ FinanceCard::FinanceCard(const QString &title, const QString &subtitle, QWidget 
     setObjectName(QStringLiteral("finance-card"));
     auto *column = new QVBoxLayout(this);
     column->setSpacing(6);
-    column->addWidget(styledLabel(title, QStringLiteral("font-size:13px;font-weight:800;color:#243042;"), this));
+    column->addWidget(reportLabel(title, QStringLiteral("font-size:13px;font-weight:800;color:#243042;"), this));
     if (!subtitle.isEmpty())
-        column->addWidget(styledLabel(subtitle, QStringLiteral("font-size:11px;color:#98A2B3;"), this));
+        column->addWidget(reportLabel(subtitle, QStringLiteral("font-size:11px;color:#98A2B3;"), this));
     auto *divider = new QFrame(this);
     divider->setFixedHeight(1);
     divider->setStyleSheet(QStringLiteral("background:#F0F2F5;"));
@@ -98,7 +105,7 @@ void FinanceCard::paintEvent(QPaintEvent *)
 
 QWidget *financeErrorBanner(const QString &text, QWidget *parent)
 {
-    auto *banner = styledLabel(text, QStringLiteral("font-size:12px;color:#B42318;background:#FEF3F2;border:1px solid #FAC5C0;"
+    auto *banner = reportLabel(text, QStringLiteral("font-size:12px;color:#B42318;background:#FEF3F2;border:1px solid #FAC5C0;"
                                                     "border-radius:16px;padding:14px;"),
                                parent);
     banner->setObjectName(QStringLiteral("desktop-finance-error-banner"));
@@ -108,13 +115,13 @@ QWidget *financeErrorBanner(const QString &text, QWidget *parent)
 
 QWidget *financeNoteText(const QString &text, QWidget *parent)
 {
-    QLabel *note = styledLabel(text, QStringLiteral("font-size:12px;color:#98A2B3;"), parent);
+    QLabel *note = reportLabel(text, QStringLiteral("font-size:12px;color:#98A2B3;"), parent);
     note->setWordWrap(true);
     return note;
 }
 
-FinanceCardGridLayout::FinanceCardGridLayout(double minimumItemWidth, int maximumColumns, QWidget *parent)
-    : QLayout(parent), m_minimumItemWidth(minimumItemWidth), m_maximumColumns(maximumColumns)
+FinanceCardGridLayout::FinanceCardGridLayout(double minimumItemWidth, int maximumColumns, QWidget *parent, int gap)
+    : QLayout(parent), m_minimumItemWidth(minimumItemWidth), m_maximumColumns(maximumColumns), m_gap(gap)
 {
     setContentsMargins(0, 0, 0, 0);
 }
@@ -152,8 +159,8 @@ void FinanceCardGridLayout::setGeometry(const QRect &rect)
 
 int FinanceCardGridLayout::arrange(const QRect &rect, bool place) const
 {
-    const CardGridLayout grid = cardGridLayout(rect.width(), m_minimumItemWidth, m_maximumColumns);
-    const int gap = style::kCardGridGap;
+    const CardGridLayout grid = cardGridLayout(rect.width(), m_minimumItemWidth, m_maximumColumns, m_gap);
+    const int gap = m_gap;
     int y = rect.y();
     for (qsizetype start = 0; start < m_items.size(); start += grid.columns) {
         int rowHeight = 0;
@@ -228,8 +235,8 @@ QWidget *reportHeaderCard(const QString &title, const QString &subtitle, const Q
     tile->setPixmap(ui::materialPixmap(QStringLiteral("bar_chart"), ui::IconStyle::outlined, accent, 22));
     row->addWidget(tile, 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
-    texts->addWidget(styledLabel(title, QStringLiteral("font-size:16px;font-weight:800;color:#243042;"), card));
-    QLabel *subtitleLabel = styledLabel(subtitle, QStringLiteral("font-size:12px;color:#5C667B;"), card);
+    texts->addWidget(reportLabel(title, QStringLiteral("font-size:16px;font-weight:800;color:#243042;"), card));
+    QLabel *subtitleLabel = reportLabel(subtitle, QStringLiteral("font-size:12px;color:#5C667B;"), card);
     subtitleLabel->setWordWrap(true);
     texts->addWidget(subtitleLabel);
     row->addLayout(texts, 1);
@@ -238,7 +245,7 @@ QWidget *reportHeaderCard(const QString &title, const QString &subtitle, const Q
         auto *chipRow = new QWidget(card);
         auto *wrap = new ui::WrappingRowLayout(8, chipRow);
         for (const QString &chip : chips)
-            wrap->addWidget(styledLabel(chip, QStringLiteral("background:rgba(255,255,255,219);border:1px solid #E3E8EF;border-radius:10px;"
+            wrap->addWidget(reportLabel(chip, QStringLiteral("background:rgba(255,255,255,219);border:1px solid #E3E8EF;border-radius:10px;"
                                                              "padding:2px 10px;font-size:11px;font-weight:700;color:#475467;"),
                                         chipRow));
         column->addWidget(chipRow);
@@ -259,7 +266,7 @@ QWidget *reportFilterBar(const QList<ReportFilterItem> &items, QWidget *parent)
         auto *column = new QVBoxLayout(picker);
         column->setContentsMargins(0, 0, 0, 0);
         column->setSpacing(4);
-        column->addWidget(styledLabel(item.label, QStringLiteral("font-size:11px;font-weight:800;color:#475467;"), picker));
+        column->addWidget(reportLabel(item.label, QStringLiteral("font-size:11px;font-weight:800;color:#475467;"), picker));
         QComboBox *dropdown = reportDropdown(item.current, item.options, item.onChange, picker);
         dropdown->setObjectName(QStringLiteral("desktop-report-filter-") + item.label);
         column->addWidget(dropdown);
@@ -312,8 +319,8 @@ QWidget *financeKpiCard(const FinanceKpi &kpi, QWidget *parent)
     auto *column = new QVBoxLayout(card);
     column->setContentsMargins(14, 14, 14, 14);
     column->setSpacing(8);
-    column->addWidget(styledLabel(kpi.label, QStringLiteral("font-size:11px;color:#667085;"), card));
-    column->addWidget(styledLabel(kpi.value, QStringLiteral("font-size:18px;font-weight:800;color:#243042;"), card));
+    column->addWidget(reportLabel(kpi.label, QStringLiteral("font-size:11px;color:#667085;"), card));
+    column->addWidget(reportLabel(kpi.value, QStringLiteral("font-size:18px;font-weight:800;color:#243042;"), card));
     if (!kpi.comparisonLabel.isEmpty() || !kpi.deltaRate.isEmpty()) {
         auto *box = new QFrame(card);
         box->setObjectName(QStringLiteral("finance-kpi-delta"));
@@ -322,19 +329,19 @@ QWidget *financeKpiCard(const FinanceKpi &kpi, QWidget *parent)
         boxColumn->setContentsMargins(10, 8, 10, 8);
         boxColumn->setSpacing(4);
         auto *line = new QHBoxLayout;
-        line->addWidget(styledLabel(kpi.comparisonLabel, QStringLiteral("font-size:10px;font-weight:700;color:#667085;"), box), 1);
+        line->addWidget(reportLabel(kpi.comparisonLabel, QStringLiteral("font-size:10px;font-weight:700;color:#667085;"), box), 1);
         if (!kpi.deltaRate.isEmpty()) {
-            QLabel *rate = styledLabel(kpi.deltaRate, QStringLiteral("font-size:11px;font-weight:800;color:%1;").arg(kpiDeltaColor(kpi.deltaRate).name()), box);
+            QLabel *rate = reportLabel(kpi.deltaRate, QStringLiteral("font-size:11px;font-weight:800;color:%1;").arg(kpiDeltaColor(kpi.deltaRate).name()), box);
             rate->setObjectName(QStringLiteral("finance-kpi-rate"));
             line->addWidget(rate);
         }
         boxColumn->addLayout(line);
         if (!kpi.deltaSummary.isEmpty())
-            boxColumn->addWidget(styledLabel(kpi.deltaSummary, QStringLiteral("font-size:10px;color:#98A2B3;"), box));
+            boxColumn->addWidget(reportLabel(kpi.deltaSummary, QStringLiteral("font-size:10px;color:#98A2B3;"), box));
         column->addWidget(box);
     }
     if (!kpi.hint.isEmpty())
-        column->addWidget(styledLabel(kpi.hint, QStringLiteral("font-size:11px;color:#98A2B3;"), card));
+        column->addWidget(reportLabel(kpi.hint, QStringLiteral("font-size:11px;color:#98A2B3;"), card));
     column->addStretch(1);
     return card;
 }
@@ -372,14 +379,14 @@ QWidget *financeSummaryCard(const FinanceSummary &summary, QWidget *parent)
     accentColour.setAlphaF(0.75);
     accent->setStyleSheet(QStringLiteral("background:%1;border-radius:1px;").arg(colourCss(accentColour)));
     column->addWidget(accent);
-    column->addWidget(styledLabel(summary.label, QStringLiteral("font-size:10px;color:#667085;"), card));
-    QLabel *value = styledLabel(summary.value, QStringLiteral("font-size:%1px;font-weight:800;color:#243042;").arg(summary.highlighted ? 20 : 17), card);
+    column->addWidget(reportLabel(summary.label, QStringLiteral("font-size:10px;color:#667085;"), card));
+    QLabel *value = reportLabel(summary.value, QStringLiteral("font-size:%1px;font-weight:800;color:#243042;").arg(summary.highlighted ? 20 : 17), card);
     value->setObjectName(QStringLiteral("finance-summary-value"));
     column->addWidget(value);
     const QColor colour = summaryDirectionColor(summary.direction);
     QColor strip = colour;
     strip.setAlphaF(0.10);
-    QLabel *comparison = styledLabel(summaryComparisonText(summary),
+    QLabel *comparison = reportLabel(summaryComparisonText(summary),
                                      QStringLiteral("font-size:10px;font-weight:700;color:%1;background:%2;border-radius:9px;padding:2px 8px;")
                                          .arg(colour.name(), colourCss(strip)),
                                      card);
@@ -397,8 +404,8 @@ QWidget *financeMetricRow(const QString &label, const QString &value, QWidget *p
     auto *line = new QHBoxLayout(row);
     line->setContentsMargins(0, 10, 0, 10);
     line->setSpacing(12);
-    QLabel *labelText = styledLabel(label, QStringLiteral("font-size:12px;font-weight:700;color:#344054;"), row);
-    QLabel *valueText = styledLabel(value, QStringLiteral("font-size:12px;font-weight:800;color:#243042;"), row);
+    QLabel *labelText = reportLabel(label, QStringLiteral("font-size:12px;font-weight:700;color:#344054;"), row);
+    QLabel *valueText = reportLabel(value, QStringLiteral("font-size:12px;font-weight:800;color:#243042;"), row);
     valueText->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     line->addWidget(labelText, 1);
     line->addWidget(valueText, 1);

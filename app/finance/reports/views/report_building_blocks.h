@@ -14,6 +14,7 @@
 #include <functional>
 
 class QComboBox;
+class QLabel;
 
 namespace kestrin::finance::reports {
 
@@ -46,15 +47,19 @@ private:
     bool m_flat = true;
 };
 
+// Outside text as plain text in the given look; the wrapped one breaks long lines.
+QLabel *reportLabel(const QString &text, const QString &css, QWidget *parent = nullptr);
+QLabel *reportWrappedLabel(const QString &text, const QString &css, QWidget *parent = nullptr);
+
 QWidget *financeErrorBanner(const QString &text, QWidget *parent = nullptr);
 // Grey explanatory text (12, light grey), e.g. an empty list's note.
 QWidget *financeNoteText(const QString &text, QWidget *parent = nullptr);
 
-// Children flow in rows of the columns that fit, 16 apart (see cardGridLayout).
+// Children flow in rows of the columns that fit, gap apart (see cardGridLayout).
 class FinanceCardGridLayout : public QLayout
 {
 public:
-    FinanceCardGridLayout(double minimumItemWidth, int maximumColumns, QWidget *parent = nullptr);
+    FinanceCardGridLayout(double minimumItemWidth, int maximumColumns, QWidget *parent = nullptr, int gap = 16);
     ~FinanceCardGridLayout() override;
     void addItem(QLayoutItem *item) override;
     int count() const override { return int(m_items.size()); }
@@ -72,6 +77,7 @@ private:
     QList<QLayoutItem *> m_items;
     double m_minimumItemWidth;
     int m_maximumColumns;
+    int m_gap;
 };
 
 QWidget *financeCardGrid(const QList<QWidget *> &children, double minimumItemWidth, int maximumColumns,

@@ -19,13 +19,6 @@ constexpr double kPlotHeight = 220;
 constexpr double kLabelRowHeight = 24;
 constexpr double kMonthLabelGap = 8;
 
-QLabel *chartText(const QString &text, const QString &css, QWidget *parent)
-{
-    QLabel *label = ui::plainTextLabel(text, parent);
-    label->setStyleSheet(css);
-    return label;
-}
-
 QWidget *swatch(const QColor &colour, bool round, QWidget *parent)
 {
     auto *box = new QFrame(parent);
@@ -41,7 +34,7 @@ QWidget *legendEntry(const QString &label, const QColor &colour, bool round, QWi
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(6);
     row->addWidget(swatch(colour, round, entry));
-    row->addWidget(chartText(label, QStringLiteral("font-size:11px;font-weight:600;color:#667085;"), entry));
+    row->addWidget(reportLabel(label, QStringLiteral("font-size:11px;font-weight:600;color:#667085;"), entry));
     return entry;
 }
 
@@ -70,7 +63,7 @@ void FinanceTrendPlot::paintEvent(QPaintEvent *)
 QWidget *financeTrendChart(const QStringList &labels, const QList<ui::FinanceChartSeries> &series, QWidget *parent)
 {
     if (labels.isEmpty() || series.isEmpty())
-        return chartText(QStringLiteral("当前周期暂无趋势点。"), QStringLiteral("font-size:12px;color:#98A2B3;"), parent);
+        return reportLabel(QStringLiteral("当前周期暂无趋势点。"), QStringLiteral("font-size:12px;color:#98A2B3;"), parent);
     auto *chart = new QWidget(parent);
     chart->setObjectName(QStringLiteral("desktop-finance-trend-chart"));
     auto *column = new QVBoxLayout(chart);
@@ -189,13 +182,13 @@ QWidget *financeStructureCard(const QString &title, const QList<FinanceStructure
     auto *column = new QVBoxLayout(card);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(10);
-    column->addWidget(chartText(title, QStringLiteral("font-size:12px;font-weight:700;color:#243042;"), card));
+    column->addWidget(reportLabel(title, QStringLiteral("font-size:12px;font-weight:700;color:#243042;"), card));
     double largest = 0;
     for (const FinanceStructureItem &item : items)
         largest = std::max(largest, item.value);
     for (const FinanceStructureItem &item : items) {
         auto *line = new QHBoxLayout;
-        QLabel *label = chartText(item.label, QStringLiteral("font-size:11px;color:#475467;"), card);
+        QLabel *label = reportLabel(item.label, QStringLiteral("font-size:11px;color:#475467;"), card);
         label->setFixedWidth(76);
         line->addWidget(label);
         auto *track = new QFrame(card);
@@ -210,7 +203,7 @@ QWidget *financeStructureCard(const QString &title, const QList<FinanceStructure
                                          : QStringLiteral("#EFF2F6");
         track->setStyleSheet(QStringLiteral("background:%1;border-radius:5px;").arg(fillCss));
         line->addWidget(track, 1);
-        QLabel *value = chartText(item.valueText, QStringLiteral("font-size:11px;color:#667085;"), card);
+        QLabel *value = reportLabel(item.valueText, QStringLiteral("font-size:11px;color:#667085;"), card);
         value->setFixedWidth(86);
         value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         line->addWidget(value);
@@ -265,11 +258,11 @@ QWidget *assetLiabilityGauge(const Json &structure, double assetLiabilityRatio, 
     auto *column = new QVBoxLayout(gauge);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(10);
-    column->addWidget(chartText(QStringLiteral("资产结构"), QStringLiteral("font-size:12px;font-weight:700;color:#243042;"), gauge));
+    column->addWidget(reportLabel(QStringLiteral("资产结构"), QStringLiteral("font-size:12px;font-weight:700;color:#243042;"), gauge));
     for (const auto &[caption, segments] : {QPair<QString, QList<GaugeSegment>>{QStringLiteral("资产"), bars.assets},
                                             QPair<QString, QList<GaugeSegment>>{QStringLiteral("负债和权益"), bars.liabilities}}) {
         auto *line = new QHBoxLayout;
-        QLabel *label = chartText(caption, QStringLiteral("font-size:11px;font-weight:700;color:#475467;"), gauge);
+        QLabel *label = reportLabel(caption, QStringLiteral("font-size:11px;font-weight:700;color:#475467;"), gauge);
         label->setFixedWidth(72);
         line->addWidget(label);
         line->addWidget(new GaugeBar(segments, gauge), 1);
@@ -291,11 +284,11 @@ QWidget *assetStructureList(const Json &structure, QWidget *parent)
     auto *column = new QVBoxLayout(box);
     column->setContentsMargins(12, 12, 12, 12);
     column->setSpacing(6);
-    column->addWidget(chartText(QStringLiteral("较上期变化"), QStringLiteral("font-size:12px;font-weight:800;color:#243042;"), box));
+    column->addWidget(reportLabel(QStringLiteral("较上期变化"), QStringLiteral("font-size:12px;font-weight:800;color:#243042;"), box));
     for (const StructureChange &change : assetStructureChanges(structure)) {
         auto *line = new QHBoxLayout;
-        line->addWidget(chartText(change.text, QStringLiteral("font-size:11px;color:#475467;"), box), 1);
-        line->addWidget(chartText(change.rising ? QStringLiteral("上升") : QStringLiteral("下降"),
+        line->addWidget(reportLabel(change.text, QStringLiteral("font-size:11px;color:#475467;"), box), 1);
+        line->addWidget(reportLabel(change.rising ? QStringLiteral("上升") : QStringLiteral("下降"),
                                   QStringLiteral("font-size:11px;font-weight:700;color:%1;").arg(change.rising ? "#D97706" : "#16A34A"), box));
         column->addLayout(line);
     }

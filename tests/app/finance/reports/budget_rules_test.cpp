@@ -166,6 +166,8 @@ TEST(BudgetTexts, AdjustmentsAndCategoryDetail)
               QStringLiteral("调整月 3 月  ·  调整前 1,000.00  ·  调整后 800.00  ·  差额 -200.00  ·  压缩"));
     EXPECT_TRUE(adjustmentBody(parsed(R"({"beforeAmount":800,"afterAmount":1000})")).endsWith(QStringLiteral("差额 +200.00")));
     EXPECT_TRUE(adjustmentBody(parsed(R"({"beforeAmount":0.1,"afterAmount":"0.1"})")).endsWith(QStringLiteral("差额 0.00")));
+    // The difference is of the amounts as shown: 2.675 shows as 2.68, so the difference is -2.68.
+    EXPECT_TRUE(adjustmentBody(parsed(R"({"beforeAmount":2.675,"afterAmount":0})")).endsWith(QStringLiteral("调整前 2.68  ·  调整后 0.00  ·  差额 -2.68")));
 
     const QList<CaptionedValue> bare = categoryDetailTiles(parsed(R"({"monthBudget":null})"));
     ASSERT_EQ(bare.size(), 8);

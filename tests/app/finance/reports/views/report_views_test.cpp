@@ -222,6 +222,10 @@ TEST(FinancialStatementsPageView, PickerTabsPartyQueryAndTyping)
     // The summary cards: a quarter of the row less 7.5 each, the first highlighted.
     const auto summaryValues = f.find(QStringLiteral("desktop-statements-summary-cards"))->findChildren<QLabel *>(QStringLiteral("finance-summary-value"));
     ASSERT_EQ(summaryValues.size(), 4);
+    const QWidget *cardsRow = f.find(QStringLiteral("desktop-statements-summary-cards"));
+    const QWidget *firstCard = summaryValues[0]->parentWidget();
+    EXPECT_NEAR(firstCard->width(), cardsRow->width() / 4.0 - 7.5, 1.0);
+    EXPECT_EQ(summaryValues[1]->parentWidget()->y(), firstCard->y());
     EXPECT_TRUE(summaryValues[0]->styleSheet().contains(QStringLiteral("font-size:20px")));
     EXPECT_TRUE(summaryValues[1]->styleSheet().contains(QStringLiteral("font-size:17px")));
 

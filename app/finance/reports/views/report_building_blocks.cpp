@@ -70,6 +70,7 @@ FinanceCard::FinanceCard(const QString &title, const QString &subtitle, QWidget 
     column->addWidget(divider);
     if (content)
         column->addWidget(content);
+    column->addStretch(1);  // a card stretched to its grid row keeps its content at the top
     applyPlacement();
 }
 

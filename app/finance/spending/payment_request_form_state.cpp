@@ -1,6 +1,7 @@
 #include "app/finance/spending/payment_request_form_state.h"
 
 #include "app/business/shared/record_readers.h"
+#include "app/finance/spending/spend_form_values.h"
 #include "app/ui/format/clock.h"
 #include "app/ui/format/date_format.h"
 

@@ -1,5 +1,6 @@
 #include "app/finance/spending/personal_advance_form_state.h"
 
+#include "app/finance/spending/spend_form_values.h"
 #include "app/ui/format/clock.h"
 #include "app/ui/format/date_format.h"
 

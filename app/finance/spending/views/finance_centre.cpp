@@ -204,6 +204,7 @@ void FinanceCentre::setSession(const QString &scopeKey, const backend::SignedInU
         // What the tabs hold belongs to the old space.
         m_navigator->popToRoot();
         rebuildTabIfBuilt(1);
+        rebuildTabIfBuilt(3);
         rebuildTabIfBuilt(4);
         m_documents.clear();
         m_errorText.reset();

@@ -59,7 +59,7 @@ public:
     void selectFinanceTab(int index);
 
     // The same key and role change nothing. Otherwise a new repository and invoice tab; with a new
-    // key also new cashier and tax filing tabs and no documents of the old space; then a reload.
+    // key also new cashier, analysis and tax filing tabs and no documents of the old space; then a reload.
     void setSession(const QString &scopeKey, const backend::SignedInUser &user);
 
     // Only the latest load started writes the documents and ends loading.

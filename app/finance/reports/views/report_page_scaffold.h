@@ -1,0 +1,38 @@
+// What the three report pages share: one vertically scrolling list under a view key, padded 24 /
+// 20 / 24 / 24, with pull-to-refresh, rebuilt from the page's state whenever it changes (the old
+// content goes after the current event, so a control that reported the change outlives its signal).
+#pragma once
+
+#include <QWidget>
+
+#include <functional>
+
+class QScrollArea;
+class QVBoxLayout;
+
+namespace kestrin::finance::reports {
+
+class ReportStateBase;
+
+class ReportPageScaffold : public QWidget
+{
+    Q_OBJECT
+public:
+    // build fills the column from the state; a spinner follows while the state loads.
+    ReportPageScaffold(const QString &viewKey, ReportStateBase *state, std::function<void(QVBoxLayout *, QWidget *)> build,
+                       QWidget *parent = nullptr);
+
+    QScrollArea *scrollArea() const { return m_scroll; }
+    void rebuild();
+
+private:
+    ReportStateBase *m_state;
+    std::function<void(QVBoxLayout *, QWidget *)> m_build;
+    QScrollArea *m_scroll;
+};
+
+// A list row: optional badge view, title with an optional grey pill, body under it.
+QWidget *financeListRow(const QString &title, const QString &body, const QString &rightText, QWidget *badge = nullptr,
+                        QWidget *parent = nullptr);
+
+}  // namespace kestrin::finance::reports

@@ -1,0 +1,262 @@
+#include "app/finance/reports/views/report_tables.h"
+
+#include "app/finance/reports/analysis_rules.h"
+#include "app/finance/reports/report_style.h"
+#include "app/finance/reports/statement_rules.h"
+#include "app/finance/reports/views/report_building_blocks.h"
+#include "app/ui/controls/barrier_dialog.h"
+#include "app/ui/controls/dialog_end.h"
+#include "app/ui/controls/plain_text.h"
+#include "app/ui/icons/material_icons.h"
+
+#include <QBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QScrollArea>
+#include <QToolButton>
+
+namespace kestrin::finance::reports {
+
+namespace {
+
+constexpr int kDialogInset = 80;  // 40 from each window edge
+
+QLabel *cellLabel(const QString &text, int flexWidth, const QString &css, Qt::Alignment alignment, QWidget *parent)
+{
+    QLabel *label = ui::plainTextLabel(text, parent);
+    label->setStyleSheet(css);
+    label->setAlignment(alignment | Qt::AlignVCenter);
+    label->setMinimumWidth(0);
+    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    Q_UNUSED(flexWidth);
+    return label;
+}
+
+class TappableRow : public QFrame
+{
+public:
+    explicit TappableRow(std::function<void()> onTap, QWidget *parent) : QFrame(parent), m_onTap(std::move(onTap))
+    {
+        setCursor(Qt::PointingHandCursor);
+    }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *event) override
+    {
+        QFrame::mouseReleaseEvent(event);
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && m_onTap)
+            m_onTap();
+    }
+
+private:
+    std::function<void()> m_onTap;
+};
+
+}  // namespace
+
+QWidget *statementDetailTable(const Json &rows, std::function<void(const Json &)> onOpen, QWidget *parent)
+{
+    static const QList<QPair<QString, int>> columns{{QStringLiteral("科目编码"), 12}, {QStringLiteral("科目名称"), 22}, {QStringLiteral("期初余额"), 14},
+                                                   {QStringLiteral("本期增加"), 14}, {QStringLiteral("本期减少"), 14}, {QStringLiteral("期末余额"), 14},
+                                                   {QStringLiteral("账龄/说明"), 16}, {QStringLiteral("操作"), 8}};
+    auto *table = new QFrame(parent);
+    table->setObjectName(QStringLiteral("desktop-statement-detail-table"));
+    table->setStyleSheet(QStringLiteral("#desktop-statement-detail-table{border:1px solid #DDE4ED;border-radius:8px;background:white;}"));
+    auto *column = new QVBoxLayout(table);
+    column->setContentsMargins(1, 1, 1, 1);
+    column->setSpacing(0);
+    auto *header = new QFrame(table);
+    header->setStyleSheet(QStringLiteral("background:#F7F9FC;"));
+    header->setMinimumHeight(42);
+    auto *headerRow = new QHBoxLayout(header);
+    headerRow->setContentsMargins(8, 8, 8, 8);
+    for (const auto &[title, flex] : columns)
+        headerRow->addWidget(cellLabel(title, flex, QStringLiteral("font-size:11px;font-weight:600;color:#5F6C7B;padding:0 6px;"), Qt::AlignLeft, header), flex);
+    column->addWidget(header);
+    int index = 0;
+    for (const Json &row : listOfMaps(rows)) {
+        auto *line = new TappableRow([onOpen, row] { if (onOpen) onOpen(row); }, table);
+        line->setObjectName(QStringLiteral("desktop-statement-detail-row"));
+        line->setStyleSheet(QStringLiteral("#desktop-statement-detail-row{background:%1;}").arg(index % 2 ? "#FAFBFD" : "white"));
+        line->setMinimumHeight(42);
+        auto *cells = new QHBoxLayout(line);
+        cells->setContentsMargins(8, 8, 8, 8);
+        const QStringList texts = statementDetailCells(row);
+        for (int c = 0; c < columns.size(); ++c) {
+            const bool right = c >= 2 && c <= 5;
+            const bool emphasis = c == 1 || c == 5;
+            const bool link = c == 7;
+            const QString css = QStringLiteral("font-size:12px;font-weight:%1;color:%2;padding:0 6px;")
+                                    .arg(emphasis || link ? 600 : 400)
+                                    .arg(link ? QStringLiteral("#245493") : QStringLiteral("#1D2939"));
+            cells->addWidget(cellLabel(texts[c], columns[c].second, css, right ? Qt::AlignRight : Qt::AlignLeft, line), columns[c].second);
+        }
+        line->setAccessibleName(texts.join(QLatin1Char(' ')));
+        column->addWidget(line);
+        ++index;
+    }
+    return table;
+}
+
+QCoro::Task<> showStatementDetailDialog(QWidget *context, Json row, QString detailType)
+{
+    QWidget *window = context ? context->window() : nullptr;
+    auto *dialog = new ui::BarrierDialog(window, 12, Qt::white, ui::OutsideClick::dismisses);
+    dialog->setObjectName(QStringLiteral("desktop-statement-detail-dialog"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    if (window)
+        dialog->resize(std::min(window->width() - kDialogInset, 720), std::min(window->height() - kDialogInset, 560));
+    auto *column = new QVBoxLayout(dialog);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto *header = new QFrame(dialog);
+    header->setObjectName(QStringLiteral("statement-dialog-header"));
+    header->setStyleSheet(QStringLiteral("#statement-dialog-header{border-bottom:1px solid #DDE4ED;}"));
+    auto *headerRow = new QHBoxLayout(header);
+    headerRow->setContentsMargins(20, 14, 12, 14);
+    auto *titles = new QVBoxLayout;
+    QLabel *title = ui::plainTextLabel(trimmedOr(backend::jsonAt(row, "subjectName"), QStringLiteral("财务明细")), header);
+    title->setStyleSheet(QStringLiteral("font-size:16px;font-weight:700;color:#1D2939;"));
+    titles->addWidget(title);
+    QLabel *subtitle = ui::plainTextLabel(statementDetailCategory(detailType) + QStringLiteral(" · 查看账面余额与本期发生额"), header);
+    subtitle->setStyleSheet(QStringLiteral("font-size:12px;color:#667085;"));
+    titles->addWidget(subtitle);
+    headerRow->addLayout(titles, 1);
+    auto *close = new QToolButton(header);
+    close->setObjectName(QStringLiteral("desktop-statement-detail-close"));
+    close->setIcon(ui::materialIcon(QStringLiteral("close"), ui::IconStyle::outlined, QColor(0x66, 0x70, 0x85), 20));
+    close->setToolTip(QStringLiteral("关闭"));
+    close->setAutoRaise(true);
+    QObject::connect(close, &QToolButton::clicked, dialog, &QDialog::reject);
+    headerRow->addWidget(close, 0, Qt::AlignTop);
+    column->addWidget(header);
+
+    auto *scroll = new QScrollArea(dialog);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto *body = new QWidget;
+    auto *bodyColumn = new QVBoxLayout(body);
+    bodyColumn->setContentsMargins(20, 20, 20, 20);
+    bodyColumn->setSpacing(14);
+    auto *highlight = new QFrame(body);
+    highlight->setObjectName(QStringLiteral("statement-dialog-highlight"));
+    highlight->setStyleSheet(QStringLiteral("#statement-dialog-highlight{background:#F6F8FC;border:1px solid #DDE4ED;border-radius:8px;}"));
+    auto *highlightRow = new QHBoxLayout(highlight);
+    auto *closing = new QVBoxLayout;
+    QLabel *caption = ui::plainTextLabel(QStringLiteral("期末余额"), highlight);
+    caption->setStyleSheet(QStringLiteral("font-size:12px;color:#667085;"));
+    closing->addWidget(caption);
+    QLabel *closingValue = ui::plainTextLabel(formatAmountText(backend::jsonAt(row, "closingBalance")), highlight);
+    closingValue->setObjectName(QStringLiteral("desktop-statement-detail-closing"));
+    closingValue->setStyleSheet(QStringLiteral("font-size:22px;font-weight:700;color:#1D2939;"));
+    closing->addWidget(closingValue);
+    highlightRow->addLayout(closing, 1);
+    // The net change pill joins here once the shared status pill is available.
+    bodyColumn->addWidget(highlight);
+    QList<QWidget *> tiles;
+    for (const CaptionedValue &tile : statementDetailTiles(row, detailType)) {
+        auto *frame = new QFrame;
+        frame->setObjectName(QStringLiteral("statement-dialog-tile"));
+        frame->setStyleSheet(QStringLiteral("#statement-dialog-tile{background:white;border:1px solid #DDE4ED;border-radius:8px;}"));
+        frame->setAccessibleName(tile.caption + QLatin1Char(' ') + tile.value);
+        auto *tileColumn = new QVBoxLayout(frame);
+        tileColumn->setContentsMargins(12, 12, 12, 12);
+        QLabel *tileCaption = ui::plainTextLabel(tile.caption, frame);
+        tileCaption->setStyleSheet(QStringLiteral("font-size:11px;color:#98A2B3;"));
+        tileColumn->addWidget(tileCaption);
+        QLabel *tileValue = ui::plainTextLabel(tile.value, frame);
+        tileValue->setStyleSheet(QStringLiteral("font-size:12px;font-weight:600;color:#1D2939;"));
+        tileColumn->addWidget(tileValue);
+        tiles.append(frame);
+    }
+    bodyColumn->addWidget(financeCardGrid(tiles, 190, 3, QStringLiteral("desktop-statement-detail-grid"), body));
+    bodyColumn->addStretch(1);
+    scroll->setWidget(body);
+    column->addWidget(scroll, 1);
+    dialog->open();
+    co_await ui::dialogEnd(dialog);
+}
+
+DetailCellLook detailCellLook(const QString &text, int column)
+{
+    DetailCellLook look;
+    static const QStringList riskTexts{QStringLiteral("高风险"), QStringLiteral("中风险"), QStringLiteral("低风险"), QStringLiteral("关注")};
+    if (riskTexts.contains(text)) {
+        look.pill = true;
+        look.colour = riskColor(text);
+        return look;
+    }
+    QString bare = text;
+    bare.remove(QLatin1Char(',')).remove(QLatin1Char('%')).remove(QLatin1Char('+'));
+    bare.remove(QRegularExpression(QStringLiteral("\\s")));
+    look.alignRight = !bare.isEmpty() && backend::parseDecimalLiteral(bare).has_value() && !bare.contains(QLatin1String("nan"), Qt::CaseInsensitive) &&
+                      !bare.contains(QLatin1String("inf"), Qt::CaseInsensitive);
+    look.weight = column < 2 ? 700 : 500;
+    if (text.startsWith(QLatin1Char('+')))
+        look.colour = style::kGreen;
+    else if (text.startsWith(QLatin1Char('-')))
+        look.colour = style::kRed;
+    else
+        look.colour = column < 2 ? style::kDark : QColor(0x34, 0x40, 0x54);
+    return look;
+}
+
+QWidget *financeDetailTable(const QString &title, const QString &subtitle, const QStringList &headers, const QList<QStringList> &rows,
+                            QWidget *parent)
+{
+    if (rows.isEmpty())
+        return new FinanceCard(title, subtitle, financeNoteText(QStringLiteral("当前暂无明细数据。")), parent);
+    const int cellWidth = style::kDetailTableCellWidth;
+    auto *table = new QFrame;
+    table->setObjectName(QStringLiteral("desktop-finance-detail-table"));
+    table->setStyleSheet(QStringLiteral("#desktop-finance-detail-table{background:#FCFDFE;border:1px solid #EAEFF5;border-radius:16px;}"));
+    table->setFixedWidth(int(headers.size()) * cellWidth + 2);
+    auto *column = new QVBoxLayout(table);
+    column->setContentsMargins(1, 1, 1, 1);
+    column->setSpacing(0);
+    const auto addRow = [&](const QStringList &texts, bool header, int index) {
+        auto *line = new QFrame(table);
+        line->setObjectName(header ? QStringLiteral("finance-detail-header") : QStringLiteral("finance-detail-row"));
+        const QString background = header ? QStringLiteral("#F8FAFC") : index % 2 ? QStringLiteral("#F9FBFD") : QStringLiteral("white");
+        const bool last = !header && index == rows.size() - 1;
+        line->setStyleSheet(QStringLiteral("#%1{background:%2;%3}").arg(line->objectName(), background,
+                                                                         header || last ? QString() : QStringLiteral("border-bottom:1px solid #F0F2F5;")));
+        auto *cells = new QHBoxLayout(line);
+        cells->setContentsMargins(0, 12, 0, 12);
+        cells->setSpacing(0);
+        for (int c = 0; c < headers.size(); ++c) {
+            const QString text = header ? headers[c] : texts.value(c, QStringLiteral("-"));
+            QLabel *cell = ui::plainTextLabel(text, line);
+            cell->setFixedWidth(cellWidth);
+            if (header) {
+                cell->setStyleSheet(QStringLiteral("font-size:11px;font-weight:800;color:#475467;padding:0 10px;"));
+            } else {
+                const DetailCellLook look = detailCellLook(text, c);
+                if (look.pill) {
+                    cell->setStyleSheet(QStringLiteral("font-size:11px;font-weight:600;color:%1;padding:0 10px;").arg(look.colour.name()));
+                } else {
+                    cell->setStyleSheet(QStringLiteral("font-size:11px;font-weight:%1;color:%2;padding:0 10px;").arg(look.weight).arg(look.colour.name()));
+                    cell->setAlignment((look.alignRight ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
+                }
+                cell->setProperty("alignRight", look.alignRight);
+                cell->setProperty("colour", look.colour.name());
+            }
+            cells->addWidget(cell);
+        }
+        column->addWidget(line);
+    };
+    addRow({}, true, 0);
+    for (int i = 0; i < rows.size(); ++i)
+        addRow(rows[i], false, i);
+    auto *scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("desktop-finance-detail-scroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidget(table);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setFixedHeight(table->sizeHint().height() + 20);
+    return new FinanceCard(title, subtitle, scroll, parent);
+}
+
+}  // namespace kestrin::finance::reports

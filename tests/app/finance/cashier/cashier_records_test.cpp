@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+namespace cashier_records_test_scope {
 using namespace kestrin::finance;
 using namespace cashier_testing;
 
@@ -174,3 +175,5 @@ TEST(CashierRecords, DisplayNameSubtitleAndSignedAmounts)
 }
 
 }  // namespace cashier_records_test
+
+}  // namespace cashier_records_test_scope

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+namespace cashier_repository_test_scope {
 using namespace kestrin::finance;
 using namespace cashier_testing;
 
@@ -110,3 +111,5 @@ TEST(UnavailableCashierRepository, EveryCallFailsAtOnceAndSendsNothing)
 }
 
 }  // namespace cashier_repository_test
+
+}  // namespace cashier_repository_test_scope

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+namespace cashier_rules_test_scope {
 using namespace kestrin::finance;
 using namespace cashier_testing;
 
@@ -173,3 +174,5 @@ TEST(JournalTableRows, EntriesPutTheAmountUnderIncomeOnlyForIn)
 }
 
 }  // namespace cashier_rules_test
+
+}  // namespace cashier_rules_test_scope

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+namespace cashier_state_test_scope {
 using namespace kestrin::finance;
 using namespace cashier_testing;
 
@@ -229,3 +230,5 @@ TEST(CashierJournalState, OnlyTheLatestLoadWritesItsResult)
 }
 
 }  // namespace cashier_state_test
+
+}  // namespace cashier_state_test_scope

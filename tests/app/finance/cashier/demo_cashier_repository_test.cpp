@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+namespace demo_cashier_repository_test_scope {
 using namespace kestrin::finance;
 using namespace cashier_testing;
 
@@ -187,3 +188,5 @@ TEST(DemoCashierRepository, AnswersAfterItsWaitsFromOneSharedStore)
 }
 
 }  // namespace demo_cashier_repository_test
+
+}  // namespace demo_cashier_repository_test_scope

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+namespace invoice_item_rows_test_scope {
 using namespace kestrin::finance;
 
 namespace invoice_item_rows_test {
@@ -180,3 +181,5 @@ TEST(InvoiceItemPrefill, AmountAndGoodsFillTheFirstLineOnce)
 }
 
 }  // namespace invoice_item_rows_test
+
+}  // namespace invoice_item_rows_test_scope

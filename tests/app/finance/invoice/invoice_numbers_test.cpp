@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+namespace invoice_numbers_test_scope {
 using namespace kestrin::finance;
 
 namespace invoice_numbers_test {
@@ -85,3 +86,5 @@ TEST(InvoiceNumbers, AmountInChineseCapitals)
 }
 
 }  // namespace invoice_numbers_test
+
+}  // namespace invoice_numbers_test_scope

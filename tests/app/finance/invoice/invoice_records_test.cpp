@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+namespace invoice_records_test_scope {
 using namespace kestrin::finance;
 
 namespace invoice_records_test {
@@ -184,3 +185,5 @@ TEST(InvoiceIssueRecords, RequestBodiesKeepKeyOrderNullsAndExactAmounts)
 }
 
 }  // namespace invoice_records_test
+
+}  // namespace invoice_records_test_scope

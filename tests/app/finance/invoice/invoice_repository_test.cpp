@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+namespace invoice_repository_test_scope {
 using namespace kestrin::finance;
 
 namespace invoice_repository_test {
@@ -233,3 +234,5 @@ TEST(InvoiceRepositoryChooser, BuildsFromTheSessionConnection)
 }
 
 }  // namespace invoice_repository_test
+
+}  // namespace invoice_repository_test_scope

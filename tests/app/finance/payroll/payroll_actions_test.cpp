@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+namespace payroll_actions_test_scope {
 using namespace kestrin::finance;
 using namespace payroll_testing;
 
@@ -259,3 +260,5 @@ TEST_F(PayrollItemConfig, AFailureStopsWithoutReloadAndACancelWritesNothing)
 }
 
 }  // namespace payroll_actions_test
+
+}  // namespace payroll_actions_test_scope

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+namespace payroll_navigation_test_scope {
 using namespace kestrin::finance;
 using namespace payroll_testing;
 
@@ -176,3 +177,5 @@ TEST_F(PayrollGuard, SwitchingToTheTaxTabKeepsEditsAndComputes)
 }
 
 }  // namespace payroll_navigation_test
+
+}  // namespace payroll_navigation_test_scope

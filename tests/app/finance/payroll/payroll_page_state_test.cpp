@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+namespace payroll_page_state_test_scope {
 using namespace kestrin::finance;
 using namespace payroll_testing;
 
@@ -163,3 +164,5 @@ TEST_F(PayrollPageStart, ClosingThePageWhileRequestsRunTouchesNothing)
 }
 
 }  // namespace payroll_page_state_test
+
+}  // namespace payroll_page_state_test_scope

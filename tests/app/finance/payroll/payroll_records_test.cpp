@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+namespace payroll_records_test_scope {
 using namespace kestrin::finance;
 
 namespace payroll_records_test {
@@ -133,3 +134,5 @@ TEST(PayrollEmployeeReader, DashesAndEnabledUnlessFalse)
 }
 
 }  // namespace payroll_records_test
+
+}  // namespace payroll_records_test_scope

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+namespace payroll_repository_test_scope {
 using namespace kestrin::finance;
 using namespace payroll_testing;
 
@@ -201,3 +202,5 @@ TEST(UnavailablePayrollRepository, RefusesEveryCallWithoutSending)
 }
 
 }  // namespace payroll_repository_test
+
+}  // namespace payroll_repository_test_scope

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+namespace payroll_rules_test_scope {
 using namespace kestrin::finance;
 using kestrin::ui::ClockOverride;
 
@@ -118,3 +119,5 @@ TEST(PayrollTaxRates, DialogTextsComeFromTheTable)
 }
 
 }  // namespace payroll_rules_test
+
+}  // namespace payroll_rules_test_scope

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+namespace payroll_sheet_saving_test_scope {
 using namespace kestrin::finance;
 using namespace payroll_testing;
 
@@ -161,3 +162,5 @@ TEST_F(PayrollSaving, AnAddedEmployeesTypedDeductionsAreSaved)
 }
 
 }  // namespace payroll_sheet_saving_test
+
+}  // namespace payroll_sheet_saving_test_scope

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+namespace payroll_tax_withholding_test_scope {
 using namespace kestrin::finance;
 using namespace payroll_testing;
 
@@ -174,3 +175,5 @@ TEST_F(PayrollTax, MovingToACachedMonthRefillsItsTaxCellsWithoutARequest)
 }
 
 }  // namespace payroll_tax_withholding_test
+
+}  // namespace payroll_tax_withholding_test_scope

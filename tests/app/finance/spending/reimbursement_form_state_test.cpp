@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+namespace reimbursement_form_state_test_scope {
 using namespace kestrin::finance;
 using namespace spend_testing;
 
@@ -359,3 +360,5 @@ TEST(ExpenseReimbursementFormState, FailedSaveKeepsLinesAndPickedInvoices)
 }
 
 }  // namespace reimbursement_form_state_test
+
+}  // namespace reimbursement_form_state_test_scope

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+namespace spend_form_state_test_scope {
 using namespace kestrin::finance;
 using namespace spend_testing;
 
@@ -371,3 +372,5 @@ TEST(PaymentRequestFormState, UnreadablePickedFileFailsTheSave)
 }
 
 }  // namespace spend_form_state_test
+
+}  // namespace spend_form_state_test_scope

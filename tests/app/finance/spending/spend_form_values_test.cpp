@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+namespace spend_form_values_test_scope {
 using namespace kestrin::finance;
 
 namespace spend_form_values_test {
@@ -126,3 +127,5 @@ TEST(SpendFormValues, LineToJsonCarriesAllTwelveKeys)
 }
 
 }  // namespace spend_form_values_test
+
+}  // namespace spend_form_values_test_scope

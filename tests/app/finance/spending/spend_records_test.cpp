@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+namespace spend_records_test_scope {
 using namespace kestrin::finance;
 
 namespace spend_records_test {
@@ -183,3 +184,5 @@ TEST(SpendRecords, DemoSamplesAreTheThreeKindsInOrder)
 }
 
 }  // namespace spend_records_test
+
+}  // namespace spend_records_test_scope

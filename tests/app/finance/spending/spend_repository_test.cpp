@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+namespace spend_repository_test_scope {
 using namespace kestrin::finance;
 using namespace spend_testing;
 
@@ -304,3 +305,5 @@ TEST(UnavailableSpendRepository, EveryCallFailsAtOnceWithoutSending)
 }
 
 }  // namespace spend_repository_test
+
+}  // namespace spend_repository_test_scope

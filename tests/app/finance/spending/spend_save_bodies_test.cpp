@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+namespace spend_save_bodies_test_scope {
 using namespace kestrin::finance;
 using namespace spend_testing;
 
@@ -182,3 +183,5 @@ TEST(SpendSaveBodies, EachFormSendsItsExactBody)
 }
 
 }  // namespace spend_save_bodies_test
+
+}  // namespace spend_save_bodies_test_scope

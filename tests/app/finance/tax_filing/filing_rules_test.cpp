@@ -8,6 +8,7 @@
 
 #include <functional>
 
+namespace filing_rules_test_scope {
 using namespace kestrin::finance::tax_filing;
 using kestrin::backend::Json;
 using kestrin::ui::Quantity;
@@ -367,3 +368,5 @@ TEST(EmbeddedFilingPages, PagesAndKeys)
 }
 
 }  // namespace filing_rules_test
+
+}  // namespace filing_rules_test_scope

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+namespace filing_workbench_test_scope {
 using namespace tax_filing_testing;
 
 namespace filing_workbench_test {
@@ -466,3 +467,5 @@ TEST_F(FilingWorkbench, TaskActionsOpenTheirDialogs)
 }
 
 }  // namespace filing_workbench_test
+
+}  // namespace filing_workbench_test_scope

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+namespace fiscora_client_test_scope {
 using namespace tax_filing_testing;
 
 namespace fiscora_client_test {
@@ -203,3 +204,5 @@ TEST(FiscoraRepository, LatestJobIsNoneOnlyForNullData)
 }
 
 }  // namespace fiscora_client_test
+
+}  // namespace fiscora_client_test_scope

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+namespace tax_account_test_scope {
 using namespace tax_filing_testing;
 
 namespace tax_account_test {
@@ -469,3 +470,5 @@ TEST_F(EnterpriseTaxLogin, AnotherAccountClearsTheQrCodeAndChecksAgain)
 }
 
 }  // namespace tax_account_test
+
+}  // namespace tax_account_test_scope

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+namespace tax_login_records_test_scope {
 using namespace kestrin::finance::tax_filing;
 using kestrin::backend::Json;
 
@@ -149,3 +150,5 @@ TEST(TaxAccountRecords, VerifyBodiesSendNullForWhatDoesNotApply)
 }
 
 }  // namespace tax_login_records_test
+
+}  // namespace tax_login_records_test_scope

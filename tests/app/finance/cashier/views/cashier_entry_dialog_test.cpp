@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+namespace cashier_entry_dialog_test_scope {
 using namespace cashier_view_testing;
 using kestrin::finance::CashierJournalFormDialog;
 
@@ -181,3 +182,5 @@ TEST(CashierEntryDialog, APickedDateWithACancelledTimeKeepsHourAndMinuteWithoutS
 }
 
 }  // namespace cashier_entry_dialog_test
+
+}  // namespace cashier_entry_dialog_test_scope

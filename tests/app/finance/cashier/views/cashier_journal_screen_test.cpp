@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+namespace cashier_journal_screen_test_scope {
 using namespace cashier_view_testing;
 using kestrin::finance::CashierJournalScreen;
 using kestrin::finance::JournalTableView;
@@ -294,3 +295,5 @@ TEST(CashierJournalScreen, ANewEntryStartsOnTheChosenAccountAndASaveReloadsTheSa
 }
 
 }  // namespace cashier_journal_screen_test
+
+}  // namespace cashier_journal_screen_test_scope

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+namespace cashier_views_test_scope {
 using namespace cashier_view_testing;
 using kestrin::finance::CashierDirectionToggle;
 using kestrin::finance::CashierErrorPanel;
@@ -55,3 +56,5 @@ TEST(CashierErrorPanel, ALongMessageWrapsAndRetryStaysAtTheRightEnd)
 }
 
 }  // namespace cashier_views_test
+
+}  // namespace cashier_views_test_scope

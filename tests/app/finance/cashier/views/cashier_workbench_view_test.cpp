@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+namespace cashier_workbench_view_test_scope {
 using namespace cashier_view_testing;
 using kestrin::finance::CashierErrorPanel;
 
@@ -257,3 +258,5 @@ TEST(CashierWorkbenchView, ANewCutOffDateReloadsForItAndACancelledPickerDoesNot)
 }
 
 }  // namespace cashier_workbench_view_test
+
+}  // namespace cashier_workbench_view_test_scope

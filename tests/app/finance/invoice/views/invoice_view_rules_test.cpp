@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+namespace invoice_view_rules_test_scope {
 using namespace kestrin::finance;
 
 namespace invoice_view_rules_test {
@@ -144,3 +145,5 @@ TEST(InvoiceIssueOutcomeDialogs, TheIdentityCodeNamesTheAuthenticationAndMessage
 }
 
 }  // namespace invoice_view_rules_test
+
+}  // namespace invoice_view_rules_test_scope

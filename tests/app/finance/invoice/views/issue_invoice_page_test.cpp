@@ -26,6 +26,7 @@
 
 #include <gtest/gtest.h>
 
+namespace issue_invoice_page_test_scope {
 using namespace kestrin::finance;
 
 namespace issue_invoice_page_test {
@@ -271,3 +272,5 @@ TEST(IssueInvoicePageCompact, ShowsLoadingThenTheCardsAndAScreenshot)
 }
 
 }  // namespace issue_invoice_page_test
+
+}  // namespace issue_invoice_page_test_scope

@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+namespace payroll_dialogs_test_scope {
 using namespace kestrin::finance;
 using kestrin::fakes::waitForTask;
 
@@ -150,3 +151,5 @@ TEST_F(PayrollDialogs, MessagesAre360WideAndErrorsTakeTheErrorColour)
 }
 
 }  // namespace payroll_dialogs_test
+
+}  // namespace payroll_dialogs_test_scope

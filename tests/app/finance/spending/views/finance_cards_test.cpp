@@ -6,6 +6,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+namespace finance_cards_test_scope {
 using namespace kestrin::finance;
 
 namespace finance_cards_test {
@@ -46,3 +47,5 @@ TEST(FinanceCards, KeysFromTitlesAndTheWholeCardTaps)
 }
 
 }  // namespace finance_cards_test
+
+}  // namespace finance_cards_test_scope

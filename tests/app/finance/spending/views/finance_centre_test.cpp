@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <gtest/gtest.h>
 
+namespace finance_centre_test_scope {
 using namespace finance_view_testing;
 using kestrin::finance::FinanceCentrePages;
 using kestrin::finance::InvoiceTab;
@@ -218,3 +219,5 @@ TEST(FinanceCentre, TheInvoiceTabRefreshesWhenShownUnlessFreshOrLoading)
 }
 
 }  // namespace finance_centre_test
+
+}  // namespace finance_centre_test_scope

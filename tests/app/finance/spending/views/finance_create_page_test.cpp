@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+namespace finance_create_page_test_scope {
 using namespace kestrin::finance;
 
 namespace finance_create_page_test {
@@ -211,3 +212,5 @@ TEST(FinanceCreatePage, BarFollowsThePresentActions)
 }
 
 }  // namespace finance_create_page_test
+
+}  // namespace finance_create_page_test_scope

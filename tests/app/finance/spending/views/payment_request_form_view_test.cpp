@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+namespace payment_request_form_view_test_scope {
 using namespace kestrin::finance;
 using namespace spend_testing;
 
@@ -87,3 +88,5 @@ TEST(PaymentRequestFormView, ReopenedRequestMarksAMissingAttachment)
 }
 
 }  // namespace payment_request_form_view_test
+
+}  // namespace payment_request_form_view_test_scope

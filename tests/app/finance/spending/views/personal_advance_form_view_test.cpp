@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+namespace personal_advance_form_view_test_scope {
 using namespace kestrin::finance;
 using namespace spend_testing;
 
@@ -89,3 +90,5 @@ TEST(PersonalAdvanceFormView, DraftFillsTheEditorsAndNamesItsCode)
 }
 
 }  // namespace personal_advance_form_view_test
+
+}  // namespace personal_advance_form_view_test_scope

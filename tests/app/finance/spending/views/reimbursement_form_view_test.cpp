@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+namespace reimbursement_form_view_test_scope {
 using namespace kestrin::finance;
 using namespace spend_testing;
 
@@ -126,3 +127,5 @@ TEST(ReimbursementFormView, ReopenedClaimSkipsThePicker)
 }
 
 }  // namespace reimbursement_form_view_test
+
+}  // namespace reimbursement_form_view_test_scope

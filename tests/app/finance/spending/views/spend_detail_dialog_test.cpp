@@ -9,6 +9,7 @@
 #include <QListView>
 #include <gtest/gtest.h>
 
+namespace spend_detail_dialog_test_scope {
 using namespace finance_view_testing;
 
 namespace spend_detail_dialog_test {
@@ -143,3 +144,5 @@ TEST(SpendDetailDialog, SectionsShowFieldsThenRowsElseTheirEmptyText)
 }
 
 }  // namespace spend_detail_dialog_test
+
+}  // namespace spend_detail_dialog_test_scope

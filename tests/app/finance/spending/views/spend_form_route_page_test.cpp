@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+namespace spend_form_route_page_test_scope {
 using namespace kestrin::finance;
 using namespace spend_testing;
 
@@ -91,3 +92,5 @@ TEST(SpendFormRoutePage, EmbeddedFormReportsThroughItsCallbacks)
 }
 
 }  // namespace spend_form_route_page_test
+
+}  // namespace spend_form_route_page_test_scope

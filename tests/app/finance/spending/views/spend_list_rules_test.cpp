@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+namespace spend_list_rules_test_scope {
 using namespace kestrin::finance;
 
 namespace spend_list_rules_test {
@@ -133,3 +134,5 @@ TEST(SpendListRules, SubmitTimeText)
 }
 
 }  // namespace spend_list_rules_test
+
+}  // namespace spend_list_rules_test_scope

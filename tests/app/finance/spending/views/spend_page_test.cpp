@@ -10,6 +10,7 @@
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
+namespace spend_page_test_scope {
 using namespace kestrin::finance;
 using kestrin::ui::UserRole;
 
@@ -218,3 +219,5 @@ TEST(SpendTable, RefreshesChangeRowsByBlocksAndAnUnchangedOneNothing)
 }
 
 }  // namespace spend_page_test
+
+}  // namespace spend_page_test_scope

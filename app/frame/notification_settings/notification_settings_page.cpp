@@ -299,7 +299,8 @@ void NotificationSettingsPage::rebuild()
                                    : QStringLiteral("notifications");
     if (m_requesting) {
         m_action->setIcon(whiteSpinnerFrame(m_spinAngle));
-        m_spinTimer->start();
+        if (!m_spinTimer->isActive())  // a redraw while spinning must not hold the spinner still
+            m_spinTimer->start();
     } else {
         m_spinTimer->stop();
         m_action->setIcon(ui::materialIcon(actionIcon, ui::IconStyle::outlined, Qt::white, 18));

@@ -142,8 +142,8 @@ TEST_F(NotificationSettingsTest, PressingTwiceQuicklyStartsOneRequest)
     const QImage spinner = action->icon().pixmap(18, 18).toImage();
     EXPECT_FALSE(spinner.isNull());
     EXPECT_NE(spinner, bell);
-    QTest::qWait(120);
-    EXPECT_NE(action->icon().pixmap(18, 18).toImage(), spinner);
+    // It turns: a later frame differs (waited for, as a slow first paint can hold the timer back).
+    EXPECT_TRUE(kestrin::testing::waitFor([&] { return action->icon().pixmap(18, 18).toImage() != spinner; }, 1000));
     page.promptNotificationPermission();
     service->hold = false;
     ASSERT_TRUE(kestrin::testing::waitFor([&page] { return !page.requesting(); }, 3000));

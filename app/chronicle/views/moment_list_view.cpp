@@ -1,13 +1,17 @@
 #include "app/chronicle/views/moment_list_view.h"
 
 #include "app/chronicle/views/chronicle_style.h"
+#include "app/chronicle/views/moment_list_accessible.h"
 #include "app/chronicle/views/moment_pictures.h"
 #include "app/ui/icons/material_icons.h"
 
+#include <QAccessible>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScrollArea>
 
 #include <algorithm>
 
@@ -15,7 +19,9 @@ namespace kestrin::chronicle {
 
 MomentListView::MomentListView(MomentListModel *model, QWidget *parent) : QWidget(parent), m_model(model)
 {
+    installMomentListAccessible();
     setObjectName(QStringLiteral("desktop-chronicle-moment-list"));
+    setFocusPolicy(Qt::StrongFocus);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     connect(model, &QAbstractItemModel::modelReset, this, &MomentListView::relayout);
     connect(model, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex &, int first, int last) {
@@ -48,6 +54,9 @@ void MomentListView::relayout()
     if (m_model && m_model->rowCount() > 0)
         appendHeights(0, m_model->rowCount() - 1);
     setFixedHeight(m_tops.back());
+    m_currentRow = std::min(m_currentRow, cardCount() - 1);
+    if (m_currentRow < 0 && cardCount() > 0 && hasFocus())
+        m_currentRow = 0;
     update();
 }
 
@@ -93,6 +102,12 @@ void MomentListView::paintEvent(QPaintEvent *event)
         paintCard(painter, row, QRect(QPoint(0, 0), card.size()));
         painter.restore();
         ++m_lastPaintedRows;
+    }
+    if (hasFocus() && m_currentRow >= 0 && m_currentRow < rows) {
+        painter.setPen(QPen(QColor(style::kAccent), 2));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(QRectF(cardRect(m_currentRow)).adjusted(1, 1, -1, -1), style::kCardRadius,
+                                style::kCardRadius);
     }
 }
 
@@ -174,6 +189,11 @@ void MomentListView::mouseReleaseEvent(QMouseEvent *event)
     const int row = rowAt(point);
     if (row < 0)
         return;
+    if (row != m_currentRow) {
+        m_currentRow = row;
+        update();
+        announceFocus();
+    }
     const QPoint local = point - cardRect(row).topLeft();
     const MomentCardLayout layout = cardLayout(row);
     if (layout.more.contains(local)) {
@@ -187,6 +207,96 @@ void MomentListView::mouseReleaseEvent(QMouseEvent *event)
         }
     }
     Q_EMIT openRequested(row);
+}
+
+void MomentListView::setCurrentRow(int row)
+{
+    row = std::clamp(row, -1, cardCount() - 1);
+    if (row < 0)
+        return;
+    const bool moved = row != m_currentRow;
+    m_currentRow = row;
+    scrollToCard(row);
+    update();
+    if (moved)
+        announceFocus();
+}
+
+void MomentListView::openCard(int row)
+{
+    if (row < 0 || row >= cardCount())
+        return;
+    Q_EMIT openRequested(row);
+}
+
+void MomentListView::scrollToCard(int row)
+{
+    // The list is as tall as its cards; the page's scroll area around it does the scrolling.
+    for (QWidget *up = parentWidget(); up; up = up->parentWidget()) {
+        auto *scroll = qobject_cast<QScrollArea *>(up);
+        if (scroll && scroll->widget() && scroll->widget()->isAncestorOf(this)) {
+            const QRect card = cardRect(row);
+            const QPoint centre = mapTo(scroll->widget(), card.center());
+            scroll->ensureVisible(centre.x(), centre.y(), card.width() / 2, card.height() / 2 + style::kCardGap);
+            return;
+        }
+    }
+}
+
+void MomentListView::announceFocus()
+{
+    if (!QAccessible::isActive() || !hasFocus() || m_currentRow < 0)
+        return;
+    QAccessibleInterface *list = QAccessible::queryAccessibleInterface(this);
+    if (QAccessibleInterface *card = list ? list->child(m_currentRow) : nullptr) {
+        QAccessibleEvent event(card, QAccessible::Focus);
+        QAccessible::updateAccessibility(&event);
+    }
+}
+
+void MomentListView::keyPressEvent(QKeyEvent *event)
+{
+    const int last = cardCount() - 1;
+    switch (event->key()) {
+    case Qt::Key_Up:
+        setCurrentRow(std::max(0, m_currentRow - 1));
+        break;
+    case Qt::Key_Down:
+        setCurrentRow(std::min(last, m_currentRow + 1));
+        break;
+    case Qt::Key_Home:
+        setCurrentRow(0);
+        break;
+    case Qt::Key_End:
+        setCurrentRow(last);
+        break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+        openCard(m_currentRow);
+        break;
+    default:
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+}
+
+void MomentListView::focusInEvent(QFocusEvent *event)
+{
+    QWidget::focusInEvent(event);
+    if (m_currentRow < 0 && cardCount() > 0)
+        m_currentRow = 0;
+    if (m_currentRow >= 0 && event->reason() != Qt::MouseFocusReason)
+        scrollToCard(m_currentRow);
+    update();
+    announceFocus();
+}
+
+void MomentListView::focusOutEvent(QFocusEvent *event)
+{
+    QWidget::focusOutEvent(event);
+    update();
 }
 
 }  // namespace kestrin::chronicle

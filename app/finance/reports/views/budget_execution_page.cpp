@@ -1,3 +1,4 @@
+#include "app/finance/invoice/views/invoice_building_blocks.h"
 #include "app/finance/reports/budget_execution_state.h"
 #include "app/finance/reports/report_style.h"
 #include "app/finance/reports/views/budget_detail_table.h"
@@ -79,6 +80,16 @@ QWidget *conclusionCard(const BudgetFigures &figures, QWidget *parent)
     QLabel *line = reportWrappedLabel(budgetSummaryLine(figures), QStringLiteral("font-size:12px;color:#344054;"), body);
     line->setObjectName(QStringLiteral("desktop-budget-summary-line"));
     column->addWidget(line);
+    auto *pills = new QWidget(body);
+    pills->setObjectName(QStringLiteral("desktop-budget-conclusion-pills"));
+    auto *wrap = new ui::WrappingRowLayout(8, pills);
+    wrap->setContentsMargins(0, 0, 0, 0);
+    wrap->addWidget(InvoiceStatusPill(QStringLiteral("收入 ") + budgetRateText(figures.incomeRate()), incomePillColor(figures.incomeRate()), pills));
+    wrap->addWidget(InvoiceStatusPill(QStringLiteral("支出 ") + budgetRateText(figures.expenseRate()), expensePillColor(figures.expenseRate()), pills));
+    wrap->addWidget(InvoiceStatusPill(QStringLiteral("结余 ") + budgetRateText(figures.surplusRate()), surplusPillColor(figures.surplusRate()), pills));
+    if (const qsizetype reminders = budgetReminders(figures).size(); reminders > 0)
+        wrap->addWidget(InvoiceStatusPill(QStringLiteral("%1 项提醒").arg(reminders), style::kAmber, pills));
+    column->addWidget(pills);
     auto *card = new FinanceCard(budgetHeadline(figures), QStringLiteral("先看结余，再看收入、支出和异常项目"), body, parent);
     card->setObjectName(QStringLiteral("desktop-budget-conclusion"));
     return card;
@@ -159,7 +170,7 @@ QWidget *remindersCard(const BudgetFigures &figures, QWidget *parent)
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     for (const QString &reminder : reminders)
-        column->addWidget(financeListRow(QStringLiteral("执行提醒"), reminder, QString(), nullptr, content));
+        column->addWidget(financeListRow(QStringLiteral("执行提醒"), reminder, QString(), {}, {}, content));
     if (reminders.isEmpty())
         column->addWidget(financeNoteText(QStringLiteral("本月预算执行正常，暂无异常提醒。"), content));
     return new FinanceCard(QStringLiteral("执行提醒"),
@@ -231,7 +242,7 @@ QWidget *adjustmentsCard(const Json &adjustments, QWidget *parent)
     column->setContentsMargins(0, 0, 0, 0);
     for (const Json &adjustment : adjustments)
         column->addWidget(financeListRow(trimmedOr(backend::jsonAt(adjustment, "itemName"), QStringLiteral("-")), adjustmentBody(adjustment),
-                                         trimmedOr(backend::jsonAt(adjustment, "createTime"), QStringLiteral("-")), nullptr, content));
+                                         trimmedOr(backend::jsonAt(adjustment, "createTime"), QStringLiteral("-")), {}, {}, content));
     if (adjustments.empty())
         column->addWidget(financeNoteText(QStringLiteral("当前方案暂无预算调整记录。"), content));
     return new FinanceCard(QStringLiteral("调整记录"),
@@ -270,11 +281,16 @@ BudgetExecutionPage::BudgetExecutionPage(std::shared_ptr<backend::SessionStore> 
         list->addWidget(headerBar(state, content));
         if (state->errorText())
             list->addWidget(financeErrorBanner(*state->errorText(), content));
+        list->addWidget(financeSectionHeading(QStringLiteral("执行结论"), content));
         list->addWidget(conclusionCard(state->figures(), content));
+        list->addWidget(financeSectionHeading(QStringLiteral("收支结余"), content));
         list->addWidget(summaryGrid(state->figures(), content));
+        list->addWidget(financeSectionHeading(QStringLiteral("执行趋势"), content));
         list->addWidget(trendSection(state, content));
         list->addWidget(remindersCard(state->figures(), content));
+        list->addWidget(financeSectionHeading(QStringLiteral("执行明细"), content));
         list->addWidget(detailCard(this, state, content));
+        list->addWidget(financeSectionHeading(QStringLiteral("最近调整"), content));
         list->addWidget(adjustmentsCard(state->adjustments(), content));
     }));
 }

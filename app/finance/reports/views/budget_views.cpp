@@ -152,7 +152,7 @@ QWidget *budgetCategoryDetailView(const Json &detail, std::function<void()> onCl
     if (!rows.empty()) {
         for (const Json &row : rows)
             ledgerColumn->addWidget(financeListRow(trimmedOr(backend::jsonAt(row, "summary"), QStringLiteral("—")), categoryLedgerBody(row),
-                                                   formatAmountText(backend::jsonAt(row, "budgetAmount")), nullptr, ledger));
+                                                   formatAmountText(backend::jsonAt(row, "budgetAmount")), {}, {}, ledger));
         QLabel *total = reportLabel(QStringLiteral("合计 ") + formatAmountText(backend::jsonAt(detail, "detailTotalAmount")),
                                    QStringLiteral("font-size:12px;font-weight:800;color:#243042;"), ledger);
         total->setAlignment(Qt::AlignRight);

@@ -1,3 +1,4 @@
+#include "app/finance/invoice/views/invoice_building_blocks.h"
 #include "app/finance/reports/analysis_rules.h"
 #include "app/finance/reports/financial_analysis_state.h"
 #include "app/finance/reports/report_style.h"
@@ -73,7 +74,7 @@ QWidget *analysisSection(const QString &title, const Json &section, const Json &
     for (const Json &item : items) {
         const QString kindText = *keys.kind ? trimmedOr(jsonAt(item, keys.kind), QString()) : QString();
         figureColumn->addWidget(financeListRow(trimmedOr(jsonAt(item, keys.title), QStringLiteral("-")), trimmedOr(jsonAt(item, keys.description), QStringLiteral("-")),
-                                               *keys.value ? formatValueByKind(jsonAt(item, keys.value), kindText) : QString(), nullptr, figures));
+                                               *keys.value ? formatValueByKind(jsonAt(item, keys.value), kindText) : QString(), {}, {}, figures));
     }
     figureColumn->addStretch(1);
     auto *content = new QWidget;
@@ -134,14 +135,16 @@ void buildAnalysis(FinancialAnalysisState *state, QVBoxLayout *list, QWidget *co
     summaryColumn->setContentsMargins(0, 0, 0, 0);
     if (const QString detail = trimmedOr(jsonAt(executive, "detail"), QString()); !detail.isEmpty())
         summaryColumn->addWidget(reportWrappedLabel(detail, QStringLiteral("font-size:12px;color:#344054;"), summary));
-    QStringList facts{comparison};
+    auto *facts = new QWidget(summary);
+    facts->setObjectName(QStringLiteral("desktop-analysis-summary-facts"));
+    auto *factWrap = new ui::WrappingRowLayout(8, facts);
+    factWrap->setContentsMargins(0, 0, 0, 0);
+    factWrap->addWidget(InvoiceStatusPill(comparison, style::kAnalysisAccent, facts));
     if (!alerts.empty())
-        facts.append(QStringLiteral("%1 项预警待跟进").arg(alerts.size()));
+        factWrap->addWidget(InvoiceStatusPill(QStringLiteral("%1 项预警待跟进").arg(alerts.size()), style::kAlertRed, facts));
     if (!actions.empty())
-        facts.append(QStringLiteral("%1 条动作已生成").arg(actions.size()));
-    QLabel *factLine = reportWrappedLabel(facts.join(QStringLiteral("  ")), QStringLiteral("font-size:11px;font-weight:600;color:#2E7D32;"), summary);
-    factLine->setObjectName(QStringLiteral("desktop-analysis-summary-facts"));
-    summaryColumn->addWidget(factLine);
+        factWrap->addWidget(InvoiceStatusPill(QStringLiteral("%1 条动作已生成").arg(actions.size()), style::kWarnBrown, facts));
+    summaryColumn->addWidget(facts);
     const Json tags = jsonAt(executive, "tags");
     if (tags.is_array() && !tags.empty()) {
         auto *tagRow = new QWidget(summary);
@@ -159,12 +162,14 @@ void buildAnalysis(FinancialAnalysisState *state, QVBoxLayout *list, QWidget *co
         boxColumn->addWidget(reportWrappedLabel(insight, QStringLiteral("font-size:12px;color:#344054;"), box));
         summaryColumn->addWidget(box);
     }
+    list->addWidget(financeSectionHeading(QStringLiteral("老板摘要"), content));
     auto *summaryCard = new FinanceCard(trimmedOr(jsonAt(executive, "headline"), QStringLiteral("老板摘要")), QStringLiteral("先看结论，再看需要老板介入的点"), summary, content);
     summaryCard->setObjectName(QStringLiteral("desktop-analysis-boss-summary"));
     list->addWidget(summaryCard);
 
     const Json kpis = listOfMaps(jsonAt(snapshot, "bossKpis"));
     if (!kpis.empty()) {
+        list->addWidget(financeSectionHeading(QStringLiteral("老板指标"), content));
         auto *kpiRow = new QWidget(content);
         kpiRow->setObjectName(QStringLiteral("desktop-analysis-kpis"));
         auto *grid = new FinanceCardGridLayout(0, 4, kpiRow, 10);
@@ -245,6 +250,7 @@ void buildAnalysis(FinancialAnalysisState *state, QVBoxLayout *list, QWidget *co
             cards.append(new FinanceCard(trimmedOr(jsonAt(entry, "title"), QStringLiteral("-")), trimmedOr(jsonAt(entry, "verdict"), QString()),
                                          reportWrappedLabel(bullets.join(QLatin1Char('\n')), QStringLiteral("font-size:12px;color:#344054;"), nullptr)));
         }
+        list->addWidget(financeSectionHeading(QStringLiteral("三表联动分析"), content));
         list->addWidget(financeCardGrid(cards, 260, 3, QStringLiteral("desktop-analysis-linkage-grid"), content));
     }
     const Json assets = backend::asStringKeyedMap(jsonAt(snapshot, "assetLiability"));
@@ -270,6 +276,7 @@ void buildAnalysis(FinancialAnalysisState *state, QVBoxLayout *list, QWidget *co
                                                       QStringLiteral("建议：") + trimmedOr(jsonAt(alert, "suggestion"), QStringLiteral("-")),
                                                   QStringLiteral("font-size:12px;color:#344054;"), nullptr)));
         }
+        list->addWidget(financeSectionHeading(QStringLiteral("风险预警"), content));
         list->addWidget(financeCardGrid(cards, 260, 3, QStringLiteral("desktop-analysis-alert-grid"), content));
     }
     if (!actions.empty()) {
@@ -280,9 +287,11 @@ void buildAnalysis(FinancialAnalysisState *state, QVBoxLayout *list, QWidget *co
             QString body = trimmedOr(jsonAt(action, "owner"), QStringLiteral("-")) + QStringLiteral("  ·  ") + trimmedOr(jsonAt(action, "deadline"), QStringLiteral("-"));
             if (const QString desc = trimmedOr(jsonAt(action, "desc"), QString()); !desc.isEmpty())
                 body += QStringLiteral("  ·  ") + desc;
+            const QString priority = actionPriority(action);
             column->addWidget(financeListRow(trimmedOr(jsonAt(action, "title"), QStringLiteral("-")), body, trimmedOr(jsonAt(action, "deadline"), QStringLiteral("-")),
-                                             nullptr, rows));
+                                             priority, actionPriorityColor(priority), rows));
         }
+        list->addWidget(financeSectionHeading(QStringLiteral("建议动作"), content));
         auto *card = new FinanceCard(QStringLiteral("下一步动作"), QStringLiteral("把判断落到责任人、时点和执行动作"), rows, content);
         card->setObjectName(QStringLiteral("desktop-analysis-actions"));
         list->addWidget(card);

@@ -167,7 +167,7 @@ QWidget *partySection(FinancialStatementsState *state, QLineEdit *keyword, QWidg
             if (shown++ == kPartyRowsShown)
                 break;
             column->addWidget(financeListRow(trimmedOr(jsonAt(party, "name"), QStringLiteral("-")), partyBalanceSummary(party),
-                                             formatAmountText(jsonAt(party, "netPosition")), nullptr, content));
+                                             formatAmountText(jsonAt(party, "netPosition")), {}, {}, content));
         }
     } else {
         QLabel *none = ui::plainTextLabel(QStringLiteral("查询结果：当前条件下暂无往来数据。"), content);
@@ -209,21 +209,27 @@ FinancialStatementsPage::FinancialStatementsPage(std::shared_ptr<backend::Sessio
         if (state->errorText())
             list->addWidget(financeErrorBanner(*state->errorText(), content));
         const Json cards = orderedSummaryCards(state->dashboard());
-        if (!cards.empty())
+        if (!cards.empty()) {
+            list->addWidget(financeSectionHeading(QStringLiteral("账面总览"), content));
             list->addWidget(summaryCards(cards, content));
+        }
         const QList<StatementSection> sections = statementSections(state->dashboard());
         if (!sections.isEmpty()) {
             QList<QWidget *> sectionCards;
             for (const StatementSection &section : sections)
                 sectionCards.append(new FinanceCard(section.title, section.subtitle, statementGroupRows(section)));
+            list->addWidget(financeSectionHeading(QStringLiteral("三类报表摘要"), content));
             list->addWidget(financeCardGrid(sectionCards, 260, 3, QStringLiteral("desktop-statements-summary-grid"), content));
         }
+        list->addWidget(financeSectionHeading(QStringLiteral("月度趋势"), content));
         const Json bundle = backend::asStringKeyedMap(jsonAt(state->dashboard(), "trendBundle"));
         list->addWidget(financeCardGrid({financeTrendCard(QStringLiteral("收入 / 成本 / 净利润"), jsonAt(bundle, "profitTrend"), {"income", "cost", "profit"}, {"收入", "成本", "净利"}),
                                          financeTrendCard(QStringLiteral("现金流与期末余额"), jsonAt(bundle, "cashTrend"), {"inflow", "outflow", "endingBalance"}, {"流入", "流出", "余额"}),
                                          financeTrendCard(QStringLiteral("应收与应付余额"), jsonAt(bundle, "balanceTrend"), {"receivable", "payable"}, {"应收", "应付"})},
                                         330, 2, QStringLiteral("desktop-statements-trend-grid"), content));
+        list->addWidget(financeSectionHeading(QStringLiteral("财务明细"), content));
         list->addWidget(detailSection(state, content));
+        list->addWidget(financeSectionHeading(QStringLiteral("往来查询"), content));
         list->addWidget(partySection(state, keyword, content));
         keyword->show();
         if (hadFocus)

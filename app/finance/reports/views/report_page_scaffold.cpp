@@ -1,5 +1,6 @@
 #include "app/finance/reports/views/report_page_scaffold.h"
 
+#include "app/finance/invoice/views/invoice_building_blocks.h"
 #include "app/finance/reports/report_state_base.h"
 #include "app/ui/controls/plain_text.h"
 #include "app/ui/controls/pull_to_refresh.h"
@@ -55,7 +56,8 @@ void ReportPageScaffold::rebuild()
     m_scroll->verticalScrollBar()->setValue(scrolled);
 }
 
-QWidget *financeListRow(const QString &title, const QString &body, const QString &rightText, QWidget *badge, QWidget *parent)
+QWidget *financeListRow(const QString &title, const QString &body, const QString &rightText, const QString &badge, const QColor &accent,
+                        QWidget *parent)
 {
     auto *row = new QFrame(parent);
     row->setObjectName(QStringLiteral("finance-list-row"));
@@ -63,8 +65,11 @@ QWidget *financeListRow(const QString &title, const QString &body, const QString
     auto *column = new QVBoxLayout(row);
     column->setContentsMargins(0, 12, 0, 12);
     column->setSpacing(6);
-    if (badge)
-        column->addWidget(badge, 0, Qt::AlignLeft);
+    if (!badge.trimmed().isEmpty()) {
+        QLabel *pill = InvoiceStatusPill(badge, accent, row);
+        pill->setObjectName(QStringLiteral("finance-list-row-badge"));
+        column->addWidget(pill, 0, Qt::AlignLeft);
+    }
     auto *top = new QHBoxLayout;
     QLabel *titleLabel = ui::plainTextLabel(title, row);
     titleLabel->setStyleSheet(QStringLiteral("font-size:12px;font-weight:800;color:#243042;"));
@@ -83,6 +88,13 @@ QWidget *financeListRow(const QString &title, const QString &body, const QString
     column->addWidget(bodyLabel);
     row->setAccessibleName(QStringList{title, body, rightText}.join(QLatin1Char(' ')).trimmed());
     return row;
+}
+
+QWidget *financeSectionHeading(const QString &title, QWidget *parent)
+{
+    QWidget *heading = InvoiceSectionHeading(title, nullptr, parent);
+    heading->setObjectName(QStringLiteral("desktop-report-heading-") + title);
+    return heading;
 }
 
 }  // namespace kestrin::finance::reports

@@ -3,6 +3,7 @@
 // content goes after the current event, so a control that reported the change outlives its signal).
 #pragma once
 
+#include <QColor>
 #include <QWidget>
 
 #include <functional>
@@ -31,8 +32,12 @@ private:
     QScrollArea *m_scroll;
 };
 
-// A list row: optional badge view, title with an optional grey pill, body under it.
-QWidget *financeListRow(const QString &title, const QString &body, const QString &rightText, QWidget *badge = nullptr,
-                        QWidget *parent = nullptr);
+// A list row: a status pill with the badge text in the accent colour when the badge is not blank,
+// the title with an optional grey pill, the body under it.
+QWidget *financeListRow(const QString &title, const QString &body, const QString &rightText, const QString &badge = QString(),
+                        const QColor &accent = QColor(), QWidget *parent = nullptr);
+
+// A section heading of a report page, keyed "desktop-report-heading-<title>".
+QWidget *financeSectionHeading(const QString &title, QWidget *parent = nullptr);
 
 }  // namespace kestrin::finance::reports

@@ -1,5 +1,6 @@
 #include "app/finance/reports/views/report_tables.h"
 
+#include "app/finance/invoice/views/invoice_building_blocks.h"
 #include "app/finance/reports/analysis_rules.h"
 #include "app/finance/reports/report_style.h"
 #include "app/finance/reports/statement_rules.h"
@@ -153,7 +154,10 @@ QCoro::Task<> showStatementDetailDialog(QWidget *context, Json row, QString deta
     closingValue->setStyleSheet(QStringLiteral("font-size:22px;font-weight:700;color:#1D2939;"));
     closing->addWidget(closingValue);
     highlightRow->addLayout(closing, 1);
-    // The net change pill joins here once the shared status pill is available.
+    const bool netIncrease = !statementNetChange(row).isNegative();
+    QLabel *netPill = InvoiceStatusPill(netIncrease ? QStringLiteral("本期净增") : QStringLiteral("本期净减"), netIncrease ? style::kGreen : style::kRed, highlight);
+    netPill->setObjectName(QStringLiteral("desktop-statement-detail-net-pill"));
+    highlightRow->addWidget(netPill, 0, Qt::AlignVCenter);
     bodyColumn->addWidget(highlight);
     QList<QWidget *> tiles;
     for (const CaptionedValue &tile : statementDetailTiles(row, detailType)) {
@@ -228,18 +232,26 @@ QWidget *financeDetailTable(const QString &title, const QString &subtitle, const
         cells->setSpacing(0);
         for (int c = 0; c < headers.size(); ++c) {
             const QString text = header ? headers[c] : texts.value(c, QStringLiteral("-"));
+            const DetailCellLook look = header ? DetailCellLook{} : detailCellLook(text, c);
+            if (look.pill) {
+                auto *slot = new QWidget(line);
+                slot->setFixedWidth(cellWidth);
+                auto *slotRow = new QHBoxLayout(slot);
+                slotRow->setContentsMargins(10, 0, 10, 0);
+                QLabel *pill = InvoiceStatusPill(text, look.colour, slot);
+                pill->setObjectName(QStringLiteral("finance-detail-risk-pill"));
+                slotRow->addWidget(pill, 0, Qt::AlignLeft | Qt::AlignVCenter);
+                slotRow->addStretch(1);
+                cells->addWidget(slot);
+                continue;
+            }
             QLabel *cell = ui::plainTextLabel(text, line);
             cell->setFixedWidth(cellWidth);
             if (header) {
                 cell->setStyleSheet(QStringLiteral("font-size:11px;font-weight:800;color:#475467;padding:0 10px;"));
             } else {
-                const DetailCellLook look = detailCellLook(text, c);
-                if (look.pill) {
-                    cell->setStyleSheet(QStringLiteral("font-size:11px;font-weight:600;color:%1;padding:0 10px;").arg(look.colour.name()));
-                } else {
-                    cell->setStyleSheet(QStringLiteral("font-size:11px;font-weight:%1;color:%2;padding:0 10px;").arg(look.weight).arg(look.colour.name()));
-                    cell->setAlignment((look.alignRight ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
-                }
+                cell->setStyleSheet(QStringLiteral("font-size:11px;font-weight:%1;color:%2;padding:0 10px;").arg(look.weight).arg(look.colour.name()));
+                cell->setAlignment((look.alignRight ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
                 cell->setProperty("alignRight", look.alignRight);
                 cell->setProperty("colour", look.colour.name());
             }

@@ -2,7 +2,9 @@
 // page opened over the finance navigator and back, the pages' filters, tables and drill-downs, a
 // session without an address and a space switch; the shared views' measures and the charts' bars.
 #include "../../spending/views/finance_view_support.h"
+#include "app/finance/invoice/views/invoice_building_blocks.h"
 #include "app/finance/reports/budget_execution_state.h"
+#include "app/finance/reports/budget_rules.h"
 #include "app/finance/reports/finance_overview_state.h"
 #include "app/finance/reports/financial_statements_state.h"
 #include "app/finance/reports/views/budget_detail_table.h"
@@ -26,6 +28,10 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
+#include <memory>
+#include <utility>
+
 namespace report_views_test {
 
 using namespace finance_view_testing;
@@ -43,6 +49,45 @@ QString textsUnder(const QWidget *root)
         if (label->isVisibleTo(root->window()))
             texts.append(label->text());
     return texts.join(QLatin1Char('|'));
+}
+
+QLabel *labelWithText(const QWidget *root, const QString &text)
+{
+    for (QLabel *label : root->findChildren<QLabel *>())
+        if (label->text() == text)
+            return label;
+    return nullptr;
+}
+
+// The label with this text is the shared status pill in this colour.
+void expectStatusPill(const QWidget *root, const QString &text, const QColor &colour)
+{
+    const QLabel *label = labelWithText(root, text);
+    ASSERT_NE(label, nullptr) << text.toStdString();
+    const std::unique_ptr<QLabel> reference(kestrin::finance::InvoiceStatusPill(text, colour));
+    EXPECT_EQ(label->styleSheet(), reference->styleSheet()) << text.toStdString();
+}
+
+// The pills under the root, by text and colour.
+void expectStatusPills(const QWidget *root, std::initializer_list<std::pair<QString, QColor>> pills)
+{
+    ASSERT_NE(root, nullptr);
+    for (const auto &[text, colour] : pills)
+        expectStatusPill(root, text, colour);
+}
+
+// Each title has its section heading under the page, in this order from the top.
+void expectHeadingsInOrder(const QWidget *page, const QStringList &titles)
+{
+    int previousY = -1;
+    for (const QString &title : titles) {
+        const QWidget *heading = page->findChild<QWidget *>(QStringLiteral("desktop-report-heading-") + title);
+        ASSERT_NE(heading, nullptr) << title.toStdString();
+        EXPECT_NE(labelWithText(heading, title), nullptr) << title.toStdString();
+        const int y = heading->mapTo(page, QPoint()).y();
+        EXPECT_GT(y, previousY) << title.toStdString();
+        previousY = y;
+    }
 }
 
 QDialog *openDialog(const QString &key)
@@ -75,7 +120,7 @@ void fillReports(kestrin::fakes::FinanceReportsDataSet &data)
                           "topReceivables":[{"name":"华东客户","amount":80000,"ratio":0.3,"aging":"60天","riskLevel":"High","nextAction":"催收"}]},
         "assetLiability":{"trend":[{"period":"2月","assetLiabilityRatio":0.45,"currentRatio":1.6,"quickRatio":1.1}],
                           "assetStructure":[{"bucket":"货币资金","ratio":0.3,"compareRatio":0.25},{"bucket":"其他资产","ratio":0.004,"compareRatio":0.01}]},
-        "alerts":[{"title":"应收偏高"}],"actions":[{"title":"催收","owner":"王五","deadline":"3月底"}]})");
+        "linkage":[{"title":"利润与现金","verdict":"匹配","bullets":["现金覆盖利润"]}],"alerts":[{"title":"应收偏高"}],"actions":[{"title":"催收","owner":"王五","deadline":"3月底"}]})");
     data.dashboard = parsed(R"({"periodLabel":"2026年2月 · 较上期","orgName":"星河科技",
         "summaryCards":[{"key":"asset","label":"资产总额","value":"1,234,567.8","comparisonLabel":"较上期","comparisonRate":0.125,"comparisonDirection":"up"},
                         {"key":"liability","label":"负债总额","value":800000,"comparisonRate":-0.05,"comparisonDirection":"down"},
@@ -218,6 +263,7 @@ TEST(FinancialStatementsPageView, PickerTabsPartyQueryAndTyping)
     EXPECT_EQ(f.find<QPushButton>(QStringLiteral("desktop-statements-tab-asset"))->text(), QStringLiteral("资产 · 1,234.50"));
     EXPECT_EQ(f.find<QPushButton>(QStringLiteral("desktop-statements-tab-receivable"))->text(), QStringLiteral("应收 · -"));
     kestrin::testing::saveScreenshot(f.centre.get(), QStringLiteral("finance_reports_statements"));
+    expectHeadingsInOrder(page, {"账面总览", "三类报表摘要", "月度趋势", "财务明细", "往来查询"});
 
     // The summary cards: a quarter of the row less 7.5 each, the first highlighted.
     const auto summaryValues = f.find(QStringLiteral("desktop-statements-summary-cards"))->findChildren<QLabel *>(QStringLiteral("finance-summary-value"));
@@ -267,6 +313,26 @@ TEST(FinancialStatementsPageView, PickerTabsPartyQueryAndTyping)
     EXPECT_TRUE(isInsideFinanceTabs(page->findChild<QWidget *>(QStringLiteral("desktop-statements-detail-card"))));
     kestrin::testing::saveScreenshot(dialog, QStringLiteral("finance_reports_statement_dialog"));
     dialog->reject();
+
+    // The net change pill: zero counts as an increase.
+    const struct
+    {
+        const char *row;
+        const char *text;
+        QColor colour;
+    } netCases[] = {{R"({"periodIncrease":500,"periodDecrease":100})", "本期净增", QColor("#16A34A")},
+                    {R"({"closingBalance":300})", "本期净增", QColor("#16A34A")},
+                    {R"({"periodIncrease":"1,000","periodDecrease":1000.01})", "本期净减", QColor("#D92D20")}};
+    for (const auto &netCase : netCases) {
+        EVENTUALLY_TRUE(openDialog(QStringLiteral("desktop-statement-detail-dialog")) == nullptr, 2000);
+        auto shown = showStatementDetailDialog(page, parsed(netCase.row), QStringLiteral("asset"));
+        EVENTUALLY_TRUE((dialog = openDialog(QStringLiteral("desktop-statement-detail-dialog"))) != nullptr, 2000);
+        const auto *pill = dialog->findChild<QLabel *>(QStringLiteral("desktop-statement-detail-net-pill"));
+        ASSERT_NE(pill, nullptr) << netCase.row;
+        EXPECT_EQ(pill->text(), QString::fromUtf8(netCase.text)) << netCase.row;
+        expectStatusPill(dialog, QString::fromUtf8(netCase.text), netCase.colour);
+        dialog->reject();
+    }
 }
 
 TEST(FinancialAnalysisPageView, BudgetComparisonReadsItsDeltas)
@@ -290,6 +356,17 @@ TEST(FinancialAnalysisPageView, BudgetComparisonReadsItsDeltas)
     const QString all = textsUnder(page);
     for (const char *text : {"关注", "1 项预警待跟进", "1 条动作已生成", "货币资金 5.00 个点", "其他资产 0.60 个点", "25.0%", "-2.0%", "60.0% · 600.00"})
         EXPECT_TRUE(all.contains(QString::fromUtf8(text))) << text;
+    expectHeadingsInOrder(page, {"老板摘要", "老板指标", "三表联动分析", "风险预警", "建议动作"});
+    expectStatusPills(f.find(QStringLiteral("desktop-analysis-summary-facts")),
+                      {{"较预算", QColor("#2E7D32")}, {"1 项预警待跟进", QColor("#B42318")}, {"1 条动作已生成", QColor("#B54708")}});
+    // A blank priority reads P2; "High" is no exact risk level, so the risk cell is the amber 关注 pill.
+    expectStatusPill(f.find(QStringLiteral("desktop-analysis-actions")), QStringLiteral("P2"), QColor("#B54708"));
+    const auto riskPills = page->findChildren<QLabel *>(QStringLiteral("finance-detail-risk-pill"));
+    ASSERT_EQ(riskPills.size(), 1);
+    EXPECT_EQ(riskPills[0]->text(), QStringLiteral("关注"));
+    expectStatusPill(riskPills[0]->parentWidget(), QStringLiteral("关注"), QColor("#D97706"));
+    EXPECT_EQ(riskPills[0]->parentWidget()->width(), 104);
+    EXPECT_EQ(riskPills[0]->x(), 10);
     kestrin::testing::saveScreenshot(f.centre.get(), QStringLiteral("finance_reports_analysis"));
 }
 
@@ -306,6 +383,13 @@ TEST(BudgetExecutionPageView, YearAbnormalFilterDrillDownAndCopy)
     for (const char *text : {"方案 V2", "2 项异常", "收入未达标，支出执行同时偏快", "未达目标", "超预算", "共 3 条 · 异常 2 条 · 当前查看本月口径",
                              "调整月 3 月  ·  调整前 1,000.00  ·  调整后 800.00  ·  差额 -200.00  ·  压缩"})
         EXPECT_TRUE(texts.contains(QString::fromUtf8(text))) << text;
+    expectHeadingsInOrder(page, {"执行结论", "收支结余", "执行趋势", "执行明细", "最近调整"});
+    // The colour follows the rate, not its rounded text: 84.96 is red although it reads 85.0%.
+    const qsizetype reminders = budgetReminders(page->state()->figures()).size();
+    ASSERT_GT(reminders, 0);
+    expectStatusPills(f.find(QStringLiteral("desktop-budget-conclusion-pills")),
+                      {{"收入 85.0%", QColor("#D92D20")}, {"支出 100.1%", QColor("#D97706")}, {"结余 70.0%", QColor("#D97706")},
+                       {QStringLiteral("%1 项提醒").arg(reminders), QColor("#D97706")}});
     kestrin::testing::saveScreenshot(f.centre.get(), QStringLiteral("finance_reports_budget"));
 
     // The copied summary is the plain text of the visible rows.

@@ -196,7 +196,9 @@ QWidget *financeStructureCard(const QString &title, const QList<FinanceStructure
         track->setObjectName(QStringLiteral("finance-structure-track"));
         const double fill = structureFill(item.value, largest);
         track->setProperty("fill", fill);
-        const QString fillCss = fill > 0 ? QStringLiteral("qlineargradient(x1:0,y1:0,x2:1,y2:0,stop:0 %1,stop:%2 %1,stop:%3 #EFF2F6,stop:1 #EFF2F6)")
+        // A full bar is one colour: a gradient's stops at the very end would blend it with the track.
+        const QString fillCss = fill >= 1 ? item.colour.name()
+                                : fill > 0 ? QStringLiteral("qlineargradient(x1:0,y1:0,x2:1,y2:0,stop:0 %1,stop:%2 %1,stop:%3 #EFF2F6,stop:1 #EFF2F6)")
                                                .arg(item.colour.name())
                                                .arg(fill)
                                                .arg(std::min(1.0, fill + 0.0001))

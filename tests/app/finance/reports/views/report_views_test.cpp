@@ -5,6 +5,7 @@
 #include "app/finance/invoice/views/invoice_building_blocks.h"
 #include "app/finance/reports/budget_execution_state.h"
 #include "app/finance/reports/budget_rules.h"
+#include "app/finance/reports/report_chart_geometry.h"
 #include "app/finance/reports/finance_overview_state.h"
 #include "app/finance/reports/financial_statements_state.h"
 #include "app/finance/reports/views/budget_detail_table.h"
@@ -515,6 +516,40 @@ TEST(FinanceReportCharts, BarsArePaintedWhereTheirGeometrySays)
     EXPECT_EQ(budget.pixelColor(actualBar.center().toPoint()), QColor("#4C68D7"));
     EXPECT_EQ(budget.pixelColor(chart.barRects(1).first.center().toPoint()), QColor("#E5EAF3"));  // a stub after the month shown
     EXPECT_EQ(budget.pixelColor(QPoint(int(budgetBar.center().x()), int(budgetBar.top()) - 4)), budget.pixelColor(QPoint(2, 60)));
+
+    // Structure bars: each track filled in its colour up to its share of the largest value.
+    std::unique_ptr<QWidget> structure(financeStructureCard(
+        QStringLiteral("成本结构"), {{QStringLiteral("人工"), 100, QStringLiteral("100.00"), QColor("#2E7BEF")},
+                                     {QStringLiteral("房租"), 25, QStringLiteral("25.00"), QColor("#16A34A")}}));
+    structure->resize(400, structure->sizeHint().height());
+    structure->show();
+    QApplication::processEvents();
+    const QImage structurePicture = structure->grab().toImage();
+    const QList<QFrame *> tracks = structure->findChildren<QFrame *>(QStringLiteral("finance-structure-track"));
+    ASSERT_EQ(tracks.size(), 2);
+    const QRect rent = tracks[1]->geometry();
+    EXPECT_EQ(structurePicture.pixelColor(rent.left() + rent.width() / 8, rent.center().y()), QColor("#16A34A"));
+    EXPECT_EQ(structurePicture.pixelColor(rent.left() + rent.width() * 3 / 4, rent.center().y()), QColor("#EFF2F6"));
+    const QRect labour = tracks[0]->geometry();
+    EXPECT_EQ(structurePicture.pixelColor(labour.left() + labour.width() * 3 / 4, labour.center().y()), QColor("#2E7BEF"));
+
+    // The gauge: the assets bar split by weight, so a 50 % group fills the first half of it.
+    const Json buckets = parsed(R"([{"bucket":"货币资金","ratio":0.5},{"bucket":"应收类资产","ratio":0.5}])");
+    const AssetLiabilityBars bars = assetLiabilityBars(buckets, 60);
+    std::unique_ptr<QWidget> gauge(assetLiabilityGauge(buckets, 60));
+    gauge->resize(400, gauge->sizeHint().height());
+    gauge->show();
+    QApplication::processEvents();
+    const QImage gaugePicture = gauge->grab().toImage();
+    QWidget *assetsBar = nullptr;
+    for (QWidget *child : gauge->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        if (child->height() == 16 && child->width() > 100 && (!assetsBar || child->y() < assetsBar->y()))
+            assetsBar = child;
+    ASSERT_NE(assetsBar, nullptr);
+    const QRect assetsRect = assetsBar->geometry();
+    EXPECT_EQ(gaugePicture.pixelColor(assetsRect.left() + assetsRect.width() / 4, assetsRect.center().y()), bars.assets[0].colour);
+    EXPECT_EQ(gaugePicture.pixelColor(assetsRect.left() + assetsRect.width() * 3 / 4, assetsRect.center().y()),
+              bars.assets[1].colour);
 
     std::unique_ptr<QWidget> empty(financeTrendChart({"1月"}, {}));
     ASSERT_NE(qobject_cast<QLabel *>(empty.get()), nullptr);

@@ -23,6 +23,8 @@ public:
     // The cached picture of a resolved address, or none (its load is started unless it failed or
     // the address is blank or not http(s)).
     std::optional<QPixmap> picture(const QString &url);
+    // Whether any picture is still on its way.
+    bool loading() const { return !m_loading.isEmpty(); }
 
 Q_SIGNALS:
     void loaded(const QString &url);

@@ -3,6 +3,8 @@
 #include "chronicle_view_support.h"
 
 #include "app/chronicle/views/day_count_calendar.h"
+#include "app/chronicle/views/moment_pictures.h"
+#include "support/eventually.h"
 
 #include <gtest/gtest.h>
 
@@ -185,3 +187,20 @@ TEST_F(ChroniclePageView, DeleteAsksFirstAndToldWhenItFails)
 }
 
 }  // namespace chronicle_page_view_test
+
+namespace chronicle_pictures_settle {
+
+// Picture loads started by the last painted cards finish before the program ends, so none is
+// left suspended (and reported as leaked) at exit.
+class PicturesSettle : public ::testing::Environment
+{
+public:
+    void TearDown() override
+    {
+        (void)kestrin::testing::waitFor([] { return !kestrin::chronicle::MomentPictures::instance().loading(); }, 5000);
+    }
+};
+
+const ::testing::Environment *const kPicturesSettle = ::testing::AddGlobalTestEnvironment(new PicturesSettle);
+
+}  // namespace chronicle_pictures_settle

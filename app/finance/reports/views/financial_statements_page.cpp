@@ -8,6 +8,7 @@
 #include "app/finance/reports/views/report_tables.h"
 #include "app/ui/controls/plain_text.h"
 #include "app/ui/controls/snack_bar.h"
+#include "app/ui/controls/state_views.h"
 #include "app/ui/controls/wrapping_row_layout.h"
 #include "app/ui/icons/material_icons.h"
 
@@ -147,10 +148,21 @@ QWidget *partySection(FinancialStatementsState *state, QLineEdit *keyword, QWidg
     type->setFixedWidth(92);
     controls->addWidget(type);
     controls->addWidget(keyword, 1);
-    auto *query = new QPushButton(state->partiesLoading() ? QStringLiteral("查询中") : QStringLiteral("查询"), content);
+    auto *query = new QPushButton(QStringLiteral("查询"), content);
     query->setObjectName(QStringLiteral("desktop-statements-party-query"));
     query->setFixedHeight(40);
+    query->setMinimumWidth(query->sizeHint().width());
     query->setEnabled(!state->partiesLoading());
+    if (state->partiesLoading()) {
+        // A small spinner stands in for the label while the query runs.
+        query->setText(QString());
+        query->setAccessibleName(QStringLiteral("查询中"));
+        auto *spinnerRow = new QHBoxLayout(query);
+        spinnerRow->setContentsMargins(0, 0, 0, 0);
+        auto *spinner = new ui::ProgressRing(16, query);
+        spinner->setObjectName(QStringLiteral("desktop-statements-party-query-busy"));
+        spinnerRow->addWidget(spinner, 0, Qt::AlignCenter);
+    }
     QObject::connect(query, &QPushButton::clicked, content, [guard] { if (guard) guard->queryParties(); });
     controls->addWidget(query);
     column->addLayout(controls);

@@ -290,7 +290,15 @@ TEST(FinancialStatementsPageView, PickerTabsPartyQueryAndTyping)
     ASSERT_NE(keyword, nullptr);
     keyword->insert(QStringLiteral("往来"));
     f.click(QStringLiteral("desktop-statements-party-query"));
+    // While it runs the button is disabled and a spinner stands in for its label.
+    auto *running = f.find<QPushButton>(QStringLiteral("desktop-statements-party-query"));
+    ASSERT_NE(running, nullptr);
+    EXPECT_FALSE(running->isEnabled());
+    EXPECT_TRUE(running->text().isEmpty());
+    EXPECT_EQ(running->accessibleName(), QStringLiteral("查询中"));
+    EXPECT_NE(running->findChild<QWidget *>(QStringLiteral("desktop-statements-party-query-busy")), nullptr);
     EVENTUALLY_TRUE(page->state()->partyQueried() && !page->state()->partiesLoading(), 5000);
+    EXPECT_EQ(f.find<QPushButton>(QStringLiteral("desktop-statements-party-query"))->text(), QStringLiteral("查询"));
     auto *partyCard = f.find(QStringLiteral("desktop-statements-party-card"));
     EXPECT_EQ(partyCard->findChildren<QWidget *>(QStringLiteral("finance-list-row")).size(), 10);
     EXPECT_TRUE(textsUnder(partyCard).contains(QStringLiteral("筛选：全部  ·  已加载 15 条")));

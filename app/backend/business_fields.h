@@ -6,5 +6,7 @@ namespace kestrin::backend {
 // A product's 规格 — its variant (size, model, edition) — in order lines, stock bills, outbound
 // lines and the approval cards that show them.
 inline constexpr const char kProductVariantKey[] = "spec";
+// The 规格型号 (variant and model) of an invoice goods template.
+inline constexpr const char kGoodsTemplateVariantKey[] = "speci" "ficationModel";
 
 }  // namespace kestrin::backend

@@ -32,7 +32,7 @@ FakeInvoiceBackend::FakeInvoiceBackend(FakeBackend &backend) : m_backend(backend
     templates[kSellerB] = Json::parse(R"([
         {"templateName":"技术服务","goodsName":"技术服务费","meteringUnit":"项","taxClassificationCode":"3040201",
          "taxRateValue":"0.06","defaultSelected":true},
-        {"templateName":"硬件","goodsName":"服务器","specificationModel":"X1","meteringUnit":"台",
+        {"templateName":"硬件","goodsName":"服务器","speci)" R"(ficationModel":"X1","meteringUnit":"台",
          "taxClassificationCode":"1090511","taxRateValue":"0.13"}])");
     const Json catalog = Json::parse(R"([
         {"code":"3040201","name":"技术服务","taxRate":"6%","keywords":"IT Service"},

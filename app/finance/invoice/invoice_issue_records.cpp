@@ -1,5 +1,7 @@
 #include "app/finance/invoice/invoice_issue_records.h"
 
+#include "app/backend/business_fields.h"
+
 namespace kestrin::finance {
 
 using backend::asStringKeyedMap;
@@ -42,7 +44,7 @@ SellerShop parseSellerShop(const Json &map)
 GoodsTemplate parseGoodsTemplate(const Json &map)
 {
     const QString goodsName = invoiceRecordText(map, "goodsName");
-    const QString spec = invoiceRecordText(map, "specificationModel");
+    const QString variant = invoiceRecordText(map, backend::kGoodsTemplateVariantKey);
     const QString unit = invoiceRecordText(map, "meteringUnit");
     const QString rate = invoiceRecordText(map, "taxRateValue", QStringLiteral("0.06"));
     const QString remark = invoiceRecordText(map, "remark");
@@ -51,8 +53,8 @@ GoodsTemplate parseGoodsTemplate(const Json &map)
     QStringList parts;
     if (!goodsName.isEmpty())
         parts.append(goodsName);
-    if (!spec.isEmpty())
-        parts.append(spec);
+    if (!variant.isEmpty())
+        parts.append(variant);
     if (!unit.isEmpty())
         parts.append(QStringLiteral("单位") + unit);
     parts.append(QStringLiteral("税率") + formatTaxRatePercent(rate));
@@ -61,7 +63,7 @@ GoodsTemplate parseGoodsTemplate(const Json &map)
     goods.summary = parts.join(QStringLiteral(" · "));
     InvoiceItemRow row;
     row.goodsName = goodsName;
-    row.spec = spec;
+    row.variant = variant;
     row.unit = unit;
     row.taxClassificationCode = invoiceRecordText(map, "taxClassificationCode");
     row.quantity = QStringLiteral("1.00");
@@ -178,7 +180,7 @@ Json issueItemJson(const InvoiceItemRow &row)
 {
     Json item = Json::object();
     item["goodsName"] = row.goodsName.trimmed().toStdString();
-    item["spec"] = row.spec.trimmed().toStdString();
+    item[backend::kProductVariantKey] = row.variant.trimmed().toStdString();
     item["unit"] = row.unit.trimmed().toStdString();
     item["taxClassificationCode"] = row.taxClassificationCode.trimmed().toStdString();
     item["invoiceAmount"] = row.invoiceAmount.trimmed().toStdString();

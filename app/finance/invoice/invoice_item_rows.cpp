@@ -63,7 +63,7 @@ void deriveOneField(InvoiceItemRow &row, ItemField edited)
 
 bool isInvoiceItemRowBlank(const InvoiceItemRow &row)
 {
-    for (const QString *field : {&row.goodsName, &row.spec, &row.unit, &row.taxClassificationCode, &row.invoiceAmount,
+    for (const QString *field : {&row.goodsName, &row.variant, &row.unit, &row.taxClassificationCode, &row.invoiceAmount,
                                  &row.quantity, &row.unitPrice, &row.taxRateValue})
         if (!field->trimmed().isEmpty())
             return false;
@@ -215,7 +215,7 @@ InvoiceItemRows itemRowsForSubmission(const InvoiceItemRows &rows)
     for (const InvoiceItemRow &row : rows) {
         if (isInvoiceItemRowBlank(row))
             continue;
-        InvoiceItemRow trimmed{row.goodsName.trimmed(),     row.spec.trimmed(),       row.unit.trimmed(),
+        InvoiceItemRow trimmed{row.goodsName.trimmed(),     row.variant.trimmed(),     row.unit.trimmed(),
                                row.taxClassificationCode.trimmed(), row.invoiceAmount.trimmed(), row.quantity.trimmed(),
                                row.unitPrice.trimmed(),     row.taxRateValue.trimmed(), row.includeTaxFlag.trimmed(),
                                row.taxAmount.trimmed()};

@@ -15,7 +15,7 @@ namespace kestrin::finance {
 struct InvoiceItemRow
 {
     QString goodsName;
-    QString spec;
+    QString variant;  // 规格型号
     QString unit;
     QString taxClassificationCode;
     QString invoiceAmount;

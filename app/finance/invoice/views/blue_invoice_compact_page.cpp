@@ -104,7 +104,7 @@ InvoiceItemCard::InvoiceItemCard(BlueInvoiceFormState *form, int index, QWidget 
         column->addLayout(row);
     };
     line({{field(QStringLiteral("项目名称"), &InvoiceItemRow::goodsName, ItemField::none), 1},
-          {field(QStringLiteral("规格型号"), &InvoiceItemRow::spec, ItemField::none), 1}});
+          {field(QStringLiteral("规格型号"), &InvoiceItemRow::variant, ItemField::none), 1}});
     QWidget *code = field(QStringLiteral("税收编码"), &InvoiceItemRow::taxClassificationCode, ItemField::none);
     m_pick->setObjectName(QStringLiteral("mobile-invoice-item-pick-code"));
     m_pick->setToolTip(QStringLiteral("选择税编"));

@@ -19,7 +19,7 @@ namespace kestrin::finance {
 
 class InvoiceFieldBinder;
 
-// One goods line as a card: name, specification, tax code with its picker button, unit,
+// One goods line as a card: name, variant and model, tax code with its picker button, unit,
 // quantity, unit price, rate, amount and tax.
 class InvoiceItemCard : public QWidget
 {

@@ -38,8 +38,8 @@ std::optional<ItemColumnField> itemColumnField(int column)
     switch (column) {
     case itemColumnName:
         return ItemColumnField{&InvoiceItemRow::goodsName, ItemField::none, "请输入项目名称"};
-    case itemColumnSpec:
-        return ItemColumnField{&InvoiceItemRow::spec, ItemField::none, "请输入"};
+    case itemColumnVariant:
+        return ItemColumnField{&InvoiceItemRow::variant, ItemField::none, "请输入"};
     case itemColumnUnit:
         return ItemColumnField{&InvoiceItemRow::unit, ItemField::none, "单位"};
     case itemColumnQuantity:

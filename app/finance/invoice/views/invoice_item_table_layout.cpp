@@ -25,7 +25,7 @@ QString itemTableColumnTitle(int column, bool includeTax)
         return QStringLiteral("序号");
     case itemColumnName:
         return QStringLiteral("项目名称");
-    case itemColumnSpec:
+    case itemColumnVariant:
         return QStringLiteral("规格型号");
     case itemColumnUnit:
         return QStringLiteral("单位");

@@ -1,5 +1,5 @@
 // The item table's geometry: ten columns on a base width of 1270; a wider view gives the extra
-// width to the item name (70 %) and the specification (30 %).
+// width to the item name (70 %) and the variant and model (30 %).
 #pragma once
 
 #include <QList>
@@ -15,7 +15,7 @@ inline constexpr int kItemTableFooterHeight = 48;
 enum ItemTableColumn {
     itemColumnIndex,
     itemColumnName,
-    itemColumnSpec,
+    itemColumnVariant,
     itemColumnUnit,
     itemColumnQuantity,
     itemColumnUnitPrice,

@@ -21,7 +21,7 @@ namespace {
 using backend::jsonAt;
 using backend::readJsonDouble;
 
-struct SeriesSpec
+struct TrendSeriesSource
 {
     QString name;
     const char *key;
@@ -30,14 +30,14 @@ struct SeriesSpec
     double scale = 1;
 };
 
-QWidget *trendChartOf(const Json &trend, const QList<SeriesSpec> &specs)
+QWidget *trendChartOf(const Json &trend, const QList<TrendSeriesSource> &sources)
 {
     const Json points = listOfMaps(trend);
     QList<ui::FinanceChartSeries> series;
-    for (const SeriesSpec &spec : specs) {
-        ui::FinanceChartSeries entry{spec.name, spec.colour, spec.render, {}};
+    for (const TrendSeriesSource &source : sources) {
+        ui::FinanceChartSeries entry{source.name, source.colour, source.render, {}};
         for (const Json &point : points)
-            entry.values.append(readJsonDouble(jsonAt(point, spec.key)) * spec.scale);
+            entry.values.append(readJsonDouble(jsonAt(point, source.key)) * source.scale);
         series.append(entry);
     }
     return financeTrendChart(trendLabels(points), series);

@@ -199,14 +199,14 @@ TEST(IssueInvoicePageLayout, PartiesAndItemTableFollowTheWidth)
     struct TableCase
     {
         int width;
-        int tableWidth, nameWidth, specWidth;
+        int tableWidth, nameWidth, variantWidth;
     };
     for (const TableCase c : {TableCase{1000, 1270, 250, 136}, TableCase{1472, 1470, 390, 196}}) {
         page.itemTable()->resize(c.width, page.itemTable()->height());
         QApplication::processEvents();
         EXPECT_EQ(page.itemTable()->tableWidth(), c.tableWidth) << c.width;
         EXPECT_EQ(page.itemTable()->columnWidths()[itemColumnName], c.nameWidth) << c.width;
-        EXPECT_EQ(page.itemTable()->columnWidths()[itemColumnSpec], c.specWidth) << c.width;
+        EXPECT_EQ(page.itemTable()->columnWidths()[itemColumnVariant], c.variantWidth) << c.width;
     }
 }
 

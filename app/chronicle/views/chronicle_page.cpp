@@ -13,6 +13,7 @@
 #include "app/chronicle/views/moment_list_view.h"
 #include "app/chronicle/views/moment_photo_viewer.h"
 #include "app/ui/controls/confirm_dialog.h"
+#include "app/ui/controls/plain_text.h"
 #include "app/ui/controls/pull_to_refresh.h"
 #include "app/ui/controls/snack_bar.h"
 #include "app/ui/controls/state_views.h"
@@ -47,7 +48,7 @@ backend::ApiClientPtr pageClient(const std::shared_ptr<backend::SessionStore> &s
 
 QLabel *quietLabel(const QString &key, const QString &text)
 {
-    auto *label = new QLabel(text);
+    QLabel *label = ui::plainTextLabel(text);  // the footer can carry a server's error text
     label->setObjectName(key);
     label->setAlignment(Qt::AlignCenter);
     label->setWordWrap(true);

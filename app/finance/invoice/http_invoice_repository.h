@@ -36,6 +36,8 @@ public:
     QCoro::Task<std::optional<qint64>> createInvoiceApplication(IssueApplicationDraft draft) override;
     QCoro::Task<bool> bindApplicationToSource(qint64 applicationId, InvoiceIssuePrefill prefill) override;
 
+    QCoro::Task<std::optional<InvoiceRequestRecord>> fetchInvoiceRequest(QString serialNo) override;
+
 private:
     backend::ApiClientPtr m_client;
 };

@@ -1,8 +1,8 @@
 #include "app/messaging/chat_group.h"
 
 #include "app/backend/api_exception.h"
+#include "app/backend/path_segment.h"
 
-#include <QUrl>
 
 namespace kestrin::messaging {
 
@@ -63,7 +63,7 @@ std::optional<ChatGroup> parseChatGroup(const Json &value)
 QCoro::Task<ChatGroup> fetchGroupDetail(ImRepository &repository, QString groupId)
 {
     const Json reply = co_await getJson(repository.apiClient(),
-                                        QStringLiteral("/im/groups/") + QString::fromLatin1(QUrl::toPercentEncoding(groupId)));
+                                        QStringLiteral("/im/groups/") + backend::pathSegment(groupId));
     auto group = parseChatGroup(jsonAt(reply, "data"));
     if (!group)
         throw ApiException(QStringLiteral("群详情加载失败"));

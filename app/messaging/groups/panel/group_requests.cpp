@@ -1,9 +1,9 @@
 #include "app/messaging/groups/panel/group_requests.h"
 
 #include "app/backend/api_exception.h"
+#include "app/backend/path_segment.h"
 #include "app/messaging/trimmed_text.h"
 
-#include <QUrl>
 
 namespace kestrin::messaging {
 
@@ -35,7 +35,7 @@ QList<qint64> requireMemberIds(const QList<qint64> &ids)
 
 QString groupRequestPath(const QString &groupId)
 {
-    return QStringLiteral("/im/groups/") + QString::fromLatin1(QUrl::toPercentEncoding(groupId));
+    return QStringLiteral("/im/groups/") + backend::pathSegment(groupId);
 }
 
 QCoro::Task<> grantGroupAdmin(ImRepository &repository, QString groupId, qint64 userId)

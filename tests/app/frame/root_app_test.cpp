@@ -153,7 +153,7 @@ TEST(RootAppTest, RestoredSessionGoesFromLoadingStraightToTheFrame)
     EXPECT_EQ(openConsentDialog(), nullptr);
     EXPECT_EQ(app.backend.requestsTo(QStringLiteral("/auth/bootstrap")).size(), 1);
     // The messaging session follows the store: its bootstrap is asked for.
-    EXPECT_TRUE(kestrin::testing::waitFor([&] { return app.backend.requestsTo(QStringLiteral("/im/bootstrap")).size() >= 1; }, 10000));
+    EXPECT_TRUE(kestrin::testing::waitFor([&] { return app.backend.requestsTo(QStringLiteral("/im/bootstrap")).size() >= 1; }, 3000));
 }
 
 TEST(RootAppTest, RestoreWaitsBehindTheFirstFrameOfTheLoadingPage)

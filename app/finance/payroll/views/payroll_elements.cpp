@@ -301,6 +301,7 @@ QWidget *payrollMonthSelector(const QString &label, const QString &month, Payrol
         area->setLayoutDirection(Qt::RightToLeft);  // the calendar icon after the month
         area->setIcon(kestrin::ui::materialIcon(QStringLiteral("calendar_month"), IconStyle::outlined, ps::kSecondary, 14));
         area->setFlat(true);
+        area->setStyleSheet(QStringLiteral("QPushButton{border:none;background:transparent;color:#1D2939;}"));
         area->setCursor(Qt::PointingHandCursor);
         QFont font = area->font();
         font.setPixelSize(13);

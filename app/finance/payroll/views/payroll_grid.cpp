@@ -10,6 +10,8 @@
 #include <QPainter>
 #include <QScrollBar>
 
+#include <algorithm>
+
 namespace kestrin::finance {
 
 namespace ps = payroll_style;
@@ -399,10 +401,12 @@ PayrollGridTable::PayrollGridTable(PayrollGridModel *model, const QString &viewK
 
 void PayrollGridTable::applyLayout()
 {
-    const int height = m_model->totalHeight();
-    m_fixed->setFixedHeight(height + ps::kScrollBarReserve);
-    m_scroll->setFixedHeight(height + ps::kScrollBarReserve);
-    setFixedHeight(height + ps::kScrollBarReserve + 2);
+    // Room under the rows for the always visible bar, at least 12.
+    const int bar = std::max(ps::kScrollBarReserve, m_scroll->horizontalScrollBar()->sizeHint().height());
+    const int height = m_model->totalHeight() + bar;
+    m_fixed->setFixedHeight(height);
+    m_scroll->setFixedHeight(height);
+    setFixedHeight(height + 2);
 }
 
 int PayrollGridTable::contentWidth() const

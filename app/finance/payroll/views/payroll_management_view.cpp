@@ -15,7 +15,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -75,10 +74,11 @@ PayrollManagementView::PayrollManagementView(PayrollPageState &state,
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(16);
     column->addWidget(buildTabs(), 0, Qt::AlignLeft);
-    m_pages = new QStackedWidget(this);
-    m_pages->addWidget(buildSheetPage());
-    m_pages->addWidget(buildTaxPage());
-    column->addWidget(m_pages);
+    // Only the shown tab takes height.
+    m_sheetPage = buildSheetPage();
+    m_taxPage = buildTaxPage();
+    column->addWidget(m_sheetPage);
+    column->addWidget(m_taxPage);
 }
 
 QWidget *PayrollManagementView::buildTabs()
@@ -126,7 +126,9 @@ void PayrollManagementView::showTabs()
                                   .arg(selected ? 700 : 500)
                                   .arg(colour.name(), selected ? QStringLiteral("#FFFFFF") : QStringLiteral("transparent")));
     }
-    m_pages->setCurrentIndex(m_state.managementTab() == DesktopPayrollManagementTab::tax ? 1 : 0);
+    const bool tax = m_state.managementTab() == DesktopPayrollManagementTab::tax;
+    m_sheetPage->setVisible(!tax);
+    m_taxPage->setVisible(tax);
 }
 
 void PayrollManagementView::replaceMonthSelector(QWidget *&slot, const QString &label, QWidget *toolbar)
@@ -151,7 +153,7 @@ QWidget *PayrollManagementView::buildSheetPage()
     m_sheetToolbar = toolbar;
     m_search = new kestrin::ui::SearchBox(QStringLiteral("搜索员工或部门"), toolbar);
     m_search->setObjectName(QStringLiteral("desktop-payroll-search"));
-    m_search->setFixedSize(190, 36);
+    m_search->setFixedWidth(190);
     connect(m_search, &kestrin::ui::SearchBox::changed, this, [this](const QString &text) { m_state.setKeyword(text); });
     connect(m_search, &kestrin::ui::SearchBox::clearRequested, this, [this] {
         m_search->setText(QString());

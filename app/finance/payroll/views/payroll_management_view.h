@@ -8,7 +8,6 @@
 
 class QLabel;
 class QPushButton;
-class QStackedWidget;
 class QToolButton;
 
 namespace kestrin::ui {
@@ -48,7 +47,8 @@ private:
     std::function<void(const PayrollRecord &)> m_openDetail;
     QPushButton *m_tableTab = nullptr;
     QPushButton *m_taxTab = nullptr;
-    QStackedWidget *m_pages = nullptr;
+    QWidget *m_sheetPage = nullptr;
+    QWidget *m_taxPage = nullptr;
 
     // 工资表
     QWidget *m_sheetToolbar = nullptr;

@@ -179,6 +179,8 @@ void openPayrollDetailDialog(QWidget *parent, const PayrollDetailInputs &inputs)
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     auto *body = new QWidget;
+    body->setObjectName(QStringLiteral("payrollDetailBody"));
+    body->setStyleSheet(QStringLiteral("QWidget#payrollDetailBody{background:#FFFFFF;}"));
     auto *bodyColumn = new QVBoxLayout(body);
     bodyColumn->setContentsMargins(20, 20, 20, 20);
     bodyColumn->setSpacing(0);

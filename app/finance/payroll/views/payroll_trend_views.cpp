@@ -74,6 +74,8 @@ PayrollTrendChart::PayrollTrendChart(PayrollTrendPoints points, int height, bool
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setHorizontalScrollBarPolicy(scrollable ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
     m_scroll->setWidgetResizable(false);
+    m_scroll->viewport()->setAutoFillBackground(false);
+    m_scroll->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;}"));
     m_canvas = new PayrollTrendCanvas(std::move(points), scrollable);
     m_scroll->setWidget(m_canvas);
     column->addWidget(m_scroll);

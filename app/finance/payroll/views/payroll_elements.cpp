@@ -74,6 +74,8 @@ void PayrollBusyButton::setBusy(bool busy)
 
 void PayrollBusyButton::setAllowed(bool allowed)
 {
+    if (m_allowed == allowed)
+        return;
     m_allowed = allowed;
     refresh();
 }
@@ -91,6 +93,8 @@ void PayrollBusyButton::refresh()
         setMinimumWidth(fontMetrics().horizontalAdvance(m_label) + 40);
     setEnabled(m_allowed && !m_busy);
     m_spinner->setVisible(m_busy);
+    // The spinner takes the icon's place.
+    setStyleSheet(m_busy && !m_iconName.isEmpty() ? QStringLiteral("QPushButton{padding-left:32px;}") : QString());
     resizeEvent(nullptr);
 }
 
@@ -100,10 +104,6 @@ void PayrollBusyButton::resizeEvent(QResizeEvent *event)
         QPushButton::resizeEvent(event);
     const int x = m_iconName.isEmpty() ? (width() - ps::kSpinnerSize) / 2 : 12;
     m_spinner->setGeometry(x, (height() - ps::kSpinnerSize) / 2, ps::kSpinnerSize, ps::kSpinnerSize);
-    if (m_busy && !m_iconName.isEmpty())
-        setStyleSheet(QStringLiteral("QPushButton{padding-left:32px;}"));
-    else
-        setStyleSheet(QString());
 }
 
 QWidget *payrollDialogHeader(const QString &title, const QString &subtitle, std::function<void()> close,

@@ -56,6 +56,11 @@ QFrame *toolbarCard(const QString &key, QWidget *parent)
 
 void setStatusChipLook(QLabel *chip, const QString &label, const QString &code)
 {
+    // Restyling repolishes the chip: only when it shows something else.
+    const QString shown = label + QLatin1Char('\n') + code;
+    if (chip->property("payrollShown").toString() == shown)
+        return;
+    chip->setProperty("payrollShown", shown);
     const PayrollChipColours colours = payrollStatusColours(code);
     kestrin::ui::setPlainText(chip, label);
     chip->setStyleSheet(QStringLiteral("QLabel{color:%1;background:%2;border-radius:8px;padding:0 11px;"

@@ -95,49 +95,61 @@ void PayrollSheetModel::computeFigures()
         figures.cash = cash ? roundAmountToCents(*cash).value_or(Money()) : Money();
         m_figures.append(std::move(figures));
     }
-    m_columnTotals.clear();
-    std::optional<Money> grossTotal;
-    std::optional<Money> deductionTotal;
-    std::optional<Money> cashTotal;
-    const auto sumOver = [this](const std::function<std::optional<Money>(const RowFigures &)> &pick) {
-        QList<Money> values;
-        for (const RowFigures &figures : m_figures) {
-            const std::optional<Money> value = pick(figures);
-            if (!value)
-                return std::optional<Money>();
-            values.append(*value);
+    // Column totals in one pass; a sum that leaves the range shows "-".
+    QList<Money> sums(m_specs.size());
+    QList<bool> inRange(m_specs.size(), true);
+    Money grossTotal;
+    Money deductionTotal;
+    Money cashTotal;
+    bool figuresInRange = true;
+    for (const RowFigures &figures : m_figures) {
+        try {
+            if (!figures.grossSum || !figures.deductionSum) {
+                figuresInRange = false;
+            } else {
+                grossTotal += *figures.grossSum;
+                deductionTotal += *figures.deductionSum;
+            }
+            cashTotal += figures.cash;
+        } catch (const kestrin::ui::MoneyOverflow &) {
+            figuresInRange = false;
         }
-        return sumAmounts(values);
-    };
-    grossTotal = sumOver([](const RowFigures &f) { return f.grossSum; });
-    deductionTotal = sumOver([](const RowFigures &f) { return f.deductionSum; });
-    cashTotal = sumOver([](const RowFigures &f) { return std::optional<Money>(f.cash); });
-    for (const ColumnSpec &spec : m_specs) {
-        switch (spec.kind) {
+        for (int column = 0; column < m_specs.size(); ++column) {
+            const ColumnSpec &spec = m_specs[column];
+            if (spec.kind != ColumnKind::gross && spec.kind != ColumnKind::deduction)
+                continue;
+            const PayrollAmountMap &values = spec.kind == ColumnKind::gross ? figures.gross : figures.deductions;
+            try {
+                sums[column] += values.valueOr0(spec.item.itemKey);
+            } catch (const kestrin::ui::MoneyOverflow &) {
+                inRange[column] = false;
+            }
+        }
+    }
+    const std::optional<Money> gross = figuresInRange ? std::optional<Money>(grossTotal) : std::nullopt;
+    const std::optional<Money> deductions = figuresInRange ? std::optional<Money>(deductionTotal) : std::nullopt;
+    const std::optional<Money> cash = figuresInRange ? std::optional<Money>(cashTotal) : std::nullopt;
+    m_columnTotals.clear();
+    for (int column = 0; column < m_specs.size(); ++column) {
+        switch (m_specs[column].kind) {
         case ColumnKind::gross:
-            m_columnTotals.append(sumOver([key = spec.item.itemKey](const RowFigures &f) {
-                return std::optional<Money>(f.gross.valueOr0(key));
-            }));
-            break;
         case ColumnKind::deduction:
-            m_columnTotals.append(sumOver([key = spec.item.itemKey](const RowFigures &f) {
-                return std::optional<Money>(f.deductions.valueOr0(key));
-            }));
+            m_columnTotals.append(inRange[column] ? std::optional<Money>(sums[column]) : std::nullopt);
             break;
         case ColumnKind::grossTotal:
-            m_columnTotals.append(grossTotal);
+            m_columnTotals.append(gross);
             break;
         case ColumnKind::deductionTotal:
-            m_columnTotals.append(deductionTotal);
+            m_columnTotals.append(deductions);
             break;
         case ColumnKind::cash:
-            m_columnTotals.append(cashTotal);
+            m_columnTotals.append(cash);
             break;
         case ColumnKind::bank:
-            m_columnTotals.append(minus(minus(grossTotal, deductionTotal), cashTotal));
+            m_columnTotals.append(minus(minus(gross, deductions), cash));
             break;
         case ColumnKind::net:
-            m_columnTotals.append(minus(grossTotal, deductionTotal));
+            m_columnTotals.append(minus(gross, deductions));
             break;
         default:
             m_columnTotals.append(std::nullopt);
@@ -147,8 +159,19 @@ void PayrollSheetModel::computeFigures()
 
 void PayrollSheetModel::refresh()
 {
-    QList<PayrollRecord> rows = visiblePayrollRows(m_state.records(), m_state.keyword());
     const bool editable = m_state.sheetEditable();
+    // The records list is shared with the copy kept here until the state replaces or changes it.
+    const bool sameSource = m_sourceRecords.constData() == m_state.records().constData()
+                            && m_sourceRecords.size() == m_state.records().size() && m_keyword == m_state.keyword()
+                            && m_items == m_state.items() && editable == m_editable && !m_columns.isEmpty();
+    if (sameSource) {
+        computeFigures();
+        figuresChanged();
+        return;
+    }
+    QList<PayrollRecord> rows = visiblePayrollRows(m_state.records(), m_state.keyword());
+    m_sourceRecords = m_state.records();
+    m_keyword = m_state.keyword();
     const bool sameLayout = rows.size() == m_rows.size() && m_items == m_state.items() && editable == m_editable
                             && std::equal(rows.cbegin(), rows.cend(), m_rows.cbegin(),
                                           [](const PayrollRecord &a, const PayrollRecord &b) {

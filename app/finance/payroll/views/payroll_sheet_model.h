@@ -61,6 +61,8 @@ private:
 
     PayrollPageState &m_state;
     Actions m_actions;
+    QList<PayrollRecord> m_sourceRecords;  // the state's list the rows were taken from
+    QString m_keyword;
     QList<PayrollRecord> m_rows;
     QList<PayrollItem> m_items;
     bool m_editable = true;

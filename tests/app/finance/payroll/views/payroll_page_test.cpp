@@ -4,6 +4,7 @@
 #include "app/finance/payroll/views/payroll_grid.h"
 #include "app/finance/payroll/views/payroll_management_view.h"
 #include "app/finance/payroll/views/payroll_page.h"
+#include "app/finance/payroll/views/payroll_page_prompts.h"
 #include "app/finance/payroll/views/payroll_self_view.h"
 #include "app/finance/payroll/views/payroll_sheet_model.h"
 #include "app/finance/payroll/views/payroll_tax_model.h"
@@ -14,6 +15,8 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -64,7 +67,8 @@ protected:
     void openManagement(QStringList permissions = {QStringLiteral("financial:payroll:manage")})
     {
         open(financePayrollOpening(store, payrollUser(std::move(permissions)), [this] { ++approvalsOpened; }));
-        EVENTUALLY_TRUE(page->state().isYearToDateCached(), 5000);
+        if (page->state().isPayrollManagementTab())
+            EVENTUALLY_TRUE(page->state().isYearToDateCached(), 5000);
     }
 
     template <typename T = QWidget>
@@ -301,6 +305,72 @@ TEST_F(PayrollPageTest, LeavingWithEditsAsksAndSubmittingMakesTheSheetReadOnly)
     EXPECT_TRUE(find("desktop-payroll-view-approvals")->isVisible());
     EXPECT_EQ(text("desktop-payroll-status-text"), "当前节点：总经理审批");
     EXPECT_FALSE(management()->sheetModel()->indexOfKey("desktop-payroll-amount-1-bonus").flags() & Qt::ItemIsEditable);
+}
+
+}  // namespace payroll_page_test
+
+namespace payroll_page_test {
+
+TEST_F(PayrollPageTest, AddEmployeeConfigureItemsAndExportRunThroughTheirDialogs)
+{
+    openManagement({QStringLiteral("*")});
+    // The selected chip and tab change nothing.
+    const int requests = int(payroll.log().size());
+    click("desktop-payroll-view-management");
+    click("desktop-payroll-tab-table");
+    QTest::qWait(50);
+    EXPECT_EQ(payroll.log().size(), requests);
+    EXPECT_TRUE(find<QPushButton>("desktop-payroll-view-management")->isChecked());
+    EXPECT_TRUE(find<QPushButton>("desktop-payroll-tab-table")->isChecked());
+
+    click("desktop-payroll-add-employee");
+    QAbstractItemView *list = find<QAbstractItemView>("desktop-payroll-employee-list");
+    ASSERT_EQ(list->model()->rowCount(), 1) << "陈晓 is on the sheet already";
+    list->model()->setData(list->model()->index(0, 0), Qt::Checked, Qt::CheckStateRole);
+    click("desktop-payroll-employee-add");
+    EVENTUALLY_EQ(management()->sheetModel()->employeeRowCount(), 2, 5000);
+    EXPECT_EQ(sheetFigure(4, "姓名"), "合计 · 2 人");
+    // Rows by department: 财务部 (林雨) before 销售部 (陈晓).
+    EXPECT_EQ(sheetFigure(2, "姓名"), "林雨");
+
+    // The horizontal position survives a rebuild of the rows.
+    QScrollBar *bar = management()->sheetTable()->scrollView()->horizontalScrollBar();
+    bar->setValue(200);
+    QTest::keyClicks(find<QWidget>("desktop-payroll-search")->findChild<QLineEdit *>(), "x");
+    EXPECT_EQ(page->state().keyword(), "x");
+    EXPECT_EQ(find<QLabel>("payroll-state-title")->text(), "没有符合条件的员工");
+    QTest::keyClick(find<QWidget>("desktop-payroll-search")->findChild<QLineEdit *>(), Qt::Key_Backspace);
+    EVENTUALLY_EQ(management()->sheetModel()->employeeRowCount(), 2, 5000);
+    EXPECT_EQ(bar->value(), 200);
+
+    // The added row is an unsaved edit: the item configuration asks first.
+    click("desktop-payroll-configure-items");
+    click("desktop-payroll-unsaved-dialog-discard");
+    find("desktop-payroll-config-dialog");
+    click("payroll-dialog-cancel");
+    EVENTUALLY_TRUE(!page->state().applyingItemConfig(), 5000);
+    EXPECT_FALSE(payroll.log().contains("POST /items"));
+
+    const QString path = QDir::temp().filePath("payroll-page-test-export.csv");
+    QFile::remove(path);
+    setPayrollSavePathChooser([path](QWidget *, QString, QString name, QString) -> QCoro::Task<std::optional<QString>> {
+        EXPECT_EQ(name, "工资表-2026-05.csv");
+        co_return path;
+    });
+    click("desktop-payroll-export");
+    EVENTUALLY_TRUE(QFile::exists(path) && !page->state().exporting(), 5000);
+    setPayrollSavePathChooser({});
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll().startsWith("\xEF\xBB\xBF"));
+}
+
+TEST_F(PayrollPageTest, FromTheSpendPageWithoutThePermissionOnlyMyPayrollShows)
+{
+    openManagement({});
+    EXPECT_FALSE(window.findChild<QWidget *>("desktop-payroll-view-management"));
+    EXPECT_TRUE(find<QPushButton>("desktop-payroll-view-self")->isChecked());
+    EXPECT_TRUE(find("desktop-payroll-self-view")->isVisible());
 }
 
 }  // namespace payroll_page_test

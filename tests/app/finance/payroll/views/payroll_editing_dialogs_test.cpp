@@ -1,6 +1,7 @@
 // The payroll editing dialogs: the item configuration rules as tables, the add-employee list and
 // the cumulative values dialog offscreen (found by view key, typed into and answered).
 #include "app/finance/payroll/views/payroll_editing_dialogs.h"
+#include "app/finance/payroll/views/payroll_record_views.h"
 #include "app/finance/payroll/views/payroll_trend_views.h"
 #include "app/ui/theme/theme.h"
 #include "fakes/wait_for_task.h"
@@ -289,6 +290,52 @@ TEST_F(PayrollEditingDialogs, ItemConfigKeepsTypedNamesAcrossRebuildsAndShowsFix
     ASSERT_TRUE(result);
     ASSERT_EQ(result->size(), 4);
     EXPECT_EQ(result->last().name, "Bonus");
+}
+
+}  // namespace payroll_editing_dialogs_test
+
+namespace payroll_editing_dialogs_test {
+
+TEST_F(PayrollEditingDialogs, DetailSumsItsLinesAndTheSectionsStackBelow760)
+{
+    PayrollDetailInputs inputs;
+    inputs.record.employeeName = "陈晓";
+    inputs.record.payrollMonth = "2026-05";
+    inputs.record.grossTotal = Money::fromCents(100);  // stored totals are not used
+    inputs.record.remark = "   ";
+    inputs.items = {item("a", "基础工资", gross)};
+    inputs.grossValues = {{"a", Money::fromCents(10000)}, {"unknown-key", Money::fromCents(5000)}};
+    inputs.cash = Money::fromCents(20000);
+    openPayrollDetailDialog(&window, inputs);
+    QWidget *dialog = find("desktop-payroll-detail-dialog");
+    QStringList tiles;
+    for (QLabel *tile : dialog->findChildren<QLabel *>("payroll-detail-tile-amount"))
+        tiles.append(tile->text());
+    EXPECT_EQ(tiles, (QStringList{"150.00", "0.00", "150.00"}));
+    QStringList labels;
+    for (QLabel *label : dialog->findChildren<QLabel *>("payroll-line-label"))
+        labels.append(label->text());
+    EXPECT_EQ(labels, (QStringList{"基础工资", "unknown-key", "现金发放", "银行发放"}));
+    QStringList amounts;
+    for (QLabel *label : dialog->findChildren<QLabel *>("payroll-line-amount"))
+        amounts.append(label->text());
+    EXPECT_EQ(amounts.last(), "-50.00") << "bank is N − cash";
+    bool noDetail = false;
+    for (QLabel *label : dialog->findChildren<QLabel *>())
+        noDetail = noDetail || label->text() == "暂无明细";
+    EXPECT_TRUE(noDetail);
+    EXPECT_FALSE(dialog->findChild<QLabel *>("desktop-payroll-detail-remark"));
+    static_cast<QDialog *>(dialog)->reject();
+
+    PayrollRecord record;
+    PayrollCompositionSections sections(record, {}, {});
+    sections.resize(760, 300);
+    sections.show();
+    QApplication::processEvents();
+    EXPECT_TRUE(sections.sideBySide());
+    sections.resize(759, 300);
+    QApplication::processEvents();
+    EXPECT_FALSE(sections.sideBySide());
 }
 
 }  // namespace payroll_editing_dialogs_test

@@ -74,8 +74,9 @@ PayrollTrendChart::PayrollTrendChart(PayrollTrendPoints points, int height, bool
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setHorizontalScrollBarPolicy(scrollable ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
     m_scroll->setWidgetResizable(false);
-    m_scroll->viewport()->setAutoFillBackground(false);
-    m_scroll->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;}"));
+    // The chart stands on whatever it is placed on: the card, the dialog or the compact page.
+    m_scroll->setStyleSheet(
+        QStringLiteral("QScrollArea, QScrollArea > QWidget, QScrollArea > QWidget > QWidget{background:transparent;}"));
     m_canvas = new PayrollTrendCanvas(std::move(points), scrollable);
     m_scroll->setWidget(m_canvas);
     column->addWidget(m_scroll);

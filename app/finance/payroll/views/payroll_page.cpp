@@ -97,7 +97,12 @@ PayrollPage::PayrollPage(PayrollPageOpening opening, QWidget *parent) : QWidget(
     refresh();
 }
 
-PayrollPage::~PayrollPage() = default;
+PayrollPage::~PayrollPage()
+{
+    // The views hold the state: they go first.
+    delete m_scroll;
+    delete m_header;
+}
 
 QCoro::Task<bool> PayrollPage::mayLeaveFinancePage()
 {

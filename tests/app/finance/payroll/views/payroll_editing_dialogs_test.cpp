@@ -3,6 +3,7 @@
 #include "app/finance/payroll/views/payroll_editing_dialogs.h"
 #include "app/finance/payroll/views/payroll_record_views.h"
 #include "app/finance/payroll/views/payroll_trend_views.h"
+#include "app/ui/controls/page_stack.h"
 #include "app/ui/theme/theme.h"
 #include "fakes/wait_for_task.h"
 #include "support/eventually.h"
@@ -17,6 +18,8 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTest>
+#include <QToolButton>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -336,6 +339,28 @@ TEST_F(PayrollEditingDialogs, DetailSumsItsLinesAndTheSectionsStackBelow760)
     sections.resize(759, 300);
     QApplication::processEvents();
     EXPECT_FALSE(sections.sideBySide());
+}
+
+}  // namespace payroll_editing_dialogs_test
+
+namespace payroll_editing_dialogs_test {
+
+TEST_F(PayrollEditingDialogs, TheCardOutsideAPageStackOpensTheDialogInsideOnePushesTheCompactPage)
+{
+    const QList<PayrollTrendPoint> points{{"2025-01", Money::fromCents(100000), Money(), Money()}};
+    kestrin::ui::PageStack stack;
+    auto *root = new QWidget;
+    auto *column = new QVBoxLayout(root);
+    auto *card = new PayrollTrendCard(points, false, root);
+    column->addWidget(card);
+    stack.setRootPage(root);
+    stack.resize(800, 600);
+    stack.show();
+    QTest::mouseClick(card->findChild<QPushButton *>("payroll-trend-fullscreen"), Qt::LeftButton);
+    ASSERT_EQ(stack.pushedCount(), 1);
+    EXPECT_EQ(stack.topPage()->objectName(), "mobile-payroll-trend-page");
+    QTest::mouseClick(stack.topPage()->findChild<QToolButton *>("mobile-payroll-trend-back"), Qt::LeftButton);
+    EXPECT_EQ(stack.pushedCount(), 0);
 }
 
 }  // namespace payroll_editing_dialogs_test

@@ -6,6 +6,7 @@
 #include "app/business/shared/business_session.h"
 #include "app/backend/session_store.h"
 #include "app/chronicle/views/chronicle_page.h"
+#include "app/finance/payroll/views/payroll_page.h"
 #include "app/finance/spending/views/finance_centre.h"
 #include "app/frame/shell/int_notifier.h"
 #include "app/frame/shell/message_section.h"
@@ -54,26 +55,6 @@ namespace {
 
 // Stands in for a section's page until the feature that owns it is built: the section's title in
 // a page header, and for the two sub-pages the back action.
-QWidget *placeholderPage(const QString &title, const std::function<void()> &back)
-{
-    auto *page = new QWidget;
-    auto *column = new QVBoxLayout(page);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    QList<QWidget *> actions;
-    if (back) {
-        auto *button = new QPushButton(QStringLiteral("返回"));
-        button->setObjectName(QStringLiteral("desktop-section-page-back"));
-        setButtonKind(button, ui::ButtonKind::text);
-        QObject::connect(button, &QPushButton::clicked, page, back);
-        actions.append(button);
-    }
-    column->addWidget(new ui::PageHeaderBar(title, QString(), actions, page));
-    column->addStretch(1);
-    return page;
-}
-
-// The stack's child carries the section key; the feature page inside keeps its own view key.
 QWidget *sectionContainer(QWidget *content)
 {
     auto *page = new QWidget;
@@ -223,10 +204,11 @@ QWidget *buildSectionPage(AppShell &shell, SectionPageKind kind)
         page = sectionContainer(buildMineSectionPage(shell));
         break;
     case SectionPageKind::myPayroll:
-        page = placeholderPage(QStringLiteral("我的工资"), [frame] {
-            if (frame)
-                frame->closeMeSubpage();
-        });
+        page = sectionContainer(new finance::PayrollPage(
+            finance::myPayrollOpening(shell.sharedStore(), shell.store().user().value_or(backend::SignedInUser()), [frame] {
+                if (frame)
+                    frame->closeMeSubpage();
+            })));
         break;
     }
     page->setObjectName(sectionPageKey(kind));

@@ -268,9 +268,9 @@ TEST_F(ShellFrameTest, ChoosingTheSectionAgainClosesItsSubPage)
 
     // The payroll page's own back action does the same.
     shell->openMyPayroll();
-    QTest::mouseClick(shell->pageStack()->currentWidget()->findChild<QPushButton *>("desktop-section-page-back"),
+    QTest::mouseClick(shell->pageStack()->currentWidget()->findChild<QPushButton *>("desktop-payroll-back"),
                       Qt::LeftButton);
-    EXPECT_EQ(currentPageKey(), "desktop-section-page-mine");
+    EVENTUALLY_EQ(currentPageKey(), QStringLiteral("desktop-section-page-mine"), 5000);
 }
 
 TEST_F(ShellFrameTest, ClosingTheOpenSubPageBeforeASpaceSwitch)

@@ -56,6 +56,16 @@ TEST(TrendChartGeometry, NarrowSlotsLabelEveryFewValuesAndTheLast)
     EXPECT_EQ(labelled(narrow), (QList<int>{0, 2, 4, 6, 8, 10, 11}));
     EXPECT_EQ(narrow.columns[10].categoryLabel, QStringLiteral("11"));
     EXPECT_EQ(labelled(trendChartGeometry(year, true, QSizeF(400, 200))).size(), 12);
+    // The card's chart: 360 wide, slots of (360 − 34) / 12, bars min(0.42 S, 22).
+    const TrendChartGeometry card = trendChartGeometry(year, false, QSizeF(360, 220));
+    EXPECT_EQ(labelled(card), (QList<int>{0, 2, 4, 6, 8, 10, 11}));
+    EXPECT_DOUBLE_EQ(card.columns[0].lowerBar.width(), 0.42 * 326 / 12);
+    EXPECT_DOUBLE_EQ(card.columns[0].point.x(), 24 + 0.5 * 326 / 12);
+    // One point: one slot, its bars 22 wide; the line has no segment.
+    const TrendChartGeometry single = trendChartGeometry({year.first()}, false, QSizeF(360, 220));
+    ASSERT_EQ(single.columns.size(), 1);
+    EXPECT_EQ(single.columns[0].lowerBar.width(), 22);
+    EXPECT_EQ(trendCategoryLabel(QStringLiteral("2025-3")), QStringLiteral("2025-3"));
 }
 
 TEST(TrendChartValueLabel, TenThousandsFromTenThousandOn)

@@ -1,6 +1,7 @@
 #include "app/finance/spending/views/finance_centre.h"
 
 #include "app/backend/user_error_text.h"
+#include "app/finance/spending/views/finance_leave_guard.h"
 #include "app/finance/spending/views/finance_tab_strip.h"
 #include "app/finance/spending/views/spend_detail_dialog.h"
 #include "app/finance/spending/views/spend_form_opening.h"
@@ -166,6 +167,30 @@ void FinanceCentre::selectFinanceTab(int index)
 {
     if (index == m_currentTab || index < 0 || index >= kTabCount)
         return;
+    leavePagesThenSelectTab(index);
+}
+
+QCoro::Task<> FinanceCentre::leavePagesThenSelectTab(int index)
+{
+    // Pages holding typed edits are asked first, top down; one answer of no keeps everything.
+    QPointer<FinanceCentre> self = this;
+    for (int i = m_navigator->count() - 1; i >= 0; --i) {
+        QWidget *page = m_navigator->widget(i);
+        if (page == m_navigator->rootPage())
+            continue;
+        if (FinanceLeaveGuard *guard = financeLeaveGuardOf(page)) {
+            const bool mayLeave = co_await guard->mayLeaveFinancePage();
+            if (!self || !mayLeave)
+                co_return;
+        }
+    }
+    if (index == m_currentTab)
+        co_return;
+    applyFinanceTab(index);
+}
+
+void FinanceCentre::applyFinanceTab(int index)
+{
     m_navigator->popToRoot();
     m_currentTab = index;
     if (!isTabBuilt(index))

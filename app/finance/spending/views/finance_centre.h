@@ -55,7 +55,8 @@ public:
     ui::PageStack *navigator() const { return m_navigator; }
     SpendPage *spendPage() const { return m_spendPage; }
 
-    // A switch to another tab closes whatever the navigator shows over the tabs, without outcome.
+    // A switch to another tab closes whatever the navigator shows over the tabs, without outcome,
+    // once the pages with unsaved edits agreed to go.
     void selectFinanceTab(int index);
 
     // The same key and role change nothing. Otherwise a new repository and invoice tab; with a new
@@ -79,6 +80,9 @@ Q_SIGNALS:
     void documentsChanged();
 
 private:
+    // Asks the pushed pages that hold edits, then switches; a no keeps the tab and the pages.
+    QCoro::Task<> leavePagesThenSelectTab(int index);
+    void applyFinanceTab(int index);
     QCoro::Task<> openSpendFormThenReload(FinanceSpendScene scene, std::optional<qint64> draftId);
     FinanceTabInputs tabInputs();
     QWidget *buildTabContent(int index);

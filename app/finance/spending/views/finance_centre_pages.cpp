@@ -1,6 +1,7 @@
 #include "app/finance/spending/views/finance_centre_pages.h"
 
 #include "app/finance/cashier/views/cashier_workbench.h"
+#include "app/finance/payroll/views/payroll_page.h"
 #include "app/finance/reports/views/finance_analysis_workbench.h"
 #include "app/ui/controls/page_header_bar.h"
 
@@ -50,7 +51,16 @@ FinanceCentrePages defaultFinanceCentrePages()
     };
     pages.analysis = [](const FinanceTabInputs &inputs) { return new reports::FinanceAnalysisWorkbench(inputs.store, inputs.scopeKey); };
     pages.taxFiling = [](const FinanceTabInputs &) { return financePlaceholder(QStringLiteral("报税")); };
-    pages.payroll = [](const FinanceTabInputs &) { return financeSubPagePlaceholder(QStringLiteral("工资薪金")); };
+    pages.payroll = [](const FinanceTabInputs &inputs) {
+        // The navigator's page box takes the centre's key; the payroll page inside keeps its own.
+        auto *box = new QWidget;
+        auto *column = new QVBoxLayout(box);
+        column->setContentsMargins(0, 0, 0, 0);
+        PayrollPageOpening opening = financePayrollOpening(inputs.store, inputs.user, inputs.openApprovalSection);
+        opening.production = inputs.production;
+        column->addWidget(new PayrollPage(std::move(opening), box));
+        return box;
+    };
     pages.taxAccountList = [](const FinanceTabInputs &, const QString &) {
         return financeSubPagePlaceholder(QStringLiteral("税务账号"));
     };

@@ -1,0 +1,36 @@
+// The income tax table as a grid: name and department fixed; this month's declaration (two input
+// cells), the cumulative figures and the result; no totals row.
+#pragma once
+
+#include "app/finance/payroll/views/payroll_grid.h"
+#include "app/finance/payroll/views/payroll_view_rules.h"
+
+namespace kestrin::finance {
+
+// The month's lines by department, then name.
+QList<MonthlyTaxLine> payrollTaxTableLines(const PayrollPageState &state);
+
+class PayrollTaxModel : public PayrollGridModel
+{
+    Q_OBJECT
+public:
+    explicit PayrollTaxModel(PayrollPageState &state, QObject *parent = nullptr);
+
+    void refresh();
+    int lineCount() const { return int(m_lines.size()); }
+
+    QList<PayrollGridColumn> columns() const override;
+    QList<PayrollGridGroup> groups() const override;
+    int employeeRowCount() const override { return int(m_lines.size()); }
+    bool hasTotals() const override { return false; }
+    PayrollGridCell employeeCell(int row, int column) const override;
+    void editCell(int row, int column, const QString &text) override;
+    int headerRowHeight() const override;
+
+private:
+    PayrollPageState &m_state;
+    QList<MonthlyTaxLine> m_lines;
+    bool m_editable = true;
+};
+
+}  // namespace kestrin::finance

@@ -22,6 +22,13 @@ QString remarkCellKey(qint64 employeeId)
     return QString::number(employeeId) + QStringLiteral(":remark");
 }
 
+std::optional<qint64> employeeOfCellKey(const QString &key)
+{
+    bool ok = false;
+    const qint64 id = QStringView(key).left(key.indexOf(QLatin1Char(':'))).toLongLong(&ok);
+    return ok && key.contains(QLatin1Char(':')) ? std::optional(id) : std::nullopt;
+}
+
 QString taxCellKey(qint64 employeeId, const QString &kind)
 {
     return QString::number(employeeId) + QStringLiteral(":tax:") + kind;
@@ -78,13 +85,13 @@ QString PayrollPageState::taxCellText(const QString &key) const
 void PayrollPageState::editSheetCell(const QString &key, const QString &text)
 {
     m_sheetCells[key].setText(text);
-    onSheetCellChanged();
+    onSheetCellChanged(employeeOfCellKey(key));
 }
 
 void PayrollPageState::editTaxCell(qint64 employeeId, const QString &kind, const QString &text)
 {
     taxCellFor(employeeId, kind).setText(text);
-    onTaxCellChanged();
+    onTaxCellChanged(employeeId);
 }
 
 void PayrollPageState::setKeyword(const QString &keyword)
@@ -93,17 +100,17 @@ void PayrollPageState::setKeyword(const QString &keyword)
     Q_EMIT changed();
 }
 
-void PayrollPageState::onSheetCellChanged()
+void PayrollPageState::onSheetCellChanged(std::optional<qint64> employeeId)
 {
     if (isYearToDateCached())
-        applyComputedPersonalTax();
+        applyComputedPersonalTax(employeeId);
     m_sheetDirty = true;
     Q_EMIT changed();
 }
 
-void PayrollPageState::onTaxCellChanged()
+void PayrollPageState::onTaxCellChanged(qint64 employeeId)
 {
-    const bool taxCellsChanged = applyComputedPersonalTax();
+    const bool taxCellsChanged = applyComputedPersonalTax(employeeId);
     m_taxDirty = true;
     if (taxCellsChanged)
         m_sheetDirty = true;

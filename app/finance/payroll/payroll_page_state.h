@@ -58,6 +58,8 @@ QString payrollAmountCellKey(qint64 employeeId, PayrollItemType type, const QStr
 QString cashCellKey(qint64 employeeId);
 QString remarkCellKey(qint64 employeeId);
 QString taxCellKey(qint64 employeeId, const QString &kind);
+// The employee a cell key belongs to (every key starts with the id and ":").
+std::optional<qint64> employeeOfCellKey(const QString &key);
 
 // One employee's income tax computation for one month; every amount rounded to cents.
 struct MonthlyTaxLine
@@ -160,7 +162,8 @@ public:
     QList<MonthlyTaxLine> computeEmployeeTaxLines(qint64 employeeId) const;
     QList<MonthlyTaxLine> computeTaxLinesForMonth() const;
     bool isYearToDateCached() const;
-    bool applyComputedPersonalTax();
+    // Of every employee, or of one when only that employee's figures changed.
+    bool applyComputedPersonalTax(std::optional<qint64> onlyEmployee = std::nullopt);
     QCoro::Task<> runPayrollRecomputeOnce(bool showLoading = false, bool force = false);
 
     // Saving and submission.
@@ -219,8 +222,8 @@ private:
     void refillTaxCellsFromCache();
     QCoro::Task<> loadYearToDateTaxData(bool showLoading);
     QCoro::Task<> recomputeAfterLoad();
-    void onSheetCellChanged();
-    void onTaxCellChanged();
+    void onSheetCellChanged(std::optional<qint64> employeeId);
+    void onTaxCellChanged(qint64 employeeId);
     void setFlag(bool &flag, bool value);
     std::optional<MonthlyTaxLine> computeLineForMonth(qint64 employeeId, const QString &month, bool readCells) const;
 

@@ -188,7 +188,7 @@ bool PayrollPageState::isYearToDateCached() const
     });
 }
 
-bool PayrollPageState::applyComputedPersonalTax()
+bool PayrollPageState::applyComputedPersonalTax(std::optional<qint64> onlyEmployee)
 {
     if (!isYearToDateCached())
         return false;
@@ -199,7 +199,15 @@ bool PayrollPageState::applyComputedPersonalTax()
     if (target == deductions.cend())
         return false;
     bool anyChanged = false;
-    for (const MonthlyTaxLine &line : computeTaxLinesForMonth()) {
+    QList<MonthlyTaxLine> lines;
+    if (onlyEmployee) {
+        for (const MonthlyTaxLine &line : computeEmployeeTaxLines(*onlyEmployee))
+            if (line.payrollMonth == m_selectedMonth)
+                lines.append(line);
+    } else {
+        lines = computeTaxLinesForMonth();
+    }
+    for (const MonthlyTaxLine &line : std::as_const(lines)) {
         const auto cell = m_sheetCells.find(payrollAmountCellKey(line.employeeId, target->itemType, target->itemKey));
         if (cell == m_sheetCells.end())
             continue;

@@ -26,6 +26,16 @@ TEST(PayrollPermission, StarOrExactCodeOnly)
         EXPECT_EQ(kestrin::backend::hasPermission(payrollUser(codes), "financial:payroll:manage"), expected) << codes.join(',').toStdString();
 }
 
+TEST(PayrollCellKeys, EveryKeyNamesItsEmployee)
+{
+    EXPECT_EQ(employeeOfCellKey(payrollAmountCellKey(7, PayrollItemType::gross, QStringLiteral("basic-salary"))), 7);
+    EXPECT_EQ(employeeOfCellKey(cashCellKey(12)), 12);
+    EXPECT_EQ(employeeOfCellKey(remarkCellKey(3)), 3);
+    EXPECT_EQ(employeeOfCellKey(taxCellKey(40, QStringLiteral("additional"))), 40);
+    for (const char *bad : {"", "7", "x:cash", ":cash"})
+        EXPECT_EQ(employeeOfCellKey(QString::fromLatin1(bad)), std::nullopt) << bad;
+}
+
 using PayrollPageStart = PayrollStateTest;
 
 TEST_F(PayrollPageStart, ViewChoiceFallsBackToSelfWithoutPermission)

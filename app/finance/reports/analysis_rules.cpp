@@ -17,13 +17,13 @@ QColor expenseCategoryColor(const QString &category)
 {
     const QString text = category.trimmed();
     if (text.contains(QStringLiteral("人员")))
-        return QColor(0x5F, 0xA3, 0x6A);
+        return style::kPaletteGreen;
     if (text.contains(QStringLiteral("管理")))
-        return QColor(0x6D, 0x8F, 0xE5);
+        return style::kPaletteBlue;
     if (text.contains(QStringLiteral("外包")))
-        return QColor(0xC9, 0x8B, 0x44);
+        return style::kPaletteBrown;
     if (text.contains(QStringLiteral("市场")))
-        return QColor(0xE3, 0xB3, 0x5A);
+        return style::kPaletteGold;
     return style::kAssetBlue;
 }
 

@@ -87,11 +87,11 @@ QList<BudgetTrendColumn> budgetTrendColumns(const Json &budget, const Json &actu
 
 AssetLiabilityBars assetLiabilityBars(const Json &structure, double assetLiabilityRatio)
 {
-    const QList<QPair<QString, QColor>> groups{{QStringLiteral("货币资金"), QColor(0x5F, 0xA3, 0x6A)},
-                                               {QStringLiteral("应收类资产"), QColor(0xC9, 0x8B, 0x44)},
-                                               {QStringLiteral("存货及合同资产"), QColor(0xE3, 0xB3, 0x5A)},
-                                               {QStringLiteral("固定及长期资产"), QColor(0x6D, 0x8F, 0xE5)},
-                                               {QStringLiteral("其他资产"), QColor(0x8B, 0x98, 0xAB)}};
+    const QList<QPair<QString, QColor>> groups{{QStringLiteral("货币资金"), style::kPaletteGreen},
+                                               {QStringLiteral("应收类资产"), style::kPaletteBrown},
+                                               {QStringLiteral("存货及合同资产"), style::kPaletteGold},
+                                               {QStringLiteral("固定及长期资产"), style::kPaletteBlue},
+                                               {QStringLiteral("其他资产"), style::kPaletteGrey}};
     const Json items = listOfMaps(structure);
     AssetLiabilityBars bars;
     for (const auto &[name, colour] : groups) {
@@ -105,8 +105,8 @@ AssetLiabilityBars assetLiabilityBars(const Json &structure, double assetLiabili
         bars.assets.append({name, colour, share, segmentWeight(share)});
     }
     const double equity = std::max(0.0, 100 - assetLiabilityRatio);
-    bars.liabilities.append({QStringLiteral("负债"), QColor(0x47, 0x55, 0x69), assetLiabilityRatio, segmentWeight(assetLiabilityRatio)});
-    bars.liabilities.append({QStringLiteral("所有者权益"), QColor(0x9D, 0xB9, 0xE8), equity, segmentWeight(equity)});
+    bars.liabilities.append({QStringLiteral("负债"), style::kPaletteSlate, assetLiabilityRatio, segmentWeight(assetLiabilityRatio)});
+    bars.liabilities.append({QStringLiteral("所有者权益"), style::kPaletteSky, equity, segmentWeight(equity)});
     return bars;
 }
 

@@ -75,9 +75,9 @@ QVariant BudgetDetailModel::data(const QModelIndex &index, int role) const
     case Qt::TextAlignmentRole:
         return QVariant::fromValue((column >= 2 && column <= 5 ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
     case Qt::ForegroundRole:
-        return column == kActionColumn && m_canOpen.at(index.row()) ? style::kLink : QColor(0x1D, 0x29, 0x39);
+        return column == kActionColumn && m_canOpen.at(index.row()) ? style::kLink : style::kInk;
     case Qt::BackgroundRole:
-        return index.row() % 2 ? QColor(0xFA, 0xFB, 0xFD) : QColor(Qt::white);
+        return index.row() % 2 ? style::kRowStripe : style::kWhite;
     case Qt::FontRole:
         if (column == 0 || (column == kActionColumn && m_canOpen.at(index.row()))) {
             QFont font;
@@ -117,8 +117,8 @@ BudgetDetailTable::BudgetDetailTable(std::function<void(const Json &)> onOpen, Q
     verticalHeader()->setDefaultSectionSize(kRowHeight);
     horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     horizontalHeader()->setMinimumHeight(kRowHeight);
-    setStyleSheet(QStringLiteral("QTableView{border:1px solid #DDE4ED;border-radius:8px;font-size:12px;}"
-                                 "QHeaderView::section{background:#F7F9FC;color:#5F6C7B;font-size:11px;font-weight:600;border:none;padding:0 6px;}"));
+    setStyleSheet(QStringLiteral("QTableView{%1border-radius:8px;font-size:12px;}QHeaderView::section{%2%3border:none;padding:0 6px;}")
+                      .arg(style::borderCss(style::kTableBorder), style::fillCss(style::kTableHeaderSurface), style::textCss(11, 600, style::kSlate)));
     // The flex shares as stretch: columns keep their proportions at any width.
     horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     connect(this, &QTableView::clicked, this, [this, onOpen = std::move(onOpen)](const QModelIndex &index) {

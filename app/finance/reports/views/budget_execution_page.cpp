@@ -30,17 +30,16 @@ constexpr int kNoticeMs = 4000;
 struct SeriesLook
 {
     QString label;
-    QColor light;
-    QColor strong;
+    style::BudgetSeriesColours colours;
 };
 
 SeriesLook seriesLook(const QString &series)
 {
     if (series == QLatin1String("income"))
-        return {QStringLiteral("收入"), QColor(0xB9, 0xE4, 0xD4), QColor(0x1F, 0x8F, 0x68)};
+        return {QStringLiteral("收入"), style::kIncomeSeries};
     if (series == QLatin1String("expense"))
-        return {QStringLiteral("支出"), QColor(0xFF, 0xD3, 0xBF), QColor(0xD7, 0x5A, 0x2F)};
-    return {QStringLiteral("结余"), QColor(0xC7, 0xD6, 0xFF), QColor(0x4C, 0x68, 0xD7)};
+        return {QStringLiteral("支出"), style::kExpenseSeries};
+    return {QStringLiteral("结余"), style::kSurplusSeries};
 }
 
 QWidget *headerBar(BudgetExecutionState *state, QWidget *parent)
@@ -77,7 +76,7 @@ QWidget *conclusionCard(const BudgetFigures &figures, QWidget *parent)
     auto *body = new QWidget;
     auto *column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
-    QLabel *line = reportWrappedLabel(budgetSummaryLine(figures), QStringLiteral("font-size:12px;color:#344054;"), body);
+    QLabel *line = reportWrappedLabel(budgetSummaryLine(figures), style::textCss(12, style::kBody), body);
     line->setObjectName(QStringLiteral("desktop-budget-summary-line"));
     column->addWidget(line);
     auto *pills = new QWidget(body);
@@ -141,17 +140,17 @@ QWidget *trendSection(BudgetExecutionState *state, QWidget *parent)
     contentColumn->setContentsMargins(0, 0, 0, 0);
     auto *legend = new QWidget(content);
     auto *wrap = new ui::WrappingRowLayout(14, legend);
-    wrap->addWidget(chartLegendItem(QStringLiteral("预算") + look.label, look.light, legend));
-    wrap->addWidget(chartLegendItem(QStringLiteral("实际") + look.label, look.strong, legend));
-    wrap->addWidget(reportWrappedLabel(QStringLiteral("下方显示各月执行率"), QStringLiteral("font-size:11px;color:#98A2B3;"), legend));
+    wrap->addWidget(chartLegendItem(QStringLiteral("预算") + look.label, look.colours.light, legend));
+    wrap->addWidget(chartLegendItem(QStringLiteral("实际") + look.label, look.colours.strong, legend));
+    wrap->addWidget(reportWrappedLabel(QStringLiteral("下方显示各月执行率"), style::textCss(11, style::kLightGrey), legend));
     contentColumn->addWidget(legend);
     const Json &trend = state->trend();
     auto *chart = new BudgetTrendChartView(budgetTrendColumns(backend::jsonAt(trend, series + "Budget"), backend::jsonAt(trend, series + "Actual"),
                                                               backend::jsonAt(trend, "monthlyRates"), state->month()),
-                                           look.light, look.strong);
+                                           look.colours.light, look.colours.strong);
     auto *chartScroll = new QScrollArea(content);
     chartScroll->setObjectName(QStringLiteral("desktop-budget-trend-box"));
-    chartScroll->setStyleSheet(QStringLiteral("#desktop-budget-trend-box{background:#F8FAFC;border:1px solid #E5EAF3;border-radius:18px;}"));
+    chartScroll->setStyleSheet(style::softBoxCss(chartScroll->objectName(), 18));
     chartScroll->setWidget(chart);
     chartScroll->setFixedHeight(chart->sizeHint().height() + 24 + chartScroll->horizontalScrollBar()->sizeHint().height());
     chartScroll->setAlignment(Qt::AlignCenter);

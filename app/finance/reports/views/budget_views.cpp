@@ -1,5 +1,6 @@
 #include "app/finance/reports/views/budget_views.h"
 
+#include "app/finance/reports/report_style.h"
 #include "app/finance/reports/views/report_building_blocks.h"
 #include "app/finance/reports/views/report_page_scaffold.h"
 #include "app/ui/controls/plain_text.h"
@@ -17,16 +18,16 @@ namespace kestrin::finance::reports {
 
 namespace {
 
-QWidget *figureBox(const QString &caption, const QString &value, const QString &background, QWidget *parent)
+QWidget *figureBox(const QString &caption, const QString &value, const QColor &background, QWidget *parent)
 {
     auto *box = new QFrame(parent);
     box->setObjectName(QStringLiteral("budget-figure-box"));
-    box->setStyleSheet(QStringLiteral("#budget-figure-box{background:%1;border-radius:10px;}").arg(background));
+    box->setStyleSheet(QStringLiteral("#%1{%2}").arg(box->objectName(), style::fillCss(background, 10)));
     auto *column = new QVBoxLayout(box);
     column->setContentsMargins(8, 8, 8, 8);
     column->setSpacing(4);
-    column->addWidget(reportLabel(caption, QStringLiteral("font-size:10px;color:#667085;"), box));
-    column->addWidget(reportLabel(value, QStringLiteral("font-size:11px;font-weight:800;color:#243042;"), box));
+    column->addWidget(reportLabel(caption, style::textCss(10, style::kGrey), box));
+    column->addWidget(reportLabel(value, style::textCss(11, 800, style::kDark), box));
     return box;
 }
 
@@ -36,30 +37,28 @@ QWidget *budgetSummaryCard(const BudgetSummaryLook &look, QWidget *parent)
 {
     auto *card = new QFrame(parent);
     card->setObjectName(QStringLiteral("desktop-budget-summary-card"));
-    card->setStyleSheet(QStringLiteral("#desktop-budget-summary-card{background:white;border:1px solid #E5EAF3;border-radius:20px;}"));
+    card->setStyleSheet(style::cardCss(card->objectName(), 20));
     card->setAccessibleName(look.title);
     auto *column = new QVBoxLayout(card);
     column->setContentsMargins(14, 13, 14, 13);
     column->setSpacing(10);
     auto *top = new QHBoxLayout;
-    top->addWidget(reportLabel(look.title, QStringLiteral("font-size:12px;font-weight:800;color:#243042;"), card), 1);
+    top->addWidget(reportLabel(look.title, style::textCss(12, 800, style::kDark), card), 1);
     QColor tint = look.status.colour;
     tint.setAlphaF(0.10);
-    top->addWidget(reportLabel(look.rate, QStringLiteral("font-size:11px;font-weight:800;color:%1;background:%2;border-radius:9px;padding:2px 8px;")
-                                             .arg(look.status.colour.name(), tint.name(QColor::HexArgb)),
-                              card));
+    top->addWidget(reportLabel(look.rate, style::pillCss(11, 800, look.status.colour, tint, 9, 8), card));
     column->addLayout(top);
     auto *boxes = new QHBoxLayout;
     boxes->setSpacing(8);
-    boxes->addWidget(figureBox(QStringLiteral("预算"), look.budget, QStringLiteral("#F5F7FA"), card), 1);
-    boxes->addWidget(figureBox(QStringLiteral("实际"), look.actual, QStringLiteral("#EEF6FF"), card), 1);
-    boxes->addWidget(figureBox(QStringLiteral("偏差"), look.variance, QStringLiteral("#FFF4E8"), card), 1);
+    boxes->addWidget(figureBox(QStringLiteral("预算"), look.budget, style::kBudgetFigureSurface, card), 1);
+    boxes->addWidget(figureBox(QStringLiteral("实际"), look.actual, style::kActualFigureSurface, card), 1);
+    boxes->addWidget(figureBox(QStringLiteral("偏差"), look.variance, style::kVarianceFigureSurface, card), 1);
     column->addLayout(boxes);
     auto *bottom = new QHBoxLayout;
-    QLabel *status = reportLabel(look.status.text, QStringLiteral("font-size:11px;font-weight:800;color:%1;").arg(look.status.colour.name()), card);
+    QLabel *status = reportLabel(look.status.text, style::textCss(11, 800, look.status.colour), card);
     status->setObjectName(QStringLiteral("desktop-budget-summary-status"));
     bottom->addWidget(status, 1);
-    bottom->addWidget(reportLabel(QStringLiteral("完成率"), QStringLiteral("font-size:11px;font-weight:600;color:#667085;"), card));
+    bottom->addWidget(reportLabel(QStringLiteral("完成率"), style::textCss(11, 600, style::kGrey), card));
     column->addLayout(bottom);
     return card;
 }
@@ -70,11 +69,9 @@ FinanceToggleButton::FinanceToggleButton(const QString &label, bool selected, st
     const bool enabled = bool(onTap);
     setEnabled(enabled);
     setFlat(true);
-    const QString colour = !enabled ? QStringLiteral("#98A2B3") : selected ? QStringLiteral("#3F51B5") : QStringLiteral("#667085");
-    setStyleSheet(QStringLiteral("QPushButton{border:none;border-radius:8px;padding:4px 2px;font-size:11px;font-weight:%1;color:%2;}"
-                                 "QPushButton:hover{background:#F2F4F7;}")
-                      .arg(selected ? 800 : 600)
-                      .arg(colour));
+    const QColor colour = !enabled ? style::kLightGrey : selected ? style::kBudgetAccent : style::kGrey;
+    setStyleSheet(QStringLiteral("QPushButton{border:none;border-radius:8px;padding:4px 2px;%1}QPushButton:hover{%2}")
+                      .arg(style::textCss(11, selected ? 800 : 600, colour), style::fillCss(style::kHoverSurface)));
     if (enabled)
         connect(this, &QPushButton::clicked, this, [onTap = std::move(onTap)] { onTap(); });
 }
@@ -88,19 +85,19 @@ QWidget *budgetCategoryDetailView(const Json &detail, std::function<void()> onCl
 {
     auto *box = new QFrame(parent);
     box->setObjectName(QStringLiteral("desktop-budget-category-detail"));
-    box->setStyleSheet(QStringLiteral("#desktop-budget-category-detail{background:#F5F7FB;border-radius:12px;}"));
+    box->setStyleSheet(QStringLiteral("#%1{%2}").arg(box->objectName(), style::fillCss(style::kDialogSurface, 12)));
     auto *column = new QVBoxLayout(box);
     column->setContentsMargins(0, 14, 0, 0);
     auto *header = new QHBoxLayout;
     header->setContentsMargins(14, 0, 14, 0);
     auto *titles = new QVBoxLayout;
     titles->addWidget(reportLabel(trimmedOr(backend::jsonAt(detail, "categoryName"), QStringLiteral("科目")) + QStringLiteral(" · 明细"),
-                                 QStringLiteral("font-size:16px;font-weight:800;color:#243042;"), box));
-    titles->addWidget(reportLabel(QStringLiteral("预算科目明细账与实时预算归集结果"), QStringLiteral("font-size:12px;color:#667085;"), box));
+                                 style::textCss(16, 800, style::kDark), box));
+    titles->addWidget(reportLabel(QStringLiteral("预算科目明细账与实时预算归集结果"), style::textCss(12, style::kGrey), box));
     header->addLayout(titles, 1);
     auto *close = new QToolButton(box);
     close->setObjectName(QStringLiteral("desktop-budget-category-detail-close"));
-    close->setIcon(ui::materialIcon(QStringLiteral("close"), ui::IconStyle::outlined, QColor(0x66, 0x70, 0x85), 20));
+    close->setIcon(ui::materialIcon(QStringLiteral("close"), ui::IconStyle::outlined, style::kGrey, 20));
     close->setToolTip(QStringLiteral("关闭"));
     close->setAutoRaise(true);
     QObject::connect(close, &QToolButton::clicked, box, [onClose = std::move(onClose)] {
@@ -123,11 +120,11 @@ QWidget *budgetCategoryDetailView(const Json &detail, std::function<void()> onCl
     for (const CaptionedValue &tile : categoryDetailTiles(detail)) {
         auto *frame = new QFrame;
         frame->setObjectName(QStringLiteral("budget-category-tile"));
-        frame->setStyleSheet(QStringLiteral("#budget-category-tile{background:white;border:1px solid #E5EAF3;border-radius:18px;}"));
+        frame->setStyleSheet(style::cardCss(frame->objectName(), 18));
         frame->setAccessibleName(tile.caption + QLatin1Char(' ') + tile.value);
         auto *tileColumn = new QVBoxLayout(frame);
-        tileColumn->addWidget(reportLabel(tile.caption, QStringLiteral("font-size:11px;color:#667085;"), frame));
-        tileColumn->addWidget(reportLabel(tile.value, QStringLiteral("font-size:13px;font-weight:800;color:#243042;"), frame));
+        tileColumn->addWidget(reportLabel(tile.caption, style::textCss(11, style::kGrey), frame));
+        tileColumn->addWidget(reportLabel(tile.value, style::textCss(13, 800, style::kDark), frame));
         tiles.append(frame);
     }
     // Four to a row: a grid whose minimum lets exactly four fit.
@@ -142,9 +139,10 @@ QWidget *budgetCategoryDetailView(const Json &detail, std::function<void()> onCl
     ledgerColumn->setContentsMargins(0, 0, 0, 0);
     const QString message = trimmedOr(backend::jsonAt(detail, "detailMessage"), QString());
     if (!message.isEmpty()) {
-        QLabel *note = reportLabel(message, QStringLiteral("font-size:12px;color:#667085;background:#F8FAFC;border:1px solid #E5EAF3;"
-                                                          "border-radius:14px;padding:12px;"),
-                                  ledger);
+        QLabel *note = reportLabel(message,
+                                   style::textCss(12, style::kGrey) + style::fillCss(style::kSoftSurface, 14) +
+                                       style::borderCss(style::kBorder) + QStringLiteral("padding:12px;"),
+                                   ledger);
         note->setWordWrap(true);
         ledgerColumn->addWidget(note);
     }
@@ -154,7 +152,7 @@ QWidget *budgetCategoryDetailView(const Json &detail, std::function<void()> onCl
             ledgerColumn->addWidget(financeListRow(trimmedOr(backend::jsonAt(row, "summary"), QStringLiteral("—")), categoryLedgerBody(row),
                                                    formatAmountText(backend::jsonAt(row, "budgetAmount")), {}, {}, ledger));
         QLabel *total = reportLabel(QStringLiteral("合计 ") + formatAmountText(backend::jsonAt(detail, "detailTotalAmount")),
-                                   QStringLiteral("font-size:12px;font-weight:800;color:#243042;"), ledger);
+                                   style::textCss(12, 800, style::kDark), ledger);
         total->setAlignment(Qt::AlignRight);
         ledgerColumn->addWidget(total);
     } else {

@@ -62,9 +62,9 @@ FinanceAnalysisWorkbench::FinanceAnalysisWorkbench(std::shared_ptr<backend::Sess
 
     auto *header = new QHBoxLayout;
     auto *titles = new QVBoxLayout;
-    titles->addWidget(reportLabel(QStringLiteral("财务分析工作台"), QStringLiteral("font-size:18px;font-weight:800;color:#243042;"), content));
+    titles->addWidget(reportLabel(QStringLiteral("财务分析工作台"), style::textCss(18, 800, style::kDark), content));
     titles->addWidget(reportLabel(QStringLiteral("从经营结论、三表结果和预算执行三个角度查看企业财务状况。"),
-                              QStringLiteral("font-size:12px;color:#667085;"), content));
+                              style::textCss(12, style::kGrey), content));
     header->addLayout(titles);
     m_spinner = new ui::ProgressRing(16, content);
     m_spinner->setObjectName(QStringLiteral("desktop-analysis-loading"));
@@ -105,8 +105,8 @@ FinanceAnalysisWorkbench::FinanceAnalysisWorkbench(std::shared_ptr<backend::Sess
     column->addWidget(m_errorSlot);
 
     auto *keyHeader = new QHBoxLayout;
-    keyHeader->addWidget(reportLabel(QStringLiteral("重点内容"), QStringLiteral("font-size:15px;font-weight:800;color:#243042;"), content), 0, Qt::AlignBottom);
-    keyHeader->addWidget(reportLabel(QStringLiteral("默认按上月较上期展示；预算按本月最新版本展示。"), QStringLiteral("font-size:11px;color:#98A2B3;"), content),
+    keyHeader->addWidget(reportLabel(QStringLiteral("重点内容"), style::textCss(15, 800, style::kDark), content), 0, Qt::AlignBottom);
+    keyHeader->addWidget(reportLabel(QStringLiteral("默认按上月较上期展示；预算按本月最新版本展示。"), style::textCss(11, style::kLightGrey), content),
                          1, Qt::AlignBottom);
     column->addLayout(keyHeader);
 

@@ -1,5 +1,6 @@
 #include "app/finance/reports/views/finance_insight_page.h"
 
+#include "app/finance/reports/report_style.h"
 #include "app/finance/reports/views/report_building_blocks.h"
 #include "app/finance/reports/views/report_pages.h"
 #include "app/ui/controls/page_stack.h"
@@ -49,22 +50,23 @@ FinanceInsightPage::FinanceInsightPage(FinanceInsightPageKind kind, std::shared_
     setObjectName(QStringLiteral("desktop-finance-insight-page"));
     auto *shell = new QFrame;
     shell->setObjectName(QStringLiteral("desktop-finance-insight-shell"));
-    shell->setStyleSheet(QStringLiteral("#desktop-finance-insight-shell{background:#F1F4F8;}"));
+    shell->setStyleSheet(QStringLiteral("#%1{%2}").arg(shell->objectName(), style::fillCss(style::kShellBackground)));
     auto *column = new QVBoxLayout(shell);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     auto *subheader = new QFrame(shell);
     subheader->setObjectName(QStringLiteral("desktop-finance-insight-subheader"));
     subheader->setFixedHeight(52);
-    subheader->setStyleSheet(QStringLiteral("#desktop-finance-insight-subheader{background:white;border-bottom:1px solid #DDE4ED;}"));
+    subheader->setStyleSheet(QStringLiteral("#%1{%2border-bottom:1px solid %3;}")
+                                 .arg(subheader->objectName(), style::fillCss(style::kWhite), style::css(style::kTableBorder)));
     auto *row = new QHBoxLayout(subheader);
     row->setContentsMargins(12, 0, 16, 0);
     row->setSpacing(12);
-    auto *back = new QPushButton(ui::materialIcon(QStringLiteral("arrow_back"), ui::IconStyle::outlined, QColor(0x5F, 0x6C, 0x7B), 16),
+    auto *back = new QPushButton(ui::materialIcon(QStringLiteral("arrow_back"), ui::IconStyle::outlined, style::kSlate, 16),
                                  QStringLiteral("返回分析工作台"), subheader);
     back->setObjectName(QStringLiteral("desktop-finance-insight-back"));
     back->setFlat(true);
-    back->setStyleSheet(QStringLiteral("QPushButton{border:none;color:#5F6C7B;padding:4px 6px;}"));
+    back->setStyleSheet(QStringLiteral("QPushButton{border:none;color:%1;padding:4px 6px;}").arg(style::css(style::kSlate)));
     QPointer<FinanceInsightPage> self = this;
     connect(back, &QPushButton::clicked, this, [self] {
         if (!self)
@@ -79,10 +81,10 @@ FinanceInsightPage::FinanceInsightPage(FinanceInsightPageKind kind, std::shared_
     row->addWidget(back);
     QLabel *title = ui::plainTextLabel(insightPageTitle(kind), subheader);
     title->setObjectName(QStringLiteral("desktop-finance-insight-title"));
-    title->setStyleSheet(QStringLiteral("font-size:15px;font-weight:700;color:#1D2939;"));
+    title->setStyleSheet(style::textCss(15, 700, style::kInk));
     row->addWidget(title);
     QLabel *note = ui::plainTextLabel(QStringLiteral("数据口径与 PC 网页端一致"), subheader);
-    note->setStyleSheet(QStringLiteral("font-size:11px;color:#8B98A9;"));
+    note->setStyleSheet(style::textCss(11, style::kFaint));
     row->addWidget(note);
     row->addStretch(1);
     column->addWidget(subheader);

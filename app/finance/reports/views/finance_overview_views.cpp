@@ -1,5 +1,6 @@
 #include "app/finance/reports/views/finance_overview_views.h"
 
+#include "app/finance/reports/report_style.h"
 #include "app/finance/reports/views/report_building_blocks.h"
 #include "app/ui/controls/plain_text.h"
 #include "app/ui/icons/material_icons.h"
@@ -12,10 +13,6 @@
 
 namespace kestrin::finance::reports {
 
-namespace {
-
-}  // namespace
-
 FinanceEntryTile::FinanceEntryTile(const FinanceEntryTileLook &look, std::function<void()> onTap, QWidget *parent)
     : QFrame(parent), m_onTap(std::move(onTap))
 {
@@ -23,7 +20,7 @@ FinanceEntryTile::FinanceEntryTile(const FinanceEntryTileLook &look, std::functi
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
     setAccessibleName(look.title);
-    setStyleSheet(QStringLiteral("#%1{background:white;border:1px solid #E5EAF3;border-radius:16px;}").arg(look.viewKey));
+    setStyleSheet(style::cardCss(look.viewKey, 16));
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(14, 14, 14, 14);
     row->setSpacing(12);
@@ -32,16 +29,16 @@ FinanceEntryTile::FinanceEntryTile(const FinanceEntryTileLook &look, std::functi
     icon->setAlignment(Qt::AlignCenter);
     QColor tint = look.accent;
     tint.setAlphaF(0.10);
-    icon->setStyleSheet(QStringLiteral("background:%1;border-radius:12px;").arg(tint.name(QColor::HexArgb)));
+    icon->setStyleSheet(style::fillCss(tint, 12));
     icon->setPixmap(ui::materialPixmap(look.icon, ui::IconStyle::outlined, look.accent, 22));
     row->addWidget(icon);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
-    texts->addWidget(reportLabel(look.title, QStringLiteral("font-size:14px;font-weight:700;color:#243042;"), this));
-    texts->addWidget(reportLabel(look.description, QStringLiteral("font-size:12px;color:#667085;"), this));
+    texts->addWidget(reportLabel(look.title, style::textCss(14, 700, style::kDark), this));
+    texts->addWidget(reportLabel(look.description, style::textCss(12, style::kGrey), this));
     row->addLayout(texts, 1);
     auto *chevron = new QLabel(this);
-    chevron->setPixmap(ui::materialPixmap(QStringLiteral("chevron_right"), ui::IconStyle::outlined, QColor(0x98, 0xA2, 0xB3), 18));
+    chevron->setPixmap(ui::materialPixmap(QStringLiteral("chevron_right"), ui::IconStyle::outlined, style::kLightGrey, 18));
     row->addWidget(chevron);
 }
 
@@ -64,28 +61,28 @@ FinanceOverviewCard::FinanceOverviewCard(const QString &title, const QColor &acc
     : QFrame(parent)
 {
     setObjectName(QStringLiteral("desktop-analysis-overview-card-") + title);
-    setStyleSheet(QStringLiteral("QFrame#%1{background:white;border:1px solid #E5EAF3;border-radius:16px;}").arg(objectName()));
+    setStyleSheet(style::cardCss(objectName(), 16));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(16, 14, 16, 14);
     column->setSpacing(8);
     auto *top = new QHBoxLayout;
     auto *bar = new QFrame(this);
     bar->setFixedSize(4, 16);
-    bar->setStyleSheet(QStringLiteral("background:%1;border-radius:2px;").arg(accent.name()));
+    bar->setStyleSheet(style::fillCss(accent, 2));
     top->addWidget(bar);
-    top->addWidget(reportLabel(title, QStringLiteral("font-size:14px;font-weight:700;color:#243042;"), this), 1);
+    top->addWidget(reportLabel(title, style::textCss(14, 700, style::kDark), this), 1);
     auto *view = new QPushButton(QStringLiteral("查看"), this);
     view->setObjectName(QStringLiteral("desktop-analysis-overview-view"));
     view->setFlat(true);
     view->setCursor(Qt::PointingHandCursor);
-    view->setStyleSheet(QStringLiteral("QPushButton{border:none;color:%1;font-size:12px;font-weight:600;}").arg(accent.name()));
+    view->setStyleSheet(QStringLiteral("QPushButton{border:none;%1}").arg(style::textCss(12, 600, accent)));
     connect(view, &QPushButton::clicked, this, [onView = std::move(onView)] {
         if (onView)
             onView();
     });
     top->addWidget(view);
     column->addLayout(top);
-    m_headline = reportLabel(QString(), QStringLiteral("font-size:12px;color:#475467;"), this);
+    m_headline = reportLabel(QString(), style::textCss(12, style::kLabel), this);
     m_headline->setObjectName(QStringLiteral("desktop-analysis-overview-headline"));
     m_headline->setWordWrap(true);
     m_headline->setMaximumHeight(m_headline->fontMetrics().lineSpacing() * 2 + 4);
@@ -93,7 +90,7 @@ FinanceOverviewCard::FinanceOverviewCard(const QString &title, const QColor &acc
     m_metrics = new QVBoxLayout;
     m_metrics->setSpacing(0);
     column->addLayout(m_metrics);
-    m_badge = reportLabel(QString(), QStringLiteral("font-size:11px;color:#98A2B3;"), this);
+    m_badge = reportLabel(QString(), style::textCss(11, style::kLightGrey), this);
     m_badge->setObjectName(QStringLiteral("desktop-analysis-overview-badge"));
     column->addWidget(m_badge);
 }
@@ -110,11 +107,11 @@ void FinanceOverviewCard::setContent(const OverviewCardContent &content)
         auto *row = new QFrame(this);
         row->setObjectName(QStringLiteral("desktop-analysis-overview-metric"));
         if (i + 1 < content.metrics.size())
-            row->setStyleSheet(QStringLiteral("#desktop-analysis-overview-metric{border-bottom:1px solid #F0F2F5;}"));
+            row->setStyleSheet(style::bottomRuleCss(row->objectName(), style::kDivider));
         auto *line = new QHBoxLayout(row);
         line->setContentsMargins(0, 8, 0, 8);
-        line->addWidget(reportLabel(content.metrics[i].first, QStringLiteral("font-size:12px;color:#667085;"), row), 1);
-        QLabel *value = reportLabel(content.metrics[i].second, QStringLiteral("font-size:13px;font-weight:700;color:#243042;"), row);
+        line->addWidget(reportLabel(content.metrics[i].first, style::textCss(12, style::kGrey), row), 1);
+        QLabel *value = reportLabel(content.metrics[i].second, style::textCss(13, 700, style::kDark), row);
         value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         line->addWidget(value);
         row->setAccessibleName(content.metrics[i].first + QLatin1Char(' ') + content.metrics[i].second);

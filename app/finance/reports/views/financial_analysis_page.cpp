@@ -66,7 +66,7 @@ QWidget *analysisSection(const QString &title, const Json &section, const Json &
         auto *divider = new QFrame(figures);
         divider->setFixedHeight(1);
         divider->setObjectName(QStringLiteral("finance-analysis-divider"));
-        divider->setStyleSheet(QStringLiteral("background:#F0F2F5;"));
+        divider->setStyleSheet(style::fillCss(style::kDivider));
         figureColumn->addSpacing(4);
         figureColumn->addWidget(divider);
         figureColumn->addSpacing(4);
@@ -134,7 +134,7 @@ void buildAnalysis(FinancialAnalysisState *state, QVBoxLayout *list, QWidget *co
     auto *summaryColumn = new QVBoxLayout(summary);
     summaryColumn->setContentsMargins(0, 0, 0, 0);
     if (const QString detail = trimmedOr(jsonAt(executive, "detail"), QString()); !detail.isEmpty())
-        summaryColumn->addWidget(reportWrappedLabel(detail, QStringLiteral("font-size:12px;color:#344054;"), summary));
+        summaryColumn->addWidget(reportWrappedLabel(detail, style::textCss(12, style::kBody), summary));
     auto *facts = new QWidget(summary);
     facts->setObjectName(QStringLiteral("desktop-analysis-summary-facts"));
     auto *factWrap = new ui::WrappingRowLayout(8, facts);
@@ -150,16 +150,16 @@ void buildAnalysis(FinancialAnalysisState *state, QVBoxLayout *list, QWidget *co
         auto *tagRow = new QWidget(summary);
         auto *wrap = new ui::WrappingRowLayout(8, tagRow);
         for (const Json &tag : tags)
-            wrap->addWidget(reportWrappedLabel(trimmedOr(tag, QString()), QStringLiteral("font-size:11px;font-weight:700;color:#2E7D32;background:#E8F5E9;border-radius:10px;padding:2px 10px;"), tagRow));
+            wrap->addWidget(reportWrappedLabel(trimmedOr(tag, QString()), style::pillCss(11, 700, style::kAnalysisAccent, style::kTagSurface, 10, 10), tagRow));
         summaryColumn->addWidget(tagRow);
     }
     if (const QString insight = trimmedOr(jsonAt(snapshot, "aiInsight"), QString()); !insight.isEmpty()) {
         auto *box = new QFrame(summary);
         box->setObjectName(QStringLiteral("desktop-analysis-ai-insight"));
-        box->setStyleSheet(QStringLiteral("#desktop-analysis-ai-insight{background:#F8FAFC;border:1px solid #E2E8F0;border-radius:14px;}"));
+        box->setStyleSheet(style::panelCss(box->objectName(), style::kSoftSurface, style::kInsightBorder, 14));
         auto *boxColumn = new QVBoxLayout(box);
-        boxColumn->addWidget(reportWrappedLabel(QStringLiteral("AI 洞察"), QStringLiteral("font-size:11px;font-weight:700;color:#475467;"), box));
-        boxColumn->addWidget(reportWrappedLabel(insight, QStringLiteral("font-size:12px;color:#344054;"), box));
+        boxColumn->addWidget(reportWrappedLabel(QStringLiteral("AI 洞察"), style::textCss(11, 700, style::kLabel), box));
+        boxColumn->addWidget(reportWrappedLabel(insight, style::textCss(12, style::kBody), box));
         summaryColumn->addWidget(box);
     }
     list->addWidget(financeSectionHeading(QStringLiteral("老板摘要"), content));
@@ -186,15 +186,15 @@ void buildAnalysis(FinancialAnalysisState *state, QVBoxLayout *list, QWidget *co
     const Json profit = backend::asStringKeyedMap(jsonAt(snapshot, "profit"));
     list->addWidget(analysisSection(QStringLiteral("利润分析"), profit, listOfMaps(jsonAt(profit, "drivers")), {"title", "desc", "impact", ""},
                                     QStringLiteral("看收入、成本与净利润的变化来源"),
-                                    trendChartOf(jsonAt(profit, "trend"), {{QStringLiteral("收入"), "revenue", QColor(0x5B, 0x8F, 0xF9), ui::FinanceSeriesRender::bar},
-                                                                           {QStringLiteral("成本"), "cost", QColor(0xCB, 0xD5, 0xE1), ui::FinanceSeriesRender::bar},
-                                                                           {QStringLiteral("净利润"), "netProfit", QColor(0x16, 0xA3, 0x4A)}})));
+                                    trendChartOf(jsonAt(profit, "trend"), {{QStringLiteral("收入"), "revenue", style::kSeriesBlue, ui::FinanceSeriesRender::bar},
+                                                                           {QStringLiteral("成本"), "cost", style::kSeriesGrey, ui::FinanceSeriesRender::bar},
+                                                                           {QStringLiteral("净利润"), "netProfit", style::kGreen}})));
     const Json cash = backend::asStringKeyedMap(jsonAt(snapshot, "cash"));
     list->addWidget(analysisSection(QStringLiteral("现金分析"), cash, listOfMaps(jsonAt(cash, "quality")), {"title", "desc", "value", "kind"},
                                     QStringLiteral("看利润是否转成现金，以及安全垫够不够"),
-                                    trendChartOf(jsonAt(cash, "trend"), {{QStringLiteral("流入"), "inflow", QColor(0x93, 0xC5, 0xFD), ui::FinanceSeriesRender::bar},
-                                                                         {QStringLiteral("流出"), "outflow", QColor(0xF8, 0xC7, 0x8D), ui::FinanceSeriesRender::bar},
-                                                                         {QStringLiteral("期末现金"), "endingCash", QColor(0x47, 0x55, 0x69)}})));
+                                    trendChartOf(jsonAt(cash, "trend"), {{QStringLiteral("流入"), "inflow", style::kSeriesPaleBlue, ui::FinanceSeriesRender::bar},
+                                                                         {QStringLiteral("流出"), "outflow", style::kSeriesApricot, ui::FinanceSeriesRender::bar},
+                                                                         {QStringLiteral("期末现金"), "endingCash", style::kSeriesSlate}})));
     const Json expense = backend::asStringKeyedMap(jsonAt(snapshot, "expense"));
     QList<FinanceStructureItem> projects;
     for (const Json &project : listOfMaps(jsonAt(expense, "projects"))) {
@@ -205,10 +205,10 @@ void buildAnalysis(FinancialAnalysisState *state, QVBoxLayout *list, QWidget *co
     list->addWidget(analysisSection(QStringLiteral("费用分析"), expense, listOfMaps(jsonAt(expense, "deviations")), {"category", "note", "diff", ""},
                                     QStringLiteral("看三费结构、异动来源与重点费用科目"),
                                     stacked({financeStructureCard(QStringLiteral("费用结构"), projects),
-                                             trendChartOf(jsonAt(expense, "trend"), {{QStringLiteral("销售"), "sales", QColor(0x60, 0xA5, 0xFA)},
-                                                                                     {QStringLiteral("管理"), "admin", QColor(0x38, 0xBD, 0xF8)},
-                                                                                     {QStringLiteral("财务"), "finance", QColor(0x22, 0xC5, 0x5E)},
-                                                                                     {QStringLiteral("总费用"), "total", QColor(0x0F, 0x17, 0x2A)}})})));
+                                             trendChartOf(jsonAt(expense, "trend"), {{QStringLiteral("销售"), "sales", style::kSeriesLightBlue},
+                                                                                     {QStringLiteral("管理"), "admin", style::kSeriesCyan},
+                                                                                     {QStringLiteral("财务"), "finance", style::kSeriesGreen},
+                                                                                     {QStringLiteral("总费用"), "total", style::kSeriesNavy}})})));
     const Json subjects = listOfMaps(jsonAt(expense, "subjects"));
     if (!subjects.empty()) {
         QList<QStringList> rows;
@@ -228,8 +228,8 @@ void buildAnalysis(FinancialAnalysisState *state, QVBoxLayout *list, QWidget *co
     const Json receivables = listOfMaps(jsonAt(working, "topReceivables"));
     list->addWidget(analysisSection(QStringLiteral("往来与营运资金"), working, receivables, {"name", "nextAction", "amount", ""},
                                     QStringLiteral("看应收应付、账龄变化和重点客户风险"),
-                                    stacked({trendChartOf(jsonAt(working, "trend"), {{QStringLiteral("应收余额"), "receivable", QColor(0x5B, 0x8F, 0xF9)},
-                                                                                      {QStringLiteral("应付余额"), "payable", QColor(0x13, 0xB8, 0xA6)}}),
+                                    stacked({trendChartOf(jsonAt(working, "trend"), {{QStringLiteral("应收余额"), "receivable", style::kSeriesBlue},
+                                                                                      {QStringLiteral("应付余额"), "payable", style::kSeriesTeal}}),
                                              financeStructureCard(QStringLiteral("账龄结构"), aging)})));
     if (!receivables.empty()) {
         QList<QStringList> rows;
@@ -248,7 +248,7 @@ void buildAnalysis(FinancialAnalysisState *state, QVBoxLayout *list, QWidget *co
             for (const Json &bullet : jsonAt(entry, "bullets").is_array() ? jsonAt(entry, "bullets") : Json::array())
                 bullets.append(QStringLiteral("• ") + trimmedOr(bullet, QString()));
             cards.append(new FinanceCard(trimmedOr(jsonAt(entry, "title"), QStringLiteral("-")), trimmedOr(jsonAt(entry, "verdict"), QString()),
-                                         reportWrappedLabel(bullets.join(QLatin1Char('\n')), QStringLiteral("font-size:12px;color:#344054;"), nullptr)));
+                                         reportWrappedLabel(bullets.join(QLatin1Char('\n')), style::textCss(12, style::kBody), nullptr)));
         }
         list->addWidget(financeSectionHeading(QStringLiteral("三表联动分析"), content));
         list->addWidget(financeCardGrid(cards, 260, 3, QStringLiteral("desktop-analysis-linkage-grid"), content));
@@ -261,9 +261,9 @@ void buildAnalysis(FinancialAnalysisState *state, QVBoxLayout *list, QWidget *co
     const double ratio = assetTrend.empty() ? 0 : readJsonDouble(jsonAt(assetTrend.back(), "assetLiabilityRatio")) * 100;
     const Json structure = listOfMaps(jsonAt(assets, "assetStructure"));
     list->addWidget(analysisSection(QStringLiteral("资产负债分析"), assets, focus, {"title", "desc", "", ""}, QStringLiteral("看杠杆水平、流动性与资产占用结构"),
-                                    stacked({trendChartOf(assetTrend, {{QStringLiteral("资产负债率"), "assetLiabilityRatio", QColor(0x0F, 0x17, 0x2A), ui::FinanceSeriesRender::line, 100},
-                                                                       {QStringLiteral("流动比率"), "currentRatio", QColor(0x60, 0xA5, 0xFA), ui::FinanceSeriesRender::line, 100},
-                                                                       {QStringLiteral("速动比率"), "quickRatio", QColor(0x22, 0xC5, 0x5E), ui::FinanceSeriesRender::line, 100}}),
+                                    stacked({trendChartOf(assetTrend, {{QStringLiteral("资产负债率"), "assetLiabilityRatio", style::kSeriesNavy, ui::FinanceSeriesRender::line, 100},
+                                                                       {QStringLiteral("流动比率"), "currentRatio", style::kSeriesLightBlue, ui::FinanceSeriesRender::line, 100},
+                                                                       {QStringLiteral("速动比率"), "quickRatio", style::kSeriesGreen, ui::FinanceSeriesRender::line, 100}}),
                                              assetLiabilityGauge(structure, ratio),
                                              structure.empty() ? new QWidget : assetStructureList(structure)})));
     if (!alerts.empty()) {
@@ -274,7 +274,7 @@ void buildAnalysis(FinancialAnalysisState *state, QVBoxLayout *list, QWidget *co
                                          trimmedOr(jsonAt(alert, "metric"), QString()) + QStringLiteral(" · ") + level,
                                          reportWrappedLabel(QStringLiteral("影响：") + trimmedOr(jsonAt(alert, "impact"), QStringLiteral("-")) + QLatin1Char('\n') +
                                                       QStringLiteral("建议：") + trimmedOr(jsonAt(alert, "suggestion"), QStringLiteral("-")),
-                                                  QStringLiteral("font-size:12px;color:#344054;"), nullptr)));
+                                                  style::textCss(12, style::kBody), nullptr)));
         }
         list->addWidget(financeSectionHeading(QStringLiteral("风险预警"), content));
         list->addWidget(financeCardGrid(cards, 260, 3, QStringLiteral("desktop-analysis-alert-grid"), content));

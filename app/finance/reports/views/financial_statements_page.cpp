@@ -170,7 +170,7 @@ QWidget *partySection(FinancialStatementsState *state, QLineEdit *keyword, QWidg
     if (!state->partyQueried()) {
         QLabel *hint = ui::plainTextLabel(QStringLiteral("输入单位名称或个人姓名后，点击查询查看往来余额。"), content);
         hint->setObjectName(QStringLiteral("desktop-statements-party-hint"));
-        hint->setStyleSheet(QStringLiteral("font-size:12px;color:#98A2B3;"));
+        hint->setStyleSheet(style::textCss(12, style::kLightGrey));
         hint->setAlignment(Qt::AlignCenter);
         column->addWidget(hint);
     } else if (!parties.empty()) {
@@ -184,7 +184,7 @@ QWidget *partySection(FinancialStatementsState *state, QLineEdit *keyword, QWidg
     } else {
         QLabel *none = ui::plainTextLabel(QStringLiteral("查询结果：当前条件下暂无往来数据。"), content);
         none->setObjectName(QStringLiteral("desktop-statements-party-empty"));
-        none->setStyleSheet(QStringLiteral("font-size:12px;color:#D92D20;"));
+        none->setStyleSheet(style::textCss(12, style::kRed));
         none->setAlignment(Qt::AlignCenter);
         column->addWidget(none);
     }
@@ -205,7 +205,7 @@ FinancialStatementsPage::FinancialStatementsPage(std::shared_ptr<backend::Sessio
     m_keyword = new QLineEdit(this);
     m_keyword->setObjectName(QStringLiteral("desktop-statements-party-keyword"));
     m_keyword->setPlaceholderText(QStringLiteral("输入单位名称或个人姓名"));
-    m_keyword->addAction(ui::materialIcon(QStringLiteral("search"), ui::IconStyle::outlined, QColor(0x98, 0xA2, 0xB3), 16), QLineEdit::LeadingPosition);
+    m_keyword->addAction(ui::materialIcon(QStringLiteral("search"), ui::IconStyle::outlined, style::kLightGrey, 16), QLineEdit::LeadingPosition);
     m_keyword->hide();
     FinancialStatementsState *state = m_state;
     connect(m_keyword, &QLineEdit::textChanged, state, &FinancialStatementsState::setKeyword);

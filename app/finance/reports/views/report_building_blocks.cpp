@@ -20,8 +20,6 @@ namespace {
 
 constexpr int kShadowRoom = 12;
 
-QString colourCss(const QColor &colour) { return colour.name(QColor::HexArgb); }
-
 }  // namespace
 
 QLabel *reportLabel(const QString &text, const QString &css, QWidget *parent)
@@ -61,12 +59,12 @@ FinanceCard::FinanceCard(const QString &title, const QString &subtitle, QWidget 
     setObjectName(QStringLiteral("finance-card"));
     auto *column = new QVBoxLayout(this);
     column->setSpacing(6);
-    column->addWidget(reportLabel(title, QStringLiteral("font-size:13px;font-weight:800;color:#243042;"), this));
+    column->addWidget(reportLabel(title, style::textCss(13, 800, style::kDark), this));
     if (!subtitle.isEmpty())
-        column->addWidget(reportLabel(subtitle, QStringLiteral("font-size:11px;color:#98A2B3;"), this));
+        column->addWidget(reportLabel(subtitle, style::textCss(11, style::kLightGrey), this));
     auto *divider = new QFrame(this);
     divider->setFixedHeight(1);
-    divider->setStyleSheet(QStringLiteral("background:#F0F2F5;"));
+    divider->setStyleSheet(style::fillCss(style::kDivider));
     column->addWidget(divider);
     if (content)
         column->addWidget(content);
@@ -97,17 +95,18 @@ void FinanceCard::paintEvent(QPaintEvent *)
     QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     if (!m_flat) {
         box = QRectF(rect()).adjusted(kShadowRoom, kShadowRoom / 2.0, -kShadowRoom, -kShadowRoom);
-        ui::paintSoftShadow(painter, box, radius, QColor(0x10, 0x18, 0x28, 10), QPointF(0, 4), 10);
+        ui::paintSoftShadow(painter, box, radius, style::kCardShadow, QPointF(0, 4), 10);
     }
     painter.setPen(QPen(style::kBorder, 1));
-    painter.setBrush(Qt::white);
+    painter.setBrush(style::kWhite);
     painter.drawRoundedRect(box, radius, radius);
 }
 
 QWidget *financeErrorBanner(const QString &text, QWidget *parent)
 {
-    auto *banner = reportLabel(text, QStringLiteral("font-size:12px;color:#B42318;background:#FEF3F2;border:1px solid #FAC5C0;"
-                                                    "border-radius:16px;padding:14px;"),
+    auto *banner = reportLabel(text,
+                               style::textCss(12, style::kAlertRed) + style::fillCss(style::kErrorSurface, 16) +
+                                   style::borderCss(style::kErrorBorder) + QStringLiteral("padding:14px;"),
                                parent);
     banner->setObjectName(QStringLiteral("desktop-finance-error-banner"));
     banner->setWordWrap(true);
@@ -116,7 +115,7 @@ QWidget *financeErrorBanner(const QString &text, QWidget *parent)
 
 QWidget *financeNoteText(const QString &text, QWidget *parent)
 {
-    QLabel *note = reportLabel(text, QStringLiteral("font-size:12px;color:#98A2B3;"), parent);
+    QLabel *note = reportLabel(text, style::textCss(12, style::kLightGrey), parent);
     note->setWordWrap(true);
     return note;
 }
@@ -196,8 +195,8 @@ QComboBox *reportDropdown(const QString &current, const QList<FinanceSelectOptio
                           std::function<void(const QString &)> onChange, QWidget *parent)
 {
     auto *box = new QComboBox(parent);
-    box->setStyleSheet(QStringLiteral("QComboBox{background:white;border:1px solid #E5EAF3;border-radius:8px;padding:4px 8px;"
-                                      "font-size:12px;font-weight:600;}QComboBox:focus{border-color:#94B8FF;}"));
+    box->setStyleSheet(QStringLiteral("QComboBox{%1%2padding:4px 8px;font-size:12px;font-weight:600;}QComboBox:focus{border-color:%3;}")
+                           .arg(style::fillCss(style::kWhite, 8), style::borderCss(style::kBorder), style::css(style::kFocusBorder)));
     int selected = -1;
     for (const FinanceSelectOption &option : options) {
         if (option.value == current && selected < 0)
@@ -221,9 +220,9 @@ QWidget *reportHeaderCard(const QString &title, const QString &subtitle, const Q
     tint.setAlphaF(0.14);
     QColor border = accent;
     border.setAlphaF(0.16);
-    card->setStyleSheet(QStringLiteral("#report-header-card{border:1px solid %1;border-radius:12px;"
-                                       "background:qlineargradient(x1:0,y1:0,x2:1,y2:1,stop:0 %2,stop:1 white);}")
-                            .arg(colourCss(border), colourCss(tint)));
+    card->setStyleSheet(QStringLiteral("#report-header-card{%1border-radius:12px;"
+                                       "background:qlineargradient(x1:0,y1:0,x2:1,y2:1,stop:0 %2,stop:1 %3);}")
+                            .arg(style::borderCss(border), style::css(tint), style::css(style::kWhite)));
     auto *column = new QVBoxLayout(card);
     column->setContentsMargins(16, 14, 16, 14);
     auto *row = new QHBoxLayout;
@@ -231,13 +230,13 @@ QWidget *reportHeaderCard(const QString &title, const QString &subtitle, const Q
     tile->setFixedSize(38, 38);
     QColor tileBackground = accent;
     tileBackground.setAlphaF(0.12);
-    tile->setStyleSheet(QStringLiteral("background:%1;border-radius:10px;").arg(colourCss(tileBackground)));
+    tile->setStyleSheet(style::fillCss(tileBackground, 10));
     tile->setAlignment(Qt::AlignCenter);
     tile->setPixmap(ui::materialPixmap(QStringLiteral("bar_chart"), ui::IconStyle::outlined, accent, 22));
     row->addWidget(tile, 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
-    texts->addWidget(reportLabel(title, QStringLiteral("font-size:16px;font-weight:800;color:#243042;"), card));
-    QLabel *subtitleLabel = reportLabel(subtitle, QStringLiteral("font-size:12px;color:#5C667B;"), card);
+    texts->addWidget(reportLabel(title, style::textCss(16, 800, style::kDark), card));
+    QLabel *subtitleLabel = reportLabel(subtitle, style::textCss(12, style::kHeaderSubtitle), card);
     subtitleLabel->setWordWrap(true);
     texts->addWidget(subtitleLabel);
     row->addLayout(texts, 1);
@@ -246,8 +245,9 @@ QWidget *reportHeaderCard(const QString &title, const QString &subtitle, const Q
         auto *chipRow = new QWidget(card);
         auto *wrap = new ui::WrappingRowLayout(8, chipRow);
         for (const QString &chip : chips)
-            wrap->addWidget(reportLabel(chip, QStringLiteral("background:rgba(255,255,255,219);border:1px solid #E3E8EF;border-radius:10px;"
-                                                             "padding:2px 10px;font-size:11px;font-weight:700;color:#475467;"),
+            wrap->addWidget(reportLabel(chip,
+                                        style::pillCss(11, 700, style::kLabel, style::kHeaderChipSurface, 10, 10) +
+                                            style::borderCss(style::kHeaderChipBorder),
                                         chipRow));
         column->addWidget(chipRow);
     }
@@ -258,7 +258,7 @@ QWidget *reportFilterBar(const QList<ReportFilterItem> &items, QWidget *parent)
 {
     auto *bar = new QFrame(parent);
     bar->setObjectName(QStringLiteral("report-filter-bar"));
-    bar->setStyleSheet(QStringLiteral("#report-filter-bar{background:#F8FAFC;border:1px solid #E5EAF3;border-radius:12px;}"));
+    bar->setStyleSheet(style::softBoxCss(bar->objectName(), 12));
     auto *row = new QHBoxLayout(bar);
     row->setContentsMargins(12, 10, 12, 10);
     row->setSpacing(10);
@@ -267,7 +267,7 @@ QWidget *reportFilterBar(const QList<ReportFilterItem> &items, QWidget *parent)
         auto *column = new QVBoxLayout(picker);
         column->setContentsMargins(0, 0, 0, 0);
         column->setSpacing(4);
-        column->addWidget(reportLabel(item.label, QStringLiteral("font-size:11px;font-weight:800;color:#475467;"), picker));
+        column->addWidget(reportLabel(item.label, style::textCss(11, 800, style::kLabel), picker));
         QComboBox *dropdown = reportDropdown(item.current, item.options, item.onChange, picker);
         dropdown->setObjectName(QStringLiteral("desktop-report-filter-") + item.label);
         column->addWidget(dropdown);
@@ -300,10 +300,11 @@ ReportFilterChip::ReportFilterChip(const QString &label, bool selected, std::fun
 {
     setMinimumHeight(36);
     setCursor(Qt::PointingHandCursor);
-    setStyleSheet(selected ? QStringLiteral("QPushButton{background:#E8F0FE;border:1px solid #93AFE7;color:#1F4B8F;border-radius:18px;"
-                                            "padding:0 14px;font-size:12px;font-weight:600;}")
-                           : QStringLiteral("QPushButton{background:white;border:1px solid #E5EAF2;color:#667085;border-radius:18px;"
-                                            "padding:0 14px;font-size:12px;font-weight:600;}"));
+    const QColor background = selected ? style::kChipSelectedSurface : style::kWhite;
+    const QColor border = selected ? style::kChipSelectedBorder : style::kChipBorder;
+    const QColor text = selected ? style::kChipSelectedText : style::kGrey;
+    setStyleSheet(QStringLiteral("QPushButton{%1%2padding:0 14px;%3}")
+                      .arg(style::fillCss(background, 18), style::borderCss(border), style::textCss(12, 600, text)));
     connect(this, &QPushButton::clicked, this, [onTap = std::move(onTap)] {
         if (onTap)
             onTap();
@@ -316,33 +317,33 @@ QWidget *financeKpiCard(const FinanceKpi &kpi, QWidget *parent)
 {
     auto *card = new QFrame(parent);
     card->setObjectName(QStringLiteral("finance-kpi-card"));
-    card->setStyleSheet(QStringLiteral("#finance-kpi-card{background:white;border:1px solid #E5EAF3;border-radius:18px;}"));
+    card->setStyleSheet(style::cardCss(card->objectName(), 18));
     auto *column = new QVBoxLayout(card);
     column->setContentsMargins(14, 14, 14, 14);
     column->setSpacing(8);
-    column->addWidget(reportLabel(kpi.label, QStringLiteral("font-size:11px;color:#667085;"), card));
-    column->addWidget(reportLabel(kpi.value, QStringLiteral("font-size:18px;font-weight:800;color:#243042;"), card));
+    column->addWidget(reportLabel(kpi.label, style::textCss(11, style::kGrey), card));
+    column->addWidget(reportLabel(kpi.value, style::textCss(18, 800, style::kDark), card));
     if (!kpi.comparisonLabel.isEmpty() || !kpi.deltaRate.isEmpty()) {
         auto *box = new QFrame(card);
         box->setObjectName(QStringLiteral("finance-kpi-delta"));
-        box->setStyleSheet(QStringLiteral("#finance-kpi-delta{background:#F8FAFC;border:1px solid #E5EAF3;border-radius:12px;}"));
+        box->setStyleSheet(style::softBoxCss(box->objectName(), 12));
         auto *boxColumn = new QVBoxLayout(box);
         boxColumn->setContentsMargins(10, 8, 10, 8);
         boxColumn->setSpacing(4);
         auto *line = new QHBoxLayout;
-        line->addWidget(reportLabel(kpi.comparisonLabel, QStringLiteral("font-size:10px;font-weight:700;color:#667085;"), box), 1);
+        line->addWidget(reportLabel(kpi.comparisonLabel, style::textCss(10, 700, style::kGrey), box), 1);
         if (!kpi.deltaRate.isEmpty()) {
-            QLabel *rate = reportLabel(kpi.deltaRate, QStringLiteral("font-size:11px;font-weight:800;color:%1;").arg(kpiDeltaColor(kpi.deltaRate).name()), box);
+            QLabel *rate = reportLabel(kpi.deltaRate, style::textCss(11, 800, kpiDeltaColor(kpi.deltaRate)), box);
             rate->setObjectName(QStringLiteral("finance-kpi-rate"));
             line->addWidget(rate);
         }
         boxColumn->addLayout(line);
         if (!kpi.deltaSummary.isEmpty())
-            boxColumn->addWidget(reportLabel(kpi.deltaSummary, QStringLiteral("font-size:10px;color:#98A2B3;"), box));
+            boxColumn->addWidget(reportLabel(kpi.deltaSummary, style::textCss(10, style::kLightGrey), box));
         column->addWidget(box);
     }
     if (!kpi.hint.isEmpty())
-        column->addWidget(reportLabel(kpi.hint, QStringLiteral("font-size:11px;color:#98A2B3;"), card));
+        column->addWidget(reportLabel(kpi.hint, style::textCss(11, style::kLightGrey), card));
     column->addStretch(1);
     return card;
 }
@@ -370,7 +371,7 @@ QWidget *financeSummaryCard(const FinanceSummary &summary, QWidget *parent)
 {
     auto *card = new QFrame(parent);
     card->setObjectName(QStringLiteral("finance-summary-card"));
-    card->setStyleSheet(QStringLiteral("#finance-summary-card{background:white;border:1px solid #E5EAF3;border-radius:18px;}"));
+    card->setStyleSheet(style::cardCss(card->objectName(), 18));
     auto *column = new QVBoxLayout(card);
     column->setContentsMargins(12, 11, 12, 11);
     column->setSpacing(6);
@@ -378,19 +379,16 @@ QWidget *financeSummaryCard(const FinanceSummary &summary, QWidget *parent)
     accent->setFixedSize(28, 3);
     QColor accentColour = financeCategoryColor(summary.key);
     accentColour.setAlphaF(0.75);
-    accent->setStyleSheet(QStringLiteral("background:%1;border-radius:1px;").arg(colourCss(accentColour)));
+    accent->setStyleSheet(style::fillCss(accentColour, 1));
     column->addWidget(accent);
-    column->addWidget(reportLabel(summary.label, QStringLiteral("font-size:10px;color:#667085;"), card));
-    QLabel *value = reportLabel(summary.value, QStringLiteral("font-size:%1px;font-weight:800;color:#243042;").arg(summary.highlighted ? 20 : 17), card);
+    column->addWidget(reportLabel(summary.label, style::textCss(10, style::kGrey), card));
+    QLabel *value = reportLabel(summary.value, style::textCss(summary.highlighted ? 20 : 17, 800, style::kDark), card);
     value->setObjectName(QStringLiteral("finance-summary-value"));
     column->addWidget(value);
     const QColor colour = summaryDirectionColor(summary.direction);
     QColor strip = colour;
     strip.setAlphaF(0.10);
-    QLabel *comparison = reportLabel(summaryComparisonText(summary),
-                                     QStringLiteral("font-size:10px;font-weight:700;color:%1;background:%2;border-radius:9px;padding:2px 8px;")
-                                         .arg(colour.name(), colourCss(strip)),
-                                     card);
+    QLabel *comparison = reportLabel(summaryComparisonText(summary), style::pillCss(10, 700, colour, strip, 9, 8), card);
     comparison->setObjectName(QStringLiteral("finance-summary-comparison"));
     comparison->setMinimumHeight(18);
     column->addWidget(comparison);
@@ -401,12 +399,12 @@ QWidget *financeMetricRow(const QString &label, const QString &value, QWidget *p
 {
     auto *row = new QFrame(parent);
     row->setObjectName(QStringLiteral("finance-metric-row"));
-    row->setStyleSheet(QStringLiteral("#finance-metric-row{border-bottom:1px solid #F2F4F7;}"));
+    row->setStyleSheet(style::bottomRuleCss(row->objectName(), style::kMetricRule));
     auto *line = new QHBoxLayout(row);
     line->setContentsMargins(0, 10, 0, 10);
     line->setSpacing(12);
-    QLabel *labelText = reportLabel(label, QStringLiteral("font-size:12px;font-weight:700;color:#344054;"), row);
-    QLabel *valueText = reportLabel(value, QStringLiteral("font-size:12px;font-weight:800;color:#243042;"), row);
+    QLabel *labelText = reportLabel(label, style::textCss(12, 700, style::kBody), row);
+    QLabel *valueText = reportLabel(value, style::textCss(12, 800, style::kDark), row);
     valueText->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     line->addWidget(labelText, 1);
     line->addWidget(valueText, 1);

@@ -1,6 +1,7 @@
 #include "app/finance/reports/views/report_charts.h"
 
 #include "app/finance/reports/report_display.h"
+#include "app/finance/reports/report_style.h"
 #include "app/finance/reports/views/report_building_blocks.h"
 #include "app/ui/controls/plain_text.h"
 #include "app/ui/controls/wrapping_row_layout.h"
@@ -23,7 +24,7 @@ QWidget *swatch(const QColor &colour, bool round, QWidget *parent)
 {
     auto *box = new QFrame(parent);
     box->setFixedSize(10, 10);
-    box->setStyleSheet(QStringLiteral("background:%1;border-radius:%2px;").arg(colour.name()).arg(round ? 5 : 3));
+    box->setStyleSheet(style::fillCss(colour, round ? 5 : 3));
     return box;
 }
 
@@ -34,7 +35,7 @@ QWidget *legendEntry(const QString &label, const QColor &colour, bool round, QWi
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(6);
     row->addWidget(swatch(colour, round, entry));
-    row->addWidget(reportLabel(label, QStringLiteral("font-size:11px;font-weight:600;color:#667085;"), entry));
+    row->addWidget(reportLabel(label, style::textCss(11, 600, style::kGrey), entry));
     return entry;
 }
 
@@ -54,8 +55,8 @@ void FinanceTrendPlot::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(QColor(0xEA, 0xEF, 0xF5), 1));
-    painter.setBrush(QColor(0xF8, 0xFA, 0xFC));
+    painter.setPen(QPen(style::kFaintBorder, 1));
+    painter.setBrush(style::kSoftSurface);
     painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 16, 16);
     m_painter.paint(painter, plotArea());
 }
@@ -63,7 +64,7 @@ void FinanceTrendPlot::paintEvent(QPaintEvent *)
 QWidget *financeTrendChart(const QStringList &labels, const QList<ui::FinanceChartSeries> &series, QWidget *parent)
 {
     if (labels.isEmpty() || series.isEmpty())
-        return reportLabel(QStringLiteral("当前周期暂无趋势点。"), QStringLiteral("font-size:12px;color:#98A2B3;"), parent);
+        return reportLabel(QStringLiteral("当前周期暂无趋势点。"), style::textCss(12, style::kLightGrey), parent);
     auto *chart = new QWidget(parent);
     chart->setObjectName(QStringLiteral("desktop-finance-trend-chart"));
     auto *column = new QVBoxLayout(chart);
@@ -88,7 +89,7 @@ QStringList trendLabels(const Json &points)
 
 QList<ui::FinanceChartSeries> trendCardSeries(const Json &points, const QStringList &valueKeys, const QStringList &seriesLabels)
 {
-    static const QList<QColor> palette{QColor(0x7A, 0xA2, 0xF7), QColor(0xCB, 0xD5, 0xE1), QColor(0x38, 0xB2, 0xAC)};
+    const QList<QColor> &palette = style::kTrendCardPalette;
     const Json rows = listOfMaps(points);
     QList<ui::FinanceChartSeries> series;
     for (qsizetype i = 0; i < valueKeys.size(); ++i) {
@@ -141,7 +142,7 @@ void BudgetTrendChartView::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(QColor(0xE5, 0xEA, 0xF3), 1));
+    painter.setPen(QPen(style::kBorder, 1));
     for (int line = 0; line < 4; ++line) {
         const double y = 0.5 + line * (kBudgetPlotHeight - 1) / 3;
         painter.drawLine(QPointF(0, y), QPointF(width(), y));
@@ -162,13 +163,13 @@ void BudgetTrendChartView::paintEvent(QPaintEvent *)
     for (int month = 0; month < m_columns.size(); ++month) {
         const auto [budget, actual] = barRects(month);
         const bool stub = m_columns[month].stub;
-        drawBar(budget, stub ? QColor(0xE5, 0xEA, 0xF3) : m_budgetColour, stub);
-        drawBar(actual, stub ? QColor(0xE5, 0xEA, 0xF3) : m_actualColour, stub);
+        drawBar(budget, stub ? style::kStub : m_budgetColour, stub);
+        drawBar(actual, stub ? style::kStub : m_actualColour, stub);
         const QRectF monthLabel(month * kBudgetColumnWidth, kBudgetPlotHeight + kMonthLabelGap, kBudgetColumnWidth, 14);
-        painter.setPen(QColor(0x98, 0xA2, 0xB3));
+        painter.setPen(style::kLightGrey);
         painter.drawText(monthLabel, Qt::AlignCenter, QStringLiteral("%1月").arg(month + 1));
         const QRectF rate(month * kBudgetColumnWidth, monthLabel.bottom() + 10, kBudgetColumnWidth, kLabelRowHeight);
-        painter.setPen(QColor(0x66, 0x70, 0x85));
+        painter.setPen(style::kGrey);
         painter.drawText(rate, Qt::AlignCenter, m_columns[month].rateLabel);
         painter.setPen(Qt::NoPen);
     }
@@ -182,13 +183,13 @@ QWidget *financeStructureCard(const QString &title, const QList<FinanceStructure
     auto *column = new QVBoxLayout(card);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(10);
-    column->addWidget(reportLabel(title, QStringLiteral("font-size:12px;font-weight:700;color:#243042;"), card));
+    column->addWidget(reportLabel(title, style::textCss(12, 700, style::kDark), card));
     double largest = 0;
     for (const FinanceStructureItem &item : items)
         largest = std::max(largest, item.value);
     for (const FinanceStructureItem &item : items) {
         auto *line = new QHBoxLayout;
-        QLabel *label = reportLabel(item.label, QStringLiteral("font-size:11px;color:#475467;"), card);
+        QLabel *label = reportLabel(item.label, style::textCss(11, style::kLabel), card);
         label->setFixedWidth(76);
         line->addWidget(label);
         auto *track = new QFrame(card);
@@ -197,15 +198,16 @@ QWidget *financeStructureCard(const QString &title, const QList<FinanceStructure
         const double fill = structureFill(item.value, largest);
         track->setProperty("fill", fill);
         // A full bar is one colour: a gradient's stops at the very end would blend it with the track.
-        const QString fillCss = fill >= 1 ? item.colour.name()
-                                : fill > 0 ? QStringLiteral("qlineargradient(x1:0,y1:0,x2:1,y2:0,stop:0 %1,stop:%2 %1,stop:%3 #EFF2F6,stop:1 #EFF2F6)")
-                                               .arg(item.colour.name())
-                                               .arg(fill)
-                                               .arg(std::min(1.0, fill + 0.0001))
-                                         : QStringLiteral("#EFF2F6");
-        track->setStyleSheet(QStringLiteral("background:%1;border-radius:5px;").arg(fillCss));
+        const QString background = fill >= 1 ? style::css(item.colour)
+                                   : fill > 0 ? QStringLiteral("qlineargradient(x1:0,y1:0,x2:1,y2:0,stop:0 %1,stop:%2 %1,stop:%3 %4,stop:1 %4)")
+                                                  .arg(style::css(item.colour))
+                                                  .arg(fill)
+                                                  .arg(std::min(1.0, fill + 0.0001))
+                                                  .arg(style::css(style::kTrack))
+                                            : style::css(style::kTrack);
+        track->setStyleSheet(QStringLiteral("background:%1;border-radius:5px;").arg(background));
         line->addWidget(track, 1);
-        QLabel *value = reportLabel(item.valueText, QStringLiteral("font-size:11px;color:#667085;"), card);
+        QLabel *value = reportLabel(item.valueText, style::textCss(11, style::kGrey), card);
         value->setFixedWidth(86);
         value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         line->addWidget(value);
@@ -260,11 +262,11 @@ QWidget *assetLiabilityGauge(const Json &structure, double assetLiabilityRatio, 
     auto *column = new QVBoxLayout(gauge);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(10);
-    column->addWidget(reportLabel(QStringLiteral("资产结构"), QStringLiteral("font-size:12px;font-weight:700;color:#243042;"), gauge));
+    column->addWidget(reportLabel(QStringLiteral("资产结构"), style::textCss(12, 700, style::kDark), gauge));
     for (const auto &[caption, segments] : {QPair<QString, QList<GaugeSegment>>{QStringLiteral("资产"), bars.assets},
                                             QPair<QString, QList<GaugeSegment>>{QStringLiteral("负债和权益"), bars.liabilities}}) {
         auto *line = new QHBoxLayout;
-        QLabel *label = reportLabel(caption, QStringLiteral("font-size:11px;font-weight:700;color:#475467;"), gauge);
+        QLabel *label = reportLabel(caption, style::textCss(11, 700, style::kLabel), gauge);
         label->setFixedWidth(72);
         line->addWidget(label);
         line->addWidget(new GaugeBar(segments, gauge), 1);
@@ -282,16 +284,16 @@ QWidget *assetStructureList(const Json &structure, QWidget *parent)
 {
     auto *box = new QFrame(parent);
     box->setObjectName(QStringLiteral("desktop-asset-structure-list"));
-    box->setStyleSheet(QStringLiteral("#desktop-asset-structure-list{background:#F8FAFC;border:1px solid #E5EAF3;border-radius:14px;}"));
+    box->setStyleSheet(style::softBoxCss(box->objectName(), 14));
     auto *column = new QVBoxLayout(box);
     column->setContentsMargins(12, 12, 12, 12);
     column->setSpacing(6);
-    column->addWidget(reportLabel(QStringLiteral("较上期变化"), QStringLiteral("font-size:12px;font-weight:800;color:#243042;"), box));
+    column->addWidget(reportLabel(QStringLiteral("较上期变化"), style::textCss(12, 800, style::kDark), box));
     for (const StructureChange &change : assetStructureChanges(structure)) {
         auto *line = new QHBoxLayout;
-        line->addWidget(reportLabel(change.text, QStringLiteral("font-size:11px;color:#475467;"), box), 1);
+        line->addWidget(reportLabel(change.text, style::textCss(11, style::kLabel), box), 1);
         line->addWidget(reportLabel(change.rising ? QStringLiteral("上升") : QStringLiteral("下降"),
-                                  QStringLiteral("font-size:11px;font-weight:700;color:%1;").arg(change.rising ? "#D97706" : "#16A34A"), box));
+                                  style::textCss(11, 700, change.rising ? style::kAmber : style::kGreen), box));
         column->addLayout(line);
     }
     return box;

@@ -2,6 +2,7 @@
 
 #include "app/finance/invoice/views/invoice_building_blocks.h"
 #include "app/finance/reports/report_state_base.h"
+#include "app/finance/reports/report_style.h"
 #include "app/ui/controls/plain_text.h"
 #include "app/ui/controls/pull_to_refresh.h"
 #include "app/ui/controls/state_views.h"
@@ -61,7 +62,7 @@ QWidget *financeListRow(const QString &title, const QString &body, const QString
 {
     auto *row = new QFrame(parent);
     row->setObjectName(QStringLiteral("finance-list-row"));
-    row->setStyleSheet(QStringLiteral("#finance-list-row{border-bottom:1px solid #F0F2F5;}"));
+    row->setStyleSheet(style::bottomRuleCss(row->objectName(), style::kDivider));
     auto *column = new QVBoxLayout(row);
     column->setContentsMargins(0, 12, 0, 12);
     column->setSpacing(6);
@@ -72,18 +73,18 @@ QWidget *financeListRow(const QString &title, const QString &body, const QString
     }
     auto *top = new QHBoxLayout;
     QLabel *titleLabel = ui::plainTextLabel(title, row);
-    titleLabel->setStyleSheet(QStringLiteral("font-size:12px;font-weight:800;color:#243042;"));
+    titleLabel->setStyleSheet(style::textCss(12, 800, style::kDark));
     titleLabel->setWordWrap(true);
     top->addWidget(titleLabel, 1);
     if (!rightText.trimmed().isEmpty()) {
         QLabel *pill = ui::plainTextLabel(rightText, row);
-        pill->setStyleSheet(QStringLiteral("background:#F4F6F8;border-radius:9px;padding:2px 8px;font-size:11px;font-weight:700;color:#344054;"));
+        pill->setStyleSheet(style::pillCss(11, 700, style::kBody, style::kValueChipSurface, 9, 8));
         top->addSpacing(12);
         top->addWidget(pill, 0, Qt::AlignTop);
     }
     column->addLayout(top);
     QLabel *bodyLabel = ui::plainTextLabel(body, row);
-    bodyLabel->setStyleSheet(QStringLiteral("font-size:11px;color:#667085;"));
+    bodyLabel->setStyleSheet(style::textCss(11, style::kGrey));
     bodyLabel->setWordWrap(true);
     column->addWidget(bodyLabel);
     row->setAccessibleName(QStringList{title, body, rightText}.join(QLatin1Char(' ')).trimmed());

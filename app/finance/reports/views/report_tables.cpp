@@ -23,6 +23,8 @@ namespace kestrin::finance::reports {
 namespace {
 
 constexpr int kDialogInset = 80;  // 40 from each window edge
+const QString kStatementCellPadding = QStringLiteral("padding:0 6px;");
+const QString kDetailCellPadding = QStringLiteral("padding:0 10px;");
 
 QLabel *cellLabel(const QString &text, int flexWidth, const QString &css, Qt::Alignment alignment, QWidget *parent)
 {
@@ -64,23 +66,23 @@ QWidget *statementDetailTable(const Json &rows, std::function<void(const Json &)
                                                    {QStringLiteral("账龄/说明"), 16}, {QStringLiteral("操作"), 8}};
     auto *table = new QFrame(parent);
     table->setObjectName(QStringLiteral("desktop-statement-detail-table"));
-    table->setStyleSheet(QStringLiteral("#desktop-statement-detail-table{border:1px solid #DDE4ED;border-radius:8px;background:white;}"));
+    table->setStyleSheet(style::panelCss(table->objectName(), style::kWhite, style::kTableBorder, 8));
     auto *column = new QVBoxLayout(table);
     column->setContentsMargins(1, 1, 1, 1);
     column->setSpacing(0);
     auto *header = new QFrame(table);
-    header->setStyleSheet(QStringLiteral("background:#F7F9FC;"));
+    header->setStyleSheet(style::fillCss(style::kTableHeaderSurface));
     header->setMinimumHeight(42);
     auto *headerRow = new QHBoxLayout(header);
     headerRow->setContentsMargins(8, 8, 8, 8);
     for (const auto &[title, flex] : columns)
-        headerRow->addWidget(cellLabel(title, flex, QStringLiteral("font-size:11px;font-weight:600;color:#5F6C7B;padding:0 6px;"), Qt::AlignLeft, header), flex);
+        headerRow->addWidget(cellLabel(title, flex, style::textCss(11, 600, style::kSlate) + kStatementCellPadding, Qt::AlignLeft, header), flex);
     column->addWidget(header);
     int index = 0;
     for (const Json &row : listOfMaps(rows)) {
         auto *line = new TappableRow([onOpen, row] { if (onOpen) onOpen(row); }, table);
         line->setObjectName(QStringLiteral("desktop-statement-detail-row"));
-        line->setStyleSheet(QStringLiteral("#desktop-statement-detail-row{background:%1;}").arg(index % 2 ? "#FAFBFD" : "white"));
+        line->setStyleSheet(QStringLiteral("#%1{%2}").arg(line->objectName(), style::fillCss(index % 2 ? style::kRowStripe : style::kWhite)));
         line->setMinimumHeight(42);
         auto *cells = new QHBoxLayout(line);
         cells->setContentsMargins(8, 8, 8, 8);
@@ -89,9 +91,7 @@ QWidget *statementDetailTable(const Json &rows, std::function<void(const Json &)
             const bool right = c >= 2 && c <= 5;
             const bool emphasis = c == 1 || c == 5;
             const bool link = c == 7;
-            const QString css = QStringLiteral("font-size:12px;font-weight:%1;color:%2;padding:0 6px;")
-                                    .arg(emphasis || link ? 600 : 400)
-                                    .arg(link ? QStringLiteral("#245493") : QStringLiteral("#1D2939"));
+            const QString css = style::textCss(12, emphasis || link ? 600 : 400, link ? style::kLink : style::kInk) + kStatementCellPadding;
             cells->addWidget(cellLabel(texts[c], columns[c].second, css, right ? Qt::AlignRight : Qt::AlignLeft, line), columns[c].second);
         }
         line->setAccessibleName(texts.join(QLatin1Char(' ')));
@@ -104,7 +104,7 @@ QWidget *statementDetailTable(const Json &rows, std::function<void(const Json &)
 QCoro::Task<> showStatementDetailDialog(QWidget *context, Json row, QString detailType)
 {
     QWidget *window = context ? context->window() : nullptr;
-    auto *dialog = new ui::BarrierDialog(window, 12, Qt::white, ui::OutsideClick::dismisses);
+    auto *dialog = new ui::BarrierDialog(window, 12, style::kWhite, ui::OutsideClick::dismisses);
     dialog->setObjectName(QStringLiteral("desktop-statement-detail-dialog"));
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     if (window)
@@ -114,20 +114,20 @@ QCoro::Task<> showStatementDetailDialog(QWidget *context, Json row, QString deta
     column->setSpacing(0);
     auto *header = new QFrame(dialog);
     header->setObjectName(QStringLiteral("statement-dialog-header"));
-    header->setStyleSheet(QStringLiteral("#statement-dialog-header{border-bottom:1px solid #DDE4ED;}"));
+    header->setStyleSheet(style::bottomRuleCss(header->objectName(), style::kTableBorder));
     auto *headerRow = new QHBoxLayout(header);
     headerRow->setContentsMargins(20, 14, 12, 14);
     auto *titles = new QVBoxLayout;
     QLabel *title = ui::plainTextLabel(trimmedOr(backend::jsonAt(row, "subjectName"), QStringLiteral("财务明细")), header);
-    title->setStyleSheet(QStringLiteral("font-size:16px;font-weight:700;color:#1D2939;"));
+    title->setStyleSheet(style::textCss(16, 700, style::kInk));
     titles->addWidget(title);
     QLabel *subtitle = ui::plainTextLabel(statementDetailCategory(detailType) + QStringLiteral(" · 查看账面余额与本期发生额"), header);
-    subtitle->setStyleSheet(QStringLiteral("font-size:12px;color:#667085;"));
+    subtitle->setStyleSheet(style::textCss(12, style::kGrey));
     titles->addWidget(subtitle);
     headerRow->addLayout(titles, 1);
     auto *close = new QToolButton(header);
     close->setObjectName(QStringLiteral("desktop-statement-detail-close"));
-    close->setIcon(ui::materialIcon(QStringLiteral("close"), ui::IconStyle::outlined, QColor(0x66, 0x70, 0x85), 20));
+    close->setIcon(ui::materialIcon(QStringLiteral("close"), ui::IconStyle::outlined, style::kGrey, 20));
     close->setToolTip(QStringLiteral("关闭"));
     close->setAutoRaise(true);
     QObject::connect(close, &QToolButton::clicked, dialog, &QDialog::reject);
@@ -143,15 +143,15 @@ QCoro::Task<> showStatementDetailDialog(QWidget *context, Json row, QString deta
     bodyColumn->setSpacing(14);
     auto *highlight = new QFrame(body);
     highlight->setObjectName(QStringLiteral("statement-dialog-highlight"));
-    highlight->setStyleSheet(QStringLiteral("#statement-dialog-highlight{background:#F6F8FC;border:1px solid #DDE4ED;border-radius:8px;}"));
+    highlight->setStyleSheet(style::panelCss(highlight->objectName(), style::kHighlightSurface, style::kTableBorder, 8));
     auto *highlightRow = new QHBoxLayout(highlight);
     auto *closing = new QVBoxLayout;
     QLabel *caption = ui::plainTextLabel(QStringLiteral("期末余额"), highlight);
-    caption->setStyleSheet(QStringLiteral("font-size:12px;color:#667085;"));
+    caption->setStyleSheet(style::textCss(12, style::kGrey));
     closing->addWidget(caption);
     QLabel *closingValue = ui::plainTextLabel(formatAmountText(backend::jsonAt(row, "closingBalance")), highlight);
     closingValue->setObjectName(QStringLiteral("desktop-statement-detail-closing"));
-    closingValue->setStyleSheet(QStringLiteral("font-size:22px;font-weight:700;color:#1D2939;"));
+    closingValue->setStyleSheet(style::textCss(22, 700, style::kInk));
     closing->addWidget(closingValue);
     highlightRow->addLayout(closing, 1);
     const bool netIncrease = !statementNetChange(row).isNegative();
@@ -163,15 +163,15 @@ QCoro::Task<> showStatementDetailDialog(QWidget *context, Json row, QString deta
     for (const CaptionedValue &tile : statementDetailTiles(row, detailType)) {
         auto *frame = new QFrame;
         frame->setObjectName(QStringLiteral("statement-dialog-tile"));
-        frame->setStyleSheet(QStringLiteral("#statement-dialog-tile{background:white;border:1px solid #DDE4ED;border-radius:8px;}"));
+        frame->setStyleSheet(style::panelCss(frame->objectName(), style::kWhite, style::kTableBorder, 8));
         frame->setAccessibleName(tile.caption + QLatin1Char(' ') + tile.value);
         auto *tileColumn = new QVBoxLayout(frame);
         tileColumn->setContentsMargins(12, 12, 12, 12);
         QLabel *tileCaption = ui::plainTextLabel(tile.caption, frame);
-        tileCaption->setStyleSheet(QStringLiteral("font-size:11px;color:#98A2B3;"));
+        tileCaption->setStyleSheet(style::textCss(11, style::kLightGrey));
         tileColumn->addWidget(tileCaption);
         QLabel *tileValue = ui::plainTextLabel(tile.value, frame);
-        tileValue->setStyleSheet(QStringLiteral("font-size:12px;font-weight:600;color:#1D2939;"));
+        tileValue->setStyleSheet(style::textCss(12, 600, style::kInk));
         tileColumn->addWidget(tileValue);
         tiles.append(frame);
     }
@@ -203,7 +203,7 @@ DetailCellLook detailCellLook(const QString &text, int column)
     else if (text.startsWith(QLatin1Char('-')))
         look.colour = style::kRed;
     else
-        look.colour = column < 2 ? style::kDark : QColor(0x34, 0x40, 0x54);
+        look.colour = column < 2 ? style::kDark : style::kBody;
     return look;
 }
 
@@ -215,7 +215,7 @@ QWidget *financeDetailTable(const QString &title, const QString &subtitle, const
     const int cellWidth = style::kDetailTableCellWidth;
     auto *table = new QFrame;
     table->setObjectName(QStringLiteral("desktop-finance-detail-table"));
-    table->setStyleSheet(QStringLiteral("#desktop-finance-detail-table{background:#FCFDFE;border:1px solid #EAEFF5;border-radius:16px;}"));
+    table->setStyleSheet(style::panelCss(table->objectName(), style::kDetailTableSurface, style::kFaintBorder, 16));
     table->setFixedWidth(int(headers.size()) * cellWidth + 2);
     auto *column = new QVBoxLayout(table);
     column->setContentsMargins(1, 1, 1, 1);
@@ -223,10 +223,10 @@ QWidget *financeDetailTable(const QString &title, const QString &subtitle, const
     const auto addRow = [&](const QStringList &texts, bool header, int index) {
         auto *line = new QFrame(table);
         line->setObjectName(header ? QStringLiteral("finance-detail-header") : QStringLiteral("finance-detail-row"));
-        const QString background = header ? QStringLiteral("#F8FAFC") : index % 2 ? QStringLiteral("#F9FBFD") : QStringLiteral("white");
+        const QColor background = header ? style::kSoftSurface : index % 2 ? style::kDetailRowStripe : style::kWhite;
         const bool last = !header && index == rows.size() - 1;
-        line->setStyleSheet(QStringLiteral("#%1{background:%2;%3}").arg(line->objectName(), background,
-                                                                         header || last ? QString() : QStringLiteral("border-bottom:1px solid #F0F2F5;")));
+        const QString rule = header || last ? QString() : QStringLiteral("border-bottom:1px solid %1;").arg(style::css(style::kDivider));
+        line->setStyleSheet(QStringLiteral("#%1{%2%3}").arg(line->objectName(), style::fillCss(background), rule));
         auto *cells = new QHBoxLayout(line);
         cells->setContentsMargins(0, 12, 0, 12);
         cells->setSpacing(0);
@@ -248,9 +248,9 @@ QWidget *financeDetailTable(const QString &title, const QString &subtitle, const
             QLabel *cell = ui::plainTextLabel(text, line);
             cell->setFixedWidth(cellWidth);
             if (header) {
-                cell->setStyleSheet(QStringLiteral("font-size:11px;font-weight:800;color:#475467;padding:0 10px;"));
+                cell->setStyleSheet(style::textCss(11, 800, style::kLabel) + kDetailCellPadding);
             } else {
-                cell->setStyleSheet(QStringLiteral("font-size:11px;font-weight:%1;color:%2;padding:0 10px;").arg(look.weight).arg(look.colour.name()));
+                cell->setStyleSheet(style::textCss(11, look.weight, look.colour) + kDetailCellPadding);
                 cell->setAlignment((look.alignRight ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
                 cell->setProperty("alignRight", look.alignRight);
                 cell->setProperty("colour", look.colour.name());

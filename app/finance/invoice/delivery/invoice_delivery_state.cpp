@@ -11,7 +11,8 @@
 namespace kestrin::finance {
 
 InvoiceDeliveryState::InvoiceDeliveryState(InvoiceRepositoryPtr repository, IssuedInvoiceResult result, QObject *parent)
-    : QObject(parent), m_repository(std::move(repository)), m_result(std::move(result)), m_pollTimer(new QTimer(this))
+    : QObject(parent), m_repository(std::move(repository)), m_result(std::move(result)),
+      m_serial(m_result.invoiceReqSerialNo.trimmed()), m_pollTimer(new QTimer(this))
 {
     m_pollTimer->setSingleShot(true);
     connect(m_pollTimer, &QTimer::timeout, this, [this] { pollMailDelivery(); });
@@ -98,6 +99,10 @@ QCoro::Task<> InvoiceDeliveryState::refreshInvoiceResult(bool forceSync, bool no
         }
         if (!self)
             co_return;
+        // A reply without its serial (read as "-") still shows this page's invoice.
+        const QString replySerial = result.invoiceReqSerialNo.trimmed();
+        if (replySerial.isEmpty() || replySerial == QLatin1String("-"))
+            result.invoiceReqSerialNo = serial;
         m_result = std::move(result);
         m_htmlPreviewMode = false;
         if (previewSourceKey() != notedKey)

@@ -28,7 +28,9 @@ public:
 
     const InvoiceRepositoryPtr &repository() const { return m_repository; }
     const IssuedInvoiceResult &currentResult() const { return m_result; }
-    QString serialNo() const { return m_result.invoiceReqSerialNo.trimmed(); }
+    // The serial the page was opened with: every request of the page names it, whatever a
+    // refreshed result carries.
+    const QString &serialNo() const { return m_serial; }
     const std::optional<InvoiceRequestRecord> &requestRecord() const { return m_requestRecord; }
     const std::optional<MailDelivery> &mailDelivery() const { return m_mailDelivery; }
     const QString &recipientEmailText() const { return m_recipientEmailText; }
@@ -81,6 +83,7 @@ private:
 
     InvoiceRepositoryPtr m_repository;
     IssuedInvoiceResult m_result;
+    QString m_serial;
     std::optional<InvoiceRequestRecord> m_requestRecord;
     std::optional<MailDelivery> m_mailDelivery;
     QString m_recipientEmailText;

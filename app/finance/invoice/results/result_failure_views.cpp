@@ -7,7 +7,6 @@
 #include "app/ui/controls/sheet_panel.h"
 #include "app/ui/theme/theme.h"
 
-#include <QCoroSignal>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -32,7 +31,7 @@ void addFailureText(QVBoxLayout *column, QWidget *parent, const IssuedInvoiceRes
 
 }  // namespace
 
-QCoro::Task<> showResultFailureSheet(QWidget *anchor, IssuedInvoiceResult result)
+void showResultFailureSheet(QWidget *anchor, const IssuedInvoiceResult &result)
 {
     auto *body = new QWidget;
     body->setObjectName(QStringLiteral("desktop-invoice-failure-sheet"));
@@ -43,10 +42,7 @@ QCoro::Task<> showResultFailureSheet(QWidget *anchor, IssuedInvoiceResult result
     column->addSpacing(8);
     addFailureText(column, body, result, QStringLiteral("background:white;border:1px solid #E7ECF3;border-radius:14px;padding:14px;"));
     auto *panel = new ui::SheetPanel(body, std::nullopt, nullptr, 0.72, QMargins(16, 8, 16, 20));
-    QPointer<ui::BottomSheet> sheet = ui::BottomSheet::show(anchor, panel);
-    if (!sheet)
-        co_return;
-    co_await qCoro(sheet.data(), &ui::BottomSheet::closed);
+    ui::BottomSheet::show(anchor, panel);
 }
 
 QCoro::Task<> showResultFailureDialog(QWidget *context, IssuedInvoiceResult result)

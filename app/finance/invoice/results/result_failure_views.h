@@ -10,8 +10,8 @@ class QWidget;
 
 namespace kestrin::finance {
 
-// Key "desktop-invoice-failure-sheet"; no buttons, closed by a click outside. Completes when closed.
-QCoro::Task<> showResultFailureSheet(QWidget *anchor, IssuedInvoiceResult result);
+// Key "desktop-invoice-failure-sheet"; no buttons, closed by a click outside.
+void showResultFailureSheet(QWidget *anchor, const IssuedInvoiceResult &result);
 // Key "desktop-invoice-result-failure-dialog"; "知道了" closes it.
 QCoro::Task<> showResultFailureDialog(QWidget *context, IssuedInvoiceResult result);
 

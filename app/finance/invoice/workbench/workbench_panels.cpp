@@ -46,9 +46,13 @@ void WorkbenchPanelsRow::resizeEvent(QResizeEvent *event)
 void WorkbenchPanelsRow::arrange(int width)
 {
     const bool wide = workbenchPanelsSideBySide(width);
-    m_layout->setDirection(wide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+    const QBoxLayout::Direction direction = wide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom;
+    if (m_layout->direction() == direction)
+        return;
+    m_layout->setDirection(direction);
     m_layout->setStretch(0, wide ? 9 : 0);
     m_layout->setStretch(1, wide ? 11 : 0);
+    m_layout->activate();  // the panels take their places within this resize
 }
 
 QWidget *workbenchPanel(const QString &title, const QString &key, QWidget *body, QWidget *trailing)

@@ -48,7 +48,7 @@ InvoiceWorkbench::InvoiceWorkbench(InvoiceWorkbenchStatePtr state, QWidget *pare
 {
     setObjectName(QStringLiteral("desktop-invoice-workbench"));
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
+    column->setContentsMargins(kWorkbenchPadding, 16, kWorkbenchPadding, 20);
     column->setSpacing(0);
 
     auto *header = new QHBoxLayout;

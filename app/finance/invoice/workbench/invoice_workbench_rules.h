@@ -8,6 +8,8 @@ namespace kestrin::finance {
 inline constexpr int kWorkbenchWideWidth = 920;      // four action tiles, panels side by side
 inline constexpr int kWorkbenchStatsWideWidth = 820;  // four statistics tiles
 inline constexpr int kWorkbenchPanelBodyHeight = 254;
+// Left and right of the workbench's column: the available width is the tab's less twice this.
+inline constexpr int kWorkbenchPadding = 20;
 
 int workbenchTilesPerRow(int availableWidth);
 int workbenchStatTilesPerRow(int availableWidth);

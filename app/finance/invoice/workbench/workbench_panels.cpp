@@ -103,7 +103,11 @@ QWidget *panelCardList(const QList<QWidget *> &cards)
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;}"));
+    scroll->viewport()->setAutoFillBackground(false);
     auto *list = new QWidget;
+    list->setObjectName(QStringLiteral("desktop-invoice-panel-list"));
+    list->setStyleSheet(QStringLiteral("#desktop-invoice-panel-list{background:transparent;}"));
     auto *column = new QVBoxLayout(list);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);

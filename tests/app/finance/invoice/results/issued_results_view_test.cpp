@@ -27,7 +27,7 @@ Json resultRows(int count, int from = 0)
     Json rows = Json::array();
     for (int i = from; i < from + count; ++i)
         rows.push_back(Json{{"invoiceReqSerialNo", "R" + std::to_string(i)}, {"resultStatus", "2"}, {"buyerName", "甲公司"},
-                            {"noTaxAmount", "1000.10"}, {"taxAmount", "0.1"}, {"totalAmount", "1000.20"}, {"issueDate", "20260305"}});
+                            {"noTaxAmount", "1000.10"}, {"taxAmount", "0.1"}, {"totalAmount", "1000.20"}, {"issueTime", "20260305"}});
     return rows;
 }
 

@@ -5,6 +5,7 @@
 #include "app/finance/invoice/query/invoice_query_page.h"
 #include "app/finance/invoice/results/issued_results_view.h"
 #include "app/finance/invoice/workbench/invoice_workbench.h"
+#include "app/finance/invoice/workbench/invoice_workbench_rules.h"
 #include "app/finance/invoice/workbench/workbench_panels.h"
 #include "app/ui/controls/column_grid.h"
 #include "app/ui/controls/page_stack.h"
@@ -36,7 +37,7 @@ struct ScreenFixture
     ScreenFixture()
     {
         invoice.issuedResults = invoiceJson(R"([
-            {"invoiceReqSerialNo":"OK-1","resultStatus":"2","buyerName":"甲公司","totalAmount":"1130","issueDate":"20260305",
+            {"invoiceReqSerialNo":"OK-1","resultStatus":"2","buyerName":"甲公司","totalAmount":"1130","issueTime":"20260305",
              "pdfUrl":"https://files.example.com/ok.pdf","ofdUrl":"https://files.example.com/ok.ofd",
              "xmlUrl":"https://files.example.com/ok.xml","electronicInvoiceNo":"2432001"},
             {"invoiceReqSerialNo":"BAD-1","resultStatus":"3","buyerName":"乙公司","totalAmount":"20","createTime":"2026-03-04 09:00:00"}])");
@@ -52,7 +53,7 @@ struct ScreenFixture
         state->repository()->invalidateIssuingStats();
         workbench = new InvoiceWorkbench(state);
         stack.setRootPage(workbench);
-        stack.resize(width, 900);
+        stack.resize(width + 2 * kWorkbenchPadding, 900);
         stack.show();
         state->start();
         return *workbench;
@@ -84,7 +85,7 @@ TEST(InvoiceWorkbenchView, TilesStatisticsAndPanelsFollowTheWidth)
         ScreenFixture f;
         f.open(c.width);
         f.waitLoaded();
-        EXPECT_EQ(f.workbench->width(), c.width);
+        EXPECT_EQ(f.workbench->width() - 2 * kWorkbenchPadding, c.width);
         EXPECT_EQ(f.find<ColumnGrid>(QStringLiteral("desktop-invoice-workbench-actions"))->columns(), c.tiles);
         EXPECT_EQ(f.find<ColumnGrid>(QStringLiteral("desktop-invoice-workbench-stats-grid"))->columns(), c.stats);
         auto *panels = f.find<WorkbenchPanelsRow>(QStringLiteral("desktop-invoice-workbench-panels"));

@@ -95,6 +95,8 @@ FakeResponse FakeInvoiceBackend::route(const FakeRequest &request)
             return FakeResponse::envelope("SN-" + std::to_string(++m_serials));
         if (path == QLatin1String("/invoice/applications"))
             return FakeResponse::envelope(applications);
+        if (path.startsWith(QLatin1String("/invoice/results/")) || path.startsWith(QLatin1String("/invoice/files/")))
+            return issuedResult(request, path);
         if (path.startsWith(QLatin1String("/invoice/requests/")))
             return FakeResponse::envelope(invoiceRequests.value(path.mid(int(qstrlen("/invoice/requests/"))), Json::object()));
         if (path.startsWith(QLatin1String("/invoice/config/")))
@@ -104,6 +106,8 @@ FakeResponse FakeInvoiceBackend::route(const FakeRequest &request)
             return FakeResponse::json(issueReply);
         if (path == QLatin1String("/invoice/applications"))
             return FakeResponse::envelope(nextApplicationId++);
+        if (path.startsWith(QLatin1String("/invoice/results/")))
+            return issuedResult(request, path);
         if (path.endsWith(QLatin1String("/bind-invoice-application"))) {
             if (failingBinds > 0) {
                 --failingBinds;
@@ -113,6 +117,33 @@ FakeResponse FakeInvoiceBackend::route(const FakeRequest &request)
         }
     }
     return FakeResponse::text("not found", 404);
+}
+
+FakeResponse FakeInvoiceBackend::issuedResult(const FakeRequest &request, const QString &path)
+{
+    if (path.startsWith(QLatin1String("/invoice/files/")))
+        return FakeResponse::envelope(invoiceFiles.value(path.mid(int(qstrlen("/invoice/files/"))), Json::array()));
+    QString serial = path.mid(int(qstrlen("/invoice/results/")));
+    for (const char *tail : {"/mail-delivery", "/sync-files"}) {
+        if (!serial.endsWith(QLatin1String(tail)))
+            continue;
+        serial.chop(int(qstrlen(tail)));
+        if (QLatin1String(tail) == QLatin1String("/sync-files"))
+            return FakeResponse::envelope(syncedResults.value(serial, Json::object()));
+        if (request.method == "POST") {
+            Json delivery = mailDeliveries.value(serial, Json{{"mailEnabled", true}, {"id", 0}});
+            delivery["id"] = delivery.value("id", 0) + 1;
+            delivery["recipientEmail"] = request.json().value("recipientEmail", "");
+            delivery["status"] = 1;
+            delivery["statusName"] = "发送中";
+            delivery["attemptCount"] = 0;
+            delivery["maxAttempts"] = 4;
+            mailDeliveries[serial] = delivery;
+            return FakeResponse::envelope(delivery);
+        }
+        return FakeResponse::envelope(mailDeliveries.value(serial, Json{{"mailEnabled", true}, {"id", 0}}));
+    }
+    return FakeResponse::envelope(resultDetails.value(serial, Json::object()));
 }
 
 FakeResponse FakeInvoiceBackend::configuration(const FakeRequest &request, const QString &path)

@@ -38,6 +38,11 @@ public:
     Json issueReply;
     // "data" of GET /invoice/requests/<serial>, by serial; an unknown serial answers an empty map.
     QMap<QString, Json> invoiceRequests;
+    // Per serial: "data" of GET /invoice/results/<serial> (none: an empty map), of GET
+    // /invoice/files/<serial> (none: an empty list), of POST .../sync-files (none: an empty map) and
+    // of GET .../mail-delivery (none: mail enabled, nothing sent). POST .../mail-delivery stores and
+    // answers {mailEnabled, id 1 (or the next), the address, status 1 "发送中", attempts 0 of 4}.
+    QMap<QString, Json> resultDetails, invoiceFiles, syncedResults, mailDeliveries;
     // The next id POST /invoice/applications answers.
     qint64 nextApplicationId = 7;
     // The bind fails this many times before it succeeds.
@@ -57,6 +62,7 @@ public:
 private:
     FakeResponse route(const FakeRequest &request);
     FakeResponse configuration(const FakeRequest &request, const QString &path);
+    FakeResponse issuedResult(const FakeRequest &request, const QString &path);
 
     FakeBackend &m_backend;
     QMap<QString, FakeResponse> m_answers;

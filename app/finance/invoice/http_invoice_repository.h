@@ -24,6 +24,12 @@ public:
     QCoro::Task<ApplyTaskPage> fetchInvoiceApplyTasks(QString businessStatus, int pageSize) override;
     QCoro::Task<IssuedResultPage> fetchIssuedResults(IssuedResultQuery query) override;
 
+    QCoro::Task<std::optional<IssuedInvoiceResult>> fetchIssuedResult(QString serialNo) override;
+    QCoro::Task<QList<InvoiceFile>> fetchInvoiceFiles(QString serialNo) override;
+    QCoro::Task<std::optional<IssuedInvoiceResult>> syncInvoiceFiles(QString serialNo) override;
+    QCoro::Task<MailDelivery> fetchMailDelivery(QString serialNo) override;
+    QCoro::Task<MailDelivery> sendInvoiceMail(QString serialNo, QString address) override;
+
     QCoro::Task<QList<TaxpayerSubject>> fetchTaxpayerSubjects() override;
     QCoro::Task<QList<TaxClassificationRecord>> fetchTaxCatalog(QString taxpayerNum) override;
     QCoro::Task<QList<GoodsTemplate>> fetchAvailableTemplates(QString taxpayerNum, int kindCode, QString sceneApiNo) override;

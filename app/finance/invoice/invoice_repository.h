@@ -3,6 +3,7 @@
 // operations in files by area.
 #pragma once
 
+#include "app/finance/invoice/delivery/invoice_delivery_records.h"
 #include "app/finance/invoice/invoice_issue_records.h"
 #include "app/finance/invoice/invoice_request_record.h"
 
@@ -47,6 +48,15 @@ public:
     virtual QCoro::Task<SellerAccountPage> fetchSellerAccounts(bool authNeedAction, QString keyword = {}, int pageSize = 20) = 0;
     virtual QCoro::Task<ApplyTaskPage> fetchInvoiceApplyTasks(QString businessStatus, int pageSize) = 0;
     virtual QCoro::Task<IssuedResultPage> fetchIssuedResults(IssuedResultQuery query) = 0;
+
+    // One issued result, its files and its e-mail delivery, by the trimmed serial (sent as one path
+    // segment). A blank serial gives none / no files without a request.
+    virtual QCoro::Task<std::optional<IssuedInvoiceResult>> fetchIssuedResult(QString serialNo) = 0;
+    virtual QCoro::Task<QList<InvoiceFile>> fetchInvoiceFiles(QString serialNo) = 0;
+    // Asks the backend to fetch the invoice's number and files from the tax bureau.
+    virtual QCoro::Task<std::optional<IssuedInvoiceResult>> syncInvoiceFiles(QString serialNo) = 0;
+    virtual QCoro::Task<MailDelivery> fetchMailDelivery(QString serialNo) = 0;
+    virtual QCoro::Task<MailDelivery> sendInvoiceMail(QString serialNo, QString address) = 0;
 
     // Issuing configuration.
     virtual QCoro::Task<QList<TaxpayerSubject>> fetchTaxpayerSubjects() = 0;

@@ -6,7 +6,10 @@
 #include <QLabel>
 #include <QPdfDocument>
 #include <QPdfPageNavigator>
+#include <QPdfDocumentRenderOptions>
 #include <QPdfView>
+#include <QScrollArea>
+#include <QVBoxLayout>
 #include <QStackedLayout>
 
 namespace kestrin::backend {
@@ -58,6 +61,7 @@ PdfInlinePreview::~PdfInlinePreview()
 
 void PdfInlinePreview::releaseDocument()
 {
+    delete m_turned.data();
     if (m_view) {
         m_view->pageNavigator()->disconnect(this);
         m_view->setDocument(nullptr);
@@ -101,16 +105,89 @@ void PdfInlinePreview::onStatusChanged()
     if (status == QPdfDocument::Status::Ready) {
         m_pageCount = m_document->pageCount();
         updateIndicator();
+        if (m_quarterTurns != 0)
+            showTurnedPages();
+        report(true);
     } else if (status == QPdfDocument::Status::Error && m_errorText.isEmpty()) {
         const QString description = failureDescription(m_document->error());
         m_errorText = description.trimmed().isEmpty() ? QStringLiteral("PDF 加载失败")
                                                       : QStringLiteral("PDF 加载失败：") + description;
+        report(false, description);
+        if (!m_showsOwnFailure)
+            return;
         auto *error = new PreviewErrorView(m_errorText, [this] { reload(); }, this);
         m_error = error;
         m_stack->addWidget(error);
         m_stack->setCurrentWidget(error);
         m_indicator->hide();
     }
+}
+
+void PdfInlinePreview::report(bool ok, const QString &description)
+{
+    // Queued: a local file loads (or fails) inside the constructor, before anyone could listen.
+    const int generation = m_generation;
+    const QString errorText = m_errorText;
+    QPointer<PdfInlinePreview> self = this;
+    QMetaObject::invokeMethod(
+        this,
+        [self, generation, ok, description, errorText] {
+            if (!self || self->m_generation != generation)
+                return;
+            if (ok)
+                Q_EMIT self->loaded();
+            else
+                Q_EMIT self->failed(description, errorText);
+        },
+        Qt::QueuedConnection);
+}
+
+void PdfInlinePreview::setQuarterTurns(int turns)
+{
+    turns = ((turns % 4) + 4) % 4;
+    if (turns == m_quarterTurns)
+        return;
+    m_quarterTurns = turns;
+    delete m_turned.data();
+    if (turns == 0) {
+        if (m_view)
+            m_stack->setCurrentWidget(m_view);
+        return;
+    }
+    if (m_document && m_document->status() == QPdfDocument::Status::Ready)
+        showTurnedPages();
+}
+
+void PdfInlinePreview::showTurnedPages()
+{
+    // The viewer draws pages upright only: turned pages are drawn once as pictures, fitted to the width.
+    constexpr int kMostTurnedPages = 20;
+    delete m_turned.data();
+    auto *scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("message-pdf-turned-pages"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setAlignment(Qt::AlignHCenter);
+    auto *pages = new QWidget;
+    auto *column = new QVBoxLayout(pages);
+    column->setSpacing(12);
+    const int width = qMax(200, this->width() - 24);
+    QPdfDocumentRenderOptions options;
+    options.setRotation(static_cast<QPdfDocumentRenderOptions::Rotation>(m_quarterTurns));
+    for (int page = 0; page < qMin(m_pageCount, kMostTurnedPages); ++page) {
+        QSizeF size = m_document->pagePointSize(page);
+        if (m_quarterTurns % 2 == 1)
+            size.transpose();
+        if (size.width() <= 0 || size.height() <= 0)
+            continue;
+        const QSize target(width, qRound(size.height() * width / size.width()));
+        auto *picture = new QLabel(pages);
+        picture->setPixmap(QPixmap::fromImage(m_document->render(page, target, options)));
+        column->addWidget(picture, 0, Qt::AlignHCenter);
+    }
+    scroll->setWidget(pages);
+    m_turned = scroll;
+    m_stack->addWidget(scroll);
+    m_stack->setCurrentWidget(scroll);
 }
 
 void PdfInlinePreview::reload()

@@ -1,5 +1,8 @@
 #pragma once
 // A PDF file shown inside the preview, with a page indicator and a reload after a load failure.
+// It reports when the file has loaded or failed (after the event loop turns, so whoever made it
+// can listen first); an owner that shows failures itself turns the own error view off. It can
+// show the pages turned by quarter turns.
 
 #include <QPointer>
 #include <QString>
@@ -27,6 +30,16 @@ public:
     QString errorText() const { return m_errorText; }
 
     void reload();
+    // Off: a failure shows nothing here and is left to the owner (the failed signal).
+    void setShowsOwnFailure(bool on) { m_showsOwnFailure = on; }
+    // Clockwise quarter turns (0..3) of the pages shown.
+    void setQuarterTurns(int turns);
+    int quarterTurns() const { return m_quarterTurns; }
+
+Q_SIGNALS:
+    void loaded();
+    // A description of the failure (may be empty) and the error text.
+    void failed(const QString &description, const QString &errorText);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -37,6 +50,8 @@ private:
     void onStatusChanged();
     void placeIndicator();
     void updateIndicator();
+    void report(bool ok, const QString &description = {});
+    void showTurnedPages();
 
     QString m_path;
     int m_currentPage = 1;
@@ -48,6 +63,9 @@ private:
     QPointer<QPdfView> m_view;
     QPointer<QWidget> m_error;
     QLabel *m_indicator;
+    bool m_showsOwnFailure = true;
+    int m_quarterTurns = 0;
+    QPointer<QWidget> m_turned;
 };
 
 }  // namespace kestrin::backend

@@ -264,4 +264,24 @@ void InvoiceSectionPanel::paintEvent(QPaintEvent *)
     painter.drawLine(QPointF(1, lineY + 0.5), QPointF(width() - 1, lineY + 0.5));
 }
 
+QLabel *invoiceWrappedText(const QString &text, const QString &style, QWidget *parent)
+{
+    QLabel *label = styledBlockLabel(text, style, parent);
+    label->setWordWrap(true);
+    return label;
+}
+
+QWidget *invoiceDividerLine(int height, QWidget *parent)
+{
+    auto *holder = new QWidget(parent);
+    holder->setFixedHeight(height);
+    auto *column = new QVBoxLayout(holder);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto *line = new QFrame(holder);
+    line->setFixedHeight(1);
+    line->setStyleSheet(QStringLiteral("background:#E8EDF4;"));
+    column->addWidget(line, 0, Qt::AlignVCenter);
+    return holder;
+}
+
 }  // namespace kestrin::finance

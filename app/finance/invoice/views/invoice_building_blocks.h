@@ -18,6 +18,11 @@ namespace kestrin::finance {
 // "2024-03-05T08:00" -> "2024-03-05", "20240305" -> "2024-03-05", blank or "-" -> "-", else as given.
 QString formatInvoiceDate(const QString &text);
 
+// The text as plain text in the style sheet's look, wrapping at the width.
+QLabel *invoiceWrappedText(const QString &text, const QString &style, QWidget *parent = nullptr);
+// A 1 px #E8EDF4 line centred in a box of the height (the gaps between list cards).
+QWidget *invoiceDividerLine(int height, QWidget *parent = nullptr);
+
 // Dense fields of tables, filter bars and pickers: white, radius 8, 1 px #DDE4ED, padding 10/11.
 void compactFieldDecoration(QLineEdit *field, const QString &hint);
 // The regular fields of invoice forms and dialogs: radius 10, #E8EDF4, blue when focused.

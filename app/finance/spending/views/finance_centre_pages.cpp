@@ -1,6 +1,7 @@
 #include "app/finance/spending/views/finance_centre_pages.h"
 
 #include "app/finance/cashier/views/cashier_workbench.h"
+#include "app/finance/invoice/workbench/invoice_workbench.h"
 #include "app/finance/payroll/views/payroll_page.h"
 #include "app/finance/reports/views/finance_analysis_workbench.h"
 #include "app/ui/controls/page_header_bar.h"
@@ -46,9 +47,7 @@ FinanceCentrePages defaultFinanceCentrePages()
         column->addWidget(new CashierWorkbench(createCashierRepository(*inputs.store, inputs.production), tab));
         return tab;
     };
-    pages.invoiceWorkbench = [](const FinanceTabInputs &) {
-        return InvoiceTab{financePlaceholder(QStringLiteral("发票")), nullptr};
-    };
+    pages.invoiceWorkbench = createInvoiceWorkbenchTab;
     pages.analysis = [](const FinanceTabInputs &inputs) { return new reports::FinanceAnalysisWorkbench(inputs.store, inputs.scopeKey); };
     pages.taxFiling = [](const FinanceTabInputs &) { return financePlaceholder(QStringLiteral("报税")); };
     pages.payroll = [](const FinanceTabInputs &inputs) {

@@ -20,6 +20,17 @@ using kestrin::fakes::waitForTask;
 
 inline Json invoiceJson(const char *text) { return Json::parse(text); }
 
+// The requests the server received that pass the test, in order.
+template <typename Test>
+QList<FakeRequest> requestsWhere(const FakeBackend &server, Test test)
+{
+    QList<FakeRequest> found;
+    for (const FakeRequest &request : server.requests())
+        if (test(request))
+            found.append(request);
+    return found;
+}
+
 inline std::shared_ptr<kestrin::finance::HttpInvoiceRepository> liveInvoiceRepository(FakeBackend &server,
                                                                                        const char *tenant = "100",
                                                                                        const char *token = "t")

@@ -44,7 +44,8 @@ inline int pageRequests(const FakeBackend &server)
 {
     int count = 0;
     for (const FakeRequest &request : server.requests())
-        if (request.path.endsWith(QLatin1String("/page")) && !request.path.contains(QLatin1String("/financial/cashier/")))
+        if (request.path.endsWith(QLatin1String("/page")) && !request.path.contains(QLatin1String("/financial/cashier/"))
+            && !request.path.contains(QLatin1String("/invoice")))  // the invoice workbench's lists
             ++count;
     return count;
 }

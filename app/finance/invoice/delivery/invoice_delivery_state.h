@@ -1,0 +1,104 @@
+// The state behind "发票查看": the shown result with its merged file addresses, the request record
+// and the mail delivery, the one-at-a-time result refresh (with one automatic file sync), mail
+// sending and the polling that follows a delivery, and the preview's mode, rotation and errors.
+// Owned by its page: when the page goes, so does the state, and nothing runs on afterwards.
+#pragma once
+
+#include "app/finance/invoice/invoice_repository.h"
+#include "app/finance/invoice/invoice_request_record.h"
+
+#include <QCoroTask>
+#include <QObject>
+
+class QTimer;
+
+namespace kestrin::finance {
+
+inline constexpr int kMailPollIntervalMs = 3000;
+inline constexpr int kMailPollLimit = 12;
+
+class InvoiceDeliveryState : public QObject
+{
+    Q_OBJECT
+public:
+    InvoiceDeliveryState(InvoiceRepositoryPtr repository, IssuedInvoiceResult result, QObject *parent = nullptr);
+
+    // The opening refreshes: mail status and result, in the background, reporting nothing.
+    void start();
+
+    const InvoiceRepositoryPtr &repository() const { return m_repository; }
+    const IssuedInvoiceResult &currentResult() const { return m_result; }
+    // The serial the page was opened with: every request of the page names it, whatever a
+    // refreshed result carries.
+    const QString &serialNo() const { return m_serial; }
+    const std::optional<InvoiceRequestRecord> &requestRecord() const { return m_requestRecord; }
+    const std::optional<MailDelivery> &mailDelivery() const { return m_mailDelivery; }
+    const QString &recipientEmailText() const { return m_recipientEmailText; }
+    bool refreshingResult() const { return m_refreshingResult; }
+    bool filesSynced() const { return m_filesSynced; }
+    int mailPollAttempts() const { return m_mailPollAttempts; }
+    bool mailPollPending() const;
+    void setMailPollIntervalMs(int ms) { m_pollIntervalMs = ms; }
+
+    // Preview.
+    int quarterTurns() const { return m_quarterTurns; }
+    bool previewLoading() const { return m_previewLoading; }
+    const std::optional<QString> &previewError() const { return m_previewError; }
+    int pdfReloadCount() const { return m_pdfReloadCount; }
+    bool htmlPreviewMode() const { return m_htmlPreviewMode; }
+    QString resultPdfUrl() const;
+    QStringList resultPreviewUrls() const;
+    bool pdfPreviewAvailable() const;
+    QString previewSourceKey() const;
+    bool hasPreviewSource() const;
+    // The first of the PDF, page, OFD and XML addresses (normalised), else empty.
+    QString invoiceFileAddress() const;
+    // "pdf:" + the PDF address + ":" + the reload count: a new identity reloads the viewer.
+    QString pdfIdentity() const;
+
+    QCoro::Task<> refreshInvoiceResult(bool forceSync = false, bool notify = false);
+    QCoro::Task<> refreshMailDeliveryStatus(bool notify = false);
+    // False, with a message, for a blank or malformed address, a disabled mail service or a failed send.
+    QCoro::Task<bool> submitInvoiceMail(QString address);
+    // "刷新" and "重试": refresh with a forced sync, then the mail status, then reload the preview.
+    QCoro::Task<> reloadInvoiceView();
+    void rotatePreview();
+    void onPdfLoaded();
+    void onPdfFailed(const QString &description, const QString &errorText);
+    // Opens an http(s) file address in the browser; messages for anything else.
+    void openInvoiceFile(const QString &address);
+
+Q_SIGNALS:
+    void changed();
+    // A snack bar of the page (4 s).
+    void message(const QString &text);
+    // The short "邮件已提交发送" feedback.
+    void mailSubmitted();
+
+private:
+    void updateInlinePreviewSupport();
+    void switchToPagePreview(const QString &text);
+    void scheduleMailPoll();
+    QCoro::Task<> pollMailDelivery();
+
+    InvoiceRepositoryPtr m_repository;
+    IssuedInvoiceResult m_result;
+    QString m_serial;
+    std::optional<InvoiceRequestRecord> m_requestRecord;
+    std::optional<MailDelivery> m_mailDelivery;
+    QString m_recipientEmailText;
+    QTimer *m_pollTimer;
+    int m_pollIntervalMs = kMailPollIntervalMs;
+    int m_mailPollAttempts = 0;
+    bool m_refreshingResult = false;
+    bool m_filesSynced = false;
+    int m_quarterTurns = 0;
+    bool m_previewLoading = false;
+    std::optional<QString> m_previewError;
+    int m_pdfReloadCount = 0;
+    bool m_htmlPreviewMode = false;
+};
+
+inline const QString kInlineHtmlNotSupported = QStringLiteral("当前平台暂不支持内嵌 HTML 票面，请使用 PDF 预览、下载或浏览器打开。");
+
+}  // namespace kestrin::finance

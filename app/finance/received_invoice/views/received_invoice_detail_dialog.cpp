@@ -140,6 +140,8 @@ ReceivedInvoiceDetailContent::ReceivedInvoiceDetailContent(ReceivedInvoice invoi
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     auto *body = new QWidget;
+    body->setObjectName(QStringLiteral("received-invoice-detail-body"));
+    body->setStyleSheet(QStringLiteral("#received-invoice-detail-body{background:white;}"));
     auto *column = new QVBoxLayout(body);
     column->setContentsMargins(20, 0, 20, 0);
     column->setSpacing(12);

@@ -34,7 +34,11 @@ QFrame *receivedTableCell(QWidget *child, Qt::Alignment alignment, bool divider,
                                 : QStringLiteral("#received-cell{border:none;}"));
     auto *layout = new QHBoxLayout(cell);
     layout->setContentsMargins(8, 0, 8, 0);
-    layout->addWidget(child, 1, alignment);
+    // Text fills its cell and aligns itself; badges, boxes and buttons sit where the column puts them.
+    if (qobject_cast<ui::ElidedLabel *>(child))
+        layout->addWidget(child, 1);
+    else
+        layout->addWidget(child, 1, alignment);
     return cell;
 }
 

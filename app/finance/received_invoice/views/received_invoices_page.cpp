@@ -198,11 +198,13 @@ QWidget *ReceivedInvoicesPage::buildHeader()
     m_badgeSlot = new QWidget(header);
     auto *badgeLayout = new QHBoxLayout(m_badgeSlot);
     badgeLayout->setContentsMargins(0, 0, 0, 0);
-    row->addWidget(m_badgeSlot);
+    row->addWidget(m_badgeSlot, 0, Qt::AlignVCenter);
     row->addStretch(1);
 
     auto *buttons = new QWidget(header);
-    auto *wrap = new ui::WrappingRowLayout(8, buttons);
+    auto *wrap = new QHBoxLayout(buttons);
+    wrap->setContentsMargins(0, 0, 0, 0);
+    wrap->setSpacing(8);
     m_syncButton = receivedActionButton(QStringLiteral("同步税局"), QStringLiteral("cloud_queue"), QStringLiteral("received-invoice-sync"),
                                 true, buttons);
     m_certificationButton = receivedActionButton(QStringLiteral("刷新抵扣状态"), QStringLiteral("refresh"),
@@ -217,7 +219,7 @@ QWidget *ReceivedInvoicesPage::buildHeader()
     connect(m_certificationButton, &QPushButton::clicked, this, [this] { m_state->refreshDeductionStatus(); });
     connect(m_statisticsButton, &QPushButton::clicked, this, [this] { openDeductionStatistics(); });
     connect(m_logsButton, &QPushButton::clicked, this, [this] { openReceivedInvoiceSyncLogs(); });
-    row->addWidget(buttons, 0, Qt::AlignRight);
+    row->addWidget(buttons, 0, Qt::AlignRight | Qt::AlignVCenter);
     return header;
 }
 

@@ -35,7 +35,7 @@ QString boolText(bool value)
     return value ? QStringLiteral("true") : QStringLiteral("false");
 }
 
-// Sets the running flag for one run and clears it (telling the waiting runs) at its end.
+// Sets the set-up flag for one run's set-up and clears it (telling the waiting runs) at its end.
 class SyncRunGuard {
 public:
     SyncRunGuard(ImConnectionService *service, bool &running, std::function<void()> done)
@@ -155,17 +155,24 @@ QCoro::Task<void> ImConnectionService::syncSession(backend::SessionStore &store)
 QCoro::Task<void> ImConnectionService::syncSnapshot(SessionSnapshot snapshot)
 {
     const quint64 ticket = ++m_syncTicket;
-    QPointer<ImConnectionService> self = this;
-    while (self && m_syncRunning)
-        co_await NextSyncRunEnd{this};
-    if (!self || ticket != m_syncTicket)
-        co_return;  // a newer call supersedes this one
-    SyncRunGuard guard(this, m_syncRunning, [this] { Q_EMIT syncRunFinished(); });
-    co_await runSyncSession(std::move(snapshot));
+    co_await runSyncSession(std::move(snapshot), ticket);
 }
 
-QCoro::Task<void> ImConnectionService::runSyncSession(SessionSnapshot snapshot)
+QCoro::Task<bool> ImConnectionService::waitForSetUpSlot(quint64 ticket)
 {
+    QPointer<ImConnectionService> self = this;
+    while (self && m_setUpRunning)
+        co_await NextSyncRunEnd{this};
+    co_return self && ticket == m_syncTicket;
+}
+
+QCoro::Task<void> ImConnectionService::runSyncSession(SessionSnapshot snapshot, quint64 ticket)
+{
+    // Only one run touches the messaging client at a time, and a run that a newer one overtook
+    // stops at its next step. The bootstrap request is outside that: a run still waiting for a
+    // slow or unanswered bootstrap never holds back a newer session.
+    if (!co_await waitForSetUpSlot(ticket))
+        co_return;
     const backend::ServerConnection &connection = snapshot.connection;
     const QString baseUrl = connection.baseUrl.trimmed();
     const QString token = connection.token.trimmed();
@@ -198,11 +205,12 @@ QCoro::Task<void> ImConnectionService::runSyncSession(SessionSnapshot snapshot)
     try {
         response = co_await backend::getJson(*client, QStringLiteral("/im/bootstrap"));
     } catch (...) {
-        if (self)
-            scheduleBootstrapRetry(snapshot);
+        if (!self || ticket != m_syncTicket)
+            co_return;
+        scheduleBootstrapRetry(snapshot);
         throw;
     }
-    if (!self)
+    if (!self || ticket != m_syncTicket)
         co_return;
     cancelBootstrapRetry();
     const backend::Json data = backend::asStringKeyedMap(backend::jsonAt(response, "data"));
@@ -228,8 +236,14 @@ QCoro::Task<void> ImConnectionService::runSyncSession(SessionSnapshot snapshot)
     options.deviceFlag = kDeviceFlag;
     options.deviceId = deviceId();
     options.databaseFolder = m_settings.databaseFolder;
-    const bool ready = co_await m_client.setup(options);
-    if (!self)
+    if (!co_await waitForSetUpSlot(ticket))
+        co_return;
+    bool ready = false;
+    {
+        SyncRunGuard guard(this, m_setUpRunning, [this] { Q_EMIT syncRunFinished(); });
+        ready = co_await m_client.setup(options);
+    }
+    if (!self || ticket != m_syncTicket)
         co_return;
     if (!ready) {
         writeMessagingLine(QStringLiteral("syncSession setup failed for uid=") + uid + QStringLiteral(" addr=") + address);

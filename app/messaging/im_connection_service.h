@@ -94,7 +94,9 @@ Q_SIGNALS:
 private:
     struct SessionSnapshot;
     QCoro::Task<void> syncSnapshot(SessionSnapshot snapshot);
-    QCoro::Task<void> runSyncSession(SessionSnapshot snapshot);
+    QCoro::Task<void> runSyncSession(SessionSnapshot snapshot, quint64 ticket);
+    // Waits until no other run sets the client up; false when this run was overtaken meanwhile.
+    QCoro::Task<bool> waitForSetUpSlot(quint64 ticket);
     QCoro::Task<void> retryBootstrap();
     void scheduleBootstrapRetry(const SessionSnapshot &snapshot);
     void cancelBootstrapRetry();
@@ -121,7 +123,7 @@ private:
     bool m_persistentCacheEnabled = true;
     QTimer *m_reconnectTimer = nullptr;
     quint64 m_syncTicket = 0;
-    bool m_syncRunning = false;
+    bool m_setUpRunning = false;
     im::ReconnectBackoff m_reconnectBackoff;
     QTimer m_serverDisconnectBackoff;
     QElapsedTimer m_connectedFor;

@@ -95,6 +95,8 @@ FakeResponse FakeInvoiceBackend::route(const FakeRequest &request)
             return FakeResponse::envelope("SN-" + std::to_string(++m_serials));
         if (path == QLatin1String("/invoice/applications"))
             return FakeResponse::envelope(applications);
+        if (path.startsWith(QLatin1String("/invoice/requests/")))
+            return FakeResponse::envelope(invoiceRequests.value(path.mid(int(qstrlen("/invoice/requests/"))), Json::object()));
         if (path.startsWith(QLatin1String("/invoice/config/")))
             return configuration(request, path);
     } else {

@@ -2,7 +2,7 @@
 // The invoice service of the company backend on a FakeBackend, over a small data set: two seller
 // subjects (the second the default), their shops, issuing accounts, templates and tax catalogs,
 // the workbench lists, serial numbers "SN-1", "SN-2", ..., the issue request, invoice applications
-// and the bind of an application to a sales order or project. Any route's answer can be replaced
+// and the bind of an application to a sales order or project, and issued requests read back by serial. Any route's answer can be replaced
 // (a failure, a delay, no answer); the configuration of one taxpayer can be delayed. It also answers
 // /biz/collaboration/invoice-apply/page: a FakeCollaborationBackend made after it on the same server
 // takes that route over (the latest route wins).
@@ -36,6 +36,8 @@ public:
     Json applications = Json::array();
     // What POST /invoice/requests answers (the whole reply); accepted by default.
     Json issueReply;
+    // "data" of GET /invoice/requests/<serial>, by serial; an unknown serial answers an empty map.
+    QMap<QString, Json> invoiceRequests;
     // The next id POST /invoice/applications answers.
     qint64 nextApplicationId = 7;
     // The bind fails this many times before it succeeds.

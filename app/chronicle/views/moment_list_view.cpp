@@ -1,7 +1,6 @@
 #include "app/chronicle/views/moment_list_view.h"
 
 #include "app/chronicle/views/chronicle_style.h"
-#include "app/chronicle/views/moment_list_accessible.h"
 #include "app/chronicle/views/moment_pictures.h"
 #include "app/ui/icons/material_icons.h"
 
@@ -19,7 +18,7 @@ namespace kestrin::chronicle {
 
 MomentListView::MomentListView(MomentListModel *model, QWidget *parent) : QWidget(parent), m_model(model)
 {
-    installMomentListAccessible();
+    ui::installPaintedListAccessible();
     setObjectName(QStringLiteral("desktop-chronicle-moment-list"));
     setFocusPolicy(Qt::StrongFocus);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);

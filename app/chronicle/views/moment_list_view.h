@@ -7,6 +7,7 @@
 
 #include "app/chronicle/moment_list_model.h"
 #include "app/chronicle/views/moment_card_layout.h"
+#include "app/ui/accessibility/painted_list_accessible.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -15,7 +16,7 @@
 
 namespace kestrin::chronicle {
 
-class MomentListView : public QWidget
+class MomentListView : public QWidget, public ui::PaintedList
 {
     Q_OBJECT
 public:
@@ -37,6 +38,16 @@ public:
     void setCurrentRow(int row);
     // Opens a card as a click on it does.
     void openCard(int row);
+
+    // Cards as assistive tools read them.
+    int paintedRowCount() const override { return cardCount(); }
+    QModelIndex paintedRowIndex(int row) const override { return m_model ? m_model->index(row, 0) : QModelIndex(); }
+    QRect paintedRowRect(int row) const override { return cardRect(row); }
+    int paintedRowAt(QPoint widgetPoint) const override { return rowAt(widgetPoint); }
+    bool paintedRowsTakeFocus() const override { return true; }
+    int paintedCurrentRow() const override { return currentRow(); }
+    void setPaintedCurrentRow(int row) override { setCurrentRow(row); }
+    void openPaintedRow(int row) override { openCard(row); }
 
 Q_SIGNALS:
     void openRequested(int row);

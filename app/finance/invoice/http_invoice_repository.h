@@ -36,6 +36,8 @@ public:
     QCoro::Task<std::optional<qint64>> createInvoiceApplication(IssueApplicationDraft draft) override;
     QCoro::Task<bool> bindApplicationToSource(qint64 applicationId, InvoiceIssuePrefill prefill) override;
 
+    QCoro::Task<std::optional<InvoiceRequestRecord>> fetchInvoiceRequest(QString serialNo) override;
+
     QCoro::Task<ReceivedInvoiceSummary> fetchReceivedInvoiceSummary(ReceivedInvoiceFilter filter) override;
     QCoro::Task<ReceivedInvoicePageResult> fetchReceivedInvoicePage(ReceivedInvoiceFilter filter, int pageIndex) override;
     QCoro::Task<ProviderInvokeResult> submitDeductionSelection(QString taxpayerNum, QStringList invoiceIds) override;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "app/finance/invoice/invoice_issue_records.h"
+#include "app/finance/invoice/invoice_request_record.h"
 #include "app/finance/received_invoice/received_invoice_records.h"
 
 #include <QCoroTask>
@@ -64,6 +65,9 @@ public:
     // True when nothing needed binding or the bind succeeded; false when it failed (never throws
     // for a failed request).
     virtual QCoro::Task<bool> bindApplicationToSource(qint64 applicationId, InvoiceIssuePrefill prefill) = 0;
+
+    // The issued request of a serial number; none for a blank number (no request) or an empty answer.
+    virtual QCoro::Task<std::optional<InvoiceRequestRecord>> fetchInvoiceRequest(QString serialNo) = 0;
 
     // Received invoices: the list and its totals, deduction selection, tax-bureau synchronisation,
     // its log, the period's deduction statistics and the invoice files.

@@ -1,10 +1,9 @@
 // The repository's received-invoice calls: the list and its totals, the deduction selection and
 // its result, the certification sync, tax-bureau synchronisation with its log, the deduction
 // statistics and the invoice files.
+#include "app/backend/path_segment.h"
 #include "app/finance/invoice/http_invoice_repository.h"
 #include "app/finance/invoice/invoice_reply_lists.h"
-
-#include <QUrl>
 
 namespace kestrin::finance {
 
@@ -19,9 +18,6 @@ namespace {
 Json receivedDataMapOf(const Json &reply) { return backend::asStringKeyedMap(jsonAt(reply, "data")); }
 
 Json receivedJsonText(const QString &text) { return Json(text.toStdString()); }
-
-// One path segment: a slash or "?" inside an id must not open another segment or the query.
-QString receivedPathSegment(const QString &value) { return QString::fromLatin1(QUrl::toPercentEncoding(value.trimmed())); }
 
 qint64 receivedMidnightMillis(QDate date) { return epochMillis(date.startOfDay()); }
 
@@ -93,7 +89,7 @@ QCoro::Task<ReceivedInvoiceSyncResult> HttpInvoiceRepository::startReceivedInvoi
 QCoro::Task<ReceivedInvoiceSyncResult> HttpInvoiceRepository::refreshReceivedInvoiceSync(QString syncLogId)
 {
     const ApiClientPtr client = m_client;
-    const QString path = QStringLiteral("/invoice/received/sync/") + receivedPathSegment(syncLogId) + QStringLiteral("/refresh");
+    const QString path = QStringLiteral("/invoice/received/sync/") + backend::pathSegment(syncLogId.trimmed()) + QStringLiteral("/refresh");
     const Json reply = co_await postJson(*client, path, {}, Json::object());
     co_return parseReceivedInvoiceSyncResult(jsonAt(reply, "data"));
 }
@@ -128,7 +124,7 @@ QCoro::Task<ProviderInvokeResult> HttpInvoiceRepository::submitDeductionStatisti
 QCoro::Task<Json> HttpInvoiceRepository::fetchReceivedInvoiceFile(QString format, QString invoiceId)
 {
     const ApiClientPtr client = m_client;
-    const QString path = QStringLiteral("/invoice/received/") + receivedPathSegment(invoiceId) + QStringLiteral("/file");
+    const QString path = QStringLiteral("/invoice/received/") + backend::pathSegment(invoiceId.trimmed()) + QStringLiteral("/file");
     const Json reply = co_await getJson(*client, path, {{QStringLiteral("fileType"), format.trimmed().toUpper()}});
     co_return receivedDataMapOf(reply);
 }

@@ -1,6 +1,5 @@
 #include "app/messaging/conversation/message_list_view.h"
 
-#include "app/messaging/conversation/message_list_accessible.h"
 
 #include <QKeyEvent>
 #include <QPainter>
@@ -13,7 +12,7 @@ namespace kestrin::messaging {
 
 MessageListView::MessageListView(QWidget *parent) : QAbstractScrollArea(parent)
 {
-    installMessageListAccessible();
+    ui::installPaintedListAccessible();
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setFrameShape(QFrame::NoFrame);

@@ -5,6 +5,7 @@
 // at the end. Rows are drawn and hit by the item delegate.
 
 #include "app/messaging/conversation/row_height_index.h"
+#include "app/ui/accessibility/painted_list_accessible.h"
 
 #include <QAbstractItemDelegate>
 #include <QAbstractItemModel>
@@ -17,7 +18,7 @@
 
 namespace kestrin::messaging {
 
-class MessageListView : public QAbstractScrollArea {
+class MessageListView : public QAbstractScrollArea, public ui::PaintedList {
     Q_OBJECT
 public:
     static constexpr int kEstimatedRowHeight = 72;
@@ -57,6 +58,12 @@ public:
     void placeRowAt(int row, int viewportTop);
     // Brings the row to alignment (0 top .. 1 bottom) of the viewport.
     double offsetToReveal(int row, double alignment) const;
+
+    // Rows as assistive tools read them.
+    int paintedRowCount() const override { return m_model ? m_model->rowCount() : 0; }
+    QModelIndex paintedRowIndex(int row) const override { return m_model ? m_model->index(row, 0) : QModelIndex(); }
+    QRect paintedRowRect(int row) const override { return visualRect(row).translated(viewport()->pos()); }
+    int paintedRowAt(QPoint widgetPoint) const override { return rowAt(widgetPoint - viewport()->pos()); }
 
     // Measures the rows in view again (after a change the model did not announce, like a width).
     void relayout();

@@ -15,6 +15,12 @@ using kestrin::fakes::waitForTask;
 
 namespace {
 
+QCoro::Task<void> syncAndMark(ImConnectionService &service, kestrin::backend::SessionStore &store, bool &done)
+{
+    co_await service.syncSession(store);
+    done = true;
+}
+
 class ImServiceTest : public ImServiceFixture {
 protected:
     bool waitForSynced(int ms = 5000)
@@ -138,7 +144,7 @@ TEST_F(ImServiceTest, UidMissingFromTheBootstrapIsTheSignedInUser)
     EXPECT_EQ(service.userId(), QStringLiteral("u77"));
 }
 
-TEST_F(ImServiceTest, RunsAreSerialisedAndAQueuedRunThatIsSupersededIsSkipped)
+TEST_F(ImServiceTest, OvertakenRunsApplyNothingAndTheLastSessionWins)
 {
     int bootstraps = 0;
     backend.handle("GET", QStringLiteral("/im/bootstrap"), [&](const kestrin::fakes::FakeRequest &request) {
@@ -150,16 +156,53 @@ TEST_F(ImServiceTest, RunsAreSerialisedAndAQueuedRunThatIsSupersededIsSkipped)
     auto first = signedInStore(backend.baseUrl(), "u1", "100");
     auto second = signedInStore(backend.baseUrl(), "u1", "200", "token-2");
     auto third = signedInStore(backend.baseUrl(), "u1", "300", "token-3");
+    QStringList uidsSetUp;
+    QObject::connect(&service, &ImConnectionService::changed, &service, [&] {
+        if (service.isSessionReady() && !uidsSetUp.contains(service.userId()))
+            uidsSetUp.append(service.userId());
+    });
     QCoro::Task<void> a = service.syncSession(*first);
     QCoro::Task<void> b = service.syncSession(*second);
     QCoro::Task<void> c = service.syncSession(*third);
     waitForTask(std::move(a));
     waitForTask(std::move(b));
     waitForTask(std::move(c));
-    // The first ran, the second was overtaken while it waited, the last one won.
-    EXPECT_EQ(bootstraps, 2);
+    // Each asked for its bootstrap; only the last one set the client up.
+    EXPECT_EQ(bootstraps, 3);
+    EXPECT_EQ(uidsSetUp, QStringList{"300"});
     EXPECT_EQ(service.userId(), QStringLiteral("300"));
     EXPECT_TRUE(service.sessionKey().endsWith(QStringLiteral("|300|2")));
+}
+
+TEST_F(ImServiceTest, ARunWaitingForAnUnansweredBootstrapDoesNotHoldBackANewerSession)
+{
+    auto held = std::make_shared<kestrin::fakes::HeldResponse>();
+    backend.handle("GET", QStringLiteral("/im/bootstrap"), [&](const kestrin::fakes::FakeRequest &request) {
+        if (request.header("X-Tenant-Id") == "100") {
+            FakeResponse response;
+            response.held = held;
+            return response;
+        }
+        return FakeResponse::envelope(bootstrapData(address, QStringLiteral("200")));
+    });
+    auto first = signedInStore(backend.baseUrl(), "u1", "100");
+    auto second = signedInStore(backend.baseUrl(), "u1", "200", "token-2");
+    QCoro::Task<void> a = service.syncSession(*first);
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return held->isAttached(); }, 3000));
+
+    bool secondDone = false;
+    QCoro::Task<void> b = syncAndMark(service, *second, secondDone);
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return secondDone; }, 3000));
+    EXPECT_EQ(service.userId(), QStringLiteral("200"));
+
+    // The first bootstrap's late answer changes nothing.
+    held->writeWhole(200, QByteArray::fromStdString(
+        Json{{"code", 0}, {"msg", "ok"}, {"data", bootstrapData(address, QStringLiteral("100"))}}.dump()),
+        "application/json");
+    waitForTask(std::move(a));
+    EXPECT_EQ(service.userId(), QStringLiteral("200"));
+    EXPECT_TRUE(service.sessionKey().endsWith(QStringLiteral("|200|2")));
+    waitForTask(std::move(b));
 }
 
 TEST_F(ImServiceTest, TheWatchdogReconnectsADroppedConnectionAndLifecycleFollowsTheApp)

@@ -357,6 +357,25 @@ TEST_F(ReceivedPageState, DownloadDecodesAfterTheCommaIntoThePrivateFolderAndPre
     EXPECT_TRUE(host.saw("当前仅支持下载数电发票文件"));
 }
 
+TEST_F(ReceivedPageState, OneDownloadAtATimeOnThePage)
+{
+    QStandardPaths::setTestModeEnabled(true);
+    FakeResponse slow = FakeResponse::envelope(Json{{"fileBase64", "JVBERg=="}});
+    slow.delayMs = 300;
+    received.answer("GET", "/invoice/received/7/file", slow);
+    auto state = startedState();
+    ReceivedInvoice invoice = parseReceivedInvoice(Json{{"id", "7"}, {"electronicInvoiceNo", "E7"}});
+    auto first = state->downloadReceivedInvoiceFile(invoice, "PDF");
+    EXPECT_EQ(state->downloadingFileKey(), "7-PDF");
+    waitForTask(state->downloadReceivedInvoiceFile(invoice, "OFD"));  // dropped without a message
+    waitForTask(std::move(first));
+    EXPECT_EQ(received.requestsTo("/invoice/received/7/file").size(), 1);
+    EXPECT_TRUE(host.messages.isEmpty());
+    EXPECT_EQ(host.previews.size(), 1);
+    EXPECT_TRUE(state->downloadingFileKey().isEmpty());
+    QFile::remove(QDir(kestrin::backend::applicationDownloadFolder()).filePath("received-invoice-E7.pdf"));
+}
+
 TEST(ReceivedInvoiceFileName, ReservedAndControlCharactersAndLength)
 {
     ReceivedInvoice invoice;

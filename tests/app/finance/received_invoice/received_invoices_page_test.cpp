@@ -184,6 +184,14 @@ TEST_F(ReceivedPage, FiltersAreDisabledWhileLoadingAndTheCategoryResetsTheKind)
     EXPECT_TRUE(findShown("desktop-received-invoice-row-1"));  // rows stay under the thin progress bar
     EVENTUALLY_TRUE(kind->isEnabled(), 5000);
     EXPECT_TRUE(received.targets().last().contains("invoiceCategory=ORDINARY"));
+
+    received.answer("GET", "/invoice/received/page", FakeResponse::envelope(nullptr, 500, "列表暂不可用"));
+    findShown<QPushButton>("desktop-received-invoice-search")->click();
+    auto *redLine = waitShown<QLabel>("desktop-received-invoice-list-error");
+    ASSERT_TRUE(redLine);  // under the rows that stay
+    EXPECT_EQ(redLine->text(), "列表暂不可用");
+    EXPECT_TRUE(findShown("desktop-received-invoice-row-1"));
+    EXPECT_FALSE(findShown("desktop-received-invoice-list-error-panel"));
 }
 
 TEST(ReceivedInvoiceTableWidths, StretchBetweenCompactAndFullThenShareTheExtra)

@@ -237,9 +237,7 @@ void ReceivedInvoiceDetailContent::refreshButtons()
     for (QPushButton *button : m_fileButtons) {
         const QString format = button->objectName().section(QLatin1Char('-'), -1);
         button->setEnabled(hasFile && m_downloadingFormat.isEmpty());
-        const bool busy = format == m_downloadingFormat;
-        button->setIcon(ui::materialIcon(busy ? QStringLiteral("hourglass_empty") : QStringLiteral("download"),
-                                         ui::IconStyle::outlined, QColor("#1565C0"), 16));
+        setReceivedButtonBusy(button, format == m_downloadingFormat, QStringLiteral("download"), QColor("#1565C0"));
     }
 }
 

@@ -2,11 +2,14 @@
 
 #include "app/ui/controls/centered_dialog.h"
 #include "app/ui/controls/plain_text.h"
+#include "app/ui/controls/state_views.h"
 #include "app/ui/icons/material_icons.h"
 #include "app/ui/theme/theme.h"
 
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QLabel>
+#include <QPixmap>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -80,6 +83,26 @@ QWidget *receivedNotePanel(const QString &text, const QString &textColor, const 
     label->setStyleSheet(QStringLiteral("color:%1;font-size:13px;background:transparent;").arg(textColor));
     column->addWidget(label);
     return panel;
+}
+
+void setReceivedButtonBusy(QPushButton *button, bool busy, const QString &icon, const QColor &iconColor)
+{
+    auto *ring = button->findChild<ui::ProgressRing *>(QStringLiteral("received-button-busy"));
+    if (busy && !ring) {
+        ring = new ui::ProgressRing(14, button);
+        ring->setObjectName(QStringLiteral("received-button-busy"));
+        ring->setColor(iconColor);
+        ring->setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+    if (ring) {
+        ring->setVisible(busy);
+        if (busy)
+            ring->move(12, (button->height() - 14) / 2);
+    }
+    // A blank icon of the same size keeps the text where it was.
+    QPixmap blank(16, 16);
+    blank.fill(Qt::transparent);
+    button->setIcon(busy ? QIcon(blank) : ui::materialIcon(icon, ui::IconStyle::outlined, iconColor, 16));
 }
 
 QLabel *receivedSectionHeading(const QString &text, QWidget *parent)

@@ -8,7 +8,9 @@
 #include <functional>
 #include <optional>
 
+class QColor;
 class QLabel;
+class QPushButton;
 class QWidget;
 
 namespace kestrin::finance {
@@ -24,6 +26,9 @@ QWidget *receivedDialogHeader(const QString &title, QWidget *extra, const QStrin
                               QWidget *parent);
 // Grey or coloured plain text on a tinted rounded panel.
 QWidget *receivedNotePanel(const QString &text, const QString &textColor, const QString &background, QWidget *parent);
+// A busy button shows a small spinning ring where its icon was (the icon comes back when it is
+// idle again); it does not change whether the button is enabled.
+void setReceivedButtonBusy(QPushButton *button, bool busy, const QString &icon, const QColor &iconColor);
 // A bold section heading of a dialog body.
 QLabel *receivedSectionHeading(const QString &text, QWidget *parent);
 

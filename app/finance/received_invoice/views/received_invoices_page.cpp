@@ -42,7 +42,7 @@ QPushButton *receivedActionButton(const QString &text, const QString &icon, cons
     auto *button = new QPushButton(text, parent);
     button->setObjectName(key);
     const QColor iconColor = primary ? QColor(Qt::white) : QColor("#1565C0");
-    button->setIcon(ui::materialIcon(icon, ui::IconStyle::outlined, iconColor, 18));
+    button->setIcon(ui::materialIcon(icon, ui::IconStyle::outlined, iconColor, 16));
     ui::setButtonKind(button, primary ? ui::ButtonKind::filled : ui::ButtonKind::outlined);
     return button;
 }
@@ -310,8 +310,10 @@ void ReceivedInvoicesPage::refreshHeader()
     }
     m_syncButton->setText(m_state->syncing() ? QStringLiteral("同步中") : QStringLiteral("同步税局"));
     m_syncButton->setEnabled(!m_state->syncing());
+    setReceivedButtonBusy(m_syncButton, m_state->syncing(), QStringLiteral("cloud_queue"), Qt::white);
     m_certificationButton->setVisible(general);
     m_certificationButton->setEnabled(!m_state->refreshingDeduction());
+    setReceivedButtonBusy(m_certificationButton, m_state->refreshingDeduction(), QStringLiteral("refresh"), QColor("#1565C0"));
     m_statisticsButton->setVisible(general);
 }
 
@@ -360,6 +362,7 @@ void ReceivedInvoicesPage::refreshFilters()
     m_deductionButton->setText(QStringLiteral("勾选抵扣（%1）").arg(m_state->selectedIds().size()));
     m_deductionButton->setVisible(general && !m_state->selectedIds().isEmpty());
     m_deductionButton->setEnabled(!m_state->submittingSelection());
+    setReceivedButtonBusy(m_deductionButton, m_state->submittingSelection(), QStringLiteral("check_circle"), Qt::white);
 }
 
 void ReceivedInvoicesPage::refreshList()

@@ -256,8 +256,17 @@ TEST_F(ReceivedPage, SyncDialogSendsTheChosenMonth)
     EXPECT_TRUE(taxpayer->isReadOnly());
     EXPECT_EQ(taxpayer->text(), kGeneralSubject);
     kestrin::testing::saveScreenshot(findShown("desktop-received-invoice-sync-dialog"), "received-invoice-sync-dialog");
+    FakeResponse slow = FakeReceivedInvoiceBackend::syncReply("SUCCESS", "L1", "", 2, 1);
+    slow.delayMs = 300;
+    received.answer("POST", "/invoice/received/sync", slow);
     findShown<QPushButton>("received-invoice-sync-submit")->click();
-    EVENTUALLY_EQ(received.requestsTo("/invoice/received/sync").size(), 1, 5000);
+    auto *sync = findShown<QPushButton>("received-invoice-sync");
+    EVENTUALLY_EQ(sync->text(), "同步中", 5000);
+    EXPECT_FALSE(sync->isEnabled());
+    EXPECT_TRUE(sync->findChild<QWidget *>("received-button-busy")->isVisible());
+    EVENTUALLY_EQ(sync->text(), "同步税局", 5000);
+    EXPECT_FALSE(sync->findChild<QWidget *>("received-button-busy")->isVisible());
+    EXPECT_EQ(received.requestsTo("/invoice/received/sync").size(), 1);
     EXPECT_EQ(received.requestsTo("/invoice/received/sync").first().body,
               R"({"taxpayerNum":"91310000GEN00001","syncMode":"MONTH","account":null,"invoiceMonth":)"
                   + midnightMs(QDate(2026, 12, 1)).toUtf8() + "}");

@@ -56,12 +56,12 @@ struct receivedVocabularyEntry
 };
 
 template <size_t N>
-StatusLook receivedLookUp(const receivedVocabularyEntry (&table)[N], const QString &code, const QString &otherLabel)
+ReceivedStatusLook receivedLookUp(const receivedVocabularyEntry (&table)[N], const QString &code, const QString &otherLabel)
 {
     for (const receivedVocabularyEntry &entry : table)
         if (code == QLatin1String(entry.code))
-            return StatusLook{QString::fromUtf8(entry.label), *entry.color};
-    return StatusLook{otherLabel, grey};
+            return ReceivedStatusLook{QString::fromUtf8(entry.label), *entry.color};
+    return ReceivedStatusLook{otherLabel, grey};
 }
 
 const receivedVocabularyEntry kReceivedDeductionStatuses[] = {
@@ -131,28 +131,28 @@ QString receivedInvoiceKindLabel(const ReceivedInvoice &invoice)
     return code.isEmpty() ? QStringLiteral("-") : QStringLiteral("票种 ") + code;
 }
 
-StatusLook deductionStatusLook(const QString &status)
+ReceivedStatusLook deductionStatusLook(const QString &status)
 {
     return receivedLookUp(kReceivedDeductionStatuses, status, QStringLiteral("未获取状态"));
 }
 
-StatusLook redStatusLook(const QString &redFlag) { return receivedLookUp(kReceivedRedStatuses, redFlag.trimmed().toUpper(), QStringLiteral("-")); }
+ReceivedStatusLook redStatusLook(const QString &redFlag) { return receivedLookUp(kReceivedRedStatuses, redFlag.trimmed().toUpper(), QStringLiteral("-")); }
 
-StatusLook voidStatusLook(const QString &invalidFlag)
+ReceivedStatusLook voidStatusLook(const QString &invalidFlag)
 {
     return receivedLookUp(kReceivedVoidStatuses, invalidFlag.trimmed().toUpper(), QStringLiteral("-"));
 }
 
-StatusLook syncLogStatusLook(const QString &status) { return receivedLookUp(kReceivedSyncLogStatuses, status, QStringLiteral("-")); }
+ReceivedStatusLook syncLogStatusLook(const QString &status) { return receivedLookUp(kReceivedSyncLogStatuses, status, QStringLiteral("-")); }
 
 QString syncModeLabel(const QString &syncMode)
 {
     return syncMode == QLatin1String("MONTH") ? QStringLiteral("按月同步") : QStringLiteral("按日同步");
 }
 
-const QList<FilterOption> &invoiceCategoryOptions()
+const QList<ReceivedFilterOption> &invoiceCategoryOptions()
 {
-    static const QList<FilterOption> options{
+    static const QList<ReceivedFilterOption> options{
         {QString(), QStringLiteral("全部类别")},
         {QStringLiteral("SPECIAL"), QStringLiteral("专用发票")},
         {QStringLiteral("ORDINARY"), QStringLiteral("普通发票")},
@@ -161,10 +161,10 @@ const QList<FilterOption> &invoiceCategoryOptions()
     return options;
 }
 
-QList<FilterOption> invoiceKindOptions(const QString &category)
+QList<ReceivedFilterOption> invoiceKindOptions(const QString &category)
 {
     const QStringList codes = receivedCategoryKinds().value(category);
-    QList<FilterOption> options;
+    QList<ReceivedFilterOption> options;
     for (const receivedKindEntry &entry : kReceivedKindTable) {
         const QString code = QString::fromLatin1(entry.code);
         if (category.isEmpty() || codes.contains(code))
@@ -173,10 +173,10 @@ QList<FilterOption> invoiceKindOptions(const QString &category)
     return options;
 }
 
-const QList<FilterOption> &deductionStatusOptions()
+const QList<ReceivedFilterOption> &deductionStatusOptions()
 {
-    static const QList<FilterOption> options = [] {
-        QList<FilterOption> list{{QString(), QStringLiteral("全部抵扣状态")}};
+    static const QList<ReceivedFilterOption> options = [] {
+        QList<ReceivedFilterOption> list{{QString(), QStringLiteral("全部抵扣状态")}};
         for (const receivedVocabularyEntry &entry : kReceivedDeductionStatuses)
             list.append({QString::fromLatin1(entry.code), QString::fromUtf8(entry.label)});
         list.append({QStringLiteral("UNKNOWN"), QStringLiteral("未获取状态")});

@@ -27,16 +27,16 @@ Quantity effectiveTaxAmount(const ReceivedInvoice &invoice);
 QString receivedInvoiceNumberText(const ReceivedInvoice &invoice);
 QString receivedInvoiceKindLabel(const ReceivedInvoice &invoice);
 
-struct StatusLook
+struct ReceivedStatusLook
 {
     QString label;
     QColor color;
 };
 
-StatusLook deductionStatusLook(const QString &status);
-StatusLook redStatusLook(const QString &redFlag);
-StatusLook voidStatusLook(const QString &invalidFlag);
-StatusLook syncLogStatusLook(const QString &status);
+ReceivedStatusLook deductionStatusLook(const QString &status);
+ReceivedStatusLook redStatusLook(const QString &redFlag);
+ReceivedStatusLook voidStatusLook(const QString &invalidFlag);
+ReceivedStatusLook syncLogStatusLook(const QString &status);
 QString syncModeLabel(const QString &syncMode);
 
 inline QString deductionStatusLabel(const QString &status) { return deductionStatusLook(status).label; }
@@ -46,18 +46,18 @@ inline QColor redStatusColor(const QString &redFlag) { return redStatusLook(redF
 inline QString voidStatusLabel(const QString &invalidFlag) { return voidStatusLook(invalidFlag).label; }
 inline QColor voidStatusColor(const QString &invalidFlag) { return voidStatusLook(invalidFlag).color; }
 
-struct FilterOption
+struct ReceivedFilterOption
 {
     QString value;  // empty for "all"
     QString label;
 };
 
 // 全部类别 then SPECIAL, ORDINARY and OTHER.
-const QList<FilterOption> &invoiceCategoryOptions();
+const QList<ReceivedFilterOption> &invoiceCategoryOptions();
 // The kinds of the category, in table order (every kind for the empty category); each label is
 // the code, a blank and the name.
-QList<FilterOption> invoiceKindOptions(const QString &category);
+QList<ReceivedFilterOption> invoiceKindOptions(const QString &category);
 // 全部抵扣状态 then the seven statuses.
-const QList<FilterOption> &deductionStatusOptions();
+const QList<ReceivedFilterOption> &deductionStatusOptions();
 
 }  // namespace kestrin::finance

@@ -187,7 +187,7 @@ void ReceivedInvoicesPageState::setCategory(const QString &category)
     m_category = category;
     if (!m_kindCode.isEmpty()) {
         bool kept = false;
-        for (const FilterOption &option : invoiceKindOptions(category))
+        for (const ReceivedFilterOption &option : invoiceKindOptions(category))
             kept = kept || option.value == m_kindCode;
         if (!kept)
             m_kindCode.clear();

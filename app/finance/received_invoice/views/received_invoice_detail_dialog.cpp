@@ -156,7 +156,7 @@ ReceivedInvoiceDetailContent::ReceivedInvoiceDetailContent(ReceivedInvoice invoi
     number->setStyleSheet(QStringLiteral("color:#5F6C7B;font-size:13px;"));
     names->addWidget(number);
     summary->addLayout(names, 1);
-    const StatusLook red = redStatusLook(m_invoice.redFlag);
+    const ReceivedStatusLook red = redStatusLook(m_invoice.redFlag);
     summary->addWidget(InvoiceStatusPill(red.label, red.color, body), 0, Qt::AlignTop);
     column->addLayout(summary);
 

@@ -169,7 +169,7 @@ void ReceivedInvoiceSyncLogDialogContent::refresh()
         const ReceivedInvoiceSyncLog &log = m_page.rows[row];
         m_table->setItem(row, 0, receivedCellItem(formatInvoiceDate(log.endTime)));
         m_table->setItem(row, 1, receivedCellItem(syncModeLabel(log.syncMode)));
-        const StatusLook status = syncLogStatusLook(log.status);
+        const ReceivedStatusLook status = syncLogStatusLook(log.status);
         auto *badgeBox = new QWidget;
         auto *badgeLayout = new QHBoxLayout(badgeBox);
         badgeLayout->setContentsMargins(4, 0, 4, 0);

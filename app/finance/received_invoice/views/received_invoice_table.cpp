@@ -53,7 +53,7 @@ QWidget *receivedTextCell(const QString &value, Qt::Alignment alignment, QWidget
     return label;
 }
 
-QWidget *receivedBadgeCell(const StatusLook &look, QWidget *parent)
+QWidget *receivedBadgeCell(const ReceivedStatusLook &look, QWidget *parent)
 {
     return InvoiceStatusPill(look.label, look.color, parent);
 }

@@ -58,11 +58,11 @@ QComboBox *receivedFilterCombo(const QString &hint, QWidget *parent)
     return combo;
 }
 
-void receivedFillCombo(QComboBox *combo, const QList<FilterOption> &options)
+void receivedFillCombo(QComboBox *combo, const QList<ReceivedFilterOption> &options)
 {
     const QSignalBlocker blocker(combo);
     combo->clear();
-    for (const FilterOption &option : options)
+    for (const ReceivedFilterOption &option : options)
         combo->addItem(option.label, option.value);
 }
 
@@ -295,7 +295,7 @@ void ReceivedInvoicesPage::refreshHeader()
     m_subjectName->setText(subject.subjectName);
     m_subjectName->setToolTip(ui::plainToolTip(subject.subjectName));
     const bool general = isGeneralTaxpayer(subject);
-    StatusLook type{QStringLiteral("纳税人类型待确认"), received_colors::grey};
+    ReceivedStatusLook type{QStringLiteral("纳税人类型待确认"), received_colors::grey};
     if (general)
         type = {QStringLiteral("一般纳税人"), received_colors::green};
     else if (isSmallScaleTaxpayer(subject))
@@ -342,7 +342,7 @@ void ReceivedInvoicesPage::refreshFilters()
 {
     const bool idle = !m_state->loadingList();
     if (m_kindCategory != m_state->category() || m_kind->count() == 0) {
-        QList<FilterOption> kinds{{QString(), QStringLiteral("全部票种")}};
+        QList<ReceivedFilterOption> kinds{{QString(), QStringLiteral("全部票种")}};
         kinds.append(invoiceKindOptions(m_state->category()));
         receivedFillCombo(m_kind, kinds);
         m_kindCategory = m_state->category();

@@ -124,7 +124,7 @@ TEST(ReceivedInvoiceRules, KindOptionsFollowTheCategory)
     EXPECT_EQ(invoiceKindOptions({}).size(), 20);
     EXPECT_EQ(invoiceKindOptions({}).first().label, "81 电子发票（增值税专用发票）");
     QStringList special;
-    for (const FilterOption &option : invoiceKindOptions(QStringLiteral("SPECIAL")))
+    for (const ReceivedFilterOption &option : invoiceKindOptions(QStringLiteral("SPECIAL")))
         special.append(option.value);
     EXPECT_EQ(special, (QStringList{"81", "84", "08", "01"}));  // 032 and 32 are no entries of the table
     EXPECT_EQ(deductionStatusOptions().size(), 8);

@@ -44,6 +44,19 @@ public:
 
     QCoro::Task<std::optional<InvoiceRequestRecord>> fetchInvoiceRequest(QString serialNo) override;
 
+    QCoro::Task<ReceivedInvoiceSummary> fetchReceivedInvoiceSummary(ReceivedInvoiceFilter filter) override;
+    QCoro::Task<ReceivedInvoicePageResult> fetchReceivedInvoicePage(ReceivedInvoiceFilter filter, int pageIndex) override;
+    QCoro::Task<ProviderInvokeResult> submitDeductionSelection(QString taxpayerNum, QStringList invoiceIds) override;
+    QCoro::Task<ProviderInvokeResult> fetchDeductionSelectResult(QString taxpayerNum, QString requestId) override;
+    QCoro::Task<ProviderInvokeResult> syncCertificationStatus(QString taxpayerNum, QDateTime startDate, QDateTime endDate) override;
+    QCoro::Task<ReceivedInvoiceSyncResult> startReceivedInvoiceSync(std::optional<QDate> day, std::optional<QDate> month,
+                                                                    QString syncMode, QString taxpayerNum) override;
+    QCoro::Task<ReceivedInvoiceSyncResult> refreshReceivedInvoiceSync(QString syncLogId) override;
+    QCoro::Task<ReceivedInvoiceSyncLogPage> fetchReceivedInvoiceSyncLogs(QString taxpayerNum, int pageIndex) override;
+    QCoro::Task<ProviderInvokeResult> fetchDeductionStatistics(QString taxpayerNum) override;
+    QCoro::Task<ProviderInvokeResult> submitDeductionStatisticsAction(QString action, QString taxpayerNum) override;
+    QCoro::Task<Json> fetchReceivedInvoiceFile(QString format, QString invoiceId) override;
+
 private:
     backend::ApiClientPtr m_client;
 };

@@ -6,6 +6,7 @@
 #include "app/finance/invoice/delivery/invoice_delivery_records.h"
 #include "app/finance/invoice/invoice_issue_records.h"
 #include "app/finance/invoice/invoice_request_record.h"
+#include "app/finance/received_invoice/received_invoice_records.h"
 
 #include <QCoroTask>
 #include <QDateTime>
@@ -77,6 +78,24 @@ public:
 
     // The issued request of a serial number; none for a blank number (no request) or an empty answer.
     virtual QCoro::Task<std::optional<InvoiceRequestRecord>> fetchInvoiceRequest(QString serialNo) = 0;
+
+    // Received invoices: the list and its totals, deduction selection, tax-bureau synchronisation,
+    // its log, the period's deduction statistics and the invoice files.
+    virtual QCoro::Task<ReceivedInvoiceSummary> fetchReceivedInvoiceSummary(ReceivedInvoiceFilter filter) = 0;
+    virtual QCoro::Task<ReceivedInvoicePageResult> fetchReceivedInvoicePage(ReceivedInvoiceFilter filter, int pageIndex) = 0;
+    virtual QCoro::Task<ProviderInvokeResult> submitDeductionSelection(QString taxpayerNum, QStringList invoiceIds) = 0;
+    virtual QCoro::Task<ProviderInvokeResult> fetchDeductionSelectResult(QString taxpayerNum, QString requestId) = 0;
+    virtual QCoro::Task<ProviderInvokeResult> syncCertificationStatus(QString taxpayerNum, QDateTime startDate, QDateTime endDate) = 0;
+    // invoiceDate is sent only in "DAY" mode with a day, invoiceMonth only in "MONTH" mode with a month.
+    virtual QCoro::Task<ReceivedInvoiceSyncResult> startReceivedInvoiceSync(std::optional<QDate> day, std::optional<QDate> month,
+                                                                            QString syncMode, QString taxpayerNum) = 0;
+    virtual QCoro::Task<ReceivedInvoiceSyncResult> refreshReceivedInvoiceSync(QString syncLogId) = 0;
+    virtual QCoro::Task<ReceivedInvoiceSyncLogPage> fetchReceivedInvoiceSyncLogs(QString taxpayerNum, int pageIndex) = 0;
+    virtual QCoro::Task<ProviderInvokeResult> fetchDeductionStatistics(QString taxpayerNum) = 0;
+    // action: "APPLY", "CONFIRM" or "CANCEL".
+    virtual QCoro::Task<ProviderInvokeResult> submitDeductionStatisticsAction(QString action, QString taxpayerNum) = 0;
+    // The reply's data map (fileBase64 or fileContent); an empty map when data is no map.
+    virtual QCoro::Task<Json> fetchReceivedInvoiceFile(QString format, QString invoiceId) = 0;
 };
 
 using InvoiceRepositoryPtr = std::shared_ptr<InvoiceRepository>;

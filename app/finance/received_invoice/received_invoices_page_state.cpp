@@ -1,0 +1,513 @@
+#include "app/finance/received_invoice/received_invoices_page_state.h"
+
+#include "app/backend/background_task.h"
+#include "app/backend/files/local_file_locations.h"
+#include "app/backend/user_error_text.h"
+#include "app/finance/received_invoice/received_invoice_file.h"
+#include "app/finance/received_invoice/received_invoice_rules.h"
+#include "app/ui/format/amount_format.h"
+#include "app/ui/format/clock.h"
+
+#include <QPointer>
+#include <QTimer>
+
+namespace kestrin::finance {
+
+using backend::userErrorText;
+
+namespace {
+
+constexpr int kReceivedSelectResultPollLimit = 30;
+constexpr int kReceivedSyncPollLimit = 100;
+
+QDateTime receivedTodayMidnight() { return ui::currentDateTime().date().startOfDay(); }
+
+QDateTime receivedFirstOfMonthMidnight()
+{
+    const QDate today = ui::currentDateTime().date();
+    return QDate(today.year(), today.month(), 1).startOfDay();
+}
+
+QTimer *receivedOneShotTimer(QObject *parent)
+{
+    auto *timer = new QTimer(parent);
+    timer->setSingleShot(true);
+    return timer;
+}
+
+// Replaces what the timer runs and starts it.
+void receivedArmTimer(QTimer *timer, int ms, QObject *context, std::function<void()> run)
+{
+    timer->stop();
+    QObject::disconnect(timer, &QTimer::timeout, nullptr, nullptr);
+    QObject::connect(timer, &QTimer::timeout, context, std::move(run));
+    timer->start(ms);
+}
+
+QString receivedRequestIdOf(const ProviderInvokeResult &result)
+{
+    return backend::firstFilledText({backend::textOrFallback(backend::jsonAt(result.data, "taskId")),
+                                     backend::textOrFallback(backend::jsonAt(result.data, "reqId")),
+                                     backend::textOrFallback(backend::jsonAt(result.data, "requestId"))},
+                                    QString());
+}
+
+}  // namespace
+
+ReceivedInvoicesPageState::ReceivedInvoicesPageState(InvoiceRepositoryPtr repository, ReceivedInvoicesPageHost *host,
+                                                     QObject *parent)
+    : QObject(parent),
+      m_repository(std::move(repository)),
+      m_host(host),
+      m_selectResultPollTimer(receivedOneShotTimer(this)),
+      m_syncPollTimer(receivedOneShotTimer(this))
+{
+    m_startDate = receivedFirstOfMonthMidnight();
+    m_endDate = receivedTodayMidnight();
+}
+
+bool ReceivedInvoicesPageState::subjectIsGeneralTaxpayer() const { return m_subject && isGeneralTaxpayer(*m_subject); }
+
+bool ReceivedInvoicesPageState::selectResultPollPending() const { return m_selectResultPollTimer->isActive(); }
+
+bool ReceivedInvoicesPageState::syncPollPending() const { return m_syncPollTimer->isActive(); }
+
+void ReceivedInvoicesPageState::message(const QString &text, bool isError)
+{
+    if (m_host)
+        m_host->showReceivedInvoiceMessage(text, isError);
+}
+
+// List ---------------------------------------------------------------------------------------------
+
+void ReceivedInvoicesPageState::initReceivedInvoicesPage()
+{
+    m_startDate = receivedFirstOfMonthMidnight();
+    m_endDate = receivedTodayMidnight();
+    loadReceivedInvoices();
+}
+
+QCoro::Task<> ReceivedInvoicesPageState::loadReceivedInvoices()
+{
+    QPointer<ReceivedInvoicesPageState> self = this;
+    const InvoiceRepositoryPtr repository = m_repository;
+    try {
+        const QList<TaxpayerSubject> subjects = co_await repository->fetchTaxpayerSubjects();
+        if (!self)
+            co_return;
+        m_subjects = subjects;
+        m_subject = preferredSubject(subjects);
+        m_loadingSubjects = false;
+        m_errorText.reset();
+        Q_EMIT changed();
+        if (m_subject)
+            co_await reloadReceivedInvoiceList(true);
+    } catch (...) {
+        if (!self)
+            co_return;
+        m_loadingSubjects = false;
+        m_errorText = userErrorText(std::current_exception());
+        Q_EMIT changed();
+    }
+}
+
+ReceivedInvoiceFilter ReceivedInvoicesPageState::currentFilter() const
+{
+    ReceivedInvoiceFilter filter;
+    filter.taxpayerNum = m_subject ? m_subject->taxpayerNum : QString();
+    filter.invoiceCategory = m_category;
+    filter.providerInvoiceTypeCode = m_kindCode;
+    filter.deductionStatus = subjectIsGeneralTaxpayer() ? m_deductionStatus : QString();
+    filter.startDate = m_startDate;
+    filter.endDate = m_endDate;
+    return filter;
+}
+
+QCoro::Task<> ReceivedInvoicesPageState::reloadReceivedInvoiceList(bool resetPage, bool withSummary)
+{
+    if (!m_subject || m_subject->taxpayerNum.trimmed().isEmpty())
+        co_return;
+    QPointer<ReceivedInvoicesPageState> self = this;
+    const InvoiceRepositoryPtr repository = m_repository;
+    if (resetPage)
+        m_pageIndex = 0;
+    const quint64 serial = ++m_listSerial;
+    m_loadingList = true;
+    m_errorText.reset();
+    Q_EMIT changed();
+
+    const ReceivedInvoiceFilter filter = currentFilter();
+    const ReceivedInvoiceSummary previousSummary = m_summary;
+    QCoro::Task<ReceivedInvoicePageResult> pageTask = repository->fetchReceivedInvoicePage(filter, m_pageIndex);
+    std::optional<QCoro::Task<ReceivedInvoiceSummary>> summaryTask;
+    if (withSummary)
+        summaryTask.emplace(repository->fetchReceivedInvoiceSummary(filter));
+    std::exception_ptr failure;
+    ReceivedInvoicePageResult page;
+    ReceivedInvoiceSummary summary = previousSummary;
+    try {
+        page = co_await std::move(pageTask);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (summaryTask) {
+        try {
+            summary = co_await std::move(*summaryTask);
+        } catch (...) {
+            if (!failure)
+                failure = std::current_exception();
+        }
+    }
+    if (!self || serial != m_listSerial)
+        co_return;
+    if (failure) {
+        m_errorText = userErrorText(failure);
+    } else {
+        m_records = page.records;
+        m_total = page.total;
+        if (withSummary)
+            m_summary = summary;
+        m_selectedIds.clear();
+    }
+    m_loadingList = false;
+    Q_EMIT changed();
+}
+
+void ReceivedInvoicesPageState::goToReceivedInvoicePage(int index)
+{
+    if (m_loadingList || index < 0 || index >= pageCount())
+        return;
+    m_pageIndex = index;
+    Q_EMIT changed();
+    reloadReceivedInvoiceList(false, false);
+}
+
+void ReceivedInvoicesPageState::setCategory(const QString &category)
+{
+    m_category = category;
+    if (!m_kindCode.isEmpty()) {
+        bool kept = false;
+        for (const ReceivedFilterOption &option : invoiceKindOptions(category))
+            kept = kept || option.value == m_kindCode;
+        if (!kept)
+            m_kindCode.clear();
+    }
+    Q_EMIT changed();
+}
+
+void ReceivedInvoicesPageState::setKindCode(const QString &code)
+{
+    m_kindCode = code;
+    Q_EMIT changed();
+}
+
+void ReceivedInvoicesPageState::setDeductionStatusFilter(const QString &status)
+{
+    m_deductionStatus = status;
+    Q_EMIT changed();
+}
+
+void ReceivedInvoicesPageState::setStartDate(QDate date)
+{
+    m_startDate = date.startOfDay();
+    if (m_endDate < m_startDate)
+        m_endDate = m_startDate;
+    Q_EMIT changed();
+}
+
+void ReceivedInvoicesPageState::setEndDate(QDate date)
+{
+    m_endDate = date.startOfDay();
+    if (m_startDate > m_endDate)
+        m_startDate = m_endDate;
+    Q_EMIT changed();
+}
+
+void ReceivedInvoicesPageState::resetReceivedInvoiceFilters()
+{
+    m_category.clear();
+    m_kindCode.clear();
+    m_deductionStatus.clear();
+    m_startDate = receivedFirstOfMonthMidnight();
+    m_endDate = receivedTodayMidnight();
+    Q_EMIT changed();
+    reloadReceivedInvoiceList(true);
+}
+
+// Deduction ----------------------------------------------------------------------------------------
+
+void ReceivedInvoicesPageState::toggleDeductionSelection(const ReceivedInvoice &invoice, bool ticked)
+{
+    if (!isSelectableForDeduction(invoice))
+        return;
+    if (ticked)
+        m_selectedIds.insert(invoice.id);
+    else
+        m_selectedIds.remove(invoice.id);
+    Q_EMIT changed();
+}
+
+QList<ReceivedInvoice> ReceivedInvoicesPageState::selectedDeductionRecords() const
+{
+    QList<ReceivedInvoice> selected;
+    for (const ReceivedInvoice &record : m_records)
+        if (m_selectedIds.contains(record.id))
+            selected.append(record);
+    return selected;
+}
+
+QCoro::Task<> ReceivedInvoicesPageState::submitSelectedForDeduction()
+{
+    QPointer<ReceivedInvoicesPageState> self = this;
+    const InvoiceRepositoryPtr repository = m_repository;
+    const QList<ReceivedInvoice> selected = selectedDeductionRecords();
+    if (selected.isEmpty() || !m_subject) {
+        message(QStringLiteral("请先选择待勾选的可抵扣发票"));
+        co_return;
+    }
+    if (m_submittingSelection)
+        co_return;
+    const QString taxpayerNum = m_subject->taxpayerNum;
+    QStringList ids;
+    QString text;
+    try {
+        Quantity total;
+        for (const ReceivedInvoice &record : selected) {
+            total += effectiveTaxAmount(record);
+            ids.append(record.id);
+        }
+        text = QStringLiteral("将勾选 %1 张发票，有效税额合计 %2 元。提交后将进入税局抵扣流程。")
+                   .arg(selected.size())
+                   .arg(ui::formatAmount(total));
+    } catch (const ui::MoneyOverflow &) {
+        message(QStringLiteral("有效税额合计超出可计算范围，请减少勾选的发票"), true);
+        co_return;
+    }
+    const std::optional<bool> confirmed = co_await m_host->confirmDeductionSelection(text);
+    if (!self || confirmed != true)
+        co_return;
+    m_submittingSelection = true;
+    Q_EMIT changed();
+    try {
+        const ProviderInvokeResult result = co_await repository->submitDeductionSelection(taxpayerNum, ids);
+        if (!self)
+            co_return;
+        if (!result.success) {
+            message(result.message, true);
+        } else {
+            m_selectedIds.clear();
+            Q_EMIT changed();
+            const QString requestId = receivedRequestIdOf(result);
+            if (!requestId.isEmpty()) {
+                message(QStringLiteral("税局已受理勾选，正在确认处理结果"));
+                scheduleSelectResultPoll(requestId, 0);
+            } else {
+                co_await refreshDeductionStatus();
+                if (!self)
+                    co_return;
+                message(QStringLiteral("发票勾选完成"));
+            }
+        }
+    } catch (...) {
+        if (!self)
+            co_return;
+        message(userErrorText(std::current_exception()), true);
+    }
+    if (!self)
+        co_return;
+    m_submittingSelection = false;
+    Q_EMIT changed();
+}
+
+void ReceivedInvoicesPageState::scheduleSelectResultPoll(const QString &requestId, int attempt)
+{
+    m_selectResultPollTimer->stop();
+    if (attempt >= kReceivedSelectResultPollLimit) {
+        message(QStringLiteral("勾选仍在处理中，请稍后刷新抵扣状态"));
+        return;
+    }
+    receivedArmTimer(m_selectResultPollTimer, m_pollIntervalMs, this, [this, requestId, attempt] { pollSelectResult(requestId, attempt); });
+}
+
+QCoro::Task<> ReceivedInvoicesPageState::pollSelectResult(QString requestId, int attempt)
+{
+    if (!m_subject)
+        co_return;
+    QPointer<ReceivedInvoicesPageState> self = this;
+    const InvoiceRepositoryPtr repository = m_repository;
+    const QString taxpayerNum = m_subject->taxpayerNum;
+    try {
+        const ProviderInvokeResult result = co_await repository->fetchDeductionSelectResult(taxpayerNum, requestId);
+        if (!self)
+            co_return;
+        if (!result.success) {
+            message(result.message, true);
+            co_return;
+        }
+        const QString zt = backend::textOrFallback(backend::jsonAt(result.data, "zt"));
+        if (!zt.isEmpty() && zt != QLatin1String("3")) {
+            scheduleSelectResultPoll(requestId, attempt + 1);
+            co_return;
+        }
+        co_await refreshDeductionStatus();
+        if (!self)
+            co_return;
+        message(QStringLiteral("发票勾选结果已更新"));
+    } catch (...) {
+        if (self)
+            scheduleSelectResultPoll(requestId, attempt + 1);
+    }
+}
+
+QCoro::Task<> ReceivedInvoicesPageState::refreshDeductionStatus()
+{
+    if (!subjectIsGeneralTaxpayer())
+        co_return;
+    QPointer<ReceivedInvoicesPageState> self = this;
+    const InvoiceRepositoryPtr repository = m_repository;
+    m_refreshingDeduction = true;
+    Q_EMIT changed();
+    try {
+        const ProviderInvokeResult result =
+            co_await repository->syncCertificationStatus(m_subject->taxpayerNum, m_startDate, m_endDate);
+        if (!self)
+            co_return;
+        if (!result.success) {
+            message(result.message, true);
+        } else {
+            co_await reloadReceivedInvoiceList(true);
+            if (!self)
+                co_return;
+            message(result.message);
+        }
+    } catch (...) {
+        if (!self)
+            co_return;
+        message(userErrorText(std::current_exception()), true);
+    }
+    if (!self)
+        co_return;
+    m_refreshingDeduction = false;
+    Q_EMIT changed();
+}
+
+// Synchronisation ----------------------------------------------------------------------------------
+
+QCoro::Task<> ReceivedInvoicesPageState::runReceivedInvoiceSync(ReceivedInvoiceSyncRequest request)
+{
+    if (m_syncing)
+        co_return;
+    QPointer<ReceivedInvoicesPageState> self = this;
+    const InvoiceRepositoryPtr repository = m_repository;
+    m_syncing = true;
+    Q_EMIT changed();
+    try {
+        const std::optional<QDate> day = request.syncMode == QLatin1String("DAY") ? std::optional(request.date) : std::nullopt;
+        const std::optional<QDate> month = request.syncMode == QLatin1String("MONTH") ? std::optional(request.date) : std::nullopt;
+        const ReceivedInvoiceSyncResult result =
+            co_await repository->startReceivedInvoiceSync(day, month, request.syncMode, request.taxpayerNum);
+        if (!self)
+            co_return;
+        if (result.status == QLatin1String("SUCCESS")) {
+            co_await reloadReceivedInvoiceList(true);
+            if (!self)
+                co_return;
+            message(!result.message.isEmpty() ? result.message
+                                               : QStringLiteral("同步完成：新增 %1 条，更新 %2 条")
+                                                     .arg(result.insertedCount)
+                                                     .arg(result.updatedCount));
+        } else if (result.status == QLatin1String("PROCESSING") && !result.syncLogId.isEmpty()) {
+            message(!result.message.isEmpty() ? result.message : QStringLiteral("税局正在归集发票，完成后自动刷新"));
+            scheduleReceivedInvoiceSyncPoll(result.syncLogId, 0);
+        } else {
+            message(!result.message.isEmpty() ? result.message : QStringLiteral("归集任务未完成，请查看同步记录"),
+                    result.status == QLatin1String("FAILED"));
+        }
+    } catch (...) {
+        if (!self)
+            co_return;
+        message(userErrorText(std::current_exception()), true);
+    }
+    if (!self)
+        co_return;
+    m_syncing = false;
+    Q_EMIT changed();
+}
+
+void ReceivedInvoicesPageState::scheduleReceivedInvoiceSyncPoll(const QString &syncLogId, int attempt)
+{
+    m_syncPollTimer->stop();
+    if (attempt >= kReceivedSyncPollLimit) {
+        message(QStringLiteral("归集仍在处理中，可稍后在同步记录中查看"));
+        return;
+    }
+    receivedArmTimer(m_syncPollTimer, m_pollIntervalMs, this, [this, syncLogId, attempt] { pollReceivedInvoiceSync(syncLogId, attempt); });
+}
+
+QCoro::Task<> ReceivedInvoicesPageState::pollReceivedInvoiceSync(QString syncLogId, int attempt)
+{
+    QPointer<ReceivedInvoicesPageState> self = this;
+    const InvoiceRepositoryPtr repository = m_repository;
+    ReceivedInvoiceSyncResult result;
+    try {
+        result = co_await repository->refreshReceivedInvoiceSync(syncLogId);
+    } catch (...) {
+        if (self)
+            scheduleReceivedInvoiceSyncPoll(syncLogId, attempt + 1);
+        co_return;
+    }
+    if (!self)
+        co_return;
+    if (result.status == QLatin1String("PROCESSING")) {
+        scheduleReceivedInvoiceSyncPoll(syncLogId, attempt + 1);
+    } else if (result.status == QLatin1String("SUCCESS")) {
+        co_await reloadReceivedInvoiceList(true);
+        if (!self)
+            co_return;
+        message(!result.message.isEmpty() ? result.message : QStringLiteral("已取得发票归集完成"));
+    } else {
+        message(!result.message.isEmpty() ? result.message : QStringLiteral("已取得发票归集未完成"),
+                result.status == QLatin1String("FAILED"));
+    }
+}
+
+// Files --------------------------------------------------------------------------------------------
+
+QCoro::Task<> ReceivedInvoicesPageState::downloadReceivedInvoiceFile(ReceivedInvoice invoice, QString format)
+{
+    if (invoice.id.trimmed().isEmpty() || invoice.electronicInvoiceNo.trimmed().isEmpty()) {
+        message(QStringLiteral("当前仅支持下载数电发票文件"));
+        co_return;
+    }
+    if (!m_downloadingFileKey.isEmpty())
+        co_return;
+    QPointer<ReceivedInvoicesPageState> self = this;
+    const InvoiceRepositoryPtr repository = m_repository;
+    m_downloadingFileKey = invoice.id + QLatin1Char('-') + format;
+    Q_EMIT changed();
+    try {
+        const Json data = co_await repository->fetchReceivedInvoiceFile(format, invoice.id);
+        const QString payload = receivedInvoiceFilePayload(data);
+        if (payload.isEmpty()) {
+            if (self)
+                message(QStringLiteral("未获取到发票文件，请稍后重试"), true);
+        } else {
+            const QString folder = backend::applicationDownloadFolder();
+            const QString fileName = receivedInvoiceFileName(invoice, format);
+            const QString path = co_await backend::runInBackground([payload, folder, fileName] {
+                return saveReceivedInvoiceFile(folder, fileName, decodeReceivedInvoiceFile(payload));
+            });
+            if (self)
+                co_await m_host->previewReceivedInvoiceFile(fileName, path, receivedInvoiceMimeType(format));
+        }
+    } catch (...) {
+        if (self)
+            message(userErrorText(std::current_exception()), true);
+    }
+    if (!self)
+        co_return;
+    m_downloadingFileKey.clear();
+    Q_EMIT changed();
+}
+
+}  // namespace kestrin::finance

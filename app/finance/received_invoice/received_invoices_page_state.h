@@ -1,0 +1,130 @@
+// The state of the received-invoices page: the subject, filters, the shown page with its totals,
+// the deduction selection with its result polling, the tax-bureau synchronisation with its job
+// polling and the one file download of the page. It lives as long as the page (its poll timers
+// are its children, so none runs after the page is gone); the page is its host for messages and
+// the dialogs the operations open.
+#pragma once
+
+#include "app/finance/invoice/invoice_repository.h"
+#include "app/finance/received_invoice/received_invoice_records.h"
+
+#include <QObject>
+#include <QSet>
+
+#include <optional>
+
+class QTimer;
+
+namespace kestrin::finance {
+
+class ReceivedInvoicesPageHost
+{
+public:
+    virtual ~ReceivedInvoicesPageHost() = default;
+    // A 4 s snack bar, on the error colour for an error.
+    virtual void showReceivedInvoiceMessage(const QString &text, bool isError) = 0;
+    // The confirmation "确认勾选抵扣": true for 确认勾选, false for 取消, none when dismissed.
+    virtual QCoro::Task<std::optional<bool>> confirmDeductionSelection(QString text) = 0;
+    // The attachment preview of a downloaded file; completes when it closes.
+    virtual QCoro::Task<> previewReceivedInvoiceFile(QString name, QString path, QString mimeType) = 0;
+};
+
+class ReceivedInvoicesPageState : public QObject
+{
+    Q_OBJECT
+public:
+    ReceivedInvoicesPageState(InvoiceRepositoryPtr repository, ReceivedInvoicesPageHost *host, QObject *parent = nullptr);
+
+    const InvoiceRepositoryPtr &repository() const { return m_repository; }
+
+    bool loadingSubjects() const { return m_loadingSubjects; }
+    bool loadingList() const { return m_loadingList; }
+    bool syncing() const { return m_syncing; }
+    bool refreshingDeduction() const { return m_refreshingDeduction; }
+    bool submittingSelection() const { return m_submittingSelection; }
+    const std::optional<QString> &errorText() const { return m_errorText; }
+    const QList<TaxpayerSubject> &subjects() const { return m_subjects; }
+    const std::optional<TaxpayerSubject> &subject() const { return m_subject; }
+    bool subjectIsGeneralTaxpayer() const;
+    const QList<ReceivedInvoice> &records() const { return m_records; }
+    const ReceivedInvoiceSummary &summary() const { return m_summary; }
+    const QSet<QString> &selectedIds() const { return m_selectedIds; }
+    const QString &category() const { return m_category; }
+    const QString &kindCode() const { return m_kindCode; }
+    const QString &deductionStatus() const { return m_deductionStatus; }
+    const QDateTime &startDate() const { return m_startDate; }
+    const QDateTime &endDate() const { return m_endDate; }
+    int pageIndex() const { return m_pageIndex; }
+    qint64 total() const { return m_total; }
+    int pageCount() const { return receivedPageCount(m_total); }
+    const QString &downloadingFileKey() const { return m_downloadingFileKey; }
+    bool selectResultPollPending() const;
+    bool syncPollPending() const;
+
+    // Poll intervals (3 s); tests shorten them.
+    void setPollIntervalMs(int ms) { m_pollIntervalMs = ms; }
+
+    // The range becomes the first of this month to today; then the subjects and the list load.
+    void initReceivedInvoicesPage();
+    QCoro::Task<> loadReceivedInvoices();
+    // Only the latest load started writes rows, totals, the error and the loading mark.
+    QCoro::Task<> reloadReceivedInvoiceList(bool resetPage = false, bool withSummary = true);
+    void goToReceivedInvoicePage(int index);
+
+    // Filter changes: state only, no reload.
+    void setCategory(const QString &category);
+    void setKindCode(const QString &code);
+    void setDeductionStatusFilter(const QString &status);
+    // A start after the end moves the end with it, and an end before the start the start.
+    void setStartDate(QDate date);
+    void setEndDate(QDate date);
+    void resetReceivedInvoiceFilters();
+
+    void toggleDeductionSelection(const ReceivedInvoice &invoice, bool ticked);
+    QList<ReceivedInvoice> selectedDeductionRecords() const;
+    QCoro::Task<> submitSelectedForDeduction();
+    QCoro::Task<> refreshDeductionStatus();
+
+    QCoro::Task<> runReceivedInvoiceSync(ReceivedInvoiceSyncRequest request);
+
+    QCoro::Task<> downloadReceivedInvoiceFile(ReceivedInvoice invoice, QString format);
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    void message(const QString &text, bool isError = false);
+    ReceivedInvoiceFilter currentFilter() const;
+    void scheduleSelectResultPoll(const QString &requestId, int attempt);
+    QCoro::Task<> pollSelectResult(QString requestId, int attempt);
+    void scheduleReceivedInvoiceSyncPoll(const QString &syncLogId, int attempt);
+    QCoro::Task<> pollReceivedInvoiceSync(QString syncLogId, int attempt);
+
+    InvoiceRepositoryPtr m_repository;
+    ReceivedInvoicesPageHost *m_host;
+    bool m_loadingSubjects = true;
+    bool m_loadingList = false;
+    bool m_syncing = false;
+    bool m_refreshingDeduction = false;
+    bool m_submittingSelection = false;
+    std::optional<QString> m_errorText;
+    QList<TaxpayerSubject> m_subjects;
+    std::optional<TaxpayerSubject> m_subject;
+    QList<ReceivedInvoice> m_records;
+    ReceivedInvoiceSummary m_summary;
+    QSet<QString> m_selectedIds;
+    QString m_category;
+    QString m_kindCode;
+    QString m_deductionStatus;
+    QDateTime m_startDate;
+    QDateTime m_endDate;
+    int m_pageIndex = 0;
+    qint64 m_total = 0;
+    QString m_downloadingFileKey;
+    quint64 m_listSerial = 0;
+    int m_pollIntervalMs = 3000;
+    QTimer *m_selectResultPollTimer;
+    QTimer *m_syncPollTimer;
+};
+
+}  // namespace kestrin::finance

@@ -1,0 +1,302 @@
+#include "app/finance/received_invoice/views/deduction_statistics_dialog.h"
+
+#include "app/backend/app_errors.h"
+#include "app/backend/user_error_text.h"
+#include "app/finance/received_invoice/views/received_invoice_dialog_parts.h"
+#include "app/ui/controls/centered_dialog.h"
+#include "app/ui/controls/elided_label.h"
+#include "app/ui/controls/plain_text.h"
+#include "app/ui/controls/snack_bar.h"
+#include "app/ui/controls/state_views.h"
+#include "app/ui/controls/wrapping_row_layout.h"
+#include "app/ui/format/amount_format.h"
+#include "app/ui/icons/material_icons.h"
+#include "app/ui/theme/theme.h"
+
+#include <QCoroTimer>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStackedLayout>
+#include <QVBoxLayout>
+
+#include <chrono>
+
+namespace kestrin::finance {
+
+using backend::jsonAt;
+using backend::textOrFallback;
+
+namespace {
+
+constexpr int kStatisticsWideFrom = 620;
+
+QString statisticsText(const Json &map, const char *key) { return textOrFallback(jsonAt(map, key)); }
+
+QWidget *statisticsStepChips(QWidget *parent)
+{
+    auto *chips = new QWidget(parent);
+    auto *wrap = new ui::WrappingRowLayout(8, chips);
+    const QStringList steps{QStringLiteral("同步税局"), QStringLiteral("刷新状态"), QStringLiteral("勾选发票"),
+                            QStringLiteral("申请统计"), QStringLiteral("核对金额"), QStringLiteral("统计确认")};
+    for (int i = 0; i < steps.size(); ++i) {
+        auto *chip = new QLabel(QStringLiteral("%1 %2").arg(i + 1).arg(steps[i]), chips);
+        chip->setStyleSheet(QStringLiteral("background:#EEF4FC;color:#2D6FC2;border-radius:12px;padding:4px 10px;font-size:12px;"));
+        wrap->addWidget(chip);
+    }
+    return chips;
+}
+
+}  // namespace
+
+int deductionFigureColumns(int width) { return width >= kStatisticsWideFrom ? 3 : 2; }
+
+QString deductionConfirmState(const Json &statistics) { return textOrFallback(jsonAt(statistics, "jgzt"), QStringLiteral("0")); }
+
+Json deductionStatisticsTotals(const Json &statistics)
+{
+    const Json &list = jsonAt(statistics, "tjxx");
+    if (list.is_array())
+        for (const Json &entry : list) {
+            const Json map = backend::asStringKeyedMap(entry);
+            if (statisticsText(map, "fplx") == QLatin1String("99"))
+                return map;
+        }
+    return Json::object();
+}
+
+QString deductionStatisticsTime(const Json &statistics)
+{
+    return backend::firstFilledText({statisticsText(statistics, "tjsj"), statisticsText(statistics, "time")}, QString());
+}
+
+bool hasDeductionStatistics(const Json &statistics)
+{
+    const QString state = deductionConfirmState(statistics);
+    const Json &list = jsonAt(statistics, "tjxx");
+    return state == QLatin1String("1") || state == QLatin1String("2") || (list.is_array() && !list.empty())
+        || !deductionStatisticsTime(statistics).isEmpty();
+}
+
+DeductionStatisticsDialogContent::DeductionStatisticsDialogContent(InvoiceRepositoryPtr repository, QString taxpayerNum,
+                                                                   std::function<void()> close, QWidget *parent)
+    : QWidget(parent), m_repository(std::move(repository)), m_taxpayerNum(std::move(taxpayerNum))
+{
+    setObjectName(QStringLiteral("desktop-deduction-statistics"));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 16);
+    column->addWidget(receivedDialogHeader(QStringLiteral("本期抵扣确认"), nullptr, QStringLiteral("deduction-statistics-close"),
+                                           std::move(close), this));
+    auto *bodyHolder = new QWidget(this);
+    m_stack = new QStackedLayout(bodyHolder);
+    m_spinner = new ui::LoadingStateView(QString(), bodyHolder);
+    m_stack->addWidget(m_spinner);
+    auto *content = new QWidget(bodyHolder);
+    auto *body = new QVBoxLayout(content);
+    body->setContentsMargins(20, 0, 20, 0);
+    body->setSpacing(12);
+    m_progress = new QProgressBar(content);
+    m_progress->setRange(0, 0);
+    m_progress->setFixedHeight(3);
+    m_progress->setTextVisible(false);
+    body->addWidget(m_progress);
+    m_errorBox = new QLabel(content);
+    m_errorBox->setObjectName(QStringLiteral("deduction-statistics-error"));
+    m_errorBox->setTextFormat(Qt::PlainText);
+    m_errorBox->setWordWrap(true);
+    m_errorBox->setStyleSheet(QStringLiteral("background:#FDECEC;color:#C83B36;border-radius:8px;padding:10px 12px;font-size:13px;"));
+    body->addWidget(m_errorBox);
+    QLabel *heading = ui::plainTextLabel(QStringLiteral("抵扣确认流程"), content);
+    heading->setStyleSheet(QStringLiteral("font-weight:600;color:#243042;font-size:14px;"));
+    body->addWidget(heading);
+    body->addWidget(statisticsStepChips(content));
+    m_figures = new QWidget(content);
+    m_figures->setObjectName(QStringLiteral("deduction-statistics-figures"));
+    m_figureGrid = new QGridLayout(m_figures);
+    m_figureGrid->setContentsMargins(0, 0, 0, 0);
+    m_figureGrid->setSpacing(10);
+    const QStringList captions{QStringLiteral("税款所属期"), QStringLiteral("确认状态"), QStringLiteral("抵扣发票"),
+                               QStringLiteral("有效税额"), QStringLiteral("发票金额"), QStringLiteral("统计时间")};
+    for (const QString &caption : captions) {
+        auto *tile = new QFrame(m_figures);
+        tile->setObjectName(QStringLiteral("deduction-statistics-tile-") + caption);
+        tile->setStyleSheet(QStringLiteral("QFrame#%1{background:#F6F8FB;border-radius:10px;}").arg(tile->objectName()));
+        auto *tileColumn = new QVBoxLayout(tile);
+        tileColumn->setContentsMargins(12, 10, 12, 10);
+        auto *captionLabel = new QLabel(caption, tile);
+        captionLabel->setStyleSheet(QStringLiteral("color:#8B98A9;font-size:12px;background:transparent;"));
+        tileColumn->addWidget(captionLabel);
+        auto *value = new ui::ElidedLabel(QString(), tile);
+        value->setObjectName(QStringLiteral("deduction-statistics-value-") + caption);
+        value->setTextFormat(Qt::PlainText);
+        value->setStyleSheet(QStringLiteral("font-weight:700;font-size:15px;color:#1D2939;background:transparent;"));
+        tileColumn->addWidget(value);
+        m_tiles.append(tile);
+    }
+    body->addWidget(m_figures);
+    body->addWidget(receivedNotePanel(QStringLiteral("统计确认仅允许在税局规定的申报期内操作，最终结果以税局返回为准。"),
+                                      QStringLiteral("#8A4B08"), QStringLiteral("#FFF6E8"), content));
+    body->addStretch(1);
+    m_stack->addWidget(content);
+    column->addWidget(bodyHolder, 1);
+
+    auto *actions = new QWidget(this);
+    auto *actionRow = new QHBoxLayout(actions);
+    actionRow->setContentsMargins(20, 8, 20, 0);
+    actionRow->addStretch(1);
+    m_refresh = new QPushButton(QStringLiteral("刷新"), actions);
+    m_refresh->setObjectName(QStringLiteral("deduction-statistics-refresh"));
+    m_refresh->setIcon(ui::materialIcon(QStringLiteral("refresh"), ui::IconStyle::outlined, QColor("#1565C0"), 16));
+    ui::setButtonKind(m_refresh, ui::ButtonKind::outlined);
+    m_apply = new QPushButton(actions);
+    m_apply->setObjectName(QStringLiteral("deduction-statistics-apply"));
+    ui::setButtonKind(m_apply, ui::ButtonKind::outlined);
+    m_confirm = new QPushButton(QStringLiteral("核对无误，统计确认"), actions);
+    m_confirm->setObjectName(QStringLiteral("deduction-statistics-confirm"));
+    ui::setButtonKind(m_confirm, ui::ButtonKind::filled);
+    m_cancel = new QPushButton(QStringLiteral("撤销确认"), actions);
+    m_cancel->setObjectName(QStringLiteral("deduction-statistics-cancel"));
+    ui::setButtonKind(m_cancel, ui::ButtonKind::outlined);
+    m_cancel->setStyleSheet(QStringLiteral("color:#D47A10;"));
+    for (QPushButton *button : {m_refresh, m_apply, m_confirm, m_cancel})
+        actionRow->addWidget(button);
+    connect(m_refresh, &QPushButton::clicked, this, [this] { loadDeductionStatistics(); });
+    connect(m_apply, &QPushButton::clicked, this,
+            [this] { runDeductionStatisticsAction(QStringLiteral("APPLY"), QStringLiteral("申请统计")); });
+    connect(m_confirm, &QPushButton::clicked, this,
+            [this] { runDeductionStatisticsAction(QStringLiteral("CONFIRM"), QStringLiteral("统计确认")); });
+    connect(m_cancel, &QPushButton::clicked, this,
+            [this] { runDeductionStatisticsAction(QStringLiteral("CANCEL"), QStringLiteral("撤销确认")); });
+    column->addWidget(actions);
+    refresh();
+    loadDeductionStatistics();
+}
+
+QCoro::Task<> DeductionStatisticsDialogContent::loadDeductionStatistics()
+{
+    QPointer<DeductionStatisticsDialogContent> self = this;
+    const InvoiceRepositoryPtr repository = m_repository;
+    m_loading = true;
+    m_error.reset();
+    refresh();
+    try {
+        const ProviderInvokeResult result = co_await repository->fetchDeductionStatistics(m_taxpayerNum);
+        if (!result.success)
+            throw backend::StateError(result.message);
+        if (!self)
+            co_return;
+        m_statistics = backend::asStringKeyedMap(result.data);
+    } catch (...) {
+        if (!self)
+            co_return;
+        m_error = backend::userErrorText(std::current_exception());
+    }
+    m_loading = false;
+    refresh();
+}
+
+QCoro::Task<> DeductionStatisticsDialogContent::runDeductionStatisticsAction(QString action, QString label)
+{
+    if (!m_runningAction.isEmpty())
+        co_return;
+    QPointer<DeductionStatisticsDialogContent> self = this;
+    const InvoiceRepositoryPtr repository = m_repository;
+    const QString text = action == QLatin1String("CONFIRM")
+        ? QStringLiteral("统计确认会提交至税局，确认后本所属期抵扣数据将用于申报，请核对金额无误。")
+        : QStringLiteral("确认执行“%1”吗？").arg(label);
+    const std::optional<bool> yes =
+        co_await askReceivedInvoiceQuestion(this, QStringLiteral("deduction-statistics-question"), label, text, label);
+    if (!self || yes != true || !m_runningAction.isEmpty())
+        co_return;
+    m_runningAction = action;
+    refresh();
+    try {
+        const ProviderInvokeResult result = co_await repository->submitDeductionStatisticsAction(action, m_taxpayerNum);
+        if (!result.success)
+            throw backend::StateError(result.message);
+        if (!self)
+            co_return;
+        ui::showSnackText(this, label + QStringLiteral("已提交税局"));
+        co_await QCoro::sleepFor(std::chrono::milliseconds(m_reloadDelayMs));
+        if (!self)
+            co_return;
+        co_await loadDeductionStatistics();
+    } catch (...) {
+        if (!self)
+            co_return;
+        m_error = backend::userErrorText(std::current_exception());
+    }
+    if (!self)
+        co_return;
+    m_runningAction.clear();
+    refresh();
+}
+
+void DeductionStatisticsDialogContent::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    layoutFigures();
+}
+
+void DeductionStatisticsDialogContent::layoutFigures()
+{
+    const int columns = deductionFigureColumns(m_figures->width());
+    if (columns == m_figureColumns)
+        return;
+    m_figureColumns = columns;
+    for (QWidget *tile : m_tiles)
+        m_figureGrid->removeWidget(tile);
+    for (int i = 0; i < m_tiles.size(); ++i)
+        m_figureGrid->addWidget(m_tiles[i], i / columns, i % columns);
+    for (int c = 0; c < 3; ++c)
+        m_figureGrid->setColumnStretch(c, c < columns ? 1 : 0);
+}
+
+void DeductionStatisticsDialogContent::refresh()
+{
+    const bool empty = m_statistics.empty();
+    m_stack->setCurrentIndex(m_loading && empty ? 0 : 1);
+    m_progress->setVisible(m_loading);
+    m_errorBox->setVisible(m_error.has_value());
+    m_errorBox->setText(m_error.value_or(QString()));
+
+    const QString state = deductionConfirmState(m_statistics);
+    const bool confirmed = state == QLatin1String("1");
+    const bool counting = state == QLatin1String("2");
+    const Json totals = deductionStatisticsTotals(m_statistics);
+    const QString time = deductionStatisticsTime(m_statistics);
+    const QStringList values{
+        textOrFallback(jsonAt(m_statistics, "skssq"), QStringLiteral("-")),
+        confirmed ? QStringLiteral("已确认") : counting ? QStringLiteral("统计中") : QStringLiteral("未确认"),
+        QString::number(backend::readJsonInt(jsonAt(totals, "dkfpfs"))) + QStringLiteral(" 张"),
+        ui::formatAmount(ui::Quantity::fromJsonOrZero(jsonAt(totals, "dkzyxse"))) + QStringLiteral(" 元"),
+        ui::formatAmount(ui::Quantity::fromJsonOrZero(jsonAt(totals, "dkzje"))) + QStringLiteral(" 元"),
+        time.isEmpty() ? QStringLiteral("-") : time,
+    };
+    for (int i = 0; i < m_tiles.size(); ++i)
+        m_tiles[i]->findChild<ui::ElidedLabel *>()->setFullText(values[i]);
+    layoutFigures();
+
+    const bool idle = m_runningAction.isEmpty();
+    m_refresh->setEnabled(!m_loading);
+    m_apply->setVisible(!confirmed);
+    m_apply->setText(counting ? QStringLiteral("统计处理中") : QStringLiteral("申请统计"));
+    m_apply->setEnabled(!counting && idle);
+    m_confirm->setVisible(hasDeductionStatistics(m_statistics) && !confirmed && !counting);
+    m_confirm->setEnabled(idle);
+    m_cancel->setVisible(confirmed);
+    m_cancel->setEnabled(idle);
+}
+
+QCoro::Task<> showDeductionStatisticsDialog(QWidget *context, InvoiceRepositoryPtr repository, QString taxpayerNum)
+{
+    co_await ui::showCenteredDialog(context, [&](ui::CenteredDialog *dialog) {
+        dialog->setObjectName(QStringLiteral("desktop-deduction-statistics-dialog"));
+        return new DeductionStatisticsDialogContent(repository, taxpayerNum, [dialog] { dialog->reject(); }, dialog);
+    }, 760, 0.86);
+}
+
+}  // namespace kestrin::finance

@@ -1,6 +1,7 @@
 #include "app/finance/spending/views/finance_centre_pages.h"
 
 #include "app/finance/cashier/views/cashier_workbench.h"
+#include "app/finance/invoice/accounts/views/seller_tax_account_list_page.h"
 #include "app/finance/reports/views/finance_analysis_workbench.h"
 #include "app/ui/controls/page_header_bar.h"
 
@@ -51,8 +52,15 @@ FinanceCentrePages defaultFinanceCentrePages()
     pages.analysis = [](const FinanceTabInputs &inputs) { return new reports::FinanceAnalysisWorkbench(inputs.store, inputs.scopeKey); };
     pages.taxFiling = [](const FinanceTabInputs &) { return financePlaceholder(QStringLiteral("报税")); };
     pages.payroll = [](const FinanceTabInputs &) { return financeSubPagePlaceholder(QStringLiteral("工资薪金")); };
-    pages.taxAccountList = [](const FinanceTabInputs &, const QString &) {
-        return financeSubPagePlaceholder(QStringLiteral("税务账号"));
+    pages.taxAccountList = [](const FinanceTabInputs &inputs, const QString &search) -> QWidget * {
+        // Logs one account in and comes back: the login opens by itself, in the desktop dialog.
+        SellerTaxAccountListOptions options;
+        options.repository = createInvoiceRepository(*inputs.store);
+        options.initialKeyword = search.trimmed();
+        options.autoOpenLogin = true;
+        options.closeWhenLoggedIn = true;
+        options.dialogMode = true;
+        return new SellerTaxAccountListPage(std::move(options));
     };
     return pages;
 }

@@ -123,4 +123,45 @@ Json afterSaleRequestJson(const AfterSaleRequest &request)
     return body;
 }
 
+IssueRedInvoiceFields issueRedInvoiceFieldsFor(const RedConfirmationRecord &record, const QString &serialNo)
+{
+    IssueRedInvoiceFields fields;
+    fields.taxpayerNum = record.taxpayerNum;
+    fields.invoiceReqSerialNo = serialNo;
+    fields.redBillNo = record.redBillNo;
+    fields.account = record.account;
+    fields.blueInvoiceCode = record.invoiceCode;
+    fields.blueInvoiceNo = record.invoiceNo;
+    fields.blueAllEleInvNo = record.blueAllEleInvNo;
+    fields.definedData = QStringLiteral("redBillNo=") + record.redBillNo + QStringLiteral(";invoiceNo=") + record.invoiceNo;
+    return fields;
+}
+
+std::optional<QString> issueRedInvoiceProblem(const IssueRedInvoiceFields &fields)
+{
+    if (fields.taxpayerNum.trimmed().isEmpty() || fields.invoiceReqSerialNo.trimmed().isEmpty() || fields.redBillNo.trimmed().isEmpty())
+        return QStringLiteral("税号、红字发票流水号、确认单号缺失，请重新打开后再试");
+    if (fields.blueAllEleInvNo.trimmed().isEmpty() &&
+        (fields.blueInvoiceCode.trimmed().isEmpty() || fields.blueInvoiceNo.trimmed().isEmpty()))
+        return QStringLiteral("请至少提供原数电发票号码，或补齐蓝票代码和蓝票号码");
+    return std::nullopt;
+}
+
+Json issueRedInvoicePayload(const IssueRedInvoiceFields &fields)
+{
+    Json payload = Json::object();
+    payload["taxpayerNum"] = fields.taxpayerNum.trimmed().toStdString();
+    payload["invoiceReqSerialNo"] = fields.invoiceReqSerialNo.trimmed().toStdString();
+    putFilled(payload, "blueInvoiceCode", fields.blueInvoiceCode);
+    putFilled(payload, "blueInvoiceNo", fields.blueInvoiceNo);
+    putFilled(payload, "blueAllEleInvNo", fields.blueAllEleInvNo);
+    payload["redBillNo"] = fields.redBillNo.trimmed().toStdString();
+    putFilled(payload, "account", fields.account);
+    putFilled(payload, "takerName", fields.takerName);
+    putFilled(payload, "takerTel", fields.takerTel);
+    putFilled(payload, "takerEmail", fields.takerEmail);
+    putFilled(payload, "definedData", fields.definedData);
+    return payload;
+}
+
 }  // namespace kestrin::finance

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "app/finance/invoice/invoice_issue_records.h"
+#include "app/finance/red_invoice/red_confirmation_records.h"
 
 namespace kestrin::finance {
 
@@ -33,5 +34,28 @@ struct AfterSaleRequest
 };
 
 Json afterSaleRequestJson(const AfterSaleRequest &request);
+
+// The fields of the red invoice issued from a confirmation form (2.30), as typed.
+struct IssueRedInvoiceFields
+{
+    QString taxpayerNum;
+    QString invoiceReqSerialNo;
+    QString redBillNo;
+    QString account;
+    QString blueInvoiceCode;
+    QString blueInvoiceNo;
+    QString blueAllEleInvNo;
+    QString takerName;
+    QString takerTel;
+    QString takerEmail;
+    QString definedData;
+};
+
+// The fields a confirmation form opens the sheet with ("自定义数据" names the form and blue number).
+IssueRedInvoiceFields issueRedInvoiceFieldsFor(const RedConfirmationRecord &record, const QString &serialNo);
+// The message that stops a submit, or none.
+std::optional<QString> issueRedInvoiceProblem(const IssueRedInvoiceFields &fields);
+// 2.30's payload: the three required keys always, the others only when filled; all trimmed.
+Json issueRedInvoicePayload(const IssueRedInvoiceFields &fields);
 
 }  // namespace kestrin::finance

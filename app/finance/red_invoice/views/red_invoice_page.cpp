@@ -48,8 +48,6 @@ QLabel *text(const QString &value, const QString &css, QWidget *parent)
     return label;
 }
 
-QString orDash(const QString &value) { return value.trimmed().isEmpty() ? QStringLiteral("-") : value.trimmed(); }
-
 QString operationTitle(const QString &operation, const QString &confirmType)
 {
     if (operation == QLatin1String("2.29"))
@@ -76,6 +74,8 @@ std::optional<QString> missingNumber(const RedConfirmationRecord &record, const 
 }
 
 }  // namespace
+
+QString confirmationTextOrDash(const QString &value) { return value.trimmed().isEmpty() ? QStringLiteral("-") : value.trimmed(); }
 
 QString confirmationBlueNumber(const RedConfirmationRecord &record)
 {
@@ -223,10 +223,10 @@ QWidget *RedInvoicePage::modeTitle(QWidget *parent)
 }
 
 QWidget *RedInvoicePage::actionButton(const QString &label, const QString &key, const QString &busyKey, std::function<void()> run,
-                                      QWidget *parent)
+                                      QWidget *parent, const QString &busyLabel)
 {
     const bool busy = !busyKey.isEmpty() && m_state->busyOperationKey() == busyKey;
-    auto *button = new QPushButton(busy ? QStringLiteral("处理中...") : label, parent);
+    auto *button = new QPushButton(busy ? busyLabel : label, parent);
     button->setObjectName(key);
     button->setEnabled(!busy);
     button->setStyleSheet(QStringLiteral("QPushButton{border:1px solid #1565C0;color:#1565C0;border-radius:10px;padding:6px 12px;}"
@@ -326,9 +326,9 @@ QWidget *RedInvoicePage::confirmationRow(const RedConfirmationRecord &record, bo
     column->addWidget(text(QStringLiteral("蓝票：") + confirmationBlueNumber(record), lineCss, row));
     if (!issueRow && !record.redBillNo.trimmed().isEmpty())
         column->addWidget(text(QStringLiteral("确认单号：") + record.redBillNo.trimmed(), lineCss, row));
-    column->addWidget(text(QStringLiteral("税号：") + orDash(record.taxpayerNum), lineCss, row));
+    column->addWidget(text(QStringLiteral("税号：") + confirmationTextOrDash(record.taxpayerNum), lineCss, row));
     const QString recent = record.statusMsg.trimmed().isEmpty() ? confirmationStatusLabel(record) : record.statusMsg.trimmed();
-    column->addWidget(text(QStringLiteral("最近状态：%1 · %2").arg(recent, orDash(record.updateTime)), QStringLiteral("color:#667085;font-size:12px;"), row));
+    column->addWidget(text(QStringLiteral("最近状态：%1 · %2").arg(recent, confirmationTextOrDash(record.updateTime)), QStringLiteral("color:#667085;font-size:12px;"), row));
 
     auto *buttons = new QHBoxLayout;
     QPointer<RedInvoicePage> self = this;
@@ -342,6 +342,14 @@ QWidget *RedInvoicePage::confirmationRow(const RedConfirmationRecord &record, bo
         const QString op = QString::fromLatin1(operation);
         buttons->addWidget(actionButton(QString::fromUtf8(label), QString::fromLatin1(key), confirmationActionKey(op, subject), run(op), row));
     };
+    if (issueRow)
+        buttons->addWidget(actionButton(QStringLiteral("开具红字发票"), QStringLiteral("desktop-red-issuable-issue"),
+                                        confirmationActionKey(QStringLiteral("2.30"), record.redBillNo.trimmed()),
+                                        [self, record] {
+                                            if (self)
+                                                self->openIssueRedInvoiceSheet(record);
+                                        },
+                                        row, QStringLiteral("开具中...")));
     add("查看确认单", "desktop-red-confirmation-view", "2.29");
     if (!issueRow && canReviewConfirmation(record))
         add("审核确认单", "desktop-red-confirmation-review", "2.31");

@@ -5,13 +5,19 @@
 
 #include "app/finance/red_invoice/red_invoice_page_state.h"
 
+#include <QPointer>
 #include <QWidget>
 
 class QVBoxLayout;
 
+namespace kestrin::ui {
+class BottomSheet;
+}
+
 namespace kestrin::finance {
 
 class InvoiceFeedbackHost;
+class IssueRedInvoiceSheet;
 
 class RedInvoicePage : public QWidget
 {
@@ -24,6 +30,8 @@ public:
 
     QCoro::Task<> runConfirmationAction(RedConfirmationRecord record, QString operation);
     QCoro::Task<> downloadLatestConfirmation();
+    // Checks the form, reads a serial number and opens the issue sheet.
+    QCoro::Task<> openIssueRedInvoiceSheet(RedConfirmationRecord record);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -37,7 +45,8 @@ private:
     QWidget *rowCard(const QList<RedConfirmationRecord> &records, bool issueRows, QWidget *parent);
     QWidget *confirmationRow(const RedConfirmationRecord &record, bool issueRow, QWidget *parent);
     QWidget *actionButton(const QString &label, const QString &key, const QString &busyKey, std::function<void()> run,
-                          QWidget *parent);
+                          QWidget *parent, const QString &busyLabel = QStringLiteral("处理中..."));
+    QCoro::Task<> submitIssueRedInvoice(QPointer<ui::BottomSheet> sheet, QPointer<IssueRedInvoiceSheet> content);
 
     RedInvoicePageState *m_state;
     InvoiceFeedbackHost *m_feedback;
@@ -46,6 +55,8 @@ private:
     int m_gridColumns = 0;
 };
 
+// The trimmed text, "-" when blank.
+QString confirmationTextOrDash(const QString &value);
 // "蓝票" of a form: its digital number, else code "/" number, else "-".
 QString confirmationBlueNumber(const RedConfirmationRecord &record);
 

@@ -82,4 +82,22 @@ TEST(RedInvoicePayloads, RuleBasedRedLinesGoOutNegativeWithReasonRules)
     }
 }
 
+TEST(RedInvoicePayloads, IssueFromAConfirmationSendsFilledKeysOnly)
+{
+    RedConfirmationRecord record;
+    record.taxpayerNum = QStringLiteral("913");
+    record.redBillNo = QStringLiteral("A1");
+    record.invoiceNo = QStringLiteral("B2");
+    IssueRedInvoiceFields fields = issueRedInvoiceFieldsFor(record, QStringLiteral("SN-1"));
+    EXPECT_EQ(fields.definedData, "redBillNo=A1;invoiceNo=B2");
+    EXPECT_EQ(issueRedInvoiceProblem(fields), "请至少提供原数电发票号码，或补齐蓝票代码和蓝票号码");
+    fields.blueInvoiceCode = QStringLiteral(" 031 ");
+    fields.takerEmail = QStringLiteral(" a@b.cn ");
+    EXPECT_EQ(issueRedInvoiceProblem(fields), std::nullopt);
+    EXPECT_EQ(issueRedInvoicePayload(fields).dump(),
+              R"({"taxpayerNum":"913","invoiceReqSerialNo":"SN-1","blueInvoiceCode":"031","blueInvoiceNo":"B2","redBillNo":"A1","takerEmail":"a@b.cn","definedData":"redBillNo=A1;invoiceNo=B2"})");
+    fields.invoiceReqSerialNo = QStringLiteral(" ");
+    EXPECT_EQ(issueRedInvoiceProblem(fields), "税号、红字发票流水号、确认单号缺失，请重新打开后再试");
+}
+
 }  // namespace red_invoice_payloads_test_scope

@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
@@ -144,9 +145,10 @@ TEST_F(RedPageFixture, AnEarlierOperationEndingLeavesALaterOnesControlBusy)
     FakeResponse quick = FakeRedInvoiceBackend::providerReply(true, QStringLiteral("ok"));
     quick.delayMs = 50;
     FakeResponse slow = FakeRedInvoiceBackend::providerReply(true, QStringLiteral("ok"));
-    slow.delayMs = 1500;
+    slow.delayMs = 800;  // within the client's wait for an answer
     red.script(QStringLiteral("POST /invoice/provider/invoke/2.29"), {quick, slow});
     QTest::mouseClick(rowButton(0, "desktop-red-confirmation-view"), Qt::LeftButton);
+    EVENTUALLY_EQ(red.countOf(QStringLiteral("POST /invoice/provider/invoke/2.29")), 1, 3000);
     QTest::mouseClick(rowButton(1, "desktop-red-confirmation-view"), Qt::LeftButton);
     EVENTUALLY_TRUE(sheet() != nullptr, 3000);
     closeSheet();  // the first operation ends while the second still waits for its reply
@@ -200,6 +202,55 @@ TEST_F(RedPageFixture, AFailedOperationIsAPageMessageAndNoIssuableFormsDisableTh
     QTest::mouseClick(find(QStringLiteral("desktop-red-flow-back")), Qt::LeftButton);
     QTest::mouseClick(find(QStringLiteral("invoice-after-sale-mode-issue-action")), Qt::LeftButton);
     EXPECT_EQ(find<QWidget>(QStringLiteral("desktop-red-issuable-row-0")), nullptr);
+}
+
+TEST_F(RedPageFixture, IssuingARedInvoiceKeepsTheSheetUntilTheAnswerAndThenReloads)
+{
+    openPage();
+    QTest::mouseClick(find(QStringLiteral("invoice-after-sale-mode-issue-action")), Qt::LeftButton);
+    QWidget *issuable = find<QWidget>(QStringLiteral("desktop-red-issuable-row-0"));
+    ASSERT_NE(issuable, nullptr);
+    QTest::mouseClick(find(QStringLiteral("desktop-red-issuable-issue"), issuable), Qt::LeftButton);
+    EVENTUALLY_TRUE(sheet() != nullptr, 3000);
+    auto *content = find<QWidget>(QStringLiteral("desktop-red-issue-sheet"), sheet());
+    ASSERT_NE(content, nullptr);
+    EXPECT_TRUE(find<QLineEdit>(QStringLiteral("desktop-red-issue-field-taxpayerNum"), content)->isReadOnly());
+    EXPECT_TRUE(find<QLineEdit>(QStringLiteral("desktop-red-issue-field-invoiceReqSerialNo"), content)->text().startsWith(QStringLiteral("SN-")));
+    EXPECT_EQ(find<QLineEdit>(QStringLiteral("desktop-red-issue-field-definedData"), content)->text(), "redBillNo=RB1;invoiceNo=");
+    find<QLineEdit>(QStringLiteral("desktop-red-issue-field-definedData"), content)->clear();
+
+    FakeResponse slow = FakeRedInvoiceBackend::providerReply(true, QStringLiteral("开具成功"));
+    slow.delayMs = 400;
+    red.script(QStringLiteral("POST /invoice/provider/invoke/2.30"), {slow});
+    QPointer<kestrin::ui::BottomSheet> issueSheet = sheet();
+    QTest::mouseClick(find(QStringLiteral("desktop-red-issue-submit"), content), Qt::LeftButton);
+    EXPECT_EQ(find(QStringLiteral("desktop-red-issue-submit"), content)->text(), "提交中...");
+    EXPECT_FALSE(find(QStringLiteral("desktop-red-issue-close"), content)->isEnabled());
+    QTest::mouseClick(issueSheet, Qt::LeftButton, {}, QPoint(5, 5));  // the scrim, while submitting
+    QTest::mouseClick(find(QStringLiteral("desktop-red-issue-submit"), content), Qt::LeftButton);
+    ASSERT_TRUE(issueSheet);
+    EVENTUALLY_TRUE(issueSheet.isNull(), 3000);
+    EVENTUALLY_TRUE(sheet() && find<QLabel>(QStringLiteral("desktop-red-provider-result-message"), sheet()), 3000);
+    EXPECT_EQ(find<QLabel>(QStringLiteral("desktop-red-provider-result-message"), sheet())->text(), "开具成功");
+    const auto bodies = red.bodiesOf(QStringLiteral("POST /invoice/provider/invoke/2.30"));
+    ASSERT_EQ(bodies.size(), 1);
+    EXPECT_EQ(bodies.first()["payload"]["redBillNo"], "RB1");
+    EXPECT_EQ(bodies.first()["payload"]["blueAllEleInvNo"], "2431000001");
+    EXPECT_FALSE(bodies.first()["payload"].contains("definedData"));
+    closeSheet();
+    EVENTUALLY_EQ(red.countOf(kConfirmations), 2, 3000);
+}
+
+TEST_F(RedPageFixture, AFailedSerialNumberOpensNoIssueSheet)
+{
+    openPage();
+    QTest::mouseClick(find(QStringLiteral("invoice-after-sale-mode-issue-action")), Qt::LeftButton);
+    invoice.answer("GET", "/invoice/requests/serial-no", FakeResponse::envelope(nullptr, 500, QStringLiteral("流水号服务异常")));
+    QTest::mouseClick(find(QStringLiteral("desktop-red-issuable-issue")), Qt::LeftButton);
+    EVENTUALLY_TRUE(feedbackText().startsWith(QStringLiteral("准备开具页失败：")), 3000);
+    EXPECT_EQ(sheet(), nullptr);
+    EXPECT_TRUE(find(QStringLiteral("desktop-red-issuable-issue"))->isEnabled());
+    EXPECT_EQ(find(QStringLiteral("desktop-red-issuable-issue"))->text(), "开具红字发票");
 }
 
 }  // namespace red_invoice_page_test_scope

@@ -57,6 +57,25 @@ public:
     QCoro::Task<ProviderInvokeResult> submitDeductionStatisticsAction(QString action, QString taxpayerNum) override;
     QCoro::Task<Json> fetchReceivedInvoiceFile(QString format, QString invoiceId) override;
 
+    QCoro::Task<QList<RedConfirmationRecord>> fetchRedConfirmations() override;
+    QCoro::Task<> fetchAfterSalesPage(QString keyword) override;
+    QCoro::Task<ProviderInvokeResult> invokeInvoiceProvider(QString operation, Json payload, QString taxpayerNum) override;
+    QCoro::Task<> submitAfterSale(AfterSaleRequest request) override;
+    QCoro::Task<std::optional<AuthQrCode>> requestAccountAuthQr(QString taxpayerNum, QString account, QString authType,
+                                                                std::optional<qint64> fiscoraAccountId) override;
+    QCoro::Task<std::optional<AuthQrCode>> fetchAccountAuthQrStatus(QString taxpayerNum, QString account, QString authId,
+                                                                    std::optional<qint64> fiscoraAccountId) override;
+    QCoro::Task<std::optional<LoginQrCode>> requestAccountLoginQr(QString taxpayerNum, QString account,
+                                                                  std::optional<qint64> fiscoraAccountId) override;
+    QCoro::Task<std::optional<LoginQrCode>> submitAccountLoginQr(QString taxpayerNum, QString account, QString taskId,
+                                                                 std::optional<qint64> fiscoraAccountId) override;
+    QCoro::Task<std::optional<TaxBureauLoginStatus>> fetchAccountAuthStatus(QString taxpayerNum, QString accountNo,
+                                                                           std::optional<qint64> fiscoraAccountId) override;
+    QCoro::Task<ProviderInvokeResult> requestAccountSmsCode(QString taxpayerNum, QString accountNo, QString mobile,
+                                                           std::optional<qint64> fiscoraAccountId) override;
+    QCoro::Task<ProviderInvokeResult> submitAccountSmsLogin(QString taxpayerNum, QString accountNo, QString smsCode,
+                                                           std::optional<qint64> fiscoraAccountId) override;
+
 private:
     backend::ApiClientPtr m_client;
 };

@@ -5,6 +5,9 @@
 
 #include "app/finance/invoice/delivery/invoice_delivery_records.h"
 #include "app/finance/invoice/invoice_issue_records.h"
+#include "app/finance/red_invoice/login/tax_bureau_login_records.h"
+#include "app/finance/red_invoice/red_confirmation_records.h"
+#include "app/finance/red_invoice/red_invoice_payloads.h"
 #include "app/finance/invoice/invoice_request_record.h"
 #include "app/finance/received_invoice/received_invoice_records.h"
 
@@ -96,6 +99,30 @@ public:
     virtual QCoro::Task<ProviderInvokeResult> submitDeductionStatisticsAction(QString action, QString taxpayerNum) = 0;
     // The reply's data map (fileBase64 or fileContent); an empty map when data is no map.
     virtual QCoro::Task<Json> fetchReceivedInvoiceFile(QString format, QString invoiceId) = 0;
+
+    // Red invoices and the tax-bureau login. Every call raises the client's errors; a provider
+    // answer that reports failure is a result with success false. The account calls give none
+    // without a call when a required input is blank; fiscoraAccountId is sent only above 0.
+    virtual QCoro::Task<QList<RedConfirmationRecord>> fetchRedConfirmations() = 0;
+    virtual QCoro::Task<> fetchAfterSalesPage(QString keyword) = 0;
+    // POST /invoice/provider/invoke/<operation>; a successful 2.10, 2.30 or 2.37 drops the cached
+    // issuing statistics.
+    virtual QCoro::Task<ProviderInvokeResult> invokeInvoiceProvider(QString operation, Json payload, QString taxpayerNum) = 0;
+    virtual QCoro::Task<> submitAfterSale(AfterSaleRequest request) = 0;
+    virtual QCoro::Task<std::optional<AuthQrCode>> requestAccountAuthQr(QString taxpayerNum, QString account, QString authType,
+                                                                        std::optional<qint64> fiscoraAccountId) = 0;
+    virtual QCoro::Task<std::optional<AuthQrCode>> fetchAccountAuthQrStatus(QString taxpayerNum, QString account, QString authId,
+                                                                            std::optional<qint64> fiscoraAccountId) = 0;
+    virtual QCoro::Task<std::optional<LoginQrCode>> requestAccountLoginQr(QString taxpayerNum, QString account,
+                                                                          std::optional<qint64> fiscoraAccountId) = 0;
+    virtual QCoro::Task<std::optional<LoginQrCode>> submitAccountLoginQr(QString taxpayerNum, QString account, QString taskId,
+                                                                         std::optional<qint64> fiscoraAccountId) = 0;
+    virtual QCoro::Task<std::optional<TaxBureauLoginStatus>> fetchAccountAuthStatus(QString taxpayerNum, QString accountNo,
+                                                                                   std::optional<qint64> fiscoraAccountId) = 0;
+    virtual QCoro::Task<ProviderInvokeResult> requestAccountSmsCode(QString taxpayerNum, QString accountNo, QString mobile,
+                                                                   std::optional<qint64> fiscoraAccountId) = 0;
+    virtual QCoro::Task<ProviderInvokeResult> submitAccountSmsLogin(QString taxpayerNum, QString accountNo, QString smsCode,
+                                                                   std::optional<qint64> fiscoraAccountId) = 0;
 };
 
 using InvoiceRepositoryPtr = std::shared_ptr<InvoiceRepository>;

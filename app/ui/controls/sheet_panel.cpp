@@ -141,7 +141,7 @@ bool BottomSheet::eventFilter(QObject *watched, QEvent *event)
 
 void BottomSheet::mousePressEvent(QMouseEvent *event)
 {
-    if (!m_panel->geometry().contains(event->position().toPoint()))
+    if (m_scrimDismisses && !m_panel->geometry().contains(event->position().toPoint()))
         dismiss();
 }
 

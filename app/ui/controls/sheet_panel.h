@@ -48,6 +48,9 @@ public:
     BottomSheet(QWidget *anchor, SheetPanel *panel);
 
     SheetPanel *panel() const { return m_panel; }
+    // Whether a click on the scrim closes the sheet (on by default); off while the sheet's work
+    // must not be cut short.
+    void setScrimDismisses(bool dismisses) { m_scrimDismisses = dismisses; }
     // Shows the sheet over the anchor's window; a null anchor shows nothing.
     static BottomSheet *show(QWidget *anchor, SheetPanel *panel);
 
@@ -67,6 +70,7 @@ private:
 
     SheetPanel *m_panel;
     bool m_closing = false;
+    bool m_scrimDismisses = true;
 };
 
 }  // namespace kestrin::ui

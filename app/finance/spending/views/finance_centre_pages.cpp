@@ -1,6 +1,7 @@
 #include "app/finance/spending/views/finance_centre_pages.h"
 
 #include "app/finance/cashier/views/cashier_workbench.h"
+#include "app/finance/invoice/accounts/views/seller_tax_account_list_page.h"
 #include "app/finance/invoice/workbench/invoice_workbench.h"
 #include "app/finance/payroll/views/payroll_page.h"
 #include "app/finance/reports/views/finance_analysis_workbench.h"
@@ -60,8 +61,15 @@ FinanceCentrePages defaultFinanceCentrePages()
         column->addWidget(new PayrollPage(std::move(opening), box));
         return box;
     };
-    pages.taxAccountList = [](const FinanceTabInputs &, const QString &) {
-        return financeSubPagePlaceholder(QStringLiteral("税务账号"));
+    pages.taxAccountList = [](const FinanceTabInputs &inputs, const QString &search) -> QWidget * {
+        // Logs one account in and comes back: the login opens by itself, in the desktop dialog.
+        SellerTaxAccountListOptions options;
+        options.repository = createInvoiceRepository(*inputs.store);
+        options.initialKeyword = search.trimmed();
+        options.autoOpenLogin = true;
+        options.closeWhenLoggedIn = true;
+        options.dialogMode = true;
+        return new SellerTaxAccountListPage(std::move(options));
     };
     return pages;
 }

@@ -1,0 +1,100 @@
+// The red-invoice page's issue of a red invoice from a confirmed form: preparing and opening the
+// sheet, then submitting operation 2.30 and showing its result.
+#include "app/backend/app_errors.h"
+#include "app/finance/red_invoice/views/issue_red_invoice_sheet.h"
+#include "app/finance/red_invoice/views/red_invoice_page.h"
+#include "app/finance/red_invoice/views/red_invoice_sheets.h"
+#include "app/ui/controls/sheet_panel.h"
+
+#include <QPointer>
+#include <QScrollArea>
+
+namespace kestrin::finance {
+
+QCoro::Task<> RedInvoicePage::openIssueRedInvoiceSheet(RedConfirmationRecord record)
+{
+    QPointer<RedInvoicePage> self = this;
+    const InvoiceRepositoryPtr repository = m_state->repository();
+    if (record.taxpayerNum.trimmed().isEmpty() || record.redBillNo.trimmed().isEmpty()) {
+        m_state->showInvoiceFeedback(QStringLiteral("确认单缺少关键字段，暂时无法开具红字发票"));
+        co_return;
+    }
+    if (record.blueAllEleInvNo.trimmed().isEmpty() && (record.invoiceCode.trimmed().isEmpty() || record.invoiceNo.trimmed().isEmpty())) {
+        m_state->showInvoiceFeedback(QStringLiteral("请至少提供原数电发票号码，或补齐蓝票代码和号码"));
+        co_return;
+    }
+    const QString key = confirmationActionKey(QStringLiteral("2.30"), record.redBillNo.trimmed());
+    m_state->beginOperation(key);
+    QString serial;
+    std::exception_ptr failure;
+    try {
+        serial = co_await repository->fetchInvoiceRequestSerialNo();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    m_state->endOperation(key);
+    if (failure) {
+        m_state->showInvoiceFeedback(QStringLiteral("准备开具页失败：") + backend::errorTextForm(failure), InvoiceFeedbackTone::error);
+        co_return;
+    }
+    auto *content = new IssueRedInvoiceSheet(record, issueRedInvoiceFieldsFor(record, serial));
+    auto *scroll = new QScrollArea;
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setWidget(content);
+    ui::BottomSheet *sheet = ui::BottomSheet::show(this, new ui::SheetPanel(scroll, std::nullopt, nullptr, 0.9));
+    if (!sheet)
+        co_return;
+    sheet->setObjectName(QStringLiteral("desktop-red-issue-bottom-sheet"));
+    QPointer<ui::BottomSheet> sheetGuard = sheet;
+    QPointer<IssueRedInvoiceSheet> contentGuard = content;
+    connect(content, &IssueRedInvoiceSheet::closeRequested, sheet, &ui::BottomSheet::dismiss);
+    connect(content, &IssueRedInvoiceSheet::submitRequested, this, [self, sheetGuard, contentGuard] {
+        if (self)
+            self->submitIssueRedInvoice(sheetGuard, contentGuard);
+    });
+}
+
+QCoro::Task<> RedInvoicePage::submitIssueRedInvoice(QPointer<ui::BottomSheet> sheet, QPointer<IssueRedInvoiceSheet> content)
+{
+    QPointer<RedInvoicePage> self = this;
+    const InvoiceRepositoryPtr repository = m_state->repository();
+    if (!content || content->isSubmitting())
+        co_return;
+    const IssueRedInvoiceFields fields = content->fields();
+    if (const auto problem = issueRedInvoiceProblem(fields)) {
+        m_state->showInvoiceFeedback(*problem);
+        co_return;
+    }
+    // An issued red invoice must be reported: the sheet stays until the answer is in.
+    content->setSubmitting(true);
+    if (sheet)
+        sheet->setScrimDismisses(false);
+    std::optional<ProviderInvokeResult> reply;
+    std::exception_ptr failure;
+    try {
+        reply = co_await repository->invokeInvoiceProvider(QStringLiteral("2.30"), issueRedInvoicePayload(fields), fields.taxpayerNum);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    if (failure) {
+        m_state->showInvoiceFeedback(QStringLiteral("开具失败：") + backend::errorTextForm(failure), InvoiceFeedbackTone::error);
+        if (content)
+            content->setSubmitting(false);
+        if (sheet)
+            sheet->setScrimDismisses(true);
+        co_return;
+    }
+    if (!sheet)
+        co_return;
+    sheet->dismiss();
+    co_await showProviderResult(this, QStringLiteral("红字发票开具结果"), *reply);
+    if (self && reply->success)
+        co_await m_state->loadRedInvoiceWorkbench();
+}
+
+}  // namespace kestrin::finance

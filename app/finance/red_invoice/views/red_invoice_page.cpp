@@ -1,0 +1,418 @@
+#include "app/finance/red_invoice/views/red_invoice_page.h"
+
+#include "app/backend/app_errors.h"
+#include "app/finance/invoice/views/invoice_building_blocks.h"
+#include "app/finance/red_invoice/views/red_invoice_feedback.h"
+#include "app/finance/red_invoice/views/red_invoice_sheets.h"
+#include "app/ui/controls/page_stack.h"
+#include "app/ui/controls/plain_text.h"
+#include "app/ui/format/clock.h"
+
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+
+namespace kestrin::finance {
+
+namespace {
+
+using Tone = InvoiceFeedbackTone;
+using Mode = InvoiceAfterSaleMode;
+
+struct ModeCard
+{
+    Mode mode;
+    const char *title, *tag, *description, *hint, *action;
+    QColor accent;
+    const char *key;
+};
+
+const ModeCard kModeCards[] = {
+    {Mode::quick, "直接开具红字发票", "常用", "查到蓝票后直接开具。", "单方快速处理", "开始处理", QColor(76, 111, 255),
+     "invoice-after-sale-mode-quick"},
+    {Mode::confirm, "红字信息确认单处理", "确认单", "先处理确认单，再继续开具。", "申请 / 审核 / 撤销", "开始处理", QColor(197, 138, 24),
+     "invoice-after-sale-mode-confirm"},
+    {Mode::issue, "红字发票开具", "开红字", "对已确认单直接提交开具。", "进入待开具列表", "进入页面", QColor(71, 84, 103),
+     "invoice-after-sale-mode-issue"},
+};
+
+QLabel *text(const QString &value, const QString &css, QWidget *parent)
+{
+    QLabel *label = ui::plainTextLabel(value, parent);
+    label->setWordWrap(true);
+    label->setStyleSheet(css);
+    return label;
+}
+
+QString operationTitle(const QString &operation, const QString &confirmType)
+{
+    if (operation == QLatin1String("2.29"))
+        return QStringLiteral("确认单详情");
+    if (operation == QLatin1String("2.33"))
+        return QStringLiteral("局端确认单下载结果");
+    if (operation == QLatin1String("2.31"))
+        return confirmType == QLatin1String("0") ? QStringLiteral("确认单退回结果") : QStringLiteral("确认单审核结果");
+    return QStringLiteral("确认单撤销结果");
+}
+
+// The first check a form fails for the operation, or none.
+std::optional<QString> missingNumber(const RedConfirmationRecord &record, const QString &operation)
+{
+    if (record.taxpayerNum.trimmed().isEmpty())
+        return QStringLiteral("确认单缺少税号，暂时无法继续操作");
+    if (operation == QLatin1String("2.29") && record.redApplySerialNo.trimmed().isEmpty())
+        return QStringLiteral("确认单缺少申请流水号，暂时无法查看");
+    if ((operation == QLatin1String("2.31") || operation == QLatin1String("2.32")) && record.redBillNo.trimmed().isEmpty())
+        return QStringLiteral("确认单号缺失，暂时无法继续");
+    if (operation == QLatin1String("2.33") && confirmationTaskNo(record).isEmpty())
+        return QStringLiteral("当前确认单还没有下载任务号，请稍后再试");
+    return std::nullopt;
+}
+
+}  // namespace
+
+QString confirmationTextOrDash(const QString &value) { return value.trimmed().isEmpty() ? QStringLiteral("-") : value.trimmed(); }
+
+QString confirmationBlueNumber(const RedConfirmationRecord &record)
+{
+    if (!record.blueAllEleInvNo.trimmed().isEmpty())
+        return record.blueAllEleInvNo.trimmed();
+    QStringList parts;
+    for (const QString &part : {record.invoiceCode.trimmed(), record.invoiceNo.trimmed()})
+        if (!part.isEmpty())
+            parts.append(part);
+    return parts.isEmpty() ? QStringLiteral("-") : parts.join(QLatin1Char('/'));
+}
+
+RedInvoicePage::RedInvoicePage(InvoiceRepositoryPtr repository, QWidget *parent)
+    : QWidget(parent), m_state(new RedInvoicePageState(std::move(repository), this)), m_feedback(new InvoiceFeedbackHost(this))
+{
+    setObjectName(QStringLiteral("desktop-red-invoice-page"));
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(QStringLiteral("#desktop-red-invoice-page{background:#F5F7FB;}"));
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto *titleRow = new QHBoxLayout;
+    titleRow->setContentsMargins(16, 12, 16, 0);
+    auto *back = new QPushButton(QStringLiteral("返回"), this);
+    back->setObjectName(QStringLiteral("desktop-red-invoice-back"));
+    back->setFlat(true);
+    connect(back, &QPushButton::clicked, this, [this] {
+        if (ui::PageStack *stack = ui::PageStack::of(this))
+            stack->pop(this);
+    });
+    titleRow->addWidget(back);
+    titleRow->addWidget(InvoicePageTitle(QStringLiteral("发票红冲"), this), 1);
+    outer->addLayout(titleRow);
+    auto *scroll = new QScrollArea(this);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    auto *body = new QWidget(scroll);
+    auto *column = new QVBoxLayout(body);
+    column->setContentsMargins(16, 12, 16, 16);
+    m_contentSlot = new QVBoxLayout;
+    column->addLayout(m_contentSlot);
+    column->addStretch(1);
+    scroll->setWidget(body);
+    outer->addWidget(scroll, 1);
+    connect(m_state, &RedInvoicePageState::changed, this, &RedInvoicePage::rebuild);
+    connect(m_state, &RedInvoicePageState::feedback, m_feedback, &InvoiceFeedbackHost::show);
+    rebuild();
+    m_state->loadRedInvoiceWorkbench();
+}
+
+RedInvoicePage::~RedInvoicePage()
+{
+    m_state->close();
+    m_feedback->dismiss();
+}
+
+void RedInvoicePage::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    const bool cardsShown = !m_state->pageLoading() && !m_state->loadErrorText() && !m_state->afterSaleMode();
+    if (cardsShown && redFlowModeColumns(width() - 32) != m_gridColumns)
+        rebuild();
+}
+
+void RedInvoicePage::rebuild()
+{
+    delete m_content;
+    m_content = new QWidget;
+    auto *column = new QVBoxLayout(m_content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(12);
+    QPointer<RedInvoicePage> self = this;
+    const auto reload = [self] {
+        if (self)
+            self->m_state->loadRedInvoiceWorkbench();
+    };
+    if (m_state->pageLoading()) {
+        column->addWidget(InvoiceLoadingCard(QStringLiteral("正在加载红冲数据..."), m_content));
+    } else if (m_state->loadErrorText()) {
+        column->addWidget(InvoiceErrorCard(*m_state->loadErrorText(), reload, m_content));
+    } else if (!m_state->afterSaleMode()) {
+        column->addWidget(modeCards(m_content));
+    } else if (*m_state->afterSaleMode() == Mode::quick) {
+        column->addWidget(modeTitle(m_content));
+        column->addWidget(text(QStringLiteral("直接开具红字发票暂未开放，请通过红字信息确认单处理。"),
+                               QStringLiteral("color:#667085;font-size:13px;"), m_content));
+    } else {
+        column->addWidget(modeTitle(m_content));
+        column->addWidget(*m_state->afterSaleMode() == Mode::confirm ? ledger(m_content) : issueList(m_content));
+    }
+    m_contentSlot->addWidget(m_content);
+}
+
+QWidget *RedInvoicePage::modeCards(QWidget *parent)
+{
+    auto *grid = new QWidget(parent);
+    grid->setObjectName(QStringLiteral("desktop-invoice-after-sale-mode-grid"));
+    auto *layout = new QGridLayout(grid);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(16);
+    const int columns = redFlowModeColumns(width() - 32);
+    m_gridColumns = columns;
+    int index = 0;
+    for (const ModeCard &card : kModeCards) {
+        auto *box = new QWidget(grid);
+        box->setObjectName(QString::fromLatin1(card.key));
+        box->setAttribute(Qt::WA_StyledBackground);
+        box->setStyleSheet(QStringLiteral("#%1{background:white;border:1px solid #E5EAF1;border-radius:18px;}").arg(QString::fromLatin1(card.key)));
+        auto *column = new QVBoxLayout(box);
+        column->setContentsMargins(16, 16, 16, 16);
+        const QString accent = card.accent.name();
+        column->addWidget(InvoiceStatusPill(QString::fromUtf8(card.tag), card.accent, box), 0, Qt::AlignLeft);
+        column->addWidget(text(QString::fromUtf8(card.title), QStringLiteral("font-size:15px;font-weight:700;color:%1;").arg(accent), box));
+        column->addWidget(text(QString::fromUtf8(card.description), QStringLiteral("color:#475467;font-size:12px;"), box));
+        column->addWidget(text(QString::fromUtf8(card.hint), QStringLiteral("color:#98A2B3;font-size:12px;"), box));
+        auto *action = new QPushButton(QString::fromUtf8(card.action), box);
+        action->setObjectName(QString::fromLatin1(card.key) + QStringLiteral("-action"));
+        action->setStyleSheet(QStringLiteral("QPushButton{border:1px solid %1;color:%1;border-radius:10px;padding:6px 12px;}").arg(accent));
+        const Mode mode = card.mode;
+        connect(action, &QPushButton::clicked, this, [this, mode] { m_state->selectRedFlowMode(mode); });
+        column->addWidget(action, 0, Qt::AlignLeft);
+        layout->addWidget(box, index / columns, index % columns);
+        ++index;
+    }
+    return grid;
+}
+
+QWidget *RedInvoicePage::modeTitle(QWidget *parent)
+{
+    auto *bar = new QWidget(parent);
+    bar->setObjectName(QStringLiteral("desktop-red-flow-title"));
+    bar->setAttribute(Qt::WA_StyledBackground);
+    bar->setStyleSheet(QStringLiteral("#desktop-red-flow-title{background:white;border-radius:18px;}"));
+    auto *column = new QVBoxLayout(bar);
+    auto *back = new QPushButton(QStringLiteral("返回选择"), bar);
+    back->setObjectName(QStringLiteral("desktop-red-flow-back"));
+    back->setFlat(true);
+    connect(back, &QPushButton::clicked, this, [this] { m_state->backToModeSelection(); });
+    column->addWidget(back, 0, Qt::AlignLeft);
+    const Mode mode = *m_state->afterSaleMode();
+    column->addWidget(text(mode == Mode::confirm ? QStringLiteral("红字信息确认单处理")
+                           : mode == Mode::issue ? QStringLiteral("红字发票开具")
+                                                 : QStringLiteral("直接开具红字发票"),
+                           QStringLiteral("font-size:16px;font-weight:700;color:#1F2937;"), bar));
+    return bar;
+}
+
+QWidget *RedInvoicePage::actionButton(const QString &label, const QString &key, const QString &busyKey, std::function<void()> run,
+                                      QWidget *parent, const QString &busyLabel)
+{
+    const bool busy = !busyKey.isEmpty() && m_state->busyOperationKey() == busyKey;
+    auto *button = new QPushButton(busy ? busyLabel : label, parent);
+    button->setObjectName(key);
+    button->setEnabled(!busy);
+    button->setStyleSheet(QStringLiteral("QPushButton{border:1px solid #1565C0;color:#1565C0;border-radius:10px;padding:6px 12px;}"
+                                         "QPushButton:disabled{border-color:#D0D5DD;color:#98A2B3;}"));
+    connect(button, &QPushButton::clicked, this, std::move(run));
+    return button;
+}
+
+QWidget *RedInvoicePage::ledger(QWidget *parent)
+{
+    auto *box = new QWidget(parent);
+    auto *column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(12);
+    QPointer<RedInvoicePage> self = this;
+
+    auto *actions = new QWidget(box);
+    auto *actionRow = new QHBoxLayout(actions);
+    actionRow->setContentsMargins(0, 0, 0, 0);
+    const auto first = firstConfirmationWithTaskNo(m_state->confirmations());
+    actionRow->addWidget(actionButton(QStringLiteral("下载局端确认单"), QStringLiteral("desktop-red-download-confirmations"),
+                                      confirmationActionKey(QStringLiteral("2.33"), first ? confirmationSubject(*first) : QString()),
+                                      [self] {
+                                          if (self)
+                                              self->downloadLatestConfirmation();
+                                      },
+                                      actions),
+                         1);
+    QWidget *toIssue = actionButton(QStringLiteral("前往待开列表"), QStringLiteral("desktop-red-go-issue-list"), QString(),
+                                    [self] {
+                                        if (self)
+                                            self->m_state->selectRedFlowMode(Mode::issue);
+                                    },
+                                    actions);
+    toIssue->setEnabled(!m_state->issuable().isEmpty());
+    actionRow->addWidget(toIssue, 1);
+    column->addWidget(InvoiceSectionCard(actions, box));
+
+    auto *refresh = new QPushButton(QStringLiteral("刷新"), box);
+    refresh->setObjectName(QStringLiteral("desktop-red-ledger-refresh"));
+    refresh->setFlat(true);
+    refresh->setEnabled(!m_state->pageLoading());
+    connect(refresh, &QPushButton::clicked, this, [self] {
+        if (self)
+            self->m_state->loadRedInvoiceWorkbench();
+    });
+    column->addWidget(InvoiceSectionHeading(QStringLiteral("红字确认单台账"), refresh, box));
+
+    column->addWidget(rowCard(m_state->confirmations(), false, box));
+    return box;
+}
+
+QWidget *RedInvoicePage::rowCard(const QList<RedConfirmationRecord> &records, bool issueRows, QWidget *parent)
+{
+    auto *rows = new QWidget(parent);
+    auto *rowColumn = new QVBoxLayout(rows);
+    rowColumn->setContentsMargins(0, 0, 0, 0);
+    rowColumn->setSpacing(10);
+    if (records.isEmpty())
+        rowColumn->addWidget(text(issueRows ? QStringLiteral("当前还没有可直接开具红字发票的确认单。") : QStringLiteral("当前暂无确认单记录。"),
+                                  QStringLiteral("color:#98A2B3;font-size:12px;"), rows));
+    const QString key = issueRows ? QStringLiteral("desktop-red-issuable-row-%1") : QStringLiteral("desktop-red-confirmation-row-%1");
+    for (qsizetype i = 0; i < records.size(); ++i) {
+        QWidget *row = confirmationRow(records[i], issueRows, rows);
+        row->setObjectName(key.arg(i));
+        rowColumn->addWidget(row);
+    }
+    return InvoiceSectionCard(rows, parent);
+}
+
+QWidget *RedInvoicePage::issueList(QWidget *parent)
+{
+    auto *box = new QWidget(parent);
+    auto *column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(12);
+    column->addWidget(InvoiceSectionHeading(QStringLiteral("可开具红字发票的确认单"), nullptr, box));
+    column->addWidget(rowCard(m_state->issuable(), true, box));
+    return box;
+}
+
+QWidget *RedInvoicePage::confirmationRow(const RedConfirmationRecord &record, bool issueRow, QWidget *parent)
+{
+    auto *row = new QWidget(parent);
+    row->setAttribute(Qt::WA_StyledBackground);
+    row->setStyleSheet(QStringLiteral("background:#F8FAFC;border-radius:12px;"));
+    auto *column = new QVBoxLayout(row);
+    column->setContentsMargins(12, 12, 12, 12);
+    column->setSpacing(4);
+    QLabel *pill = InvoiceStatusPill(confirmationStatusLabel(record), confirmationStatusColor(record), row);
+    pill->setObjectName(QStringLiteral("desktop-red-confirmation-status"));
+    column->addWidget(pill, 0, Qt::AlignRight);
+    const QString subject = confirmationSubject(record);
+    const QString lineCss = QStringLiteral("color:#243042;font-size:12px;");
+    if (issueRow)
+        column->addWidget(text(QStringLiteral("确认单号：") + subject, lineCss, row));
+    column->addWidget(text(QStringLiteral("蓝票：") + confirmationBlueNumber(record), lineCss, row));
+    if (!issueRow && !record.redBillNo.trimmed().isEmpty())
+        column->addWidget(text(QStringLiteral("确认单号：") + record.redBillNo.trimmed(), lineCss, row));
+    column->addWidget(text(QStringLiteral("税号：") + confirmationTextOrDash(record.taxpayerNum), lineCss, row));
+    const QString recent = record.statusMsg.trimmed().isEmpty() ? confirmationStatusLabel(record) : record.statusMsg.trimmed();
+    column->addWidget(text(QStringLiteral("最近状态：%1 · %2").arg(recent, confirmationTextOrDash(record.updateTime)), QStringLiteral("color:#667085;font-size:12px;"), row));
+
+    auto *buttons = new QHBoxLayout;
+    QPointer<RedInvoicePage> self = this;
+    const auto run = [self, record](const QString &operation) {
+        return [self, record, operation] {
+            if (self)
+                self->runConfirmationAction(record, operation);
+        };
+    };
+    const auto add = [&](const char *label, const char *key, const char *operation) {
+        const QString op = QString::fromLatin1(operation);
+        buttons->addWidget(actionButton(QString::fromUtf8(label), QString::fromLatin1(key), confirmationActionKey(op, subject), run(op), row));
+    };
+    if (issueRow)
+        buttons->addWidget(actionButton(QStringLiteral("开具红字发票"), QStringLiteral("desktop-red-issuable-issue"),
+                                        confirmationActionKey(QStringLiteral("2.30"), record.redBillNo.trimmed()),
+                                        [self, record] {
+                                            if (self)
+                                                self->openIssueRedInvoiceSheet(record);
+                                        },
+                                        row, QStringLiteral("开具中...")));
+    add("查看确认单", "desktop-red-confirmation-view", "2.29");
+    if (!issueRow && canReviewConfirmation(record))
+        add("审核确认单", "desktop-red-confirmation-review", "2.31");
+    if (!issueRow && canWithdrawConfirmation(record))
+        add("撤销确认单", "desktop-red-confirmation-withdraw", "2.32");
+    buttons->addStretch(1);
+    column->addLayout(buttons);
+    return row;
+}
+
+QCoro::Task<> RedInvoicePage::downloadLatestConfirmation()
+{
+    const auto first = firstConfirmationWithTaskNo(m_state->confirmations());
+    if (!first) {
+        m_state->showInvoiceFeedback(QStringLiteral("当前还没有可用于下载或查询的确认单业务流水号"));
+        co_return;
+    }
+    co_await runConfirmationAction(*first, QStringLiteral("2.33"));
+}
+
+QCoro::Task<> RedInvoicePage::runConfirmationAction(RedConfirmationRecord record, QString operation)
+{
+    QPointer<RedInvoicePage> self = this;
+    const InvoiceRepositoryPtr repository = m_state->repository();
+    if (const auto missing = missingNumber(record, operation)) {
+        m_state->showInvoiceFeedback(*missing);
+        co_return;
+    }
+    QString confirmType = QStringLiteral("1");
+    if (operation == QLatin1String("2.31")) {
+        const std::optional<QString> choice = co_await chooseConfirmationReview(this);
+        if (!self || !choice)
+            co_return;
+        confirmType = *choice;
+    }
+    const QString key = confirmationActionKey(operation, confirmationSubject(record));
+    m_state->beginOperation(key);
+    std::optional<ProviderInvokeResult> reply;
+    std::exception_ptr failure;
+    try {
+        reply = co_await repository->invokeInvoiceProvider(
+            operation, buildConfirmationPayload(record, operation, confirmType, ui::currentDateTime()), record.taxpayerNum);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    if (failure) {
+        m_state->showInvoiceFeedback(QStringLiteral("操作失败：") + backend::errorTextForm(failure), Tone::error);
+        m_state->endOperation(key);
+        co_return;
+    }
+    co_await showProviderResult(this, operationTitle(operation, confirmType), *reply);
+    if (!self)
+        co_return;
+    if (reply->success && operation != QLatin1String("2.29")) {
+        co_await m_state->loadRedInvoiceWorkbench();
+        if (!self)
+            co_return;
+        if (operation == QLatin1String("2.31") && confirmType == QLatin1String("1"))
+            m_state->selectRedFlowMode(Mode::issue);
+    }
+    m_state->endOperation(key);
+}
+
+}  // namespace kestrin::finance

@@ -1,0 +1,22 @@
+// What the red-invoice page's operations answer in: the result sheet of a platform operation
+// (title, outcome, message, hint, the reply's data as JSON indented by two) and the review dialog
+// of a confirmation form ("1" 确认通过, "0" 退回, none when closed).
+#pragma once
+
+#include "app/finance/invoice/invoice_issue_records.h"
+
+#include <QCoroTask>
+
+class QWidget;
+
+namespace kestrin::finance {
+
+// The reply's data map as JSON indented by two spaces; empty for an empty map.
+QString providerDataText(const ProviderInvokeResult &reply);
+
+// Completes when the sheet (key "desktop-red-provider-result-sheet") is closed.
+QCoro::Task<> showProviderResult(QWidget *anchor, QString title, ProviderInvokeResult reply);
+// Key "desktop-red-confirmation-review-dialog", buttons "…-confirm" and "…-return".
+QCoro::Task<std::optional<QString>> chooseConfirmationReview(QWidget *anchor);
+
+}  // namespace kestrin::finance

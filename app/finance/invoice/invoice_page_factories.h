@@ -1,6 +1,7 @@
-// The invoice pages that other parts of the finance area build: the red-invoice page, the seller
-// tax-account list and the received invoices of the query page. Their owners fill the factories at
-// start-up; an empty factory stands in with a placeholder page (or the empty received tab).
+// The invoice pages the workbench and the query page open that live in other parts of the finance
+// area: the red-invoice page, the seller tax-account list and the received invoices. The set starts
+// with the real pages; tests put their own pages in (and restore the set). A factory left empty
+// stands in with a placeholder page (or the empty received tab).
 #pragma once
 
 #include "app/finance/invoice/invoice_repository.h"
@@ -21,7 +22,7 @@ struct InvoicePageFactories
     std::function<QWidget *(InvoiceRepositoryPtr repository)> receivedInvoicesPage;
 };
 
-// The application's one set, filled by the pages' owners.
+// The application's one set.
 InvoicePageFactories &invoicePageFactories();
 
 }  // namespace kestrin::finance

@@ -1,5 +1,7 @@
 #include "app/finance/payroll/views/payroll_editing_dialogs.h"
 
+#include "app/finance/payroll/views/payroll_view_rules.h"
+
 #include "app/finance/payroll/payroll_amounts.h"
 #include "app/finance/payroll/payroll_tax_rates.h"
 #include "app/finance/payroll/views/payroll_elements.h"
@@ -46,11 +48,6 @@ BarrierDialog *payrollDialog(QWidget *parent, const char *key, int width, int he
     if (height > 0)
         dialog->setFixedHeight(height);
     return dialog;
-}
-
-QString folded(const QString &text)
-{
-    return text.trimmed().toLower();
 }
 
 // ---- add employees: a list model with check states over the listed employees.
@@ -359,11 +356,11 @@ const QList<CumulativeField> &cumulativeFields()
 QList<PayrollEmployee> filterSelectableEmployees(const QList<PayrollEmployee> &employees, const QSet<qint64> &onSheet,
                                                  const QString &keyword)
 {
-    const QString key = folded(keyword);
+    const QString key = foldedSearchText(keyword);
     QList<PayrollEmployee> listed;
     for (const PayrollEmployee &employee : employees)
         if (employee.enabled && !onSheet.contains(employee.employeeId)
-            && (key.isEmpty() || folded(employee.employeeName).contains(key) || folded(employee.deptName).contains(key)))
+            && (key.isEmpty() || foldedSearchText(employee.employeeName).contains(key) || foldedSearchText(employee.deptName).contains(key)))
             listed.append(employee);
     return listed;
 }

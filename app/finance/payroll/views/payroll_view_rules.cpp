@@ -23,11 +23,6 @@ QList<PayrollRecord> byMonthDescending(const QList<PayrollRecord> &history)
     return sorted;
 }
 
-QString folded(const QString &text)
-{
-    return text.trimmed().toLower();
-}
-
 // Item key to the name of the last item with that key.
 QHash<QString, QString> itemNames(const QList<PayrollItem> &items)
 {
@@ -82,10 +77,10 @@ QList<PayrollRecord> payrollHistoryRows(const QList<PayrollRecord> &history)
 
 QList<PayrollRecord> visiblePayrollRows(const QList<PayrollRecord> &records, const QString &keyword)
 {
-    const QString key = folded(keyword);
+    const QString key = foldedSearchText(keyword);
     QList<PayrollRecord> visible;
     for (const PayrollRecord &record : records)
-        if (key.isEmpty() || folded(record.employeeName).contains(key) || folded(record.deptName).contains(key))
+        if (key.isEmpty() || foldedSearchText(record.employeeName).contains(key) || foldedSearchText(record.deptName).contains(key))
             visible.append(record);
     std::stable_sort(visible.begin(), visible.end(), [](const PayrollRecord &a, const PayrollRecord &b) {
         if (a.deptName != b.deptName)
@@ -281,6 +276,11 @@ bool clampCashPayment(PayrollPageState &state, const PayrollRecord &row)
     } catch (const kestrin::ui::MoneyOverflow &) {
         return false;
     }
+}
+
+QString foldedSearchText(const QString &text)
+{
+    return text.trimmed().toLower();
 }
 
 }  // namespace kestrin::finance

@@ -40,6 +40,8 @@ QList<PayrollRecord> payrollHistoryRows(const QList<PayrollRecord> &history);
 // Rows whose trimmed lower-case name or department holds the trimmed lower-case keyword, by
 // department then name (code units); records itself keeps its order.
 QList<PayrollRecord> visiblePayrollRows(const QList<PayrollRecord> &records, const QString &keyword);
+// What a search compares: the text trimmed and in lower case.
+QString foldedSearchText(const QString &text);
 
 struct PayrollEmptyTexts
 {

@@ -5,6 +5,7 @@
 #include "app/backend/app_errors.h"
 #include "app/backend/session_store.h"
 #include "app/finance/invoice/http_invoice_repository.h"
+#include "app/finance/invoice/invoice_page_factories.h"
 #include "fakes/fake_invoice_backend.h"
 #include "fakes/memory_secure_storage.h"
 #include "fakes/wait_for_task.h"
@@ -19,6 +20,19 @@ using kestrin::fakes::FakeResponse;
 using kestrin::fakes::waitForTask;
 
 inline Json invoiceJson(const char *text) { return Json::parse(text); }
+
+// Lets a test put its own pages behind the invoice page factories; the real ones come back after.
+class ScopedInvoicePageFactories
+{
+public:
+    ScopedInvoicePageFactories() : m_saved(kestrin::finance::invoicePageFactories()) {}
+    ~ScopedInvoicePageFactories() { kestrin::finance::invoicePageFactories() = m_saved; }
+    ScopedInvoicePageFactories(const ScopedInvoicePageFactories &) = delete;
+    ScopedInvoicePageFactories &operator=(const ScopedInvoicePageFactories &) = delete;
+
+private:
+    kestrin::finance::InvoicePageFactories m_saved;
+};
 
 // The requests the server received that pass the test, in order.
 template <typename Test>

@@ -21,6 +21,7 @@ TEST(InvoiceQueryPage, TheReceivedTabIsBuiltOnceOnItsFirstChoiceAndKept)
     FakeBackend server;
     FakeInvoiceBackend invoice(server);
     int built = 0;
+    ScopedInvoicePageFactories factories;
     invoicePageFactories().receivedInvoicesPage = [&built](InvoiceRepositoryPtr repository) {
         EXPECT_NE(repository, nullptr);
         ++built;
@@ -56,13 +57,14 @@ TEST(InvoiceQueryPage, TheReceivedTabIsBuiltOnceOnItsFirstChoiceAndKept)
     EXPECT_EQ(built, 1);
     EXPECT_EQ(page.receivedView(), received);
     EXPECT_EQ(server.requestCount(), 1);  // switching loads nothing
-    invoicePageFactories().receivedInvoicesPage = nullptr;
 }
 
 TEST(InvoiceQueryPage, WithoutABuilderTheReceivedTabIsAnEmptyBox)
 {
     FakeBackend server;
     FakeInvoiceBackend invoice(server);
+    ScopedInvoicePageFactories factories;
+    invoicePageFactories().receivedInvoicesPage = nullptr;
     InvoiceQueryPage page(liveInvoiceRepository(server), {}, std::nullopt);
     page.show();
     QTest::mouseClick(page.findChild<QPushButton *>(QStringLiteral("invoice-query-tab-1")), Qt::LeftButton);

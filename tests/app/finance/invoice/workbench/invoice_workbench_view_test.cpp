@@ -209,11 +209,15 @@ TEST(InvoiceWorkbenchView, ViewAllOpensThePendingAndQueryPagesAndReloadsOnReturn
 TEST(InvoiceWorkbenchView, RedInvoiceAndAccountsOpenTheirBuildersPagesOrAPlaceholder)
 {
     ScreenFixture f;
+    ScopedInvoicePageFactories factories;
     f.open();
     f.waitLoaded();
+    const int before = f.listRounds();
     QTest::mouseClick(f.find(QStringLiteral("desktop-finance-action-发票红冲")), Qt::LeftButton);
     ASSERT_EQ(f.stack.pushedCount(), 1);
-    EXPECT_EQ(f.stack.topPage()->objectName(), QStringLiteral("desktop-invoice-red-placeholder"));
+    EXPECT_EQ(f.stack.topPage()->objectName(), QStringLiteral("desktop-red-invoice-page"));
+    // The red-invoice page reads the issued invoices it may flush.
+    EXPECT_TRUE(kestrin::testing::waitFor([&] { return f.listRounds() == before + 1; }));
     const int rounds = f.listRounds();
     f.stack.pop(nullptr, QVariant());  // closed without a change: no reload
     QTest::qWait(50);
@@ -225,11 +229,16 @@ TEST(InvoiceWorkbenchView, RedInvoiceAndAccountsOpenTheirBuildersPagesOrAPlaceho
         return page;
     };
     QTest::mouseClick(f.find(QStringLiteral("desktop-finance-action-账号认证")), Qt::LeftButton);
-    invoicePageFactories().sellerAccountsPage = nullptr;
     ASSERT_EQ(f.stack.pushedCount(), 1);
     EXPECT_EQ(f.stack.topPage()->objectName(), QStringLiteral("test-accounts-page"));
     f.stack.pop();
     EXPECT_TRUE(kestrin::testing::waitFor([&] { return f.listRounds() == rounds + 1; }));  // always reloads
+
+    invoicePageFactories().redInvoicePage = nullptr;
+    QTest::mouseClick(f.find(QStringLiteral("desktop-finance-action-发票红冲")), Qt::LeftButton);
+    ASSERT_EQ(f.stack.pushedCount(), 1);
+    EXPECT_EQ(f.stack.topPage()->objectName(), QStringLiteral("desktop-invoice-red-placeholder"));
+    f.stack.pop(nullptr, QVariant());
 }
 
 }  // namespace invoice_workbench_view_test

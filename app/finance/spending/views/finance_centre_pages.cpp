@@ -2,6 +2,7 @@
 
 #include "app/finance/cashier/views/cashier_workbench.h"
 #include "app/finance/reports/views/finance_analysis_workbench.h"
+#include "app/finance/tax_filing/views/tax_filing_workbench.h"
 #include "app/ui/controls/page_header_bar.h"
 
 #include <QLabel>
@@ -49,7 +50,9 @@ FinanceCentrePages defaultFinanceCentrePages()
         return InvoiceTab{financePlaceholder(QStringLiteral("发票")), nullptr};
     };
     pages.analysis = [](const FinanceTabInputs &inputs) { return new reports::FinanceAnalysisWorkbench(inputs.store, inputs.scopeKey); };
-    pages.taxFiling = [](const FinanceTabInputs &) { return financePlaceholder(QStringLiteral("报税")); };
+    pages.taxFiling = [](const FinanceTabInputs &inputs) {
+        return new tax_filing::TaxFilingWorkbench(inputs.store, inputs.scopeKey, inputs.openTaxAccountList, true);
+    };
     pages.payroll = [](const FinanceTabInputs &) { return financeSubPagePlaceholder(QStringLiteral("工资薪金")); };
     pages.taxAccountList = [](const FinanceTabInputs &, const QString &) {
         return financeSubPagePlaceholder(QStringLiteral("税务账号"));

@@ -5,8 +5,7 @@
 #include "app/finance/tax_filing/views/embedded_browser.h"
 
 #include <QApplication>
-#include <QCoroSignal>
-#include <QTimer>
+#include <QCoroTimer>
 #include <QWidget>
 
 #include <memory>
@@ -41,12 +40,8 @@ public:
     QCoro::Task<std::optional<QString>> runtimeVersion() override
     {
         m_log->calls.append(QStringLiteral("runtime"));
-        if (m_log->runtimeDelayMs > 0) {
-            QTimer timer;
-            timer.setSingleShot(true);
-            timer.start(m_log->runtimeDelayMs);
-            co_await qCoro(&timer, &QTimer::timeout);
-        }
+        if (m_log->runtimeDelayMs > 0)
+            co_await QCoro::sleepFor(std::chrono::milliseconds(m_log->runtimeDelayMs));
         co_return m_log->runtime;
     }
     QCoro::Task<> initialize() override

@@ -196,8 +196,8 @@ void FilingPeriodPicker::render()
             cell->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: %1; border: 1px solid %2; border-radius: 8px; }")
                                     .arg(style::kProgress.name(), style::kBlueTone.background.darker(115).name()));
         else
-            cell->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: #475467; border: 1px solid %1; border-radius: 8px; }")
-                                    .arg(style::kBorder.name()));
+            cell->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: %1; border: 1px solid %2; border-radius: 8px; }")
+                                    .arg(style::kMonthText.name(), style::kBorder.name()));
     }
 }
 

@@ -291,7 +291,7 @@ QWidget *workbenchReloadView(const QString &message, std::function<void()> onRel
     column->setContentsMargins(24, 24, 24, 24);
     column->setSpacing(14);
     column->addStretch(1);
-    column->addWidget(statusIcon(QStringLiteral("receipt_long"), QColor(0xC0, 0xC8, 0xD2), 56, content), 0, Qt::AlignHCenter);
+    column->addWidget(statusIcon(QStringLiteral("receipt_long"), style::kFaintIcon, 56, content), 0, Qt::AlignHCenter);
     QLabel *text = filingLabel(message, style::kSecondaryText, 14, false, content);
     text->setObjectName(QStringLiteral("desktop-tax-filing-reload-message"));
     text->setAlignment(Qt::AlignCenter);

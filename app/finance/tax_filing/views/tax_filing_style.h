@@ -20,6 +20,8 @@ inline const QColor kPlaceholderBar{0xEA, 0xEC, 0xF0};
 inline const QColor kHeaderTint{0xF8, 0xFA, 0xFC};
 inline const QColor kSelectedRowTint{0xF0, 0xF6, 0xFF};
 inline const QColor kCoverBackground{0xFF, 0xFF, 0xFF};
+inline const QColor kFaintIcon{0xC0, 0xC8, 0xD2};
+inline const QColor kMonthText{0x47, 0x54, 0x67};
 
 // Tones of status texts: foreground on background.
 struct Tone

@@ -87,7 +87,7 @@ void TaxFilingWorkbench::render()
         showMode(Mode::placeholder);
     } else if (state.loadError() && !state.session()) {
         if (m_mode == Mode::reloadError)
-            return;
+            m_mode = Mode::none;  // a new failure text: the view is made again
         showMode(Mode::reloadError);
     } else if (!state.session()) {
         showMode(Mode::empty);

@@ -72,7 +72,7 @@ private:
     std::shared_ptr<backend::SessionStore> m_store;
     QString m_scopeKey;
     std::function<void(const QString &)> m_openTaxAccounts;
-    bool m_hosted;
+    [[maybe_unused]] bool m_hosted;  // always set by the finance centre, its only host
     TaxFilingScreenSetup m_setup;
     std::unique_ptr<FilingWorkbenchState> m_state;
 

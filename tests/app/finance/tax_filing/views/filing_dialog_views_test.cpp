@@ -1,6 +1,7 @@
 // The period picker, the declaration data and outcome dialogs' contents, and the individual
 // income tax account sheet against the fake platform.
 #include "app/finance/tax_filing/views/declaration_dialogs.h"
+#include "app/finance/tax_filing/views/enterprise_tax_login_dialog.h"
 #include "app/finance/tax_filing/views/filing_dialogs.h"
 #include "app/finance/tax_filing/views/tax_account_sheets.h"
 #include "app/ui/format/clock.h"
@@ -146,6 +147,53 @@ TEST(TaxAccountSheets, TheIitSheetQueriesSelectsAndSavesWithItsDepartment)
     EXPECT_EQ(jsonOf(server.requestsTo("/fiscora/individual-income-tax/accounts/S1/verify")[0].body.constData()),
               jsonOf(R"({"registrationSequence":"R2","loginMode":"0","declarationPassword":"  ","realNameAccount":null,
                         "realNamePassword":null,"departmentCode":"D01","departmentName":"财务部"})"));
+}
+
+}  // namespace filing_dialog_views_test
+
+namespace filing_dialog_views_test {
+
+TEST(EnterpriseTaxLoginView, TheQrLoginDrawsTheSymbolAndFinishesWhenScanned)
+{
+    FakeFiscoraServer server;
+    server.envelope("GET", "/fiscora/tax-login/overview",
+                    jsonOf(R"({"enterpriseName":"测试企业","taxpayerNum":"9144","accounts":[{"accountId":5,"loginAccountMasked":"138****0000"},
+                                                                                      {"accountId":6,"loginAccountMasked":"139****1111"}]})"));
+    server.envelope("POST", "/fiscora/tax-login/cache/check", jsonOf(R"({"valid":false})"));
+    server.envelope("POST", "/fiscora/tax-login/qrcode", jsonOf(R"({"qrCode":"https://etax.example/login?q=1","message":"请扫码"})"));
+    int statusReads = 0;
+    server.handle("POST", "/fiscora/tax-login/qrcode/status", [&statusReads](const FakeRequest &) {
+        ++statusReads;
+        return FakeResponse::envelope(jsonOf(statusReads < 2 ? R"({"loggedIn":false,"message":"等待扫码"})" : R"({"loggedIn":true})"));
+    });
+    server.envelope("PUT", "/fiscora/service-account-assignments/default", nullptr);
+    FiscoraClientPtr client = sessionClientFor(server);
+    EnterpriseTaxLoginInputs inputs{client, QStringLiteral("S1"), waitForTask(fetchTaxLoginOverview(client, QStringLiteral("S1"))), 5};
+    FilingFollowUpSchedule schedule = shortSchedule();
+    schedule.qrIntervalMs = 150;
+    EnterpriseTaxLoginView view(inputs, schedule);
+    QSignalSpy finished(&view, &EnterpriseTaxLoginView::finished);
+    view.resize(900, 640);
+    view.show();
+    // The dialog is redrawn after each change; the shown, enabled control is the current one.
+    const auto shown = [&view](const char *key) -> QPushButton * {
+        for (QPushButton *button : view.findChildren<QPushButton *>(QString::fromLatin1(key))) {
+            if (button->isVisible() && button->isEnabled())
+                return button;
+        }
+        return nullptr;
+    };
+    EVENTUALLY_TRUE(shown("desktop-tax-login-method-qrcode") != nullptr, 3000);
+    EXPECT_NE(view.findChild<QWidget *>("desktop-tax-login-account"), nullptr);  // two accounts: a selector
+    QTest::mouseClick(shown("desktop-tax-login-method-qrcode"), Qt::LeftButton);
+    EVENTUALLY_TRUE(view.findChild<QLabel *>("desktop-tax-login-qr-image") != nullptr, 3000);
+    const QPixmap symbol = view.findChild<QLabel *>("desktop-tax-login-qr-image")->pixmap();
+    EXPECT_FALSE(symbol.isNull());
+    EXPECT_EQ(symbol.toImage().pixelColor(2, 2), QColor(Qt::white));  // the quiet margin
+    kestrin::testing::saveScreenshot(&view, QStringLiteral("tax-account-qr-login"));
+    EVENTUALLY_EQ(finished.size(), 1, 3000);
+    EXPECT_TRUE(finished[0][0].toBool());
+    EXPECT_EQ(server.requestsTo("/fiscora/service-account-assignments/default").size(), 1);
 }
 
 }  // namespace filing_dialog_views_test

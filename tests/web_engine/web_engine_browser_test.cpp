@@ -19,10 +19,12 @@ using kestrin::fakes::FakeHttpServer;
 using kestrin::fakes::FakeRequest;
 using kestrin::fakes::FakeResponse;
 
-// The engine's sandbox cannot start for root; only this program turns it off, and only then.
-const bool kSandboxSetUp = [] {
+// The engine's sandbox cannot start for root; only this program turns it off, and only then. The
+// X server of the test has no GPU: the engine draws in software.
+const bool kEngineSetUp = [] {
     if (geteuid() == 0)
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu");
     return true;
 }();
 

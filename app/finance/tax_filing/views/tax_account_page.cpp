@@ -173,6 +173,10 @@ TaxAccountPage::TaxAccountPage(TaxAccountPageInputs inputs, FilingFollowUpSchedu
     barRow->addWidget(m_refresh);
     column->addWidget(bar);
 
+    m_pullIndicator = new ui::ProgressRing(20, this);
+    m_pullIndicator->setObjectName(QStringLiteral("desktop-tax-account-pull"));
+    m_pullIndicator->hide();
+    column->addWidget(m_pullIndicator, 0, Qt::AlignHCenter);
     m_bodyLayout = new QVBoxLayout;
     m_bodyLayout->setContentsMargins(0, 0, 0, 0);
     column->addLayout(m_bodyLayout, 1);
@@ -224,11 +228,7 @@ void TaxAccountPage::render()
         m_list->setWidgetResizable(true);
         m_list->setFrameShape(QFrame::NoFrame);
         auto *pull = new ui::PullToRefresh(m_list);
-        const QPointer<TaxAccountPageState> guard(m_state.get());
-        connect(pull, &ui::PullToRefresh::refreshRequested, this, [guard] {
-            if (guard)
-                (void)guard->refreshBusinessAccess(true);
-        });
+        connect(pull, &ui::PullToRefresh::refreshRequested, this, [this] { (void)pullRefresh(); });
         m_bodyLayout->addWidget(m_list);
         m_body = m_list;
     }
@@ -288,6 +288,15 @@ void TaxAccountPage::render()
     }
     column->addStretch(1);
     m_list->setWidget(content);
+}
+
+QCoro::Task<> TaxAccountPage::pullRefresh()
+{
+    const QPointer<TaxAccountPage> self(this);
+    m_pullIndicator->show();
+    co_await m_state->refreshBusinessAccess(true);
+    if (self)
+        m_pullIndicator->hide();
 }
 
 QCoro::Task<bool> TaxAccountPage::openEnterpriseTaxLogin(EnterpriseTaxLoginInputs inputs)

@@ -50,6 +50,8 @@ public:
 private:
     void scheduleRender();
     void render();
+    // The pull's silent re-read, with its indicator ("desktop-tax-account-pull") until it ends.
+    QCoro::Task<> pullRefresh();
 
     QCoro::Task<bool> openEnterpriseTaxLogin(EnterpriseTaxLoginInputs inputs) override;
     QCoro::Task<bool> openIitAccountForm(FiscoraClientPtr client, QString subjectId, QString subjectName) override;
@@ -58,6 +60,7 @@ private:
     FilingFollowUpSchedule m_schedule;
     std::unique_ptr<TaxAccountPageState> m_state;
     QPushButton *m_refresh;
+    QWidget *m_pullIndicator;
     QVBoxLayout *m_bodyLayout;
     QPointer<QWidget> m_body;
     QPointer<QScrollArea> m_list;

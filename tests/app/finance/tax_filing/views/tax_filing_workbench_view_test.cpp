@@ -6,6 +6,7 @@
 #include "app/finance/tax_filing/views/filing_workbench_sections.h"
 #include "app/finance/tax_filing/views/tax_filing_workbench.h"
 #include "app/ui/controls/page_stack.h"
+#include "app/ui/controls/pull_to_refresh.h"
 #include "app/ui/format/clock.h"
 #include "support/app_theme.h"
 #include "support/eventually.h"
@@ -338,6 +339,16 @@ TEST_F(TaxFilingTab, TheAccountPageLogsInBySmsAndRefreshes)
     EXPECT_EQ(jsonOf(server.requestsTo("/fiscora/tax-login/sms/submit")[0].body.constData())["smsCode"], "123456");
     EVENTUALLY_EQ(text("desktop-tax-account-badge"), "2/3 可用", 3000);
     EXPECT_EQ(find<QPushButton>("desktop-tax-account-action-enterprise")->text(), "重新登录");
+
+    // Pulling the list re-reads silently, with its indicator until the read ends.
+    const int readsBefore = accessReads;
+    auto *pull = find("desktop-tax-account-list")->findChild<kestrin::ui::PullToRefresh *>();
+    ASSERT_NE(pull, nullptr);
+    Q_EMIT pull->refreshRequested();
+    EXPECT_NE(find("desktop-tax-account-pull"), nullptr);
+    EXPECT_EQ(find("desktop-tax-account-loading"), nullptr);
+    EVENTUALLY_TRUE(find("desktop-tax-account-pull") == nullptr, 3000);
+    EXPECT_EQ(accessReads, readsBefore + 1);
 
     centre->selectFinanceTab(0);  // a tab switch pops the page
     EXPECT_EQ(centre->navigator()->pushedCount(), 0);

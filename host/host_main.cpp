@@ -21,6 +21,8 @@ int hostMain(int argc, char **argv)
         return 0;
     }
 
+    // The tax filing pages' web engine needs shared OpenGL contexts, set before the application exists.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kestrin"));
     QApplication::setOrganizationName(QStringLiteral("Corvane"));

@@ -5,37 +5,11 @@
 #include "app/finance/invoice/workbench/invoice_workbench.h"
 #include "app/finance/payroll/views/payroll_page.h"
 #include "app/finance/reports/views/finance_analysis_workbench.h"
-#include "app/ui/controls/page_header_bar.h"
+#include "app/finance/tax_filing/views/tax_filing_workbench.h"
 
-#include <QLabel>
 #include <QVBoxLayout>
 
 namespace kestrin::finance {
-
-namespace {
-
-QWidget *financePlaceholder(const QString &title)
-{
-    auto *page = new QWidget;
-    auto *column = new QVBoxLayout(page);
-    column->setContentsMargins(0, 0, 0, 0);
-    auto *note = new QLabel(title + QStringLiteral("即将开放"), page);
-    note->setAlignment(Qt::AlignCenter);
-    column->addWidget(note, 1);
-    return page;
-}
-
-QWidget *financeSubPagePlaceholder(const QString &title)
-{
-    auto *page = new QWidget;
-    auto *column = new QVBoxLayout(page);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(new ui::PageHeaderBar(title, QString(), {}, page));
-    column->addStretch(1);
-    return page;
-}
-
-}  // namespace
 
 FinanceCentrePages defaultFinanceCentrePages()
 {
@@ -50,7 +24,9 @@ FinanceCentrePages defaultFinanceCentrePages()
     };
     pages.invoiceWorkbench = createInvoiceWorkbenchTab;
     pages.analysis = [](const FinanceTabInputs &inputs) { return new reports::FinanceAnalysisWorkbench(inputs.store, inputs.scopeKey); };
-    pages.taxFiling = [](const FinanceTabInputs &) { return financePlaceholder(QStringLiteral("报税")); };
+    pages.taxFiling = [](const FinanceTabInputs &inputs) {
+        return new tax_filing::TaxFilingWorkbench(inputs.store, inputs.scopeKey, inputs.openTaxAccountList, true);
+    };
     pages.payroll = [](const FinanceTabInputs &inputs) {
         // The navigator's page box takes the centre's key; the payroll page inside keeps its own.
         auto *box = new QWidget;

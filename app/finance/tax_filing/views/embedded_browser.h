@@ -1,0 +1,67 @@
+// The embedded browser the platform's professional pages are shown in: the few operations the
+// page view needs of it, whatever engine stands behind. The build's engine lives in a module of
+// its own that is loaded when the first page opens; without it the runtime query answers none.
+#pragma once
+
+#include <QCoroTask>
+#include <QColor>
+#include <QObject>
+#include <QVariant>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+
+class QWidget;
+
+namespace kestrin::finance::tax_filing {
+
+// A failure reported by the engine's side, with its message (possibly blank).
+class EmbeddedBrowserError : public std::runtime_error
+{
+public:
+    explicit EmbeddedBrowserError(const QString &message)
+        : std::runtime_error(message.toStdString())
+        , m_message(message)
+    {
+    }
+    const QString &message() const { return m_message; }
+
+private:
+    QString m_message;
+};
+
+class EmbeddedBrowser : public QObject
+{
+    Q_OBJECT
+public:
+    ~EmbeddedBrowser() override = default;
+
+    // The engine's version; none or blank when no engine can run here.
+    virtual QCoro::Task<std::optional<QString>> runtimeVersion() = 0;
+    virtual QCoro::Task<> initialize() = 0;
+    virtual QCoro::Task<> setBackgroundColor(QColor colour) = 0;
+    // Pages cannot open new windows.
+    virtual QCoro::Task<> denyPopups() = 0;
+    virtual QCoro::Task<> loadHtml(QString html) = 0;
+    virtual QCoro::Task<> dispose() = 0;
+    // The widget showing the content; owned by the browser until it is placed in a layout.
+    virtual QWidget *view() = 0;
+
+Q_SIGNALS:
+    // True while a navigation loads.
+    void loadingChanged(bool loading);
+    void loadFailed();
+    // A message the top-level document posted: a QVariantMap for an object, a QString for a text.
+    void messageReceived(const QVariant &message);
+};
+
+using EmbeddedBrowserPtr = std::shared_ptr<EmbeddedBrowser>;
+using EmbeddedBrowserFactory = std::function<EmbeddedBrowserPtr()>;
+
+// The build's engine: loads the web engine module from the program's data folder on first use; a
+// browser whose runtime query answers none when the module or its engine cannot start.
+EmbeddedBrowserPtr createPlatformBrowser();
+
+}  // namespace kestrin::finance::tax_filing

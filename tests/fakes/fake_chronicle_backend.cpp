@@ -48,7 +48,7 @@ FakeChronicleBackend::FakeChronicleBackend(FakeBackend &server) : m_server(serve
         const auto match = fileName.match(QString::fromUtf8(request.body));
         return answer(QStringLiteral("upload"),
                       Json{{"id", 900 + m_uploads},
-                           {"url", "https://img.example/" + std::to_string(m_uploads) + ".jpg"},
+                           {"url", "http://127.0.0.1:1/" + std::to_string(m_uploads) + ".jpg"},
                            {"originName", match.hasMatch() ? match.captured(1).toStdString() : ""}});
     });
 }

@@ -330,7 +330,7 @@ TEST(ChroniclePhotos, UploadsOnlyTheRoomLeftOneAfterAnother)
     waitForTask(state->addMomentPhotos(nullptr));
     EXPECT_EQ(rig.backend.uploadCount(), 3);
     ASSERT_EQ(state->photos().size(), 4);
-    EXPECT_EQ(state->photos()[1], json(R"({"id":"901","kind":"image","tone":"soft","url":"https://img.example/1.jpg","name":"p1.PNG"})"));
+    EXPECT_EQ(state->photos()[1], json(R"({"id":"901","kind":"image","tone":"soft","url":"http://127.0.0.1:1/1.jpg","name":"p1.PNG"})"));
     EXPECT_EQ(state->photos()[3]["name"], "p3.PNG");
     const QByteArray body = rig.server.requestsTo("/file/upload/account").first().body;
     EXPECT_TRUE(body.contains("name=\"path\"\r\n\r\ntessel/moment/1767225600123456_2n9c.png\r\n"));
@@ -340,7 +340,7 @@ TEST(ChroniclePhotos, UploadsOnlyTheRoomLeftOneAfterAnother)
     waitForTask(state->addMomentPhotos(nullptr));  // full: nothing is sent
     EXPECT_EQ(rig.backend.uploadCount(), 3);
     state->removeMomentPhoto(0);
-    EXPECT_EQ(state->photos()[0]["url"], "https://img.example/1.jpg");
+    EXPECT_EQ(state->photos()[0]["url"], "http://127.0.0.1:1/1.jpg");
 
     // An unreadable file is skipped but takes its place in the room.
     state->removeMomentPhoto(0);

@@ -1,5 +1,6 @@
 // The invoice workbench in the running frame: 财务 → 发票 shows the workbench over the space's
-// backend; a recent result opens its delivery page on the finance navigator, and its mail goes out.
+// backend; a recent result opens its delivery page on the finance navigator, and its mail goes out;
+// the query page's 已取得 tab lists the received invoices and sends a deduction selection.
 #include "frame_test_support.h"
 
 #include "app/finance/invoice/workbench/invoice_workbench.h"
@@ -8,9 +9,11 @@
 #include "app/frame/sidebar/sidebar_nav_item.h"
 #include "app/ui/controls/page_stack.h"
 #include "fakes/fake_invoice_backend.h"
+#include "fakes/fake_received_invoice_backend.h"
 #include "support/screenshots.h"
 
 #include <QAbstractButton>
+#include <QCheckBox>
 #include <QLineEdit>
 
 namespace kestrin::frame::shell_testing {
@@ -66,6 +69,71 @@ TEST(FinanceInvoiceSectionTest, InvoiceTabLeadsFromARecentResultToItsDeliveryAnd
     for (const fakes::FakeRequest &request : invoice.requestsTo(QStringLiteral("/invoice/results/OK-1/mail-delivery")))
         sent = sent || (request.method == "POST" && request.json().value("recipientEmail", "") == "taker@corp.cn");
     EXPECT_TRUE(sent);
+}
+
+TEST(FinanceInvoiceSectionTest, TheQueryPagesReceivedTabSelectsInvoicesForDeduction)
+{
+    RunningApp app;
+    fakes::FakeInvoiceBackend invoice(app.backend);
+    fakes::FakeReceivedInvoiceBackend received(app.backend);
+    invoice.subjects = Json::parse(R"([{"taxpayerNum":"91310000GEN00001","subjectName":"一般纳税人公司",
+        "taxpayerType":"GENERAL","defaultSubject":true}])");
+    received.invoices = Json::parse(R"([
+        {"id":"1","sellerName":"供应商1","amountWithTax":"106.00","taxAmount":"3.20","validTaxAmount":"0",
+         "deductible":false,"deductionStatus":"SELECTED"},
+        {"id":"2","sellerName":"供应商2","amountWithTax":"106.00","taxAmount":"3.20","validTaxAmount":"10.50",
+         "deductible":true,"deductionStatus":"AVAILABLE"}])");
+    app.startSignedIn(enterpriseBootstrap(), QSize(1500, 900));
+    ASSERT_TRUE(app.waitForShell());
+    QTest::mouseClick(app.find<SidebarNavItem>(QStringLiteral("desktop-sidebar-item-finance")), Qt::LeftButton);
+    auto *centre = app.find<finance::FinanceCentre>(QStringLiteral("desktop-finance-frame"));
+    ASSERT_NE(centre, nullptr);
+    auto *strip = centre->findChild<finance::FinanceTabStrip *>(QStringLiteral("desktop-finance-navigation-strip"));
+    QTest::mouseClick(strip->button(finance::FinanceCentre::kInvoiceTab), Qt::LeftButton);
+    auto *workbench = centre->findChild<finance::InvoiceWorkbench *>(QStringLiteral("desktop-invoice-workbench"));
+    ASSERT_NE(workbench, nullptr);
+    QWidget *queryTile = nullptr;
+    ASSERT_TRUE(kestrin::testing::waitFor(
+        [&] { return (queryTile = workbench->findChild<QWidget *>(QStringLiteral("desktop-finance-action-发票查询"))) != nullptr; }, 5000));
+    QTest::mouseClick(queryTile, Qt::LeftButton);
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return centre->navigator()->pushedCount() == 1; }, 5000));
+    QWidget *queryPage = centre->navigator()->topPage();
+    EXPECT_EQ(queryPage->objectName(), QStringLiteral("desktop-invoice-query-sub-page"));
+
+    QTest::mouseClick(queryPage->findChild<QAbstractButton *>(QStringLiteral("invoice-query-tab-1")), Qt::LeftButton);
+    QCheckBox *box = nullptr;
+    ASSERT_TRUE(kestrin::testing::waitFor([&] {
+        box = queryPage->findChild<QCheckBox *>(QStringLiteral("desktop-received-invoice-select-2"));
+        return box && box->isVisible() && box->isEnabled();
+    }, 5000));
+    // The list went out for the default subject with the space's session.
+    const QList<fakes::FakeRequest> pages = app.backend.requestsTo(QStringLiteral("/invoice/received/page"));
+    ASSERT_FALSE(pages.isEmpty());
+    EXPECT_EQ(pages[0].query.queryItemValue(QStringLiteral("taxpayerNum")), QStringLiteral("91310000GEN00001"));
+    EXPECT_FALSE(pages[0].header("authorization").isEmpty());
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
+    QAbstractButton *deduction = nullptr;
+    ASSERT_TRUE(kestrin::testing::waitFor([&] {
+        deduction = queryPage->findChild<QAbstractButton *>(QStringLiteral("desktop-received-invoice-deduction"));
+        return deduction && deduction->isVisible();
+    }, 5000));
+    EXPECT_EQ(deduction->text(), QStringLiteral("勾选抵扣（1）"));
+    kestrin::testing::saveScreenshot(centre->window(), QStringLiteral("frame-received-invoices"));
+    deduction->click();
+    QAbstractButton *confirm = nullptr;
+    ASSERT_TRUE(kestrin::testing::waitFor([&] {
+        confirm = centre->window()->findChild<QAbstractButton *>(QStringLiteral("desktop-received-invoice-selection-dialog-confirm"));
+        if (!confirm)
+            for (QWidget *top : QApplication::topLevelWidgets())
+                if (top->isVisible() && !confirm)
+                    confirm = top->findChild<QAbstractButton *>(QStringLiteral("desktop-received-invoice-selection-dialog-confirm"));
+        return confirm && confirm->isVisible();
+    }, 5000));
+    confirm->click();
+    ASSERT_TRUE(kestrin::testing::waitFor(
+        [&] { return !app.backend.requestsTo(QStringLiteral("/invoice/received/deduction/select")).isEmpty(); }, 5000));
+    EXPECT_EQ(app.backend.requestsTo(QStringLiteral("/invoice/received/deduction/select"))[0].body,
+              QByteArray(R"({"taxpayerNum":"91310000GEN00001","invoiceIds":["2"],"selectionType":"1"})"));
 }
 
 }  // namespace

@@ -19,6 +19,18 @@
 namespace kestrin::frame::shell_testing {
 namespace {
 
+// 财务 → 发票 in the running frame: the finance centre with its invoice workbench shown.
+std::pair<finance::FinanceCentre *, finance::InvoiceWorkbench *> openInvoiceTab(RunningApp &app)
+{
+    QTest::mouseClick(app.find<SidebarNavItem>(QStringLiteral("desktop-sidebar-item-finance")), Qt::LeftButton);
+    auto *centre = app.find<finance::FinanceCentre>(QStringLiteral("desktop-finance-frame"));
+    if (!centre)
+        return {nullptr, nullptr};
+    auto *strip = centre->findChild<finance::FinanceTabStrip *>(QStringLiteral("desktop-finance-navigation-strip"));
+    QTest::mouseClick(strip->button(finance::FinanceCentre::kInvoiceTab), Qt::LeftButton);
+    return {centre, centre->findChild<finance::InvoiceWorkbench *>(QStringLiteral("desktop-invoice-workbench"))};
+}
+
 TEST(FinanceInvoiceSectionTest, InvoiceTabLeadsFromARecentResultToItsDeliveryAndMail)
 {
     RunningApp app;
@@ -30,13 +42,10 @@ TEST(FinanceInvoiceSectionTest, InvoiceTabLeadsFromARecentResultToItsDeliveryAnd
     invoice.invoiceRequests[QStringLiteral("OK-1")] = Json::parse(R"({"takerEmail":"taker@corp.cn"})");
     app.startSignedIn(enterpriseBootstrap(), QSize(1280, 800));
     ASSERT_TRUE(app.waitForShell());
-    QTest::mouseClick(app.find<SidebarNavItem>(QStringLiteral("desktop-sidebar-item-finance")), Qt::LeftButton);
-    auto *centre = app.find<finance::FinanceCentre>(QStringLiteral("desktop-finance-frame"));
+    const auto opened = openInvoiceTab(app);
+    finance::FinanceCentre *centre = opened.first;
+    finance::InvoiceWorkbench *workbench = opened.second;
     ASSERT_NE(centre, nullptr);
-    auto *strip = centre->findChild<finance::FinanceTabStrip *>(QStringLiteral("desktop-finance-navigation-strip"));
-    QTest::mouseClick(strip->button(finance::FinanceCentre::kInvoiceTab), Qt::LeftButton);
-
-    auto *workbench = centre->findChild<finance::InvoiceWorkbench *>(QStringLiteral("desktop-invoice-workbench"));
     ASSERT_NE(workbench, nullptr);
     EXPECT_TRUE(workbench->isVisible());
     QWidget *card = nullptr;
@@ -85,12 +94,10 @@ TEST(FinanceInvoiceSectionTest, TheQueryPagesReceivedTabSelectsInvoicesForDeduct
          "deductible":true,"deductionStatus":"AVAILABLE"}])");
     app.startSignedIn(enterpriseBootstrap(), QSize(1500, 900));
     ASSERT_TRUE(app.waitForShell());
-    QTest::mouseClick(app.find<SidebarNavItem>(QStringLiteral("desktop-sidebar-item-finance")), Qt::LeftButton);
-    auto *centre = app.find<finance::FinanceCentre>(QStringLiteral("desktop-finance-frame"));
+    const auto opened = openInvoiceTab(app);
+    finance::FinanceCentre *centre = opened.first;
+    finance::InvoiceWorkbench *workbench = opened.second;
     ASSERT_NE(centre, nullptr);
-    auto *strip = centre->findChild<finance::FinanceTabStrip *>(QStringLiteral("desktop-finance-navigation-strip"));
-    QTest::mouseClick(strip->button(finance::FinanceCentre::kInvoiceTab), Qt::LeftButton);
-    auto *workbench = centre->findChild<finance::InvoiceWorkbench *>(QStringLiteral("desktop-invoice-workbench"));
     ASSERT_NE(workbench, nullptr);
     QWidget *queryTile = nullptr;
     ASSERT_TRUE(kestrin::testing::waitFor(

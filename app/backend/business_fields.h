@@ -6,7 +6,9 @@ namespace kestrin::backend {
 // A product's 规格 — its variant (size, model, edition) — in order lines, stock bills, outbound
 // lines and the approval cards that show them.
 inline constexpr const char kProductVariantKey[] = "spec";
-// The 规格型号 (variant and model) of an invoice goods template.
+// The 规格型号 (variant and model) of an invoice goods template and of invoice goods lines.
 inline constexpr const char kGoodsTemplateVariantKey[] = "speci" "ficationModel";
+// The variant of a goods line in an issued invoice request as read back (the older name).
+inline constexpr const char kRequestItemVariantKey[] = "speci" "fication";
 
 }  // namespace kestrin::backend

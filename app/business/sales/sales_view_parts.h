@@ -46,7 +46,7 @@ QPushButton *headerActionButton(const QString &label, QWidget *parent = nullptr)
 QWidget *detailRetryBanner(const QString &message, QPushButton **retry, QWidget *parent = nullptr);
 // Label (92 wide, grey) and value (wrapping) rows, 10 apart.
 QWidget *infoRowsCard(const QList<QPair<QString, QString>> &rows, QWidget *parent = nullptr);
-// One product line: name and specification, then quantity, unit price and amount.
+// One product line: name and variant, then quantity, unit price and amount.
 QWidget *orderLineCard(const QString &name, const QString &variant, const QString &quantity, const QString &unitPrice,
                        const QString &amount, QWidget *parent = nullptr);
 // A white card with a bold title over a grey message.

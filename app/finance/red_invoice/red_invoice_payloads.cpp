@@ -1,5 +1,6 @@
 #include "app/finance/red_invoice/red_invoice_payloads.h"
 
+#include "app/backend/business_fields.h"
 namespace kestrin::finance {
 
 namespace {
@@ -62,7 +63,7 @@ Json applicationItemList(const InvoiceItemRows &rows)
         line["blueInvOrderNo"] = std::to_string(++position);
         putFilled(line, "goodsName", row.goodsName);
         putFilled(line, "taxClassificationCode", row.taxClassificationCode);
-        putFilled(line, "specificationModel", row.variant);
+        putFilled(line, backend::kGoodsTemplateVariantKey, row.variant);
         putFilled(line, "meteringUnit", row.unit);
         line["quantity"] = (row.quantity.trimmed().isEmpty() ? QStringLiteral("-1.00") : negativeAmountText(row.quantity)).toStdString();
         const QString flag = row.includeTaxFlag.trimmed();
@@ -94,7 +95,7 @@ Json externalRedItemList(const InvoiceItemRows &rows, const QString &redReason, 
         line["blueInvOrderNo"] = std::to_string(++position);
         putFilled(line, "goodsName", row.goodsName);
         putFilled(line, "taxClassificationCode", row.taxClassificationCode);
-        putFilled(line, "specificationModel", row.variant);
+        putFilled(line, backend::kGoodsTemplateVariantKey, row.variant);
         putFilled(line, "meteringUnit", row.unit);
         if (reason != QLatin1String("04"))
             putNegative(line, "quantity", row.quantity, 8);

@@ -1,5 +1,6 @@
 #include "app/finance/red_invoice/red_issue_rules.h"
 
+#include "app/backend/business_fields.h"
 #include "app/finance/red_invoice/red_invoice_payloads.h"
 
 #include <QRegularExpression>
@@ -78,7 +79,7 @@ InvoiceItemRow parseBlueInvoiceLookupItem(const Json &value)
     const Json map = asStringKeyedMap(value);
     InvoiceItemRow row;
     row.goodsName = invoiceRecordText(map, "goodsName");
-    row.variant = invoiceRecordText(map, "specificationModel");
+    row.variant = invoiceRecordText(map, backend::kGoodsTemplateVariantKey);
     row.unit = invoiceRecordText(map, "meteringUnit");
     row.taxClassificationCode = invoiceRecordText(map, "taxClassificationCode");
     row.invoiceAmount = negativeAmountText(invoiceRecordText(map, "invoiceAmount", invoiceRecordText(map, "originalInvoiceAmount")));
@@ -227,7 +228,7 @@ InvoiceItemRow parseRequestItemRow(const Json &value)
     const Json map = asStringKeyedMap(value);
     InvoiceItemRow row;
     row.goodsName = invoiceRecordText(map, "goodsName");
-    row.variant = firstOf(map, {"specificationModel", "specification"}, QString());
+    row.variant = firstOf(map, {backend::kGoodsTemplateVariantKey, backend::kRequestItemVariantKey}, QString());
     row.unit = firstOf(map, {"meteringUnit", "unit"}, QString());
     row.taxClassificationCode = invoiceRecordText(map, "taxClassificationCode");
     row.invoiceAmount = firstOf(map, {"invoiceAmount", "amount"}, QString());

@@ -41,11 +41,11 @@ PayrollSheetModel::PayrollSheetModel(PayrollPageState &state, Actions actions, Q
 
 void PayrollSheetModel::buildColumns()
 {
-    m_specs.clear();
+    m_contents.clear();
     m_columns.clear();
     m_groups.clear();
     const auto add = [this](ColumnKind kind, const QString &header, int width, const PayrollItem &item = {}) {
-        m_specs.append({kind, item});
+        m_contents.append({kind, item});
         m_columns.append({header, width});
     };
     add(ColumnKind::name, QStringLiteral("姓名"), ps::kNameWidth);
@@ -96,8 +96,8 @@ void PayrollSheetModel::computeFigures()
         m_figures.append(std::move(figures));
     }
     // Column totals in one pass; a sum that leaves the range shows "-".
-    QList<Money> sums(m_specs.size());
-    QList<bool> inRange(m_specs.size(), true);
+    QList<Money> sums(m_contents.size());
+    QList<bool> inRange(m_contents.size(), true);
     Money grossTotal;
     Money deductionTotal;
     Money cashTotal;
@@ -114,13 +114,13 @@ void PayrollSheetModel::computeFigures()
         } catch (const kestrin::ui::MoneyOverflow &) {
             figuresInRange = false;
         }
-        for (int column = 0; column < m_specs.size(); ++column) {
-            const ColumnSpec &spec = m_specs[column];
-            if (spec.kind != ColumnKind::gross && spec.kind != ColumnKind::deduction)
+        for (int column = 0; column < m_contents.size(); ++column) {
+            const ColumnContent &content = m_contents[column];
+            if (content.kind != ColumnKind::gross && content.kind != ColumnKind::deduction)
                 continue;
-            const PayrollAmountMap &values = spec.kind == ColumnKind::gross ? figures.gross : figures.deductions;
+            const PayrollAmountMap &values = content.kind == ColumnKind::gross ? figures.gross : figures.deductions;
             try {
-                sums[column] += values.valueOr0(spec.item.itemKey);
+                sums[column] += values.valueOr0(content.item.itemKey);
             } catch (const kestrin::ui::MoneyOverflow &) {
                 inRange[column] = false;
             }
@@ -130,8 +130,8 @@ void PayrollSheetModel::computeFigures()
     const std::optional<Money> deductions = figuresInRange ? std::optional<Money>(deductionTotal) : std::nullopt;
     const std::optional<Money> cash = figuresInRange ? std::optional<Money>(cashTotal) : std::nullopt;
     m_columnTotals.clear();
-    for (int column = 0; column < m_specs.size(); ++column) {
-        switch (m_specs[column].kind) {
+    for (int column = 0; column < m_contents.size(); ++column) {
+        switch (m_contents[column].kind) {
         case ColumnKind::gross:
         case ColumnKind::deduction:
             m_columnTotals.append(inRange[column] ? std::optional<Money>(sums[column]) : std::nullopt);
@@ -192,14 +192,14 @@ void PayrollSheetModel::refresh()
     });
 }
 
-QString PayrollSheetModel::cellKey(int row, const ColumnSpec &spec) const
+QString PayrollSheetModel::cellKey(int row, const ColumnContent &content) const
 {
     const qint64 id = m_rows[row].employeeId;
-    switch (spec.kind) {
+    switch (content.kind) {
     case ColumnKind::gross:
-        return payrollAmountCellKey(id, PayrollItemType::gross, spec.item.itemKey);
+        return payrollAmountCellKey(id, PayrollItemType::gross, content.item.itemKey);
     case ColumnKind::deduction:
-        return payrollAmountCellKey(id, PayrollItemType::deduction, spec.item.itemKey);
+        return payrollAmountCellKey(id, PayrollItemType::deduction, content.item.itemKey);
     case ColumnKind::cash:
         return cashCellKey(id);
     case ColumnKind::remark:
@@ -211,14 +211,14 @@ QString PayrollSheetModel::cellKey(int row, const ColumnSpec &spec) const
 
 PayrollGridCell PayrollSheetModel::employeeCell(int row, int column) const
 {
-    if (row < 0 || row >= m_rows.size() || column < 0 || column >= m_specs.size())
+    if (row < 0 || row >= m_rows.size() || column < 0 || column >= m_contents.size())
         return {};
     const PayrollRecord &record = m_rows[row];
-    const ColumnSpec &spec = m_specs[column];
+    const ColumnContent &content = m_contents[column];
     const RowFigures &figures = m_figures[row];
     const QString id = QString::number(record.employeeId);
     PayrollGridCell cell;
-    switch (spec.kind) {
+    switch (content.kind) {
     case ColumnKind::name:
         cell.text = record.employeeName;
         cell.bold = true;
@@ -232,13 +232,13 @@ PayrollGridCell PayrollSheetModel::employeeCell(int row, int column) const
     case ColumnKind::cash:
     case ColumnKind::remark:
         cell.kind = PayrollGridCell::Kind::input;
-        cell.text = m_state.sheetCellText(cellKey(row, spec));
-        cell.alignment = (spec.kind == ColumnKind::remark ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter;
-        cell.editable = m_editable && !spec.item.autoComputed;
-        if (spec.kind == ColumnKind::cash)
+        cell.text = m_state.sheetCellText(cellKey(row, content));
+        cell.alignment = (content.kind == ColumnKind::remark ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter;
+        cell.editable = m_editable && !content.item.autoComputed;
+        if (content.kind == ColumnKind::cash)
             cell.viewKey = QStringLiteral("desktop-payroll-cash-") + id;
-        else if (spec.kind != ColumnKind::remark)
-            cell.viewKey = QStringLiteral("desktop-payroll-amount-") + id + QLatin1Char('-') + spec.item.itemKey;
+        else if (content.kind != ColumnKind::remark)
+            cell.viewKey = QStringLiteral("desktop-payroll-amount-") + id + QLatin1Char('-') + content.item.itemKey;
         return cell;
     case ColumnKind::grossTotal:
         return amountCell(figures.grossSum, ps::kGross, true, false);
@@ -257,9 +257,9 @@ PayrollGridCell PayrollSheetModel::employeeCell(int row, int column) const
 
 PayrollGridCell PayrollSheetModel::totalsCell(int column) const
 {
-    if (column < 0 || column >= m_specs.size())
+    if (column < 0 || column >= m_contents.size())
         return {};
-    const ColumnKind kind = m_specs[column].kind;
+    const ColumnKind kind = m_contents[column].kind;
     PayrollGridCell cell;
     cell.background = ps::kTotalsBackground;
     switch (kind) {
@@ -293,18 +293,18 @@ int PayrollSheetModel::headerRowHeight() const
 
 void PayrollSheetModel::editCell(int row, int column, const QString &text)
 {
-    if (row < 0 || row >= m_rows.size() || column < 0 || column >= m_specs.size())
+    if (row < 0 || row >= m_rows.size() || column < 0 || column >= m_contents.size())
         return;
-    const ColumnSpec spec = m_specs[column];
+    const ColumnContent content = m_contents[column];
     const PayrollRecord record = m_rows[row];
-    const QString key = cellKey(row, spec);
+    const QString key = cellKey(row, content);
     if (key.isEmpty())
         return;
     PayrollCell &cell = m_state.sheetCellFor(key);
     cell.setText(text);
-    if (spec.kind == ColumnKind::deduction)
+    if (content.kind == ColumnKind::deduction)
         zeroNegativeCell(cell);
-    if (spec.kind != ColumnKind::remark)
+    if (content.kind != ColumnKind::remark)
         clampCashPayment(m_state, record);
     m_state.editSheetCell(key, m_state.sheetCellText(key));
 }
@@ -327,7 +327,7 @@ bool PayrollSheetModel::actionEnabled(int, int action) const
 QModelIndex PayrollSheetModel::indexOfKey(const QString &viewKey) const
 {
     for (int row = 0; row < m_rows.size(); ++row)
-        for (int column = 0; column < m_specs.size(); ++column)
+        for (int column = 0; column < m_contents.size(); ++column)
             if (employeeCell(row, column).viewKey == viewKey)
                 return index(row + kHeaderRows, column);
     return {};

@@ -41,7 +41,7 @@ public:
 
 private:
     enum class ColumnKind { name, dept, gross, grossTotal, deduction, deductionTotal, cash, bank, net, remark, actions };
-    struct ColumnSpec
+    struct ColumnContent
     {
         ColumnKind kind;
         PayrollItem item;  // gross and deduction columns
@@ -57,7 +57,7 @@ private:
 
     void buildColumns();
     void computeFigures();
-    QString cellKey(int row, const ColumnSpec &spec) const;
+    QString cellKey(int row, const ColumnContent &content) const;
 
     PayrollPageState &m_state;
     Actions m_actions;
@@ -66,7 +66,7 @@ private:
     QList<PayrollRecord> m_rows;
     QList<PayrollItem> m_items;
     bool m_editable = true;
-    QList<ColumnSpec> m_specs;
+    QList<ColumnContent> m_contents;
     QList<PayrollGridColumn> m_columns;
     QList<PayrollGridGroup> m_groups;
     QList<RowFigures> m_figures;

@@ -89,7 +89,7 @@ ReceivedInvoiceTable::ReceivedInvoiceTable(const QList<ReceivedInvoice> &records
     auto *rows = new QVBoxLayout(m_content);
     rows->setContentsMargins(0, 0, 0, 0);
     rows->setSpacing(0);
-    const QList<ReceivedColumnSpec> columns = receivedInvoiceColumns(showDeduction);
+    const QList<ReceivedColumnLayout> columns = receivedInvoiceColumns(showDeduction);
 
     auto *header = new QWidget(m_content);
     header->setFixedHeight(kReceivedHeaderHeight);
@@ -98,10 +98,10 @@ ReceivedInvoiceTable::ReceivedInvoiceTable(const QList<ReceivedInvoice> &records
     headerRow->setContentsMargins(0, 0, 0, 0);
     headerRow->setSpacing(0);
     QList<QWidget *> headerCells;
-    for (const ReceivedColumnSpec &spec : columns) {
-        QLabel *title = ui::plainTextLabel(spec.title, header);
+    for (const ReceivedColumnLayout &entry : columns) {
+        QLabel *title = ui::plainTextLabel(entry.title, header);
         title->setStyleSheet(QStringLiteral("font-weight:600;color:#243042;font-size:13px;background:transparent;"));
-        QFrame *cell = receivedTableCell(title, receivedHeaderAlignment(spec.column), spec.column != ReceivedColumn::action, header);
+        QFrame *cell = receivedTableCell(title, receivedHeaderAlignment(entry.column), entry.column != ReceivedColumn::action, header);
         headerRow->addWidget(cell);
         headerCells.append(cell);
     }
@@ -117,10 +117,10 @@ ReceivedInvoiceTable::ReceivedInvoiceTable(const QList<ReceivedInvoice> &records
         line->setContentsMargins(0, 0, 0, 0);
         line->setSpacing(0);
         QList<QWidget *> cells;
-        for (const ReceivedColumnSpec &spec : columns) {
+        for (const ReceivedColumnLayout &entry : columns) {
             QWidget *child = nullptr;
             Qt::Alignment alignment = Qt::AlignCenter;
-            switch (spec.column) {
+            switch (entry.column) {
             case ReceivedColumn::select: {
                 auto *box = new QCheckBox(row);
                 box->setObjectName(QStringLiteral("desktop-received-invoice-select-") + invoice.id);
@@ -178,7 +178,7 @@ ReceivedInvoiceTable::ReceivedInvoiceTable(const QList<ReceivedInvoice> &records
                 break;
             }
             }
-            QFrame *cell = receivedTableCell(child, alignment, spec.column != ReceivedColumn::action, row);
+            QFrame *cell = receivedTableCell(child, alignment, entry.column != ReceivedColumn::action, row);
             line->addWidget(cell);
             cells.append(cell);
         }

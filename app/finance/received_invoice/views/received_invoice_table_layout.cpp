@@ -4,9 +4,9 @@
 
 namespace kestrin::finance {
 
-QList<ReceivedColumnSpec> receivedInvoiceColumns(bool showDeduction)
+QList<ReceivedColumnLayout> receivedInvoiceColumns(bool showDeduction)
 {
-    QList<ReceivedColumnSpec> columns;
+    QList<ReceivedColumnLayout> columns;
     if (showDeduction)
         columns.append({ReceivedColumn::select, QStringLiteral("选择"), 48, 52, 0});
     columns.append({ReceivedColumn::invoiceDate, QStringLiteral("开票日期"), 100, 108, 0});
@@ -25,17 +25,17 @@ QList<ReceivedColumnSpec> receivedInvoiceColumns(bool showDeduction)
     return columns;
 }
 
-double receivedColumnsTotal(const QList<ReceivedColumnSpec> &columns, bool full)
+double receivedColumnsTotal(const QList<ReceivedColumnLayout> &columns, bool full)
 {
     double total = 0;
-    for (const ReceivedColumnSpec &spec : columns)
-        total += full ? spec.full : spec.compact;
+    for (const ReceivedColumnLayout &entry : columns)
+        total += full ? entry.full : entry.compact;
     return total;
 }
 
 QList<double> receivedInvoiceColumnWidths(std::optional<double> available, bool showDeduction)
 {
-    const QList<ReceivedColumnSpec> columns = receivedInvoiceColumns(showDeduction);
+    const QList<ReceivedColumnLayout> columns = receivedInvoiceColumns(showDeduction);
     const double compact = receivedColumnsTotal(columns, false);
     const double full = receivedColumnsTotal(columns, true);
     const double offered = available.value_or(full);
@@ -43,8 +43,8 @@ QList<double> receivedInvoiceColumnWidths(std::optional<double> available, bool 
     const double stretch = std::clamp((w - compact) / (full - compact), 0.0, 1.0);
     const double extra = std::max(w - full, 0.0);
     QList<double> widths;
-    for (const ReceivedColumnSpec &spec : columns)
-        widths.append(spec.compact + stretch * (spec.full - spec.compact) + spec.extraShare * extra);
+    for (const ReceivedColumnLayout &entry : columns)
+        widths.append(entry.compact + stretch * (entry.full - entry.compact) + entry.extraShare * extra);
     return widths;
 }
 

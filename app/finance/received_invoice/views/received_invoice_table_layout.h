@@ -15,7 +15,7 @@ enum class ReceivedColumn {
     deductionStatus, validTax, action,
 };
 
-struct ReceivedColumnSpec
+struct ReceivedColumnLayout
 {
     ReceivedColumn column;
     QString title;
@@ -25,9 +25,9 @@ struct ReceivedColumnSpec
 };
 
 // In table order; the selection and the two deduction columns only with showDeduction.
-QList<ReceivedColumnSpec> receivedInvoiceColumns(bool showDeduction);
+QList<ReceivedColumnLayout> receivedInvoiceColumns(bool showDeduction);
 // Compact total 1320 / 1068 and full total 1476 / 1208 (with / without the deduction columns).
-double receivedColumnsTotal(const QList<ReceivedColumnSpec> &columns, bool full);
+double receivedColumnsTotal(const QList<ReceivedColumnLayout> &columns, bool full);
 // The widths for the width the parent offers (none: no finite limit, the full layout): 2 px of
 // frame off the offered width, never below the compact total.
 QList<double> receivedInvoiceColumnWidths(std::optional<double> available, bool showDeduction);

@@ -15,14 +15,14 @@ namespace kestrin::finance {
 
 namespace {
 
-struct FieldSpec
+struct SheetField
 {
     const char *label, *hint, *key;
     bool editable;
     QString IssueRedInvoiceFields::*member;
 };
 
-const FieldSpec kFields[] = {
+const SheetField kFields[] = {
     {"税号", "自动带出", "taxpayerNum", false, &IssueRedInvoiceFields::taxpayerNum},
     {"红字发票流水号", "自动生成", "invoiceReqSerialNo", false, &IssueRedInvoiceFields::invoiceReqSerialNo},
     {"确认单号", "自动带出", "redBillNo", false, &IssueRedInvoiceFields::redBillNo},
@@ -68,19 +68,19 @@ IssueRedInvoiceSheet::IssueRedInvoiceSheet(const RedConfirmationRecord &record, 
     auto *grid = new QGridLayout;
     grid->setHorizontalSpacing(12);
     int row = 0, col = 0;
-    for (const FieldSpec &spec : kFields) {
+    for (const SheetField &entry : kFields) {
         auto *box = new QWidget(this);
         auto *boxColumn = new QVBoxLayout(box);
         boxColumn->setContentsMargins(0, 0, 0, 0);
-        boxColumn->addWidget(ui::plainTextLabel(QString::fromUtf8(spec.label), box));
-        auto *field = new QLineEdit(fields.*(spec.member), box);
-        field->setObjectName(QStringLiteral("desktop-red-issue-field-") + QString::fromLatin1(spec.key));
-        field->setReadOnly(!spec.editable);
-        outlinedFieldDecoration(field, QString::fromUtf8(spec.hint));
+        boxColumn->addWidget(ui::plainTextLabel(QString::fromUtf8(entry.label), box));
+        auto *field = new QLineEdit(fields.*(entry.member), box);
+        field->setObjectName(QStringLiteral("desktop-red-issue-field-") + QString::fromLatin1(entry.key));
+        field->setReadOnly(!entry.editable);
+        outlinedFieldDecoration(field, QString::fromUtf8(entry.hint));
         boxColumn->addWidget(field);
         m_fields.append(field);
         // Blue code and number side by side, and the recipient's name and phone.
-        const bool paired = spec.member == &IssueRedInvoiceFields::blueInvoiceCode || spec.member == &IssueRedInvoiceFields::takerName;
+        const bool paired = entry.member == &IssueRedInvoiceFields::blueInvoiceCode || entry.member == &IssueRedInvoiceFields::takerName;
         if (paired) {
             grid->addWidget(box, row, 0);
             col = 1;

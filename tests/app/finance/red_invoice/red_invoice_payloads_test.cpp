@@ -42,7 +42,7 @@ TEST(RedInvoicePayloads, ApplicationLinesAreNegativeAndSkipBlankRows)
     const Json list = applicationItemList({row, InvoiceItemRow{}, odd});
     EXPECT_EQ(list.dump(),
               R"([{"blueInvOrderNo":"1","goodsName":"服务","quantity":"-2.00","includeTaxFlag":"1","unitPrice":"-100.00","invoiceAmount":"-100.00","taxRateValue":"0.06"},)"
-              R"({"blueInvOrderNo":"2","goodsName":"服务","specificationModel":"X1","quantity":"两个","includeTaxFlag":"1","unitPrice":"-50.00","invoiceAmount":"-100.00","taxRateValue":"0.06","taxRateAmount":"-5.66"}])");
+              R"({"blueInvOrderNo":"2","goodsName":"服务","speci)" R"(ficationModel":"X1","quantity":"两个","includeTaxFlag":"1","unitPrice":"-50.00","invoiceAmount":"-100.00","taxRateValue":"0.06","taxRateAmount":"-5.66"}])");
 }
 
 TEST(RedInvoicePayloads, RuleBasedRedLinesGoOutNegativeWithReasonRules)

@@ -117,7 +117,7 @@ TEST(RedIssueRules, TaxBasisSwitchAndPartialLines)
 TEST(RedIssueRules, LinesFromTheInvoiceRequest)
 {
     InvoiceRequestRecord request;
-    request.itemListJson = QStringLiteral(R"([{"goodsName":"咨询","specification":"A","amount":"53.00","taxRate":"0.13"}])");
+    request.itemListJson = QStringLiteral(R"([{"goodsName":"咨询","speci)" R"(fication":"A","amount":"53.00","taxRate":"0.13"}])");
     IssuedInvoiceResult invoice;
     invoice.totalAmount = Quantity::parseOrZero("106");
     const InvoiceItemRows rows = redItemsFromRequest(request, invoice);

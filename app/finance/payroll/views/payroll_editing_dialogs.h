@@ -1,5 +1,5 @@
-// The payroll dialogs that edit copies and answer them: add employees, item configuration,
-// cumulative values; and the rate table. Each works on its inputs and sends nothing.
+// The payroll dialogs that edit copies and answer them: add employees and item configuration.
+// Each works on its inputs and sends nothing.
 #pragma once
 
 #include "app/finance/payroll/payroll_records.h"
@@ -56,20 +56,5 @@ private:
 };
 
 QCoro::Task<std::optional<QList<PayrollItem>>> showPayrollItemConfigDialog(QWidget *parent, QList<PayrollItem> items);
-
-// ---- cumulative values
-
-// "5000" for whole amounts, else two decimals; no group separators.
-QString cumulativeValueText(Money amount);
-// Trimmed, "," removed, empty 0; none when not a finite amount of 0 or more.
-std::optional<Money> readCumulativeValue(const QString &text);
-
-inline constexpr const char *kCumulativeValuesError = "累计金额只能填写大于或等于 0 的数字";
-
-QCoro::Task<std::optional<TaxAdjustment>> showCumulativeValuesDialog(QWidget *parent, QList<TaxAdjustment> adjustments);
-
-// ---- rate table
-
-QCoro::Task<> showPayrollTaxRateDialog(QWidget *parent);
 
 }  // namespace kestrin::finance

@@ -1,6 +1,7 @@
 #include "app/finance/payroll/views/payroll_elements.h"
 
 #include "app/finance/payroll/views/payroll_style.h"
+#include "app/ui/controls/barrier_dialog.h"
 #include "app/ui/controls/plain_text.h"
 #include "app/ui/controls/state_views.h"
 #include "app/ui/icons/material_icons.h"
@@ -325,6 +326,17 @@ QWidget *payrollMonthSelector(const QString &label, const QString &month, Payrol
     });
     row->addWidget(next);
     return box;
+}
+
+ui::BarrierDialog *payrollDialogShell(QWidget *parent, const char *key, int width, int height)
+{
+    auto *dialog = new ui::BarrierDialog(parent ? parent->window() : nullptr, 14, kestrin::ui::appTheme().base.card,
+                                     ui::OutsideClick::ignored);
+    dialog->setObjectName(QString::fromLatin1(key));
+    dialog->setFixedWidth(width);
+    if (height > 0)
+        dialog->setFixedHeight(height);
+    return dialog;
 }
 
 }  // namespace kestrin::finance

@@ -14,6 +14,7 @@ class QLabel;
 class QToolButton;
 
 namespace kestrin::ui {
+class BarrierDialog;
 class ProgressRing;
 }
 
@@ -53,6 +54,9 @@ private:
 };
 
 // Title and subtitle at the left, "关闭" at the right, a divider below.
+// A payroll dialog's frame: card background, radius 14, no close by an outside click; the height
+// fixed only when above 0.
+ui::BarrierDialog *payrollDialogShell(QWidget *parent, const char *key, int width, int height);
 QWidget *payrollDialogHeader(const QString &title, const QString &subtitle, std::function<void()> close,
                              QWidget *parent = nullptr);
 // "取消" and the filled confirm button (disabled without a confirm action), right-aligned.

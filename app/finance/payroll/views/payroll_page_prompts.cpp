@@ -2,6 +2,7 @@
 
 #include "app/finance/payroll/views/payroll_dialogs.h"
 #include "app/finance/payroll/views/payroll_editing_dialogs.h"
+#include "app/finance/payroll/views/payroll_tax_dialogs.h"
 #include "app/finance/payroll/views/payroll_month_picker_dialog.h"
 #include "app/ui/controls/dialog_end.h"
 

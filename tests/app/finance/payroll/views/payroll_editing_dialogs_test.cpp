@@ -1,6 +1,7 @@
 // The payroll editing dialogs: the item configuration rules as tables, the add-employee list and
 // the cumulative values dialog offscreen (found by view key, typed into and answered).
 #include "app/finance/payroll/views/payroll_editing_dialogs.h"
+#include "app/finance/payroll/views/payroll_tax_dialogs.h"
 #include "app/finance/payroll/views/payroll_record_views.h"
 #include "app/finance/payroll/views/payroll_trend_views.h"
 #include "app/ui/controls/page_stack.h"

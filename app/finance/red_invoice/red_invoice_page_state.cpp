@@ -1,5 +1,6 @@
 #include "app/finance/red_invoice/red_invoice_page_state.h"
 
+#include "app/backend/app_errors.h"
 #include "app/backend/user_error_text.h"
 #include "app/backend/when_all.h"
 
@@ -63,15 +64,24 @@ QCoro::Task<> RedInvoicePageState::loadRedInvoiceWorkbench()
         for (const IssuedInvoiceResult &result : std::as_const(m_issuedResults))
             if (result.invoiceReqSerialNo == serialNo)
                 m_selectedBlueInvoice = result;
+        if (!m_selectedBlueInvoice)
+            m_selectedLookup.reset();
     }
+    if (!m_searchStarted)
+        m_systemBlueInvoices.clear();
     Q_EMIT changed();
 }
 
 void RedInvoicePageState::selectRedFlowMode(InvoiceAfterSaleMode mode)
 {
     m_afterSaleMode = mode;
-    if (mode == InvoiceAfterSaleMode::quick)
-        m_selectedBlueInvoice.reset();
+    if (mode == InvoiceAfterSaleMode::quick) {
+        clearSelection();
+        m_externalBlueInvoice.reset();
+        m_searchValidationText.reset();
+        m_systemBlueInvoices.clear();
+        m_searchStarted = false;
+    }
     Q_EMIT changed();
 }
 
@@ -81,9 +91,98 @@ void RedInvoicePageState::backToModeSelection()
     Q_EMIT changed();
 }
 
-void RedInvoicePageState::selectBlueInvoice(std::optional<IssuedInvoiceResult> invoice)
+QString RedInvoicePageState::currentSubjectTaxpayerNum() const
 {
-    m_selectedBlueInvoice = std::move(invoice);
+    return m_currentSubject ? m_currentSubject->taxpayerNum.trimmed() : QString();
+}
+
+QString RedInvoicePageState::currentSubjectName() const
+{
+    return m_currentSubject ? m_currentSubject->subjectName.trimmed() : QString();
+}
+
+void RedInvoicePageState::clearSelection()
+{
+    ++m_selectionGeneration;
+    m_detailLoading = false;
+    m_selectedBlueInvoice.reset();
+    m_selectedLookup.reset();
+    m_sourceInvoiceRequest.reset();
+    m_redItemLookup.reset();
+    m_initialRedItemRows.clear();
+    m_redItemRows.clear();
+    m_pricesIncludeTax = false;
+    m_redReasonCode = QStringLiteral("01");
+}
+
+void RedInvoicePageState::resetBlueInvoiceSearch()
+{
+    m_electronicInvoiceNoText.clear();
+    m_blueInvoiceDateText.clear();
+    m_searchValidationText.reset();
+    m_searchStarted = false;
+    m_systemBlueInvoices.clear();
+    m_externalBlueInvoice.reset();
+    clearSelection();
+    Q_EMIT changed();
+}
+
+void RedInvoicePageState::reselectBlueInvoice()
+{
+    clearSelection();
+    m_externalBlueInvoice.reset();
+    Q_EMIT changed();
+}
+
+QCoro::Task<> RedInvoicePageState::startRedFlushForResult(IssuedInvoiceResult invoice, std::optional<BlueInvoiceLookup> lookup)
+{
+    QPointer<RedInvoicePageState> self = this;
+    const InvoiceRepositoryPtr repository = m_repository;
+    if (m_closed)
+        co_return;
+    clearSelection();
+    const quint64 generation = m_selectionGeneration;
+    m_detailLoading = true;
+    m_selectedBlueInvoice = invoice;
+    m_selectedLookup = lookup;
+    Q_EMIT changed();
+
+    std::optional<InvoiceRequestRecord> request;
+    InvoiceItemRows rows;
+    QString serial;
+    std::exception_ptr failure;
+    if (lookup) {
+        rows = lookup->itemList;
+        auto serialDone = co_await settleFuture(repository->fetchInvoiceRequestSerialNo());
+        failure = serialDone.error;
+        if (!failure)
+            serial = *serialDone.value;
+    } else {
+        auto requestRead = settleFuture(repository->fetchInvoiceRequest(invoice.invoiceReqSerialNo));
+        auto serialRead = settleFuture(repository->fetchInvoiceRequestSerialNo());
+        const auto requestDone = co_await std::move(requestRead);
+        const auto serialDone = co_await std::move(serialRead);
+        failure = requestDone.error ? requestDone.error : serialDone.error;
+        if (!failure) {
+            request = *requestDone.value;
+            serial = *serialDone.value;
+            rows = redItemsFromRequest(request, invoice);
+        }
+    }
+    // A newer selection (or none) owns the form now.
+    if (!self || m_closed || generation != m_selectionGeneration)
+        co_return;
+    m_detailLoading = false;
+    if (failure) {
+        Q_EMIT changed();
+        showInvoiceFeedback(QStringLiteral("加载发票详情失败：") + backend::errorTextForm(failure), InvoiceFeedbackTone::error);
+        co_return;
+    }
+    m_sourceInvoiceRequest = request;
+    m_redRequestSerialNo = serial;
+    m_initialRedItemRows = rows;
+    m_redItemRows = rows;
+    m_pricesIncludeTax = redRowsIncludeTax(rows);
     Q_EMIT changed();
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "app/finance/invoice/invoice_repository.h"
+#include "app/finance/red_invoice/red_issue_rules.h"
 #include "app/ui/app_enums.h"
 
 #include <QObject>
@@ -36,9 +37,55 @@ public:
     QList<RedConfirmationRecord> issuable() const { return issuableConfirmations(m_confirmations); }
     const QList<IssuedInvoiceResult> &issuedResults() const { return m_issuedResults; }
     const std::optional<TaxpayerSubject> &currentSubject() const { return m_currentSubject; }
+    QString currentSubjectTaxpayerNum() const;
+    QString currentSubjectName() const;
     QString redRequestSerialNo() const { return m_redRequestSerialNo; }
+
+    // ---- The quick red invoice: search, selection and the red lines ----
+    const QString &electronicInvoiceNoText() const { return m_electronicInvoiceNoText; }
+    const QString &blueInvoiceDateText() const { return m_blueInvoiceDateText; }
+    bool searchRunning() const { return m_searchRunning; }
+    bool taxBureauLookupRunning() const { return m_taxBureauLookupRunning; }
+    bool searchStarted() const { return m_searchStarted; }
+    const std::optional<QString> &searchValidationText() const { return m_searchValidationText; }
+    const QList<IssuedInvoiceResult> &systemBlueInvoices() const { return m_systemBlueInvoices; }
+    const std::optional<ExternalBlueInvoice> &externalBlueInvoice() const { return m_externalBlueInvoice; }
+
+    // The chosen blue invoice; a tax-bureau one carries the bureau's record in selectedLookup().
     const std::optional<IssuedInvoiceResult> &selectedBlueInvoice() const { return m_selectedBlueInvoice; }
-    void selectBlueInvoice(std::optional<IssuedInvoiceResult> invoice);
+    const std::optional<BlueInvoiceLookup> &selectedLookup() const { return m_selectedLookup; }
+    const std::optional<InvoiceRequestRecord> &sourceInvoiceRequest() const { return m_sourceInvoiceRequest; }
+    bool detailLoading() const { return m_detailLoading; }
+    bool quickSubmitting() const { return m_quickSubmitting; }
+    const QString &redReasonCode() const { return m_redReasonCode; }
+    bool pricesIncludeTax() const { return m_pricesIncludeTax; }
+    const std::optional<BlueInvoiceLookup> &redItemLookup() const { return m_redItemLookup; }
+    const InvoiceItemRows &initialRedItemRows() const { return m_initialRedItemRows; }
+    const InvoiceItemRows &redItemRows() const { return m_redItemRows; }
+
+    // Selects the invoice and loads its red lines and a new request serial: copies of the bureau's
+    // lines for a tax-bureau invoice, the issued request's lines for a system one.
+    QCoro::Task<> startRedFlushForResult(IssuedInvoiceResult invoice, std::optional<BlueInvoiceLookup> lookup = std::nullopt);
+    // "重置": search fields, results and selection cleared.
+    void resetBlueInvoiceSearch();
+    // "返回重选": selection cleared, the search and its results kept.
+    void reselectBlueInvoice();
+
+    // ---- The confirmation application ----
+    struct ApplicationFields
+    {
+        QString taxpayerNum;
+        QString serialNo;
+        QString invoiceCode;
+        QString invoiceNo;
+        QString allEleInvNo;
+        QString blueDate;  // yyyyMMdd
+        QString account;
+        bool operator==(const ApplicationFields &) const = default;
+    };
+    const ApplicationFields &applicationFields() const { return m_application; }
+    const InvoiceItemRows &confirmationItemRows() const { return m_confirmationItemRows; }
+    const std::optional<BlueInvoiceLookup> &confirmationLookup() const { return m_confirmationLookup; }
 
     // The running operation's key ("2.29::RB1"); empty when none runs. An operation clears the key
     // only while it is still its own, so a control stays busy while its own operation runs.
@@ -71,6 +118,32 @@ private:
     std::optional<TaxpayerSubject> m_currentSubject;
     QString m_redRequestSerialNo;
     std::optional<IssuedInvoiceResult> m_selectedBlueInvoice;
+    std::optional<BlueInvoiceLookup> m_selectedLookup;
+    quint64 m_selectionGeneration = 0;
+
+    QString m_electronicInvoiceNoText;
+    QString m_blueInvoiceDateText;
+    bool m_searchRunning = false;
+    bool m_taxBureauLookupRunning = false;
+    bool m_searchStarted = false;
+    std::optional<QString> m_searchValidationText;
+    QList<IssuedInvoiceResult> m_systemBlueInvoices;
+    std::optional<ExternalBlueInvoice> m_externalBlueInvoice;
+    std::optional<InvoiceRequestRecord> m_sourceInvoiceRequest;
+    bool m_detailLoading = false;
+    bool m_quickSubmitting = false;
+    QString m_redReasonCode = QStringLiteral("01");
+    bool m_pricesIncludeTax = false;
+    std::optional<BlueInvoiceLookup> m_redItemLookup;
+    InvoiceItemRows m_initialRedItemRows;
+    InvoiceItemRows m_redItemRows;
+
+    ApplicationFields m_application;
+    InvoiceItemRows m_confirmationItemRows;
+    std::optional<BlueInvoiceLookup> m_confirmationLookup;
+
+    // Clears what a selection brought: the invoice, its request, lookups, lines and reason.
+    void clearSelection();
 };
 
 }  // namespace kestrin::finance

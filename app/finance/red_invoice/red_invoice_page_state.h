@@ -71,6 +71,10 @@ public:
     // "返回重选": selection cleared, the search and its results kept.
     void reselectBlueInvoice();
 
+    // -- search and tax-bureau lookup --
+
+    // -- red reason, tax basis, line edits and submission --
+
     // ---- The confirmation application ----
     struct ApplicationFields
     {
@@ -86,6 +90,8 @@ public:
     const ApplicationFields &applicationFields() const { return m_application; }
     const InvoiceItemRows &confirmationItemRows() const { return m_confirmationItemRows; }
     const std::optional<BlueInvoiceLookup> &confirmationLookup() const { return m_confirmationLookup; }
+
+    // -- application fields, lines and checks --
 
     // The running operation's key ("2.29::RB1"); empty when none runs. An operation clears the key
     // only while it is still its own, so a control stays busy while its own operation runs.

@@ -86,14 +86,13 @@ void TaxBureauLoginState::showPanelMessage(const QString &text)
         Q_EMIT message(text);
 }
 
-QCoro::Task<> TaxBureauLoginState::refreshStatus(bool silent)
+QCoro::Task<std::optional<TaxBureauLoginStatus>> TaxBureauLoginState::readLoginStatus(bool TaxBureauLoginState::*busy,
+                                                                                     bool tellFailure, bool tellMissing)
 {
     QPointer<TaxBureauLoginState> self = this;
     const InvoiceRepositoryPtr repository = m_repository;
     const SellerTaxAccount account = m_facts.account;
-    if (m_statusRefreshing || m_closed)
-        co_return;
-    m_statusRefreshing = true;
+    this->*busy = true;
     Q_EMIT changed();
     std::optional<TaxBureauLoginStatus> status;
     std::exception_ptr failure;
@@ -103,24 +102,28 @@ QCoro::Task<> TaxBureauLoginState::refreshStatus(bool silent)
         failure = std::current_exception();
     }
     if (!self || m_closed)
-        co_return;
-    m_statusRefreshing = false;
-    if (failure) {
-        m_facts.statusErrorText = userErrorText(failure);
+        co_return std::nullopt;
+    this->*busy = false;
+    if (failure || !status) {
+        m_facts.statusErrorText = failure ? userErrorText(failure) : kStatusUnavailable;
         Q_EMIT changed();
-        if (!silent)
+        if (failure ? tellFailure : tellMissing)
             showPanelMessage(*m_facts.statusErrorText);
-        co_return;
-    }
-    if (!status) {
-        m_facts.statusErrorText = kStatusUnavailable;
-        Q_EMIT changed();
-        if (!silent)
-            showPanelMessage(kStatusUnavailable);
-        co_return;
+        co_return std::nullopt;
     }
     m_facts.status = status;
     m_facts.statusErrorText.reset();
+    co_return status;
+}
+
+QCoro::Task<> TaxBureauLoginState::refreshStatus(bool silent)
+{
+    QPointer<TaxBureauLoginState> self = this;
+    if (m_statusRefreshing || m_closed)
+        co_return;
+    const std::optional<TaxBureauLoginStatus> status = co_await readLoginStatus(&TaxBureauLoginState::m_statusRefreshing, !silent, !silent);
+    if (!self || !status)
+        co_return;
     Q_EMIT changed();
     startLoginFlowForMethod();
     if (!silent)
@@ -413,8 +416,6 @@ QCoro::Task<> TaxBureauLoginState::submitSmsLoginCode()
 QCoro::Task<> TaxBureauLoginState::finishTaxBureauLogin(QString doneMessage)
 {
     QPointer<TaxBureauLoginState> self = this;
-    const InvoiceRepositoryPtr repository = m_repository;
-    const SellerTaxAccount account = m_facts.account;
     // Runs once at a time: a second completed step while the status is read changes nothing.
     if (m_refreshingAfterLogin || m_closed)
         co_return;
@@ -422,35 +423,14 @@ QCoro::Task<> TaxBureauLoginState::finishTaxBureauLogin(QString doneMessage)
     m_authQrPollTimer.stop();
     m_loginQrPollTimer.stop();
     m_loginQrCountdownTimer.stop();
-    m_refreshingAfterLogin = true;
     m_authQrCode.reset();
     m_loginQrCode.reset();
     m_authQrMessage.clear();
     m_loginQrMessage.clear();
-    Q_EMIT changed();
-    std::optional<TaxBureauLoginStatus> status;
-    std::exception_ptr failure;
-    try {
-        status = co_await repository->fetchAccountAuthStatus(account.taxpayerNum, account.accountNo, account.fiscoraAccountId);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!self || m_closed)
+    const std::optional<TaxBureauLoginStatus> status =
+        co_await readLoginStatus(&TaxBureauLoginState::m_refreshingAfterLogin, true, false);
+    if (!self || !status)
         co_return;
-    m_refreshingAfterLogin = false;
-    if (failure) {
-        m_facts.statusErrorText = userErrorText(failure);
-        Q_EMIT changed();
-        showPanelMessage(*m_facts.statusErrorText);
-        co_return;
-    }
-    if (!status) {
-        m_facts.statusErrorText = kStatusUnavailable;
-        Q_EMIT changed();
-        co_return;
-    }
-    m_facts.status = status;
-    m_facts.statusErrorText.reset();
     if (!status->needAction) {
         showPanelMessage(doneMessage);
         Q_EMIT changed();

@@ -90,6 +90,10 @@ private:
     // failed or the panel closed.
     QCoro::Task<std::optional<ProviderInvokeResult>> awaitSmsReply(bool TaxBureauLoginState::*busy,
                                                                    QCoro::Task<ProviderInvokeResult> request);
+    // Reads the account's status while the flag is on; a failure or a missing status goes to
+    // statusErrorText (and to the panel message when told). None then, or when the panel closed.
+    QCoro::Task<std::optional<TaxBureauLoginStatus>> readLoginStatus(bool TaxBureauLoginState::*busy, bool tellFailure,
+                                                                     bool tellMissing);
     void showPanelMessage(const QString &text);
     bool open() const { return !m_closed; }
 

@@ -2,6 +2,7 @@
 // a bare JSON parse of the same text (the modelling should stay a small multiple of the parse), and
 // painting one viewport of the table at 50 and at 2,000 rows (only exposed rows are painted, so the
 // two should cost about the same).
+#include "app/backend/business_fields.h"
 #include "app/business/inventory/inventory_data_table.h"
 #include "app/business/inventory/inventory_values.h"
 #include "app/business/inventory/stock_query_page.h"
@@ -28,7 +29,7 @@ const std::string &stockAnswer()
                                    {"warehouseId", i % 7 + 1},
                                    {"productCode", "P" + std::to_string(i + 1)},
                                    {"productName", "商品" + std::to_string(i + 1)},
-                                   {"productSpec", "规格" + std::to_string(i % 13)},
+                                   {kestrin::backend::kStockVariantKey, "规格" + std::to_string(i % 13)},
                                    {"unitName", "个"},
                                    {"warehouseName", "仓库" + std::to_string(i % 7 + 1)},
                                    {"quantity", i % 5 == 0 ? Json("12.5") : Json(i % 300)},

@@ -10,5 +10,7 @@ inline constexpr const char kProductVariantKey[] = "spec";
 inline constexpr const char kGoodsTemplateVariantKey[] = "speci" "ficationModel";
 // The variant of a goods line in an issued invoice request as read back (the older name).
 inline constexpr const char kRequestItemVariantKey[] = "speci" "fication";
+// The variant of a stock level row.
+inline constexpr const char kStockVariantKey[] = "product" "Spec";
 
 }  // namespace kestrin::backend

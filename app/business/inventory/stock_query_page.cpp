@@ -1,5 +1,6 @@
 #include "app/business/inventory/stock_query_page.h"
 
+#include "app/backend/business_fields.h"
 #include "app/business/inventory/inventory_data_table.h"
 #include "app/business/inventory/inventory_dialogs.h"
 #include "app/business/inventory/inventory_form_views.h"
@@ -54,7 +55,7 @@ QList<InventoryTableRow> stockTableRows(const QList<Json> &records, bool byProdu
         const StockLevel level = stockLevelStatus(record);
         auto openRow = [open, record] { open(record); };
         rows.append({{InventoryTableCell::plain(text("productCode")), InventoryTableCell::plain(text("productName"), true),
-                      InventoryTableCell::plain(text("productSpec")), InventoryTableCell::plain(text("unitName")),
+                      InventoryTableCell::plain(text(backend::kStockVariantKey)), InventoryTableCell::plain(text("unitName")),
                       InventoryTableCell::plain(byProduct ? QStringLiteral("-") : text("warehouseName")),
                       InventoryTableCell::plain(formatQuantity(quantity)), InventoryTableCell::plain(formatTwoDecimals(price)),
                       InventoryTableCell::plain(inventoryAmountText([&] { return quantity * price; })),

@@ -179,7 +179,7 @@ SalesOrderFormPage::LineCard SalesOrderFormPage::makeLineCard(const SalesOrderLi
         m_plans->refresh();
     };
     QLineEdit *product = salesFormLineEdit(QStringLiteral("product-%1").arg(key), line.productName);
-    QLineEdit *variant = salesFormLineEdit(QStringLiteral("spec-%1").arg(key), line.variant);
+    QLineEdit *variant = salesFormLineEdit(QStringLiteral("variant-%1").arg(key), line.variant);
     QLineEdit *quantity = salesFormLineEdit(QStringLiteral("quantity-%1").arg(key), planAmountText(line.quantity));
     QLineEdit *price = salesFormLineEdit(QStringLiteral("price-%1").arg(key), planAmountText(line.unitPrice));
     QLineEdit *delivery = salesFormLineEdit(QStringLiteral("delivery-%1").arg(key), line.deliveryType);

@@ -38,7 +38,7 @@ QCoro::Task<> submitExternalRedInvoice(QPointer<QWidget> window, QPointer<RedInv
 
 QCoro::Task<> submitQuickRedInvoice(QPointer<QWidget> anchor, QPointer<RedInvoicePageState> state)
 {
-    if (!state || state->isClosed() || state->quickSubmitting())
+    if (!state || state->isClosed())
         co_return;
     const std::optional<IssuedInvoiceResult> invoice = state->selectedBlueInvoice();
     if (!invoice) {

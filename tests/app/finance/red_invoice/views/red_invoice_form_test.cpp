@@ -355,6 +355,7 @@ TEST_F(RedFormFixture, EditedLinesOfASystemInvoiceAreNotSentAsAWholeRedFlush)
     QLineEdit *quantity = cardField("desktop-red-invoice-form-item-quantity-field");
     QTest::keyClicks(quantity, QStringLiteral("1"));
     QTest::mouseClick(find(QStringLiteral("desktop-red-invoice-form-submit")), Qt::LeftButton);
+    ASSERT_FALSE(feedbackTexts.isEmpty());
     EXPECT_EQ(feedbackTexts.last(), "本系统蓝票暂不支持部分红冲，请重新选择红冲原因后提交");
     EXPECT_EQ(feedbackTones.last(), Tone::warning);
     EXPECT_FALSE(state->quickSubmitting());

@@ -156,6 +156,47 @@ TEST_F(RedFormFixture, APartialReasonAsksTheBureauOnceAndTheFirstReasonRestoresT
     EXPECT_EQ(red.countOf(kLookupRoute), 1);
 }
 
+TEST_F(RedFormFixture, AReasonChosenWhileTheRecordLoadsIsServedByTheSameAnswer)
+{
+    selectSystemInvoice();
+    openForm();
+    FakeResponse slow = FakeRedInvoiceBackend::providerReply(true, QStringLiteral("查询成功"), invoiceJson(kBureauInvoice));
+    slow.delayMs = 300;
+    red.script(kLookupRoute, {slow});
+    state->changeRedReason(QStringLiteral("02"));
+    EXPECT_TRUE(state->detailLoading());
+    EXPECT_TRUE(find<QWidget>(QStringLiteral("desktop-red-invoice-form-loading"))->isVisible());
+    EXPECT_FALSE(find<QWidget>(QStringLiteral("desktop-red-invoice-form-settings"))->isVisible());
+    waitForTask(state->changeRedReason(QStringLiteral("04")));
+    EVENTUALLY_TRUE(!state->detailLoading(), 3000);
+    EXPECT_EQ(red.countOf(kLookupRoute), 1);
+    EXPECT_EQ(state->redReasonCode(), "04");
+    EXPECT_EQ(state->redItemRows().first().quantity, "");  // derived for the reason now chosen
+    EXPECT_TRUE(find<QWidget>(QStringLiteral("desktop-red-invoice-form-settings"))->isVisible());
+}
+
+TEST_F(RedFormFixture, NoLinesShowOneEmptyRowOrAnEmptyBox)
+{
+    const auto found = externalBlueInvoiceResult(invoiceJson(R"({"sellerTaxpayerNum":"913","blueAllEleInvNo":"2431","entryStatusCode":"00"})"), QString());
+    waitForTask(state->startRedFlushForResult(found->result, found->lookup));
+    ASSERT_TRUE(state->redItemRows().isEmpty());
+    RedItemSection section(state);
+    section.resize(800, 300);
+    section.show();
+    QApplication::processEvents();
+    const QAbstractItemModel *model = section.findChild<QTableView *>()->model();
+    ASSERT_EQ(model->rowCount(), 1);
+    QStringList texts;
+    for (int column = 0; column < model->columnCount(); ++column) {
+        texts.append(model->index(0, column).data().toString());
+        EXPECT_EQ(model->index(0, column).data(Qt::TextAlignmentRole).toInt(), int(Qt::AlignCenter));
+    }
+    EXPECT_EQ(texts.join(QLatin1Char('|')), "-|暂无明细|-|-|-|-|-|-|-");
+    section.resize(600, 300);
+    QApplication::processEvents();
+    EXPECT_TRUE(section.findChild<QLabel *>(QStringLiteral("desktop-red-invoice-form-items-empty"))->isVisible());
+}
+
 TEST_F(RedFormFixture, AnUnansweredOrFailedLookupKeepsTheLinesAndSaysWhy)
 {
     struct Case

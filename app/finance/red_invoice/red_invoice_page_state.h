@@ -4,6 +4,7 @@
 #pragma once
 
 #include "app/finance/invoice/invoice_repository.h"
+#include "app/finance/red_invoice/red_form_rules.h"
 #include "app/finance/red_invoice/red_issue_rules.h"
 #include "app/ui/app_enums.h"
 
@@ -74,6 +75,36 @@ public:
     // -- search and tax-bureau lookup --
 
     // -- red reason, tax basis, line edits and submission --
+    // A partial reason ("02"–"04") derives the lines from the bureau's record of the invoice, asked
+    // for once per selection (2.36) and kept; any other reason restores the lines as first loaded.
+    QCoro::Task<> changeRedReason(std::optional<QString> chosen);
+    // Turns every line to the other tax basis.
+    void togglePricesIncludeTax();
+    // One typed quantity or amount of a line, with what the reason derives from it.
+    void editRedItemRow(qsizetype index, ItemField field, const QString &text);
+    // The user changed lines that were not derived again since: a system invoice cannot be flushed
+    // in part, so such a submission is refused.
+    bool redItemRowsEdited() const { return m_editedRowsSelection == m_selectionGeneration; }
+
+    // The "已选发票" lines.
+    RedSelection redSelection() const;
+    QString selectedBlueInvoiceNumber() const { return finance::selectedBlueInvoiceNumber(redSelection()); }
+    QString selectedBlueInvoiceAmountText() const { return finance::selectedBlueInvoiceAmountText(redSelection()); }
+    QString selectedBlueInvoiceDate() const { return finance::selectedBlueInvoiceDate(redSelection()); }
+    QString selectedSellerName() const { return finance::selectedSellerName(redSelection()); }
+    QString selectedSellerTaxpayerNum() const { return finance::selectedSellerTaxpayerNum(redSelection()); }
+    QString selectedBuyerName() const { return finance::selectedBuyerName(redSelection()); }
+    QString selectedBuyerTaxpayerNum() const { return finance::selectedBuyerTaxpayerNum(redSelection()); }
+    Json sourceRequestSnapshot() const { return requestSnapshotMap(m_sourceInvoiceRequest ? &*m_sourceInvoiceRequest : nullptr); }
+
+    // The submission's steps (the flow that shows the platform's answer lives with the views).
+    // Marks the submission running; false (nothing to do) while one runs or on a closed page.
+    bool beginQuickSubmit();
+    void endQuickSubmit();
+    // Which selection is current: a submission resets only the selection it was made for.
+    quint64 selectionGeneration() const { return m_selectionGeneration; }
+    // A successful submission: the selection and search results go; the search pane comes back.
+    void finishQuickSubmit(quint64 selectionGeneration);
 
     // ---- The confirmation application ----
     struct ApplicationFields
@@ -143,6 +174,12 @@ private:
     std::optional<BlueInvoiceLookup> m_redItemLookup;
     InvoiceItemRows m_initialRedItemRows;
     InvoiceItemRows m_redItemRows;
+    // The selection whose lines the user edited since they were last derived.
+    std::optional<quint64> m_editedRowsSelection;
+    // The selection whose bureau record (2.36) is being asked for.
+    std::optional<quint64> m_redItemLookupLoadingFor;
+
+    QCoro::Task<> loadRedItemsFromTaxBureau();
 
     ApplicationFields m_application;
     InvoiceItemRows m_confirmationItemRows;

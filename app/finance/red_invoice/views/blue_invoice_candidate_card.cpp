@@ -48,7 +48,9 @@ BlueInvoiceCandidateCard::BlueInvoiceCandidateCard(const IssuedInvoiceResult &in
     head->addWidget(InvoiceStatusPill(resultStatusLabel(invoice), resultStatusColor(invoice), this), 0, Qt::AlignTop);
     column->addLayout(head);
 
-    QLabel *summary = invoiceWrappedText(blueInvoiceCandidateSummary(invoice), QStringLiteral("font-size:12px;color:#667085;"), this);
+    const QString summaryText = blueInvoiceCandidateSummary(invoice);
+    setAccessibleName(invoice.invoiceReqSerialNo + QLatin1Char(' ') + summaryText);
+    QLabel *summary = invoiceWrappedText(summaryText, QStringLiteral("font-size:12px;color:#667085;"), this);
     summary->setObjectName(QStringLiteral("desktop-invoice-red-flush-candidate-summary"));
     column->addWidget(summary);
 

@@ -33,7 +33,7 @@ QWidget *borderedBox(const QString &key, QWidget *parent)
     return box;
 }
 
-QWidget *labelledField(const QString &label, QLineEdit *field, QWidget *parent)
+QWidget *searchFieldWithLabel(const QString &label, QLineEdit *field, QWidget *parent)
 {
     auto *box = new QWidget(parent);
     auto *column = new QVBoxLayout(box);
@@ -93,7 +93,7 @@ QWidget *BlueInvoiceSearchPane::searchBox()
         if (m_state)
             m_state->setElectronicInvoiceNoText(text);
     });
-    rowLayout->addWidget(labelledField(QStringLiteral("数电发票号码"), m_number, row), 1, Qt::AlignBottom);
+    rowLayout->addWidget(searchFieldWithLabel(QStringLiteral("数电发票号码"), m_number, row), 1, Qt::AlignBottom);
 
     m_date = new QLineEdit(row);
     m_date->setObjectName(QStringLiteral("desktop-invoice-red-flush-invoice-date"));
@@ -105,7 +105,7 @@ QWidget *BlueInvoiceSearchPane::searchBox()
                                           QLineEdit::TrailingPosition);
     connect(calendar, &QAction::triggered, this, [this] { pickBlueInvoiceDate(); });
     m_date->installEventFilter(this);
-    QWidget *dateField = labelledField(QStringLiteral("蓝字发票开票日期"), m_date, row);
+    QWidget *dateField = searchFieldWithLabel(QStringLiteral("蓝字发票开票日期"), m_date, row);
     dateField->setFixedWidth(260);
     rowLayout->addWidget(dateField, 0, Qt::AlignBottom);
 
@@ -176,10 +176,13 @@ void BlueInvoiceSearchPane::showResults()
 {
     // The rows are rebuilt only when what they show changes.
     QStringList shown{QString::number(m_state->searchStarted()), QString::number(m_state->taxBureauLookupRunning())};
+    const auto describe = [](const IssuedInvoiceResult &invoice) {
+        return invoice.invoiceReqSerialNo + QLatin1Char('|') + blueInvoiceCandidateSummary(invoice);
+    };
     if (const auto &external = m_state->externalBlueInvoice())
-        shown << external->result.invoiceReqSerialNo;
+        shown << describe(external->result);
     for (const IssuedInvoiceResult &invoice : m_state->systemBlueInvoices())
-        shown << invoice.invoiceReqSerialNo;
+        shown << describe(invoice);
     if (m_resultsContent && shown == m_shownResults)
         return;
     m_shownResults = shown;

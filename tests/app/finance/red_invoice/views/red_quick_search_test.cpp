@@ -38,7 +38,7 @@ Json listedLookup()
                     {"goodsName":"培训费","invoiceAmount":"-100.00","taxRateValue":"0.06","includeTaxFlag":"1"}]})");
 }
 
-QDialog *shownDatePicker()
+QDialog *shownDatePicker(int waitMs = 2000)
 {
     QDialog *found = nullptr;
     (void)kestrin::testing::waitFor(
@@ -48,7 +48,7 @@ QDialog *shownDatePicker()
                     found = qobject_cast<QDialog *>(w);
             return found != nullptr;
         },
-        2000);
+        waitMs);
     return found;
 }
 
@@ -382,6 +382,12 @@ TEST_F(QuickSearchFixture, ANewerSearchDropsTheAnswersOfAnOlderOne)
     const std::shared_ptr<HeldResponse> heldLookup = searchWithHeldLookup();
     ASSERT_TRUE(heldLookup->isAttached());
     EXPECT_EQ(resultHints(), QStringList{"本系统未命中，正在继续查询税局结果..."});
+    // While it runs: no second press, no reset, no date picker.
+    EXPECT_EQ(find(QStringLiteral("desktop-invoice-red-flush-search"))->text(), "查询中...");
+    EXPECT_FALSE(find(QStringLiteral("desktop-invoice-red-flush-search"))->isEnabled());
+    EXPECT_FALSE(find(QStringLiteral("desktop-invoice-red-flush-reset"))->isEnabled());
+    QTest::mouseClick(dateField(), Qt::LeftButton);
+    EXPECT_EQ(shownDatePicker(200), nullptr);
 
     // The newer one finds R1 and R2 at once.
     fillSearch(QStringLiteral("1234"), QStringLiteral("2024-05-01"));

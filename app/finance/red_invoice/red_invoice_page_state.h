@@ -8,6 +8,7 @@
 #include "app/finance/red_invoice/red_issue_rules.h"
 #include "app/ui/app_enums.h"
 
+#include <QDate>
 #include <QObject>
 
 namespace kestrin::finance {
@@ -73,6 +74,23 @@ public:
     void reselectBlueInvoice();
 
     // -- search and tax-bureau lookup --
+
+    // Typing the number clears the validation text.
+    void setElectronicInvoiceNoText(const QString &text);
+    // "yyyy-MM-dd" as the date picker writes it.
+    void setBlueInvoiceDateText(const QString &text);
+    void showSearchValidation(const QString &text);
+    // Changes the state only when a validation text is shown.
+    void clearSearchValidation();
+    // The typed date when its eight digits make a day not after today; otherwise today.
+    QDate initialBlueInvoiceDate() const;
+    // "查询": the system's own issued results that may be red-flushed and match the number and date;
+    // when none does, the tax bureau is asked (awaited). A newer search makes an older one's answers
+    // change nothing.
+    QCoro::Task<> searchBlueInvoice();
+    // 2.36 for the typed number and date under the current subject; an invoice the bureau allows to
+    // red-flush directly becomes externalBlueInvoice(), otherwise the page message says why.
+    QCoro::Task<> lookupBlueInvoiceAtTaxBureau();
 
     // -- red reason, tax basis, line edits and submission --
     // A partial reason ("02"–"04") derives the lines from the bureau's record of the invoice, asked
@@ -163,6 +181,7 @@ private:
     bool m_searchRunning = false;
     bool m_taxBureauLookupRunning = false;
     bool m_searchStarted = false;
+    quint64 m_searchGeneration = 0;
     std::optional<QString> m_searchValidationText;
     QList<IssuedInvoiceResult> m_systemBlueInvoices;
     std::optional<ExternalBlueInvoice> m_externalBlueInvoice;
@@ -187,6 +206,8 @@ private:
 
     // Clears what a selection brought: the invoice, its request, lookups, lines and reason.
     void clearSelection();
+    // The trimmed number and the date's eight digits; none (after showing why) when either fails.
+    std::optional<std::pair<QString, QString>> checkedSearchInput();
 };
 
 }  // namespace kestrin::finance

@@ -4,6 +4,7 @@
 #include "app/finance/invoice/views/invoice_building_blocks.h"
 #include "app/finance/red_invoice/views/red_invoice_feedback.h"
 #include "app/finance/red_invoice/views/red_invoice_sheets.h"
+#include "app/finance/red_invoice/views/red_quick_mode_view.h"
 #include "app/ui/controls/page_stack.h"
 #include "app/ui/controls/plain_text.h"
 #include "app/ui/format/clock.h"
@@ -141,6 +142,9 @@ void RedInvoicePage::resizeEvent(QResizeEvent *event)
 
 void RedInvoicePage::rebuild()
 {
+    const bool quickShown = !m_state->pageLoading() && !m_state->loadErrorText() && m_state->afterSaleMode() == Mode::quick;
+    if (quickShown && m_quickView)
+        return;
     delete m_content;
     m_content = new QWidget;
     auto *column = new QVBoxLayout(m_content);
@@ -157,10 +161,9 @@ void RedInvoicePage::rebuild()
         column->addWidget(InvoiceErrorCard(*m_state->loadErrorText(), reload, m_content));
     } else if (!m_state->afterSaleMode()) {
         column->addWidget(modeCards(m_content));
-    } else if (*m_state->afterSaleMode() == Mode::quick) {
-        column->addWidget(modeTitle(m_content));
-        column->addWidget(text(QStringLiteral("直接开具红字发票暂未开放，请通过红字信息确认单处理。"),
-                               QStringLiteral("color:#667085;font-size:13px;"), m_content));
+    } else if (quickShown) {
+        m_quickView = new RedQuickModeView(m_state, m_content);
+        column->addWidget(m_quickView);
     } else {
         column->addWidget(modeTitle(m_content));
         column->addWidget(*m_state->afterSaleMode() == Mode::confirm ? ledger(m_content) : issueList(m_content));
@@ -215,9 +218,7 @@ QWidget *RedInvoicePage::modeTitle(QWidget *parent)
     connect(back, &QPushButton::clicked, this, [this] { m_state->backToModeSelection(); });
     column->addWidget(back, 0, Qt::AlignLeft);
     const Mode mode = *m_state->afterSaleMode();
-    column->addWidget(text(mode == Mode::confirm ? QStringLiteral("红字信息确认单处理")
-                           : mode == Mode::issue ? QStringLiteral("红字发票开具")
-                                                 : QStringLiteral("直接开具红字发票"),
+    column->addWidget(text(mode == Mode::confirm ? QStringLiteral("红字信息确认单处理") : QStringLiteral("红字发票开具"),
                            QStringLiteral("font-size:16px;font-weight:700;color:#1F2937;"), bar));
     return bar;
 }

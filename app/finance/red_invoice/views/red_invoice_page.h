@@ -18,6 +18,7 @@ namespace kestrin::finance {
 
 class InvoiceFeedbackHost;
 class IssueRedInvoiceSheet;
+class RedQuickModeView;
 
 class RedInvoicePage : public QWidget
 {
@@ -52,6 +53,8 @@ private:
     InvoiceFeedbackHost *m_feedback;
     QVBoxLayout *m_contentSlot = nullptr;
     QWidget *m_content = nullptr;
+    // Follows the state by itself: kept across rebuilds while the quick mode shows.
+    QPointer<RedQuickModeView> m_quickView;
     int m_gridColumns = 0;
 };
 

@@ -15,18 +15,6 @@
 
 namespace kestrin::ui {
 
-namespace {
-// Outlives the sheet it listens to: the sheet deletes itself as it closes, and the waiting side
-// hears the end through a queued connection whose context must still exist.
-class BizSheetEnd : public QObject {
-    Q_OBJECT
-public:
-    using QObject::QObject;
-Q_SIGNALS:
-    void ended();
-};
-}  // namespace
-
 QCoro::Task<> showBizDialog(QWidget *context, std::function<QWidget *(BizCloseAction close)> build, BizDialogOptions options)
 {
     QWidget *window = context ? context->window() : nullptr;
@@ -43,11 +31,7 @@ QCoro::Task<> showBizDialog(QWidget *context, std::function<QWidget *(BizCloseAc
         if (!options.dialogKey.isEmpty())
             sheet->setObjectName(options.dialogKey);
         *holder = sheet;
-        auto *end = new BizSheetEnd;
-        QObject::connect(sheet, &BottomSheet::closed, end, &BizSheetEnd::ended);
-        QObject::connect(sheet, &QObject::destroyed, end, &BizSheetEnd::ended);
-        co_await qCoro(end, &BizSheetEnd::ended);
-        end->deleteLater();
+        co_await untilSheetClosed(sheet);
         co_return;
     }
     auto *dialog = new BarrierDialog(window, 14, Qt::white, OutsideClick::dismisses);
@@ -83,4 +67,3 @@ QCoro::Task<> showBizDialog(QWidget *context, std::function<QWidget *(BizCloseAc
 
 }  // namespace kestrin::ui
 
-#include "biz_dialog.moc"

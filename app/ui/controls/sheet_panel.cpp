@@ -2,13 +2,17 @@
 
 #include "app/ui/theme/theme.h"
 
+#include <QCoroSignal>
 #include <QDialog>
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -22,7 +26,100 @@ constexpr int kSheetTitleGap = 12;
 constexpr int kSheetTitlePixelSize = 16;
 constexpr int kSheetMaxWidth = 640;
 
+constexpr int kHandleWidth = 44;
+constexpr int kHandleThickness = 4;
+constexpr int kHandleGap = 10;  // above and below the bar
+const QColor kHandleColor(208, 213, 221);
+constexpr double kHandleKeyStep = 0.05;
+// A drag released this far below the minimum share means "away", not "smaller".
+constexpr double kDismissBeyondMinimum = 0.1;
+
+// Outlives the sheet it listens to: the sheet deletes itself as it closes, and the waiting side
+// hears the end through a queued connection whose context must still exist.
+class SheetEnd : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+Q_SIGNALS:
+    void ended();
+};
+
 }  // namespace
+
+// The grey bar at the top of a draggable panel. It follows the pointer's screen position, so the
+// panel growing under the pointer does not feed back into the drag.
+class SheetDragHandle : public QWidget {
+public:
+    explicit SheetDragHandle(SheetPanel *panel) : QWidget(panel), m_panel(panel)
+    {
+        setObjectName(QStringLiteral("sheet-panel-drag-handle"));
+        setFixedHeight(2 * kHandleGap + kHandleThickness);
+        setFocusPolicy(Qt::StrongFocus);
+        setCursor(Qt::SizeVerCursor);
+        setAccessibleName(QStringLiteral("调整面板高度"));
+        setAccessibleDescription(QStringLiteral("上下拖动或按上下方向键调整面板高度"));
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF bar((width() - kHandleWidth) / 2.0, kHandleGap, kHandleWidth, kHandleThickness);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(kHandleColor);
+        painter.drawRoundedRect(bar, kHandleThickness / 2.0, kHandleThickness / 2.0);
+        if (hasFocus()) {
+            painter.setBrush(Qt::NoBrush);
+            painter.setPen(QPen(appTheme().scheme.primary, 2));
+            painter.drawRoundedRect(bar.adjusted(-6, -5, 6, 5), 7, 7);
+        }
+    }
+
+    void mousePressEvent(QMouseEvent *event) override
+    {
+        if (event->button() != Qt::LeftButton)
+            return QWidget::mousePressEvent(event);
+        m_dragging = true;
+        m_pressY = event->globalPosition().y();
+        m_pressShare = m_dragShare = m_panel->heightShare();
+    }
+
+    void mouseMoveEvent(QMouseEvent *event) override
+    {
+        const int windowHeight = m_panel->windowHeight();
+        if (!m_dragging || windowHeight <= 0)
+            return;
+        m_dragShare = m_pressShare + (m_pressY - event->globalPosition().y()) / windowHeight;
+        m_panel->setHeightShare(m_dragShare);
+    }
+
+    void mouseReleaseEvent(QMouseEvent *event) override
+    {
+        if (!m_dragging || event->button() != Qt::LeftButton)
+            return;
+        m_dragging = false;
+        if (m_dragShare < m_panel->m_minimumShare - kDismissBeyondMinimum)
+            Q_EMIT m_panel->dismissRequested();
+    }
+
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        if (event->key() == Qt::Key_Up)
+            m_panel->setHeightShare(m_panel->heightShare() + kHandleKeyStep);
+        else if (event->key() == Qt::Key_Down)
+            m_panel->setHeightShare(m_panel->heightShare() - kHandleKeyStep);
+        else
+            QWidget::keyPressEvent(event);
+    }
+
+private:
+    SheetPanel *m_panel;
+    bool m_dragging = false;
+    qreal m_pressY = 0;
+    double m_pressShare = 0;
+    double m_dragShare = 0;  // where the pointer is, unclamped
+};
 
 SheetPanel::SheetPanel(QWidget *body, std::optional<QString> title, QWidget *trailing, double heightShare,
                        QMargins padding, QWidget *parent)
@@ -54,13 +151,20 @@ SheetPanel::SheetPanel(QWidget *body, std::optional<QString> title, QWidget *tra
 void SheetPanel::setBottomInset(int pixels)
 {
     m_bottomInset = qMax(0, pixels);
-    QMargins margins = m_padding;
-    margins.setBottom(m_padding.bottom() + m_bottomInset);
-    layout()->setContentsMargins(margins);
+    applyMargins();
     updateGeometry();
 }
 
-int SheetPanel::maximumPanelHeight() const
+void SheetPanel::applyMargins()
+{
+    QMargins margins = m_padding;
+    margins.setBottom(m_padding.bottom() + m_bottomInset);
+    if (m_handle)
+        margins.setTop(0);  // the handle brings its own space above
+    layout()->setContentsMargins(margins);
+}
+
+int SheetPanel::windowHeight() const
 {
     const QWidget *host = window();
     // A panel that is its own window, or the content of a dialog (not a bottom sheet shown over
@@ -68,12 +172,50 @@ int SheetPanel::maximumPanelHeight() const
     const bool dialogContent = qobject_cast<const QDialog *>(host) && !qobject_cast<const BottomSheet *>(parentWidget());
     if ((host == this || dialogContent) && host->parentWidget())
         host = host->parentWidget()->window();
-    return int(m_heightShare * host->height());
+    return host->height();
+}
+
+int SheetPanel::maximumPanelHeight() const
+{
+    return int(m_heightShare * windowHeight());
+}
+
+void SheetPanel::setDragRange(double minimumShare, double maximumShare)
+{
+    std::tie(m_minimumShare, m_maximumShare) = std::minmax(std::clamp(minimumShare, 0.0, 1.0), std::clamp(maximumShare, 0.0, 1.0));
+    if (!m_handle) {
+        auto *scroll = new QScrollArea(this);
+        scroll->setObjectName(QStringLiteral("sheet-panel-scroll"));
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setWidgetResizable(true);
+        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        scroll->viewport()->setAutoFillBackground(false);
+        auto *column = static_cast<QVBoxLayout *>(layout());
+        delete column->replaceWidget(m_body, scroll);
+        scroll->setWidget(m_body);
+        m_body->setAutoFillBackground(false);  // setWidget turns it on; the white panel shows through
+        m_handle = new SheetDragHandle(this);
+        column->insertWidget(0, m_handle);
+        applyMargins();
+    }
+    setHeightShare(m_heightShare);
+}
+
+void SheetPanel::setHeightShare(double share)
+{
+    const double kept = isDraggable() ? std::clamp(share, m_minimumShare, m_maximumShare) : share;
+    if (kept == m_heightShare)
+        return;
+    m_heightShare = kept;
+    updateGeometry();
+    Q_EMIT heightShareChanged(m_heightShare);
 }
 
 QSize SheetPanel::sizeHint() const
 {
     const QSize natural = QWidget::sizeHint();
+    if (isDraggable())
+        return {natural.width(), maximumPanelHeight()};
     return {natural.width(), std::min(natural.height(), maximumPanelHeight())};
 }
 
@@ -97,6 +239,11 @@ BottomSheet::BottomSheet(QWidget *anchor, SheetPanel *panel)
     panel->setParent(this);
     parentWidget()->installEventFilter(this);
     panel->installEventFilter(this);
+    connect(panel, &SheetPanel::heightShareChanged, this, &BottomSheet::place);
+    connect(panel, &SheetPanel::dismissRequested, this, [this] {
+        if (m_scrimDismisses)
+            dismiss();
+    });
     place();
 }
 
@@ -126,7 +273,8 @@ void BottomSheet::place()
     const QRect area = parentWidget()->rect();
     setGeometry(area);
     const int width = std::min(area.width(), kSheetMaxWidth);
-    const int height = std::min(m_panel->QWidget::sizeHint().height(), m_panel->maximumPanelHeight());
+    const int height = m_panel->isDraggable() ? m_panel->maximumPanelHeight()
+                                              : std::min(m_panel->QWidget::sizeHint().height(), m_panel->maximumPanelHeight());
     m_panel->setGeometry((area.width() - width) / 2, area.height() - height, width, height);
 }
 
@@ -151,4 +299,17 @@ void BottomSheet::paintEvent(QPaintEvent *)
     painter.fillRect(rect(), QColor(0, 0, 0, 0x61));  // the modal scrim
 }
 
+QCoro::Task<> untilSheetClosed(BottomSheet *sheet)
+{
+    if (!sheet)
+        co_return;
+    auto *end = new SheetEnd;
+    QObject::connect(sheet, &BottomSheet::closed, end, &SheetEnd::ended);
+    QObject::connect(sheet, &QObject::destroyed, end, &SheetEnd::ended);
+    co_await qCoro(end, &SheetEnd::ended);
+    end->deleteLater();
+}
+
 }  // namespace kestrin::ui
+
+#include "sheet_panel.moc"

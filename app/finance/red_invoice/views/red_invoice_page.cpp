@@ -3,6 +3,7 @@
 #include "app/backend/app_errors.h"
 #include "app/finance/invoice/views/invoice_building_blocks.h"
 #include "app/finance/red_invoice/views/red_invoice_feedback.h"
+#include "app/finance/red_invoice/views/red_confirmation_sheets.h"
 #include "app/finance/red_invoice/views/red_invoice_sheets.h"
 #include "app/finance/red_invoice/views/red_quick_mode_view.h"
 #include "app/ui/controls/page_stack.h"
@@ -403,7 +404,12 @@ QCoro::Task<> RedInvoicePage::runConfirmationAction(RedConfirmationRecord record
         m_state->endOperation(key);
         co_return;
     }
-    co_await showProviderResult(this, operationTitle(operation, confirmType), *reply);
+    if (operation == QLatin1String("2.29"))
+        co_await showConfirmationDetail(this, record, *reply);
+    else if (operation == QLatin1String("2.33"))
+        co_await showConfirmationDownloadResult(this, operationTitle(operation, confirmType), *reply);
+    else
+        co_await showProviderResult(this, operationTitle(operation, confirmType), *reply);
     if (!self)
         co_return;
     if (reply->success && operation != QLatin1String("2.29")) {

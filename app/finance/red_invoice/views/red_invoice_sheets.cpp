@@ -1,6 +1,7 @@
 #include "app/finance/red_invoice/views/red_invoice_sheets.h"
 
 #include "app/finance/invoice/views/invoice_building_blocks.h"
+#include "app/finance/red_invoice/red_confirmation_results.h"
 #include "app/ui/controls/biz_dialog.h"
 #include "app/ui/controls/plain_text.h"
 
@@ -10,6 +11,11 @@
 #include <QVBoxLayout>
 
 namespace kestrin::finance {
+
+QLabel *providerOutcomePill(bool success, QWidget *parent)
+{
+    return InvoiceStatusPill(providerOutcomeText(success), providerOutcomeColor(success), parent);
+}
 
 QString providerDataText(const ProviderInvokeResult &reply)
 {
@@ -30,8 +36,7 @@ QCoro::Task<> showProviderResult(QWidget *anchor, QString title, ProviderInvokeR
         QLabel *heading = ui::plainTextLabel(title, content);
         heading->setStyleSheet(QStringLiteral("font-size:16px;font-weight:700;color:#1F2937;"));
         column->addWidget(heading);
-        QLabel *pill = reply.success ? InvoiceStatusPill(QStringLiteral("成功"), QColor(0x2E, 0x7D, 0x32), content)
-                                     : InvoiceStatusPill(QStringLiteral("未完成"), QColor(0xE5, 0x39, 0x35), content);
+        QLabel *pill = providerOutcomePill(reply.success, content);
         pill->setObjectName(QStringLiteral("desktop-red-provider-result-outcome"));
         column->addWidget(pill, 0, Qt::AlignLeft);
         QLabel *message = ui::plainTextLabel(reply.message, content);

@@ -7,9 +7,13 @@
 
 #include <QCoroTask>
 
+class QLabel;
 class QWidget;
 
 namespace kestrin::finance {
+
+// The outcome of every result sheet: "成功" in green or "未完成" in red.
+QLabel *providerOutcomePill(bool success, QWidget *parent = nullptr);
 
 // The reply's data map as JSON indented by two spaces; empty for an empty map.
 QString providerDataText(const ProviderInvokeResult &reply);

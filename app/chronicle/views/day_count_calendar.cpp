@@ -3,7 +3,6 @@
 #include "app/chronicle/chronicle_api.h"
 #include "app/chronicle/chronicle_records.h"
 #include "app/chronicle/views/chronicle_style.h"
-#include "app/chronicle/views/sheet_end.h"
 #include "app/ui/controls/sheet_panel.h"
 #include "app/ui/controls/state_views.h"
 #include "app/ui/icons/material_icons.h"
@@ -282,11 +281,9 @@ QCoro::Task<std::optional<QDate>> openChronicleDateCalendar(QWidget *anchor, bac
             sheet->dismiss();
     });
     // Closed by an answer, a dismissal, or the window going away.
-    auto ended = std::make_shared<SheetEnd>();
-    QObject::connect(sheet, &ui::BottomSheet::closed, ended.get(), &SheetEnd::ended);
-    QObject::connect(sheet, &QObject::destroyed, ended.get(), &SheetEnd::ended);
+    auto closed = ui::untilSheetClosed(sheet);
     calendar->loadCalendarCounts();
-    co_await qCoro(ended.get(), &SheetEnd::ended);
+    co_await std::move(closed);
     co_return *picked;
 }
 

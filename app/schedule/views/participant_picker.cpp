@@ -21,15 +21,6 @@ namespace {
 
 enum ResultPage { loadingPage, errorPage, listPage, emptyPage };
 
-// Outlives the sheet it listens to: the sheet deletes itself as it closes.
-class PickerSheetEnd : public QObject {
-    Q_OBJECT
-public:
-    using QObject::QObject;
-Q_SIGNALS:
-    void ended();
-};
-
 }  // namespace
 
 ParticipantPickerView::ParticipantPickerView(QList<ui::SelectOption> initialOptions, ParticipantLoader loader, QWidget *parent)
@@ -155,16 +146,12 @@ QCoro::Task<std::optional<ui::SelectOption>> showParticipantPicker(QWidget *cont
             sheet->dismiss();
     });
     QObject::connect(close, &QToolButton::clicked, sheet, &ui::BottomSheet::dismiss);
-    auto *end = new PickerSheetEnd;
-    QObject::connect(sheet, &ui::BottomSheet::closed, end, &PickerSheetEnd::ended);
-    QObject::connect(sheet, &QObject::destroyed, end, &PickerSheetEnd::ended);
+    auto closed = ui::untilSheetClosed(sheet);
     view->loadOptions();
     view->searchField()->setFocus();
-    co_await qCoro(end, &PickerSheetEnd::ended);
-    end->deleteLater();
+    co_await std::move(closed);
     co_return *chosen;
 }
 
 }  // namespace kestrin::schedule
 
-#include "participant_picker.moc"

@@ -143,7 +143,9 @@ QWidget *InvoiceSectionCard(QWidget *child, QWidget *parent)
     auto *card = new QWidget(parent);
     card->setObjectName(QStringLiteral("invoice-section-card"));
     card->setAttribute(Qt::WA_StyledBackground);
-    card->setStyleSheet(QStringLiteral("#invoice-section-card{background:white;border:1px solid #E8EDF4;border-radius:16px;}"));
+    // Matched by a property, not by the view key: callers give cards keys of their own.
+    card->setProperty("invoiceSectionCard", true);
+    card->setStyleSheet(QStringLiteral("QWidget[invoiceSectionCard=\"true\"]{background:white;border:1px solid #E8EDF4;border-radius:16px;}"));
     auto *shadow = new QGraphicsDropShadowEffect(card);
     shadow->setColor(QColor(15, 23, 42, 10));
     shadow->setBlurRadius(16);

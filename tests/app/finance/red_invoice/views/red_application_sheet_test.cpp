@@ -123,6 +123,12 @@ TEST_F(ApplicationSheetFixture, TheLedgerBoxOpensTheSheetPrefilledFromTheSelecte
     EXPECT_EQ(page->findChild<QWidget *>(QStringLiteral("desktop-red-application-selected-box")), nullptr);
     selectBlueInvoice();
     state()->setApplicationField(&RedInvoicePageState::ApplicationFields::taxpayerNum, QStringLiteral("9144"));
+    // A load that keeps the selection prefills the application: blank fields and the default line.
+    waitForTask(state()->loadRedInvoiceWorkbench());
+    EXPECT_EQ(state()->applicationFields().taxpayerNum, "9144");
+    EXPECT_EQ(state()->applicationFields().invoiceCode, "031");
+    ASSERT_EQ(state()->confirmationItemRows().size(), 1);
+    EXPECT_EQ(state()->confirmationItemRows().first().invoiceAmount, "-106.00");
     QWidget *box = page->findChild<QWidget *>(QStringLiteral("desktop-red-application-selected-box"));
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(page->findChild<QWidget *>(QStringLiteral("desktop-red-application-restored-box")), nullptr);
@@ -151,14 +157,18 @@ TEST_F(ApplicationSheetFixture, TheLedgerBoxOpensTheSheetPrefilledFromTheSelecte
     EXPECT_EQ(inLine<QComboBox>(0, "rate")->currentText(), "6%");
     kestrin::testing::saveScreenshot(page.get(), QStringLiteral("red_application_sheet"));
 
-    // A reload keeps the selection and runs the prefill again: typed lines and fields stay.
+    // Prefilling again keeps a typed line; closing the sheet loses nothing.
     type(inLine(0, "goods"), QStringLiteral("X"));
     waitForTask(state()->loadRedInvoiceWorkbench());
     EXPECT_EQ(state()->confirmationItemRows().first().goodsName, "咨询服务费X");
-    EXPECT_EQ(field("taxpayerNum")->text(), "9144");
     QTest::mouseClick(button("close"), Qt::LeftButton);
     EVENTUALLY_TRUE(sheet() == nullptr, 3000);
-    EXPECT_EQ(state()->confirmationItemRows().first().goodsName, "咨询服务费X");  // closing loses nothing
+    EXPECT_EQ(state()->confirmationItemRows().first().goodsName, "咨询服务费X");
+
+    // A reload without the invoice among the candidates drops it, and its box goes.
+    invoice.issuedResults = Json::array();
+    waitForTask(state()->loadRedInvoiceWorkbench());
+    EXPECT_EQ(page->findChild<QWidget *>(QStringLiteral("desktop-red-application-selected-box")), nullptr);
 }
 
 TEST_F(ApplicationSheetFixture, EachEditorStaysWithItsOwnLine)

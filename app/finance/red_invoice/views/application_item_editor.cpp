@@ -30,6 +30,9 @@ QComboBox *choiceField(const QString &key, const QString &name, QWidget *parent)
     choice->setObjectName(key);
     choice->setAccessibleName(name);
     choice->setMinimumHeight(44);
+    choice->setStyleSheet(QStringLiteral("QComboBox{background:white;border:1px solid #E8EDF4;border-radius:10px;padding:0 12px;}"
+                                         "QComboBox:focus{border:1px solid #1D4ED8;}QComboBox::drop-down{border:none;width:28px;}"
+                                         "QComboBox::down-arrow{image:url(:/assets/icons/outlined/expand_more.svg);width:18px;height:18px;}"));
     return choice;
 }
 

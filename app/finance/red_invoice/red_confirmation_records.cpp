@@ -1,6 +1,7 @@
 #include "app/finance/red_invoice/red_confirmation_records.h"
 
 #include "app/backend/app_errors.h"
+#include "app/finance/red_invoice/red_invoice_payloads.h"
 
 #include <QDateTime>
 #include <QRandomGenerator>
@@ -58,13 +59,6 @@ const TextRow *textRow(const QString &status)
 
 QString statusCode(const RedConfirmationRecord &record) { return record.processState.trimmed(); }
 QString textualStatus(const RedConfirmationRecord &record) { return record.confirmationStatus.trimmed().toUpper(); }
-
-void putOptional(Json &payload, const char *key, const QString &value)
-{
-    const QString trimmed = value.trimmed();
-    if (!trimmed.isEmpty())
-        payload[key] = trimmed.toStdString();
-}
 
 }  // namespace
 
@@ -179,14 +173,14 @@ Json buildConfirmationPayload(const RedConfirmationRecord &record, const QString
     payload["taxpayerNum"] = record.taxpayerNum.trimmed().toStdString();
     if (operation == QLatin1String("2.29")) {
         payload["redApplySerialNo"] = record.redApplySerialNo.trimmed().toStdString();
-        putOptional(payload, "redBillNo", record.redBillNo);
+        putFilled(payload, "redBillNo", record.redBillNo);
     } else if (operation == QLatin1String("2.31")) {
         payload["redBillNo"] = record.redBillNo.trimmed().toStdString();
         payload["confirmType"] = confirmType.toStdString();
-        putOptional(payload, "account", record.account);
+        putFilled(payload, "account", record.account);
     } else if (operation == QLatin1String("2.32")) {
         payload["redBillNo"] = record.redBillNo.trimmed().toStdString();
-        putOptional(payload, "account", record.account);
+        putFilled(payload, "account", record.account);
     } else if (operation == QLatin1String("2.33")) {
         const QDateTime local = now.toLocalTime();
         payload["businessSerialNo"] = confirmationTaskNo(record).toStdString();
@@ -194,7 +188,7 @@ Json buildConfirmationPayload(const RedConfirmationRecord &record, const QString
         payload["applyDateStart"] = compactDateText(local.addSecs(-30LL * 24 * 3600).date()).toStdString();
         payload["applyDateEnd"] = compactDateText(local.date()).toStdString();
         payload["redBillRange"] = "0";
-        putOptional(payload, "redBillNo", record.redBillNo);
+        putFilled(payload, "redBillNo", record.redBillNo);
     } else {
         throw backend::ArgumentError(QStringLiteral("未识别的确认单动作：") + operation);
     }

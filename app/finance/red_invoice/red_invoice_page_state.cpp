@@ -69,6 +69,7 @@ QCoro::Task<> RedInvoicePageState::loadRedInvoiceWorkbench()
     }
     if (!m_searchStarted)
         m_systemBlueInvoices.clear();
+    prefillApplication();
     Q_EMIT changed();
 }
 

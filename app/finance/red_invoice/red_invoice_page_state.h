@@ -4,6 +4,7 @@
 #pragma once
 
 #include "app/finance/invoice/invoice_repository.h"
+#include "app/finance/red_invoice/red_application_rules.h"
 #include "app/finance/red_invoice/red_form_rules.h"
 #include "app/finance/red_invoice/red_issue_rules.h"
 #include "app/ui/app_enums.h"
@@ -125,22 +126,29 @@ public:
     void finishQuickSubmit(quint64 selectionGeneration);
 
     // ---- The confirmation application ----
-    struct ApplicationFields
-    {
-        QString taxpayerNum;
-        QString serialNo;
-        QString invoiceCode;
-        QString invoiceNo;
-        QString allEleInvNo;
-        QString blueDate;  // yyyyMMdd
-        QString account;
-        bool operator==(const ApplicationFields &) const = default;
-    };
+    using ApplicationFields = ConfirmationApplicationFields;
     const ApplicationFields &applicationFields() const { return m_application; }
     const InvoiceItemRows &confirmationItemRows() const { return m_confirmationItemRows; }
     const std::optional<BlueInvoiceLookup> &confirmationLookup() const { return m_confirmationLookup; }
 
     // -- application fields, lines and checks --
+    // One of the seven fields as typed, e.g. setApplicationField(&ApplicationFields::invoiceNo, text).
+    void setApplicationField(QString ApplicationFields::*field, const QString &text);
+    // One id per line, in line order: a line keeps its id while others are added or removed; lines
+    // put in place of the old ones get new ids.
+    const QList<quint64> &confirmationItemRowIds() const { return m_confirmationItemRowIds; }
+    // With a blue invoice selected: blank fields take its values, and without a line that has text
+    // the lines become its default line and the bureau's record is dropped.
+    void prefillApplicationForm();
+    void addApplicationItemRow();
+    // The only line is replaced by a blank one.
+    void removeApplicationItemRow(qsizetype index);
+    // Stores the line recalculated.
+    void updateApplicationItemRow(qsizetype index, const InvoiceItemRow &row);
+    // A successful tax-bureau check: its record, its non-blank numbers and date, its lines when any.
+    void applyApplicationLookup(const Json &data);
+    // Gives a blank serial a new one and marks the application busy, in one change; returns the key.
+    QString beginConfirmationApplication();
 
     // The running operation's key ("2.29::RB1"); empty when none runs. An operation clears the key
     // only while it is still its own, so a control stays busy while its own operation runs.
@@ -158,6 +166,8 @@ public:
 Q_SIGNALS:
     void changed();
     void feedback(const QString &text, kestrin::ui::feature_local::InvoiceFeedbackTone tone);
+    // A field or line of the application changed (the page's own content does not show them).
+    void applicationChanged();
 
 private:
     InvoiceRepositoryPtr m_repository;
@@ -203,6 +213,13 @@ private:
     ApplicationFields m_application;
     InvoiceItemRows m_confirmationItemRows;
     std::optional<BlueInvoiceLookup> m_confirmationLookup;
+    QList<quint64> m_confirmationItemRowIds;
+    quint64 m_lastApplicationRowId = 0;
+
+    // The prefill without a signal; true when it changed something.
+    bool prefillApplication();
+    void replaceApplicationRows(InvoiceItemRows rows);
+    quint64 newApplicationRowId() { return ++m_lastApplicationRowId; }
 
     // Clears what a selection brought: the invoice, its request, lookups, lines and reason.
     void clearSelection();

@@ -13,14 +13,14 @@ QString withMinus(const Quantity &value, const QString &text)
     return value.isZero() ? QStringLiteral("-") + text : text;
 }
 
+}  // namespace
+
 void putFilled(Json &map, const char *key, const QString &value)
 {
     const QString trimmed = value.trimmed();
     if (!trimmed.isEmpty())
         map[key] = trimmed.toStdString();
 }
-
-}  // namespace
 
 QString negativeAmountText(const QString &text)
 {

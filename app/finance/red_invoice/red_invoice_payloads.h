@@ -8,6 +8,9 @@
 
 namespace kestrin::finance {
 
+// Puts the trimmed text under the key, only when it is not blank.
+void putFilled(Json &map, const char *key, const QString &value);
+
 // A parsable number as −|x| with two decimals ("12.5" → "-12.50", "0" → "-0.00"); other text
 // trimmed ("abc", "" stay).
 QString negativeAmountText(const QString &text);

@@ -2,6 +2,7 @@
 
 #include "app/backend/app_errors.h"
 #include "app/finance/invoice/views/invoice_building_blocks.h"
+#include "app/finance/red_invoice/views/red_application_flow.h"
 #include "app/finance/red_invoice/views/red_invoice_feedback.h"
 #include "app/finance/red_invoice/views/red_confirmation_sheets.h"
 #include "app/finance/red_invoice/views/red_invoice_sheets.h"
@@ -48,6 +49,30 @@ QLabel *text(const QString &value, const QString &css, QWidget *parent)
     label->setWordWrap(true);
     label->setStyleSheet(css);
     return label;
+}
+
+// An amber or blue box of the ledger with "继续填写申请确认单".
+QWidget *applicationNoticeBox(const QString &key, const QString &title, const QString &body, const QString &border, const QString &fill,
+                              std::function<void()> onContinue, QWidget *parent)
+{
+    auto *notice = new QWidget(parent);
+    notice->setObjectName(key);
+    notice->setAttribute(Qt::WA_StyledBackground);
+    notice->setStyleSheet(QStringLiteral("#%1{background:%2;border:1px solid %3;border-radius:14px;}").arg(key, fill, border));
+    auto *column = new QVBoxLayout(notice);
+    column->setContentsMargins(14, 12, 14, 12);
+    column->setSpacing(6);
+    if (!title.isEmpty())
+        column->addWidget(text(title, QStringLiteral("color:#1F2937;font-size:13px;font-weight:700;"), notice));
+    column->addWidget(text(body, QStringLiteral("color:#475467;font-size:12px;"), notice));
+    auto *proceed = new QPushButton(QStringLiteral("继续填写申请确认单"), notice);
+    proceed->setObjectName(QStringLiteral("desktop-red-application-continue"));
+    proceed->setFlat(true);
+    proceed->setCursor(Qt::PointingHandCursor);
+    proceed->setStyleSheet(QStringLiteral("QPushButton{color:#1565C0;border:none;padding:4px 0;text-align:left;}"));
+    QObject::connect(proceed, &QPushButton::clicked, notice, std::move(onContinue));
+    column->addWidget(proceed, 0, Qt::AlignLeft);
+    return notice;
 }
 
 QString operationTitle(const QString &operation, const QString &confirmType)
@@ -266,6 +291,23 @@ QWidget *RedInvoicePage::ledger(QWidget *parent)
     toIssue->setEnabled(!m_state->issuable().isEmpty());
     actionRow->addWidget(toIssue, 1);
     column->addWidget(InvoiceSectionCard(actions, box));
+    const auto continueApplication = [self] {
+        if (self)
+            openApplyConfirmationSheet(self.data(), self->m_state);
+    };
+    if (const auto &selected = m_state->selectedBlueInvoice()) {
+        const QString number = !selected->electronicInvoiceNo.trimmed().isEmpty() ? selected->electronicInvoiceNo.trimmed()
+                               : !selected->invoiceNo.trimmed().isEmpty()         ? selected->invoiceNo.trimmed()
+                                                                                  : QStringLiteral("-");
+        const QString eligibility = selected->eligibilityText.trimmed().isEmpty() ? QStringLiteral("该蓝票当前需要进入确认单处理。")
+                                                                                  : selected->eligibilityText.trimmed();
+        column->addWidget(applicationNoticeBox(QStringLiteral("desktop-red-application-selected-box"), QStringLiteral("外部蓝票已转入确认流程"),
+                                               number + QLatin1Char('\n') + eligibility, QStringLiteral("#FDE68A"), QStringLiteral("#FFFBEB"), continueApplication, box));
+    }
+    if (m_state->confirmationLookup())
+        column->addWidget(applicationNoticeBox(QStringLiteral("desktop-red-application-restored-box"), QString(),
+                                               QStringLiteral("已恢复最近一次初始化上下文，可直接继续申请确认单；如蓝票已变化，请先重新校验。"),
+                                               QStringLiteral("#D8E4FF"), QStringLiteral("#F5F8FF"), continueApplication, box));
 
     auto *refresh = new QPushButton(QStringLiteral("刷新"), box);
     refresh->setObjectName(QStringLiteral("desktop-red-ledger-refresh"));

@@ -1,0 +1,123 @@
+#include "app/finance/red_invoice/views/red_application_flow.h"
+
+#include "app/backend/app_errors.h"
+#include "app/backend/when_all.h"
+#include "app/finance/red_invoice/views/red_confirmation_application_sheet.h"
+#include "app/finance/red_invoice/views/red_invoice_sheets.h"
+#include "app/ui/controls/sheet_end.h"
+#include "app/ui/controls/sheet_panel.h"
+
+#include <QScrollArea>
+
+namespace kestrin::finance {
+
+namespace {
+
+constexpr double kApplicationSheetShare = 0.88;
+const QString kApplicationLookupKey = QStringLiteral("2.36::lookup");
+const QString kApplicationSubmitPrefix = QStringLiteral("2.38::");
+
+// A scroll area that asks for all the height it may get, so the sheet opens at its full share.
+class FullHeightScrollArea : public QScrollArea
+{
+public:
+    QSize sizeHint() const override { return {QScrollArea::sizeHint().width(), QWIDGETSIZE_MAX / 4}; }
+};
+
+bool pageGone(const QPointer<QWidget> &anchor, const QPointer<RedInvoicePageState> &state)
+{
+    return !anchor || !state || state->isClosed();
+}
+
+}  // namespace
+
+QCoro::Task<> openApplyConfirmationSheet(QPointer<QWidget> anchor, QPointer<RedInvoicePageState> state)
+{
+    if (pageGone(anchor, state))
+        co_return;
+    state->prefillApplicationForm();
+    auto *content = new RedConfirmationApplicationSheet(state);
+    auto *scroll = new FullHeightScrollArea;
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidget(content);
+    scroll->viewport()->setAutoFillBackground(false);
+    content->setAutoFillBackground(false);
+    auto *panel = new ui::SheetPanel(scroll, std::nullopt, nullptr, kApplicationSheetShare, QMargins(16, 8, 16, 24));
+    ui::BottomSheet *sheet = ui::BottomSheet::show(anchor, panel);
+    if (!sheet)
+        co_return;
+    sheet->setObjectName(QStringLiteral("desktop-red-application-bottom-sheet"));
+    QObject::connect(content, &RedConfirmationApplicationSheet::closeRequested, sheet, &ui::BottomSheet::dismiss);
+    QObject::connect(state, &QObject::destroyed, sheet, &ui::BottomSheet::dismiss);
+    QObject::connect(content, &RedConfirmationApplicationSheet::lookupRequested, content,
+                     [anchor, state] { lookupBlueInvoiceForApplication(anchor, state); });
+    QObject::connect(content, &RedConfirmationApplicationSheet::submitRequested, content,
+                     [anchor, state] { submitConfirmationApplication(anchor, state); });
+    co_await ui::sheetEnd(sheet);
+}
+
+QCoro::Task<> lookupBlueInvoiceForApplication(QPointer<QWidget> anchor, QPointer<RedInvoicePageState> state)
+{
+    if (pageGone(anchor, state) || state->busyOperationKey() == kApplicationLookupKey)
+        co_return;
+    const InvoiceRepositoryPtr repository = state->repository();
+    const RedInvoicePageState::ApplicationFields fields = state->applicationFields();
+    if (const auto problem = applicationLookupProblem(fields)) {
+        state->showInvoiceFeedback(*problem);
+        co_return;
+    }
+    state->beginOperation(kApplicationLookupKey);
+    const auto reply = co_await backend::settleFuture(
+        repository->invokeInvoiceProvider(QStringLiteral("2.36"), applicationLookupPayload(fields), fields.taxpayerNum.trimmed()));
+    if (pageGone(anchor, state))
+        co_return;
+    if (reply.error) {
+        state->showInvoiceFeedback(QStringLiteral("税局校验失败：") + backend::errorTextForm(reply.error), InvoiceFeedbackTone::error);
+    } else {
+        if (reply.value->success && reply.value->data.is_object() && !reply.value->data.empty())
+            state->applyApplicationLookup(reply.value->data);
+        co_await showProviderResult(anchor, QStringLiteral("税局蓝票校验结果"), *reply.value);
+        if (pageGone(anchor, state))
+            co_return;
+    }
+    state->endOperation(kApplicationLookupKey);
+}
+
+QCoro::Task<> submitConfirmationApplication(QPointer<QWidget> anchor, QPointer<RedInvoicePageState> state)
+{
+    if (pageGone(anchor, state) || state->busyOperationKey().startsWith(kApplicationSubmitPrefix))
+        co_return;
+    const InvoiceRepositoryPtr repository = state->repository();
+    state->prefillApplicationForm();
+    if (const auto problem = applicationSubmitProblem(state->applicationFields(), state->confirmationItemRows())) {
+        state->showInvoiceFeedback(*problem);
+        co_return;
+    }
+    const QString key = state->beginConfirmationApplication();
+    const RedInvoicePageState::ApplicationFields fields = state->applicationFields();
+    const auto &selected = state->selectedBlueInvoice();
+    const Json payload = confirmationApplicationPayload(fields, state->redReasonCode(),
+                                                        selected ? std::optional(selected->invoiceKind) : std::nullopt,
+                                                        state->confirmationItemRows());
+    const auto reply = co_await backend::settleFuture(repository->invokeInvoiceProvider(QStringLiteral("2.38"), payload, fields.taxpayerNum.trimmed()));
+    if (pageGone(anchor, state))
+        co_return;
+    if (reply.error) {
+        state->showInvoiceFeedback(QStringLiteral("申请失败：") + backend::errorTextForm(reply.error), InvoiceFeedbackTone::error);
+    } else {
+        co_await showProviderResult(anchor, QStringLiteral("申请确认单结果"), *reply.value);
+        if (pageGone(anchor, state))
+            co_return;
+        if (reply.value->success) {
+            state->selectRedFlowMode(InvoiceAfterSaleMode::confirm);
+            co_await state->loadRedInvoiceWorkbench();
+            if (pageGone(anchor, state))
+                co_return;
+        }
+    }
+    state->endOperation(key);
+}
+
+}  // namespace kestrin::finance

@@ -1,0 +1,422 @@
+// The confirmation application sheet over the red-invoice page, against the fake invoice service:
+// the ledger's boxes, the prefill, line editors that follow their own lines, the tax-bureau check
+// and the application with their payloads, busy buttons, results, failures and a page that goes.
+#include "../../invoice/invoice_test_support.h"
+#include "app/finance/red_invoice/views/red_application_flow.h"
+#include "app/finance/red_invoice/views/red_invoice_page.h"
+#include "app/ui/controls/sheet_panel.h"
+#include "fakes/fake_red_invoice_backend.h"
+#include "support/eventually.h"
+#include "support/screenshots.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+
+#include <gtest/gtest.h>
+
+namespace red_application_sheet_test_scope {
+using namespace kestrin::finance;
+using namespace invoice_testing;
+using kestrin::fakes::FakeRedInvoiceBackend;
+using kestrin::ui::BottomSheet;
+
+const QString kApply = QStringLiteral("POST /invoice/provider/invoke/2.38");
+const QString kLookup = QStringLiteral("POST /invoice/provider/invoke/2.36");
+const QString kLedgerRead = QStringLiteral("GET /invoice/after-sales/red-confirmations");
+
+struct ApplicationSheetFixture : ::testing::Test
+{
+    FakeBackend server;
+    FakeInvoiceBackend invoice{server};
+    FakeRedInvoiceBackend red{server};
+    std::shared_ptr<HttpInvoiceRepository> repository = liveInvoiceRepository(server);
+    std::unique_ptr<RedInvoicePage> page;
+
+    ApplicationSheetFixture()
+    {
+        red.redConfirmations = Json::parse(R"([{"taxpayerNum":"913","redBillNo":"RB1","redApplySerialNo":"KTRX1","processState":"84"}])");
+        invoice.issuedResults = Json::parse(R"([{"invoiceReqSerialNo":"R1","resultStatus":"2","redFlushStatus":"0","buyerName":"华东买方",
+            "totalAmount":106,"invoiceKind":82,"taxpayerNum":"913","invoiceCode":"031","invoiceNo":"889",
+            "electronicInvoiceNo":"2431000001","issueTime":"2024-05-06 10:11:12","account":"acc"}])");
+    }
+
+    RedInvoicePageState *state() const { return page->state(); }
+    void openLedger()
+    {
+        page = std::make_unique<RedInvoicePage>(repository);
+        page->resize(1000, 800);
+        page->show();
+        page->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(page.get()));
+        EVENTUALLY_TRUE(!state()->pageLoading(), 3000);
+        state()->selectRedFlowMode(InvoiceAfterSaleMode::confirm);
+    }
+    void selectBlueInvoice()
+    {
+        ASSERT_EQ(state()->issuedResults().size(), 1);
+        waitForTask(state()->startRedFlushForResult(state()->issuedResults().first()));
+        ASSERT_TRUE(state()->selectedBlueInvoice().has_value());
+    }
+    void openSheet()
+    {
+        openApplyConfirmationSheet(page.get(), state());
+        EVENTUALLY_TRUE(sheet() != nullptr, 3000);
+    }
+    BottomSheet *sheet() const { return page->findChild<BottomSheet *>(QStringLiteral("desktop-red-application-bottom-sheet")); }
+    BottomSheet *resultSheet() const { return page->findChild<BottomSheet *>(QStringLiteral("desktop-red-provider-result-sheet")); }
+    template <typename T = QPushButton>
+    T *inSheet(const QString &key) const { return sheet() ? sheet()->findChild<T *>(key) : nullptr; }
+    QLineEdit *field(const char *key) const { return inSheet<QLineEdit>(QStringLiteral("desktop-red-application-") + QString::fromLatin1(key)); }
+    QPushButton *button(const char *key) const { return inSheet(QStringLiteral("desktop-red-application-") + QString::fromLatin1(key)); }
+    QWidget *line(int index) const { return inSheet<QWidget>(QStringLiteral("desktop-red-application-line-%1").arg(index)); }
+    template <typename T = QLineEdit>
+    T *inLine(int index, const char *key) const
+    {
+        QWidget *editor = line(index);
+        return editor ? editor->findChild<T *>(QStringLiteral("desktop-red-application-line-") + QString::fromLatin1(key)) : nullptr;
+    }
+    void type(QLineEdit *into, const QString &text)
+    {
+        ASSERT_NE(into, nullptr);
+        into->setFocus();
+        QTest::keyClicks(into, text);
+    }
+    void fillIdentity(const QString &taxpayerNum, const QString &allEleInvNo)
+    {
+        type(field("taxpayerNum"), taxpayerNum);
+        type(field("blueAllEleInvNo"), allEleInvNo);
+    }
+    void choose(QComboBox *choice, const QString &value)
+    {
+        ASSERT_NE(choice, nullptr);
+        const int index = choice->findData(value);
+        ASSERT_GE(index, 0) << value.toStdString();
+        choice->setCurrentIndex(index);
+        Q_EMIT choice->activated(index);
+    }
+    void closeResult()
+    {
+        QPointer<BottomSheet> shown = resultSheet();
+        ASSERT_TRUE(shown);
+        shown->dismiss();
+        EVENTUALLY_TRUE(shown.isNull(), 3000);
+    }
+    QString feedbackText() const
+    {
+        auto *label = page->findChild<QLabel *>(QStringLiteral("desktop-invoice-after-sale-feedback-text"));
+        return label ? label->text() : QString();
+    }
+    static FakeResponse slowly(FakeResponse response)
+    {
+        response.delayMs = 300;
+        return response;
+    }
+};
+
+TEST_F(ApplicationSheetFixture, TheLedgerBoxOpensTheSheetPrefilledFromTheSelectedInvoice)
+{
+    openLedger();
+    EXPECT_EQ(page->findChild<QWidget *>(QStringLiteral("desktop-red-application-selected-box")), nullptr);
+    selectBlueInvoice();
+    state()->setApplicationField(&RedInvoicePageState::ApplicationFields::taxpayerNum, QStringLiteral("9144"));
+    // A load that keeps the selection prefills the application: blank fields and the default line.
+    waitForTask(state()->loadRedInvoiceWorkbench());
+    EXPECT_EQ(state()->applicationFields().taxpayerNum, "9144");
+    EXPECT_EQ(state()->applicationFields().invoiceCode, "031");
+    ASSERT_EQ(state()->confirmationItemRows().size(), 1);
+    EXPECT_EQ(state()->confirmationItemRows().first().invoiceAmount, "-106.00");
+    QWidget *box = page->findChild<QWidget *>(QStringLiteral("desktop-red-application-selected-box"));
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(page->findChild<QWidget *>(QStringLiteral("desktop-red-application-restored-box")), nullptr);
+    QStringList boxTexts;
+    for (QLabel *label : box->findChildren<QLabel *>())
+        boxTexts.append(label->text());
+    EXPECT_EQ(boxTexts, QStringList({QStringLiteral("外部蓝票已转入确认流程"), QStringLiteral("2431000001\n该蓝票当前需要进入确认单处理。")}));
+
+    QTest::mouseClick(box->findChild<QPushButton *>(QStringLiteral("desktop-red-application-continue")), Qt::LeftButton);
+    EVENTUALLY_TRUE(sheet() != nullptr, 3000);
+    EXPECT_EQ(sheet()->panel()->height(), int(0.88 * page->height()));
+    EXPECT_EQ(field("taxpayerNum")->text(), "9144");  // typed before: kept
+    EXPECT_EQ(field("invoiceCode")->text(), "031");
+    EXPECT_EQ(field("invoiceNo")->text(), "889");
+    EXPECT_EQ(field("blueAllEleInvNo")->text(), "2431000001");
+    EXPECT_EQ(field("blueInvoiceDate")->text(), "20240506");
+    EXPECT_EQ(field("account")->text(), "acc");
+    EXPECT_TRUE(field("redApplySerialNo")->text().startsWith(QStringLiteral("KTRX")));
+    EXPECT_EQ(inSheet<QLabel>(QStringLiteral("desktop-red-application-current-invoice"))->text(), "当前蓝票 R1\n华东买方 · 106.00");
+    EXPECT_FALSE(inSheet<QLabel>(QStringLiteral("desktop-red-application-lookup"))->isVisible());
+    ASSERT_NE(line(0), nullptr);
+    EXPECT_EQ(line(1), nullptr);
+    EXPECT_EQ(inLine(0, "goods")->text(), "咨询服务费");
+    EXPECT_EQ(inLine(0, "amount")->text(), "-106.00");
+    EXPECT_EQ(inLine<QComboBox>(0, "code")->currentText(), "3040502020200000000 现代服务");
+    EXPECT_EQ(inLine<QComboBox>(0, "rate")->currentText(), "6%");
+    kestrin::testing::saveScreenshot(page.get(), QStringLiteral("red_application_sheet"));
+
+    // Prefilling again keeps a typed line; closing the sheet loses nothing.
+    type(inLine(0, "goods"), QStringLiteral("X"));
+    waitForTask(state()->loadRedInvoiceWorkbench());
+    EXPECT_EQ(state()->confirmationItemRows().first().goodsName, "咨询服务费X");
+    QTest::mouseClick(button("close"), Qt::LeftButton);
+    EVENTUALLY_TRUE(sheet() == nullptr, 3000);
+    EXPECT_EQ(state()->confirmationItemRows().first().goodsName, "咨询服务费X");
+
+    // A reload without the invoice among the candidates drops it, and its box goes.
+    invoice.issuedResults = Json::array();
+    waitForTask(state()->loadRedInvoiceWorkbench());
+    EXPECT_EQ(page->findChild<QWidget *>(QStringLiteral("desktop-red-application-selected-box")), nullptr);
+}
+
+TEST_F(ApplicationSheetFixture, EachEditorStaysWithItsOwnLine)
+{
+    openLedger();
+    openSheet();
+    ASSERT_EQ(state()->confirmationItemRows().size(), 0);  // nothing selected: no default line
+    QTest::mouseClick(button("add-line"), Qt::LeftButton);
+    QTest::mouseClick(button("add-line"), Qt::LeftButton);
+    ASSERT_NE(line(1), nullptr);
+    type(inLine(0, "goods"), QStringLiteral("A"));
+    QPointer<QWidget> second = line(1);
+    QLineEdit *secondGoods = inLine(1, "goods");
+    type(secondGoods, QStringLiteral("B"));
+    state()->addApplicationItemRow();  // a change while typing keeps the field's text and focus
+    EXPECT_TRUE(secondGoods->hasFocus());
+    EXPECT_EQ(secondGoods->text(), "咨询服务费B");
+
+    QTest::mouseClick(inLine<QPushButton>(0, "delete"), Qt::LeftButton);
+    QApplication::processEvents();
+    ASSERT_TRUE(second);
+    EXPECT_EQ(line(0), second.data());
+    EXPECT_EQ(inLine(0, "goods")->text(), "咨询服务费B");
+    EXPECT_EQ(inLine<QLabel>(0, "title")->text(), "明细 1");
+    EXPECT_EQ(state()->confirmationItemRows().size(), 2);
+    EXPECT_EQ(state()->confirmationItemRows().first().goodsName, "咨询服务费B");
+
+    // Deleting the only line leaves one blank line; "新增明细" adds the preset line below it.
+    QTest::mouseClick(inLine<QPushButton>(1, "delete"), Qt::LeftButton);
+    QTest::mouseClick(inLine<QPushButton>(0, "delete"), Qt::LeftButton);
+    QApplication::processEvents();
+    ASSERT_EQ(state()->confirmationItemRows().size(), 1);
+    EXPECT_TRUE(isInvoiceItemRowBlank(state()->confirmationItemRows().first()));
+    EXPECT_EQ(inLine(0, "goods")->text(), "");
+    EXPECT_EQ(inLine<QComboBox>(0, "code")->currentIndex(), -1);
+    QTest::mouseClick(button("add-line"), Qt::LeftButton);
+    EXPECT_EQ(inLine(1, "goods")->text(), "咨询服务费");
+    EXPECT_EQ(inLine<QLabel>(1, "title")->text(), "明细 2");
+}
+
+TEST_F(ApplicationSheetFixture, CodeChoiceAndTypedAmountUpdateTheLine)
+{
+    openLedger();
+    openSheet();
+    QTest::mouseClick(button("add-line"), Qt::LeftButton);
+    QTest::mouseClick(button("add-line"), Qt::LeftButton);
+    QTest::mouseClick(inLine<QPushButton>(0, "delete"), Qt::LeftButton);
+    QTest::mouseClick(inLine<QPushButton>(0, "delete"), Qt::LeftButton);  // the only line: now blank
+    QTest::mouseClick(button("add-line"), Qt::LeftButton);
+    type(inLine(1, "goods"), QStringLiteral("Z"));
+
+    choose(inLine<QComboBox>(0, "code"), QStringLiteral("3070101050100000000"));
+    choose(inLine<QComboBox>(1, "code"), QStringLiteral("3070101050100000000"));
+    const InvoiceItemRows &rows = state()->confirmationItemRows();
+    EXPECT_EQ(rows[0].goodsName, "电子设备销售");
+    EXPECT_EQ(inLine(0, "goods")->text(), "电子设备销售");
+    EXPECT_EQ(rows[1].goodsName, "咨询服务费Z");
+    for (int i : {0, 1}) {
+        EXPECT_EQ(rows[i].unit, "台");
+        EXPECT_EQ(rows[i].taxRateValue, "0.13");
+        EXPECT_EQ(inLine<QComboBox>(i, "rate")->currentText(), "13%");
+    }
+
+    // 106 into a line of quantity -1.00, rate 0.06, tax-inclusive: stored recalculated, shown as typed.
+    choose(inLine<QComboBox>(1, "rate"), QStringLiteral("0.06"));
+    QLineEdit *amount = inLine(1, "amount");
+    type(amount, QStringLiteral("106"));
+    EXPECT_EQ(rows[1].invoiceAmount, "106.00");
+    EXPECT_EQ(rows[1].unitPrice, "-106");
+    EXPECT_EQ(rows[1].taxAmount, "6.00");
+    EXPECT_EQ(amount->text(), "106");
+    inLine(1, "goods")->setFocus();
+    EXPECT_EQ(amount->text(), "106.00");
+}
+
+TEST_F(ApplicationSheetFixture, ApplyingSendsTheFormAndTurnsToTheLedgerAfterTheResult)
+{
+    openLedger();
+    state()->selectRedFlowMode(InvoiceAfterSaleMode::issue);
+    openSheet();
+    EXPECT_FALSE(inSheet<QLabel>(QStringLiteral("desktop-red-application-current-invoice"))->isVisible());
+    fillIdentity(QStringLiteral("913"), QStringLiteral("2431"));
+    QTest::mouseClick(button("add-line"), Qt::LeftButton);
+    type(inLine(0, "amount"), QStringLiteral("106"));
+    ASSERT_TRUE(field("redApplySerialNo")->text().isEmpty());
+
+    red.script(kApply, {slowly(FakeRedInvoiceBackend::providerReply(true, QStringLiteral("申请成功"), Json::parse(R"({"redBillNo":"RB9"})")))});
+    QTest::mouseClick(button("submit"), Qt::LeftButton);
+    const QString serial = field("redApplySerialNo")->text();
+    EXPECT_EQ(serial.size(), 20);
+    EXPECT_TRUE(serial.startsWith(QStringLiteral("KTRX")));
+    EXPECT_EQ(state()->busyOperationKey(), QStringLiteral("2.38::") + serial);
+    EXPECT_EQ(button("submit")->text(), "提交中...");
+    EXPECT_FALSE(button("submit")->isEnabled());
+    EXPECT_EQ(button("lookup-button")->text(), "税局校验并带入");
+    submitConfirmationApplication(page.get(), state());  // a second start sends nothing
+
+    EVENTUALLY_TRUE(resultSheet() != nullptr, 3000);
+    const auto bodies = red.bodiesOf(kApply);
+    ASSERT_EQ(bodies.size(), 1);
+    EXPECT_EQ(bodies.first().dump(),
+              R"({"taxpayerNum":"913","shopNum":null,"payload":{"taxpayerNum":"913","redApplySerialNo":")" + serial.toStdString() +
+                  R"(","invoiceCode":"","invoiceNo":"","blueAllEleInvNo":"2431","redReason":"01","applySource":"0","itemList":[)"
+                  R"({"blueInvOrderNo":"1","goodsName":"咨询服务费","taxClassificationCode":"3040502020200000000","meteringUnit":"项",)"
+                  R"("quantity":"-1.00","includeTaxFlag":"1","unitPrice":"-106.00","invoiceAmount":"-106.00","taxRateValue":"0.06","taxRateAmount":"-6.00"}]}})");
+    EXPECT_EQ(state()->afterSaleMode(), InvoiceAfterSaleMode::issue);  // not before the result is closed
+    closeResult();
+    EVENTUALLY_EQ(red.countOf(kLedgerRead), 2, 3000);
+    EVENTUALLY_TRUE(state()->busyOperationKey().isEmpty(), 3000);
+    EXPECT_EQ(state()->afterSaleMode(), InvoiceAfterSaleMode::confirm);
+    ASSERT_NE(sheet(), nullptr);  // the application sheet stays open
+    EXPECT_EQ(button("submit")->text(), "申请确认单");
+    EXPECT_TRUE(button("submit")->isEnabled());
+    EXPECT_EQ(field("redApplySerialNo")->text(), serial);
+}
+
+TEST_F(ApplicationSheetFixture, AnUnsuccessfulApplicationOfTheSelectedInvoiceReloadsNothing)
+{
+    openLedger();
+    selectBlueInvoice();
+    state()->selectRedFlowMode(InvoiceAfterSaleMode::issue);
+    openSheet();
+    red.script(kApply, {FakeRedInvoiceBackend::providerReply(false, QStringLiteral("蓝票已被勾选"))});
+    QTest::mouseClick(button("submit"), Qt::LeftButton);
+    EVENTUALLY_TRUE(resultSheet() != nullptr, 3000);
+    EXPECT_EQ(resultSheet()->findChild<QLabel *>(QStringLiteral("desktop-red-provider-result-outcome"))->text(), "未完成");
+    const Json payload = red.bodiesOf(kApply).first()["payload"];
+    EXPECT_EQ(payload["invoiceKind"], 82);
+    EXPECT_EQ(payload["invoiceCode"], "031");
+    EXPECT_EQ(payload["blueInvoiceDate"], "20240506");
+    EXPECT_EQ(payload["account"], "acc");
+    EXPECT_EQ(payload["itemList"][0]["invoiceAmount"], "-106.00");
+    closeResult();
+    EVENTUALLY_TRUE(state()->busyOperationKey().isEmpty(), 3000);
+    EXPECT_EQ(red.countOf(kLedgerRead), 1);
+    EXPECT_EQ(state()->afterSaleMode(), InvoiceAfterSaleMode::issue);
+}
+
+TEST_F(ApplicationSheetFixture, ChecksStopBeforeSendingWithTheirNotices)
+{
+    openLedger();
+    openSheet();
+    QTest::mouseClick(button("submit"), Qt::LeftButton);
+    EXPECT_EQ(feedbackText(), "请填写税号");
+    QTest::mouseClick(button("lookup-button"), Qt::LeftButton);
+    EXPECT_EQ(feedbackText(), "请先填写税号");
+    type(field("taxpayerNum"), QStringLiteral("913"));
+    type(field("invoiceCode"), QStringLiteral("031"));
+    QTest::mouseClick(button("lookup-button"), Qt::LeftButton);
+    EXPECT_EQ(feedbackText(), "税局校验至少需要数电发票号码，或发票代码 + 发票号码");
+    type(field("invoiceNo"), QStringLiteral("889"));
+    QTest::mouseClick(button("submit"), Qt::LeftButton);
+    EXPECT_EQ(feedbackText(), "请至少填写一条红冲明细");
+    QTest::mouseClick(button("add-line"), Qt::LeftButton);
+    QTest::mouseClick(inLine<QPushButton>(0, "delete"), Qt::LeftButton);  // the only line: blank
+    type(inLine(0, "goods"), QStringLiteral("only a name"));
+    QTest::mouseClick(button("submit"), Qt::LeftButton);
+    EXPECT_EQ(feedbackText(), "红冲明细至少要填写项目名称、税编、金额和税率");
+    EXPECT_EQ(red.countOf(kApply) + red.countOf(kLookup), 0);
+    EXPECT_TRUE(field("redApplySerialNo")->text().isEmpty());
+    EXPECT_TRUE(state()->busyOperationKey().isEmpty());
+}
+
+TEST_F(ApplicationSheetFixture, TheTaxBureauCheckFillsWhatItReturns)
+{
+    openLedger();
+    openSheet();
+    type(field("taxpayerNum"), QStringLiteral("9144"));
+    type(field("invoiceCode"), QStringLiteral("031"));
+    type(field("blueAllEleInvNo"), QStringLiteral("2431"));
+    QTest::mouseClick(button("add-line"), Qt::LeftButton);
+    const Json withoutItems = Json::parse(R"({"taxpayerNum":" ","invoiceNo":"N9","blueInvoiceDate":"2024-05-06","sellerName":"卖方",
+        "buyerTaxpayerNum":"9131","itemList":[]})");
+    const Json withItems = Json::parse(R"({"itemList":[{"goodsName":"设备","invoiceAmount":"20","taxRateValue":"0.13"},
+        {"goodsName":"配件","originalInvoiceAmount":"5"}]})");
+    red.script(kLookup, {slowly(FakeRedInvoiceBackend::providerReply(true, QStringLiteral("校验通过"), withoutItems)),
+                         FakeRedInvoiceBackend::providerReply(true, QStringLiteral("校验通过"), withItems)});
+    QTest::mouseClick(button("lookup-button"), Qt::LeftButton);
+    EXPECT_EQ(button("lookup-button")->text(), "校验中...");
+    EXPECT_FALSE(button("lookup-button")->isEnabled());
+    EXPECT_TRUE(button("submit")->isEnabled());
+    EVENTUALLY_TRUE(resultSheet() != nullptr, 3000);
+    EXPECT_EQ(red.bodiesOf(kLookup).first().dump(),
+              R"({"taxpayerNum":"9144","shopNum":null,"payload":{"taxpayerNum":"9144","applySource":"0","invoiceCode":"031","blueAllEleInvNo":"2431"}})");
+    EXPECT_EQ(field("taxpayerNum")->text(), "9144");
+    EXPECT_EQ(field("invoiceNo")->text(), "N9");
+    EXPECT_EQ(field("blueInvoiceDate")->text(), "20240506");
+    EXPECT_EQ(state()->confirmationItemRows().size(), 1);  // no items: the lines stay
+    EXPECT_EQ(inSheet<QLabel>(QStringLiteral("desktop-red-application-lookup"))->text(), "税局返回：卖方 / -\n购买方：- / 9131\n蓝票金额：-");
+    EXPECT_NE(page->findChild<QWidget *>(QStringLiteral("desktop-red-application-restored-box")), nullptr);
+    closeResult();
+    EVENTUALLY_EQ(button("lookup-button")->text(), QStringLiteral("税局校验并带入"), 3000);
+
+    QTest::mouseClick(button("lookup-button"), Qt::LeftButton);
+    EVENTUALLY_TRUE(resultSheet() != nullptr, 3000);
+    ASSERT_EQ(state()->confirmationItemRows().size(), 2);
+    EXPECT_EQ(inLine(0, "goods")->text(), "设备");
+    EXPECT_EQ(inLine(1, "amount")->text(), "-5.00");
+    EXPECT_EQ(field("invoiceNo")->text(), "N9");  // blank in this reply: kept
+    closeResult();
+    auto *scroll = qobject_cast<QScrollArea *>(sheet()->panel()->body());
+    ASSERT_NE(scroll, nullptr);
+    QApplication::processEvents();
+    scroll->ensureWidgetVisible(line(1));
+    kestrin::testing::saveScreenshot(page.get(), QStringLiteral("red_application_sheet_lines"));
+}
+
+TEST_F(ApplicationSheetFixture, ThrownErrorsAreErrorNoticesAndClearTheBusyKey)
+{
+    struct Case
+    {
+        const char *button;
+        QString route, prefix;
+    };
+    for (const Case &c : {Case{"lookup-button", kLookup, QStringLiteral("税局校验失败：")}, Case{"submit", kApply, QStringLiteral("申请失败：")}}) {
+        SCOPED_TRACE(c.button);
+        openLedger();
+        const int reads = red.countOf(kLedgerRead);
+        openSheet();
+        fillIdentity(QStringLiteral("913"), QStringLiteral("2431"));
+        QTest::mouseClick(button("add-line"), Qt::LeftButton);
+        type(inLine(0, "amount"), QStringLiteral("-5"));
+        red.script(c.route, {FakeResponse::envelope(nullptr, 500, QStringLiteral("平台繁忙"))});
+        QTest::mouseClick(button(c.button), Qt::LeftButton);
+        EVENTUALLY_TRUE(feedbackText().startsWith(c.prefix), 3000);
+        EXPECT_TRUE(feedbackText().contains(QStringLiteral("平台繁忙"))) << feedbackText().toStdString();
+        EXPECT_TRUE(state()->busyOperationKey().isEmpty());
+        EXPECT_EQ(resultSheet(), nullptr);
+        EXPECT_EQ(red.countOf(kLedgerRead), reads);
+        page.reset();
+    }
+}
+
+TEST_F(ApplicationSheetFixture, APageClosedWhileApplyingTakesItsSheetAndChangesNothing)
+{
+    openLedger();
+    openSheet();
+    fillIdentity(QStringLiteral("913"), QStringLiteral("2431"));
+    QTest::mouseClick(button("add-line"), Qt::LeftButton);
+    type(inLine(0, "amount"), QStringLiteral("-5"));
+    red.script(kApply, {slowly(FakeRedInvoiceBackend::providerReply(true, QStringLiteral("申请成功")))});
+    QTest::mouseClick(button("submit"), Qt::LeftButton);
+    EVENTUALLY_EQ(red.countOf(kApply), 1, 3000);
+    page.reset();
+    QTest::qWait(500);  // the reply arrives for a page that is gone
+    EXPECT_EQ(red.countOf(kLedgerRead), 1);
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        EXPECT_EQ(widget->findChild<BottomSheet *>(), nullptr) << widget->objectName().toStdString();
+}
+
+}  // namespace red_application_sheet_test_scope

@@ -76,7 +76,7 @@ QCoro::Task<std::optional<Value>> runPreApplySheet(QWidget *anchor, QWidget *bod
     QPointer<ui::BottomSheet> sheet = ui::BottomSheet::show(anchor, panel);
     if (!sheet)
         co_return std::nullopt;
-    co_await qCoro(sheet.data(), &ui::BottomSheet::closed);
+    co_await ui::untilSheetClosed(sheet);
     co_return *chosen;
 }
 

@@ -2,7 +2,7 @@
 
 #include "app/ui/theme/theme.h"
 
-#include <QCoroSignal>
+#include <QCoroFuture>
 #include <QDialog>
 #include <QEvent>
 #include <QHBoxLayout>
@@ -12,10 +12,12 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
+#include <QPromise>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <memory>
 
 namespace kestrin::ui {
 
@@ -33,16 +35,6 @@ const QColor kHandleColor(208, 213, 221);
 constexpr double kHandleKeyStep = 0.05;
 // A drag released this far below the minimum share means "away", not "smaller".
 constexpr double kDismissBeyondMinimum = 0.1;
-
-// Outlives the sheet it listens to: the sheet deletes itself as it closes, and the waiting side
-// hears the end through a queued connection whose context must still exist.
-class SheetEnd : public QObject {
-    Q_OBJECT
-public:
-    using QObject::QObject;
-Q_SIGNALS:
-    void ended();
-};
 
 }  // namespace
 
@@ -303,13 +295,19 @@ QCoro::Task<> untilSheetClosed(BottomSheet *sheet)
 {
     if (!sheet)
         co_return;
-    auto *end = new SheetEnd;
-    QObject::connect(sheet, &BottomSheet::closed, end, &SheetEnd::ended);
-    QObject::connect(sheet, &QObject::destroyed, end, &SheetEnd::ended);
-    co_await qCoro(end, &SheetEnd::ended);
-    end->deleteLater();
+    // A sheet both closes and is destroyed: the end is told once, and waiting on "closed" alone
+    // would never end for a sheet destroyed with its window while open.
+    auto promise = std::make_shared<QPromise<void>>();
+    QFuture<void> ended = promise->future();
+    promise->start();
+    const auto finish = [promise] {
+        if (!promise->future().isFinished())
+            promise->finish();
+    };
+    QObject::connect(sheet, &BottomSheet::closed, sheet, finish);
+    QObject::connect(sheet, &QObject::destroyed, finish);
+    co_await ended;
 }
 
 }  // namespace kestrin::ui
 
-#include "sheet_panel.moc"

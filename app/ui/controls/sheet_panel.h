@@ -79,7 +79,7 @@ public:
     // Whether a click on the scrim (or dragging the panel off) closes the sheet (on by default);
     // off while the sheet's work must not be cut short.
     void setScrimDismisses(bool dismisses) { m_scrimDismisses = dismisses; }
-    // Shows the sheet over the anchor's window; a null anchor shows nothing.
+    // Shows the sheet over the anchor's window; a null anchor shows nothing and deletes the panel.
     static BottomSheet *show(QWidget *anchor, SheetPanel *panel);
 
 public Q_SLOTS:

@@ -198,11 +198,9 @@ QCoro::Task<std::optional<GoodsTemplate>> showGoodsTemplatePickerSheet(QWidget *
     auto *panel = new ui::SheetPanel(body, QStringLiteral("套用商品模板"), nullptr, 0.72);
     QPointer<ui::BottomSheet> sheet = ui::BottomSheet::show(anchor, panel);
     *sheetRef = sheet;
-    if (!sheet) {
-        delete panel;
+    if (!sheet)
         co_return std::nullopt;
-    }
-    co_await qCoro(sheet.data(), &ui::BottomSheet::closed);
+    co_await ui::untilSheetClosed(sheet);
     if (*chosen && **chosen < templates.size())
         co_return templates[**chosen];
     co_return std::nullopt;

@@ -265,11 +265,9 @@ QCoro::Task<std::optional<TaxClassificationRecord>> showTaxCodePickerSheet(QWidg
     auto *panel = new ui::SheetPanel(body.widget, QStringLiteral("选择税收编码"), nullptr, 0.8);
     QPointer<ui::BottomSheet> sheet = ui::BottomSheet::show(anchor, panel);
     *sheetRef = sheet;
-    if (!sheet) {
-        delete panel;
+    if (!sheet)
         co_return std::nullopt;
-    }
-    co_await qCoro(sheet.data(), &ui::BottomSheet::closed);
+    co_await ui::untilSheetClosed(sheet);
     co_return *chosen;
 }
 

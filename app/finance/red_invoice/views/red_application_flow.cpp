@@ -4,25 +4,20 @@
 #include "app/backend/when_all.h"
 #include "app/finance/red_invoice/views/red_confirmation_application_sheet.h"
 #include "app/finance/red_invoice/views/red_invoice_sheets.h"
-#include "app/ui/controls/sheet_end.h"
 #include "app/ui/controls/sheet_panel.h"
 
-#include <QScrollArea>
 
 namespace kestrin::finance {
 
 namespace {
 
+// Opens at 88 % of the window and is dragged between 60 % and 96 %.
 constexpr double kApplicationSheetShare = 0.88;
+constexpr double kApplicationSheetMinimumShare = 0.60;
+constexpr double kApplicationSheetMaximumShare = 0.96;
 const QString kApplicationLookupKey = QStringLiteral("2.36::lookup");
 const QString kApplicationSubmitPrefix = QStringLiteral("2.38::");
 
-// A scroll area that asks for all the height it may get, so the sheet opens at its full share.
-class FullHeightScrollArea : public QScrollArea
-{
-public:
-    QSize sizeHint() const override { return {QScrollArea::sizeHint().width(), QWIDGETSIZE_MAX / 4}; }
-};
 
 bool pageGone(const QPointer<QWidget> &anchor, const QPointer<RedInvoicePageState> &state)
 {
@@ -37,14 +32,9 @@ QCoro::Task<> openApplyConfirmationSheet(QPointer<QWidget> anchor, QPointer<RedI
         co_return;
     state->prefillApplicationForm();
     auto *content = new RedConfirmationApplicationSheet(state);
-    auto *scroll = new FullHeightScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setWidget(content);
-    scroll->viewport()->setAutoFillBackground(false);
     content->setAutoFillBackground(false);
-    auto *panel = new ui::SheetPanel(scroll, std::nullopt, nullptr, kApplicationSheetShare, QMargins(16, 8, 16, 24));
+    auto *panel = new ui::SheetPanel(content, std::nullopt, nullptr, kApplicationSheetShare, QMargins(16, 8, 16, 24));
+    panel->setDragRange(kApplicationSheetMinimumShare, kApplicationSheetMaximumShare);
     ui::BottomSheet *sheet = ui::BottomSheet::show(anchor, panel);
     if (!sheet)
         co_return;
@@ -55,7 +45,7 @@ QCoro::Task<> openApplyConfirmationSheet(QPointer<QWidget> anchor, QPointer<RedI
                      [anchor, state] { lookupBlueInvoiceForApplication(anchor, state); });
     QObject::connect(content, &RedConfirmationApplicationSheet::submitRequested, content,
                      [anchor, state] { submitConfirmationApplication(anchor, state); });
-    co_await ui::sheetEnd(sheet);
+    co_await ui::untilSheetClosed(sheet);
 }
 
 QCoro::Task<> lookupBlueInvoiceForApplication(QPointer<QWidget> anchor, QPointer<RedInvoicePageState> state)

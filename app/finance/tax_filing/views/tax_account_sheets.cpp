@@ -425,7 +425,7 @@ QCoro::Task<bool> showAccountSheet(QWidget *context, TaxAccountSheetView::Kind k
         *saved = result;
         sheet->dismiss();
     });
-    co_await qCoro(sheet, &ui::BottomSheet::closed);
+    co_await ui::untilSheetClosed(sheet);
     co_return *saved;
 }
 

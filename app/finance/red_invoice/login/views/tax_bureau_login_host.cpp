@@ -77,10 +77,8 @@ void openTaxBureauLogin(QWidget *anchor, TaxBureauLoginOpening opening, TaxBurea
 
     auto *sheetPanel = new ui::SheetPanel(scrolling(panel), std::nullopt, nullptr, 0.92);
     ui::BottomSheet *sheet = ui::BottomSheet::show(anchor, sheetPanel);
-    if (!sheet) {
-        delete sheetPanel;
+    if (!sheet)
         return;
-    }
     QPointer<QWidget> snackAnchor = anchor;
     QPointer<ui::BottomSheet> guard = sheet;
     QObject::connect(state, &TaxBureauLoginState::message, sheet, [snackAnchor](const QString &text) { ui::showSnackText(snackAnchor, text); });

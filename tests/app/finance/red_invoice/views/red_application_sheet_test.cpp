@@ -140,6 +140,12 @@ TEST_F(ApplicationSheetFixture, TheLedgerBoxOpensTheSheetPrefilledFromTheSelecte
     QTest::mouseClick(box->findChild<QPushButton *>(QStringLiteral("desktop-red-application-continue")), Qt::LeftButton);
     EVENTUALLY_TRUE(sheet() != nullptr, 3000);
     EXPECT_EQ(sheet()->panel()->height(), int(0.88 * page->height()));
+    // Dragged between 60 % and 96 % of the window.
+    ASSERT_TRUE(sheet()->panel()->isDraggable());
+    sheet()->panel()->setHeightShare(0.3);
+    EXPECT_DOUBLE_EQ(sheet()->panel()->heightShare(), 0.60);
+    sheet()->panel()->setHeightShare(1.0);
+    EXPECT_DOUBLE_EQ(sheet()->panel()->heightShare(), 0.96);
     EXPECT_EQ(field("taxpayerNum")->text(), "9144");  // typed before: kept
     EXPECT_EQ(field("invoiceCode")->text(), "031");
     EXPECT_EQ(field("invoiceNo")->text(), "889");
@@ -369,7 +375,7 @@ TEST_F(ApplicationSheetFixture, TheTaxBureauCheckFillsWhatItReturns)
     EXPECT_EQ(inLine(1, "amount")->text(), "-5.00");
     EXPECT_EQ(field("invoiceNo")->text(), "N9");  // blank in this reply: kept
     closeResult();
-    auto *scroll = qobject_cast<QScrollArea *>(sheet()->panel()->body());
+    auto *scroll = sheet()->panel()->findChild<QScrollArea *>(QStringLiteral("sheet-panel-scroll"));
     ASSERT_NE(scroll, nullptr);
     QApplication::processEvents();
     scroll->ensureWidgetVisible(line(1));

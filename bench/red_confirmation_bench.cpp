@@ -86,9 +86,7 @@ void BM_LedgerViewportPaint(benchmark::State &state)
     auto *body = new QWidget;
     auto *column = new QVBoxLayout(body);
     auto *view = new RedConfirmationListView(&model);
-    QWidget *card = InvoiceSectionCard(view, body);
-    card->setGraphicsEffect(nullptr);  // as the page's list card
-    column->addWidget(card);
+    column->addWidget(InvoiceSectionCard(view, body));
     column->addStretch(1);
     scroll.setWidget(body);
     scroll.resize(1000, 800);

@@ -48,6 +48,9 @@ RedConfirmationListView::RedConfirmationListView(RedConfirmationListModel *model
         m_currentRow = row;
         m_currentButton = qBound(0, cursor.button, paintedButtonCount(row) - 1);
     }
+    // A first height at a likely width (a new child is 100 wide, its window at least 640), so the
+    // page's first layout is already close.
+    resize(parent ? qMax(parent->width(), parent->window()->width()) : 640, height());
     fitHeight();
 }
 
@@ -89,10 +92,14 @@ int RedConfirmationListView::contentHeight(int width) const { return rowTops(wid
 void RedConfirmationListView::fitHeight()
 {
     const int shown = m_pageViewport ? qMax(kLeastScrollingHeight, m_pageViewport->height()) : kLeastScrollingHeight * 2;
-    setFixedHeight(qMin(contentHeight(viewport()->width()), shown));
-    verticalScrollBar()->setPageStep(viewport()->height());
+    // Until it is shown the viewport keeps its first size: the list's own width stands in.
+    const int content = contentHeight(isVisible() ? viewport()->width() : width());
+    // The viewport is the whole height (no frame, no horizontal bar), even before it is resized.
+    const int height = qMin(content, shown);
+    setFixedHeight(height);
+    verticalScrollBar()->setPageStep(height);
     verticalScrollBar()->setSingleStep(Delegate::kLineHeight * 2);
-    verticalScrollBar()->setRange(0, qMax(0, contentHeight(viewport()->width()) - viewport()->height()));
+    verticalScrollBar()->setRange(0, content - height);
     // A view built for the same rows opens where the last one was, once it has its real size.
     if (!m_placeRestored && isVisible() && m_model) {
         m_placeRestored = true;

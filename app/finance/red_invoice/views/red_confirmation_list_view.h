@@ -16,6 +16,8 @@
 #include <QAbstractScrollArea>
 #include <QPointer>
 
+class QHelpEvent;
+
 namespace kestrin::finance {
 
 class RedConfirmationListView : public QAbstractScrollArea, public ui::PaintedList

@@ -305,11 +305,7 @@ QWidget *RedInvoicePage::rowCard(const QList<RedConfirmationRecord> &records, bo
         else
             self->runConfirmationAction(record, operation);
     });
-    // The card's drop shadow would render the whole list (every row) off screen whenever any of it
-    // is drawn: the long list keeps the card's fill and border without it.
-    QWidget *card = InvoiceSectionCard(rows, parent);
-    card->setGraphicsEffect(nullptr);
-    return card;
+    return InvoiceSectionCard(rows, parent);
 }
 
 QWidget *RedInvoicePage::issueList(QWidget *parent)

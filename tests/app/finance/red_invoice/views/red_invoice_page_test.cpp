@@ -151,6 +151,12 @@ TEST_F(RedPageFixture, LedgerOffersActionsByStateAndReportsMissingDownloadNumber
     EXPECT_EQ(list()->paintedRowIndex(0).data(RedConfirmationListModel::StatusLabelRole).toString(), "购销双方已确认");
     EXPECT_TRUE(find(QStringLiteral("desktop-red-go-issue-list"))->isEnabled());
     kestrin::testing::saveScreenshot(page.get(), QStringLiteral("red_invoice_ledger"));
+    // A short list is as tall as its rows, without a scroll bar, and the page around it keeps its
+    // natural heights.
+    EXPECT_EQ(list()->height(), list()->contentHeight(list()->width()));
+    EXPECT_FALSE(list()->verticalScrollBar()->isVisible());
+    EXPECT_EQ(find<QWidget>(QStringLiteral("desktop-red-flow-title"))->height(),
+              find<QWidget>(QStringLiteral("desktop-red-flow-title"))->sizeHint().height());
 
     QTest::mouseClick(find(QStringLiteral("desktop-red-download-confirmations")), Qt::LeftButton);
     EXPECT_EQ(feedbackText(), "当前还没有可用于下载或查询的确认单业务流水号");
@@ -270,6 +276,7 @@ TEST_F(RedPageFixture, IssuingARedInvoiceKeepsTheSheetUntilTheAnswerAndThenReloa
     QTest::mouseClick(find(QStringLiteral("invoice-after-sale-mode-issue-action")), Qt::LeftButton);
     ASSERT_NE(issueList(), nullptr);
     ASSERT_EQ(issueList()->paintedRowCount(), 1);
+    kestrin::testing::saveScreenshot(page.get(), QStringLiteral("red_invoice_issue_list"));
     press(0, "desktop-red-issuable-issue", issueList());
     EVENTUALLY_TRUE(sheet() != nullptr, 3000);
     auto *content = find<QWidget>(QStringLiteral("desktop-red-issue-sheet"), sheet());

@@ -1,10 +1,18 @@
 // Red-letter confirmation forms at scale: a 5,000-form answer read into records with each form's
 // status label, colour and offered actions (what the ledger draws), against a bare parse of the
-// same answer.
+// same answer; and the ledger's painted list with 50 and 5,000 forms: one viewport of the page's
+// scroll area painted, and a new list built over the rows (the page builds one on every change).
 #include "app/finance/invoice/invoice_reply_lists.h"
 #include "app/finance/red_invoice/red_confirmation_records.h"
+#include "app/finance/invoice/views/invoice_building_blocks.h"
+#include "app/finance/red_invoice/views/red_confirmation_list_view.h"
 
 #include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
 
 using namespace kestrin::finance;
 
@@ -60,6 +68,62 @@ void BM_FormsWithStatusAndOffers(benchmark::State &state)
 }
 BENCHMARK(BM_FormsWithStatusAndOffers)->Unit(benchmark::kMillisecond);
 
+QList<RedConfirmationRecord> ledgerForms(int count)
+{
+    const QList<RedConfirmationRecord> all =
+        dataListOf<RedConfirmationRecord>(Json::parse(confirmationAnswer()), "data", parseRedConfirmation);
+    return all.mid(0, count);
+}
+
+// One viewport (1,000 × 800) of the page's scroll area, scrolled to the middle of the ledger, the
+// list in its card as the page shows it.
+void BM_LedgerViewportPaint(benchmark::State &state)
+{
+    RedConfirmationListModel model;
+    model.setRows(RedConfirmationListKind::ledger, ledgerForms(int(state.range(0))), QString());
+    QScrollArea scroll;
+    scroll.setWidgetResizable(true);
+    auto *body = new QWidget;
+    auto *column = new QVBoxLayout(body);
+    auto *view = new RedConfirmationListView(&model);
+    column->addWidget(InvoiceSectionCard(view, body));
+    column->addStretch(1);
+    scroll.setWidget(body);
+    scroll.resize(1000, 800);
+    scroll.show();
+    QApplication::processEvents();
+    scroll.verticalScrollBar()->setValue(scroll.verticalScrollBar()->maximum() / 2);
+    QApplication::processEvents();
+    for (auto _ : state) {
+        const QPixmap shot = scroll.viewport()->grab();
+        benchmark::DoNotOptimize(shot.cacheKey());
+    }
+    state.counters["rows_painted"] = view->rowsInLastPaint();
+}
+BENCHMARK(BM_LedgerViewportPaint)->Arg(50)->Arg(5000)->Unit(benchmark::kMillisecond);
+
+// A new list over rows already in the model, laid out at the page's width.
+void BM_LedgerViewBuild(benchmark::State &state)
+{
+    RedConfirmationListModel model;
+    model.setRows(RedConfirmationListKind::ledger, ledgerForms(int(state.range(0))), QString());
+    for (auto _ : state) {
+        RedConfirmationListView view(&model);
+        view.resize(968, view.height());
+        benchmark::DoNotOptimize(view.height());
+    }
+}
+BENCHMARK(BM_LedgerViewBuild)->Arg(50)->Arg(5000)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

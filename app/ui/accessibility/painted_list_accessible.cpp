@@ -15,23 +15,128 @@ PaintedList *paintedListOf(QWidget *widget)
     return dynamic_cast<PaintedList *>(widget);
 }
 
+// One button a row paints; like its row it asks the list each time, so it is invalid once the row
+// no longer has that button.
+class PaintedButtonAccessible : public QAccessibleInterface, public QAccessibleActionInterface
+{
+public:
+    PaintedButtonAccessible(QWidget *view, int row, int button) : m_view(view), m_row(row), m_button(button) {}
+
+    bool isValid() const override
+    {
+        return list() && m_row < list()->paintedRowCount() && m_button < list()->paintedButtonCount(m_row);
+    }
+    QObject *object() const override { return nullptr; }
+    QWindow *window() const override { return m_view ? m_view->window()->windowHandle() : nullptr; }
+    QList<QPair<QAccessibleInterface *, QAccessible::Relation>> relations(QAccessible::Relation) const override { return {}; }
+    QAccessibleInterface *focusChild() const override { return nullptr; }
+    QAccessibleInterface *childAt(int, int) const override { return nullptr; }
+    QAccessibleInterface *parent() const override
+    {
+        QAccessibleInterface *listInterface = QAccessible::queryAccessibleInterface(m_view.data());
+        return listInterface ? listInterface->child(m_row) : nullptr;
+    }
+    QAccessibleInterface *child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface *) const override { return -1; }
+    QString text(QAccessible::Text t) const override
+    {
+        return isValid() && t == QAccessible::Name ? list()->paintedButtonName(m_row, m_button) : QString();
+    }
+    void setText(QAccessible::Text, const QString &) override {}
+    QRect rect() const override
+    {
+        if (!isValid())
+            return {};
+        const QRect local = list()->paintedButtonRect(m_row, m_button);
+        return QRect(m_view->mapToGlobal(local.topLeft()), local.size());
+    }
+    QAccessible::Role role() const override { return QAccessible::Button; }
+    QAccessible::State state() const override
+    {
+        QAccessible::State s;
+        if (!isValid()) {
+            s.invalid = true;
+            return s;
+        }
+        s.disabled = !list()->paintedButtonEnabled(m_row, m_button);
+        s.focusable = list()->paintedRowsTakeFocus();
+        s.focused = s.focusable && m_view->hasFocus() && list()->paintedCurrentRow() == m_row &&
+                    list()->paintedCurrentButton() == m_button;
+        return s;
+    }
+    void *interface_cast(QAccessible::InterfaceType type) override
+    {
+        return type == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface *>(this) : nullptr;
+    }
+    QStringList actionNames() const override { return {pressAction()}; }
+    void doAction(const QString &name) override
+    {
+        if (name == pressAction() && isValid() && list()->paintedButtonEnabled(m_row, m_button))
+            list()->pressPaintedButton(m_row, m_button);
+    }
+    QStringList keyBindingsForAction(const QString &) const override { return {}; }
+
+private:
+    PaintedList *list() const { return m_view ? paintedListOf(m_view.data()) : nullptr; }
+
+    QPointer<QWidget> m_view;
+    int m_row;
+    int m_button;
+};
+
 // One painted row; it reads the row from the list each time it is asked, so it never outlives
 // what it names: past the end of the list it is no longer valid.
 class PaintedRowAccessible : public QAccessibleInterface, public QAccessibleActionInterface
 {
 public:
     PaintedRowAccessible(QWidget *view, int row) : m_view(view), m_row(row) {}
+    ~PaintedRowAccessible() override
+    {
+        for (QAccessibleInterface *button : std::as_const(m_buttons))
+            QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(button));
+    }
 
     bool isValid() const override { return list() && m_row < list()->paintedRowCount(); }
     QObject *object() const override { return nullptr; }
     QWindow *window() const override { return m_view ? m_view->window()->windowHandle() : nullptr; }
     QList<QPair<QAccessibleInterface *, QAccessible::Relation>> relations(QAccessible::Relation) const override { return {}; }
-    QAccessibleInterface *focusChild() const override { return nullptr; }
-    QAccessibleInterface *childAt(int, int) const override { return nullptr; }
+    QAccessibleInterface *focusChild() const override
+    {
+        if (!isValid() || !m_view->hasFocus() || list()->paintedCurrentRow() != m_row)
+            return nullptr;
+        return child(list()->paintedCurrentButton());
+    }
+    QAccessibleInterface *childAt(int x, int y) const override
+    {
+        if (!isValid())
+            return nullptr;
+        const QPoint local = m_view->mapFromGlobal(QPoint(x, y));
+        for (int button = 0; button < childCount(); ++button)
+            if (list()->paintedButtonRect(m_row, button).contains(local))
+                return child(button);
+        return nullptr;
+    }
     QAccessibleInterface *parent() const override { return QAccessible::queryAccessibleInterface(m_view.data()); }
-    QAccessibleInterface *child(int) const override { return nullptr; }
-    int childCount() const override { return 0; }
-    int indexOfChild(const QAccessibleInterface *) const override { return -1; }
+    QAccessibleInterface *child(int index) const override
+    {
+        if (index < 0 || index >= childCount())
+            return nullptr;
+        QAccessibleInterface *&button = m_buttons[index];
+        if (!button) {
+            button = new PaintedButtonAccessible(m_view.data(), m_row, index);
+            QAccessible::registerAccessibleInterface(button);
+        }
+        return button;
+    }
+    int childCount() const override { return isValid() ? list()->paintedButtonCount(m_row) : 0; }
+    int indexOfChild(const QAccessibleInterface *child) const override
+    {
+        for (auto it = m_buttons.cbegin(); it != m_buttons.cend(); ++it)
+            if (it.value() == child)
+                return it.key() < childCount() ? it.key() : -1;
+        return -1;
+    }
     QString text(QAccessible::Text t) const override
     {
         if (!isValid())
@@ -94,6 +199,7 @@ private:
 
     QPointer<QWidget> m_view;
     int m_row;
+    mutable QHash<int, QAccessibleInterface *> m_buttons;
 };
 
 class PaintedListAccessible : public QAccessibleWidget

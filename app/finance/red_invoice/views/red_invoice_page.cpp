@@ -3,8 +3,9 @@
 #include "app/backend/app_errors.h"
 #include "app/finance/invoice/views/invoice_building_blocks.h"
 #include "app/finance/red_invoice/views/red_application_flow.h"
-#include "app/finance/red_invoice/views/red_invoice_feedback.h"
+#include "app/finance/red_invoice/views/red_confirmation_list_view.h"
 #include "app/finance/red_invoice/views/red_confirmation_sheets.h"
+#include "app/finance/red_invoice/views/red_invoice_feedback.h"
 #include "app/finance/red_invoice/views/red_invoice_sheets.h"
 #include "app/finance/red_invoice/views/red_quick_mode_view.h"
 #include "app/ui/controls/page_stack.h"
@@ -116,7 +117,10 @@ QString confirmationBlueNumber(const RedConfirmationRecord &record)
 }
 
 RedInvoicePage::RedInvoicePage(InvoiceRepositoryPtr repository, QWidget *parent)
-    : QWidget(parent), m_state(new RedInvoicePageState(std::move(repository), this)), m_feedback(new InvoiceFeedbackHost(this))
+    : QWidget(parent),
+      m_state(new RedInvoicePageState(std::move(repository), this)),
+      m_feedback(new InvoiceFeedbackHost(this)),
+      m_confirmationRows(new RedConfirmationListModel(this))
 {
     setObjectName(QStringLiteral("desktop-red-invoice-page"));
     setAttribute(Qt::WA_StyledBackground);
@@ -325,19 +329,26 @@ QWidget *RedInvoicePage::ledger(QWidget *parent)
 
 QWidget *RedInvoicePage::rowCard(const QList<RedConfirmationRecord> &records, bool issueRows, QWidget *parent)
 {
-    auto *rows = new QWidget(parent);
-    auto *rowColumn = new QVBoxLayout(rows);
-    rowColumn->setContentsMargins(0, 0, 0, 0);
-    rowColumn->setSpacing(10);
-    if (records.isEmpty())
-        rowColumn->addWidget(text(issueRows ? QStringLiteral("当前还没有可直接开具红字发票的确认单。") : QStringLiteral("当前暂无确认单记录。"),
-                                  QStringLiteral("color:#98A2B3;font-size:12px;"), rows));
-    const QString key = issueRows ? QStringLiteral("desktop-red-issuable-row-%1") : QStringLiteral("desktop-red-confirmation-row-%1");
-    for (qsizetype i = 0; i < records.size(); ++i) {
-        QWidget *row = confirmationRow(records[i], issueRows, rows);
-        row->setObjectName(key.arg(i));
-        rowColumn->addWidget(row);
+    if (records.isEmpty()) {
+        QLabel *empty = text(issueRows ? QStringLiteral("当前还没有可直接开具红字发票的确认单。") : QStringLiteral("当前暂无确认单记录。"),
+                             QStringLiteral("color:#98A2B3;font-size:12px;"), parent);
+        empty->setObjectName(issueRows ? QStringLiteral("desktop-red-issue-list-empty") : QStringLiteral("desktop-red-confirmation-list-empty"));
+        return InvoiceSectionCard(empty, parent);
     }
+    m_confirmationRows->setRows(issueRows ? RedConfirmationListKind::issue : RedConfirmationListKind::ledger, records,
+                                m_state->busyOperationKey());
+    auto *rows = new RedConfirmationListView(m_confirmationRows, parent);
+    rows->setObjectName(issueRows ? QStringLiteral("desktop-red-issuable-list") : QStringLiteral("desktop-red-confirmation-list"));
+    QPointer<RedInvoicePage> self = this;
+    connect(rows, &RedConfirmationListView::buttonPressed, this, [self](int row, const QString &operation) {
+        if (!self)
+            return;
+        const RedConfirmationRecord record = self->m_confirmationRows->record(row);
+        if (operation == QLatin1String("2.30"))
+            self->openIssueRedInvoiceSheet(record);
+        else
+            self->runConfirmationAction(record, operation);
+    });
     return InvoiceSectionCard(rows, parent);
 }
 
@@ -350,58 +361,6 @@ QWidget *RedInvoicePage::issueList(QWidget *parent)
     column->addWidget(InvoiceSectionHeading(QStringLiteral("可开具红字发票的确认单"), nullptr, box));
     column->addWidget(rowCard(m_state->issuable(), true, box));
     return box;
-}
-
-QWidget *RedInvoicePage::confirmationRow(const RedConfirmationRecord &record, bool issueRow, QWidget *parent)
-{
-    auto *row = new QWidget(parent);
-    row->setAttribute(Qt::WA_StyledBackground);
-    row->setStyleSheet(QStringLiteral("background:#F8FAFC;border-radius:12px;"));
-    auto *column = new QVBoxLayout(row);
-    column->setContentsMargins(12, 12, 12, 12);
-    column->setSpacing(4);
-    QLabel *pill = InvoiceStatusPill(confirmationStatusLabel(record), confirmationStatusColor(record), row);
-    pill->setObjectName(QStringLiteral("desktop-red-confirmation-status"));
-    column->addWidget(pill, 0, Qt::AlignRight);
-    const QString subject = confirmationSubject(record);
-    const QString lineCss = QStringLiteral("color:#243042;font-size:12px;");
-    if (issueRow)
-        column->addWidget(text(QStringLiteral("确认单号：") + subject, lineCss, row));
-    column->addWidget(text(QStringLiteral("蓝票：") + confirmationBlueNumber(record), lineCss, row));
-    if (!issueRow && !record.redBillNo.trimmed().isEmpty())
-        column->addWidget(text(QStringLiteral("确认单号：") + record.redBillNo.trimmed(), lineCss, row));
-    column->addWidget(text(QStringLiteral("税号：") + confirmationTextOrDash(record.taxpayerNum), lineCss, row));
-    const QString recent = record.statusMsg.trimmed().isEmpty() ? confirmationStatusLabel(record) : record.statusMsg.trimmed();
-    column->addWidget(text(QStringLiteral("最近状态：%1 · %2").arg(recent, confirmationTextOrDash(record.updateTime)), QStringLiteral("color:#667085;font-size:12px;"), row));
-
-    auto *buttons = new QHBoxLayout;
-    QPointer<RedInvoicePage> self = this;
-    const auto run = [self, record](const QString &operation) {
-        return [self, record, operation] {
-            if (self)
-                self->runConfirmationAction(record, operation);
-        };
-    };
-    const auto add = [&](const char *label, const char *key, const char *operation) {
-        const QString op = QString::fromLatin1(operation);
-        buttons->addWidget(actionButton(QString::fromUtf8(label), QString::fromLatin1(key), confirmationActionKey(op, subject), run(op), row));
-    };
-    if (issueRow)
-        buttons->addWidget(actionButton(QStringLiteral("开具红字发票"), QStringLiteral("desktop-red-issuable-issue"),
-                                        confirmationActionKey(QStringLiteral("2.30"), record.redBillNo.trimmed()),
-                                        [self, record] {
-                                            if (self)
-                                                self->openIssueRedInvoiceSheet(record);
-                                        },
-                                        row, QStringLiteral("开具中...")));
-    add("查看确认单", "desktop-red-confirmation-view", "2.29");
-    if (!issueRow && canReviewConfirmation(record))
-        add("审核确认单", "desktop-red-confirmation-review", "2.31");
-    if (!issueRow && canWithdrawConfirmation(record))
-        add("撤销确认单", "desktop-red-confirmation-withdraw", "2.32");
-    buttons->addStretch(1);
-    column->addLayout(buttons);
-    return row;
 }
 
 QCoro::Task<> RedInvoicePage::downloadLatestConfirmation()

@@ -19,6 +19,7 @@ namespace kestrin::finance {
 class InvoiceFeedbackHost;
 class IssueRedInvoiceSheet;
 class RedQuickModeView;
+class RedConfirmationListModel;
 
 class RedInvoicePage : public QWidget
 {
@@ -44,13 +45,14 @@ private:
     QWidget *ledger(QWidget *parent);
     QWidget *issueList(QWidget *parent);
     QWidget *rowCard(const QList<RedConfirmationRecord> &records, bool issueRows, QWidget *parent);
-    QWidget *confirmationRow(const RedConfirmationRecord &record, bool issueRow, QWidget *parent);
     QWidget *actionButton(const QString &label, const QString &key, const QString &busyKey, std::function<void()> run,
                           QWidget *parent, const QString &busyLabel = QStringLiteral("处理中..."));
     QCoro::Task<> submitIssueRedInvoice(QPointer<ui::BottomSheet> sheet, QPointer<IssueRedInvoiceSheet> content);
 
     RedInvoicePageState *m_state;
     InvoiceFeedbackHost *m_feedback;
+    // The rows of the ledger or the issue list, kept across rebuilds of the content.
+    RedConfirmationListModel *m_confirmationRows;
     QVBoxLayout *m_contentSlot = nullptr;
     QWidget *m_content = nullptr;
     // Follows the state by itself: kept across rebuilds while the quick mode shows.

@@ -1,7 +1,9 @@
 // The red-invoice page offscreen against the fake invoice service: the five-read load and its
-// failure, the mode cards, the confirmation ledger's actions with their busy controls, result
-// sheets and reloads, the issue list, and the page message.
+// failure, the mode cards, the confirmation ledger's painted rows and their buttons (mouse,
+// keyboard, assistive tools) with their busy marks, result sheets and reloads, the issue list, and
+// the page message.
 #include "../../invoice/invoice_test_support.h"
+#include "app/finance/red_invoice/views/red_confirmation_list_view.h"
 #include "app/finance/red_invoice/views/red_invoice_feedback.h"
 #include "app/finance/red_invoice/views/red_invoice_page.h"
 #include "app/ui/controls/sheet_panel.h"
@@ -9,10 +11,14 @@
 #include "support/eventually.h"
 #include "support/screenshots.h"
 
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 
 #include <gtest/gtest.h>
 
@@ -46,8 +52,47 @@ struct RedPageFixture : ::testing::Test
     }
     template <typename T = QPushButton>
     T *find(const QString &key, QWidget *in = nullptr) const { return (in ? in : page.get())->findChild<T *>(key); }
-    QWidget *row(int index) const { return find<QWidget>(QStringLiteral("desktop-red-confirmation-row-%1").arg(index)); }
-    QPushButton *rowButton(int index, const char *key) const { return row(index) ? find(QString::fromLatin1(key), row(index)) : nullptr; }
+    // The painted rows: the ledger's list or the issue list, laid out.
+    RedConfirmationListView *list(const char *key = "desktop-red-confirmation-list") const
+    {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        return find<RedConfirmationListView>(QString::fromLatin1(key));
+    }
+    RedConfirmationListView *issueList() const { return list("desktop-red-issuable-list"); }
+    int rowCount() const { return list() ? list()->paintedRowCount() : 0; }
+    // The row's button with the view key; -1 when the row does not offer it.
+    int buttonIndex(RedConfirmationListView *view, int row, const char *key) const
+    {
+        return view ? int(view->paintedRowIndex(row).data(RedConfirmationListModel::ButtonKeysRole).toStringList().indexOf(QString::fromLatin1(key)))
+                    : -1;
+    }
+    bool hasButton(int row, const char *key) const { return buttonIndex(list(), row, key) >= 0; }
+    QString buttonLabel(int row, const char *key, RedConfirmationListView *view = nullptr) const
+    {
+        view = view ? view : list();
+        return view->paintedRowIndex(row).data(RedConfirmationListModel::ButtonLabelsRole).toStringList().value(buttonIndex(view, row, key));
+    }
+    bool buttonEnabled(int row, const char *key, RedConfirmationListView *view = nullptr) const
+    {
+        view = view ? view : list();
+        return view->paintedButtonEnabled(row, buttonIndex(view, row, key));
+    }
+    void press(int row, const char *key, RedConfirmationListView *view = nullptr) const
+    {
+        view = view ? view : list();
+        ASSERT_NE(view, nullptr);
+        view->scrollToRow(row);
+        const QRect area = view->buttonRect(row, QString::fromLatin1(key));
+        ASSERT_FALSE(area.isNull()) << key;
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, area.center());
+    }
+    // What the view paints inside the row's button.
+    QImage paintedButton(int row, const char *key) const
+    {
+        QApplication::processEvents();  // the page shows a rebuilt list on the next turn of the loop
+        RedConfirmationListView *view = list();
+        return view->viewport()->grab(view->buttonRect(row, QString::fromLatin1(key))).toImage();
+    }
     kestrin::ui::BottomSheet *sheet() const { return page->window()->findChild<kestrin::ui::BottomSheet *>(); }
     void closeSheet()
     {
@@ -59,7 +104,7 @@ struct RedPageFixture : ::testing::Test
     void enterLedger()
     {
         QTest::mouseClick(find(QStringLiteral("invoice-after-sale-mode-confirm-action")), Qt::LeftButton);
-        ASSERT_NE(row(0), nullptr);
+        ASSERT_GT(rowCount(), 0);
     }
     QString feedbackText() const
     {
@@ -98,13 +143,20 @@ TEST_F(RedPageFixture, LedgerOffersActionsByStateAndReportsMissingDownloadNumber
     openPage();
     enterLedger();
     // 84: view and withdraw; 82: view, review and withdraw.
-    EXPECT_NE(rowButton(0, "desktop-red-confirmation-view"), nullptr);
-    EXPECT_EQ(rowButton(0, "desktop-red-confirmation-review"), nullptr);
-    EXPECT_NE(rowButton(0, "desktop-red-confirmation-withdraw"), nullptr);
-    EXPECT_NE(rowButton(1, "desktop-red-confirmation-review"), nullptr);
-    EXPECT_EQ(find<QLabel>(QStringLiteral("desktop-red-confirmation-status"), row(0))->text(), "购销双方已确认");
+    EXPECT_EQ(list()->paintedRowIndex(0).data(RedConfirmationListModel::ButtonKeysRole).toStringList(),
+              QStringList({"desktop-red-confirmation-view", "desktop-red-confirmation-withdraw"}));
+    EXPECT_EQ(list()->paintedRowIndex(1).data(RedConfirmationListModel::ButtonKeysRole).toStringList(),
+              QStringList({"desktop-red-confirmation-view", "desktop-red-confirmation-review", "desktop-red-confirmation-withdraw"}));
+    EXPECT_TRUE(list()->buttonRect(0, QStringLiteral("desktop-red-confirmation-review")).isNull());
+    EXPECT_EQ(list()->paintedRowIndex(0).data(RedConfirmationListModel::StatusLabelRole).toString(), "购销双方已确认");
     EXPECT_TRUE(find(QStringLiteral("desktop-red-go-issue-list"))->isEnabled());
     kestrin::testing::saveScreenshot(page.get(), QStringLiteral("red_invoice_ledger"));
+    // A short list is as tall as its rows, without a scroll bar, and the page around it keeps its
+    // natural heights.
+    EXPECT_EQ(list()->height(), list()->contentHeight(list()->width()));
+    EXPECT_FALSE(list()->verticalScrollBar()->isVisible());
+    EXPECT_EQ(find<QWidget>(QStringLiteral("desktop-red-flow-title"))->height(),
+              find<QWidget>(QStringLiteral("desktop-red-flow-title"))->sizeHint().height());
 
     QTest::mouseClick(find(QStringLiteral("desktop-red-download-confirmations")), Qt::LeftButton);
     EXPECT_EQ(feedbackText(), "当前还没有可用于下载或查询的确认单业务流水号");
@@ -123,19 +175,29 @@ TEST_F(RedPageFixture, WithdrawShowsTheResultThenReloadsWhileOnlyItsOwnControlIs
     FakeResponse slow = FakeRedInvoiceBackend::providerReply(true, QStringLiteral("撤销成功"), Json::parse(R"({"redBillNo":"RB1"})"));
     slow.delayMs = 300;
     red.script(QStringLiteral("POST /invoice/provider/invoke/2.32"), {slow});
-    QTest::mouseClick(rowButton(0, "desktop-red-confirmation-withdraw"), Qt::LeftButton);
-    EXPECT_EQ(rowButton(0, "desktop-red-confirmation-withdraw")->text(), "处理中...");
-    EXPECT_FALSE(rowButton(0, "desktop-red-confirmation-withdraw")->isEnabled());
-    EXPECT_TRUE(rowButton(1, "desktop-red-confirmation-withdraw")->isEnabled());
-    EXPECT_TRUE(rowButton(0, "desktop-red-confirmation-view")->isEnabled());
+    const QImage idleBusyRow = paintedButton(0, "desktop-red-confirmation-withdraw");
+    const QImage idleOtherRow = paintedButton(1, "desktop-red-confirmation-withdraw");
+    press(0, "desktop-red-confirmation-withdraw");
+    EXPECT_EQ(buttonLabel(0, "desktop-red-confirmation-withdraw"), "处理中...");
+    EXPECT_FALSE(buttonEnabled(0, "desktop-red-confirmation-withdraw"));
+    EXPECT_EQ(buttonLabel(1, "desktop-red-confirmation-withdraw"), "撤销确认单");
+    EXPECT_TRUE(buttonEnabled(1, "desktop-red-confirmation-withdraw"));
+    EXPECT_TRUE(buttonEnabled(0, "desktop-red-confirmation-view"));
+    // The busy look is painted on that button of that row only.
+    EXPECT_NE(paintedButton(0, "desktop-red-confirmation-withdraw"), idleBusyRow);
+    EXPECT_EQ(paintedButton(1, "desktop-red-confirmation-withdraw"), idleOtherRow);
+    kestrin::testing::saveScreenshot(page.get(), QStringLiteral("red_invoice_ledger_busy_row"));
+    press(0, "desktop-red-confirmation-withdraw");  // a busy button sends nothing
     EVENTUALLY_TRUE(sheet() != nullptr, 3000);
     EXPECT_EQ(find<QLabel>(QStringLiteral("desktop-red-provider-result-data"), sheet())->text(), "{\n  \"redBillNo\": \"RB1\"\n}");
     EXPECT_EQ(red.bodiesOf(QStringLiteral("POST /invoice/provider/invoke/2.32")).first().dump(),
               R"({"taxpayerNum":"913","shopNum":null,"payload":{"taxpayerNum":"913","redBillNo":"RB1"}})");
     EXPECT_EQ(red.countOf(kConfirmations), 1);
+    EXPECT_EQ(red.countOf(QStringLiteral("POST /invoice/provider/invoke/2.32")), 1);
     closeSheet();
     EVENTUALLY_EQ(red.countOf(kConfirmations), 2, 3000);
-    EVENTUALLY_TRUE(rowButton(0, "desktop-red-confirmation-withdraw") && rowButton(0, "desktop-red-confirmation-withdraw")->isEnabled(), 3000);
+    EVENTUALLY_TRUE(list() && buttonEnabled(0, "desktop-red-confirmation-withdraw"), 3000);
+    EXPECT_EQ(buttonLabel(0, "desktop-red-confirmation-withdraw"), "撤销确认单");
 }
 
 TEST_F(RedPageFixture, AnEarlierOperationEndingLeavesALaterOnesControlBusy)
@@ -147,17 +209,18 @@ TEST_F(RedPageFixture, AnEarlierOperationEndingLeavesALaterOnesControlBusy)
     FakeResponse slow = FakeRedInvoiceBackend::providerReply(true, QStringLiteral("ok"));
     slow.delayMs = 800;  // within the client's wait for an answer
     red.script(QStringLiteral("POST /invoice/provider/invoke/2.29"), {quick, slow});
-    QTest::mouseClick(rowButton(0, "desktop-red-confirmation-view"), Qt::LeftButton);
+    press(0, "desktop-red-confirmation-view");
     EVENTUALLY_EQ(red.countOf(QStringLiteral("POST /invoice/provider/invoke/2.29")), 1, 3000);
-    QTest::mouseClick(rowButton(1, "desktop-red-confirmation-view"), Qt::LeftButton);
+    press(1, "desktop-red-confirmation-view");
     EVENTUALLY_TRUE(sheet() != nullptr, 3000);
     closeSheet();  // the first operation ends while the second still waits for its reply
     QApplication::processEvents();
-    EXPECT_EQ(rowButton(1, "desktop-red-confirmation-view")->text(), "处理中...");
-    EXPECT_FALSE(rowButton(1, "desktop-red-confirmation-view")->isEnabled());
+    EXPECT_EQ(buttonLabel(1, "desktop-red-confirmation-view"), "处理中...");
+    EXPECT_FALSE(buttonEnabled(1, "desktop-red-confirmation-view"));
+    EXPECT_EQ(buttonLabel(0, "desktop-red-confirmation-view"), "查看确认单");
     EVENTUALLY_TRUE(sheet() != nullptr, 5000);
     closeSheet();
-    EVENTUALLY_TRUE(rowButton(1, "desktop-red-confirmation-view")->isEnabled(), 3000);
+    EVENTUALLY_TRUE(buttonEnabled(1, "desktop-red-confirmation-view"), 3000);
     EXPECT_EQ(red.countOf(kConfirmations), 1);  // viewing does not reload
 }
 
@@ -165,7 +228,7 @@ TEST_F(RedPageFixture, AConfirmedReviewReloadsAndShowsTheIssueList)
 {
     openPage();
     enterLedger();
-    QTest::mouseClick(rowButton(1, "desktop-red-confirmation-review"), Qt::LeftButton);
+    press(1, "desktop-red-confirmation-review");
     QDialog *dialog = nullptr;
     EVENTUALLY_TRUE((dialog = [] {
         for (QWidget *widget : QApplication::topLevelWidgets())
@@ -180,8 +243,10 @@ TEST_F(RedPageFixture, AConfirmedReviewReloadsAndShowsTheIssueList)
     closeSheet();
     EVENTUALLY_TRUE(page->state()->afterSaleMode() == InvoiceAfterSaleMode::issue, 3000);
     EXPECT_EQ(red.countOf(kConfirmations), 2);
-    ASSERT_NE(find<QWidget>(QStringLiteral("desktop-red-issuable-row-0")), nullptr);
-    EXPECT_EQ(find<QWidget>(QStringLiteral("desktop-red-issuable-row-1")), nullptr);
+    ASSERT_NE(issueList(), nullptr);
+    ASSERT_EQ(issueList()->paintedRowCount(), 1);
+    EXPECT_EQ(issueList()->paintedRowIndex(0).data(RedConfirmationListModel::RowKeyRole).toString(), "desktop-red-issuable-row-0");
+    EXPECT_EQ(issueList()->paintedRowIndex(0).data(RedConfirmationListModel::SubjectRole).toString(), "RB1");
 }
 
 TEST_F(RedPageFixture, AFailedOperationIsAPageMessageAndNoIssuableFormsDisableTheIssueList)
@@ -191,26 +256,28 @@ TEST_F(RedPageFixture, AFailedOperationIsAPageMessageAndNoIssuableFormsDisableTh
     enterLedger();
     EXPECT_FALSE(find(QStringLiteral("desktop-red-go-issue-list"))->isEnabled());
     red.script(QStringLiteral("POST /invoice/provider/invoke/2.32"), {FakeResponse::envelope(nullptr, 500, QStringLiteral("平台繁忙"))});
-    QTest::mouseClick(rowButton(0, "desktop-red-confirmation-withdraw"), Qt::LeftButton);
+    press(0, "desktop-red-confirmation-withdraw");
     EVENTUALLY_TRUE(feedbackText().startsWith(QStringLiteral("操作失败：")), 3000);
     EXPECT_TRUE(feedbackText().contains(QStringLiteral("平台繁忙")));
-    EXPECT_TRUE(rowButton(0, "desktop-red-confirmation-withdraw")->isEnabled());
+    EXPECT_TRUE(buttonEnabled(0, "desktop-red-confirmation-withdraw"));
     // 2.29 without an application serial stops before sending.
-    QTest::mouseClick(rowButton(0, "desktop-red-confirmation-view"), Qt::LeftButton);
+    press(0, "desktop-red-confirmation-view");
     EXPECT_EQ(feedbackText(), "确认单缺少申请流水号，暂时无法查看");
 
     QTest::mouseClick(find(QStringLiteral("desktop-red-flow-back")), Qt::LeftButton);
     QTest::mouseClick(find(QStringLiteral("invoice-after-sale-mode-issue-action")), Qt::LeftButton);
-    EXPECT_EQ(find<QWidget>(QStringLiteral("desktop-red-issuable-row-0")), nullptr);
+    EXPECT_EQ(issueList(), nullptr);
+    EXPECT_NE(find<QLabel>(QStringLiteral("desktop-red-issue-list-empty")), nullptr);
 }
 
 TEST_F(RedPageFixture, IssuingARedInvoiceKeepsTheSheetUntilTheAnswerAndThenReloads)
 {
     openPage();
     QTest::mouseClick(find(QStringLiteral("invoice-after-sale-mode-issue-action")), Qt::LeftButton);
-    QWidget *issuable = find<QWidget>(QStringLiteral("desktop-red-issuable-row-0"));
-    ASSERT_NE(issuable, nullptr);
-    QTest::mouseClick(find(QStringLiteral("desktop-red-issuable-issue"), issuable), Qt::LeftButton);
+    ASSERT_NE(issueList(), nullptr);
+    ASSERT_EQ(issueList()->paintedRowCount(), 1);
+    kestrin::testing::saveScreenshot(page.get(), QStringLiteral("red_invoice_issue_list"));
+    press(0, "desktop-red-issuable-issue", issueList());
     EVENTUALLY_TRUE(sheet() != nullptr, 3000);
     auto *content = find<QWidget>(QStringLiteral("desktop-red-issue-sheet"), sheet());
     ASSERT_NE(content, nullptr);
@@ -246,11 +313,130 @@ TEST_F(RedPageFixture, AFailedSerialNumberOpensNoIssueSheet)
     openPage();
     QTest::mouseClick(find(QStringLiteral("invoice-after-sale-mode-issue-action")), Qt::LeftButton);
     invoice.answer("GET", "/invoice/requests/serial-no", FakeResponse::envelope(nullptr, 500, QStringLiteral("流水号服务异常")));
-    QTest::mouseClick(find(QStringLiteral("desktop-red-issuable-issue")), Qt::LeftButton);
+    press(0, "desktop-red-issuable-issue", issueList());
     EVENTUALLY_TRUE(feedbackText().startsWith(QStringLiteral("准备开具页失败：")), 3000);
     EXPECT_EQ(sheet(), nullptr);
-    EXPECT_TRUE(find(QStringLiteral("desktop-red-issuable-issue"))->isEnabled());
-    EXPECT_EQ(find(QStringLiteral("desktop-red-issuable-issue"))->text(), "开具红字发票");
+    EXPECT_TRUE(buttonEnabled(0, "desktop-red-issuable-issue", issueList()));
+    EXPECT_EQ(buttonLabel(0, "desktop-red-issuable-issue", issueList()), "开具红字发票");
+}
+
+TEST_F(RedPageFixture, TheKeyboardMovesBetweenRowsPicksAButtonAndPressesIt)
+{
+    openPage();
+    QApplication::setActiveWindow(page.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(page.get()));
+    enterLedger();
+    list()->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(list()->hasFocus());
+    EXPECT_EQ(list()->currentRow(), 0);
+    // Row 0 (84) offers 查看确认单 and 撤销确认单: Right picks the second, Enter presses it.
+    QTest::keyClick(list(), Qt::Key_Right);
+    QTest::keyClick(list(), Qt::Key_Right);  // stays on the last button
+    EXPECT_EQ(list()->currentButton(), 1);
+    QTest::keyClick(list(), Qt::Key_Return);
+    EVENTUALLY_TRUE(sheet() != nullptr, 3000);
+    EXPECT_EQ(red.bodiesOf(QStringLiteral("POST /invoice/provider/invoke/2.32")).first()["payload"]["redBillNo"], "RB1");
+    closeSheet();
+    EVENTUALLY_EQ(red.countOf(kConfirmations), 2, 3000);
+    EVENTUALLY_TRUE(list() && buttonEnabled(0, "desktop-red-confirmation-withdraw"), 3000);
+
+    // The rebuilt list keeps the keyboard's row; Tab goes to the next row's first button, Space
+    // presses it, and Tab on the last row leaves the list.
+    list()->setFocus(Qt::OtherFocusReason);
+    EXPECT_EQ(list()->currentRow(), 0);
+    QTest::keyClick(list(), Qt::Key_Tab);
+    EXPECT_EQ(list()->currentRow(), 1);
+    EXPECT_EQ(list()->currentButton(), 0);
+    QTest::keyClick(list(), Qt::Key_Space);
+    EVENTUALLY_TRUE(sheet() != nullptr, 3000);
+    EXPECT_EQ(red.bodiesOf(QStringLiteral("POST /invoice/provider/invoke/2.29")).first()["payload"]["redApplySerialNo"], "KTRX2");
+    closeSheet();
+    EVENTUALLY_TRUE(list() && buttonEnabled(1, "desktop-red-confirmation-view"), 3000);
+    EXPECT_EQ(list()->currentRow(), 1);
+    list()->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(list(), Qt::Key_Up);
+    EXPECT_EQ(list()->currentRow(), 0);
+    QTest::keyClick(list(), Qt::Key_End);
+    QTest::keyClick(list(), Qt::Key_Tab);
+    EXPECT_FALSE(list()->hasFocus());
+}
+
+TEST_F(RedPageFixture, AssistiveToolsReadEachRowAndPressItsButtonsByName)
+{
+    openPage();
+    enterLedger();
+    QAccessibleInterface *listInterface = QAccessible::queryAccessibleInterface(list());
+    ASSERT_NE(listInterface, nullptr);
+    ASSERT_EQ(listInterface->childCount(), 2);
+    QAccessibleInterface *first = listInterface->child(0);
+    EXPECT_EQ(first->text(QAccessible::Name),
+              "购销双方已确认，蓝票：2431000001，确认单号：RB1，税号：913，最近状态：购销双方已确认 · 2024-05-01");
+    EXPECT_EQ(first->text(QAccessible::Description), "可操作：查看确认单、撤销确认单");
+    // Code and number joined when there is no digital number; no update time reads "-".
+    EXPECT_EQ(listInterface->child(1)->text(QAccessible::Name),
+              "销方录入待购方确认，蓝票：031/889，确认单号：RB2，税号：913，最近状态：销方录入待购方确认 · -");
+    ASSERT_EQ(first->childCount(), 2);
+    QAccessibleInterface *withdraw = first->child(1);
+    EXPECT_EQ(withdraw->role(), QAccessible::Button);
+    EXPECT_EQ(withdraw->text(QAccessible::Name), "撤销确认单");
+    EXPECT_EQ(withdraw->rect().center(), list()->mapToGlobal(list()->buttonRect(0, QStringLiteral("desktop-red-confirmation-withdraw")).center()));
+
+    FakeResponse slow = FakeRedInvoiceBackend::providerReply(true, QStringLiteral("ok"));
+    slow.delayMs = 300;
+    red.script(QStringLiteral("POST /invoice/provider/invoke/2.32"), {slow});
+    withdraw->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    // The page built a new list for the busy mark; it names the busy button and refuses a press.
+    QAccessibleInterface *busyRow = QAccessible::queryAccessibleInterface(list())->child(0);
+    EXPECT_EQ(busyRow->child(1)->text(QAccessible::Name), "撤销确认单（处理中...）");
+    EXPECT_TRUE(busyRow->child(1)->state().disabled);
+    EXPECT_EQ(busyRow->text(QAccessible::Description), "可操作：查看确认单、处理中...");
+    busyRow->child(1)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EVENTUALLY_TRUE(sheet() != nullptr, 3000);
+    EXPECT_EQ(red.countOf(QStringLiteral("POST /invoice/provider/invoke/2.32")), 1);
+}
+
+TEST_F(RedPageFixture, FiveThousandConfirmationsPaintOnlyTheRowsInView)
+{
+    Json many = Json::array();
+    for (int i = 0; i < 5000; ++i)
+        many.push_back(Json{{"taxpayerNum", "913"}, {"redBillNo", "RB" + std::to_string(i)}, {"redApplySerialNo", "KTRX" + std::to_string(i)},
+                            {"processState", i % 2 ? "82" : "84"}});
+    red.redConfirmations = many;
+    openPage();
+    enterLedger();
+    RedConfirmationListView *view = list();
+    ASSERT_EQ(view->paintedRowCount(), 5000);
+    auto *scroll = page->findChild<QScrollArea *>();
+    ASSERT_NE(scroll, nullptr);
+    QApplication::processEvents();
+    // The list is at most as tall as the page shows and scrolls through all its rows itself.
+    EXPECT_LE(view->height(), scroll->viewport()->height());
+    EXPECT_EQ(view->verticalScrollBar()->maximum(), view->contentHeight(view->viewport()->width()) - view->viewport()->height());
+    EXPECT_GT(view->verticalScrollBar()->maximum(), 5000 * 100);
+
+    const auto paintedWhenShown = [&] {
+        page->grab();
+        return view->rowsInLastPaint();
+    };
+    const int rowsThatFit = view->viewport()->height() / view->rowRect(0).height() + 2;
+    EXPECT_GT(paintedWhenShown(), 0);
+    EXPECT_LE(view->rowsInLastPaint(), rowsThatFit);
+
+    view->scrollToRow(4999);
+    const int paintedBefore = view->rowsPainted();
+    EXPECT_GT(paintedWhenShown(), 0);
+    EXPECT_LE(view->rowsInLastPaint(), rowsThatFit);
+    EXPECT_LE(view->rowsPainted() - paintedBefore, rowsThatFit);
+    EXPECT_EQ(view->rowAt(QPoint(40, view->viewport()->height() - 30)), 4999);
+    // The last row's buttons work where they are painted.
+    press(4999, "desktop-red-confirmation-view");
+    EVENTUALLY_EQ(red.countOf(QStringLiteral("POST /invoice/provider/invoke/2.29")), 1, 3000);
+    EXPECT_EQ(red.bodiesOf(QStringLiteral("POST /invoice/provider/invoke/2.29")).first()["payload"]["redApplySerialNo"], "KTRX4999");
+    // The list the page rebuilt for the busy mark is still at the end.
+    QApplication::processEvents();
+    EXPECT_EQ(list()->rowAt(QPoint(40, list()->viewport()->height() - 30)), 4999);
+    EXPECT_EQ(buttonLabel(4999, "desktop-red-confirmation-view"), "处理中...");
+    kestrin::testing::saveScreenshot(page.get(), QStringLiteral("red_invoice_ledger_5000_end"));
 }
 
 }  // namespace red_invoice_page_test_scope

@@ -76,10 +76,9 @@ QWidget *applicationNoticeBox(const QString &key, const QString &title, const QS
     return notice;
 }
 
+// The result sheet's title (a viewed form has its own detail sheet).
 QString operationTitle(const QString &operation, const QString &confirmType)
 {
-    if (operation == QLatin1String("2.29"))
-        return QStringLiteral("确认单详情");
     if (operation == QLatin1String("2.33"))
         return QStringLiteral("局端确认单下载结果");
     if (operation == QLatin1String("2.31"))

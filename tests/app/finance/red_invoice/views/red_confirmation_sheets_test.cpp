@@ -3,6 +3,7 @@
 // opened from the red-invoice page against the fake invoice service.
 #include "../../invoice/invoice_test_support.h"
 #include "app/finance/red_invoice/red_confirmation_results.h"
+#include "app/finance/red_invoice/views/red_confirmation_list_view.h"
 #include "app/finance/red_invoice/views/red_confirmation_sheets.h"
 #include "app/finance/red_invoice/views/red_invoice_page.h"
 #include "app/ui/controls/sheet_panel.h"
@@ -10,6 +11,7 @@
 #include "support/eventually.h"
 #include "support/screenshots.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 
@@ -260,6 +262,14 @@ struct ConfirmationSheetFlow : ::testing::Test
         QTest::mouseClick(page->findChild<QPushButton *>(QStringLiteral("invoice-after-sale-mode-confirm-action")), Qt::LeftButton);
     }
     QPushButton *button(const QString &key) const { return page->findChild<QPushButton *>(key); }
+    // The first ledger row's painted "查看确认单".
+    RedConfirmationListView *ledger() const
+    {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        return page->findChild<RedConfirmationListView *>(QStringLiteral("desktop-red-confirmation-list"));
+    }
+    QRect viewArea() const { return ledger() ? ledger()->buttonRect(0, QStringLiteral("desktop-red-confirmation-view")) : QRect(); }
+    bool viewEnabled() const { return ledger()->paintedButtonEnabled(0, 0); }
     kestrin::ui::BottomSheet *sheet(const QString &key) const { return page->findChild<kestrin::ui::BottomSheet *>(key); }
 };
 
@@ -272,8 +282,8 @@ TEST_F(ConfirmationSheetFlow, ViewingOpensTheDetailAt88PercentAndItsCloseEndsThe
                    "sellerTaxpayerNum":"913","buyerName":"乙公司","statusMsg":"购销双方已确认","invoiceTotalAmount":"-106.00",
                    "itemList":[{"itemName":"*信息技术服务*咨询费","itemUnitName":"项","itemQuantity":"-1","itemPrice":"-100.00",
                                 "taxRate":"0.06","taxAmount":"-6.00"}]})"))});
-    ASSERT_NE(button(QStringLiteral("desktop-red-confirmation-view")), nullptr);
-    QTest::mouseClick(button(QStringLiteral("desktop-red-confirmation-view")), Qt::LeftButton);
+    ASSERT_FALSE(viewArea().isNull());
+    QTest::mouseClick(ledger()->viewport(), Qt::LeftButton, {}, viewArea().center());
     kestrin::ui::BottomSheet *detail = nullptr;
     EVENTUALLY_TRUE((detail = sheet(QStringLiteral("desktop-red-confirmation-detail-sheet"))) != nullptr, 3000);
     EXPECT_EQ(page->findChild<QWidget *>(QStringLiteral("desktop-red-provider-result-sheet")), nullptr);
@@ -282,7 +292,8 @@ TEST_F(ConfirmationSheetFlow, ViewingOpensTheDetailAt88PercentAndItsCloseEndsThe
     EXPECT_EQ(shownValue(detail, QStringLiteral("蓝票号码")), "031/889");
     EXPECT_EQ(shownValue(detail, QStringLiteral("销售方")), "上海甲科技有限公司 / 913");
     EXPECT_EQ(shownValue(detail, QStringLiteral("申请流水号")), "KTRX1");
-    EXPECT_FALSE(button(QStringLiteral("desktop-red-confirmation-view"))->isEnabled());  // busy while the sheet is open
+    QApplication::processEvents();  // the page shows a rebuilt list on the next turn of the loop
+    EXPECT_FALSE(viewEnabled());  // busy while the sheet is open
     EXPECT_EQ(red.bodiesOf(QStringLiteral("POST /invoice/provider/invoke/2.29")).first()["payload"].dump(),
               R"({"taxpayerNum":"913","redApplySerialNo":"KTRX1","redBillNo":"RB1"})");
     kestrin::testing::saveScreenshot(page.get(), QStringLiteral("red_confirmation_detail_sheet"));
@@ -290,7 +301,8 @@ TEST_F(ConfirmationSheetFlow, ViewingOpensTheDetailAt88PercentAndItsCloseEndsThe
     QTest::mouseClick(button(QStringLiteral("desktop-red-confirmation-detail-sheet-close")), Qt::LeftButton);
     EVENTUALLY_TRUE(sheet(QStringLiteral("desktop-red-confirmation-detail-sheet")) == nullptr, 3000);
     EVENTUALLY_TRUE(page->state()->busyOperationKey().isEmpty(), 3000);
-    EXPECT_TRUE(button(QStringLiteral("desktop-red-confirmation-view"))->isEnabled());
+    QApplication::processEvents();
+    EXPECT_TRUE(viewEnabled());
     EXPECT_EQ(red.countOf(QStringLiteral("GET /invoice/after-sales/red-confirmations")), 1);  // viewing does not reload
 }
 

@@ -1,5 +1,7 @@
 #include "app/finance/red_invoice/red_confirmation_results.h"
 
+#include "app/backend/business_fields.h"
+
 namespace kestrin::finance {
 
 using backend::jsonAt;
@@ -88,7 +90,7 @@ QList<ResultInfoLine> confirmationItemLines(const Json &item)
 {
     return {
         {QStringLiteral("项目名称"), firstFilledField(item, {"itemName", "goodsName"}, kNone)},
-        {QStringLiteral("规格型号"), firstFilledField(item, {"specificationModel"}, kNone)},
+        {QStringLiteral("规格型号"), firstFilledField(item, {backend::kGoodsTemplateVariantKey}, kNone)},
         {QStringLiteral("单位"), firstFilledField(item, {"itemUnitName", "meteringUnit"}, kNone)},
         {QStringLiteral("数量"), firstFilledField(item, {"itemQuantity", "quantity"}, kNone)},
         {QStringLiteral("金额"), firstFilledField(item, {"itemPrice", "invoiceAmount"}, kNone)},

@@ -11,7 +11,7 @@
 namespace kestrin::finance {
 
 // ---- How a red line reads ----
-// Names, specification and unit: the text, "-" when empty.
+// Names, variant and unit: the text, "-" when empty.
 QString redItemText(const QString &text);
 // Quantities, prices and amounts: always negative with two decimals; other text trimmed.
 QString redItemAmountText(const QString &text);

@@ -1,5 +1,5 @@
 // The red lines as the wide form's read-only table shows them: nine columns (position, name,
-// specification, unit, quantity, unit price, amount, rate, tax), amounts negative and in red; one
+// variant, unit, quantity, unit price, amount, rate, tax), amounts negative and in red; one
 // row "暂无明细" when there are no lines.
 #pragma once
 

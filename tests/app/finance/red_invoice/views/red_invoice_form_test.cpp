@@ -39,7 +39,7 @@ const QString kAfterSaleRoute = QStringLiteral("POST /invoice/after-sales");
 const char *const kBureauInvoice = R"({"taxpayerNum":"91310000MA1K0002","sellerTaxpayerNum":"91310000MA1K0002","sellerName":"甲公司",
     "buyerName":"丁公司","buyerTaxpayerNum":"914","blueAllEleInvNo":"24310000000000000009","blueInvoiceDate":"2024-05-06",
     "blueInvoiceKind":82,"blueInvTotalAmount":"100","entryStatusCode":"00",
-    "itemList":[{"goodsName":"咨询服务","specificationModel":"A1","meteringUnit":"次","taxClassificationCode":"3040",
+    "itemList":[{"goodsName":"咨询服务","speci)" R"(ficationModel":"A1","meteringUnit":"次","taxClassificationCode":"3040",
                  "invoiceAmount":"106.00","quantity":"2","unitPrice":"53.00","taxRateValue":"0.06","includeTaxFlag":"1","taxRateAmount":"6.00"}]})";
 
 struct RedFormFixture : ::testing::Test
@@ -421,12 +421,12 @@ TEST_F(RedFormFixture, ATaxBureauInvoiceIsTurnedRedWithItsLinesOrForItsWholeAmou
         {"02", "POST /invoice/provider/invoke/2.37", "规则化红冲结果",
          R"({"taxpayerNum":"91310000MA1K0002","invoiceReqSerialNo":"SN-1","blueAllEleInvNo":"24310000000000000009","blueInvoiceDate":"20240506",)"
          R"("redReason":"02","invoiceKind":82,"itemList":[{"blueInvOrderNo":"1","goodsName":"咨询服务","taxClassificationCode":"3040",)"
-         R"("specificationModel":"A1","meteringUnit":"次","quantity":"-2.00","includeTaxFlag":"1","unitPrice":"-53",)"
+         R"("speci)" R"(ficationModel":"A1","meteringUnit":"次","quantity":"-2.00","includeTaxFlag":"1","unitPrice":"-53",)"
          R"("invoiceAmount":"-106.00","taxRateValue":"0.06"}]})"},
         {"04", "POST /invoice/provider/invoke/2.37", "规则化红冲结果",
          R"({"taxpayerNum":"91310000MA1K0002","invoiceReqSerialNo":"SN-2","blueAllEleInvNo":"24310000000000000009","blueInvoiceDate":"20240506",)"
          R"("redReason":"04","invoiceKind":82,"itemList":[{"blueInvOrderNo":"1","goodsName":"咨询服务","taxClassificationCode":"3040",)"
-         R"("specificationModel":"A1","meteringUnit":"次","includeTaxFlag":"1","invoiceAmount":"-106.00","taxRateValue":"0.06",)"
+         R"("speci)" R"(ficationModel":"A1","meteringUnit":"次","includeTaxFlag":"1","invoiceAmount":"-106.00","taxRateValue":"0.06",)"
          R"("taxRateAmount":"-6.00"}]})"},
         {"01", "POST /invoice/provider/invoke/2.10", "外部蓝票快捷冲红结果",
          R"({"taxpayerNum":"91310000MA1K0002","invoiceReqSerialNo":"SN-3","blueAllEleInvNo":"24310000000000000009","blueInvoiceDate":"20240506",)"

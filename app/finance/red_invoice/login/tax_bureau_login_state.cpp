@@ -61,11 +61,11 @@ TaxBureauLoginState::TaxBureauLoginState(InvoiceRepositoryPtr repository, Seller
     });
 }
 
-TaxBureauLoginState::~TaxBureauLoginState() { close(); }
+TaxBureauLoginState::~TaxBureauLoginState() { disposeTaxBureauLoginPanel(); }
 
 void TaxBureauLoginState::start() { refreshStatus(true); }
 
-void TaxBureauLoginState::close()
+void TaxBureauLoginState::disposeTaxBureauLoginPanel()
 {
     m_closed = true;
     for (QTimer *timer : {&m_smsCountdownTimer, &m_authQrPollTimer, &m_loginQrPollTimer, &m_loginQrCountdownTimer})

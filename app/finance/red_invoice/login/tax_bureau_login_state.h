@@ -28,8 +28,9 @@ public:
 
     // The silent status refresh that starts the current method's flow.
     void start();
-    // Stops the four timers and forgets the typed texts and codes; later replies change nothing.
-    void close();
+    // The panel goes: stops the four timers and forgets the typed texts and codes; later replies
+    // change nothing. Runs again harmlessly.
+    void disposeTaxBureauLoginPanel();
     bool isClosed() const { return m_closed; }
 
     const SellerTaxAccount &account() const { return m_facts.account; }

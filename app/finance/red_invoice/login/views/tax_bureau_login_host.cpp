@@ -67,7 +67,7 @@ void openTaxBureauLogin(QWidget *anchor, TaxBureauLoginOpening opening, TaxBurea
                 guard->accept();
         });
         QObject::connect(dialog, &QDialog::finished, dialog, [state, report] {
-            state->close();
+            state->disposeTaxBureauLoginPanel();
             report->report();
         });
         dialog->open();
@@ -88,7 +88,7 @@ void openTaxBureauLogin(QWidget *anchor, TaxBureauLoginOpening opening, TaxBurea
             guard->dismiss();
     });
     QObject::connect(sheet, &ui::BottomSheet::closed, sheet, [state, report] {
-        state->close();
+        state->disposeTaxBureauLoginPanel();
         report->report();
     });
     state->start();

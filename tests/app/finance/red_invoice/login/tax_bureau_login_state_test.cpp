@@ -185,7 +185,7 @@ TEST_F(LoginStateFixture, RepliesAfterCloseChangeNothing)
     QSignalSpy changed(state.get(), &TaxBureauLoginState::changed);
     state->start();
     const int changesBeforeClose = changed.count();
-    state->close();
+    state->disposeTaxBureauLoginPanel();
     QTest::qWait(400);
     EXPECT_EQ(changed.count(), changesBeforeClose);
     EXPECT_FALSE(state->status().has_value());

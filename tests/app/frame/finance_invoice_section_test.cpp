@@ -4,16 +4,19 @@
 #include "frame_test_support.h"
 
 #include "app/finance/invoice/workbench/invoice_workbench.h"
+#include "app/finance/red_invoice/views/red_invoice_page.h"
 #include "app/finance/spending/views/finance_centre.h"
 #include "app/finance/spending/views/finance_tab_strip.h"
 #include "app/frame/sidebar/sidebar_nav_item.h"
 #include "app/ui/controls/page_stack.h"
 #include "fakes/fake_invoice_backend.h"
 #include "fakes/fake_received_invoice_backend.h"
+#include "fakes/fake_red_invoice_backend.h"
 #include "support/screenshots.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 
 namespace kestrin::frame::shell_testing {
@@ -141,6 +144,70 @@ TEST(FinanceInvoiceSectionTest, TheQueryPagesReceivedTabSelectsInvoicesForDeduct
         [&] { return !app.backend.requestsTo(QStringLiteral("/invoice/received/deduction/select")).isEmpty(); }, 5000));
     EXPECT_EQ(app.backend.requestsTo(QStringLiteral("/invoice/received/deduction/select"))[0].body,
               QByteArray(R"({"taxpayerNum":"91310000GEN00001","invoiceIds":["2"],"selectionType":"1"})"));
+}
+
+TEST(FinanceInvoiceSectionTest, TheRedInvoicePageFlushesASystemInvoiceFoundByItsNumber)
+{
+    RunningApp app;
+    fakes::FakeInvoiceBackend invoice(app.backend);
+    fakes::FakeRedInvoiceBackend red(app.backend);
+    invoice.issuedResults = Json::parse(R"([{"invoiceReqSerialNo":"R1","electronicInvoiceNo":"24310000000000001234",
+        "resultStatus":"2","redFlushStatus":"0","issueTime":"2024-05-01 10:20:00","buyerName":"上海甲公司","totalAmount":106,
+        "invoiceType":1,"invoiceKind":82,"account":"B-ACC"}])");
+    invoice.invoiceRequests[QStringLiteral("R1")] = Json::parse(R"({"amount":106,"itemListJson":
+        "[{\"goodsName\":\"咨询服务\",\"invoiceAmount\":\"106.00\",\"quantity\":\"1\",\"taxRateValue\":\"0.06\"}]"})");
+    app.startSignedIn(enterpriseBootstrap(), QSize(1280, 900));
+    ASSERT_TRUE(app.waitForShell());
+    const auto opened = openInvoiceTab(app);
+    finance::FinanceCentre *centre = opened.first;
+    ASSERT_NE(opened.second, nullptr);
+    QWidget *tile = nullptr;
+    ASSERT_TRUE(kestrin::testing::waitFor(
+        [&] { return (tile = opened.second->findChild<QWidget *>(QStringLiteral("desktop-finance-action-发票红冲"))) != nullptr; }, 5000));
+    QTest::mouseClick(tile, Qt::LeftButton);
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return centre->navigator()->pushedCount() == 1; }, 5000));
+    auto *page = qobject_cast<finance::RedInvoicePage *>(centre->navigator()->topPage());
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return !page->state()->pageLoading(); }, 5000));
+
+    QTest::mouseClick(page->findChild<QAbstractButton *>(QStringLiteral("invoice-after-sale-mode-quick-action")), Qt::LeftButton);
+    auto *number = page->findChild<QLineEdit *>(QStringLiteral("desktop-invoice-red-flush-electronic-no"));
+    ASSERT_NE(number, nullptr);
+    QTest::keyClicks(number, QStringLiteral(" 1234 "));
+    page->state()->setBlueInvoiceDateText(QStringLiteral("2024-05-01"));  // the picker has its own tests
+    QTest::mouseClick(page->findChild<QAbstractButton *>(QStringLiteral("desktop-invoice-red-flush-search")), Qt::LeftButton);
+    QAbstractButton *start = nullptr;
+    ASSERT_TRUE(kestrin::testing::waitFor([&] {
+        QWidget *card = page->findChild<QWidget *>(QStringLiteral("desktop-invoice-red-flush-candidate-0"));
+        start = card ? card->findChild<QAbstractButton *>(QStringLiteral("desktop-invoice-red-flush-candidate-action")) : nullptr;
+        return start && start->isVisible();
+    }, 5000));
+    EXPECT_EQ(red.countOf(QStringLiteral("POST /invoice/provider/invoke/2.36")), 0);  // found in the system: no bureau lookup
+    start->click();
+    QAbstractButton *submit = nullptr;
+    ASSERT_TRUE(kestrin::testing::waitFor([&] {
+        submit = page->findChild<QAbstractButton *>(QStringLiteral("desktop-red-invoice-form-submit"));
+        return submit && submit->isVisible() && !page->state()->detailLoading();
+    }, 5000));
+    ASSERT_EQ(page->state()->redItemRows().size(), 1);
+    EXPECT_EQ(page->state()->redItemRows()[0].goodsName, QStringLiteral("咨询服务"));
+    kestrin::testing::saveScreenshot(centre->window(), QStringLiteral("frame-red-invoice-form"));
+
+    const QString serial = page->state()->redRequestSerialNo();
+    submit->click();
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return red.countOf(QStringLiteral("POST /invoice/after-sales")) == 1; }, 5000));
+    EXPECT_EQ(red.bodiesOf(QStringLiteral("POST /invoice/after-sales"))[0].dump(),
+              R"({"sourceInvoiceReqSerialNo":"R1","invoiceReqSerialNo":")" + serial.toStdString() +
+                  R"(","redReason":"01","invoiceKind":82,"account":"B-ACC","amount":106.0})");
+    QLabel *message = nullptr;
+    ASSERT_TRUE(kestrin::testing::waitFor([&] {
+        QWidget *entry = centre->window()->findChild<QWidget *>(QStringLiteral("desktop-invoice-after-sale-feedback"));
+        message = entry ? entry->findChild<QLabel *>(QStringLiteral("desktop-invoice-after-sale-feedback-text")) : nullptr;
+        return message != nullptr;
+    }, 5000));
+    EXPECT_EQ(message->text(), QStringLiteral("红冲请求已提交"));
+    // The selection is gone and the page reads its lists again.
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return !page->state()->pageLoading() && !page->state()->selectedBlueInvoice(); }, 5000));
 }
 
 }  // namespace

@@ -157,8 +157,8 @@ TEST(ScheduleCalendarState, FailuresOfRangeAndDay)
     f.schedule.setDayItems(QStringLiteral("2026-05-08"), json(R"([{"id":8,"title":"评审"}])"));
     f.startAndSettle();
     f.state.selectDay(QDate(2026, 5, 8));
-    f.settle();
-    ASSERT_EQ(f.titlesOn(QDate(2026, 5, 8)), QStringList{"评审"});
+    // The day's items come in their own request, after the range load has settled.
+    EVENTUALLY_EQ(f.titlesOn(QDate(2026, 5, 8)), QStringList{"评审"}, 3000);
 
     // A failing day is silent and keeps what was cached.
     f.schedule.respondWith(QStringLiteral("day"), [](const FakeRequest &) { return FakeScheduleBackend::failure(QStringLiteral("忙")); });

@@ -93,6 +93,22 @@ QString confirmationTaskNo(const RedConfirmationRecord &record)
     return serial.isEmpty() ? record.taskId.trimmed() : serial;
 }
 
+QString blueInvoiceNumberText(const QString &allElectronicNo, const QString &code, const QString &number)
+{
+    if (!allElectronicNo.trimmed().isEmpty())
+        return allElectronicNo.trimmed();
+    QStringList parts;
+    for (const QString &part : {code.trimmed(), number.trimmed()})
+        if (!part.isEmpty())
+            parts.append(part);
+    return parts.isEmpty() ? QStringLiteral("-") : parts.join(QLatin1Char('/'));
+}
+
+QString confirmationBlueNumber(const RedConfirmationRecord &record)
+{
+    return blueInvoiceNumberText(record.blueAllEleInvNo, record.invoiceCode, record.invoiceNo);
+}
+
 QString confirmationStatusLabel(const RedConfirmationRecord &record)
 {
     if (const CodeRow *row = codeRow(statusCode(record)))

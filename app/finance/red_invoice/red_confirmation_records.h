@@ -36,6 +36,12 @@ QString confirmationSubject(const RedConfirmationRecord &record);
 // businessSerialNo, else taskId; empty when both are blank.
 QString confirmationTaskNo(const RedConfirmationRecord &record);
 
+// A blue invoice's number as the red-invoice screens show it: the digital number, else the filled
+// ones of code and number joined by "/", else "-" (all trimmed).
+QString blueInvoiceNumberText(const QString &allElectronicNo, const QString &code, const QString &number);
+// "蓝票" of a form.
+QString confirmationBlueNumber(const RedConfirmationRecord &record);
+
 QString confirmationStatusLabel(const RedConfirmationRecord &record);
 QColor confirmationStatusColor(const RedConfirmationRecord &record);
 bool canReviewConfirmation(const RedConfirmationRecord &record);    // 2.31

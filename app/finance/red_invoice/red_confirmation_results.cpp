@@ -14,16 +14,6 @@ const QColor kFailureRed(0xE5, 0x39, 0x35);
 const QColor kPendingBlue(0x15, 0x65, 0xC0);
 const QString kNone = QStringLiteral("-");
 
-// The filled parts joined by "/", "-" when none is filled.
-QString joinedNumber(const QString &code, const QString &number)
-{
-    QStringList parts;
-    for (const QString &part : {code, number})
-        if (!part.isEmpty())
-            parts.append(part);
-    return parts.isEmpty() ? kNone : parts.join(QLatin1Char('/'));
-}
-
 bool containsAny(const QString &text, std::initializer_list<const char *> words)
 {
     for (const char *word : words)
@@ -47,11 +37,9 @@ QColor providerOutcomeColor(bool success) { return success ? kSuccessGreen : kFa
 
 QString detailBlueNumber(const Json &data)
 {
-    const QString allElectronic = firstFilledField(data, {"blueAllEleInvNo"}, QString());
-    if (!allElectronic.isEmpty())
-        return allElectronic;
-    return joinedNumber(firstFilledField(data, {"blueInvoiceCode", "invoiceCode"}, QString()),
-                        firstFilledField(data, {"blueInvoiceNo", "invoiceNo"}, QString()));
+    return blueInvoiceNumberText(firstFilledField(data, {"blueAllEleInvNo"}, QString()),
+                                 firstFilledField(data, {"blueInvoiceCode", "invoiceCode"}, QString()),
+                                 firstFilledField(data, {"blueInvoiceNo", "invoiceNo"}, QString()));
 }
 
 QList<ResultInfoLine> confirmationDetailLines(const RedConfirmationRecord &record, const Json &data)
@@ -116,11 +104,9 @@ QColor downloadStatusColor(const QString &text)
 
 QString downloadedBlueNumber(const Json &confirmation)
 {
-    const QString allElectronic = firstFilledField(confirmation, {"blueAllEleInvNo"}, QString());
-    if (!allElectronic.isEmpty())
-        return allElectronic;
-    return joinedNumber(firstFilledField(confirmation, {"blueInvoiceCode"}, QString()),
-                        firstFilledField(confirmation, {"blueInvoiceNo"}, QString()));
+    return blueInvoiceNumberText(firstFilledField(confirmation, {"blueAllEleInvNo"}, QString()),
+                                 firstFilledField(confirmation, {"blueInvoiceCode"}, QString()),
+                                 firstFilledField(confirmation, {"blueInvoiceNo"}, QString()));
 }
 
 QList<ResultInfoLine> downloadedConfirmationLines(const Json &confirmation)

@@ -104,17 +104,6 @@ std::optional<QString> missingNumber(const RedConfirmationRecord &record, const 
 
 QString confirmationTextOrDash(const QString &value) { return value.trimmed().isEmpty() ? QStringLiteral("-") : value.trimmed(); }
 
-QString confirmationBlueNumber(const RedConfirmationRecord &record)
-{
-    if (!record.blueAllEleInvNo.trimmed().isEmpty())
-        return record.blueAllEleInvNo.trimmed();
-    QStringList parts;
-    for (const QString &part : {record.invoiceCode.trimmed(), record.invoiceNo.trimmed()})
-        if (!part.isEmpty())
-            parts.append(part);
-    return parts.isEmpty() ? QStringLiteral("-") : parts.join(QLatin1Char('/'));
-}
-
 RedInvoicePage::RedInvoicePage(InvoiceRepositoryPtr repository, QWidget *parent)
     : QWidget(parent),
       m_state(new RedInvoicePageState(std::move(repository), this)),

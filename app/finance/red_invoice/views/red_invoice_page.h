@@ -62,7 +62,5 @@ private:
 
 // The trimmed text, "-" when blank.
 QString confirmationTextOrDash(const QString &value);
-// "蓝票" of a form: its digital number, else code "/" number, else "-".
-QString confirmationBlueNumber(const RedConfirmationRecord &record);
 
 }  // namespace kestrin::finance

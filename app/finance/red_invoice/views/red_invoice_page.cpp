@@ -121,6 +121,12 @@ RedInvoicePage::RedInvoicePage(InvoiceRepositoryPtr repository, QWidget *parent)
     back->setObjectName(QStringLiteral("desktop-red-invoice-back"));
     back->setFlat(true);
     connect(back, &QPushButton::clicked, this, [this] {
+        // The quick mode has no "返回选择" of its own: its way back to the mode cards is this one,
+        // keeping the chosen invoice for a confirmation application.
+        if (m_state->afterSaleMode() == Mode::quick) {
+            m_state->backToModeSelection();
+            return;
+        }
         if (ui::PageStack *stack = ui::PageStack::of(this))
             stack->pop(this);
     });

@@ -343,6 +343,28 @@ TEST_F(QuickSearchFixture, StartingFromABureauInvoiceTakesItsLinesAndOneSerial)
     EXPECT_NE(find<QWidget>(QStringLiteral("desktop-red-invoice-form")), nullptr);
 }
 
+TEST_F(QuickSearchFixture, BackFromTheQuickModeKeepsTheChosenInvoiceForAConfirmationApplication)
+{
+    invoice.invoiceRequests[QStringLiteral("R1")] = Json::parse(R"({"amount":106})");
+    openQuickMode();
+    fillSearch(QStringLiteral("1234"), QStringLiteral("2024-05-01"));
+    search();
+    QTest::mouseClick(candidate(0)->findChild<QPushButton *>(QStringLiteral("desktop-invoice-red-flush-candidate-action")), Qt::LeftButton);
+    EVENTUALLY_TRUE(!state()->detailLoading(), 3000);
+
+    // "返回" leaves the quick mode for the mode cards; the page stays and so does the invoice.
+    QTest::mouseClick(find(QStringLiteral("desktop-red-invoice-back")), Qt::LeftButton);
+    EXPECT_FALSE(state()->afterSaleMode().has_value());
+    ASSERT_NE(find(QStringLiteral("invoice-after-sale-mode-confirm-action")), nullptr);
+    QTest::mouseClick(find(QStringLiteral("invoice-after-sale-mode-confirm-action")), Qt::LeftButton);
+    QWidget *box = find<QWidget>(QStringLiteral("desktop-red-application-selected-box"));
+    ASSERT_NE(box, nullptr);
+    QTest::mouseClick(box->findChild<QPushButton *>(QStringLiteral("desktop-red-application-continue")), Qt::LeftButton);
+    QLineEdit *number = nullptr;
+    EVENTUALLY_TRUE((number = page->window()->findChild<QLineEdit *>(QStringLiteral("desktop-red-application-blueAllEleInvNo"))) != nullptr, 3000);
+    EXPECT_EQ(number->text(), "24310000000000001234");
+}
+
 TEST_F(QuickSearchFixture, ResetClearsEverythingWhileChoosingQuickAgainKeepsTheTypedSearch)
 {
     red.script(kLookupRoute, {FakeRedInvoiceBackend::providerReply(true, QStringLiteral("查询成功"), listedLookup())});

@@ -96,6 +96,7 @@ QCoro::Task<> TaxAccountPageState::startEnterpriseTaxLogin()
 
 QCoro::Task<> TaxAccountPageState::renewSessionAndReread()
 {
+    // renewSession answers false when the page went during its wait.
     if (co_await renewSession())
         co_await refreshBusinessAccess(true);
 }
@@ -119,6 +120,9 @@ QCoro::Task<> TaxAccountPageState::checkEnterpriseLoginStatus()
     std::exception_ptr failure;
     try {
         co_await checkSubjectLoginStatus(m_inputs.client, m_session.subjectId);
+        // The page may have been left during the check: nothing of it may be read after the wait.
+        if (!self)
+            co_return;
         co_await renewSessionAndReread();
     } catch (...) {
         failure = std::current_exception();

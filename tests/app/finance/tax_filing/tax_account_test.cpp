@@ -263,6 +263,24 @@ TEST_F(TaxAccountPage, ACompletedLoginRenewsTheSessionAndRereadsSilentlyWhileThe
     EXPECT_FALSE(page->checkingStatus());
 }
 
+TEST_F(TaxAccountPage, APageLeftDuringItsStatusCheckOpensNoSessionAndReadsNothing)
+{
+    server.handle("POST", "/fiscora/filing/subjects/S1/login-status/check", [](const FakeRequest &) {
+        FakeResponse response = FakeResponse::envelope(Json::object());
+        response.delayMs = 300;
+        return response;
+    });
+    auto page = open(FilingBusinessAccess{});
+    EVENTUALLY_EQ(accessReads, 1, 2000);
+    auto checking = page->checkEnterpriseLoginStatus();
+    EVENTUALLY_EQ(server.requestsTo("/fiscora/filing/subjects/S1/login-status/check").size(), 1, 2000);
+    page.reset();
+    waitForTask(std::move(checking));
+    QTest::qWait(100);
+    EXPECT_EQ(server.entryCount(), 1);
+    EXPECT_EQ(accessReads, 1);
+}
+
 TEST_F(TaxAccountPage, AnAccessReadStartedBeforeALoginDoesNotLandOverIt)
 {
     server.envelope("GET", "/fiscora/service-account-assignments", Json::array());

@@ -100,6 +100,7 @@ void EnterpriseTaxLoginState::selectLoginAccount(qint64 accountId)
     smsCode.clear();
     m_accountId = accountId;
     m_qrCode.clear();
+    ++m_qrSerial;
     m_message.clear();
     m_errorText.clear();
     Q_EMIT changed();
@@ -115,6 +116,7 @@ QCoro::Task<> EnterpriseTaxLoginState::generateLoginQrCode()
     m_busy = true;
     m_errorText.clear();
     m_qrCode.clear();
+    ++m_qrSerial;
     m_message = QStringLiteral("正在生成登录二维码");
     Q_EMIT changed();
     try {
@@ -158,10 +160,17 @@ QCoro::Task<> EnterpriseTaxLoginState::checkQrStatus(bool showErrors)
         co_return;
     m_statusCheckInFlight = true;
     Q_EMIT changed();
+    const qint64 accountId = m_accountId;
+    const quint64 qrSerial = m_qrSerial;
     bool finished = false;
     try {
-        const TaxLoginStepResult result = co_await fetchQrLoginStatus(m_inputs.client, m_inputs.subjectId, m_accountId);
-        if (!self)
+        const TaxLoginStepResult result = co_await fetchQrLoginStatus(m_inputs.client, m_inputs.subjectId, accountId);
+        // An answer for an account no longer chosen would make it the default: it is dropped. One
+        // for a code replaced since still completes the same account's login, but neither its
+        // message nor its expiry touches the new code.
+        if (!self || m_closed || accountId != m_accountId)
+            co_return;
+        if (!result.loggedIn && qrSerial != m_qrSerial)
             co_return;
         m_message = result.message;
         if (result.loggedIn) {
@@ -170,9 +179,10 @@ QCoro::Task<> EnterpriseTaxLoginState::checkQrStatus(bool showErrors)
         } else if (isQrExpiredMessage(result.message)) {
             stopQrPolling();
             m_qrCode.clear();
+            ++m_qrSerial;
         }
     } catch (...) {
-        if (!self)
+        if (!self || m_closed || accountId != m_accountId || qrSerial != m_qrSerial)
             co_return;
         stopQrPolling();
         if (showErrors)

@@ -85,6 +85,8 @@ private:
     bool m_busy = false;
     bool m_statusCheckInFlight = false;
     bool m_closed = false;  // the dialog has ended: nothing more is shown or asked
+    // Counts the QR codes shown and cleared: a status check answers only for the code it was sent for.
+    quint64 m_qrSerial = 0;
     QTimer m_pollTimer;
 };
 

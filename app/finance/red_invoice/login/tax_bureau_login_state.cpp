@@ -212,6 +212,10 @@ QCoro::Task<> TaxBureauLoginState::pollAuthQrStatus()
     }
     if (!self || m_closed)
         co_return;
+    // A code renewed meanwhile is not touched by its predecessor's answer, unless that one reports the
+    // account authenticated.
+    if (reply && !authQrCodeStillShown(authId) && reply->scanStatus != QLatin1String("2"))
+        reply.reset();
     if (reply) {
         m_authQrCode = mergeAuthQrCode(m_authQrCode, *reply, authId, account.accountNo);
         m_authQrMessage = firstFilled({reply->scanStatusMsg, reply->resultMsg}, QStringLiteral("等待扫码"));
@@ -266,6 +270,16 @@ QCoro::Task<> TaxBureauLoginState::requestLoginQrCode()
         showPanelMessage(userErrorText(failure));
 }
 
+bool TaxBureauLoginState::loginQrCodeStillShown(const QString &taskId) const
+{
+    return m_loginQrCode && m_loginQrCode->taskId.trimmed() == taskId;
+}
+
+bool TaxBureauLoginState::authQrCodeStillShown(const QString &authId) const
+{
+    return m_authQrCode && m_authQrCode->authId.trimmed() == authId;
+}
+
 void TaxBureauLoginState::startLoginQrCountdown(int seconds)
 {
     m_loginQrCountdownTimer.stop();
@@ -300,6 +314,13 @@ QCoro::Task<> TaxBureauLoginState::checkLoginQrStatus()
     }
     if (!self || m_closed)
         co_return;
+    // An answer for a code renewed meanwhile neither brings its task id back nor stops the new code's
+    // polling; only a completed login still counts, for the account is the same.
+    if (!loginQrCodeStillShown(taskId) && (failure || !reply || !isLoginQrScanned(*reply))) {
+        m_loginQrChecking = false;
+        Q_EMIT changed();
+        co_return;
+    }
     if (failure) {
         m_loginQrPollTimer.stop();
         m_loginQrChecking = false;

@@ -85,6 +85,9 @@ private:
     void ensureLoginQrCode();
     void startLoginQrCountdown(int seconds);
     void startLoginQrPolling();
+    // Whether the code a status check was sent for is still the one shown.
+    bool loginQrCodeStillShown(const QString &taskId) const;
+    bool authQrCodeStillShown(const QString &authId) const;
     void startSmsResendCountdown();
     QCoro::Task<> finishTaxBureauLogin(QString doneMessage);
     // Holds the flag while the SMS request runs and shows its message (or the failure); none when it

@@ -465,6 +465,49 @@ TEST_F(EnterpriseTaxLogin, FailedTickStopsSilentlyAndAScanCompletesTheLogin)
     EXPECT_FALSE(dialog->qrPolling());
 }
 
+// A check answers for the account and the code it was sent with: after another account is chosen
+// its login records nothing and closes nothing; after a new code its expiry leaves the new one.
+TEST_F(EnterpriseTaxLogin, ACheckAnsweredAfterTheAccountOrCodeChangedLeavesTheNewOneAlone)
+{
+    int codes = 0;
+    server.handle("POST", "/fiscora/tax-login/qrcode", [&codes](const FakeRequest &) {
+        return FakeResponse::envelope(Json{{"qrCode", "QR-" + std::to_string(++codes)}});
+    });
+    const char *reply = R"({"loggedIn":true})";
+    server.handle("POST", "/fiscora/tax-login/qrcode/status", [&reply](const FakeRequest &) {
+        FakeResponse response = FakeResponse::envelope(jsonOf(reply));
+        response.delayMs = 300;
+        return response;
+    });
+    auto dialog = open();
+    EVENTUALLY_TRUE(!dialog->cacheChecking(), 3000);
+    dialog->selectLoginMethod(QString::fromLatin1(kLoginMethodQrCode));
+    EVENTUALLY_EQ(dialog->qrCode(), "QR-1", 3000);
+    dialog->stopQrPolling();
+    auto check = dialog->checkQrStatus(true);
+    dialog->selectLoginAccount(13);
+    waitForTask(std::move(check));
+    EVENTUALLY_TRUE(!dialog->cacheChecking(), 3000);
+    EXPECT_EQ(prompts.result, std::nullopt);
+    EXPECT_TRUE(server.requestsTo("/fiscora/service-account-assignments/default").isEmpty());
+    EXPECT_EQ(dialog->accountId(), 13);
+    EXPECT_EQ(dialog->message(), "缓存已失效");
+
+    waitForTask(dialog->generateLoginQrCode());
+    dialog->stopQrPolling();
+    EXPECT_EQ(dialog->qrCode(), "QR-2");
+    const qsizetype checksSent = server.requestsTo("/fiscora/tax-login/qrcode/status").size();
+    reply = R"({"loggedIn":false,"message":"二维码已过期，请重新获取"})";
+    auto expiring = dialog->checkQrStatus(true);
+    EVENTUALLY_EQ(server.requestsTo("/fiscora/tax-login/qrcode/status").size(), checksSent + 1, 2000);
+    reply = R"({"loggedIn":false,"message":"等待扫码"})";
+    waitForTask(dialog->generateLoginQrCode());
+    waitForTask(std::move(expiring));
+    EXPECT_EQ(dialog->qrCode(), "QR-3");
+    EXPECT_TRUE(dialog->qrPolling());
+    EXPECT_EQ(prompts.result, std::nullopt);
+}
+
 TEST_F(EnterpriseTaxLogin, AnotherAccountClearsTheQrCodeAndChecksAgain)
 {
     server.envelope("POST", "/fiscora/tax-login/qrcode", jsonOf(R"({"qrCode":"QR-1"})"));

@@ -105,6 +105,61 @@ TEST_F(LoginStateFixture, LoginQrOfTheChooserCountsDownFromTheDefaultAndFinishes
     EXPECT_FALSE(state->loginQrPolling());
 }
 
+// A status check still on its way when a new code arrives answers for the old code: it neither
+// brings the old task or auth id back nor stops the new code's polling.
+TEST_F(LoginStateFixture, ACheckOfARenewedQrCodeLeavesTheNewCodeInPlace)
+{
+    struct Case
+    {
+        const char *status;
+        const char *codeRoute;
+        const char *firstCode;
+        const char *secondCode;
+        const char *checkRoute;
+        const char *checkReply;
+    };
+    const Case cases[] = {
+        {R"({"authStatus":"PENDING","needAction":true})", "POST /invoice/accounts/login-qrcode",
+         R"({"qrcode":"etax://1","taskId":"T1"})", R"({"qrcode":"etax://2","taskId":"T2"})",
+         "POST /invoice/accounts/login-qrcode/submit", R"({"scanStatus":"1"})"},
+        {R"({"authStatus":"PENDING","needAction":true,"riskAuthStatusCode":"0"})", "POST /invoice/accounts/auth-qrcode",
+         R"({"authId":"A1","qrcodeImg":"aGVsbG8="})", R"({"authId":"A2","qrcodeImg":"d29ybGQ="})",
+         "POST /invoice/accounts/auth-qrcode-status", R"({"scanStatus":"1","scanStatusMsg":"等待确认"})"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.codeRoute);
+        server.clearRequests();
+        const QString codeRoute = QString::fromLatin1(c.codeRoute);
+        const QString checkRoute = QString::fromLatin1(c.checkRoute);
+        red.script(kStatusRoute, {statusReply(c.status)});
+        red.script(codeRoute, {FakeRedInvoiceBackend::providerReply(true, QStringLiteral("ok"), Json::parse(c.firstCode)),
+                               FakeRedInvoiceBackend::providerReply(true, QStringLiteral("ok"), Json::parse(c.secondCode))});
+        FakeResponse slowCheck = FakeRedInvoiceBackend::providerReply(true, QStringLiteral("等待扫码"), Json::parse(c.checkReply));
+        slowCheck.delayMs = 300;
+        red.script(checkRoute, {slowCheck, FakeRedInvoiceBackend::providerReply(true, QStringLiteral("等待扫码"), Json::parse(c.checkReply))});
+        const bool login = codeRoute.contains(QStringLiteral("login"));
+        account.fiscoraAccountId = login ? std::optional<qint64>(5) : std::nullopt;  // the chooser's QR code needs one
+        auto state = makeState(std::nullopt, 1000);
+        const auto shownId = [&] {
+            if (login)
+                return state->loginQrCode() ? state->loginQrCode()->taskId : QString();
+            return state->authQrCode() ? state->authQrCode()->authId : QString();
+        };
+        state->start();
+        EVENTUALLY_EQ(red.countOf(checkRoute), 1, 3000);
+        if (login)
+            state->requestLoginQrCode();
+        else
+            state->requestAuthQrCode();
+        EVENTUALLY_EQ(shownId(), login ? "T2" : "A2", 3000);
+        EVENTUALLY_EQ(red.countOf(checkRoute), 2, 3000);  // the new code is polled, with its own id
+        EXPECT_EQ(shownId(), login ? "T2" : "A2");
+        const Json lastCheck = Json::parse(red.bodiesOf(checkRoute).last()["payloadJson"].get<std::string>());
+        EXPECT_EQ(lastCheck.value(login ? "taskId" : "authId", ""), login ? "T2" : "A2");
+        EXPECT_TRUE(login ? state->loginQrPolling() : state->authQrPolling());
+    }
+}
+
 TEST_F(LoginStateFixture, SmsSendOutcomes)
 {
     struct Case { bool success; const char *code; bool finishes; bool countdown; };

@@ -62,6 +62,11 @@ bool canSubmitDeclaration(const FilingTask &task)
            && task.declarationSnapshotAvailable && task.declarationSubmissionReady;
 }
 
+bool isSelectableTask(const FilingTask &task, const QSet<QString> &sentTaskIds)
+{
+    return canSubmitDeclaration(task) && !sentTaskIds.contains(task.id);
+}
+
 bool isRefreshJobProcessing(const FilingRefreshJob &job)
 {
     return job.status == QLatin1String("PROCESSING");

@@ -7,6 +7,7 @@
 
 #include <QDate>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -22,6 +23,8 @@ FilingTaskAccess taskAccessFor(const FilingBusinessAccess &access, const FilingT
 FilingTask mergeTaskAccess(FilingTask task, const FilingTaskAccess &taskAccess);
 // Ready, waiting, data ready and the declaration data prepared and submittable.
 bool canSubmitDeclaration(const FilingTask &task);
+// A task the user may tick: submittable, and not sent on this page while its new state is unknown.
+bool isSelectableTask(const FilingTask &task, const QSet<QString> &sentTaskIds);
 bool isRefreshJobProcessing(const FilingRefreshJob &job);
 
 FilingTaskKind filingTaskKindOf(const FilingTask &task);

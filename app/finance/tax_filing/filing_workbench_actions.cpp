@@ -17,7 +17,7 @@ QCoro::Task<> FilingWorkbenchState::confirmAndSubmitDeclarations()
     const QPointer<FilingWorkbenchState> self(this);
     QList<FilingTask> selected;
     for (const FilingTask &task : std::as_const(m_tasks)) {
-        if (m_selectedTaskIds.contains(task.id))
+        if (m_selectedTaskIds.contains(task.id) && !m_sentTasks.contains(task.id))
             selected.append(task);
     }
     if (!m_client || selected.isEmpty() || m_submitting)
@@ -32,6 +32,9 @@ QCoro::Task<> FilingWorkbenchState::confirmAndSubmitDeclarations()
     const std::optional<DeclarationConfirmation> confirmation = co_await m_prompts.confirmDeclaration(texts);
     if (!confirmation || !self || m_submitting)
         co_return;
+    // A task sent by another submission while the dialog was open goes once only.
+    if (std::any_of(selected.cbegin(), selected.cend(), [this](const FilingTask &task) { return m_sentTasks.contains(task.id); }))
+        co_return;
     m_submitting = true;
     Q_EMIT changed();
     QStringList ids;
@@ -43,12 +46,15 @@ QCoro::Task<> FilingWorkbenchState::confirmAndSubmitDeclarations()
         if (!self)
             co_return;
         m_selectedTaskIds.clear();
+        rememberSentTasks(selected, batch.batchNo);
         m_lastBatchNo = batch.batchNo;
         m_lastBatchStatus = batch.status;
         Q_EMIT changed();
         m_prompts.showSnack(QStringLiteral("已提交后台处理，可在申报记录查看进度"));
         (void)pollDeclarationBatch(batch.batchNo);
         co_await loadFilingWorkbench(true);
+        if (self)
+            reportLockedAfterFailedReload(ids);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -91,6 +97,7 @@ QCoro::Task<> FilingWorkbenchState::pollDeclarationBatch(QString batchNo)
         }
         if (!isFinalRecordStatus(status))
             continue;
+        endFollowUp(batchNo);
         co_await loadFilingWorkbench(true);
         if (self && status == QLatin1String("waiting_user"))
             m_prompts.showSnack(QStringLiteral("税局返回了需要确认的提示，请点击“处理税局提示”后继续申报"));
@@ -126,7 +133,7 @@ QCoro::Task<> FilingWorkbenchState::openFilingRecordPage(QString taskId, QString
 QCoro::Task<> FilingWorkbenchState::startTaxPayment(FilingTask task)
 {
     const QPointer<FilingWorkbenchState> self(this);
-    if (!m_client || m_payingTaskIds.contains(task.id))
+    if (!m_client || m_payingTaskIds.contains(task.id) || m_sentTasks.contains(task.id))
         co_return;
     if (!task.paymentActionAvailable) {
         m_prompts.showSnack(task.paymentActionMessage.isEmpty() ? QStringLiteral("当前事项暂不支持缴款")
@@ -135,7 +142,7 @@ QCoro::Task<> FilingWorkbenchState::startTaxPayment(FilingTask task)
     }
     const std::optional<PaymentConfirmation> confirmation = co_await m_prompts.confirmPayment(task, amountDue(task));
     // The dialog may have stayed open while the same task's payment was started elsewhere.
-    if (!confirmation || !self || m_payingTaskIds.contains(task.id) || !m_client)
+    if (!confirmation || !self || m_payingTaskIds.contains(task.id) || m_sentTasks.contains(task.id) || !m_client)
         co_return;
     m_payingTaskIds.insert(task.id);
     Q_EMIT changed();
@@ -144,11 +151,14 @@ QCoro::Task<> FilingWorkbenchState::startTaxPayment(FilingTask task)
         const PaymentStart start = co_await postPaymentStart(m_client, task.id, confirmation->agreementNo);
         if (!self)
             co_return;
+        rememberSentTasks({task}, start.paymentBatchNo);
         m_paymentProgress = PaymentProgress::fromStart(start);
         Q_EMIT changed();
         m_prompts.showSnack(start.message.isEmpty() ? QStringLiteral("缴款任务已提交") : start.message);
         (void)pollPaymentProgress(start.paymentBatchNo);
         co_await loadFilingWorkbench(true);
+        if (self)
+            reportLockedAfterFailedReload({task.id});
     } catch (...) {
         failure = std::current_exception();
     }
@@ -188,6 +198,7 @@ QCoro::Task<> FilingWorkbenchState::pollPaymentProgress(QString paymentBatchNo)
         Q_EMIT changed();
         if (isPaymentInProgress(progress.status))
             continue;
+        endFollowUp(paymentBatchNo);
         co_await loadFilingWorkbench(true);
         if (self)
             m_prompts.showSnack(progress.message.isEmpty() ? paymentStatusLabel(progress) : progress.message);

@@ -7,6 +7,8 @@
 #include "app/ui/format/clock.h"
 #include "app/ui/format/date_format.h"
 
+#include <algorithm>
+
 namespace kestrin::finance::tax_filing {
 
 using kestrin::backend::StateError;
@@ -113,16 +115,21 @@ QCoro::Task<> FilingWorkbenchState::loadFilingWorkbench(bool silent, bool renewS
         co_return;
     if (failure) {
         m_loadError = userErrorText(failure);
+        // A month that could not be read is not shown under the tasks of the month before.
+        if (!m_shownPeriod.isEmpty() && m_period == period)
+            m_period = m_shownPeriod;
     } else {
         QList<FilingTask> merged;
         merged.reserve(reads->tasks.size());
         for (const FilingTask &task : reads->tasks)
             merged.append(mergeTaskAccess(task, taskAccessFor(reads->access, task)));
+        releaseSentTasks(serial, merged);
         QSet<QString> kept;
         for (const FilingTask &task : merged) {
-            if (m_selectedTaskIds.contains(task.id) && canSubmitDeclaration(task))
+            if (m_selectedTaskIds.contains(task.id) && isSelectable(task))
                 kept.insert(task.id);
         }
+        m_shownPeriod = period;
         m_client = client;
         m_session = session;
         m_businessAccess = reads->access;
@@ -168,8 +175,65 @@ QCoro::Task<> FilingWorkbenchState::pollRefreshJob(QString jobId)
     }
 }
 
+QSet<QString> FilingWorkbenchState::sentTaskIds() const
+{
+    QSet<QString> ids;
+    for (auto it = m_sentTasks.cbegin(); it != m_sentTasks.cend(); ++it)
+        ids.insert(it.key());
+    return ids;
+}
+
+bool FilingWorkbenchState::isSelectable(const FilingTask &task) const
+{
+    return isSelectableTask(task, sentTaskIds());
+}
+
+void FilingWorkbenchState::rememberSentTasks(const QList<FilingTask> &tasks, const QString &followUp)
+{
+    for (const FilingTask &task : tasks)
+        m_sentTasks.insert(task.id, SentTask{task.declareStatus, task.payStatus, followUp, m_loadSerial, std::nullopt});
+}
+
+void FilingWorkbenchState::endFollowUp(const QString &followUp)
+{
+    for (SentTask &sent : m_sentTasks) {
+        if (sent.followUp == followUp && !sent.endedAtLoad)
+            sent.endedAtLoad = m_loadSerial;
+    }
+}
+
+void FilingWorkbenchState::releaseSentTasks(quint64 loadSerial, const QList<FilingTask> &tasks)
+{
+    for (auto it = m_sentTasks.begin(); it != m_sentTasks.end();) {
+        const SentTask &sent = *it;
+        bool release = false;
+        if (loadSerial > sent.sentAtLoad) {
+            if (sent.endedAtLoad && loadSerial > *sent.endedAtLoad) {
+                release = true;
+            } else {
+                const QString &id = it.key();
+                const auto shown = std::find_if(tasks.cbegin(), tasks.cend(), [&id](const FilingTask &t) { return t.id == id; });
+                release = shown != tasks.cend()
+                          && (shown->declareStatus != sent.declareStatus || shown->payStatus != sent.payStatus);
+            }
+        }
+        it = release ? m_sentTasks.erase(it) : std::next(it);
+    }
+}
+
+void FilingWorkbenchState::reportLockedAfterFailedReload(const QStringList &taskIds)
+{
+    if (!m_loadError)
+        return;
+    if (std::any_of(taskIds.cbegin(), taskIds.cend(), [this](const QString &id) { return m_sentTasks.contains(id); }))
+        m_prompts.showSnack(QString::fromUtf8(kSentTaskReloadFailedText));
+}
+
 void FilingWorkbenchState::toggleTaskSelection(const FilingTask &task, bool checked)
 {
+    // A task sent on this page cannot be ticked again before its new state is shown.
+    if (checked && m_sentTasks.contains(task.id))
+        return;
     if (checked)
         m_selectedTaskIds.insert(task.id);
     else
@@ -180,7 +244,7 @@ void FilingWorkbenchState::toggleTaskSelection(const FilingTask &task, bool chec
 void FilingWorkbenchState::selectAllSubmittable(bool checked)
 {
     for (const FilingTask &task : std::as_const(m_tasks)) {
-        if (!canSubmitDeclaration(task))
+        if (!isSelectable(task))
             continue;
         if (checked)
             m_selectedTaskIds.insert(task.id);

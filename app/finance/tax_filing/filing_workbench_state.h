@@ -12,6 +12,7 @@
 #include "app/finance/tax_filing/fiscora_repository.h"
 
 #include <QObject>
+#include <QHash>
 #include <QPointer>
 #include <QSet>
 
@@ -22,6 +23,7 @@ class SessionStore;
 namespace kestrin::finance::tax_filing {
 
 inline constexpr const char *kNeedsOaSessionText = "请先登录 OA 并选择企业";
+inline constexpr const char *kSentTaskReloadFailedText = "事项状态未能刷新，已提交的事项在刷新成功前不能再次申报或缴款";
 
 class FilingWorkbenchState : public QObject
 {
@@ -51,6 +53,11 @@ public:
     const std::optional<QString> &lastBatchStatus() const { return m_lastBatchStatus; }
     const std::optional<PaymentProgress> &paymentProgress() const { return m_paymentProgress; }
     const QSet<QString> &payingTaskIds() const { return m_payingTaskIds; }
+    // Tasks whose payment was started or whose declaration was submitted here and whose new state
+    // no load has shown yet: they can be neither paid nor selected meanwhile. A load that started
+    // after the sending frees a task when it shows another declaration or payment status, or when
+    // the batch or payment followed for it has ended before that load started.
+    QSet<QString> sentTaskIds() const;
     const std::optional<EmbeddedFilingPage> &openPage() const { return m_openPage; }
     const std::optional<FiscoraSession> &pageSession() const { return m_pageSession; }
     bool openingPage() const { return m_openingPage; }
@@ -92,6 +99,23 @@ Q_SIGNALS:
     void changed();
 
 private:
+    // What a task looked like when it was sent, and which follow-up watches it.
+    struct SentTask
+    {
+        QString declareStatus;
+        QString payStatus;
+        QString followUp;                 // the batch or payment number
+        quint64 sentAtLoad = 0;           // loads up to this serial started before the sending
+        std::optional<quint64> endedAtLoad;  // the follow-up ended when loads had reached this serial
+    };
+
+    bool isSelectable(const FilingTask &task) const;
+    void rememberSentTasks(const QList<FilingTask> &tasks, const QString &followUp);
+    void endFollowUp(const QString &followUp);
+    // After a load of this serial showed these tasks: the sent tasks it shows moved on are freed.
+    void releaseSentTasks(quint64 loadSerial, const QList<FilingTask> &tasks);
+    // Says so when the tasks just sent are still locked because the reload after them failed.
+    void reportLockedAfterFailedReload(const QStringList &taskIds);
     bool isCurrentPage(const EmbeddedFilingPage &page) const;
     // The submission month of records: the current calendar month.
     static QString currentMonth();
@@ -115,6 +139,7 @@ private:
     std::optional<QString> m_lastBatchStatus;
     std::optional<PaymentProgress> m_paymentProgress;
     QSet<QString> m_payingTaskIds;
+    QHash<QString, SentTask> m_sentTasks;
     std::optional<EmbeddedFilingPage> m_openPage;
     std::optional<FiscoraSession> m_pageSession;
     bool m_openingPage = false;
@@ -122,6 +147,8 @@ private:
 
     // Serial of the latest load started; a load whose serial is older writes nothing.
     quint64 m_loadSerial = 0;
+    // The month of the tasks shown (empty before the first successful load).
+    QString m_shownPeriod;
 };
 
 }  // namespace kestrin::finance::tax_filing

@@ -31,12 +31,12 @@ QList<TaskGroup> groupTasksByKind(const QList<FilingTask> &tasks)
     return groups;
 }
 
-SelectAllState selectAllState(const QList<FilingTask> &tasks, const QSet<QString> &selectedTaskIds)
+SelectAllState selectAllState(const QList<FilingTask> &tasks, const QSet<QString> &selectedTaskIds, const QSet<QString> &sentTaskIds)
 {
     int selectable = 0;
     int selected = 0;
     for (const FilingTask &task : tasks) {
-        if (!canSubmitDeclaration(task))
+        if (!isSelectableTask(task, sentTaskIds))
             continue;
         ++selectable;
         if (selectedTaskIds.contains(task.id))
@@ -109,9 +109,10 @@ QWidget *tableHeader(const TaskTableInputs &inputs, QWidget *parent)
     QHBoxLayout *layout = tableRowLayout(row);
     auto *box = new SelectAllBox(row);
     box->setObjectName(QStringLiteral("desktop-tax-filing-select-all"));
-    const SelectAllState state = selectAllState(inputs.tasks, inputs.selectedTaskIds);
+    const SelectAllState state = selectAllState(inputs.tasks, inputs.selectedTaskIds, inputs.sentTaskIds);
     box->setCheckState(state == SelectAllState::checked ? Qt::Checked : state == SelectAllState::partial ? Qt::PartiallyChecked : Qt::Unchecked);
-    box->setEnabled(std::any_of(inputs.tasks.cbegin(), inputs.tasks.cend(), canSubmitDeclaration));
+    box->setEnabled(std::any_of(inputs.tasks.cbegin(), inputs.tasks.cend(),
+                                [&sent = inputs.sentTaskIds](const FilingTask &task) { return isSelectableTask(task, sent); }));
     QObject::connect(box, &QCheckBox::clicked, box, [selectAll = inputs.selectAll, state] { selectAll(state == SelectAllState::unchecked); });
     layout->addWidget(fixedCell(box, style::kCheckColumnWidth - 8, row));
     layout->addWidget(filingLabel(QStringLiteral("申报事项"), style::kSecondaryText, 12, true, row), 1);
@@ -159,6 +160,7 @@ QWidget *taskRow(const FilingTask &task, const TaskTableInputs &inputs, QWidget 
 {
     const bool selected = inputs.selectedTaskIds.contains(task.id);
     const bool paying = inputs.payingTaskIds.contains(task.id);
+    const bool sent = inputs.sentTaskIds.contains(task.id);
     auto *row = new QWidget(parent);
     row->setObjectName(QStringLiteral("desktop-tax-filing-row-") + task.id);
     if (selected) {
@@ -170,7 +172,7 @@ QWidget *taskRow(const FilingTask &task, const TaskTableInputs &inputs, QWidget 
     auto *box = new QCheckBox(row);
     box->setObjectName(QStringLiteral("desktop-tax-filing-select-") + task.id);
     box->setChecked(selected);
-    box->setEnabled(canSubmitDeclaration(task));
+    box->setEnabled(isSelectableTask(task, inputs.sentTaskIds));
     QObject::connect(box, &QCheckBox::clicked, box, [select = inputs.select, task](bool checked) { select(task, checked); });
     layout->addWidget(fixedCell(box, style::kCheckColumnWidth - 8, row));
 
@@ -221,8 +223,11 @@ QWidget *taskRow(const FilingTask &task, const TaskTableInputs &inputs, QWidget 
     actionRow->addStretch(1);
     bool any = false;
     if (hasPayAction(task)) {
-        QPushButton *pay = compactButton(paying ? QStringLiteral("提交中") : QStringLiteral("缴款"), QStringLiteral("desktop-tax-filing-pay-") + task.id, actions);
-        pay->setEnabled(!paying);
+        const QString label = paying ? QStringLiteral("提交中") : sent ? QStringLiteral("已发起") : QStringLiteral("缴款");
+        QPushButton *pay = compactButton(label, QStringLiteral("desktop-tax-filing-pay-") + task.id, actions);
+        pay->setEnabled(!paying && !sent);
+        if (sent && !paying)
+            pay->setToolTip(QStringLiteral("已发起缴款或申报，刷新显示新状态后才能再次操作"));
         QObject::connect(pay, &QPushButton::clicked, pay, [run = inputs.pay, task] { run(task); });
         actionRow->addWidget(pay);
         any = true;

@@ -28,6 +28,8 @@ struct TaskTableInputs
     QList<FilingTask> tasks;
     QSet<QString> selectedTaskIds;
     QSet<QString> payingTaskIds;
+    // Sent on this page and not yet shown in their new state: no box, no payment.
+    QSet<QString> sentTaskIds;
     std::function<void(const FilingTask &, bool)> select;
     std::function<void(bool)> selectAll;
     std::function<void(const FilingTask &)> open;
@@ -35,7 +37,8 @@ struct TaskTableInputs
 };
 
 enum class SelectAllState { unchecked, partial, checked };
-SelectAllState selectAllState(const QList<FilingTask> &tasks, const QSet<QString> &selectedTaskIds);
+SelectAllState selectAllState(const QList<FilingTask> &tasks, const QSet<QString> &selectedTaskIds,
+                              const QSet<QString> &sentTaskIds = {});
 
 // Key "desktop-tax-filing-table". The header box is "desktop-tax-filing-select-all"; per task the
 // keys "desktop-tax-filing-select-", "-open-" and "-pay-" + the task id.

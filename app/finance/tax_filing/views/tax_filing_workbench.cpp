@@ -256,6 +256,7 @@ QWidget *TaxFilingWorkbench::buildWorkbenchContent()
     TaskTableInputs table{state.tasks(),
                           state.selectedTaskIds(),
                           state.payingTaskIds(),
+                          state.sentTaskIds(),
                           [guard](const FilingTask &task, bool checked) {
                               if (guard)
                                   guard->toggleTaskSelection(task, checked);

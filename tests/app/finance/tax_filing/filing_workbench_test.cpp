@@ -207,6 +207,32 @@ TEST_F(FilingWorkbench, AnOlderMonthsLateReplyDoesNotReplaceTheChosenMonth)
     EXPECT_EQ(taskReads(), reads);
 }
 
+TEST_F(FilingWorkbench, AMonthThatFailsToLoadLeavesTheShownMonthWithItsOwnTasks)
+{
+    startLoaded();
+    server.handle("GET", "/fiscora/filing/tasks", [this](const FakeRequest &request) {
+        if (request.query.queryItemValue(QStringLiteral("period")) == QLatin1String("2026-01"))
+            return FakeResponse::json(jsonOf(R"({"code":500,"msg":"税局服务繁忙"})"), 500);
+        return FakeResponse::envelope(tasks);
+    });
+    state->toggleTaskSelection(task("t1"), true);
+    prompts.periodAnswers.push_back(QDate(2026, 1, 1));
+    waitForTask(state->chooseFilingPeriod());
+    EVENTUALLY_TRUE(!state->loading(), 3000);
+    EXPECT_EQ(state->loadError(), "税局服务繁忙");
+    EXPECT_EQ(state->period(), "2026-03");
+    EXPECT_EQ(taskIds(), (QStringList{"t1", "t2", "t3"}));
+    EXPECT_TRUE(state->selectedTaskIds().isEmpty());
+
+    // The next refresh and the picker start from the month shown.
+    waitForTask(state->loadFilingWorkbench(true));
+    EXPECT_EQ(server.requestsTo("/fiscora/filing/tasks").constLast().rawTarget,
+              "/api/fiscora/filing/tasks?subjectId=S1&period=2026-03");
+    EXPECT_FALSE(state->loadError());
+    waitForTask(state->chooseFilingPeriod());
+    EXPECT_EQ(prompts.lastPeriodInitial, QDate(2026, 3, 1));
+}
+
 TEST_F(FilingWorkbench, RefreshJobIsFollowedThenReloadedThenReported)
 {
     for (const char *final : {"FAILED", "SUCCESS"}) {
@@ -355,6 +381,71 @@ TEST_F(FilingWorkbench, PaymentPollsSurviveFailuresAndTheLastFailureIsReported)
     EVENTUALLY_EQ(prompts.snacks, (QStringList{"已发起", "缴款状态暂未同步，请稍后下拉刷新"}), 5000);
     EXPECT_EQ(server.requestsTo("/fiscora/filing/payments/P1").size(), 4);
     EXPECT_EQ(state->paymentProgress()->status, "queued");
+}
+
+// A payment started or a declaration submitted cannot be sent again for the same task until a
+// load after it shows the task moved on, or the follow-up ended and a load after that succeeded.
+TEST_F(FilingWorkbench, ASentTaskIsNotPaidOrDeclaredAgainBeforeAReloadShowsItsNewState)
+{
+    tasks[0]["declareStatus"] = "success";
+    tasks[0]["payStatus"] = "waiting";
+    tasks[0]["amountSource"] = "PROVIDER";
+    tasks[0]["paymentActionAvailable"] = true;
+    server.envelope("POST", "/fiscora/filing/payments/start", jsonOf(R"({"paymentBatchNo":"P1","status":"queued"})"));
+    server.envelope("GET", "/fiscora/filing/payments/P1", jsonOf(R"({"status":"processing"})"));
+    server.envelope("POST", "/fiscora/filing/direct-declare", jsonOf(R"({"batchNo":"B1"})"));
+    const char *batchStatus = "processing";
+    server.handle("GET", "/fiscora/filing/records", [&batchStatus](const FakeRequest &) {
+        return FakeResponse::envelope(Json::array({Json{{"batchNo", "B1"}, {"status", batchStatus}}}));
+    });
+    bool tasksFail = false;
+    server.handle("GET", "/fiscora/filing/tasks", [&](const FakeRequest &) {
+        if (tasksFail)
+            return FakeResponse::json(jsonOf(R"({"code":500,"msg":"税局服务繁忙"})"), 500);
+        return FakeResponse::envelope(tasks);
+    });
+    const auto starts = [&] { return server.requestsTo("/fiscora/filing/payments/start").size(); };
+    const auto declarations = [&] { return server.requestsTo("/fiscora/filing/direct-declare").size(); };
+    const QString lockedText = QString::fromUtf8(kSentTaskReloadFailedText);
+    setup.schedule.batchPolls = 1000;  // the batch is still followed when it ends below
+    startLoaded();
+    tasksFail = true;
+
+    prompts.paymentAnswers = {PaymentConfirmation{}, PaymentConfirmation{}, PaymentConfirmation{}};
+    waitForTask(state->startTaxPayment(task("t1")));
+    EXPECT_EQ(prompts.snacks, (QStringList{"缴款任务已提交", lockedText}));
+    EXPECT_EQ(state->sentTaskIds(), QSet<QString>{"t1"});
+    state->toggleTaskSelection(task("t2"), true);
+    prompts.declarationAnswers = {DeclarationConfirmation{false}, DeclarationConfirmation{false}};
+    waitForTask(state->confirmAndSubmitDeclarations());
+    EXPECT_EQ(prompts.snacks.last(), lockedText);
+    EXPECT_EQ(state->sentTaskIds(), (QSet<QString>{"t1", "t2"}));
+
+    // The failed reloads and a reload that shows the same states keep both locked.
+    for (bool fail : {true, false}) {
+        tasksFail = fail;
+        waitForTask(state->loadFilingWorkbench(true));
+        waitForTask(state->startTaxPayment(task("t1")));
+        state->toggleTaskSelection(task("t2"), true);
+        state->selectAllSubmittable(true);
+        waitForTask(state->confirmAndSubmitDeclarations());
+        EXPECT_EQ(starts(), 1);
+        EXPECT_EQ(declarations(), 1);
+        EXPECT_TRUE(state->selectedTaskIds().isEmpty());
+        EXPECT_EQ(state->sentTaskIds(), (QSet<QString>{"t1", "t2"}));
+    }
+    EXPECT_EQ(prompts.asked.count(QStringLiteral("payment:t1")), 1);
+    EXPECT_TRUE(task("t1").paymentActionAvailable);  // the platform's flag alone unlocks nothing
+
+    // The payment's new state frees t1; the batch's end and a load after it free t2, which the
+    // platform still shows as ready.
+    tasks[0]["payStatus"] = "processing";
+    waitForTask(state->loadFilingWorkbench(true));
+    EXPECT_EQ(state->sentTaskIds(), QSet<QString>{"t2"});
+    batchStatus = "failed";
+    EVENTUALLY_TRUE(state->sentTaskIds().isEmpty(), 3000);
+    state->toggleTaskSelection(task("t2"), true);
+    EXPECT_EQ(state->selectedTaskIds(), QSet<QString>{"t2"});
 }
 
 TEST_F(FilingWorkbench, InitialisationShowsTheReloadedTasksDataAndOutlivesThePage)

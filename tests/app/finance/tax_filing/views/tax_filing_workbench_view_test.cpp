@@ -266,6 +266,24 @@ TEST_F(TaxFilingTab, ThePaymentDialogNeedsTheArrearsConfirmation)
     EXPECT_EQ(jsonOf(starts[0].body.constData()), jsonOf(R"({"taskIds":["t4"],"agreementNo":"A-1","allPeriodArrearsConfirmed":true})"));
 }
 
+TEST_F(TaxFilingTab, AStartedPaymentKeepsItsButtonLockedWhileTheReloadFails)
+{
+    server.envelope("POST", "/fiscora/filing/payments/start", jsonOf(R"({"paymentBatchNo":"P1","amount":80,"status":"queued"})"));
+    server.envelope("GET", "/fiscora/filing/payments/P1", jsonOf(R"({"paymentBatchNo":"P1","amount":80,"status":"processing"})"));
+    startLoaded();
+    server.handle("GET", "/fiscora/filing/tasks",
+                  [](const FakeRequest &) { return FakeResponse::json(jsonOf(R"({"code":500,"msg":"税局服务繁忙"})"), 500); });
+    click("desktop-tax-filing-pay-t4");
+    EVENTUALLY_TRUE(find("desktop-tax-filing-payment-dialog") != nullptr, 2000);
+    find<QCheckBox>("desktop-tax-filing-arrears-confirmed")->click();
+    click("desktop-tax-filing-payment-confirm");
+    EVENTUALLY_TRUE(workbench()->state()->loadError().has_value(), 3000);
+    EVENTUALLY_TRUE(find<QPushButton>("desktop-tax-filing-pay-t4") && find<QPushButton>("desktop-tax-filing-pay-t4")->text() == "已发起", 3000);
+    EXPECT_FALSE(find<QPushButton>("desktop-tax-filing-pay-t4")->isEnabled());
+    EXPECT_FALSE(find<QPushButton>("desktop-tax-filing-pay-t4")->toolTip().isEmpty());
+    EXPECT_EQ(server.requestsTo("/fiscora/filing/payments/start").size(), 1);
+}
+
 TEST_F(TaxFilingTab, ARecordsPromptOpensThePlatformPageAndBackShowsTheTasksAtOnce)
 {
     server.envelope("GET", "/fiscora/filing/records",

@@ -4,13 +4,14 @@ namespace kestrin::fakes {
 
 using Json = nlohmann::ordered_json;
 
-FakeFiscoraServer::FakeFiscoraServer()
-    : m_entryData(Json{{"tenantId", "T1"}, {"subjectId", "S1"}, {"subjectName", "测试企业"},
+FakeFiscoraServer::FakeFiscoraServer(quint16 port, QByteArray oaToken)
+    : m_oaToken(std::move(oaToken))
+    , m_entryData(Json{{"tenantId", "T1"}, {"subjectId", "S1"}, {"subjectName", "测试企业"},
                        {"taxpayerNum", "91440300MA5XXXXXX1"}, {"loginStatus", "valid"}})
 {
-    m_http.listen();
+    m_http.listen(port);
     m_http.route("POST", QStringLiteral("/api/fiscora/entry/oa-app"), [this](const FakeRequest &request) {
-        if (request.header("authorization") != kOaToken)
+        if (request.header("authorization") != m_oaToken)
             return FakeResponse::json(Json{{"code", 401}, {"msg", "未登录"}}, 401);
         if (m_entryFailure)
             return *m_entryFailure;

@@ -12,9 +12,12 @@ namespace kestrin::fakes {
 class FakeFiscoraServer
 {
 public:
-    FakeFiscoraServer();
+    // On an ephemeral port unless one is given (a whole program that reads the platform's address
+    // from its build takes that address's port); the entry call accepts oaToken only.
+    explicit FakeFiscoraServer(quint16 port = 0, QByteArray oaToken = kOaToken);
 
     static constexpr const char *kOaToken = "oa-token";
+    bool isListening() const { return m_http.port() != 0; }
 
     // "http://127.0.0.1:<port>/api"
     QString baseUrl() const;
@@ -45,6 +48,7 @@ private:
     FakeResponse expiryAnswer() const;
 
     FakeHttpServer m_http;
+    QByteArray m_oaToken;
     nlohmann::ordered_json m_entryData;
     std::optional<FakeResponse> m_entryFailure;
     QSet<QByteArray> m_validTokens;

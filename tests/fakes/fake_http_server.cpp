@@ -118,11 +118,11 @@ FakeHttpServer::~FakeHttpServer()
     m_connections.clear();
 }
 
-bool FakeHttpServer::listen()
+bool FakeHttpServer::listen(quint16 port)
 {
     if (m_server->isListening())
         return true;
-    return m_server->listen(QHostAddress::LocalHost, 0);
+    return m_server->listen(QHostAddress::LocalHost, port);
 }
 
 QUrl FakeHttpServer::baseUrl() const

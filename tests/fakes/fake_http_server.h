@@ -108,8 +108,8 @@ public:
     explicit FakeHttpServer(QObject *parent = nullptr);
     ~FakeHttpServer() override;
 
-    // Binds 127.0.0.1 on an ephemeral port.
-    bool listen();
+    // Binds 127.0.0.1 on the port, an ephemeral one when 0.
+    bool listen(quint16 port = 0);
     // "http://127.0.0.1:<port>"
     QUrl baseUrl() const;
     quint16 port() const;

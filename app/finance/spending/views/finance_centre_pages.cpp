@@ -38,13 +38,13 @@ FinanceCentrePages defaultFinanceCentrePages()
         return box;
     };
     pages.taxAccountList = [](const FinanceTabInputs &inputs, const QString &search) -> QWidget * {
-        // Logs one account in and comes back: the login opens by itself, in the desktop dialog.
+        // Logs one account in and comes back: the login opens by itself, in a bottom sheet.
         SellerTaxAccountListOptions options;
         options.repository = createInvoiceRepository(*inputs.store);
         options.initialKeyword = search.trimmed();
         options.autoOpenLogin = true;
         options.closeWhenLoggedIn = true;
-        options.dialogMode = true;
+        options.dialogMode = false;
         return new SellerTaxAccountListPage(std::move(options));
     };
     return pages;

@@ -188,6 +188,14 @@ void FilingWorkbenchHeader::arrange(bool oneRow)
     QPushButton *sync = syncButton(m_inputs.syncing, m_inputs.syncEnabled, m_content);
     QObject::connect(sync, &QPushButton::clicked, sync, m_inputs.sync);
     controls.append(sync);
+    if (m_inputs.openBureauLogin) {
+        QPushButton *bureau = filingButton(QStringLiteral("税局登录"), QStringLiteral("shield"), QStringLiteral("desktop-tax-filing-bureau-login"),
+                                           m_content);
+        bureau->setAccessibleName(QStringLiteral("税局登录"));
+        bureau->setToolTip(QStringLiteral("登录本企业的开票税局账号"));
+        QObject::connect(bureau, &QPushButton::clicked, bureau, m_inputs.openBureauLogin);
+        controls.append(bureau);
+    }
 
     if (oneRow) {
         auto *row = new QHBoxLayout(m_content);

@@ -42,10 +42,13 @@ struct WorkbenchHeaderInputs
     std::function<void()> openAccounts;
     std::function<void()> openRecords;
     std::function<void()> sync;
+    // The seller's tax-bureau accounts of the subject; no button without it.
+    std::function<void()> openBureauLogin;
 };
 
 // Key "desktop-tax-filing-header". One row at a width of 820 or more, else the subject above the
-// controls, which wrap. Buttons "desktop-tax-filing-accounts", "-records", "-sync".
+// controls, which wrap. Buttons "desktop-tax-filing-accounts", "-records", "-sync" and
+// "-bureau-login".
 class FilingWorkbenchHeader : public QFrame
 {
     Q_OBJECT

@@ -231,6 +231,11 @@ QWidget *TaxFilingWorkbench::buildWorkbenchContent()
                                  run([](FilingWorkbenchState &s) { (void)s.openTaxAccountSettings(); }),
                                  run([](FilingWorkbenchState &s) { (void)s.showFilingRecordsDialog(); }),
                                  run([](FilingWorkbenchState &s) { (void)s.refreshFilingPeriod(); })};
+    if (m_openTaxAccounts) {
+        header.openBureauLogin = [open = m_openTaxAccounts, taxpayerNum = state.session()->taxpayerNum] {
+            open(taxpayerNum.trimmed());
+        };
+    }
     column->addWidget(new FilingWorkbenchHeader(std::move(header), content));
     if (state.loadError())
         column->addWidget(filingErrorNotice(*state.loadError(), content));

@@ -38,8 +38,8 @@ class TaxFilingWorkbench : public QWidget, private FilingWorkbenchPrompts
 {
     Q_OBJECT
 public:
-    // Starts the first load at once. The open-tax-accounts callback is kept for the host's
-    // seller account list; the workbench itself has no control that opens it.
+    // Starts the first load at once. The open-tax-accounts callback opens the host's seller
+    // account list, searched by the subject's taxpayer number, from the header's 税局登录.
     TaxFilingWorkbench(std::shared_ptr<backend::SessionStore> store, QString scopeKey, std::function<void(const QString &)> openTaxAccounts,
                        bool hosted, TaxFilingScreenSetup setup = {}, QWidget *parent = nullptr);
     ~TaxFilingWorkbench() override;

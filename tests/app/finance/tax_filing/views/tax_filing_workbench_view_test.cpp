@@ -266,22 +266,31 @@ TEST_F(TaxFilingTab, ThePaymentDialogNeedsTheArrearsConfirmation)
     EXPECT_EQ(jsonOf(starts[0].body.constData()), jsonOf(R"({"taskIds":["t4"],"agreementNo":"A-1","allPeriodArrearsConfirmed":true})"));
 }
 
-TEST_F(TaxFilingTab, AStartedPaymentKeepsItsButtonLockedWhileTheReloadFails)
+TEST_F(TaxFilingTab, SentTasksOfferNeitherTheirBoxNorTheirPayment)
 {
-    server.envelope("POST", "/fiscora/filing/payments/start", jsonOf(R"({"paymentBatchNo":"P1","amount":80,"status":"queued"})"));
-    server.envelope("GET", "/fiscora/filing/payments/P1", jsonOf(R"({"paymentBatchNo":"P1","amount":80,"status":"processing"})"));
     startLoaded();
-    server.handle("GET", "/fiscora/filing/tasks",
-                  [](const FakeRequest &) { return FakeResponse::json(jsonOf(R"({"code":500,"msg":"税局服务繁忙"})"), 500); });
-    click("desktop-tax-filing-pay-t4");
-    EVENTUALLY_TRUE(find("desktop-tax-filing-payment-dialog") != nullptr, 2000);
-    find<QCheckBox>("desktop-tax-filing-arrears-confirmed")->click();
-    click("desktop-tax-filing-payment-confirm");
-    EVENTUALLY_TRUE(workbench()->state()->loadError().has_value(), 3000);
-    EVENTUALLY_TRUE(find<QPushButton>("desktop-tax-filing-pay-t4") && find<QPushButton>("desktop-tax-filing-pay-t4")->text() == "已发起", 3000);
-    EXPECT_FALSE(find<QPushButton>("desktop-tax-filing-pay-t4")->isEnabled());
-    EXPECT_FALSE(find<QPushButton>("desktop-tax-filing-pay-t4")->toolTip().isEmpty());
-    EXPECT_EQ(server.requestsTo("/fiscora/filing/payments/start").size(), 1);
+    const QList<FilingTask> &shown = workbench()->state()->tasks();
+    int selects = 0;
+    int pays = 0;
+    TaskTableInputs inputs{shown, {}, {}, {"t1", "t2", "t4"}};
+    inputs.select = [&selects](const FilingTask &, bool) { ++selects; };
+    inputs.selectAll = [&selects](bool) { ++selects; };
+    inputs.pay = [&pays](const FilingTask &) { ++pays; };
+    FilingTaskTable table(std::move(inputs));
+    table.resize(1000, 600);
+    table.show();
+    const auto in = [&table](const char *key) { return table.findChild<QAbstractButton *>(QString::fromLatin1(key)); };
+    ASSERT_NE(in("desktop-tax-filing-pay-t4"), nullptr);
+    EXPECT_EQ(in("desktop-tax-filing-pay-t4")->text(), "已发起");
+    EXPECT_FALSE(in("desktop-tax-filing-pay-t4")->isEnabled());
+    EXPECT_FALSE(in("desktop-tax-filing-pay-t4")->toolTip().isEmpty());
+    EXPECT_FALSE(in("desktop-tax-filing-select-t1")->isEnabled());
+    EXPECT_FALSE(in("desktop-tax-filing-select-all")->isEnabled());  // t1 and t2 were the only submittable tasks
+    QTest::mouseClick(in("desktop-tax-filing-pay-t4"), Qt::LeftButton);
+    QTest::mouseClick(in("desktop-tax-filing-select-t1"), Qt::LeftButton);
+    EXPECT_EQ(pays, 0);
+    EXPECT_EQ(selects, 0);
+    EXPECT_EQ(selectAllState(shown, {"t1"}, {"t1", "t2"}), SelectAllState::unchecked);
 }
 
 TEST_F(TaxFilingTab, ARecordsPromptOpensThePlatformPageAndBackShowsTheTasksAtOnce)

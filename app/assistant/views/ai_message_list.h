@@ -10,6 +10,7 @@
 #include <QScrollArea>
 
 class QPushButton;
+class QVariantAnimation;
 class QVBoxLayout;
 
 namespace kestrin::assistant {
@@ -55,6 +56,7 @@ private:
     QPointer<AiMessageRow> m_keepAnchor;  // the row that keeps its place after an older page
     int m_keepAnchorTop = 0;
     QElapsedTimer m_keepAnchorUntil;
+    QPointer<QVariantAnimation> m_animation;  // the one scroll animation running, if any
     qint64 m_followGeneration = 0;
     bool m_following = false;
 };

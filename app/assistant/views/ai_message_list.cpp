@@ -162,16 +162,18 @@ void AiMessageList::prependRows(int count)
         return;
     m_keepAnchor = anchor;
     m_keepAnchorTop = anchorTop;
-    m_keepAnchorUntil.start();
+    m_keepAnchorSince.start();
+    m_keepAnchorQuiet.start();
 }
 
 void AiMessageList::keepAnchorInPlace()
 {
-    if (!m_keepAnchor || m_keepAnchorUntil.hasExpired(kKeepAnchorMs)) {
+    if (!m_keepAnchor || m_keepAnchorQuiet.hasExpired(kKeepAnchorQuietMs) || m_keepAnchorSince.hasExpired(kKeepAnchorMaxMs)) {
         m_keepAnchor = nullptr;
         return;
     }
     verticalScrollBar()->setValue(std::clamp(m_keepAnchor->y() - m_keepAnchorTop, 0, verticalScrollBar()->maximum()));
+    m_keepAnchorQuiet.start();
 }
 
 void AiMessageList::resizeEvent(QResizeEvent *event)

@@ -45,6 +45,8 @@ std::exception_ptr replyTooLarge() { return std::make_exception_ptr(ApiException
 
 }  // namespace
 
+void AiStreamOpening::attach(QNetworkReply *reply) { m_reply = reply; }
+
 void AiStreamOpening::abort()
 {
     m_aborted = true;

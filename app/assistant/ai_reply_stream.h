@@ -41,7 +41,7 @@ public:
     void abort();
     bool isAborted() const { return m_aborted; }
     // The request being opened (set by openAiReplyStream).
-    void attach(QNetworkReply *reply) { m_reply = reply; }
+    void attach(QNetworkReply *reply);
 
 private:
     QPointer<QNetworkReply> m_reply;

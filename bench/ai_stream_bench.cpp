@@ -2,15 +2,20 @@
 // "delta" events, decoded and cut into frames in reads of 1 byte to 4 KB; the time per byte stays
 // the same at both sizes when each read looks only at its new bytes. Deltas: 2,000 growing texts
 // of one reply put into conversations of 20 and of 2,000 messages; the time per delta stays the
-// same when a delta finds its message without walking the list.
+// same when a delta finds its message without walking the list. Message list: a reply of 1 MB
+// (UTF-8, one paragraph) streamed in 20,000 deltas through the controller into the real message
+// list of a shown window, the event loop run after each delta; the counters give the UI thread's
+// longest and mean time per delta (the longest should stay under one 16 ms frame).
 
 #include "app/assistant/ai_conversation_controller.h"
 #include "app/assistant/ai_stream_framing.h"
+#include "app/assistant/views/ai_message_list.h"
 #include "app/message_centre/message_centre_state.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QWidget>
 
 namespace {
@@ -47,6 +52,24 @@ BENCHMARK(BM_FrameReply)
     ->ArgsProduct({{64 << 10, 1 << 20}, {1, 64, 4096}})
     ->Unit(benchmark::kMillisecond);
 
+// count messages of earlier exchanges, then the placeholder of exchange "app-ai-1".
+void addHistoryAndPlaceholder(AiConversationController &controller, qint64 count)
+{
+    for (qint64 id = 1; id <= count; ++id) {
+        AiMessage message;
+        message.id = id;
+        message.role = id % 2 ? QStringLiteral("USER") : QStringLiteral("ASSISTANT");
+        message.content = QStringLiteral("历史消息");
+        message.clientMsgNo = QStringLiteral("old-") + QString::number(id);
+        controller.applyAiStreamMessage(message, QString());
+    }
+    AiMessage placeholder;
+    placeholder.id = -2;
+    placeholder.role = QStringLiteral("ASSISTANT");
+    placeholder.clientMsgNo = QStringLiteral("app-ai-1");
+    controller.applyAiStreamMessage(placeholder, QStringLiteral("app-ai-1"));
+}
+
 void BM_DeltasIntoConversation(benchmark::State &state)
 {
     QWidget host;
@@ -56,19 +79,7 @@ void BM_DeltasIntoConversation(benchmark::State &state)
         centre.cancelCentreRefreshTimer();
         centre.setHostPage(&host);
         auto *controller = new AiConversationController(centre);
-        for (qint64 id = 1; id <= state.range(0); ++id) {
-            AiMessage message;
-            message.id = id;
-            message.role = id % 2 ? QStringLiteral("USER") : QStringLiteral("ASSISTANT");
-            message.content = QStringLiteral("历史消息");
-            message.clientMsgNo = QStringLiteral("old-") + QString::number(id);
-            controller->applyAiStreamMessage(message, QString());
-        }
-        AiMessage placeholder;
-        placeholder.id = -2;
-        placeholder.role = QStringLiteral("ASSISTANT");
-        placeholder.clientMsgNo = QStringLiteral("app-ai-1");
-        controller->applyAiStreamMessage(placeholder, QStringLiteral("app-ai-1"));
+        addHistoryAndPlaceholder(*controller, state.range(0));
         state.ResumeTiming();
         QString text;
         for (int delta = 0; delta < 2000; ++delta) {
@@ -84,6 +95,55 @@ void BM_DeltasIntoConversation(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * 2000);
 }
 BENCHMARK(BM_DeltasIntoConversation)->Arg(20)->Arg(2000)->Unit(benchmark::kMillisecond);
+
+void BM_ReplyThroughMessageList(benchmark::State &state)
+{
+    constexpr int kDeltas = 20000;
+    constexpr qsizetype kReplyBytes = 1 << 20;
+    // Deltas of about 52 bytes: CJK text with Latin words and figures, no line breaks.
+    QList<QByteArray> frames;
+    qsizetype bytes = 0;
+    for (int n = 0; n < kDeltas; ++n) {
+        QByteArray piece = "预算执行率 " + QByteArray::number(n % 97) + "%，合同回款 OK，";
+        while (bytes + piece.size() < (kReplyBytes * (n + 1)) / kDeltas)
+            piece += "款";
+        bytes += piece.size();
+        frames.append("event: delta\ndata: {\"delta\":\"" + piece + "\"}\n\n");
+    }
+    for (auto _ : state) {
+        QWidget window;
+        window.resize(900, 800);
+        message_centre::MessageCentreState centre(message_centre::CentreSession{}, true);
+        centre.cancelCentreRefreshTimer();
+        centre.setHostPage(&window);
+        auto *controller = new AiConversationController(centre);
+        auto *list = new AiMessageList(*controller, &window);
+        list->resize(window.size());
+        window.show();
+        addHistoryAndPlaceholder(*controller, 20);
+        QApplication::processEvents();
+
+        AiSseFramer framer;
+        QString reply;
+        qint64 longestNs = 0;
+        qint64 totalNs = 0;
+        QElapsedTimer clock;
+        for (const QByteArray &frame : std::as_const(frames)) {
+            clock.start();
+            for (const QString &text : framer.feed(QString::fromUtf8(frame)))
+                if (const auto event = parseAiStreamFrame(text, QStringLiteral("app-ai-1"), 1, reply))
+                    controller->onAiStreamEvent(*event, QStringLiteral("app-ai-1"), 1);
+            QApplication::processEvents();
+            const qint64 spent = clock.nsecsElapsed();
+            longestNs = std::max(longestNs, spent);
+            totalNs += spent;
+        }
+        state.counters["longest_ms"] = double(longestNs) / 1e6;
+        state.counters["mean_ms"] = double(totalNs) / 1e6 / kDeltas;
+        state.counters["reply_chars"] = double(reply.size());
+    }
+}
+BENCHMARK(BM_ReplyThroughMessageList)->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace
 

@@ -7,6 +7,7 @@
 #include "app/approval/approval_task_rules.h"
 #include "app/backend/when_all.h"
 
+#include <QSet>
 #include <QUrl>
 
 namespace kestrin::approval {
@@ -258,7 +259,20 @@ QCoro::Task<ApprovalCounts> LiveApprovalRepository::fetchTodoCounts(QString keyw
                                                                     ApprovalReadSuperseded superseded)
 {
     const auto client = m_client;
-    QList<ApprovalTask> all = loadedTodoTasks;
+    // Pages can shift between two reads (a to-do arriving or handled meanwhile): a task is counted
+    // once, and the walk ends once it has read as many rows as the list announces.
+    QList<ApprovalTask> all;
+    QSet<qint64> seen;
+    const auto collect = [&](const QList<ApprovalTask> &tasks) {
+        for (const ApprovalTask &task : tasks) {
+            if (task.id > 0 && seen.contains(task.id))
+                continue;
+            seen.insert(task.id);
+            all.append(task);
+        }
+    };
+    collect(loadedTodoTasks);
+    qint64 rowsRead = loadedTodoTasks.size();
     int pageNumber = loadedTodoTasks.isEmpty() ? 0 : 1;
     while (true) {
         if (superseded && superseded())
@@ -266,8 +280,9 @@ QCoro::Task<ApprovalCounts> LiveApprovalRepository::fetchTodoCounts(QString keyw
         const ListTaskPage page = co_await fetchTaskPage(*client, listEndpointOf(ApprovalBucket::todo), keyword, pageNumber);
         if (page.tasks.isEmpty())
             break;
-        all.append(page.tasks);
-        if (!page.hasMore)
+        collect(page.tasks);
+        rowsRead += page.tasks.size();
+        if (!page.hasMore || rowsRead >= page.total)
             break;
         ++pageNumber;
     }

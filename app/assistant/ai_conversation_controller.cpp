@@ -34,6 +34,8 @@ AiConversationController::AiConversationController(message_centre::MessageCentre
 
 AiConversationController::~AiConversationController()
 {
+    if (m_opening)
+        m_opening->abort();
     if (m_runningReply)
         m_runningReply->cancel();
 }
@@ -107,6 +109,9 @@ void AiConversationController::reindexMessages()
 
 void AiConversationController::resetAiState()
 {
+    if (m_opening)
+        m_opening->abort();
+    m_opening.reset();
     if (m_runningReply)
         m_runningReply->cancel();
     m_runningReply.reset();
@@ -302,6 +307,7 @@ QCoro::Task<> AiConversationController::sendAiChatText()
         co_return;
     const QPointer<AiConversationController> self(this);
     setInputText(QString());
+    m_unaskedText = typed;
     AiSendRequest request;
     request.inputType = QStringLiteral("CHAT_TEXT");
     request.message = text;
@@ -351,6 +357,8 @@ QCoro::Task<bool> AiConversationController::sendAiMessage(QString displayText, A
     const QPointer<AiConversationController> self(this);
     const qint64 generation = m_stateGeneration;
     const auto alive = [&] { return self && self->isMounted() && generation == self->m_stateGeneration; };
+    // Until a stop raises it again, this send is the current one.
+    const qint64 sendNumber = ++m_sendNumber;
     // From here on a second send does nothing, also while the conversation is being created.
     m_sendInFlight = true;
     apply(AiChange::status, [](AiPaneState &p) { p.sending = true; });
@@ -360,7 +368,10 @@ QCoro::Task<bool> AiConversationController::sendAiMessage(QString displayText, A
         conversation = co_await ensureAiConversation();
     if (!alive())
         co_return true;
+    if (sendNumber != m_sendNumber)
+        co_return false;  // stopped while the conversation was made: nothing was asked
     if (!conversation) {
+        m_unaskedText.clear();
         m_sendInFlight = false;
         apply(AiChange::status, [](AiPaneState &p) { p.sending = false; });
         showAiSnack(QStringLiteral("暂时无法创建 AI 会话"));
@@ -394,6 +405,10 @@ QCoro::Task<bool> AiConversationController::sendAiMessage(QString displayText, A
     added.append(placeholder);
 
     const int from = int(m_pane.messages.size());
+    // A message load still running (the reload after the last reply) would take these messages away.
+    ++m_messageLoadCounter;
+    m_unaskedText.clear();
+    m_pane.loadingMessages = false;
     m_pane.currentConversationId = conversation;
     m_pane.sending = true;
     m_pane.noticeText.reset();
@@ -408,16 +423,25 @@ QCoro::Task<bool> AiConversationController::sendAiMessage(QString displayText, A
         if (self && generation == self->m_stateGeneration)
             self->onAiStreamEvent(event, exchange, conversationId);
     };
+    const auto opening = std::make_shared<AiStreamOpening>();
+    m_opening = opening;
+    const auto opened = [&] {
+        if (self && self->m_opening == opening)
+            self->m_opening.reset();
+    };
     try {
-        AiReplyStreamPtr handle = co_await openAiReplyStream(repo->apiClient(), std::move(callback), request, m_streamLimits);
-        if (!alive()) {
+        AiReplyStreamPtr handle =
+            co_await openAiReplyStream(repo->apiClient(), std::move(callback), request, m_streamLimits, opening);
+        opened();
+        if (!alive() || sendNumber != m_sendNumber) {
             handle->cancel();
             co_return true;
         }
         m_runningReply = handle;
         watchAiReply(handle, exchange);
     } catch (...) {
-        if (alive()) {
+        opened();
+        if (alive() && sendNumber == m_sendNumber) {
             const QString notice = errorTextOf(std::current_exception(), QStringLiteral("发起 AI 会话失败，请稍后重试"));
             m_sendInFlight = false;
             apply(AiChange::status, [&](AiPaneState &p) {
@@ -478,7 +502,30 @@ void AiConversationController::onAiStreamEvent(const AiStreamEvent &event, const
             replaceAiMessage(exchange, QStringLiteral("AI 处理失败，请稍后重试"));
         return;
     }
-    applyAiStreamMessage(*event.message, event.clientMessageId.value_or(exchange));
+    const QString key = event.clientMessageId.value_or(exchange);
+    if (event.type == QLatin1String("message_delta") && appendStreamedText(*event.message, key))
+        return;
+    applyAiStreamMessage(*event.message, key);
+}
+
+bool AiConversationController::appendStreamedText(const AiMessage &message, const QString &key)
+{
+    if (message.id != 0 || !message.content || isUserAiMessage(message))
+        return false;
+    const auto index = streamTargetIndex(message, key);
+    if (!index)
+        return false;
+    AiMessage &target = m_pane.messages[*index];
+    const QString &grown = *message.content;
+    const qsizetype from = target.content ? target.content->size() : 0;
+    if (target.id != 0 || from == 0 || target.contentJson || target.errorText || isUserAiMessage(target)
+        || trimmedExchange(target) != trimmedExchange(message) || grown.size() <= from
+        || grown.at(from - 1) != target.content->at(from - 1))
+        return false;
+    target.content->append(QStringView(grown).mid(from));
+    Q_EMIT messageTextAppended(*index, from);
+    Q_EMIT scrollToEndRequested(true);
+    return true;
 }
 
 std::optional<int> AiConversationController::streamTargetIndex(const AiMessage &message, const QString &key) const
@@ -557,8 +604,10 @@ QCoro::Task<> AiConversationController::reloadCurrentAiConversation()
         co_await loadAiConversations(false, true);
         co_return;
     }
+    const qint64 sendNumber = m_sendNumber;
     co_await loadAiConversations(false, false, current);
-    if (!self || !self->isMounted())
+    // A question sent meanwhile keeps its own messages and outcome; its reply reloads after it.
+    if (!self || !self->isMounted() || self->m_sendNumber != sendNumber)
         co_return;
     if (const auto now = m_pane.currentConversationId; now && *now >= 1)
         co_await loadAiMessages(*now, false);
@@ -567,11 +616,17 @@ QCoro::Task<> AiConversationController::reloadCurrentAiConversation()
 QCoro::Task<> AiConversationController::createAiConversation()
 {
     const auto repo = repository();
-    if (!repo || m_pane.sending || m_sendInFlight)
+    if (!repo || m_pane.sending || m_sendInFlight || m_creatingConversation)
         co_return;
     const QPointer<AiConversationController> self(this);
+    m_creatingConversation = true;
+    const auto answered = [&] {
+        if (self)
+            self->m_creatingConversation = false;
+    };
     try {
         const AiConversation created = co_await repo->postAiConversation();
+        answered();
         if (!self || !self->isMounted())
             co_return;
         ++m_messageLoadCounter;  // a message load still running belongs to the conversation left
@@ -589,6 +644,7 @@ QCoro::Task<> AiConversationController::createAiConversation()
             p.loadingMessages = false;
         });
     } catch (...) {
+        answered();
         if (self)
             showAiSnack(errorTextOf(std::current_exception(), QStringLiteral("新建 AI 会话失败")));
     }
@@ -659,9 +715,26 @@ QCoro::Task<> AiConversationController::deleteAiConversation(AiConversation conv
 
 void AiConversationController::stopAiReply()
 {
-    if (m_runningReply)
+    if (m_runningReply) {
+        // The reply ends normally: watchAiReply frees the next send and reloads.
         m_runningReply->cancel();
-    m_runningReply.reset();
+        m_runningReply.reset();
+    } else if (m_sendInFlight) {
+        // Still creating the conversation or awaiting the reply's head: that send goes no further.
+        ++m_sendNumber;
+        m_sendInFlight = false;
+        const bool asked = bool(m_opening);
+        if (m_opening)
+            m_opening->abort();
+        m_opening.reset();
+        if (asked) {
+            apply(AiChange::status, [](AiPaneState &p) { p.sending = false; });
+            reloadCurrentAiConversation();  // the question shows as the service kept it
+            return;
+        }
+        if (m_inputText.isEmpty())
+            setInputText(m_unaskedText);  // nothing was asked: the question is back in the composer
+    }
     apply(AiChange::status, [](AiPaneState &p) { p.sending = false; });
 }
 

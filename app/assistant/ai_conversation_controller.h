@@ -104,8 +104,10 @@ public:
 
 Q_SIGNALS:
     void changed(kestrin::assistant::AiChanges changes);
-    // One message was replaced in place (a streamed reply growing).
+    // One message was replaced in place.
     void messageUpdated(int index);
+    // A streamed reply grew: its text gained what follows position from.
+    void messageTextAppended(int index, qsizetype from);
     // Messages were added at the end, from this index on.
     void messagesAppended(int from);
     // An older page was put in front of the shown messages.
@@ -121,6 +123,9 @@ private:
     QString newExchangeNumber() const;
     // Where a streamed message goes: by id, then by exchange number, then the last local reply.
     std::optional<int> streamTargetIndex(const AiMessage &message, const QString &key) const;
+    // A delta that only adds text to the reply it already grew: the new text is appended in
+    // place, without copying the reply. False when the delta is to be applied as a whole.
+    bool appendStreamedText(const AiMessage &message, const QString &key);
     void reindexMessages();
 
     message_centre::MessageCentreState &m_centre;
@@ -132,6 +137,10 @@ private:
     qint64 m_nextLocalMessageId = -1;
     qint64 m_stateGeneration = 0;  // raised by every reset: flows of an earlier state change nothing
     bool m_sendInFlight = false;
+    qint64 m_sendNumber = 0;             // raised by every send and every stop: a stopped send goes no further
+    AiStreamOpeningPtr m_opening;        // the running send's reply while its head is awaited
+    bool m_creatingConversation = false;  // 新建 waits for its answer before it runs again
+    QString m_unaskedText;                // the typed question until it shows in the list
     AiStreamLimits m_streamLimits;
     Clock m_clock;
     std::function<QString()> m_spaceName;

@@ -41,7 +41,18 @@ std::exception_ptr transportFailureOf(QNetworkReply &reply)
         backend::TransportError(backend::detail::transportFailureKindOf(reply.error()), reply.errorString()));
 }
 
+std::exception_ptr replyTooLarge() { return std::make_exception_ptr(ApiException(kAiReplyTooLargeText)); }
+
 }  // namespace
+
+void AiStreamOpening::attach(QNetworkReply *reply) { m_reply = reply; }
+
+void AiStreamOpening::abort()
+{
+    m_aborted = true;
+    if (m_reply)
+        m_reply->abort();
+}
 
 ApiException mapAiStreamError(std::exception_ptr error)
 {
@@ -76,8 +87,11 @@ QByteArray aiStreamRequestBody(const AiSendRequest &request)
 }
 
 QCoro::Task<AiReplyStreamPtr> openAiReplyStream(backend::ApiClient &client, AiStreamCallback callback,
-                                                AiSendRequest request, AiStreamLimits limits)
+                                                AiSendRequest request, AiStreamLimits limits, AiStreamOpeningPtr opening)
 {
+    const auto stopped = [&opening] { return opening && opening->isAborted(); };
+    if (stopped())
+        throw ApiException(QStringLiteral("AI 回复已停止"));
     if (!request.conversationId || *request.conversationId < 1)
         throw ApiException(QStringLiteral("缺少有效的 AI 会话"));
     // What the request needs of the client is copied now: nothing of it is read after a wait.
@@ -113,8 +127,13 @@ QCoro::Task<AiReplyStreamPtr> openAiReplyStream(backend::ApiClient &client, AiSt
         }
     } closer{&network, reply};
     auto *tracker = new ReplyTracker(reply);
+    if (opening)
+        opening->attach(reply);
 
-    if (!co_await StageAwaiter(tracker, ReplyStage::Head, limits.headMs))
+    const bool headArrived = co_await StageAwaiter(tracker, ReplyStage::Head, limits.headMs);
+    if (stopped())
+        throw ApiException(QStringLiteral("AI 回复已停止"));
+    if (!headArrived)
         throw ApiException(kAiHeadTimeoutText, std::nullopt, std::nullopt, true);
     if (!reply)
         throw mapAiStreamError(std::make_exception_ptr(
@@ -124,21 +143,34 @@ QCoro::Task<AiReplyStreamPtr> openAiReplyStream(backend::ApiClient &client, AiSt
         throw mapAiStreamError(transportFailureOf(*reply));
     const int code = status.toInt();
     if (code < 200 || code > 299) {
+        // A body past its limit is not read: the request is aborted as soon as it is known.
+        const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
+        const qint64 cap = limits.maxErrorBodyBytes;
+        const auto tooLarge = std::make_shared<bool>(announced.isValid() && announced.toLongLong() > cap);
+        QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [target = reply.data(), tooLarge, cap](qint64 received, qint64) {
+            if (received > cap && !*tooLarge) {
+                *tooLarge = true;
+                QMetaObject::invokeMethod(target, &QNetworkReply::abort, Qt::QueuedConnection);
+            }
+        });
+        *tooLarge = *tooLarge || reply->bytesAvailable() > cap;
         QString text;
-        if (co_await StageAwaiter(tracker, ReplyStage::Finished, limits.errorBodyMs) && reply)
+        if (!*tooLarge && co_await StageAwaiter(tracker, ReplyStage::Finished, limits.errorBodyMs) && reply && !*tooLarge)
             text = backend::detail::decodeUtf8Strict(reply->readAll()).trimmed();
         throw ApiException(text.isEmpty() ? QStringLiteral("AI 对话请求失败") : text, std::nullopt, code,
                            code == 502 || code == 503 || code == 504);
     }
     closer.reply = nullptr;
-    AiReplyStreamPtr stream(new AiReplyStream(std::move(network), reply, std::move(callback), std::move(request)));
+    AiReplyStreamPtr stream(
+        new AiReplyStream(std::move(network), reply, std::move(callback), std::move(request), limits));
     stream->startReading();
     co_return stream;
 }
 
 AiReplyStream::AiReplyStream(std::unique_ptr<QNetworkAccessManager> network, QNetworkReply *reply,
-                             AiStreamCallback callback, AiSendRequest request)
-    : m_network(std::move(network)), m_reply(reply), m_callback(std::move(callback)), m_request(std::move(request))
+                             AiStreamCallback callback, AiSendRequest request, AiStreamLimits limits)
+    : m_network(std::move(network)), m_reply(reply), m_callback(std::move(callback)), m_request(std::move(request)),
+      m_limits(limits)
 {
 }
 
@@ -170,6 +202,8 @@ void AiReplyStream::readAvailable()
         return;
     }
     dispatch(frames);
+    if (m_framer.pending().size() > m_limits.maxPendingChars)
+        complete(replyTooLarge());
 }
 
 void AiReplyStream::dispatch(const QStringList &frames)
@@ -178,6 +212,10 @@ void AiReplyStream::dispatch(const QStringList &frames)
         if (m_completed)
             return;
         const auto event = parseAiStreamFrame(frame, m_request.clientMsgNo, m_request.conversationId.value_or(0), m_replyText);
+        if (m_replyText.size() > m_limits.maxReplyChars) {
+            complete(replyTooLarge());
+            return;
+        }
         if (event && m_callback)
             m_callback(*event);
     }

@@ -22,12 +22,32 @@ namespace kestrin::assistant {
 struct AiStreamLimits {
     int headMs = 45000;       // from the request to the response head
     int errorBodyMs = 30000;  // reading the body of an error status
+    // What a reply may hold before it ends with kAiReplyTooLargeText: received text not yet closed
+    // by a blank line, and the delta texts gathered. An error body past its limit is not read.
+    qsizetype maxPendingChars = 4 << 20;
+    qsizetype maxReplyChars = 2 << 20;
+    qint64 maxErrorBodyBytes = 64 << 10;
 };
 
 inline const QString kAiHeadTimeoutText = QStringLiteral("AI服务响应超时，请稍后重试");
 inline const QString kAiConnectionBrokenText = QStringLiteral("AI连接已中断，请检查网络后重试");
+inline const QString kAiReplyTooLargeText = QStringLiteral("AI回复内容过长，已停止接收");
 
 using AiStreamCallback = std::function<void(const AiStreamEvent &event)>;
+
+// Stops a reply that is still opening: the request is aborted at once and the opening fails.
+class AiStreamOpening {
+public:
+    void abort();
+    bool isAborted() const { return m_aborted; }
+    // The request being opened (set by openAiReplyStream).
+    void attach(QNetworkReply *reply);
+
+private:
+    QPointer<QNetworkReply> m_reply;
+    bool m_aborted = false;
+};
+using AiStreamOpeningPtr = std::shared_ptr<AiStreamOpening>;
 
 class AiReplyStream : public QObject, public std::enable_shared_from_this<AiReplyStream> {
     Q_OBJECT
@@ -46,9 +66,10 @@ Q_SIGNALS:
 
 private:
     friend QCoro::Task<std::shared_ptr<AiReplyStream>> openAiReplyStream(backend::ApiClient &, AiStreamCallback,
-                                                                         AiSendRequest, AiStreamLimits);
+                                                                         AiSendRequest, AiStreamLimits,
+                                                                         AiStreamOpeningPtr);
     AiReplyStream(std::unique_ptr<QNetworkAccessManager> network, QNetworkReply *reply, AiStreamCallback callback,
-                  AiSendRequest request);
+                  AiSendRequest request, AiStreamLimits limits);
     void startReading();
     void readAvailable();
     void dispatch(const QStringList &frames);
@@ -60,6 +81,7 @@ private:
     QPointer<QNetworkReply> m_reply;
     AiStreamCallback m_callback;
     AiSendRequest m_request;
+    AiStreamLimits m_limits;
     AiSseFramer m_framer;
     Utf8StreamDecoder m_decoder;
     QString m_replyText;
@@ -71,10 +93,11 @@ private:
 using AiReplyStreamPtr = std::shared_ptr<AiReplyStream>;
 
 // Opens the reply once its head has arrived with a success status. Fails (ApiException, or the
-// decoding error of an error body that is no UTF-8) before that. The client is read only here: its
-// base URL, token and tenant.
+// decoding error of an error body that is no UTF-8) before that, also when the opening is aborted.
+// The client is read only here: its base URL, token and tenant.
 QCoro::Task<AiReplyStreamPtr> openAiReplyStream(backend::ApiClient &client, AiStreamCallback callback,
-                                                AiSendRequest request, AiStreamLimits limits = {});
+                                                AiSendRequest request, AiStreamLimits limits = {},
+                                                AiStreamOpeningPtr opening = {});
 
 // The ApiException for any failure of the stream.
 backend::ApiException mapAiStreamError(std::exception_ptr error);

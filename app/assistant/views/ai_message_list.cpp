@@ -56,6 +56,17 @@ AiMessageList::AiMessageList(AiConversationController &controller, QWidget *pare
     });
     connect(&controller, &AiConversationController::messageUpdated, this, &AiMessageList::updateRow);
     connect(&controller, &AiConversationController::messagesAppended, this, &AiMessageList::appendRows);
+    connect(&controller, &AiConversationController::messageTextAppended, this, [this](int index, qsizetype from) {
+        const QList<AiMessage> &messages = m_controller.pane().messages;
+        if (index < 0 || index >= m_rows.size() || index >= messages.size())
+            return;
+        AiMessageRow *row = m_rows[index];
+        const auto &shown = row->message().content;
+        if (shown && shown->size() == from && messages[index].content)
+            row->appendText(QStringView(*messages[index].content).mid(from));
+        else
+            updateRow(index);  // the row was not showing the text before it
+    });
     connect(&controller, &AiConversationController::olderMessagesPrepended, this, &AiMessageList::prependRows);
     connect(&controller, &AiConversationController::scrollToEndRequested, this, [this](bool animate) { followEnd(animate); });
     connect(verticalScrollBar(), &QScrollBar::rangeChanged, this, &AiMessageList::keepAnchorInPlace);
@@ -151,16 +162,18 @@ void AiMessageList::prependRows(int count)
         return;
     m_keepAnchor = anchor;
     m_keepAnchorTop = anchorTop;
-    m_keepAnchorUntil.start();
+    m_keepAnchorSince.start();
+    m_keepAnchorQuiet.start();
 }
 
 void AiMessageList::keepAnchorInPlace()
 {
-    if (!m_keepAnchor || m_keepAnchorUntil.hasExpired(kKeepAnchorMs)) {
+    if (!m_keepAnchor || m_keepAnchorQuiet.hasExpired(kKeepAnchorQuietMs) || m_keepAnchorSince.hasExpired(kKeepAnchorMaxMs)) {
         m_keepAnchor = nullptr;
         return;
     }
     verticalScrollBar()->setValue(std::clamp(m_keepAnchor->y() - m_keepAnchorTop, 0, verticalScrollBar()->maximum()));
+    m_keepAnchorQuiet.start();
 }
 
 void AiMessageList::resizeEvent(QResizeEvent *event)
@@ -174,11 +187,15 @@ void AiMessageList::resizeEvent(QResizeEvent *event)
 QCoro::Task<> AiMessageList::moveToEnd(int durationMs)
 {
     QScrollBar *bar = verticalScrollBar();
+    // A newer move replaces the one still running, which would pull towards its older, lower end.
+    if (m_animation)
+        m_animation->stop();
     if (durationMs <= 0) {
         bar->setValue(bar->maximum());
         co_return;
     }
     auto *animation = new QVariantAnimation(this);
+    m_animation = animation;
     QEasingCurve easeOut(QEasingCurve::BezierSpline);
     easeOut.addCubicBezierSegment(QPointF(0, 0), QPointF(0.58, 1), QPointF(1, 1));
     animation->setEasingCurve(easeOut);

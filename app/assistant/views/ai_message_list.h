@@ -10,6 +10,7 @@
 #include <QScrollArea>
 
 class QPushButton;
+class QVariantAnimation;
 class QVBoxLayout;
 
 namespace kestrin::assistant {
@@ -51,10 +52,15 @@ private:
     QPushButton *m_loadOlder;
     QList<AiMessageRow *> m_rows;
     int m_rebuilds = 0;
-    static constexpr qint64 kKeepAnchorMs = 1000;
+    // The anchor is kept while the older rows settle: until their heights stayed put for a second,
+    // and never longer than five seconds after they came.
+    static constexpr qint64 kKeepAnchorQuietMs = 1000;
+    static constexpr qint64 kKeepAnchorMaxMs = 5000;
     QPointer<AiMessageRow> m_keepAnchor;  // the row that keeps its place after an older page
     int m_keepAnchorTop = 0;
-    QElapsedTimer m_keepAnchorUntil;
+    QElapsedTimer m_keepAnchorSince;
+    QElapsedTimer m_keepAnchorQuiet;
+    QPointer<QVariantAnimation> m_animation;  // the one scroll animation running, if any
     qint64 m_followGeneration = 0;
     bool m_following = false;
 };

@@ -4,6 +4,7 @@
 #include "app/assistant/ai_conversation_controller.h"
 #include "app/assistant/ai_display_texts.h"
 #include "app/assistant/views/ai_block_cards.h"
+#include "app/assistant/views/ai_reply_text.h"
 #include "app/message_centre/message_centre_state.h"
 #include "app/messaging/message_display.h"
 #include "app/messaging/views/assistant_views.h"
@@ -111,10 +112,8 @@ AiMessageRow::AiMessageRow(AiConversationController &controller, const AiMessage
     m_bubbleColumn = new QVBoxLayout(m_bubble);
     m_bubbleColumn->setContentsMargins(12, 6, 12, 6);
     m_bubbleColumn->setSpacing(8);
-    m_text = ui::plainTextLabel(QString(), m_bubble);
+    m_text = new AiReplyText(m_bubble);
     m_text->setObjectName(QStringLiteral("ai-bubble-text"));
-    m_text->setWordWrap(true);
-    m_text->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_text->setFont(messaging::style::messageViewFont(14));
     m_bubbleColumn->addWidget(m_text);
     QWidget *avatar = buildAiAvatar(controller, isUser(), this);
@@ -168,7 +167,7 @@ void AiMessageRow::setMessage(const AiMessage &message)
 {
     m_message = message;
     const QString text = aiBubbleText(message);
-    ui::setPlainText(m_text, text);
+    m_text->setText(text);
     m_text->setVisible(!text.isEmpty());
     // Cards and chips are rebuilt only when what they show changed, never for a growing text.
     const QString key = isUser() ? QString() : message.contentJson.value_or(QString());
@@ -178,6 +177,15 @@ void AiMessageRow::setMessage(const AiMessage &message)
     }
     setWindowWidth(m_windowWidth);
     update();
+}
+
+void AiMessageRow::appendText(QStringView piece)
+{
+    if (!m_message.content)
+        m_message.content = QString();
+    m_message.content->append(piece);
+    m_text->appendText(piece);
+    m_text->setVisible(true);
 }
 
 void AiMessageRow::rebuildExtras()
@@ -226,8 +234,13 @@ void AiMessageRow::setChipsEnabled(bool enabled)
 void AiMessageRow::setWindowWidth(int width)
 {
     m_windowWidth = width;
-    if (width > 0)
-        m_bubble->setMaximumWidth(std::max(0, aiBubbleMaxWidth(width, isUser() || hasExtras())));
+    if (width > 0) {
+        const int bubbleWidth = std::max(0, aiBubbleMaxWidth(width, isUser() || hasExtras()));
+        m_bubble->setMaximumWidth(bubbleWidth);
+        // The text's width in a full bubble: its 1 px border and 12 px margins on both sides.
+        const QMargins margins = m_bubbleColumn->contentsMargins();
+        m_text->setWrapWidth(std::max(0, bubbleWidth - 2 - margins.left() - margins.right()));
+    }
 }
 
 void AiMessageRow::paintEvent(QPaintEvent *event)

@@ -7,12 +7,12 @@
 
 #include <QWidget>
 
-class QLabel;
 class QVBoxLayout;
 
 namespace kestrin::assistant {
 
 class AiConversationController;
+class AiReplyText;
 
 class AiMessageRow : public QWidget {
     Q_OBJECT
@@ -21,6 +21,8 @@ public:
 
     const AiMessage &message() const { return m_message; }
     void setMessage(const AiMessage &message);
+    // A streamed reply grew by this text at its end: only the bubble's last text grows.
+    void appendText(QStringView piece);
     void setDivider(bool divider);
     bool hasDivider() const;
     QString dividerLabel() const;
@@ -43,7 +45,7 @@ private:
     AiMessage m_message;
     QWidget *m_divider = nullptr;
     QWidget *m_bubble;
-    QLabel *m_text;
+    AiReplyText *m_text;
     QWidget *m_extras = nullptr;
     QVBoxLayout *m_bubbleColumn;
     QString m_extrasKey;  // what the shown cards and chips were built from

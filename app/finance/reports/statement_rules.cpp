@@ -1,6 +1,5 @@
 #include "app/finance/reports/statement_rules.h"
 
-#include <QRegularExpression>
 
 namespace kestrin::finance::reports {
 
@@ -56,16 +55,33 @@ const QList<CatalogueSection> &statementCatalogue()
 
 QString normalizeMetricName(const QString &name)
 {
-    static const QRegularExpression removed(QStringLiteral("[\\s_\\-（）()·/]"));
-    return name.toLower().remove(removed);
+    // Lower case without ASCII white space and the marks "_ - （ ） ( ) · /".
+    static const QString removed = QStringLiteral(" \t\n\v\f\r_-（）()·/");
+    QString normalized;
+    normalized.reserve(name.size());
+    for (const QChar c : name) {
+        if (!removed.contains(c))
+            normalized.append(c.toLower());
+    }
+    return normalized;
 }
 
 MetricIndex::MetricIndex(const Json &dashboard)
 {
+    // Entries and metrics that are no maps hold no key or label: they are passed over in place.
     for (const char *listKey : {"reportSections", "fieldCatalogGroups"}) {
-        for (const Json &entry : listOfMaps(jsonAt(dashboard, listKey))) {
-            for (const Json &metric : listOfMaps(jsonAt(entry, "metrics")))
-                indexMetric(metric);
+        const Json &entries = jsonAt(dashboard, listKey);
+        if (!entries.is_array())
+            continue;
+        for (const Json &entry : entries) {
+            if (!entry.is_object())
+                continue;
+            const Json &metrics = jsonAt(entry, "metrics");
+            if (!metrics.is_array())
+                continue;
+            for (const Json &metric : metrics)
+                if (metric.is_object())
+                    indexMetric(metric);
         }
     }
 }
@@ -75,9 +91,9 @@ void MetricIndex::indexMetric(const Json &metric)
     const QString byKey = normalizeMetricName(trimmedOr(jsonAt(metric, "key"), QString()));
     const QString byLabel = normalizeMetricName(trimmedOr(jsonAt(metric, "label"), QString()));
     if (!byKey.isEmpty())
-        m_byName[byKey].append(metric);
+        m_byName[byKey].append(&metric);
     if (!byLabel.isEmpty() && byLabel != byKey)
-        m_byName[byLabel].append(metric);
+        m_byName[byLabel].append(&metric);
 }
 
 std::optional<Json> MetricIndex::findMetric(const QStringList &keys, const QStringList &labels) const
@@ -85,12 +101,12 @@ std::optional<Json> MetricIndex::findMetric(const QStringList &keys, const QStri
     for (const QString &key : keys) {
         const auto found = m_byName.constFind(normalizeMetricName(key));
         if (found != m_byName.cend() && !found->isEmpty())
-            return found->first();
+            return *found->first();
     }
     for (const QString &label : labels) {
         const auto found = m_byName.constFind(normalizeMetricName(label));
         if (found != m_byName.cend() && !found->isEmpty()) {
-            Json metric = found->first();
+            Json metric = *found->first();
             metric["label"] = backend::toJsonString(label);
             return metric;
         }

@@ -20,6 +20,7 @@ QString normalizeMetricName(const QString &name);
 class MetricIndex
 {
 public:
+    // Refers to the metrics where they stand: the dashboard outlives the index.
     explicit MetricIndex(const Json &dashboard);
     // The first metric under a candidate key; only when none, the first under a candidate label,
     // shown with that label. A copy.
@@ -28,7 +29,7 @@ public:
 
 private:
     void indexMetric(const Json &metric);
-    QHash<QString, QList<Json>> m_byName;
+    QHash<QString, QList<const Json *>> m_byName;
 };
 
 struct StatementGroup

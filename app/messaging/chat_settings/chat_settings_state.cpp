@@ -95,6 +95,24 @@ QCoro::Task<> ChatSettingsPageState::toggleChatPinned(bool value)
     Q_EMIT changed();
 }
 
+namespace {
+
+QCoro::Task<QVariantMap> createGroupWith(ChatSettingsInputs inputs, QString name, QString announcement,
+                                         QList<qint64> ids)
+{
+    if (!inputs.repository)
+        throw std::runtime_error("no session");
+    const QSet<qint64> chosenIds(ids.cbegin(), ids.cend());
+    QList<GroupMemberCandidate> chosen;
+    for (const GroupMemberCandidate &candidate : inputs.contacts)
+        if (chosenIds.contains(candidate.userId))
+            chosen.append(candidate);
+    const ChatGroup group = co_await createChatGroup(*inputs.repository, announcement, ids, name);
+    co_return createdGroupResult(group, groupAvatarEntries(inputs, chosen));
+}
+
+}  // namespace
+
 QCoro::Task<> ChatSettingsPageState::createGroupFromSettings()
 {
     if (m_inputs.contacts.isEmpty()) {
@@ -111,16 +129,10 @@ QCoro::Task<> ChatSettingsPageState::createGroupFromSettings()
         if (candidate.userId == m_inputs.peerUserId)
             dialog.initiallySelected.append(candidate.userId);
     const ChatSettingsInputs inputs = m_inputs;
-    dialog.submit = [inputs](QString name, QString announcement, QList<qint64> ids) -> QCoro::Task<QVariantMap> {
-        if (!inputs.repository)
-            throw std::runtime_error("no session");
-        const QSet<qint64> chosenIds(ids.cbegin(), ids.cend());
-        QList<GroupMemberCandidate> chosen;
-        for (const GroupMemberCandidate &candidate : inputs.contacts)
-            if (chosenIds.contains(candidate.userId))
-                chosen.append(candidate);
-        const ChatGroup group = co_await createChatGroup(*inputs.repository, announcement, ids, name);
-        co_return createdGroupResult(group, groupAvatarEntries(inputs, chosen));
+    // The closure lives in the dialog, which may close while the group is created: the request
+    // runs on copies in its own frame.
+    dialog.submit = [inputs](QString name, QString announcement, QList<qint64> ids) {
+        return createGroupWith(inputs, std::move(name), std::move(announcement), std::move(ids));
     };
     const std::optional<QVariantMap> result = co_await showCreateGroupDialog(m_host, std::move(dialog));
     if (!self || !m_host || !result)

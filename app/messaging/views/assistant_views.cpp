@@ -1,6 +1,7 @@
 #include "app/messaging/views/assistant_views.h"
 
 #include "app/messaging/views/message_view_style.h"
+#include "app/ui/controls/button_text.h"
 #include "app/ui/controls/elided_label.h"
 #include "app/ui/icons/material_icons.h"
 
@@ -101,7 +102,7 @@ SquareIconButton::SquareIconButton(const QString &iconName, const QColor &backgr
 }
 
 CardActionButton::CardActionButton(const QString &label, bool primary, std::function<void()> onTap, QWidget *parent)
-    : QPushButton(label, parent)
+    : QPushButton(ui::plainButtonText(label), parent)
 {
     setCursor(Qt::PointingHandCursor);
     setFont(style::messageViewFont(12, QFont::DemiBold));

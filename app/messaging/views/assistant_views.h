@@ -50,7 +50,7 @@ public:
                      std::function<void()> onTap, QWidget *parent = nullptr);
 };
 
-// The label in a bordered box; a primary action looks stronger.
+// The label (outside text, shown as written) in a bordered box; a primary action looks stronger.
 class CardActionButton : public QPushButton {
     Q_OBJECT
 public:

@@ -217,6 +217,41 @@ TEST_F(LiveApprovalRepositoryTest, TheCountWalkReadsOnlyListPagesAndStopsWhenSup
     EXPECT_EQ(backend.requestCount(), 1);
 }
 
+TEST_F(LiveApprovalRepositoryTest, TheCountWalkStopsAtTheTotalAndCountsEachTaskOnce)
+{
+    const Json rows = rowsOf(45);
+    struct Case {
+        const char *name;
+        // The rows of a page and the total it announces.
+        std::function<std::pair<Json, int>(int pageNumber)> page;
+        int requests;
+    };
+    const Case cases[] = {
+        // A new to-do arrives at the top before each read: every page starts one row earlier.
+        {"pages shifting between reads",
+         [&rows](int pageNumber) {
+             Json page = Json::array();
+             for (int i = pageNumber * 20 - pageNumber; i < 45 && int(page.size()) < 20; ++i)
+                 page.push_back(rows[size_t(i)]);
+             return std::pair{page, 45 + pageNumber};
+         },
+         2},
+        // A server that ignores the page size answers every page with all rows.
+        {"every page holding every row", [&rows](int) { return std::pair{rows, 45}; }, 1},
+    };
+    for (const Case &c : cases) {
+        backend.handle("GET", QStringLiteral("/workflow/task/todo"), [&c](const kestrin::fakes::FakeRequest &request) {
+            const auto [page, total] = c.page(request.query.queryItemValue(QStringLiteral("pageNumber")).toInt());
+            return FakeResponse::json({{"code", 0}, {"data", page}, {"total", total},
+                                       {"pageNumber", request.query.queryItemValue(QStringLiteral("pageNumber")).toInt()}});
+        });
+        const ApprovalPage first = waitForTask(repository.fetchApprovalPage(ApprovalBucket::todo, QString(), 0));
+        backend.clearRequests();
+        EXPECT_EQ(waitForTask(repository.fetchTodoCounts(QString(), first.tasks)).total, 45) << c.name;
+        EXPECT_EQ(workflow.requestsTo(QStringLiteral("/workflow/task/todo")).size(), c.requests) << c.name;
+    }
+}
+
 TEST_F(LiveApprovalRepositoryTest, ActionsPostTheirExactBodiesAndQueries)
 {
     using T = ApprovalActionType;

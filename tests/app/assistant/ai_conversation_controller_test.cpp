@@ -153,6 +153,30 @@ TEST_F(AiControllerTest, StoppingAStalledReplyLeavesNoNoticeReloadsAndClosesTheC
     EXPECT_FALSE(pane().noticeText.has_value());
 }
 
+TEST_F(AiControllerTest, AQuestionSentDuringTheReloadAfterAReplyKeepsItsOwnOutcome)
+{
+    ai.addConversation(7, QStringLiteral("预算"));
+    run(controller->refreshAiAssistant(true));
+    ai.delayCall(QStringLiteral("list"), 800);
+    controller->setInputText(QStringLiteral("第一问"));
+    controller->sendAiChatText();
+    openedStream()->end();
+    EVENTUALLY_TRUE(!pane().sending, 3000);  // the quiet reload now waits for the list
+    ai.addConversation(8, QStringLiteral("别处新建"));  // shows when that reload's list answers
+    controller->setInputText(QStringLiteral("第二问"));
+    controller->sendAiChatText();
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return ai.streamCount() == 2 && ai.stream()->isAttached(); }, 3000));
+    ai.stream()->writeWhole(503, "");
+    EVENTUALLY_EQ(pane().noticeText.value_or(QString()), QStringLiteral("AI 对话请求失败"), 3000);
+    EVENTUALLY_TRUE(conversationIds().contains(8), 3000);
+    QTest::qWait(300);  // a message load of that reload would have answered by now
+    ASSERT_GE(pane().messages.size(), 2);
+    EXPECT_EQ(pane().messages[pane().messages.size() - 2].content, "第二问");
+    EXPECT_EQ(pane().messages.last().errorText, "AI 对话请求失败");
+    EXPECT_EQ(pane().noticeText, "AI 对话请求失败");
+    EXPECT_EQ(pane().currentConversationId, 7);
+}
+
 TEST_F(AiControllerTest, StreamEventsFollowTheirConversationAndKeys)
 {
     ai.addConversation(7, QStringLiteral("预算"));

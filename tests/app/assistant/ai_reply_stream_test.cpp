@@ -275,3 +275,47 @@ TEST_F(AiReplyStreamTest, BodyFailuresEndTheReplyWithTheirTexts)
         EXPECT_EQ(events.size(), 1) << c.name;
     }
 }
+
+TEST_F(AiReplyStreamTest, AStreamPastItsLimitsEndsWithAClearError)
+{
+    limits.maxPendingChars = 2000;
+    limits.maxReplyChars = 100;
+    struct Case {
+        const char *name;
+        QByteArray body;
+        int eventsKept;
+    };
+    const QByteArray delta40 = FakeAiBackend::event("delta", Json{{"delta", std::string(40, 'x')}});
+    const Case cases[] = {
+        {"a tail that never ends its frame", delta40 + "event: delta\ndata: {\"delta\":\"" + QByteArray(3000, 'y'), 1},
+        {"a reply text past its limit", delta40 + delta40 + delta40 + delta40, 2},
+    };
+    for (const Case &c : cases) {
+        events.clear();
+        opening = std::make_shared<Outcome>();
+        const AiReplyStreamPtr stream = openStreaming();
+        ASSERT_TRUE(stream) << c.name;
+        const auto done = std::make_shared<Outcome>();
+        doneInto(done, stream);
+        ai.stream()->writeChunk(c.body);
+        EVENTUALLY_TRUE(done->finished, 3000);
+        const auto error = apiErrorOf(done->error);
+        ASSERT_TRUE(error.has_value()) << c.name;
+        EXPECT_EQ(error->message(), kAiReplyTooLargeText) << c.name;
+        EXPECT_FALSE(error->retryable()) << c.name;
+        EXPECT_EQ(events.size(), c.eventsKept) << c.name;
+        EVENTUALLY_TRUE(ai.stream()->clientClosed(), 3000);
+    }
+
+    // An error body past its limit is not read as the message.
+    limits.maxErrorBodyBytes = 1000;
+    opening = std::make_shared<Outcome>();
+    open(question());
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return ai.streamCount() == 3 && ai.stream()->isAttached(); }, 3000));
+    ai.stream()->writeWhole(500, QByteArray(4000, 'e'));
+    EVENTUALLY_TRUE(opening->finished, 3000);
+    const auto error = apiErrorOf(opening->error);
+    ASSERT_TRUE(error.has_value());
+    EXPECT_EQ(error->message(), "AI 对话请求失败");
+    EXPECT_EQ(error->statusCode(), 500);
+}

@@ -11,11 +11,14 @@
 #include "app/ui/format/clock.h"
 #include "support/screenshots.h"
 
+#include <QAccessible>
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QToolButton>
+#include <QVariantAnimation>
 
 using namespace kestrin;
 using namespace kestrin::assistant;
@@ -33,6 +36,15 @@ struct AiViewsTest : kestrin::testing::AiAssistantFixture {
         host.resize(size);
         column->resize(size);
         column->show();
+    }
+    // Types the text into the composer and presses Enter.
+    message_centre::AiComposerEdit *typeAndSend(const QString &text)
+    {
+        message_centre::AiComposerEdit *edit = column->composer()->edit();
+        edit->setFocus();
+        edit->setPlainText(text);
+        QTest::keyClick(edit, Qt::Key_Return);
+        return edit;
     }
     QStringList dividers() const
     {
@@ -218,4 +230,152 @@ TEST_F(AiViewsTest, TheListFollowsItsEndAndAnOlderPageKeepsTheVisibleRowsStill)
     EVENTUALLY_TRUE(bar->maximum() > oldMaximum + 200, 3000);  // the older rows are laid out
     QTest::qWait(100);
     EXPECT_NEAR(anchor->mapTo(list->viewport(), QPoint(0, 0)).y(), before, 2);
+}
+
+TEST_F(AiViewsTest, StopBeforeTheReplyStartsCancelsItAndLeavesTheComposerUsable)
+{
+    ai.addConversation(7, QStringLiteral("预算"));
+    showColumn();
+    run(controller->refreshAiAssistant(true));
+    message_centre::AiComposerEdit *edit = typeAndSend(QStringLiteral("问题"));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return ai.streamCount() == 1 && ai.stream()->isAttached(); }, 3000));
+    fakes::HeldResponse *held = ai.stream();
+    EXPECT_TRUE(column->composer()->isStreaming());
+    column->composer()->button()->click();  // stop, while the reply's head is still awaited
+    EVENTUALLY_TRUE(held->clientClosed(), 3000);
+    EXPECT_FALSE(column->composer()->isStreaming());
+    EXPECT_FALSE(pane().sending);
+    EXPECT_FALSE(pane().noticeText.has_value());
+    // The next question goes out and streams with its stop button.
+    typeAndSend(QStringLiteral("再问"));
+    fakes::HeldResponse *second = openedStream(2);
+    EXPECT_TRUE(column->composer()->isStreaming());
+    EXPECT_EQ(ai.streamRequests()[1].json().value("message", ""), "再问");
+    second->end();
+    EVENTUALLY_TRUE(!column->composer()->isStreaming(), 3000);
+}
+
+TEST_F(AiViewsTest, StopWhileTheConversationIsCreatedEndsTheSendAndKeepsTheQuestion)
+{
+    showColumn();
+    run(controller->refreshAiAssistant(true));
+    ai.delayCall(QStringLiteral("create"), 600);
+    message_centre::AiComposerEdit *edit = typeAndSend(QStringLiteral("第一问"));
+    EVENTUALLY_EQ(ai.requestsOf(QStringLiteral("create")).size(), 1, 3000);
+    EXPECT_TRUE(column->composer()->isStreaming());
+    column->composer()->button()->click();
+    EXPECT_FALSE(column->composer()->isStreaming());
+    EXPECT_EQ(edit->toPlainText(), "第一问");  // nothing was asked: the question is back to send again
+    // The conversation the service made shows; no question goes into it on its own.
+    EVENTUALLY_EQ(conversationIds(), QList<qint64>{1001}, 3000);
+    QTest::qWait(200);
+    EXPECT_EQ(ai.streamCount(), 0);
+    EXPECT_TRUE(pane().messages.isEmpty());
+    QTest::keyClick(edit, Qt::Key_Return);
+    openedStream()->end();
+    EXPECT_EQ(ai.requestsOf(QStringLiteral("create")).size(), 1);
+    EVENTUALLY_TRUE(!pane().sending, 3000);
+}
+
+TEST_F(AiViewsTest, TwoQuickPressesOfNewCreateOneConversation)
+{
+    showColumn();
+    run(controller->refreshAiAssistant(true));
+    ai.delayCall(QStringLiteral("create"), 500);
+    auto *create = column->findChild<QWidget *>(QStringLiteral("ai-header-new"));
+    ASSERT_NE(create, nullptr);
+    QTest::mouseClick(create, Qt::LeftButton);
+    QTest::mouseClick(create, Qt::LeftButton);
+    EVENTUALLY_EQ(conversationIds(), QList<qint64>{1001}, 3000);
+    QTest::qWait(200);
+    EXPECT_EQ(ai.requestsOf(QStringLiteral("create")).size(), 1);
+    QTest::mouseClick(create, Qt::LeftButton);  // once it has answered, 新建 works again
+    EVENTUALLY_EQ(conversationIds(), (QList<qint64>{1002, 1001}), 3000);
+}
+
+TEST_F(AiViewsTest, AChipLabelFromTheServiceIsPlainText)
+{
+    ai.addConversation(6, QStringLiteral("六"));
+    showColumn();
+    run(controller->refreshAiAssistant(true));
+    controller->setInputText(QStringLiteral("预算"));
+    controller->sendAiChatText();
+    fakes::HeldResponse *held = openedStream();
+    ai.delayCall(QStringLiteral("list"), 60000);  // keep the streamed reply on screen
+    held->writeChunk(FakeAiBackend::event("done", Json::parse(R"({
+        "messageId": 9, "replyText": "研发预算如下。",
+        "cards": [{"cardType": "APPROVAL_LIST", "title": "预算", "data": {"items": [{"sourceTitle": "R&D"}]},
+                   "actions": [{"actionCode": "rd", "label": "R&D预算", "type": "submit_prompt"}]}]})")));
+    EVENTUALLY_TRUE(column->findChild<QPushButton *>(QStringLiteral("ai-action-chip")) != nullptr, 3000);
+    auto *chip = column->findChild<QPushButton *>(QStringLiteral("ai-action-chip"));
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(chip)->text(QAccessible::Name), "R&D预算");
+    EXPECT_TRUE(QKeySequence::mnemonic(chip->text()).isEmpty());
+    held->end();
+}
+
+TEST_F(AiViewsTest, ManyDeltasRunOneScrollAnimationAtATime)
+{
+    ai.addConversation(6, QStringLiteral("六"));
+    ai.setMessages(6, FakeAiBackend::numberedMessages(6, 20));
+    showColumn(QSize(420, 500));
+    run(controller->refreshAiAssistant(true));
+    AiMessageList *list = column->messageList();
+    EVENTUALLY_TRUE(!list->isFollowingEnd(), 5000);
+    controller->setInputText(QStringLiteral("长回复"));
+    controller->sendAiChatText();
+    fakes::HeldResponse *held = openedStream();
+    const auto runningAnimations = [list] {
+        int running = 0;
+        for (QVariantAnimation *animation : list->findChildren<QVariantAnimation *>())
+            running += animation->state() == QAbstractAnimation::Running;
+        return running;
+    };
+    int most = 0;
+    for (int i = 0; i < 30; ++i) {
+        held->writeChunk(FakeAiBackend::event("delta", Json{{"delta", "一行较长的回复文字，让列表不断变高。第" + std::to_string(i) + "段"}}));
+        for (int wait = 0; wait < 4; ++wait) {
+            QTest::qWait(10);
+            most = std::max(most, runningAnimations());
+        }
+    }
+    EXPECT_EQ(most, 1);
+    held->end();
+}
+
+TEST_F(AiViewsTest, ALongStreamedReplyGrowsOnlyItsLastTextPart)
+{
+    ai.addConversation(6, QStringLiteral("六"));
+    showColumn();
+    run(controller->refreshAiAssistant(true));
+    controller->setInputText(QStringLiteral("长回复"));
+    controller->sendAiChatText();
+    fakes::HeldResponse *held = openedStream();
+    QString expected;
+    AiMessageRow *reply = nullptr;
+    QPointer<QLabel> firstPart;
+    QString firstText;
+    for (int i = 0; i < 120; ++i) {
+        const std::string piece = "第" + std::to_string(i) + "段：预算执行情况良好，合同回款按计划推进 plan on track，";
+        expected += QString::fromStdString(piece).trimmed();
+        held->writeChunk(FakeAiBackend::event("delta", Json{{"delta", piece}}));
+        if (i == 60) {  // about 2,400 characters so far
+            EVENTUALLY_EQ(column->messageList()->rows().size(), 2, 3000);
+            reply = column->messageList()->rows()[1];
+            EVENTUALLY_EQ(reply->bubbleText(), expected, 3000);
+            const auto parts = reply->findChildren<QLabel *>(QStringLiteral("ai-bubble-text-part"));
+            ASSERT_GE(parts.size(), 2);
+            firstPart = parts.first();
+            firstText = firstPart->text();
+        }
+    }
+    EVENTUALLY_EQ(reply->bubbleText(), expected, 3000);
+    EXPECT_EQ(pane().messages[1].content, expected);
+    ASSERT_TRUE(firstPart);
+    EXPECT_EQ(firstPart->text(), firstText);  // the filled lines were left alone
+    QString shown;
+    for (QLabel *part : reply->findChildren<QLabel *>(QStringLiteral("ai-bubble-text-part")))
+        shown += part->text();
+    EXPECT_EQ(shown, expected);  // no line breaks in this reply: the parts join back to it
+    EXPECT_EQ(column->messageList()->rows()[1], reply);
+    held->end();
 }

@@ -2,6 +2,7 @@
 
 #include "app/approval/start/start_approval_form_state.h"
 #include "app/approval/views/start/upload_field_view.h"
+#include "app/ui/controls/button_text.h"
 #include "app/approval/views/approval_paint.h"
 #include "app/approval/views/start/start_state_views.h"
 #include "app/ui/icons/material_icons.h"
@@ -112,7 +113,7 @@ QWidget *radioFieldView(StartApprovalFormState &state, const WorkflowFormField &
     auto *group = new QButtonGroup(rows);
     const Json stored = state.form.values.value(field.key);
     for (const WorkflowFormOption &option : field.options) {
-        auto *radio = new QRadioButton(option.label);
+        auto *radio = new QRadioButton(ui::plainButtonText(option.label));
         radio->setChecked(!stored.is_null() && option.value == stored);
         group->addButton(radio);
         QObject::connect(radio, &QRadioButton::toggled, radio, [&state, key = field.key, value = option.value](bool on) {
@@ -132,7 +133,7 @@ QWidget *checkboxFieldView(StartApprovalFormState &state, const WorkflowFormFiel
     column->setSpacing(6);
     const Json stored = state.form.values.value(field.key);
     for (const WorkflowFormOption &option : field.options) {
-        auto *check = new QCheckBox(option.label);
+        auto *check = new QCheckBox(ui::plainButtonText(option.label));
         check->setChecked(stored.is_array() && std::find(stored.begin(), stored.end(), option.value) != stored.end());
         QObject::connect(check, &QCheckBox::toggled, check, [&state, key = field.key, value = option.value](bool on) {
             setCheckboxOption(state.form, key, value, on);

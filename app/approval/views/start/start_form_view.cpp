@@ -4,6 +4,7 @@
 #include "app/approval/views/start/start_field_views.h"
 #include "app/approval/views/start/start_state_views.h"
 #include "app/approval/views/approval_paint.h"
+#include "app/ui/controls/button_text.h"
 #include "app/ui/controls/page_header_bar.h"
 #include "app/ui/controls/state_views.h"
 #include "app/ui/controls/surface_panel.h"
@@ -145,7 +146,8 @@ void StartFormView::onStateChanged()
             if (m_state.nextApprovers.contains(candidate.id))
                 names << candidate.name;
         }
-        m_approverButton->setText(names.isEmpty() ? QStringLiteral("选择审批人") : names.join(QStringLiteral("、")));
+        m_approverButton->setText(names.isEmpty() ? QStringLiteral("选择审批人")
+                                                   : ui::plainButtonText(names.join(QStringLiteral("、"))));
     }
 }
 

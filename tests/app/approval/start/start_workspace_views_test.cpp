@@ -14,6 +14,7 @@
 #include "support/eventually.h"
 #include "support/plain_text_checks.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QApplication>
 #include <QComboBox>
@@ -61,7 +62,7 @@ const char *kAllKindsForm = R"({"formJson":"{\"fields\":[
  {\"type\":\"number\",\"key\":\"days\",\"label\":\"天数\",\"required\":true},
  {\"type\":\"select\",\"key\":\"kind\",\"label\":\"类型\",\"options\":[{\"label\":\"年假\",\"value\":\"annual\"},{\"label\":\"病假\",\"value\":\"sick\"}]},
  {\"type\":\"radio\",\"key\":\"half\",\"label\":\"时段\",\"description\":\"按半天计\",\"options\":[{\"label\":\"上午\",\"value\":\"am\"},{\"label\":\"下午\",\"value\":\"pm\"}]},
- {\"type\":\"checkbox\",\"key\":\"notify\",\"label\":\"通知\",\"options\":[{\"label\":\"邮件\",\"value\":\"mail\"},{\"label\":\"短信\",\"value\":\"sms\"}]},
+ {\"type\":\"checkbox\",\"key\":\"notify\",\"label\":\"通知\",\"options\":[{\"label\":\"邮件&传真\",\"value\":\"mail\"},{\"label\":\"短信\",\"value\":\"sms\"}]},
  {\"type\":\"date\",\"key\":\"day\",\"label\":\"日期\"},
  {\"type\":\"switch\",\"key\":\"urgent\",\"label\":\"加急\",\"description\":\"加急会通知所有审批人\"},
  {\"type\":\"upload\",\"key\":\"proof\",\"label\":\"证明\",\"maxFiles\":3,\"maxSizeMB\":2.5,\"accept\":\".pdf,.png\"},
@@ -199,7 +200,10 @@ TEST_F(StartWorkspaceViewsTest, FormShowsEveryFieldKindAndSubmitsIntoTheCentre)
     kind->setCurrentIndex(1);
     Q_EMIT kind->activated(1);
     find(QStringLiteral("desktop-approval-start-field-half"))->findChildren<QRadioButton *>()[1]->click();
-    for (QCheckBox *box : find(QStringLiteral("desktop-approval-start-field-notify"))->findChildren<QCheckBox *>())
+    const auto notify = find(QStringLiteral("desktop-approval-start-field-notify"))->findChildren<QCheckBox *>();
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(notify[0])->text(QAccessible::Name), "邮件&传真");  // shown as written
+    EXPECT_TRUE(QKeySequence::mnemonic(notify[0]->text()).isEmpty());
+    for (QCheckBox *box : notify)
         box->click();
     services->date = QDate(2026, 5, 6);
     click(QStringLiteral("desktop-approval-start-date-day"));

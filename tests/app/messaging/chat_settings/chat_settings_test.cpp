@@ -284,6 +284,26 @@ TEST_F(ChatSettingsTest, AGroupStartedHereHasThePartnerTickedAndIsReported)
     EXPECT_NE(findShown(QStringLiteral("chat-settings-page")), nullptr);
 }
 
+TEST_F(ChatSettingsTest, AGroupDialogClosedWhileItsGroupIsCreatedLeavesTheRequestToEndAlone)
+{
+    answerProfile({{"name", "李四"}});
+    FakeResponse created = FakeResponse::envelope({{"groupId", "g-6"}, {"name", "李四发起的群聊"}});
+    created.delayMs = 300;
+    backend.respond("POST", QStringLiteral("/im/groups"), created);
+    openSettings(settingsInputs());
+    QTest::mouseClick(findShown(QStringLiteral("chat-settings-create-group")), Qt::LeftButton);
+    EVENTUALLY_TRUE(findShown(QStringLiteral("create-group-dialog")) != nullptr, 2000);
+    QTest::mouseClick(findShown<QPushButton>(QStringLiteral("create-group-submit")), Qt::LeftButton);
+    EVENTUALLY_EQ(backend.requestsTo(QStringLiteral("/im/groups")).size(), 1, 2000);
+    QPointer<QWidget> dialog = findShown(QStringLiteral("centered-dialog"));
+    ASSERT_TRUE(dialog);
+    QTest::keyClick(dialog, Qt::Key_Escape);  // the dialog and what it held go while the request runs
+    EVENTUALLY_TRUE(!dialog, 2000);
+    QTest::qWait(600);  // the answer arrives and the request reads what it chose
+    EXPECT_TRUE(createdGroups.isEmpty());  // a closed dialog reports nothing
+    EXPECT_NE(findShown(QStringLiteral("chat-settings-page")), nullptr);
+}
+
 TEST_F(ChatSettingsTest, APartnerWhoIsNoCandidateIsNotTickedAndNoCandidatesIsExplained)
 {
     answerProfile({{"name", "李四"}});

@@ -1,0 +1,117 @@
+#include "app/assistant/views/ai_reply_text.h"
+
+#include "app/ui/controls/plain_text.h"
+
+#include <QEvent>
+#include <QLabel>
+#include <QTextLayout>
+#include <QVBoxLayout>
+
+namespace kestrin::assistant {
+
+AiReplyText::AiReplyText(QWidget *parent) : QWidget(parent)
+{
+    m_column = new QVBoxLayout(this);
+    m_column->setContentsMargins(0, 0, 0, 0);
+    m_column->setSpacing(0);
+    addSegment();
+}
+
+QLabel *AiReplyText::addSegment()
+{
+    QLabel *label = ui::plainTextLabel(QString(), this);
+    label->setObjectName(QStringLiteral("ai-bubble-text-part"));
+    label->setWordWrap(true);
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_column->addWidget(label);
+    m_segments.append(label);
+    return label;
+}
+
+void AiReplyText::setText(const QString &text)
+{
+    if (text == m_text)
+        return;
+    m_text = text;
+    rebuildSegments();
+}
+
+void AiReplyText::appendText(QStringView piece)
+{
+    if (piece.isEmpty())
+        return;
+    m_text.append(piece);
+    while (freezeFilledLines()) {
+    }
+    m_segments.last()->setText(m_text.mid(m_openFrom));
+}
+
+void AiReplyText::setWrapWidth(int width)
+{
+    if (width == m_wrapWidth)
+        return;
+    m_wrapWidth = width;
+    if (m_text.size() > kSegmentChars)
+        rebuildSegments();
+}
+
+void AiReplyText::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::FontChange && m_text.size() > kSegmentChars)
+        rebuildSegments();
+}
+
+void AiReplyText::rebuildSegments()
+{
+    while (m_segments.size() > 1)
+        delete m_segments.takeFirst();
+    m_openFrom = 0;
+    while (freezeFilledLines()) {
+    }
+    m_segments.last()->setText(m_text.mid(m_openFrom));
+}
+
+int AiReplyText::openWidth() const
+{
+    if (m_wrapWidth > 0)
+        return m_wrapWidth;
+    return isVisible() ? m_segments.last()->contentsRect().width() : 0;
+}
+
+bool AiReplyText::freezeFilledLines()
+{
+    const QStringView open = QStringView(m_text).mid(m_openFrom);
+    if (open.size() <= kSegmentChars)
+        return false;
+    // Only the first run is looked at: the lines it fills do not depend on the text after it.
+    const QStringView run = open.left(kSegmentChars);
+    qsizetype cut = run.lastIndexOf(u'\n');
+    qsizetype next = cut + 1;  // the line break itself goes between the two labels
+    if (cut < kSegmentChars / 4) {
+        const int width = openWidth();
+        if (width <= 0)
+            return false;  // not laid out yet: kept open until the width is known
+        QTextLayout layout(run.toString(), font());
+        QTextOption option;
+        option.setWrapMode(QTextOption::WordWrap);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        qsizetype lastLineStart = 0;
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(width);
+            lastLineStart = line.textStart();
+        }
+        layout.endLayout();
+        if (lastLineStart <= 0)
+            return false;
+        cut = next = lastLineStart;
+    }
+    QLabel *frozen = m_segments.last();
+    frozen->setText(open.left(cut).toString());
+    m_openFrom += next;
+    addSegment();
+    return true;
+}
+
+}  // namespace kestrin::assistant

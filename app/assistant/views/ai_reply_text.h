@@ -1,0 +1,45 @@
+#pragma once
+// A message bubble's text as a column of plain, selectable labels. A reply that streams in grows
+// only its last label: once that holds a long run of text, the lines it has filled are handed to a
+// label of their own, cut at a paragraph or at the start of its last line, so that each new piece
+// lays out a short text and never the whole reply.
+
+#include <QWidget>
+
+class QLabel;
+class QVBoxLayout;
+
+namespace kestrin::assistant {
+
+class AiReplyText : public QWidget {
+    Q_OBJECT
+public:
+    explicit AiReplyText(QWidget *parent = nullptr);
+
+    const QString &text() const { return m_text; }
+    void setText(const QString &text);
+    void appendText(QStringView piece);
+    // The width the lines wrap at, used to cut the filled lines off; 0 while unknown.
+    void setWrapWidth(int width);
+    int segmentCount() const { return int(m_segments.size()); }
+
+    static constexpr qsizetype kSegmentChars = 2000;
+
+protected:
+    void changeEvent(QEvent *event) override;
+
+private:
+    void rebuildSegments();
+    // Hands the filled part of the open label's text to a label of its own, when it is long.
+    bool freezeFilledLines();
+    QLabel *addSegment();
+    int openWidth() const;
+
+    QString m_text;
+    qsizetype m_openFrom = 0;  // where the last label's text starts in m_text
+    QVBoxLayout *m_column;
+    QList<QLabel *> m_segments;
+    int m_wrapWidth = 0;
+};
+
+}  // namespace kestrin::assistant

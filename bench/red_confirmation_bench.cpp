@@ -80,7 +80,7 @@ QList<RedConfirmationRecord> ledgerForms(int count)
 void BM_LedgerViewportPaint(benchmark::State &state)
 {
     RedConfirmationListModel model;
-    model.setRows(RedConfirmationListKind::ledger, ledgerForms(int(state.range(0))), QString());
+    model.setRows(RedConfirmationListKind::ledger, ledgerForms(int(state.range(0))), {});
     QScrollArea scroll;
     scroll.setWidgetResizable(true);
     auto *body = new QWidget;
@@ -106,7 +106,7 @@ BENCHMARK(BM_LedgerViewportPaint)->Arg(50)->Arg(5000)->Unit(benchmark::kMillisec
 void BM_LedgerViewBuild(benchmark::State &state)
 {
     RedConfirmationListModel model;
-    model.setRows(RedConfirmationListKind::ledger, ledgerForms(int(state.range(0))), QString());
+    model.setRows(RedConfirmationListKind::ledger, ledgerForms(int(state.range(0))), {});
     for (auto _ : state) {
         RedConfirmationListView view(&model);
         view.resize(968, view.height());

@@ -1,4 +1,5 @@
 #include "app/chronicle/chronicle_api.h"
+#include "app/backend/path_segment.h"
 
 #include "app/ui/format/date_format.h"
 
@@ -57,7 +58,7 @@ std::optional<QString> momentPath(const QString &idText)
     // addresses are normalised (an encoded dot is a dot) and it would name the collection or above.
     if (idText.isEmpty() || idText == QLatin1String(".") || idText == QLatin1String(".."))
         return std::nullopt;
-    return QStringLiteral("/biz/tessel/moments/") + QString::fromLatin1(QUrl::toPercentEncoding(idText));
+    return QStringLiteral("/biz/tessel/moments/") + backend::pathSegment(idText);
 }
 
 QCoro::Task<> deleteMomentById(backend::ApiClientPtr client, QString idText)

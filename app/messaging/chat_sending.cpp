@@ -1,6 +1,7 @@
 #include "app/messaging/chat_sending.h"
 
 #include "app/backend/api_exception.h"
+#include "app/backend/path_segment.h"
 
 #include <QHash>
 #include <QUrl>
@@ -29,11 +30,8 @@ namespace {
 
 QString sendPathFor(const ImConversation &target)
 {
-    if (target.channelType == 2) {
-        // As a URI component: only letters, digits and - _ . ! ~ * ' ( ) stay as they are.
-        const QByteArray encoded = QUrl::toPercentEncoding(target.channelId, "!~*'()");
-        return QStringLiteral("/im/groups/") + QString::fromLatin1(encoded) + QStringLiteral("/messages/send");
-    }
+    if (target.channelType == 2)
+        return QStringLiteral("/im/groups/") + backend::pathSegment(target.channelId) + QStringLiteral("/messages/send");
     return QStringLiteral("/im/messages/send");
 }
 

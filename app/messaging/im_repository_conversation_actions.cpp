@@ -1,9 +1,8 @@
 // Pinning and deleting a conversation of the list, calls of ImRepository.
 
 #include "app/backend/api_exception.h"
+#include "app/backend/path_segment.h"
 #include "app/messaging/im_repository.h"
-
-#include <QUrl>
 
 namespace kestrin::messaging {
 
@@ -16,7 +15,7 @@ QString conversationPathOf(const QString &channelId)
     const QString dotsRemoved = QString(channelId).remove(QLatin1Char('.'));
     if (channelId.trimmed().isEmpty() || dotsRemoved.isEmpty())
         throw backend::ApiException(QStringLiteral("会话标识无效"));
-    return QStringLiteral("/im/conversations/") + QString::fromLatin1(QUrl::toPercentEncoding(channelId));
+    return QStringLiteral("/im/conversations/") + backend::pathSegment(channelId);
 }
 
 backend::QueryMap channelTypeQueryOf(int channelType)

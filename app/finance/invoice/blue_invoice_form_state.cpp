@@ -138,9 +138,9 @@ QString BlueInvoiceFormState::title() const
 
 QString BlueInvoiceFormState::statusLine() const
 {
-    if (m_loadingOptions)
+    if (m_loadingOptions || m_loadingConfiguration)
         return QStringLiteral("正在准备开票配置，可先填写购买方和商品信息");
-    if (m_optionsError)
+    if (optionsError())
         return QStringLiteral("部分开票配置加载失败，请重试后提交");
     if (!m_serialNo.trimmed().isEmpty())
         return QStringLiteral("开票流水号 ") + m_serialNo;
@@ -149,7 +149,9 @@ QString BlueInvoiceFormState::statusLine() const
 
 bool BlueInvoiceFormState::isReadyToSubmit() const
 {
-    return !m_loadingOptions && !m_optionsError && !m_serialNo.trimmed().isEmpty() && !m_taxpayerNum.trimmed().isEmpty();
+    // The seller's shop and account belong to its own configuration: none is sent before it loaded.
+    return !m_loadingOptions && !m_loadingConfiguration && !optionsError() && !m_serialNo.trimmed().isEmpty() &&
+           !m_taxpayerNum.trimmed().isEmpty();
 }
 
 std::optional<qint64> BlueInvoiceFormState::issueFormApplicationId() const
@@ -185,6 +187,10 @@ std::optional<TaxClassificationRecord> BlueInvoiceFormState::findTaxClassificati
 
 QCoro::Task<> BlueInvoiceFormState::chooseKind(std::optional<int> code)
 {
+    if (submissionRunning()) {
+        Q_EMIT changed();  // the view shows the kind as it stays
+        co_return;
+    }
     m_kindCode = code.value_or(kDefaultInvoiceKind);
     Q_EMIT changed();
     if (!m_taxpayerNum.trimmed().isEmpty())
@@ -196,6 +202,10 @@ QCoro::Task<> BlueInvoiceFormState::chooseSubject(std::optional<QString> taxpaye
     const QString number = taxpayerNum.value_or(QString());
     if (number == m_taxpayerNum)
         co_return;
+    if (submissionRunning()) {
+        Q_EMIT changed();
+        co_return;
+    }
     m_taxpayerNum = number;
     Q_EMIT changed();
     co_await loadIssuingConfiguration(number);
@@ -203,6 +213,10 @@ QCoro::Task<> BlueInvoiceFormState::chooseSubject(std::optional<QString> taxpaye
 
 void BlueInvoiceFormState::chooseShop(std::optional<QString> shopNum)
 {
+    if (submissionRunning()) {
+        Q_EMIT changed();
+        return;
+    }
     m_shopNum = shopNum.value_or(QString());
     Q_EMIT changed();
 }
@@ -350,6 +364,14 @@ QCoro::Task<> BlueInvoiceFormState::loadIssueFormOptions()
     Q_EMIT changed();
 }
 
+QCoro::Task<> BlueInvoiceFormState::retryIssueFormOptions()
+{
+    if (!m_optionsError && m_configurationError)
+        co_await loadIssuingConfiguration(m_taxpayerNum);
+    else
+        co_await loadIssueFormOptions();
+}
+
 QCoro::Task<> BlueInvoiceFormState::loadIssueSerialNo()
 {
     QPointer<BlueInvoiceFormState> self = this;
@@ -407,15 +429,17 @@ QCoro::Task<> BlueInvoiceFormState::loadIssuingConfiguration(QString taxpayerNum
     QPointer<BlueInvoiceFormState> self = this;
     const quint64 generation = ++m_configGeneration;
     const QString number = taxpayerNum.trimmed();
-    if (number.isEmpty()) {
-        m_shops.clear();
-        m_accounts.clear();
-        m_templates.clear();
-        m_shopNum.clear();
-        m_account.clear();
-        Q_EMIT changed();
+    // The previous seller's shops and account go at once: they never travel with another taxpayer.
+    m_shops.clear();
+    m_accounts.clear();
+    m_templates.clear();
+    m_shopNum.clear();
+    m_account.clear();
+    m_configurationError.reset();
+    m_loadingConfiguration = !number.isEmpty();
+    Q_EMIT changed();
+    if (number.isEmpty())
         co_return;
-    }
     const InvoiceRepositoryPtr repository = m_inputs.repository;
     auto shopsLoad = settleFuture(repository->fetchSellerShops(number));
     auto accountsLoad = settleFuture(repository->fetchIssuingAccounts(number));
@@ -426,7 +450,14 @@ QCoro::Task<> BlueInvoiceFormState::loadIssuingConfiguration(QString taxpayerNum
     // A later load (another subject or kind) owns the form now: this one writes nothing.
     if (!self || generation != m_configGeneration)
         co_return;
-    rethrowFirstFailure({shops.error, accounts.error, templates.error});
+    m_loadingConfiguration = false;
+    for (const std::exception_ptr &error : {shops.error, accounts.error, templates.error}) {
+        if (error) {
+            m_configurationError = userErrorText(error);
+            Q_EMIT changed();
+            co_return;
+        }
+    }
     m_shops = *shops.value;
     m_accounts = *accounts.value;
     m_templates = *templates.value;

@@ -104,9 +104,14 @@ public:
     // A view's edit: no redraw signal of its own beyond textChanged (the view already shows it).
     void setText(InvoiceFormText field, const QString &value);
     bool loadingOptions() const { return m_loadingOptions; }
+    // The chosen seller's shops, accounts and templates are loading (after a subject or kind change).
+    bool loadingConfiguration() const { return m_loadingConfiguration; }
     bool submitting() const { return m_submitting; }
+    // A press of 提交开票 is in its checks or its submission: the seller and kind stay as pressed.
+    bool submissionRunning() const { return m_checking || m_submitting; }
     bool isNaturalPerson() const { return m_naturalPerson; }
-    const std::optional<QString> &optionsError() const { return m_optionsError; }
+    // The options load's error, else the seller configuration's.
+    std::optional<QString> optionsError() const { return m_optionsError ? m_optionsError : m_configurationError; }
     const QString &invoiceReqSerialNo() const { return m_serialNo; }
     int invoiceIssueKindCode() const { return m_kindCode; }
     const QString &taxpayerNum() const { return m_taxpayerNum; }
@@ -163,6 +168,8 @@ public:
     QCoro::Task<> pickTaxCodeForRow(qsizetype index);
     QCoro::Task<> openGoodsTemplatePicker();
     QCoro::Task<> loadIssueFormOptions();
+    // "重新加载": the options again after their failure, else the chosen seller's configuration.
+    QCoro::Task<> retryIssueFormOptions();
     // The catalog of the current taxpayer, cached per taxpayer; failures propagate.
     QCoro::Task<QList<TaxClassificationRecord>> loadTaxCatalog();
     QCoro::Task<> submit();
@@ -210,6 +217,8 @@ private:
     bool m_checking = false;  // a press is in its checks
     bool m_naturalPerson = false;
     std::optional<QString> m_optionsError;
+    bool m_loadingConfiguration = false;
+    std::optional<QString> m_configurationError;
     QString m_serialNo;
     int m_kindCode = kDefaultInvoiceKind;
     QString m_taxpayerNum;

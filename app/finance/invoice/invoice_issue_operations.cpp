@@ -1,10 +1,9 @@
 // The repository's issuing operations: subjects, tax catalog, templates, shops and accounts, the
 // application detail, the serial number, the issue request, a new application and its binding.
+#include "app/backend/path_segment.h"
 #include "app/finance/invoice/http_invoice_repository.h"
 #include "app/finance/invoice/invoice_reply_lists.h"
 #include "app/finance/invoice/issuing_stats_cache.h"
-
-#include <QUrl>
 
 namespace kestrin::finance {
 
@@ -137,15 +136,15 @@ QCoro::Task<bool> HttpInvoiceRepository::bindApplicationToSource(qint64 applicat
         co_return true;
     const QString sourceType = prefill.sourceType.value_or(QString()).trimmed();
     const QString sourceId = prefill.sourceId.value_or(QString()).trimmed();
-    // The id comes from data: percent-encoded, so it stays one path segment.
-    const QString segment = QString::fromLatin1(QUrl::toPercentEncoding(sourceId));
     const QString owner = sourceType == QLatin1String("2") ? QStringLiteral("/biz/sales-order/") : QStringLiteral("/biz/project/");
     Json body = Json::object();
     body["applicationId"] = applicationId;
     if (prefill.taskId && *prefill.taskId > 0)
         body["collaborationTaskId"] = *prefill.taskId;
     try {
-        co_await postJson(*client, owner + segment + QStringLiteral("/bind-invoice-application"), {}, body);
+        // The id comes from data: one path segment, and a dot-only id is refused before sending.
+        const QString path = owner + backend::pathSegment(sourceId) + QStringLiteral("/bind-invoice-application");
+        co_await postJson(*client, path, {}, body);
     } catch (...) {
         co_return false;
     }

@@ -1,5 +1,6 @@
 #include "app/finance/payroll/http_payroll_repository.h"
 
+#include "app/backend/path_segment.h"
 #include "app/backend/when_all.h"
 
 #include <algorithm>
@@ -147,7 +148,7 @@ QCoro::Task<PayrollSheetSummary> HttpPayrollRepository::submitSheet(QString mont
 {
     const ApiClientPtr client = m_client;
     const Json reply = co_await kestrin::backend::postJson(
-        *client, kPayrollBase + QStringLiteral("/sheet/") + month + QStringLiteral("/submit-approval"));
+        *client, kPayrollBase + QStringLiteral("/sheet/") + kestrin::backend::pathSegment(month) + QStringLiteral("/submit-approval"));
     co_return parsePayrollSheetSummary(jsonAt(reply, "data"));
 }
 

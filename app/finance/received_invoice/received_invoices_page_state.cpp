@@ -236,9 +236,14 @@ void ReceivedInvoicesPageState::resetReceivedInvoiceFilters()
 
 // Deduction ----------------------------------------------------------------------------------------
 
+bool ReceivedInvoicesPageState::canSelectForDeduction(const ReceivedInvoice &invoice) const
+{
+    return isSelectableForDeduction(invoice) && !m_awaitingResultIds.contains(invoice.id);
+}
+
 void ReceivedInvoicesPageState::toggleDeductionSelection(const ReceivedInvoice &invoice, bool ticked)
 {
-    if (!isSelectableForDeduction(invoice))
+    if (!canSelectForDeduction(invoice))
         return;
     if (ticked)
         m_selectedIds.insert(invoice.id);
@@ -296,10 +301,14 @@ QCoro::Task<> ReceivedInvoicesPageState::submitSelectedForDeduction()
             message(result.message, true);
         } else {
             m_selectedIds.clear();
-            Q_EMIT changed();
             const QString requestId = receivedRequestIdOf(result);
+            if (!requestId.isEmpty())
+                for (const QString &id : std::as_const(ids))
+                    m_awaitingResultIds.insert(id);
+            Q_EMIT changed();
             if (!requestId.isEmpty()) {
                 message(QStringLiteral("税局已受理勾选，正在确认处理结果"));
+                m_polledRequestId = requestId;
                 scheduleSelectResultPoll(requestId, 0);
             } else {
                 co_await refreshDeductionStatus();
@@ -323,6 +332,8 @@ void ReceivedInvoicesPageState::scheduleSelectResultPoll(const QString &requestI
 {
     m_selectResultPollTimer->stop();
     if (attempt >= kReceivedSelectResultPollLimit) {
+        // The result stays unknown: the invoices stay locked until a refresh of the statuses.
+        m_polledRequestId.clear();
         message(QStringLiteral("勾选仍在处理中，请稍后刷新抵扣状态"));
         return;
     }
@@ -338,9 +349,10 @@ QCoro::Task<> ReceivedInvoicesPageState::pollSelectResult(QString requestId, int
     const QString taxpayerNum = m_subject->taxpayerNum;
     try {
         const ProviderInvokeResult result = co_await repository->fetchDeductionSelectResult(taxpayerNum, requestId);
-        if (!self)
+        if (!self || requestId != m_polledRequestId)
             co_return;
         if (!result.success) {
+            resultOfPolledSelectionKnown();
             message(result.message, true);
             co_return;
         }
@@ -349,19 +361,27 @@ QCoro::Task<> ReceivedInvoicesPageState::pollSelectResult(QString requestId, int
             scheduleSelectResultPoll(requestId, attempt + 1);
             co_return;
         }
+        resultOfPolledSelectionKnown();
         co_await refreshDeductionStatus();
         if (!self)
             co_return;
         message(QStringLiteral("发票勾选结果已更新"));
     } catch (...) {
-        if (self)
+        if (self && requestId == m_polledRequestId)
             scheduleSelectResultPoll(requestId, attempt + 1);
     }
 }
 
+void ReceivedInvoicesPageState::resultOfPolledSelectionKnown()
+{
+    m_polledRequestId.clear();
+    m_awaitingResultIds.clear();
+    Q_EMIT changed();
+}
+
 QCoro::Task<> ReceivedInvoicesPageState::refreshDeductionStatus()
 {
-    if (!subjectIsGeneralTaxpayer())
+    if (!subjectIsGeneralTaxpayer() || m_refreshingDeduction)
         co_return;
     QPointer<ReceivedInvoicesPageState> self = this;
     const InvoiceRepositoryPtr repository = m_repository;
@@ -378,6 +398,9 @@ QCoro::Task<> ReceivedInvoicesPageState::refreshDeductionStatus()
             co_await reloadReceivedInvoiceList(true);
             if (!self)
                 co_return;
+            // The statuses are read again; a selection still polled keeps its invoices locked.
+            if (m_polledRequestId.isEmpty())
+                m_awaitingResultIds.clear();
             message(result.message);
         }
     } catch (...) {
@@ -418,6 +441,7 @@ QCoro::Task<> ReceivedInvoicesPageState::runReceivedInvoiceSync(ReceivedInvoiceS
                                                      .arg(result.updatedCount));
         } else if (result.status == QLatin1String("PROCESSING") && !result.syncLogId.isEmpty()) {
             message(!result.message.isEmpty() ? result.message : QStringLiteral("税局正在归集发票，完成后自动刷新"));
+            m_polledSyncLogId = result.syncLogId;
             scheduleReceivedInvoiceSyncPoll(result.syncLogId, 0);
         } else {
             message(!result.message.isEmpty() ? result.message : QStringLiteral("归集任务未完成，请查看同步记录"),
@@ -452,11 +476,11 @@ QCoro::Task<> ReceivedInvoicesPageState::pollReceivedInvoiceSync(QString syncLog
     try {
         result = co_await repository->refreshReceivedInvoiceSync(syncLogId);
     } catch (...) {
-        if (self)
+        if (self && syncLogId == m_polledSyncLogId)
             scheduleReceivedInvoiceSyncPoll(syncLogId, attempt + 1);
         co_return;
     }
-    if (!self)
+    if (!self || syncLogId != m_polledSyncLogId)
         co_return;
     if (result.status == QLatin1String("PROCESSING")) {
         scheduleReceivedInvoiceSyncPoll(syncLogId, attempt + 1);

@@ -80,9 +80,12 @@ public:
     void setEndDate(QDate date);
     void resetReceivedInvoiceFilters();
 
+    // Selectable by its status, and not sent for deduction with its result still unknown.
+    bool canSelectForDeduction(const ReceivedInvoice &invoice) const;
     void toggleDeductionSelection(const ReceivedInvoice &invoice, bool ticked);
     QList<ReceivedInvoice> selectedDeductionRecords() const;
     QCoro::Task<> submitSelectedForDeduction();
+    // One at a time: a press while one runs does nothing.
     QCoro::Task<> refreshDeductionStatus();
 
     QCoro::Task<> runReceivedInvoiceSync(ReceivedInvoiceSyncRequest request);
@@ -97,6 +100,8 @@ private:
     ReceivedInvoiceFilter currentFilter() const;
     void scheduleSelectResultPoll(const QString &requestId, int attempt);
     QCoro::Task<> pollSelectResult(QString requestId, int attempt);
+    // The polled selection's result is in: its invoices may be selected again.
+    void resultOfPolledSelectionKnown();
     void scheduleReceivedInvoiceSyncPoll(const QString &syncLogId, int attempt);
     QCoro::Task<> pollReceivedInvoiceSync(QString syncLogId, int attempt);
 
@@ -113,6 +118,11 @@ private:
     QList<ReceivedInvoice> m_records;
     ReceivedInvoiceSummary m_summary;
     QSet<QString> m_selectedIds;
+    // Invoices of accepted selections whose result is not known yet.
+    QSet<QString> m_awaitingResultIds;
+    // The selection and the synchronisation job being polled: an older one's answer changes nothing.
+    QString m_polledRequestId;
+    QString m_polledSyncLogId;
     QString m_category;
     QString m_kindCode;
     QString m_deductionStatus;

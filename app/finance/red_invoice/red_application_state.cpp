@@ -98,12 +98,13 @@ void RedInvoicePageState::applyApplicationLookup(const Json &data)
     Q_EMIT applicationChanged();
 }
 
-QString RedInvoicePageState::beginConfirmationApplication()
+std::optional<QString> RedInvoicePageState::beginConfirmationApplication()
 {
     if (m_application.serialNo.trimmed().isEmpty())
         m_application.serialNo = generateRedApplySerialNo();
     const QString key = confirmationActionKey(QStringLiteral("2.38"), m_application.serialNo.trimmed());
-    beginOperation(key);
+    if (!beginOperation(key))
+        return std::nullopt;
     return key;
 }
 

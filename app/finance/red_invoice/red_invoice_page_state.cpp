@@ -6,6 +6,8 @@
 
 #include <QPointer>
 
+#include <algorithm>
+
 namespace kestrin::finance {
 
 using backend::settleFuture;
@@ -187,19 +189,25 @@ QCoro::Task<> RedInvoicePageState::startRedFlushForResult(IssuedInvoiceResult in
     Q_EMIT changed();
 }
 
-void RedInvoicePageState::beginOperation(const QString &key)
+bool RedInvoicePageState::operationRunningWithPrefix(const QString &prefix) const
 {
-    if (m_closed)
-        return;
-    m_busyOperationKey = key;
+    return std::any_of(m_runningOperations.cbegin(), m_runningOperations.cend(),
+                       [&prefix](const QString &key) { return key.startsWith(prefix); });
+}
+
+bool RedInvoicePageState::beginOperation(const QString &key)
+{
+    if (m_closed || m_runningOperations.contains(key))
+        return false;
+    m_runningOperations.insert(key);
     Q_EMIT changed();
+    return true;
 }
 
 void RedInvoicePageState::endOperation(const QString &key)
 {
-    if (m_closed || m_busyOperationKey != key)
+    if (m_closed || !m_runningOperations.remove(key))
         return;
-    m_busyOperationKey.clear();
     Q_EMIT changed();
 }
 

@@ -1,6 +1,6 @@
 // The red-invoice page's shared state: the page load (five reads together), the chosen mode, the
-// confirmation forms and red-flush candidates, the key of the running platform operation, and the
-// page message. Views read it; the flows change it only while the page is open.
+// confirmation forms and red-flush candidates, the keys of the running platform operations, and
+// the page message. Views read it; the flows change it only while the page is open.
 #pragma once
 
 #include "app/finance/invoice/invoice_repository.h"
@@ -11,6 +11,7 @@
 
 #include <QDate>
 #include <QObject>
+#include <QSet>
 
 namespace kestrin::finance {
 
@@ -147,13 +148,18 @@ public:
     void updateApplicationItemRow(qsizetype index, const InvoiceItemRow &row);
     // A successful tax-bureau check: its record, its non-blank numbers and date, its lines when any.
     void applyApplicationLookup(const Json &data);
-    // Gives a blank serial a new one and marks the application busy, in one change; returns the key.
-    QString beginConfirmationApplication();
+    // Gives a blank serial a new one and marks the application busy, in one change; returns the
+    // key, or none when that application already runs.
+    std::optional<QString> beginConfirmationApplication();
 
-    // The running operation's key ("2.29::RB1"); empty when none runs. An operation clears the key
-    // only while it is still its own, so a control stays busy while its own operation runs.
-    QString busyOperationKey() const { return m_busyOperationKey; }
-    void beginOperation(const QString &key);
+    // Keys of the running platform operations ("2.29::RB1"): a control is busy while its own key
+    // runs, whatever other operations start or end meanwhile.
+    const QSet<QString> &runningOperations() const { return m_runningOperations; }
+    bool operationRunning(const QString &key) const { return m_runningOperations.contains(key); }
+    // Whether an operation whose key starts with the prefix runs ("2.38::" for any application).
+    bool operationRunningWithPrefix(const QString &prefix) const;
+    // Marks the key running; false (nothing may start) while it already runs or on a closed page.
+    bool beginOperation(const QString &key);
     void endOperation(const QString &key);
 
     // The page message (3 s, one at a time); a blank text shows nothing.
@@ -177,7 +183,7 @@ private:
     std::optional<QString> m_loadErrorText;
     std::optional<InvoiceAfterSaleMode> m_afterSaleMode;
     QString m_loadKeywordText;
-    QString m_busyOperationKey;
+    QSet<QString> m_runningOperations;
     QList<RedConfirmationRecord> m_confirmations;
     QList<IssuedInvoiceResult> m_issuedResults;
     std::optional<TaxpayerSubject> m_currentSubject;

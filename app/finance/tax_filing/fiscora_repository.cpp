@@ -1,6 +1,7 @@
 #include "app/finance/tax_filing/fiscora_repository.h"
 
 #include "app/backend/app_errors.h"
+#include "app/backend/path_segment.h"
 
 #include <QUrl>
 
@@ -58,9 +59,7 @@ QString subjectPeriodPath(const QString &subjectId, const QString &period, const
 
 QString fiscoraPathSegment(const QString &value)
 {
-    if (!value.isEmpty() && value.count(QLatin1Char('.')) == value.size())
-        throw kestrin::backend::ArgumentError(QStringLiteral("Fiscora 请求路径参数无效"));
-    return QString::fromLatin1(QUrl::toPercentEncoding(value));
+    return kestrin::backend::pathSegment(value);
 }
 
 QCoro::Task<QList<FilingTask>> fetchFilingTasks(FiscoraClientPtr client, QString subjectId, QString period)

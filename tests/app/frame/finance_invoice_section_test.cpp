@@ -83,6 +83,34 @@ TEST(FinanceInvoiceSectionTest, InvoiceTabLeadsFromARecentResultToItsDeliveryAnd
     EXPECT_TRUE(sent);
 }
 
+TEST(FinanceInvoiceSectionTest, ADeniedWorkbenchRefreshesItsSessionOnceEvenWhenEachRefreshBringsANewToken)
+{
+    RunningApp app;
+    fakes::FakeInvoiceBackend invoice(app.backend);
+    app.startSignedIn(enterpriseBootstrap(), QSize(1280, 800));
+    ASSERT_TRUE(app.waitForShell());
+    auto issued = std::make_shared<int>(0);
+    app.backend.handle("GET", QStringLiteral("/auth/bootstrap"), [issued](const fakes::FakeRequest &) {
+        Json data = enterpriseBootstrap();
+        data["token"] = "token-renewed-" + std::to_string(++*issued);
+        return fakes::FakeResponse::envelope(data);
+    });
+    invoice.answer("GET", QStringLiteral("/invoice/accounts/page"),
+                   fakes::FakeResponse::json(Json::parse(R"({"code":403,"msg":"forbidden"})"), 403));
+    const auto accountReads = [&] { return invoice.requestsTo(QStringLiteral("/invoice/accounts/page")).size(); };
+
+    auto *centre = openInvoiceTab(app).first;
+    ASSERT_NE(centre, nullptr);
+    // The first read is denied, the session is refreshed once and the workbench asks once more.
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return accountReads() >= 2; }, 5000));
+    QTest::qWait(600);  // a loop would have gone round several times by now
+    EXPECT_EQ(*issued, 1);
+    EXPECT_EQ(accountReads(), 2);
+    auto *workbench = centre->findChild<finance::InvoiceWorkbench *>(QStringLiteral("desktop-invoice-workbench"));
+    ASSERT_NE(workbench, nullptr);
+    EXPECT_TRUE(kestrin::testing::waitFor([&] { return !workbench->state()->isLoading(); }, 5000));
+}
+
 TEST(FinanceInvoiceSectionTest, TheQueryPagesReceivedTabSelectsInvoicesForDeduction)
 {
     RunningApp app;

@@ -17,6 +17,10 @@
 #include <QTest>
 #include <QWidgetAction>
 
+#include <QStandardItemModel>
+#include <QTableView>
+
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -40,6 +44,22 @@ TEST(PlainTextTest, ALabelOnceRichShowsMarkupAsItStands)
     EXPECT_EQ(made->parent(), &parent);
     EXPECT_EQ(made->textFormat(), Qt::PlainText);
     EXPECT_EQ(made->text(), kMarkupName);
+}
+
+TEST(PlainTextTest, TheSharedCheckCatchesRichTooltipsOfWidgetsAndItems)
+{
+    QWidget root;
+    auto *widget = new QWidget(&root);
+    widget->setToolTip(kMarkupName);
+    EXPECT_NONFATAL_FAILURE(kestrin::testing::expectShownAsPlainText(&root), "rich tooltip");
+    widget->setToolTip(plainToolTip(kMarkupName));
+    kestrin::testing::expectShownAsPlainText(&root);  // escaped: shown, and plain
+
+    QStandardItemModel model(1, 1);
+    model.setData(model.index(0, 0), kMarkupName, Qt::ToolTipRole);
+    auto *table = new QTableView(&root);
+    table->setModel(&model);
+    EXPECT_NONFATAL_FAILURE(kestrin::testing::expectShownAsPlainText(&root), "rich tooltip");
 }
 
 TEST(PlainTextTest, TheConfirmationAnswersTrueOnlyForItsConfirmButton)

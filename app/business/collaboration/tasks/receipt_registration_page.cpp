@@ -8,6 +8,7 @@
 #include "app/business/collaboration/views/collaboration_frame_views.h"
 #include "app/business/shared/business_view_parts.h"
 #include "app/ui/controls/date_picker.h"
+#include "app/ui/controls/plain_text.h"
 #include "app/ui/controls/time_of_day_picker.h"
 #include "app/ui/format/clock.h"
 #include "app/ui/icons/material_icons.h"
@@ -142,7 +143,7 @@ void ReceiptRegistrationPage::showAccounts()
     for (const CashAccountOption &option : m_accounts) {
         const QString text = joinShownParts({option.accountCode, option.accountName, option.account});
         m_accountBox->addItem(text, option.id);
-        m_accountBox->setItemData(m_accountBox->count() - 1, text, Qt::ToolTipRole);
+        m_accountBox->setItemData(m_accountBox->count() - 1, ui::plainToolTip(text), Qt::ToolTipRole);
     }
     m_accountBox->setCurrentIndex(m_accounts.isEmpty() ? -1 : 0);
     m_accountBox->setEnabled(!m_loadingAccounts);

@@ -4,6 +4,7 @@
 #include "app/business/collaboration/collaboration_model.h"
 #include "app/business/collaboration/tasks/collaboration_task_values.h"
 #include "app/business/collaboration/views/collaboration_frame_views.h"
+#include "app/ui/controls/plain_text.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -221,7 +222,7 @@ void SourceTaskPage::showTemplates()
     m_template->clear();
     for (const InvoiceTemplateOption &option : m_templates) {
         m_template->addItem(option.label, option.id);
-        m_template->setItemData(m_template->count() - 1, option.label, Qt::ToolTipRole);
+        m_template->setItemData(m_template->count() - 1, ui::plainToolTip(option.label), Qt::ToolTipRole);
     }
     m_template->setCurrentIndex(m_selectedTemplateId ? m_template->findData(*m_selectedTemplateId) : -1);
     m_template->setEnabled(!m_loadingTemplates && !m_templates.isEmpty());

@@ -21,6 +21,13 @@ bool hasFileUrlPrefix(const QString &text)
     return false;
 }
 
+// An address that carries its file or names one in this program: nothing to rewrite. Such an
+// address may hold a whole PDF, so it is never parsed.
+bool isInlineFileUrl(const QString &text)
+{
+    return text.startsWith(QLatin1String("data:")) || text.startsWith(QLatin1String("blob:"));
+}
+
 std::optional<QString> decodedBase64Text(const QString &text)
 {
     const auto decoded = QByteArray::fromBase64Encoding(text.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
@@ -60,6 +67,8 @@ QString normalizeInvoiceFileUrl(const QString &text)
     const QString trimmed = text.trimmed();
     if (trimmed.isEmpty())
         return QString();
+    if (isInlineFileUrl(trimmed))
+        return trimmed;
     if (hasFileUrlPrefix(trimmed))
         return rewriteUnroutableHost(trimmed);
     if (const auto decoded = decodedBase64Text(trimmed); decoded && hasFileUrlPrefix(*decoded))

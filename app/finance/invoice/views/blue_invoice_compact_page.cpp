@@ -476,7 +476,7 @@ void BlueInvoiceCompactPage::refresh()
     if (failed) {
         m_error = InvoiceErrorCard(*form.optionsError(), [this] {
             if (m_form)
-                m_form->loadIssueFormOptions();
+                m_form->retryIssueFormOptions();
         });
         m_list->insertWidget(2, m_error);
     }
@@ -526,6 +526,8 @@ void BlueInvoiceCompactPage::refresh()
         const QSignalBlocker block(m_kind);
         m_kind->setCurrentIndex(m_kind->findData(form.invoiceIssueKindCode()));
     }
+    m_kind->setEnabled(!form.submissionRunning());
+    m_shops->setEnabled(!form.submissionRunning());
     const bool includeTax = form.itemsIncludeTax();
     m_basis->setText(includeTax ? QStringLiteral("含税") : QStringLiteral("不含税"));
     m_basis->setIcon(ui::materialIcon(includeTax ? QStringLiteral("check_circle") : QStringLiteral("radio_button_unchecked"),

@@ -171,7 +171,7 @@ BlueInvoiceDesktopPage::BlueInvoiceDesktopPage(BlueInvoiceFormState *form, QWidg
     ui::setButtonKind(m_reload, ui::ButtonKind::outlined);
     connect(m_reload, &QPushButton::clicked, this, [this] {
         if (m_form)
-            m_form->loadIssueFormOptions();
+            m_form->retryIssueFormOptions();
     });
     errorRow->addWidget(m_reload);
     panels->addWidget(m_errorBanner);
@@ -628,7 +628,7 @@ void BlueInvoiceDesktopPage::refresh()
     if (form.optionsError())
         m_errorText->setText(QStringLiteral("开票配置暂未准备完成：") + *form.optionsError() +
                              QStringLiteral("。已填写内容会保留，请重试后提交。"));
-    m_reload->setEnabled(!form.loadingOptions());
+    m_reload->setEnabled(!form.loadingOptions() && !form.loadingConfiguration());
     const auto prefill = form.issueFormPrefill();
     m_contextBanner->setVisible(prefill.has_value());
     if (prefill)
@@ -659,7 +659,7 @@ void BlueInvoiceDesktopPage::refresh()
     m_subjects->setObjectName(QStringLiteral("desktop-subject-") +
                               (m_subjects->currentIndex() >= 0 ? form.taxpayerNum() : QStringLiteral("null")));
     m_subjects->setPlaceholderText(form.loadingOptions() ? QStringLiteral("正在加载销售方...") : QStringLiteral("请选择开票主体"));
-    m_subjects->setEnabled(!form.loadingOptions() && !form.subjects().isEmpty());
+    m_subjects->setEnabled(!form.loadingOptions() && !form.submissionRunning() && !form.subjects().isEmpty());
     QList<std::pair<QString, QString>> shopItems;
     for (const SellerShop &shop : distinctByKey(form.shops(), [](const SellerShop &s) { return s.shopNum; }))
         shopItems.append({shop.shopNum + QStringLiteral(" / ") + shop.shopName, shop.shopNum});
@@ -669,14 +669,15 @@ void BlueInvoiceDesktopPage::refresh()
         const QStringList parts = value().split(QLatin1Char('\n'));
         showValueOrPlaceholder(box, parts.value(0), parts.value(1));
     }
-    m_sellerLoadingBadge->setVisible(form.loadingOptions());
+    m_shops->setEnabled(!form.submissionRunning());
+    m_sellerLoadingBadge->setVisible(form.loadingOptions() || form.loadingConfiguration());
 
     m_kindBadge->setText(invoiceKindLabel(form.invoiceIssueKindCode()));
     if (m_kindChoice) {
         const QSignalBlocker block(m_kindChoice);
         m_kindChoice->setCurrentIndex(m_kindChoice->findData(form.invoiceIssueKindCode()));
         m_kindChoice->setObjectName(QStringLiteral("desktop-invoice-kind-%1").arg(form.invoiceIssueKindCode()));
-        m_kindChoice->setEnabled(!form.loadingOptions());
+        m_kindChoice->setEnabled(!form.loadingOptions() && !form.submissionRunning());
     }
     m_basisText->setText(form.itemsIncludeTax() ? QStringLiteral("金额按含税计算") : QStringLiteral("金额按不含税计算"));
     {

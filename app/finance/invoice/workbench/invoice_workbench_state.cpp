@@ -130,12 +130,14 @@ QCoro::Task<> InvoiceWorkbenchState::runLoad(bool showLoading, bool allowSession
     if (allowSessionRetry && m_viewShown
         && (isPermissionDenied(results.error) || isPermissionDenied(tasks.error) || isPermissionDenied(accounts.error))) {
         bool refreshed = false;
+        m_refreshingSession = true;
         try {
             co_await refreshSessionViaBootstrap(m_store);
             refreshed = true;
         } catch (...) {
             // A failed refresh is not shown: the first attempt's errors are.
         }
+        m_refreshingSession = false;
         if (refreshed) {
             m_repository = m_makeRepository();
             co_await loadInvoiceWorkbench(showLoading, false);

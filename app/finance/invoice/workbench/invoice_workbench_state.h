@@ -78,6 +78,7 @@ public:
     bool isLoading() const override { return m_loadBusy; }
     std::optional<QDateTime> lastLoadTime() const override { return m_lastLoadedAt; }
     void reloadWithoutSkeleton() override;
+    bool refreshingSession() const override { return m_refreshingSession; }
 
 Q_SIGNALS:
     void changed();
@@ -94,6 +95,7 @@ private:
     bool m_loading = false;
     bool m_statsLoading = false;
     bool m_loadBusy = false;
+    bool m_refreshingSession = false;
     bool m_statsBusy = false;
     std::optional<QDateTime> m_lastLoadedAt;
     std::optional<QString> m_pageError;

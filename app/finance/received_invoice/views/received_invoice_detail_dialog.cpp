@@ -77,7 +77,9 @@ QVariant ReceivedInvoiceItemModel::data(const QModelIndex &index, int role) cons
     if (role == Qt::TextAlignmentRole)
         return QVariant::fromValue(isNumericItemColumn(index.column()) ? Qt::AlignRight | Qt::AlignVCenter
                                                                         : Qt::AlignLeft | Qt::AlignVCenter);
-    if (role != Qt::DisplayRole && role != Qt::ToolTipRole && role != Qt::AccessibleTextRole)
+    if (role == Qt::ToolTipRole)
+        return ui::plainToolTip(data(index, Qt::DisplayRole).toString());
+    if (role != Qt::DisplayRole && role != Qt::AccessibleTextRole)
         return {};
     const ReceivedInvoiceItem &item = m_items[index.row()];
     switch (index.column()) {

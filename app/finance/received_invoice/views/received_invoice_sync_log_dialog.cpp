@@ -5,6 +5,7 @@
 #include "app/finance/received_invoice/received_invoice_rules.h"
 #include "app/finance/received_invoice/views/received_invoice_dialog_parts.h"
 #include "app/ui/controls/centered_dialog.h"
+#include "app/ui/controls/plain_text.h"
 #include "app/ui/controls/state_views.h"
 #include "app/ui/icons/material_icons.h"
 #include "app/ui/theme/theme.h"
@@ -31,7 +32,7 @@ const int kReceivedWidths[] = {110, 90, 100, 200, 64, 64, 64, 80, 260};
 QTableWidgetItem *receivedCellItem(const QString &text, bool numeric = false)
 {
     auto *item = new QTableWidgetItem(text);
-    item->setToolTip(text);
+    item->setToolTip(ui::plainToolTip(text));
     item->setTextAlignment(numeric ? Qt::AlignRight | Qt::AlignVCenter : Qt::AlignLeft | Qt::AlignVCenter);
     item->setFlags(Qt::ItemIsEnabled);
     return item;

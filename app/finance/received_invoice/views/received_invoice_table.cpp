@@ -67,7 +67,8 @@ Qt::Alignment receivedHeaderAlignment(ReceivedColumn column)
 }  // namespace
 
 ReceivedInvoiceTable::ReceivedInvoiceTable(const QList<ReceivedInvoice> &records, bool showDeduction,
-                                           const QSet<QString> &selectedIds, ToggleAction onToggle, ViewAction onView,
+                                           const QSet<QString> &selectedIds, SelectableCheck selectable,
+                                           ToggleAction onToggle, ViewAction onView,
                                            QWidget *parent)
     : QFrame(parent), m_showDeduction(showDeduction)
 {
@@ -125,7 +126,7 @@ ReceivedInvoiceTable::ReceivedInvoiceTable(const QList<ReceivedInvoice> &records
                 auto *box = new QCheckBox(row);
                 box->setObjectName(QStringLiteral("desktop-received-invoice-select-") + invoice.id);
                 box->setChecked(selectedIds.contains(invoice.id));
-                box->setEnabled(isSelectableForDeduction(invoice));
+                box->setEnabled(selectable && selectable(invoice));
                 connect(box, &QCheckBox::toggled, this, [onToggle, invoice](bool ticked) {
                     if (onToggle)
                         onToggle(invoice, ticked);

@@ -22,9 +22,11 @@ class ReceivedInvoiceTable : public QFrame
 public:
     using ToggleAction = std::function<void(const ReceivedInvoice &, bool)>;
     using ViewAction = std::function<void(const ReceivedInvoice &)>;
+    using SelectableCheck = std::function<bool(const ReceivedInvoice &)>;
 
+    // A row's box can be ticked when selectable says so.
     ReceivedInvoiceTable(const QList<ReceivedInvoice> &records, bool showDeduction, const QSet<QString> &selectedIds,
-                         ToggleAction onToggle, ViewAction onView, QWidget *parent = nullptr);
+                         SelectableCheck selectable, ToggleAction onToggle, ViewAction onView, QWidget *parent = nullptr);
 
     // The widths the cells have now, in column order.
     QList<int> columnWidths() const;

@@ -424,6 +424,7 @@ void ReceivedInvoicesPage::refreshList()
         QPointer<ReceivedInvoicesPage> self = this;
         m_listView = new ReceivedInvoiceTable(
             m_state->records(), m_state->subjectIsGeneralTaxpayer(), m_state->selectedIds(),
+            [self](const ReceivedInvoice &invoice) { return self && self->m_state->canSelectForDeduction(invoice); },
             [self](const ReceivedInvoice &invoice, bool ticked) {
                 if (self)
                     self->m_state->toggleDeductionSelection(invoice, ticked);

@@ -50,7 +50,9 @@ QCoro::Task<> openApplyConfirmationSheet(QPointer<QWidget> anchor, QPointer<RedI
 
 QCoro::Task<> lookupBlueInvoiceForApplication(QPointer<QWidget> anchor, QPointer<RedInvoicePageState> state)
 {
-    if (pageGone(anchor, state) || state->busyOperationKey() == kApplicationLookupKey)
+    // While an application runs, its lines stay the ones it sent: the bureau's lines wait.
+    if (pageGone(anchor, state) || state->operationRunning(kApplicationLookupKey) ||
+        state->operationRunningWithPrefix(kApplicationSubmitPrefix))
         co_return;
     const InvoiceRepositoryPtr repository = state->repository();
     const RedInvoicePageState::ApplicationFields fields = state->applicationFields();
@@ -58,7 +60,8 @@ QCoro::Task<> lookupBlueInvoiceForApplication(QPointer<QWidget> anchor, QPointer
         state->showInvoiceFeedback(*problem);
         co_return;
     }
-    state->beginOperation(kApplicationLookupKey);
+    if (!state->beginOperation(kApplicationLookupKey))
+        co_return;
     const auto reply = co_await backend::settleFuture(
         repository->invokeInvoiceProvider(QStringLiteral("2.36"), applicationLookupPayload(fields), fields.taxpayerNum.trimmed()));
     if (pageGone(anchor, state))
@@ -77,7 +80,7 @@ QCoro::Task<> lookupBlueInvoiceForApplication(QPointer<QWidget> anchor, QPointer
 
 QCoro::Task<> submitConfirmationApplication(QPointer<QWidget> anchor, QPointer<RedInvoicePageState> state)
 {
-    if (pageGone(anchor, state) || state->busyOperationKey().startsWith(kApplicationSubmitPrefix))
+    if (pageGone(anchor, state) || state->operationRunningWithPrefix(kApplicationSubmitPrefix))
         co_return;
     const InvoiceRepositoryPtr repository = state->repository();
     state->prefillApplicationForm();
@@ -85,7 +88,10 @@ QCoro::Task<> submitConfirmationApplication(QPointer<QWidget> anchor, QPointer<R
         state->showInvoiceFeedback(*problem);
         co_return;
     }
-    const QString key = state->beginConfirmationApplication();
+    const std::optional<QString> began = state->beginConfirmationApplication();
+    if (!began)
+        co_return;
+    const QString key = *began;
     const RedInvoicePageState::ApplicationFields fields = state->applicationFields();
     const auto &selected = state->selectedBlueInvoice();
     const Json payload = confirmationApplicationPayload(fields, state->redReasonCode(),

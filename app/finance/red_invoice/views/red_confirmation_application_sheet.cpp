@@ -188,9 +188,11 @@ void RedConfirmationApplicationSheet::follow()
     if (lookup)
         m_lookup->setText(lookupText(*lookup));
 
-    const QString busyKey = m_state->busyOperationKey();
-    showBusy(m_lookupButton, busyKey == kLookupKey, QStringLiteral("税局校验并带入"), QStringLiteral("校验中..."));
-    showBusy(m_submitButton, busyKey.startsWith(kApplicationKeyPrefix), QStringLiteral("申请确认单"), QStringLiteral("提交中..."));
+    const bool applying = m_state->operationRunningWithPrefix(kApplicationKeyPrefix);
+    showBusy(m_lookupButton, m_state->operationRunning(kLookupKey), QStringLiteral("税局校验并带入"), QStringLiteral("校验中..."));
+    if (applying)
+        m_lookupButton->setEnabled(false);  // the running application keeps the lines it sent
+    showBusy(m_submitButton, applying, QStringLiteral("申请确认单"), QStringLiteral("提交中..."));
     followLines();
 }
 

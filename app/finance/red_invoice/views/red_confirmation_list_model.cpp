@@ -47,28 +47,28 @@ int RedConfirmationListModel::rowCount(const QModelIndex &parent) const
 }
 
 void RedConfirmationListModel::setRows(RedConfirmationListKind kind, const QList<RedConfirmationRecord> &records,
-                                       const QString &busyKey)
+                                       const QSet<QString> &busyKeys)
 {
     if (kind != m_kind || records != m_records) {
         beginResetModel();
         m_kind = kind;
         m_records = records;
-        m_busyKey = busyKey;
+        m_busyKeys = busyKeys;
         indexRows();
         endResetModel();
         return;
     }
-    if (busyKey == m_busyKey)
+    if (busyKeys == m_busyKeys)
         return;
     QSet<int> touched;
-    for (const QString &key : {m_busyKey, busyKey})
-        if (!key.isEmpty())
-            for (int row : m_rowsBySubject.values(subjectOfKey(key)))
-                touched.insert(row);
-    m_busyKey = busyKey;
+    const QSet<QString> changedKeys = (m_busyKeys - busyKeys) + (busyKeys - m_busyKeys);
+    for (const QString &key : changedKeys)
+        for (int row : m_rowsBySubject.values(subjectOfKey(key)))
+            touched.insert(row);
+    m_busyKeys = busyKeys;
     for (int row : std::as_const(touched))
         Q_EMIT dataChanged(index(row), index(row),
-                           {ButtonLabelsRole, BusyButtonRole, Qt::AccessibleTextRole, Qt::AccessibleDescriptionRole});
+                           {ButtonLabelsRole, BusyButtonsRole, Qt::AccessibleTextRole, Qt::AccessibleDescriptionRole});
 }
 
 void RedConfirmationListModel::indexRows()
@@ -87,15 +87,12 @@ void RedConfirmationListModel::indexRows()
     }
 }
 
-int RedConfirmationListModel::busyButton(int row) const
+bool RedConfirmationListModel::buttonBusy(int row, int button) const
 {
-    if (m_busyKey.isEmpty())
-        return -1;
+    if (m_busyKeys.isEmpty())
+        return false;
     const QList<RedConfirmationRowButton> rowButtons = buttons(row);
-    for (int button = 0; button < rowButtons.size(); ++button)
-        if (rowButtons[button].busyKey == m_busyKey)
-            return button;
-    return -1;
+    return button >= 0 && button < rowButtons.size() && m_busyKeys.contains(rowButtons[button].busyKey);
 }
 
 int RedConfirmationListModel::rowOfSubject(const QString &subject) const
@@ -127,9 +124,8 @@ QVariant RedConfirmationListModel::data(const QModelIndex &index, int role) cons
     const auto shownLabels = [&] {
         QStringList labels;
         const QList<RedConfirmationRowButton> rowButtons = buttons(row);
-        const int busy = busyButton(row);
         for (int button = 0; button < rowButtons.size(); ++button)
-            labels.append(button == busy ? rowButtons[button].busyLabel : rowButtons[button].label);
+            labels.append(m_busyKeys.contains(rowButtons[button].busyKey) ? rowButtons[button].busyLabel : rowButtons[button].label);
         return labels;
     };
     const auto recentLine = [&] {
@@ -160,8 +156,14 @@ QVariant RedConfirmationListModel::data(const QModelIndex &index, int role) cons
     }
     case ButtonLabelsRole:
         return shownLabels();
-    case BusyButtonRole:
-        return busyButton(row);
+    case BusyButtonsRole: {
+        QList<int> busy;
+        const QList<RedConfirmationRowButton> rowButtons = buttons(row);
+        for (int button = 0; button < rowButtons.size(); ++button)
+            if (m_busyKeys.contains(rowButtons[button].busyKey))
+                busy.append(button);
+        return QVariant::fromValue(busy);
+    }
     case Qt::AccessibleTextRole:
         return ui::accessibleRowText(QStringList{confirmationStatusLabel(record)} + lines(record) + QStringList{recentLine()});
     case Qt::AccessibleDescriptionRole:

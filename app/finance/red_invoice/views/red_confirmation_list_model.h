@@ -1,12 +1,14 @@
 // The rows of the confirmation ledger and of the issue list: one row per form, with what its row
-// paints (status pill, lines, buttons as shown) as roles. The running operation's key makes one
-// button busy; a new key changes only the rows it names, and the same list again changes nothing.
+// paints (status pill, lines, buttons as shown) as roles. The keys of the running operations make
+// their buttons busy; a change of keys changes only the rows they name, and the same list again
+// changes nothing.
 #pragma once
 
 #include "app/finance/red_invoice/red_confirmation_records.h"
 
 #include <QAbstractListModel>
 #include <QMultiHash>
+#include <QSet>
 
 namespace kestrin::finance {
 
@@ -39,9 +41,9 @@ public:
         LinesRole,         // QStringList: the dark lines, top to bottom
         RecentLineRole,    // the grey "最近状态：" line
         ButtonKeysRole,    // QStringList of view keys
-        ButtonLabelsRole,  // QStringList as painted: the busy label for the busy button
+        ButtonLabelsRole,  // QStringList as painted: the busy label for a busy button
         ButtonOperationsRole,
-        BusyButtonRole,  // index of the busy button, -1 when none
+        BusyButtonsRole,  // QList<int>: indexes of the busy buttons
     };
 
     // Where the reader was in the list: the keyboard's row and button, whether the list had focus,
@@ -59,11 +61,11 @@ public:
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
 
-    void setRows(RedConfirmationListKind kind, const QList<RedConfirmationRecord> &records, const QString &busyKey);
+    void setRows(RedConfirmationListKind kind, const QList<RedConfirmationRecord> &records, const QSet<QString> &busyKeys);
     RedConfirmationListKind kind() const { return m_kind; }
     const RedConfirmationRecord &record(int row) const { return m_records.at(row); }
     QList<RedConfirmationRowButton> buttons(int row) const { return redConfirmationRowButtons(m_kind, m_records.at(row)); }
-    int busyButton(int row) const;
+    bool buttonBusy(int row, int button) const;
     // Dark lines of a row (the grey line not counted) and its buttons: what its height depends on.
     int lineCount(int row) const { return m_shapes.at(row).lines; }
     int buttonCount(int row) const { return m_shapes.at(row).buttons; }
@@ -85,7 +87,7 @@ private:
 
     RedConfirmationListKind m_kind = RedConfirmationListKind::ledger;
     QList<RedConfirmationRecord> m_records;
-    QString m_busyKey;
+    QSet<QString> m_busyKeys;
     // Rows by subject and, for the issue button, by trimmed redBillNo: the rows a busy key can name.
     QMultiHash<QString, int> m_rowsBySubject;
     QList<RowShape> m_shapes;

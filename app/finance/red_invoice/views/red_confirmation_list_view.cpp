@@ -1,5 +1,7 @@
 #include "app/finance/red_invoice/views/red_confirmation_list_view.h"
 
+#include "app/ui/controls/plain_text.h"
+
 #include <QAccessible>
 #include <QApplication>
 #include <QFontMetrics>
@@ -168,7 +170,7 @@ QString RedConfirmationListView::paintedButtonName(int row, int button) const
     if (button < 0 || button >= paintedButtonCount(row))
         return {};
     const RedConfirmationRowButton shown = m_model->buttons(row).at(button);
-    return m_model->busyButton(row) == button ? shown.label + QStringLiteral("（") + shown.busyLabel + QStringLiteral("）") : shown.label;
+    return m_model->buttonBusy(row, button) ? shown.label + QStringLiteral("（") + shown.busyLabel + QStringLiteral("）") : shown.label;
 }
 
 QRect RedConfirmationListView::paintedButtonRect(int row, int button) const
@@ -178,7 +180,7 @@ QRect RedConfirmationListView::paintedButtonRect(int row, int button) const
 
 bool RedConfirmationListView::paintedButtonEnabled(int row, int button) const
 {
-    return button >= 0 && button < paintedButtonCount(row) && m_model->busyButton(row) != button;
+    return button >= 0 && button < paintedButtonCount(row) && !m_model->buttonBusy(row, button);
 }
 
 void RedConfirmationListView::pressPaintedButton(int row, int button)
@@ -464,7 +466,7 @@ void RedConfirmationListView::showToolTip(QHelpEvent *help)
         const QFontMetrics metrics(Delegate::lineFont());
         for (int line = 0; line < rects.size() && line < lines.size(); ++line)
             if (rects[line].contains(help->pos()) && metrics.horizontalAdvance(lines[line]) > rects[line].width()) {
-                QToolTip::showText(help->globalPos(), lines[line], viewport(), rects[line]);
+                QToolTip::showText(help->globalPos(), ui::plainToolTip(lines[line]), viewport(), rects[line]);
                 return;
             }
     }

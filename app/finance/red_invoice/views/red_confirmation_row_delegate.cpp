@@ -117,7 +117,7 @@ void RedConfirmationRowDelegate::paint(QPainter *painter, const QRect &row, cons
     const auto *model = static_cast<const RedConfirmationListModel *>(index.model());
     const int lineCount = model->lineCount(index.row());
     const QStringList labels = index.data(RedConfirmationListModel::ButtonLabelsRole).toStringList();
-    const int busy = index.data(RedConfirmationListModel::BusyButtonRole).toInt();
+    const QList<int> busy = index.data(RedConfirmationListModel::BusyButtonsRole).value<QList<int>>();
 
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
@@ -152,7 +152,7 @@ void RedConfirmationRowDelegate::paint(QPainter *painter, const QRect &row, cons
     const QList<QRect> buttons = buttonRects(model->kind(), lineCount, int(labels.size()), row);
     painter->setFont(buttonFont());
     for (int button = 0; button < buttons.size(); ++button) {
-        const bool enabled = button != busy;
+        const bool enabled = !busy.contains(button);
         const QRectF area = QRectF(buttons[button]).adjusted(0.5, 0.5, -0.5, -0.5);
         QColor fill = Qt::transparent;
         if (enabled && (button == marks.pressedButton || button == marks.hoveredButton || button == marks.keyboardButton)) {

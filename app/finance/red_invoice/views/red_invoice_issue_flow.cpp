@@ -1,5 +1,6 @@
 // The red-invoice page's issue of a red invoice from a confirmed form: preparing and opening the
-// sheet, then submitting operation 2.30 and showing its result.
+// sheet (one at a time: its form stays busy until it closes), then submitting operation 2.30 and
+// showing its result. An unsuccessful answer leaves the sheet open with what was typed.
 #include "app/backend/app_errors.h"
 #include "app/finance/red_invoice/views/issue_red_invoice_sheet.h"
 #include "app/finance/red_invoice/views/red_invoice_page.h"
@@ -24,7 +25,8 @@ QCoro::Task<> RedInvoicePage::openIssueRedInvoiceSheet(RedConfirmationRecord rec
         co_return;
     }
     const QString key = confirmationActionKey(QStringLiteral("2.30"), record.redBillNo.trimmed());
-    m_state->beginOperation(key);
+    if (m_state->operationRunningWithPrefix(QStringLiteral("2.30::")) || !m_state->beginOperation(key))
+        co_return;
     QString serial;
     std::exception_ptr failure;
     try {
@@ -34,8 +36,8 @@ QCoro::Task<> RedInvoicePage::openIssueRedInvoiceSheet(RedConfirmationRecord rec
     }
     if (!self)
         co_return;
-    m_state->endOperation(key);
     if (failure) {
+        m_state->endOperation(key);
         m_state->showInvoiceFeedback(QStringLiteral("准备开具页失败：") + backend::errorTextForm(failure), InvoiceFeedbackTone::error);
         co_return;
     }
@@ -45,8 +47,10 @@ QCoro::Task<> RedInvoicePage::openIssueRedInvoiceSheet(RedConfirmationRecord rec
     scroll->setWidgetResizable(true);
     scroll->setWidget(content);
     ui::BottomSheet *sheet = ui::BottomSheet::show(this, new ui::SheetPanel(scroll, std::nullopt, nullptr, 0.9));
-    if (!sheet)
+    if (!sheet) {
+        m_state->endOperation(key);
         co_return;
+    }
     sheet->setObjectName(QStringLiteral("desktop-red-issue-bottom-sheet"));
     QPointer<ui::BottomSheet> sheetGuard = sheet;
     QPointer<IssueRedInvoiceSheet> contentGuard = content;
@@ -55,6 +59,9 @@ QCoro::Task<> RedInvoicePage::openIssueRedInvoiceSheet(RedConfirmationRecord rec
         if (self)
             self->submitIssueRedInvoice(sheetGuard, contentGuard);
     });
+    co_await ui::untilSheetClosed(sheet);
+    if (self)
+        m_state->endOperation(key);
 }
 
 QCoro::Task<> RedInvoicePage::submitIssueRedInvoice(QPointer<ui::BottomSheet> sheet, QPointer<IssueRedInvoiceSheet> content)
@@ -81,12 +88,21 @@ QCoro::Task<> RedInvoicePage::submitIssueRedInvoice(QPointer<ui::BottomSheet> sh
     }
     if (!self)
         co_return;
-    if (failure) {
-        m_state->showInvoiceFeedback(QStringLiteral("开具失败：") + backend::errorTextForm(failure), InvoiceFeedbackTone::error);
+    const auto reopen = [&content, &sheet] {
         if (content)
             content->setSubmitting(false);
         if (sheet)
             sheet->setScrimDismisses(true);
+    };
+    if (failure) {
+        m_state->showInvoiceFeedback(QStringLiteral("开具失败：") + backend::errorTextForm(failure), InvoiceFeedbackTone::error);
+        reopen();
+        co_return;
+    }
+    if (!reply->success) {
+        // Nothing was issued: the sheet and what was typed in it stay for another try.
+        reopen();
+        co_await showProviderResult(this, QStringLiteral("红字发票开具结果"), *reply);
         co_return;
     }
     if (!sheet)

@@ -250,7 +250,7 @@ QWidget *RedInvoicePage::modeTitle(QWidget *parent)
 QWidget *RedInvoicePage::actionButton(const QString &label, const QString &key, const QString &busyKey, std::function<void()> run,
                                       QWidget *parent, const QString &busyLabel)
 {
-    const bool busy = !busyKey.isEmpty() && m_state->busyOperationKey() == busyKey;
+    const bool busy = !busyKey.isEmpty() && m_state->operationRunning(busyKey);
     auto *button = new QPushButton(busy ? busyLabel : label, parent);
     button->setObjectName(key);
     button->setEnabled(!busy);
@@ -330,7 +330,7 @@ QWidget *RedInvoicePage::rowCard(const QList<RedConfirmationRecord> &records, bo
         return InvoiceSectionCard(empty, parent);
     }
     m_confirmationRows->setRows(issueRows ? RedConfirmationListKind::issue : RedConfirmationListKind::ledger, records,
-                                m_state->busyOperationKey());
+                                m_state->runningOperations());
     auto *rows = new RedConfirmationListView(m_confirmationRows, parent);
     rows->setObjectName(issueRows ? QStringLiteral("desktop-red-issuable-list") : QStringLiteral("desktop-red-confirmation-list"));
     QPointer<RedInvoicePage> self = this;
@@ -375,6 +375,11 @@ QCoro::Task<> RedInvoicePage::runConfirmationAction(RedConfirmationRecord record
         m_state->showInvoiceFeedback(*missing);
         co_return;
     }
+    // One run per form and operation: a press while that one runs (even one from behind an open
+    // sheet) starts nothing.
+    const QString key = confirmationActionKey(operation, confirmationSubject(record));
+    if (m_state->operationRunning(key))
+        co_return;
     QString confirmType = QStringLiteral("1");
     if (operation == QLatin1String("2.31")) {
         const std::optional<QString> choice = co_await chooseConfirmationReview(this);
@@ -382,8 +387,8 @@ QCoro::Task<> RedInvoicePage::runConfirmationAction(RedConfirmationRecord record
             co_return;
         confirmType = *choice;
     }
-    const QString key = confirmationActionKey(operation, confirmationSubject(record));
-    m_state->beginOperation(key);
+    if (!m_state->beginOperation(key))
+        co_return;
     std::optional<ProviderInvokeResult> reply;
     std::exception_ptr failure;
     try {

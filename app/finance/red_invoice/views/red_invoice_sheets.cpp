@@ -69,10 +69,10 @@ QCoro::Task<std::optional<QString>> chooseConfirmationReview(QWidget *anchor)
     co_await ui::showBizDialog(anchor, [choice](ui::BizCloseAction close) {
         auto *content = new QWidget;
         auto *column = new QVBoxLayout(content);
-        QLabel *title = ui::plainTextLabel(QStringLiteral("审核确认单"), content);
+        QLabel *title = ui::plainTextLabel(QStringLiteral("确认单审核"), content);
         title->setStyleSheet(QStringLiteral("font-size:16px;font-weight:700;"));
         column->addWidget(title);
-        column->addWidget(ui::plainTextLabel(QStringLiteral("请选择审核结果。"), content));
+        column->addWidget(ui::plainTextLabel(QStringLiteral("请选择本次审核结果。"), content));
         auto *row = new QHBoxLayout;
         for (const auto &[label, value, key] : {std::tuple{"退回", "0", "desktop-red-confirmation-review-return"},
                                                 std::tuple{"确认通过", "1", "desktop-red-confirmation-review-confirm"}}) {

@@ -1,6 +1,7 @@
 #include "app/finance/red_invoice/views/red_item_table_model.h"
 
 #include "app/finance/red_invoice/red_form_rules.h"
+#include "app/ui/controls/plain_text.h"
 
 #include <QColor>
 #include <QFont>
@@ -65,9 +66,10 @@ QVariant RedItemTableModel::data(const QModelIndex &index, int role) const
         return {};
     switch (role) {
     case Qt::DisplayRole:
-    case Qt::ToolTipRole:
     case Qt::AccessibleTextRole:
         return cellText(index.row(), index.column());
+    case Qt::ToolTipRole:
+        return ui::plainToolTip(cellText(index.row(), index.column()));
     case Qt::TextAlignmentRole:
         return int(m_rows.isEmpty() || index.column() == redColPosition ? Qt::AlignCenter : Qt::AlignLeft | Qt::AlignVCenter);
     case Qt::ForegroundRole:

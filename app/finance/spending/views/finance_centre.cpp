@@ -224,7 +224,11 @@ void FinanceCentre::setSession(const QString &scopeKey, const backend::SignedInU
     m_repository = createSpendRepository(*m_inputs.store, m_inputs.production);
     if (m_spendPage)
         m_spendPage->setRole(user.role);
-    rebuildTabIfBuilt(kInvoiceTab);
+    // A workbench that renewed the session after a refusal goes on with the new one itself; built
+    // again, it would start over and could renew without end.
+    const bool workbenchRenews = newKey && !newRole && m_invoiceHandle && m_invoiceHandle->refreshingSession();
+    if (!workbenchRenews)
+        rebuildTabIfBuilt(kInvoiceTab);
     if (newKey) {
         // What the tabs hold belongs to the old space.
         m_navigator->popToRoot();

@@ -18,7 +18,8 @@ class QWidget;
 namespace kestrin::finance {
 
 // What the centre needs of the invoice workbench: whether it loads, when it last loaded, a
-// reload that keeps the content on screen (dropping the cached issuing statistics first).
+// reload that keeps the content on screen (dropping the cached issuing statistics first), and
+// whether it is renewing the session itself after a refusal (it then takes the new one over).
 class InvoiceTabHandle
 {
 public:
@@ -26,6 +27,7 @@ public:
     virtual bool isLoading() const = 0;
     virtual std::optional<QDateTime> lastLoadTime() const = 0;
     virtual void reloadWithoutSkeleton() = 0;
+    virtual bool refreshingSession() const { return false; }
 };
 
 struct InvoiceTab

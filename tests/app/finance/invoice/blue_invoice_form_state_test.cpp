@@ -160,6 +160,66 @@ TEST(BlueInvoiceFormConfiguration, KindAndSubjectChoicesReloadOnlyWhenTheyShould
     EXPECT_EQ(none.server.requestCount(), 0);
 }
 
+TEST(BlueInvoiceFormConfiguration, ASubjectChangeNeverSendsTheNewSellerWithTheOldShopOrAccount)
+{
+    FormFixture f;
+    BlueInvoiceFormState &form = f.filled();  // seller B
+    ASSERT_EQ(form.shopNum(), "B-S2");
+
+    // While A's configuration loads, B's shop and account are gone and nothing can be sent.
+    f.invoice.delayConfiguration(kSellerA, 400);
+    auto choosing = form.chooseSubject(kSellerA);
+    EXPECT_EQ(form.taxpayerNum(), kSellerA);
+    EXPECT_TRUE(form.shopNum().isEmpty());
+    EXPECT_TRUE(form.account().isEmpty());
+    EXPECT_FALSE(form.isReadyToSubmit());
+    EXPECT_EQ(form.statusLine(), "正在准备开票配置，可先填写购买方和商品信息");
+    waitForTask(form.submit());
+    EXPECT_EQ(f.host.messages.value(0), invoice_form_text::notReady);
+    waitForTask(std::move(choosing));
+    EXPECT_EQ(form.shopNum(), "A-S1");
+    EXPECT_EQ(form.account(), "A-ACC");
+    EXPECT_TRUE(form.isReadyToSubmit());
+
+    // B's configuration fails: not ready, the reason is shown, and a retry loads B again.
+    f.invoice.answer("GET", QStringLiteral("/invoice/config/account"), FakeResponse::envelope(nullptr, 500, QStringLiteral("账号服务不可用")));
+    waitForTask(form.chooseSubject(kSellerB));
+    EXPECT_EQ(form.taxpayerNum(), kSellerB);
+    EXPECT_TRUE(form.shopNum().isEmpty());
+    EXPECT_TRUE(form.account().isEmpty());
+    EXPECT_FALSE(form.isReadyToSubmit());
+    EXPECT_EQ(form.optionsError(), "账号服务不可用");
+    EXPECT_EQ(form.statusLine(), "部分开票配置加载失败，请重试后提交");
+    waitForTask(form.submit());
+    EXPECT_TRUE(f.server.requestsTo(QStringLiteral("/invoice/requests")).isEmpty());
+    f.invoice.clearAnswer("GET", QStringLiteral("/invoice/config/account"));
+    waitForTask(form.retryIssueFormOptions());
+    EXPECT_EQ(form.taxpayerNum(), kSellerB);
+    EXPECT_EQ(form.shopNum(), "B-S2");
+    EXPECT_FALSE(form.optionsError().has_value());
+    EXPECT_TRUE(form.isReadyToSubmit());
+}
+
+TEST(BlueInvoiceFormConfiguration, SubjectAndKindStayAsPressedWhileASubmissionRuns)
+{
+    FormFixture f;
+    BlueInvoiceFormState &form = f.filled();
+    auto submitting = form.submit();  // waits for the tax catalog, then sends
+    auto subject = form.chooseSubject(kSellerA);
+    auto kind = form.chooseKind(81);
+    waitForTask(std::move(submitting));
+    waitForTask(std::move(subject));
+    waitForTask(std::move(kind));
+    EXPECT_EQ(form.taxpayerNum(), kSellerB);
+    EXPECT_EQ(form.invoiceIssueKindCode(), 82);
+    const auto sent = f.server.requestsTo(QStringLiteral("/invoice/requests"));
+    ASSERT_EQ(sent.size(), 1);
+    const Json body = sent.first().json();
+    EXPECT_EQ(body["taxpayerNum"], FakeInvoiceBackend::kSellerB);
+    EXPECT_EQ(body["shopNum"], "B-S2");
+    EXPECT_EQ(body["invoiceIssueKindCode"], 82);
+}
+
 TEST(BlueInvoiceFormActions, SectionsSwitchesAndLines)
 {
     FormFixture f;

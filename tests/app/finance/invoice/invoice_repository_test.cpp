@@ -198,6 +198,14 @@ TEST(InvoiceRepositoryIssuing, SerialRequestApplicationAndBind)
     EXPECT_EQ(binds[0].json().dump(), R"({"applicationId":7,"collaborationTaskId":3})");
     EXPECT_EQ(binds[1].rawTarget, "/harbor/biz/sales-order/P%2F1/bind-invoice-application");
     EXPECT_EQ(binds[1].json().dump(), R"({"applicationId":8})");
+
+    // A dot-only id would name the collection or the one above it: nothing is posted.
+    server.clearRequests();
+    for (const char *dots : {"..", "."}) {
+        prefill.sourceId = QString::fromLatin1(dots);
+        EXPECT_FALSE(waitForTask(repository->bindApplicationToSource(9, prefill))) << dots;
+    }
+    EXPECT_EQ(server.requestCount(), 0);
 }
 
 TEST(InvoiceSessionRefresh, BootstrapsOnAOneOffClientAndNeedsASignedInUser)

@@ -236,6 +236,90 @@ TEST_F(ReceivedPageState, ANewSelectionTakesThePollingOver)
     EXPECT_LE(received.requestsTo("/invoice/received/deduction/select-result").size(), before + 1);  // one may be in flight
 }
 
+TEST_F(ReceivedPageState, AcceptedInvoicesCannotBeSelectedAgainUntilTheirResultIsKnown)
+{
+    received.invoices = receivedRows(4);
+    received.answer("POST", "/invoice/received/deduction/select",
+                    FakeReceivedInvoiceBackend::providerReply(true, "", Json{{"taskId", "T1"}}));
+    const auto zt = [](const char *value) { return FakeReceivedInvoiceBackend::providerReply(true, "", Json{{"zt", value}}); };
+    received.answer("POST", "/invoice/received/deduction/select-result", QList<FakeResponse>{zt("1"), zt("1"), zt("3")});
+    auto state = startedState();
+    state->setPollIntervalMs(300);
+    state->toggleDeductionSelection(state->records()[1], true);
+    waitForTask(state->submitSelectedForDeduction());
+    ASSERT_TRUE(state->selectResultPollPending());
+    // The rows are still AVAILABLE on the page, but they were sent: ticking them does nothing.
+    EXPECT_FALSE(state->canSelectForDeduction(state->records()[1]));
+    EXPECT_TRUE(state->canSelectForDeduction(state->records()[3]));
+    state->toggleDeductionSelection(state->records()[1], true);
+    EXPECT_TRUE(state->selectedIds().isEmpty());
+    waitForTask(state->submitSelectedForDeduction());
+    EXPECT_EQ(requestsTo("/invoice/received/deduction/select"), 1);
+
+    EVENTUALLY_TRUE(host.saw("发票勾选结果已更新"), 5000);
+    EXPECT_TRUE(state->canSelectForDeduction(state->records()[1]));  // the result is known
+}
+
+TEST_F(ReceivedPageState, AnOlderPollInFlightNeverTakesOverANewerOne)
+{
+    const auto slowly = [](FakeResponse response) {
+        response.delayMs = 500;
+        return response;
+    };
+    {
+        SCOPED_TRACE("deduction result");
+        received.invoices = receivedRows(4);
+        received.answer("POST", "/invoice/received/deduction/select",
+                        QList<FakeResponse>{FakeReceivedInvoiceBackend::providerReply(true, "", Json{{"taskId", "OLD"}}),
+                                            FakeReceivedInvoiceBackend::providerReply(true, "", Json{{"taskId", "NEW"}})});
+        received.answer("POST", "/invoice/received/deduction/select-result",
+                        slowly(FakeReceivedInvoiceBackend::providerReply(true, "", Json{{"zt", "1"}})));
+        auto state = startedState();
+        state->toggleDeductionSelection(state->records()[1], true);
+        waitForTask(state->submitSelectedForDeduction());
+        EVENTUALLY_EQ(requestsTo("/invoice/received/deduction/select-result"), 1, 3000);  // OLD's poll is in flight
+        state->toggleDeductionSelection(state->records()[3], true);
+        waitForTask(state->submitSelectedForDeduction());
+        const auto polledFor = [&](const char *id) {
+            int count = 0;
+            for (const auto &poll : received.requestsTo("/invoice/received/deduction/select-result"))
+                count += poll.rawTarget.endsWith(QByteArray("requestId=") + id) ? 1 : 0;
+            return count;
+        };
+        EVENTUALLY_TRUE(polledFor("NEW") >= 3, 8000);
+        EXPECT_EQ(polledFor("OLD"), 1);
+    }
+    {
+        SCOPED_TRACE("synchronisation job");
+        using Sync = FakeReceivedInvoiceBackend;
+        received.answer("POST", "/invoice/received/sync",
+                        QList<FakeResponse>{Sync::syncReply("PROCESSING", "L1"), Sync::syncReply("PROCESSING", "L2")});
+        received.answer("POST", "/invoice/received/sync/L1/refresh", slowly(Sync::syncReply("PROCESSING", "L1")));
+        received.answer("POST", "/invoice/received/sync/L2/refresh", slowly(Sync::syncReply("PROCESSING", "L2")));
+        auto state = startedState();
+        waitForTask(state->runReceivedInvoiceSync({kGeneralSubject, "DAY", QDate(2026, 12, 16)}));
+        EVENTUALLY_EQ(requestsTo("/invoice/received/sync/L1/refresh"), 1, 3000);  // L1's poll is in flight
+        waitForTask(state->runReceivedInvoiceSync({kGeneralSubject, "DAY", QDate(2026, 12, 15)}));
+        EVENTUALLY_TRUE(requestsTo("/invoice/received/sync/L2/refresh") >= 3, 8000);
+        EXPECT_EQ(requestsTo("/invoice/received/sync/L1/refresh"), 1);
+    }
+}
+
+TEST_F(ReceivedPageState, RefreshDeductionStatusRunsOnceAtATime)
+{
+    FakeResponse slow = FakeReceivedInvoiceBackend::providerReply(true, "抵扣状态已刷新");
+    slow.delayMs = 400;
+    received.answer("POST", "/invoice/received/certification/sync", slow);
+    auto state = startedState();
+    auto first = state->refreshDeductionStatus();
+    EVENTUALLY_EQ(requestsTo("/invoice/received/certification/sync"), 1, 3000);
+    waitForTask(state->refreshDeductionStatus());
+    EXPECT_TRUE(state->refreshingDeduction());  // the second press neither ran nor ended the first
+    waitForTask(std::move(first));
+    EXPECT_FALSE(state->refreshingDeduction());
+    EXPECT_EQ(requestsTo("/invoice/received/certification/sync"), 1);
+}
+
 TEST_F(ReceivedPageState, RefreshDeductionStatusReloadsFromTheFirstPage)
 {
     received.invoices = receivedRows(15);

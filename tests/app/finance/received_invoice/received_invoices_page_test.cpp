@@ -10,6 +10,7 @@
 #include "app/ui/theme/theme.h"
 #include "received_invoice_state_test_support.h"
 #include "app/backend/files/local_file_locations.h"
+#include "support/plain_text_checks.h"
 #include "support/screenshots.h"
 
 #include <QApplication>
@@ -223,7 +224,7 @@ TEST(ReceivedInvoiceTableWidths, TheTableScrollsBelowTheCompactWidth)
 {
     kestrin::ui::applyTheme(*qApp);
     QList<ReceivedInvoice> rows{parseReceivedInvoice(Json{{"id", "1"}, {"sellerName", "很长的供应商名称有限公司"}})};
-    ReceivedInvoiceTable table(rows, true, {}, {}, {});
+    ReceivedInvoiceTable table(rows, true, {}, {}, {}, {});
     table.resize(900, 200);
     table.show();
     QApplication::processEvents();
@@ -453,6 +454,31 @@ TEST_F(ReceivedPage, DetailShowsTheTilesAndPreviewsTheDownloadedPdf)
                         && findShown<QPushButton>("received-invoice-download-OFD")->isEnabled(), 5000);
     QFile::remove(QDir(kestrin::backend::applicationDownloadFolder()).filePath("received-invoice-A_B_1.pdf"));
     findShown<QPushButton>("received-invoice-detail-close")->click();
+}
+
+TEST_F(ReceivedPage, SupplierGoodsNamesAndSyncSummariesShowAsPlainTextInTooltipsToo)
+{
+    const std::string markup = kestrin::testing::kMarkupName.toStdString();
+    received.invoices[1]["itemList"] = Json::array({Json{{"goodsName", markup}}});
+    received.syncLogs = Json::array({Json{{"status", "success"}, {"syncMode", "DAY"}, {"summaryMessage", markup}}});
+    openPage();
+    findShown<QPushButton>("desktop-received-invoice-view-2")->click();
+    QWidget *detail = waitShown("desktop-received-invoice-detail-dialog");
+    ASSERT_TRUE(detail);
+    {
+        SCOPED_TRACE("invoice detail");
+        kestrin::testing::expectShownAsPlainText(detail);
+    }
+    findShown<QPushButton>("received-invoice-detail-close")->click();
+    EVENTUALLY_TRUE(!findShown("desktop-received-invoice-detail-dialog"), 5000);
+
+    findShown<QPushButton>("received-invoice-sync-logs")->click();
+    ASSERT_TRUE(waitShown("received-invoice-sync-logs-table"));
+    {
+        SCOPED_TRACE("synchronisation log");
+        kestrin::testing::expectShownAsPlainText(findShown("desktop-received-invoice-sync-log-dialog"));
+    }
+    findShown<QPushButton>("received-invoice-sync-logs-close")->click();
 }
 
 TEST_F(ReceivedPage, ClosingThePageMidPollStopsThePolling)

@@ -186,7 +186,7 @@ TEST(FiscoraRepository, IdsFromRepliesStayOneSegment)
     const int before = server.http().requestCount();
     for (const char *dots : {"..", "."})
         EXPECT_EQ(taskFailureText(fetchPaymentProgress(client, QString::fromLatin1(dots))),
-                  "Invalid argument(s): Fiscora 请求路径参数无效");
+                  "Invalid argument(s): 请求路径参数无效");
     EXPECT_EQ(server.http().requestCount(), before);
 }
 

@@ -266,7 +266,7 @@ TEST_F(ApplicationSheetFixture, ApplyingSendsTheFormAndTurnsToTheLedgerAfterTheR
     const QString serial = field("redApplySerialNo")->text();
     EXPECT_EQ(serial.size(), 20);
     EXPECT_TRUE(serial.startsWith(QStringLiteral("KTRX")));
-    EXPECT_EQ(state()->busyOperationKey(), QStringLiteral("2.38::") + serial);
+    EXPECT_TRUE(state()->operationRunning(QStringLiteral("2.38::") + serial));
     EXPECT_EQ(button("submit")->text(), "提交中...");
     EXPECT_FALSE(button("submit")->isEnabled());
     EXPECT_EQ(button("lookup-button")->text(), "税局校验并带入");
@@ -283,12 +283,46 @@ TEST_F(ApplicationSheetFixture, ApplyingSendsTheFormAndTurnsToTheLedgerAfterTheR
     EXPECT_EQ(state()->afterSaleMode(), InvoiceAfterSaleMode::issue);  // not before the result is closed
     closeResult();
     EVENTUALLY_EQ(red.countOf(kLedgerRead), 2, 3000);
-    EVENTUALLY_TRUE(state()->busyOperationKey().isEmpty(), 3000);
+    EVENTUALLY_TRUE(state()->runningOperations().isEmpty(), 3000);
     EXPECT_EQ(state()->afterSaleMode(), InvoiceAfterSaleMode::confirm);
     ASSERT_NE(sheet(), nullptr);  // the application sheet stays open
     EXPECT_EQ(button("submit")->text(), "申请确认单");
     EXPECT_TRUE(button("submit")->isEnabled());
     EXPECT_EQ(field("redApplySerialNo")->text(), serial);
+}
+
+TEST_F(ApplicationSheetFixture, ATaxBureauCheckDuringAnApplicationNeitherFreesItsButtonNorChangesItsLines)
+{
+    openLedger();
+    openSheet();
+    fillIdentity(QStringLiteral("913"), QStringLiteral("2431"));
+    QTest::mouseClick(button("add-line"), Qt::LeftButton);
+    type(inLine(0, "amount"), QStringLiteral("106"));
+    const InvoiceItemRows typedLines = state()->confirmationItemRows();
+    FakeResponse slowApply = FakeRedInvoiceBackend::providerReply(true, QStringLiteral("申请成功"));
+    slowApply.delayMs = 1200;
+    red.script(kApply, {slowApply});
+    red.script(kLookup, {FakeRedInvoiceBackend::providerReply(true, QStringLiteral("校验成功"), Json::parse(R"({
+        "taxpayerNum":"913","blueAllEleInvNo":"2431","itemList":[{"goodsName":"税局明细","invoiceAmount":"-50.00"}]})"))});
+    QTest::mouseClick(button("submit"), Qt::LeftButton);
+    EVENTUALLY_EQ(red.countOf(kApply), 1, 3000);
+
+    EXPECT_FALSE(button("lookup-button")->isEnabled());
+    QTest::mouseClick(button("lookup-button"), Qt::LeftButton);
+    lookupBlueInvoiceForApplication(page.get(), state());
+    QApplication::processEvents();
+    EXPECT_EQ(button("submit")->text(), "提交中...");
+    EXPECT_FALSE(button("submit")->isEnabled());
+    QTest::mouseClick(button("submit"), Qt::LeftButton);
+    submitConfirmationApplication(page.get(), state());
+    EXPECT_EQ(state()->confirmationItemRows(), typedLines);
+
+    EVENTUALLY_TRUE(resultSheet() != nullptr, 5000);
+    closeResult();
+    EVENTUALLY_TRUE(state()->runningOperations().isEmpty(), 3000);
+    EXPECT_EQ(red.countOf(kApply), 1);
+    EXPECT_EQ(red.countOf(kLookup), 0);
+    EXPECT_EQ(state()->confirmationItemRows(), typedLines);
 }
 
 TEST_F(ApplicationSheetFixture, AnUnsuccessfulApplicationOfTheSelectedInvoiceReloadsNothing)
@@ -308,7 +342,7 @@ TEST_F(ApplicationSheetFixture, AnUnsuccessfulApplicationOfTheSelectedInvoiceRel
     EXPECT_EQ(payload["account"], "acc");
     EXPECT_EQ(payload["itemList"][0]["invoiceAmount"], "-106.00");
     closeResult();
-    EVENTUALLY_TRUE(state()->busyOperationKey().isEmpty(), 3000);
+    EVENTUALLY_TRUE(state()->runningOperations().isEmpty(), 3000);
     EXPECT_EQ(red.countOf(kLedgerRead), 1);
     EXPECT_EQ(state()->afterSaleMode(), InvoiceAfterSaleMode::issue);
 }
@@ -335,7 +369,7 @@ TEST_F(ApplicationSheetFixture, ChecksStopBeforeSendingWithTheirNotices)
     EXPECT_EQ(feedbackText(), "红冲明细至少要填写项目名称、税编、金额和税率");
     EXPECT_EQ(red.countOf(kApply) + red.countOf(kLookup), 0);
     EXPECT_TRUE(field("redApplySerialNo")->text().isEmpty());
-    EXPECT_TRUE(state()->busyOperationKey().isEmpty());
+    EXPECT_TRUE(state()->runningOperations().isEmpty());
 }
 
 TEST_F(ApplicationSheetFixture, TheTaxBureauCheckFillsWhatItReturns)
@@ -401,7 +435,7 @@ TEST_F(ApplicationSheetFixture, ThrownErrorsAreErrorNoticesAndClearTheBusyKey)
         QTest::mouseClick(button(c.button), Qt::LeftButton);
         EVENTUALLY_TRUE(feedbackText().startsWith(c.prefix), 3000);
         EXPECT_TRUE(feedbackText().contains(QStringLiteral("平台繁忙"))) << feedbackText().toStdString();
-        EXPECT_TRUE(state()->busyOperationKey().isEmpty());
+        EXPECT_TRUE(state()->runningOperations().isEmpty());
         EXPECT_EQ(resultSheet(), nullptr);
         EXPECT_EQ(red.countOf(kLedgerRead), reads);
         page.reset();

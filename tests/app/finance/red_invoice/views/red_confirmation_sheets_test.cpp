@@ -300,7 +300,7 @@ TEST_F(ConfirmationSheetFlow, ViewingOpensTheDetailAt88PercentAndItsCloseEndsThe
 
     QTest::mouseClick(button(QStringLiteral("desktop-red-confirmation-detail-sheet-close")), Qt::LeftButton);
     EVENTUALLY_TRUE(sheet(QStringLiteral("desktop-red-confirmation-detail-sheet")) == nullptr, 3000);
-    EVENTUALLY_TRUE(page->state()->busyOperationKey().isEmpty(), 3000);
+    EVENTUALLY_TRUE(page->state()->runningOperations().isEmpty(), 3000);
     QApplication::processEvents();
     EXPECT_TRUE(viewEnabled());
     EXPECT_EQ(red.countOf(QStringLiteral("GET /invoice/after-sales/red-confirmations")), 1);  // viewing does not reload
@@ -330,7 +330,7 @@ TEST_F(ConfirmationSheetFlow, DownloadingOpensTheDownloadSheetAt82PercentThenRel
 
     QTest::mouseClick(button(QStringLiteral("desktop-red-confirmation-download-sheet-close")), Qt::LeftButton);
     EVENTUALLY_EQ(red.countOf(QStringLiteral("GET /invoice/after-sales/red-confirmations")), 2, 3000);
-    EVENTUALLY_TRUE(page->state()->busyOperationKey().isEmpty(), 3000);
+    EVENTUALLY_TRUE(page->state()->runningOperations().isEmpty(), 3000);
 }
 
 }  // namespace red_confirmation_sheets_test_scope

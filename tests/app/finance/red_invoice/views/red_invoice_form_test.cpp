@@ -12,6 +12,7 @@
 #include "app/ui/controls/sheet_panel.h"
 #include "fakes/fake_red_invoice_backend.h"
 #include "support/eventually.h"
+#include "support/plain_text_checks.h"
 #include "support/screenshots.h"
 
 #include <QApplication>
@@ -195,6 +196,21 @@ TEST_F(RedFormFixture, NoLinesShowOneEmptyRowOrAnEmptyBox)
     section.resize(600, 300);
     QApplication::processEvents();
     EXPECT_TRUE(section.findChild<QLabel *>(QStringLiteral("desktop-red-invoice-form-items-empty"))->isVisible());
+}
+
+TEST_F(RedFormFixture, TheBureausGoodsNamesShowAsPlainTextInTheTableAndItsTooltips)
+{
+    Json reply = invoiceJson(R"({"sellerTaxpayerNum":"913","blueAllEleInvNo":"2431","entryStatusCode":"00",
+                                 "itemList":[{"goodsName":"","invoiceAmount":"100.00","taxRateValue":"0.13"}]})");
+    reply["itemList"][0]["goodsName"] = kestrin::testing::kMarkupName.toStdString();
+    const auto found = externalBlueInvoiceResult(reply, QString());
+    waitForTask(state->startRedFlushForResult(found->result, found->lookup));
+    ASSERT_EQ(state->redItemRows().size(), 1);
+    RedItemSection section(state);
+    section.resize(800, 300);
+    section.show();
+    QApplication::processEvents();
+    kestrin::testing::expectShownAsPlainText(&section);
 }
 
 TEST_F(RedFormFixture, AnUnansweredOrFailedLookupKeepsTheLinesAndSaysWhy)

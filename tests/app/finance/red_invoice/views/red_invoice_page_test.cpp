@@ -224,6 +224,36 @@ TEST_F(RedPageFixture, AnEarlierOperationEndingLeavesALaterOnesControlBusy)
     EXPECT_EQ(red.countOf(kConfirmations), 1);  // viewing does not reload
 }
 
+TEST_F(RedPageFixture, ARowsOperationStaysBusyWhileAnotherRowsOperationStartsAndEnds)
+{
+    openPage();
+    enterLedger();
+    const QString withdrawRoute = QStringLiteral("POST /invoice/provider/invoke/2.32");
+    FakeResponse slow = FakeRedInvoiceBackend::providerReply(true, QStringLiteral("撤销成功"));
+    slow.delayMs = 1200;
+    red.script(withdrawRoute, {slow});
+    press(0, "desktop-red-confirmation-withdraw");
+    EVENTUALLY_EQ(red.countOf(withdrawRoute), 1, 3000);
+    press(1, "desktop-red-confirmation-view");
+    EVENTUALLY_TRUE(sheet() != nullptr, 3000);
+    QApplication::processEvents();
+    EXPECT_FALSE(buttonEnabled(0, "desktop-red-confirmation-withdraw"));
+    EXPECT_FALSE(buttonEnabled(1, "desktop-red-confirmation-view"));
+    closeSheet();  // RB2's operation ends while RB1's withdrawal still waits for its reply
+    QApplication::processEvents();
+    EXPECT_EQ(buttonLabel(0, "desktop-red-confirmation-withdraw"), "处理中...");
+    EXPECT_FALSE(buttonEnabled(0, "desktop-red-confirmation-withdraw"));
+    EXPECT_TRUE(buttonEnabled(1, "desktop-red-confirmation-view"));
+    // Pressed again by any road (the painted button, the page's own entry): nothing more is sent.
+    press(0, "desktop-red-confirmation-withdraw");
+    EXPECT_FALSE(page->state()->beginOperation(confirmationActionKey(QStringLiteral("2.32"), QStringLiteral("RB1"))));
+    EVENTUALLY_TRUE(sheet() != nullptr, 5000);
+    EXPECT_EQ(red.countOf(withdrawRoute), 1);
+    closeSheet();
+    EVENTUALLY_TRUE(page->state()->runningOperations().isEmpty(), 3000);
+    EVENTUALLY_TRUE(list() && buttonEnabled(0, "desktop-red-confirmation-withdraw"), 3000);
+}
+
 TEST_F(RedPageFixture, AConfirmedReviewReloadsAndShowsTheIssueList)
 {
     openPage();
@@ -236,6 +266,11 @@ TEST_F(RedPageFixture, AConfirmedReviewReloadsAndShowsTheIssueList)
                 return qobject_cast<QDialog *>(widget);
         return static_cast<QDialog *>(nullptr);
     }()) != nullptr, 3000);
+    QStringList dialogTexts;
+    for (const QLabel *label : dialog->findChildren<QLabel *>())
+        dialogTexts.append(label->text());
+    EXPECT_TRUE(dialogTexts.contains(QStringLiteral("确认单审核"))) << dialogTexts.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(dialogTexts.contains(QStringLiteral("请选择本次审核结果。"))) << dialogTexts.join(QLatin1Char('|')).toStdString();
     QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("desktop-red-confirmation-review-confirm")), Qt::LeftButton);
     EVENTUALLY_TRUE(sheet() != nullptr, 3000);
     EXPECT_EQ(red.bodiesOf(QStringLiteral("POST /invoice/provider/invoke/2.31")).first()["payload"].dump(),
@@ -306,6 +341,72 @@ TEST_F(RedPageFixture, IssuingARedInvoiceKeepsTheSheetUntilTheAnswerAndThenReloa
     EXPECT_FALSE(bodies.first()["payload"].contains("definedData"));
     closeSheet();
     EVENTUALLY_EQ(red.countOf(kConfirmations), 2, 3000);
+}
+
+TEST_F(RedPageFixture, TheIssueButtonOpensOneSheetByMouseOrByEnterPressedTwice)
+{
+    openPage();
+    QApplication::setActiveWindow(page.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(page.get()));
+    QTest::mouseClick(find(QStringLiteral("invoice-after-sale-mode-issue-action")), Qt::LeftButton);
+    ASSERT_NE(issueList(), nullptr);
+    const QString serialRoute = QStringLiteral("/invoice/requests/serial-no");
+    const qsizetype serialsBefore = server.requestsTo(serialRoute).size();  // the page load takes one too
+    issueList()->setFocus(Qt::TabFocusReason);
+    ASSERT_EQ(issueList()->currentButton(), 0);
+    QTest::keyClick(issueList(), Qt::Key_Return);
+    EVENTUALLY_TRUE(sheet() != nullptr, 3000);
+    QApplication::processEvents();
+    // The list behind the sheet may still hold the keyboard: Enter again, then a click.
+    if (issueList())
+        QTest::keyClick(issueList(), Qt::Key_Return);
+    press(0, "desktop-red-issuable-issue", issueList());
+    QTest::qWait(200);  // nothing is to happen: a wrong second sheet would have opened by now
+    EXPECT_EQ(server.requestsTo(serialRoute).size(), serialsBefore + 1);
+    EXPECT_EQ(page->window()->findChildren<kestrin::ui::BottomSheet *>(QStringLiteral("desktop-red-issue-bottom-sheet")).size(), 1);
+    EXPECT_EQ(buttonLabel(0, "desktop-red-issuable-issue", issueList()), "开具中...");
+
+    // Once the sheet is closed, the form can be issued again.
+    closeSheet();
+    EVENTUALLY_TRUE(issueList() && buttonEnabled(0, "desktop-red-issuable-issue", issueList()), 3000);
+    press(0, "desktop-red-issuable-issue", issueList());
+    EVENTUALLY_TRUE(sheet() != nullptr, 3000);
+    EXPECT_EQ(server.requestsTo(serialRoute).size(), serialsBefore + 2);
+}
+
+TEST_F(RedPageFixture, AnUnsuccessfulIssueKeepsTheSheetWithWhatWasTyped)
+{
+    openPage();
+    QTest::mouseClick(find(QStringLiteral("invoice-after-sale-mode-issue-action")), Qt::LeftButton);
+    press(0, "desktop-red-issuable-issue", issueList());
+    EVENTUALLY_TRUE(sheet() != nullptr, 3000);
+    QPointer<kestrin::ui::BottomSheet> issueSheet = sheet();
+    auto *content = find<QWidget>(QStringLiteral("desktop-red-issue-sheet"), issueSheet);
+    ASSERT_NE(content, nullptr);
+    const QString serial = find<QLineEdit>(QStringLiteral("desktop-red-issue-field-invoiceReqSerialNo"), content)->text();
+    const std::pair<const char *, QString> typed[] = {
+        {"account", QStringLiteral("acc-9")}, {"takerName", QStringLiteral("王五")},
+        {"takerTel", QStringLiteral("13800000000")}, {"takerEmail", QStringLiteral("w@example.com")},
+        {"definedData", QStringLiteral("note")}};
+    for (const auto &[key, text] : typed) {
+        QLineEdit *field = find<QLineEdit>(QStringLiteral("desktop-red-issue-field-") + QString::fromLatin1(key), content);
+        ASSERT_NE(field, nullptr) << key;
+        field->setText(text);
+    }
+    red.script(QStringLiteral("POST /invoice/provider/invoke/2.30"),
+               {FakeRedInvoiceBackend::providerReply(false, QStringLiteral("确认单状态异常"))});
+    QTest::mouseClick(find(QStringLiteral("desktop-red-issue-submit"), content), Qt::LeftButton);
+    kestrin::ui::BottomSheet *result = nullptr;
+    EVENTUALLY_TRUE((result = page->window()->findChild<kestrin::ui::BottomSheet *>(QStringLiteral("desktop-red-provider-result-sheet"))) != nullptr, 3000);
+    EXPECT_EQ(find<QLabel>(QStringLiteral("desktop-red-provider-result-outcome"), result)->text(), "未完成");
+    result->dismiss();
+    EVENTUALLY_TRUE(page->window()->findChild<kestrin::ui::BottomSheet *>(QStringLiteral("desktop-red-provider-result-sheet")) == nullptr, 3000);
+    ASSERT_TRUE(issueSheet);
+    for (const auto &[key, text] : typed)
+        EXPECT_EQ(find<QLineEdit>(QStringLiteral("desktop-red-issue-field-") + QString::fromLatin1(key), content)->text(), text) << key;
+    EXPECT_EQ(find<QLineEdit>(QStringLiteral("desktop-red-issue-field-invoiceReqSerialNo"), content)->text(), serial);
+    EXPECT_TRUE(find(QStringLiteral("desktop-red-issue-submit"), content)->isEnabled());
+    EXPECT_EQ(red.countOf(kConfirmations), 1);  // nothing changed: no reload
 }
 
 TEST_F(RedPageFixture, AFailedSerialNumberOpensNoIssueSheet)

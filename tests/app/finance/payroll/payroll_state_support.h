@@ -31,6 +31,9 @@ public:
     std::optional<QList<kestrin::finance::PayrollItem>> itemAnswer;
     QList<kestrin::finance::PayrollItem> offeredItems;
     std::optional<kestrin::finance::TaxAdjustment> cumulativeAnswer;
+    QList<QList<kestrin::finance::TaxAdjustment>> cumulativeOffered;
+    int employeeChoicesAsked = 0;
+    int itemConfigsAsked = 0;
     std::optional<QString> savePath;
     QStringList savePrompt;
 
@@ -52,6 +55,7 @@ public:
         QList<kestrin::finance::PayrollEmployee>, QSet<qint64> onSheet) override
     {
         lastOnSheet = onSheet;
+        ++employeeChoicesAsked;
         if (employeeChoices.isEmpty())
             co_return std::nullopt;
         co_return employeeChoices.dequeue();
@@ -60,11 +64,13 @@ public:
         QList<kestrin::finance::PayrollItem> items) override
     {
         offeredItems = items;
+        ++itemConfigsAsked;
         co_return itemAnswer;
     }
     QCoro::Task<std::optional<kestrin::finance::TaxAdjustment>> editCumulativeValues(
-        QList<kestrin::finance::TaxAdjustment>) override
+        QList<kestrin::finance::TaxAdjustment> offered) override
     {
+        cumulativeOffered.append(offered);
         co_return cumulativeAnswer;
     }
     QCoro::Task<> showTaxRateTable() override { co_return; }

@@ -24,14 +24,6 @@ protected:
         may["initialCumulativeTaxPaid"] = 300;
     }
 
-    QStringList writes() const
-    {
-        QStringList found;
-        for (const QString &line : payroll.log())
-            if (!line.startsWith("GET"))
-                found.append(line);
-        return found;
-    }
     int requestCount(const QString &line) const { return int(payroll.log().count(line)); }
 };
 

@@ -145,6 +145,15 @@ protected:
         EVENTUALLY_TRUE(!state->loading() && !state->loadingTaxData(), 5000);
     }
 
+    // The fake's requests that write (everything but GET), in order.
+    QStringList writes() const
+    {
+        QStringList found;
+        for (const QString &line : payroll.log())
+            if (!line.startsWith("GET"))
+                found.append(line);
+        return found;
+    }
     QString cell(const char *key) const { return state->sheetCellText(QString::fromUtf8(key)); }
     QString taxCell(const char *key) const { return state->taxCellText(QString::fromUtf8(key)); }
     // Runs an action of the state to its end.

@@ -6,8 +6,13 @@ namespace kestrin::finance {
 
 std::optional<qint64> initialEntryAccount(std::optional<qint64> given, const QList<FundAccount> &accounts)
 {
-    if (given)
-        return given;
+    // The choice lists the enabled accounts only; an account it cannot show is not sent either.
+    if (given) {
+        for (const FundAccount &account : accounts)
+            if (account.enable && account.id == *given)
+                return given;
+        return std::nullopt;
+    }
     for (const FundAccount &account : accounts)
         if (account.enable)
             return account.id;

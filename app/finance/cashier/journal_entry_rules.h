@@ -31,7 +31,8 @@ struct JournalEntryErrors
     bool any() const { return account || amount || counterparty || remark; }
 };
 
-// The given account, else the first enabled one, else none.
+// The given account when it is an enabled one (the choice lists only those; else none, so the user
+// picks), without one the first enabled account, else none.
 std::optional<qint64> initialEntryAccount(std::optional<qint64> given, const QList<FundAccount> &accounts);
 // The trimmed text as a decimal amount in cents, when it is one above 0.
 std::optional<Money> parseEntryAmount(const QString &text);

@@ -54,8 +54,7 @@ QCoro::Task<bool> PayrollPageState::confirmLeave()
     if (!answer || *answer == DesktopPayrollLeaveAction::cancel)
         co_return false;
     if (*answer == DesktopPayrollLeaveAction::discard) {
-        m_sheetDirty = false;
-        m_taxDirty = false;
+        discardEdits();
         Q_EMIT changed();
         co_return true;
     }
@@ -67,11 +66,14 @@ QCoro::Task<bool> PayrollPageState::confirmLeave()
 
 QCoro::Task<> PayrollPageState::shiftPayrollMonth(int step)
 {
+    // A running save or submission holds its month.
+    if (monthLocked())
+        co_return;
     QPointer<PayrollPageState> self(this);
     const bool mayLeave = co_await confirmLeave();
-    if (!self || !mayLeave)
+    if (!self || !mayLeave || monthLocked())
         co_return;
-    m_selectedMonth = shiftedPayrollMonth(m_selectedMonth, step);
+    setSelectedMonth(shiftedPayrollMonth(m_selectedMonth, step));
     Q_EMIT changed();
     co_await loadPayrollSheet();
     if (self && m_managementTab == DesktopPayrollManagementTab::tax && isPayrollManagementTab())
@@ -150,12 +152,14 @@ QCoro::Task<> PayrollPageState::openPayrollApprovals()
 
 QCoro::Task<> PayrollPageState::pickPayrollMonth()
 {
+    if (monthLocked())
+        co_return;
     QPointer<PayrollPageState> self(this);
     const std::shared_ptr<PayrollPrompts> prompts = m_inputs.prompts;
     const std::optional<QString> picked = co_await prompts->pickMonth(m_selectedMonth, true);
-    if (!self || !picked || *picked == m_selectedMonth)
+    if (!self || !picked || *picked == m_selectedMonth || monthLocked())
         co_return;
-    m_selectedMonth = *picked;
+    setSelectedMonth(*picked);
     Q_EMIT changed();
     co_await loadPayrollSheet();
 }

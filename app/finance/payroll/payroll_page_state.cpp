@@ -122,6 +122,24 @@ void PayrollPageState::showPayrollMessage(const QString &text, bool isError)
     Q_EMIT message(text, isError);
 }
 
+void PayrollPageState::setSelectedMonth(const QString &month)
+{
+    m_selectedMonth = month;
+    m_taxCells.clear();
+    m_taxCellsMonth.clear();
+}
+
+void PayrollPageState::discardEdits()
+{
+    fillPayrollSheetCells(m_records, m_items);
+    m_taxCells.clear();
+    m_taxCellsMonth.clear();
+    m_taxAdjustmentsByMonth.remove(m_selectedMonth);
+    m_adjustmentsByMonthIndex.remove(m_selectedMonth);
+    m_sheetDirty = false;
+    m_taxDirty = false;
+}
+
 void PayrollPageState::setFlag(bool &flag, bool value)
 {
     flag = value;

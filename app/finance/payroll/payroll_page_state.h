@@ -116,10 +116,20 @@ public:
     bool loadingTaxData() const { return m_loadingTaxData; }
     bool savingTax() const { return m_savingTax; }
     bool applyingItemConfig() const { return m_applyingItemConfig; }
+    bool addingEmployees() const { return m_addingEmployees; }
+    bool configuringItems() const { return m_configuringItems; }
     bool exporting() const { return m_exporting; }
     bool sheetDirty() const { return m_sheetDirty; }
     bool taxDirty() const { return m_taxDirty; }
     bool leavePromptOpen() const { return m_leavePromptOpen; }
+    // A save or submission runs: the month stays where it is and the cells take no typing.
+    bool monthLocked() const { return m_saving || m_savingTax || m_submitting; }
+    // The selected month's stored tax data has been read and the tax cells hold it (or the user's
+    // edits of it).
+    bool taxDataReady() const
+    {
+        return !m_loadingTaxData && m_taxCellsMonth == m_selectedMonth && m_taxAdjustmentsByMonth.contains(m_selectedMonth);
+    }
     const QString &keyword() const { return m_keyword; }
     const std::optional<QString> &loadError() const { return m_loadError; }
     const std::optional<PayrollSheetSummary> &sheetSummary() const { return m_sheetSummary; }
@@ -168,6 +178,8 @@ public:
 
     // Saving and submission.
     std::optional<PayrollRecordInput> buildRecordInput(const PayrollRecord &record) const;
+    // The month's adjustments with the typed cells; none when a cell does not read or the month's
+    // stored tax data is not known (see taxDataReady).
     std::optional<QList<TaxAdjustment>> buildTaxAdjustmentInputs() const;
     QCoro::Task<bool> savePayrollChanges();
     QCoro::Task<bool> savePayrollSheet(bool showMessage = true);
@@ -209,6 +221,15 @@ private:
     struct MonthIndex;
 
     void showPayrollMessage(const QString &text, bool isError = false);
+    // Moves to another month; the tax cells of the old one go with it.
+    void setSelectedMonth(const QString &month);
+    // After "放弃修改": the sheet cells show the rows' values again, and the month's tax texts and
+    // cached adjustments (which may hold edits) are dropped until the next read.
+    void discardEdits();
+    // Every row's input, or none after telling the user which check failed.
+    std::optional<QList<PayrollRecordInput>> buildRecordInputs();
+    // Posts the rows for month, then reloads the sheet when it still shows that month.
+    QCoro::Task<bool> sendPayrollSheet(QString month, QList<PayrollRecordInput> inputs, bool showMessage);
     // The guard, then the frame being drawn: whether the page may close.
     QCoro::Task<bool> mayLeavePage();
     void setRecords(QList<PayrollRecord> records);
@@ -241,6 +262,8 @@ private:
     bool m_loadingTaxData = false;
     bool m_savingTax = false;
     bool m_applyingItemConfig = false;
+    bool m_addingEmployees = false;
+    bool m_configuringItems = false;
     bool m_exporting = false;
     bool m_sheetDirty = false;
     bool m_taxDirty = false;

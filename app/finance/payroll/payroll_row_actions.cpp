@@ -9,11 +9,14 @@ namespace kestrin::finance {
 
 QCoro::Task<> PayrollPageState::addPayrollEmployees()
 {
-    if (!sheetEditable())
+    if (m_addingEmployees || !sheetEditable())
         co_return;
     QPointer<PayrollPageState> self(this);
     const PayrollRepositoryPtr repository = m_inputs.repository;
     const std::shared_ptr<PayrollPrompts> prompts = m_inputs.prompts;
+    const QString month = m_selectedMonth;
+    const quint64 generation = m_loadGeneration;
+    setFlag(m_addingEmployees, true);
     try {
         QList<PayrollEmployee> employees = co_await repository->fetchEmployees();
         if (!self)
@@ -23,8 +26,12 @@ QCoro::Task<> PayrollPageState::addPayrollEmployees()
             onSheet.insert(record.employeeId);
         const std::optional<QList<PayrollEmployee>> chosen =
             co_await prompts->chooseEmployees(std::move(employees), std::move(onSheet));
-        if (!self || !chosen || chosen->isEmpty())
+        if (!self)
             co_return;
+        if (!chosen || chosen->isEmpty() || month != m_selectedMonth || generation != m_loadGeneration) {
+            setFlag(m_addingEmployees, false);
+            co_return;
+        }
         QList<PayrollRecord> rows = m_records;
         for (const PayrollEmployee &employee : *chosen) {
             PayrollRecord added;
@@ -42,9 +49,11 @@ QCoro::Task<> PayrollPageState::addPayrollEmployees()
         Q_EMIT changed();
         showPayrollMessage(QStringLiteral("已添加 %1 名员工，请填写工资后保存").arg(chosen->size()));
     } catch (const std::exception &error) {
-        if (self)
-            showPayrollMessage(kestrin::backend::userErrorText(error), true);
+        if (!self)
+            co_return;
+        showPayrollMessage(kestrin::backend::userErrorText(error), true);
     }
+    setFlag(m_addingEmployees, false);
 }
 
 QCoro::Task<> PayrollPageState::removePayrollEmployee(PayrollRecord row)
@@ -72,7 +81,10 @@ QCoro::Task<> PayrollPageState::copyPreviousMonthPayroll()
     if (m_copyingPreviousMonth || !sheetEditable())
         co_return;
     QPointer<PayrollPageState> self(this);
-    const QString previous = shiftedPayrollMonth(m_selectedMonth, -1);
+    // The copy belongs to the sheet it was asked on: another month or a reload since drops it.
+    const QString month = m_selectedMonth;
+    const quint64 generation = m_loadGeneration;
+    const QString previous = shiftedPayrollMonth(month, -1);
     const std::shared_ptr<PayrollPrompts> prompts = m_inputs.prompts;
     if (!m_records.isEmpty()) {
         const bool confirmed = co_await prompts->confirm(
@@ -80,7 +92,7 @@ QCoro::Task<> PayrollPageState::copyPreviousMonthPayroll()
              QStringLiteral("当前月份已有工资记录。继续后将使用 ") + previous
                  + QStringLiteral(" 的数据替换当前列表，保存前仍可取消。"),
              QStringLiteral("继续复制"), false});
-        if (!self || !confirmed)
+        if (!self || !confirmed || m_copyingPreviousMonth)
             co_return;
     }
     setFlag(m_copyingPreviousMonth, true);
@@ -89,13 +101,14 @@ QCoro::Task<> PayrollPageState::copyPreviousMonthPayroll()
         const PayrollSheet source = co_await repository->fetchSheet(previous);
         if (!self)
             co_return;
-        if (source.records.isEmpty()) {
+        const bool stillShown = month == m_selectedMonth && generation == m_loadGeneration;
+        if (stillShown && source.records.isEmpty()) {
             showPayrollMessage(previous + QStringLiteral(" 没有可复制的工资记录"));
-        } else {
+        } else if (stillShown) {
             QList<PayrollRecord> rows;
             for (PayrollRecord copied : source.records) {
                 copied.id = 0;
-                copied.payrollMonth = m_selectedMonth;
+                copied.payrollMonth = month;
                 copied.remark = QStringLiteral("复制自 ") + previous;
                 rows.append(std::move(copied));
             }

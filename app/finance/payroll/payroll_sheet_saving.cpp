@@ -35,6 +35,9 @@ std::optional<PayrollRecordInput> PayrollPageState::buildRecordInput(const Payro
 
 std::optional<QList<TaxAdjustment>> PayrollPageState::buildTaxAdjustmentInputs() const
 {
+    // Without the month's stored figures a row would go out with zeros over them.
+    if (!taxDataReady())
+        return std::nullopt;
     // Every row is covered: an employee added to the sheet has no stored adjustment yet.
     QList<TaxAdjustment> adjustments = m_taxAdjustmentsByMonth.value(m_selectedMonth);
     const QHash<qint64, int> stored = m_adjustmentsByMonthIndex.value(m_selectedMonth);
@@ -50,8 +53,6 @@ std::optional<QList<TaxAdjustment>> PayrollPageState::buildTaxAdjustmentInputs()
         added.payrollMonth = m_selectedMonth;
         adjustments.append(added);
     }
-    if (m_taxCellsMonth != m_selectedMonth)
-        return adjustments;
     for (TaxAdjustment &adjustment : adjustments) {
         const auto read = [this, &adjustment](const char *kind) -> std::optional<Money> {
             const auto typed = parseAmountText(taxCellText(taxCellKey(adjustment.employeeId, QString::fromLatin1(kind))));
@@ -81,29 +82,44 @@ QCoro::Task<bool> PayrollPageState::savePayrollChanges()
     co_return true;
 }
 
-QCoro::Task<bool> PayrollPageState::savePayrollSheet(bool showMessage)
+std::optional<QList<PayrollRecordInput>> PayrollPageState::buildRecordInputs()
 {
-    if (m_saving || m_records.isEmpty() || !sheetEditable())
-        co_return false;
     QList<PayrollRecordInput> inputs;
     for (const PayrollRecord &record : m_records) {
         std::optional<PayrollRecordInput> input = buildRecordInput(record);
         if (!input) {
             showPayrollMessage(QString::fromUtf8(kSheetAmountsInvalid), true);
-            co_return false;
+            return std::nullopt;
         }
         inputs.append(std::move(*input));
     }
+    return inputs;
+}
+
+QCoro::Task<bool> PayrollPageState::savePayrollSheet(bool showMessage)
+{
+    if (m_saving || m_records.isEmpty() || !sheetEditable())
+        co_return false;
+    std::optional<QList<PayrollRecordInput>> inputs = buildRecordInputs();
+    if (!inputs)
+        co_return false;
+    co_return co_await sendPayrollSheet(m_selectedMonth, std::move(*inputs), showMessage);
+}
+
+QCoro::Task<bool> PayrollPageState::sendPayrollSheet(QString month, QList<PayrollRecordInput> inputs, bool showMessage)
+{
     QPointer<PayrollPageState> self(this);
     setFlag(m_saving, true);
     const PayrollRepositoryPtr repository = m_inputs.repository;
     try {
-        co_await repository->saveRecords(m_selectedMonth, std::move(inputs));
+        co_await repository->saveRecords(month, std::move(inputs));
         if (!self)
             co_return false;
-        co_await loadPayrollSheet(false);
-        if (!self)
-            co_return false;
+        if (m_selectedMonth == month) {
+            co_await loadPayrollSheet(false);
+            if (!self)
+                co_return false;
+        }
         if (showMessage)
             showPayrollMessage(QStringLiteral("工资表已保存"));
         setFlag(m_saving, false);
@@ -119,34 +135,47 @@ QCoro::Task<bool> PayrollPageState::savePayrollSheet(bool showMessage)
 
 QCoro::Task<bool> PayrollPageState::savePayrollSheetAndTax()
 {
-    if (m_savingTax || !sheetEditable() || m_records.isEmpty())
+    if (m_savingTax || m_saving || !sheetEditable() || m_records.isEmpty())
         co_return false;
+    if (!taxDataReady()) {
+        showPayrollMessage(QStringLiteral("个税数据未加载，无法保存"), true);
+        co_return false;
+    }
     const std::optional<QList<TaxAdjustment>> inputs = buildTaxAdjustmentInputs();
     if (!inputs) {
         showPayrollMessage(QStringLiteral("请检查个税扣除金额格式"), true);
         co_return false;
     }
     QPointer<PayrollPageState> self(this);
+    const QString month = m_selectedMonth;
+    setMonthAdjustments(month, *inputs);
+    applyComputedPersonalTax();
+    // The rows are taken now, with the tax just computed: the sheet goes out for this month even
+    // though it is sent after the tax data.
+    std::optional<QList<PayrollRecordInput>> rows = buildRecordInputs();
+    if (!rows) {
+        Q_EMIT changed();
+        co_return false;
+    }
     m_savingTax = true;
-    setMonthAdjustments(m_selectedMonth, *inputs);
     Q_EMIT changed();
     const PayrollRepositoryPtr repository = m_inputs.repository;
-    const QString month = m_selectedMonth;
     try {
-        applyComputedPersonalTax();
         co_await repository->saveTaxAdjustments(month, *inputs);
         if (!self)
             co_return false;
-        const bool saved = co_await savePayrollSheet(false);
+        const bool saved = co_await sendPayrollSheet(month, std::move(*rows), false);
         if (!self)
             co_return false;
         if (!saved) {
             setFlag(m_savingTax, false);
             co_return false;
         }
-        co_await runPayrollRecomputeOnce(false, true);
-        if (!self)
-            co_return false;
+        if (m_selectedMonth == month) {
+            co_await runPayrollRecomputeOnce(false, true);
+            if (!self)
+                co_return false;
+        }
         m_taxDirty = false;
         Q_EMIT changed();
         showPayrollMessage(QStringLiteral("工资表及个税数据已保存"));
@@ -166,28 +195,31 @@ QCoro::Task<> PayrollPageState::submitPayrollSheet()
     if (m_submitting || m_records.isEmpty() || !sheetEditable())
         co_return;
     QPointer<PayrollPageState> self(this);
+    const QString month = m_selectedMonth;
     const std::shared_ptr<PayrollPrompts> prompts = m_inputs.prompts;
     const bool confirmed = co_await prompts->confirm(
         {QStringLiteral("提交工资审批"),
-         QStringLiteral("将先保存 ") + m_selectedMonth + QStringLiteral(" 工资表，再提交审批。提交后将不能继续编辑。"),
+         QStringLiteral("将先保存 ") + month + QStringLiteral(" 工资表，再提交审批。提交后将不能继续编辑。"),
          QStringLiteral("确认提交"), false});
-    if (!self || !confirmed)
+    if (!self || !confirmed || m_submitting || m_selectedMonth != month)
         co_return;
     setFlag(m_submitting, true);
     const bool saved = co_await savePayrollChanges();
     if (!self)
         co_return;
-    if (!saved) {
+    if (!saved || m_selectedMonth != month) {
         setFlag(m_submitting, false);
         co_return;
     }
     const PayrollRepositoryPtr repository = m_inputs.repository;
     try {
-        PayrollSheetSummary summary = co_await repository->submitSheet(m_selectedMonth);
+        PayrollSheetSummary summary = co_await repository->submitSheet(month);
         if (!self)
             co_return;
-        m_sheetSummary = std::move(summary);
-        Q_EMIT changed();
+        if (m_selectedMonth == month) {
+            m_sheetSummary = std::move(summary);
+            Q_EMIT changed();
+        }
         showPayrollMessage(QStringLiteral("工资表已提交审批"));
     } catch (const std::exception &error) {
         if (!self)

@@ -9,6 +9,8 @@ namespace kestrin::finance {
 
 namespace {
 
+const char *const kTaxDataNotLoaded = "个税数据未加载，请刷新后再试";
+
 bool isRootPayrollItem(const PayrollItem &item)
 {
     return item.itemKey == QLatin1String(kGrossRootKey) || item.itemKey == QLatin1String(kDeductionRootKey);
@@ -27,6 +29,11 @@ bool isFixedPayrollDeduction(const PayrollItem &item)
 QCoro::Task<> PayrollPageState::copyPreviousMonthDeductions()
 {
     QPointer<PayrollPageState> self(this);
+    // Copied values land beside the month's stored ones, which must have been read.
+    if (!taxDataReady()) {
+        showPayrollMessage(QString::fromUtf8(kTaxDataNotLoaded), true);
+        co_return;
+    }
     const QString previous = shiftedPayrollMonth(m_selectedMonth, -1);
     const QList<TaxAdjustment> source = m_taxAdjustmentsByMonth.value(previous);
     if (source.isEmpty()) {
@@ -39,7 +46,7 @@ QCoro::Task<> PayrollPageState::copyPreviousMonthDeductions()
          QStringLiteral("将 ") + previous + QStringLiteral(" 的专项附加扣除和其他扣除复制到 ") + m_selectedMonth
              + QStringLiteral("，是否继续？"),
          QStringLiteral("确认复制"), false});
-    if (!self || !confirmed)
+    if (!self || !confirmed || !taxDataReady())
         co_return;
     const QHash<qint64, int> sourceIndex = m_adjustmentsByMonthIndex.value(previous);
     QList<TaxAdjustment> adjustments = m_taxAdjustmentsByMonth.value(m_selectedMonth);
@@ -69,6 +76,11 @@ QCoro::Task<> PayrollPageState::copyPreviousMonthDeductions()
 QCoro::Task<> PayrollPageState::writeInitialCumulativeValues()
 {
     QPointer<PayrollPageState> self(this);
+    // The dialog offers the stored values to change; unknown ones are not offered as zeros.
+    if (!taxDataReady()) {
+        showPayrollMessage(QString::fromUtf8(kTaxDataNotLoaded), true);
+        co_return;
+    }
     QList<TaxAdjustment> list = buildTaxAdjustmentInputs().value_or(m_taxAdjustmentsByMonth.value(m_selectedMonth));
     if (list.isEmpty()) {
         showPayrollMessage(QStringLiteral("当前月份暂无员工工资记录"));
@@ -76,7 +88,7 @@ QCoro::Task<> PayrollPageState::writeInitialCumulativeValues()
     }
     const std::shared_ptr<PayrollPrompts> prompts = m_inputs.prompts;
     const std::optional<TaxAdjustment> answer = co_await prompts->editCumulativeValues(list);
-    if (!self || !answer)
+    if (!self || !answer || !taxDataReady())
         co_return;
     for (TaxAdjustment &adjustment : list)
         if (adjustment.employeeId == answer->employeeId)
@@ -90,12 +102,18 @@ QCoro::Task<> PayrollPageState::writeInitialCumulativeValues()
 
 QCoro::Task<> PayrollPageState::configurePayrollItems()
 {
-    if (m_applyingItemConfig || !sheetEditable())
+    if (m_configuringItems || m_applyingItemConfig || !sheetEditable())
         co_return;
     QPointer<PayrollPageState> self(this);
+    setFlag(m_configuringItems, true);
+    const bool hadEdits = m_sheetDirty || m_taxDirty;
     const bool mayLeave = co_await confirmLeave();
-    if (!self || !mayLeave)
+    if (!self)
         co_return;
+    if (!mayLeave) {
+        setFlag(m_configuringItems, false);
+        co_return;
+    }
     const PayrollRepositoryPtr repository = m_inputs.repository;
     const std::shared_ptr<PayrollPrompts> prompts = m_inputs.prompts;
     bool applying = false;
@@ -112,8 +130,15 @@ QCoro::Task<> PayrollPageState::configurePayrollItems()
             if (item.enabled && !isRootPayrollItem(item))
                 offered.append(item);
         const std::optional<QList<PayrollItem>> answer = co_await prompts->configureItems(offered);
-        if (!self || !answer)
+        if (!self)
             co_return;
+        if (!answer) {
+            // Edits given up for the dialog do not come back: the sheet shows what is stored.
+            if (hadEdits)
+                loadPayrollSheet(false);
+            setFlag(m_configuringItems, false);
+            co_return;
+        }
         applying = true;
         setFlag(m_applyingItemConfig, true);
         std::optional<qint64> grossRoot;
@@ -168,7 +193,8 @@ QCoro::Task<> PayrollPageState::configurePayrollItems()
         showPayrollMessage(kestrin::backend::userErrorText(error), true);
     }
     if (applying)
-        setFlag(m_applyingItemConfig, false);
+        m_applyingItemConfig = false;
+    setFlag(m_configuringItems, false);
 }
 
 QCoro::Task<> PayrollPageState::showTaxRateTable()

@@ -138,7 +138,7 @@ void ExpenseReimbursementFormState::chooseReimbursementCategory(const QString &v
     m_fields.business.clear();
     m_fields.lines = {newExpenseLineDraft()};
     prefillFirstLineItem();
-    Q_EMIT changed();
+    edited();
 }
 
 void ExpenseReimbursementFormState::resetReimbursementCategory()
@@ -162,7 +162,7 @@ void ExpenseReimbursementFormState::addExpenseLine()
     line.department = userDepartment();
     line.projectName = m_fields.relatedProject.trimmed();
     m_fields.lines.append(line);
-    Q_EMIT changed();
+    edited();
 }
 
 void ExpenseReimbursementFormState::removeExpenseLine(int index)
@@ -170,7 +170,7 @@ void ExpenseReimbursementFormState::removeExpenseLine(int index)
     if (m_fields.lines.size() < 2 || index < 0 || index >= m_fields.lines.size())
         return;
     m_fields.lines.removeAt(index);
-    Q_EMIT changed();
+    edited();
 }
 
 void ExpenseReimbursementFormState::recomputePurchaseAmount(int index)
@@ -179,7 +179,7 @@ void ExpenseReimbursementFormState::recomputePurchaseAmount(int index)
         return;
     ExpenseLineDraft &line = m_fields.lines[index];
     line.amount = purchaseAmountText(line.quantity, line.unitPrice);
-    Q_EMIT changed();
+    edited();
 }
 
 void ExpenseReimbursementFormState::addPickedInvoice(const QString &path)
@@ -189,7 +189,7 @@ void ExpenseReimbursementFormState::addPickedInvoice(const QString &path)
         return;
     m_fields.invoices.append(
         InvoiceAttachmentItem{picked->first, picked->second, Json(), QString(), QString(), QStringLiteral("pending")});
-    Q_EMIT changed();
+    edited();
 }
 
 void ExpenseReimbursementFormState::removeInvoiceAttachment(int index)
@@ -197,7 +197,7 @@ void ExpenseReimbursementFormState::removeInvoiceAttachment(int index)
     if (index < 0 || index >= m_fields.invoices.size())
         return;
     m_fields.invoices.removeAt(index);
-    Q_EMIT changed();
+    edited();
 }
 
 SpendSaveRequest ExpenseReimbursementFormState::saveRequest()

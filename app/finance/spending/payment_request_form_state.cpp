@@ -66,7 +66,7 @@ void PaymentRequestFormState::addPickedEvidence(const QString &path)
         return;
     m_fields.evidence.append(PaymentEvidenceItem{picked->first, picked->second, Json(), QString(), QStringLiteral("合同"),
                                                  QStringLiteral("complete")});
-    Q_EMIT changed();
+    edited();
 }
 
 void PaymentRequestFormState::removePaymentAttachment(int index)
@@ -74,7 +74,7 @@ void PaymentRequestFormState::removePaymentAttachment(int index)
     if (index < 0 || index >= m_fields.evidence.size())
         return;
     m_fields.evidence.removeAt(index);
-    Q_EMIT changed();
+    edited();
 }
 
 std::optional<QString> PaymentRequestFormState::checkBeforeSave(bool submit)

@@ -43,6 +43,9 @@ QCoro::Task<> SpendFormState::save(bool submit)
         co_return;
     const QPointer<SpendFormState> self(this);
     const QString failurePrefix = saveFailurePrefix();
+    // The save goes on when the form is closed meanwhile; its end is then told through this.
+    const SpendLateResultHandler late = m_lateResult;
+    const FinanceCreateOutcome outcome = submit ? FinanceCreateOutcome::submitted : FinanceCreateOutcome::draftSaved;
     try {
         if (const auto failed = checkBeforeSave(submit)) {
             Q_EMIT changed();  // line marks may have changed
@@ -60,15 +63,21 @@ QCoro::Task<> SpendFormState::save(bool submit)
         }
         request.body["submit"] = submit;
         co_await repository->createSpendDocument(request.scene, std::move(request.body));
-        if (!self)
+        if (!self) {
+            if (late)
+                late(outcome, QString());
             co_return;
-        co_await finish(submit ? FinanceCreateOutcome::submitted : FinanceCreateOutcome::draftSaved);
+        }
+        co_await finish(outcome);
     } catch (const kestrin::ui::MoneyOverflow &) {
         if (self)
             Q_EMIT message(failurePrefix + QStringLiteral("金额超出可处理的范围，请检查金额"));
     } catch (...) {
+        const QString failure = failurePrefix + kestrin::backend::errorTextForm(std::current_exception());
         if (self)
-            Q_EMIT message(failurePrefix + kestrin::backend::errorTextForm(std::current_exception()));
+            Q_EMIT message(failure);
+        else if (late)
+            late(std::nullopt, failure);
     }
     if (self && m_saving) {
         m_saving = false;

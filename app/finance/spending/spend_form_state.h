@@ -20,6 +20,8 @@ using kestrin::ui::FinanceCreateOutcome;
 
 // The start-approval page's reaction to a saved form; it may end the form.
 using SpendOutcomeHandler = std::function<QCoro::Task<>(FinanceCreateOutcome)>;
+// The end of a save whose form was closed while it ran: the outcome, or none and the failure text.
+using SpendLateResultHandler = std::function<void(std::optional<FinanceCreateOutcome>, QString)>;
 
 struct SpendFormInputs
 {
@@ -68,13 +70,21 @@ public:
     // The page a successful save closes (popped from its PageStack with the outcome) when no
     // start-approval page embeds the form.
     void setPage(QWidget *page) { m_page = page; }
+    // Told the end of a save that outlived the form (the form closed while it ran).
+    void setLateResultHandler(SpendLateResultHandler handler) { m_lateResult = std::move(handler); }
 
     // Starts the draft load (with a draft id) and whatever else the form loads at start.
     virtual void start() = 0;
     // "保存草稿" (false) and "提交审批" (true). Nothing while loading or saving.
     QCoro::Task<> save(bool submit);
-    // A view changed a field.
-    void edited() { Q_EMIT changed(); }
+    // A view changed a field, or the user changed the form through the state.
+    void edited()
+    {
+        m_edited = true;
+        Q_EMIT changed();
+    }
+    // Whether the user changed anything since the form opened; a leave then asks first.
+    bool hasEdits() const { return m_edited; }
 
 Q_SIGNALS:
     void changed();
@@ -103,6 +113,8 @@ private:
     QPointer<QWidget> m_page;
     bool m_loading = false;
     bool m_saving = false;
+    bool m_edited = false;
+    SpendLateResultHandler m_lateResult;
 };
 
 }  // namespace kestrin::finance

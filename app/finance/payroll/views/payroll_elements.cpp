@@ -328,6 +328,15 @@ QWidget *payrollMonthSelector(const QString &label, const QString &month, Payrol
     return box;
 }
 
+void lockMonthSelector(QWidget *selector, bool locked)
+{
+    if (!selector)
+        return;
+    for (const char *key : {"payroll-month-previous", "payroll-month-next", "desktop-payroll-month-selector"})
+        if (auto *button = selector->findChild<QAbstractButton *>(QString::fromLatin1(key)))
+            button->setEnabled(!locked);
+}
+
 ui::BarrierDialog *payrollDialogShell(QWidget *parent, const char *key, int width, int height)
 {
     auto *dialog = new ui::BarrierDialog(parent ? parent->window() : nullptr, 14, kestrin::ui::appTheme().base.card,

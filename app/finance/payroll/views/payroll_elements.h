@@ -79,5 +79,7 @@ struct PayrollMonthSelectorActions
 
 QWidget *payrollMonthSelector(const QString &label, const QString &month, PayrollMonthSelectorActions actions,
                               QWidget *parent = nullptr);
+// Disables or enables the selector's arrows and month button (while a save holds the month).
+void lockMonthSelector(QWidget *selector, bool locked);
 
 }  // namespace kestrin::finance

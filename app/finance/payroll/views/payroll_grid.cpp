@@ -98,7 +98,13 @@ public:
         }
     }
 
-    void setModelData(QWidget *, QAbstractItemModel *, const QModelIndex &) const override {}
+    // Every edit already reached the model; committing lets it settle what depends on the whole row.
+    void setModelData(QWidget *, QAbstractItemModel *, const QModelIndex &index) const override
+    {
+        const int row = m_model->employeeRowOf(index.row());
+        if (row >= 0)
+            m_model->commitCell(row, index.column());
+    }
 
     void updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option, const QModelIndex &) const override
     {

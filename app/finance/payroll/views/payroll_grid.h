@@ -65,6 +65,8 @@ public:
     virtual PayrollGridCell totalsCell(int column) const { Q_UNUSED(column); return {}; }
     // A typed text (the editor's whole text after one edit).
     virtual void editCell(int row, int column, const QString &text) { Q_UNUSED(row); Q_UNUSED(column); Q_UNUSED(text); }
+    // The editor of a cell was committed (it closes, or the focus moves on).
+    virtual void commitCell(int row, int column) { Q_UNUSED(row); Q_UNUSED(column); }
     virtual int headerRowHeight() const = 0;
     // Actions of an actions cell: 0 the left one, 1 the right one.
     virtual void runAction(int row, int action) { Q_UNUSED(row); Q_UNUSED(action); }

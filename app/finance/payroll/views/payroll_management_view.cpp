@@ -296,6 +296,7 @@ void PayrollManagementView::showSheet()
     }
     if (m_search->text() != m_state.keyword())
         m_search->setText(m_state.keyword());
+    lockMonthSelector(m_sheetMonth, m_state.monthLocked());
     const PayrollSheetToolbarControls controls = sheetToolbarControls(sheetToolbarInputs(m_state));
     m_copy->setBusy(m_state.copyingPreviousMonth());
     m_copy->setAllowed(controls.copyEnabled);
@@ -349,8 +350,9 @@ void PayrollManagementView::showTax()
         replaceMonthSelector(m_taxMonth, QStringLiteral("所属月份"), m_taxToolbar);
     }
     const PayrollTaxToolbarControls controls =
-        taxToolbarControls(m_state.sheetEditable(), !m_state.records().isEmpty(), m_state.loadingTaxData(),
-                           m_state.savingTax(), m_state.sheetDirty() || m_state.taxDirty());
+        taxToolbarControls(m_state.sheetEditable(), !m_state.records().isEmpty(), m_state.taxDataReady(),
+                           m_state.loadingTaxData(), m_state.savingTax(), m_state.sheetDirty() || m_state.taxDirty());
+    lockMonthSelector(m_taxMonth, m_state.monthLocked());
     m_taxReload->setBusy(m_state.loadingTaxData());
     m_taxReload->setAllowed(controls.reloadEnabled);
     m_taxCopy->setEnabled(controls.copyEnabled);

@@ -159,7 +159,8 @@ void PayrollSheetModel::computeFigures()
 
 void PayrollSheetModel::refresh()
 {
-    const bool editable = m_state.sheetEditable();
+    // Nothing is typed while a save runs: its reload would take the typing back.
+    const bool editable = m_state.sheetEditable() && !m_state.monthLocked();
     // The records list is shared with the copy kept here until the state replaces or changes it.
     const bool sameSource = m_sourceRecords.constData() == m_state.records().constData()
                             && m_sourceRecords.size() == m_state.records().size() && m_keyword == m_state.keyword()
@@ -293,10 +294,9 @@ int PayrollSheetModel::headerRowHeight() const
 
 void PayrollSheetModel::editCell(int row, int column, const QString &text)
 {
-    if (row < 0 || row >= m_rows.size() || column < 0 || column >= m_contents.size())
+    if (!m_editable || row < 0 || row >= m_rows.size() || column < 0 || column >= m_contents.size())
         return;
     const ColumnContent content = m_contents[column];
-    const PayrollRecord record = m_rows[row];
     const QString key = cellKey(row, content);
     if (key.isEmpty())
         return;
@@ -304,9 +304,20 @@ void PayrollSheetModel::editCell(int row, int column, const QString &text)
     cell.setText(text);
     if (content.kind == ColumnKind::deduction)
         zeroNegativeCell(cell);
-    if (content.kind != ColumnKind::remark)
-        clampCashPayment(m_state, record);
     m_state.editSheetCell(key, m_state.sheetCellText(key));
+}
+
+void PayrollSheetModel::commitCell(int row, int column)
+{
+    // Not on every keystroke: a figure being typed passes through values far below the final one.
+    if (!m_editable || row < 0 || row >= m_rows.size() || column < 0 || column >= m_contents.size())
+        return;
+    const ColumnKind kind = m_contents[column].kind;
+    if (kind != ColumnKind::gross && kind != ColumnKind::deduction && kind != ColumnKind::cash)
+        return;
+    const PayrollRecord record = m_rows[row];
+    if (clampCashPayment(m_state, record))
+        m_state.editSheetCell(cashCellKey(record.employeeId), m_state.sheetCellText(cashCellKey(record.employeeId)));
 }
 
 void PayrollSheetModel::runAction(int row, int action)

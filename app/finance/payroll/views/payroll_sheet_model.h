@@ -31,6 +31,8 @@ public:
     PayrollGridCell employeeCell(int row, int column) const override;
     PayrollGridCell totalsCell(int column) const override;
     void editCell(int row, int column, const QString &text) override;
+    // The cash of the committed row is cut to its net pay.
+    void commitCell(int row, int column) override;
     int headerRowHeight() const override;
     void runAction(int row, int action) override;
     bool actionEnabled(int row, int action) const override;

@@ -4,6 +4,7 @@
 #include "app/ui/format/amount_format.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace kestrin::finance {
 
@@ -21,23 +22,37 @@ QString taxKind(int column)
 
 }  // namespace
 
-QList<MonthlyTaxLine> payrollTaxTableLines(const PayrollPageState &state)
-{
-    QList<MonthlyTaxLine> lines = state.computeTaxLinesForMonth();
-    std::stable_sort(lines.begin(), lines.end(), [](const MonthlyTaxLine &a, const MonthlyTaxLine &b) {
-        if (a.deptName != b.deptName)
-            return a.deptName < b.deptName;
-        return a.employeeName < b.employeeName;
-    });
-    return lines;
-}
-
 PayrollTaxModel::PayrollTaxModel(PayrollPageState &state, QObject *parent) : PayrollGridModel(parent), m_state(state) {}
 
 void PayrollTaxModel::refresh()
 {
-    QList<MonthlyTaxLine> lines = payrollTaxTableLines(m_state);
-    const bool editable = m_state.sheetEditable();
+    // Cells stand for stored figures only once those were read, and take no typing while a save runs.
+    const bool editable = m_state.sheetEditable() && m_state.taxDataReady() && !m_state.monthLocked();
+    const std::optional<qint64> typed = std::exchange(m_typedEmployee, std::nullopt);
+    const bool sameSource = m_sourceRecords.constData() == m_state.records().constData()
+                            && m_sourceRecords.size() == m_state.records().size() && m_sourceItems == m_state.items()
+                            && m_sourceMonth == m_state.selectedMonth() && editable == m_editable;
+    if (typed && sameSource) {
+        // A typed tax cell changes that employee's year only.
+        const auto line = std::find_if(m_lines.begin(), m_lines.end(),
+                                       [&typed](const MonthlyTaxLine &l) { return l.employeeId == *typed; });
+        if (line != m_lines.end()) {
+            const QList<MonthlyTaxLine> employeeLines = m_state.computeEmployeeTaxLines(*typed);
+            const auto month = std::find_if(employeeLines.cbegin(), employeeLines.cend(), [this](const MonthlyTaxLine &l) {
+                return l.payrollMonth == m_state.selectedMonth();
+            });
+            if (month != employeeLines.cend()) {
+                *line = *month;
+                const int row = int(line - m_lines.begin()) + kHeaderRows;
+                Q_EMIT dataChanged(index(row, 0), index(row, columnCount() - 1));
+                return;
+            }
+        }
+    }
+    QList<MonthlyTaxLine> lines = m_state.computeTaxLinesForMonth();
+    m_sourceRecords = m_state.records();
+    m_sourceItems = m_state.items();
+    m_sourceMonth = m_state.selectedMonth();
     const bool sameRows = editable == m_editable && lines.size() == m_lines.size()
                           && std::equal(lines.cbegin(), lines.cend(), m_lines.cbegin(),
                                         [](const MonthlyTaxLine &a, const MonthlyTaxLine &b) {
@@ -130,12 +145,13 @@ PayrollGridCell PayrollTaxModel::employeeCell(int row, int column) const
 
 void PayrollTaxModel::editCell(int row, int column, const QString &text)
 {
-    if (row < 0 || row >= m_lines.size() || (column != kAdditionalColumn && column != kOtherColumn))
+    if (!m_editable || row < 0 || row >= m_lines.size() || (column != kAdditionalColumn && column != kOtherColumn))
         return;
     const qint64 employeeId = m_lines[row].employeeId;
     PayrollCell &cell = m_state.taxCellFor(employeeId, taxKind(column));
     cell.setText(text);
     zeroNegativeCell(cell);
+    m_typedEmployee = employeeId;
     m_state.editTaxCell(employeeId, taxKind(column), cell.text);
 }
 

@@ -7,8 +7,6 @@
 
 namespace kestrin::finance {
 
-// The month's lines by department, then name.
-QList<MonthlyTaxLine> payrollTaxTableLines(const PayrollPageState &state);
 
 class PayrollTaxModel : public PayrollGridModel
 {
@@ -16,6 +14,7 @@ class PayrollTaxModel : public PayrollGridModel
 public:
     explicit PayrollTaxModel(PayrollPageState &state, QObject *parent = nullptr);
 
+    // The lines again; after a typed tax cell with the same rows, only that employee's line.
     void refresh();
     int lineCount() const { return int(m_lines.size()); }
 
@@ -31,6 +30,11 @@ private:
     PayrollPageState &m_state;
     QList<MonthlyTaxLine> m_lines;
     bool m_editable = true;
+    // What the lines were computed from; the same again lets a typed cell recompute one employee.
+    QList<PayrollRecord> m_sourceRecords;
+    QList<PayrollItem> m_sourceItems;
+    QString m_sourceMonth;
+    std::optional<qint64> m_typedEmployee;
 };
 
 }  // namespace kestrin::finance

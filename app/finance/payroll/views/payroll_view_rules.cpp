@@ -160,7 +160,7 @@ PayrollSheetToolbarControls sheetToolbarControls(const PayrollSheetToolbarInputs
 {
     PayrollSheetToolbarControls controls;
     controls.copyEnabled = in.editable && !in.copying;
-    controls.addEnabled = in.editable;
+    controls.addEnabled = in.editable && !in.adding;
     controls.configureEnabled = in.editable && !in.configuring;
     controls.exportEnabled = in.hasRows && !in.exporting;
     controls.saveEnabled = in.editable && in.hasRows && !in.saving;
@@ -176,7 +176,8 @@ PayrollSheetToolbarInputs sheetToolbarInputs(const PayrollPageState &state)
     in.editable = state.sheetEditable();
     in.hasRows = !state.records().isEmpty();
     in.copying = state.copyingPreviousMonth();
-    in.configuring = state.applyingItemConfig();
+    in.configuring = state.applyingItemConfig() || state.configuringItems();
+    in.adding = state.addingEmployees();
     in.exporting = state.exporting();
     in.saving = state.saving();
     in.submitting = state.submitting();
@@ -186,14 +187,14 @@ PayrollSheetToolbarInputs sheetToolbarInputs(const PayrollPageState &state)
     return in;
 }
 
-PayrollTaxToolbarControls taxToolbarControls(bool editable, bool hasRows, bool loadingTax, bool savingTax,
+PayrollTaxToolbarControls taxToolbarControls(bool editable, bool hasRows, bool taxReady, bool loadingTax, bool savingTax,
                                              bool unsaved)
 {
     PayrollTaxToolbarControls controls;
     controls.reloadEnabled = !loadingTax;
-    controls.copyEnabled = editable && hasRows;
-    controls.initialValuesEnabled = editable && hasRows;
-    controls.saveEnabled = editable && hasRows && !savingTax;
+    controls.copyEnabled = editable && hasRows && taxReady;
+    controls.initialValuesEnabled = editable && hasRows && taxReady;
+    controls.saveEnabled = editable && hasRows && taxReady && !savingTax;
     controls.unsavedShown = unsaved;
     return controls;
 }

@@ -90,6 +90,7 @@ struct PayrollSheetToolbarInputs
     bool hasRows = false;
     bool copying = false;
     bool configuring = false;
+    bool adding = false;
     bool exporting = false;
     bool saving = false;
     bool submitting = false;
@@ -125,7 +126,8 @@ struct PayrollTaxToolbarControls
     bool operator==(const PayrollTaxToolbarControls &) const = default;
 };
 
-PayrollTaxToolbarControls taxToolbarControls(bool editable, bool hasRows, bool loadingTax, bool savingTax,
+// taxReady: the month's stored tax data has been read; without it nothing may change or save it.
+PayrollTaxToolbarControls taxToolbarControls(bool editable, bool hasRows, bool taxReady, bool loadingTax, bool savingTax,
                                              bool unsaved);
 
 struct PayrollChipColours

@@ -170,23 +170,43 @@ void FinanceCentre::selectFinanceTab(int index)
     leavePagesThenSelectTab(index);
 }
 
-QCoro::Task<> FinanceCentre::leavePagesThenSelectTab(int index)
+QCoro::Task<bool> FinanceCentre::mayLeavePushedPages()
 {
     // Pages holding typed edits are asked first, top down; one answer of no keeps everything.
     QPointer<FinanceCentre> self = this;
-    for (int i = m_navigator->count() - 1; i >= 0; --i) {
-        QWidget *page = m_navigator->widget(i);
-        if (page == m_navigator->rootPage())
+    QList<QPointer<QWidget>> pages;
+    for (int i = m_navigator->count() - 1; i >= 0; --i)
+        if (QWidget *page = m_navigator->widget(i); page != m_navigator->rootPage())
+            pages.append(page);
+    for (const QPointer<QWidget> &page : pages) {
+        FinanceLeaveGuard *guard = page ? financeLeaveGuardOf(page) : nullptr;
+        if (!guard)
             continue;
-        if (FinanceLeaveGuard *guard = financeLeaveGuardOf(page)) {
-            const bool mayLeave = co_await guard->mayLeaveFinancePage();
-            if (!self || !mayLeave)
-                co_return;
-        }
+        const bool mayLeave = co_await guard->mayLeaveFinancePage();
+        if (!self || !mayLeave)
+            co_return false;
     }
-    if (index == m_currentTab)
+    co_return true;
+}
+
+QCoro::Task<> FinanceCentre::leavePagesThenSelectTab(int index)
+{
+    QPointer<FinanceCentre> self = this;
+    const bool mayLeave = co_await mayLeavePushedPages();
+    if (!self || !mayLeave || index == m_currentTab)
         co_return;
     applyFinanceTab(index);
+}
+
+QCoro::Task<> FinanceCentre::leavePagesOfOldSpace()
+{
+    QPointer<FinanceCentre> self = this;
+    const quint64 generation = ++m_spaceGeneration;
+    const bool mayLeave = co_await mayLeavePushedPages();
+    // A later switch asks for itself.
+    if (!self || !mayLeave || generation != m_spaceGeneration)
+        co_return;
+    m_navigator->popToRoot();
 }
 
 void FinanceCentre::applyFinanceTab(int index)
@@ -231,7 +251,7 @@ void FinanceCentre::setSession(const QString &scopeKey, const backend::SignedInU
         rebuildTabIfBuilt(kInvoiceTab);
     if (newKey) {
         // What the tabs hold belongs to the old space.
-        m_navigator->popToRoot();
+        leavePagesOfOldSpace();
         rebuildTabIfBuilt(1);
         rebuildTabIfBuilt(3);
         rebuildTabIfBuilt(4);
@@ -288,11 +308,28 @@ QCoro::Task<> FinanceCentre::reloadFinanceDocuments()
 QCoro::Task<> FinanceCentre::openSpendFormThenReload(FinanceSpendScene scene, std::optional<qint64> draftId)
 {
     QPointer<FinanceCentre> self = this;
-    SpendFormOpening opening{scene, m_inputs.store, draftId};
+    SpendFormOpening opening{scene, m_inputs.store, draftId,
+                             [self, scene](std::optional<ui::FinanceCreateOutcome> outcome, const QString &failure) {
+                                 if (self)
+                                     self->showLateSpendResult(scene, outcome, failure);
+                             }};
     const std::optional<ui::FinanceCreateOutcome> outcome = co_await openSpendForm(m_navigator, std::move(opening));
     if (!self || !outcome)
         co_return;
     co_await self->reloadFinanceDocuments();
+}
+
+void FinanceCentre::showLateSpendResult(FinanceSpendScene scene, std::optional<ui::FinanceCreateOutcome> outcome,
+                                        const QString &failure)
+{
+    if (!outcome) {
+        ui::showSnackText(this, failure, ui::kSnackBarDefaultMs);
+        return;
+    }
+    const QString done = *outcome == ui::FinanceCreateOutcome::submitted ? QStringLiteral("已提交审批")
+                                                                         : QStringLiteral("草稿已保存");
+    ui::showSnackText(this, spendSceneTitle(scene) + done, ui::kSnackBarDefaultMs);
+    reloadFinanceDocuments();
 }
 
 QCoro::Task<> FinanceCentre::openDocumentThenReload(FinanceSpendScene scene)

@@ -61,6 +61,8 @@ public:
 
     // The same key and role change nothing. Otherwise a new repository and invoice tab; with a new
     // key also new cashier, analysis and tax filing tabs and no documents of the old space; then a reload.
+    // The pages pushed over the tabs go when those holding edits agreed, as on a tab switch; a page
+    // that stays keeps working on the space it was opened in until it is left.
     void setSession(const QString &scopeKey, const backend::SignedInUser &user);
 
     // Only the latest load started writes the documents and ends loading.
@@ -82,6 +84,12 @@ Q_SIGNALS:
 private:
     // Asks the pushed pages that hold edits, then switches; a no keeps the tab and the pages.
     QCoro::Task<> leavePagesThenSelectTab(int index);
+    // Asks the pushed pages that hold edits, top down; false at the first no.
+    QCoro::Task<bool> mayLeavePushedPages();
+    QCoro::Task<> leavePagesOfOldSpace();
+    // The end of a spend save whose form was left while it ran.
+    void showLateSpendResult(FinanceSpendScene scene, std::optional<ui::FinanceCreateOutcome> outcome,
+                             const QString &failure);
     void applyFinanceTab(int index);
     QCoro::Task<> openSpendFormThenReload(FinanceSpendScene scene, std::optional<qint64> draftId);
     FinanceTabInputs tabInputs();
@@ -98,6 +106,7 @@ private:
     bool m_loading = false;
     std::optional<QString> m_errorText;
     quint64 m_loadGeneration = 0;
+    quint64 m_spaceGeneration = 0;
     int m_currentTab = 0;
     std::array<bool, kTabCount> m_built{};
     std::array<QWidget *, kTabCount> m_slots{};

@@ -1,4 +1,4 @@
-// A page on the finance navigator that may hold typed edits a tab switch would drop: the centre
+// A page on the finance navigator that may hold typed edits a tab or space switch would drop: the centre
 // asks it before returning to the tabs, and keeps it when the answer is no.
 #pragma once
 

@@ -7,6 +7,8 @@
 
 #include <QCoroTask>
 
+#include <functional>
+
 #include <memory>
 #include <optional>
 
@@ -21,6 +23,8 @@ struct SpendFormOpening
     ui::FinanceSpendScene scene = ui::FinanceSpendScene::expenseReimbursement;
     std::shared_ptr<backend::SessionStore> store;
     std::optional<qint64> draftId;  // none for a new document
+    // A save still running when the form was left ends here instead of in the pop result.
+    std::function<void(std::optional<ui::FinanceCreateOutcome>, QString)> onLateResult;
 };
 
 // The form page closes itself with its outcome as the pop result.

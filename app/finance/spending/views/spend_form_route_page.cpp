@@ -39,15 +39,16 @@ SpendFormRoutePage::SpendFormRoutePage(SpendRepositoryPtr repository, kestrin::b
     m_form = newSpendFormView(route.scene, std::move(inputs), SpendFormViewOptions{std::move(route.onBack)});
     m_form->setParent(this);
     m_form->setClosingPage(this);
+    m_form->state()->setLateResultHandler(std::move(route.onLateResult));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_form);
 }
 
 QWidget *buildSpendFormRoutePage(const kestrin::backend::SessionStore &store, FinanceSpendScene scene,
-                                 std::optional<qint64> draftId, QWidget *parent)
+                                 std::optional<qint64> draftId, SpendLateResultHandler onLateResult, QWidget *parent)
 {
-    return new SpendFormRoutePage(store, SpendFormRoute{scene, draftId, {}, {}}, parent);
+    return new SpendFormRoutePage(store, SpendFormRoute{scene, draftId, {}, {}, std::move(onLateResult)}, parent);
 }
 
 }  // namespace kestrin::finance

@@ -15,6 +15,7 @@ struct SpendFormRoute
     std::optional<qint64> draftId;
     std::function<void()> onBack;  // given by an embedding page
     SpendOutcomeHandler onOutcome; // given by an embedding page
+    SpendLateResultHandler onLateResult;  // a save that ends after the page closed
 };
 
 class SpendFormRoutePage : public QWidget
@@ -36,6 +37,7 @@ private:
 
 // The page the finance centre pushes for a new (no draft id) or re-opened document.
 QWidget *buildSpendFormRoutePage(const kestrin::backend::SessionStore &store, FinanceSpendScene scene,
-                                 std::optional<qint64> draftId, QWidget *parent = nullptr);
+                                 std::optional<qint64> draftId, SpendLateResultHandler onLateResult = {},
+                                 QWidget *parent = nullptr);
 
 }  // namespace kestrin::finance

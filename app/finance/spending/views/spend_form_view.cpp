@@ -1,6 +1,7 @@
 #include "app/finance/spending/views/spend_form_view.h"
 
 #include "app/finance/spending/views/finance_form_fields.h"
+#include "app/ui/controls/confirm_dialog.h"
 #include "app/ui/controls/page_stack.h"
 #include "app/ui/controls/snack_bar.h"
 
@@ -82,11 +83,33 @@ QString SpendFormView::backTooltip() const
     return m_options.onBack ? QStringLiteral("返回审批流程选择") : QStringLiteral("返回支出列表");
 }
 
-void SpendFormView::goBack()
+QCoro::Task<bool> SpendFormView::mayLeaveFinancePage()
 {
+    if (m_state->saving() || !m_state->hasEdits())
+        co_return true;
+    if (m_leaveQuestionOpen)
+        co_return false;
+    QPointer<SpendFormView> self(this);
+    m_leaveQuestionOpen = true;
+    const bool leave = co_await kestrin::ui::confirmDestructive(
+        this, {QStringLiteral("desktop-finance-create-leave"), QStringLiteral("放弃填写"),
+               QStringLiteral("表单中填写的内容尚未保存，离开后将不会保留。确定离开吗？"), QStringLiteral("放弃并离开"),
+               QStringLiteral("继续填写")});
+    if (!self)
+        co_return false;
+    m_leaveQuestionOpen = false;
+    co_return leave;
+}
+
+QCoro::Task<> SpendFormView::goBack()
+{
+    QPointer<SpendFormView> self(this);
+    const bool leave = co_await mayLeaveFinancePage();
+    if (!self || !leave)
+        co_return;
     if (m_options.onBack) {
         m_options.onBack();
-        return;
+        co_return;
     }
     if (QWidget *page = m_closingPage.data())
         if (auto *stack = kestrin::ui::PageStack::of(page))

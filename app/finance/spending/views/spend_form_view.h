@@ -5,6 +5,7 @@
 
 #include "app/finance/spending/spend_form_state.h"
 #include "app/finance/spending/views/finance_create_page.h"
+#include "app/finance/spending/views/finance_leave_guard.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -22,12 +23,16 @@ struct SpendFormViewOptions
     std::function<void()> onBack;
 };
 
-class SpendFormView : public QWidget
+class SpendFormView : public QWidget, public FinanceLeaveGuard
 {
     Q_OBJECT
 
 public:
     ~SpendFormView() override;
+
+    // With edits and no save running, asks whether to give them up (view key
+    // "desktop-finance-create-leave"); a running save goes on without the form and reports itself.
+    QCoro::Task<bool> mayLeaveFinancePage() override;
 
     FinanceCreatePage *page() const { return m_page; }
     // The page a save or back closes on its PageStack when no start-approval page embeds the
@@ -52,8 +57,8 @@ protected:
     void setAlternatePage(QWidget *alternate);
     void showAlternatePage(bool shown);
 
-    // onBack when given, else the page leaves its PageStack without outcome.
-    void goBack();
+    // After the leave question: onBack when given, else the page leaves its PageStack without outcome.
+    QCoro::Task<> goBack();
     QString backTooltip() const;
 
 private:
@@ -63,6 +68,7 @@ private:
     FinanceCreatePage *m_page;
     class QStackedLayout *m_pages;
     QPointer<QWidget> m_closingPage;
+    bool m_leaveQuestionOpen = false;
 };
 
 }  // namespace kestrin::finance

@@ -62,7 +62,11 @@ TEST(JournalEntryRules, StartingAccountAndPickedDateTime)
     disabled.enable = false;
     FundAccount enabled;
     enabled.id = 2;
-    EXPECT_EQ(initialEntryAccount(9, {disabled, enabled}), 9);
+    // Only an account the choice lists can start selected: a given one that is missing or
+    // disabled leaves the choice empty instead of posting to an account nobody sees.
+    EXPECT_EQ(initialEntryAccount(2, {disabled, enabled}), 2);
+    EXPECT_EQ(initialEntryAccount(9, {disabled, enabled}), std::nullopt);
+    EXPECT_EQ(initialEntryAccount(4, {disabled, enabled}), std::nullopt);
     EXPECT_EQ(initialEntryAccount(std::nullopt, {disabled, enabled}), 2);
     EXPECT_EQ(initialEntryAccount(std::nullopt, {disabled}), std::nullopt);
 

@@ -245,9 +245,14 @@ TEST_F(PayrollItemConfig, AFailureStopsWithoutReloadAndACancelWritesNothing)
     prompts->leaveAnswers.enqueue(ScriptedPayrollPrompts::Leave::discard);
     server.clearRequests();
     run(state->configurePayrollItems());
-    EXPECT_EQ(payroll.log(), QStringList{"GET /items"});
-    EXPECT_EQ(cell("1:remark"), "x");
+    // The edits given up for the dialog do not come back with its cancel: the sheet is read again.
+    EXPECT_EQ(cell("1:remark"), "5月绩效已计入奖金");
     EXPECT_FALSE(state->sheetDirty());
+    EVENTUALLY_TRUE(state->taxDataReady(), 5000);
+    EXPECT_TRUE(payroll.log().contains("GET /sheet?month=2026-05"));
+    EXPECT_EQ(payroll.log().first(), "GET /items");
+    for (const QString &line : payroll.log())
+        EXPECT_TRUE(line.startsWith("GET ")) << line.toStdString();
 
     const QList<PayrollItem> all = kestrin::backend::readJsonMapList(payroll.data().items, parsePayrollItem);
     prompts->itemAnswer = all.mid(2);

@@ -114,11 +114,11 @@ TEST_F(PayrollGuard, SaveAndContinueIsOfferedOnlyOnAnEditableSheetWithRows)
     EXPECT_FALSE(run(state->confirmLeave()));
     EXPECT_FALSE(lastOf(prompts->leaveSaveEnabled));
     EXPECT_TRUE(payroll.log().isEmpty());
-    // Discarding still lets the move go on: the flags clear, the texts stay until a reload.
+    // Discarding lets the move go on: the flags clear and the cells show the stored values again.
     prompts->leaveAnswers.enqueue(Leave::discard);
     EXPECT_TRUE(run(state->confirmLeave()));
     EXPECT_FALSE(state->sheetDirty());
-    EXPECT_EQ(cell("1:remark"), "x");
+    EXPECT_EQ(cell("1:remark"), "5月绩效已计入奖金");
 
     payroll.data().summaries.clear();
     payroll.data().records["2026-06"] = Json::array();

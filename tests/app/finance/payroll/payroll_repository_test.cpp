@@ -139,7 +139,11 @@ TEST(HttpPayrollRepository, WritesSendExactBodiesAndPaths)
               R"("initialCumulativeIncome":0.0,"initialCumulativeLegalDeduction":0.0,"initialCumulativeSpecialDeduction":0.0,)"
               R"("initialCumulativeAdditionalDeduction":0.0,"initialCumulativeOtherDeduction":0.0,"initialCumulativeTaxPaid":0.0}]})");
     EXPECT_TRUE(requests[2].body.isEmpty());
-    EXPECT_EQ(requests[3].body, QByteArray::fromStdString(payrollItemToJson(parsePayrollItem(payrollJson(R"({"itemKey":"meal","name":"餐补"})"))).dump()));
+    // The id goes in the path only; the flags as the reader defaulted them.
+    EXPECT_EQ(requests[3].body,
+              R"({"name":"餐补","parentId":null,"itemKey":"meal","itemType":1,"sortOrder":0,"enabled":true,)"
+              R"("builtin":false,"editable":true,"deletable":true,"specialDeduction":false,"autoComputed":false})");
+    EXPECT_EQ(requests[4].body, requests[3].body);
     EXPECT_EQ(submitted.approvalStatus, "APPROVING");
     EXPECT_FALSE(submitted.canEdit);
 }

@@ -25,14 +25,6 @@ protected:
         server.clearRequests();
     }
 
-    QStringList writes() const
-    {
-        QStringList found;
-        for (const QString &line : payroll.log())
-            if (!line.startsWith("GET"))
-                found.append(line);
-        return found;
-    }
     Json sentRows(const char *path) const
     {
         const QList<FakeRequest> sent = payroll.requestsTo(QString::fromUtf8(path));

@@ -31,6 +31,9 @@ public:
     std::optional<QList<kestrin::finance::PayrollItem>> itemAnswer;
     QList<kestrin::finance::PayrollItem> offeredItems;
     std::optional<kestrin::finance::TaxAdjustment> cumulativeAnswer;
+    QList<QList<kestrin::finance::TaxAdjustment>> cumulativeOffered;
+    int employeeChoicesAsked = 0;
+    int itemConfigsAsked = 0;
     std::optional<QString> savePath;
     QStringList savePrompt;
 
@@ -52,6 +55,7 @@ public:
         QList<kestrin::finance::PayrollEmployee>, QSet<qint64> onSheet) override
     {
         lastOnSheet = onSheet;
+        ++employeeChoicesAsked;
         if (employeeChoices.isEmpty())
             co_return std::nullopt;
         co_return employeeChoices.dequeue();
@@ -60,11 +64,13 @@ public:
         QList<kestrin::finance::PayrollItem> items) override
     {
         offeredItems = items;
+        ++itemConfigsAsked;
         co_return itemAnswer;
     }
     QCoro::Task<std::optional<kestrin::finance::TaxAdjustment>> editCumulativeValues(
-        QList<kestrin::finance::TaxAdjustment>) override
+        QList<kestrin::finance::TaxAdjustment> offered) override
     {
+        cumulativeOffered.append(offered);
         co_return cumulativeAnswer;
     }
     QCoro::Task<> showTaxRateTable() override { co_return; }
@@ -139,6 +145,15 @@ protected:
         EVENTUALLY_TRUE(!state->loading() && !state->loadingTaxData(), 5000);
     }
 
+    // The fake's requests that write (everything but GET), in order.
+    QStringList writes() const
+    {
+        QStringList found;
+        for (const QString &line : payroll.log())
+            if (!line.startsWith("GET"))
+                found.append(line);
+        return found;
+    }
     QString cell(const char *key) const { return state->sheetCellText(QString::fromUtf8(key)); }
     QString taxCell(const char *key) const { return state->taxCellText(QString::fromUtf8(key)); }
     // Runs an action of the state to its end.

@@ -1,6 +1,6 @@
 // The payroll page from the spend page's 工资薪金: pushed on the finance navigator with the
 // centre's values, closed by its own header button and by 查看审批 (which switches to approvals),
-// and a finance tab switch asks before it drops typed payroll edits.
+// and a finance tab or space switch asks before it drops typed payroll edits.
 #include "../../spending/views/finance_view_support.h"
 #include "app/finance/payroll/views/payroll_page.h"
 #include "app/finance/spending/views/finance_tab_strip.h"
@@ -113,6 +113,23 @@ TEST_F(PayrollFinanceEntry, ATabSwitchAsksBeforeDroppingTypedEditsAndANoKeepsEve
     clickTab(2);
     EXPECT_EQ(centre->currentTab(), 2);
     EXPECT_EQ(centre->navigator()->pushedCount(), 0);
+}
+
+TEST_F(PayrollFinanceEntry, ASpaceSwitchAsksBeforeDroppingTypedEdits)
+{
+    PayrollPage *page = openPayroll();
+    page->state().editSheetCell(QStringLiteral("1:remark"), QStringLiteral("加班"));
+    kestrin::backend::SignedInUser user = spendUser();
+    user.permissionButtons = {QStringLiteral("financial:payroll:manage")};
+    centre->setSession(QStringLiteral("space-2"), user);
+    QTest::mouseClick(topLevel<QPushButton>("desktop-payroll-unsaved-dialog-cancel"), Qt::LeftButton);
+    EVENTUALLY_TRUE(!page->state().leavePromptOpen(), 3000);
+    EXPECT_EQ(centre->navigator()->pushedCount(), 1);
+    EXPECT_EQ(page->state().sheetCellText(QStringLiteral("1:remark")), "加班");
+
+    centre->setSession(QStringLiteral("space-3"), user);
+    QTest::mouseClick(topLevel<QPushButton>("desktop-payroll-unsaved-dialog-discard"), Qt::LeftButton);
+    EVENTUALLY_EQ(centre->navigator()->pushedCount(), 0, 3000);
 }
 
 }  // namespace payroll_finance_entry_test

@@ -204,7 +204,7 @@ TEST_F(PayrollPageTest, TypingInTheSheetUpdatesFiguresTotalsAndTaxInPlace)
     EXPECT_FALSE(find<QPushButton>("desktop-payroll-view-self")->isChecked());
     EXPECT_EQ(sheetFigure(2, "应付合计"), "10,800.00");
     EXPECT_EQ(sheetFigure(3, "姓名"), "合计 · 1 人");
-    const QString taxBefore = page->state().sheetCellText("1:deduction:personal-tax");
+    EXPECT_EQ(page->state().sheetCellText("1:deduction:personal-tax"), "111.90");
     kestrin::testing::saveScreenshot(&window, "payroll-management-sheet");
 
     QLineEdit *bonus = editSheetCell("desktop-payroll-amount-1-bonus");
@@ -219,10 +219,12 @@ TEST_F(PayrollPageTest, TypingInTheSheetUpdatesFiguresTotalsAndTaxInPlace)
     EXPECT_EQ(sheetFigure(2, "应付合计"), "27,000.00");
     EXPECT_EQ(sheetFigure(3, "应付合计"), "27,000.00");
     EXPECT_EQ(sheetFigure(3, "奖金"), "18,000.00");
-    EXPECT_NE(page->state().sheetCellText("1:deduction:personal-tax"), taxBefore) << "the tax follows";
+    // Year to date 10,200 + 27,000 − 10,000 − 2,140 − 2,000 = 23,060 at 3%, less April's 93.90.
+    EXPECT_EQ(page->state().sheetCellText("1:deduction:personal-tax"), "597.90") << "the tax follows";
     EXPECT_TRUE(find("desktop-payroll-unsaved-chip")->isVisible());
 
-    // A negative deduction becomes 0 with the caret at its end; a cash above the net pay is cut.
+    // A negative deduction becomes 0 with the caret at its end; a cash above the net pay is cut
+    // when the cell is left.
     QLineEdit *fund = editSheetCell("desktop-payroll-amount-1-housing-fund");
     fund->selectAll();
     QTest::keyClicks(fund, "-");
@@ -232,8 +234,10 @@ TEST_F(PayrollPageTest, TypingInTheSheetUpdatesFiguresTotalsAndTaxInPlace)
     QLineEdit *cash = editSheetCell("desktop-payroll-cash-1");
     cash->selectAll();
     QTest::keyClicks(cash, "999999");
-    EXPECT_EQ(cash->text(), page->state().sheetCellText("1:cash"));
-    EXPECT_NE(cash->text(), "999999");
+    EXPECT_EQ(cash->text(), "999999");
+    QTest::keyClick(cash, Qt::Key_Tab);
+    // Net pay: 27,000 − (650 + the tax of 23,480 at 3% less 93.90 = 610.50).
+    EXPECT_EQ(page->state().sheetCellText("1:cash"), "25739.50");
     EXPECT_EQ(sheetFigure(2, "银行发放"), "0.00");
     // The personal tax cell is computed: not editable.
     PayrollSheetModel *model = management()->sheetModel();
@@ -261,14 +265,16 @@ TEST_F(PayrollPageTest, TheTaxTabRecomputesFromATypedDeductionAndSavesIt)
     PayrollTaxModel *model = management()->taxModel();
     ASSERT_EQ(model->lineCount(), 1);
     EXPECT_EQ(model->index(2, 3).data().toString(), "5,000.00");
-    const QString taxBefore = model->index(2, 15).data().toString();
+    EXPECT_EQ(model->index(2, 15).data().toString(), "111.90");
     PayrollGridView *view = management()->taxTable()->scrollView();
     view->setFocus();
     view->setCurrentIndex(model->index(2, 5));
     QLineEdit *additional = find<QLineEdit>("desktop-payroll-tax-additional-1");
     additional->selectAll();
     QTest::keyClicks(additional, "3000");
-    EXPECT_NE(model->index(2, 15).data().toString(), taxBefore);
+    // 21,000 − 10,000 − 2,140 − (1,000 + 3,000) = 4,860 at 3%, less April's 93.90.
+    EXPECT_EQ(model->index(2, 15).data().toString(), "51.90");
+    EXPECT_EQ(page->state().sheetCellText("1:deduction:personal-tax"), "51.90");
     EXPECT_TRUE(page->state().taxDirty());
     kestrin::testing::saveScreenshot(&window, "payroll-management-tax");
 
@@ -280,6 +286,79 @@ TEST_F(PayrollPageTest, TheTaxTabRecomputesFromATypedDeductionAndSavesIt)
     click("desktop-payroll-tax-save");
     EVENTUALLY_TRUE(payroll.log().contains("POST /tax-adjustments/batch-save"), 5000);
     EVENTUALLY_TRUE(!page->state().taxDirty(), 5000);
+}
+
+TEST_F(PayrollPageTest, TypingInAnotherCellLeavesTheCashSplitAndLeavingTheCellCutsIt)
+{
+    openManagement();
+    QLineEdit *cash = editSheetCell("desktop-payroll-cash-1");
+    cash->selectAll();
+    QTest::keyClicks(cash, "5000");
+    QTest::keyClick(cash, Qt::Key_Tab);
+    EXPECT_EQ(page->state().sheetCellText("1:cash"), "5000");
+
+    // "9000" → "9500" passes through "9", a net pay of 739, on the way.
+    QLineEdit *basic = editSheetCell("desktop-payroll-amount-1-basic-salary");
+    basic->selectAll();
+    for (const char *key : {"9", "5", "0", "0"}) {
+        QTest::keyClicks(basic, key);
+        EXPECT_EQ(page->state().sheetCellText("1:cash"), "5000") << basic->text().toStdString();
+    }
+    QTest::keyClick(basic, Qt::Key_Tab);
+    EXPECT_EQ(page->state().sheetCellText("1:cash"), "5000");
+
+    // Left below the cash, the row's cash is cut to its net pay: 1 + 1,800 − 1,070 (no tax).
+    basic = editSheetCell("desktop-payroll-amount-1-basic-salary");
+    basic->selectAll();
+    QTest::keyClicks(basic, "1");
+    EXPECT_EQ(page->state().sheetCellText("1:cash"), "5000");
+    QTest::keyClick(basic, Qt::Key_Tab);
+    EXPECT_EQ(page->state().sheetCellText("1:cash"), "731");
+    EXPECT_EQ(sheetFigure(2, "银行发放"), "0.00");
+}
+
+TEST_F(PayrollPageTest, WhileASaveRunsTheCellsTakeNoTypingAndTheMonthStays)
+{
+    openManagement();
+    payroll.delay("POST /records/batch-save", 400);
+    QPointer<QLineEdit> bonus = editSheetCell("desktop-payroll-amount-1-bonus");
+    bonus->selectAll();
+    QTest::keyClicks(bonus, "2000");
+    click("desktop-payroll-save");
+    ASSERT_TRUE(page->state().saving());
+    PayrollSheetModel *model = management()->sheetModel();
+    EXPECT_FALSE(model->indexOfKey("desktop-payroll-amount-1-bonus").flags() & Qt::ItemIsEditable);
+    EXPECT_TRUE(!bonus || !bonus->isVisible()) << "the open editor closes";
+    EXPECT_FALSE(find<QToolButton>("payroll-month-previous")->isEnabled());
+    EXPECT_FALSE(find<QToolButton>("payroll-month-next")->isEnabled());
+
+    EVENTUALLY_TRUE(!page->state().saving(), 5000);
+    const QString body = QString::fromUtf8(payroll.requestsTo("/records/batch-save").last().body);
+    EXPECT_TRUE(body.contains(R"("bonus":2000.0)")) << body.toStdString();
+    EXPECT_FALSE(page->state().sheetDirty());
+    EXPECT_TRUE(model->indexOfKey("desktop-payroll-amount-1-bonus").flags() & Qt::ItemIsEditable);
+    EXPECT_TRUE(find<QToolButton>("payroll-month-next")->isEnabled());
+}
+
+TEST_F(PayrollPageTest, WithoutTheMonthsStoredTaxDataTheTaxTableTakesNoTypingAndCannotSave)
+{
+    payroll.fail("GET /tax-adjustments/batch", "服务繁忙");
+    open(financePayrollOpening(store, payrollUser({QStringLiteral("financial:payroll:manage")}), [] {}));
+    click("desktop-payroll-tab-tax");
+    EVENTUALLY_TRUE(!page->state().loadingTaxData(), 5000);
+    PayrollTaxModel *model = management()->taxModel();
+    ASSERT_EQ(model->lineCount(), 1);
+    EXPECT_FALSE(model->index(2, 5).flags() & Qt::ItemIsEditable);
+    EXPECT_FALSE(model->index(2, 6).flags() & Qt::ItemIsEditable);
+    EXPECT_FALSE(find("desktop-payroll-tax-save")->isEnabled());
+    EXPECT_FALSE(find("desktop-payroll-tax-initial-values")->isEnabled());
+
+    payroll.clearFailures();
+    click("desktop-payroll-tax-refresh");
+    EVENTUALLY_TRUE(page->state().taxDataReady(), 5000);
+    EXPECT_TRUE(model->index(2, 5).flags() & Qt::ItemIsEditable);
+    EXPECT_EQ(model->index(2, 5).data().toString(), "1000");
+    EXPECT_TRUE(find("desktop-payroll-tax-save")->isEnabled());
 }
 
 TEST_F(PayrollPageTest, LeavingWithEditsAsksAndSubmittingMakesTheSheetReadOnly)

@@ -132,8 +132,16 @@ TEST(PayrollSheetToolbar, EachFlagDisablesOnlyItsOwnButton)
     busy.approvalsAvailable = true;
     EXPECT_EQ(sheetToolbarControls(busy), (PayrollSheetToolbarControls{true, true, true, false, false, true, true, true}));
 
-    EXPECT_EQ(taxToolbarControls(false, true, false, false, false), (PayrollTaxToolbarControls{true, false, false, false, false}));
-    EXPECT_EQ(taxToolbarControls(true, true, true, true, true), (PayrollTaxToolbarControls{false, true, true, false, true}));
+    PayrollSheetToolbarInputs flows = ready;
+    flows.adding = true;
+    flows.configuring = true;
+    EXPECT_EQ(sheetToolbarControls(flows), (PayrollSheetToolbarControls{true, false, false, true, true, true, false, false}));
+
+    // editable, rows, tax data read, loading, saving, unsaved.
+    EXPECT_EQ(taxToolbarControls(false, true, true, false, false, false), (PayrollTaxToolbarControls{true, false, false, false, false}));
+    EXPECT_EQ(taxToolbarControls(true, true, true, true, true, true), (PayrollTaxToolbarControls{false, true, true, false, true}));
+    // The month's stored tax data unread (failed or still loading): nothing may write over it.
+    EXPECT_EQ(taxToolbarControls(true, true, false, false, false, true), (PayrollTaxToolbarControls{true, false, false, false, true}));
 }
 
 TEST(PayrollSheetStatus, ChipColoursByUpperCasedCodeAndTheStatusLineFallsThrough)

@@ -1,10 +1,13 @@
 // The finance centre: tabs built on first visit and kept, a tab switch discarding an open form, a
 // form's outcome reloading once, the session scope, the latest load winning, load failures and
-// the invoice tab's refresh when shown.
+// the invoice tab's refresh when shown; a typed form asked before it is dropped, and a save left
+// while it runs still reported.
 #include "app/finance/spending/views/finance_tab_strip.h"
 #include "app/ui/controls/pull_to_refresh.h"
 #include "app/ui/format/clock.h"
 #include "finance_view_support.h"
+#include "spend_form_view_support.h"
+#include "app/finance/spending/views/spend_form_view.h"
 
 #include <QLabel>
 #include <gtest/gtest.h>
@@ -215,6 +218,109 @@ TEST(FinanceCentre, TheInvoiceTabRefreshesWhenShownUnlessFreshOrLoading)
         ASSERT_NE(pull, nullptr);
         Q_EMIT pull->refreshRequested();
         EXPECT_EQ(handle->reloads, c.reloads + (c.loading ? 0 : 1));
+    }
+}
+
+
+// A widget shown anywhere (dialogs float over the window), none when not shown.
+template <typename T = QWidget>
+T *shownWidget(const QString &key)
+{
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (top->objectName() == key && top->isVisible())
+            return qobject_cast<T *>(top);
+        if (T *child = top->findChild<T *>(key); child && child->isVisible())
+            return child;
+    }
+    return nullptr;
+}
+
+void answerLeaveQuestion(bool leave, const char *step)
+{
+    QAbstractButton *button = nullptr;
+    ASSERT_TRUE(kestrin::testing::waitFor([&] {
+        return (button = shownWidget<QAbstractButton>(leave ? QStringLiteral("desktop-finance-create-leave-confirm")
+                                                            : QStringLiteral("desktop-finance-create-leave-cancel")));
+    })) << step;
+    const QPointer<QWidget> dialog = button->parentWidget();
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_TRUE(kestrin::testing::waitFor([&] { return dialog.isNull(); })) << step;
+}
+
+TEST(FinanceCentre, ATypedSpendFormAsksBeforeATabSwitchBackOrSpaceSwitchDropsIt)
+{
+    CentreFixture fixture;
+    FinanceCentre &centre = fixture.start();
+    EVENTUALLY_TRUE(fixture.settled(), 3000);
+    auto *strip = fixture.find<kestrin::finance::FinanceTabStrip>(QStringLiteral("desktop-finance-navigation-strip"));
+    fixture.click(QStringLiteral("desktop-spend-create-advance"));
+    ASSERT_EQ(centre.navigator()->pushedCount(), 1);
+    QWidget *form = centre.navigator()->topPage();
+    typeIntoSpendField(form, QStringLiteral("借支金额"), QStringLiteral("800"));
+    ASSERT_TRUE(form->findChild<kestrin::finance::SpendFormView *>()->state()->hasEdits());
+
+    // No keeps the form, its text and the tab, whichever way the user tried to leave.
+    QTest::mouseClick(strip->button(1), Qt::LeftButton);
+    answerLeaveQuestion(false, "tab");
+    fixture.click(QStringLiteral("desktop-finance-create-back"));
+    answerLeaveQuestion(false, "back");
+    centre.setSession(QStringLiteral("space-2"), CentreFixture::user(UserRole::employee));
+    answerLeaveQuestion(false, "space");
+    QTest::qWait(50);
+    EXPECT_EQ(centre.currentTab(), 0);
+    ASSERT_EQ(centre.navigator()->pushedCount(), 1);
+    EXPECT_EQ(centre.navigator()->topPage(), form);
+    EXPECT_EQ(qobject_cast<QLineEdit *>(spendTextField(form, QStringLiteral("借支金额"))->editor())->text(), "800");
+
+    // Yes drops it.
+    fixture.click(QStringLiteral("desktop-finance-create-back"));
+    answerLeaveQuestion(true, "back yes");
+    EVENTUALLY_EQ(centre.navigator()->pushedCount(), 0, 3000);
+    fixture.click(QStringLiteral("desktop-spend-create-advance"));
+    ASSERT_EQ(centre.navigator()->pushedCount(), 1);
+    form = centre.navigator()->topPage();
+    typeIntoSpendField(form, QStringLiteral("借支金额"), QStringLiteral("1"));
+    ASSERT_TRUE(form->findChild<kestrin::finance::SpendFormView *>()->state()->hasEdits());
+    centre.setSession(QStringLiteral("space-3"), CentreFixture::user(UserRole::employee));
+    answerLeaveQuestion(true, "space yes");
+    EVENTUALLY_EQ(centre.navigator()->pushedCount(), 0, 3000);
+}
+
+TEST(FinanceCentre, ASpendSaveLeftWhileItRunsStillCreatesReloadsTheListAndSaysSo)
+{
+    struct Case
+    {
+        bool fails;
+        QString snack;
+    };
+    for (const Case &c : {Case{false, "个人借支已提交审批"}, Case{true, "保存个人借支失败: ApiException(statusCode: 200, responseCode: 500, message: 服务繁忙)"}}) {
+        SCOPED_TRACE(c.snack.toStdString());
+        CentreFixture fixture;
+        fixture.spend.setCreateDelayMs(300);
+        if (c.fails)
+            fixture.spend.failCreates(QStringLiteral("服务繁忙"));
+        FinanceCentre &centre = fixture.start();
+        EVENTUALLY_TRUE(fixture.settled(), 3000);
+        fixture.click(QStringLiteral("desktop-spend-create-advance"));
+        QWidget *form = centre.navigator()->topPage();
+        chooseInSpendField(form, QStringLiteral("借支类型"), QStringLiteral("项目备用金"));
+        typeIntoSpendField(form, QStringLiteral("借支金额"), QStringLiteral("800"));
+        typeIntoSpendField(form, QStringLiteral("开户行"), QStringLiteral("东城行"));
+        typeIntoSpendField(form, QStringLiteral("账号"), QStringLiteral("6222"));
+        typeIntoSpendField(form, QStringLiteral("用途说明"), QStringLiteral("现场支出"));
+        fixture.click(QStringLiteral("desktop-finance-create-submit"));
+        EXPECT_EQ(fixture.find<QPushButton>(QStringLiteral("desktop-finance-create-submit"))->text(), "提交中...");
+        const int before = pageRequests(fixture.server);
+
+        // Leaving while it runs asks nothing: the save goes on without the form.
+        fixture.click(QStringLiteral("desktop-finance-create-back"));
+        EVENTUALLY_EQ(centre.navigator()->pushedCount(), 0, 3000);
+        EVENTUALLY_EQ(fixture.spend.creates().size(), 1, 3000);
+        auto *snack = centre.findChild<QLabel *>(QStringLiteral("desktop-snack-bar-text"));
+        EVENTUALLY_TRUE((snack = centre.findChild<QLabel *>(QStringLiteral("desktop-snack-bar-text"))) && snack->isVisible(), 3000);
+        EXPECT_EQ(snack->text(), c.snack);
+        EVENTUALLY_TRUE(fixture.settled(), 3000);
+        EXPECT_EQ(pageRequests(fixture.server), before + (c.fails ? 0 : 3));
     }
 }
 

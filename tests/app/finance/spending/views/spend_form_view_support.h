@@ -25,6 +25,39 @@ inline QStringList labelTexts(const QWidget *widget, const QString &key)
     return texts;
 }
 
+// The field under root whose label reads label.
+template <typename Field>
+Field *spendFieldByLabel(const QWidget *root, const QString &label)
+{
+    for (auto *field : root->template findChildren<Field *>())
+        for (const QLabel *l : field->template findChildren<QLabel *>())
+            if (l->text().endsWith(label))
+                return field;
+    return nullptr;
+}
+inline kestrin::finance::FinanceTextField *spendTextField(const QWidget *root, const QString &label)
+{
+    return spendFieldByLabel<kestrin::finance::FinanceTextField>(root, label);
+}
+inline kestrin::finance::FinanceSelectField *spendSelectField(const QWidget *root, const QString &label)
+{
+    return spendFieldByLabel<kestrin::finance::FinanceSelectField>(root, label);
+}
+inline void typeIntoSpendField(const QWidget *root, const QString &label, const QString &text)
+{
+    QWidget *editor = spendTextField(root, label)->editor();
+    editor->setFocus();
+    // Key by key as typed; keyClicks takes only ASCII.
+    for (const QChar ch : text)
+        QTest::sendKeyEvent(QTest::Click, editor, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+}
+inline void chooseInSpendField(const QWidget *root, const QString &label, const QString &option)
+{
+    auto *field = spendSelectField(root, label);
+    const int index = field->comboBox()->findData(option);
+    Q_EMIT field->comboBox()->activated(index);
+}
+
 // A form page pushed over a root page in a shown window.
 template <typename View>
 struct ShownSpendForm
@@ -77,37 +110,10 @@ struct ShownSpendForm
         return label && label->isVisible() ? label->text() : QString();
     }
 
-    // The text field whose label reads label.
-    kestrin::finance::FinanceTextField *textField(const QString &label) const
-    {
-        for (auto *field : root()->template findChildren<kestrin::finance::FinanceTextField *>())
-            for (const QLabel *l : field->template findChildren<QLabel *>())
-                if (l->text().endsWith(label))
-                    return field;
-        return nullptr;
-    }
-    kestrin::finance::FinanceSelectField *selectField(const QString &label) const
-    {
-        for (auto *field : root()->template findChildren<kestrin::finance::FinanceSelectField *>())
-            for (const QLabel *l : field->template findChildren<QLabel *>())
-                if (l->text().endsWith(label))
-                    return field;
-        return nullptr;
-    }
-    void type(const QString &label, const QString &text) const
-    {
-        QWidget *editor = textField(label)->editor();
-        editor->setFocus();
-        // Key by key as typed; keyClicks takes only ASCII.
-        for (const QChar ch : text)
-            QTest::sendKeyEvent(QTest::Click, editor, Qt::Key_unknown, QString(ch), Qt::NoModifier);
-    }
-    void choose(const QString &label, const QString &option) const
-    {
-        auto *field = selectField(label);
-        const int index = field->comboBox()->findData(option);
-        Q_EMIT field->comboBox()->activated(index);
-    }
+    kestrin::finance::FinanceTextField *textField(const QString &label) const { return spendTextField(root(), label); }
+    kestrin::finance::FinanceSelectField *selectField(const QString &label) const { return spendSelectField(root(), label); }
+    void type(const QString &label, const QString &text) const { typeIntoSpendField(root(), label, text); }
+    void choose(const QString &label, const QString &option) const { chooseInSpendField(root(), label, option); }
 };
 
 }  // namespace spend_testing

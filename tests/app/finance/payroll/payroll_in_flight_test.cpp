@@ -1,0 +1,206 @@
+// The payroll page while its loads and saves are still running or have failed: nothing is written
+// that was not read, a save or submission keeps the month it started on, discarded edits stay
+// discarded, and a second press starts no second flow.
+#include "payroll_state_support.h"
+
+#include <gtest/gtest.h>
+
+namespace payroll_in_flight_test_scope {
+using namespace kestrin::finance;
+using namespace payroll_testing;
+
+namespace payroll_in_flight_test {
+
+using Leave = ScriptedPayrollPrompts::Leave;
+
+// May 2026 of the demonstration data; 陈晓's stored May adjustment also holds initial cumulative values.
+class PayrollInFlight : public PayrollStateTest
+{
+protected:
+    void SetUp() override
+    {
+        Json &may = payroll.data().adjustments["2026-05"][0];
+        may["initialCumulativeIncome"] = 50000;
+        may["initialCumulativeTaxPaid"] = 300;
+    }
+
+    int requestCount(const QString &line) const { return int(payroll.log().count(line)); }
+};
+
+TEST_F(PayrollInFlight, ATaxSaveWithoutTheMonthsStoredTaxDataSendsNothingAndKeepsTheTypedCells)
+{
+    payroll.fail("GET /tax-adjustments/batch", "服务繁忙");
+    openManagement();
+    EXPECT_TRUE(messages->texts.contains("!服务繁忙"));
+    server.clearRequests();
+
+    state->editTaxCell(1, "additional", "2000");
+    state->editSheetCell("1:remark", "改");
+    EXPECT_FALSE(run(state->savePayrollChanges()));
+    EXPECT_TRUE(writes().isEmpty()) << writes().join(", ").toStdString();
+    EXPECT_EQ(lastOf(messages->texts), "!个税数据未加载，无法保存");
+    EXPECT_EQ(taxCell("1:tax:additional"), "2000");
+    EXPECT_TRUE(state->taxDirty());
+    EXPECT_TRUE(state->sheetDirty());
+
+    // 初始化累计数 offers nothing it would have to make up.
+    prompts->cumulativeAnswer.reset();
+    run(state->writeInitialCumulativeValues());
+    EXPECT_TRUE(prompts->cumulativeOffered.isEmpty());
+    EXPECT_EQ(lastOf(messages->texts), "!个税数据未加载，请刷新后再试");
+    // Nor does copying last month's deductions make the unknown month look read.
+    prompts->confirmations.enqueue(true);
+    run(state->copyPreviousMonthDeductions());
+    EXPECT_FALSE(state->taxDataReady());
+    EXPECT_FALSE(run(state->savePayrollChanges()));
+    EXPECT_TRUE(writes().isEmpty());
+
+    // Once the data reads, the typed text is kept and the save sends it beside the stored values.
+    payroll.clearFailures();
+    run(state->runPayrollRecomputeOnce(false, true));
+    settle();
+    state->editTaxCell(1, "additional", "2000");
+    prompts->cumulativeAnswer.reset();
+    run(state->writeInitialCumulativeValues());
+    ASSERT_EQ(prompts->cumulativeOffered.size(), 1);
+    ASSERT_EQ(prompts->cumulativeOffered[0].size(), 1);
+    EXPECT_EQ(prompts->cumulativeOffered[0][0].initialCumulativeIncome, Money::fromYuan(50000));
+    EXPECT_EQ(prompts->cumulativeOffered[0][0].initialCumulativeTaxPaid, Money::fromYuan(300));
+    EXPECT_TRUE(run(state->savePayrollChanges()));
+    const Json row = payroll.requestsTo("/tax-adjustments/batch-save").last().json()["rows"][0];
+    EXPECT_EQ(row["additionalDeduction"], 2000.0);
+    EXPECT_EQ(row["initialCumulativeIncome"], 50000.0);
+    EXPECT_EQ(row["initialCumulativeTaxPaid"], 300.0);
+}
+
+TEST_F(PayrollInFlight, ATaxSaveWhileTheMonthsTaxDataStillLoadsSendsNothing)
+{
+    Json june = payroll.data().records["2026-05"];
+    june[0]["payrollMonth"] = "2026-06";
+    payroll.data().records["2026-06"] = june;
+    openManagement();
+    payroll.delay("GET /tax-adjustments/batch", 400);
+    state->shiftPayrollMonth(1);
+    EVENTUALLY_TRUE(state->selectedMonth() == "2026-06" && !state->loading() && state->loadingTaxData(), 5000);
+    // June is not cached: its tax cells are not May's.
+    EXPECT_FALSE(state->taxDataReady());
+    EXPECT_EQ(taxCell("1:tax:additional"), "");
+    server.clearRequests();
+    state->editTaxCell(1, "additional", "2000");
+    EXPECT_FALSE(run(state->savePayrollSheetAndTax()));
+    EXPECT_TRUE(writes().isEmpty()) << writes().join(", ").toStdString();
+    EXPECT_EQ(lastOf(messages->texts), "!个税数据未加载，无法保存");
+    settle();
+    EXPECT_TRUE(state->taxDataReady());
+}
+
+TEST_F(PayrollInFlight, ASaveOrSubmissionKeepsItsMonthAndTheMonthCannotMoveWhileItRuns)
+{
+    openManagement();
+    server.clearRequests();
+    payroll.delay("POST /tax-adjustments/batch-save", 300);
+    state->editTaxCell(1, "other", "10");
+    state->editSheetCell("1:remark", "五月改");
+    auto saving = state->savePayrollChanges();
+    EXPECT_TRUE(state->monthLocked());
+    prompts->leaveAnswers.enqueue(Leave::discard);
+    prompts->pickedMonth = "2026-07";
+    run(state->shiftPayrollMonth(1));
+    run(state->pickPayrollMonth());
+    EXPECT_EQ(state->selectedMonth(), "2026-05");
+    EXPECT_TRUE(run(std::move(saving)));
+    EXPECT_FALSE(state->monthLocked());
+    EXPECT_EQ(writes(), (QStringList{"POST /tax-adjustments/batch-save", "POST /records/batch-save"}));
+    EXPECT_EQ(payroll.requestsTo("/records/batch-save").last().json()["payrollMonth"], "2026-05");
+    EXPECT_EQ(payroll.requestsTo("/tax-adjustments/batch-save").last().json()["payrollMonth"], "2026-05");
+
+    server.clearRequests();
+    payroll.delay("POST /records/batch-save", 300);
+    state->editSheetCell("1:remark", "再改");
+    prompts->confirmations.enqueue(true);
+    auto submitting = state->submitPayrollSheet();
+    EXPECT_TRUE(state->monthLocked());
+    run(state->shiftPayrollMonth(1));
+    run(std::move(submitting));
+    EXPECT_EQ(writes(), (QStringList{"POST /records/batch-save", "POST /sheet/2026-05/submit-approval"}));
+}
+
+TEST_F(PayrollInFlight, DiscardedTaxTextsAreGoneAndNeverDriveTheTaxOrASave)
+{
+    openManagement();
+    const QString storedTax = cell("1:deduction:personal-tax");
+    ASSERT_EQ(taxCell("1:tax:additional"), "1000");
+    state->editTaxCell(1, "additional", "50000");
+    ASSERT_EQ(cell("1:deduction:personal-tax"), "0");
+
+    prompts->leaveAnswers.enqueue(Leave::discard);
+    run(state->switchPayrollView(PayrollViewTab::self));
+    run(state->switchPayrollView(PayrollViewTab::management));
+    settle();
+    EXPECT_EQ(taxCell("1:tax:additional"), "1000");
+    EXPECT_EQ(cell("1:deduction:personal-tax"), storedTax);
+    EXPECT_FALSE(state->sheetDirty());
+    EXPECT_FALSE(state->taxDirty());
+
+    // Discarding before the item configuration, then cancelling it, leaves the stored figures too.
+    state->editTaxCell(1, "additional", "50000");
+    state->editSheetCell("1:gross:bonus", "99999");
+    prompts->leaveAnswers.enqueue(Leave::discard);
+    prompts->itemAnswer.reset();
+    run(state->configurePayrollItems());
+    EXPECT_EQ(cell("1:gross:bonus"), "1800");
+    // The sheet and its year are read again behind the cancelled dialog.
+    EVENTUALLY_EQ(taxCell("1:tax:additional"), "1000", 5000);
+    settle();
+    EXPECT_EQ(cell("1:deduction:personal-tax"), storedTax);
+
+    server.clearRequests();
+    state->editSheetCell("1:remark", "备注");
+    EXPECT_TRUE(run(state->savePayrollChanges()));
+    const Json row = payroll.requestsTo("/records/batch-save").last().json()["rows"][0];
+    EXPECT_EQ(row["deductionValues"]["personal-tax"], Json(storedTax.toDouble()));
+    EXPECT_EQ(row["grossValues"]["bonus"], 1800.0);
+}
+
+TEST_F(PayrollInFlight, ACopyOfThePreviousMonthLandsOnlyOnTheMonthItWasAskedFor)
+{
+    payroll.data().records.remove("2026-05");
+    openManagement();
+    ASSERT_TRUE(state->records().isEmpty());
+    payroll.delayMonth("2026-04", 300);
+    auto copying = state->copyPreviousMonthPayroll();
+    run(state->shiftPayrollMonth(1));
+    run(std::move(copying));
+    settle();
+    EXPECT_EQ(state->selectedMonth(), "2026-06");
+    EXPECT_TRUE(state->records().isEmpty());
+    EXPECT_FALSE(state->sheetDirty());
+    EXPECT_FALSE(state->copyingPreviousMonth());
+}
+
+TEST_F(PayrollInFlight, ASecondPressOfAddOrConfigureStartsNoSecondFlow)
+{
+    openManagement();
+    server.clearRequests();
+    payroll.delay("GET /employees", 200);
+    prompts->employeeChoices.enqueue({PayrollEmployee{2, "林雨", 21, "财务部", true}});
+    prompts->employeeChoices.enqueue({PayrollEmployee{2, "林雨", 21, "财务部", true}});
+    auto first = state->addPayrollEmployees();
+    run(state->addPayrollEmployees());
+    run(std::move(first));
+    EXPECT_EQ(requestCount("GET /employees"), 1);
+    EXPECT_EQ(prompts->employeeChoicesAsked, 1);
+    EXPECT_EQ(state->records().size(), 2);
+
+    payroll.delay("GET /items", 200);
+    prompts->leaveAnswers.enqueue(Leave::discard);
+    prompts->itemAnswer.reset();
+    auto configuring = state->configurePayrollItems();
+    run(state->configurePayrollItems());
+    run(std::move(configuring));
+    EXPECT_EQ(prompts->itemConfigsAsked, 1);
+}
+
+}  // namespace payroll_in_flight_test
+
+}  // namespace payroll_in_flight_test_scope

@@ -89,6 +89,19 @@ TEST_F(ChronicleEditorView, WritesAMomentWithMoodAndTags)
     EXPECT_EQ(textOf("desktop-chronicle-editor-place"), "杭州市西湖区  ↻");
 }
 
+TEST_F(ChronicleEditorView, OutsideTextOnChipsShowsItsAmpersandAndBindsNoShortcut)
+{
+    chronicle.setAddress(QStringLiteral("R&D 园区"));
+    chronicle.setSuggestedTags({"K&R"});
+    ChroniclePage *page = openChronicle();
+    ASSERT_NE(page, nullptr);
+    EVENTUALLY_EQ(textOf("desktop-chronicle-editor-place"), QStringLiteral("R&&D 园区  ↻"), 3000);
+    EXPECT_TRUE(QKeySequence::mnemonic(textOf("desktop-chronicle-editor-place")).isEmpty());
+    click("desktop-chronicle-editor-tags");
+    EVENTUALLY_TRUE(shown("desktop-chronicle-tag-sheet"), 3000);
+    EXPECT_EQ(textOf("desktop-chronicle-tag-K&R"), "K&&R");
+}
+
 TEST_F(ChronicleEditorView, EditingShowsTheMomentsOwnPlaceAndPhotos)
 {
     Json moment = json(R"({"id":"7","title":"晚饭","content":"今天很累","weather":"rainy","location":"",

@@ -112,13 +112,8 @@ TEST_F(ChronicleEditorView, EditingShowsTheMomentsOwnPlaceAndPhotos)
     ASSERT_NE(page, nullptr);
     MomentListView *list = page->momentList();
     clickCard(list, 0, list->cardLayout(0).more.center());
-    QMenu *menu = nullptr;
-    EVENTUALLY_TRUE([&] {
-        for (QWidget *top : QApplication::topLevelWidgets())
-            if (top->objectName() == "desktop-chronicle-moment-menu" && top->isVisible())
-                menu = qobject_cast<QMenu *>(top);
-        return menu != nullptr;
-    }(), 3000);
+    QMenu *menu = shownMomentMenu();
+    ASSERT_NE(menu, nullptr);
     menu->actions()[0]->trigger();
     menu->close();
     EVENTUALLY_EQ(textOf("desktop-chronicle-editor-heading"), QStringLiteral("修改这一刻"), 3000);

@@ -156,13 +156,8 @@ TEST_F(ChroniclePageView, LeavingWhileASaveWaitsStillSavesAndTells)
     EXPECT_TRUE(content->isReadOnly());
     EXPECT_FALSE(find<QAbstractButton>("desktop-chronicle-editor-mood")->isEnabled());
     page->showMomentMenu(0, page->mapToGlobal(QPoint(40, 40)));
-    QMenu *menu = nullptr;
-    EVENTUALLY_TRUE([&] {
-        for (QWidget *top : QApplication::topLevelWidgets())
-            if (top->objectName() == "desktop-chronicle-moment-menu" && top->isVisible())
-                menu = qobject_cast<QMenu *>(top);
-        return menu != nullptr;
-    }(), 3000);
+    QMenu *menu = shownMomentMenu();
+    ASSERT_NE(menu, nullptr);
     EXPECT_FALSE(menu->actions()[0]->isEnabled());
     menu->close();
 
@@ -182,13 +177,7 @@ TEST_F(ChroniclePageView, DeleteAsksFirstAndToldWhenItFails)
     MomentListView *list = page->momentList();
     const auto chooseDelete = [&] {
         clickCard(list, 0, list->cardLayout(0).more.center());
-        QMenu *menu = nullptr;
-        EXPECT_TRUE(kestrin::testing::waitFor([&] {
-            for (QWidget *top : QApplication::topLevelWidgets())
-                if (top->objectName() == "desktop-chronicle-moment-menu" && top->isVisible())
-                    menu = qobject_cast<QMenu *>(top);
-            return menu != nullptr;
-        }));
+        QMenu *menu = shownMomentMenu();
         ASSERT_NE(menu, nullptr);
         EXPECT_EQ(menu->actions()[0]->text(), "编辑");
         menu->actions()[1]->trigger();

@@ -1,6 +1,7 @@
 #include "app/chronicle/chronicle_devices.h"
 
 #include "app/backend/background_task.h"
+#include "app/backend/reply_size_cap.h"
 
 #include <QCoroSignal>
 #include <QFile>
@@ -117,28 +118,42 @@ public:
     }
 };
 
+std::optional<QByteArray> readCappedFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() > backend::kPictureDownloadCap)
+        return std::nullopt;
+    QByteArray bytes = file.read(backend::kPictureDownloadCap + 1);  // a file that grew meanwhile
+    if (bytes.size() > backend::kPictureDownloadCap || file.error() != QFileDevice::NoError)
+        return std::nullopt;
+    return bytes;
+}
+
 class FileDialogPhotoPicker final : public ChroniclePhotoPicker
 {
 public:
-    QCoro::Task<QList<PickedImage>> pickImages(QWidget *parent) override
+    QCoro::Task<QList<PickedImage>> pickImages(QWidget *parent, int limit) override
     {
         const QStringList paths = QFileDialog::getOpenFileNames(parent, QStringLiteral("选择图片"), QString(),
                                                                 QStringLiteral("图片 (*.png *.jpg *.jpeg *.gif *.webp *.bmp *.heic)"));
-        QList<PickedImage> images;
-        for (const QString &path : paths) {
-            std::optional<QByteArray> bytes = co_await backend::runInBackground([path]() -> std::optional<QByteArray> {
-                QFile file(path);
-                if (!file.open(QIODevice::ReadOnly))
-                    return std::nullopt;
-                return file.readAll();
-            });
-            images.append({QFileInfo(path).fileName(), std::move(bytes)});
-        }
-        co_return images;
+        co_return co_await readPickedImages(paths, limit);
     }
 };
 
 }  // namespace
+
+QCoro::Task<QList<PickedImage>> readPickedImages(QStringList paths, int limit)
+{
+    const QStringList kept = paths.mid(0, qMax(0, limit));
+    if (kept.isEmpty())
+        co_return {};
+    co_return co_await backend::runInBackground([kept] {
+        QList<PickedImage> images;
+        for (const QString &path : kept)
+            images.append({QFileInfo(path).fileName(), readCappedFile(path)});
+        return images;
+    });
+}
 
 std::shared_ptr<ChroniclePositionSource> createDevicePositionSource()
 {

@@ -45,7 +45,8 @@ public:
     virtual QCoro::Task<DevicePosition> currentPosition() = 0;
 };
 
-// A picked image: its name and its bytes, none when they could not be read.
+// A picked image: its name and its bytes, none when they could not be read or pass the picture
+// cap (kPictureDownloadCap, the largest picture that can be shown).
 struct PickedImage
 {
     QString name;
@@ -56,9 +57,14 @@ class ChroniclePhotoPicker
 {
 public:
     virtual ~ChroniclePhotoPicker() = default;
-    // Lets the user choose several images and reads them off the UI thread; empty when none.
-    virtual QCoro::Task<QList<PickedImage>> pickImages(QWidget *parent) = 0;
+    // Lets the user choose several images and reads the first `limit` of them (in the order
+    // picked) off the UI thread; the others are neither read nor returned. Empty when none.
+    virtual QCoro::Task<QList<PickedImage>> pickImages(QWidget *parent, int limit) = 0;
 };
+
+// Reads the first `limit` files off the UI thread: each file's size is checked before it is read,
+// and a file that cannot be read or holds more than kPictureDownloadCap bytes has no bytes.
+QCoro::Task<QList<PickedImage>> readPickedImages(QStringList paths, int limit);
 
 std::shared_ptr<ChroniclePositionSource> createDevicePositionSource();
 std::shared_ptr<ChroniclePhotoPicker> createDevicePhotoPicker();

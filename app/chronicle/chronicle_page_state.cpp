@@ -50,7 +50,8 @@ ChroniclePageState::ChroniclePageState(backend::ApiClientPtr client, ChronicleDe
 ChroniclePageState::~ChroniclePageState()
 {
     // Requests still running end on the closed client; their continuations find the page gone.
-    if (m_client)
+    // A running save keeps the client open: it finishes on its own.
+    if (m_client && !m_saving)
         backend::closeApiClient(*m_client);
 }
 
@@ -167,21 +168,31 @@ QCoro::Task<> ChroniclePageState::setDateFilter(std::optional<QDate> day)
     co_await loadChronicle();
 }
 
+bool ChroniclePageState::deleting(const Json &moment) const
+{
+    return m_deleting.contains(momentIdText(moment));
+}
+
 QCoro::Task<> ChroniclePageState::deleteMoment(Json moment)
 {
     const QString id = momentIdText(moment);
-    if (!m_client || !momentPath(id))
+    if (!m_client || !momentPath(id) || m_deleting.contains(id))
         co_return;
+    m_deleting.insert(id);
     QPointer<ChroniclePageState> guard = this;
     const backend::ApiClientPtr client = m_client;
+    std::optional<QString> failure;
     try {
         co_await deleteMomentById(client, id);
     } catch (...) {
-        if (guard)
-            Q_EMIT notice(chronicleErrorText(std::current_exception()));
-        co_return;
+        failure = chronicleErrorText(std::current_exception());
     }
-    if (guard)
+    if (!guard)
+        co_return;
+    m_deleting.remove(id);
+    if (failure)
+        Q_EMIT notice(*failure);
+    else
         co_await loadChronicle();
 }
 
@@ -210,10 +221,22 @@ void ChroniclePageState::setTags(const QStringList &tags)
     Q_EMIT editorChanged();
 }
 
+void ChroniclePageState::setTitleText(const QString &text)
+{
+    if (!m_saving)
+        m_title = text;
+}
+
+void ChroniclePageState::setContentText(const QString &text)
+{
+    if (!m_saving)
+        m_content = text;
+}
+
 void ChroniclePageState::startEditingMoment(const Json &moment)
 {
     const std::optional<qint64> id = readIntLoose(jsonAt(moment, "id"));
-    if (momentIdText(moment).isEmpty())
+    if (m_saving || momentIdText(moment).isEmpty())
         return;
     m_title = textOrFallback(jsonAt(moment, "title"));
     m_content = textOrFallback(jsonAt(moment, "content"));
@@ -262,46 +285,58 @@ QCoro::Task<> ChroniclePageState::saveMoment()
     m_saving = true;
     Q_EMIT editorChanged();
 
+    // Everything sent is taken now; only a new moment's weather and place may still be on their way.
     QPointer<ChroniclePageState> guard = this;
     const backend::ApiClientPtr client = m_client;
+    const auto afterClose = m_afterClose;
+    const std::optional<qint64> editingId = m_editingId;
+    MomentDraft draft;
+    draft.title = m_title;
+    draft.content = content;
+    draft.mood = m_mood;
+    draft.tags = m_tags;
+    draft.photos = m_photos;
+    if (editingId) {
+        draft.weather = m_entryWeather;
+        draft.location = m_entryLocation;
+        draft.longitude = m_entryLongitude;
+        draft.latitude = m_entryLatitude;
+        draft.locationSource = m_entryLocationSource;
+    }
+    const std::shared_ptr<LookupFlight> lookup = editingId ? nullptr : m_runningLookup;
+    LookupOutcome found = m_found;
+    const auto tell = [&guard, &afterClose, this](const QString &text) {
+        if (guard)
+            Q_EMIT notice(text);
+        else if (*afterClose)
+            (*afterClose)(text);
+    };
     try {
-        const std::optional<qint64> editingId = m_editingId;
-        if (!editingId && m_runningLookup) {
-            co_await LookupFlight::wait(m_runningLookup);
-            if (!guard)
-                co_return;
+        if (lookup) {
+            co_await LookupFlight::wait(lookup);
+            found = lookup->outcome();
         }
-        MomentDraft draft;
-        draft.title = m_title;
-        draft.content = content;
-        draft.mood = m_mood;
-        draft.tags = m_tags;
-        draft.photos = m_photos;
-        if (editingId) {
-            draft.weather = m_entryWeather;
-            draft.location = m_entryLocation;
-            draft.longitude = m_entryLongitude;
-            draft.latitude = m_entryLatitude;
-            draft.locationSource = m_entryLocationSource;
-        } else {
-            draft.weather = m_weatherCode;
-            draft.location = m_resolvedAddress;
-            draft.longitude = m_longitude;
-            draft.latitude = m_latitude;
-            if (!m_resolvedAddress.isEmpty())
+        if (!editingId) {
+            draft.weather = found.weatherCode;
+            draft.location = found.resolvedAddress;
+            draft.longitude = found.longitude;
+            draft.latitude = found.latitude;
+            if (!found.resolvedAddress.isEmpty())
                 draft.locationSource = QStringLiteral("tianditu");
-            else if (m_longitude && m_latitude)
+            else if (found.longitude && found.latitude)
                 draft.locationSource = QStringLiteral("device");
         }
         co_await saveMomentBody(client, editingId, momentWrittenForm(draft));
-        if (!guard)
+        const QString saved = editingId ? QStringLiteral("已更新这一刻。") : QStringLiteral("已刻入编年史。");
+        if (!guard) {
+            tell(saved);
             co_return;
+        }
         resetMomentEditor();
-        Q_EMIT notice(editingId ? QStringLiteral("已更新这一刻。") : QStringLiteral("已刻入编年史。"));
+        tell(saved);
         co_await loadChronicle();
     } catch (...) {
-        if (guard)
-            Q_EMIT notice(chronicleErrorText(std::current_exception()));
+        tell(chronicleErrorText(std::current_exception()));
     }
     if (!guard)
         co_return;
@@ -311,13 +346,25 @@ QCoro::Task<> ChroniclePageState::saveMoment()
 
 QCoro::Task<> ChroniclePageState::addMomentPhotos(QWidget *pickerParent)
 {
-    if (!m_client || m_uploading || !m_devices.photos)
+    if (!m_client || m_uploading || m_picking || !m_devices.photos)
         co_return;
     QPointer<ChroniclePageState> guard = this;
     const backend::ApiClientPtr client = m_client;
     const std::shared_ptr<ChroniclePhotoPicker> picker = m_devices.photos;
-    QList<PickedImage> picked = co_await picker->pickImages(pickerParent);
-    if (!guard || picked.isEmpty())
+    // Only the files there is room for are read; the button stays off until they are.
+    m_picking = true;
+    Q_EMIT editorChanged();
+    QList<PickedImage> picked;
+    try {
+        picked = co_await picker->pickImages(pickerParent, int(qMax<qsizetype>(0, kMaxMomentPhotos - m_photos.size())));
+    } catch (...) {
+        picked.clear();
+    }
+    if (!guard)
+        co_return;
+    m_picking = false;
+    Q_EMIT editorChanged();
+    if (picked.isEmpty())
         co_return;
     const qsizetype room = kMaxMomentPhotos - m_photos.size();
     if (room <= 0 || m_uploading)
@@ -416,26 +463,23 @@ QCoro::Task<> ChroniclePageState::fetchWeatherAndLocation(std::shared_ptr<Lookup
     const WeatherReading weather = co_await std::move(weatherTask);
     const QString address = co_await std::move(addressTask);
 
+    LookupOutcome found;
+    found.weatherCode = weather.code;
+    if (position) {
+        found.longitude = position->longitude;
+        found.latitude = position->latitude;
+        found.resolvedAddress = address;
+    }
     if (guard) {
-        m_weatherCode = weather.code;
+        m_found = found;
         m_weatherText = weather.text;
-        if (position) {
-            m_longitude = position->longitude;
-            m_latitude = position->latitude;
-            m_resolvedAddress = address;
-            m_locationText = address.isEmpty() ? QStringLiteral("位置已获取") : address;
-        } else {
-            m_longitude.reset();
-            m_latitude.reset();
-            m_resolvedAddress.clear();
-            m_locationText = locationText;
-        }
+        m_locationText = position ? (address.isEmpty() ? QStringLiteral("位置已获取") : address) : locationText;
         m_lookupRunning = false;
         if (m_runningLookup == flight)
             m_runningLookup.reset();
         Q_EMIT editorChanged();
     }
-    flight->finish();
+    flight->finish(std::move(found));
 }
 
 }  // namespace kestrin::chronicle

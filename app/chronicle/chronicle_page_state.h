@@ -13,6 +13,7 @@
 #include <QDate>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 
 #include <functional>
 #include <memory>
@@ -23,6 +24,15 @@ namespace kestrin::chronicle {
 inline constexpr const char *kNoBackendText = "还没有连接到后端服务，暂时无法读取记录。";
 
 class LookupFlight;
+
+// What the weather-and-place lookup found; a new moment is saved with it.
+struct LookupOutcome
+{
+    QString weatherCode;
+    QString resolvedAddress;
+    std::optional<double> longitude;
+    std::optional<double> latitude;
+};
 
 class ChroniclePageState : public QObject
 {
@@ -54,16 +64,21 @@ public:
     QCoro::Task<> loadRandomMoment();
     // Sets or clears the day filter and reloads.
     QCoro::Task<> setDateFilter(std::optional<QDate> day);
-    // Deletes a confirmed moment and reloads; a failure is told, without reload.
+    // Deletes a confirmed moment and reloads; a failure is told, without reload. Nothing is sent for
+    // a moment whose delete still runs.
     QCoro::Task<> deleteMoment(Json moment);
+    bool deleting(const Json &moment) const;
 
     // --- editor ---
     QString titleText() const { return m_title; }
     QString contentText() const { return m_content; }
-    void setTitleText(const QString &text) { m_title = text; }
-    void setContentText(const QString &text) { m_content = text; }
+    // The editor's fields are read-only while a save runs: what it sends was taken when it started.
+    void setTitleText(const QString &text);
+    void setContentText(const QString &text);
     bool saving() const { return m_saving; }
     bool uploading() const { return m_uploading; }
+    // The image picker is open or its files are being read.
+    bool picking() const { return m_picking; }
     bool titleExpanded() const { return m_titleExpanded; }
     void setTitleExpanded(bool expanded);
     const QString &mood() const { return m_mood; }
@@ -78,14 +93,19 @@ public:
 
     bool lookupRunning() const { return m_lookupRunning; }
     bool lookupAttempted() const { return m_lookupAttempted; }
-    const QString &weatherCode() const { return m_weatherCode; }
+    const QString &weatherCode() const { return m_found.weatherCode; }
     const QString &weatherText() const { return m_weatherText; }
     const QString &locationText() const { return m_locationText; }
-    const QString &resolvedAddress() const { return m_resolvedAddress; }
+    const QString &resolvedAddress() const { return m_found.resolvedAddress; }
 
+    // Takes the moment into the editor; refused while a save runs.
     void startEditingMoment(const Json &moment);
     void resetMomentEditor();
+    // Saves what the editor holds when it is called. A save goes on when the page closes
+    // meanwhile (also one still waiting for the lookup); its outcome is then told through
+    // tellAfterClose.
     QCoro::Task<> saveMoment();
+    void tellAfterClose(std::function<void(const QString &)> tell) { *m_afterClose = std::move(tell); }
     QCoro::Task<> addMomentPhotos(QWidget *pickerParent);
     void removeMomentPhoto(int index);
     // Starts the lookup once (again when forced); waits for the running one.
@@ -124,7 +144,11 @@ private:
     QString m_title;
     QString m_content;
     bool m_saving = false;
+    std::shared_ptr<std::function<void(const QString &)>> m_afterClose =
+        std::make_shared<std::function<void(const QString &)>>();
+    QSet<QString> m_deleting;
     bool m_uploading = false;
+    bool m_picking = false;
     bool m_titleExpanded = false;
     QString m_mood;
     QStringList m_tags;
@@ -138,12 +162,9 @@ private:
 
     bool m_lookupRunning = false;
     bool m_lookupAttempted = false;
-    QString m_weatherCode;
+    LookupOutcome m_found;
     QString m_weatherText;
-    QString m_resolvedAddress;
     QString m_locationText;
-    std::optional<double> m_longitude;
-    std::optional<double> m_latitude;
     std::shared_ptr<LookupFlight> m_runningLookup;
 };
 
@@ -153,8 +174,10 @@ class LookupFlight : public QObject
     Q_OBJECT
 public:
     bool done() const { return m_done; }
-    void finish()
+    const LookupOutcome &outcome() const { return m_outcome; }
+    void finish(LookupOutcome outcome)
     {
+        m_outcome = std::move(outcome);
         m_done = true;
         Q_EMIT finished();
     }
@@ -166,6 +189,7 @@ Q_SIGNALS:
 
 private:
     bool m_done = false;
+    LookupOutcome m_outcome;
 };
 
 }  // namespace kestrin::chronicle

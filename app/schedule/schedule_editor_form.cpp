@@ -49,7 +49,10 @@ void setScheduleStart(ScheduleEventForm &form, const ScheduleTime &start)
 ScheduleTime pickedScheduleTime(const ScheduleTime &current, QDate date, std::optional<QTime> timeOfDay)
 {
     const QTime time = timeOfDay ? QTime(timeOfDay->hour(), timeOfDay->minute()) : QTime(current.hour(), current.minute());
-    return ScheduleTime::local(date, time);
+    // The pickers show a zoned time in its UTC fields: the pick is read in the same fields.
+    ScheduleTime picked = ScheduleTime::local(date, time);
+    picked.utc = current.utc;
+    return picked;
 }
 
 ScheduleReminderRow newReminderRow(const ScheduleEventForm &form)

@@ -18,7 +18,7 @@ ScheduleEventForm initialScheduleForm(const Json &event, const QDateTime &baseDa
 void setScheduleStart(ScheduleEventForm &form, const ScheduleTime &start);
 
 // A picked value: the date at the picked hour and minute, or with all-day on the date at the
-// current value's hour and minute.
+// current value's hour and minute; zoned (held in UTC) when the current value is.
 ScheduleTime pickedScheduleTime(const ScheduleTime &current, QDate date, std::optional<QTime> timeOfDay);
 
 // A reminder added by the user: type APP at the form's current start.

@@ -1,5 +1,6 @@
 #include "app/schedule/schedule_participant_row.h"
 
+#include "app/ui/controls/button_text.h"
 #include "app/ui/icons/material_icons.h"
 
 #include <QComboBox>
@@ -104,7 +105,7 @@ void ScheduleParticipantRow::setParticipant(ScheduleParticipantInput participant
 void ScheduleParticipantRow::showParticipant()
 {
     const bool unnamed = m_participant.name.trimmed().isEmpty();
-    m_pick->setText(unnamed ? QStringLiteral("选择参与人") : m_participant.name);
+    m_pick->setText(unnamed ? QStringLiteral("选择参与人") : ui::plainButtonText(m_participant.name));
     // A value outside the options shows no choice.
     m_role->setCurrentIndex(m_role->findData(m_participant.role));
     m_status->setCurrentIndex(m_status->findData(m_participant.responseStatus));

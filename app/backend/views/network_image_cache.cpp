@@ -43,14 +43,14 @@ std::optional<QPixmap> findCachedNetworkImage(const QString &url)
     return std::nullopt;
 }
 
-QNetworkReply *fetchNetworkImage(const QString &address)
+QNetworkReply *fetchNetworkImage(const QString &address, qint64 byteCap)
 {
     const QUrl url(address, QUrl::StrictMode);
     const QString scheme = url.scheme().toLower();
     if (!url.isValid() || url.host().isEmpty() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
         return nullptr;
     QNetworkReply *reply = imageNetwork()->get(QNetworkRequest(url));
-    capReplySize(reply, kAvatarDownloadCap);
+    capReplySize(reply, byteCap);
     return reply;
 }
 
@@ -91,6 +91,23 @@ QCoro::Task<bool> prefetchNetworkImage(QString url)
     QCoro::Task<QPixmap> store = cacheNetworkImage(url, networkImageBytes(reply));
     const QPixmap pixmap = co_await std::move(store);
     co_return !pixmap.isNull();
+}
+
+QCoro::Task<QImage> loadNetworkPicture(QString url, QSize box, PictureFit fit)
+{
+    QNetworkReply *reply = fetchNetworkImage(url, kPictureDownloadCap);
+    if (!reply)
+        co_return QImage();
+    QPointer<QNetworkReply> guard(reply);
+    co_await qCoro(reply).waitForFinished();
+    if (!guard)
+        co_return QImage();
+    reply->deleteLater();
+    QByteArray bytes = networkImageBytes(reply);
+    if (bytes.isEmpty())
+        co_return QImage();
+    QCoro::Task<QImage> decode = decodeScaledImage(std::move(bytes), box, fit);
+    co_return co_await std::move(decode);
 }
 
 }  // namespace kestrin::backend

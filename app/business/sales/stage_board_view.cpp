@@ -1,5 +1,6 @@
 #include "app/business/sales/stage_board_view.h"
 
+#include "app/business/sales/milestone_rail.h"
 #include "app/business/shared/business_view_parts.h"
 #include "app/business/shared/detail_page.h"
 #include "app/ui/controls/elided_label.h"
@@ -278,8 +279,14 @@ QWidget *StageBoardView::buildPanel(int panelWidth, bool wideMode)
         auto *lines = new QVBoxLayout(timeline);
         lines->setContentsMargins(0, 0, 0, 0);
         lines->setSpacing(10);
-        for (const MilestoneItem &item : card.milestones)
-            lines->addWidget(buildMilestoneRow(item, true));
+        for (qsizetype i = 0; i < card.milestones.size(); ++i) {
+            const MilestoneItem &item = card.milestones[i];
+            auto *line = new QHBoxLayout;
+            line->setSpacing(8);
+            line->addWidget(new MilestoneRail(QColor(item.statusColour), i + 1 < card.milestones.size(), timeline));
+            line->addWidget(buildMilestoneRow(item, true), 1);
+            lines->addLayout(line);
+        }
         subColumn->addWidget(timeline);
     }
     subColumn->addStretch();

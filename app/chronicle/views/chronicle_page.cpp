@@ -145,6 +145,15 @@ ChroniclePage::ChroniclePage(ChroniclePageInputs inputs, QWidget *parent) : QWid
     m_state->start();
 }
 
+ChroniclePage::~ChroniclePage()
+{
+    // A save still running outlives the page: its outcome shows on the window.
+    m_state->tellAfterClose([window = QPointer<QWidget>(window())](const QString &text) {
+        if (window)
+            ui::showSnackText(window, text);
+    });
+}
+
 void ChroniclePage::syncPage()
 {
     const ChroniclePageState &state = *m_state;
@@ -202,8 +211,10 @@ void ChroniclePage::showMomentMenu(int row, QPoint globalPosition)
     const backend::Json moment = m_state->moments()->moment(row);
     QAction *edit = menu->addAction(QStringLiteral("编辑"));
     edit->setData(QStringLiteral("edit"));
+    edit->setEnabled(!m_state->saving());  // a running save keeps the editor's moment
     QAction *remove = menu->addAction(QStringLiteral("删除"));
     remove->setData(QStringLiteral("delete"));
+    remove->setEnabled(!m_state->deleting(moment));
     QPointer<ChroniclePage> self = this;
     connect(menu, &QMenu::triggered, this, [self, moment](QAction *action) {
         if (!self)
@@ -221,7 +232,7 @@ void ChroniclePage::askToDelete(int row)
     if (row < 0 || row >= m_state->moments()->rowCount() || !m_state->hasClient())
         return;
     const backend::Json moment = m_state->moments()->moment(row);
-    if (!momentPath(momentIdText(moment)))
+    if (!momentPath(momentIdText(moment)) || m_state->deleting(moment))
         return;
     QPointer<ChroniclePage> self = this;
     [](QPointer<ChroniclePage> self, backend::Json moment) -> QCoro::Task<> {

@@ -44,6 +44,7 @@ class ChroniclePage : public QWidget
     Q_OBJECT
 public:
     explicit ChroniclePage(ChroniclePageInputs inputs, QWidget *parent = nullptr);
+    ~ChroniclePage() override;
 
     ChroniclePageState *state() const { return m_state; }
     QScrollArea *scrollArea() const { return m_scroll; }

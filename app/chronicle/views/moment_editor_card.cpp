@@ -4,6 +4,7 @@
 #include "app/chronicle/views/chronicle_style.h"
 #include "app/chronicle/views/editor_photo_strip.h"
 #include "app/chronicle/views/moment_pickers.h"
+#include "app/ui/controls/button_text.h"
 #include "app/ui/controls/state_views.h"
 #include "app/ui/format/clock.h"
 #include "app/ui/icons/material_icons.h"
@@ -204,14 +205,22 @@ void MomentEditorCard::sync()
         return;
     const ChroniclePageState &state = *m_state;
     const bool editing = state.editingId().has_value();
+    const bool saving = state.saving();
     m_heading->setText(editing ? QStringLiteral("修改这一刻") : QStringLiteral("写下此刻"));
     m_titleToggle->setVisible(!editing);
     m_titleToggle->setText(state.titleExpanded() ? QStringLiteral("收起标题") : QStringLiteral("添加标题"));
     m_titleToggle->setIcon(accentIcon(state.titleExpanded() ? QStringLiteral("keyboard_arrow_up") : QStringLiteral("add"), 18));
     m_cancelEdit->setVisible(editing);
+    // Read-only while saving: the save sends what the editor held when it was pressed.
+    m_cancelEdit->setEnabled(!saving);
+    m_title->setReadOnly(saving);
+    m_content->setReadOnly(saving);
+    m_mood->setEnabled(!saving);
+    m_tags->setEnabled(!saving);
+    m_photos->setEnabled(!saving);
 
     m_date->setText(formatDateKey(ui::currentDateTime().date()));
-    const bool tappable = !editing && !state.lookupRunning();
+    const bool tappable = !editing && !state.lookupRunning() && !saving;
     const QString weatherIcon = state.lookupRunning() ? QStringLiteral("autorenew")
                                                       : weatherIconOf(editing ? state.entryWeather().value_or(QString())
                                                                               : state.weatherCode());
@@ -220,9 +229,9 @@ void MomentEditorCard::sync()
         editing ? weatherLabel(state.entryWeather().value_or(QString())) : state.weatherText();
     const QString placeText = editing ? state.entryLocation().value_or(QStringLiteral("未记录位置")) : state.locationText();
     const QString refresh = tappable ? QStringLiteral("  ↻") : QString();
-    m_weather->setText(chipText(weatherText, m_weather->fontMetrics(), 240) + refresh);
+    m_weather->setText(ui::plainButtonText(chipText(weatherText, m_weather->fontMetrics(), 240)) + refresh);
     m_place->setIcon(accentIcon(QStringLiteral("place")));
-    m_place->setText(chipText(placeText, m_place->fontMetrics(), 320) + refresh);
+    m_place->setText(ui::plainButtonText(chipText(placeText, m_place->fontMetrics(), 320)) + refresh);
     m_weather->setToolTip(weatherText.toHtmlEscaped());
     m_place->setToolTip(placeText.toHtmlEscaped());
     m_weather->setEnabled(tappable);
@@ -239,8 +248,8 @@ void MomentEditorCard::sync()
     m_contentCounter->setText(QStringLiteral("%1/%2").arg(m_content->toPlainText().size()).arg(kMaxContentLength));
 
     m_mood->setIcon(accentIcon(moodIconOf(state.mood()), 18));
-    m_mood->setText(QStringLiteral("心情：%1 ▾").arg(state.mood()));
-    m_tags->setText(QStringLiteral("标签：%1 ▾").arg(tagSummary(state.tags())));
+    m_mood->setText(ui::plainButtonText(QStringLiteral("心情：%1 ▾").arg(state.mood())));
+    m_tags->setText(ui::plainButtonText(QStringLiteral("标签：%1 ▾").arg(tagSummary(state.tags()))));
 
     m_photos->setPhotos(state.photos());
     m_photos->setVisible(!state.photos().isEmpty());
@@ -248,10 +257,10 @@ void MomentEditorCard::sync()
     const int photos = int(state.photos().size());
     m_addPhoto->setText(state.uploading() ? QStringLiteral("上传中") : QStringLiteral("图片 %1/4").arg(photos));
     m_addPhoto->setIcon(accentIcon(state.uploading() ? QStringLiteral("autorenew") : QStringLiteral("image"), 18));
-    m_addPhoto->setEnabled(!state.uploading() && photos < kMaxMomentPhotos);
+    m_addPhoto->setEnabled(!state.uploading() && !state.picking() && !saving && photos < kMaxMomentPhotos);
     m_save->setText(state.saving() ? QStringLiteral("保存中")
                                    : (editing ? QStringLiteral("保存修改") : QStringLiteral("刻入编年史")));
-    m_save->setEnabled(!state.saving());
+    m_save->setEnabled(!saving);
 }
 
 void MomentEditorCard::openMoodSheet()

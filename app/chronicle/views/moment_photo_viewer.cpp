@@ -1,7 +1,6 @@
 #include "app/chronicle/views/moment_photo_viewer.h"
 
 #include "app/backend/views/network_image_cache.h"
-#include "app/backend/views/scaled_image_decoder.h"
 #include "app/chronicle/chronicle_records.h"
 #include "app/chronicle/views/chronicle_style.h"
 #include "app/ui/controls/state_views.h"
@@ -9,12 +8,11 @@
 #include "app/ui/icons/material_icons.h"
 #include "app/ui/theme/theme.h"
 
-#include <QCoroNetworkReply>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QNetworkReply>
+#include <QPointer>
 #include <QPainter>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -161,20 +159,10 @@ void MomentPhotoViewer::loadCurrent()
 {
     const quint64 serial = ++m_loadSerial;
     m_states->setCurrentIndex(kLoadingState);
-    QNetworkReply *reply = backend::fetchNetworkImage(m_urls.at(m_index));
-    if (!reply) {
-        m_states->setCurrentIndex(kFailedState);
-        return;
-    }
-    QPointer<MomentPhotoViewer> guard = this;
     const QSize box = backend::devicePixelBox(QSizeF(size()), devicePixelRatioF());
-    [](QPointer<MomentPhotoViewer> guard, QNetworkReply *reply, quint64 serial, QSize box) -> QCoro::Task<> {
-        std::unique_ptr<QNetworkReply> owned(reply);
-        co_await qCoro(reply).waitForFinished();
-        QByteArray bytes = backend::networkImageBytes(reply);
-        QImage image;
-        if (!bytes.isEmpty())
-            image = co_await backend::decodeScaledImage(std::move(bytes), box);
+    [](QPointer<MomentPhotoViewer> guard, QString url, quint64 serial, QSize box) -> QCoro::Task<> {
+        QCoro::Task<QImage> load = backend::loadNetworkPicture(url, box, backend::PictureFit::inside);
+        const QImage image = co_await std::move(load);
         if (!guard || serial != guard->m_loadSerial)
             co_return;
         if (image.isNull()) {
@@ -183,7 +171,7 @@ void MomentPhotoViewer::loadCurrent()
         }
         guard->m_image->setImage(QPixmap::fromImage(image));
         guard->m_states->setCurrentIndex(kPictureState);
-    }(guard, reply, serial, box);
+    }(QPointer<MomentPhotoViewer>(this), m_urls.at(m_index), serial, box);
 }
 
 bool MomentPhotoViewer::eventFilter(QObject *watched, QEvent *event)

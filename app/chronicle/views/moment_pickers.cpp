@@ -1,6 +1,7 @@
 #include "app/chronicle/views/moment_pickers.h"
 
 #include "app/chronicle/chronicle_records.h"
+#include "app/ui/controls/button_text.h"
 #include "app/ui/controls/sheet_panel.h"
 #include "app/ui/theme/theme.h"
 
@@ -21,7 +22,7 @@ constexpr int kChipColumns = 4;
 
 QPushButton *choiceChip(const QString &text, bool selected, const QString &key)
 {
-    auto *chip = new QPushButton(text);
+    auto *chip = new QPushButton(ui::plainButtonText(text));
     chip->setObjectName(key);
     chip->setCheckable(true);
     chip->setChecked(selected);

@@ -4,11 +4,41 @@
 #include "app/chronicle/views/chronicle_style.h"
 #include "app/ui/icons/material_icons.h"
 
+#include <QElapsedTimer>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmapCache>
 #include <QUrl>
 
 namespace kestrin::chronicle {
+
+namespace {
+
+qint64 monotonicMs()
+{
+    static QElapsedTimer clock = [] {
+        QElapsedTimer started;
+        started.start();
+        return started;
+    }();
+    return clock.elapsed();
+}
+
+// Every thumbnail (58 in cards and the detail, 66 in the editor) is drawn from one picture.
+QSize thumbnailBox()
+{
+    return backend::devicePixelBox(QSizeF(style::kEditorThumbnailEdge, style::kEditorThumbnailEdge),
+                                   backend::highestDevicePixelRatio());
+}
+
+QString pictureKey(const QString &url, QSize box)
+{
+    return QStringLiteral("kestrin-moment-picture:%1x%2:").arg(box.width()).arg(box.height()) + url;
+}
+
+}  // namespace
+
+MomentPictures::MomentPictures() : m_now(monotonicMs) {}
 
 MomentPictures &MomentPictures::instance()
 {
@@ -16,28 +46,41 @@ MomentPictures &MomentPictures::instance()
     return *pictures;
 }
 
+void MomentPictures::setClock(std::function<qint64()> now)
+{
+    m_now = now ? std::move(now) : std::function<qint64()>(monotonicMs);
+}
+
 std::optional<QPixmap> MomentPictures::picture(const QString &url)
 {
-    if (url.trimmed().isEmpty() || m_failed.contains(url))
+    if (url.trimmed().isEmpty())
         return std::nullopt;
-    if (std::optional<QPixmap> cached = backend::findCachedNetworkImage(url))
+    const QSize box = thumbnailBox();
+    const QString key = pictureKey(url, box);
+    QPixmap cached;
+    if (QPixmapCache::find(key, &cached))
         return cached;
     const QString scheme = QUrl(url).scheme().toLower();
-    if (scheme != QLatin1String("http") && scheme != QLatin1String("https")) {
-        m_failed.insert(url);
+    if (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
         return std::nullopt;
-    }
     if (m_loading.contains(url))
         return std::nullopt;
+    if (const auto failed = m_failedAt.constFind(url); failed != m_failedAt.constEnd() && m_now() - *failed < kRetryAfterMs)
+        return std::nullopt;
     m_loading.insert(url);
-    [](QString url) -> QCoro::Task<> {
-        const bool ok = co_await backend::prefetchNetworkImage(url);
+    [](QString url, QString key, QSize box) -> QCoro::Task<> {
+        QCoro::Task<QImage> load = backend::loadNetworkPicture(url, box, backend::PictureFit::cover);
+        const QImage image = co_await std::move(load);
         MomentPictures &pictures = instance();
         pictures.m_loading.remove(url);
-        if (!ok)
-            pictures.m_failed.insert(url);
+        if (image.isNull()) {
+            pictures.m_failedAt.insert(url, pictures.m_now());
+        } else {
+            pictures.m_failedAt.remove(url);
+            QPixmapCache::insert(key, QPixmap::fromImage(image));
+        }
         Q_EMIT pictures.loaded(url);
-    }(url);
+    }(url, key, box);
     return std::nullopt;
 }
 

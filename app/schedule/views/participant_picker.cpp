@@ -1,5 +1,6 @@
 #include "app/schedule/views/participant_picker.h"
 
+#include "app/schedule/views/participant_list.h"
 #include "app/ui/controls/plain_text.h"
 #include "app/ui/controls/sheet_panel.h"
 #include "app/ui/controls/state_views.h"
@@ -9,8 +10,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
-#include <QPushButton>
-#include <QScrollArea>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -47,20 +46,14 @@ ParticipantPickerView::ParticipantPickerView(QList<ui::SelectOption> initialOpti
     m_errorLabel->setObjectName(QStringLiteral("desktop-participant-picker-error"));
     m_errorLabel->setAlignment(Qt::AlignCenter);
     m_errorLabel->setStyleSheet(QStringLiteral("color:#D92D20;font-size:14px;"));
-    auto *scroll = new QScrollArea(m_results);
-    scroll->setObjectName(QStringLiteral("desktop-participant-picker-list"));
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    m_list = new QWidget;
-    m_rows = new QVBoxLayout(m_list);
-    m_rows->setContentsMargins(0, 0, 0, 0);
-    m_rows->setSpacing(0);
-    scroll->setWidget(m_list);
+    m_model = new ParticipantListModel(this);
+    m_list = new ParticipantListView(m_model, m_results);
+    connect(m_list, &ParticipantListView::chosen, this, &ParticipantPickerView::chosen);
     auto *empty = new ui::EmptyStateView(QStringLiteral("暂无可选成员"), m_results);
     empty->setObjectName(QStringLiteral("desktop-participant-picker-empty"));
     m_results->insertWidget(loadingPage, progress);
     m_results->insertWidget(errorPage, m_errorLabel);
-    m_results->insertWidget(listPage, scroll);
+    m_results->insertWidget(listPage, m_list);
     m_results->insertWidget(emptyPage, empty);
     column->addWidget(m_results, 1);
     render();
@@ -99,29 +92,8 @@ void ParticipantPickerView::render()
         m_results->setCurrentIndex(errorPage);
         return;
     }
-    while (QLayoutItem *item = m_rows->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
-    if (m_options.isEmpty()) {
-        m_results->setCurrentIndex(emptyPage);
-        return;
-    }
-    for (qsizetype i = 0; i < m_options.size(); ++i) {
-        const ui::SelectOption option = m_options[i];
-        auto *row = new QPushButton(m_list);
-        row->setObjectName(QStringLiteral("desktop-participant-option-") + QString::number(option.id));
-        row->setText(option.label);  // a button's text is never rich text
-        row->setCursor(Qt::PointingHandCursor);
-        row->setMinimumHeight(44);
-        row->setStyleSheet(QStringLiteral("QPushButton{text-align:left;padding:0 12px;border:none;background:transparent;"
-                                          "color:#1F2937;font-size:14px;%1}QPushButton:hover{background:#F3F6FB;}")
-                               .arg(i + 1 < m_options.size() ? QStringLiteral("border-bottom:1px solid #EEF1F5;") : QString()));
-        connect(row, &QPushButton::clicked, this, [this, option] { Q_EMIT chosen(option); });
-        m_rows->addWidget(row);
-    }
-    m_rows->addStretch(1);
-    m_results->setCurrentIndex(listPage);
+    m_model->setOptions(m_options);
+    m_results->setCurrentIndex(m_options.isEmpty() ? emptyPage : listPage);
 }
 
 QCoro::Task<std::optional<ui::SelectOption>> showParticipantPicker(QWidget *context, QList<ui::SelectOption> initialOptions,

@@ -1,4 +1,5 @@
-// The participant picker: a bottom sheet ("选择参与人") that lists the organisation's members,
+// The participant picker: a bottom sheet ("选择参与人") that lists the organisation's members
+// (model/view: thousands of them cost only the rows in view),
 // searches them when Enter is pressed in its field, and hands back the member tapped. Only the
 // latest search's answer is shown; the loading ends with it.
 #pragma once
@@ -15,9 +16,11 @@
 class QLabel;
 class QLineEdit;
 class QStackedWidget;
-class QVBoxLayout;
 
 namespace kestrin::schedule {
+
+class ParticipantListModel;
+class ParticipantListView;
 
 using ParticipantLoader = std::function<QCoro::Task<QList<ui::SelectOption>>(QString keyword)>;
 
@@ -31,6 +34,7 @@ public:
     const QList<ui::SelectOption> &options() const { return m_options; }
     bool loading() const { return m_loading; }
     QLineEdit *searchField() const { return m_search; }
+    ParticipantListView *list() const { return m_list; }
 
 Q_SIGNALS:
     void chosen(const kestrin::ui::SelectOption &option);
@@ -46,8 +50,8 @@ private:
     QLineEdit *m_search;
     QStackedWidget *m_results;
     QLabel *m_errorLabel;
-    QWidget *m_list;
-    QVBoxLayout *m_rows;
+    ParticipantListModel *m_model;
+    ParticipantListView *m_list;
 };
 
 // Opens the picker over context's window and starts the load of all members; the member tapped,

@@ -190,23 +190,25 @@ void ScheduleCalendarCard::render()
         if (open)
             open(entry);
     };
-    // The panels are made anew; the old ones go (a tap that caused this finishes first).
-    for (QWidget *old : {m_calendarPanel, m_dayPanel}) {
-        if (!old)
-            continue;
-        m_body->removeWidget(old);
-        old->hide();
-        old->deleteLater();
+    // The calendar panel (at most 42 cells) is made anew; the old one goes (a tap that caused this
+    // finishes first). The day panel stays and takes the day's entries.
+    if (m_calendarPanel) {
+        m_body->removeWidget(m_calendarPanel);
+        m_calendarPanel->hide();
+        m_calendarPanel->deleteLater();
     }
     m_calendarPanel = scheduleCalendarPanel(view);
-    m_dayPanel = scheduleDayPanel(view);
     m_calendarPanel->setFixedHeight(kBodyHeight);
-    m_dayPanel->setFixedHeight(kBodyHeight);
-    m_body->addWidget(m_calendarPanel, 6);
-    m_body->addWidget(m_dayPanel, 5);
+    m_body->insertWidget(0, m_calendarPanel, 6);
     // Shown now rather than from the event loop, so the card never stands without its panels.
     m_calendarPanel->show();
-    m_dayPanel->show();
+    if (!m_dayPanel) {
+        m_dayPanel = new ScheduleDayPanel(view.openEntry, this);
+        m_dayPanel->setFixedHeight(kBodyHeight);
+        m_body->addWidget(m_dayPanel, 5);
+        m_dayPanel->show();
+    }
+    m_dayPanel->showDay(view.selected, view.entries);
 }
 
 void ScheduleCalendarCard::applyWidth()

@@ -23,6 +23,8 @@ class SegmentedTabBar;
 
 namespace kestrin::schedule {
 
+class ScheduleDayPanel;
+
 struct ScheduleCardActions {
     std::function<void()> create;
     std::function<void(const ScheduleEntry &)> openEntry;
@@ -59,7 +61,7 @@ private:
     QLabel *m_error;
     QBoxLayout *m_body;
     QWidget *m_calendarPanel = nullptr;
-    QWidget *m_dayPanel = nullptr;
+    ScheduleDayPanel *m_dayPanel = nullptr;
 };
 
 }  // namespace kestrin::schedule

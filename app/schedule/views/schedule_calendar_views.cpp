@@ -1,6 +1,8 @@
 #include "app/schedule/views/schedule_calendar_views.h"
 
 #include "app/schedule/schedule_calendar_rules.h"
+#include "app/schedule/views/schedule_day_list.h"
+#include "app/schedule/views/schedule_view_style.h"
 #include "app/ui/controls/elided_label.h"
 #include "app/ui/controls/plain_text.h"
 #include "app/ui/controls/soft_shadow.h"
@@ -12,20 +14,27 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
-#include <QScrollArea>
+#include <QStackedWidget>
 #include <QVBoxLayout>
 
 namespace kestrin::schedule {
 
+using namespace style;
+
 namespace {
 
-const QColor kCellBlue(0x4F, 0x7C, 0xC2);
-const QColor kCellDarkBlue(0x1F, 0x4E, 0x96);
-const QColor kCellText(0x1F, 0x29, 0x37);
-const QColor kCellGrey(0x98, 0xA2, 0xB3);
-const QColor kPanelBorder(0xE3, 0xE8, 0xEF);
+// The bordered rounded box of both panels (white or pale).
+void paintPanelBox(QWidget *panel, const QColor &fill)
+{
+    QPainter painter(panel);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath box;
+    box.addRoundedRect(QRectF(panel->rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
+    painter.fillPath(box, fill);
+    painter.setPen(QPen(kPanelBorder, 1));
+    painter.drawPath(box);
+}
 
-// A bordered rounded box that paints itself (white or pale), used by both panels.
 class SchedulePanelBox : public QWidget {
 public:
     SchedulePanelBox(const QString &key, QColor fill, QWidget *parent = nullptr) : QWidget(parent), m_fill(fill)
@@ -34,16 +43,7 @@ public:
     }
 
 protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QPainterPath box;
-        box.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
-        painter.fillPath(box, m_fill);
-        painter.setPen(QPen(kPanelBorder, 1));
-        painter.drawPath(box);
-    }
+    void paintEvent(QPaintEvent *) override { paintPanelBox(this, m_fill); }
 
 private:
     QColor m_fill;
@@ -230,117 +230,50 @@ QWidget *scheduleCalendarPanel(const ScheduleCalendarView &view)
     return panel;
 }
 
-ScheduleEntryRow::ScheduleEntryRow(const ScheduleEntry &entry, QWidget *parent) : QAbstractButton(parent)
+ScheduleDayPanel::ScheduleDayPanel(std::function<void(const ScheduleEntry &)> openEntry, QWidget *parent) : QWidget(parent)
 {
-    const QString key = scheduleEntryRowKey(entry);
-    setObjectName(QStringLiteral("desktop-schedule-entry-row-") + key);
-    setCursor(Qt::PointingHandCursor);
-    setAttribute(Qt::WA_Hover);
-    const QString secondLine = scheduleEntrySecondLine(entry);
-    setAccessibleName(QStringList{entry.timeText, entry.title, secondLine}.join(QLatin1Char(' ')).trimmed());
-    auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(6, 7, 6, 7);
-    row->setSpacing(0);
-    auto *bar = new QWidget(this);
-    bar->setFixedSize(3, 34);
-    bar->setStyleSheet(QStringLiteral("background:#4F7CC2;border-radius:1px;"));
-    row->addWidget(bar, 0, Qt::AlignTop);
-    row->addSpacing(10);
-    // At most two lines (a start and an end), cut at the column's edge.
-    QLabel *time = ui::plainTextLabel(entry.timeText, this);
-    time->setObjectName(QStringLiteral("desktop-schedule-entry-time-") + key);
-    time->setFixedWidth(104);
-    time->setMaximumHeight(2 * time->fontMetrics().lineSpacing() + 4);
-    time->setStyleSheet(QStringLiteral("color:#5A6B85;font-size:12px;font-weight:700;"));
-    row->addWidget(time, 0, Qt::AlignTop);
-    row->addSpacing(8);
-    auto *texts = new QVBoxLayout;
-    texts->setSpacing(3);
-    // Wrapped lines, at most two of the title and four of the second line.
-    const auto wrapped = [this](const QString &key, const QString &text, int lines, const QString &style) {
-        QLabel *label = ui::plainTextLabel(text, this);
-        label->setObjectName(key);
-        label->setWordWrap(true);
-        label->setStyleSheet(style);
-        label->setMaximumHeight(lines * label->fontMetrics().lineSpacing() + 2);
-        return label;
-    };
-    texts->addWidget(wrapped(QStringLiteral("desktop-schedule-entry-title-") + key, entry.title, 2,
-                             QStringLiteral("color:#1F2937;font-size:14px;font-weight:600;")));
-    if (!secondLine.isEmpty())
-        texts->addWidget(wrapped(QStringLiteral("desktop-schedule-entry-line-") + key, secondLine, 4,
-                                 QStringLiteral("color:#667085;font-size:12px;")));
-    row->addLayout(texts, 1);
-    row->addSpacing(4);
-    auto *chevron = new QLabel(this);
-    chevron->setPixmap(ui::materialPixmap(QStringLiteral("chevron_right"), ui::IconStyle::outlined, kCellGrey, 18));
-    row->addWidget(chevron, 0, Qt::AlignVCenter);
-    for (QWidget *child : findChildren<QWidget *>())
-        child->setAttribute(Qt::WA_TransparentForMouseEvents);
-}
-
-void ScheduleEntryRow::paintEvent(QPaintEvent *)
-{
-    if (!underMouse() && !isDown())
-        return;
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath path;
-    path.addRoundedRect(QRectF(rect()), 8, 8);
-    painter.fillPath(path, isDown() ? QColor(0xE4, 0xEC, 0xF7) : QColor(0xF3, 0xF6, 0xFB));
-}
-
-QWidget *scheduleDayPanel(const ScheduleCalendarView &view)
-{
-    auto *panel = new SchedulePanelBox(QStringLiteral("desktop-schedule-day-panel"), Qt::white);
-    auto *column = new QVBoxLayout(panel);
+    setObjectName(QStringLiteral("desktop-schedule-day-panel"));
+    auto *column = new QVBoxLayout(this);
     column->setContentsMargins(14, 14, 14, 14);
     column->setSpacing(0);
-    QLabel *title = styledLabel(scheduleDayTitle(view.selected), 15, QFont::Bold, kCellText, panel);
-    title->setObjectName(QStringLiteral("desktop-schedule-day-title"));
-    column->addWidget(title);
+    m_title = styledLabel(QString(), 15, QFont::Bold, kCellText, this);
+    m_title->setObjectName(QStringLiteral("desktop-schedule-day-title"));
+    column->addWidget(m_title);
     column->addSpacing(8);
-    column->addWidget(divider(panel));
-    if (view.entries.isEmpty()) {
-        column->addStretch(1);
-        auto *icon = new QLabel(panel);
-        icon->setPixmap(ui::materialPixmap(QStringLiteral("event_note"), ui::IconStyle::outlined, kCellGrey, 32));
-        icon->setAlignment(Qt::AlignCenter);
-        column->addWidget(icon);
-        column->addSpacing(10);
-        QLabel *empty = styledLabel(QStringLiteral("当天暂无安排"), 13, QFont::Normal, kCellGrey, panel);
-        empty->setObjectName(QStringLiteral("desktop-schedule-day-empty"));
-        empty->setAlignment(Qt::AlignCenter);
-        column->addWidget(empty);
-        column->addStretch(1);
-        return panel;
-    }
-    auto *scroll = new QScrollArea(panel);
-    scroll->setObjectName(QStringLiteral("desktop-schedule-item-list"));
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto *list = new QWidget;
-    list->setAutoFillBackground(false);
-    auto *rows = new QVBoxLayout(list);
-    rows->setContentsMargins(0, 4, 6, 0);
-    rows->setSpacing(0);
-    for (qsizetype i = 0; i < view.entries.size(); ++i) {
-        if (i > 0)
-            rows->addWidget(divider(list));
-        auto *row = new ScheduleEntryRow(view.entries[i], list);
-        QObject::connect(row, &QAbstractButton::clicked, row, [open = view.openEntry, entry = view.entries[i]] {
-            if (open)
-                open(entry);
-        });
-        rows->addWidget(row);
-    }
-    rows->addStretch(1);
-    scroll->setWidget(list);
-    list->setAutoFillBackground(false);  // setWidget turns it on
-    scroll->viewport()->setAutoFillBackground(false);
-    column->addWidget(scroll, 1);
-    return panel;
+    column->addWidget(divider(this));
+
+    m_body = new QStackedWidget(this);
+    m_empty = new QWidget(m_body);
+    auto *emptyColumn = new QVBoxLayout(m_empty);
+    emptyColumn->setContentsMargins(0, 0, 0, 0);
+    emptyColumn->setSpacing(0);
+    emptyColumn->addStretch(1);
+    auto *icon = new QLabel(m_empty);
+    icon->setPixmap(ui::materialPixmap(QStringLiteral("event_note"), ui::IconStyle::outlined, kCellGrey, 32));
+    icon->setAlignment(Qt::AlignCenter);
+    emptyColumn->addWidget(icon);
+    emptyColumn->addSpacing(10);
+    QLabel *empty = styledLabel(QStringLiteral("当天暂无安排"), 13, QFont::Normal, kCellGrey, m_empty);
+    empty->setObjectName(QStringLiteral("desktop-schedule-day-empty"));
+    empty->setAlignment(Qt::AlignCenter);
+    emptyColumn->addWidget(empty);
+    emptyColumn->addStretch(1);
+    m_list = new ScheduleDayList(std::move(openEntry), m_body);
+    m_body->addWidget(m_empty);
+    m_body->addWidget(m_list);
+    column->addWidget(m_body, 1);
+}
+
+void ScheduleDayPanel::showDay(QDate day, const QList<ScheduleEntry> &entries)
+{
+    m_title->setText(scheduleDayTitle(day));
+    m_list->entries()->setEntries(entries);
+    m_body->setCurrentWidget(entries.isEmpty() ? m_empty : static_cast<QWidget *>(m_list));
+}
+
+void ScheduleDayPanel::paintEvent(QPaintEvent *)
+{
+    paintPanelBox(this, Qt::white);
 }
 
 }  // namespace kestrin::schedule

@@ -1,15 +1,21 @@
 // The body of the schedule calendar card: the day cell (week row or month grid), the calendar
-// panel, the day panel with its entry rows. They show what they are given and report taps.
+// panel, the day panel with its list of entries. They show what they are given and report taps.
 #pragma once
 
 #include "app/schedule/schedule_entry.h"
 
 #include <QAbstractButton>
 #include <QDate>
+#include <QWidget>
+
+class QLabel;
+class QStackedWidget;
 
 #include <functional>
 
 namespace kestrin::schedule {
+
+class ScheduleDayList;
 
 struct ScheduleDayCellInput {
     QDate date;
@@ -50,17 +56,23 @@ struct ScheduleCalendarView {
 
 // "desktop-schedule-calendar-panel": the week row or the 6 × 7 month grid.
 QWidget *scheduleCalendarPanel(const ScheduleCalendarView &view);
-// "desktop-schedule-day-panel": the day's title and its entry rows, or "当天暂无安排".
-QWidget *scheduleDayPanel(const ScheduleCalendarView &view);
-
-// One entry: view key "desktop-schedule-entry-row-<row key>"; a tap opens it.
-class ScheduleEntryRow : public QAbstractButton {
+// "desktop-schedule-day-panel": the selected day's title and its entries as a list, or
+// "当天暂无安排". Kept across refreshes: the same entries keep the list as it is.
+class ScheduleDayPanel : public QWidget {
     Q_OBJECT
 public:
-    explicit ScheduleEntryRow(const ScheduleEntry &entry, QWidget *parent = nullptr);
+    explicit ScheduleDayPanel(std::function<void(const ScheduleEntry &)> openEntry, QWidget *parent = nullptr);
+    void showDay(QDate day, const QList<ScheduleEntry> &entries);
+    ScheduleDayList *list() const { return m_list; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+
+private:
+    QLabel *m_title;
+    QStackedWidget *m_body;
+    ScheduleDayList *m_list;
+    QWidget *m_empty;
 };
 
 }  // namespace kestrin::schedule

@@ -16,6 +16,7 @@
 #include "app/ui/theme/theme.h"
 
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -109,7 +110,8 @@ ScheduleEditorDialog::ScheduleEditorDialog(QWidget *window, backend::ApiClientPt
     close->setAutoRaise(true);
     close->setToolTip(QStringLiteral("关闭"));
     close->setAccessibleName(QStringLiteral("关闭"));
-    connect(close, &QToolButton::clicked, this, &QDialog::reject);
+    connect(close, &QToolButton::clicked, this, &ScheduleEditorDialog::reject);
+    m_close = close;
     QLabel *heading = ui::plainTextLabel(event ? QStringLiteral("编辑日程") : QStringLiteral("新建日程"), this);
     heading->setObjectName(QStringLiteral("desktop-schedule-editor-heading"));
     heading->setStyleSheet(QStringLiteral("color:#1F2937;font-size:18px;font-weight:800;"));
@@ -393,9 +395,25 @@ QCoro::Task<> ScheduleEditorDialog::pickParticipant(quint64 rowKey)
     rebuildParticipants();
 }
 
+void ScheduleEditorDialog::reject()
+{
+    if (!m_saving)
+        BarrierDialog::reject();
+}
+
+void ScheduleEditorDialog::closeEvent(QCloseEvent *event)
+{
+    if (m_saving) {
+        event->ignore();
+        return;
+    }
+    BarrierDialog::closeEvent(event);
+}
+
 void ScheduleEditorDialog::setSaving(bool saving)
 {
     m_saving = saving;
+    m_close->setEnabled(!saving);
     m_save->setText(saving ? QStringLiteral("保存中...") : QStringLiteral("保存"));
     m_save->setEnabled(!saving);
 }

@@ -1,6 +1,7 @@
 // The schedule editor: a dialog over the window (an outside click does not close it) that edits a
 // new or existing event in its form, checks it in order, and sends its write form once ("保存中..."
-// refuses a second save). A failure keeps every field and row.
+// refuses a second save, and neither ✕ nor Esc closes the editor until the answer is in, so the
+// outcome is always shown). A failure keeps every field and row.
 #pragma once
 
 #include "app/backend/api_client.h"
@@ -37,6 +38,11 @@ public:
 
     QCoro::Task<> save();
     QCoro::Task<> pickTime(bool start);
+    // Refused while saving.
+    void reject() override;
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     QWidget *buildForm();
@@ -57,6 +63,7 @@ private:
     quint64 m_nextRowKey = 1;
     bool m_saving = false;
 
+    QWidget *m_close;
     QPushButton *m_save;
     QLineEdit *m_title;
     QLabel *m_titleError;

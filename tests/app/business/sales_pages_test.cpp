@@ -4,11 +4,14 @@
 #include "app/business/sales/business_detail_page.h"
 #include "app/business/sales/ledger_list_page.h"
 #include "app/business/sales/order_records_page.h"
+#include "app/business/sales/milestone_items.h"
+#include "app/business/sales/milestone_rail.h"
 #include "app/business/sales/stage_board_view.h"
 #include "app/business/shared/business_page_registry.h"
 #include "fakes/fake_sales_backend.h"
 #include "app/ui/controls/elided_label.h"
 #include "parties_test_support.h"
+#include "support/pixel_checks.h"
 #include "support/screenshots.h"
 
 #include <QCheckBox>
@@ -342,6 +345,42 @@ TEST(StageBoardViewTest, WidthsChooseLaneAndSideBySideCards)
     QApplication::processEvents();
     EXPECT_FALSE(project.laneShown());
     EXPECT_FALSE(project.cardsSideBySide());
+}
+
+TEST(StageBoardViewTest, MilestoneTimelineJoinsItsDotsWithTheMilestoneConnector)
+{
+    StageBoardModel model;
+    model.keyPrefix = "desktop-project";
+    model.steps = QList<StageStep>(5);
+    model.laneIndex = 2;
+    model.milestoneSplit = true;
+    model.cards = QList<StageActionCard>(2);
+    model.cards[1].title = QStringLiteral("里程碑推进");
+    for (const char *name : {"联调", "上线"}) {
+        MilestoneItem item;
+        item.name = QString::fromUtf8(name);
+        item.statusColour = QStringLiteral("#2E7D32");
+        model.cards[1].milestones.append(item);
+    }
+    StageBoardView board(model);
+    board.resize(1400, 900);
+    board.show();
+    QApplication::processEvents();
+    auto *timeline = board.findChild<QWidget *>("desktop-project-milestone-timeline");
+    ASSERT_NE(timeline, nullptr);
+    const QList<MilestoneRail *> rails = timeline->findChildren<MilestoneRail *>();
+    ASSERT_EQ(rails.size(), 2);
+    // The first row's rail runs on to the next row in the milestone line colour; the last has none.
+    const QColor milestoneLine(0x8F, 0xA9, 0xCA);
+    const QColor stageLine(0xAF, 0xC3, 0xDF);
+    const QImage first = rails[0]->grab().toImage();
+    const QRect line = rails[0]->connectorArea().toRect().adjusted(0, 6, 0, -6);
+    ASSERT_GT(line.height(), 10);
+    EXPECT_GE(kestrin::test_support::pixelsNear(first, milestoneLine, 6, line), line.height());
+    EXPECT_EQ(kestrin::test_support::pixelsNear(first, stageLine, 6, line), 0);
+    EXPECT_FALSE(rails[1]->joinsNext());
+    const QImage last = rails[1]->grab().toImage();
+    EXPECT_EQ(kestrin::test_support::pixelsNear(last, milestoneLine, 6, QRect(0, 26, 20, last.height() - 26)), 0);
 }
 
 TEST(MilestoneDialogsTest, ProgressReportIsCheckedSentAndReloads)

@@ -89,6 +89,19 @@ TEST_F(ChronicleEditorView, WritesAMomentWithMoodAndTags)
     EXPECT_EQ(textOf("desktop-chronicle-editor-place"), "杭州市西湖区  ↻");
 }
 
+TEST_F(ChronicleEditorView, OutsideTextOnChipsShowsItsAmpersandAndBindsNoShortcut)
+{
+    chronicle.setAddress(QStringLiteral("R&D 园区"));
+    chronicle.setSuggestedTags({"K&R"});
+    ChroniclePage *page = openChronicle();
+    ASSERT_NE(page, nullptr);
+    EVENTUALLY_EQ(textOf("desktop-chronicle-editor-place"), QStringLiteral("R&&D 园区  ↻"), 3000);
+    EXPECT_TRUE(QKeySequence::mnemonic(textOf("desktop-chronicle-editor-place")).isEmpty());
+    click("desktop-chronicle-editor-tags");
+    EVENTUALLY_TRUE(shown("desktop-chronicle-tag-sheet"), 3000);
+    EXPECT_EQ(textOf("desktop-chronicle-tag-K&R"), "K&&R");
+}
+
 TEST_F(ChronicleEditorView, EditingShowsTheMomentsOwnPlaceAndPhotos)
 {
     Json moment = json(R"({"id":"7","title":"晚饭","content":"今天很累","weather":"rainy","location":"",
@@ -99,13 +112,8 @@ TEST_F(ChronicleEditorView, EditingShowsTheMomentsOwnPlaceAndPhotos)
     ASSERT_NE(page, nullptr);
     MomentListView *list = page->momentList();
     clickCard(list, 0, list->cardLayout(0).more.center());
-    QMenu *menu = nullptr;
-    EVENTUALLY_TRUE([&] {
-        for (QWidget *top : QApplication::topLevelWidgets())
-            if (top->objectName() == "desktop-chronicle-moment-menu" && top->isVisible())
-                menu = qobject_cast<QMenu *>(top);
-        return menu != nullptr;
-    }(), 3000);
+    QMenu *menu = shownMomentMenu();
+    ASSERT_NE(menu, nullptr);
     menu->actions()[0]->trigger();
     menu->close();
     EVENTUALLY_EQ(textOf("desktop-chronicle-editor-heading"), QStringLiteral("修改这一刻"), 3000);

@@ -1,6 +1,7 @@
 // The chronicle page state against the fake backend: loading and paging, the day filter with
 // late answers, deletes, the look-back, saves with the weather-and-place lookup, and photos.
 #include "chronicle_test_support.h"
+#include "support/eventually.h"
 
 #include <QSignalSpy>
 
@@ -183,6 +184,22 @@ TEST(ChronicleDelete, PathIsOneSegmentAndFailureIsTold)
     EXPECT_EQ(rig.server.requestsTo("/biz/tessel/overview").size(), 3);  // no reload
 }
 
+TEST(ChronicleDelete, ASecondDeleteOfTheSameMomentSendsNothing)
+{
+    ChronicleRig rig;
+    rig.backend.setMoments(FakeChronicleBackend::numberedMoments(2));
+    rig.backend.setDelay(QStringLiteral("delete"), 300);
+    auto state = rig.state();
+    waitForTask(state->loadChronicle());
+    auto first = state->deleteMoment(json(R"({"id":1})"));
+    EXPECT_TRUE(state->deleting(json(R"({"id":"1"})")));
+    EXPECT_FALSE(state->deleting(json(R"({"id":2})")));
+    waitForTask(state->deleteMoment(json(R"({"id":1})")));
+    waitForTask(std::move(first));
+    EXPECT_EQ(rig.targets("/biz/tessel/moments/"), QStringList{"DELETE /harbor/biz/tessel/moments/1"});
+    EXPECT_FALSE(state->deleting(json(R"({"id":1})")));
+}
+
 TEST(ChronicleLookBack, ReplacesOrKeepsTheMoment)
 {
     ChronicleRig rig;
@@ -298,6 +315,73 @@ TEST(ChronicleSave, EditingSendsTheStoredWeatherAndPlace)
     EXPECT_TRUE(state->contentText().isEmpty());
 }
 
+TEST(ChronicleSave, EditorIsFrozenWhileSavingSoNothingMixesIn)
+{
+    ChronicleRig rig;
+    rig.position->delayMs = 300;
+    auto state = rig.state();
+    state->start();
+    state->setContentText(QStringLiteral("晚风"));
+    auto save = state->saveMoment();
+    ASSERT_TRUE(state->saving());
+    // Typing, or 编辑 on another card, while the save waits for the lookup.
+    state->setContentText(QStringLiteral("晚风和后来写的字"));
+    state->setTitleText(QStringLiteral("别的标题"));
+    state->startEditingMoment(json(R"({"id":8,"title":"海边","content":"浪","tags":["旅行"],)"
+                                   R"("photos":[{"url":"http://x/1.jpg"},{"url":"http://x/2.jpg"}]})"));
+    EXPECT_EQ(state->contentText(), "晚风");
+    EXPECT_FALSE(state->editingId());
+    waitForTask(std::move(save));
+    ASSERT_EQ(rig.backend.savedBodies().size(), 1);
+    const QStringList sent = rig.targets("/biz/tessel/moments");
+    EXPECT_TRUE(sent.contains("POST /harbor/biz/tessel/moments"));  // a new moment, not an update of 8
+    EXPECT_FALSE(sent.join(' ').contains("PUT"));
+    const Json body = rig.backend.savedBodies()[0];
+    EXPECT_EQ(body["content"], "晚风");
+    EXPECT_TRUE(body["title"].is_null());
+    EXPECT_EQ(body["tags"], json(R"(["日常"])"));
+    EXPECT_EQ(body["photos"], json("[]"));
+}
+
+TEST(ChronicleSave, GoesOnWhenThePageClosesAndTellsItsOutcome)
+{
+    struct Case {
+        const char *name;
+        int lookupMs;   // the save waits for the weather and place this long
+        int answerMs;   // the backend answers the save after this long
+        const char *failure;
+        const char *told;
+    };
+    const Case cases[] = {
+        {"waiting for the lookup", 300, 0, nullptr, "已刻入编年史。"},
+        {"request on its way", 0, 300, nullptr, "已刻入编年史。"},
+        {"request fails", 0, 300, "内容过长", "内容过长"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ChronicleRig rig;
+        rig.position->delayMs = c.lookupMs;
+        rig.backend.setDelay(QStringLiteral("save"), c.answerMs);
+        if (c.failure)
+            rig.backend.failCall(QStringLiteral("save"), QString::fromUtf8(c.failure));
+        auto state = rig.state();
+        auto told = std::make_shared<QStringList>();
+        state->tellAfterClose([told](const QString &text) { told->append(text); });
+        state->start();
+        waitForTask(state->loadChronicle());
+        state->setContentText(QStringLiteral("今天的云很低"));
+        auto save = state->saveMoment();
+        if (c.answerMs > 0)
+            ASSERT_TRUE(kestrin::testing::waitFor([&] { return rig.backend.savedBodies().size() == 1; }));
+        state.reset();  // the user leaves the chronicle
+        waitForTask(std::move(save));
+        ASSERT_EQ(rig.backend.savedBodies().size(), 1);
+        EXPECT_EQ(rig.backend.savedBodies()[0]["content"], "今天的云很低");
+        EXPECT_EQ(rig.backend.savedBodies()[0]["weather"], "sunny");
+        EXPECT_EQ(*told, QStringList{QString::fromUtf8(c.told)});
+    }
+}
+
 TEST(ChronicleSave, EmptyTextAndFailureKeepTheEditor)
 {
     ChronicleRig rig;
@@ -350,6 +434,23 @@ TEST(ChroniclePhotos, UploadsOnlyTheRoomLeftOneAfterAnother)
     EXPECT_EQ(rig.backend.uploadCount(), 4);
     EXPECT_EQ(state->photos().size(), 3);
     EXPECT_EQ(state->photos()[2]["name"], "p2.PNG");
+    // The picker reads only as many files as there is room for.
+    EXPECT_EQ(rig.picker->limits, (QList<int>{3, 0, 2}));
+}
+
+TEST(ChroniclePhotos, ASecondPickWhileTheFirstIsOpenDoesNothing)
+{
+    ChronicleRig rig;
+    auto state = rig.state();
+    rig.picker->delayMs = 200;
+    rig.picker->next = FakePhotoPicker::images(1);
+    auto first = state->addMomentPhotos(nullptr);
+    EXPECT_TRUE(state->picking());
+    waitForTask(state->addMomentPhotos(nullptr));
+    waitForTask(std::move(first));
+    EXPECT_EQ(rig.picker->opened, 1);
+    EXPECT_EQ(state->photos().size(), 1);
+    EXPECT_FALSE(state->picking());
 }
 
 TEST(ChroniclePhotos, AFailingUploadAddsNoneOfThePick)

@@ -6,6 +6,8 @@
 #include "app/chronicle/views/moment_pictures.h"
 #include "support/eventually.h"
 
+#include <QPlainTextEdit>
+
 #include <gtest/gtest.h>
 
 using namespace kestrin::chronicle;
@@ -44,7 +46,7 @@ TEST_F(ChroniclePageView, OpensFromBothEntriesAndPagesToTheEnd)
     EXPECT_LT(page->momentList()->lastPaintedRows(), 10);
     scrollToEnd(page);
     QTest::qWait(100);
-    EXPECT_EQ(chronicle.moments().size(), 45);
+    EXPECT_EQ(page->state()->moments()->rowCount(), 45);  // past the end nothing more is added
     QStringList pages;
     for (const FakeRequest &request : app.backend.requestsTo("/biz/tessel/moments"))
         pages.append(request.query.queryItemValue("pageNumber"));
@@ -65,7 +67,7 @@ TEST_F(ChroniclePageView, FailureShowsTheErrorViewAndRetries)
     ChroniclePage *page = openChronicle(false);
     ASSERT_NE(page, nullptr);
     EVENTUALLY_TRUE(shown("desktop-chronicle-error"), 5000);
-    EXPECT_TRUE(page->findChild<QLabel *>() != nullptr);
+    EXPECT_EQ(find<QWidget>("desktop-chronicle-error")->findChild<QLabel *>("state-view-message")->text(), "记录服务维护中");
     EXPECT_TRUE(find<QWidget>("desktop-chronicle-error")->findChild<QAbstractButton *>("state-view-retry")->isVisible());
     chronicle.clearFailure(QStringLiteral("overview"));
     QTest::mouseClick(find<QWidget>("desktop-chronicle-error")->findChild<QAbstractButton *>("state-view-retry"), Qt::LeftButton);
@@ -140,6 +142,33 @@ TEST_F(ChroniclePageView, CalendarStepsAcrossTheYearAndCancels)
     EXPECT_EQ(page->state()->dateFilter(), std::nullopt);
 }
 
+TEST_F(ChroniclePageView, LeavingWhileASaveWaitsStillSavesAndTells)
+{
+    chronicle.setMoments(FakeChronicleBackend::numberedMoments(1));
+    position->delayMs = 1500;  // the position takes its time
+    ChroniclePage *page = openChronicle();
+    ASSERT_NE(page, nullptr);
+    auto *content = find<QPlainTextEdit>("desktop-chronicle-editor-content");
+    content->setPlainText(QStringLiteral("今天路过河边"));
+    click("desktop-chronicle-editor-save");
+    EXPECT_EQ(textOf("desktop-chronicle-editor-save"), "保存中");
+    // While it saves the editor takes no more text and no other moment.
+    EXPECT_TRUE(content->isReadOnly());
+    EXPECT_FALSE(find<QAbstractButton>("desktop-chronicle-editor-mood")->isEnabled());
+    page->showMomentMenu(0, page->mapToGlobal(QPoint(40, 40)));
+    QMenu *menu = shownMomentMenu();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_FALSE(menu->actions()[0]->isEnabled());
+    menu->close();
+
+    click("desktop-chronicle-back");
+    EXPECT_EQ(app.shell()->pageStack()->currentWidget()->objectName(), "desktop-section-page-workbench");
+    EXPECT_TRUE(chronicle.savedBodies().isEmpty());
+    EVENTUALLY_EQ(chronicle.savedBodies().size(), 1, 5000);
+    EXPECT_EQ(chronicle.savedBodies()[0]["content"], "今天路过河边");
+    EVENTUALLY_EQ(snackText(), QStringLiteral("已刻入编年史。"), 3000);
+}
+
 TEST_F(ChroniclePageView, DeleteAsksFirstAndToldWhenItFails)
 {
     chronicle.setMoments(FakeChronicleBackend::numberedMoments(2));
@@ -148,13 +177,7 @@ TEST_F(ChroniclePageView, DeleteAsksFirstAndToldWhenItFails)
     MomentListView *list = page->momentList();
     const auto chooseDelete = [&] {
         clickCard(list, 0, list->cardLayout(0).more.center());
-        QMenu *menu = nullptr;
-        EXPECT_TRUE(kestrin::testing::waitFor([&] {
-            for (QWidget *top : QApplication::topLevelWidgets())
-                if (top->objectName() == "desktop-chronicle-moment-menu" && top->isVisible())
-                    menu = qobject_cast<QMenu *>(top);
-            return menu != nullptr;
-        }));
+        QMenu *menu = shownMomentMenu();
         ASSERT_NE(menu, nullptr);
         EXPECT_EQ(menu->actions()[0]->text(), "编辑");
         menu->actions()[1]->trigger();

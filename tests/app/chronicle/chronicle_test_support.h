@@ -62,11 +62,19 @@ class FakePhotoPicker : public kestrin::chronicle::ChroniclePhotoPicker
 public:
     QList<kestrin::chronicle::PickedImage> next;
     int opened = 0;
+    QList<int> limits;  // how many files each pick was allowed to read
+    int delayMs = 0;    // the user takes this long to pick
 
-    QCoro::Task<QList<kestrin::chronicle::PickedImage>> pickImages(QWidget *) override
+    QCoro::Task<QList<kestrin::chronicle::PickedImage>> pickImages(QWidget *, int limit) override
     {
         ++opened;
-        co_return next;
+        limits.append(limit);
+        if (delayMs > 0) {
+            QTimer timer;
+            timer.start(delayMs);
+            co_await timer;
+        }
+        co_return next.mid(0, limit);
     }
 
     static QList<kestrin::chronicle::PickedImage> images(int count)

@@ -94,6 +94,18 @@ protected:
         QScrollBar *bar = page->scrollArea()->verticalScrollBar();
         bar->setValue(bar->maximum());
     }
+    // The card menu once it shows (null when it does not within the wait).
+    QMenu *shownMomentMenu()
+    {
+        QMenu *menu = nullptr;
+        (void)kestrin::testing::waitFor([&] {
+            for (QWidget *top : QApplication::topLevelWidgets())
+                if (top->objectName() == "desktop-chronicle-moment-menu" && top->isVisible())
+                    menu = qobject_cast<QMenu *>(top);
+            return menu != nullptr;
+        });
+        return menu;
+    }
     QString snackText() const
     {
         auto *label = find<QLabel>("desktop-snack-bar-text");

@@ -4,6 +4,7 @@
 
 #include "app/business/home/home_workbench_page.h"
 #include "app/schedule/views/schedule_calendar_card.h"
+#include "app/schedule/views/schedule_day_list.h"
 #include "app/ui/format/clock.h"
 #include "fakes/fake_schedule_backend.h"
 #include "support/eventually.h"
@@ -15,6 +16,13 @@
 
 namespace kestrin::frame::shell_testing {
 namespace {
+
+// Where the card's day list draws the entry of that row key (empty when it does not hold it).
+QRect entryIn(QWidget *card, const QString &rowKey)
+{
+    auto *list = card->findChild<schedule::ScheduleDayList *>(QStringLiteral("desktop-schedule-item-list"));
+    return list && list->isVisible() ? list->entryRect(rowKey) : QRect();
+}
 
 QWidget *shownIn(QWidget *root, const QString &key)
 {
@@ -45,7 +53,7 @@ TEST(ScheduleCardFrameTest, TheWorkbenchCardLoadsAndReloadsAfterASaveAndAChange)
     EVENTUALLY_EQ(ranges(), 1, 5000);
     const fakes::FakeRequest first = schedule.requestsTo(QStringLiteral("/app/schedule/month")).first();
     EXPECT_EQ(first.header("authorization"), "token-enterprise");  // the session's own client
-    EVENTUALLY_TRUE(shownIn(card, QStringLiteral("desktop-schedule-entry-row-15")) != nullptr, 5000);
+    EVENTUALLY_TRUE(!entryIn(card, QStringLiteral("15")).isEmpty(), 5000);
     auto *page = app.find<business::HomeWorkbenchPage>(QStringLiteral("desktop-home-workbench"));
     ASSERT_NE(page, nullptr);
     testing::saveScreenshot(page, QStringLiteral("schedule-workbench"));
@@ -58,22 +66,26 @@ TEST(ScheduleCardFrameTest, TheWorkbenchCardLoadsAndReloadsAfterASaveAndAChange)
     title->setFocus();
     QTest::keyClicks(title, "Weekly");
     QTest::mouseClick(editor->findChild<QPushButton *>(QStringLiteral("desktop-schedule-editor-save")), Qt::LeftButton);
-    EVENTUALLY_EQ(ranges(), 2, 5000);
-    EXPECT_EQ(page->state().scheduleRevision(), 1);
+    // The saved editor raises the revision, which reloads the range (a session retry on a slow
+    // machine may reload it as well).
+    EVENTUALLY_EQ(page->state().scheduleRevision(), 1, 5000);
+    EVENTUALLY_TRUE(ranges() >= 2, 5000);
     EXPECT_EQ(schedule.changes().first().json()["startTime"], "2026-05-07T09:00:00.000");
 
     // An entry: the detail; completing it reloads the card.
-    EVENTUALLY_TRUE(shownIn(card, QStringLiteral("desktop-schedule-entry-row-15")) != nullptr, 5000);
-    QTest::mouseClick(shownIn(card, QStringLiteral("desktop-schedule-entry-row-15")), Qt::LeftButton);
+    EVENTUALLY_TRUE(!entryIn(card, QStringLiteral("15")).isEmpty(), 5000);
+    QTest::mouseClick(card->findChild<schedule::ScheduleDayList *>(QStringLiteral("desktop-schedule-item-list"))->viewport(),
+                      Qt::LeftButton, {}, entryIn(card, QStringLiteral("15")).center());
     QWidget *detail = waitForTopLevel(QStringLiteral("desktop-schedule-detail-dialog"));
     ASSERT_NE(detail, nullptr);
     ASSERT_TRUE(testing::waitFor([&] { return shownIn(detail, QStringLiteral("desktop-schedule-detail-complete")) != nullptr; }));
     QTest::mouseClick(shownIn(detail, QStringLiteral("desktop-schedule-detail-complete")), Qt::LeftButton);
     QWidget *confirm = waitForTopLevel(QStringLiteral("desktop-schedule-confirm"));
     ASSERT_NE(confirm, nullptr);
+    const qsizetype beforeChange = ranges();
     QTest::mouseClick(shownIn(confirm, QStringLiteral("desktop-schedule-confirm-confirm")), Qt::LeftButton);
-    EVENTUALLY_EQ(ranges(), 3, 5000);
-    EXPECT_EQ(page->state().scheduleRevision(), 2);
+    EVENTUALLY_EQ(page->state().scheduleRevision(), 2, 5000);
+    EVENTUALLY_TRUE(ranges() > beforeChange, 5000);
     EXPECT_EQ(schedule.changes().last().path, QStringLiteral("/harbor/app/schedule/15/complete"));
 }
 

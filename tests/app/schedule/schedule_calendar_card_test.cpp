@@ -2,11 +2,13 @@
 // counts, the day panel and its rows, and the texts of a card without a client.
 #include "app/schedule/views/schedule_calendar_card.h"
 #include "app/schedule/views/schedule_calendar_views.h"
+#include "app/schedule/views/schedule_day_list.h"
 #include "app/ui/controls/elided_label.h"
 #include "schedule_view_support.h"
 #include "support/screenshots.h"
 
 #include <QProgressBar>
+#include <QScrollBar>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -130,12 +132,11 @@ TEST(ScheduleCalendarCard, MonthGridWeekRowCountsAndTheDayPanel)
     // The day panel: title, rows by key in the order received, the second line.
     EXPECT_EQ(f.text(QStringLiteral("desktop-schedule-day-title")), QStringLiteral("5月7日 周四"));
     EXPECT_NE(f.find(QStringLiteral("desktop-schedule-item-list")), nullptr);
-    auto *row = shown<QAbstractButton>(f.card, QStringLiteral("desktop-schedule-entry-row-31"));
-    ASSERT_NE(row, nullptr);
-    EXPECT_EQ(f.text(QStringLiteral("desktop-schedule-entry-time-31")), QStringLiteral("09:30 - 10:30"));
-    EXPECT_EQ(f.text(QStringLiteral("desktop-schedule-entry-line-31")), QStringLiteral("A座"));
-    EXPECT_EQ(f.text(QStringLiteral("desktop-schedule-entry-line-0")), QStringLiteral("带材料"));
-    click(row);
+    EXPECT_FALSE(entryRect(f.card, QStringLiteral("31")).isEmpty());
+    EXPECT_EQ(entryText(f.card, QStringLiteral("31"), ScheduleDayEntryModel::kTimeRole), QStringLiteral("09:30 - 10:30"));
+    EXPECT_EQ(entryText(f.card, QStringLiteral("31"), ScheduleDayEntryModel::kSecondLineRole), QStringLiteral("A座"));
+    EXPECT_EQ(entryText(f.card, QStringLiteral("0"), ScheduleDayEntryModel::kSecondLineRole), QStringLiteral("带材料"));
+    clickEntry(f.card, QStringLiteral("31"));
     ASSERT_EQ(f.opened.size(), 1);
     EXPECT_EQ(f.opened.first().id, 31);
 
@@ -165,6 +166,42 @@ TEST(ScheduleCalendarCard, MonthGridWeekRowCountsAndTheDayPanel)
     EXPECT_EQ(f.creates, 1);
 }
 
+TEST(ScheduleCalendarCard, FiveHundredEntriesOnADayAreOneListThatKeepsItsPlaceOnARefresh)
+{
+    CardFixture f;
+    Json items = Json::array();
+    for (int id = 1; id <= 500; ++id)
+        items.push_back(Json{{"id", id}, {"title", "拜访 " + std::to_string(id)}, {"startTime", "2026-05-07T09:30:00"},
+                             {"location", "R&D 中心"}});
+    f.schedule.setDayItems(QStringLiteral("2026-05-07"), items);
+    f.card->setFixedWidth(1000);
+    f.start();
+    auto *list = shown<ScheduleDayList>(f.card, QStringLiteral("desktop-schedule-item-list"));
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->entries()->rowCount(), 500);
+    EXPECT_LT(f.find(QStringLiteral("desktop-schedule-day-panel"))->findChildren<QWidget *>().size(), 30);  // no widget per entry
+    EXPECT_EQ(list->entries()->index(499).data(Qt::AccessibleTextRole).toString(), QStringLiteral("09:30 拜访 500 R&D 中心"));
+
+    // Scrolled down, a refresh with the same entries leaves the list where it was.
+    const QRect far = list->entryRect(QStringLiteral("400"));
+    ASSERT_FALSE(far.isEmpty());
+    const int scrolled = list->verticalScrollBar()->value();
+    EXPECT_GT(scrolled, 0);
+    const qsizetype days = f.server.requestsTo(QStringLiteral("/app/schedule/day")).size();
+    click(f.find(QStringLiteral("desktop-schedule-refresh")));
+    EVENTUALLY_TRUE(f.server.requestsTo(QStringLiteral("/app/schedule/day")).size() > days && !f.card->state().loading(), 3000);
+    QTest::qWait(50);
+    EXPECT_EQ(shown<ScheduleDayList>(f.card, QStringLiteral("desktop-schedule-item-list")), list);
+    EXPECT_EQ(list->verticalScrollBar()->value(), scrolled);
+
+    // Enter on the current entry opens it.
+    list->setFocus();
+    list->setCurrentIndex(list->entries()->index(400));
+    QTest::keyClick(list, Qt::Key_Return);
+    ASSERT_EQ(f.opened.size(), 1);
+    EXPECT_EQ(f.opened.first().id, 401);
+}
+
 TEST(ScheduleCalendarCard, WithoutAClientTheSamplesOutsideProductionAndTheirRowKeys)
 {
     for (const bool production : {false, true}) {
@@ -175,11 +212,11 @@ TEST(ScheduleCalendarCard, WithoutAClientTheSamplesOutsideProductionAndTheirRowK
         EXPECT_EQ(f.server.requestCount(), 0);
         EXPECT_EQ(f.text(QStringLiteral("desktop-schedule-error")), QStringLiteral("日程服务暂不可用"));
         EXPECT_EQ(f.text(QStringLiteral("desktop-schedule-today-chip")), production ? QStringLiteral("今日 0") : QStringLiteral("今日 3"));
-        auto *sample = shown<QAbstractButton>(f.card, QStringLiteral("desktop-schedule-entry-row-2026-05-07-09:30-销售例会"));
-        EXPECT_EQ(sample != nullptr, !production);
+        const QString sample = QStringLiteral("2026-05-07-09:30-销售例会");
+        EXPECT_EQ(!entryRect(f.card, sample).isEmpty(), !production);
         EXPECT_EQ(shown<ScheduleDayCell>(f.card, QStringLiteral("schedule-day-2026-05-08"))->input().count, production ? 0 : 1);
         if (!production) {
-            click(sample);
+            clickEntry(f.card, sample);
             ASSERT_EQ(f.opened.size(), 1);
             EXPECT_EQ(f.opened.first().id, std::nullopt);
             kestrin::testing::saveScreenshot(f.card, QStringLiteral("schedule-calendar-card-samples"));

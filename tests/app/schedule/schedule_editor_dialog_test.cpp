@@ -146,6 +146,43 @@ TEST(ScheduleEditorDialog, CreatesWithTheWriteFormAndRefusesASecondSaveWhileSavi
               R"("relations":[{"relationType":2,"relationNo":"","relationTitle":"合同","relationId":null}]})");
 }
 
+TEST(ScheduleEditorDialog, NeitherCloseNorEscapeEndsASaveSoItsOutcomeArrives)
+{
+    EditorFixture f;
+    f.schedule.setChangeDelayMs(600);
+    f.open();
+    f.typeTitle(QStringLiteral("周会"));
+    f.save();
+    auto *close = f.find<QToolButton>(QStringLiteral("desktop-schedule-editor-close"));
+    EXPECT_FALSE(close->isEnabled());
+    click(close);
+    QTest::keyClick(f.editor, Qt::Key_Escape);
+    f.editor->reject();
+    EXPECT_TRUE(f.editor->isVisible());
+    EXPECT_FALSE(f.outcome().has_value());
+    EVENTUALLY_TRUE(f.outcome().has_value(), 3000);
+    EXPECT_TRUE(*f.outcome());  // the card reloads
+    EXPECT_EQ(f.schedule.changes().size(), 1);
+}
+
+TEST(ScheduleEditorDialog, ReTimingAZonedEventKeepsThePickedInstant)
+{
+    EditorFixture f;
+    f.open(json(R"({"id":15,"title":"晨会","startTime":"2026-05-07T01:30:00Z","endTime":"2026-05-07T02:30:00Z"})"),
+           std::nullopt);
+    auto *start = f.find<QPushButton>(QStringLiteral("desktop-schedule-editor-start"));
+    EXPECT_EQ(start->text(), QStringLiteral("05-07 01:30"));
+    click(start);
+    ASSERT_TRUE(pickDateAndTime(QDate(2026, 5, 8), QTime(1, 30)));
+    EVENTUALLY_EQ(start->text(), QStringLiteral("05-08 01:30"), 2000);
+    EXPECT_EQ(f.find<QPushButton>(QStringLiteral("desktop-schedule-editor-end"))->text(), QStringLiteral("05-08 02:30"));
+    f.save();
+    EVENTUALLY_TRUE(f.outcome().has_value(), 3000);
+    const Json body = f.schedule.changes().value(0).json();
+    EXPECT_EQ(body["startTime"], "2026-05-08T01:30:00.000Z");
+    EXPECT_EQ(body["endTime"], "2026-05-08T02:30:00.000Z");
+}
+
 TEST(ScheduleEditorDialog, UpdatesByIdKeepsMicrosecondsAndAnIdThatIsNoNumberCreates)
 {
     for (const char *id : {"15", "\"15\"", "\"abc\""}) {

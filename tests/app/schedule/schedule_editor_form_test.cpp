@@ -68,6 +68,22 @@ TEST(ScheduleEditorForm, AStartAtOrAfterTheEndPushesTheEndAnHourOn)
               QStringLiteral("2026-03-05T08:05:00.000"));
 }
 
+TEST(ScheduleEditorForm, APickOnAZonedEventStaysZoned)
+{
+    // Shown and picked in its UTC fields; an event read with an offset is held in UTC as well.
+    for (const char *start : {"2026-05-07T01:30:00Z", "2026-05-07T09:30:00+08:00"}) {
+        SCOPED_TRACE(start);
+        ScheduleEventForm form;
+        form.start = *readScheduleTime(QString::fromUtf8(start));
+        form.end = *readScheduleTime(QStringLiteral("2026-05-07T02:30:00Z"));
+        setScheduleStart(form, pickedScheduleTime(form.start, QDate(2026, 5, 8), QTime(1, 30)));
+        EXPECT_EQ(formatScheduleTime(form.start), QStringLiteral("2026-05-08T01:30:00.000Z"));
+        EXPECT_EQ(formatScheduleTime(form.end), QStringLiteral("2026-05-08T02:30:00.000Z"));
+        form.end = pickedScheduleTime(form.end, QDate(2026, 5, 8), std::nullopt);  // all-day pick of the end
+        EXPECT_EQ(formatScheduleTime(form.end), QStringLiteral("2026-05-08T02:30:00.000Z"));
+    }
+}
+
 TEST(ScheduleEditorForm, ChecksRunInOrderAndOnlyTheFirstIsReported)
 {
     ScheduleEventForm form;

@@ -2,6 +2,7 @@
 // What the schedule view tests share: a shown window to host a view, finding shown widgets and
 // top-level dialogs by view key, and driving the date and time pickers.
 
+#include "app/schedule/views/schedule_day_list.h"
 #include "schedule_test_support.h"
 #include "support/eventually.h"
 
@@ -27,6 +28,31 @@ T *shown(const QWidget *root, const QString &key)
         if (widget->isVisible())
             return widget;
     return nullptr;
+}
+
+// Where the shown day list draws the entry of that row key (empty when it does not hold it), and a
+// click there.
+inline QRect entryRect(const QWidget *root, const QString &rowKey)
+{
+    auto *list = shown<kestrin::schedule::ScheduleDayList>(root, QStringLiteral("desktop-schedule-item-list"));
+    return list ? list->entryRect(rowKey) : QRect();
+}
+
+inline void clickEntry(const QWidget *root, const QString &rowKey)
+{
+    auto *list = shown<kestrin::schedule::ScheduleDayList>(root, QStringLiteral("desktop-schedule-item-list"));
+    ASSERT_NE(list, nullptr);
+    const QRect rect = list->entryRect(rowKey);
+    ASSERT_FALSE(rect.isEmpty()) << rowKey.toStdString();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rect.center());
+}
+
+// A text of the entry of that row key in the shown day list.
+inline QString entryText(const QWidget *root, const QString &rowKey, int role)
+{
+    auto *list = shown<kestrin::schedule::ScheduleDayList>(root, QStringLiteral("desktop-schedule-item-list"));
+    const int row = list ? list->entries()->rowOfKey(rowKey) : -1;
+    return row < 0 ? QStringLiteral("<none: %1>").arg(rowKey) : list->entries()->index(row).data(role).toString();
 }
 
 // A visible top-level window (dialog) with that view key.

@@ -1,0 +1,114 @@
+// Chronicle photos of camera size: the thumbnail and the viewer show a 6 MB JPEG, decoded at the
+// size shown; a failed thumbnail is tried again after a pause; the picker reads only the files it
+// keeps, each checked for size first.
+#include "app/backend/reply_size_cap.h"
+#include "app/chronicle/chronicle_devices.h"
+#include "app/chronicle/views/moment_photo_viewer.h"
+#include "app/chronicle/views/moment_pictures.h"
+#include "app/ui/controls/zoomable_image_view.h"
+#include "fakes/fake_http_server.h"
+#include "fakes/wait_for_task.h"
+#include "support/camera_photo.h"
+#include "support/eventually.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace kestrin::chronicle;
+using kestrin::fakes::FakeHttpServer;
+using kestrin::fakes::FakeRequest;
+using kestrin::fakes::FakeResponse;
+using kestrin::fakes::waitForTask;
+
+namespace moment_pictures_test {
+
+TEST(MomentPictures, CameraPhotoShowsAsThumbnailAndInTheViewer)
+{
+    FakeHttpServer server;
+    ASSERT_TRUE(server.listen());
+    server.route("GET", QStringLiteral("/photo.jpg"), FakeResponse::text(kestrin::testing::cameraPhotoJpeg(), 200, "image/jpeg"));
+    const QString url = server.baseUrl().toString() + QStringLiteral("/photo.jpg");
+
+    MomentPictures &pictures = MomentPictures::instance();
+    EXPECT_FALSE(pictures.picture(url));
+    EVENTUALLY_TRUE(pictures.picture(url).has_value(), 5000);
+    EXPECT_EQ(pictures.picture(url)->size(), QSize(88, 66));  // covers the 66 px thumbnail, no larger
+
+    QWidget window;
+    window.resize(800, 600);
+    window.show();
+    QWidget *viewer = openPhotoViewer(&window, {kestrin::backend::Json{{"url", url.toStdString()}}}, 0);
+    ASSERT_NE(viewer, nullptr);
+    auto *image = viewer->findChild<kestrin::ui::ZoomableImageView *>(QStringLiteral("desktop-chronicle-photo-viewer-image"));
+    EVENTUALLY_TRUE(image->hasImage(), 5000);
+    EXPECT_FALSE(viewer->findChild<QWidget *>(QStringLiteral("desktop-chronicle-photo-viewer-failed"))->isVisible());
+}
+
+TEST(MomentPictures, FailedPictureIsTriedAgainAfterThePause)
+{
+    FakeHttpServer server;
+    ASSERT_TRUE(server.listen());
+    int asked = 0;
+    server.route("GET", QStringLiteral("/flaky.png"), [&asked](const FakeRequest &) {
+        ++asked;
+        if (asked == 1)
+            return FakeResponse::text("busy", 503, "text/plain");
+        QImage image(30, 20, QImage::Format_RGB32);
+        image.fill(Qt::darkGreen);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        return FakeResponse::text(bytes, 200, "image/png");
+    });
+    const QString url = server.baseUrl().toString() + QStringLiteral("/flaky.png");
+    qint64 now = 1000;
+    MomentPictures &pictures = MomentPictures::instance();
+    pictures.setClock([&now] { return now; });
+    const std::unique_ptr<void, void (*)(void *)> realClock(&pictures, [](void *) { MomentPictures::instance().setClock({}); });
+
+    EXPECT_FALSE(pictures.picture(url));
+    EVENTUALLY_TRUE(!pictures.loading(), 5000);
+    EXPECT_EQ(asked, 1);
+    now += MomentPictures::kRetryAfterMs - 1;  // painted again soon: not asked again
+    EXPECT_FALSE(pictures.picture(url));
+    EXPECT_FALSE(pictures.loading());
+    now += 1;
+    EXPECT_FALSE(pictures.picture(url));
+    EVENTUALLY_TRUE(pictures.picture(url).has_value(), 5000);
+    EXPECT_EQ(asked, 2);
+}
+
+TEST(MomentPhotoPicker, ReadsOnlyTheFilesItKeepsAndNoneOverThePictureCap)
+{
+    QTemporaryDir dir;
+    const auto write = [&dir](const QString &name, const QByteArray &bytes, qint64 size = -1) {
+        QFile file(dir.filePath(name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        if (size >= 0)
+            file.resize(size);  // sparse: nothing of it is in memory
+        return file.fileName();
+    };
+    const QString photo = write(QStringLiteral("camera.JPG"), kestrin::testing::cameraPhotoJpeg());
+    const QString huge = write(QStringLiteral("huge.jpg"), QByteArray("x"), kestrin::backend::kPictureDownloadCap + 1);
+    const QString atCap = write(QStringLiteral("cap.jpg"), QByteArray("x"), kestrin::backend::kPictureDownloadCap);
+    const QString missing = dir.filePath(QStringLiteral("gone.png"));
+
+    const QList<PickedImage> read = waitForTask(readPickedImages({photo, huge, missing, atCap, photo}, 4));
+    ASSERT_EQ(read.size(), 4);  // the fifth is not read
+    EXPECT_EQ(read[0].name, "camera.JPG");
+    EXPECT_EQ(read[0].bytes, kestrin::testing::cameraPhotoJpeg());
+    EXPECT_EQ(read[1].name, "huge.jpg");
+    EXPECT_FALSE(read[1].bytes);
+    EXPECT_FALSE(read[2].bytes);
+    ASSERT_TRUE(read[3].bytes);
+    EXPECT_EQ(read[3].bytes->size(), kestrin::backend::kPictureDownloadCap);
+    EXPECT_TRUE(waitForTask(readPickedImages({photo}, 0)).isEmpty());
+}
+
+}  // namespace moment_pictures_test

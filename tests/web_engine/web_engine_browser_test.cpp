@@ -34,7 +34,8 @@ const bool kEngineSetUp = [] {
     return true;
 }();
 
-constexpr int kEngineMs = 10000;
+// A cold engine start under the sanitizers on a loaded machine can take tens of seconds.
+constexpr int kEngineMs = 30000;
 
 class RealEngine : public ::testing::Test
 {

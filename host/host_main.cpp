@@ -21,8 +21,8 @@ int hostMain(int argc, char **argv)
         return 0;
     }
 
-    // The tax filing pages' web engine needs shared OpenGL contexts, set before the application exists.
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // No OpenGL at start: the tax filing pages' web engine, the one part that draws with it, runs
+    // in a program of its own (data/kestrin_web_page) while such a page is open.
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kestrin"));
     QApplication::setOrganizationName(QStringLiteral("Corvane"));

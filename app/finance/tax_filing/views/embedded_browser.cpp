@@ -1,113 +1,227 @@
 #include "app/finance/tax_filing/views/embedded_browser.h"
 
-#include "app/finance/tax_filing/views/web_engine_module_api.h"
+#include "app/finance/tax_filing/views/web_page_protocol.h"
 
 #include <QCoreApplication>
-#include <QDebug>
+#include <QCoroSignal>
 #include <QDir>
-#include <QLibrary>
+#include <QEvent>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QPointer>
+#include <QProcess>
+#include <QTimer>
 #include <QWidget>
+
+#include <chrono>
 
 namespace kestrin::finance::tax_filing {
 
 namespace {
 
-// The module's entry point, looked up once per process; none when the module cannot be loaded.
-WebEngineModuleFactory webEngineModule()
+// How long the page program may take to start its engine (a cold start loads some 200 MB).
+constexpr std::chrono::seconds kStartTimeout{60};
+// How long the page program has to end by itself once it was told to.
+constexpr int kQuitGraceMs = 5000;
+
+QString pageProgramPath()
 {
-    static const WebEngineModuleFactory factory = [] {
-        const QString path = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("data/") + QLatin1String(kWebEngineModuleFile));
-        QLibrary library(path);
-        if (!library.load()) {
-            qWarning().noquote() << "web engine module not loaded:" << library.errorString();
-            return WebEngineModuleFactory(nullptr);
-        }
-        return reinterpret_cast<WebEngineModuleFactory>(library.resolve(kWebEngineModuleEntry));
-    }();
-    return factory;
+    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("data/") + QLatin1String(kWebPageProgram));
 }
 
-// The browser over the web engine module; without the module it has no runtime.
-class ModuleBrowser : public EmbeddedBrowser
+// The widget the page program's view is placed in: a native window of its own, whose size the
+// program follows.
+class PageHostWidget : public QWidget
 {
 public:
-    ~ModuleBrowser() override { releaseView(); }
+    explicit PageHostWidget(std::function<void(QSize)> onResize)
+        : m_onResize(std::move(onResize))
+    {
+        setObjectName(QStringLiteral("desktop-tax-filing-page-host"));
+        setAttribute(Qt::WA_NativeWindow);
+        setAttribute(Qt::WA_DontCreateNativeAncestors);
+        setFocusPolicy(Qt::StrongFocus);
+        setAccessibleName(QStringLiteral("Fiscora 专业页面"));
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QWidget::resizeEvent(event);
+        m_onResize(size());
+    }
+
+private:
+    std::function<void(QSize)> m_onResize;
+};
+
+// The browser over the page program; it has no runtime when the program is missing or its engine
+// does not start.
+class ProcessBrowser : public EmbeddedBrowser
+{
+    Q_OBJECT
+public:
+    ~ProcessBrowser() override
+    {
+        letProgramGo();
+        delete m_view;
+    }
 
     QCoro::Task<std::optional<QString>> runtimeVersion() override
     {
-        if (!m_browser) {
-            if (const WebEngineModuleFactory factory = webEngineModule())
-                m_browser.reset(factory());
+        if (!m_process)
+            startProgram();
+        if (!m_version && m_process) {
+            const QPointer<ProcessBrowser> self(this);
+            co_await qCoro(this, &ProcessBrowser::programAnswered, kStartTimeout);
+            if (!self)
+                co_return std::nullopt;
         }
-        if (!m_browser)
-            co_return std::nullopt;
-        const QString version = m_browser->runtimeVersion();
-        co_return version.isEmpty() ? std::nullopt : std::optional<QString>(version);
+        co_return m_version;
     }
-    QCoro::Task<> initialize() override
+
+    QCoro::Task<> initialize(QString platformOrigin) override
     {
-        const QPointer<ModuleBrowser> self(this);
-        module().initialize(WebEngineModuleEvents{
-            [self](bool loading) {
+        if (!m_version)
+            throw EmbeddedBrowserError(QStringLiteral("浏览器组件未启动"));
+        if (!m_view) {
+            const QPointer<ProcessBrowser> self(this);
+            m_view = new PageHostWidget([self](QSize size) {
                 if (self)
-                    Q_EMIT self->loadingChanged(loading);
-            },
-            [self] {
-                if (self)
-                    Q_EMIT self->loadFailed();
-            },
-            [self](const QVariant &message) {
-                if (self)
-                    Q_EMIT self->messageReceived(message);
-            }});
+                    self->send({{QStringLiteral("op"), QStringLiteral("resize")},
+                                {QStringLiteral("width"), size.width()},
+                                {QStringLiteral("height"), size.height()}});
+            });
+        }
+        send({{QStringLiteral("op"), QStringLiteral("init")},
+              {QStringLiteral("window"), double(m_view->winId())},
+              {QStringLiteral("width"), m_view->width()},
+              {QStringLiteral("height"), m_view->height()},
+              {QStringLiteral("origin"), platformOrigin}});
         co_return;
     }
+
     QCoro::Task<> setBackgroundColor(QColor colour) override
     {
-        module().setBackgroundColor(colour);
+        send({{QStringLiteral("op"), QStringLiteral("background")}, {QStringLiteral("colour"), colour.name()}});
         co_return;
     }
+
     QCoro::Task<> denyPopups() override
     {
-        module().denyPopups();
+        send({{QStringLiteral("op"), QStringLiteral("denyPopups")}});
         co_return;
     }
+
     QCoro::Task<> loadHtml(QString html) override
     {
-        module().loadHtml(html);
+        send({{QStringLiteral("op"), QStringLiteral("load")}, {QStringLiteral("html"), html}});
         co_return;
     }
+
     QCoro::Task<> dispose() override
     {
-        releaseView();
-        m_browser.reset();
+        letProgramGo();
+        if (m_view)
+            m_view->hide();
         co_return;
     }
-    QWidget *view() override { return m_browser ? m_browser->view() : nullptr; }
+
+    QWidget *view() override { return m_view; }
+
+Q_SIGNALS:
+    void programAnswered();
 
 private:
-    WebEngineModuleBrowser &module()
+    void startProgram()
     {
-        if (!m_browser)
-            throw EmbeddedBrowserError(QStringLiteral("浏览器组件未启动"));
-        return *m_browser;
-    }
-    // The view may still sit in a layout; it goes from the event loop, after its page.
-    void releaseView()
-    {
-        if (m_browser && m_browser->view())
-            m_browser->view()->hide();
+        if (!QFileInfo(pageProgramPath()).isExecutable())
+            return;
+        m_process = new QProcess(QCoreApplication::instance());  // ended with the application at the latest
+        m_process->setProgram(pageProgramPath());
+        m_process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        connect(m_process, &QProcess::readyReadStandardOutput, this, &ProcessBrowser::readEvents);
+        connect(m_process, &QProcess::finished, this, &ProcessBrowser::programEnded);
+        connect(m_process, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
+            if (error == QProcess::FailedToStart)
+                programEnded();
+        });
+        m_process->start(QIODevice::ReadWrite);
     }
 
-    std::unique_ptr<WebEngineModuleBrowser> m_browser;
+    void send(const QJsonObject &command)
+    {
+        if (m_process && m_process->state() != QProcess::NotRunning)
+            m_process->write(QJsonDocument(command).toJson(QJsonDocument::Compact) + '\n');
+    }
+
+    void readEvents()
+    {
+        while (m_process && m_process->canReadLine()) {
+            const QJsonObject event = QJsonDocument::fromJson(m_process->readLine()).object();
+            const QString name = event.value(QStringLiteral("event")).toString();
+            if (name == QLatin1String("ready")) {
+                const QString version = event.value(QStringLiteral("version")).toString();
+                m_version = version.trimmed().isEmpty() ? std::nullopt : std::optional<QString>(version);
+                Q_EMIT programAnswered();
+            } else if (name == QLatin1String("loading")) {
+                Q_EMIT loadingChanged(event.value(QStringLiteral("value")).toBool());
+            } else if (name == QLatin1String("loadFailed")) {
+                Q_EMIT loadFailed();
+            } else if (name == QLatin1String("message")) {
+                Q_EMIT messageReceived(event.value(QStringLiteral("value")).toVariant());
+            } else if (name == QLatin1String("stopped")) {
+                Q_EMIT stopped();
+            }
+        }
+    }
+
+    // The program ended by itself: before it answered, it cannot run here; after, the page is gone.
+    void programEnded()
+    {
+        if (!m_process || m_leaving)
+            return;
+        m_process->deleteLater();
+        m_process = nullptr;
+        if (!m_version) {
+            Q_EMIT programAnswered();
+            return;
+        }
+        Q_EMIT stopped();
+    }
+
+    // Tells the program to end and ends it when it does not; the process object goes once it has.
+    void letProgramGo()
+    {
+        if (!m_process || m_leaving)
+            return;
+        m_leaving = true;
+        QProcess *process = m_process;
+        process->disconnect(this);
+        if (process->state() == QProcess::NotRunning) {
+            process->deleteLater();
+            return;
+        }
+        process->write(QByteArrayLiteral("{\"op\":\"quit\"}\n"));
+        process->closeWriteChannel();
+        QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
+        QTimer::singleShot(kQuitGraceMs, process, &QProcess::kill);
+    }
+
+    QPointer<QProcess> m_process;
+    QPointer<QWidget> m_view;
+    std::optional<QString> m_version;
+    bool m_leaving = false;
 };
 
 }  // namespace
 
 EmbeddedBrowserPtr createPlatformBrowser()
 {
-    return std::make_shared<ModuleBrowser>();
+    return std::make_shared<ProcessBrowser>();
 }
 
 }  // namespace kestrin::finance::tax_filing
+
+#include "embedded_browser.moc"

@@ -1,6 +1,7 @@
 // The embedded browser the platform's professional pages are shown in: the few operations the
-// page view needs of it, whatever engine stands behind. The build's engine lives in a module of
-// its own that is loaded when the first page opens; without it the runtime query answers none.
+// page view needs of it, whatever engine stands behind. The build's engine runs in a program of
+// its own (data/kestrin_web_page) that is started when a page opens and ends with it; without it
+// the runtime query answers none.
 #pragma once
 
 #include <QCoroTask>
@@ -40,7 +41,8 @@ public:
 
     // The engine's version; none or blank when no engine can run here.
     virtual QCoro::Task<std::optional<QString>> runtimeVersion() = 0;
-    virtual QCoro::Task<> initialize() = 0;
+    // Navigation stays on platformOrigin ("scheme://host:port"); only its documents reach the bridge.
+    virtual QCoro::Task<> initialize(QString platformOrigin) = 0;
     virtual QCoro::Task<> setBackgroundColor(QColor colour) = 0;
     // Pages cannot open new windows.
     virtual QCoro::Task<> denyPopups() = 0;
@@ -55,13 +57,15 @@ Q_SIGNALS:
     void loadFailed();
     // A message the top-level document posted: a QVariantMap for an object, a QString for a text.
     void messageReceived(const QVariant &message);
+    // The engine showing the page ended (a crashed renderer): the page is gone.
+    void stopped();
 };
 
 using EmbeddedBrowserPtr = std::shared_ptr<EmbeddedBrowser>;
 using EmbeddedBrowserFactory = std::function<EmbeddedBrowserPtr()>;
 
-// The build's engine: loads the web engine module from the program's data folder on first use; a
-// browser whose runtime query answers none when the module or its engine cannot start.
+// The build's engine: the page program from the program's data folder, one per browser; the
+// runtime query answers none when the program is missing or its engine cannot start.
 EmbeddedBrowserPtr createPlatformBrowser();
 
 }  // namespace kestrin::finance::tax_filing

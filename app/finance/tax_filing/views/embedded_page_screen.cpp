@@ -97,7 +97,8 @@ void EmbeddedPageScreen::show(const EmbeddedPageModel &model)
     if (model.pageSession) {
         if (m_pageView && m_body == m_pageView && m_pageView->ticket() == model.pageSession->webEntryTicket)
             return;
-        ProfessionalPageInputs inputs{model.pageSession->webEntryUrl, model.pageSession->webEntryTicket, m_onReopen, m_onBack, kind};
+        ProfessionalPageInputs inputs{model.pageSession->webEntryUrl, model.pageSession->webEntryTicket, m_onReopen, m_onBack, kind,
+                                      model.platformUrl};
         m_pageView = new ProfessionalPageView(std::move(inputs), m_browsers());
         replaceBody(m_pageView);
         return;

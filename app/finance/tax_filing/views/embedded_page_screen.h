@@ -24,6 +24,7 @@ struct EmbeddedPageModel
     std::optional<FiscoraSession> pageSession;
     bool openingPage = false;
     std::optional<QString> pageError;
+    QString platformUrl;  // the configured platform address the pages stay on
 };
 
 // "专业申报表" for a form page, "税局提示处理" for a records page.

@@ -1,6 +1,8 @@
 #include "app/finance/tax_filing/views/professional_page_view.h"
 
+#include "app/backend/api_url.h"
 #include "app/finance/tax_filing/views/filing_status_views.h"
+#include "app/finance/tax_filing/views/web_page_protocol.h"
 #include "app/ui/controls/state_views.h"
 #include "app/ui/icons/material_icons.h"
 
@@ -29,14 +31,23 @@ QString attributeEscaped(QString text)
     return text;
 }
 
-std::optional<QUrl> checkedEntryUrl(const QString &text)
+}  // namespace
+
+std::optional<QUrl> checkedEntryUrl(const QString &text, const QString &platformUrl, bool production)
 {
     const QUrl url(text.trimmed(), QUrl::StrictMode);
     const QString scheme = url.scheme().toLower();
     if (!url.isValid() || url.isRelative() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")) || url.host().isEmpty())
         return std::nullopt;
+    // A release build hands the ticket over only encrypted, and only to the configured platform.
+    if (production && scheme != QLatin1String("https"))
+        return std::nullopt;
+    if (webOrigin(url) != webOrigin(QUrl(platformUrl.trimmed())))
+        return std::nullopt;
     return url;
 }
+
+namespace {
 
 bool isCloseMessage(const QVariant &message, int decodes)
 {
@@ -160,7 +171,7 @@ QCoro::Task<> ProfessionalPageView::initializeProfessionalPage()
 {
     QPointer<ProfessionalPageView> self(this);
     const EmbeddedBrowserPtr browser = m_browser;
-    const std::optional<QUrl> url = checkedEntryUrl(m_inputs.entryUrl);
+    const std::optional<QUrl> url = checkedEntryUrl(m_inputs.entryUrl, m_inputs.platformUrl, backend::isProductionBuild());
     const QString ticket = m_inputs.ticket.trimmed();
     if (!url || ticket.isEmpty()) {
         showProfessionalPageError(QStringLiteral("Fiscora 专业页面入口无效，请重新获取入口。"));
@@ -176,7 +187,7 @@ QCoro::Task<> ProfessionalPageView::initializeProfessionalPage()
             co_return;
         }
         m_webViewStarted = true;
-        co_await browser->initialize();
+        co_await browser->initialize(webOrigin(*url));
         if (!self)
             co_return;
         co_await browser->setBackgroundColor(style::kCoverBackground);
@@ -215,6 +226,10 @@ void ProfessionalPageView::subscribe()
         if (isEditorCloseMessage(message) && m_inputs.onClose)
             m_inputs.onClose();
     }));
+    // A crashed engine leaves no page behind: the failure page offers a new entry.
+    m_subscriptions.append(connect(browser, &EmbeddedBrowser::stopped, this, [this] {
+        showProfessionalPageError(QStringLiteral("Fiscora 专业页面暂时无法打开，请稍后重试。"));
+    }));
 }
 
 void ProfessionalPageView::showProfessionalPageError(const QString &text)
@@ -241,6 +256,11 @@ void ProfessionalPageView::render()
         }
     }
     const bool covered = m_pageLoading || !m_ready;
+    // The browser's view may be a window of its own, which no sibling can cover: it hides instead.
+    if (m_ready) {
+        if (QWidget *view = m_browser->view())
+            view->setVisible(!covered);
+    }
     m_cover->setVisible(covered);
     if (covered)
         m_cover->raise();

@@ -7,15 +7,20 @@
 #include "app/finance/tax_filing/views/embedded_browser.h"
 
 #include <QList>
+#include <QUrl>
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class QLabel;
 class QStackedLayout;
 
 namespace kestrin::finance::tax_filing {
 
+// The entry address when the page may open it: an absolute http(s) URL with a host, https in a
+// production build, on the origin of the configured platform address.
+std::optional<QUrl> checkedEntryUrl(const QString &entryUrl, const QString &platformUrl, bool production);
 // The entry document: a form posting the ticket to the entry URL, submitted by its script.
 QString buildSecureEntryHtml(const QString &entryUrl, const QString &ticket);
 // A map whose "type" is the close message, that text, or a text holding such JSON.
@@ -28,6 +33,8 @@ struct ProfessionalPageInputs
     std::function<void()> onRetry;
     std::function<void()> onClose;
     QString title;
+    // The configured platform address: the entry and every page shown stay on its origin.
+    QString platformUrl;
 };
 
 // Key "desktop-tax-filing-professional-page"; the cover "desktop-tax-filing-page-cover", the

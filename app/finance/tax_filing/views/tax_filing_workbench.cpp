@@ -25,6 +25,16 @@ namespace kestrin::finance::tax_filing {
 
 namespace {
 
+// The configured platform address; blank when none is usable (no page can open then).
+QString platformAddress(const FilingWorkbenchState &state)
+{
+    try {
+        return state.client() ? state.client()->baseUrl() : QString();
+    } catch (const std::exception &) {
+        return {};
+    }
+}
+
 bool jobVisible(const std::optional<FilingRefreshJob> &job, const std::optional<FiscoraSession> &session)
 {
     if (!job)
@@ -82,7 +92,7 @@ void TaxFilingWorkbench::render()
     const FilingWorkbenchState &state = *m_state;
     if (state.openPage()) {
         showMode(Mode::embedded);
-        m_embedded->show({*state.openPage(), state.pageSession(), state.openingPage(), state.pageError()});
+        m_embedded->show({*state.openPage(), state.pageSession(), state.openingPage(), state.pageError(), platformAddress(state)});
     } else if (state.loading()) {
         showMode(Mode::placeholder);
     } else if (state.loadError() && !state.session()) {

@@ -20,6 +20,7 @@ struct BrowserLog
 {
     QStringList calls;  // "runtime", "initialize", "background", "popups", "load", "dispose"
     QString lastHtml;
+    QString origin;  // the origin the page was confined to
     QColor background;
     std::optional<QString> runtime = QStringLiteral("120.0");
     int runtimeDelayMs = 0;
@@ -44,9 +45,10 @@ public:
             co_await QCoro::sleepFor(std::chrono::milliseconds(m_log->runtimeDelayMs));
         co_return m_log->runtime;
     }
-    QCoro::Task<> initialize() override
+    QCoro::Task<> initialize(QString platformOrigin) override
     {
         m_log->calls.append(QStringLiteral("initialize"));
+        m_log->origin = platformOrigin;
         if (m_log->initializeError)
             throw EmbeddedBrowserError(*m_log->initializeError);
         if (m_log->initializeFailsOtherwise)

@@ -54,7 +54,8 @@ protected:
     {
         kestrin::testing::applyAppThemeOnce();
         Json entry = jsonOf(R"({"tenantId":"T1","subjectId":"S1","subjectName":"测试企业","taxpayerNum":"91440300MA5ABCDEFG",
-            "loginStatus":"valid","webEntryUrl":"https://fiscora.test/entry","webEntryTicket":"ticket-1","webEntryMethod":"POST"})");
+            "loginStatus":"valid","webEntryTicket":"ticket-1","webEntryMethod":"POST"})");
+        entry["webEntryUrl"] = (server.baseUrl() + QStringLiteral("/entry")).toStdString();
         server.setEntryData(entry);
         server.handle("GET", "/fiscora/filing/tasks", [this](const FakeRequest &) {
             FakeResponse reply = FakeResponse::envelope(tasks);
@@ -309,6 +310,7 @@ TEST_F(TaxFilingTab, ARecordsPromptOpensThePlatformPageAndBackShowsTheTasksAtOnc
     EVENTUALLY_TRUE(browserLog->calls.contains("load"), 3000);
     EXPECT_EQ(browserLog->calls, (QStringList{"runtime", "initialize", "background", "popups", "load"}));
     EXPECT_TRUE(browserLog->lastHtml.contains("value=\"ticket-1\""));
+    EXPECT_EQ(browserLog->origin, webOrigin(QUrl(server.baseUrl())));  // the configured platform's
     EXPECT_EQ(text("desktop-tax-filing-embedded-title"), "个人所得税");
     EXPECT_EQ(text("desktop-tax-filing-embedded-chip"), "Fiscora 税局提示处理");
     EXPECT_EQ(text("desktop-tax-filing-embedded-caption"), "提交月份 2026-04");

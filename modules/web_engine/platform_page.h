@@ -1,0 +1,56 @@
+// The platform's page in the page program: an off-the-record profile of its own (nothing of the
+// platform is written to disk), navigation only to the platform's origin, no new windows, no
+// downloads, permission requests denied, and a bridge that gives documents of that origin
+// window.chrome.webview.postMessage(value).
+#pragma once
+
+#include <QColor>
+#include <QObject>
+#include <QPointer>
+#include <QUrl>
+#include <QVariant>
+
+#include <functional>
+
+class QWebEngineProfile;
+class QWebEngineView;
+class QWindow;
+
+namespace kestrin::web_page {
+
+struct PageEvents
+{
+    std::function<void(bool)> loadingChanged;  // true while a navigation loads
+    std::function<void()> loadFailed;
+    std::function<void(const QVariant &)> messageReceived;
+    std::function<void()> stopped;  // the renderer ended
+};
+
+class PlatformPage : public QObject
+{
+    Q_OBJECT
+public:
+    explicit PlatformPage(PageEvents events);
+    ~PlatformPage() override;
+
+    // Loads an empty page: true once the engine has drawn it, false when it cannot run.
+    void start(std::function<void(bool)> onStarted);
+    // Puts the view into the client's window; navigation is limited to origin from then on.
+    void embed(quintptr window, QSize size, const QString &origin);
+    void resize(QSize size);
+    void setBackgroundColor(const QColor &colour);
+    void denyPopups();
+    void loadEntry(const QString &html);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    PageEvents m_events;
+    QPointer<QWebEngineProfile> m_profile;
+    QPointer<QWebEngineView> m_view;
+    QWindow *m_host = nullptr;
+    class GuardedPage *m_page = nullptr;
+};
+
+}  // namespace kestrin::web_page

@@ -2,6 +2,7 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <stdexcept>
@@ -52,6 +53,22 @@ u128 roundedQuotient(u128 top, u128 bottom)
     return quotient + (remainder != 0 && remainder >= bottom - remainder ? 1 : 0);
 }
 
+// top × 10^digits / bottom rounded half away from zero (bottom not 0, below 2^124), digit by digit
+// so that no step leaves 128 bits: the remainder stays below the divisor.
+u128 scaledQuotient(u128 top, u128 bottom, int digits)
+{
+    u128 quotient = top / bottom;
+    u128 remainder = top % bottom;
+    for (int digit = 0; digit < digits; ++digit) {
+        if (quotient > u128(kFigureMax) / 10)
+            throw ui::MoneyOverflow();
+        remainder *= 10;
+        quotient = quotient * 10 + remainder / bottom;
+        remainder %= bottom;
+    }
+    return quotient + (remainder != 0 && remainder >= bottom - remainder ? 1 : 0);
+}
+
 std::string digitsOf(u128 value)
 {
     std::string digits;
@@ -93,19 +110,9 @@ ItemFigure ItemFigure::quotient(const Quantity &value, const Quantity &divisor)
     if (divisor.units == 0)
         throw std::domain_error("item figure divided by zero");
     const bool negative = (value.units < 0) != (divisor.units < 0);
-    // units = value.units × 10^(18 + divisor.scale − value.scale) / divisor.units, digit by digit so
-    // that no step leaves 128 bits: the remainder stays below the 64-bit divisor.
-    const u128 bottom = magnitude(divisor.units);
-    u128 quotient = magnitude(value.units) / bottom;
-    u128 remainder = magnitude(value.units) % bottom;
-    for (int digit = 0; digit < kDecimals + divisor.scale - value.scale; ++digit) {
-        if (quotient > u128(kFigureMax) / 10)
-            throw ui::MoneyOverflow();
-        remainder *= 10;
-        quotient = quotient * 10 + remainder / bottom;
-        remainder %= bottom;
-    }
-    quotient += remainder != 0 && remainder >= bottom - remainder ? 1 : 0;
+    // units = value.units × 10^(18 + divisor.scale − value.scale) / divisor.units
+    const u128 quotient =
+        scaledQuotient(magnitude(value.units), magnitude(divisor.units), kDecimals + divisor.scale - value.scale);
     ItemFigure figure;
     figure.m_units = signedFigure(negative, quotient);
     return figure;
@@ -158,21 +165,10 @@ Quantity ItemFigure::dividedBy(const Quantity &divisor, int decimals) const
         throw std::invalid_argument("item figure decimals out of range");
     const bool negative = (m_units < 0) != (divisor.units < 0);
     // result = units × 10^(divisor.scale + decimals − 18) / divisor.units; a negative power goes to the
-    // divisor (below 2^63 × 10^18, inside 128 bits), a positive one digit by digit.
+    // divisor (below 2^63 × 10^18 < 2^124).
     const int shift = divisor.scale + decimals - kDecimals;
-    u128 bottom = magnitude(divisor.units);
-    if (shift < 0)
-        bottom *= tenTo(-shift);
-    u128 quotient = magnitude(m_units) / bottom;
-    u128 remainder = magnitude(m_units) % bottom;
-    for (int digit = 0; digit < shift; ++digit) {
-        if (quotient > u128(kFigureMax) / 10)
-            throw ui::MoneyOverflow();
-        remainder *= 10;
-        quotient = quotient * 10 + remainder / bottom;
-        remainder %= bottom;
-    }
-    quotient += remainder != 0 && remainder >= bottom - remainder ? 1 : 0;
+    const u128 bottom = magnitude(divisor.units) * (shift < 0 ? tenTo(-shift) : u128(1));
+    const u128 quotient = scaledQuotient(magnitude(m_units), bottom, std::max(shift, 0));
     if (quotient > u128(std::numeric_limits<std::int64_t>::max()))
         throw ui::MoneyOverflow();
     return Quantity{negative ? -std::int64_t(quotient) : std::int64_t(quotient), decimals};

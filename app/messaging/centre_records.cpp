@@ -48,7 +48,7 @@ QString conversationPreviewText(const backend::Json &latestMessage, const QStrin
     const backend::Json message = asStringKeyedMap(latestMessage);
     if (message.empty())
         return fallbackText;
-    const int type = int(readIntValue(jsonAt(message, "type")).value_or(1));
+    const int type = backend::intIfFits(readIntValue(jsonAt(message, "type"))).value_or(1);
     // A message without any text previews as "暂无消息"; the conversation's own summary is better.
     const QString text = parseMessageContent(jsonAt(message, "contentObject"), message, type, {}).text.trimmed();
     return text.isEmpty() || text == QStringLiteral("暂无消息") ? fallbackText : text;
@@ -62,7 +62,7 @@ std::optional<ConversationSummary> parseConversationSummary(const backend::Json 
         return std::nullopt;
     ConversationSummary summary;
     summary.channelId = *channelId;
-    summary.channelType = int(readIntValue(jsonAt(map, "channelType")).value_or(1));
+    summary.channelType = backend::intIfFits(readIntValue(jsonAt(map, "channelType"))).value_or(1);
     const backend::Json peer = asStringKeyedMap(jsonAt(map, "peer"));
     summary.title = textOrNull(jsonAt(peer, "name"))
                         .value_or((summary.channelType == 2 ? QStringLiteral("群聊") : QStringLiteral("用户")) +

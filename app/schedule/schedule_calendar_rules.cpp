@@ -22,7 +22,7 @@ QMap<QString, int> readScheduleCounts(const backend::Json &reply)
     const Json data = asScheduleJsonMap(backend::jsonAt(reply, "data"));
     for (const Json &day : scheduleMapList(data, "days")) {
         const std::optional<qint64> total = scheduleInteger(backend::jsonAt(day, "totalCount"));
-        counts.insert(scheduleText(day, "date"), total ? int(*total) : 0);
+        counts.insert(scheduleText(day, "date"), backend::intIfFits(total).value_or(0));
     }
     return counts;
 }

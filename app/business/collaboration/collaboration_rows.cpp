@@ -177,6 +177,8 @@ QString formatProgressPercent(const Json &value)
         return QStringLiteral("0%");
     if (x <= 1)
         x *= 100;
+    if (!(x < 9.2e18))  // beyond the 64-bit range (or no number): read as absent
+        return QStringLiteral("0%");
     return QString::number(qint64(std::llround(x))) + QLatin1Char('%');
 }
 

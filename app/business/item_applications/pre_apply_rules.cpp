@@ -179,17 +179,8 @@ std::optional<qint64> readOptionalInt(const Json &value)
 {
     if (value.is_null() || value.is_boolean())
         return std::nullopt;
-    if (value.is_number_integer())
-        return value.get<qint64>();
-    if (value.is_number_unsigned())
-        return value.get<quint64>() > quint64(std::numeric_limits<qint64>::max()) ? std::nullopt
-                                                                                  : std::optional<qint64>(value.get<qint64>());
-    if (value.is_number_float()) {
-        const double number = std::trunc(value.get<double>());
-        if (!std::isfinite(number) || std::fabs(number) >= 9.2e18)
-            return std::nullopt;
-        return qint64(number);
-    }
+    if (value.is_number())
+        return backend::readIntValue(value);  // beyond the 64-bit range: absent
     if (!value.is_string())
         return std::nullopt;
     return backend::parseDecimalInteger(backend::fromJsonString(value.get<std::string>()).trimmed());

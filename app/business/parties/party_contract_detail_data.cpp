@@ -14,7 +14,7 @@ using backend::jsonAt;
 
 namespace {
 
-int detailCodeOf(const Json &value) { return int(readCodeValue(value).value_or(0)); }
+int detailCodeOf(const Json &value) { return backend::intIfFits(readCodeValue(value)).value_or(0); }
 
 QList<Json> detailMapsOf(const Json &list)
 {

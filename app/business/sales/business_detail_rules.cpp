@@ -3,6 +3,7 @@
 #include "app/backend/business_fields.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace kestrin::business {
 
@@ -27,7 +28,7 @@ int mapStatusCode(const Json &status)
 {
     if (!status.is_object())
         return 0;
-    return int(toIntOrNull(backend::jsonAt(backend::asStringKeyedMap(status), "code")).value_or(0));
+    return backend::intIfFits(toIntOrNull(backend::jsonAt(backend::asStringKeyedMap(status), "code"))).value_or(0);
 }
 
 bool canEditProject(BusinessDetailKind kind, const BusinessDetailData &data)
@@ -198,7 +199,9 @@ Json salesOrderAcceptanceBody(qint64 id, const Json &detail, bool accepted)
         if (value.is_number())
             return value;
         const double parsed = toNumOrZero(value);
-        if (parsed == double(qint64(parsed)) && !trimmedText(value).contains(QLatin1Char('.')))
+        // Only a whole number inside the 64-bit range turns into an integer.
+        constexpr double twoTo63 = 9223372036854775808.0;
+        if (parsed >= -twoTo63 && parsed < twoTo63 && parsed == std::trunc(parsed) && !trimmedText(value).contains(QLatin1Char('.')))
             return qint64(parsed);
         return parsed;
     };

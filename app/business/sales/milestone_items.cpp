@@ -8,7 +8,7 @@ namespace {
 
 int milestoneCodeOrOne(const Json &status)
 {
-    return int(parseIntOrNull(status.is_object() ? backend::jsonAt(status, "code") : status).value_or(1));
+    return backend::intIfFits(parseIntOrNull(status.is_object() ? backend::jsonAt(status, "code") : status)).value_or(1);
 }
 
 int boardProgress(const Json &milestone)
@@ -110,7 +110,7 @@ MilestoneSummaryCounts milestoneSummaryCounts(const QList<MilestoneItem> &items)
 int initialMilestoneStatus(const Json &milestone)
 {
     const Json &status = backend::jsonAt(milestone, "status");
-    const int code = int(parseIntOrNull(status.is_object() ? backend::jsonAt(status, "code") : status).value_or(0));
+    const int code = backend::intIfFits(parseIntOrNull(status.is_object() ? backend::jsonAt(status, "code") : status)).value_or(0);
     if (code > 0)
         return code;
     if (isMilestoneAccepted(milestone))

@@ -15,7 +15,7 @@ bool isRejectedRecord(const Json &record)
 
 double atLeastZero(double value) { return value > 0 ? value : 0; }
 
-int plainCode(const Json &value) { return int(parseIntOrNull(value).value_or(0)); }
+int plainCode(const Json &value) { return backend::intIfFits(parseIntOrNull(value)).value_or(0); }
 
 struct OrderStageTexts
 {

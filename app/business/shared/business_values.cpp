@@ -71,16 +71,8 @@ std::optional<qint64> toIntOrNull(const Json &value)
 {
     if (value.is_null())
         return std::nullopt;
-    if (value.is_number_integer())
-        return value.get<qint64>();
-    if (value.is_number_unsigned())
-        return qint64(value.get<quint64>());
-    if (value.is_number_float()) {
-        const double d = value.get<double>();
-        if (std::isnan(d) || std::isinf(d))
-            return std::nullopt;
-        return qint64(std::trunc(d));
-    }
+    if (value.is_number())
+        return backend::readIntValue(value);  // truncated; beyond the 64-bit range: absent
     return backend::parseDecimalInteger(trimmedText(value));
 }
 

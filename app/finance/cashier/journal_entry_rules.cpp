@@ -19,9 +19,23 @@ std::optional<qint64> initialEntryAccount(std::optional<qint64> given, const QLi
     return std::nullopt;
 }
 
+namespace {
+
+// A number with a part of a cent ("100.005", "0.001").
+bool hasPartOfACent(const std::string &text)
+{
+    const auto exact = kestrin::ui::Quantity::parse(text);
+    return exact && exact->compareTo(exact->rounded(Money::kScale, kestrin::ui::Rounding::towardZero)) != 0;
+}
+
+}  // namespace
+
 std::optional<Money> parseEntryAmount(const QString &text)
 {
-    const std::optional<Money> amount = Money::parse(text.trimmed().toStdString());
+    const std::string typed = text.trimmed().toStdString();
+    if (hasPartOfACent(typed))
+        return std::nullopt;
+    const std::optional<Money> amount = Money::parse(typed);
     if (!amount || *amount <= Money())
         return std::nullopt;
     return amount;
@@ -33,7 +47,8 @@ JournalEntryErrors checkJournalEntry(const JournalEntryInput &input)
     if (!input.accountId)
         errors.account = QStringLiteral("请选择资金账户");
     if (!parseEntryAmount(input.amountText))
-        errors.amount = QStringLiteral("请输入有效金额");
+        errors.amount = hasPartOfACent(input.amountText.trimmed().toStdString()) ? QStringLiteral("金额最多保留两位小数")
+                                                                                 : QStringLiteral("请输入有效金额");
     if (input.counterparty.trimmed().isEmpty())
         errors.counterparty = QStringLiteral("请输入对方名称");
     if (input.remark.trimmed().isEmpty())

@@ -127,7 +127,12 @@ QString BlueInvoiceFormState::sellerBankAccount() const
 QString BlueInvoiceFormState::totalInCapitals() const
 {
     const auto sums = totals();
-    return sums ? amountInChineseCapitals(sums->amountWithTax) : QStringLiteral("超出大写金额范围");
+    try {
+        if (sums)
+            return amountInChineseCapitals(sums->amountWithTax.rounded(2));
+    } catch (const ui::MoneyOverflow &) {
+    }
+    return QStringLiteral("超出大写金额范围");
 }
 
 QString BlueInvoiceFormState::title() const
@@ -307,9 +312,9 @@ void BlueInvoiceFormState::updateItemRow(qsizetype index, const InvoiceItemRow &
     try {
         if (!m_totals)
             throw ui::MoneyOverflow();
-        m_totals->amountExcludingTax += after.amountExcludingTax + -before.amountExcludingTax;
-        m_totals->taxAmount += after.taxAmount + -before.taxAmount;
-        m_totals->amountWithTax += after.totalAmount + -before.totalAmount;
+        m_totals->amountExcludingTax += after.amountExcludingTax - before.amountExcludingTax;
+        m_totals->taxAmount += after.taxAmount - before.taxAmount;
+        m_totals->amountWithTax += after.totalAmount - before.totalAmount;
     } catch (const ui::MoneyOverflow &) {
         m_totals = itemTotals(m_rows);
     }

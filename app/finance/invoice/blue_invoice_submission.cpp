@@ -131,7 +131,12 @@ QCoro::Task<std::optional<BlueInvoiceFormState::SubmissionChecks>> BlueInvoiceFo
         message(texts::accountMissing);
         co_return std::nullopt;
     }
-    checks.amount = totalsAtPress->amountWithTax;
+    try {
+        checks.amount = totalsAtPress->amountWithTax.toQuantity();
+    } catch (const ui::MoneyOverflow &) {
+        message(texts::totalOutOfRange);
+        co_return std::nullopt;
+    }
     co_return checks;
 }
 

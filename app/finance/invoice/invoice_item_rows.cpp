@@ -79,13 +79,13 @@ ItemAmounts computeItemAmounts(const InvoiceItemRow &row)
     ItemAmounts amounts;
     try {
         if (row.includeTaxFlag == QLatin1String("0")) {
-            amounts.amountExcludingTax = *a;
-            amounts.taxAmount = r.isPositive() ? *a * r : Quantity{};
-            amounts.totalAmount = *a + amounts.taxAmount;
+            amounts.amountExcludingTax = ItemFigure(*a);
+            amounts.taxAmount = r.isPositive() ? ItemFigure::product(*a, r) : ItemFigure();
+            amounts.totalAmount = amounts.amountExcludingTax + amounts.taxAmount;
         } else {
-            amounts.amountExcludingTax = r.isPositive() ? a->dividedBy(onePlus(r), kItemNetDecimals) : *a;
-            amounts.totalAmount = *a;
-            amounts.taxAmount = *a + -amounts.amountExcludingTax;
+            amounts.amountExcludingTax = r.isPositive() ? ItemFigure::quotient(*a, onePlus(r)) : ItemFigure(*a);
+            amounts.totalAmount = ItemFigure(*a);
+            amounts.taxAmount = amounts.totalAmount - amounts.amountExcludingTax;
         }
     } catch (const MoneyOverflow &) {
         return {};
@@ -158,22 +158,26 @@ InvoiceItemRows withItemsIncludeTax(const InvoiceItemRows &rows, bool includeTax
             converted.append(row);
             continue;
         }
-        const InvoiceItemRow given = row;
+        ItemFigure n(*a);
         try {
-            Quantity n = *a;
             if (includeTax && row.includeTaxFlag != QLatin1String("1"))
-                n = *a * onePlus(r);
+                n = ItemFigure::product(*a, onePlus(r));
             else if (!includeTax && row.includeTaxFlag != QLatin1String("0") && r.isPositive())
-                n = a->dividedBy(onePlus(r), kItemNetDecimals);
-            const QString amountText = formatTwoDecimals(n);
-            row.invoiceAmount = amountText;
-            row.includeTaxFlag = flag;
-            const auto q = parseOptionalDecimal(row.quantity);
-            if (isUsableFactor(q))
-                row.unitPrice = formatDecimalTrimmed(n.dividedBy(*q, 8));
+                n = ItemFigure::quotient(*a, onePlus(r));
         } catch (const MoneyOverflow &) {
-            row = given;
-            row.includeTaxFlag = flag;
+            // A figure that cannot be converted keeps its basis: the flag never changes alone.
+            converted.append(row);
+            continue;
+        }
+        row.invoiceAmount = formatTwoDecimals(n);
+        row.includeTaxFlag = flag;
+        const auto q = parseOptionalDecimal(row.quantity);
+        if (isUsableFactor(q)) {
+            try {
+                row.unitPrice = formatDecimalTrimmed(n.dividedBy(*q, 8));
+            } catch (const MoneyOverflow &) {
+                row.unitPrice.clear();  // beyond the range at 8 decimals: no stale price of the other basis
+            }
         }
         converted.append(recalculateItemRow(row, ItemField::none));
     }

@@ -31,16 +31,14 @@ struct InvoiceItemRow
 // The field an edit changed, for recalculateItemRow.
 enum class ItemField { none, quantity, unitPrice, invoiceAmount };
 
+// Exact figures (the net of a tax-inclusive line at 18 decimals), so totals round only once.
 struct ItemAmounts
 {
-    Quantity amountExcludingTax;
-    Quantity taxAmount;
-    Quantity totalAmount;
+    ItemFigure amountExcludingTax;
+    ItemFigure taxAmount;
+    ItemFigure totalAmount;
     bool valid = false;
 };
-
-// The net of a tax-inclusive line is kept at this many decimals, so totals round only once.
-inline constexpr int kItemNetDecimals = 12;
 
 bool isInvoiceItemRowBlank(const InvoiceItemRow &row);
 // Invalid without an amount (or when the numbers leave the range); a blank rate counts as 0.
@@ -56,16 +54,17 @@ InvoiceItemRows withItemRowAdded(InvoiceItemRows rows);
 InvoiceItemRows resetItemRows(const InvoiceItemRows &rows);
 InvoiceItemRows withItemRowRemoved(InvoiceItemRows rows, qsizetype index);
 InvoiceItemRows withItemRowUpdated(InvoiceItemRows rows, qsizetype index, const InvoiceItemRow &row, ItemField edited);
-// Every row turned to the tax basis asked for, amounts and unit prices converted.
+// Every row turned to the tax basis asked for, amounts and unit prices converted. A row whose
+// figures cannot be converted keeps its basis.
 InvoiceItemRows withItemsIncludeTax(const InvoiceItemRows &rows, bool includeTax);
 // The rows as a template would put them in: each with the basis of `current` and recalculated.
 InvoiceItemRows rowsOnBasisOf(const InvoiceItemRows &current, const InvoiceItemRows &replacement);
 
 struct ItemTotals
 {
-    Quantity amountExcludingTax;
-    Quantity taxAmount;
-    Quantity amountWithTax;
+    ItemFigure amountExcludingTax;
+    ItemFigure taxAmount;
+    ItemFigure amountWithTax;
 };
 
 // The exact sums over every row (invalid rows add 0); none when they leave the range.

@@ -110,7 +110,7 @@ InvoiceItemRow recalculateApplicationItemRow(InvoiceItemRow row)
     }
     tryStep(row, [&](InvoiceItemRow &line) {
         const bool inclusive = line.includeTaxFlag.trimmed() == QLatin1String("1") && r.isPositive();
-        const Quantity tax = inclusive ? *f + -f->dividedBy(Quantity{1, 0} + r, kItemNetDecimals) : *f * r;
+        const ItemFigure tax = inclusive ? ItemFigure(*f) - ItemFigure::quotient(*f, Quantity{1, 0} + r) : ItemFigure::product(*f, r);
         line.taxAmount = formatTwoDecimals(tax);
     });
     return row;

@@ -39,16 +39,20 @@ std::optional<InvoiceItemRow> convertedRow(InvoiceItemRow row, bool includeTax)
     const Quantity rate = parseOptionalDecimal(row.taxRateValue).value_or(Quantity{});
     const bool applied = rate.isPositive();
     const Quantity divisor = kOne + rate;
-    Quantity newAmount, tax;
+    const ItemFigure typed(*amount);
+    ItemFigure newAmount, tax;
     if (includeTax) {
-        const Quantity gross = row.includeTaxFlag == QLatin1String("1") ? *amount : *amount * divisor;
-        const Quantity net = applied ? gross.dividedBy(divisor, kItemNetDecimals) : gross;
+        const bool inclusive = row.includeTaxFlag == QLatin1String("1");
+        const ItemFigure gross = inclusive ? typed : ItemFigure::product(*amount, divisor);
+        const ItemFigure net = !applied ? gross : inclusive ? ItemFigure::quotient(*amount, divisor) : typed;
         newAmount = gross;
-        tax = gross + (-net);
+        tax = gross - net;
+    } else if (row.includeTaxFlag != QLatin1String("0") && applied) {
+        newAmount = ItemFigure::quotient(*amount, divisor);
+        tax = typed - newAmount;  // = net × rate exactly
     } else {
-        const Quantity net = row.includeTaxFlag != QLatin1String("0") && applied ? amount->dividedBy(divisor, kItemNetDecimals) : *amount;
-        newAmount = net;
-        tax = applied ? rate * net : Quantity{};
+        newAmount = typed;
+        tax = applied ? ItemFigure::product(*amount, rate) : ItemFigure();
     }
     row.invoiceAmount = formatTwoDecimals(newAmount);
     row.taxAmount = formatTwoDecimals(tax);
@@ -199,6 +203,13 @@ InvoiceItemRows convertRedItemsTaxBasis(const InvoiceItemRows &rows, bool includ
         converted.append(*next);
     }
     return converted;
+}
+
+InvoiceItemRows switchRedItemsTaxBasis(const InvoiceItemRows &rows, bool includeTax, std::optional<RedBasisSwitch> &last)
+{
+    InvoiceItemRows next = last && last->after == rows ? last->before : convertRedItemsTaxBasis(rows, includeTax);
+    last = RedBasisSwitch{rows, next};
+    return next;
 }
 
 InvoiceItemRows deriveRedItemRows(const InvoiceItemRows &rows, const QString &reason)

@@ -303,7 +303,7 @@ BudgetRowFigures budgetRowFigures(const Json &row, const QString &scope)
     const std::string varianceKey = prefix + "Variance";
     figures.variance = isPresent(row, varianceKey.c_str())
                            ? formatSignedAmount(row.at(varianceKey))
-                           : formatSignedAmount(moneyOrZero(actualValue) - moneyOrZero(budgetValue));
+                           : formatSignedAmount(moneyDifference(actualValue, budgetValue));
     const std::string rateKey = prefix + "Rate";
     double rate = 0;
     if (isPresent(row, rateKey.c_str()))
@@ -318,7 +318,7 @@ BudgetRowFigures budgetRowFigures(const Json &row, const QString &scope)
 
 QString adjustmentBody(const Json &adjustment)
 {
-    const ui::Money difference = moneyOrZero(jsonAt(adjustment, "afterAmount")) - moneyOrZero(jsonAt(adjustment, "beforeAmount"));
+    const auto difference = moneyDifference(jsonAt(adjustment, "afterAmount"), jsonAt(adjustment, "beforeAmount"));
     QString body = QStringLiteral("调整月 ") + QString::number(readJsonInt(jsonAt(adjustment, "month"))) +
                    QStringLiteral(" 月  ·  调整前 ") + formatAmountText(jsonAt(adjustment, "beforeAmount")) +
                    QStringLiteral("  ·  调整后 ") + formatAmountText(jsonAt(adjustment, "afterAmount")) +

@@ -26,11 +26,15 @@ double barHeight(double value, double largest)
     return std::max(fraction * kBudgetBarMaxHeight, kBudgetBarMinHeight);
 }
 
+// A share far beyond 100 % (a server's absurd ratio) counts as this much, so that the weights of a
+// gauge always add up inside an int.
+constexpr double kLargestSegmentWeight = 1'000'000;
+
 int segmentWeight(double share)
 {
-    if (share <= 0)
+    if (!(share > 0))
         return 0;
-    return std::max(1, int(std::lround(share)));  // halves away from zero
+    return std::max(1, int(std::lround(std::min(share, kLargestSegmentWeight))));  // halves away from zero
 }
 
 }  // namespace

@@ -43,10 +43,15 @@ QString formatAmountText(const Json &value, const QString &fallback)
 
 QString formatSignedAmount(const ui::Money &value)
 {
-    const QString magnitude = ui::formatAmount(value.isNegative() ? -value : value);
-    if (value.isZero())
-        return magnitude;
-    return (value.isNegative() ? QStringLiteral("-") : QStringLiteral("+")) + magnitude;
+    const QString text = ui::formatAmount(value);  // its own "-" for a negative amount, even the lowest
+    if (value.isZero() || value.isNegative())
+        return text;
+    return QStringLiteral("+") + text;
+}
+
+QString formatSignedAmount(const std::optional<ui::Money> &value)
+{
+    return value ? formatSignedAmount(*value) : QStringLiteral("-");
 }
 
 QString formatSignedAmount(const Json &value)
@@ -125,6 +130,15 @@ ui::Money moneyOrZero(const Json &value)
 {
     const AmountReading reading = readAmount(value);
     return reading.money.value_or(ui::Money());
+}
+
+std::optional<ui::Money> moneyDifference(const Json &minuend, const Json &subtrahend)
+{
+    try {
+        return moneyOrZero(minuend) - moneyOrZero(subtrahend);
+    } catch (const ui::MoneyOverflow &) {
+        return std::nullopt;
+    }
 }
 
 QColor financeCategoryColor(const QString &key)

@@ -18,6 +18,8 @@ QString formatAmountText(const Json &value, const QString &fallback = QStringLit
 // As formatAmountText with "+" before a positive and "-" before a negative amount, none for 0.
 QString formatSignedAmount(const Json &value);
 QString formatSignedAmount(const ui::Money &value);
+// "-" for none (a figure the exact decimal cannot hold).
+QString formatSignedAmount(const std::optional<ui::Money> &value);
 // A rate: ratios (magnitude up to 1) times 100, one decimal, "+" when positive, then "%";
 // empty for none or a text that is no number.
 QString formatRateText(const Json &value);
@@ -31,6 +33,8 @@ QString trimmedOr(const Json &value, const QString &fallback);
 Json listOfMaps(const Json &value);
 // A money amount read exactly from a number or decimal text; 0 when it is none.
 ui::Money moneyOrZero(const Json &value);
+// moneyOrZero (minuend) less moneyOrZero (subtrahend); none when the difference leaves the range.
+std::optional<ui::Money> moneyDifference(const Json &minuend, const Json &subtrahend);
 
 QColor financeCategoryColor(const QString &key);
 

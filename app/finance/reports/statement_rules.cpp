@@ -126,16 +126,23 @@ std::optional<Json> periodExpenseMetric(const MetricIndex &index)
                                                {"adminExpense", "管理费用"},
                                                {"financeExpense", "财务费用"}};
     bool anyFound = false;
-    ui::Money total;
+    std::optional<ui::Money> total = ui::Money();
     for (const auto &[key, label] : parts) {
         if (const auto part = index.findMetric({key}, {label})) {
             anyFound = true;
-            total += moneyOrZero(jsonAt(*part, "value"));
+            try {
+                if (total)
+                    *total += moneyOrZero(jsonAt(*part, "value"));
+            } catch (const ui::MoneyOverflow &) {
+                total.reset();
+            }
         }
     }
     if (!anyFound)
         return std::nullopt;
-    return Json{{"key", "periodExpense"}, {"label", "期间费用"}, {"value", total.toJson()}};
+    // The exact sum as its decimal text (a double would lose cents from 10^13 yuan on); none when the
+    // exact decimal cannot hold it.
+    return Json{{"key", "periodExpense"}, {"label", "期间费用"}, {"value", total ? Json(total->toStdString()) : Json()}};
 }
 
 QList<StatementSection> catalogStatementSections(const MetricIndex &index)
@@ -215,9 +222,14 @@ QString statementDetailCategory(const QString &detailType)
     return QStringLiteral("应付明细");
 }
 
-ui::Money statementNetChange(const Json &row)
+std::optional<ui::Money> statementNetChange(const Json &row)
 {
-    return moneyOrZero(jsonAt(row, "periodIncrease")) - moneyOrZero(jsonAt(row, "periodDecrease"));
+    return moneyDifference(jsonAt(row, "periodIncrease"), jsonAt(row, "periodDecrease"));
+}
+
+bool statementNetIncrease(const Json &row)
+{
+    return moneyOrZero(jsonAt(row, "periodIncrease")) >= moneyOrZero(jsonAt(row, "periodDecrease"));
 }
 
 QStringList statementDetailCells(const Json &row)

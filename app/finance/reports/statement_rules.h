@@ -59,8 +59,10 @@ Json orderedSummaryCards(const Json &dashboard);
 QString partyBalanceSummary(const Json &party);
 // "资产科目", "应收明细" or "应付明细".
 QString statementDetailCategory(const QString &detailType);
-// The net change of a detail row, increase less decrease, exact.
-ui::Money statementNetChange(const Json &row);
+// The net change of a detail row, increase less decrease, exact; none beyond the range.
+std::optional<ui::Money> statementNetChange(const Json &row);
+// The increase is at least the decrease (a net change of 0 or more), at any size.
+bool statementNetIncrease(const Json &row);
 
 struct CaptionedValue
 {

@@ -66,11 +66,13 @@ public:
 
     // "EXP01" .. "EXP08"; "" for a category without a record.
     QString categoryCode() const;
-    // The lines' amounts, plus the travel allowance for EXP02; exact.
-    Quantity reimbursementTotal() const;
+    // The lines' amounts, plus the travel allowance for EXP02; exact. None when the exact decimal
+    // cannot hold the sum (views show "-", a submission is refused).
+    std::optional<Quantity> reimbursementTotal() const;
     std::optional<OffsettableAdvance> selectedOffsettableAdvance() const;
-    // The smaller of the total and the chosen advance's balance; 0 when offsetting is off.
-    Quantity advanceOffsetAmount() const;
+    // The smaller of the total and the chosen advance's balance; 0 when offsetting is off; none when
+    // the total is none.
+    std::optional<Quantity> advanceOffsetAmount() const;
     // The summary, else the text standing in for it (EXP04, EXP06, EXP07).
     QString reimbursementSummaryText() const;
     Json buildReimbursementDetail() const;
@@ -85,6 +87,7 @@ private:
     void prefillFirstLineItem();
     std::optional<QString> checkCategoryFields() const;
     std::optional<QString> checkAdvanceOffset() const;
+    std::optional<QString> checkNegativeLines();
     std::optional<QString> checkExpenseLines();
 
     ExpenseReimbursementFields m_fields;

@@ -83,13 +83,17 @@ QString ExpenseReimbursementFormState::categoryCode() const
     return reimbursementCategoryCode(m_fields.category.value_or(QString()));
 }
 
-Quantity ExpenseReimbursementFormState::reimbursementTotal() const
+std::optional<Quantity> ExpenseReimbursementFormState::reimbursementTotal() const
 {
     Quantity total;
-    for (const ExpenseLineDraft &line : m_fields.lines)
-        total += parseSpendAmount(line.amount);
-    if (categoryCode() == QLatin1String("EXP02"))
-        total += parseSpendAmount(businessField(QStringLiteral("travelAllowance")));
+    try {
+        for (const ExpenseLineDraft &line : m_fields.lines)
+            total += parseSpendAmount(line.amount);
+        if (categoryCode() == QLatin1String("EXP02"))
+            total += parseSpendAmount(businessField(QStringLiteral("travelAllowance")));
+    } catch (const kestrin::ui::MoneyOverflow &) {
+        return std::nullopt;  // e.g. 10000 beside 0.333333333333333: 10^19 units at 15 decimals
+    }
     return total;
 }
 
@@ -106,16 +110,18 @@ std::optional<OffsettableAdvance> ExpenseReimbursementFormState::selectedOffsett
     return std::nullopt;
 }
 
-Quantity ExpenseReimbursementFormState::advanceOffsetAmount() const
+std::optional<Quantity> ExpenseReimbursementFormState::advanceOffsetAmount() const
 {
     if (!m_fields.advanceOffsetEnabled)
         return Quantity{};
     const auto advance = selectedOffsettableAdvance();
     if (!advance)
         return Quantity{};
-    const Quantity total = reimbursementTotal();
+    const auto total = reimbursementTotal();
+    if (!total)
+        return std::nullopt;
     const Quantity available = quantityOf(advance->availableAmount);
-    return total.compareTo(available) < 0 ? total : available;
+    return total->compareTo(available) < 0 ? *total : available;
 }
 
 QString ExpenseReimbursementFormState::reimbursementSummaryText() const
@@ -144,7 +150,10 @@ Json ExpenseReimbursementFormState::buildReimbursementDetail() const
         const auto advance = selectedOffsettableAdvance();
         detail["advanceRecordNo"] = m_fields.advanceRecordNo ? Json(m_fields.advanceRecordNo->toStdString()) : Json();
         detail["advanceAvailableAmount"] = advance ? amountJson(quantityOf(advance->availableAmount)) : Json();
-        detail["advanceOffsetAmount"] = amountJson(advanceOffsetAmount());
+        const auto offset = advanceOffsetAmount();
+        if (!offset)
+            throw kestrin::ui::MoneyOverflow();  // the save reports it
+        detail["advanceOffsetAmount"] = amountJson(*offset);
     }
     for (const BusinessKey &field : businessKeysOf(categoryCode())) {
         const QString text = businessField(QString::fromLatin1(field.key));
@@ -175,7 +184,12 @@ std::optional<QString> ExpenseReimbursementFormState::checkBeforeSave(bool submi
         return std::nullopt;
     if (m_fields.lines.isEmpty())
         return QStringLiteral("请至少填写一条费用明细");
-    if (!reimbursementTotal().isPositive())
+    if (auto failed = checkNegativeLines())
+        return failed;
+    const auto total = reimbursementTotal();
+    if (!total)
+        return QStringLiteral("金额超出可处理的范围，请检查金额");
+    if (!total->isPositive())
         return QStringLiteral("费用明细总金额必须大于 0");
     if (m_fields.accountNo.trimmed().isEmpty())
         return QStringLiteral("请填写收款账号");
@@ -218,8 +232,21 @@ std::optional<QString> ExpenseReimbursementFormState::checkAdvanceOffset() const
         return std::nullopt;
     if (m_fields.advanceRecordNo.value_or(QString()).trimmed().isEmpty())
         return QStringLiteral("请选择需要冲销的个人借支单");
-    if (!advanceOffsetAmount().isPositive())
+    if (!advanceOffsetAmount().value_or(Quantity{}).isPositive())
         return QStringLiteral("冲销金额必须大于 0");
+    return std::nullopt;
+}
+
+std::optional<QString> ExpenseReimbursementFormState::checkNegativeLines()
+{
+    // A negative line would lower the claim; it is a wrong figure, not a refund.
+    for (int i = 0; i < m_fields.lines.size(); ++i) {
+        ExpenseLineDraft &line = m_fields.lines[i];
+        if (parseSpendAmount(line.amount).compareTo(Quantity{}) < 0) {
+            line.checkText = QStringLiteral("请输入有效金额");
+            return QStringLiteral("第 %1 条费用明细：请输入有效金额").arg(i + 1);
+        }
+    }
     return std::nullopt;
 }
 

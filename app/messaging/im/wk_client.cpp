@@ -365,7 +365,7 @@ std::optional<WkMessage> WkClient::openReceived(const RecvPacket &packet) const
     // A direct message addressed to this user belongs to the conversation with its sender.
     if (packet.channelType == 1 && m_options && packet.channelId == m_options->uid && !packet.fromUid.isEmpty())
         message.channelId = packet.fromUid;
-    message.contentType = int(backend::readJsonInt(backend::jsonAt(content, "type")));
+    message.contentType = backend::intIfFits(backend::readIntValue(backend::jsonAt(content, "type"))).value_or(0);
     message.content = decodeUtf8Exactly(plain);
     message.fromUid = packet.fromUid;
     message.timestamp = packet.timestamp;

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <cstdlib>
 #include <limits>
 #include <string>
 
@@ -350,7 +349,11 @@ QString Quantity::fixedText(int decimals) const
 
 nlohmann::ordered_json Quantity::toJsonNumber() const
 {
-    return nlohmann::ordered_json(std::strtod(shortestText().toStdString().c_str(), nullptr));
+    // from_chars reads the point whatever the C locale says (strtod would stop at it under de_DE).
+    const std::string text = shortestText().toStdString();
+    double number = 0;
+    std::from_chars(text.data(), text.data() + text.size(), number);
+    return nlohmann::ordered_json(number);
 }
 
 bool Quantity::isWhole() const

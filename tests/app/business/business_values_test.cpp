@@ -1,6 +1,8 @@
 #include "app/business/shared/business_values.h"
 #include "business_test_support.h"
 
+#include <limits>
+
 using namespace kestrin::business;
 using kestrin::business::testing::json;
 
@@ -16,6 +18,27 @@ TEST(BusinessValues, IntegerAndNumberReaders)
     EXPECT_DOUBLE_EQ(toNumOrZero(json("\"2.5\"")), 2.5);
     EXPECT_DOUBLE_EQ(toDoubleOrZero(json("\"1e3\"")), 1000.0);
     EXPECT_DOUBLE_EQ(toDoubleOrZero(json("\"x\"")), 0.0);
+}
+
+TEST(BusinessValues, IntegersBeyondTheRangeReadAsAbsent)
+{
+    const struct {
+        const char *value;
+        std::optional<qint64> expected;
+    } cases[] = {
+        {"1e19", std::nullopt},
+        {"-1e19", std::nullopt},
+        {"9.3e18", std::nullopt},
+        {"1.5e300", std::nullopt},
+        {"9223372036854775808", std::nullopt},   // read as unsigned
+        {"18446744073709551615", std::nullopt},  // would wrap to -1
+        {"\"99999999999999999999\"", std::nullopt},
+        {"9223372036854775807", std::numeric_limits<qint64>::max()},
+        {"-9223372036854775808", std::numeric_limits<qint64>::min()},
+        {"-9.2e18", qint64(-9200000000000000000)},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(toIntOrNull(json(c.value)), c.expected) << c.value;
 }
 
 TEST(BusinessValues, TextReaders)

@@ -68,6 +68,9 @@ TEST(CollaborationRows, NumbersAndParts)
         EXPECT_EQ(formatCollaborationQuantity(json(row.value)), row.quantity) << row.value;
         EXPECT_EQ(formatProgressPercent(json(row.value)), row.percent) << row.value;
     }
+    // A percentage beyond the 64-bit range reads as absent.
+    EXPECT_EQ(formatProgressPercent(json("1e300")), "0%");
+    EXPECT_EQ(formatProgressPercent(json("1e19")), "0%");
     EXPECT_EQ(joinShownParts({" a ", "-", " ", "b"}), " a  · b");
 }
 

@@ -76,6 +76,7 @@ TEST(PreApplyRules, OptionalIntAndPages)
     const struct { const char *value; std::optional<qint64> expected; } ints[] = {
         {"3.9", 3}, {"-3.9", -3}, {R"(" 12 ")", 12}, {R"("12a")", std::nullopt}, {"true", std::nullopt},
         {"null", std::nullopt}, {"7", 7}, {R"("")", std::nullopt},
+        {"9223372036854775808", std::nullopt}, {"18446744073709551615", std::nullopt}, {"1e19", std::nullopt},
     };
     for (const auto &c : ints)
         EXPECT_EQ(readOptionalInt(preApplyJson(c.value)), c.expected) << c.value;

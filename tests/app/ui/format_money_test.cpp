@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <limits>
+#include <string>
 #include <ostream>
 #include <optional>
 
@@ -318,6 +320,41 @@ TEST(Money, ReadingTellsANumberBeyondTheRangeFromNoNumber)
         EXPECT_EQ(reading.value, c.value) << c.text;
         EXPECT_EQ(reading.outOfRange, c.outOfRange) << c.text;
     }
+}
+
+// Switches the C library's number formats to a comma-decimal locale for one test, as a desktop
+// session with LANG=de_DE.UTF-8 has them once the application has started.
+class CommaDecimalLocale
+{
+public:
+    CommaDecimalLocale() : m_previous(std::setlocale(LC_ALL, nullptr)) { m_active = std::setlocale(LC_ALL, "de_DE.UTF-8"); }
+    ~CommaDecimalLocale() { std::setlocale(LC_ALL, m_previous.c_str()); }
+    bool active() const { return m_active; }
+
+private:
+    std::string m_previous;
+    bool m_active = false;
+};
+
+TEST(Money, NumbersOnTheWireIgnoreTheSystemLocale)
+{
+    CommaDecimalLocale locale;
+    ASSERT_TRUE(locale.active()) << "scripts/setup generates de_DE.UTF-8";
+    struct Case {
+        const char *typed;
+        const char *sent;
+    };
+    const Case cases[] = {
+        {"1200.5", "1200.5"}, {"3.3", "3.3"}, {"0.1", "0.1"}, {"1.1", "1.1"}, {"103.30", "103.3"},
+        {"2", "2.0"},         {"-0.125", "-0.125"}, {"123456789.12", "123456789.12"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.typed);
+        EXPECT_EQ(Quantity::parse(c.typed)->toJsonNumber().dump(), c.sent);
+    }
+    EXPECT_EQ(Money::parse("1200.50")->toJson().dump(), "1200.5");
+    EXPECT_EQ(Money::fromJson(json::parse("1200.55")), Money::fromCents(120055));
+    EXPECT_EQ(Quantity::fromJson(json::parse("0.1")), (Quantity{1, 1}));
 }
 
 }  // namespace

@@ -31,7 +31,7 @@ MilestoneDraft MilestoneDrafts::milestoneDraftFromJson(const Json &element)
     row.planEndDate = parseFormDate(trimmedText(readMapField(record, "planEndDate")));
     row.planAmount = toDoubleOrZero(readMapField(record, "planAmount"));
     row.actualAmount = toDoubleOrZero(readMapField(record, "actualAmount"));
-    row.progressPercent = int(parseIntOrNull(readMapField(record, "progressPercent")).value_or(0));
+    row.progressPercent = backend::intIfFits(parseIntOrNull(readMapField(record, "progressPercent"))).value_or(0);
     row.progressRemark = trimmedText(readMapField(record, "progressRemark"));
     row.status = int(readCodeValue(readMapField(record, "status")).value_or(0));
     row.acceptanceRequired = readMapField(record, "acceptanceRequired") == Json(true);

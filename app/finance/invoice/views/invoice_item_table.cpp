@@ -300,8 +300,10 @@ void InvoiceItemDelegate::setEditorData(QWidget *editor, const QModelIndex &inde
 
 void InvoiceItemDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const
 {
-    if (auto *combo = qobject_cast<QComboBox *>(editor))
-        model->setData(index, combo->currentData().toString());
+    if (auto *combo = qobject_cast<QComboBox *>(editor)) {
+        if (combo->currentIndex() >= 0)  // left without a choice: the rate stays as it was
+            model->setData(index, combo->currentData().toString());
+    }
     else if (auto *line = qobject_cast<QLineEdit *>(editor))
         model->setData(index, line->text());
 }
@@ -449,7 +451,7 @@ void InvoiceItemTable::updateFooter()
     if (!m_form)
         return;
     const auto totals = m_form->totals();
-    auto money = [&](Quantity ItemTotals::*part) {
+    auto money = [&](ItemFigure ItemTotals::*part) {
         return totals ? QStringLiteral("￥") + formatTwoDecimals((*totals).*part) : QStringLiteral("-");
     };
     m_totalExcludingTax->setText(QStringLiteral("不含税金额：") + money(&ItemTotals::amountExcludingTax));

@@ -154,7 +154,7 @@ QCoro::Task<> showStatementDetailDialog(QWidget *context, Json row, QString deta
     closingValue->setStyleSheet(style::textCss(22, 700, style::kInk));
     closing->addWidget(closingValue);
     highlightRow->addLayout(closing, 1);
-    const bool netIncrease = !statementNetChange(row).isNegative();
+    const bool netIncrease = statementNetIncrease(row);
     QLabel *netPill = InvoiceStatusPill(netIncrease ? QStringLiteral("本期净增") : QStringLiteral("本期净减"), netIncrease ? style::kGreen : style::kRed, highlight);
     netPill->setObjectName(QStringLiteral("desktop-statement-detail-net-pill"));
     highlightRow->addWidget(netPill, 0, Qt::AlignVCenter);

@@ -40,21 +40,34 @@ QWidget *column(const QList<QWidget *> &items, int spacing)
     return box;
 }
 
-QString moneyText(const Quantity &value)
+// "-" for a sum the exact decimal cannot hold.
+QString moneyText(const std::optional<Quantity> &value)
 {
-    return formatQuantityAmount(value);
+    return value ? formatQuantityAmount(*value) : QStringLiteral("-");
 }
 
-// The total shared by the guests, rounded half-up to cents.
-QString perHeadText(const Quantity &total, qint64 guests)
+// What is left to pay after the offset, raised to 0; none when a figure is none or out of range.
+std::optional<Quantity> restToPay(const std::optional<Quantity> &total, const std::optional<Quantity> &offset)
 {
-    const auto money = kestrin::ui::Money::parse(total.toString().toStdString());
+    if (!total || !offset)
+        return std::nullopt;
     try {
-        return kestrin::ui::formatAmount(money.value_or(kestrin::ui::Money())
-                                             .dividedBy(Quantity{guests, 0}, kestrin::ui::Rounding::halfUp));
-    } catch (const std::exception &) {
-        return QStringLiteral("-");
+        const Quantity rest = *total + -*offset;
+        return rest.isPositive() ? rest : Quantity();
+    } catch (const kestrin::ui::MoneyOverflow &) {
+        return std::nullopt;
     }
+}
+
+// The exact total shared by the guests, rounded once, half-up, to cents.
+QString perHeadText(const std::optional<Quantity> &total, qint64 guests)
+{
+    try {
+        if (total)
+            return formatQuantityAmount(total->dividedBy(Quantity{guests, 0}, 2));
+    } catch (const kestrin::ui::MoneyOverflow &) {
+    }
+    return QStringLiteral("-");
 }
 
 }  // namespace
@@ -202,10 +215,8 @@ QWidget *ReimbursementFormView::buildOffsetSection()
         return kestrin::ui::formatAmount(selected ? selected->availableAmount : kestrin::ui::Money());
     });
     value(QStringLiteral("本次冲销金额"), true, [this] { return moneyText(claim()->advanceOffsetAmount()); });
-    value(QStringLiteral("实际付款金额"), false, [this] {
-        const Quantity rest = claim()->reimbursementTotal() + -claim()->advanceOffsetAmount();
-        return moneyText(rest.isPositive() ? rest : Quantity());
-    });
+    value(QStringLiteral("实际付款金额"), false,
+          [this] { return moneyText(restToPay(claim()->reimbursementTotal(), claim()->advanceOffsetAmount())); });
     parts.append(grid);
     parts.append(newFinanceNoticeBox(
         QStringLiteral("系统会自动按借支可冲销余额和本次报销合计两者较小值计算冲销金额，审批通过后优先核销个人借支。")));
@@ -434,16 +445,15 @@ QList<QWidget *> ReimbursementFormView::sideCards() const
     const ExpenseReimbursementFields &f = claim()->fields();
     const QString code = claim()->categoryCode();
     const ReimbursementCategory *record = findReimbursementCategory(f.category.value_or(QString()));
-    const Quantity total = claim()->reimbursementTotal();
-    const Quantity offset = claim()->advanceOffsetAmount();
-    const Quantity rest = total + -offset;
+    const std::optional<Quantity> total = claim()->reimbursementTotal();
+    const std::optional<Quantity> offset = claim()->advanceOffsetAmount();
     const qsizetype validLines = std::count_if(f.lines.begin(), f.lines.end(), [](const ExpenseLineDraft &line) {
         return parseSpendAmount(line.amount).isPositive();
     });
     QList<QPair<QString, QString>> rows = {
         {QStringLiteral("合计金额"), moneyText(total)},
         {QStringLiteral("冲销借支"), moneyText(offset)},
-        {QStringLiteral("实际付款"), moneyText(rest.isPositive() ? rest : Quantity())},
+        {QStringLiteral("实际付款"), moneyText(restToPay(total, offset))},
         {QStringLiteral("有效明细"), QString::number(validLines) + QStringLiteral(" 条")},
         {QStringLiteral("已补附件"), QString::number(f.invoices.size()) + QStringLiteral(" 项")},
         {QStringLiteral("紧急程度"), urgencyLabel(f.urgency)},
@@ -457,7 +467,7 @@ QList<QWidget *> ReimbursementFormView::sideCards() const
         {QStringLiteral("已填写报销日期"), true},
         {QStringLiteral("已填写收款账户"), !f.bankName.trimmed().isEmpty() && !f.accountNo.trimmed().isEmpty()},
         {QStringLiteral("已补充业务说明"), !claim()->reimbursementSummaryText().isEmpty()},
-        {QStringLiteral("已填写有效费用明细"), validLines > 0 && total.isPositive()},
+        {QStringLiteral("已填写有效费用明细"), validLines > 0 && total && total->isPositive()},
         {QStringLiteral("已补充附件"), !f.invoices.isEmpty()},
     };
     if (f.advanceOffsetEnabled)

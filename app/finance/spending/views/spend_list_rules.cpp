@@ -99,13 +99,18 @@ QList<SpendSummaryItem> spendSummaryItems(UserRole role, const QList<SpendDocume
     const QStringList awaiting{QStringLiteral("awaiting-payment")};
     const QStringList completed{QStringLiteral("paid"), QStringLiteral("completed"), QStringLiteral("cleared")};
     const QStringList offsettable{QStringLiteral("active"), QStringLiteral("partially-offset"), QStringLiteral("approval")};
-    Money total;
-    for (const SpendDocument &document : documents)
-        total = total + document.amount;
+    QString totalText;
+    try {
+        Money total;
+        for (const SpendDocument &document : documents)
+            total = total + document.amount;
+        totalText = QStringLiteral("¥ ") + ui::formatAmount(total);
+    } catch (const ui::MoneyOverflow &) {
+        totalText = QStringLiteral("-");  // server amounts whose sum the exact decimal cannot hold
+    }
     const SpendSummaryItem awaitingItem{QStringLiteral("待付款"), countText(countWithStatus(documents, awaiting)),
                                         QStringLiteral("schedule")};
-    const SpendSummaryItem totalItem{QStringLiteral("单据金额合计"), QStringLiteral("¥ ") + ui::formatAmount(total),
-                                     QStringLiteral("wallet")};
+    const SpendSummaryItem totalItem{QStringLiteral("单据金额合计"), totalText, QStringLiteral("wallet")};
     if (role == UserRole::finance)
         return {{QStringLiteral("待审核报销"),
                  countText(countWithStatus(documents, pending, FinanceSpendScene::expenseReimbursement)),

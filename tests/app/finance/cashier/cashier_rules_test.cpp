@@ -25,7 +25,10 @@ TEST(JournalEntryRules, AmountMustBeADecimalAboveZero)
                           Case{"NaN", std::nullopt}, Case{"inf", std::nullopt}, Case{"", std::nullopt},
                           Case{"0.001", std::nullopt},  // rounds to 0.00
                           Case{"1e30", std::nullopt},   // beyond the range
-                          Case{"0.01", 1}, Case{" 12.5 ", 1250}, Case{"1e3", 100000}}) {
+                          Case{"0.01", 1}, Case{" 12.5 ", 1250}, Case{"1e3", 100000},
+                          // Only whole cents: the typed figure is sent as typed, never rounded.
+                          Case{"100.005", std::nullopt}, Case{"0.005", std::nullopt}, Case{"12.345", std::nullopt},
+                          Case{"1.2345e2", 12345}, Case{"7.100", 710}}) {
         SCOPED_TRACE(c.text);
         const std::optional<Money> amount = parseEntryAmount(QString::fromLatin1(c.text));
         EXPECT_EQ(amount.has_value(), c.cents.has_value());
@@ -45,6 +48,10 @@ TEST(JournalEntryRules, ChecksNameEachFailingFieldAndTheDraftIsTrimmed)
     EXPECT_EQ(errors.amount, "请输入有效金额");
     EXPECT_EQ(errors.counterparty, "请输入对方名称");
     EXPECT_EQ(errors.remark, "请输入摘要或备注");
+    EXPECT_FALSE(journalDraft(input));
+
+    input.amountText = QStringLiteral("100.005");
+    EXPECT_EQ(checkJournalEntry(input).amount, "金额最多保留两位小数");
     EXPECT_FALSE(journalDraft(input));
 
     input = {1, "OUT", " 12.5 ", " 甲公司 ", " 备用金 ", QDateTime(QDate(2026, 5, 10), QTime(9, 30, 7))};

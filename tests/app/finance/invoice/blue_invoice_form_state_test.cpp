@@ -260,9 +260,8 @@ TEST(BlueInvoiceFormActions, TotalsKeptLineByLineMatchASumOverAllLines)
     auto sameAsFullSum = [&form] {
         const auto kept = form.totals();
         const auto full = itemTotals(form.itemRows());
-        return kept && full && kept->amountWithTax.compareTo(full->amountWithTax) == 0 &&
-               kept->taxAmount.compareTo(full->taxAmount) == 0 &&
-               kept->amountExcludingTax.compareTo(full->amountExcludingTax) == 0;
+        return kept && full && kept->amountWithTax == full->amountWithTax && kept->taxAmount == full->taxAmount &&
+               kept->amountExcludingTax == full->amountExcludingTax;
     };
     const char *amounts[] = {"113.0565", "1.50", "", "99999.99", "0.01"};
     for (int i = 0; i < 4; ++i)
@@ -282,7 +281,7 @@ TEST(BlueInvoiceFormActions, TotalsKeptLineByLineMatchASumOverAllLines)
     EXPECT_TRUE(sameAsFullSum());
     form.setItemsIncludeTax(false);
     EXPECT_TRUE(sameAsFullSum());
-    EXPECT_EQ(form.totalInCapitals(), amountInChineseCapitals(itemTotals(form.itemRows())->amountWithTax));
+    EXPECT_EQ(form.totalInCapitals(), amountInChineseCapitals(itemTotals(form.itemRows())->amountWithTax.rounded(2)));
 }
 
 TEST(BlueInvoiceFormTaxCode, PicksFromOneCatalogPerTaxpayer)

@@ -59,6 +59,26 @@ TEST(BlueInvoiceSubmission, SendsTheExactRequestAndClosesWithTrue)
     EXPECT_TRUE(f.invoice.requestsTo(QStringLiteral("/invoice/applications")).isEmpty());
 }
 
+TEST(BlueInvoiceSubmission, ALineOfTwentyMillionGoesOutWithItsExactTaxAndTotal)
+{
+    FormFixture f;
+    BlueInvoiceFormState &form = f.filled();
+    InvoiceItemRow row = form.itemRows()[0];
+    row.invoiceAmount = QStringLiteral("20000000.00");
+    form.updateItemRow(0, row, ItemField::invoiceAmount);
+    EXPECT_EQ(form.itemRows()[0].taxAmount, "2300884.96");
+    EXPECT_EQ(formatTwoDecimals(form.totals()->amountWithTax), "20000000.00");
+    EXPECT_EQ(form.totalInCapitals(), "贰仟万圆整");
+    waitForTask(form.submit());
+    ASSERT_TRUE(f.host.messages.isEmpty()) << f.host.messages.join(QLatin1Char('|')).toStdString();
+    const auto requests = f.invoice.requestsTo(QStringLiteral("/invoice/requests"));
+    ASSERT_EQ(requests.size(), 1);
+    const Json body = requests[0].json();
+    EXPECT_EQ(body["invoiceAmount"].get<double>(), 20000000.0);
+    EXPECT_NE(body["itemListJson"].get<std::string>().find(R"("invoiceAmount":"20000000.00")"), std::string::npos);
+    EXPECT_NE(body["itemListJson"].get<std::string>().find(R"("taxAmount":"2300884.96")"), std::string::npos);
+}
+
 TEST(BlueInvoiceSubmission, AFailedBindKeepsTheNewApplicationForTheRetry)
 {
     FormFixture f;

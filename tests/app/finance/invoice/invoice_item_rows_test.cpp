@@ -20,7 +20,7 @@ InvoiceItemRow line(const char *amount, const char *quantity, const char *price,
     return row;
 }
 
-std::string text(const Quantity &value) { return value.shortestText().toStdString(); }
+std::string text(const ItemFigure &value) { return value.toQuantity().shortestText().toStdString(); }
 
 TEST(InvoiceItemAmounts, BothBasesExactly)
 {
@@ -127,7 +127,10 @@ TEST(InvoiceItemRowList, TotalsAddUnroundedLinesAndSubmissionDropsBlankOnes)
     EXPECT_EQ(formatTwoDecimals(totals->amountWithTax), "21.55");
     EXPECT_EQ(formatTwoDecimals(totals->taxAmount), "2.35");  // 1.150442..*2 + 0.045, rounded once
     EXPECT_EQ(formatTwoDecimals(totals->amountExcludingTax), "19.20");
-    EXPECT_FALSE(itemTotals({line("9223372036854775807", "", "", ""), line("1", "", "", "")}));
+    const auto beyondQuantity = itemTotals({line("9223372036854775807", "", "", ""), line("1", "", "", "")});
+    ASSERT_TRUE(beyondQuantity);
+    EXPECT_EQ(formatTwoDecimals(beyondQuantity->amountWithTax), "9223372036854775808.00");
+    EXPECT_FALSE(itemTotals(InvoiceItemRows(19, line("9223372036854775807", "", "", ""))));
 
     InvoiceItemRow taxOnly;
     taxOnly.taxAmount = QStringLiteral("1.00");
@@ -139,6 +142,55 @@ TEST(InvoiceItemRowList, TotalsAddUnroundedLinesAndSubmissionDropsBlankOnes)
     EXPECT_EQ(sent[0].invoiceAmount, "5");
     EXPECT_EQ(sent[0].includeTaxFlag, "1");
     EXPECT_EQ(quantityTotal({line("", "1.5", "", ""), line("", "x", "", ""), line("", "2", "", "")}).shortestText(), "3.5");
+}
+
+// Lines up to the largest amount a line accepts get their exact tax, rounded once when written; the
+// totals add the unrounded lines and the basis switch converts the figure with the flag.
+TEST(InvoiceItemAmounts, LargeLinesKeepTheirExactTaxAndTotals)
+{
+    struct Case
+    {
+        InvoiceItemRow row;
+        const char *net, *tax, *total;
+    };
+    const Case cases[] = {
+        {line("20000000.00", "", "", "0.13"), "17699115.04", "2300884.96", "20000000.00"},
+        {line("10500000", "", "", "0.13"), "9292035.40", "1207964.60", "10500000.00"},
+        {line("9223372036854775807", "", "", "0.13"), "8162276138809536112.39", "1061095898045239694.61",
+         "9223372036854775807.00"},
+        {line("-9223372036854775808", "", "", "0.13"), "-8162276138809536113.27", "-1061095898045239694.73",
+         "-9223372036854775808.00"},
+        {line("9223372036854775807", "", "", "0.13", "0"), "9223372036854775807.00", "1199038364791120854.91",
+         "10422410401645896661.91"},
+        {line("92233720368547758.07", "", "", "0.06"), "87012943743912979.31", "5220776624634778.76",
+         "92233720368547758.07"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.row.invoiceAmount.toStdString() + " " + c.row.includeTaxFlag.toStdString());
+        const ItemAmounts a = computeItemAmounts(c.row);
+        ASSERT_TRUE(a.valid);
+        EXPECT_EQ(formatTwoDecimals(a.amountExcludingTax), c.net);
+        EXPECT_EQ(formatTwoDecimals(a.taxAmount), c.tax);
+        EXPECT_EQ(formatTwoDecimals(a.totalAmount), c.total);
+        EXPECT_EQ(recalculateItemRow(c.row, ItemField::none).taxAmount, c.tax);
+    }
+
+    const InvoiceItemRows six(6, line("2000000", "", "", "0.13"));
+    const auto totals = itemTotals(six);
+    ASSERT_TRUE(totals);
+    EXPECT_EQ(formatTwoDecimals(totals->amountExcludingTax), "10619469.03");
+    EXPECT_EQ(formatTwoDecimals(totals->taxAmount), "1380530.97");
+    EXPECT_EQ(formatTwoDecimals(totals->amountWithTax), "12000000.00");
+    const auto withSmall = itemTotals({line("20000000.00", "", "", "0.13"), line("100", "", "", "0.13")});
+    ASSERT_TRUE(withSmall);
+    EXPECT_EQ(formatTwoDecimals(withSmall->amountWithTax), "20000100.00");
+
+    const InvoiceItemRows exclusive = withItemsIncludeTax({line("20000000.00", "1", "", "0.13")}, false);
+    EXPECT_EQ(exclusive[0].invoiceAmount, "17699115.04");
+    EXPECT_EQ(exclusive[0].unitPrice, "17699115.04424779");
+    EXPECT_EQ(exclusive[0].includeTaxFlag, "0");
+    EXPECT_EQ(exclusive[0].taxAmount, "2300884.96");
+    EXPECT_EQ(formatTwoDecimals(itemTotals(exclusive)->amountWithTax), "20000000.00");
 }
 
 TEST(InvoiceItemPrefill, AmountAndGoodsFillTheFirstLineOnce)

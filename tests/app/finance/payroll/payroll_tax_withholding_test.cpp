@@ -132,6 +132,64 @@ TEST_F(PayrollTaxJanuary, WithoutAPersonalTaxItemNothingIsWritten)
     EXPECT_EQ(january1().monthTax, Money::fromYuan(450));
 }
 
+// Figures with parts of a cent: the running sums stay exact, each month's tax is rounded once, half
+// away from zero, and the next month counts that rounded tax as paid.
+class PayrollTaxFebruary : public PayrollStateTest
+{
+protected:
+    kestrin::ui::ClockOverride february{QDateTime(QDate(2026, 2, 15), QTime(9, 0))};
+
+    QList<MonthlyTaxLine> linesFor(const char *januaryGross, const char *februaryGross, const char *adjustment)
+    {
+        payroll.data().items = payrollJson(kJanuaryItems);
+        payroll.data().records.clear();
+        payroll.data().adjustments.clear();
+        const auto record = [](const char *month, const char *gross) {
+            return Json::array({payrollJson((std::string(R"({"employeeId":1,"payrollMonth":")") + month +
+                                             R"(","grossValues":{"basic-salary":)" + gross + "}}")
+                                                .c_str())});
+        };
+        payroll.data().records["2026-01"] = record("2026-01", januaryGross);
+        payroll.data().records["2026-02"] = record("2026-02", februaryGross);
+        if (adjustment)
+            payroll.data().adjustments["2026-01"] = Json::array({payrollJson(adjustment)});
+        openManagement();
+        return state->computeEmployeeTaxLines(1);
+    }
+};
+
+TEST_F(PayrollTaxFebruary, FractionalCentsRoundOncePerMonth)
+{
+    struct Case
+    {
+        const char *name;
+        const char *januaryGross, *februaryGross, *adjustment;
+        qint64 januaryTaxable, januaryTax, februaryPayable, februaryPaid, februaryTax;  // cents
+    };
+    const Case cases[] = {
+        // 16.5 × 3 % = 0.495 → 0.50; February's payable 0.99 less the 0.50 paid → 0.49 (not 0.495 → 0.50).
+        {"a half cent each month", "5016.5", "5016.5", nullptr, 1650, 50, 99, 50, 49},
+        // 5000.335 × 3 % = 150.01005 → 150.01; the taxable amount shows 5000.34, the tax is not taken from it.
+        {"sub-cent income", "10000.335", "10000.335", nullptr, 500034, 15001, 30002, 15001, 15001},
+        // 0.333 paid before: the rounded payable 0.50 − 0.333 = 0.167 → 0.17; February: 0.99 − (0.333 + 0.17)
+        // = 0.487 → 0.49, the paid sum shown 0.50.
+        {"sub-cent paid tax", "5016.5", "5016.5", R"({"employeeId":1,"initialCumulativeTaxPaid":0.333})", 1650, 17, 99,
+         50, 49},
+        // 5016.67 × 2 months: 16.67 × 3 % = 0.5001 → 0.50; 33.34 × 3 % = 1.0002 → 1.00, less 0.50 → 0.50.
+        {"cents that add up", "5016.67", "5016.67", nullptr, 1667, 50, 100, 50, 50},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QList<MonthlyTaxLine> lines = linesFor(c.januaryGross, c.februaryGross, c.adjustment);
+        ASSERT_EQ(lines.size(), 2);
+        EXPECT_EQ(lines[0].taxableIncome, Money::fromCents(c.januaryTaxable));
+        EXPECT_EQ(lines[0].monthTax, Money::fromCents(c.januaryTax));
+        EXPECT_EQ(lines[1].cumulativeTaxPayable, Money::fromCents(c.februaryPayable));
+        EXPECT_EQ(lines[1].cumulativeTaxPaid, Money::fromCents(c.februaryPaid));
+        EXPECT_EQ(lines[1].monthTax, Money::fromCents(c.februaryTax));
+    }
+}
+
 TEST_F(PayrollTax, TwoRecomputesShareOneFetchAndAForcedOneFetchesAgainAfterIt)
 {
     openManagement();

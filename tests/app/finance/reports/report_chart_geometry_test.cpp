@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 
 namespace report_chart_geometry_test {
 
@@ -75,6 +77,18 @@ TEST(AssetLiabilityGauge, SegmentWeightsAndEquityClamp)
     EXPECT_EQ(bars.liabilities[0].weight, 120);
     EXPECT_DOUBLE_EQ(bars.liabilities[1].share, 0);
     EXPECT_EQ(bars.liabilities[1].weight, 0);
+    // Absurd ratios still give weights whose sum an int holds.
+    const AssetLiabilityBars absurd = assetLiabilityBars(
+        parsed(R"([{"bucket":"货币资金","ratio":1.5e7},{"bucket":"应收类资产","ratio":1.5e7},{"bucket":"其他资产","ratio":1e300}])"),
+        1e300);
+    qint64 total = 0;
+    for (const QList<GaugeSegment> *segments : {&absurd.assets, &absurd.liabilities})
+        for (const GaugeSegment &segment : *segments) {
+            EXPECT_GE(segment.weight, 0);
+            total += segment.weight;
+        }
+    EXPECT_GT(absurd.assets[0].weight, 0);
+    EXPECT_LE(total, qint64(std::numeric_limits<int>::max()));
 
     const QList<StructureChange> changes = assetStructureChanges(parsed(R"([{"bucket":"货币资金","ratio":0.25,"compareRatio":0.3},
         {"bucket":" ","ratio":0.3,"compareRatio":0.3},{},{},{"bucket":"第五"},{}])"));

@@ -132,7 +132,7 @@ TEST(ExpenseReimbursementFormState, DraftFillsFieldsFromDetailAndLines)
     EXPECT_EQ(f.invoices[0].name, "发票.pdf");
     EXPECT_EQ(f.invoices[0].status, "pending");
     EXPECT_EQ(f.invoices[0].amountField, "300.5");
-    EXPECT_EQ(state.reimbursementTotal().shortestText(), "300.5");
+    EXPECT_EQ(state.reimbursementTotal()->shortestText(), "300.5");
 
     // A draft without lines keeps one line, with the category's default item.
     spend.setDocument("expense-reimbursement", 7, json(R"({"category":"通讯费用报销","lineItems":"none"})"));
@@ -187,7 +187,7 @@ TEST(ExpenseReimbursementFormState, OffsetIsTheSmallerOfTotalAndBalance)
         SCOPED_TRACE(c.amount);
         f.lines[0].amount = QString::fromUtf8(c.amount);
         f.advanceOffsetEnabled = c.on;
-        EXPECT_EQ(state.advanceOffsetAmount().shortestText(), QString::fromUtf8(c.offset));
+        EXPECT_EQ(state.advanceOffsetAmount()->shortestText(), QString::fromUtf8(c.offset));
     }
     EXPECT_EQ(state.buildReimbursementDetail().dump().find("advanceRecordNo"), std::string::npos);
     f.advanceOffsetEnabled = true;

@@ -245,6 +245,15 @@ TEST(IssueInvoicePageTable, TypingKeepsTheCaretAndRefreshesOnlyTheRow)
     view->edit(view->model()->index(3, itemColumnRate));
     QApplication::processEvents();
     EXPECT_NE(view->viewport()->findChild<QWidget *>(QStringLiteral("desktop-tax-rate-3-")), nullptr);
+
+    // Clicking into a blank rate and out again chooses nothing: the rate stays blank.
+    clickCell(view, 2, itemColumnRate, QPoint(10, 10));
+    QApplication::processEvents();
+    ASSERT_NE(view->viewport()->findChild<QWidget *>(QStringLiteral("desktop-tax-rate-2-")), nullptr);
+    clickCell(view, 2, itemColumnName, QPoint(10, 10));
+    QApplication::processEvents();
+    EXPECT_EQ(form.itemRows()[2].taxRateValue, "");
+    EXPECT_EQ(form.itemRows()[2].taxAmount, "");
 }
 
 TEST(IssueInvoicePageCompact, ShowsLoadingThenTheCardsAndAScreenshot)

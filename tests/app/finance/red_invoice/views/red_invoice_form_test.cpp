@@ -278,6 +278,29 @@ TEST_F(RedFormFixture, TheSwitchTurnsTheLinesToTheOtherTaxBasis)
     EXPECT_EQ(cell(7), "6%");
 }
 
+TEST_F(RedFormFixture, ASwitchOffAndOnGivesBackTheFiguresAsTheyWere)
+{
+    QString invoice = QString::fromUtf8(kBureauInvoice);
+    invoice.replace(QStringLiteral("\"invoiceAmount\":\"106.00\",\"quantity\":\"2\",\"unitPrice\":\"53.00\",\"taxRateValue\":\"0.06\","
+                                   "\"includeTaxFlag\":\"1\",\"taxRateAmount\":\"6.00\""),
+                    QStringLiteral("\"invoiceAmount\":\"100.00\",\"quantity\":\"1\",\"unitPrice\":\"100.00\",\"taxRateValue\":\"0.13\","
+                                   "\"includeTaxFlag\":\"1\",\"taxRateAmount\":\"11.50\""));
+    ASSERT_TRUE(invoice.contains(QStringLiteral("0.13")));
+    const auto found = externalBlueInvoiceResult(invoiceJson(invoice.toUtf8().constData()), QString());
+    waitForTask(state->startRedFlushForResult(found->result, found->lookup));
+    openForm();
+    EXPECT_EQ(cell(6), "-100.00");
+    auto *basis = find<RedTaxBasisSwitch>(QStringLiteral("desktop-red-invoice-form-tax-basis"));
+    for (int round = 0; round < 2; ++round) {
+        QTest::mouseClick(basis, Qt::LeftButton);
+        EXPECT_EQ(cell(6), "-88.50");
+        QTest::mouseClick(basis, Qt::LeftButton);
+        EXPECT_EQ(cell(6), "-100.00");
+        EXPECT_EQ(cell(5), "-100.00");
+        EXPECT_EQ(cell(8), "-11.50");
+    }
+}
+
 TEST_F(RedFormFixture, TheWidthChoosesTableOrCardsAndTheNarrowSettings)
 {
     selectBureauInvoice();

@@ -3,6 +3,7 @@
 // re-opened claim.
 #include "app/finance/spending/views/reimbursement_form_view.h"
 #include "app/finance/spending/views/finance_form_cards.h"
+#include "app/finance/spending/views/finance_form_fields.h"
 #include "app/finance/spending/views/reimbursement_form_layout.h"
 #include "spend_form_view_support.h"
 #include "support/screenshots.h"
@@ -103,6 +104,61 @@ TEST(ReimbursementFormView, TypingKeepsEditorsAndTotalsFollow)
     kestrin::testing::saveScreenshot(form.root(), QStringLiteral("finance-reimbursement-form"));
 }
 
+// Types into the amount of line `index` (the first "金额" field is line 0).
+void typeLineAmount(const Form &form, int index, const QString &text)
+{
+    QList<FinanceTextField *> amounts;
+    for (auto *field : form.root()->findChildren<FinanceTextField *>())
+        for (const QLabel *label : field->findChildren<QLabel *>())
+            if (label->text().endsWith(QStringLiteral("金额")) && !label->text().contains(QStringLiteral("合计")))
+                amounts.append(field);
+    ASSERT_GT(amounts.size(), index);
+    QWidget *editor = amounts[index]->editor();
+    editor->setFocus();
+    for (const QChar ch : text)
+        QTest::sendKeyEvent(QTest::Click, editor, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+}
+
+void addLine(const Form &form, int lines)
+{
+    form.button("desktop-reimbursement-add-line")->click();
+    EVENTUALLY_EQ(form.root()->findChildren<QWidget *>(QStringLiteral("desktop-reimbursement-line-%1").arg(lines)).size(), 1,
+                  2000);
+}
+
+TEST(ReimbursementFormView, SumsBeyondTheRangeShowADashAndTheSaveRefusesThem)
+{
+    struct Case
+    {
+        const char *first, *second;
+    };
+    for (const Case c : {Case{"10000", "0.333333333333333"}, Case{"5000000000000000000", "5000000000000000000"}}) {
+        SCOPED_TRACE(c.second);
+        Form form;
+        chooseCategory(form, "EXP01");
+        typeLineAmount(form, 0, QString::fromLatin1(c.first));
+        addLine(form, 1);
+        typeLineAmount(form, 1, QString::fromLatin1(c.second));
+        EXPECT_EQ(form.find<QLabel>(QStringLiteral("desktop-reimbursement-total"))->text(), "费用合计  -");
+        EXPECT_EQ(form.overviewValues().mid(0, 3), (QStringList{"-", "0.00", "-"}));
+        form.find<QCheckBox>(QStringLiteral("desktop-reimbursement-offset-switch"))->click();
+        EVENTUALLY_TRUE(form.selectField(QStringLiteral("关联借支单")) != nullptr, 2000);
+        form.button("desktop-finance-create-submit")->click();
+        EVENTUALLY_EQ(form.snack(), QStringLiteral("金额超出可处理的范围，请检查金额"), 2000);
+    }
+}
+
+TEST(ReimbursementFormView, ANegativeLineIsRefusedWithItsOwnMessage)
+{
+    Form form;
+    chooseCategory(form, "EXP01");
+    typeLineAmount(form, 0, QStringLiteral("1000"));
+    addLine(form, 1);
+    typeLineAmount(form, 1, QStringLiteral("-200"));
+    form.button("desktop-finance-create-submit")->click();
+    EVENTUALLY_EQ(form.snack(), QStringLiteral("第 2 条费用明细：请输入有效金额"), 2000);
+}
+
 TEST(ReimbursementFormView, HospitalityPerHeadShowsOnlyWithGuests)
 {
     Form form;
@@ -111,6 +167,17 @@ TEST(ReimbursementFormView, HospitalityPerHeadShowsOnlyWithGuests)
     EXPECT_FALSE(form.overviewValues().contains(QStringLiteral("300.00")));
     form.type(QStringLiteral("招待人数"), QStringLiteral("3"));
     EXPECT_TRUE(form.overviewValues().contains(QStringLiteral("300.00")));
+
+    // The exact total shared once: 1.005 over two guests is 0.5025, so 0.50.
+    Form split;
+    chooseCategory(split, "EXP03");
+    typeLineAmount(split, 0, QStringLiteral("1"));
+    addLine(split, 1);
+    typeLineAmount(split, 1, QStringLiteral("0.005"));
+    split.type(QStringLiteral("招待人数"), QStringLiteral("2"));
+    EXPECT_EQ(split.find<QLabel>(QStringLiteral("desktop-reimbursement-total"))->text(), "费用合计  1.01");
+    EXPECT_TRUE(split.overviewValues().contains(QStringLiteral("0.50")));
+    EXPECT_FALSE(split.overviewValues().contains(QStringLiteral("0.51")));
 }
 
 TEST(ReimbursementFormView, ReopenedClaimSkipsThePicker)

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace spend_list_rules_test_scope {
 using namespace kestrin::finance;
 
@@ -95,6 +97,9 @@ TEST(SpendListRules, FiguresByRoleOverAllDocuments)
     EXPECT_EQ(texts(spendSummaryItems(UserRole::boss, documents)),
               (QStringList{"待审批支出=3 笔", "待付款=0 笔", "已完成单据=1 笔", "单据金额合计=¥ 12.50"}));
     EXPECT_EQ(texts(spendSummaryItems(UserRole::employee, documents)).first(), QStringLiteral("审批中=3 笔"));
+    // A sum the exact decimal cannot hold shows a dash instead of leaving the page.
+    documents[0].amount = Money::fromCents(std::numeric_limits<qint64>::max());
+    EXPECT_EQ(texts(spendSummaryItems(UserRole::finance, documents)).last(), QStringLiteral("单据金额合计=-"));
 }
 
 TEST(SpendListRules, ReopenByLowerCasedStatus)

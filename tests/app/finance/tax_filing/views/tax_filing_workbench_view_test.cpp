@@ -5,6 +5,7 @@
 #include "app/finance/tax_filing/views/filing_task_table.h"
 #include "app/finance/tax_filing/views/filing_workbench_sections.h"
 #include "app/finance/tax_filing/views/tax_filing_workbench.h"
+#include "app/finance/tax_filing/views/web_page_protocol.h"
 #include "app/ui/controls/page_stack.h"
 #include "app/ui/controls/pull_to_refresh.h"
 #include "app/ui/format/clock.h"

@@ -26,6 +26,10 @@ QDateTime toLocalTime(const QDateTime &dateTime);
 // "-" below 1 ms; "HH:mm" for today, "昨天" for yesterday, "MM-dd" for any other day (the future
 // and other years included). "Today" comes from the application clock.
 QString formatConversationTime(qint64 epochMillis);
+// The same against a given local "today", for labelling a whole list with one reading of the clock.
+QString formatConversationTime(qint64 epochMillis, const QDate &today);
+// The local date of the application clock.
+QDate localToday();
 // "yyyy-MM-dd HH:mm" in local time; "未知时间" below 1 ms.
 QString formatMessageTime(qint64 epochMillis);
 // formatConversationTime of the parsed date-time; "-" for none or unparsable.

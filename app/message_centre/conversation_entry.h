@@ -20,9 +20,8 @@ using messaging::ConversationEntry;
 
 using ConversationList = QList<ConversationEntry>;
 
-// The time label counts days back from today, the local date of the application clock.
 ConversationEntry conversationEntryFrom(const messaging::ConversationSummary &summary,
-                                        const QDate &today = messaging::localToday());
+                                        const messaging::ConversationTimeLabels &timeLabels = {});
 // One fresh entry against the shown one of the same key; selectedKey is the open conversation.
 ConversationEntry mergeConversationEntry(const ConversationEntry &fresh, const ConversationEntry &shown,
                                          const std::optional<QString> &selectedKey);

@@ -31,19 +31,23 @@ qint64 epochMillisOf(const std::optional<QString> &text)
     return toLocalTime(*parsed).toMSecsSinceEpoch();
 }
 
-QDate localToday() { return ui::currentDateTime().toLocalTime().date(); }
+QString formatConversationTime(qint64 epochMillis) { return ConversationTimeLabels()(epochMillis); }
 
-QString formatConversationTime(qint64 epochMillis) { return formatConversationTime(epochMillis, localToday()); }
+ConversationTimeLabels::ConversationTimeLabels()
+    : m_today(ui::currentDateTime().toLocalTime().date()), m_zone(QTimeZone::systemTimeZone())
+{
+}
 
-QString formatConversationTime(qint64 epochMillis, const QDate &today)
+QString ConversationTimeLabels::operator()(qint64 epochMillis) const
 {
     if (epochMillis < 1)
         return QStringLiteral("-");
-    const QDateTime at = QDateTime::fromMSecsSinceEpoch(epochMillis, Qt::LocalTime);
+    const QDateTime at = m_zone.isValid() ? QDateTime::fromMSecsSinceEpoch(epochMillis, m_zone)
+                                          : QDateTime::fromMSecsSinceEpoch(epochMillis, Qt::LocalTime);
     const QDate date = at.date();
     if (!date.isValid())
         return QString();
-    const qint64 days = date.daysTo(today);
+    const qint64 days = date.daysTo(m_today);
     // Two digits each, built directly: a list of thousands of rows labels each one.
     const auto twoDigits = [](int a, int b, char16_t separator) {
         const char16_t text[5] = {char16_t(u'0' + a / 10), char16_t(u'0' + a % 10), separator,

@@ -20,7 +20,8 @@ QString defaultConversationTitle(const QString &channelId, int channelType)
 
 }  // namespace
 
-ConversationEntry conversationEntryFrom(const messaging::ConversationSummary &summary)
+ConversationEntry conversationEntryFrom(const messaging::ConversationSummary &summary,
+                                        const messaging::ConversationTimeLabels &timeLabels)
 {
     ConversationEntry entry;
     entry.channelId = summary.channelId;
@@ -37,7 +38,7 @@ ConversationEntry conversationEntryFrom(const messaging::ConversationSummary &su
     entry.avatarColor = messaging::avatarColorFor(entry.title);
     const QString preview = summary.preview.trimmed();
     entry.preview = preview.isEmpty() ? QStringLiteral("暂无消息") : preview;
-    entry.timeLabel = messaging::formatConversationTime(summary.lastMessageAt);
+    entry.timeLabel = timeLabels(summary.lastMessageAt);
     entry.subtitle = summary.channelType == 2 ? QStringLiteral("群聊会话") : QStringLiteral("单聊会话");
     if (summary.unreadCount >= 1)
         entry.unreadText = QString::number(std::min(summary.unreadCount, kUnreadCap));
@@ -90,8 +91,9 @@ ConversationList mergeConversations(const QList<messaging::ConversationSummary> 
     merged.reserve(fresh.size() + shown.size());
     QSet<QString> freshKeys;
     freshKeys.reserve(fresh.size());
+    const messaging::ConversationTimeLabels timeLabels;
     for (const messaging::ConversationSummary &summary : fresh) {
-        ConversationEntry entry = conversationEntryFrom(summary);
+        ConversationEntry entry = conversationEntryFrom(summary, timeLabels);
         const QString key = entry.key();
         freshKeys.insert(key);
         const auto found = shownByKey.constFind(key);

@@ -5,6 +5,7 @@
 
 #include "app/messaging/centre_records.h"
 #include "app/messaging/conversation_entry.h"
+#include "app/messaging/message_display.h"
 
 #include <QColor>
 #include <QList>
@@ -19,7 +20,8 @@ using messaging::ConversationEntry;
 
 using ConversationList = QList<ConversationEntry>;
 
-ConversationEntry conversationEntryFrom(const messaging::ConversationSummary &summary);
+ConversationEntry conversationEntryFrom(const messaging::ConversationSummary &summary,
+                                        const messaging::ConversationTimeLabels &timeLabels = {});
 // One fresh entry against the shown one of the same key; selectedKey is the open conversation.
 ConversationEntry mergeConversationEntry(const ConversationEntry &fresh, const ConversationEntry &shown,
                                          const std::optional<QString> &selectedKey);

@@ -45,8 +45,8 @@ QList<Record> centreParseList(const backend::Json &value, Parse parse)
 QString conversationPreviewText(const backend::Json &latestMessage, const QString &fallback)
 {
     const QString fallbackText = fallback.trimmed().isEmpty() ? QStringLiteral("暂无消息") : fallback.trimmed();
-    const backend::Json message = asStringKeyedMap(latestMessage);
-    if (message.empty())
+    const backend::Json &message = latestMessage;
+    if (!message.is_object() || message.empty())
         return fallbackText;
     const int type = backend::intIfFits(readIntValue(jsonAt(message, "type"))).value_or(1);
     // A message without any text previews as "暂无消息"; the conversation's own summary is better.
@@ -56,14 +56,14 @@ QString conversationPreviewText(const backend::Json &latestMessage, const QStrin
 
 std::optional<ConversationSummary> parseConversationSummary(const backend::Json &value)
 {
-    const backend::Json map = asStringKeyedMap(value);
+    const backend::Json &map = value;
     const std::optional<QString> channelId = textOrNull(jsonAt(map, "channelId"));
     if (!channelId)
         return std::nullopt;
     ConversationSummary summary;
     summary.channelId = *channelId;
     summary.channelType = backend::intIfFits(readIntValue(jsonAt(map, "channelType"))).value_or(1);
-    const backend::Json peer = asStringKeyedMap(jsonAt(map, "peer"));
+    const backend::Json &peer = jsonAt(map, "peer");
     summary.title = textOrNull(jsonAt(peer, "name"))
                         .value_or((summary.channelType == 2 ? QStringLiteral("群聊") : QStringLiteral("用户")) +
                                   *channelId);
@@ -88,7 +88,7 @@ std::optional<ConversationSummary> parseConversationSummary(const backend::Json 
 
 std::optional<SystemNotice> parseSystemNotice(const backend::Json &value)
 {
-    const backend::Json map = asStringKeyedMap(value);
+    const backend::Json &map = value;
     const std::optional<qint64> id = readIntValue(jsonAt(map, "id"));
     if (!id)
         return std::nullopt;
@@ -108,8 +108,8 @@ std::optional<SystemNotice> parseSystemNotice(const backend::Json &value)
 
 std::optional<ContactEntry> parseOrgMember(const backend::Json &value, const QString &currentUserId)
 {
-    const backend::Json element = asStringKeyedMap(value);
-    const backend::Json user = asStringKeyedMap(jsonAt(element, "user"));
+    const backend::Json &element = value;
+    const backend::Json &user = jsonAt(element, "user");
     std::optional<qint64> id = readIntValue(jsonAt(user, "id"));
     if (!id)
         id = readIntValue(jsonAt(user, "userId"));
@@ -119,13 +119,13 @@ std::optional<ContactEntry> parseOrgMember(const backend::Json &value, const QSt
     entry.userId = *id;
     entry.name = centreFirstText({textOrNull(jsonAt(user, "name")), textOrNull(jsonAt(user, "account"))},
                                  QStringLiteral("用户") + QString::number(*id));
-    entry.orgName = textOrNull(jsonAt(asStringKeyedMap(jsonAt(element, "org")), "name"));
-    entry.deptName = textOrNull(jsonAt(asStringKeyedMap(jsonAt(element, "dept")), "name"));
+    entry.orgName = textOrNull(jsonAt(jsonAt(element, "org"), "name"));
+    entry.deptName = textOrNull(jsonAt(jsonAt(element, "dept"), "name"));
     QStringList posts;
     const backend::Json &postList = jsonAt(element, "posts");
     if (postList.is_array())
         for (const backend::Json &post : postList)
-            if (const auto name = textOrNull(jsonAt(asStringKeyedMap(post), "name")))
+            if (const auto name = textOrNull(jsonAt(post, "name")))
                 posts.append(*name);
     QStringList parts;
     if (!posts.isEmpty())
@@ -140,8 +140,8 @@ std::optional<ContactEntry> parseOrgMember(const backend::Json &value, const QSt
 
 std::optional<ContactEntry> parseFriendContact(const backend::Json &value)
 {
-    const backend::Json element = asStringKeyedMap(value);
-    const backend::Json user = asStringKeyedMap(jsonAt(element, "user"));
+    const backend::Json &element = value;
+    const backend::Json &user = jsonAt(element, "user");
     std::optional<qint64> id = readIntValue(jsonAt(element, "friendUserId"));
     if (!id)
         id = readIntValue(jsonAt(user, "userId"));
@@ -160,13 +160,13 @@ std::optional<ContactEntry> parseFriendContact(const backend::Json &value)
 
 std::optional<FriendRequest> parseFriendRequest(const backend::Json &value, bool outgoing)
 {
-    const backend::Json element = asStringKeyedMap(value);
+    const backend::Json &element = value;
     const std::optional<qint64> id = readIntValue(jsonAt(element, "relationId"));
     const std::optional<qint64> partyId =
         readIntValue(jsonAt(element, outgoing ? "targetUserId" : "requesterUserId"));
     if (!id || !partyId)
         return std::nullopt;
-    const backend::Json party = asStringKeyedMap(jsonAt(element, outgoing ? "target" : "requester"));
+    const backend::Json &party = jsonAt(element, outgoing ? "target" : "requester");
     FriendRequest request;
     request.id = *id;
     request.userId = *partyId;

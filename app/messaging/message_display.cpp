@@ -31,18 +31,36 @@ qint64 epochMillisOf(const std::optional<QString> &text)
     return toLocalTime(*parsed).toMSecsSinceEpoch();
 }
 
-QString formatConversationTime(qint64 epochMillis)
+QString formatConversationTime(qint64 epochMillis) { return ConversationTimeLabels()(epochMillis); }
+
+ConversationTimeLabels::ConversationTimeLabels()
+    : m_today(ui::currentDateTime().toLocalTime().date()), m_zone(QTimeZone::systemTimeZone())
+{
+}
+
+QString ConversationTimeLabels::operator()(qint64 epochMillis) const
 {
     if (epochMillis < 1)
         return QStringLiteral("-");
-    const QDateTime at = QDateTime::fromMSecsSinceEpoch(epochMillis, Qt::LocalTime);
-    const QDate today = ui::currentDateTime().toLocalTime().date();
-    const qint64 days = at.date().daysTo(today);
-    if (days == 0)
-        return at.toString(QStringLiteral("HH:mm"));
+    const QDateTime at = m_zone.isValid() ? QDateTime::fromMSecsSinceEpoch(epochMillis, m_zone)
+                                          : QDateTime::fromMSecsSinceEpoch(epochMillis, Qt::LocalTime);
+    const QDate date = at.date();
+    if (!date.isValid())
+        return QString();
+    const qint64 days = date.daysTo(m_today);
+    // Two digits each, built directly: a list of thousands of rows labels each one.
+    const auto twoDigits = [](int a, int b, char16_t separator) {
+        const char16_t text[5] = {char16_t(u'0' + a / 10), char16_t(u'0' + a % 10), separator,
+                                  char16_t(u'0' + b / 10), char16_t(u'0' + b % 10)};
+        return QString(reinterpret_cast<const QChar *>(text), 5);
+    };
+    if (days == 0) {
+        const QTime time = at.time();
+        return twoDigits(time.hour(), time.minute(), u':');
+    }
     if (days == 1)
         return QStringLiteral("昨天");
-    return at.toString(QStringLiteral("MM-dd"));
+    return twoDigits(date.month(), date.day(), u'-');
 }
 
 QString formatMessageTime(qint64 epochMillis)

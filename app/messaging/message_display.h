@@ -9,6 +9,7 @@
 #include <QColor>
 #include <QDateTime>
 #include <QString>
+#include <QTimeZone>
 
 #include <array>
 #include <optional>
@@ -26,6 +27,18 @@ QDateTime toLocalTime(const QDateTime &dateTime);
 // "-" below 1 ms; "HH:mm" for today, "昨天" for yesterday, "MM-dd" for any other day (the future
 // and other years included). "Today" comes from the application clock.
 QString formatConversationTime(qint64 epochMillis);
+// Labels for a whole list: one reading of the clock's "today" and of the system time zone, so each
+// row costs no look-up of the local zone.
+class ConversationTimeLabels
+{
+public:
+    ConversationTimeLabels();
+    QString operator()(qint64 epochMillis) const;
+
+private:
+    QDate m_today;
+    QTimeZone m_zone;
+};
 // "yyyy-MM-dd HH:mm" in local time; "未知时间" below 1 ms.
 QString formatMessageTime(qint64 epochMillis);
 // formatConversationTime of the parsed date-time; "-" for none or unparsable.

@@ -32,7 +32,7 @@ endfunction()
 add_library(kestrin_app_deps INTERFACE)
 target_link_libraries(kestrin_app_deps INTERFACE
   kestrin_build_config
-  Qt6::Core Qt6::Gui Qt6::Widgets Qt6::Network Qt6::WebSockets Qt6::Svg Qt6::Pdf Qt6::PdfWidgets
+  Qt6::Core Qt6::Gui Qt6::Widgets Qt6::Network Qt6::WebSockets Qt6::Svg
   QCoro6::Core QCoro6::Network
   nlohmann_json::nlohmann_json OpenSSL::Crypto SQLite::SQLite3 SQLiteCpp qt6keychain)
 

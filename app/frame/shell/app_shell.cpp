@@ -166,7 +166,7 @@ void AppShell::rebuild()
     const backend::AppIdentityMode mode = backend::identityModeOf(*user);
     m_shown = frame::shownSections(*user);
     const ui::AppShellTab displayed = frame::displayedSection(m_current, m_shown);
-    syncPages(mode);
+    syncPages(mode, displayed);
     if (QWidget *page = sectionPage(displayed))
         m_stack->setCurrentWidget(page);
     m_sidebar->setSections(m_shown, displayed);
@@ -185,7 +185,7 @@ void AppShell::rebuild()
     }
 }
 
-void AppShell::syncPages(backend::AppIdentityMode mode)
+void AppShell::syncPages(ui::AppIdentityMode mode, ui::AppShellTab displayed)
 {
     for (auto it = m_pages.begin(); it != m_pages.end();) {
         if (!m_shown.contains(it.key())) {
@@ -199,7 +199,14 @@ void AppShell::syncPages(backend::AppIdentityMode mode)
     for (ui::AppShellTab tab : std::as_const(m_shown)) {
         const SectionPageKind kind = sectionPageKind(tab, mode, m_chronicleOpen, m_payrollOpen);
         auto it = m_pages.find(tab);
-        if (it == m_pages.end() || !it->page || it->kind != kind) {
+        const bool built = it != m_pages.end() && it->page;
+        // The business, finance and mine pages are built when first shown and kept from then on;
+        // the others are built at sign-in (the message page counts the unread messages for the
+        // sidebar, the approval page installs the start-business views other pages open).
+        const bool onFirstShow = tab == ui::AppShellTab::business || tab == ui::AppShellTab::finance || tab == ui::AppShellTab::mine;
+        if (!built && onFirstShow && tab != displayed)
+            continue;
+        if (!built || it->kind != kind) {
             if (it != m_pages.end())
                 delete it->page.data();
             QWidget *page = buildSectionPage(*this, kind);

@@ -108,7 +108,7 @@ private:
     };
 
     void rebuild();
-    void syncPages(ui::AppIdentityMode mode);
+    void syncPages(ui::AppIdentityMode mode, ui::AppShellTab displayed);
     void applyWidth(int width, bool animate);
     void selectSection(ui::AppShellTab tab);
     void approvalCentreAfterFrame(bool startWorkspace);

@@ -81,6 +81,11 @@ TEST_F(ShellFrameTest, EnterpriseUserGetsSixSectionsAndEveryPageStaysAlive)
     EXPECT_TRUE(entry("workbench")->isSelected());
 
     QPointer<QWidget> workbench = shell->sectionPage(ui::AppShellTab::workbench);
+    // The business, finance and mine pages are built when first shown, then kept.
+    for (const ui::AppShellTab later : {ui::AppShellTab::business, ui::AppShellTab::finance, ui::AppShellTab::mine})
+        EXPECT_EQ(shell->sectionPage(later), nullptr) << int(later);
+    EXPECT_NE(shell->sectionPage(ui::AppShellTab::message), nullptr);
+    EXPECT_NE(shell->sectionPage(ui::AppShellTab::approval), nullptr);
     for (const QString &section : sections) {
         click(section);
         EXPECT_EQ(currentPageKey(), "desktop-section-page-" + section);
@@ -107,9 +112,14 @@ TEST_F(ShellFrameTest, EnterpriseUserGetsSixSectionsAndEveryPageStaysAlive)
         ASSERT_NE(header, nullptr);
         EXPECT_EQ(header->titleLabel()->text(), labels[sections.indexOf(section)]);
     }
+    QPointer<QWidget> finance = shell->sectionPage(ui::AppShellTab::finance);
     click("workbench");
     ASSERT_FALSE(workbench.isNull());
     EXPECT_EQ(shell->pageStack()->currentWidget(), workbench.data());
+    click("finance");
+    EXPECT_FALSE(finance.isNull());
+    EXPECT_EQ(shell->pageStack()->currentWidget(), finance.data());
+    click("workbench");
     EXPECT_EQ(shell->pageStack()->count(), 6);
 }
 

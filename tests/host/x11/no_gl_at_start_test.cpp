@@ -1,5 +1,5 @@
 // The program starts without OpenGL: no GL driver, software rasteriser or LLVM is mapped into the
-// process, neither in the real program at its login page nor signed in on the fake backend after
+// process, nor the PDF engine (loaded by the first PDF preview), neither in the real program at its login page nor signed in on the fake backend after
 // every section and every finance tab (the tax filing page included) has been shown once. Run on
 // a real X server, where a GL context would load the desktop's Mesa drivers.
 #include "app/frame/frame_test_support.h"
@@ -45,6 +45,7 @@ TEST(NoGlAtStart, TheProgramReachesItsLoginPageWithoutAGlLibrary)
     // draws with is mapped by then.
     EVENTUALLY_TRUE(maps(kestrin.processId(), "libapp.so"), 10000);
     EXPECT_EQ(glLibrariesMapped(QString::number(kestrin.processId())), QStringList());
+    EXPECT_FALSE(maps(kestrin.processId(), "libQt6Pdf")) << "the PDF engine is mapped at start";
     kestrin.terminate();
     ASSERT_TRUE(kestrin.waitForFinished(10000));
 }
@@ -72,6 +73,7 @@ TEST(NoGlAtStart, SignedInAfterEverySectionAndFinanceTab)
         QTest::qWait(200);
     }
     EXPECT_EQ(glLibrariesMapped(QStringLiteral("self")), QStringList()) << "after every section and finance tab";
+    EXPECT_FALSE(maps(QCoreApplication::applicationPid(), "libQt6Pdf")) << "no PDF was shown, yet its engine is mapped";
 }
 
 }  // namespace no_gl_at_start_test

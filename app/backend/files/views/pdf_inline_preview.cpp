@@ -3,11 +3,13 @@
 #include "app/backend/files/views/preview_parts.h"
 #include "app/backend/files/views/preview_style.h"
 
+#include "app/backend/files/views/pdf_module_api.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QDir>
 #include <QLabel>
-#include <QPdfDocument>
-#include <QPdfPageNavigator>
-#include <QPdfDocumentRenderOptions>
-#include <QPdfView>
+#include <QLibrary>
 #include <QScrollArea>
 #include <QVBoxLayout>
 #include <QStackedLayout>
@@ -16,21 +18,34 @@ namespace kestrin::backend {
 
 namespace {
 
-QString failureDescription(QPdfDocument::Error error)
+// The module's entry point, looked up once per process; none when the module cannot be loaded.
+PdfModuleFactory pdfModule()
+{
+    static const PdfModuleFactory factory = [] {
+        const QString path = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("data/") + QLatin1String(kPdfModuleFile));
+        QLibrary library(path);
+        if (!library.load()) {
+            qWarning().noquote() << "PDF module not loaded:" << library.errorString();
+            return PdfModuleFactory(nullptr);
+        }
+        return reinterpret_cast<PdfModuleFactory>(library.resolve(kPdfModuleEntry));
+    }();
+    return factory;
+}
+
+QString failureDescription(PdfModuleError error)
 {
     switch (error) {
-    case QPdfDocument::Error::None:
-        return QString();
-    case QPdfDocument::Error::FileNotFound:
+    case PdfModuleError::FileNotFound:
         return QStringLiteral("文件不存在");
-    case QPdfDocument::Error::InvalidFileFormat:
+    case PdfModuleError::InvalidFileFormat:
         return QStringLiteral("文件格式无效");
-    case QPdfDocument::Error::IncorrectPassword:
+    case PdfModuleError::IncorrectPassword:
         return QStringLiteral("文件受密码保护");
-    case QPdfDocument::Error::UnsupportedSecurityScheme:
+    case PdfModuleError::UnsupportedSecurityScheme:
         return QStringLiteral("不支持的加密方式");
-    case QPdfDocument::Error::DataNotYetAvailable:
-    case QPdfDocument::Error::Unknown:
+    case PdfModuleError::None:
+    case PdfModuleError::Other:
         return QString();
     }
     return QString();
@@ -62,54 +77,53 @@ PdfInlinePreview::~PdfInlinePreview()
 void PdfInlinePreview::releaseDocument()
 {
     delete m_turned.data();
-    if (m_view) {
-        m_view->pageNavigator()->disconnect(this);
-        m_view->setDocument(nullptr);
-        delete m_view.data();
-    }
-    if (m_document) {
-        m_document->disconnect(this);
-        delete m_document.data();
-    }
+    // Deleting the module's viewer deletes its view too, without a word back to this object.
+    m_viewer.reset();
 }
 
 void PdfInlinePreview::load()
 {
     releaseDocument();
     delete m_error.data();
-    m_document = new QPdfDocument(this);
-    m_view = new QPdfView(this);
-    m_view->setObjectName(QStringLiteral("message-pdf-inline-preview-%1").arg(m_generation));
-    m_view->setPageMode(QPdfView::PageMode::MultiPage);
-    m_view->setZoomMode(QPdfView::ZoomMode::FitToWidth);
-    m_view->setDocument(m_document);
-    m_stack->addWidget(m_view);
-    m_stack->setCurrentWidget(m_view);
     QPointer<PdfInlinePreview> self = this;
-    connect(m_view->pageNavigator(), &QPdfPageNavigator::currentPageChanged, this, [self](int page) {
+    PdfModuleEvents events;
+    events.statusChanged = [self] {
+        if (self)
+            self->onStatusChanged();
+    };
+    events.currentPageChanged = [self](int page) {
         if (!self)
             return;
         self->m_currentPage = page + 1;
         self->updateIndicator();
-    });
-    connect(m_document, &QPdfDocument::statusChanged, this, &PdfInlinePreview::onStatusChanged);
-    m_document->load(m_path);
+    };
+    if (const PdfModuleFactory factory = pdfModule())
+        m_viewer.reset(factory(std::move(events)));
+    if (!m_viewer) {
+        onStatusChanged();
+        return;
+    }
+    m_view = m_viewer->view();
+    m_view->setParent(this);
+    m_view->setObjectName(QStringLiteral("message-pdf-inline-preview-%1").arg(m_generation));
+    m_stack->addWidget(m_view);
+    m_stack->setCurrentWidget(m_view);
+    m_viewer->load(m_path);
     onStatusChanged();
 }
 
 void PdfInlinePreview::onStatusChanged()
 {
-    if (!m_document)
-        return;
-    const QPdfDocument::Status status = m_document->status();
-    if (status == QPdfDocument::Status::Ready) {
-        m_pageCount = m_document->pageCount();
+    // Without the module nothing can be shown: that is a load failure with no description.
+    const PdfModuleStatus status = m_viewer ? m_viewer->status() : PdfModuleStatus::Error;
+    if (status == PdfModuleStatus::Ready) {
+        m_pageCount = m_viewer->pageCount();
         updateIndicator();
         if (m_quarterTurns != 0)
             showTurnedPages();
         report(true);
-    } else if (status == QPdfDocument::Status::Error && m_errorText.isEmpty()) {
-        const QString description = failureDescription(m_document->error());
+    } else if (status == PdfModuleStatus::Error && m_errorText.isEmpty()) {
+        const QString description = m_viewer ? failureDescription(m_viewer->error()) : QString();
         m_errorText = description.trimmed().isEmpty() ? QStringLiteral("PDF 加载失败")
                                                       : QStringLiteral("PDF 加载失败：") + description;
         report(false, description);
@@ -154,7 +168,7 @@ void PdfInlinePreview::setQuarterTurns(int turns)
             m_stack->setCurrentWidget(m_view);
         return;
     }
-    if (m_document && m_document->status() == QPdfDocument::Status::Ready)
+    if (m_viewer && m_viewer->status() == PdfModuleStatus::Ready)
         showTurnedPages();
 }
 
@@ -171,17 +185,15 @@ void PdfInlinePreview::showTurnedPages()
     auto *column = new QVBoxLayout(pages);
     column->setSpacing(12);
     const int width = qMax(200, this->width() - 24);
-    QPdfDocumentRenderOptions options;
-    options.setRotation(static_cast<QPdfDocumentRenderOptions::Rotation>(m_quarterTurns));
     for (int page = 0; page < qMin(m_pageCount, kMostTurnedPages); ++page) {
-        QSizeF size = m_document->pagePointSize(page);
+        QSizeF size = m_viewer->pagePointSize(page);
         if (m_quarterTurns % 2 == 1)
             size.transpose();
         if (size.width() <= 0 || size.height() <= 0)
             continue;
         const QSize target(width, qRound(size.height() * width / size.width()));
         auto *picture = new QLabel(pages);
-        picture->setPixmap(QPixmap::fromImage(m_document->render(page, target, options)));
+        picture->setPixmap(QPixmap::fromImage(m_viewer->render(page, target, m_quarterTurns)));
         column->addWidget(picture, 0, Qt::AlignHCenter);
     }
     scroll->setWidget(pages);

@@ -2,18 +2,20 @@
 // A PDF file shown inside the preview, with a page indicator and a reload after a load failure.
 // It reports when the file has loaded or failed (after the event loop turns, so whoever made it
 // can listen first); an owner that shows failures itself turns the own error view off. It can
-// show the pages turned by quarter turns.
+// show the pages turned by quarter turns. The PDF engine is a module loaded by the first preview.
 
 #include <QPointer>
 #include <QString>
 #include <QWidget>
 
+#include <memory>
+
 class QLabel;
-class QPdfDocument;
-class QPdfView;
 class QStackedLayout;
 
 namespace kestrin::backend {
+
+class PdfModuleViewer;
 
 class PdfInlinePreview : public QWidget
 {
@@ -59,8 +61,9 @@ private:
     int m_generation = 0;
     QString m_errorText;
     QStackedLayout *m_stack;
-    QPointer<QPdfDocument> m_document;
-    QPointer<QPdfView> m_view;
+    // The document and its view, from the PDF module; none when the module cannot be loaded.
+    std::unique_ptr<PdfModuleViewer> m_viewer;
+    QPointer<QWidget> m_view;
     QPointer<QWidget> m_error;
     QLabel *m_indicator;
     bool m_showsOwnFailure = true;

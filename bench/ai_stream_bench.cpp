@@ -140,6 +140,7 @@ void BM_ReplyThroughMessageList(benchmark::State &state)
         }
         state.counters["longest_ms"] = double(longestNs) / 1e6;
         state.counters["mean_ms"] = double(totalNs) / 1e6 / kDeltas;
+        state.counters["total_ms"] = double(totalNs) / 1e6;
         state.counters["reply_chars"] = double(reply.size());
     }
 }

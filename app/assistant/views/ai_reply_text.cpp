@@ -9,6 +9,76 @@
 
 namespace kestrin::assistant {
 
+// A selectable label measures by laying its whole text out again on every question about its
+// size; a part of a reply asks that once per width and text, then answers from what it measured.
+class AiReplyTextPart : public QLabel {
+public:
+    explicit AiReplyTextPart(QWidget *parent) : QLabel(parent) {}
+
+    void setPartText(const QString &text)
+    {
+        if (text == this->text())
+            return;
+        forgetSizes();
+        ui::setPlainText(this, text);
+    }
+
+    int heightForWidth(int width) const override
+    {
+        for (const QSize &known : m_heights)
+            if (known.width() == width)
+                return known.height();
+        const int height = QLabel::heightForWidth(width);
+        if (m_heights.size() >= kKnownWidths)
+            m_heights.removeFirst();
+        m_heights.append(QSize(width, height));
+        return height;
+    }
+    QSize sizeHint() const override
+    {
+        if (!m_sizeHint)
+            m_sizeHint = QLabel::sizeHint();
+        return *m_sizeHint;
+    }
+    QSize minimumSizeHint() const override
+    {
+        if (!m_minimumSizeHint)
+            m_minimumSizeHint = QLabel::minimumSizeHint();
+        return *m_minimumSizeHint;
+    }
+
+protected:
+    bool event(QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::FontChange:
+        case QEvent::StyleChange:
+        case QEvent::Polish:
+        case QEvent::ContentsRectChange:
+        case QEvent::LayoutDirectionChange:
+            forgetSizes();
+            break;
+        default:
+            break;
+        }
+        return QLabel::event(event);
+    }
+
+private:
+    static constexpr qsizetype kKnownWidths = 4;
+
+    void forgetSizes()
+    {
+        m_heights.clear();
+        m_sizeHint.reset();
+        m_minimumSizeHint.reset();
+    }
+
+    mutable QList<QSize> m_heights;  // (width, height) pairs, the latest last
+    mutable std::optional<QSize> m_sizeHint;
+    mutable std::optional<QSize> m_minimumSizeHint;
+};
+
 AiReplyText::AiReplyText(QWidget *parent) : QWidget(parent)
 {
     m_column = new QVBoxLayout(this);
@@ -17,9 +87,10 @@ AiReplyText::AiReplyText(QWidget *parent) : QWidget(parent)
     addSegment();
 }
 
-QLabel *AiReplyText::addSegment()
+AiReplyTextPart *AiReplyText::addSegment()
 {
-    QLabel *label = ui::plainTextLabel(QString(), this);
+    auto *label = new AiReplyTextPart(this);
+    label->setTextFormat(Qt::PlainText);
     label->setObjectName(QStringLiteral("ai-bubble-text-part"));
     label->setWordWrap(true);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -43,7 +114,7 @@ void AiReplyText::appendText(QStringView piece)
     m_text.append(piece);
     while (freezeFilledLines()) {
     }
-    m_segments.last()->setText(m_text.mid(m_openFrom));
+    m_segments.last()->setPartText(m_text.mid(m_openFrom));
 }
 
 void AiReplyText::setWrapWidth(int width)
@@ -69,7 +140,7 @@ void AiReplyText::rebuildSegments()
     m_openFrom = 0;
     while (freezeFilledLines()) {
     }
-    m_segments.last()->setText(m_text.mid(m_openFrom));
+    m_segments.last()->setPartText(m_text.mid(m_openFrom));
 }
 
 int AiReplyText::openWidth() const
@@ -107,8 +178,8 @@ bool AiReplyText::freezeFilledLines()
             return false;
         cut = next = lastLineStart;
     }
-    QLabel *frozen = m_segments.last();
-    frozen->setText(open.left(cut).toString());
+    AiReplyTextPart *frozen = m_segments.last();
+    frozen->setPartText(open.left(cut).toString());
     m_openFrom += next;
     addSegment();
     return true;

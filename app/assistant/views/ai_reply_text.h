@@ -2,14 +2,16 @@
 // A message bubble's text as a column of plain, selectable labels. A reply that streams in grows
 // only its last label: once that holds a long run of text, the lines it has filled are handed to a
 // label of their own, cut at a paragraph or at the start of its last line, so that each new piece
-// lays out a short text and never the whole reply.
+// lays out a short text and never the whole reply. The filled labels keep the sizes they measured
+// once: laying out the column again after a piece asks them without laying out their text again.
 
 #include <QWidget>
 
-class QLabel;
 class QVBoxLayout;
 
 namespace kestrin::assistant {
+
+class AiReplyTextPart;
 
 class AiReplyText : public QWidget {
     Q_OBJECT
@@ -23,7 +25,7 @@ public:
     void setWrapWidth(int width);
     int segmentCount() const { return int(m_segments.size()); }
 
-    static constexpr qsizetype kSegmentChars = 2000;
+    static constexpr qsizetype kSegmentChars = 500;
 
 protected:
     void changeEvent(QEvent *event) override;
@@ -32,13 +34,13 @@ private:
     void rebuildSegments();
     // Hands the filled part of the open label's text to a label of its own, when it is long.
     bool freezeFilledLines();
-    QLabel *addSegment();
+    AiReplyTextPart *addSegment();
     int openWidth() const;
 
     QString m_text;
     qsizetype m_openFrom = 0;  // where the last label's text starts in m_text
     QVBoxLayout *m_column;
-    QList<QLabel *> m_segments;
+    QList<AiReplyTextPart *> m_segments;
     int m_wrapWidth = 0;
 };
 

@@ -9,11 +9,13 @@
 #include "app/ui/controls/snack_bar.h"
 #include "app/frame/shell/approval_centre_handle.h"
 #include "app/frame/shell/frame_panel_dialog.h"
+#include "app/frame/shell/idle_heap_trim.h"
 #include "app/frame/shell/int_notifier.h"
 #include "app/frame/shell/section_pages.h"
 #include "app/frame/shell/shell_content_area.h"
 #include "app/frame/shell/shell_sections.h"
 #include "app/frame/shell/shell_style.h"
+#include "app/frame/shell/start_business_views.h"
 #include "app/backend/space_display.h"
 #include "app/frame/sidebar/desktop_sidebar.h"
 #include "app/frame/spaces/account_flows_ui.h"
@@ -42,11 +44,14 @@ AppShell::AppShell(std::shared_ptr<backend::SessionStore> store, QWidget *parent
       m_sidebar(new DesktopSidebar(m_frame)),
       m_bannerSlot(new QWidget(m_frame)),
       m_bannerLayout(new QVBoxLayout(m_bannerSlot)),
-      m_stack(new QStackedWidget)
+      m_stack(new QStackedWidget),
+      m_heapTrim(new IdleHeapTrim(this))
 {
     setObjectName(QStringLiteral("desktop-app-shell"));
     // The business pages open the invoice form by page id; app/business cannot see app/finance.
     finance::registerInvoicePages();
+    // The start-business views that the approval workspace opens, wherever it is shown.
+    installFrameStartBusinessViews(m_store);
     setAutoFillBackground(true);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, QColor::fromRgb(st::kFrameBackground));
@@ -200,10 +205,9 @@ void AppShell::syncPages(ui::AppIdentityMode mode, ui::AppShellTab displayed)
         const SectionPageKind kind = sectionPageKind(tab, mode, m_chronicleOpen, m_payrollOpen);
         auto it = m_pages.find(tab);
         const bool built = it != m_pages.end() && it->page;
-        // The business, finance and mine pages are built when first shown and kept from then on;
-        // the others are built at sign-in (the message page counts the unread messages for the
-        // sidebar, the approval page installs the start-business views other pages open).
-        const bool onFirstShow = tab == ui::AppShellTab::business || tab == ui::AppShellTab::finance || tab == ui::AppShellTab::mine;
+        // Every page but the message page is built when first shown and kept from then on; the
+        // message page is built at sign-in, as it counts the unread messages for the sidebar.
+        const bool onFirstShow = tab != ui::AppShellTab::message;
         if (!built && onFirstShow && tab != displayed)
             continue;
         if (!built || it->kind != kind) {
@@ -420,6 +424,7 @@ void AppShell::showEvent(QShowEvent *event)
     if (m_firstShowDone)
         return;
     m_firstShowDone = true;
+    m_heapTrim->watchWindow(window());
     // After the first frame: a notification clicked before sign-in opens the message section.
     QPointer<AppShell> self = this;
     QTimer::singleShot(0, this, [self] {

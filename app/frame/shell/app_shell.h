@@ -29,6 +29,7 @@ namespace kestrin::frame {
 
 class ApprovalCentreHandle;
 class DesktopSidebar;
+class IdleHeapTrim;
 class IntNotifier;
 class ShellContentArea;
 enum class SectionPageKind;
@@ -141,6 +142,7 @@ private:
     QStackedWidget *m_stack;
     ShellContentArea *m_content;
     QMap<ui::AppShellTab, PageSlot> m_pages;
+    IdleHeapTrim *m_heapTrim;
     QList<QMetaObject::Connection> m_integrationConnections;
     QMetaObject::Connection m_unreadConnection;
 };

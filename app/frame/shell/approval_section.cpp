@@ -3,7 +3,6 @@
 #include "app/approval/views/approval_centre_page.h"
 #include "app/backend/session_store.h"
 #include "app/frame/shell/app_shell.h"
-#include "app/frame/shell/start_business_views.h"
 
 #include <QVBoxLayout>
 
@@ -26,7 +25,6 @@ ApprovalSectionPage::ApprovalSectionPage(AppShell &shell, QWidget *parent)
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    installFrameStartBusinessViews(shell.sharedStore());
     // Inside the frame "发起审批" opens the workspace in the page itself: no creator callback.
     m_centre = new approval::ApprovalCentrePage(shell.store(), approvalCentreInputsOf(shell, true), {}, this);
     column->addWidget(m_centre);

@@ -81,11 +81,11 @@ TEST_F(ShellFrameTest, EnterpriseUserGetsSixSectionsAndEveryPageStaysAlive)
     EXPECT_TRUE(entry("workbench")->isSelected());
 
     QPointer<QWidget> workbench = shell->sectionPage(ui::AppShellTab::workbench);
-    // The business, finance and mine pages are built when first shown, then kept.
-    for (const ui::AppShellTab later : {ui::AppShellTab::business, ui::AppShellTab::finance, ui::AppShellTab::mine})
+    // Every page but the message page (it counts the unread messages) is built when first shown, then kept.
+    for (const ui::AppShellTab later : {ui::AppShellTab::business, ui::AppShellTab::approval, ui::AppShellTab::finance,
+                                        ui::AppShellTab::mine})
         EXPECT_EQ(shell->sectionPage(later), nullptr) << int(later);
     EXPECT_NE(shell->sectionPage(ui::AppShellTab::message), nullptr);
-    EXPECT_NE(shell->sectionPage(ui::AppShellTab::approval), nullptr);
     for (const QString &section : sections) {
         click(section);
         EXPECT_EQ(currentPageKey(), "desktop-section-page-" + section);

@@ -1,7 +1,8 @@
 // The client's resident memory at the points that matter, in one run on an X server (bench/startup
 // starts it after the start-up timing): signed in on a local fake backend and idle, after every
 // section and every finance tab has been shown once, with a platform page open, and after that
-// page has closed again. Prints one "rss <point>: <MB>" line per point.
+// page has closed again. Prints one "rss <point>: <MB>" line per point; with --holders N, also the
+// N mappings that hold the most of it at each point (by file, or [heap], [anon], [stack]).
 #include "app/backend/session_store.h"
 #include "app/finance/spending/views/finance_centre.h"
 #include "app/finance/tax_filing/views/professional_page_view.h"
@@ -20,7 +21,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <cstdio>
+#include <map>
 
 #include <unistd.h>
 
@@ -39,9 +42,41 @@ double residentMegabytes()
     return 0;
 }
 
+int holdersShown = 0;
+
+// Resident kB per mapping name in /proc/self/smaps: a file's base name, or the kernel's own name
+// ([heap], [stack], [vdso]), or [anon] for an unnamed mapping (malloc arenas, thread stacks, images).
+std::vector<std::pair<QByteArray, qint64>> residentHolders()
+{
+    QFile smaps(QStringLiteral("/proc/self/smaps"));
+    smaps.open(QIODevice::ReadOnly);
+    std::map<QByteArray, qint64> byName;
+    QByteArray name;
+    for (const QByteArray &line : smaps.readAll().split('\n')) {
+        if (line.isEmpty())
+            continue;
+        if (line.startsWith("Rss:")) {
+            byName[name] += line.mid(4).trimmed().split(' ').first().toLongLong();
+        } else if (const QList<QByteArray> fields = line.simplified().split(' '); !fields.first().endsWith(':')) {
+            // "start-end perms offset dev inode   path": the path begins after the fifth field.
+            name = fields.size() > 5 ? fields.mid(5).join(' ') : QByteArrayLiteral("[anon]");
+            if (name.startsWith('/'))
+                name = name.mid(name.lastIndexOf('/') + 1);
+        }
+    }
+    std::vector<std::pair<QByteArray, qint64>> holders(byName.begin(), byName.end());
+    std::sort(holders.begin(), holders.end(), [](const auto &a, const auto &b) { return a.second > b.second; });
+    return holders;
+}
+
 void report(const char *point)
 {
     std::printf("rss %s: %.1f MB\n", point, residentMegabytes());
+    if (holdersShown > 0) {
+        const auto holders = residentHolders();
+        for (std::size_t i = 0; i < holders.size() && i < std::size_t(holdersShown); ++i)
+            std::printf("  %7.1f MB  %s\n", double(holders[i].second) / 1024.0, holders[i].first.constData());
+    }
     std::fflush(stdout);
 }
 
@@ -66,6 +101,9 @@ int main(int argc, char **argv)
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu");
     QApplication app(argc, argv);
+    const QStringList arguments = QCoreApplication::arguments();
+    if (const qsizetype at = arguments.indexOf(QStringLiteral("--holders")); at > 0 && at + 1 < arguments.size())
+        holdersShown = arguments.at(at + 1).toInt();
     QTemporaryDir settingsDir;
     QStandardPaths::setTestModeEnabled(true);
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsDir.path());

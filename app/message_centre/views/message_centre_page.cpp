@@ -54,13 +54,11 @@ MessageCentrePage::MessageCentrePage(MessageCentreInputs inputs, QWidget *parent
                                              m_conversationTab);
     m_conversationTab->addWidget(m_split);
     m_conversationTab->addWidget(m_compactList);
-    m_notices = new NoticesPane(m_state, m_desktopMode, m_tabs);
-    m_contacts = new ContactsPane(m_state, m_tabs);
-    m_ai = new AiTab(m_state, std::move(inputs.aiPanel), m_tabs);
+    m_aiPanel = std::move(inputs.aiPanel);
+    // The notices, contacts and AI tabs stand empty until first selected; see ensureTab.
     m_tabs->addWidget(m_conversationTab);
-    m_tabs->addWidget(m_notices);
-    m_tabs->addWidget(m_contacts);
-    m_tabs->addWidget(m_ai);
+    for (int index = 1; index < kTabCount; ++index)
+        m_tabs->addWidget(new QWidget(m_tabs));
 
     if (m_state->isAiOnly()) {
         auto *column = new QVBoxLayout(this);
@@ -125,6 +123,44 @@ QWidget *MessageCentrePage::buildCompactHeader()
     return new ui::CompactPageHeader(QStringLiteral("消息"), nullptr, compose, this);
 }
 
+NoticesPane *MessageCentrePage::noticesPane()
+{
+    ensureTab(kNoticesTab);
+    return m_notices;
+}
+
+ContactsPane *MessageCentrePage::contactsPane()
+{
+    ensureTab(kContactsTab);
+    return m_contacts;
+}
+
+AiTab *MessageCentrePage::aiTab()
+{
+    ensureTab(kAiTab);
+    return m_ai;
+}
+
+void MessageCentrePage::ensureTab(int index)
+{
+    QWidget *built = nullptr;
+    if (index == kNoticesTab && !m_notices)
+        built = m_notices = new NoticesPane(m_state, m_desktopMode, m_tabs);
+    else if (index == kContactsTab && !m_contacts)
+        built = m_contacts = new ContactsPane(m_state, m_tabs);
+    else if (index == kAiTab && !m_ai)
+        built = m_ai = new AiTab(m_state, std::move(m_aiPanel), m_tabs);
+    if (!built)
+        return;
+    QWidget *placeholder = m_tabs->widget(index);
+    const bool current = m_tabs->currentIndex() == index;
+    m_tabs->insertWidget(index, built);
+    m_tabs->removeWidget(placeholder);
+    delete placeholder;
+    if (current)
+        m_tabs->setCurrentIndex(index);
+}
+
 QWidget *MessageCentrePage::currentTabBody() const
 {
     QWidget *tab = m_tabs->currentWidget();
@@ -134,7 +170,8 @@ QWidget *MessageCentrePage::currentTabBody() const
 void MessageCentrePage::syncFromState()
 {
     const MessageCentreData &d = m_state->data();
-    const int tab = std::clamp(d.tabIndex, 0, 3);
+    const int tab = std::clamp(d.tabIndex, 0, kTabCount - 1);
+    ensureTab(tab);
     m_tabs->setCurrentIndex(tab);
     const QList<qint64> counts{m_state->sumUnreadCounts(), d.noticeUnreadCount, m_state->countPendingFriendRequests(), 0};
     if (m_rail) {

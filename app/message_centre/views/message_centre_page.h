@@ -1,7 +1,8 @@
 #pragma once
 // The message section's page: it owns the centre's state for its whole life and shows, in desktop
 // mode, the category rail beside the selected tab (the conversation split pane from 820 px), or
-// the compact panel (header, boxed tab strip and tab body). Built once and kept alive by the frame.
+// the compact panel (header, boxed tab strip and tab body). Built once and kept alive by the frame;
+// the notices, contacts and AI tabs are built when first selected.
 
 #include "app/message_centre/message_centre_state.h"
 #include "app/message_centre/views/ai_tab.h"
@@ -54,9 +55,10 @@ public:
     MessageCategoryRail *rail() const { return m_rail; }
     ConversationSplitPane *splitPane() const { return m_split; }
     ConversationListPane *compactConversationList() const { return m_compactList; }
-    NoticesPane *noticesPane() const { return m_notices; }
-    ContactsPane *contactsPane() const { return m_contacts; }
-    AiTab *aiTab() const { return m_ai; }
+    // The notices, contacts and AI tabs are built when first selected or asked for here.
+    NoticesPane *noticesPane();
+    ContactsPane *contactsPane();
+    AiTab *aiTab();
     ConversationListModel *conversationModel() const { return m_model; }
     // The widget shown for the current tab.
     QWidget *currentTabBody() const;
@@ -65,7 +67,14 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    static constexpr int kNoticesTab = 1;
+    static constexpr int kContactsTab = 2;
+    static constexpr int kAiTab = 3;
+    static constexpr int kTabCount = 4;
+
     QWidget *buildCompactHeader();
+    // Builds the tab's body in its place in the tab stack unless it is built.
+    void ensureTab(int index);
     void syncFromState();
     void updateLayoutForWidth();
 
@@ -78,9 +87,10 @@ private:
     QStackedWidget *m_conversationTab;
     ConversationSplitPane *m_split;
     ConversationListPane *m_compactList;
-    NoticesPane *m_notices;
-    ContactsPane *m_contacts;
-    AiTab *m_ai;
+    NoticesPane *m_notices = nullptr;
+    ContactsPane *m_contacts = nullptr;
+    AiTab *m_ai = nullptr;
+    AiPanelFactory m_aiPanel;
 };
 
 }  // namespace kestrin::message_centre

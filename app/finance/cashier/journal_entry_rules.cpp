@@ -1,6 +1,7 @@
 #include "app/finance/cashier/journal_entry_rules.h"
 
 #include "app/business/shared/business_values.h"
+#include "app/finance/shared/amount_checks.h"
 
 namespace kestrin::finance {
 
@@ -22,10 +23,10 @@ std::optional<qint64> initialEntryAccount(std::optional<qint64> given, const QLi
 namespace {
 
 // A number with a part of a cent ("100.005", "0.001").
-bool hasPartOfACent(const std::string &text)
+bool typedPartOfACent(const std::string &text)
 {
     const auto exact = kestrin::ui::Quantity::parse(text);
-    return exact && exact->compareTo(exact->rounded(Money::kScale, kestrin::ui::Rounding::towardZero)) != 0;
+    return exact && hasPartOfACent(*exact);
 }
 
 }  // namespace
@@ -33,7 +34,7 @@ bool hasPartOfACent(const std::string &text)
 std::optional<Money> parseEntryAmount(const QString &text)
 {
     const std::string typed = text.trimmed().toStdString();
-    if (hasPartOfACent(typed))
+    if (typedPartOfACent(typed))
         return std::nullopt;
     const std::optional<Money> amount = Money::parse(typed);
     if (!amount || *amount <= Money())
@@ -47,8 +48,8 @@ JournalEntryErrors checkJournalEntry(const JournalEntryInput &input)
     if (!input.accountId)
         errors.account = QStringLiteral("请选择资金账户");
     if (!parseEntryAmount(input.amountText))
-        errors.amount = hasPartOfACent(input.amountText.trimmed().toStdString()) ? QStringLiteral("金额最多保留两位小数")
-                                                                                 : QStringLiteral("请输入有效金额");
+        errors.amount = typedPartOfACent(input.amountText.trimmed().toStdString()) ? QString::fromUtf8(kPartOfACentText)
+                                                                                   : QStringLiteral("请输入有效金额");
     if (input.counterparty.trimmed().isEmpty())
         errors.counterparty = QStringLiteral("请输入对方名称");
     if (input.remark.trimmed().isEmpty())

@@ -87,7 +87,7 @@ private:
     void prefillFirstLineItem();
     std::optional<QString> checkCategoryFields() const;
     std::optional<QString> checkAdvanceOffset() const;
-    std::optional<QString> checkNegativeLines();
+    std::optional<QString> checkLineAmounts();
     std::optional<QString> checkExpenseLines();
 
     ExpenseReimbursementFields m_fields;

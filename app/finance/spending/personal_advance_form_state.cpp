@@ -1,5 +1,6 @@
 #include "app/finance/spending/personal_advance_form_state.h"
 
+#include "app/finance/shared/amount_checks.h"
 #include "app/finance/spending/spend_form_values.h"
 #include "app/ui/format/clock.h"
 #include "app/ui/format/date_format.h"
@@ -53,6 +54,8 @@ std::optional<QString> PersonalAdvanceFormState::checkBeforeSave(bool)
         return QStringLiteral("请选择借支类型");
     if (!parseSpendAmount(m_fields.amount).isPositive())
         return QStringLiteral("请输入有效借支金额");
+    if (hasPartOfACent(parseSpendAmount(m_fields.amount)))
+        return QString::fromUtf8(kPartOfACentText);
     if (m_fields.accountNo.trimmed().isEmpty())
         return QStringLiteral("请填写收款账号");
     if (m_fields.payeeMethod == QStringLiteral("银行转账") && m_fields.bankName.trimmed().isEmpty())

@@ -1,6 +1,7 @@
 // The expense reimbursement's totals, offset, "detail" and save checks.
 #include "app/finance/spending/expense_reimbursement_form_state.h"
 
+#include "app/finance/shared/amount_checks.h"
 #include "app/ui/format/date_format.h"
 
 namespace kestrin::finance {
@@ -184,7 +185,7 @@ std::optional<QString> ExpenseReimbursementFormState::checkBeforeSave(bool submi
         return std::nullopt;
     if (m_fields.lines.isEmpty())
         return QStringLiteral("请至少填写一条费用明细");
-    if (auto failed = checkNegativeLines())
+    if (auto failed = checkLineAmounts())
         return failed;
     const auto total = reimbursementTotal();
     if (!total)
@@ -237,15 +238,20 @@ std::optional<QString> ExpenseReimbursementFormState::checkAdvanceOffset() const
     return std::nullopt;
 }
 
-std::optional<QString> ExpenseReimbursementFormState::checkNegativeLines()
+std::optional<QString> ExpenseReimbursementFormState::checkLineAmounts()
 {
-    // A negative line would lower the claim; it is a wrong figure, not a refund.
+    // A negative line would lower the claim; it is a wrong figure, not a refund. A part of a cent
+    // would be claimed while the card shows the rounded figure.
     for (int i = 0; i < m_fields.lines.size(); ++i) {
         ExpenseLineDraft &line = m_fields.lines[i];
-        if (parseSpendAmount(line.amount).compareTo(Quantity{}) < 0) {
+        const Quantity amount = parseSpendAmount(line.amount);
+        if (amount.compareTo(Quantity{}) < 0)
             line.checkText = QStringLiteral("请输入有效金额");
-            return QStringLiteral("第 %1 条费用明细：请输入有效金额").arg(i + 1);
-        }
+        else if (hasPartOfACent(amount))
+            line.checkText = QString::fromUtf8(kPartOfACentText);
+        else
+            continue;
+        return QStringLiteral("第 %1 条费用明细：").arg(i + 1) + *line.checkText;
     }
     return std::nullopt;
 }

@@ -185,7 +185,7 @@ QSet<QString> FilingWorkbenchState::sentTaskIds() const
 
 bool FilingWorkbenchState::isSelectable(const FilingTask &task) const
 {
-    return isSelectableTask(task, sentTaskIds());
+    return canSubmitDeclaration(task) && !m_sentTasks.contains(task.id);
 }
 
 void FilingWorkbenchState::rememberSentTasks(const QList<FilingTask> &tasks, const QString &followUp)

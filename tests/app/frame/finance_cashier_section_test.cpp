@@ -3,9 +3,6 @@
 #include "frame_test_support.h"
 
 #include "app/finance/cashier/views/cashier_workbench.h"
-#include "app/finance/spending/views/finance_centre.h"
-#include "app/finance/spending/views/finance_tab_strip.h"
-#include "app/frame/sidebar/sidebar_nav_item.h"
 #include "app/ui/controls/page_stack.h"
 #include "fakes/fake_cashier_backend.h"
 #include "support/screenshots.h"
@@ -24,11 +21,8 @@ TEST(FinanceCashierSectionTest, SidebarAndTabLeadToTheWorkbenchAndItsJournalScre
         "periodEndingBalance":2000}])"));
     app.startSignedIn(enterpriseBootstrap(), QSize(1280, 800));
     ASSERT_TRUE(app.waitForShell());
-    QTest::mouseClick(app.find<SidebarNavItem>(QStringLiteral("desktop-sidebar-item-finance")), Qt::LeftButton);
-    auto *centre = app.find<finance::FinanceCentre>(QStringLiteral("desktop-finance-frame"));
+    finance::FinanceCentre *centre = openFinanceTab(app, 1);
     ASSERT_NE(centre, nullptr);
-    auto *strip = centre->findChild<finance::FinanceTabStrip *>(QStringLiteral("desktop-finance-navigation-strip"));
-    QTest::mouseClick(strip->button(1), Qt::LeftButton);
 
     auto *workbench = centre->findChild<finance::CashierWorkbench *>(QStringLiteral("desktop-cashier-workbench"));
     ASSERT_NE(workbench, nullptr);

@@ -5,9 +5,6 @@
 
 #include "app/finance/invoice/workbench/invoice_workbench.h"
 #include "app/finance/red_invoice/views/red_invoice_page.h"
-#include "app/finance/spending/views/finance_centre.h"
-#include "app/finance/spending/views/finance_tab_strip.h"
-#include "app/frame/sidebar/sidebar_nav_item.h"
 #include "app/ui/controls/page_stack.h"
 #include "fakes/fake_invoice_backend.h"
 #include "fakes/fake_received_invoice_backend.h"
@@ -25,12 +22,9 @@ namespace {
 // 财务 → 发票 in the running frame: the finance centre with its invoice workbench shown.
 std::pair<finance::FinanceCentre *, finance::InvoiceWorkbench *> openInvoiceTab(RunningApp &app)
 {
-    QTest::mouseClick(app.find<SidebarNavItem>(QStringLiteral("desktop-sidebar-item-finance")), Qt::LeftButton);
-    auto *centre = app.find<finance::FinanceCentre>(QStringLiteral("desktop-finance-frame"));
+    finance::FinanceCentre *centre = openFinanceTab(app, finance::FinanceCentre::kInvoiceTab);
     if (!centre)
         return {nullptr, nullptr};
-    auto *strip = centre->findChild<finance::FinanceTabStrip *>(QStringLiteral("desktop-finance-navigation-strip"));
-    QTest::mouseClick(strip->button(finance::FinanceCentre::kInvoiceTab), Qt::LeftButton);
     return {centre, centre->findChild<finance::InvoiceWorkbench *>(QStringLiteral("desktop-invoice-workbench"))};
 }
 

@@ -10,9 +10,6 @@
 #include "app/finance/reports/financial_statements_state.h"
 #include "app/finance/reports/views/finance_analysis_workbench.h"
 #include "app/finance/reports/views/report_pages.h"
-#include "app/finance/spending/views/finance_centre.h"
-#include "app/finance/spending/views/finance_tab_strip.h"
-#include "app/frame/sidebar/sidebar_nav_item.h"
 #include "app/ui/controls/page_stack.h"
 #include "app/ui/format/clock.h"
 #include "fakes/fake_finance_reports_backend.h"
@@ -102,12 +99,9 @@ struct ReportsSection
         app.startSignedIn(enterpriseBootstrap(), QSize(1280, 800));
         if (!app.waitForShell())
             return nullptr;
-        QTest::mouseClick(app.find<SidebarNavItem>(QStringLiteral("desktop-sidebar-item-finance")), Qt::LeftButton);
-        centre = app.find<finance::FinanceCentre>(QStringLiteral("desktop-finance-frame"));
+        centre = openFinanceTab(app, 3);
         if (!centre)
             return nullptr;
-        auto *strip = centre->findChild<finance::FinanceTabStrip *>(QStringLiteral("desktop-finance-navigation-strip"));
-        QTest::mouseClick(strip->button(3), Qt::LeftButton);
         return centre->findChild<finance::reports::FinanceAnalysisWorkbench *>();
     }
 

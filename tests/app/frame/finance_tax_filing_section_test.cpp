@@ -4,9 +4,6 @@
 // takes the user back to the workbench.
 #include "frame_test_support.h"
 
-#include "app/finance/spending/views/finance_centre.h"
-#include "app/finance/spending/views/finance_tab_strip.h"
-#include "app/frame/sidebar/sidebar_nav_item.h"
 #include "app/ui/controls/page_stack.h"
 #include "build_config.h"
 #include "fakes/fake_fiscora_server.h"
@@ -56,11 +53,8 @@ TEST(FinanceTaxFilingSectionTest, BureauLoginLeadsThroughTheAccountListsSheetAnd
 
     app.startSignedIn(enterpriseBootstrap(), QSize(1280, 800));
     ASSERT_TRUE(app.waitForShell());
-    QTest::mouseClick(app.find<SidebarNavItem>(QStringLiteral("desktop-sidebar-item-finance")), Qt::LeftButton);
-    auto *centre = app.find<finance::FinanceCentre>(QStringLiteral("desktop-finance-frame"));
+    finance::FinanceCentre *centre = openFinanceTab(app, kTaxFilingTab);
     ASSERT_NE(centre, nullptr);
-    auto *strip = centre->findChild<finance::FinanceTabStrip *>(QStringLiteral("desktop-finance-navigation-strip"));
-    QTest::mouseClick(strip->button(kTaxFilingTab), Qt::LeftButton);
 
     QAbstractButton *login = nullptr;
     ASSERT_TRUE(kestrin::testing::waitFor(

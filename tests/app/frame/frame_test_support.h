@@ -8,7 +8,10 @@
 #include "app/frame/root/desktop_app_host.h"
 #include "app/frame/root/root_app.h"
 #include "app/frame/shell/app_shell.h"
+#include "app/frame/sidebar/sidebar_nav_item.h"
 #include "app/frame/startup/app_start.h"
+#include "app/finance/spending/views/finance_centre.h"
+#include "app/finance/spending/views/finance_tab_strip.h"
 #include "channel/engine.h"
 #include "channel/method_channel.h"
 #include "fakes/fake_http_server.h"
@@ -216,6 +219,22 @@ public:
     std::unique_ptr<channel::Engine> engine;
     std::unique_ptr<FakeDesktopHost> host;
 };
+
+// 财务 in the sidebar, then the strip's tab of that index: the finance centre, or none when it
+// did not open.
+inline finance::FinanceCentre *openFinanceTab(RunningApp &app, int tab)
+{
+    auto *item = app.find<SidebarNavItem>(QStringLiteral("desktop-sidebar-item-finance"));
+    if (!item)
+        return nullptr;
+    QTest::mouseClick(item, Qt::LeftButton);
+    auto *centre = app.find<finance::FinanceCentre>(QStringLiteral("desktop-finance-frame"));
+    auto *strip = centre ? centre->findChild<finance::FinanceTabStrip *>(QStringLiteral("desktop-finance-navigation-strip")) : nullptr;
+    if (!strip || !strip->button(tab))
+        return nullptr;
+    QTest::mouseClick(strip->button(tab), Qt::LeftButton);
+    return centre;
+}
 
 // A visible top-level window (a dialog) with the view key, once it shows.
 template <typename T = QWidget>

@@ -122,6 +122,7 @@ QCoro::Task<> InvoiceDeliveryState::refreshMailDeliveryStatus(bool notify)
     QPointer<InvoiceDeliveryState> self = this;
     const InvoiceRepositoryPtr repository = m_repository;
     const QString serial = serialNo();
+    const quint64 readSerial = ++m_mailReadSerial;
     std::exception_ptr firstError;
     std::optional<std::optional<InvoiceRequestRecord>> record;
     std::optional<MailDelivery> delivery;
@@ -140,7 +141,7 @@ QCoro::Task<> InvoiceDeliveryState::refreshMailDeliveryStatus(bool notify)
         co_return;
     if (record)
         m_requestRecord = *record;
-    if (delivery)
+    if (delivery && takeMailStatusOf(readSerial))
         m_mailDelivery = *delivery;
     m_recipientEmailText = backend::firstFilledText(
         {m_mailDelivery ? m_mailDelivery->recipientEmail : QString(), m_recipientEmailText,
@@ -170,19 +171,32 @@ QCoro::Task<> InvoiceDeliveryState::pollMailDelivery()
     QPointer<InvoiceDeliveryState> self = this;
     const InvoiceRepositoryPtr repository = m_repository;
     ++m_mailPollAttempts;
+    const quint64 readSerial = ++m_mailReadSerial;
     try {
         const MailDelivery delivery = co_await repository->fetchMailDelivery(serialNo());
-        if (self) {
-            m_mailDelivery = delivery;
-            if (!delivery.recipientEmail.trimmed().isEmpty())
-                m_recipientEmailText = delivery.recipientEmail.trimmed();
-            Q_EMIT changed();
-        }
+        if (!self)
+            co_return;
+        // A poll that started before a newer status was shown (a mail sent meanwhile, whose own
+        // polling already runs) writes nothing and schedules nothing.
+        if (!takeMailStatusOf(readSerial))
+            co_return;
+        m_mailDelivery = delivery;
+        if (!delivery.recipientEmail.trimmed().isEmpty())
+            m_recipientEmailText = delivery.recipientEmail.trimmed();
+        Q_EMIT changed();
     } catch (...) {
         // A failed poll is skipped; the next one still runs.
     }
     if (self)
         scheduleMailPoll();
+}
+
+bool InvoiceDeliveryState::takeMailStatusOf(quint64 readSerial)
+{
+    if (readSerial <= m_mailStatusSerial)
+        return false;
+    m_mailStatusSerial = readSerial;
+    return true;
 }
 
 QCoro::Task<bool> InvoiceDeliveryState::submitInvoiceMail(QString address)
@@ -206,6 +220,7 @@ QCoro::Task<bool> InvoiceDeliveryState::submitInvoiceMail(QString address)
         const MailDelivery delivery = co_await repository->sendInvoiceMail(serialNo(), trimmed);
         if (!self)
             co_return false;
+        m_mailStatusSerial = ++m_mailReadSerial;  // newer than every read started before
         m_mailDelivery = delivery;
         m_recipientEmailText = trimmed;
         Q_EMIT changed();

@@ -80,6 +80,9 @@ private:
     void switchToPagePreview(const QString &text);
     void scheduleMailPoll();
     QCoro::Task<> pollMailDelivery();
+    // Whether the answer of a mail status read started with this serial is newer than the status
+    // shown; the shown status then counts as read by it.
+    bool takeMailStatusOf(quint64 readSerial);
 
     InvoiceRepositoryPtr m_repository;
     IssuedInvoiceResult m_result;
@@ -90,6 +93,10 @@ private:
     QTimer *m_pollTimer;
     int m_pollIntervalMs = kMailPollIntervalMs;
     int m_mailPollAttempts = 0;
+    // Every mail status read takes the next serial when it starts; the shown status is as new as
+    // m_mailStatusSerial, and a sent mail's status is newer than every read started before it.
+    quint64 m_mailReadSerial = 0;
+    quint64 m_mailStatusSerial = 0;
     bool m_refreshingResult = false;
     bool m_filesSynced = false;
     int m_quarterTurns = 0;

@@ -3,7 +3,7 @@
 #include "app/finance/tax_filing/views/web_page_protocol.h"
 
 #include <QCoreApplication>
-#include <QCoroSignal>
+#include <QCoroFuture>
 #include <QDir>
 #include <QEvent>
 #include <QFileInfo>
@@ -11,6 +11,7 @@
 #include <QJsonObject>
 #include <QPointer>
 #include <QProcess>
+#include <QPromise>
 #include <QTimer>
 #include <QWidget>
 
@@ -62,28 +63,35 @@ class ProcessBrowser : public EmbeddedBrowser
 {
     Q_OBJECT
 public:
+    explicit ProcessBrowser(QString program)
+        : m_program(std::move(program))
+    {
+    }
+
     ~ProcessBrowser() override
     {
         letProgramGo();
+        if (m_start)
+            m_start->finish();  // a waiting runtime query ends with no engine
         delete m_view;
     }
 
     QCoro::Task<std::optional<QString>> runtimeVersion() override
     {
-        if (!m_process)
+        if (!m_start) {
+            m_start = std::make_shared<ProgramStart>();
             startProgram();
-        if (!m_version && m_process) {
-            const QPointer<ProcessBrowser> self(this);
-            co_await qCoro(this, &ProcessBrowser::programAnswered, kStartTimeout);
-            if (!self)
-                co_return std::nullopt;
         }
-        co_return m_version;
+        // The start is held here, not the browser: it is finished once, by the program's answer, its
+        // end, the start timeout or the browser's end, whichever comes first.
+        const std::shared_ptr<ProgramStart> start = m_start;
+        co_await start->answered();
+        co_return start->version;
     }
 
     QCoro::Task<> initialize(QString platformOrigin) override
     {
-        if (!m_version)
+        if (!m_start || !m_start->version)
             throw EmbeddedBrowserError(QStringLiteral("浏览器组件未启动"));
         if (!m_view) {
             const QPointer<ProcessBrowser> self(this);
@@ -130,16 +138,31 @@ public:
 
     QWidget *view() override { return m_view; }
 
-Q_SIGNALS:
-    void programAnswered();
-
 private:
+    // The one answer to the runtime query: the engine's version, or none once the program cannot
+    // answer any more.
+    struct ProgramStart
+    {
+        ProgramStart() { promise.start(); }
+        QFuture<void> answered() { return promise.future(); }
+        void finish()
+        {
+            if (!promise.future().isFinished())
+                promise.finish();
+        }
+
+        QPromise<void> promise;
+        std::optional<QString> version;
+    };
+
     void startProgram()
     {
-        if (!QFileInfo(pageProgramPath()).isExecutable())
+        if (!QFileInfo(m_program).isExecutable()) {
+            m_start->finish();
             return;
+        }
         m_process = new QProcess(QCoreApplication::instance());  // ended with the application at the latest
-        m_process->setProgram(pageProgramPath());
+        m_process->setProgram(m_program);
         m_process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
         connect(m_process, &QProcess::readyReadStandardOutput, this, &ProcessBrowser::readEvents);
         connect(m_process, &QProcess::finished, this, &ProcessBrowser::programEnded);
@@ -148,6 +171,13 @@ private:
                 programEnded();
         });
         m_process->start(QIODevice::ReadWrite);
+        // A program that never answers has no engine that can run here.
+        QTimer::singleShot(kStartTimeout, this, [this] {
+            if (!m_start->answered().isFinished()) {
+                letProgramGo();
+                m_start->finish();
+            }
+        });
     }
 
     void send(const QJsonObject &command)
@@ -163,8 +193,10 @@ private:
             const QString name = event.value(QStringLiteral("event")).toString();
             if (name == QLatin1String("ready")) {
                 const QString version = event.value(QStringLiteral("version")).toString();
-                m_version = version.trimmed().isEmpty() ? std::nullopt : std::optional<QString>(version);
-                Q_EMIT programAnswered();
+                if (!m_start->answered().isFinished()) {
+                    m_start->version = version.trimmed().isEmpty() ? std::nullopt : std::optional<QString>(version);
+                    m_start->finish();
+                }
             } else if (name == QLatin1String("loading")) {
                 Q_EMIT loadingChanged(event.value(QStringLiteral("value")).toBool());
             } else if (name == QLatin1String("loadFailed")) {
@@ -184,8 +216,8 @@ private:
             return;
         m_process->deleteLater();
         m_process = nullptr;
-        if (!m_version) {
-            Q_EMIT programAnswered();
+        if (!m_start->version) {
+            m_start->finish();
             return;
         }
         Q_EMIT stopped();
@@ -209,9 +241,10 @@ private:
         QTimer::singleShot(kQuitGraceMs, process, &QProcess::kill);
     }
 
+    const QString m_program;
+    std::shared_ptr<ProgramStart> m_start;
     QPointer<QProcess> m_process;
     QPointer<QWidget> m_view;
-    std::optional<QString> m_version;
     bool m_leaving = false;
 };
 
@@ -219,7 +252,12 @@ private:
 
 EmbeddedBrowserPtr createPlatformBrowser()
 {
-    return std::make_shared<ProcessBrowser>();
+    return createPageProgramBrowser(pageProgramPath());
+}
+
+EmbeddedBrowserPtr createPageProgramBrowser(const QString &program)
+{
+    return std::make_shared<ProcessBrowser>(program);
 }
 
 }  // namespace kestrin::finance::tax_filing

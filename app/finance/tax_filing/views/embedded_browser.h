@@ -67,5 +67,7 @@ using EmbeddedBrowserFactory = std::function<EmbeddedBrowserPtr()>;
 // The build's engine: the page program from the program's data folder, one per browser; the
 // runtime query answers none when the program is missing or its engine cannot start.
 EmbeddedBrowserPtr createPlatformBrowser();
+// The same over the given page program.
+EmbeddedBrowserPtr createPageProgramBrowser(const QString &program);
 
 }  // namespace kestrin::finance::tax_filing

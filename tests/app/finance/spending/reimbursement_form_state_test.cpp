@@ -245,6 +245,13 @@ TEST(ExpenseReimbursementFormState, SubmitChecksInOrder)
     const Case cases[] = {
         {"no category", [](ExpenseReimbursementFormState &s) { s.fields().category = QStringLiteral(" "); }, "请先选择报销类型"},
         {"zero total", [](ExpenseReimbursementFormState &s) { s.fields().lines[0].amount = QStringLiteral("0"); }, "费用明细总金额必须大于 0"},
+        {"second line of a part of a cent",
+         [](ExpenseReimbursementFormState &s) {
+             s.addExpenseLine();
+             s.fields().lines[1].item = QStringLiteral("打印纸");
+             s.fields().lines[1].amount = QStringLiteral("12.345");
+         },
+         "第 2 条费用明细：金额最多保留两位小数"},
         {"no account nor bank",
          [](ExpenseReimbursementFormState &s) {
              s.fields().accountNo.clear();

@@ -130,7 +130,11 @@ TEST_F(FilingWorkbench, FailedReloadShowsTheBackendTextAndKeepsTasksAndSelection
         {cut, "网络请求中断，请稍后重试"},
         {FakeResponse::text("<html>busy</html>"), kestrin::backend::kBadFormatText},
     };
-    startLoaded();
+    // Only this test waits for a silent platform to time out.
+    setup.timeouts.emplace();
+    setup.timeouts->headMs = 2000;
+    setup.timeouts->retryDelayUnitMs = 10;
+    ASSERT_NO_FATAL_FAILURE(startLoaded());
     state->toggleTaskSelection(task("t1"), true);
     for (const auto &c : cases) {
         SCOPED_TRACE(c.text);

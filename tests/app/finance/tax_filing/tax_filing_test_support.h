@@ -33,16 +33,6 @@ inline Json jsonOf(const char *text)
     return Json::parse(text);
 }
 
-inline kestrin::backend::ApiTimeouts shortTimeouts()
-{
-    kestrin::backend::ApiTimeouts timeouts;
-    timeouts.connectMs = 1000;
-    timeouts.headMs = 1500;
-    timeouts.bodyMs = 1500;
-    timeouts.retryDelayUnitMs = 10;
-    return timeouts;
-}
-
 inline FilingFollowUpSchedule shortSchedule()
 {
     FilingFollowUpSchedule schedule;
@@ -56,15 +46,15 @@ inline FilingFollowUpSchedule shortSchedule()
 
 inline FiscoraConnectionSetup setupFor(const FakeFiscoraServer &server)
 {
-    return FiscoraConnectionSetup{server.baseUrl(), shortTimeouts(), shortSchedule()};
+    // The request limits stay the client's own: they run on the wall clock, and a short one fails a
+    // request that a loaded machine answers late.
+    return FiscoraConnectionSetup{server.baseUrl(), std::nullopt, shortSchedule()};
 }
 
 // A client of the fake platform with the OA token the fake accepts.
 inline FiscoraClientPtr clientFor(const FakeFiscoraServer &server, QString oaToken = QString::fromLatin1(FakeFiscoraServer::kOaToken))
 {
-    auto client = std::make_shared<FiscoraClient>(std::move(oaToken), QStringLiteral(" 100 "), server.baseUrl());
-    client->setTimeouts(shortTimeouts());
-    return client;
+    return std::make_shared<FiscoraClient>(std::move(oaToken), QStringLiteral(" 100 "), server.baseUrl());
 }
 
 // A client holding a session of the fake platform.

@@ -141,6 +141,39 @@ TEST(InvoiceDeliveryState, PollingStopsWhenTheDeliveryEndsOrThePageCloses)
     EXPECT_EQ(f.count("GET", QStringLiteral("/mail-delivery")), before);
 }
 
+TEST(InvoiceDeliveryState, AStatusReadStartedBeforeAMailWasSentNeverShowsOverIt)
+{
+    const struct
+    {
+        const char *name;
+        bool poll;  // the slow read is a poll, else a refresh
+    } cases[] = {{"poll", true}, {"refresh", false}};
+    const QString path = QStringLiteral("/invoice/results/") + kSerial + QStringLiteral("/mail-delivery");
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        DeliveryFixture f;
+        f.invoice.mailDeliveries[kSerial] = invoiceJson(R"({"mailEnabled":true,"id":5,"status":2,"recipientEmail":"old@corp.cn"})");
+        FakeResponse slowOldStatus = FakeResponse::envelope(f.invoice.mailDeliveries[kSerial]);
+        slowOldStatus.delayMs = 600;
+        auto state = f.open(100);
+        if (c.poll)
+            waitForTask(state->refreshMailDeliveryStatus());  // the failed delivery is polled
+        f.invoice.answer("GET", path, slowOldStatus);
+        if (!c.poll)
+            state->refreshMailDeliveryStatus();
+        EVENTUALLY_EQ(f.count("GET", QStringLiteral("/mail-delivery")), c.poll ? 2 : 1, 2000);
+        state->setMailPollIntervalMs(60000);
+        f.invoice.clearAnswer("GET", path);
+
+        ASSERT_TRUE(waitForTask(state->submitInvoiceMail(QStringLiteral("li@corp.cn"))));
+        ASSERT_EQ(state->mailDelivery()->id, 6);
+        // The old status arrives after the sent mail's and is dropped.
+        EXPECT_FALSE(QTest::qWaitFor([&] { return state->mailDelivery()->id != 6; }, 2000));
+        EXPECT_EQ(state->mailDelivery()->recipientEmail, "li@corp.cn");
+        EXPECT_EQ(state->recipientEmailText(), "li@corp.cn");
+    }
+}
+
 TEST(InvoiceDeliveryState, TheRecipientFallsBackToTheRequestsTakerAndFailuresShowTheirTextForm)
 {
     DeliveryFixture f;

@@ -131,8 +131,10 @@ TEST(ReimbursementFormView, SumsBeyondTheRangeShowADashAndTheSaveRefusesThem)
     struct Case
     {
         const char *first, *second;
+        const char *refusal;  // a line's part of a cent is named before the sum
     };
-    for (const Case c : {Case{"10000", "0.333333333333333"}, Case{"5000000000000000000", "5000000000000000000"}}) {
+    for (const Case c : {Case{"10000", "0.333333333333333", "第 2 条费用明细：金额最多保留两位小数"},
+                         Case{"5000000000000000000", "5000000000000000000", "金额超出可处理的范围，请检查金额"}}) {
         SCOPED_TRACE(c.second);
         Form form;
         chooseCategory(form, "EXP01");
@@ -144,7 +146,7 @@ TEST(ReimbursementFormView, SumsBeyondTheRangeShowADashAndTheSaveRefusesThem)
         form.find<QCheckBox>(QStringLiteral("desktop-reimbursement-offset-switch"))->click();
         EVENTUALLY_TRUE(form.selectField(QStringLiteral("关联借支单")) != nullptr, 2000);
         form.button("desktop-finance-create-submit")->click();
-        EVENTUALLY_EQ(form.snack(), QStringLiteral("金额超出可处理的范围，请检查金额"), 2000);
+        EVENTUALLY_EQ(form.snack(), QString::fromUtf8(c.refusal), 2000);
     }
 }
 

@@ -166,7 +166,7 @@ TEST_F(TaxFilingTab, AFailedFirstLoadOffersAReloadThatShowsTheWorkbench)
 
 TEST_F(TaxFilingTab, TheHeaderBoxSelectsAndClearsTheSubmittableTasks)
 {
-    startLoaded();
+    ASSERT_NO_FATAL_FAILURE(startLoaded());
     const QString all = QStringLiteral("desktop-tax-filing-select-all");
     EXPECT_EQ(boxState(all), Qt::Unchecked);
     EXPECT_FALSE(find<QCheckBox>("desktop-tax-filing-select-t3")->isEnabled());
@@ -204,7 +204,7 @@ TEST_F(TaxFilingTab, SubmittingConfirmsThenShowsTheBatch)
 {
     server.envelope("POST", "/fiscora/filing/direct-declare", jsonOf(R"({"batchNo":"B1"})"));
     server.envelope("GET", "/fiscora/filing/records", jsonOf(R"([{"batchNo":"B0","status":"success"}])"));
-    startLoaded();
+    ASSERT_NO_FATAL_FAILURE(startLoaded());
     click("desktop-tax-filing-select-t1");
     EVENTUALLY_TRUE(find("desktop-tax-filing-submit") != nullptr, 2000);
     click("desktop-tax-filing-submit");
@@ -247,7 +247,7 @@ TEST_F(TaxFilingTab, ThePaymentDialogNeedsTheArrearsConfirmation)
 {
     server.envelope("POST", "/fiscora/filing/payments/start", jsonOf(R"({"paymentBatchNo":"P1","amount":80,"status":"queued"})"));
     server.envelope("GET", "/fiscora/filing/payments/P1", jsonOf(R"({"paymentBatchNo":"P1","amount":80,"status":"success"})"));
-    startLoaded();
+    ASSERT_NO_FATAL_FAILURE(startLoaded());
     click("desktop-tax-filing-pay-t4");
     EVENTUALLY_TRUE(find("desktop-tax-filing-payment-dialog") != nullptr, 2000);
     auto *dialog = find("desktop-tax-filing-payment-dialog");
@@ -270,7 +270,7 @@ TEST_F(TaxFilingTab, ThePaymentDialogNeedsTheArrearsConfirmation)
 
 TEST_F(TaxFilingTab, SentTasksOfferNeitherTheirBoxNorTheirPayment)
 {
-    startLoaded();
+    ASSERT_NO_FATAL_FAILURE(startLoaded());
     const QList<FilingTask> &shown = workbench()->state()->tasks();
     int selects = 0;
     int pays = 0;
@@ -301,7 +301,7 @@ TEST_F(TaxFilingTab, ARecordsPromptOpensThePlatformPageAndBackShowsTheTasksAtOnc
                     jsonOf(R"([{"batchNo":"B7","status":"waiting_user","submittedAt":"2026-04-15T09:30:00","payableAmount":1234.5,
                                "tasks":[{"taskId":"t5","taxType":"个人所得税","status":"waiting_user","pendingDialog":{}},
                                         {"taskId":"","taxType":"印花税","status":"SUCCESS","pendingDialog":{}}]}])"));
-    startLoaded();
+    ASSERT_NO_FATAL_FAILURE(startLoaded());
     click("desktop-tax-filing-records");
     EVENTUALLY_TRUE(find("desktop-tax-filing-record-open-t5") != nullptr, 3000);
     EXPECT_EQ(text("desktop-tax-filing-record-summary"), "批次 B7 · 2 项 · 1,234.50 元");
@@ -343,7 +343,7 @@ TEST_F(TaxFilingTab, TheAccountPageLogsInBySmsAndRefreshes)
     server.envelope("POST", "/fiscora/tax-login/cache/check", jsonOf(R"({"valid":false,"message":"缓存已失效"})"));
     server.envelope("POST", "/fiscora/tax-login/sms/submit", jsonOf(R"({"loggedIn":true,"message":"登录成功"})"));
     server.envelope("PUT", "/fiscora/service-account-assignments/default", nullptr);
-    startLoaded();
+    ASSERT_NO_FATAL_FAILURE(startLoaded());
     click("desktop-tax-filing-accounts");
     EVENTUALLY_TRUE(find("desktop-tax-account-page") != nullptr, 2000);
     EXPECT_NE(find("desktop-finance-navigation-strip"), nullptr);  // header and strip stay
@@ -386,7 +386,7 @@ TEST_F(TaxFilingTab, TheAccountPageLogsInBySmsAndRefreshes)
 
 TEST_F(TaxFilingTab, LayoutsFollowTheirBreakpoints)
 {
-    startLoaded();
+    ASSERT_NO_FATAL_FAILURE(startLoaded());
     const struct
     {
         const char *what;
@@ -427,7 +427,7 @@ TEST_F(TaxFilingTab, LayoutsFollowTheirBreakpoints)
 
 TEST_F(TaxFilingTab, TheTableKeepsItsSidewaysPositionAcrossReloads)
 {
-    startLoaded(900);
+    ASSERT_NO_FATAL_FAILURE(startLoaded(900));
     auto *table = find<FilingTaskTable>("desktop-tax-filing-table");
     ASSERT_NE(table, nullptr);
     EVENTUALLY_TRUE(table->scrollsHorizontally(), 2000);

@@ -18,27 +18,36 @@ const QString kDefaultAction = QStringLiteral("default");
 
 } // namespace
 
-FreedesktopNotifier::FreedesktopNotifier(QDBusConnection connection, QObject *parent)
-    : DesktopNotifier(parent), m_connection(std::move(connection))
+FreedesktopNotifier::FreedesktopNotifier(BusConnector connectToBus, QObject *parent)
+    : DesktopNotifier(parent), m_connectToBus(std::move(connectToBus))
 {
-    if (!m_connection.isConnected())
-        return;
-    m_connection.connect(kService, kPath, kInterface, QStringLiteral("ActionInvoked"), this,
-                         SLOT(onActionInvoked(uint, QString)));
-    m_connection.connect(kService, kPath, kInterface, QStringLiteral("NotificationClosed"), this,
-                         SLOT(onNotificationClosed(uint, uint)));
 }
 
 FreedesktopNotifier::~FreedesktopNotifier() = default;
 
+QDBusConnection &FreedesktopNotifier::connection() const
+{
+    if (m_connection)
+        return *m_connection;
+    m_connection.emplace(m_connectToBus());
+    if (m_connection->isConnected()) {
+        auto *self = const_cast<FreedesktopNotifier *>(this);
+        m_connection->connect(kService, kPath, kInterface, QStringLiteral("ActionInvoked"), self,
+                              SLOT(onActionInvoked(uint, QString)));
+        m_connection->connect(kService, kPath, kInterface, QStringLiteral("NotificationClosed"), self,
+                              SLOT(onNotificationClosed(uint, uint)));
+    }
+    return *m_connection;
+}
+
 bool FreedesktopNotifier::canNotify() const
 {
-    return m_connection.isConnected();
+    return connection().isConnected();
 }
 
 void FreedesktopNotifier::show(const QString &title, const QString &body, Done done)
 {
-    if (!m_connection.isConnected()) {
+    if (!connection().isConnected()) {
         QMetaObject::invokeMethod(this, [done = std::move(done)] { done(false); }, Qt::QueuedConnection);
         return;
     }
@@ -50,7 +59,7 @@ void FreedesktopNotifier::show(const QString &title, const QString &body, Done d
     // Whether the server reads markup decides how the body is sent: the body is someone else's text.
     const QDBusMessage request =
         QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("GetCapabilities"));
-    auto *watcher = new QDBusPendingCallWatcher(m_connection.asyncCall(request), this);
+    auto *watcher = new QDBusPendingCallWatcher(connection().asyncCall(request), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this,
             [this, title, body, generation, done = std::move(done)](QDBusPendingCallWatcher *call) mutable {
                 call->deleteLater();
@@ -73,7 +82,7 @@ void FreedesktopNotifier::notify(const QString &title, const QString &body, quin
     request << QStringLiteral("Kestrin") << m_shownId << QString() << title
             << (m_bodyMarkup ? body.toHtmlEscaped() : body)
             << QStringList{kDefaultAction, QStringLiteral("打开Kestrin")} << hints << int(kTimeoutMs);
-    auto *watcher = new QDBusPendingCallWatcher(m_connection.asyncCall(request), this);
+    auto *watcher = new QDBusPendingCallWatcher(connection().asyncCall(request), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this,
             [this, generation, done = std::move(done)](QDBusPendingCallWatcher *call) {
                 call->deleteLater();
@@ -104,7 +113,7 @@ void FreedesktopNotifier::close(uint id)
     QDBusMessage request =
         QDBusMessage::createMethodCall(kService, kPath, kInterface, QStringLiteral("CloseNotification"));
     request << id;
-    m_connection.call(request, QDBus::NoBlock);
+    connection().call(request, QDBus::NoBlock);
 }
 
 void FreedesktopNotifier::onActionInvoked(uint id, const QString &actionKey)
@@ -124,7 +133,7 @@ void FreedesktopNotifier::onNotificationClosed(uint id, uint)
 
 std::unique_ptr<DesktopNotifier> createDesktopNotifier()
 {
-    return std::make_unique<FreedesktopNotifier>(QDBusConnection::sessionBus());
+    return std::make_unique<FreedesktopNotifier>([] { return QDBusConnection::sessionBus(); });
 }
 
 } // namespace kestrin::host::platform

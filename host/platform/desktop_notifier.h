@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace kestrin::host::platform {
 
@@ -37,7 +38,10 @@ class FreedesktopNotifier : public DesktopNotifier {
 public:
     static constexpr int kTimeoutMs = 5000;
 
-    explicit FreedesktopNotifier(QDBusConnection connection, QObject *parent = nullptr);
+    // The bus is connected on first use, not here: connecting to it is a blocking round trip that
+    // the program's first window does not wait for.
+    using BusConnector = std::function<QDBusConnection()>;
+    explicit FreedesktopNotifier(BusConnector connectToBus, QObject *parent = nullptr);
     ~FreedesktopNotifier() override;
 
     bool canNotify() const override;
@@ -51,8 +55,11 @@ private Q_SLOTS:
 private:
     void notify(const QString &title, const QString &body, quint64 generation, Done done);
     void close(uint id);
+    // The bus connection, made (and the service's signals subscribed) on the first call.
+    QDBusConnection &connection() const;
 
-    QDBusConnection m_connection;
+    BusConnector m_connectToBus;
+    mutable std::optional<QDBusConnection> m_connection;
     bool m_capabilitiesKnown = false;
     bool m_bodyMarkup = false;
     uint m_shownId = 0;

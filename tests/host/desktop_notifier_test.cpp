@@ -76,7 +76,10 @@ protected:
         ASSERT_TRUE(serverConnection->registerObject(kPath, server.get(), QDBusConnection::ExportAllSlots));
         ASSERT_TRUE(serverConnection->registerService(kService));
 
-        notifier = std::make_unique<FreedesktopNotifier>(QDBusConnection::connectToBus(address, "notify-client"));
+        notifier = std::make_unique<FreedesktopNotifier>([this] {
+            ++busConnections;
+            return QDBusConnection::connectToBus(address, "notify-client");
+        });
     }
 
     void TearDown() override
@@ -101,6 +104,7 @@ protected:
 
     QProcess bus;
     QString address;
+    int busConnections = 0;
     std::unique_ptr<QDBusConnection> serverConnection;
     std::unique_ptr<FakeNotificationServer> server;
     std::unique_ptr<FreedesktopNotifier> notifier;
@@ -138,6 +142,19 @@ TEST_F(DesktopNotifierTest, ShowsReplacesAndReportsAClickOnTheShownOne)
     server->emitSignal(QStringLiteral("ActionInvoked"), {uint(101), QStringLiteral("default")});
     QTest::qWait(200);
     EXPECT_EQ(clicks.count(), 1);
+}
+
+TEST_F(DesktopNotifierTest, ConnectsToTheBusOnFirstUseOnly)
+{
+    // Made at start-up, where the bus must not delay the first window.
+    EXPECT_EQ(busConnections, 0);
+    notifier->withdraw();  // nothing shown: nothing to close
+    EXPECT_EQ(busConnections, 0);
+    EXPECT_TRUE(notifier->canNotify());
+    ASSERT_TRUE(show(QStringLiteral("t"), QStringLiteral("body")));
+    ASSERT_TRUE(show(QStringLiteral("t"), QStringLiteral("again")));
+    EXPECT_EQ(busConnections, 1);
+    EXPECT_EQ(server->notifications.size(), 2u);
 }
 
 TEST_F(DesktopNotifierTest, AWithdrawnOrClosedNotificationCannotBeClicked)
@@ -185,7 +202,8 @@ TEST_F(DesktopNotifierTest, NoServiceMeansNotShown)
     serverConnection->unregisterService(kService);
     EXPECT_FALSE(show(QStringLiteral("t"), QStringLiteral("body")));
 
-    FreedesktopNotifier disconnected(QDBusConnection::connectToBus(QStringLiteral("unix:path=/nonexistent/bus"), "nowhere"));
+    FreedesktopNotifier disconnected(
+        [] { return QDBusConnection::connectToBus(QStringLiteral("unix:path=/nonexistent/bus"), "nowhere"); });
     std::optional<bool> shown;
     disconnected.show(QStringLiteral("t"), QStringLiteral("b"), [&](bool s) { shown = s; });
     ASSERT_TRUE(kestrin::testing::waitFor([&] { return shown.has_value(); }, 5000));

@@ -7,6 +7,7 @@
 #include "app/frame/startup/database_folder.h"
 #include "app/backend/files/media_cache_pruner.h"
 #include "app/backend/views/network_image_cache.h"
+#include "app/ui/controls/after_first_paint.h"
 #include "app/ui/theme/theme.h"
 #include "channel/engine.h"
 
@@ -35,9 +36,19 @@ void prepareUiBinding()
     else
         qWarning().noquote() << "qtbase_zh_CN translations not found; the toolkit's own texts stay in English";
     if (auto *app = qobject_cast<QApplication *>(QCoreApplication::instance()))
-        ui::applyTheme(*app);
+        ui::applyThemeStyle(*app);
     backend::limitPictureCache();
 }
+
+namespace {
+
+void applyStyleSheet()
+{
+    if (auto *app = qobject_cast<QApplication *>(QCoreApplication::instance()))
+        ui::applyThemeStyleSheet(*app);
+}
+
+}  // namespace
 
 void runApplicationMain(channel::Engine *engine)
 {
@@ -56,14 +67,22 @@ void runApplicationMain(channel::Engine *engine, const RootAppConfig &config)
 
     auto &integration = desktop::DesktopIntegration::instance();
     integration.bindEngine(engine);
-    integration.initializeDesktopChannel();  // the result is not needed here
     backend::pruneMessageMediaCache();              // runs in the background
-    engine->setRootView(new DesktopAppHost(config));
+    auto *host = new DesktopAppHost(config);
+    engine->setRootView(host);
+    // The first frame (the loading page) needs neither the style sheet nor the host's set-up (tray
+    // icon, session bus): both come right after it, before the root's restore builds the login page,
+    // whose watch is on a child of this view and so sees the first paint after this one.
+    ui::runAfterFirstPaint(host, [&integration] {
+        applyStyleSheet();
+        integration.initializeDesktopChannel();  // the result is not needed here
+    });
 }
 
 void runScreenshotOverlayMain(channel::Engine *engine)
 {
     prepareUiBinding();
+    applyStyleSheet();
     engine->setRootView(desktop::createScreenshotOverlayApp(engine));
 }
 

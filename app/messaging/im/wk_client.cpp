@@ -42,6 +42,15 @@ WkClient::WkClient(QObject *parent) : QObject(parent)
         closeLocally(m_phase == Phase::connecting ? QStringLiteral("carrier connect timed out")
                                                   : QStringLiteral("no connack"));
     });
+}
+
+void WkClient::watchNetworkReachability()
+{
+    // Loaded with the first connection, not at start: the backend's plugins and its system-bus
+    // queries would otherwise delay the first window.
+    if (m_watchingNetwork)
+        return;
+    m_watchingNetwork = true;
     if (QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability)) {
         connect(QNetworkInformation::instance(), &QNetworkInformation::reachabilityChanged, this,
                 [this](QNetworkInformation::Reachability reachability) {
@@ -97,6 +106,7 @@ void WkClient::connectToServer()
 {
     if (!m_options || m_phase != Phase::idle)
         return;
+    watchNetworkReachability();
     teardownConnection();
     const quint64 generation = m_generation;
     m_phase = Phase::connecting;

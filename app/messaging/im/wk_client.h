@@ -116,6 +116,7 @@ private:
     void onOpened(quint64 generation);
     void onReceived(quint64 generation, const QByteArray &bytes);
     void onTransportClosed(quint64 generation, const QString &reason);
+    void watchNetworkReachability();
     void onNetworkGone();
     void handleConnack(const ConnackPacket &packet);
     void handleSendack(const SendackPacket &packet);
@@ -146,6 +147,7 @@ private:
     QTimer m_handshakeTimer;  // carrier connect, then the CONNACK
     std::deque<std::pair<quint64, QList<RecvPacket>>> m_receivedBatches;
     bool m_draining = false;
+    bool m_watchingNetwork = false;
     QMap<quint32, std::shared_ptr<PendingSend>> m_pendingSends;
     QMap<QString, StatusListener> m_statusListeners;
     QMap<QString, MessagesListener> m_messageListeners;

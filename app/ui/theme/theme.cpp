@@ -381,10 +381,21 @@ const Theme &appTheme()
 
 void applyTheme(QApplication &app, const Theme &theme)
 {
+    applyThemeStyle(app, theme);
+    applyThemeStyleSheet(app, theme);
+}
+
+void applyThemeStyle(QApplication &, const Theme &theme)
+{
     QApplication::setStyle(new ThemeStyle(theme));
     QApplication::setFont(theme.baseFont);
     QApplication::setPalette(theme.palette);
-    app.setStyleSheet(theme.styleSheet);
+}
+
+void applyThemeStyleSheet(QApplication &app, const Theme &theme)
+{
+    if (app.styleSheet() != theme.styleSheet)
+        app.setStyleSheet(theme.styleSheet);
 }
 
 void applyTextStyle(QWidget *widget, TextRole role)

@@ -233,6 +233,12 @@ const Theme &appTheme();
 
 // Installs font, palette, style and the style sheet on the application.
 void applyTheme(QApplication &app, const Theme &theme = appTheme());
+// The two halves of applyTheme, for the program's start: the style sheet is parsed when the first
+// widget is styled, and the loading page of the first frame uses none of its rules.
+void applyThemeStyle(QApplication &app, const Theme &theme = appTheme());
+// Installs the style sheet unless the application has it already (installing it again would
+// restyle every widget).
+void applyThemeStyleSheet(QApplication &app, const Theme &theme = appTheme());
 
 // Gives a widget (typically a QLabel) the font and colour of a text style.
 void applyTextStyle(QWidget *widget, TextRole role);

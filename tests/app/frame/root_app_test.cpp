@@ -3,8 +3,11 @@
 #include "frame_test_support.h"
 
 #include "app/backend/api_exception.h"
+#include "app/frame/root/login_view_factory.h"
 #include "app/frame/root/privacy_consent_dialog.h"
 #include "app/messaging/im_connection_service.h"
+#include "app/ui/theme/theme.h"
+#include "support/eventually.h"
 
 #include <QDateTime>
 #include <QPixmapCache>
@@ -221,6 +224,33 @@ TEST(RootAppTest, ReleasingAnOlderRootKeepsTheNewerExpiryHandler)
     older.reset();
     backend::notifyAuthExpired();
     EXPECT_TRUE(kestrin::testing::waitFor([&] { return !newer.sessionStore().user().has_value(); }, 2000));
+}
+
+TEST(RootAppTest, StyleSheetAndHostSetUpFollowTheFirstFrameAndPrecedeTheLoginPage)
+{
+    IsolatedSettings settings;
+    qApp->setStyleSheet(QString());  // as at the program's start, whatever earlier tests installed
+    channel::Engine engine(channel::EngineProject{});
+    FakeDesktopHost host(engine);
+    std::optional<QString> sheetAtLogin;
+    RootAppConfig config;
+    auto storage = std::make_shared<fakes::MemorySecureStorage>();
+    config.secureStorage = [storage] { return storage; };
+    config.loginView = [&sheetAtLogin](RootApp &root) {
+        sheetAtLogin = qApp->styleSheet();
+        return createLoginView(root);
+    };
+    runApplicationMain(&engine, config);
+    QTest::qWait(100);  // not shown yet: no frame
+    EXPECT_TRUE(qApp->styleSheet().isEmpty());
+    EXPECT_EQ(host.count("initialize"), 0);
+
+    engine.view()->resize(1280, 800);
+    engine.view()->show();
+    EVENTUALLY_TRUE(sheetAtLogin.has_value(), 3000);
+    EXPECT_EQ(*sheetAtLogin, ui::appTheme().styleSheet);
+    EVENTUALLY_EQ(host.count("initialize"), 1, 3000);
+    ASSERT_TRUE(waitForConsentDialog());
 }
 
 TEST(RootAppTest, EntryPointShowsTheRootAndOverlayEntryOnlyItsView)

@@ -46,6 +46,8 @@ void putText(Json &map, const char *key, const std::optional<QString> &text)
 
 bool isUserAiMessage(const AiMessage &message) { return message.role.trimmed().toUpper() == QLatin1String("USER"); }
 
+QString aiExchangeOf(const AiMessage &message) { return message.clientMsgNo.value_or(QString()).trimmed(); }
+
 std::optional<AiConversation> parseAiConversation(const Json &value)
 {
     const Json map = backend::asStringKeyedMap(value);

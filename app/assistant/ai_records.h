@@ -53,6 +53,8 @@ struct AiMessage {
 };
 
 bool isUserAiMessage(const AiMessage &message);
+// The exchange number a message carries (its client message number, trimmed; empty without one).
+QString aiExchangeOf(const AiMessage &message);
 
 struct AiMessagePage {
     int total = 0;

@@ -11,9 +11,24 @@ namespace kestrin::assistant {
 
 // A selectable label measures by laying its whole text out again on every question about its
 // size; a part of a reply asks that once per width and text, then answers from what it measured.
+// A part of a reply cut into several asks for the width the cuts were made at, so that its lines
+// break where the cuts assumed; the open one takes the least size of the first part instead of
+// laying its text out at no width and at endless width on each new piece.
 class AiReplyTextPart : public QLabel {
 public:
     explicit AiReplyTextPart(QWidget *parent) : QLabel(parent) {}
+
+    // The width the reply's lines wrap at (0: the label's own), and the least size to answer
+    // (empty: the label's own).
+    void setCutWidth(int width, QSize least)
+    {
+        if (width == m_cutWidth && least == m_least)
+            return;
+        m_cutWidth = width;
+        m_least = least;
+        forgetSizes();
+        updateGeometry();
+    }
 
     void setPartText(const QString &text)
     {
@@ -37,13 +52,13 @@ public:
     QSize sizeHint() const override
     {
         if (!m_sizeHint)
-            m_sizeHint = QLabel::sizeHint();
+            m_sizeHint = m_cutWidth > 0 ? QSize(m_cutWidth, heightForWidth(m_cutWidth)) : QLabel::sizeHint();
         return *m_sizeHint;
     }
     QSize minimumSizeHint() const override
     {
         if (!m_minimumSizeHint)
-            m_minimumSizeHint = QLabel::minimumSizeHint();
+            m_minimumSizeHint = m_least.isEmpty() ? QLabel::minimumSizeHint() : m_least;
         return *m_minimumSizeHint;
     }
 
@@ -77,6 +92,8 @@ private:
     mutable QList<QSize> m_heights;  // (width, height) pairs, the latest last
     mutable std::optional<QSize> m_sizeHint;
     mutable std::optional<QSize> m_minimumSizeHint;
+    int m_cutWidth = 0;
+    QSize m_least;
 };
 
 AiReplyText::AiReplyText(QWidget *parent) : QWidget(parent)
@@ -89,13 +106,30 @@ AiReplyText::AiReplyText(QWidget *parent) : QWidget(parent)
 
 AiReplyTextPart *AiReplyText::addSegment()
 {
-    auto *label = new AiReplyTextPart(this);
+    // The parts go into blocks of a fixed count: a new piece lays out its block and the column of
+    // blocks, never every part of a long reply.
+    if (m_blocks.isEmpty() || m_blocks.last()->layout()->count() >= kPartsPerBlock) {
+        auto *block = new QWidget(this);
+        auto *column = new QVBoxLayout(block);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(0);
+        m_column->addWidget(block);
+        m_blocks.append(block);
+    }
+    QWidget *block = m_blocks.last();
+    auto *label = new AiReplyTextPart(block);
     label->setTextFormat(Qt::PlainText);
     label->setObjectName(QStringLiteral("ai-bubble-text-part"));
     label->setWordWrap(true);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    m_column->addWidget(label);
+    block->layout()->addWidget(label);
     m_segments.append(label);
+    if (m_segments.size() > 1) {
+        m_segments.first()->setCutWidth(m_wrapWidth, QSize());
+        if (m_segments.size() > 2)
+            m_segments.at(m_segments.size() - 2)->setCutWidth(m_wrapWidth, QSize());  // filled now: its own least size
+        label->setCutWidth(m_wrapWidth, m_segments.first()->minimumSizeHint());
+    }
     return label;
 }
 
@@ -135,8 +169,11 @@ void AiReplyText::changeEvent(QEvent *event)
 
 void AiReplyText::rebuildSegments()
 {
-    while (m_segments.size() > 1)
-        delete m_segments.takeFirst();
+    if (m_segments.size() > 1) {
+        m_segments.clear();
+        qDeleteAll(std::exchange(m_blocks, {}));
+        addSegment();
+    }
     m_openFrom = 0;
     while (freezeFilledLines()) {
     }

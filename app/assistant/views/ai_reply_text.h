@@ -4,6 +4,9 @@
 // label of their own, cut at a paragraph or at the start of its last line, so that each new piece
 // lays out a short text and never the whole reply. The filled labels keep the sizes they measured
 // once: laying out the column again after a piece asks them without laying out their text again.
+// The labels sit in blocks of a fixed count, so a piece lays out one block and the column of
+// blocks, not every label of a long reply. Once cut, every label asks for the wrap width, the
+// width its cuts were made at.
 
 #include <QWidget>
 
@@ -26,6 +29,7 @@ public:
     int segmentCount() const { return int(m_segments.size()); }
 
     static constexpr qsizetype kSegmentChars = 500;
+    static constexpr int kPartsPerBlock = 32;
 
 protected:
     void changeEvent(QEvent *event) override;
@@ -40,6 +44,7 @@ private:
     QString m_text;
     qsizetype m_openFrom = 0;  // where the last label's text starts in m_text
     QVBoxLayout *m_column;
+    QList<QWidget *> m_blocks;  // the parts in order, kPartsPerBlock to a block
     QList<AiReplyTextPart *> m_segments;
     int m_wrapWidth = 0;
 };

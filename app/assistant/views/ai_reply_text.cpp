@@ -98,6 +98,11 @@ private:
 
 AiReplyText::AiReplyText(QWidget *parent) : QWidget(parent)
 {
+    // A growing reply paints its new lines only: the filled parts above stay as painted.
+    setAttribute(Qt::WA_StaticContents);
+    m_showTimer.setSingleShot(true);
+    m_showTimer.setInterval(kFrameMs);
+    connect(&m_showTimer, &QTimer::timeout, this, &AiReplyText::showPendingText);
     m_column = new QVBoxLayout(this);
     m_column->setContentsMargins(0, 0, 0, 0);
     m_column->setSpacing(0);
@@ -110,6 +115,7 @@ AiReplyTextPart *AiReplyText::addSegment()
     // blocks, never every part of a long reply.
     if (m_blocks.isEmpty() || m_blocks.last()->layout()->count() >= kPartsPerBlock) {
         auto *block = new QWidget(this);
+        block->setAttribute(Qt::WA_StaticContents);
         auto *column = new QVBoxLayout(block);
         column->setContentsMargins(0, 0, 0, 0);
         column->setSpacing(0);
@@ -125,10 +131,10 @@ AiReplyTextPart *AiReplyText::addSegment()
     block->layout()->addWidget(label);
     m_segments.append(label);
     if (m_segments.size() > 1) {
-        m_segments.first()->setCutWidth(m_wrapWidth, QSize());
-        if (m_segments.size() > 2)
-            m_segments.at(m_segments.size() - 2)->setCutWidth(m_wrapWidth, QSize());  // filled now: its own least size
-        label->setCutWidth(m_wrapWidth, m_segments.first()->minimumSizeHint());
+        // The least size is a line as high as the first part's, as wide as its widest word.
+        AiReplyTextPart *first = m_segments.first();
+        first->setCutWidth(m_wrapWidth, QSize());
+        label->setCutWidth(m_wrapWidth, first->minimumSizeHint());
     }
     return label;
 }
@@ -146,9 +152,23 @@ void AiReplyText::appendText(QStringView piece)
     if (piece.isEmpty())
         return;
     m_text.append(piece);
+    if (!m_showTimer.isActive())
+        m_showTimer.start();
+}
+
+void AiReplyText::showPendingText()
+{
+    m_shownTo = std::min(m_text.size(), m_shownTo + kShownPerFrame);
+    showShownText();
+    if (m_shownTo < m_text.size())
+        m_showTimer.start();
+}
+
+void AiReplyText::showShownText()
+{
     while (freezeFilledLines()) {
     }
-    m_segments.last()->setPartText(m_text.mid(m_openFrom));
+    m_segments.last()->setPartText(m_text.mid(m_openFrom, m_shownTo - m_openFrom));
 }
 
 void AiReplyText::setWrapWidth(int width)
@@ -175,9 +195,9 @@ void AiReplyText::rebuildSegments()
         addSegment();
     }
     m_openFrom = 0;
-    while (freezeFilledLines()) {
-    }
-    m_segments.last()->setPartText(m_text.mid(m_openFrom));
+    m_shownTo = m_text.size();
+    m_showTimer.stop();
+    showShownText();
 }
 
 int AiReplyText::openWidth() const
@@ -189,7 +209,7 @@ int AiReplyText::openWidth() const
 
 bool AiReplyText::freezeFilledLines()
 {
-    const QStringView open = QStringView(m_text).mid(m_openFrom);
+    const QStringView open = QStringView(m_text).first(m_shownTo).mid(m_openFrom);
     if (open.size() <= kSegmentChars)
         return false;
     // Only the first run is looked at: the lines it fills do not depend on the text after it.
@@ -200,7 +220,10 @@ bool AiReplyText::freezeFilledLines()
         const int width = openWidth();
         if (width <= 0)
             return false;  // not laid out yet: kept open until the width is known
-        QTextLayout layout(run.toString(), font());
+        // The label's own font: a style sheet may give the labels another one than this column.
+        AiReplyTextPart *open = m_segments.last();
+        open->ensurePolished();
+        QTextLayout layout(run.toString(), open->font());
         QTextOption option;
         option.setWrapMode(QTextOption::WordWrap);
         layout.setTextOption(option);

@@ -3,6 +3,7 @@
 // width their cuts were made at, and take the height of the same text in one wrapped label.
 #include "app/assistant/views/ai_reply_text.h"
 #include "app/messaging/views/message_view_style.h"
+#include "support/eventually.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -59,7 +60,7 @@ TEST(AiReplyTextTest, StreamedPiecesKeepTheTextAndTheSizeOfOneWrappedLabel)
             text->appendText(QStringView(c.text).mid(at, 37));
             QApplication::processEvents();
         }
-        window.resize(kWidth + 200, text->heightForWidth(kWidth) + 10);
+        EVENTUALLY_TRUE(text->isShown(), 3000);
         QApplication::processEvents();
         ASSERT_GT(text->segmentCount(), 2);
 
@@ -80,13 +81,13 @@ TEST(AiReplyTextTest, StreamedPiecesKeepTheTextAndTheSizeOfOneWrappedLabel)
         EXPECT_EQ(at, c.text.size());
 
         QLabel whole;
-        whole.setFont(text->font());
+        whole.setFont(parts.first()->font());  // what the labels show, also under a style sheet
         whole.setTextFormat(Qt::PlainText);
         whole.setWordWrap(true);
         whole.setTextInteractionFlags(Qt::TextSelectableByMouse);
         whole.setText(c.text);
         // Each part rounds its own height: at most a pixel apart per part, never a line.
-        EXPECT_NEAR(bottom, whole.heightForWidth(kWidth), parts.size());
+        EXPECT_NEAR(text->heightForWidth(kWidth), whole.heightForWidth(kWidth), parts.size());
     }
 }
 

@@ -311,11 +311,7 @@ QCoro::Task<> AiConversationController::createAiConversation()
             co_return;
         ++m_messageLoadCounter;  // a message load still running belongs to the conversation left
         apply(AiChange::conversations | AiChange::messages | AiChange::status, [&](AiPaneState &p) {
-            QList<AiConversation> list{created};
-            for (const AiConversation &conversation : std::as_const(p.conversations))
-                if (conversation.id != created.id)
-                    list.append(conversation);
-            p.conversations = std::move(list);
+            p.conversations = withAiConversationFirst(created, p.conversations);
             p.currentConversationId = created.id;
             p.loadedMessagePage = 1;
             p.hasOlderMessages = false;

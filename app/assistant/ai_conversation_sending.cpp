@@ -50,11 +50,7 @@ QCoro::Task<std::optional<qint64>> AiConversationController::ensureAiConversatio
         if (!self || !self->isMounted())
             co_return std::nullopt;
         apply(AiChange::conversations | AiChange::status, [&](AiPaneState &p) {
-            QList<AiConversation> list{created};
-            for (const AiConversation &conversation : std::as_const(p.conversations))
-                if (conversation.id != created.id)
-                    list.append(conversation);
-            p.conversations = std::move(list);
+            p.conversations = withAiConversationFirst(created, p.conversations);
             p.currentConversationId = created.id;
         });
         co_return created.id;

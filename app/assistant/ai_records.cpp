@@ -48,6 +48,15 @@ bool isUserAiMessage(const AiMessage &message) { return message.role.trimmed().t
 
 QString aiExchangeOf(const AiMessage &message) { return message.clientMsgNo.value_or(QString()).trimmed(); }
 
+QList<AiConversation> withAiConversationFirst(const AiConversation &first, const QList<AiConversation> &list)
+{
+    QList<AiConversation> result{first};
+    for (const AiConversation &conversation : list)
+        if (conversation.id != first.id)
+            result.append(conversation);
+    return result;
+}
+
 std::optional<AiConversation> parseAiConversation(const Json &value)
 {
     const Json map = backend::asStringKeyedMap(value);

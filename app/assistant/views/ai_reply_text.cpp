@@ -159,6 +159,8 @@ void AiReplyText::appendText(QStringView piece)
 void AiReplyText::showPendingText()
 {
     m_shownTo = std::min(m_text.size(), m_shownTo + kShownPerFrame);
+    if (m_shownTo < m_text.size() && m_text.at(m_shownTo - 1).isHighSurrogate())
+        ++m_shownTo;  // a character is shown whole
     showShownText();
     if (m_shownTo < m_text.size())
         m_showTimer.start();

@@ -4,18 +4,22 @@
 // of one reply put into conversations of 20 and of 2,000 messages; the time per delta stays the
 // same when a delta finds its message without walking the list. Message list: a reply of 1 MB
 // (UTF-8, one paragraph) streamed in 20,000 deltas through the controller into the real message
-// list of a shown window, the event loop run after each delta; the counters give the UI thread's
-// longest and mean time per delta (the longest should stay under one 16 ms frame).
+// list of a shown window, the event loop run after each delta, then until the list shows all of
+// it; the counters give the UI thread's longest time in one run of the event loop (it should stay
+// under one 16 ms frame), the mean per delta and the total.
 
 #include "app/assistant/ai_conversation_controller.h"
 #include "app/assistant/ai_stream_framing.h"
 #include "app/assistant/views/ai_message_list.h"
+#include "app/assistant/views/ai_message_row.h"
+#include "app/assistant/views/ai_reply_text.h"
 #include "app/message_centre/message_centre_state.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QThread>
 #include <QWidget>
 
 namespace {
@@ -133,6 +137,16 @@ void BM_ReplyThroughMessageList(benchmark::State &state)
             for (const QString &text : framer.feed(QString::fromUtf8(frame)))
                 if (const auto event = parseAiStreamFrame(text, QStringLiteral("app-ai-1"), 1, reply))
                     controller->onAiStreamEvent(*event, QStringLiteral("app-ai-1"), 1);
+            QApplication::processEvents();
+            const qint64 spent = clock.nsecsElapsed();
+            longestNs = std::max(longestNs, spent);
+            totalNs += spent;
+        }
+        // The text still to be shown, a frame at a time: the waits between frames are not counted.
+        const auto *shown = list->rows().last()->findChild<AiReplyText *>();
+        while (shown && !shown->isShown()) {
+            QThread::msleep(1);
+            clock.start();
             QApplication::processEvents();
             const qint64 spent = clock.nsecsElapsed();
             longestNs = std::max(longestNs, spent);

@@ -46,6 +46,17 @@ void putText(Json &map, const char *key, const std::optional<QString> &text)
 
 bool isUserAiMessage(const AiMessage &message) { return message.role.trimmed().toUpper() == QLatin1String("USER"); }
 
+QString aiExchangeOf(const AiMessage &message) { return message.clientMsgNo.value_or(QString()).trimmed(); }
+
+QList<AiConversation> withAiConversationFirst(const AiConversation &first, const QList<AiConversation> &list)
+{
+    QList<AiConversation> result{first};
+    for (const AiConversation &conversation : list)
+        if (conversation.id != first.id)
+            result.append(conversation);
+    return result;
+}
+
 std::optional<AiConversation> parseAiConversation(const Json &value)
 {
     const Json map = backend::asStringKeyedMap(value);

@@ -53,6 +53,10 @@ struct AiMessage {
 };
 
 bool isUserAiMessage(const AiMessage &message);
+// The exchange number a message carries (its client message number, trimmed; empty without one).
+QString aiExchangeOf(const AiMessage &message);
+// The list with a conversation just made at its front, and without an older entry of it.
+QList<AiConversation> withAiConversationFirst(const AiConversation &first, const QList<AiConversation> &list);
 
 struct AiMessagePage {
     int total = 0;

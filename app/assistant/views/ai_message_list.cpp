@@ -24,6 +24,9 @@ AiMessageList::AiMessageList(AiConversationController &controller, QWidget *pare
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_content = new QWidget(this);
     m_content->setObjectName(QStringLiteral("ai-message-list-content"));
+    // Rows from the top: growing at the end paints the new area, and scrolling moves what was
+    // painted instead of painting the viewport again.
+    m_content->setAttribute(Qt::WA_StaticContents);
     m_column = new QVBoxLayout(m_content);
     m_column->setContentsMargins(8, 8, 8, 14);
     m_column->setSpacing(0);

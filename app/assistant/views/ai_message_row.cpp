@@ -20,6 +20,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QtMath>
 
 namespace kestrin::assistant {
@@ -74,6 +75,27 @@ protected:
     }
 };
 
+// The bubble keeps what it painted when it grows or shrinks in height (a streamed reply grows it
+// line by line): only the new strip and its bottom edge, border and rounded corners, are painted
+// again; a new width paints it all.
+class AiBubbleFrame : public QFrame {
+public:
+    explicit AiBubbleFrame(QWidget *parent) : QFrame(parent) { setAttribute(Qt::WA_StaticContents); }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QFrame::resizeEvent(event);
+        if (event->oldSize().width() != width())
+            update();
+        else if (event->oldSize().height() != height())
+            update(0, std::min(event->oldSize().height(), height()) - kBottomEdge, width(), kBottomEdge);
+    }
+
+private:
+    static constexpr int kBottomEdge = 16;  // the bottom margin, border and corner radius, with room
+};
+
 QWidget *buildAiAvatar(const AiConversationController &controller, bool user, QWidget *parent)
 {
     if (!user)
@@ -103,7 +125,8 @@ AiMessageRow::AiMessageRow(AiConversationController &controller, const AiMessage
     auto *row = new QHBoxLayout;
     row->setContentsMargins(0, 6, 0, 6);
     row->setSpacing(8);
-    m_bubble = new QFrame(this);
+    setAttribute(Qt::WA_StaticContents);  // a growing reply paints its new lines, not the whole row
+    m_bubble = new AiBubbleFrame(this);
     m_bubble->setObjectName(QStringLiteral("ai-bubble"));
     m_bubble->setMinimumHeight(36);
     m_bubble->setStyleSheet(isUser() ? QStringLiteral("#ai-bubble { background: #95EC69; border: 1px solid #95EC69; border-radius: 6px; }")
@@ -241,6 +264,13 @@ void AiMessageRow::setWindowWidth(int width)
         const QMargins margins = m_bubbleColumn->contentsMargins();
         m_text->setWrapWidth(std::max(0, bubbleWidth - 2 - margins.left() - margins.right()));
     }
+}
+
+void AiMessageRow::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (event->oldSize().width() != width())
+        update();  // the bubble and its tail may sit elsewhere
 }
 
 void AiMessageRow::paintEvent(QPaintEvent *event)

@@ -34,6 +34,7 @@ public:
     void setChipsEnabled(bool enabled);
 
 protected:
+    void resizeEvent(QResizeEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 
 private:

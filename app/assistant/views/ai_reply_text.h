@@ -1,10 +1,15 @@
 #pragma once
-// A message bubble's text as a column of plain, selectable labels. A reply that streams in grows
-// only its last label: once that holds a long run of text, the lines it has filled are handed to a
-// label of their own, cut at a paragraph or at the start of its last line, so that each new piece
-// lays out a short text and never the whole reply. The filled labels keep the sizes they measured
-// once: laying out the column again after a piece asks them without laying out their text again.
+// A message bubble's text as a column of plain, selectable labels. A reply that streams in shows
+// its new text once a frame (at most kShownPerFrame characters of it a frame) and grows only its
+// last label: once that holds a long run of text, the lines it has filled are handed to a label of
+// their own, cut at a paragraph or at the start of its last line, so that each new piece lays out
+// a short text and never the whole reply. The filled labels keep the sizes they measured once:
+// laying out the column again after a piece asks them without laying out their text again. The
+// labels sit in blocks of a fixed count, so a piece lays out one block and the column of blocks,
+// not every label of a long reply. Once cut, every label asks for the wrap width, the width its
+// cuts were made at.
 
+#include <QTimer>
 #include <QWidget>
 
 class QVBoxLayout;
@@ -18,20 +23,31 @@ class AiReplyText : public QWidget {
 public:
     explicit AiReplyText(QWidget *parent = nullptr);
 
+    // The whole text, also what is still to be shown.
     const QString &text() const { return m_text; }
+    // Shows the text at once.
     void setText(const QString &text);
+    // Shows the grown text with the next frame.
     void appendText(QStringView piece);
+    // Whether all of the text is shown.
+    bool isShown() const { return m_shownTo == m_text.size(); }
     // The width the lines wrap at, used to cut the filled lines off; 0 while unknown.
     void setWrapWidth(int width);
     int segmentCount() const { return int(m_segments.size()); }
 
     static constexpr qsizetype kSegmentChars = 500;
+    static constexpr int kPartsPerBlock = 32;
+    static constexpr int kFrameMs = 16;
+    static constexpr qsizetype kShownPerFrame = 4 * kSegmentChars;
 
 protected:
     void changeEvent(QEvent *event) override;
 
 private:
     void rebuildSegments();
+    void showPendingText();
+    // Puts the text up to m_shownTo into the labels.
+    void showShownText();
     // Hands the filled part of the open label's text to a label of its own, when it is long.
     bool freezeFilledLines();
     AiReplyTextPart *addSegment();
@@ -39,7 +55,10 @@ private:
 
     QString m_text;
     qsizetype m_openFrom = 0;  // where the last label's text starts in m_text
+    qsizetype m_shownTo = 0;   // the end of what the labels show
+    QTimer m_showTimer;
     QVBoxLayout *m_column;
+    QList<QWidget *> m_blocks;  // the parts in order, kPartsPerBlock to a block
     QList<AiReplyTextPart *> m_segments;
     int m_wrapWidth = 0;
 };

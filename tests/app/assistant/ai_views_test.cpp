@@ -12,6 +12,7 @@
 #include "support/screenshots.h"
 
 #include <QAccessible>
+#include <QBackingStore>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -362,8 +363,8 @@ TEST_F(AiViewsTest, ALongStreamedReplyGrowsOnlyItsLastTextPart)
             EVENTUALLY_EQ(column->messageList()->rows().size(), 2, 3000);
             reply = column->messageList()->rows()[1];
             EVENTUALLY_EQ(reply->bubbleText(), expected, 3000);
+            EVENTUALLY_TRUE(reply->findChildren<QLabel *>(QStringLiteral("ai-bubble-text-part")).size() >= 2, 3000);
             const auto parts = reply->findChildren<QLabel *>(QStringLiteral("ai-bubble-text-part"));
-            ASSERT_GE(parts.size(), 2);
             firstPart = parts.first();
             firstText = firstPart->text();
         }
@@ -372,10 +373,50 @@ TEST_F(AiViewsTest, ALongStreamedReplyGrowsOnlyItsLastTextPart)
     EXPECT_EQ(pane().messages[1].content, expected);
     ASSERT_TRUE(firstPart);
     EXPECT_EQ(firstPart->text(), firstText);  // the filled lines were left alone
-    QString shown;
-    for (QLabel *part : reply->findChildren<QLabel *>(QStringLiteral("ai-bubble-text-part")))
-        shown += part->text();
-    EXPECT_EQ(shown, expected);  // no line breaks in this reply: the parts join back to it
+    const auto shown = [reply] {
+        QString text;
+        for (QLabel *part : reply->findChildren<QLabel *>(QStringLiteral("ai-bubble-text-part")))
+            text += part->text();
+        return text;
+    };
+    EVENTUALLY_EQ(shown(), expected, 3000);  // no line breaks in this reply: the parts join back to it
     EXPECT_EQ(column->messageList()->rows()[1], reply);
+    held->end();
+}
+
+TEST_F(AiViewsTest, AStreamedReplyLeavesOnScreenWhatAFreshPaintShows)
+{
+    // Only the new lines of a growing bubble are painted again: its old bottom edge and corners
+    // must not stay behind, nor rows scrolled by.
+    ai.addConversation(6, QStringLiteral("六"));
+    showColumn();
+    run(controller->refreshAiAssistant(true));
+    AiMessageList *list = column->messageList();
+    controller->setInputText(QStringLiteral("长回复"));
+    controller->sendAiChatText();
+    fakes::HeldResponse *held = openedStream();
+    ai.delayCall(QStringLiteral("list"), 60000);  // keep the streamed reply on screen
+    QString expected;
+    for (int i = 0; i < 12; ++i) {  // still short of the list's height: nothing scrolls
+        const std::string piece = "第" + std::to_string(i) + "段：预算执行情况良好，合同回款按计划推进，";
+        expected += QString::fromStdString(piece);
+        held->writeChunk(FakeAiBackend::event("delta", Json{{"delta", piece}}));
+        QTest::qWait(20);
+    }
+    EVENTUALLY_TRUE(list->rows().size() == 2 && list->rows().last()->bubbleText() == expected, 3000);
+    EVENTUALLY_TRUE(!list->isFollowingEnd(), 5000);
+    QTest::qWait(100);
+    QWidget *window = column->window();
+    ASSERT_TRUE(window->isVisible());
+    QPaintDevice *store = window->backingStore()->paintDevice();  // the offscreen screen: an image
+    ASSERT_EQ(store->devType(), int(QInternal::Image));
+    const QImage onScreen = static_cast<QImage *>(store)->convertToFormat(QImage::Format_RGB32);
+    const QImage fresh = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(onScreen.size(), fresh.size());
+    int differing = 0;
+    for (int y = 0; y < fresh.height(); ++y)
+        for (int x = 0; x < fresh.width(); ++x)
+            differing += onScreen.pixel(x, y) != fresh.pixel(x, y);
+    EXPECT_EQ(differing, 0);
     held->end();
 }

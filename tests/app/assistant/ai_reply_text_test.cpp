@@ -1,0 +1,94 @@
+// A long reply's text streamed into its column of parts: the parts hold the text in order (a line
+// break at a cut goes between two parts), stack without gaps across their blocks, wrap at the
+// width their cuts were made at, and take the height of the same text in one wrapped label.
+#include "app/assistant/views/ai_reply_text.h"
+#include "app/messaging/views/message_view_style.h"
+#include "support/eventually.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QHBoxLayout>
+
+#include <gtest/gtest.h>
+
+using namespace kestrin;
+using namespace kestrin::assistant;
+
+namespace {
+
+QString longParagraph(int sentences)
+{
+    QString text;
+    for (int n = 0; n < sentences; ++n)
+        text += QStringLiteral("第%1段：预算执行情况良好，合同回款按计划推进 plan on track，").arg(n);
+    return text;
+}
+
+struct ReplyTextCase {
+    const char *name;
+    QString text;
+};
+
+TEST(AiReplyTextTest, StreamedPiecesKeepTheTextAndTheSizeOfOneWrappedLabel)
+{
+    // Wider than the 80 characters a wrapped label asks for on its own: the bubble holds the text
+    // at its preferred width, up to the wrap width.
+    constexpr int kWidth = 640;
+    QString shortLines;
+    for (int n = 0; n < 40; ++n)
+        shortLines += QStringLiteral("要点%1\n").arg(n);
+    const ReplyTextCase cases[] = {
+        {"one paragraph over more blocks than one", longParagraph(500)},
+        // The first part holds short lines and asks for little width on its own.
+        {"short lines, then a paragraph", shortLines + longParagraph(24)},
+    };
+    for (const ReplyTextCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget window;
+        auto *row = new QHBoxLayout(&window);
+        row->setContentsMargins(0, 0, 0, 0);
+        auto *text = new AiReplyText(&window);
+        text->setFont(messaging::style::messageViewFont(14));
+        text->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
+        text->setMaximumWidth(kWidth);
+        row->addWidget(text, 0, Qt::AlignTop);
+        row->addStretch(1);
+        window.resize(kWidth + 200, 400);
+        window.show();
+        text->setWrapWidth(kWidth);
+        for (qsizetype at = 0; at < c.text.size(); at += 37) {
+            text->appendText(QStringView(c.text).mid(at, 37));
+            QApplication::processEvents();
+        }
+        EVENTUALLY_TRUE(text->isShown(), 20000);  // a frame at a time
+        QApplication::processEvents();
+        ASSERT_GT(text->segmentCount(), 2);
+
+        const auto parts = text->findChildren<QLabel *>(QStringLiteral("ai-bubble-text-part"));
+        ASSERT_EQ(parts.size(), text->segmentCount());
+        qsizetype at = 0;
+        int bottom = 0;
+        for (QLabel *part : parts) {
+            EXPECT_EQ(part->text(), c.text.mid(at, part->text().size()));
+            at += part->text().size();
+            if (at < c.text.size() && c.text.at(at) == u'\n' && part != parts.last())
+                ++at;
+            const QRect placed(part->mapTo(text, QPoint(0, 0)), part->size());
+            EXPECT_EQ(placed.top(), bottom);
+            EXPECT_EQ(placed.width(), kWidth);
+            bottom = placed.bottom() + 1;
+        }
+        EXPECT_EQ(at, c.text.size());
+
+        QLabel whole;
+        whole.setFont(parts.first()->font());  // what the labels show, also under a style sheet
+        whole.setTextFormat(Qt::PlainText);
+        whole.setWordWrap(true);
+        whole.setTextInteractionFlags(Qt::TextSelectableByMouse);
+        whole.setText(c.text);
+        // Each part rounds its own height: at most a pixel apart per part, never a line.
+        EXPECT_NEAR(text->heightForWidth(kWidth), whole.heightForWidth(kWidth), parts.size());
+    }
+}
+
+}  // namespace

@@ -1,15 +1,15 @@
 #include "app/chronicle/chronicle_devices.h"
 
 #include "app/backend/background_task.h"
+#include "app/backend/data_module.h"
 #include "app/backend/reply_size_cap.h"
+#include "app/chronicle/position_module_api.h"
 
 #include <QCoroSignal>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QGeoPositionInfoSource>
 #include <QPointer>
-#include <QTimer>
 
 namespace kestrin::chronicle {
 
@@ -21,73 +21,30 @@ std::optional<ChronicleDevices> &overriddenDevices()
     return devices;
 }
 
-// One position request: answers once with the fix, the error text or a time-out.
-class PositionRequest : public QObject
+// The position module's entry point, looked up once per process; none when it cannot be loaded.
+PositionModuleFactory positionModule()
+{
+    static const auto factory = reinterpret_cast<PositionModuleFactory>(backend::loadDataModuleEntry(kPositionModuleFile, kPositionModuleEntry));
+    return factory;
+}
+
+// Where the module's one answer lands for the coroutine that waits on it.
+class PositionWait : public QObject
 {
     Q_OBJECT
 public:
-    explicit PositionRequest(QGeoPositionInfoSource *source) : m_source(source)
+    void answer(PositionModuleAnswer answer)
     {
-        source->setParent(this);
-        connect(source, &QGeoPositionInfoSource::positionUpdated, this, [this](const QGeoPositionInfo &info) {
-            if (!info.isValid())
-                return;
-            DevicePosition position;
-            position.latitude = info.coordinate().latitude();
-            position.longitude = info.coordinate().longitude();
-            if (info.hasAttribute(QGeoPositionInfo::HorizontalAccuracy))
-                position.accuracy = info.attribute(QGeoPositionInfo::HorizontalAccuracy);
-            finish(position, {});
-        });
-        connect(source, &QGeoPositionInfoSource::errorOccurred, this, [this](QGeoPositionInfoSource::Error error) {
-            switch (error) {
-            case QGeoPositionInfoSource::AccessError:
-                finish({}, QString::fromUtf8(kLocationDenied));
-                break;
-            case QGeoPositionInfoSource::ClosedError:
-                finish({}, QString::fromUtf8(kLocationServicesOff));
-                break;
-            default:
-                finish({}, QString::fromUtf8(kLocationUnavailable));
-                break;
-            }
-        });
-        m_timer.setSingleShot(true);
-        connect(&m_timer, &QTimer::timeout, this, [this] { finish({}, QString::fromUtf8(kLocationUnavailable)); });
+        m_answer = answer;
+        Q_EMIT answered();
     }
-
-    void start()
-    {
-        m_source->setPreferredPositioningMethods(QGeoPositionInfoSource::AllPositioningMethods);
-        m_source->setUpdateInterval(0);
-        m_timer.start(kPositionTimeLimitMs);
-        m_source->requestUpdate(kPositionTimeLimitMs);
-    }
-
-    bool done() const { return m_done; }
-    const std::optional<DevicePosition> &position() const { return m_position; }
-    const QString &errorText() const { return m_errorText; }
+    const std::optional<PositionModuleAnswer> &result() const { return m_answer; }
 
 Q_SIGNALS:
-    void finished();
+    void answered();
 
 private:
-    void finish(std::optional<DevicePosition> position, QString errorText)
-    {
-        if (m_done)
-            return;
-        m_done = true;
-        m_timer.stop();
-        m_position = position;
-        m_errorText = std::move(errorText);
-        Q_EMIT finished();
-    }
-
-    QGeoPositionInfoSource *m_source;
-    QTimer m_timer;
-    bool m_done = false;
-    std::optional<DevicePosition> m_position;
-    QString m_errorText;
+    std::optional<PositionModuleAnswer> m_answer;
 };
 
 class QtPositionSource final : public ChroniclePositionSource
@@ -95,26 +52,35 @@ class QtPositionSource final : public ChroniclePositionSource
 public:
     QCoro::Task<DevicePosition> currentPosition() override
     {
-        QGeoPositionInfoSource *source = QGeoPositionInfoSource::createDefaultSource(nullptr);
-        if (source && source->supportedPositioningMethods() == QGeoPositionInfoSource::NoPositioningMethods) {
-            delete source;
-            source = nullptr;
-        }
-        if (!source)
+        const PositionModuleFactory factory = positionModule();
+        // Without the module the position is simply not available here.
+        if (!factory)
+            throw std::runtime_error("no position module");
+        // Made before the request and so gone after it: no answer reaches a deleted wait.
+        auto wait = std::make_unique<PositionWait>();
+        const std::unique_ptr<PositionModuleRequest> request(
+            factory([target = QPointer<PositionWait>(wait.get())](PositionModuleAnswer answer) {
+                if (target)
+                    target->answer(answer);
+            }));
+        if (!request)
             throw ChronicleLocationError(QString::fromUtf8(kLocationServicesOff));
-        auto request = std::make_unique<PositionRequest>(source);
-        request->start();
-        if (!request->done())
-            co_await qCoro(request.get(), &PositionRequest::finished);
-        if (!request->position()) {
-            const QString text = request->errorText();
-            // Only a refusal or switched-off services name their cause; any other failure is the
-            // page's own "位置暂不可用".
-            if (text == QString::fromUtf8(kLocationUnavailable))
-                throw std::runtime_error("no position fix");
-            throw ChronicleLocationError(text);
+        request->start(kPositionTimeLimitMs);
+        co_await qCoro(wait.get(), &PositionWait::answered);
+        const PositionModuleAnswer answer = *wait->result();
+        switch (answer.outcome) {
+        case PositionModuleOutcome::Fix:
+            co_return DevicePosition{answer.latitude, answer.longitude, answer.accuracy};
+        case PositionModuleOutcome::Denied:
+            throw ChronicleLocationError(QString::fromUtf8(kLocationDenied));
+        case PositionModuleOutcome::ServicesOff:
+            throw ChronicleLocationError(QString::fromUtf8(kLocationServicesOff));
+        case PositionModuleOutcome::Unavailable:
+            break;
         }
-        co_return *request->position();
+        // Only a refusal or switched-off services name their cause; any other failure is the
+        // page's own "位置暂不可用".
+        throw std::runtime_error("no position fix");
     }
 };
 

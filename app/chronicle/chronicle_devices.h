@@ -1,6 +1,6 @@
 // What the chronicle asks of the device: the current position and a pick of images. Small
-// interfaces of our own, so that tests feed them; the default ones use Qt Positioning and the
-// file dialog. A ChronicleDeviceOverride replaces the defaults for the pages opened meanwhile.
+// interfaces of our own, so that tests feed them; the default ones use Qt Positioning (through the
+// position module, loaded by the first request) and the file dialog. A ChronicleDeviceOverride replaces the defaults for the pages opened meanwhile.
 #pragma once
 
 #include "app/chronicle/chronicle_api.h"

@@ -1,21 +1,46 @@
 #include "app/finance/shared/qr_code_image.h"
 
+#include <QDebug>
 #include <QPainter>
 
+// Only the declarations: the library itself is loaded on first use.
 #include <qrencode.h>
 
 #include <memory>
 
 namespace kestrin::finance {
 
-QImage drawQrCode(const QString &text, int sidePixels, int marginPixels)
+QrEncoder::QrEncoder(const QString &libraryName, int majorVersion) : m_library(libraryName, majorVersion)
 {
-    if (text.isEmpty() || sidePixels <= 0)
+    if (!m_library.load()) {
+        qWarning().noquote() << "QR encoder not loaded:" << m_library.errorString();
+        return;
+    }
+    m_encode = reinterpret_cast<EncodeData>(m_library.resolve("QRcode_encodeData"));
+    m_free = reinterpret_cast<Free>(m_library.resolve("QRcode_free"));
+    if (!isLoaded())
+        qWarning().noquote() << "QR encoder lacks its entry points:" << m_library.fileName();
+}
+
+const QrEncoder &QrEncoder::system()
+{
+    static const QrEncoder encoder(QStringLiteral("qrencode"), 4);
+    return encoder;
+}
+
+QString QrEncoder::failureText() const
+{
+    return isLoaded() ? QString() : QStringLiteral("缺少二维码组件 (libqrencode)，无法显示二维码");
+}
+
+QImage QrEncoder::draw(const QString &text, int sidePixels, int marginPixels) const
+{
+    if (!isLoaded() || text.isEmpty() || sidePixels <= 0)
         return {};
     const QByteArray bytes = text.toUtf8();
-    const std::unique_ptr<QRcode, decltype(&QRcode_free)> code(
-        QRcode_encodeData(int(bytes.size()), reinterpret_cast<const unsigned char *>(bytes.constData()), 0, QR_ECLEVEL_L),
-        &QRcode_free);
+    const std::unique_ptr<QRcode, Free> code(
+        static_cast<QRcode *>(m_encode(int(bytes.size()), reinterpret_cast<const unsigned char *>(bytes.constData()), 0, QR_ECLEVEL_L)),
+        m_free);
     if (!code)
         return {};
     const int modules = code->width;
@@ -33,6 +58,17 @@ QImage drawQrCode(const QString &text, int sidePixels, int marginPixels)
             if (code->data[y * modules + x] & 1)
                 painter.fillRect(origin + x * scale, origin + y * scale, scale, scale, Qt::black);
     return image;
+}
+
+QImage drawQrCode(const QString &text, int sidePixels, int marginPixels)
+{
+    return QrEncoder::system().draw(text, sidePixels, marginPixels);
+}
+
+QString qrCodeFailureText(const QString &otherwise)
+{
+    const QString failure = QrEncoder::system().failureText();
+    return failure.isEmpty() ? otherwise : failure;
 }
 
 }  // namespace kestrin::finance

@@ -1,7 +1,9 @@
 // The program starts without OpenGL: no GL driver, software rasteriser or LLVM is mapped into the
-// process, nor the PDF engine (loaded by the first PDF preview), neither in the real program at its login page nor signed in on the fake backend after
-// every section and every finance tab (the tax filing page included) has been shown once. Run on
-// a real X server, where a GL context would load the desktop's Mesa drivers.
+// process, nor the PDF engine (loaded by the first PDF preview), the QR encoder or the positioning
+// engine (loaded by the first QR symbol and position request), neither in the real program at its
+// login page nor signed in on the fake backend after every section and every finance tab (the tax
+// filing page included) has been shown once. Run on a real X server, where a GL context would load
+// the desktop's Mesa drivers.
 #include "app/frame/frame_test_support.h"
 
 #include "app/finance/spending/views/finance_centre.h"
@@ -46,6 +48,8 @@ TEST(NoGlAtStart, TheProgramReachesItsLoginPageWithoutAGlLibrary)
     EVENTUALLY_TRUE(maps(kestrin.processId(), "libapp.so"), 10000);
     EXPECT_EQ(glLibrariesMapped(QString::number(kestrin.processId())), QStringList());
     EXPECT_FALSE(maps(kestrin.processId(), "libQt6Pdf")) << "the PDF engine is mapped at start";
+    EXPECT_FALSE(maps(kestrin.processId(), "libqrencode")) << "the QR encoder is mapped at start";
+    EXPECT_FALSE(maps(kestrin.processId(), "libQt6Positioning")) << "the positioning engine is mapped at start";
     kestrin.terminate();
     ASSERT_TRUE(kestrin.waitForFinished(10000));
 }

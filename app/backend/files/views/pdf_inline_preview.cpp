@@ -3,13 +3,10 @@
 #include "app/backend/files/views/preview_parts.h"
 #include "app/backend/files/views/preview_style.h"
 
+#include "app/backend/data_module.h"
 #include "app/backend/files/views/pdf_module_api.h"
 
-#include <QCoreApplication>
-#include <QDebug>
-#include <QDir>
 #include <QLabel>
-#include <QLibrary>
 #include <QScrollArea>
 #include <QVBoxLayout>
 #include <QStackedLayout>
@@ -21,15 +18,7 @@ namespace {
 // The module's entry point, looked up once per process; none when the module cannot be loaded.
 PdfModuleFactory pdfModule()
 {
-    static const PdfModuleFactory factory = [] {
-        const QString path = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("data/") + QLatin1String(kPdfModuleFile));
-        QLibrary library(path);
-        if (!library.load()) {
-            qWarning().noquote() << "PDF module not loaded:" << library.errorString();
-            return PdfModuleFactory(nullptr);
-        }
-        return reinterpret_cast<PdfModuleFactory>(library.resolve(kPdfModuleEntry));
-    }();
+    static const auto factory = reinterpret_cast<PdfModuleFactory>(loadDataModuleEntry(kPdfModuleFile, kPdfModuleEntry));
     return factory;
 }
 

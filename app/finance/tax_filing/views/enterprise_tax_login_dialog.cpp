@@ -337,9 +337,12 @@ QWidget *EnterpriseTaxLoginView::loginPanel()
             connect(fetch, &QPushButton::clicked, this, run([](EnterpriseTaxLoginState &s) { (void)s.generateLoginQrCode(); }));
             boxLayout->addWidget(fetch, 0, Qt::AlignCenter);
         } else {
-            // A code too long for any symbol cannot be scanned; "重新获取" asks for another.
-            QLabel *unreadable = filingLabel(QStringLiteral("二维码无法显示"), style::kSecondaryText, 12, false, box);
+            // A code too long for any symbol cannot be scanned; "重新获取" asks for another. Without
+            // the encoder on this machine, the label says so.
+            QLabel *unreadable = filingLabel(qrCodeFailureText(QStringLiteral("二维码无法显示")), style::kSecondaryText, 12, false, box);
             unreadable->setObjectName(QStringLiteral("desktop-tax-login-qr-unreadable"));
+            unreadable->setWordWrap(true);
+            unreadable->setAlignment(Qt::AlignCenter);
             boxLayout->addWidget(unreadable, 0, Qt::AlignCenter);
         }
         row->addWidget(box);

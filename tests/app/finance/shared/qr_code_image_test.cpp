@@ -1,5 +1,5 @@
 // QR symbols drawn for the tax-bureau logins: module grid placed in the square, finder patterns in
-// three corners, and no picture where none can be drawn.
+// three corners, and no picture where none can be drawn (nor a crash when the encoder is missing).
 #include "app/finance/shared/qr_code_image.h"
 
 #include <gtest/gtest.h>
@@ -32,6 +32,18 @@ TEST(QrCodeImage, NoPictureForEmptyTextOrATooSmallSquare)
     EXPECT_TRUE(drawQrCode(QStringLiteral("abc"), 30, 6).isNull());
     EXPECT_FALSE(drawQrCode(QStringLiteral("abc"), 33, 6).isNull());
     EXPECT_TRUE(drawQrCode(QString(4000, QLatin1Char('x')), 600, 6).isNull());
+}
+
+TEST(QrCodeImage, AMissingEncoderDrawsNothingAndSaysWhy)
+{
+    const QrEncoder missing(QStringLiteral("kestrin-no-such-qrencode"), 4);
+    EXPECT_FALSE(missing.isLoaded());
+    EXPECT_TRUE(missing.draw(QStringLiteral("abc"), 164, 6).isNull());
+    EXPECT_EQ(missing.failureText(), QStringLiteral("缺少二维码组件 (libqrencode)，无法显示二维码"));
+
+    ASSERT_TRUE(QrEncoder::system().isLoaded());
+    EXPECT_EQ(QrEncoder::system().failureText(), QString());
+    EXPECT_EQ(qrCodeFailureText(QStringLiteral("暂无二维码")), QStringLiteral("暂无二维码"));
 }
 
 }  // namespace qr_code_image_test_scope

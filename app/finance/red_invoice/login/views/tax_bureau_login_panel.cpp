@@ -77,6 +77,7 @@ QLabel *qrArea(const QString &key, QWidget *parent)
     area->setObjectName(key);
     area->setFixedSize(kQrArea, kQrArea);
     area->setAlignment(Qt::AlignCenter);
+    area->setWordWrap(true);
     area->setStyleSheet(QStringLiteral("color:#98A2B3;"));
     return area;
 }
@@ -414,11 +415,11 @@ void TaxBureauLoginPanel::sync()
     }
 }
 
-void TaxBureauLoginPanel::showQrPicture(QLabel *target, const QImage &image)
+void TaxBureauLoginPanel::showQrPicture(QLabel *target, const QImage &image, const QString &missingText)
 {
     if (image.isNull()) {
         target->setPixmap({});
-        target->setText(QStringLiteral("暂无二维码"));
+        target->setText(missingText);
         return;
     }
     target->setText(QString());
@@ -459,12 +460,20 @@ void TaxBureauLoginPanel::syncLoginQrImage()
             QImage image;
             if (reply->error() == QNetworkReply::NoError)
                 image.loadFromData(reply->read(2 * 1024 * 1024));
-            self->showQrPicture(self->m_loginQrImage, image.isNull() ? drawQrCode(text, kQrSide, kQrMargin) : image);
+            self->showQrPictureOrSymbol(image, text);
         });
         return;
     }
     QImage image = looksLikeImageText(text) ? imageOfBytes(text) : QImage();
-    showQrPicture(m_loginQrImage, image.isNull() ? drawQrCode(text, kQrSide, kQrMargin) : image);
+    showQrPictureOrSymbol(image, text);
+}
+
+void TaxBureauLoginPanel::showQrPictureOrSymbol(const QImage &image, const QString &text)
+{
+    if (!image.isNull())
+        showQrPicture(m_loginQrImage, image);
+    else
+        showQrPicture(m_loginQrImage, drawQrCode(text, kQrSide, kQrMargin), qrCodeFailureText(QStringLiteral("暂无二维码")));
 }
 
 }  // namespace kestrin::finance

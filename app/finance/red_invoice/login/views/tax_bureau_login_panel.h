@@ -36,7 +36,10 @@ private:
     void build();
     void sync();
     void syncLoginQrImage();
-    void showQrPicture(QLabel *target, const QImage &image);
+    // The picture scaled to the QR square, or `missingText` when there is none.
+    void showQrPicture(QLabel *target, const QImage &image, const QString &missingText = QStringLiteral("暂无二维码"));
+    // The picture when there is one, else the text's own symbol (or why it cannot be drawn).
+    void showQrPictureOrSymbol(const QImage &image, const QString &text);
 
     TaxBureauLoginState *m_state;
     bool m_dialog;

@@ -22,6 +22,9 @@
 #include <QThread>
 #include <QWidget>
 
+#include <array>
+#include <string>
+
 namespace {
 
 using namespace kestrin;
@@ -131,15 +134,20 @@ void BM_ReplyThroughMessageList(benchmark::State &state)
         QString reply;
         qint64 longestNs = 0;
         qint64 totalNs = 0;
+        // The longest event in each quarter of the reply: a cost that grows with the reply's
+        // length shows as a rising figure from the first quarter to the last.
+        std::array<qint64, 4> longestInQuarterNs{};
         QElapsedTimer clock;
-        for (const QByteArray &frame : std::as_const(frames)) {
+        for (int n = 0; n < kDeltas; ++n) {
             clock.start();
-            for (const QString &text : framer.feed(QString::fromUtf8(frame)))
+            for (const QString &text : framer.feed(QString::fromUtf8(frames[n])))
                 if (const auto event = parseAiStreamFrame(text, QStringLiteral("app-ai-1"), 1, reply))
                     controller->onAiStreamEvent(*event, QStringLiteral("app-ai-1"), 1);
             QApplication::processEvents();
             const qint64 spent = clock.nsecsElapsed();
             longestNs = std::max(longestNs, spent);
+            qint64 &quarter = longestInQuarterNs[size_t(n) * 4 / kDeltas];
+            quarter = std::max(quarter, spent);
             totalNs += spent;
         }
         // The text still to be shown, a frame at a time: the waits between frames are not counted.
@@ -155,6 +163,8 @@ void BM_ReplyThroughMessageList(benchmark::State &state)
         state.counters["longest_ms"] = double(longestNs) / 1e6;
         state.counters["mean_ms"] = double(totalNs) / 1e6 / kDeltas;
         state.counters["total_ms"] = double(totalNs) / 1e6;
+        for (size_t quarter = 0; quarter < longestInQuarterNs.size(); ++quarter)
+            state.counters["longest_q" + std::to_string(quarter + 1) + "_ms"] = double(longestInQuarterNs[quarter]) / 1e6;
         state.counters["reply_chars"] = double(reply.size());
     }
 }

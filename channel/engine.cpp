@@ -120,7 +120,9 @@ bool Engine::run()
     }
 
     dlerror();
-    void *library = dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL);
+    // Lazy: the library calls some 1,600 functions of Qt and the C++ runtime, most of them long after
+    // the first frame (or never in a session); each is looked up on its first call instead of here.
+    void *library = dlopen(QFile::encodeName(path).constData(), RTLD_LAZY | RTLD_LOCAL);
     if (!library) {
         const char *err = dlerror();
         m_errorText = QStringLiteral("cannot load the application library: ") +

@@ -34,7 +34,7 @@ target_link_libraries(kestrin_app_deps INTERFACE
   kestrin_build_config
   Qt6::Core Qt6::Gui Qt6::Widgets Qt6::Network Qt6::WebSockets Qt6::Svg
   QCoro6::Core QCoro6::Network
-  nlohmann_json::nlohmann_json OpenSSL::Crypto SQLite::SQLite3 SQLiteCpp qt6keychain)
+  nlohmann_json::nlohmann_json SQLite::SQLite3 SQLiteCpp qt6keychain)
 
 set(KESTRIN_PCH_HEADERS <QtCore> <QtGui> <QtWidgets> <QtNetwork> <QCoroTask> <nlohmann/json.hpp>
     <string> <vector> <memory> <functional> <optional>)

@@ -1,5 +1,6 @@
 #include "app/desktop/update/update_verification.h"
 
+#include "app/backend/crypto_module.h"
 #include "app/desktop/update/update_errors.h"
 #include "build_config.h"
 
@@ -7,24 +8,11 @@
 #include <QRegularExpression>
 #include <QTime>
 
-#include <openssl/evp.h>
-#include <openssl/x509.h>
-
 #include <array>
-#include <memory>
 
 namespace kestrin::desktop {
 
 namespace {
-
-struct PkeyFree {
-    void operator()(EVP_PKEY *key) const { EVP_PKEY_free(key); }
-};
-struct MdCtxFree {
-    void operator()(EVP_MD_CTX *ctx) const { EVP_MD_CTX_free(ctx); }
-};
-using PkeyPtr = std::unique_ptr<EVP_PKEY, PkeyFree>;
-using MdCtxPtr = std::unique_ptr<EVP_MD_CTX, MdCtxFree>;
 
 std::optional<QByteArray> strictBase64(const QString &text)
 {
@@ -33,21 +21,6 @@ std::optional<QByteArray> strictBase64(const QString &text)
     if (!decoded || decoded.decoded.isEmpty())
         return std::nullopt;
     return decoded.decoded;
-}
-
-// The SubjectPublicKeyInfo must be an RSA key and fill the whole DER text.
-PkeyPtr parseUpdatePublicKey(const QString &verificationKey)
-{
-    const auto der = strictBase64(verificationKey);
-    if (!der)
-        return nullptr;
-    const auto *cursor = reinterpret_cast<const unsigned char *>(der->constData());
-    PkeyPtr key(d2i_PUBKEY(nullptr, &cursor, long(der->size())));
-    if (!key || cursor != reinterpret_cast<const unsigned char *>(der->constData()) + der->size())
-        return nullptr;
-    if (EVP_PKEY_get_base_id(key.get()) != EVP_PKEY_RSA)
-        return nullptr;
-    return key;
 }
 
 void fail(const char *message)
@@ -59,22 +32,15 @@ void fail(const char *message)
 
 bool verifyReleaseSignature(const QString &verificationKey, const UpdateRelease &release)
 {
-    const PkeyPtr key = parseUpdatePublicKey(verificationKey);
+    const auto key = strictBase64(verificationKey);
     const auto signature = strictBase64(release.signature);
     if (!key || !signature)
         return false;
-    const QByteArray signedText = buildSignedUpdateText(release).toUtf8();
-    MdCtxPtr ctx(EVP_MD_CTX_new());
-    EVP_PKEY_CTX *pkeyCtx = nullptr; // owned by ctx
-    if (!ctx || EVP_DigestVerifyInit(ctx.get(), &pkeyCtx, EVP_sha256(), nullptr, key.get()) != 1)
+    // Without the crypto module no signature can be checked, so none is accepted.
+    const backend::CryptoModule *crypto = backend::cryptoModule();
+    if (!crypto)
         return false;
-    if (EVP_PKEY_CTX_set_rsa_padding(pkeyCtx, RSA_PKCS1_PADDING) != 1)
-        return false;
-    return EVP_DigestVerify(ctx.get(), reinterpret_cast<const unsigned char *>(signature->constData()),
-                            size_t(signature->size()),
-                            reinterpret_cast<const unsigned char *>(signedText.constData()),
-                            size_t(signedText.size()))
-        == 1;
+    return crypto->verifyRsaSha256(*key, buildSignedUpdateText(release).toUtf8(), *signature);
 }
 
 void isTrustedUpdateUrl(const UpdateVerifierConfig &config, const std::optional<QUrl> &address)

@@ -1,56 +1,30 @@
 #include "app/messaging/im/wk_crypto.h"
 
-#include <openssl/evp.h>
-#include <openssl/rand.h>
+#include "app/backend/crypto_module.h"
 
 #include <QCryptographicHash>
-
-#include <memory>
 
 namespace kestrin::messaging::im {
 
 namespace {
 
-struct PkeyFree {
-    void operator()(EVP_PKEY *key) const { EVP_PKEY_free(key); }
-};
-struct PkeyCtxFree {
-    void operator()(EVP_PKEY_CTX *ctx) const { EVP_PKEY_CTX_free(ctx); }
-};
-struct CipherCtxFree {
-    void operator()(EVP_CIPHER_CTX *ctx) const { EVP_CIPHER_CTX_free(ctx); }
-};
-using PkeyPtr = std::unique_ptr<EVP_PKEY, PkeyFree>;
-using PkeyCtxPtr = std::unique_ptr<EVP_PKEY_CTX, PkeyCtxFree>;
-using CipherCtxPtr = std::unique_ptr<EVP_CIPHER_CTX, CipherCtxFree>;
-
 constexpr int kX25519Bytes = 32;
 
-QByteArray publicKeyOf(EVP_PKEY *key)
+// The crypto module's functions; without the module every operation fails as it would on a key
+// OpenSSL refuses.
+const backend::CryptoModule &crypto()
 {
-    QByteArray out(kX25519Bytes, Qt::Uninitialized);
-    size_t length = out.size();
-    if (EVP_PKEY_get_raw_public_key(key, reinterpret_cast<unsigned char *>(out.data()), &length) != 1 ||
-        length != size_t(kX25519Bytes))
-        throw CryptoError("X25519 public key cannot be read");
-    return out;
+    const backend::CryptoModule *module = backend::cryptoModule();
+    if (!module)
+        throw CryptoError("the crypto module is not available");
+    return *module;
 }
 
 QByteArray runCbc(const QByteArray &key, const QByteArray &iv, const QByteArray &input, bool encrypt)
 {
-    CipherCtxPtr ctx(EVP_CIPHER_CTX_new());
-    if (!ctx || EVP_CipherInit_ex(ctx.get(), EVP_aes_128_cbc(), nullptr,
-                                  reinterpret_cast<const unsigned char *>(key.constData()),
-                                  reinterpret_cast<const unsigned char *>(iv.constData()), encrypt ? 1 : 0) != 1)
-        throw CryptoError("AES-128-CBC cannot be set up");
-    QByteArray out(input.size() + 16, Qt::Uninitialized);
-    int written = 0;
-    int finalBytes = 0;
-    if (EVP_CipherUpdate(ctx.get(), reinterpret_cast<unsigned char *>(out.data()), &written,
-                         reinterpret_cast<const unsigned char *>(input.constData()), int(input.size())) != 1 ||
-        EVP_CipherFinal_ex(ctx.get(), reinterpret_cast<unsigned char *>(out.data()) + written, &finalBytes) != 1)
+    QByteArray out;
+    if (!crypto().aes128Cbc(key, iv, input, encrypt, out))
         throw CryptoError(encrypt ? "AES-128-CBC encryption failed" : "payload does not decrypt (bad padding)");
-    out.resize(written + finalBytes);
     return out;
 }
 
@@ -59,7 +33,7 @@ QByteArray runCbc(const QByteArray &key, const QByteArray &iv, const QByteArray 
 X25519KeyPair X25519KeyPair::generate()
 {
     QByteArray privateKey(kX25519Bytes, Qt::Uninitialized);
-    if (RAND_bytes(reinterpret_cast<unsigned char *>(privateKey.data()), kX25519Bytes) != 1)
+    if (!crypto().randomBytes(privateKey))
         throw CryptoError("no random bytes for an X25519 key");
     return fromPrivateKey(privateKey);
 }
@@ -68,32 +42,18 @@ X25519KeyPair X25519KeyPair::fromPrivateKey(const QByteArray &privateKey)
 {
     if (privateKey.size() != kX25519Bytes)
         throw CryptoError("X25519 private key must be 32 bytes");
-    PkeyPtr key(EVP_PKEY_new_raw_private_key(EVP_PKEY_X25519, nullptr,
-                                             reinterpret_cast<const unsigned char *>(privateKey.constData()),
-                                             privateKey.size()));
-    if (!key)
+    QByteArray publicKey;
+    if (!crypto().x25519PublicKey(privateKey, publicKey))
         throw CryptoError("X25519 private key is not usable");
-    return {privateKey, publicKeyOf(key.get())};
+    return {privateKey, publicKey};
 }
 
 QByteArray x25519SharedSecret(const QByteArray &privateKey, const QByteArray &peerPublicKey)
 {
     if (privateKey.size() != kX25519Bytes || peerPublicKey.size() != kX25519Bytes)
         throw CryptoError("X25519 keys must be 32 bytes");
-    PkeyPtr own(EVP_PKEY_new_raw_private_key(EVP_PKEY_X25519, nullptr,
-                                             reinterpret_cast<const unsigned char *>(privateKey.constData()),
-                                             privateKey.size()));
-    PkeyPtr peer(EVP_PKEY_new_raw_public_key(EVP_PKEY_X25519, nullptr,
-                                             reinterpret_cast<const unsigned char *>(peerPublicKey.constData()),
-                                             peerPublicKey.size()));
-    if (!own || !peer)
-        throw CryptoError("X25519 key is not usable");
-    PkeyCtxPtr ctx(EVP_PKEY_CTX_new(own.get(), nullptr));
-    QByteArray shared(kX25519Bytes, Qt::Uninitialized);
-    size_t length = shared.size();
-    if (!ctx || EVP_PKEY_derive_init(ctx.get()) != 1 || EVP_PKEY_derive_set_peer(ctx.get(), peer.get()) != 1 ||
-        EVP_PKEY_derive(ctx.get(), reinterpret_cast<unsigned char *>(shared.data()), &length) != 1 ||
-        length != size_t(kX25519Bytes))
+    QByteArray shared;
+    if (!crypto().x25519SharedSecret(privateKey, peerPublicKey, shared))
         throw CryptoError("X25519 key agreement failed");
     return shared;
 }

@@ -3,6 +3,7 @@
 #include "messaging_test_support.h"
 
 #include "support/eventually.h"
+#include "support/without_data_modules.h"
 
 #include <QTcpServer>
 
@@ -161,4 +162,16 @@ TEST_F(ImClientRobustnessTest, AnUnreadableConnackEndsTheHandshakeAtOnce)
     client.connectToServer();
     EVENTUALLY_EQ(recorder.statusCodes(), (QList<int>{4, 0}), 5000);
     EXPECT_TRUE(diagnostics.contains(QStringLiteral("protocol error: unreadable CONNACK: time difference runs past the end")));
+}
+
+TEST_F(ImClientRobustnessTest, WithoutTheCryptoModuleTheConnectionFailsBeforeItsHandshake)
+{
+    if (!kestrin::testing::runsWithoutDataModules())
+        return kestrin::testing::expectPassesWithoutDataModules();
+    DiagnosticCapture diagnostics;
+    ASSERT_TRUE(waitForTask(client.setup(clientOptions(server.listenTcp(), folder.path()))));
+    client.connectToServer();
+    EVENTUALLY_EQ(recorder.statusCodes(), (QList<int>{4, 0}), 5000);
+    EXPECT_TRUE(server.connects().isEmpty());
+    EXPECT_TRUE(diagnostics.contains(QStringLiteral("messaging connection closed locally: the crypto module is not available")));
 }

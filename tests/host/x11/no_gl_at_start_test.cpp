@@ -2,8 +2,9 @@
 // process, nor the PDF engine (loaded by the first PDF preview), the QR encoder or the positioning
 // engine (loaded by the first QR symbol and position request), neither in the real program at its
 // login page nor signed in on the fake backend after every section and every finance tab (the tax
-// filing page included) has been shown once. Run on a real X server, where a GL context would load
-// the desktop's Mesa drivers.
+// filing page included) has been shown once. Nor is OpenSSL at the login page: the messaging cipher
+// and the update signature load it with their first use. Run on a real X server, where a GL
+// context would load the desktop's Mesa drivers.
 #include "app/frame/frame_test_support.h"
 
 #include "app/finance/spending/views/finance_centre.h"
@@ -50,6 +51,7 @@ TEST(NoGlAtStart, TheProgramReachesItsLoginPageWithoutAGlLibrary)
     EXPECT_FALSE(maps(kestrin.processId(), "libQt6Pdf")) << "the PDF engine is mapped at start";
     EXPECT_FALSE(maps(kestrin.processId(), "libqrencode")) << "the QR encoder is mapped at start";
     EXPECT_FALSE(maps(kestrin.processId(), "libQt6Positioning")) << "the positioning engine is mapped at start";
+    EXPECT_FALSE(maps(kestrin.processId(), "libcrypto")) << "OpenSSL is mapped at start";
     kestrin.terminate();
     ASSERT_TRUE(kestrin.waitForFinished(10000));
 }

@@ -4,6 +4,8 @@
 #include "app/desktop/update/update_verification.h"
 #include "update_test_support.h"
 
+#include "support/without_data_modules.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -244,6 +246,14 @@ TEST_F(VerifyUpdateRelease, KeyProblemsComeLast)
     UpdateRelease wrongPlatform = release();
     wrongPlatform.platform = "windows-x64";
     EXPECT_EQ(formatErrorOf([&] { verifyUpdateRelease(noKey, wrongPlatform); }), "更新包平台不匹配");
+}
+
+TEST_F(VerifyUpdateRelease, WithoutTheCryptoModuleNoSignatureIsAccepted)
+{
+    if (!kestrin::testing::runsWithoutDataModules())
+        return kestrin::testing::expectPassesWithoutDataModules();
+    EXPECT_FALSE(verifyReleaseSignature(config().verificationKey, testing::signedRelease(release())));
+    EXPECT_EQ(formatErrorOf([&] { verifyUpdateRelease(config(), testing::signedRelease(release())); }), "更新清单签名校验失败");
 }
 
 TEST_F(VerifyUpdateRelease, PlainHttpOnlyWhenTheTestSwitchIsOn)

@@ -1,11 +1,11 @@
 #include "app/assistant/views/ai_reply_text.h"
 
+#include "app/assistant/views/ai_text_stack_layout.h"
 #include "app/ui/controls/plain_text.h"
 
 #include <QEvent>
 #include <QLabel>
 #include <QTextLayout>
-#include <QVBoxLayout>
 
 namespace kestrin::assistant {
 
@@ -103,9 +103,7 @@ AiReplyText::AiReplyText(QWidget *parent) : QWidget(parent)
     m_showTimer.setSingleShot(true);
     m_showTimer.setInterval(kFrameMs);
     connect(&m_showTimer, &QTimer::timeout, this, &AiReplyText::showPendingText);
-    m_column = new QVBoxLayout(this);
-    m_column->setContentsMargins(0, 0, 0, 0);
-    m_column->setSpacing(0);
+    m_column = new AiTextStackLayout(this);
     addSegment();
 }
 
@@ -116,9 +114,7 @@ AiReplyTextPart *AiReplyText::addSegment()
     if (m_blocks.isEmpty() || m_blocks.last()->layout()->count() >= kPartsPerBlock) {
         auto *block = new QWidget(this);
         block->setAttribute(Qt::WA_StaticContents);
-        auto *column = new QVBoxLayout(block);
-        column->setContentsMargins(0, 0, 0, 0);
-        column->setSpacing(0);
+        new AiTextStackLayout(block);
         m_column->addWidget(block);
         m_blocks.append(block);
     }

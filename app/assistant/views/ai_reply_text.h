@@ -12,11 +12,10 @@
 #include <QTimer>
 #include <QWidget>
 
-class QVBoxLayout;
-
 namespace kestrin::assistant {
 
 class AiReplyTextPart;
+class AiTextStackLayout;
 
 class AiReplyText : public QWidget {
     Q_OBJECT
@@ -57,7 +56,7 @@ private:
     qsizetype m_openFrom = 0;  // where the last label's text starts in m_text
     qsizetype m_shownTo = 0;   // the end of what the labels show
     QTimer m_showTimer;
-    QVBoxLayout *m_column;
+    AiTextStackLayout *m_column;
     QList<QWidget *> m_blocks;  // the parts in order, kPartsPerBlock to a block
     QList<AiReplyTextPart *> m_segments;
     int m_wrapWidth = 0;

@@ -91,4 +91,37 @@ TEST(AiReplyTextTest, StreamedPiecesKeepTheTextAndTheSizeOfOneWrappedLabel)
     }
 }
 
+TEST(AiReplyTextTest, AGrowingLastPartLeavesThePartsAboveWhereTheyWere)
+{
+    // The column lays out its parts when the last one grows, before the widgets around have made
+    // it taller: the parts above keep their places and sizes (a part that moves is painted anew),
+    // and the new lines take their whole height, reaching past the column's bottom meanwhile.
+    constexpr int kWidth = 640;
+    QWidget window;
+    auto *text = new AiReplyText(&window);
+    text->setFont(messaging::style::messageViewFont(14));
+    window.resize(kWidth + 200, 400);
+    window.show();
+    text->setWrapWidth(kWidth);
+    text->setText(longParagraph(450));
+    text->resize(kWidth, text->heightForWidth(kWidth));  // no layout around: it keeps this height
+    QApplication::processEvents();
+    const auto placed = [text] {
+        QList<QRect> rects;
+        for (QLabel *part : text->findChildren<QLabel *>(QStringLiteral("ai-bubble-text-part")))
+            rects.append(QRect(part->mapTo(text, QPoint(0, 0)), part->size()));
+        return rects;
+    };
+    const QList<QRect> before = placed();
+    ASSERT_GT(before.size(), AiReplyText::kPartsPerBlock);  // more than one block
+    text->appendText(longParagraph(3));
+    EVENTUALLY_TRUE(text->isShown(), 3000);
+    QApplication::processEvents();
+    const QList<QRect> after = placed();
+    ASSERT_GE(after.size(), before.size());
+    for (qsizetype i = 0; i + 1 < before.size(); ++i)
+        EXPECT_EQ(after[i], before[i]) << "part " << i;
+    EXPECT_GT(after.last().bottom(), before.last().bottom());
+}
+
 }  // namespace

@@ -6,6 +6,7 @@
 #include "app/assistant/views/ai_conversation_dialogs.h"
 #include "app/assistant/views/ai_message_list.h"
 #include "app/assistant/views/ai_message_row.h"
+#include "app/assistant/views/ai_reply_text_part.h"
 #include "app/message_centre/views/ai_tab.h"
 #include "app/ui/controls/centered_dialog.h"
 #include "app/ui/format/clock.h"
@@ -353,7 +354,7 @@ TEST_F(AiViewsTest, ALongStreamedReplyGrowsOnlyItsLastTextPart)
     fakes::HeldResponse *held = openedStream();
     QString expected;
     AiMessageRow *reply = nullptr;
-    QPointer<QLabel> firstPart;
+    QPointer<AiReplyTextPart> firstPart;
     QString firstText;
     for (int i = 0; i < 120; ++i) {
         const std::string piece = "第" + std::to_string(i) + "段：预算执行情况良好，合同回款按计划推进 plan on track，";
@@ -363,8 +364,8 @@ TEST_F(AiViewsTest, ALongStreamedReplyGrowsOnlyItsLastTextPart)
             EVENTUALLY_EQ(column->messageList()->rows().size(), 2, 3000);
             reply = column->messageList()->rows()[1];
             EVENTUALLY_EQ(reply->bubbleText(), expected, 3000);
-            EVENTUALLY_TRUE(reply->findChildren<QLabel *>(QStringLiteral("ai-bubble-text-part")).size() >= 2, 3000);
-            const auto parts = reply->findChildren<QLabel *>(QStringLiteral("ai-bubble-text-part"));
+            EVENTUALLY_TRUE(reply->findChildren<AiReplyTextPart *>(QStringLiteral("ai-bubble-text-part")).size() >= 2, 3000);
+            const auto parts = reply->findChildren<AiReplyTextPart *>(QStringLiteral("ai-bubble-text-part"));
             firstPart = parts.first();
             firstText = firstPart->text();
         }
@@ -375,7 +376,7 @@ TEST_F(AiViewsTest, ALongStreamedReplyGrowsOnlyItsLastTextPart)
     EXPECT_EQ(firstPart->text(), firstText);  // the filled lines were left alone
     const auto shown = [reply] {
         QString text;
-        for (QLabel *part : reply->findChildren<QLabel *>(QStringLiteral("ai-bubble-text-part")))
+        for (AiReplyTextPart *part : reply->findChildren<AiReplyTextPart *>(QStringLiteral("ai-bubble-text-part")))
             text += part->text();
         return text;
     };

@@ -6,6 +6,7 @@
 #include "app/backend/reply_stages.h"
 #include "app/ui/controls/pull_to_refresh.h"
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QPointer>
 #include <QPushButton>
@@ -187,6 +188,22 @@ void AiMessageList::resizeEvent(QResizeEvent *event)
         row->setWindowWidth(width);
 }
 
+void AiMessageList::scrollTo(int value)
+{
+    QScrollBar *bar = verticalScrollBar();
+    value = std::clamp(value, bar->minimum(), bar->maximum());
+    if (value == bar->value())
+        return;
+    // Moving the rows keeps their pixels only while no part of the viewport waits to be painted
+    // again (a streamed reply's new lines, the strip a grown row took); else Qt paints the whole
+    // viewport anew. What waits is painted first, so the move paints only the strip it uncovers.
+    if (QWidget *top = window(); top && top->isVisible()) {
+        QEvent paintNow(QEvent::UpdateRequest);
+        QCoreApplication::sendEvent(top, &paintNow);
+    }
+    bar->setValue(value);
+}
+
 QCoro::Task<> AiMessageList::moveToEnd(int durationMs)
 {
     QScrollBar *bar = verticalScrollBar();
@@ -194,7 +211,7 @@ QCoro::Task<> AiMessageList::moveToEnd(int durationMs)
     if (m_animation)
         m_animation->stop();
     if (durationMs <= 0) {
-        bar->setValue(bar->maximum());
+        scrollTo(bar->maximum());
         co_return;
     }
     auto *animation = new QVariantAnimation(this);
@@ -205,11 +222,7 @@ QCoro::Task<> AiMessageList::moveToEnd(int durationMs)
     animation->setDuration(durationMs);
     animation->setStartValue(bar->value());
     animation->setEndValue(bar->maximum());
-    const QPointer<QScrollBar> guardedBar = bar;
-    connect(animation, &QVariantAnimation::valueChanged, this, [guardedBar](const QVariant &value) {
-        if (guardedBar)
-            guardedBar->setValue(value.toInt());
-    });
+    connect(animation, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) { scrollTo(value.toInt()); });
     animation->start(QAbstractAnimation::DeleteWhenStopped);
     // Waits on the list's own timer: a list closed meanwhile ends the wait at once.
     co_await backend::detail::delayWhileAlive(this, durationMs);

@@ -42,6 +42,8 @@ private:
     void refreshDivider(int index);
     void keepAnchorInPlace();
     int windowWidth() const;
+    // Scrolls to this value (clamped to the range), moving what was painted.
+    void scrollTo(int value);
     QCoro::Task<> followEnd(bool animate);
     QCoro::Task<> moveToEnd(int durationMs);
 

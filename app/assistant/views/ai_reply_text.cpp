@@ -1,100 +1,12 @@
 #include "app/assistant/views/ai_reply_text.h"
 
-#include "app/ui/controls/plain_text.h"
+#include "app/assistant/views/ai_reply_text_part.h"
+#include "app/assistant/views/ai_text_stack_layout.h"
 
 #include <QEvent>
-#include <QLabel>
 #include <QTextLayout>
-#include <QVBoxLayout>
 
 namespace kestrin::assistant {
-
-// A selectable label measures by laying its whole text out again on every question about its
-// size; a part of a reply asks that once per width and text, then answers from what it measured.
-// A part of a reply cut into several asks for the width the cuts were made at, so that its lines
-// break where the cuts assumed; the open one takes the least size of the first part instead of
-// laying its text out at no width and at endless width on each new piece.
-class AiReplyTextPart : public QLabel {
-public:
-    explicit AiReplyTextPart(QWidget *parent) : QLabel(parent) {}
-
-    // The width the reply's lines wrap at (0: the label's own), and the least size to answer
-    // (empty: the label's own).
-    void setCutWidth(int width, QSize least)
-    {
-        if (width == m_cutWidth && least == m_least)
-            return;
-        m_cutWidth = width;
-        m_least = least;
-        forgetSizes();
-        updateGeometry();
-    }
-
-    void setPartText(const QString &text)
-    {
-        if (text == this->text())
-            return;
-        forgetSizes();
-        ui::setPlainText(this, text);
-    }
-
-    int heightForWidth(int width) const override
-    {
-        for (const QSize &known : m_heights)
-            if (known.width() == width)
-                return known.height();
-        const int height = QLabel::heightForWidth(width);
-        if (m_heights.size() >= kKnownWidths)
-            m_heights.removeFirst();
-        m_heights.append(QSize(width, height));
-        return height;
-    }
-    QSize sizeHint() const override
-    {
-        if (!m_sizeHint)
-            m_sizeHint = m_cutWidth > 0 ? QSize(m_cutWidth, heightForWidth(m_cutWidth)) : QLabel::sizeHint();
-        return *m_sizeHint;
-    }
-    QSize minimumSizeHint() const override
-    {
-        if (!m_minimumSizeHint)
-            m_minimumSizeHint = m_least.isEmpty() ? QLabel::minimumSizeHint() : m_least;
-        return *m_minimumSizeHint;
-    }
-
-protected:
-    bool event(QEvent *event) override
-    {
-        switch (event->type()) {
-        case QEvent::FontChange:
-        case QEvent::StyleChange:
-        case QEvent::Polish:
-        case QEvent::ContentsRectChange:
-        case QEvent::LayoutDirectionChange:
-            forgetSizes();
-            break;
-        default:
-            break;
-        }
-        return QLabel::event(event);
-    }
-
-private:
-    static constexpr qsizetype kKnownWidths = 4;
-
-    void forgetSizes()
-    {
-        m_heights.clear();
-        m_sizeHint.reset();
-        m_minimumSizeHint.reset();
-    }
-
-    mutable QList<QSize> m_heights;  // (width, height) pairs, the latest last
-    mutable std::optional<QSize> m_sizeHint;
-    mutable std::optional<QSize> m_minimumSizeHint;
-    int m_cutWidth = 0;
-    QSize m_least;
-};
 
 AiReplyText::AiReplyText(QWidget *parent) : QWidget(parent)
 {
@@ -103,9 +15,7 @@ AiReplyText::AiReplyText(QWidget *parent) : QWidget(parent)
     m_showTimer.setSingleShot(true);
     m_showTimer.setInterval(kFrameMs);
     connect(&m_showTimer, &QTimer::timeout, this, &AiReplyText::showPendingText);
-    m_column = new QVBoxLayout(this);
-    m_column->setContentsMargins(0, 0, 0, 0);
-    m_column->setSpacing(0);
+    m_column = new AiTextStackLayout(this);
     addSegment();
 }
 
@@ -116,27 +26,24 @@ AiReplyTextPart *AiReplyText::addSegment()
     if (m_blocks.isEmpty() || m_blocks.last()->layout()->count() >= kPartsPerBlock) {
         auto *block = new QWidget(this);
         block->setAttribute(Qt::WA_StaticContents);
-        auto *column = new QVBoxLayout(block);
-        column->setContentsMargins(0, 0, 0, 0);
-        column->setSpacing(0);
+        new AiTextStackLayout(block);
         m_column->addWidget(block);
         m_blocks.append(block);
     }
     QWidget *block = m_blocks.last();
-    auto *label = new AiReplyTextPart(block);
-    label->setTextFormat(Qt::PlainText);
-    label->setObjectName(QStringLiteral("ai-bubble-text-part"));
-    label->setWordWrap(true);
-    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    block->layout()->addWidget(label);
-    m_segments.append(label);
+    auto *part = new AiReplyTextPart(block);
+    part->setObjectName(QStringLiteral("ai-bubble-text-part"));
+    // Under an application style sheet a new child takes the application's font, not its parent's.
+    part->setFont(font());
+    block->layout()->addWidget(part);
+    m_segments.append(part);
     if (m_segments.size() > 1) {
         // The least size is a line as high as the first part's, as wide as its widest word.
         AiReplyTextPart *first = m_segments.first();
         first->setCutWidth(m_wrapWidth, QSize());
-        label->setCutWidth(m_wrapWidth, first->minimumSizeHint());
+        part->setCutWidth(m_wrapWidth, first->minimumSizeHint());
     }
-    return label;
+    return part;
 }
 
 void AiReplyText::setText(const QString &text)
@@ -185,7 +92,11 @@ void AiReplyText::setWrapWidth(int width)
 void AiReplyText::changeEvent(QEvent *event)
 {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::FontChange && m_text.size() > kSegmentChars)
+    if (event->type() != QEvent::FontChange)
+        return;
+    for (AiReplyTextPart *part : std::as_const(m_segments))
+        part->setFont(font());
+    if (m_text.size() > kSegmentChars)
         rebuildSegments();
 }
 
@@ -217,15 +128,15 @@ bool AiReplyText::freezeFilledLines()
     // Only the first run is looked at: the lines it fills do not depend on the text after it.
     const QStringView run = open.left(kSegmentChars);
     qsizetype cut = run.lastIndexOf(u'\n');
-    qsizetype next = cut + 1;  // the line break itself goes between the two labels
+    qsizetype next = cut + 1;  // the line break itself goes between the two parts
     if (cut < kSegmentChars / 4) {
         const int width = openWidth();
         if (width <= 0)
             return false;  // not laid out yet: kept open until the width is known
-        // The label's own font: a style sheet may give the labels another one than this column.
+        // The part's own font: a style sheet may give the parts another one than this column.
         AiReplyTextPart *open = m_segments.last();
         open->ensurePolished();
-        QTextLayout layout(run.toString(), open->font());
+        QTextLayout layout(run.toString(), open->font(), open);
         QTextOption option;
         option.setWrapMode(QTextOption::WordWrap);
         layout.setTextOption(option);

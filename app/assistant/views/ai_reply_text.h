@@ -1,22 +1,21 @@
 #pragma once
-// A message bubble's text as a column of plain, selectable labels. A reply that streams in shows
-// its new text once a frame (at most kShownPerFrame characters of it a frame) and grows only its
-// last label: once that holds a long run of text, the lines it has filled are handed to a label of
-// their own, cut at a paragraph or at the start of its last line, so that each new piece lays out
-// a short text and never the whole reply. The filled labels keep the sizes they measured once:
-// laying out the column again after a piece asks them without laying out their text again. The
-// labels sit in blocks of a fixed count, so a piece lays out one block and the column of blocks,
-// not every label of a long reply. Once cut, every label asks for the wrap width, the width its
-// cuts were made at.
+// A message bubble's text as a column of plain, selectable text parts. A reply that streams in
+// shows its new text once a frame (at most kShownPerFrame characters of it a frame) and grows only
+// its last part: once that holds a long run of text, the lines it has filled are handed to a part
+// of their own, cut at a paragraph or at the start of its last line, so that each new piece lays
+// out a short text and never the whole reply. The filled parts keep their laid-out text and the
+// sizes they measured once: laying out the column again after a piece asks them without laying out
+// their text again. The parts sit in blocks of a fixed count, so a piece lays out one block and the
+// column of blocks, not every part of a long reply. Once cut, every part asks for the wrap width,
+// the width its cuts were made at.
 
 #include <QTimer>
 #include <QWidget>
 
-class QVBoxLayout;
-
 namespace kestrin::assistant {
 
 class AiReplyTextPart;
+class AiTextStackLayout;
 
 class AiReplyText : public QWidget {
     Q_OBJECT
@@ -46,18 +45,18 @@ protected:
 private:
     void rebuildSegments();
     void showPendingText();
-    // Puts the text up to m_shownTo into the labels.
+    // Puts the text up to m_shownTo into the parts.
     void showShownText();
-    // Hands the filled part of the open label's text to a label of its own, when it is long.
+    // Hands the filled lines of the open part's text to a part of their own, when it is long.
     bool freezeFilledLines();
     AiReplyTextPart *addSegment();
     int openWidth() const;
 
     QString m_text;
-    qsizetype m_openFrom = 0;  // where the last label's text starts in m_text
-    qsizetype m_shownTo = 0;   // the end of what the labels show
+    qsizetype m_openFrom = 0;  // where the last part's text starts in m_text
+    qsizetype m_shownTo = 0;   // the end of what the parts show
     QTimer m_showTimer;
-    QVBoxLayout *m_column;
+    AiTextStackLayout *m_column;
     QList<QWidget *> m_blocks;  // the parts in order, kPartsPerBlock to a block
     QList<AiReplyTextPart *> m_segments;
     int m_wrapWidth = 0;

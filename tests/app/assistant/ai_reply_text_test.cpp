@@ -2,12 +2,16 @@
 // break at a cut goes between two parts), stack without gaps across their blocks, wrap at the
 // width their cuts were made at, and take the height of the same text in one wrapped label.
 #include "app/assistant/views/ai_reply_text.h"
+#include "app/assistant/views/ai_reply_text_part.h"
 #include "app/messaging/views/message_view_style.h"
 #include "support/eventually.h"
 
+#include <QAccessible>
 #include <QApplication>
+#include <QClipboard>
 #include <QLabel>
 #include <QHBoxLayout>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -64,11 +68,11 @@ TEST(AiReplyTextTest, StreamedPiecesKeepTheTextAndTheSizeOfOneWrappedLabel)
         QApplication::processEvents();
         ASSERT_GT(text->segmentCount(), 2);
 
-        const auto parts = text->findChildren<QLabel *>(QStringLiteral("ai-bubble-text-part"));
+        const auto parts = text->findChildren<AiReplyTextPart *>(QStringLiteral("ai-bubble-text-part"));
         ASSERT_EQ(parts.size(), text->segmentCount());
         qsizetype at = 0;
         int bottom = 0;
-        for (QLabel *part : parts) {
+        for (AiReplyTextPart *part : parts) {
             EXPECT_EQ(part->text(), c.text.mid(at, part->text().size()));
             at += part->text().size();
             if (at < c.text.size() && c.text.at(at) == u'\n' && part != parts.last())
@@ -81,7 +85,7 @@ TEST(AiReplyTextTest, StreamedPiecesKeepTheTextAndTheSizeOfOneWrappedLabel)
         EXPECT_EQ(at, c.text.size());
 
         QLabel whole;
-        whole.setFont(parts.first()->font());  // what the labels show, also under a style sheet
+        whole.setFont(parts.first()->font());  // what the parts show, also under a style sheet
         whole.setTextFormat(Qt::PlainText);
         whole.setWordWrap(true);
         whole.setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -89,6 +93,73 @@ TEST(AiReplyTextTest, StreamedPiecesKeepTheTextAndTheSizeOfOneWrappedLabel)
         // Each part rounds its own height: at most a pixel apart per part, never a line.
         EXPECT_NEAR(text->heightForWidth(kWidth), whole.heightForWidth(kWidth), parts.size());
     }
+}
+
+TEST(AiReplyTextTest, AGrowingLastPartLeavesThePartsAboveWhereTheyWere)
+{
+    // The column lays out its parts when the last one grows, before the widgets around have made
+    // it taller: the parts above keep their places and sizes (a part that moves is painted anew),
+    // and the new lines take their whole height, reaching past the column's bottom meanwhile.
+    constexpr int kWidth = 640;
+    QWidget window;
+    auto *text = new AiReplyText(&window);
+    text->setFont(messaging::style::messageViewFont(14));
+    window.resize(kWidth + 200, 400);
+    window.show();
+    text->setWrapWidth(kWidth);
+    text->setText(longParagraph(450));
+    text->resize(kWidth, text->heightForWidth(kWidth));  // no layout around: it keeps this height
+    QApplication::processEvents();
+    const auto placed = [text] {
+        QList<QRect> rects;
+        for (AiReplyTextPart *part : text->findChildren<AiReplyTextPart *>(QStringLiteral("ai-bubble-text-part")))
+            rects.append(QRect(part->mapTo(text, QPoint(0, 0)), part->size()));
+        return rects;
+    };
+    const QList<QRect> before = placed();
+    ASSERT_GT(before.size(), AiReplyText::kPartsPerBlock);  // more than one block
+    text->appendText(longParagraph(3));
+    EVENTUALLY_TRUE(text->isShown(), 3000);
+    QApplication::processEvents();
+    const QList<QRect> after = placed();
+    ASSERT_GE(after.size(), before.size());
+    for (qsizetype i = 0; i + 1 < before.size(); ++i)
+        EXPECT_EQ(after[i], before[i]) << "part " << i;
+    EXPECT_GT(after.last().bottom(), before.last().bottom());
+}
+
+TEST(AiReplyTextTest, APartIsSelectedByMouseCopiedWithCtrlCAndReadAsStaticText)
+{
+    QWidget window;
+    auto *text = new AiReplyText(&window);
+    text->setFont(messaging::style::messageViewFont(14));
+    text->setWrapWidth(400);
+    const QString reply = QStringLiteral("预算执行率 93%，合同回款 OK");
+    text->setText(reply);
+    text->resize(400, text->heightForWidth(400));
+    window.resize(500, 200);
+    window.show();
+    QApplication::processEvents();
+    auto *part = text->findChild<AiReplyTextPart *>(QStringLiteral("ai-bubble-text-part"));
+    ASSERT_TRUE(part);
+    const int middle = part->height() / 2;
+    QTest::mousePress(part, Qt::LeftButton, {}, QPoint(1, middle));
+    QTest::mouseMove(part, QPoint(part->width() - 1, middle));
+    QTest::mouseRelease(part, Qt::LeftButton, {}, QPoint(part->width() - 1, middle));
+    EXPECT_EQ(part->selectedText(), reply);
+    EXPECT_TRUE(part->hasFocus());
+    QGuiApplication::clipboard()->clear();
+    QTest::keyClick(part, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), reply);
+
+    QTest::mouseDClick(part, Qt::LeftButton, {}, QPoint(1, middle));
+    EXPECT_FALSE(part->selectedText().isEmpty());
+    EXPECT_TRUE(reply.startsWith(part->selectedText()));
+
+    QAccessibleInterface *readOut = QAccessible::queryAccessibleInterface(part);
+    ASSERT_TRUE(readOut);
+    EXPECT_EQ(readOut->role(), QAccessible::StaticText);
+    EXPECT_EQ(readOut->text(QAccessible::Name), reply);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "app/assistant/views/ai_conversation_dialogs.h"
 #include "app/assistant/views/ai_message_list.h"
 #include "app/assistant/views/ai_message_row.h"
+#include "app/assistant/views/ai_reply_text_part.h"
 #include "app/message_centre/views/ai_tab.h"
 #include "app/ui/controls/centered_dialog.h"
 #include "app/ui/format/clock.h"
@@ -353,7 +354,7 @@ TEST_F(AiViewsTest, ALongStreamedReplyGrowsOnlyItsLastTextPart)
     fakes::HeldResponse *held = openedStream();
     QString expected;
     AiMessageRow *reply = nullptr;
-    QPointer<QLabel> firstPart;
+    QPointer<AiReplyTextPart> firstPart;
     QString firstText;
     for (int i = 0; i < 120; ++i) {
         const std::string piece = "第" + std::to_string(i) + "段：预算执行情况良好，合同回款按计划推进 plan on track，";
@@ -363,8 +364,8 @@ TEST_F(AiViewsTest, ALongStreamedReplyGrowsOnlyItsLastTextPart)
             EVENTUALLY_EQ(column->messageList()->rows().size(), 2, 3000);
             reply = column->messageList()->rows()[1];
             EVENTUALLY_EQ(reply->bubbleText(), expected, 3000);
-            EVENTUALLY_TRUE(reply->findChildren<QLabel *>(QStringLiteral("ai-bubble-text-part")).size() >= 2, 3000);
-            const auto parts = reply->findChildren<QLabel *>(QStringLiteral("ai-bubble-text-part"));
+            EVENTUALLY_TRUE(reply->findChildren<AiReplyTextPart *>(QStringLiteral("ai-bubble-text-part")).size() >= 2, 3000);
+            const auto parts = reply->findChildren<AiReplyTextPart *>(QStringLiteral("ai-bubble-text-part"));
             firstPart = parts.first();
             firstText = firstPart->text();
         }
@@ -375,7 +376,7 @@ TEST_F(AiViewsTest, ALongStreamedReplyGrowsOnlyItsLastTextPart)
     EXPECT_EQ(firstPart->text(), firstText);  // the filled lines were left alone
     const auto shown = [reply] {
         QString text;
-        for (QLabel *part : reply->findChildren<QLabel *>(QStringLiteral("ai-bubble-text-part")))
+        for (AiReplyTextPart *part : reply->findChildren<AiReplyTextPart *>(QStringLiteral("ai-bubble-text-part")))
             text += part->text();
         return text;
     };
@@ -386,8 +387,8 @@ TEST_F(AiViewsTest, ALongStreamedReplyGrowsOnlyItsLastTextPart)
 
 TEST_F(AiViewsTest, AStreamedReplyLeavesOnScreenWhatAFreshPaintShows)
 {
-    // Only the new lines of a growing bubble are painted again: its old bottom edge and corners
-    // must not stay behind, nor rows scrolled by.
+    // Only the new lines of a growing bubble are painted again, and following the end moves what
+    // was painted: its old bottom edge and corners must not stay behind, nor rows scrolled by.
     ai.addConversation(6, QStringLiteral("六"));
     showColumn();
     run(controller->refreshAiAssistant(true));
@@ -396,27 +397,38 @@ TEST_F(AiViewsTest, AStreamedReplyLeavesOnScreenWhatAFreshPaintShows)
     controller->sendAiChatText();
     fakes::HeldResponse *held = openedStream();
     ai.delayCall(QStringLiteral("list"), 60000);  // keep the streamed reply on screen
-    QString expected;
-    for (int i = 0; i < 12; ++i) {  // still short of the list's height: nothing scrolls
-        const std::string piece = "第" + std::to_string(i) + "段：预算执行情况良好，合同回款按计划推进，";
-        expected += QString::fromStdString(piece);
-        held->writeChunk(FakeAiBackend::event("delta", Json{{"delta", piece}}));
-        QTest::qWait(20);
-    }
-    EVENTUALLY_TRUE(list->rows().size() == 2 && list->rows().last()->bubbleText() == expected, 3000);
-    EVENTUALLY_TRUE(!list->isFollowingEnd(), 5000);
-    QTest::qWait(100);
     QWidget *window = column->window();
-    ASSERT_TRUE(window->isVisible());
-    QPaintDevice *store = window->backingStore()->paintDevice();  // the offscreen screen: an image
-    ASSERT_EQ(store->devType(), int(QInternal::Image));
-    const QImage onScreen = static_cast<QImage *>(store)->convertToFormat(QImage::Format_RGB32);
-    const QImage fresh = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    ASSERT_EQ(onScreen.size(), fresh.size());
-    int differing = 0;
-    for (int y = 0; y < fresh.height(); ++y)
-        for (int x = 0; x < fresh.width(); ++x)
-            differing += onScreen.pixel(x, y) != fresh.pixel(x, y);
-    EXPECT_EQ(differing, 0);
+    const auto onScreenDiffersFromAFreshPaint = [window] {
+        QPaintDevice *store = window->backingStore()->paintDevice();  // the offscreen screen: an image
+        if (store->devType() != int(QInternal::Image))
+            return -1;
+        const QImage onScreen = static_cast<QImage *>(store)->convertToFormat(QImage::Format_RGB32);
+        const QImage fresh = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        if (onScreen.size() != fresh.size())
+            return -1;
+        int differing = 0;
+        for (int y = 0; y < fresh.height(); ++y)
+            for (int x = 0; x < fresh.width(); ++x)
+                differing += onScreen.pixel(x, y) != fresh.pixel(x, y);
+        return differing;
+    };
+    QString expected;
+    int sent = 0;
+    // First still short of the list's height (nothing scrolls), then long enough to follow the end.
+    for (const int until : {12, 120}) {
+        SCOPED_TRACE(until);
+        for (; sent < until; ++sent) {
+            const std::string piece = "第" + std::to_string(sent) + "段：预算执行情况良好，合同回款按计划推进，";
+            expected += QString::fromStdString(piece);
+            held->writeChunk(FakeAiBackend::event("delta", Json{{"delta", piece}}));
+            QTest::qWait(20);
+        }
+        EVENTUALLY_TRUE(list->rows().size() == 2 && list->rows().last()->bubbleText() == expected, 3000);
+        EVENTUALLY_TRUE(!list->isFollowingEnd(), 5000);
+        QTest::qWait(100);
+        ASSERT_TRUE(window->isVisible());
+        EXPECT_EQ(list->verticalScrollBar()->value() > 0, until > 12);
+        EXPECT_EQ(onScreenDiffersFromAFreshPaint(), 0);
+    }
     held->end();
 }

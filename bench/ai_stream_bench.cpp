@@ -137,6 +137,13 @@ void BM_ReplyThroughMessageList(benchmark::State &state)
         // The longest event in each quarter of the reply: a cost that grows with the reply's
         // length shows as a rising figure from the first quarter to the last.
         std::array<qint64, 4> longestInQuarterNs{};
+        // How many events miss a 60 Hz frame: one slow event is noise, many are a fault.
+        int eventsOver16Ms = 0;
+        const auto count = [&](qint64 spent) {
+            longestNs = std::max(longestNs, spent);
+            totalNs += spent;
+            eventsOver16Ms += spent > 16'000'000 ? 1 : 0;
+        };
         QElapsedTimer clock;
         for (int n = 0; n < kDeltas; ++n) {
             clock.start();
@@ -145,10 +152,9 @@ void BM_ReplyThroughMessageList(benchmark::State &state)
                     controller->onAiStreamEvent(*event, QStringLiteral("app-ai-1"), 1);
             QApplication::processEvents();
             const qint64 spent = clock.nsecsElapsed();
-            longestNs = std::max(longestNs, spent);
+            count(spent);
             qint64 &quarter = longestInQuarterNs[size_t(n) * 4 / kDeltas];
             quarter = std::max(quarter, spent);
-            totalNs += spent;
         }
         // The text still to be shown, a frame at a time: the waits between frames are not counted.
         const auto *shown = list->rows().last()->findChild<AiReplyText *>();
@@ -156,13 +162,12 @@ void BM_ReplyThroughMessageList(benchmark::State &state)
             QThread::msleep(1);
             clock.start();
             QApplication::processEvents();
-            const qint64 spent = clock.nsecsElapsed();
-            longestNs = std::max(longestNs, spent);
-            totalNs += spent;
+            count(clock.nsecsElapsed());
         }
         state.counters["longest_ms"] = double(longestNs) / 1e6;
         state.counters["mean_ms"] = double(totalNs) / 1e6 / kDeltas;
         state.counters["total_ms"] = double(totalNs) / 1e6;
+        state.counters["events_over_16ms"] = eventsOver16Ms;
         for (size_t quarter = 0; quarter < longestInQuarterNs.size(); ++quarter)
             state.counters["longest_q" + std::to_string(quarter + 1) + "_ms"] = double(longestInQuarterNs[quarter]) / 1e6;
         state.counters["reply_chars"] = double(reply.size());

@@ -204,7 +204,7 @@ void AiMessageList::scrollTo(int value)
     bar->setValue(value);
 }
 
-QCoro::Task<> AiMessageList::moveToEnd(int durationMs)
+QCoro::Task<> AiMessageList::moveToEnd(QObject *waits, int durationMs)
 {
     QScrollBar *bar = verticalScrollBar();
     // A newer move replaces the one still running, which would pull towards its older, lower end.
@@ -224,14 +224,19 @@ QCoro::Task<> AiMessageList::moveToEnd(int durationMs)
     animation->setEndValue(bar->maximum());
     connect(animation, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) { scrollTo(value.toInt()); });
     animation->start(QAbstractAnimation::DeleteWhenStopped);
-    // Waits on the list's own timer: a list closed meanwhile ends the wait at once.
-    co_await backend::detail::delayWhileAlive(this, durationMs);
+    // A list closed or a newer follow meanwhile ends the wait at once.
+    co_await backend::detail::delayWhileAlive(waits, durationMs);
 }
 
 QCoro::Task<> AiMessageList::followEnd(bool animate)
 {
     const QPointer<AiMessageList> self(this);
     const qint64 generation = ++m_followGeneration;
+    // Every delta of a streamed reply asks for a follow: the one it replaces stops waiting now, so
+    // one follow's timers are queued at a time, not one per delta of the last half second.
+    delete m_followWaits;
+    const QPointer<QObject> waits = new QObject(this);
+    m_followWaits = waits;
     const auto current = [&] { return self && self->m_followGeneration == generation; };
     m_following = true;
     const auto finish = [&] {
@@ -241,18 +246,18 @@ QCoro::Task<> AiMessageList::followEnd(bool animate)
     int stable = 0;
     std::optional<int> previousMaximum;
     for (int attempt = 0; attempt < 8; ++attempt) {
-        co_await backend::detail::delayWhileAlive(this, 0);  // the end of the current frame
+        co_await backend::detail::delayWhileAlive(waits, 0);  // the end of the current frame
         if (!current())
             co_return;
         const int pause = 40 + 60 * attempt;
         if (!isVisible()) {  // no position yet
-            if (!co_await backend::detail::delayWhileAlive(this, pause))
+            if (!co_await backend::detail::delayWhileAlive(waits, pause))
                 co_return;
             continue;
         }
         QScrollBar *bar = verticalScrollBar();
         if (bar->maximum() - bar->value() > 2) {
-            co_await moveToEnd(animate ? (attempt == 0 ? 220 : 140) : 0);
+            co_await moveToEnd(waits, animate ? (attempt == 0 ? 220 : 140) : 0);
             if (!current())
                 co_return;
         }
@@ -266,13 +271,13 @@ QCoro::Task<> AiMessageList::followEnd(bool animate)
             stable = 0;
         }
         previousMaximum = maximum;
-        if (!co_await backend::detail::delayWhileAlive(this, pause) || !current())
+        if (!co_await backend::detail::delayWhileAlive(waits, pause) || !current())
             co_return;
         if (!current())
             co_return;
     }
     if (isVisible())
-        co_await moveToEnd(animate ? 120 : 0);
+        co_await moveToEnd(waits, animate ? 120 : 0);
     finish();
 }
 

@@ -45,7 +45,7 @@ private:
     // Scrolls to this value (clamped to the range), moving what was painted.
     void scrollTo(int value);
     QCoro::Task<> followEnd(bool animate);
-    QCoro::Task<> moveToEnd(int durationMs);
+    QCoro::Task<> moveToEnd(QObject *waits, int durationMs);
 
     AiConversationController &m_controller;
     QWidget *m_content;
@@ -64,6 +64,9 @@ private:
     QElapsedTimer m_keepAnchorQuiet;
     QPointer<QVariantAnimation> m_animation;  // the one scroll animation running, if any
     qint64 m_followGeneration = 0;
+    // The timers the running follow waits on hang off this object; a newer follow deletes it, which
+    // ends the older one's wait at once instead of leaving its timer queued.
+    QPointer<QObject> m_followWaits;
     bool m_following = false;
 };
 

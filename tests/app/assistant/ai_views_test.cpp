@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTimer>
 #include <QToolButton>
 #include <QVariantAnimation>
 
@@ -315,7 +316,7 @@ TEST_F(AiViewsTest, AChipLabelFromTheServiceIsPlainText)
     held->end();
 }
 
-TEST_F(AiViewsTest, ManyDeltasRunOneScrollAnimationAtATime)
+TEST_F(AiViewsTest, ManyDeltasRunOneScrollAnimationAndOneFollowAtATime)
 {
     ai.addConversation(6, QStringLiteral("六"));
     ai.setMessages(6, FakeAiBackend::numberedMessages(6, 20));
@@ -332,15 +333,25 @@ TEST_F(AiViewsTest, ManyDeltasRunOneScrollAnimationAtATime)
             running += animation->state() == QAbstractAnimation::Running;
         return running;
     };
+    // A follow replaced by a newer one leaves no wait of its own queued.
+    const auto queuedTimers = [list] {
+        int queued = 0;
+        for (QTimer *timer : list->findChildren<QTimer *>())
+            queued += timer->isActive();
+        return queued;
+    };
     int most = 0;
+    int mostTimers = 0;
     for (int i = 0; i < 30; ++i) {
         held->writeChunk(FakeAiBackend::event("delta", Json{{"delta", "一行较长的回复文字，让列表不断变高。第" + std::to_string(i) + "段"}}));
         for (int wait = 0; wait < 4; ++wait) {
             QTest::qWait(10);
             most = std::max(most, runningAnimations());
+            mostTimers = std::max(mostTimers, queuedTimers());
         }
     }
     EXPECT_EQ(most, 1);
+    EXPECT_LE(mostTimers, 2);
     held->end();
 }
 

@@ -1,11 +1,17 @@
 #include "host/platform/single_instance.h"
 
 #include <QDir>
+#include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
-#include <QLockFile>
 #include <QStandardPaths>
 #include <QThread>
+
+#include <cerrno>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace kestrin::host::platform {
 
@@ -32,8 +38,8 @@ SingleInstance::~SingleInstance()
 {
     if (m_server)
         m_server->close();
-    if (m_lock)
-        m_lock->unlock();
+    if (m_lockFile >= 0)
+        ::close(m_lockFile);
 }
 
 QString SingleInstance::lockFilePath() const
@@ -52,13 +58,18 @@ SingleInstance::Role SingleInstance::acquire()
     if (m_role == Role::Primary)
         return m_role;
     QDir().mkpath(m_folder);
-    auto lock = std::make_unique<QLockFile>(lockFilePath());
-    // Held for the whole run: only a dead owner makes the lock stale, never its age.
-    lock->setStaleLockTime(0);
-    if (lock->tryLock(0)) {
-        m_lock = std::move(lock);
+    // The system's advisory lock on an open file: it goes with the process however that ends, so
+    // no lock outlives a crashed instance and nothing has to judge whether one is stale.
+    const int file = ::open(QFile::encodeName(lockFilePath()).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (file >= 0 && ::flock(file, LOCK_EX | LOCK_NB) == 0) {
+        m_lockFile = file;
         m_role = Role::Primary;
-    } else if (lock->error() == QLockFile::LockFailedError) {
+        return m_role;
+    }
+    const bool heldElsewhere = file >= 0 && errno == EWOULDBLOCK;
+    if (file >= 0)
+        ::close(file);
+    if (heldElsewhere) {
         m_role = Role::Secondary;
     } else {
         qWarning() << "single instance lock unavailable:" << lockFilePath();

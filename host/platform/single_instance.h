@@ -1,15 +1,12 @@
 #pragma once
-// One running host per user session. The first start holds a lock file in the user's runtime
+// One running host per user session. The first start holds a lock on a file in the user's runtime
 // folder and listens on a local socket beside it; a later start finds the lock, asks the first
 // one to bring its window forward and ends.
 
 #include <QObject>
 #include <QString>
 
-#include <memory>
-
 class QLocalServer;
-class QLockFile;
 
 namespace kestrin::host::platform {
 
@@ -51,7 +48,7 @@ private:
     QString m_name;
     QString m_folder;
     Role m_role = Role::Unguarded;
-    std::unique_ptr<QLockFile> m_lock;
+    int m_lockFile = -1;  // open while this process is the primary: closing it releases the lock
     QLocalServer *m_server = nullptr;
 };
 

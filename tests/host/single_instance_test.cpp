@@ -65,6 +65,20 @@ TEST(SingleInstance, LockIsReleasedWithTheFirstInstanceAndScopedByFolder)
     EXPECT_EQ(next.acquire(), Role::Primary);
 }
 
+TEST(SingleInstance, ALockFileLeftByAnInstanceThatDiedHoldsNoOneBack)
+{
+    QTemporaryDir folder;
+    // What a killed instance leaves: the file, with a process id that no longer runs.
+    QFile leftover(QDir(folder.path()).filePath(QStringLiteral("K.lock")));
+    ASSERT_TRUE(leftover.open(QIODevice::WriteOnly));
+    leftover.write("999999\nKestrin\nhost\n");
+    leftover.close();
+    SingleInstance next(QStringLiteral("K"), folder.path());
+    EXPECT_EQ(next.acquire(), Role::Primary);
+    SingleInstance later(QStringLiteral("K"), folder.path());
+    EXPECT_EQ(later.acquire(), Role::Secondary);
+}
+
 TEST(SingleInstance, ListensOverALeftoverSocketFile)
 {
     QTemporaryDir folder;

@@ -3,6 +3,7 @@
 #include <QEventLoop>
 #include <QTimer>
 #include <QLocale>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -21,6 +22,11 @@ int main(int argc, char **argv)
     QEventLoop settle;
     QTimer::singleShot(300, &settle, &QEventLoop::quit);
     settle.exec();
+    // No thread of ours outlives main: the pool's jobs finish and its threads (idle ones too) end,
+    // then what they handed back to this thread runs. LeakSanitizer's check at exit stops every
+    // thread still there, and a thread that is being torn down meanwhile can crash its tracer.
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::sendPostedEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return result;
 }

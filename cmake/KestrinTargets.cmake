@@ -71,8 +71,16 @@ endfunction()
 
 # A GoogleTest executable run by ctest with a label (unit, ui, integration). Offscreen by default;
 # XVFB runs it on a real X server of its own (xvfb-run). EXCLUDE leaves sub-folders of DIRS out.
+# SHARDS n runs the program as n ctest tests, each running every n-th test (GoogleTest's sharding),
+# so one large program does not hold up a parallel run. Every run goes through the test runner,
+# which tells LeakSanitizer's own crash at exit apart from a fault.
+set(KESTRIN_TEST_RUNNER ${PROJECT_SOURCE_DIR}/tests/cmake/run_test_program.sh)
+set(KESTRIN_TEST_ENVIRONMENT
+    "ASAN_OPTIONS=detect_leaks=1:new_delete_type_mismatch=0"
+    "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0"
+    "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
 function(kestrin_test name)
-  cmake_parse_arguments(ARG "XVFB" "LABEL" "DIRS;EXCLUDE;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "XVFB" "LABEL;SHARDS" "DIRS;EXCLUDE;LIBS" ${ARGN})
   kestrin_sources(srcs ${ARG_DIRS})
   foreach(dir ${ARG_EXCLUDE})
     list(FILTER srcs EXCLUDE REGEX "^${dir}/")
@@ -87,12 +95,29 @@ function(kestrin_test name)
     set(ARG_LABEL unit)
   endif()
   set(platform offscreen)
+  set(command bash ${KESTRIN_TEST_RUNNER})
   if(ARG_XVFB)
     set(platform xcb)
-    add_test(NAME ${name} COMMAND xvfb-run -a -s "-screen 0 1280x1024x24" $<TARGET_FILE:${name}>)
-  else()
-    add_test(NAME ${name} COMMAND ${name})
+    list(APPEND command xvfb-run -a -s "-screen 0 1280x1024x24")
   endif()
-  set_tests_properties(${name} PROPERTIES LABELS ${ARG_LABEL} TIMEOUT 900
-    ENVIRONMENT "QT_QPA_PLATFORM=${platform};KESTRIN_TEST_BIN_DIR=${CMAKE_BINARY_DIR}/bin;ASAN_OPTIONS=detect_leaks=1:new_delete_type_mismatch=0;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+  if(NOT ARG_SHARDS OR ARG_SHARDS LESS 2)
+    set(ARG_SHARDS 1)
+  endif()
+  math(EXPR last "${ARG_SHARDS} - 1")
+  foreach(index RANGE ${last})
+    set(test_name ${name})
+    set(shard_environment "")
+    if(ARG_SHARDS GREATER 1)
+      set(test_name ${name}_shard${index})
+      set(shard_environment "GTEST_TOTAL_SHARDS=${ARG_SHARDS}" "GTEST_SHARD_INDEX=${index}")
+    endif()
+    add_test(NAME ${test_name} COMMAND ${command} $<TARGET_FILE:${name}>)
+    # A home folder of each test's own: QStandardPaths' test mode keeps its folders under it, and
+    # the shards of one program (every program is "KestrinTests") run at the same time.
+    set(home ${CMAKE_BINARY_DIR}/test-homes/${test_name})
+    file(MAKE_DIRECTORY ${home})
+    set(environment "QT_QPA_PLATFORM=${platform}" "KESTRIN_TEST_BIN_DIR=${CMAKE_BINARY_DIR}/bin" "HOME=${home}"
+        ${KESTRIN_TEST_ENVIRONMENT} ${shard_environment})
+    set_tests_properties(${test_name} PROPERTIES LABELS ${ARG_LABEL} TIMEOUT 900 ENVIRONMENT "${environment}")
+  endforeach()
 endfunction()

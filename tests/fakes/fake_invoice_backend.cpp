@@ -46,7 +46,7 @@ FakeInvoiceBackend::FakeInvoiceBackend(FakeBackend &backend) : m_backend(backend
     issueReply = Json::parse(R"({"code":0,"msg":"ok","data":{"success":true,"platformStatus":"1",
         "displayMessage":"开票请求已受理","data":{"applicationId":7}}})");
 
-    for (const QByteArray method : {QByteArray("GET"), QByteArray("POST")}) {
+    for (const QByteArray &method : {QByteArray("GET"), QByteArray("POST")}) {
         for (const char *prefix : {"/invoice/*", "/biz/sales-order/*", "/biz/project/*", "/biz/collaboration/invoice-apply/*"})
             m_backend.handle(method, QString::fromLatin1(prefix), [this](const FakeRequest &request) { return route(request); });
     }

@@ -16,7 +16,7 @@ FakeSalesFormsBackend::FakeSalesFormsBackend(QObject *parent) : FakePartiesBacke
     handle("GET", QStringLiteral("/personnel/address-book/page"),
            guarded(QStringLiteral("/personnel/address-book/page"),
                    [this](const FakeRequest &) { return FakeResponse::json(page(employees, employees.size())); }));
-    for (const QString kind : {QStringLiteral("project"), QStringLiteral("sales-order")}) {
+    for (const QString &kind : {QStringLiteral("project"), QStringLiteral("sales-order")}) {
         const QString path = QStringLiteral("/biz/") + kind;
         handle("*", path + QStringLiteral("*"), guarded(path, [this, kind](const FakeRequest &request) {
                    return document(kind, request);

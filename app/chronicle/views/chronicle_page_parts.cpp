@@ -33,15 +33,6 @@ QLabel *pill(const QString &key, const QString &background = QStringLiteral("#E6
     return label;
 }
 
-QWidget *card(const QString &key)
-{
-    auto *widget = new QWidget;
-    widget->setObjectName(key);
-    widget->setAttribute(Qt::WA_StyledBackground);
-    widget->setStyleSheet(QStringLiteral("#%1{background:white;border:1px solid #EDE4D6;border-radius:18px;}").arg(key));
-    return widget;
-}
-
 }  // namespace
 
 QWidget *chronicleHeaderBar(std::function<void()> back)

@@ -298,7 +298,7 @@ QString quickCheck(SQLite::Database &db)
 QString moveAside(const QString &path, const QDateTime &now)
 {
     const QString target = path + QStringLiteral(".broken-") + now.toUTC().toString(QStringLiteral("yyyyMMdd-HHmmsszzz"));
-    for (const QString suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm"), QStringLiteral("-journal")}) {
+    for (const QString &suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm"), QStringLiteral("-journal")}) {
         const QString from = path + suffix;
         if (!QFile::exists(from))
             continue;

@@ -92,7 +92,8 @@ TEST_F(MethodChannelTest, ResultAnswersOnlyOnce)
         ++replies;
         EXPECT_TRUE(r.ok());
     });
-    QTest::qWait(50);
+    (void)kestrin::testing::waitFor([&] { return (replies) == (1); });
+    kestrin::testing::waitToRuleOut(50);
     EXPECT_EQ(replies, 1);
 }
 
@@ -178,7 +179,7 @@ TEST(MethodChannel, EngineDestroyedWithPendingMessagesDropsThemAndAnswersNoAnswe
         MethodChannel host{engine.hostMessenger(), "c"};
         host.invokeMethod("x", {}, [&](MethodResponse response) { replies.push_back(std::move(response)); });
     }
-    QTest::qWait(20);
+    kestrin::testing::waitToRuleOut(20);
     EXPECT_FALSE(handled);
     ASSERT_EQ(replies.size(), 1u);
     EXPECT_EQ(replies[0].kind, MethodResponse::Kind::Error);
@@ -203,6 +204,6 @@ TEST_F(MethodChannelTest, AResultDroppedUnansweredEndsTheCallWithNoAnswer)
         EXPECT_TRUE(response.result == EncodableValue(7));
     });
     ASSERT_TRUE(kestrin::testing::waitFor([&] { return replies == 1; }));
-    QTest::qWait(20);
+    kestrin::testing::waitToRuleOut(20);
     EXPECT_EQ(replies, 1);
 }

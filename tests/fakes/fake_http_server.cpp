@@ -6,6 +6,8 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace kestrin::fakes {
 
 namespace {
@@ -267,6 +269,7 @@ void FakeHttpServer::onReadyRead(const ConnectionPtr &connection)
         const bool keepAlive = version == "HTTP/1.0" ? connectionHeader.contains("keep-alive")
                                                      : !connectionHeader.contains("close");
         m_requests.append(request);
+        m_traffic.append(QStringLiteral("> ") + request.path);
         Q_EMIT requestReceived(request);
         connection->pending.append({request, keepAlive});
         processNext(connection);
@@ -301,14 +304,30 @@ void FakeHttpServer::processNext(const ConnectionPtr &connection)
         return;  // stays busy: later requests on this connection are never answered either
     if (response.delayMs > 0) {
         std::weak_ptr<Connection> weak = connection;
-        QTimer::singleShot(response.delayMs, this, [this, weak, response, keepAlive = keepAlive] {
+        QTimer::singleShot(response.delayMs, this, [this, weak, path = request.path, response, keepAlive = keepAlive] {
             auto connection = weak.lock();
-            if (connection && !connection->closed)
+            if (connection && !connection->closed) {
+                m_traffic.append(QStringLiteral("< ") + path);
                 respond(connection, response, keepAlive);
+            }
         });
         return;
     }
+    m_traffic.append(QStringLiteral("< ") + request.path);
     respond(connection, response, keepAlive);
+}
+
+int FakeHttpServer::mostUnansweredAtOnce(const QString &prefix) const
+{
+    int out = 0;
+    int most = 0;
+    for (const QString &event : m_traffic) {
+        if (!event.mid(2).startsWith(prefix))
+            continue;
+        out += event.startsWith(QLatin1Char('>')) ? 1 : -1;
+        most = std::max(most, out);
+    }
+    return most;
 }
 
 void FakeHttpServer::respond(const ConnectionPtr &connection, const FakeResponse &response, bool keepAlive)

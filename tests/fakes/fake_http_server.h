@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QTcpSocket>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 #include <QUrlQuery>
 
@@ -126,6 +127,12 @@ public:
     void clearRequests() { m_requests.clear(); }
     // Connections accepted so far (to check that keep-alive connections are reused).
     int connectionCount() const { return m_connectionCount; }
+    // What came and went, in order: "> <path>" when a request arrived, "< <path>" when its answer
+    // started (after its delay), so a test checks which requests were out together.
+    QStringList traffic() const { return m_traffic; }
+    // The most requests whose path starts with prefix that were received and not yet answered at
+    // one time: a client that asks one call after another never has more than one out.
+    int mostUnansweredAtOnce(const QString &prefix = QString()) const;
     // Closes every open connection at once.
     void dropConnections();
 
@@ -156,6 +163,7 @@ private:
     QList<Route> m_routes;
     QList<FakeRequest> m_requests;
     QList<ConnectionPtr> m_connections;
+    QStringList m_traffic;
     int m_connectionCount = 0;
 };
 

@@ -209,7 +209,7 @@ TEST_F(DesktopChannelTest, AnOverlayThatNeverDrawsIsCancelledAfterTheTimeOut)
     window = makeWindow([](MainWindowServices &s) { s.overlayReadyTimeoutMs = 200; });
     const Pending first = start("beginScreenCapture");
     ASSERT_TRUE(kestrin::testing::waitFor([&] { return window->overlayWindow() != nullptr; }));
-    QTest::qWait(100);
+    kestrin::testing::waitToRuleOut(100);
     EXPECT_FALSE(first->has_value());
     ASSERT_TRUE(kestrin::testing::waitFor([&] { return first->has_value(); }, 3000));
     EXPECT_TRUE((*first)->ok());
@@ -220,7 +220,7 @@ TEST_F(DesktopChannelTest, AnOverlayThatNeverDrawsIsCancelledAfterTheTimeOut)
     const Pending second = start("beginScreenCapture");
     ASSERT_TRUE(kestrin::testing::waitFor([&] { return window->overlayWindow() != nullptr; }));
     callOverlay("ready");
-    QTest::qWait(400);
+    kestrin::testing::waitToRuleOut(400);
     EXPECT_FALSE(second->has_value());
     ASSERT_NE(window->overlayWindow(), nullptr);
     EXPECT_TRUE(window->overlayWindow()->isVisible());
@@ -300,7 +300,8 @@ TEST_F(DesktopChannelTest, HotkeyRegistersTheFirstFreeKeyAndReportsPresses)
     const Pending capture = start("beginScreenCapture");
     ASSERT_TRUE(kestrin::testing::waitFor([&] { return window->overlayWindow() != nullptr; }));
     hotkey->press();
-    QTest::qWait(50);
+    (void)kestrin::testing::waitFor([&] { return (received.size()) == (1u); });
+    kestrin::testing::waitToRuleOut(50);
     EXPECT_EQ(received.size(), 1u);
     callOverlay("cancel");
     ASSERT_TRUE(kestrin::testing::waitFor([&] { return capture->has_value(); }));
@@ -309,7 +310,8 @@ TEST_F(DesktopChannelTest, HotkeyRegistersTheFirstFreeKeyAndReportsPresses)
     EXPECT_FALSE(hotkey->isRegistered());
     EXPECT_FALSE(window->hotkeyRegistered());
     hotkey->press();
-    QTest::qWait(50);
+    (void)kestrin::testing::waitFor([&] { return (received.size()) == (1u); });
+    kestrin::testing::waitToRuleOut(50);
     EXPECT_EQ(received.size(), 1u);
 
     // The window's end releases the key.

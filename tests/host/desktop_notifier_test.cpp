@@ -134,13 +134,14 @@ TEST_F(DesktopNotifierTest, ShowsReplacesAndReportsAClickOnTheShownOne)
     server->emitSignal(QStringLiteral("ActionInvoked"), {uint(7), QStringLiteral("default")});
     server->emitSignal(QStringLiteral("ActionInvoked"), {uint(101), QStringLiteral("reply")});
     server->emitSignal(QStringLiteral("ActionInvoked"), {uint(101), QStringLiteral("default")});
-    ASSERT_TRUE(clicks.wait(5000));
-    QTest::qWait(100);
+    ASSERT_TRUE(clicks.wait(kestrin::testing::kWaitCeilingMs));
+    kestrin::testing::waitToRuleOut(100);
     EXPECT_EQ(clicks.count(), 1);
 
     // Clicked once; the server's later events for it change nothing.
     server->emitSignal(QStringLiteral("ActionInvoked"), {uint(101), QStringLiteral("default")});
-    QTest::qWait(200);
+    (void)kestrin::testing::waitFor([&] { return (clicks.count()) == (1); });
+    kestrin::testing::waitToRuleOut(200);
     EXPECT_EQ(clicks.count(), 1);
 }
 
@@ -165,7 +166,7 @@ TEST_F(DesktopNotifierTest, AWithdrawnOrClosedNotificationCannotBeClicked)
     ASSERT_TRUE(kestrin::testing::waitFor([&] { return server->closed.size() == 1; }, 5000));
     EXPECT_EQ(server->closed[0], 101u);
     server->emitSignal(QStringLiteral("ActionInvoked"), {uint(101), QStringLiteral("default")});
-    QTest::qWait(200);
+    kestrin::testing::waitToRuleOut(200);
     EXPECT_EQ(clicks.count(), 0);
 
     // Closed by the server (expired or dismissed): a new notification starts fresh.
@@ -175,7 +176,7 @@ TEST_F(DesktopNotifierTest, AWithdrawnOrClosedNotificationCannotBeClicked)
     server->emitSignal(QStringLiteral("NotificationClosed"), {id, uint(1)});
     QTest::qWait(200);
     server->emitSignal(QStringLiteral("ActionInvoked"), {id, QStringLiteral("default")});
-    QTest::qWait(200);
+    kestrin::testing::waitToRuleOut(200);
     EXPECT_EQ(clicks.count(), 0);
 }
 

@@ -98,7 +98,7 @@ TEST_F(MainWindowTest, ShowsAfterTheFallbackDelayWithoutAFrame)
     g_setRootAtStart = false;
     auto window = makeWindow(true);
     ASSERT_TRUE(create(*window));
-    QTest::qWait(150);
+    kestrin::testing::waitToRuleOut(150);
     EXPECT_FALSE(window->isVisible());
     EXPECT_FALSE(window->engine()->hasProducedFrame());
     ASSERT_TRUE(kestrin::testing::waitFor([&] { return window->isVisible(); }, 5000));

@@ -43,7 +43,7 @@ TEST(SingleInstance, SecondInstanceSignalsTheFirst)
     SingleInstance second(QStringLiteral("KestrinClientSingleInstance"), folder.path());
     EXPECT_EQ(second.acquire(), Role::Secondary);
     EXPECT_TRUE(second.signalPrimary());
-    ASSERT_TRUE(activations.wait(2000));
+    ASSERT_TRUE(activations.wait(kestrin::testing::kWaitCeilingMs));
     EXPECT_EQ(activations.count(), 1);
 
     // Every later start is heard too.
@@ -92,7 +92,7 @@ TEST(SingleInstance, ListensOverALeftoverSocketFile)
     ASSERT_TRUE(first.startListening());
     QSignalSpy activations(&first, &SingleInstance::activationRequested);
     EXPECT_TRUE(probe.signalPrimary(3, 10));
-    EXPECT_TRUE(activations.wait(2000));
+    EXPECT_TRUE(activations.wait(kestrin::testing::kWaitCeilingMs));
 }
 
 TEST(SingleInstance, GivesUpWhenNoFirstInstanceAnswers)

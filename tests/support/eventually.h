@@ -12,32 +12,49 @@
 
 namespace kestrin::testing {
 
-// A wait that must end true gets this many times the written figure before it fails: the figures
-// are what a quiet machine needs, and a machine running every test program at once (or with two
-// cores) can be several times slower. A passing wait returns as soon as its condition holds, so
-// the slack costs nothing; waits that are meant to run out (a dialog that must not open) keep
-// their written figure through QTest::qWaitFor.
-inline constexpr int kWaitSlack = 3;
+// The one ceiling of every wait that must come true. A passing wait returns as soon as its condition
+// holds, so the ceiling costs nothing; it is far above what a loopback answer, a shown widget or a
+// finished job takes even when every core of the machine is busy with other work.
+inline constexpr int kWaitCeilingMs = 20000;
 
+// Runs the event loop until condition holds; false when the ceiling passes first. A figure written
+// at the call (what a quiet machine needs) is kept only where it is above the ceiling.
 template <typename Condition>
-[[nodiscard]] bool waitFor(Condition &&condition, int ms = 5000)
+[[nodiscard]] bool waitFor(Condition &&condition, int ms = kWaitCeilingMs)
 {
-    return QTest::qWaitFor(std::forward<Condition>(condition), ms * kWaitSlack);
+    return QTest::qWaitFor(std::forward<Condition>(condition), ms > kWaitCeilingMs ? ms : kWaitCeilingMs);
+}
+
+// Runs the event loop for ms so that what must NOT happen (a second request, a dialog that must not
+// open, a timer that must not fire yet) has had its chance: the one kind of wait meant to run out.
+// Never a stand-in for something that must come true; wait for that with waitFor.
+inline void waitToRuleOut(int ms)
+{
+    QTest::qWait(ms);
+}
+
+// Runs the event loop until condition holds or ms pass, for a check that it stays false:
+// EXPECT_FALSE(holdsWithin(...)). Like waitToRuleOut, a wait meant to run out.
+template <typename Condition>
+[[nodiscard]] bool holdsWithin(Condition &&condition, int ms)
+{
+    return QTest::qWaitFor(std::forward<Condition>(condition), ms);
 }
 
 }  // namespace kestrin::testing
 
-// Runs the event loop until expr holds; fails the test (and returns) when ms pass first.
+// Runs the event loop until expr holds; fails the test (and returns) when the ceiling passes first.
+// ms is what a quiet machine needs (see waitFor).
 #define EVENTUALLY_TRUE(expr, ms)                                                                   \
     ASSERT_TRUE(kestrin::testing::waitFor([&]() -> bool { return bool(expr); }, ms))                \
-        << "still false after " << (ms) * kestrin::testing::kWaitSlack << " ms: " #expr
+        << "still false after the wait's ceiling: " #expr
 
-// Runs the event loop until actual equals expected; fails the test with both values when ms pass
-// first.
+// Runs the event loop until actual equals expected; fails the test with both values when the
+// ceiling passes first.
 #define EVENTUALLY_EQ(actual, expected, ms)                                                         \
     do {                                                                                            \
         (void)kestrin::testing::waitFor([&]() -> bool { return (actual) == (expected); }, ms);      \
-        ASSERT_EQ(actual, expected) << "after " << (ms) * kestrin::testing::kWaitSlack << " ms";    \
+        ASSERT_EQ(actual, expected) << "after the wait's ceiling";                                  \
     } while (false)
 
 #undef QTRY_VERIFY

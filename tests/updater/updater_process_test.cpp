@@ -182,7 +182,7 @@ public:
 
     bool clientRestarted() const
     {
-        return QTest::qWaitFor([this] { return QFile::exists(path("client-restarted")); }, 5000);
+        return kestrin::testing::waitFor([this] { return QFile::exists(path("client-restarted")); }, 5000);
     }
 
     QTemporaryDir dir;
@@ -379,7 +379,7 @@ TEST_F(UpdaterProcess, InstallerStillRunningAfterItsLimitDoesNotRestartTheClient
     EXPECT_TRUE(QFile::exists(installer));
     EXPECT_TRUE(QFile::exists(state));
     EXPECT_TRUE(QFile::exists(installerRanAs().value(0))); // the running installer keeps its file
-    QTest::qWait(300);
+    kestrin::testing::waitToRuleOut(300);
     EXPECT_FALSE(QFile::exists(path("client-restarted")));
 }
 

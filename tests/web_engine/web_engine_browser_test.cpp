@@ -108,7 +108,7 @@ TEST_F(RealEngine, ASubFrameCannotCloseAndWindowOpenOpensNothing)
     open(QStringLiteral("tk"));
     EVENTUALLY_EQ(requestsTo("/frame-ran"), 1, kEngineMs);
     EVENTUALLY_EQ(requestsTo("/opened-true"), 1, kEngineMs);
-    QTest::qWait(500);
+    kestrin::testing::waitToRuleOut(500);
     EXPECT_EQ(closes, 0);
     EXPECT_EQ(requestsTo("/popup"), 0);
     EXPECT_FALSE(view->pageLoading());

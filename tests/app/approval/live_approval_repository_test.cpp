@@ -126,7 +126,8 @@ TEST_F(LiveApprovalRepositoryTest, BusinessTitlesResolveInParallelAndAFailureSta
     EXPECT_EQ(backend.requestsTo(QStringLiteral("/biz/contract/1")).size(), 1);
     EXPECT_EQ(backend.requestsTo(QStringLiteral("/biz/contract/2")).size(), 0);
     ASSERT_EQ(arrivals.size(), 2);
-    EXPECT_LT(arrivals[1] - arrivals[0], 300) << "the document requests ran one after the other";
+    EXPECT_EQ(backend.mostUnansweredAtOnce(QStringLiteral("/harbor/biz/contract/")), 2)
+        << "the document requests ran one after the other";
 }
 
 TEST_F(LiveApprovalRepositoryTest, DoneRowsTakeTheLiveStatusOfTheirInstanceReadOnce)

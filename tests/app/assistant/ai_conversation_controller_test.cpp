@@ -169,7 +169,7 @@ TEST_F(AiControllerTest, AQuestionSentDuringTheReloadAfterAReplyKeepsItsOwnOutco
     ai.stream()->writeWhole(503, "");
     EVENTUALLY_EQ(pane().noticeText.value_or(QString()), QStringLiteral("AI 对话请求失败"), 3000);
     EVENTUALLY_TRUE(conversationIds().contains(8), 3000);
-    QTest::qWait(300);  // a message load of that reload would have answered by now
+    kestrin::testing::waitToRuleOut(300);  // a message load of that reload would have answered by now
     ASSERT_GE(pane().messages.size(), 2);
     EXPECT_EQ(pane().messages[pane().messages.size() - 2].content, "第二问");
     EXPECT_EQ(pane().messages.last().errorText, "AI 对话请求失败");
@@ -372,6 +372,6 @@ TEST_F(AiControllerTest, SelectingTheAiTabLoadsTheListOnce)
     EVENTUALLY_TRUE(pane().conversationsLoaded, 3000);
     centre->selectMessageCentreTab(0, false);
     centre->selectMessageCentreTab(3, false);
-    QTest::qWait(100);
+    kestrin::testing::waitToRuleOut(100);
     EXPECT_EQ(ai.requestsOf(QStringLiteral("list")).size(), 1);
 }

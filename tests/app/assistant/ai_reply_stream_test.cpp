@@ -151,7 +151,7 @@ TEST_F(AiReplyStreamTest, ADeltaSplitMidEventAndMidCharacterArrivesWhole)
     ai.stream()->writeChunk(wire.left(10));
     QTest::qWait(400);
     ai.stream()->writeChunk(wire.mid(10, midCharacter - 10));
-    QTest::qWait(400);
+    kestrin::testing::waitToRuleOut(400);
     EXPECT_TRUE(events.isEmpty());
     ai.stream()->writeChunk(wire.mid(midCharacter));
     EVENTUALLY_EQ(contents(), QStringList{QStringLiteral("message_delta=预算")}, 3000);
@@ -161,7 +161,7 @@ TEST_F(AiReplyStreamTest, ADeltaSplitMidEventAndMidCharacterArrivesWhole)
     EVENTUALLY_EQ(events.size(), 2, 3000);
     const auto done = std::make_shared<Outcome>();
     doneInto(done, stream);
-    QTest::qWait(100);
+    kestrin::testing::waitToRuleOut(100);
     EXPECT_FALSE(done->finished);  // "done" does not end the reply: the end of the body does
     ai.stream()->end();
     EVENTUALLY_TRUE(done->finished, 3000);
@@ -226,7 +226,7 @@ TEST_F(AiReplyStreamTest, CancelDuringAStallEndsQuietlyAndClosesTheConnection)
     ASSERT_TRUE(stream);
     ai.stream()->writeChunk(FakeAiBackend::event("delta", Json{{"delta", "一"}}) + "event: delta\ndata: {\"de");
     EVENTUALLY_EQ(events.size(), 1, 3000);
-    QTest::qWait(300);  // silence after the head has no limit
+    kestrin::testing::waitToRuleOut(300);  // silence after the head has no limit
     const auto done = std::make_shared<Outcome>();
     doneInto(done, stream);
     EXPECT_FALSE(done->finished);
@@ -235,7 +235,7 @@ TEST_F(AiReplyStreamTest, CancelDuringAStallEndsQuietlyAndClosesTheConnection)
     EXPECT_FALSE(done->error);
     EVENTUALLY_TRUE(ai.stream()->clientClosed(), 3000);
     ai.stream()->writeChunk("lta\":\"二\"}\n\n");
-    QTest::qWait(100);
+    kestrin::testing::waitToRuleOut(100);
     EXPECT_EQ(events.size(), 1);
     stream->cancel();  // a second stop changes nothing
     EXPECT_TRUE(stream->isCompleted());

@@ -141,7 +141,7 @@ TEST_F(AiViewsTest, TheComposerSendsStopsAndKeepsBlankTextsBack)
     edit->setFocus();
     edit->setPlainText(QStringLiteral("   "));
     QTest::keyClick(edit, Qt::Key_Return);
-    QTest::qWait(50);
+    kestrin::testing::waitToRuleOut(50);
     EXPECT_EQ(ai.streamCount(), 0);
     edit->setPlainText(QStringLiteral("查合同"));
     QTest::keyClick(edit, Qt::Key_Enter, Qt::KeypadModifier);
@@ -231,7 +231,7 @@ TEST_F(AiViewsTest, TheListFollowsItsEndAndAnOlderPageKeepsTheVisibleRowsStill)
     EVENTUALLY_EQ(list->rows().size(), 40, 3000);
     EXPECT_EQ(list->rows()[20], anchor);  // the shown rows were kept, the older ones put in front
     EVENTUALLY_TRUE(bar->maximum() > oldMaximum + 200, 3000);  // the older rows are laid out
-    QTest::qWait(100);
+    (void)kestrin::testing::waitFor([&] { return std::abs(anchor->mapTo(list->viewport(), QPoint(0, 0)).y() - before) <= 2; });
     EXPECT_NEAR(anchor->mapTo(list->viewport(), QPoint(0, 0)).y(), before, 2);
 }
 
@@ -240,7 +240,7 @@ TEST_F(AiViewsTest, StopBeforeTheReplyStartsCancelsItAndLeavesTheComposerUsable)
     ai.addConversation(7, QStringLiteral("预算"));
     showColumn();
     run(controller->refreshAiAssistant(true));
-    message_centre::AiComposerEdit *edit = typeAndSend(QStringLiteral("问题"));
+    typeAndSend(QStringLiteral("问题"));
     ASSERT_TRUE(kestrin::testing::waitFor([&] { return ai.streamCount() == 1 && ai.stream()->isAttached(); }, 3000));
     fakes::HeldResponse *held = ai.stream();
     EXPECT_TRUE(column->composer()->isStreaming());
@@ -271,7 +271,7 @@ TEST_F(AiViewsTest, StopWhileTheConversationIsCreatedEndsTheSendAndKeepsTheQuest
     EXPECT_EQ(edit->toPlainText(), "第一问");  // nothing was asked: the question is back to send again
     // The conversation the service made shows; no question goes into it on its own.
     EVENTUALLY_EQ(conversationIds(), QList<qint64>{1001}, 3000);
-    QTest::qWait(200);
+    kestrin::testing::waitToRuleOut(200);
     EXPECT_EQ(ai.streamCount(), 0);
     EXPECT_TRUE(pane().messages.isEmpty());
     QTest::keyClick(edit, Qt::Key_Return);
@@ -290,7 +290,7 @@ TEST_F(AiViewsTest, TwoQuickPressesOfNewCreateOneConversation)
     QTest::mouseClick(create, Qt::LeftButton);
     QTest::mouseClick(create, Qt::LeftButton);
     EVENTUALLY_EQ(conversationIds(), QList<qint64>{1001}, 3000);
-    QTest::qWait(200);
+    kestrin::testing::waitToRuleOut(200);
     EXPECT_EQ(ai.requestsOf(QStringLiteral("create")).size(), 1);
     QTest::mouseClick(create, Qt::LeftButton);  // once it has answered, 新建 works again
     EVENTUALLY_EQ(conversationIds(), (QList<qint64>{1002, 1001}), 3000);

@@ -55,7 +55,7 @@ protected:
     {
         bool done = false;
         checkAndMark(view, &m_state, m_message, m_cache.get(), &done);
-        return QTest::qWaitFor([&] { return done; }, 3000);
+        return kestrin::testing::waitFor([&] { return done; }, 3000);
     }
 
     QTemporaryDir m_dir;

@@ -35,7 +35,7 @@ Reply send(QNetworkAccessManager &network, const QByteArray &method, const QUrl 
         request.setRawHeader(header.first, header.second);
     QNetworkReply *reply = network.sendCustomRequest(request, method, body);
     QSignalSpy finished(reply, &QNetworkReply::finished);
-    EXPECT_TRUE(finished.wait(5000));
+    EXPECT_TRUE(finished.wait(kestrin::testing::kWaitCeilingMs));
     Reply result;
     result.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     result.error = reply->error();

@@ -48,7 +48,7 @@ public Q_SLOTS:
 QDialog *waitForDialog(const QString &key, int ms = 5000)
 {
     QDialog *found = nullptr;
-    (void)QTest::qWaitFor(
+    (void)kestrin::testing::waitFor(
         [&] {
             for (QWidget *top : QApplication::topLevelWidgets()) {
                 if (top->objectName() == key && top->isVisible())
@@ -234,7 +234,7 @@ TEST_F(MediaDownloadTest, ChatFileFailuresBecomeTheBubblesErrorText)
                                            {url(QStringLiteral("/x")), QStringLiteral("setup.EXE"), QString(),
                                             QStringLiteral("s"), true},
                                            cache.get()));
-    EXPECT_EQ(snackText(&bubble), "出于安全原因，不支持打开 .exe 文件");
+    EVENTUALLY_EQ(snackText(&bubble), "出于安全原因，不支持打开 .exe 文件", 3000);
     EXPECT_FALSE(state.errorText.has_value());
     EXPECT_EQ(server.requestCount(), 0);
 
@@ -244,7 +244,7 @@ TEST_F(MediaDownloadTest, ChatFileFailuresBecomeTheBubblesErrorText)
                                             QStringLiteral("s"), true},
                                            cache.get()));
     EXPECT_EQ(state.errorText.value_or(QString()), "文件下载失败，请稍后重试");
-    EXPECT_EQ(snackText(&bubble), "文件下载失败，请稍后重试");
+    EVENTUALLY_EQ(snackText(&bubble), "文件下载失败，请稍后重试", 3000);
     EXPECT_FALSE(state.downloading);
 }
 
@@ -270,7 +270,7 @@ TEST_F(MediaDownloadTest, CachedNonImageIsFetchedAgainAndRefusedWhenStillNoImage
         },
         cache.get()));
     EXPECT_EQ(server.requestsTo(QStringLiteral("/img/photo.png")).size(), 1);
-    EXPECT_EQ(snackText(&tile), "服务器返回的不是有效图片，请重新打开或联系管理员");
+    EVENTUALLY_EQ(snackText(&tile), "服务器返回的不是有效图片，请重新打开或联系管理员", 3000);
     EXPECT_FALSE(cache->lookup(key).has_value());
     EXPECT_EQ(imagesShown, 0);
     EXPECT_EQ(opening, (QList<bool>{true, false}));
@@ -308,7 +308,7 @@ TEST_F(MediaDownloadTest, FreshDownloadThatIsNoImageFailsWithoutARetry)
     QWidget tile;
     tile.show();
     waitForTask(downloadAndOpenApprovalAttachment(&tile, entry, false, {}, {}, cache.get()));
-    EXPECT_EQ(snackText(&tile), "附件内容为空，无法预览");
+    EVENTUALLY_EQ(snackText(&tile), "附件内容为空，无法预览", 3000);
     EXPECT_EQ(server.requestCount(), 1);
 }
 
@@ -331,7 +331,7 @@ TEST_F(MediaDownloadTest, BlockedOrBusyAttachmentIsNotFetched)
     tile.show();
     waitForTask(downloadAndOpenApprovalAttachment(
         &tile, {QStringLiteral("tool.Bat"), url(QStringLiteral("/t.bat")), 1}, false, {}, {}, cache.get()));
-    EXPECT_EQ(snackText(&tile), "出于安全原因，不支持打开 .bat 文件");
+    EVENTUALLY_EQ(snackText(&tile), "出于安全原因，不支持打开 .bat 文件", 3000);
     waitForTask(downloadAndOpenApprovalAttachment(
         &tile, {QStringLiteral("a.pdf"), url(QStringLiteral("/a.pdf")), 1}, true, {}, {}, cache.get()));
     waitForTask(downloadAndOpenApprovalAttachment(&tile, {QStringLiteral("a.pdf"), QStringLiteral("  "), 1}, false,
@@ -346,7 +346,7 @@ TEST(AttachmentLinkTest, OnlyWebAddressesReachTheBrowser)
     QWidget view;
     view.show();
     launchAttachmentUrl(&view, QStringLiteral("file:///etc/passwd"));
-    EXPECT_EQ(snackText(&view), "附件地址无效");
+    EVENTUALLY_EQ(snackText(&view), "附件地址无效", 3000);
     launchAttachmentUrl(&view, QStringLiteral("javascript:alert(1)"));
     launchAttachmentUrl(&view, QStringLiteral("   "));
     EXPECT_TRUE(browser.opened.isEmpty());

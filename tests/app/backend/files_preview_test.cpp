@@ -38,7 +38,7 @@ using kestrin::test_support::pixelsNear;
 QWidget *waitForTopLevel(const QString &key, int ms = 5000)
 {
     QWidget *found = nullptr;
-    (void)QTest::qWaitFor(
+    (void)kestrin::testing::waitFor(
         [&] {
             for (QWidget *top : QApplication::topLevelWidgets()) {
                 if (top->objectName() == key && top->isVisible())
@@ -292,7 +292,7 @@ TEST_F(PreviewTest, ShellActionsReportTheirResults)
     QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("message-attachment-preview-footer-open")),
                       Qt::LeftButton);
     ASSERT_TRUE(kestrin::testing::waitFor([&] { return opens == 1 && !shell->busy(); }, 3000));
-    EXPECT_EQ(snackText(shell), "没有可打开此文件的应用");
+    EVENTUALLY_EQ(snackText(shell), "没有可打开此文件的应用", 3000);
 
     QTemporaryDir target;
     answerSaveDialog(QDir(target.path()).filePath(QStringLiteral("copy.zip")));

@@ -91,7 +91,7 @@ TEST_F(RegisterPageTest, RefusedFormSendsNothing)
 {
     fill({QStringLiteral("张"), QStringLiteral("13800000000"), QStringLiteral("123456"), QStringLiteral("123456")});
     submit();
-    EXPECT_EQ(snackText(page), "昵称长度为2~12位");
+    EVENTUALLY_EQ(snackText(page), "昵称长度为2~12位", 3000);
     EXPECT_TRUE(backend.requestsTo(QStringLiteral("/auth/register")).isEmpty());
     EXPECT_EQ(login->topPage(), page.data());
 }
@@ -118,7 +118,7 @@ TEST_F(RegisterPageTest, BackendRefusalIsShownAndThePageStays)
     fill({QStringLiteral("张三"), QStringLiteral("13800000000"), QStringLiteral("secret1"), QStringLiteral("secret1")});
     submit();
     ASSERT_TRUE(kestrin::testing::waitFor([this] { return !page->busy() && !snackText(page).isEmpty(); }, 8000));
-    EXPECT_EQ(snackText(page), "手机号已注册");
+    EVENTUALLY_EQ(snackText(page), "手机号已注册", 3000);
     EXPECT_EQ(login->topPage(), page.data());
 }
 
@@ -166,7 +166,7 @@ TEST(PasswordResetPageTest, CompleteFormIsAnsweredWithTheRefusalAndThePageStays)
 
     auto *submit = page->findChild<QPushButton *>(QStringLiteral("desktop-reset-password-page-submit"));
     QTest::mouseClick(submit, Qt::LeftButton);
-    EXPECT_EQ(snackText(page), "请输入手机号");
+    EVENTUALLY_EQ(snackText(page), "请输入手机号", 3000);
 
     fieldOf(*page, QStringLiteral("desktop-reset-password-page-phone"))->setText(QStringLiteral("13800000000"));
     auto *code = fieldOf(*page, QStringLiteral("desktop-reset-password-page-code"));
@@ -175,8 +175,8 @@ TEST(PasswordResetPageTest, CompleteFormIsAnsweredWithTheRefusalAndThePageStays)
     fieldOf(*page, QStringLiteral("desktop-reset-password-page-new-password"))->setText(QStringLiteral(" secret1 "));
     fieldOf(*page, QStringLiteral("desktop-reset-password-page-confirmation"))->setText(QStringLiteral("secret1"));
     QTest::mouseClick(submit, Qt::LeftButton);
-    EXPECT_EQ(snackText(page), "暂不支持在线重置密码，请联系管理员");
-    QTest::qWait(700);
+    EVENTUALLY_EQ(snackText(page), "暂不支持在线重置密码，请联系管理员", 3000);
+    kestrin::testing::waitToRuleOut(700);
     EXPECT_EQ(login.topPage(), page);
     EXPECT_EQ(backend.requestCount(), 0);
 

@@ -110,7 +110,7 @@ TEST_F(UserAvatarTest, FailedImageKeepsThePlaceholder)
     UserAvatar broken(QStringLiteral("孙八"), server.baseUrl().toString() + QStringLiteral("/broken.png"), 36);
     QSignalSpy missingDone(&missing, &UserAvatar::imageStateChanged);
     QSignalSpy brokenDone(&broken, &UserAvatar::imageStateChanged);
-    ASSERT_TRUE(missingDone.wait(5000) || missingDone.count() > 0);
+    ASSERT_TRUE(missingDone.wait(kestrin::testing::kWaitCeilingMs) || missingDone.count() > 0);
     ASSERT_TRUE(kestrin::testing::waitFor([&] { return brokenDone.count() > 0; }, 5000));
     EXPECT_TRUE(showsFallback(missing));
     EXPECT_TRUE(showsFallback(broken));

@@ -74,7 +74,7 @@ TEST(WhenAll, RaisesTheFirstFailureOnlyAfterEveryRequestHasEnded)
     auto run = awaitAll(std::move(tasks), &outcome);
 
     ASSERT_TRUE(kestrin::testing::waitFor([&] { return backend.requestsTo(QStringLiteral("/silent")).size() == 1; }, 2000));
-    QTest::qWait(100);
+    kestrin::testing::waitToRuleOut(100);
     EXPECT_FALSE(outcome.finished);  // the failed request alone does not end the wait
 
     closeApiClient(*client);  // the silent request ends now, as a failure of its own

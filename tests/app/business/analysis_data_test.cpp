@@ -181,7 +181,7 @@ TEST(AnalysisLoad, OnlyTheLatestStartedLoadWrites)
     BusinessAnalysisState state(BusinessAnalysisKind::project);
     state.setApiClient(quickClient(server));
     auto first = state.load();
-    QTest::qWait(50);
+    kestrin::testing::waitToRuleOut(50);
     waitForTask(state.load());
     waitForTask(std::move(first));
     ASSERT_TRUE(state.reply());

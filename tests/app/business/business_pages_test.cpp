@@ -302,7 +302,7 @@ TEST(BusinessWorkbenchScreen, FiguresRemindersAndRecentLists)
         covered = now;
     }
     section.session()->notifyRefresh();
-    QTest::qWait(100);
+    kestrin::testing::waitToRuleOut(100);
     EXPECT_EQ(server.requestCount(), covered);
 
     section.selectTab(2);
@@ -480,6 +480,6 @@ TEST_F(EmptyWorkbenchTest, AnOrderOrProjectSavedAfterItsFormClosedReloads)
     }
     const int settled = server.requestCount();
     section->session()->notifySavedAfterClose(BusinessPageId::partyForm, 7);
-    QTest::qWait(100);
+    kestrin::testing::waitToRuleOut(100);
     EXPECT_EQ(server.requestCount(), settled);
 }

@@ -215,19 +215,19 @@ TEST(CollaborationListActions, PagesReloadOnlyOnATrueResult)
     EXPECT_TRUE(recorded.requests[0].desktop);
     EXPECT_TRUE(recorded.requests[0].apiClient);
     recorded.close(QVariant());  // closed without a result: no reload
-    QTest::qWait(50);
+    kestrin::testing::waitToRuleOut(50);
     EXPECT_EQ(list.pageRequests(), before);
 
     clickButton(rows, 0, 0);
     recorded.close(true);
     ASSERT_TRUE(kestrin::testing::waitFor([&] { return list.pageRequests() == before + 1 && !list.page->state().busy(); }, 3000));
-    QTest::qWait(50);
+    kestrin::testing::waitToRuleOut(50);
     EXPECT_EQ(list.pageRequests(), before + 1) << "one reload";
 
     clickButton(list.page->rowsView(), 1, 0);  // 打开出纳: never reloads
     EXPECT_EQ(recorded.requests.last().page, BusinessPageId::cashierJournal);
     recorded.close(true);
-    QTest::qWait(50);
+    kestrin::testing::waitToRuleOut(50);
     EXPECT_EQ(list.pageRequests(), before + 1);
 }
 
@@ -268,7 +268,7 @@ TEST(CollaborationListActions, AutoStartOpensTheStartFormOnce)
     recorded.close(QVariant());
     waitForTask(list.page->refresh());
     waitForTask(list.page->state().selectFilter("todo"));
-    QTest::qWait(100);
+    kestrin::testing::waitToRuleOut(100);
     EXPECT_EQ(recorded.requests.size(), 1);
 }
 
@@ -350,7 +350,7 @@ TEST(CollaborationCentreActions, RowsOpenTheirPagesAndOnlyTrueReloads)
     ASSERT_EQ(recorded.requests.size(), 1);
     EXPECT_EQ(recorded.requests[0].page, BusinessPageId::salesOutboundTask);
     recorded.close(QVariant());
-    QTest::qWait(50);
+    kestrin::testing::waitToRuleOut(50);
     EXPECT_EQ(server.requestCount(), 0) << "no result, no reload";
     outbound->activate(0, -1);
     recorded.close(true);
@@ -387,7 +387,7 @@ TEST(CollaborationCentreActions, RowsOpenTheirPagesAndOnlyTrueReloads)
     EXPECT_EQ(list->findChild<QLabel *>("desktop-business-collaboration-scope-label")->text(), "待我处理");
     server.clearRequests();
     QTest::mouseClick(list->findChild<QPushButton *>("desktop-business-collaboration-back"), Qt::LeftButton);
-    QTest::qWait(50);
+    kestrin::testing::waitToRuleOut(50);
     EXPECT_EQ(stack.pushedCount(), 0);
     EXPECT_EQ(server.requestCount(), 0) << "the centre does not reload after the list";
 }

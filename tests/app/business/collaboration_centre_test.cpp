@@ -158,7 +158,7 @@ TEST(CollaborationCentreLoad, ASlowLoadOfThePreviousScopeNeverWrites)
     state.setApiClient(quickClient(server));
     backend.setDelayMsForAll(300);
     auto slow = state.load();  // to do, answered late
-    QTest::qWait(50);
+    kestrin::testing::waitToRuleOut(50);
     backend.setDelayMsForAll(0);
     waitForTask(state.selectScope(CollabScope::all));
     EXPECT_EQ(state.results().value(CollabKind::invoice).total, 3);
@@ -204,7 +204,8 @@ TEST(CollaborationCentreView, ANewSessionKeyBringsANewClientAndKeepsTheScope)
     EXPECT_EQ(first.requestCount(), 12);
 
     session.setScopeKey("key-1");  // the same key: nothing
-    QTest::qWait(50);
+    (void)kestrin::testing::waitFor([&] { return (first.requestCount()) == (12); });
+    kestrin::testing::waitToRuleOut(50);
     EXPECT_EQ(first.requestCount(), 12);
 
     signInAsUserTwelve(*store, second.baseUrl());

@@ -231,7 +231,7 @@ TEST(CollaborationListLoad, OnlyTheLatestRefreshWrites)
     CollaborationListState state(listConfig(server, CollabKind::outbound));
     backend.setDelayMsForAll(300);
     auto slow = state.refresh();  // all three, answered late
-    QTest::qWait(50);
+    kestrin::testing::waitToRuleOut(50);
     backend.setDelayMsForAll(0);
     waitForTask(state.selectFilter("none"));
     EXPECT_EQ(state.records().size(), 1);

@@ -24,7 +24,7 @@ namespace {
 
 bool waitReady(const ContractFormPage *page)
 {
-    return QTest::qWaitFor([&] { return !page->loading(); }, 3000);
+    return kestrin::testing::waitFor([&] { return !page->loading(); }, 3000);
 }
 
 void datePlanRows(ContractFormPage *page)
@@ -96,7 +96,7 @@ TEST(ContractFormPageTest, CreatesWithPickedCustomerThenItsPlans)
     findIn<QLineEdit>(page, "business-contract-name-field")->setText("合同A");
     findIn<QLineEdit>(page, "business-contract-amount-field")->setText("1000");
     QTest::mouseClick(submit, Qt::LeftButton);
-    EXPECT_EQ(snackShown(host.window), "请选择客户");
+    EVENTUALLY_EQ(snackShown(host.window), "请选择客户", 3000);
 
     // The customer picker: 680 × 600, searched at opening; no "暂不指定".
     QTest::mouseClick(findIn(page, "business-contract-customer-field"), Qt::LeftButton);
@@ -114,7 +114,7 @@ TEST(ContractFormPageTest, CreatesWithPickedCustomerThenItsPlans)
     EXPECT_TRUE(customer->clearable());
 
     QTest::mouseClick(submit, Qt::LeftButton);
-    EXPECT_EQ(snackShown(host.window), "第 1 条回款计划金额必须大于 0");
+    EVENTUALLY_EQ(snackShown(host.window), "第 1 条回款计划金额必须大于 0", 3000);
     QTest::keyClicks(findIn<QLineEdit>(page, "plan-amount-0"), "400");
     datePlanRows(page);
 
@@ -130,7 +130,7 @@ TEST(ContractFormPageTest, CreatesWithPickedCustomerThenItsPlans)
     EXPECT_EQ(server.requestsTo("/biz/receivable-plan").first().body.toStdString(),
               R"({"sourceType":"CONTRACT","sourceId":)" + std::to_string(id) + R"(,"contractId":)" + std::to_string(id)
                   + R"(,"partyId":3,"planAmount":400.0,"planDate":"2026-09-01","receivedAmount":0.0,"outstandingAmount":400.0})");
-    EXPECT_EQ(snackShown(host.window), "合同已创建，首版回款计划已同步生成");
+    EVENTUALLY_EQ(snackShown(host.window), "合同已创建，首版回款计划已同步生成", 3000);
     ASSERT_TRUE(kestrin::testing::waitFor([&] { return host.result->has_value(); }, 1000));
     EXPECT_EQ(host.result->value().toLongLong(), id);
 }
@@ -175,7 +175,7 @@ TEST(ContractFormPageTest, EditsPlansInOrderAndKeepsChoicesTheListLacks)
     server.failingPaths.insert("/biz/contract");
     QTest::mouseClick(submit, Qt::LeftButton);
     ASSERT_TRUE(kestrin::testing::waitFor([&] { return !page->saving() && server.requestsTo("/biz/contract").size() == 1; }, 3000));
-    EXPECT_EQ(snackShown(host.window), "/biz/contract 失败");
+    EVENTUALLY_EQ(snackShown(host.window), "/biz/contract 失败", 3000);
     EXPECT_TRUE(planCalls(server).isEmpty());
     const QByteArray failedBody = server.requestsTo("/biz/contract").first().body;
     EXPECT_EQ(failedBody,
@@ -187,7 +187,7 @@ TEST(ContractFormPageTest, EditsPlansInOrderAndKeepsChoicesTheListLacks)
     EXPECT_EQ(server.requestsTo("/biz/contract").last().method, "PUT");
     EXPECT_EQ(planCalls(server), (QStringList{"POST /biz/receivable-plan/12/delete -", "PUT /biz/receivable-plan 11",
                                               "PUT /biz/receivable-plan 13", "POST /biz/receivable-plan null"}));
-    EXPECT_EQ(snackShown(host.window), "合同已保存，合同阶段回款计划已同步更新");
+    EVENTUALLY_EQ(snackShown(host.window), "合同已保存，合同阶段回款计划已同步更新", 3000);
 }
 
 TEST(ContractFormPageTest, DraftOnlyFailedPlanLoadAndAReplyWithoutId)
@@ -210,7 +210,7 @@ TEST(ContractFormPageTest, DraftOnlyFailedPlanLoadAndAReplyWithoutId)
     QTest::mouseClick(findIn<QPushButton>(page, "desktop-business-form-submit"), Qt::LeftButton);
     ASSERT_TRUE(kestrin::testing::waitFor([&] { return page.isNull(); }, 3000));
     EXPECT_TRUE(planCalls(server).isEmpty());
-    EXPECT_EQ(snackShown(host.window), "合同已保存");
+    EVENTUALLY_EQ(snackShown(host.window), "合同已保存", 3000);
 
     // A create reply without an id: no plans, the page closes without a result.
     server.failingPaths.clear();
@@ -232,7 +232,7 @@ TEST(ContractFormPageTest, DraftOnlyFailedPlanLoadAndAReplyWithoutId)
     QTest::mouseClick(findIn<QPushButton>(page, "desktop-business-form-submit"), Qt::LeftButton);
     ASSERT_TRUE(kestrin::testing::waitFor([&] { return page.isNull(); }, 3000));
     EXPECT_TRUE(planCalls(server).isEmpty());
-    EXPECT_EQ(snackShown(host.window), "合同已创建，但回款计划未能同步，请稍后补充");
+    EVENTUALLY_EQ(snackShown(host.window), "合同已创建，但回款计划未能同步，请稍后补充", 3000);
     ASSERT_TRUE(kestrin::testing::waitFor([&] { return host.result->has_value(); }, 1000));
     EXPECT_FALSE(host.result->value().isValid());
 }
@@ -263,7 +263,7 @@ TEST(OptionPickerOrder, TheLatestStartedSearchDecides)
     QTest::qWait(450);
     EXPECT_EQ(list->item(0)->text(), "b3");
     keyword->setText("typed only");
-    QTest::qWait(50);
+    kestrin::testing::waitToRuleOut(50);
     EXPECT_EQ(calls, 3);  // typing alone does not search
     QTest::mouseClick(picker->findChild<QPushButton *>("option-picker-clear"), Qt::LeftButton);
     ASSERT_TRUE(kestrin::testing::waitFor([&] { return result.has_value(); }, 2000));

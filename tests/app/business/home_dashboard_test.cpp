@@ -102,7 +102,8 @@ TEST(HomeWorkbenchLoad, RepliesInReverseOrderOnlyTheLatestApplies)
     state.applyView("scope-a", enterpriseUser(), quickClient(server));
     EXPECT_TRUE(state.showSkeleton());
     waitForTask(state.load());
-    QTest::qWait(400);
+    (void)kestrin::testing::waitFor([&] { return bool(state.dashboard()); });
+    kestrin::testing::waitToRuleOut(400);
     ASSERT_TRUE(state.dashboard());
     EXPECT_EQ(state.dashboard()->weatherText, "second");
     EXPECT_EQ(calls, 2);
@@ -122,7 +123,7 @@ TEST(HomeWorkbenchLoad, ApiFailureShowsItsOwnMessage)
     server.respond("GET", "/app/workbench/overview", FakeResponse::json(Json{{"code", 500}, {"msg", "服务繁忙(稍后)"}}));
     HomeWorkbenchState state(enterpriseUser(), false);
     state.applyView("k", enterpriseUser(), quickClient(server));
-    QTest::qWait(200);
+    kestrin::testing::waitToRuleOut(200);
     waitForTask(state.load());
     EXPECT_EQ(state.errorText(), QStringLiteral("服务繁忙(稍后)"));
     EXPECT_FALSE(state.loading());

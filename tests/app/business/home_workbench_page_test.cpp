@@ -75,7 +75,7 @@ TEST(HomeWorkbenchScreen, EnterpriseOverviewTapsAndSkeleton)
 
     // Same scope and organisation: no second request.
     page.setView("scope", "星河科技");
-    QTest::qWait(50);
+    kestrin::testing::waitToRuleOut(50);
     EXPECT_EQ(server.requestsTo("/app/workbench/overview").size(), 1);
 }
 

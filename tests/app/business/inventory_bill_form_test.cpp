@@ -31,13 +31,13 @@ TEST(InventoryScreens, PurchaseBillRoadFromTheHomeToASavedBill)
 
     // Saving without a supplier sends nothing.
     QTest::mouseClick(form->findChild<QPushButton *>("desktop-business-form-submit"), Qt::LeftButton);
-    EXPECT_EQ(snackText(form), "请选择供应商");
+    EVENTUALLY_EQ(snackText(form), "请选择供应商", 3000);
     choose(form->findChild<QComboBox *>("inventory-form-partner"), "12");
     QTest::mouseClick(form->findChild<QPushButton *>("desktop-business-form-submit"), Qt::LeftButton);
-    EXPECT_EQ(snackText(form), "请选择仓库");
+    EVENTUALLY_EQ(snackText(form), "请选择仓库", 3000);
     choose(form->findChild<QComboBox *>("inventory-form-warehouse"), "W-1");
     QTest::mouseClick(form->findChild<QPushButton *>("desktop-business-form-submit"), Qt::LeftButton);
-    EXPECT_EQ(snackText(form), "请至少填写一条采购单明细");
+    EVENTUALLY_EQ(snackText(form), "请至少填写一条采购单明细", 3000);
     EXPECT_TRUE(s.fake.savesTo("purchases").isEmpty());
 
     InventoryBillLineEditor *row = form->lineRows()[0];
@@ -67,7 +67,7 @@ TEST(InventoryScreens, PurchaseBillRoadFromTheHomeToASavedBill)
     EXPECT_EQ(saves[0].method, "POST");
     EXPECT_EQ(saves[0].body,
               R"({"partnerId":12,"warehouseId":"W-1","billDate":"2026-05-10","remark":null,"details":[{"productId":7,"productCode":"P7","productName":"螺丝","spec":null,"unit":"个","quantity":2.0,"price":3.5,"amount":7.0,"remark":null}],"totalAmount":7.0})");
-    EXPECT_EQ(snackText(list), "采购单已保存");
+    EVENTUALLY_EQ(snackText(list), "采购单已保存", 3000);
     EXPECT_TRUE(kestrin::testing::waitFor([&] { return s.fake.requestsTo("/financial/inventory/purchases/page").size() == 2; }, 2000));
     // Back on the home, it reloads its figures.
     const int summaries = int(s.fake.requestsTo("/financial/inventory/dashboard/summary").size());
@@ -186,7 +186,7 @@ TEST(InventoryScreens, CompactBillFormChecksAndLeavesWithoutAResult)
     EXPECT_EQ(form->findChild<QPushButton *>("desktop-business-form-submit"), nullptr);
     EXPECT_EQ(s.fake.requestsTo("/financial/inventory/partners/array")[0].query.queryItemValue("type"), "1");
     QTest::mouseClick(form->findChild<QPushButton *>("inventory-compact-save"), Qt::LeftButton);
-    EXPECT_EQ(snackText(form), "请选择客户");
+    EVENTUALLY_EQ(snackText(form), "请选择客户", 3000);
     InventoryBillLineEditor *row = form->lineRows()[0];
     choose(row->findChild<QComboBox *>("inventory-line-product"), "7");
     EXPECT_EQ(row->findChild<QLineEdit *>("inventory-line-price")->text(), "4");

@@ -114,7 +114,7 @@ TEST(InventoryBillLines, NumbersBeyondTheRangeNameTheirLineAndKeepTheForm)
     typeInto(f.editor(1, "inventory-line-price"), "1");
     EXPECT_EQ(f.form->totalText(), "-");
     f.saveAndSettle();
-    EXPECT_EQ(snackText(f.form), "合计金额超出可处理范围");
+    EVENTUALLY_EQ(snackText(f.form), "合计金额超出可处理范围", 3000);
     EXPECT_TRUE(f.s.fake.savesTo("purchases").isEmpty());
 
     typeInto(f.editor(1, "inventory-line-quantity"), "1");

@@ -44,12 +44,12 @@ TEST(InventoryScreens, HomeFiguresPendingRowsAndChooser)
     auto *close = waitForChild<QPushButton>(s.section.get(), "desktop-inventory-choice-close");
     ASSERT_NE(close, nullptr);
     QTest::mouseClick(close, Qt::LeftButton);
-    QTest::qWait(50);
+    kestrin::testing::waitToRuleOut(50);
     EXPECT_EQ(s.stack()->pushedCount(), 0);
     QTest::mouseClick(s.section->findChild<QWidget *>("desktop-inventory-group-0"), Qt::LeftButton);
     ASSERT_NE(waitForChild<QWidget>(s.section.get(), "desktop-inventory-choice-dialog"), nullptr);
     QTest::mouseClick(s.section->windowHandle(), Qt::LeftButton, {}, QPoint(5, 5));
-    QTest::qWait(50);
+    kestrin::testing::waitToRuleOut(50);
     EXPECT_EQ(s.stack()->pushedCount(), 0);
     QTest::mouseClick(s.section->findChild<QWidget *>("desktop-inventory-group-0"), Qt::LeftButton);
     auto *option = waitForChild<QWidget>(s.section.get(), "desktop-inventory-choice-option-1");
@@ -77,7 +77,7 @@ TEST(InventoryScreens, NoBackendAddressSendsNothing)
     ASSERT_TRUE(kestrin::testing::waitFor([&] { return s.top<InventoryListPage>() != nullptr; }, 1000));
     EXPECT_EQ(s.top<InventoryListPage>()->table()->emptyText(), "当前未配置可用接口地址，无法读取单据数据。");
     QTest::mouseClick(s.top<InventoryListPage>()->findChild<QPushButton *>("desktop-inventory-primary-action"), Qt::LeftButton);
-    QTest::qWait(50);
+    (void)kestrin::testing::waitFor([&] { return (s.top<InventoryListPage>()) != (nullptr); });
     EXPECT_NE(s.top<InventoryListPage>(), nullptr);
     s.stack()->pop();
     s.home->openInventoryEntry(InventoryEntryKind::stock);
@@ -107,7 +107,8 @@ TEST(InventoryScreens, NewSessionScopeReloadsTheHomeAndTheOpenListWithItsFilters
     EXPECT_TRUE(s.fake.requestsTo("/financial/inventory/sales/page").last().rawTarget.endsWith("?current=1&size=50&keyword=K-1"));
     EXPECT_EQ(int(s.fake.requestsTo("/financial/inventory/dashboard/summary").size()), summaries + 1);
     s.section->session()->setScopeKey("another-space");  // the same key changes nothing
-    QTest::qWait(50);
+    (void)kestrin::testing::waitFor([&] { return (s.fake.requestsTo("/financial/inventory/sales/page").size()) == (3); });
+    kestrin::testing::waitToRuleOut(50);
     EXPECT_EQ(s.fake.requestsTo("/financial/inventory/sales/page").size(), 3);
 
     // Pulling the list down past its top reloads it.

@@ -29,7 +29,7 @@ TEST(InventoryScreens, AuditDeleteAndInertRows)
     // A row without an id: 查看, 审核 and 删除 do nothing.
     clickAction(table, 2, "审核");
     clickAction(table, 2, "查看");
-    QTest::qWait(50);
+    kestrin::testing::waitToRuleOut(50);
     EXPECT_EQ(s.section->findChild<QWidget *>("desktop-inventory-confirm-dialog"), nullptr);
     EXPECT_EQ(s.section->findChild<QWidget *>("desktop-inventory-dialog"), nullptr);
 
@@ -63,7 +63,7 @@ TEST(InventoryScreens, AuditDeleteAndInertRows)
     // Filters wait for 查询: a status choice alone sends nothing; 查询 sends current, size and status.
     const int loads = int(s.fake.requestsTo("/financial/inventory/purchases/page").size());
     choose(list->findChild<QComboBox *>("desktop-inventory-status"), QStringLiteral("2"));
-    QTest::qWait(50);
+    kestrin::testing::waitToRuleOut(50);
     EXPECT_EQ(int(s.fake.requestsTo("/financial/inventory/purchases/page").size()), loads);
     QTest::mouseClick(list->findChild<QPushButton *>("desktop-inventory-filter-search"), Qt::LeftButton);
     ASSERT_TRUE(kestrin::testing::waitFor([&] { return int(s.fake.requestsTo("/financial/inventory/purchases/page").size()) == loads + 1 && !list->state().loading(); }, 2000));
@@ -120,7 +120,7 @@ TEST(InventoryScreens, LoadsAnsweringReversedKeepTheNewestRows)
     QTest::keyClick(keyword, Qt::Key_Return);
     keyword->setText("new");
     QTest::keyClick(keyword, Qt::Key_Return);  // Enter works while loading
-    QTest::qWait(600);
+    kestrin::testing::waitToRuleOut(600);
     ASSERT_EQ(list->table()->rowCount(), 1);
     EXPECT_EQ(list->table()->cellText(0, 0), "NEW");
     EXPECT_FALSE(list->state().loading());

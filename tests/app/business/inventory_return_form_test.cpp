@@ -23,7 +23,7 @@ TEST(InventoryScreens, ReturnOverItsLimitSendsNothing)
     EXPECT_TRUE(s.fake.requestsTo("/financial/inventory/purchases/page").last().rawTarget.endsWith("?current=1&size=100&status=2"));
     EXPECT_EQ(form->findChild<QLabel *>("inventory-form-hint")->text(), "请先选择对应采购单，再录入采购退货明细。");
     QTest::mouseClick(form->findChild<QPushButton *>("desktop-business-form-submit"), Qt::LeftButton);
-    EXPECT_EQ(snackText(form), "请选择对应采购单");
+    EVENTUALLY_EQ(snackText(form), "请选择对应采购单", 3000);
 
     choose(form->findChild<QComboBox *>("inventory-return-source"), "31");
     ASSERT_TRUE(kestrin::testing::waitFor([&] { return !form->state().loading && form->lineRows().size() == 2; }, 2000));
@@ -38,10 +38,10 @@ TEST(InventoryScreens, ReturnOverItsLimitSendsNothing)
 
     typeInto(form->lineRows()[0]->findChild<QLineEdit *>("inventory-return-quantity"), "6");
     QTest::mouseClick(form->findChild<QPushButton *>("desktop-business-form-submit"), Qt::LeftButton);
-    EXPECT_EQ(snackText(form), "商品 螺丝 的退货数量超过可退数量");
+    EVENTUALLY_EQ(snackText(form), "商品 螺丝 的退货数量超过可退数量", 3000);
     typeInto(form->lineRows()[0]->findChild<QLineEdit *>("inventory-return-quantity"), "0");
     QTest::mouseClick(form->findChild<QPushButton *>("desktop-business-form-submit"), Qt::LeftButton);
-    EXPECT_EQ(snackText(form), "请至少保留一条退货明细");
+    EVENTUALLY_EQ(snackText(form), "请至少保留一条退货明细", 3000);
     EXPECT_TRUE(s.fake.savesTo("purchase-returns").isEmpty());
 
     typeInto(form->lineRows()[0]->findChild<QLineEdit *>("inventory-return-quantity"), "4");
@@ -80,7 +80,7 @@ TEST(InventoryScreens, EditedReturnFillsItsProductsLinesInOrderAndExcludesItself
     // Together the two lines of 螺丝 ask for 4 of the 3 returnable.
     typeInto(form->lineRows()[1]->findChild<QLineEdit *>("inventory-return-quantity"), "2");
     QTest::mouseClick(form->findChild<QPushButton *>("desktop-business-form-submit"), Qt::LeftButton);
-    EXPECT_EQ(snackText(form), "商品 螺丝 的退货数量超过可退数量");
+    EVENTUALLY_EQ(snackText(form), "商品 螺丝 的退货数量超过可退数量", 3000);
     typeInto(form->lineRows()[1]->findChild<QLineEdit *>("inventory-return-quantity"), "1");
     QTest::mouseClick(form->findChild<QPushButton *>("desktop-business-form-submit"), Qt::LeftButton);
     ASSERT_TRUE(kestrin::testing::waitFor([&] { return result.has_value(); }, 2000));

@@ -93,7 +93,7 @@ template <typename T>
 T *waitForChild(QWidget *root, const QString &name = {})
 {
     T *found = nullptr;
-    const bool shown = QTest::qWaitFor([&] { return (found = root->findChild<T *>(name)) != nullptr && found->isVisible(); }, 3000);
+    const bool shown = kestrin::testing::waitFor([&] { return (found = root->findChild<T *>(name)) != nullptr && found->isVisible(); }, 3000);
     return shown ? found : nullptr;
 }
 

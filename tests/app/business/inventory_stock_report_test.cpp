@@ -61,7 +61,7 @@ TEST(InventoryScreens, StockQueryAsOfPathsAndReportTabs)
         "?current=1&size=50&startDate=2026-05-01&endDate=2026-05-10"));
     const int before = s.server.requestCount();
     QTest::mouseClick(reports->findChild<QPushButton *>("desktop-inventory-report-tab-0"), Qt::LeftButton);
-    QTest::qWait(50);
+    kestrin::testing::waitToRuleOut(50);
     EXPECT_EQ(s.server.requestCount(), before);
     QTest::mouseClick(reports->findChild<QPushButton *>("desktop-inventory-report-tab-1"), Qt::LeftButton);
     ASSERT_TRUE(kestrin::testing::waitFor([&] { return !s.fake.requestsTo("/financial/inventory/reports/sale-stat/page").isEmpty(); }, 2000));

@@ -16,7 +16,7 @@ namespace {
 QDialog *openPicker()
 {
     QDialog *found = nullptr;
-    (void)QTest::qWaitFor([&] {
+    (void)kestrin::testing::waitFor([&] {
         for (QWidget *w : QApplication::topLevelWidgets())
             if (w->objectName() == "desktop-business-option-picker" && w->isVisible())
                 found = qobject_cast<QDialog *>(w);

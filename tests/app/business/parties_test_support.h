@@ -119,15 +119,20 @@ inline void replaceFormText(QLineEdit *edit, const QString &text)
 // The text of the snack bar shown over the window; "" when none is shown.
 inline QString snackShown(QWidget &window)
 {
-    auto *label = window.findChild<QLabel *>("desktop-snack-bar-text");
-    return label && label->isVisible() ? label->text() : QString();
+    // The newest shown bar: an older one may still be on its way out.
+    const QList<QLabel *> labels = window.findChildren<QLabel *>("desktop-snack-bar-text");
+    for (auto it = labels.crbegin(); it != labels.crend(); ++it) {
+        if ((*it)->isVisible())
+            return (*it)->text();
+    }
+    return QString();
 }
 
 // The visible dialog of that view key, waited for up to 2 s.
 inline QDialog *visibleDialog(const QString &key)
 {
     QDialog *found = nullptr;
-    (void)QTest::qWaitFor([&] {
+    (void)kestrin::testing::waitFor([&] {
         for (QWidget *w : QApplication::topLevelWidgets())
             if (w->objectName() == key && w->isVisible())
                 found = qobject_cast<QDialog *>(w);

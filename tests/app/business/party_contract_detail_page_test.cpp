@@ -19,7 +19,7 @@ namespace {
 
 bool waitLoaded(const PartyContractDetailPage *page)
 {
-    return QTest::qWaitFor([&] { return !page->loading(); }, 3000);
+    return kestrin::testing::waitFor([&] { return !page->loading(); }, 3000);
 }
 
 QStringList actionLabels(QWidget *page)
@@ -130,7 +130,7 @@ TEST(ContractDetailPage, DraftSubmitsOnceThenReloads)
     ASSERT_TRUE(kestrin::testing::waitFor([&] { return !page->submitting(); }, 3000));
     EXPECT_EQ(server.requestsTo("/biz/contract/5/submit-approval").size(), 1);
     EXPECT_TRUE(server.requestsTo("/biz/contract/5/submit-approval").first().body.isEmpty());
-    EXPECT_EQ(snackShown(host.window), "合同已提交审批。");
+    EVENTUALLY_EQ(snackShown(host.window), "合同已提交审批。", 3000);
     EXPECT_EQ(actionLabels(page), QStringList{});  // in approval: neither edit nor submit
     EXPECT_TRUE(labelTexts(findIn(page, "desktop-business-contract-approvals")).contains("合同审批流 当前停留在 财务。"));
 }
@@ -149,7 +149,7 @@ TEST(ContractDetailPage, QuickEntriesExecutionAndEditing)
 
     // 销售订单: none to show.
     QTest::mouseClick(findIn(page, "desktop-business-quick-entry-0"), Qt::LeftButton);
-    EXPECT_EQ(snackShown(host.window), "销售订单 暂无可查看数据。");
+    EVENTUALLY_EQ(snackShown(host.window), "销售订单 暂无可查看数据。", 3000);
     // 项目台账: three, so the chooser; choosing one opens the project's business detail.
     QTest::mouseClick(findIn(page, "desktop-business-quick-entry-1"), Qt::LeftButton);
     QDialog *chooser = visibleDialog("desktop-business-related-chooser");
@@ -185,7 +185,7 @@ TEST(ContractDetailPage, QuickEntriesExecutionAndEditing)
     EXPECT_EQ(listConfig.scope, kestrin::ui::BusinessCollaborationScope::all);
     EXPECT_EQ(queryValue(listConfig.extraQuery, "sourceType"), QString("1"));
     host.stack->pop(host.top());
-    QTest::qWait(20);
+    kestrin::testing::waitToRuleOut(20);
 
     // Edit: disabled while the form is open; closed without a result, no reload; with one, a reload.
     // Only the detail page asks for the approval page, so it counts the detail's loads.
@@ -240,7 +240,7 @@ TEST(ContractDetailPage, FailuresAndAPageClosedBeforeItsReply)
     const auto asked = server.requests().size();
     host.stack->pop(page);
     ASSERT_TRUE(kestrin::testing::waitFor([&] { return guard.isNull(); }, 1000));
-    QTest::qWait(450);
+    kestrin::testing::waitToRuleOut(450);
     // The late reply finds no page: the related records are not asked for, nothing is shown.
     EXPECT_EQ(server.requests().size(), asked);
     EXPECT_EQ(snackShown(host.window), QString());

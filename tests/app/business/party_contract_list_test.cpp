@@ -26,7 +26,7 @@ QList<Json> numberedParties(int count)
 
 bool waitIdle(const PartyContractListPage *page)
 {
-    return QTest::qWaitFor([&] { return !page->listState().loading(); }, 3000);
+    return kestrin::testing::waitFor([&] { return !page->listState().loading(); }, 3000);
 }
 
 }  // namespace
@@ -117,7 +117,7 @@ TEST(PartyContractList, TheLatestStartedLoadWritesAndAClosedPageIsLeftAlone)
     auto *page = host.push(new PartyContractListPage(BusinessEntryListKind::contract, host.session.get()));
     ASSERT_TRUE(waitIdle(page));
     auto slow = page->reloadPartyContractList();
-    QTest::qWait(50);
+    kestrin::testing::waitToRuleOut(50);
     waitForTask(page->reloadPartyContractList());
     waitForTask(std::move(slow));
     ASSERT_EQ(page->rows().size(), 1);
@@ -195,7 +195,7 @@ TEST(PartyContractList, DetailReturnReloadsFirstPageAndCreateOnlyWithAnId)
     QTest::mouseClick(findIn<QPushButton>(page, "desktop-business-list-create"), Qt::LeftButton);
     ASSERT_TRUE(kestrin::testing::waitFor([&] { return host.top() != page; }, 2000));
     host.stack->pop(host.top());
-    QTest::qWait(100);
+    kestrin::testing::waitToRuleOut(100);
     EXPECT_EQ(server.requestsTo("/biz/party/page").size(), counted);
     QTest::mouseClick(findIn<QPushButton>(page, "desktop-business-list-create"), Qt::LeftButton);
     ASSERT_TRUE(kestrin::testing::waitFor([&] { return host.top() != page; }, 2000));

@@ -24,7 +24,7 @@ QString fieldMessage(QWidget *page, const QString &control)
 
 bool waitReady(const PartyFormPage *page)
 {
-    return QTest::qWaitFor([&] { return !page->loading(); }, 3000);
+    return kestrin::testing::waitFor([&] { return !page->loading(); }, 3000);
 }
 
 }  // namespace
@@ -81,7 +81,7 @@ TEST(PartyFormPageTest, CreatesOnceWithTheBodyInOrderAndChecksFirst)
     // Both roles off: nothing is sent.
     QTest::mouseClick(findIn<QPushButton>(page, "business-party-customer-role"), Qt::LeftButton);
     QTest::mouseClick(submit, Qt::LeftButton);
-    EXPECT_EQ(snackShown(host.window), "请至少选择一个往来角色");
+    EVENTUALLY_EQ(snackShown(host.window), "请至少选择一个往来角色", 3000);
     EXPECT_EQ(server.requestCount(), 0);
     QTest::mouseClick(findIn<QPushButton>(page, "business-party-supplier-role"), Qt::LeftButton);
     findIn<QLineEdit>(page, "business-party-industry-field")->setText("软件");
@@ -96,7 +96,7 @@ TEST(PartyFormPageTest, CreatesOnceWithTheBodyInOrderAndChecksFirst)
               R"({"partyName":"星河科技","customerType":5,"partyRole":2,"industry":"软件","contactPerson":null,"mobile":null,"email":null,"address":null,"taxNo":null,"invoiceTitle":null,"bankName":null,"bankAccount":null,"remark":null,"status":null})");
     ASSERT_TRUE(kestrin::testing::waitFor([&] { return host.result->has_value(); }, 1000));
     EXPECT_EQ(host.result->value().toLongLong(), server.nextId);
-    EXPECT_EQ(snackShown(host.window), "往来方已创建");
+    EVENTUALLY_EQ(snackShown(host.window), "往来方已创建", 3000);
 }
 
 TEST(PartyFormPageTest, LockedEditAFailedSaveAndItsRetry)
@@ -120,7 +120,7 @@ TEST(PartyFormPageTest, LockedEditAFailedSaveAndItsRetry)
     server.failingPaths.insert("/biz/party");
     QTest::mouseClick(findIn<QPushButton>(page, "desktop-business-form-submit"), Qt::LeftButton);
     ASSERT_TRUE(kestrin::testing::waitFor([&] { return !page->saving(); }, 3000));
-    EXPECT_EQ(snackShown(host.window), "/biz/party 失败");
+    EVENTUALLY_EQ(snackShown(host.window), "/biz/party 失败", 3000);
     EXPECT_EQ(findIn<QLineEdit>(page, "business-party-email-field")->text(), "a@b.cn");
     const QByteArray failedBody = server.requestsTo("/biz/party").last().body;
     EXPECT_EQ(failedBody,

@@ -55,7 +55,7 @@ TEST(PreApplyControls, DateTimeFieldAndTimePicker)
     times = openTimePicker();
     ASSERT_TRUE(times);
     QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, QPoint(880, 680));
-    QTest::qWait(50);
+    kestrin::testing::waitToRuleOut(50);
     EXPECT_FALSE(picked.has_value());
 
     // Keys: Up steps the hour, Right moves to the minutes, Down steps them back.

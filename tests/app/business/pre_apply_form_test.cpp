@@ -56,7 +56,7 @@ TEST(PreApplyForm, NewApplicationOfEachTypeSendsItsBody)
         EXPECT_EQ(body["applyType"], c.type);
         EXPECT_EQ(body["applicantId"], 1001);
         EXPECT_EQ(body["submit"], true);
-        EXPECT_EQ(host.snackText(), QStringLiteral("事项申请已提交审批。"));
+        EVENTUALLY_EQ(host.snackText(), QStringLiteral("事项申请已提交审批。"), 3000);
     }
     EXPECT_EQ(server.requestsTo("/biz/pre-apply/page").size(), 0);
 }
@@ -72,7 +72,8 @@ TEST(PreApplyForm, ValidationFailedSaveRetryAndDoubleClick)
     inputs.applyType = QStringLiteral("LEAVE");
     auto *form = host.push(new PreApplyFormPage(inputs));
     QTest::mouseClick(preApplyButton(form, "pre-apply-form-save-draft"), Qt::LeftButton);
-    QTest::qWait(50);
+    (void)kestrin::testing::waitFor([&] { return (form->findChild<PreApplyTextInput *>("pre-apply-field-title")->errorText()) == (QStringLiteral("请填写申请标题")); });
+    kestrin::testing::waitToRuleOut(50);
     EXPECT_EQ(form->findChild<PreApplyTextInput *>("pre-apply-field-title")->errorText(), QStringLiteral("请填写申请标题"));
     EXPECT_EQ(form->findChild<PreApplyTextInput *>("pre-apply-field-summary")->errorText(), QStringLiteral("请填写请假事由"));
     EXPECT_EQ(form->findChild<PreApplyTextInput *>("pre-apply-field-title")->shownLabel(), QStringLiteral("申请标题 *"));
@@ -88,13 +89,13 @@ TEST(PreApplyForm, ValidationFailedSaveRetryAndDoubleClick)
     EXPECT_EQ(draft->text(), QStringLiteral("保存中..."));
     ASSERT_TRUE(preApplyWait([&] { return !form->saving(); }));
     EXPECT_EQ(fake.savedBodies().size(), 1);
-    EXPECT_EQ(host.snackText(), QStringLiteral("服务繁忙"));
+    EVENTUALLY_EQ(host.snackText(), QStringLiteral("服务繁忙"), 3000);
     EXPECT_EQ(form->findChild<PreApplyTextInput *>("pre-apply-field-title")->text(), QStringLiteral("年假"));
 
     QTest::mouseClick(draft, Qt::LeftButton);
     ASSERT_TRUE(preApplyWait([&] { return fake.savedBodies().size() == 2 && !host.top<PreApplyFormPage>(); }));
     EXPECT_EQ(fake.savedBodies()[0], fake.savedBodies()[1]);
-    EXPECT_EQ(host.snackText(), QStringLiteral("事项申请草稿已保存。"));
+    EVENTUALLY_EQ(host.snackText(), QStringLiteral("事项申请草稿已保存。"), 3000);
 }
 
 TEST(PreApplyForm, ThreeUploadsWithTheSecondFailingAddNone)
@@ -120,12 +121,12 @@ TEST(PreApplyForm, ThreeUploadsWithTheSecondFailingAddNone)
     QTest::mouseClick(preApplyButton(form, "pre-apply-attachment-add"), Qt::LeftButton);
     ASSERT_TRUE(preApplyWait([&] { return fake.uploadCount() == 2 && !form->uploading(); }));
     EXPECT_TRUE(form->attachments().empty());
-    EXPECT_EQ(host.snackText(), QStringLiteral("上传失败"));
+    EVENTUALLY_EQ(host.snackText(), QStringLiteral("上传失败"), 3000);
     ASSERT_TRUE(form->findChild<QWidget *>("pre-apply-attachment-none"));
 
     QTest::mouseClick(preApplyButton(form, "pre-apply-attachment-add"), Qt::LeftButton);
     ASSERT_TRUE(preApplyWait([&] { return !form->uploading() && form->attachments().size() == 3; }));
-    EXPECT_EQ(host.snackText(), QStringLiteral("附件已上传。"));
+    EVENTUALLY_EQ(host.snackText(), QStringLiteral("附件已上传。"), 3000);
     EXPECT_EQ(form->attachments()[0].dump(), R"({"fileId":503,"fileName":"a.pdf","fileUrl":"/files/3","category":"LEAVE_SUPPORT"})");
     const FakeRequest upload = preApplyRequests(server, "POST", "/file/upload").last();
     EXPECT_TRUE(upload.body.contains("name=\"path\"\r\n\r\nbiz/pre-apply/attachment"));

@@ -76,7 +76,8 @@ TEST(PreApplyList, ResetDropsALateNextPageAndKeepsItemsWhileReloading)
     EXPECT_EQ(page->model().rowCount(), 10);  // shown items stay until the answer
     EXPECT_FALSE(page->findChild<QWidget *>("desktop-pre-apply-placeholders")->isVisible());
     ASSERT_TRUE(preApplyWait([&] { return !page->loading(); }));
-    QTest::qWait(400);
+    (void)kestrin::testing::waitFor([&] { return (page->model().rowCount()) == (10); });
+    kestrin::testing::waitToRuleOut(400);
     EXPECT_EQ(page->model().rowCount(), 10);
     EXPECT_EQ(page->model().item(0)["id"], 1);
 }
@@ -115,7 +116,7 @@ TEST(PreApplyList, RevokeDeleteAndCancelAfterConfirmation)
     clickPreApplyCard(page, 0, PreApplyCardAction::remove);  // a second click while confirming opens nothing
     QTest::mouseClick(preApplyButton(dialog, "pre-apply-confirm-cancel"), Qt::LeftButton);
     ASSERT_TRUE(preApplyWait([&] { return !page->model().isBusy(0); }));
-    QTest::qWait(50);
+    kestrin::testing::waitToRuleOut(50);
     EXPECT_TRUE(preApplyRequests(server, "DELETE", "/biz/pre-apply/1").isEmpty());
 
     clickPreApplyCard(page, 0, PreApplyCardAction::remove);
@@ -123,7 +124,7 @@ TEST(PreApplyList, RevokeDeleteAndCancelAfterConfirmation)
     QTest::mouseClick(preApplyButton(dialog, "pre-apply-confirm-ok"), Qt::LeftButton);
     ASSERT_TRUE(preApplyWait([&] { return page->model().rowCount() == 1 && !page->loading(); }));
     EXPECT_EQ(preApplyRequests(server, "DELETE", "/biz/pre-apply/1").size(), 1);
-    EXPECT_EQ(host.snackText(), QStringLiteral("已删除草稿。"));
+    EVENTUALLY_EQ(host.snackText(), QStringLiteral("已删除草稿。"), 3000);
 
     clickPreApplyCard(page, 0, PreApplyCardAction::revoke);
     ASSERT_TRUE(preApplyWait([&] { return (dialog = preApplyDialog("pre-apply-confirm-dialog")); }));
@@ -183,7 +184,7 @@ TEST_F(PreApplyListOnFake, BusyMarkFollowsTheItemThroughAReload)
         EXPECT_EQ(page->model().isBusy(row), row == 2) << row;
     // Its 删除 does nothing more; the others stay pressable.
     clickPreApplyCard(page, 2, PreApplyCardAction::remove);
-    QTest::qWait(100);
+    kestrin::testing::waitToRuleOut(100);
     EXPECT_EQ(preApplyDialog("pre-apply-confirm-dialog"), nullptr);
     EXPECT_EQ(preApplyRequests(server, "DELETE", "/biz/pre-apply/2").size(), 1);
 
@@ -212,7 +213,7 @@ TEST_F(PreApplyListOnFake, CompactFormClosedWhileSavingStillReloadsTheList)
     ASSERT_TRUE(preApplyWait([&] { return pageLoads() == loadsBefore + 1 && !page->loading(); }));
     ASSERT_EQ(fake.savedBodies().size(), 1);
     EXPECT_EQ(page->model().item(0)["title"], "年假");
-    QTest::qWait(100);
+    kestrin::testing::waitToRuleOut(100);
     EXPECT_EQ(pageLoads(), loadsBefore + 1);
 }
 
@@ -235,6 +236,6 @@ TEST(PreApplyList, NewApplicationFromTheTypeChooser)
     EXPECT_TRUE(form->findChild<QWidget *>("pre-apply-attachment-field"));
     QTest::mouseClick(preApplyButton(form, "pre-apply-form-close"), Qt::LeftButton);
     ASSERT_TRUE(preApplyWait([&] { return host.top<PreApplyListPage>() == page; }));
-    QTest::qWait(50);
+    kestrin::testing::waitToRuleOut(50);
     EXPECT_EQ(preApplyRequests(server, "GET", "/pre-apply/page").size(), 1);  // leaving without saving reloads nothing
 }

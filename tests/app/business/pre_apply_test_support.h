@@ -92,7 +92,7 @@ struct PreApplyHost
     }
 };
 
-inline bool preApplyWait(const std::function<bool()> &condition, int ms = 5000) { return QTest::qWaitFor(condition, ms); }
+inline bool preApplyWait(const std::function<bool()> &condition, int ms = 5000) { return kestrin::testing::waitFor(condition, ms); }
 
 inline QList<FakeRequest> preApplyRequests(FakeBackend &server, const QString &method, const QString &suffix)
 {

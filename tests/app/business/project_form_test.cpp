@@ -126,7 +126,7 @@ TEST(ProjectFormPageTest, NewProjectTakesTheContractPlansAndSaves)
 
     auto *submit = findIn<QPushButton>(page, "desktop-business-form-submit");
     QTest::mouseClick(submit, Qt::LeftButton);
-    EXPECT_EQ(snackShown(host.window), "请输入项目名称");
+    EVENTUALLY_EQ(snackShown(host.window), "请输入项目名称", 3000);
 
     replaceFormText(findIn<QLineEdit>(page, "project-name"), "智慧园区");
     chooseFormEntry(findIn<QComboBox>(page, "project-customer"), 2);
@@ -147,7 +147,7 @@ TEST(ProjectFormPageTest, NewProjectTakesTheContractPlansAndSaves)
     EXPECT_FALSE(findIn<QLabel>(page, "business-plan-warning")->isVisible());
     replaceFormText(findIn<QLineEdit>(page, "milestone-name-0"), "验收");
     QTest::mouseClick(submit, Qt::LeftButton);
-    EXPECT_EQ(snackShown(host.window), "请选择第 1 个里程碑责任人");
+    EVENTUALLY_EQ(snackShown(host.window), "请选择第 1 个里程碑责任人", 3000);
     chooseFormEntry(findIn<QComboBox>(page, "milestone-person-0"), 7);
     kestrin::testing::saveScreenshot(&host.window, "project-form-new");
 
@@ -184,7 +184,7 @@ TEST(ProjectFormPageTest, EditRulesFollowTheStatuses)
     EXPECT_FALSE(findIn<QPushButton>(approving, "desktop-business-form-submit")->isEnabled());
     EXPECT_EQ(findIn<QLineEdit>(approving, "project-amount")->text(), "1200");
     host.stack->pop(approving);
-    QTest::qWait(50);
+    kestrin::testing::waitToRuleOut(50);
 
     // In execution (statuses as plain numbers): manager and content only, milestones while untouched.
     server.clearRequests();
@@ -265,7 +265,7 @@ TEST(ProjectFormPageTest, CompactPageWarnsAndRetriesAFailedSave)
     QTest::mouseClick(submit, Qt::LeftButton);
     ASSERT_TRUE(kestrin::testing::waitFor([&] { return server.requestsTo("/biz/project").size() == 1 && !form->saving(); }, 3000))
         << snackShown(host.window).toStdString();
-    EXPECT_EQ(snackShown(host.window), "/biz/project 失败");
+    EVENTUALLY_EQ(snackShown(host.window), "/biz/project 失败", 3000);
     EXPECT_EQ(submit->text(), "保存项目");
     EXPECT_EQ(findIn<QLineEdit>(page, "project-name")->text(), "园区二期");
     server.failingPaths.clear();
@@ -310,7 +310,7 @@ TEST(ProjectFormPageTest, MilestoneCardsKeepTheirInputsWhenEarlierRowsGo)
     EXPECT_TRUE(labelsOf(findIn<QWidget>(page, "milestone-card-1")).contains("李工 · 计划结束 未设置结束日期"));
 
     QTest::mouseClick(firstRemove, Qt::LeftButton);
-    QTest::qWait(20);
+    kestrin::testing::waitToRuleOut(20);
     EXPECT_EQ(findIn<QLineEdit>(page, "milestone-name-0"), nullptr);
     ASSERT_EQ(findIn<QLineEdit>(page, "milestone-name-1"), secondName);
     EXPECT_EQ(secondName->text(), "验收");
@@ -338,7 +338,8 @@ TEST(ProjectFormPageTest, LateRepliesForAnEarlierChoiceAreDropped)
     ASSERT_TRUE(kestrin::testing::waitFor([&] { return server.requestsTo("/biz/contract/page").size() == 1; }, 3000));
     server.delays.remove("/biz/contract/page");
     chooseFormEntry(customer, 3);
-    QTest::qWait(700);
+    (void)kestrin::testing::waitFor([&] { return server.requestsTo("/biz/contract/page").size() == 2 && contract->count() == 2; });
+    kestrin::testing::waitToRuleOut(700);  // the older answer comes meanwhile
     EXPECT_EQ(server.requestsTo("/biz/contract/page").size(), 2);
     ASSERT_EQ(contract->count(), 2);
     EXPECT_EQ(contract->itemData(1), 14);
@@ -473,7 +474,7 @@ TEST(ProjectFormPageTest, SaveEndingAfterItsPageClosed)
     EVENTUALLY_EQ(server.requestsTo("/biz/project/page").size(), 1, 3000);
     const auto openForm = [&]() -> ProjectFormPage * {
         QTest::mouseClick(findIn<QPushButton>(list, "desktop-business-list-create"), Qt::LeftButton);
-        QTest::qWaitFor([&] { return qobject_cast<ProjectFormPage *>(host.top()); }, 2000);
+        (void)kestrin::testing::waitFor([&] { return qobject_cast<ProjectFormPage *>(host.top()); }, 2000);
         return qobject_cast<ProjectFormPage *>(host.top());
     };
 
@@ -499,7 +500,8 @@ TEST(ProjectFormPageTest, SaveEndingAfterItsPageClosed)
     EVENTUALLY_EQ(server.requestsTo("/biz/project").size(), 2, 2000);
     host.stack->pop(form);
     EVENTUALLY_EQ(snackShown(host.window), QString("/biz/project 失败"), 3000);
-    QTest::qWait(200);
+    (void)kestrin::testing::waitFor([&] { return (server.requestsTo("/biz/project/page").size()) == (2); });
+    kestrin::testing::waitToRuleOut(200);
     EXPECT_EQ(server.requestsTo("/biz/project/page").size(), 2);
 }
 

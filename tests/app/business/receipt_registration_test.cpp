@@ -259,7 +259,7 @@ TEST(ReceiptRegistrationForm, APageClosedDuringItsRequestIgnoresTheReply)
     ASSERT_TRUE(kestrin::testing::waitFor([&] { return harness.result.has_value(); }, 1000));
     EXPECT_FALSE(harness.result->isValid());
     ASSERT_TRUE(kestrin::testing::waitFor([&] { return harness.page.isNull(); }, 2000));
-    QTest::qWait(300);  // the reply arrives with nobody to take it
+    kestrin::testing::waitToRuleOut(300);  // the reply arrives with nobody to take it
     EXPECT_FALSE(harness.result->isValid());
 }
 
@@ -269,7 +269,7 @@ namespace {
 QWidget *receiptDialogShown(const QString &key)
 {
     QWidget *dialog = nullptr;
-    (void)QTest::qWaitFor([&] {
+    (void)kestrin::testing::waitFor([&] {
         for (QWidget *w : QApplication::topLevelWidgets())
             if (w->objectName() == key && w->isVisible())
                 dialog = w;

@@ -164,7 +164,7 @@ TEST(PlanSection, InputsStayWithTheirRowsAndTheSummaryWarns)
     EXPECT_EQ(findIn<QLabel>(section, "business-plan-unplanned")->text(), "未规划金额：0.00");
 
     QTest::mouseClick(findIn<QPushButton>(section, "plan-remove-0"), Qt::LeftButton);
-    QTest::qWait(10);
+    kestrin::testing::waitToRuleOut(10);
     EXPECT_EQ(findIn<QLineEdit>(section, "plan-amount-0"), nullptr);
     ASSERT_EQ(findIn<QLineEdit>(section, "plan-amount-1"), second);
     EXPECT_EQ(second->text(), "12x");

@@ -6,7 +6,6 @@
 #include "fakes/wait_for_task.h"
 #include "parties_test_support.h"
 
-#include <QElapsedTimer>
 
 using namespace kestrin::business;
 using namespace kestrin::business::testing;
@@ -32,11 +31,9 @@ TEST(SalesFormRequests, ProjectLoadAsksEverythingTogether)
         server.delays[path] = 400;
     PartiesHost host(server);
 
-    QElapsedTimer timer;
-    timer.start();
     const ProjectFormLoad load = waitForTask(fetchProjectFormLoad(host.session->newClient(), 5));
-    // Three delayed answers one after another would take 1.2 s: the requests run together.
-    EXPECT_LT(timer.elapsed(), 1000);
+    // The three delayed requests were out together, not one after another's answer.
+    EXPECT_GE(server.mostUnansweredAtOnce(), 3);
     ASSERT_EQ(load.customers.size(), 1);
     EXPECT_EQ(load.customers[0].label, "甲方");
     EXPECT_TRUE(load.managers.isEmpty());

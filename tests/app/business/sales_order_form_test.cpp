@@ -111,7 +111,7 @@ TEST(SalesOrderFormPageTest, LateContractCheckForAnEarlierChoiceIsDropped)
     EXPECT_FALSE(contractsLoading->isVisible());
     chooseFormEntry(contract, 12);  // its check answers late and blocked
     chooseFormEntry(contract, 13);  // usable
-    QTest::qWait(800);
+    kestrin::testing::waitToRuleOut(800);
     EXPECT_FALSE(findIn<QLabel>(page, "sales-order-contract-warning")->isVisible());
     EXPECT_EQ(server.requestsTo("/biz/contract/12").size(), 1);
     // Nor are 框架合同's plans copied: 执行合同 has none, so one empty row stays.
@@ -128,7 +128,7 @@ TEST(SalesOrderFormPageTest, LateContractCheckForAnEarlierChoiceIsDropped)
     auto *submit = findIn<QPushButton>(page, "desktop-business-form-submit");
     QTest::mouseClick(submit, Qt::LeftButton);
     ASSERT_TRUE(kestrin::testing::waitFor([&] { return !page->saving() && server.requestsTo("/biz/sales-order").size() == 1; }, 3000));
-    EXPECT_EQ(snackShown(host.window), "/biz/sales-order 失败");
+    EVENTUALLY_EQ(snackShown(host.window), "/biz/sales-order 失败", 3000);
     EXPECT_EQ(findIn<QLineEdit>(page, "product-0")->text(), "安装");
     server.failingPaths.clear();
     QTest::mouseClick(submit, Qt::LeftButton);
@@ -247,7 +247,7 @@ TEST(SalesOrderFormPageTest, LineCardsKeepTheirInputsWhenEarlierLinesGo)
     EXPECT_TRUE(labelsOf(findIn<QWidget>(page, "sales-order-line-1")).contains("商品明细 2"));
 
     QTest::mouseClick(firstRemove, Qt::LeftButton);
-    QTest::qWait(20);
+    kestrin::testing::waitToRuleOut(20);
     EXPECT_EQ(findIn<QLineEdit>(page, "product-0"), nullptr);
     ASSERT_EQ(findIn<QLineEdit>(page, "product-1"), secondName);
     EXPECT_EQ(findIn<QLineEdit>(page, "price-1")->text(), "12.5");
@@ -313,11 +313,11 @@ TEST(SalesOrderFormPageTest, BothFormsWithoutABackendAddress)
         auto *submit = findIn<QPushButton>(page, c.desktop ? "desktop-business-form-submit" : "compact-sales-form-submit");
         EXPECT_EQ(submit->isEnabled(), !c.desktop);
         QTest::mouseClick(submit, Qt::LeftButton);
-        QTest::qWait(20);
+        kestrin::testing::waitToRuleOut(20);
         EXPECT_EQ(host.top(), page);
         EXPECT_TRUE(snackShown(host.window).isEmpty());
         host.stack->pop(page);
-        QTest::qWait(20);
+        kestrin::testing::waitToRuleOut(20);
     }
     EXPECT_EQ(server.requests().size(), 0);
 }
@@ -358,7 +358,7 @@ TEST(SalesOrderFormPageTest, BothFormsClosedWhileTheirPlansLoad)
         const auto asked = server.requests().size();
         host.stack->pop(page);
         EVENTUALLY_TRUE(page.isNull(), 1000);
-        QTest::qWait(600);
+        kestrin::testing::waitToRuleOut(600);
         EXPECT_EQ(server.requests().size(), asked);
         EXPECT_EQ(snackShown(host.window), QString());
     }

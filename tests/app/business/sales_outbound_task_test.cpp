@@ -133,7 +133,7 @@ TEST(SalesOutboundTaskForm, ProjectSourceShowsOnlyTheOverviewAndNotice)
 {
     OutboundHarness harness;
     harness.open(json(R"({"sourceType":"3","sourceId":"12","sourceNo":"PJ-1","partyName":"乙公司"})"));
-    QTest::qWait(50);
+    kestrin::testing::waitToRuleOut(50);
     EXPECT_EQ(harness.server.requestCount(), 0);
     const QStringList texts = harness.texts();
     EXPECT_TRUE(texts.contains("当前销售协同仅对销售订单来源开放出库处理，项目来源暂不支持在 App 内直接闭环。"));

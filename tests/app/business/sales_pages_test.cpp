@@ -123,7 +123,7 @@ TEST(LedgerListPageTest, LoadsFiltersAndOpensRows)
     EXPECT_EQ(host.stack->topPage(), page);
     if (QWidget *close = salesFindAnywhere("desktop-business-notice-close"))
         QTest::mouseClick(close, Qt::LeftButton);
-    QTest::qWait(50);
+    kestrin::testing::waitToRuleOut(50);
 
     // The refresh signal reloads the current page while the list is on top; a covering detail page stops it.
     const int before = server.requestsTo("/biz/sales-order/page").size();
@@ -134,7 +134,7 @@ TEST(LedgerListPageTest, LoadsFiltersAndOpensRows)
     page->openLedgerRow(0);
     ASSERT_TRUE(kestrin::testing::waitFor([&] { return qobject_cast<BusinessDetailPage *>(host.stack->topPage()) != nullptr; }, 2000));
     host.session->notifyRefresh();
-    QTest::qWait(100);
+    kestrin::testing::waitToRuleOut(100);
     EXPECT_EQ(server.requestsTo("/biz/sales-order/page").size(), before + 1);
     // Back from the detail reloads the page it came from.
     host.stack->pop(host.stack->topPage());
@@ -166,7 +166,7 @@ TEST(LedgerListPageTest, ProjectDatesAndCells)
     ASSERT_TRUE(picker);
     EXPECT_TRUE(salesShowsText(picker, "选择开始日期"));
     picker->reject();
-    QTest::qWait(50);
+    kestrin::testing::waitToRuleOut(50);
     EXPECT_EQ(server.requestsTo("/biz/project/page").size(), loads);
     EXPECT_FALSE(page->filters().startDate);
     kestrin::testing::saveScreenshot(page, "project-ledger");
@@ -194,9 +194,9 @@ TEST(BusinessDetailPageTest, WideOrderSubmitsOnceAndMarksAcceptance)
     QTest::mouseClick(submit, Qt::LeftButton);
     page->submitForApproval();  // a second press while the first runs does nothing
     EXPECT_TRUE(page->submitting());
+    EVENTUALLY_EQ(snackShown(host.window), "销售订单已提交审批。", 3000);  // shown before the reload, for a while
     ASSERT_TRUE(kestrin::testing::waitFor([&] { return !page->submitting(); }, 3000));
     EXPECT_EQ(server.requestsTo("/biz/sales-order/8/submit-approval").size(), 1);
-    EXPECT_EQ(snackShown(host.window), "销售订单已提交审批。");
     EXPECT_EQ(server.requestsTo("/biz/sales-order/8").size(), 2);  // reloaded
 
     server.salesOrders[8]["approvalStatus"] = json(R"({"code":3,"value":"已通过"})");
@@ -213,7 +213,7 @@ TEST(BusinessDetailPageTest, WideOrderSubmitsOnceAndMarksAcceptance)
     EXPECT_EQ(body.at("accepted"), true);
     EXPECT_EQ(body.at("orderNo"), "SO-8");
     EXPECT_EQ(body.at("items").size(), 1);
-    EXPECT_EQ(snackShown(host.window), "客户验收已标记完成。");
+    EVENTUALLY_EQ(snackShown(host.window), "客户验收已标记完成。", 3000);
     // Approved: the edit the draft offered is gone from the board and the header.
     EXPECT_FALSE(canEditSalesOrder(BusinessDetailKind::salesOrder, page->data()));
     EXPECT_EQ(findIn<QPushButton>(page, "stage-action-编辑订单"), nullptr);
@@ -237,7 +237,7 @@ TEST(BusinessDetailPageTest, FailuresShowTheirTexts)
     waitLoaded(page);
     page->submitForApproval();
     ASSERT_TRUE(kestrin::testing::waitFor([&] { return !page->submitting(); }, 3000));
-    EXPECT_EQ(snackShown(host.window), "/biz/project/7/submit-approval 失败");
+    EVENTUALLY_EQ(snackShown(host.window), "/biz/project/7/submit-approval 失败", 3000);
 
     server.failingPaths = {"/biz/receivable-plan/page"};
     page->reload();
@@ -299,7 +299,7 @@ TEST(BusinessDetailPageTest, ClosedBeforeRepliesChangesNothing)
     host.stack->pop(page);
     EVENTUALLY_TRUE(page.isNull(), 1000);
     const auto asked = server.requests().size();
-    QTest::qWait(400);
+    kestrin::testing::waitToRuleOut(400);
     // The late reply found no page: nothing more was asked for or shown, the stack stays at its root.
     EXPECT_EQ(server.requests().size(), asked);
     EXPECT_EQ(snackShown(host.window), QString());
@@ -409,11 +409,11 @@ TEST(MilestoneDialogsTest, ProgressReportIsCheckedSentAndReloads)
     EXPECT_FALSE(status->isEnabled());
 
     QTest::mouseClick(save, Qt::LeftButton);
-    EXPECT_EQ(snackShown(host.window), "请填写本次推进记录。");
+    EVENTUALLY_EQ(snackShown(host.window), "请填写本次推进记录。", 3000);
     percent->setText("101");
     findIn<QPlainTextEdit>(dialog, "milestone-progress-report")->setPlainText("完成联调");
     QTest::mouseClick(save, Qt::LeftButton);
-    EXPECT_EQ(snackShown(host.window), "完成进度必须是 0-100 的整数。");
+    EVENTUALLY_EQ(snackShown(host.window), "完成进度必须是 0-100 的整数。", 3000);
     percent->setText("100");
     accepted->setChecked(true);
     const int loads = server.requestsTo("/biz/project/7").size();
@@ -422,7 +422,7 @@ TEST(MilestoneDialogsTest, ProgressReportIsCheckedSentAndReloads)
     const QList<FakeRequest> posts = server.requestsTo("/biz/project/milestone/31/progress-log");
     ASSERT_EQ(posts.size(), 1);
     EXPECT_EQ(posts.first().body, R"({"progressPercent":100,"status":4,"progressRemark":"","logContent":"完成联调","accepted":true})");
-    EXPECT_EQ(snackShown(host.window), "里程碑进度已更新。");
+    EVENTUALLY_EQ(snackShown(host.window), "里程碑进度已更新。", 3000);
 
     // The log of that milestone now holds the report.
     QApplication::processEvents();
@@ -464,10 +464,11 @@ TEST(OrderRecordsPageTest, PagesOfTwentyAndRefreshDropsLoadMore)
     EXPECT_EQ(page->heldCount(), 20);
     server.delays["/biz/collaboration/sales-outbound/page"] = 250;
     page->loadMoreOrderCollaborationRecords();
-    QTest::qWait(30);
+    kestrin::testing::waitToRuleOut(30);
     server.delays.clear();
     page->reloadOrderCollaborationRecords();
-    QTest::qWait(500);
+    (void)kestrin::testing::waitFor([&] { return (page->heldCount()) == (20); });
+    kestrin::testing::waitToRuleOut(500);
     EXPECT_EQ(page->heldCount(), 20);
     EXPECT_EQ(page->page(), 1);
 
@@ -515,7 +516,7 @@ TEST(BusinessDetailPageTest, RelatedPagesAndPlaceholders)
     ASSERT_TRUE(kestrin::testing::waitFor([&] { return !records->loading(); }, 2000));
     EXPECT_TRUE(salesPageQuery(server.requestsTo("/biz/collaboration/approval/page").last()).startsWith("current=1&size=20&sourceId=8&sourceType=2"));
     host.stack->pop(host.stack->topPage());
-    QTest::qWait(150);
+    kestrin::testing::waitToRuleOut(150);
     EXPECT_EQ(server.requestsTo("/biz/sales-order/8").size(), loads);
 }
 
@@ -554,7 +555,7 @@ TEST(BusinessDetailPageTest, WithoutClientNothingIsAsked)
     EXPECT_EQ(page->errorText(), "当前未配置可用接口地址，无法读取详情。");
     page->submitForApproval();
     page->setSalesOrderAccepted(true);
-    QTest::qWait(50);
+    kestrin::testing::waitToRuleOut(50);
     EXPECT_EQ(server.requestCount(), 0);
     EXPECT_TRUE(salesShowsText(page, "当前未配置可用接口地址，无法读取详情。"));
 }

@@ -91,18 +91,17 @@ TEST(SalesRepositoryTest, WideLoadAsksForTheRecordAfterTheApprovalPage)
         FakeSalesBackend server;
         fillRelatedPages(server);
         server.delays["/biz/collaboration/approval/page"] = 250;
-        QElapsedTimer clock;
-        clock.start();
-        QHash<QString, qint64> arrivals;
-        QObject::connect(&server, &kestrin::fakes::FakeHttpServer::requestReceived,
-                         [&](const FakeRequest &request) { arrivals.insert(request.path, clock.elapsed()); });
         waitForTask(loadBusinessDetailData(quickClient(server), BusinessDetailKind::salesOrder, 8, wide));
-        const qint64 record = arrivals.value("/harbor/biz/sales-order/8"), approval = arrivals.value("/harbor/biz/collaboration/approval/page");
+        const QStringList traffic = server.traffic();
+        const qsizetype record = traffic.indexOf("> /harbor/biz/sales-order/8");
+        const qsizetype approvalAnswered = traffic.indexOf("< /harbor/biz/collaboration/approval/page");
+        ASSERT_GE(record, 0);
+        ASSERT_GE(approvalAnswered, 0);
         if (wide)
-            EXPECT_GE(record - approval, 240);
+            EXPECT_GT(record, approvalAnswered) << traffic.join(", ").toStdString();
         else
-            EXPECT_LT(record - approval, 200);
-        EXPECT_LT(arrivals.value("/harbor/biz/collaboration/invoice-apply/page"), 200) << wide;
+            EXPECT_LT(record, approvalAnswered) << traffic.join(", ").toStdString();
+        EXPECT_LT(traffic.indexOf("> /harbor/biz/collaboration/invoice-apply/page"), approvalAnswered) << wide;
     }
 }
 

@@ -54,7 +54,8 @@ TEST_F(ChronicleEditorView, WritesAMomentWithMoodAndTags)
     }
     EXPECT_EQ(textOf("desktop-chronicle-tag-count"), "4/4");
     click("desktop-chronicle-tag-朋友");
-    QTest::qWait(20);
+    (void)kestrin::testing::waitFor([&] { return (textOf("desktop-chronicle-tag-count")) == ("4/4"); });
+    kestrin::testing::waitToRuleOut(20);
     EXPECT_EQ(textOf("desktop-chronicle-tag-count"), "4/4");
     EXPECT_FALSE(find("desktop-chronicle-tag-add")->isEnabled());
     EXPECT_EQ(find<QLineEdit>("desktop-chronicle-tag-input")->placeholderText(), "最多 4 个标签");

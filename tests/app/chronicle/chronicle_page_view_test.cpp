@@ -45,7 +45,7 @@ TEST_F(ChroniclePageView, OpensFromBothEntriesAndPagesToTheEnd)
     EVENTUALLY_TRUE(page->momentList()->lastPaintedRows() > 0, 3000);
     EXPECT_LT(page->momentList()->lastPaintedRows(), 10);
     scrollToEnd(page);
-    QTest::qWait(100);
+    kestrin::testing::waitToRuleOut(100);
     EXPECT_EQ(page->state()->moments()->rowCount(), 45);  // past the end nothing more is added
     QStringList pages;
     for (const FakeRequest &request : app.backend.requestsTo("/biz/tessel/moments"))
@@ -188,7 +188,7 @@ TEST_F(ChroniclePageView, DeleteAsksFirstAndToldWhenItFails)
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->findChild<QLabel *>("desktop-chronicle-delete-confirm-title")->text(), "删除这条记录？");
     QTest::mouseClick(dialog->findChild<QAbstractButton *>("desktop-chronicle-delete-confirm-cancel"), Qt::LeftButton);
-    QTest::qWait(100);
+    kestrin::testing::waitToRuleOut(100);
     EXPECT_TRUE(app.backend.requestsTo("/biz/tessel/moments/1").isEmpty());
 
     chooseDelete();

@@ -97,7 +97,7 @@ TEST(FinanceInvoiceSectionTest, ADeniedWorkbenchRefreshesItsSessionOnceEvenWhenE
     ASSERT_NE(centre, nullptr);
     // The first read is denied, the session is refreshed once and the workbench asks once more.
     ASSERT_TRUE(kestrin::testing::waitFor([&] { return accountReads() >= 2; }, 5000));
-    QTest::qWait(600);  // a loop would have gone round several times by now
+    kestrin::testing::waitToRuleOut(600);  // a loop would have gone round several times by now
     EXPECT_EQ(*issued, 1);
     EXPECT_EQ(accountReads(), 2);
     auto *workbench = centre->findChild<finance::InvoiceWorkbench *>(QStringLiteral("desktop-invoice-workbench"));

@@ -151,7 +151,7 @@ TEST(FinanceReportsSectionTest, AFailedReloadKeepsTheWorkbenchFiguresUnderTheBan
     f.app.backend.respond("GET", Fake::kSnapshot, fakes::FakeResponse::envelope(nullptr, 500, QStringLiteral("报表服务异常")));
     QTest::mouseClick(workbench->findChild<QAbstractButton *>(QStringLiteral("desktop-analysis-refresh")), Qt::LeftButton);
     EVENTUALLY_TRUE(!workbench->state()->isLoading(), 5000);
-    QTest::qWait(50);
+    (void)kestrin::testing::waitFor([&] { return bool(workbench->state()->errorText()); });
     ASSERT_TRUE(workbench->state()->errorText());
     EXPECT_TRUE(workbench->state()->errorText()->contains(QStringLiteral("报表服务异常")));
     EXPECT_EQ(bannerTexts(workbench), QStringList{*workbench->state()->errorText()});
@@ -200,7 +200,7 @@ TEST(FinanceReportsSectionTest, AFailedReloadKeepsEachReportPagesFiguresUnderThe
         ReportsSection::choose(page, QString::fromUtf8(c.filter), QString::fromLatin1(c.value));
         ReportStateBase *state = reportState(page);
         EVENTUALLY_TRUE(f.reports.requestsTo(QString::fromLatin1(c.failingPath)).size() > failedBefore && !state->isLoading(), 5000);
-        QTest::qWait(50);
+        (void)kestrin::testing::waitFor([&] { return bool(state->errorText()); });
 
         ASSERT_TRUE(state->errorText());
         EXPECT_TRUE(state->errorText()->contains(QStringLiteral("报表服务异常")));
@@ -269,7 +269,7 @@ TEST(FinanceReportsSectionTest, TheOlderOfTwoLoadsAnsweringLastNeverReplacesTheN
         ReportsSection::choose(page, QString::fromUtf8(c.filter), QString::fromLatin1(c.newerValue));
         EVENTUALLY_TRUE(visibleTexts(page).contains(c.newerFigure), 3000);
 
-        QTest::qWait(kHeldBackMs + 300);  // the older answer has come and gone
+        kestrin::testing::waitToRuleOut(kHeldBackMs + 300);  // the older answer has come and gone
         EVENTUALLY_TRUE(!state->isLoading(), 3000);
         QTest::qWait(50);
         const QString shown = visibleTexts(page);

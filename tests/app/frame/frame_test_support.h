@@ -204,7 +204,7 @@ public:
 
     bool waitForShell(int ms = 5000)
     {
-        return QTest::qWaitFor([this] { return shell() != nullptr && shell()->isVisible(); }, ms);
+        return kestrin::testing::waitFor([this] { return shell() != nullptr && shell()->isVisible(); }, ms);
     }
 
     template <typename T = QWidget>
@@ -241,7 +241,7 @@ template <typename T = QWidget>
 T *waitForTopLevel(const QString &key, int ms = 5000)
 {
     T *found = nullptr;
-    (void)QTest::qWaitFor(
+    (void)kestrin::testing::waitFor(
         [&] {
             for (QWidget *top : QApplication::topLevelWidgets()) {
                 if (top->objectName() == key && top->isVisible())

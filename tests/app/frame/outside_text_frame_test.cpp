@@ -41,7 +41,7 @@ TEST(FrameOutsideTextTest, UserAndSpaceNamesAndServerErrorsShowAsPlainText)
          [&]() -> QWidget * {
              QTest::mouseClick(app.find<SidebarNavItem>(QStringLiteral("desktop-sidebar-item-mine")), Qt::LeftButton);
              auto *name = app.find<QLabel>(QStringLiteral("desktop-me-name"));
-             return name && QTest::qWaitFor([&] { return name->isVisible() && !name->text().isEmpty(); }, 3000)
+             return name && kestrin::testing::waitFor([&] { return name->isVisible() && !name->text().isEmpty(); }, 3000)
                         ? shell
                         : nullptr;
          }},
@@ -57,7 +57,7 @@ TEST(FrameOutsideTextTest, UserAndSpaceNamesAndServerErrorsShowAsPlainText)
                  return nullptr;
              QTest::mouseClick(picker->findChild<QWidget *>(QStringLiteral("desktop-space-option-200")), Qt::LeftButton);
              auto *snack = app.find<QLabel>(QStringLiteral("desktop-snack-bar-text"));
-             const bool shown = QTest::qWaitFor(
+             const bool shown = kestrin::testing::waitFor(
                  [&] {
                      snack = app.find<QLabel>(QStringLiteral("desktop-snack-bar-text"));
                      return snack && snack->isVisible() && snack->text().contains(kMarkupName);

@@ -30,7 +30,7 @@ PrivacyConsentDialog *openConsentDialog()
 
 bool waitForConsentDialog(int ms = 3000)
 {
-    return QTest::qWaitFor([] { return openConsentDialog() != nullptr; }, ms);
+    return kestrin::testing::waitFor([] { return openConsentDialog() != nullptr; }, ms);
 }
 
 void clickDialogButton(const QString &key)
@@ -64,12 +64,12 @@ TEST(RootAppTest, FirstStartWithoutConsentMakesNoRequestAndAsksOnce)
 
     // A click outside the dialog does not close it.
     QTest::mouseClick(app.engine->view(), Qt::LeftButton, {}, QPoint(5, 5));
-    QTest::qWait(20);
+    (void)kestrin::testing::waitFor([&] { return (openConsentDialog()) != (nullptr); });
     EXPECT_NE(openConsentDialog(), nullptr);
 
     clickDialogButton(QStringLiteral("desktop-privacy-consent-decline"));
     ASSERT_TRUE(kestrin::testing::waitFor([] { return openConsentDialog() == nullptr; }, 2000));
-    QTest::qWait(100);
+    kestrin::testing::waitToRuleOut(100);
     EXPECT_EQ(openConsentDialog(), nullptr);  // not offered again in this run
     EXPECT_TRUE(root->consentDialogShown());
     EXPECT_FALSE(root->privacyAccepted());
@@ -184,7 +184,7 @@ TEST(RootAppTest, RestoreWaitsBehindTheFirstFrameOfTheLoadingPage)
     host->resize(window.size());
     RootApp *root = host->findChild<RootApp *>();
     ASSERT_NE(root, nullptr);
-    QTest::qWait(100);
+    kestrin::testing::waitToRuleOut(100);
     // Before the window has shown anything: the loading page only, no request, no login page.
     EXPECT_FALSE(root->isReady());
     EXPECT_EQ(root->currentView()->objectName(), "desktop-root-loading");
@@ -241,7 +241,7 @@ TEST(RootAppTest, StyleSheetAndHostSetUpFollowTheFirstFrameAndPrecedeTheLoginPag
         return createLoginView(root);
     };
     runApplicationMain(&engine, config);
-    QTest::qWait(100);  // not shown yet: no frame
+    kestrin::testing::waitToRuleOut(100);  // not shown yet: no frame
     EXPECT_TRUE(qApp->styleSheet().isEmpty());
     EXPECT_EQ(host.count("initialize"), 0);
 
@@ -262,7 +262,7 @@ TEST(RootAppTest, EntryPointShowsTheRootAndOverlayEntryOnlyItsView)
         engine.runEntry(kestrin_entry_screenshotOverlayMain);
         ASSERT_NE(engine.rootView(), nullptr);
         EXPECT_EQ(engine.rootView()->objectName(), "desktop-screenshot-overlay");
-        QTest::qWait(50);
+        kestrin::testing::waitToRuleOut(50);
         EXPECT_TRUE(host.calls.empty());  // no channel set-up on the overlay engine
     }
     channel::Engine engine(channel::EngineProject{});

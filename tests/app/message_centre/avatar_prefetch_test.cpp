@@ -92,7 +92,7 @@ TEST(AvatarPrefetchTest, OneChainRunsAtATime)
     auto second = state.prefetchCentreAvatars(snapshot);
     fakes::waitForTask(std::move(first));
     fakes::waitForTask(std::move(second));
-    QTest::qWait(400);
+    kestrin::testing::waitToRuleOut(400);
     EXPECT_EQ(server.requestsTo(QStringLiteral("/slow.png")).size(), 1);
 }
 

@@ -67,7 +67,7 @@ struct CentrePageFixture : ::testing::Test {
     {
         QSignalSpy applied(state(), &message_centre::MessageCentreState::snapshotApplied);
         state()->refreshAll(false);
-        ASSERT_TRUE(applied.wait(5000));
+        ASSERT_TRUE(applied.wait(kestrin::testing::kWaitCeilingMs));
     }
 
     template <typename T = QWidget>

@@ -103,10 +103,11 @@ TEST_F(CentreRealtimeFixture, ABurstOfEventsRefreshesOnce)
         publish(QStringLiteral("a"), 1, 1, QStringLiteral("第 %1 条").arg(i));
         QTest::qWait(30);
     }
-    QTest::qWait(300);
+    kestrin::testing::waitToRuleOut(300);
     EXPECT_EQ(refreshes(), 0);
     EXPECT_TRUE(kestrin::testing::waitFor([&] { return refreshes() == 1; }, 1000));
-    QTest::qWait(500);
+    (void)kestrin::testing::waitFor([&] { return (refreshes()) == (1); });
+    kestrin::testing::waitToRuleOut(500);
     EXPECT_EQ(refreshes(), 1);
 
     messaging::WuKongImEvent connection;

@@ -95,7 +95,7 @@ TEST_F(ContactsViewTest, OnlyTheNewestProfileAnswerForTheSelectedPersonShows)
     ASSERT_TRUE(clickRow(list(), QStringLiteral("desktop-contact-12")));
     ASSERT_TRUE(clickRow(list(), QStringLiteral("desktop-contact-13")));
     ASSERT_TRUE(kestrin::testing::waitFor([&] { return !state()->data().profileLoading; }, 3000));
-    QTest::qWait(1500);  // the first answer (500 ms late) arrives last
+    kestrin::testing::waitToRuleOut(1500);  // the first answer (500 ms late) arrives last
     auto *name = find<QLabel>(QStringLiteral("desktop-contact-profile-name"));
     ASSERT_NE(name, nullptr);
     EXPECT_EQ(name->text(), QStringLiteral("周老师"));
@@ -125,7 +125,7 @@ TEST_F(ContactsViewTest, TappingTheSameContactTwiceAppliesOnlyTheSecondAnswer)
     ASSERT_TRUE(clickRow(list(), QStringLiteral("desktop-contact-12")));
     ASSERT_TRUE(clickRow(list(), QStringLiteral("desktop-contact-12")));
     ASSERT_TRUE(kestrin::testing::waitFor([&] { return !state()->data().profileLoading; }, 3000));
-    QTest::qWait(900);  // the first answer arrives last
+    kestrin::testing::waitToRuleOut(900);  // the first answer arrives last
     EXPECT_EQ(asked, 2);
     ASSERT_TRUE(state()->data().selectedProfile.has_value());
     EXPECT_EQ(state()->data().selectedProfile->name, QStringLiteral("Lily 新资料"));

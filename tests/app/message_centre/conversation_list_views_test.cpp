@@ -139,7 +139,7 @@ TEST_F(ConversationListTest, APinMovesTheRowAtOnceAndAFailedOnePutsItBack)
     EXPECT_TRUE(pinnedInState(QStringLiteral("3")));
 
     ASSERT_TRUE(kestrin::testing::waitFor([&] { return !pinnedInState(QStringLiteral("3")); }, 3000));
-    EXPECT_EQ(snackText(), QStringLiteral("置顶失败：会话不存在"));
+    EVENTUALLY_EQ(snackText(), QStringLiteral("置顶失败：会话不存在"), 3000);
     const QList<fakes::FakeRequest> pins = server.requestsTo(QStringLiteral("/im/conversations/3/pin"));
     ASSERT_EQ(pins.size(), 1);
     EXPECT_EQ(pins[0].query.queryItemValue(QStringLiteral("channelType")), QStringLiteral("2"));
@@ -155,14 +155,14 @@ TEST_F(ConversationListTest, ACancelledDeleteSendsNothingAndDeletingTheOpenOneSh
         QTest::mousePress(splitList()->viewport(), Qt::RightButton, {},
                           splitList()->visualRect(rowIndex(splitList(), QStringLiteral("desktop-conversation-1:2"))).center());
         menuAction(QStringLiteral("desktop-conversation-delete-action"))->trigger();
-        return QTest::qWaitFor([&] { return find(QStringLiteral("delete-conversation-dialog-cancel")) != nullptr; }, 2000);
+        return kestrin::testing::waitFor([&] { return find(QStringLiteral("delete-conversation-dialog-cancel")) != nullptr; }, 2000);
     };
     ASSERT_TRUE(askDelete());
     EXPECT_EQ(find<QLabel>(QStringLiteral("delete-conversation-dialog-content"))->text(),
               QStringLiteral("确定删除与“老王”的会话吗？聊天记录不会删除。"));
     QTest::mouseClick(find<QPushButton>(QStringLiteral("delete-conversation-dialog-cancel")), Qt::LeftButton);
     ASSERT_TRUE(kestrin::testing::waitFor([&] { return find(QStringLiteral("delete-conversation-dialog")) == nullptr; }, 2000));
-    QTest::qWait(100);
+    kestrin::testing::waitToRuleOut(100);
     EXPECT_TRUE(server.requestsTo(QStringLiteral("/im/conversations/2")).isEmpty());
     EXPECT_EQ(viewKeys(splitList()).size(), 3);
 
@@ -171,7 +171,7 @@ TEST_F(ConversationListTest, ACancelledDeleteSendsNothingAndDeletingTheOpenOneSh
     ASSERT_TRUE(kestrin::testing::waitFor([&] { return !rowIndex(splitList(), QStringLiteral("desktop-conversation-1:2")).isValid(); }, 3000));
     EXPECT_EQ(server.requestsTo(QStringLiteral("/im/conversations/2"))[0].query.queryItemValue(QStringLiteral("channelType")),
               QStringLiteral("1"));
-    EXPECT_EQ(snackText(), QStringLiteral("会话已删除"));
+    EVENTUALLY_EQ(snackText(), QStringLiteral("会话已删除"), 3000);
     EXPECT_FALSE(state()->data().lastSelectedKey.has_value());
     EXPECT_TRUE(find(QStringLiteral("desktop-conversation-empty-state"))->isVisible());
 }

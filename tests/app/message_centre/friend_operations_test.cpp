@@ -70,7 +70,7 @@ struct FriendFixture : ::testing::Test {
     }
     bool refreshed(int ms = 3000)
     {
-        return QTest::qWaitFor([&] { return !server.requestsTo(kFakeConversationSyncPath).isEmpty(); }, ms);
+        return kestrin::testing::waitFor([&] { return !server.requestsTo(kFakeConversationSyncPath).isEmpty(); }, ms);
     }
 };
 
@@ -133,7 +133,7 @@ TEST_F(FriendFixture, GuardsSendNothing)
     waitForTask(state->handleRejectRequest(3));    // outgoing
     waitForTask(state->handleWithdrawRequest(1));  // incoming
     waitForTask(state->handleAcceptRequest(99));   // not listed
-    QTest::qWait(50);
+    kestrin::testing::waitToRuleOut(50);
     EXPECT_EQ(server.requestCount(), 0);
     EXPECT_EQ(statusOf(1), QStringLiteral("PENDING"));
     EXPECT_EQ(statusOf(3), QStringLiteral("PENDING"));
@@ -156,7 +156,7 @@ TEST_F(FriendFixture, FailedAcceptShowsTheServerMessageAndTheRefreshRestoresTheS
     data->replaced.insert(QStringLiteral("/im/friends/requests/1/accept"),
                           FakeResponse::envelope(nullptr, 4001, QStringLiteral("申请已过期")));
     waitForTask(state->handleAcceptRequest(1));
-    EXPECT_EQ(snackText(), QStringLiteral("申请已过期"));
+    EVENTUALLY_EQ(snackText(), QStringLiteral("申请已过期"), 3000);
     ASSERT_TRUE(kestrin::testing::waitFor([&] { return statusOf(1) == QLatin1String("PENDING"); }, 3000));
 }
 
@@ -164,7 +164,7 @@ TEST_F(FriendFixture, WithdrawTellsTheUser)
 {
     waitForTask(state->handleWithdrawRequest(3));
     EXPECT_EQ(friendCalls().value(0).method, QByteArray("DELETE"));
-    EXPECT_EQ(snackText(), QStringLiteral("已撤销好友申请"));
+    EVENTUALLY_EQ(snackText(), QStringLiteral("已撤销好友申请"), 3000);
     EXPECT_TRUE(refreshed());
 }
 
@@ -242,7 +242,7 @@ TEST_F(FriendFixture, DeleteAsksFirst)
     waitForTask(std::move(deleting));
     ASSERT_EQ(friendCalls().size(), 1);
     EXPECT_EQ(friendCalls()[0].path, QStringLiteral("/im/friends/21"));
-    EXPECT_EQ(snackText(), QStringLiteral("已删除好友"));
+    EVENTUALLY_EQ(snackText(), QStringLiteral("已删除好友"), 3000);
     EXPECT_FALSE(server.requestsTo(kFakeConversationSyncPath).isEmpty());  // waited for its refresh
 }
 

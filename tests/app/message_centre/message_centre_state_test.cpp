@@ -46,11 +46,11 @@ struct CentreStateFixture : ::testing::Test {
 
     static bool settled(const MessageCentreState &state, int ms = 5000)
     {
-        return QTest::qWaitFor([&] { return !state.data().loading; }, ms);
+        return kestrin::testing::waitFor([&] { return !state.data().loading; }, ms);
     }
     bool requestsReach(int count, int ms = 5000)
     {
-        return QTest::qWaitFor([&] { return server.requestCount() >= count; }, ms);
+        return kestrin::testing::waitFor([&] { return server.requestCount() >= count; }, ms);
     }
 };
 
@@ -105,7 +105,7 @@ TEST_F(CentreStateFixture, WithoutSessionDataThereIsNoRepositoryAndNoTimer)
     EXPECT_FALSE(state.data().loading);
     EXPECT_EQ(state.data().errorText, kNoSessionText);
     EXPECT_TRUE(state.data().conversations.isEmpty());
-    QTest::qWait(50);
+    kestrin::testing::waitToRuleOut(50);
     EXPECT_EQ(server.requestCount(), 0);
 }
 
@@ -138,12 +138,13 @@ TEST_F(CentreStateFixture, RefreshesAskedForDuringOneWaitForItAndShareOneMoreRun
     state.refreshAll(true);  // dropped: one showing loading runs
     auto waiting = state.refreshAll(false);
     state.refreshAll(false);
-    QTest::qWait(150);
+    kestrin::testing::waitToRuleOut(150);
     EXPECT_EQ(server.requestCount(), 7);  // one request set while the first runs
     fakes::waitForTask(std::move(waiting));  // ends with the run made for it, which shows the newest list
     EXPECT_EQ(server.requestCount(), 14);
     EXPECT_EQ(titlesOf(state.data()), QStringList{"新"});
-    QTest::qWait(400);
+    (void)kestrin::testing::waitFor([&] { return (server.requestCount()) == (14); });
+    kestrin::testing::waitToRuleOut(400);
     EXPECT_EQ(server.requestCount(), 14);
 }
 
@@ -173,7 +174,7 @@ TEST_F(CentreStateFixture, SessionSwitchDuringALoadDropsTheOldResult)
     EXPECT_EQ(badge.first().at(0).toLongLong(), 0);  // cleared at once
 
     ASSERT_TRUE(settled(state));
-    QTest::qWait(500);  // the old session's answers arrive now and are ignored
+    kestrin::testing::waitToRuleOut(500);  // the old session's answers arrive now and are ignored
     EXPECT_EQ(titlesOf(state.data()), QStringList{"新空间"});
     EXPECT_EQ(state.centreBadgeTotal(), 0);
 
@@ -181,7 +182,7 @@ TEST_F(CentreStateFixture, SessionSwitchDuringALoadDropsTheOldResult)
     server.clearRequests();
     state.setSession(session(QStringLiteral("tok2")));
     EXPECT_EQ(state.loadGeneration(), 1);
-    QTest::qWait(50);
+    kestrin::testing::waitToRuleOut(50);
     EXPECT_EQ(server.requestCount(), 0);
 }
 
@@ -191,7 +192,7 @@ TEST_F(CentreStateFixture, ChangeSignalsNameTheChangedLists)
     ASSERT_TRUE(settled(state));
     QSignalSpy changes(&state, &MessageCentreState::centreChanged);
     state.refreshAll(false);
-    ASSERT_TRUE(changes.wait(3000));
+    ASSERT_TRUE(changes.wait(kestrin::testing::kWaitCeilingMs));
     const auto applied = changes.last().at(0).value<CentreChanges>();
     EXPECT_FALSE(applied.testFlag(CentreChange::conversations));  // same answer: nothing to redraw
     EXPECT_FALSE(applied.testFlag(CentreChange::friendRequests));
@@ -229,7 +230,7 @@ TEST_F(CentreStateFixture, TabsClearTheirSelections)
     state.applyCentreState([](MessageCentreData &d) { d.selectedContact = ContactCard{}; });
     state.selectContactCategory(0);
     EXPECT_EQ(state.data().selectedContact, std::nullopt);
-    QTest::qWait(50);
+    kestrin::testing::waitToRuleOut(50);
     EXPECT_EQ(server.requestCount(), 0);
     state.selectContactCategory(1);
     EXPECT_EQ(state.data().contactsSubTab, 1);

@@ -228,7 +228,7 @@ TEST_F(NoticePanelTest, TicksNeitherOverlapNorRunWhileAnAnswerIsRunning)
     openPanel(friendNotice(), requestWith(QStringLiteral("PENDING"), false));
     panel->refreshTimer()->setInterval(20);
     ASSERT_TRUE(kestrin::testing::waitFor([&] { return calls->loads == 1; }, 1000));
-    QTest::qWait(200);  // ten ticks while the first refresh waits
+    kestrin::testing::waitToRuleOut(200);  // ten ticks while the first refresh waits
     EXPECT_EQ(calls->loads, 1);
     EXPECT_TRUE(panel->isRefreshing());
     panel->refreshTimer()->stop();
@@ -240,7 +240,7 @@ TEST_F(NoticePanelTest, TicksNeitherOverlapNorRunWhileAnAnswerIsRunning)
     QTest::mouseClick(find<QPushButton>("friend-request-notice-accept"), Qt::LeftButton);
     ASSERT_EQ(panel->busyAction(), FriendRequestAnswer::accept);
     panel->refreshTimer()->start();
-    QTest::qWait(150);
+    kestrin::testing::waitToRuleOut(150);
     EXPECT_EQ(calls->loads, loadsBefore);
     ASSERT_TRUE(kestrin::testing::waitFor([&] { return !panel->busyAction(); }, 2000));
     EXPECT_EQ(textOf("friend-request-notice-status"), QStringLiteral("已同意"));

@@ -151,7 +151,7 @@ TEST_F(NoticeFixture, InvitationFindsItsRequestAndAnswersIt)
 
     const FriendRequestCard accepted = waitForTask(state->respondToFriendRequestNotice(notice(7), card, true));
     EXPECT_EQ(accepted.status, QStringLiteral("ACCEPTED"));
-    EXPECT_EQ(snackText(), QStringLiteral("已同意好友申请"));
+    EVENTUALLY_EQ(snackText(), QStringLiteral("已同意好友申请"), 3000);
     EXPECT_EQ(server.requestsTo(QStringLiteral("/im/friends/requests/40/accept")).size(), 1);
 
     server.clearRequests();
@@ -170,6 +170,6 @@ TEST_F(NoticeFixture, FailedAnswerReloadsTheRequest)
     const FriendRequestCard card = *state->findLocalFriendRequestForNotice(notice(7));
     const FriendRequestCard shown = waitForTask(state->respondToFriendRequestNotice(notice(7), card, false));
     EXPECT_EQ(shown.status, QStringLiteral("ACCEPTED"));
-    EXPECT_EQ(snackText(), QStringLiteral("该申请已被处理"));
+    EVENTUALLY_EQ(snackText(), QStringLiteral("该申请已被处理"), 3000);
     EXPECT_EQ(state->findLocalFriendRequestForNotice(notice(7))->status, QStringLiteral("ACCEPTED"));
 }

@@ -65,7 +65,8 @@ TEST_F(TapFixture, ListedConversationOpensOncePerClick)
     EXPECT_EQ(state->data().tabIndex, 0);
     EXPECT_EQ(state->handledRequestId(), 1);
     click(1, QStringLiteral("1"));  // the same click reported again
-    QTest::qWait(300);
+    (void)kestrin::testing::waitFor([&] { return (pushed) == (QStringList{"1:1"}); });
+    kestrin::testing::waitToRuleOut(300);
     EXPECT_EQ(pushed, QStringList{"1:1"});
 }
 
@@ -73,7 +74,7 @@ TEST_F(TapFixture, ConversationNotYetListedOpensAfterTheRefreshThatListsIt)
 {
     click(2, QStringLiteral("9"));
     ASSERT_TRUE(kestrin::testing::waitFor([&] { return !server.requestsTo(kFakeConversationSyncPath).isEmpty(); }, 3000));
-    QTest::qWait(200);
+    kestrin::testing::waitToRuleOut(200);
     EXPECT_TRUE(pushed.isEmpty());
     ASSERT_TRUE(state->pendingOpenRequest());
 

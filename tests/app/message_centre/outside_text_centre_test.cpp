@@ -58,7 +58,7 @@ TEST_F(CentreOutsideTextTest, ConversationContactAndNoticeShowOutsideTextAsPlain
              if (!clickRow(page->contactsPane()->contactList(), QStringLiteral("desktop-contact-12")))
                  return nullptr;
              auto *name = find<QLabel>(QStringLiteral("desktop-contact-profile-name"));
-             const bool loaded = QTest::qWaitFor(
+             const bool loaded = kestrin::testing::waitFor(
                  [&] { return (name = find<QLabel>(QStringLiteral("desktop-contact-profile-name"))) && name->isVisible(); }, 3000);
              return loaded ? page->contactsPane() : nullptr;
          }},
@@ -69,7 +69,7 @@ TEST_F(CentreOutsideTextTest, ConversationContactAndNoticeShowOutsideTextAsPlain
              NoticesPane *notices = page->noticesPane();
              if (!clickRow(notices->listView(), QStringLiteral("desktop-notice-row-5")))
                  return nullptr;
-             const bool loaded = QTest::qWaitFor(
+             const bool loaded = kestrin::testing::waitFor(
                  [&] { return notices->detailPane()->shownView()->objectName() == "desktop-notice-detail-5"; }, 3000);
              return loaded ? notices->detailPane()->shownView() : nullptr;
          }},

@@ -52,7 +52,7 @@ TEST_F(SendMessageOnceTest, TheWideProfileHeaderStartsOneChat)
     EVENTUALLY_TRUE(find(QStringLiteral("desktop-contact-send-message")) != nullptr && !state()->data().profileLoading, 3000);
     pressThrice(find<QPushButton>(QStringLiteral("desktop-contact-send-message")));
     EVENTUALLY_EQ(state()->data().selectedKey, std::optional<QString>(QStringLiteral("1:12")), 3000);
-    QTest::qWait(400);  // any further request would have been sent by now
+    kestrin::testing::waitToRuleOut(400);  // any further request would have been sent by now
     EXPECT_EQ(server.requestsTo(kDirectChatPath).size(), 1);
 }
 
@@ -67,7 +67,7 @@ TEST_F(SendMessageOnceTest, TheCompactProfileCardStartsOneChat)
     EVENTUALLY_TRUE(find(QStringLiteral("contact-profile-card-chat")) != nullptr, 3000);
     pressThrice(find<QPushButton>(QStringLiteral("contact-profile-card-chat")));
     EVENTUALLY_EQ(pushed, QStringList{"1:12"}, 3000);
-    QTest::qWait(400);
+    kestrin::testing::waitToRuleOut(400);
     EXPECT_EQ(server.requestsTo(kDirectChatPath).size(), 1);
     EXPECT_EQ(pushed, QStringList{"1:12"});
 }

@@ -6,7 +6,6 @@
 #include "fakes/fake_message_centre_backend.h"
 #include "fakes/wait_for_task.h"
 
-#include <QElapsedTimer>
 
 #include <gtest/gtest.h>
 
@@ -101,10 +100,9 @@ TEST_F(SnapshotFixture, SevenRequestsOfTheExactShape)
 TEST_F(SnapshotFixture, CallsRunAtTheSameTime)
 {
     data->delayMs = 250;
-    QElapsedTimer clock;
-    clock.start();
     load();
-    EXPECT_LT(clock.elapsed(), 7 * 250 / 2);
+    // Calls made one after another would each wait for the answer before them.
+    EXPECT_GT(server.mostUnansweredAtOnce(), 1);
 }
 
 TEST_F(SnapshotFixture, OneFailingCallFailsTheWholeLoad)

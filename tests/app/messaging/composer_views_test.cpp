@@ -86,7 +86,7 @@ TEST_F(ComposerViewsTest, SixteenPreviewBytesAreNoPicture)
     ComposerAttachmentChip broken(attachment(QStringLiteral("b"), QStringLiteral("a.png"), 17, QStringLiteral("image"), QByteArray(17, 'z')), false, {});
     EVENTUALLY_TRUE(whole.showsPicture(), 2000);
     // Given the same time to decode, bytes that are no picture keep the icon tile.
-    QTest::qWait(100);
+    kestrin::testing::waitToRuleOut(100);
     EXPECT_FALSE(broken.showsPicture());
     EXPECT_FALSE(sixteen.showsPicture());
 }

@@ -171,7 +171,7 @@ TEST_F(ImAvatarWidgetTest, PictureLoadsOverHttpAndReplacesTileAndMembers)
     ImAvatar avatar(look);
     EXPECT_GT(pixelsNear(view_testing::renderOnWhite(avatar, QStringLiteral("avatar-loading")), look.backgroundColor, 8), 1500);
     QSignalSpy settled(avatar.imageLoads(), &AvatarImageLoads::pictureSettled);
-    ASSERT_TRUE(settled.wait(5000));
+    ASSERT_TRUE(settled.wait(kestrin::testing::kWaitCeilingMs));
     EXPECT_TRUE(settled.first().at(1).toBool());
     const QImage shot = view_testing::renderOnWhite(avatar, QStringLiteral("avatar-picture"));
     EXPECT_GT(pixelsNear(shot, Qt::green, 4), 2400);  // covers the square but its rounded corners
@@ -209,7 +209,7 @@ TEST_F(ImAvatarWidgetTest, FailedAndNonWebPicturesKeepTheInitialTile)
 
     // Asking again does not retry a failed picture.
     group.setLook(look);
-    QTest::qWait(50);
+    kestrin::testing::waitToRuleOut(50);
     EXPECT_EQ(server.requestCount(), 2);
     EXPECT_EQ(group.imageLoads()->pendingCount(), 0);
 }

@@ -27,7 +27,7 @@ protected:
     bool noConnectFor(int ms)
     {
         const auto before = imServer.connects().size();
-        QTest::qWait(ms);
+        kestrin::testing::waitToRuleOut(ms);
         return imServer.connects().size() == before;
     }
 
@@ -115,7 +115,7 @@ TEST_F(ImServiceReconnectTest, AFailedBootstrapIsTriedAgainWithBackoffUntilItSuc
     EXPECT_TRUE(service.isSessionReady());
     EXPECT_TRUE(diagnostics.contains(QStringLiteral("bootstrap failed; retry in 300 ms")));
     EXPECT_TRUE(diagnostics.contains(QStringLiteral("bootstrap failed; retry in 600 ms")));
-    QTest::qWait(700);  // no further tries once it worked
+    kestrin::testing::waitToRuleOut(700);  // no further tries once it worked
     EXPECT_EQ(bootstraps, 3);
 }
 
@@ -132,6 +132,6 @@ TEST_F(ImServiceReconnectTest, BootstrapRetriesEndWithTheSession)
     kestrin::backend::SessionStore signedOut(std::make_shared<kestrin::fakes::MemorySecureStorage>());
     waitForTask(service.syncSession(signedOut));
     const int afterSignOut = bootstraps;
-    QTest::qWait(1500);
+    kestrin::testing::waitToRuleOut(1500);
     EXPECT_EQ(bootstraps, afterSignOut);
 }

@@ -25,7 +25,7 @@ class ImServiceTest : public ImServiceFixture {
 protected:
     bool waitForSynced(int ms = 5000)
     {
-        return QTest::qWaitFor([&] { return service.connectionStatus() == 6; }, ms);
+        return kestrin::testing::waitFor([&] { return service.connectionStatus() == 6; }, ms);
     }
 
     EventRecorder recorder{service};

@@ -54,7 +54,7 @@ struct ClientRecorder {
     }
     bool waitForStatus(int status, int ms = 5000) const
     {
-        return QTest::qWaitFor([&] { return !statuses.isEmpty() && statuses.last().status == status; }, ms);
+        return kestrin::testing::waitFor([&] { return !statuses.isEmpty() && statuses.last().status == status; }, ms);
     }
     int receivedCount() const
     {

@@ -81,7 +81,7 @@ TEST(ParticipantPicker, ListsAllMembersAtOpenAndSearchesOnlyOnEnter)
     kestrin::testing::saveScreenshot(&f.host.window, QStringLiteral("schedule-participant-picker"));
 
     typeInto(shown<QLineEdit>(&f.host.window, QStringLiteral("desktop-participant-picker-search")), QStringLiteral("李"));
-    QTest::qWait(100);
+    kestrin::testing::waitToRuleOut(100);
     EXPECT_EQ(f.server.requestCount(), 1);  // typing alone does not search
     f.search(QStringLiteral("  无此人 "));
     EVENTUALLY_TRUE(f.page(QStringLiteral("desktop-participant-picker-empty")) != nullptr, 3000);
@@ -113,7 +113,7 @@ TEST(ParticipantPicker, OnlyTheLatestSearchIsShownAndItEndsTheLoading)
     f.search(QStringLiteral("b"));
     EVENTUALLY_TRUE(optionShown(&f.host.window, 2), 3000);
     EXPECT_EQ(f.page(QStringLiteral("desktop-participant-picker-loading")), nullptr);
-    QTest::qWait(900);  // "a" answers late
+    kestrin::testing::waitToRuleOut(900);  // "a" answers late
     EXPECT_TRUE(optionShown(&f.host.window, 2));
     EXPECT_FALSE(optionShown(&f.host.window, 1));
 
@@ -138,7 +138,8 @@ TEST(ParticipantPicker, AChoiceFillsTheEditorRowAndAClosedSheetLeavesItAsItWas)
     click(row()->pickButton());
     EVENTUALLY_TRUE(optionShown(editor, 8), 3000);
     click(shown(editor, QStringLiteral("desktop-participant-picker-close")));
-    QTest::qWait(100);
+    (void)kestrin::testing::waitFor([&] { return (row()->pickButton()->text()) == (QStringLiteral("李四")); });
+    kestrin::testing::waitToRuleOut(100);
     EXPECT_EQ(row()->pickButton()->text(), QStringLiteral("李四"));
 
     click(row()->pickButton());

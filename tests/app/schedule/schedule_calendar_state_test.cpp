@@ -128,7 +128,8 @@ TEST(ScheduleCalendarState, ALateRangeReplyNeverPaintsItsCountsUnderAnotherMonth
     EXPECT_FALSE(f.state.loading());
     // May answers afterwards and changes nothing of June's.
     EVENTUALLY_EQ(f.server.requestsTo(QStringLiteral("/app/workbench/schedule-summary")).size(), 2, 3000);
-    QTest::qWait(150);
+    (void)kestrin::testing::waitFor([&] { return (f.state.selectedDay()) == (QDate(2026, 6, 1)); });
+    kestrin::testing::waitToRuleOut(150);
     EXPECT_EQ(f.state.selectedDay(), QDate(2026, 6, 1));
     EXPECT_EQ(f.state.dayCount(QDate(2026, 6, 20)), 3);
     EXPECT_EQ(f.state.dayCount(QDate(2026, 5, 20)), 0);
@@ -146,7 +147,7 @@ TEST(ScheduleCalendarState, LoadingEndsOnlyWithTheLatestRangeLoad)
     f.state.setHost(f.client, QStringLiteral("k1"), 0);  // fast
     f.state.shiftRange(1);                               // slow
     EVENTUALLY_EQ(f.server.requestsTo(QStringLiteral("/app/workbench/schedule-summary")).size(), 1, 3000);
-    QTest::qWait(100);
+    kestrin::testing::waitToRuleOut(100);
     EXPECT_TRUE(f.state.loading()) << "the first load to end must not end the loading of the second";
     EVENTUALLY_TRUE(!f.state.loading(), 3000);
 }
@@ -164,7 +165,8 @@ TEST(ScheduleCalendarState, FailuresOfRangeAndDay)
     f.schedule.respondWith(QStringLiteral("day"), [](const FakeRequest &) { return FakeScheduleBackend::failure(QStringLiteral("忙")); });
     f.state.selectDay(QDate(2026, 5, 7));
     f.state.selectDay(QDate(2026, 5, 8));
-    QTest::qWait(300);
+    (void)kestrin::testing::waitFor([&] { return (f.titlesOn(QDate(2026, 5, 8))) == (QStringList{"评审"}); });
+    kestrin::testing::waitToRuleOut(300);
     EXPECT_EQ(f.titlesOn(QDate(2026, 5, 8)), QStringList{"评审"});
     EXPECT_EQ(f.state.errorText(), std::nullopt);
 

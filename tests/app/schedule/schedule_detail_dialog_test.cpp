@@ -158,7 +158,7 @@ TEST(ScheduleDetailDialog, EachActionAsksFirstSendsOnceAndClosesWithChanged)
         EXPECT_EQ(shown<QLabel>(confirm, QStringLiteral("desktop-schedule-confirm-content"))->text(), QString::fromUtf8(c.message));
         EXPECT_EQ(shown<QPushButton>(confirm, QStringLiteral("desktop-schedule-confirm-confirm"))->text(), QString::fromUtf8(c.confirm));
         click(shown(confirm, QStringLiteral("desktop-schedule-confirm-cancel")));
-        QTest::qWait(100);
+        kestrin::testing::waitToRuleOut(100);
         EXPECT_TRUE(f.schedule.changes().isEmpty());
         EXPECT_TRUE(f.dialog->isVisible());
 
@@ -220,13 +220,13 @@ TEST(ScheduleDetailDialog, MoveKeepsTimeOfDayAndLengthOrExplainsWhyItCannot)
     const FakeRequest move = f.schedule.changes().value(0);
     EXPECT_EQ(requestLine(move), QStringLiteral("POST /app/schedule/15/move"));
     EXPECT_EQ(move.body, QByteArray(R"({"startTime":"2026-05-12T09:30:00.250","endTime":"2026-05-12T11:00:00.000"})"));
-    EXPECT_EQ(snackText(&f.host.window), QStringLiteral("日程已移动到 2026-05-12"));
+    EVENTUALLY_EQ(snackText(&f.host.window), QStringLiteral("日程已移动到 2026-05-12"), 3000);
 
     DetailFixture invalid(R"({"id":15,"title":"周会","startTime":"2026-05-07T09:30:00","endTime":"明天"})");
     invalid.openLoaded();
     click(invalid.find(QStringLiteral("desktop-schedule-detail-move-button")));
     EVENTUALLY_EQ(snackText(invalid.find(QStringLiteral("desktop-schedule-detail"))), QStringLiteral("当前日程时间无效，暂时无法移动"), 2000);
-    QTest::qWait(100);
+    kestrin::testing::waitToRuleOut(100);
     EXPECT_EQ(topLevel(QStringLiteral("date-picker-dialog")), nullptr);
 }
 
@@ -311,7 +311,7 @@ TEST(ScheduleEntryOpening, PreviewForSamplesOrWithoutAClientAndAReloadAfterAChan
     f.dialog = waitForTopLevel(QStringLiteral("desktop-schedule-detail-dialog"));
     EVENTUALLY_TRUE(f.find(QStringLiteral("desktop-schedule-detail-close")) != nullptr, 3000);
     click(f.find(QStringLiteral("desktop-schedule-detail-close")));
-    QTest::qWait(100);
+    kestrin::testing::waitToRuleOut(100);
     EXPECT_EQ(raised, 0);
 
     // A completed event raises the reload version once.

@@ -72,7 +72,7 @@ TEST(ScheduleEditorDialog, SizeTextsAndTheDefaultsOfANewEvent)
 
     // A click beside the dialog does not close it.
     QTest::mouseClick(&f.host.window, Qt::LeftButton, {}, QPoint(5, 5));
-    QTest::qWait(100);
+    kestrin::testing::waitToRuleOut(100);
     EXPECT_TRUE(f.editor->isVisible());
     click(f.find(QStringLiteral("desktop-schedule-editor-close")));
     EVENTUALLY_TRUE(f.outcome().has_value(), 2000);
@@ -105,7 +105,7 @@ TEST(ScheduleEditorDialog, ChecksRunInOrderShowOnlyTheFirstAndSendNothing)
     click(rows[1]->removeButton());
     f.save();
     EVENTUALLY_EQ(snackText(f.editor), QStringLiteral("请选择第 1 条提醒时间"), 2000);
-    QTest::qWait(100);
+    kestrin::testing::waitToRuleOut(100);
     EXPECT_EQ(f.server.requestCount(), 0);
     EXPECT_TRUE(f.editor->isVisible());
 }

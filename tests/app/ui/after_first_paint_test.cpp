@@ -29,7 +29,7 @@ TEST(AfterFirstPaintTest, RunsOnceOnTheTurnAfterTheFirstPaint)
     QList<int> paintsSeen;
     runAfterFirstPaint(&window, [&] { paintsSeen.append(window.paints); });
 
-    QTest::qWait(50);
+    kestrin::testing::waitToRuleOut(50);
     EXPECT_TRUE(paintsSeen.isEmpty());  // not shown, not painted: nothing runs
 
     window.show();
@@ -40,7 +40,8 @@ TEST(AfterFirstPaintTest, RunsOnceOnTheTurnAfterTheFirstPaint)
     window.repaint();
     window.hide();
     window.show();
-    QTest::qWait(50);
+    (void)kestrin::testing::waitFor([&] { return (paintsSeen.size()) == (1); });
+    kestrin::testing::waitToRuleOut(50);
     EXPECT_EQ(paintsSeen.size(), 1);
 }
 
@@ -58,7 +59,7 @@ TEST(AfterFirstPaintTest, NothingRunsForAWidgetThatGoesFirst)
     painted->show();
     painted->repaint();
     delete painted;
-    QTest::qWait(50);
+    kestrin::testing::waitToRuleOut(50);
     EXPECT_EQ(calls, 0);
 }
 
@@ -67,11 +68,12 @@ TEST(AfterFirstPaintTest, AWindowThatStaysHiddenGetsTheWorkAfterTheFallback)
     PaintCounter hidden;
     int calls = 0;
     runAfterFirstPaint(&hidden, [&] { ++calls; }, 100);
-    QTest::qWait(30);
+    kestrin::testing::waitToRuleOut(30);
     EXPECT_EQ(calls, 0);
     ASSERT_TRUE(kestrin::testing::waitFor([&] { return calls == 1; }, 2000));
     hidden.show();
-    QTest::qWait(50);
+    (void)kestrin::testing::waitFor([&] { return (calls) == (1); });
+    kestrin::testing::waitToRuleOut(50);
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(hidden.paints > 0, true);
 }

@@ -23,7 +23,7 @@ using DatePickerTest = test_support::ThemedTest;
 QDialog *openPicker()
 {
     QDialog *found = nullptr;
-    const bool shown = QTest::qWaitFor(
+    const bool shown = kestrin::testing::waitFor(
         [&] {
             for (QWidget *w : QApplication::topLevelWidgets())
                 if (w->objectName() == QLatin1String("date-picker-dialog") && w->isVisible())
@@ -67,7 +67,8 @@ TEST_F(DatePickerTest, FieldOpensThePickerOverTheFixedRangeAndTakesThePick)
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->findChild<QCalendarWidget *>()->selectedDate(), QDate(2024, 3, 7));
     QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("date-picker-cancel")), Qt::LeftButton);
-    QTest::qWait(50);
+    (void)kestrin::testing::waitFor([&] { return (changed.count()) == (1); });
+    kestrin::testing::waitToRuleOut(50);
     EXPECT_EQ(changed.count(), 1);
     EXPECT_EQ(field->date(), QDate(2024, 3, 7));
 }
@@ -117,7 +118,7 @@ TEST_F(DatePickerTest, PickerGoingAwayWithItsWindowGivesNothing)
 QDialog *openRangePicker()
 {
     QDialog *found = nullptr;
-    QTest::qWaitFor(
+    (void)kestrin::testing::waitFor(
         [&] {
             for (QWidget *w : QApplication::topLevelWidgets())
                 if (w->objectName() == QLatin1String("date-range-picker-dialog") && w->isVisible())

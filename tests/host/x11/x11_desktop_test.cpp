@@ -112,18 +112,19 @@ TEST_F(X11DesktopTest, HotkeyFallsBackWhenAnotherClientHoldsTheKey)
     QSignalSpy presses(hotkey.get(), &platform::GlobalHotkey::pressed);
     EXPECT_EQ(hotkey->registerHotkey(), QStringLiteral("Alt+A"));
     other.pressAlt(XK_a);
-    ASSERT_TRUE(presses.wait(3000));
+    ASSERT_TRUE(presses.wait(kestrin::testing::kWaitCeilingMs));
     hotkey->unregisterHotkey();
 
     other.holdAlt(XK_a);
     EXPECT_EQ(hotkey->registerHotkey(), QStringLiteral("Alt+Q"));
     EXPECT_TRUE(hotkey->isRegistered());
     other.pressAlt(XK_q);
-    ASSERT_TRUE(presses.wait(3000));
+    ASSERT_TRUE(presses.wait(kestrin::testing::kWaitCeilingMs));
     EXPECT_EQ(presses.count(), 2);
     // Alt+A belongs to the other client: no press for us.
     other.pressAlt(XK_a);
-    QTest::qWait(300);
+    (void)kestrin::testing::waitFor([&] { return (presses.count()) == (2); });
+    kestrin::testing::waitToRuleOut(300);
     EXPECT_EQ(presses.count(), 2);
 
     // The host holds Alt+Q: a second host instance gets Alt+S; with all three held, nothing.

@@ -269,7 +269,7 @@ TEST_F(ApprovalCentreModelTest, ANewerFirstPageStopsTheRunningCountWalk)
     EVENTUALLY_EQ(listRequests(kTodoPath), 2, 3000);  // the first walk asks for page 1
     waitForTask(model.refreshCurrentBucket());
     EVENTUALLY_EQ(model.currentBucketState().counts.urgent, 65, 5000);  // the walk has counted every row
-    QTest::qWait(400);  // the superseded walk's page 1 has answered by now
+    kestrin::testing::waitToRuleOut(400);  // the superseded walk's page 1 has answered by now
 
     QMap<QString, int> asked;
     for (const auto &request : workflow.requestsTo(kTodoPath))

@@ -139,7 +139,7 @@ TEST_F(ApprovalCentreStateTest, WideApproveClaimsFirstThenConfirmsAndReportsInTh
     const auto approvals = workflow.requestsTo(QStringLiteral("/workflow/task/approve"));
     ASSERT_EQ(approvals.size(), 1);
     EXPECT_EQ(approvals[0].body, QByteArray(R"({"taskId":103,"comment":"同意"})"));
-    EXPECT_EQ(snackText(), QStringLiteral("审批通过：请假申请 已审批通过，并已同步刷新列表与详情。"));
+    EVENTUALLY_EQ(snackText(), QStringLiteral("审批通过：请假申请 已审批通过，并已同步刷新列表与详情。"), 3000);
     EXPECT_FALSE(state->model()->busy());
 }
 
@@ -183,7 +183,7 @@ TEST_F(ApprovalCentreStateTest, AFailedClaimStopsTheActionWithItsText)
     backend.respond("POST", QStringLiteral("/workflow/task/103/claim"), FakeResponse::json({{"code", 500}, {"msg", "任务已被签收"}}));
     waitForTask(state->startApprovalAction(row(*state, 103), ApprovalActionType::approve));
     EXPECT_EQ(dialog(), nullptr);
-    EXPECT_EQ(snackText(), QStringLiteral("审批处理失败：任务已被签收"));
+    EVENTUALLY_EQ(snackText(), QStringLiteral("审批处理失败：任务已被签收"), 3000);
     EXPECT_TRUE(workflow.requestsTo(QStringLiteral("/workflow/task/approve")).isEmpty());
 }
 
@@ -219,7 +219,7 @@ TEST_F(ApprovalCentreStateTest, AFailedWideActionKeepsTheDialogAndWhatWasTyped)
     QTest::mouseClick(confirm, Qt::LeftButton);
     waitForTask(std::move(flow));
     EVENTUALLY_TRUE(dialog() == nullptr, 3000);
-    EXPECT_EQ(snackText(), QStringLiteral("审批拒绝：差旅费报销 已拒绝，流程状态已更新。"));
+    EVENTUALLY_EQ(snackText(), QStringLiteral("审批拒绝：差旅费报销 已拒绝，流程状态已更新。"), 3000);
     const auto rejects = workflow.requestsTo(QStringLiteral("/workflow/task/reject"));
     ASSERT_EQ(rejects.size(), 2);
     EXPECT_EQ(rejects[1].body, QByteArray(R"({"taskId":101,"comment":"金额与发票不符"})"));
@@ -237,7 +237,7 @@ TEST_F(ApprovalCentreStateTest, ASecondPressWhileTheReturnNodesLoadOpensNothing)
     auto first = state->startApprovalAction(task, ApprovalActionType::returnTo);
     auto second = state->startApprovalAction(task, ApprovalActionType::returnTo);
     EVENTUALLY_TRUE(dialog() != nullptr, 3000);
-    QTest::qWait(400);  // a second load of the nodes would have answered by now
+    kestrin::testing::waitToRuleOut(400);  // a second load of the nodes would have answered by now
     const QList<ApprovalActionDialog *> shown = host.findChildren<ApprovalActionDialog *>();
     EXPECT_EQ(shown.size(), 1);
     EXPECT_EQ(workflow.requestsTo(QStringLiteral("/workflow/instance/5003/detail")).size(), 1);
@@ -307,7 +307,7 @@ TEST_F(ApprovalCentreStateTest, OpeningAnUnreadCopyMarksItReadOnceAndAFailedDeta
     waitForTask(state->openApprovalDetail(gone));
     EXPECT_FALSE(state->selectedTask());
     EXPECT_FALSE(state->detailLoading());
-    EXPECT_EQ(snackText(), QStringLiteral("审批详情加载失败：记录不存在"));
+    EVENTUALLY_EQ(snackText(), QStringLiteral("审批详情加载失败：记录不存在"), 3000);
     EXPECT_EQ(workflow.requestsTo(QStringLiteral("/workflow/cc/401/read")).size(), 1);
 }
 
@@ -315,7 +315,7 @@ TEST_F(ApprovalCentreStateTest, NoticeFindsTheRowOrBuildsItFromTheDetail)
 {
     auto state = newState();
     waitForTask(state->openApprovalItem(ApprovalBucket::todo, std::nullopt, 999));
-    EXPECT_EQ(snackText(), QStringLiteral("审批事项未找到：该审批可能已被处理，请刷新列表后重试。"));
+    EVENTUALLY_EQ(snackText(), QStringLiteral("审批事项未找到：该审批可能已被处理，请刷新列表后重试。"), 3000);
 
     waitForTask(state->openApprovalItem(ApprovalBucket::todo, 5001, std::nullopt));
     ASSERT_TRUE(state->selectedTask());
@@ -344,7 +344,7 @@ TEST_F(ApprovalCentreStateTest, CompactRequestedItemOpensOncePerInputs)
     state->closeCompactDetail();
 
     state->setInputs(inputs);  // the same configuration opens nothing again
-    QTest::qWait(300);
+    kestrin::testing::waitToRuleOut(300);
     EXPECT_FALSE(state->compactDetail());
 
     inputs.initialInstanceId = 777;
@@ -398,7 +398,7 @@ TEST_F(ApprovalCentreStateTest, ResumingRefreshesAndAStateGoneMidLoadIsLeftAlone
     auto search = gone->switchApprovalBucket(ApprovalBucket::todo, true);
     gone.reset();  // the loads in flight find the state and its model gone
     waitForTask(std::move(search));
-    QTest::qWait(400);  // the answers arrive after the state went (a touch of it would stop the sanitised run)
+    kestrin::testing::waitToRuleOut(400);  // the answers arrive after the state went (a touch of it would stop the sanitised run)
     EXPECT_GE(int(workflow.requestsTo(kTodo).size()), before + 2);
 }
 

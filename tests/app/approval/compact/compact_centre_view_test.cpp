@@ -256,7 +256,7 @@ TEST_F(CompactCentreViewTest, RowsThatDoNotFillTheListLoadTheNextPagesWithoutASc
     workflow.data().lists[done] = full;
     waitForTask(state->switchApprovalBucket(ApprovalBucket::done));
     EVENTUALLY_TRUE(row(QStringLiteral("mobile-approval-task-320")).isValid(), 3000);
-    QTest::qWait(300);
+    kestrin::testing::waitToRuleOut(300);
     EXPECT_EQ(pagesAsked(done), QStringList{QStringLiteral("0")}) << "a full list waits for a scroll";
 
     const QString mine = QStringLiteral("/workflow/instance/my-initiated");
@@ -264,7 +264,7 @@ TEST_F(CompactCentreViewTest, RowsThatDoNotFillTheListLoadTheNextPagesWithoutASc
     workflow.data().totals[mine] = 50;  // pages 0, 1 and 2 announced; only page 0 has rows
     waitForTask(state->switchApprovalBucket(ApprovalBucket::initiated));
     EVENTUALLY_EQ(pagesAsked(mine), (QStringList{QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2")}), 3000);
-    QTest::qWait(300);
+    kestrin::testing::waitToRuleOut(300);
     EXPECT_EQ(pagesAsked(mine).size(), 3) << "no page after the last one";
     EXPECT_FALSE(state->model()->currentBucketState().hasMore);
     EXPECT_EQ(view->listModel()->rowCount(), 3);

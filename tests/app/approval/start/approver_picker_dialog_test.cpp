@@ -42,7 +42,7 @@ std::optional<QStringList> runPicker(QWidget &window, const QStringList &selecte
     if (dialog)
         act(*dialog);
     // A failed check inside act must not leave the wait stranded.
-    if (guard && guard->isVisible() && !QTest::qWaitFor([&] { return !guard || !guard->isVisible(); }, 2000))
+    if (guard && guard->isVisible() && !kestrin::testing::waitFor([&] { return !guard || !guard->isVisible(); }, 2000))
         guard->reject();
     return kestrin::fakes::waitForTask(std::move(task));
 }

@@ -91,7 +91,7 @@ protected:
         auto form = std::make_unique<StartApprovalFormState>(repository, WorkflowDefinition{102, QStringLiteral("请假申请"), QStringLiteral("日常审批"), QString(), std::nullopt}, services,
                                                              [this]() -> QCoro::Task<> { ++submittedCount; co_return; });
         for (int waited = 0; waited < 3000 && form->loading(); waited += 10)
-            QTest::qWait(10);
+            kestrin::testing::waitToRuleOut(10);
         EXPECT_FALSE(form->loading());
         return form;
     }
@@ -185,7 +185,9 @@ TEST_F(StartApprovalStatesTest, UploadsRunOneAfterAnotherAndAFailureKeepsNothing
     ASSERT_EQ(uploads.size(), 2);
     EXPECT_TRUE(uploads[1].body.contains("Content-Type: image/png"));
     ASSERT_EQ(arrivals.size(), 2);
-    EXPECT_GE(arrivals[1] - arrivals[0], 280) << "the second file went out before the first was stored";
+    const QStringList traffic = backend.traffic();
+    EXPECT_LT(traffic.indexOf("< /harbor/file/upload"), traffic.lastIndexOf("> /harbor/file/upload"))
+        << "the second file went out before the first was stored";
 }
 
 TEST_F(StartApprovalStatesTest, AStartDuringAnUploadCarriesOnlyStoredRecords)

@@ -11,7 +11,7 @@ namespace kestrin::approval::testing {
 // Runs the event loop until the condition holds or the time is up; answers the condition.
 inline bool eventually(const std::function<bool()> &condition, int timeoutMs = 5000)
 {
-    return QTest::qWaitFor(condition, timeoutMs);
+    return kestrin::testing::waitFor(condition, timeoutMs);
 }
 
 }  // namespace kestrin::approval::testing

@@ -151,7 +151,8 @@ TEST_F(ApprovalWidePageTest, ListShowsTheBucketPagesOnScrollAndKeepsEachBucketsO
     QSignalSpy inserted(rows(), &QAbstractItemModel::rowsInserted);
     QSignalSpy reset(rows(), &QAbstractItemModel::modelReset);
     listScroll()->setValue(listScroll()->maximum() - 230);
-    QTest::qWait(100);
+    (void)kestrin::testing::waitFor([&] { return (rows()->rowCount()) == (20); });
+    kestrin::testing::waitToRuleOut(100);
     EXPECT_EQ(rows()->rowCount(), 20);
     listScroll()->setValue(listScroll()->maximum() - 215);
     ASSERT_TRUE(eventually([&] { return rows()->rowCount() == 25; })) << rows()->rowCount();
@@ -197,7 +198,7 @@ TEST_F(ApprovalWidePageTest, AListTheRowsDoNotFillLoadsTheNextPagesWithoutAScrol
     };
     ASSERT_TRUE(eventually([&] { return pagesAsked().size() == 3; })) << pagesAsked().join(QLatin1Char(',')).toStdString();
     EXPECT_EQ(pagesAsked(), (QStringList{QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2")}));
-    QTest::qWait(300);
+    kestrin::testing::waitToRuleOut(300);
     EXPECT_EQ(pagesAsked().size(), 3) << "no page after the last one";
     EXPECT_FALSE(page->state().model()->currentBucketState().hasMore);
     EXPECT_EQ(rows()->rowCount(), 3);
@@ -209,7 +210,7 @@ TEST_F(ApprovalWidePageTest, SearchWaitsForTypingToStopAndNeverSearchesABucketSw
     auto *search = find<kestrin::ui::SearchBox>(QStringLiteral("desktop-approval-search"));
     QTest::keyClicks(search->lineEdit(), QStringLiteral("abc"));
     QTest::mouseClick(find<ApprovalBucketChip>(QStringLiteral("desktop-approval-bucket-done")), Qt::LeftButton);
-    QTest::qWait(450);
+    kestrin::testing::waitToRuleOut(450);
     ASSERT_FALSE(workflow.requestsTo(kWideDonePath).isEmpty());
     for (const FakeRequest &request : backend.requests())
         EXPECT_FALSE(request.query.hasQueryItem(QStringLiteral("keyword"))) << request.path.toStdString();
@@ -315,7 +316,7 @@ TEST_F(ApprovalWidePageTest, TheLoadingViewGoesBackToTheListAndAFailedDetailRepo
               QStringLiteral("差旅费报销-第3单"));
     QTest::mouseClick(loading->findChild<QPushButton *>(QStringLiteral("desktop-approval-detail-back")), Qt::LeftButton);
     ASSERT_TRUE(eventually([&] { return page->wideList()->isVisible(); }));
-    QTest::qWait(600);  // the late detail is dropped: the list stays
+    kestrin::testing::waitToRuleOut(600);  // the late detail is dropped: the list stays
     EXPECT_TRUE(page->wideList()->isVisible());
     EXPECT_EQ(find<QWidget>(QStringLiteral("desktop-approval-detail-6003")), nullptr);
 

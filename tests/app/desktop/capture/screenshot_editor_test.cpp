@@ -64,7 +64,7 @@ protected:
 
     CaptureTextDialog *waitForTextDialog()
     {
-        (void)QTest::qWaitFor([&] { return editor->textDialog() && editor->textDialog()->isVisible(); }, 2000);
+        (void)kestrin::testing::waitFor([&] { return editor->textDialog() && editor->textDialog()->isVisible(); }, 2000);
         return editor->textDialog();
     }
 
@@ -87,7 +87,8 @@ TEST_F(EditorWidgetTest, ReadyComesOnceAfterTheImageIsDrawnAndTheEditorTakesTheF
         QTest::qWait(20);
     }
     drag({10, 10}, {100, 100});
-    QTest::qWait(20);
+    (void)kestrin::testing::waitFor([&] { return (readyCalls) == (1); });
+    kestrin::testing::waitToRuleOut(20);
     EXPECT_EQ(readyCalls, 1);
 }
 
@@ -115,7 +116,7 @@ TEST_F(EditorWidgetTest, HintUntilASelectionThenTheToolbarBelowIt)
 
     // A narrow editor: the toolbar keeps 12 on each side and scrolls.
     window.resize(300, 600);
-    QTest::qWait(20);
+    (void)kestrin::testing::waitFor([&] { return (toolbar->width()) == (300 - 24); });
     EXPECT_EQ(toolbar->width(), 300 - 24);
 }
 
@@ -311,7 +312,7 @@ TEST_F(EditorWidgetTest, EnterExportsTheSelectionBehindAVeil)
     QTest::keyClick(editor, Qt::Key_Return);
 
     ASSERT_TRUE(kestrin::testing::waitFor([&] { return !finishes.isEmpty(); }, 5000));
-    QTest::qWait(20);
+    kestrin::testing::waitToRuleOut(20);
     ASSERT_EQ(finishes.size(), 1);
     ASSERT_TRUE(finishes[0].has_value());
     QImage png;
@@ -358,7 +359,7 @@ TEST_F(EditorWidgetTest, DrawsTheSelectionTheAnnotationsAndTheToolbar)
     QTest::mouseRelease(canvas(), Qt::LeftButton, {}, QPoint(460, 340));
     click("desktop-screenshot-color-4");
     editor->state().addTextAnnotation({QPointF(650, 500), 4}, QStringLiteral("这里需要修改 Check here"));
-    QTest::qWait(50);
+    (void)kestrin::testing::waitFor([&] { return (editor->state().annotations().size()) == (4); });
     ASSERT_EQ(editor->state().annotations().size(), 4);
     const QImage shot = window.grab().toImage();
     using kestrin::test_support::pixelsNear;

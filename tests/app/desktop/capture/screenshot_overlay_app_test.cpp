@@ -28,7 +28,7 @@ template <typename T = QWidget> T *find(OverlayHost &host, const char *key)
 
 bool waitForReady(OverlayHost &host)
 {
-    return QTest::qWaitFor([&] { return host.count(QStringLiteral("ready")) > 0; }, 5000);
+    return kestrin::testing::waitFor([&] { return host.count(QStringLiteral("ready")) > 0; }, 5000);
 }
 
 void drag(QWidget *canvas, QPoint from, QPoint to)
@@ -71,7 +71,7 @@ TEST(ScreenshotOverlayApp, CompletesWithThePngOfTheSelectedPixels)
         ASSERT_TRUE(kestrin::testing::waitFor([&] { return !host->completed.isEmpty(); }, 5000));
         QTest::keyClick(host->window.focusWidget(), Qt::Key_Return);  // finished: nothing more
         QTest::keyClick(host->window.focusWidget(), Qt::Key_Escape);
-        QTest::qWait(30);
+        kestrin::testing::waitToRuleOut(30);
         EXPECT_EQ(host->completed.size(), 1);
         EXPECT_EQ(host->count(QStringLiteral("cancel")), 0);
         EXPECT_EQ(host->count(QStringLiteral("ready")), 1);
@@ -118,7 +118,7 @@ TEST(ScreenshotOverlayApp, EscapeCancelsOnce)
     QTest::keyClick(host->window.focusWidget(), Qt::Key_Escape);
     QTest::keyClick(host->window.focusWidget(), Qt::Key_Escape);
     ASSERT_TRUE(kestrin::testing::waitFor([&] { return host->count(QStringLiteral("cancel")) > 0; }, 2000));
-    QTest::qWait(30);
+    kestrin::testing::waitToRuleOut(30);
     EXPECT_EQ(host->count(QStringLiteral("cancel")), 1);
     EXPECT_TRUE(host->completed.isEmpty());
 }
@@ -159,7 +159,8 @@ TEST(ScreenshotOverlayApp, UnusableAnswersShowTheErrorViewAndStillSendReady)
         QTest::mouseClick(back, Qt::LeftButton);
         QTest::mouseClick(back, Qt::LeftButton);
         ASSERT_TRUE(kestrin::testing::waitFor([&] { return host.count(QStringLiteral("cancel")) > 0; }, 2000));
-        QTest::qWait(30);
+        (void)kestrin::testing::waitFor([&] { return (host.count(QStringLiteral("cancel"))) == (1); });
+        kestrin::testing::waitToRuleOut(30);
         EXPECT_EQ(host.count(QStringLiteral("cancel")), 1);
         EXPECT_EQ(host.count(QStringLiteral("ready")), 1);
     }
@@ -197,7 +198,8 @@ TEST(ScreenshotOverlayApp, AHiddenOverlaySendsReadySoTheHostCanShowIt)
     host->start({400, 300}, false);
     ASSERT_TRUE(waitForReady(*host));
     host->window.show();  // what the host does on "ready"
-    QTest::qWait(50);
+    (void)kestrin::testing::waitFor([&] { return (host->count(QStringLiteral("ready"))) == (1); });
+    kestrin::testing::waitToRuleOut(50);
     EXPECT_EQ(host->count(QStringLiteral("ready")), 1);
     auto *editor = find<ScreenshotEditor>(*host, "desktop-screenshot-keyboard");
     ASSERT_NE(editor, nullptr);
@@ -213,6 +215,6 @@ TEST(ScreenshotOverlayApp, FinishWithEmptyBytesCancels)
     overlayApp(*host)->finishOverlay(QByteArray());
     overlayApp(*host)->finishOverlay(QByteArray("PNG"));
     ASSERT_TRUE(kestrin::testing::waitFor([&] { return host->count(QStringLiteral("cancel")) == 1; }, 2000));
-    QTest::qWait(30);
+    kestrin::testing::waitToRuleOut(30);
     EXPECT_EQ(host->count(QStringLiteral("complete")), 0);
 }

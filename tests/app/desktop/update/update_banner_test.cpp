@@ -263,7 +263,7 @@ TEST_F(RestartHandlerTest, MandatoryDialogOnlyClosesByItsButtonAndShowsAFailedHa
     EXPECT_EQ(dialog()->findChild<QPushButton *>(kRestartInstallCancelKey), nullptr);
     QTest::mouseClick(dialog(), Qt::LeftButton, {}, QPoint(5, 5));
     QTest::keyClick(dialog(), Qt::Key_Escape);
-    QTest::qWait(50);
+    kestrin::testing::waitToRuleOut(50);
     ASSERT_NE(dialog(), nullptr);
     EXPECT_TRUE(dialog()->isVisible());
 

@@ -86,7 +86,7 @@ public:
     }
     QStringList updaterArgumentsSeen() const
     {
-        if (!QTest::qWaitFor([this] { return QFile::exists(path("updater-args.txt")); }, 5000))
+        if (!kestrin::testing::waitFor([this] { return QFile::exists(path("updater-args.txt")); }, 5000))
             return {};
         QFile file(path("updater-args.txt"));
         if (!file.open(QIODevice::ReadOnly))
@@ -108,7 +108,7 @@ public:
 
     bool waitForState(WindowsUpdateState state, int timeoutMs = 5000)
     {
-        return QTest::qWaitFor([&] { return controller && controller->state() == state; }, timeoutMs);
+        return kestrin::testing::waitFor([&] { return controller && controller->state() == state; }, timeoutMs);
     }
 
     QTemporaryDir dir;

@@ -180,7 +180,7 @@ TEST_F(UpdateControllerTest, DownloadedReleaseIsShownAfterARestartWithoutAsking)
     testing::waitWithin(restarted->start());
     EXPECT_EQ(restarted->state(), WindowsUpdateState::ready);
     EXPECT_TRUE(restarted->pendingRecord());
-    QTest::qWait(100);
+    kestrin::testing::waitToRuleOut(100);
     EXPECT_TRUE(checkRequests().isEmpty());
 
     testing::waitWithin(restarted->scheduleInstallOnNextStart());
@@ -282,7 +282,7 @@ TEST_F(UpdateControllerTest, DisposedControllerNeverChangesAgain)
     QSignalSpy changes(c, &UpdateController::changed);
     c->dispose();
     testing::waitWithin(std::move(check));
-    QTest::qWait(400);
+    kestrin::testing::waitToRuleOut(400);
     EXPECT_EQ(changes.count(), 0);
     EXPECT_EQ(c->state(), WindowsUpdateState::checking);
 }
@@ -324,7 +324,7 @@ TEST_F(PendingUpdateLaunch, FailedScheduledInstallationIsOfferedAgainInsteadOfHa
 
     // The installer failed; the updater kept the files and started the client again.
     EXPECT_FALSE(checkPendingUpdateOnLaunch(config));
-    QTest::qWait(200);
+    kestrin::testing::waitToRuleOut(200);
     EXPECT_FALSE(QFile::exists(path("updater-args.txt")));
 
     UpdateController *restarted = makeController();
@@ -370,7 +370,7 @@ TEST_F(PendingUpdateLaunch, TamperedScheduledInstallerIsNotHandedOver)
 
     EXPECT_FALSE(checkPendingUpdateOnLaunch(config));
     EXPECT_FALSE(QFile::exists(path("support/updates/pending-update.json")));
-    QTest::qWait(200);
+    kestrin::testing::waitToRuleOut(200);
     EXPECT_FALSE(QFile::exists(path("updater-args.txt")));
 }
 

@@ -53,7 +53,7 @@ TEST(CashierWorkbenchState, ThreeRequestsRunTogetherAndListsAreSortedByType)
     EXPECT_TRUE(state.isLoading());
     EVENTUALLY_TRUE(!state.isLoading(), 3000);
     ASSERT_EQ(arrivals.size(), 3);
-    EXPECT_LT(arrivals.last() - arrivals.first(), 300);  // all three asked before the first answer
+    EXPECT_EQ(fixture.server.mostUnansweredAtOnce(), 3);  // all three asked before the first answer
     EXPECT_EQ(fixture.cashier.requestsTo(FakeCashierBackend::kBalances)[0].query.queryItemValue("endDate"), "2026-05-10");
     EXPECT_EQ(accountIds(state.accounts()), (QList<qint64>{9, 3, 4, 5, 2}));
     ASSERT_EQ(state.balances().size(), 2);
@@ -102,7 +102,8 @@ TEST(CashierWorkbenchState, OnlyTheLatestLoadWritesAndEndsLoading)
     EVENTUALLY_EQ(state.accounts().size(), 1, 2000);
     EXPECT_EQ(state.accounts()[0].accountName, "新");
     EXPECT_FALSE(state.isLoading());
-    QTest::qWait(900);  // the first load's answer arrives and is dropped
+    (void)kestrin::testing::waitFor([&] { return !state.accounts().isEmpty() && state.accounts()[0].accountName == "新"; });
+    kestrin::testing::waitToRuleOut(900);  // the first load's answer arrives and is dropped
     EXPECT_EQ(state.accounts()[0].accountName, "新");
     EXPECT_FALSE(state.isLoading());
 }
@@ -224,7 +225,8 @@ TEST(CashierJournalState, OnlyTheLatestLoadWritesItsResult)
     state.load();
     EVENTUALLY_TRUE(!state.isLoading(), 2000);
     EXPECT_EQ(state.rows().size(), 2);
-    QTest::qWait(800);
+    (void)kestrin::testing::waitFor([&] { return (state.rows().size()) == (2); });
+    kestrin::testing::waitToRuleOut(800);
     EXPECT_EQ(state.rows().size(), 2);
     EXPECT_FALSE(state.isLoading());
 }

@@ -210,7 +210,7 @@ TEST_F(PayrollTax, TwoRecomputesShareOneFetchAndAForcedOneFetchesAgainAfterIt)
     server.clearRequests();
     auto third = state->runPayrollRecomputeOnce(false, true);
     auto forced = state->runPayrollRecomputeOnce(false, true);
-    QTest::qWait(150);
+    kestrin::testing::waitToRuleOut(150);
     EXPECT_EQ(batchReads(), 2) << "the forced run waits for the one in flight";
     run(std::move(forced));
     run(std::move(third));

@@ -132,7 +132,7 @@ TEST_F(ReceivedPageState, OnlyTheLatestLoadWritesTheList)
     state->reloadReceivedInvoiceList(true);  // the user's 查询 under the new filter
     EVENTUALLY_TRUE(!state->loadingList(), 5000);
     EXPECT_EQ(state->total(), 5);
-    QTest::qWait(600);  // the old load answers now
+    kestrin::testing::waitToRuleOut(600);  // the old load answers now
     EXPECT_EQ(state->total(), 5);
     EXPECT_EQ(state->records().size(), 5);
     EXPECT_FALSE(state->loadingList());
@@ -225,14 +225,14 @@ TEST_F(ReceivedPageState, ANewSelectionTakesThePollingOver)
     waitForTask(state->submitSelectedForDeduction());
     state->toggleDeductionSelection(state->records()[3], true);
     waitForTask(state->submitSelectedForDeduction());
-    QTest::qWait(1800);
+    kestrin::testing::waitToRuleOut(1800);
     state.reset();  // the page goes: no poll after it
     const auto polls = received.requestsTo("/invoice/received/deduction/select-result");
     ASSERT_FALSE(polls.isEmpty());
     for (const auto &poll : polls)
         EXPECT_TRUE(poll.rawTarget.endsWith("requestId=SECOND")) << poll.rawTarget.toStdString();
     const qsizetype before = polls.size();
-    QTest::qWait(1800);
+    kestrin::testing::waitToRuleOut(1800);
     EXPECT_LE(received.requestsTo("/invoice/received/deduction/select-result").size(), before + 1);  // one may be in flight
 }
 
@@ -403,7 +403,7 @@ TEST_F(ReceivedPageState, ThePageGoingMidRequestShowsNothingAndPlansNoPoll)
     received.answer("POST", "/invoice/received/sync", slow);
     state->runReceivedInvoiceSync({kGeneralSubject, "DAY", QDate(2026, 12, 1)});
     state.reset();
-    QTest::qWait(500);
+    kestrin::testing::waitToRuleOut(500);
     EXPECT_TRUE(host.messages.isEmpty());
     EXPECT_TRUE(received.requestsTo("/invoice/received/sync/L1/refresh").isEmpty());
 }

@@ -491,7 +491,7 @@ TEST_F(ReceivedPage, ClosingThePageMidPollStopsThePolling)
     EVENTUALLY_TRUE(!received.requestsTo("/invoice/received/sync/L1/refresh").isEmpty(), 5000);
     delete page;
     const qsizetype polls = received.requestsTo("/invoice/received/sync/L1/refresh").size();
-    QTest::qWait(400);
+    kestrin::testing::waitToRuleOut(400);
     EXPECT_LE(received.requestsTo("/invoice/received/sync/L1/refresh").size(), polls + 1);  // at most the one in flight
 }
 

@@ -59,7 +59,7 @@ TEST(FinanceOverviewLoad, ReadsInParallelThenTheLatestPlansBudget)
     f.answerLater(Fake::kSnapshot, f.reports.data().snapshot, 800);
     FinanceOverviewState state(f.store, "s");
     EXPECT_TRUE(state.isLoading());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return f.reports.requestsTo(Fake::kDashboard).size() == 1; }, 600));
+    EXPECT_TRUE(kestrin::testing::waitFor([&] { return f.reports.requestsTo(Fake::kDashboard).size() == 1; }, 600));
     EXPECT_TRUE(state.snapshot().empty());
     waitUntilIdle(state);
     ASSERT_FALSE(state.errorText());
@@ -195,7 +195,7 @@ TEST(FinancialStatementsLoad, PartyQueryKeywordResetsAndFailure)
     f.answerLater(Fake::kParties, parties, 400);
     state.queryParties();
     state.setKeyword("新");
-    QTest::qWait(700);
+    kestrin::testing::waitToRuleOut(700);
     EXPECT_TRUE(state.parties().empty());
     EXPECT_FALSE(state.partyQueried());
 
@@ -224,7 +224,8 @@ TEST(FinancialAnalysisLoad, TwoLoadsAnsweredInReverseAndASpaceSwitch)
     state.setPeriodType("YEAR");
     EVENTUALLY_EQ(state.snapshot().value("periodLabel", ""), "YEAR", 3000);
     waitUntilIdle(state);
-    QTest::qWait(200);
+    (void)kestrin::testing::waitFor([&] { return (state.snapshot().value("periodLabel", "")) == ("YEAR"); });
+    kestrin::testing::waitToRuleOut(200);
     EXPECT_EQ(state.snapshot().value("periodLabel", ""), "YEAR");  // the older reply came last and was dropped
     EXPECT_EQ(f.reports.requestsTo(Fake::kSnapshot).last().query.queryItemValue("compareType"), "BUDGET");
 
@@ -241,11 +242,13 @@ TEST(FinancialAnalysisLoad, TwoLoadsAnsweredInReverseAndASpaceSwitch)
     state.setScopeKey("other");
     EVENTUALLY_EQ(state.snapshot().value("orgName", ""), "新空间", 3000);
     waitUntilIdle(state);
-    QTest::qWait(300);
+    (void)kestrin::testing::waitFor([&] { return (state.snapshot().value("orgName", "")) == ("新空间"); });
+    kestrin::testing::waitToRuleOut(300);
     EXPECT_EQ(state.snapshot().value("orgName", ""), "新空间");
     EXPECT_EQ(state.scopeKey(), QStringLiteral("other"));
     state.setScopeKey("other");  // the same key changes nothing
-    QTest::qWait(100);
+    (void)kestrin::testing::waitFor([&] { return (served) == (2); });
+    kestrin::testing::waitToRuleOut(100);
     EXPECT_EQ(served, 2);
 }
 

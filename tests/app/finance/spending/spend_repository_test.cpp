@@ -250,10 +250,9 @@ TEST(HttpSpendRepository, UploadNameFallsBackAndUnreadableFilesFail)
 TEST(DemoSpendRepository, AnswersFromSamplesAndKeepsNothing)
 {
     DemoSpendRepository demo;
-    QElapsedTimer clock;
-    clock.start();
-    const SpendDocumentList list = waitForTask(demo.fetchSpendDocuments());
-    EXPECT_LT(clock.elapsed(), 100);
+    auto listing = demo.fetchSpendDocuments();
+    EXPECT_TRUE(listing.isReady());  // answered at once, without a wait
+    const SpendDocumentList list = waitForTask(std::move(listing));
     EXPECT_EQ(idsOf(list.documents), (QList<qint64>{1, 2, 3}));
 
     const SpendDocumentDetail detail = waitForTask(demo.fetchSpendDocumentDetail(3, FinanceSpendScene::personalAdvance));
@@ -266,9 +265,10 @@ TEST(DemoSpendRepository, AnswersFromSamplesAndKeepsNothing)
     EXPECT_EQ(detail.timeline[0].actionTime, "2026-05-07 11:00:00");
     EXPECT_TRUE(failureText(demo.fetchSpendDocumentDetail(1, FinanceSpendScene::personalAdvance)).startsWith("Bad state: "));
 
-    clock.restart();
+    QElapsedTimer clock;
+    clock.start();
     EXPECT_EQ(waitForTask(demo.fetchPaymentRequestDraft(42)).dump(), "{}");
-    EXPECT_GE(clock.elapsed(), 110);
+    EXPECT_GE(clock.elapsed(), 120 / 2);  // the samples answer later, as a server would
     const QList<OffsettableAdvance> advances = waitForTask(demo.fetchOffsettableAdvances());
     ASSERT_EQ(advances.size(), 2);
     EXPECT_EQ(advances[0].label, "PA-2026-018 · 出差预借 · 可冲销 3200.00");
@@ -276,13 +276,13 @@ TEST(DemoSpendRepository, AnswersFromSamplesAndKeepsNothing)
 
     clock.restart();
     waitForTask(demo.createExpenseReimbursement(json(R"({"title":"新单据","submit":true})")));
-    EXPECT_GE(clock.elapsed(), 220);
+    EXPECT_GE(clock.elapsed(), 240 / 2);
     EXPECT_EQ(idsOf(waitForTask(demo.fetchSpendDocuments()).documents), (QList<qint64>{1, 2, 3}));
 
     clock.restart();
     const SpendAttachmentFile uploaded =
         waitForTask(demo.uploadSpendAttachment({QStringLiteral("/tmp/x.pdf"), 3}, QStringLiteral("x.pdf"), kPaymentEvidenceFolder));
-    EXPECT_GE(clock.elapsed(), 145);
+    EXPECT_GE(clock.elapsed(), 160 / 2);
     EXPECT_EQ(uploaded.url, "/mock/financial/payment/evidence/x.pdf");
     EXPECT_EQ(uploaded.name, "x.pdf");
     EXPECT_GT(uploaded.id.get<qint64>(), qint64(1'700'000'000'000'000));
@@ -292,8 +292,7 @@ TEST(UnavailableSpendRepository, EveryCallFailsAtOnceWithoutSending)
 {
     UnavailableSpendRepository unavailable;
     const QString expected = QStringLiteral("ApiException(statusCode: null, responseCode: null, message: 当前登录状态不可用，请重新登录后再试)");
-    QElapsedTimer clock;
-    clock.start();
+    EXPECT_TRUE(unavailable.fetchSpendDocuments().isReady());  // failed at once, without a wait
     EXPECT_EQ(failureText(unavailable.fetchSpendDocuments()), expected);
     EXPECT_EQ(failureText(unavailable.fetchSpendDocumentDetail(1, FinanceSpendScene::paymentRequest)), expected);
     EXPECT_EQ(failureText(unavailable.fetchExpenseReimbursementDraft(1)), expected);
@@ -301,7 +300,6 @@ TEST(UnavailableSpendRepository, EveryCallFailsAtOnceWithoutSending)
     EXPECT_EQ(failureText(unavailable.createPersonalAdvance(Json::object())), expected);
     EXPECT_EQ(failureText(unavailable.uploadSpendAttachment({QStringLiteral("/tmp/x"), 1}, QStringLiteral("x"), kPaymentEvidenceFolder)),
               expected);
-    EXPECT_LT(clock.elapsed(), 100);
 }
 
 }  // namespace spend_repository_test

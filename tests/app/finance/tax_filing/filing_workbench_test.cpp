@@ -200,7 +200,7 @@ TEST_F(FilingWorkbench, AnOlderMonthsLateReplyDoesNotReplaceTheChosenMonth)
     EXPECT_EQ(prompts.lastPeriodInitial, QDate(2026, 3, 1));
     EXPECT_EQ(state->period(), "2026-01");
     EVENTUALLY_EQ(taskIds(), QStringList{"task-2026-01"}, 3000);
-    QTest::qWait(1000);  // the March reply has landed by now
+    kestrin::testing::waitToRuleOut(1000);  // the March reply has landed by now
     EXPECT_EQ(taskIds(), QStringList{"task-2026-01"});
     EXPECT_FALSE(state->loading());
 
@@ -252,7 +252,8 @@ TEST_F(FilingWorkbench, RefreshJobIsFollowedThenReloadedThenReported)
         server.envelope("GET", "/fiscora/filing/subjects/S1/periods/*", nullptr);
         EVENTUALLY_EQ(polls, 3, 3000);
         EVENTUALLY_EQ(taskReads() % 2, 0, 3000);  // one silent reload after the first load
-        QTest::qWait(100);
+        (void)kestrin::testing::waitFor([&] { return !server.requestsTo("/fiscora/filing/refresh-jobs/J 1").isEmpty(); });
+        kestrin::testing::waitToRuleOut(100);
         EXPECT_EQ(server.requestsTo("/fiscora/filing/refresh-jobs/J 1").constLast().rawTarget,
                   "/api/fiscora/filing/refresh-jobs/J%201");
         EXPECT_EQ(state->refreshJob(), std::nullopt);  // the reload's latest job
@@ -302,7 +303,8 @@ TEST_F(FilingWorkbench, SubmitSendsTheSelectionFollowsTheBatchAndReloads)
         EXPECT_EQ(state->lastBatchStatus(), QString::fromLatin1(c.finalStatus));
         EXPECT_EQ(server.requestsTo("/fiscora/filing/records").constLast().rawTarget,
                   "/api/fiscora/filing/records?subjectId=S1&submissionMonth=2026-04&mode=single");
-        QTest::qWait(100);
+        (void)kestrin::testing::waitFor([&] { return (recordReads) == (3); });
+        kestrin::testing::waitToRuleOut(100);
         EXPECT_EQ(recordReads, 3);  // the polling ended at the final status
         state.reset();
         server.http().clearRequests();
@@ -481,7 +483,7 @@ TEST_F(FilingWorkbench, InitialisationShowsTheReloadedTasksDataAndOutlivesThePag
     const int reads = taskReads();
     state.reset();
     EVENTUALLY_EQ(jobReads, 2, 3000);
-    QTest::qWait(100);
+    kestrin::testing::waitToRuleOut(100);
     EXPECT_EQ(taskReads(), reads);
     EXPECT_TRUE(prompts.asked.isEmpty());
     EXPECT_EQ(prompts.snacks, QStringList{"印花税正在取数，离开页面也会继续执行"});

@@ -276,7 +276,8 @@ TEST_F(TaxAccountPage, APageLeftDuringItsStatusCheckOpensNoSessionAndReadsNothin
     EVENTUALLY_EQ(server.requestsTo("/fiscora/filing/subjects/S1/login-status/check").size(), 1, 2000);
     page.reset();
     waitForTask(std::move(checking));
-    QTest::qWait(100);
+    (void)kestrin::testing::waitFor([&] { return (server.entryCount()) == (1); });
+    kestrin::testing::waitToRuleOut(100);
     EXPECT_EQ(server.entryCount(), 1);
     EXPECT_EQ(accessReads, 1);
 }
@@ -295,7 +296,8 @@ TEST_F(TaxAccountPage, AnAccessReadStartedBeforeALoginDoesNotLandOverIt)
     access["enterpriseTaxAccess"]["ready"] = true;
     waitForTask(page->startEnterpriseTaxLogin());
     EXPECT_TRUE(page->access()->enterpriseTaxAccess.ready);
-    QTest::qWait(900);
+    (void)kestrin::testing::waitFor([&] { return page->access() && page->access()->enterpriseTaxAccess.ready; });
+    kestrin::testing::waitToRuleOut(900);
     EXPECT_TRUE(page->access()->enterpriseTaxAccess.ready);
 }
 
@@ -357,7 +359,7 @@ TEST_F(EnterpriseTaxLogin, ManagedAccountNeedsNoCall)
     auto dialog = open();
     EXPECT_FALSE(dialog->cacheChecking());
     EXPECT_EQ(dialog->message(), "当前账号由服务商托管登录，无需短信或扫码验证");
-    QTest::qWait(50);
+    kestrin::testing::waitToRuleOut(50);
     EXPECT_TRUE(server.requestsTo("/fiscora/tax-login/cache/check").isEmpty());
     waitForTask(dialog->finishTaxLogin());
     EXPECT_EQ(defaultBody(), R"({"subjectId":"S1","serviceType":"TAX_FILING","accountId":12})");
@@ -436,7 +438,7 @@ TEST_F(EnterpriseTaxLogin, QrCodeIsPolledWithoutOverlapUntilItExpires)
     EXPECT_EQ(statusReads, 3);
     EXPECT_EQ(dialog->message(), "二维码已过期，请重新获取");
     EXPECT_FALSE(dialog->qrPolling());
-    QTest::qWait(200);
+    kestrin::testing::waitToRuleOut(200);
     EXPECT_EQ(statusReads, 3);
     EXPECT_FALSE(prompts.result);
 }

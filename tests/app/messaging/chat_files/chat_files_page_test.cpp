@@ -177,7 +177,7 @@ TEST_F(ChatFilesPageTest, OpensWithOneBackwardRequestWhenNothingLoadedIsAFile)
     ASSERT_TRUE(list->isVisible());
     EXPECT_EQ(list->model()->index(0, 0).data().toString(), QStringLiteral("方案.pptx"));
     EXPECT_EQ(loadOlder(page), nullptr);
-    QTest::qWait(100);
+    kestrin::testing::waitToRuleOut(100);
     EXPECT_EQ(syncRequests().size(), 1);
 }
 
@@ -207,7 +207,7 @@ TEST_F(ChatFilesPageTest, WithoutOlderHistoryNothingIsFetched)
     ChatFilesPage page(inputs({chatFilesLoaded(1, 1, QString())}, true, 1));
     page.resize(420, 560);
     page.show();
-    QTest::qWait(50);
+    kestrin::testing::waitToRuleOut(50);
 
     EXPECT_TRUE(syncRequests().isEmpty());
     EXPECT_EQ(page.state().nextStartSeq(), 0);
@@ -234,7 +234,7 @@ TEST_F(ChatFilesPageTest, LoadOlderMergesWithoutDuplicatesOrHiddenFiles)
     ChatFilesPage page(in);
     page.resize(420, 640);
     page.show();
-    QTest::qWait(50);
+    kestrin::testing::waitToRuleOut(50);
     EXPECT_TRUE(syncRequests().isEmpty());  // a file is already there: no request by itself
 
     auto *more = loadOlder(page);
@@ -279,7 +279,7 @@ TEST_F(ChatFilesPageTest, LoadingOlderFilesKeepsTheReadersPlace)
     EXPECT_TRUE(page.state().loading());
     EXPECT_EQ(list->verticalScrollBar()->value(), bottom);
     EVENTUALLY_EQ(page.state().files().size(), 13, 3000);
-    QTest::qWait(20);
+    kestrin::testing::waitToRuleOut(20);
     EXPECT_EQ(list->verticalScrollBar()->value(), bottom);
     EXPECT_EQ(list->model()->index(12, 0).data().toString(), QStringLiteral("更早.zip"));
 }
@@ -349,7 +349,7 @@ TEST_F(ChatFilesPageTest, AnAnswerAfterThePageClosedIsDropped)
     EXPECT_TRUE(state.isNull());
     // The answer arrives with no page to take it: touching the gone state would stop this
     // sanitised test program.
-    QTest::qWait(300);
+    kestrin::testing::waitToRuleOut(300);
     EXPECT_EQ(syncRequests().size(), 1);
 }
 

@@ -151,7 +151,8 @@ TEST_F(FileBubbleWidgetTest, ACachedFileShowsTheEyeAndAnUnsentOneTakesNoTap)
     // Another scope holds nothing: the flag is checked again and drops.
     bubble->setMessage(message, QStringLiteral("scope-b"));
     QThreadPool::globalInstance()->waitForDone();
-    QTest::qWait(20);
+    (void)kestrin::testing::waitFor([&] { return (bubble->look().status) == (QStringLiteral("PDF 文档 · 1.5 KB")); });
+    kestrin::testing::waitToRuleOut(20);
     EXPECT_EQ(bubble->look().status, QStringLiteral("PDF 文档 · 1.5 KB"));
 
     ChatMessage sending = message;
@@ -206,7 +207,8 @@ TEST_F(FileBubbleWidgetTest, ADownloadedFileOpensInThePreviewAndIsCachedAfterwar
     EVENTUALLY_TRUE(info = window.findChild<QDialog *>(QStringLiteral("desktop-message-file-info")), 3000);
     EXPECT_TRUE(bubble->downloadState().downloading);  // until the preview closes
     QTest::mouseClick(bubble, Qt::LeftButton);  // not tappable meanwhile: no second preview
-    QTest::qWait(50);
+    (void)kestrin::testing::waitFor([&] { return (window.findChildren<QDialog *>(QStringLiteral("desktop-message-file-info")).size()) == (1); });
+    kestrin::testing::waitToRuleOut(50);
     EXPECT_EQ(window.findChildren<QDialog *>(QStringLiteral("desktop-message-file-info")).size(), 1);
     info->reject();
     EVENTUALLY_EQ(bubble->look().status, QStringLiteral("已缓存 · 点击查看"), 3000);
@@ -284,7 +286,7 @@ protected:
         conversation.state().model().replaceAll({sent}, {});
         QTest::qWait(150);
         ticks.clear();
-        QTest::qWait(200);
+        kestrin::testing::waitToRuleOut(200);
         EXPECT_EQ(ticks.count(), 0);
     }
 };

@@ -299,7 +299,7 @@ TEST_F(ChatSettingsTest, AGroupDialogClosedWhileItsGroupIsCreatedLeavesTheReques
     ASSERT_TRUE(dialog);
     QTest::keyClick(dialog, Qt::Key_Escape);  // the dialog and what it held go while the request runs
     EVENTUALLY_TRUE(!dialog, 2000);
-    QTest::qWait(600);  // the answer arrives and the request reads what it chose
+    kestrin::testing::waitToRuleOut(600);  // the answer arrives and the request reads what it chose
     EXPECT_TRUE(createdGroups.isEmpty());  // a closed dialog reports nothing
     EXPECT_NE(findShown(QStringLiteral("chat-settings-page")), nullptr);
 }

@@ -86,7 +86,7 @@ TEST_F(LocalStoreConversationTest, StoredRowsShowAtOnceAndOlderPagesTakeTheStore
     EXPECT_FALSE(state.loading());
     EXPECT_EQ(state.oldestSequence(), 40);
     EXPECT_TRUE(state.hasMore());
-    QTest::qWait(200);
+    kestrin::testing::waitToRuleOut(200);
     // Connected and the stored rows reach the known last sequence: nothing asked of the backend.
     EXPECT_EQ(syncRequests(), seeded);
 
@@ -95,12 +95,13 @@ TEST_F(LocalStoreConversationTest, StoredRowsShowAtOnceAndOlderPagesTakeTheStore
     ASSERT_TRUE(kestrin::testing::waitFor([&] { return state.model().count() == 11; }, 3000));
     EXPECT_EQ(state.model().messages().last().text, QStringLiteral("推送"));
     imServer.push({pushFrom(QStringLiteral("u7"), 50, textPayload(QStringLiteral("推送")))});
-    QTest::qWait(200);
+    (void)kestrin::testing::waitFor([&] { return (state.model().count()) == (11); });
+    kestrin::testing::waitToRuleOut(200);
     EXPECT_EQ(state.model().count(), 11);
 
     // The 4 s poll stays quiet while the store is used and the connection is up.
     state.pollNewerMessages();
-    QTest::qWait(100);
+    kestrin::testing::waitToRuleOut(100);
     EXPECT_EQ(syncRequests(), seeded);
 
     // Seven older rows in the store below 40, then 13 more from the backend below 33.
@@ -145,6 +146,7 @@ TEST_F(LocalStoreConversationTest, ADeeplyNestedPushIsDroppedAndTheNextMessageSh
     reopened.start();
     EVENTUALLY_TRUE(!reopened.model().isEmpty() && reopened.model().messages().last().text == QStringLiteral("之后"),
                     3000);
-    QTest::qWait(100);
+    (void)kestrin::testing::waitFor([&] { return (reopened.model().count()) == (11); });
+    kestrin::testing::waitToRuleOut(100);
     EXPECT_EQ(reopened.model().count(), 11);
 }

@@ -74,7 +74,7 @@ protected:
 
     static bool waitReady(ConversationPage &page)
     {
-        return QTest::qWaitFor([&] { return page.state().ready(); }, 5000);
+        return kestrin::testing::waitFor([&] { return page.state().ready(); }, 5000);
     }
 
 };
@@ -134,7 +134,7 @@ TEST_F(ConversationPageTest, EmptyFirstLoadIsReadyAtOnceWithoutANewerSync)
     answerPages({});
     auto page = openPage(inputs(directEntry(), false));
     ASSERT_TRUE(waitReady(*page));
-    QTest::qWait(100);
+    kestrin::testing::waitToRuleOut(100);
     EXPECT_EQ(backend.requestsTo(QStringLiteral("/im/messages/sync")).size(), 1);
     EXPECT_EQ(backend.requestsTo(QStringLiteral("/im/conversations/read")).size(), 0);
     EXPECT_EQ(page->state().model().rowCount(), 0);
@@ -177,7 +177,7 @@ TEST_F(ConversationPageTest, NewMessagesFollowWithin72PixelsAndAreCountedBeyond)
     service.publishEvent(messageEvent(42));
     // The same message again as a refresh: one row, counted once.
     service.publishEvent(messageEvent(42, WuKongImEventKind::refreshed));
-    QTest::qWait(300);
+    kestrin::testing::waitToRuleOut(300);
     EXPECT_EQ(list->offset(), offset);
     EXPECT_EQ(page->state().newMessageCount(), 1);
     EXPECT_EQ(page->state().model().count(), 42);
@@ -267,7 +267,7 @@ TEST_F(ConversationPageTest, RecallCommandRereadsTheNewestPage)
     answerPages(numbered(1, 5));
     auto page = openPage(inputs(directEntry(), false));
     ASSERT_TRUE(waitReady(*page));
-    QTest::qWait(100);
+    kestrin::testing::waitToRuleOut(100);
     const int before = int(backend.requestsTo(QStringLiteral("/im/messages/sync")).size());
     WuKongImEvent recall = messageEvent(6, WuKongImEventKind::received, 99, QStringLiteral("someone-else"));
     recall.message->fromUid = QStringLiteral("u7");  // a direct chat's recall names the peer as sender
@@ -288,7 +288,7 @@ TEST_F(ConversationPageTest, DisposingDuringALoadLeavesNoUpdate)
     int updates = 0;
     QObject::connect(state.get(), &ConversationPageState::changed, [&] { ++updates; });
     state->disposeConversationPage();
-    QTest::qWait(600);
+    kestrin::testing::waitToRuleOut(600);
     EXPECT_EQ(updates, 0);
     EXPECT_TRUE(state->model().isEmpty());
     EXPECT_TRUE(state->loading());

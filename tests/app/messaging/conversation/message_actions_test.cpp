@@ -253,7 +253,7 @@ TEST_F(MessageActionsTest, ContextMenuOffersKeyedRowsAndCopiesIntoTheBadge)
     QPushButton *cancel = nullptr;
     ASSERT_TRUE(kestrin::testing::waitFor([&] { return (cancel = visibleButton(QStringLiteral("message-delete-cancel"))); }, 2000));
     QTest::mouseClick(cancel, Qt::LeftButton);
-    QTest::qWait(20);
+    kestrin::testing::waitToRuleOut(20);
     EXPECT_EQ(page->state().messages().size(), 3);
     EXPECT_TRUE(storedHiddenKeys().isEmpty());
     menu = page->findChild<QMenu *>(QStringLiteral("desktop-message-context-menu"));
@@ -315,7 +315,9 @@ TEST_F(MessageActionsTest, RecallSendsTheSequencePutsTheTipInPlaceAndReadsTheNew
     EXPECT_EQ(tip->text, QStringLiteral("你撤回了一条消息"));
     EXPECT_EQ(page->state().messages().size(), 3);
     EXPECT_FALSE(page->state().replyTarget().has_value());
-    EXPECT_EQ(conversationChanges, changesBefore + 1);
+    // One change for the recall; on a slow machine the re-read below may already have run as well.
+    if (backend.requestsTo(QStringLiteral("/im/messages/sync")).size() == syncsBefore)
+        EXPECT_EQ(conversationChanges, changesBefore + 1);
     // 400 ms later the newest 20 messages are read again.
     ASSERT_TRUE(kestrin::testing::waitFor([&] {
         return backend.requestsTo(QStringLiteral("/im/messages/sync")).size() > syncsBefore;

@@ -102,7 +102,8 @@ TEST_F(MessageLocatingTest, QuoteThreePagesBackLoadsExactlyThosePagesAndHighligh
     };
     EXPECT_TRUE(kestrin::testing::waitFor(locatedRowVisible, 1000));
     kestrin::testing::saveScreenshot(page.get(), QStringLiteral("located-quote"));
-    QTest::qWait(1300);
+    (void)kestrin::testing::waitFor([&] { return bool(locatedRowVisible()); });
+    kestrin::testing::waitToRuleOut(1300);
     EXPECT_TRUE(locatedRowVisible());
 
     // A quote of a loaded message loads nothing more.
@@ -152,7 +153,7 @@ TEST_F(MessageLocatingTest, ASecondTapWhileSearchingDoesNothingAndALeftPageEndsT
     auto abandoned = locateQuotedMessage(state, locatingQuoteOf(2));
     page.reset();
     waitForTask(std::move(abandoned));
-    QTest::qWait(300);
+    kestrin::testing::waitToRuleOut(300);
     EXPECT_EQ(olderPageStarts(), (QList<qint64>{70, 50, 30, 10}));
     EXPECT_TRUE(toasts.isEmpty());
 }

@@ -226,7 +226,7 @@ TEST_F(GroupInfoPanelTest, ADoubleClickOnTheHeaderButtonOpensOnePanel)
     info->click();
     info->click();
     EVENTUALLY_TRUE(panelVisible<GroupInfoPanel>(QStringLiteral("group-info-panel")) != nullptr, 3000);
-    QTest::qWait(50);
+    kestrin::testing::waitToRuleOut(50);
     EXPECT_EQ(panelVisibleCount(QStringLiteral("group-info-panel")), 1);
 
     // Once closed, the panel opens again.

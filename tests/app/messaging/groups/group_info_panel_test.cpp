@@ -45,7 +45,8 @@ TEST_F(GroupInfoPanelTest, OwnerSeesEveryActiveMemberAndTheControlsTheRoleTableG
 
     clickMemberAction(panel, 2, true);  // a double click opens one menu
     EVENTUALLY_EQ(menuLabels(), QStringList({"设为管理员", "转让群主", "移除成员"}), 3000);
-    QTest::qWait(50);
+    (void)kestrin::testing::waitFor([&] { return (panelVisibleCount(QStringLiteral("group-member-menu"))) == (1); });
+    kestrin::testing::waitToRuleOut(50);
     EXPECT_EQ(panelVisibleCount(QStringLiteral("group-member-menu")), 1);
     clickVisible(QStringLiteral("group-member-action-setAdmin"));
     EVENTUALLY_EQ(requestsOf("PUT", "/admins/2").size(), 1, 3000);
@@ -87,7 +88,7 @@ TEST_F(GroupInfoPanelTest, EnterOnAMemberRowOpensItsMenuFromTheKeyboard)
     EXPECT_NE(list->focusPolicy() & Qt::TabFocus, 0);
     list->setCurrentIndex(list->model()->index(panelRowOf(panel, 42), 0));
     QTest::keyClick(list, Qt::Key_Return);  // the viewer's own row has no actions
-    QTest::qWait(50);
+    kestrin::testing::waitToRuleOut(50);
     EXPECT_EQ(panelVisible<QWidget>(QStringLiteral("group-member-menu")), nullptr);
 
     list->setCurrentIndex(list->model()->index(panelRowOf(panel, 2), 0));
@@ -174,7 +175,7 @@ TEST_F(GroupInfoPanelTest, NameEditorRefusesBlanksSkipsAnUnchangedNameAndSendsTh
     field->setText(QStringLiteral(" 项目群 "));
     clickVisible(QStringLiteral("group-text-editor-save"));
     EVENTUALLY_TRUE(panelVisible<QLineEdit>(QStringLiteral("group-text-editor-field")) == nullptr, 3000);
-    QTest::qWait(50);
+    kestrin::testing::waitToRuleOut(50);
     EXPECT_TRUE(requestsOf("PATCH", "/profile").isEmpty());
     EXPECT_FALSE(panel->busy());
 

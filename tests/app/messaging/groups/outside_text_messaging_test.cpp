@@ -29,7 +29,7 @@ protected:
         auto *compact = new ConversationPage(inputs(entry, false));
         stack->setRootPage(compact);
         stackWindow->show();
-        return QTest::qWaitFor([&] { return compact->state().ready(); }, 5000) ? compact : nullptr;
+        return kestrin::testing::waitFor([&] { return compact->state().ready(); }, 5000) ? compact : nullptr;
     }
 
     std::unique_ptr<QWidget> stackWindow;
@@ -58,12 +58,12 @@ TEST_F(MessagingOutsideTextTest, ChatHeaderGroupPanelAndSettingsShowOutsideTextA
              page = std::make_unique<ConversationPage>(inputs(groupChat));
              page->resize(900, 1000);
              page->show();
-             if (!QTest::qWaitFor([&] { return page->state().groupProfile().has_value() && page->state().ready(); }, 5000))
+             if (!kestrin::testing::waitFor([&] { return page->state().groupProfile().has_value() && page->state().ready(); }, 5000))
                  return nullptr;
              QTest::qWait(150);
              page->state().openGroupInfoPanel();
              GroupInfoPanel *panel = nullptr;
-             const bool shown = QTest::qWaitFor(
+             const bool shown = kestrin::testing::waitFor(
                  [&] { return (panel = panelVisible<GroupInfoPanel>(QStringLiteral("group-info-panel"))) != nullptr; }, 3000);
              if (!shown)
                  return nullptr;
@@ -77,7 +77,7 @@ TEST_F(MessagingOutsideTextTest, ChatHeaderGroupPanelAndSettingsShowOutsideTextA
                  return nullptr;
              kestrin::testing::expectShownAsPlainText(compact);
              QTest::mouseClick(compact->findChild<QPushButton *>(QStringLiteral("mobile-conversation-title")), Qt::LeftButton);
-             return QTest::qWaitFor([&] { return stack->pushedCount() == 1; }, 2000) ? stack->topPage() : nullptr;
+             return kestrin::testing::waitFor([&] { return stack->pushedCount() == 1; }, 2000) ? stack->topPage() : nullptr;
          }},
     };
     for (const Case &c : cases) {

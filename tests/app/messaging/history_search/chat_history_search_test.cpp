@@ -121,12 +121,13 @@ TEST_F(ChatHistorySearchStateTest, FastTypingSendsOneRequestForTheKeywordThatRes
     search->onHistoryKeywordChanged(QStringLiteral("周"));
     QTest::qWait(100);
     search->onHistoryKeywordChanged(QStringLiteral("周报 "));
-    QTest::qWait(100);
+    kestrin::testing::waitToRuleOut(100);
     EXPECT_EQ(backend.requestCount(), 0) << "the pause restarts with every change";
     EXPECT_EQ(search->statusText(), QStringLiteral("输入关键词后开始搜索"));
 
     EVENTUALLY_TRUE(search->searched(), 3000);
-    QTest::qWait(300);
+    (void)kestrin::testing::waitFor([&] { return (searchBodies().size()) == (1); });
+    kestrin::testing::waitToRuleOut(300);
     ASSERT_EQ(searchBodies().size(), 1);
     EXPECT_EQ(searchBodies().first()["keyword"], "周报");
     EXPECT_EQ(searchBodies().first()["page"], 1);
@@ -144,7 +145,7 @@ TEST_F(ChatHistorySearchStateTest, AnswerWithoutTotalOffersNoMorePages)
     EXPECT_EQ(search->total(), 2);
     EXPECT_FALSE(search->hasMore());
     EXPECT_FALSE(search->moreResultsOffered());
-    QTest::qWait(400);
+    kestrin::testing::waitToRuleOut(400);
     EXPECT_EQ(backend.requestCount(), 1) << "a submit cancels the pending pause";
 }
 
@@ -195,7 +196,8 @@ TEST_F(ChatHistorySearchStateTest, OnlyTheLatestRequestForTheFieldsKeywordIsShow
     search->onHistoryKeywordChanged(QStringLiteral("abc"));
     EVENTUALLY_TRUE(search->searched(), 3000);
     EXPECT_EQ(searchHitSeqs(search->hits()), (QList<qint64>{2}));
-    QTest::qWait(900);
+    (void)kestrin::testing::waitFor([&] { return (backend.requestCount()) == (2); });
+    kestrin::testing::waitToRuleOut(900);
     EXPECT_EQ(backend.requestCount(), 2);
     EXPECT_EQ(searchHitSeqs(search->hits()), (QList<qint64>{2})) << "the late answer for \"ab\" is dropped";
 
@@ -204,7 +206,7 @@ TEST_F(ChatHistorySearchStateTest, OnlyTheLatestRequestForTheFieldsKeywordIsShow
     search->submitKeyword();
     EVENTUALLY_EQ(backend.requestCount(), 3, 3000);
     search->onHistoryKeywordChanged(QString());
-    QTest::qWait(900);
+    kestrin::testing::waitToRuleOut(900);
     EXPECT_TRUE(search->hits().isEmpty());
     EXPECT_FALSE(search->searched());
     EXPECT_FALSE(search->loading());
@@ -227,7 +229,8 @@ TEST_F(ChatHistorySearchStateTest, ASecondSubmitOfTheSameKeywordWinsOverTheSlowe
     EVENTUALLY_EQ(backend.requestCount(), 1, 3000);
     search->submitKeyword();
     EVENTUALLY_TRUE(search->searched(), 3000);
-    QTest::qWait(800);
+    (void)kestrin::testing::waitFor([&] { return (backend.requestCount()) == (2); });
+    kestrin::testing::waitToRuleOut(800);
     EXPECT_EQ(backend.requestCount(), 2);
     EXPECT_EQ(searchHitSeqs(search->hits()), (QList<qint64>{2}));
 }
@@ -280,7 +283,7 @@ TEST_F(ChatHistorySearchStateTest, AnswersAfterTheEndAreDropped)
     search->submitKeyword();
     EVENTUALLY_EQ(backend.requestCount(), 1, 3000);
     search->disposeChatHistorySearch();
-    QTest::qWait(600);
+    kestrin::testing::waitToRuleOut(600);
     EXPECT_TRUE(search->hits().isEmpty());
     EXPECT_FALSE(search->searched());
 
@@ -288,6 +291,6 @@ TEST_F(ChatHistorySearchStateTest, AnswersAfterTheEndAreDropped)
     auto typing = makeSearch();
     typing->onHistoryKeywordChanged(QStringLiteral("还在输入"));
     typing.reset();
-    QTest::qWait(400);
+    kestrin::testing::waitToRuleOut(400);
     EXPECT_EQ(backend.requestCount(), 1);
 }

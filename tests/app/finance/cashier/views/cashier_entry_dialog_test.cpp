@@ -88,7 +88,8 @@ TEST(CashierEntryDialog, ChecksOnSaveThenSendsTheBodyOnceAndTheWorkbenchReloadsO
     EXPECT_EQ(f.cashier.creates()[0].body,
               QByteArray(R"({"cashAccountId":1,"direction":"OUT","amount":12.5,"businessDate":"2026-05-10 09:30:07","counterparty":"甲公司","remark":"备用金","status":"APPROVED","sourceType":"MANUAL"})"));
     EVENTUALLY_EQ(f.loads(), loads + 1, 2000);
-    QTest::qWait(200);
+    (void)kestrin::testing::waitFor([&] { return (f.loads()) == (loads + 1); });
+    kestrin::testing::waitToRuleOut(200);
     EXPECT_EQ(f.loads(), loads + 1);
 }
 
@@ -103,7 +104,7 @@ TEST(CashierEntryDialog, CancelAndOutsideClicksLeaveWithoutAReload)
     EXPECT_TRUE(f.dialogShown());
     f.press(QStringLiteral("desktop-cashier-entry-cancel"));
     EVENTUALLY_TRUE(!f.dialogShown(), 2000);
-    QTest::qWait(200);
+    kestrin::testing::waitToRuleOut(200);
     EXPECT_EQ(f.loads(), loads);
     EXPECT_TRUE(f.cashier.creates().isEmpty());
 }
@@ -151,7 +152,7 @@ TEST(CashierEntryDialog, WithoutEnabledAccountsSavingAsksForOne)
     f.fill(QStringLiteral("5"), QStringLiteral("丙"), QStringLiteral("摘要"));
     f.press(QStringLiteral("desktop-cashier-entry-save"));
     EXPECT_EQ(f.message(QStringLiteral("account")), "请选择资金账户");
-    QTest::qWait(100);
+    kestrin::testing::waitToRuleOut(100);
     EXPECT_TRUE(f.cashier.creates().isEmpty());
 }
 

@@ -280,7 +280,7 @@ TEST(CashierJournalScreen, ANewEntryStartsOnTheChosenAccountAndASaveReloadsTheSa
     EXPECT_EQ(dialog->input().accountId, 2);
     QTest::mouseClick(dialog->findChild<QAbstractButton *>(QStringLiteral("desktop-cashier-entry-close")), Qt::LeftButton);
     EVENTUALLY_TRUE(!shownDialog("desktop-cashier-entry-dialog"), 2000);
-    QTest::qWait(100);
+    kestrin::testing::waitToRuleOut(100);
     EXPECT_EQ(f.cashier.requestsTo(FakeCashierBackend::kLedger).size(), asks);
 
     dialog = openEntry();

@@ -245,7 +245,7 @@ TEST(CashierWorkbenchView, ANewCutOffDateReloadsForItAndACancelledPickerDoesNot)
     EXPECT_EQ(calendar->maximumDate(), QDate(2027, 12, 31));
     QTest::mouseClick(picker->findChild<QAbstractButton *>(QStringLiteral("date-picker-cancel")), Qt::LeftButton);
     EVENTUALLY_TRUE(!shownDialog("date-picker-dialog"), 2000);
-    QTest::qWait(100);
+    kestrin::testing::waitToRuleOut(100);
     EXPECT_EQ(centre.loads(), 1);
 
     picker = openPicker();

@@ -165,7 +165,7 @@ TEST_F(AccountPageFixture, AStatusStillNeedingActionIsRememberedAndReloadsWhileD
     QTest::mouseClick(page->findChild<QPushButton *>(QStringLiteral("desktop-tax-account-open")), Qt::LeftButton);
     EVENTUALLY_TRUE(loginDialog() != nullptr, 3000);
     loginDialog()->reject();
-    QTest::qWait(100);
+    kestrin::testing::waitToRuleOut(100);
     EXPECT_EQ(accountLoads(), 1);
     EXPECT_EQ(page->findChild<QWidget *>(QStringLiteral("desktop-tax-account-remembered")), nullptr);
 
@@ -188,7 +188,7 @@ TEST_F(AccountPageFixture, AnEmptyLoadKeepsTheAutomaticOpeningForALaterOne)
     invoice.sellerAccounts = Json::array();
     openPage(true, false);
     EVENTUALLY_TRUE(!page->isLoading(), 3000);
-    QTest::qWait(200);
+    kestrin::testing::waitToRuleOut(200);
     EXPECT_EQ(page->window()->findChild<kestrin::ui::BottomSheet *>(), nullptr);
     EXPECT_TRUE(page->findChild<QLabel *>() != nullptr);
 
@@ -198,7 +198,8 @@ TEST_F(AccountPageFixture, AnEmptyLoadKeepsTheAutomaticOpeningForALaterOne)
     EVENTUALLY_TRUE(page->window()->findChild<kestrin::ui::BottomSheet *>() != nullptr, 3000);
     EXPECT_EQ(loginDialog(), nullptr);
     page->window()->findChild<kestrin::ui::BottomSheet *>()->dismiss();
-    QTest::qWait(100);
+    (void)kestrin::testing::waitFor([&] { return (accountLoads()) == (2); });
+    kestrin::testing::waitToRuleOut(100);
     EXPECT_EQ(accountLoads(), 2);
 }
 

@@ -111,7 +111,8 @@ TEST(InvoiceDeliveryState, AnUnfinishedDeliveryIsPolledTwelveTimesAndAFinishedOn
         waitForTask(state->refreshMailDeliveryStatus());
         EXPECT_EQ(state->recipientEmailText(), "a@b.cn");
         EVENTUALLY_TRUE(!state->mailPollPending() && state->mailPollAttempts() == c.polls, 3000);
-        QTest::qWait(50);
+        (void)kestrin::testing::waitFor([&] { return (f.count("GET", QStringLiteral("/mail-delivery"))) == (1 + c.polls); });
+        kestrin::testing::waitToRuleOut(50);
         EXPECT_EQ(f.count("GET", QStringLiteral("/mail-delivery")), 1 + c.polls);
         EXPECT_EQ(state->mailPollAttempts(), c.polls);
     }
@@ -137,7 +138,7 @@ TEST(InvoiceDeliveryState, PollingStopsWhenTheDeliveryEndsOrThePageCloses)
     EXPECT_EQ(state->mailPollAttempts(), 0);
     const int before = f.count("GET", QStringLiteral("/mail-delivery"));
     state.reset();
-    QTest::qWait(200);
+    kestrin::testing::waitToRuleOut(200);
     EXPECT_EQ(f.count("GET", QStringLiteral("/mail-delivery")), before);
 }
 
@@ -168,7 +169,7 @@ TEST(InvoiceDeliveryState, AStatusReadStartedBeforeAMailWasSentNeverShowsOverIt)
         ASSERT_TRUE(waitForTask(state->submitInvoiceMail(QStringLiteral("li@corp.cn"))));
         ASSERT_EQ(state->mailDelivery()->id, 6);
         // The old status arrives after the sent mail's and is dropped.
-        EXPECT_FALSE(QTest::qWaitFor([&] { return state->mailDelivery()->id != 6; }, 2000));
+        EXPECT_FALSE(kestrin::testing::holdsWithin([&] { return state->mailDelivery()->id != 6; }, 2000));
         EXPECT_EQ(state->mailDelivery()->recipientEmail, "li@corp.cn");
         EXPECT_EQ(state->recipientEmailText(), "li@corp.cn");
     }

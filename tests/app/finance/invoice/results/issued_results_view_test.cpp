@@ -103,7 +103,8 @@ TEST(IssuedResultsView, FiltersChangeOnlyTheStateUntilSearchAndPagingStaysInRang
     EXPECT_EQ(view.statusFilter(), "3");
     EXPECT_EQ(status->objectName(), "desktop-invoice-result-status-3");
     f.find<QLineEdit>(QStringLiteral("desktop-invoice-result-keyword"))->setText(QStringLiteral(" 2432 "));
-    QTest::qWait(50);
+    (void)kestrin::testing::waitFor([&] { return (f.loads().size()) == (1); });
+    kestrin::testing::waitToRuleOut(50);
     EXPECT_EQ(f.loads().size(), 1);
 
     auto *previous = f.find<QPushButton>(QStringLiteral("desktop-invoice-result-previous"));
@@ -191,7 +192,7 @@ TEST(IssuedResultsView, RowActionsFollowTheStatus)
     ASSERT_EQ(f.stack.pushedCount(), 1);
     EXPECT_EQ(f.stack.topPage()->objectName(), QStringLiteral("desktop-invoice-delivery-sub-page"));
     f.stack.pop();
-    QTest::qWait(50);
+    kestrin::testing::waitToRuleOut(50);
     EXPECT_EQ(f.loads().size(), loads);  // nothing reloads after the delivery page
 }
 

@@ -168,7 +168,7 @@ TEST(InvoiceWorkbenchView, AFailedRecentResultShowsItsReasonAndASucceededOneOpen
     EXPECT_EQ(sheet->findChild<QLabel *>(QStringLiteral("desktop-invoice-failure-serial"))->text(), "BAD-1");
     EXPECT_EQ(f.stack.pushedCount(), 0);
     const int rounds = f.listRounds();
-    QTest::qWait(50);
+    kestrin::testing::waitToRuleOut(50);
     EXPECT_EQ(f.listRounds(), rounds);  // the sheet reloads nothing
 
     QTest::mouseClick(f.find(QStringLiteral("desktop-invoice-result-card-OK-1")), Qt::LeftButton);
@@ -220,7 +220,7 @@ TEST(InvoiceWorkbenchView, RedInvoiceAndAccountsOpenTheirBuildersPagesOrAPlaceho
     EXPECT_TRUE(kestrin::testing::waitFor([&] { return f.listRounds() == before + 1; }));
     const int rounds = f.listRounds();
     f.stack.pop(nullptr, QVariant());  // closed without a change: no reload
-    QTest::qWait(50);
+    kestrin::testing::waitToRuleOut(50);
     EXPECT_EQ(f.listRounds(), rounds);
 
     invoicePageFactories().sellerAccountsPage = [](InvoiceRepositoryPtr) {

@@ -170,7 +170,7 @@ TEST_F(PayrollPageTest, AMonthWithoutARecordShowsTheEmptyStateBesideTrendAndHist
     EXPECT_GT(paints, 0);
     // A reload with the same history keeps the picture.
     waitForTask(page->state().loadPayrollSheet());
-    QTest::qWait(50);
+    kestrin::testing::waitToRuleOut(50);
     EXPECT_EQ(canvas->paintCount(), paints);
 
     click("payroll-month-previous");
@@ -397,7 +397,7 @@ TEST_F(PayrollPageTest, AddEmployeeConfigureItemsAndExportRunThroughTheirDialogs
     const int requests = int(payroll.log().size());
     click("desktop-payroll-view-management");
     click("desktop-payroll-tab-table");
-    QTest::qWait(50);
+    kestrin::testing::waitToRuleOut(50);
     EXPECT_EQ(payroll.log().size(), requests);
     EXPECT_TRUE(find<QPushButton>("desktop-payroll-view-management")->isChecked());
     EXPECT_TRUE(find<QPushButton>("desktop-payroll-tab-table")->isChecked());

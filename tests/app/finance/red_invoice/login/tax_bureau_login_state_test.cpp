@@ -68,7 +68,8 @@ TEST_F(LoginStateFixture, AuthQrPollsUntilScannedAndFinishesOnceThoughRepliesAre
     EXPECT_EQ(red.bodiesOf(QStringLiteral("POST /invoice/accounts/auth-qrcode")).first()["payloadJson"],
               R"({"taxpayerNum":"913","account":"acc","qrcodeType":"1","authType":"1"})");
     EVENTUALLY_EQ(finished.count(), 1, 3000);
-    QTest::qWait(400);
+    (void)kestrin::testing::waitFor([&] { return (finished.count()) == (1); });
+    kestrin::testing::waitToRuleOut(400);
     EXPECT_EQ(finished.count(), 1);
     EXPECT_EQ(red.countOf(kStatusRoute), 2);
     EXPECT_EQ(finished.first().at(0).value<TaxBureauLoginStatus>().sellerName, "甲公司");
@@ -241,7 +242,7 @@ TEST_F(LoginStateFixture, RepliesAfterCloseChangeNothing)
     state->start();
     const int changesBeforeClose = changed.count();
     state->disposeTaxBureauLoginPanel();
-    QTest::qWait(400);
+    kestrin::testing::waitToRuleOut(400);
     EXPECT_EQ(changed.count(), changesBeforeClose);
     EXPECT_FALSE(state->status().has_value());
     EXPECT_EQ(red.countOf(QStringLiteral("POST /invoice/accounts/auth-qrcode")), 0);

@@ -453,7 +453,7 @@ TEST_F(ApplicationSheetFixture, APageClosedWhileApplyingTakesItsSheetAndChangesN
     QTest::mouseClick(button("submit"), Qt::LeftButton);
     EVENTUALLY_EQ(red.countOf(kApply), 1, 3000);
     page.reset();
-    QTest::qWait(500);  // the reply arrives for a page that is gone
+    kestrin::testing::waitToRuleOut(500);  // the reply arrives for a page that is gone
     EXPECT_EQ(red.countOf(kLedgerRead), 1);
     for (QWidget *widget : QApplication::topLevelWidgets())
         EXPECT_EQ(widget->findChild<BottomSheet *>(), nullptr) << widget->objectName().toStdString();

@@ -535,7 +535,7 @@ TEST_F(RedFormFixture, ClosingThePageWhileASubmissionRunsChangesNothing)
         EVENTUALLY_EQ(red.countOf(route), 1, 3000);
         state->close();
         host.reset();  // the page and its state go
-        QTest::qWait(500);
+        kestrin::testing::waitToRuleOut(500);
         EXPECT_TRUE(state.isNull());
         EXPECT_TRUE(invoice.requestsTo(QStringLiteral("/invoice/results/page")).isEmpty());
     }

@@ -361,7 +361,7 @@ TEST_F(RedPageFixture, TheIssueButtonOpensOneSheetByMouseOrByEnterPressedTwice)
     if (issueList())
         QTest::keyClick(issueList(), Qt::Key_Return);
     press(0, "desktop-red-issuable-issue", issueList());
-    QTest::qWait(200);  // nothing is to happen: a wrong second sheet would have opened by now
+    kestrin::testing::waitToRuleOut(200);  // nothing is to happen: a wrong second sheet would have opened by now
     EXPECT_EQ(server.requestsTo(serialRoute).size(), serialsBefore + 1);
     EXPECT_EQ(page->window()->findChildren<kestrin::ui::BottomSheet *>(QStringLiteral("desktop-red-issue-bottom-sheet")).size(), 1);
     EXPECT_EQ(buttonLabel(0, "desktop-red-issuable-issue", issueList()), "开具中...");

@@ -418,7 +418,7 @@ TEST_F(QuickSearchFixture, ANewerSearchDropsTheAnswersOfAnOlderOne)
     ASSERT_EQ(state()->systemBlueInvoices().size(), 2);
     EXPECT_FALSE(state()->taxBureauLookupRunning());
     answer(*heldLookup, lookupReply(true, "", listedLookup()));
-    EXPECT_FALSE(QTest::qWaitFor([&] { return state()->externalBlueInvoice().has_value() || state()->taxBureauLookupRunning(); }, 500));
+    EXPECT_FALSE(kestrin::testing::holdsWithin([&] { return state()->externalBlueInvoice().has_value() || state()->taxBureauLookupRunning(); }, 500));
     EXPECT_EQ(state()->systemBlueInvoices().size(), 2);
 
     // An older system answer arriving after a newer search's changes nothing either.
@@ -435,7 +435,7 @@ TEST_F(QuickSearchFixture, ANewerSearchDropsTheAnswersOfAnOlderOne)
     ASSERT_EQ(state()->systemBlueInvoices().size(), 1);
     EXPECT_EQ(state()->systemBlueInvoices()[0].invoiceReqSerialNo, "R7");
     answer(*heldResults, Json{{"code", 0}, {"msg", "ok"}, {"data", invoice.issuedResults}, {"total", 8}});
-    EXPECT_FALSE(QTest::qWaitFor([&] { return state()->systemBlueInvoices().size() != 1 || state()->searchRunning(); }, 500));
+    EXPECT_FALSE(kestrin::testing::holdsWithin([&] { return state()->systemBlueInvoices().size() != 1 || state()->searchRunning(); }, 500));
 }
 
 TEST_F(QuickSearchFixture, ClosingThePageMidSearchChangesNothing)
@@ -453,7 +453,7 @@ TEST_F(QuickSearchFixture, ClosingThePageMidSearchChangesNothing)
         else
             state()->close();
         answer(*heldLookup, lookupReply(true, "", listedLookup()));
-        EXPECT_FALSE(QTest::qWaitFor([&] { return !messages.isEmpty() || (pageState && pageState->externalBlueInvoice()); }, 300));
+        EXPECT_FALSE(kestrin::testing::holdsWithin([&] { return !messages.isEmpty() || (pageState && pageState->externalBlueInvoice()); }, 300));
         if (pageState)
             EXPECT_TRUE(pageState->taxBureauLookupRunning());  // frozen as it was when the page closed
     }

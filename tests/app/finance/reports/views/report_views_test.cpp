@@ -186,7 +186,8 @@ TEST(FinanceAnalysisTab, OverviewThenEachPageAndBackWithoutReload)
     ASSERT_NE(workbench, nullptr);
     EXPECT_NE(f.find(QStringLiteral("desktop-analysis-workbench")), nullptr);
     EVENTUALLY_TRUE(!workbench->state()->isLoading(), 5000);
-    QTest::qWait(50);  // rows added to shown cards appear from the event loop
+    (void)kestrin::testing::waitFor([&] { auto *refresh = f.find<QPushButton>(QStringLiteral("desktop-analysis-refresh")); return refresh && refresh->isEnabled(); });
+    kestrin::testing::waitToRuleOut(50);  // rows added to shown cards appear from the event loop
     EXPECT_TRUE(f.find<QPushButton>(QStringLiteral("desktop-analysis-refresh"))->isEnabled());
     const QString overview = textsUnder(f.find(QStringLiteral("desktop-analysis-overview-grid")));
     for (const char *text : {"利润回升，现金稳健", "1,234,567.80", "32.5%", "45.0 天", "2026年2月 · 较上期", "资产总额", "负债总额", "800,000.00",

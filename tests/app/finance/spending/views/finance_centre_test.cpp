@@ -54,7 +54,7 @@ TEST(FinanceCentre, TabsAreBuiltOnFirstVisitKeptAndASwitchDiscardsTheOpenForm)
 
     QTest::mouseClick(strip->button(0), Qt::LeftButton);
     EXPECT_EQ(centre.tabContent(2), invoiceTab);  // kept
-    QTest::qWait(100);
+    kestrin::testing::waitToRuleOut(100);
     EXPECT_EQ(pageRequests(fixture.server), requestsBefore);  // the discarded form reloads nothing
 }
 
@@ -75,7 +75,7 @@ TEST(FinanceCentre, AFormReloadsOnceWhenItClosesWithAnOutcome)
         fixture.click(QStringLiteral("desktop-spend-create-payment"));
         ASSERT_EQ(centre.navigator()->pushedCount(), 1);
         centre.navigator()->pop(nullptr, c.result);
-        QTest::qWait(150);
+        kestrin::testing::waitToRuleOut(150);
         EVENTUALLY_TRUE(fixture.settled(), 3000);
         EXPECT_EQ(pageRequests(fixture.server), before + 3 * c.reloads);
     }
@@ -109,7 +109,7 @@ TEST(FinanceCentre, SessionChangesByScopeKeyAndRole)
     // Same key, same role: nothing.
     const int before = pageRequests(fixture.server);
     centre.setSession(QStringLiteral("space-1"), CentreFixture::user(UserRole::employee));
-    QTest::qWait(100);
+    kestrin::testing::waitToRuleOut(100);
     EXPECT_EQ(pageRequests(fixture.server), before);
     EXPECT_EQ(centre.repository(), repository);
 
@@ -146,7 +146,7 @@ TEST(FinanceCentre, OnlyTheLatestLoadWritesTheDocuments)
     EVENTUALLY_EQ(centre.documents().size(), 1, 3000);
     EXPECT_EQ(centre.documents().first().id, 2);
     EXPECT_FALSE(centre.isLoading());
-    QTest::qWait(900);  // the older, slower load has answered by now
+    kestrin::testing::waitToRuleOut(900);  // the older, slower load has answered by now
     ASSERT_EQ(centre.documents().size(), 1);
     EXPECT_EQ(centre.documents().first().id, 2);
 }
@@ -210,7 +210,8 @@ TEST(FinanceCentre, TheInvoiceTabRefreshesWhenShownUnlessFreshOrLoading)
         FinanceCentre &centre = fixture.start(UserRole::employee, pages);
         centre.selectFinanceTab(2);
         EXPECT_EQ(handle->reloads, 0);  // not before the next frame
-        QTest::qWait(50);
+        (void)kestrin::testing::waitFor([&] { return (handle->reloads) == (c.reloads); });
+        kestrin::testing::waitToRuleOut(50);
         EXPECT_EQ(handle->reloads, c.reloads);
 
         // A pull on the tab reloads unless a load runs.
@@ -266,7 +267,7 @@ TEST(FinanceCentre, ATypedSpendFormAsksBeforeATabSwitchBackOrSpaceSwitchDropsIt)
     answerLeaveQuestion(false, "back");
     centre.setSession(QStringLiteral("space-2"), CentreFixture::user(UserRole::employee));
     answerLeaveQuestion(false, "space");
-    QTest::qWait(50);
+    kestrin::testing::waitToRuleOut(50);
     EXPECT_EQ(centre.currentTab(), 0);
     ASSERT_EQ(centre.navigator()->pushedCount(), 1);
     EXPECT_EQ(centre.navigator()->topPage(), form);

@@ -28,7 +28,7 @@ TEST(SpendDetailDialog, SizeFollowsTheWindow)
 QDialog *shownDialog()
 {
     QDialog *found = nullptr;
-    QTest::qWaitFor(
+    (void)kestrin::testing::waitFor(
         [&] {
             for (QWidget *w : QApplication::topLevelWidgets())
                 if (w->objectName() == QLatin1String("desktop-spend-detail-dialog") && w->isVisible())
@@ -104,7 +104,7 @@ TEST(SpendDetailDialog, ShowsTheDetailAndGoesToApprovalsOnlyWithAWorkflow)
             QTest::mouseClick(dialog->findChild<QAbstractButton *>(QStringLiteral("desktop-spend-detail-close")), Qt::LeftButton);
         EVENTUALLY_TRUE(guard.isNull() || !guard->isVisible(), 2000);
         EVENTUALLY_EQ(fixture.approvalOpened, workflow ? 1 : 0, 2000);
-        QTest::qWait(100);
+        kestrin::testing::waitToRuleOut(100);
         EXPECT_EQ(detailRequests(fixture.server), 1);
         EXPECT_EQ(pageRequests(fixture.server), pagesBefore);  // no reload after the dialog
     }

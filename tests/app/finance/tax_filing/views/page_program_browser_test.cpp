@@ -90,7 +90,7 @@ TEST_F(PagePrograms, TheRuntimeQueryAnswersTheVersionOrEndsWithTheBrowser)
         auto query = std::make_shared<RuntimeQuery>();
         askRuntime(browser.get(), query);
         if (c.endBrowser) {
-            QTest::qWait(100);
+            kestrin::testing::waitToRuleOut(100);
             EXPECT_FALSE(query->answered);
             browser.reset();
         }

@@ -107,7 +107,8 @@ TEST(ProfessionalPageView, DisposedBeforeTheRuntimeAnswersReleasesNothing)
         ProfessionalPageInputs{QStringLiteral("https://fiscora.test/entry"), QStringLiteral("t"), {}, {}, QStringLiteral("专业申报表"), kPlatform},
         std::make_shared<RecordingBrowser>(log));
     view.reset();
-    QTest::qWait(200);
+    (void)kestrin::testing::waitFor([&] { return (log->calls) == (QStringList{"runtime"}); });
+    kestrin::testing::waitToRuleOut(200);
     EXPECT_EQ(log->calls, QStringList{"runtime"});
 }
 

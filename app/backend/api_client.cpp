@@ -1,5 +1,6 @@
 #include "app/backend/api_client.h"
 
+#include "app/backend/answer_lost.h"
 #include "app/backend/reply_stages.h"
 
 #include "build_config.h"
@@ -266,7 +267,16 @@ QCoro::Task<SentReply> sendRequest(ApiClient &client, QByteArray method, QString
                 release.reply->abort();
             throw ApiException(QString::fromUtf8(kConnectTimeoutText), std::nullopt, std::nullopt, true);
         }
-        const detail::RawReply raw = co_await detail::readReply(release.reply, trackerGuard, timeouts, collectCookies);
+        detail::RawReply raw;
+        try {
+            raw = co_await detail::readReply(release.reply, trackerGuard, timeouts, collectCookies);
+        } catch (...) {
+            // Once the request was written, no whole answer means the server may have acted on it.
+            const ApiException failure = mapTransportError(std::current_exception());
+            if (trackerGuard && !trackerGuard->requestWritten())
+                throw failure;
+            throw AnswerLostError(failure);
+        }
         const QString text = detail::decodeUtf8Strict(raw.body);
         SentReply result{parseApiResponse(raw.status, text, client.reportsAuthExpiry()), std::nullopt};
         if (collectCookies) {
@@ -275,6 +285,10 @@ QCoro::Task<SentReply> sendRequest(ApiClient &client, QByteArray method, QString
             result.cookies = CookieResponse{raw.cookies};
         }
         co_return result;
+    } catch (const AnswerLostError &) {
+        if (release.reply)
+            release.reply->abort();
+        throw;
     } catch (...) {
         if (release.reply)
             release.reply->abort();

@@ -12,10 +12,15 @@ namespace kestrin::backend::detail {
 ReplyTracker::ReplyTracker(QNetworkReply *reply)
     : QObject(reply)
 {
-    connect(reply, &QNetworkReply::requestSent, this, [this] { advance(ReplyStage::Sent); });
+    connect(reply, &QNetworkReply::requestSent, this, [this] {
+        m_requestWritten = true;
+        advance(ReplyStage::Sent);
+    });
     connect(reply, &QNetworkReply::uploadProgress, this, [this](qint64 sent, qint64) {
-        if (sent > 0)
-            advance(ReplyStage::Sent);
+        if (sent <= 0)
+            return;
+        m_requestWritten = true;
+        advance(ReplyStage::Sent);
     });
     connect(reply, &QNetworkReply::metaDataChanged, this, [this] { advance(ReplyStage::Head); });
     connect(reply, &QNetworkReply::readyRead, this, [this] { advance(ReplyStage::Head); });
@@ -31,6 +36,7 @@ bool ReplyTracker::reached(ReplyStage stage) const
 
 void ReplyTracker::markSent()
 {
+    m_requestWritten = true;
     advance(ReplyStage::Sent);
 }
 

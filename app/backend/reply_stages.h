@@ -28,6 +28,8 @@ class ReplyTracker : public QObject
 public:
     explicit ReplyTracker(QNetworkReply *reply);
     bool reached(ReplyStage stage) const;
+    // The request was handed to the connection: from here on the server may act on it.
+    bool requestWritten() const { return m_requestWritten; }
     // The upload body started to be read: the connection is open and the request under way.
     void markSent();
     // The network layer has taken the whole upload body.
@@ -40,6 +42,7 @@ private:
     void advance(ReplyStage stage);
     ReplyStage m_reached = ReplyStage::Sent;
     bool m_any = false;
+    bool m_requestWritten = false;
 };
 
 // co_await StageAwaiter(tracker, stage, ms) → true when the stage was reached (or the reply is

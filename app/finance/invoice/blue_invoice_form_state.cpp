@@ -13,6 +13,18 @@ namespace texts = invoice_form_text;
 
 namespace {
 
+// A card's "-" for a missing name is no name.
+QString realName(const std::optional<QString> &name)
+{
+    const QString text = name.value_or(QString()).trimmed();
+    return text == QLatin1String("-") ? QString() : text;
+}
+
+QCoro::Task<> nothingToLoad()
+{
+    co_return;
+}
+
 QString sellerValue(const QString &shopValue, const QString &subjectValue)
 {
     return firstFilledText({shopValue, subjectValue}, QStringLiteral("-"));
@@ -50,8 +62,7 @@ QCoro::Task<> BlueInvoiceFormState::start()
         m_texts[std::size_t(InvoiceFormText::remark)] = task->remark.trimmed();
     }
     if (const auto prefill = issueFormPrefill()) {
-        fillIfBlank(InvoiceFormText::buyerName,
-                    firstFilledText({prefill->buyerName.value_or(QString()), prefill->partyName.value_or(QString())}, QString()));
+        fillIfBlank(InvoiceFormText::buyerName, firstFilledText({realName(prefill->buyerName), realName(prefill->partyName)}, QString()));
         fillIfBlank(InvoiceFormText::buyerTaxpayerNum, prefill->buyerTaxNo.value_or(QString()));
         fillIfBlank(InvoiceFormText::takerEmail, prefill->email.value_or(QString()));
         fillIfBlank(InvoiceFormText::takerTel, prefill->phone.value_or(QString()));
@@ -67,6 +78,7 @@ void BlueInvoiceFormState::setText(InvoiceFormText field, const QString &value)
     if (current == value)
         return;
     current = value;
+    m_edited[std::size_t(field)] = true;
     Q_EMIT textChanged(field);
 }
 
@@ -345,20 +357,25 @@ void BlueInvoiceFormState::message(const QString &text)
 void BlueInvoiceFormState::close()
 {
     if (m_host)
-        m_host->closeForm(m_issued);
+        m_host->closeForm(m_issued || m_submitting);
 }
 
 // Loads ------------------------------------------------------------------------------------------
 
 QCoro::Task<> BlueInvoiceFormState::loadIssueFormOptions()
 {
+    co_await loadOptions(true, true);
+}
+
+QCoro::Task<> BlueInvoiceFormState::loadOptions(bool serialNeeded, bool subjectsNeeded)
+{
     QPointer<BlueInvoiceFormState> self = this;
     const quint64 generation = ++m_optionsGeneration;
     m_loadingOptions = true;
     m_optionsError.reset();
     Q_EMIT changed();
-    auto serial = settleFuture(loadIssueSerialNo());
-    auto subjects = settleFuture(loadSubjectsAndApplication());
+    auto serial = settleFuture(serialNeeded ? loadIssueSerialNo() : nothingToLoad());
+    auto subjects = settleFuture(subjectsNeeded ? loadSubjectsAndApplication() : nothingToLoad());
     const SettledResult<std::monostate> serialResult = co_await std::move(serial);
     const SettledResult<std::monostate> subjectsResult = co_await std::move(subjects);
     if (!self || generation != m_optionsGeneration)
@@ -371,10 +388,16 @@ QCoro::Task<> BlueInvoiceFormState::loadIssueFormOptions()
 
 QCoro::Task<> BlueInvoiceFormState::retryIssueFormOptions()
 {
-    if (!m_optionsError && m_configurationError)
+    QPointer<BlueInvoiceFormState> self = this;
+    const bool serialMissing = m_serialNo.trimmed().isEmpty();
+    if (serialMissing || !m_subjectsLoaded) {
+        co_await loadOptions(serialMissing, !m_subjectsLoaded);
+        if (!self)
+            co_return;
+    }
+    // The subjects' load brings the seller's configuration along; otherwise only a failed one is read.
+    if (!m_optionsError && m_configurationError && !m_loadingConfiguration)
         co_await loadIssuingConfiguration(m_taxpayerNum);
-    else
-        co_await loadIssueFormOptions();
 }
 
 QCoro::Task<> BlueInvoiceFormState::loadIssueSerialNo()
@@ -409,7 +432,12 @@ QCoro::Task<> BlueInvoiceFormState::loadSubjectsAndApplication()
     if (detail.value && *detail.value)
         applyApplicationDetail(**detail.value);
     m_subjects = list;
-    m_taxpayerNum = preferredSubject(list).value_or(TaxpayerSubject{}).taxpayerNum;
+    m_subjectsLoaded = true;
+    // A seller chosen before this load stays while the list still offers it.
+    const bool chosenListed = std::any_of(list.cbegin(), list.cend(),
+                                          [this](const TaxpayerSubject &subject) { return subject.taxpayerNum == m_taxpayerNum; });
+    if (!chosenListed)
+        m_taxpayerNum = preferredSubject(list).value_or(TaxpayerSubject{}).taxpayerNum;
     if (list.isEmpty())
         m_taxpayerNum.clear();
     Q_EMIT changed();
@@ -425,7 +453,7 @@ void BlueInvoiceFormState::applyApplicationDetail(const InvoiceApplicationDetail
         {InvoiceFormText::takerTel, detail.phone},        {InvoiceFormText::remark, detail.remark},
     };
     for (const auto &[field, value] : values)
-        if (!value.trimmed().isEmpty())
+        if (!value.trimmed().isEmpty() && !m_edited[std::size_t(field)])
             m_texts[std::size_t(field)] = value;
 }
 

@@ -82,6 +82,8 @@ inline const QString noApplication = QStringLiteral("未获取到有效申请单
 inline const QString bindBeforeFailed = QStringLiteral("申请单已创建，但关联业务单据失败");
 inline const QString bindAfterFailed = QStringLiteral("开票申请已提交，但关联业务单据失败，请稍后在财务侧重试关联。");
 inline const QString submitFailedPrefix = QStringLiteral("提交失败：");
+inline const QString issueAnswerLost
+    = QStringLiteral("开票请求未收到答复，发票可能已经开具。请返回发票工作台刷新，在开票结果中确认后再开票。");
 }  // namespace invoice_form_text
 
 class BlueInvoiceFormState : public QObject
@@ -102,6 +104,7 @@ public:
     // Fields and flags.
     const QString &text(InvoiceFormText field) const { return m_texts[std::size_t(field)]; }
     // A view's edit: no redraw signal of its own beyond textChanged (the view already shows it).
+    // A field edited here is never written over by a later load.
     void setText(InvoiceFormText field, const QString &value);
     bool loadingOptions() const { return m_loadingOptions; }
     // The chosen seller's shops, accounts and templates are loading (after a subject or kind change).
@@ -168,12 +171,14 @@ public:
     QCoro::Task<> pickTaxCodeForRow(qsizetype index);
     QCoro::Task<> openGoodsTemplatePicker();
     QCoro::Task<> loadIssueFormOptions();
-    // "重新加载": the options again after their failure, else the chosen seller's configuration.
+    // "重新加载": only what failed is loaded again (the serial, the subjects with the application,
+    // the chosen seller's configuration); the chosen seller and typed fields stay.
     QCoro::Task<> retryIssueFormOptions();
     // The catalog of the current taxpayer, cached per taxpayer; failures propagate.
     QCoro::Task<QList<TaxClassificationRecord>> loadTaxCatalog();
     QCoro::Task<> submit();
-    // The back arrow: closes with true once something was issued.
+    // The back arrow: closes with true once something was issued or while an issue is under way
+    // (its outcome may come after the form is gone, so the opener reloads).
     void close();
 
     // The request snapshot (compact JSON text) for the rows.
@@ -196,6 +201,7 @@ private:
         Quantity amount;
     };
 
+    QCoro::Task<> loadOptions(bool serial, bool subjects);
     QCoro::Task<> loadIssueSerialNo();
     QCoro::Task<> loadSubjectsAndApplication();
     QCoro::Task<> loadIssuingConfiguration(QString taxpayerNum);
@@ -212,6 +218,7 @@ private:
     BlueInvoiceFormInputs m_inputs;
     BlueInvoiceFormHost *m_host = nullptr;
     std::array<QString, kInvoiceFormTextCount> m_texts;
+    std::array<bool, kInvoiceFormTextCount> m_edited{};
     bool m_loadingOptions = false;
     bool m_submitting = false;
     bool m_checking = false;  // a press is in its checks
@@ -242,6 +249,9 @@ private:
     // An application this form created whose bind or issue has not gone through yet: a retry uses it.
     std::optional<qint64> m_createdApplicationId;
     bool m_issued = false;
+    // An issue whose answer was lost: the form sends nothing more, the workbench tells.
+    bool m_issueAnswerLost = false;
+    bool m_subjectsLoaded = false;
     quint64 m_optionsGeneration = 0;
     quint64 m_configGeneration = 0;
 };

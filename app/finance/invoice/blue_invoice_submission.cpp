@@ -1,5 +1,6 @@
 // "提交开票": the checks in order, then the application (created once and kept across retries),
 // its binding, the issue request, the outcome dialogs, and "继续开票".
+#include "app/backend/answer_lost.h"
 #include "app/backend/user_error_text.h"
 #include "app/backend/when_all.h"
 #include "app/finance/invoice/blue_invoice_form_state.h"
@@ -45,6 +46,10 @@ QCoro::Task<> BlueInvoiceFormState::submit()
 {
     if (m_submitting || m_checking)
         co_return;  // a second press while one runs sends nothing
+    if (m_issueAnswerLost) {
+        message(texts::issueAnswerLost);
+        co_return;
+    }
     QPointer<BlueInvoiceFormState> self = this;
     m_checking = true;
     auto checking = runSubmissionChecks();
@@ -235,8 +240,18 @@ QCoro::Task<> BlueInvoiceFormState::runSubmission(SubmissionChecks checks)
             m_host->closeForm(true);
         }
     } catch (...) {
-        if (self)
-            message(texts::submitFailedPrefix + submissionErrorText(std::current_exception()));
+        if (!self)
+            co_return;
+        const std::exception_ptr failure = std::current_exception();
+        if (backend::isAnswerLost(failure)) {
+            // The request may have been carried out: nothing is sent again from this form, and
+            // leaving it reloads the workbench.
+            m_issueAnswerLost = true;
+            m_issued = true;
+            message(texts::issueAnswerLost);
+        } else {
+            message(texts::submitFailedPrefix + submissionErrorText(failure));
+        }
     }
 }
 
@@ -270,7 +285,10 @@ void BlueInvoiceFormState::clearForNextInvoice(QString serialNo)
           InvoiceFormText::buyerAddress, InvoiceFormText::buyerPhone, InvoiceFormText::buyerBankName,
           InvoiceFormText::buyerBankAccount, InvoiceFormText::tradeNo, InvoiceFormText::remark, InvoiceFormText::qrcodeNo,
           InvoiceFormText::transactionNo})
+    {
         m_texts[std::size_t(field)].clear();
+        m_edited[std::size_t(field)] = false;
+    }
     Q_EMIT changed();
     Q_EMIT itemRowsReset();
     Q_EMIT itemRowsChanged();

@@ -1,5 +1,6 @@
 #include "app/finance/received_invoice/received_invoices_page_state.h"
 
+#include "app/backend/answer_lost.h"
 #include "app/backend/background_task.h"
 #include "app/backend/files/local_file_locations.h"
 #include "app/backend/user_error_text.h"
@@ -123,10 +124,10 @@ ReceivedInvoiceFilter ReceivedInvoicesPageState::currentFilter() const
     return filter;
 }
 
-QCoro::Task<> ReceivedInvoicesPageState::reloadReceivedInvoiceList(bool resetPage, bool withSummary)
+QCoro::Task<bool> ReceivedInvoicesPageState::reloadReceivedInvoiceList(bool resetPage, bool withSummary)
 {
     if (!m_subject || m_subject->taxpayerNum.trimmed().isEmpty())
-        co_return;
+        co_return false;
     QPointer<ReceivedInvoicesPageState> self = this;
     const InvoiceRepositoryPtr repository = m_repository;
     if (resetPage)
@@ -159,7 +160,7 @@ QCoro::Task<> ReceivedInvoicesPageState::reloadReceivedInvoiceList(bool resetPag
         }
     }
     if (!self || serial != m_listSerial)
-        co_return;
+        co_return false;
     if (failure) {
         m_errorText = userErrorText(failure);
     } else {
@@ -171,6 +172,7 @@ QCoro::Task<> ReceivedInvoicesPageState::reloadReceivedInvoiceList(bool resetPag
     }
     m_loadingList = false;
     Q_EMIT changed();
+    co_return !failure;
 }
 
 void ReceivedInvoicesPageState::goToReceivedInvoicePage(int index)
@@ -238,7 +240,7 @@ void ReceivedInvoicesPageState::resetReceivedInvoiceFilters()
 
 bool ReceivedInvoicesPageState::canSelectForDeduction(const ReceivedInvoice &invoice) const
 {
-    return isSelectableForDeduction(invoice) && !m_awaitingResultIds.contains(invoice.id);
+    return isSelectableForDeduction(invoice) && !m_sentForDeduction.contains(invoice.id);
 }
 
 void ReceivedInvoicesPageState::toggleDeductionSelection(const ReceivedInvoice &invoice, bool ticked)
@@ -302,25 +304,35 @@ QCoro::Task<> ReceivedInvoicesPageState::submitSelectedForDeduction()
         } else {
             m_selectedIds.clear();
             const QString requestId = receivedRequestIdOf(result);
-            if (!requestId.isEmpty())
-                for (const QString &id : std::as_const(ids))
-                    m_awaitingResultIds.insert(id);
-            Q_EMIT changed();
             if (!requestId.isEmpty()) {
+                // An older selection still polled is followed no more: a refresh frees its invoices.
+                if (!m_polledRequestId.isEmpty())
+                    resultOfPolledSelectionKnown();
+                for (const QString &id : std::as_const(ids))
+                    m_sentForDeduction.insert(id, kHeldByPoll);
+                Q_EMIT changed();
                 message(QStringLiteral("税局已受理勾选，正在确认处理结果"));
                 m_polledRequestId = requestId;
                 scheduleSelectResultPoll(requestId, 0);
             } else {
-                co_await refreshDeductionStatus();
+                holdUntilNextRefresh(ids);
+                Q_EMIT changed();
+                co_await refreshAfterSelection(QStringLiteral("发票勾选完成"));
                 if (!self)
                     co_return;
-                message(QStringLiteral("发票勾选完成"));
             }
         }
     } catch (...) {
         if (!self)
             co_return;
-        message(userErrorText(std::current_exception()), true);
+        const std::exception_ptr failure = std::current_exception();
+        if (backend::isAnswerLost(failure)) {
+            m_selectedIds.clear();
+            holdUntilNextRefresh(ids);
+            message(QString::fromUtf8(kDeductionAnswerLostText), true);
+        } else {
+            message(userErrorText(failure), true);
+        }
     }
     if (!self)
         co_return;
@@ -333,7 +345,7 @@ void ReceivedInvoicesPageState::scheduleSelectResultPoll(const QString &requestI
     m_selectResultPollTimer->stop();
     if (attempt >= kReceivedSelectResultPollLimit) {
         // The result stays unknown: the invoices stay locked until a refresh of the statuses.
-        m_polledRequestId.clear();
+        resultOfPolledSelectionKnown();
         message(QStringLiteral("勾选仍在处理中，请稍后刷新抵扣状态"));
         return;
     }
@@ -362,10 +374,7 @@ QCoro::Task<> ReceivedInvoicesPageState::pollSelectResult(QString requestId, int
             co_return;
         }
         resultOfPolledSelectionKnown();
-        co_await refreshDeductionStatus();
-        if (!self)
-            co_return;
-        message(QStringLiteral("发票勾选结果已更新"));
+        co_await refreshAfterSelection(QStringLiteral("发票勾选结果已更新"));
     } catch (...) {
         if (self && requestId == m_polledRequestId)
             scheduleSelectResultPoll(requestId, attempt + 1);
@@ -375,8 +384,26 @@ QCoro::Task<> ReceivedInvoicesPageState::pollSelectResult(QString requestId, int
 void ReceivedInvoicesPageState::resultOfPolledSelectionKnown()
 {
     m_polledRequestId.clear();
-    m_awaitingResultIds.clear();
+    for (quint64 &round : m_sentForDeduction)
+        if (round == kHeldByPoll)
+            round = m_deductionRound + 1;
     Q_EMIT changed();
+}
+
+void ReceivedInvoicesPageState::holdUntilNextRefresh(const QStringList &ids)
+{
+    for (const QString &id : ids)
+        m_sentForDeduction.insert(id, m_deductionRound + 1);
+}
+
+QCoro::Task<> ReceivedInvoicesPageState::refreshAfterSelection(QString doneText)
+{
+    m_selectionDoneText = std::pair(m_deductionRound + 1, std::move(doneText));
+    if (m_refreshingDeduction) {
+        m_deductionRefreshQueued = true;
+        co_return;
+    }
+    co_await refreshDeductionStatus();
 }
 
 QCoro::Task<> ReceivedInvoicesPageState::refreshDeductionStatus()
@@ -384,34 +411,50 @@ QCoro::Task<> ReceivedInvoicesPageState::refreshDeductionStatus()
     if (!subjectIsGeneralTaxpayer() || m_refreshingDeduction)
         co_return;
     QPointer<ReceivedInvoicesPageState> self = this;
-    const InvoiceRepositoryPtr repository = m_repository;
     m_refreshingDeduction = true;
     Q_EMIT changed();
+    do {
+        m_deductionRefreshQueued = false;
+        co_await runDeductionRefreshRound();
+        if (!self)
+            co_return;
+    } while (m_deductionRefreshQueued && subjectIsGeneralTaxpayer());
+    m_refreshingDeduction = false;
+    Q_EMIT changed();
+}
+
+QCoro::Task<bool> ReceivedInvoicesPageState::runDeductionRefreshRound()
+{
+    QPointer<ReceivedInvoicesPageState> self = this;
+    const InvoiceRepositoryPtr repository = m_repository;
+    const quint64 round = ++m_deductionRound;
     try {
         const ProviderInvokeResult result =
             co_await repository->syncCertificationStatus(m_subject->taxpayerNum, m_startDate, m_endDate);
         if (!self)
-            co_return;
+            co_return false;
         if (!result.success) {
             message(result.message, true);
-        } else {
-            co_await reloadReceivedInvoiceList(true);
-            if (!self)
-                co_return;
-            // The statuses are read again; a selection still polled keeps its invoices locked.
-            if (m_polledRequestId.isEmpty())
-                m_awaitingResultIds.clear();
-            message(result.message);
+            co_return false;
         }
+        const bool shown = co_await reloadReceivedInvoiceList(true);
+        if (!self || !shown)
+            co_return false;
+        // The list shows statuses read after this round began; a selection still polled stays locked.
+        for (auto it = m_sentForDeduction.begin(); it != m_sentForDeduction.end();)
+            it = it.value() <= round ? m_sentForDeduction.erase(it) : std::next(it);
+        Q_EMIT changed();
+        message(result.message);
+        if (m_selectionDoneText && m_selectionDoneText->first <= round) {
+            message(m_selectionDoneText->second);
+            m_selectionDoneText.reset();
+        }
+        co_return true;
     } catch (...) {
-        if (!self)
-            co_return;
-        message(userErrorText(std::current_exception()), true);
+        if (self)
+            message(userErrorText(std::current_exception()), true);
     }
-    if (!self)
-        co_return;
-    m_refreshingDeduction = false;
-    Q_EMIT changed();
+    co_return false;
 }
 
 // Synchronisation ----------------------------------------------------------------------------------

@@ -8,6 +8,7 @@
 #include "app/finance/invoice/invoice_repository.h"
 #include "app/finance/received_invoice/received_invoice_records.h"
 
+#include <QHash>
 #include <QObject>
 #include <QSet>
 
@@ -16,6 +17,9 @@
 class QTimer;
 
 namespace kestrin::finance {
+
+inline constexpr const char *kDeductionAnswerLostText
+    = "勾选请求未收到答复，税局可能已受理。请点击“刷新抵扣状态”查看结果，状态更新前这些发票不能再次勾选";
 
 class ReceivedInvoicesPageHost
 {
@@ -67,8 +71,9 @@ public:
     // The range becomes the first of this month to today; then the subjects and the list load.
     void initReceivedInvoicesPage();
     QCoro::Task<> loadReceivedInvoices();
-    // Only the latest load started writes rows, totals, the error and the loading mark.
-    QCoro::Task<> reloadReceivedInvoiceList(bool resetPage = false, bool withSummary = true);
+    // Only the latest load started writes rows, totals, the error and the loading mark; true when
+    // this load wrote its rows.
+    QCoro::Task<bool> reloadReceivedInvoiceList(bool resetPage = false, bool withSummary = true);
     void goToReceivedInvoicePage(int index);
 
     // Filter changes: state only, no reload.
@@ -80,12 +85,13 @@ public:
     void setEndDate(QDate date);
     void resetReceivedInvoiceFilters();
 
-    // Selectable by its status, and not sent for deduction with its result still unknown.
+    // Selectable by its status, and not sent for deduction without a refresh of the statuses since.
     bool canSelectForDeduction(const ReceivedInvoice &invoice) const;
     void toggleDeductionSelection(const ReceivedInvoice &invoice, bool ticked);
     QList<ReceivedInvoice> selectedDeductionRecords() const;
     QCoro::Task<> submitSelectedForDeduction();
-    // One at a time: a press while one runs does nothing.
+    // One at a time: a press while one runs does nothing. Invoices sent for deduction are freed by
+    // the first refresh that starts after their result is known (or lost) and reloads the list.
     QCoro::Task<> refreshDeductionStatus();
 
     QCoro::Task<> runReceivedInvoiceSync(ReceivedInvoiceSyncRequest request);
@@ -100,8 +106,15 @@ private:
     ReceivedInvoiceFilter currentFilter() const;
     void scheduleSelectResultPoll(const QString &requestId, int attempt);
     QCoro::Task<> pollSelectResult(QString requestId, int attempt);
-    // The polled selection's result is in: its invoices may be selected again.
+    // The polled selection's result is in, or it is followed no more: its invoices wait for a refresh.
     void resultOfPolledSelectionKnown();
+    // The invoices stay locked until a refresh round that starts from now on succeeds.
+    void holdUntilNextRefresh(const QStringList &ids);
+    // A refresh for a selection's sake, which then says doneText: runs one, or one more round after
+    // the running one, whose list may have been read before the selection.
+    QCoro::Task<> refreshAfterSelection(QString doneText);
+    // One synchronisation and list reload; true when the list shows statuses read after it began.
+    QCoro::Task<bool> runDeductionRefreshRound();
     void scheduleReceivedInvoiceSyncPoll(const QString &syncLogId, int attempt);
     QCoro::Task<> pollReceivedInvoiceSync(QString syncLogId, int attempt);
 
@@ -118,8 +131,14 @@ private:
     QList<ReceivedInvoice> m_records;
     ReceivedInvoiceSummary m_summary;
     QSet<QString> m_selectedIds;
-    // Invoices of accepted selections whose result is not known yet.
-    QSet<QString> m_awaitingResultIds;
+    // Invoices sent for deduction whose new status the list has not shown yet, with the first
+    // refresh round that frees them (kHeldByPoll while their selection's result is still polled).
+    QHash<QString, quint64> m_sentForDeduction;
+    static constexpr quint64 kHeldByPoll = ~quint64(0);
+    quint64 m_deductionRound = 0;  // refresh rounds started
+    bool m_deductionRefreshQueued = false;
+    // Shown by the first successful round at or after the given one.
+    std::optional<std::pair<quint64, QString>> m_selectionDoneText;
     // The selection and the synchronisation job being polled: an older one's answer changes nothing.
     QString m_polledRequestId;
     QString m_polledSyncLogId;

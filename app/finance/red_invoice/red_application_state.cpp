@@ -98,8 +98,23 @@ void RedInvoicePageState::applyApplicationLookup(const Json &data)
     Q_EMIT applicationChanged();
 }
 
+void RedInvoicePageState::markApplicationSent(const QString &serialNo)
+{
+    if (m_closed)
+        return;
+    m_sentApplicationSerials.insert(serialNo.trimmed());
+    Q_EMIT changed();
+}
+
+bool RedInvoicePageState::applicationSent() const
+{
+    return m_sentApplicationSerials.contains(m_application.serialNo.trimmed());
+}
+
 std::optional<QString> RedInvoicePageState::beginConfirmationApplication()
 {
+    if (applicationSent())
+        return std::nullopt;
     if (m_application.serialNo.trimmed().isEmpty())
         m_application.serialNo = generateRedApplySerialNo();
     const QString key = confirmationActionKey(QStringLiteral("2.38"), m_application.serialNo.trimmed());

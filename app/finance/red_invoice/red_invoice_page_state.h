@@ -149,8 +149,12 @@ public:
     // A successful tax-bureau check: its record, its non-blank numbers and date, its lines when any.
     void applyApplicationLookup(const Json &data);
     // Gives a blank serial a new one and marks the application busy, in one change; returns the
-    // key, or none when that application already runs.
+    // key, or none when that application already runs or its serial was already sent.
     std::optional<QString> beginConfirmationApplication();
+    // The serial was applied for (or its answer was lost): it is never sent again.
+    void markApplicationSent(const QString &serialNo);
+    // Whether the serial now in the form was sent.
+    bool applicationSent() const;
 
     // Keys of the running platform operations ("2.29::RB1"): a control is busy while its own key
     // runs, whatever other operations start or end meanwhile.
@@ -222,6 +226,7 @@ private:
     std::optional<BlueInvoiceLookup> m_confirmationLookup;
     QList<quint64> m_confirmationItemRowIds;
     quint64 m_lastApplicationRowId = 0;
+    QSet<QString> m_sentApplicationSerials;
 
     // The prefill without a signal; true when it changed something.
     bool prefillApplication();

@@ -2,9 +2,12 @@
 // batch, payments, the period refresh, initialisation, declaration data and the platform's pages.
 #include "app/finance/tax_filing/filing_workbench_state.h"
 
+#include "app/backend/answer_lost.h"
 #include "app/backend/app_errors.h"
 #include "app/backend/reply_stages.h"
 #include "app/backend/user_error_text.h"
+
+#include <QScopeGuard>
 
 namespace kestrin::finance::tax_filing {
 
@@ -60,8 +63,13 @@ QCoro::Task<> FilingWorkbenchState::confirmAndSubmitDeclarations()
     }
     if (!self)
         co_return;
-    if (failure)
+    if (failure && kestrin::backend::isAnswerLost(failure)) {
+        co_await holdUnansweredSend(selected, QString::fromUtf8(kDeclarationAnswerLostText));
+        if (!self)
+            co_return;
+    } else if (failure) {
         m_prompts.showSnack(userErrorText(failure));
+    }
     m_submitting = false;
     Q_EMIT changed();
 }
@@ -78,13 +86,16 @@ QCoro::Task<> FilingWorkbenchState::pollDeclarationBatch(QString batchNo)
         if (!co_await delayWhileAlive(this, schedule.batchIntervalMs) || !self)
             co_return;
         QList<FilingRecord> records;
+        bool read = true;
         try {
             records = co_await fetchFilingRecords(client, subjectId, currentMonth());
         } catch (...) {
-            co_return;
+            read = false;  // a failed read is tried again at the next poll
         }
         if (!self)
             co_return;
+        if (!read)
+            continue;
         const auto record = std::find_if(records.cbegin(), records.cend(),
                                          [&batchNo](const FilingRecord &r) { return r.batchNo == batchNo; });
         if (record == records.cend())
@@ -103,6 +114,8 @@ QCoro::Task<> FilingWorkbenchState::pollDeclarationBatch(QString batchNo)
             m_prompts.showSnack(QStringLiteral("税局返回了需要确认的提示，请点击“处理税局提示”后继续申报"));
         co_return;
     }
+    // Followed no further: the next load that succeeds frees the batch's tasks.
+    endFollowUp(batchNo);
 }
 
 QCoro::Task<> FilingWorkbenchState::showFilingRecordsDialog()
@@ -152,6 +165,7 @@ QCoro::Task<> FilingWorkbenchState::startTaxPayment(FilingTask task)
         if (!self)
             co_return;
         rememberSentTasks({task}, start.paymentBatchNo);
+        m_latestPaymentBatchNo = start.paymentBatchNo;
         m_paymentProgress = PaymentProgress::fromStart(start);
         Q_EMIT changed();
         m_prompts.showSnack(start.message.isEmpty() ? QStringLiteral("缴款任务已提交") : start.message);
@@ -164,8 +178,13 @@ QCoro::Task<> FilingWorkbenchState::startTaxPayment(FilingTask task)
     }
     if (!self)
         co_return;
-    if (failure)
+    if (failure && kestrin::backend::isAnswerLost(failure)) {
+        co_await holdUnansweredSend({task}, QString::fromUtf8(kPaymentAnswerLostText));
+        if (!self)
+            co_return;
+    } else if (failure) {
         m_prompts.showSnack(userErrorText(failure));
+    }
     m_payingTaskIds.remove(task.id);
     Q_EMIT changed();
 }
@@ -194,8 +213,11 @@ QCoro::Task<> FilingWorkbenchState::pollPaymentProgress(QString paymentBatchNo)
                 m_prompts.showSnack(QStringLiteral("缴款状态暂未同步，请稍后下拉刷新"));
             continue;
         }
-        m_paymentProgress = progress;
-        Q_EMIT changed();
+        // A later payment's banner is not rewritten by this one.
+        if (m_latestPaymentBatchNo == paymentBatchNo) {
+            m_paymentProgress = progress;
+            Q_EMIT changed();
+        }
         if (isPaymentInProgress(progress.status))
             continue;
         endFollowUp(paymentBatchNo);
@@ -204,6 +226,8 @@ QCoro::Task<> FilingWorkbenchState::pollPaymentProgress(QString paymentBatchNo)
             m_prompts.showSnack(progress.message.isEmpty() ? paymentStatusLabel(progress) : progress.message);
         co_return;
     }
+    // Followed no further: the next load that succeeds frees the task.
+    endFollowUp(paymentBatchNo);
 }
 
 QCoro::Task<> FilingWorkbenchState::refreshFilingPeriod()
@@ -238,8 +262,15 @@ QCoro::Task<> FilingWorkbenchState::initializeFilingTask(FilingTask task)
 {
     const QPointer<FilingWorkbenchState> self(this);
     const FiscoraClientPtr client = m_client;
-    if (!client)
+    // A second press while the task's data is being fetched starts nothing: each start would end
+    // in its own snapshot dialog.
+    if (!client || m_initializingTaskIds.contains(task.id))
         co_return;
+    m_initializingTaskIds.insert(task.id);
+    const auto done = qScopeGuard([self, id = task.id] {
+        if (self)
+            self->m_initializingTaskIds.remove(id);
+    });
     const FilingFollowUpSchedule schedule = m_setup.schedule;
     m_selectedTaskIds.remove(task.id);
     Q_EMIT changed();
@@ -282,6 +313,14 @@ QCoro::Task<bool> FilingWorkbenchState::showDeclarationSnapshot(FilingTask task)
     const QPointer<FilingWorkbenchState> self(this);
     if (!m_client)
         co_return false;
+    // One snapshot per task at a time: a press while it is read or shown adds nothing.
+    if (m_snapshotTaskIds.contains(task.id))
+        co_return true;
+    m_snapshotTaskIds.insert(task.id);
+    const auto done = qScopeGuard([self, id = task.id] {
+        if (self)
+            self->m_snapshotTaskIds.remove(id);
+    });
     std::exception_ptr failure;
     try {
         const DeclarationSnapshot snapshot = co_await fetchDeclarationSnapshot(m_client, task.id);

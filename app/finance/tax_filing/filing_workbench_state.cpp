@@ -7,6 +7,8 @@
 #include "app/ui/format/clock.h"
 #include "app/ui/format/date_format.h"
 
+#include <QScopeGuard>
+
 #include <algorithm>
 
 namespace kestrin::finance::tax_filing {
@@ -150,6 +152,14 @@ QCoro::Task<> FilingWorkbenchState::pollRefreshJob(QString jobId)
     const FiscoraClientPtr client = m_client;
     if (!client)
         co_return;
+    // One follower per job: every load that sees the job still running would start another.
+    if (m_followedRefreshJobs.contains(jobId))
+        co_return;
+    m_followedRefreshJobs.insert(jobId);
+    const auto unfollow = qScopeGuard([self, jobId] {
+        if (self)
+            self->m_followedRefreshJobs.remove(jobId);
+    });
     const QString period = m_period;
     const FilingFollowUpSchedule schedule = m_setup.schedule;
     for (int poll = 0; poll < schedule.refreshPolls; ++poll) {
@@ -173,6 +183,27 @@ QCoro::Task<> FilingWorkbenchState::pollRefreshJob(QString jobId)
             m_prompts.showSnack(job.message);
         co_return;
     }
+}
+
+QCoro::Task<> FilingWorkbenchState::holdUnansweredSend(QList<FilingTask> tasks, QString text)
+{
+    const QPointer<FilingWorkbenchState> self(this);
+    const QString key = QStringLiteral("unanswered:") + QString::number(++m_unansweredSends);
+    QStringList ids;
+    for (const FilingTask &task : std::as_const(tasks)) {
+        ids.append(task.id);
+        m_selectedTaskIds.remove(task.id);
+    }
+    rememberSentTasks(tasks, key);
+    Q_EMIT changed();
+    m_prompts.showSnack(text);
+    co_await loadFilingWorkbench(true);
+    if (!self)
+        co_return;
+    // The reload right after cannot tell a send the platform is still carrying out from one it never
+    // received; a later load frees the tasks, unless it shows them moved on first.
+    endFollowUp(key);
+    reportLockedAfterFailedReload(ids);
 }
 
 QSet<QString> FilingWorkbenchState::sentTaskIds() const

@@ -24,6 +24,10 @@ namespace kestrin::finance::tax_filing {
 
 inline constexpr const char *kNeedsOaSessionText = "请先登录 OA 并选择企业";
 inline constexpr const char *kSentTaskReloadFailedText = "事项状态未能刷新，已提交的事项在刷新成功前不能再次申报或缴款";
+inline constexpr const char *kPaymentAnswerLostText
+    = "缴款请求未收到答复，缴款可能已经发起。请刷新后查看该事项的缴款状态，确认未发起再缴款";
+inline constexpr const char *kDeclarationAnswerLostText
+    = "申报请求未收到答复，申报可能已经提交。请在申报记录中查看进度，刷新显示新状态后再操作";
 
 class FilingWorkbenchState : public QObject
 {
@@ -56,7 +60,9 @@ public:
     // Tasks whose payment was started or whose declaration was submitted here and whose new state
     // no load has shown yet: they can be neither paid nor selected meanwhile. A load that started
     // after the sending frees a task when it shows another declaration or payment status, or when
-    // the batch or payment followed for it has ended before that load started.
+    // the batch or payment followed for it has ended before that load started. A send whose answer
+    // was lost counts as sent; its lock ends with the reload that follows it, so that a later load
+    // frees it.
     QSet<QString> sentTaskIds() const;
     const std::optional<EmbeddedFilingPage> &openPage() const { return m_openPage; }
     const std::optional<FiscoraSession> &pageSession() const { return m_pageSession; }
@@ -110,6 +116,9 @@ private:
     };
 
     bool isSelectable(const FilingTask &task) const;
+    // After a send whose answer was lost: the tasks count as sent, the text says so, and a reload
+    // shows what the platform did.
+    QCoro::Task<> holdUnansweredSend(QList<FilingTask> tasks, QString text);
     void rememberSentTasks(const QList<FilingTask> &tasks, const QString &followUp);
     void endFollowUp(const QString &followUp);
     // After a load of this serial showed these tasks: the sent tasks it shows moved on are freed.
@@ -138,7 +147,12 @@ private:
     std::optional<QString> m_lastBatchNo;
     std::optional<QString> m_lastBatchStatus;
     std::optional<PaymentProgress> m_paymentProgress;
+    QString m_latestPaymentBatchNo;  // only its follow-up writes the payment banner
     QSet<QString> m_payingTaskIds;
+    QSet<QString> m_followedRefreshJobs;
+    QSet<QString> m_snapshotTaskIds;      // snapshot being read or shown
+    QSet<QString> m_initializingTaskIds;
+    int m_unansweredSends = 0;
     QHash<QString, SentTask> m_sentTasks;
     std::optional<EmbeddedFilingPage> m_openPage;
     std::optional<FiscoraSession> m_pageSession;

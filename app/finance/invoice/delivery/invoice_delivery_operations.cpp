@@ -1,5 +1,6 @@
 // The repository's reads and writes of one issued result: the result, its files, the file sync from
 // the tax bureau and the e-mail delivery.
+#include "app/backend/app_errors.h"
 #include "app/backend/path_segment.h"
 #include "app/finance/invoice/http_invoice_repository.h"
 #include "app/finance/invoice/invoice_reply_lists.h"
@@ -11,6 +12,15 @@ using backend::asStringKeyedMap;
 using backend::jsonAt;
 
 namespace {
+
+// The mail calls have no answer for a missing serial: they refuse it before any request.
+QString requiredSerial(const QString &serialNo)
+{
+    const QString serial = serialNo.trimmed();
+    if (serial.isEmpty())
+        throw backend::ArgumentError(QStringLiteral("缺少开票流水号"));
+    return serial;
+}
 
 // "/invoice/results/" + the serial as one path segment.
 QString serialPath(const char *collection, const QString &serialNo, const char *tail = "")
@@ -58,15 +68,17 @@ QCoro::Task<std::optional<IssuedInvoiceResult>> HttpInvoiceRepository::syncInvoi
 
 QCoro::Task<MailDelivery> HttpInvoiceRepository::fetchMailDelivery(QString serialNo)
 {
+    const QString serial = requiredSerial(serialNo);
     const ApiClientPtr client = m_client;
-    const Json reply = co_await backend::getJson(*client, serialPath("/invoice/results/", serialNo.trimmed(), "/mail-delivery"));
+    const Json reply = co_await backend::getJson(*client, serialPath("/invoice/results/", serial, "/mail-delivery"));
     co_return parseMailDelivery(asStringKeyedMap(jsonAt(reply, "data")));
 }
 
 QCoro::Task<MailDelivery> HttpInvoiceRepository::sendInvoiceMail(QString serialNo, QString address)
 {
+    const QString serial = requiredSerial(serialNo);
     const ApiClientPtr client = m_client;
-    const Json reply = co_await backend::postJson(*client, serialPath("/invoice/results/", serialNo.trimmed(), "/mail-delivery"), {},
+    const Json reply = co_await backend::postJson(*client, serialPath("/invoice/results/", serial, "/mail-delivery"), {},
                                                   Json{{"recipientEmail", address.trimmed().toStdString()}});
     co_return parseMailDelivery(asStringKeyedMap(jsonAt(reply, "data")));
 }

@@ -1,6 +1,7 @@
 #include "app/finance/invoice/delivery/invoice_delivery_page.h"
 
 #include "app/backend/app_errors.h"
+#include "app/backend/background_task.h"
 #include "app/backend/files/media_cache.h"
 #include "app/backend/files/views/pdf_inline_preview.h"
 #include "app/backend/user_error_text.h"
@@ -17,6 +18,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QStackedLayout>
 #include <QTimer>
@@ -45,6 +47,9 @@ QFrame *card(const QString &key, QWidget *parent)
     frame->setStyleSheet(QStringLiteral("#%1{background:white;border:1px solid #E8EDF4;border-radius:16px;}").arg(key));
     return frame;
 }
+
+// A data: address beyond this (some 20 MB of PDF in Base64) is not decoded.
+constexpr qsizetype kDataPdfAddressCap = 28 * 1024 * 1024;
 
 // The PDF bytes of a data: address (Base64 or percent-encoded); none for anything else.
 std::optional<QByteArray> dataUrlBytes(const QString &url)
@@ -247,7 +252,16 @@ QCoro::Task<> InvoiceDeliveryPage::loadPdf(QString identity, QString url)
     const QString key = backend::mediaCacheFileName(QStringLiteral("invoice-pdf"), identity);
     QString path;
     try {
-        if (const auto bytes = dataUrlBytes(url))
+        std::optional<QByteArray> bytes;
+        if (url.startsWith(QLatin1String("data:"))) {
+            if (url.size() > kDataPdfAddressCap)
+                throw backend::StateError(QStringLiteral("PDF 票面过大，无法在页面内预览"));
+            auto decoding = backend::runInBackground([url] { return dataUrlBytes(url); });
+            bytes = co_await std::move(decoding);
+            if (!self || m_loadedIdentity != identity)
+                co_return;
+        }
+        if (bytes)
             path = co_await backend::MediaCache::shared().putBytes(*bytes, key, QStringLiteral("pdf"));
         else
             path = co_await backend::MediaCache::shared().download(url, key, QStringLiteral("pdf"));
@@ -276,6 +290,13 @@ QCoro::Task<> InvoiceDeliveryPage::loadPdf(QString identity, QString url)
 QCoro::Task<> InvoiceDeliveryPage::openSendMailDialog()
 {
     QPointer<InvoiceDeliveryPage> self = this;
+    if (m_mailDialogOpen)
+        co_return;
+    m_mailDialogOpen = true;
+    const auto done = qScopeGuard([self] {
+        if (self)
+            self->m_mailDialogOpen = false;
+    });
     if (!m_state->mailDelivery()) {
         co_await m_state->refreshMailDeliveryStatus(true);
         if (!self)

@@ -25,6 +25,7 @@ public:
     // The viewer of the current identity, none while downloading or without a PDF.
     backend::PdfInlinePreview *pdfViewer() const { return m_viewer; }
 
+    // One mail dialog at a time: a press while the status is read or the dialog is open does nothing.
     QCoro::Task<> openSendMailDialog();
 
 protected:
@@ -50,6 +51,7 @@ private:
     QPushButton *m_downloads[3];
     QString m_loadedIdentity;
     QPointer<backend::PdfInlinePreview> m_viewer;
+    bool m_mailDialogOpen = false;
 };
 
 // The page under its title bar "发票查看", as the workbench and the results push it.

@@ -1,5 +1,6 @@
 #include "app/finance/invoice/delivery/invoice_delivery_state.h"
 
+#include "app/backend/answer_lost.h"
 #include "app/backend/app_errors.h"
 #include "app/backend/files/attachment_opening.h"
 #include "app/backend/user_error_text.h"
@@ -229,8 +230,17 @@ QCoro::Task<bool> InvoiceDeliveryState::submitInvoiceMail(QString address)
         scheduleMailPoll();
         co_return true;
     } catch (...) {
-        if (self)
-            Q_EMIT message(QStringLiteral("邮件发送失败：") + backend::errorTextForm(std::current_exception()));
+        if (!self)
+            co_return false;
+        const std::exception_ptr failure = std::current_exception();
+        if (backend::isAnswerLost(failure)) {
+            // The mail may have gone: the dialog closes instead of offering a blind second send, and
+            // the status read shows what happened.
+            Q_EMIT message(QStringLiteral("邮件发送未收到答复，邮件可能已经发出，请查看发送状态后再决定是否重发"));
+            (void)refreshMailDeliveryStatus(false);
+            co_return true;
+        }
+        Q_EMIT message(QStringLiteral("邮件发送失败：") + backend::errorTextForm(failure));
     }
     co_return false;
 }

@@ -1,5 +1,6 @@
 #include "app/finance/red_invoice/views/red_application_flow.h"
 
+#include "app/backend/answer_lost.h"
 #include "app/backend/app_errors.h"
 #include "app/backend/when_all.h"
 #include "app/finance/red_invoice/views/red_confirmation_application_sheet.h"
@@ -17,6 +18,8 @@ constexpr double kApplicationSheetMinimumShare = 0.60;
 constexpr double kApplicationSheetMaximumShare = 0.96;
 const QString kApplicationLookupKey = QStringLiteral("2.36::lookup");
 const QString kApplicationSubmitPrefix = QStringLiteral("2.38::");
+const QString kApplicationAnswerLostText
+    = QStringLiteral("申请确认单未收到答复，申请可能已经提交。已刷新确认单列表，请核对后再决定是否以新的申请流水号重新申请");
 
 
 bool pageGone(const QPointer<QWidget> &anchor, const QPointer<RedInvoicePageState> &state)
@@ -80,7 +83,9 @@ QCoro::Task<> lookupBlueInvoiceForApplication(QPointer<QWidget> anchor, QPointer
 
 QCoro::Task<> submitConfirmationApplication(QPointer<QWidget> anchor, QPointer<RedInvoicePageState> state)
 {
-    if (pageGone(anchor, state) || state->operationRunningWithPrefix(kApplicationSubmitPrefix))
+    // While a check runs its answer would replace the lines being sent.
+    if (pageGone(anchor, state) || state->operationRunningWithPrefix(kApplicationSubmitPrefix)
+        || state->operationRunning(kApplicationLookupKey))
         co_return;
     const InvoiceRepositoryPtr repository = state->repository();
     state->prefillApplicationForm();
@@ -100,9 +105,17 @@ QCoro::Task<> submitConfirmationApplication(QPointer<QWidget> anchor, QPointer<R
     const auto reply = co_await backend::settleFuture(repository->invokeInvoiceProvider(QStringLiteral("2.38"), payload, fields.taxpayerNum.trimmed()));
     if (pageGone(anchor, state))
         co_return;
-    if (reply.error) {
+    if (reply.error && backend::isAnswerLost(reply.error)) {
+        state->markApplicationSent(fields.serialNo);
+        state->showInvoiceFeedback(kApplicationAnswerLostText, InvoiceFeedbackTone::error);
+        co_await state->loadRedInvoiceWorkbench();
+        if (pageGone(anchor, state))
+            co_return;
+    } else if (reply.error) {
         state->showInvoiceFeedback(QStringLiteral("申请失败：") + backend::errorTextForm(reply.error), InvoiceFeedbackTone::error);
     } else {
+        if (reply.value->success)
+            state->markApplicationSent(fields.serialNo);
         co_await showProviderResult(anchor, QStringLiteral("申请确认单结果"), *reply.value);
         if (pageGone(anchor, state))
             co_return;

@@ -189,10 +189,14 @@ void RedConfirmationApplicationSheet::follow()
         m_lookup->setText(lookupText(*lookup));
 
     const bool applying = m_state->operationRunningWithPrefix(kApplicationKeyPrefix);
-    showBusy(m_lookupButton, m_state->operationRunning(kLookupKey), QStringLiteral("税局校验并带入"), QStringLiteral("校验中..."));
+    const bool checking = m_state->operationRunning(kLookupKey);
+    showBusy(m_lookupButton, checking, QStringLiteral("税局校验并带入"), QStringLiteral("校验中..."));
     if (applying)
         m_lookupButton->setEnabled(false);  // the running application keeps the lines it sent
     showBusy(m_submitButton, applying, QStringLiteral("申请确认单"), QStringLiteral("提交中..."));
+    // A running check would replace the lines being sent; a serial already sent goes once.
+    if (checking || m_state->applicationSent())
+        m_submitButton->setEnabled(false);
     followLines();
 }
 

@@ -1,6 +1,7 @@
 // The red-invoice page's issue of a red invoice from a confirmed form: preparing and opening the
 // sheet (one at a time: its form stays busy until it closes), then submitting operation 2.30 and
 // showing its result. An unsuccessful answer leaves the sheet open with what was typed.
+#include "app/backend/answer_lost.h"
 #include "app/backend/app_errors.h"
 #include "app/finance/red_invoice/views/issue_red_invoice_sheet.h"
 #include "app/finance/red_invoice/views/red_invoice_page.h"
@@ -55,16 +56,17 @@ QCoro::Task<> RedInvoicePage::openIssueRedInvoiceSheet(RedConfirmationRecord rec
     QPointer<ui::BottomSheet> sheetGuard = sheet;
     QPointer<IssueRedInvoiceSheet> contentGuard = content;
     connect(content, &IssueRedInvoiceSheet::closeRequested, sheet, &ui::BottomSheet::dismiss);
-    connect(content, &IssueRedInvoiceSheet::submitRequested, this, [self, sheetGuard, contentGuard] {
+    connect(content, &IssueRedInvoiceSheet::submitRequested, this, [self, sheetGuard, contentGuard, key] {
         if (self)
-            self->submitIssueRedInvoice(sheetGuard, contentGuard);
+            self->submitIssueRedInvoice(sheetGuard, contentGuard, key);
     });
     co_await ui::untilSheetClosed(sheet);
-    if (self)
+    if (self && !m_issueKeysHeldByResult.contains(key))
         m_state->endOperation(key);
 }
 
-QCoro::Task<> RedInvoicePage::submitIssueRedInvoice(QPointer<ui::BottomSheet> sheet, QPointer<IssueRedInvoiceSheet> content)
+QCoro::Task<> RedInvoicePage::submitIssueRedInvoice(QPointer<ui::BottomSheet> sheet, QPointer<IssueRedInvoiceSheet> content,
+                                                    QString key)
 {
     QPointer<RedInvoicePage> self = this;
     const InvoiceRepositoryPtr repository = m_state->repository();
@@ -94,12 +96,12 @@ QCoro::Task<> RedInvoicePage::submitIssueRedInvoice(QPointer<ui::BottomSheet> sh
         if (sheet)
             sheet->setScrimDismisses(true);
     };
-    if (failure) {
+    if (failure && !backend::isAnswerLost(failure)) {
         m_state->showInvoiceFeedback(QStringLiteral("开具失败：") + backend::errorTextForm(failure), InvoiceFeedbackTone::error);
         reopen();
         co_return;
     }
-    if (!reply->success) {
+    if (!failure && !reply->success) {
         // Nothing was issued: the sheet and what was typed in it stay for another try.
         reopen();
         co_await showProviderResult(this, QStringLiteral("红字发票开具结果"), *reply);
@@ -107,10 +109,22 @@ QCoro::Task<> RedInvoicePage::submitIssueRedInvoice(QPointer<ui::BottomSheet> sh
     }
     if (!sheet)
         co_return;
+    // Issued, or perhaps issued: the confirmation stays busy until the reloaded ledger shows it.
+    m_issueKeysHeldByResult.insert(key);
     sheet->dismiss();
-    co_await showProviderResult(this, QStringLiteral("红字发票开具结果"), *reply);
-    if (self && reply->success)
+    if (failure) {
+        m_state->showInvoiceFeedback(
+            QStringLiteral("开具请求未收到答复，红字发票可能已经开具。已刷新列表，请核对确认单状态后再操作"),
+            InvoiceFeedbackTone::error);
+    } else {
+        co_await showProviderResult(this, QStringLiteral("红字发票开具结果"), *reply);
+    }
+    if (self)
         co_await m_state->loadRedInvoiceWorkbench();
+    if (!self)
+        co_return;
+    m_issueKeysHeldByResult.remove(key);
+    m_state->endOperation(key);
 }
 
 }  // namespace kestrin::finance

@@ -47,7 +47,7 @@ private:
     QWidget *rowCard(const QList<RedConfirmationRecord> &records, bool issueRows, QWidget *parent);
     QWidget *actionButton(const QString &label, const QString &key, const QString &busyKey, std::function<void()> run,
                           QWidget *parent, const QString &busyLabel = QStringLiteral("处理中..."));
-    QCoro::Task<> submitIssueRedInvoice(QPointer<ui::BottomSheet> sheet, QPointer<IssueRedInvoiceSheet> content);
+    QCoro::Task<> submitIssueRedInvoice(QPointer<ui::BottomSheet> sheet, QPointer<IssueRedInvoiceSheet> content, QString key);
 
     RedInvoicePageState *m_state;
     InvoiceFeedbackHost *m_feedback;
@@ -58,6 +58,8 @@ private:
     // Follows the state by itself: kept across rebuilds while the quick mode shows.
     QPointer<RedQuickModeView> m_quickView;
     int m_gridColumns = 0;
+    // Issue keys an issued (or unanswered) submission holds past its sheet, until the ledger shows it.
+    QSet<QString> m_issueKeysHeldByResult;
 };
 
 // The trimmed text, "-" when blank.

@@ -1,5 +1,6 @@
 #include "app/finance/red_invoice/views/red_quick_submit_flow.h"
 
+#include "app/backend/answer_lost.h"
 #include "app/backend/app_errors.h"
 #include "app/finance/red_invoice/red_invoice_page_state.h"
 #include "app/finance/red_invoice/views/red_invoice_sheets.h"
@@ -75,8 +76,18 @@ QCoro::Task<> submitQuickRedInvoice(QPointer<QWidget> anchor, QPointer<RedInvoic
     }
     if (!state)
         co_return;
-    if (failure)
+    if (failure && backend::isAnswerLost(failure) && !state->isClosed()) {
+        // The red flush may have gone through: the selection goes as after a success, and the
+        // reloaded ledger shows what happened.
+        state->showInvoiceFeedback(QStringLiteral("红冲请求未收到答复，红冲可能已经提交。已刷新列表，请核对后再操作"),
+                                   InvoiceFeedbackTone::error);
+        state->finishQuickSubmit(selection);
+        co_await state->loadRedInvoiceWorkbench();
+        if (!state)
+            co_return;
+    } else if (failure) {
         state->showInvoiceFeedback(QStringLiteral("提交失败：") + backend::errorTextForm(failure), InvoiceFeedbackTone::error);
+    }
     state->endQuickSubmit();
 }
 

@@ -200,6 +200,31 @@ TEST(BlueInvoiceFormConfiguration, ASubjectChangeNeverSendsTheNewSellerWithTheOl
     EXPECT_TRUE(form.isReadyToSubmit());
 }
 
+// 重新加载 after a failed serial read loads the serial only: the chosen seller and the typed buyer stay.
+TEST(BlueInvoiceFormConfiguration, ARetryReloadsOnlyWhatFailed)
+{
+    FormFixture f;
+    f.invoice.applications = invoiceJson(R"([{"id":12,"buyerName":"丁公司","email":"d@corp.cn"}])");
+    f.invoice.answer("GET", QStringLiteral("/invoice/requests/serial-no"),
+                     FakeResponse::envelope(nullptr, 500, QStringLiteral("流水号服务不可用")));
+    InvoiceIssuePrefill prefill;
+    prefill.invoiceApplyId = 12;
+    BlueInvoiceFormState &form = f.started({nullptr, std::nullopt, prefill});
+    ASSERT_EQ(form.text(InvoiceFormText::buyerName), "丁公司");
+    waitForTask(form.chooseSubject(kSellerA));
+    form.setText(InvoiceFormText::buyerName, QStringLiteral("甲公司"));
+    ASSERT_EQ(form.optionsError(), "流水号服务不可用");
+    f.invoice.clearAnswer("GET", QStringLiteral("/invoice/requests/serial-no"));
+    const qsizetype subjectReads = f.invoice.requestsTo(QStringLiteral("/invoice/config/subject")).size();
+    waitForTask(form.retryIssueFormOptions());
+    EXPECT_EQ(form.taxpayerNum(), kSellerA);
+    EXPECT_EQ(form.shopNum(), "A-S1");
+    EXPECT_EQ(form.text(InvoiceFormText::buyerName), "甲公司");
+    EXPECT_EQ(form.text(InvoiceFormText::takerEmail), "d@corp.cn");
+    EXPECT_EQ(f.invoice.requestsTo(QStringLiteral("/invoice/config/subject")).size(), subjectReads);
+    EXPECT_TRUE(form.isReadyToSubmit());
+}
+
 TEST(BlueInvoiceFormConfiguration, SubjectAndKindStayAsPressedWhileASubmissionRuns)
 {
     FormFixture f;

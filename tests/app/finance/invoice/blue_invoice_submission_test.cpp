@@ -191,6 +191,40 @@ TEST(BlueInvoiceSubmission, AFailedSerialRefreshAfterAnAcceptedInvoiceClearsTheF
     EXPECT_EQ(f.invoice.requestsTo(QStringLiteral("/invoice/requests")).size(), 1);
 }
 
+// Leaving while the request runs: the invoice may be accepted, so the opener is told to reload.
+TEST(BlueInvoiceSubmission, LeavingWhileTheRequestRunsTellsTheOpenerToReload)
+{
+    FormFixture f;
+    BlueInvoiceFormState &form = f.filled();
+    FakeResponse slow = FakeResponse::json(f.invoice.issueReply);
+    slow.delayMs = 500;
+    f.invoice.answer("POST", QStringLiteral("/invoice/requests"), slow);
+    auto running = form.submit();
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return !f.invoice.requestsTo(QStringLiteral("/invoice/requests")).isEmpty(); }, 2000));
+    form.close();
+    EXPECT_EQ(f.host.closes, QList<bool>{true});
+    f.state.reset();
+    waitForTask(std::move(running));
+}
+
+// A task with neither buyer nor party shows "-" in its card; the form never takes that as a name.
+TEST(BlueInvoiceSubmission, APlaceholderIsNeverTheBuyerName)
+{
+    FormFixture f;
+    const InvoiceApplyTask task = parseInvoiceApplyTask(invoiceJson(R"({"id":3,"applyAmount":100})"));
+    BlueInvoiceFormState &form = f.started({nullptr, task});
+    EXPECT_EQ(form.text(InvoiceFormText::buyerName), "");
+    InvoiceItemRow row;
+    row.goodsName = QStringLiteral("服务器");
+    row.taxClassificationCode = QStringLiteral("1090511");
+    row.invoiceAmount = QStringLiteral("113");
+    row.taxRateValue = QStringLiteral("0.13");
+    form.updateItemRow(0, row, ItemField::invoiceAmount);
+    waitForTask(form.submit());
+    EXPECT_EQ(f.host.messages, QStringList{invoice_form_text::buyerNameMissing});
+    EXPECT_TRUE(f.invoice.requestsTo(QStringLiteral("/invoice/requests")).isEmpty());
+}
+
 TEST(BlueInvoiceSubmission, AClosedFormDropsTheLateReply)
 {
     FormFixture f;

@@ -208,6 +208,16 @@ TEST(InvoiceRepositoryIssuing, SerialRequestApplicationAndBind)
     EXPECT_EQ(server.requestCount(), 0);
 }
 
+TEST(InvoiceRepositoryIssuing, ABlankSerialIsRefusedBeforeAnyMailRequest)
+{
+    FakeBackend server;
+    FakeInvoiceBackend invoice(server);
+    const auto repository = liveInvoiceRepository(server, "T-mail", "tok-mail");
+    EXPECT_THROW(waitForTask(repository->fetchMailDelivery(QStringLiteral(" "))), std::exception);
+    EXPECT_THROW(waitForTask(repository->sendInvoiceMail(QString(), QStringLiteral("a@b.cn"))), std::exception);
+    EXPECT_EQ(server.requestCount(), 0);
+}
+
 TEST(InvoiceSessionRefresh, BootstrapsOnAOneOffClientAndNeedsASignedInUser)
 {
     FakeBackend server;

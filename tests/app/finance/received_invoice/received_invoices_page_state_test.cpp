@@ -260,6 +260,74 @@ TEST_F(ReceivedPageState, AcceptedInvoicesCannotBeSelectedAgainUntilTheirResultI
     EXPECT_TRUE(state->canSelectForDeduction(state->records()[1]));  // the result is known
 }
 
+// A known result frees nothing by itself: the rows stay locked until a refresh of the statuses that
+// started after the result has reloaded the list.
+TEST_F(ReceivedPageState, SentInvoicesStayLockedUntilARefreshAfterTheirResultSucceeds)
+{
+    received.invoices = receivedRows(4);
+    received.answer("POST", "/invoice/received/deduction/select",
+                    FakeReceivedInvoiceBackend::providerReply(true, "", Json{{"taskId", "T1"}}));
+    received.answer("POST", "/invoice/received/deduction/select-result",
+                    FakeReceivedInvoiceBackend::providerReply(true, "", Json{{"zt", "3"}}));
+    received.answer("POST", "/invoice/received/certification/sync", FakeResponse::envelope(nullptr, 500, "税局繁忙"));
+    auto state = startedState();
+    state->toggleDeductionSelection(state->records()[1], true);
+    waitForTask(state->submitSelectedForDeduction());
+    EVENTUALLY_TRUE(host.saw("税局繁忙", true) && !state->refreshingDeduction(), 5000);
+    EXPECT_FALSE(host.saw("发票勾选结果已更新"));
+    EXPECT_FALSE(state->canSelectForDeduction(state->records()[1]));
+    state->toggleDeductionSelection(state->records()[1], true);
+    waitForTask(state->submitSelectedForDeduction());
+    EXPECT_EQ(requestsTo("/invoice/received/deduction/select"), 1);
+
+    received.answer("POST", "/invoice/received/certification/sync", FakeReceivedInvoiceBackend::providerReply(true, "已刷新"));
+    waitForTask(state->refreshDeductionStatus());
+    EXPECT_TRUE(state->canSelectForDeduction(state->records()[1]));
+}
+
+// A selection accepted while an older refresh runs waits for a refresh of its own before it says
+// it is done; its rows stay locked meanwhile.
+TEST_F(ReceivedPageState, ASelectionDuringARefreshReportsOnlyAfterStatusesReadAfterIt)
+{
+    received.invoices = receivedRows(4);
+    FakeResponse slow = FakeReceivedInvoiceBackend::providerReply(true, "抵扣状态已刷新");
+    slow.delayMs = 400;
+    received.answer("POST", "/invoice/received/certification/sync", slow);
+    received.answer("POST", "/invoice/received/deduction/select", FakeReceivedInvoiceBackend::providerReply(true, ""));
+    auto state = startedState();
+    auto older = state->refreshDeductionStatus();
+    EVENTUALLY_EQ(requestsTo("/invoice/received/certification/sync"), 1, 3000);
+    state->toggleDeductionSelection(state->records()[1], true);
+    waitForTask(state->submitSelectedForDeduction());
+    EXPECT_FALSE(host.saw("发票勾选完成"));
+    EXPECT_FALSE(state->canSelectForDeduction(state->records()[1]));
+    waitForTask(std::move(older));
+    EVENTUALLY_TRUE(host.saw("发票勾选完成"), 5000);
+    EXPECT_EQ(requestsTo("/invoice/received/certification/sync"), 2);
+    EXPECT_TRUE(state->canSelectForDeduction(state->records()[1]));
+}
+
+// A selection whose answer was lost may have reached the tax bureau: its rows stay locked and the
+// message says how to find out.
+TEST_F(ReceivedPageState, ASelectionWhoseAnswerWasLostKeepsItsRowsLocked)
+{
+    received.invoices = receivedRows(4);
+    FakeResponse dropped;
+    dropped.closeWithoutResponse = true;
+    received.answer("POST", "/invoice/received/deduction/select", dropped);
+    auto state = startedState();
+    state->toggleDeductionSelection(state->records()[1], true);
+    waitForTask(state->submitSelectedForDeduction());
+    EXPECT_TRUE(host.saw(QString::fromUtf8(kDeductionAnswerLostText), true));
+    EXPECT_FALSE(state->submittingSelection());
+    const int sends = requestsTo("/invoice/received/deduction/select");
+    state->toggleDeductionSelection(state->records()[1], true);
+    waitForTask(state->submitSelectedForDeduction());
+    EXPECT_EQ(requestsTo("/invoice/received/deduction/select"), sends);
+    waitForTask(state->refreshDeductionStatus());
+    EXPECT_TRUE(state->canSelectForDeduction(state->records()[1]));
+}
+
 TEST_F(ReceivedPageState, AnOlderPollInFlightNeverTakesOverANewerOne)
 {
     const auto slowly = [](FakeResponse response) {

@@ -454,6 +454,149 @@ TEST_F(FilingWorkbench, ASentTaskIsNotPaidOrDeclaredAgainBeforeAReloadShowsItsNe
     EXPECT_EQ(state->selectedTaskIds(), QSet<QString>{"t2"});
 }
 
+// A payment start or a declaration whose answer never came may have been carried out: the task
+// stays locked through the reload that follows, and only a later load frees it.
+TEST_F(FilingWorkbench, ASendWhoseAnswerWasLostKeepsItsTaskLockedUntilALaterLoad)
+{
+    tasks[0]["declareStatus"] = "success";
+    tasks[0]["payStatus"] = "waiting";
+    tasks[0]["paymentActionAvailable"] = true;
+    FakeResponse dropped;
+    dropped.closeWithoutResponse = true;
+    FakeResponse silent;
+    silent.neverAnswer = true;
+    server.handle("POST", "/fiscora/filing/payments/start", [dropped](const FakeRequest &) { return dropped; });
+    server.handle("POST", "/fiscora/filing/direct-declare", [silent](const FakeRequest &) { return silent; });
+    setup.timeouts.emplace();
+    setup.timeouts->headMs = 2000;
+    startLoaded();
+    const auto sends = [&](const char *path) { return server.requestsTo(QString::fromLatin1(path)).size(); };
+
+    prompts.paymentAnswers = {PaymentConfirmation{}, PaymentConfirmation{}};
+    waitForTask(state->startTaxPayment(task("t1")));
+    EXPECT_EQ(prompts.snacks, QStringList{QString::fromUtf8(kPaymentAnswerLostText)});
+    EXPECT_EQ(taskReads(), 2);
+    EXPECT_EQ(state->sentTaskIds(), QSet<QString>{"t1"});
+    const qsizetype paymentSends = sends("/fiscora/filing/payments/start");
+    waitForTask(state->startTaxPayment(task("t1")));
+    EXPECT_EQ(sends("/fiscora/filing/payments/start"), paymentSends);
+
+    state->toggleTaskSelection(task("t2"), true);
+    prompts.declarationAnswers = {DeclarationConfirmation{false}, DeclarationConfirmation{false}};
+    waitForTask(state->confirmAndSubmitDeclarations());
+    EXPECT_EQ(prompts.snacks.last(), QString::fromUtf8(kDeclarationAnswerLostText));
+    EXPECT_EQ(sends("/fiscora/filing/direct-declare"), 1);
+    EXPECT_TRUE(state->selectedTaskIds().isEmpty());
+    state->toggleTaskSelection(task("t2"), true);
+    waitForTask(state->confirmAndSubmitDeclarations());
+    EXPECT_EQ(sends("/fiscora/filing/direct-declare"), 1);
+    EXPECT_TRUE(state->sentTaskIds().contains("t2"));
+    EXPECT_FALSE(state->submitting());
+    EXPECT_TRUE(state->payingTaskIds().isEmpty());
+
+    // A later load shows the platform's state and frees them.
+    waitForTask(state->loadFilingWorkbench(true));
+    EXPECT_TRUE(state->sentTaskIds().isEmpty());
+}
+
+// A follow-up that gives up (read failures, its poll limit) marks its end: the next load frees the
+// task, as the pay button's tooltip promises.
+TEST_F(FilingWorkbench, AFollowUpThatStopsFreesItsTaskAtTheNextLoad)
+{
+    tasks[0]["declareStatus"] = "success";
+    tasks[0]["payStatus"] = "waiting";
+    tasks[0]["paymentActionAvailable"] = true;
+    server.envelope("POST", "/fiscora/filing/payments/start", jsonOf(R"({"paymentBatchNo":"P1","status":"queued"})"));
+    server.envelope("GET", "/fiscora/filing/payments/P1", jsonOf(R"({"status":"processing"})"));
+    server.envelope("POST", "/fiscora/filing/direct-declare", jsonOf(R"({"batchNo":"B1"})"));
+    server.handle("GET", "/fiscora/filing/records",
+                  [](const FakeRequest &) { return FakeResponse::json(jsonOf(R"({"code":500,"msg":"busy"})"), 500); });
+    setup.schedule.batchPolls = 3;
+    setup.schedule.paymentPolls = 3;
+    startLoaded();
+    prompts.paymentAnswers.push_back(PaymentConfirmation{});
+    waitForTask(state->startTaxPayment(task("t1")));
+    state->toggleTaskSelection(task("t2"), true);
+    prompts.declarationAnswers.push_back(DeclarationConfirmation{false});
+    waitForTask(state->confirmAndSubmitDeclarations());
+    EXPECT_EQ(state->sentTaskIds(), (QSet<QString>{"t1", "t2"}));
+
+    // Each failed records read is tried again up to the limit.
+    EVENTUALLY_EQ(server.requestsTo("/fiscora/filing/records").size(), 3, 5000);
+    EVENTUALLY_EQ(server.requestsTo("/fiscora/filing/payments/P1").size(), 3, 5000);
+    // A load once the last answers are handled frees both.
+    EVENTUALLY_TRUE((waitForTask(state->loadFilingWorkbench(true)), state->sentTaskIds().isEmpty()), 5000);
+    state->toggleTaskSelection(task("t2"), true);
+    EXPECT_EQ(state->selectedTaskIds(), QSet<QString>{"t2"});
+}
+
+TEST_F(FilingWorkbench, AnOlderPaymentsPollNeverRewritesTheNewerBanner)
+{
+    for (int i : {0, 1}) {
+        tasks[i]["declareStatus"] = "success";
+        tasks[i]["payStatus"] = "waiting";
+        tasks[i]["paymentActionAvailable"] = true;
+    }
+    server.handle("POST", "/fiscora/filing/payments/start", [](const FakeRequest &request) {
+        const bool first = request.json()["taskIds"][0] == "t1";
+        return FakeResponse::envelope(Json{{"paymentBatchNo", first ? "P1" : "P2"}, {"status", "queued"}});
+    });
+    server.envelope("GET", "/fiscora/filing/payments/P1", jsonOf(R"({"paymentBatchNo":"P1","status":"processing"})"));
+    server.envelope("GET", "/fiscora/filing/payments/P2", jsonOf(R"({"paymentBatchNo":"P2","status":"queued"})"));
+    setup.schedule.paymentPolls = 1000;
+    startLoaded();
+    prompts.paymentAnswers = {PaymentConfirmation{}, PaymentConfirmation{}};
+    waitForTask(state->startTaxPayment(task("t1")));
+    waitForTask(state->startTaxPayment(task("t2")));
+    bool olderShown = false;
+    QObject::connect(state.get(), &FilingWorkbenchState::changed, [&] {
+        olderShown = olderShown || state->paymentProgress()->status == "processing";
+    });
+    const qsizetype p1Reads = server.requestsTo("/fiscora/filing/payments/P1").size();
+    EVENTUALLY_TRUE(server.requestsTo("/fiscora/filing/payments/P1").size() >= p1Reads + 3, 5000);
+    EXPECT_FALSE(olderShown);
+    EXPECT_EQ(state->paymentProgress()->status, "queued");
+}
+
+TEST_F(FilingWorkbench, ARefreshJobIsFollowedOnceHoweverManyLoadsSeeIt)
+{
+    const char *status = "PROCESSING";
+    server.envelope("GET", "/fiscora/filing/subjects/S1/periods/*", jsonOf(R"({"jobId":"R1","status":"PROCESSING"})"));
+    server.handle("GET", "/fiscora/filing/refresh-jobs/R1", [&status](const FakeRequest &) {
+        return FakeResponse::envelope(Json{{"jobId", "R1"}, {"status", status}, {"message", "税局数据同步失败"}});
+    });
+    startLoaded();
+    waitForTask(state->loadFilingWorkbench(true));
+    server.envelope("GET", "/fiscora/filing/subjects/S1/periods/*", nullptr);
+    const int readsBefore = taskReads();
+    status = "FAILED";
+    EVENTUALLY_EQ(prompts.snacks, QStringList{"税局数据同步失败"}, 3000);
+    EVENTUALLY_EQ(taskReads(), readsBefore + 1, 3000);
+    QTest::qWait(200);  // a second follower of R1 would have ended by now
+    EXPECT_EQ(prompts.snacks, QStringList{"税局数据同步失败"});
+    EXPECT_EQ(taskReads(), readsBefore + 1);
+}
+
+TEST_F(FilingWorkbench, ATasksSnapshotOpensOnceWhilePressedAgain)
+{
+    server.handle("GET", "/fiscora/filing/tasks/t2/declaration", [](const FakeRequest &) {
+        FakeResponse response = FakeResponse::envelope(jsonOf(R"({"status":"DONE"})"));
+        response.delayMs = 300;
+        return response;
+    });
+    startLoaded();
+    ASSERT_EQ(taskActionFor(task("t2")), TaskAction::declarationSnapshot);
+    state->runTaskAction(task("t2"));
+    state->runTaskAction(task("t2"));
+    EVENTUALLY_EQ(prompts.asked, QStringList{"snapshot:t2"}, 3000);
+    QTest::qWait(400);  // a second read would have been answered by now
+    EXPECT_EQ(prompts.asked, QStringList{"snapshot:t2"});
+    EXPECT_EQ(server.requestsTo("/fiscora/filing/tasks/t2/declaration").size(), 1);
+    // Once shown and closed, it opens again.
+    state->runTaskAction(task("t2"));
+    EVENTUALLY_EQ(prompts.asked.size(), 2, 3000);
+}
+
 TEST_F(FilingWorkbench, InitialisationShowsTheReloadedTasksDataAndOutlivesThePage)
 {
     int jobReads = 0;

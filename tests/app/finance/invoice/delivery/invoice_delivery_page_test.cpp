@@ -224,6 +224,30 @@ TEST(InvoiceDeliveryPage, TheMailDialogSendsTheTrimmedAddressAndStaysOpenOnAFail
     EXPECT_NE(page.window()->findChild<QWidget *>(QStringLiteral("invoice-mail-submitted-feedback")), nullptr);
 }
 
+TEST(InvoiceDeliveryPage, SendMailOpensOneDialogHoweverOftenItIsPressed)
+{
+    PageFixture f;
+    FakeResponse slow = FakeResponse::envelope(invoiceJson(R"({"mailEnabled":true,"id":0})"));
+    slow.delayMs = 500;
+    f.invoice.answer("GET", QStringLiteral("/invoice/results/SN-9/mail-delivery"), slow);
+    auto &page = f.open(IssuedInvoiceResult{});
+    auto *send = f.find<QPushButton>(QStringLiteral("desktop-invoice-preview-send-mail"));
+    QTest::mouseClick(send, Qt::LeftButton);
+    QTest::mouseClick(send, Qt::LeftButton);
+    const auto dialogs = [&] { return page.window()->findChildren<QWidget *>(QStringLiteral("desktop-invoice-email-dialog")).size(); };
+    EVENTUALLY_TRUE(dialogs() >= 1, 5000);
+    const auto reads = [&] {
+        return requestsWhere(f.server, [](const FakeRequest &r) { return r.method == "GET" && r.path.endsWith("/mail-delivery"); }).size();
+    };
+    QTest::qWait(700);  // a second status read started by the second press would have ended by now
+    EXPECT_EQ(dialogs(), 1);
+    const qsizetype readsWithDialog = reads();
+    QTest::mouseClick(send, Qt::LeftButton);  // pressed again behind the open dialog
+    QTest::qWait(100);
+    EXPECT_EQ(dialogs(), 1);
+    EXPECT_EQ(reads(), readsWithDialog);
+}
+
 }  // namespace invoice_delivery_page_test
 
 #include "invoice_delivery_page_test.moc"

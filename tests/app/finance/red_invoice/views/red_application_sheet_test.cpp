@@ -287,8 +287,36 @@ TEST_F(ApplicationSheetFixture, ApplyingSendsTheFormAndTurnsToTheLedgerAfterTheR
     EXPECT_EQ(state()->afterSaleMode(), InvoiceAfterSaleMode::confirm);
     ASSERT_NE(sheet(), nullptr);  // the application sheet stays open
     EXPECT_EQ(button("submit")->text(), "申请确认单");
-    EXPECT_TRUE(button("submit")->isEnabled());
     EXPECT_EQ(field("redApplySerialNo")->text(), serial);
+    // The serial was applied for: it is not sent a second time.
+    EXPECT_FALSE(button("submit")->isEnabled());
+    submitConfirmationApplication(page.get(), state());
+    QApplication::processEvents();
+    EXPECT_EQ(red.bodiesOf(kApply).size(), 1);
+}
+
+TEST_F(ApplicationSheetFixture, AnApplicationCannotStartWhileATaxBureauCheckRuns)
+{
+    openLedger();
+    openSheet();
+    fillIdentity(QStringLiteral("913"), QStringLiteral("2431"));
+    QTest::mouseClick(button("add-line"), Qt::LeftButton);
+    type(inLine(0, "amount"), QStringLiteral("106"));
+    FakeResponse slowLookup = FakeRedInvoiceBackend::providerReply(true, QStringLiteral("校验成功"), Json::parse(R"({
+        "taxpayerNum":"913","blueAllEleInvNo":"2431","itemList":[{"goodsName":"税局明细","invoiceAmount":"-50.00"}]})"));
+    slowLookup.delayMs = 500;
+    red.script(kLookup, {slowLookup});
+    red.script(kApply, {FakeRedInvoiceBackend::providerReply(true, QStringLiteral("申请成功"))});
+    QTest::mouseClick(button("lookup-button"), Qt::LeftButton);
+    EXPECT_EQ(button("lookup-button")->text(), "校验中...");
+    EXPECT_FALSE(button("submit")->isEnabled());
+    QTest::mouseClick(button("submit"), Qt::LeftButton);
+    submitConfirmationApplication(page.get(), state());
+    EVENTUALLY_TRUE(resultSheet() != nullptr, 5000);
+    closeResult();
+    EVENTUALLY_TRUE(state()->runningOperations().isEmpty(), 3000);
+    EXPECT_EQ(red.countOf(kApply), 0);
+    EXPECT_TRUE(button("submit")->isEnabled());
 }
 
 TEST_F(ApplicationSheetFixture, ATaxBureauCheckDuringAnApplicationNeitherFreesItsButtonNorChangesItsLines)
@@ -389,7 +417,7 @@ TEST_F(ApplicationSheetFixture, TheTaxBureauCheckFillsWhatItReturns)
     QTest::mouseClick(button("lookup-button"), Qt::LeftButton);
     EXPECT_EQ(button("lookup-button")->text(), "校验中...");
     EXPECT_FALSE(button("lookup-button")->isEnabled());
-    EXPECT_TRUE(button("submit")->isEnabled());
+    EXPECT_FALSE(button("submit")->isEnabled());  // the check's lines would replace the ones sent
     EVENTUALLY_TRUE(resultSheet() != nullptr, 3000);
     EXPECT_EQ(red.bodiesOf(kLookup).first().dump(),
               R"({"taxpayerNum":"9144","shopNum":null,"payload":{"taxpayerNum":"9144","applySource":"0","invoiceCode":"031","blueAllEleInvNo":"2431"}})");

@@ -339,8 +339,17 @@ TEST_F(RedPageFixture, IssuingARedInvoiceKeepsTheSheetUntilTheAnswerAndThenReloa
     EXPECT_EQ(bodies.first()["payload"]["redBillNo"], "RB1");
     EXPECT_EQ(bodies.first()["payload"]["blueAllEleInvNo"], "2431000001");
     EXPECT_FALSE(bodies.first()["payload"].contains("definedData"));
+    // Behind the result, the confirmation just issued cannot be opened for issue again.
+    QTest::qWait(200);  // the closed issue sheet's end has been handled by now
+    const qsizetype serials = server.requestsTo(QStringLiteral("/invoice/requests/serial-no")).size();
+    EXPECT_TRUE(page->state()->operationRunningWithPrefix(QStringLiteral("2.30::")));
+    if (issueList())
+        press(0, "desktop-red-issuable-issue", issueList());
+    QApplication::processEvents();
+    EXPECT_EQ(server.requestsTo(QStringLiteral("/invoice/requests/serial-no")).size(), serials);
     closeSheet();
     EVENTUALLY_EQ(red.countOf(kConfirmations), 2, 3000);
+    EVENTUALLY_TRUE(!page->state()->operationRunningWithPrefix(QStringLiteral("2.30::")), 3000);
 }
 
 TEST_F(RedPageFixture, TheIssueButtonOpensOneSheetByMouseOrByEnterPressedTwice)

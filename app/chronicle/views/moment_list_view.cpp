@@ -32,7 +32,7 @@ MomentListView::MomentListView(MomentListModel *model, QWidget *parent) : QWidge
         setFixedHeight(m_tops.back());
         update();
     });
-    connect(&MomentPictures::instance(), &MomentPictures::loaded, this, [this] { update(); });
+    connect(&MomentPictures::instance(), &MomentPictures::changed, this, [this] { update(); });
     m_tops = {0};
     setFixedHeight(0);
 }

@@ -162,7 +162,7 @@ bool GroupCandidateFilter::filterAcceptsRow(int sourceRow, const QModelIndex &) 
 GroupCandidateDelegate::GroupCandidateDelegate(QAbstractItemView *view, bool showTags)
     : QStyledItemDelegate(view), m_avatars(new AvatarImageLoads(this)), m_showTags(showTags)
 {
-    connect(m_avatars, &AvatarImageLoads::pictureSettled, view->viewport(), [viewport = view->viewport()] { viewport->update(); });
+    m_avatars->repaintOnChange(view->viewport());
 }
 
 QSize GroupCandidateDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const

@@ -117,6 +117,9 @@ QVariant GroupCandidateModel::data(const QModelIndex &index, int role) const
         return candidate.name;
     case Qt::AccessibleTextRole:
         return ui::accessibleRowText({candidate.name, candidate.subtitle, selected ? QStringLiteral("已选") : QString()});
+    case taggedAccessibleTextRole:
+        return ui::accessibleRowText(
+            {candidate.name, candidate.tag.trimmed(), candidate.subtitle, selected ? QStringLiteral("已选") : QString()});
     case Qt::CheckStateRole:
         return selected ? Qt::Checked : Qt::Unchecked;
     case userIdRole:
@@ -151,6 +154,13 @@ void GroupCandidateFilter::setQuery(const QString &query)
         return;
     m_query = query;
     invalidateRowsFilter();
+}
+
+QVariant GroupCandidateFilter::data(const QModelIndex &index, int role) const
+{
+    if (role == Qt::AccessibleTextRole && m_showsTags)
+        role = GroupCandidateModel::taggedAccessibleTextRole;
+    return QSortFilterProxyModel::data(index, role);
 }
 
 bool GroupCandidateFilter::filterAcceptsRow(int sourceRow, const QModelIndex &) const
@@ -239,6 +249,7 @@ GroupCandidateList::GroupCandidateList(GroupCandidateModel *candidates, bool sho
     : QListView(parent), m_candidates(candidates), m_filter(new GroupCandidateFilter(this))
 {
     m_filter->setSourceModel(candidates);
+    m_filter->setShowsTags(showTags);
     setModel(m_filter);
     setItemDelegate(new GroupCandidateDelegate(this, showTags));
     setUniformItemSizes(true);

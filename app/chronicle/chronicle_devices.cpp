@@ -84,15 +84,20 @@ public:
     }
 };
 
-std::optional<QByteArray> readCappedFile(const QString &path)
+PickedImage readPickedImage(const QString &path)
 {
+    PickedImage image{QFileInfo(path).fileName(), std::nullopt};
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > backend::kPictureDownloadCap)
-        return std::nullopt;
+    if (!file.open(QIODevice::ReadOnly))
+        return image;
+    image.overCap = file.size() > backend::kPictureDownloadCap;
+    if (image.overCap)
+        return image;
     QByteArray bytes = file.read(backend::kPictureDownloadCap + 1);  // a file that grew meanwhile
-    if (bytes.size() > backend::kPictureDownloadCap || file.error() != QFileDevice::NoError)
-        return std::nullopt;
-    return bytes;
+    image.overCap = bytes.size() > backend::kPictureDownloadCap;
+    if (!image.overCap && file.error() == QFileDevice::NoError)
+        image.bytes = std::move(bytes);
+    return image;
 }
 
 class FileDialogPhotoPicker final : public ChroniclePhotoPicker
@@ -116,7 +121,7 @@ QCoro::Task<QList<PickedImage>> readPickedImages(QStringList paths, int limit)
     co_return co_await backend::runInBackground([kept] {
         QList<PickedImage> images;
         for (const QString &path : kept)
-            images.append({QFileInfo(path).fileName(), readCappedFile(path)});
+            images.append(readPickedImage(path));
         return images;
     });
 }

@@ -46,11 +46,12 @@ public:
 };
 
 // A picked image: its name and its bytes, none when they could not be read or pass the picture
-// cap (kPictureDownloadCap, the largest picture that can be shown).
+// cap (kPictureDownloadCap, the largest picture that can be shown; overCap then).
 struct PickedImage
 {
     QString name;
     std::optional<QByteArray> bytes;
+    bool overCap = false;
 };
 
 class ChroniclePhotoPicker

@@ -26,6 +26,44 @@ std::optional<QString> nonBlankText(const Json &value)
     return text.isEmpty() ? std::nullopt : std::optional<QString>(text);
 }
 
+// Every chronicle page open: a save or delete that ends after its own page closed reloads them,
+// since they may have loaded their lists before the write reached the server.
+QList<ChroniclePageState *> &openChronicles()
+{
+    static QList<ChroniclePageState *> states;
+    return states;
+}
+
+void reloadOpenChronicles(const ChroniclePageState *except)
+{
+    for (ChroniclePageState *state : QList<ChroniclePageState *>(openChronicles()))
+        if (state != except)
+            state->loadChronicle();
+}
+
+using AfterClose = std::shared_ptr<std::function<void(const QString &)>>;
+
+// A write's outcome: on its page while that is open, else through what the page left behind.
+void tellWriteOutcome(const QPointer<ChroniclePageState> &page, const AfterClose &afterClose, const QString &text)
+{
+    if (page)
+        Q_EMIT page->notice(text);
+    else if (*afterClose)
+        (*afterClose)(text);
+}
+
+// The notice for picked files that are not added, none when every file was read.
+std::optional<QString> leftOutPhotosText(const QList<PickedImage> &picked)
+{
+    QStringList reasons;
+    for (const PickedImage &image : picked)
+        if (!image.bytes)
+            reasons.append(image.name + (image.overCap ? QStringLiteral("：超过 20 MB") : QStringLiteral("：无法读取")));
+    if (reasons.isEmpty())
+        return std::nullopt;
+    return QStringLiteral("未添加 ") + reasons.join(QStringLiteral("；")) + QStringLiteral("。");
+}
+
 }  // namespace
 
 QCoro::Task<> LookupFlight::wait(std::shared_ptr<LookupFlight> flight)
@@ -45,13 +83,15 @@ ChroniclePageState::ChroniclePageState(backend::ApiClientPtr client, ChronicleDe
       m_weatherText(QStringLiteral("天气待获取")),
       m_locationText(QStringLiteral("位置待获取"))
 {
+    openChronicles().append(this);
 }
 
 ChroniclePageState::~ChroniclePageState()
 {
+    openChronicles().removeOne(this);
     // Requests still running end on the closed client; their continuations find the page gone.
-    // A running save keeps the client open: it finishes on its own.
-    if (m_client && !m_saving)
+    // A running save or delete keeps the client open: it finishes on its own and tells its outcome.
+    if (m_client && !m_saving && m_deleting.isEmpty())
         backend::closeApiClient(*m_client);
 }
 
@@ -181,19 +221,26 @@ QCoro::Task<> ChroniclePageState::deleteMoment(Json moment)
     m_deleting.insert(id);
     QPointer<ChroniclePageState> guard = this;
     const backend::ApiClientPtr client = m_client;
+    const AfterClose afterClose = m_afterClose;
     std::optional<QString> failure;
     try {
         co_await deleteMomentById(client, id);
     } catch (...) {
         failure = chronicleErrorText(std::current_exception());
     }
-    if (!guard)
+    if (!guard) {
+        tellWriteOutcome(guard, afterClose, failure.value_or(QStringLiteral("已删除这条记录。")));
+        if (!failure)
+            reloadOpenChronicles(nullptr);
         co_return;
+    }
     m_deleting.remove(id);
-    if (failure)
+    if (failure) {
         Q_EMIT notice(*failure);
-    else
-        co_await loadChronicle();
+        co_return;
+    }
+    reloadOpenChronicles(this);
+    co_await loadChronicle();
 }
 
 // --- editor ---
@@ -282,13 +329,17 @@ QCoro::Task<> ChroniclePageState::saveMoment()
         Q_EMIT notice(QStringLiteral("先写下一点内容再保存。"));
         co_return;
     }
+    if (m_uploading || m_picking) {  // the save would leave out the photo on its way
+        Q_EMIT notice(QStringLiteral("图片还在上传，上传完成后再保存。"));
+        co_return;
+    }
     m_saving = true;
     Q_EMIT editorChanged();
 
     // Everything sent is taken now; only a new moment's weather and place may still be on their way.
     QPointer<ChroniclePageState> guard = this;
     const backend::ApiClientPtr client = m_client;
-    const auto afterClose = m_afterClose;
+    const AfterClose afterClose = m_afterClose;
     const std::optional<qint64> editingId = m_editingId;
     MomentDraft draft;
     draft.title = m_title;
@@ -305,12 +356,6 @@ QCoro::Task<> ChroniclePageState::saveMoment()
     }
     const std::shared_ptr<LookupFlight> lookup = editingId ? nullptr : m_runningLookup;
     LookupOutcome found = m_found;
-    const auto tell = [&guard, &afterClose, this](const QString &text) {
-        if (guard)
-            Q_EMIT notice(text);
-        else if (*afterClose)
-            (*afterClose)(text);
-    };
     try {
         if (lookup) {
             co_await LookupFlight::wait(lookup);
@@ -328,15 +373,16 @@ QCoro::Task<> ChroniclePageState::saveMoment()
         }
         co_await saveMomentBody(client, editingId, momentWrittenForm(draft));
         const QString saved = editingId ? QStringLiteral("已更新这一刻。") : QStringLiteral("已刻入编年史。");
+        reloadOpenChronicles(guard.data());
         if (!guard) {
-            tell(saved);
+            tellWriteOutcome(guard, afterClose, saved);
             co_return;
         }
         resetMomentEditor();
-        tell(saved);
+        tellWriteOutcome(guard, afterClose, saved);
         co_await loadChronicle();
     } catch (...) {
-        tell(chronicleErrorText(std::current_exception()));
+        tellWriteOutcome(guard, afterClose, chronicleErrorText(std::current_exception()));
     }
     if (!guard)
         co_return;
@@ -364,6 +410,8 @@ QCoro::Task<> ChroniclePageState::addMomentPhotos(QWidget *pickerParent)
         co_return;
     m_picking = false;
     Q_EMIT editorChanged();
+    if (const std::optional<QString> leftOut = leftOutPhotosText(picked))
+        Q_EMIT notice(*leftOut);
     if (picked.isEmpty())
         co_return;
     const qsizetype room = kMaxMomentPhotos - m_photos.size();

@@ -65,7 +65,8 @@ public:
     // Sets or clears the day filter and reloads.
     QCoro::Task<> setDateFilter(std::optional<QDate> day);
     // Deletes a confirmed moment and reloads; a failure is told, without reload. Nothing is sent for
-    // a moment whose delete still runs.
+    // a moment whose delete still runs. A delete goes on when the page closes meanwhile; its
+    // outcome is then told through tellAfterClose, and open chronicle pages reload.
     QCoro::Task<> deleteMoment(Json moment);
     bool deleting(const Json &moment) const;
 
@@ -101,11 +102,14 @@ public:
     // Takes the moment into the editor; refused while a save runs.
     void startEditingMoment(const Json &moment);
     void resetMomentEditor();
-    // Saves what the editor holds when it is called. A save goes on when the page closes
-    // meanwhile (also one still waiting for the lookup); its outcome is then told through
-    // tellAfterClose.
+    // Saves what the editor holds when it is called; refused with a notice while photos are picked
+    // or uploaded. A save goes on when the page closes meanwhile (also one still waiting for the
+    // lookup); its outcome is then told through tellAfterClose, and any other chronicle page open
+    // reloads.
     QCoro::Task<> saveMoment();
     void tellAfterClose(std::function<void(const QString &)> tell) { *m_afterClose = std::move(tell); }
+    // Uploads the picked photos; a file that could not be read or passes the picture cap is named
+    // in a notice and left out.
     QCoro::Task<> addMomentPhotos(QWidget *pickerParent);
     void removeMomentPhoto(int index);
     // Starts the lookup once (again when forced); waits for the running one.

@@ -86,13 +86,17 @@ QCoro::Task<> ScheduleCalendarState::loadRange()
         QList<ScheduleEntry> dayEntries = co_await loadDay(selected, false);
         if (!self)
             co_return;
+        const int daySerial = m_daySerials.value(ui::formatDateYmd(selected));
         const Json summary = co_await fetchScheduleSummary(client);
         if (!latest())
             co_return;
         m_loading = false;
         m_dayCounts = readScheduleCounts(range);
         applySummary(summary);
-        m_dayEntries.insert(ui::formatDateYmd(selected), std::move(dayEntries));
+        // The summary's list of today may have replaced the selected day's own entries; they come
+        // back unless a newer load of that day has started since.
+        if (m_daySerials.value(ui::formatDateYmd(selected)) == daySerial)
+            m_dayEntries.insert(ui::formatDateYmd(selected), std::move(dayEntries));
         Q_EMIT changed();
     } catch (const backend::ApiException &error) {
         if (!latest())
@@ -132,6 +136,8 @@ QCoro::Task<QList<ScheduleEntry>> ScheduleCalendarState::loadDay(QDate day, bool
         co_return itemsForDay(day);
     backend::ApiClientPtr client = m_client;
     QPointer<ScheduleCalendarState> self = this;
+    const QString key = ui::formatDateYmd(day);
+    const int serial = ++m_daySerials[key];
     QList<ScheduleEntry> entries;
     try {
         const Json reply = co_await fetchScheduleDay(client, day);
@@ -145,7 +151,8 @@ QCoro::Task<QList<ScheduleEntry>> ScheduleCalendarState::loadDay(QDate day, bool
     }
     if (!self)
         co_return entries;
-    const QString key = ui::formatDateYmd(day);
+    if (m_daySerials.value(key) != serial)  // a newer load of the day has started: it writes the day
+        co_return itemsForDay(day);
     m_dayEntries.insert(key, entries);
     m_dayCounts.insert(key, int(entries.size()));
     if (clearError)

@@ -1,7 +1,7 @@
 // The calendar card's state: today, the selected day and mode, the per-day counts and entries, the
 // summary of today, and the loads that fill them. Range loads are numbered: only the latest one
 // started writes counts, summary and error and ends the loading; a day's entries are stored under
-// the day they were loaded for.
+// the day they were loaded for, by the latest load of that day only.
 #pragma once
 
 #include "app/backend/api_client.h"
@@ -9,6 +9,7 @@
 
 #include <QCoroTask>
 #include <QDate>
+#include <QHash>
 #include <QMap>
 #include <QObject>
 
@@ -70,6 +71,7 @@ private:
     QMap<QString, int> m_dayCounts;
     QMap<QString, QList<ScheduleEntry>> m_dayEntries;
     int m_rangeSerial = 0;
+    QHash<QString, int> m_daySerials;  // per day: only the latest load of a day writes it
 };
 
 }  // namespace kestrin::schedule

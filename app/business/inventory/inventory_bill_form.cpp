@@ -1,6 +1,7 @@
 #include "app/business/inventory/inventory_bill_form.h"
 
 #include "app/business/inventory/inventory_form_save.h"
+#include "app/business/shared/business_session.h"
 #include "app/business/inventory/inventory_form_views.h"
 #include "app/business/shared/business_form_page.h"
 #include "app/business/shared/business_view_parts.h"
@@ -255,7 +256,8 @@ QCoro::Task<> InventoryBillFormPage::pickBillDate()
 
 QCoro::Task<> InventoryBillFormPage::saveInventoryBill()
 {
-    return saveInventoryForm(this, m_state, [this](bool saving) { setSaving(saving); }, [this] { leave(true); });
+    return saveInventoryForm(this, m_state, [this](bool saving) { setSaving(saving); }, [this] { leave(true); }, m_session,
+                             BusinessPageId::inventoryBillForm);
 }
 
 void InventoryBillFormPage::leave(bool saved)
@@ -266,14 +268,20 @@ void InventoryBillFormPage::leave(bool saved)
         stack->pop(this, saved ? QVariant(true) : QVariant());
 }
 
+void InventoryBillFormPage::setSession(BusinessSession *session)
+{
+    m_session = session;
+}
+
 QCoro::Task<bool> openInventoryBillForm(QWidget *from, backend::ApiClientPtr client, InventoryDocumentKind kind,
                                         std::optional<qint64> billId, std::optional<SourceSalesOrder> source,
-                                        bool desktopLayout)
+                                        bool desktopLayout, BusinessSession *session)
 {
     ui::PageStack *stack = ui::PageStack::of(from);
     if (!stack)
         co_return false;
     auto *page = new InventoryBillFormPage(std::move(client), kind, billId, std::move(source), desktopLayout);
+    page->setSession(session);
     const QVariant result = co_await stack->push(page);
     co_return result.toBool();
 }

@@ -5,6 +5,7 @@
 #include "app/business/inventory/inventory_bill_form_state.h"
 
 #include <QCoroTask>
+#include <QPointer>
 #include <QWidget>
 
 class QComboBox;
@@ -20,6 +21,7 @@ class ColumnGrid;
 namespace kestrin::business {
 
 class BusinessFormPage;
+class BusinessSession;
 class InventoryDateField;
 class InventoryInfoRow;
 class InventoryBillLineEditor;
@@ -31,6 +33,8 @@ public:
                           std::optional<SourceSalesOrder> source, bool desktopLayout, QWidget *parent = nullptr);
 
     InventoryBillFormState &state() { return m_state; }
+    // The session the pages of the section share: told of a save that ends after this page closed.
+    void setSession(BusinessSession *session);
     QCoro::Task<> saveInventoryBill();
     QList<InventoryBillLineEditor *> lineRows() const { return m_rows; }
     QString totalText() const;
@@ -47,6 +51,7 @@ private:
     QCoro::Task<> pickBillDate();
 
     InventoryBillFormState m_state;
+    QPointer<BusinessSession> m_session;
     bool m_desktop;
     BusinessFormPage *m_frame = nullptr;
     QPushButton *m_compactSave = nullptr;
@@ -63,6 +68,6 @@ private:
 // Pushes the form on the page stack of `from` and completes with true after a save.
 QCoro::Task<bool> openInventoryBillForm(QWidget *from, backend::ApiClientPtr client, InventoryDocumentKind kind,
                                         std::optional<qint64> billId, std::optional<SourceSalesOrder> source,
-                                        bool desktopLayout);
+                                        bool desktopLayout, BusinessSession *session = nullptr);
 
 }  // namespace kestrin::business

@@ -146,6 +146,11 @@ InventoryHomePage::InventoryHomePage(BusinessSession *session, QWidget *parent) 
             m_state.setApiClient(m_session->newClient());
             m_state.loadInventorySummary();
         });
+        // A bill saved after its form closed: the figures this page read may not hold it yet.
+        connect(m_session, &BusinessSession::savedAfterClose, this, [this](BusinessPageId form) {
+            if (form == BusinessPageId::inventoryBillForm || form == BusinessPageId::inventoryReturnForm)
+                m_state.loadInventorySummary();
+        });
     }
     render();
     m_state.loadInventorySummary();

@@ -113,6 +113,11 @@ InventoryListPage::InventoryListPage(InventoryListKind kind, BusinessSession *se
             m_state.setApiClient(m_session->newClient());
             search();
         });
+        connect(m_session, &BusinessSession::savedAfterClose, this, [this](BusinessPageId form) {
+            const bool bill = form == BusinessPageId::inventoryBillForm;
+            if ((bill || form == BusinessPageId::inventoryReturnForm) && bill != m_state.kind().returns)
+                m_state.load();
+        });
     }
     render();
     search();
@@ -217,9 +222,9 @@ QCoro::Task<> InventoryListPage::openForm(std::optional<qint64> id)
     const InventoryListKind kind = m_state.kind();
     bool saved = false;
     if (kind.returns)
-        saved = co_await openInventoryReturnForm(this, client, kind.returnKind(), id);
+        saved = co_await openInventoryReturnForm(this, client, kind.returnKind(), id, m_session);
     else
-        saved = co_await openInventoryBillForm(this, client, kind.documentKind(), id, std::nullopt, true);
+        saved = co_await openInventoryBillForm(this, client, kind.documentKind(), id, std::nullopt, true, m_session);
     if (saved && self)
         co_await self->m_state.load();
 }

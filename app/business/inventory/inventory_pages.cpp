@@ -15,8 +15,10 @@ void registerInventoryPages()
             client = request.session->newClient();
         if (!client || !request.recordId)
             return nullptr;
-        return new InventoryBillFormPage(client, InventoryDocumentKind::sale, std::nullopt,
-                                         SourceSalesOrder{*request.recordId, request.collaborationTaskId}, request.desktop);
+        auto *page = new InventoryBillFormPage(client, InventoryDocumentKind::sale, std::nullopt,
+                                               SourceSalesOrder{*request.recordId, request.collaborationTaskId}, request.desktop);
+        page->setSession(request.session);
+        return page;
     });
 }
 

@@ -1,6 +1,7 @@
 #include "app/business/inventory/inventory_return_form.h"
 
 #include "app/business/inventory/inventory_form_save.h"
+#include "app/business/shared/business_session.h"
 #include "app/business/inventory/inventory_form_views.h"
 #include "app/business/shared/business_form_page.h"
 #include "app/business/shared/business_view_parts.h"
@@ -132,7 +133,8 @@ QCoro::Task<> InventoryReturnFormPage::pickBillDate()
 
 QCoro::Task<> InventoryReturnFormPage::saveInventoryReturn()
 {
-    return saveInventoryForm(this, m_state, [this](bool saving) { m_frame->setSaving(saving); }, [this] { leave(true); });
+    return saveInventoryForm(this, m_state, [this](bool saving) { m_frame->setSaving(saving); }, [this] { leave(true); },
+                             m_session, BusinessPageId::inventoryReturnForm);
 }
 
 void InventoryReturnFormPage::leave(bool saved)
@@ -143,13 +145,19 @@ void InventoryReturnFormPage::leave(bool saved)
         stack->pop(this, saved ? QVariant(true) : QVariant());
 }
 
+void InventoryReturnFormPage::setSession(BusinessSession *session)
+{
+    m_session = session;
+}
+
 QCoro::Task<bool> openInventoryReturnForm(QWidget *from, backend::ApiClientPtr client, InventoryReturnKind kind,
-                                          std::optional<qint64> returnId)
+                                          std::optional<qint64> returnId, BusinessSession *session)
 {
     ui::PageStack *stack = ui::PageStack::of(from);
     if (!stack)
         co_return false;
     auto *page = new InventoryReturnFormPage(std::move(client), kind, returnId);
+    page->setSession(session);
     const QVariant result = co_await stack->push(page);
     co_return result.toBool();
 }

@@ -6,6 +6,7 @@
 #include "app/business/inventory/inventory_return_form_state.h"
 
 #include <QCoroTask>
+#include <QPointer>
 #include <QWidget>
 
 class QStackedWidget;
@@ -13,6 +14,7 @@ class QStackedWidget;
 namespace kestrin::business {
 
 class BusinessFormPage;
+class BusinessSession;
 class InventoryInfoRow;
 class ReturnLineEditor;
 
@@ -23,6 +25,8 @@ public:
                             QWidget *parent = nullptr);
 
     InventoryReturnFormState &state() { return m_state; }
+    // The session the pages of the section share: told of a save that ends after this page closed.
+    void setSession(BusinessSession *session);
     QCoro::Task<> saveInventoryReturn();
     QList<ReturnLineEditor *> lineRows() const { return m_rows; }
     QString totalText() const;
@@ -34,6 +38,7 @@ private:
     QCoro::Task<> pickBillDate();
 
     InventoryReturnFormState m_state;
+    QPointer<BusinessSession> m_session;
     BusinessFormPage *m_frame;
     QStackedWidget *m_body;
     QList<ReturnLineEditor *> m_rows;
@@ -41,6 +46,6 @@ private:
 };
 
 QCoro::Task<bool> openInventoryReturnForm(QWidget *from, backend::ApiClientPtr client, InventoryReturnKind kind,
-                                          std::optional<qint64> returnId);
+                                          std::optional<qint64> returnId, BusinessSession *session = nullptr);
 
 }  // namespace kestrin::business

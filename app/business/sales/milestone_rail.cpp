@@ -6,8 +6,18 @@
 
 namespace kestrin::business {
 
-MilestoneRail::MilestoneRail(const QColor &statusColour, bool joinsNext, QWidget *parent)
-    : QWidget(parent), m_colour(statusColour.isValid() ? statusColour : QColor(0x94, 0xA3, 0xB8)), m_joinsNext(joinsNext)
+namespace {
+
+// How far a line runs past the rail's edge: beyond the connector's end mark, which the edge cuts off.
+constexpr qreal kPastEdge = 6;
+
+}  // namespace
+
+MilestoneRail::MilestoneRail(const QColor &statusColour, bool joinsPrevious, bool joinsNext, QWidget *parent)
+    : QWidget(parent),
+      m_colour(statusColour.isValid() ? statusColour : QColor(0x94, 0xA3, 0xB8)),
+      m_joinsPrevious(joinsPrevious),
+      m_joinsNext(joinsNext)
 {
     setFixedWidth(kWidth);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
@@ -18,15 +28,24 @@ QRectF MilestoneRail::connectorArea() const
     if (!m_joinsNext)
         return {};
     const qreal top = kDotTop + kDotDiameter + 2;
-    return QRectF(0, top, kWidth, qMax<qreal>(0, height() - top));
+    return QRectF(0, top, kWidth, qMax<qreal>(0, height() + kPastEdge - top));
+}
+
+QRectF MilestoneRail::incomingArea() const
+{
+    if (!m_joinsPrevious)
+        return {};
+    return QRectF(0, -kPastEdge, kWidth, kDotTop - 2 + kPastEdge);
 }
 
 void MilestoneRail::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    if (const QRectF area = connectorArea(); !area.isEmpty())
-        ui::TimelineConnectorPainter(kWidth / 2.0, ui::TimelineConnectorStyle::milestone).paint(painter, area);
+    const ui::TimelineConnectorPainter connector(kWidth / 2.0, ui::TimelineConnectorStyle::milestone);
+    for (const QRectF &area : {incomingArea(), connectorArea()})
+        if (!area.isEmpty())
+            connector.paint(painter, area);
     const QRectF dot(kWidth / 2.0 - kDotDiameter / 2.0, kDotTop, kDotDiameter, kDotDiameter);
     QColor glow = m_colour;
     glow.setAlphaF(0.18);

@@ -278,13 +278,17 @@ QWidget *StageBoardView::buildPanel(int panelWidth, bool wideMode)
         timeline->setObjectName(m_model.keyPrefix + QStringLiteral("-milestone-timeline"));
         auto *lines = new QVBoxLayout(timeline);
         lines->setContentsMargins(0, 0, 0, 0);
-        lines->setSpacing(10);
+        lines->setSpacing(0);  // the rails meet; the 10 px between rows lie inside each row
         for (qsizetype i = 0; i < card.milestones.size(); ++i) {
             const MilestoneItem &item = card.milestones[i];
+            const bool joinsNext = i + 1 < card.milestones.size();
             auto *line = new QHBoxLayout;
             line->setSpacing(8);
-            line->addWidget(new MilestoneRail(QColor(item.statusColour), i + 1 < card.milestones.size(), timeline));
-            line->addWidget(buildMilestoneRow(item, true), 1);
+            line->addWidget(new MilestoneRail(QColor(item.statusColour), i > 0, joinsNext, timeline));
+            auto *content = new QVBoxLayout;
+            content->setContentsMargins(0, 0, 0, joinsNext ? 10 : 0);
+            content->addWidget(buildMilestoneRow(item, true));
+            line->addLayout(content, 1);
             lines->addLayout(line);
         }
         subColumn->addWidget(timeline);

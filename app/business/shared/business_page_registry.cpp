@@ -60,6 +60,8 @@ QString businessPageTitle(const BusinessPageRequest &request)
         return QStringLiteral("协同记录");
     case BusinessPageId::inventoryBillForm:
         return QStringLiteral("新增销售单");
+    case BusinessPageId::inventoryReturnForm:
+        return QStringLiteral("退货单");
     case BusinessPageId::invoiceIssue:
         return QStringLiteral("开具发票");
     case BusinessPageId::receiptRegistration:

@@ -36,6 +36,7 @@ enum class BusinessPageId {
     contractForm,
     collaborationRecordList,
     inventoryBillForm,  // a sales-out bill from the sales order recordId (collaborationTaskId when set)
+    inventoryReturnForm,  // not registered: names purchase and sales return saves to the session
     invoiceIssue,
     receiptRegistration,
     cashierJournal,

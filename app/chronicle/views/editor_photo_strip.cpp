@@ -22,7 +22,7 @@ EditorPhotoStrip::EditorPhotoStrip(std::function<void(int)> remove, QWidget *par
 {
     setObjectName(QStringLiteral("desktop-chronicle-editor-photos"));
     setFixedHeight(style::kEditorThumbnailEdge + 6);
-    connect(&MomentPictures::instance(), &MomentPictures::loaded, this, [this] { update(); });
+    connect(&MomentPictures::instance(), &MomentPictures::changed, this, [this] { update(); });
 }
 
 void EditorPhotoStrip::setPhotos(const QList<backend::Json> &photos)

@@ -31,7 +31,7 @@ MomentThumbnailRow::MomentThumbnailRow(QList<backend::Json> photos, QWidget *par
     setObjectName(QStringLiteral("desktop-chronicle-thumbnails"));
     setFixedHeight(style::kThumbnailEdge);
     setCursor(Qt::PointingHandCursor);
-    connect(&MomentPictures::instance(), &MomentPictures::loaded, this, [this] { update(); });
+    connect(&MomentPictures::instance(), &MomentPictures::changed, this, [this] { update(); });
 }
 
 QSize MomentThumbnailRow::sizeHint() const

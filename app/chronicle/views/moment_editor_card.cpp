@@ -5,6 +5,7 @@
 #include "app/chronicle/views/editor_photo_strip.h"
 #include "app/chronicle/views/moment_pickers.h"
 #include "app/ui/controls/button_text.h"
+#include "app/ui/controls/plain_text.h"
 #include "app/ui/controls/state_views.h"
 #include "app/ui/format/clock.h"
 #include "app/ui/icons/material_icons.h"
@@ -232,8 +233,8 @@ void MomentEditorCard::sync()
     m_weather->setText(ui::plainButtonText(chipText(weatherText, m_weather->fontMetrics(), 240)) + refresh);
     m_place->setIcon(accentIcon(QStringLiteral("place")));
     m_place->setText(ui::plainButtonText(chipText(placeText, m_place->fontMetrics(), 320)) + refresh);
-    m_weather->setToolTip(weatherText.toHtmlEscaped());
-    m_place->setToolTip(placeText.toHtmlEscaped());
+    m_weather->setToolTip(ui::plainToolTip(weatherText));
+    m_place->setToolTip(ui::plainToolTip(placeText));
     m_weather->setEnabled(tappable);
     m_place->setEnabled(tappable);
 
@@ -260,7 +261,7 @@ void MomentEditorCard::sync()
     m_addPhoto->setEnabled(!state.uploading() && !state.picking() && !saving && photos < kMaxMomentPhotos);
     m_save->setText(state.saving() ? QStringLiteral("保存中")
                                    : (editing ? QStringLiteral("保存修改") : QStringLiteral("刻入编年史")));
-    m_save->setEnabled(!saving);
+    m_save->setEnabled(!saving && !state.uploading() && !state.picking());  // a photo on its way is saved with the moment
 }
 
 void MomentEditorCard::openMoodSheet()

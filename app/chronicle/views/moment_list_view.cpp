@@ -16,15 +16,25 @@
 
 namespace kestrin::chronicle {
 
+namespace {
+
+constexpr qsizetype kKeptWidths = 256;
+
+}  // namespace
+
 MomentListView::MomentListView(MomentListModel *model, QWidget *parent) : QWidget(parent), m_model(model)
 {
     ui::installPaintedListAccessible();
     setObjectName(QStringLiteral("desktop-chronicle-moment-list"));
     setFocusPolicy(Qt::StrongFocus);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    connect(model, &QAbstractItemModel::modelReset, this, &MomentListView::relayout);
+    connect(model, &QAbstractItemModel::modelReset, this, [this] {
+        m_heightsByWidth.clear();
+        relayout();
+    });
     connect(model, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex &, int first, int last) {
         if (first != int(m_tops.size()) - 1) {
+            m_heightsByWidth.clear();
             relayout();
             return;
         }
@@ -32,7 +42,7 @@ MomentListView::MomentListView(MomentListModel *model, QWidget *parent) : QWidge
         setFixedHeight(m_tops.back());
         update();
     });
-    connect(&MomentPictures::instance(), &MomentPictures::loaded, this, [this] { update(); });
+    connect(&MomentPictures::instance(), &MomentPictures::changed, this, [this] { update(); });
     m_tops = {0};
     setFixedHeight(0);
 }
@@ -40,16 +50,23 @@ MomentListView::MomentListView(MomentListModel *model, QWidget *parent) : QWidge
 void MomentListView::appendHeights(int first, int last)
 {
     const MomentCardFonts &fonts = MomentCardFonts::standard();
+    std::vector<int> &heights = m_heightsByWidth[width()];
     for (int row = first; row <= last; ++row) {
-        const int height = layoutMomentCard(m_model->moment(row), width(), fonts).height;
-        m_tops.push_back(m_tops.back() + height + style::kCardGap);
+        if (int(heights.size()) <= row)
+            heights.push_back(layoutMomentCard(m_model->moment(row), width(), fonts).height);
+        m_tops.push_back(m_tops.back() + heights[row] + style::kCardGap);
     }
+    // Widths left behind may lack the new rows: they are measured again when they come back.
+    for (auto it = m_heightsByWidth.begin(); it != m_heightsByWidth.end();)
+        it = int(it->size()) < int(m_tops.size()) - 1 ? m_heightsByWidth.erase(it) : std::next(it);
 }
 
 void MomentListView::relayout()
 {
     m_layoutWidth = width();
     m_tops = {0};
+    if (m_heightsByWidth.size() > kKeptWidths)
+        m_heightsByWidth.clear();
     if (m_model && m_model->rowCount() > 0)
         appendHeights(0, m_model->rowCount() - 1);
     setFixedHeight(m_tops.back());

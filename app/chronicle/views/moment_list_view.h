@@ -1,6 +1,6 @@
 // The saved moments as painted cards over the page's list model. Only the cards inside the
 // visible region are laid out and painted (and only their pictures asked for); heights are kept
-// per row and summed once per width. A press on a card opens it, on a thumbnail opens that photo,
+// per row and width, and summed once per width. A press on a card opens it, on a thumbnail opens that photo,
 // on the "more" button asks for the menu. The keyboard moves between the cards (arrows, Home, End)
 // and opens the current one (Enter, Space); assistive tools read each card as a row.
 #pragma once
@@ -9,6 +9,7 @@
 #include "app/chronicle/views/moment_card_layout.h"
 #include "app/ui/accessibility/painted_list_accessible.h"
 
+#include <QHash>
 #include <QPointer>
 #include <QWidget>
 
@@ -72,6 +73,9 @@ private:
     QPointer<MomentListModel> m_model;
     std::vector<int> m_tops;  // top of each card; one more entry for the end
     int m_layoutWidth = -1;
+    // The cards' heights at each width laid out since the moments last changed: a resize back to
+    // such a width measures no card.
+    QHash<int, std::vector<int>> m_heightsByWidth;
     int m_lastPaintedRows = 0;
     int m_currentRow = -1;
 };

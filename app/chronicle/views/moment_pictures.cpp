@@ -4,7 +4,6 @@
 #include "app/chronicle/views/chronicle_style.h"
 #include "app/ui/icons/material_icons.h"
 
-#include <QElapsedTimer>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmapCache>
@@ -13,16 +12,6 @@
 namespace kestrin::chronicle {
 
 namespace {
-
-qint64 monotonicMs()
-{
-    static QElapsedTimer clock = [] {
-        QElapsedTimer started;
-        started.start();
-        return started;
-    }();
-    return clock.elapsed();
-}
 
 // Every thumbnail (58 in cards and the detail, 66 in the editor) is drawn from one picture.
 QSize thumbnailBox()
@@ -38,17 +27,15 @@ QString pictureKey(const QString &url, QSize box)
 
 }  // namespace
 
-MomentPictures::MomentPictures() : m_now(monotonicMs) {}
+MomentPictures::MomentPictures() : m_failed(new backend::PictureRetryPause(this))
+{
+    connect(m_failed, &backend::PictureRetryPause::ended, this, &MomentPictures::changed);
+}
 
 MomentPictures &MomentPictures::instance()
 {
     static MomentPictures *pictures = new MomentPictures;
     return *pictures;
-}
-
-void MomentPictures::setClock(std::function<qint64()> now)
-{
-    m_now = now ? std::move(now) : std::function<qint64()>(monotonicMs);
 }
 
 std::optional<QPixmap> MomentPictures::picture(const QString &url)
@@ -63,9 +50,7 @@ std::optional<QPixmap> MomentPictures::picture(const QString &url)
     const QString scheme = QUrl(url).scheme().toLower();
     if (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
         return std::nullopt;
-    if (m_loading.contains(url))
-        return std::nullopt;
-    if (const auto failed = m_failedAt.constFind(url); failed != m_failedAt.constEnd() && m_now() - *failed < kRetryAfterMs)
+    if (m_loading.contains(url) || m_failed->pausing(url))
         return std::nullopt;
     m_loading.insert(url);
     [](QString url, QString key, QSize box) -> QCoro::Task<> {
@@ -74,12 +59,12 @@ std::optional<QPixmap> MomentPictures::picture(const QString &url)
         MomentPictures &pictures = instance();
         pictures.m_loading.remove(url);
         if (image.isNull()) {
-            pictures.m_failedAt.insert(url, pictures.m_now());
+            pictures.m_failed->markFailed(url);
         } else {
-            pictures.m_failedAt.remove(url);
+            pictures.m_failed->forget(url);
             QPixmapCache::insert(key, QPixmap::fromImage(image));
         }
-        Q_EMIT pictures.loaded(url);
+        Q_EMIT pictures.changed(url);
     }(url, key, box);
     return std::nullopt;
 }

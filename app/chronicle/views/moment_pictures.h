@@ -1,17 +1,18 @@
 // Photo thumbnails of the chronicle: a photo is downloaded as a picture (camera sizes up to the
 // picture cap), decoded off the UI thread to cover the largest thumbnail shown and kept in the
 // pixmap cache. A picture is asked for only when a view paints it, each address once at a time;
-// views repaint on loaded(). A failed picture is tried again when it is painted after a pause.
+// views repaint on changed(). A failed picture waits out a pause; when it ends, changed() makes the
+// views that show it paint, and so ask again, even when nothing else moves.
 #pragma once
+
+#include "app/backend/views/picture_retry_pause.h"
 
 #include <QObject>
 #include <QPixmap>
 #include <QRect>
-#include <QHash>
 #include <QSet>
 #include <QString>
 
-#include <functional>
 #include <optional>
 
 class QPainter;
@@ -24,26 +25,21 @@ class MomentPictures : public QObject
 public:
     static MomentPictures &instance();
 
-    // A failed picture is asked for again no sooner than this.
-    static constexpr qint64 kRetryAfterMs = 20000;
-
-    // The cached picture of a resolved address, or none (its load is started unless it failed
-    // less than kRetryAfterMs ago, or the address is blank or not http(s)).
+    // The cached picture of a resolved address, or none (its load is started unless its pause
+    // after a failure still runs, or the address is blank or not http(s)).
     std::optional<QPixmap> picture(const QString &url);
     // Whether any picture is still on its way.
     bool loading() const { return !m_loading.isEmpty(); }
-    // The monotonic clock in milliseconds that times the pause after a failure (tests move it).
-    void setClock(std::function<qint64()> now);
 
 Q_SIGNALS:
-    void loaded(const QString &url);
+    // A picture arrived or failed, or its pause after a failure ended: views showing it repaint.
+    void changed(const QString &url);
 
 private:
     MomentPictures();
 
-    std::function<qint64()> m_now;
     QSet<QString> m_loading;
-    QHash<QString, qint64> m_failedAt;
+    backend::PictureRetryPause *m_failed;
 };
 
 // Paints the photo of url cropped to fill rect with rounded corners, or the placeholder (an image

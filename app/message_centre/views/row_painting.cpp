@@ -34,10 +34,7 @@ qreal drawElidedText(QPainter &painter, const QRectF &rect, const QString &text,
 RowAvatars::RowAvatars(QAbstractItemView *view)
     : QObject(view), m_view(view), m_loads(new messaging::AvatarImageLoads(this))
 {
-    connect(m_loads, &messaging::AvatarImageLoads::pictureSettled, this, [this](const QString &, bool loaded) {
-        if (loaded && m_view)
-            m_view->viewport()->update();
-    });
+    m_loads->repaintOnChange(view->viewport());
 }
 
 void RowAvatars::request(const messaging::ImAvatarLook &look) const { m_loads->request(look); }

@@ -117,6 +117,9 @@ QVariant GroupCandidateModel::data(const QModelIndex &index, int role) const
         return candidate.name;
     case Qt::AccessibleTextRole:
         return ui::accessibleRowText({candidate.name, candidate.subtitle, selected ? QStringLiteral("已选") : QString()});
+    case taggedAccessibleTextRole:
+        return ui::accessibleRowText(
+            {candidate.name, candidate.tag.trimmed(), candidate.subtitle, selected ? QStringLiteral("已选") : QString()});
     case Qt::CheckStateRole:
         return selected ? Qt::Checked : Qt::Unchecked;
     case userIdRole:
@@ -153,6 +156,13 @@ void GroupCandidateFilter::setQuery(const QString &query)
     invalidateRowsFilter();
 }
 
+QVariant GroupCandidateFilter::data(const QModelIndex &index, int role) const
+{
+    if (role == Qt::AccessibleTextRole && m_showsTags)
+        role = GroupCandidateModel::taggedAccessibleTextRole;
+    return QSortFilterProxyModel::data(index, role);
+}
+
 bool GroupCandidateFilter::filterAcceptsRow(int sourceRow, const QModelIndex &) const
 {
     const auto *candidates = qobject_cast<const GroupCandidateModel *>(sourceModel());
@@ -162,7 +172,7 @@ bool GroupCandidateFilter::filterAcceptsRow(int sourceRow, const QModelIndex &) 
 GroupCandidateDelegate::GroupCandidateDelegate(QAbstractItemView *view, bool showTags)
     : QStyledItemDelegate(view), m_avatars(new AvatarImageLoads(this)), m_showTags(showTags)
 {
-    connect(m_avatars, &AvatarImageLoads::pictureSettled, view->viewport(), [viewport = view->viewport()] { viewport->update(); });
+    m_avatars->repaintOnChange(view->viewport());
 }
 
 QSize GroupCandidateDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const
@@ -239,6 +249,7 @@ GroupCandidateList::GroupCandidateList(GroupCandidateModel *candidates, bool sho
     : QListView(parent), m_candidates(candidates), m_filter(new GroupCandidateFilter(this))
 {
     m_filter->setSourceModel(candidates);
+    m_filter->setShowsTags(showTags);
     setModel(m_filter);
     setItemDelegate(new GroupCandidateDelegate(this, showTags));
     setUniformItemSizes(true);

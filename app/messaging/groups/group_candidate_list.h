@@ -18,7 +18,8 @@ class AvatarImageLoads;
 class GroupCandidateModel : public QAbstractListModel {
     Q_OBJECT
 public:
-    enum Role { userIdRole = Qt::UserRole + 1, subtitleRole, tagRole, avatarLookRole };
+    // taggedAccessibleTextRole: the row's read-out with its tag, for lists that paint the tag chip.
+    enum Role { userIdRole = Qt::UserRole + 1, subtitleRole, tagRole, avatarLookRole, taggedAccessibleTextRole };
 
     // Unknown and repeated ids among the initial ticks are kept once, in their first order.
     explicit GroupCandidateModel(QList<GroupMemberCandidate> candidates, const QList<qint64> &initiallySelected = {},
@@ -53,12 +54,16 @@ public:
     using QSortFilterProxyModel::QSortFilterProxyModel;
     const QString &query() const { return m_query; }
     void setQuery(const QString &query);
+    // The rows' read-out names the tag when the list paints it.
+    void setShowsTags(bool shows) { m_showsTags = shows; }
+    QVariant data(const QModelIndex &index, int role) const override;
 
 protected:
     bool filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const override;
 
 private:
     QString m_query;
+    bool m_showsTags = false;
 };
 
 class GroupCandidateDelegate : public QStyledItemDelegate {

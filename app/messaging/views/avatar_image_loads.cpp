@@ -6,10 +6,30 @@
 #include <QCoroTask>
 #include <QNetworkReply>
 #include <QPixmap>
+#include <QWidget>
 
 namespace kestrin::messaging {
 
-AvatarImageLoads::AvatarImageLoads(QObject *parent) : QObject(parent) {}
+AvatarImageLoads::AvatarImageLoads(QObject *parent) : QObject(parent), m_failed(new backend::PictureRetryPause(this))
+{
+    connect(m_failed, &backend::PictureRetryPause::ended, this, &AvatarImageLoads::retryDue);
+}
+
+void AvatarImageLoads::repaintOnChange(QWidget *viewport)
+{
+    const auto repaint = [viewport] { viewport->update(); };
+    connect(this, &AvatarImageLoads::pictureSettled, viewport, repaint);
+    connect(this, &AvatarImageLoads::retryDue, viewport, repaint);
+}
+
+void AvatarImageLoads::followLook(QWidget *owner, std::function<ImAvatarLook()> look)
+{
+    connect(this, &AvatarImageLoads::pictureSettled, owner, [owner] { owner->update(); });
+    connect(this, &AvatarImageLoads::retryDue, owner, [this, owner, look = std::move(look)] {
+        if (owner->isVisible())
+            request(look());
+    });
+}
 
 AvatarImageLoads::~AvatarImageLoads()
 {
@@ -30,11 +50,12 @@ void AvatarImageLoads::request(const ImAvatarLook &look)
 
 void AvatarImageLoads::requestUrl(const QString &url)
 {
-    if (url.isEmpty() || m_pending.contains(url) || m_failed.contains(url) || backend::findCachedNetworkImage(url))
+    if (url.isEmpty() || m_pending.contains(url) || m_failed->pausing(url) || m_neverFetched.contains(url) ||
+        backend::findCachedNetworkImage(url))
         return;
     QNetworkReply *reply = backend::fetchNetworkImage(url);
-    if (!reply) {  // not an http(s) address: never fetched
-        m_failed.insert(url);
+    if (!reply) {
+        m_neverFetched.insert(url);
         return;
     }
     m_pending.insert(url, reply);
@@ -51,8 +72,10 @@ void AvatarImageLoads::onFinished(const QString &url, QNetworkReply *reply)
         if (!self)
             co_return;
         self->m_pending.remove(url);
-        if (!loaded)
-            self->m_failed.insert(url);
+        if (loaded)
+            self->m_failed->forget(url);
+        else
+            self->m_failed->markFailed(url);
         Q_EMIT self->pictureSettled(url, loaded);
     };
     decode(QPointer<AvatarImageLoads>(this), url, backend::networkImageBytes(reply));

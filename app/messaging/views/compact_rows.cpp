@@ -163,7 +163,7 @@ CompactConversationRow::CompactConversationRow(const CompactConversationRowLook 
       m_loads(new AvatarImageLoads(this))
 {
     setAccessibleName(look.title);
-    connect(m_loads, &AvatarImageLoads::pictureSettled, this, [this] { update(); });
+    m_loads->followLook(this, [this] { return compactConversationAvatar(m_look); });
     m_loads->request(compactConversationAvatar(m_look));
 }
 

@@ -11,7 +11,7 @@ ImAvatar::ImAvatar(const ImAvatarLook &look, QWidget *parent)
     : QWidget(parent), m_loads(new AvatarImageLoads(this))
 {
     setAttribute(Qt::WA_TranslucentBackground);
-    connect(m_loads, &AvatarImageLoads::pictureSettled, this, [this] { update(); });
+    m_loads->followLook(this, [this] { return m_look; });
     setLook(look);
 }
 

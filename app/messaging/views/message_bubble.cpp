@@ -87,7 +87,7 @@ MessageBubble::MessageBubble(const MessageBubbleInput &input, MessageBubbleCallb
     const MessageBubbleKind kind = messageBubbleKind(message);
     if (kind != MessageBubbleKind::localTip) {
         m_avatarLoads->request(messageAvatarLook(m_input));
-        connect(m_avatarLoads, &AvatarImageLoads::pictureSettled, this, [this] { update(); });
+        m_avatarLoads->followLook(this, [this] { return messageAvatarLook(m_input); });
         auto *tail = new BubbleTail(bubbleColours(message, m_input.desktop).tail, message.mine, this);
         tail->setObjectName(QString(m_input.desktop ? "desktop" : "mobile") + QStringLiteral("-conversation-bubble-tail-") +
                             (message.mine ? QStringLiteral("self") : QStringLiteral("peer")));

@@ -3,8 +3,8 @@
 #include "app/schedule/views/schedule_view_style.h"
 #include "app/ui/icons/material_icons.h"
 
+#include <QHash>
 #include <QKeyEvent>
-
 #include <QPainter>
 #include <QPainterPath>
 #include <QStyledItemDelegate>
@@ -85,11 +85,21 @@ class ScheduleEntryDelegate : public QStyledItemDelegate
 public:
     explicit ScheduleEntryDelegate(QListView *view) : QStyledItemDelegate(view), m_view(view) {}
 
+    // Row heights wrap three texts, so they are kept per width until the entries change: a layout
+    // at a width seen before (a resize back, a reset to the same entries' count) measures nothing.
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
         const int width = m_view->viewport()->width();
-        return QSize(width, rowGeometry(rowFonts(option.font), index, width).height);
+        const qint64 key = (qint64(width) << 32) | quint32(index.row());
+        if (const auto known = m_heights.constFind(key); known != m_heights.cend())
+            return QSize(width, *known);
+        if (m_heights.size() > kMaxKeptHeights)
+            m_heights.clear();
+        const int height = rowGeometry(rowFonts(option.font), index, width).height;
+        m_heights.insert(key, height);
+        return QSize(width, height);
     }
+    void forgetHeights() { m_heights.clear(); }
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
@@ -134,7 +144,10 @@ public:
     }
 
 private:
+    static constexpr qsizetype kMaxKeptHeights = 100000;
+
     QListView *m_view;
+    mutable QHash<qint64, int> m_heights;  // by width and row
 };
 
 }  // namespace
@@ -188,7 +201,9 @@ ScheduleDayList::ScheduleDayList(std::function<void(const ScheduleEntry &)> open
     setObjectName(QStringLiteral("desktop-schedule-item-list"));
     setAccessibleName(QStringLiteral("当天日程"));
     setModel(m_model);
-    setItemDelegate(new ScheduleEntryDelegate(this));
+    auto *delegate = new ScheduleEntryDelegate(this);
+    setItemDelegate(delegate);
+    connect(m_model, &QAbstractItemModel::modelAboutToBeReset, delegate, &ScheduleEntryDelegate::forgetHeights);
     setFrameShape(QFrame::NoFrame);
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

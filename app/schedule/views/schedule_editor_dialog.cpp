@@ -16,7 +16,6 @@
 #include "app/ui/theme/theme.h"
 
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -133,6 +132,7 @@ ScheduleEditorDialog::ScheduleEditorDialog(QWidget *window, backend::ApiClientPt
     scroll->setWidgetResizable(true);
     scroll->viewport()->setAutoFillBackground(false);
     QWidget *form = buildForm();
+    m_formFields = form;
     scroll->setWidget(form);
     form->setAutoFillBackground(false);  // setWidget turns it on
     column->addWidget(scroll, 1);
@@ -395,24 +395,13 @@ QCoro::Task<> ScheduleEditorDialog::pickParticipant(quint64 rowKey)
     rebuildParticipants();
 }
 
-void ScheduleEditorDialog::reject()
-{
-    if (!m_saving)
-        BarrierDialog::reject();
-}
-
-void ScheduleEditorDialog::closeEvent(QCloseEvent *event)
-{
-    if (m_saving) {
-        event->ignore();
-        return;
-    }
-    BarrierDialog::closeEvent(event);
-}
-
 void ScheduleEditorDialog::setSaving(bool saving)
 {
+    // The save sends the form as it was at the press and closes the dialog: nothing may change
+    // meanwhile, and nothing but its outcome ends the dialog.
     m_saving = saving;
+    setHeldOpen(saving);
+    m_formFields->setEnabled(!saving);
     m_close->setEnabled(!saving);
     m_save->setText(saving ? QStringLiteral("保存中...") : QStringLiteral("保存"));
     m_save->setEnabled(!saving);

@@ -38,11 +38,6 @@ public:
 
     QCoro::Task<> save();
     QCoro::Task<> pickTime(bool start);
-    // Refused while saving.
-    void reject() override;
-
-protected:
-    void closeEvent(QCloseEvent *event) override;
 
 private:
     QWidget *buildForm();
@@ -64,6 +59,7 @@ private:
     bool m_saving = false;
 
     QWidget *m_close;
+    QWidget *m_formFields = nullptr;
     QPushButton *m_save;
     QLineEdit *m_title;
     QLabel *m_titleError;

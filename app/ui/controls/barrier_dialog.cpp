@@ -1,5 +1,6 @@
 #include "app/ui/controls/barrier_dialog.h"
 
+#include <QCloseEvent>
 #include <QEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -58,6 +59,21 @@ BarrierDialog::BarrierDialog(QWidget *parent, int radius, QColor background, Out
 {
     setAttribute(Qt::WA_TranslucentBackground);
     setModal(m_outsideClick == OutsideClick::ignored);
+}
+
+void BarrierDialog::reject()
+{
+    if (!m_heldOpen)
+        QDialog::reject();
+}
+
+void BarrierDialog::closeEvent(QCloseEvent *event)
+{
+    if (m_heldOpen) {
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
 }
 
 void BarrierDialog::centreOverParent()

@@ -21,8 +21,14 @@ public:
     // Shows the dialog: window modal without a barrier, else over its barrier (a modal dialog
     // would block the barrier's clicks too).
     void open() override;
+    // While held, neither Esc, nor a click outside, nor a close of the window ends the dialog:
+    // a request it started is running and its outcome is still to be shown. accept() still ends it.
+    void setHeldOpen(bool held) { m_heldOpen = held; }
+    bool heldOpen() const { return m_heldOpen; }
+    void reject() override;
 
 protected:
+    void closeEvent(QCloseEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
@@ -32,6 +38,7 @@ private:
     QColor m_background;
     OutsideClick m_outsideClick;
     QPointer<QWidget> m_barrier;
+    bool m_heldOpen = false;
 };
 
 }  // namespace kestrin::ui

@@ -171,6 +171,36 @@ TEST(InventoryScreens, SaveThatNeverAnswersKeepsTheFormAndRetriesTheSameBody)
               R"({"id":88,"partnerId":12,"warehouseId":"W-1","billDate":"2026-05-02","remark":"旧","details":[{"id":41,"productId":7,"productCode":null,"productName":"螺丝","spec":null,"unit":null,"quantity":3.0,"price":0.1,"amount":0.3,"remark":null,"costPrice":1.25}],"totalAmount":0.3})");
 }
 
+TEST(InventoryScreens, ASaveThatEndsAfterItsFormClosedIsToldAndReloads)
+{
+    ui::ClockOverride now(QDateTime(QDate(2026, 5, 10), QTime(9, 0)));
+    InventorySection s;
+    fillPurchaseData(s.fake.data());
+    s.fake.data().details["purchases"][88] = json(R"({"partnerId":12,"warehouseId":"W-1","billDate":"2026-05-02","remark":"旧",
+        "details":[{"id":41,"productId":7,"productName":"螺丝","quantity":"3","price":0.1}]})");
+    FakeResponse late = FakeResponse::envelope(true);
+    late.delayMs = 500;
+    s.server.respond("PUT", "/financial/inventory/purchases", late);
+    s.open();
+    QTest::mouseClick(s.section->findChild<QWidget *>("desktop-inventory-group-0"), Qt::LeftButton);
+    auto *option = waitForChild<QWidget>(s.section.get(), "desktop-inventory-choice-option-0");
+    ASSERT_NE(option, nullptr);
+    QTest::mouseClick(option, Qt::LeftButton);
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return s.top<InventoryListPage>() && !s.top<InventoryListPage>()->state().loading(); }, 2000));
+    s.top<InventoryListPage>()->openForm(88);
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return s.top<InventoryBillFormPage>() && !s.top<InventoryBillFormPage>()->state().loading; }, 2000));
+    QPointer<InventoryBillFormPage> form = s.top<InventoryBillFormPage>();
+    QTest::mouseClick(form->findChild<QPushButton *>("desktop-business-form-submit"), Qt::LeftButton);
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return s.fake.savesTo("purchases").size() == 1; }, 2000));
+    s.stack()->popToRoot();  // what a switch of the section's tab does
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return !form; }, 2000));
+    const auto summaries = [&] { return s.fake.requestsTo("/financial/inventory/dashboard/summary").size(); };
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return summaries() == 2; }, 2000));  // back on the home, before the answer
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return snackText(s.section.get()) == "采购单已保存"; }, 3000))
+        << snackText(s.section.get()).toStdString();
+    EXPECT_TRUE(kestrin::testing::waitFor([&] { return summaries() == 3; }, 2000));  // the figures include the saved bill
+}
+
 TEST(InventoryScreens, CompactBillFormChecksAndLeavesWithoutAResult)
 {
     InventorySection s;

@@ -381,6 +381,20 @@ TEST(StageBoardViewTest, MilestoneTimelineJoinsItsDotsWithTheMilestoneConnector)
     EXPECT_FALSE(rails[1]->joinsNext());
     const QImage last = rails[1]->grab().toImage();
     EXPECT_EQ(kestrin::test_support::pixelsNear(last, milestoneLine, 6, QRect(0, 26, 20, last.height() - 26)), 0);
+    // The line reaches the next dot: no gap between the rows or above the dot.
+    const QImage whole = timeline->grab().toImage();
+    const int x = rails[0]->mapTo(timeline, QPoint(MilestoneRail::kWidth / 2, 0)).x();
+    const int from = rails[0]->mapTo(timeline, QPoint(0, MilestoneRail::kDotTop + MilestoneRail::kDotDiameter + 2)).y();
+    const int to = rails[1]->mapTo(timeline, QPoint(0, MilestoneRail::kDotTop - 3)).y();
+    ASSERT_GT(to - from, 10);
+    QList<int> bare;
+    for (int y = from; y < to; ++y) {
+        const QRect cell(x - 1, y, 3, 1);
+        if (kestrin::test_support::pixelsNear(whole, milestoneLine, 40, cell) == 0 &&
+            kestrin::test_support::pixelsNear(whole, QColor(0x5F, 0x83, 0xB3), 40, cell) == 0)
+            bare.append(y);
+    }
+    EXPECT_TRUE(bare.isEmpty()) << bare.size() << " bare lines from y " << (bare.isEmpty() ? 0 : bare.first());
 }
 
 TEST(MilestoneDialogsTest, ProgressReportIsCheckedSentAndReloads)

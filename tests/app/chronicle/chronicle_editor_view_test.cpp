@@ -8,6 +8,7 @@
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTextDocumentFragment>
 
 #include <gtest/gtest.h>
 
@@ -101,6 +102,9 @@ TEST_F(ChronicleEditorView, OutsideTextOnChipsShowsItsAmpersandAndBindsNoShortcu
     click("desktop-chronicle-editor-tags");
     EVENTUALLY_TRUE(shown("desktop-chronicle-tag-sheet"), 3000);
     EXPECT_EQ(textOf("desktop-chronicle-tag-K&R"), "K&&R");
+    // The place's tooltip reads as typed, as QToolTip decides between markup and plain text.
+    const QString tip = find("desktop-chronicle-editor-place")->toolTip();
+    EXPECT_EQ(Qt::mightBeRichText(tip) ? QTextDocumentFragment::fromHtml(tip).toPlainText() : tip, QStringLiteral("R&D 园区"));
 }
 
 TEST_F(ChronicleEditorView, EditingShowsTheMomentsOwnPlaceAndPhotos)
@@ -126,9 +130,12 @@ TEST_F(ChronicleEditorView, EditingShowsTheMomentsOwnPlaceAndPhotos)
     EXPECT_FALSE(find("desktop-chronicle-editor-place")->isEnabled());
     EXPECT_EQ(textOf("desktop-chronicle-editor-save"), "保存修改");
 
-    // One photo held, six picked: three are uploaded, then the button is full.
+    // One photo held, six picked: three are uploaded, then the button is full. 保存 waits for them.
+    chronicle.setDelay(QStringLiteral("upload"), 200);
     picker->next = FakePhotoPicker::images(6);
     click("desktop-chronicle-editor-add-photo");
+    EVENTUALLY_EQ(textOf("desktop-chronicle-editor-add-photo"), QStringLiteral("上传中"), 3000);
+    EXPECT_FALSE(find("desktop-chronicle-editor-save")->isEnabled());
     EVENTUALLY_EQ(textOf("desktop-chronicle-editor-add-photo"), QStringLiteral("图片 4/4"), 5000);
     EXPECT_EQ(chronicle.uploadCount(), 3);
     EXPECT_FALSE(find("desktop-chronicle-editor-add-photo")->isEnabled());

@@ -200,6 +200,36 @@ TEST(ChronicleDelete, ASecondDeleteOfTheSameMomentSendsNothing)
     EXPECT_FALSE(state->deleting(json(R"({"id":1})")));
 }
 
+TEST(ChronicleDelete, GoesOnWhenThePageClosesAndTellsItsOutcome)
+{
+    struct Case {
+        const char *name;
+        const char *failure;
+        const char *told;
+    };
+    const Case cases[] = {
+        {"deleted", nullptr, "已删除这条记录。"},
+        {"refused", "记录不存在", "记录不存在"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ChronicleRig rig;
+        rig.backend.setMoments(FakeChronicleBackend::numberedMoments(2));
+        rig.backend.setDelay(QStringLiteral("delete"), 300);
+        if (c.failure)
+            rig.backend.failCall(QStringLiteral("delete"), QString::fromUtf8(c.failure));
+        auto state = rig.state();
+        auto told = std::make_shared<QStringList>();
+        state->tellAfterClose([told](const QString &text) { told->append(text); });
+        waitForTask(state->loadChronicle());
+        auto removal = state->deleteMoment(json(R"({"id":1})"));
+        ASSERT_TRUE(kestrin::testing::waitFor([&] { return rig.targets("/biz/tessel/moments/").size() == 1; }));
+        state.reset();  // the user leaves the chronicle while the server works
+        waitForTask(std::move(removal));
+        EXPECT_EQ(*told, QStringList{QString::fromUtf8(c.told)});
+    }
+}
+
 TEST(ChronicleLookBack, ReplacesOrKeepsTheMoment)
 {
     ChronicleRig rig;
@@ -382,6 +412,27 @@ TEST(ChronicleSave, GoesOnWhenThePageClosesAndTellsItsOutcome)
     }
 }
 
+TEST(ChronicleSave, ALateSaveShowsInAChronicleOpenedMeanwhile)
+{
+    ChronicleRig rig;
+    rig.backend.setMoments(FakeChronicleBackend::numberedMoments(2));
+    rig.backend.setDelay(QStringLiteral("save"), 500);
+    auto first = rig.state();
+    waitForTask(first->ensureWeatherAndLocation(false));
+    first->setContentText(QStringLiteral("刚写下的"));
+    auto save = first->saveMoment();
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return rig.backend.savedBodies().size() == 1; }));
+    first.reset();  // left the chronicle ...
+    auto reopened = rig.state();  // ... and came back before the save answered
+    waitForTask(reopened->loadChronicle());
+    EXPECT_EQ(reopened->moments()->rowCount(), 2);
+    QList<Json> stored = FakeChronicleBackend::numberedMoments(3);
+    stored[2]["content"] = "刚写下的";
+    rig.backend.setMoments(stored);  // what the server holds once the save is through
+    waitForTask(std::move(save));
+    EVENTUALLY_EQ(reopened->moments()->rowCount(), 3, 5000);
+}
+
 TEST(ChronicleSave, EmptyTextAndFailureKeepTheEditor)
 {
     ChronicleRig rig;
@@ -436,6 +487,44 @@ TEST(ChroniclePhotos, UploadsOnlyTheRoomLeftOneAfterAnother)
     EXPECT_EQ(state->photos()[2]["name"], "p2.PNG");
     // The picker reads only as many files as there is room for.
     EXPECT_EQ(rig.picker->limits, (QList<int>{3, 0, 2}));
+}
+
+TEST(ChroniclePhotos, APhotoLeftOutIsNamedWithItsReason)
+{
+    ChronicleRig rig;
+    auto state = rig.state();
+    QSignalSpy notices(state.get(), &ChroniclePageState::notice);
+    rig.picker->next = FakePhotoPicker::images(4);
+    rig.picker->next[0].bytes.reset();
+    rig.picker->next[2].bytes.reset();
+    rig.picker->next[2].overCap = true;
+    waitForTask(state->addMomentPhotos(nullptr));
+    EXPECT_EQ(rig.backend.uploadCount(), 2);
+    EXPECT_EQ(state->photos().size(), 2);
+    ASSERT_EQ(notices.size(), 1);
+    EXPECT_EQ(notices[0][0].toString(), "未添加 p1.PNG：无法读取；p3.PNG：超过 20 MB。");
+}
+
+TEST(ChroniclePhotos, ASaveDuringAnUploadIsHeldUntilThePhotoIsIn)
+{
+    ChronicleRig rig;
+    rig.backend.setDelay(QStringLiteral("upload"), 500);
+    auto state = rig.state();
+    waitForTask(state->ensureWeatherAndLocation(false));
+    QSignalSpy notices(state.get(), &ChroniclePageState::notice);
+    rig.picker->next = FakePhotoPicker::images(1);
+    auto adding = state->addMomentPhotos(nullptr);
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return state->uploading(); }));
+    state->setContentText(QStringLiteral("带一张图"));
+    waitForTask(state->saveMoment());
+    EXPECT_TRUE(rig.backend.savedBodies().isEmpty());
+    ASSERT_EQ(notices.size(), 1);
+    EXPECT_EQ(notices[0][0].toString(), "图片还在上传，上传完成后再保存。");
+    EXPECT_EQ(state->contentText(), "带一张图");
+    waitForTask(std::move(adding));
+    waitForTask(state->saveMoment());
+    ASSERT_EQ(rig.backend.savedBodies().size(), 1);
+    EXPECT_EQ(rig.backend.savedBodies()[0]["photos"].size(), 1u);
 }
 
 TEST(ChroniclePhotos, ASecondPickWhileTheFirstIsOpenDoesNothing)

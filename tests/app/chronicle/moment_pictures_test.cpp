@@ -2,7 +2,9 @@
 // size shown; a failed thumbnail is tried again after a pause; the picker reads only the files it
 // keeps, each checked for size first.
 #include "app/backend/reply_size_cap.h"
+#include "app/backend/views/picture_retry_pause.h"
 #include "app/chronicle/chronicle_devices.h"
+#include "app/chronicle/views/moment_list_view.h"
 #include "app/chronicle/views/moment_photo_viewer.h"
 #include "app/chronicle/views/moment_pictures.h"
 #include "app/ui/controls/zoomable_image_view.h"
@@ -14,7 +16,9 @@
 #include <QBuffer>
 #include <QFile>
 #include <QImage>
+#include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -25,6 +29,17 @@ using kestrin::fakes::FakeResponse;
 using kestrin::fakes::waitForTask;
 
 namespace moment_pictures_test {
+
+QByteArray greenPng()
+{
+    QImage image(30, 20, QImage::Format_RGB32);
+    image.fill(Qt::darkGreen);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
 
 TEST(MomentPictures, CameraPhotoShowsAsThumbnailAndInTheViewer)
 {
@@ -48,39 +63,43 @@ TEST(MomentPictures, CameraPhotoShowsAsThumbnailAndInTheViewer)
     EXPECT_FALSE(viewer->findChild<QWidget *>(QStringLiteral("desktop-chronicle-photo-viewer-failed"))->isVisible());
 }
 
-TEST(MomentPictures, FailedPictureIsTriedAgainAfterThePause)
+// Failed pictures wait a shortened pause here; the default is restored at the end of each test.
+struct ShortRetryPause
+{
+    ShortRetryPause() { kestrin::backend::PictureRetryPause::setPauseMs(300); }
+    ~ShortRetryPause() { kestrin::backend::PictureRetryPause::setPauseMs(0); }
+};
+
+TEST(MomentPictures, AFailedPictureWaitsOutThePauseThenComesBackInAStillView)
 {
     FakeHttpServer server;
     ASSERT_TRUE(server.listen());
     int asked = 0;
-    server.route("GET", QStringLiteral("/flaky.png"), [&asked](const FakeRequest &) {
+    server.route("GET", QStringLiteral("/once-busy.png"), [&asked](const FakeRequest &) {
         ++asked;
         if (asked == 1)
             return FakeResponse::text("busy", 503, "text/plain");
-        QImage image(30, 20, QImage::Format_RGB32);
-        image.fill(Qt::darkGreen);
-        QByteArray bytes;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        image.save(&buffer, "PNG");
-        return FakeResponse::text(bytes, 200, "image/png");
+        return FakeResponse::text(greenPng(), 200, "image/png");
     });
-    const QString url = server.baseUrl().toString() + QStringLiteral("/flaky.png");
-    qint64 now = 1000;
+    const QString url = server.baseUrl().toString() + QStringLiteral("/once-busy.png");
+    const ShortRetryPause pause;
     MomentPictures &pictures = MomentPictures::instance();
-    pictures.setClock([&now] { return now; });
-    const std::unique_ptr<void, void (*)(void *)> realClock(&pictures, [](void *) { MomentPictures::instance().setClock({}); });
+    QSignalSpy changed(&pictures, &MomentPictures::changed);
 
-    EXPECT_FALSE(pictures.picture(url));
-    EVENTUALLY_TRUE(!pictures.loading(), 5000);
-    EXPECT_EQ(asked, 1);
-    now += MomentPictures::kRetryAfterMs - 1;  // painted again soon: not asked again
+    MomentListModel model;
+    model.replaceAll({kestrin::backend::Json{{"id", 1}, {"content", "海边"}, {"photos", {{{"url", url.toStdString()}}}}}});
+    MomentListView view(&model);
+    view.resize(600, 400);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    EVENTUALLY_TRUE(asked == 1 && !pictures.loading(), 5000);
+    // Painted again during the pause: not asked again.
     EXPECT_FALSE(pictures.picture(url));
     EXPECT_FALSE(pictures.loading());
-    now += 1;
-    EXPECT_FALSE(pictures.picture(url));
+    // Nobody touches the view: the pause's end repaints it, which asks again.
+    EVENTUALLY_EQ(asked, 2, 5000);
     EVENTUALLY_TRUE(pictures.picture(url).has_value(), 5000);
-    EXPECT_EQ(asked, 2);
+    EXPECT_GE(changed.count(), 3);  // failed, pause over, arrived
 }
 
 TEST(MomentPhotoPicker, ReadsOnlyTheFilesItKeepsAndNoneOverThePictureCap)
@@ -105,7 +124,9 @@ TEST(MomentPhotoPicker, ReadsOnlyTheFilesItKeepsAndNoneOverThePictureCap)
     EXPECT_EQ(read[0].bytes, kestrin::testing::cameraPhotoJpeg());
     EXPECT_EQ(read[1].name, "huge.jpg");
     EXPECT_FALSE(read[1].bytes);
+    EXPECT_TRUE(read[1].overCap);
     EXPECT_FALSE(read[2].bytes);
+    EXPECT_FALSE(read[2].overCap);  // missing: unreadable
     ASSERT_TRUE(read[3].bytes);
     EXPECT_EQ(read[3].bytes->size(), kestrin::backend::kPictureDownloadCap);
     EXPECT_TRUE(waitForTask(readPickedImages({photo}, 0)).isEmpty());

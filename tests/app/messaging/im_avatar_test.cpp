@@ -1,8 +1,10 @@
 #include "app/backend/api_url.h"
+#include "app/backend/views/picture_retry_pause.h"
 #include "app/messaging/views/avatar_image_loads.h"
 #include "app/messaging/views/im_avatar.h"
 #include "fakes/fake_http_server.h"
 #include "message_views_test_support.h"
+#include "support/eventually.h"
 #include "support/pixel_checks.h"
 
 #include <QSignalSpy>
@@ -212,6 +214,35 @@ TEST_F(ImAvatarWidgetTest, FailedAndNonWebPicturesKeepTheInitialTile)
     kestrin::testing::waitToRuleOut(50);
     EXPECT_EQ(server.requestCount(), 2);
     EXPECT_EQ(group.imageLoads()->pendingCount(), 0);
+}
+
+TEST_F(ImAvatarWidgetTest, AFailedPictureIsAskedForAgainWhenThePauseEnds)
+{
+    FakeHttpServer server;
+    ASSERT_TRUE(server.listen());
+    int asked = 0;
+    server.route("GET", QStringLiteral("/once-busy.png"), [&asked](const fakes::FakeRequest &) {
+        return ++asked == 1 ? FakeResponse::text("busy", 503, "text/plain")
+                            : FakeResponse::text(view_testing::solidPng(Qt::green), 200, "image/png");
+    });
+    backend::PictureRetryPause::setPauseMs(300);
+    const std::unique_ptr<void, void (*)(void *)> defaultPause(&server, [](void *) { backend::PictureRetryPause::setPauseMs(0); });
+
+    ImAvatarLook look;
+    look.size = 52;
+    look.initial = QStringLiteral("李");
+    look.backgroundColor = QColor::fromRgb(0x8B5CF6);
+    look.imageUrl = server.baseUrl().toString() + QStringLiteral("/once-busy.png");
+    ImAvatar avatar(look);
+    QSignalSpy settled(avatar.imageLoads(), &AvatarImageLoads::pictureSettled);
+    avatar.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&avatar));
+    // Shown and left alone: the failure keeps the initial, the pause's end brings the picture.
+    EVENTUALLY_EQ(settled.count(), 2, 5000);
+    EXPECT_FALSE(settled.at(0).at(1).toBool());
+    EXPECT_TRUE(settled.at(1).at(1).toBool());
+    EXPECT_EQ(asked, 2);
+    EXPECT_GT(pixelsNear(view_testing::renderOnWhite(avatar, QStringLiteral("avatar-after-retry")), Qt::green, 4), 2400);
 }
 
 }  // namespace kestrin::messaging::im_avatar_test

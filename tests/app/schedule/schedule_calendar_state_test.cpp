@@ -136,6 +136,27 @@ TEST(ScheduleCalendarState, ALateRangeReplyNeverPaintsItsCountsUnderAnotherMonth
     EXPECT_FALSE(f.state.loading());
 }
 
+TEST(ScheduleCalendarState, AnOlderLoadOfADayNeverWritesOverANewerOne)
+{
+    StateFixture f;
+    f.startAndSettle();
+    const QDate day(2026, 5, 8);
+    int dayRequests = 0;
+    f.schedule.respondWith(QStringLiteral("day"), [&](const FakeRequest &) {
+        ++dayRequests;
+        const bool first = dayRequests == 1;
+        return after(first ? 500 : 0, FakeResponse::envelope(json(first ? R"({"items":[{"id":1,"title":"旧"}]})"
+                                                                        : R"({"items":[{"id":1,"title":"新"},{"id":2,"title":"加"}]})")));
+    });
+    auto older = f.state.loadDay(day);  // a day tap, still loading ...
+    EVENTUALLY_EQ(dayRequests, 1, 3000);
+    auto newer = f.state.loadDay(day);  // ... when the reload after a save lands
+    EXPECT_EQ(waitForTask(std::move(newer)).size(), 2);
+    waitForTask(std::move(older));
+    EXPECT_EQ(f.titlesOn(day), (QStringList{"新", "加"}));
+    EXPECT_EQ(f.state.dayCount(day), 2);
+}
+
 TEST(ScheduleCalendarState, LoadingEndsOnlyWithTheLatestRangeLoad)
 {
     StateFixture f;

@@ -9,6 +9,7 @@
 #include "support/screenshots.h"
 
 #include <QComboBox>
+#include <QPlainTextEdit>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -163,6 +164,28 @@ TEST(ScheduleEditorDialog, NeitherCloseNorEscapeEndsASaveSoItsOutcomeArrives)
     EVENTUALLY_TRUE(f.outcome().has_value(), 3000);
     EXPECT_TRUE(*f.outcome());  // the card reloads
     EXPECT_EQ(f.schedule.changes().size(), 1);
+}
+
+TEST(ScheduleEditorDialog, TheFormTakesNoTypingWhileItSaves)
+{
+    EditorFixture f;
+    f.schedule.setChangeDelayMs(600);
+    f.open();
+    f.typeTitle(QStringLiteral("周会"));
+    f.save();
+    auto *title = f.find<QLineEdit>(QStringLiteral("desktop-schedule-editor-title"));
+    auto *description = f.find<QPlainTextEdit>(QStringLiteral("desktop-schedule-editor-description"));
+    auto *addParticipant = shown<QPushButton>(f.find(QStringLiteral("desktop-schedule-editor-participants")),
+                                              QStringLiteral("schedule-section-add"));
+    for (QWidget *field : QList<QWidget *>{title, description, addParticipant})
+        EXPECT_FALSE(field->isEnabled()) << field->objectName().toStdString();
+    title->setFocus();
+    QTest::keyClicks(title, QStringLiteral("x"));
+    EXPECT_EQ(title->text(), QStringLiteral("周会"));
+    EVENTUALLY_TRUE(f.outcome().has_value(), 3000);
+    EXPECT_TRUE(*f.outcome());
+    ASSERT_EQ(f.schedule.changes().size(), 1);
+    EXPECT_TRUE(f.schedule.changes().first().body.contains("\"title\":\"周会\""));
 }
 
 TEST(ScheduleEditorDialog, ReTimingAZonedEventKeepsThePickedInstant)

@@ -85,7 +85,7 @@ void ForwardTargetModel::setSearchText(const QString &text)
 ForwardTargetDelegate::ForwardTargetDelegate(QAbstractItemView *view)
     : QStyledItemDelegate(view), m_view(view), m_avatars(new AvatarImageLoads(this))
 {
-    connect(m_avatars, &AvatarImageLoads::pictureSettled, this, [this] { m_view->viewport()->update(); });
+    m_avatars->repaintOnChange(m_view->viewport());
 }
 
 QSize ForwardTargetDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const

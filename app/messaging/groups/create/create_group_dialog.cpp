@@ -119,6 +119,8 @@ CreateGroupDialog::CreateGroupDialog(CreateGroupDialogInputs inputs, ui::Centere
         refresh();
     });
     connect(m_state, &CreateGroupDialogState::changed, this, &CreateGroupDialog::refresh);
+    // The group is being created: the dialog stays until it can report and open it.
+    connect(m_state, &CreateGroupDialogState::changed, dialog, [this, dialog] { dialog->setHeldOpen(m_state->submitting()); });
     connect(m_cancel, &QPushButton::clicked, dialog, [dialog] {
         if (QWidget *focused = dialog->focusWidget())
             focused->clearFocus();

@@ -103,7 +103,7 @@ QVariant GroupMemberListModel::data(const QModelIndex &index, int role) const
 
 GroupMemberDelegate::GroupMemberDelegate(QListView *view) : QStyledItemDelegate(view), m_loads(new AvatarImageLoads(this))
 {
-    connect(m_loads, &AvatarImageLoads::pictureSettled, view, [view] { view->viewport()->update(); });
+    m_loads->repaintOnChange(view->viewport());
 }
 
 QRect GroupMemberDelegate::actionButtonRect(const QRect &rowRect)

@@ -284,7 +284,7 @@ TEST_F(ChatSettingsTest, AGroupStartedHereHasThePartnerTickedAndIsReported)
     EXPECT_NE(findShown(QStringLiteral("chat-settings-page")), nullptr);
 }
 
-TEST_F(ChatSettingsTest, AGroupDialogClosedWhileItsGroupIsCreatedLeavesTheRequestToEndAlone)
+TEST_F(ChatSettingsTest, TheGroupDialogStaysWhileItsGroupIsCreatedSoTheGroupIsReported)
 {
     answerProfile({{"name", "李四"}});
     FakeResponse created = FakeResponse::envelope({{"groupId", "g-6"}, {"name", "李四发起的群聊"}});
@@ -297,11 +297,17 @@ TEST_F(ChatSettingsTest, AGroupDialogClosedWhileItsGroupIsCreatedLeavesTheReques
     EVENTUALLY_EQ(backend.requestsTo(QStringLiteral("/im/groups")).size(), 1, 2000);
     QPointer<QWidget> dialog = findShown(QStringLiteral("centered-dialog"));
     ASSERT_TRUE(dialog);
-    QTest::keyClick(dialog, Qt::Key_Escape);  // the dialog and what it held go while the request runs
+    EXPECT_EQ(findShown<QPushButton>(QStringLiteral("create-group-submit"))->text(), QStringLiteral("创建中..."));
+    // Neither Esc nor a click beside it closes the dialog while the group is being created.
+    QTest::keyClick(dialog, Qt::Key_Escape);
+    QWidget *barrier = findShown(QStringLiteral("modal-barrier"));
+    ASSERT_NE(barrier, nullptr);
+    QTest::mouseClick(barrier, Qt::LeftButton, {}, QPoint(3, 3));
+    EXPECT_TRUE(dialog && dialog->isVisible());
+    EVENTUALLY_EQ(createdGroups.size(), 1, 5000);
+    EXPECT_EQ(createdGroups[0], qMakePair(QStringLiteral("g-6"), QStringLiteral("李四发起的群聊")));
     EVENTUALLY_TRUE(!dialog, 2000);
-    kestrin::testing::waitToRuleOut(600);  // the answer arrives and the request reads what it chose
-    EXPECT_TRUE(createdGroups.isEmpty());  // a closed dialog reports nothing
-    EXPECT_NE(findShown(QStringLiteral("chat-settings-page")), nullptr);
+    EXPECT_EQ(backend.requestsTo(QStringLiteral("/im/groups")).size(), 1);
 }
 
 TEST_F(ChatSettingsTest, APartnerWhoIsNoCandidateIsNotTickedAndNoCandidatesIsExplained)

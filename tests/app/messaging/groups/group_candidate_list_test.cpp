@@ -76,7 +76,10 @@ TEST_F(GroupCandidateListTest, AClickAnywhereOnARowTogglesItAndTicksKeepTheirOrd
     clickAt(list.visualRect(shownRow(0)).center());
     list.filter()->setQuery(QString());
     EXPECT_EQ(model.selectedIds(), (QList<qint64>{8, 5}));
-    EXPECT_EQ(shownRow(2).data(Qt::AccessibleTextRole).toString(), QStringLiteral("Qian Ba，市场部，已选"));
+    // Read out as painted: name, tag chip, group, tick; a list without chips reads no tag.
+    EXPECT_EQ(shownRow(2).data(Qt::AccessibleTextRole).toString(), QStringLiteral("Qian Ba，内部，市场部，已选"));
+    const GroupCandidateList untagged(&model, false);
+    EXPECT_EQ(untagged.model()->index(2, 0).data(Qt::AccessibleTextRole).toString(), QStringLiteral("Qian Ba，市场部，已选"));
     kestrin::testing::saveScreenshot(&list, QStringLiteral("group-candidate-list"));
 
     clickAt(list.visualRect(shownRow(2)).center());

@@ -271,7 +271,7 @@ TEST(FinanceReportsSectionTest, TheOlderOfTwoLoadsAnsweringLastNeverReplacesTheN
 
         kestrin::testing::waitToRuleOut(kHeldBackMs + 300);  // the older answer has come and gone
         EVENTUALLY_TRUE(!state->isLoading(), 3000);
-        QTest::qWait(50);
+        (void)kestrin::testing::waitFor([&] { return visibleTexts(page).contains(c.newerFigure); });
         const QString shown = visibleTexts(page);
         EXPECT_TRUE(shown.contains(c.newerFigure)) << shown.toStdString();
         EXPECT_FALSE(shown.contains(c.olderFigure)) << shown.toStdString();

@@ -356,7 +356,10 @@ TEST(FinancialAnalysisPageView, BudgetComparisonReadsItsDeltas)
     choose(f.find<QComboBox>(QStringLiteral("desktop-report-filter-对比口径")), QStringLiteral("BUDGET"));
     EVENTUALLY_EQ(f.reports.requestsTo(Fake::kSnapshot).last().query.queryItemValue("compareType"), QStringLiteral("BUDGET"), 3000);
     EVENTUALLY_TRUE(f.find(QStringLiteral("desktop-analysis-kpis")) != nullptr, 3000);
-    QTest::qWait(200);
+    (void)kestrin::testing::waitFor([&] {
+        const QWidget *shown = f.find(QStringLiteral("desktop-analysis-kpis"));
+        return shown && textsUnder(shown).contains(QStringLiteral("较预算"));
+    });
     const QString kpis = textsUnder(f.find(QStringLiteral("desktop-analysis-kpis")));
     EXPECT_TRUE(kpis.contains(QStringLiteral("较预算")));
     EXPECT_TRUE(kpis.contains(QStringLiteral("-5.0%")));

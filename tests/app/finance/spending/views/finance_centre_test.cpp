@@ -286,21 +286,17 @@ TEST(FinanceCentre, ATypedSpendFormAsksBeforeATabSwitchBackOrSpaceSwitchDropsIt)
     EVENTUALLY_EQ(centre.navigator()->pushedCount(), 0, 3000);
 }
 
-TEST(FinanceCentre, ASpendSaveLeftWhileItRunsStillCreatesReloadsTheListAndSaysSo)
+TEST(FinanceCentre, ASpendFormStaysUntilItsSaveHasEndedSoAFailureKeepsTheTypedForm)
 {
-    struct Case
-    {
-        bool fails;
-        QString snack;
-    };
-    for (const Case &c : {Case{false, "个人借支已提交审批"}, Case{true, "保存个人借支失败: ApiException(statusCode: 200, responseCode: 500, message: 服务繁忙)"}}) {
-        SCOPED_TRACE(c.snack.toStdString());
+    for (const bool fails : {false, true}) {
+        SCOPED_TRACE(fails);
         CentreFixture fixture;
         fixture.spend.setCreateDelayMs(300);
-        if (c.fails)
+        if (fails)
             fixture.spend.failCreates(QStringLiteral("服务繁忙"));
         FinanceCentre &centre = fixture.start();
         EVENTUALLY_TRUE(fixture.settled(), 3000);
+        auto *strip = fixture.find<kestrin::finance::FinanceTabStrip>(QStringLiteral("desktop-finance-navigation-strip"));
         fixture.click(QStringLiteral("desktop-spend-create-advance"));
         QWidget *form = centre.navigator()->topPage();
         chooseInSpendField(form, QStringLiteral("借支类型"), QStringLiteral("项目备用金"));
@@ -312,15 +308,25 @@ TEST(FinanceCentre, ASpendSaveLeftWhileItRunsStillCreatesReloadsTheListAndSaysSo
         EXPECT_EQ(fixture.find<QPushButton>(QStringLiteral("desktop-finance-create-submit"))->text(), "提交中...");
         const int before = pageRequests(fixture.server);
 
-        // Leaving while it runs asks nothing: the save goes on without the form.
+        // Neither back nor another tab takes the form away while it saves.
+        EXPECT_FALSE(fixture.find(QStringLiteral("desktop-finance-create-back"))->isEnabled());
         fixture.click(QStringLiteral("desktop-finance-create-back"));
-        EVENTUALLY_EQ(centre.navigator()->pushedCount(), 0, 3000);
+        QTest::mouseClick(strip->button(1), Qt::LeftButton);
+        EXPECT_EQ(centre.currentTab(), 0);
+        EXPECT_EQ(centre.navigator()->topPage(), form);
         EVENTUALLY_EQ(fixture.spend.creates().size(), 1, 3000);
-        auto *snack = centre.findChild<QLabel *>(QStringLiteral("desktop-snack-bar-text"));
-        EVENTUALLY_TRUE((snack = centre.findChild<QLabel *>(QStringLiteral("desktop-snack-bar-text"))) && snack->isVisible(), 3000);
-        EXPECT_EQ(snack->text(), c.snack);
-        EVENTUALLY_TRUE(fixture.settled(), 3000);
-        EXPECT_EQ(pageRequests(fixture.server), before + (c.fails ? 0 : 3));
+        if (fails) {
+            auto *snack = centre.findChild<QLabel *>(QStringLiteral("desktop-snack-bar-text"));
+            EVENTUALLY_TRUE((snack = centre.findChild<QLabel *>(QStringLiteral("desktop-snack-bar-text"))) && snack->isVisible()
+                                && snack->text().startsWith("保存个人借支失败: "),
+                            3000);
+            EVENTUALLY_TRUE(fixture.find(QStringLiteral("desktop-finance-create-back"))->isEnabled(), 3000);
+            EXPECT_EQ(centre.navigator()->topPage(), form);
+            EXPECT_EQ(qobject_cast<QLineEdit *>(spendTextField(form, QStringLiteral("借支金额"))->editor())->text(), "800");
+        } else {
+            EVENTUALLY_EQ(centre.navigator()->pushedCount(), 0, 3000);
+            EVENTUALLY_EQ(pageRequests(fixture.server), before + 3, 3000);
+        }
     }
 }
 

@@ -14,6 +14,7 @@
 #include "app/approval/views/approval_wide_list_view.h"
 #include "app/frame/shell/approval_section.h"
 #include "app/frame/sidebar/sidebar_nav_item.h"
+#include "app/ui/controls/page_stack.h"
 #include "app/approval/views/start/start_business_views.h"
 #include "app/business/item_applications/pre_apply_workspace.h"
 
@@ -136,6 +137,25 @@ TEST_F(ApprovalSectionTest, ASpaceSwitchRebuildsTheCentresModelAndAPersonalSpace
     QTest::qWait(50);
     EXPECT_EQ(currentPageKey(), QStringLiteral("desktop-section-page-workbench"));
     EXPECT_EQ(app.shell()->sectionPage(ui::AppShellTab::approval), nullptr);
+}
+
+TEST_F(ApprovalSectionTest, AWindowPageStaysForARenewedTokenAndGoesForAnotherSpace)
+{
+    startEnterprise();
+    ui::PageStack *stack = app.shell()->windowStack();
+    QPointer<QWidget> page = new QWidget;
+    auto pushed = stack->push(page);
+    ASSERT_EQ(stack->pushedCount(), 1);
+
+    Json renewed = enterpriseBootstrap();
+    renewed["token"] = "token-enterprise-2";
+    app.shell()->store().applyLoginResult(renewed, QStringLiteral("zhangsan"), app.backend.baseUrl());
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(page.isNull());
+    EXPECT_EQ(stack->pushedCount(), 1);
+
+    app.shell()->store().applyLoginResult(personalBootstrap(), QStringLiteral("zhangsan"), app.backend.baseUrl());
+    EVENTUALLY_TRUE(page.isNull(), 3000);
 }
 
 TEST_F(ApprovalSectionTest, TheStartWorkspaceGetsTheRealItemApplicationWorkspaceAndSpendForm)

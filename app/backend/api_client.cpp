@@ -91,6 +91,11 @@ ApiClient::ApiClient(QString baseUrl, std::optional<QString> token, std::optiona
     });
 }
 
+void ApiClient::renewToken(const QString &token)
+{
+    m_token = isBlank(token) ? std::nullopt : std::optional(token);
+}
+
 ApiClient::~ApiClient()
 {
     close();

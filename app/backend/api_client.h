@@ -56,6 +56,8 @@ public:
 
     const QString &baseUrl() const { return m_baseUrl; }
     const std::optional<QString> &token() const { return m_token; }
+    // A renewed token of the same session and space: later requests carry it.
+    void renewToken(const QString &token);
     const std::optional<QString> &tenantId() const { return m_tenantId; }
     const HeaderList &extraHeaders() const { return m_extraHeaders; }
 

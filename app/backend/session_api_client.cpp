@@ -9,7 +9,9 @@ ApiClientPtr createSessionApiClient(const SessionStore &store)
     const ServerConnection &connection = store.connection();
     if (connection.baseUrl.trimmed().isEmpty())
         return nullptr;
-    return newApiClient(connection.baseUrl, connection.token, connection.tenantId);
+    ApiClientPtr client = newApiClient(connection.baseUrl, connection.token, connection.tenantId);
+    store.followTokenRenewals(client);
+    return client;
 }
 
 } // namespace kestrin::backend

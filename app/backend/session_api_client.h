@@ -8,7 +8,8 @@ namespace kestrin::backend {
 class SessionStore;
 
 // None when the session's base URL is blank; else a new client with the base URL as stored and
-// the token and tenant id only when non-blank. Changes nothing and never fails.
+// the token and tenant id only when non-blank; it takes the token of a later renewal of the same
+// account and space. Never fails.
 ApiClientPtr createSessionApiClient(const SessionStore &store);
 
 } // namespace kestrin::backend

@@ -167,6 +167,21 @@ QString sessionScopeKey(const ServerConnection &connection)
         + connection.tenantId.trimmed();
 }
 
+bool isTokenRenewalKey(const QString &previousKey, const QString &key)
+{
+    const QStringList before = previousKey.split(QLatin1Char('|'));
+    const QStringList after = key.split(QLatin1Char('|'));
+    return before.size() == 4 && after.size() == 4 && before[0] == after[0] && before[1] == after[1]
+        && before[3] == after[3] && before[2] != after[2] && !before[2].isEmpty() && !after[2].isEmpty();
+}
+
+void SessionStore::followTokenRenewals(const std::shared_ptr<ApiClient> &client) const
+{
+    std::erase_if(m_renewedClients, [](const std::weak_ptr<ApiClient> &held) { return held.expired(); });
+    if (client)
+        m_renewedClients.push_back(client);
+}
+
 SessionStore::SessionStore(std::shared_ptr<SecureStorage> storage, QObject *parent)
     : QObject(parent)
     , m_storage(std::move(storage))
@@ -220,7 +235,17 @@ LoginResult SessionStore::applyLoginResult(const Json &data, const QString &type
     user.spaceType = jsonTextForm(jsonAt(currentSpace, "spaceType"));
     user.permissionButtons = readPermissionButtons(info);
 
+    const ServerConnection previous = m_connection;
+    const QString previousUserId = m_user ? m_user->id : QString();
     m_connection = ServerConnection{baseUrl, token, currentOrgId};
+    const bool renewal = m_user && previousUserId == user.id
+        && isTokenRenewalKey(sessionScopeKey(previous), sessionScopeKey(m_connection));
+    for (const std::weak_ptr<ApiClient> &held : m_renewedClients)
+        if (const std::shared_ptr<ApiClient> client = held.lock(); client && renewal)
+            client->renewToken(token);
+    // Clients of another space or account keep what they were made with.
+    if (!renewal && sessionScopeKey(previous) != sessionScopeKey(m_connection))
+        m_renewedClients.clear();
     rememberCurrentBaseUrl(baseUrl);
     m_spaces = spaces;
     m_user = user;
@@ -233,6 +258,7 @@ void SessionStore::clearSession()
     const bool somethingChanged = m_user.has_value() || !m_spaces.isEmpty() || !m_connection.token.trimmed().isEmpty();
     m_user.reset();
     m_spaces.clear();
+    m_renewedClients.clear();
     m_connection = ServerConnection{defaultServerUrl(), QString(), QString()};
     rememberCurrentBaseUrl(m_connection.baseUrl);
     if (somethingChanged)

@@ -14,9 +14,12 @@
 
 #include <exception>
 #include <memory>
+#include <vector>
 #include <optional>
 
 namespace kestrin::backend {
+
+class ApiClient;
 
 using kestrin::ui::AppIdentityMode;
 using kestrin::ui::UserRole;
@@ -96,6 +99,9 @@ bool isSessionExpiredError(std::exception_ptr error);
 // when it changes: "1|<base URL>|<token digest>|<tenant id>". The token only enters as the first
 // 16 hex digits of its SHA-256 digest, so the key can be compared and logged without the secret.
 QString sessionScopeKey(const ServerConnection &connection);
+// Whether key is previousKey with only its token renewed: the same server and space. Pages keep
+// what they hold for such a change; only the credentials are new.
+bool isTokenRenewalKey(const QString &previousKey, const QString &key);
 
 class SessionStore : public QObject
 {
@@ -135,6 +141,10 @@ public:
     QCoro::Task<> writeSavedSessionText(QString text);
     QCoro::Task<> deleteSavedSessionText();
 
+    // The client, made from this session, takes the token of a later renewal of the same account
+    // and space; a change of space, account or server leaves it with the old credentials.
+    void followTokenRenewals(const std::shared_ptr<ApiClient> &client) const;
+
 Q_SIGNALS:
     // After every applyLoginResult and after a clearSession that changed something.
     void changed();
@@ -146,6 +156,7 @@ private:
     ServerConnection m_connection;
     bool m_automaticLogin = false;
     bool m_expiryGuard = false;
+    mutable std::vector<std::weak_ptr<ApiClient>> m_renewedClients;
 };
 
 } // namespace kestrin::backend

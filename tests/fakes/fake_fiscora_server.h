@@ -17,6 +17,8 @@ public:
     explicit FakeFiscoraServer(quint16 port = 0, QByteArray oaToken = kOaToken);
 
     static constexpr const char *kOaToken = "oa-token";
+    // The token the entry call accepts from now on (a renewed session).
+    void setOaToken(QByteArray oaToken) { m_oaToken = std::move(oaToken); }
     bool isListening() const { return m_http.port() != 0; }
 
     // "http://127.0.0.1:<port>/api"

@@ -25,7 +25,7 @@ Json demoPayrollItemsJson()
     ])");
 }
 
-Json demoPayrollRecordJson(int id, const char *month, int bonus, int tax, int net, Json remark)
+Json demoPayrollRecordJson(int id, const char *month, int bonus, double tax, int net, Json remark)
 {
     Json record = Json::parse(R"({"employeeId":1,"employeeName":"陈晓","deptName":"销售部"})");
     record["id"] = id;
@@ -71,8 +71,9 @@ FakePayrollBackend::FakePayrollBackend(FakeBackend &backend) : m_backend(backend
     m_data.items = demoPayrollItemsJson();
     m_data.employees = Json::parse(R"([{"employeeId":1,"employeeName":"陈晓","deptId":11,"deptName":"销售部","enabled":true},
                                       {"employeeId":2,"employeeName":"林雨","deptId":21,"deptName":"财务部","enabled":true}])");
-    const Json may = demoPayrollRecordJson(1, "2026-05", 1800, 180, 9550, "5月绩效已计入奖金");
-    const Json april = demoPayrollRecordJson(2, "2026-04", 1200, 120, 9010, nullptr);
+    // The stored personal tax is the one the page computes from these records and adjustments.
+    const Json may = demoPayrollRecordJson(1, "2026-05", 1800, 111.9, 9550, "5月绩效已计入奖金");
+    const Json april = demoPayrollRecordJson(2, "2026-04", 1200, 93.9, 9010, nullptr);
     m_data.records["2026-05"] = Json::array({may});
     m_data.records["2026-04"] = Json::array({april});
     m_data.adjustments["2026-05"] = Json::array({payrollAdjustmentJson(may)});

@@ -29,6 +29,7 @@ public:
     void setDocument(const QString &kind, qint64 id, Json data) { m_documents[kind][id] = std::move(data); }
     void setDocumentDelayMs(int ms) { m_documentDelayMs = ms; }
     void failDocuments(QString message) { m_documentFailure = std::move(message); }
+    void clearDocumentFailure() { m_documentFailure.reset(); }
     void setAvailableAdvances(Json data, int delayMs = 0) { m_available = std::move(data); m_availableDelayMs = delayMs; }
     void failAvailableAdvances(QString message) { m_availableFailure = std::move(message); }
     void failCreates(QString message) { m_createFailure = std::move(message); }

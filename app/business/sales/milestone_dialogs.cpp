@@ -8,6 +8,7 @@
 #include "app/business/shared/business_view_parts.h"
 #include "app/ui/controls/biz_dialog.h"
 #include "app/ui/controls/snack_bar.h"
+#include "app/ui/controls/text_length_cap.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -117,13 +118,7 @@ QPlainTextEdit *milestoneTextArea(const QString &key, const QString &hint, int l
     edit->setObjectName(key);
     edit->setPlaceholderText(hint);
     edit->setFixedHeight(edit->fontMetrics().lineSpacing() * lines + 16);
-    QObject::connect(edit, &QPlainTextEdit::textChanged, edit, [edit, maxLength] {
-        const QString text = edit->toPlainText();
-        if (text.size() > maxLength) {
-            edit->setPlainText(text.left(maxLength));
-            edit->moveCursor(QTextCursor::End);
-        }
-    });
+    ui::capPlainTextLength(edit, maxLength);
     return edit;
 }
 

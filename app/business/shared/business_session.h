@@ -28,7 +28,8 @@ public:
     // A new client by the session client factory (none without a base URL).
     backend::ApiClientPtr newClient() const;
 
-    // Emits scopeKeyChanged only for a different key.
+    // Emits scopeKeyChanged only for a different key that is not a renewed token of the same
+    // account and space (the clients made from the session take such a token themselves).
     void setScopeKey(const QString &key);
     // The frame's business refresh signal: the section was entered from another section.
     void notifyRefresh() { Q_EMIT refreshRequested(); }
@@ -44,6 +45,7 @@ Q_SIGNALS:
 private:
     std::shared_ptr<backend::SessionStore> m_store;
     QString m_scopeKey;
+    QString m_userId;  // the signed-in user when the key was set
 };
 
 }  // namespace kestrin::business

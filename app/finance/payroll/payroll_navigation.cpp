@@ -32,6 +32,12 @@ QCoro::Task<> afterNextPayrollFrame()
 
 QCoro::Task<bool> PayrollPageState::confirmLeave()
 {
+    // The edits are being saved, and the save reloads the sheet when it ends: nothing to ask about
+    // and nothing to move to until then.
+    if (monthLocked()) {
+        showPayrollMessage(QStringLiteral("工资表正在保存，请稍候"));
+        co_return false;
+    }
     if (!m_sheetDirty && !m_taxDirty)
         co_return true;
     if (m_leavePromptOpen)

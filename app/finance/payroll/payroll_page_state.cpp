@@ -131,6 +131,7 @@ void PayrollPageState::setSelectedMonth(const QString &month)
 
 void PayrollPageState::discardEdits()
 {
+    setRecords(m_loadedRecords);
     fillPayrollSheetCells(m_records, m_items);
     m_taxCells.clear();
     m_taxCellsMonth.clear();
@@ -264,6 +265,7 @@ QCoro::Task<> PayrollPageState::loadPayrollSheet(bool showLoading, bool recomput
             m_items = std::move(items);
             fillPayrollSheetCells(sheet.records, m_items);
             m_sheetSummary = sheet.summary;
+            m_loadedRecords = sheet.records;
             setRecords(std::move(sheet.records));
             m_myHistory.clear();
         } else {
@@ -274,6 +276,7 @@ QCoro::Task<> PayrollPageState::loadPayrollSheet(bool showLoading, bool recomput
             m_items = std::move(items);
             m_myHistory = std::move(history);
             m_sheetSummary.reset();
+            m_loadedRecords.clear();
             setRecords({});
         }
         m_sheetDirty = false;

@@ -131,6 +131,9 @@ public:
         return !m_loadingTaxData && m_taxCellsMonth == m_selectedMonth && m_taxAdjustmentsByMonth.contains(m_selectedMonth);
     }
     const QString &keyword() const { return m_keyword; }
+    // The personal tax of the sheet can be computed: the sheet has no personal-tax item, or the
+    // year to date of the selected month has been read and no read of it runs.
+    bool personalTaxComputable() const;
     const std::optional<QString> &loadError() const { return m_loadError; }
     const std::optional<PayrollSheetSummary> &sheetSummary() const { return m_sheetSummary; }
     const QList<PayrollRecord> &records() const { return m_records; }
@@ -223,7 +226,7 @@ private:
     void showPayrollMessage(const QString &text, bool isError = false);
     // Moves to another month; the tax cells of the old one go with it.
     void setSelectedMonth(const QString &month);
-    // After "放弃修改": the sheet cells show the rows' values again, and the month's tax texts and
+    // After "放弃修改": the sheet shows the rows as loaded again (added, copied or removed rows too), and the month's tax texts and
     // cached adjustments (which may hold edits) are dropped until the next read.
     void discardEdits();
     // Every row's input, or none after telling the user which check failed.
@@ -233,6 +236,8 @@ private:
     // The guard, then the frame being drawn: whether the page may close.
     QCoro::Task<bool> mayLeavePage();
     void setRecords(QList<PayrollRecord> records);
+    // Puts the computed personal tax into the cells; a changed cell is an unsaved change of the sheet.
+    void recomputePersonalTaxOfSheet();
     void setCaches(QMap<QString, QList<PayrollRecord>> records, QMap<QString, QList<TaxAdjustment>> adjustments);
     void setMonthAdjustments(const QString &month, QList<TaxAdjustment> adjustments);
     void fillPayrollSheetCells(const QList<PayrollRecord> &records, const QList<PayrollItem> &items);
@@ -272,6 +277,7 @@ private:
     std::optional<QString> m_loadError;
     std::optional<PayrollSheetSummary> m_sheetSummary;
     QList<PayrollRecord> m_records;
+    QList<PayrollRecord> m_loadedRecords;  // the rows as the last sheet load read them
     QHash<qint64, int> m_recordIndex;  // employee to the first row of m_records
     QList<PayrollRecord> m_myHistory;
     QList<PayrollItem> m_items;

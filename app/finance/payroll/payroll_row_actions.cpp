@@ -9,7 +9,8 @@ namespace kestrin::finance {
 
 QCoro::Task<> PayrollPageState::addPayrollEmployees()
 {
-    if (m_addingEmployees || !sheetEditable())
+    // A running save reloads the sheet when it ends, over any row added meanwhile.
+    if (m_addingEmployees || !sheetEditable() || monthLocked())
         co_return;
     QPointer<PayrollPageState> self(this);
     const PayrollRepositoryPtr repository = m_inputs.repository;
@@ -28,7 +29,10 @@ QCoro::Task<> PayrollPageState::addPayrollEmployees()
             co_await prompts->chooseEmployees(std::move(employees), std::move(onSheet));
         if (!self)
             co_return;
-        if (!chosen || chosen->isEmpty() || month != m_selectedMonth || generation != m_loadGeneration) {
+        if (!chosen || chosen->isEmpty() || month != m_selectedMonth || generation != m_loadGeneration
+            || monthLocked()) {
+            if (chosen && !chosen->isEmpty())
+                showPayrollMessage(QStringLiteral("工资表已重新加载，未添加员工，请重新选择"), true);
             setFlag(m_addingEmployees, false);
             co_return;
         }
@@ -78,7 +82,7 @@ QCoro::Task<> PayrollPageState::removePayrollEmployee(PayrollRecord row)
 
 QCoro::Task<> PayrollPageState::copyPreviousMonthPayroll()
 {
-    if (m_copyingPreviousMonth || !sheetEditable())
+    if (m_copyingPreviousMonth || !sheetEditable() || monthLocked())
         co_return;
     QPointer<PayrollPageState> self(this);
     // The copy belongs to the sheet it was asked on: another month or a reload since drops it.
@@ -92,7 +96,7 @@ QCoro::Task<> PayrollPageState::copyPreviousMonthPayroll()
              QStringLiteral("当前月份已有工资记录。继续后将使用 ") + previous
                  + QStringLiteral(" 的数据替换当前列表，保存前仍可取消。"),
              QStringLiteral("继续复制"), false});
-        if (!self || !confirmed || m_copyingPreviousMonth)
+        if (!self || !confirmed || m_copyingPreviousMonth || monthLocked())
             co_return;
     }
     setFlag(m_copyingPreviousMonth, true);
@@ -101,7 +105,7 @@ QCoro::Task<> PayrollPageState::copyPreviousMonthPayroll()
         const PayrollSheet source = co_await repository->fetchSheet(previous);
         if (!self)
             co_return;
-        const bool stillShown = month == m_selectedMonth && generation == m_loadGeneration;
+        const bool stillShown = month == m_selectedMonth && generation == m_loadGeneration && !monthLocked();
         if (stillShown && source.records.isEmpty()) {
             showPayrollMessage(previous + QStringLiteral(" 没有可复制的工资记录"));
         } else if (stillShown) {

@@ -8,6 +8,7 @@ namespace kestrin::finance {
 namespace {
 
 const char *const kSheetAmountsInvalid = "请检查工资金额；扣除项目和现金发放不能小于 0。";
+const char *const kTaxDataNotRead = "个税数据未加载，无法保存";
 
 }  // namespace
 
@@ -100,6 +101,13 @@ QCoro::Task<bool> PayrollPageState::savePayrollSheet(bool showMessage)
 {
     if (m_saving || m_records.isEmpty() || !sheetEditable())
         co_return false;
+    // The personal tax goes out as computed from the cells sent beside it, never as a stale text.
+    if (!personalTaxComputable()) {
+        showPayrollMessage(QString::fromUtf8(kTaxDataNotRead), true);
+        co_return false;
+    }
+    if (applyComputedPersonalTax())
+        Q_EMIT changed();
     std::optional<QList<PayrollRecordInput>> inputs = buildRecordInputs();
     if (!inputs)
         co_return false;
@@ -137,8 +145,8 @@ QCoro::Task<bool> PayrollPageState::savePayrollSheetAndTax()
 {
     if (m_savingTax || m_saving || !sheetEditable() || m_records.isEmpty())
         co_return false;
-    if (!taxDataReady()) {
-        showPayrollMessage(QStringLiteral("个税数据未加载，无法保存"), true);
+    if (!taxDataReady() || !personalTaxComputable()) {
+        showPayrollMessage(QString::fromUtf8(kTaxDataNotRead), true);
         co_return false;
     }
     const std::optional<QList<TaxAdjustment>> inputs = buildTaxAdjustmentInputs();
@@ -162,8 +170,12 @@ QCoro::Task<bool> PayrollPageState::savePayrollSheetAndTax()
     const PayrollRepositoryPtr repository = m_inputs.repository;
     try {
         co_await repository->saveTaxAdjustments(month, *inputs);
-        if (!self)
+        if (!self) {
+            // The sheet carries the tax computed from these adjustments: once they are stored it
+            // goes out too, whatever became of the page.
+            co_await repository->saveRecords(month, std::move(*rows));
             co_return false;
+        }
         const bool saved = co_await sendPayrollSheet(month, std::move(*rows), false);
         if (!self)
             co_return false;
@@ -203,6 +215,12 @@ QCoro::Task<> PayrollPageState::submitPayrollSheet()
          QStringLiteral("确认提交"), false});
     if (!self || !confirmed || m_submitting || m_selectedMonth != month)
         co_return;
+    // The sheet submitted carries the tax computed now: a stored figure that differs is saved first.
+    if (!personalTaxComputable()) {
+        showPayrollMessage(QString::fromUtf8(kTaxDataNotRead), true);
+        co_return;
+    }
+    recomputePersonalTaxOfSheet();
     setFlag(m_submitting, true);
     const bool saved = co_await savePayrollChanges();
     if (!self)

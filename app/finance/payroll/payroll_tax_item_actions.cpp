@@ -29,6 +29,9 @@ bool isFixedPayrollDeduction(const PayrollItem &item)
 QCoro::Task<> PayrollPageState::copyPreviousMonthDeductions()
 {
     QPointer<PayrollPageState> self(this);
+    // A running save re-reads the tax data when it ends, over anything copied meanwhile.
+    if (monthLocked())
+        co_return;
     // Copied values land beside the month's stored ones, which must have been read.
     if (!taxDataReady()) {
         showPayrollMessage(QString::fromUtf8(kTaxDataNotLoaded), true);
@@ -46,7 +49,7 @@ QCoro::Task<> PayrollPageState::copyPreviousMonthDeductions()
          QStringLiteral("将 ") + previous + QStringLiteral(" 的专项附加扣除和其他扣除复制到 ") + m_selectedMonth
              + QStringLiteral("，是否继续？"),
          QStringLiteral("确认复制"), false});
-    if (!self || !confirmed || !taxDataReady())
+    if (!self || !confirmed || !taxDataReady() || monthLocked())
         co_return;
     const QHash<qint64, int> sourceIndex = m_adjustmentsByMonthIndex.value(previous);
     QList<TaxAdjustment> adjustments = m_taxAdjustmentsByMonth.value(m_selectedMonth);
@@ -76,6 +79,8 @@ QCoro::Task<> PayrollPageState::copyPreviousMonthDeductions()
 QCoro::Task<> PayrollPageState::writeInitialCumulativeValues()
 {
     QPointer<PayrollPageState> self(this);
+    if (monthLocked())
+        co_return;
     // The dialog offers the stored values to change; unknown ones are not offered as zeros.
     if (!taxDataReady()) {
         showPayrollMessage(QString::fromUtf8(kTaxDataNotLoaded), true);
@@ -88,7 +93,7 @@ QCoro::Task<> PayrollPageState::writeInitialCumulativeValues()
     }
     const std::shared_ptr<PayrollPrompts> prompts = m_inputs.prompts;
     const std::optional<TaxAdjustment> answer = co_await prompts->editCumulativeValues(list);
-    if (!self || !answer || !taxDataReady())
+    if (!self || !answer || !taxDataReady() || monthLocked())
         co_return;
     for (TaxAdjustment &adjustment : list)
         if (adjustment.employeeId == answer->employeeId)
@@ -141,6 +146,8 @@ QCoro::Task<> PayrollPageState::configurePayrollItems()
         }
         applying = true;
         setFlag(m_applyingItemConfig, true);
+        // The answer is written whole even when the page goes meanwhile: half of it would match
+        // neither the old configuration nor the new one.
         std::optional<qint64> grossRoot;
         std::optional<qint64> deductionRoot;
         for (const PayrollItem &item : stored) {
@@ -166,8 +173,6 @@ QCoro::Task<> PayrollPageState::configurePayrollItems()
                 co_await repository->createItem(item);
             else
                 co_await repository->updateItem(item);
-            if (!self)
-                co_return;
         }
         // Only items the dialog offered can have been removed in it; a disabled item it never
         // showed stays stored.
@@ -178,11 +183,10 @@ QCoro::Task<> PayrollPageState::configurePayrollItems()
             removed.removeIf([&item](const PayrollItem &earlier) { return earlier.itemKey == item.itemKey; });
             removed.append(item);
         }
-        for (const PayrollItem &item : removed) {
+        for (const PayrollItem &item : removed)
             co_await repository->deleteItem(item.id);
-            if (!self)
-                co_return;
-        }
+        if (!self)
+            co_return;
         co_await loadPayrollSheet(false);
         if (!self)
             co_return;

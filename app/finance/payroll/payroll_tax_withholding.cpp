@@ -220,6 +220,22 @@ bool PayrollPageState::applyComputedPersonalTax(std::optional<qint64> onlyEmploy
     return anyChanged;
 }
 
+bool PayrollPageState::personalTaxComputable() const
+{
+    const QList<PayrollItem> deductions = deductionItems();
+    const bool taxed = std::any_of(deductions.cbegin(), deductions.cend(), [](const PayrollItem &item) {
+        return item.itemKey == QLatin1String(kPersonalTaxKey);
+    });
+    return !taxed || (!m_loadingTaxData && isYearToDateCached());
+}
+
+void PayrollPageState::recomputePersonalTaxOfSheet()
+{
+    // What the cells show is what a save sends: a tax that differs from the stored one is unsaved.
+    if (applyComputedPersonalTax() && sheetEditable())
+        m_sheetDirty = true;
+}
+
 void PayrollPageState::refillTaxCellsFromCache()
 {
     QList<TaxAdjustment> adjustments = m_taxAdjustmentsByMonth.value(m_selectedMonth);
@@ -241,7 +257,7 @@ QCoro::Task<> PayrollPageState::runPayrollRecomputeOnce(bool showLoading, bool f
     if (!force && isYearToDateCached()) {
         if (m_taxCellsMonth != m_selectedMonth)
             refillTaxCellsFromCache();
-        applyComputedPersonalTax();
+        recomputePersonalTaxOfSheet();
         Q_EMIT changed();
         co_return;
     }
@@ -297,7 +313,7 @@ QCoro::Task<> PayrollPageState::loadYearToDateTaxData(bool showLoading)
         setCaches(std::move(recordCache), std::move(adjustmentCache));
         if (m_selectedMonth == month) {
             fillTaxAdjustmentCells(m_taxAdjustmentsByMonth.value(month), month);
-            applyComputedPersonalTax();
+            recomputePersonalTaxOfSheet();
         }
     } catch (const std::exception &error) {
         if (!self)

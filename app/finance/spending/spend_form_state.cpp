@@ -41,6 +41,11 @@ QCoro::Task<> SpendFormState::save(bool submit)
 {
     if (m_loading || m_saving)
         co_return;
+    if (draftUnread()) {
+        // A form that never showed the stored draft would save its blanks over it.
+        Q_EMIT message(QStringLiteral("草稿未加载，无法保存，请重新加载"));
+        co_return;
+    }
     const QPointer<SpendFormState> self(this);
     const QString failurePrefix = saveFailurePrefix();
     // The save goes on when the form is closed meanwhile; its end is then told through this.
@@ -101,6 +106,8 @@ QCoro::Task<> SpendFormState::finish(FinanceCreateOutcome outcome)
 void SpendFormState::startWithTypeOrDraft(QString &type, FinanceSpendScene scene, const QString &failurePrefix)
 {
     if (m_inputs.draftId) {
+        m_draftScene = scene;
+        m_draftFailurePrefix = failurePrefix;
         loadDraft(scene, failurePrefix);
         return;
     }
@@ -114,19 +121,32 @@ QCoro::Task<> SpendFormState::loadDraft(FinanceSpendScene scene, QString failure
     const SpendRepositoryPtr repository = m_inputs.repository;
     const qint64 id = m_inputs.draftId.value_or(0);
     m_loading = true;
+    m_draftLoadError.reset();
     Q_EMIT changed();
     try {
         const Json document = co_await repository->fetchSpendDraft(scene, id);
-        if (self && document.is_object() && !document.empty())
-            applyDraft(document);
+        if (self) {
+            m_draftRead = true;
+            if (document.is_object() && !document.empty())
+                applyDraft(document);
+        }
     } catch (...) {
-        if (self)
-            Q_EMIT message(failurePrefix + kestrin::backend::errorTextForm(std::current_exception()));
+        if (self) {
+            m_draftLoadError = failurePrefix + kestrin::backend::errorTextForm(std::current_exception());
+            Q_EMIT message(*m_draftLoadError);
+        }
     }
     if (self) {
         m_loading = false;
         Q_EMIT changed();
     }
+}
+
+QCoro::Task<> SpendFormState::retryDraftLoad()
+{
+    if (!m_inputs.draftId || m_draftRead || m_loading)
+        co_return;
+    co_await loadDraft(m_draftScene, m_draftFailurePrefix);
 }
 
 }  // namespace kestrin::finance

@@ -62,6 +62,13 @@ public:
 
     bool loading() const { return m_loading; }
     bool saving() const { return m_saving; }
+    // A re-opened document whose draft has not been read (still loading or failed): the form
+    // takes no typing and cannot save over the stored draft.
+    bool draftUnread() const { return m_inputs.draftId.has_value() && !m_draftRead; }
+    // Why the draft could not be read, until a retry reads it.
+    const std::optional<QString> &draftLoadError() const { return m_draftLoadError; }
+    // Reads the draft again after a failure.
+    QCoro::Task<> retryDraftLoad();
     const std::optional<qint64> &draftId() const { return m_inputs.draftId; }
     const kestrin::backend::SignedInUser &user() const { return m_inputs.user; }
     // The user's current space name, "" when none.
@@ -75,7 +82,8 @@ public:
 
     // Starts the draft load (with a draft id) and whatever else the form loads at start.
     virtual void start() = 0;
-    // "保存草稿" (false) and "提交审批" (true). Nothing while loading or saving.
+    // "保存草稿" (false) and "提交审批" (true). Nothing while loading or saving, and refused while
+    // the draft is unread.
     QCoro::Task<> save(bool submit);
     // A view changed a field, or the user changed the form through the state.
     void edited()
@@ -114,6 +122,10 @@ private:
     bool m_loading = false;
     bool m_saving = false;
     bool m_edited = false;
+    bool m_draftRead = false;
+    std::optional<QString> m_draftLoadError;
+    FinanceSpendScene m_draftScene = FinanceSpendScene::expenseReimbursement;
+    QString m_draftFailurePrefix;
     SpendLateResultHandler m_lateResult;
 };
 

@@ -183,9 +183,12 @@ void AppShell::rebuild()
     }
     const QString key = sessionScopeKey();
     if (key != m_lastScopeKey) {
-        // A page of the previous space or account does not stay over the new one.
-        closeWindowPages();
+        // A page of the previous space or account does not stay over the new one; a renewed token
+        // of the same account and space changes neither.
+        if (user->id != m_lastUserId || !backend::isTokenRenewalKey(m_lastScopeKey, key))
+            closeWindowPages();
         m_lastScopeKey = key;
+        m_lastUserId = user->id;
         Q_EMIT sessionScopeKeyChanged(key);
     }
 }

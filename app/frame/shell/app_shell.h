@@ -131,6 +131,7 @@ private:
     int m_lastCaptureCount = 0;
     std::shared_ptr<bool> m_captureBusy = std::make_shared<bool>(false);
     QString m_lastScopeKey;
+    QString m_lastUserId;
 
     IntNotifier *m_unreadCount;
     IntNotifier *m_businessRefresh;

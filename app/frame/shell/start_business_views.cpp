@@ -4,7 +4,10 @@
 #include "app/business/item_applications/pre_apply_workspace.h"
 #include "app/finance/spending/views/spend_form_route_page.h"
 
+#include "app/ui/controls/snack_bar.h"
+
 #include <QCoroTask>
+#include <QPointer>
 
 namespace kestrin::frame {
 
@@ -51,8 +54,15 @@ public:
         finance::SpendFormRoute route;
         route.scene = scene;
         route.onBack = std::move(onClose);
-        route.onOutcome = [onOutcome = std::move(onOutcome)](ui::FinanceCreateOutcome outcome) {
-            return reportFinanceOutcome(onOutcome, outcome);
+        route.onOutcome = [onOutcome](ui::FinanceCreateOutcome outcome) { return reportFinanceOutcome(onOutcome, outcome); };
+        // A save that ends after the form went is reported as the finance centre reports it: the
+        // start page moves on with its outcome, and a failure is said where the form stood.
+        route.onLateResult = [onOutcome, host = QPointer<QWidget>(parent)](std::optional<ui::FinanceCreateOutcome> outcome,
+                                                                            const QString &failure) {
+            if (outcome)
+                onOutcome(*outcome);
+            else if (host)
+                ui::showSnackText(host, failure);
         };
         auto *page = new finance::SpendFormRoutePage(sessionStore, std::move(route), parent);
         const auto name = ui::enumValueName(scene);

@@ -8,6 +8,7 @@
 #include "fakes/fake_collaboration_backend.h"
 #include "fakes/memory_secure_storage.h"
 
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace kestrin::business;
@@ -187,6 +188,37 @@ TEST(CollaborationCentreLoad, ScopeAndKindSelection)
     state.toggleKind(CollabKind::approval);
     state.toggleKind(CollabKind::approval);
     EXPECT_FALSE(state.selectedKind());
+}
+
+TEST(CollaborationCentreView, ARenewedTokenOfTheSameSpaceReloadsNothingAndLaterRequestsCarryIt)
+{
+    FakeBackend server;
+    FakeCollaborationBackend backend(server);
+    auto store = collaborationStore(server);
+    BusinessSession session(store, kestrin::backend::sessionScopeKey(store->connection()));
+    CollaborationCentre centre(&session);
+    centre.resize(1200, 900);
+    centre.show();
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return server.requestCount() == 6 && !centre.state().loading(); }, 3000));
+    QSignalSpy changes(&session, &BusinessSession::scopeKeyChanged);
+
+    store->applyLoginResult(json(R"({"token":"t2","currentOrgId":"100","userInfo":{"id":"12","name":"张三","account":"zs"},
+        "orgList":[{"id":"100","name":"星河科技","spaceType":"STANDARD"}]})"),
+                            "zs", server.baseUrl());
+    session.setScopeKey(kestrin::backend::sessionScopeKey(store->connection()));
+    QTest::qWait(50);
+    EXPECT_EQ(changes.size(), 0);
+    EXPECT_EQ(server.requestCount(), 6);
+    waitForTask(centre.state().selectScope(CollabScope::all));
+    ASSERT_GT(server.requestCount(), 6);
+    EXPECT_EQ(server.requests().last().header("Authorization"), "t2");
+
+    // Another space is a new scope.
+    store->applyLoginResult(json(R"({"token":"t3","currentOrgId":"200","userInfo":{"id":"12","name":"张三","account":"zs"},
+        "orgList":[{"id":"200","name":"二号空间","spaceType":"STANDARD"}]})"),
+                            "zs", server.baseUrl());
+    session.setScopeKey(kestrin::backend::sessionScopeKey(store->connection()));
+    EXPECT_EQ(changes.size(), 1);
 }
 
 TEST(CollaborationCentreView, ANewSessionKeyBringsANewClientAndKeepsTheScope)

@@ -14,6 +14,7 @@
 #include "app/approval/views/approval_wide_list_view.h"
 #include "app/frame/shell/approval_section.h"
 #include "app/frame/sidebar/sidebar_nav_item.h"
+#include "app/ui/controls/page_stack.h"
 #include "app/approval/views/start/start_business_views.h"
 #include "app/business/item_applications/pre_apply_workspace.h"
 
@@ -52,6 +53,34 @@ protected:
         return page ? page->findChild<ApprovalSectionPage *>() : nullptr;
     }
     approval::ApprovalCentrePage *centre() const { return section() ? section()->centre() : nullptr; }
+
+    // 审批 → 发起 → 个人借支, the form filled in; none when it did not open.
+    QPointer<finance::SpendFormRoutePage> openAdvanceStartForm()
+    {
+        app.shell()->showStartApprovalWorkspace();
+        QWidget *definition = nullptr;
+        EXPECT_TRUE(kestrin::testing::waitFor(
+            [&] { return (definition = app.shell()->window()->findChild<QWidget *>(
+                              QStringLiteral("desktop-approval-definition-202"))) != nullptr && definition->isVisible(); },
+            3000));
+        if (!definition)
+            return nullptr;
+        QTest::mouseClick(definition, Qt::LeftButton);
+        finance::SpendFormRoutePage *form = nullptr;
+        EXPECT_TRUE(kestrin::testing::waitFor(
+            [&] { return (form = app.shell()->window()->findChild<finance::SpendFormRoutePage *>(
+                              QStringLiteral("desktop-approval-finance-create-personalAdvance"))) != nullptr; },
+            3000));
+        if (form) {
+            auto &f = static_cast<finance::PersonalAdvanceFormState *>(form->form()->state())->fields();
+            f.advanceType = QStringLiteral("差旅借支");
+            f.amount = QStringLiteral("100");
+            f.bankName = QStringLiteral("东城行");
+            f.accountNo = QStringLiteral("6222");
+            f.summary = QStringLiteral("出差");
+        }
+        return form;
+    }
     int listedRows() const { return centre()->wideList()->table()->model()->rowCount(); }
     QString currentPageKey() const
     {
@@ -139,6 +168,25 @@ TEST_F(ApprovalSectionTest, ASpaceSwitchRebuildsTheCentresModelAndAPersonalSpace
     EXPECT_EQ(app.shell()->sectionPage(ui::AppShellTab::approval), nullptr);
 }
 
+TEST_F(ApprovalSectionTest, AWindowPageStaysForARenewedTokenAndGoesForAnotherSpace)
+{
+    startEnterprise();
+    ui::PageStack *stack = app.shell()->windowStack();
+    QPointer<QWidget> page = new QWidget;
+    auto pushed = stack->push(page);
+    ASSERT_EQ(stack->pushedCount(), 1);
+
+    Json renewed = enterpriseBootstrap();
+    renewed["token"] = "token-enterprise-2";
+    app.shell()->store().applyLoginResult(renewed, QStringLiteral("zhangsan"), app.backend.baseUrl());
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(page.isNull());
+    EXPECT_EQ(stack->pushedCount(), 1);
+
+    app.shell()->store().applyLoginResult(personalBootstrap(), QStringLiteral("zhangsan"), app.backend.baseUrl());
+    EVENTUALLY_TRUE(page.isNull(), 3000);
+}
+
 TEST_F(ApprovalSectionTest, TheStartWorkspaceGetsTheRealItemApplicationWorkspaceAndSpendForm)
 {
     startEnterprise();
@@ -179,6 +227,34 @@ bool labelShown(const QString &text)
     return false;
 }
 
+TEST_F(ApprovalSectionTest, AnEmbeddedSpendFormKeepsItsSaveAndASaveThatOutlivesTheFormIsStillReported)
+{
+    fakes::FakeSpendBackend spend(app.backend);
+    spend.setCreateDelayMs(300);
+    workflow.data().publishedDefinitions = Json::parse(R"([
+        {"id":202,"name":"个人借支","category":"财务审批","code":"fin-personal-advance-approval"}])");
+    startEnterprise();
+    app.shell()->switchAppSection(ui::AppShellTab::approval);
+
+    // Back waits while the form saves; the outcome then moves the start page on.
+    QPointer<finance::SpendFormRoutePage> submitted = openAdvanceStartForm();
+    ASSERT_FALSE(submitted.isNull());
+    submitted->findChild<QPushButton *>(QStringLiteral("desktop-finance-create-submit"))->click();
+    auto *back = submitted->findChild<QAbstractButton *>(QStringLiteral("desktop-finance-create-back"));
+    QTest::mouseClick(back, Qt::LeftButton);
+    EXPECT_FALSE(submitted.isNull());
+    EVENTUALLY_TRUE(labelShown(QStringLiteral("审批已提交：请在“我发起的”中查看审批进度。")), 3000);
+    EXPECT_EQ(spend.creates().size(), 1);
+
+    // A form taken away while its draft saves still has its outcome said.
+    QPointer<finance::SpendFormRoutePage> draft = openAdvanceStartForm();
+    ASSERT_FALSE(draft.isNull());
+    draft->findChild<QPushButton *>(QStringLiteral("desktop-finance-create-save-draft"))->click();
+    delete draft.data();
+    EVENTUALLY_TRUE(labelShown(QStringLiteral("草稿已保存，可在“财务-支出”中继续编辑。")), 3000);
+    EXPECT_EQ(spend.creates().size(), 2);
+}
+
 }  // namespace
 
 TEST_F(ApprovalSectionTest, AFinanceWorkflowEmbedsTheSpendFormAndReportsItsOutcome)
@@ -188,41 +264,16 @@ TEST_F(ApprovalSectionTest, AFinanceWorkflowEmbedsTheSpendFormAndReportsItsOutco
         {"id":202,"name":"个人借支","category":"财务审批","code":"fin-personal-advance-approval"}])");
     startEnterprise();
     app.shell()->switchAppSection(ui::AppShellTab::approval);
-    const auto openForm = [&]() -> finance::SpendFormRoutePage * {
-        app.shell()->showStartApprovalWorkspace();
-        QWidget *definition = nullptr;
-        EXPECT_TRUE(kestrin::testing::waitFor(
-            [&] { return (definition = app.shell()->window()->findChild<QWidget *>(
-                              QStringLiteral("desktop-approval-definition-202"))) != nullptr && definition->isVisible(); },
-            3000));
-        if (!definition)
-            return nullptr;
-        QTest::mouseClick(definition, Qt::LeftButton);
-        finance::SpendFormRoutePage *form = nullptr;
-        EXPECT_TRUE(kestrin::testing::waitFor(
-            [&] { return (form = app.shell()->window()->findChild<finance::SpendFormRoutePage *>(
-                              QStringLiteral("desktop-approval-finance-create-personalAdvance"))) != nullptr; },
-            3000));
-        if (form) {
-            auto &f = static_cast<finance::PersonalAdvanceFormState *>(form->form()->state())->fields();
-            f.advanceType = QStringLiteral("差旅借支");
-            f.amount = QStringLiteral("100");
-            f.bankName = QStringLiteral("东城行");
-            f.accountNo = QStringLiteral("6222");
-            f.summary = QStringLiteral("出差");
-        }
-        return form;
-    };
 
-    finance::SpendFormRoutePage *draft = openForm();
-    ASSERT_NE(draft, nullptr);
+    QPointer<finance::SpendFormRoutePage> draft = openAdvanceStartForm();
+    ASSERT_FALSE(draft.isNull());
     EXPECT_EQ(draft->findChild<QWidget *>(QStringLiteral("desktop-finance-create-back"))->toolTip(),
               QStringLiteral("返回审批流程选择"));
     draft->findChild<QPushButton *>(QStringLiteral("desktop-finance-create-save-draft"))->click();
     EVENTUALLY_TRUE(labelShown(QStringLiteral("草稿已保存，可在“财务-支出”中继续编辑。")), 3000);
 
-    finance::SpendFormRoutePage *submitted = openForm();
-    ASSERT_NE(submitted, nullptr);
+    QPointer<finance::SpendFormRoutePage> submitted = openAdvanceStartForm();
+    ASSERT_FALSE(submitted.isNull());
     submitted->findChild<QPushButton *>(QStringLiteral("desktop-finance-create-submit"))->click();
     EVENTUALLY_TRUE(labelShown(QStringLiteral("审批已提交：请在“我发起的”中查看审批进度。")), 3000);
     EXPECT_EQ(spend.creates().size(), 2);

@@ -3,10 +3,12 @@
 #include "app/backend/user_error_text.h"
 #include "app/business/shared/business_values.h"
 #include "app/finance/cashier/views/cashier_views.h"
+#include "app/finance/shared/text_limits.h"
 #include "app/ui/controls/date_picker.h"
 #include "app/ui/controls/dialog_end.h"
 #include "app/ui/controls/plain_text.h"
 #include "app/ui/controls/state_views.h"
+#include "app/ui/controls/text_length_cap.h"
 #include "app/ui/controls/time_of_day_picker.h"
 #include "app/ui/format/clock.h"
 #include "app/ui/icons/material_icons.h"
@@ -169,12 +171,14 @@ CashierJournalFormDialog::CashierJournalFormDialog(QWidget *window, CashierRepos
     m_counterparty = new QLineEdit(body);
     m_counterparty->setObjectName(QStringLiteral("desktop-cashier-entry-counterparty"));
     m_counterparty->setPlaceholderText(QStringLiteral("请输入对方名称"));
+    m_counterparty->setMaxLength(kFinanceLineTextMax);
     m_counterpartyError = entryFieldMessage(QStringLiteral("desktop-cashier-entry-counterparty-error"), body);
     form->addWidget(entryFormField(QStringLiteral("对方名称"), m_counterparty, m_counterpartyError, body));
     m_remark = new QPlainTextEdit(body);
     m_remark->setObjectName(QStringLiteral("desktop-cashier-entry-remark"));
     m_remark->setPlaceholderText(QStringLiteral("请输入收支用途或业务摘要"));
     m_remark->setFixedHeight(3 * m_remark->fontMetrics().lineSpacing() + 24);
+    kestrin::ui::capPlainTextLength(m_remark, kFinanceNoteTextMax);
     m_remarkError = entryFieldMessage(QStringLiteral("desktop-cashier-entry-remark-error"), body);
     form->addWidget(entryFormField(QStringLiteral("摘要 / 备注"), m_remark, m_remarkError, body));
     form->addStretch(1);

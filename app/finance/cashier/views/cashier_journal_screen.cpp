@@ -1,5 +1,6 @@
 #include "app/finance/cashier/views/cashier_journal_screen.h"
 
+#include "app/finance/shared/text_limits.h"
 #include "app/finance/cashier/views/cashier_journal_form_dialog.h"
 #include "app/finance/cashier/views/cashier_views.h"
 #include "app/finance/cashier/views/journal_date_range_dialog.h"
@@ -40,7 +41,10 @@ QString journalRangeText(const kestrin::ui::DateRange &range)
 
 CashierJournalScreen::CashierJournalScreen(CashierRepositoryPtr repository, QList<FundAccount> accounts,
                                            std::optional<qint64> accountId, std::optional<QString> accountLabel, QWidget *parent)
-    : QWidget(parent), m_state(new CashierJournalState(std::move(repository), std::move(accounts), accountId, this))
+    : QWidget(parent)
+    , m_state(new CashierJournalState(std::move(repository), std::move(accounts), accountId, this))
+    , m_openedAccountId(accountId.value_or(0))
+    , m_openedAccountLabel(accountLabel)
 {
     setObjectName(QStringLiteral("desktop-cashier-journal-page"));
     setAttribute(Qt::WA_StyledBackground);
@@ -115,6 +119,7 @@ CashierJournalScreen::CashierJournalScreen(CashierRepositoryPtr repository, QLis
             m_account->addItem(accountChoiceText(account), account.id);
     filterRow->addWidget(m_account);
     m_keyword = new QLineEdit(filters);
+    m_keyword->setMaxLength(kFinanceLineTextMax);
     m_keyword->setObjectName(QStringLiteral("desktop-cashier-journal-keyword"));
     m_keyword->setPlaceholderText(QStringLiteral("摘要 / 对方名称"));
     m_keyword->setFixedWidth(260);
@@ -156,6 +161,16 @@ CashierJournalScreen::CashierJournalScreen(CashierRepositoryPtr repository, QLis
     m_state->load();
 }
 
+QString CashierJournalScreen::unlistedAccountText(qint64 id) const
+{
+    for (const FundAccount &account : m_state->accounts())
+        if (account.id == id)
+            return accountChoiceText(account);
+    if (id == m_openedAccountId && m_openedAccountLabel && !m_openedAccountLabel->trimmed().isEmpty())
+        return *m_openedAccountLabel;
+    return QStringLiteral("账户 %1").arg(id);
+}
+
 void CashierJournalScreen::showState()
 {
     const bool loading = m_state->isLoading();
@@ -168,8 +183,13 @@ void CashierJournalScreen::showState()
     {
         const QSignalBlocker quiet(m_account);
         const std::optional<qint64> &id = m_state->accountId();
-        const int index = id ? m_account->findData(*id) : 0;
-        m_account->setCurrentIndex(index >= 0 ? index : 0);
+        int index = id ? m_account->findData(*id) : 0;
+        if (index < 0) {
+            // The rows are that account's: the selector names it though the list does not offer it.
+            m_account->addItem(unlistedAccountText(*id), *id);
+            index = m_account->count() - 1;
+        }
+        m_account->setCurrentIndex(index);
     }
     m_account->setObjectName(journalAccountKey(m_state->accountId()));
     if (m_keyword->text() != m_state->keyword()) {

@@ -42,10 +42,14 @@ public:
     QCoro::Task<> openEntryDialog();
 
 private:
+    // An account the list does not offer (disabled or gone), by its name where known.
+    QString unlistedAccountText(qint64 id) const;
     void showState();
     void showBody();
 
     CashierJournalState *m_state;
+    qint64 m_openedAccountId;
+    std::optional<QString> m_openedAccountLabel;
     QPushButton *m_refresh;
     QProgressBar *m_progress;
     QPushButton *m_dateRange;

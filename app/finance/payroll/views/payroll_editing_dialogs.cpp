@@ -1,5 +1,6 @@
 #include "app/finance/payroll/views/payroll_editing_dialogs.h"
 
+#include "app/finance/shared/text_limits.h"
 #include "app/finance/payroll/views/payroll_view_rules.h"
 
 #include "app/finance/payroll/payroll_amounts.h"
@@ -170,6 +171,7 @@ private:
         row->setContentsMargins(10, 8, 10, 8);
         row->setSpacing(8);
         auto *name = new QLineEdit(item.name, box);
+        name->setMaxLength(kFinanceLineTextMax);
         name->setObjectName(QStringLiteral("payroll-config-") + item.itemKey);
         name->setFixedHeight(36);
         name->setPlaceholderText(item.itemType == PayrollItemType::gross ? QStringLiteral("例如：岗位补贴、绩效工资")

@@ -1,5 +1,6 @@
 #include "app/finance/payroll/views/payroll_grid.h"
 
+#include "app/finance/shared/text_limits.h"
 #include "app/finance/payroll/views/payroll_style.h"
 
 #include <QHBoxLayout>
@@ -76,6 +77,7 @@ public:
         editor->setAccessibleName(cell.viewKey);
         editor->setAlignment(cell.alignment);
         editor->setFrame(true);
+        editor->setMaxLength(kFinanceNoteTextMax);
         QFont font = editor->font();
         font.setPixelSize(12);
         editor->setFont(font);

@@ -175,10 +175,10 @@ QWidget *PayrollManagementView::buildSheetPage()
     m_configure = busyButton(QStringLiteral("设置工资项"), QStringLiteral("settings"), QStringLiteral("desktop-payroll-configure-items"), false, toolbar);
     connect(m_configure, &QPushButton::clicked, this, [this] { m_state.configurePayrollItems(); });
     flow->addWidget(m_configure);
-    QToolButton *refresh = payrollIconButton(QStringLiteral("refresh"), QStringLiteral("刷新"), ps::kLink, toolbar);
-    refresh->setObjectName(QStringLiteral("desktop-payroll-refresh"));
-    connect(refresh, &QToolButton::clicked, this, [this] { m_state.reloadPayrollSheet(); });
-    flow->addWidget(refresh);
+    m_refresh = payrollIconButton(QStringLiteral("refresh"), QStringLiteral("刷新"), ps::kLink, toolbar);
+    m_refresh->setObjectName(QStringLiteral("desktop-payroll-refresh"));
+    connect(m_refresh, &QToolButton::clicked, this, [this] { m_state.reloadPayrollSheet(); });
+    flow->addWidget(m_refresh);
     m_statusChip = new QLabel(toolbar);
     m_statusChip->setObjectName(QStringLiteral("desktop-payroll-status-chip"));
     m_statusChip->setFixedHeight(30);
@@ -311,6 +311,9 @@ void PayrollManagementView::showSheet()
     m_submit->setAllowed(controls.submitEnabled);
     m_sheetUnsaved->setVisible(controls.unsavedShown);
     m_approvals->setVisible(controls.approvalsShown);
+    // Moves that leave or reload the sheet wait for a running save.
+    m_approvals->setEnabled(!m_state.monthLocked());
+    m_refresh->setEnabled(!m_state.monthLocked());
     const std::optional<PayrollSheetSummary> &summary = m_state.sheetSummary();
     setStatusChipLook(m_statusChip, summary ? summary->approvalStatusLabel : QStringLiteral("草稿"),
                       summary ? summary->approvalStatus : QStringLiteral("DRAFT"));
@@ -351,7 +354,7 @@ void PayrollManagementView::showTax()
     }
     const PayrollTaxToolbarControls controls =
         taxToolbarControls(m_state.sheetEditable(), !m_state.records().isEmpty(), m_state.taxDataReady(),
-                           m_state.loadingTaxData(), m_state.savingTax(), m_state.sheetDirty() || m_state.taxDirty());
+                           m_state.loadingTaxData(), m_state.monthLocked(), m_state.sheetDirty() || m_state.taxDirty());
     lockMonthSelector(m_taxMonth, m_state.monthLocked());
     m_taxReload->setBusy(m_state.loadingTaxData());
     m_taxReload->setAllowed(controls.reloadEnabled);

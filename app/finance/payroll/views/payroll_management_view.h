@@ -61,6 +61,7 @@ private:
     QLabel *m_statusChip = nullptr;
     QLabel *m_sheetUnsaved = nullptr;
     QPushButton *m_approvals = nullptr;
+    QToolButton *m_refresh = nullptr;
     PayrollBusyButton *m_export = nullptr;
     PayrollBusyButton *m_save = nullptr;
     PayrollBusyButton *m_submit = nullptr;

@@ -180,6 +180,9 @@ void PayrollPage::rebuildHeader()
 void PayrollPage::refresh()
 {
     rebuildHeader();
+    // Back and the view chips wait for a running save: it reloads the sheet when it ends.
+    for (QPushButton *button : m_header->findChildren<QPushButton *>())
+        button->setEnabled(!m_state->monthLocked());
     m_progress->setVisible(m_state->loading());
     showBody();
 }

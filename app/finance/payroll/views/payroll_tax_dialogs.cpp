@@ -1,5 +1,6 @@
 #include "app/finance/payroll/views/payroll_tax_dialogs.h"
 
+#include "app/finance/shared/text_limits.h"
 #include "app/finance/payroll/payroll_amounts.h"
 #include "app/finance/payroll/payroll_tax_rates.h"
 #include "app/finance/payroll/views/payroll_elements.h"
@@ -97,6 +98,7 @@ QCoro::Task<std::optional<TaxAdjustment>> showCumulativeValuesDialog(QWidget *pa
         box->setSpacing(4);
         box->addWidget(payrollLabel(QString::fromUtf8(field.label), 12, 400, ps::kSecondary, dialog));
         auto *edit = new QLineEdit(dialog);
+        edit->setMaxLength(kFinanceLineTextMax);
         edit->setObjectName(QStringLiteral("desktop-payroll-initial-") + QString::fromLatin1(field.key));
         edit->setAccessibleName(QString::fromUtf8(field.label));
         edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);

@@ -159,9 +159,11 @@ std::optional<Money> sumAmounts(const QList<Money> &amounts)
 PayrollSheetToolbarControls sheetToolbarControls(const PayrollSheetToolbarInputs &in)
 {
     PayrollSheetToolbarControls controls;
-    controls.copyEnabled = in.editable && !in.copying;
-    controls.addEnabled = in.editable && !in.adding;
-    controls.configureEnabled = in.editable && !in.configuring;
+    // A save or submission reloads the sheet when it ends: nothing may change the rows meanwhile.
+    const bool writing = in.saving || in.submitting;
+    controls.copyEnabled = in.editable && !in.copying && !writing;
+    controls.addEnabled = in.editable && !in.adding && !writing;
+    controls.configureEnabled = in.editable && !in.configuring && !writing;
     controls.exportEnabled = in.hasRows && !in.exporting;
     controls.saveEnabled = in.editable && in.hasRows && !in.saving;
     controls.submitEnabled = in.editable && in.hasRows && !in.submitting;
@@ -179,7 +181,7 @@ PayrollSheetToolbarInputs sheetToolbarInputs(const PayrollPageState &state)
     in.configuring = state.applyingItemConfig() || state.configuringItems();
     in.adding = state.addingEmployees();
     in.exporting = state.exporting();
-    in.saving = state.saving();
+    in.saving = state.saving() || state.savingTax();
     in.submitting = state.submitting();
     in.unsaved = state.sheetDirty() || state.taxDirty();
     in.approvalsAvailable =
@@ -187,14 +189,14 @@ PayrollSheetToolbarInputs sheetToolbarInputs(const PayrollPageState &state)
     return in;
 }
 
-PayrollTaxToolbarControls taxToolbarControls(bool editable, bool hasRows, bool taxReady, bool loadingTax, bool savingTax,
+PayrollTaxToolbarControls taxToolbarControls(bool editable, bool hasRows, bool taxReady, bool loadingTax, bool writing,
                                              bool unsaved)
 {
     PayrollTaxToolbarControls controls;
-    controls.reloadEnabled = !loadingTax;
-    controls.copyEnabled = editable && hasRows && taxReady;
-    controls.initialValuesEnabled = editable && hasRows && taxReady;
-    controls.saveEnabled = editable && hasRows && taxReady && !savingTax;
+    controls.reloadEnabled = !loadingTax && !writing;
+    controls.copyEnabled = editable && hasRows && taxReady && !writing;
+    controls.initialValuesEnabled = editable && hasRows && taxReady && !writing;
+    controls.saveEnabled = editable && hasRows && taxReady && !writing;
     controls.unsavedShown = unsaved;
     return controls;
 }

@@ -127,7 +127,8 @@ struct PayrollTaxToolbarControls
 };
 
 // taxReady: the month's stored tax data has been read; without it nothing may change or save it.
-PayrollTaxToolbarControls taxToolbarControls(bool editable, bool hasRows, bool taxReady, bool loadingTax, bool savingTax,
+// writing: a save or submission runs, whose reload would overwrite what the actions change.
+PayrollTaxToolbarControls taxToolbarControls(bool editable, bool hasRows, bool taxReady, bool loadingTax, bool writing,
                                              bool unsaved);
 
 struct PayrollChipColours

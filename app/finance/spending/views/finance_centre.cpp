@@ -53,6 +53,14 @@ FinanceCentre::FinanceCentre(FinanceCentreInputs inputs, QWidget *parent)
     }
     m_navigator->setRootPage(m_tabStack);
     column->addWidget(m_navigator, 1);
+    // A space switch that waited for a kept page happens once the page has been left.
+    connect(m_navigator, &ui::PageStack::topChanged, this, [this] {
+        QPointer<FinanceCentre> self = this;
+        QTimer::singleShot(0, this, [self] {
+            if (self)
+                self->applyPendingSpaceIfLeft();
+        });
+    });
 
     m_repository = createSpendRepository(*m_inputs.store, m_inputs.production);
     buildTab(0);
@@ -200,13 +208,18 @@ QCoro::Task<> FinanceCentre::leavePagesThenSelectTab(int index)
 
 QCoro::Task<> FinanceCentre::leavePagesOfOldSpace()
 {
-    QPointer<FinanceCentre> self = this;
-    const quint64 generation = ++m_spaceGeneration;
-    const bool mayLeave = co_await mayLeavePushedPages();
-    // A later switch asks for itself.
-    if (!self || !mayLeave || generation != m_spaceGeneration)
+    // One question at a time; its answer holds for the newest switch too.
+    if (m_spaceQuestionOpen)
         co_return;
-    m_navigator->popToRoot();
+    QPointer<FinanceCentre> self = this;
+    m_spaceQuestionOpen = true;
+    const bool mayLeave = co_await mayLeavePushedPages();
+    if (!self)
+        co_return;
+    m_spaceQuestionOpen = false;
+    if (mayLeave)
+        m_navigator->popToRoot();
+    applyPendingSpaceIfLeft();
 }
 
 void FinanceCentre::applyFinanceTab(int index)
@@ -235,30 +248,59 @@ void FinanceCentre::refreshInvoiceTabIfStale()
 
 void FinanceCentre::setSession(const QString &scopeKey, const backend::SignedInUser &user)
 {
-    const bool newKey = scopeKey != m_inputs.scopeKey;
-    const bool newRole = user.role != m_inputs.user.role;
-    m_inputs.user = user;
-    if (!newKey && !newRole)
+    const QString &shownKey = m_pendingSpace ? m_pendingSpace->scopeKey : m_inputs.scopeKey;
+    const backend::SignedInUser &shownUser = m_pendingSpace ? m_pendingSpace->user : m_inputs.user;
+    const bool renewal = user.id == shownUser.id && backend::isTokenRenewalKey(shownKey, scopeKey);
+    if (scopeKey != shownKey && !renewal) {
+        // A workbench that renewed the session after a refusal goes on with the new one itself;
+        // built again, it would start over and could renew without end.
+        const bool workbenchRenews = user.role == m_inputs.user.role && m_invoiceHandle && m_invoiceHandle->refreshingSession();
+        m_pendingSpace = PendingSpace{scopeKey, user, workbenchRenews};
+        if (m_navigator->pushedCount() == 0)
+            applyPendingSpaceIfLeft();
+        else
+            leavePagesOfOldSpace();
         return;
+    }
+    if (m_pendingSpace) {
+        m_pendingSpace->scopeKey = scopeKey;
+        m_pendingSpace->user = user;
+        return;
+    }
+    const bool newRole = user.role != m_inputs.user.role;
     m_inputs.scopeKey = scopeKey;
+    m_inputs.user = user;
+    // A renewed token only brings new credentials, which the clients made from the session take
+    // themselves: the tabs keep their state, pages and locks.
+    if (!newRole)
+        return;
     m_repository = createSpendRepository(*m_inputs.store, m_inputs.production);
     if (m_spendPage)
         m_spendPage->setRole(user.role);
-    // A workbench that renewed the session after a refusal goes on with the new one itself; built
-    // again, it would start over and could renew without end.
-    const bool workbenchRenews = newKey && !newRole && m_invoiceHandle && m_invoiceHandle->refreshingSession();
-    if (!workbenchRenews)
+    rebuildTabIfBuilt(kInvoiceTab);
+    reloadFinanceDocuments();
+}
+
+void FinanceCentre::applyPendingSpaceIfLeft()
+{
+    if (!m_pendingSpace || m_spaceQuestionOpen || m_navigator->pushedCount() > 0)
+        return;
+    const PendingSpace next = std::move(*m_pendingSpace);
+    m_pendingSpace.reset();
+    m_inputs.scopeKey = next.scopeKey;
+    m_inputs.user = next.user;
+    m_repository = createSpendRepository(*m_inputs.store, m_inputs.production);
+    if (m_spendPage)
+        m_spendPage->setRole(next.user.role);
+    // What the tabs hold belongs to the old space.
+    if (!next.workbenchRenews)
         rebuildTabIfBuilt(kInvoiceTab);
-    if (newKey) {
-        // What the tabs hold belongs to the old space.
-        leavePagesOfOldSpace();
-        rebuildTabIfBuilt(1);
-        rebuildTabIfBuilt(3);
-        rebuildTabIfBuilt(4);
-        m_documents.clear();
-        m_errorText.reset();
-        showDocuments();
-    }
+    rebuildTabIfBuilt(1);
+    rebuildTabIfBuilt(3);
+    rebuildTabIfBuilt(4);
+    m_documents.clear();
+    m_errorText.reset();
+    showDocuments();
     reloadFinanceDocuments();
 }
 

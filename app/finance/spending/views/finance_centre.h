@@ -59,11 +59,15 @@ public:
     // once the pages with unsaved edits agreed to go.
     void selectFinanceTab(int index);
 
-    // The same key and role change nothing. Otherwise a new repository and invoice tab; with a new
-    // key also new cashier, analysis and tax filing tabs and no documents of the old space; then a reload.
-    // The pages pushed over the tabs go when those holding edits agreed, as on a tab switch; a page
-    // that stays keeps working on the space it was opened in until it is left.
+    // The same key and role change nothing, and neither does a renewed token of the same account
+    // and space (the clients made from the session take it). Another role: a new repository and
+    // invoice tab, then a reload. Another space or account: the pages pushed over the tabs go when
+    // those holding edits agreed, as on a tab switch; then new cashier, invoice, analysis and tax
+    // filing tabs, no documents of the old space, and a reload. While a page the user kept is
+    // open, the centre stays on the space that page works on and switches once it has been left.
     void setSession(const QString &scopeKey, const backend::SignedInUser &user);
+    // A space switch waits for a page the user chose to keep.
+    bool spaceSwitchPending() const { return m_pendingSpace.has_value(); }
 
     // Only the latest load started writes the documents and ends loading.
     QCoro::Task<> reloadFinanceDocuments();
@@ -87,6 +91,8 @@ private:
     // Asks the pushed pages that hold edits, top down; false at the first no.
     QCoro::Task<bool> mayLeavePushedPages();
     QCoro::Task<> leavePagesOfOldSpace();
+    // The pending space once no page is pushed and no question is open.
+    void applyPendingSpaceIfLeft();
     // The end of a spend save whose form was left while it ran.
     void showLateSpendResult(FinanceSpendScene scene, std::optional<ui::FinanceCreateOutcome> outcome,
                              const QString &failure);
@@ -106,11 +112,18 @@ private:
     bool m_loading = false;
     std::optional<QString> m_errorText;
     quint64 m_loadGeneration = 0;
-    quint64 m_spaceGeneration = 0;
     int m_currentTab = 0;
     std::array<bool, kTabCount> m_built{};
     std::array<QWidget *, kTabCount> m_slots{};
     std::shared_ptr<InvoiceTabHandle> m_invoiceHandle;
+    struct PendingSpace
+    {
+        QString scopeKey;
+        backend::SignedInUser user;
+        bool workbenchRenews = false;
+    };
+    std::optional<PendingSpace> m_pendingSpace;
+    bool m_spaceQuestionOpen = false;
 
     FinanceTabStrip *m_strip;
     ui::PageStack *m_navigator;

@@ -67,7 +67,7 @@ FinanceCreatePage::FinanceCreatePage(const QString &keySuffix, FinanceCreateActi
     header->setObjectName(QStringLiteral("desktop-finance-create-header"));
     auto *headerRow = new QHBoxLayout(header);
     headerRow->setContentsMargins(0, 0, 0, 0);
-    auto *back = new QToolButton(header);
+    auto *back = m_back = new QToolButton(header);
     back->setObjectName(QStringLiteral("desktop-finance-create-back"));
     back->setIcon(materialIcon(QStringLiteral("arrow_back"), IconStyle::outlined, appTheme().scheme.onSurface, 22));
     back->setToolTip(m_actions.backTooltip);
@@ -99,6 +99,26 @@ FinanceCreatePage::FinanceCreatePage(const QString &keySuffix, FinanceCreateActi
     m_progress->setFixedHeight(3);
     m_progress->hide();
     column->addWidget(m_progress);
+
+    m_loadError = new QWidget(inner);
+    m_loadError->setObjectName(QStringLiteral("desktop-finance-create-load-error"));
+    auto *errorRow = new QHBoxLayout(m_loadError);
+    errorRow->setContentsMargins(0, 0, 0, 0);
+    m_loadErrorText = oneLineLabel(TextRole::bodySmall, m_loadError);
+    m_loadErrorText->setObjectName(QStringLiteral("desktop-finance-create-load-error-text"));
+    m_loadErrorText->setWordWrap(true);
+    errorRow->addWidget(m_loadErrorText, 1);
+    auto *retry = new QPushButton(QStringLiteral("重新加载"), m_loadError);
+    retry->setObjectName(QStringLiteral("desktop-finance-create-retry-load"));
+    retry->setAccessibleName(QStringLiteral("重新加载"));
+    setButtonKind(retry, ButtonKind::outlined);
+    connect(retry, &QPushButton::clicked, this, [this] {
+        if (m_actions.onRetryLoad)
+            m_actions.onRetryLoad();
+    });
+    errorRow->addWidget(retry);
+    m_loadError->hide();
+    column->addWidget(m_loadError);
 
     m_content = new QWidget(inner);
     m_content->setObjectName(QStringLiteral("desktop-finance-create-content"));
@@ -164,6 +184,7 @@ void FinanceCreatePage::setBody(QWidget *body)
     body->setParent(m_content);
     m_contentLayout->insertWidget(0, body, 1);
     body->show();
+    applyLocks();
 }
 
 void FinanceCreatePage::setSideCards(const QList<QWidget *> &cards)
@@ -181,15 +202,39 @@ void FinanceCreatePage::setSideCards(const QList<QWidget *> &cards)
 void FinanceCreatePage::setLoading(bool loading)
 {
     m_progress->setVisible(loading);
+    m_loading = loading;
+    applyLocks();
+}
+
+void FinanceCreatePage::setLoadFailure(const std::optional<QString> &failure)
+{
+    m_loadFailed = failure.has_value();
+    setPlainText(m_loadErrorText, failure.value_or(QString()));
+    m_loadError->setVisible(m_loadFailed);
+    applyLocks();
 }
 
 void FinanceCreatePage::setSubmitting(bool submitting)
 {
-    for (QPushButton *button : {m_cancel, m_saveDraft, m_submit})
-        if (button)
-            button->setEnabled(!submitting);
+    m_submitting = submitting;
     if (m_submit)
         m_submit->setText(submitting ? QStringLiteral("提交中...") : QStringLiteral("提交审批"));
+    applyLocks();
+}
+
+void FinanceCreatePage::applyLocks()
+{
+    // Typing before the stored document is read would be overwritten by it, or saved over it.
+    const bool unread = m_loading || m_loadFailed;
+    if (m_body)
+        m_body->setEnabled(!unread);
+    // A running save keeps its form: a failure leaves the text for another try.
+    m_back->setEnabled(!m_submitting);
+    if (m_cancel)
+        m_cancel->setEnabled(!m_submitting);
+    for (QPushButton *button : {m_saveDraft, m_submit})
+        if (button)
+            button->setEnabled(!m_submitting && !unread);
 }
 
 bool FinanceCreatePage::sidePanelBeside() const

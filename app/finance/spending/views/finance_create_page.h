@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class QBoxLayout;
 class QLabel;
@@ -22,6 +23,7 @@ struct FinanceCreateActions
     std::function<void()> onSaveDraft;  // optional
     std::function<void()> onSubmit;     // optional
     QString backTooltip;
+    std::function<void()> onRetryLoad;  // "重新加载" after a failed load; optional
 };
 
 class FinanceCreatePage : public QWidget
@@ -40,7 +42,10 @@ public:
     void setBody(QWidget *body);
     // The side panel's cards, replacing the ones shown; an empty list hides the panel.
     void setSideCards(const QList<QWidget *> &cards);
+    // While loading, and after a failed load (its text shown with "重新加载"), the body takes no
+    // typing and nothing saves; while submitting, back and the bar's buttons wait too.
     void setLoading(bool loading);
+    void setLoadFailure(const std::optional<QString> &failure);
     void setSubmitting(bool submitting);
 
     QWidget *content() const { return m_content; }
@@ -52,6 +57,7 @@ protected:
 
 private:
     void placeSidePanel();
+    void applyLocks();
 
     FinanceCreateActions m_actions;
     QLabel *m_title;
@@ -62,6 +68,12 @@ private:
     QWidget *m_body = nullptr;
     QWidget *m_side;
     QVBoxLayout *m_sideLayout;
+    QToolButton *m_back;
+    QWidget *m_loadError;
+    QLabel *m_loadErrorText;
+    bool m_loading = false;
+    bool m_loadFailed = false;
+    bool m_submitting = false;
     QPushButton *m_cancel = nullptr;
     QPushButton *m_saveDraft = nullptr;
     QPushButton *m_submit = nullptr;

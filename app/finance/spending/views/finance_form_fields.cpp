@@ -1,7 +1,9 @@
 #include "app/finance/spending/views/finance_form_fields.h"
 
+#include "app/finance/shared/text_limits.h"
 #include "app/ui/controls/date_picker_field.h"
 #include "app/ui/controls/plain_text.h"
+#include "app/ui/controls/text_length_cap.h"
 #include "app/ui/theme/theme.h"
 
 #include <QComboBox>
@@ -94,11 +96,13 @@ FinanceTextField::FinanceTextField(const QString &label, const QString &hint, bo
         m_box->setTabChangesFocus(true);
         const int lineHeight = m_box->fontMetrics().lineSpacing();
         m_box->setFixedHeight(lineHeight * qMax(1, maxLines) + 20);
+        kestrin::ui::capPlainTextLength(m_box, kFinanceNoteTextMax);
         connect(m_box, &QPlainTextEdit::textChanged, this, [this] { Q_EMIT edited(m_box->toPlainText()); });
         column->addWidget(m_box);
     } else {
         m_line = new QLineEdit(this);
         m_line->setStyleSheet(fieldStyle("QLineEdit"));
+        m_line->setMaxLength(kFinanceLineTextMax);
         if (m_kind == FinanceInputKind::number)
             m_line->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
         connect(m_line, &QLineEdit::textEdited, this, &FinanceTextField::edited);

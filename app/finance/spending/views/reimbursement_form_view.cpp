@@ -107,7 +107,7 @@ bool ReimbursementFormView::needsCategoryChoice() const
 QWidget *ReimbursementFormView::buildPicker()
 {
     auto *picker = new FinanceCreatePage(QStringLiteral("费用报销"), FinanceCreateActions{[this] { goBack(); }, {}, {},
-                                                                                          backTooltip()});
+                                                                                          backTooltip(), {}});
     picker->setTitle(QStringLiteral("选择报销类型"));
     picker->setSubtitle(QStringLiteral("请选择本次报销所属类型，再进入对应表单填写业务信息、费用明细和附件。"));
     auto *tiles = new ColumnGrid(categoryPickerColumns, 12, 12);

@@ -21,6 +21,7 @@ SpendFormView::SpendFormView(SpendFormState *state, const QString &keySuffix, Sp
         actions.onSaveDraft = [this] { m_state->save(false); };
         actions.onSubmit = [this] { m_state->save(true); };
     }
+    actions.onRetryLoad = [this] { m_state->retryDraftLoad(); };
     actions.backTooltip = backTooltip();
     m_page = new FinanceCreatePage(keySuffix, std::move(actions), this);
     m_pages = new QStackedLayout(this);
@@ -35,11 +36,13 @@ void SpendFormView::begin(QWidget *body)
     m_page->setBody(body);
     connect(m_state, &SpendFormState::changed, this, [this] {
         m_page->setLoading(m_state->loading());
+        m_page->setLoadFailure(m_state->draftLoadError());
         m_page->setSubmitting(m_state->saving());
         refresh();
     });
     m_state->start();
     m_page->setLoading(m_state->loading());
+    m_page->setLoadFailure(m_state->draftLoadError());
     refresh();
 }
 
@@ -85,7 +88,12 @@ QString SpendFormView::backTooltip() const
 
 QCoro::Task<bool> SpendFormView::mayLeaveFinancePage()
 {
-    if (m_state->saving() || !m_state->hasEdits())
+    // The form stays until its save has ended, so that a failed save leaves it for another try.
+    if (m_state->saving()) {
+        kestrin::ui::showSnackText(this, QStringLiteral("正在保存，请等待保存完成"));
+        co_return false;
+    }
+    if (!m_state->hasEdits())
         co_return true;
     if (m_leaveQuestionOpen)
         co_return false;

@@ -30,8 +30,8 @@ class SpendFormView : public QWidget, public FinanceLeaveGuard
 public:
     ~SpendFormView() override;
 
-    // With edits and no save running, asks whether to give them up (view key
-    // "desktop-finance-create-leave"); a running save goes on without the form and reports itself.
+    // With edits, asks whether to give them up (view key "desktop-finance-create-leave"). While a
+    // save runs the form stays: it says so and answers no.
     QCoro::Task<bool> mayLeaveFinancePage() override;
 
     FinanceCreatePage *page() const { return m_page; }

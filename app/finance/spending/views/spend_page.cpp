@@ -1,5 +1,6 @@
 #include "app/finance/spending/views/spend_page.h"
 
+#include "app/finance/shared/text_limits.h"
 #include "app/finance/spending/views/spend_document_table.h"
 #include "app/ui/controls/plain_text.h"
 #include "app/ui/format/clock.h"
@@ -246,6 +247,7 @@ QWidget *SpendPage::buildFilterBar()
     });
     row->addWidget(m_status);
     m_keyword = new QLineEdit(bar);
+    m_keyword->setMaxLength(kFinanceLineTextMax);
     m_keyword->setObjectName(QStringLiteral("desktop-spend-keyword"));
     m_keyword->setPlaceholderText(QStringLiteral("搜索编号 / 事项 / 申请人"));
     m_keyword->addAction(ui::materialIcon(QStringLiteral("search"), ui::IconStyle::outlined, QColor("#98A2B3"), 18),

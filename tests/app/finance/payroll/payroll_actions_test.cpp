@@ -237,6 +237,21 @@ TEST_F(PayrollItemConfig, WritesInAnswerOrderThenDeletesOfferedItemsMissingFromT
     EXPECT_FALSE(state->applyingItemConfig());
 }
 
+TEST_F(PayrollItemConfig, AConfigurationBeingWrittenIsWrittenWholeWhenThePageGoes)
+{
+    payroll.data().items.push_back(payrollJson(R"({"id":11,"itemKey":"meal","itemType":1,"sortOrder":11})"));
+    openManagement();
+    const QList<PayrollItem> all = kestrin::backend::readJsonMapList(payroll.data().items, parsePayrollItem);
+    prompts->itemAnswer = QList<PayrollItem>{all[2], all[3]};
+    payroll.delay("PUT /items/1", 300);
+    server.clearRequests();
+    auto configuring = state->configurePayrollItems();
+    EVENTUALLY_TRUE(state->applyingItemConfig(), 3000);
+    state.reset();
+    run(std::move(configuring));
+    EVENTUALLY_EQ(writes(), (QStringList{"PUT /items/1", "PUT /items/2", "DELETE /items/3", "DELETE /items/11"}), 5000);
+}
+
 TEST_F(PayrollItemConfig, AFailureStopsWithoutReloadAndACancelWritesNothing)
 {
     openManagement();

@@ -22,6 +22,8 @@ protected:
         Json &may = payroll.data().adjustments["2026-05"][0];
         may["initialCumulativeIncome"] = 50000;
         may["initialCumulativeTaxPaid"] = 300;
+        // The stored tax is the one computed with these values, so the sheet opens unchanged.
+        payroll.data().records["2026-05"][0]["deductionValues"]["personal-tax"] = 2772.1;
     }
 
     int requestCount(const QString &line) const { return int(payroll.log().count(line)); }
@@ -199,6 +201,154 @@ TEST_F(PayrollInFlight, ASecondPressOfAddOrConfigureStartsNoSecondFlow)
     run(state->configurePayrollItems());
     run(std::move(configuring));
     EXPECT_EQ(prompts->itemConfigsAsked, 1);
+}
+
+TEST_F(PayrollInFlight, ASheetSaveSendsTheTaxComputedFromTheCellsItSendsOrRefuses)
+{
+    payroll.fail("GET /tax-adjustments/batch", "服务繁忙");
+    openManagement();
+    const QString storedTax = cell("1:deduction:personal-tax");
+    server.clearRequests();
+
+    // Without the year to date the tax of the new gross cannot be known: nothing goes out.
+    state->editSheetCell("1:gross:basic-salary", "20000");
+    EXPECT_EQ(cell("1:deduction:personal-tax"), storedTax);
+    EXPECT_FALSE(run(state->savePayrollChanges()));
+    EXPECT_TRUE(writes().isEmpty()) << writes().join(", ").toStdString();
+    EXPECT_EQ(lastOf(messages->texts), "!个税数据未加载，无法保存");
+    EXPECT_TRUE(state->sheetDirty());
+
+    // Once it reads, the tax shown is the one sent.
+    payroll.clearFailures();
+    run(state->runPayrollRecomputeOnce(false, true));
+    settle();
+    const QString computed = cell("1:deduction:personal-tax");
+    EXPECT_NE(computed, storedTax);
+    EXPECT_TRUE(run(state->savePayrollChanges()));
+    const Json row = payroll.requestsTo("/records/batch-save").last().json()["rows"][0];
+    EXPECT_EQ(row["grossValues"]["basic-salary"], 20000.0);
+    EXPECT_EQ(row["deductionValues"]["personal-tax"], Json(computed.toDouble()));
+}
+
+TEST_F(PayrollInFlight, ACopiedMonthIsSavedWithItsOwnTaxNotTheSourceMonths)
+{
+    payroll.data().records["2026-04"][0]["deductionValues"]["personal-tax"] = 120;
+    openManagement();
+    prompts->confirmations.enqueue(true);
+    run(state->copyPreviousMonthPayroll());
+    settle();
+    ASSERT_EQ(cell("1:remark"), "复制自 2026-04");
+    // The copied cells hold April's stored 120; May's tax on the copied gross is computed over January to May.
+    ASSERT_EQ(cell("1:deduction:personal-tax"), "120");
+    std::optional<Money> mayTax;
+    for (const MonthlyTaxLine &line : state->computeTaxLinesForMonth())
+        if (line.employeeId == 1)
+            mayTax = line.monthTax;
+    ASSERT_TRUE(mayTax.has_value());
+    ASSERT_NE(*mayTax, Money::fromYuan(120));
+    server.clearRequests();
+    EXPECT_TRUE(run(state->savePayrollChanges()));
+    const Json row = payroll.requestsTo("/records/batch-save").last().json()["rows"][0];
+    EXPECT_EQ(row["deductionValues"]["personal-tax"], Json(mayTax->toDouble()));
+}
+
+TEST_F(PayrollInFlight, AStoredTaxThatDiffersFromTheComputedOneIsUnsavedAndSavedBeforeTheSubmission)
+{
+    payroll.data().records["2026-05"][0]["deductionValues"]["personal-tax"] = 999;
+    openManagement();
+    EXPECT_NE(cell("1:deduction:personal-tax"), "999");
+    EXPECT_TRUE(state->sheetDirty());
+    server.clearRequests();
+    prompts->confirmations.enqueue(true);
+    run(state->submitPayrollSheet());
+    EXPECT_EQ(writes(), (QStringList{"POST /records/batch-save", "POST /sheet/2026-05/submit-approval"}));
+    EXPECT_NE(payroll.requestsTo("/records/batch-save").last().json()["rows"][0]["deductionValues"]["personal-tax"],
+              Json(999.0));
+
+    // Without the year to date nothing is submitted at all.
+    payroll.fail("GET /tax-adjustments/batch", "服务繁忙");
+    openManagement();
+    server.clearRequests();
+    prompts->confirmations.enqueue(true);
+    run(state->submitPayrollSheet());
+    EXPECT_TRUE(writes().isEmpty()) << writes().join(", ").toStdString();
+    EXPECT_EQ(lastOf(messages->texts), "!个税数据未加载，无法保存");
+}
+
+TEST_F(PayrollInFlight, RowAndTaxActionsDuringASaveChangeNothingTheSaveWouldOverwrite)
+{
+    openManagement();
+    payroll.delay("POST /records/batch-save", 300);
+    state->editSheetCell("1:remark", "改");
+    server.clearRequests();
+    auto saving = state->savePayrollChanges();
+    prompts->employeeChoices.enqueue({PayrollEmployee{2, "林雨", 21, "财务部", true}});
+    prompts->confirmations.enqueue(true);
+    run(state->addPayrollEmployees());
+    run(state->copyPreviousMonthPayroll());
+    EXPECT_TRUE(run(std::move(saving)));
+    settle();
+    EXPECT_EQ(prompts->employeeChoicesAsked, 0);
+    EXPECT_TRUE(prompts->asked.isEmpty());
+    EXPECT_FALSE(payroll.log().contains("GET /employees"));
+
+    // On the tax tab: copying last month's deductions and the initial values wait for the save too.
+    payroll.delay("POST /records/batch-save", 500);
+    state->editTaxCell(1, "other", "10");
+    auto savingTax = state->savePayrollChanges();
+    prompts->confirmations.enqueue(true);
+    prompts->cumulativeAnswer = state->taxAdjustmentFor(1, "2026-05");
+    run(state->copyPreviousMonthDeductions());
+    run(state->writeInitialCumulativeValues());
+    EXPECT_TRUE(run(std::move(savingTax)));
+    settle();
+    EXPECT_TRUE(prompts->asked.isEmpty());
+    EXPECT_TRUE(prompts->cumulativeOffered.isEmpty());
+    EXPECT_FALSE(state->taxDirty());
+}
+
+TEST_F(PayrollInFlight, LeavingDuringASaveAsksNothingAndAStartedTaxSaveSendsBothParts)
+{
+    int closed = 0;
+    PayrollPageInputs given = inputs();
+    given.onClose = [&closed] { ++closed; };
+    open(std::move(given));
+    payroll.delay("POST /tax-adjustments/batch-save", 300);
+    state->editTaxCell(1, "additional", "1500");
+    server.clearRequests();
+    auto saving = state->savePayrollChanges();
+    prompts->leaveAnswers.enqueue(Leave::discard);
+    run(state->closePayrollPage());
+    run(state->reloadPayrollSheet());
+    EXPECT_TRUE(prompts->leaveTexts.isEmpty());
+    EXPECT_EQ(closed, 0);
+    EXPECT_TRUE(run(std::move(saving)));
+    EXPECT_EQ(writes(), (QStringList{"POST /tax-adjustments/batch-save", "POST /records/batch-save"}));
+
+    // A page that goes while the tax part is on its way still sends the sheet that matches it.
+    state->editTaxCell(1, "additional", "1600");
+    server.clearRequests();
+    auto orphaned = state->savePayrollChanges();
+    state.reset();
+    EXPECT_FALSE(run(std::move(orphaned)));
+    EVENTUALLY_EQ(writes(), (QStringList{"POST /tax-adjustments/batch-save", "POST /records/batch-save"}), 5000);
+}
+
+TEST_F(PayrollInFlight, DiscardingPutsTheLoadedRowsBackEvenWhenNothingReloads)
+{
+    openManagement();
+    prompts->confirmations.enqueue(true);
+    run(state->copyPreviousMonthPayroll());
+    settle();
+    ASSERT_EQ(cell("1:remark"), "复制自 2026-04");
+    payroll.fail("GET /items", "服务繁忙");
+    prompts->leaveAnswers.enqueue(Leave::discard);
+    run(state->configurePayrollItems());
+    EXPECT_EQ(lastOf(messages->texts), "!服务繁忙");
+    ASSERT_EQ(state->records().size(), 1);
+    EXPECT_EQ(state->records()[0].id, 1);
+    EXPECT_EQ(cell("1:remark"), "5月绩效已计入奖金");
+    EXPECT_FALSE(state->sheetDirty());
 }
 
 }  // namespace payroll_in_flight_test

@@ -4,6 +4,7 @@
 #include "app/finance/spending/payment_request_form_state.h"
 #include "app/finance/spending/personal_advance_form_state.h"
 #include "spend_test_support.h"
+#include "support/eventually.h"
 
 #include <gtest/gtest.h>
 
@@ -172,8 +173,17 @@ TEST(SpendSaveBodies, EachFormSendsItsExactBody)
         FakeBackend server;
         FakeSpendBackend spend(server);
         QTemporaryDir dir;
+        for (const char *kind : {"personal-advance", "payment", "expense-reimbursement"})
+            for (const qint64 id : {12, 31, 40})
+                spend.setDocument(kind, id, Json::object());
         std::unique_ptr<SpendFormState> state = c.form(liveSpendRepository(server), dir);
         SpendMessages messages(*state);
+        // A re-opened form saves once its stored draft has been read (here an empty one, which
+        // leaves the fields as set).
+        if (state->draftId()) {
+            state->start();
+            EVENTUALLY_TRUE(!state->loading(), 3000);
+        }
         waitForTask(state->save(c.submit));
         EXPECT_EQ(messages.texts, QStringList());
         ASSERT_EQ(spend.creates().size(), 1);

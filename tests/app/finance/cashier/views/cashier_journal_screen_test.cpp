@@ -294,6 +294,25 @@ TEST(CashierJournalScreen, ANewEntryStartsOnTheChosenAccountAndASaveReloadsTheSa
     EXPECT_EQ(f.cashier.creates()[0].json()["cashAccountId"], 2);
 }
 
+TEST(CashierJournalScreen, TheAccountChoiceNamesTheAccountOfTheRowsEvenWhenTheListDoesNotOfferIt)
+{
+    CashierCentre centre;
+    const auto repository = kestrin::finance::createCashierRepository(*centre.fixture.store, false);
+    struct Case
+    {
+        std::optional<QString> label;
+        QString shown;
+    };
+    for (const Case &c : {Case{QStringLiteral("九号账户"), "九号账户"}, Case{std::nullopt, "账户 9"}}) {
+        SCOPED_TRACE(c.shown.toStdString());
+        CashierJournalScreen screen(repository, {}, 9, c.label);
+        EXPECT_EQ(screen.accountChoice()->currentText(), c.shown);
+        EXPECT_EQ(screen.accountChoice()->currentData().toLongLong(), 9);
+        EVENTUALLY_TRUE(!screen.state()->isLoading(), 3000);
+        EXPECT_EQ(screen.accountChoice()->currentText(), c.shown);
+    }
+}
+
 }  // namespace cashier_journal_screen_test
 
 }  // namespace cashier_journal_screen_test_scope

@@ -128,7 +128,7 @@ TEST_F(PayrollPageTest, MyPayrollShowsTheMonthItsCompositionTrendAndHistory)
     QStringList tiles;
     for (QLabel *tile : page->findChildren<QLabel *>("payroll-tile-amount"))
         tiles.append(tile->text());
-    EXPECT_EQ(tiles, (QStringList{"¥ 10,800.00", "¥ 1,250.00", "¥ 9,550.00"}));
+    EXPECT_EQ(tiles, (QStringList{"¥ 10,800.00", "¥ 1,181.90", "¥ 9,550.00"}));
     EXPECT_EQ(text("desktop-payroll-remark"), "备注：5月绩效已计入奖金");
     EXPECT_TRUE(find("desktop-payroll-history-row-2026-05")->property("selectedMonth").toBool());
     EXPECT_FALSE(find("desktop-payroll-history-row-2026-04")->property("selectedMonth").toBool());

@@ -112,7 +112,7 @@ TEST(PayrollCompositionLines, ConfiguredItemsThenOtherKeysAscendingNamedByAnyIte
               (QList<PayrollCompositionLine>{{"x-key", yuan(4)}, {"基础工资", Money()}}));
 }
 
-TEST(PayrollSheetToolbar, EachFlagDisablesOnlyItsOwnButton)
+TEST(PayrollSheetToolbar, EachFlowDisablesItsOwnButtonAndAWriteDisablesWhatItsReloadWouldOverwrite)
 {
     PayrollSheetToolbarInputs ready{.editable = true, .hasRows = true};
     PayrollSheetToolbarControls all{true, true, true, true, true, true, false, false};
@@ -130,16 +130,20 @@ TEST(PayrollSheetToolbar, EachFlagDisablesOnlyItsOwnButton)
     busy.exporting = true;
     busy.unsaved = true;
     busy.approvalsAvailable = true;
-    EXPECT_EQ(sheetToolbarControls(busy), (PayrollSheetToolbarControls{true, true, true, false, false, true, true, true}));
+    EXPECT_EQ(sheetToolbarControls(busy), (PayrollSheetToolbarControls{false, false, false, false, false, true, true, true}));
+    PayrollSheetToolbarInputs submitting = ready;
+    submitting.submitting = true;
+    EXPECT_EQ(sheetToolbarControls(submitting), (PayrollSheetToolbarControls{false, false, false, true, true, false, false, false}));
 
     PayrollSheetToolbarInputs flows = ready;
     flows.adding = true;
     flows.configuring = true;
     EXPECT_EQ(sheetToolbarControls(flows), (PayrollSheetToolbarControls{true, false, false, true, true, true, false, false}));
 
-    // editable, rows, tax data read, loading, saving, unsaved.
+    // editable, rows, tax data read, loading, a save or submission running, unsaved.
     EXPECT_EQ(taxToolbarControls(false, true, true, false, false, false), (PayrollTaxToolbarControls{true, false, false, false, false}));
-    EXPECT_EQ(taxToolbarControls(true, true, true, true, true, true), (PayrollTaxToolbarControls{false, true, true, false, true}));
+    EXPECT_EQ(taxToolbarControls(true, true, true, false, true, true), (PayrollTaxToolbarControls{false, false, false, false, true}));
+    EXPECT_EQ(taxToolbarControls(true, true, true, true, false, true), (PayrollTaxToolbarControls{false, true, true, true, true}));
     // The month's stored tax data unread (failed or still loading): nothing may write over it.
     EXPECT_EQ(taxToolbarControls(true, true, false, false, false, true), (PayrollTaxToolbarControls{true, false, false, false, true}));
 }

@@ -287,21 +287,17 @@ TEST(FinanceCentre, ATypedSpendFormAsksBeforeATabSwitchBackOrSpaceSwitchDropsIt)
     EVENTUALLY_EQ(centre.navigator()->pushedCount(), 0, 3000);
 }
 
-TEST(FinanceCentre, ASpendSaveLeftWhileItRunsStillCreatesReloadsTheListAndSaysSo)
+TEST(FinanceCentre, ASpendFormStaysUntilItsSaveHasEndedSoAFailureKeepsTheTypedForm)
 {
-    struct Case
-    {
-        bool fails;
-        QString snack;
-    };
-    for (const Case &c : {Case{false, "个人借支已提交审批"}, Case{true, "保存个人借支失败: ApiException(statusCode: 200, responseCode: 500, message: 服务繁忙)"}}) {
-        SCOPED_TRACE(c.snack.toStdString());
+    for (const bool fails : {false, true}) {
+        SCOPED_TRACE(fails);
         CentreFixture fixture;
         fixture.spend.setCreateDelayMs(300);
-        if (c.fails)
+        if (fails)
             fixture.spend.failCreates(QStringLiteral("服务繁忙"));
         FinanceCentre &centre = fixture.start();
         EVENTUALLY_TRUE(fixture.settled(), 3000);
+        auto *strip = fixture.find<kestrin::finance::FinanceTabStrip>(QStringLiteral("desktop-finance-navigation-strip"));
         fixture.click(QStringLiteral("desktop-spend-create-advance"));
         QWidget *form = centre.navigator()->topPage();
         chooseInSpendField(form, QStringLiteral("借支类型"), QStringLiteral("项目备用金"));
@@ -313,16 +309,95 @@ TEST(FinanceCentre, ASpendSaveLeftWhileItRunsStillCreatesReloadsTheListAndSaysSo
         EXPECT_EQ(fixture.find<QPushButton>(QStringLiteral("desktop-finance-create-submit"))->text(), "提交中...");
         const int before = pageRequests(fixture.server);
 
-        // Leaving while it runs asks nothing: the save goes on without the form.
+        // Neither back nor another tab takes the form away while it saves.
+        EXPECT_FALSE(fixture.find(QStringLiteral("desktop-finance-create-back"))->isEnabled());
         fixture.click(QStringLiteral("desktop-finance-create-back"));
-        EVENTUALLY_EQ(centre.navigator()->pushedCount(), 0, 3000);
+        QTest::mouseClick(strip->button(1), Qt::LeftButton);
+        EXPECT_EQ(centre.currentTab(), 0);
+        EXPECT_EQ(centre.navigator()->topPage(), form);
         EVENTUALLY_EQ(fixture.spend.creates().size(), 1, 3000);
-        auto *snack = centre.findChild<QLabel *>(QStringLiteral("desktop-snack-bar-text"));
-        EVENTUALLY_TRUE((snack = centre.findChild<QLabel *>(QStringLiteral("desktop-snack-bar-text"))) && snack->isVisible(), 3000);
-        EXPECT_EQ(snack->text(), c.snack);
-        EVENTUALLY_TRUE(fixture.settled(), 3000);
-        EXPECT_EQ(pageRequests(fixture.server), before + (c.fails ? 0 : 3));
+        if (fails) {
+            auto *snack = centre.findChild<QLabel *>(QStringLiteral("desktop-snack-bar-text"));
+            EVENTUALLY_TRUE((snack = centre.findChild<QLabel *>(QStringLiteral("desktop-snack-bar-text"))) && snack->isVisible()
+                                && snack->text().startsWith("保存个人借支失败: "),
+                            3000);
+            EVENTUALLY_TRUE(fixture.find(QStringLiteral("desktop-finance-create-back"))->isEnabled(), 3000);
+            EXPECT_EQ(centre.navigator()->topPage(), form);
+            EXPECT_EQ(qobject_cast<QLineEdit *>(spendTextField(form, QStringLiteral("借支金额"))->editor())->text(), "800");
+        } else {
+            EVENTUALLY_EQ(centre.navigator()->pushedCount(), 0, 3000);
+            EVENTUALLY_EQ(pageRequests(fixture.server), before + 3, 3000);
+        }
     }
+}
+
+TEST(FinanceCentre, ASpaceSwitchWaitsForAFormTheUserKeptAndAnswersForTheNewestSwitch)
+{
+    CentreFixture fixture;
+    fixture.spend.setPageRows("payment", Json::array({spendRow(2, "approval")}));
+    FinanceCentre &centre = fixture.start();
+    EVENTUALLY_TRUE(fixture.settled(), 3000);
+    auto *strip = fixture.find<kestrin::finance::FinanceTabStrip>(QStringLiteral("desktop-finance-navigation-strip"));
+    QTest::mouseClick(strip->button(1), Qt::LeftButton);
+    QTest::mouseClick(strip->button(0), Qt::LeftButton);
+    QWidget *cashier = centre.tabContent(1);
+    fixture.click(QStringLiteral("desktop-spend-create-advance"));
+    QWidget *form = centre.navigator()->topPage();
+    typeIntoSpendField(form, QStringLiteral("借支金额"), QStringLiteral("800"));
+
+    // Kept: the centre stays on the space the form works on.
+    centre.setSession(QStringLiteral("space-2"), CentreFixture::user(UserRole::employee));
+    answerLeaveQuestion(false, "keep");
+    EXPECT_EQ(centre.navigator()->topPage(), form);
+    EXPECT_EQ(centre.tabContent(1), cashier);
+    EXPECT_EQ(centre.documents().size(), 1);
+    // Once it is left, the switch happens.
+    fixture.click(QStringLiteral("desktop-finance-create-back"));
+    answerLeaveQuestion(true, "leave");
+    EVENTUALLY_TRUE(centre.navigator()->pushedCount() == 0 && centre.tabContent(1) != cashier, 3000);
+    EVENTUALLY_TRUE(fixture.settled(), 3000);
+
+    // Two switches while the question is open: its answer goes for the newest.
+    cashier = centre.tabContent(1);
+    fixture.click(QStringLiteral("desktop-spend-create-advance"));
+    typeIntoSpendField(centre.navigator()->topPage(), QStringLiteral("借支金额"), QStringLiteral("1"));
+    centre.setSession(QStringLiteral("space-3"), CentreFixture::user(UserRole::employee));
+    centre.setSession(QStringLiteral("space-4"), CentreFixture::user(UserRole::employee));
+    answerLeaveQuestion(true, "drop");
+    EVENTUALLY_TRUE(centre.navigator()->pushedCount() == 0 && centre.tabContent(1) != cashier, 3000);
+}
+
+TEST(FinanceCentre, ARenewedTokenOfTheSameSpaceKeepsTabsAndPagesAndItsRequestsCarryTheNewToken)
+{
+    CentreFixture fixture;
+    FinanceCentre &centre = fixture.start();
+    const auto scopeKey = [&] { return kestrin::backend::sessionScopeKey(fixture.store->connection()); };
+    centre.setSession(scopeKey(), CentreFixture::user(UserRole::employee));
+    EVENTUALLY_TRUE(fixture.settled(), 3000);
+    auto *strip = fixture.find<kestrin::finance::FinanceTabStrip>(QStringLiteral("desktop-finance-navigation-strip"));
+    for (const int tab : {1, 0})
+        QTest::mouseClick(strip->button(tab), Qt::LeftButton);
+    QWidget *cashier = centre.tabContent(1);
+    fixture.click(QStringLiteral("desktop-spend-create-advance"));
+    QWidget *form = centre.navigator()->topPage();
+    typeIntoSpendField(form, QStringLiteral("借支金额"), QStringLiteral("800"));
+    const int before = pageRequests(fixture.server);
+
+    // The bootstrap after a refusal answers a new token for the same user and space.
+    fixture.store->applyLoginResult(kestrin::backend::Json::parse(R"({"token":"t2","userInfo":{"id":"7","name":"张三","account":"zs"},
+        "orgList":[{"id":"100","name":"研发部","spaceType":"STANDARD"}],"currentOrgId":"100"})"),
+                                    QStringLiteral("zs"), fixture.server.baseUrl());
+    centre.setSession(scopeKey(), CentreFixture::user(UserRole::employee));
+    QTest::qWait(50);
+    EXPECT_EQ(shownWidget<QAbstractButton>(QStringLiteral("desktop-finance-create-leave-confirm")), nullptr);
+    EXPECT_EQ(centre.navigator()->topPage(), form);
+    EXPECT_EQ(centre.tabContent(1), cashier);
+    EXPECT_EQ(pageRequests(fixture.server), before);
+
+    centre.reloadFinanceDocuments();
+    EVENTUALLY_TRUE(fixture.settled(), 3000);
+    ASSERT_GT(fixture.server.requests().size(), 0);
+    EXPECT_EQ(fixture.server.requests().last().header("Authorization"), "t2");
 }
 
 }  // namespace finance_centre_test

@@ -168,7 +168,7 @@ TEST(FinanceCreatePage, SidePanelSitsBesideFrom860)
     EXPECT_FALSE(page->sidePanelBeside());
 }
 
-TEST(FinanceCreatePage, ActionBarLocksWhileSubmittingButBackWorks)
+TEST(FinanceCreatePage, SavesWaitForTheLoadAndBackWaitsForASubmission)
 {
     PageFixture fixture;
     auto page = fixture.page(true, true);
@@ -180,18 +180,27 @@ TEST(FinanceCreatePage, ActionBarLocksWhileSubmittingButBackWorks)
     ASSERT_TRUE(cancel && draft && submit && back);
     EXPECT_EQ(back->toolTip(), "返回支出列表");
 
+    // Loading, or failed to load: leaving works, saving does not.
     page->setLoading(true);
     EXPECT_FALSE(page->findChild<QProgressBar *>()->isHidden());
-    EXPECT_TRUE(cancel->isEnabled() && draft->isEnabled() && submit->isEnabled());
+    EXPECT_TRUE(cancel->isEnabled() && back->isEnabled());
+    EXPECT_FALSE(draft->isEnabled() || submit->isEnabled());
+    page->setLoading(false);
+    page->setLoadFailure(QStringLiteral("加载个人借支草稿失败: 服务繁忙"));
+    EXPECT_FALSE(draft->isEnabled() || submit->isEnabled());
+    EXPECT_TRUE(page->findChild<QWidget *>(QStringLiteral("desktop-finance-create-load-error"))->isVisibleTo(page.get()));
+    page->setLoadFailure(std::nullopt);
+    EXPECT_TRUE(draft->isEnabled() && submit->isEnabled());
 
     page->setSubmitting(true);
-    EXPECT_FALSE(cancel->isEnabled() || draft->isEnabled() || submit->isEnabled());
+    EXPECT_FALSE(cancel->isEnabled() || draft->isEnabled() || submit->isEnabled() || back->isEnabled());
     EXPECT_EQ(submit->text(), "提交中...");
     back->click();
-    EXPECT_EQ(fixture.backs, 1);
+    EXPECT_EQ(fixture.backs, 0);
 
     page->setSubmitting(false);
     EXPECT_EQ(submit->text(), "提交审批");
+    back->click();
     cancel->click();
     draft->click();
     submit->click();

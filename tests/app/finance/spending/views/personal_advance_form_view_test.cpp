@@ -76,17 +76,38 @@ TEST(PersonalAdvanceFormView, DraftFillsTheEditorsAndNamesItsCode)
     EXPECT_EQ(form.title(), "重提个人借支");
     EXPECT_EQ(form.subtitle(), "当前根据 原借支单 预填充借支内容，请确认金额、收款信息和用途说明。");
     EXPECT_FALSE(form.find<QWidget>(QStringLiteral("desktop-finance-create-loading"))->isHidden());
-    EXPECT_TRUE(form.button("desktop-finance-create-submit")->isEnabled());
+    EXPECT_FALSE(form.button("desktop-finance-create-submit")->isEnabled());
     EXPECT_EQ(form.find<QWidget>(QStringLiteral("desktop-finance-create-back"))->toolTip(), "返回支出列表");
 
     EVENTUALLY_EQ(form.subtitle(), QStringLiteral("当前根据 PA-9 预填充借支内容，请确认金额、收款信息和用途说明。"), 3000);
     EXPECT_TRUE(form.find<QWidget>(QStringLiteral("desktop-finance-create-loading"))->isHidden());
+    EXPECT_TRUE(form.button("desktop-finance-create-submit")->isEnabled());
     EXPECT_EQ(form.textField(QStringLiteral("借支金额"))->text(), "5000");
     EXPECT_EQ(form.textField(QStringLiteral("账号"))->text(), "wx-1");
     EXPECT_EQ(form.textField(QStringLiteral("用途说明"))->text(), "<b>差旅</b>");
     EXPECT_EQ(form.selectField(QStringLiteral("借支类型"))->comboBox()->currentText(), "差旅借支");
     EXPECT_EQ(form.selectField(QStringLiteral("收款方式"))->comboBox()->currentText(), "微信");
     EXPECT_TRUE(form.overviewValues().contains(QStringLiteral("PA-9")));
+}
+
+TEST(PersonalAdvanceFormView, AReopenedDraftTakesNoTypingUntilItIsReadAndLongTextsStopAtTheirLimit)
+{
+    Form form(5, [](FakeSpendBackend &spend) {
+        spend.setDocument("personal-advance", 5, json(R"({"advanceType":"差旅借支","amount":300,"summary":"原说明"})"));
+        spend.setDocumentDelayMs(500);
+    });
+    auto *summary = qobject_cast<QPlainTextEdit *>(form.textField(QStringLiteral("用途说明"))->editor());
+    ASSERT_NE(summary, nullptr);
+    EXPECT_FALSE(summary->isEnabled());
+    EVENTUALLY_EQ(summary->toPlainText(), QStringLiteral("原说明"), 3000);
+    EXPECT_TRUE(summary->isEnabled());
+
+    // A pasted text longer than the stored column is cut at it.
+    summary->setPlainText(QString(100000, QLatin1Char('x')));
+    EXPECT_EQ(summary->toPlainText().size(), 500);
+    auto *account = qobject_cast<QLineEdit *>(form.textField(QStringLiteral("账号"))->editor());
+    ASSERT_NE(account, nullptr);
+    EXPECT_EQ(account->maxLength(), 100);
 }
 
 }  // namespace personal_advance_form_view_test

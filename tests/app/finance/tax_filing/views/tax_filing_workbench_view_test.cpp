@@ -295,6 +295,35 @@ TEST_F(TaxFilingTab, SentTasksOfferNeitherTheirBoxNorTheirPayment)
     EXPECT_EQ(selectAllState(shown, {"t1"}, {"t1", "t2"}), SelectAllState::unchecked);
 }
 
+TEST_F(TaxFilingTab, ARenewedTokenOfTheSameSpaceKeepsTheTabAndItsSentTaskLocks)
+{
+    server.envelope("POST", "/fiscora/filing/payments/start", jsonOf(R"({"paymentBatchNo":"P1","amount":80,"status":"queued"})"));
+    server.envelope("GET", "/fiscora/filing/payments/P1", jsonOf(R"({"paymentBatchNo":"P1","amount":80,"status":"processing"})"));
+    start();
+    const auto scopeKey = [this] { return kestrin::backend::sessionScopeKey(store->connection()); };
+    centre->setSession(scopeKey(), *store->user());
+    EVENTUALLY_TRUE(find("desktop-tax-filing-row-t1") != nullptr, 3000);
+    click("desktop-tax-filing-pay-t4");
+    EVENTUALLY_TRUE(find("desktop-tax-filing-payment-dialog") != nullptr, 2000);
+    find<QCheckBox>("desktop-tax-filing-arrears-confirmed")->click();
+    click("desktop-tax-filing-payment-confirm");
+    EVENTUALLY_EQ(server.requestsTo("/fiscora/filing/payments/start").size(), 1, 3000);
+    EVENTUALLY_TRUE(find<QAbstractButton>("desktop-tax-filing-pay-t4") && !find<QAbstractButton>("desktop-tax-filing-pay-t4")->isEnabled(), 3000);
+    TaxFilingWorkbench *shown = workbench();
+
+    // The bootstrap after a refusal answers a new token for the same user and space.
+    Json login = jsonOf(R"({"token":"oa-token-2","userInfo":{"id":"7","name":"张三","account":"zs"},
+        "orgList":[{"id":"100","name":"财务部","spaceType":"STANDARD"}],"currentOrgId":"100"})");
+    store->applyLoginResult(login, QStringLiteral("zs"), store->connection().baseUrl);
+    server.setOaToken("oa-token-2");
+    centre->setSession(scopeKey(), *store->user());
+    QTest::qWait(50);
+    EXPECT_EQ(workbench(), shown);
+    ASSERT_NE(find<QAbstractButton>("desktop-tax-filing-pay-t4"), nullptr);
+    EXPECT_FALSE(find<QAbstractButton>("desktop-tax-filing-pay-t4")->isEnabled());
+    EXPECT_EQ(server.requestsTo("/fiscora/filing/payments/start").size(), 1);
+}
+
 TEST_F(TaxFilingTab, ARecordsPromptOpensThePlatformPageAndBackShowsTheTasksAtOnce)
 {
     server.envelope("GET", "/fiscora/filing/records",

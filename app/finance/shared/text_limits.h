@@ -1,0 +1,10 @@
+// How long the finance forms' texts may grow: names, numbers and other one-line texts, and the
+// summaries and remarks. Fields stop there; the server stores no more.
+#pragma once
+
+namespace kestrin::finance {
+
+inline constexpr int kFinanceLineTextMax = 100;
+inline constexpr int kFinanceNoteTextMax = 500;
+
+}  // namespace kestrin::finance

@@ -227,6 +227,24 @@ TEST(BlueInvoiceSubmission, APlaceholderIsNeverTheBuyerName)
     EXPECT_TRUE(f.invoice.requestsTo(QStringLiteral("/invoice/requests")).isEmpty());
 }
 
+// An issue whose answer was lost may have been accepted: the form sends nothing more and its close
+// tells the opener to reload.
+TEST(BlueInvoiceSubmission, AnIssueWhoseAnswerWasLostLocksTheForm)
+{
+    FormFixture f;
+    BlueInvoiceFormState &form = f.filled();
+    FakeResponse dropped;
+    dropped.closeWithoutResponse = true;
+    f.invoice.answer("POST", QStringLiteral("/invoice/requests"), dropped);
+    waitForTask(form.submit());
+    EXPECT_EQ(f.host.messages, QStringList{invoice_form_text::issueAnswerLost});
+    const qsizetype sent = f.invoice.requestsTo(QStringLiteral("/invoice/requests")).size();
+    waitForTask(form.submit());
+    EXPECT_EQ(f.invoice.requestsTo(QStringLiteral("/invoice/requests")).size(), sent);
+    form.close();
+    EXPECT_EQ(f.host.closes, QList<bool>{true});
+}
+
 TEST(BlueInvoiceSubmission, AClosedFormDropsTheLateReply)
 {
     FormFixture f;

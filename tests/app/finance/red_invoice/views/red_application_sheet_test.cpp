@@ -304,6 +304,25 @@ TEST_F(ApplicationSheetFixture, ApplyingSendsTheFormAndTurnsToTheLedgerAfterTheR
     EXPECT_EQ(red.bodiesOf(kApply).size(), 1);
 }
 
+// An application whose answer was lost may have been filed: its serial is not sent again and the
+// ledger is read again to tell.
+TEST_F(ApplicationSheetFixture, AnApplicationWhoseAnswerWasLostIsNotSentAgain)
+{
+    openSheetWithATypedLine();
+    FakeResponse dropped;
+    dropped.closeWithoutResponse = true;
+    red.script(kApply, {dropped});
+    QTest::mouseClick(button("submit"), Qt::LeftButton);
+    EVENTUALLY_TRUE(feedbackText().startsWith(QStringLiteral("申请确认单未收到答复")), 5000);
+    EVENTUALLY_TRUE(state()->runningOperations().isEmpty(), 5000);
+    EXPECT_EQ(red.countOf(kLedgerRead), 2);
+    const int sent = red.countOf(kApply);
+    EXPECT_FALSE(button("submit")->isEnabled());
+    submitConfirmationApplication(page.get(), state());
+    QApplication::processEvents();
+    EXPECT_EQ(red.countOf(kApply), sent);
+}
+
 TEST_F(ApplicationSheetFixture, AnApplicationCannotStartWhileATaxBureauCheckRuns)
 {
     openSheetWithATypedLine();

@@ -1,5 +1,6 @@
 // The request road against a real loopback server: URL and headers, bodies, the envelope table,
 // the read retry, stage time-outs, transport failures and the session-expiry trigger.
+#include "app/backend/answer_lost.h"
 #include "app/backend/api_client.h"
 #include "app/backend/user_error_text.h"
 
@@ -314,6 +315,55 @@ TEST_F(ApiClientTest, HeadAndBodyTimeOutsEndTheRequestWithTheirTexts)
     const int connectionsBefore = backend.connectionCount();
     EXPECT_EQ(waitForTask(getJson(*api, QStringLiteral("/after")))["data"], 1);
     EXPECT_GT(backend.connectionCount(), connectionsBefore);
+}
+
+namespace {
+
+// Whether the request's failure says its answer was lost.
+template <typename T>
+bool answerLostIn(QCoro::Task<T> task)
+{
+    try {
+        waitForTask(std::move(task));
+    } catch (...) {
+        return isAnswerLost(std::current_exception());
+    }
+    ADD_FAILURE() << "the request did not fail";
+    return false;
+}
+
+} // namespace
+
+// A failure after the request was written may hide a change the server made; one before it, or an
+// answer the server gave, cannot.
+TEST_F(ApiClientTest, OnlyAFailureAfterTheRequestWasWrittenSaysItsAnswerWasLost)
+{
+    FakeResponse silent;
+    silent.neverAnswer = true;
+    FakeResponse closed;
+    closed.closeWithoutResponse = true;
+    FakeResponse cut = FakeResponse::text("0123456789", 200, "application/json");
+    cut.cutAfterBodyBytes = 4;
+    const struct
+    {
+        const char *path;
+        FakeResponse answer;
+        bool lost;
+    } cases[] = {
+        {"/silent", silent, true},
+        {"/closed", closed, true},
+        {"/cut", cut, true},
+        {"/busy", FakeResponse::text("busy", 500), false},
+    };
+    auto api = client();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.path);
+        backend.respond("POST", QString::fromLatin1(c.path), c.answer);
+        EXPECT_EQ(answerLostIn(postJson(*api, QString::fromLatin1(c.path))), c.lost);
+    }
+    auto refused = newApiClient(QStringLiteral("http://127.0.0.1:%1/harbor").arg(closedPort()));
+    refused->setTimeouts(quickTimeouts());
+    EXPECT_FALSE(answerLostIn(postJson(*refused, QStringLiteral("/x"))));
 }
 
 TEST_F(ApiClientTest, ConnectStageTimesOutWhenTheConnectionIsNeverAccepted)

@@ -248,6 +248,20 @@ TEST(ReceiptRegistrationForm, FailureKeepsTheFieldsAndOnePressSendsOneRequest)
     EXPECT_FALSE(harness.result.has_value());
 }
 
+// A registration whose answer never came may have been written: the form closes for the list the
+// opener reloads to tell, instead of offering a second press.
+TEST(ReceiptRegistrationForm, ARegistrationWhoseAnswerWasLostClosesForTheListToTell)
+{
+    ReceiptHarness harness;
+    harness.open(json(kSalesOrderReceipt));
+    harness.finance.setDelayMs(ReceiptTasks::journalsPath(), 1500);  // past the client's wait for an answer
+    harness.amount()->setText("88");
+    QTest::mouseClick(harness.submit(), Qt::LeftButton);
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return harness.result.has_value(); }, 5000));
+    EXPECT_EQ(*harness.result, QVariant(true));
+    EXPECT_EQ(harness.postedBodies().size(), 1);
+}
+
 TEST(ReceiptRegistrationForm, APageClosedDuringItsRequestIgnoresTheReply)
 {
     ReceiptHarness harness;

@@ -1,5 +1,6 @@
 #include "app/business/collaboration/tasks/receipt_registration_page.h"
 
+#include "app/backend/answer_lost.h"
 #include "app/backend/api_exception.h"
 #include "app/business/collaboration/collaboration_list_actions.h"
 #include "app/business/collaboration/collaboration_model.h"
@@ -26,6 +27,7 @@ namespace {
 using backend::jsonAt;
 
 const QString kReceiptFailureText = QStringLiteral("收款登记失败，请稍后重试。");
+const QString kReceiptAnswerLostText = QStringLiteral("收款登记未收到答复，可能已经登记。请在列表中核对后再登记，避免重复入账。");
 
 }  // namespace
 
@@ -241,9 +243,12 @@ QCoro::Task<> ReceiptRegistrationPage::submitReceiptRegistration()
     QPointer<ReceiptRegistrationPage> self = this;
     m_submit->setBusy(true);
     std::optional<QString> failure;
+    bool answerLost = false;
     const backend::ApiClientPtr client = m_apiClient;  // kept alive while the request runs, even if the page goes
     try {
         co_await backend::postJson(*client, QStringLiteral("/financial/cashier/fund-journals"), {}, requestBody());
+    } catch (const backend::AnswerLostError &) {
+        answerLost = true;
     } catch (const backend::ApiException &error) {
         failure = error.message();
     } catch (...) {
@@ -251,6 +256,13 @@ QCoro::Task<> ReceiptRegistrationPage::submitReceiptRegistration()
     }
     if (!self)
         co_return;
+    if (answerLost) {
+        // The journal may have been written: no second press from here; the list the opener
+        // reloads shows it.
+        showCollaborationSnack(window(), kReceiptAnswerLostText);
+        closeWith(true);
+        co_return;
+    }
     if (failure) {
         showCollaborationSnack(this, *failure);
         m_submit->setBusy(false);

@@ -85,13 +85,19 @@ struct FormFixture
     {
         BlueInvoiceFormState &form = started(std::move(inputs));
         form.setText(InvoiceFormText::buyerName, QStringLiteral("丙公司"));
+        completeFirstLine(form);
+        return form;
+    }
+
+    // The first line: 服务器, 113 at 13 %.
+    static void completeFirstLine(BlueInvoiceFormState &form)
+    {
         InvoiceItemRow row;
         row.goodsName = QStringLiteral("服务器");
         row.taxClassificationCode = QStringLiteral("1090511");
         row.invoiceAmount = QStringLiteral("113.0565");
         row.taxRateValue = QStringLiteral("0.13");
         form.updateItemRow(0, row, ItemField::invoiceAmount);
-        return form;
     }
 };
 

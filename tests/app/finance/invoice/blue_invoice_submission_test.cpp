@@ -20,6 +20,17 @@ InvoiceIssuePrefill salesOrderPrefill()
     return prefill;
 }
 
+// Presses 提交开票 with the issue request answered after delayMs; returns once it has arrived.
+QCoro::Task<> startSlowIssue(FormFixture &f, int delayMs)
+{
+    FakeResponse slow = FakeResponse::json(f.invoice.issueReply);
+    slow.delayMs = delayMs;
+    f.invoice.answer("POST", QStringLiteral("/invoice/requests"), slow);
+    auto running = f.state->submit();
+    EXPECT_TRUE(kestrin::testing::waitFor([&] { return !f.invoice.requestsTo(QStringLiteral("/invoice/requests")).isEmpty(); }, 2000));
+    return running;
+}
+
 TEST(BlueInvoiceSubmission, SendsTheExactRequestAndClosesWithTrue)
 {
     FormFixture f;
@@ -196,11 +207,7 @@ TEST(BlueInvoiceSubmission, LeavingWhileTheRequestRunsTellsTheOpenerToReload)
 {
     FormFixture f;
     BlueInvoiceFormState &form = f.filled();
-    FakeResponse slow = FakeResponse::json(f.invoice.issueReply);
-    slow.delayMs = 500;
-    f.invoice.answer("POST", QStringLiteral("/invoice/requests"), slow);
-    auto running = form.submit();
-    ASSERT_TRUE(kestrin::testing::waitFor([&] { return !f.invoice.requestsTo(QStringLiteral("/invoice/requests")).isEmpty(); }, 2000));
+    auto running = startSlowIssue(f, 500);
     form.close();
     EXPECT_EQ(f.host.closes, QList<bool>{true});
     f.state.reset();
@@ -214,26 +221,35 @@ TEST(BlueInvoiceSubmission, APlaceholderIsNeverTheBuyerName)
     const InvoiceApplyTask task = parseInvoiceApplyTask(invoiceJson(R"({"id":3,"applyAmount":100})"));
     BlueInvoiceFormState &form = f.started({nullptr, task});
     EXPECT_EQ(form.text(InvoiceFormText::buyerName), "");
-    InvoiceItemRow row;
-    row.goodsName = QStringLiteral("服务器");
-    row.taxClassificationCode = QStringLiteral("1090511");
-    row.invoiceAmount = QStringLiteral("113");
-    row.taxRateValue = QStringLiteral("0.13");
-    form.updateItemRow(0, row, ItemField::invoiceAmount);
+    FormFixture::completeFirstLine(form);
     waitForTask(form.submit());
     EXPECT_EQ(f.host.messages, QStringList{invoice_form_text::buyerNameMissing});
     EXPECT_TRUE(f.invoice.requestsTo(QStringLiteral("/invoice/requests")).isEmpty());
 }
 
-TEST(BlueInvoiceSubmission, AClosedFormDropsTheLateReply)
+// An issue whose answer was lost may have been accepted: the form sends nothing more and its close
+// tells the opener to reload.
+TEST(BlueInvoiceSubmission, AnIssueWhoseAnswerWasLostLocksTheForm)
 {
     FormFixture f;
     BlueInvoiceFormState &form = f.filled();
-    FakeResponse slow = FakeResponse::json(f.invoice.issueReply);
-    slow.delayMs = 200;
-    f.invoice.answer("POST", QStringLiteral("/invoice/requests"), slow);
-    auto running = form.submit();
-    ASSERT_TRUE(kestrin::testing::waitFor([&] { return !f.invoice.requestsTo(QStringLiteral("/invoice/requests")).isEmpty(); }, 2000));
+    FakeResponse dropped;
+    dropped.closeWithoutResponse = true;
+    f.invoice.answer("POST", QStringLiteral("/invoice/requests"), dropped);
+    waitForTask(form.submit());
+    EXPECT_EQ(f.host.messages, QStringList{invoice_form_text::issueAnswerLost});
+    const qsizetype sent = f.invoice.requestsTo(QStringLiteral("/invoice/requests")).size();
+    waitForTask(form.submit());
+    EXPECT_EQ(f.invoice.requestsTo(QStringLiteral("/invoice/requests")).size(), sent);
+    form.close();
+    EXPECT_EQ(f.host.closes, QList<bool>{true});
+}
+
+TEST(BlueInvoiceSubmission, AClosedFormDropsTheLateReply)
+{
+    FormFixture f;
+    f.filled();
+    auto running = startSlowIssue(f, 200);
     f.state.reset();
     waitForTask(std::move(running));
     EXPECT_TRUE(f.host.acceptedDialogs.isEmpty());

@@ -52,6 +52,14 @@ protected:
 
     int taskReads() const { return int(server.requestsTo("/fiscora/filing/tasks").size()); }
 
+    // Declared and waiting for its payment, which the platform offers.
+    void makePayable(int index)
+    {
+        tasks[index]["declareStatus"] = "success";
+        tasks[index]["payStatus"] = "waiting";
+        tasks[index]["paymentActionAvailable"] = true;
+    }
+
     QStringList taskIds() const
     {
         QStringList ids;
@@ -458,9 +466,7 @@ TEST_F(FilingWorkbench, ASentTaskIsNotPaidOrDeclaredAgainBeforeAReloadShowsItsNe
 // stays locked through the reload that follows, and only a later load frees it.
 TEST_F(FilingWorkbench, ASendWhoseAnswerWasLostKeepsItsTaskLockedUntilALaterLoad)
 {
-    tasks[0]["declareStatus"] = "success";
-    tasks[0]["payStatus"] = "waiting";
-    tasks[0]["paymentActionAvailable"] = true;
+    makePayable(0);
     FakeResponse dropped;
     dropped.closeWithoutResponse = true;
     FakeResponse silent;
@@ -503,9 +509,7 @@ TEST_F(FilingWorkbench, ASendWhoseAnswerWasLostKeepsItsTaskLockedUntilALaterLoad
 // task, as the pay button's tooltip promises.
 TEST_F(FilingWorkbench, AFollowUpThatStopsFreesItsTaskAtTheNextLoad)
 {
-    tasks[0]["declareStatus"] = "success";
-    tasks[0]["payStatus"] = "waiting";
-    tasks[0]["paymentActionAvailable"] = true;
+    makePayable(0);
     server.envelope("POST", "/fiscora/filing/payments/start", jsonOf(R"({"paymentBatchNo":"P1","status":"queued"})"));
     server.envelope("GET", "/fiscora/filing/payments/P1", jsonOf(R"({"status":"processing"})"));
     server.envelope("POST", "/fiscora/filing/direct-declare", jsonOf(R"({"batchNo":"B1"})"));
@@ -532,11 +536,8 @@ TEST_F(FilingWorkbench, AFollowUpThatStopsFreesItsTaskAtTheNextLoad)
 
 TEST_F(FilingWorkbench, AnOlderPaymentsPollNeverRewritesTheNewerBanner)
 {
-    for (int i : {0, 1}) {
-        tasks[i]["declareStatus"] = "success";
-        tasks[i]["payStatus"] = "waiting";
-        tasks[i]["paymentActionAvailable"] = true;
-    }
+    makePayable(0);
+    makePayable(1);
     server.handle("POST", "/fiscora/filing/payments/start", [](const FakeRequest &request) {
         const bool first = request.json()["taskIds"][0] == "t1";
         return FakeResponse::envelope(Json{{"paymentBatchNo", first ? "P1" : "P2"}, {"status", "queued"}});

@@ -90,6 +90,15 @@ struct ApplicationSheetFixture : ::testing::Test
         type(field("taxpayerNum"), taxpayerNum);
         type(field("blueAllEleInvNo"), allEleInvNo);
     }
+    // The sheet over the ledger with the identity filled and one line of 106 typed.
+    void openSheetWithATypedLine()
+    {
+        openLedger();
+        openSheet();
+        fillIdentity(QStringLiteral("913"), QStringLiteral("2431"));
+        QTest::mouseClick(button("add-line"), Qt::LeftButton);
+        type(inLine(0, "amount"), QStringLiteral("106"));
+    }
     void choose(QComboBox *choice, const QString &value)
     {
         ASSERT_NE(choice, nullptr);
@@ -295,13 +304,28 @@ TEST_F(ApplicationSheetFixture, ApplyingSendsTheFormAndTurnsToTheLedgerAfterTheR
     EXPECT_EQ(red.bodiesOf(kApply).size(), 1);
 }
 
+// An application whose answer was lost may have been filed: its serial is not sent again and the
+// ledger is read again to tell.
+TEST_F(ApplicationSheetFixture, AnApplicationWhoseAnswerWasLostIsNotSentAgain)
+{
+    openSheetWithATypedLine();
+    FakeResponse dropped;
+    dropped.closeWithoutResponse = true;
+    red.script(kApply, {dropped});
+    QTest::mouseClick(button("submit"), Qt::LeftButton);
+    EVENTUALLY_TRUE(feedbackText().startsWith(QStringLiteral("申请确认单未收到答复")), 5000);
+    EVENTUALLY_TRUE(state()->runningOperations().isEmpty(), 5000);
+    EXPECT_EQ(red.countOf(kLedgerRead), 2);
+    const int sent = red.countOf(kApply);
+    EXPECT_FALSE(button("submit")->isEnabled());
+    submitConfirmationApplication(page.get(), state());
+    QApplication::processEvents();
+    EXPECT_EQ(red.countOf(kApply), sent);
+}
+
 TEST_F(ApplicationSheetFixture, AnApplicationCannotStartWhileATaxBureauCheckRuns)
 {
-    openLedger();
-    openSheet();
-    fillIdentity(QStringLiteral("913"), QStringLiteral("2431"));
-    QTest::mouseClick(button("add-line"), Qt::LeftButton);
-    type(inLine(0, "amount"), QStringLiteral("106"));
+    openSheetWithATypedLine();
     FakeResponse slowLookup = FakeRedInvoiceBackend::providerReply(true, QStringLiteral("校验成功"), Json::parse(R"({
         "taxpayerNum":"913","blueAllEleInvNo":"2431","itemList":[{"goodsName":"税局明细","invoiceAmount":"-50.00"}]})"));
     slowLookup.delayMs = 500;
@@ -321,11 +345,7 @@ TEST_F(ApplicationSheetFixture, AnApplicationCannotStartWhileATaxBureauCheckRuns
 
 TEST_F(ApplicationSheetFixture, ATaxBureauCheckDuringAnApplicationNeitherFreesItsButtonNorChangesItsLines)
 {
-    openLedger();
-    openSheet();
-    fillIdentity(QStringLiteral("913"), QStringLiteral("2431"));
-    QTest::mouseClick(button("add-line"), Qt::LeftButton);
-    type(inLine(0, "amount"), QStringLiteral("106"));
+    openSheetWithATypedLine();
     const InvoiceItemRows typedLines = state()->confirmationItemRows();
     FakeResponse slowApply = FakeRedInvoiceBackend::providerReply(true, QStringLiteral("申请成功"));
     slowApply.delayMs = 1200;

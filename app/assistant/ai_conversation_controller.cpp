@@ -96,6 +96,9 @@ void AiConversationController::resetAiState()
     m_messageLoadCounter = 0;
     m_nextLocalMessageId = -1;
     m_sendInFlight = false;
+    m_asked.reset();
+    m_creation.reset();
+    m_replyConversation.reset();
     m_pane.conversationsLoaded = false;
     m_pane.loadingConversations = false;
     m_pane.loadingMessages = false;
@@ -299,6 +302,7 @@ QCoro::Task<> AiConversationController::createAiConversation()
     if (!repo || m_pane.sending || m_sendInFlight || m_creatingConversation)
         co_return;
     const QPointer<AiConversationController> self(this);
+    const qint64 generation = m_stateGeneration;
     m_creatingConversation = true;
     const auto answered = [&] {
         if (self)
@@ -307,7 +311,8 @@ QCoro::Task<> AiConversationController::createAiConversation()
     try {
         const AiConversation created = co_await repo->postAiConversation();
         answered();
-        if (!self || !self->isMounted())
+        // A conversation of the space left (or of a page closed meanwhile) is not shown here.
+        if (!self || !self->isMounted() || generation != m_stateGeneration)
             co_return;
         ++m_messageLoadCounter;  // a message load still running belongs to the conversation left
         apply(AiChange::conversations | AiChange::messages | AiChange::status, [&](AiPaneState &p) {
@@ -321,7 +326,7 @@ QCoro::Task<> AiConversationController::createAiConversation()
         });
     } catch (...) {
         answered();
-        if (self)
+        if (self && generation == m_stateGeneration)
             showAiSnack(backend::apiMessageOr(std::current_exception(), QStringLiteral("新建 AI 会话失败")));
     }
 }
@@ -332,26 +337,30 @@ QCoro::Task<> AiConversationController::openAiConversation(qint64 conversationId
         co_await loadAiMessages(conversationId, true);
 }
 
-QCoro::Task<> AiConversationController::renameAiConversation(AiConversation conversation, QString answer)
+QCoro::Task<bool> AiConversationController::renameAiConversation(AiConversation conversation, QString answer)
 {
     const QString title = answer.trimmed();
     const auto repo = repository();
     if (!repo || !isMounted() || title.isEmpty() || title == conversation.title)
-        co_return;
+        co_return true;
     const QPointer<AiConversationController> self(this);
+    const qint64 generation = m_stateGeneration;
     try {
         co_await repo->renameAiConversation(conversation.id, title);
-        if (!self)
-            co_return;
+        if (!self || generation != m_stateGeneration)
+            co_return true;
         apply(AiChange::conversations, [&](AiPaneState &p) {
             for (AiConversation &entry : p.conversations)
                 if (entry.id == conversation.id)
                     entry = entry.withTitle(title);
         });
+        co_return true;
     } catch (...) {
-        if (self)
-            showAiSnack(backend::apiMessageOr(std::current_exception(), QStringLiteral("重命名失败，请稍后重试")));
+        if (!self || generation != m_stateGeneration)
+            co_return true;
+        showAiSnack(backend::apiMessageOr(std::current_exception(), QStringLiteral("重命名失败，请稍后重试")));
     }
+    co_return false;
 }
 
 QCoro::Task<> AiConversationController::deleteAiConversation(AiConversation conversation)
@@ -360,10 +369,11 @@ QCoro::Task<> AiConversationController::deleteAiConversation(AiConversation conv
     if (!repo || !isMounted())
         co_return;
     const QPointer<AiConversationController> self(this);
+    const qint64 generation = m_stateGeneration;
     std::optional<qint64> pick;
     try {
         co_await repo->deleteAiConversation(conversation.id);
-        if (!self || !self->isMounted())
+        if (!self || !self->isMounted() || generation != m_stateGeneration)
             co_return;
         QList<AiConversation> remaining;
         for (const AiConversation &entry : std::as_const(m_pane.conversations))
@@ -381,7 +391,7 @@ QCoro::Task<> AiConversationController::deleteAiConversation(AiConversation conv
             }
         });
     } catch (...) {
-        if (self)
+        if (self && generation == m_stateGeneration)
             showAiSnack(backend::apiMessageOr(std::current_exception(), QStringLiteral("删除失败，请稍后重试")));
         co_return;
     }

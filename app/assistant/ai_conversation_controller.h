@@ -9,12 +9,16 @@
 #include "app/assistant/ai_repository.h"
 
 #include <QFlags>
+#include <QFuture>
 #include <QHash>
 #include <QObject>
 #include <QPointer>
+#include <QPromise>
+#include <QSet>
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace kestrin::message_centre {
@@ -88,8 +92,9 @@ public:
     QCoro::Task<> reloadCurrentAiConversation();
     QCoro::Task<> createAiConversation();
     QCoro::Task<> openAiConversation(qint64 conversationId);
-    // The rename after its dialog: nothing for a blank answer or the same title.
-    QCoro::Task<> renameAiConversation(AiConversation conversation, QString answer);
+    // The rename from its dialog: nothing for a blank answer or the same title. False when the
+    // rename failed (the snack bar says why), so the dialog keeps the typed title.
+    QCoro::Task<bool> renameAiConversation(AiConversation conversation, QString answer);
     // The delete after its confirmation.
     QCoro::Task<> deleteAiConversation(AiConversation conversation);
     void stopAiReply();
@@ -116,7 +121,21 @@ Q_SIGNALS:
     void inputTextChanged(const QString &text);
 
 private:
+    // A typed question sent until its reply's head arrives: what 停止 gives back when the service
+    // did not keep it.
+    struct AskedQuestion {
+        QString typed;
+        QString question;
+        QString exchange;
+        QSet<qint64> shownIds;  // the service's messages shown before it was sent
+    };
+
     void apply(AiChanges changes, const std::function<void(AiPaneState &)> &mutation);
+    // The create a first question waits for, started when none runs: a question sent again after
+    // 停止 waits for the same one instead of making a second conversation.
+    QFuture<std::optional<qint64>> pendingCreation(const AiRepository &repository);
+    QCoro::Task<> runCreation(AiRepository repository, std::shared_ptr<QPromise<std::optional<qint64>>> promise);
+    QCoro::Task<> reloadAfterStoppedQuestion(AskedQuestion asked);
     std::optional<AiRepository> repository() const;
     QCoro::Task<> watchAiReply(AiReplyStreamPtr handle, QString exchange);
     qint64 takeLocalMessageId() { return m_nextLocalMessageId--; }
@@ -141,6 +160,10 @@ private:
     AiStreamOpeningPtr m_opening;        // the running send's reply while its head is awaited
     bool m_creatingConversation = false;  // 新建 waits for its answer before it runs again
     QString m_unaskedText;                // the typed question until it shows in the list
+    std::optional<AskedQuestion> m_asked;  // the typed question while its reply's head is awaited
+    std::optional<QFuture<std::optional<qint64>>> m_creation;  // the create a first question waits for
+    // The conversation the running reply shows in: its events change nothing while another is open.
+    std::optional<qint64> m_replyConversation;
     AiStreamLimits m_streamLimits;
     Clock m_clock;
     std::function<QString()> m_spaceName;

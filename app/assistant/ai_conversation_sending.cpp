@@ -5,6 +5,8 @@
 #include "app/backend/user_error_text.h"
 #include "app/ui/format/clock.h"
 
+#include <QCoroFuture>
+
 namespace kestrin::assistant {
 
 QString AiConversationController::newExchangeNumber() const
@@ -45,18 +47,50 @@ QCoro::Task<std::optional<qint64>> AiConversationController::ensureAiConversatio
     if (!repo)
         co_return std::nullopt;
     const QPointer<AiConversationController> self(this);
+    const qint64 generation = m_stateGeneration;
+    const std::optional<qint64> created = co_await pendingCreation(*repo);
+    // A conversation of the space left is not used here.
+    if (!self || !self->isMounted() || generation != self->m_stateGeneration)
+        co_return std::nullopt;
+    co_return created;
+}
+
+QFuture<std::optional<qint64>> AiConversationController::pendingCreation(const AiRepository &repository)
+{
+    if (!m_creation) {
+        auto promise = std::make_shared<QPromise<std::optional<qint64>>>();
+        promise->start();
+        m_creation = promise->future();
+        runCreation(repository, promise);
+    }
+    return *m_creation;
+}
+
+QCoro::Task<> AiConversationController::runCreation(AiRepository repository,
+                                                    std::shared_ptr<QPromise<std::optional<qint64>>> promise)
+{
+    const QPointer<AiConversationController> self(this);
+    const qint64 generation = m_stateGeneration;
+    const auto current = [&] { return self && self->isMounted() && generation == self->m_stateGeneration; };
+    std::optional<qint64> id;
     try {
-        const AiConversation created = co_await repo->postAiConversation();
-        if (!self || !self->isMounted())
-            co_return std::nullopt;
-        apply(AiChange::conversations | AiChange::status, [&](AiPaneState &p) {
-            p.conversations = withAiConversationFirst(created, p.conversations);
-            p.currentConversationId = created.id;
-        });
-        co_return created.id;
+        const AiConversation created = co_await repository.postAiConversation();
+        if (current()) {
+            id = created.id;
+            // Listed at once; shown only where nothing else is (a send stopped meanwhile, while the
+            // user opened another conversation, leaves that one shown).
+            apply(AiChange::conversations | AiChange::status, [&](AiPaneState &p) {
+                p.conversations = withAiConversationFirst(created, p.conversations);
+                if (!p.currentConversationId && p.messages.isEmpty())
+                    p.currentConversationId = created.id;
+            });
+        }
     } catch (...) {
     }
-    co_return std::nullopt;
+    if (self && generation == self->m_stateGeneration)
+        self->m_creation.reset();
+    promise->addResult(id);
+    promise->finish();
 }
 
 QCoro::Task<bool> AiConversationController::sendAiMessage(QString displayText, AiSendRequest request)
@@ -79,7 +113,7 @@ QCoro::Task<bool> AiConversationController::sendAiMessage(QString displayText, A
     if (!alive())
         co_return true;
     if (sendNumber != m_sendNumber)
-        co_return false;  // stopped while the conversation was made: nothing was asked
+        co_return true;  // stopped while the conversation was made: 停止 gave the question back
     if (!conversation) {
         m_unaskedText.clear();
         m_sendInFlight = false;
@@ -114,18 +148,39 @@ QCoro::Task<bool> AiConversationController::sendAiMessage(QString displayText, A
     placeholder.createTime = createTime;
     added.append(placeholder);
 
-    const int from = int(m_pane.messages.size());
+    // The messages shown are this conversation's, or (a conversation made for this question while
+    // another was opened) they make way for it.
+    const bool shownHere = m_pane.currentConversationId == conversation;
+    const int from = shownHere ? int(m_pane.messages.size()) : 0;
     // A message load still running (the reload after the last reply) would take these messages away.
     ++m_messageLoadCounter;
-    m_unaskedText.clear();
+    const QString typed = std::exchange(m_unaskedText, QString());
+    m_asked.reset();
+    if (!typed.isEmpty()) {
+        m_asked = AskedQuestion{typed, display, exchange, {}};
+        for (const AiMessage &message : std::as_const(m_pane.messages))
+            if (shownHere && message.id >= 1)
+                m_asked->shownIds.insert(message.id);
+    }
+    m_replyConversation = conversation;
     m_pane.loadingMessages = false;
     m_pane.currentConversationId = conversation;
     m_pane.sending = true;
     m_pane.noticeText.reset();
-    m_pane.messages.append(added);
+    if (shownHere) {
+        m_pane.messages.append(added);
+    } else {
+        m_pane.messages = added;
+        m_pane.hasOlderMessages = false;
+        m_pane.loadedMessagePage = 1;
+    }
     reindexMessages();
-    Q_EMIT messagesAppended(from);
-    Q_EMIT changed(AiChange::status);
+    if (shownHere) {
+        Q_EMIT messagesAppended(from);
+        Q_EMIT changed(AiChange::status);
+    } else {
+        Q_EMIT changed(AiChange::messages | AiChange::status);
+    }
     Q_EMIT scrollToEndRequested(true);
 
     const qint64 conversationId = *conversation;
@@ -147,12 +202,14 @@ QCoro::Task<bool> AiConversationController::sendAiMessage(QString displayText, A
             handle->cancel();
             co_return true;
         }
+        m_asked.reset();  // asked: the question is the service's now
         m_runningReply = handle;
         watchAiReply(handle, exchange);
     } catch (...) {
         opened();
         if (alive() && sendNumber == m_sendNumber) {
             const QString notice = backend::apiMessageOr(std::current_exception(), QStringLiteral("发起 AI 会话失败，请稍后重试"));
+            m_asked.reset();
             m_sendInFlight = false;
             apply(AiChange::status, [&](AiPaneState &p) {
                 p.sending = false;
@@ -185,16 +242,27 @@ QCoro::Task<> AiConversationController::watchAiReply(AiReplyStreamPtr handle, QS
         m_runningReply.reset();
     m_sendInFlight = false;
     apply(AiChange::status, [](AiPaneState &p) { p.sending = false; });
+    const qint64 sendNumber = m_sendNumber;
     co_await reloadCurrentAiConversation();
     // The reload replaces the failed reply by the service's copies; the banner still says why it
-    // stopped (unless the reload failed with a notice of its own).
-    if (failure && alive() && !m_pane.noticeText)
-        apply(AiChange::status, [&](AiPaneState &p) { p.noticeText = failure; });
+    // stopped, beside the reload's own failure, unless a question sent meanwhile has its own outcome.
+    if (!failure || !alive() || sendNumber != m_sendNumber)
+        co_return;
+    apply(AiChange::status, [&](AiPaneState &p) {
+        if (p.noticeText && !p.noticeText->isEmpty() && *p.noticeText != *failure)
+            p.noticeText = *failure + u'\n' + *p.noticeText;
+        else
+            p.noticeText = failure;
+    });
 }
 
 void AiConversationController::onAiStreamEvent(const AiStreamEvent &event, const QString &exchange, qint64 conversationId)
 {
     if (!isMounted())
+        return;
+    // Another conversation was opened meanwhile: the reply goes on in its own, where the reload
+    // after it shows it, and leaves the one shown alone.
+    if (m_pane.currentConversationId != m_replyConversation)
         return;
     std::optional<qint64> eventConversation;
     for (const auto &candidate : {event.conversationId,
@@ -205,8 +273,10 @@ void AiConversationController::onAiStreamEvent(const AiStreamEvent &event, const
             break;
         }
     }
-    if (eventConversation && eventConversation != m_pane.currentConversationId)
+    if (eventConversation && eventConversation != m_pane.currentConversationId) {
+        m_replyConversation = eventConversation;
         apply(AiChange::status, [&](AiPaneState &p) { p.currentConversationId = eventConversation; });
+    }
     if (!event.message) {
         if (event.type.trimmed().toLower() == QLatin1String("message_error"))
             replaceAiMessage(exchange, QStringLiteral("AI 处理失败，请稍后重试"));
@@ -322,13 +392,36 @@ void AiConversationController::stopAiReply()
         m_opening.reset();
         if (asked) {
             apply(AiChange::status, [](AiPaneState &p) { p.sending = false; });
-            reloadCurrentAiConversation();  // the question shows as the service kept it
+            // The question shows as the service kept it, or goes back into the composer.
+            if (auto question = std::exchange(m_asked, std::nullopt))
+                reloadAfterStoppedQuestion(std::move(*question));
+            else
+                reloadCurrentAiConversation();
             return;
         }
         if (m_inputText.isEmpty())
             setInputText(m_unaskedText);  // nothing was asked: the question is back in the composer
     }
     apply(AiChange::status, [](AiPaneState &p) { p.sending = false; });
+}
+
+QCoro::Task<> AiConversationController::reloadAfterStoppedQuestion(AskedQuestion asked)
+{
+    const QPointer<AiConversationController> self(this);
+    const qint64 generation = m_stateGeneration;
+    const qint64 sendNumber = m_sendNumber;
+    co_await reloadCurrentAiConversation();
+    // A question sent meanwhile, or text typed meanwhile, is newer than this one.
+    if (!self || !self->isMounted() || generation != m_stateGeneration || sendNumber != m_sendNumber
+        || !m_inputText.isEmpty())
+        co_return;
+    for (const AiMessage &message : std::as_const(m_pane.messages)) {
+        if (!isUserAiMessage(message) || message.id < 1 || asked.shownIds.contains(message.id))
+            continue;
+        if (aiExchangeOf(message) == asked.exchange || message.content.value_or(QString()).trimmed() == asked.question)
+            co_return;  // the service kept it
+    }
+    setInputText(asked.typed);
 }
 
 }  // namespace kestrin::assistant

@@ -192,18 +192,22 @@ void AiReplyStream::readAvailable()
     if (m_completed || !m_reply)
         return;
     const AiReplyStreamPtr keep = shared_from_this();  // the callback may drop the last other handle
-    const QByteArray bytes = m_reply->readAll();
-    m_bodyBytes += bytes.size();
-    QStringList frames;
-    try {
-        frames = m_framer.feed(m_decoder.decode(bytes));
-    } catch (...) {
-        complete(std::make_exception_ptr(mapAiStreamError(std::current_exception())));
-        return;
+    // A piece at a time, the caps checked after each: a tail without a frame's end stops the reply
+    // once it passes its cap, whatever else has arrived.
+    while (!m_completed && m_reply && m_reply->bytesAvailable() > 0) {
+        const QByteArray bytes = m_reply->read(std::max<qint64>(1, m_limits.readChunkBytes));
+        m_bodyBytes += bytes.size();
+        QStringList frames;
+        try {
+            frames = m_framer.feed(m_decoder.decode(bytes));
+        } catch (...) {
+            complete(std::make_exception_ptr(mapAiStreamError(std::current_exception())));
+            return;
+        }
+        dispatch(frames);
+        if (!m_completed && m_framer.pending().size() > m_limits.maxPendingChars)
+            complete(replyTooLarge());
     }
-    dispatch(frames);
-    if (m_framer.pending().size() > m_limits.maxPendingChars)
-        complete(replyTooLarge());
 }
 
 void AiReplyStream::dispatch(const QStringList &frames)

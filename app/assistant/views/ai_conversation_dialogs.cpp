@@ -13,6 +13,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTimer>
@@ -25,6 +26,23 @@ namespace {
 
 constexpr QMargins kSheetPadding(16, 16, 16, 16);
 constexpr double kSheetShare = 0.72;
+
+QCoro::Task<> saveAiRename(QPointer<AiConversationController> controller, AiConversation conversation, QString title,
+                           QPointer<ui::CenteredDialog> dialog, QPointer<QPushButton> save, QPointer<QLineEdit> field)
+{
+    bool done = true;
+    if (controller)
+        done = co_await controller->renameAiConversation(conversation, title);
+    if (done) {
+        if (dialog)
+            dialog->closeWith({});
+        co_return;
+    }
+    if (save)
+        save->setEnabled(true);
+    if (field)
+        field->setReadOnly(false);
+}
 
 QPushButton *textAction(const QString &text, QWidget *parent)
 {
@@ -194,9 +212,10 @@ QWidget *buildAiSessionMenu(const AiConversation &conversation, ui::CenteredDial
     return panel;
 }
 
-QWidget *buildAiRenameDialog(const QString &title, ui::CenteredDialog *dialog)
+QWidget *buildAiRenameDialog(AiConversationController &controller, const AiConversation &conversation,
+                             ui::CenteredDialog *dialog)
 {
-    auto *field = new QLineEdit(title);
+    auto *field = new QLineEdit(conversation.title);
     field->setObjectName(QStringLiteral("ai-rename-field"));
     field->setPlaceholderText(QStringLiteral("请输入会话名称"));
     field->setMaxLength(50);
@@ -204,9 +223,15 @@ QWidget *buildAiRenameDialog(const QString &title, ui::CenteredDialog *dialog)
     save->setObjectName(QStringLiteral("ai-rename-save"));
     const QPointer<ui::CenteredDialog> owner(dialog);
     const QPointer<QLineEdit> guardedField(field);
-    QObject::connect(save, &QPushButton::clicked, save, [owner, guardedField] {
-        if (owner && guardedField)
-            owner->closeWith(guardedField->text().trimmed());
+    const QPointer<QPushButton> guardedSave(save);
+    const QPointer<AiConversationController> guarded(&controller);
+    QObject::connect(save, &QPushButton::clicked, save, [owner, guardedField, guardedSave, guarded, conversation] {
+        if (!owner || !guardedField || !guarded || !guardedSave->isEnabled())
+            return;
+        // The field and 保存 wait for the answer: the typed title stays until the rename succeeded.
+        guardedSave->setEnabled(false);
+        guardedField->setReadOnly(true);
+        saveAiRename(guarded, conversation, guardedField->text(), owner, guardedSave, guardedField);
     });
     auto *panel = new ui::SheetPanel(field, QStringLiteral("重命名会话"), save, kSheetShare, kSheetPadding);
     panel->setObjectName(QStringLiteral("ai-rename-dialog"));
@@ -254,13 +279,11 @@ QCoro::Task<> promptRenameAiConversation(AiConversationController &controller, A
     const QPointer<AiConversationController> self(&controller);
     if (!controller.isMounted())
         co_return;
-    const QString title = conversation.title;
-    const auto answer = co_await ui::showCenteredDialog(controller.centre().hostPage(), [title](ui::CenteredDialog *dialog) {
-        return buildAiRenameDialog(title, dialog);
+    co_await ui::showCenteredDialog(controller.centre().hostPage(), [self, conversation](ui::CenteredDialog *dialog) -> QWidget * {
+        if (!self)
+            return new QWidget;
+        return buildAiRenameDialog(*self, conversation, dialog);
     });
-    if (!self)
-        co_return;
-    co_await self->renameAiConversation(conversation, answer ? answer->toString() : QString());
 }
 
 QCoro::Task<> confirmDeleteAiConversation(AiConversationController &controller, AiConversation conversation)

@@ -27,6 +27,9 @@ QCoro::Task<> confirmDeleteAiConversation(AiConversationController &controller, 
 // "ai-rename-dialog").
 QWidget *buildAiHistoryDialog(AiConversationController &controller, ui::CenteredDialog *dialog);
 QWidget *buildAiSessionMenu(const AiConversation &conversation, ui::CenteredDialog *dialog);
-QWidget *buildAiRenameDialog(const QString &title, ui::CenteredDialog *dialog);
+// The rename dialog renames when 保存 is pressed and closes once that succeeded; a failure keeps it
+// open with the typed title.
+QWidget *buildAiRenameDialog(AiConversationController &controller, const AiConversation &conversation,
+                             ui::CenteredDialog *dialog);
 
 }  // namespace kestrin::assistant

@@ -7,7 +7,8 @@
 // sizes they measured once: laying out the column again after a piece asks them without laying out
 // their text again. The parts sit in blocks of a fixed count, so a piece lays out one block and the
 // column of blocks, not every part of a long reply. Once cut, every part asks for the wrap width,
-// the width its cuts were made at.
+// the width its cuts were made at. However it is cut, the text is one to the user: a selection
+// runs across the parts, and Select All and copy take the whole reply.
 
 #include <QTimer>
 #include <QWidget>
@@ -34,6 +35,20 @@ public:
     void setWrapWidth(int width);
     int segmentCount() const { return int(m_segments.size()); }
 
+    // The selection, as positions in the whole text (what its parts forward of the user's input).
+    QString selectedText() const;
+    bool hasSelection() const { return m_anchor != m_position; }
+    void selectAll();
+    void copy() const;
+    void pressAt(const AiReplyTextPart *part, QPoint point, bool extend);
+    void dragTo(const AiReplyTextPart *part, QPoint point);
+    void release();
+    void selectWordAt(const AiReplyTextPart *part, QPoint point);
+    // Whether one of the parts has the focus: the selection shows in the active colours.
+    bool hasFocusedPart() const;
+    // Paints the selection again in every part that shows some of it.
+    void repaintSelection();
+
     static constexpr qsizetype kSegmentChars = 500;
     static constexpr int kPartsPerBlock = 32;
     static constexpr int kFrameMs = 16;
@@ -51,6 +66,13 @@ private:
     bool freezeFilledLines();
     AiReplyTextPart *addSegment();
     int openWidth() const;
+    // The position in the whole text of a point in a part; a point in the reply that lies on no
+    // part goes to the nearest one.
+    qsizetype positionAt(const AiReplyTextPart *part, QPoint point) const;
+    void select(qsizetype anchor, qsizetype position);
+    // Gives each part its share of the selection to paint.
+    void showSelection();
+    void offerSelection() const;
 
     QString m_text;
     qsizetype m_openFrom = 0;  // where the last part's text starts in m_text
@@ -59,6 +81,10 @@ private:
     AiTextStackLayout *m_column;
     QList<QWidget *> m_blocks;  // the parts in order, kPartsPerBlock to a block
     QList<AiReplyTextPart *> m_segments;
+    QList<qsizetype> m_segmentStarts;  // where each part's text starts in m_text
+    qsizetype m_anchor = 0;
+    qsizetype m_position = 0;
+    bool m_selecting = false;
     int m_wrapWidth = 0;
 };
 

@@ -1,5 +1,7 @@
 #include "app/assistant/views/ai_reply_text_part.h"
 
+#include "app/assistant/views/ai_reply_text.h"
+
 #include <QAbstractTextDocumentLayout>
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -49,7 +51,7 @@ constexpr qsizetype kKnownWidths = 4;
 
 }  // namespace
 
-AiReplyTextPart::AiReplyTextPart(QWidget *parent) : QWidget(parent)
+AiReplyTextPart::AiReplyTextPart(AiReplyText &reply, QWidget *parent) : QWidget(parent), m_reply(reply)
 {
     static const bool accessibleInstalled = [] {
         QAccessible::installFactory(replyTextPartFactory);
@@ -111,8 +113,8 @@ void AiReplyTextPart::setPartText(const QString &text)
     }
     m_text = text;
     m_documentStale = true;
-    m_anchor = std::min(m_anchor, int(text.size()));
-    m_position = std::min(m_position, int(text.size()));
+    m_selectedFrom = std::min(m_selectedFrom, int(text.size()));
+    m_selectedTo = std::min(m_selectedTo, int(text.size()));
     forgetSizes();
     updateGeometry();
     update(0, changedFrom, width(), height() - changedFrom);
@@ -210,12 +212,12 @@ void AiReplyTextPart::paintEvent(QPaintEvent *event)
     context.palette = palette();
     context.palette.setColor(QPalette::Text, palette().color(foregroundRole()));
     context.clip = QRectF(event->rect());
-    if (m_anchor != m_position) {
+    if (m_selectedFrom != m_selectedTo) {
         QAbstractTextDocumentLayout::Selection selection;
         selection.cursor = QTextCursor(&document);
-        selection.cursor.setPosition(m_anchor);
-        selection.cursor.setPosition(m_position, QTextCursor::KeepAnchor);
-        const QPalette::ColorGroup group = hasFocus() ? QPalette::Active : QPalette::Inactive;
+        selection.cursor.setPosition(m_selectedFrom);
+        selection.cursor.setPosition(m_selectedTo, QTextCursor::KeepAnchor);
+        const QPalette::ColorGroup group = m_reply.hasFocusedPart() ? QPalette::Active : QPalette::Inactive;
         selection.format.setBackground(palette().brush(group, QPalette::Highlight));
         selection.format.setForeground(palette().brush(group, QPalette::HighlightedText));
         context.selections.append(selection);
@@ -229,32 +231,23 @@ int AiReplyTextPart::positionAt(QPoint point) const
     return std::clamp(position, 0, int(m_text.size()));
 }
 
-void AiReplyTextPart::select(int anchor, int position)
+void AiReplyTextPart::setSelection(int from, int to)
 {
-    if (anchor == m_anchor && position == m_position)
+    if (from == m_selectedFrom && to == m_selectedTo)
         return;
-    m_anchor = anchor;
-    m_position = position;
+    m_selectedFrom = from;
+    m_selectedTo = to;
     update();
 }
 
-QString AiReplyTextPart::selectedText() const
+QString AiReplyTextPart::selectedText() const { return m_text.mid(m_selectedFrom, m_selectedTo - m_selectedFrom); }
+
+std::pair<int, int> AiReplyTextPart::wordAt(int position) const
 {
-    if (m_anchor == m_position)
-        return {};
     QTextCursor cursor(&laidOutAt(width()));
-    cursor.setPosition(m_anchor);
-    cursor.setPosition(m_position, QTextCursor::KeepAnchor);
-    return QTextDocumentFragment(cursor).toPlainText();
-}
-
-void AiReplyTextPart::selectAll() { select(0, int(m_text.size())); }
-
-void AiReplyTextPart::copy() const
-{
-    const QString selected = selectedText();
-    if (!selected.isEmpty())
-        QGuiApplication::clipboard()->setText(selected);
+    cursor.setPosition(position);
+    cursor.select(QTextCursor::WordUnderCursor);
+    return {cursor.selectionStart(), cursor.selectionEnd()};
 }
 
 void AiReplyTextPart::mousePressEvent(QMouseEvent *event)
@@ -263,69 +256,70 @@ void AiReplyTextPart::mousePressEvent(QMouseEvent *event)
         QWidget::mousePressEvent(event);
         return;
     }
-    const int position = positionAt(event->position().toPoint());
-    m_selecting = true;
-    select(event->modifiers().testFlag(Qt::ShiftModifier) ? m_anchor : position, position);
+    m_reply.pressAt(this, event->position().toPoint(), event->modifiers().testFlag(Qt::ShiftModifier));
 }
 
 void AiReplyTextPart::mouseMoveEvent(QMouseEvent *event)
 {
-    if (m_selecting && event->buttons().testFlag(Qt::LeftButton))
-        select(m_anchor, positionAt(event->position().toPoint()));
+    if (event->buttons().testFlag(Qt::LeftButton))
+        m_reply.dragTo(this, event->position().toPoint());
 }
 
 void AiReplyTextPart::mouseReleaseEvent(QMouseEvent *event)
 {
-    if (event->button() != Qt::LeftButton || !m_selecting)
-        return;
-    m_selecting = false;
-    QClipboard *clipboard = QGuiApplication::clipboard();
-    if (clipboard->supportsSelection() && m_anchor != m_position)
-        clipboard->setText(selectedText(), QClipboard::Selection);
+    if (event->button() == Qt::LeftButton)
+        m_reply.release();
 }
 
 void AiReplyTextPart::mouseDoubleClickEvent(QMouseEvent *event)
 {
-    if (event->button() != Qt::LeftButton)
-        return;
-    QTextCursor cursor(&laidOutAt(width()));
-    cursor.setPosition(positionAt(event->position().toPoint()));
-    cursor.select(QTextCursor::WordUnderCursor);
-    m_selecting = false;
-    select(cursor.anchor(), cursor.position());
+    if (event->button() == Qt::LeftButton)
+        m_reply.selectWordAt(this, event->position().toPoint());
 }
 
 void AiReplyTextPart::keyPressEvent(QKeyEvent *event)
 {
     if (event == QKeySequence::Copy) {
-        copy();
+        m_reply.copy();
         event->accept();
     } else if (event == QKeySequence::SelectAll) {
-        selectAll();
+        m_reply.selectAll();
         event->accept();
     } else {
         QWidget::keyPressEvent(event);
     }
 }
 
+void AiReplyTextPart::focusInEvent(QFocusEvent *event)
+{
+    QWidget::focusInEvent(event);
+    m_reply.repaintSelection();
+}
+
+void AiReplyTextPart::focusOutEvent(QFocusEvent *event)
+{
+    QWidget::focusOutEvent(event);
+    m_reply.repaintSelection();
+}
+
 void AiReplyTextPart::contextMenuEvent(QContextMenuEvent *event)
 {
-    // The entries a selectable label offers, in the toolkit's own words.
+    // The entries a selectable label offers, in the toolkit's own words, acting on the whole reply.
     auto *menu = new QMenu(this);
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    const QPointer<AiReplyTextPart> self(this);
-    QAction *copyAction = menu->addAction(QCoreApplication::translate("QWidgetTextControl", "&Copy"), menu, [self] {
-        if (self)
-            self->copy();
+    const QPointer<AiReplyText> reply(&m_reply);
+    QAction *copyAction = menu->addAction(QCoreApplication::translate("QWidgetTextControl", "&Copy"), menu, [reply] {
+        if (reply)
+            reply->copy();
     });
     copyAction->setShortcut(QKeySequence::Copy);
-    copyAction->setEnabled(m_anchor != m_position);
-    QAction *allAction = menu->addAction(QCoreApplication::translate("QWidgetTextControl", "Select All"), menu, [self] {
-        if (self)
-            self->selectAll();
+    copyAction->setEnabled(m_reply.hasSelection());
+    QAction *allAction = menu->addAction(QCoreApplication::translate("QWidgetTextControl", "Select All"), menu, [reply] {
+        if (reply)
+            reply->selectAll();
     });
     allAction->setShortcut(QKeySequence::SelectAll);
-    allAction->setEnabled(!m_text.isEmpty());
+    allAction->setEnabled(!m_reply.text().isEmpty());
     menu->popup(event->globalPos());
 }
 

@@ -375,3 +375,145 @@ TEST_F(AiControllerTest, SelectingTheAiTabLoadsTheListOnce)
     kestrin::testing::waitToRuleOut(100);
     EXPECT_EQ(ai.requestsOf(QStringLiteral("list")).size(), 1);
 }
+
+TEST_F(AiControllerTest, AStreamingReplyStaysInItsConversationWhenAnotherIsOpened)
+{
+    ai.addConversation(7, QStringLiteral("预算"));
+    ai.addConversation(6, QStringLiteral("合同"));
+    ai.setMessages(6, FakeAiBackend::numberedMessages(6, 2, 60));
+    run(controller->refreshAiAssistant(true));
+    ASSERT_EQ(pane().currentConversationId, 7);
+    controller->setInputText(QStringLiteral("问题"));
+    controller->sendAiChatText();
+    fakes::HeldResponse *held = openedStream();
+    held->writeChunk(FakeAiBackend::event("delta", Json{{"delta", "第一段"}}));
+    EVENTUALLY_EQ(pane().messages.value(1).content.value_or(QString()), QStringLiteral("第一段"), 3000);
+    run(controller->openAiConversation(6));
+    ASSERT_EQ(messageIds(), (QList<qint64>{60, 61}));
+    const int loadsOfSix = int(ai.requestsOf(QStringLiteral("messages")).size());
+    held->writeChunk(FakeAiBackend::event("delta", Json{{"delta", "第一段第二段"}}));
+    held->end();
+    EVENTUALLY_TRUE(!pane().sending, 3000);
+    // The reload after the reply is of the conversation shown.
+    EVENTUALLY_EQ(ai.requestsOf(QStringLiteral("messages")).size(), loadsOfSix + 1, 3000);
+    EXPECT_EQ(ai.requestsOf(QStringLiteral("messages")).last().rawTarget, "/harbor/ai/conversations/6/messages");
+    EXPECT_EQ(pane().currentConversationId, 6);
+    EXPECT_EQ(messageIds(), (QList<qint64>{60, 61}));
+}
+
+TEST_F(AiControllerTest, ACreateAnsweredAfterASpaceSwitchChangesNothingInTheNewSpace)
+{
+    struct Case {
+        const char *name;
+        std::function<QCoro::Task<>()> start;
+    };
+    const Case cases[] = {
+        {"新建", [this] { return controller->createAiConversation(); }},
+        {"a first question",
+         [this] {
+             controller->setInputText(QStringLiteral("问题"));
+             return controller->sendAiChatText();
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        makeCentre(kestrin::testing::aiTestSession(server));
+        ai.answerNext(QStringLiteral("list"), FakeResponse::envelope(Json::array()));
+        run(controller->refreshAiAssistant(true));
+        ai.delayCall(QStringLiteral("create"), 800);
+        const int creates = int(ai.requestsOf(QStringLiteral("create")).size());
+        auto creating = c.start();
+        ASSERT_TRUE(kestrin::testing::waitFor([&] { return ai.requestsOf(QStringLiteral("create")).size() > creates; }, 3000));
+        ai.answerNext(QStringLiteral("list"), FakeResponse::envelope(Json::parse(R"([{"id": 50, "title": "新空间"}])")));
+        centre->setSession(kestrin::testing::aiTestSession(server, QStringLiteral("standard")));
+        EVENTUALLY_TRUE(pane().conversationsLoaded, 3000);  // the new space's list answers first
+        run(std::move(creating));
+        EXPECT_EQ(conversationIds(), QList<qint64>{50});
+        EXPECT_EQ(pane().currentConversationId, 50);
+        EXPECT_EQ(ai.streamCount(), 0);
+        ai.delayCall(QStringLiteral("create"), 0);
+    }
+}
+
+TEST_F(AiControllerTest, AStoppedCreateLeavesTheShownConversationAndItsMessages)
+{
+    run(controller->refreshAiAssistant(true));
+    ai.addConversation(7, QStringLiteral("预算"));
+    ai.setMessages(7, FakeAiBackend::numberedMessages(7, 2, 70));
+    ai.delayCall(QStringLiteral("create"), 800);
+    controller->setInputText(QStringLiteral("问题"));
+    auto sending = controller->sendAiChatText();
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return ai.requestsOf(QStringLiteral("create")).size() == 1; }, 3000));
+    controller->stopAiReply();
+    EXPECT_EQ(controller->inputText(), "问题");
+    // The empty view's pull to refresh shows conversation 7 while the create still runs.
+    ai.answerNext(QStringLiteral("list"), FakeResponse::envelope(Json::parse(R"([{"id": 7, "title": "预算"}])")));
+    run(controller->refreshAiAssistant(true));
+    ASSERT_EQ(pane().currentConversationId, 7);
+    run(std::move(sending));  // the create has answered
+    EXPECT_EQ(pane().currentConversationId, 7);
+    EXPECT_EQ(messageIds(), (QList<qint64>{70, 71}));
+    EXPECT_TRUE(conversationIds().contains(1001));  // made on the service, listed, not shown
+    EXPECT_EQ(controller->inputText(), "问题");
+    // The next question goes to the conversation shown.
+    controller->sendAiChatText();
+    openedStream()->end();
+    EXPECT_EQ(ai.streamRequests().value(0).rawTarget, "/harbor/ai/conversations/7/messages/stream");
+    EVENTUALLY_TRUE(!pane().sending, 3000);
+}
+
+TEST_F(AiControllerTest, AFailingReloadAfterAFailedReplyKeepsTheReplysOwnError)
+{
+    ai.addConversation(7, QStringLiteral("预算"));
+    run(controller->refreshAiAssistant(true));
+    controller->setInputText(QStringLiteral("问题"));
+    controller->sendAiChatText();
+    fakes::HeldResponse *held = openedStream();
+    // The service is down: the reload's list and messages both fail.
+    for (const QString &call : {QStringLiteral("list"), QStringLiteral("messages")}) {
+        FakeResponse failing = FakeResponse::envelope(nullptr, 500, call + QStringLiteral("服务忙"));
+        failing.status = 500;
+        ai.answerNext(call, failing);
+    }
+    const int loads = int(ai.requestsOf(QStringLiteral("messages")).size());
+    held->cut();
+    EVENTUALLY_EQ(ai.requestsOf(QStringLiteral("messages")).size(), loads + 1, 3000);
+    EVENTUALLY_TRUE(pane().noticeText.value_or(QString()).contains(QStringLiteral("messages服务忙")), 3000);
+    EXPECT_TRUE(pane().noticeText.value_or(QString()).contains(kAiConnectionBrokenText)) << pane().noticeText.value_or(QString()).toStdString();
+    EXPECT_FALSE(pane().sending);
+}
+
+TEST_F(AiControllerTest, StopBeforeTheHeadReturnsAQuestionTheServiceDidNotKeep)
+{
+    struct Case {
+        const char *name;
+        Json kept;
+        QString typedMeanwhile;
+        QString composer;
+    };
+    const Case cases[] = {
+        {"nothing kept", Json::array(), QString(), QStringLiteral("问题")},
+        {"the question kept", Json::parse(R"([{"id": 5, "conversationId": 7, "role": "USER", "content": "问题"}])"), QString(),
+         QString()},
+        {"a newer text typed", Json::array(), QStringLiteral("另一个"), QStringLiteral("另一个")},
+    };
+    ai.addConversation(7, QStringLiteral("预算"));
+    run(controller->refreshAiAssistant(true));
+    int streams = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ai.setMessages(7, c.kept);
+        controller->setInputText(QStringLiteral("问题"));
+        controller->sendAiChatText();
+        ++streams;
+        ASSERT_TRUE(kestrin::testing::waitFor([&] { return ai.streamCount() == streams && ai.stream()->isAttached(); }, 3000));
+        const int loads = int(ai.requestsOf(QStringLiteral("messages")).size());
+        controller->stopAiReply();
+        if (!c.typedMeanwhile.isEmpty())
+            controller->setInputText(c.typedMeanwhile);
+        // The reload shows what the service kept; the local messages are gone with it.
+        EVENTUALLY_TRUE(ai.requestsOf(QStringLiteral("messages")).size() > loads && !messageIds().contains(-1 - 2 * (streams - 1)), 3000);
+        EXPECT_EQ(controller->inputText(), c.composer);
+        controller->setInputText(QString());
+    }
+}

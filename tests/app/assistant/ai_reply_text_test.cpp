@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QLabel>
+#include <QMenu>
 #include <QHBoxLayout>
 #include <QTest>
 
@@ -160,6 +161,70 @@ TEST(AiReplyTextTest, APartIsSelectedByMouseCopiedWithCtrlCAndReadAsStaticText)
     ASSERT_TRUE(readOut);
     EXPECT_EQ(readOut->role(), QAccessible::StaticText);
     EXPECT_EQ(readOut->text(QAccessible::Name), reply);
+}
+
+TEST(AiReplyTextTest, ALongReplyIsSelectedAndCopiedAsOneText)
+{
+    QWidget window;
+    auto *text = new AiReplyText(&window);
+    text->setFont(messaging::style::messageViewFont(14));
+    text->setWrapWidth(400);
+    // Over 1,200 characters with a line break where a part may be cut.
+    const QString reply = longParagraph(14) + u'\n' + longParagraph(14);
+    text->setText(reply);
+    text->resize(400, text->heightForWidth(400));
+    window.resize(500, text->height() + 20);
+    window.show();
+    QApplication::processEvents();
+    const auto parts = text->findChildren<AiReplyTextPart *>(QStringLiteral("ai-bubble-text-part"));
+    ASSERT_GE(parts.size(), 3);
+    QClipboard *clipboard = QGuiApplication::clipboard();
+
+    // Ctrl+A and Ctrl+C in any part take the whole reply.
+    QTest::mouseClick(parts[1], Qt::LeftButton, {}, QPoint(5, 5));
+    QTest::keyClick(parts[1], Qt::Key_A, Qt::ControlModifier);
+    for (AiReplyTextPart *part : parts)
+        EXPECT_EQ(part->selectedText(), part->text());  // each part paints its share
+    clipboard->clear();
+    QTest::keyClick(parts[1], Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(clipboard->text(), reply);
+
+    // A drag from the first part into the last one.
+    AiReplyTextPart *last = parts.last();
+    const QPoint end = parts.first()->mapFromGlobal(last->mapToGlobal(QPoint(last->width() - 1, last->height() - 1)));
+    QTest::mousePress(parts.first(), Qt::LeftButton, {}, QPoint(1, 2));
+    QTest::mouseMove(parts.first(), end);
+    QTest::mouseRelease(parts.first(), Qt::LeftButton, {}, end);
+    clipboard->clear();
+    QTest::keyClick(parts.first(), Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(clipboard->text(), reply);
+    if (clipboard->supportsSelection())
+        EXPECT_EQ(clipboard->text(QClipboard::Selection), reply);
+
+    // The menu's Select All and Copy, opened on a middle part after a click that left no selection.
+    QTest::mouseClick(parts[1], Qt::LeftButton, {}, QPoint(5, 5));
+    const auto menuAction = [&](int index) {
+        QContextMenuEvent opened(QContextMenuEvent::Mouse, QPoint(5, 5), parts[1]->mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(parts[1], &opened);
+        auto *menu = parts[1]->findChild<QMenu *>();
+        EXPECT_TRUE(menu);
+        QAction *action = menu ? menu->actions().value(index) : nullptr;
+        if (action && action->isEnabled())
+            action->trigger();
+        delete menu;
+    };
+    menuAction(1);
+    clipboard->clear();
+    menuAction(0);
+    EXPECT_EQ(clipboard->text(), reply);
+
+    // A double click takes one word of its part.
+    QTest::mouseDClick(parts[1], Qt::LeftButton, {}, QPoint(5, 5));
+    QTest::keyClick(parts[1], Qt::Key_C, Qt::ControlModifier);
+    EXPECT_FALSE(clipboard->text().isEmpty());
+    EXPECT_TRUE(parts[1]->text().contains(clipboard->text()));
+    for (AiReplyTextPart *part : parts)
+        EXPECT_EQ(part->selectedText().isEmpty(), part != parts[1]);
 }
 
 }  // namespace

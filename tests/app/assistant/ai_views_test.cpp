@@ -49,6 +49,14 @@ struct AiViewsTest : kestrin::testing::AiAssistantFixture {
         QTest::keyClick(edit, Qt::Key_Return);
         return edit;
     }
+    // The shown widget with this view key inside an open dialog over the host.
+    QWidget *shown(const QString &key) const
+    {
+        for (QWidget *widget : host.findChildren<QWidget *>(key))
+            if (widget->isVisible())
+                return widget;
+        return nullptr;
+    }
     QStringList dividers() const
     {
         QStringList labels;
@@ -164,13 +172,6 @@ TEST_F(AiViewsTest, HistoryMenuRenameAndDeleteDialogs)
     ai.addConversation(2, QStringLiteral("合同"));
     showColumn();
     run(controller->refreshAiAssistant(true));
-    // The shown widget with this view key inside an open dialog over the host.
-    const auto shown = [this](const QString &key) -> QWidget * {
-        for (QWidget *widget : host.findChildren<QWidget *>(key))
-            if (widget->isVisible())
-                return widget;
-        return nullptr;
-    };
 
     auto history = showAiHistory(*controller);
     EVENTUALLY_TRUE(shown(QStringLiteral("ai-history-dialog")), 3000);
@@ -442,4 +443,55 @@ TEST_F(AiViewsTest, AStreamedReplyLeavesOnScreenWhatAFreshPaintShows)
         EXPECT_EQ(onScreenDiffersFromAFreshPaint(), 0);
     }
     held->end();
+}
+
+TEST_F(AiViewsTest, AStoppedQuestionComesBackOnceAndTheNextSendTakesTheConversationBeingMade)
+{
+    showColumn();
+    run(controller->refreshAiAssistant(true));
+    ai.delayCall(QStringLiteral("create"), 800);
+    message_centre::AiComposerEdit *edit = typeAndSend(QStringLiteral("第一问"));
+    EVENTUALLY_EQ(ai.requestsOf(QStringLiteral("create")).size(), 1, 3000);
+    column->composer()->button()->click();  // 停止
+    EXPECT_EQ(edit->toPlainText(), "第一问");
+    QTest::keyClick(edit, Qt::Key_Return);  // at once, the same question again
+    EXPECT_TRUE(edit->toPlainText().isEmpty());
+    fakes::HeldResponse *held = openedStream();
+    EXPECT_TRUE(edit->toPlainText().isEmpty());
+    EXPECT_EQ(ai.requestsOf(QStringLiteral("create")).size(), 1);
+    EXPECT_EQ(conversationIds(), QList<qint64>{1001});
+    EXPECT_EQ(ai.streamRequests().value(0).json().value("message", ""), "第一问");
+    held->end();
+    EVENTUALLY_TRUE(!pane().sending, 3000);
+    EXPECT_TRUE(edit->toPlainText().isEmpty());
+    EXPECT_EQ(ai.streamCount(), 1);
+}
+
+TEST_F(AiViewsTest, AFailedRenameKeepsTheDialogWithTheTypedTitle)
+{
+    ai.addConversation(2, QStringLiteral("合同"));
+    showColumn();
+    run(controller->refreshAiAssistant(true));
+    ai.answerNext(QStringLiteral("rename"), fakes::FakeResponse::envelope(nullptr, 500, QStringLiteral("服务忙")));
+    ai.delayCall(QStringLiteral("rename"), 300);
+    auto renaming = promptRenameAiConversation(*controller, pane().conversations[0]);
+    EVENTUALLY_TRUE(shown(QStringLiteral("ai-rename-field")), 3000);
+    auto *field = static_cast<QLineEdit *>(shown(QStringLiteral("ai-rename-field")));
+    auto *save = static_cast<QPushButton *>(shown(QStringLiteral("ai-rename-save")));
+    field->setText(QStringLiteral("新合同"));
+    save->click();
+    save->click();  // a second press while the first runs sends nothing
+    EVENTUALLY_TRUE(host.window()->findChild<QLabel *>(QStringLiteral("desktop-snack-bar-text")) != nullptr, 3000);
+    EXPECT_EQ(host.window()->findChild<QLabel *>(QStringLiteral("desktop-snack-bar-text"))->text(), "服务忙");
+    EXPECT_EQ(ai.requestsOf(QStringLiteral("rename")).size(), 1);
+    ASSERT_EQ(shown(QStringLiteral("ai-rename-field")), field);
+    EXPECT_EQ(field->text(), "新合同");
+    EXPECT_EQ(pane().conversations[0].title, "合同");
+    // Saved again, it succeeds and the dialog closes.
+    EVENTUALLY_TRUE(save->isEnabled(), 3000);
+    save->click();
+    run(std::move(renaming));
+    EXPECT_EQ(shown(QStringLiteral("ai-rename-field")), nullptr);
+    EXPECT_EQ(pane().conversations[0].title, "新合同");
+    EXPECT_EQ(ai.requestsOf(QStringLiteral("rename")).size(), 2);
 }

@@ -49,9 +49,11 @@ FakePreApplyBackend::FakePreApplyBackend(FakeBackend &server) : m_server(server)
             return preApplyFailure(m_uploadFailure);
         static const QRegularExpression fileName(QStringLiteral("filename=\"([^\"]*)\""));
         const auto match = fileName.match(QString::fromUtf8(request.body));
-        return FakeResponse::envelope(Json{{"id", 500 + m_uploads},
-                                           {"originName", match.hasMatch() ? match.captured(1).toStdString() : ""},
-                                           {"url", "/files/" + std::to_string(m_uploads)}});
+        FakeResponse uploaded = FakeResponse::envelope(Json{{"id", 500 + m_uploads},
+                                                            {"originName", match.hasMatch() ? match.captured(1).toStdString() : ""},
+                                                            {"url", "/files/" + std::to_string(m_uploads)}});
+        uploaded.delayMs = m_uploadDelayMs;
+        return uploaded;
     });
 }
 

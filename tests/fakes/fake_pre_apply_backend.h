@@ -31,6 +31,7 @@ public:
     // Answers of the page request wait this long.
     void setPageDelayMs(int ms) { m_pageDelayMs = ms; }
     void setSaveDelayMs(int ms) { m_saveDelayMs = ms; }
+    void setUploadDelayMs(int ms) { m_uploadDelayMs = ms; }
     // Answers of revoke and delete wait this long.
     void setActionDelayMs(int ms) { m_actionDelayMs = ms; }
 
@@ -51,6 +52,7 @@ private:
     int m_uploads = 0;
     int m_pageDelayMs = 0;
     int m_saveDelayMs = 0;
+    int m_uploadDelayMs = 0;
     int m_actionDelayMs = 0;
 };
 

@@ -228,11 +228,12 @@ void PreApplyFormPage::syncFlags()
 {
     if (m_headerBack)
         m_headerBack->setEnabled(!m_saving);
+    // An attachment on its way is saved with the form: the save buttons wait for it.
     if (m_actionBar)
-        m_actionBar->setState(m_saving, true, !m_loading);
+        m_actionBar->setState(m_saving, true, !m_loading && !m_uploading);
     if (m_compactDraft) {
-        m_compactDraft->setEnabled(!m_saving);
-        m_compactSubmit->setEnabled(!m_saving);
+        m_compactDraft->setEnabled(!m_saving && !m_uploading);
+        m_compactSubmit->setEnabled(!m_saving && !m_uploading);
         m_compactDraft->setText(m_saving ? QStringLiteral("保存中...") : QStringLiteral("保存草稿"));
         m_compactSubmit->setText(m_saving ? QStringLiteral("提交中...") : QStringLiteral("提交审批"));
     }
@@ -435,6 +436,10 @@ QCoro::Task<> PreApplyFormPage::savePreApplyForm(bool submit)
 {
     if (!m_repository || m_saving || m_loading)
         co_return;
+    if (m_uploading) {
+        showPreApplyMessage(QStringLiteral("附件还在上传，上传完成后再保存。"));
+        co_return;
+    }
     bool valid = true;
     for (PreApplyTextInput *input : std::as_const(m_shownInputs))
         valid = !input->validate().has_value() && valid;

@@ -134,6 +134,38 @@ TEST(PreApplyForm, ThreeUploadsWithTheSecondFailingAddNone)
     kestrin::ui::setFilePathPicker({});
 }
 
+TEST(PreApplyForm, ASaveWaitsForTheAttachmentStillUploading)
+{
+    FakeBackend server;
+    FakePreApplyBackend fake(server);
+    fake.setUploadDelayMs(400);
+    auto store = preApplyStore(server);
+    QTemporaryDir dir;
+    QFile file(dir.filePath(QStringLiteral("a.pdf")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("content");
+    file.close();
+    kestrin::ui::setFilePathPicker([path = file.fileName()](QWidget *) -> QCoro::Task<QStringList> { co_return {path}; });
+    PreApplyHost host;
+    PreApplyFormInputs inputs;
+    inputs.store = store;
+    inputs.applyType = QStringLiteral("LEAVE");
+    auto *form = host.push(new PreApplyFormPage(inputs));
+    typePreApplyText(form, "pre-apply-field-title", QStringLiteral("标题"));
+    typePreApplyText(form, "pre-apply-field-summary", QStringLiteral("理由"));
+    QTest::mouseClick(preApplyButton(form, "pre-apply-attachment-add"), Qt::LeftButton);
+    ASSERT_TRUE(preApplyWait([&] { return form->uploading(); }));
+    EXPECT_FALSE(preApplyButton(form, "pre-apply-form-submit")->isEnabled());
+    form->savePreApplyForm(true);  // a press that reaches the form anyway
+    EXPECT_EQ(host.snackText(), QStringLiteral("附件还在上传，上传完成后再保存。"));
+    ASSERT_TRUE(preApplyWait([&] { return !form->uploading(); }));
+    EXPECT_TRUE(fake.savedBodies().isEmpty());
+    QTest::mouseClick(preApplyButton(form, "pre-apply-form-submit"), Qt::LeftButton);
+    ASSERT_TRUE(preApplyWait([&] { return fake.savedBodies().size() == 1; }));
+    EXPECT_EQ(fake.savedBodies()[0]["attachments"].size(), 1u);
+    kestrin::ui::setFilePathPicker({});
+}
+
 TEST(PreApplyForm, RowCardsFollowTheirRows)
 {
     FakeBackend server;

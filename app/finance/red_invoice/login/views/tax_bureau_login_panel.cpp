@@ -1,5 +1,7 @@
 #include "app/finance/red_invoice/login/views/tax_bureau_login_panel.h"
 
+#include "app/backend/views/network_image_cache.h"
+
 #include "app/finance/invoice/views/invoice_building_blocks.h"
 #include "app/finance/shared/qr_code_image.h"
 #include "app/ui/controls/plain_text.h"
@@ -8,8 +10,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QPushButton>
 #include <QStackedLayout>
 #include <QUrl>
@@ -90,10 +90,21 @@ bool looksLikeImageText(const QString &text)
     return false;
 }
 
-QImage imageOfBytes(const QString &text)
+// The picture a QR text stands for, at the square's size, none when it stands for none: an http(s)
+// address loads through the picture loader (capped, without session headers, nothing kept), inline
+// bytes are decoded; both off the UI thread.
+QCoro::Task<QImage> qrPictureOf(QString text)
 {
-    const auto bytes = decodeQrImageBytes(text);
-    return bytes ? QImage::fromData(*bytes) : QImage();
+    const QSize box = backend::devicePixelBox(QSizeF(kQrSide, kQrSide), backend::highestDevicePixelRatio());
+    if (text.startsWith(QLatin1String("http://")) || text.startsWith(QLatin1String("https://"))) {
+        QCoro::Task<QImage> load = backend::loadNetworkPicture(text, box, backend::PictureFit::inside);
+        co_return co_await std::move(load);
+    }
+    std::optional<QByteArray> bytes = looksLikeImageText(text) ? decodeQrImageBytes(text) : std::nullopt;
+    if (!bytes)
+        co_return QImage();
+    QCoro::Task<QImage> decode = backend::decodeScaledImage(std::move(*bytes), box, backend::PictureFit::inside);
+    co_return co_await std::move(decode);
 }
 
 }  // namespace
@@ -384,11 +395,13 @@ void TaxBureauLoginPanel::sync()
         if (state.authQrLoading()) {
             m_authQrImage->setPixmap({});
             m_authQrImage->setText(QStringLiteral("加载中..."));
-        } else if (const QImage image = code ? imageOfBytes(code->qrcodeImg) : QImage(); !image.isNull()) {
-            showQrPicture(m_authQrImage, image);
-        } else {
+            m_shownAuthQrText.clear();
+        } else if (const QString text = code ? code->qrcodeImg.trimmed() : QString(); text != m_shownAuthQrText || text.isEmpty()) {
+            m_shownAuthQrText = text;
             m_authQrImage->setPixmap({});
-            m_authQrImage->setText(QStringLiteral("暂无二维码"));
+            m_authQrImage->setText(text.isEmpty() ? QStringLiteral("暂无二维码") : QStringLiteral("加载中..."));
+            if (!text.isEmpty())
+                showAuthQrPicture(text);
         }
         const QString time = code ? code->genTime.trimmed() : QString();
         ui::setPlainText(m_authQrTime, time.isEmpty() ? QStringLiteral("生成时间暂无") : time);
@@ -445,27 +458,27 @@ void TaxBureauLoginPanel::syncLoginQrImage()
         m_loginQrImage->setText(QStringLiteral("暂无二维码"));
         return;
     }
-    if (text.startsWith(QLatin1String("http://")) || text.startsWith(QLatin1String("https://"))) {
-        // Loaded as a plain picture: no session headers, nothing kept.
-        if (!m_network)
-            m_network = new QNetworkAccessManager(this);
-        m_loginQrImage->setPixmap({});
-        m_loginQrImage->setText(QStringLiteral("加载中..."));
-        QNetworkReply *reply = m_network->get(QNetworkRequest(QUrl(text)));
-        QPointer<TaxBureauLoginPanel> self = this;
-        connect(reply, &QNetworkReply::finished, this, [self, reply, text] {
-            reply->deleteLater();
-            if (!self || self->m_shownLoginQrText != text)
-                return;
-            QImage image;
-            if (reply->error() == QNetworkReply::NoError)
-                image.loadFromData(reply->read(2 * 1024 * 1024));
-            self->showQrPictureOrSymbol(image, text);
-        });
-        return;
-    }
-    QImage image = looksLikeImageText(text) ? imageOfBytes(text) : QImage();
-    showQrPictureOrSymbol(image, text);
+    m_loginQrImage->setPixmap({});
+    m_loginQrImage->setText(QStringLiteral("加载中..."));
+    showLoginQrPicture(text);
+}
+
+QCoro::Task<> TaxBureauLoginPanel::showLoginQrPicture(QString text)
+{
+    QPointer<TaxBureauLoginPanel> self = this;
+    QCoro::Task<QImage> loading = qrPictureOf(text);
+    const QImage image = co_await std::move(loading);
+    if (self && self->m_shownLoginQrText == text)
+        self->showQrPictureOrSymbol(image, text);
+}
+
+QCoro::Task<> TaxBureauLoginPanel::showAuthQrPicture(QString text)
+{
+    QPointer<TaxBureauLoginPanel> self = this;
+    QCoro::Task<QImage> loading = qrPictureOf(text);
+    const QImage image = co_await std::move(loading);
+    if (self && self->m_shownAuthQrText == text)
+        self->showQrPicture(self->m_authQrImage, image);
 }
 
 void TaxBureauLoginPanel::showQrPictureOrSymbol(const QImage &image, const QString &text)

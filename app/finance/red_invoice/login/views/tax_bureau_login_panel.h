@@ -5,6 +5,7 @@
 
 #include "app/finance/red_invoice/login/tax_bureau_login_state.h"
 
+#include <QCoroTask>
 #include <QPointer>
 #include <QWidget>
 
@@ -12,7 +13,6 @@
 
 class QLabel;
 class QLineEdit;
-class QNetworkAccessManager;
 class QPushButton;
 class QVBoxLayout;
 
@@ -40,11 +40,14 @@ private:
     void showQrPicture(QLabel *target, const QImage &image, const QString &missingText = QStringLiteral("暂无二维码"));
     // The picture when there is one, else the text's own symbol (or why it cannot be drawn).
     void showQrPictureOrSymbol(const QImage &image, const QString &text);
+    // Loads the picture a QR text stands for and shows it, unless another text is shown by then.
+    QCoro::Task<> showLoginQrPicture(QString text);
+    QCoro::Task<> showAuthQrPicture(QString text);
 
     TaxBureauLoginState *m_state;
     bool m_dialog;
-    QNetworkAccessManager *m_network = nullptr;
     QString m_shownLoginQrText;
+    QString m_shownAuthQrText;
 
     QWidget *m_statusCard = nullptr;
     QLabel *m_statusTitle = nullptr;

@@ -4,10 +4,12 @@
 #include "../../../invoice/invoice_test_support.h"
 #include "../../../shared/qr_decode.h"
 #include "app/finance/red_invoice/login/views/tax_bureau_login_panel.h"
+#include "app/finance/shared/qr_code_image.h"
 #include "fakes/fake_red_invoice_backend.h"
 #include "support/eventually.h"
 #include "support/screenshots.h"
 
+#include <QBuffer>
 #include <QLabel>
 #include <QPushButton>
 
@@ -86,6 +88,28 @@ TEST_F(LoginPanelFixture, APictureAddressThatFailsIsDrawnAsAQrCodeOfTheAddressWi
     EXPECT_TRUE(loads.first().header("x-tenant-id").isEmpty());
     EXPECT_EQ(panel->findChild<QPushButton *>(QStringLiteral("tax-login-close")), nullptr);
     kestrin::testing::saveScreenshot(panel.get(), QStringLiteral("tax_bureau_login_sheet_qr"));
+}
+
+TEST_F(LoginPanelFixture, ALargeQrPictureLoadsThroughThePictureLoader)
+{
+    // A camera-sized picture of the code: over 2 MB, under the 20 MB cap of pictures.
+    QImage picture = drawQrCode(QStringLiteral("etax://login?task=T9"), 600, 24);
+    QString padding;
+    padding.reserve(3'500'000);
+    quint32 seed = 7;
+    for (int i = 0; i < 3'500'000; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        padding.append(QChar(u'a' + (seed >> 16) % 26));
+    }
+    picture.setText(QStringLiteral("note"), padding);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(picture.save(&buffer, "PNG"));
+    ASSERT_GT(bytes.size(), 2 * 1024 * 1024);
+    server.respond("GET", QStringLiteral("/qr/large.png"), FakeResponse::text(bytes, 200, "image/png"));
+    openPanel(server.baseUrl() + QStringLiteral("/qr/large.png"), true);
+    EVENTUALLY_EQ(shownSymbols(), QStringList{QStringLiteral("etax://login?task=T9")}, 8000);
 }
 
 }  // namespace tax_bureau_login_panel_test_scope

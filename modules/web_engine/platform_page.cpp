@@ -2,9 +2,9 @@
 
 #include "app/finance/tax_filing/views/web_page_protocol.h"
 
-#include <QCoreApplication>
 #include <QEvent>
 #include <QFile>
+#include <QGuiApplication>
 #include <QWebChannel>
 #include <QWebEngineDownloadRequest>
 #include <QWebEngineLoadingInfo>
@@ -16,6 +16,11 @@
 #include <QWebEngineView>
 #include <QWindow>
 
+#include <cstdlib>
+#include <utility>
+
+#include <xcb/xcb.h>
+
 namespace kestrin::web_page {
 
 using finance::tax_filing::webOrigin;
@@ -26,6 +31,54 @@ bool isBlankDocument(const QUrl &url)
 {
     return url.scheme() == QLatin1String("about") && (url.path() == QLatin1String("blank") || url.path() == QLatin1String("srcdoc"));
 }
+
+// Gives an X window the keyboard now. Qt stamps its own request with the last event this program
+// saw, which the X server refuses once the client's window has taken the keyboard since: a focus
+// the client hands over by Tab carries no event of ours.
+bool giveKeyboardTo(WId window)
+{
+    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11 || !window)
+        return false;
+    xcb_set_input_focus(x11->connection(), XCB_INPUT_FOCUS_PARENT, xcb_window_t(window), XCB_CURRENT_TIME);
+    xcb_flush(x11->connection());
+    return true;
+}
+
+// The client's window the host window sits in (its X parent), which takes the keyboard back.
+WId clientWindowAround(WId host)
+{
+    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11 || !host)
+        return 0;
+    xcb_query_tree_reply_t *tree = xcb_query_tree_reply(x11->connection(), xcb_query_tree(x11->connection(), xcb_window_t(host)), nullptr);
+    if (!tree)
+        return 0;
+    const WId parent = tree->parent == tree->root ? host : tree->parent;
+    std::free(tree);
+    return parent;
+}
+
+// The view tells when Tab leaves the page's content instead of moving among its own widgets.
+class PageView : public QWebEngineView
+{
+public:
+    explicit PageView(std::function<void(bool)> onLeave)
+        : m_onLeave(std::move(onLeave))
+    {
+    }
+
+protected:
+    bool focusNextPrevChild(bool next) override
+    {
+        if (m_onLeave)
+            m_onLeave(next);
+        return true;
+    }
+
+private:
+    std::function<void(bool)> m_onLeave;
+};
 
 }  // namespace
 
@@ -126,7 +179,12 @@ PlatformPage::PlatformPage(PageEvents events)
     connect(m_profile, &QWebEngineProfile::downloadRequested, m_profile, [](QWebEngineDownloadRequest *download) {
         download->cancel();
     });
-    m_view = new QWebEngineView;
+    m_view = new PageView([this](bool next) {
+        if (m_host)
+            giveKeyboardTo(clientWindowAround(m_host->winId()));
+        if (m_events.focusLeft)
+            m_events.focusLeft(next);
+    });
     m_page = new GuardedPage(m_profile, m_view);
     m_view->setPage(m_page);
 
@@ -192,15 +250,44 @@ void PlatformPage::embed(quintptr window, QSize size, const QString &origin)
     m_view->windowHandle()->setParent(m_host);
     m_view->setGeometry(QRect(QPoint(0, 0), size));
     m_view->show();
-    // A window inside another program's window gets the keyboard only when it asks for it.
-    QCoreApplication::instance()->installEventFilter(this);
+    // A window inside another program's window gets the keyboard only when it asks for it: at a
+    // press in it, or when the client hands it over.
+    m_view->windowHandle()->installEventFilter(this);
+    connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow *window) {
+        if (m_focusWanted && m_view && window == m_view->windowHandle()) {
+            const Qt::FocusReason reason = *std::exchange(m_focusWanted, std::nullopt);
+            // Tab and Backtab put the page's own focus on its first or last element.
+            m_view->clearFocus();
+            m_view->setFocus(reason);
+        }
+    });
 }
 
 bool PlatformPage::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::MouseButtonPress && m_view && m_view->windowHandle() && !m_view->windowHandle()->isActive())
-        m_view->windowHandle()->requestActivate();
+    if (event->type() == QEvent::MouseButtonPress && m_view && watched == m_view->windowHandle() && !m_view->windowHandle()->isActive())
+        activateView();
     return QObject::eventFilter(watched, event);
+}
+
+void PlatformPage::takeFocus(bool next)
+{
+    if (!m_view || !m_view->windowHandle())
+        return;
+    const Qt::FocusReason reason = next ? Qt::TabFocusReason : Qt::BacktabFocusReason;
+    if (m_view->windowHandle()->isActive()) {
+        m_view->clearFocus();
+        m_view->setFocus(reason);
+        return;
+    }
+    m_focusWanted = reason;
+    activateView();
+}
+
+void PlatformPage::activateView()
+{
+    if (!giveKeyboardTo(m_view->winId()))
+        m_view->windowHandle()->requestActivate();
 }
 
 void PlatformPage::resize(QSize size)

@@ -1,7 +1,8 @@
 // The platform's page in the page program: an off-the-record profile of its own (nothing of the
 // platform is written to disk), navigation only to the platform's origin, no new windows, no
 // downloads, permission requests denied, and a bridge that gives documents of that origin
-// window.chrome.webview.postMessage(value).
+// window.chrome.webview.postMessage(value). Its window lives in the client's window: the keyboard
+// comes to it by a press in it or by the client's "focus", and goes back past its last element.
 #pragma once
 
 #include <QColor>
@@ -11,6 +12,7 @@
 #include <QVariant>
 
 #include <functional>
+#include <optional>
 
 class QWebEngineProfile;
 class QWebEngineView;
@@ -24,6 +26,7 @@ struct PageEvents
     std::function<void()> loadFailed;
     std::function<void(const QVariant &)> messageReceived;
     std::function<void()> stopped;  // the renderer ended
+    std::function<void(bool)> focusLeft;  // Tab (true) or Backtab (false) went past the page's last or first element
 };
 
 class PlatformPage : public QObject
@@ -41,14 +44,19 @@ public:
     void setBackgroundColor(const QColor &colour);
     void denyPopups();
     void loadEntry(const QString &html);
+    // Takes the keyboard from the client's window: next at the page's first element, else its last.
+    void takeFocus(bool next);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void activateView();
+
     PageEvents m_events;
     QPointer<QWebEngineProfile> m_profile;
     QPointer<QWebEngineView> m_view;
+    std::optional<Qt::FocusReason> m_focusWanted;  // until the view's window has the keyboard
     QWindow *m_host = nullptr;
     class GuardedPage *m_page = nullptr;
 };

@@ -1,7 +1,10 @@
 // The platform page program: the web engine in a process of its own, driven by the client over
 // its standard input and output (app/finance/tax_filing/views/web_page_protocol.h). It ends at
-// "quit" or at the end of its input, that is when the client lets it go or is gone itself.
+// "quit", at the end of its input and at SIGTERM (the parent-death signal the client asks for),
+// and its engine's processes end with it.
 #include "modules/web_engine/platform_page.h"
+
+#include "app/finance/tax_filing/views/web_page_protocol.h"
 
 #include <QApplication>
 #include <QJsonDocument>
@@ -9,22 +12,63 @@
 #include <QSocketNotifier>
 #include <QtWebEngineCore/qtwebenginecoreversion.h>
 
-#include <cstdio>
-#include <memory>
+#include <cerrno>
+#include <csignal>
 
 #include <fcntl.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 namespace kestrin::web_page {
 
 namespace {
 
+using finance::tax_filing::kWebPageMaxLineBytes;
+
+// The client's channels, on descriptors no engine process inherits.
+int commandChannel = -1;
+int eventChannel = -1;
+// Written by the SIGTERM handler, read by the event loop.
+int terminationSignal[2] = {-1, -1};
+
+// Moves the client's pipes to close-on-exec descriptors of this process alone and points the
+// standard ones at /dev/null and stderr, before the engine starts any process that would inherit
+// them: web content that escapes a renderer can neither read the commands nor write events.
+bool takeClientChannels()
+{
+    commandChannel = ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 3);
+    eventChannel = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
+    const int nothing = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    if (commandChannel < 0 || eventChannel < 0 || nothing < 0)
+        return false;
+    const bool moved = ::dup2(nothing, STDIN_FILENO) >= 0 && ::dup2(STDERR_FILENO, STDOUT_FILENO) >= 0;
+    ::close(nothing);
+    return moved;
+}
+
+// Ends the event loop; QCoreApplication::quit() would be refused while the view, a window inside
+// the client's window, is open.
+void end()
+{
+    QCoreApplication::exit(0);
+}
+
 void send(const char *event, QJsonObject fields = {})
 {
     fields.insert(QStringLiteral("event"), QLatin1String(event));
     const QByteArray line = QJsonDocument(fields).toJson(QJsonDocument::Compact) + '\n';
-    std::fwrite(line.constData(), 1, size_t(line.size()), stdout);
-    std::fflush(stdout);
+    if (line.size() > kWebPageMaxLineBytes)
+        return;  // the client would end the page for it: a page's oversized message is dropped
+    for (qsizetype written = 0; written < line.size();) {
+        const ssize_t count = ::write(eventChannel, line.constData() + written, size_t(line.size() - written));
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count <= 0) {
+            end();  // the client is gone
+            return;
+        }
+        written += count;
+    }
 }
 
 QSize sizeOf(const QJsonObject &command)
@@ -46,14 +90,25 @@ void run(PlatformPage &page, const QJsonObject &command)
         page.denyPopups();
     else if (op == QLatin1String("load"))
         page.loadEntry(command.value(QStringLiteral("html")).toString());
+    else if (op == QLatin1String("focus"))
+        page.takeFocus(command.value(QStringLiteral("next")).toBool(true));
     else if (op == QLatin1String("quit"))
-        QCoreApplication::quit();
+        end();
+}
+
+void onTerminationSignal(int)
+{
+    const char signalled = 1;
+    (void)!::write(terminationSignal[1], &signalled, 1);
 }
 
 }  // namespace
 
 int pageProgramMain(int argc, char **argv)
 {
+    std::signal(SIGPIPE, SIG_IGN);
+    if (!takeClientChannels())
+        return 1;
     // The engine draws through shared OpenGL contexts, set before the application exists.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
@@ -65,27 +120,42 @@ int pageProgramMain(int argc, char **argv)
         [](bool loading) { send("loading", {{QStringLiteral("value"), loading}}); },
         [] { send("loadFailed"); },
         [](const QVariant &message) { send("message", {{QStringLiteral("value"), QJsonValue::fromVariant(message)}}); },
-        [] { send("stopped"); }});
+        [] { send("stopped"); },
+        [](bool next) { send("focusLeft", {{QStringLiteral("next"), next}}); }});
+
+    // The engine resets the signal handlers as it starts, so this one comes after the page.
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, terminationSignal) != 0)
+        return 1;
+    struct sigaction termination = {};
+    termination.sa_handler = onTerminationSignal;
+    ::sigaction(SIGTERM, &termination, nullptr);
+    QSocketNotifier terminated(terminationSignal[0], QSocketNotifier::Read);
+    QObject::connect(&terminated, &QSocketNotifier::activated, &app, [] { end(); });
 
     QByteArray pending;
-    ::fcntl(STDIN_FILENO, F_SETFL, ::fcntl(STDIN_FILENO, F_GETFL) | O_NONBLOCK);
-    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
+    ::fcntl(commandChannel, F_SETFL, ::fcntl(commandChannel, F_GETFL) | O_NONBLOCK);
+    QSocketNotifier input(commandChannel, QSocketNotifier::Read);
     QObject::connect(&input, &QSocketNotifier::activated, &app, [&] {
         char buffer[65536];
-        const ssize_t count = ::read(STDIN_FILENO, buffer, sizeof buffer);
-        if (count == 0 || (count < 0 && errno != EAGAIN && errno != EINTR)) {
+        const ssize_t count = ::read(commandChannel, buffer, sizeof buffer);
+        if (count < 0 && (errno == EAGAIN || errno == EINTR))
+            return;
+        if (count <= 0) {
             input.setEnabled(false);
-            QCoreApplication::quit();
+            end();
             return;
         }
-        if (count < 0)
-            return;
         pending.append(buffer, count);
-        for (qsizetype end = pending.indexOf('\n'); end >= 0; end = pending.indexOf('\n')) {
-            const QJsonDocument command = QJsonDocument::fromJson(pending.left(end));
-            pending.remove(0, end + 1);
+        for (qsizetype newline = pending.indexOf('\n'); newline >= 0; newline = pending.indexOf('\n')) {
+            const QJsonDocument command = QJsonDocument::fromJson(pending.left(newline));
+            pending.remove(0, newline + 1);
             if (command.isObject())
                 run(page, command.object());
+        }
+        // Only the client writes here, and it never says this much in one line.
+        if (pending.size() > kWebPageMaxLineBytes) {
+            input.setEnabled(false);
+            QCoreApplication::exit(1);
         }
     });
 

@@ -1,76 +1,25 @@
 // The tax filing pages' browser on the real engine, against a fake platform: the entry document
 // posts the ticket, the platform's page closes the view by object, text or JSON text, a sub-frame
-// cannot, window.open opens nothing, nothing leaves the platform's origin, the engine runs in the
-// page program (never in this process), and an engine that dies leaves the retry page.
-#include "app/finance/tax_filing/views/professional_page_view.h"
-#include "fakes/fake_http_server.h"
-#include "support/eventually.h"
+// cannot, window.open opens nothing, nothing leaves the platform's origin (a redirect neither),
+// permissions and downloads are refused and nothing reaches the disk, the engine runs in the page
+// program (never in this process), and an engine that dies leaves the retry page.
+#include "real_engine.h"
 #include "support/mapped_libraries.h"
 
-#include <QDir>
-#include <QFile>
 #include <csignal>
 
-#include <QApplication>
+#include <QDirIterator>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QUrlQuery>
-
-#include <gtest/gtest.h>
-
-#include <unistd.h>
 
 namespace web_engine_browser_test {
 
 using namespace kestrin::finance::tax_filing;
+using namespace kestrin::testing;
 using kestrin::fakes::FakeHttpServer;
 using kestrin::fakes::FakeRequest;
 using kestrin::fakes::FakeResponse;
-
-// The engine's sandbox cannot start for root; only this program turns it off, and only then. The
-// X server of the test has no GPU: the engine draws in software.
-const bool kEngineSetUp = [] {
-    if (geteuid() == 0)
-        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu");
-    return true;
-}();
-
-// A cold engine start under the sanitizers on a loaded machine can take tens of seconds.
-constexpr int kEngineMs = 30000;
-
-class RealEngine : public ::testing::Test
-{
-protected:
-    FakeHttpServer server;
-    QByteArray pageScript;  // what the platform's page runs once it has loaded
-    int closes = 0;
-    std::unique_ptr<ProfessionalPageView> view;
-
-    RealEngine()
-    {
-        server.listen();
-        server.route("GET", QStringLiteral("*"), FakeResponse::text("ok"));  // first: the latest route wins
-        server.route("POST", QStringLiteral("/entry"), [this](const FakeRequest &) {
-            return FakeResponse::text("<!doctype html><html><body><p>Fiscora</p><script>" + pageScript + "</script></body></html>", 200,
-                                      "text/html; charset=utf-8");
-        });
-        server.route("GET", QStringLiteral("/frame"), FakeResponse::text(
-            "<!doctype html><html><body><script>"
-            "try { window.chrome.webview.postMessage('fiscora-professional-editor-close'); } catch (e) {}"
-            "fetch('/frame-ran');</script></body></html>", 200, "text/html; charset=utf-8"));
-    }
-
-    void open(const QString &ticket)
-    {
-        view = std::make_unique<ProfessionalPageView>(
-            ProfessionalPageInputs{server.baseUrl().toString() + QStringLiteral("/entry"), ticket, {}, [this] { ++closes; },
-                                   QStringLiteral("专业申报表"), server.baseUrl().toString()},
-            createPlatformBrowser());
-        view->resize(800, 600);
-        view->show();
-    }
-
-    int requestsTo(const char *path) const { return int(server.requestsTo(QString::fromLatin1(path)).size()); }
-};
 
 TEST_F(RealEngine, TheEntryPostsTheTicketAndThePageClosesTheView)
 {
@@ -140,44 +89,68 @@ TEST_F(RealEngine, NothingLeavesThePlatformsOrigin)
     EXPECT_FALSE(view->errorText());
 }
 
-// The page program's pid and those of the engine's processes under it (renderers, zygotes).
-struct PageProcesses
+TEST_F(RealEngine, APlatformRedirectToAnotherOriginIsRefused)
 {
-    pid_t program = 0;
-    QList<pid_t> engine;
-};
+    FakeHttpServer other;
+    other.listen();
+    other.route("GET", QStringLiteral("*"), FakeResponse::text("<!doctype html><p>elsewhere</p>", 200, "text/html"));
+    server.route("GET", QStringLiteral("/jump"),
+                 FakeResponse::text("", 302).withHeader("Location", other.baseUrl().toString().toUtf8() + "/landed"));
+    // A sub-frame and the page itself each follow the platform's redirect.
+    pageScript = "var frame = document.createElement('iframe'); frame.src = '/jump'; document.body.appendChild(frame);"
+                 "setTimeout(function () { location.href = '/jump'; }, 300);";
+    open(QStringLiteral("tk"));
+    EVENTUALLY_EQ(requestsTo("/jump"), 2, kEngineMs);
+    QTest::qWait(500);  // what a followed redirect would need to reach the other server
+    EXPECT_TRUE(other.requests().isEmpty()) << other.requests().constFirst().path.toStdString();
+}
 
-PageProcesses pageProcesses()
+// The platform's page asks for what the profile refuses: notifications, the microphone and the
+// location are denied, a download is cancelled, and its cookies, storage and cache stay in memory:
+// once the page has closed, nothing of it is on disk.
+TEST_F(RealEngine, ThePageGetsNoPermissionNoDownloadAndLeavesNothingOnDisk)
 {
-    PageProcesses found;
-    QMap<pid_t, pid_t> parents;
-    QMap<pid_t, QByteArray> commands;
-    for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
-        bool isPid = false;
-        const pid_t pid = entry.toInt(&isPid);
-        if (!isPid)
-            continue;
-        QFile status(QStringLiteral("/proc/%1/stat").arg(pid));
-        QFile command(QStringLiteral("/proc/%1/cmdline").arg(pid));
-        if (!status.open(QIODevice::ReadOnly) || !command.open(QIODevice::ReadOnly))
-            continue;
-        const QByteArray stat = status.readAll();
-        parents[pid] = pid_t(stat.mid(stat.lastIndexOf(')') + 4).split(' ').first().toInt());
-        commands[pid] = command.readAll().replace('\0', ' ');
+    QTemporaryDir home;
+    auto options = testPageProgramOptions();
+    for (const char *name : {"HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_CONFIG_HOME"})
+        options.engineEnvironment.append({QString::fromLatin1(name), home.filePath(QString::fromLatin1(name))});
+    server.route("GET", QStringLiteral("/report.pdf"),
+                 FakeResponse::text("%PDF-1.4", 200, "application/pdf").withHeader("Content-Disposition", "attachment; filename=report.pdf"));
+    server.route("GET", QStringLiteral("/style.css"),
+                 FakeResponse::text("p { color: #333; }", 200, "text/css").withHeader("Cache-Control", "max-age=86400"));
+    pageScript = "document.cookie = 'kept=1; max-age=86400';"
+                 "localStorage.setItem('kept', '1'); indexedDB.open('kept');"
+                 "var style = document.createElement('link'); style.rel = 'stylesheet'; style.href = '/style.css';"
+                 "document.head.appendChild(style);"
+                 "Notification.requestPermission().then(function (p) { fetch('/notifications-' + p); });"
+                 "navigator.mediaDevices.getUserMedia({audio: true}).then(function () { fetch('/microphone-granted'); },"
+                 "  function () { fetch('/microphone-refused'); });"
+                 "navigator.geolocation.getCurrentPosition(function () { fetch('/location-granted'); },"
+                 "  function () { fetch('/location-refused'); });"
+                 "var link = document.createElement('a'); link.href = '/report.pdf'; link.download = 'report.pdf';"
+                 "document.body.appendChild(link); link.click();";
+    open(QStringLiteral("tk"), options);
+    EVENTUALLY_EQ(requestsTo("/notifications-denied"), 1, kEngineMs);
+    EVENTUALLY_EQ(requestsTo("/microphone-refused"), 1, kEngineMs);
+    EVENTUALLY_EQ(requestsTo("/location-refused"), 1, kEngineMs);
+    EVENTUALLY_EQ(requestsTo("/report.pdf"), 1, kEngineMs);
+    EVENTUALLY_EQ(requestsTo("/style.css"), 1, kEngineMs);
+    EXPECT_EQ(requestsTo("/notifications-granted") + requestsTo("/microphone-granted") + requestsTo("/location-granted"), 0);
+    EXPECT_FALSE(view->errorText());
+
+    PageProcesses processes;
+    EVENTUALLY_TRUE((processes = pageProcesses()).program > 0, kEngineMs);
+    view.reset();
+    EVENTUALLY_TRUE(allEnded(processes), kEngineMs);
+    // The GL stack's shader caches (Qt's and Mesa's) hold compiled shaders only.
+    const QRegularExpression shaderCache(QStringLiteral("^/XDG_CACHE_HOME/(qtshadercache|mesa_shader_cache)"));
+    QStringList written;
+    for (QDirIterator it(home.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories); it.hasNext();) {
+        const QString path = it.next().mid(home.path().size());
+        if (!shaderCache.match(path).hasMatch())
+            written.append(path);
     }
-    for (auto it = commands.cbegin(); it != commands.cend(); ++it) {
-        if (parents.value(it.key()) == getpid() && it.value().contains("kestrin_web_page"))
-            found.program = it.key();
-    }
-    for (auto it = commands.cbegin(); it != commands.cend(); ++it) {
-        for (pid_t ancestor = parents.value(it.key()); ancestor > 1; ancestor = parents.value(ancestor)) {
-            if (ancestor == found.program && it.value().contains("QtWebEngineProcess")) {
-                found.engine.append(it.key());
-                break;
-            }
-        }
-    }
-    return found;
+    EXPECT_TRUE(written.isEmpty()) << written.join(QLatin1Char(' ')).toStdString();
 }
 
 TEST_F(RealEngine, AnEngineThatDiesLeavesTheRetryPage)
@@ -203,7 +176,8 @@ TEST_F(RealEngine, AnEngineThatDiesLeavesTheRetryPage)
         EXPECT_EQ(*view->errorText(), QStringLiteral("Fiscora 专业页面暂时无法打开，请稍后重试。"));
         EXPECT_TRUE(view->findChild<QWidget *>(QStringLiteral("desktop-tax-filing-page-refetch"))->isVisible());
         view.reset();
-        EVENTUALLY_TRUE(pageProcesses().program == 0, kEngineMs);  // no program is left behind
+        // Nothing is left behind, and not by the client's kill: the test's grace outlasts the wait.
+        EVENTUALLY_TRUE(allEnded(processes), kEngineMs);
     }
 }
 

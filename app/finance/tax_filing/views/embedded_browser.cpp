@@ -7,37 +7,81 @@
 #include <QDir>
 #include <QEvent>
 #include <QFileInfo>
+#include <QFocusEvent>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPointer>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QPromise>
 #include <QTimer>
 #include <QWidget>
 
 #include <chrono>
+#include <exception>
+#include <stdexcept>
+
+#include <csignal>
+
+#include <fcntl.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace kestrin::finance::tax_filing {
 
 namespace {
 
-// How long the page program may take to start its engine (a cold start loads some 200 MB).
-constexpr std::chrono::seconds kStartTimeout{60};
-// How long the page program has to end by itself once it was told to.
-constexpr int kQuitGraceMs = 5000;
-
-QString pageProgramPath()
+// Whether a variable of the client's environment may reach the engine. Qt WebEngine's own
+// variables (QTWEBENGINE_REMOTE_DEBUGGING opens DevTools on a port, QTWEBENGINE_CHROMIUM_FLAGS
+// passes any engine switch, QTWEBENGINE_DISABLE_SANDBOX and QTWEBENGINEPROCESS_PATH replace the
+// renderers' isolation and program, and the resource, locale and dictionary paths) and the
+// engine's sandbox helper path do not: the platform's page runs with the engine's defaults.
+bool passesToEngine(const QString &name)
 {
-    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("data/") + QLatin1String(kWebPageProgram));
+    return !name.startsWith(QLatin1String("QTWEBENGINE")) && name != QLatin1String("CHROME_DEVEL_SANDBOX");
+}
+
+QProcessEnvironment engineEnvironment(const PageProgramOptions &options)
+{
+    const QProcessEnvironment inherited = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment environment;
+    for (const QString &name : inherited.keys()) {
+        if (passesToEngine(name))
+            environment.insert(name, inherited.value(name));
+    }
+    for (const auto &[name, value] : options.engineEnvironment)
+        environment.insert(name, value);
+    return environment;
+}
+
+// Runs in the page program's process between fork and exec, so only async-signal-safe calls.
+// Every descriptor of the client beyond the program's three channels closes at exec, and the
+// program gets SIGTERM when the client dies, checked against a client that died before the
+// request was made.
+void prepareProgramProcess(pid_t client)
+{
+    if (::syscall(SYS_close_range, 3U, ~0U, 4U /* CLOSE_RANGE_CLOEXEC */) != 0) {
+        rlimit open = {};
+        const int last = ::getrlimit(RLIMIT_NOFILE, &open) == 0 && open.rlim_cur < 65536 ? int(open.rlim_cur) : 65536;
+        for (int fd = 3; fd < last; ++fd)
+            ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+    }
+    ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (::getppid() != client)
+        ::_exit(1);
 }
 
 // The widget the page program's view is placed in: a native window of its own, whose size the
-// program follows.
+// program follows. Focus that reaches it from the keyboard goes on to the page, and comes back
+// when the page passes it on.
 class PageHostWidget : public QWidget
 {
 public:
-    explicit PageHostWidget(std::function<void(QSize)> onResize)
+    PageHostWidget(std::function<void(QSize)> onResize, std::function<void(bool)> onFocus)
         : m_onResize(std::move(onResize))
+        , m_onFocus(std::move(onFocus))
     {
         setObjectName(QStringLiteral("desktop-tax-filing-page-host"));
         setAttribute(Qt::WA_NativeWindow);
@@ -46,7 +90,18 @@ public:
         setAccessibleName(QStringLiteral("Fiscora 专业页面"));
     }
 
+    // Tab (next) or Backtab went past the page's last or first element.
+    void passFocusOn(bool next) { focusNextPrevChild(next); }
+
 protected:
+    void focusInEvent(QFocusEvent *event) override
+    {
+        QWidget::focusInEvent(event);
+        // The client's window coming back keeps the keyboard where the window manager put it.
+        if (event->reason() != Qt::ActiveWindowFocusReason && event->reason() != Qt::PopupFocusReason)
+            m_onFocus(event->reason() != Qt::BacktabFocusReason);
+    }
+
     void resizeEvent(QResizeEvent *event) override
     {
         QWidget::resizeEvent(event);
@@ -55,6 +110,7 @@ protected:
 
 private:
     std::function<void(QSize)> m_onResize;
+    std::function<void(bool)> m_onFocus;
 };
 
 // The browser over the page program; it has no runtime when the program is missing or its engine
@@ -63,8 +119,9 @@ class ProcessBrowser : public EmbeddedBrowser
 {
     Q_OBJECT
 public:
-    explicit ProcessBrowser(QString program)
+    ProcessBrowser(QString program, PageProgramOptions options)
         : m_program(std::move(program))
+        , m_options(std::move(options))
     {
     }
 
@@ -86,6 +143,8 @@ public:
         // end, the start timeout or the browser's end, whichever comes first.
         const std::shared_ptr<ProgramStart> start = m_start;
         co_await start->answered();
+        if (start->failure)
+            std::rethrow_exception(start->failure);
         co_return start->version;
     }
 
@@ -93,14 +152,20 @@ public:
     {
         if (!m_start || !m_start->version)
             throw EmbeddedBrowserError(QStringLiteral("浏览器组件未启动"));
+        requireProgram();
         if (!m_view) {
             const QPointer<ProcessBrowser> self(this);
-            m_view = new PageHostWidget([self](QSize size) {
-                if (self)
-                    self->send({{QStringLiteral("op"), QStringLiteral("resize")},
-                                {QStringLiteral("width"), size.width()},
-                                {QStringLiteral("height"), size.height()}});
-            });
+            m_view = new PageHostWidget(
+                [self](QSize size) {
+                    if (self)
+                        self->send({{QStringLiteral("op"), QStringLiteral("resize")},
+                                    {QStringLiteral("width"), size.width()},
+                                    {QStringLiteral("height"), size.height()}});
+                },
+                [self](bool next) {
+                    if (self)
+                        self->send({{QStringLiteral("op"), QStringLiteral("focus")}, {QStringLiteral("next"), next}});
+                });
         }
         send({{QStringLiteral("op"), QStringLiteral("init")},
               {QStringLiteral("window"), double(m_view->winId())},
@@ -112,18 +177,21 @@ public:
 
     QCoro::Task<> setBackgroundColor(QColor colour) override
     {
+        requireProgram();
         send({{QStringLiteral("op"), QStringLiteral("background")}, {QStringLiteral("colour"), colour.name()}});
         co_return;
     }
 
     QCoro::Task<> denyPopups() override
     {
+        requireProgram();
         send({{QStringLiteral("op"), QStringLiteral("denyPopups")}});
         co_return;
     }
 
     QCoro::Task<> loadHtml(QString html) override
     {
+        requireProgram();
         send({{QStringLiteral("op"), QStringLiteral("load")}, {QStringLiteral("html"), html}});
         co_return;
     }
@@ -153,6 +221,7 @@ private:
 
         QPromise<void> promise;
         std::optional<QString> version;
+        std::exception_ptr failure;  // the program started but cannot be used
     };
 
     void startProgram()
@@ -164,6 +233,8 @@ private:
         m_process = new QProcess(QCoreApplication::instance());  // ended with the application at the latest
         m_process->setProgram(m_program);
         m_process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process->setProcessEnvironment(engineEnvironment(m_options));
+        m_process->setChildProcessModifier([client = ::getpid()] { prepareProgramProcess(client); });
         connect(m_process, &QProcess::readyReadStandardOutput, this, &ProcessBrowser::readEvents);
         connect(m_process, &QProcess::finished, this, &ProcessBrowser::programEnded);
         connect(m_process, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
@@ -171,10 +242,11 @@ private:
                 programEnded();
         });
         m_process->start(QIODevice::ReadWrite);
-        // A program that never answers has no engine that can run here.
-        QTimer::singleShot(kStartTimeout, this, [this] {
+        // A cold start on a busy machine can be slow: running out of time is not a missing engine.
+        QTimer::singleShot(m_options.startTimeout, this, [this] {
             if (!m_start->answered().isFinished()) {
                 letProgramGo();
+                m_start->failure = std::make_exception_ptr(EmbeddedBrowserError(QStringLiteral("浏览器组件启动超时")));
                 m_start->finish();
             }
         });
@@ -186,10 +258,27 @@ private:
             m_process->write(QJsonDocument(command).toJson(QJsonDocument::Compact) + '\n');
     }
 
+    // Commands to a program that has ended would be lost, and the page with them.
+    void requireProgram() const
+    {
+        if (!m_process || m_process->state() == QProcess::NotRunning)
+            throw std::runtime_error("the page program has ended");
+    }
+
     void readEvents()
     {
-        while (m_process && m_process->canReadLine()) {
-            const QJsonObject event = QJsonDocument::fromJson(m_process->readLine()).object();
+        while (m_process) {
+            if (!m_process->canReadLine()) {
+                if (m_process->bytesAvailable() > kWebPageMaxLineBytes)
+                    endUnreadableProgram();
+                return;
+            }
+            const QByteArray line = m_process->readLine();
+            if (line.size() > kWebPageMaxLineBytes) {
+                endUnreadableProgram();
+                return;
+            }
+            const QJsonObject event = QJsonDocument::fromJson(line).object();
             const QString name = event.value(QStringLiteral("event")).toString();
             if (name == QLatin1String("ready")) {
                 const QString version = event.value(QStringLiteral("version")).toString();
@@ -205,8 +294,28 @@ private:
                 Q_EMIT messageReceived(event.value(QStringLiteral("value")).toVariant());
             } else if (name == QLatin1String("stopped")) {
                 Q_EMIT stopped();
+            } else if (name == QLatin1String("focusLeft")) {
+                if (m_view)
+                    m_view->passFocusOn(event.value(QStringLiteral("next")).toBool(true));
             }
         }
+    }
+
+    // A program that writes a line beyond the limit is no longer the page program we know: it is
+    // ended at once and the page with it, whatever it has written.
+    void endUnreadableProgram()
+    {
+        QProcess *process = m_process;
+        m_process = nullptr;
+        process->disconnect(this);
+        QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
+        process->kill();
+        if (!m_start->answered().isFinished()) {
+            m_start->failure = std::make_exception_ptr(std::runtime_error("the page program wrote beyond the line limit"));
+            m_start->finish();
+            return;
+        }
+        Q_EMIT stopped();
     }
 
     // The program ended by itself: before it answered, it cannot run here; after, the page is gone.
@@ -238,26 +347,32 @@ private:
         process->write(QByteArrayLiteral("{\"op\":\"quit\"}\n"));
         process->closeWriteChannel();
         QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
-        QTimer::singleShot(kQuitGraceMs, process, &QProcess::kill);
+        QTimer::singleShot(m_options.quitGrace, process, &QProcess::kill);
     }
 
     const QString m_program;
+    const PageProgramOptions m_options;
     std::shared_ptr<ProgramStart> m_start;
     QPointer<QProcess> m_process;
-    QPointer<QWidget> m_view;
+    QPointer<PageHostWidget> m_view;
     bool m_leaving = false;
 };
 
 }  // namespace
 
-EmbeddedBrowserPtr createPlatformBrowser()
+QString platformPageProgram()
 {
-    return createPageProgramBrowser(pageProgramPath());
+    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("data/") + QLatin1String(kWebPageProgram));
 }
 
-EmbeddedBrowserPtr createPageProgramBrowser(const QString &program)
+EmbeddedBrowserPtr createPlatformBrowser()
 {
-    return std::make_shared<ProcessBrowser>(program);
+    return createPageProgramBrowser(platformPageProgram());
+}
+
+EmbeddedBrowserPtr createPageProgramBrowser(const QString &program, PageProgramOptions options)
+{
+    return std::make_shared<ProcessBrowser>(program, std::move(options));
 }
 
 }  // namespace kestrin::finance::tax_filing

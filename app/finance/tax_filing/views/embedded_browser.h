@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QVariant>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -64,10 +65,25 @@ Q_SIGNALS:
 using EmbeddedBrowserPtr = std::shared_ptr<EmbeddedBrowser>;
 using EmbeddedBrowserFactory = std::function<EmbeddedBrowserPtr()>;
 
+// How a page program runs. The defaults are the application's; tests shorten the times and give
+// the engine what their machine needs (no GPU, no sandbox for root). The engine's own variables
+// never pass from the client's environment: these are the only way to set them.
+struct PageProgramOptions
+{
+    // How long the program may take to start its engine (a cold start loads some 200 MB).
+    std::chrono::milliseconds startTimeout{60000};
+    // How long the program has to end by itself once it was told to, before it is killed.
+    std::chrono::milliseconds quitGrace{5000};
+    // Set in the program's environment, over the client's with the engine's variables removed.
+    QList<std::pair<QString, QString>> engineEnvironment;
+};
+
+// The page program in the program's data folder.
+QString platformPageProgram();
 // The build's engine: the page program from the program's data folder, one per browser; the
 // runtime query answers none when the program is missing or its engine cannot start.
 EmbeddedBrowserPtr createPlatformBrowser();
 // The same over the given page program.
-EmbeddedBrowserPtr createPageProgramBrowser(const QString &program);
+EmbeddedBrowserPtr createPageProgramBrowser(const QString &program, PageProgramOptions options = {});
 
 }  // namespace kestrin::finance::tax_filing

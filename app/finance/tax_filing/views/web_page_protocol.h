@@ -1,7 +1,10 @@
 // What the application and the platform page program (data/kestrin_web_page) say to each other.
 // The program runs the web engine in a process of its own, so the client never loads the engine
 // or its OpenGL stack, and a crashed engine cannot take the client down. One compact JSON object
-// per line: commands on the program's standard input, events on its standard output.
+// per line, at most kWebPageMaxLineBytes with its newline: commands on the program's standard
+// input, events on its standard output. The program keeps both pipes on descriptors of its own
+// that the engine's processes do not inherit; the client ends a program that writes a longer line,
+// and the program drops a message that would make one.
 //
 // Commands ("op"):
 //   "init"        {window: native id of the client's host window, width, height, origin}:
@@ -10,6 +13,7 @@
 //   "background"  {colour: "#rrggbb"}
 //   "denyPopups"  {}
 //   "load"        {html}: the entry document
+//   "focus"       {next: bool}: the keyboard goes to the page, at its first element (next) or last
 //   "quit"        {} (end of input too)
 // Events ("event"):
 //   "ready"       {version}: the engine has started and loaded an empty page
@@ -17,6 +21,7 @@
 //   "loadFailed"  {}
 //   "message"     {value: object or text}: posted by a page of the platform's origin
 //   "stopped"     {}: the page's renderer ended
+//   "focusLeft"   {next: bool}: Tab (next) or Backtab went past the page's last or first element
 #pragma once
 
 #include <QString>
@@ -25,6 +30,7 @@
 namespace kestrin::finance::tax_filing {
 
 inline constexpr const char *kWebPageProgram = "kestrin_web_page";
+inline constexpr qsizetype kWebPageMaxLineBytes = 1024 * 1024;
 
 // "scheme://host:port" of an http(s) address, with the scheme's default port when none is
 // written; empty for any other address. Two addresses are on one origin when these are equal.

@@ -1,12 +1,16 @@
 // The browser over the page program, with small shell scripts standing in for the program: the
-// runtime query has one answer, given by the program's ready event, its end or the browser's end,
-// and a program that cannot answer fails the page's runtime check at once.
+// runtime query has one answer, given by the program's ready event, its end or the browser's end;
+// a program that cannot answer fails the page's runtime check at once, a slow one says so, one
+// that ends after its answer or writes beyond the line limit ends the page.
 #include "app/finance/tax_filing/views/embedded_browser.h"
 #include "app/finance/tax_filing/views/professional_page_view.h"
 #include "support/eventually.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <csignal>
 
 #include <gtest/gtest.h>
 
@@ -97,6 +101,88 @@ TEST_F(PagePrograms, TheRuntimeQueryAnswersTheVersionOrEndsWithTheBrowser)
         EVENTUALLY_TRUE(query->answered, 2000);
         EXPECT_EQ(query->version, c.version);
     }
+}
+
+const QString kEngineFailedText = QStringLiteral("Fiscora 专业页面暂时无法打开，请稍后重试。");
+
+ProfessionalPageInputs pageInputs()
+{
+    return ProfessionalPageInputs{QStringLiteral("https://fiscora.test/entry"), QStringLiteral("t"), {}, {}, QStringLiteral("专业申报表"),
+                                  QStringLiteral("https://fiscora.test")};
+}
+
+// The stand-in writes its pid to a file first, so the test can see it end.
+bool ended(const QString &pidFile)
+{
+    QFile file(pidFile);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray pid = file.readAll().trimmed();
+    return !pid.isEmpty() && !QDir(QStringLiteral("/proc/") + QString::fromLatin1(pid)).exists();
+}
+
+TEST_F(PagePrograms, ALineBeyondTheLimitEndsThePageAndTheProgram)
+{
+    const QString pidFile = dir.filePath(QStringLiteral("pid"));
+    const QByteArray writePid = "echo $$ > '" + pidFile.toUtf8() + "'\n";
+    // Some 8 MB with no newline, then a sleep the client must cut short.
+    const QByteArray longLine = "head -c 8000000 /dev/zero | tr '\\0' x; exec sleep 600";
+    const struct
+    {
+        const char *name;
+        QByteArray body;
+    } cases[] = {
+        {"before ready", writePid + longLine},
+        {"a message", writePid + R"(echo '{"event":"ready","version":"120"}'; printf '{"event":"message","value":"'; )" + longLine},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(pidFile);
+        ProfessionalPageView view(pageInputs(), createPageProgramBrowser(program(c.name, c.body)));
+        view.show();
+        EVENTUALLY_TRUE(view.errorText().has_value(), 10000);
+        EXPECT_EQ(*view.errorText(), kEngineFailedText);
+        EVENTUALLY_TRUE(ended(pidFile), 10000);
+    }
+}
+
+QCoro::Task<> openController(EmbeddedBrowserPtr browser, std::shared_ptr<std::optional<bool>> opened)
+{
+    try {
+        co_await browser->initialize(QStringLiteral("https://fiscora.test"));
+        *opened = true;
+    } catch (...) {
+        *opened = false;
+    }
+}
+
+TEST_F(PagePrograms, AProgramThatEndedAfterItsAnswerCannotBeInitialised)
+{
+    const QString pidFile = dir.filePath(QStringLiteral("pid"));
+    EmbeddedBrowserPtr browser = createPageProgramBrowser(program(
+        "ends", "echo $$ > '" + pidFile.toUtf8() + "'\n" + R"(echo '{"event":"ready","version":"120"}'; exit 0)"));
+    auto query = std::make_shared<RuntimeQuery>();
+    askRuntime(browser.get(), query);
+    EVENTUALLY_TRUE(query->answered, 5000);
+    EXPECT_EQ(query->version, QStringLiteral("120"));
+    EVENTUALLY_TRUE(ended(pidFile), 5000);
+    QCoreApplication::processEvents();
+
+    auto opened = std::make_shared<std::optional<bool>>();
+    openController(browser, opened);
+    EVENTUALLY_TRUE(opened->has_value(), 5000);
+    EXPECT_FALSE(**opened);
+}
+
+TEST_F(PagePrograms, AStartBeyondTheLimitSaysTheEngineDidNotStart)
+{
+    PageProgramOptions options;
+    options.startTimeout = std::chrono::milliseconds(300);
+    ProfessionalPageView view(pageInputs(), createPageProgramBrowser(
+        program("slow", "exec sleep 600"), options));
+    view.show();
+    EVENTUALLY_TRUE(view.errorText().has_value(), 5000);
+    EXPECT_EQ(*view.errorText(), QStringLiteral("Fiscora 专业页面初始化失败：浏览器组件启动超时"));
 }
 
 }  // namespace page_program_browser_test

@@ -1,0 +1,177 @@
+// The page program on the real engine is its client's alone: it ends by itself, with its engine,
+// at "quit", at the end of its input and when its client dies; no engine process holds its
+// channels, none of the client's descriptors reach it, and the client's engine variables do not.
+#include "real_engine.h"
+
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QWidget>
+
+#include <csignal>
+#include <cstdio>
+
+#include <fcntl.h>
+
+namespace page_program_lifetime_test {
+
+using namespace kestrin::testing;
+
+// The program driven directly, its view in a native window of this process.
+class DirectProgram : public ::testing::Test
+{
+protected:
+    QProcess program;
+    QWidget host;
+
+    ~DirectProgram() override
+    {
+        if (program.state() != QProcess::NotRunning) {
+            program.kill();
+            program.waitForFinished();
+        }
+    }
+
+    // Started, ready, and its view embedded in host.
+    void startEmbedded()
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const auto &[name, value] : testEngineEnvironment())
+            environment.insert(name, value);
+        program.setProcessEnvironment(environment);
+        program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        program.start(platformPageProgram());
+        QByteArray events;
+        ASSERT_TRUE(waitFor([&] {
+            events += program.readAll();
+            return events.contains("\"event\":\"ready\"");
+        }, kEngineMs)) << events.toStdString();
+        host.setAttribute(Qt::WA_NativeWindow);
+        host.resize(400, 300);
+        host.show();
+        program.write(QByteArrayLiteral(R"({"op":"init","window":)") + QByteArray::number(quint64(host.winId())) +
+                      R"(,"width":400,"height":300,"origin":"http://127.0.0.1:1"})" + '\n');
+    }
+};
+
+TEST_F(DirectProgram, ItEndsByItselfAtQuitAndAtTheEndOfItsInput)
+{
+    for (const bool quit : {true, false}) {
+        SCOPED_TRACE(quit ? "quit" : "end of input");
+        startEmbedded();
+        PageProcesses processes;
+        EVENTUALLY_TRUE(!(processes = pageProcesses()).engine.isEmpty(), kEngineMs);
+        if (quit)
+            program.write(QByteArrayLiteral("{\"op\":\"quit\"}\n"));
+        else
+            program.closeWriteChannel();
+        // Nothing here ends it: it goes by itself, and its engine with it.
+        EVENTUALLY_TRUE(program.state() == QProcess::NotRunning, kEngineMs);
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(program.exitCode(), 0);
+        EVENTUALLY_TRUE(allEnded(processes), kEngineMs);
+    }
+}
+
+// Run by the next test in a process of its own: a client that starts a page program, embeds its
+// view, names the program and waits to be killed.
+TEST(StandInClient, DISABLED_OpensAPageAndWaits)
+{
+    auto browser = createPageProgramBrowser(platformPageProgram(), testPageProgramOptions());
+    bool answered = false;
+    [](kestrin::finance::tax_filing::EmbeddedBrowserPtr browser, bool *answered) -> QCoro::Task<> {
+        co_await browser->runtimeVersion();
+        co_await browser->initialize(QStringLiteral("http://127.0.0.1:1"));
+        *answered = true;
+    }(browser, &answered);
+    EVENTUALLY_TRUE(answered, kEngineMs);
+    browser->view()->resize(400, 300);
+    browser->view()->show();
+    EVENTUALLY_TRUE(!pageProcesses().engine.isEmpty(), kEngineMs);
+    std::printf("\npage program %d\n", int(pageProcesses().program));
+    std::fflush(stdout);
+    QEventLoop().exec();
+}
+
+TEST(PageProgramClient, TheProgramEndsWithItsClient)
+{
+    QProcess client;
+    client.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    client.start(QCoreApplication::applicationFilePath(),
+                 {QStringLiteral("--gtest_also_run_disabled_tests"), QStringLiteral("--gtest_filter=StandInClient.DISABLED_OpensAPageAndWaits")});
+    QByteArray output;
+    const QRegularExpression named(QStringLiteral("page program (\\d+)\n"));
+    QRegularExpressionMatch match;
+    ASSERT_TRUE(waitFor([&] {
+        output += client.readAllStandardOutput();
+        return (match = named.match(QString::fromUtf8(output))).hasMatch() || client.state() == QProcess::NotRunning;
+    }, 2 * kEngineMs)) << output.toStdString();
+    ASSERT_TRUE(match.hasMatch()) << output.toStdString();
+    const pid_t program = pid_t(match.captured(1).toInt());
+    PageProcesses processes = pageProcesses(pid_t(client.processId()));
+    ASSERT_EQ(processes.program, program);
+    ASSERT_FALSE(processes.engine.isEmpty());
+
+    ::kill(pid_t(client.processId()), SIGKILL);
+    client.waitForFinished();
+    const bool ended = waitFor([&] { return allEnded(processes); }, kEngineMs);
+    for (const pid_t pid : QList<pid_t>{processes.program} + processes.engine)
+        ::kill(pid, SIGKILL);  // what a failure left behind
+    EXPECT_TRUE(ended);
+}
+
+TEST_F(RealEngine, TheProgramsChannelsAreItsAloneAndTheClientsDescriptorsStayHere)
+{
+    // A descriptor of the client's that is not closed on exec.
+    int leaky[2];
+    ASSERT_EQ(::pipe(leaky), 0);
+    open(QStringLiteral("tk"));
+    EVENTUALLY_TRUE(view->ready() && !view->pageLoading(), kEngineMs);
+    PageProcesses processes;
+    EVENTUALLY_TRUE((processes = pageProcesses()).engine.size() >= 2, kEngineMs);  // zygotes and a renderer
+
+    // The channels: the pipes this process shares with the program, leaving out the standard
+    // streams both inherited from the test's runner.
+    const QMap<int, QString> ours = pipesHeld(getpid());
+    const QList<QString> programs = pipesHeld(processes.program).values();
+    QSet<QString> channels;
+    for (auto it = ours.cbegin(); it != ours.cend(); ++it) {
+        if (it.key() > 2 && programs.contains(it.value()))
+            channels.insert(it.value());
+    }
+    EXPECT_FALSE(programs.contains(ours.value(leaky[0])));
+    EXPECT_FALSE(programs.contains(ours.value(leaky[1])));
+    channels.remove(ours.value(leaky[0]));
+    channels.remove(ours.value(leaky[1]));
+    EXPECT_EQ(channels.size(), 2);  // commands and events
+    for (const pid_t engine : processes.engine) {
+        for (const QString &pipe : pipesHeld(engine))
+            EXPECT_FALSE(channels.contains(pipe)) << "engine process " << engine << " holds " << pipe.toStdString();
+    }
+    ::close(leaky[0]);
+    ::close(leaky[1]);
+}
+
+TEST_F(RealEngine, TheClientsDevToolsVariableDoesNotOpenThePage)
+{
+    QTcpServer probe;
+    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
+    const quint16 port = probe.serverPort();
+    probe.close();
+    qputenv("QTWEBENGINE_REMOTE_DEBUGGING", "127.0.0.1:" + QByteArray::number(port));
+    open(QStringLiteral("tk"));
+    qunsetenv("QTWEBENGINE_REMOTE_DEBUGGING");
+    EVENTUALLY_TRUE(view->ready() && !view->pageLoading() && requestsTo("/entry") > 0, kEngineMs);
+    const pid_t program = pageProcesses().program;
+    ASSERT_GT(program, 0);
+
+    QFile environment(QStringLiteral("/proc/%1/environ").arg(program));
+    ASSERT_TRUE(environment.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(environment.readAll().contains("QTWEBENGINE_REMOTE_DEBUGGING"));
+    QTcpSocket devTools;
+    devTools.connectToHost(QHostAddress::LocalHost, port);
+    EXPECT_FALSE(devTools.waitForConnected(3000)) << "DevTools listen on port " << port;
+}
+
+}  // namespace page_program_lifetime_test

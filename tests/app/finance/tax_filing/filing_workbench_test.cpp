@@ -611,9 +611,11 @@ TEST_F(FilingWorkbench, InitialisationShowsTheReloadedTasksDataAndOutlivesThePag
     startLoaded();
     state->toggleTaskSelection(task("t3"), true);
     state->runTaskAction(task("t3"));
+    state->runTaskAction(task("t3"));  // pressed again while the data is fetched: nothing more
     EXPECT_TRUE(state->selectedTaskIds().isEmpty());
     EVENTUALLY_EQ(prompts.asked, QStringList{"snapshot:t3"}, 3000);
     EXPECT_EQ(prompts.snacks, QStringList{"印花税正在取数，离开页面也会继续执行"});
+    ASSERT_EQ(server.requestsTo("/fiscora/filing/tasks/t3/initialization").size(), 1);
     EXPECT_EQ(server.requestsTo("/fiscora/filing/tasks/t3/initialization").constLast().body, "{}");
     EXPECT_EQ(prompts.lastSnapshot->status, "READY");
 

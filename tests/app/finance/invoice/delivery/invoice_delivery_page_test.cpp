@@ -110,6 +110,21 @@ TEST(InvoiceDeliveryPage, ADataAddressPdfIsStoredAndShown)
     EXPECT_FALSE(page.state()->previewError());
 }
 
+TEST(InvoiceDeliveryPage, ADataAddressBeyondTheCapIsNotDecoded)
+{
+    PageFixture f;
+    IssuedInvoiceResult result;
+    result.invoiceReqSerialNo = QStringLiteral("SN-9");
+    result.resultStatus = QStringLiteral("2");
+    result.pdfUrl = QStringLiteral("data:application/pdf;base64,") + QString(29 * 1024 * 1024, QLatin1Char('A'));
+    f.page = std::make_unique<InvoiceDeliveryPage>(liveInvoiceRepository(f.server), result);
+    InvoiceDeliveryPage &page = *f.page;
+    page.show();
+    EVENTUALLY_TRUE(page.state()->previewError().has_value(), 5000);
+    EXPECT_EQ(*page.state()->previewError(), "PDF 票面过大，无法在页面内预览");
+    EXPECT_EQ(page.pdfViewer(), nullptr);
+}
+
 TEST(InvoiceDeliveryPage, AFailedPdfShowsItsErrorAndTheRefreshLoadsItAgainUnderANewIdentity)
 {
     PageFixture f;

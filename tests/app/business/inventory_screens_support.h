@@ -135,6 +135,18 @@ struct InventorySection
     {
         return qobject_cast<T *>(stack()->topPage());
     }
+    // Opens the first group's first choice (采购入库) from the home; its list once loaded, none when
+    // it does not come.
+    InventoryListPage *openPurchaseList()
+    {
+        QTest::mouseClick(section->findChild<QWidget *>("desktop-inventory-group-0"), Qt::LeftButton);
+        auto *option = waitForChild<QWidget>(section.get(), "desktop-inventory-choice-option-0");
+        if (!option)
+            return nullptr;
+        QTest::mouseClick(option, Qt::LeftButton);
+        const bool loaded = kestrin::testing::waitFor([&] { return top<InventoryListPage>() && !top<InventoryListPage>()->state().loading(); }, 2000);
+        return loaded ? top<InventoryListPage>() : nullptr;
+    }
 };
 
 }  // namespace inventory_screen_test

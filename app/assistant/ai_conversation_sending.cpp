@@ -399,8 +399,10 @@ void AiConversationController::stopAiReply()
                 reloadCurrentAiConversation();
             return;
         }
+        // Nothing was asked: the question is back in the composer, once.
+        const QString unasked = std::exchange(m_unaskedText, QString());
         if (m_inputText.isEmpty())
-            setInputText(m_unaskedText);  // nothing was asked: the question is back in the composer
+            setInputText(unasked);
     }
     apply(AiChange::status, [](AiPaneState &p) { p.sending = false; });
 }

@@ -517,3 +517,25 @@ TEST_F(AiControllerTest, StopBeforeTheHeadReturnsAQuestionTheServiceDidNotKeep)
         controller->setInputText(QString());
     }
 }
+
+TEST_F(AiControllerTest, AQuestionStoppedBeforeItWasAskedIsNotGivenBackByALaterSend)
+{
+    ai.delayCall(QStringLiteral("create"), 300);
+    controller->setInputText(QStringLiteral("第一问"));
+    auto sending = controller->sendAiChatText();
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return ai.requestsOf(QStringLiteral("create")).size() == 1; }, 3000));
+    controller->stopAiReply();
+    EXPECT_EQ(controller->inputText(), "第一问");
+    run(std::move(sending));
+    controller->setInputText(QString());  // the user let it go
+    // A card's question, stopped before its reply's head: it was never typed, nothing comes back.
+    AiSendRequest request;
+    request.inputType = QStringLiteral("UI_ACTION");
+    request.message = QStringLiteral("卡片提问");
+    controller->sendAiMessage(QStringLiteral("卡片提问"), request);
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return ai.streamCount() == 1 && ai.stream()->isAttached(); }, 3000));
+    const int loads = int(ai.requestsOf(QStringLiteral("messages")).size());
+    controller->stopAiReply();
+    EVENTUALLY_TRUE(ai.requestsOf(QStringLiteral("messages")).size() > loads && !messageIds().contains(-1), 3000);
+    EXPECT_TRUE(controller->inputText().isEmpty());
+}

@@ -35,7 +35,7 @@ const bool kEngineSetUp = [] {
 }();
 
 // A cold engine start under the sanitizers on a loaded machine can take tens of seconds.
-constexpr int kEngineMs = 30000;
+constexpr int kEngineMs = 90000;
 
 class RealEngine : public ::testing::Test
 {

@@ -141,8 +141,10 @@ TEST(FinanceReportsSectionTest, AFailedReloadKeepsTheWorkbenchFiguresUnderTheBan
     finance::reports::FinanceAnalysisWorkbench *workbench = f.openAnalysisTab();
     ASSERT_NE(workbench, nullptr);
     EVENTUALLY_TRUE(!workbench->state()->isLoading() && !workbench->state()->budgetSummary().empty(), 5000);
-    QTest::qWait(50);  // metric rows added to the shown cards appear from the event loop
     const QWidget *grid = workbench->findChild<QWidget *>(QStringLiteral("desktop-analysis-overview-grid"));
+    ASSERT_NE(grid, nullptr);
+    // Metric rows added to the shown cards appear from the event loop.
+    (void)kestrin::testing::waitFor([&] { return visibleTexts(grid).contains(QStringLiteral("本月 · V2")); });
     const QString before = visibleTexts(grid);
     for (const char *figure : {"利润回升，现金稳健", "1,234,567.80", "2026年2月 · 较上期", "85.0%", "本月 · V2"})
         ASSERT_TRUE(before.contains(QString::fromUtf8(figure))) << figure << " in " << before.toStdString();
@@ -155,6 +157,7 @@ TEST(FinanceReportsSectionTest, AFailedReloadKeepsTheWorkbenchFiguresUnderTheBan
     ASSERT_TRUE(workbench->state()->errorText());
     EXPECT_TRUE(workbench->state()->errorText()->contains(QStringLiteral("报表服务异常")));
     EXPECT_EQ(bannerTexts(workbench), QStringList{*workbench->state()->errorText()});
+    (void)kestrin::testing::waitFor([&] { return visibleTexts(grid) == before; });  // the cards shown again
     EXPECT_EQ(visibleTexts(grid).toStdString(), before.toStdString());
     testing::saveScreenshot(f.centre, QStringLiteral("frame-reports-workbench-failed-reload"));
 }

@@ -143,10 +143,14 @@ TEST(FinanceReportsSectionTest, AFailedReloadKeepsTheWorkbenchFiguresUnderTheBan
     EVENTUALLY_TRUE(!workbench->state()->isLoading() && !workbench->state()->budgetSummary().empty(), 5000);
     const QWidget *grid = workbench->findChild<QWidget *>(QStringLiteral("desktop-analysis-overview-grid"));
     ASSERT_NE(grid, nullptr);
+    const std::initializer_list<const char *> figures = {"利润回升，现金稳健", "1,234,567.80", "2026年2月 · 较上期", "85.0%", "本月 · V2"};
     // Metric rows added to the shown cards appear from the event loop.
-    (void)kestrin::testing::waitFor([&] { return visibleTexts(grid).contains(QStringLiteral("本月 · V2")); });
+    (void)kestrin::testing::waitFor([&] {
+        const QString texts = visibleTexts(grid);
+        return std::all_of(figures.begin(), figures.end(), [&](const char *figure) { return texts.contains(QString::fromUtf8(figure)); });
+    });
     const QString before = visibleTexts(grid);
-    for (const char *figure : {"利润回升，现金稳健", "1,234,567.80", "2026年2月 · 较上期", "85.0%", "本月 · V2"})
+    for (const char *figure : figures)
         ASSERT_TRUE(before.contains(QString::fromUtf8(figure))) << figure << " in " << before.toStdString();
     EXPECT_TRUE(bannerTexts(workbench).isEmpty());
 

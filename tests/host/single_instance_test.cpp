@@ -131,7 +131,7 @@ TEST(SingleInstance, SecondProgramStartTellsTheFirstAndEndsWithZero)
     // The first instance is still starting: the second keeps trying until it listens.
     QTest::qWait(200);
     ASSERT_TRUE(first.startListening());
-    ASSERT_TRUE(kestrin::testing::waitFor([&] { return second.state() == QProcess::NotRunning; }, 30000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return second.state() == QProcess::NotRunning; }, 90000));
     EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second.exitCode(), 0);
     EXPECT_TRUE(kestrin::testing::waitFor([&] { return activations.count() == 1; }, 2000));

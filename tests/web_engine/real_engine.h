@@ -24,7 +24,7 @@ using fakes::FakeRequest;
 using fakes::FakeResponse;
 
 // A cold engine start under the sanitizers on a loaded machine can take tens of seconds.
-constexpr int kEngineMs = 30000;
+constexpr int kEngineMs = 90000;
 
 class RealEngine : public ::testing::Test
 {

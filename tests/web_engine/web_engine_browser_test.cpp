@@ -101,7 +101,7 @@ TEST_F(RealEngine, APlatformRedirectToAnotherOriginIsRefused)
                  "setTimeout(function () { location.href = '/jump'; }, 300);";
     open(QStringLiteral("tk"));
     EVENTUALLY_EQ(requestsTo("/jump"), 2, kEngineMs);
-    QTest::qWait(500);  // what a followed redirect would need to reach the other server
+    kestrin::testing::waitToRuleOut(500);  // what a followed redirect would need to reach the other server
     EXPECT_TRUE(other.requests().isEmpty()) << other.requests().constFirst().path.toStdString();
 }
 

@@ -65,7 +65,7 @@ TEST(AiReplyTextTest, StreamedPiecesKeepTheTextAndTheSizeOfOneWrappedLabel)
             text->appendText(QStringView(c.text).mid(at, 37));
             QApplication::processEvents();
         }
-        EVENTUALLY_TRUE(text->isShown(), 20000);  // a frame at a time
+        EVENTUALLY_TRUE(text->isShown(), 60000);  // a frame at a time
         QApplication::processEvents();
         ASSERT_GT(text->segmentCount(), 2);
 

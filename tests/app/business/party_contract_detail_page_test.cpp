@@ -127,10 +127,10 @@ TEST(ContractDetailPage, DraftSubmitsOnceThenReloads)
     page->submitContractForApproval();  // a second start while busy sends nothing
     EXPECT_FALSE(action(page, "提交审批")->isEnabled());
     server.approvals = {json(R"({"id":1,"approvalStatus":{"code":2,"label":"审批中"},"workflowDefName":"合同审批流","currentNodeName":"财务"})")};
+    EVENTUALLY_EQ(snackShown(host.window), "合同已提交审批。", 3000);  // shown before the reload, for a while
     ASSERT_TRUE(kestrin::testing::waitFor([&] { return !page->submitting(); }, 3000));
     EXPECT_EQ(server.requestsTo("/biz/contract/5/submit-approval").size(), 1);
     EXPECT_TRUE(server.requestsTo("/biz/contract/5/submit-approval").first().body.isEmpty());
-    EVENTUALLY_EQ(snackShown(host.window), "合同已提交审批。", 3000);
     EXPECT_EQ(actionLabels(page), QStringList{});  // in approval: neither edit nor submit
     EXPECT_TRUE(labelTexts(findIn(page, "desktop-business-contract-approvals")).contains("合同审批流 当前停留在 财务。"));
 }

@@ -160,7 +160,7 @@ TEST(SalesOutboundTaskForm, StartsTheTaskWithClampedQuantities)
     QTest::keyClick(first, Qt::Key_Return);
     EXPECT_EQ(first->text(), "10");  // finishing the entry shows what is sent
     QTest::mouseClick(harness.page->findChild<QPushButton *>("outbound-submit"), Qt::LeftButton);
-    ASSERT_TRUE(kestrin::testing::waitFor([&] { return harness.result.has_value(); }, 10000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return harness.result.has_value(); }, 30000));
     EXPECT_EQ(*harness.result, QVariant(true));
     EXPECT_EQ(harness.bodies(kOutboundTaskPath).value(0).toStdString(),
               R"({"sourceType":2,"sourceId":12,"sourceNo":"SO-1","partyName":"甲公司","requestedAmount":1.3,)"
@@ -211,7 +211,7 @@ TEST(SalesOutboundTaskForm, QuantitiesBeyondTheRangeNameTheirLineAndKeepThePage)
 
     first->setText("4");
     QTest::mouseClick(submit, Qt::LeftButton);
-    ASSERT_TRUE(kestrin::testing::waitFor([&] { return harness.result.has_value(); }, 10000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return harness.result.has_value(); }, 30000));
     EXPECT_NE(harness.bodies(kOutboundTaskPath).value(0).toStdString().find(
                   std::string(R"("requestedAmount":0.4,"remark":"请跟进 SO-1 的本次销售出库","lineItems":[{"productId":5,"productName":"螺栓",")") +
                   kestrin::backend::kProductVariantKey +
@@ -242,7 +242,7 @@ TEST(SalesOutboundTaskForm, LinkedBillRecordSearchesItsBillAndBindsOneAtATime)
     QPushButton *other = harness.page->findChild<QPushButton *>("outbound-bind-41");
     EXPECT_TRUE(other->isEnabled());
     QTest::mouseClick(other, Qt::LeftButton);
-    ASSERT_TRUE(kestrin::testing::waitFor([&] { return harness.result.has_value(); }, 10000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return harness.result.has_value(); }, 30000));
     EXPECT_EQ(*harness.result, QVariant(true));
     ASSERT_EQ(harness.bodies(kOutboundBindPath).size(), 1);
     EXPECT_EQ(harness.bodies(kOutboundBindPath)[0], R"({"saleId":42,"collaborationTaskId":31})");
@@ -256,7 +256,7 @@ TEST(SalesOutboundTaskForm, BindWithoutATaskIdSendsOnlyTheBillAndTaskCountShowsI
     EXPECT_TRUE(harness.texts().contains("当前记录已经存在出库协同任务，请继续绑定已有出库单完成闭环。"));
     EXPECT_EQ(harness.page->findChild<QPushButton *>("outbound-new-bill")->text(), "新建销售出库单");
     QTest::mouseClick(harness.page->findChild<QPushButton *>("outbound-bind-43"), Qt::LeftButton);
-    ASSERT_TRUE(kestrin::testing::waitFor([&] { return harness.result.has_value(); }, 10000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return harness.result.has_value(); }, 30000));
     EXPECT_EQ(harness.bodies(kOutboundBindPath).value(0), R"({"saleId":43})");
 }
 

@@ -432,11 +432,11 @@ TEST(MilestoneDialogsTest, ProgressReportIsCheckedSentAndReloads)
     accepted->setChecked(true);
     const int loads = server.requestsTo("/biz/project/7").size();
     QTest::mouseClick(save, Qt::LeftButton);
+    EVENTUALLY_EQ(snackShown(host.window), "里程碑进度已更新。", 3000);  // shown before the reload, for a while
     ASSERT_TRUE(kestrin::testing::waitFor([&] { return server.requestsTo("/biz/project/7").size() == loads + 1; }, 3000));
     const QList<FakeRequest> posts = server.requestsTo("/biz/project/milestone/31/progress-log");
     ASSERT_EQ(posts.size(), 1);
     EXPECT_EQ(posts.first().body, R"({"progressPercent":100,"status":4,"progressRemark":"","logContent":"完成联调","accepted":true})");
-    EVENTUALLY_EQ(snackShown(host.window), "里程碑进度已更新。", 3000);
 
     // The log of that milestone now holds the report.
     QApplication::processEvents();

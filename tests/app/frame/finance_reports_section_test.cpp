@@ -141,10 +141,16 @@ TEST(FinanceReportsSectionTest, AFailedReloadKeepsTheWorkbenchFiguresUnderTheBan
     finance::reports::FinanceAnalysisWorkbench *workbench = f.openAnalysisTab();
     ASSERT_NE(workbench, nullptr);
     EVENTUALLY_TRUE(!workbench->state()->isLoading() && !workbench->state()->budgetSummary().empty(), 5000);
-    QTest::qWait(50);  // metric rows added to the shown cards appear from the event loop
     const QWidget *grid = workbench->findChild<QWidget *>(QStringLiteral("desktop-analysis-overview-grid"));
+    ASSERT_NE(grid, nullptr);
+    const std::initializer_list<const char *> figures = {"利润回升，现金稳健", "1,234,567.80", "2026年2月 · 较上期", "85.0%", "本月 · V2"};
+    // Metric rows added to the shown cards appear from the event loop.
+    (void)kestrin::testing::waitFor([&] {
+        const QString texts = visibleTexts(grid);
+        return std::all_of(figures.begin(), figures.end(), [&](const char *figure) { return texts.contains(QString::fromUtf8(figure)); });
+    });
     const QString before = visibleTexts(grid);
-    for (const char *figure : {"利润回升，现金稳健", "1,234,567.80", "2026年2月 · 较上期", "85.0%", "本月 · V2"})
+    for (const char *figure : figures)
         ASSERT_TRUE(before.contains(QString::fromUtf8(figure))) << figure << " in " << before.toStdString();
     EXPECT_TRUE(bannerTexts(workbench).isEmpty());
 
@@ -155,6 +161,7 @@ TEST(FinanceReportsSectionTest, AFailedReloadKeepsTheWorkbenchFiguresUnderTheBan
     ASSERT_TRUE(workbench->state()->errorText());
     EXPECT_TRUE(workbench->state()->errorText()->contains(QStringLiteral("报表服务异常")));
     EXPECT_EQ(bannerTexts(workbench), QStringList{*workbench->state()->errorText()});
+    (void)kestrin::testing::waitFor([&] { return visibleTexts(grid) == before; });  // the cards shown again
     EXPECT_EQ(visibleTexts(grid).toStdString(), before.toStdString());
     testing::saveScreenshot(f.centre, QStringLiteral("frame-reports-workbench-failed-reload"));
 }

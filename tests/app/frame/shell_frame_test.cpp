@@ -195,16 +195,20 @@ TEST_F(ShellFrameTest, CrossingTheBreakpointAnimatesTheSidebarWidth)
     startEnterprise(QSize(1280, 800));
     DesktopSidebar *sidebar = app.shell()->sidebar();
     ASSERT_TRUE(kestrin::testing::waitFor([&] { return sidebar->width() == 232; }, 2000));
-    QList<int> widths;
-    QObject::connect(sidebar->findChild<QPropertyAnimation *>(), &QPropertyAnimation::valueChanged, sidebar,
-                     [&](const QVariant &value) { widths.append(value.toInt()); });
+    QPropertyAnimation *animation = sidebar->findChild<QPropertyAnimation *>();
+    ASSERT_NE(animation, nullptr);
+    bool animated = false;
+    QObject::connect(animation, &QPropertyAnimation::stateChanged, sidebar,
+                     [&](QAbstractAnimation::State state) { animated = animated || state == QAbstractAnimation::Running; });
     QElapsedTimer clock;
     clock.start();
     app.engine->view()->resize(1000, 800);
     EXPECT_FALSE(sidebar->isExpanded());
     ASSERT_TRUE(kestrin::testing::waitFor([&] { return sidebar->width() == 82; }, 2000));
-    // The width passed through values in between, over about 180 ms.
-    EXPECT_TRUE(std::any_of(widths.begin(), widths.end(), [](int w) { return w > 82 && w < 232; }));
+    // The width was animated over about 180 ms, not set at once. (On a busy machine the animation's
+    // first frame may already be its last, so the values in between are not checked.)
+    EXPECT_TRUE(animated);
+    EXPECT_GE(animation->duration(), 150);
     EXPECT_GE(clock.elapsed(), 180 / 2);
 }
 

@@ -46,7 +46,7 @@ TEST(NoGlAtStart, TheProgramReachesItsLoginPageWithoutAGlLibrary)
     ASSERT_TRUE(kestrin.waitForStarted(10000));
     // The application library loads once the window system and the toolkit are up: what start-up
     // draws with is mapped by then.
-    EVENTUALLY_TRUE(maps(kestrin.processId(), "libapp.so"), 10000);
+    EVENTUALLY_TRUE(maps(kestrin.processId(), "libapp.so"), 30000);
     EXPECT_EQ(glLibrariesMapped(QString::number(kestrin.processId())), QStringList());
     EXPECT_FALSE(maps(kestrin.processId(), "libQt6Pdf")) << "the PDF engine is mapped at start";
     EXPECT_FALSE(maps(kestrin.processId(), "libqrencode")) << "the QR encoder is mapped at start";

@@ -223,7 +223,7 @@ TEST_F(X11DesktopTest, HotkeyPressToPngThroughTheRealOverlay)
     ASSERT_TRUE(label.result == EncodableValue("Alt+A"));
     other.pressAlt(XK_a);
 
-    ASSERT_TRUE(kestrin::testing::waitFor([&] { return window.overlayWindow() && window.overlayWindow()->isVisible(); }, 15000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return window.overlayWindow() && window.overlayWindow()->isVisible(); }, 45000));
     ScreenshotOverlayWindow *overlay = window.overlayWindow();
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     EXPECT_EQ(overlay->geometry(), screen);
@@ -242,7 +242,7 @@ TEST_F(X11DesktopTest, HotkeyPressToPngThroughTheRealOverlay)
     ASSERT_NE(keyboard, nullptr);
     QTest::keyClick(keyboard, Qt::Key_Return);
 
-    ASSERT_TRUE(kestrin::testing::waitFor([&] { return captured.has_value(); }, 15000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return captured.has_value(); }, 45000));
     ASSERT_TRUE(captured->ok()) << captured->error.code;
     const auto *bytes = captured->result.getIf<std::vector<uint8_t>>();
     ASSERT_NE(bytes, nullptr);

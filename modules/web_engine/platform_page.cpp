@@ -254,12 +254,11 @@ void PlatformPage::embed(quintptr window, QSize size, const QString &origin)
     // press in it, or when the client hands it over.
     m_view->windowHandle()->installEventFilter(this);
     connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow *window) {
-        if (m_focusWanted && m_view && window == m_view->windowHandle()) {
-            const Qt::FocusReason reason = *std::exchange(m_focusWanted, std::nullopt);
-            // Tab and Backtab put the page's own focus on its first or last element.
-            m_view->clearFocus();
-            m_view->setFocus(reason);
-        }
+        if (!m_focusWanted || !m_view || window != m_view->windowHandle())
+            return;
+        // Once the window's activation has run: before it, a focus only marks the widget.
+        QMetaObject::invokeMethod(this, [this, reason = *std::exchange(m_focusWanted, std::nullopt)] { focusView(reason); },
+                                  Qt::QueuedConnection);
     });
 }
 
@@ -276,12 +275,17 @@ void PlatformPage::takeFocus(bool next)
         return;
     const Qt::FocusReason reason = next ? Qt::TabFocusReason : Qt::BacktabFocusReason;
     if (m_view->windowHandle()->isActive()) {
-        m_view->clearFocus();
-        m_view->setFocus(reason);
+        focusView(reason);
         return;
     }
     m_focusWanted = reason;
     activateView();
+}
+
+void PlatformPage::focusView(Qt::FocusReason reason)
+{
+    if (m_view)
+        m_view->setFocus(reason);
 }
 
 void PlatformPage::activateView()

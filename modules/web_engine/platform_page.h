@@ -52,6 +52,7 @@ protected:
 
 private:
     void activateView();
+    void focusView(Qt::FocusReason reason);
 
     PageEvents m_events;
     QPointer<QWebEngineProfile> m_profile;

@@ -251,6 +251,11 @@ void ProfessionalPageView::render()
         QWidget *view = m_browser->view();
         if (view && view->parent() != m_stack) {
             m_layers->insertWidget(0, view);
+            // A widget placed into a shown window joins the end of its tab chain: the browser's view
+            // goes where the page stands instead (setTabOrder takes no widget without a focus policy).
+            m_stack->setFocusPolicy(Qt::TabFocus);
+            setTabOrder(m_stack, view);
+            m_stack->setFocusPolicy(Qt::NoFocus);
             m_layers->removeWidget(m_emptyArea);
             m_emptyArea->hide();
         }

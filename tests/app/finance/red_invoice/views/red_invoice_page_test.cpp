@@ -207,7 +207,7 @@ TEST_F(RedPageFixture, AnEarlierOperationEndingLeavesALaterOnesControlBusy)
     FakeResponse quick = FakeRedInvoiceBackend::providerReply(true, QStringLiteral("ok"));
     quick.delayMs = 50;
     FakeResponse slow = FakeRedInvoiceBackend::providerReply(true, QStringLiteral("ok"));
-    slow.delayMs = 800;  // within the client's wait for an answer
+    slow.delayMs = 10000;  // still waiting when the first sheet closes, however busy the machine; within the client's wait
     red.script(QStringLiteral("POST /invoice/provider/invoke/2.29"), {quick, slow});
     press(0, "desktop-red-confirmation-view");
     EVENTUALLY_EQ(red.countOf(QStringLiteral("POST /invoice/provider/invoke/2.29")), 1, 3000);

@@ -1,5 +1,7 @@
 #include "app/business/collaboration/tasks/receipt_registration_page.h"
 
+#include "app/ui/format/typed_number.h"
+
 #include "app/backend/api_exception.h"
 #include "app/business/collaboration/collaboration_list_actions.h"
 #include "app/business/collaboration/collaboration_model.h"
@@ -195,7 +197,8 @@ QCoro::Task<> ReceiptRegistrationPage::pickBusinessDateTime()
 bool ReceiptRegistrationPage::validate()
 {
     m_accountField->setError(m_accountBox->currentIndex() < 0 ? QStringLiteral("请选择资金账户") : QString());
-    m_amountField->setError(isPositiveTypedAmount(m_amount->text()) ? QString() : QStringLiteral("请输入有效金额"));
+    // The cashier entry's rule: the same endpoint takes the same amounts from either page.
+    m_amountField->setError(ui::positiveTypedAmountProblem(m_amount->text()));
     m_counterpartyField->setError(m_counterparty->text().trimmed().isEmpty() ? QStringLiteral("请输入对方名称") : QString());
     m_remarkField->setError(m_remark->toPlainText().trimmed().isEmpty() ? QStringLiteral("请输入备注") : QString());
     for (const TaskFieldBox *field : {m_accountField, m_amountField, m_counterpartyField, m_remarkField})
@@ -234,8 +237,8 @@ QCoro::Task<> ReceiptRegistrationPage::submitReceiptRegistration()
         showCollaborationSnack(this, QStringLiteral("请选择资金账户"));
         co_return;
     }
-    if (!isPositiveTypedAmount(m_amount->text())) {
-        showCollaborationSnack(this, QStringLiteral("请输入有效金额"));
+    if (const QString problem = ui::positiveTypedAmountProblem(m_amount->text()); !problem.isEmpty()) {
+        showCollaborationSnack(this, problem);
         co_return;
     }
     QPointer<ReceiptRegistrationPage> self = this;

@@ -189,9 +189,10 @@ QCoro::Task<ListTaskPage> fetchTaskPage(ApiClient &client, ListEndpoint endpoint
     const Json reply = co_await getJson(client, listRequestPath(endpoint, keyword, pageNumber));
     ListTaskPage page;
     page.tasks = readJsonMapList(jsonAt(reply, "data"), endpoint.reader);
-    page.total = int(kestrin::backend::readJsonInt(jsonAt(reply, "total")));
-    page.pageNumber = int(kestrin::backend::readJsonOptionalInt(jsonAt(reply, "pageNumber")).value_or(pageNumber));
-    page.hasMore = (page.pageNumber + 1) * kApprovalPageSize < page.total;
+    // Counts beyond the int range read as absent, never wrapped.
+    page.total = kestrin::backend::intIfFits(kestrin::backend::readJsonOptionalInt(jsonAt(reply, "total"))).value_or(0);
+    page.pageNumber = kestrin::backend::intIfFits(kestrin::backend::readJsonOptionalInt(jsonAt(reply, "pageNumber"))).value_or(pageNumber);
+    page.hasMore = (qint64(page.pageNumber) + 1) * kApprovalPageSize < page.total;
     co_return page;
 }
 
@@ -249,7 +250,7 @@ QCoro::Task<ApprovalPage> LiveApprovalRepository::fetchApprovalPage(ApprovalBuck
         counts.total = page.total;
     } else if (pageNumber == 0) {
         const Json reply = co_await getJson(*client, QStringLiteral("/workflow/task/todo/count"));
-        counts.total = int(kestrin::backend::readJsonInt(jsonAt(reply, "data")));
+        counts.total = kestrin::backend::intIfFits(kestrin::backend::readJsonOptionalInt(jsonAt(reply, "data"))).value_or(0);
     }
     co_return ApprovalPage{counts, page.tasks, page.total, page.pageNumber, page.hasMore};
 }

@@ -369,4 +369,12 @@ std::optional<int> intIfFits(std::optional<qint64> value)
     return int(*value);
 }
 
+int pageCountFor(qint64 total, qint64 pageSize)
+{
+    if (total <= 0 || pageSize <= 0)
+        return 1;
+    const qint64 pages = total / pageSize + (total % pageSize != 0 ? 1 : 0);
+    return int(std::min<qint64>(pages, std::numeric_limits<int>::max()));
+}
+
 } // namespace kestrin::backend

@@ -43,6 +43,9 @@ QString readJsonCode(const Json &value, const QString &fallback = QString());
 QString readJsonValueLabel(const Json &value, const QString &fallback = QString());
 // A read integer narrowed to int; none when there is none or it does not fit.
 std::optional<int> intIfFits(std::optional<qint64> value);
+// The pages of pageSize rows that total rows fill: at least 1, at most the int range, with no sum
+// that could leave 64 bits for a total near the limit.
+int pageCountFor(qint64 total, qint64 pageSize);
 
 // How deep outside JSON may nest (lists and maps inside one another). Deeper input is refused
 // as malformed, so that no reader, copy or listing of a decoded value runs the stack out.

@@ -116,8 +116,8 @@ QCoro::Task<> ScheduleCalendarState::loadRange()
 void ScheduleCalendarState::applySummary(const Json &reply)
 {
     const Json data = asScheduleJsonMap(backend::jsonAt(reply, "data"));
-    m_todayCount = int(scheduleInteger(backend::jsonAt(data, "todayCount")).value_or(0));
-    m_overdueCount = int(scheduleInteger(backend::jsonAt(data, "overdueCount")).value_or(0));
+    m_todayCount = backend::intIfFits(scheduleInteger(backend::jsonAt(data, "todayCount"))).value_or(0);
+    m_overdueCount = backend::intIfFits(scheduleInteger(backend::jsonAt(data, "overdueCount"))).value_or(0);
     m_nextTitle = scheduleText(data, "nextTitle");
     m_nextTime = scheduleText(data, "nextTime");
     QList<ScheduleEntry> entries;

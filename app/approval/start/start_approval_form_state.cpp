@@ -6,6 +6,7 @@
 #include <QPointer>
 
 #include <cmath>
+#include <limits>
 
 namespace kestrin::approval {
 
@@ -64,7 +65,9 @@ QCoro::Task<> StartApprovalFormState::loadStartForm()
 QCoro::Task<> StartApprovalFormState::pickFieldFiles(WorkflowFormField field)
 {
     const QPointer<StartApprovalFormState> self(this);
-    const qint64 limit = std::llround(field.maxSizeMB * 1024 * 1024);
+    // A limit beyond the 64-bit range (or no finite number) is one no file reaches.
+    const double bytes = field.maxSizeMB * 1024 * 1024;
+    const qint64 limit = std::isfinite(bytes) && std::fabs(bytes) < 9e18 ? std::llround(bytes) : std::numeric_limits<qint64>::max();
     const std::optional<QList<PickedFile>> picked =
         co_await m_services.pickFiles(field.multiple, allowedUploadExtensions(field.accept), limit);
     if (!self || !picked || picked->isEmpty())

@@ -215,7 +215,7 @@ QString uploadContentTypeOf(const QString &extension)
 
 QString formatUploadSizeLimit(double maxSizeMB)
 {
-    const QString number = maxSizeMB == std::floor(maxSizeMB) ? QString::number(qint64(maxSizeMB))
+    const QString number = maxSizeMB == std::floor(maxSizeMB) && std::fabs(maxSizeMB) < 9e15 ? QString::number(qint64(maxSizeMB))
                                                                : QString::number(maxSizeMB, 'g', QLocale::FloatingPointShortest);
     return number + QStringLiteral("MB");
 }

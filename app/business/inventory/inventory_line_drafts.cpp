@@ -128,7 +128,11 @@ ui::Quantity sentLinesTotal(const QList<ReturnLinePtr> &lines) { return invSentT
 
 namespace {
 
-bool invReadsOutOfRange(const QString &text) { return ui::Quantity::read(inventoryTypedNumber(text)).outOfRange; }
+ui::TypedNumberProblem invTypedProblem(const QString &text, ui::NumberKind kind)
+{
+    const ui::TypedNumberProblem problem = ui::readTypedNumber(text, kind).problem;
+    return problem == ui::TypedNumberProblem::blank ? ui::TypedNumberProblem::none : problem;
+}
 
 template <typename Line>
 std::optional<QString> invOutOfRangeLine(const QList<std::shared_ptr<Line>> &lines)
@@ -137,10 +141,14 @@ std::optional<QString> invOutOfRangeLine(const QList<std::shared_ptr<Line>> &lin
         return QStringLiteral("第 %1 行").arg(index + 1) + QString::fromUtf8(what) + QStringLiteral("超出可处理范围");
     };
     for (qsizetype i = 0; i < lines.size(); ++i) {
-        if (invReadsOutOfRange(lines[i]->quantity))
-            return lineMessage(i, "数量");
-        if (invReadsOutOfRange(lines[i]->price))
-            return lineMessage(i, "单价");
+        for (const auto &[text, kind, what] : {std::tuple{lines[i]->quantity, ui::NumberKind::quantity, "数量"},
+                                               std::tuple{lines[i]->price, ui::NumberKind::unitPrice, "单价"}}) {
+            const ui::TypedNumberProblem problem = invTypedProblem(text, kind);
+            if (problem == ui::TypedNumberProblem::outOfRange)
+                return lineMessage(i, what);
+            if (problem != ui::TypedNumberProblem::none)
+                return QStringLiteral("第 %1 行").arg(i + 1) + ui::typedNumberProblemText(kind, problem);
+        }
         try {
             lines[i]->amount();
         } catch (const ui::MoneyOverflow &) {

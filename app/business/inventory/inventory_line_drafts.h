@@ -29,8 +29,8 @@ struct InventoryLineDraft
     QString remark;
     Json sourceRecord = Json::object();  // saved detail or order item the line came from
 
-    ui::Quantity quantityValue() const { return inventoryNumberText(quantity); }
-    ui::Quantity priceValue() const { return inventoryNumberText(price); }
+    ui::Quantity quantityValue() const { return inventoryNumberText(quantity, ui::NumberKind::quantity); }
+    ui::Quantity priceValue() const { return inventoryNumberText(price, ui::NumberKind::unitPrice); }
     ui::Quantity amount() const { return quantityValue() * priceValue(); }
     bool isValid() const { return !productId.trimmed().isEmpty() && quantityValue().isPositive(); }
     Json toDetailJson() const;
@@ -50,8 +50,8 @@ struct ReturnLineDraft
     Json costPrice;   // null: not sent
     Json costAmount;  // null: not sent
 
-    ui::Quantity quantityValue() const { return inventoryNumberText(quantity); }
-    ui::Quantity priceValue() const { return inventoryNumberText(price); }
+    ui::Quantity quantityValue() const { return inventoryNumberText(quantity, ui::NumberKind::quantity); }
+    ui::Quantity priceValue() const { return inventoryNumberText(price, ui::NumberKind::unitPrice); }
     ui::Quantity amount() const { return quantityValue() * priceValue(); }
     bool isValid() const { return !productId.trimmed().isEmpty() && quantityValue().isPositive(); }
     Json toDetailJson() const;
@@ -68,9 +68,9 @@ ReturnLinePtr returnLineFromSourceDetail(const Json &detail, const ui::Quantity 
 ui::Quantity sentLinesTotal(const QList<InventoryLinePtr> &lines);
 ui::Quantity sentLinesTotal(const QList<ReturnLinePtr> &lines);
 
-// What stops a save when a line holds a number the decimal type cannot: a quantity or price beyond
-// the range, or an amount or total that would overflow. Lines count from 1:
-// "第 2 行数量超出可处理范围". None when every number can be held.
+// What stops a save when a line holds a number the shared rule of typed numbers refuses (no
+// number, too many decimals, beyond the range), or an amount or total that would overflow. Lines
+// count from 1: "第 2 行数量超出可处理范围", "第 2 行请输入有效单价". None when every number can be read.
 std::optional<QString> outOfRangeLineMessage(const QList<InventoryLinePtr> &lines);
 std::optional<QString> outOfRangeLineMessage(const QList<ReturnLinePtr> &lines);
 

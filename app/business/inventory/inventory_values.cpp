@@ -105,7 +105,7 @@ qint64 readInventoryPageTotal(const Json &response)
 ui::Quantity inventoryNumber(const Json &value)
 {
     if (value.is_string())
-        return inventoryNumberText(backend::fromJsonString(value.get<std::string>()));
+        return ui::Quantity::parse(inventoryTypedNumber(backend::fromJsonString(value.get<std::string>()))).value_or(ui::Quantity{});
     return ui::Quantity::fromJsonOrZero(value);
 }
 
@@ -117,7 +117,10 @@ std::string inventoryTypedNumber(const QString &text)
     return trimmed.trimmed().toStdString();
 }
 
-ui::Quantity inventoryNumberText(const QString &text) { return ui::Quantity::parseOrZero(inventoryTypedNumber(text)); }
+ui::Quantity inventoryNumberText(const QString &text, ui::NumberKind kind)
+{
+    return ui::typedNumberValue(text, kind).value_or(ui::Quantity{});
+}
 
 QString formatQuantity(const ui::Quantity &value)
 {

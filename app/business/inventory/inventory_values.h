@@ -6,6 +6,7 @@
 
 #include "app/backend/json_readers.h"
 #include "app/ui/format/money.h"
+#include "app/ui/format/typed_number.h"
 
 #include <QColor>
 #include <QDate>
@@ -57,8 +58,10 @@ qint64 readInventoryPageTotal(const Json &response);
 
 // Numbers exactly as the backend sent them; unreadable values are 0.
 ui::Quantity inventoryNumber(const Json &value);
-ui::Quantity inventoryNumberText(const QString &text);
-// A typed number as the decimal type reads it: blanks and byte-order marks around it removed.
+// A typed line figure by the shared rule of its kind; 0 when blank or refused (outOfRangeLineMessage
+// refuses the line before it is sent).
+ui::Quantity inventoryNumberText(const QString &text, ui::NumberKind kind);
+// A number's text with blanks and byte-order marks around it removed.
 std::string inventoryTypedNumber(const QString &text);
 // 3 and "3.0" -> "3"; 2.5 -> "2.50".
 QString formatQuantity(const Json &value);

@@ -3,6 +3,7 @@
 #include "app/business/item_applications/pre_apply_rules.h"
 #include "app/ui/format/date_format.h"
 #include "app/ui/format/money.h"
+#include "app/ui/format/typed_number.h"
 
 namespace kestrin::business::preapply {
 
@@ -161,8 +162,8 @@ Json emptyItineraryRow() { return Json{{"description", ""}, {"time", ""}, {"loca
 QString purchaseSubtotalText(const QString &unitPrice, const QString &quantity)
 {
     // The exact product of what was typed, rounded once: 0.005 × 10000 is 50.00, not 0.01 × 10000.
-    const auto price = ui::Quantity::parse(unitPrice.trimmed().toStdString());
-    const auto count = ui::Quantity::parse(quantity.trimmed().toStdString());
+    const auto price = ui::typedNumberValue(unitPrice, ui::NumberKind::unitPrice);
+    const auto count = ui::typedNumberValue(quantity, ui::NumberKind::quantity);
     if (!price || !count)
         return QString();
     try {

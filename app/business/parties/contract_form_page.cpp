@@ -44,7 +44,7 @@ Json contractFormBody(const ContractFormValues &values, std::optional<qint64> co
         body["contractNo"] = number.toStdString();
     body["contractName"] = values.contractName.trimmed().toStdString();
     body["partyId"] = contractIdJson(values.partyId);
-    body["amount"] = roundToCents(values.amount);
+    body["amount"] = centsJson(values.amount);
     body["signDate"] = contractDateJson(values.signDate);
     body["effectiveDate"] = contractDateJson(values.effectiveDate);
     body["expireDate"] = contractDateJson(values.expireDate);
@@ -66,10 +66,12 @@ QString contractAmountMessage(const QString &text)
     const QString trimmed = text.trimmed();
     if (trimmed.isEmpty())
         return QStringLiteral("请输入合同金额");
-    const auto value = parseDecimalText(trimmed);
-    if (!value)
+    const ui::TypedNumber read = ui::readTypedNumber(trimmed, ui::NumberKind::amount);
+    if (read.problem == ui::TypedNumberProblem::tooManyDecimals || read.problem == ui::TypedNumberProblem::outOfRange)
+        return QStringLiteral("合同") + ui::typedNumberProblemText(ui::NumberKind::amount, read.problem);
+    if (!read.value)
         return QStringLiteral("合同金额格式不正确");
-    if (*value < 0)
+    if (read.value->isNegative())
         return QStringLiteral("合同金额不能小于 0");
     return QString();
 }
@@ -177,7 +179,7 @@ ContractFormPage::ContractFormPage(std::optional<qint64> contractId, BusinessSes
     loadContractForm();
 }
 
-double ContractFormPage::contractAmountValue() const { return parseAmountText(m_amount->text()); }
+Quantity ContractFormPage::contractAmountValue() const { return parseFormNumberOr(m_amount->text(), Quantity{}); }
 
 void ContractFormPage::sync()
 {
@@ -269,7 +271,7 @@ QCoro::Task<> ContractFormPage::loadContractForm()
     } else {
         m_number->setText(trimmedText(jsonAt(contract, "contractNo")));
         m_name->setText(trimmedText(jsonAt(contract, "contractName")));
-        m_amount->setText(formatAmountInput(toDoubleOrZero(jsonAt(contract, "amount"))));
+        m_amount->setText(formatAmountInput(readFormAmount(jsonAt(contract, "amount"))));
         m_remark->setPlainText(trimmedText(jsonAt(contract, "remark")));
         m_partyId = parseIntOrNull(jsonAt(contract, "partyId"));
         m_ownerId = parseIntOrNull(jsonAt(contract, "ownerId"));

@@ -6,6 +6,7 @@
 #include "app/backend/api_client.h"
 #include "app/business/shared/form_load.h"
 #include "app/business/shared/select_options.h"
+#include "app/ui/format/money.h"
 
 #include <QCoroTask>
 #include <QDate>
@@ -35,7 +36,7 @@ struct ContractFormValues
     QString contractNo;
     QString contractName;
     std::optional<qint64> partyId;
-    double amount = 0;
+    ui::Quantity amount;
     std::optional<QDate> signDate;
     std::optional<QDate> effectiveDate;
     std::optional<QDate> expireDate;
@@ -48,7 +49,8 @@ struct ContractFormValues
 Json contractFormBody(const ContractFormValues &values, std::optional<qint64> contractId);
 // The status code of a stored contract: its {code}, else the value itself.
 std::optional<qint64> contractStatusOf(const Json &contract);
-// "请输入合同金额", "合同金额格式不正确", "合同金额不能小于 0", or "" when the text is an amount.
+// "请输入合同金额", "合同金额格式不正确", "合同金额不能小于 0", "合同金额最多保留两位小数",
+// "合同金额超出范围", or "" when the text is an amount.
 QString contractAmountMessage(const QString &text);
 
 class ContractFormPage : public QWidget {
@@ -71,7 +73,7 @@ public:
 private:
     void sync();
     void showChoices();
-    double contractAmountValue() const;
+    ui::Quantity contractAmountValue() const;
     bool validateFields();
     ContractFormValues currentValues() const;
     void pickDateInto(DateFieldView *field);

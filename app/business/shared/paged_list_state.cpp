@@ -20,7 +20,7 @@ PagedListState::PagedListState(PageRequest request, QObject *parent) : QObject(p
 
 int PagedListState::pageCount() const
 {
-    return m_total <= 0 ? 1 : int((m_total + kBusinessListPageSize - 1) / kBusinessListPageSize);
+    return backend::pageCountFor(m_total, kBusinessListPageSize);
 }
 
 QCoro::Task<> PagedListState::goToPage(int page)

@@ -21,7 +21,7 @@
 
 namespace kestrin::business {
 
-ReceivablePlanSection::ReceivablePlanSection(PlanSectionTexts texts, bool editing, std::function<double()> formAmount,
+ReceivablePlanSection::ReceivablePlanSection(PlanSectionTexts texts, bool editing, std::function<Quantity()> formAmount,
                                              PlanSectionLayout layout, QWidget *parent)
     : QWidget(parent), m_texts(std::move(texts)), m_layout(std::move(layout)), m_formAmount(std::move(formAmount))
 {
@@ -151,7 +151,7 @@ ReceivablePlanSection::RowCard ReceivablePlanSection::makeRowCard(int rowKey)
     amount->setObjectName(m_layout.amountKeyPrefix + QString::number(rowKey));
     amount->setStyleSheet(businessInputStyleSheet());
     amount->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    double stored = 0;
+    Quantity stored;
     for (const ReceivablePlanDraft &draft : m_drafts.rows())
         if (draft.rowKey == rowKey)
             stored = draft.planAmount;
@@ -185,7 +185,7 @@ ReceivablePlanSection::RowCard ReceivablePlanSection::makeRowCard(int rowKey)
     });
     // The input keeps what the user typed; the row only takes the amount it reads.
     connect(amount, &QLineEdit::textChanged, this, [this, rowKey](const QString &text) {
-        m_drafts.updatePlanRow(rowKey, [&](const ReceivablePlanDraft &r) { return copyPlanDraft(r, parseDoubleOr(text, r.planAmount)); });
+        m_drafts.updatePlanRow(rowKey, [&](const ReceivablePlanDraft &r) { return copyPlanDraft(r, parseFormNumberOr(text, r.planAmount)); });
         refresh();
     });
     return row;
@@ -242,12 +242,12 @@ void ReceivablePlanSection::refresh()
     if (m_state)
         m_state->setText(m_drafts.plansEnabled() ? QStringLiteral("已开启") : QStringLiteral("已关闭"));
 
-    const double amount = m_formAmount ? m_formAmount() : 0;
+    const Quantity amount = m_formAmount ? m_formAmount() : Quantity{};
     const bool exceeds = m_drafts.plansExceedAmount(amount);
     if (m_amount)
         m_amount->setText(m_texts.amountCaption + formatPlanAmount(amount));
     m_total->setText(QStringLiteral("计划总金额：") + formatPlanAmount(m_drafts.plannedTotal()));
-    const double unplanned = m_layout.document ? m_drafts.signedUnplannedAmount(amount) : m_drafts.unplannedAmount(amount);
+    const Quantity unplanned = m_layout.document ? m_drafts.signedUnplannedAmount(amount) : m_drafts.unplannedAmount(amount);
     m_unplanned->setText(QStringLiteral("未规划金额：") + formatPlanAmount(unplanned));
     m_warning->setVisible(exceeds);
     m_summary->setStyleSheet(QStringLiteral("#business-plan-summary{background:%1;border:1px solid %2;border-radius:10px;}")

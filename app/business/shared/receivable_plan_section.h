@@ -54,7 +54,7 @@ class ReceivablePlanSection : public QWidget {
     Q_OBJECT
 public:
     // formAmount reads the form's amount at the moment of the call.
-    ReceivablePlanSection(PlanSectionTexts texts, bool editing, std::function<double()> formAmount,
+    ReceivablePlanSection(PlanSectionTexts texts, bool editing, std::function<Quantity()> formAmount,
                           PlanSectionLayout layout = {}, QWidget *parent = nullptr);
 
     ReceivablePlanDrafts &drafts() { return m_drafts; }
@@ -79,7 +79,7 @@ private:
 
     PlanSectionTexts m_texts;
     PlanSectionLayout m_layout;
-    std::function<double()> m_formAmount;
+    std::function<Quantity()> m_formAmount;
     ReceivablePlanDrafts m_drafts;
     QCheckBox *m_switch;
     QLabel *m_notice;

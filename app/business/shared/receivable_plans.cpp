@@ -2,55 +2,37 @@
 
 #include "app/ui/format/amount_format.h"
 
-#include <QLocale>
 #include <QSet>
 
-#include <cmath>
 
 namespace kestrin::business {
 
-double roundToCents(double value)
+Quantity readFormAmount(const Json &value) { return Quantity::fromJsonOrZero(value); }
+
+Json exactNumberJson(const Quantity &value)
 {
-    if (!std::isfinite(value))
-        return 0;
-    QString text = ui::formatAmount(value);
-    text.remove(QLatin1Char(','));
-    return text.toDouble();
+    try {
+        return value.toJsonNumber();
+    } catch (const ui::MoneyOverflow &) {
+        return Json(value.toString().toDouble());
+    }
 }
 
-namespace {
+Json centsJson(const Quantity &value) { return exactNumberJson(value.rounded(2)); }
 
-bool planIsWholeNumber(double value) { return std::isfinite(value) && std::trunc(value) == value && std::fabs(value) < 9e15; }
+QString formatAmountInput(const Quantity &value) { return value.isZero() ? QString() : value.rounded(2).shortestText(); }
 
-QString planShortestText(double value) { return QString::number(value, 'g', QLocale::FloatingPointShortest); }
-
-}  // namespace
-
-QString formatAmountInput(double value)
+Quantity parseFormNumberOr(const QString &text, const Quantity &fallback, ui::NumberKind kind)
 {
-    if (value == 0)
-        return QString();
-    if (planIsWholeNumber(value))
-        return QString::number(qint64(value));
-    return planShortestText(roundToCents(value));
+    const ui::TypedNumber read = ui::readTypedNumber(text, kind);
+    if (read.problem == ui::TypedNumberProblem::blank)
+        return Quantity{};
+    return read.value.value_or(fallback);
 }
 
-double parseDoubleOr(const QString &text, double fallback)
-{
-    const QString trimmed = text.trimmed();
-    if (trimmed.isEmpty())
-        return 0;
-    return parseDecimalText(trimmed).value_or(fallback);
-}
+QString formatPlanAmount(const Quantity &value) { return value.fixedText(2); }
 
-QString formatPlanAmount(double value) { return QString::number(roundToCents(value), 'f', 2); }
-
-QString planAmountText(double value)
-{
-    if (planIsWholeNumber(value))
-        return QString::number(qint64(value));
-    return planShortestText(value);
-}
+QString planAmountText(const Quantity &value) { return value.shortestText(); }
 
 QString formatFormDate(const QDate &date)
 {
@@ -70,7 +52,7 @@ std::optional<QDate> parseFormDate(const QString &text)
     return parsed->date();
 }
 
-ReceivablePlanDraft copyPlanDraft(const ReceivablePlanDraft &row, std::optional<double> planAmount, std::optional<QDate> planDate,
+ReceivablePlanDraft copyPlanDraft(const ReceivablePlanDraft &row, std::optional<Quantity> planAmount, std::optional<QDate> planDate,
                                   bool clearDate)
 {
     ReceivablePlanDraft copy = row;
@@ -135,9 +117,9 @@ void ReceivablePlanDrafts::takeStoredPlans(const QList<Json> &records)
     for (const Json &record : records) {
         ReceivablePlanDraft row = newRow();
         row.id = parseIntOrNull(backend::jsonAt(record, "id"));
-        row.planAmount = toDoubleOrZero(backend::jsonAt(record, "planAmount"));
+        row.planAmount = readFormAmount(backend::jsonAt(record, "planAmount"));
         row.planDate = parseFormDate(trimmedText(backend::jsonAt(record, "planDate")));
-        row.receivedAmount = toDoubleOrZero(backend::jsonAt(record, "receivedAmount"));
+        row.receivedAmount = readFormAmount(backend::jsonAt(record, "receivedAmount"));
         m_rows.append(row);
         if (row.id.value_or(0) > 0)
             m_existingPlanIds.append(*row.id);
@@ -161,19 +143,23 @@ void ReceivablePlanDrafts::markLoadFailed()
     m_existingPlanIds.clear();
 }
 
-double ReceivablePlanDrafts::plannedTotal() const
+Quantity ReceivablePlanDrafts::plannedTotal() const
 {
-    double total = 0;
+    Quantity total;
     for (const ReceivablePlanDraft &row : m_rows)
         total += row.planAmount;
     return total;
 }
 
-double ReceivablePlanDrafts::unplannedAmount(double formAmount) const { return qMax(0.0, formAmount - plannedTotal()); }
+Quantity ReceivablePlanDrafts::unplannedAmount(const Quantity &formAmount) const
+{
+    const Quantity rest = formAmount - plannedTotal();
+    return rest.isNegative() ? Quantity{} : rest;
+}
 
-bool ReceivablePlanDrafts::plansExceedAmount(double formAmount) const { return plannedTotal() - formAmount > 0.009; }
+bool ReceivablePlanDrafts::plansExceedAmount(const Quantity &formAmount) const { return plannedTotal().compareTo(formAmount) > 0; }
 
-std::optional<QString> ReceivablePlanDrafts::checkMessage(double formAmount, const PlanCheckTexts &texts) const
+std::optional<QString> ReceivablePlanDrafts::checkMessage(const Quantity &formAmount, const PlanCheckTexts &texts) const
 {
     if (!m_enabled)
         return std::nullopt;
@@ -181,7 +167,7 @@ std::optional<QString> ReceivablePlanDrafts::checkMessage(double formAmount, con
         return texts.noRows;
     for (qsizetype i = 0; i < m_rows.size(); ++i) {
         const QString n = QString::number(i + 1);
-        if (m_rows[i].planAmount <= 0)
+        if (!m_rows[i].planAmount.isPositive())
             return texts.amountPrefix + n + texts.amountSuffix;
         if (!m_rows[i].planDate)
             return texts.datePrefix + n + texts.dateSuffix;
@@ -218,10 +204,11 @@ Json receivablePlanBody(const ReceivablePlanDraft &row, const ReceivablePlanSour
     body["sourceId"] = planIdOrNull(source.sourceId);
     body["contractId"] = planIdOrNull(source.contractId);
     body["partyId"] = planIdOrNull(source.partyId);
-    body["planAmount"] = roundToCents(row.planAmount);
+    body["planAmount"] = centsJson(row.planAmount);
     body["planDate"] = row.planDate ? Json(formatFormDate(*row.planDate).toStdString()) : Json();
-    body["receivedAmount"] = roundToCents(row.receivedAmount);
-    body["outstandingAmount"] = roundToCents(qMax(0.0, row.planAmount - row.receivedAmount));
+    body["receivedAmount"] = centsJson(row.receivedAmount);
+    const Quantity outstanding = row.planAmount - row.receivedAmount;
+    body["outstandingAmount"] = centsJson(outstanding.isNegative() ? Quantity{} : outstanding);
     return body;
 }
 

@@ -5,6 +5,8 @@
 
 #include "app/backend/api_client.h"
 #include "app/business/shared/record_readers.h"
+#include "app/ui/format/money.h"
+#include "app/ui/format/typed_number.h"
 
 #include <QCoroTask>
 #include <QDate>
@@ -15,18 +17,23 @@
 
 namespace kestrin::business {
 
-// Rounded as the amount format rounds: the exact binary value to cents, ties away from zero
-// (1.005 -> 1.00, 0.125 -> 0.13).
-double roundToCents(double value);
-// "" for 0, integer digits for a whole number, else the shortest text of the rounded value.
-QString formatAmountInput(double value);
-// The trimmed text as a decimal number; 0 for an empty text; fallback when it does not parse.
-double parseDoubleOr(const QString &text, double fallback);
-inline double parseAmountText(const QString &text) { return parseDoubleOr(text, 0); }
-// Two decimals of the rounded value (1200 -> 1200.00).
-QString formatPlanAmount(double value);
-// Integer digits for a whole number (0 -> 0), else the shortest text, not rounded.
-QString planAmountText(double value);
+using ui::Quantity;
+
+// A money figure of the business forms as the server sent it, exact; 0 when absent or no number.
+Quantity readFormAmount(const Json &value);
+// The figure as a JSON number, exact whenever a double carries it (every figure a form accepts);
+// a figure from a server beyond that goes out as the nearest double.
+Json exactNumberJson(const Quantity &value);
+// The figure rounded half away from zero to cents, once, as exactNumberJson writes it (1.005 -> 1.01).
+Json centsJson(const Quantity &value);
+// "" for 0, else the shortest text of the value rounded to cents.
+QString formatAmountInput(const Quantity &value);
+// The typed text by the shared rule of its kind; 0 for an empty text; fallback when refused.
+Quantity parseFormNumberOr(const QString &text, const Quantity &fallback, ui::NumberKind kind = ui::NumberKind::amount);
+// Two decimals of the value rounded to cents (1200 -> 1200.00).
+QString formatPlanAmount(const Quantity &value);
+// The shortest text, not rounded (0 -> 0).
+QString planAmountText(const Quantity &value);
 // The year padded to four digits, month and day to two (0987-03-05).
 QString formatFormDate(const QDate &date);
 // An ISO-8601 date or date-time; none for an empty or unparsable text.
@@ -36,13 +43,13 @@ struct ReceivablePlanDraft
 {
     int rowKey = 0;
     std::optional<qint64> id;
-    double planAmount = 0;
+    Quantity planAmount;
     std::optional<QDate> planDate;
-    double receivedAmount = 0;
+    Quantity receivedAmount;
 };
 
 // A copy with the amount and/or date given; clearDate empties the date whatever is given.
-ReceivablePlanDraft copyPlanDraft(const ReceivablePlanDraft &row, std::optional<double> planAmount = std::nullopt,
+ReceivablePlanDraft copyPlanDraft(const ReceivablePlanDraft &row, std::optional<Quantity> planAmount = std::nullopt,
                                   std::optional<QDate> planDate = std::nullopt, bool clearDate = false);
 
 // The document under which plans are loaded and written.
@@ -109,14 +116,15 @@ public:
     // longer the chosen one they become new rows, so that a save never moves its plans.
     void forgetCopiedPlanIds();
 
-    double plannedTotal() const;
+    Quantity plannedTotal() const;
     // The form amount minus the planned total, 0 when that is negative.
-    double unplannedAmount(double formAmount) const;
-    // The same, rounded to cents and negative when the plans exceed the amount (project, order).
-    double signedUnplannedAmount(double formAmount) const { return roundToCents(formAmount - plannedTotal()); }
-    bool plansExceedAmount(double formAmount) const;
+    Quantity unplannedAmount(const Quantity &formAmount) const;
+    // The same, negative when the plans exceed the amount (project, order).
+    Quantity signedUnplannedAmount(const Quantity &formAmount) const { return formAmount - plannedTotal(); }
+    // Exactly: a plan a cent above the amount exceeds it.
+    bool plansExceedAmount(const Quantity &formAmount) const;
     // The first failing check's message; none when the plans may be saved.
-    std::optional<QString> checkMessage(double formAmount, const PlanCheckTexts &texts = {}) const;
+    std::optional<QString> checkMessage(const Quantity &formAmount, const PlanCheckTexts &texts = {}) const;
 
 private:
     QList<ReceivablePlanDraft> m_rows;

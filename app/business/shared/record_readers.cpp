@@ -69,14 +69,6 @@ bool readFlag(const Json &value)
     return text == QLatin1String("true") || text == QLatin1String("1") || text == QLatin1String("yes");
 }
 
-std::optional<double> parseDecimalText(const QString &text)
-{
-    const auto value = backend::parseDecimalLiteral(text);
-    if (!value || !std::isfinite(*value))
-        return std::nullopt;
-    return value;
-}
-
 QString formatTwoDecimals(const Json &value) { return QString::number(toDoubleOrZero(value), 'f', 2); }
 
 std::optional<QDateTime> parseIsoDateTime(const QString &text)

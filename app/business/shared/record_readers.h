@@ -28,8 +28,6 @@ int readStatusCode(const Json &value);
 int readPercent(const Json &value);
 // A boolean as it is; else the trimmed, lower-cased text is "true", "1" or "yes".
 bool readFlag(const Json &value);
-// A decimal number in the usual notation; NaN, Infinity and overflowing exponents are refused.
-std::optional<double> parseDecimalText(const QString &text);
 // Exactly two decimals, no group separators.
 QString formatTwoDecimals(const Json &value);
 

@@ -26,9 +26,7 @@ JournalTableRow journalTableRow(const FundJournalEntry &entry)
 
 int journalPageCount(qint64 total, int pageSize)
 {
-    if (total <= 0 || pageSize <= 0)
-        return 1;
-    return int((total + pageSize - 1) / pageSize);
+    return backend::pageCountFor(total, pageSize);
 }
 
 CashierJournalState::CashierJournalState(CashierRepositoryPtr repository, QList<FundAccount> accounts,

@@ -1,7 +1,7 @@
 #include "app/finance/cashier/journal_entry_rules.h"
 
 #include "app/business/shared/business_values.h"
-#include "app/finance/shared/amount_checks.h"
+#include "app/ui/format/typed_number.h"
 
 namespace kestrin::finance {
 
@@ -20,26 +20,10 @@ std::optional<qint64> initialEntryAccount(std::optional<qint64> given, const QLi
     return std::nullopt;
 }
 
-namespace {
-
-// A number with a part of a cent ("100.005", "0.001").
-bool typedPartOfACent(const std::string &text)
-{
-    const auto exact = kestrin::ui::Quantity::parse(text);
-    return exact && hasPartOfACent(*exact);
-}
-
-}  // namespace
-
 std::optional<Money> parseEntryAmount(const QString &text)
 {
-    const std::string typed = text.trimmed().toStdString();
-    if (typedPartOfACent(typed))
-        return std::nullopt;
-    const std::optional<Money> amount = Money::parse(typed);
-    if (!amount || *amount <= Money())
-        return std::nullopt;
-    return amount;
+    const auto amount = ui::positiveTypedAmount(text);
+    return amount ? std::optional<Money>(Money::fromQuantity(*amount)) : std::nullopt;
 }
 
 JournalEntryErrors checkJournalEntry(const JournalEntryInput &input)
@@ -47,9 +31,8 @@ JournalEntryErrors checkJournalEntry(const JournalEntryInput &input)
     JournalEntryErrors errors;
     if (!input.accountId)
         errors.account = QStringLiteral("请选择资金账户");
-    if (!parseEntryAmount(input.amountText))
-        errors.amount = typedPartOfACent(input.amountText.trimmed().toStdString()) ? QString::fromUtf8(kPartOfACentText)
-                                                                                   : QStringLiteral("请输入有效金额");
+    if (const QString problem = ui::positiveTypedAmountProblem(input.amountText); !problem.isEmpty())
+        errors.amount = problem;
     if (input.counterparty.trimmed().isEmpty())
         errors.counterparty = QStringLiteral("请输入对方名称");
     if (input.remark.trimmed().isEmpty())

@@ -34,8 +34,8 @@ struct JournalEntryErrors
 // The given account when it is an enabled one (the choice lists only those; else none, so the user
 // picks), without one the first enabled account, else none.
 std::optional<qint64> initialEntryAccount(std::optional<qint64> given, const QList<FundAccount> &accounts);
-// The trimmed text as a decimal amount in cents, when it is one above 0 in whole cents (the typed
-// figure is sent as typed: a part of a cent is refused, never rounded away).
+// The typed amount when the shared rule of amounts accepts it and it is above 0 (a part of a cent
+// is refused, never rounded away).
 std::optional<Money> parseEntryAmount(const QString &text);
 JournalEntryErrors checkJournalEntry(const JournalEntryInput &input);
 // The chosen day at the picked hour and minute, or at the previous ones when no time was picked;

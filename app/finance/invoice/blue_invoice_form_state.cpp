@@ -270,7 +270,7 @@ void BlueInvoiceFormState::recomputeTotals()
     m_rowAmounts.clear();
     m_rowAmounts.reserve(m_rows.size());
     for (const InvoiceItemRow &row : std::as_const(m_rows))
-        m_rowAmounts.append(computeItemAmounts(row));
+        m_rowAmounts.append(sentItemAmounts(row));
     m_totals = itemTotals(m_rows);
 }
 
@@ -288,7 +288,7 @@ void BlueInvoiceFormState::storeRows(InvoiceItemRows rows)
 void BlueInvoiceFormState::addItemRow()
 {
     m_rows.append(blankItemRow(itemsIncludeTax()));
-    m_rowAmounts.append(computeItemAmounts(m_rows.last()));  // invalid: adds nothing to the totals
+    m_rowAmounts.append(sentItemAmounts(m_rows.last()));  // invalid: adds nothing to the totals
     Q_EMIT changed();
     Q_EMIT itemRowAppended();
     Q_EMIT itemRowsChanged();
@@ -318,7 +318,7 @@ void BlueInvoiceFormState::updateItemRow(qsizetype index, const InvoiceItemRow &
         return;
     m_rows[index] = std::move(next);
     const ItemAmounts before = m_rowAmounts[index];
-    const ItemAmounts after = computeItemAmounts(m_rows[index]);
+    const ItemAmounts after = sentItemAmounts(m_rows[index]);
     m_rowAmounts[index] = after;
     // Exact sums: taking the old line out and the new one in equals summing again.
     try {

@@ -93,6 +93,10 @@ QCoro::Task<std::optional<BlueInvoiceFormState::SubmissionChecks>> BlueInvoiceFo
             co_return std::nullopt;
         }
     }
+    if (const auto unreadable = firstUnreadableItemField(m_rows)) {
+        message(unreadable->message);
+        co_return std::nullopt;
+    }
     const auto totalsAtPress = totals();  // over every line as the press found them
     auto catalogLoad = settleFuture(loadTaxCatalog());
     auto catalog = co_await std::move(catalogLoad);
@@ -136,9 +140,8 @@ QCoro::Task<std::optional<BlueInvoiceFormState::SubmissionChecks>> BlueInvoiceFo
         message(texts::accountMissing);
         co_return std::nullopt;
     }
-    try {
-        checks.amount = totalsAtPress->amountWithTax.toQuantity();
-    } catch (const ui::MoneyOverflow &) {
+    checks.amount = totalsAtPress->amountWithTax;
+    if (!checks.amount.isWritable()) {
         message(texts::totalOutOfRange);
         co_return std::nullopt;
     }

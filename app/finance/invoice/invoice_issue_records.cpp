@@ -2,6 +2,8 @@
 
 #include "app/backend/business_fields.h"
 
+#include <limits>
+
 namespace kestrin::finance {
 
 using backend::asStringKeyedMap;
@@ -21,8 +23,9 @@ Json optionalIdJson(const std::optional<qint64> &id) { return id ? Json(*id) : J
 // decimal text (113.0565).
 Json exactJsonNumber(const Quantity &value)
 {
-    if (value.isWhole())
-        return Json(value.rounded(0, ui::Rounding::halfUp).units);
+    if (const Quantity whole = value.rounded(0); value.isWhole() && whole.units >= std::numeric_limits<std::int64_t>::min() &&
+                                                 whole.units <= std::numeric_limits<std::int64_t>::max())
+        return Json(std::int64_t(whole.units));
     return value.toJsonNumber();
 }
 

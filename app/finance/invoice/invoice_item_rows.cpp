@@ -21,12 +21,12 @@ InvoiceItemRow withTaxAmountOf(InvoiceItemRow row)
 // Fills one derived field of the row; may throw MoneyOverflow for values beyond the range.
 void deriveOneField(InvoiceItemRow &row, ItemField edited)
 {
-    const auto q = parseOptionalDecimal(row.quantity);
-    const auto p = parseOptionalDecimal(row.unitPrice);
-    const auto a = parseOptionalDecimal(row.invoiceAmount);
+    const auto q = parseOptionalDecimal(row.quantity, ui::NumberKind::quantity);
+    const auto p = parseOptionalDecimal(row.unitPrice, ui::NumberKind::unitPrice);
+    const auto a = parseOptionalDecimal(row.invoiceAmount, ui::NumberKind::amount);
     const bool quantityUsable = isUsableFactor(q);
     const bool priceUsable = isUsableFactor(p);
-    auto setAmount = [&] { row.invoiceAmount = formatTwoDecimals(*q * *p); };
+    auto setAmount = [&] { row.invoiceAmount = lineAmountText(*q * *p); };
     auto setPrice = [&] { row.unitPrice = formatDecimalTrimmed(a->dividedBy(*q, 8)); };
     auto setQuantity = [&] { row.quantity = formatTwoDecimals(a->dividedBy(*p, 2)); };
     switch (edited) {
@@ -49,7 +49,7 @@ void deriveOneField(InvoiceItemRow &row, ItemField edited)
             setQuantity();
         break;
     case ItemField::none:
-        if (quantityUsable && priceUsable && !a)
+        if (quantityUsable && priceUsable && row.invoiceAmount.trimmed().isEmpty())
             setAmount();
         else if (quantityUsable && a && !priceUsable)
             setPrice();
@@ -72,19 +72,19 @@ bool isInvoiceItemRowBlank(const InvoiceItemRow &row)
 
 ItemAmounts computeItemAmounts(const InvoiceItemRow &row)
 {
-    const auto a = parseOptionalDecimal(row.invoiceAmount);
+    const auto a = parseOptionalDecimal(row.invoiceAmount, ui::NumberKind::amount);
     if (!a)
         return {};
-    const Quantity r = parseOptionalDecimal(row.taxRateValue).value_or(Quantity{});
+    const Quantity r = parseOptionalDecimal(row.taxRateValue, ui::NumberKind::rate).value_or(Quantity{});
     ItemAmounts amounts;
     try {
         if (row.includeTaxFlag == QLatin1String("0")) {
-            amounts.amountExcludingTax = ItemFigure(*a);
-            amounts.taxAmount = r.isPositive() ? ItemFigure::product(*a, r) : ItemFigure();
+            amounts.amountExcludingTax = *a;
+            amounts.taxAmount = r.isPositive() ? (*a * r) : Quantity();
             amounts.totalAmount = amounts.amountExcludingTax + amounts.taxAmount;
         } else {
-            amounts.amountExcludingTax = r.isPositive() ? ItemFigure::quotient(*a, onePlus(r)) : ItemFigure(*a);
-            amounts.totalAmount = ItemFigure(*a);
+            amounts.amountExcludingTax = r.isPositive() ? a->dividedBy(onePlus(r), Quantity::kMaxScale) : *a;
+            amounts.totalAmount = *a;
             amounts.taxAmount = amounts.totalAmount - amounts.amountExcludingTax;
         }
     } catch (const MoneyOverflow &) {
@@ -144,43 +144,86 @@ InvoiceItemRows withItemRowUpdated(InvoiceItemRows rows, qsizetype index, const 
     return rows;
 }
 
+namespace {
+
+QString basisFlag(bool includeTax) { return includeTax ? QStringLiteral("1") : QStringLiteral("0"); }
+bool includesTax(const InvoiceItemRow &row) { return row.includeTaxFlag != QLatin1String("0"); }
+
+// The row with the figures it held before the last switch, while it still shows what that switch
+// made of them; none when it was edited since (or never switched).
+std::optional<InvoiceItemRow> rowAsTyped(const InvoiceItemRow &row)
+{
+    const auto &origin = row.basisOrigin.figures;
+    if (!origin || row.invoiceAmount != origin->shownAmount || row.unitPrice != origin->shownUnitPrice ||
+        row.quantity != origin->shownQuantity || row.taxRateValue != origin->shownRate)
+        return std::nullopt;
+    InvoiceItemRow typed = row;
+    typed.invoiceAmount = origin->invoiceAmount;
+    typed.unitPrice = origin->unitPrice;
+    typed.includeTaxFlag = origin->includeTaxFlag;
+    typed.basisOrigin = {};
+    return typed;
+}
+
+InvoiceItemRow rememberingTyped(InvoiceItemRow converted, const InvoiceItemRow &typed)
+{
+    converted.basisOrigin.figures = ItemBasisOrigin::Figures{typed.invoiceAmount,  typed.unitPrice,       typed.includeTaxFlag,
+                                                             converted.invoiceAmount, converted.unitPrice, converted.quantity,
+                                                             converted.taxRateValue};
+    return converted;
+}
+
+// The blue form's conversion of one row (throws MoneyOverflow beyond the range).
+InvoiceItemRow convertedBlueRow(InvoiceItemRow row, bool includeTax)
+{
+    const QString flag = basisFlag(includeTax);
+    const Quantity r = parseOptionalDecimal(row.taxRateValue, ui::NumberKind::rate).value_or(Quantity{});
+    const auto a = parseOptionalDecimal(row.invoiceAmount, ui::NumberKind::amount);
+    if (!a) {
+        row.taxAmount.clear();
+        row.includeTaxFlag = flag;
+        return row;
+    }
+    Quantity n = *a;
+    if (includeTax && row.includeTaxFlag != QLatin1String("1"))
+        n = *a * onePlus(r);
+    else if (!includeTax && row.includeTaxFlag != QLatin1String("0") && r.isPositive())
+        n = a->dividedBy(onePlus(r), Quantity::kMaxScale);
+    row.invoiceAmount = lineAmountText(n);
+    row.includeTaxFlag = flag;
+    const auto q = parseOptionalDecimal(row.quantity, ui::NumberKind::quantity);
+    if (isUsableFactor(q))
+        row.unitPrice = formatDecimalTrimmed(n.dividedBy(*q, 8));
+    return recalculateItemRow(row, ItemField::none);
+}
+
+}  // namespace
+
+InvoiceItemRow switchItemRowBasis(const InvoiceItemRow &row, bool includeTax,
+                                  const std::function<InvoiceItemRow(const InvoiceItemRow &)> &convert)
+{
+    const std::optional<InvoiceItemRow> typed = rowAsTyped(row);
+    try {
+        if (typed && includesTax(*typed) == includeTax)
+            return recalculateItemRow(*typed, ItemField::none);
+        const InvoiceItemRow &from = typed ? *typed : row;
+        const InvoiceItemRow converted = convert(from);
+        if (includesTax(from) != includeTax && includesTax(converted) == includeTax)
+            return rememberingTyped(converted, from);
+        return converted;
+    } catch (const MoneyOverflow &) {
+        // A figure that cannot be converted keeps its basis: the flag never changes alone.
+        return row;
+    }
+}
+
 InvoiceItemRows withItemsIncludeTax(const InvoiceItemRows &rows, bool includeTax)
 {
     InvoiceItemRows converted;
     converted.reserve(rows.size());
-    const QString flag = includeTax ? QStringLiteral("1") : QStringLiteral("0");
-    for (InvoiceItemRow row : rows) {
-        const Quantity r = parseOptionalDecimal(row.taxRateValue).value_or(Quantity{});
-        const auto a = parseOptionalDecimal(row.invoiceAmount);
-        if (!a) {
-            row.taxAmount.clear();
-            row.includeTaxFlag = flag;
-            converted.append(row);
-            continue;
-        }
-        ItemFigure n(*a);
-        try {
-            if (includeTax && row.includeTaxFlag != QLatin1String("1"))
-                n = ItemFigure::product(*a, onePlus(r));
-            else if (!includeTax && row.includeTaxFlag != QLatin1String("0") && r.isPositive())
-                n = ItemFigure::quotient(*a, onePlus(r));
-        } catch (const MoneyOverflow &) {
-            // A figure that cannot be converted keeps its basis: the flag never changes alone.
-            converted.append(row);
-            continue;
-        }
-        row.invoiceAmount = formatTwoDecimals(n);
-        row.includeTaxFlag = flag;
-        const auto q = parseOptionalDecimal(row.quantity);
-        if (isUsableFactor(q)) {
-            try {
-                row.unitPrice = formatDecimalTrimmed(n.dividedBy(*q, 8));
-            } catch (const MoneyOverflow &) {
-                row.unitPrice.clear();  // beyond the range at 8 decimals: no stale price of the other basis
-            }
-        }
-        converted.append(recalculateItemRow(row, ItemField::none));
-    }
+    for (const InvoiceItemRow &row : rows)
+        converted.append(
+            switchItemRowBasis(row, includeTax, [includeTax](const InvoiceItemRow &from) { return convertedBlueRow(from, includeTax); }));
     return converted;
 }
 
@@ -195,12 +238,28 @@ InvoiceItemRows rowsOnBasisOf(const InvoiceItemRows &current, const InvoiceItemR
     return rows;
 }
 
+ItemAmounts sentItemAmounts(const InvoiceItemRow &row)
+{
+    ItemAmounts amounts = computeItemAmounts(row);
+    if (!amounts.valid)
+        return amounts;
+    try {
+        amounts.taxAmount = amounts.taxAmount.rounded(2);
+        amounts.totalAmount = includesTax(row) ? amounts.totalAmount.rounded(2)
+                                               : amounts.amountExcludingTax.rounded(2) + amounts.taxAmount;
+        amounts.amountExcludingTax = amounts.totalAmount - amounts.taxAmount;
+    } catch (const MoneyOverflow &) {
+        return {};
+    }
+    return amounts;
+}
+
 std::optional<ItemTotals> itemTotals(const InvoiceItemRows &rows)
 {
     ItemTotals totals;
     try {
         for (const InvoiceItemRow &row : rows) {
-            const ItemAmounts amounts = computeItemAmounts(row);
+            const ItemAmounts amounts = sentItemAmounts(row);
             if (!amounts.valid)
                 continue;
             totals.amountExcludingTax += amounts.amountExcludingTax;
@@ -211,6 +270,29 @@ std::optional<ItemTotals> itemTotals(const InvoiceItemRows &rows)
         return std::nullopt;
     }
     return totals;
+}
+
+std::optional<UnreadableItemField> firstUnreadableItemField(const InvoiceItemRows &rows)
+{
+    const std::pair<QString InvoiceItemRow::*, ui::NumberKind> fields[] = {
+        {&InvoiceItemRow::invoiceAmount, ui::NumberKind::amount},
+        {&InvoiceItemRow::quantity, ui::NumberKind::quantity},
+        {&InvoiceItemRow::unitPrice, ui::NumberKind::unitPrice},
+        {&InvoiceItemRow::taxRateValue, ui::NumberKind::rate},
+    };
+    const ItemField named[] = {ItemField::invoiceAmount, ItemField::quantity, ItemField::unitPrice, ItemField::none};
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        if (isInvoiceItemRowBlank(rows[i]))
+            continue;
+        for (std::size_t f = 0; f < std::size(fields); ++f) {
+            const ui::TypedNumber read = ui::readTypedNumber(rows[i].*fields[f].first, fields[f].second);
+            if (read.problem != ui::TypedNumberProblem::none && read.problem != ui::TypedNumberProblem::blank)
+                return UnreadableItemField{i, named[f],
+                                           QStringLiteral("第 %1 行").arg(i + 1) + QStringLiteral("：") +
+                                               ui::typedNumberProblemText(fields[f].second, read.problem)};
+        }
+    }
+    return std::nullopt;
 }
 
 InvoiceItemRows itemRowsForSubmission(const InvoiceItemRows &rows)
@@ -225,6 +307,10 @@ InvoiceItemRows itemRowsForSubmission(const InvoiceItemRows &rows)
                                row.taxAmount.trimmed()};
         if (trimmed.includeTaxFlag.isEmpty())
             trimmed.includeTaxFlag = QStringLiteral("1");
+        // Figures go out in their plain form ("1,000" as "1000"), with the decimals typed.
+        trimmed.invoiceAmount = ui::typedNumberPlainText(trimmed.invoiceAmount, ui::NumberKind::amount);
+        trimmed.quantity = ui::typedNumberPlainText(trimmed.quantity, ui::NumberKind::quantity);
+        trimmed.unitPrice = ui::typedNumberPlainText(trimmed.unitPrice, ui::NumberKind::unitPrice);
         kept.append(trimmed);
     }
     return kept;
@@ -235,7 +321,7 @@ Quantity quantityTotal(const InvoiceItemRows &rows)
     Quantity total;
     try {
         for (const InvoiceItemRow &row : rows)
-            total += parseOptionalDecimal(row.quantity).value_or(Quantity{});
+            total += parseOptionalDecimal(row.quantity, ui::NumberKind::quantity).value_or(Quantity{});
     } catch (const MoneyOverflow &) {
         return Quantity{};
     }

@@ -4,17 +4,16 @@ namespace kestrin::finance {
 
 std::optional<Quantity> parseAmountText(const QString &text)
 {
-    QString cleaned = text.trimmed();
-    cleaned.remove(QLatin1Char(','));
-    if (cleaned.isEmpty())
+    const auto read = ui::readTypedNumber(text, ui::NumberKind::amount);
+    if (read.problem == ui::TypedNumberProblem::blank)
         return Quantity{};
-    return Quantity::parse(cleaned.toStdString());
+    return read.value;
 }
 
 std::optional<Money> roundAmountToCents(const Quantity &amount)
 {
     try {
-        return Money::fromYuan(1).times(amount, kestrin::ui::Rounding::halfUp);
+        return Money::fromQuantity(amount);
     } catch (const kestrin::ui::MoneyOverflow &) {
         return std::nullopt;
     }
@@ -22,9 +21,8 @@ std::optional<Money> roundAmountToCents(const Quantity &amount)
 
 QString formatCellAmount(Money amount)
 {
-    if (amount.cents() % Money::kCentsPerYuan == 0)
-        return QString::number(amount.cents() / Money::kCentsPerYuan);
-    return amount.toString();
+    const Quantity value = amount.toQuantity();
+    return value.isWhole() ? value.shortestText() : amount.toString();
 }
 
 }  // namespace kestrin::finance

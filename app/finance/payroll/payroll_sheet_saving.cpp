@@ -89,7 +89,7 @@ std::optional<QList<PayrollRecordInput>> PayrollPageState::buildRecordInputs()
     for (const PayrollRecord &record : m_records) {
         std::optional<PayrollRecordInput> input = buildRecordInput(record);
         if (!input) {
-            showPayrollMessage(QString::fromUtf8(kSheetAmountsInvalid), true);
+            showPayrollMessage(firstCellAmountProblem(m_sheetCells).value_or(QString::fromUtf8(kSheetAmountsInvalid)), true);
             return std::nullopt;
         }
         inputs.append(std::move(*input));
@@ -151,7 +151,7 @@ QCoro::Task<bool> PayrollPageState::savePayrollSheetAndTax()
     }
     const std::optional<QList<TaxAdjustment>> inputs = buildTaxAdjustmentInputs();
     if (!inputs) {
-        showPayrollMessage(QStringLiteral("请检查个税扣除金额格式"), true);
+        showPayrollMessage(firstCellAmountProblem(m_taxCells).value_or(QStringLiteral("请检查个税扣除金额格式")), true);
         co_return false;
     }
     QPointer<PayrollPageState> self(this);

@@ -149,10 +149,7 @@ ReceivedInvoiceSyncLog parseReceivedInvoiceSyncLog(const Json &map)
 
 int receivedPageCount(qint64 total)
 {
-    if (total <= 0)
-        return 1;
-    const qint64 pages = (total + kReceivedInvoicePageSize - 1) / kReceivedInvoicePageSize;
-    return int(qMin<qint64>(pages, std::numeric_limits<int>::max()));
+    return backend::pageCountFor(total, kReceivedInvoicePageSize);
 }
 
 }  // namespace kestrin::finance

@@ -89,28 +89,28 @@ InvoiceItemRow defaultApplicationLine(const Quantity &blueTotal)
 
 InvoiceItemRow recalculateApplicationItemRow(InvoiceItemRow row)
 {
-    const auto parsedQuantity = parseOptionalDecimal(row.quantity);
+    const auto parsedQuantity = parseOptionalDecimal(row.quantity, ui::NumberKind::quantity);
     const Quantity q = parsedQuantity.value_or(kMinusOne);
-    const auto a = parseOptionalDecimal(row.invoiceAmount);
-    const auto p = parseOptionalDecimal(row.unitPrice);
+    const auto a = parseOptionalDecimal(row.invoiceAmount, ui::NumberKind::amount);
+    const auto p = parseOptionalDecimal(row.unitPrice, ui::NumberKind::unitPrice);
     if (a) {
         tryStep(row, [&](InvoiceItemRow &r) { r.invoiceAmount = formatTwoDecimals(*a); });
         if (!q.isZero())
             tryStep(row, [&](InvoiceItemRow &r) { r.unitPrice = formatDecimalTrimmed(a->dividedBy(q, 8)); });
-    } else if (p) {
-        tryStep(row, [&](InvoiceItemRow &r) { r.invoiceAmount = formatTwoDecimals(q * *p); });
+    } else if (p && row.invoiceAmount.trimmed().isEmpty()) {
+        tryStep(row, [&](InvoiceItemRow &r) { r.invoiceAmount = lineAmountText(q * *p); });
     }
-    const auto f = parseOptionalDecimal(row.invoiceAmount);
+    const auto f = parseOptionalDecimal(row.invoiceAmount, ui::NumberKind::amount);
     if (!f)
         return row;
-    const Quantity r = parseOptionalDecimal(row.taxRateValue).value_or(Quantity{});
+    const Quantity r = parseOptionalDecimal(row.taxRateValue, ui::NumberKind::rate).value_or(Quantity{});
     if (r.isZero()) {
         row.taxAmount = QStringLiteral("0.00");
         return row;
     }
     tryStep(row, [&](InvoiceItemRow &line) {
         const bool inclusive = line.includeTaxFlag.trimmed() == QLatin1String("1") && r.isPositive();
-        const ItemFigure tax = inclusive ? ItemFigure(*f) - ItemFigure::quotient(*f, Quantity{1, 0} + r) : ItemFigure::product(*f, r);
+        const Quantity tax = inclusive ? *f - f->dividedBy(Quantity{1, 0} + r, Quantity::kMaxScale) : (*f * r);
         line.taxAmount = formatTwoDecimals(tax);
     });
     return row;

@@ -37,11 +37,11 @@ InvoiceItemRow applyRedEdit(InvoiceItemRow row, const QString &code, ItemField f
     if (code == QLatin1String("04")) {
         row.quantity.clear();
     } else {
-        const auto quantity = parseOptionalDecimal(row.quantity);
-        const auto price = parseOptionalDecimal(row.unitPrice);
-        const auto amount = parseOptionalDecimal(row.invoiceAmount);
+        const auto quantity = parseOptionalDecimal(row.quantity, ui::NumberKind::quantity);
+        const auto price = parseOptionalDecimal(row.unitPrice, ui::NumberKind::unitPrice);
+        const auto amount = parseOptionalDecimal(row.invoiceAmount, ui::NumberKind::amount);
         if (field == ItemField::quantity && quantity && price)
-            row.invoiceAmount = formatTwoDecimals(*quantity * *price);
+            row.invoiceAmount = lineAmountText(*quantity * *price);
         else if (field == ItemField::invoiceAmount && amount && price && !price->isZero())
             row.quantity = formatDecimalTrimmed(amount->dividedBy(*price, kRedDerivedDecimals));
     }
@@ -82,11 +82,11 @@ RedItemEditability redItemEditability(const QString &reason)
 InvoiceItemRow recalculateReturnedGoodsRow(InvoiceItemRow row)
 {
     try {
-        const auto quantity = parseOptionalDecimal(row.quantity);
-        const auto price = parseOptionalDecimal(row.unitPrice);
-        const auto amount = parseOptionalDecimal(row.invoiceAmount);
+        const auto quantity = parseOptionalDecimal(row.quantity, ui::NumberKind::quantity);
+        const auto price = parseOptionalDecimal(row.unitPrice, ui::NumberKind::unitPrice);
+        const auto amount = parseOptionalDecimal(row.invoiceAmount, ui::NumberKind::amount);
         if (quantity && price && !quantity->isZero() && !price->isZero())
-            row.invoiceAmount = formatTwoDecimals(*quantity * *price);
+            row.invoiceAmount = lineAmountText(*quantity * *price);
         else if (quantity && !quantity->isZero() && amount)
             row.unitPrice = formatDecimalTrimmed(amount->dividedBy(*quantity, kRedDerivedDecimals));
     } catch (const ui::MoneyOverflow &) {
@@ -135,7 +135,7 @@ QString selectedBlueInvoiceAmountText(const RedSelection &selection)
     Quantity amount;
     if (selection.request)
         amount = selection.request->amount;
-    else if (const auto total = selection.lookup ? parseOptionalDecimal(selection.lookup->blueInvTotalAmount) : std::nullopt)
+    else if (const auto total = selection.lookup ? parseOptionalDecimal(selection.lookup->blueInvTotalAmount, ui::NumberKind::amount) : std::nullopt)
         amount = *total;
     else if (selection.invoice)
         amount = selection.invoice->totalAmount;

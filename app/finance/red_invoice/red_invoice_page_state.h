@@ -210,7 +210,6 @@ private:
     bool m_quickSubmitting = false;
     QString m_redReasonCode = QStringLiteral("01");
     bool m_pricesIncludeTax = false;
-    std::optional<RedBasisSwitch> m_lastBasisSwitch;  // so that switching back restores the figures
     std::optional<BlueInvoiceLookup> m_redItemLookup;
     InvoiceItemRows m_initialRedItemRows;
     InvoiceItemRows m_redItemRows;

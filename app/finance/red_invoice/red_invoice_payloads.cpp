@@ -24,7 +24,7 @@ void putFilled(Json &map, const char *key, const QString &value)
 
 QString negativeAmountText(const QString &text)
 {
-    const auto value = parseOptionalDecimal(text);
+    const auto value = Quantity::parse(text.trimmed().toStdString());
     if (!value)
         return text.trimmed();
     const Quantity negative = negativeOf(*value);
@@ -33,7 +33,7 @@ QString negativeAmountText(const QString &text)
 
 QString negativeTextKeepingDecimals(const QString &text, int maxDecimals)
 {
-    const auto value = parseOptionalDecimal(text);
+    const auto value = Quantity::parse(text.trimmed().toStdString());
     if (!value)
         return text.trimmed();
     const QString trimmed = text.trimmed();

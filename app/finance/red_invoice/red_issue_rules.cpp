@@ -28,37 +28,38 @@ QString dateDigits(const QString &text)
 
 const Quantity kOne{1, 0};
 
-// Gross and net of one row's amount on the basis asked for; none when the numbers leave the range.
-std::optional<InvoiceItemRow> convertedRow(InvoiceItemRow row, bool includeTax)
+// Gross and net of one row's amount on the basis asked for; throws ui::MoneyOverflow when the numbers leave the range.
+InvoiceItemRow convertedRow(InvoiceItemRow row, bool includeTax)
 {
-    const auto amount = parseOptionalDecimal(row.invoiceAmount);
+    const auto amount = parseOptionalDecimal(row.invoiceAmount, ui::NumberKind::amount);
     if (!amount) {
         row.includeTaxFlag = QString::fromLatin1(includeTax ? "1" : "0");
         return row;
     }
-    const Quantity rate = parseOptionalDecimal(row.taxRateValue).value_or(Quantity{});
+    const Quantity rate = parseOptionalDecimal(row.taxRateValue, ui::NumberKind::rate).value_or(Quantity{});
     const bool applied = rate.isPositive();
     const Quantity divisor = kOne + rate;
-    const ItemFigure typed(*amount);
-    ItemFigure newAmount, tax;
+    const Quantity typed = *amount;
+    Quantity newAmount, tax;
     if (includeTax) {
         const bool inclusive = row.includeTaxFlag == QLatin1String("1");
-        const ItemFigure gross = inclusive ? typed : ItemFigure::product(*amount, divisor);
-        const ItemFigure net = !applied ? gross : inclusive ? ItemFigure::quotient(*amount, divisor) : typed;
+        const Quantity gross = inclusive ? typed : (*amount * divisor);
+        const Quantity net = !applied ? gross : inclusive ? amount->dividedBy(divisor, Quantity::kMaxScale) : typed;
         newAmount = gross;
         tax = gross - net;
     } else if (row.includeTaxFlag != QLatin1String("0") && applied) {
-        newAmount = ItemFigure::quotient(*amount, divisor);
+        newAmount = amount->dividedBy(divisor, Quantity::kMaxScale);
         tax = typed - newAmount;  // = net × rate exactly
     } else {
         newAmount = typed;
-        tax = applied ? ItemFigure::product(*amount, rate) : ItemFigure();
+        tax = applied ? (*amount * rate) : Quantity();
     }
-    row.invoiceAmount = formatTwoDecimals(newAmount);
+    const Quantity shownAmount = newAmount.rounded(2);
+    row.invoiceAmount = lineAmountText(shownAmount);
     row.taxAmount = formatTwoDecimals(tax);
     row.includeTaxFlag = QString::fromLatin1(includeTax ? "1" : "0");
-    if (const auto quantity = parseOptionalDecimal(row.quantity); quantity && !quantity->isZero())
-        row.unitPrice = formatDecimalTrimmed(parseOptionalDecimal(row.invoiceAmount)->dividedBy(*quantity, 8));
+    if (const auto quantity = parseOptionalDecimal(row.quantity, ui::NumberKind::quantity); quantity && !quantity->isZero())
+        row.unitPrice = formatDecimalTrimmed(shownAmount.dividedBy(*quantity, 8));
     return row;
 }
 
@@ -148,7 +149,7 @@ std::optional<ExternalBlueInvoice> externalBlueInvoiceResult(const Json &map, co
                                                                    : lookup.blueAllEleInvNo);
     result.buyerName = lookup.buyerName.isEmpty() ? QStringLiteral("-") : lookup.buyerName;
     result.sellerName = QStringLiteral("-");
-    result.totalAmount = parseOptionalDecimal(lookup.blueInvTotalAmount).value_or(Quantity{});
+    result.totalAmount = parseOptionalDecimal(lookup.blueInvTotalAmount, ui::NumberKind::amount).value_or(Quantity{});
     result.resultStatus = QStringLiteral("2");
     result.platformStatus = QStringLiteral("SUCCESS");
     result.redFlushStatus = QStringLiteral("0");
@@ -191,25 +192,11 @@ Json blueInvoiceLookupPayload(const std::optional<IssuedInvoiceResult> &selected
 InvoiceItemRows convertRedItemsTaxBasis(const InvoiceItemRows &rows, bool includeTax)
 {
     InvoiceItemRows converted;
-    for (const InvoiceItemRow &row : rows) {
-        std::optional<InvoiceItemRow> next;
-        try {
-            next = convertedRow(row, includeTax);
-        } catch (const ui::MoneyOverflow &) {
-            // Numbers beyond the range keep their texts; only the basis changes.
-            next = row;
-            next->includeTaxFlag = QString::fromLatin1(includeTax ? "1" : "0");
-        }
-        converted.append(*next);
-    }
+    for (const InvoiceItemRow &row : rows)
+        converted.append(switchItemRowBasis(row, includeTax, [includeTax](const InvoiceItemRow &from) {
+            return convertedRow(from, includeTax);
+        }));
     return converted;
-}
-
-InvoiceItemRows switchRedItemsTaxBasis(const InvoiceItemRows &rows, bool includeTax, std::optional<RedBasisSwitch> &last)
-{
-    InvoiceItemRows next = last && last->after == rows ? last->before : convertRedItemsTaxBasis(rows, includeTax);
-    last = RedBasisSwitch{rows, next};
-    return next;
 }
 
 InvoiceItemRows deriveRedItemRows(const InvoiceItemRows &rows, const QString &reason)

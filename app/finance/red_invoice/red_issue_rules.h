@@ -52,18 +52,10 @@ std::optional<ExternalBlueInvoice> externalBlueInvoiceResult(const Json &map, co
 Json blueInvoiceLookupPayload(const std::optional<IssuedInvoiceResult> &selected);
 
 // Every row turned to the basis asked for: amounts and tax recomputed, unit prices from the new
-// amount; a row without a readable amount only changes its flag.
+// amount; a row without a readable amount only changes its flag, and a row whose figures cannot be
+// converted keeps its basis. A conversion starts from the figures as typed (switchItemRowBasis), so
+// switching there and back gives them back, whatever was edited in between on other fields.
 InvoiceItemRows convertRedItemsTaxBasis(const InvoiceItemRows &rows, bool includeTax);
-// The last switch of the basis: the rows before it and the rows it gave.
-struct RedBasisSwitch
-{
-    InvoiceItemRows before;
-    InvoiceItemRows after;
-};
-// convertRedItemsTaxBasis, except that switching straight back (the rows still as the last switch
-// gave them) gives back the rows from before it: a round trip never changes a typed figure.
-// `last` becomes this switch.
-InvoiceItemRows switchRedItemsTaxBasis(const InvoiceItemRows &rows, bool includeTax, std::optional<RedBasisSwitch> &last);
 // The rows tax-inclusive with their tax recomputed; reason "04" empties the quantities.
 InvoiceItemRows deriveRedItemRows(const InvoiceItemRows &rows, const QString &reason);
 // Tax-inclusive when there are no rows or none says "0".

@@ -79,7 +79,7 @@ void RedInvoicePageState::togglePricesIncludeTax()
     if (m_closed)
         return;
     m_pricesIncludeTax = !m_pricesIncludeTax;
-    m_redItemRows = switchRedItemsTaxBasis(m_redItemRows, m_pricesIncludeTax, m_lastBasisSwitch);
+    m_redItemRows = convertRedItemsTaxBasis(m_redItemRows, m_pricesIncludeTax);
     Q_EMIT changed();
 }
 

@@ -26,9 +26,9 @@ QStringList filledTexts(const Json &lines, const char *key)
     return texts;
 }
 
-Json decimalJson(const QString &text)
+Json decimalJson(const QString &text, kestrin::ui::NumberKind kind)
 {
-    const auto value = decimalOrNull(text);
+    const auto value = decimalOrNull(text, kind);
     return value ? amountJson(*value) : Json();
 }
 
@@ -54,8 +54,8 @@ Json expenseLineToJson(const ExpenseLineDraft &line, const QString &fallbackDepa
                 {"route", fieldTextOrNone(line.route)},
                 {"nights", nights ? Json(*nights) : Json()},
                 {"transportMode", fieldTextOrNone(line.transportMode)},
-                {"quantity", decimalJson(line.quantity)},
-                {"unitPrice", decimalJson(line.unitPrice)},
+                {"quantity", decimalJson(line.quantity, kestrin::ui::NumberKind::quantity)},
+                {"unitPrice", decimalJson(line.unitPrice, kestrin::ui::NumberKind::unitPrice)},
                 {"remark", fieldTextOrNone(line.remark)}};
 }
 
@@ -79,8 +79,13 @@ ExpenseLineDraft expenseLineFromJson(const Json &element)
 
 QString purchaseAmountText(const QString &quantity, const QString &unitPrice)
 {
+    // The client's own product, rounded to cents once, so the amount shown is the one checked and sent.
+    const auto q = decimalOrNull(quantity, kestrin::ui::NumberKind::quantity);
+    const auto p = decimalOrNull(unitPrice, kestrin::ui::NumberKind::unitPrice);
+    if (!q || !p)
+        return QStringLiteral("0");
     try {
-        return numberInputText(parseSpendAmount(quantity) * parseSpendAmount(unitPrice));
+        return numberInputText((*q * *p).rounded(Money::kScale));
     } catch (const kestrin::ui::MoneyOverflow &) {
         return QStringLiteral("0");
     }

@@ -1,7 +1,6 @@
 #include "app/finance/spending/payment_request_form_state.h"
 
 #include "app/business/shared/record_readers.h"
-#include "app/finance/shared/amount_checks.h"
 #include "app/finance/spending/spend_form_values.h"
 #include "app/ui/format/clock.h"
 #include "app/ui/format/date_format.h"
@@ -82,14 +81,14 @@ std::optional<QString> PaymentRequestFormState::checkBeforeSave(bool submit)
 {
     if (m_fields.paymentType.trimmed().isEmpty())
         return QStringLiteral("请选择付款类型");
+    if (const auto problem = spendAmountProblem(m_fields.amount, QStringLiteral("请填写有效付款金额")))
+        return *problem;
     if (!submit)
         return std::nullopt;
     if (m_fields.payeeName.trimmed().isEmpty())
         return QStringLiteral("请填写收款方名称");
     if (!parseSpendAmount(m_fields.amount).isPositive())
         return QStringLiteral("请填写有效付款金额");
-    if (hasPartOfACent(parseSpendAmount(m_fields.amount)))
-        return QString::fromUtf8(kPartOfACentText);
     if (m_fields.accountNo.trimmed().isEmpty() || m_fields.bankName.trimmed().isEmpty())
         return QStringLiteral("请填写完整收款方账户信息");
     if (m_fields.summary.trimmed().isEmpty())

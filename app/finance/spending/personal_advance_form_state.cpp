@@ -1,6 +1,5 @@
 #include "app/finance/spending/personal_advance_form_state.h"
 
-#include "app/finance/shared/amount_checks.h"
 #include "app/finance/spending/spend_form_values.h"
 #include "app/ui/format/clock.h"
 #include "app/ui/format/date_format.h"
@@ -52,10 +51,10 @@ std::optional<QString> PersonalAdvanceFormState::checkBeforeSave(bool)
     // A draft needs every field a submission needs.
     if (m_fields.advanceType.trimmed().isEmpty())
         return QStringLiteral("请选择借支类型");
+    if (const auto problem = spendAmountProblem(m_fields.amount, QStringLiteral("请输入有效借支金额")))
+        return *problem;
     if (!parseSpendAmount(m_fields.amount).isPositive())
         return QStringLiteral("请输入有效借支金额");
-    if (hasPartOfACent(parseSpendAmount(m_fields.amount)))
-        return QString::fromUtf8(kPartOfACentText);
     if (m_fields.accountNo.trimmed().isEmpty())
         return QStringLiteral("请填写收款账号");
     if (m_fields.payeeMethod == QStringLiteral("银行转账") && m_fields.bankName.trimmed().isEmpty())

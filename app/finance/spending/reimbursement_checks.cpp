@@ -1,7 +1,6 @@
 // The expense reimbursement's totals, offset, "detail" and save checks.
 #include "app/finance/spending/expense_reimbursement_form_state.h"
 
-#include "app/finance/shared/amount_checks.h"
 #include "app/ui/format/date_format.h"
 
 namespace kestrin::finance {
@@ -71,9 +70,9 @@ bool isTransportItem(const QString &item)
     return QStringList{QStringLiteral("机票"), QStringLiteral("火车票"), QStringLiteral("高铁"), QStringLiteral("市内交通")}.contains(item);
 }
 
-bool isPositiveDecimal(const QString &text)
+bool isPositiveDecimal(const QString &text, kestrin::ui::NumberKind kind)
 {
-    const auto value = decimalOrNull(text);
+    const auto value = decimalOrNull(text, kind);
     return value && value->isPositive();
 }
 
@@ -86,14 +85,19 @@ QString ExpenseReimbursementFormState::categoryCode() const
 
 std::optional<Quantity> ExpenseReimbursementFormState::reimbursementTotal() const
 {
+    // None while any figure cannot be read: a total without it would be no total of the form.
     Quantity total;
-    try {
-        for (const ExpenseLineDraft &line : m_fields.lines)
-            total += parseSpendAmount(line.amount);
-        if (categoryCode() == QLatin1String("EXP02"))
-            total += parseSpendAmount(businessField(QStringLiteral("travelAllowance")));
-    } catch (const kestrin::ui::MoneyOverflow &) {
-        return std::nullopt;  // e.g. 10000 beside 0.333333333333333: 10^19 units at 15 decimals
+    for (const ExpenseLineDraft &line : m_fields.lines) {
+        const auto amount = typedSpendAmount(line.amount);
+        if (!amount)
+            return std::nullopt;
+        total += *amount;
+    }
+    if (categoryCode() == QLatin1String("EXP02")) {
+        const auto allowance = typedSpendAmount(businessField(QStringLiteral("travelAllowance")));
+        if (!allowance)
+            return std::nullopt;
+        total += *allowance;
     }
     return total;
 }
@@ -181,12 +185,13 @@ std::optional<QString> ExpenseReimbursementFormState::checkBeforeSave(bool submi
         line.checkText.reset();
     if (m_fields.category.value_or(QString()).trimmed().isEmpty())
         return QStringLiteral("请先选择报销类型");
+    // A draft stores the figures as a submission would send them.
+    if (auto failed = checkLineAmounts())
+        return failed;
     if (!submit)
         return std::nullopt;
     if (m_fields.lines.isEmpty())
         return QStringLiteral("请至少填写一条费用明细");
-    if (auto failed = checkLineAmounts())
-        return failed;
     const auto total = reimbursementTotal();
     if (!total)
         return QStringLiteral("金额超出可处理的范围，请检查金额");
@@ -244,14 +249,20 @@ std::optional<QString> ExpenseReimbursementFormState::checkLineAmounts()
     // would be claimed while the card shows the rounded figure.
     for (int i = 0; i < m_fields.lines.size(); ++i) {
         ExpenseLineDraft &line = m_fields.lines[i];
-        const Quantity amount = parseSpendAmount(line.amount);
-        if (amount.compareTo(Quantity{}) < 0)
+        if (const auto problem = spendAmountProblem(line.amount))
+            line.checkText = *problem;
+        else if (parseSpendAmount(line.amount).isNegative())
             line.checkText = QStringLiteral("请输入有效金额");
-        else if (hasPartOfACent(amount))
-            line.checkText = QString::fromUtf8(kPartOfACentText);
         else
             continue;
         return QStringLiteral("第 %1 条费用明细：").arg(i + 1) + *line.checkText;
+    }
+    if (categoryCode() == QLatin1String("EXP02")) {
+        const QString allowance = businessField(QStringLiteral("travelAllowance"));
+        if (const auto problem = spendAmountProblem(allowance))
+            return QStringLiteral("差旅补助：") + *problem;
+        if (parseSpendAmount(allowance).isNegative())
+            return QStringLiteral("差旅补助不能为负数");
     }
     return std::nullopt;
 }
@@ -275,9 +286,9 @@ std::optional<QString> ExpenseReimbursementFormState::checkExpenseLines()
             failed = QStringLiteral("请填写起点和终点");
         else if (code == QLatin1String("EXP04") && line.transportMode.trimmed().isEmpty())
             failed = QStringLiteral("请选择交通方式");
-        else if (code == QLatin1String("EXP08") && !isPositiveDecimal(line.quantity))
+        else if (code == QLatin1String("EXP08") && !isPositiveDecimal(line.quantity, kestrin::ui::NumberKind::quantity))
             failed = QStringLiteral("请填写采购数量");
-        else if (code == QLatin1String("EXP08") && !isPositiveDecimal(line.unitPrice))
+        else if (code == QLatin1String("EXP08") && !isPositiveDecimal(line.unitPrice, kestrin::ui::NumberKind::unitPrice))
             failed = QStringLiteral("请填写采购单价");
         if (failed) {
             line.checkText = failed;

@@ -24,10 +24,25 @@ QString memberText(const Json &object, std::string_view key)
     return kestrin::backend::jsonTextForm(kestrin::backend::jsonAt(object, key)).value_or(QString());
 }
 
-Quantity parseSpendAmount(const QString &text)
+std::optional<Quantity> typedSpendAmount(const QString &text)
 {
-    const kestrin::ui::QuantityReading reading = Quantity::read(withoutCommas(text).toStdString());
-    return reading.outOfRange ? Quantity{} : reading.value;
+    const auto read = kestrin::ui::readTypedNumber(text, kestrin::ui::NumberKind::amount);
+    if (read.problem == kestrin::ui::TypedNumberProblem::blank)
+        return Quantity{};
+    return read.value;
+}
+
+Quantity parseSpendAmount(const QString &text) { return typedSpendAmount(text).value_or(Quantity{}); }
+
+std::optional<QString> spendAmountProblem(const QString &text, const QString &notANumberText)
+{
+    using kestrin::ui::TypedNumberProblem;
+    const auto read = kestrin::ui::readTypedNumber(text, kestrin::ui::NumberKind::amount);
+    if (read.problem == TypedNumberProblem::none || read.problem == TypedNumberProblem::blank)
+        return std::nullopt;
+    if (read.problem == TypedNumberProblem::notANumber)
+        return notANumberText;
+    return kestrin::ui::typedNumberProblemText(kestrin::ui::NumberKind::amount, read.problem);
 }
 
 Json fieldTextOrNone(const QString &text)
@@ -69,12 +84,9 @@ QString numberTextOrBlank(const Json &value)
     return numberInputText(value);
 }
 
-std::optional<Quantity> decimalOrNull(const QString &text)
+std::optional<Quantity> decimalOrNull(const QString &text, kestrin::ui::NumberKind kind)
 {
-    const QString cleaned = withoutCommas(text);
-    if (cleaned.isEmpty())
-        return std::nullopt;
-    return Quantity::parse(cleaned.toStdString());
+    return kestrin::ui::typedNumberValue(text, kind);
 }
 
 std::optional<qint64> countOrNull(const QString &text)
@@ -93,14 +105,14 @@ bool isValidFeeMonth(const QString &text)
     return pattern.match(text.trimmed()).hasMatch();
 }
 
-Quantity quantityOf(Money amount)
-{
-    return Quantity::parse(amount.toStdString()).value_or(Quantity{});
-}
+Quantity quantityOf(Money amount) { return amount.toQuantity(); }
 
-QString formatQuantityAmount(const Quantity &value)
+QString formatQuantityAmount(const Quantity &value) { return kestrin::ui::formatAmount(value); }
+
+QString typedAmountText(const QString &typed)
 {
-    return kestrin::ui::formatAmount(Money::parse(value.toString().toStdString()).value_or(Money()));
+    const auto amount = typedSpendAmount(typed);
+    return amount ? formatQuantityAmount(*amount) : QStringLiteral("-");
 }
 
 }  // namespace kestrin::finance

@@ -4,6 +4,7 @@
 
 #include "app/backend/json_readers.h"
 #include "app/ui/format/money.h"
+#include "app/ui/format/typed_number.h"
 
 #include <QDateTime>
 #include <QString>
@@ -20,8 +21,14 @@ using kestrin::ui::Quantity;
 // A member's text form as sent (not trimmed); "" when absent or null.
 QString memberText(const Json &object, std::string_view key);
 
-// Every "," removed, trimmed, read as a decimal; 0 when it is no number (or beyond the range).
+// A typed amount by the shared rule of amounts; 0 when blank, none when the rule refuses it.
+std::optional<Quantity> typedSpendAmount(const QString &text);
+// typedSpendAmount, 0 for text the rule refuses: only for figures the form's checks have passed
+// (spendAmountProblem) or that are shown as they are being typed.
 Quantity parseSpendAmount(const QString &text);
+// The message for a typed amount the shared rule refuses: "金额最多保留两位小数", "金额超出范围", or
+// the form's own text for no number at all; none when it is blank or accepted.
+std::optional<QString> spendAmountProblem(const QString &text, const QString &notANumberText = QStringLiteral("请输入有效金额"));
 // The trimmed text as a JSON text, null when it is empty.
 Json fieldTextOrNone(const QString &text);
 // The value's trimmed text when it is one of the options, else the first option.
@@ -35,8 +42,8 @@ QString numberInputText(const Quantity &value);
 QString numberInputText(const Json &value);
 // "" when the value is absent or its text blank; else numberInputText of it.
 QString numberTextOrBlank(const Json &value);
-// Every "," removed and trimmed; none when empty or no number.
-std::optional<Quantity> decimalOrNull(const QString &text);
+// A typed quantity or unit price by the shared rule of its kind; none when blank or refused.
+std::optional<Quantity> decimalOrNull(const QString &text, kestrin::ui::NumberKind kind);
 // Every "," removed and trimmed; none when empty or no integer ("2.5" included).
 std::optional<qint64> countOrNull(const QString &text);
 // countOrNull, 0 instead of none.
@@ -46,7 +53,9 @@ bool isValidFeeMonth(const QString &text);
 
 // A read amount as an exact decimal.
 Quantity quantityOf(Money amount);
-// formatAmount of the value rounded half-up to cents.
+// The typed amount as formatAmount shows it; "-" when the shared rule refuses it.
+QString typedAmountText(const QString &typed);
+// formatAmount of the value rounded half-up to cents, at any size.
 QString formatQuantityAmount(const Quantity &value);
 // A quantity as a JSON number (1200.5; whole values as 5000.0).
 inline Json amountJson(const Quantity &value) { return value.toJsonNumber(); }

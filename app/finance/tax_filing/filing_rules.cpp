@@ -103,8 +103,7 @@ Quantity amountDue(const FilingTask &task)
     if (isFinancialReportTask(task) || task.declareStatus != QLatin1String("success")
         || task.amountSource == QLatin1String("UNKNOWN") || !owing.contains(task.payStatus))
         return Quantity{};
-    // Both sides are at most the payable amount's magnitude apart, but the scales may not meet in
-    // 64 bits; such an amount is no real tax and counts as nothing left.
+    // Figures at the far end of the range whose scales cannot meet are no real tax.
     try {
         const Quantity left = task.payableAmount + -paidAmountOf(task);
         return left.isPositive() ? left : Quantity{};

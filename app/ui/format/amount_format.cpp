@@ -12,37 +12,17 @@ namespace {
 
 using u128 = unsigned __int128;
 
-std::string decimalDigits(u128 value)
+// The integer digits of a plain decimal text grouped by "," in threes: "-1234.50" -> "-1,234.50".
+QString groupedText(const QString &plain)
 {
-    if (value == 0)
-        return "0";
-    std::string digits;
-    while (value > 0) {
-        digits.insert(digits.begin(), char('0' + int(value % 10)));
-        value /= 10;
-    }
-    return digits;
-}
-
-// sign + integer digits grouped by "," in threes + "." + two decimals.
-QString composeAmount(bool negative, u128 cents)
-{
-    const std::string integer = decimalDigits(cents / 100);
-    const int decimals = int(cents % 100);
-    std::string text;
-    if (negative)
-        text += '-';
-    const std::size_t length = integer.size();
-    for (std::size_t j = 0; j < length; ++j) {
-        text += integer[j];
-        const std::size_t rest = length - j;
-        if (rest > 1 && rest % 3 == 1)
-            text += ',';
-    }
-    text += '.';
-    text += char('0' + decimals / 10);
-    text += char('0' + decimals % 10);
-    return QString::fromLatin1(text.data(), qsizetype(text.size()));
+    QString text = plain;
+    const qsizetype sign = text.startsWith(QLatin1Char('-')) ? 1 : 0;
+    qsizetype point = text.indexOf(QLatin1Char('.'));
+    if (point < 0)
+        point = text.size();
+    for (qsizetype at = point - 3; at > sign; at -= 3)
+        text.insert(at, QLatin1Char(','));
+    return text;
 }
 
 // The magnitude in units of 1 / perOne (100: cents), rounded half-up from the double's exact
@@ -73,15 +53,12 @@ QString formatAmount(double value)
 {
     if (!std::isfinite(value) || std::fabs(value) >= 1e21)
         return QString::number(value, 'f', 2);
-    return composeAmount(value < 0, roundedUnits(std::fabs(value), 100));
+    const u128 cents = roundedUnits(std::fabs(value), 100);
+    const Quantity magnitude{__int128(cents), 2};
+    return (value < 0 ? QStringLiteral("-") : QString()) + groupedText(magnitude.toString());
 }
 
-QString formatAmount(const Money &value)
-{
-    const std::int64_t cents = value.cents();
-    const u128 magnitude = cents < 0 ? u128(-(cents + 1)) + 1 : u128(cents);
-    return composeAmount(cents < 0, magnitude);
-}
+QString formatAmount(const Money &value) { return groupedText(value.toString()); }
 
 QString formatAmountTenThousands(double value)
 {
@@ -89,19 +66,15 @@ QString formatAmountTenThousands(double value)
     if (!std::isfinite(value) || std::fabs(value) < kTenThousand || std::fabs(value) >= 1e21)
         return formatAmount(value);
     const u128 tenths = roundedUnits(std::fabs(value) / kTenThousand, 10);
-    const QString number = QString::fromStdString(decimalDigits(tenths / 10)) + QLatin1Char('.') +
-                           QChar(u'0' + int(tenths % 10));
+    const QString number = Quantity{__int128(tenths), 1}.toString();
     return (value < 0 ? QStringLiteral("-") : QString()) + number + QLatin1Char('w');
 }
 
 QString formatAmount(const Quantity &value)
 {
-    const Quantity rounded = value.rounded(2, Rounding::halfUp);
-    const std::int64_t units = rounded.units;
-    u128 cents = units < 0 ? u128(-(units + 1)) + 1 : u128(units);
-    for (int scale = rounded.scale; scale < 2; ++scale)
-        cents *= 10;
-    return composeAmount(value.units < 0, cents);
+    const QString text = groupedText(value.fixedText(2));
+    // The sign comes from the unrounded value.
+    return value.isNegative() && !text.startsWith(QLatin1Char('-')) ? QLatin1Char('-') + text : text;
 }
 
 }  // namespace kestrin::ui

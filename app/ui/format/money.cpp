@@ -15,9 +15,10 @@ namespace {
 using i128 = __int128;
 using u128 = unsigned __int128;
 
-constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
-constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
+constexpr i128 kMax = i128(~u128(0) >> 1);
+constexpr i128 kMin = -kMax - 1;
 constexpr int kMaxExponentDigits = 6;
+constexpr int kMaxDigits = 38;  // every 38-digit number fits in 128 bits
 
 // A decimal text split into its digits (leading zeros removed) and a power of ten:
 // value = sign * digits * 10^exponent.
@@ -28,12 +29,13 @@ struct DecimalText {
 };
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
 std::optional<DecimalText> splitDecimal(std::string_view text)
 {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t' || text.front() == '\n' || text.front() == '\r'))
+    while (!text.empty() && isBlank(text.front()))
         text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\n' || text.back() == '\r'))
+    while (!text.empty() && isBlank(text.back()))
         text.remove_suffix(1);
     DecimalText d;
     std::size_t i = 0;
@@ -74,67 +76,19 @@ std::optional<DecimalText> splitDecimal(std::string_view text)
         return std::nullopt;
     const auto firstNonZero = d.digits.find_first_not_of('0');
     d.digits = firstNonZero == std::string::npos ? std::string() : d.digits.substr(firstNonZero);
+    // Trailing zeros of the fraction carry no value.
+    while (d.exponent < 0 && !d.digits.empty() && d.digits.back() == '0') {
+        d.digits.pop_back();
+        ++d.exponent;
+    }
+    if (d.digits.empty())
+        d.exponent = 0;
     return d;
 }
 
-std::optional<u128> digitsValue(std::string_view digits)
+u128 powerOfTen(int exponent)
 {
-    if (digits.size() > 38)
-        return std::nullopt;
-    u128 value = 0;
-    for (char c : digits)
-        value = value * 10 + u128(c - '0');
-    return value;
-}
-
-// Rounds digits * 10^exponent to an integer (exponent may be negative).
-std::optional<u128> roundToInteger(const std::string &digits, long exponent, Rounding rounding)
-{
-    if (digits.empty())
-        return u128(0);
-    if (exponent >= 0) {
-        if (long(digits.size()) + exponent > 38)
-            return std::nullopt;
-        return digitsValue(digits + std::string(std::size_t(exponent), '0'));
-    }
-    const std::size_t drop = std::size_t(-exponent);
-    const std::string kept = drop >= digits.size() ? std::string() : digits.substr(0, digits.size() - drop);
-    const std::string dropped =
-        drop > digits.size() ? std::string(drop - digits.size(), '0') + digits : digits.substr(digits.size() - drop);
-    auto value = digitsValue(kept);
-    if (!value)
-        return std::nullopt;
-    const char first = dropped.empty() ? '0' : dropped.front();
-    const bool restZero = dropped.size() <= 1 || dropped.find_first_not_of('0', 1) == std::string::npos;
-    bool up = false;
-    switch (rounding) {
-    case Rounding::halfUp:
-        up = first >= '5';
-        break;
-    case Rounding::halfEven:
-        up = first > '5' || (first == '5' && (!restZero || (*value % 2) == 1));
-        break;
-    case Rounding::towardZero:
-        break;
-    }
-    return *value + (up ? 1 : 0);
-}
-
-std::optional<std::int64_t> signedCents(bool negative, u128 magnitude)
-{
-    if (negative) {
-        if (magnitude > u128(kMax) + 1)
-            return std::nullopt;
-        return magnitude == u128(kMax) + 1 ? kMin : -std::int64_t(magnitude);
-    }
-    if (magnitude > u128(kMax))
-        return std::nullopt;
-    return std::int64_t(magnitude);
-}
-
-i128 powerOfTen(int exponent)
-{
-    i128 value = 1;
+    u128 value = 1;
     for (int i = 0; i < exponent; ++i)
         value *= 10;
     return value;
@@ -142,42 +96,99 @@ i128 powerOfTen(int exponent)
 
 u128 magnitudeOf(i128 value) { return value < 0 ? u128(-(value + 1)) + 1 : u128(value); }
 
-// Rounds numerator / divisor (divisor not zero) to an integer.
-i128 divideRoundedBy(i128 numerator, i128 divisor, Rounding rounding)
+i128 signedOf(bool negative, u128 magnitude)
 {
-    const bool negative = (numerator < 0) != (divisor < 0);
-    const u128 top = magnitudeOf(numerator);
-    const u128 bottom = magnitudeOf(divisor);
-    u128 quotient = top / bottom;
-    const u128 remainder = top % bottom;
-    // remainder < bottom, so comparing remainder with bottom - remainder avoids doubling it.
-    const u128 rest = bottom - remainder;
-    bool up = false;
-    switch (rounding) {
-    case Rounding::halfUp:
-        up = remainder != 0 && remainder >= rest;
-        break;
-    case Rounding::halfEven:
-        up = remainder != 0 && (remainder > rest || (remainder == rest && quotient % 2 == 1));
-        break;
-    case Rounding::towardZero:
-        break;
-    }
-    quotient += up ? 1 : 0;
-    return negative ? -i128(quotient) : i128(quotient);
+    if (magnitude > u128(kMax) + (negative ? 1 : 0))
+        throw MoneyOverflow();
+    if (negative)
+        return magnitude == u128(kMax) + 1 ? kMin : -i128(magnitude);
+    return i128(magnitude);
 }
 
-// Rounds numerator / 10^scale to an integer.
-i128 divideRounded(i128 numerator, int scale, Rounding rounding)
+bool roundsAway(u128 remainder, u128 divisor, Rounding rounding)
 {
-    if (scale == 0)
-        return numerator;
-    return divideRoundedBy(numerator, powerOfTen(scale), rounding);
+    // remainder < divisor, so comparing remainder with divisor - remainder avoids doubling it.
+    return rounding == Rounding::halfUp && remainder != 0 && remainder >= divisor - remainder;
+}
+
+// top / bottom rounded to an integer as asked (bottom not 0).
+u128 roundedQuotient(u128 top, u128 bottom, Rounding rounding)
+{
+    return top / bottom + (roundsAway(top % bottom, bottom, rounding) ? 1 : 0);
+}
+
+// top × 10^digits / bottom rounded as asked, one digit at a time so no step leaves 128 bits (bottom
+// below 2^124 keeps ten times the remainder inside).
+u128 scaledQuotient(u128 top, u128 bottom, int digits, Rounding rounding)
+{
+    if (bottom >= (u128(1) << 124))
+        throw MoneyOverflow();
+    u128 quotient = top / bottom;
+    u128 remainder = top % bottom;
+    for (int digit = 0; digit < digits; ++digit) {
+        if (quotient > u128(kMax) / 10)
+            throw MoneyOverflow();
+        remainder *= 10;
+        quotient = quotient * 10 + remainder / bottom;
+        remainder %= bottom;
+    }
+    return quotient + (roundsAway(remainder, bottom, rounding) ? 1 : 0);
+}
+
+// The 256-bit product of two magnitudes as high and low halves.
+struct Wide {
+    u128 high = 0;
+    u128 low = 0;
+};
+
+Wide wideProduct(u128 a, u128 b)
+{
+    const u128 mask = (u128(1) << 64) - 1;
+    const u128 a0 = a & mask, a1 = a >> 64, b0 = b & mask, b1 = b >> 64;
+    const u128 p00 = a0 * b0, p01 = a0 * b1, p10 = a1 * b0, p11 = a1 * b1;
+    const u128 middle = (p00 >> 64) + (p01 & mask) + (p10 & mask);
+    Wide w;
+    w.low = (middle << 64) | (p00 & mask);
+    w.high = p11 + (p01 >> 64) + (p10 >> 64) + (middle >> 64);
+    return w;
+}
+
+// value / divisor rounded as asked (divisor below 2^126); none when the quotient leaves 128 bits.
+std::optional<u128> wideQuotient(Wide value, u128 divisor, Rounding rounding)
+{
+    u128 quotientHigh = 0, quotientLow = 0, remainder = 0;
+    for (int bit = 255; bit >= 0; --bit) {
+        const u128 next = bit >= 128 ? (value.high >> (bit - 128)) & 1 : (value.low >> bit) & 1;
+        remainder = (remainder << 1) | next;
+        if (remainder >= divisor) {
+            remainder -= divisor;
+            if (bit >= 128)
+                quotientHigh |= u128(1) << (bit - 128);
+            else
+                quotientLow |= u128(1) << bit;
+        }
+    }
+    if (quotientHigh != 0)
+        return std::nullopt;
+    const bool up = roundsAway(remainder, divisor, rounding);
+    if (up && quotientLow == ~u128(0))
+        return std::nullopt;
+    return quotientLow + (up ? 1 : 0);
+}
+
+std::string digitsOf(u128 value)
+{
+    std::string digits;
+    do {
+        digits.insert(digits.begin(), char('0' + int(value % 10)));
+        value /= 10;
+    } while (value != 0);
+    return digits;
 }
 
 void checkScale(int scale)
 {
-    if (scale < 0 || scale > 18)
+    if (scale < 0 || scale > Quantity::kMaxScale)
         throw std::invalid_argument("quantity scale out of range");
 }
 
@@ -188,24 +199,23 @@ Quantity normalized(i128 units, int scale)
         units /= 10;
         --scale;
     }
-    if (units > i128(kMax) || units < i128(kMin))
-        throw MoneyOverflow();
-    return Quantity{std::int64_t(units), scale};
+    return Quantity{units, scale};
 }
 
-std::int64_t checked(i128 value)
+// Both values at their larger scale; throws MoneyOverflow when a value cannot be scaled up.
+std::pair<i128, i128> atCommonScale(const Quantity &a, const Quantity &b, int &common)
 {
-    if (value > i128(kMax) || value < i128(kMin))
+    checkScale(a.scale);
+    checkScale(b.scale);
+    common = std::max(a.scale, b.scale);
+    i128 left = 0, right = 0;
+    if (__builtin_mul_overflow(a.units, i128(powerOfTen(common - a.scale)), &left) ||
+        __builtin_mul_overflow(b.units, i128(powerOfTen(common - b.scale)), &right))
         throw MoneyOverflow();
-    return std::int64_t(value);
+    return {left, right};
 }
 
-// A double holds 15 significant decimal digits for sure; what a 16th or 17th digit adds is the
-// binary rounding of a sum or product made in floating point (0.1 + 0.2 = 0.30000000000000004).
-constexpr int kFloatDigits = 15;
-
-// The decimal text of a JSON number: integers as they are, floats rounded to 15 significant digits
-// (the shortest text of any double read from a decimal of up to 15 digits, so 0.3 stays 0.3).
+// The decimal text of a JSON number: integers as they are, floats through their shortest text.
 std::optional<std::string> numberText(const nlohmann::ordered_json &value)
 {
     if (value.is_number_float()) {
@@ -213,7 +223,7 @@ std::optional<std::string> numberText(const nlohmann::ordered_json &value)
         if (!std::isfinite(number))
             return std::nullopt;
         char buffer[32];
-        const auto written = std::to_chars(buffer, buffer + sizeof buffer, number, std::chars_format::general, kFloatDigits);
+        const auto written = std::to_chars(buffer, buffer + sizeof buffer, number);
         return std::string(buffer, written.ptr);
     }
     if (value.is_number())
@@ -227,25 +237,27 @@ std::optional<std::string> numberText(const nlohmann::ordered_json &value)
 
 std::optional<Quantity> Quantity::parse(std::string_view text)
 {
-    auto d = splitDecimal(text);
+    const auto d = splitDecimal(text);
     if (!d)
         return std::nullopt;
-    // Trailing zeros of the fraction carry no value.
-    while (d->exponent < 0 && !d->digits.empty() && d->digits.back() == '0') {
-        d->digits.pop_back();
-        ++d->exponent;
-    }
     if (d->digits.empty())
         return Quantity{0, 0};
-    if (d->exponent < -18)
+    if (d->exponent < -kMaxScale)
         return std::nullopt;
-    const auto magnitude = roundToInteger(d->digits, d->exponent > 0 ? d->exponent : 0, Rounding::towardZero);
-    if (!magnitude)
+    const long wholeDigits = long(d->digits.size()) + std::max(d->exponent, 0L);
+    if (wholeDigits > kMaxDigits + 1)
         return std::nullopt;
-    const auto units = signedCents(d->negative, *magnitude);
-    if (!units)
+    u128 magnitude = 0;
+    for (char c : d->digits) {
+        if (__builtin_mul_overflow(magnitude, u128(10), &magnitude) || __builtin_add_overflow(magnitude, u128(c - '0'), &magnitude))
+            return std::nullopt;
+    }
+    for (long i = 0; i < d->exponent; ++i)
+        if (__builtin_mul_overflow(magnitude, u128(10), &magnitude))
+            return std::nullopt;
+    if (magnitude > u128(kMax) + (d->negative ? 1 : 0))
         return std::nullopt;
-    return Quantity{*units, d->exponent < 0 ? int(-d->exponent) : 0};
+    return Quantity{signedOf(d->negative, magnitude), d->exponent < 0 ? int(-d->exponent) : 0};
 }
 
 std::optional<Quantity> Quantity::fromJson(const nlohmann::ordered_json &value)
@@ -254,121 +266,63 @@ std::optional<Quantity> Quantity::fromJson(const nlohmann::ordered_json &value)
     return text ? parse(*text) : std::nullopt;
 }
 
-QuantityReading Quantity::read(std::string_view text)
+Quantity Quantity::fromJsonOrZero(const nlohmann::ordered_json &value) { return fromJson(value).value_or(Quantity{}); }
+
+std::strong_ordering Quantity::compareTo(const Quantity &other) const
 {
-    // Beyond 18 decimals the digits are cut (not a reason to read the whole value as 0).
-    auto d = splitDecimal(text);
-    if (!d)
-        return {};
-    while (d->exponent < -18 && !d->digits.empty()) {
-        d->digits.pop_back();
-        ++d->exponent;
+    // Compared on the common scale; when one side cannot be scaled up, the signs and the whole
+    // parts decide first.
+    int common = 0;
+    try {
+        const auto [left, right] = atCommonScale(*this, other, common);
+        return left <=> right;
+    } catch (const MoneyOverflow &) {
+        const i128 leftWhole = units / i128(powerOfTen(scale));
+        const i128 rightWhole = other.units / i128(powerOfTen(other.scale));
+        if (leftWhole != rightWhole)
+            return leftWhole <=> rightWhole;
+        // Same whole part: the fractions fit in 18 decimals.
+        const i128 leftFraction = (units % i128(powerOfTen(scale))) * i128(powerOfTen(kMaxScale - scale));
+        const i128 rightFraction = (other.units % i128(powerOfTen(other.scale))) * i128(powerOfTen(kMaxScale - other.scale));
+        return leftFraction <=> rightFraction;
     }
-    if (d->digits.empty())
-        return {};
-    std::string rebuilt = d->negative ? "-" : "";
-    rebuilt += d->digits;
-    rebuilt += 'e';
-    rebuilt += std::to_string(d->exponent);
-    const auto value = parse(rebuilt);
-    return value ? QuantityReading{*value, false} : QuantityReading{Quantity{}, true};
-}
-
-Quantity Quantity::parseOrZero(std::string_view text) { return read(text).value; }
-
-Quantity Quantity::fromJsonOrZero(const nlohmann::ordered_json &value)
-{
-    const auto text = numberText(value);
-    return text ? parseOrZero(*text) : Quantity{};
-}
-
-std::strong_ordering Quantity::compareTo(const Quantity &b) const
-{
-    const Quantity &a = *this;
-    checkScale(a.scale);
-    checkScale(b.scale);
-    const int common = std::max(a.scale, b.scale);
-    // Both fit in 128 bits: |units| < 2^63 and 10^18 < 2^60.
-    const i128 left = i128(a.units) * powerOfTen(common - a.scale);
-    const i128 right = i128(b.units) * powerOfTen(common - b.scale);
-    return left <=> right;
 }
 
 Quantity Quantity::operator-() const
 {
     checkScale(scale);
-    return Quantity{checked(-i128(units)), scale};
+    if (units == kMin)
+        throw MoneyOverflow();
+    return Quantity{-units, scale};
 }
+
+Quantity Quantity::operator+(const Quantity &other) const
+{
+    int common = 0;
+    const auto [left, right] = atCommonScale(*this, other, common);
+    i128 sum = 0;
+    if (__builtin_add_overflow(left, right, &sum))
+        throw MoneyOverflow();
+    return normalized(sum, common);
+}
+
+Quantity Quantity::operator-(const Quantity &other) const { return *this + -other; }
 
 Quantity Quantity::operator*(const Quantity &other) const
 {
     checkScale(scale);
     checkScale(other.scale);
     const bool negative = (units < 0) != (other.units < 0);
-    // The magnitudes' product stays below 2^126, within the unsigned 128-bit range.
-    u128 product = magnitudeOf(units) * magnitudeOf(other.units);
-    int productScale = scale + other.scale;
-    // Drop decimals, rounded once half-up: those beyond 18, then as many as the digits need to fit in
-    // 64 bits.
-    int drop = std::max(0, productScale - 18);
-    while (drop < productScale && product / u128(powerOfTen(drop)) > u128(kMax))
-        ++drop;
-    if (drop > 0) {
-        const u128 divisor = u128(powerOfTen(drop));
-        const u128 remainder = product % divisor;
-        product = product / divisor + (remainder * 2 >= divisor ? 1 : 0);
-        productScale -= drop;
-        if (product > u128(kMax) && productScale > 0) {  // the rounding carried into a new digit
-            product = (product + 5) / 10;
-            --productScale;
-        }
+    const Wide product = wideProduct(magnitudeOf(units), magnitudeOf(other.units));
+    const int productScale = scale + other.scale;
+    // Decimals dropped, rounded once from the exact product: those beyond 18, then as many as the
+    // digits need to fit.
+    for (int drop = std::max(0, productScale - kMaxScale); drop <= productScale; ++drop) {
+        const auto kept = wideQuotient(product, powerOfTen(drop), Rounding::halfUp);
+        if (kept && *kept <= u128(kMax))
+            return normalized(signedOf(negative, *kept), productScale - drop);
     }
-    if (product > u128(kMax))
-        throw MoneyOverflow();
-    return normalized(negative ? -i128(product) : i128(product), productScale);
-}
-
-QString Quantity::shortestText() const
-{
-    checkScale(scale);
-    return normalized(units, scale).toString();
-}
-
-QString Quantity::fixedText(int decimals) const
-{
-    // Padded as text, not scaled, so a value near the range still writes.
-    const Quantity value = rounded(decimals, Rounding::halfUp);
-    QString text = value.toString();
-    if (value.scale < decimals) {
-        if (value.scale == 0)
-            text += QLatin1Char('.');
-        text += QString(decimals - value.scale, QLatin1Char('0'));
-    }
-    return text;
-}
-
-nlohmann::ordered_json Quantity::toJsonNumber() const
-{
-    // from_chars reads the point whatever the C locale says (strtod would stop at it under de_DE).
-    const std::string text = shortestText().toStdString();
-    double number = 0;
-    std::from_chars(text.data(), text.data() + text.size(), number);
-    return nlohmann::ordered_json(number);
-}
-
-bool Quantity::isWhole() const
-{
-    checkScale(scale);
-    return i128(units) % powerOfTen(scale) == 0;
-}
-
-Quantity Quantity::operator+(const Quantity &other) const
-{
-    checkScale(scale);
-    checkScale(other.scale);
-    const int common = std::max(scale, other.scale);
-    return normalized(i128(units) * powerOfTen(common - scale) + i128(other.units) * powerOfTen(common - other.scale),
-                      common);
+    throw MoneyOverflow();
 }
 
 Quantity Quantity::rounded(int decimals, Rounding rounding) const
@@ -378,7 +332,8 @@ Quantity Quantity::rounded(int decimals, Rounding rounding) const
         throw std::invalid_argument("negative decimals");
     if (decimals >= scale)
         return *this;
-    return Quantity{std::int64_t(divideRounded(units, scale - decimals, rounding)), decimals};
+    const u128 magnitude = roundedQuotient(magnitudeOf(units), powerOfTen(scale - decimals), rounding);
+    return Quantity{signedOf(units < 0, magnitude), decimals};
 }
 
 Quantity Quantity::dividedBy(const Quantity &divisor, int decimals, Rounding rounding) const
@@ -388,50 +343,123 @@ Quantity Quantity::dividedBy(const Quantity &divisor, int decimals, Rounding rou
     checkScale(decimals);
     if (divisor.units == 0)
         throw std::domain_error("quantity divided by zero");
-    // value = units / 10^scale / (divisor.units / 10^divisor.scale); scaled by 10^decimals.
-    const int shift = decimals + divisor.scale - scale;
-    i128 numerator = units;
-    i128 denominator = divisor.units;
-    if (shift >= 0) {
-        // |units| < 2^63 and 10^shift must keep the product below 2^126.
-        if (shift > 36 || magnitudeOf(numerator) > (u128(1) << 126) / u128(powerOfTen(shift)))
-            throw MoneyOverflow();
-        numerator *= powerOfTen(shift);
-    } else {
-        denominator *= powerOfTen(-shift);
-    }
-    return Quantity{checked(divideRoundedBy(numerator, denominator, rounding)), decimals};
+    const bool negative = (units < 0) != (divisor.units < 0);
+    // result = units × 10^(divisor.scale + decimals − scale) / divisor.units; a negative power goes
+    // to the divisor.
+    const int shift = divisor.scale + decimals - scale;
+    u128 bottom = magnitudeOf(divisor.units);
+    if (shift < 0 && __builtin_mul_overflow(bottom, powerOfTen(-shift), &bottom))
+        return Quantity{0, decimals};  // the quotient is below half a unit of the last place
+    const u128 magnitude = scaledQuotient(magnitudeOf(units), bottom, std::max(shift, 0), rounding);
+    return Quantity{signedOf(negative, magnitude), decimals};
 }
 
-QString Quantity::toString() const
+int Quantity::decimalsNeeded() const
+{
+    checkScale(scale);
+    return normalized(units, scale).scale;
+}
+
+bool Quantity::isWhole() const { return decimalsNeeded() == 0; }
+
+std::string Quantity::toStdString() const
 {
     checkScale(scale);
     const u128 magnitude = magnitudeOf(units);
-    const u128 divisor = u128(powerOfTen(scale));
+    const u128 divisor = powerOfTen(scale);
     std::string text = units < 0 ? "-" : "";
-    text += std::to_string(static_cast<unsigned long long>(magnitude / divisor));
+    text += digitsOf(magnitude / divisor);
     if (scale > 0) {
-        std::string fraction = std::to_string(static_cast<unsigned long long>(magnitude % divisor));
+        const std::string fraction = digitsOf(magnitude % divisor);
         text += '.';
         text += std::string(std::size_t(scale) - fraction.size(), '0') + fraction;
     }
-    return QString::fromStdString(text);
+    return text;
 }
 
-Money Money::fromYuan(std::int64_t yuan) { return Money(checked(i128(yuan) * kCentsPerYuan)); }
+QString Quantity::toString() const { return QString::fromStdString(toStdString()); }
+
+QString Quantity::shortestText() const
+{
+    checkScale(scale);
+    return normalized(units, scale).toString();
+}
+
+QString Quantity::fixedText(int decimals) const
+{
+    Quantity value = rounded(decimals, Rounding::halfUp);
+    // Padded as text, not scaled, so a value near the range still writes.
+    QString text = value.toString();
+    if (value.scale < decimals) {
+        if (value.scale == 0)
+            text += QLatin1Char('.');
+        text += QString(decimals - value.scale, QLatin1Char('0'));
+    }
+    return text;
+}
+
+bool Quantity::isWritable() const
+{
+    try {
+        (void)toJsonNumber();
+        return true;
+    } catch (const MoneyOverflow &) {
+        return false;
+    }
+}
+
+nlohmann::ordered_json Quantity::toJsonNumber() const
+{
+    // from_chars and to_chars read and write the point whatever the C locale says.
+    const std::string text = shortestText().toStdString();
+    double number = 0;
+    std::from_chars(text.data(), text.data() + text.size(), number);
+    char buffer[32];
+    const auto written = std::to_chars(buffer, buffer + sizeof buffer, number);
+    const auto carried = parse(std::string_view(buffer, std::size_t(written.ptr - buffer)));
+    if (carried && carried->compareTo(*this) == 0)
+        return nlohmann::ordered_json(number);
+    if (isWhole()) {
+        const Quantity whole = normalized(units, scale);
+        if (whole.units >= std::numeric_limits<std::int64_t>::min() && whole.units <= std::numeric_limits<std::int64_t>::max())
+            return nlohmann::ordered_json(std::int64_t(whole.units));
+        if (whole.units > 0 && whole.units <= i128(std::numeric_limits<std::uint64_t>::max()))
+            return nlohmann::ordered_json(std::uint64_t(whole.units));
+    }
+    throw MoneyOverflow();
+}
+
+Money Money::fromQuantity(const Quantity &value, Rounding rounding)
+{
+    const Quantity cents = value.rounded(kScale, rounding);
+    i128 units = 0;
+    if (__builtin_mul_overflow(cents.units, i128(powerOfTen(kScale - cents.scale)), &units))
+        throw MoneyOverflow();
+    return Money(units);
+}
 
 std::optional<Money> Money::parse(std::string_view text, Rounding rounding)
 {
-    const auto d = splitDecimal(text);
+    auto d = splitDecimal(text);
     if (!d)
         return std::nullopt;
-    const auto magnitude = roundToInteger(d->digits, d->exponent + kScale, rounding);
-    if (!magnitude)
+    // Rounding to cents looks at the third decimal only: digits beyond 18 decimals can go.
+    if (d->exponent < -Quantity::kMaxScale) {
+        const long cut = -Quantity::kMaxScale - d->exponent;
+        d->digits.resize(std::size_t(std::max(0L, long(d->digits.size()) - cut)));
+        d->exponent = -Quantity::kMaxScale;
+    }
+    std::string rebuilt = d->negative ? "-" : "";
+    rebuilt += d->digits.empty() ? std::string("0") : d->digits;
+    rebuilt += 'e' + std::to_string(d->exponent);
+    const auto value = Quantity::parse(rebuilt);
+    if (!value)
         return std::nullopt;
-    const auto cents = signedCents(d->negative, *magnitude);
-    if (!cents)
+    try {
+        return fromQuantity(*value, rounding);
+    } catch (const MoneyOverflow &) {
         return std::nullopt;
-    return Money(*cents);
+    }
 }
 
 std::optional<Money> Money::fromJson(const nlohmann::ordered_json &value, Rounding rounding)
@@ -440,30 +468,28 @@ std::optional<Money> Money::fromJson(const nlohmann::ordered_json &value, Roundi
     return text ? parse(*text, rounding) : std::nullopt;
 }
 
-std::string Money::toStdString() const
-{
-    const bool negative = m_cents < 0;
-    const u128 magnitude = negative ? u128(-(m_cents + 1)) + 1 : u128(m_cents);
-    const auto whole = static_cast<unsigned long long>(magnitude / 100);
-    const int fraction = int(magnitude % 100);
-    std::string text = negative ? "-" : "";
-    text += std::to_string(whole);
-    text += '.';
-    text += char('0' + fraction / 10);
-    text += char('0' + fraction % 10);
-    return text;
-}
+std::string Money::toStdString() const { return toQuantity().toStdString(); }
 
 QString Money::toString() const { return QString::fromStdString(toStdString()); }
 
-nlohmann::ordered_json Money::toJson() const
+nlohmann::ordered_json Money::toJson() const { return toQuantity().toJsonNumber(); }
+
+Money Money::operator+(Money other) const
 {
-    return nlohmann::ordered_json(double(m_cents) / double(kCentsPerYuan));
+    i128 sum = 0;
+    if (__builtin_add_overflow(m_cents, other.m_cents, &sum))
+        throw MoneyOverflow();
+    return Money(sum);
 }
 
-Money Money::operator+(Money other) const { return Money(checked(i128(m_cents) + other.m_cents)); }
-Money Money::operator-(Money other) const { return Money(checked(i128(m_cents) - other.m_cents)); }
-Money Money::operator-() const { return Money(checked(-i128(m_cents))); }
+Money Money::operator-(Money other) const { return *this + -other; }
+
+Money Money::operator-() const
+{
+    if (m_cents == kMin)
+        throw MoneyOverflow();
+    return Money(-m_cents);
+}
 
 Money &Money::operator+=(Money other)
 {
@@ -477,20 +503,28 @@ Money &Money::operator-=(Money other)
     return *this;
 }
 
-Money Money::times(std::int64_t factor) const { return Money(checked(i128(m_cents) * factor)); }
+Money Money::times(std::int64_t factor) const
+{
+    i128 product = 0;
+    if (__builtin_mul_overflow(m_cents, i128(factor), &product))
+        throw MoneyOverflow();
+    return Money(product);
+}
 
 Money Money::times(const Quantity &quantity, Rounding rounding) const
 {
     checkScale(quantity.scale);
-    return Money(checked(divideRounded(i128(m_cents) * quantity.units, quantity.scale, rounding)));
+    const bool negative = (m_cents < 0) != (quantity.units < 0);
+    const auto kept =
+        wideQuotient(wideProduct(magnitudeOf(m_cents), magnitudeOf(quantity.units)), powerOfTen(quantity.scale), rounding);
+    if (!kept)
+        throw MoneyOverflow();
+    return Money(signedOf(negative, *kept));
 }
 
 Money Money::dividedBy(const Quantity &divisor, Rounding rounding) const
 {
-    checkScale(divisor.scale);
-    if (divisor.units == 0)
-        throw std::domain_error("money divided by zero");
-    return Money(checked(divideRoundedBy(i128(m_cents) * powerOfTen(divisor.scale), divisor.units, rounding)));
+    return Money(toQuantity().dividedBy(divisor, kScale, rounding).units);
 }
 
 }  // namespace kestrin::ui

@@ -80,6 +80,18 @@ TEST_F(LiveApprovalRepositoryTest, HasMoreFollowsTheAnsweredPageNumberAndTotal)
     EXPECT_EQ(answered.tasks[0].id, 7);
 }
 
+// Server counts beyond the int range read as absent, never wrapped.
+TEST_F(LiveApprovalRepositoryTest, CountsBeyondTheIntRangeReadAsAbsent)
+{
+    backend.handle("GET", QStringLiteral("/workflow/task/done"), [](const auto &) {
+        return FakeResponse::json(json(R"({"code":0,"data":[{"id":7}],"total":4294967297,"pageNumber":2147483647})"));
+    });
+    const ApprovalPage answered = waitForTask(repository.fetchApprovalPage(ApprovalBucket::done, QString(), 3));
+    EXPECT_EQ(answered.total, 0);
+    EXPECT_EQ(answered.pageNumber, 2147483647);
+    EXPECT_FALSE(answered.hasMore);
+}
+
 TEST_F(LiveApprovalRepositoryTest, FirstPagesCarryCountsAndLaterPagesZeros)
 {
     workflow.data().lists[QStringLiteral("/workflow/task/todo")] = rowsOf(3);

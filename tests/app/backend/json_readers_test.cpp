@@ -138,6 +138,19 @@ TEST(JsonReaders, IntegerReaders)
         EXPECT_EQ(intIfFits(wide), narrow);
 }
 
+// Page counts of any server total: no sum leaves 64 bits, no count leaves the int range.
+TEST(JsonReaders, PageCountsAtTheLimits)
+{
+    constexpr qint64 kMax = std::numeric_limits<qint64>::max();
+    const std::tuple<qint64, qint64, int> cases[] = {
+        {0, 20, 1},     {-5, 20, 1}, {1, 20, 1}, {20, 20, 1}, {21, 20, 2}, {41, 20, 3}, {5, 0, 1},
+        {kMax, 20, std::numeric_limits<int>::max()}, {kMax, kMax, 1}, {kMax - 1, kMax, 1},
+        {qint64(std::numeric_limits<int>::max()) * 20 + 1, 20, std::numeric_limits<int>::max()},
+    };
+    for (const auto &[total, size, pages] : cases)
+        EXPECT_EQ(pageCountFor(total, size), pages) << total << " / " << size;
+}
+
 TEST(JsonReaders, DoubleAndBoolReaders)
 {
     struct Case

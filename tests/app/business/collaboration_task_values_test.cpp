@@ -60,8 +60,9 @@ TEST(CollaborationTaskValues, SourcePathsAndLabels)
 TEST(CollaborationTaskValues, TypedAmountsGoOutAsTheNumberTyped)
 {
     const QPair<QString, const char *> cases[] = {
-        {"500", "500"},        {" 300.50 ", "300.5"}, {"0.1", "0.1"},   {"1e3", "1000"},
-        {"-2", "-2"},          {"1,200", nullptr},     {"abc", nullptr}, {"", nullptr},
+        {"500", "500"},        {" 300.50 ", "300.5"}, {"0.1", "0.1"},   {"1e3", nullptr},
+        {"-2", "-2"},          {"1,200", "1200"},      {"abc", nullptr}, {"", nullptr},
+        {"100.005", nullptr},  {"１２．５", "12.5"},   {"1,20", nullptr},
         {"NaN", nullptr},      {"Infinity", nullptr},  {"12元", nullptr},
     };
     for (const auto &[text, sent] : cases) {

@@ -54,8 +54,10 @@ QStringList planCalls(const FakePartiesBackend &server)
 
 TEST(ContractFormValues, AmountMessagesStatusesAndBodies)
 {
-    const std::pair<const char *, const char *> amounts[] = {{"", "请输入合同金额"}, {"  ", "请输入合同金额"}, {"1,000", "合同金额格式不正确"},
-                                                             {"-5", "合同金额不能小于 0"}, {"0", ""}, {" 12.5 ", ""}, {"NaN", "合同金额格式不正确"}};
+    const std::pair<const char *, const char *> amounts[] = {{"", "请输入合同金额"}, {"  ", "请输入合同金额"}, {"1,000", ""},
+                                                             {"-5", "合同金额不能小于 0"}, {"0", ""}, {" 12.5 ", ""}, {"NaN", "合同金额格式不正确"},
+                                                             {"1,00", "合同金额格式不正确"}, {"1.005", "合同金额最多保留两位小数"},
+                                                             {"100000000000000000000", "合同金额超出范围"}};
     for (const auto &[text, message] : amounts)
         EXPECT_EQ(contractAmountMessage(QString::fromUtf8(text)), QString::fromUtf8(message)) << text;
     EXPECT_EQ(contractStatusOf(json(R"({"status":{"code":1}})")), 1);
@@ -66,17 +68,17 @@ TEST(ContractFormValues, AmountMessagesStatusesAndBodies)
     values.contractNo = " ";
     values.contractName = " 合同 ";
     values.partyId = 3;
-    values.amount = 1.005;
+    values.amount = *Quantity::parse("1.005");  // sent as 1.01, rounded half up once
     values.signDate = QDate(987, 3, 5);
     values.remark = "  ";
     EXPECT_EQ(contractFormBody(values, std::nullopt).dump(),
-              R"({"contractName":"合同","partyId":3,"amount":1.0,"signDate":"0987-03-05","effectiveDate":null,"expireDate":null,"ownerId":null,"status":null,"remark":null})");
+              R"({"contractName":"合同","partyId":3,"amount":1.01,"signDate":"0987-03-05","effectiveDate":null,"expireDate":null,"ownerId":null,"status":null,"remark":null})");
     values.contractNo = "HT1";
     values.ownerId = 8;
     values.status = 1;
     values.remark = " 约定 ";
     EXPECT_EQ(contractFormBody(values, 5).dump(),
-              R"({"id":5,"contractNo":"HT1","contractName":"合同","partyId":3,"amount":1.0,"signDate":"0987-03-05","effectiveDate":null,"expireDate":null,"ownerId":8,"status":1,"remark":"约定"})");
+              R"({"id":5,"contractNo":"HT1","contractName":"合同","partyId":3,"amount":1.01,"signDate":"0987-03-05","effectiveDate":null,"expireDate":null,"ownerId":8,"status":1,"remark":"约定"})");
 }
 
 TEST(ContractFormPageTest, CreatesWithPickedCustomerThenItsPlans)

@@ -70,7 +70,7 @@ TEST(InventoryBillLines, RemovingTheMiddleOfThreeLinesKeepsTheOuterEditors)
         const QString unitPrice = f.editor(1, "inventory-line-price")->text();
         typeInto(f.editor(1, "inventory-line-quantity"), "5");
         EXPECT_EQ(f.form->state().lines[1]->quantity, "5");
-        EXPECT_EQ(f.form->totalText(), (inventoryNumberText(unitPrice) * ui::Quantity{6, 0}).fixedText(2));
+        EXPECT_EQ(f.form->totalText(), (inventoryNumberText(unitPrice, ui::NumberKind::unitPrice) * ui::Quantity{6, 0}).fixedText(2));
     }
 }
 
@@ -89,10 +89,11 @@ TEST(InventoryBillLines, NumbersBeyondTheRangeNameTheirLineAndKeepTheForm)
         const char *message;
     };
     const Case cases[] = {
-        {"1e30", "3.5", "第 2 行数量超出可处理范围"},
+        {"1e30", "3.5", "第 2 行请输入有效数量"},
         {"99999999999999999999", "3.5", "第 2 行数量超出可处理范围"},
-        {"1", "1e25", "第 2 行单价超出可处理范围"},
-        {"9000000000000000000", "3.5", "第 2 行金额超出可处理范围"},
+        {"1", "1e25", "第 2 行请输入有效单价"},
+        {"1.123456789", "3.5", "第 2 行数量最多保留八位小数"},
+        {"abc", "3.5", "第 2 行请输入有效数量"},
     };
     auto *submit = f.form->findChild<QPushButton *>("desktop-business-form-submit");
     for (const Case &c : cases) {
@@ -107,16 +108,6 @@ TEST(InventoryBillLines, NumbersBeyondTheRangeNameTheirLineAndKeepTheForm)
         EXPECT_EQ(f.editor(1, "inventory-line-quantity")->text(), c.quantity);
     }
     EXPECT_TRUE(f.s.fake.savesTo("purchases").isEmpty());
-    // Two amounts that each fit but whose total does not.
-    typeInto(f.editor(0, "inventory-line-quantity"), "5000000000000000000");
-    typeInto(f.editor(1, "inventory-line-quantity"), "5000000000000000000");
-    typeInto(f.editor(0, "inventory-line-price"), "1");
-    typeInto(f.editor(1, "inventory-line-price"), "1");
-    EXPECT_EQ(f.form->totalText(), "-");
-    f.saveAndSettle();
-    EVENTUALLY_EQ(snackText(f.form), "合计金额超出可处理范围", 3000);
-    EXPECT_TRUE(f.s.fake.savesTo("purchases").isEmpty());
-
     typeInto(f.editor(1, "inventory-line-quantity"), "1");
     QTest::mouseClick(submit, Qt::LeftButton);
     ASSERT_TRUE(kestrin::testing::waitFor([&] { return f.s.top<InventoryBillFormPage>() == nullptr; }, 3000));

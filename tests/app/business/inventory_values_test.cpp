@@ -103,10 +103,8 @@ TEST(InventoryNumbers, QuantityArithmeticIsExactAndChecked)
     EXPECT_EQ(q("2.345").fixedText(2), "2.35");
     EXPECT_EQ(q("-2.345").fixedText(2), "-2.35");
     EXPECT_EQ(q("12").fixedText(2), "12.00");
-    EXPECT_THROW(q("9223372036854775807") * q("2"), kestrin::ui::MoneyOverflow);
-    EXPECT_THROW(q("9223372036854775807") + q("1"), kestrin::ui::MoneyOverflow);
-    EXPECT_EQ(Quantity::parseOrZero("not a number"), Quantity{});
-    EXPECT_EQ(Quantity::parseOrZero("0.0000000000000000000009"), Quantity{});
+    EXPECT_EQ((q("9223372036854775807") * q("2")).shortestText(), "18446744073709551614");  // 128 bits
+    EXPECT_EQ(inventoryNumberText("not a number", kestrin::ui::NumberKind::quantity), Quantity{});
     EXPECT_EQ(Quantity::fromJsonOrZero(parsed("true")), Quantity{});
     EXPECT_EQ((q("0.000000001") * q("0.0000000015")).shortestText(), "0.000000000000000002");  // 18 places, half up
     EXPECT_EQ(q("2").toJsonNumber().dump(), "2.0");
@@ -288,8 +286,7 @@ TEST(InventoryBodies, ReturnLimitIsCheckedPerProduct)
     // Two lines of one product together ask for more than is returnable.
     EXPECT_EQ(firstExceedingReturnProduct({make("7", "螺丝", "3"), make("7", "螺丝", "2.5")}, available), "螺丝");
     EXPECT_EQ(firstExceedingReturnProduct({make("9", "", "1")}, available), "");
-    // A sum beyond the range asks for more than any stock, and throws nothing.
-    EXPECT_EQ(firstExceedingReturnProduct({make("7", "螺丝", "9000000000000000000"), make("7", "螺丝", "9000000000000000000")}, available),
+    EXPECT_EQ(firstExceedingReturnProduct({make("7", "螺丝", "9999999999999"), make("7", "螺丝", "9999999999999")}, available),
               "螺丝");
 
     // Numbers the decimal type cannot hold name their line before anything is sent.
@@ -300,14 +297,14 @@ TEST(InventoryBodies, ReturnLimitIsCheckedPerProduct)
     };
     const Case cases[] = {
         {"2", "3.5", std::nullopt},
-        {"1e30", "3.5", "第 2 行数量超出可处理范围"},
-        {"2", "-1e30", "第 2 行单价超出可处理范围"},
-        {"9000000000000000000", "2", "第 2 行金额超出可处理范围"},
-        {"5000000000000000000", "1", "合计金额超出可处理范围"},
-        {"abc", "x", std::nullopt},  // no number at all reads as 0
+        {"1e30", "3.5", "第 2 行请输入有效数量"},
+        {"2", "-1e30", "第 2 行请输入有效单价"},
+        {"99999999999999999999", "2", "第 2 行数量超出可处理范围"},
+        {"2", "1.123456789", "第 2 行单价最多保留八位小数"},
+        {"abc", "x", "第 2 行请输入有效数量"},  // refused, never read as 0
     };
     for (const Case &c : cases) {
-        auto first = make("7", "螺丝", "5000000000000000000");
+        auto first = make("7", "螺丝", "5");
         first->price = "1";
         auto second = make("8", "垫片", c.quantity);
         second->price = c.price;

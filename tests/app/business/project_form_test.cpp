@@ -353,7 +353,7 @@ TEST(ProjectFormPageTest, LateRepliesForAnEarlierChoiceAreDropped)
     QTest::qWait(700);
     auto *form = qobject_cast<ProjectFormPage *>(page);
     ASSERT_EQ(form->planSection()->drafts().rows().size(), 1);
-    EXPECT_EQ(form->planSection()->drafts().rows()[0].planAmount, 0);
+    EXPECT_TRUE(form->planSection()->drafts().rows()[0].planAmount.isZero());
     EXPECT_EQ(findIn<QLineEdit>(page, "receivable-amount-2"), nullptr);
     EXPECT_EQ(findIn<QComboBox>(page, "project-contract")->currentIndex(), 0);
 }

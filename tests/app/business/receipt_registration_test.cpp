@@ -141,7 +141,7 @@ TEST(ReceiptRegistrationForm, PrefillsFromTheRecord)
 TEST(ReceiptRegistrationForm, OffersEnabledAccountsAndSendsTheExactJournal)
 {
     kestrin::ui::ClockOverride clock(QDateTime(QDate(2025, 3, 5), QTime(9, 30, 0)));
-    for (const auto &[typed, amountText] : {std::pair{"300.50", "300.5"}, std::pair{" 500 ", "500"}}) {
+    for (const auto &[typed, amountText] : {std::pair{"300.50", "300.5"}, std::pair{" 500 ", "500"}, std::pair{"1,000", "1000"}, std::pair{"１２．５", "12.5"}}) {
         ReceiptHarness harness;
         harness.open(json(kSalesOrderReceipt));
         const auto accountRequests = harness.server.requestsTo(ReceiptTasks::accountsPath());
@@ -202,10 +202,13 @@ TEST(ReceiptRegistrationForm, ValidatesUnderTheFieldsOnPressOnly)
     EXPECT_EQ(harness.fieldError("receipt-counterparty-error"), "请输入对方名称");
     EXPECT_EQ(harness.fieldError("receipt-remark-error"), "请输入备注");
 
-    for (const char *bad : {"1,200", "-5", "abc"}) {
+    // The cashier entry's rule for the same endpoint.
+    for (const auto &[bad, error] : {std::pair{"1,20", "请输入有效金额"}, std::pair{"-5", "请输入有效金额"},
+                                     std::pair{"abc", "请输入有效金额"}, std::pair{"100.005", "金额最多保留两位小数"},
+                                     std::pair{"100000000000000000000", "金额超出范围"}}) {
         harness.amount()->setText(bad);
         QTest::mouseClick(harness.submit(), Qt::LeftButton);
-        EXPECT_EQ(harness.fieldError("receipt-amount-error"), "请输入有效金额") << bad;
+        EXPECT_EQ(harness.fieldError("receipt-amount-error"), QString::fromUtf8(error)) << bad;
     }
     harness.amount()->setText("12");
     harness.counterparty()->setText("甲");

@@ -15,26 +15,36 @@
 using namespace kestrin::business;
 using namespace kestrin::business::testing;
 
+namespace {
+Quantity q(const char *text) { return *Quantity::parse(text); }
+}  // namespace
+
+// Business money is exact: rounded half away from zero to cents once, where it is written.
 TEST(PlanValues, RoundingAmountTextsAndDates)
 {
-    struct RoundCase { double value; double cents; };
-    const RoundCase rounds[] = {{1.005, 1.00}, {0.125, 0.13}, {12.3456, 12.35}, {2.675, 2.67}, {-0.125, -0.13}, {1e6 + 0.005, 1000000.01}};
+    struct RoundCase { const char *value; const char *sent; };
+    const RoundCase rounds[] = {{"1.005", "1.01"}, {"0.125", "0.13"}, {"12.3456", "12.35"}, {"2.675", "2.68"},
+                                {"-0.125", "-0.13"}, {"1000000.005", "1000000.01"}, {"1200", "1200.0"}};
     for (const RoundCase &c : rounds)
-        EXPECT_DOUBLE_EQ(roundToCents(c.value), c.cents) << c.value;
+        EXPECT_EQ(centsJson(q(c.value)).dump(), c.sent) << c.value;
+    EXPECT_EQ(readFormAmount(Json::parse("2.675")).shortestText(), "2.675");
+    EXPECT_EQ(readFormAmount(Json("x")).shortestText(), "0");
 
-    struct TextCase { double value; const char *input; const char *plan; const char *formatted; };
-    const TextCase texts[] = {{0, "", "0", "0.00"}, {1200, "1200", "1200", "1200.00"}, {1200.5, "1200.5", "1200.5", "1200.50"},
-                              {3.14159, "3.14", "3.14159", "3.14"}, {1.0, "1", "1", "1.00"}, {2.5, "2.5", "2.5", "2.50"}};
+    struct TextCase { const char *value; const char *input; const char *plan; const char *formatted; };
+    const TextCase texts[] = {{"0", "", "0", "0.00"}, {"1200", "1200", "1200", "1200.00"}, {"1200.5", "1200.5", "1200.5", "1200.50"},
+                              {"3.14159", "3.14", "3.14159", "3.14"}, {"1.0", "1", "1", "1.00"}, {"2.675", "2.68", "2.675", "2.68"}};
     for (const TextCase &c : texts) {
-        EXPECT_EQ(formatAmountInput(c.value), c.input) << c.value;
-        EXPECT_EQ(planAmountText(c.value), c.plan) << c.value;
-        EXPECT_EQ(formatPlanAmount(c.value), c.formatted) << c.value;
+        EXPECT_EQ(formatAmountInput(q(c.value)), c.input) << c.value;
+        EXPECT_EQ(planAmountText(q(c.value)), c.plan) << c.value;
+        EXPECT_EQ(formatPlanAmount(q(c.value)), c.formatted) << c.value;
     }
 
-    struct ParseCase { const char *text; double value; };
-    const ParseCase parses[] = {{"", 0}, {"  ", 0}, {" 12.5 ", 12.5}, {"1,000", -1}, {"abc", -1}, {"NaN", -1}, {"Infinity", -1}, {"1e2", 100}};
+    // Typed text by the shared rule; the fallback stands for what it refuses.
+    struct ParseCase { const char *text; const char *value; };
+    const ParseCase parses[] = {{"", "0"},          {"  ", "0"},          {" 12.5 ", "12.5"}, {"1,000", "1000"}, {"abc", "-1"},
+                                {"NaN", "-1"},      {"Infinity", "-1"},   {"1e2", "-1"},      {"1.005", "-1"},   {"１２", "12"}};
     for (const ParseCase &c : parses)
-        EXPECT_EQ(parseDoubleOr(QString::fromUtf8(c.text), -1), c.value) << c.text;
+        EXPECT_EQ(parseFormNumberOr(QString::fromUtf8(c.text), q("-1")).shortestText(), c.value) << c.text;
 
     EXPECT_EQ(formatFormDate(QDate(987, 3, 5)), "0987-03-05");
     EXPECT_EQ(formatFormDate(QDate(2026, 12, 1)), "2026-12-01");
@@ -47,29 +57,30 @@ TEST(PlanValues, RoundingAmountTextsAndDates)
 TEST(PlanDrafts, OperationsAndTheCheckInOrder)
 {
     ReceivablePlanDrafts drafts;
-    EXPECT_EQ(drafts.checkMessage(100), "请至少填写一条首版回款计划");
+    EXPECT_EQ(drafts.checkMessage(q("100")), "请至少填写一条首版回款计划");
     drafts.resetFirstReceivablePlans();
     drafts.addPlanRow();
     ASSERT_EQ(drafts.rows().size(), 2);
     EXPECT_EQ(drafts.rows()[1].rowKey, 1);
     const int second = drafts.rows()[1].rowKey;
-    drafts.updatePlanRow(second, [](const ReceivablePlanDraft &r) { return copyPlanDraft(r, 100.0); });
-    EXPECT_EQ(drafts.checkMessage(1000), "第 1 条回款计划金额必须大于 0");  // the amount before the date, the first row first
-    drafts.updatePlanRow(0, [](const ReceivablePlanDraft &r) { return copyPlanDraft(r, 50.0); });
-    EXPECT_EQ(drafts.checkMessage(1000), "请选择第 1 条回款计划日期");
+    drafts.updatePlanRow(second, [](const ReceivablePlanDraft &r) { return copyPlanDraft(r, q("100")); });
+    EXPECT_EQ(drafts.checkMessage(q("1000")), "第 1 条回款计划金额必须大于 0");  // the amount before the date, the first row first
+    drafts.updatePlanRow(0, [](const ReceivablePlanDraft &r) { return copyPlanDraft(r, q("50")); });
+    EXPECT_EQ(drafts.checkMessage(q("1000")), "请选择第 1 条回款计划日期");
     drafts.updatePlanRow(0, [](const ReceivablePlanDraft &r) { return copyPlanDraft(r, std::nullopt, QDate(2026, 5, 1)); });
-    drafts.updatePlanRow(second, [](const ReceivablePlanDraft &r) { return copyPlanDraft(r, 950.005, QDate(2026, 6, 1)); });
-    EXPECT_FALSE(drafts.checkMessage(1000));  // exceeds by 0.005: within the tolerance
-    EXPECT_FALSE(drafts.plansExceedAmount(1000));
-    drafts.updatePlanRow(second, [](const ReceivablePlanDraft &r) { return copyPlanDraft(r, 950.01); });
-    EXPECT_EQ(drafts.checkMessage(1000), "首版回款计划总金额不能大于合同金额");
-    EXPECT_EQ(drafts.checkMessage(0), "首版回款计划总金额不能大于合同金额");  // an empty amount counts as 0
-    EXPECT_DOUBLE_EQ(drafts.unplannedAmount(2000), 999.99);
-    EXPECT_EQ(drafts.unplannedAmount(10), 0);
+    drafts.updatePlanRow(second, [](const ReceivablePlanDraft &r) { return copyPlanDraft(r, q("950"), QDate(2026, 6, 1)); });
+    EXPECT_FALSE(drafts.checkMessage(q("1000")));  // exactly the amount
+    EXPECT_FALSE(drafts.plansExceedAmount(q("1000")));
+    drafts.updatePlanRow(second, [](const ReceivablePlanDraft &r) { return copyPlanDraft(r, q("950.01")); });
+    EXPECT_EQ(drafts.checkMessage(q("1000")), "首版回款计划总金额不能大于合同金额");
+    EXPECT_EQ(drafts.checkMessage(Quantity{}), "首版回款计划总金额不能大于合同金额");  // an empty amount counts as 0
+    EXPECT_EQ(drafts.unplannedAmount(q("2000")).shortestText(), "999.99");
+    EXPECT_EQ(drafts.unplannedAmount(q("10")).shortestText(), "0");
+    EXPECT_EQ(drafts.signedUnplannedAmount(q("1000")).shortestText(), "-0.01");  // a cent over is over
 
     // Switched off: no check; rows kept and back when switched on.
     drafts.setPlansEnabled(false);
-    EXPECT_FALSE(drafts.checkMessage(0));
+    EXPECT_FALSE(drafts.checkMessage(Quantity{}));
     drafts.setPlansEnabled(true);
     EXPECT_EQ(drafts.rows().size(), 2);
 
@@ -104,7 +115,7 @@ TEST(PlanSync, DeletesThenWritesInRowOrderAndCountsFailures)
     ASSERT_EQ(drafts.existingPlanIds(), (QList<qint64>{11, 12, 13}));
     drafts.removePlanRow(drafts.rows()[1].rowKey);
     drafts.addPlanRow();
-    drafts.updatePlanRow(drafts.rows().last().rowKey, [](const ReceivablePlanDraft &r) { return copyPlanDraft(r, 50.0, QDate(2026, 4, 1)); });
+    drafts.updatePlanRow(drafts.rows().last().rowKey, [](const ReceivablePlanDraft &r) { return copyPlanDraft(r, Quantity{50, 0}, QDate(2026, 4, 1)); });
 
     server.clearRequests();
     PlanSyncResult result = waitForTask(syncReceivablePlanDrafts(client, drafts, source));
@@ -147,7 +158,7 @@ TEST(PlanSection, InputsStayWithTheirRowsAndTheSummaryWarns)
 {
     FakePartiesBackend server;
     PartiesHost host(server);
-    double amount = 100;
+    Quantity amount{100, 0};
     auto *section = new ReceivablePlanSection({}, false, [&] { return amount; });
     host.push(section);
     section->drafts().resetFirstReceivablePlans();
@@ -157,7 +168,7 @@ TEST(PlanSection, InputsStayWithTheirRowsAndTheSummaryWarns)
     auto *second = findIn<QLineEdit>(section, "plan-amount-1");
     ASSERT_NE(second, nullptr);
     QTest::keyClicks(second, "12x");  // unparsable: the row keeps 12, the text stays
-    EXPECT_EQ(section->drafts().rows()[1].planAmount, 12);
+    EXPECT_EQ(section->drafts().rows()[1].planAmount.shortestText(), "12");
     QTest::keyClicks(findIn<QLineEdit>(section, "plan-amount-0"), "95");
     EXPECT_TRUE(findIn<QLabel>(section, "business-plan-warning")->isVisible());
     EXPECT_EQ(findIn<QLabel>(section, "business-plan-total")->text(), "计划总金额：107.00");

@@ -45,8 +45,6 @@ TEST(RecordReaders, AmountsDatesAndLabels)
                                   {"\"NaN\"", "0.00"}, {"\"Infinity\"", "0.00"}, {"\"-1e999\"", "0.00"}, {"-0.5", "-0.50"}};
     for (const AmountCase &c : amounts)
         EXPECT_EQ(formatTwoDecimals(json(c.json)), QString::fromUtf8(c.text)) << c.json;
-    EXPECT_FALSE(parseDecimalText("NaN"));
-    EXPECT_FALSE(parseDecimalText("-Infinity"));
 
     struct DateCase { const char *text; const char *shown; };
     const DateCase dates[] = {

@@ -116,7 +116,7 @@ TEST(SalesFormRequests, ProjectSavesWritePlansOnlyWhereTheModeAllows)
     plans.takeStoredPlans(server.plans);
     plans.removePlanRow(plans.rows()[0].rowKey);
     plans.addPlanRow();
-    plans.updatePlanRow(plans.rows()[1].rowKey, [](ReceivablePlanDraft row) { return copyPlanDraft(row, 50.0, QDate(2026, 5, 1)); });
+    plans.updatePlanRow(plans.rows()[1].rowKey, [](ReceivablePlanDraft row) { return copyPlanDraft(row, Quantity{50, 0}, QDate(2026, 5, 1)); });
     server.failingPlanRequests = {3};
     outcome = waitForTask(saveProjectDocument(client, running, milestones, plans));
     EXPECT_EQ(outcome.notice, "项目已保存，但回款计划有 1 条同步失败。");
@@ -150,7 +150,7 @@ TEST(SalesFormRequests, OrderSaveFailureThenRetrySendsTheSameBody)
     lines.resetToOneLine();
     ReceivablePlanDrafts plans;
     plans.resetFirstReceivablePlans();
-    plans.updatePlanRow(plans.rows()[0].rowKey, [](ReceivablePlanDraft row) { return copyPlanDraft(row, 1.0, QDate(2026, 5, 1)); });
+    plans.updatePlanRow(plans.rows()[0].rowKey, [](ReceivablePlanDraft row) { return copyPlanDraft(row, Quantity{1, 0}, QDate(2026, 5, 1)); });
 
     server.failingPaths.insert("/biz/sales-order");
     EXPECT_THROW(waitForTask(saveSalesOrderDocument(client, values, lines, plans)), kestrin::backend::ApiException);

@@ -19,11 +19,13 @@ Json salesFormJson(const char *text)
 
 TEST(ProjectFormRules, AmountTextAndEditModes)
 {
-    struct AmountCase { double value; const char *text; };
-    const AmountCase amounts[] = {{1200, "1200"}, {0, "0"}, {1200.5, "1200.50"}, {1234.567, "1234.57"},
-                                  {0.999, "1"}, {1.005, "1"}, {2.675, "2.67"}, {-3.1, "-3.10"}};
+    // A server's number read exactly and rounded half away from zero once; any size.
+    struct AmountCase { const char *json; const char *text; };
+    const AmountCase amounts[] = {{"1200", "1200"},   {"0", "0"},       {"1200.5", "1200.50"}, {"1234.567", "1234.57"},
+                                  {"0.999", "1"},     {"1.005", "1.01"}, {"2.675", "2.68"},    {"-3.1", "-3.10"},
+                                  {"1e19", "10000000000000000000"},     {"\"x\"", "0"}};
     for (const AmountCase &c : amounts)
-        EXPECT_EQ(projectAmountText(c.value), c.text) << c.value;
+        EXPECT_EQ(projectAmountText(readFormAmount(Json::parse(c.json))), c.text) << c.json;
 
     // Statuses as {code, value} maps and as plain numbers read alike; absent ones default to 1, 1, 0.
     struct ModeCase { const char *record; ProjectEditMode mode; int approval; };
@@ -179,17 +181,19 @@ TEST(ProjectFormRules, ChecksInOrder)
     EXPECT_EQ(check(), "请完善第 1 个里程碑名称");
     milestones.updateMilestone(0, [](MilestoneDraft row) { row.milestoneName = "M"; row.responsibleEmployeeId = 1; return row; });
     EXPECT_EQ(check(), "第 1 条回款计划金额必须大于 0");
-    plans.updatePlanRow(0, [](ReceivablePlanDraft row) { return copyPlanDraft(row, 600.0, QDate(2027, 1, 1)); });
+    plans.updatePlanRow(0, [](ReceivablePlanDraft row) { return copyPlanDraft(row, *Quantity::parse("600"), QDate(2027, 1, 1)); });
     plans.addPlanRow();
-    plans.updatePlanRow(1, [](ReceivablePlanDraft row) { return copyPlanDraft(row, 500.0); });
+    plans.updatePlanRow(1, [](ReceivablePlanDraft row) { return copyPlanDraft(row, *Quantity::parse("500")); });
     EXPECT_EQ(check(), "请选择第 2 条回款计划日期");
     plans.updatePlanRow(1, [](ReceivablePlanDraft row) { return copyPlanDraft(row, std::nullopt, QDate(2027, 2, 1)); });
     EXPECT_EQ(check(), "项目回款计划总金额不能大于项目金额");
     EXPECT_EQ(formatPlanAmount(plans.signedUnplannedAmount(values.amount())), "-100.00");
-    plans.updatePlanRow(1, [](ReceivablePlanDraft row) { return copyPlanDraft(row, 400.005); });
+    plans.updatePlanRow(1, [](ReceivablePlanDraft row) { return copyPlanDraft(row, *Quantity::parse("400.01")); });
+    EXPECT_EQ(check(), "项目回款计划总金额不能大于项目金额");  // a cent over the amount is over it
+    plans.updatePlanRow(1, [](ReceivablePlanDraft row) { return copyPlanDraft(row, *Quantity::parse("400")); });
     EXPECT_EQ(check(), "none");
     plans.setPlansEnabled(false);
-    plans.updatePlanRow(1, [](ReceivablePlanDraft row) { return copyPlanDraft(row, 0.0); });
+    plans.updatePlanRow(1, [](ReceivablePlanDraft row) { return copyPlanDraft(row, Quantity{}); });
     EXPECT_EQ(check(), "none");
 
     // In execution the locked fields and plans never block; editable milestones still do.
@@ -222,7 +226,7 @@ TEST(ProjectFormRules, SaveBodiesOnCreateAndEdit)
     values.customerId = 2;
     values.contractId = 11;
     values.managerId = std::nullopt;
-    values.amountText = " 1000.006 ";
+    values.amountText = " 1,000.01 ";
     values.startDate = QDate(2027, 1, 1);
     values.content = " 内容 ";
     EXPECT_EQ(projectSaveBody(values, milestones).dump(),
@@ -247,25 +251,32 @@ TEST(SalesOrderFormRules, LinesMathsAndChecks)
 {
     SalesOrderLines lines;
     lines.resetToOneLine();
-    EXPECT_EQ(lines.lines()[0].quantity, 1);
+    EXPECT_EQ(lines.lines()[0].quantity.shortestText(), "1");
     EXPECT_EQ(planAmountText(lines.lines()[0].unitPrice), "0");
     EXPECT_EQ(formatPlanAmount(lines.salesOrderTotal()), "0.00");
 
-    struct AmountCase { double quantity; double price; double amount; };
-    const AmountCase amounts[] = {{2, 12.5, 25}, {3, 0.5, 1.5}, {0.333, 3, 1.0}, {1, 0.005, 0.01}, {0, 9, 0}};
+    // The exact product rounded half away from zero once: doubles gave 3.01 and 8.02 here.
+    struct AmountCase { const char *quantity; const char *price; const char *amount; };
+    const AmountCase amounts[] = {{"2", "12.5", "25"},     {"3", "0.5", "1.5"},   {"0.333", "3", "1"}, {"1", "0.005", "0.01"},
+                                  {"0", "9", "0"},         {"1.5", "2.01", "3.02"}, {"3", "2.675", "8.03"}, {"2.125", "10", "21.25"}};
     for (const AmountCase &c : amounts)
-        EXPECT_DOUBLE_EQ(lineAmount({0, {}, {}, {}, c.quantity, c.price, {}}), c.amount) << c.quantity << " × " << c.price;
+        EXPECT_EQ(lineAmount({0, {}, {}, {}, *Quantity::parse(c.quantity), *Quantity::parse(c.price), {}}).shortestText(), c.amount)
+            << c.quantity << " × " << c.price;
+    // The quantity sent is the one the amount was computed from.
+    const Json sent = salesOrderLineToJson({0, {}, {}, {}, *Quantity::parse("2.125"), *Quantity::parse("10"), {}});
+    EXPECT_EQ(sent["quantity"].dump(), "2.125");
+    EXPECT_EQ(sent["amount"].dump(), "21.25");
 
-    struct CheckCase { const char *name; double quantity; double price; const char *message; };
-    const CheckCase checks[] = {{"  ", 1, 0, "请完善第 1 条明细的商品名称"},
-                                {"A", 0, 1, "第 1 条明细的数量必须大于 0"},
-                                {"A", 1, -0.01, "第 1 条明细的单价不能小于 0"},
-                                {"A", 1, 0, "none"}};
+    struct CheckCase { const char *name; const char *quantity; const char *price; const char *message; };
+    const CheckCase checks[] = {{"  ", "1", "0", "请完善第 1 条明细的商品名称"},
+                                {"A", "0", "1", "第 1 条明细的数量必须大于 0"},
+                                {"A", "1", "-0.01", "第 1 条明细的单价不能小于 0"},
+                                {"A", "1", "0", "none"}};
     for (const CheckCase &c : checks) {
         lines.updateOrderLine(lines.lines()[0].rowKey, [&](SalesOrderLine line) {
             line.productName = c.name;
-            line.quantity = c.quantity;
-            line.unitPrice = c.price;
+            line.quantity = *Quantity::parse(c.quantity);
+            line.unitPrice = *Quantity::parse(c.price);
             return line;
         });
         EXPECT_EQ(lines.checkMessage().value_or("none"), c.message) << c.name << c.quantity << c.price;
@@ -283,11 +294,11 @@ TEST(SalesOrderFormRules, LinesMathsAndChecks)
     values.hasContract = false;
     EXPECT_EQ(check(), "请完善第 2 条明细的商品名称");
     lines.removeOrderLine(lines.lines()[1].rowKey);
-    lines.updateOrderLine(lines.lines()[0].rowKey, [](SalesOrderLine line) { line.quantity = 2; line.unitPrice = 50; return line; });
+    lines.updateOrderLine(lines.lines()[0].rowKey, [](SalesOrderLine line) { line.quantity = Quantity{2, 0}; line.unitPrice = Quantity{50, 0}; return line; });
     EXPECT_EQ(check(), "第 1 条回款计划金额必须大于 0");
-    plans.updatePlanRow(plans.rows()[0].rowKey, [](ReceivablePlanDraft row) { return copyPlanDraft(row, 100.008, QDate(2027, 1, 1)); });
+    plans.updatePlanRow(plans.rows()[0].rowKey, [](ReceivablePlanDraft row) { return copyPlanDraft(row, *Quantity::parse("100"), QDate(2027, 1, 1)); });
     EXPECT_EQ(check(), "none");
-    plans.updatePlanRow(plans.rows()[0].rowKey, [](ReceivablePlanDraft row) { return copyPlanDraft(row, 100.02); });
+    plans.updatePlanRow(plans.rows()[0].rowKey, [](ReceivablePlanDraft row) { return copyPlanDraft(row, *Quantity::parse("100.01")); });
     EXPECT_EQ(check(), "订单回款计划总金额不能大于订单总金额");
     plans.setPlansEnabled(false);
     EXPECT_EQ(check(), "none");
@@ -308,7 +319,7 @@ TEST(SalesOrderFormRules, RecordAndSaveBodies)
     ASSERT_EQ(lines.lines().size(), 2);
     EXPECT_EQ(lines.lines()[1].rowKey, 1);
     EXPECT_EQ(salesOrderSaveBody(values, lines).dump(),
-              R"({"id":7,"orderNo":"SO-1","partyId":3,"contractId":12,"ownerId":null,"totalAmount":25.34,"deliveredAmount":10.01,"receivedAmount":2.0,"invoicedAmount":0.0,"accepted":false,"remark":"r","items":[{"id":5,"productName":"服务器","spec":"X1","quantity":2.0,"unitPrice":12.5,"amount":25.0,"deliveryType":"上门"},{"productName":"安装","spec":"","quantity":1.0,"unitPrice":0.34,"amount":0.34,"deliveryType":""}]})");
+              R"({"id":7,"orderNo":"SO-1","partyId":3,"contractId":12,"ownerId":null,"totalAmount":25.34,"deliveredAmount":10.01,"receivedAmount":2.0,"invoicedAmount":0.0,"accepted":false,"remark":"r","items":[{"id":5,"productName":"服务器","spec":"X1","quantity":2.0,"unitPrice":12.5,"amount":25.0,"deliveryType":"上门"},{"productName":"安装","spec":"","quantity":1.0,"unitPrice":0.335,"amount":0.34,"deliveryType":""}]})");
 
     // A new order: no id, empty number, null contract while the switch is off.
     SalesOrderValues created;

@@ -116,7 +116,7 @@ TEST(SalesOrderFormPageTest, LateContractCheckForAnEarlierChoiceIsDropped)
     EXPECT_EQ(server.requestsTo("/biz/contract/12").size(), 1);
     // Nor are 框架合同's plans copied: 执行合同 has none, so one empty row stays.
     ASSERT_EQ(page->planSection()->drafts().rows().size(), 1);
-    EXPECT_EQ(page->planSection()->drafts().rows()[0].planAmount, 0);
+    EXPECT_TRUE(page->planSection()->drafts().rows()[0].planAmount.isZero());
 
     // A save that fails keeps every line; the retry sends the same body.
     replaceFormText(findIn<QLineEdit>(page, "product-0"), "安装");
@@ -254,7 +254,7 @@ TEST(SalesOrderFormPageTest, LineCardsKeepTheirInputsWhenEarlierLinesGo)
     EXPECT_TRUE(labelsOf(findIn<QWidget>(page, "sales-order-line-1")).contains("商品明细 1"));
     EXPECT_FALSE(findIn<QPushButton>(page, "line-remove-1")->isEnabled());
     EXPECT_EQ(page->lines().lines().size(), 1);
-    EXPECT_EQ(page->lines().lines()[0].quantity, 2);
+    EXPECT_EQ(page->lines().lines()[0].quantity.shortestText(), "2");
 }
 
 TEST(SalesOrderFormPageTest, RetriedLoadWithoutStoredPlansSavesTheOrderAlone)

@@ -184,7 +184,7 @@ TEST(SalesOutboundTaskForm, EveryLineAtZeroIsRefused)
 TEST(SalesOutboundTaskForm, QuantitiesBeyondTheRangeNameTheirLineAndKeepThePage)
 {
     OutboundHarness harness;
-    // The second line's amount (ordered quantity × unit price) is beyond what the page can hold.
+    // The second line's amount (ordered quantity × unit price) is beyond 64 bits: held exactly.
     harness.fake.setData("/biz/sales-order/12", json(R"({"orderNo":"SO-1","items":[
         {"productId":5,"productName":"螺栓","quantity":10,"unitPrice":0.1},
         {"productId":6,"productName":"巨量","quantity":9000000000000000000,"unitPrice":2}]})"));
@@ -202,11 +202,9 @@ TEST(SalesOutboundTaskForm, QuantitiesBeyondTheRangeNameTheirLineAndKeepThePage)
         EXPECT_FALSE(harness.result.has_value());
         EXPECT_TRUE(harness.bodies(kOutboundTaskPath).isEmpty());
     };
-    refusedWith(QStringLiteral("第 2 行数量超出可处理范围"));
-
     second->setText("0");
     first->selectAll();
-    QTest::keyClicks(first, "1e30");  // a number, but beyond the range: not read as 0
+    QTest::keyClicks(first, "100000000000000000000");  // a number, but beyond the range: not read as 0
     refusedWith(QStringLiteral("第 1 行数量超出可处理范围"));
 
     first->setText("4");

@@ -23,13 +23,14 @@ void PrintTo(const Quantity &value, std::ostream *out) { *out << value.toString(
 
 namespace {
 
-constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
+constexpr __int128 kMax = __int128(~static_cast<unsigned __int128>(0) >> 1);
+constexpr __int128 kMin = -kMax - 1;
 
 TEST(Money, ParsesDecimalTextRoundingHalfUpToCents)
 {
     struct Case {
         const char *text;
-        std::optional<std::int64_t> cents;
+        std::optional<__int128> cents;
     };
     const Case cases[] = {
         {"0", 0},
@@ -46,10 +47,11 @@ TEST(Money, ParsesDecimalTextRoundingHalfUpToCents)
         {"1e3", 100000},
         {"1.5E-2", 2},
         {"00012.50", 1250},
-        {"92233720368547758.07", kMax},
-        {"-92233720368547758.08", std::numeric_limits<std::int64_t>::min()},
-        {"92233720368547758.08", std::nullopt},
-        {"1e30", std::nullopt},
+        {"92233720368547758.08", __int128(9223372036854775808ULL)},  // beyond 64 bits of cents
+        {"1.00000000000000000000000000001", 100},                     // decimals past 18 cannot change the cents
+        {"0.00499999999999999999999", 0},
+        {"1e30", __int128(100000000000000000ULL) * 1000000000000000LL},
+        {"1e40", std::nullopt},
         {"1e999999999", std::nullopt},
         {"", std::nullopt},
         {"-", std::nullopt},
@@ -72,7 +74,7 @@ TEST(Money, ReadsJsonNumbersThroughTheirDecimalText)
     EXPECT_EQ(Money::fromJson(json::parse("0.1"))->cents(), 10);
     EXPECT_EQ(Money::fromJson(json::parse("1234"))->cents(), 123400);
     EXPECT_EQ(Money::fromJson(json::parse("-7"))->cents(), -700);
-    EXPECT_EQ(Money::fromJson(json(18446744073709551615ULL)), std::nullopt);
+    EXPECT_EQ(Money::fromJson(json(18446744073709551615ULL))->cents(), __int128(18446744073709551615ULL) * 100);
     EXPECT_EQ(Money::fromJson(json("88.125"))->cents(), 8813);
     EXPECT_EQ(Money::fromJson(json::parse("1.23e2"))->cents(), 12300);
     EXPECT_EQ(Money::fromJson(json(nullptr)), std::nullopt);
@@ -94,10 +96,9 @@ TEST(Money, SumsExactlyAndReportsOverflow)
     EXPECT_EQ(Money::fromCents(1999).times(3).cents(), 5997);
 
     EXPECT_THROW(Money::fromCents(kMax) + Money::fromCents(1), MoneyOverflow);
-    EXPECT_THROW(Money::fromCents(std::numeric_limits<std::int64_t>::min()) - Money::fromCents(1), MoneyOverflow);
-    EXPECT_THROW(-Money::fromCents(std::numeric_limits<std::int64_t>::min()), MoneyOverflow);
+    EXPECT_THROW(Money::fromCents(kMin) - Money::fromCents(1), MoneyOverflow);
+    EXPECT_THROW(-Money::fromCents(kMin), MoneyOverflow);
     EXPECT_THROW(Money::fromCents(kMax / 2 + 1).times(2), MoneyOverflow);
-    EXPECT_THROW(Money::fromYuan(kMax / 10), MoneyOverflow);
 }
 
 TEST(Money, MultipliesByAQuantityWithTheRoundingAsked)
@@ -110,9 +111,8 @@ TEST(Money, MultipliesByAQuantityWithTheRoundingAsked)
     };
     const Case cases[] = {
         {"0.25", "0.5", Rounding::halfUp, 13},
-        {"0.25", "0.5", Rounding::halfEven, 12},
         {"0.25", "0.5", Rounding::towardZero, 12},
-        {"0.35", "0.5", Rounding::halfEven, 18},   // 17.5 -> even 18
+        {"0.01", "0.999999999999999999", Rounding::towardZero, 0},  // from the exact product
         {"-0.25", "0.5", Rounding::halfUp, -13},
         {"-0.25", "0.5", Rounding::towardZero, -12},
         {"19.99", "3", Rounding::halfUp, 5997},
@@ -148,6 +148,8 @@ TEST(Money, OrdersAndWritesText)
     EXPECT_EQ(Money::fromCents(123450).toString(), QStringLiteral("1234.50"));
     EXPECT_EQ(Money::fromCents(std::numeric_limits<std::int64_t>::min()).toStdString(), "-92233720368547758.08");
     EXPECT_EQ(Money::fromCents(123450).toJson().dump(), "1234.5");
+    // The digits of the figure, not of a quotient of doubles.
+    EXPECT_EQ(Money::fromCents(12345678901234567).toJson().dump(), "123456789012345.67");
 }
 
 TEST(Money, DividesExactlyWithTheRoundingAsked)
@@ -163,8 +165,6 @@ TEST(Money, DividesExactlyWithTheRoundingAsked)
         {"100", "3", Rounding::halfUp, 3333},
         {"200", "3", Rounding::halfUp, 6667},
         {"0.05", "2", Rounding::halfUp, 3},       // 2.5 cents
-        {"0.05", "2", Rounding::halfEven, 2},
-        {"0.07", "2", Rounding::halfEven, 4},     // 3.5 cents -> even 4
         {"0.05", "2", Rounding::towardZero, 2},
         {"-0.05", "2", Rounding::halfUp, -3},
         {"1", "-3", Rounding::halfUp, -33},
@@ -211,7 +211,7 @@ TEST(Money, QuantityQuotientRoundsOnceFromTheExactValue)
     }
     const Quantity one{1, 0};
     EXPECT_THROW((void)one.dividedBy(Quantity(), 2), std::domain_error);
-    const Quantity largest{std::numeric_limits<std::int64_t>::max(), 0};
+    const Quantity largest{kMax, 0};
     const Quantity thousandth{1, 3};
     EXPECT_THROW((void)largest.dividedBy(thousandth, 2), MoneyOverflow);
 }
@@ -240,86 +240,74 @@ TEST(Money, QuantitiesSumRoundAndWriteExactly)
 
 namespace {
 
-// Floats from a server are read at 15 significant digits: the noise of floating-point sums goes.
+// Floats from a server are read through their shortest text: the decimal the server wrote whenever a
+// double carries it.
 TEST(Money, ServerFloatsReadAsTheDecimalsTheyStandFor)
 {
     struct Case {
         double sent;
-        Quantity read;
+        const char *read;
     };
     const Case cases[] = {
-        {0.1 + 0.2, {3, 1}},                       // 0.30000000000000004
-        {1.1 * 1.1, {121, 2}},                     // 1.2100000000000002
-        {0.7 + 0.1, {8, 1}},                       // 0.7999999999999999
-        {0.30000000000000004, {3, 1}},
-        {2.6749999999999998, {2675, 3}},           // 2.675 as %.17g writes it
-        {123456789.123456, {123456789123456, 6}},  // 15 digits stay
-        {-0.125, {-125, 3}},
-        {1e-7, {1, 7}},
-        {5e15, {5000000000000000, 0}},
+        {2.675, "2.675"},
+        {2.6749999999999998, "2.675"},  // 2.675 as %.17g writes it
+        {12345678901234.56, "12345678901234.56"},
+        {123456789.123456, "123456789.123456"},
+        {-0.125, "-0.125"},
+        {1e-7, "0.0000001"},
+        {5e15, "5000000000000000"},
+        {1e19, "10000000000000000000"},
+        {0.1 + 0.2, "0.30000000000000004"},  // the server's own figure
     };
     for (const Case &c : cases) {
-        EXPECT_EQ(Quantity::fromJson(json(c.sent)), c.read) << c.sent;
-        EXPECT_EQ(Quantity::fromJsonOrZero(json(c.sent)), c.read) << c.sent;
+        EXPECT_EQ(Quantity::fromJson(json(c.sent))->shortestText().toStdString(), c.read) << c.sent;
+        EXPECT_EQ(Quantity::fromJsonOrZero(json(c.sent)).shortestText().toStdString(), c.read) << c.sent;
     }
-    EXPECT_EQ(*Quantity::fromJson(json(0.1)) + *Quantity::fromJson(json(0.2)), (Quantity{3, 1}));
     EXPECT_EQ(Money::fromJson(json(0.1 + 0.2))->cents(), 30);
-    EXPECT_EQ(Money::fromJson(json(2.6749999999999998))->cents(), 268);
-    // Text is exact as it stands; integers are whole.
+    EXPECT_EQ(Money::fromJson(json(2.675))->cents(), 268);
+    EXPECT_EQ(Money::fromJson(json(12345678901234.56))->cents(), 1234567890123456);
     EXPECT_EQ(Quantity::fromJson(json("0.30000000000000004")), (Quantity{30000000000000004, 17}));
-    EXPECT_EQ(Quantity::fromJson(json(kMax)), (Quantity{kMax, 0}));
+    EXPECT_EQ(Quantity::fromJson(json(std::numeric_limits<std::int64_t>::max())),
+              (Quantity{std::numeric_limits<std::int64_t>::max(), 0}));
+    EXPECT_EQ(Quantity::fromJson(json(18446744073709551615ULL)), (Quantity{__int128(18446744073709551615ULL), 0}));
 }
 
 TEST(Money, HugeServerValuesAndOverflowGiveTheCheckedError)
 {
     // Beyond the range: nothing, or 0 for the readers that give 0; never an exception.
-    for (const json &huge : {json(1e300), json(-1e300), json(1e19), json(18446744073709551615ULL), json("1e30")}) {
+    for (const json &huge : {json(1e300), json(-1e300), json(1e39), json("1e40")}) {
         EXPECT_EQ(Quantity::fromJson(huge), std::nullopt) << huge.dump();
         EXPECT_EQ(Quantity::fromJsonOrZero(huge), Quantity{}) << huge.dump();
         EXPECT_EQ(Money::fromJson(huge), std::nullopt) << huge.dump();
     }
-    EXPECT_EQ(Money::fromJson(json(1e17)), std::nullopt);  // 10^19 cents
+    EXPECT_EQ(Money::fromJson(json(1e37)), std::nullopt);  // 10^39 cents
     // The largest values still write with decimals.
-    EXPECT_EQ((Quantity{kMax, 0}).fixedText(2), QStringLiteral("9223372036854775807.00"));
-    EXPECT_EQ((Quantity{std::numeric_limits<std::int64_t>::min(), 0}).fixedText(1), QStringLiteral("-9223372036854775808.0"));
+    EXPECT_EQ((Quantity{kMax, 0}).fixedText(2), QStringLiteral("170141183460469231731687303715884105727.00"));
+    EXPECT_EQ((Quantity{kMin, 0}).fixedText(1), QStringLiteral("-170141183460469231731687303715884105728.0"));
+    EXPECT_EQ((Quantity{kMax, 18}).fixedText(2), QStringLiteral("170141183460469231731.69"));
 
     // Products keep every decimal that fits; only a whole part beyond the range overflows.
     const auto product = *Quantity::parse("3.0000000000000004") * *Quantity::parse("1234.56");
-    EXPECT_EQ(product.fixedText(2), QStringLiteral("3703.68"));
-    EXPECT_EQ(product.compareTo(*Quantity::parse("3703.680000000000494")), std::strong_ordering::equal);
+    EXPECT_EQ(product.compareTo(*Quantity::parse("3703.680000000000493824")), std::strong_ordering::equal);
     EXPECT_EQ(*Quantity::parse("0.123456789012345") * *Quantity::parse("1234.56"), *Quantity::parse("152.4148134430806432"));
     EXPECT_EQ(*Quantity::parse("0.5") * *Quantity::parse("0.000000000000000003"), *Quantity::parse("0.000000000000000002"));
+    // 18 decimals on both sides: the exact product needs 256 bits before its decimals are rounded off.
+    EXPECT_EQ((*Quantity::parse("12345678901234.123456789012345678") * *Quantity::parse("98765.432109876543210987")).toString(),
+              QStringLiteral("1219326311370174057.611521810576091566"));
     const std::pair<Quantity, Quantity> overflowing[] = {
         {{kMax, 0}, {2, 0}},
         {{kMax / 2 + 1, 0}, {2, 0}},
-        {*Quantity::parse("100000000000"), *Quantity::parse("100000000.5")},
+        {*Quantity::parse("1e20"), *Quantity::parse("1e20")},
         {{-kMax, 0}, {-3, 0}},
     };
     for (const auto &[a, b] : overflowing)
         EXPECT_THROW(a * b, MoneyOverflow) << a.toString().toStdString() << " x " << b.toString().toStdString();
     EXPECT_THROW((Quantity{kMax, 0} + Quantity{1, 0}), MoneyOverflow);
     EXPECT_THROW((Quantity{-kMax, 0} + Quantity{-2, 0}), MoneyOverflow);
+    EXPECT_THROW((Quantity{kMax, 0} + Quantity{1, 1}), MoneyOverflow);  // cannot take a decimal
+    EXPECT_EQ((Quantity{kMax, 0}).compareTo(Quantity{kMax, 18}), std::strong_ordering::greater);
     EXPECT_THROW(Money::fromCents(kMax) + Money::fromCents(1), MoneyOverflow);
     EXPECT_THROW(Money::fromCents(kMax).times(*Quantity::parse("1.5"), Rounding::halfUp), MoneyOverflow);
-}
-
-TEST(Money, ReadingTellsANumberBeyondTheRangeFromNoNumber)
-{
-    struct Case {
-        const char *text;
-        Quantity value;
-        bool outOfRange;
-    };
-    const Case cases[] = {
-        {"12.5", {125, 1}, false}, {"0", {}, false},   {"", {}, false},
-        {"abc", {}, false},        {"1e30", {}, true}, {"-99999999999999999999", {}, true},
-        {"9223372036854775807", {kMax, 0}, false},    {"0.0000000000000000001", {}, false},
-    };
-    for (const Case &c : cases) {
-        const auto reading = Quantity::read(c.text);
-        EXPECT_EQ(reading.value, c.value) << c.text;
-        EXPECT_EQ(reading.outOfRange, c.outOfRange) << c.text;
-    }
 }
 
 // Switches the C library's number formats to a comma-decimal locale for one test, as a desktop

@@ -1,5 +1,7 @@
 #include "app/business/collaboration/tasks/collaboration_task_values.h"
 
+#include "app/ui/format/typed_number.h"
+
 
 #include <cmath>
 #include <initializer_list>
@@ -76,22 +78,14 @@ QString taskSourceLabel(const Json &sourceType)
 
 std::optional<Json> typedAmount(const QString &text)
 {
-    const QString trimmed = text.trimmed();
-    if (trimmed.isEmpty())
+    const auto amount = ui::typedNumberValue(text, ui::NumberKind::amount);
+    if (!amount)
         return std::nullopt;
-    const std::optional<double> number = backend::parseDecimalLiteral(trimmed);
-    if (!number || !std::isfinite(*number))
-        return std::nullopt;
-    constexpr double kLargestExactWhole = 9007199254740992.0;  // 2^53
-    if (std::trunc(*number) == *number && std::fabs(*number) <= kLargestExactWhole)
-        return Json(static_cast<std::int64_t>(*number));
-    return Json(*number);
+    if (amount->isWhole())
+        return Json(std::int64_t(amount->rounded(0).units));  // at most 15 digits
+    return amount->toJsonNumber();
 }
 
-bool isPositiveTypedAmount(const QString &text)
-{
-    const std::optional<Json> amount = typedAmount(text);
-    return amount && amount->get<double>() > 0;
-}
+bool isPositiveTypedAmount(const QString &text) { return ui::positiveTypedAmount(text).has_value(); }
 
 }  // namespace kestrin::business

@@ -8,6 +8,7 @@
 #include "app/business/collaboration/tasks/collaboration_task_values.h"
 #include "app/business/collaboration/views/collaboration_frame_views.h"
 #include "app/business/shared/business_view_parts.h"
+#include "app/ui/format/typed_number.h"
 #include "app/ui/controls/date_picker.h"
 #include "app/ui/controls/plain_text.h"
 #include "app/ui/controls/time_of_day_picker.h"
@@ -197,7 +198,8 @@ QCoro::Task<> ReceiptRegistrationPage::pickBusinessDateTime()
 bool ReceiptRegistrationPage::validate()
 {
     m_accountField->setError(m_accountBox->currentIndex() < 0 ? QStringLiteral("请选择资金账户") : QString());
-    m_amountField->setError(isPositiveTypedAmount(m_amount->text()) ? QString() : QStringLiteral("请输入有效金额"));
+    // The cashier entry's rule: the same endpoint takes the same amounts from either page.
+    m_amountField->setError(ui::positiveTypedAmountProblem(m_amount->text()));
     m_counterpartyField->setError(m_counterparty->text().trimmed().isEmpty() ? QStringLiteral("请输入对方名称") : QString());
     m_remarkField->setError(m_remark->toPlainText().trimmed().isEmpty() ? QStringLiteral("请输入备注") : QString());
     for (const TaskFieldBox *field : {m_accountField, m_amountField, m_counterpartyField, m_remarkField})
@@ -236,8 +238,8 @@ QCoro::Task<> ReceiptRegistrationPage::submitReceiptRegistration()
         showCollaborationSnack(this, QStringLiteral("请选择资金账户"));
         co_return;
     }
-    if (!isPositiveTypedAmount(m_amount->text())) {
-        showCollaborationSnack(this, QStringLiteral("请输入有效金额"));
+    if (const QString problem = ui::positiveTypedAmountProblem(m_amount->text()); !problem.isEmpty()) {
+        showCollaborationSnack(this, problem);
         co_return;
     }
     QPointer<ReceiptRegistrationPage> self = this;

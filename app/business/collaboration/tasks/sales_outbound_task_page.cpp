@@ -1,5 +1,7 @@
 #include "app/business/collaboration/tasks/sales_outbound_task_page.h"
 
+#include "app/ui/format/typed_number.h"
+
 #include "app/backend/api_exception.h"
 #include "app/business/collaboration/collaboration_model.h"
 #include "app/business/collaboration/collaboration_rows.h"
@@ -220,7 +222,7 @@ void SalesOutboundTaskPage::renderLines()
         connect(quantity, &QLineEdit::editingFinished, this, [this, index, quantity] {
             if (index < m_lines.size()) {
                 const QString shown = m_lines[index].outboundQuantity.shortestText();
-                if (ui::Quantity::parseOrZero(quantity->text().trimmed().toStdString()).compareTo(m_lines[index].outboundQuantity) != 0)
+                if (ui::typedNumberValue(quantity->text(), ui::NumberKind::quantity).value_or(ui::Quantity{}).compareTo(m_lines[index].outboundQuantity) != 0)
                     quantity->setText(shown);
             }
         });

@@ -1,5 +1,7 @@
 #include "app/business/collaboration/tasks/sales_outbound_values.h"
 
+#include "app/ui/format/typed_number.h"
+
 #include "app/backend/business_fields.h"
 #include "app/business/collaboration/collaboration_model.h"
 #include "app/business/collaboration/collaboration_rows.h"
@@ -41,8 +43,9 @@ OutboundLineDraft OutboundLineDraft::fromOrderItem(const Json &item)
 
 OutboundLineDraft OutboundLineDraft::withTypedQuantity(const QString &text) const
 {
-    const ui::QuantityReading typed = ui::Quantity::read(text.trimmed().toStdString());
-    ui::Quantity value = typed.value;
+    // Text the quantity rule refuses counts 0, and leaving the field shows that 0.
+    const ui::TypedNumber typed = ui::readTypedNumber(text, ui::NumberKind::quantity);
+    ui::Quantity value = typed.value.value_or(ui::Quantity{});
     if (value.compareTo(ui::Quantity{}) < 0)
         value = ui::Quantity{};
     if (value.compareTo(orderedQuantity) > 0)
@@ -50,7 +53,7 @@ OutboundLineDraft OutboundLineDraft::withTypedQuantity(const QString &text) cons
     OutboundLineDraft line = *this;
     line.outboundQuantity = value;
     line.amount = outboundAmount(value, unitPrice);
-    line.typedOutOfRange = typed.outOfRange;
+    line.typedOutOfRange = typed.problem == ui::TypedNumberProblem::outOfRange;
     return line;
 }
 

@@ -1,5 +1,7 @@
 #include "app/business/collaboration/tasks/source_task_pages.h"
 
+#include "app/ui/format/typed_number.h"
+
 #include "app/backend/api_exception.h"
 #include "app/business/collaboration/collaboration_model.h"
 #include "app/business/collaboration/tasks/collaboration_task_values.h"
@@ -252,7 +254,14 @@ bool SourceTaskPage::validate()
     for (const CheckedField &field : m_fields) {
         QString message;
         if (field.edit == m_amount)
-            message = isPositiveTypedAmount(m_amount->text()) ? QString() : field.requiredMessage;
+        {
+            const ui::TypedNumber read = ui::readTypedNumber(m_amount->text(), ui::NumberKind::amount);
+            const bool refused = read.problem == ui::TypedNumberProblem::tooManyDecimals ||
+                                 read.problem == ui::TypedNumberProblem::outOfRange;
+            message = isPositiveTypedAmount(m_amount->text()) ? QString()
+                      : refused ? ui::typedNumberProblemText(ui::NumberKind::amount, read.problem)
+                                : field.requiredMessage;
+        }
         else if (!field.requiredMessage.isEmpty() && field.edit->text().trimmed().isEmpty())
             message = field.requiredMessage;
         field.box->setError(message);
@@ -292,7 +301,7 @@ QCoro::Task<> SourceTaskPage::submit()
     const std::optional<QString> code = presentTextOrNull(type) ? sourceTypeCode(type) : std::nullopt;
     const std::optional<qint64> sourceId = toIntOrNull(jsonAt(m_record, "sourceId"));
     const std::optional<Json> amount = typedAmount(m_amount->text());
-    if (!code || !sourceId || !amount || amount->get<double>() <= 0) {
+    if (!code || !sourceId || !amount || !isPositiveTypedAmount(m_amount->text())) {
         showCollaborationSnack(this, QStringLiteral("请补全协同信息"));
         co_return;
     }

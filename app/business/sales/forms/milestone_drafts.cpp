@@ -29,11 +29,11 @@ MilestoneDraft MilestoneDrafts::milestoneDraftFromJson(const Json &element)
     row.responsibleEmployeeName = trimmedText(readMapField(record, "responsibleEmployeeName"));
     row.planStartDate = parseFormDate(trimmedText(readMapField(record, "planStartDate")));
     row.planEndDate = parseFormDate(trimmedText(readMapField(record, "planEndDate")));
-    row.planAmount = toDoubleOrZero(readMapField(record, "planAmount"));
-    row.actualAmount = toDoubleOrZero(readMapField(record, "actualAmount"));
+    row.planAmount = readFormAmount(readMapField(record, "planAmount"));
+    row.actualAmount = readFormAmount(readMapField(record, "actualAmount"));
     row.progressPercent = backend::intIfFits(parseIntOrNull(readMapField(record, "progressPercent"))).value_or(0);
     row.progressRemark = trimmedText(readMapField(record, "progressRemark"));
-    row.status = int(readCodeValue(readMapField(record, "status")).value_or(0));
+    row.status = backend::intIfFits(readCodeValue(readMapField(record, "status"))).value_or(0);
     row.acceptanceRequired = readMapField(record, "acceptanceRequired") == Json(true);
     row.accepted = readMapField(record, "accepted") == Json(true);
     return row;
@@ -61,7 +61,7 @@ void MilestoneDrafts::removeMilestone(int rowKey)
 
 bool isMilestoneUntouched(const MilestoneDraft &row)
 {
-    return row.status == 1 && row.progressPercent < 1 && !row.accepted && row.actualAmount <= 0;
+    return row.status == 1 && row.progressPercent < 1 && !row.accepted && !row.actualAmount.isPositive();
 }
 
 bool MilestoneDrafts::allMilestonesUntouched() const
@@ -110,8 +110,8 @@ Json milestoneDraftToJson(const MilestoneDraft &row)
     json["responsibleEmployeeName"] = row.responsibleEmployeeName.trimmed().toStdString();
     json["planStartDate"] = milestoneDateJson(row.planStartDate);
     json["planEndDate"] = milestoneDateJson(row.planEndDate);
-    json["planAmount"] = roundToCents(row.planAmount);
-    json["actualAmount"] = roundToCents(row.actualAmount);
+    json["planAmount"] = centsJson(row.planAmount);
+    json["actualAmount"] = centsJson(row.actualAmount);
     json["progressPercent"] = row.progressPercent;
     json["progressRemark"] = row.progressRemark.trimmed().toStdString();
     json["status"] = row.status;

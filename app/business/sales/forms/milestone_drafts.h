@@ -4,6 +4,7 @@
 #pragma once
 
 #include "app/business/shared/select_options.h"
+#include "app/ui/format/money.h"
 
 #include <QDate>
 #include <QList>
@@ -22,8 +23,8 @@ struct MilestoneDraft
     QString responsibleEmployeeName;
     std::optional<QDate> planStartDate;
     std::optional<QDate> planEndDate;
-    double planAmount = 0;
-    double actualAmount = 0;
+    ui::Quantity planAmount;
+    ui::Quantity actualAmount;
     int progressPercent = 0;
     QString progressRemark;
     int status = 1;

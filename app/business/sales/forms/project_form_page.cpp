@@ -104,7 +104,7 @@ ProjectFormPage::ProjectFormPage(std::optional<qint64> projectId, BusinessSessio
     column->addWidget(salesFormSection(desktop, QStringLiteral("基本信息"), info, QStringLiteral("account_tree")));
 
     m_plans = new ReceivablePlanSection(salesPlanTexts(QStringLiteral("项目金额："), QStringLiteral("计划总金额已超出项目金额，请调整。")),
-                                        editing, [this] { return parseDoubleOr(m_amount->text(), 0); },
+                                        editing, [this] { return parseFormNumberOr(m_amount->text(), Quantity{}); },
                                         salesPlanLayout(desktop, QStringLiteral("receivable-amount-")));
     column->addWidget(m_plans);
 
@@ -252,9 +252,9 @@ void ProjectFormPage::takeContractPlans(const QList<Json> &records)
         drafts.addPlanRow();
         drafts.updatePlanRow(drafts.rows().last().rowKey, [&](ReceivablePlanDraft row) {
             row.id = parseIntOrNull(readMapField(record, "id"));
-            row.planAmount = toDoubleOrZero(readMapField(record, "planAmount"));
+            row.planAmount = readFormAmount(readMapField(record, "planAmount"));
             row.planDate = parseFormDate(trimmedText(readMapField(record, "planDate")));
-            row.receivedAmount = toDoubleOrZero(readMapField(record, "receivedAmount"));
+            row.receivedAmount = readFormAmount(readMapField(record, "receivedAmount"));
             return row;
         });
     }

@@ -1,16 +1,11 @@
 #include "app/business/sales/forms/project_form_values.h"
 
-#include <cmath>
-
 namespace kestrin::business {
 
-QString projectAmountText(double value)
+QString projectAmountText(const Quantity &value)
 {
-    const double cents = roundToCents(value);
-    const double whole = std::round(cents);
-    if (std::abs(cents - whole) < 0.000001)
-        return QString::number(qint64(whole));
-    return QString::number(cents, 'f', 2);
+    const Quantity cents = value.rounded(2);
+    return cents.isWhole() ? cents.shortestText() : cents.fixedText(2);
 }
 
 ProjectEditMode projectEditMode(bool existing, const ProjectStatuses &statuses)
@@ -58,7 +53,7 @@ namespace {
 // A map's `code`, else the plain value; the default when the status is absent or unreadable.
 int projectStatusCode(const Json &record, std::string_view key, int fallback)
 {
-    return int(readCodeValue(readMapField(record, key)).value_or(fallback));
+    return backend::intIfFits(readCodeValue(readMapField(record, key))).value_or(fallback);
 }
 
 // The status as it came, when it is there but gives no code.
@@ -96,7 +91,7 @@ void applyProjectRecord(const Json &record, ProjectFormValues &values, Milestone
     values.contractId = parseIntOrNull(readMapField(record, "contractId"));
     values.managerId = parseIntOrNull(readMapField(record, "managerId"));
     values.hasContract = values.contractId.has_value();
-    values.amountText = projectAmountText(toDoubleOrZero(readMapField(record, "totalAmount")));
+    values.amountText = projectAmountText(readFormAmount(readMapField(record, "totalAmount")));
     values.startDate = parseFormDate(trimmedText(readMapField(record, "startDate")));
     values.endDate = parseFormDate(trimmedText(readMapField(record, "endDate")));
     values.statuses.progressStatus = projectStatusCode(record, "progressStatus", 1);
@@ -123,7 +118,7 @@ std::optional<QString> validateProjectForm(const ProjectFormValues &values, cons
             return QStringLiteral("请选择客户");
         if (values.hasContract && values.contractId.value_or(0) < 1)
             return QStringLiteral("已选择“有合同”时，必须挂接对应合同");
-        if (values.amount() <= 0)
+        if (!values.amount().isPositive())
             return QStringLiteral("项目金额必须大于 0");
     }
     if (canEditMilestones(mode, milestones.allMilestonesUntouched()))
@@ -149,7 +144,7 @@ Json projectSaveBody(const ProjectFormValues &values, const MilestoneDrafts &mil
     body["partyId"] = optionalIdJson(values.customerId);
     body["contractId"] = values.hasContract ? optionalIdJson(values.contractId) : Json();
     body["managerId"] = optionalIdJson(values.managerId);
-    body["totalAmount"] = roundToCents(values.amount());
+    body["totalAmount"] = centsJson(values.amount());
     body["progressStatus"] = projectStatusJson(values.statuses.progressStatus, values.statuses.unreadProgressStatus);
     body["projectStatus"] = projectStatusJson(values.statuses.projectStatus, values.statuses.unreadProjectStatus);
     body["startDate"] = projectDateJson(values.startDate);

@@ -10,7 +10,7 @@
 namespace kestrin::business {
 
 // Rounded to cents; a whole number as integer text (1200 -> "1200"), else two decimals.
-QString projectAmountText(double value);
+QString projectAmountText(const Quantity &value);
 
 enum class ProjectEditMode { full, execution, locked };
 
@@ -58,7 +58,7 @@ struct ProjectFormValues
     std::optional<QDate> endDate;
 
     ProjectEditMode mode() const { return projectEditMode(projectId.has_value(), statuses); }
-    double amount() const { return parseDoubleOr(amountText, 0); }
+    Quantity amount() const { return parseFormNumberOr(amountText, Quantity{}); }
 };
 
 // Fills the values and the milestone rows from a project record (a map).

@@ -188,9 +188,9 @@ SalesOrderFormPage::LineCard SalesOrderFormPage::makeLineCard(const SalesOrderLi
     connect(product, &QLineEdit::textEdited, this, [update](const QString &t) { update([&](SalesOrderLine &l) { l.productName = t; }); });
     connect(variant, &QLineEdit::textEdited, this, [update](const QString &t) { update([&](SalesOrderLine &l) { l.variant = t; }); });
     connect(quantity, &QLineEdit::textEdited, this,
-            [update](const QString &t) { update([&](SalesOrderLine &l) { l.quantity = parseDoubleOr(t, l.quantity); }); });
+            [update](const QString &t) { update([&](SalesOrderLine &l) { l.quantity = parseFormNumberOr(t, l.quantity, ui::NumberKind::quantity); }); });
     connect(price, &QLineEdit::textEdited, this,
-            [update](const QString &t) { update([&](SalesOrderLine &l) { l.unitPrice = parseDoubleOr(t, l.unitPrice); }); });
+            [update](const QString &t) { update([&](SalesOrderLine &l) { l.unitPrice = parseFormNumberOr(t, l.unitPrice, ui::NumberKind::unitPrice); }); });
     connect(delivery, &QLineEdit::textEdited, this, [update](const QString &t) { update([&](SalesOrderLine &l) { l.deliveryType = t; }); });
     column->addWidget(new FormFieldBox(QStringLiteral("商品或服务名称"), product));
     column->addWidget(new FormFieldBox(QStringLiteral("规格型号"), variant));

@@ -3,9 +3,13 @@
 #include "app/backend/business_fields.h"
 namespace kestrin::business {
 
-double lineAmount(const SalesOrderLine &line)
+Quantity lineAmount(const SalesOrderLine &line)
 {
-    return roundToCents(line.quantity * line.unitPrice);
+    try {
+        return (line.quantity * line.unitPrice).rounded(2);
+    } catch (const ui::MoneyOverflow &) {
+        return Quantity{};
+    }
 }
 
 Json salesOrderLineToJson(const SalesOrderLine &line)
@@ -15,9 +19,10 @@ Json salesOrderLineToJson(const SalesOrderLine &line)
         json["id"] = *line.id;
     json["productName"] = line.productName.trimmed().toStdString();
     json[backend::kProductVariantKey] = line.variant.trimmed().toStdString();
-    json["quantity"] = roundToCents(line.quantity);
-    json["unitPrice"] = roundToCents(line.unitPrice);
-    json["amount"] = lineAmount(line);
+    // The quantity and price the amount was computed from, as typed.
+    json["quantity"] = exactNumberJson(line.quantity);
+    json["unitPrice"] = exactNumberJson(line.unitPrice);
+    json["amount"] = exactNumberJson(lineAmount(line));
     json["deliveryType"] = line.deliveryType.trimmed().toStdString();
     return json;
 }
@@ -37,8 +42,8 @@ SalesOrderLine SalesOrderLines::salesOrderLineFromJson(const Json &element)
     line.productName = trimmedText(readMapField(record, "productName"));
     line.variant = trimmedText(readMapField(record, backend::kProductVariantKey));
     line.deliveryType = trimmedText(readMapField(record, "deliveryType"));
-    line.quantity = toDoubleOrZero(readMapField(record, "quantity"));
-    line.unitPrice = toDoubleOrZero(readMapField(record, "unitPrice"));
+    line.quantity = readFormAmount(readMapField(record, "quantity"));
+    line.unitPrice = readFormAmount(readMapField(record, "unitPrice"));
     return line;
 }
 
@@ -64,11 +69,15 @@ void SalesOrderLines::removeOrderLine(int rowKey)
         m_lines.append(newSalesOrderLine());
 }
 
-double SalesOrderLines::salesOrderTotal() const
+Quantity SalesOrderLines::salesOrderTotal() const
 {
-    double total = 0;
-    for (const SalesOrderLine &line : m_lines)
-        total += lineAmount(line);
+    Quantity total;
+    try {
+        for (const SalesOrderLine &line : m_lines)
+            total += lineAmount(line);
+    } catch (const ui::MoneyOverflow &) {
+        return Quantity{};
+    }
     return total;
 }
 
@@ -81,9 +90,9 @@ std::optional<QString> SalesOrderLines::checkMessage() const
         const SalesOrderLine &line = m_lines[index];
         if (line.productName.trimmed().isEmpty())
             return QStringLiteral("请完善第 ") + n + QStringLiteral(" 条明细的商品名称");
-        if (line.quantity <= 0)
+        if (!line.quantity.isPositive())
             return QStringLiteral("第 ") + n + QStringLiteral(" 条明细的数量必须大于 0");
-        if (line.unitPrice < 0)
+        if (line.unitPrice.isNegative())
             return QStringLiteral("第 ") + n + QStringLiteral(" 条明细的单价不能小于 0");
     }
     return std::nullopt;
@@ -104,9 +113,9 @@ void applySalesOrderRecord(const Json &record, SalesOrderValues &values, SalesOr
     values.contractId = parseIntOrNull(readMapField(record, "contractId"));
     values.ownerId = parseIntOrNull(readMapField(record, "ownerId"));
     values.hasContract = values.contractId.has_value();
-    values.deliveredAmount = toDoubleOrZero(readMapField(record, "deliveredAmount"));
-    values.receivedAmount = toDoubleOrZero(readMapField(record, "receivedAmount"));
-    values.invoicedAmount = toDoubleOrZero(readMapField(record, "invoicedAmount"));
+    values.deliveredAmount = readFormAmount(readMapField(record, "deliveredAmount"));
+    values.receivedAmount = readFormAmount(readMapField(record, "receivedAmount"));
+    values.invoicedAmount = readFormAmount(readMapField(record, "invoicedAmount"));
     values.accepted = readMapField(record, "accepted") == Json(true);
     values.remark = trimmedText(readMapField(record, "remark"));
     lines.takeRecordItems(readMapField(record, "items"));
@@ -147,10 +156,10 @@ Json salesOrderSaveBody(const SalesOrderValues &values, const SalesOrderLines &l
     body["partyId"] = salesOrderIdJson(values.partyId);
     body["contractId"] = values.hasContract ? salesOrderIdJson(values.contractId) : Json();
     body["ownerId"] = salesOrderIdJson(values.ownerId);
-    body["totalAmount"] = roundToCents(lines.salesOrderTotal());
-    body["deliveredAmount"] = roundToCents(values.deliveredAmount);
-    body["receivedAmount"] = roundToCents(values.receivedAmount);
-    body["invoicedAmount"] = roundToCents(values.invoicedAmount);
+    body["totalAmount"] = centsJson(lines.salesOrderTotal());
+    body["deliveredAmount"] = centsJson(values.deliveredAmount);
+    body["receivedAmount"] = centsJson(values.receivedAmount);
+    body["invoicedAmount"] = centsJson(values.invoicedAmount);
     body["accepted"] = values.accepted;
     body["remark"] = values.remark.trimmed().toStdString();
     body["items"] = lines.toJson();

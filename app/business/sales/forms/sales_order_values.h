@@ -12,13 +12,13 @@ struct SalesOrderLine
     std::optional<qint64> id;
     QString productName;
     QString variant;
-    double quantity = 1;
-    double unitPrice = 0;
+    Quantity quantity{1, 0};
+    Quantity unitPrice;
     QString deliveryType;
 };
 
-// roundToCents(quantity × unitPrice).
-double lineAmount(const SalesOrderLine &line);
+// quantity × unitPrice exactly, rounded half away from zero to cents once; 0 beyond the range.
+Quantity lineAmount(const SalesOrderLine &line);
 Json salesOrderLineToJson(const SalesOrderLine &line);
 
 // The order's lines with their row-key sequence, which only grows; never empty once loaded.
@@ -40,8 +40,8 @@ public:
             if (line.rowKey == rowKey)
                 line = update(line);
     }
-    // The sum of the line amounts, not rounded.
-    double salesOrderTotal() const;
+    // The sum of the line amounts (each at cents); 0 beyond the range.
+    Quantity salesOrderTotal() const;
     std::optional<QString> checkMessage() const;
     Json toJson() const;
 
@@ -58,9 +58,9 @@ struct SalesOrderValues
     bool hasContract = true;
     std::optional<qint64> contractId;
     std::optional<qint64> ownerId;
-    double deliveredAmount = 0;
-    double receivedAmount = 0;
-    double invoicedAmount = 0;
+    Quantity deliveredAmount;
+    Quantity receivedAmount;
+    Quantity invoicedAmount;
     bool accepted = false;
     QString remark;
 };

@@ -451,7 +451,7 @@ void BlueInvoiceCompactPage::syncItemCards()
     for (InvoiceItemCard *card : m_itemCards)
         card->syncItemCardEditors();
     const auto totals = m_form->totals();
-    const ItemFigure ItemTotals::*parts[] = {&ItemTotals::amountExcludingTax, &ItemTotals::taxAmount, &ItemTotals::amountWithTax};
+    const Quantity ItemTotals::*parts[] = {&ItemTotals::amountExcludingTax, &ItemTotals::taxAmount, &ItemTotals::amountWithTax};
     for (int i = 0; i < 3; ++i)
         m_totals[i]->setText(totals ? formatTwoDecimals((*totals).*parts[i]) : QStringLiteral("-"));
     m_capitals->setText(QStringLiteral("价税合计（大写）：") + m_form->totalInCapitals());

@@ -451,7 +451,7 @@ void InvoiceItemTable::updateFooter()
     if (!m_form)
         return;
     const auto totals = m_form->totals();
-    auto money = [&](ItemFigure ItemTotals::*part) {
+    auto money = [&](Quantity ItemTotals::*part) {
         return totals ? QStringLiteral("￥") + formatTwoDecimals((*totals).*part) : QStringLiteral("-");
     };
     m_totalExcludingTax->setText(QStringLiteral("不含税金额：") + money(&ItemTotals::amountExcludingTax));

@@ -13,7 +13,7 @@ bool workbenchPanelsSideBySide(int availableWidth) { return availableWidth >= kW
 
 namespace {
 
-ui::Quantity statValue(const QString &text) { return ui::Quantity::parseOrZero(text.trimmed().toStdString()); }
+ui::Quantity statValue(const QString &text) { return ui::Quantity::parse(text.trimmed().toStdString()).value_or(ui::Quantity{}); }
 
 }  // namespace
 

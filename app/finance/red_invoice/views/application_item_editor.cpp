@@ -42,13 +42,13 @@ int choiceIndexOf(const QComboBox *choice, const QString &value, bool numeric)
     const QString trimmed = value.trimmed();
     if (trimmed.isEmpty())
         return -1;
-    const auto number = numeric ? parseOptionalDecimal(trimmed) : std::nullopt;
+    const auto number = numeric ? parseOptionalDecimal(trimmed, ui::NumberKind::rate) : std::nullopt;
     for (int i = 0; i < choice->count(); ++i) {
         const QString item = choice->itemData(i).toString();
         if (item == trimmed)
             return i;
         if (number) {
-            const auto itemNumber = parseOptionalDecimal(item);
+            const auto itemNumber = parseOptionalDecimal(item, ui::NumberKind::rate);
             if (itemNumber && itemNumber->compareTo(*number) == 0)
                 return i;
         }

@@ -149,12 +149,11 @@ QList<QWidget *> PaymentRequestFormView::sideCards() const
 {
     const PaymentRequestFields &f = payment()->fields();
     const std::optional<SpendTypeGuide> guide = paymentRequestGuide(f.paymentType);
-    const Quantity amount = parseSpendAmount(f.amount);
     QWidget *typeCard = guide ? newFinanceTypeCard(guide->name, guide->description, guide->tips)
                               : newFinanceTypeCard(QStringLiteral("请选择付款类型"),
                                                    QStringLiteral("选择后将显示对应的结算场景和付款依据提示。"), {});
     QWidget *overview = newFinanceOverviewCard(
-        QStringLiteral("付款概览"), {{QStringLiteral("申请金额"), formatQuantityAmount(amount)},
+        QStringLiteral("付款概览"), {{QStringLiteral("申请金额"), typedAmountText(f.amount)},
                                      {QStringLiteral("期望付款日"), kestrin::ui::formatDateYmd(f.expectedDate)},
                                      {QStringLiteral("收款方"), textOrDash(f.payeeName)},
                                      {QStringLiteral("收款方类型"), payeeTypeLabel(f.payeeType)},
@@ -167,7 +166,7 @@ QList<QWidget *> PaymentRequestFormView::sideCards() const
         {QStringLiteral("已选择付款类型"), !f.paymentType.isEmpty()},
         {QStringLiteral("已带出申请人和所属部门"), !payment()->user().name.trimmed().isEmpty() && department != QStringLiteral("-")},
         {QStringLiteral("已选择申请日期"), true},
-        {QStringLiteral("已填写有效付款金额"), amount.isPositive()},
+        {QStringLiteral("已填写有效付款金额"), typedSpendAmount(f.amount).value_or(Quantity{}).isPositive()},
         {QStringLiteral("已选择期望付款日"), true},
         {QStringLiteral("已填写收款方信息"), payeeFilled},
         {QStringLiteral("已填写付款说明"), !f.summary.trimmed().isEmpty()},

@@ -109,7 +109,6 @@ QList<QWidget *> PersonalAdvanceFormView::sideCards() const
     const PersonalAdvanceFields &f = advance()->fields();
     const std::optional<SpendTypeGuide> guide = personalAdvanceGuide(f.advanceType);
     const QString department = spendDepartmentText(advance()->userDepartment());
-    const Quantity amount = parseSpendAmount(f.amount);
     QWidget *typeCard = guide ? newFinanceTypeCard(guide->name, guide->description, guide->tips)
                               : newFinanceTypeCard(QStringLiteral("请选择借支类型"),
                                                    QStringLiteral("选择后将显示对应的适用场景和填写提示。"), {});
@@ -118,14 +117,14 @@ QList<QWidget *> PersonalAdvanceFormView::sideCards() const
         {{QStringLiteral("借支单号"), f.documentNo.isEmpty() ? QStringLiteral("提交后自动生成") : f.documentNo},
          {QStringLiteral("借支人"), advance()->user().name},
          {QStringLiteral("所属部门"), department},
-         {QStringLiteral("借支金额"), formatQuantityAmount(amount)},
+         {QStringLiteral("借支金额"), typedAmountText(f.amount)},
          {QStringLiteral("预计归还日"), kestrin::ui::formatDateYmd(f.expectedRepaymentDate)},
          {QStringLiteral("收款方式"), f.payeeMethod},
          {QStringLiteral("关联项目/业务场景"), textOrDash(f.relatedProject)}});
     QList<SubmissionCheck> checks = {
         {QStringLiteral("已选择借支类型"), !f.advanceType.isEmpty()},
         {QStringLiteral("已带出申请人和所属部门"), !advance()->user().name.trimmed().isEmpty() && department != QStringLiteral("-")},
-        {QStringLiteral("已填写有效借支金额"), amount.isPositive()},
+        {QStringLiteral("已填写有效借支金额"), typedSpendAmount(f.amount).value_or(Quantity{}).isPositive()},
         {QStringLiteral("已选择预计归还日"), true},
         {QStringLiteral("已填写收款账号"), !f.accountNo.trimmed().isEmpty()},
         {QStringLiteral("已填写借支说明"), !f.summary.trimmed().isEmpty()},

@@ -25,12 +25,14 @@ TEST(JournalEntryRules, AmountMustBeADecimalAboveZero)
                           Case{"NaN", std::nullopt}, Case{"inf", std::nullopt}, Case{"", std::nullopt},
                           Case{"0.001", std::nullopt},  // rounds to 0.00
                           Case{"1e30", std::nullopt},   // beyond the range
-                          Case{"0.01", 1}, Case{" 12.5 ", 1250}, Case{"1e3", 100000},
+                          Case{"0.01", 1}, Case{" 12.5 ", 1250}, Case{"1e3", std::nullopt},  // no exponents
                           // Only whole cents: the typed figure is sent as typed, never rounded.
                           Case{"100.005", std::nullopt}, Case{"0.005", std::nullopt}, Case{"12.345", std::nullopt},
-                          Case{"1.2345e2", 12345}, Case{"7.100", 710}}) {
+                          Case{"1.2345e2", std::nullopt}, Case{"7.100", 710},
+                          // The shared rule of amounts, as every form reads them.
+                          Case{"1,000", 100000}, Case{"１００．５", 10050}, Case{"1,00", std::nullopt}}) {
         SCOPED_TRACE(c.text);
-        const std::optional<Money> amount = parseEntryAmount(QString::fromLatin1(c.text));
+        const std::optional<Money> amount = parseEntryAmount(QString::fromUtf8(c.text));
         EXPECT_EQ(amount.has_value(), c.cents.has_value());
         if (amount && c.cents)
             EXPECT_EQ(amount->cents(), *c.cents);
@@ -52,6 +54,10 @@ TEST(JournalEntryRules, ChecksNameEachFailingFieldAndTheDraftIsTrimmed)
 
     input.amountText = QStringLiteral("100.005");
     EXPECT_EQ(checkJournalEntry(input).amount, "金额最多保留两位小数");
+    input.amountText = QStringLiteral("100000000000000000000");
+    EXPECT_EQ(checkJournalEntry(input).amount, "金额超出范围");
+    input.amountText = QStringLiteral("-5");
+    EXPECT_EQ(checkJournalEntry(input).amount, "请输入有效金额");
     EXPECT_FALSE(journalDraft(input));
 
     input = {1, "OUT", " 12.5 ", " 甲公司 ", " 备用金 ", QDateTime(QDate(2026, 5, 10), QTime(9, 30, 7))};
@@ -160,12 +166,12 @@ TEST(CashierLayoutRules, MetricsCountEnabledAccountsAndSumTheRowsExactly)
     EXPECT_EQ(metrics.inflow, Money::fromCents(30));
     EXPECT_EQ(metrics.outflow, Money::fromCents(301));
 
-    // Sums beyond the range of amounts are none, not a failure of the page.
+    // Sums beyond 64 bits of cents stay exact.
     FundBalanceRow huge;
     huge.periodEndingBalance = Money::fromCents(std::numeric_limits<std::int64_t>::max());
     huge.periodInAmount = Money::fromYuan(1);
     const CashierMetrics beyond = cashierMetrics({}, {huge, huge});
-    EXPECT_FALSE(beyond.endingBalance);
+    EXPECT_EQ(beyond.endingBalance, Money::fromCents(__int128(std::numeric_limits<std::int64_t>::max()) * 2));
     EXPECT_EQ(beyond.inflow, Money::fromYuan(2));
 }
 

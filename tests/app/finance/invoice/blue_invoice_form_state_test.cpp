@@ -288,7 +288,7 @@ TEST(BlueInvoiceFormActions, TotalsKeptLineByLineMatchASumOverAllLines)
         return kept && full && kept->amountWithTax == full->amountWithTax && kept->taxAmount == full->taxAmount &&
                kept->amountExcludingTax == full->amountExcludingTax;
     };
-    const char *amounts[] = {"113.0565", "1.50", "", "99999.99", "0.01"};
+    const char *amounts[] = {"113.06", "1.50", "", "99999.99", "0.01"};
     for (int i = 0; i < 4; ++i)
         form.addItemRow();
     for (int i = 0; i < 5; ++i) {
@@ -396,6 +396,10 @@ TEST(BlueInvoiceFormChecks, TheFirstFailingCheckStopsTheSubmission)
         {"only blank lines", [](BlueInvoiceFormState &form, FakeInvoiceBackend &) { form.resetItemRows(); }, invoice_form_text::noItems},
         {"incomplete line", [&](BlueInvoiceFormState &form, FakeInvoiceBackend &) { setRow(form, [](InvoiceItemRow &r) { r.taxRateValue.clear(); }); },
          invoice_form_text::itemIncomplete},
+        {"an amount no rule reads", [&](BlueInvoiceFormState &form, FakeInvoiceBackend &) { setRow(form, [](InvoiceItemRow &r) { r.invoiceAmount = QStringLiteral("1,00"); }); },
+         QStringLiteral("第 1 行：请输入有效金额")},
+        {"an amount of 20 digits", [&](BlueInvoiceFormState &form, FakeInvoiceBackend &) { setRow(form, [](InvoiceItemRow &r) { r.invoiceAmount = QStringLiteral("10000000000000000000"); }); },
+         QStringLiteral("第 1 行：金额超出范围")},
         {"empty catalog", [](BlueInvoiceFormState &, FakeInvoiceBackend &b) { b.catalogs[FakeInvoiceBackend::kSellerB] = Json::array(); },
          invoice_form_text::catalogEmptyForSubmit},
         {"code not in catalog", [&](BlueInvoiceFormState &form, FakeInvoiceBackend &) { setRow(form, [](InvoiceItemRow &r) { r.taxClassificationCode = QStringLiteral("777"); }); },

@@ -95,7 +95,7 @@ struct FormFixture
         InvoiceItemRow row;
         row.goodsName = QStringLiteral("服务器");
         row.taxClassificationCode = QStringLiteral("1090511");
-        row.invoiceAmount = QStringLiteral("113.0565");
+        row.invoiceAmount = QStringLiteral("113.06");
         row.taxRateValue = QStringLiteral("0.13");
         form.updateItemRow(0, row, ItemField::invoiceAmount);
     }

@@ -43,7 +43,7 @@ TEST(BlueInvoiceSubmission, SendsTheExactRequestAndClosesWithTrue)
     ASSERT_EQ(requests.size(), 1);
     const Json body = requests[0].json();
     const std::string items =
-        R"([{"goodsName":"服务器","spec":"","unit":"","taxClassificationCode":"1090511","invoiceAmount":"113.0565",)"
+        R"([{"goodsName":"服务器","spec":"","unit":"","taxClassificationCode":"1090511","invoiceAmount":"113.06",)"
         R"("quantity":"","unitPrice":"","taxRateValue":"0.13","includeTaxFlag":"1","taxAmount":"13.01"}])";
     const std::string snapshot =
         R"({"version":1,"meta":{"sceneApiNo":"2.9","invoiceReqSerialNo":"SN-1","invoiceIssueKindCode":82,"tradeId":null,)"
@@ -55,13 +55,13 @@ TEST(BlueInvoiceSubmission, SendsTheExactRequestAndClosesWithTrue)
         R"("remarkInfo":{"remark":"","payee":"收款人","reviewer":""},)"
         R"("handler":{"name":"","country":"","certType":"","certNo":"","naturalTaxNo":""},"itemList":)" + items + "}";
     Json expected = Json::parse(R"({"applicationId":null,"tradeId":null,"invoiceReqSerialNo":"SN-1",
-        "taxpayerNum":"91310000MA1K0002","shopNum":"B-S2","account":"B-ACC","invoiceAmount":113.0565,
+        "taxpayerNum":"91310000MA1K0002","shopNum":"B-S2","account":"B-ACC","invoiceAmount":113.06,
         "invoiceIssueKindCode":82,"buyerName":"丙公司","buyerTaxpayerNum":null,"takerEmail":null,"takerTel":null,
         "tradeNo":null,"remark":null,"qrcodeNo":null})");
     expected["itemListJson"] = items;
     expected["requestSnapshotJson"] = snapshot;
     EXPECT_EQ(body.dump(), expected.dump());
-    EXPECT_TRUE(requests[0].body.contains("\"invoiceAmount\":113.0565,"));  // a number, exactly
+    EXPECT_TRUE(requests[0].body.contains("\"invoiceAmount\":113.06,"));  // a number, exactly
     ASSERT_EQ(f.host.acceptedDialogs.size(), 1);
     EXPECT_EQ(f.host.acceptedDialogs[0].message, "开票请求已受理");
     EXPECT_EQ(f.host.closes, QList<bool>{true});
@@ -105,7 +105,7 @@ TEST(BlueInvoiceSubmission, AFailedBindKeepsTheNewApplicationForTheRetry)
     ASSERT_EQ(creates.size(), 1);  // created once
     EXPECT_EQ(creates[0].json().dump(),
               R"({"tradeId":null,"tradeNo":null,"buyerName":"丙公司","buyerTaxNo":null,"goodsName":"服务器",)"
-              R"("taxClassificationCode":"1090511","email":null,"phone":null,"amount":113.0565,"quantity":null,"remark":null})");
+              R"("taxClassificationCode":"1090511","email":null,"phone":null,"amount":113.06,"quantity":null,"remark":null})");
     QStringList binds;
     for (const QString &target : f.invoice.targets())
         if (target.contains(QLatin1String("bind-invoice-application")))

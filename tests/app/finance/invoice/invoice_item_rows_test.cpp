@@ -20,7 +20,7 @@ InvoiceItemRow line(const char *amount, const char *quantity, const char *price,
     return row;
 }
 
-std::string text(const ItemFigure &value) { return value.toQuantity().shortestText().toStdString(); }
+std::string text(const Quantity &value) { return value.shortestText().toStdString(); }
 
 TEST(InvoiceItemAmounts, BothBasesExactly)
 {
@@ -105,6 +105,85 @@ TEST(InvoiceItemRowList, SwitchingTheBasisConvertsAndComesBack)
     EXPECT_EQ(withItemsIncludeTax({line("50", "", "", "0", "0")}, true)[0].invoiceAmount, "50.00");
 }
 
+// A switch there and back gives the typed figures again, whatever was edited in between on other
+// fields; an edit of a figure makes it the new start.
+TEST(InvoiceItemRowList, ARoundTripOfTheBasisGivesBackTheTypedFigures)
+{
+    const InvoiceItemRow typed = recalculateItemRow(line("100.00", "3", "", "0.13"), ItemField::invoiceAmount);
+    const InvoiceItemRows exclusive = withItemsIncludeTax({typed}, false);
+    EXPECT_EQ(exclusive[0].invoiceAmount, "88.50");
+    const InvoiceItemRows back = withItemsIncludeTax(exclusive, true);
+    EXPECT_EQ(back[0].invoiceAmount, "100.00");
+    EXPECT_EQ(back[0].unitPrice, typed.unitPrice);
+    EXPECT_EQ(back[0].taxAmount, "11.50");
+
+    InvoiceItemRows named = exclusive;
+    named[0].goodsName = QStringLiteral("咨询服务");
+    const InvoiceItemRows namedBack = withItemsIncludeTax(withItemsIncludeTax(withItemsIncludeTax(named, true), false), true);
+    EXPECT_EQ(namedBack[0].invoiceAmount, "100.00");
+    EXPECT_EQ(namedBack[0].goodsName, "咨询服务");
+
+    const InvoiceItemRows edited = withItemRowUpdated(exclusive, 0, line("88.49", "3", "", "0.13", "0"), ItemField::invoiceAmount);
+    EXPECT_EQ(withItemsIncludeTax(edited, true)[0].invoiceAmount, "99.99");  // 88.49 × 1.13 = 99.9937
+}
+
+// A line goes out with its amount and tax at cents; the total sent and shown is their sum.
+TEST(InvoiceItemRowList, TheTotalIsTheSumOfTheLinesAsSent)
+{
+    const auto one = itemTotals({line("10.01", "", "", "0.13", "0")});
+    ASSERT_TRUE(one);
+    EXPECT_EQ(one->amountWithTax.shortestText(), "11.31");  // not 11.3113
+    const auto two = itemTotals({line("1.00", "", "", "0.125", "0"), line("1.00", "", "", "0.125", "0")});
+    ASSERT_TRUE(two);
+    EXPECT_EQ(two->taxAmount.shortestText(), "0.26");  // 0.13 on each line
+    EXPECT_EQ(two->amountWithTax.shortestText(), "2.26");
+    EXPECT_EQ(two->amountExcludingTax.shortestText(), "2");
+}
+
+// Every figure of a line is read by the shared rule: what it cannot read is named before the request.
+TEST(InvoiceItemRowList, UnreadableFiguresAreNamedAndPlainOnesSent)
+{
+    InvoiceItemRows rows = {line("100", "", "", "0.13"), line("1,000", "", "", "0.13"), line("１０００", "", "", "0.13")};
+    EXPECT_EQ(firstUnreadableItemField(rows), std::nullopt);
+    EXPECT_EQ(formatTwoDecimals(itemTotals(rows)->amountWithTax), "2100.00");
+    rows[0].goodsName = QStringLiteral("服务");
+    rows[1].goodsName = QStringLiteral("服务");
+    rows[2].goodsName = QStringLiteral("服务");
+    const InvoiceItemRows sent = itemRowsForSubmission(rows);
+    EXPECT_EQ(sent[1].invoiceAmount, "1000");
+    EXPECT_EQ(sent[2].invoiceAmount, "1000");
+
+    struct Case
+    {
+        InvoiceItemRow row;
+        ItemField field;
+        const char *message;
+    };
+    const Case cases[] = {
+        {line("1,00", "", "", "0.13"), ItemField::invoiceAmount, "第 2 行：请输入有效金额"},
+        {line("100.005", "", "", "0.13"), ItemField::invoiceAmount, "第 2 行：金额最多保留两位小数"},
+        {line("100000000000000000000", "", "", "0.13"), ItemField::invoiceAmount, "第 2 行：金额超出范围"},
+        {line("100", "x", "", "0.13"), ItemField::quantity, "第 2 行：请输入有效数量"},
+        {line("100", "", "1e2", "0.13"), ItemField::unitPrice, "第 2 行：请输入有效单价"},
+        {line("100", "", "", "13%"), ItemField::none, "第 2 行：请输入有效税率"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.message);
+        const auto unreadable = firstUnreadableItemField({rows[0], c.row});
+        ASSERT_TRUE(unreadable);
+        EXPECT_EQ(unreadable->row, 1);
+        EXPECT_EQ(unreadable->field, c.field);
+        EXPECT_EQ(unreadable->message.toStdString(), c.message);
+    }
+}
+
+// A converted figure no line could hold leaves the row as it was, flag included.
+TEST(InvoiceItemRowList, ARowThatCannotBeConvertedKeepsItsBasis)
+{
+    const InvoiceItemRow largest = recalculateItemRow(line("9999999999999.99", "1", "", "0.13", "0"), ItemField::none);
+    EXPECT_EQ(withItemsIncludeTax({largest}, true)[0], largest);
+}
+
 TEST(InvoiceItemRowList, AddRemoveResetFollowTheBasis)
 {
     const InvoiceItemRows exclusive = {line("1", "", "", "", "0"), line("2", "", "", "", "0")};
@@ -127,10 +206,9 @@ TEST(InvoiceItemRowList, TotalsAddUnroundedLinesAndSubmissionDropsBlankOnes)
     EXPECT_EQ(formatTwoDecimals(totals->amountWithTax), "21.55");
     EXPECT_EQ(formatTwoDecimals(totals->taxAmount), "2.35");  // 1.150442..*2 + 0.045, rounded once
     EXPECT_EQ(formatTwoDecimals(totals->amountExcludingTax), "19.20");
-    const auto beyondQuantity = itemTotals({line("9223372036854775807", "", "", ""), line("1", "", "", "")});
-    ASSERT_TRUE(beyondQuantity);
-    EXPECT_EQ(formatTwoDecimals(beyondQuantity->amountWithTax), "9223372036854775808.00");
-    EXPECT_FALSE(itemTotals(InvoiceItemRows(19, line("9223372036854775807", "", "", ""))));
+    const auto largest = itemTotals(InvoiceItemRows(19, line("9999999999999.99", "", "", "")));
+    ASSERT_TRUE(largest);
+    EXPECT_EQ(formatTwoDecimals(largest->amountWithTax), "189999999999999.81");
 
     InvoiceItemRow taxOnly;
     taxOnly.taxAmount = QStringLiteral("1.00");
@@ -145,7 +223,7 @@ TEST(InvoiceItemRowList, TotalsAddUnroundedLinesAndSubmissionDropsBlankOnes)
 }
 
 // Lines up to the largest amount a line accepts get their exact tax, rounded once when written; the
-// totals add the unrounded lines and the basis switch converts the figure with the flag.
+// basis switch converts the figure with the flag.
 TEST(InvoiceItemAmounts, LargeLinesKeepTheirExactTaxAndTotals)
 {
     struct Case
@@ -156,14 +234,9 @@ TEST(InvoiceItemAmounts, LargeLinesKeepTheirExactTaxAndTotals)
     const Case cases[] = {
         {line("20000000.00", "", "", "0.13"), "17699115.04", "2300884.96", "20000000.00"},
         {line("10500000", "", "", "0.13"), "9292035.40", "1207964.60", "10500000.00"},
-        {line("9223372036854775807", "", "", "0.13"), "8162276138809536112.39", "1061095898045239694.61",
-         "9223372036854775807.00"},
-        {line("-9223372036854775808", "", "", "0.13"), "-8162276138809536113.27", "-1061095898045239694.73",
-         "-9223372036854775808.00"},
-        {line("9223372036854775807", "", "", "0.13", "0"), "9223372036854775807.00", "1199038364791120854.91",
-         "10422410401645896661.91"},
-        {line("92233720368547758.07", "", "", "0.06"), "87012943743912979.31", "5220776624634778.76",
-         "92233720368547758.07"},
+        {line("9999999999999.99", "", "", "0.13"), "8849557522123.88", "1150442477876.11", "9999999999999.99"},
+        {line("-9999999999999.99", "", "", "0.13"), "-8849557522123.88", "-1150442477876.11", "-9999999999999.99"},
+        {line("9,999,999,999,999.99", "", "", "0.13", "0"), "9999999999999.99", "1300000000000.00", "11299999999999.99"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.row.invoiceAmount.toStdString() + " " + c.row.includeTaxFlag.toStdString());
@@ -178,8 +251,9 @@ TEST(InvoiceItemAmounts, LargeLinesKeepTheirExactTaxAndTotals)
     const InvoiceItemRows six(6, line("2000000", "", "", "0.13"));
     const auto totals = itemTotals(six);
     ASSERT_TRUE(totals);
-    EXPECT_EQ(formatTwoDecimals(totals->amountExcludingTax), "10619469.03");
-    EXPECT_EQ(formatTwoDecimals(totals->taxAmount), "1380530.97");
+    // Each line goes out with its tax at cents (230,088.50): the totals are the sums of those.
+    EXPECT_EQ(formatTwoDecimals(totals->amountExcludingTax), "10619469.00");
+    EXPECT_EQ(formatTwoDecimals(totals->taxAmount), "1380531.00");
     EXPECT_EQ(formatTwoDecimals(totals->amountWithTax), "12000000.00");
     const auto withSmall = itemTotals({line("20000000.00", "", "", "0.13"), line("100", "", "", "0.13")});
     ASSERT_TRUE(withSmall);

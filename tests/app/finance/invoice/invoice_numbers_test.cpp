@@ -16,13 +16,14 @@ TEST(InvoiceNumbers, ParsesOnlyOrdinarySignedDecimals)
         {"12", "12"}, {" -0.50 ", "-0.5"}, {"+3.", "3"}, {".5", "0.5"}, {"0", "0"}, {"113.0565", "113.0565"},
     };
     for (const auto &[text, value] : numbers) {
-        const auto parsed = parseOptionalDecimal(QString::fromUtf8(text));
+        const auto parsed = parseOptionalDecimal(QString::fromUtf8(text), kestrin::ui::NumberKind::unitPrice);
         ASSERT_TRUE(parsed) << text;
         EXPECT_EQ(parsed->shortestText().toStdString(), value) << text;
     }
-    for (const char *text : {"", "  ", "1e3", "1E-2", "NaN", "inf", "Infinity", "12a", "1,000", "--1", ".", "0x10",
-                             "99999999999999999999", "0.0000000000000000001"})
-        EXPECT_FALSE(parseOptionalDecimal(QString::fromUtf8(text))) << text;
+    for (const char *text : {"", "  ", "1e3", "1E-2", "NaN", "inf", "Infinity", "12a", "1,00", "--1", ".", "0x10",
+                             "99999999999999999999", "0.0000000000000000001", "0.123456789"})
+        EXPECT_FALSE(parseOptionalDecimal(QString::fromUtf8(text), kestrin::ui::NumberKind::unitPrice)) << text;
+    EXPECT_FALSE(parseOptionalDecimal(QStringLiteral("113.0565"), kestrin::ui::NumberKind::amount));  // two decimals kept
 }
 
 TEST(InvoiceNumbers, WritesTwoDecimalsTrimmedPricesAndPercentRates)

@@ -12,7 +12,7 @@ TEST(InvoiceRequestRecord, ReadsTextsTrimmedAmountTolerantlyAndListsAsJsonText)
     const InvoiceRequestRecord full = parseInvoiceRequestRecord(invoiceJson(R"({"amount":"106.00","buyerName":" 丙公司 ",
         "buyerTaxpayerNum":"9133","taxpayerNum":"9131","takerEmail":"a@b.cn","itemListJson":"[{\"goodsName\":\"服务\"}]",
         "requestSnapshotJson":{"kind":82}})"));
-    EXPECT_EQ(full.amount, Quantity::parseOrZero("106"));
+    EXPECT_EQ(full.amount, *Quantity::parse("106"));
     EXPECT_EQ(full.buyerName, "丙公司");
     EXPECT_EQ(full.takerEmail, "a@b.cn");
     EXPECT_EQ(full.itemListJson, R"([{"goodsName":"服务"}])");
@@ -32,7 +32,7 @@ TEST(InvoiceRequestRecord, FetchEncodesTheSerialAndGivesNoneForBlankOrEmpty)
     const auto found = waitForTask(repository->fetchInvoiceRequest(QStringLiteral(" A/B 1 ")));
     ASSERT_TRUE(found.has_value());
     EXPECT_EQ(found->buyerName, "丁公司");
-    EXPECT_EQ(found->amount, Quantity::parseOrZero("12.5"));
+    EXPECT_EQ(found->amount, *Quantity::parse("12.5"));
     EXPECT_EQ(invoice.targets(), QStringList{"GET /invoice/requests/A%2FB%201"});
 
     server.clearRequests();

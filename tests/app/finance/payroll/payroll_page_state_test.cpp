@@ -130,11 +130,13 @@ TEST_F(PayrollPageStart, OnlyTheLatestLoadWritesWhenAnEarlierOneAnswersLast)
     EXPECT_FALSE(state->loading());
 }
 
-TEST_F(PayrollPageStart, ReadEditedAmountsRoundsAndRefusesNegativeDeductions)
+TEST_F(PayrollPageStart, ReadEditedAmountsRefusesPartsOfACentAndNegativeDeductions)
 {
     openManagement();
     const PayrollRecord row = state->records()[0];
     state->editSheetCell("1:gross:basic-salary", " 1,000.005 ");
+    EXPECT_FALSE(state->readEditedAmounts(row, PayrollItemType::gross));
+    state->editSheetCell("1:gross:basic-salary", " 1,000.01 ");
     state->editSheetCell("1:gross:bonus", "-1");
     state->editSheetCell("1:deduction:basic-pension", "-1");
     const auto gross = state->readEditedAmounts(row, PayrollItemType::gross);

@@ -22,10 +22,11 @@ TEST(PayrollAmountText, ReadsExactDecimalsOrNothing)
         std::optional<QString> exact;  // Quantity::toString of the value
     };
     const Case cases[] = {
-        {" 1,234.50 ", "1234.5"}, {"", "0"}, {"   ", "0"}, {"1e3", "1000"}, {"-50", "-50"},
-        {"1.005", "1.005"}, {"+7", "7"}, {"12a", std::nullopt}, {"abc", std::nullopt},
+        {" 1,234.50 ", "1234.5"}, {"", "0"}, {"   ", "0"}, {"1e3", std::nullopt}, {"-50", "-50"},
+        {"1.005", std::nullopt}, {"8000.005", std::nullopt},  // a part of a cent is refused, never rounded away
+        {"+7", "7"}, {"12a", std::nullopt}, {"abc", std::nullopt},
         {"nan", std::nullopt}, {"inf", std::nullopt}, {"-Infinity", std::nullopt}, {"1e400", std::nullopt},
-        {"1..2", std::nullopt}, {"-", std::nullopt},
+        {"1..2", std::nullopt}, {"-", std::nullopt}, {"１，０００", "1000"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text);
@@ -38,10 +39,10 @@ TEST(PayrollAmountText, ReadsExactDecimalsOrNothing)
 
 TEST(PayrollAmountText, RoundsHalfAwayFromZeroAndWritesCells)
 {
-    EXPECT_EQ(roundAmountToCents(*parseAmountText("1.005")), Money::fromCents(101));
-    EXPECT_EQ(roundAmountToCents(*parseAmountText("-1.005")), Money::fromCents(-101));
-    EXPECT_EQ(roundAmountToCents(*parseAmountText("1,234.567")), Money::fromCents(123457));
-    EXPECT_EQ(roundAmountToCents(*parseAmountText("1e17")), std::nullopt);
+    EXPECT_EQ(roundAmountToCents(*Quantity::parse("1.005")), Money::fromCents(101));
+    EXPECT_EQ(roundAmountToCents(*Quantity::parse("-1.005")), Money::fromCents(-101));
+    EXPECT_EQ(roundAmountToCents(*parseAmountText("1,234.56")), Money::fromCents(123456));
+    EXPECT_EQ(parseAmountText("100000000000000000"), std::nullopt);  // beyond what a field accepts
 
     const std::pair<qint64, const char *> cells[] = {
         {900000, "9000"}, {123450, "1234.50"}, {-5000, "-50"}, {0, "0"}, {33, "0.33"}, {-1, "-0.01"}};

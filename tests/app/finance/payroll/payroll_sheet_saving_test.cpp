@@ -57,7 +57,7 @@ TEST_F(PayrollSaving, SaveSendsWhatIsDirtyAndNothingWhenClean)
     EXPECT_FALSE(state->saving());
 }
 
-TEST_F(PayrollSaving, CashIsCappedAtTheNetPayAndRoundedToCents)
+TEST_F(PayrollSaving, CashIsCappedAtTheNetPay)
 {
     struct Case
     {
@@ -68,8 +68,7 @@ TEST_F(PayrollSaving, CashIsCappedAtTheNetPayAndRoundedToCents)
     const Case cases[] = {
         {"12,000", "499.5", 9500.5},  // more than the net pay of 9,500.50
         {"12,000", "20000", 0.0},     // the net pay below 0 counts as 0
-        {" 1,234.567 ", "499.5", 1234.57},
-        {"1.005", "0", 1.01},
+        {" 1,234.56 ", "499.5", 1234.56},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.cash);
@@ -79,6 +78,23 @@ TEST_F(PayrollSaving, CashIsCappedAtTheNetPayAndRoundedToCents)
         ASSERT_TRUE(input);
         EXPECT_EQ(input->cashPayment.toJson(), Json(c.sentCash));
     }
+}
+
+// The figure shown is the figure saved: a part of a cent is refused with the amounts' message.
+TEST_F(PayrollSaving, APartOfACentIsRefusedNotRoundedAway)
+{
+    for (const char *cell : {"1:cash", "1:deduction:basic-pension"}) {
+        SCOPED_TRACE(cell);
+        state->editSheetCell(cell, "8000.005");
+        EXPECT_FALSE(state->buildRecordInput(state->records()[0]));
+        EXPECT_FALSE(run(state->savePayrollChanges()));
+        EXPECT_EQ(lastOf(messages->texts), "!金额最多保留两位小数");
+        state->editSheetCell(cell, "0");
+    }
+    state->editTaxCell(1, "other", "0.005");
+    EXPECT_FALSE(run(state->savePayrollChanges()));
+    EXPECT_EQ(lastOf(messages->texts), "!金额最多保留两位小数");
+    EXPECT_TRUE(writes().isEmpty());
 }
 
 TEST_F(PayrollSaving, UnreadableCellsStopTheSaveBeforeAnyRequest)

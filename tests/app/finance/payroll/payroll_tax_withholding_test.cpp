@@ -111,7 +111,8 @@ TEST_F(PayrollTaxJanuary, TaxCellsReadTypedTextsOrFallBackToTheStoredAmounts)
         const char *additional;
         qint64 expectedYuan;
     };
-    for (const Case &c : {Case{"2,000", 2000}, Case{"abc", 1500}, Case{"", 0}, Case{"1e3", 1000}}) {
+    for (const Case &c : {Case{"2,000", 2000}, Case{"abc", 1500}, Case{"", 0}, Case{"1e3", 1500},
+                          Case{"1000.005", 1500}}) {
         state->editTaxCell(1, "additional", QString::fromUtf8(c.additional));
         EXPECT_EQ(january1().cumulativeAdditionalDeduction, Money::fromYuan(c.expectedYuan)) << c.additional;
     }

@@ -43,8 +43,10 @@ TEST(RedApplicationRules, RecalculatesAnEditedLine)
         {"negative rate is multiplied", {"100", "-1", "", "-0.1", "1", ""}, {"100.00", "-1", "-100", "-0.1", "1", "-10.00"}},
         {"nothing to work from stays", {"", "-1.00", "", "0.06", "1", "1.00"}, {"", "-1.00", "", "0.06", "1", "1.00"}},
         {"unreadable amount without price stays", {"abc", "-1.00", "", "0.06", "1", ""}, {"abc", "-1.00", "", "0.06", "1", ""}},
-        {"a quotient beyond the range keeps the unit price", {"9000000000000000", "0.0001", "5", "0", "1", ""},
-         {"9000000000000000.00", "0.0001", "5", "0", "1", "0.00"}},
+        {"an amount no line accepts stays as typed", {"9000000000000000", "0.0001", "5", "0", "1", ""},
+         {"9000000000000000", "0.0001", "5", "0", "1", ""}},
+        {"a product no line holds is not written", {"", "-99999999999", "-99999999999", "0", "1", ""},
+         {"", "-99999999999", "-99999999999", "0", "1", ""}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -63,7 +65,7 @@ TEST(RedApplicationRules, PresetDefaultAndBlankLines)
     EXPECT_TRUE(preset.invoiceAmount.isEmpty() && preset.unitPrice.isEmpty() && preset.taxAmount.isEmpty() && preset.variant.isEmpty());
 
     // The whole blue total, negative: unit price 106 (−106 / −1) and tax −6.00.
-    const InvoiceItemRow fresh = defaultApplicationLine(Quantity::parseOrZero("106"));
+    const InvoiceItemRow fresh = defaultApplicationLine(*Quantity::parse("106"));
     EXPECT_EQ(fresh.invoiceAmount, "-106.00");
     EXPECT_EQ(fresh.quantity, "-1.00");
     EXPECT_EQ(fresh.unitPrice, "106");

@@ -22,7 +22,7 @@ TEST(RedInvoicePayloads, NegativeTexts)
     for (const Amount &a : {Amount{"100", "-100.0"}, Amount{"100.00", "-100.0"}, Amount{"12.35", "-12.35"},
                             Amount{"-8.5", "-8.5"}, Amount{"0", "-0.0"}}) {
         SCOPED_TRACE(a.total);
-        EXPECT_EQ(quickRedFlushAmountText(Quantity::parseOrZero(a.total)), QString::fromUtf8(a.text));
+        EXPECT_EQ(quickRedFlushAmountText(*Quantity::parse(a.total)), QString::fromUtf8(a.text));
     }
 }
 

@@ -85,6 +85,29 @@ TEST(RedIssueRules, LookupPayloadOfTheSelectedInvoice)
               R"({"taxpayerNum":"913","applySource":"0","blueAllEleInvNo":"2431","blueInvoiceDate":"20240506"})");
 }
 
+TEST(RedIssueRules, ARoundTripGivesBackTheTypedFiguresAfterOtherEdits)
+{
+    InvoiceItemRows exclusive = convertRedItemsTaxBasis({redRow("-100.00", "0.13", "1", "-1")}, false);
+    EXPECT_EQ(exclusive[0].invoiceAmount, "-88.50");
+    exclusive[0].goodsName = QStringLiteral("技术服务");
+    const InvoiceItemRows back = convertRedItemsTaxBasis(exclusive, true);
+    EXPECT_EQ(back[0].invoiceAmount, "-100.00");
+    EXPECT_EQ(back[0].taxAmount, "-11.50");
+    EXPECT_EQ(back[0].goodsName, "技术服务");
+}
+
+TEST(RedIssueRules, ALineThatCannotBeConvertedKeepsItsFlag)
+{
+    const InvoiceItemRow largest = redRow("-9999999999999.99", "0.13", "0", "-1");
+    const InvoiceItemRows kept = convertRedItemsTaxBasis({largest}, true);
+    EXPECT_EQ(kept[0].includeTaxFlag, "0");
+    EXPECT_EQ(kept[0].invoiceAmount, "-9999999999999.99");
+    // A unit price of 10^11 yuan converts like any other.
+    const InvoiceItemRows priced = convertRedItemsTaxBasis({redRow("-100000000000.00", "0.13", "1", "1")}, false);
+    EXPECT_EQ(priced[0].includeTaxFlag, "0");
+    EXPECT_EQ(priced[0].invoiceAmount, "-88495575221.24");
+}
+
 TEST(RedIssueRules, TaxBasisSwitchAndPartialLines)
 {
     const InvoiceItemRows inclusive{redRow("-106.00", "0.06", "1", "-1.00")};
@@ -119,7 +142,7 @@ TEST(RedIssueRules, LinesFromTheInvoiceRequest)
     InvoiceRequestRecord request;
     request.itemListJson = QStringLiteral(R"([{"goodsName":"咨询","speci)" R"(fication":"A","amount":"53.00","taxRate":"0.13"}])");
     IssuedInvoiceResult invoice;
-    invoice.totalAmount = Quantity::parseOrZero("106");
+    invoice.totalAmount = *Quantity::parse("106");
     const InvoiceItemRows rows = redItemsFromRequest(request, invoice);
     ASSERT_EQ(rows.size(), 1);
     EXPECT_EQ(rows[0].variant, "A");

@@ -151,9 +151,9 @@ TEST(BudgetRows, FiguresWithVarianceAndRateFallbacks)
         {R"({"monthBudget":0.3,"monthActual":0.1,"monthVariance":null})", "month", "-0.20", "33.3%"},
         {R"({"monthBudget":1,"ytdBudget":200,"ytdActual":250})", "ytd", "+50.00", "125.0%"},
         {R"({"ytdBudget":200,"ytdActual":250})", "other", "+50.00", "125.0%"},
-        // A difference the exact decimal cannot hold shows a dash.
-        {R"({"monthBudget":1,"monthActual":1,"ytdBudget":-5e16,"ytdActual":5e16})", "ytd", "-", "-100.0%"},
-        {R"({"ytdBudget":"92233720368547758.07","ytdActual":"-92233720368547758.07"})", "ytd", "-", "-100.0%"},
+        // Differences beyond 64 bits of cents stay exact.
+        {R"({"monthBudget":1,"monthActual":1,"ytdBudget":-5e16,"ytdActual":5e16})", "ytd", "+100,000,000,000,000,000.00", "-100.0%"},
+        {R"({"ytdBudget":"92233720368547758.07","ytdActual":"-92233720368547758.07"})", "ytd", "-184,467,440,737,095,516.14", "-100.0%"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.row);
@@ -171,7 +171,7 @@ TEST(BudgetTexts, AdjustmentsAndCategoryDetail)
     EXPECT_TRUE(adjustmentBody(parsed(R"({"beforeAmount":0.1,"afterAmount":"0.1"})")).endsWith(QStringLiteral("差额 0.00")));
     // The difference is of the amounts as shown: 2.675 shows as 2.68, so the difference is -2.68.
     EXPECT_TRUE(adjustmentBody(parsed(R"({"beforeAmount":2.675,"afterAmount":0})")).endsWith(QStringLiteral("调整前 2.68  ·  调整后 0.00  ·  差额 -2.68")));
-    EXPECT_TRUE(adjustmentBody(parsed(R"({"beforeAmount":-5e16,"afterAmount":5e16})")).endsWith(QStringLiteral("差额 -")));
+    EXPECT_TRUE(adjustmentBody(parsed(R"({"beforeAmount":-5e16,"afterAmount":5e16})")).endsWith(QStringLiteral("差额 +100,000,000,000,000,000.00")));
 
     const QList<CaptionedValue> bare = categoryDetailTiles(parsed(R"({"monthBudget":null})"));
     ASSERT_EQ(bare.size(), 8);

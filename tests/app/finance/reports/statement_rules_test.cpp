@@ -81,7 +81,7 @@ TEST(StatementCatalogue, PeriodExpenseSumsExactlyOrTakesTheDirectMetric)
     EXPECT_EQ((*direct)["label"], "期间费用");
     EXPECT_EQ((*direct)["value"], 9);
     EXPECT_FALSE(expense(R"({"reportSections":[{"metrics":[{"key":"cash","value":1}]}]})"));
-    // The sum stays exact at any size the decimal holds, and shows a dash beyond it.
+    // The sum stays exact at any size, beyond 64 bits of cents too.
     const auto large = expense(R"({"reportSections":[{"metrics":[{"key":"salesExpense","value":"12345678901234.56"},
         {"key":"adminExpense","value":0.01}]}]})");
     ASSERT_TRUE(large);
@@ -89,7 +89,7 @@ TEST(StatementCatalogue, PeriodExpenseSumsExactlyOrTakesTheDirectMetric)
     const auto beyond = expense(R"({"reportSections":[{"metrics":[{"key":"salesExpense","value":5e16},
         {"key":"adminExpense","value":5e16}]}]})");
     ASSERT_TRUE(beyond);
-    EXPECT_EQ(formatAmountText((*beyond)["value"]), QStringLiteral("-"));
+    EXPECT_EQ(formatAmountText((*beyond)["value"]), QStringLiteral("100,000,000,000,000,000.00"));
 }
 
 TEST(StatementCatalogue, WithoutCatalogueMetricsTheReportSectionsStandAsTheyAre)
@@ -148,9 +148,9 @@ TEST(StatementRows, PartySummaryAndDetailTexts)
     EXPECT_EQ(formatSignedAmount(statementNetChange(parsed(R"({"periodIncrease":100,"periodDecrease":300})"))), QStringLiteral("-200.00"));
     EXPECT_EQ(formatSignedAmount(statementNetChange(parsed(R"({"periodIncrease":0.3,"periodDecrease":0.1})"))), QStringLiteral("+0.20"));
     EXPECT_EQ(formatSignedAmount(statementNetChange(parsed(R"({"periodIncrease":"7","periodDecrease":7})"))), QStringLiteral("0.00"));
-    // Beyond the exact decimal: the change shows a dash, the direction still follows the figures.
+    // Beyond 64 bits of cents the change is still exact.
     const Json absurd = parsed(R"({"periodIncrease":5e16,"periodDecrease":-5e16})");
-    EXPECT_EQ(statementDetailTiles(absurd, "asset")[6], (CaptionedValue{"本期净变动", "-"}));
+    EXPECT_EQ(statementDetailTiles(absurd, "asset")[6], (CaptionedValue{"本期净变动", "+100,000,000,000,000,000.00"}));
     EXPECT_TRUE(statementNetIncrease(absurd));
     EXPECT_FALSE(statementNetIncrease(parsed(R"({"periodIncrease":-5e16,"periodDecrease":5e16})")));
     EXPECT_TRUE(statementNetIncrease(parsed(R"({"periodIncrease":7,"periodDecrease":"7"})")));

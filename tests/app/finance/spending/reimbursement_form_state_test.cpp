@@ -252,6 +252,31 @@ TEST(ExpenseReimbursementFormState, SubmitChecksInOrder)
              s.fields().lines[1].amount = QStringLiteral("12.345");
          },
          "第 2 条费用明细：金额最多保留两位小数"},
+        {"a line of 10^17", [](ExpenseReimbursementFormState &s) { s.fields().lines[0].amount = QStringLiteral("100000000000000000"); },
+         "第 1 条费用明细：金额超出范围"},
+        {"a line of 21 digits",
+         [](ExpenseReimbursementFormState &s) { s.fields().lines[0].amount = QStringLiteral("100000000000000000000"); },
+         "第 1 条费用明细：金额超出范围"},
+        {"a line of 1,00", [](ExpenseReimbursementFormState &s) { s.fields().lines[0].amount = QStringLiteral("1,00"); },
+         "第 1 条费用明细：请输入有效金额"},
+        {"a line of 1,000", [](ExpenseReimbursementFormState &s) { s.fields().lines[0].amount = QStringLiteral("1,000"); }, nullptr},
+        {"travel allowance below 0", category("差旅费用报销", [&](auto &s) { lodging("2", false)(s); business("travelAllowance", "-500")(s); }),
+         "差旅补助不能为负数"},
+        {"travel allowance with a part of a cent",
+         category("差旅费用报销", [&](auto &s) { lodging("2", false)(s); business("travelAllowance", "12.345")(s); }),
+         "差旅补助：金额最多保留两位小数"},
+        {"travel allowance of 12.34", category("差旅费用报销", [&](auto &s) { lodging("2", false)(s); business("travelAllowance", "12.34")(s); }),
+         nullptr},
+        {"purchase line whose product has a part of a cent",
+         category("采购类费用报销",
+                  [&](auto &s) {
+                      business("supplierName", "东城文具")(s);
+                      s.fields().lines[0].item = QStringLiteral("打印纸");
+                      s.fields().lines[0].quantity = QStringLiteral("1.5");
+                      s.fields().lines[0].unitPrice = QStringLiteral("12.35");
+                      s.recomputePurchaseAmount(0);
+                  }),
+         nullptr},
         {"no account nor bank",
          [](ExpenseReimbursementFormState &s) {
              s.fields().accountNo.clear();
@@ -321,6 +346,43 @@ TEST(ExpenseReimbursementFormState, SubmitChecksInOrder)
         EXPECT_EQ(spend.creates().size(), c.message ? 0 : 1);
         EXPECT_FALSE(state.saving());
     }
+}
+
+// The client's own product is rounded to cents once: the line shows, totals and sends that figure.
+TEST(ExpenseReimbursementFormState, APurchaseLineSendsItsProductRoundedOnce)
+{
+    FakeBackend server;
+    FakeSpendBackend spend(server);
+    ExpenseReimbursementFormState state(spendInputs(liveSpendRepository(server)));
+    SpendMessages messages(state);
+    fillClaim(state);
+    state.chooseReimbursementCategory(QStringLiteral("采购类费用报销"));
+    state.fields().business[QStringLiteral("supplierName")] = QStringLiteral("东城文具");
+    state.fields().lines[0].item = QStringLiteral("打印纸");
+    state.fields().lines[0].quantity = QStringLiteral("1.5");
+    state.fields().lines[0].unitPrice = QStringLiteral("12.35");
+    state.recomputePurchaseAmount(0);
+    EXPECT_EQ(state.fields().lines[0].amount, QStringLiteral("18.53"));
+    EXPECT_EQ(state.reimbursementTotal()->shortestText(), QStringLiteral("18.53"));
+    waitForTask(state.save(true));
+    EXPECT_EQ(messages.texts, QStringList());
+    ASSERT_EQ(spend.creates().size(), 1);
+    EXPECT_TRUE(spend.creates().first().body.contains("\"amount\":18.53")) << spend.creates().first().body.toStdString();
+}
+
+// A draft is refused for a figure the form cannot read, never stored as 0.
+TEST(ExpenseReimbursementFormState, ADraftWithAnUnreadableAmountIsNotSaved)
+{
+    FakeBackend server;
+    FakeSpendBackend spend(server);
+    ExpenseReimbursementFormState state(spendInputs(liveSpendRepository(server)));
+    SpendMessages messages(state);
+    fillClaim(state);
+    state.fields().lines[0].amount = QStringLiteral("100000000000000000000");
+    EXPECT_EQ(state.reimbursementTotal(), std::nullopt);  // the card shows "-", not 0.00
+    waitForTask(state.save(false));
+    EXPECT_EQ(messages.texts, QStringList{"第 1 条费用明细：金额超出范围"});
+    EXPECT_EQ(spend.creates().size(), 0);
 }
 
 TEST(ExpenseReimbursementFormState, FailingLineIsMarkedAndDraftsNeedOnlyACategory)

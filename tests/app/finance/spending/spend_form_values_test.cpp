@@ -15,12 +15,15 @@ TEST(SpendFormValues, TypedAmountsKeepTheExactDecimal)
 {
     struct Case { const char *typed; const char *json; };
     const Case cases[] = {
-        {"1,200.50", "1200.5"}, {" 5000 ", "5000.0"}, {"abc", "0.0"},  {"", "0.0"}, {"0.1", "0.1"},
-        {"1,2,3", "123.0"},     {"-8", "-8.0"},        {"12元", "0.0"}, {"99999999999999999999999", "0.0"},
+        {"1,200.50", "1200.5"}, {" 5000 ", "5000.0"}, {"abc", "null"},  {"", "0.0"}, {"0.1", "0.1"},
+        {"1,2,3", "null"},      {"-8", "-8.0"},        {"12元", "null"}, {"99999999999999999999999", "null"},
+        {"１２．５", "12.5"},     {"12.345", "null"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.typed);
-        EXPECT_EQ(amountJson(parseSpendAmount(QString::fromUtf8(c.typed))).dump(), c.json);
+        const auto amount = typedSpendAmount(QString::fromUtf8(c.typed));
+        EXPECT_EQ(amount ? amountJson(*amount).dump() : std::string("null"), c.json);
+        EXPECT_EQ(spendAmountProblem(QString::fromUtf8(c.typed)).has_value(), !amount);
     }
 }
 
@@ -51,7 +54,7 @@ TEST(SpendFormValues, CountsAndDecimalsOfLineFields)
         const QString typed = QString::fromUtf8(c.typed);
         EXPECT_EQ(countOrNull(typed), c.count);
         EXPECT_EQ(parseCountInput(typed), c.count.value_or(0));
-        const auto decimal = decimalOrNull(typed);
+        const auto decimal = decimalOrNull(typed, kestrin::ui::NumberKind::quantity);
         EXPECT_EQ(decimal ? amountJson(*decimal).dump() : std::string("null"), c.decimal);
     }
 }
@@ -72,8 +75,11 @@ TEST(SpendFormValues, PickAllowedOptionFallsBackToTheFirst)
     EXPECT_EQ(pickAllowedOption(options, Json()), "差旅借支");
 }
 
-TEST(SpendFormValues, PurchaseAmountIsTheExactProduct)
+TEST(SpendFormValues, PurchaseAmountIsTheProductRoundedOnceToCents)
 {
+    EXPECT_EQ(purchaseAmountText(QStringLiteral("1.5"), QStringLiteral("12.35")), "18.53");  // 18.525
+    EXPECT_EQ(purchaseAmountText(QStringLiteral("3"), QStringLiteral("2.675")), "8.03");
+    EXPECT_EQ(purchaseAmountText(QStringLiteral("0.333"), QStringLiteral("0.01")), "0");
     EXPECT_EQ(purchaseAmountText(QStringLiteral("3"), QStringLiteral("1.1")), "3.3");
     EXPECT_EQ(purchaseAmountText(QStringLiteral("2"), QStringLiteral("50")), "100");
     EXPECT_EQ(purchaseAmountText(QStringLiteral("0.1"), QStringLiteral("0.2")), "0.02");

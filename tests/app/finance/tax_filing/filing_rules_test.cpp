@@ -36,6 +36,8 @@ TEST(FilingRecords, TaskReadsFlagsOnlyFromJsonTrueAndAmountsDigitForDigit)
     EXPECT_EQ(task.dataStatus, "missing");
     EXPECT_EQ(task.amountSource, "UNKNOWN");
     EXPECT_EQ(task.payableAmount.toString(), "1234567.505");
+    // 16 significant digits are read as the platform wrote them, not rounded at 15.
+    EXPECT_EQ(taskOf(R"({"payableAmount":12345678901234.56})").payableAmount.toString(), "12345678901234.56");
     EXPECT_EQ(task.paidAmount.compareTo(amount("0.1")), std::strong_ordering::equal);
     EXPECT_TRUE(task.initializable);
     EXPECT_TRUE(task.paymentActionAvailable);

@@ -151,10 +151,10 @@ TEST(IssueInvoicePageFlow, FromTheRecordListToAnIssuedInvoiceAndBack)
     ASSERT_NE(tile, nullptr);
     QTest::mouseClick(tile, Qt::LeftButton);
     ASSERT_TRUE(kestrin::testing::waitFor([&] { return form->itemRows()[0].goodsName == "服务器"; }, 3000));
-    QLineEdit *amount = typeIntoCell(view, 0, itemColumnAmount, QStringLiteral("113.0565"));
+    QLineEdit *amount = typeIntoCell(view, 0, itemColumnAmount, QStringLiteral("113.06"));
     ASSERT_NE(amount, nullptr);
-    EXPECT_EQ(form->itemRows()[0].invoiceAmount, "113.0565");
-    EXPECT_EQ(form->itemRows()[0].unitPrice, "113.0565");  // quantity 1.00 from the template
+    EXPECT_EQ(form->itemRows()[0].invoiceAmount, "113.06");
+    EXPECT_EQ(form->itemRows()[0].unitPrice, "113.06");  // quantity 1.00 from the template
     EXPECT_EQ(table->findChild<QLabel *>(QStringLiteral("desktop-invoice-total-with-tax"))->text(), "价税合计（小写）：￥113.06");
     kestrin::testing::saveScreenshot(&stack, "invoice-issue-desktop");
 
@@ -165,7 +165,7 @@ TEST(IssueInvoicePageFlow, FromTheRecordListToAnIssuedInvoiceAndBack)
     ASSERT_NE(home, nullptr);
     const auto issued = invoice.requestsTo(QStringLiteral("/invoice/requests"));
     ASSERT_EQ(issued.size(), 1);
-    EXPECT_TRUE(issued[0].body.contains("\"invoiceAmount\":113.0565,"));
+    EXPECT_TRUE(issued[0].body.contains("\"invoiceAmount\":113.06,"));
     EXPECT_EQ(issued[0].json()["applicationId"], 7);
     QTest::mouseClick(home, Qt::LeftButton);
     ASSERT_TRUE(kestrin::testing::waitFor([&] { return stack.topPage() == list; }, 3000));

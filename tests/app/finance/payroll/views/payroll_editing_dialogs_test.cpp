@@ -122,9 +122,10 @@ TEST(PayrollEmployeeFilter, EnabledOffSheetAndTheKeywordInNameOrDepartment)
     EXPECT_EQ(chosen, (QList<qint64>{1, 2}));
 }
 
-TEST(PayrollCumulativeValues, ReadsGroupedTextsRoundsAndRefusesNegatives)
+TEST(PayrollCumulativeValues, ReadsGroupedTextsAndRefusesPartsOfACentAndNegatives)
 {
-    EXPECT_EQ(readCumulativeValue("12,345.678"), Money::fromCents(1234568));
+    EXPECT_EQ(readCumulativeValue("12,345.67"), Money::fromCents(1234567));
+    EXPECT_FALSE(readCumulativeValue("12,345.678"));  // a part of a cent is refused, never rounded away
     EXPECT_EQ(readCumulativeValue(""), Money());
     EXPECT_FALSE(readCumulativeValue("-1"));
     EXPECT_FALSE(readCumulativeValue("abc"));
@@ -244,13 +245,13 @@ TEST_F(PayrollEditingDialogs, CumulativeValuesValidateAndSwitchingEmployeesReloa
     chooser->setCurrentIndex(0);
     Q_EMIT chooser->activated(0);
     EXPECT_EQ(income->text(), "1234.50") << "typed values of the other employee are dropped";
-    income->setText("12,345.678");
+    income->setText("12,345.67");
     find<QLineEdit>("desktop-payroll-initial-legal")->clear();
     QTest::mouseClick(find("payroll-dialog-confirm"), Qt::LeftButton);
     const std::optional<TaxAdjustment> result = waitForTask(std::move(answer));
     ASSERT_TRUE(result);
     EXPECT_EQ(result->employeeId, 1);
-    EXPECT_EQ(result->initialCumulativeIncome, Money::fromCents(1234568));
+    EXPECT_EQ(result->initialCumulativeIncome, Money::fromCents(1234567));
     EXPECT_EQ(result->initialCumulativeLegalDeduction, Money());
     EXPECT_EQ(result->additionalDeduction, Money::fromCents(100000));
 }

@@ -218,7 +218,7 @@ TEST_F(PayrollSheetRules, CashIsClampedBetweenZeroAndTheNetPay)
         const char *expected;  // empty: the net pay
     };
     for (const Case c : {Case{"99999999", true, ""}, Case{"-5", true, "0"}, Case{"1,000", false, "1,000"},
-                         Case{"100.004", true, "100"}, Case{"abc", false, "abc"}}) {
+                         Case{"100.004", false, "100.004"}, Case{"abc", false, "abc"}}) {
         SCOPED_TRACE(c.typed);
         type("1:cash", c.typed);
         EXPECT_EQ(clampCashPayment(*state, chen()), c.changed);

@@ -134,7 +134,7 @@ TEST(ReimbursementFormView, SumsBeyondTheRangeShowADashAndTheSaveRefusesThem)
         const char *refusal;  // a line's part of a cent is named before the sum
     };
     for (const Case c : {Case{"10000", "0.333333333333333", "第 2 条费用明细：金额最多保留两位小数"},
-                         Case{"5000000000000000000", "5000000000000000000", "金额超出可处理的范围，请检查金额"}}) {
+                         Case{"5000000000000000000", "5000000000000000000", "第 1 条费用明细：金额超出范围"}}) {
         SCOPED_TRACE(c.second);
         Form form;
         chooseCategory(form, "EXP01");
@@ -170,16 +170,16 @@ TEST(ReimbursementFormView, HospitalityPerHeadShowsOnlyWithGuests)
     form.type(QStringLiteral("招待人数"), QStringLiteral("3"));
     EXPECT_TRUE(form.overviewValues().contains(QStringLiteral("300.00")));
 
-    // The exact total shared once: 1.005 over two guests is 0.5025, so 0.50.
+    // The exact total shared once: 1.01 over two guests is 0.505, so 0.51 (a double gives 0.50).
     Form split;
     chooseCategory(split, "EXP03");
     typeLineAmount(split, 0, QStringLiteral("1"));
     addLine(split, 1);
-    typeLineAmount(split, 1, QStringLiteral("0.005"));
+    typeLineAmount(split, 1, QStringLiteral("0.01"));
     split.type(QStringLiteral("招待人数"), QStringLiteral("2"));
     EXPECT_EQ(split.find<QLabel>(QStringLiteral("desktop-reimbursement-total"))->text(), "费用合计  1.01");
-    EXPECT_TRUE(split.overviewValues().contains(QStringLiteral("0.50")));
-    EXPECT_FALSE(split.overviewValues().contains(QStringLiteral("0.51")));
+    EXPECT_TRUE(split.overviewValues().contains(QStringLiteral("0.51")));
+    EXPECT_FALSE(split.overviewValues().contains(QStringLiteral("0.50")));
 }
 
 TEST(ReimbursementFormView, ReopenedClaimSkipsThePicker)

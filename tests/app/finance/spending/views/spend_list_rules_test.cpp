@@ -97,9 +97,9 @@ TEST(SpendListRules, FiguresByRoleOverAllDocuments)
     EXPECT_EQ(texts(spendSummaryItems(UserRole::boss, documents)),
               (QStringList{"待审批支出=3 笔", "待付款=0 笔", "已完成单据=1 笔", "单据金额合计=¥ 12.50"}));
     EXPECT_EQ(texts(spendSummaryItems(UserRole::employee, documents)).first(), QStringLiteral("审批中=3 笔"));
-    // A sum the exact decimal cannot hold shows a dash instead of leaving the page.
+    // Sums beyond 64 bits of cents are shown whole.
     documents[0].amount = Money::fromCents(std::numeric_limits<qint64>::max());
-    EXPECT_EQ(texts(spendSummaryItems(UserRole::finance, documents)).last(), QStringLiteral("单据金额合计=-"));
+    EXPECT_EQ(texts(spendSummaryItems(UserRole::finance, documents)).last(), QStringLiteral("单据金额合计=¥ 92,233,720,368,547,760.07"));
 }
 
 TEST(SpendListRules, ReopenByLowerCasedStatus)

@@ -47,12 +47,13 @@ QList<FakeRequest> requestsWhere(const FakeBackend &server, Test test)
 
 inline std::shared_ptr<kestrin::finance::HttpInvoiceRepository> liveInvoiceRepository(FakeBackend &server,
                                                                                        const char *tenant = "100",
-                                                                                       const char *token = "t")
+                                                                                       const char *token = "t",
+                                                                                       int headMs = 1500)
 {
     auto client = kestrin::backend::newApiClient(server.baseUrl(), QString::fromUtf8(token), QString::fromUtf8(tenant));
     kestrin::backend::ApiTimeouts timeouts;
     timeouts.connectMs = 1000;
-    timeouts.headMs = 1500;
+    timeouts.headMs = headMs;
     timeouts.bodyMs = 1500;
     timeouts.retryDelayUnitMs = 10;
     client->setTimeouts(timeouts);

@@ -202,6 +202,7 @@ TEST_F(RedPageFixture, WithdrawShowsTheResultThenReloadsWhileOnlyItsOwnControlIs
 
 TEST_F(RedPageFixture, AnEarlierOperationEndingLeavesALaterOnesControlBusy)
 {
+    repository = liveInvoiceRepository(server, "100", "t", 30000);  // the slow answer below is no time-out
     openPage();
     enterLedger();
     FakeResponse quick = FakeRedInvoiceBackend::providerReply(true, QStringLiteral("ok"));

@@ -1,11 +1,13 @@
 #include "app/business/item_applications/pre_apply_form_page.h"
 
+#include "app/backend/answer_lost.h"
 #include "app/backend/session_api_client.h"
 #include "app/backend/session_store.h"
 #include "app/backend/space_display.h"
 #include "app/business/item_applications/pre_apply_form_rules.h"
 #include "app/business/item_applications/pre_apply_repository.h"
 #include "app/business/item_applications/pre_apply_widgets.h"
+#include "app/business/shared/answer_lost_notice.h"
 #include "app/ui/controls/page_header_bar.h"
 #include "app/ui/controls/page_stack.h"
 #include "app/ui/controls/snack_bar.h"
@@ -495,6 +497,10 @@ QCoro::Task<> PreApplyFormPage::savePreApplyForm(bool submit)
         const PreApplyOutcomeHandler handler = m_inputs.onOutcome;
         co_await handler(outcome);
     } catch (...) {
+        if (backend::isAnswerLost(std::current_exception())) {
+            finishAfterLostAnswer(alive, savedAfterClose);
+            co_return;
+        }
         if (!*alive)
             co_return;
         showPreApplyMessage(preApplyErrorText(std::current_exception()));
@@ -503,6 +509,22 @@ QCoro::Task<> PreApplyFormPage::savePreApplyForm(bool submit)
         co_return;
     m_saving = false;
     syncFlags();
+}
+
+void PreApplyFormPage::finishAfterLostAnswer(const std::shared_ptr<bool> &alive, const std::function<void()> &savedAfterClose)
+{
+    // The application may have been saved or submitted: the form stays locked and leaves, so no
+    // second press sends it again, and the reloaded list tells.
+    if (!*alive || m_closed) {
+        if (savedAfterClose)
+            savedAfterClose();
+        return;
+    }
+    showPreApplyMessage(kAnswerLostNotice);
+    if (m_inputs.onOutcome)
+        goBack();
+    else
+        closeWithResult(true);
 }
 
 void PreApplyFormPage::showPreApplyMessage(const QString &text)

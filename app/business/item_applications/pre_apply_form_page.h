@@ -78,6 +78,7 @@ private:
     QCoro::Task<> loadPreApplyDetailForForm();
     void rebuild();
     void closeWithResult(bool saved);
+    void finishAfterLostAnswer(const std::shared_ptr<bool> &alive, const std::function<void()> &savedAfterClose);
     void goBack();
     void syncFlags();
     void showPreApplyMessage(const QString &text);

@@ -187,6 +187,42 @@ TEST_F(ApprovalSectionTest, AWindowPageStaysForARenewedTokenAndGoesForAnotherSpa
     EVENTUALLY_TRUE(page.isNull(), 3000);
 }
 
+TEST_F(ApprovalSectionTest, ARenewedTokenKeepsTheCentreAndItsStartFormAndLaterRequestsCarryIt)
+{
+    fakes::FakeSpendBackend spend(app.backend);
+    workflow.data().publishedDefinitions = Json::parse(R"([
+        {"id":202,"name":"个人借支","category":"财务审批","code":"fin-personal-advance-approval"}])");
+    startEnterprise();
+    app.shell()->switchAppSection(ui::AppShellTab::approval);
+    ASSERT_NE(centre(), nullptr);
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return listedRows() == 1; }, 5000));
+    const QPointer<approval::ApprovalCentreModel> model = centre()->state().model();
+    centre()->state().setSearchText(QStringLiteral("请假"));
+    const QPointer<finance::SpendFormRoutePage> form = openAdvanceStartForm();
+    ASSERT_FALSE(form.isNull());
+
+    Json renewed = enterpriseBootstrap();
+    renewed["token"] = "token-enterprise-2";
+    app.shell()->store().applyLoginResult(renewed, QStringLiteral("zhangsan"), app.backend.baseUrl());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(centre()->state().model(), model.data());
+    EXPECT_EQ(centre()->state().searchText(), QStringLiteral("请假"));
+    ASSERT_FALSE(form.isNull());
+    EXPECT_TRUE(form->isVisible());
+
+    const int before = int(app.backend.requests().size());
+    fakes::waitForTask(centre()->state().reloadApprovalCentre());
+    ASSERT_GT(int(app.backend.requests().size()), before);
+    EXPECT_EQ(app.backend.requests().last().header("Authorization"), "token-enterprise-2");
+
+    // Another account on the same space starts the centre afresh.
+    Json other = renewed;
+    other["token"] = "token-other-user";
+    other["userInfo"]["id"] = "u2";
+    app.shell()->store().applyLoginResult(other, QStringLiteral("lisi"), app.backend.baseUrl());
+    EVENTUALLY_TRUE(model.isNull(), 3000);
+}
+
 TEST_F(ApprovalSectionTest, TheStartWorkspaceGetsTheRealItemApplicationWorkspaceAndSpendForm)
 {
     startEnterprise();

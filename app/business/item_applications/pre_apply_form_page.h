@@ -47,9 +47,10 @@ struct PreApplyFormInputs
     QString backLabel;
     std::function<void()> onBack;      // none: the back and cancel buttons close the page
     PreApplyOutcomeHandler onOutcome;  // none: the form closes itself with true after a save
-    // A save that succeeds after the page was closed (its back arrow stays usable while saving)
-    // can no longer close it with true: this is told instead, so the opener still refreshes.
-    std::function<void()> onSavedAfterClose;
+    // A save that ends after the page was closed or deleted (its back arrow stays usable while
+    // saving) can no longer close it with true nor show its failure: this is told instead, with
+    // the outcome, or with none and the failure text, so the opener still refreshes or says it.
+    std::function<void(std::optional<ui::PreApplySaveOutcome>, const QString &failure)> onLateResult;
 };
 
 class PreApplyFormPage : public QWidget

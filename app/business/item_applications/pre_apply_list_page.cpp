@@ -337,8 +337,8 @@ QCoro::Task<> PreApplyListPage::openPreApplyForm(std::optional<Json> item, std::
     inputs.applyType = type ? *type : normalizePreApplyType(item.value_or(Json::object()));
     inputs.backLabel = QStringLiteral("返回申请类型");
     const std::shared_ptr<bool> alive = m_alive;
-    inputs.onSavedAfterClose = [this, alive] {
-        if (*alive)
+    inputs.onLateResult = [this, alive](std::optional<ui::PreApplySaveOutcome> outcome, const QString &) {
+        if (*alive && outcome)
             reload();
     };
     const QVariant result = co_await stack->push(new PreApplyFormPage(std::move(inputs)));

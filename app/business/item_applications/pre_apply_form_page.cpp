@@ -478,15 +478,15 @@ QCoro::Task<> PreApplyFormPage::savePreApplyForm(bool submit)
     input.submit = submit;
     const Json body = buildPreApplyBody(input, texts, m_detail);
     const std::shared_ptr<bool> alive = m_alive;
-    const std::function<void()> savedAfterClose = m_inputs.onSavedAfterClose;
+    const auto lateResult = m_inputs.onLateResult;
+    const ui::PreApplySaveOutcome outcome = submit ? ui::PreApplySaveOutcome::submitted : ui::PreApplySaveOutcome::draftSaved;
     try {
         co_await m_repository->save(body);
         if (!*alive || m_closed) {
-            if (savedAfterClose)
-                savedAfterClose();
+            if (lateResult)
+                lateResult(outcome, QString());
             co_return;
         }
-        const ui::PreApplySaveOutcome outcome = submit ? ui::PreApplySaveOutcome::submitted : ui::PreApplySaveOutcome::draftSaved;
         if (!m_inputs.onOutcome) {
             showPreApplyMessage(submit ? QStringLiteral("事项申请已提交审批。") : QStringLiteral("事项申请草稿已保存。"));
             m_saving = false;
@@ -498,12 +498,18 @@ QCoro::Task<> PreApplyFormPage::savePreApplyForm(bool submit)
         co_await handler(outcome);
     } catch (...) {
         if (backend::isAnswerLost(std::current_exception())) {
-            finishAfterLostAnswer(alive, savedAfterClose);
+            finishAfterLostAnswer(alive, lateResult);
             co_return;
         }
-        if (!*alive)
-            co_return;
-        showPreApplyMessage(preApplyErrorText(std::current_exception()));
+        const QString failure = preApplyErrorText(std::current_exception());
+        if (!*alive || m_closed) {
+            if (lateResult)
+                lateResult(std::nullopt, failure);
+            if (!*alive)
+                co_return;
+        } else {
+            showPreApplyMessage(failure);
+        }
     }
     if (!*alive)
         co_return;
@@ -511,13 +517,13 @@ QCoro::Task<> PreApplyFormPage::savePreApplyForm(bool submit)
     syncFlags();
 }
 
-void PreApplyFormPage::finishAfterLostAnswer(const std::shared_ptr<bool> &alive, const std::function<void()> &savedAfterClose)
+void PreApplyFormPage::finishAfterLostAnswer(const std::shared_ptr<bool> &alive, const LateResultHandler &lateResult)
 {
     // The application may have been saved or submitted: the form stays locked and leaves, so no
     // second press sends it again, and the reloaded list tells.
     if (!*alive || m_closed) {
-        if (savedAfterClose)
-            savedAfterClose();
+        if (lateResult)
+            lateResult(std::nullopt, kAnswerLostNotice);
         return;
     }
     showPreApplyMessage(kAnswerLostNotice);

@@ -339,7 +339,8 @@ QCoro::Task<> PreApplyListPage::openPreApplyForm(std::optional<Json> item, std::
     inputs.applyType = type ? *type : normalizePreApplyType(item.value_or(Json::object()));
     inputs.backLabel = QStringLiteral("返回申请类型");
     const std::shared_ptr<bool> alive = m_alive;
-    inputs.onSavedAfterClose = [this, alive] {
+    // A late save reloads the list; so does a late failure, which may be an answer that never came.
+    inputs.onLateResult = [this, alive](std::optional<ui::PreApplySaveOutcome>, const QString &) {
         if (*alive)
             reload();
     };

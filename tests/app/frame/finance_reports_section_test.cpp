@@ -16,6 +16,7 @@
 #include "support/eventually.h"
 #include "support/screenshots.h"
 
+#include <algorithm>
 #include <QAbstractButton>
 #include <QComboBox>
 
@@ -141,10 +142,15 @@ TEST(FinanceReportsSectionTest, AFailedReloadKeepsTheWorkbenchFiguresUnderTheBan
     finance::reports::FinanceAnalysisWorkbench *workbench = f.openAnalysisTab();
     ASSERT_NE(workbench, nullptr);
     EVENTUALLY_TRUE(!workbench->state()->isLoading() && !workbench->state()->budgetSummary().empty(), 5000);
-    QTest::qWait(50);  // metric rows added to the shown cards appear from the event loop
     const QWidget *grid = workbench->findChild<QWidget *>(QStringLiteral("desktop-analysis-overview-grid"));
+    const auto figures = {"利润回升，现金稳健", "1,234,567.80", "2026年2月 · 较上期", "85.0%", "本月 · V2"};
+    // Metric rows added to the shown cards appear from the event loop.
+    (void)kestrin::testing::waitFor([&] {
+        const QString shown = visibleTexts(grid);
+        return std::all_of(figures.begin(), figures.end(), [&](const char *figure) { return shown.contains(QString::fromUtf8(figure)); });
+    });
     const QString before = visibleTexts(grid);
-    for (const char *figure : {"利润回升，现金稳健", "1,234,567.80", "2026年2月 · 较上期", "85.0%", "本月 · V2"})
+    for (const char *figure : figures)
         ASSERT_TRUE(before.contains(QString::fromUtf8(figure))) << figure << " in " << before.toStdString();
     EXPECT_TRUE(bannerTexts(workbench).isEmpty());
 

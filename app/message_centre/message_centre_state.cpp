@@ -343,6 +343,14 @@ void MessageCentreState::clearCentreData()
 
 void MessageCentreState::setSession(CentreSession session)
 {
+    if (session.user.id == m_session.user.id && session.sessionKey != m_session.sessionKey
+        && backend::isTokenRenewalKey(m_session.sessionKey, session.sessionKey)) {
+        // A renewed token of the same account and space: the repository's client takes it, and
+        // the shown data and its cache scope stay those of the space.
+        if (m_repository)
+            m_repository->apiClient().renewToken(session.connection.token);
+        session.sessionKey = m_session.sessionKey;
+    }
     if (session.sessionKey == m_session.sessionKey && session.user.id == m_session.user.id) {
         m_session = std::move(session);
         return;

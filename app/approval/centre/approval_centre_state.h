@@ -82,6 +82,8 @@ public:
     // Same inputs change nothing; others dispose the model, build a new one, cancel the search,
     // clear the search text, offsets and selection, and reload.
     void setInputs(const ApprovalCentreInputs &inputs);
+    // A renewed token of the same account and space: the key is taken, nothing is rebuilt.
+    void renewSessionKey(const QString &key) { m_inputs.sessionKey = key; }
     // The search field's text; the search runs 300 ms after the last change.
     void setSearchText(const QString &text);
     // The list's pixel offset as the view reports it; near the end the next page loads.

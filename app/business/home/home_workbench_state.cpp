@@ -1,5 +1,8 @@
 #include "app/business/home/home_workbench_state.h"
 
+#include "app/backend/session_api_client.h"
+#include "app/backend/session_store.h"
+
 #include <QPointer>
 
 namespace kestrin::business {
@@ -9,10 +12,7 @@ backend::ApiClientPtr createSignedInApiClient(const backend::SessionStore &store
     const backend::ServerConnection &connection = store.connection();
     if (connection.baseUrl.trimmed().isEmpty() || connection.token.trimmed().isEmpty())
         return nullptr;
-    std::optional<QString> tenant;
-    if (!connection.tenantId.trimmed().isEmpty())
-        tenant = connection.tenantId;
-    return backend::newApiClient(connection.baseUrl, connection.token, tenant);
+    return backend::createSessionApiClient(store);
 }
 
 HomeWorkbenchState::HomeWorkbenchState(backend::SignedInUser user, bool productionBuild, QObject *parent)
@@ -33,7 +33,9 @@ HomeDashboard HomeWorkbenchState::dashboardInForce() const
 
 bool HomeWorkbenchState::applyView(const QString &scopeKey, const backend::SignedInUser &user, backend::ApiClientPtr client)
 {
-    if (m_started && scopeKey == m_scopeKey && user.currentOrgId == m_user.currentOrgId) {
+    // A renewed token of the same account and space is taken by the client itself: nothing reloads.
+    const bool renewal = user.id == m_user.id && backend::isTokenRenewalKey(m_scopeKey, scopeKey);
+    if (m_started && (scopeKey == m_scopeKey || renewal) && user.currentOrgId == m_user.currentOrgId) {
         m_user = user;
         return false;
     }

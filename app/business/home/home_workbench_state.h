@@ -22,6 +22,8 @@ public:
 
     const backend::SignedInUser &user() const { return m_user; }
     const backend::ApiClientPtr &apiClient() const { return m_client; }
+    // The key of the space the workbench shows (a renewed token of it does not change it).
+    const QString &scopeKey() const { return m_scopeKey; }
     bool loading() const { return m_loading; }
     const std::optional<QString> &errorText() const { return m_errorText; }
     const std::optional<HomeDashboard> &dashboard() const { return m_dashboard; }
@@ -32,8 +34,8 @@ public:
     // The dashboard in force: the last merged one, else the base of the user.
     HomeDashboard dashboardInForce() const;
 
-    // Start-up and view changes: a new client and a load unless the scope key and the user's
-    // organisation are the ones already in hand. Returns whether a load was started.
+    // Start-up and view changes: a new client and a load unless the scope key (or a renewed token
+    // of it) and the user's organisation are the ones already in hand. Returns whether a load was started.
     bool applyView(const QString &scopeKey, const backend::SignedInUser &user, backend::ApiClientPtr client);
     QCoro::Task<> load();
 

@@ -1,10 +1,12 @@
 #include "app/business/inventory/inventory_bill_form_state.h"
 
+#include "app/backend/answer_lost.h"
 #include "app/backend/api_exception.h"
 #include "app/backend/business_fields.h"
 #include "app/backend/user_error_text.h"
 #include "app/backend/when_all.h"
 #include "app/business/inventory/inventory_repository.h"
+#include "app/business/shared/answer_lost_notice.h"
 #include "app/business/shared/business_values.h"
 #include "app/ui/format/clock.h"
 
@@ -206,7 +208,12 @@ QCoro::Task<InventorySaveOutcome> InventoryBillFormState::save()
             outcome.message = label + QStringLiteral("已保存");
         }
     } catch (...) {
-        outcome = {false, QStringLiteral("保存失败：") + inventoryFailureTextForm(std::current_exception())};
+        // A bill whose answer was lost may have been written: the form leaves as saved, for the
+        // reloaded list to tell, so it cannot be sent twice.
+        if (backend::isAnswerLost(std::current_exception()))
+            outcome = {true, kAnswerLostNotice};
+        else
+            outcome = {false, QStringLiteral("保存失败：") + inventoryFailureTextForm(std::current_exception())};
     }
     if (self)
         self->saving = false;

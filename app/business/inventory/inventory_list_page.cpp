@@ -1,5 +1,6 @@
 #include "app/business/inventory/inventory_list_page.h"
 
+#include "app/backend/answer_lost.h"
 #include "app/backend/api_exception.h"
 #include "app/business/inventory/inventory_bill_form.h"
 #include "app/business/inventory/inventory_bill_form_state.h"
@@ -8,6 +9,7 @@
 #include "app/business/inventory/inventory_form_views.h"
 #include "app/business/inventory/inventory_return_form.h"
 #include "app/business/inventory/inventory_views.h"
+#include "app/business/shared/answer_lost_notice.h"
 #include "app/business/shared/business_form_page.h"
 #include "app/business/shared/business_session.h"
 #include "app/business/shared/business_values.h"
@@ -262,7 +264,11 @@ QCoro::Task<> InventoryListPage::runRowAction(Json row, bool audit)
     }
     if (!self)
         co_return;
-    if (failure) {
+    if (failure && backend::isAnswerLost(failure)) {
+        // The audit or delete may have been carried out: the reloaded list tells.
+        ui::showSnackText(self, kAnswerLostNotice);
+        co_await self->m_state.load();
+    } else if (failure) {
         ui::showSnackText(self, verb + QStringLiteral("失败：") + inventoryFailureTextForm(failure));
     } else {
         ui::showSnackText(self, kind.kindWord() + (audit ? QStringLiteral("单据已审核") : QStringLiteral("单据已删除")));

@@ -1,8 +1,10 @@
 #include "app/business/inventory/inventory_return_form_state.h"
 
+#include "app/backend/answer_lost.h"
 #include "app/backend/user_error_text.h"
 #include "app/backend/when_all.h"
 #include "app/business/inventory/inventory_repository.h"
+#include "app/business/shared/answer_lost_notice.h"
 #include "app/business/shared/business_values.h"
 #include "app/ui/format/clock.h"
 
@@ -217,7 +219,12 @@ QCoro::Task<InventorySaveOutcome> InventoryReturnFormState::save()
         co_await repository.saveReturn(m_kind, body, m_returnId.has_value());
         outcome = {true, label + QStringLiteral("已保存")};
     } catch (...) {
-        outcome = {false, QStringLiteral("保存失败：") + inventoryFailureTextForm(std::current_exception())};
+        // A return whose answer was lost may have been written: the form leaves as saved, for the
+        // reloaded list to tell, so it cannot be sent twice.
+        if (backend::isAnswerLost(std::current_exception()))
+            outcome = {true, kAnswerLostNotice};
+        else
+            outcome = {false, QStringLiteral("保存失败：") + inventoryFailureTextForm(std::current_exception())};
     }
     if (self)
         self->saving = false;

@@ -1,11 +1,13 @@
 #include "app/business/item_applications/pre_apply_form_page.h"
 
+#include "app/backend/answer_lost.h"
 #include "app/backend/session_api_client.h"
 #include "app/backend/session_store.h"
 #include "app/backend/space_display.h"
 #include "app/business/item_applications/pre_apply_form_rules.h"
 #include "app/business/item_applications/pre_apply_repository.h"
 #include "app/business/item_applications/pre_apply_widgets.h"
+#include "app/business/shared/answer_lost_notice.h"
 #include "app/ui/controls/page_header_bar.h"
 #include "app/ui/controls/page_stack.h"
 #include "app/ui/controls/snack_bar.h"
@@ -476,15 +478,15 @@ QCoro::Task<> PreApplyFormPage::savePreApplyForm(bool submit)
     input.submit = submit;
     const Json body = buildPreApplyBody(input, texts, m_detail);
     const std::shared_ptr<bool> alive = m_alive;
-    const std::function<void()> savedAfterClose = m_inputs.onSavedAfterClose;
+    const auto lateResult = m_inputs.onLateResult;
+    const ui::PreApplySaveOutcome outcome = submit ? ui::PreApplySaveOutcome::submitted : ui::PreApplySaveOutcome::draftSaved;
     try {
         co_await m_repository->save(body);
         if (!*alive || m_closed) {
-            if (savedAfterClose)
-                savedAfterClose();
+            if (lateResult)
+                lateResult(outcome, QString());
             co_return;
         }
-        const ui::PreApplySaveOutcome outcome = submit ? ui::PreApplySaveOutcome::submitted : ui::PreApplySaveOutcome::draftSaved;
         if (!m_inputs.onOutcome) {
             showPreApplyMessage(submit ? QStringLiteral("事项申请已提交审批。") : QStringLiteral("事项申请草稿已保存。"));
             m_saving = false;
@@ -495,14 +497,40 @@ QCoro::Task<> PreApplyFormPage::savePreApplyForm(bool submit)
         const PreApplyOutcomeHandler handler = m_inputs.onOutcome;
         co_await handler(outcome);
     } catch (...) {
-        if (!*alive)
+        if (backend::isAnswerLost(std::current_exception())) {
+            finishAfterLostAnswer(alive, lateResult);
             co_return;
-        showPreApplyMessage(preApplyErrorText(std::current_exception()));
+        }
+        const QString failure = preApplyErrorText(std::current_exception());
+        if (!*alive || m_closed) {
+            if (lateResult)
+                lateResult(std::nullopt, failure);
+            if (!*alive)
+                co_return;
+        } else {
+            showPreApplyMessage(failure);
+        }
     }
     if (!*alive)
         co_return;
     m_saving = false;
     syncFlags();
+}
+
+void PreApplyFormPage::finishAfterLostAnswer(const std::shared_ptr<bool> &alive, const LateResultHandler &lateResult)
+{
+    // The application may have been saved or submitted: the form stays locked and leaves, so no
+    // second press sends it again, and the reloaded list tells.
+    if (!*alive || m_closed) {
+        if (lateResult)
+            lateResult(std::nullopt, kAnswerLostNotice);
+        return;
+    }
+    showPreApplyMessage(kAnswerLostNotice);
+    if (m_inputs.onOutcome)
+        goBack();
+    else
+        closeWithResult(true);
 }
 
 void PreApplyFormPage::showPreApplyMessage(const QString &text)

@@ -38,6 +38,9 @@ class PreApplyFormActionBar;
 
 using PreApplyOutcomeHandler = std::function<QCoro::Task<>(ui::PreApplySaveOutcome)>;
 
+// A save that ends after its form went: the outcome when it was saved, else the failure's text.
+using PreApplyLateResultHandler = std::function<void(std::optional<ui::PreApplySaveOutcome>, const QString &failure)>;
+
 struct PreApplyFormInputs
 {
     std::shared_ptr<backend::SessionStore> store;
@@ -47,9 +50,10 @@ struct PreApplyFormInputs
     QString backLabel;
     std::function<void()> onBack;      // none: the back and cancel buttons close the page
     PreApplyOutcomeHandler onOutcome;  // none: the form closes itself with true after a save
-    // A save that succeeds after the page was closed (its back arrow stays usable while saving)
-    // can no longer close it with true: this is told instead, so the opener still refreshes.
-    std::function<void()> onSavedAfterClose;
+    // A save that ends after the page was closed or deleted (its back arrow stays usable while
+    // saving) can no longer close it with true nor show its failure: this is told instead, with
+    // the outcome, or with none and the failure text, so the opener still refreshes or says it.
+    PreApplyLateResultHandler onLateResult;
 };
 
 class PreApplyFormPage : public QWidget
@@ -78,6 +82,8 @@ private:
     QCoro::Task<> loadPreApplyDetailForForm();
     void rebuild();
     void closeWithResult(bool saved);
+    using LateResultHandler = PreApplyLateResultHandler;
+    void finishAfterLostAnswer(const std::shared_ptr<bool> &alive, const LateResultHandler &lateResult);
     void goBack();
     void syncFlags();
     void showPreApplyMessage(const QString &text);

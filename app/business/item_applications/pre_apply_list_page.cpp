@@ -1,10 +1,12 @@
 #include "app/business/item_applications/pre_apply_list_page.h"
 
+#include "app/backend/answer_lost.h"
 #include "app/backend/session_api_client.h"
 #include "app/business/item_applications/pre_apply_choosers.h"
 #include "app/business/item_applications/pre_apply_detail_page.h"
 #include "app/business/item_applications/pre_apply_form_page.h"
 #include "app/business/item_applications/pre_apply_widgets.h"
+#include "app/business/shared/answer_lost_notice.h"
 #include "app/ui/controls/page_stack.h"
 #include "app/ui/controls/search_box.h"
 #include "app/ui/controls/snack_bar.h"
@@ -337,7 +339,8 @@ QCoro::Task<> PreApplyListPage::openPreApplyForm(std::optional<Json> item, std::
     inputs.applyType = type ? *type : normalizePreApplyType(item.value_or(Json::object()));
     inputs.backLabel = QStringLiteral("返回申请类型");
     const std::shared_ptr<bool> alive = m_alive;
-    inputs.onSavedAfterClose = [this, alive] {
+    // A late save reloads the list; so does a late failure, which may be an answer that never came.
+    inputs.onLateResult = [this, alive](std::optional<ui::PreApplySaveOutcome>, const QString &) {
         if (*alive)
             reload();
     };
@@ -397,7 +400,11 @@ QCoro::Task<> PreApplyListPage::runPreApplyAction(int row, PreApplyCardAction ac
         if (!*alive)
             co_return;
         release();
-        ui::showSnackText(this, preApplyErrorText(std::current_exception()));
+        // A revoke or delete whose answer was lost may have been carried out: the reload tells.
+        const bool answerLost = backend::isAnswerLost(std::current_exception());
+        ui::showSnackText(this, answerLost ? kAnswerLostNotice : preApplyErrorText(std::current_exception()));
+        if (answerLost)
+            reload();
     }
 }
 

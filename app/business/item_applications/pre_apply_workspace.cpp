@@ -3,6 +3,7 @@
 #include "app/business/item_applications/pre_apply_rules.h"
 #include "app/business/item_applications/pre_apply_widgets.h"
 #include "app/ui/controls/page_header_bar.h"
+#include "app/ui/controls/snack_bar.h"
 #include "app/ui/icons/material_icons.h"
 #include "app/ui/theme/theme.h"
 
@@ -203,6 +204,15 @@ void PreApplyWorkspace::show(std::optional<QString> type)
         inputs.applyType = *type;
         inputs.embedded = true;
         inputs.onOutcome = m_onOutcome;
+        // A save that ends after the workspace went still moves the opener on with its outcome;
+        // a failure is said where the workspace stood.
+        inputs.onLateResult = [onOutcome = m_onOutcome, host = QPointer<QWidget>(parentWidget())](
+                                  std::optional<ui::PreApplySaveOutcome> outcome, const QString &failure) {
+            if (outcome && onOutcome)
+                onOutcome(*outcome);
+            else if (!outcome && host)
+                ui::showSnackText(host, failure);
+        };
         if (m_hadInitialType) {
             inputs.backLabel = QStringLiteral("返回流程选择");
             inputs.onBack = m_onBackToFlows;

@@ -1,5 +1,6 @@
 #include "app/business/parties/contract_form_page.h"
 
+#include "app/backend/answer_lost.h"
 #include "app/backend/when_all.h"
 #include "app/business/parties/party_form_parts.h"
 #include "app/business/shared/business_form_page.h"
@@ -401,23 +402,30 @@ QCoro::Task<> ContractFormPage::saveContract()
     backend::ApiClientPtr client = m_client;
     std::optional<qint64> savedId;
     std::optional<QString> failure;
+    bool answerLost = false;
     try {
         const Json reply = creating ? co_await backend::postJson(*client, QStringLiteral("/biz/contract"), {}, body)
                                     : co_await backend::putJson(*client, QStringLiteral("/biz/contract"), body);
         savedId = parseIntOrNull(jsonAt(reply, "data"));
         if (!savedId)
             savedId = contractId;
+    } catch (const backend::AnswerLostError &) {
+        answerLost = true;
     } catch (const backend::ApiException &error) {
         failure = error.message();
     } catch (...) {
         failure = creating ? QStringLiteral("合同创建失败，请稍后重试。") : QStringLiteral("合同保存失败，请稍后重试。");
     }
-    if (failure) {
+    if (failure || answerLost) {
         if (self) {
             m_saving = false;
             sync();
         }
-        report.finish(self, failure, {}, std::nullopt);
+        // A contract whose answer was lost may have been written: its plans wait for the reload.
+        if (answerLost)
+            report.finishAnswerLost(self, contractId);
+        else
+            report.finish(self, failure, {}, std::nullopt);
         co_return;
     }
     // The contract is saved; its plans follow, one request at a time, and are never undone.
@@ -432,7 +440,7 @@ QCoro::Task<> ContractFormPage::saveContract()
         if (result.allSynced)
             message = creating ? QStringLiteral("合同已创建，首版回款计划已同步生成") : QStringLiteral("合同已保存，合同阶段回款计划已同步更新");
         else
-            message = QStringLiteral("合同已保存，但有 %1 条回款计划同步失败，请稍后补充").arg(result.failureCount);
+            message = result.problemText(QStringLiteral("合同已保存，但有 %1 条回款计划同步失败，请稍后补充").arg(result.failureCount));
     }
     if (self) {
         m_saving = false;

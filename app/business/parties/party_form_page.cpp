@@ -1,5 +1,6 @@
 #include "app/business/parties/party_form_page.h"
 
+#include "app/backend/answer_lost.h"
 #include "app/business/parties/party_form_parts.h"
 #include "app/business/parties/party_list_rows.h"
 #include "app/business/shared/business_form_page.h"
@@ -277,11 +278,14 @@ QCoro::Task<> PartyFormPage::saveParty()
     const std::optional<qint64> partyId = m_partyId;
     std::optional<qint64> resultId;
     std::optional<QString> failure;
+    bool answerLost = false;
     try {
         const Json reply = creating ? co_await backend::postJson(*client, QStringLiteral("/biz/party"), {}, body)
                                     : co_await backend::putJson(*client, QStringLiteral("/biz/party"), body);
         const std::optional<qint64> savedId = parseIntOrNull(backend::jsonAt(reply, "data"));
         resultId = savedId ? savedId : partyId;
+    } catch (const backend::AnswerLostError &) {
+        answerLost = true;
     } catch (const backend::ApiException &error) {
         failure = error.message();
     } catch (...) {
@@ -291,7 +295,10 @@ QCoro::Task<> PartyFormPage::saveParty()
         m_saving = false;
         sync();
     }
-    report.finish(self, failure, creating ? QStringLiteral("往来方已创建") : QStringLiteral("往来方已保存"), resultId);
+    if (answerLost)
+        report.finishAnswerLost(self, partyId);
+    else
+        report.finish(self, failure, creating ? QStringLiteral("往来方已创建") : QStringLiteral("往来方已保存"), resultId);
 }
 
 }  // namespace kestrin::business

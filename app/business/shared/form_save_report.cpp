@@ -1,5 +1,6 @@
 #include "app/business/shared/form_save_report.h"
 
+#include "app/business/shared/answer_lost_notice.h"
 #include "app/business/shared/business_session.h"
 #include "app/ui/controls/page_stack.h"
 #include "app/ui/controls/snack_bar.h"
@@ -28,6 +29,17 @@ void FormSaveReport::finish(QWidget *page, const std::optional<QString> &failure
     }
     if (auto *stack = ui::PageStack::of(page))
         stack->pop(page, savedId ? QVariant(*savedId) : QVariant());
+}
+
+void FormSaveReport::finishAnswerLost(QWidget *page, std::optional<qint64> documentId) const
+{
+    if (m_anchor)
+        ui::showSnackText(m_anchor, kAnswerLostNotice, 4000);
+    if (m_session)
+        m_session->notifySavedAfterClose(m_form, documentId);
+    if (page)
+        if (auto *stack = ui::PageStack::of(page))
+            stack->pop(page, QVariant());
 }
 
 }  // namespace kestrin::business

@@ -23,6 +23,10 @@ public:
     // when it has gone, the openers hear of the save instead. A failed save leaves the page open.
     void finish(QWidget *page, const std::optional<QString> &failure, const QString &notice,
                 std::optional<qint64> savedId) const;
+    // A save whose answer never came: the document may have been written, so the page leaves as
+    // after a success (a second press could write it twice) and the openers reload to tell. The
+    // edited document's id, when there is one, lets its detail page reload.
+    void finishAnswerLost(QWidget *page, std::optional<qint64> documentId) const;
 
 private:
     QPointer<QWidget> m_anchor;

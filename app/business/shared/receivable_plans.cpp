@@ -1,5 +1,7 @@
 #include "app/business/shared/receivable_plans.h"
 
+#include "app/backend/answer_lost.h"
+#include "app/business/shared/answer_lost_notice.h"
 #include "app/ui/format/amount_format.h"
 
 #include <QSet>
@@ -212,6 +214,11 @@ Json receivablePlanBody(const ReceivablePlanDraft &row, const ReceivablePlanSour
     return body;
 }
 
+QString PlanSyncResult::problemText(const QString &failureText) const
+{
+    return unansweredCount > 0 ? kAnswerLostNotice : failureText;
+}
+
 QCoro::Task<PlanSyncResult> syncReceivablePlanDrafts(backend::ApiClientPtr client, ReceivablePlanDrafts drafts,
                                                      ReceivablePlanSource source)
 {
@@ -228,7 +235,7 @@ QCoro::Task<PlanSyncResult> syncReceivablePlanDrafts(backend::ApiClientPtr clien
         try {
             co_await backend::postJson(*client, QStringLiteral("/biz/receivable-plan/%1/delete").arg(id));
         } catch (...) {
-            ++result.failureCount;
+            ++(backend::isAnswerLost(std::current_exception()) ? result.unansweredCount : result.failureCount);
         }
     }
     for (const ReceivablePlanDraft &row : drafts.rows()) {
@@ -239,10 +246,10 @@ QCoro::Task<PlanSyncResult> syncReceivablePlanDrafts(backend::ApiClientPtr clien
             else
                 co_await backend::postJson(*client, QStringLiteral("/biz/receivable-plan"), {}, body);
         } catch (...) {
-            ++result.failureCount;
+            ++(backend::isAnswerLost(std::current_exception()) ? result.unansweredCount : result.failureCount);
         }
     }
-    result.allSynced = result.failureCount == 0;
+    result.allSynced = result.failureCount == 0 && result.unansweredCount == 0;
     co_return result;
 }
 

@@ -143,12 +143,17 @@ struct PlanSyncResult
 {
     bool allSynced = true;
     int failureCount = 0;
+    int unansweredCount = 0;  // writes whose answer never came: they may have been made
+
+    // What to tell when not all synced: failureText, unless a write's answer was lost, when adding
+    // the plan again could make it twice and the reloaded plans must tell instead.
+    QString problemText(const QString &failureText) const;
 };
 
 // The body of one row.
 Json receivablePlanBody(const ReceivablePlanDraft &row, const ReceivablePlanSource &source);
 // Deletes the stored plans that are gone, then writes every row (POST new, PUT stored), one
-// request at a time; failures are counted, never raised.
+// request at a time; failures and lost answers are counted, never raised.
 QCoro::Task<PlanSyncResult> syncReceivablePlanDrafts(backend::ApiClientPtr client, ReceivablePlanDrafts drafts,
                                                      ReceivablePlanSource source);
 

@@ -27,6 +27,8 @@ ApprovalSectionPage::ApprovalSectionPage(AppShell &shell, QWidget *parent)
     column->setSpacing(0);
     // Inside the frame "发起审批" opens the workspace in the page itself: no creator callback.
     m_centre = new approval::ApprovalCentrePage(shell.store(), approvalCentreInputsOf(shell, true), {}, this);
+    if (const auto &user = shell.store().user())
+        m_userId = user->id;
     column->addWidget(m_centre);
     connect(&shell, &AppShell::sessionScopeKeyChanged, this, &ApprovalSectionPage::followSession);
     connect(&shell.store(), &backend::SessionStore::changed, this, &ApprovalSectionPage::followSession);
@@ -34,8 +36,16 @@ ApprovalSectionPage::ApprovalSectionPage(AppShell &shell, QWidget *parent)
 
 void ApprovalSectionPage::followSession()
 {
-    if (m_shell.store().user())
-        m_centre->setInputs(approvalCentreInputsOf(m_shell, true));
+    const auto &user = m_shell.store().user();
+    if (!user)
+        return;
+    const approval::ApprovalCentreInputs inputs = approvalCentreInputsOf(m_shell, true);
+    // The model's client takes a renewed token itself: the list, search, selection and an open
+    // start form stay.
+    if (user->id == m_userId && backend::isTokenRenewalKey(m_centre->state().inputs().sessionKey, inputs.sessionKey))
+        m_centre->state().renewSessionKey(inputs.sessionKey);
+    m_userId = user->id;
+    m_centre->setInputs(inputs);
 }
 
 void ApprovalSectionPage::openStartWorkspace()

@@ -33,11 +33,13 @@ public:
                                    std::optional<qint64> taskId) override;
 
 private:
-    // The frame's session key and the user's role; the page rebuilds its model when they change.
+    // The frame's session key and the user's role; the page rebuilds its model when they change,
+    // but not for a renewed token of the same account and space.
     void followSession();
 
     AppShell &m_shell;
     approval::ApprovalCentrePage *m_centre;
+    QString m_userId;  // the signed-in user the centre was last set for
 };
 
 }  // namespace kestrin::frame

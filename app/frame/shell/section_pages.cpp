@@ -98,9 +98,10 @@ void attachScheduleCard(AppShell &shell, business::HomeWorkbenchPage *page)
     slot->setContentsMargins(0, 0, 0, 0);
     slot->addWidget(card);
     QPointer<schedule::ScheduleCalendarCard> cardGuard = card;
-    const auto follow = [frame, guard, cardGuard] {
-        if (frame && guard && cardGuard)
-            cardGuard->setHost(guard->state().apiClient(), frame->sessionScopeKey(), guard->state().scheduleRevision());
+    // The workbench's own key: a renewed token of its space reloads neither.
+    const auto follow = [guard, cardGuard] {
+        if (guard && cardGuard)
+            cardGuard->setHost(guard->state().apiClient(), guard->state().scopeKey(), guard->state().scheduleRevision());
     };
     QObject::connect(&page->state(), &business::HomeWorkbenchState::changed, card, follow);
     QObject::connect(&shell, &AppShell::sessionScopeKeyChanged, card, follow);

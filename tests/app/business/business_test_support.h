@@ -14,6 +14,16 @@ using fakes::waitForTask;
 
 inline Json json(const char *text) { return Json::parse(text); }
 
+// A reply that never comes whole: the server reads the request, starts its answer and closes the
+// connection halfway (a connection closed before any answer would have the request sent again by
+// the HTTP layer, so a test could not count the presses).
+inline fakes::FakeResponse droppedReply()
+{
+    fakes::FakeResponse dropped = fakes::FakeResponse::envelope(1);
+    dropped.cutAfterBodyBytes = 5;
+    return dropped;
+}
+
 inline backend::ApiClientPtr quickClient(fakes::FakeBackend &server)
 {
     auto client = backend::newApiClient(server.baseUrl(), QStringLiteral("token"));

@@ -1,6 +1,7 @@
 // The inventory bill forms on the fake backend: the purchase bill road from 存货 to a saved bill,
 // the sales-order road with its write-back, a save that never answers, the compact form, and the
 // form views (stock card, date field).
+#include "app/business/shared/answer_lost_notice.h"
 #include "inventory_screens_support.h"
 
 using namespace inventory_screen_test;
@@ -129,7 +130,9 @@ TEST(InventoryScreens, SalesOrderRoadBindsTheSavedBill)
     }
 }
 
-TEST(InventoryScreens, SaveThatNeverAnswersKeepsTheFormAndRetriesTheSameBody)
+// A save whose answer never came may have been written: the form sends it once, then leaves as
+// saved, saying the outcome is unknown, so a second press cannot write the bill twice.
+TEST(InventoryScreens, ASaveThatNeverAnswersLeavesTheFormForTheReloadedList)
 {
     ui::ClockOverride now(QDateTime(QDate(2026, 5, 10), QTime(9, 0)));
     InventorySection s;
@@ -140,31 +143,20 @@ TEST(InventoryScreens, SaveThatNeverAnswersKeepsTheFormAndRetriesTheSameBody)
     silent.neverAnswer = true;
     s.server.respond("PUT", "/financial/inventory/purchases", silent);
     s.open();
-    bool ended = false;
+    std::optional<bool> saved;
     auto run = [&]() -> QCoro::Task<> {
-        co_await openInventoryBillForm(s.home, quickClient(s.server), InventoryDocumentKind::purchase, 88, std::nullopt, true);
-        ended = true;
+        saved = co_await openInventoryBillForm(s.home, quickClient(s.server), InventoryDocumentKind::purchase, 88, std::nullopt, true);
     };
     run();
     ASSERT_TRUE(kestrin::testing::waitFor([&] { return s.top<InventoryBillFormPage>() && !s.top<InventoryBillFormPage>()->state().loading; }, 2000));
-    auto *form = s.top<InventoryBillFormPage>();
-    EXPECT_EQ(form->findChild<InventoryDateField *>("inventory-form-date")->shownText(), "2026-05-02");
-    EXPECT_EQ(form->totalText(), "0.30");
-    auto *submit = form->findChild<QPushButton *>("desktop-business-form-submit");
+    auto *submit = s.top<InventoryBillFormPage>()->findChild<QPushButton *>("desktop-business-form-submit");
     QTest::mouseClick(submit, Qt::LeftButton);
     EXPECT_EQ(submit->text(), "正在保存");
-    ASSERT_TRUE(kestrin::testing::waitFor([&] { return snackText(form).startsWith("保存失败：ApiException("); }, 3000)) << snackText(form).toStdString();
-    EXPECT_FALSE(ended);
-    EXPECT_EQ(form->lineRows().size(), 1);
-    EXPECT_EQ(form->lineRows()[0]->findChild<QLineEdit *>("inventory-line-quantity")->text(), "3");
-    s.server.respond("PUT", "/financial/inventory/purchases", FakeResponse::envelope(true));
     QTest::mouseClick(submit, Qt::LeftButton);
-    ASSERT_TRUE(kestrin::testing::waitFor([&] { return ended; }, 3000));
-    const auto saves = s.fake.savesTo("purchases");
-    ASSERT_EQ(saves.size(), 2);
-    EXPECT_EQ(saves[0].body, saves[1].body);
-    EXPECT_EQ(saves[1].body,
-              R"({"id":88,"partnerId":12,"warehouseId":"W-1","billDate":"2026-05-02","remark":"旧","details":[{"id":41,"productId":7,"productCode":null,"productName":"螺丝","spec":null,"unit":null,"quantity":3.0,"price":0.1,"amount":0.3,"remark":null,"costPrice":1.25}],"totalAmount":0.3})");
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return saved.has_value(); }, 3000));
+    EXPECT_TRUE(*saved);  // the opener reloads
+    EXPECT_EQ(snackText(s.section.get()), kAnswerLostNotice);
+    EXPECT_EQ(s.fake.savesTo("purchases").size(), 1);
 }
 
 TEST(InventoryScreens, ASaveThatEndsAfterItsFormClosedIsToldAndReloads)

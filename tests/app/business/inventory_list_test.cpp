@@ -1,5 +1,6 @@
 // The inventory bill lists on the fake backend: audit and delete, the detail dialog, loads
 // answering out of order, the audit spinner, and the data table.
+#include "app/business/shared/answer_lost_notice.h"
 #include "inventory_screens_support.h"
 
 #include <QCalendarWidget>
@@ -124,6 +125,26 @@ TEST(InventoryScreens, LoadsAnsweringReversedKeepTheNewestRows)
     ASSERT_EQ(list->table()->rowCount(), 1);
     EXPECT_EQ(list->table()->cellText(0, 0), "NEW");
     EXPECT_FALSE(list->state().loading());
+}
+
+// An audit whose answer never came may have been made: the list says the outcome is unknown and
+// reloads, and the reloaded row tells.
+TEST(InventoryScreens, AnAuditWhoseAnswerWasLostReloadsTheList)
+{
+    InventorySection s;
+    s.fake.data().records["purchases"] = json(R"([{"id":1,"billNo":"P-1","status":1}])");
+    s.server.respond("POST", "/financial/inventory/purchases/1/audit", droppedReply());
+    s.open();
+    s.home->openInventoryEntry(InventoryEntryKind::purchase);
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return s.top<InventoryListPage>() && s.top<InventoryListPage>()->table()->rowCount() == 1; }, 2000));
+    auto *list = s.top<InventoryListPage>();
+    clickAction(list->table(), 0, "审核");
+    ASSERT_NE(waitForChild<QPushButton>(s.section.get(), "desktop-inventory-confirm-ok"), nullptr);
+    s.fake.data().records["purchases"] = json(R"([{"id":1,"billNo":"P-1","status":2}])");  // the audit was made
+    QTest::mouseClick(s.section->findChild<QPushButton *>("desktop-inventory-confirm-ok"), Qt::LeftButton);
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return snackText(list) == kAnswerLostNotice; }, 3000)) << snackText(list).toStdString();
+    EXPECT_TRUE(kestrin::testing::waitFor([&] { return list->table()->cellText(0, 6) == "已审核" && !list->state().busyRowId(); }, 3000));
+    EXPECT_EQ(s.fake.requestsTo("/financial/inventory/purchases/1/audit").size(), 1);
 }
 
 TEST(InventoryScreens, RowShowsASpinnerWhileItsAuditRuns)

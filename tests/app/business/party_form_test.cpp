@@ -2,6 +2,8 @@
 // backend (bodies in key order, one POST for two quick submits, a failed save and its retry).
 #include "app/business/parties/party_form_page.h"
 #include "app/business/parties/party_form_parts.h"
+#include "app/business/shared/answer_lost_notice.h"
+#include "app/business/shared/business_session.h"
 #include "parties_test_support.h"
 
 #include <QComboBox>
@@ -97,6 +99,30 @@ TEST(PartyFormPageTest, CreatesOnceWithTheBodyInOrderAndChecksFirst)
     ASSERT_TRUE(kestrin::testing::waitFor([&] { return host.result->has_value(); }, 1000));
     EXPECT_EQ(host.result->value().toLongLong(), server.nextId);
     EVENTUALLY_EQ(snackShown(host.window), "往来方已创建", 3000);
+}
+
+// A create whose answer never came may have made the party: the form sends it once and leaves,
+// saying the outcome is unknown, and the lists reload to tell.
+TEST(PartyFormPageTest, ACreateWhoseAnswerWasLostLeavesForTheReloadedLists)
+{
+    FakePartiesBackend server;
+    server.respond("POST", "/biz/party", droppedReply());
+    PartiesHost host(server);
+    std::optional<BusinessPageId> reloaded;
+    QObject::connect(host.session.get(), &BusinessSession::savedAfterClose, [&](BusinessPageId form) { reloaded = form; });
+    QPointer<PartyFormPage> page = host.push(new PartyFormPage(std::nullopt, host.session.get()));
+    ASSERT_TRUE(waitReady(page));
+    findIn<QLineEdit>(page, "business-party-name-field")->setText("星河科技");
+    auto *type = findIn<QComboBox>(page, "business-party-type-field");
+    type->setCurrentIndex(4);
+    type->activated(4);
+    auto *submit = findIn<QPushButton>(page, "desktop-business-form-submit");
+    QTest::mouseClick(submit, Qt::LeftButton);
+    QTest::mouseClick(submit, Qt::LeftButton);
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return page.isNull(); }, 3000));
+    EXPECT_EQ(server.requestsTo("/biz/party").size(), 1);
+    EXPECT_EQ(reloaded, BusinessPageId::partyForm);
+    EVENTUALLY_EQ(snackShown(host.window), kAnswerLostNotice, 3000);
 }
 
 TEST(PartyFormPageTest, LockedEditAFailedSaveAndItsRetry)

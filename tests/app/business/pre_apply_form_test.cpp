@@ -1,6 +1,7 @@
 // The item-application form in both presentations on a real loopback backend: the body of each
 // type, failures, retries and double clicks, uploads, row cards, editing a stored application and
 // an embedded failure.
+#include "app/business/shared/answer_lost_notice.h"
 #include "app/ui/controls/file_path_picker.h"
 #include "pre_apply_test_support.h"
 
@@ -98,6 +99,23 @@ TEST(PreApplyForm, ValidationFailedSaveRetryAndDoubleClick)
     EVENTUALLY_EQ(host.snackText(), QStringLiteral("事项申请草稿已保存。"), 3000);
 }
 
+// A save whose answer never came may have stored or submitted the application: the form sends it
+// once and leaves, saying the outcome is unknown, for the reloaded list to tell.
+TEST(PreApplyForm, ASaveWhoseAnswerWasLostLeavesTheForm)
+{
+    FakeBackend server;
+    FakePreApplyBackend fake(server);
+    server.respond("POST", "/biz/pre-apply", kestrin::business::testing::droppedReply());
+    PreApplyHost host;
+    auto *form = pushTypedLeaveForm(host, preApplyStore(server), QStringLiteral("年假"), QStringLiteral("探亲"));
+    auto *submit = preApplyButton(form, "pre-apply-form-save-draft");
+    QTest::mouseClick(submit, Qt::LeftButton);
+    QTest::mouseClick(submit, Qt::LeftButton);
+    ASSERT_TRUE(preApplyWait([&] { return !host.top<PreApplyFormPage>(); }));
+    EXPECT_EQ(server.requestsTo("/biz/pre-apply").size(), 1);
+    EVENTUALLY_EQ(host.snackText(), kAnswerLostNotice, 3000);
+}
+
 TEST(PreApplyForm, ThreeUploadsWithTheSecondFailingAddNone)
 {
     FakeBackend server;
@@ -147,12 +165,7 @@ TEST(PreApplyForm, ASaveWaitsForTheAttachmentStillUploading)
     file.close();
     kestrin::ui::setFilePathPicker([path = file.fileName()](QWidget *) -> QCoro::Task<QStringList> { co_return {path}; });
     PreApplyHost host;
-    PreApplyFormInputs inputs;
-    inputs.store = store;
-    inputs.applyType = QStringLiteral("LEAVE");
-    auto *form = host.push(new PreApplyFormPage(inputs));
-    typePreApplyText(form, "pre-apply-field-title", QStringLiteral("标题"));
-    typePreApplyText(form, "pre-apply-field-summary", QStringLiteral("理由"));
+    auto *form = pushTypedLeaveForm(host, store, QStringLiteral("标题"), QStringLiteral("理由"));
     QTest::mouseClick(preApplyButton(form, "pre-apply-attachment-add"), Qt::LeftButton);
     ASSERT_TRUE(preApplyWait([&] { return form->uploading(); }));
     EXPECT_FALSE(preApplyButton(form, "pre-apply-form-submit")->isEnabled());

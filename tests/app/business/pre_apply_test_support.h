@@ -127,6 +127,19 @@ inline void typePreApplyText(QWidget *root, const QString &key, const QString &t
     input->setText(text);
 }
 
+// A new leave application pushed over the host's root, with its title and reason typed.
+inline PreApplyFormPage *pushTypedLeaveForm(PreApplyHost &host, std::shared_ptr<kestrin::backend::SessionStore> store,
+                                            const QString &title, const QString &reason)
+{
+    PreApplyFormInputs inputs;
+    inputs.store = std::move(store);
+    inputs.applyType = QStringLiteral("LEAVE");
+    auto *form = host.push(new PreApplyFormPage(inputs));
+    typePreApplyText(form, "pre-apply-field-title", title);
+    typePreApplyText(form, "pre-apply-field-summary", reason);
+    return form;
+}
+
 inline QWidget *preApplyDialog(const QString &key)
 {
     for (QWidget *widget : QApplication::topLevelWidgets())

@@ -3,7 +3,9 @@
 #include "app/business/sales/business_detail_page.h"
 #include "app/business/sales/forms/project_form_page.h"
 #include "app/business/sales/forms/sales_order_form_page.h"
+#include "app/business/shared/answer_lost_notice.h"
 #include "app/business/shared/business_page_registry.h"
+#include "app/business/shared/business_session.h"
 #include "app/business/shared/receivable_plan_section.h"
 #include "app/ui/format/clock.h"
 #include "fakes/fake_sales_forms_backend.h"
@@ -91,6 +93,43 @@ TEST(SalesOrderFormPageTest, NewOrderCopiesContractPlansAndSavesOnce)
         EXPECT_FALSE(write.json().contains("id"));
         EXPECT_EQ(write.json()["sourceType"], "SALES_ORDER");
         EXPECT_EQ(write.json()["contractId"], 12);
+    }
+}
+
+// A write whose answer never came may have been made. An order's: the form sends it once, writes
+// no plans for it and leaves, and the lists reload. A plan's after the order was saved: the notice
+// says the outcome is unknown instead of asking to add the plan again.
+TEST(SalesOrderFormPageTest, AWriteWhoseAnswerWasLostIsNotOfferedAgain)
+{
+    for (const bool planLost : {false, true}) {
+        SCOPED_TRACE(planLost ? "plan write lost" : "order create lost");
+        FakeSalesFormsBackend server;
+        seedOrderServer(server);
+        server.respond("POST", planLost ? "/biz/receivable-plan" : "/biz/sales-order", droppedReply());
+        PartiesHost host(server);
+        std::optional<BusinessPageId> reloaded;
+        QObject::connect(host.session.get(), &BusinessSession::savedAfterClose, [&](BusinessPageId form) { reloaded = form; });
+        QWidget *page = host.push(createBusinessPage({BusinessPageId::salesOrderForm, host.session.get()}));
+        ASSERT_TRUE(kestrin::testing::waitFor([&] { return findIn<QComboBox>(page, "sales-order-party")->count() == 1; }, 3000));
+        chooseFormEntry(findIn<QComboBox>(page, "sales-order-party"), 3);
+        auto *contract = findIn<QComboBox>(page, "sales-order-contract");
+        ASSERT_TRUE(kestrin::testing::waitFor([&] { return contract->count() == 3; }, 3000));
+        chooseFormEntry(contract, 12);
+        ASSERT_TRUE(kestrin::testing::waitFor([&] { return findIn<QLineEdit>(page, "plan-amount-2") != nullptr; }, 3000));
+        replaceFormText(findIn<QLineEdit>(page, "product-0"), "服务器");
+        replaceFormText(findIn<QLineEdit>(page, "quantity-0"), "2");
+        replaceFormText(findIn<QLineEdit>(page, "price-0"), "50");
+        auto *submit = findIn<QPushButton>(page, "desktop-business-form-submit");
+        QTest::mouseClick(submit, Qt::LeftButton);
+        QTest::mouseClick(submit, Qt::LeftButton);
+        ASSERT_TRUE(kestrin::testing::waitFor([&] { return host.result->has_value(); }, 5000));
+        const auto orderWrites = server.requestsTo("/biz/sales-order");
+        ASSERT_EQ(orderWrites.size(), 1);
+        EXPECT_EQ(orderWrites[0].method, "POST");
+        EXPECT_EQ(server.requestsTo("/biz/receivable-plan").size(), planLost ? 2 : 0);
+        if (!planLost)
+            EXPECT_EQ(reloaded, BusinessPageId::salesOrderForm);
+        EVENTUALLY_EQ(snackShown(host.window), kAnswerLostNotice, 3000);
     }
 }
 

@@ -4,6 +4,7 @@
 #include "app/backend/business_fields.h"
 #include "app/business/collaboration/collaboration_pages.h"
 #include "app/business/collaboration/tasks/sales_outbound_task_page.h"
+#include "app/business/shared/answer_lost_notice.h"
 #include "app/business/shared/business_page_registry.h"
 #include "app/ui/controls/page_stack.h"
 #include "collaboration_test_support.h"
@@ -286,6 +287,25 @@ TEST(SalesOutboundTaskForm, NewBillOpensTheInventoryFormAndClosesOnItsTrue)
         EXPECT_TRUE(asked[0].desktop);
     }
     registerBusinessPage(BusinessPageId::inventoryBillForm, previous);
+}
+
+// A start or a bind whose answer never came may have been made: the page sends nothing more and
+// closes for the opener's reloaded list to tell.
+TEST(SalesOutboundTaskForm, AStartOrBindWhoseAnswerWasLostClosesForTheReloadedList)
+{
+    for (const bool bind : {false, true}) {
+        SCOPED_TRACE(bind ? "bind" : "start");
+        const QString path = bind ? QString(kOutboundBindPath) : QString(kOutboundTaskPath);
+        OutboundHarness harness;
+        harness.server.respond("POST", path, droppedReply());
+        harness.open(json(kOutboundRecord));
+        harness.waitLoaded();
+        QTest::mouseClick(harness.page->findChild<QPushButton *>(bind ? "outbound-bind-41" : "outbound-submit"), Qt::LeftButton);
+        ASSERT_TRUE(kestrin::testing::waitFor([&] { return harness.result.has_value(); }, 5000));
+        EXPECT_EQ(*harness.result, QVariant(true));
+        EXPECT_EQ(harness.server.requestsTo(path).size(), 1);
+        EXPECT_EQ(harness.snackText(), kAnswerLostNotice);
+    }
 }
 
 TEST(SalesOutboundTaskForm, Screenshot)

@@ -2,6 +2,7 @@
 // templates in either order filling only what they may, the checks, and the exact task bodies.
 #include "app/business/collaboration/collaboration_pages.h"
 #include "app/business/collaboration/tasks/source_task_pages.h"
+#include "app/business/shared/answer_lost_notice.h"
 #include "app/business/shared/business_page_registry.h"
 #include "app/ui/controls/page_stack.h"
 #include "collaboration_test_support.h"
@@ -240,6 +241,29 @@ TEST(SourceTaskForms, FailedPostKeepsFieldsAndADoublePressSendsOnce)
     EXPECT_EQ(harness.text("task-goods-name"), "服务");
     EXPECT_TRUE(harness.submit()->isEnabled());
     EXPECT_FALSE(harness.result.has_value());
+}
+
+// A task whose answer never came may have been created: the form sends nothing more and closes
+// for the opener's reloaded list to tell, saying the outcome is unknown.
+TEST(SourceTaskForms, ATaskWhoseAnswerWasLostClosesForTheReloadedList)
+{
+    for (const bool invoice : {false, true}) {
+        SCOPED_TRACE(invoice ? "invoice task" : "receipt task");
+        const QString path = invoice ? SourceTaskFake::invoiceTaskPath() : SourceTaskFake::receiptTaskPath();
+        SourceTaskHarness harness;
+        harness.server.respond("POST", path, droppedReply());
+        harness.open(invoice ? BusinessPageId::invoiceTask : BusinessPageId::receiptTask, json(kSalesOrderSource));
+        harness.field("task-amount")->setText("10");
+        if (invoice) {
+            harness.field("task-goods-name")->setText("服务");
+            harness.field("task-tax-code")->setText("304");
+        }
+        QTest::mouseClick(harness.submit(), Qt::LeftButton);
+        ASSERT_TRUE(kestrin::testing::waitFor([&] { return harness.result.has_value(); }, 5000));
+        EXPECT_EQ(*harness.result, QVariant(true));
+        EXPECT_EQ(harness.requestsTo(path), 1);
+        EXPECT_EQ(harness.snackText(), kAnswerLostNotice);
+    }
 }
 
 TEST(SourceTaskForms, Screenshots)

@@ -4,6 +4,7 @@
 #include "app/finance/spending/personal_advance_form_state.h"
 #include "app/finance/spending/views/spend_form_route_page.h"
 #include "frame_test_support.h"
+#include "fakes/fake_pre_apply_backend.h"
 #include "fakes/fake_spend_backend.h"
 #include "fakes/fake_workflow_backend.h"
 #include "fakes/wait_for_task.h"
@@ -16,6 +17,7 @@
 #include "app/frame/sidebar/sidebar_nav_item.h"
 #include "app/ui/controls/page_stack.h"
 #include "app/approval/views/start/start_business_views.h"
+#include "app/business/item_applications/pre_apply_widgets.h"
 #include "app/business/item_applications/pre_apply_workspace.h"
 
 #include <QApplication>
@@ -187,6 +189,42 @@ TEST_F(ApprovalSectionTest, AWindowPageStaysForARenewedTokenAndGoesForAnotherSpa
     EVENTUALLY_TRUE(page.isNull(), 3000);
 }
 
+TEST_F(ApprovalSectionTest, ARenewedTokenKeepsTheCentreAndItsStartFormAndLaterRequestsCarryIt)
+{
+    fakes::FakeSpendBackend spend(app.backend);
+    workflow.data().publishedDefinitions = Json::parse(R"([
+        {"id":202,"name":"个人借支","category":"财务审批","code":"fin-personal-advance-approval"}])");
+    startEnterprise();
+    app.shell()->switchAppSection(ui::AppShellTab::approval);
+    ASSERT_NE(centre(), nullptr);
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return listedRows() == 1; }, 5000));
+    const QPointer<approval::ApprovalCentreModel> model = centre()->state().model();
+    centre()->state().setSearchText(QStringLiteral("请假"));
+    const QPointer<finance::SpendFormRoutePage> form = openAdvanceStartForm();
+    ASSERT_FALSE(form.isNull());
+
+    Json renewed = enterpriseBootstrap();
+    renewed["token"] = "token-enterprise-2";
+    app.shell()->store().applyLoginResult(renewed, QStringLiteral("zhangsan"), app.backend.baseUrl());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(centre()->state().model(), model.data());
+    EXPECT_EQ(centre()->state().searchText(), QStringLiteral("请假"));
+    ASSERT_FALSE(form.isNull());
+    EXPECT_TRUE(form->isVisible());
+
+    const int before = int(app.backend.requests().size());
+    fakes::waitForTask(centre()->state().reloadApprovalCentre());
+    ASSERT_GT(int(app.backend.requests().size()), before);
+    EXPECT_EQ(app.backend.requests().last().header("Authorization"), "token-enterprise-2");
+
+    // Another account on the same space starts the centre afresh.
+    Json other = renewed;
+    other["token"] = "token-other-user";
+    other["userInfo"]["id"] = "u2";
+    app.shell()->store().applyLoginResult(other, QStringLiteral("lisi"), app.backend.baseUrl());
+    EVENTUALLY_TRUE(model.isNull(), 3000);
+}
+
 TEST_F(ApprovalSectionTest, TheStartWorkspaceGetsTheRealItemApplicationWorkspaceAndSpendForm)
 {
     startEnterprise();
@@ -253,6 +291,43 @@ TEST_F(ApprovalSectionTest, AnEmbeddedSpendFormKeepsItsSaveAndASaveThatOutlivesT
     delete draft.data();
     EVENTUALLY_TRUE(labelShown(QStringLiteral("草稿已保存，可在“财务-支出”中继续编辑。")), 3000);
     EXPECT_EQ(spend.creates().size(), 2);
+}
+
+TEST_F(ApprovalSectionTest, AnEmbeddedItemApplicationSaveThatOutlivesItsWorkspaceIsStillReported)
+{
+    fakes::FakePreApplyBackend preApply(app.backend);
+    preApply.setSaveDelayMs(300);
+    startEnterprise();
+    QWidget host;
+    host.resize(1200, 860);
+    host.show();
+    std::optional<ui::PreApplySaveOutcome> told;
+    // Saves the filled-in form of a new workspace and takes the workspace away while it saves.
+    const auto saveAndDelete = [&](const char *button) {
+        QWidget *workspace = approval::startBusinessViewFactory().createPreApplyWorkspace(
+            app.shell()->store(), QStringLiteral("LEAVE"), [] {},
+            [&told](std::optional<ui::PreApplySaveOutcome> outcome) { told = outcome; }, &host);
+        workspace->show();
+        auto *form = workspace->findChild<business::preapply::PreApplyFormPage *>(QStringLiteral("desktop-pre-apply-form-LEAVE"));
+        ASSERT_NE(form, nullptr);
+        EVENTUALLY_TRUE(!form->loading(), 3000);
+        form->findChild<business::preapply::PreApplyTextInput *>(QStringLiteral("pre-apply-field-title"))->setText(QStringLiteral("年假"));
+        form->findChild<business::preapply::PreApplyTextInput *>(QStringLiteral("pre-apply-field-summary"))->setText(QStringLiteral("探亲"));
+        QTest::mouseClick(form->findChild<QPushButton *>(QLatin1String(button)), Qt::LeftButton);
+        ASSERT_TRUE(form->saving());
+        delete workspace;
+    };
+
+    saveAndDelete("desktop-pre-apply-submit");
+    EVENTUALLY_TRUE(told.has_value(), 3000);
+    EXPECT_EQ(*told, ui::PreApplySaveOutcome::submitted);
+    EXPECT_EQ(preApply.savedBodies().size(), 1);
+
+    told.reset();
+    preApply.failSaves(1, QStringLiteral("提交超时"));
+    saveAndDelete("desktop-pre-apply-save-draft");
+    EVENTUALLY_TRUE(labelShown(QStringLiteral("提交超时")), 3000);
+    EXPECT_FALSE(told.has_value());
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "support/eventually.h"
 #include "support/screenshots.h"
 
+#include <algorithm>
 #include <QAbstractButton>
 #include <QComboBox>
 

@@ -71,6 +71,33 @@ TEST(MessageSectionTest, BadgeTotalReachesTheSidebarAndTheTray)
     ASSERT_TRUE(kestrin::testing::waitFor([&] { return app.shell()->unreadCount()->value() == 1; }, 5000));
 }
 
+TEST(MessageSectionTest, ARenewedTokenKeepsTheCentreAndItsLaterRequestsCarryIt)
+{
+    RunningApp app;
+    auto data = std::make_shared<fakes::FakeCentreData>();
+    fakes::routeMessageCentreSnapshot(app.backend, data, QString::fromLatin1(fakes::FakeBackend::kContextPath));
+    data->conversations = Json::array({fakes::fakeConversation(QStringLiteral("1"), 1, 3, 10, 1700000000)});
+    app.startSignedIn(enterpriseBootstrap());
+    ASSERT_TRUE(app.waitForShell());
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return app.shell()->unreadCount()->value() == 3; }, 5000));
+    auto *state = app.find<message_centre::MessageCentreState>(QStringLiteral("message-centre-state"));
+    ASSERT_NE(state, nullptr);
+    const auto repository = state->repository();
+
+    Json renewed = enterpriseBootstrap();
+    renewed["token"] = "token-enterprise-2";
+    app.shell()->store().applyLoginResult(renewed, QStringLiteral("zhangsan"), app.backend.baseUrl());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(state->repository(), repository);
+    EXPECT_EQ(state->data().conversations.size(), 1);
+    EXPECT_EQ(app.shell()->unreadCount()->value(), 3);
+
+    const int before = int(app.backend.requests().size());
+    fakes::waitForTask(state->refreshAll(false));
+    ASSERT_GT(int(app.backend.requests().size()), before);
+    EXPECT_EQ(app.backend.requests().last().header("Authorization"), "token-enterprise-2");
+}
+
 namespace {
 
 // The widget's rectangle in its window.

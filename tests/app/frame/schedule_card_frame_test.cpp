@@ -7,6 +7,7 @@
 #include "app/schedule/views/schedule_day_list.h"
 #include "app/ui/format/clock.h"
 #include "fakes/fake_schedule_backend.h"
+#include "fakes/wait_for_task.h"
 #include "support/eventually.h"
 #include "support/screenshots.h"
 
@@ -87,6 +88,40 @@ TEST(ScheduleCardFrameTest, TheWorkbenchCardLoadsAndReloadsAfterASaveAndAChange)
     EVENTUALLY_EQ(page->state().scheduleRevision(), 2, 5000);
     EVENTUALLY_TRUE(ranges() > beforeChange, 5000);
     EXPECT_EQ(schedule.changes().last().path, QStringLiteral("/harbor/app/schedule/15/complete"));
+}
+
+TEST(ScheduleCardFrameTest, ARenewedTokenKeepsTheWorkbenchAndItsCardAndTheirLaterRequestsCarryIt)
+{
+    ui::ClockOverride clock(QDateTime(QDate(2026, 5, 7), QTime(10, 0)));
+    RunningApp app;
+    fakes::FakeScheduleBackend schedule(app.backend);
+    schedule.setRangeDays(Json::parse(R"([{"date":"2026-05-07","totalCount":1}])"));
+    schedule.setDayItems(QStringLiteral("2026-05-07"), Json::parse(R"([{"id":15,"title":"周会","startTime":"2026-05-07T09:30:00"}])"));
+    app.startSignedIn(enterpriseBootstrap(), QSize(1280, 900));
+    ASSERT_TRUE(app.waitForShell());
+    auto *page = app.find<business::HomeWorkbenchPage>(QStringLiteral("desktop-home-workbench"));
+    ASSERT_NE(page, nullptr);
+    const auto overviews = [&] { return app.backend.requestsTo(QStringLiteral("/app/workbench/overview")).size(); };
+    const auto ranges = [&] { return schedule.requestsTo(QStringLiteral("/app/schedule/month")).size(); };
+    EVENTUALLY_TRUE(overviews() == 1 && !page->state().loading() && ranges() == 1, 5000);
+
+    Json renewed = enterpriseBootstrap();
+    renewed["token"] = "token-enterprise-2";
+    app.shell()->store().applyLoginResult(renewed, QStringLiteral("zhangsan"), app.backend.baseUrl());
+    testing::waitToRuleOut(300);
+    EXPECT_EQ(overviews(), 1);
+    EXPECT_EQ(ranges(), 1);
+
+    fakes::waitForTask(page->state().load());
+    ASSERT_EQ(overviews(), 2);
+    EXPECT_EQ(app.backend.requestsTo(QStringLiteral("/app/workbench/overview")).last().header("authorization"), "token-enterprise-2");
+    page->state().bumpScheduleRevision();
+    EVENTUALLY_EQ(ranges(), 2, 5000);
+    EXPECT_EQ(schedule.requestsTo(QStringLiteral("/app/schedule/month")).last().header("authorization"), "token-enterprise-2");
+
+    // Another space loads both again.
+    app.shell()->store().applyLoginResult(personalBootstrap(), QStringLiteral("zhangsan"), app.backend.baseUrl());
+    EVENTUALLY_TRUE(overviews() >= 3 && ranges() >= 3, 5000);
 }
 
 }  // namespace

@@ -34,10 +34,11 @@ struct CentreStateFixture : ::testing::Test {
         data->outgoingRequests = Json::parse(R"([{"relationId": 3, "targetUserId": 22}])");
     }
 
-    CentreSession session(const QString &token = QStringLiteral("tok"), const QString &userId = QStringLiteral("7"))
+    CentreSession session(const QString &token = QStringLiteral("tok"), const QString &userId = QStringLiteral("7"),
+                          const QString &tenant = QStringLiteral("t1"))
     {
         CentreSession s;
-        s.connection = backend::ServerConnection{server.baseUrl().toString(), token, QStringLiteral("t1")};
+        s.connection = backend::ServerConnection{server.baseUrl().toString(), token, tenant};
         s.user.id = userId;
         s.user.currentOrgName = QStringLiteral("公司");
         s.sessionKey = backend::sessionScopeKey(s.connection);
@@ -165,7 +166,7 @@ TEST_F(CentreStateFixture, SessionSwitchDuringALoadDropsTheOldResult)
 
     QSignalSpy badge(&state, &MessageCentreState::badgeTotalChanged);
     const auto oldRepository = state.repository();
-    state.setSession(session(QStringLiteral("tok2")));
+    state.setSession(session(QStringLiteral("tok2"), QStringLiteral("7"), QStringLiteral("t2")));
     EXPECT_NE(state.repository(), oldRepository);
     EXPECT_EQ(state.loadGeneration(), 1);
     EXPECT_TRUE(state.data().loading);
@@ -180,7 +181,7 @@ TEST_F(CentreStateFixture, SessionSwitchDuringALoadDropsTheOldResult)
 
     // The same session again changes nothing.
     server.clearRequests();
-    state.setSession(session(QStringLiteral("tok2")));
+    state.setSession(session(QStringLiteral("tok2"), QStringLiteral("7"), QStringLiteral("t2")));
     EXPECT_EQ(state.loadGeneration(), 1);
     kestrin::testing::waitToRuleOut(50);
     EXPECT_EQ(server.requestCount(), 0);
@@ -250,7 +251,7 @@ TEST_F(CentreStateFixture, TheCentreKeepsItsSnapshotScopeOpenWhileItLivesInThatS
         snapshots.put(QStringLiteral("c1"), 1, firstScope, one, false, 0, 0, true);
         EXPECT_EQ(snapshots.snapshotCacheEntryCount(), before + 1);
 
-        const CentreSession second = session(QStringLiteral("tok2"));
+        const CentreSession second = session(QStringLiteral("tok2"), QStringLiteral("7"), QStringLiteral("t2"));
         const QString secondScope = messaging::messageCacheScopeKey(second.user.id, second.sessionKey);
         state.setSession(second);  // the previous space's snapshots go, its scope closes
         EXPECT_EQ(snapshots.snapshotCacheEntryCount(), before);

@@ -1,7 +1,7 @@
 #include "app/business/collaboration/tasks/sales_outbound_task_page.h"
 
+#include "app/backend/answer_lost.h"
 #include "app/ui/format/typed_number.h"
-
 #include "app/backend/api_exception.h"
 #include "app/business/collaboration/collaboration_model.h"
 #include "app/business/collaboration/collaboration_rows.h"
@@ -392,8 +392,11 @@ QCoro::Task<> SalesOutboundTaskPage::submitSalesOutboundTask()
     m_submit->setBusy(true);
     std::optional<QString> failure;
     const backend::ApiClientPtr client = m_apiClient;  // kept alive while the request runs, even if the page goes
+    bool answerLost = false;
     try {
         co_await backend::postJson(*client, QStringLiteral("/biz/collaboration/sales-outbound-task"), {}, body);
+    } catch (const backend::AnswerLostError &) {
+        answerLost = true;
     } catch (const backend::ApiException &error) {
         failure = error.message();
     } catch (...) {
@@ -401,6 +404,10 @@ QCoro::Task<> SalesOutboundTaskPage::submitSalesOutboundTask()
     }
     if (!self)
         co_return;
+    if (answerLost) {
+        closeAfterLostAnswer();
+        co_return;
+    }
     m_submit->setBusy(false);
     showBusy();
     if (failure) {
@@ -429,8 +436,11 @@ QCoro::Task<> SalesOutboundTaskPage::bindOutboundBill(OutboundBillOption bill)
         body["collaborationTaskId"] = *taskId;
     std::optional<QString> failure;
     const backend::ApiClientPtr client = m_apiClient;  // kept alive while the request runs, even if the page goes
+    bool answerLost = false;
     try {
         co_await backend::postJson(*client, QStringLiteral("/biz/sales-order/%1/bind-sale").arg(*sourceId), {}, body);
+    } catch (const backend::AnswerLostError &) {
+        answerLost = true;
     } catch (const backend::ApiException &error) {
         failure = error.message();
     } catch (...) {
@@ -438,6 +448,10 @@ QCoro::Task<> SalesOutboundTaskPage::bindOutboundBill(OutboundBillOption bill)
     }
     if (!self)
         co_return;
+    if (answerLost) {
+        closeAfterLostAnswer();
+        co_return;
+    }
     m_bindingBillId.reset();
     renderBills();
     if (failure) {

@@ -1,7 +1,7 @@
 #include "app/business/collaboration/tasks/source_task_pages.h"
 
+#include "app/backend/answer_lost.h"
 #include "app/ui/format/typed_number.h"
-
 #include "app/backend/api_exception.h"
 #include "app/business/collaboration/collaboration_model.h"
 #include "app/business/collaboration/tasks/collaboration_task_values.h"
@@ -310,10 +310,13 @@ QCoro::Task<> SourceTaskPage::submit()
     m_submit->setBusy(true);
     std::optional<QString> failure;
     const backend::ApiClientPtr client = m_apiClient;  // kept alive while the request runs, even if the page goes
+    bool answerLost = false;
     try {
         co_await backend::postJson(*client,
                                    invoice ? QStringLiteral("/biz/collaboration/invoice-task") : QStringLiteral("/biz/collaboration/receipt-task"),
                                    {}, requestBody(*code, *sourceId, *amount));
+    } catch (const backend::AnswerLostError &) {
+        answerLost = true;
     } catch (const backend::ApiException &error) {
         failure = error.message();
     } catch (...) {
@@ -321,6 +324,10 @@ QCoro::Task<> SourceTaskPage::submit()
     }
     if (!self)
         co_return;
+    if (answerLost) {
+        closeAfterLostAnswer();
+        co_return;
+    }
     m_submit->setBusy(false);
     if (failure) {
         showCollaborationSnack(this, *failure);

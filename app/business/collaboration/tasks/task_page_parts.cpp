@@ -1,6 +1,7 @@
 #include "app/business/collaboration/tasks/task_page_parts.h"
 
 #include "app/business/collaboration/views/collaboration_frame_views.h"
+#include "app/business/shared/answer_lost_notice.h"
 #include "app/business/shared/business_view_parts.h"
 #include "app/ui/controls/page_stack.h"
 #include "app/ui/controls/state_views.h"
@@ -36,6 +37,12 @@ void CollaborationTaskBody::closeWith(const QVariant &result)
         return;
     if (ui::PageStack *stack = ui::PageStack::of(m_frame))
         stack->pop(m_frame, result);
+}
+
+void CollaborationTaskBody::closeAfterLostAnswer()
+{
+    showCollaborationSnack(window(), kAnswerLostNotice);
+    closeWith(true);
 }
 
 TaskFieldBox::TaskFieldBox(const QString &key, const QString &label, QWidget *input, QWidget *parent) : QWidget(parent)

@@ -30,6 +30,9 @@ public:
 protected:
     // Pops the frame with the result (true: the record changed on the server).
     void closeWith(const QVariant &result);
+    // After a write whose answer never came: it may have been carried out, so the page offers no
+    // second press; it tells so and closes as changed, for the opener's reloaded list to show.
+    void closeAfterLostAnswer();
 
 private:
     QPointer<QWidget> m_frame;

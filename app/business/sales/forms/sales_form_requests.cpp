@@ -156,7 +156,7 @@ QCoro::Task<DocumentSaveOutcome> saveProjectDocument(backend::ApiClientPtr clien
         ReceivablePlanSource::project(outcome.savedId, values.hasContract ? values.contractId : std::nullopt,
                                       values.customerId));
     if (!sync.allSynced)
-        outcome.notice = QStringLiteral("项目已保存，但回款计划有 %1 条同步失败。").arg(sync.failureCount);
+        outcome.notice = sync.problemText(QStringLiteral("项目已保存，但回款计划有 %1 条同步失败。").arg(sync.failureCount));
     co_return outcome;
 }
 
@@ -181,7 +181,7 @@ QCoro::Task<DocumentSaveOutcome> saveSalesOrderDocument(backend::ApiClientPtr cl
         ReceivablePlanSource::salesOrder(outcome.savedId, values.hasContract ? values.contractId : std::nullopt,
                                          values.partyId));
     if (!sync.allSynced)
-        outcome.notice = QStringLiteral("订单已保存，但回款计划有 %1 条同步失败。").arg(sync.failureCount);
+        outcome.notice = sync.problemText(QStringLiteral("订单已保存，但回款计划有 %1 条同步失败。").arg(sync.failureCount));
     co_return outcome;
 }
 

@@ -1,5 +1,6 @@
 #include "app/business/sales/forms/sales_form_save.h"
 
+#include "app/backend/answer_lost.h"
 #include "app/backend/user_error_text.h"
 #include "app/business/shared/business_session.h"
 #include "app/business/shared/form_save_report.h"
@@ -17,14 +18,19 @@ QCoro::Task<> saveSalesDocument(QWidget *page, BusinessSession *session, Busines
     showSaving(true);
     DocumentSaveOutcome outcome;
     std::optional<QString> failure;
+    bool answerLost = false;
     try {
         outcome = co_await write();
     } catch (...) {
+        answerLost = backend::isAnswerLost(std::current_exception());
         failure = backend::apiMessageOr(std::current_exception(), failureText);
     }
     if (self)
         showSaving(false);
-    report.finish(self, failure, outcome.notice, outcome.savedId);
+    if (answerLost)
+        report.finishAnswerLost(self, std::nullopt);
+    else
+        report.finish(self, failure, outcome.notice, outcome.savedId);
 }
 
 }  // namespace kestrin::business

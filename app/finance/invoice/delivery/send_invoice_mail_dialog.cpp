@@ -122,6 +122,8 @@ private:
 
     void updateControls()
     {
+        // Esc, a click outside or a close of the window leave the dialog while it sends: its outcome is still to come.
+        m_dialog->setHeldOpen(m_sending);
         m_field->setReadOnly(!m_enabled || m_sending);
         m_cancel->setEnabled(!m_sending);
         m_send->setEnabled(m_enabled && !m_sending);

@@ -239,6 +239,31 @@ TEST(InvoiceDeliveryPage, TheMailDialogSendsTheTrimmedAddressAndStaysOpenOnAFail
     EXPECT_NE(page.window()->findChild<QWidget *>(QStringLiteral("invoice-mail-submitted-feedback")), nullptr);
 }
 
+// While the mail is being sent, Esc and a close of the window leave the dialog where it is: the
+// sending's outcome is still to be shown there.
+TEST(InvoiceDeliveryPage, TheMailDialogStaysOpenWhileItSends)
+{
+    PageFixture f;
+    auto &page = f.open(IssuedInvoiceResult{});
+    EVENTUALLY_TRUE(page.state()->mailDelivery().has_value(), 3000);
+    FakeResponse slow = FakeResponse::envelope(invoiceJson(R"({"id":7})"));
+    slow.delayMs = 800;
+    f.invoice.answer("POST", QStringLiteral("/invoice/results/SN-9/mail-delivery"), slow);
+    QTest::mouseClick(f.find<QPushButton>(QStringLiteral("desktop-invoice-preview-send-mail")), Qt::LeftButton);
+    QWidget *dialog = nullptr;
+    EVENTUALLY_TRUE((dialog = page.window()->findChild<QWidget *>(QStringLiteral("desktop-invoice-email-dialog"))) != nullptr, 3000);
+    dialog->findChild<QLineEdit *>(QStringLiteral("invoice-email-recipient-field"))->setText(QStringLiteral("li@corp.cn"));
+    auto *submit = dialog->findChild<QPushButton *>(QStringLiteral("desktop-invoice-email-submit"));
+    QTest::mouseClick(submit, Qt::LeftButton);
+    ASSERT_EQ(submit->text(), "提交中...");
+    QTest::keyClick(dialog, Qt::Key_Escape);
+    dialog->close();
+    EXPECT_TRUE(dialog->isVisible());
+    QPointer<QWidget> guard = dialog;
+    EVENTUALLY_TRUE(!guard || !guard->isVisible(), 5000);
+    EXPECT_NE(page.window()->findChild<QWidget *>(QStringLiteral("invoice-mail-submitted-feedback")), nullptr);
+}
+
 TEST(InvoiceDeliveryPage, SendMailOpensOneDialogHoweverOftenItIsPressed)
 {
     PageFixture f;

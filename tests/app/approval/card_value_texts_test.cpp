@@ -20,7 +20,8 @@ TEST(CardValueTexts, AmountsHaveTwoDecimalsRoundedHalfUpOnTheDecimalText)
         {R"(" -12,345.6 ")", "-12345.60"},
         {"0.125", "0.13"},
         {R"("待定")", "待定"},
-        {R"("1e30")", "1e30"},            // out of range: as it came
+        {R"("1e30")", "1000000000000000000000000000000.00"},  // exact at any size the decimal holds
+        {R"("1e45")", "1e45"},            // out of range: as it came
         {R"("  ")", "-"},
         {"null", "-"},
     };

@@ -197,9 +197,10 @@ TEST_F(ShellFrameTest, CrossingTheBreakpointAnimatesTheSidebarWidth)
     ASSERT_TRUE(kestrin::testing::waitFor([&] { return sidebar->width() == 232; }, 2000));
     QPropertyAnimation *animation = sidebar->findChild<QPropertyAnimation *>();
     ASSERT_NE(animation, nullptr);
-    bool animated = false;
+    // The connection outlives this test's frame (the sidebar stops its animation when it goes).
+    auto animated = std::make_shared<bool>(false);
     QObject::connect(animation, &QPropertyAnimation::stateChanged, sidebar,
-                     [&](QAbstractAnimation::State state) { animated = animated || state == QAbstractAnimation::Running; });
+                     [animated](QAbstractAnimation::State state) { *animated = *animated || state == QAbstractAnimation::Running; });
     QElapsedTimer clock;
     clock.start();
     app.engine->view()->resize(1000, 800);
@@ -207,7 +208,7 @@ TEST_F(ShellFrameTest, CrossingTheBreakpointAnimatesTheSidebarWidth)
     ASSERT_TRUE(kestrin::testing::waitFor([&] { return sidebar->width() == 82; }, 2000));
     // The width was animated over about 180 ms, not set at once. (On a busy machine the animation's
     // first frame may already be its last, so the values in between are not checked.)
-    EXPECT_TRUE(animated);
+    EXPECT_TRUE(*animated);
     EXPECT_GE(animation->duration(), 150);
     EXPECT_GE(clock.elapsed(), 180 / 2);
 }

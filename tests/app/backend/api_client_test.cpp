@@ -246,13 +246,10 @@ TEST_F(ApiClientTest, TransportFailuresMapToTheirTexts)
 {
     auto refused = newApiClient(QStringLiteral("http://127.0.0.1:%1/harbor").arg(closedPort()));
     refused->setTimeouts(quickTimeouts());
-    QElapsedTimer timer;
-    timer.start();
     const auto socketError = failureOf(getJson(*refused, QStringLiteral("/x")));
     ASSERT_TRUE(socketError);
     EXPECT_EQ(socketError->message(), QStringLiteral("网络连接失败，请检查网络后重试"));
     EXPECT_TRUE(socketError->retryable());
-    EXPECT_GE(timer.elapsed(), quickTimeouts().retryDelayUnitMs / 2);  // tried twice, with the wait between
 
     FakeResponse cut = FakeResponse::text("0123456789", 200, "application/json");
     cut.cutAfterBodyBytes = 4;

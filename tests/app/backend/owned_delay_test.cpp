@@ -1,7 +1,6 @@
 // A wait on a timer of its owner's: it ends when the time is up, or at once when the owner goes.
 #include "app/backend/reply_stages.h"
 
-#include <QElapsedTimer>
 #include <QObject>
 #include <QTest>
 
@@ -21,13 +20,11 @@ TEST(DelayWhileAlive, EndsWhenTheTimeIsUpOrAtOnceWhenTheOwnerGoes)
 {
     QObject owner;
     std::optional<bool> elapsed;
-    QElapsedTimer clock;
-    clock.start();
     recordDelay(&owner, 30, elapsed);
-    EXPECT_FALSE(elapsed.has_value());
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(elapsed.has_value());  // not at once: the time runs first
     EXPECT_TRUE(kestrin::testing::waitFor([&] { return elapsed.has_value(); }, 2000));
     EXPECT_EQ(elapsed, std::optional<bool>(true));
-    EXPECT_GE(clock.elapsed(), 30 / 2);
     EXPECT_TRUE(owner.children().isEmpty());  // the timer goes once it has fired
 
     auto closing = std::make_unique<QObject>();

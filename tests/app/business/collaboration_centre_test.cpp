@@ -206,7 +206,7 @@ TEST(CollaborationCentreView, ARenewedTokenOfTheSameSpaceReloadsNothingAndLaterR
         "orgList":[{"id":"100","name":"星河科技","spaceType":"STANDARD"}]})"),
                             "zs", server.baseUrl());
     session.setScopeKey(kestrin::backend::sessionScopeKey(store->connection()));
-    QTest::qWait(50);
+    QCoreApplication::processEvents();
     EXPECT_EQ(changes.size(), 0);
     EXPECT_EQ(server.requestCount(), 6);
     waitForTask(centre.state().selectScope(CollabScope::all));

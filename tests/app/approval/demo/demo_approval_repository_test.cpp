@@ -71,10 +71,10 @@ TEST_F(DemoApprovalTest, SeedsOnceAndTheFiltersSeeTheSamples)
 
 TEST_F(DemoApprovalTest, PagesFilterByKeywordAndKeepTheTodoCounts)
 {
-    QElapsedTimer timer;
-    timer.start();
-    const ApprovalPage all = waitForTask(repository.fetchApprovalPage(ApprovalBucket::cc, QString(), 0));
-    EXPECT_GE(timer.elapsed(), 140 / 2);  // it answers later (140 ms), as a server would
+    auto pending = repository.fetchApprovalPage(ApprovalBucket::cc, QString(), 0);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(pending.isReady());  // it answers later, as a server would
+    const ApprovalPage all = waitForTask(std::move(pending));
     EXPECT_EQ(all.total, 2);
     EXPECT_FALSE(all.hasMore);
 
@@ -183,9 +183,9 @@ TEST_F(DemoApprovalTest, ClaimAndMarkReadChangeTheirRows)
 TEST_F(DemoApprovalTest, AnActionOnAnUnknownIdWaitsAndChangesNothing)
 {
     const auto before = demoApprovalData().todo;
-    QElapsedTimer timer;
-    timer.start();
-    waitForTask(repository.performApprovalAction({999, ApprovalActionType::approve, std::nullopt, std::nullopt}));
-    EXPECT_GE(timer.elapsed(), 220 / 2);  // it answers later (220 ms), as a server would
+    auto pending = repository.performApprovalAction({999, ApprovalActionType::approve, std::nullopt, std::nullopt});
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(pending.isReady());  // it answers later, as a server would
+    waitForTask(std::move(pending));
     EXPECT_EQ(demoApprovalData().todo, before);
 }

@@ -276,6 +276,7 @@ void BlueInvoiceFormState::recomputeTotals()
 
 void BlueInvoiceFormState::storeRows(InvoiceItemRows rows)
 {
+    m_markedItemField.reset();
     const bool countChanged = rows.size() != m_rows.size();
     m_rows = std::move(rows);
     recomputeTotals();
@@ -302,6 +303,7 @@ void BlueInvoiceFormState::removeItemRow(qsizetype index)
     }
     if (index < 0 || index >= m_rows.size())
         return;
+    m_markedItemField.reset();
     m_rows.removeAt(index);
     recomputeTotals();
     Q_EMIT changed();
@@ -316,6 +318,8 @@ void BlueInvoiceFormState::updateItemRow(qsizetype index, const InvoiceItemRow &
     InvoiceItemRow next = recalculateItemRow(row, edited);
     if (next == m_rows[index])
         return;
+    if (m_markedItemField && m_markedItemField->row == index)
+        m_markedItemField.reset();  // the line's own change repaints it
     m_rows[index] = std::move(next);
     const ItemAmounts before = m_rowAmounts[index];
     const ItemAmounts after = sentItemAmounts(m_rows[index]);
@@ -356,8 +360,14 @@ void BlueInvoiceFormState::message(const QString &text)
 
 void BlueInvoiceFormState::close()
 {
-    if (m_host)
-        m_host->closeForm(m_issued || m_submitting);
+    if (!m_host || m_leaving)
+        return;
+    if (m_submitting) {
+        m_leaving = true;
+        m_host->leaveWhileSubmitting();
+        return;
+    }
+    m_host->closeForm(m_issued || m_applicationAnswerLost);
 }
 
 // Loads ------------------------------------------------------------------------------------------

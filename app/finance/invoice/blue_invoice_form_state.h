@@ -28,6 +28,9 @@ public:
     virtual QCoro::Task<std::optional<GoodsTemplate>> pickGoodsTemplate(QList<GoodsTemplate> templates) = 0;
     // Leaves the page with the result.
     virtual void closeForm(bool result) = 0;
+    // The back arrow while the issue request runs: the page goes at once, while the form lives on
+    // to tell the request's outcome; its end is told by closeForm(true).
+    virtual void leaveWhileSubmitting() = 0;
 };
 
 enum class InvoiceFormText {
@@ -84,6 +87,9 @@ inline const QString bindAfterFailed = QStringLiteral("开票申请已提交，�
 inline const QString submitFailedPrefix = QStringLiteral("提交失败：");
 inline const QString issueAnswerLost
     = QStringLiteral("开票请求未收到答复，发票可能已经开具。请返回发票工作台刷新，在开票结果中确认后再开票。");
+inline const QString applicationAnswerLost
+    = QStringLiteral("创建开票申请未收到答复，申请单可能已经创建，发票尚未开具。请返回刷新，在开票申请中确认申请单后再开票，"
+                     "本页不再重复创建申请单。");
 }  // namespace invoice_form_text
 
 class BlueInvoiceFormState : public QObject
@@ -131,6 +137,9 @@ public:
     const QList<TaxClassificationRecord> &taxCatalog() const { return m_taxCatalog; }
     const InvoiceItemRows &itemRows() const { return m_rows; }
     const std::optional<InvoiceApplicationDetail> &applicationDetail() const { return m_applicationDetail; }
+    // The line field the last press of 提交开票 could not read: marked at its cell until that line
+    // is edited or the lines change.
+    const std::optional<UnreadableItemField> &markedItemField() const { return m_markedItemField; }
     // True once an invoice was accepted: every close of the form then reports true.
     bool issuedSomething() const { return m_issued; }
 
@@ -177,9 +186,12 @@ public:
     // The catalog of the current taxpayer, cached per taxpayer; failures propagate.
     QCoro::Task<QList<TaxClassificationRecord>> loadTaxCatalog();
     QCoro::Task<> submit();
-    // The back arrow: closes with true once something was issued or while an issue is under way
-    // (its outcome may come after the form is gone, so the opener reloads).
+    // The back arrow: closes with true once something was issued or may have been created. While
+    // the issue request runs the page is left at once and the close comes with the outcome, so
+    // the opener reloads after the request was answered.
     void close();
+    // Left while the issue request runs: the outcome still to tell.
+    bool leaving() const { return m_leaving; }
 
     // The request snapshot (compact JSON text) for the rows.
     QString buildIssueRequestSnapshot(const InvoiceItemRows &rows) const;
@@ -192,6 +204,8 @@ Q_SIGNALS:
     void itemRowAppended();
     void itemRowRemoved(int index);
     void itemRowsReset();  // the whole list replaced
+    // A press found markedItemField(): the views mark that cell and move the focus to it.
+    void itemFieldMarked();
     void textChanged(kestrin::finance::InvoiceFormText field);
 
 private:
@@ -246,11 +260,16 @@ private:
     QList<ItemAmounts> m_rowAmounts{computeItemAmounts(blankItemRow())};
     std::optional<ItemTotals> m_totals = ItemTotals{};
     std::optional<InvoiceApplicationDetail> m_applicationDetail;
+    std::optional<UnreadableItemField> m_markedItemField;
     // An application this form created whose bind or issue has not gone through yet: a retry uses it.
     std::optional<qint64> m_createdApplicationId;
     bool m_issued = false;
     // An issue whose answer was lost: the form sends nothing more, the workbench tells.
     bool m_issueAnswerLost = false;
+    // A create of the application whose answer was lost: no issue request went out, and the form
+    // creates nothing more (the application may exist).
+    bool m_applicationAnswerLost = false;
+    bool m_leaving = false;
     bool m_subjectsLoaded = false;
     quint64 m_optionsGeneration = 0;
     quint64 m_configGeneration = 0;

@@ -50,6 +50,10 @@ QCoro::Task<> BlueInvoiceFormState::submit()
         message(texts::issueAnswerLost);
         co_return;
     }
+    if (m_applicationAnswerLost) {
+        message(texts::applicationAnswerLost);
+        co_return;
+    }
     QPointer<BlueInvoiceFormState> self = this;
     m_checking = true;
     auto checking = runSubmissionChecks();
@@ -67,6 +71,8 @@ QCoro::Task<> BlueInvoiceFormState::submit()
         co_return;
     m_submitting = false;
     Q_EMIT changed();
+    if (m_leaving && m_host)
+        m_host->closeForm(true);
 }
 
 QCoro::Task<std::optional<BlueInvoiceFormState::SubmissionChecks>> BlueInvoiceFormState::runSubmissionChecks()
@@ -94,6 +100,10 @@ QCoro::Task<std::optional<BlueInvoiceFormState::SubmissionChecks>> BlueInvoiceFo
         }
     }
     if (const auto unreadable = firstUnreadableItemField(m_rows)) {
+        m_markedItemField = unreadable;
+        Q_EMIT itemRowChanged(int(unreadable->row));
+        Q_EMIT itemRowsChanged();
+        Q_EMIT itemFieldMarked();
         message(unreadable->message);
         co_return std::nullopt;
     }
@@ -154,6 +164,7 @@ QCoro::Task<> BlueInvoiceFormState::runSubmission(SubmissionChecks checks)
     const InvoiceRepositoryPtr repository = m_inputs.repository;
     const auto prefill = issueFormPrefill();
     const bool bindable = prefill && isBindablePrefill(*prefill);
+    bool creatingApplication = false;
     try {
         std::optional<qint64> applicationId = issueFormApplicationId();
         if (!applicationId && bindable) {
@@ -170,10 +181,12 @@ QCoro::Task<> BlueInvoiceFormState::runSubmission(SubmissionChecks checks)
                 draft.amount = checks.amount;
                 draft.quantity = quantityTotal(checks.rows);
                 draft.remark = text(InvoiceFormText::remark);
+                creatingApplication = true;
                 auto creating = repository->createInvoiceApplication(draft);
                 const std::optional<qint64> created = co_await std::move(creating);
                 if (!self)
                     co_return;
+                creatingApplication = false;
                 if (!created || *created <= 0)
                     throw SubmissionFailure(texts::noApplication);
                 // Kept, so that a retry after a failed bind or issue does not create a second one.
@@ -239,14 +252,18 @@ QCoro::Task<> BlueInvoiceFormState::runSubmission(SubmissionChecks checks)
         if (continueWithNext) {
             auto next = continueIssuing();
             co_await std::move(next);
-        } else {
-            m_host->closeForm(true);
+        } else if (!m_leaving) {
+            m_host->closeForm(true);  // left meanwhile: the end of submit() closes
         }
     } catch (...) {
         if (!self)
             co_return;
         const std::exception_ptr failure = std::current_exception();
-        if (backend::isAnswerLost(failure)) {
+        if (creatingApplication && backend::isAnswerLost(failure)) {
+            // The application may exist, while no invoice was asked for.
+            m_applicationAnswerLost = true;
+            message(texts::applicationAnswerLost);
+        } else if (backend::isAnswerLost(failure)) {
             // The request may have been carried out: nothing is sent again from this form, and
             // leaving it reloads the workbench.
             m_issueAnswerLost = true;

@@ -36,8 +36,9 @@ PageStack::PageStack(QWidget *parent) : QStackedWidget(parent) {}
 PageStack::~PageStack()
 {
     // End every wait before the pages go; the awaiting code checks its own guards.
-    const auto pushed = m_pushed;
+    const auto pushed = m_pushed + m_settling;
     m_pushed.clear();
+    m_settling.clear();
     for (Pushed *entry : pushed) {
         entry->finish(QVariant());
         delete entry;
@@ -68,10 +69,10 @@ QCoro::Task<QVariant> PageStack::push(QWidget *page)
 
 QWidget *PageStack::topPage() const { return m_pushed.isEmpty() ? m_root.data() : m_pushed.last()->page.data(); }
 
-void PageStack::pop(QWidget *page, const QVariant &result)
+PageStack::Pushed *PageStack::takePage(QWidget *page)
 {
     if (m_pushed.isEmpty())
-        return;
+        return nullptr;
     const qsizetype index = page ? [&] {
         for (qsizetype i = 0; i < m_pushed.size(); ++i)
             if (m_pushed[i]->page == page)
@@ -80,7 +81,7 @@ void PageStack::pop(QWidget *page, const QVariant &result)
     }()
                                  : m_pushed.size() - 1;
     if (index < 0)
-        return;
+        return nullptr;
     Pushed *entry = m_pushed.takeAt(index);
     if (entry->page) {
         removeWidget(entry->page);
@@ -88,8 +89,29 @@ void PageStack::pop(QWidget *page, const QVariant &result)
     }
     setCurrentWidget(topPage());
     Q_EMIT topChanged(topPage());
-    entry->finish(result);
-    delete entry;
+    return entry;
+}
+
+void PageStack::pop(QWidget *page, const QVariant &result)
+{
+    if (Pushed *entry = takePage(page)) {
+        entry->finish(result);
+        delete entry;
+    }
+}
+
+std::function<void(const QVariant &)> PageStack::popAndSettleLater(QWidget *page)
+{
+    Pushed *entry = takePage(page);
+    if (!entry)
+        return [](const QVariant &) {};
+    m_settling.append(entry);
+    return [stack = QPointer<PageStack>(this), entry](const QVariant &result) {
+        if (!stack || !stack->m_settling.removeOne(entry))
+            return;
+        entry->finish(result);
+        delete entry;
+    };
 }
 
 void PageStack::popToRoot()

@@ -8,6 +8,8 @@
 #include <QStackedWidget>
 #include <QVariant>
 
+#include <functional>
+
 namespace kestrin::ui {
 
 class PageStack : public QStackedWidget {
@@ -24,6 +26,10 @@ public:
     // Closes the page (the top one when none is given) with the result.
     void pop(QWidget *page = nullptr, const QVariant &result = {});
     void popToRoot();
+    // Takes the page away now while its push keeps waiting: for a page whose work goes on after it
+    // has been left. The returned call ends the push with its result once that work is done; when
+    // the stack goes first the push ends without one and the call does nothing.
+    std::function<void(const QVariant &)> popAndSettleLater(QWidget *page);
     int pushedCount() const { return int(m_pushed.size()); }
     QWidget *topPage() const;
     bool isTop(const QWidget *page) const { return page && topPage() == page; }
@@ -36,8 +42,10 @@ Q_SIGNALS:
 
 private:
     struct Pushed;
+    Pushed *takePage(QWidget *page);
     QPointer<QWidget> m_root;
     QList<Pushed *> m_pushed;
+    QList<Pushed *> m_settling;  // taken away, their pushes still waiting
 };
 
 }  // namespace kestrin::ui

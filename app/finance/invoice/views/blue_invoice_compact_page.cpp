@@ -86,6 +86,8 @@ InvoiceItemCard::InvoiceItemCard(BlueInvoiceFormState *form, int index, QWidget 
         QLineEdit *editor = outlinedField(QString());
         editor->setReadOnly(readOnly);
         m_editors.append({editor, member});
+        if (edited != ItemField::none)
+            m_numberEditors.append({editor, edited});
         if (!readOnly)
             connect(editor, &QLineEdit::textEdited, this, [this, member, edited](const QString &text) {
                 if (!m_form || m_index >= m_form->itemRows().size())
@@ -142,12 +144,30 @@ void InvoiceItemCard::syncItemCardEditors()
     m_title->setText(QStringLiteral("%1  商品明细 %2").arg(m_index + 1).arg(exclusive ? QStringLiteral("不含税") : QStringLiteral("含税")));
     for (const auto &[editor, member] : m_editors)
         syncEditorText(editor, row.*member);
+    const auto &marked = m_form->markedItemField();
+    const bool markedHere = marked && marked->row == m_index;
+    for (const auto &[editor, field] : m_numberEditors)
+        markFieldError(editor, markedHere && marked->field == field);
     const QSignalBlocker block(m_rate);
     m_rate->clear();
     for (const TaxRateOption &option : taxRateOptionsFor(row.taxRateValue))
         m_rate->addItem(option.label, option.value);
     m_rate->setCurrentIndex(m_rate->findData(row.taxRateValue.trimmed()));
     m_pick->setEnabled(!m_form->catalogLoading());
+}
+
+void InvoiceItemCard::focusMarkedField()
+{
+    if (!m_form)
+        return;
+    const auto &marked = m_form->markedItemField();
+    if (!marked || marked->row != m_index)
+        return;
+    QWidget *target = m_rate;
+    for (const auto &[editor, field] : m_numberEditors)
+        if (field == marked->field)
+            target = editor;
+    target->setFocus();
 }
 
 // Page ------------------------------------------------------------------------------------------
@@ -197,6 +217,10 @@ BlueInvoiceCompactPage::BlueInvoiceCompactPage(BlueInvoiceFormState *form, QWidg
 
     connect(form, &BlueInvoiceFormState::changed, this, &BlueInvoiceCompactPage::refresh);
     connect(form, &BlueInvoiceFormState::itemRowsChanged, this, &BlueInvoiceCompactPage::syncItemCards);
+    connect(form, &BlueInvoiceFormState::itemFieldMarked, this, [this] {
+        for (InvoiceItemCard *card : std::as_const(m_itemCards))
+            card->focusMarkedField();
+    });
     refresh();
 }
 

@@ -28,12 +28,15 @@ public:
     InvoiceItemCard(BlueInvoiceFormState *form, int index, QWidget *parent = nullptr);
     // Brings the editors to the line by the one syncing rule.
     void syncItemCardEditors();
+    // Gives the focus to the field the last press could not read, when it is on this line.
+    void focusMarkedField();
 
 private:
     QPointer<BlueInvoiceFormState> m_form;
     int m_index;
     QLabel *m_title;
     QList<std::pair<QLineEdit *, QString InvoiceItemRow::*>> m_editors;
+    QList<std::pair<QLineEdit *, ItemField>> m_numberEditors;  // amount, quantity, unit price
     QComboBox *m_rate;
     QPushButton *m_pick;
 };

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QStyle>
 #include <QPushButton>
 #include <QRegularExpression>
 
@@ -52,11 +53,20 @@ QString formatInvoiceDate(const QString &text)
     return trimmed;
 }
 
+namespace {
+// A field's own style sheet wins over the theme's: the error border is repeated in it.
+QString invoiceFieldErrorRule()
+{
+    return QStringLiteral("QLineEdit[error=\"true\"]{border:1px solid %1;}").arg(ui::appTheme().controls.textField.errorBorder.color.name());
+}
+}  // namespace
+
 void compactFieldDecoration(QLineEdit *field, const QString &hint)
 {
     field->setPlaceholderText(hint);
     field->setStyleSheet(QStringLiteral("QLineEdit{background:white;border:1px solid #DDE4ED;border-radius:8px;"
-                                        "padding:10px 11px;}"));
+                                        "padding:10px 11px;}") +
+                         invoiceFieldErrorRule());
 }
 
 void outlinedFieldDecoration(QLineEdit *field, const QString &hint)
@@ -64,7 +74,17 @@ void outlinedFieldDecoration(QLineEdit *field, const QString &hint)
     field->setPlaceholderText(hint);
     field->setEnabled(true);
     field->setStyleSheet(QStringLiteral("QLineEdit{background:white;border:1px solid #E8EDF4;border-radius:10px;padding:12px;}"
-                                        "QLineEdit:focus{border:1px solid #1D4ED8;}"));
+                                        "QLineEdit:focus{border:1px solid #1D4ED8;}") +
+                         invoiceFieldErrorRule());
+}
+
+void markFieldError(QWidget *field, bool error)
+{
+    if (field->property(ui::kErrorProperty).toBool() == error)
+        return;
+    field->setProperty(ui::kErrorProperty, error);
+    field->style()->unpolish(field);
+    field->style()->polish(field);
 }
 
 QLabel *InvoiceStatusPill(const QString &text, const QColor &color, QWidget *parent)

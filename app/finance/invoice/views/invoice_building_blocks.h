@@ -27,6 +27,9 @@ QWidget *invoiceDividerLine(int height, QWidget *parent = nullptr);
 void compactFieldDecoration(QLineEdit *field, const QString &hint);
 // The regular fields of invoice forms and dialogs: radius 10, #E8EDF4, blue when focused.
 void outlinedFieldDecoration(QLineEdit *field, const QString &hint);
+// A field whose text a press of 提交开票 could not read: the theme's error border (the
+// property error="true"), on the two decorations above as on the theme's own fields.
+void markFieldError(QWidget *field, bool error);
 
 // The text (11, w600) in the colour on a fully rounded background of that colour at 12 %.
 QLabel *InvoiceStatusPill(const QString &text, const QColor &color, QWidget *parent = nullptr);

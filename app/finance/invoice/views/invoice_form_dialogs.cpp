@@ -246,10 +246,15 @@ QCoro::Task<bool> showIssueAcceptedDialog(QWidget *context, ProviderInvokeResult
     co_return code == QDialog::Accepted;
 }
 
+QString issueNotCompletedTitle(const ProviderInvokeResult &result)
+{
+    return result.rawProviderCode == QLatin1String(kIdentityAuthRequiredCode) ? QStringLiteral("需要完成身份认证")
+                                                                               : QStringLiteral("开票未完成");
+}
+
 QCoro::Task<> showIssueNotCompletedDialog(QWidget *context, ProviderInvokeResult result)
 {
-    const QString title = result.rawProviderCode == QLatin1String(kIdentityAuthRequiredCode) ? QStringLiteral("需要完成身份认证")
-                                                                                              : QStringLiteral("开票未完成");
+    const QString title = issueNotCompletedTitle(result);
     co_await ui::showCenteredDialog(context, [&](ui::CenteredDialog *dialog) {
         auto *content = new QWidget(dialog);
         content->setObjectName(QStringLiteral("desktop-invoice-not-completed-dialog"));

@@ -16,7 +16,9 @@ QCoro::Task<std::optional<GoodsTemplate>> showGoodsTemplatePickerDialog(QWidget 
 QCoro::Task<std::optional<GoodsTemplate>> showGoodsTemplatePickerSheet(QWidget *anchor, QList<GoodsTemplate> templates);
 // "开票请求提交成功": true for "继续开票"; not closed by a click outside.
 QCoro::Task<bool> showIssueAcceptedDialog(QWidget *context, ProviderInvokeResult result);
-// "需要完成身份认证" for code 720007, else "开票未完成"; "我知道了" or a click outside closes it.
+// "需要完成身份认证" for code 720007, else "开票未完成".
+QString issueNotCompletedTitle(const ProviderInvokeResult &result);
+// Titled as above; "我知道了" or a click outside closes it.
 QCoro::Task<> showIssueNotCompletedDialog(QWidget *context, ProviderInvokeResult result);
 
 }  // namespace kestrin::finance

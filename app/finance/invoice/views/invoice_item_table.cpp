@@ -3,6 +3,7 @@
 #include "app/finance/invoice/views/invoice_building_blocks.h"
 #include "app/ui/controls/plain_text.h"
 #include "app/ui/icons/material_icons.h"
+#include "app/ui/theme/theme.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -126,6 +127,19 @@ int InvoiceItemTableModel::rowCount(const QModelIndex &parent) const { return pa
 
 int InvoiceItemTableModel::columnCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : itemColumnCount; }
 
+std::optional<QModelIndex> InvoiceItemTableModel::markedCell() const
+{
+    if (!m_form || !m_form->markedItemField() || m_form->markedItemField()->row >= m_count)
+        return std::nullopt;
+    const UnreadableItemField &marked = *m_form->markedItemField();
+    if (marked.field == ItemField::none)
+        return index(int(marked.row), itemColumnRate);
+    for (int column = 0; column < itemColumnCount; ++column)
+        if (const auto field = itemColumnField(column); field && field->edited == marked.field)
+            return index(int(marked.row), column);
+    return std::nullopt;
+}
+
 QVariant InvoiceItemTableModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || index.row() >= m_count)
@@ -224,7 +238,7 @@ void InvoiceItemDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
     } else {
         painter->setRenderHint(QPainter::Antialiasing);
         const QRect box = fieldRect(cell, column);
-        painter->setPen(kItemGridLine);
+        painter->setPen(model->markedCell() == index ? ui::appTheme().controls.textField.errorBorder.color : kItemGridLine);
         painter->setBrush(column == itemColumnTax ? QColor("#F8FAFC") : QColor(Qt::white));
         painter->drawRoundedRect(QRectF(box).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
         const QRect textBox = box.adjusted(11, 0, -11, 0);
@@ -282,6 +296,8 @@ QWidget *InvoiceItemDelegate::createEditor(QWidget *parent, const QStyleOptionVi
     editor->setStyleSheet(editor->styleSheet().replace(QStringLiteral("padding:10px 11px;"), QStringLiteral("padding:0 11px;")));
     // Every keystroke goes to the form at once.
     connect(editor, &QLineEdit::textEdited, self, [self, editor] { Q_EMIT self->commitData(editor); });
+    const auto *model = static_cast<const InvoiceItemTableModel *>(index.model());
+    markFieldError(editor, model->markedCell() == index);
     return editor;
 }
 
@@ -415,9 +431,36 @@ InvoiceItemTable::InvoiceItemTable(BlueInvoiceFormState *form, QWidget *parent)
     connect(m_model, &QAbstractItemModel::rowsRemoved, this, &InvoiceItemTable::fitHeight);
     connect(m_model, &QAbstractItemModel::modelReset, this, &InvoiceItemTable::fitHeight);
     connect(form, &BlueInvoiceFormState::itemRowsChanged, this, &InvoiceItemTable::updateFooter);
+    connect(form, &BlueInvoiceFormState::itemFieldMarked, this, &InvoiceItemTable::focusMarkedCell);
+    connect(form, &BlueInvoiceFormState::itemRowsChanged, this, &InvoiceItemTable::clearEditorMarks);
     applyGeometry();
     fitHeight();
     updateFooter();
+}
+
+void InvoiceItemTable::focusMarkedCell()
+{
+    const auto cell = m_model->markedCell();
+    if (!cell)
+        return;
+    m_view->setCurrentIndex(*cell);  // closes an editor open on another cell
+    m_view->edit(*cell);
+    for (QWidget *editor : m_view->viewport()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+        if (!editor->isVisible() || !editor->geometry().intersects(m_view->visualRect(*cell)))
+            continue;
+        if (qobject_cast<QLineEdit *>(editor))
+            markFieldError(editor, true);
+        editor->setFocus();
+    }
+    m_scroll->ensureVisible(m_view->visualRect(*cell).center().x() + m_view->x(), m_view->y());
+}
+
+void InvoiceItemTable::clearEditorMarks()
+{
+    if (m_model->markedCell())
+        return;
+    for (QLineEdit *editor : m_view->viewport()->findChildren<QLineEdit *>(Qt::FindDirectChildrenOnly))
+        markFieldError(editor, false);
 }
 
 void InvoiceItemTable::resizeEvent(QResizeEvent *event)

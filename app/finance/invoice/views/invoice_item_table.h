@@ -34,6 +34,8 @@ public:
     // The form's line (a blank one once the form is gone).
     const InvoiceItemRow &rowAt(int row) const;
     bool catalogLoading() const { return m_form && m_form->catalogLoading(); }
+    // The cell of the field the last press could not read.
+    std::optional<QModelIndex> markedCell() const;
 
 private:
     QPointer<BlueInvoiceFormState> m_form;
@@ -83,6 +85,10 @@ private:
     void applyGeometry();
     void fitHeight();
     void updateFooter();
+    // Opens the marked cell's editor with its error border and gives it the focus.
+    void focusMarkedCell();
+    // An open editor loses its error border once its line was edited.
+    void clearEditorMarks();
 
     QPointer<BlueInvoiceFormState> m_form;
     InvoiceItemTableModel *m_model;

@@ -5,6 +5,7 @@
 #include "app/finance/invoice/views/blue_invoice_compact_page.h"
 #include "app/finance/invoice/views/blue_invoice_desktop_page.h"
 #include "app/finance/invoice/views/invoice_form_dialogs.h"
+#include "app/finance/invoice/views/late_issue_report.h"
 #include "app/finance/invoice/views/tax_code_picker.h"
 #include "app/ui/controls/page_stack.h"
 #include "app/ui/controls/snack_bar.h"
@@ -29,7 +30,11 @@ IssueInvoicePage::IssueInvoicePage(BlueInvoiceFormInputs inputs, QWidget *parent
         column->addWidget(new BlueInvoiceCompactPage(m_form, this));
 }
 
-IssueInvoicePage::~IssueInvoicePage() { m_form->setHost(nullptr); }
+IssueInvoicePage::~IssueInvoicePage()
+{
+    if (m_form && m_form->parent() == this)
+        m_form->setHost(nullptr);
+}
 
 void IssueInvoicePage::showFormMessage(const QString &text) { ui::showSnackText(this, text, 4000); }
 
@@ -62,6 +67,12 @@ void IssueInvoicePage::closeForm(bool result)
 {
     if (auto *stack = ui::PageStack::of(this))
         stack->pop(this, result ? QVariant(true) : QVariant());
+}
+
+void IssueInvoicePage::leaveWhileSubmitting()
+{
+    if (auto *stack = ui::PageStack::of(this))
+        new LateIssueReport(m_form, stack, stack->popAndSettleLater(this));
 }
 
 QWidget *createIssueInvoicePage(const business::BusinessPageRequest &request)

@@ -5,6 +5,7 @@
 
 #include "app/finance/invoice/blue_invoice_form_state.h"
 
+#include <QPointer>
 #include <QWidget>
 
 namespace kestrin::business {
@@ -29,9 +30,11 @@ public:
                                                                      QList<TaxClassificationRecord> records) override;
     QCoro::Task<std::optional<GoodsTemplate>> pickGoodsTemplate(QList<GoodsTemplate> templates) override;
     void closeForm(bool result) override;
+    // The page goes; the form lives on in the stack until its issue request ends.
+    void leaveWhileSubmitting() override;
 
 private:
-    BlueInvoiceFormState *m_form;
+    QPointer<BlueInvoiceFormState> m_form;
 };
 
 // The name the business pages know the issuing page by.

@@ -43,6 +43,8 @@ struct RecordingFormHost : BlueInvoiceFormHost
         co_return chooseTemplate ? chooseTemplate(templates) : std::nullopt;
     }
     void closeForm(bool result) override { closes.append(result); }
+    int leaves = 0;  // backs pressed while the issue request ran
+    void leaveWhileSubmitting() override { ++leaves; }
 };
 
 // The record with this code.

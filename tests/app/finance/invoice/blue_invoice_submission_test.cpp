@@ -202,16 +202,54 @@ TEST(BlueInvoiceSubmission, AFailedSerialRefreshAfterAnAcceptedInvoiceClearsTheF
     EXPECT_EQ(f.invoice.requestsTo(QStringLiteral("/invoice/requests")).size(), 1);
 }
 
-// Leaving while the request runs: the invoice may be accepted, so the opener is told to reload.
-TEST(BlueInvoiceSubmission, LeavingWhileTheRequestRunsTellsTheOpenerToReload)
+// Leaving while the request runs: the page goes at once, while the form waits for the answer,
+// tells it, and only then closes with true, so that the opener's reload sees the invoice.
+TEST(BlueInvoiceSubmission, LeavingWhileTheRequestRunsClosesWithTrueOnlyAfterTheAnswer)
 {
     FormFixture f;
     BlueInvoiceFormState &form = f.filled();
-    auto running = startSlowIssue(f, 500);
+    auto running = startSlowIssue(f, 300);
+    form.close();
+    form.close();  // a second back press changes nothing
+    EXPECT_EQ(f.host.leaves, 1);
+    EXPECT_TRUE(f.host.closes.isEmpty());
+    EXPECT_TRUE(form.leaving());
+    waitForTask(std::move(running));
+    ASSERT_EQ(f.host.acceptedDialogs.size(), 1);
+    EXPECT_EQ(f.host.acceptedDialogs[0].message, "开票请求已受理");
+    EXPECT_EQ(f.host.closes, QList<bool>{true});
+
+    // Not completed: told, and the close still comes after it.
+    FormFixture g;
+    g.invoice.issueReply = invoiceJson(R"({"code":0,"msg":"ok","data":{"success":false,"rawProviderCode":"720008",
+        "displayMessage":"税局繁忙"}})");
+    BlueInvoiceFormState &other = g.filled();
+    auto failing = startSlowIssue(g, 300);
+    other.close();
+    EXPECT_TRUE(g.host.closes.isEmpty());
+    waitForTask(std::move(failing));
+    ASSERT_EQ(g.host.notCompletedDialogs.size(), 1);
+    EXPECT_EQ(g.host.closes, QList<bool>{true});
+}
+
+// A create of the application whose answer was lost: no invoice was asked for, so the form says
+// so, creates nothing more, and its close lets the opener reload.
+TEST(BlueInvoiceSubmission, ALostApplicationCreateSaysNoInvoiceWasIssuedAndCreatesNoSecond)
+{
+    FormFixture f;
+    FakeResponse cut = FakeResponse::envelope(Json{{"id", 7}});
+    cut.cutAfterBodyBytes = 2;
+    f.invoice.answer("POST", QStringLiteral("/invoice/applications"), cut);
+    BlueInvoiceFormState &form = f.filled({nullptr, std::nullopt, salesOrderPrefill()});
+    waitForTask(form.submit());
+    EXPECT_EQ(f.host.messages, QStringList{invoice_form_text::applicationAnswerLost});
+    EXPECT_TRUE(f.invoice.requestsTo(QStringLiteral("/invoice/requests")).isEmpty());
+    waitForTask(form.submit());
+    EXPECT_EQ(f.invoice.requestsTo(QStringLiteral("/invoice/applications")).size(), 1);
+    EXPECT_EQ(f.host.messages.size(), 2);
+    EXPECT_EQ(f.host.messages.last(), invoice_form_text::applicationAnswerLost);
     form.close();
     EXPECT_EQ(f.host.closes, QList<bool>{true});
-    f.state.reset();
-    waitForTask(std::move(running));
 }
 
 // A task with neither buyer nor party shows "-" in its card; the form never takes that as a name.

@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTableView>
@@ -173,6 +174,59 @@ TEST(IssueInvoicePageFlow, FromTheRecordListToAnIssuedInvoiceAndBack)
         [&] { return server.requestsTo(FakeCollaborationBackend::invoicePath()).size() > listLoads; }, 3000));
 }
 
+// The back arrow while 提交中: the page goes at once, the answer that comes later shows over the
+// stack, and only then does the opener's wait end, so that its reload sees the invoice.
+TEST(IssueInvoicePageFlow, LeavingMidIssueShowsTheLateAnswerAndTheOpenerReloadsAfterIt)
+{
+    themed();
+    FakeBackend server;
+    FakeInvoiceBackend invoice(server);
+    FakeResponse slow = FakeResponse::json(invoice.issueReply);
+    slow.delayMs = 400;
+    invoice.answer("POST", QStringLiteral("/invoice/requests"), slow);
+    kestrin::ui::PageStack stack;
+    auto *root = new QWidget;
+    stack.setRootPage(root);
+    stack.resize(1440, 960);
+    stack.show();
+    InvoiceIssuePrefill prefill;  // a sales order's: its application is bound before and after the issue
+    prefill.sourceType = QStringLiteral("2");
+    prefill.sourceId = QStringLiteral("SO9");
+    prefill.sourceNo = QStringLiteral("SO-0009");
+    prefill.taskId = 3;
+    auto *page = new IssueInvoicePage({liveInvoiceRepository(server), std::nullopt, prefill});
+    std::optional<QVariant> opened;
+    auto opener = [](kestrin::ui::PageStack &on, QWidget *form, std::optional<QVariant> &result) -> QCoro::Task<> {
+        result = co_await on.push(form);
+    }(stack, page, opened);
+    QPointer<BlueInvoiceFormState> form = page->form();
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return form->isReadyToSubmit(); }, 5000));
+    form->setText(InvoiceFormText::buyerName, QStringLiteral("丙公司"));
+    InvoiceItemRow row;
+    row.goodsName = QStringLiteral("服务器");
+    row.taxClassificationCode = QStringLiteral("1090511");
+    row.invoiceAmount = QStringLiteral("113.06");
+    row.taxRateValue = QStringLiteral("0.13");
+    form->updateItemRow(0, row, ItemField::invoiceAmount);
+    QApplication::processEvents();
+    QTest::mouseClick(page->findChild<QPushButton *>(QStringLiteral("desktop-invoice-submit")), Qt::LeftButton);
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return !invoice.requestsTo(QStringLiteral("/invoice/requests")).isEmpty(); }, 5000));
+    ASSERT_TRUE(form->submitting());
+    invoice.failingBinds = 1;  // the bind after the issue fails
+    QTest::mouseClick(page->findChild<QPushButton *>(QStringLiteral("desktop-invoice-back-to-workbench")), Qt::LeftButton);
+    EXPECT_EQ(stack.topPage(), root);  // left at once
+    QApplication::processEvents();
+    EXPECT_FALSE(opened.has_value());  // the opener waits for the answer
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return opened.has_value(); }, 5000));
+    EXPECT_EQ(*opened, QVariant(true));
+    auto *snack = stack.window()->findChild<QLabel *>(QStringLiteral("desktop-snack-bar-text"));
+    ASSERT_NE(snack, nullptr);
+    EXPECT_EQ(snack->text(), QStringLiteral("开票请求提交成功：开票请求已受理 ") + invoice_form_text::bindAfterFailed);
+    EXPECT_EQ(invoice.requestsTo(QStringLiteral("/invoice/requests")).size(), 1);
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return form.isNull(); }, 5000));  // the form goes after telling
+    waitForTask(std::move(opener));
+}
+
 TEST(IssueInvoicePageLayout, PartiesAndItemTableFollowTheWidth)
 {
     themed();
@@ -254,6 +308,63 @@ TEST(IssueInvoicePageTable, TypingKeepsTheCaretAndRefreshesOnlyTheRow)
     QApplication::processEvents();
     EXPECT_EQ(form.itemRows()[2].taxRateValue, "");
     EXPECT_EQ(form.itemRows()[2].taxAmount, "");
+}
+
+// A line figure the form cannot read refuses the press, is marked at its cell and takes the focus,
+// on the wide table and on the compact cards; editing the line takes the mark away.
+TEST(IssueInvoicePageTable, AnUnreadableFigureIsMarkedAtItsCellAndFocused)
+{
+    themed();
+    FakeBackend server;
+    FakeInvoiceBackend invoice(server);
+    for (const bool desktop : {true, false}) {
+        IssueInvoicePage page({liveInvoiceRepository(server), std::nullopt, std::nullopt, std::nullopt, desktop});
+        page.resize(desktop ? 1400 : 420, 900);
+        page.show();
+        BlueInvoiceFormState *form = page.form();
+        ASSERT_TRUE(kestrin::testing::waitFor([&] { return form->isReadyToSubmit(); }, 5000));
+        form->setText(InvoiceFormText::buyerName, QStringLiteral("丙公司"));
+        InvoiceItemRow row;
+        row.goodsName = QStringLiteral("服务器");
+        row.taxClassificationCode = QStringLiteral("1090511");
+        row.invoiceAmount = QStringLiteral("100");
+        row.taxRateValue = QStringLiteral("0.13");
+        form->updateItemRow(0, row, ItemField::invoiceAmount);
+        form->addItemRow();
+        row.invoiceAmount = QStringLiteral("1,00");
+        form->updateItemRow(1, row, ItemField::invoiceAmount);
+        QApplication::processEvents();
+        waitForTask(form->submit());
+        EXPECT_TRUE(invoice.requestsTo(QStringLiteral("/invoice/requests")).isEmpty());
+        ASSERT_TRUE(form->markedItemField().has_value());
+        EXPECT_EQ(form->markedItemField()->row, 1);
+        QApplication::processEvents();
+        QLineEdit *marked = nullptr;
+        if (desktop) {
+            QTableView *view = page.findChild<InvoiceItemTable *>()->view();
+            marked = view->viewport()->findChild<QLineEdit *>(QStringLiteral("desktop-invoice-item-editor"));
+            ASSERT_NE(marked, nullptr);
+            EXPECT_EQ(view->currentIndex(), view->model()->index(1, itemColumnAmount));
+        } else {
+            auto *card = page.findChild<QWidget *>(QStringLiteral("mobile-invoice-item-1"));
+            ASSERT_NE(card, nullptr);
+            for (QLineEdit *editor : card->findChildren<QLineEdit *>())
+                if (editor->text() == "1,00")
+                    marked = editor;
+            ASSERT_NE(marked, nullptr);
+            for (QLineEdit *editor : page.findChildren<QLineEdit *>())
+                EXPECT_EQ(editor->property("error").toBool(), editor == marked) << editor->text().toStdString();
+        }
+        EXPECT_EQ(marked->text(), "1,00");
+        EXPECT_TRUE(marked->property("error").toBool()) << desktop;
+        EXPECT_EQ(page.window()->focusWidget(), marked) << desktop;
+
+        // Typing a readable figure takes the mark away.
+        marked->selectAll();
+        QTest::keyClicks(marked, QStringLiteral("100"));
+        EXPECT_FALSE(form->markedItemField().has_value());
+        EXPECT_FALSE(marked->property("error").toBool()) << desktop;
+    }
 }
 
 TEST(IssueInvoicePageCompact, ShowsLoadingThenTheCardsAndAScreenshot)

@@ -240,7 +240,8 @@ void ReceivedInvoicesPageState::resetReceivedInvoiceFilters()
 
 bool ReceivedInvoicesPageState::canSelectForDeduction(const ReceivedInvoice &invoice) const
 {
-    return isSelectableForDeduction(invoice) && !m_sentForDeduction.contains(invoice.id);
+    return isSelectableForDeduction(invoice) && !m_sentForDeduction.contains(invoice.id) &&
+           !m_outcomeUnknown.contains(invoice.id);
 }
 
 void ReceivedInvoicesPageState::toggleDeductionSelection(const ReceivedInvoice &invoice, bool ticked)
@@ -305,9 +306,9 @@ QCoro::Task<> ReceivedInvoicesPageState::submitSelectedForDeduction()
             m_selectedIds.clear();
             const QString requestId = receivedRequestIdOf(result);
             if (!requestId.isEmpty()) {
-                // An older selection still polled is followed no more: a refresh frees its invoices.
+                // An older selection still polled is followed no more: its outcome stays unknown.
                 if (!m_polledRequestId.isEmpty())
-                    resultOfPolledSelectionKnown();
+                    resultOfPolledSelectionKnown(false);
                 for (const QString &id : std::as_const(ids))
                     m_sentForDeduction.insert(id, kHeldByPoll);
                 Q_EMIT changed();
@@ -328,7 +329,7 @@ QCoro::Task<> ReceivedInvoicesPageState::submitSelectedForDeduction()
         const std::exception_ptr failure = std::current_exception();
         if (backend::isAnswerLost(failure)) {
             m_selectedIds.clear();
-            holdUntilNextRefresh(ids);
+            holdUntilUserRefresh(ids);
             message(QString::fromUtf8(kDeductionAnswerLostText), true);
         } else {
             message(userErrorText(failure), true);
@@ -344,8 +345,8 @@ void ReceivedInvoicesPageState::scheduleSelectResultPoll(const QString &requestI
 {
     m_selectResultPollTimer->stop();
     if (attempt >= kReceivedSelectResultPollLimit) {
-        // The result stays unknown: the invoices stay locked until a refresh of the statuses.
-        resultOfPolledSelectionKnown();
+        // The result stays unknown: the invoices stay locked until the user refreshes the statuses.
+        resultOfPolledSelectionKnown(false);
         message(QStringLiteral("勾选仍在处理中，请稍后刷新抵扣状态"));
         return;
     }
@@ -381,12 +382,20 @@ QCoro::Task<> ReceivedInvoicesPageState::pollSelectResult(QString requestId, int
     }
 }
 
-void ReceivedInvoicesPageState::resultOfPolledSelectionKnown()
+void ReceivedInvoicesPageState::resultOfPolledSelectionKnown(bool outcomeKnown)
 {
     m_polledRequestId.clear();
-    for (quint64 &round : m_sentForDeduction)
-        if (round == kHeldByPoll)
-            round = m_deductionRound + 1;
+    for (auto it = m_sentForDeduction.begin(); it != m_sentForDeduction.end();) {
+        if (it.value() != kHeldByPoll) {
+            ++it;
+        } else if (outcomeKnown) {
+            it.value() = m_deductionRound + 1;
+            ++it;
+        } else {
+            m_outcomeUnknown.insert(it.key(), m_deductionRound + 1);
+            it = m_sentForDeduction.erase(it);
+        }
+    }
     Q_EMIT changed();
 }
 
@@ -396,6 +405,12 @@ void ReceivedInvoicesPageState::holdUntilNextRefresh(const QStringList &ids)
         m_sentForDeduction.insert(id, m_deductionRound + 1);
 }
 
+void ReceivedInvoicesPageState::holdUntilUserRefresh(const QStringList &ids)
+{
+    for (const QString &id : ids)
+        m_outcomeUnknown.insert(id, m_deductionRound + 1);
+}
+
 QCoro::Task<> ReceivedInvoicesPageState::refreshAfterSelection(QString doneText)
 {
     m_selectionDoneText = std::pair(m_deductionRound + 1, std::move(doneText));
@@ -403,10 +418,12 @@ QCoro::Task<> ReceivedInvoicesPageState::refreshAfterSelection(QString doneText)
         m_deductionRefreshQueued = true;
         co_return;
     }
-    co_await refreshDeductionStatus();
+    co_await runDeductionRefresh(false);
 }
 
-QCoro::Task<> ReceivedInvoicesPageState::refreshDeductionStatus()
+QCoro::Task<> ReceivedInvoicesPageState::refreshDeductionStatus() { return runDeductionRefresh(true); }
+
+QCoro::Task<> ReceivedInvoicesPageState::runDeductionRefresh(bool byUser)
 {
     if (!subjectIsGeneralTaxpayer() || m_refreshingDeduction)
         co_return;
@@ -415,15 +432,16 @@ QCoro::Task<> ReceivedInvoicesPageState::refreshDeductionStatus()
     Q_EMIT changed();
     do {
         m_deductionRefreshQueued = false;
-        co_await runDeductionRefreshRound();
+        co_await runDeductionRefreshRound(byUser);
         if (!self)
             co_return;
+        byUser = false;  // a queued round is the selection's
     } while (m_deductionRefreshQueued && subjectIsGeneralTaxpayer());
     m_refreshingDeduction = false;
     Q_EMIT changed();
 }
 
-QCoro::Task<bool> ReceivedInvoicesPageState::runDeductionRefreshRound()
+QCoro::Task<bool> ReceivedInvoicesPageState::runDeductionRefreshRound(bool byUser)
 {
     QPointer<ReceivedInvoicesPageState> self = this;
     const InvoiceRepositoryPtr repository = m_repository;
@@ -443,6 +461,9 @@ QCoro::Task<bool> ReceivedInvoicesPageState::runDeductionRefreshRound()
         // The list shows statuses read after this round began; a selection still polled stays locked.
         for (auto it = m_sentForDeduction.begin(); it != m_sentForDeduction.end();)
             it = it.value() <= round ? m_sentForDeduction.erase(it) : std::next(it);
+        if (byUser)
+            for (auto it = m_outcomeUnknown.begin(); it != m_outcomeUnknown.end();)
+                it = it.value() <= round ? m_outcomeUnknown.erase(it) : std::next(it);
         Q_EMIT changed();
         message(result.message);
         if (m_selectionDoneText && m_selectionDoneText->first <= round) {

@@ -90,8 +90,10 @@ public:
     void toggleDeductionSelection(const ReceivedInvoice &invoice, bool ticked);
     QList<ReceivedInvoice> selectedDeductionRecords() const;
     QCoro::Task<> submitSelectedForDeduction();
-    // One at a time: a press while one runs does nothing. Invoices sent for deduction are freed by
-    // the first refresh that starts after their result is known (or lost) and reloads the list.
+    // The user's 刷新抵扣状态. One at a time: a press while one runs does nothing. Invoices sent
+    // for deduction are freed by the first refresh that starts after their result is known and
+    // reloads the list; those whose result stays unknown (an answer lost, a poll given up) only by
+    // such a refresh of the user's.
     QCoro::Task<> refreshDeductionStatus();
 
     QCoro::Task<> runReceivedInvoiceSync(ReceivedInvoiceSyncRequest request);
@@ -106,15 +108,20 @@ private:
     ReceivedInvoiceFilter currentFilter() const;
     void scheduleSelectResultPoll(const QString &requestId, int attempt);
     QCoro::Task<> pollSelectResult(QString requestId, int attempt);
-    // The polled selection's result is in, or it is followed no more: its invoices wait for a refresh.
-    void resultOfPolledSelectionKnown();
+    // The polled selection's result is in, or (outcomeKnown false) it is followed no more: its
+    // invoices wait for a refresh.
+    void resultOfPolledSelectionKnown(bool outcomeKnown = true);
     // The invoices stay locked until a refresh round that starts from now on succeeds.
     void holdUntilNextRefresh(const QStringList &ids);
+    // The invoices' outcome is unknown: they stay locked until a refresh of the user's that starts
+    // from now on succeeds.
+    void holdUntilUserRefresh(const QStringList &ids);
+    QCoro::Task<> runDeductionRefresh(bool byUser);
     // A refresh for a selection's sake, which then says doneText: runs one, or one more round after
     // the running one, whose list may have been read before the selection.
     QCoro::Task<> refreshAfterSelection(QString doneText);
     // One synchronisation and list reload; true when the list shows statuses read after it began.
-    QCoro::Task<bool> runDeductionRefreshRound();
+    QCoro::Task<bool> runDeductionRefreshRound(bool byUser);
     void scheduleReceivedInvoiceSyncPoll(const QString &syncLogId, int attempt);
     QCoro::Task<> pollReceivedInvoiceSync(QString syncLogId, int attempt);
 
@@ -135,6 +142,8 @@ private:
     // refresh round that frees them (kHeldByPoll while their selection's result is still polled).
     QHash<QString, quint64> m_sentForDeduction;
     static constexpr quint64 kHeldByPoll = ~quint64(0);
+    // Invoices whose outcome is unknown, with the round after which a refresh of the user's frees them.
+    QHash<QString, quint64> m_outcomeUnknown;
     quint64 m_deductionRound = 0;  // refresh rounds started
     bool m_deductionRefreshQueued = false;
     // Shown by the first successful round at or after the given one.

@@ -328,6 +328,30 @@ TEST_F(ReceivedPageState, ASelectionWhoseAnswerWasLostKeepsItsRowsLocked)
     EXPECT_TRUE(state->canSelectForDeduction(state->records()[1]));
 }
 
+// The rows of a selection whose outcome is unknown are freed by the user's 刷新抵扣状态 only: the
+// refresh another selection runs for itself leaves them locked.
+TEST_F(ReceivedPageState, AnUnknownOutcomeIsFreedOnlyByTheUsersRefresh)
+{
+    received.invoices = receivedRows(4);
+    FakeResponse cut = FakeReceivedInvoiceBackend::providerReply(true, "");
+    cut.cutAfterBodyBytes = 2;
+    received.answer("POST", "/invoice/received/deduction/select",
+                    QList<FakeResponse>{cut, FakeReceivedInvoiceBackend::providerReply(true, "")});
+    auto state = startedState();
+    state->toggleDeductionSelection(state->records()[1], true);
+    waitForTask(state->submitSelectedForDeduction());
+    ASSERT_TRUE(host.saw(QString::fromUtf8(kDeductionAnswerLostText), true));
+
+    // Another selection, accepted without a task: its own refresh runs and succeeds.
+    state->toggleDeductionSelection(state->records()[3], true);
+    waitForTask(state->submitSelectedForDeduction());
+    EVENTUALLY_TRUE(host.saw("发票勾选完成") && !state->refreshingDeduction(), 5000);
+    EXPECT_FALSE(state->canSelectForDeduction(state->records()[1]));
+
+    waitForTask(state->refreshDeductionStatus());
+    EXPECT_TRUE(state->canSelectForDeduction(state->records()[1]));
+}
+
 TEST_F(ReceivedPageState, AnOlderPollInFlightNeverTakesOverANewerOne)
 {
     const auto slowly = [](FakeResponse response) {

@@ -19,12 +19,12 @@ RedInvoicePageState::RedInvoicePageState(InvoiceRepositoryPtr repository, QObjec
 {
 }
 
-QCoro::Task<> RedInvoicePageState::loadRedInvoiceWorkbench()
+QCoro::Task<bool> RedInvoicePageState::loadRedInvoiceWorkbench()
 {
     QPointer<RedInvoicePageState> self = this;
     const InvoiceRepositoryPtr repository = m_repository;
     if (m_closed)
-        co_return;
+        co_return false;
     const quint64 generation = ++m_loadGeneration;
     m_pageLoading = true;
     m_loadErrorText.reset();
@@ -44,15 +44,23 @@ QCoro::Task<> RedInvoicePageState::loadRedInvoiceWorkbench()
     const auto serialDone = co_await std::move(serial);
     const auto subjectsDone = co_await std::move(subjects);
     if (!self || m_closed || generation != m_loadGeneration)
-        co_return;
+        co_return false;
     m_pageLoading = false;
     for (const std::exception_ptr &error :
          {resultsDone.error, afterSalesDone.error, confirmationsDone.error, serialDone.error, subjectsDone.error})
         if (error) {
             m_loadErrorText = backend::userErrorText(error);
             Q_EMIT changed();
-            co_return;
+            co_return false;
         }
+    for (auto it = m_endedWithNextLoad.begin(); it != m_endedWithNextLoad.end();) {
+        if (it.value() < generation) {
+            m_runningOperations.remove(it.key());
+            it = m_endedWithNextLoad.erase(it);
+        } else {
+            ++it;
+        }
+    }
     m_issuedResults.clear();
     for (const IssuedInvoiceResult &result : resultsDone.value->items)
         if (isRedFlushCandidate(result))
@@ -73,6 +81,7 @@ QCoro::Task<> RedInvoicePageState::loadRedInvoiceWorkbench()
         m_systemBlueInvoices.clear();
     prefillApplication();
     Q_EMIT changed();
+    co_return true;
 }
 
 void RedInvoicePageState::selectRedFlowMode(InvoiceAfterSaleMode mode)
@@ -206,9 +215,15 @@ bool RedInvoicePageState::beginOperation(const QString &key)
 
 void RedInvoicePageState::endOperation(const QString &key)
 {
-    if (m_closed || !m_runningOperations.remove(key))
+    if (m_closed || m_endedWithNextLoad.contains(key) || !m_runningOperations.remove(key))
         return;
     Q_EMIT changed();
+}
+
+void RedInvoicePageState::endOperationWithNextLoad(const QString &key)
+{
+    if (!m_closed && m_runningOperations.contains(key))
+        m_endedWithNextLoad.insert(key, m_loadGeneration);
 }
 
 void RedInvoicePageState::showInvoiceFeedback(const QString &text, InvoiceFeedbackTone tone)

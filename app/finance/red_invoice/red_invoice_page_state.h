@@ -10,6 +10,7 @@
 #include "app/ui/app_enums.h"
 
 #include <QDate>
+#include <QHash>
 #include <QObject>
 #include <QSet>
 
@@ -29,7 +30,8 @@ public:
 
     const InvoiceRepositoryPtr &repository() const { return m_repository; }
 
-    QCoro::Task<> loadRedInvoiceWorkbench();
+    // True when this load wrote the page (it was the latest one and nothing failed).
+    QCoro::Task<bool> loadRedInvoiceWorkbench();
 
     bool pageLoading() const { return m_pageLoading; }
     const std::optional<QString> &loadErrorText() const { return m_loadErrorText; }
@@ -165,6 +167,9 @@ public:
     // Marks the key running; false (nothing may start) while it already runs or on a closed page.
     bool beginOperation(const QString &key);
     void endOperation(const QString &key);
+    // The running key ends with the first load started from now on that shows the page, not with
+    // a load that failed or was started before; endOperation leaves it running until then.
+    void endOperationWithNextLoad(const QString &key);
 
     // The page message (3 s, one at a time); a blank text shows nothing.
     void showInvoiceFeedback(const QString &text, InvoiceFeedbackTone tone = InvoiceFeedbackTone::warning);
@@ -182,6 +187,8 @@ Q_SIGNALS:
 private:
     InvoiceRepositoryPtr m_repository;
     bool m_closed = false;
+    // Keys ended by a load of a later generation than the one given.
+    QHash<QString, quint64> m_endedWithNextLoad;
     bool m_pageLoading = false;
     quint64 m_loadGeneration = 0;
     std::optional<QString> m_loadErrorText;

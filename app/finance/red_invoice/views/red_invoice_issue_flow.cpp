@@ -61,8 +61,8 @@ QCoro::Task<> RedInvoicePage::openIssueRedInvoiceSheet(RedConfirmationRecord rec
             self->submitIssueRedInvoice(sheetGuard, contentGuard, key);
     });
     co_await ui::untilSheetClosed(sheet);
-    if (self && !m_issueKeysHeldByResult.contains(key))
-        m_state->endOperation(key);
+    if (self)
+        m_state->endOperation(key);  // an issued form's key waits for the ledger instead
 }
 
 QCoro::Task<> RedInvoicePage::submitIssueRedInvoice(QPointer<ui::BottomSheet> sheet, QPointer<IssueRedInvoiceSheet> content,
@@ -109,22 +109,19 @@ QCoro::Task<> RedInvoicePage::submitIssueRedInvoice(QPointer<ui::BottomSheet> sh
     }
     if (!sheet)
         co_return;
-    // Issued, or perhaps issued: the confirmation stays busy until the reloaded ledger shows it.
-    m_issueKeysHeldByResult.insert(key);
+    // Issued, or perhaps issued: the confirmation stays busy until a reloaded ledger shows it.
+    m_state->endOperationWithNextLoad(key);
     sheet->dismiss();
-    if (failure) {
-        m_state->showInvoiceFeedback(
-            QStringLiteral("开具请求未收到答复，红字发票可能已经开具。已刷新列表，请核对确认单状态后再操作"),
-            InvoiceFeedbackTone::error);
-    } else {
+    if (!failure)
         co_await showProviderResult(this, QStringLiteral("红字发票开具结果"), *reply);
-    }
-    if (self)
-        co_await m_state->loadRedInvoiceWorkbench();
     if (!self)
         co_return;
-    m_issueKeysHeldByResult.remove(key);
-    m_state->endOperation(key);
+    const bool shown = co_await m_state->loadRedInvoiceWorkbench();
+    if (self && failure)
+        m_state->showInvoiceFeedback(shown ? QStringLiteral("开具请求未收到答复，红字发票可能已经开具。已刷新列表，请核对确认单状态后再操作")
+                                           : QStringLiteral("开具请求未收到答复，红字发票可能已经开具。列表未能刷新，请刷新后核对确认单状态，"
+                                                            "刷新前不能再次开具"),
+                                     InvoiceFeedbackTone::error);
 }
 
 }  // namespace kestrin::finance

@@ -58,8 +58,6 @@ private:
     // Follows the state by itself: kept across rebuilds while the quick mode shows.
     QPointer<RedQuickModeView> m_quickView;
     int m_gridColumns = 0;
-    // Issue keys an issued (or unanswered) submission holds past its sheet, until the ledger shows it.
-    QSet<QString> m_issueKeysHeldByResult;
 };
 
 // The trimmed text, "-" when blank.

@@ -4,12 +4,25 @@
 #include "app/backend/app_errors.h"
 #include "app/finance/red_invoice/red_invoice_page_state.h"
 #include "app/finance/red_invoice/views/red_invoice_sheets.h"
+#include "app/ui/controls/snack_bar.h"
 
 #include <QWidget>
 
 namespace kestrin::finance {
 
 namespace {
+
+const QString kQuickFlushAnswerLost = QStringLiteral("红冲请求未收到答复，红冲可能已经提交。");
+
+// The page is gone (the user left it while the request ran): what came back is told over the
+// window, which outlives it.
+bool quickFlushPageGone(const QPointer<RedInvoicePageState> &state) { return !state || state->isClosed(); }
+
+void tellQuickFlushAfterLeaving(const QPointer<QWidget> &window, const QString &text)
+{
+    if (window)
+        ui::showSnackText(window, text, 4000);
+}
 
 // Sends the platform operation of a tax-bureau invoice and shows its answer; the selection goes
 // after a success.
@@ -27,11 +40,9 @@ QCoro::Task<> submitExternalRedInvoice(QPointer<QWidget> window, QPointer<RedInv
     }
     const ExternalRedFlushRequest request = std::get<ExternalRedFlushRequest>(built);
     const ProviderInvokeResult reply = co_await repository->invokeInvoiceProvider(request.operation, request.payload, request.taxpayerNum);
-    if (!state || state->isClosed())
-        co_return;
-    if (window)
+    if (window)  // shown over the window, also when the page was left meanwhile
         co_await showProviderResult(window, request.resultTitle, reply);
-    if (state && reply.success)
+    if (!quickFlushPageGone(state) && reply.success)
         state->finishQuickSubmit(selection);
 }
 
@@ -65,7 +76,9 @@ QCoro::Task<> submitQuickRedInvoice(QPointer<QWidget> anchor, QPointer<RedInvoic
             co_await submitExternalRedInvoice(window, state, selection);
         } else {
             co_await repository->submitAfterSale(quickAfterSaleRequest(*invoice, state->redRequestSerialNo(), state->redReasonCode()));
-            if (state && !state->isClosed()) {
+            if (quickFlushPageGone(state)) {
+                tellQuickFlushAfterLeaving(window, QStringLiteral("红冲请求已提交"));
+            } else {
                 state->showInvoiceFeedback(QStringLiteral("红冲请求已提交"), InvoiceFeedbackTone::success);
                 state->finishQuickSubmit(selection);
                 co_await state->loadRedInvoiceWorkbench();
@@ -74,17 +87,26 @@ QCoro::Task<> submitQuickRedInvoice(QPointer<QWidget> anchor, QPointer<RedInvoic
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!state)
+    const bool lost = failure && backend::isAnswerLost(failure);
+    if (quickFlushPageGone(state)) {
+        if (lost)
+            tellQuickFlushAfterLeaving(window, kQuickFlushAnswerLost + QStringLiteral("请打开发票红冲核对后再操作"));
+        else if (failure)
+            tellQuickFlushAfterLeaving(window, QStringLiteral("红冲提交失败：") + backend::errorTextForm(failure));
         co_return;
-    if (failure && backend::isAnswerLost(failure) && !state->isClosed()) {
+    }
+    if (lost) {
         // The red flush may have gone through: the selection goes as after a success, and the
         // reloaded ledger shows what happened.
-        state->showInvoiceFeedback(QStringLiteral("红冲请求未收到答复，红冲可能已经提交。已刷新列表，请核对后再操作"),
-                                   InvoiceFeedbackTone::error);
         state->finishQuickSubmit(selection);
-        co_await state->loadRedInvoiceWorkbench();
-        if (!state)
+        const bool shown = co_await state->loadRedInvoiceWorkbench();
+        if (quickFlushPageGone(state)) {
+            tellQuickFlushAfterLeaving(window, kQuickFlushAnswerLost + QStringLiteral("请打开发票红冲核对后再操作"));
             co_return;
+        }
+        state->showInvoiceFeedback(kQuickFlushAnswerLost + (shown ? QStringLiteral("已刷新列表，请核对后再操作")
+                                                             : QStringLiteral("列表未能刷新，请刷新后核对再操作")),
+                                   InvoiceFeedbackTone::error);
     } else if (failure) {
         state->showInvoiceFeedback(QStringLiteral("提交失败：") + backend::errorTextForm(failure), InvoiceFeedbackTone::error);
     }

@@ -519,6 +519,42 @@ TEST_F(RedFormFixture, ARefusedOrFailedTaxBureauRedFlushKeepsTheSelection)
     EXPECT_EQ(red.countOf(route), 2);
 }
 
+// Left while the red flush runs: the answer that comes later is told over the window that held
+// the page, for a system invoice and for a lost answer.
+TEST_F(RedFormFixture, AnAnswerAfterThePageWasLeftIsToldOverTheWindow)
+{
+    FakeResponse cut = FakeResponse::envelope(true);
+    cut.cutAfterBodyBytes = 2;
+    FakeResponse slow = FakeResponse::envelope(true);
+    slow.delayMs = 300;
+    cut.delayMs = 300;
+    const std::pair<FakeResponse, QString> cases[] = {
+        {slow, QStringLiteral("红冲请求已提交")},
+        {cut, QStringLiteral("红冲请求未收到答复，红冲可能已经提交。请打开发票红冲核对后再操作")},
+    };
+    for (const auto &[reply, toldText] : cases) {
+        const QString told = toldText;
+        SCOPED_TRACE(told.toStdString());
+        QWidget window;
+        window.resize(1000, 1100);
+        host = std::make_unique<QWidget>(&window);
+        state = new RedInvoicePageState(repository, host.get());
+        selectSystemInvoice();
+        openForm();
+        window.show();
+        red.script(kAfterSaleRoute, {reply});
+        const int sent = red.countOf(kAfterSaleRoute);
+        QTest::mouseClick(find(QStringLiteral("desktop-red-invoice-form-submit")), Qt::LeftButton);
+        EVENTUALLY_EQ(red.countOf(kAfterSaleRoute), sent + 1, 3000);
+        state->close();
+        host.reset();  // the page and its state go; the window stays
+        EVENTUALLY_TRUE([&] {
+            auto *snack = window.findChild<QLabel *>(QStringLiteral("desktop-snack-bar-text"));
+            return snack && snack->text() == told;
+        }(), 3000);
+    }
+}
+
 TEST_F(RedFormFixture, ClosingThePageWhileASubmissionRunsChangesNothing)
 {
     for (const bool bureau : {false, true}) {

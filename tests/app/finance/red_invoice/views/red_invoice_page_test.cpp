@@ -341,16 +341,48 @@ TEST_F(RedPageFixture, IssuingARedInvoiceKeepsTheSheetUntilTheAnswerAndThenReloa
     EXPECT_EQ(bodies.first()["payload"]["blueAllEleInvNo"], "2431000001");
     EXPECT_FALSE(bodies.first()["payload"].contains("definedData"));
     // Behind the result, the confirmation just issued cannot be opened for issue again.
-    QTest::qWait(200);  // the closed issue sheet's end has been handled by now
     const qsizetype serials = server.requestsTo(QStringLiteral("/invoice/requests/serial-no")).size();
     EXPECT_TRUE(page->state()->operationRunningWithPrefix(QStringLiteral("2.30::")));
-    if (issueList())
-        press(0, "desktop-red-issuable-issue", issueList());
-    QApplication::processEvents();
-    EXPECT_EQ(server.requestsTo(QStringLiteral("/invoice/requests/serial-no")).size(), serials);
+    ASSERT_NE(issueList(), nullptr);
+    press(0, "desktop-red-issuable-issue", issueList());
+    auto issueSheets = [&] {
+        return page->window()->findChildren<kestrin::ui::BottomSheet *>(QStringLiteral("desktop-red-issue-bottom-sheet")).size();
+    };
+    // Nothing is to happen: a second issue sheet would have asked for a serial by now.
+    EXPECT_FALSE(kestrin::testing::holdsWithin(
+        [&] { return server.requestsTo(QStringLiteral("/invoice/requests/serial-no")).size() > serials || issueSheets() > 0; }, 300));
     closeSheet();
     EVENTUALLY_EQ(red.countOf(kConfirmations), 2, 3000);
     EVENTUALLY_TRUE(!page->state()->operationRunningWithPrefix(QStringLiteral("2.30::")), 3000);
+}
+
+// An issue whose answer was lost holds its confirmation until a load shows the ledger: a reload
+// that fails keeps it held and says so; the retry that shows the ledger frees it.
+TEST_F(RedPageFixture, AnUnansweredIssueStaysHeldUntilALoadShowsTheLedger)
+{
+    openPage();
+    QTest::mouseClick(find(QStringLiteral("invoice-after-sale-mode-issue-action")), Qt::LeftButton);
+    press(0, "desktop-red-issuable-issue", issueList());
+    EVENTUALLY_TRUE(sheet() != nullptr, 3000);
+    QPointer<kestrin::ui::BottomSheet> issueSheet = sheet();
+    auto *content = find<QWidget>(QStringLiteral("desktop-red-issue-sheet"), issueSheet);
+    ASSERT_NE(content, nullptr);
+    FakeResponse cut = FakeRedInvoiceBackend::providerReply(true, QStringLiteral("开具成功"));
+    cut.cutAfterBodyBytes = 2;
+    red.script(QStringLiteral("POST /invoice/provider/invoke/2.30"), {cut});
+    const FakeResponse failing = FakeResponse::envelope(nullptr, 500, QStringLiteral("售后服务异常"));
+    red.script(QStringLiteral("GET /invoice/after-sales/page"), {failing, failing});
+    QTest::mouseClick(find(QStringLiteral("desktop-red-issue-submit"), content), Qt::LeftButton);
+    EVENTUALLY_TRUE(issueSheet.isNull(), 3000);
+    EVENTUALLY_TRUE(page->state()->loadErrorText().has_value(), 3000);
+    EVENTUALLY_TRUE(feedbackText().contains(QStringLiteral("列表未能刷新")), 3000);
+    EXPECT_FALSE(feedbackText().contains(QStringLiteral("已刷新列表")));
+    EXPECT_TRUE(page->state()->operationRunningWithPrefix(QStringLiteral("2.30::")));
+
+    red.script(QStringLiteral("GET /invoice/after-sales/page"), {FakeResponse::envelope(Json::array())});
+    QTest::mouseClick(find(QStringLiteral("desktop-invoice-error-retry")), Qt::LeftButton);
+    EVENTUALLY_TRUE(!page->state()->operationRunningWithPrefix(QStringLiteral("2.30::")), 3000);
+    EXPECT_FALSE(page->state()->loadErrorText().has_value());
 }
 
 TEST_F(RedPageFixture, TheIssueButtonOpensOneSheetByMouseOrByEnterPressedTwice)

@@ -298,6 +298,10 @@ QCoro::Task<> FilingWorkbenchState::initializeFilingTask(FilingTask task)
         co_await loadFilingWorkbench(true);
         if (!self)
             co_return;
+        if (job.status == QLatin1String("PROCESSING")) {
+            holdInitialization(task);  // followed no further
+            co_return;
+        }
         if (job.status == QLatin1String("FAILED")) {
             m_prompts.showSnack(job.message);
             co_return;
@@ -314,16 +318,18 @@ QCoro::Task<> FilingWorkbenchState::initializeFilingTask(FilingTask task)
     }
     if (!failure || !self)
         co_return;
-    // A start whose answer was lost, or a job no longer followed, may still be fetching: another
-    // start waits for a load that shows the task's data changed, or for the user's refresh.
-    if (started || kestrin::backend::isAnswerLost(failure)) {
-        m_heldInitializations.insert(task.id, HeldInitialization{task.dataStatus, task.declarationSnapshotAvailable,
-                                                                 m_loadSerial, ++m_moments});
-        m_prompts.showSnack(QString::fromUtf8(kInitializationUnknownText));
-        Q_EMIT changed();
-        co_return;
-    }
-    m_prompts.showSnack(userErrorText(failure));
+    if (started || kestrin::backend::isAnswerLost(failure))
+        holdInitialization(task);
+    else
+        m_prompts.showSnack(userErrorText(failure));
+}
+
+void FilingWorkbenchState::holdInitialization(const FilingTask &task)
+{
+    m_heldInitializations.insert(task.id, HeldInitialization{task.dataStatus, task.declarationSnapshotAvailable,
+                                                             m_loadSerial, ++m_moments});
+    m_prompts.showSnack(QString::fromUtf8(kInitializationUnknownText));
+    Q_EMIT changed();
 }
 
 QCoro::Task<bool> FilingWorkbenchState::showDeclarationSnapshot(FilingTask task)

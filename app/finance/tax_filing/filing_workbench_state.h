@@ -124,7 +124,7 @@ private:
         QString followUp;                 // the batch or payment number
         quint64 sentAtLoad = 0;           // loads up to this serial started before the sending
         std::optional<quint64> endedAtLoad;  // the follow-up saw its end when loads had reached this serial
-        std::optional<quint64> unknownSince;  // the outcome became unknown at this user-request moment
+        std::optional<quint64> unknownSince;  // the moment the outcome became unknown (see UserRequest)
     };
     // The moment the user asked to see the platform's state (none for the page's own loads), on the
     // scale of SentTask::unknownSince.
@@ -139,6 +139,10 @@ private:
     QCoro::Task<> holdUnansweredSend(QList<FilingTask> tasks, QString text);
     void rememberSentTasks(const QList<FilingTask> &tasks, const QString &followUp);
     void endFollowUp(const QString &followUp);
+    // A task's initialisation was started, or may have been, and is followed no further (its answer
+    // was lost, a job read failed, the polls ran out): the job may still be fetching, so another
+    // start waits for a load that shows the task's data changed, or for the user's refresh.
+    void holdInitialization(const FilingTask &task);
     // The follow-up gave up: what the platform did is unknown until the user asks.
     void stopFollowUp(const QString &followUp);
     // After a load of this serial showed these tasks: the sent tasks and held initialisations it
@@ -173,8 +177,7 @@ private:
     QHash<QString, UserRequest> m_followedRefreshJobs;  // with the latest user request for the job
     QSet<QString> m_snapshotTaskIds;      // snapshot being read or shown
     QSet<QString> m_initializingTaskIds;
-    // Initialisations whose outcome is unknown: no new start until a load shows the task's data
-    // changed or the user asked to see the platform's state afterwards.
+    // Initialisations whose outcome is unknown (holdInitialization).
     struct HeldInitialization
     {
         QString dataStatus;

@@ -67,33 +67,44 @@ TEST_F(FilingWorkbench, InitialisationShowsTheReloadedTasksDataAndOutlivesThePag
     EXPECT_EQ(prompts.snacks, QStringList{"印花税正在取数，离开页面也会继续执行"});
 }
 
-// An initialisation whose start was never answered may be fetching already: a second press starts
-// nothing until a load shows the task's data changed or the user refreshes.
-TEST_F(FilingWorkbench, ALostInitialisationIsNotStartedAgainBeforeTheUsersRefresh)
+// An initialisation whose start was never answered, or whose job is no longer followed, may be
+// fetching already: a second press starts nothing until a load shows the task's data changed or the
+// user refreshes.
+TEST_F(FilingWorkbench, AnInitialisationOfUnknownOutcomeIsNotStartedAgainBeforeTheUsersRefresh)
 {
-    server.handle("POST", "/fiscora/filing/tasks/t3/initialization", [](const FakeRequest &) {
-        FakeResponse answer = FakeResponse::envelope(jsonOf(R"({"jobId":"I1","status":"PROCESSING"})"));
-        answer.cutAfterBodyBytes = 5;
-        return answer;
-    });
-    const auto starts = [&] { return server.requestsTo("/fiscora/filing/tasks/t3/initialization").size(); };
-    startLoaded();
-    waitForTask(state->initializeFilingTask(task("t3")));
-    ASSERT_EQ(starts(), 1);
-    EXPECT_EQ(prompts.snacks.last(), QString::fromUtf8(kInitializationUnknownText));
-    waitForTask(state->loadFilingWorkbench(true));
-    waitForTask(state->initializeFilingTask(task("t3")));
-    EXPECT_EQ(starts(), 1);
-    EXPECT_TRUE(prompts.asked.isEmpty());
+    for (const bool startLost : {true, false}) {
+        SCOPED_TRACE(startLost);
+        server.handle("POST", "/fiscora/filing/tasks/t3/initialization", [startLost](const FakeRequest &) {
+            FakeResponse answer = FakeResponse::envelope(jsonOf(R"({"jobId":"I1","status":"PROCESSING"})"));
+            if (startLost)
+                answer.cutAfterBodyBytes = 5;
+            return answer;
+        });
+        server.handle("GET", "/fiscora/filing/initialization-jobs/I1",
+                      [](const FakeRequest &) { return FakeResponse::json(jsonOf(R"({"code":500,"msg":"busy"})"), 500); });
+        const auto starts = [&] { return server.requestsTo("/fiscora/filing/tasks/t3/initialization").size(); };
+        tasks = jsonOf(kReadyTasks);
+        prompts = RecordingWorkbenchPrompts();
+        startLoaded();
+        waitForTask(state->initializeFilingTask(task("t3")));
+        ASSERT_EQ(starts(), 1);
+        EXPECT_EQ(prompts.snacks.last(), QString::fromUtf8(kInitializationUnknownText));
+        waitForTask(state->loadFilingWorkbench(true));
+        waitForTask(state->initializeFilingTask(task("t3")));
+        EXPECT_EQ(starts(), 1);
+        EXPECT_TRUE(prompts.asked.isEmpty());
 
-    // The user's refresh frees it; so does a load showing the data changed.
-    waitForTask(state->loadFilingWorkbench(false, false, LoadCause::user));
-    waitForTask(state->initializeFilingTask(task("t3")));
-    EXPECT_EQ(starts(), 2);
-    tasks[2]["dataStatus"] = "processing";
-    waitForTask(state->loadFilingWorkbench(true));
-    waitForTask(state->initializeFilingTask(task("t3")));
-    EXPECT_EQ(starts(), 3);
+        // The user's refresh frees it; so does a load showing the data changed.
+        waitForTask(state->loadFilingWorkbench(false, false, LoadCause::user));
+        waitForTask(state->initializeFilingTask(task("t3")));
+        EXPECT_EQ(starts(), 2);
+        tasks[2]["dataStatus"] = "processing";
+        waitForTask(state->loadFilingWorkbench(true));
+        waitForTask(state->initializeFilingTask(task("t3")));
+        EXPECT_EQ(starts(), 3);
+        state.reset();
+        server.http().clearRequests();
+    }
 }
 
 TEST_F(FilingWorkbench, PlatformPagesNeedAPostEntryAndIgnoreLateResults)

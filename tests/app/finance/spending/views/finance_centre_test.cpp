@@ -331,19 +331,26 @@ TEST(FinanceCentre, ASpendFormStaysUntilItsSaveHasEndedSoAFailureKeepsTheTypedFo
     }
 }
 
+// Builds the cashier tab, goes back to the documents and pushes an advance form with a typed amount.
+QWidget *pushTypedFormOverBuiltCashier(CentreFixture &fixture, FinanceCentre &centre)
+{
+    auto *strip = fixture.find<kestrin::finance::FinanceTabStrip>(QStringLiteral("desktop-finance-navigation-strip"));
+    QTest::mouseClick(strip->button(1), Qt::LeftButton);
+    QTest::mouseClick(strip->button(0), Qt::LeftButton);
+    fixture.click(QStringLiteral("desktop-spend-create-advance"));
+    QWidget *form = centre.navigator()->topPage();
+    typeIntoSpendField(form, QStringLiteral("借支金额"), QStringLiteral("800"));
+    return form;
+}
+
 TEST(FinanceCentre, ASpaceSwitchWaitsForAFormTheUserKeptAndAnswersForTheNewestSwitch)
 {
     CentreFixture fixture;
     fixture.spend.setPageRows("payment", Json::array({spendRow(2, "approval")}));
     FinanceCentre &centre = fixture.start();
     EVENTUALLY_TRUE(fixture.settled(), 3000);
-    auto *strip = fixture.find<kestrin::finance::FinanceTabStrip>(QStringLiteral("desktop-finance-navigation-strip"));
-    QTest::mouseClick(strip->button(1), Qt::LeftButton);
-    QTest::mouseClick(strip->button(0), Qt::LeftButton);
+    QWidget *form = pushTypedFormOverBuiltCashier(fixture, centre);
     QWidget *cashier = centre.tabContent(1);
-    fixture.click(QStringLiteral("desktop-spend-create-advance"));
-    QWidget *form = centre.navigator()->topPage();
-    typeIntoSpendField(form, QStringLiteral("借支金额"), QStringLiteral("800"));
 
     // Kept: the centre stays on the space the form works on.
     centre.setSession(QStringLiteral("space-2"), CentreFixture::user(UserRole::employee));
@@ -375,13 +382,8 @@ TEST(FinanceCentre, SwitchingBackToTheShownSpaceDropsAWaitingSwitchAndKeepsEvery
     fixture.spend.setPageRows("payment", Json::array({spendRow(2, "approval")}));
     FinanceCentre &centre = fixture.start();
     EVENTUALLY_TRUE(fixture.settled(), 3000);
-    auto *strip = fixture.find<kestrin::finance::FinanceTabStrip>(QStringLiteral("desktop-finance-navigation-strip"));
-    QTest::mouseClick(strip->button(1), Qt::LeftButton);
-    QTest::mouseClick(strip->button(0), Qt::LeftButton);
+    QWidget *form = pushTypedFormOverBuiltCashier(fixture, centre);
     QWidget *cashier = centre.tabContent(1);
-    fixture.click(QStringLiteral("desktop-spend-create-advance"));
-    QWidget *form = centre.navigator()->topPage();
-    typeIntoSpendField(form, QStringLiteral("借支金额"), QStringLiteral("800"));
     const int before = pageRequests(fixture.server);
 
     // Kept behind 继续填写, then back.

@@ -114,8 +114,8 @@ QCoro::Task<> FilingWorkbenchState::pollDeclarationBatch(QString batchNo)
             m_prompts.showSnack(QStringLiteral("税局返回了需要确认的提示，请点击“处理税局提示”后继续申报"));
         co_return;
     }
-    // Followed no further: the next load that succeeds frees the batch's tasks.
-    endFollowUp(batchNo);
+    // Followed no further: the user's next refresh frees the batch's tasks.
+    stopFollowUp(batchNo);
 }
 
 QCoro::Task<> FilingWorkbenchState::showFilingRecordsDialog()
@@ -226,8 +226,8 @@ QCoro::Task<> FilingWorkbenchState::pollPaymentProgress(QString paymentBatchNo)
             m_prompts.showSnack(progress.message.isEmpty() ? paymentStatusLabel(progress) : progress.message);
         co_return;
     }
-    // Followed no further: the next load that succeeds frees the task.
-    endFollowUp(paymentBatchNo);
+    // Followed no further: the user's next refresh frees the task.
+    stopFollowUp(paymentBatchNo);
 }
 
 QCoro::Task<> FilingWorkbenchState::refreshFilingPeriod()
@@ -239,6 +239,8 @@ QCoro::Task<> FilingWorkbenchState::refreshFilingPeriod()
     m_loadError.reset();
     Q_EMIT changed();
     const QString period = m_period;
+    // The reload at the job's end shows what the user asked to see.
+    const UserRequest request = userRequestNow();
     try {
         const FilingRefreshJob job = co_await requestPeriodRefresh(m_client, m_session->subjectId, period);
         if (!self)
@@ -246,7 +248,7 @@ QCoro::Task<> FilingWorkbenchState::refreshFilingPeriod()
         if (m_period == period) {
             m_refreshJob = job;
             Q_EMIT changed();
-            co_await pollRefreshJob(job.jobId);
+            co_await followRefreshJob(job.jobId, request);
         }
     } catch (...) {
         if (self)
@@ -266,6 +268,10 @@ QCoro::Task<> FilingWorkbenchState::initializeFilingTask(FilingTask task)
     // in its own snapshot dialog.
     if (!client || m_initializingTaskIds.contains(task.id))
         co_return;
+    if (m_heldInitializations.contains(task.id)) {
+        m_prompts.showSnack(QString::fromUtf8(kInitializationUnknownText));
+        co_return;
+    }
     m_initializingTaskIds.insert(task.id);
     const auto done = qScopeGuard([self, id = task.id] {
         if (self)
@@ -276,9 +282,11 @@ QCoro::Task<> FilingWorkbenchState::initializeFilingTask(FilingTask task)
     Q_EMIT changed();
     m_prompts.showSnack(task.taxType + QStringLiteral("正在取数，离开页面也会继续执行"));
     FilingRefreshJob job;
+    bool started = false;
     std::exception_ptr failure;
     try {
         job = co_await startTaskInitialization(client, task.id);
+        started = true;
         const QString jobId = job.jobId;
         // Followed to its end even when the page is left: the platform's job does not stop with it.
         for (int poll = 0; job.status == QLatin1String("PROCESSING") && poll < schedule.initializationPolls; ++poll) {
@@ -290,6 +298,10 @@ QCoro::Task<> FilingWorkbenchState::initializeFilingTask(FilingTask task)
         co_await loadFilingWorkbench(true);
         if (!self)
             co_return;
+        if (job.status == QLatin1String("PROCESSING")) {
+            holdInitialization(task);  // followed no further
+            co_return;
+        }
         if (job.status == QLatin1String("FAILED")) {
             m_prompts.showSnack(job.message);
             co_return;
@@ -304,8 +316,20 @@ QCoro::Task<> FilingWorkbenchState::initializeFilingTask(FilingTask task)
     } catch (...) {
         failure = std::current_exception();
     }
-    if (failure && self)
+    if (!failure || !self)
+        co_return;
+    if (started || kestrin::backend::isAnswerLost(failure))
+        holdInitialization(task);
+    else
         m_prompts.showSnack(userErrorText(failure));
+}
+
+void FilingWorkbenchState::holdInitialization(const FilingTask &task)
+{
+    m_heldInitializations.insert(task.id, HeldInitialization{task.dataStatus, task.declarationSnapshotAvailable,
+                                                             m_loadSerial, ++m_moments});
+    m_prompts.showSnack(QString::fromUtf8(kInitializationUnknownText));
+    Q_EMIT changed();
 }
 
 QCoro::Task<bool> FilingWorkbenchState::showDeclarationSnapshot(FilingTask task)

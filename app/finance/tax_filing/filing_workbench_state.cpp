@@ -2,6 +2,7 @@
 
 #include "app/backend/app_errors.h"
 #include "app/backend/reply_stages.h"
+#include "app/backend/session_api_client.h"
 #include "app/backend/session_store.h"
 #include "app/backend/user_error_text.h"
 #include "app/ui/format/clock.h"
@@ -82,7 +83,12 @@ QString FilingWorkbenchState::currentMonth()
     return kestrin::ui::formatFilingPeriod(kestrin::ui::currentDateTime().date());
 }
 
-QCoro::Task<> FilingWorkbenchState::loadFilingWorkbench(bool silent, bool renewSession)
+QCoro::Task<> FilingWorkbenchState::loadFilingWorkbench(bool silent, bool renewSession, LoadCause cause)
+{
+    return load(silent, renewSession, cause == LoadCause::user ? userRequestNow() : std::nullopt);
+}
+
+QCoro::Task<> FilingWorkbenchState::load(bool silent, bool renewSession, UserRequest request)
 {
     const QPointer<FilingWorkbenchState> self(this);
     const quint64 serial = ++m_loadSerial;
@@ -102,7 +108,7 @@ QCoro::Task<> FilingWorkbenchState::loadFilingWorkbench(bool silent, bool renewS
         if (connection.baseUrl.trimmed().isEmpty() || connection.token.trimmed().isEmpty() || orgId.isEmpty())
             throw StateError(QString::fromUtf8(kNeedsOaSessionText));
         if (!client) {
-            client = std::make_shared<FiscoraClient>(connection.token, orgId, m_setup.baseUrl);
+            client = std::make_shared<FiscoraClient>(kestrin::backend::createSessionApiClient(m_store), orgId, m_setup.baseUrl);
             if (m_setup.timeouts)
                 client->setTimeouts(*m_setup.timeouts);
         }
@@ -125,7 +131,7 @@ QCoro::Task<> FilingWorkbenchState::loadFilingWorkbench(bool silent, bool renewS
         merged.reserve(reads->tasks.size());
         for (const FilingTask &task : reads->tasks)
             merged.append(mergeTaskAccess(task, taskAccessFor(reads->access, task)));
-        releaseSentTasks(serial, merged);
+        releaseSentTasks(serial, request, merged);
         QSet<QString> kept;
         for (const FilingTask &task : merged) {
             if (m_selectedTaskIds.contains(task.id) && isSelectable(task))
@@ -148,14 +154,23 @@ QCoro::Task<> FilingWorkbenchState::loadFilingWorkbench(bool silent, bool renewS
 
 QCoro::Task<> FilingWorkbenchState::pollRefreshJob(QString jobId)
 {
+    return followRefreshJob(std::move(jobId), std::nullopt);
+}
+
+QCoro::Task<> FilingWorkbenchState::followRefreshJob(QString jobId, UserRequest request)
+{
     const QPointer<FilingWorkbenchState> self(this);
     const FiscoraClientPtr client = m_client;
     if (!client)
         co_return;
-    // One follower per job: every load that sees the job still running would start another.
-    if (m_followedRefreshJobs.contains(jobId))
+    // One follower per job: every load that sees the job still running would start another. A user
+    // request for a job already followed goes to its follower.
+    if (const auto followed = m_followedRefreshJobs.find(jobId); followed != m_followedRefreshJobs.end()) {
+        if (request)
+            *followed = request;
         co_return;
-    m_followedRefreshJobs.insert(jobId);
+    }
+    m_followedRefreshJobs.insert(jobId, request);
     const auto unfollow = qScopeGuard([self, jobId] {
         if (self)
             self->m_followedRefreshJobs.remove(jobId);
@@ -178,7 +193,7 @@ QCoro::Task<> FilingWorkbenchState::pollRefreshJob(QString jobId)
         Q_EMIT changed();
         if (isRefreshJobProcessing(job))
             continue;
-        co_await loadFilingWorkbench(true);
+        co_await load(true, false, m_followedRefreshJobs.value(jobId));
         if (self && (job.status == QLatin1String("FAILED") || job.status == QLatin1String("PARTIAL_SUCCESS")))
             m_prompts.showSnack(job.message);
         co_return;
@@ -195,15 +210,14 @@ QCoro::Task<> FilingWorkbenchState::holdUnansweredSend(QList<FilingTask> tasks, 
         m_selectedTaskIds.remove(task.id);
     }
     rememberSentTasks(tasks, key);
+    // No reload of the page's own can tell a send the platform is still carrying out from one it
+    // never received: a load showing the tasks moved on frees them, else the user's next refresh.
+    stopFollowUp(key);
     Q_EMIT changed();
     m_prompts.showSnack(text);
     co_await loadFilingWorkbench(true);
-    if (!self)
-        co_return;
-    // The reload right after cannot tell a send the platform is still carrying out from one it never
-    // received; a later load frees the tasks, unless it shows them moved on first.
-    endFollowUp(key);
-    reportLockedAfterFailedReload(ids);
+    if (self)
+        reportLockedAfterFailedReload(ids);
 }
 
 QSet<QString> FilingWorkbenchState::sentTaskIds() const
@@ -233,12 +247,22 @@ void FilingWorkbenchState::endFollowUp(const QString &followUp)
     }
 }
 
-void FilingWorkbenchState::releaseSentTasks(quint64 loadSerial, const QList<FilingTask> &tasks)
+void FilingWorkbenchState::stopFollowUp(const QString &followUp)
+{
+    for (SentTask &sent : m_sentTasks) {
+        if (sent.followUp == followUp && !sent.endedAtLoad && !sent.unknownSince)
+            sent.unknownSince = ++m_moments;
+    }
+}
+
+void FilingWorkbenchState::releaseSentTasks(quint64 loadSerial, UserRequest request, const QList<FilingTask> &tasks)
 {
     for (auto it = m_sentTasks.begin(); it != m_sentTasks.end();) {
         const SentTask &sent = *it;
         bool release = false;
-        if (loadSerial > sent.sentAtLoad) {
+        if (sent.unknownSince && request && *request > *sent.unknownSince) {
+            release = true;
+        } else if (loadSerial > sent.sentAtLoad) {
             if (sent.endedAtLoad && loadSerial > *sent.endedAtLoad) {
                 release = true;
             } else {
@@ -249,6 +273,14 @@ void FilingWorkbenchState::releaseSentTasks(quint64 loadSerial, const QList<Fili
             }
         }
         it = release ? m_sentTasks.erase(it) : std::next(it);
+    }
+    for (auto it = m_heldInitializations.begin(); it != m_heldInitializations.end();) {
+        const HeldInitialization &held = *it;
+        const QString &id = it.key();
+        const auto shown = std::find_if(tasks.cbegin(), tasks.cend(), [&id](const FilingTask &t) { return t.id == id; });
+        const bool changed = loadSerial > held.heldAtLoad && shown != tasks.cend()
+                             && (shown->dataStatus != held.dataStatus || shown->declarationSnapshotAvailable != held.snapshotAvailable);
+        it = changed || (request && *request > held.unknownSince) ? m_heldInitializations.erase(it) : std::next(it);
     }
 }
 
@@ -326,7 +358,7 @@ QCoro::Task<> FilingWorkbenchState::chooseFilingPeriod()
     m_period = period;
     m_selectedTaskIds.clear();
     Q_EMIT changed();
-    (void)loadFilingWorkbench();
+    (void)loadFilingWorkbench(false, false, LoadCause::user);
 }
 
 QCoro::Task<> FilingWorkbenchState::openTaxAccountSettings()

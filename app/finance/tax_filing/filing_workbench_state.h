@@ -28,6 +28,16 @@ inline constexpr const char *kPaymentAnswerLostText
     = "缴款请求未收到答复，缴款可能已经发起。请刷新后查看该事项的缴款状态，确认未发起再缴款";
 inline constexpr const char *kDeclarationAnswerLostText
     = "申报请求未收到答复，申报可能已经提交。请在申报记录中查看进度，刷新显示新状态后再操作";
+inline constexpr const char *kInitializationUnknownText
+    = "取数未收到答复，可能仍在进行。请稍后刷新查看该事项的数据状态，再决定是否重新取数";
+
+// What started a load: the page itself (after an action, at a follow-up's end, on leaving a
+// platform page) or the user asking to see the platform's state (重新加载, 同步清册, another month).
+enum class LoadCause
+{
+    automatic,
+    user,
+};
 
 class FilingWorkbenchState : public QObject
 {
@@ -60,9 +70,9 @@ public:
     // Tasks whose payment was started or whose declaration was submitted here and whose new state
     // no load has shown yet: they can be neither paid nor selected meanwhile. A load that started
     // after the sending frees a task when it shows another declaration or payment status, or when
-    // the batch or payment followed for it has ended before that load started. A send whose answer
-    // was lost counts as sent; its lock ends with the reload that follows it, so that a later load
-    // frees it.
+    // the batch or payment followed for it reached its final state before that load started. When
+    // the outcome is unknown (the send's answer was lost, or its follow-up gave up), only a load the
+    // user asked for after that frees it, whatever it shows: the page's own reloads cannot tell.
     QSet<QString> sentTaskIds() const;
     const std::optional<EmbeddedFilingPage> &openPage() const { return m_openPage; }
     const std::optional<FiscoraSession> &pageSession() const { return m_pageSession; }
@@ -70,7 +80,8 @@ public:
     const std::optional<QString> &pageError() const { return m_pageError; }
 
     // Loading. Only the latest load started writes its outcome (and ends `loading`).
-    QCoro::Task<> loadFilingWorkbench(bool silent = false, bool renewSession = false);
+    QCoro::Task<> loadFilingWorkbench(bool silent = false, bool renewSession = false,
+                                      LoadCause cause = LoadCause::automatic);
     QCoro::Task<> pollRefreshJob(QString jobId);
 
     // Selection and the row action.
@@ -112,17 +123,31 @@ private:
         QString payStatus;
         QString followUp;                 // the batch or payment number
         quint64 sentAtLoad = 0;           // loads up to this serial started before the sending
-        std::optional<quint64> endedAtLoad;  // the follow-up ended when loads had reached this serial
+        std::optional<quint64> endedAtLoad;  // the follow-up saw its end when loads had reached this serial
+        std::optional<quint64> unknownSince;  // the moment the outcome became unknown (see UserRequest)
     };
+    // The moment the user asked to see the platform's state (none for the page's own loads), on the
+    // scale of SentTask::unknownSince.
+    using UserRequest = std::optional<quint64>;
 
+    QCoro::Task<> load(bool silent, bool renewSession, UserRequest request);
+    QCoro::Task<> followRefreshJob(QString jobId, UserRequest request);
+    UserRequest userRequestNow() { return ++m_moments; }
     bool isSelectable(const FilingTask &task) const;
     // After a send whose answer was lost: the tasks count as sent, the text says so, and a reload
     // shows what the platform did.
     QCoro::Task<> holdUnansweredSend(QList<FilingTask> tasks, QString text);
     void rememberSentTasks(const QList<FilingTask> &tasks, const QString &followUp);
     void endFollowUp(const QString &followUp);
-    // After a load of this serial showed these tasks: the sent tasks it shows moved on are freed.
-    void releaseSentTasks(quint64 loadSerial, const QList<FilingTask> &tasks);
+    // A task's initialisation was started, or may have been, and is followed no further (its answer
+    // was lost, a job read failed, the polls ran out): the job may still be fetching, so another
+    // start waits for a load that shows the task's data changed, or for the user's refresh.
+    void holdInitialization(const FilingTask &task);
+    // The follow-up gave up: what the platform did is unknown until the user asks.
+    void stopFollowUp(const QString &followUp);
+    // After a load of this serial showed these tasks: the sent tasks and held initialisations it
+    // shows moved on are freed, and those whose outcome is unknown when the user asked for it.
+    void releaseSentTasks(quint64 loadSerial, UserRequest request, const QList<FilingTask> &tasks);
     // Says so when the tasks just sent are still locked because the reload after them failed.
     void reportLockedAfterFailedReload(const QStringList &taskIds);
     bool isCurrentPage(const EmbeddedFilingPage &page) const;
@@ -149,11 +174,21 @@ private:
     std::optional<PaymentProgress> m_paymentProgress;
     QString m_latestPaymentBatchNo;  // only its follow-up writes the payment banner
     QSet<QString> m_payingTaskIds;
-    QSet<QString> m_followedRefreshJobs;
+    QHash<QString, UserRequest> m_followedRefreshJobs;  // with the latest user request for the job
     QSet<QString> m_snapshotTaskIds;      // snapshot being read or shown
     QSet<QString> m_initializingTaskIds;
+    // Initialisations whose outcome is unknown (holdInitialization).
+    struct HeldInitialization
+    {
+        QString dataStatus;
+        bool snapshotAvailable = false;
+        quint64 heldAtLoad = 0;
+        quint64 unknownSince = 0;
+    };
+    QHash<QString, HeldInitialization> m_heldInitializations;
     int m_unansweredSends = 0;
     QHash<QString, SentTask> m_sentTasks;
+    quint64 m_moments = 0;  // counts user requests and outcomes becoming unknown, in order
     std::optional<EmbeddedFilingPage> m_openPage;
     std::optional<FiscoraSession> m_pageSession;
     bool m_openingPage = false;

@@ -41,11 +41,16 @@ QString fiscoraBaseUrl()
     return resolveFiscoraBaseUrl(QString::fromUtf8(kestrin::build::kFiscoraBaseUrl), kestrin::backend::isProductionBuild());
 }
 
-FiscoraClient::FiscoraClient(QString oaToken, QString organizationId, std::optional<QString> baseUrlSetting)
-    : m_oaToken(std::move(oaToken))
+FiscoraClient::FiscoraClient(ApiClientPtr oaApi, QString organizationId, std::optional<QString> baseUrlSetting)
+    : m_oaApi(std::move(oaApi))
     , m_organizationId(organizationId.trimmed())
     , m_baseUrlSetting(std::move(baseUrlSetting))
 {
+}
+
+QString FiscoraClient::oaToken() const
+{
+    return m_oaApi && m_oaApi->token() ? *m_oaApi->token() : QString();
 }
 
 QString FiscoraClient::baseUrl() const

@@ -32,10 +32,13 @@ QString fiscoraBaseUrl();
 class FiscoraClient
 {
 public:
-    // baseUrlSetting is checked at every open and apply (the build's address unless given).
-    FiscoraClient(QString oaToken, QString organizationId, std::optional<QString> baseUrlSetting = std::nullopt);
+    // oaApi is the signed-in session's client (createSessionApiClient): each entry call takes its
+    // token at that moment, so a renewed token of the same account and space reaches new tax
+    // sessions. baseUrlSetting is checked at every open and apply (the build's address unless given).
+    FiscoraClient(ApiClientPtr oaApi, QString organizationId, std::optional<QString> baseUrlSetting = std::nullopt);
 
-    const QString &oaToken() const { return m_oaToken; }
+    // The OA session's current token; blank without one.
+    QString oaToken() const;
     const QString &organizationId() const { return m_organizationId; }
     // The address to use now; throws the StateError of resolveFiscoraBaseUrl.
     QString baseUrl() const;
@@ -48,7 +51,7 @@ public:
     void setTimeouts(const ApiTimeouts &timeouts) { m_timeouts = timeouts; }
 
 private:
-    QString m_oaToken;
+    ApiClientPtr m_oaApi;
     QString m_organizationId;
     std::optional<QString> m_baseUrlSetting;
     ApiClientPtr m_sessionApi;

@@ -217,7 +217,8 @@ QCoro::Task<> FinanceCentre::leavePagesOfOldSpace()
     if (!self)
         co_return;
     m_spaceQuestionOpen = false;
-    if (mayLeave)
+    // A switch dropped meanwhile (back on the shown space) takes no page away.
+    if (mayLeave && m_pendingSpace)
         m_navigator->popToRoot();
     applyPendingSpaceIfLeft();
 }
@@ -248,6 +249,10 @@ void FinanceCentre::refreshInvoiceTabIfStale()
 
 void FinanceCentre::setSession(const QString &scopeKey, const backend::SignedInUser &user)
 {
+    // Back on the shown space (or a renewal of it) before a waiting switch happened: the switch goes.
+    if (m_pendingSpace && user.id == m_inputs.user.id
+        && (scopeKey == m_inputs.scopeKey || backend::isTokenRenewalKey(m_inputs.scopeKey, scopeKey)))
+        m_pendingSpace.reset();
     const QString &shownKey = m_pendingSpace ? m_pendingSpace->scopeKey : m_inputs.scopeKey;
     const backend::SignedInUser &shownUser = m_pendingSpace ? m_pendingSpace->user : m_inputs.user;
     const bool renewal = user.id == shownUser.id && backend::isTokenRenewalKey(shownKey, scopeKey);

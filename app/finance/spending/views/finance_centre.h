@@ -64,7 +64,8 @@ public:
     // invoice tab, then a reload. Another space or account: the pages pushed over the tabs go when
     // those holding edits agreed, as on a tab switch; then new cashier, invoice, analysis and tax
     // filing tabs, no documents of the old space, and a reload. While a page the user kept is
-    // open, the centre stays on the space that page works on and switches once it has been left.
+    // open, the centre stays on the space that page works on and switches once it has been left;
+    // back on the shown space before that, the waiting switch is dropped and nothing changes.
     void setSession(const QString &scopeKey, const backend::SignedInUser &user);
     // A space switch waits for a page the user chose to keep.
     bool spaceSwitchPending() const { return m_pendingSpace.has_value(); }

@@ -136,7 +136,7 @@ void TaxFilingWorkbench::showMode(Mode mode)
         const QPointer<FilingWorkbenchState> state(m_state.get());
         view = workbenchReloadView(*m_state->loadError(), [state] {
             if (state)
-                (void)state->loadFilingWorkbench(false, false);
+                (void)state->loadFilingWorkbench(false, false, LoadCause::user);
         });
         break;
     }

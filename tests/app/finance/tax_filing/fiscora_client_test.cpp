@@ -43,8 +43,9 @@ TEST(FiscoraBaseUrl, BlankTakesTheEnvironmentDefaultAndOnlyHttpWithAHostPasses)
 TEST(FiscoraClient, RefusedAddressFailsOpenAndApplyWithoutARequest)
 {
     FakeFiscoraServer server;
-    auto client = std::make_shared<FiscoraClient>(QStringLiteral("oa-token"), QStringLiteral("100"),
-                                                  QStringLiteral("ftp://127.0.0.1/api"));
+    auto client = std::make_shared<FiscoraClient>(kestrin::backend::newApiClient(QStringLiteral("http://127.0.0.1:1/harbor"),
+                                                                                 QStringLiteral("oa-token")),
+                                                  QStringLiteral("100"), QStringLiteral("ftp://127.0.0.1/api"));
     EXPECT_EQ(taskFailureText(openFiscoraSession(client)), QStringLiteral("Bad state: ") + kFiscoraUrlMissingText);
     EXPECT_THROW(applyFiscoraSession(*client, FiscoraSession{}), kestrin::backend::StateError);
     EXPECT_EQ(server.http().requestCount(), 0);
@@ -79,6 +80,20 @@ TEST(FiscoraClient, EntryCarriesTheOaTokenAndSessionCallsOnlyTheSessionHeader)
     EXPECT_FALSE(call.headers.contains("authorization"));
     EXPECT_EQ(call.header("x-fiscora-session-token"), session.sessionToken.toUtf8());
     EXPECT_EQ(call.header("x-tenant-id"), "T1");
+}
+
+TEST(FiscoraClient, EachEntryTakesTheOaSessionsCurrentToken)
+{
+    FakeFiscoraServer server;
+    const kestrin::backend::ApiClientPtr oa
+        = kestrin::backend::newApiClient(QStringLiteral("http://127.0.0.1:1/harbor"), QStringLiteral("oa-token"));
+    auto client = std::make_shared<FiscoraClient>(oa, QStringLiteral("100"), server.baseUrl());
+    waitForTask(openFiscoraSession(client));
+    oa->renewToken(QStringLiteral("oa-token-2"));
+    server.setOaToken("oa-token-2");
+    waitForTask(openFiscoraSession(client));
+    EXPECT_EQ(server.entryCount(), 2);
+    EXPECT_EQ(server.requestsTo("/fiscora/entry/oa-app").constLast().header("authorization"), "oa-token-2");
 }
 
 TEST(FiscoraClient, EntryWithoutDataGivesDefaultsAndCallsWithoutSessionHeader)

@@ -54,7 +54,8 @@ inline FiscoraConnectionSetup setupFor(const FakeFiscoraServer &server)
 // A client of the fake platform with the OA token the fake accepts.
 inline FiscoraClientPtr clientFor(const FakeFiscoraServer &server, QString oaToken = QString::fromLatin1(FakeFiscoraServer::kOaToken))
 {
-    return std::make_shared<FiscoraClient>(std::move(oaToken), QStringLiteral(" 100 "), server.baseUrl());
+    return std::make_shared<FiscoraClient>(kestrin::backend::newApiClient(QStringLiteral("http://127.0.0.1:1/harbor"), std::move(oaToken)),
+                                           QStringLiteral(" 100 "), server.baseUrl());
 }
 
 // A client holding a session of the fake platform.

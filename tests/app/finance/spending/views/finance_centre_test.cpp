@@ -331,19 +331,26 @@ TEST(FinanceCentre, ASpendFormStaysUntilItsSaveHasEndedSoAFailureKeepsTheTypedFo
     }
 }
 
+// Builds the cashier tab, goes back to the documents and pushes an advance form with a typed amount.
+QWidget *pushTypedFormOverBuiltCashier(CentreFixture &fixture, FinanceCentre &centre)
+{
+    auto *strip = fixture.find<kestrin::finance::FinanceTabStrip>(QStringLiteral("desktop-finance-navigation-strip"));
+    QTest::mouseClick(strip->button(1), Qt::LeftButton);
+    QTest::mouseClick(strip->button(0), Qt::LeftButton);
+    fixture.click(QStringLiteral("desktop-spend-create-advance"));
+    QWidget *form = centre.navigator()->topPage();
+    typeIntoSpendField(form, QStringLiteral("借支金额"), QStringLiteral("800"));
+    return form;
+}
+
 TEST(FinanceCentre, ASpaceSwitchWaitsForAFormTheUserKeptAndAnswersForTheNewestSwitch)
 {
     CentreFixture fixture;
     fixture.spend.setPageRows("payment", Json::array({spendRow(2, "approval")}));
     FinanceCentre &centre = fixture.start();
     EVENTUALLY_TRUE(fixture.settled(), 3000);
-    auto *strip = fixture.find<kestrin::finance::FinanceTabStrip>(QStringLiteral("desktop-finance-navigation-strip"));
-    QTest::mouseClick(strip->button(1), Qt::LeftButton);
-    QTest::mouseClick(strip->button(0), Qt::LeftButton);
+    QWidget *form = pushTypedFormOverBuiltCashier(fixture, centre);
     QWidget *cashier = centre.tabContent(1);
-    fixture.click(QStringLiteral("desktop-spend-create-advance"));
-    QWidget *form = centre.navigator()->topPage();
-    typeIntoSpendField(form, QStringLiteral("借支金额"), QStringLiteral("800"));
 
     // Kept: the centre stays on the space the form works on.
     centre.setSession(QStringLiteral("space-2"), CentreFixture::user(UserRole::employee));
@@ -365,6 +372,39 @@ TEST(FinanceCentre, ASpaceSwitchWaitsForAFormTheUserKeptAndAnswersForTheNewestSw
     centre.setSession(QStringLiteral("space-4"), CentreFixture::user(UserRole::employee));
     answerLeaveQuestion(true, "drop");
     EVENTUALLY_TRUE(centre.navigator()->pushedCount() == 0 && centre.tabContent(1) != cashier, 3000);
+}
+
+// Back on the shown space before a waiting switch happened: nothing is switched, whichever way the
+// question about the kept form is answered.
+TEST(FinanceCentre, SwitchingBackToTheShownSpaceDropsAWaitingSwitchAndKeepsEverything)
+{
+    CentreFixture fixture;
+    fixture.spend.setPageRows("payment", Json::array({spendRow(2, "approval")}));
+    FinanceCentre &centre = fixture.start();
+    EVENTUALLY_TRUE(fixture.settled(), 3000);
+    QWidget *form = pushTypedFormOverBuiltCashier(fixture, centre);
+    QWidget *cashier = centre.tabContent(1);
+    const int before = pageRequests(fixture.server);
+
+    // Kept behind 继续填写, then back.
+    centre.setSession(QStringLiteral("space-2"), CentreFixture::user(UserRole::employee));
+    answerLeaveQuestion(false, "keep");
+    centre.setSession(QStringLiteral("space-1"), CentreFixture::user(UserRole::employee));
+    EXPECT_FALSE(centre.spaceSwitchPending());
+    // Back while the question is open: its answer leaves nothing.
+    centre.setSession(QStringLiteral("space-3"), CentreFixture::user(UserRole::employee));
+    centre.setSession(QStringLiteral("space-1"), CentreFixture::user(UserRole::employee));
+    answerLeaveQuestion(true, "leave");
+    EXPECT_FALSE(centre.spaceSwitchPending());
+    EXPECT_EQ(centre.navigator()->topPage(), form);
+
+    fixture.click(QStringLiteral("desktop-finance-create-back"));
+    answerLeaveQuestion(true, "back");
+    EVENTUALLY_EQ(centre.navigator()->pushedCount(), 0, 3000);
+    kestrin::testing::waitToRuleOut(100);
+    EXPECT_EQ(centre.tabContent(1), cashier);
+    EXPECT_EQ(centre.documents().size(), 1);
+    EXPECT_EQ(pageRequests(fixture.server), before);
 }
 
 TEST(FinanceCentre, ARenewedTokenOfTheSameSpaceKeepsTabsAndPagesAndItsRequestsCarryTheNewToken)

@@ -317,11 +317,18 @@ TEST_F(TaxFilingTab, ARenewedTokenOfTheSameSpaceKeepsTheTabAndItsSentTaskLocks)
     store->applyLoginResult(login, QStringLiteral("zs"), store->connection().baseUrl);
     server.setOaToken("oa-token-2");
     centre->setSession(scopeKey(), *store->user());
-    QTest::qWait(50);
+    kestrin::testing::waitToRuleOut(50);
     EXPECT_EQ(workbench(), shown);
     ASSERT_NE(find<QAbstractButton>("desktop-tax-filing-pay-t4"), nullptr);
     EXPECT_FALSE(find<QAbstractButton>("desktop-tax-filing-pay-t4")->isEnabled());
     EXPECT_EQ(server.requestsTo("/fiscora/filing/payments/start").size(), 1);
+
+    // The next tax session is opened with the renewed token.
+    const int entries = server.entryCount();
+    click("desktop-tax-filing-open-t5");
+    EVENTUALLY_TRUE(browserLog->calls.contains("load"), 3000);
+    EXPECT_EQ(server.entryCount(), entries + 1);
+    EXPECT_EQ(server.requestsTo("/fiscora/entry/oa-app").constLast().header("authorization"), "oa-token-2");
 }
 
 TEST_F(TaxFilingTab, ARecordsPromptOpensThePlatformPageAndBackShowsTheTasksAtOnce)

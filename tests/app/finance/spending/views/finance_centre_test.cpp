@@ -22,6 +22,16 @@ using kestrin::ui::FinanceCreateOutcome;
 
 namespace finance_centre_test {
 
+// A personal advance whose checks pass.
+void fillAdvanceForm(QWidget *form)
+{
+    chooseInSpendField(form, QStringLiteral("借支类型"), QStringLiteral("项目备用金"));
+    typeIntoSpendField(form, QStringLiteral("借支金额"), QStringLiteral("800"));
+    typeIntoSpendField(form, QStringLiteral("开户行"), QStringLiteral("东城行"));
+    typeIntoSpendField(form, QStringLiteral("账号"), QStringLiteral("6222"));
+    typeIntoSpendField(form, QStringLiteral("用途说明"), QStringLiteral("现场支出"));
+}
+
 TEST(FinanceCentre, TabsAreBuiltOnFirstVisitKeptAndASwitchDiscardsTheOpenForm)
 {
     CentreFixture fixture;
@@ -301,11 +311,7 @@ TEST(FinanceCentre, ASpendFormStaysUntilItsSaveHasEndedSoAFailureKeepsTheTypedFo
         auto *strip = fixture.find<kestrin::finance::FinanceTabStrip>(QStringLiteral("desktop-finance-navigation-strip"));
         fixture.click(QStringLiteral("desktop-spend-create-advance"));
         QWidget *form = centre.navigator()->topPage();
-        chooseInSpendField(form, QStringLiteral("借支类型"), QStringLiteral("项目备用金"));
-        typeIntoSpendField(form, QStringLiteral("借支金额"), QStringLiteral("800"));
-        typeIntoSpendField(form, QStringLiteral("开户行"), QStringLiteral("东城行"));
-        typeIntoSpendField(form, QStringLiteral("账号"), QStringLiteral("6222"));
-        typeIntoSpendField(form, QStringLiteral("用途说明"), QStringLiteral("现场支出"));
+        fillAdvanceForm(form);
         fixture.click(QStringLiteral("desktop-finance-create-submit"));
         EXPECT_EQ(fixture.find<QPushButton>(QStringLiteral("desktop-finance-create-submit"))->text(), "提交中...");
         const int before = pageRequests(fixture.server);
@@ -344,11 +350,7 @@ TEST(FinanceCentre, ASpendCreateWhoseAnswerWasLostIsNotSentAgainAndTheListReload
     EVENTUALLY_TRUE(fixture.settled(), 3000);
     fixture.click(QStringLiteral("desktop-spend-create-advance"));
     QWidget *form = centre.navigator()->topPage();
-    chooseInSpendField(form, QStringLiteral("借支类型"), QStringLiteral("项目备用金"));
-    typeIntoSpendField(form, QStringLiteral("借支金额"), QStringLiteral("800"));
-    typeIntoSpendField(form, QStringLiteral("开户行"), QStringLiteral("东城行"));
-    typeIntoSpendField(form, QStringLiteral("账号"), QStringLiteral("6222"));
-    typeIntoSpendField(form, QStringLiteral("用途说明"), QStringLiteral("现场支出"));
+    fillAdvanceForm(form);
     const int before = pageRequests(fixture.server);
     fixture.click(QStringLiteral("desktop-finance-create-submit"));
 

@@ -2,6 +2,7 @@
 
 #include "app/backend/answer_lost.h"
 #include "app/backend/reply_stages.h"
+#include "app/backend/send_once_body.h"
 
 #include "build_config.h"
 
@@ -261,11 +262,28 @@ QCoro::Task<SentReply> sendRequest(ApiClient &client, QByteArray method, QString
             request.setRawHeader("content-type", "application/json; charset=utf-8");
             payload = QByteArray::fromStdString(body->dump());
         }
-        QNetworkReply *reply = body ? client.network()->sendCustomRequest(request, method, payload)
-                                    : client.network()->sendCustomRequest(request, method);
+        const bool reads = method == "GET" || method == "HEAD";
+        QNetworkReply *reply = nullptr;
+        detail::SendOnceBody *sendOnce = nullptr;
+        if (!body) {
+            reply = client.network()->sendCustomRequest(request, method);
+        } else if (reads) {
+            reply = client.network()->sendCustomRequest(request, method, payload);
+        } else {
+            // A change goes out once: the network layer may not send it again by itself.
+            sendOnce = new detail::SendOnceBody(payload);
+            request.setHeader(QNetworkRequest::ContentLengthHeader, payload.size());
+            reply = client.network()->sendCustomRequest(request, method, sendOnce);
+            sendOnce->setParent(reply);
+        }
         release.reply = reply;
         auto *tracker = new detail::ReplyTracker(reply);
         QPointer<detail::ReplyTracker> trackerGuard = tracker;
+        if (sendOnce) {
+            // The written mark must not wait for the network layer's own notice, which may come late.
+            QObject::connect(sendOnce, &detail::SendOnceBody::startedReading, tracker, &detail::ReplyTracker::markSent);
+            QObject::connect(sendOnce, &detail::SendOnceBody::rewindRefused, tracker, &detail::ReplyTracker::markSent);
+        }
 
         if (!co_await detail::StageAwaiter(trackerGuard, detail::ReplyStage::Sent, timeouts.connectMs)) {
             if (release.reply)
@@ -282,8 +300,16 @@ QCoro::Task<SentReply> sendRequest(ApiClient &client, QByteArray method, QString
                 throw failure;
             throw AnswerLostError(failure);
         }
-        const QString text = detail::decodeUtf8Strict(raw.body);
-        SentReply result{parseApiResponse(raw.status, text, client.reportsAuthExpiry()), std::nullopt};
+        SentReply result;
+        try {
+            const QString text = detail::decodeUtf8Strict(raw.body);
+            result.value = parseApiResponse(raw.status, text, client.reportsAuthExpiry());
+        } catch (...) {
+            // A gateway that timed out may have passed the change on before it gave up.
+            if (raw.status == 504 && !reads)
+                throw AnswerLostError(mapTransportError(std::current_exception()));
+            throw;
+        }
         if (collectCookies) {
             if (!result.value.is_object())
                 throw newApiException(QString::fromUtf8(kBadFormatText));

@@ -65,14 +65,20 @@ QCoro::Task<> PayrollPageState::removePayrollEmployee(PayrollRecord row)
     if (!sheetEditable())
         co_return;
     QPointer<PayrollPageState> self(this);
+    const QString month = m_selectedMonth;
     const std::shared_ptr<PayrollPrompts> prompts = m_inputs.prompts;
     const bool confirmed = co_await prompts->confirm(
         {QStringLiteral("移除工资记录"),
          QStringLiteral("确认从 ") + m_selectedMonth + QStringLiteral(" 工资表中移除“") + row.employeeName
              + QStringLiteral("”吗？保存后生效。"),
          QStringLiteral("移除"), true});
-    if (!self || !confirmed)
+    if (!self || !confirmed || month != m_selectedMonth || !sheetEditable())
         co_return;
+    // A save started while the question was open reloads the sheet when it ends, over the removal.
+    if (monthLocked()) {
+        showPayrollMessage(QStringLiteral("工资表正在保存，请稍候"));
+        co_return;
+    }
     QList<PayrollRecord> rows = m_records;
     rows.removeIf([&row](const PayrollRecord &record) { return record.employeeId == row.employeeId; });
     replaceRowsKeepingEdits(std::move(rows));

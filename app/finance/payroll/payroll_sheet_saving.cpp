@@ -1,6 +1,7 @@
 // Saving the payroll sheet and its tax data, and submitting the sheet for approval.
 #include "app/finance/payroll/payroll_page_state.h"
 
+#include "app/backend/answer_lost.h"
 #include "app/backend/user_error_text.h"
 
 namespace kestrin::finance {
@@ -9,6 +10,8 @@ namespace {
 
 const char *const kSheetAmountsInvalid = "请检查工资金额；扣除项目和现金发放不能小于 0。";
 const char *const kTaxDataNotRead = "个税数据未加载，无法保存";
+const char *const kSubmissionUnanswered
+    = "提交审批未收到答复，工资表可能已经提交。已重新加载工资表，请核对审批状态后再操作，避免重复提交";
 
 }  // namespace
 
@@ -230,6 +233,7 @@ QCoro::Task<> PayrollPageState::submitPayrollSheet()
         co_return;
     }
     const PayrollRepositoryPtr repository = m_inputs.repository;
+    bool answerLost = false;
     try {
         PayrollSheetSummary summary = co_await repository->submitSheet(month);
         if (!self)
@@ -242,7 +246,18 @@ QCoro::Task<> PayrollPageState::submitPayrollSheet()
     } catch (const std::exception &error) {
         if (!self)
             co_return;
-        showPayrollMessage(kestrin::backend::userErrorText(error), true);
+        answerLost = kestrin::backend::isAnswerLost(std::current_exception());
+        if (!answerLost)
+            showPayrollMessage(kestrin::backend::userErrorText(error), true);
+    }
+    if (answerLost) {
+        // The sheet may have been submitted: the reloaded summary tells, before any second press.
+        if (m_selectedMonth == month) {
+            co_await loadPayrollSheet(false);
+            if (!self)
+                co_return;
+        }
+        showPayrollMessage(QString::fromUtf8(kSubmissionUnanswered), true);
     }
     setFlag(m_submitting, false);
 }

@@ -1,6 +1,8 @@
 #include "app/finance/spending/spend_form_state.h"
 
+#include "app/backend/answer_lost.h"
 #include "app/backend/app_errors.h"
+#include "app/business/shared/answer_lost_notice.h"
 #include "app/ui/controls/page_stack.h"
 
 namespace kestrin::finance {
@@ -41,6 +43,10 @@ QCoro::Task<> SpendFormState::save(bool submit)
 {
     if (m_loading || m_saving)
         co_return;
+    if (m_sendLocked) {
+        Q_EMIT message(kestrin::business::kAnswerLostNotice);
+        co_return;
+    }
     if (draftUnread()) {
         // A form that never showed the stored draft would save its blanks over it.
         Q_EMIT message(QStringLiteral("草稿未加载，无法保存，请重新加载"));
@@ -50,6 +56,7 @@ QCoro::Task<> SpendFormState::save(bool submit)
     const QString failurePrefix = saveFailurePrefix();
     // The save goes on when the form is closed meanwhile; its end is then told through this.
     const SpendLateResultHandler late = m_lateResult;
+    const SpendAnswerLostHandler answerLost = m_answerLost;
     const FinanceCreateOutcome outcome = submit ? FinanceCreateOutcome::submitted : FinanceCreateOutcome::draftSaved;
     try {
         if (const auto failed = checkBeforeSave(submit)) {
@@ -78,11 +85,24 @@ QCoro::Task<> SpendFormState::save(bool submit)
         if (self)
             Q_EMIT message(failurePrefix + QStringLiteral("金额超出可处理的范围，请检查金额"));
     } catch (...) {
-        const QString failure = failurePrefix + kestrin::backend::errorTextForm(std::current_exception());
-        if (self)
-            Q_EMIT message(failure);
-        else if (late)
-            late(std::nullopt, failure);
+        if (kestrin::backend::isAnswerLost(std::current_exception())) {
+            // The document may have been made: a second press could make it twice.
+            const QString notice = kestrin::business::kAnswerLostNotice;
+            if (self) {
+                m_sendLocked = true;
+                Q_EMIT message(notice);
+            } else if (late) {
+                late(std::nullopt, notice);
+            }
+            if (answerLost)
+                answerLost();
+        } else {
+            const QString failure = failurePrefix + kestrin::backend::errorTextForm(std::current_exception());
+            if (self)
+                Q_EMIT message(failure);
+            else if (late)
+                late(std::nullopt, failure);
+        }
     }
     if (self && m_saving) {
         m_saving = false;

@@ -22,6 +22,8 @@ using kestrin::ui::FinanceCreateOutcome;
 using SpendOutcomeHandler = std::function<QCoro::Task<>(FinanceCreateOutcome)>;
 // The end of a save whose form was closed while it ran: the outcome, or none and the failure text.
 using SpendLateResultHandler = std::function<void(std::optional<FinanceCreateOutcome>, QString)>;
+// A save whose answer was lost, the form shown or not: the document may exist, so lists of it reload.
+using SpendAnswerLostHandler = std::function<void()>;
 
 struct SpendFormInputs
 {
@@ -62,6 +64,8 @@ public:
 
     bool loading() const { return m_loading; }
     bool saving() const { return m_saving; }
+    // A save whose answer never came may have made the document: the form sends nothing more.
+    bool sendLocked() const { return m_sendLocked; }
     // A re-opened document whose draft has not been read (still loading or failed): the form
     // takes no typing and cannot save over the stored draft.
     bool draftUnread() const { return m_inputs.draftId.has_value() && !m_draftRead; }
@@ -79,11 +83,12 @@ public:
     void setPage(QWidget *page) { m_page = page; }
     // Told the end of a save that outlived the form (the form closed while it ran).
     void setLateResultHandler(SpendLateResultHandler handler) { m_lateResult = std::move(handler); }
+    void setAnswerLostHandler(SpendAnswerLostHandler handler) { m_answerLost = std::move(handler); }
 
     // Starts the draft load (with a draft id) and whatever else the form loads at start.
     virtual void start() = 0;
     // "保存草稿" (false) and "提交审批" (true). Nothing while loading or saving, and refused while
-    // the draft is unread.
+    // the draft is unread or once an answer was lost.
     QCoro::Task<> save(bool submit);
     // A view changed a field, or the user changed the form through the state.
     void edited()
@@ -121,12 +126,14 @@ private:
     QPointer<QWidget> m_page;
     bool m_loading = false;
     bool m_saving = false;
+    bool m_sendLocked = false;
     bool m_edited = false;
     bool m_draftRead = false;
     std::optional<QString> m_draftLoadError;
     FinanceSpendScene m_draftScene = FinanceSpendScene::expenseReimbursement;
     QString m_draftFailurePrefix;
     SpendLateResultHandler m_lateResult;
+    SpendAnswerLostHandler m_answerLost;
 };
 
 }  // namespace kestrin::finance

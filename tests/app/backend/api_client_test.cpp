@@ -6,6 +6,7 @@
 
 #include "app/backend/backend_test_support.h"
 #include "fakes/fake_http_server.h"
+#include "support/eventually.h"
 
 #include <QCoroTask>
 #include <QCoroTimer>
@@ -278,8 +279,7 @@ TEST_F(ApiClientTest, TransportFailuresMapToTheirTexts)
         EXPECT_EQ(resetError->message(), QStringLiteral("网络请求中断，请稍后重试"));
     }
 
-    // (The network layer itself may send a request again once when the peer closed the
-    // connection before any byte of a response; the road adds no attempt of its own.)
+    // A change is never sent again, neither by the road nor by the network layer.
     const auto closedError = failureOf(postJson(*api, QStringLiteral("/closed")));
     ASSERT_TRUE(closedError);
     EXPECT_EQ(closedError->message(), QStringLiteral("网络请求中断，请稍后重试"));
@@ -351,6 +351,11 @@ TEST_F(ApiClientTest, OnlyAFailureAfterTheRequestWasWrittenSaysItsAnswerWasLost)
         {"/closed", closed, true},
         {"/cut", cut, true},
         {"/busy", FakeResponse::text("busy", 500), false},
+        // A gateway that gave up waiting may have passed the change on; one that could not reach
+        // the service, or a service that refused, did not.
+        {"/gateway-timeout", FakeResponse::text("timeout", 504), true},
+        {"/bad-gateway", FakeResponse::text("bad gateway", 502), false},
+        {"/unavailable", FakeResponse::text("unavailable", 503), false},
     };
     auto api = client();
     for (const auto &c : cases) {
@@ -358,9 +363,47 @@ TEST_F(ApiClientTest, OnlyAFailureAfterTheRequestWasWrittenSaysItsAnswerWasLost)
         backend.respond("POST", QString::fromLatin1(c.path), c.answer);
         EXPECT_EQ(answerLostIn(postJson(*api, QString::fromLatin1(c.path))), c.lost);
     }
+    // A read changes nothing: its 504 is a plain failure.
+    backend.respond("GET", "/gateway-timeout", FakeResponse::text("timeout", 504));
+    EXPECT_FALSE(answerLostIn(getJson(*api, QStringLiteral("/gateway-timeout"))));
     auto refused = newApiClient(QStringLiteral("http://127.0.0.1:%1/harbor").arg(closedPort()));
     refused->setTimeouts(quickTimeouts());
     EXPECT_FALSE(answerLostIn(postJson(*refused, QStringLiteral("/x"))));
+    EXPECT_FALSE(answerLostIn(postJson(*refused, QStringLiteral("/x"), {}, nlohmann::ordered_json{{"a", 1}})));
+}
+
+// The network layer sends a request once more by itself when a connection closes before any byte
+// of the answer. A change with a body goes out once: its answer is then lost.
+TEST_F(ApiClientTest, AChangeWhoseConnectionClosesUnansweredIsSentOnce)
+{
+    FakeResponse closed;
+    closed.closeWithoutResponse = true;
+    backend.respond("*", "/closed", closed);
+    auto api = client();
+    const nlohmann::ordered_json body{{"amount", 800}};
+    const struct
+    {
+        const char *name;
+        std::function<QCoro::Task<Json>()> send;
+    } cases[] = {
+        {"POST with a body", [&] { return postJson(*api, QStringLiteral("/closed"), {}, body); }},
+        {"PUT", [&] { return putJson(*api, QStringLiteral("/closed"), body); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        backend.clearRequests();
+        EXPECT_TRUE(answerLostIn(c.send()));
+        kestrin::testing::waitToRuleOut(200);
+        EXPECT_EQ(backend.requestsTo("/closed").size(), 1);
+    }
+
+    // The body still arrives whole where the server answers.
+    backend.envelope("POST", "/answered", 1);
+    backend.clearRequests();
+    EXPECT_EQ(waitForTask(postJson(*api, QStringLiteral("/answered"), {}, body))["data"], 1);
+    ASSERT_EQ(backend.requestsTo("/answered").size(), 1);
+    EXPECT_EQ(backend.requestsTo("/answered").first().body, QByteArray(R"({"amount":800})"));
+    EXPECT_EQ(backend.requestsTo("/answered").first().header("content-type"), "application/json; charset=utf-8");
 }
 
 TEST_F(ApiClientTest, ConnectStageTimesOutWhenTheConnectionIsNeverAccepted)

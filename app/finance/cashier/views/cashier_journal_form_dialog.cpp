@@ -1,12 +1,15 @@
 #include "app/finance/cashier/views/cashier_journal_form_dialog.h"
 
+#include "app/backend/answer_lost.h"
 #include "app/backend/user_error_text.h"
+#include "app/business/shared/answer_lost_notice.h"
 #include "app/business/shared/business_values.h"
 #include "app/finance/cashier/views/cashier_views.h"
 #include "app/finance/shared/text_limits.h"
 #include "app/ui/controls/date_picker.h"
 #include "app/ui/controls/dialog_end.h"
 #include "app/ui/controls/plain_text.h"
+#include "app/ui/controls/snack_bar.h"
 #include "app/ui/controls/state_views.h"
 #include "app/ui/controls/text_length_cap.h"
 #include "app/ui/controls/time_of_day_picker.h"
@@ -283,14 +286,23 @@ QCoro::Task<> CashierJournalFormDialog::save()
     m_errorText.reset();
     showState();
     std::optional<QString> failure;
+    bool answerLost = false;
     try {
         co_await repository->createFundJournal(*draft);
     } catch (...) {
-        failure = kestrin::backend::userErrorText(std::current_exception());
+        answerLost = kestrin::backend::isAnswerLost(std::current_exception());
+        if (!answerLost)
+            failure = kestrin::backend::userErrorText(std::current_exception());
     }
     if (!self)
         co_return;
     self->m_saving = false;
+    if (answerLost) {
+        // The entry may have been recorded: the dialog leaves as after a save, so the list reloads
+        // and a second press cannot record it twice.
+        if (QWidget *over = self->parentWidget())
+            kestrin::ui::showSnackText(over, kestrin::business::kAnswerLostNotice, 4000);
+    }
     if (!failure) {
         self->accept();
         co_return;

@@ -35,7 +35,8 @@ public:
     bool isSaving() const { return m_saving; }
     // The date picker, then the time picker; a cancelled date changes nothing.
     QCoro::Task<> pickEntryDateTime();
-    // Checks, then sends; closes with Accepted after a save, shows the failure otherwise.
+    // Checks, then sends; closes with Accepted after a save, shows the failure otherwise. A save
+    // whose answer was lost also closes with Accepted, the notice shown over the window.
     QCoro::Task<> save();
 
     void reject() override;  // not while saving

@@ -359,6 +359,10 @@ QCoro::Task<> FinanceCentre::openSpendFormThenReload(FinanceSpendScene scene, st
                              [self, scene](std::optional<ui::FinanceCreateOutcome> outcome, const QString &failure) {
                                  if (self)
                                      self->showLateSpendResult(scene, outcome, failure);
+                             },
+                             [self] {
+                                 if (self)
+                                     self->reloadFinanceDocuments();
                              }};
     const std::optional<ui::FinanceCreateOutcome> outcome = co_await openSpendForm(m_navigator, std::move(opening));
     if (!self || !outcome)

@@ -222,6 +222,12 @@ void FinanceCreatePage::setSubmitting(bool submitting)
     applyLocks();
 }
 
+void FinanceCreatePage::setSendLocked(bool locked)
+{
+    m_sendLocked = locked;
+    applyLocks();
+}
+
 void FinanceCreatePage::applyLocks()
 {
     // Typing before the stored document is read would be overwritten by it, or saved over it.
@@ -234,7 +240,7 @@ void FinanceCreatePage::applyLocks()
         m_cancel->setEnabled(!m_submitting);
     for (QPushButton *button : {m_saveDraft, m_submit})
         if (button)
-            button->setEnabled(!m_submitting && !unread);
+            button->setEnabled(!m_submitting && !unread && !m_sendLocked);
 }
 
 bool FinanceCreatePage::sidePanelBeside() const

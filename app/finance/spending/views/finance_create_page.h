@@ -47,6 +47,8 @@ public:
     void setLoading(bool loading);
     void setLoadFailure(const std::optional<QString> &failure);
     void setSubmitting(bool submitting);
+    // 保存草稿 and 提交审批 stay disabled: the document may already have been made.
+    void setSendLocked(bool locked);
 
     QWidget *content() const { return m_content; }
     QWidget *sidePanel() const { return m_side; }
@@ -74,6 +76,7 @@ private:
     bool m_loading = false;
     bool m_loadFailed = false;
     bool m_submitting = false;
+    bool m_sendLocked = false;
     QPushButton *m_cancel = nullptr;
     QPushButton *m_saveDraft = nullptr;
     QPushButton *m_submit = nullptr;

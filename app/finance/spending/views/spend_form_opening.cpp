@@ -14,7 +14,8 @@ QCoro::Task<std::optional<ui::FinanceCreateOutcome>> openSpendForm(ui::PageStack
     QPointer<ui::PageStack> stack = navigator;
     if (!stack || !opening.store)
         co_return std::nullopt;
-    QWidget *page = buildSpendFormRoutePage(*opening.store, opening.scene, opening.draftId, std::move(opening.onLateResult));
+    QWidget *page = buildSpendFormRoutePage(*opening.store, opening.scene, opening.draftId,
+                                            std::move(opening.onLateResult), std::move(opening.onAnswerLost));
     page->setObjectName(QStringLiteral("desktop-finance-create-") + spendSceneValueName(opening.scene));
     const QVariant result = co_await stack->push(page);
     if (result.metaType() != QMetaType::fromType<ui::FinanceCreateOutcome>())

@@ -25,6 +25,8 @@ struct SpendFormOpening
     std::optional<qint64> draftId;  // none for a new document
     // A save still running when the form was left ends here instead of in the pop result.
     std::function<void(std::optional<ui::FinanceCreateOutcome>, QString)> onLateResult;
+    // A save whose answer was lost: the document may exist, whether the form is still shown or not.
+    std::function<void()> onAnswerLost;
 };
 
 // The form page closes itself with its outcome as the pop result.

@@ -40,15 +40,18 @@ SpendFormRoutePage::SpendFormRoutePage(SpendRepositoryPtr repository, kestrin::b
     m_form->setParent(this);
     m_form->setClosingPage(this);
     m_form->state()->setLateResultHandler(std::move(route.onLateResult));
+    m_form->state()->setAnswerLostHandler(std::move(route.onAnswerLost));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_form);
 }
 
 QWidget *buildSpendFormRoutePage(const kestrin::backend::SessionStore &store, FinanceSpendScene scene,
-                                 std::optional<qint64> draftId, SpendLateResultHandler onLateResult, QWidget *parent)
+                                 std::optional<qint64> draftId, SpendLateResultHandler onLateResult,
+                                 SpendAnswerLostHandler onAnswerLost, QWidget *parent)
 {
-    return new SpendFormRoutePage(store, SpendFormRoute{scene, draftId, {}, {}, std::move(onLateResult)}, parent);
+    return new SpendFormRoutePage(
+        store, SpendFormRoute{scene, draftId, {}, {}, std::move(onLateResult), std::move(onAnswerLost)}, parent);
 }
 
 }  // namespace kestrin::finance

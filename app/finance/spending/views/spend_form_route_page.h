@@ -16,6 +16,7 @@ struct SpendFormRoute
     std::function<void()> onBack;  // given by an embedding page
     SpendOutcomeHandler onOutcome; // given by an embedding page
     SpendLateResultHandler onLateResult;  // a save that ends after the page closed
+    SpendAnswerLostHandler onAnswerLost;  // a save whose answer was lost
 };
 
 class SpendFormRoutePage : public QWidget
@@ -38,6 +39,6 @@ private:
 // The page the finance centre pushes for a new (no draft id) or re-opened document.
 QWidget *buildSpendFormRoutePage(const kestrin::backend::SessionStore &store, FinanceSpendScene scene,
                                  std::optional<qint64> draftId, SpendLateResultHandler onLateResult = {},
-                                 QWidget *parent = nullptr);
+                                 SpendAnswerLostHandler onAnswerLost = {}, QWidget *parent = nullptr);
 
 }  // namespace kestrin::finance

@@ -38,6 +38,7 @@ void SpendFormView::begin(QWidget *body)
         m_page->setLoading(m_state->loading());
         m_page->setLoadFailure(m_state->draftLoadError());
         m_page->setSubmitting(m_state->saving());
+        m_page->setSendLocked(m_state->sendLocked());
         refresh();
     });
     m_state->start();
@@ -93,7 +94,8 @@ QCoro::Task<bool> SpendFormView::mayLeaveFinancePage()
         kestrin::ui::showSnackText(this, QStringLiteral("正在保存，请等待保存完成"));
         co_return false;
     }
-    if (!m_state->hasEdits())
+    // After a lost answer the edits may be saved, and the form cannot send them again.
+    if (!m_state->hasEdits() || m_state->sendLocked())
         co_return true;
     if (m_leaveQuestionOpen)
         co_return false;

@@ -307,6 +307,56 @@ TEST_F(PayrollInFlight, RowAndTaxActionsDuringASaveChangeNothingTheSaveWouldOver
     EXPECT_FALSE(state->taxDirty());
 }
 
+// A submission whose answer was lost may have gone through: the sheet reloads to show its state,
+// the message says the outcome is unknown, and nothing is sent twice.
+TEST_F(PayrollInFlight, ASubmissionWhoseAnswerWasLostReloadsTheSheetAndSaysItMayHaveGone)
+{
+    openManagement();
+    kestrin::fakes::FakeResponse dropped;
+    dropped.closeWithoutResponse = true;
+    server.respond("POST", QStringLiteral("/financial/payroll/sheet/2026-05/submit-approval"), dropped);
+    // The server took it before the connection went.
+    payroll.data().summaries["2026-05"] = payrollJson(R"({"id":100,"approvalStatus":"APPROVING","canEdit":false})");
+    server.clearRequests();
+    prompts->confirmations.enqueue(true);
+    run(state->submitPayrollSheet());
+    EXPECT_EQ(lastOf(messages->texts),
+              "!提交审批未收到答复，工资表可能已经提交。已重新加载工资表，请核对审批状态后再操作，避免重复提交");
+    EXPECT_TRUE(payroll.log().contains("GET /sheet?month=2026-05"));
+    ASSERT_TRUE(state->sheetSummary());
+    EXPECT_FALSE(state->sheetSummary()->canEdit);
+    EXPECT_FALSE(state->submitting());
+    // The reloaded sheet is under approval: a second press submits nothing.
+    const int sent = requestCount("POST /sheet/2026-05/submit-approval");
+    EXPECT_GE(sent, 1);
+    prompts->confirmations.enqueue(true);
+    run(state->submitPayrollSheet());
+    EXPECT_EQ(requestCount("POST /sheet/2026-05/submit-approval"), sent);
+}
+
+// A save started while the removal question was open reloads the sheet when it ends: the removal
+// confirmed meanwhile is refused instead of being overwritten without a word.
+TEST_F(PayrollInFlight, ARowRemovalConfirmedWhileASaveRunsIsRefused)
+{
+    openManagement();
+    const kestrin::finance::PayrollRecord row = state->records().first();
+    const int rows = int(state->records().size());
+    kestrin::fakes::FakeResponse held;
+    held.held = std::make_shared<kestrin::fakes::HeldResponse>();
+    server.respond("POST", QStringLiteral("/financial/payroll/records/batch-save"), held);
+    state->editSheetCell("1:remark", "改");
+    prompts->confirmDelayMs = 50;
+    prompts->confirmations.enqueue(true);
+    auto removing = state->removePayrollEmployee(row);
+    auto saving = state->savePayrollChanges();
+    EXPECT_TRUE(state->saving());
+    run(std::move(removing));
+    EXPECT_EQ(lastOf(messages->texts), "工资表正在保存，请稍候");
+    EXPECT_EQ(state->records().size(), rows);
+    held.held->writeWhole(200, R"({"code":0,"msg":"ok","data":null})", "application/json");
+    EXPECT_TRUE(run(std::move(saving)));
+}
+
 TEST_F(PayrollInFlight, LeavingDuringASaveAsksNothingAndAStartedTaxSaveSendsBothParts)
 {
     int closed = 0;

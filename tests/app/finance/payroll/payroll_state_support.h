@@ -25,6 +25,7 @@ public:
     QStringList leaveTexts;
     QList<bool> leaveSaveEnabled;
     int leaveDelayMs = 0;
+    int confirmDelayMs = 0;  // the confirmation stays open this long
     std::optional<QString> pickedMonth;
     QQueue<QList<kestrin::finance::PayrollEmployee>> employeeChoices;
     QSet<qint64> lastOnSheet;
@@ -40,6 +41,8 @@ public:
     QCoro::Task<bool> confirm(kestrin::finance::PayrollConfirmation question) override
     {
         asked.append(question);
+        if (confirmDelayMs > 0)
+            co_await QCoro::sleepFor(std::chrono::milliseconds(confirmDelayMs));
         co_return confirmations.isEmpty() ? false : confirmations.dequeue();
     }
     QCoro::Task<std::optional<Leave>> askLeave(QString text, bool saveEnabled) override

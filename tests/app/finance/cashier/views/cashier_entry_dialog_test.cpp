@@ -3,6 +3,7 @@
 // the banner, the buttons while saving, and the date and time pickers.
 #include "app/finance/cashier/views/cashier_journal_form_dialog.h"
 #include "app/finance/cashier/views/cashier_views.h"
+#include "app/business/shared/answer_lost_notice.h"
 #include "app/ui/format/clock.h"
 #include "cashier_view_support.h"
 
@@ -138,6 +139,27 @@ TEST(CashierEntryDialog, AFailureStaysInTheBannerAndTheNextPressClearsIt)
     EVENTUALLY_TRUE(!f.dialogShown(), 3000);
     EXPECT_EQ(f.cashier.creates().size(), 2);
     EVENTUALLY_EQ(f.loads(), loads + 1, 2000);
+}
+
+// An entry whose answer was lost may have been recorded: the dialog closes with the notice and the
+// workbench reloads, so no second press records it twice.
+TEST(CashierEntryDialog, AnEntryWhoseAnswerWasLostClosesTheDialogWithTheNoticeAndReloads)
+{
+    EntryFixture f;
+    FakeResponse dropped;
+    dropped.closeWithoutResponse = true;
+    f.fixture.server.respond("POST", QStringLiteral("/financial/cashier/fund-journals"), dropped);
+    ASSERT_NE(f.openBy(QStringLiteral("desktop-cashier-add-entry")), nullptr);
+    const int loads = f.loads();
+    f.fill(QStringLiteral("66"), QStringLiteral("丙"), QStringLiteral("押金"));
+    f.press(QStringLiteral("desktop-cashier-entry-save"));
+    EVENTUALLY_TRUE(!f.dialogShown(), 5000);
+    EXPECT_EQ(f.cashier.creates().size(), 1);
+    QLabel *snack = nullptr;
+    EVENTUALLY_TRUE((snack = f.fixture.centre->window()->findChild<QLabel *>(QStringLiteral("desktop-snack-bar-text")))
+                        && snack->isVisible() && snack->text() == kestrin::business::kAnswerLostNotice,
+                    3000);
+    EVENTUALLY_EQ(f.loads(), loads + 1, 3000);
 }
 
 TEST(CashierEntryDialog, WithoutEnabledAccountsSavingAsksForOne)

@@ -8,6 +8,7 @@
 #include "finance_view_support.h"
 #include "spend_form_view_support.h"
 #include "app/finance/spending/views/spend_form_view.h"
+#include "app/business/shared/answer_lost_notice.h"
 
 #include <QLabel>
 #include <gtest/gtest.h>
@@ -20,6 +21,16 @@ using kestrin::finance::InvoiceTabHandle;
 using kestrin::ui::FinanceCreateOutcome;
 
 namespace finance_centre_test {
+
+// A personal advance whose checks pass.
+void fillAdvanceForm(QWidget *form)
+{
+    chooseInSpendField(form, QStringLiteral("借支类型"), QStringLiteral("项目备用金"));
+    typeIntoSpendField(form, QStringLiteral("借支金额"), QStringLiteral("800"));
+    typeIntoSpendField(form, QStringLiteral("开户行"), QStringLiteral("东城行"));
+    typeIntoSpendField(form, QStringLiteral("账号"), QStringLiteral("6222"));
+    typeIntoSpendField(form, QStringLiteral("用途说明"), QStringLiteral("现场支出"));
+}
 
 TEST(FinanceCentre, TabsAreBuiltOnFirstVisitKeptAndASwitchDiscardsTheOpenForm)
 {
@@ -300,11 +311,7 @@ TEST(FinanceCentre, ASpendFormStaysUntilItsSaveHasEndedSoAFailureKeepsTheTypedFo
         auto *strip = fixture.find<kestrin::finance::FinanceTabStrip>(QStringLiteral("desktop-finance-navigation-strip"));
         fixture.click(QStringLiteral("desktop-spend-create-advance"));
         QWidget *form = centre.navigator()->topPage();
-        chooseInSpendField(form, QStringLiteral("借支类型"), QStringLiteral("项目备用金"));
-        typeIntoSpendField(form, QStringLiteral("借支金额"), QStringLiteral("800"));
-        typeIntoSpendField(form, QStringLiteral("开户行"), QStringLiteral("东城行"));
-        typeIntoSpendField(form, QStringLiteral("账号"), QStringLiteral("6222"));
-        typeIntoSpendField(form, QStringLiteral("用途说明"), QStringLiteral("现场支出"));
+        fillAdvanceForm(form);
         fixture.click(QStringLiteral("desktop-finance-create-submit"));
         EXPECT_EQ(fixture.find<QPushButton>(QStringLiteral("desktop-finance-create-submit"))->text(), "提交中...");
         const int before = pageRequests(fixture.server);
@@ -341,6 +348,41 @@ QWidget *pushTypedFormOverBuiltCashier(CentreFixture &fixture, FinanceCentre &ce
     QWidget *form = centre.navigator()->topPage();
     typeIntoSpendField(form, QStringLiteral("借支金额"), QStringLiteral("800"));
     return form;
+}
+
+// A create whose answer was lost may have made the document: the form sends nothing more, says
+// the outcome is unknown, and the list behind it reloads to show it.
+TEST(FinanceCentre, ASpendCreateWhoseAnswerWasLostIsNotSentAgainAndTheListReloads)
+{
+    CentreFixture fixture;
+    FakeResponse dropped;
+    dropped.closeWithoutResponse = true;
+    fixture.server.respond("POST", QStringLiteral("/financial/personal-advance"), dropped);
+    FinanceCentre &centre = fixture.start();
+    EVENTUALLY_TRUE(fixture.settled(), 3000);
+    fixture.click(QStringLiteral("desktop-spend-create-advance"));
+    QWidget *form = centre.navigator()->topPage();
+    fillAdvanceForm(form);
+    const int before = pageRequests(fixture.server);
+    fixture.click(QStringLiteral("desktop-finance-create-submit"));
+
+    QLabel *snack = nullptr;
+    EVENTUALLY_TRUE((snack = centre.findChild<QLabel *>(QStringLiteral("desktop-snack-bar-text"))) && snack->isVisible()
+                        && snack->text() == kestrin::business::kAnswerLostNotice,
+                    5000);
+    EVENTUALLY_EQ(pageRequests(fixture.server), before + 3, 3000);
+    EXPECT_EQ(centre.navigator()->topPage(), form);
+    for (const char *key : {"desktop-finance-create-submit", "desktop-finance-create-save-draft"})
+        EXPECT_FALSE(fixture.find(QString::fromLatin1(key))->isEnabled()) << key;
+    auto *state = form->findChild<kestrin::finance::SpendFormView *>()->state();
+    waitForTask(state->save(true));
+    waitForTask(state->save(false));
+    kestrin::testing::waitToRuleOut(200);
+    EXPECT_EQ(fixture.spend.creates().size(), 1);
+
+    // Leaving asks nothing about edits that may be saved.
+    fixture.click(QStringLiteral("desktop-finance-create-back"));
+    EVENTUALLY_EQ(centre.navigator()->pushedCount(), 0, 3000);
 }
 
 TEST(FinanceCentre, ASpaceSwitchWaitsForAFormTheUserKeptAndAnswersForTheNewestSwitch)

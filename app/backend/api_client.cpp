@@ -1,6 +1,7 @@
 #include "app/backend/api_client.h"
 
 #include "app/backend/answer_lost.h"
+#include "app/backend/json_wire.h"
 #include "app/backend/reply_stages.h"
 
 #include "build_config.h"
@@ -259,7 +260,7 @@ QCoro::Task<SentReply> sendRequest(ApiClient &client, QByteArray method, QString
         QByteArray payload;
         if (body) {
             request.setRawHeader("content-type", "application/json; charset=utf-8");
-            payload = QByteArray::fromStdString(body->dump());
+            payload = QByteArray::fromStdString(writeWireJson(*body));
         }
         QNetworkReply *reply = body ? client.network()->sendCustomRequest(request, method, payload)
                                     : client.network()->sendCustomRequest(request, method);

@@ -1,6 +1,7 @@
 #include "app/backend/api_client.h"
 
 #include "app/backend/answer_lost.h"
+#include "app/backend/json_wire.h"
 #include "app/backend/reply_stages.h"
 #include "app/backend/send_once_body.h"
 
@@ -260,7 +261,7 @@ QCoro::Task<SentReply> sendRequest(ApiClient &client, QByteArray method, QString
         QByteArray payload;
         if (body) {
             request.setRawHeader("content-type", "application/json; charset=utf-8");
-            payload = QByteArray::fromStdString(body->dump());
+            payload = QByteArray::fromStdString(writeWireJson(*body));
         }
         const bool reads = method == "GET" || method == "HEAD";
         QNetworkReply *reply = nullptr;

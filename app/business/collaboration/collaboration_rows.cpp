@@ -187,7 +187,7 @@ QString formatCollaborationQuantity(const Json &value) { return trimmedNumberTex
 bool hasInvoiceResult(const Json &record)
 {
     const QString success = QStringLiteral("成功");
-    return toDoubleOrZero(jsonAt(record, "invoicedAmount")) > 0 || invoiceTaskStatusLabel(jsonAt(record, "status")) == success
+    return figureOrZero(jsonAt(record, "invoicedAmount")).isPositive() || invoiceTaskStatusLabel(jsonAt(record, "status")) == success
            || invoiceTaskStatusLabel(jsonAt(record, "taskStatus")) == success;
 }
 
@@ -366,9 +366,13 @@ QList<CollaborationPlanGroup> groupReceivablePlans(const QList<Json> &plans)
             group.latestPlanDate = orDash(plan, "planDate");
         }
         ++group.planCount;
-        group.planSum += toDoubleOrZero(jsonAt(plan, "planAmount"));
-        group.receivedSum += toDoubleOrZero(jsonAt(plan, "receivedAmount"));
-        group.outstandingSum += toDoubleOrZero(jsonAt(plan, "outstandingAmount"));
+        try {
+            group.planSum += figureOrZero(jsonAt(plan, "planAmount"));
+            group.receivedSum += figureOrZero(jsonAt(plan, "receivedAmount"));
+            group.outstandingSum += figureOrZero(jsonAt(plan, "outstandingAmount"));
+        } catch (const ui::MoneyOverflow &) {
+            group.sumsInRange = false;
+        }
     }
     return groups.mid(0, 3);
 }
@@ -381,9 +385,10 @@ CollaborationRecordSummary planGroupSummary(const CollaborationPlanGroup &group)
                                  QStringLiteral("最近计划 ") + group.latestPlanDate});
     s.statusText = QStringLiteral("%1条计划").arg(group.planCount);
     s.statusColor = collaborationKindColor(CollabKind::receivable);
-    s.metrics = {{QStringLiteral("计划"), formatAmountCompact(Json(group.planSum))},
-                 {QStringLiteral("已收"), formatAmountCompact(Json(group.receivedSum))},
-                 {QStringLiteral("未收"), formatAmountCompact(Json(group.outstandingSum))}};
+    auto sum = [&group](const ui::Quantity &value) { return group.sumsInRange ? formatAmountCompact(value) : QStringLiteral("-"); };
+    s.metrics = {{QStringLiteral("计划"), sum(group.planSum)},
+                 {QStringLiteral("已收"), sum(group.receivedSum)},
+                 {QStringLiteral("未收"), sum(group.outstandingSum)}};
     return s;
 }
 

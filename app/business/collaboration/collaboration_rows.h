@@ -63,9 +63,11 @@ struct CollaborationPlanGroup
     QString partyName;
     int planCount = 0;
     QString latestPlanDate;
-    double planSum = 0;
-    double receivedSum = 0;
-    double outstandingSum = 0;
+    // Exact sums; not in range when one of them leaves the decimal's range (shown as "-").
+    ui::Quantity planSum;
+    ui::Quantity receivedSum;
+    ui::Quantity outstandingSum;
+    bool sumsInRange = true;
 };
 
 QString joinShownParts(const QStringList &parts);

@@ -129,7 +129,6 @@ QString formatQuantity(const ui::Quantity &value)
 
 QString formatQuantity(const Json &value) { return formatQuantity(inventoryNumber(value)); }
 
-QString formatTwoDecimals(const ui::Quantity &value) { return value.fixedText(2); }
 
 QString formatQuantityText(const Json &value, const QString &fallback)
 {

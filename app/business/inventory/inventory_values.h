@@ -5,6 +5,7 @@
 #pragma once
 
 #include "app/backend/json_readers.h"
+#include "app/business/shared/record_readers.h"
 #include "app/ui/format/money.h"
 #include "app/ui/format/typed_number.h"
 
@@ -66,9 +67,6 @@ std::string inventoryTypedNumber(const QString &text);
 // 3 and "3.0" -> "3"; 2.5 -> "2.50".
 QString formatQuantity(const Json &value);
 QString formatQuantity(const ui::Quantity &value);
-// "12" -> "12.00", absent -> "0.00", no digit grouping; exact, half up (read a value with
-// inventoryNumber first).
-QString formatTwoDecimals(const ui::Quantity &value);
 // The editable text of a number: fallback when it is 0 and the value is blank; else the shortest
 // text ("3", "2.5", "0.125").
 QString formatQuantityText(const Json &value, const QString &fallback = QStringLiteral("0"));

@@ -67,12 +67,9 @@ QString contractAmountMessage(const QString &text)
     const QString trimmed = text.trimmed();
     if (trimmed.isEmpty())
         return QStringLiteral("请输入合同金额");
-    const ui::TypedNumber read = ui::readTypedNumber(trimmed, ui::NumberKind::amount);
-    if (read.problem == ui::TypedNumberProblem::tooManyDecimals || read.problem == ui::TypedNumberProblem::outOfRange)
-        return QStringLiteral("合同") + ui::typedNumberProblemText(ui::NumberKind::amount, read.problem);
-    if (!read.value)
-        return QStringLiteral("合同金额格式不正确");
-    if (read.value->isNegative())
+    if (const QString problem = documentAmountProblem(QStringLiteral("合同"), trimmed); !problem.isEmpty())
+        return problem;
+    if (parseFormNumberOr(trimmed, Quantity{}).isNegative())
         return QStringLiteral("合同金额不能小于 0");
     return QString();
 }

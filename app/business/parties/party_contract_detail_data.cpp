@@ -25,7 +25,7 @@ QList<Json> detailMapsOf(const Json &list)
     return out;
 }
 
-QString detailAmountText(double value) { return formatTwoDecimals(Json(value)); }
+QString detailAmountText(const ui::Quantity &value) { return formatTwoDecimals(value); }
 
 std::optional<RelatedRecordRef> detailTargetOf(RelatedDetailKind kind, const Json &record, const char *nameKey,
                                                 const char *numberKey, const char *fallbackTitle)
@@ -78,7 +78,7 @@ QList<Json> sortApprovalsNewestFirst(QList<Json> approvals)
     return out;
 }
 
-QList<ReceivablePlanRow> buildReceivablePlanRows(const QList<Json> &plans, double receivedTotal)
+QList<ReceivablePlanRow> buildReceivablePlanRows(const QList<Json> &plans, const ui::Quantity &receivedTotal)
 {
     // An undated plan takes a key that places it before every real date.
     constexpr qint64 kUndatedPlanKey = 1073741824;
@@ -92,15 +92,15 @@ QList<ReceivablePlanRow> buildReceivablePlanRows(const QList<Json> &plans, doubl
         return a.date != b.date ? a.date < b.date : a.id < b.id;
     });
     QList<ReceivablePlanRow> rows;
-    double remaining = receivedTotal;
+    ui::Quantity remaining = receivedTotal;
     int index = 0;
     for (const Keyed &k : keyed) {
         ReceivablePlanRow row;
         row.index = ++index;
-        row.planAmount = toDoubleOrZero(jsonAt(*k.plan, "planAmount"));
-        row.matched = remaining > 0 ? qMin(remaining, row.planAmount) : 0;
-        remaining = qMax(0.0, remaining - row.matched);
-        row.outstanding = qMax(0.0, row.planAmount - row.matched);
+        row.planAmount = figureOrZero(jsonAt(*k.plan, "planAmount"));
+        row.matched = remaining.isPositive() ? std::min(remaining, row.planAmount, byValue) : ui::Quantity{};
+        remaining = atLeastZero(remaining - row.matched);
+        row.outstanding = atLeastZero(row.planAmount - row.matched);
         row.dateText = textOr(jsonAt(*k.plan, "planDate"), QStringLiteral("-"));
         rows.append(row);
     }
@@ -116,11 +116,11 @@ QList<ExecutionDocumentRow> buildExecutionDocuments(const QList<Json> &salesOrde
             continue;
         ExecutionDocumentRow row;
         row.target = *target;
-        const double total = toDoubleOrZero(jsonAt(order, "totalAmount"));
-        const double delivered = toDoubleOrZero(jsonAt(order, "deliveredAmount"));
-        const double rest = qMax(0.0, total - delivered);
+        const ui::Quantity total = figureOrZero(jsonAt(order, "totalAmount"));
+        const ui::Quantity delivered = figureOrZero(jsonAt(order, "deliveredAmount"));
+        const ui::Quantity rest = atLeastZero(total - delivered);
         const int code = detailCodeOf(jsonAt(order, "status"));
-        if (delivered > 0)
+        if (delivered.isPositive())
             row.progressText = QStringLiteral("已交付 ") + detailAmountText(delivered) + QStringLiteral("，剩余待交付 ")
                                + detailAmountText(rest) + QStringLiteral("。");
         else
@@ -158,17 +158,19 @@ QList<ExecutionDocumentRow> buildExecutionDocuments(const QList<Json> &salesOrde
         row.typeLabel = QStringLiteral("项目");
         row.number = trimmedText(jsonAt(project, "projectNo"));
         row.name = firstNonBlank({jsonAt(project, "projectName"), Json("项目")});
-        row.amount = toDoubleOrZero(jsonAt(project, "totalAmount"));
+        row.amount = figureOrZero(jsonAt(project, "totalAmount"));
         row.statusText = optionText(jsonAt(project, "projectStatus"), QStringLiteral("-"));
         rows.append(row);
     }
     std::stable_sort(rows.begin(), rows.end(), [](const ExecutionDocumentRow &a, const ExecutionDocumentRow &b) {
-        return a.amount > b.amount;
+        return a.amount.compareTo(b.amount) > 0;
     });
     return rows;
 }
 
-ContractFigures deriveContractFigures(const ContractDetailData &data)
+namespace {
+
+ContractFigures contractFiguresOf(const ContractDetailData &data)
 {
     ContractFigures f;
     const Json &detail = data.detail;
@@ -183,18 +185,18 @@ ContractFigures deriveContractFigures(const ContractDetailData &data)
 
     for (const Json &receipt : data.receiptRecords)
         if (isCountedReceipt(receipt))
-            f.receivedTotal += toDoubleOrZero(jsonAt(receipt, "amount"));
+            f.receivedTotal += figureOrZero(jsonAt(receipt, "amount"));
     for (const Json &order : data.salesOrders) {
-        f.receivedTotal += toDoubleOrZero(jsonAt(order, "receivedAmount"));
-        f.invoicedTotal += toDoubleOrZero(jsonAt(order, "invoicedAmount"));
+        f.receivedTotal += figureOrZero(jsonAt(order, "receivedAmount"));
+        f.invoicedTotal += figureOrZero(jsonAt(order, "invoicedAmount"));
     }
     for (const Json &project : data.projects)
-        f.receivedTotal += toDoubleOrZero(jsonAt(project, "receivedAmount"));
+        f.receivedTotal += figureOrZero(jsonAt(project, "receivedAmount"));
     for (const Json &plan : data.receivablePlans)
-        f.planTotal += toDoubleOrZero(jsonAt(plan, "planAmount"));
+        f.planTotal += figureOrZero(jsonAt(plan, "planAmount"));
     for (const Json &invoice : data.invoiceApplyRecords)
-        f.invoicedTotal += toDoubleOrZero(jsonAt(invoice, "invoicedAmount"));
-    f.outstanding = qMax(0.0, f.planTotal - f.receivedTotal);
+        f.invoicedTotal += figureOrZero(jsonAt(invoice, "invoicedAmount"));
+    f.outstanding = atLeastZero(f.planTotal - f.receivedTotal);
 
     f.executionDocuments = buildExecutionDocuments(data.salesOrders, data.projects);
     f.planRows = buildReceivablePlanRows(data.receivablePlans, f.receivedTotal);
@@ -205,7 +207,7 @@ ContractFigures deriveContractFigures(const ContractDetailData &data)
         f.summaryText = QStringLiteral("当前合同仍待确认生效，建议先核对合同要素并推进审批。");
     else if (data.salesOrders.isEmpty() && data.projects.isEmpty())
         f.summaryText = QStringLiteral("合同已建立，但还没有形成订单或项目执行单据。");
-    else if (f.outstanding > 0)
+    else if (f.outstanding.isPositive())
         f.summaryText = QStringLiteral("当前仍有 ") + detailAmountText(f.outstanding) + QStringLiteral(" 未回款，优先跟进执行单据和回款计划。");
     else
         f.summaryText = QStringLiteral("当前有 %1 条订单、%2 个项目与本合同关联。").arg(data.salesOrders.size()).arg(data.projects.size());
@@ -217,7 +219,7 @@ ContractFigures deriveContractFigures(const ContractDetailData &data)
     return f;
 }
 
-PartyFigures derivePartyFigures(const Json &detail)
+PartyFigures partyFiguresOf(const Json &detail)
 {
     PartyFigures f;
     const QList<Json> contracts = detailMapsOf(jsonAt(detail, "relatedContracts"));
@@ -229,12 +231,12 @@ PartyFigures derivePartyFigures(const Json &detail)
     for (const Json &contract : contracts)
         if (const auto id = parseIntOrNull(jsonAt(contract, "id")))
             contractsById.insert(*id, &contract);
-    QHash<qint64, QPair<double, double>> planTotals;
+    QHash<qint64, QPair<ui::Quantity, ui::Quantity>> planTotals;
     for (const Json &plan : plans)
         if (const auto contractId = parseIntOrNull(jsonAt(plan, "contractId"))) {
             auto &totals = planTotals[*contractId];
-            totals.first += toDoubleOrZero(jsonAt(plan, "receivedAmount"));
-            totals.second += toDoubleOrZero(jsonAt(plan, "outstandingAmount"));
+            totals.first += figureOrZero(jsonAt(plan, "receivedAmount"));
+            totals.second += figureOrZero(jsonAt(plan, "outstandingAmount"));
         }
     QSet<qint64> linkedContracts;
     for (const QList<Json> *list : {&orders, &projects})
@@ -265,7 +267,7 @@ PartyFigures derivePartyFigures(const Json &detail)
             continue;
         DeterminedBusinessRow row{target, QStringLiteral("合同"), trimmedText(jsonAt(contract, "contractNo")),
                                   firstNonBlank({jsonAt(contract, "contractName"), Json("合同")}), QStringLiteral("-"),
-                                  toDoubleOrZero(jsonAt(contract, "amount")), 0, 0, QString()};
+                                  figureOrZero(jsonAt(contract, "amount")), {}, {}, QString()};
         if (id && planTotals.contains(*id)) {
             row.received = planTotals[*id].first;
             row.outstanding = planTotals[*id].second;
@@ -280,8 +282,8 @@ PartyFigures derivePartyFigures(const Json &detail)
         if (code >= 3 || approval == 3) {
             DeterminedBusinessRow row{target, QStringLiteral("订单"), trimmedText(jsonAt(order, "orderNo")),
                                       firstNonBlank({jsonAt(order, "orderName"), Json("销售订单")}), relationOf(order),
-                                      toDoubleOrZero(jsonAt(order, "totalAmount")), toDoubleOrZero(jsonAt(order, "receivedAmount")), 0, QString()};
-            row.outstanding = qMax(0.0, row.amount - row.received);
+                                      figureOrZero(jsonAt(order, "totalAmount")), figureOrZero(jsonAt(order, "receivedAmount")), {}, QString()};
+            row.outstanding = atLeastZero(row.amount - row.received);
             row.statusText = optionText(jsonAt(order, "status"), optionText(jsonAt(order, "approvalStatus"), QStringLiteral("-")));
             f.determined.append(row);
         } else {
@@ -297,8 +299,8 @@ PartyFigures derivePartyFigures(const Json &detail)
         if (determined) {
             DeterminedBusinessRow row{target, QStringLiteral("项目"), trimmedText(jsonAt(project, "projectNo")),
                                       firstNonBlank({jsonAt(project, "projectName"), Json("项目")}), relationOf(project),
-                                      toDoubleOrZero(jsonAt(project, "totalAmount")), toDoubleOrZero(jsonAt(project, "receivedAmount")), 0, QString()};
-            row.outstanding = qMax(0.0, row.amount - row.received);
+                                      figureOrZero(jsonAt(project, "totalAmount")), figureOrZero(jsonAt(project, "receivedAmount")), {}, QString()};
+            row.outstanding = atLeastZero(row.amount - row.received);
             row.statusText = optionText(jsonAt(project, "projectStatus"), optionText(jsonAt(project, "progressStatus"), QStringLiteral("-")));
             f.determined.append(row);
         } else {
@@ -308,12 +310,13 @@ PartyFigures derivePartyFigures(const Json &detail)
         }
     }
     std::stable_sort(f.determined.begin(), f.determined.end(), [](const DeterminedBusinessRow &a, const DeterminedBusinessRow &b) {
-        return a.outstanding != b.outstanding ? a.outstanding > b.outstanding : a.amount > b.amount;
+        const auto byOutstanding = a.outstanding.compareTo(b.outstanding);
+        return byOutstanding != 0 ? byOutstanding > 0 : a.amount.compareTo(b.amount) > 0;
     });
     f.hidden = hiddenContracts + hiddenOrders + hiddenProjects;
 
-    double amount = 0;
-    double received = 0;
+    ui::Quantity amount;
+    ui::Quantity received;
     int active = 0;
     for (const DeterminedBusinessRow &row : f.determined) {
         amount += row.amount;
@@ -329,6 +332,33 @@ PartyFigures derivePartyFigures(const Json &detail)
                  {QStringLiteral("累计回款"), detailAmountText(received), QStringLiteral("已确认回款金额")},
                  {QStringLiteral("执行中事项"), QString::number(active), QStringLiteral("仍需持续跟进")}};
     return f;
+}
+
+}  // namespace
+
+ContractFigures deriveContractFigures(const ContractDetailData &data)
+{
+    try {
+        return contractFiguresOf(data);
+    } catch (const ui::MoneyOverflow &) {
+        ContractDetailData bare;
+        bare.detail = data.detail;
+        bare.approvalRecords = data.approvalRecords;
+        return contractFiguresOf(bare);
+    }
+}
+
+PartyFigures derivePartyFigures(const Json &detail)
+{
+    try {
+        return partyFiguresOf(detail);
+    } catch (const ui::MoneyOverflow &) {
+        Json bare = detail;
+        if (bare.is_object())
+            for (const char *key : {"relatedContracts", "relatedSalesOrders", "relatedProjects", "relatedReceivablePlans"})
+                bare.erase(key);
+        return partyFiguresOf(bare);
+    }
 }
 
 QCoro::Task<Json> fetchRelatedPage(backend::ApiClientPtr client, QString path, backend::QueryMap query)

@@ -31,7 +31,7 @@ struct ExecutionDocumentRow
     QString typeLabel;  // "订单" or "项目"
     QString number;
     QString name;
-    double amount = 0;
+    ui::Quantity amount;
     QString statusText;
     QString progressText;
     QString nextStepText;
@@ -41,9 +41,9 @@ struct ReceivablePlanRow
 {
     int index = 0;  // 1-based
     QString dateText;
-    double planAmount = 0;
-    double matched = 0;
-    double outstanding = 0;
+    ui::Quantity planAmount;
+    ui::Quantity matched;
+    ui::Quantity outstanding;
 };
 
 struct DeterminedBusinessRow
@@ -53,9 +53,9 @@ struct DeterminedBusinessRow
     QString number;
     QString name;
     QString relationText;
-    double amount = 0;
-    double received = 0;
-    double outstanding = 0;
+    ui::Quantity amount;
+    ui::Quantity received;
+    ui::Quantity outstanding;
     QString statusText;
 };
 
@@ -96,10 +96,10 @@ struct ContractFigures
     bool canEdit = false;
     bool canSubmit = false;
     bool hasExecution = false;
-    double receivedTotal = 0;
-    double planTotal = 0;
-    double outstanding = 0;
-    double invoicedTotal = 0;
+    ui::Quantity receivedTotal;
+    ui::Quantity planTotal;
+    ui::Quantity outstanding;
+    ui::Quantity invoicedTotal;
     QList<ExecutionDocumentRow> executionDocuments;  // largest amount first
     QList<ReceivablePlanRow> planRows;               // in date order, undated first
     QString summaryText;
@@ -121,7 +121,9 @@ bool isCountedReceipt(const Json &receipt);
 std::optional<qint64> isoMilliseconds(const Json &value);
 
 QList<Json> sortApprovalsNewestFirst(QList<Json> approvals);
-QList<ReceivablePlanRow> buildReceivablePlanRows(const QList<Json> &plans, double receivedTotal);
+// The figures below are exact; the two derivations below leave out the money lists whose sums
+// leave the decimal's range (only the record's own figures are shown then).
+QList<ReceivablePlanRow> buildReceivablePlanRows(const QList<Json> &plans, const ui::Quantity &receivedTotal);
 QList<ExecutionDocumentRow> buildExecutionDocuments(const QList<Json> &salesOrders, const QList<Json> &projects);
 ContractFigures deriveContractFigures(const ContractDetailData &data);
 // Over the party detail with its relatedContracts, relatedSalesOrders, relatedProjects and

@@ -19,17 +19,11 @@ FormFieldBox::FormFieldBox(const QString &label, QWidget *control, QWidget *pare
     column->setSpacing(6);
     column->addWidget(bizText(label, QStringLiteral("font-size:12px;font-weight:600;color:#52627A;")));
     column->addWidget(control);
-    m_message = bizText(QString(), QStringLiteral("font-size:12px;color:#D92D20;"));
-    m_message->setObjectName(QStringLiteral("business-field-message"));
-    m_message->hide();
+    m_message = fieldMessageLabel();
     column->addWidget(m_message);
 }
 
-void FormFieldBox::setMessage(const QString &message)
-{
-    m_message->setText(message);
-    m_message->setVisible(!message.isEmpty());
-}
+void FormFieldBox::setMessage(const QString &message) { setFieldMessage(m_message, message); }
 
 QString FormFieldBox::message() const { return m_message->text(); }
 

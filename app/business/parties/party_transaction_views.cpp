@@ -32,7 +32,7 @@ const QColor kTxRed("#B42318");
 const QColor kTxGrey("#667085");
 const QColor kTxBlue("#2563EB");
 
-QString txAmount(double value) { return formatTwoDecimals(Json(value)); }
+QString txAmount(const ui::Quantity &value) { return formatTwoDecimals(value); }
 
 QString txTitle(const QString &code, const QString &name)
 {
@@ -355,7 +355,7 @@ PaintedCardList *determinedBusinessList(QList<DeterminedBusinessRow> rows, QWidg
         paintTxText(p, QRect(inner.left(), y, inner.width(), 18), texts.relation, 12, kTxGrey, false);
         y += 26;
         const int tileWidth = (inner.width() - 20) / 3;
-        const QColor tileColours[] = {kTxInk, kTxGreen, row.outstanding > 0 ? kTxRed : kTxGrey};
+        const QColor tileColours[] = {kTxInk, kTxGreen, row.outstanding.isPositive() ? kTxRed : kTxGrey};
         for (int i = 0; i < 3; ++i)
             paintTxTile(p, QRect(inner.left() + i * (tileWidth + 10), y, tileWidth, 50), texts.tiles[i].first, texts.tiles[i].second,
                         tileColours[i]);

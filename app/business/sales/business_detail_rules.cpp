@@ -1,6 +1,7 @@
 #include "app/business/sales/business_detail_rules.h"
 
 #include "app/backend/business_fields.h"
+#include "app/business/shared/receivable_plans.h"
 
 #include <algorithm>
 #include <cmath>
@@ -195,15 +196,15 @@ Json salesOrderAcceptanceBody(qint64 id, const Json &detail, bool accepted)
         const auto parsed = toIntOrNull(value);
         return parsed ? Json(*parsed) : Json(nullptr);
     };
+    // A server number goes back as it came; a figure in text with its own digits, whole texts inside
+    // the 64-bit range as integers; text that is no figure as 0.
     auto number = [](const Json &value) -> Json {
         if (value.is_number())
             return value;
-        const double parsed = toNumOrZero(value);
-        // Only a whole number inside the 64-bit range turns into an integer.
-        constexpr double twoTo63 = 9223372036854775808.0;
-        if (parsed >= -twoTo63 && parsed < twoTo63 && parsed == std::trunc(parsed) && !trimmedText(value).contains(QLatin1Char('.')))
-            return qint64(parsed);
-        return parsed;
+        const std::optional<Quantity> parsed = Quantity::fromJson(value);
+        if (!parsed)
+            return 0;
+        return trimmedText(value).contains(QLatin1Char('.')) ? exactNumberJson(*parsed) : decimalJson(*parsed);
     };
     auto text = [](const Json &value) { return backend::textOrFallback(value, QString()).toStdString(); };
     Json body = Json::object();

@@ -24,7 +24,7 @@ QString panelText(const Json &record, const char *key, const QString &fallback =
     return displayTextOrDash(jsonAt(record, key), fallback);
 }
 
-QString panelAmount(const Json &record, const char *key) { return formatAmountCompact(Json(toDoubleOrZero(jsonAt(record, key)))); }
+QString panelAmount(const Json &record, const char *key) { return formatAmountCompact(jsonAt(record, key)); }
 
 QString confirmedOrAmount(const Json &record)
 {
@@ -70,7 +70,7 @@ QString recordsText(const Json &record, const char *key, const QString &fallback
     return backend::textOrFallback(value.is_object() ? jsonAt(value, "value") : value, fallback);
 }
 
-QString recordsMoney(const Json &record, const char *key) { return ui::formatAmount(toDoubleOrZero(jsonAt(record, key))); }
+QString recordsMoney(const Json &record, const char *key) { return ui::formatAmount(figureOrZero(jsonAt(record, key))); }
 
 QString recordsQuantity(const Json &record, const char *key) { return formatQuantityText(toDoubleOrZero(jsonAt(record, key))); }
 

@@ -14,7 +14,29 @@ bool isRejectedProjectRecord(const Json &record)
     return displayTextOrDash(jsonAt(record, "status"), QString()).contains(QStringLiteral("驳回"));
 }
 
-double flooredAtZero(double value) { return std::isnan(value) || value < 0 ? 0 : value; }
+void takeProjectMoney(ProjectFlowSummary &s, const Json &detail, const QList<Json> &invoiceApplyRecords,
+                      const QList<Json> &receiptRecords)
+{
+    s.totalAmount = figureOrZero(jsonAt(detail, "totalAmount"));
+    ui::Quantity receipts;
+    for (const Json &receipt : receiptRecords) {
+        if (isRejectedProjectRecord(receipt))
+            continue;
+        const Json &confirmed = jsonAt(receipt, "confirmedAmount");
+        receipts += figureOrZero(confirmed.is_null() ? jsonAt(receipt, "amount") : confirmed);
+    }
+    s.receivedAmount = std::max(figureOrZero(jsonAt(detail, "receivedAmount")), receipts, byValue);
+    ui::Quantity invoicedByRequests;
+    for (const Json &request : invoiceApplyRecords) {
+        const ui::Quantity invoiced = figureOrZero(jsonAt(request, "invoicedAmount"));
+        invoicedByRequests += invoiced;
+        if (!isRejectedProjectRecord(request))
+            s.invoicingAmount += atLeastZero(figureOrZero(jsonAt(request, "applyAmount")) - invoiced);
+    }
+    s.invoicedAmount = std::max(figureOrZero(jsonAt(detail, "invoicedAmount")), invoicedByRequests, byValue);
+    s.unreceivedAmount = atLeastZero(s.totalAmount - s.receivedAmount);
+    s.notInvoicedAmount = atLeastZero(s.totalAmount - s.invoicedAmount - s.invoicingAmount);
+}
 
 }  // namespace
 
@@ -47,25 +69,11 @@ ProjectFlowSummary deriveProjectFlowSummary(const QList<Json> &approvalRecords, 
             ++s.notStartedCount;
     }
 
-    s.totalAmount = toDoubleOrZero(jsonAt(detail, "totalAmount"));
-    double receipts = 0;
-    for (const Json &receipt : receiptRecords) {
-        if (isRejectedProjectRecord(receipt))
-            continue;
-        const Json &confirmed = jsonAt(receipt, "confirmedAmount");
-        receipts += toDoubleOrZero(confirmed.is_null() ? jsonAt(receipt, "amount") : confirmed);
+    try {
+        takeProjectMoney(s, detail, invoiceApplyRecords, receiptRecords);
+    } catch (const ui::MoneyOverflow &) {
+        s.totalAmount = s.receivedAmount = s.unreceivedAmount = s.invoicedAmount = s.invoicingAmount = s.notInvoicedAmount = {};
     }
-    s.receivedAmount = std::max(toDoubleOrZero(jsonAt(detail, "receivedAmount")), receipts);
-    double invoicedByRequests = 0;
-    for (const Json &request : invoiceApplyRecords) {
-        const double invoiced = toDoubleOrZero(jsonAt(request, "invoicedAmount"));
-        invoicedByRequests += invoiced;
-        if (!isRejectedProjectRecord(request))
-            s.invoicingAmount += flooredAtZero(toDoubleOrZero(jsonAt(request, "applyAmount")) - invoiced);
-    }
-    s.invoicedAmount = std::max(toDoubleOrZero(jsonAt(detail, "invoicedAmount")), invoicedByRequests);
-    s.unreceivedAmount = flooredAtZero(s.totalAmount - s.receivedAmount);
-    s.notInvoicedAmount = flooredAtZero(s.totalAmount - s.invoicedAmount - s.invoicingAmount);
     s.planCount = int(receivablePlans.size());
 
     if (s.finished)
@@ -135,7 +143,7 @@ QList<StageStep> buildProjectStageSteps(const ProjectFlowSummary &s)
 
 QList<StageActionCard> buildProjectActionCards(const ProjectFlowSummary &s, const ProjectFlowActions &a, bool submitting)
 {
-    auto amount = [](double value) { return formatAmountCompact(Json(value)); };
+    auto amount = [](const ui::Quantity &value) { return formatAmountCompact(value); };
     const QString total = amount(s.totalAmount);
     const QString stageText = codedValueLabel(jsonAt(s.detail, "progressStatus"));
     QList<StageActionCard> cards;

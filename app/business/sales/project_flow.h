@@ -12,9 +12,10 @@ struct ProjectFlowSummary
     QList<Json> milestones;
     QString stageKey = QStringLiteral("draft");
     QString stageLabel, stageColour, headline, hint, panelTitle, panelHint;
-    double totalAmount = 0;
+    // Exact; all 0 when a sum leaves the decimal's range.
+    ui::Quantity totalAmount;
     int closedCount = 0, inProgressCount = 0, notStartedCount = 0, awaitingCount = 0;
-    double receivedAmount = 0, unreceivedAmount = 0, invoicedAmount = 0, invoicingAmount = 0, notInvoicedAmount = 0;
+    ui::Quantity receivedAmount, unreceivedAmount, invoicedAmount, invoicingAmount, notInvoicedAmount;
     int planCount = 0;
     bool canSubmit = false, submitted = false, approved = false, rejected = false, finished = false;
 };

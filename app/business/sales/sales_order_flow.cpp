@@ -13,9 +13,41 @@ bool isRejectedRecord(const Json &record)
     return displayTextOrDash(jsonAt(record, "status"), QString()).contains(QStringLiteral("驳回"));
 }
 
-double atLeastZero(double value) { return value > 0 ? value : 0; }
+double quantityAtLeastZero(double value) { return value > 0 ? value : 0; }
+
+bool settledAtCents(const ui::Quantity &pending) { return !pending.rounded(2).isPositive(); }
 
 int plainCode(const Json &value) { return backend::intIfFits(parseIntOrNull(value)).value_or(0); }
+
+void takeOrderMoney(SalesOrderFlowSummary &s, const Json &detail, const QList<Json> &invoiceApplyRecords,
+                    const QList<Json> &outboundRecords, const QList<Json> &receiptRecords)
+{
+    s.totalAmount = figureOrZero(jsonAt(detail, "totalAmount"));
+    ui::Quantity shippedAmount;
+    for (const Json &task : outboundRecords)
+        if (plainCode(jsonAt(task, "saleStatus")) == 2)
+            shippedAmount += figureOrZero(jsonAt(task, "saleAmount"));
+    for (const Json &request : invoiceApplyRecords) {
+        const ui::Quantity invoiced = figureOrZero(jsonAt(request, "invoicedAmount"));
+        s.invoicedByRequests += invoiced;
+        if (!isRejectedRecord(request))
+            s.invoicingInProgress += atLeastZero(figureOrZero(jsonAt(request, "applyAmount")) - invoiced);
+    }
+    for (const Json &receipt : receiptRecords) {
+        if (isRejectedRecord(receipt))
+            continue;
+        const Json &confirmed = jsonAt(receipt, "confirmedAmount");
+        s.receivedByReceipts += figureOrZero(confirmed.is_null() ? jsonAt(receipt, "amount") : confirmed);
+    }
+    const ui::Quantity shipped = std::max(figureOrZero(jsonAt(detail, "deliveredAmount")), shippedAmount, byValue);
+    const ui::Quantity received = std::max(figureOrZero(jsonAt(detail, "receivedAmount")), s.receivedByReceipts, byValue);
+    const ui::Quantity invoiced = std::max(figureOrZero(jsonAt(detail, "invoicedAmount")), s.invoicedByRequests, byValue);
+    s.pendingOutboundAmount = atLeastZero(s.totalAmount - shipped);
+    s.pendingInvoiceAmount = atLeastZero(s.totalAmount - invoiced);
+    s.pendingReceivableAmount = atLeastZero(s.totalAmount - received);
+    s.notInvoiced = atLeastZero(s.totalAmount - s.invoicedByRequests - s.invoicingInProgress);
+    s.notReceived = atLeastZero(s.totalAmount - s.receivedByReceipts);
+}
 
 struct OrderStageTexts
 {
@@ -48,43 +80,26 @@ SalesOrderFlowSummary buildSalesOrderFlowSummary(const Json &detail, const QList
 {
     SalesOrderFlowSummary s;
     s.detail = detail;
-    s.totalAmount = toDoubleOrZero(jsonAt(detail, "totalAmount"));
     const Json &items = jsonAt(detail, "items");
     if (items.is_array())
         for (const Json &item : items)
             if (item.is_object())
                 s.orderedQuantity += toDoubleOrZero(jsonAt(item, "quantity"));
-    double shippedAmount = 0;
     for (const Json &task : outboundRecords) {
         if (plainCode(jsonAt(task, "saleStatus")) == 2) {
             const Json &completed = jsonAt(task, "completedQuantity");
             s.shippedQuantity += toDoubleOrZero(completed.is_null() ? jsonAt(task, "requestedQuantity") : completed);
-            shippedAmount += toDoubleOrZero(jsonAt(task, "saleAmount"));
         } else {
             s.inProgressQuantity += toDoubleOrZero(jsonAt(task, "requestedQuantity"));
         }
     }
-    for (const Json &request : invoiceApplyRecords) {
-        const double invoiced = toDoubleOrZero(jsonAt(request, "invoicedAmount"));
-        s.invoicedByRequests += invoiced;
-        if (!isRejectedRecord(request))
-            s.invoicingInProgress += std::max(toDoubleOrZero(jsonAt(request, "applyAmount")) - invoiced, 0.0);
+    s.unshippedQuantity = quantityAtLeastZero(s.orderedQuantity - s.shippedQuantity - s.inProgressQuantity);
+    try {
+        takeOrderMoney(s, detail, invoiceApplyRecords, outboundRecords, receiptRecords);
+    } catch (const ui::MoneyOverflow &) {
+        s.totalAmount = s.invoicedByRequests = s.invoicingInProgress = s.notInvoiced = s.receivedByReceipts = s.notReceived = {};
+        s.pendingOutboundAmount = s.pendingInvoiceAmount = s.pendingReceivableAmount = {};
     }
-    for (const Json &receipt : receiptRecords) {
-        if (isRejectedRecord(receipt))
-            continue;
-        const Json &confirmed = jsonAt(receipt, "confirmedAmount");
-        s.receivedByReceipts += toDoubleOrZero(confirmed.is_null() ? jsonAt(receipt, "amount") : confirmed);
-    }
-    const double shipped = std::max(toDoubleOrZero(jsonAt(detail, "deliveredAmount")), shippedAmount);
-    const double received = std::max(toDoubleOrZero(jsonAt(detail, "receivedAmount")), s.receivedByReceipts);
-    const double invoiced = std::max(toDoubleOrZero(jsonAt(detail, "invoicedAmount")), s.invoicedByRequests);
-    s.pendingOutboundAmount = atLeastZero(s.totalAmount - shipped);
-    s.pendingInvoiceAmount = atLeastZero(s.totalAmount - invoiced);
-    s.pendingReceivableAmount = atLeastZero(s.totalAmount - received);
-    s.unshippedQuantity = atLeastZero(s.orderedQuantity - s.shippedQuantity - s.inProgressQuantity);
-    s.notInvoiced = atLeastZero(s.totalAmount - s.invoicedByRequests - s.invoicingInProgress);
-    s.notReceived = atLeastZero(s.totalAmount - s.receivedByReceipts);
     s.planCount = int(receivablePlans.size());
 
     const int approval = readStatusCode(jsonAt(detail, "approvalStatus"));
@@ -93,7 +108,8 @@ SalesOrderFlowSummary buildSalesOrderFlowSummary(const Json &detail, const QList
     s.approved = approval == 3;
     s.rejected = approval == 4;
     s.accepted = jsonAt(detail, "accepted").is_boolean() && jsonAt(detail, "accepted").get<bool>();
-    s.fulfilled = s.pendingOutboundAmount <= 0.001 && s.pendingInvoiceAmount <= 0.001 && s.pendingReceivableAmount <= 0.001;
+    // A part of a cent left is settled: the figures are shown at cents.
+    s.fulfilled = settledAtCents(s.pendingOutboundAmount) && settledAtCents(s.pendingInvoiceAmount) && settledAtCents(s.pendingReceivableAmount);
     s.complete = s.approved && s.fulfilled && s.accepted;
     s.canSubmit = !s.approved && status != 7 && status != 8;
 
@@ -179,9 +195,9 @@ QString linkedContractStatusText(const SalesOrderFlowSummary &summary)
 QList<StageActionCard> buildSalesOrderActionCards(const SalesOrderFlowSummary &s, const SalesOrderFlowActions &a, bool submitting,
                                                   bool acceptanceUpdating)
 {
-    const QString total = formatAmountCompact(Json(s.totalAmount));
-    auto amount = [](double value) { return formatAmountCompact(Json(value)); };
-    auto settled = [](double pending) { return pending <= 0.001 ? QStringLiteral("已完成") : QStringLiteral("未完成"); };
+    const QString total = formatAmountCompact(s.totalAmount);
+    auto amount = [](const ui::Quantity &value) { return formatAmountCompact(value); };
+    auto settled = [](const ui::Quantity &pending) { return settledAtCents(pending) ? QStringLiteral("已完成") : QStringLiteral("未完成"); };
     const QString green = QStringLiteral("#2E7D32"), blue = QStringLiteral("#1F4B8F");
     QList<StageActionCard> cards;
     if (s.stage == QStringLiteral("approval")) {

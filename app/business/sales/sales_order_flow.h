@@ -11,12 +11,13 @@ struct SalesOrderFlowSummary
     QString stage = QStringLiteral("draft");
     QString stageLabel, stageColour, headline, description, panelTitle, hint;
     Json detail = Json::object();
-    double totalAmount = 0;
+    // Money exact; all of it 0 when a sum leaves the decimal's range. Quantities are shown only.
+    ui::Quantity totalAmount;
     double orderedQuantity = 0, shippedQuantity = 0, inProgressQuantity = 0, unshippedQuantity = 0;
-    double invoicedByRequests = 0, invoicingInProgress = 0, notInvoiced = 0;
-    double receivedByReceipts = 0, notReceived = 0;
+    ui::Quantity invoicedByRequests, invoicingInProgress, notInvoiced;
+    ui::Quantity receivedByReceipts, notReceived;
     int planCount = 0;
-    double pendingOutboundAmount = 0, pendingInvoiceAmount = 0, pendingReceivableAmount = 0;
+    ui::Quantity pendingOutboundAmount, pendingInvoiceAmount, pendingReceivableAmount;
     bool started = false, approved = false, rejected = false, accepted = false, canSubmit = false, fulfilled = false,
          complete = false;
 };

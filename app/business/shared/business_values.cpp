@@ -138,26 +138,32 @@ QString businessStatusLabel(const Json &value, const QString &fallback)
     return labels.value(code, code);
 }
 
-QString formatAmountCompact(const Json &value)
+ui::Quantity figureOrZero(const Json &value)
 {
-    const double number = value.is_number() ? value.get<double>() : readNumberText(trimmedText(value)).value_or(0.0);
-    const bool fractional = std::fmod(number, 1.0) != 0.0;
-    QString rendered = QString::number(number, 'f', fractional ? 2 : 0);
+    if (value.is_string())
+        return ui::Quantity::parse(trimmedText(value).toStdString()).value_or(ui::Quantity{});
+    return ui::Quantity::fromJsonOrZero(value);
+}
+
+QString formatAmountCompact(const ui::Quantity &value)
+{
+    QString rendered = value.fixedText(2);
     QString sign;
     if (rendered.startsWith(QLatin1Char('-'))) {
         sign = QStringLiteral("-");
         rendered.remove(0, 1);
     }
     const qsizetype dot = rendered.indexOf(QLatin1Char('.'));
-    const QString whole = dot < 0 ? rendered : rendered.left(dot);
-    const QString fraction = dot < 0 ? QString() : rendered.mid(dot + 1);
-    QString out = sign + groupThousands(whole);
-    if (!fraction.isEmpty() && fraction != QStringLiteral("00"))
+    const QString fraction = rendered.mid(dot + 1);
+    QString out = sign + groupThousands(rendered.left(dot));
+    if (fraction != QStringLiteral("00"))
         out += QLatin1Char('.') + fraction;
-    if (out == QStringLiteral("-0"))
-        return QStringLiteral("0");
     return out;
 }
+
+QString formatAmountCompact(const Json &value) { return formatAmountCompact(figureOrZero(value)); }
+
+ui::Quantity atLeastZero(const ui::Quantity &value) { return value.isNegative() ? ui::Quantity{} : value; }
 
 bool isMilestoneAccepted(const Json &record) { return readTrueOrOne(backend::jsonAt(record, "accepted")); }
 
@@ -198,5 +204,7 @@ QString trimmedNumberText(double number)
         text.chop(1);
     return text;
 }
+
+QString trimmedNumberText(const ui::Quantity &number) { return number.rounded(2).shortestText(); }
 
 }  // namespace kestrin::business

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "app/backend/json_readers.h"
+#include "app/ui/format/money.h"
 
 #include <QDateTime>
 #include <QString>
@@ -29,8 +30,18 @@ QString displayTextOrDash(const Json &value, const QString &fallback = QStringLi
 QString firstNonBlankText(std::initializer_list<Json> values, const QString &fallback);
 // Status label: a map's "value", else the label of its "code"; a known code's label; else the code.
 QString businessStatusLabel(const Json &value, const QString &fallback);
-// 1234567.891 -> 1,234,567.89; 1234.00 -> 1,234; 0.5 -> 0.50.
+// A money figure of a record, exact: a number as Quantity::fromJson reads it, a decimal text trimmed
+// of Unicode blanks; 0 when absent, no figure or beyond the decimal's range.
+ui::Quantity figureOrZero(const Json &value);
+// Rounded half away from zero to cents once: 1234567.891 -> 1,234,567.89; 1234.00 -> 1,234;
+// 0.5 -> 0.50; 2.675 -> 2.68.
+QString formatAmountCompact(const ui::Quantity &value);
+// formatAmountCompact of figureOrZero.
 QString formatAmountCompact(const Json &value);
+// The larger of the value and 0.
+ui::Quantity atLeastZero(const ui::Quantity &value);
+// Orders decimals by value (std::max(a, b, byValue)).
+inline bool byValue(const ui::Quantity &a, const ui::Quantity &b) { return a.compareTo(b) < 0; }
 bool isMilestoneAccepted(const Json &record);
 bool isAcceptanceRequired(const Json &record);
 int milestoneProgressPercent(const Json &record);
@@ -38,5 +49,7 @@ int milestoneProgressPercent(const Json &record);
 QString formatDateTimeYmdHms(const QDateTime &dateTime);
 // No thousands separators; whole within 0.001 -> no decimals; else at most two.
 QString trimmedNumberText(double number);
+// The figure rounded half away from zero to cents, in its shortest text ("100.5", "3", "0").
+QString trimmedNumberText(const ui::Quantity &number);
 
 }  // namespace kestrin::business

@@ -21,6 +21,20 @@ QLabel *bizText(const QString &text, const QString &style, QWidget *parent)
     return label;
 }
 
+QLabel *fieldMessageLabel(QWidget *parent)
+{
+    QLabel *label = bizText(QString(), QStringLiteral("font-size:12px;color:#D92D20;"), parent);
+    label->setObjectName(QStringLiteral("business-field-message"));
+    label->hide();
+    return label;
+}
+
+void setFieldMessage(QLabel *label, const QString &message)
+{
+    label->setText(message);
+    label->setVisible(!message.isEmpty());
+}
+
 kestrin::ui::ElidedLabel *bizLine(const QString &text, const QString &style, QWidget *parent)
 {
     auto *label = new kestrin::ui::ElidedLabel(text, parent);

@@ -18,6 +18,9 @@ namespace kestrin::business {
 
 // Server texts are plain text, never rich text.
 QLabel *bizText(const QString &text, const QString &style, QWidget *parent = nullptr);
+// The red message line under a form field ("business-field-message"), hidden while empty.
+QLabel *fieldMessageLabel(QWidget *parent = nullptr);
+void setFieldMessage(QLabel *label, const QString &message);
 // One line cut with "…" to the width it gets, the whole text in the tooltip.
 kestrin::ui::ElidedLabel *bizLine(const QString &text, const QString &style, QWidget *parent = nullptr);
 // A white card with a 1 px #DDE4ED border and corners of 12, keyed `key`.

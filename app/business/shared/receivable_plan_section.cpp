@@ -164,6 +164,8 @@ ReceivablePlanSection::RowCard ReceivablePlanSection::makeRowCard(int rowKey)
         amountColumn->setSpacing(4);
         amountColumn->addWidget(amountLabel);
         amountColumn->addWidget(amount);
+        row.amountMessage = fieldMessageLabel(row.card);
+        amountColumn->addWidget(row.amountMessage);
         pair->addLayout(amountColumn, 1);
         column->addLayout(pair);
     } else {
@@ -172,6 +174,8 @@ ReceivablePlanSection::RowCard ReceivablePlanSection::makeRowCard(int rowKey)
         column->addWidget(row.date);
         column->addWidget(amountLabel);
         column->addWidget(amount);
+        row.amountMessage = fieldMessageLabel(row.card);
+        column->addWidget(row.amountMessage);
     }
 
     connect(row.remove, &QPushButton::clicked, this, [this, rowKey] {
@@ -185,7 +189,10 @@ ReceivablePlanSection::RowCard ReceivablePlanSection::makeRowCard(int rowKey)
     });
     // The input keeps what the user typed; the row only takes the amount it reads.
     connect(amount, &QLineEdit::textChanged, this, [this, rowKey](const QString &text) {
-        m_drafts.updatePlanRow(rowKey, [&](const ReceivablePlanDraft &r) { return copyPlanDraft(r, parseFormNumberOr(text, r.planAmount)); });
+        m_drafts.updatePlanRow(rowKey, [&](ReceivablePlanDraft r) {
+            takeTypedNumber(text, ui::NumberKind::amount, r.planAmount, r.planAmountProblem);
+            return r;
+        });
         refresh();
     });
     return row;
@@ -263,6 +270,7 @@ void ReceivablePlanSection::refresh()
         card.title->setText(QStringLiteral("计划 %1").arg(i + 1));
         card.remove->setEnabled(rows.size() >= 2);
         card.date->setDate(draft.planDate);
+        setFieldMessage(card.amountMessage, ui::typedNumberProblemText(ui::NumberKind::amount, draft.planAmountProblem));
         kept.insert(draft.rowKey, card);
         ordered.append(card.card);
     }

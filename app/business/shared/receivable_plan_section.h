@@ -72,6 +72,7 @@ private:
         QLabel *title = nullptr;
         QPushButton *remove = nullptr;
         class DateFieldView *date = nullptr;
+        QLabel *amountMessage = nullptr;
     };
     QWidget *makeSummary();
     RowCard makeRowCard(int rowKey);

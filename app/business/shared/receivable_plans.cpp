@@ -1,6 +1,7 @@
 #include "app/business/shared/receivable_plans.h"
 
 #include "app/backend/answer_lost.h"
+#include "app/backend/json_wire.h"
 #include "app/business/shared/answer_lost_notice.h"
 #include "app/ui/format/amount_format.h"
 
@@ -9,15 +10,23 @@
 
 namespace kestrin::business {
 
-Quantity readFormAmount(const Json &value) { return Quantity::fromJsonOrZero(value); }
+Quantity readFormAmount(const Json &value) { return figureOrZero(value); }
 
 Json exactNumberJson(const Quantity &value)
 {
     try {
         return value.toJsonNumber();
     } catch (const ui::MoneyOverflow &) {
-        return Json(value.toString().toDouble());
+        return backend::wireDecimal(value.toStdString());
     }
+}
+
+Json decimalJson(const Quantity &value)
+{
+    if (value.isWhole())
+        if (const std::optional<qint64> whole = backend::parseDecimalInteger(value.shortestText()))
+            return *whole;
+    return exactNumberJson(value);
 }
 
 Json centsJson(const Quantity &value) { return exactNumberJson(value.rounded(2)); }
@@ -30,6 +39,43 @@ Quantity parseFormNumberOr(const QString &text, const Quantity &fallback, ui::Nu
     if (read.problem == ui::TypedNumberProblem::blank)
         return Quantity{};
     return read.value.value_or(fallback);
+}
+
+void takeTypedNumber(const QString &text, ui::NumberKind kind, Quantity &value, ui::TypedNumberProblem &problem)
+{
+    const ui::TypedNumber read = ui::readTypedNumber(text, kind);
+    if (read.problem == ui::TypedNumberProblem::blank) {
+        value = Quantity{};
+        problem = ui::TypedNumberProblem::none;
+    } else if (read.value) {
+        value = *read.value;
+        problem = ui::TypedNumberProblem::none;
+    } else {
+        problem = read.problem;
+    }
+}
+
+std::optional<QString> typedRowProblem(int rowNumber, const QString &row, ui::NumberKind kind, ui::TypedNumberProblem problem)
+{
+    if (problem == ui::TypedNumberProblem::none)
+        return std::nullopt;
+    return QStringLiteral("第 %1 条%2：").arg(rowNumber).arg(row) + ui::typedNumberProblemText(kind, problem);
+}
+
+QString documentAmountProblem(const QString &subject, const QString &text)
+{
+    const ui::TypedNumber read = ui::readTypedNumber(text, ui::NumberKind::amount);
+    switch (read.problem) {
+    case ui::TypedNumberProblem::none:
+    case ui::TypedNumberProblem::blank:
+        return QString();
+    case ui::TypedNumberProblem::tooManyDecimals:
+    case ui::TypedNumberProblem::outOfRange:
+        return subject + ui::typedNumberProblemText(ui::NumberKind::amount, read.problem);
+    case ui::TypedNumberProblem::notANumber:
+        break;
+    }
+    return subject + QStringLiteral("金额格式不正确");
 }
 
 QString formatPlanAmount(const Quantity &value) { return value.fixedText(2); }
@@ -169,6 +215,9 @@ std::optional<QString> ReceivablePlanDrafts::checkMessage(const Quantity &formAm
         return texts.noRows;
     for (qsizetype i = 0; i < m_rows.size(); ++i) {
         const QString n = QString::number(i + 1);
+        if (std::optional<QString> problem = typedRowProblem(int(i + 1), QStringLiteral("回款计划"), ui::NumberKind::amount,
+                                                             m_rows[i].planAmountProblem))
+            return problem;
         if (!m_rows[i].planAmount.isPositive())
             return texts.amountPrefix + n + texts.amountSuffix;
         if (!m_rows[i].planDate)

@@ -21,15 +21,25 @@ using ui::Quantity;
 
 // A money figure of the business forms as the server sent it, exact; 0 when absent or no number.
 Quantity readFormAmount(const Json &value);
-// The figure as a JSON number, exact whenever a double carries it (every figure a form accepts);
-// a figure from a server beyond that goes out as the nearest double.
+// The figure as a JSON number with its own digits: a double when one carries them (every figure a
+// form accepts), else the digits themselves (backend::wireDecimal), never the nearest double.
 Json exactNumberJson(const Quantity &value);
+// A whole figure within 64 bits as a JSON integer (3), any other as exactNumberJson writes it.
+Json decimalJson(const Quantity &value);
 // The figure rounded half away from zero to cents, once, as exactNumberJson writes it (1.005 -> 1.01).
 Json centsJson(const Quantity &value);
 // "" for 0, else the shortest text of the value rounded to cents.
 QString formatAmountInput(const Quantity &value);
 // The typed text by the shared rule of its kind; 0 for an empty text; fallback when refused.
 Quantity parseFormNumberOr(const QString &text, const Quantity &fallback, ui::NumberKind kind = ui::NumberKind::amount);
+// A typed field of a form row: blank text is 0; a text the kind refuses leaves value as it was and
+// names its problem, which the row's check reports and the field shows until a readable text comes.
+void takeTypedNumber(const QString &text, ui::NumberKind kind, Quantity &value, ui::TypedNumberProblem &problem);
+// "第 n 条<row>：" and the field's message ("第 1 条明细：请输入有效数量"); none when the field reads.
+std::optional<QString> typedRowProblem(int rowNumber, const QString &row, ui::NumberKind kind, ui::TypedNumberProblem problem);
+// The message of a document amount ("项目", "合同") the amount reader refuses: "项目金额格式不正确",
+// "项目金额最多保留两位小数", "项目金额超出范围"; empty for blank text and any figure it reads.
+QString documentAmountProblem(const QString &subject, const QString &text);
 // Two decimals of the value rounded to cents (1200 -> 1200.00).
 QString formatPlanAmount(const Quantity &value);
 // The shortest text, not rounded (0 -> 0).
@@ -44,6 +54,7 @@ struct ReceivablePlanDraft
     int rowKey = 0;
     std::optional<qint64> id;
     Quantity planAmount;
+    ui::TypedNumberProblem planAmountProblem = ui::TypedNumberProblem::none;  // of the typed text
     std::optional<QDate> planDate;
     Quantity receivedAmount;
 };

@@ -69,7 +69,9 @@ bool readFlag(const Json &value)
     return text == QLatin1String("true") || text == QLatin1String("1") || text == QLatin1String("yes");
 }
 
-QString formatTwoDecimals(const Json &value) { return QString::number(toDoubleOrZero(value), 'f', 2); }
+QString formatTwoDecimals(const Json &value) { return formatTwoDecimals(figureOrZero(value)); }
+
+QString formatTwoDecimals(const ui::Quantity &value) { return value.fixedText(2); }
 
 std::optional<QDateTime> parseIsoDateTime(const QString &text)
 {

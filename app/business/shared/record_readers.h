@@ -28,8 +28,10 @@ int readStatusCode(const Json &value);
 int readPercent(const Json &value);
 // A boolean as it is; else the trimmed, lower-cased text is "true", "1" or "yes".
 bool readFlag(const Json &value);
-// Exactly two decimals, no group separators.
+// Exactly two decimals rounded half away from zero, no group separators ("12" -> "12.00", absent
+// -> "0.00"); a Json value is read with figureOrZero.
 QString formatTwoDecimals(const Json &value);
+QString formatTwoDecimals(const ui::Quantity &value);
 
 // An ISO-8601 date or date-time: a 4 to 6 digit year (optionally signed), month and day with or
 // without hyphens, optionally "T" or a blank and hh[[:]mm[[:]ss[.fraction]]], optionally "Z" or a

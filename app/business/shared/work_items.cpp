@@ -419,8 +419,8 @@ bool isSalesOrderPendingAcceptance(const Json &record)
 {
     if (statusLabelOf(record, "approvalStatus", QString()) != QStringLiteral("已通过"))
         return false;
-    const double total = toNumOrZero(field(record, "totalAmount"));
-    return total > 0 && toNumOrZero(field(record, "deliveredAmount")) >= total && !isMilestoneAccepted(record);
+    const ui::Quantity total = figureOrZero(field(record, "totalAmount"));
+    return total.isPositive() && figureOrZero(field(record, "deliveredAmount")).compareTo(total) >= 0 && !isMilestoneAccepted(record);
 }
 
 bool isMilestonePendingAcceptance(const Json &record)
@@ -450,7 +450,7 @@ bool isInvoiceApplyOpen(const Json &record)
 
 bool isReceivableOverdue(const Json &record)
 {
-    if (toNumOrZero(field(record, "outstandingAmount")) <= 0)
+    if (!figureOrZero(field(record, "outstandingAmount")).isPositive())
         return false;
     if (statusLabelOf(record, "status", QString()).contains(QStringLiteral("逾期")))
         return true;

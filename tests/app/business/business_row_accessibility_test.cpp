@@ -78,9 +78,9 @@ QAbstractItemView *determinedBusiness()
     row.number = QStringLiteral("HT-7");
     row.name = QStringLiteral("年度框架");
     row.relationText = QStringLiteral("无");
-    row.amount = 1200;
-    row.received = 200;
-    row.outstanding = 1000;
+    row.amount = kestrin::ui::Quantity{1200, 0};
+    row.received = kestrin::ui::Quantity{200, 0};
+    row.outstanding = kestrin::ui::Quantity{1000, 0};
     row.statusText = QStringLiteral("执行中");
     return determinedBusinessList({row});
 }

@@ -188,7 +188,7 @@ TEST(CollaborationRows, ReceivablePlanGroups)
     ASSERT_EQ(groups.size(), 2);
     EXPECT_EQ(groups[0].planCount, 5);
     EXPECT_EQ(groups[0].latestPlanDate, "2026-09-01");
-    EXPECT_EQ(groups[1].planSum, 3);
+    EXPECT_EQ(groups[1].planSum.shortestText(), "3");
     const CollaborationRecordSummary first = planGroupSummary(groups[0]);
     EXPECT_EQ(first.title, "HT-1");
     EXPECT_EQ(first.subtitle, "甲 · 共 5 条计划 · 最近计划 2026-09-01");

@@ -10,21 +10,21 @@ TEST(CollaborationTaskValues, FirstPositiveAmountsSkipValuesThatDoNotReadAsPosit
     struct Case
     {
         const char *record;
-        double receipt;
-        double invoice;
+        const char *receipt;
+        const char *invoice;
     };
     const Case cases[] = {
-        {R"({"planAmount":1200})", 1200, 0},
-        {R"({"pendingAmount":300.5,"planAmount":1200})", 300.5, 0},
-        {R"({"pendingAmount":"1,200","amount":"80"})", 80, 80},
-        {R"({"requestedAmount":"1,200","invoiceAmount":" 99.5 ","remainingAmount":-3})", 0, 99.5},
-        {R"({"unreceivedAmount":0,"remainingAmount":"12.25","taxExclusiveAmount":10})", 12.25, 10},
-        {R"({"pendingAmount":null,"amount":true,"taxIncludedAmount":"NaN"})", 0, 0},
-        {R"({})", 0, 0},
+        {R"({"planAmount":1200})", "1200", "0"},
+        {R"({"pendingAmount":300.5,"planAmount":1200})", "300.5", "0"},
+        {R"({"pendingAmount":"1,200","amount":"80"})", "80", "80"},
+        {R"({"requestedAmount":"1,200","invoiceAmount":" 99.5 ","remainingAmount":-3})", "0", "99.5"},
+        {R"({"unreceivedAmount":0,"remainingAmount":"12.25","taxExclusiveAmount":10})", "12.25", "10"},
+        {R"({"pendingAmount":null,"amount":true,"taxIncludedAmount":"NaN"})", "0", "0"},
+        {R"({})", "0", "0"},
     };
     for (const Case &c : cases) {
-        EXPECT_DOUBLE_EQ(firstPositiveReceiptAmount(json(c.record)), c.receipt) << c.record;
-        EXPECT_DOUBLE_EQ(firstPositiveInvoiceAmount(json(c.record)), c.invoice) << c.record;
+        EXPECT_EQ(firstPositiveReceiptAmount(json(c.record)).shortestText(), c.receipt) << c.record;
+        EXPECT_EQ(firstPositiveInvoiceAmount(json(c.record)).shortestText(), c.invoice) << c.record;
     }
 }
 

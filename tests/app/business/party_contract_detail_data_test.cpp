@@ -53,9 +53,9 @@ TEST(PartyFiguresTest, DeterminedAndHiddenSplit)
     // Contract 10 and 11 are represented by their order and project; 12 is a draft.
     EXPECT_EQ(determinedNames(f), (QStringList{"项目:项目P", "订单:订单X", "订单:订单Y", "合同:无号合同"}));
     EXPECT_EQ(f.determined[0].relationText, "HT2 / 合同B");
-    EXPECT_EQ(f.determined[0].outstanding, 600);
+    EXPECT_EQ(f.determined[0].outstanding.shortestText(), "600");
     EXPECT_EQ(f.determined[2].relationText, "无合同");
-    EXPECT_EQ(f.determined[2].outstanding, 0);  // received above the amount
+    EXPECT_EQ(f.determined[2].outstanding.shortestText(), "0");  // received above the amount
     EXPECT_FALSE(f.determined[3].target);       // no id, no target
     ASSERT_TRUE(f.determined[1].target);
     EXPECT_EQ(f.determined[1].target->kind, RelatedDetailKind::salesOrder);
@@ -78,8 +78,8 @@ TEST(PartyFiguresTest, PlanTotalsFillContractRows)
         R"([{"id":5,"contractName":"合同","status":3,"amount":100}])", "[]", "[]",
         R"([{"contractId":5,"receivedAmount":30,"outstandingAmount":70},{"contractId":"5","receivedAmount":"10","outstandingAmount":0}])"));
     ASSERT_EQ(f.determined.size(), 1);
-    EXPECT_EQ(f.determined[0].received, 40);
-    EXPECT_EQ(f.determined[0].outstanding, 70);
+    EXPECT_EQ(f.determined[0].received.shortestText(), "40");
+    EXPECT_EQ(f.determined[0].outstanding.shortestText(), "70");
     EXPECT_EQ(f.determined[0].relationText, "-");
 }
 
@@ -92,18 +92,18 @@ TEST(ContractFiguresTest, ReceiptsPlansApprovalsAndRules)
         EXPECT_EQ(isCountedReceipt(json(c.json)), c.counted) << c.json;
 
     const auto rows = buildReceivablePlanRows(
-        {json(R"({"id":2,"planAmount":200,"planDate":"2026-05-01"})"), json(R"({"id":1,"planAmount":100,"planDate":"2026-04-01"})")}, 150);
+        {json(R"({"id":2,"planAmount":200,"planDate":"2026-05-01"})"), json(R"({"id":1,"planAmount":100,"planDate":"2026-04-01"})")}, kestrin::ui::Quantity{150, 0});
     ASSERT_EQ(rows.size(), 2);
-    EXPECT_EQ(rows[0].matched, 100);
-    EXPECT_EQ(rows[0].outstanding, 0);
-    EXPECT_EQ(rows[1].matched, 50);
-    EXPECT_EQ(rows[1].outstanding, 150);
+    EXPECT_EQ(rows[0].matched.shortestText(), "100");
+    EXPECT_EQ(rows[0].outstanding.shortestText(), "0");
+    EXPECT_EQ(rows[1].matched.shortestText(), "50");
+    EXPECT_EQ(rows[1].outstanding.shortestText(), "150");
     EXPECT_EQ(rows[1].index, 2);
     const auto undated = buildReceivablePlanRows(
-        {json(R"({"id":1,"planAmount":100,"planDate":"2026-04-01"})"), json(R"({"id":2,"planAmount":80,"planDate":" "})")}, 100);
+        {json(R"({"id":1,"planAmount":100,"planDate":"2026-04-01"})"), json(R"({"id":2,"planAmount":80,"planDate":" "})")}, kestrin::ui::Quantity{100, 0});
     EXPECT_EQ(undated[0].dateText, "-");
-    EXPECT_EQ(undated[0].matched, 80);
-    EXPECT_EQ(undated[1].matched, 20);
+    EXPECT_EQ(undated[0].matched.shortestText(), "80");
+    EXPECT_EQ(undated[1].matched.shortestText(), "20");
 
     const QList<Json> sorted = sortApprovalsNewestFirst({json(R"({"id":1,"latestActionTime":"bad"})"),
                                                          json(R"({"id":2,"latestActionTime":"2026-01-02T10:00:00"})"),
@@ -143,10 +143,10 @@ TEST(ContractFiguresTest, ExecutionDocumentsTotalsAndSummary)
     data.invoiceApplyRecords = {json(R"({"invoicedAmount":5})")};
     data.receivablePlans = {json(R"({"planAmount":600})"), json(R"({"planAmount":"400"})")};
     const ContractFigures f = deriveContractFigures(data);
-    EXPECT_EQ(f.receivedTotal, 240);
-    EXPECT_EQ(f.planTotal, 1000);
-    EXPECT_EQ(f.outstanding, 760);
-    EXPECT_EQ(f.invoicedTotal, 25);
+    EXPECT_EQ(f.receivedTotal.shortestText(), "240");
+    EXPECT_EQ(f.planTotal.shortestText(), "1000");
+    EXPECT_EQ(f.outstanding.shortestText(), "760");
+    EXPECT_EQ(f.invoicedTotal.shortestText(), "25");
     ASSERT_EQ(f.executionDocuments.size(), 4);  // the order without id is skipped
     EXPECT_EQ(f.executionDocuments[0].name, "项目A");
     EXPECT_EQ(f.executionDocuments[0].progressText, "里程碑已完成 2/4，当前阶段：实施中。");

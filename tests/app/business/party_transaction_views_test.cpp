@@ -32,7 +32,7 @@ bool anyContains(const QStringList &texts, const QString &a, const QString &b)
 
 TEST(TransactionViews, TagAndAmountColours)
 {
-    ExecutionDocumentRow project{{RelatedDetailKind::project, 1, "项目"}, "项目", "", "实施", 10, "执行中", "进度", "下一步"};
+    ExecutionDocumentRow project{{RelatedDetailKind::project, 1, "项目"}, "项目", "", "实施", kestrin::ui::Quantity{10, 0}, "执行中", "进度", "下一步"};
     std::unique_ptr<QWidget> projectCard(executionDocumentCard(project, {}));
     EXPECT_TRUE(anyContains(styleSheetsOf(projectCard.get()), "项目|", "#FFF7E8"));
     EXPECT_TRUE(anyContains(styleSheetsOf(projectCard.get()), "下一步", "#2563eb"));
@@ -42,7 +42,7 @@ TEST(TransactionViews, TagAndAmountColours)
     EXPECT_TRUE(anyContains(styleSheetsOf(orderCard.get()), "订单|", "#ECFDF3"));
 
     // A plan's remaining amount is red even at 0.
-    std::unique_ptr<QWidget> plan(receivablePlanCard({2, "2026-05-01", 100, 100, 0}));
+    std::unique_ptr<QWidget> plan(receivablePlanCard({2, "2026-05-01", kestrin::ui::Quantity{100, 0}, kestrin::ui::Quantity{100, 0}, kestrin::ui::Quantity{}}));
     EXPECT_TRUE(anyContains(styleSheetsOf(plan.get()), "0.00|", "#b42318"));
     EXPECT_TRUE(anyContains(styleSheetsOf(plan.get()), "第 2 笔", ""));
 

@@ -176,6 +176,8 @@ TEST(ProjectFormRules, ChecksInOrder)
     EXPECT_EQ(check(), "已选择“有合同”时，必须挂接对应合同");
     values.hasContract = false;
     values.amountText = "abc";
+    EXPECT_EQ(check(), "项目金额格式不正确");
+    values.amountText = "0";
     EXPECT_EQ(check(), "项目金额必须大于 0");
     values.amountText = "1000";
     EXPECT_EQ(check(), "请完善第 1 个里程碑名称");

@@ -70,8 +70,8 @@ TEST(SalesOrderFormPageTest, NewOrderCopiesContractPlansAndSavesOnce)
     EXPECT_EQ(findIn<QLabel>(page, "business-plan-amount")->text(), "订单金额：100.00");
     EXPECT_EQ(findIn<QLabel>(page, "business-plan-unplanned")->text(), "未规划金额：0.00");
     EXPECT_FALSE(findIn<QLabel>(page, "business-plan-warning")->isVisible());
-    QTest::keyClicks(findIn<QLineEdit>(page, "quantity-0"), "x");  // "2x" is no number: the quantity stays
-    EXPECT_EQ(findIn<QLabel>(page, "line-amount-0")->text(), "100.00");
+    QTest::keyClicks(findIn<QLineEdit>(page, "quantity-0"), "x");  // "2x" is no number: no amount is shown from the 2
+    EXPECT_EQ(findIn<QLabel>(page, "line-amount-0")->text(), "-");
     QTest::keyClick(findIn<QLineEdit>(page, "quantity-0"), Qt::Key_Backspace);
 
     kestrin::testing::saveScreenshot(&host.window, "sales-order-form-new");

@@ -203,10 +203,11 @@ TEST(BusinessDetailRulesTest, AcceptanceBodyIsTheWholeOrder)
               R"("items":[{"id":3,"productId":5,"productName":"服务器","spec":"2U","quantity":2,"unitPrice":500.25,"amount":1000.5,"deliveryType":"物流"},)"
               R"({"id":null,"productId":null,"productName":"","spec":"","quantity":0,"unitPrice":0,"amount":0,"deliveryType":""}]})");
     EXPECT_TRUE(salesOrderAcceptanceBody(9, Json::object(), true).empty());
-    // Numbers from text beyond the 64-bit range stay decimal numbers instead of turning into integers.
+    // Numbers from text beyond the 64-bit range stay decimal numbers instead of turning into integers;
+    // text beyond the decimal's range is no figure.
     const Json huge = salesOrderAcceptanceBody(9, json(R"({"totalAmount":"1e19","deliveredAmount":"-1e300","partyId":1e19})"), true);
     EXPECT_EQ(huge["totalAmount"], 1e19);
-    EXPECT_EQ(huge["deliveredAmount"], -1e300);
+    EXPECT_EQ(huge["deliveredAmount"], 0);
     EXPECT_TRUE(huge["partyId"].is_null());
 }
 

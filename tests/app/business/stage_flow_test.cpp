@@ -87,12 +87,12 @@ TEST(SalesOrderFlowTest, SumsOfRelatedRecords)
     EXPECT_DOUBLE_EQ(s.shippedQuantity, 5);
     EXPECT_DOUBLE_EQ(s.inProgressQuantity, 3);
     EXPECT_DOUBLE_EQ(s.unshippedQuantity, 4.5);
-    EXPECT_DOUBLE_EQ(s.pendingOutboundAmount, 200);  // shipped is the larger 800
-    EXPECT_DOUBLE_EQ(s.invoicedByRequests, 150);
-    EXPECT_DOUBLE_EQ(s.invoicingInProgress, 300);
-    EXPECT_DOUBLE_EQ(s.notInvoiced, 550);
-    EXPECT_DOUBLE_EQ(s.receivedByReceipts, 300);
-    EXPECT_DOUBLE_EQ(s.notReceived, 700);
+    EXPECT_EQ(s.pendingOutboundAmount.shortestText(), "200");  // shipped is the larger 800
+    EXPECT_EQ(s.invoicedByRequests.shortestText(), "150");
+    EXPECT_EQ(s.invoicingInProgress.shortestText(), "300");
+    EXPECT_EQ(s.notInvoiced.shortestText(), "550");
+    EXPECT_EQ(s.receivedByReceipts.shortestText(), "300");
+    EXPECT_EQ(s.notReceived.shortestText(), "700");
     EXPECT_EQ(s.planCount, 2);
     const QList<StageActionCard> cards = buildSalesOrderActionCards(s, {}, false, false);
     EXPECT_EQ(flowCardTitles(cards), (QStringList{"销售出库", "开票申请", "收款"}));
@@ -192,11 +192,11 @@ TEST(ProjectFlowTest, AmountsAndCounts)
         flowList(R"([{"applyAmount":400,"invoicedAmount":100,"status":"开票中"},{"applyAmount":200,"invoicedAmount":0,"status":"已驳回"}])"),
         flowList(R"([{"accepted":true},{"progressPercent":40},{"progressPercent":40,"status":6},{}])"),
         flowList(R"([{"confirmedAmount":200,"status":"已确认"},{"amount":500,"status":"驳回"}])"), flowList("[{}]"));
-    EXPECT_DOUBLE_EQ(s.receivedAmount, 300);
-    EXPECT_DOUBLE_EQ(s.unreceivedAmount, 700);
-    EXPECT_DOUBLE_EQ(s.invoicedAmount, 100);
-    EXPECT_DOUBLE_EQ(s.invoicingAmount, 300);
-    EXPECT_DOUBLE_EQ(s.notInvoicedAmount, 600);
+    EXPECT_EQ(s.receivedAmount.shortestText(), "300");
+    EXPECT_EQ(s.unreceivedAmount.shortestText(), "700");
+    EXPECT_EQ(s.invoicedAmount.shortestText(), "100");
+    EXPECT_EQ(s.invoicingAmount.shortestText(), "300");
+    EXPECT_EQ(s.notInvoicedAmount.shortestText(), "600");
     EXPECT_EQ(s.closedCount, 1);
     EXPECT_EQ(s.inProgressCount, 1);
     EXPECT_EQ(s.notStartedCount, 2);

@@ -3,42 +3,30 @@
 #include "app/ui/format/typed_number.h"
 
 
-#include <cmath>
 #include <initializer_list>
 
 namespace kestrin::business {
 
 namespace {
 
-double taskAmountValue(const Json &value)
-{
-    if (value.is_number())
-        return value.get<double>();
-    const std::optional<QString> text = backend::jsonTextForm(value);
-    if (!text)
-        return 0;
-    const std::optional<double> number = backend::parseDecimalLiteral(*text);
-    return number && std::isfinite(*number) ? *number : 0;
-}
-
-double firstPositiveAmount(const Json &record, std::initializer_list<const char *> keys)
+ui::Quantity firstPositiveAmount(const Json &record, std::initializer_list<const char *> keys)
 {
     for (const char *key : keys) {
-        const double amount = taskAmountValue(backend::jsonAt(record, key));
-        if (amount > 0)
+        const ui::Quantity amount = figureOrZero(backend::jsonAt(record, key));
+        if (amount.isPositive())
             return amount;
     }
-    return 0;
+    return {};
 }
 
 }  // namespace
 
-double firstPositiveReceiptAmount(const Json &record)
+ui::Quantity firstPositiveReceiptAmount(const Json &record)
 {
     return firstPositiveAmount(record, {"pendingAmount", "unreceivedAmount", "remainingAmount", "requestedAmount", "planAmount", "amount"});
 }
 
-double firstPositiveInvoiceAmount(const Json &record)
+ui::Quantity firstPositiveInvoiceAmount(const Json &record)
 {
     return firstPositiveAmount(record, {"requestedAmount", "invoiceAmount", "amount", "taxIncludedAmount", "taxExclusiveAmount"});
 }

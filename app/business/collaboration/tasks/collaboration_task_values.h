@@ -10,11 +10,10 @@
 namespace kestrin::business {
 
 // The first of pendingAmount, unreceivedAmount, remainingAmount, requestedAmount, planAmount and
-// amount that is greater than 0, else 0. Numbers are taken as they are; other values are read as
-// decimal text ("1,200" does not read and counts as 0).
-double firstPositiveReceiptAmount(const Json &record);
+// amount that is greater than 0, else 0, exact (figureOrZero: "1,200" does not read and counts as 0).
+ui::Quantity firstPositiveReceiptAmount(const Json &record);
 // The same over requestedAmount, invoiceAmount, amount, taxIncludedAmount, taxExclusiveAmount.
-double firstPositiveInvoiceAmount(const Json &record);
+ui::Quantity firstPositiveInvoiceAmount(const Json &record);
 
 // collaborationTaskId when it is not null, else id; none when the chosen value is no integer.
 std::optional<qint64> collaborationTaskIdOf(const Json &record);

@@ -211,7 +211,7 @@ void SalesOutboundTaskPage::renderLines()
         column->setSpacing(6);
         column->addWidget(bizText(line.productName, QStringLiteral("font-size:14px;font-weight:700;color:#1D2939;")));
         column->addWidget(bizText(joinShownParts({line.variant, QStringLiteral("应出库 ") + line.orderedQuantity.shortestText(),
-                                                  QStringLiteral("单价 ") + formatAmountCompact(decimalJson(line.unitPrice))}),
+                                                  QStringLiteral("单价 ") + formatAmountCompact(line.unitPrice)}),
                                   QStringLiteral("font-size:12px;color:#667085;")));
         const QString key = QStringLiteral("outbound-quantity-%1").arg(index);
         QLineEdit *quantity = taskLineEdit(key, QStringLiteral("请输入本次协同数量"), line.outboundQuantity.shortestText());

@@ -126,8 +126,6 @@ QColor outboundBillStatusColor(qint64 status)
     return QColor(0x667085);
 }
 
-Json decimalJson(const ui::Quantity &value) { return Json::parse(value.shortestText().toStdString()); }
-
 bool isSalesOrderSource(const Json &record)
 {
     const Json &type = jsonAt(record, "sourceType");

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "app/business/shared/business_values.h"
+#include "app/business/shared/receivable_plans.h"
 #include "app/ui/format/money.h"
 
 #include <QColor>
@@ -52,9 +53,6 @@ QList<OutboundBillOption> outboundBillsOf(const Json &reply);
 // "已审核" (20, green), "草稿" (10, orange), else "状态" and the number (grey).
 QString outboundBillStatusText(qint64 status);
 QColor outboundBillStatusColor(qint64 status);
-
-// A decimal as the JSON number it reads as: whole values as integers, others in shortest form.
-Json decimalJson(const ui::Quantity &value);
 
 // Source-type code "2" with a readable source id.
 bool isSalesOrderSource(const Json &record);

@@ -58,6 +58,7 @@ ProjectFormPage::ProjectFormPage(std::optional<qint64> projectId, BusinessSessio
     m_amount = salesFormLineEdit(QStringLiteral("project-amount"), QString(), QStringLiteral("请输入项目金额"));
     m_amount->setText(QStringLiteral("0"));
     m_amount->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    m_amountBox = new FormFieldBox(QStringLiteral("项目金额"), m_amount);
     m_start = new ProjectDateField(QStringLiteral("开始日期"));
     m_start->setObjectName(QStringLiteral("project-start-date"));
     m_end = new ProjectDateField(QStringLiteral("结束日期"));
@@ -73,13 +74,13 @@ ProjectFormPage::ProjectFormPage(std::optional<qint64> projectId, BusinessSessio
     m_link->addTo(grid);
     if (desktop) {
         grid->addItem(new FormFieldBox(QStringLiteral("项目经理"), m_manager));
-        grid->addItem(new FormFieldBox(QStringLiteral("项目金额"), m_amount));
+        grid->addItem(m_amountBox);
         grid->addItem(m_start);
         grid->addItem(m_end);
     } else {
         // The compact list: the two dates side by side.
         grid->addItem(new FormFieldBox(QStringLiteral("项目经理"), m_manager));
-        grid->addItem(new FormFieldBox(QStringLiteral("项目金额"), m_amount));
+        grid->addItem(m_amountBox);
         auto *dates = new QWidget;
         auto *dateRow = new QHBoxLayout(dates);
         dateRow->setContentsMargins(0, 0, 0, 0);
@@ -135,7 +136,10 @@ ProjectFormPage::ProjectFormPage(std::optional<qint64> projectId, BusinessSessio
 
     connect(m_name, &QLineEdit::returnPressed, this, [this] { saveProjectForm(); });
     connect(m_amount, &QLineEdit::returnPressed, this, [this] { saveProjectForm(); });
-    connect(m_amount, &QLineEdit::textChanged, this, [this] { m_plans->refresh(); });
+    connect(m_amount, &QLineEdit::textChanged, this, [this](const QString &text) {
+        m_amountBox->setMessage(documentAmountProblem(QStringLiteral("项目"), text));
+        m_plans->refresh();
+    });
     connect(m_link, &LinkedContractFields::linkChanged, this, [this] { m_plans->drafts().forgetCopiedPlanIds(); });
     connect(m_link, &LinkedContractFields::contractPlansFetched, this, [this](const QList<Json> &records) {
         takeContractPlans(records);

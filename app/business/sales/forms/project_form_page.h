@@ -31,6 +31,7 @@ namespace kestrin::business {
 
 class BusinessSession;
 class FormBodyStates;
+class FormFieldBox;
 class LinkedContractFields;
 class ProjectDateField;
 class ReceivablePlanSection;
@@ -97,6 +98,7 @@ private:
     LinkedContractFields *m_link;
     QComboBox *m_manager;
     QLineEdit *m_amount;
+    FormFieldBox *m_amountBox;
     ProjectDateField *m_start;
     ProjectDateField *m_end;
     QPlainTextEdit *m_content;

@@ -118,6 +118,8 @@ std::optional<QString> validateProjectForm(const ProjectFormValues &values, cons
             return QStringLiteral("请选择客户");
         if (values.hasContract && values.contractId.value_or(0) < 1)
             return QStringLiteral("已选择“有合同”时，必须挂接对应合同");
+        if (const QString problem = documentAmountProblem(QStringLiteral("项目"), values.amountText); !problem.isEmpty())
+            return problem;
         if (!values.amount().isPositive())
             return QStringLiteral("项目金额必须大于 0");
     }

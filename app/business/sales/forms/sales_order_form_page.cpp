@@ -187,16 +187,20 @@ SalesOrderFormPage::LineCard SalesOrderFormPage::makeLineCard(const SalesOrderLi
         connect(edit, &QLineEdit::returnPressed, this, [this] { saveSalesOrder(); });
     connect(product, &QLineEdit::textEdited, this, [update](const QString &t) { update([&](SalesOrderLine &l) { l.productName = t; }); });
     connect(variant, &QLineEdit::textEdited, this, [update](const QString &t) { update([&](SalesOrderLine &l) { l.variant = t; }); });
-    connect(quantity, &QLineEdit::textEdited, this,
-            [update](const QString &t) { update([&](SalesOrderLine &l) { l.quantity = parseFormNumberOr(t, l.quantity, ui::NumberKind::quantity); }); });
-    connect(price, &QLineEdit::textEdited, this,
-            [update](const QString &t) { update([&](SalesOrderLine &l) { l.unitPrice = parseFormNumberOr(t, l.unitPrice, ui::NumberKind::unitPrice); }); });
+    connect(quantity, &QLineEdit::textEdited, this, [update](const QString &t) {
+        update([&](SalesOrderLine &l) { takeTypedNumber(t, ui::NumberKind::quantity, l.quantity, l.quantityProblem); });
+    });
+    connect(price, &QLineEdit::textEdited, this, [update](const QString &t) {
+        update([&](SalesOrderLine &l) { takeTypedNumber(t, ui::NumberKind::unitPrice, l.unitPrice, l.unitPriceProblem); });
+    });
     connect(delivery, &QLineEdit::textEdited, this, [update](const QString &t) { update([&](SalesOrderLine &l) { l.deliveryType = t; }); });
     column->addWidget(new FormFieldBox(QStringLiteral("商品或服务名称"), product));
     column->addWidget(new FormFieldBox(QStringLiteral("规格型号"), variant));
     auto *pair = new QHBoxLayout;
-    pair->addWidget(new FormFieldBox(QStringLiteral("数量"), quantity), 1);
-    pair->addWidget(new FormFieldBox(QStringLiteral("单价"), price), 1);
+    card.quantityBox = new FormFieldBox(QStringLiteral("数量"), quantity);
+    card.priceBox = new FormFieldBox(QStringLiteral("单价"), price);
+    pair->addWidget(card.quantityBox, 1);
+    pair->addWidget(card.priceBox, 1);
     column->addLayout(pair);
     auto *amountRow = new QHBoxLayout;
     amountRow->addWidget(new QLabel(QStringLiteral("明细金额")));
@@ -226,7 +230,10 @@ void SalesOrderFormPage::refreshLines()
         card.title->setText(name.isEmpty() ? QStringLiteral("商品明细 %1").arg(i + 1) : name);
         card.subtitle->setText(QStringLiteral("数量 ") + planAmountText(line.quantity) + QStringLiteral(" · 单价 ") +
                                formatPlanAmount(line.unitPrice));
-        card.amount->setText(formatPlanAmount(lineAmount(line)));
+        card.quantityBox->setMessage(ui::typedNumberProblemText(ui::NumberKind::quantity, line.quantityProblem));
+        card.priceBox->setMessage(ui::typedNumberProblemText(ui::NumberKind::unitPrice, line.unitPriceProblem));
+        const bool readable = line.quantityProblem == ui::TypedNumberProblem::none && line.unitPriceProblem == ui::TypedNumberProblem::none;
+        card.amount->setText(readable ? formatPlanAmount(lineAmount(line)) : QStringLiteral("-"));
         card.remove->setEnabled(lines.size() > 1);
         kept.insert(line.rowKey, card);
         ordered.append(card.card);

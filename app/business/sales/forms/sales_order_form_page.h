@@ -32,6 +32,7 @@ namespace kestrin::business {
 
 class BusinessSession;
 class FormBodyStates;
+class FormFieldBox;
 class LinkedContractFields;
 class ReceivablePlanSection;
 class SalesFormFrame;
@@ -57,6 +58,8 @@ private:
         QLabel *subtitle = nullptr;
         QLabel *amount = nullptr;
         QPushButton *remove = nullptr;
+        FormFieldBox *quantityBox = nullptr;
+        FormFieldBox *priceBox = nullptr;
     };
     LineCard makeLineCard(const SalesOrderLine &line);
     void refreshLines();

@@ -90,8 +90,12 @@ std::optional<QString> SalesOrderLines::checkMessage() const
         const SalesOrderLine &line = m_lines[index];
         if (line.productName.trimmed().isEmpty())
             return QStringLiteral("请完善第 ") + n + QStringLiteral(" 条明细的商品名称");
+        if (std::optional<QString> problem = typedRowProblem(index + 1, QStringLiteral("明细"), ui::NumberKind::quantity, line.quantityProblem))
+            return problem;
         if (!line.quantity.isPositive())
             return QStringLiteral("第 ") + n + QStringLiteral(" 条明细的数量必须大于 0");
+        if (std::optional<QString> problem = typedRowProblem(index + 1, QStringLiteral("明细"), ui::NumberKind::unitPrice, line.unitPriceProblem))
+            return problem;
         if (line.unitPrice.isNegative())
             return QStringLiteral("第 ") + n + QStringLiteral(" 条明细的单价不能小于 0");
     }

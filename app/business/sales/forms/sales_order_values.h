@@ -14,6 +14,9 @@ struct SalesOrderLine
     QString variant;
     Quantity quantity{1, 0};
     Quantity unitPrice;
+    // Of the typed texts: a refused text keeps the figure before it and blocks the save.
+    ui::TypedNumberProblem quantityProblem = ui::TypedNumberProblem::none;
+    ui::TypedNumberProblem unitPriceProblem = ui::TypedNumberProblem::none;
     QString deliveryType;
 };
 

@@ -180,6 +180,9 @@ PlatformPage::PlatformPage(PageEvents events)
         download->cancel();
     });
     m_view = new PageView([this](bool next) {
+        // Only the keyboard this program holds goes back: a Tab it did not receive moves nothing.
+        if (!m_view->windowHandle() || !m_view->windowHandle()->isActive())
+            return;
         if (m_host)
             giveKeyboardTo(clientWindowAround(m_host->winId()));
         if (m_events.focusLeft)
@@ -274,18 +277,23 @@ void PlatformPage::takeFocus(bool next)
     if (!m_view || !m_view->windowHandle())
         return;
     const Qt::FocusReason reason = next ? Qt::TabFocusReason : Qt::BacktabFocusReason;
-    if (m_view->windowHandle()->isActive()) {
-        focusView(reason);
-        return;
-    }
-    m_focusWanted = reason;
+    // X's focus is taken even when the window counts as active here: the client may have taken it
+    // since, and this program hears of that only later.
     activateView();
+    if (m_view->windowHandle()->isActive())
+        focusView(reason);
+    else
+        m_focusWanted = reason;
 }
 
 void PlatformPage::focusView(Qt::FocusReason reason)
 {
-    if (m_view)
-        m_view->setFocus(reason);
+    if (!m_view)
+        return;
+    // The page puts its first (Tab) or last (Backtab) element in focus only when the view gains
+    // focus for that reason; a view that still has it from before gains nothing.
+    m_view->clearFocus();
+    m_view->setFocus(reason);
 }
 
 void PlatformPage::activateView()

@@ -1,12 +1,15 @@
 // The platform's page from the keyboard alone, with the X server's own key events: Tab from the
-// client's field reaches the page where it stands, and the X keyboard focus moves into the page
-// program's window.
+// client's field reaches the page's first field and what is typed goes into it, Tab past the page's
+// last field comes back to the client's next one, and Backtab does the same the other way.
 #include "real_engine.h"
 
 #include <QApplication>
 #include <QLineEdit>
 #include <QScopeGuard>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <string>
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
@@ -31,10 +34,21 @@ public:
 
     bool open() const { return m_display != nullptr; }
 
-    void press(KeySym key)
+    void press(KeySym key, bool shifted = false)
     {
+        if (shifted)
+            XTestFakeKeyEvent(m_display, XKeysymToKeycode(m_display, XK_Shift_L), True, CurrentTime);
         XTestFakeKeyEvent(m_display, XKeysymToKeycode(m_display, key), True, CurrentTime);
         XTestFakeKeyEvent(m_display, XKeysymToKeycode(m_display, key), False, CurrentTime);
+        if (shifted)
+            XTestFakeKeyEvent(m_display, XKeysymToKeycode(m_display, XK_Shift_L), False, CurrentTime);
+        XFlush(m_display);
+    }
+
+    // Puts the pointer at a point of the screen.
+    void pointAt(int x, int y)
+    {
+        XTestFakeMotionEvent(m_display, -1, x, y, CurrentTime);
         XFlush(m_display);
     }
 
@@ -47,14 +61,35 @@ public:
         return window;
     }
 
+    // Lower-case letters and digits.
+    void type(const char *text)
+    {
+        for (const char *c = text; *c; ++c)
+            press(XStringToKeysym(std::string(1, *c).c_str()));
+    }
+
 private:
     Display *m_display;
 };
 
-TEST_F(RealEngine, TabFromTheClientHandsTheKeyboardToThePage)
+TEST_F(RealEngine, TheKeyboardGoesIntoThePageByTabAndComesBackPastItsEnds)
 {
     Keyboard keyboard;
     ASSERT_TRUE(keyboard.open());
+    // Two fields in the page; each tells the platform when it takes the keyboard and what it holds.
+    pageScript = "['first', 'last'].forEach(function (name) {"
+                 "  var field = document.createElement('input'); field.id = name; document.body.appendChild(field);"
+                 "  field.addEventListener('focus', function () { fetch('/focused/' + name); });"
+                 "  field.addEventListener('input', function () { fetch('/typed/' + name + '?value=' + encodeURIComponent(field.value)); });"
+                 "});";
+    const auto focuses = [this](const char *field) { return int(server.requestsTo(QStringLiteral("/focused/") + QLatin1String(field)).size()); };
+    // The page's reports may arrive in any order.
+    const auto holds = [this](const char *field, const char *value) {
+        const auto requests = server.requestsTo(QStringLiteral("/typed/") + QLatin1String(field));
+        return std::any_of(requests.begin(), requests.end(), [value](const FakeRequest &request) {
+            return request.query.queryItemValue(QStringLiteral("value")) == QLatin1String(value);
+        });
+    };
     // In tab order: the field before, the page (whose view comes once it has started), the field after.
     QWidget window;
     auto *column = new QVBoxLayout(&window);
@@ -71,14 +106,43 @@ TEST_F(RealEngine, TabFromTheClientHandsTheKeyboardToThePage)
     EVENTUALLY_TRUE(QApplication::activeWindow() == &window, 5000);
     before->setFocus();
     EVENTUALLY_TRUE(view->ready() && !view->pageLoading() && requestsTo("/entry") > 0, kEngineMs);
+    ASSERT_FALSE(view->errorText());
     // X hands out each client's window ids from a base of its own.
-    const auto ours = [client = Window(window.winId())](Window w) { return w != None && (w & ~Window(0x1fffff)) == (client & ~Window(0x1fffff)); };
+    const auto xFocusIsOurs = [&keyboard, client = Window(window.winId())] {
+        return keyboard.focus() > PointerRoot && (keyboard.focus() & ~Window(0x1fffff)) == (client & ~Window(0x1fffff));
+    };
 
+    // The pointer stays off the page: X gives the keys to the window under it when that is inside
+    // the window with the keyboard.
+    keyboard.pointAt(1270, 1010);
+    // Tab (or Backtab) and wait until the page's field has the keyboard.
+    const auto tabInto = [&](const char *field, bool back) {
+        const int earlier = focuses(field);
+        keyboard.press(XK_Tab, back);
+        return waitFor([&] { return focuses(field) > earlier; }, kEngineMs);
+    };
+
+    ASSERT_TRUE(tabInto("first", false));
+    keyboard.type("fiscora1");
+    EVENTUALLY_TRUE(holds("first", "fiscora1"), kEngineMs);
+    ASSERT_TRUE(tabInto("last", false));
+    keyboard.type("2");
+    EVENTUALLY_TRUE(holds("last", "2"), kEngineMs);
     keyboard.press(XK_Tab);
-    QWidget *host = view->findChild<QWidget *>(QStringLiteral("desktop-tax-filing-page-host"));
-    ASSERT_TRUE(host);
-    EVENTUALLY_TRUE(host->hasFocus(), kEngineMs);
-    EVENTUALLY_TRUE(keyboard.focus() > PointerRoot && !ours(keyboard.focus()), kEngineMs);
+    EVENTUALLY_TRUE(after->hasFocus() && xFocusIsOurs(), kEngineMs);
+    keyboard.type("back");
+    EVENTUALLY_EQ(after->text(), QStringLiteral("back"), kEngineMs);
+
+    ASSERT_TRUE(tabInto("last", true));
+    keyboard.type("3");  // over the field's text, which Tab selects
+    EVENTUALLY_TRUE(holds("last", "3"), kEngineMs);
+    ASSERT_TRUE(tabInto("first", true));
+    keyboard.press(XK_Tab, true);
+    EVENTUALLY_TRUE(before->hasFocus() && xFocusIsOurs(), kEngineMs);
+    keyboard.type("up");
+    EVENTUALLY_EQ(before->text(), QStringLiteral("up"), kEngineMs);
+    EXPECT_FALSE(holds("first", "u") || holds("last", "3u"));
+    EXPECT_EQ(after->text(), QStringLiteral("back"));
 }
 
 }  // namespace page_keyboard_test

@@ -48,12 +48,13 @@ protected:
             "fetch('/frame-ran');</script></body></html>", 200, "text/html; charset=utf-8"));
     }
 
-    void open(const QString &ticket, PageProgramOptions options = testPageProgramOptions())
+    // program: the page program, or a stand-in for it.
+    void open(const QString &ticket, PageProgramOptions options = testPageProgramOptions(), const QString &program = platformPageProgram())
     {
         view = std::make_unique<ProfessionalPageView>(
             ProfessionalPageInputs{server.baseUrl().toString() + QStringLiteral("/entry"), ticket, {}, [this] { ++closes; },
                                    QStringLiteral("专业申报表"), server.baseUrl().toString()},
-            createPageProgramBrowser(platformPageProgram(), std::move(options)));
+            createPageProgramBrowser(program, std::move(options)));
         view->resize(800, 600);
         view->show();
     }

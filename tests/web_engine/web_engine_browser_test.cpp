@@ -181,4 +181,30 @@ TEST_F(RealEngine, AnEngineThatDiesLeavesTheRetryPage)
     }
 }
 
+// A program that starts like the page program, then hangs: it answers ready and nothing more.
+TEST_F(RealEngine, AProgramThatAnswersNothingAfterItsReadyEndsWithTheStartFailure)
+{
+    QTemporaryDir dir;
+    const QString pidFile = dir.filePath(QStringLiteral("pid"));
+    const QString program = dir.filePath(QStringLiteral("hanging_page"));
+    QFile script(program);
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write("#!/bin/sh\necho $$ > '" + pidFile.toUtf8() + "'\n" + R"(echo '{"event":"ready","version":"120"}')" + "\nexec sleep 600\n");
+    script.close();
+    script.setPermissions(script.permissions() | QFileDevice::ExeOwner);
+    auto options = testPageProgramOptions();
+    options.startTimeout = std::chrono::seconds(2);
+    open(QStringLiteral("tk"), options, program);
+    EVENTUALLY_TRUE(view->errorText().has_value(), kEngineMs);
+    EXPECT_EQ(*view->errorText(), QStringLiteral("Fiscora 专业页面初始化失败：浏览器组件启动超时"));
+    EXPECT_TRUE(view->findChild<QWidget *>(QStringLiteral("desktop-tax-filing-page-refetch"))->isVisible());
+    // Ended by the client while the view stays: the test's grace would keep it for minutes.
+    pid_t hanging = 0;
+    ASSERT_TRUE(waitFor([&] {
+        QFile file(pidFile);
+        return file.open(QIODevice::ReadOnly) && (hanging = pid_t(file.readAll().trimmed().toInt())) > 0;
+    }));
+    EVENTUALLY_TRUE(::kill(hanging, 0) != 0, kEngineMs);
+}
+
 }  // namespace web_engine_browser_test

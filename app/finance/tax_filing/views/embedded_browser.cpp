@@ -33,6 +33,8 @@ namespace kestrin::finance::tax_filing {
 
 namespace {
 
+constexpr const char *kProgramGone = "the page program has ended";
+
 // Whether a variable of the client's environment may reach the engine. Qt WebEngine's own
 // variables (QTWEBENGINE_REMOTE_DEBUGGING opens DevTools on a port, QTWEBENGINE_CHROMIUM_FLAGS
 // passes any engine switch, QTWEBENGINE_DISABLE_SANDBOX and QTWEBENGINEPROCESS_PATH replace the
@@ -136,12 +138,12 @@ public:
     QCoro::Task<std::optional<QString>> runtimeVersion() override
     {
         if (!m_start) {
-            m_start = std::make_shared<ProgramStart>();
+            m_start = std::make_shared<ProgramAnswer>();
             startProgram();
         }
         // The start is held here, not the browser: it is finished once, by the program's answer, its
         // end, the start timeout or the browser's end, whichever comes first.
-        const std::shared_ptr<ProgramStart> start = m_start;
+        const std::shared_ptr<ProgramAnswer> start = m_start;
         co_await start->answered();
         if (start->failure)
             std::rethrow_exception(start->failure);
@@ -189,11 +191,24 @@ public:
         co_return;
     }
 
+    // Done once the engine has begun loading the document (or failed to). A program that says
+    // nothing within the start limit hangs: it is ended, and the load fails as a start that ran out
+    // of time.
     QCoro::Task<> loadHtml(QString html) override
     {
         requireProgram();
+        const auto load = std::make_shared<ProgramAnswer>();
+        m_load = load;
         send({{QStringLiteral("op"), QStringLiteral("load")}, {QStringLiteral("html"), html}});
-        co_return;
+        QTimer::singleShot(m_options.startTimeout, this, [this, load] {
+            if (load->answered().isFinished())
+                return;
+            load->fail(startTimedOut());
+            endProgram();
+        });
+        co_await load->answered();
+        if (load->failure)
+            std::rethrow_exception(load->failure);
     }
 
     QCoro::Task<> dispose() override
@@ -207,22 +222,43 @@ public:
     QWidget *view() override { return m_view; }
 
 private:
-    // The one answer to the runtime query: the engine's version, or none once the program cannot
-    // answer any more.
-    struct ProgramStart
+    // The one answer the program owes to a start (the engine's version, or none once it cannot
+    // answer any more) or to a load (its first event).
+    struct ProgramAnswer
     {
-        ProgramStart() { promise.start(); }
+        ProgramAnswer() { promise.start(); }
         QFuture<void> answered() { return promise.future(); }
         void finish()
         {
             if (!promise.future().isFinished())
                 promise.finish();
         }
+        void fail(std::exception_ptr error)
+        {
+            if (promise.future().isFinished())
+                return;
+            failure = std::move(error);
+            promise.finish();
+        }
 
         QPromise<void> promise;
         std::optional<QString> version;
-        std::exception_ptr failure;  // the program started but cannot be used
+        std::exception_ptr failure;  // the program ran but cannot be used
     };
+
+    static std::exception_ptr startTimedOut()
+    {
+        return std::make_exception_ptr(EmbeddedBrowserError(QStringLiteral("浏览器组件启动超时")));
+    }
+
+    static std::exception_ptr programGone() { return std::make_exception_ptr(std::runtime_error(kProgramGone)); }
+
+    // A load waiting for the program's first word gets none once the program has gone.
+    void failPendingLoad()
+    {
+        if (m_load)
+            m_load->fail(programGone());
+    }
 
     void startProgram()
     {
@@ -246,8 +282,7 @@ private:
         QTimer::singleShot(m_options.startTimeout, this, [this] {
             if (!m_start->answered().isFinished()) {
                 letProgramGo();
-                m_start->failure = std::make_exception_ptr(EmbeddedBrowserError(QStringLiteral("浏览器组件启动超时")));
-                m_start->finish();
+                m_start->fail(startTimedOut());
             }
         });
     }
@@ -262,7 +297,7 @@ private:
     void requireProgram() const
     {
         if (!m_process || m_process->state() == QProcess::NotRunning)
-            throw std::runtime_error("the page program has ended");
+            throw std::runtime_error(kProgramGone);
     }
 
     void readEvents()
@@ -287,8 +322,12 @@ private:
                     m_start->finish();
                 }
             } else if (name == QLatin1String("loading")) {
+                if (m_load)
+                    m_load->finish();
                 Q_EMIT loadingChanged(event.value(QStringLiteral("value")).toBool());
             } else if (name == QLatin1String("loadFailed")) {
+                if (m_load)
+                    m_load->finish();
                 Q_EMIT loadFailed();
             } else if (name == QLatin1String("message")) {
                 Q_EMIT messageReceived(event.value(QStringLiteral("value")).toVariant());
@@ -305,17 +344,25 @@ private:
     // ended at once and the page with it, whatever it has written.
     void endUnreadableProgram()
     {
+        endProgram();
+        if (!m_start->answered().isFinished()) {
+            m_start->fail(std::make_exception_ptr(std::runtime_error("the page program wrote beyond the line limit")));
+            return;
+        }
+        failPendingLoad();
+        Q_EMIT stopped();
+    }
+
+    // Kills a program that cannot be told anything any more; the process object goes once it has ended.
+    void endProgram()
+    {
         QProcess *process = m_process;
+        if (!process)
+            return;
         m_process = nullptr;
         process->disconnect(this);
         QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
         process->kill();
-        if (!m_start->answered().isFinished()) {
-            m_start->failure = std::make_exception_ptr(std::runtime_error("the page program wrote beyond the line limit"));
-            m_start->finish();
-            return;
-        }
-        Q_EMIT stopped();
     }
 
     // The program ended by itself: before it answered, it cannot run here; after, the page is gone.
@@ -329,6 +376,7 @@ private:
             m_start->finish();
             return;
         }
+        failPendingLoad();
         Q_EMIT stopped();
     }
 
@@ -338,6 +386,7 @@ private:
         if (!m_process || m_leaving)
             return;
         m_leaving = true;
+        failPendingLoad();
         QProcess *process = m_process;
         process->disconnect(this);
         if (process->state() == QProcess::NotRunning) {
@@ -352,7 +401,8 @@ private:
 
     const QString m_program;
     const PageProgramOptions m_options;
-    std::shared_ptr<ProgramStart> m_start;
+    std::shared_ptr<ProgramAnswer> m_start;
+    std::shared_ptr<ProgramAnswer> m_load;  // the latest load
     QPointer<QProcess> m_process;
     QPointer<PageHostWidget> m_view;
     bool m_leaving = false;

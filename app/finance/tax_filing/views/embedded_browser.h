@@ -47,6 +47,7 @@ public:
     virtual QCoro::Task<> setBackgroundColor(QColor colour) = 0;
     // Pages cannot open new windows.
     virtual QCoro::Task<> denyPopups() = 0;
+    // Done once the engine has begun loading the document; fails when it says nothing in time.
     virtual QCoro::Task<> loadHtml(QString html) = 0;
     virtual QCoro::Task<> dispose() = 0;
     // The widget showing the content; owned by the browser until it is placed in a layout.

@@ -20,6 +20,8 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include <memory>
+
 namespace kestrin::business {
 
 namespace {
@@ -48,12 +50,16 @@ QList<InventoryTableRow> stockTableRows(const QList<Json> &records, bool byProdu
 {
     QList<InventoryTableRow> rows;
     rows.reserve(records.size());
-    for (const Json &record : records) {
+    // Every row's action shares the one list (implicitly shared) and opener, instead of copying its
+    // record and the opener into each of its handlers.
+    const auto opener = std::make_shared<const std::function<void(const Json &)>>(open);
+    for (qsizetype index = 0; index < records.size(); ++index) {
+        const Json &record = records[index];
         auto text = [&](const char *key) { return backend::textOrFallback(backend::jsonAt(record, key), QStringLiteral("-")); };
         const ui::Quantity quantity = inventoryNumber(backend::jsonAt(record, "quantity"));
         const ui::Quantity price = inventoryNumber(backend::jsonAt(record, "averagePrice"));
         const StockLevel level = stockLevelStatus(record);
-        auto openRow = [open, record] { open(record); };
+        auto openRow = [opener, records, index] { (*opener)(records[index]); };
         rows.append({{InventoryTableCell::plain(text("productCode")), InventoryTableCell::plain(text("productName"), true),
                       InventoryTableCell::plain(text(backend::kStockVariantKey)), InventoryTableCell::plain(text("unitName")),
                       InventoryTableCell::plain(byProduct ? QStringLiteral("-") : text("warehouseName")),

@@ -7,6 +7,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <functional>
 
 namespace kestrin::business {
 
@@ -22,6 +23,20 @@ QList<Json> detailMapsOf(const Json &list)
     if (list.is_array())
         for (const Json &element : list)
             out.append(backend::asStringKeyedMap(element));
+    return out;
+}
+
+// The same maps read in place: each is the list's own element, or one empty map for an element
+// that is not a map.
+QList<std::reference_wrapper<const Json>> detailMapViewsOf(const Json &list)
+{
+    static const Json emptyMap = Json::object();
+    QList<std::reference_wrapper<const Json>> out;
+    if (list.is_array()) {
+        out.reserve(qsizetype(list.size()));
+        for (const Json &element : list)
+            out.append(std::cref(element.is_object() ? element : emptyMap));
+    }
     return out;
 }
 
@@ -222,10 +237,10 @@ ContractFigures contractFiguresOf(const ContractDetailData &data)
 PartyFigures partyFiguresOf(const Json &detail)
 {
     PartyFigures f;
-    const QList<Json> contracts = detailMapsOf(jsonAt(detail, "relatedContracts"));
-    const QList<Json> orders = detailMapsOf(jsonAt(detail, "relatedSalesOrders"));
-    const QList<Json> projects = detailMapsOf(jsonAt(detail, "relatedProjects"));
-    const QList<Json> plans = detailMapsOf(jsonAt(detail, "relatedReceivablePlans"));
+    const auto contracts = detailMapViewsOf(jsonAt(detail, "relatedContracts"));
+    const auto orders = detailMapViewsOf(jsonAt(detail, "relatedSalesOrders"));
+    const auto projects = detailMapViewsOf(jsonAt(detail, "relatedProjects"));
+    const auto plans = detailMapViewsOf(jsonAt(detail, "relatedReceivablePlans"));
 
     QHash<qint64, const Json *> contractsById;
     for (const Json &contract : contracts)
@@ -239,7 +254,7 @@ PartyFigures partyFiguresOf(const Json &detail)
             totals.second += figureOrZero(jsonAt(plan, "outstandingAmount"));
         }
     QSet<qint64> linkedContracts;
-    for (const QList<Json> *list : {&orders, &projects})
+    for (const auto *list : {&orders, &projects})
         for (const Json &record : *list)
             if (const auto contractId = parseIntOrNull(jsonAt(record, "contractId")))
                 linkedContracts.insert(*contractId);

@@ -4,6 +4,7 @@
 #include "app/ui/format/date_format.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace kestrin::finance {
 
@@ -28,7 +29,8 @@ constexpr StatusLabel kStatusLabels[] = {
 
 std::optional<qint64> submitTimeKey(const QString &submitTime)
 {
-    const auto parsed = kestrin::ui::parseDateTimeText(submitTime.trimmed());
+    // One held zone object for every document of a list, instead of asking the system per date.
+    const auto parsed = kestrin::ui::parseDateTimeText(submitTime.trimmed(), kestrin::ui::heldLocalZone());
     if (!parsed)
         return std::nullopt;
     return parsed->toMSecsSinceEpoch();
@@ -209,11 +211,22 @@ void sortNewestFirst(QList<SpendDocument> &documents)
             return a.key.has_value();
         return a.key.has_value() && *a.key > *b.key;
     });
-    QList<SpendDocument> sorted;
-    sorted.reserve(documents.size());
-    for (const Keyed &entry : keyed)
-        sorted.append(std::move(documents[entry.index]));
-    documents = std::move(sorted);
+    // Reordered in place, one cycle of the permutation at a time: no second list of documents.
+    std::vector<bool> placed(keyed.size(), false);
+    for (size_t start = 0; start < keyed.size(); ++start) {
+        if (placed[start] || size_t(keyed[start].index) == start)
+            continue;
+        SpendDocument held = std::move(documents[qsizetype(start)]);
+        size_t at = start;
+        while (size_t(keyed[at].index) != start) {
+            const size_t from = size_t(keyed[at].index);
+            documents[qsizetype(at)] = std::move(documents[qsizetype(from)]);
+            placed[at] = true;
+            at = from;
+        }
+        documents[qsizetype(at)] = std::move(held);
+        placed[at] = true;
+    }
 }
 
 }  // namespace kestrin::finance

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -20,11 +21,12 @@ constexpr i128 kMin = -kMax - 1;
 constexpr int kMaxExponentDigits = 6;
 constexpr int kMaxDigits = 38;  // every 38-digit number fits in 128 bits
 
-// A decimal text split into its digits (leading zeros removed) and a power of ten:
-// value = sign * digits * 10^exponent.
+// A decimal text as its parts, read in place: value = sign * (whole digits, fraction digits) *
+// 10^exponent, where exponent is the written one.
 struct DecimalText {
     bool negative = false;
-    std::string digits;
+    std::string_view whole;
+    std::string_view fraction;
     long exponent = 0;
 };
 
@@ -41,20 +43,17 @@ std::optional<DecimalText> splitDecimal(std::string_view text)
     std::size_t i = 0;
     if (i < text.size() && (text[i] == '+' || text[i] == '-'))
         d.negative = text[i++] == '-';
-    bool anyDigit = false;
-    while (i < text.size() && isDigit(text[i])) {
-        d.digits += text[i++];
-        anyDigit = true;
-    }
-    if (i < text.size() && text[i] == '.') {
+    const std::size_t wholeStart = i;
+    while (i < text.size() && isDigit(text[i]))
         ++i;
-        while (i < text.size() && isDigit(text[i])) {
-            d.digits += text[i++];
-            --d.exponent;
-            anyDigit = true;
-        }
+    d.whole = text.substr(wholeStart, i - wholeStart);
+    if (i < text.size() && text[i] == '.') {
+        const std::size_t fractionStart = ++i;
+        while (i < text.size() && isDigit(text[i]))
+            ++i;
+        d.fraction = text.substr(fractionStart, i - fractionStart);
     }
-    if (!anyDigit)
+    if (d.whole.empty() && d.fraction.empty())
         return std::nullopt;
     if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
         ++i;
@@ -70,29 +69,57 @@ std::optional<DecimalText> splitDecimal(std::string_view text)
         }
         if (count == 0)
             return std::nullopt;
-        d.exponent += negativeExponent ? -e : e;
+        d.exponent = negativeExponent ? -e : e;
     }
     if (i != text.size())
         return std::nullopt;
-    const auto firstNonZero = d.digits.find_first_not_of('0');
-    d.digits = firstNonZero == std::string::npos ? std::string() : d.digits.substr(firstNonZero);
-    // Trailing zeros of the fraction carry no value.
-    while (d.exponent < 0 && !d.digits.empty() && d.digits.back() == '0') {
-        d.digits.pop_back();
-        ++d.exponent;
-    }
-    if (d.digits.empty())
-        d.exponent = 0;
     return d;
 }
 
-u128 powerOfTen(int exponent)
+// The significant digits of a decimal text: positions [first, last) of whole + fraction read as
+// one run, value = digits * 10^exponent.
+struct Significant {
+    const DecimalText *text = nullptr;
+    std::size_t first = 0;
+    std::size_t last = 0;
+    long exponent = 0;
+
+    char at(std::size_t position) const
+    {
+        return position < text->whole.size() ? text->whole[position] : text->fraction[position - text->whole.size()];
+    }
+    bool empty() const { return first == last; }
+    // Trailing zeros of the fraction carry no value.
+    void dropTrailingZeros()
+    {
+        while (exponent < 0 && last > first && at(last - 1) == '0') {
+            --last;
+            ++exponent;
+        }
+    }
+};
+
+Significant significantDigits(const DecimalText &d)
 {
-    u128 value = 1;
-    for (int i = 0; i < exponent; ++i)
-        value *= 10;
-    return value;
+    Significant s{&d, 0, d.whole.size() + d.fraction.size(), d.exponent - long(d.fraction.size())};
+    while (s.first < s.last && s.at(s.first) == '0')
+        ++s.first;
+    s.dropTrailingZeros();
+    if (s.empty())
+        s.exponent = 0;
+    return s;
 }
+
+constexpr auto kPowersOfTen = [] {
+    std::array<u128, kMaxDigits + 1> powers{};
+    powers[0] = 1;
+    for (std::size_t i = 1; i < powers.size(); ++i)
+        powers[i] = powers[i - 1] * 10;
+    return powers;
+}();
+
+// 10^exponent for 0..38 (the powers 128 bits hold).
+u128 powerOfTen(int exponent) { return kPowersOfTen[std::size_t(exponent)]; }
 
 u128 magnitudeOf(i128 value) { return value < 0 ? u128(-(value + 1)) + 1 : u128(value); }
 
@@ -156,6 +183,13 @@ Wide wideProduct(u128 a, u128 b)
 // value / divisor rounded as asked (divisor below 2^126); none when the quotient leaves 128 bits.
 std::optional<u128> wideQuotient(Wide value, u128 divisor, Rounding rounding)
 {
+    if (value.high == 0) {
+        const u128 quotient = value.low / divisor;
+        const bool up = roundsAway(value.low % divisor, divisor, rounding);
+        if (up && quotient == ~u128(0))
+            return std::nullopt;
+        return quotient + (up ? 1 : 0);
+    }
     u128 quotientHigh = 0, quotientLow = 0, remainder = 0;
     for (int bit = 255; bit >= 0; --bit) {
         const u128 next = bit >= 128 ? (value.high >> (bit - 128)) & 1 : (value.low >> bit) & 1;
@@ -178,12 +212,23 @@ std::optional<u128> wideQuotient(Wide value, u128 divisor, Rounding rounding)
 
 std::string digitsOf(u128 value)
 {
-    std::string digits;
+    // Written from the end: 128-bit divisions only for the parts above 64 bits, 19 digits at a time.
+    constexpr std::uint64_t kNineteenDigits = 10'000'000'000'000'000'000ULL;
+    char buffer[kMaxDigits + 2];
+    char *const end = buffer + sizeof buffer;
+    char *at = end;
+    while (value > std::numeric_limits<std::uint64_t>::max()) {
+        auto chunk = std::uint64_t(value % kNineteenDigits);
+        value /= kNineteenDigits;
+        for (int i = 0; i < 19; ++i, chunk /= 10)
+            *--at = char('0' + chunk % 10);
+    }
+    auto rest = std::uint64_t(value);
     do {
-        digits.insert(digits.begin(), char('0' + int(value % 10)));
-        value /= 10;
-    } while (value != 0);
-    return digits;
+        *--at = char('0' + rest % 10);
+        rest /= 10;
+    } while (rest != 0);
+    return std::string(at, end);
 }
 
 void checkScale(int scale)
@@ -215,8 +260,38 @@ std::pair<i128, i128> atCommonScale(const Quantity &a, const Quantity &b, int &c
     return {left, right};
 }
 
-// The decimal text of a JSON number: integers as they are, floats through their shortest text.
-std::optional<std::string> numberText(const nlohmann::ordered_json &value)
+// The value of a decimal text's significant digits (Quantity::parse's rules for the range).
+std::optional<Quantity> quantityOf(bool negative, const Significant &s)
+{
+    if (s.empty())
+        return Quantity{0, 0};
+    if (s.exponent < -Quantity::kMaxScale)
+        return std::nullopt;
+    const long wholeDigits = long(s.last - s.first) + std::max(s.exponent, 0L);
+    if (wholeDigits > kMaxDigits + 1)
+        return std::nullopt;
+    // 19 digits always fit 64 bits; only what follows needs 128-bit steps.
+    std::size_t position = s.first;
+    std::uint64_t head = 0;
+    for (; position < s.last && position < s.first + 19; ++position)
+        head = head * 10 + std::uint64_t(s.at(position) - '0');
+    u128 magnitude = head;
+    for (; position < s.last; ++position) {
+        if (__builtin_mul_overflow(magnitude, u128(10), &magnitude) ||
+            __builtin_add_overflow(magnitude, u128(s.at(position) - '0'), &magnitude))
+            return std::nullopt;
+    }
+    if (s.exponent > 0 && __builtin_mul_overflow(magnitude, powerOfTen(int(s.exponent)), &magnitude))
+        return std::nullopt;
+    if (magnitude > u128(kMax) + (negative ? 1 : 0))
+        return std::nullopt;
+    return Quantity{signedOf(negative, magnitude), s.exponent < 0 ? int(-s.exponent) : 0};
+}
+
+// A JSON number or decimal text read by `read` from its text, in place: integers as they are,
+// floats through their shortest text. Nothing for other kinds and non-finite floats.
+template <typename Result, typename Read>
+std::optional<Result> readJsonNumber(const nlohmann::ordered_json &value, const Read &read)
 {
     if (value.is_number_float()) {
         const double number = value.get<double>();
@@ -224,12 +299,20 @@ std::optional<std::string> numberText(const nlohmann::ordered_json &value)
             return std::nullopt;
         char buffer[32];
         const auto written = std::to_chars(buffer, buffer + sizeof buffer, number);
-        return std::string(buffer, written.ptr);
+        return read(std::string_view(buffer, std::size_t(written.ptr - buffer)));
     }
-    if (value.is_number())
-        return value.dump();
     if (value.is_string())
-        return value.get<std::string>();
+        return read(std::string_view(value.get_ref<const std::string &>()));
+    return std::nullopt;
+}
+
+// A JSON integer as a 128-bit value; none for other kinds.
+std::optional<i128> jsonInteger(const nlohmann::ordered_json &value)
+{
+    if (value.is_number_unsigned())
+        return i128(value.get<std::uint64_t>());
+    if (value.is_number_integer())
+        return i128(value.get<std::int64_t>());
     return std::nullopt;
 }
 
@@ -240,30 +323,14 @@ std::optional<Quantity> Quantity::parse(std::string_view text)
     const auto d = splitDecimal(text);
     if (!d)
         return std::nullopt;
-    if (d->digits.empty())
-        return Quantity{0, 0};
-    if (d->exponent < -kMaxScale)
-        return std::nullopt;
-    const long wholeDigits = long(d->digits.size()) + std::max(d->exponent, 0L);
-    if (wholeDigits > kMaxDigits + 1)
-        return std::nullopt;
-    u128 magnitude = 0;
-    for (char c : d->digits) {
-        if (__builtin_mul_overflow(magnitude, u128(10), &magnitude) || __builtin_add_overflow(magnitude, u128(c - '0'), &magnitude))
-            return std::nullopt;
-    }
-    for (long i = 0; i < d->exponent; ++i)
-        if (__builtin_mul_overflow(magnitude, u128(10), &magnitude))
-            return std::nullopt;
-    if (magnitude > u128(kMax) + (d->negative ? 1 : 0))
-        return std::nullopt;
-    return Quantity{signedOf(d->negative, magnitude), d->exponent < 0 ? int(-d->exponent) : 0};
+    return quantityOf(d->negative, significantDigits(*d));
 }
 
 std::optional<Quantity> Quantity::fromJson(const nlohmann::ordered_json &value)
 {
-    const auto text = numberText(value);
-    return text ? parse(*text) : std::nullopt;
+    if (const auto integer = jsonInteger(value))
+        return Quantity{*integer, 0};
+    return readJsonNumber<Quantity>(value, [](std::string_view text) { return parse(text); });
 }
 
 Quantity Quantity::fromJsonOrZero(const nlohmann::ordered_json &value) { return fromJson(value).value_or(Quantity{}); }
@@ -440,19 +507,20 @@ Money Money::fromQuantity(const Quantity &value, Rounding rounding)
 
 std::optional<Money> Money::parse(std::string_view text, Rounding rounding)
 {
-    auto d = splitDecimal(text);
+    const auto d = splitDecimal(text);
     if (!d)
         return std::nullopt;
+    Significant s = significantDigits(*d);
     // Rounding to cents looks at the third decimal only: digits beyond 18 decimals can go.
-    if (d->exponent < -Quantity::kMaxScale) {
-        const long cut = -Quantity::kMaxScale - d->exponent;
-        d->digits.resize(std::size_t(std::max(0L, long(d->digits.size()) - cut)));
-        d->exponent = -Quantity::kMaxScale;
+    if (s.exponent < -Quantity::kMaxScale) {
+        const auto cut = std::size_t(-Quantity::kMaxScale - s.exponent);
+        s.last = s.last - s.first > cut ? s.last - cut : s.first;
+        s.exponent = -Quantity::kMaxScale;
+        s.dropTrailingZeros();
+        if (s.empty())
+            s.exponent = 0;
     }
-    std::string rebuilt = d->negative ? "-" : "";
-    rebuilt += d->digits.empty() ? std::string("0") : d->digits;
-    rebuilt += 'e' + std::to_string(d->exponent);
-    const auto value = Quantity::parse(rebuilt);
+    const auto value = quantityOf(d->negative, s);
     if (!value)
         return std::nullopt;
     try {
@@ -464,8 +532,10 @@ std::optional<Money> Money::parse(std::string_view text, Rounding rounding)
 
 std::optional<Money> Money::fromJson(const nlohmann::ordered_json &value, Rounding rounding)
 {
-    const auto text = numberText(value);
-    return text ? parse(*text, rounding) : std::nullopt;
+    // Any 64-bit integer fits in cents.
+    if (const auto integer = jsonInteger(value))
+        return Money(*integer * kCentsPerYuan);
+    return readJsonNumber<Money>(value, [rounding](std::string_view text) { return parse(text, rounding); });
 }
 
 std::string Money::toStdString() const { return toQuantity().toStdString(); }

@@ -1,6 +1,7 @@
 // The platform's page from the keyboard alone, with the X server's own key events: Tab from the
 // client's field reaches the page's first field and what is typed goes into it, Tab past the page's
-// last field comes back to the client's next one, and Backtab does the same the other way.
+// last field comes back to the client's next one, and Backtab does the same the other way; with the
+// pointer resting on the page, the keys still go where the keyboard is.
 #include "real_engine.h"
 
 #include <QApplication>

@@ -1,6 +1,7 @@
 #include "modules/web_engine/platform_page.h"
 
 #include "app/finance/tax_filing/views/web_page_protocol.h"
+#include "modules/web_engine/x_keyboard.h"
 
 #include <QEvent>
 #include <QFile>
@@ -16,10 +17,7 @@
 #include <QWebEngineView>
 #include <QWindow>
 
-#include <cstdlib>
 #include <utility>
-
-#include <xcb/xcb.h>
 
 namespace kestrin::web_page {
 
@@ -30,33 +28,6 @@ namespace {
 bool isBlankDocument(const QUrl &url)
 {
     return url.scheme() == QLatin1String("about") && (url.path() == QLatin1String("blank") || url.path() == QLatin1String("srcdoc"));
-}
-
-// Gives an X window the keyboard now. Qt stamps its own request with the last event this program
-// saw, which the X server refuses once the client's window has taken the keyboard since: a focus
-// the client hands over by Tab carries no event of ours.
-bool giveKeyboardTo(WId window)
-{
-    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (!x11 || !window)
-        return false;
-    xcb_set_input_focus(x11->connection(), XCB_INPUT_FOCUS_PARENT, xcb_window_t(window), XCB_CURRENT_TIME);
-    xcb_flush(x11->connection());
-    return true;
-}
-
-// The client's window the host window sits in (its X parent), which takes the keyboard back.
-WId clientWindowAround(WId host)
-{
-    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (!x11 || !host)
-        return 0;
-    xcb_query_tree_reply_t *tree = xcb_query_tree_reply(x11->connection(), xcb_query_tree(x11->connection(), xcb_window_t(host)), nullptr);
-    if (!tree)
-        return 0;
-    const WId parent = tree->parent == tree->root ? host : tree->parent;
-    std::free(tree);
-    return parent;
 }
 
 // The view tells when Tab leaves the page's content instead of moving among its own widgets.
@@ -183,8 +154,8 @@ PlatformPage::PlatformPage(PageEvents events)
         // Only the keyboard this program holds goes back: a Tab it did not receive moves nothing.
         if (!m_view->windowHandle() || !m_view->windowHandle()->isActive())
             return;
-        if (m_host)
-            giveKeyboardTo(clientWindowAround(m_host->winId()));
+        if (m_host && m_keyboard)
+            m_keyboard->giveBack(m_host->winId());
         if (m_events.focusLeft)
             m_events.focusLeft(next);
     });
@@ -211,6 +182,7 @@ PlatformPage::PlatformPage(PageEvents events)
 PlatformPage::~PlatformPage()
 {
     // The page goes before its profile.
+    m_keyboard.reset();
     delete m_view;
     delete m_profile;
     delete m_host;
@@ -253,6 +225,7 @@ void PlatformPage::embed(quintptr window, QSize size, const QString &origin)
     m_view->windowHandle()->setParent(m_host);
     m_view->setGeometry(QRect(QPoint(0, 0), size));
     m_view->show();
+    m_keyboard = std::make_unique<PageKeyboard>(m_view->winId());
     // A window inside another program's window gets the keyboard only when it asks for it: at a
     // press in it, or when the client hands it over.
     m_view->windowHandle()->installEventFilter(this);
@@ -298,7 +271,7 @@ void PlatformPage::focusView(Qt::FocusReason reason)
 
 void PlatformPage::activateView()
 {
-    if (!giveKeyboardTo(m_view->winId()))
+    if (!m_keyboard || !m_keyboard->take())
         m_view->windowHandle()->requestActivate();
 }
 

@@ -12,6 +12,7 @@
 #include <QVariant>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QWebEngineProfile;
@@ -19,6 +20,8 @@ class QWebEngineView;
 class QWindow;
 
 namespace kestrin::web_page {
+
+class PageKeyboard;
 
 struct PageEvents
 {
@@ -59,6 +62,7 @@ private:
     QPointer<QWebEngineView> m_view;
     std::optional<Qt::FocusReason> m_focusWanted;  // until the view's window has the keyboard
     QWindow *m_host = nullptr;
+    std::unique_ptr<PageKeyboard> m_keyboard;  // once the view is in the client's window
     class GuardedPage *m_page = nullptr;
 };
 

@@ -1,6 +1,7 @@
 // The platform's page from the keyboard alone, with the X server's own key events: Tab from the
 // client's field reaches the page's first field and what is typed goes into it, Tab past the page's
-// last field comes back to the client's next one, and Backtab does the same the other way.
+// last field comes back to the client's next one, and Backtab does the same the other way; with the
+// pointer resting on the page, the keys still go where the keyboard is.
 #include "real_engine.h"
 
 #include <QApplication>
@@ -112,8 +113,7 @@ TEST_F(RealEngine, TheKeyboardGoesIntoThePageByTabAndComesBackPastItsEnds)
         return keyboard.focus() > PointerRoot && (keyboard.focus() & ~Window(0x1fffff)) == (client & ~Window(0x1fffff));
     };
 
-    // The pointer stays off the page: X gives the keys to the window under it when that is inside
-    // the window with the keyboard.
+    // The pointer starts beside the window.
     keyboard.pointAt(1270, 1010);
     // Tab (or Backtab) and wait until the page's field has the keyboard.
     const auto tabInto = [&](const char *field, bool back) {
@@ -132,6 +132,12 @@ TEST_F(RealEngine, TheKeyboardGoesIntoThePageByTabAndComesBackPastItsEnds)
     EVENTUALLY_TRUE(after->hasFocus() && xFocusIsOurs(), kEngineMs);
     keyboard.type("back");
     EVENTUALLY_EQ(after->text(), QStringLiteral("back"), kEngineMs);
+    // From here the pointer rests on the page: X gives the keys to the window under the pointer when
+    // it lies inside the window that has the keyboard, and the page's window lies inside the client's.
+    const QPoint overPage = view->mapToGlobal(view->rect().center());
+    keyboard.pointAt(overPage.x(), overPage.y());
+    keyboard.type("ward");
+    EVENTUALLY_EQ(after->text(), QStringLiteral("backward"), kEngineMs);
 
     ASSERT_TRUE(tabInto("last", true));
     keyboard.type("3");  // over the field's text, which Tab selects
@@ -141,8 +147,8 @@ TEST_F(RealEngine, TheKeyboardGoesIntoThePageByTabAndComesBackPastItsEnds)
     EVENTUALLY_TRUE(before->hasFocus() && xFocusIsOurs(), kEngineMs);
     keyboard.type("up");
     EVENTUALLY_EQ(before->text(), QStringLiteral("up"), kEngineMs);
-    EXPECT_FALSE(holds("first", "u") || holds("last", "3u"));
-    EXPECT_EQ(after->text(), QStringLiteral("back"));
+    EXPECT_FALSE(holds("first", "u") || holds("last", "3u") || holds("last", "2w") || holds("last", "w"));
+    EXPECT_EQ(after->text(), QStringLiteral("backward"));
 }
 
 }  // namespace page_keyboard_test

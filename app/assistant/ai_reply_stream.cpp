@@ -114,6 +114,13 @@ QCoro::Task<AiReplyStreamPtr> openAiReplyStream(backend::ApiClient &client, AiSt
     if (tenant)
         http.setRawHeader("X-Tenant-Id", tenant->toUtf8());
     QPointer<QNetworkReply> reply = network->post(http, body);
+    // What the reply holds unread is bounded, so a burst waits in the connection instead of in
+    // memory while this thread is busy. Qt starts a POST from the event loop and only then passes
+    // a bound on to its network thread: set now, the bound would be lost; queued now, it comes
+    // right after the start.
+    QMetaObject::invokeMethod(
+        reply, [target = reply.data(), bound = std::max<qint64>(1, limits.readChunkBytes)] { target->setReadBufferSize(bound); },
+        Qt::QueuedConnection);
     // Until the stream takes the reply over, leaving this coroutine closes the client.
     struct Closer {
         std::unique_ptr<QNetworkAccessManager> *network;
@@ -143,20 +150,33 @@ QCoro::Task<AiReplyStreamPtr> openAiReplyStream(backend::ApiClient &client, AiSt
         throw mapAiStreamError(transportFailureOf(*reply));
     const int code = status.toInt();
     if (code < 200 || code > 299) {
-        // A body past its limit is not read: the request is aborted as soon as it is known.
-        const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
+        // The body is taken as it comes, and the request aborted as soon as it passes its limit.
         const qint64 cap = limits.maxErrorBodyBytes;
-        const auto tooLarge = std::make_shared<bool>(announced.isValid() && announced.toLongLong() > cap);
-        QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [target = reply.data(), tooLarge, cap](qint64 received, qint64) {
-            if (received > cap && !*tooLarge) {
-                *tooLarge = true;
-                QMetaObject::invokeMethod(target, &QNetworkReply::abort, Qt::QueuedConnection);
+        const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
+        struct ErrorBody {
+            QByteArray bytes;
+            bool tooLarge = false;
+        };
+        const auto taken = std::make_shared<ErrorBody>();
+        taken->tooLarge = announced.isValid() && announced.toLongLong() > cap;
+        const auto take = [target = reply.data(), taken, cap] {
+            while (!taken->tooLarge && target->bytesAvailable() > 0) {
+                taken->bytes += target->read(cap + 1 - taken->bytes.size());
+                if (taken->bytes.size() > cap) {
+                    taken->tooLarge = true;
+                    taken->bytes.clear();
+                    QMetaObject::invokeMethod(target, &QNetworkReply::abort, Qt::QueuedConnection);
+                }
             }
-        });
-        *tooLarge = *tooLarge || reply->bytesAvailable() > cap;
+        };
+        QObject::connect(reply, &QNetworkReply::readyRead, reply, take);
+        take();
         QString text;
-        if (!*tooLarge && co_await StageAwaiter(tracker, ReplyStage::Finished, limits.errorBodyMs) && reply && !*tooLarge)
-            text = backend::detail::decodeUtf8Strict(reply->readAll()).trimmed();
+        if (!taken->tooLarge && co_await StageAwaiter(tracker, ReplyStage::Finished, limits.errorBodyMs) && reply) {
+            take();
+            if (!taken->tooLarge)
+                text = backend::detail::decodeUtf8Strict(taken->bytes).trimmed();
+        }
         throw ApiException(text.isEmpty() ? QStringLiteral("AI 对话请求失败") : text, std::nullopt, code,
                            code == 502 || code == 503 || code == 504);
     }

@@ -27,7 +27,8 @@ struct AiStreamLimits {
     qsizetype maxPendingChars = 4 << 20;
     qsizetype maxReplyChars = 2 << 20;
     qint64 maxErrorBodyBytes = 64 << 10;
-    // The most the reply reads at once before the caps are checked again.
+    // The most the reply holds unread (the rest waits in the connection), and reads at once before
+    // the caps are checked again.
     qint64 readChunkBytes = 64 << 10;
 };
 

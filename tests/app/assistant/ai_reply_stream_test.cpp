@@ -1,11 +1,18 @@
 // The streamed reply over a real loopback server whose answer the test writes: the request, the
-// head and error statuses, split, slow, cut, reset and stalled bodies, and stopping a reply.
+// head and error statuses, split, slow, cut, reset and stalled bodies, a flood while the window is
+// busy, and stopping a reply.
 #include "app/assistant/ai_reply_stream.h"
 #include "app/backend/api_exception.h"
 #include "fakes/fake_ai_backend.h"
+#include "fakes/flooding_http_server.h"
 #include "support/eventually.h"
 
+#include <QElapsedTimer>
+
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
 
 using namespace kestrin;
 using namespace kestrin::assistant;
@@ -318,4 +325,71 @@ TEST_F(AiReplyStreamTest, AStreamPastItsLimitsEndsWithAClearError)
     ASSERT_TRUE(error.has_value());
     EXPECT_EQ(error->message(), "AI 对话请求失败");
     EXPECT_EQ(error->statusCode(), 500);
+}
+
+TEST_F(AiReplyStreamTest, AFloodWhileTheWindowIsBusyIsNotTakenInFarPastTheCap)
+{
+    // The server writes without end while this thread is busy and reads nothing: all it can write
+    // is what the client's side buffers. Far past the cap means the client took the burst in.
+    constexpr qint64 kFarPastTheCap = 48 << 20;
+    limits.maxPendingChars = 1 << 20;
+    limits.maxErrorBodyBytes = 64 << 10;
+    const auto busyWhileTheServerWrites = [](const fakes::FloodingHttpServer &flood) {
+        // Busy until the server is held up for half a second (its writes wait for the client to
+        // read) or has written far past the cap.
+        QElapsedTimer heldUp;
+        heldUp.start();
+        qint64 seen = -1;
+        QElapsedTimer ceiling;
+        ceiling.start();
+        while (flood.bodyBytesWritten() < kFarPastTheCap && !heldUp.hasExpired(500)
+               && !ceiling.hasExpired(kestrin::testing::kWaitCeilingMs)) {
+            if (const qint64 written = flood.bodyBytesWritten(); written != seen) {
+                seen = written;
+                heldUp.restart();
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    };
+    const QByteArray unframedTail = "event: delta\ndata: {\"delta\":\"" + QByteArray(64 << 10, 'y');
+
+    // A reply stream whose text never ends its frame.
+    {
+        fakes::FloodingHttpServer flood("HTTP/1.1 200 OK\r\nContent-Type: text/event-stream\r\nConnection: close",
+                                        unframedTail);
+        client = backend::newApiClient(flood.baseUrl().toString(), QStringLiteral("tok"), QStringLiteral("t-9"));
+        open(question());
+        EVENTUALLY_TRUE(opening->finished, 3000);
+        ASSERT_TRUE(opening->stream);
+        const auto done = std::make_shared<Outcome>();
+        doneInto(done, opening->stream);
+        flood.flood();
+        busyWhileTheServerWrites(flood);
+        EXPECT_LT(flood.bodyBytesWritten(), kFarPastTheCap);
+        EVENTUALLY_TRUE(done->finished, 3000);
+        const auto error = apiErrorOf(done->error);
+        ASSERT_TRUE(error.has_value());
+        EXPECT_EQ(error->message(), kAiReplyTooLargeText);
+        EVENTUALLY_TRUE(flood.clientClosed(), 3000);
+        EXPECT_LT(flood.bodyBytesWritten(), kFarPastTheCap);
+    }
+
+    // An error status whose body never ends.
+    {
+        fakes::FloodingHttpServer flood("HTTP/1.1 500 Internal Server Error\r\nContent-Type: text/plain\r\nConnection: close",
+                                        QByteArray(64 << 10, 'e'));
+        client = backend::newApiClient(flood.baseUrl().toString(), QStringLiteral("tok"), QStringLiteral("t-9"));
+        opening = std::make_shared<Outcome>();
+        open(question());
+        EVENTUALLY_TRUE(flood.headWritten(), 3000);
+        flood.flood();
+        busyWhileTheServerWrites(flood);
+        EXPECT_LT(flood.bodyBytesWritten(), kFarPastTheCap);
+        EVENTUALLY_TRUE(opening->finished, 3000);
+        const auto error = apiErrorOf(opening->error);
+        ASSERT_TRUE(error.has_value());
+        EXPECT_EQ(error->message(), "AI 对话请求失败");
+        EXPECT_EQ(error->statusCode(), 500);
+        EVENTUALLY_TRUE(flood.clientClosed(), 3000);
+    }
 }

@@ -140,7 +140,10 @@ TEST(AiReplyTextTest, APartIsSelectedByMouseCopiedWithCtrlCAndReadAsStaticText)
     text->resize(400, text->heightForWidth(400));
     window.resize(500, 200);
     window.show();
-    QApplication::processEvents();
+    // A click gives the part the focus of its window; the application's focus follows only in the
+    // active window (an X server, unlike the offscreen screen, does not activate a shown window).
+    window.activateWindow();
+    EVENTUALLY_TRUE(QApplication::activeWindow() == &window, 3000);
     auto *part = text->findChild<AiReplyTextPart *>(QStringLiteral("ai-bubble-text-part"));
     ASSERT_TRUE(part);
     const int middle = part->height() / 2;

@@ -543,7 +543,7 @@ TEST_F(AiViewsTest, ANewWidthLaysOutTheRowsInViewAndTheOthersWhenTheyComeIntoVie
     QApplication::processEvents();
     AiMessageRow *above = rows[rows.indexOf(top) - 1];
     bar->setValue(bar->value() - 6);
-    QApplication::processEvents();
+    (void)kestrin::testing::waitFor([&] { return above->width() == rowWidth && top->mapTo(list->viewport(), QPoint(0, 0)).y() == 6; });
     EXPECT_EQ(above->width(), rowWidth);
     EXPECT_EQ(top->mapTo(list->viewport(), QPoint(0, 0)).y(), 6);
     EXPECT_EQ(above->y() + above->height(), top->y());

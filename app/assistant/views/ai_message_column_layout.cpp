@@ -44,8 +44,17 @@ QLayoutItem *AiMessageColumnLayout::takeAt(int index)
     return item;
 }
 
+void AiMessageColumnLayout::invalidate()
+{
+    m_knownHeight.reset();
+    QLayout::invalidate();
+}
+
 void AiMessageColumnLayout::setShownBand(int top, int bottom)
 {
+    if (top == m_bandTop && bottom == m_bandBottom)
+        return;
+    m_knownHeight.reset();
     m_bandTop = top;
     m_bandBottom = bottom;
 }
@@ -91,21 +100,31 @@ bool AiMessageColumnLayout::bandHasStaleItems() const
 
 int AiMessageColumnLayout::heightForWidth(int width) const
 {
+    if (m_knownHeight && m_knownHeight->width() == width)
+        return m_knownHeight->height();
     const QMargins margins = contentsMargins();
     int height = margins.top() + margins.bottom();
     for (const int each : plan(width - margins.left() - margins.right()))
         height += each;
+    m_knownHeight = QSize(width, height);
     return height;
 }
 
 QSize AiMessageColumnLayout::sizeHint() const
 {
     const QMargins margins = contentsMargins();
+    int width = m_width;
+    if (width < 0) {  // not laid out yet: as wide as the widest item asks
+        width = 0;
+        for (const Item &each : m_items)
+            if (!each.item->isEmpty())
+                width = std::max(width, each.item->sizeHint().width());
+    }
     int height = margins.top() + margins.bottom();
     for (const Item &each : m_items)
         if (!each.item->isEmpty())
             height += std::max(0, each.laidOut.height());
-    return QSize(margins.left() + margins.right(), height);
+    return QSize(margins.left() + margins.right() + width, height);
 }
 
 QSize AiMessageColumnLayout::minimumSize() const
@@ -128,6 +147,8 @@ void AiMessageColumnLayout::setGeometry(const QRect &rect)
             continue;
         const bool measured = !each.laidOut.isValid() || (top < m_bandBottom && top + each.laidOut.height() > m_bandTop);
         if (measured || each.laidOut.width() == m_width) {
+            if (each.laidOut != QSize(m_width, height))
+                m_knownHeight.reset();  // the items out of the band count as laid out now
             each.laidOut = QSize(m_width, height);
             each.item->setGeometry(QRect(inner.left(), top, m_width, height));
         } else {

@@ -10,6 +10,7 @@
 #include <QSize>
 
 #include <functional>
+#include <optional>
 
 namespace kestrin::assistant {
 
@@ -33,6 +34,8 @@ public:
     Qt::Orientations expandingDirections() const override { return Qt::Vertical; }
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
+    void invalidate() override;
+    // As wide as the column was last laid out: asking for it measures nothing anew.
     QSize sizeHint() const override;
     QSize minimumSize() const override;
     void setGeometry(const QRect &rect) override;
@@ -49,6 +52,7 @@ private:
     int m_bandTop = 0;
     int m_bandBottom = 0;
     int m_width = -1;  // the inner width of the last layout
+    mutable std::optional<QSize> m_knownHeight;  // the last heightForWidth: the width and its height
     std::function<void(QWidget *)> m_beforeMeasure;
 };
 

@@ -531,6 +531,9 @@ TEST_F(AiViewsTest, ANewWidthLaysOutTheRowsInViewAndTheOthersWhenTheyComeIntoVie
     ASSERT_GT(shown, 0);
     EXPECT_LT(shown, 10);
     EXPECT_LE(laidOutAnew, shown + 1) << "rows laid out at the new width, of " << rows.size();
+    // The column asks for the size it was given: the scroll area asks for it on every pass, and
+    // any other width would measure the rows in view at that width too.
+    EXPECT_EQ(list->widget()->sizeHint(), list->widget()->size());
 
     // Scrolling up lays out the row that comes into view, and the rows shown stay where the
     // scroll put them, however much the new row grew.

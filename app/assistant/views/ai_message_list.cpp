@@ -2,6 +2,7 @@
 
 #include "app/assistant/ai_conversation_controller.h"
 #include "app/assistant/ai_display_texts.h"
+#include "app/assistant/views/ai_message_column_layout.h"
 #include "app/assistant/views/ai_message_row.h"
 #include "app/backend/reply_stages.h"
 #include "app/ui/controls/pull_to_refresh.h"
@@ -10,8 +11,8 @@
 #include <QHBoxLayout>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QScrollBar>
-#include <QVBoxLayout>
 #include <QVariantAnimation>
 
 namespace kestrin::assistant {
@@ -28,9 +29,12 @@ AiMessageList::AiMessageList(AiConversationController &controller, QWidget *pare
     // Rows from the top: growing at the end paints the new area, and scrolling moves what was
     // painted instead of painting the viewport again.
     m_content->setAttribute(Qt::WA_StaticContents);
-    m_column = new QVBoxLayout(m_content);
+    m_column = new AiMessageColumnLayout(m_content);
     m_column->setContentsMargins(8, 8, 8, 14);
-    m_column->setSpacing(0);
+    m_column->setBeforeMeasure([this](QWidget *item) {
+        if (auto *row = qobject_cast<AiMessageRow *>(item))
+            row->setWindowWidth(windowWidth());
+    });
     m_loadOlderRow = new QWidget(m_content);
     auto *olderLayout = new QHBoxLayout(m_loadOlderRow);
     olderLayout->setContentsMargins(0, 10, 0, 10);
@@ -41,7 +45,6 @@ AiMessageList::AiMessageList(AiConversationController &controller, QWidget *pare
     m_loadOlder->setStyleSheet(QStringLiteral("QPushButton { color: #2E5AAC; border: none; } QPushButton:disabled { color: #98A2B3; }"));
     olderLayout->addWidget(m_loadOlder, 0, Qt::AlignCenter);
     m_column->addWidget(m_loadOlderRow);
-    m_column->addStretch(1);
     setWidget(m_content);
     const QPointer<AiConversationController> guarded(&controller);
     connect(m_loadOlder, &QPushButton::clicked, this, [guarded] {
@@ -73,7 +76,11 @@ AiMessageList::AiMessageList(AiConversationController &controller, QWidget *pare
     });
     connect(&controller, &AiConversationController::olderMessagesPrepended, this, &AiMessageList::prependRows);
     connect(&controller, &AiConversationController::scrollToEndRequested, this, [this](bool animate) { followEnd(animate); });
-    connect(verticalScrollBar(), &QScrollBar::rangeChanged, this, &AiMessageList::keepAnchorInPlace);
+    connect(verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] {
+        holdViewAnchor();
+        keepAnchorInPlace();
+    });
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &AiMessageList::followView);
     rebuild();
     syncStatus();
 }
@@ -136,7 +143,7 @@ void AiMessageList::appendRows(int from)
     for (int i = int(m_rows.size()); i < messages.size(); ++i) {
         auto *row = new AiMessageRow(m_controller, messages[i], false, m_content);
         row->setWindowWidth(width);
-        m_column->insertWidget(m_column->count() - 1, row);  // before the closing stretch
+        m_column->addWidget(row);
         m_rows.append(row);
     }
     for (int i = std::max(0, from); i < m_rows.size(); ++i)
@@ -182,10 +189,50 @@ void AiMessageList::keepAnchorInPlace()
 
 void AiMessageList::resizeEvent(QResizeEvent *event)
 {
+    // Only the rows in view are laid out at the new width now; the others when they come into view.
+    updateShownBand();
     QScrollArea::resizeEvent(event);
-    const int width = windowWidth();
-    for (AiMessageRow *row : std::as_const(m_rows))
-        row->setWindowWidth(width);
+}
+
+void AiMessageList::updateShownBand()
+{
+    const int top = verticalScrollBar()->value();
+    m_column->setShownBand(top, top + viewport()->height());
+}
+
+void AiMessageList::followView()
+{
+    if (!m_holdingView)
+        m_viewAnchor = nullptr;  // a scroll of anyone else's ends the hold
+    updateShownBand();
+    if (!m_column->bandHasStaleItems())
+        return;
+    // Rows that come into view laid out at an older width are laid out now, before they are
+    // painted; the first row that starts in view keeps its place however much those above it grow.
+    const int top = verticalScrollBar()->value();
+    m_viewAnchor = nullptr;
+    for (AiMessageRow *row : std::as_const(m_rows)) {
+        if (row->y() >= top) {
+            m_viewAnchor = row;
+            m_viewAnchorTop = row->y() - top;
+            break;
+        }
+    }
+    m_column->invalidate();
+    m_column->activate();
+    holdViewAnchor();
+}
+
+void AiMessageList::holdViewAnchor()
+{
+    if (!m_viewAnchor)
+        return;
+    QScrollBar *bar = verticalScrollBar();
+    const int value = std::clamp(m_viewAnchor->y() - m_viewAnchorTop, bar->minimum(), bar->maximum());
+    if (value == bar->value())
+        return;
+    const QScopedValueRollback holding(m_holdingView, true);
+    bar->setValue(value);
 }
 
 void AiMessageList::scrollTo(int value)

@@ -11,11 +11,11 @@
 
 class QPushButton;
 class QVariantAnimation;
-class QVBoxLayout;
 
 namespace kestrin::assistant {
 
 class AiConversationController;
+class AiMessageColumnLayout;
 class AiMessageRow;
 
 class AiMessageList : public QScrollArea {
@@ -41,6 +41,11 @@ private:
     void prependRows(int count);
     void refreshDivider(int index);
     void keepAnchorInPlace();
+    // The column lays out at a new width only the rows the list shows.
+    void updateShownBand();
+    void followView();
+    // Keeps the row held by followView where it was in the view while the rows above it settle.
+    void holdViewAnchor();
     int windowWidth() const;
     // Scrolls to this value (clamped to the range), moving what was painted.
     void scrollTo(int value);
@@ -49,7 +54,7 @@ private:
 
     AiConversationController &m_controller;
     QWidget *m_content;
-    QVBoxLayout *m_column;
+    AiMessageColumnLayout *m_column;
     QWidget *m_loadOlderRow;
     QPushButton *m_loadOlder;
     QList<AiMessageRow *> m_rows;
@@ -62,6 +67,9 @@ private:
     int m_keepAnchorTop = 0;
     QElapsedTimer m_keepAnchorSince;
     QElapsedTimer m_keepAnchorQuiet;
+    QPointer<AiMessageRow> m_viewAnchor;  // held until the next scroll
+    int m_viewAnchorTop = 0;
+    bool m_holdingView = false;
     QPointer<QVariantAnimation> m_animation;  // the one scroll animation running, if any
     qint64 m_followGeneration = 0;
     // The timers the running follow waits on hang off this object; a newer follow deletes it, which

@@ -495,3 +495,59 @@ TEST_F(AiViewsTest, AFailedRenameKeepsTheDialogWithTheTypedTitle)
     EXPECT_EQ(pane().conversations[0].title, "新合同");
     EXPECT_EQ(ai.requestsOf(QStringLiteral("rename")).size(), 2);
 }
+
+TEST_F(AiViewsTest, ANewWidthLaysOutTheRowsInViewAndTheOthersWhenTheyComeIntoView)
+{
+    // Twenty messages long enough to wrap into more lines in a narrower window.
+    Json messages = FakeAiBackend::numberedMessages(6, 20);
+    for (Json &message : messages)
+        message["content"] = (QStringLiteral("预算执行情况良好，合同回款按计划推进，第%1条消息的说明文字。").arg(message["id"].get<qint64>()).repeated(4)).toStdString();
+    ai.addConversation(6, QStringLiteral("六"));
+    ai.setMessages(6, messages);
+    showColumn(QSize(800, 600));
+    run(controller->refreshAiAssistant(true));
+    AiMessageList *list = column->messageList();
+    QScrollBar *bar = list->verticalScrollBar();
+    EVENTUALLY_TRUE(list->rows().size() == 20 && bar->maximum() > 0 && bar->value() == bar->maximum() && !list->isFollowingEnd(), 5000);
+
+    host.resize(420, 600);
+    column->resize(420, 600);
+    QApplication::processEvents();
+    const QList<AiMessageRow *> rows = list->rows();
+    const int rowWidth = rows.last()->width();
+    const auto inView = [list](const AiMessageRow *row) {
+        const QRect placed(row->mapTo(list->viewport(), QPoint(0, 0)), row->size());
+        return placed.intersects(list->viewport()->rect());
+    };
+    int laidOutAnew = 0;
+    int shown = 0;
+    for (const AiMessageRow *row : rows) {
+        laidOutAnew += row->width() == rowWidth;
+        if (inView(row)) {
+            ++shown;
+            EXPECT_EQ(row->width(), rowWidth);  // every row in view is laid out at the new width
+        }
+    }
+    ASSERT_GT(shown, 0);
+    EXPECT_LT(shown, 10);
+    EXPECT_LE(laidOutAnew, shown + 1) << "rows laid out at the new width, of " << rows.size();
+    // The column asks for the size it was given: the scroll area asks for it on every pass, and
+    // any other width would measure the rows in view at that width too.
+    EXPECT_EQ(list->widget()->sizeHint(), list->widget()->size());
+
+    // Scrolling up lays out the row that comes into view, and the rows shown stay where the
+    // scroll put them, however much the new row grew.
+    AiMessageRow *top = nullptr;
+    for (AiMessageRow *row : rows)
+        if (!top && inView(row))
+            top = row;
+    ASSERT_TRUE(top && top != rows.first());
+    bar->setValue(top->y());  // the first row shown at the top edge
+    QApplication::processEvents();
+    AiMessageRow *above = rows[rows.indexOf(top) - 1];
+    bar->setValue(bar->value() - 6);
+    (void)kestrin::testing::waitFor([&] { return above->width() == rowWidth && top->mapTo(list->viewport(), QPoint(0, 0)).y() == 6; });
+    EXPECT_EQ(above->width(), rowWidth);
+    EXPECT_EQ(top->mapTo(list->viewport(), QPoint(0, 0)).y(), 6);
+    EXPECT_EQ(above->y() + above->height(), top->y());
+}

@@ -11,6 +11,7 @@
 #include "approval_test_support.h"
 #include "fakes/fake_http_server.h"
 #include "fakes/memory_secure_storage.h"
+#include "support/loopback_timeouts.h"
 
 #include <QTest>
 
@@ -39,7 +40,7 @@ protected:
                                 QStringLiteral("wangfang"), backend.baseUrl());
         client = kestrin::backend::createSessionApiClient(*store);
         ASSERT_TRUE(client);
-        client->setTimeouts(kestrin::backend::testing::quickTimeouts());
+        client->setTimeouts(kestrin::testing::loopbackTimeouts());
     }
 
     // Serves the fixture's detail and documents; returns the fixture.

@@ -1,9 +1,10 @@
 #pragma once
-// Helpers of the business tests: JSON literals, a client on the fake backend with short limits.
+// Helpers of the business tests: JSON literals, a client on the fake backend with the loopback limits.
 
 #include "app/backend/api_client.h"
 #include "fakes/fake_http_server.h"
 #include "fakes/wait_for_task.h"
+#include "support/loopback_timeouts.h"
 
 #include <gtest/gtest.h>
 
@@ -24,14 +25,10 @@ inline fakes::FakeResponse droppedReply()
     return dropped;
 }
 
-inline backend::ApiClientPtr quickClient(fakes::FakeBackend &server)
+inline backend::ApiClientPtr quickClient(fakes::FakeBackend &server,
+                                         const backend::ApiTimeouts &timeouts = kestrin::testing::loopbackTimeouts())
 {
     auto client = backend::newApiClient(server.baseUrl(), QStringLiteral("token"));
-    backend::ApiTimeouts timeouts;
-    timeouts.connectMs = 1000;
-    timeouts.headMs = 400;
-    timeouts.bodyMs = 400;
-    timeouts.retryDelayUnitMs = 20;
     client->setTimeouts(timeouts);
     return client;
 }

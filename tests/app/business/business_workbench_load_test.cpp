@@ -155,7 +155,7 @@ TEST(BusinessWorkbenchLoad, PreviewThatNeverAnswersEndsInTheTimeoutText)
     silent.neverAnswer = true;
     server.respond("GET", "/biz/sales-order/page", silent);
     BusinessWorkbenchState state;
-    state.setApiClient(quickClient(server));
+    state.setApiClient(quickClient(server, kestrin::testing::shortHeadTimeouts(1000)));
     waitForTask(state.load());
     EXPECT_FALSE(state.loading());
     EXPECT_EQ(state.errorText(), QString::fromUtf8(kestrin::backend::kHeadTimeoutText));

@@ -122,7 +122,7 @@ TEST(CollaborationCentreLoad, OneFailingKindEmptiesAllSix)
             backend.setRecords(path, creatorRecords(2, Json{{"businessStatus", "todo"}}));
         server.respond("GET", FakeCollaborationBackend::receiptPath(), c.response);
         CollaborationCentreState state(userTwelve);
-        state.setApiClient(quickClient(server));
+        state.setApiClient(quickClient(server, kestrin::testing::shortHeadTimeouts(1000)));
         waitForTask(state.load());
         EXPECT_FALSE(state.loading()) << c.name;
         EXPECT_TRUE(state.results().isEmpty()) << c.name;

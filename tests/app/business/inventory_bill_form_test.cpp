@@ -145,7 +145,7 @@ TEST(InventoryScreens, ASaveThatNeverAnswersLeavesTheFormForTheReloadedList)
     s.open();
     std::optional<bool> saved;
     auto run = [&]() -> QCoro::Task<> {
-        saved = co_await openInventoryBillForm(s.home, quickClient(s.server), InventoryDocumentKind::purchase, 88, std::nullopt, true);
+        saved = co_await openInventoryBillForm(s.home, quickClient(s.server, kestrin::testing::shortHeadTimeouts(1000)), InventoryDocumentKind::purchase, 88, std::nullopt, true);
     };
     run();
     ASSERT_TRUE(kestrin::testing::waitFor([&] { return s.top<InventoryBillFormPage>() && !s.top<InventoryBillFormPage>()->state().loading; }, 2000));

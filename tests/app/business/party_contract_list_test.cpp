@@ -65,8 +65,8 @@ TEST(PartyContractList, QueriesOnTheWire)
 TEST(PartyContractList, TotalsAndPageRules)
 {
     FakePartiesBackend server;
+    Json reply = json(R"({"code":0,"total":"25","data":{"records":[{"id":1},{"id":2}]}})");  // outlives the host's last events
     PartiesHost host(server);
-    Json reply = json(R"({"code":0,"total":"25","data":{"records":[{"id":1},{"id":2}]}})");
     server.handle("GET", "/biz/party/page", [&](const FakeRequest &) { return FakeResponse::json(reply); });
     auto *page = host.push(new PartyContractListPage(BusinessEntryListKind::customer, host.session.get()));
     ASSERT_TRUE(waitIdle(page));
@@ -106,8 +106,8 @@ TEST(PartyContractList, TotalsAndPageRules)
 TEST(PartyContractList, TheLatestStartedLoadWritesAndAClosedPageIsLeftAlone)
 {
     FakePartiesBackend server;
+    int calls = 0;  // outlives the host's last events
     PartiesHost host(server);
-    int calls = 0;
     server.handle("GET", "/biz/contract/page", [&](const FakeRequest &) {
         ++calls;
         FakeResponse response = FakeResponse::json(FakePartiesBackend::page({Json{{"id", calls}, {"contractName", "第" + std::to_string(calls) + "次"}}}, 1));

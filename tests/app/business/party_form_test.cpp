@@ -109,7 +109,8 @@ TEST(PartyFormPageTest, ACreateWhoseAnswerWasLostLeavesForTheReloadedLists)
     server.respond("POST", "/biz/party", droppedReply());
     PartiesHost host(server);
     std::optional<BusinessPageId> reloaded;
-    QObject::connect(host.session.get(), &BusinessSession::savedAfterClose, [&](BusinessPageId form) { reloaded = form; });
+    QObject receiver;  // the session may outlive the test
+    QObject::connect(host.session.get(), &BusinessSession::savedAfterClose, &receiver, [&](BusinessPageId form) { reloaded = form; });
     QPointer<PartyFormPage> page = host.push(new PartyFormPage(std::nullopt, host.session.get()));
     ASSERT_TRUE(waitReady(page));
     findIn<QLineEdit>(page, "business-party-name-field")->setText("星河科技");

@@ -108,7 +108,8 @@ TEST(SalesOrderFormPageTest, AWriteWhoseAnswerWasLostIsNotOfferedAgain)
         server.respond("POST", planLost ? "/biz/receivable-plan" : "/biz/sales-order", droppedReply());
         PartiesHost host(server);
         std::optional<BusinessPageId> reloaded;
-        QObject::connect(host.session.get(), &BusinessSession::savedAfterClose, [&](BusinessPageId form) { reloaded = form; });
+        QObject receiver;  // the session may outlive this scope
+        QObject::connect(host.session.get(), &BusinessSession::savedAfterClose, &receiver, [&](BusinessPageId form) { reloaded = form; });
         QWidget *page = host.push(createBusinessPage({BusinessPageId::salesOrderForm, host.session.get()}));
         ASSERT_TRUE(kestrin::testing::waitFor([&] { return findIn<QComboBox>(page, "sales-order-party")->count() == 1; }, 3000));
         chooseFormEntry(findIn<QComboBox>(page, "sales-order-party"), 3);

@@ -1,9 +1,10 @@
 #pragma once
-// What the chronicle tests share: a client on the fake backend with short limits, a position source
+// What the chronicle tests share: a client on the fake backend with the loopback limits, a position source
 // and an image picker that the test feeds, and a state over them.
 #include "app/chronicle/chronicle_page_state.h"
 #include "fakes/fake_chronicle_backend.h"
 #include "fakes/wait_for_task.h"
+#include "support/loopback_timeouts.h"
 
 #include <QCoroTimer>
 #include <QTimer>
@@ -21,12 +22,7 @@ inline Json json(const char *text) { return Json::parse(text); }
 inline kestrin::backend::ApiClientPtr shortClient(FakeBackend &server)
 {
     auto client = kestrin::backend::newApiClient(server.baseUrl(), QStringLiteral("t"), QStringLiteral("100"));
-    kestrin::backend::ApiTimeouts timeouts;
-    timeouts.connectMs = 1000;
-    timeouts.headMs = 3000;
-    timeouts.bodyMs = 3000;
-    timeouts.retryDelayUnitMs = 10;
-    client->setTimeouts(timeouts);
+    client->setTimeouts(kestrin::testing::loopbackTimeouts());
     return client;
 }
 

@@ -5,6 +5,7 @@
 #include "app/messaging/im_repository.h"
 #include "fakes/fake_message_centre_backend.h"
 #include "fakes/wait_for_task.h"
+#include "support/loopback_timeouts.h"
 
 
 #include <gtest/gtest.h>
@@ -29,12 +30,7 @@ struct SnapshotFixture : ::testing::Test {
         repository = messaging::createImRepository(
             backend::ServerConnection{server.baseUrl().toString(), QStringLiteral("tok"), QStringLiteral(" ")}, user);
         ASSERT_TRUE(repository);
-        backend::ApiTimeouts timeouts;
-        timeouts.connectMs = 1000;
-        timeouts.headMs = 400;
-        timeouts.bodyMs = 400;
-        timeouts.retryDelayUnitMs = 10;
-        repository->apiClient().setTimeouts(timeouts);
+        repository->apiClient().setTimeouts(kestrin::testing::loopbackTimeouts());
     }
 
     messaging::MessageCentreSnapshot load()
@@ -124,6 +120,9 @@ TEST_F(SnapshotFixture, OneFailingCallFailsTheWholeLoad)
     for (const Case &c : cases) {
         data->replaced.clear();
         data->replaced.insert(c.path, c.response);
+        // The silent call ends at its head's limit.
+        repository->apiClient().setTimeouts(c.response.neverAnswer ? kestrin::testing::shortHeadTimeouts(1000)
+                                                                   : kestrin::testing::loopbackTimeouts());
         server.clearRequests();
         try {
             load();

@@ -157,7 +157,8 @@ TEST_F(ImServiceTest, OvertakenRunsApplyNothingAndTheLastSessionWins)
     auto second = signedInStore(backend.baseUrl(), "u1", "200", "token-2");
     auto third = signedInStore(backend.baseUrl(), "u1", "300", "token-3");
     QStringList uidsSetUp;
-    QObject::connect(&service, &ImConnectionService::changed, &service, [&] {
+    QObject receiver;  // the service outlives the test
+    QObject::connect(&service, &ImConnectionService::changed, &receiver, [&] {
         if (service.isSessionReady() && !uidsSetUp.contains(service.userId()))
             uidsSetUp.append(service.userId());
     });
@@ -210,9 +211,17 @@ TEST_F(ImServiceTest, TheWatchdogReconnectsADroppedConnectionAndLifecycleFollows
     auto store = signedInStore(backend.baseUrl());
     waitForTask(service.syncSession(*store));
     ASSERT_TRUE(waitForSynced());
+    // The drop is seen as the status changes: on a busy machine the watchdog may have connected
+    // again before a poll of the status comes round.
+    std::optional<WuKongImConnectionPhase> phaseAtDrop;
+    QObject receiver;  // the service outlives the test
+    QObject::connect(&service, &ImConnectionService::changed, &receiver, [&] {
+        if (service.connectionStatus() == 5 && !phaseAtDrop)
+            phaseAtDrop = service.connectionPhase();
+    });
     imServer.closeAbruptly();
-    ASSERT_TRUE(kestrin::testing::waitFor([&] { return service.connectionStatus() == 5; }, 3000));
-    EXPECT_EQ(service.connectionPhase(), WuKongImConnectionPhase::disconnected);
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return phaseAtDrop.has_value(); }, 3000));
+    EXPECT_EQ(*phaseAtDrop, WuKongImConnectionPhase::disconnected);
     ASSERT_TRUE(waitForSynced());
     EXPECT_EQ(imServer.connects().size(), 2);
 

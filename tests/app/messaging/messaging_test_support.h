@@ -177,9 +177,10 @@ protected:
 // Every event a service publishes.
 struct EventRecorder {
     QList<WuKongImEvent> events;
+    QObject receiver;  // ends the connection with this recorder, which may die before the service
     explicit EventRecorder(ImConnectionService &service)
     {
-        QObject::connect(&service, &ImConnectionService::imEvent, &service,
+        QObject::connect(&service, &ImConnectionService::imEvent, &receiver,
                          [this](const WuKongImEvent &event) { events.append(event); });
     }
     QList<int> statuses() const

@@ -35,9 +35,9 @@ struct DetailFixture {
     {
         schedule.setEvent(15, json(event));
     }
-    void open(qint64 id = 15)
+    void open(qint64 id = 15, kestrin::backend::ApiClientPtr client = nullptr)
     {
-        result = startTask(showScheduleDetailDialog(&host.window, scheduleClient(server), id));
+        result = startTask(showScheduleDetailDialog(&host.window, client ? client : scheduleClient(server), id));
         dialog = waitForTopLevel(QStringLiteral("desktop-schedule-detail-dialog"));
         ASSERT_NE(dialog, nullptr);
     }
@@ -243,13 +243,13 @@ TEST(ScheduleDetailDialog, ADetailThatNeverAnswersThenReload)
         }
         return FakeResponse::envelope(json(kMeeting));
     });
-    f.open();
+    f.open(15, scheduleClient(f.server, kestrin::testing::shortHeadTimeouts(500)));
     EXPECT_NE(f.find(QStringLiteral("desktop-schedule-detail-loading")), nullptr);
     QStringList texts = f.labelsIn(QStringLiteral("desktop-schedule-detail-loading"));
     EXPECT_TRUE(texts.contains(QStringLiteral("正在加载日程详情…")));
     // A tap outside never closes it.
     QTest::mouseClick(&f.host.window, Qt::LeftButton, {}, QPoint(3, 3));
-    EVENTUALLY_TRUE(f.find(QStringLiteral("desktop-schedule-detail-load-error")) != nullptr, 8000);
+    EVENTUALLY_TRUE(f.find(QStringLiteral("desktop-schedule-detail-load-error")) != nullptr, 3000);
     EXPECT_FALSE(f.outcome().has_value());
     EXPECT_EQ(f.text(QStringLiteral("desktop-schedule-detail-error-text")), QString::fromUtf8(kestrin::backend::kHeadTimeoutText));
     click(f.find(QStringLiteral("desktop-schedule-detail-retry")));

@@ -1,11 +1,12 @@
 #pragma once
-// What the schedule tests share: a client over the fake backend with short limits, the calendar's
+// What the schedule tests share: a client over the fake backend, the calendar's
 // pinned day (Thursday 2026-05-07, 10:00), JSON literals and a delayed reply.
 
 #include "app/backend/api_client.h"
 #include "app/ui/format/clock.h"
 #include "fakes/fake_schedule_backend.h"
 #include "fakes/wait_for_task.h"
+#include "support/loopback_timeouts.h"
 
 #include <memory>
 #include <optional>
@@ -23,14 +24,10 @@ inline Json json(const char *text) { return Json::parse(text); }
 
 inline const QDateTime kPinnedNow(QDate(2026, 5, 7), QTime(10, 0));
 
-inline kestrin::backend::ApiClientPtr scheduleClient(FakeBackend &server)
+inline kestrin::backend::ApiClientPtr scheduleClient(FakeBackend &server,
+                                                     const kestrin::backend::ApiTimeouts &timeouts = kestrin::testing::loopbackTimeouts())
 {
     auto client = kestrin::backend::newApiClient(server.baseUrl(), QStringLiteral("t"), QStringLiteral("100"));
-    kestrin::backend::ApiTimeouts timeouts;
-    timeouts.connectMs = 1000;
-    timeouts.headMs = 2000;
-    timeouts.bodyMs = 2000;
-    timeouts.retryDelayUnitMs = 10;
     client->setTimeouts(timeouts);
     return client;
 }

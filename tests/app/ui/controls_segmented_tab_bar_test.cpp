@@ -75,10 +75,14 @@ TEST_F(SegmentedTabBarTest, SelectionChangesLabelWeightAndColour)
     bar.setSelectedIndex(3);
     EXPECT_EQ(label(3)->font().weight(), QFont::Bold);
     EXPECT_EQ(label(0)->font().weight(), QFont::Medium);
-    // After the 160 ms transition the selected segment has the framed selected fill.
-    QTest::qWait(250);
-    const QImage shot = segment(bar, 3)->grab().toImage();
-    EXPECT_EQ(shot.pixelColor(shot.width() / 2, 3), QColor::fromRgb(colors::kTabFramedSelected));
+    // Once the 160 ms transition has run, however late its last frame comes, the selected segment
+    // has the framed selected fill.
+    const auto fill = [&] {
+        const QImage shot = segment(bar, 3)->grab().toImage();
+        return shot.pixelColor(shot.width() / 2, 3);
+    };
+    (void)kestrin::testing::waitFor([&] { return fill() == QColor::fromRgb(colors::kTabFramedSelected); });
+    EXPECT_EQ(fill(), QColor::fromRgb(colors::kTabFramedSelected));
     const QImage frame = bar.grab().toImage();
     EXPECT_EQ(frame.pixelColor(frame.width() / 2, 3), QColor::fromRgb(colors::kTabFrameBackground));
 }

@@ -45,7 +45,8 @@ TEST(CashierWorkbenchState, ThreeRequestsRunTogetherAndListsAreSortedByType)
     QList<qint64> arrivals;
     QElapsedTimer clock;
     clock.start();
-    QObject::connect(&fixture.server, &FakeBackend::requestReceived, [&] { arrivals.append(clock.elapsed()); });
+    QObject receiver;  // the server outlives these locals
+    QObject::connect(&fixture.server, &FakeBackend::requestReceived, &receiver, [&] { arrivals.append(clock.elapsed()); });
 
     kestrin::ui::ClockOverride now(QDateTime(QDate(2026, 5, 10), QTime(9, 30)));
     CashierWorkbenchState state(fixture.repository);

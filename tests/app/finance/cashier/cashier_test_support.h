@@ -1,11 +1,12 @@
 #pragma once
-// What the cashier tests share: a live repository over the fake backend with short limits, JSON
+// What the cashier tests share: a live repository over the fake backend with the loopback limits, JSON
 // rows of the fake, and the session helpers of the spend tests.
 
 #include "../spending/spend_test_support.h"
 #include "app/finance/cashier/http_cashier_repository.h"
 #include "app/backend/user_error_text.h"
 #include "fakes/fake_cashier_backend.h"
+#include "support/loopback_timeouts.h"
 
 namespace cashier_testing {
 
@@ -15,12 +16,7 @@ using kestrin::fakes::FakeCashierBackend;
 inline std::shared_ptr<kestrin::finance::HttpCashierRepository> liveCashierRepository(FakeBackend &server)
 {
     auto client = kestrin::backend::newApiClient(server.baseUrl(), QStringLiteral("t"), QStringLiteral("100"));
-    kestrin::backend::ApiTimeouts timeouts;
-    timeouts.connectMs = 1000;
-    timeouts.headMs = 1500;
-    timeouts.bodyMs = 1500;
-    timeouts.retryDelayUnitMs = 10;
-    client->setTimeouts(timeouts);
+    client->setTimeouts(kestrin::testing::loopbackTimeouts());
     return std::make_shared<kestrin::finance::HttpCashierRepository>(std::move(client));
 }
 

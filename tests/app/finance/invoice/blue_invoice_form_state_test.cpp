@@ -346,7 +346,8 @@ TEST(BlueInvoiceFormTaxCode, PicksFromOneCatalogPerTaxpayer)
 TEST(BlueInvoiceFormTaxCode, EmptyFailedAndSilentCatalogs)
 {
     FormFixture f;
-    BlueInvoiceFormState &form = f.started();
+    auto repository = liveInvoiceRepository(f.server, "T-form", "tok-form");
+    BlueInvoiceFormState &form = f.started({.repository = repository});
     f.invoice.catalogs[kSellerB] = invoiceJson(R"([{"code":"","name":"x"}])");
     waitForTask(form.pickTaxCodeForRow(0));
     f.invoice.answer("GET", QStringLiteral("/invoice/tax-classifications/catalog"),
@@ -357,6 +358,7 @@ TEST(BlueInvoiceFormTaxCode, EmptyFailedAndSilentCatalogs)
     EXPECT_TRUE(f.host.pickedFromCodes.isEmpty());
 
     // While a catalog load hangs, further picks do nothing.
+    repository->client()->setTimeouts(kestrin::testing::shortHeadTimeouts(1500));
     FakeResponse silent;
     silent.neverAnswer = true;
     f.invoice.answer("GET", QStringLiteral("/invoice/tax-classifications/catalog"), silent);

@@ -1,5 +1,5 @@
 #pragma once
-// What the invoice tests share: a live repository on the fake backend with short limits, a
+// What the invoice tests share: a live repository on the fake backend with the loopback limits, a
 // signed-in session, JSON literals.
 
 #include "app/backend/app_errors.h"
@@ -9,6 +9,7 @@
 #include "fakes/fake_invoice_backend.h"
 #include "fakes/memory_secure_storage.h"
 #include "fakes/wait_for_task.h"
+#include "support/loopback_timeouts.h"
 
 namespace invoice_testing {
 
@@ -48,14 +49,11 @@ QList<FakeRequest> requestsWhere(const FakeBackend &server, Test test)
 inline std::shared_ptr<kestrin::finance::HttpInvoiceRepository> liveInvoiceRepository(FakeBackend &server,
                                                                                        const char *tenant = "100",
                                                                                        const char *token = "t",
-                                                                                       int headMs = 1500)
+                                                                                       int headMs = kestrin::testing::kWaitCeilingMs)
 {
     auto client = kestrin::backend::newApiClient(server.baseUrl(), QString::fromUtf8(token), QString::fromUtf8(tenant));
-    kestrin::backend::ApiTimeouts timeouts;
-    timeouts.connectMs = 1000;
+    kestrin::backend::ApiTimeouts timeouts = kestrin::testing::loopbackTimeouts();
     timeouts.headMs = headMs;
-    timeouts.bodyMs = 1500;
-    timeouts.retryDelayUnitMs = 10;
     client->setTimeouts(timeouts);
     return std::make_shared<kestrin::finance::HttpInvoiceRepository>(std::move(client));
 }

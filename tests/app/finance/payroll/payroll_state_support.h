@@ -97,10 +97,11 @@ inline kestrin::backend::SignedInUser payrollUser(QStringList permissions)
 struct PayrollMessages
 {
     QStringList texts;
+    QObject receiver;  // ends the connection with this record, which may die before the state
 
     explicit PayrollMessages(kestrin::finance::PayrollPageState &state)
     {
-        QObject::connect(&state, &kestrin::finance::PayrollPageState::message, &state,
+        QObject::connect(&state, &kestrin::finance::PayrollPageState::message, &receiver,
                          [this](const QString &text, bool isError) { texts.append((isError ? "!" : "") + text); });
     }
 };

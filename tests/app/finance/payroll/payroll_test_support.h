@@ -1,6 +1,6 @@
 #pragma once
 // What the payroll tests share: a signed-in session over the fake backend, a live repository with
-// short limits, and JSON literals.
+// the loopback limits, and JSON literals.
 
 #include "app/backend/user_error_text.h"
 #include "app/backend/session_store.h"
@@ -8,6 +8,7 @@
 #include "fakes/fake_payroll_backend.h"
 #include "fakes/memory_secure_storage.h"
 #include "fakes/wait_for_task.h"
+#include "support/loopback_timeouts.h"
 
 namespace payroll_testing {
 
@@ -38,12 +39,7 @@ inline std::unique_ptr<kestrin::backend::SessionStore> payrollSession(const QStr
 inline std::shared_ptr<kestrin::finance::HttpPayrollRepository> livePayrollRepository(FakeBackend &server)
 {
     auto client = kestrin::backend::newApiClient(server.baseUrl(), QStringLiteral("t"), QStringLiteral("100"));
-    kestrin::backend::ApiTimeouts timeouts;
-    timeouts.connectMs = 1000;
-    timeouts.headMs = 2000;
-    timeouts.bodyMs = 2000;
-    timeouts.retryDelayUnitMs = 10;
-    client->setTimeouts(timeouts);
+    client->setTimeouts(kestrin::testing::loopbackTimeouts());
     return std::make_shared<kestrin::finance::HttpPayrollRepository>(std::move(client));
 }
 

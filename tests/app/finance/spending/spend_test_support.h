@@ -1,6 +1,6 @@
 #pragma once
 // What the spend tests share: a signed-in session over the fake backend, a live repository
-// with short limits, and JSON literals.
+// with the loopback limits, and JSON literals.
 
 #include "app/backend/app_errors.h"
 #include "app/backend/session_store.h"
@@ -9,6 +9,7 @@
 #include "fakes/fake_spend_backend.h"
 #include "fakes/memory_secure_storage.h"
 #include "fakes/wait_for_task.h"
+#include "support/loopback_timeouts.h"
 
 #include <QTemporaryDir>
 
@@ -37,12 +38,7 @@ inline std::unique_ptr<kestrin::backend::SessionStore> spendSession(const QStrin
 inline std::shared_ptr<kestrin::finance::HttpSpendRepository> liveSpendRepository(FakeBackend &server)
 {
     auto client = kestrin::backend::newApiClient(server.baseUrl(), QStringLiteral("t"), QStringLiteral("100"));
-    kestrin::backend::ApiTimeouts timeouts;
-    timeouts.connectMs = 1000;
-    timeouts.headMs = 1500;
-    timeouts.bodyMs = 1500;
-    timeouts.retryDelayUnitMs = 10;
-    client->setTimeouts(timeouts);
+    client->setTimeouts(kestrin::testing::loopbackTimeouts());
     return std::make_shared<kestrin::finance::HttpSpendRepository>(std::move(client));
 }
 
@@ -90,10 +86,11 @@ inline kestrin::finance::SpendFormInputs spendInputs(kestrin::finance::SpendRepo
 struct SpendMessages
 {
     QStringList texts;
+    QObject receiver;  // ends the connection with this record, which may die before the state
 
     explicit SpendMessages(kestrin::finance::SpendFormState &state)
     {
-        QObject::connect(&state, &kestrin::finance::SpendFormState::message, &state,
+        QObject::connect(&state, &kestrin::finance::SpendFormState::message, &receiver,
                          [this](const QString &text) { texts.append(text); });
     }
 };

@@ -278,16 +278,17 @@ protected:
         conversation.state().model().replaceAll({sending}, {});
 
         QSignalSpy ticks(delegate, &MessageRowDelegate::animationTick);
-        QTest::qWait(300);
-        EXPECT_GE(ticks.count(), 3);
+        EXPECT_TRUE(kestrin::testing::waitFor([&] { return ticks.count() >= 3; }));
 
         ChatMessage sent = sending;
         sent.deliveryStatus = MessageDeliveryStatus::sent;
         conversation.state().model().replaceAll({sent}, {});
-        QTest::qWait(150);
-        ticks.clear();
-        kestrin::testing::waitToRuleOut(200);
-        EXPECT_EQ(ticks.count(), 0);
+        // The ring stops once the list has painted the sent message, however late that frame comes:
+        // a stretch of several frames without a tick follows.
+        EXPECT_TRUE(kestrin::testing::waitFor([&] {
+            ticks.clear();
+            return !kestrin::testing::holdsWithin([&] { return ticks.count() > 0; }, 200);
+        }));
     }
 };
 

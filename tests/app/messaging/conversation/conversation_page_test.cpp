@@ -286,7 +286,8 @@ TEST_F(ConversationPageTest, DisposingDuringALoadLeavesNoUpdate)
     auto state = makeState(inputs(groupEntry()));
     state->start();
     int updates = 0;
-    QObject::connect(state.get(), &ConversationPageState::changed, [&] { ++updates; });
+    QObject receiver;  // the state's load may outlive the test
+    QObject::connect(state.get(), &ConversationPageState::changed, &receiver, [&] { ++updates; });
     state->disposeConversationPage();
     kestrin::testing::waitToRuleOut(600);
     EXPECT_EQ(updates, 0);

@@ -107,7 +107,8 @@ TEST_F(ConversationStateTest, ThreeAttachmentsAndTextKeepGoingPastAFailedUpload)
     state->composerDocument().setPlainText(QStringLiteral("三个附件"));
 
     QList<ChatMessage> firstShown;
-    QObject::connect(state.get(), &ConversationPageState::changed, state.get(), [&] {
+    QObject receiver;  // the state's work may outlive the test
+    QObject::connect(state.get(), &ConversationPageState::changed, &receiver, [&] {
         if (firstShown.isEmpty() && state->messages().size() == 4)
             firstShown = state->messages();
     });

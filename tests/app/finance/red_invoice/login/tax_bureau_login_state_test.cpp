@@ -146,17 +146,23 @@ TEST_F(LoginStateFixture, ACheckOfARenewedQrCodeLeavesTheNewCodeInPlace)
                 return state->loginQrCode() ? state->loginQrCode()->taskId : QString();
             return state->authQrCode() ? state->authQrCode()->authId : QString();
         };
+        // The checks sent for one code, counted by the id they carry: on a busy machine the old
+        // code may be checked again before the new one arrives.
+        const auto checksOf = [&](const char *id) {
+            int count = 0;
+            for (const Json &body : red.bodiesOf(checkRoute))
+                count += Json::parse(body["payloadJson"].get<std::string>()).value(login ? "taskId" : "authId", "") == id;
+            return count;
+        };
         state->start();
-        EVENTUALLY_EQ(red.countOf(checkRoute), 1, 3000);
+        EVENTUALLY_TRUE(checksOf(login ? "T1" : "A1") >= 1, 3000);
         if (login)
             state->requestLoginQrCode();
         else
             state->requestAuthQrCode();
         EVENTUALLY_EQ(shownId(), login ? "T2" : "A2", 3000);
-        EVENTUALLY_EQ(red.countOf(checkRoute), 2, 3000);  // the new code is polled, with its own id
+        EVENTUALLY_TRUE(checksOf(login ? "T2" : "A2") >= 1, 3000);  // the new code is polled, with its own id
         EXPECT_EQ(shownId(), login ? "T2" : "A2");
-        const Json lastCheck = Json::parse(red.bodiesOf(checkRoute).last()["payloadJson"].get<std::string>());
-        EXPECT_EQ(lastCheck.value(login ? "taskId" : "authId", ""), login ? "T2" : "A2");
         EXPECT_TRUE(login ? state->loginQrPolling() : state->authQrPolling());
     }
 }

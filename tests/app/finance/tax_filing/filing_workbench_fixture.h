@@ -4,6 +4,7 @@
 
 #include "app/backend/api_client.h"
 #include "app/ui/format/clock.h"
+#include "support/loopback_timeouts.h"
 #include "tax_filing_test_support.h"
 
 #include <gtest/gtest.h>

@@ -75,9 +75,7 @@ TEST_F(FilingWorkbench, FailedReloadShowsTheBackendTextAndKeepsTasksAndSelection
         {FakeResponse::text("<html>busy</html>"), kestrin::backend::kBadFormatText},
     };
     // Only this test waits for a silent platform to time out.
-    setup.timeouts.emplace();
-    setup.timeouts->headMs = 2000;
-    setup.timeouts->retryDelayUnitMs = 10;
+    setup.timeouts = kestrin::testing::shortHeadTimeouts(2000);
     ASSERT_NO_FATAL_FAILURE(startLoaded());
     state->toggleTaskSelection(task("t1"), true);
     for (const auto &c : cases) {

@@ -212,8 +212,7 @@ TEST_F(FilingWorkbench, ASendWhoseAnswerWasLostKeepsItsTaskLockedUntilItsStateMo
     silent.neverAnswer = true;
     server.handle("POST", "/fiscora/filing/payments/start", [dropped](const FakeRequest &) { return dropped; });
     server.handle("POST", "/fiscora/filing/direct-declare", [silent](const FakeRequest &) { return silent; });
-    setup.timeouts.emplace();
-    setup.timeouts->headMs = 2000;
+    setup.timeouts = kestrin::testing::shortHeadTimeouts(2000);
     startLoaded();
     const auto sends = [&](const char *path) { return server.requestsTo(QString::fromLatin1(path)).size(); };
 

@@ -198,10 +198,14 @@ public:
     {
         requireProgram();
         const auto load = std::make_shared<ProgramAnswer>();
+        // The engine reports only on the document it loads now: an earlier load still waiting ends
+        // with this one's start, and its time limit no longer applies.
+        if (m_load)
+            m_load->finish();
         m_load = load;
         send({{QStringLiteral("op"), QStringLiteral("load")}, {QStringLiteral("html"), html}});
         QTimer::singleShot(m_options.startTimeout, this, [this, load] {
-            if (load->answered().isFinished())
+            if (load != m_load || load->answered().isFinished())
                 return;
             load->fail(startTimedOut());
             endProgram();

@@ -5,6 +5,8 @@
 
 #include "app/backend/api_exception.h"
 
+#include <QString>
+
 #include <exception>
 
 namespace kestrin::backend {
@@ -17,5 +19,10 @@ public:
 
 // True when the error is an AnswerLostError.
 bool isAnswerLost(std::exception_ptr error);
+
+// What the user is told after a write whose answer was lost. The write may have been carried out,
+// so the screen does not offer it again; it reloads what shows the outcome.
+inline const QString kAnswerLostNotice
+    = QStringLiteral("提交未收到答复，结果未知，可能已经生效。列表正在刷新，请核对后再操作，避免重复提交");
 
 } // namespace kestrin::backend

@@ -3,6 +3,7 @@
 #include "app/approval/views/approval_action_dialog.h"
 #include "app/approval/views/approval_action_sheet.h"
 #include "app/approval/views/approval_result_notice.h"
+#include "app/backend/answer_lost.h"
 #include "app/backend/api_url.h"
 #include "app/backend/session_store.h"
 #include "app/backend/user_error_text.h"
@@ -470,13 +471,15 @@ void ApprovalCentreState::showApprovalList()
     closeStartWorkspace();
 }
 
-QCoro::Task<> ApprovalCentreState::showApprovalSubmittedNotice()
+QCoro::Task<> ApprovalCentreState::showApprovalSubmittedNotice(bool answerLost)
 {
     const QPointer<ApprovalCentreState> self(this);
     closeStartWorkspace();
     m_model->markBucketStale(ApprovalBucket::initiated);
+    if (answerLost)
+        showResult(QStringLiteral("提交结果未知"), kestrin::backend::kAnswerLostNotice);
     co_await switchApprovalBucket(ApprovalBucket::initiated);
-    if (self)
+    if (self && !answerLost)
         showResult(QStringLiteral("审批已提交"), QStringLiteral("请在“我发起的”中查看审批进度。"));
 }
 

@@ -110,7 +110,9 @@ public:
     void closeStartWorkspace();
     // Closes an open detail and the start workspace: the list shows.
     void showApprovalList();
-    QCoro::Task<> showApprovalSubmittedNotice();
+    // Leaves the start workspace for "我发起的", reloaded. A start whose answer was lost is told as
+    // an unknown outcome while the list reloads.
+    QCoro::Task<> showApprovalSubmittedNotice(bool answerLost = false);
 
 Q_SIGNALS:
     // A field of the page changed; the model has its own signal.

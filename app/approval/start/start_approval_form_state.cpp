@@ -1,5 +1,6 @@
 #include "app/approval/start/start_approval_form_state.h"
 
+#include "app/backend/answer_lost.h"
 #include "app/backend/user_error_text.h"
 #include "app/ui/format/clock.h"
 
@@ -168,7 +169,7 @@ QCoro::Task<> StartApprovalFormState::submitStartForm()
 {
     const QPointer<StartApprovalFormState> self(this);
     const WorkflowRepositoryPtr repository = m_repository;
-    if (!m_detail)
+    if (!m_detail || m_submitting)
         co_return;
     if (title.trimmed().isEmpty()) {
         m_services.showMessage(QStringLiteral("请填写流程标题"));
@@ -194,16 +195,25 @@ QCoro::Task<> StartApprovalFormState::submitStartForm()
         request.nextApprovers = nextApprovers;
     m_submitting = true;
     Q_EMIT changed();
+    bool answerLost = false;
     try {
         co_await repository->startApprovalInstance(request);
         if (self && m_onSubmitted)
-            co_await m_onSubmitted();
+            co_await m_onSubmitted(StartOutcome::started);
+    } catch (const kestrin::backend::AnswerLostError &) {
+        answerLost = true;
     } catch (...) {
         if (self)
             m_services.showMessage(userErrorText(std::current_exception()));
     }
     if (!self)
         co_return;
+    if (answerLost) {
+        // It may have started: the form stays locked and what shows the outcome takes over.
+        if (m_onSubmitted)
+            co_await m_onSubmitted(StartOutcome::unknown);
+        co_return;
+    }
     m_submitting = false;
     Q_EMIT changed();
 }

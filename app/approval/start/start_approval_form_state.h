@@ -11,12 +11,15 @@
 
 namespace kestrin::approval {
 
+// How a sent start ended: started, or its answer was lost, so it may have started.
+enum class StartOutcome { started, unknown };
+
 class StartApprovalFormState : public QObject
 {
     Q_OBJECT
 
 public:
-    using SubmittedCallback = std::function<QCoro::Task<>()>;
+    using SubmittedCallback = std::function<QCoro::Task<>(StartOutcome)>;
 
     // The title starts as the definition's name; the form loads at once.
     StartApprovalFormState(WorkflowRepositoryPtr repository, WorkflowDefinition definition, StartApprovalServices &services,
@@ -30,6 +33,7 @@ public:
     const QList<ApproverCandidate> &candidates() const { return m_candidates; }
     QStringList nextApprovers;
     bool loading() const { return m_loading; }
+    // Also true for good after a start whose answer was lost: it is not sent again.
     bool submitting() const { return m_submitting; }
     const std::optional<QString> &errorText() const { return m_errorText; }
 

@@ -1,5 +1,6 @@
 #include "app/business/parties/party_contract_detail_page.h"
 
+#include "app/backend/answer_lost.h"
 #include "app/backend/user_error_text.h"
 #include "app/business/collaboration/collaboration_list_state.h"
 #include "app/business/parties/party_list_rows.h"
@@ -137,9 +138,12 @@ QCoro::Task<> PartyContractDetailPage::loadPartyOrContractDetail()
     if (!self || serial != self->m_loadSerial)
         co_return;
     m_loading = false;
-    if (loaded)
+    if (loaded) {
         applyLoaded(std::move(*loaded));
-    else
+        // The state a submission with a lost answer waited for has arrived.
+        if (m_submitOutcomeUnknown)
+            m_submitOutcomeUnknown = m_submitting = false;
+    } else
         m_errorText = failure;
     render();
 }
@@ -404,10 +408,20 @@ QCoro::Task<> PartyContractDetailPage::submitContractForApproval()
             ui::showSnackText(self, QStringLiteral("合同已提交审批。"));
             co_await self->loadPartyOrContractDetail();
         }
+    } catch (const backend::AnswerLostError &) {
+        // It may have gone through: 提交审批 stays locked until a load shows the state.
+        if (self) {
+            self->m_submitOutcomeUnknown = true;
+            ui::showSnackText(self, backend::kAnswerLostNotice);
+            self->loadPartyOrContractDetail();  // runs on
+        }
+        co_return;
     } catch (const backend::ApiException &error) {
-        ui::showSnackText(self, error.message());
+        if (self)
+            ui::showSnackText(self, error.message());
     } catch (...) {
-        ui::showSnackText(self, QStringLiteral("提交审批失败，请稍后重试。"));
+        if (self)
+            ui::showSnackText(self, QStringLiteral("提交审批失败，请稍后重试。"));
     }
     if (self) {
         self->m_submitting = false;

@@ -57,6 +57,7 @@ private:
     bool m_loading = true;
     bool m_editOpening = false;
     bool m_submitting = false;
+    bool m_submitOutcomeUnknown = false;  // a submission's answer was lost: locked until a load arrives
     std::optional<QString> m_errorText;
     ContractDetailData m_data;  // a party keeps its record (with related lists) in detail
     ContractFigures m_contract;

@@ -1,5 +1,6 @@
 #include "app/business/sales/business_detail_page.h"
 
+#include "app/backend/answer_lost.h"
 #include "app/backend/api_exception.h"
 #include "app/backend/business_fields.h"
 #include "app/business/collaboration/collaboration_list_state.h"
@@ -114,6 +115,11 @@ QCoro::Task<> BusinessDetailPage::reload()
             co_return;
         m_data = std::move(data);
         (m_kind == BusinessDetailKind::project ? m_projectTab : m_orderTab) = chooseCollaborationTab(m_kind, m_data);
+        // The state a submission with a lost answer waited for has arrived.
+        if (m_submitOutcomeUnknown) {
+            m_submitOutcomeUnknown = false;
+            m_projectSubmitting = m_orderSubmitting = false;
+        }
     } catch (const backend::ApiException &error) {
         if (!self || serial != self->m_loadSerial)
             co_return;
@@ -172,6 +178,13 @@ QCoro::Task<> BusinessDetailPage::submitForApproval()
     }
     if (!self)
         co_return;
+    if (failure && backend::isAnswerLost(failure)) {
+        // It may have gone through: 提交审批 stays locked until a reload shows the state.
+        m_submitOutcomeUnknown = true;
+        ui::showSnackText(this, backend::kAnswerLostNotice);
+        co_await reload();
+        co_return;
+    }
     if (failure) {
         showFailure(failure, QStringLiteral("提交审批失败，请稍后重试。"));
     } else {
@@ -278,11 +291,11 @@ QCoro::Task<> BusinessDetailPage::updateMilestoneProgress(Json milestone)
     if (m_kind != BusinessDetailKind::project || !m_client)
         co_return;
     QPointer<BusinessDetailPage> self = this;
-    const bool saved = co_await showMilestoneProgress(this, m_client, std::move(milestone), m_wide);
-    if (saved && self) {
-        ui::showSnackText(this, QStringLiteral("里程碑进度已更新。"));
-        co_await reload();
-    }
+    const MilestoneSaveOutcome outcome = co_await showMilestoneProgress(this, m_client, std::move(milestone), m_wide);
+    if (outcome == MilestoneSaveOutcome::none || !self)
+        co_return;
+    ui::showSnackText(this, outcome == MilestoneSaveOutcome::saved ? QStringLiteral("里程碑进度已更新。") : backend::kAnswerLostNotice);
+    co_await reload();
 }
 
 void BusinessDetailPage::setTab(const QString &key)

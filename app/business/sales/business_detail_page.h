@@ -70,6 +70,7 @@ private:
     bool m_projectSubmitting = false;
     bool m_orderSubmitting = false;
     bool m_acceptanceUpdating = false;
+    bool m_submitOutcomeUnknown = false;  // a submission's answer was lost: locked until a reload arrives
     int m_loadSerial = 0;
     QVBoxLayout *m_column;
     DetailPageScaffold *m_scaffold = nullptr;

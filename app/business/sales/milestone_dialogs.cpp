@@ -1,5 +1,6 @@
 #include "app/business/sales/milestone_dialogs.h"
 
+#include "app/backend/answer_lost.h"
 #include "app/backend/api_exception.h"
 #include "app/backend/user_error_text.h"
 #include "app/business/sales/milestone_items.h"
@@ -48,7 +49,7 @@ struct MilestoneProgressState
 {
     MilestoneProgressDraft draft;
     bool submitting = false;
-    bool saved = false;
+    MilestoneSaveOutcome outcome = MilestoneSaveOutcome::none;
     QPointer<QWidget> view;
     QPointer<QLineEdit> percent;
     QPointer<QComboBox> status;
@@ -100,8 +101,9 @@ QCoro::Task<> saveMilestoneProgress(std::shared_ptr<MilestoneProgressState> stat
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!failure) {
-        state->saved = true;
+    // A lost answer may have written the log: the dialog closes rather than offer the save again.
+    if (!failure || backend::isAnswerLost(failure)) {
+        state->outcome = failure ? MilestoneSaveOutcome::unknown : MilestoneSaveOutcome::saved;
         if (state->view)
             close();
         co_return;
@@ -196,12 +198,12 @@ QCoro::Task<> showMilestoneLog(QWidget *page, backend::ApiClientPtr client, Json
         milestoneDialogOptions(760, wide));
 }
 
-QCoro::Task<bool> showMilestoneProgress(QWidget *page, backend::ApiClientPtr client, Json milestone, bool wide)
+QCoro::Task<MilestoneSaveOutcome> showMilestoneProgress(QWidget *page, backend::ApiClientPtr client, Json milestone, bool wide)
 {
     const std::optional<qint64> id = milestoneId(milestone);
     if (!id) {
         ui::showSnackText(page, QStringLiteral("未找到里程碑标识，无法更新进度。"));
-        co_return false;
+        co_return MilestoneSaveOutcome::none;
     }
     auto state = std::make_shared<MilestoneProgressState>();
     state->draft = startMilestoneProgress(milestone);
@@ -296,7 +298,7 @@ QCoro::Task<bool> showMilestoneProgress(QWidget *page, backend::ApiClientPtr cli
             return view;
         },
         milestoneDialogOptions(720, wide));
-    co_return state->saved && guard;
+    co_return guard ? state->outcome : MilestoneSaveOutcome::none;
 }
 
 }  // namespace kestrin::business

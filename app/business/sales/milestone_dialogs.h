@@ -12,7 +12,9 @@ namespace kestrin::business {
 using backend::Json;
 
 QCoro::Task<> showMilestoneLog(QWidget *page, backend::ApiClientPtr client, Json milestone, bool wide);
-// True when a report was saved (the dialog has closed by then).
-QCoro::Task<bool> showMilestoneProgress(QWidget *page, backend::ApiClientPtr client, Json milestone, bool wide);
+// What became of a progress report: saved, or sent with its answer lost, so it may have been
+// saved (the dialog has closed in both), or none sent.
+enum class MilestoneSaveOutcome { none, saved, unknown };
+QCoro::Task<MilestoneSaveOutcome> showMilestoneProgress(QWidget *page, backend::ApiClientPtr client, Json milestone, bool wide);
 
 }  // namespace kestrin::business

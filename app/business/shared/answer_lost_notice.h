@@ -1,12 +1,10 @@
-// What a business write whose answer never came tells the user. The write may have been carried
-// out, so the form does not offer it again: it leaves for the reloaded list to show the outcome.
+// The business screens' name for the notice after a write whose answer was lost.
 #pragma once
 
-#include <QString>
+#include "app/backend/answer_lost.h"
 
 namespace kestrin::business {
 
-inline const QString kAnswerLostNotice
-    = QStringLiteral("提交未收到答复，结果未知，可能已经生效。已刷新列表，请核对后再操作，避免重复提交");
+using backend::kAnswerLostNotice;
 
 }  // namespace kestrin::business

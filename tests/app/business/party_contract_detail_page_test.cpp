@@ -4,6 +4,7 @@
 #include "app/business/parties/party_contract_detail_page.h"
 #include "app/business/sales/business_detail_page.h"
 #include "app/business/parties/party_transaction_views.h"
+#include "app/business/shared/answer_lost_notice.h"
 #include "parties_test_support.h"
 
 #include <QDialog>
@@ -133,6 +134,31 @@ TEST(ContractDetailPage, DraftSubmitsOnceThenReloads)
     EXPECT_TRUE(server.requestsTo("/biz/contract/5/submit-approval").first().body.isEmpty());
     EXPECT_EQ(actionLabels(page), QStringList{});  // in approval: neither edit nor submit
     EXPECT_TRUE(labelTexts(findIn(page, "desktop-business-contract-approvals")).contains("合同审批流 当前停留在 财务。"));
+}
+
+// A submission whose answer was lost may have gone through: the page says so, keeps 提交审批 locked
+// and reloads; a failed reload leaves it locked, the next one that arrives shows the state.
+TEST(ContractDetailPage, ASubmissionWhoseAnswerWasLostStaysLockedUntilAReloadArrives)
+{
+    FakePartiesBackend server;
+    server.contracts = {json(R"({"id":5,"contractName":"合同","contractNo":"HT5","status":1,"amount":100})")};
+    server.respond("POST", "/biz/contract/5/submit-approval", droppedReply());
+    PartiesHost host(server);
+    auto *page = host.push(new PartyContractDetailPage(BusinessEntryListKind::contract, 5, host.session.get()));
+    ASSERT_TRUE(waitLoaded(page));
+    server.failingPaths.insert("/biz/contract/5");
+    QTest::mouseClick(action(page, "提交审批"), Qt::LeftButton);
+    EVENTUALLY_EQ(snackShown(host.window), kAnswerLostNotice, 3000);
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return !page->loading() && page->errorText(); }, 3000));
+    EXPECT_TRUE(page->submitting());
+    waitForTask(page->submitContractForApproval());
+    EXPECT_EQ(server.requestsTo("/biz/contract/5/submit-approval").size(), 1);
+
+    server.failingPaths.clear();
+    waitForTask(page->loadPartyOrContractDetail());
+    EXPECT_FALSE(page->submitting());
+    EXPECT_EQ(actionLabels(page), (QStringList{"编辑合同", "提交审批"}));  // still a draft
+    EXPECT_EQ(server.requestsTo("/biz/contract/5/submit-approval").size(), 1);
 }
 
 TEST(ContractDetailPage, QuickEntriesExecutionAndEditing)

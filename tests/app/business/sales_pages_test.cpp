@@ -7,6 +7,7 @@
 #include "app/business/sales/milestone_items.h"
 #include "app/business/sales/milestone_rail.h"
 #include "app/business/sales/stage_board_view.h"
+#include "app/business/shared/answer_lost_notice.h"
 #include "app/business/shared/business_page_registry.h"
 #include "fakes/fake_sales_backend.h"
 #include "app/ui/controls/elided_label.h"
@@ -218,6 +219,40 @@ TEST(BusinessDetailPageTest, WideOrderSubmitsOnceAndMarksAcceptance)
     EXPECT_FALSE(canEditSalesOrder(BusinessDetailKind::salesOrder, page->data()));
     EXPECT_EQ(findIn<QPushButton>(page, "stage-action-编辑订单"), nullptr);
     EXPECT_EQ(salesHeaderAction(page, "编辑订单"), nullptr);
+}
+
+// A submission whose answer was lost may have gone through: the page says so, keeps 提交审批 locked
+// and reloads; only a reload that arrives releases it, so a failed reload leaves it locked.
+TEST(BusinessDetailPageTest, ASubmissionWhoseAnswerWasLostStaysLockedUntilAReloadArrives)
+{
+    for (const BusinessDetailKind kind : {BusinessDetailKind::project, BusinessDetailKind::salesOrder}) {
+        const bool project = kind == BusinessDetailKind::project;
+        SCOPED_TRACE(project ? "project" : "sales order");
+        FakeSalesBackend server;
+        projectFixture(server);
+        salesOrderFixture(server);
+        server.projects[7]["approvalStatus"] = 1;
+        server.projects[7]["projectStatus"] = 1;
+        const QString record = project ? QStringLiteral("/biz/project/7") : QStringLiteral("/biz/sales-order/8");
+        const QString submitPath = record + QStringLiteral("/submit-approval");
+        server.respond("POST", submitPath, droppedReply());
+        PartiesHost host(server);
+        auto *page = waitLoaded(host.push(new BusinessDetailPage(kind, project ? 7 : 8, {}, host.session.get(), true)));
+        auto *submit = findIn<QPushButton>(page, "stage-action-提交审批");
+        ASSERT_TRUE(submit);
+        server.failingPaths.insert(record);  // the reload after the lost answer fails
+        QTest::mouseClick(submit, Qt::LeftButton);
+        EVENTUALLY_EQ(snackShown(host.window), kAnswerLostNotice, 3000);
+        ASSERT_TRUE(kestrin::testing::waitFor([&] { return !page->loading() && !page->errorText().isEmpty(); }, 3000));
+        EXPECT_TRUE(page->submitting());
+        waitForTask(page->submitForApproval());
+        EXPECT_EQ(server.requestsTo(submitPath).size(), 1);
+
+        server.failingPaths.clear();
+        waitForTask(page->reload());
+        EXPECT_FALSE(page->submitting());
+        EXPECT_EQ(server.requestsTo(submitPath).size(), 1);
+    }
 }
 
 TEST(BusinessDetailPageTest, FailuresShowTheirTexts)
@@ -559,6 +594,29 @@ TEST(MilestoneDialogsTest, FailedSaveKeepsTheInput)
     ASSERT_EQ(posts.size(), 1);
     EXPECT_EQ(posts.first().body, R"({"progressPercent":30,"status":6,"progressRemark":"","logContent":"延期"})");
     QTest::mouseClick(findIn<QWidget>(dialog, "desktop-project-milestone-dialog-close"), Qt::LeftButton);
+}
+
+// A progress save whose answer was lost may have written the log: the dialog closes instead of
+// offering the save again, says the outcome is unknown and the project reloads.
+TEST(MilestoneDialogsTest, ASaveWhoseAnswerWasLostClosesAndReloads)
+{
+    FakeSalesBackend server;
+    projectFixture(server);
+    server.respond("POST", "/biz/project/milestone/32/progress-log", droppedReply());
+    PartiesHost host(server);
+    auto *page = waitLoaded(host.push(new BusinessDetailPage(BusinessDetailKind::project, 7, {}, host.session.get(), true)));
+    const qsizetype loads = server.requestsTo("/biz/project/7").size();
+    QTest::mouseClick(findIn<QPushButton>(page, "desktop-project-milestone-update-上线"), Qt::LeftButton);
+    QPointer<QDialog> dialog = visibleDialog("desktop-project-milestone-dialog");
+    ASSERT_TRUE(dialog);
+    findIn<QLineEdit>(dialog, "milestone-progress-percent")->setText("30");
+    findIn<QPlainTextEdit>(dialog, "milestone-progress-report")->setPlainText("联调");
+    auto *save = findIn<QPushButton>(dialog, "milestone-progress-save");
+    QTest::mouseClick(save, Qt::LeftButton);
+    EVENTUALLY_EQ(snackShown(host.window), kAnswerLostNotice, 3000);
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return dialog.isNull() || !dialog->isVisible(); }, 3000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return server.requestsTo("/biz/project/7").size() > loads && !page->loading(); }, 3000));
+    EXPECT_EQ(server.requestsTo("/biz/project/milestone/32/progress-log").size(), 1);
 }
 
 TEST(BusinessDetailPageTest, WithoutClientNothingIsAsked)

@@ -98,9 +98,9 @@ void StartApprovalWorkspace::showChosenView()
         QPointer<ApprovalCentreState> centre(&m_state);
         auto *formState = new StartApprovalFormState(
             page.repository(), definition, *m_services,
-            [centre]() -> QCoro::Task<> {
+            [centre](StartOutcome outcome) -> QCoro::Task<> {
                 if (centre)
-                    co_await centre->showApprovalSubmittedNotice();
+                    co_await centre->showApprovalSubmittedNotice(outcome == StartOutcome::unknown);
             },
             holder);
         auto *holderLayout = new QVBoxLayout(holder);

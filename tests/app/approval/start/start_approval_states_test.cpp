@@ -77,6 +77,7 @@ protected:
     WorkflowRepositoryPtr repository = std::make_shared<LiveWorkflowRepository>(kestrin::backend::newApiClient(backend.baseUrl()));
     FedStartServices services;
     int submittedCount = 0;
+    int unknownCount = 0;
 
     StartApprovalStatesTest()
     {
@@ -89,7 +90,10 @@ protected:
     std::unique_ptr<StartApprovalFormState> loadedForm()
     {
         auto form = std::make_unique<StartApprovalFormState>(repository, WorkflowDefinition{102, QStringLiteral("请假申请"), QStringLiteral("日常审批"), QString(), std::nullopt}, services,
-                                                             [this]() -> QCoro::Task<> { ++submittedCount; co_return; });
+                                                             [this](StartOutcome outcome) -> QCoro::Task<> {
+                                                                 ++(outcome == StartOutcome::started ? submittedCount : unknownCount);
+                                                                 co_return;
+                                                             });
         for (int waited = 0; waited < 3000 && form->loading(); waited += 10)
             kestrin::testing::waitToRuleOut(10);
         EXPECT_FALSE(form->loading());
@@ -132,6 +136,26 @@ TEST_F(StartApprovalStatesTest, LoadsTheFormWithCandidatesAndChecksInOrder)
     EXPECT_EQ(starts[0].body, QByteArray(R"({"flowDefId":102,"title":"年假","comment":null,"formData":{"days":2},"variables":null,"nextApprovers":[1001,"u-7"]})"));
     EXPECT_EQ(submittedCount, 1);
     EXPECT_FALSE(form->submitting());
+}
+
+// A start whose answer was lost may have started the process: the form stays locked, sends
+// nothing more and hands over to what shows the outcome instead of reporting a failure.
+TEST_F(StartApprovalStatesTest, AStartWhoseAnswerWasLostIsNotSentAgain)
+{
+    FakeResponse dropped = FakeResponse::envelope(1);
+    dropped.cutAfterBodyBytes = 5;
+    backend.respond("POST", QStringLiteral("/workflow/instance/start"), dropped);
+    auto form = loadedForm();
+    form->title = QStringLiteral("年假");
+    form->form.texts[QStringLiteral("days")] = QStringLiteral("2");
+    form->nextApprovers = QStringList{QStringLiteral("1001")};
+    waitForTask(form->submitStartForm());
+    waitForTask(form->submitStartForm());
+    EXPECT_EQ(workflow.requestsTo(QStringLiteral("/workflow/instance/start")).size(), 1);
+    EXPECT_TRUE(services.messages.isEmpty()) << services.messages.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(form->submitting());
+    EXPECT_EQ(unknownCount, 1);
+    EXPECT_EQ(submittedCount, 0);
 }
 
 TEST_F(StartApprovalStatesTest, PickedFilesRespectSizeAndCountLimits)

@@ -7,6 +7,7 @@
 #include "app/approval/views/approval_list_states.h"
 #include "app/approval/views/approval_task_list_model.h"
 #include "app/approval/views/approval_task_row_delegate.h"
+#include "app/backend/answer_lost.h"
 #include "app/approval/views/approval_task_table.h"
 #include "app/approval/views/approval_wide_list_view.h"
 #include "app/backend/login_test_support.h"
@@ -355,6 +356,19 @@ TEST_F(ApprovalWidePageTest, StartWorkspaceOpensInsideTheWidePageAndASubmissionS
     EXPECT_EQ(find<QLabel>(QStringLiteral("desktop-approval-table-title"))->text(), QStringLiteral("我发起的审批"));
     ASSERT_TRUE(eventually([&] {
         return kestrin::backend::testing::snackText(page.get()).startsWith(QStringLiteral("审批已提交"));
+    }));
+}
+
+TEST_F(ApprovalWidePageTest, AStartWhoseAnswerWasLostShowsMyListWithTheOutcomeUnknown)
+{
+    openPage();
+    QTest::mouseClick(find<QPushButton>(QStringLiteral("desktop-approval-start")), Qt::LeftButton);
+    ASSERT_TRUE(eventually([&] { return find<QWidget>(QStringLiteral("desktop-approval-start-workspace")) != nullptr; }));
+    page->state().showApprovalSubmittedNotice(true);
+    ASSERT_TRUE(eventually([&] { return page->wideList()->isVisible(); }));
+    EXPECT_EQ(find<QLabel>(QStringLiteral("desktop-approval-table-title"))->text(), QStringLiteral("我发起的审批"));
+    ASSERT_TRUE(eventually([&] {
+        return kestrin::backend::testing::snackText(page.get()) == QStringLiteral("提交结果未知：") + kestrin::backend::kAnswerLostNotice;
     }));
 }
 

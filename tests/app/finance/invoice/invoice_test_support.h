@@ -10,6 +10,11 @@
 #include "fakes/memory_secure_storage.h"
 #include "fakes/wait_for_task.h"
 
+#include <QLabel>
+#include <QWidget>
+
+#include <optional>
+
 namespace invoice_testing {
 
 using kestrin::backend::Json;
@@ -20,6 +25,24 @@ using kestrin::fakes::FakeResponse;
 using kestrin::fakes::waitForTask;
 
 inline Json invoiceJson(const char *text) { return Json::parse(text); }
+
+// Answers a held request with the JSON body, or without one loses its answer: the head, then a cut.
+inline void answerOrCut(kestrin::fakes::HeldResponse &held, const std::optional<QByteArray> &body)
+{
+    if (body) {
+        held.writeWhole(200, *body, "application/json");
+    } else {
+        held.writeHead(200, "application/json");
+        held.cut();
+    }
+}
+
+// The text of the label with the key anywhere in the widget; empty without one.
+inline QString labelText(const QWidget &in, const QString &key)
+{
+    const auto *label = in.findChild<QLabel *>(key);
+    return label ? label->text() : QString();
+}
 
 // Lets a test put its own pages behind the invoice page factories; the real ones come back after.
 class ScopedInvoicePageFactories

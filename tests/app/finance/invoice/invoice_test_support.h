@@ -11,8 +11,10 @@
 #include "fakes/wait_for_task.h"
 
 #include <QLabel>
+#include <QScopeGuard>
 #include <QWidget>
 
+#include <memory>
 #include <optional>
 
 namespace invoice_testing {
@@ -35,6 +37,18 @@ inline void answerOrCut(kestrin::fakes::HeldResponse &held, const std::optional<
         held.writeHead(200, "application/json");
         held.cut();
     }
+}
+
+// Shows a new page inside the window, which outlives it as the app's window does; the returned
+// guard takes the page away before the window goes.
+template <typename Page, typename... Args>
+[[nodiscard]] auto showPageInWindow(QWidget &window, std::unique_ptr<Page> &page, Args &&...args)
+{
+    window.resize(1000, 800);
+    page = std::make_unique<Page>(std::forward<Args>(args)..., &window);
+    page->resize(1000, 800);
+    window.show();
+    return qScopeGuard([&page] { page.reset(); });
 }
 
 // The text of the label with the key anywhere in the widget; empty without one.

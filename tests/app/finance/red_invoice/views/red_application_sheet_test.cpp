@@ -14,7 +14,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QScrollArea>
 
 #include <gtest/gtest.h>
@@ -499,11 +498,7 @@ TEST_F(ApplicationSheetFixture, AnApplicationAnsweredAfterThePageWasLeftIsToldOv
     for (const bool answered : {true, false}) {
         SCOPED_TRACE(answered ? "answered" : "answer lost");
         QWidget window;
-        const auto dropPage = qScopeGuard([&] { page.reset(); });
-        window.resize(1000, 800);
-        page = std::make_unique<RedInvoicePage>(repository, &window);
-        page->resize(1000, 800);
-        window.show();
+        const auto dropPage = showPageInWindow(window, page, repository);
         window.activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
         EVENTUALLY_TRUE(!state()->pageLoading(), 3000);

@@ -19,7 +19,6 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QScopeGuard>
 
 #include <gtest/gtest.h>
 
@@ -393,11 +392,7 @@ TEST_F(RedPageFixture, AnIssueAnsweredAfterThePageWasLeftIsToldOverTheWindow)
     for (const bool answered : {true, false}) {
         SCOPED_TRACE(answered ? "answered" : "answer lost");
         QWidget window;
-        const auto dropPage = qScopeGuard([&] { page.reset(); });
-        window.resize(1000, 800);
-        page = std::make_unique<RedInvoicePage>(repository, &window);
-        page->resize(1000, 800);
-        window.show();
+        const auto dropPage = showPageInWindow(window, page, repository);
         EVENTUALLY_TRUE(!page->state()->pageLoading(), 3000);
         QTest::mouseClick(find(QStringLiteral("invoice-after-sale-mode-issue-action")), Qt::LeftButton);
         press(0, "desktop-red-issuable-issue", issueList());

@@ -386,11 +386,13 @@ void AppShell::onPendingNotificationRoute()
 
 void AppShell::closeWindowPages()
 {
-    while (m_windowStack->pushedCount() > 0) {
-        QWidget *top = m_windowStack->topPage();
-        m_windowStack->pop();
-        delete top;  // now, not deferred: it may hold on to a section page about to go
-    }
+    QList<QPointer<QWidget>> pages;
+    for (int i = m_windowStack->count() - 1; i >= 0; --i)  // the top first
+        if (QWidget *page = m_windowStack->widget(i); page != m_windowStack->rootPage())
+            pages.append(page);
+    m_windowStack->popToRoot();  // a page whose work runs on hands it over first
+    for (const QPointer<QWidget> &page : std::as_const(pages))
+        delete page.data();  // now, not deferred: it may hold on to a section page about to go
 }
 
 void AppShell::onCapturePresses(int presses)

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QCoroSignal>
+#include <QSignalBlocker>
 
 namespace kestrin::ui {
 
@@ -35,6 +36,10 @@ PageStack::PageStack(QWidget *parent) : QStackedWidget(parent) {}
 
 PageStack::~PageStack()
 {
+    // Work that outlives its page is handed over while the pages still stand; nobody hears of
+    // the tops that changes.
+    const QSignalBlocker quiet(this);
+    letLateWorkLeave();
     // End every wait before the pages go; the awaiting code checks its own guards.
     const auto pushed = m_pushed + m_settling;
     m_pushed.clear();
@@ -114,8 +119,18 @@ std::function<void(const QVariant &)> PageStack::popAndSettleLater(QWidget *page
     };
 }
 
+void PageStack::letLateWorkLeave()
+{
+    const auto pushed = m_pushed;
+    for (auto it = pushed.crbegin(); it != pushed.crend(); ++it)
+        if (m_pushed.contains(*it))
+            if (auto *page = dynamic_cast<PageWithLateWork *>((*it)->page.data()))
+                page->leaveKeepingWork();
+}
+
 void PageStack::popToRoot()
 {
+    letLateWorkLeave();
     while (!m_pushed.isEmpty())
         pop();
 }

@@ -1,5 +1,5 @@
 // A page taken away while its work goes on: the push waits until the work settles it, and ends
-// without a result when the stack goes first.
+// without a result when the stack goes first; closing every page lets such a page take itself away.
 #include "app/ui/controls/page_stack.h"
 #include "support/eventually.h"
 
@@ -45,4 +45,68 @@ TEST(PageStackSettleLater, ThePushWaitsForTheSettleAndEndsEmptyWhenTheStackGoesF
     EXPECT_TRUE(kestrin::testing::waitFor([&] { return secondResult.has_value(); }, 3000));
     EXPECT_FALSE(secondResult->isValid());
     late(QVariant(true));
+}
+
+namespace {
+
+// What a page with work was asked, kept outside the page, which goes at once.
+struct LateWork
+{
+    bool working = true;
+    int asked = 0;
+    std::function<void(const QVariant &)> settle;
+};
+
+// Keeps its work past the stack's closing of every page while it is working.
+struct LateWorkPage : QWidget, PageWithLateWork
+{
+    explicit LateWorkPage(LateWork &work) : work(work) {}
+    LateWork &work;
+    void leaveKeepingWork() override
+    {
+        ++work.asked;
+        if (work.working)
+            work.settle = PageStack::of(this)->popAndSettleLater(this);
+    }
+};
+
+}  // namespace
+
+// Closing every page at once: a page whose work runs on takes itself away with its push waiting,
+// the others close at once; a stack that goes asks it as well.
+TEST(PageStackSettleLater, ClosingEveryPageLetsAPageWithWorkKeepItsPushWaiting)
+{
+    auto stack = std::make_unique<PageStack>();
+    auto *root = new QWidget;
+    stack->setRootPage(root);
+    std::optional<QVariant> below, working, idle, above;
+    auto belowPush = awaitPush(*stack, new QWidget, below);
+    LateWork work;
+    auto workingPush = awaitPush(*stack, new LateWorkPage(work), working);
+    LateWork idleWork{false};
+    auto idlePush = awaitPush(*stack, new LateWorkPage(idleWork), idle);
+    auto abovePush = awaitPush(*stack, new QWidget, above);
+    stack->popToRoot();
+    EXPECT_EQ(stack->pushedCount(), 0);
+    EXPECT_EQ(stack->topPage(), root);
+    EXPECT_EQ(work.asked, 1);
+    EXPECT_EQ(idleWork.asked, 1);
+    EXPECT_TRUE(kestrin::testing::waitFor([&] { return below && idle && above; }, 3000));
+    EXPECT_FALSE(below->isValid());
+    EXPECT_FALSE(idle->isValid());
+    EXPECT_FALSE(working.has_value());
+    ASSERT_TRUE(work.settle);
+    work.settle(QVariant(true));
+    EXPECT_TRUE(kestrin::testing::waitFor([&] { return working.has_value(); }, 3000));
+    EXPECT_EQ(*working, QVariant(true));
+
+    LateWork lastWork;
+    QPointer<LateWorkPage> last = new LateWorkPage(lastWork);
+    std::optional<QVariant> lastResult;
+    auto lastPush = awaitPush(*stack, last, lastResult);
+    stack.reset();
+    EXPECT_EQ(lastWork.asked, 1);
+    EXPECT_TRUE(last.isNull());
+    EXPECT_TRUE(kestrin::testing::waitFor([&] { return lastResult.has_value(); }, 3000));
+    EXPECT_FALSE(lastResult->isValid());
 }

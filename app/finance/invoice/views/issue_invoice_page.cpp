@@ -72,7 +72,13 @@ void IssueInvoicePage::closeForm(bool result)
 void IssueInvoicePage::leaveWhileSubmitting()
 {
     if (auto *stack = ui::PageStack::of(this))
-        new LateIssueReport(m_form, stack, stack->popAndSettleLater(this));
+        new LateIssueReport(m_form, stack->window(), stack->popAndSettleLater(this));
+}
+
+void IssueInvoicePage::leaveKeepingWork()
+{
+    if (m_form && m_form->submitting())
+        m_form->close();
 }
 
 QWidget *createIssueInvoicePage(const business::BusinessPageRequest &request)

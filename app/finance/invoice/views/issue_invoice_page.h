@@ -4,6 +4,7 @@
 #pragma once
 
 #include "app/finance/invoice/blue_invoice_form_state.h"
+#include "app/ui/controls/page_stack.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -14,7 +15,7 @@ struct BusinessPageRequest;
 
 namespace kestrin::finance {
 
-class IssueInvoicePage : public QWidget, public BlueInvoiceFormHost
+class IssueInvoicePage : public QWidget, public BlueInvoiceFormHost, public ui::PageWithLateWork
 {
     Q_OBJECT
 public:
@@ -30,8 +31,11 @@ public:
                                                                      QList<TaxClassificationRecord> records) override;
     QCoro::Task<std::optional<GoodsTemplate>> pickGoodsTemplate(QList<GoodsTemplate> templates) override;
     void closeForm(bool result) override;
-    // The page goes; the form lives on in the stack until its issue request ends.
+    // The page goes; the form lives on until its issue request ends and tells the outcome.
     void leaveWhileSubmitting() override;
+    // The stack closes every page (a tab, section or space switch, or the stack goes): a running
+    // issue is kept as by the back arrow.
+    void leaveKeepingWork() override;
 
 private:
     QPointer<BlueInvoiceFormState> m_form;

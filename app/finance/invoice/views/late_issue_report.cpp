@@ -1,13 +1,14 @@
 #include "app/finance/invoice/views/late_issue_report.h"
 
 #include "app/finance/invoice/views/invoice_form_dialogs.h"
-#include "app/ui/controls/page_stack.h"
 #include "app/ui/controls/snack_bar.h"
+
+#include <QCoreApplication>
 
 namespace kestrin::finance {
 
-LateIssueReport::LateIssueReport(BlueInvoiceFormState *form, ui::PageStack *stack, std::function<void(const QVariant &)> settle)
-    : QObject(stack), m_anchor(stack), m_settle(std::move(settle))
+LateIssueReport::LateIssueReport(BlueInvoiceFormState *form, QWidget *window, std::function<void(const QVariant &)> settle)
+    : QObject(QCoreApplication::instance()), m_anchor(window), m_settle(std::move(settle))
 {
     form->setParent(this);
     form->setHost(this);

@@ -1,6 +1,7 @@
-// The issuing form after its page was left while the issue request ran: it holds the form until
-// the request ends, tells the outcome in snack bars over the page stack the form was in, and then
-// lets the opener's wait end with true, so that its reload comes after the answer.
+// The issuing form after its page was left while the issue request ran (by the back arrow, or with
+// every page of its stack): it holds the form until the request ends, tells the outcome in snack
+// bars over the window, and then lets the opener's wait end with true, so that its reload comes
+// after the answer. It belongs to the application, as the stack may go before the answer comes.
 #pragma once
 
 #include "app/finance/invoice/blue_invoice_form_state.h"
@@ -11,18 +12,14 @@
 
 #include <functional>
 
-namespace kestrin::ui {
-class PageStack;
-}
-
 namespace kestrin::finance {
 
 class LateIssueReport : public QObject, public BlueInvoiceFormHost
 {
     Q_OBJECT
 public:
-    // Takes the form over (it becomes this object's child) and lives in the stack.
-    LateIssueReport(BlueInvoiceFormState *form, ui::PageStack *stack, std::function<void(const QVariant &)> settle);
+    // Takes the form over (it becomes this object's child); goes once the request has ended.
+    LateIssueReport(BlueInvoiceFormState *form, QWidget *window, std::function<void(const QVariant &)> settle);
 
     void showFormMessage(const QString &text) override;
     QCoro::Task<bool> showIssueAcceptedDialog(ProviderInvokeResult result) override;

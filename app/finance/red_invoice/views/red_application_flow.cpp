@@ -27,6 +27,20 @@ bool pageGone(const QPointer<QWidget> &anchor, const QPointer<RedInvoicePageStat
     return !anchor || !state || state->isClosed();
 }
 
+// The page was left while the application ran (its stack cleared or gone): what came back is told
+// over the window.
+QCoro::Task<> tellApplicationAfterLeaving(QPointer<QWidget> window, backend::SettledResult<ProviderInvokeResult> reply)
+{
+    if (!reply.error) {
+        if (window)
+            co_await showProviderResult(window, QStringLiteral("申请确认单结果"), *reply.value);
+    } else if (backend::isAnswerLost(reply.error)) {
+        tellOverWindowAfterLeaving(window, QStringLiteral("申请确认单未收到答复，申请可能已经提交。请打开发票红冲核对确认单列表后再决定是否重新申请"));
+    } else {
+        tellOverWindowAfterLeaving(window, QStringLiteral("申请失败：") + backend::errorTextForm(reply.error));
+    }
+}
+
 }  // namespace
 
 QCoro::Task<> openApplyConfirmationSheet(QPointer<QWidget> anchor, QPointer<RedInvoicePageState> state)
@@ -97,14 +111,17 @@ QCoro::Task<> submitConfirmationApplication(QPointer<QWidget> anchor, QPointer<R
     if (!began)
         co_return;
     const QString key = *began;
+    const QPointer<QWidget> window = anchor->window();  // outlives the page, should the page be left
     const RedInvoicePageState::ApplicationFields fields = state->applicationFields();
     const auto &selected = state->selectedBlueInvoice();
     const Json payload = confirmationApplicationPayload(fields, state->redReasonCode(),
                                                         selected ? std::optional(selected->invoiceKind) : std::nullopt,
                                                         state->confirmationItemRows());
     const auto reply = co_await backend::settleFuture(repository->invokeInvoiceProvider(QStringLiteral("2.38"), payload, fields.taxpayerNum.trimmed()));
-    if (pageGone(anchor, state))
+    if (pageGone(anchor, state)) {
+        co_await tellApplicationAfterLeaving(window, reply);
         co_return;
+    }
     if (reply.error && backend::isAnswerLost(reply.error)) {
         state->markApplicationSent(fields.serialNo);
         state->showInvoiceFeedback(kApplicationAnswerLostText, InvoiceFeedbackTone::error);

@@ -13,6 +13,26 @@
 
 namespace kestrin::finance {
 
+namespace {
+
+const QString kRedIssueResultTitle = QStringLiteral("红字发票开具结果");
+
+// The page was left while the issue ran (its stack cleared or gone): what came back is told over
+// the window.
+QCoro::Task<> tellIssueAfterLeaving(QPointer<QWidget> window, std::optional<ProviderInvokeResult> reply, std::exception_ptr failure)
+{
+    if (!failure) {
+        if (window)
+            co_await showProviderResult(window, kRedIssueResultTitle, *reply);
+    } else if (backend::isAnswerLost(failure)) {
+        tellOverWindowAfterLeaving(window, QStringLiteral("开具请求未收到答复，红字发票可能已经开具。请打开发票红冲核对确认单状态后再操作"));
+    } else {
+        tellOverWindowAfterLeaving(window, QStringLiteral("开具失败：") + backend::errorTextForm(failure));
+    }
+}
+
+}  // namespace
+
 QCoro::Task<> RedInvoicePage::openIssueRedInvoiceSheet(RedConfirmationRecord record)
 {
     QPointer<RedInvoicePage> self = this;
@@ -69,6 +89,7 @@ QCoro::Task<> RedInvoicePage::submitIssueRedInvoice(QPointer<ui::BottomSheet> sh
                                                     QString key)
 {
     QPointer<RedInvoicePage> self = this;
+    const QPointer<QWidget> window = this->window();  // outlives the page, should the page be left
     const InvoiceRepositoryPtr repository = m_state->repository();
     if (!content || content->isSubmitting())
         co_return;
@@ -88,8 +109,10 @@ QCoro::Task<> RedInvoicePage::submitIssueRedInvoice(QPointer<ui::BottomSheet> sh
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!self)
+    if (!self) {
+        co_await tellIssueAfterLeaving(window, reply, failure);
         co_return;
+    }
     const auto reopen = [&content, &sheet] {
         if (content)
             content->setSubmitting(false);
@@ -104,7 +127,7 @@ QCoro::Task<> RedInvoicePage::submitIssueRedInvoice(QPointer<ui::BottomSheet> sh
     if (!failure && !reply->success) {
         // Nothing was issued: the sheet and what was typed in it stay for another try.
         reopen();
-        co_await showProviderResult(this, QStringLiteral("红字发票开具结果"), *reply);
+        co_await showProviderResult(this, kRedIssueResultTitle, *reply);
         co_return;
     }
     if (!sheet)
@@ -113,7 +136,7 @@ QCoro::Task<> RedInvoicePage::submitIssueRedInvoice(QPointer<ui::BottomSheet> sh
     m_state->endOperationWithNextLoad(key);
     sheet->dismiss();
     if (!failure)
-        co_await showProviderResult(this, QStringLiteral("红字发票开具结果"), *reply);
+        co_await showProviderResult(this, kRedIssueResultTitle, *reply);
     if (!self)
         co_return;
     const bool shown = co_await m_state->loadRedInvoiceWorkbench();

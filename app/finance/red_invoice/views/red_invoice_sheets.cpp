@@ -4,6 +4,7 @@
 #include "app/finance/red_invoice/red_confirmation_results.h"
 #include "app/ui/controls/biz_dialog.h"
 #include "app/ui/controls/plain_text.h"
+#include "app/ui/controls/snack_bar.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -22,6 +23,12 @@ QString providerDataText(const ProviderInvokeResult &reply)
     if (!reply.data.is_object() || reply.data.empty())
         return QString();
     return QString::fromStdString(reply.data.dump(2, ' ', false, Json::error_handler_t::replace));
+}
+
+void tellOverWindowAfterLeaving(const QPointer<QWidget> &window, const QString &text)
+{
+    if (window)
+        ui::showSnackText(window, text, 4000);
 }
 
 QCoro::Task<> showProviderResult(QWidget *anchor, QString title, ProviderInvokeResult reply)

@@ -6,6 +6,7 @@
 #include "app/finance/invoice/invoice_issue_records.h"
 
 #include <QCoroTask>
+#include <QPointer>
 
 class QLabel;
 class QWidget;
@@ -20,6 +21,9 @@ QString providerDataText(const ProviderInvokeResult &reply);
 
 // Completes when the sheet (key "desktop-red-provider-result-sheet") is closed.
 QCoro::Task<> showProviderResult(QWidget *anchor, QString title, ProviderInvokeResult reply);
+// What an operation's answer says when its page was left while it ran: a snack bar over the window
+// that held the page, which outlives it.
+void tellOverWindowAfterLeaving(const QPointer<QWidget> &window, const QString &text);
 // Key "desktop-red-confirmation-review-dialog", buttons "…-confirm" and "…-return".
 QCoro::Task<std::optional<QString>> chooseConfirmationReview(QWidget *anchor);
 

@@ -4,7 +4,6 @@
 #include "app/backend/app_errors.h"
 #include "app/finance/red_invoice/red_invoice_page_state.h"
 #include "app/finance/red_invoice/views/red_invoice_sheets.h"
-#include "app/ui/controls/snack_bar.h"
 
 #include <QWidget>
 
@@ -17,12 +16,6 @@ const QString kQuickFlushAnswerLost = QStringLiteral("红冲请求未收到答�
 // The page is gone (the user left it while the request ran): what came back is told over the
 // window, which outlives it.
 bool quickFlushPageGone(const QPointer<RedInvoicePageState> &state) { return !state || state->isClosed(); }
-
-void tellQuickFlushAfterLeaving(const QPointer<QWidget> &window, const QString &text)
-{
-    if (window)
-        ui::showSnackText(window, text, 4000);
-}
 
 // Sends the platform operation of a tax-bureau invoice and shows its answer; the selection goes
 // after a success.
@@ -77,7 +70,7 @@ QCoro::Task<> submitQuickRedInvoice(QPointer<QWidget> anchor, QPointer<RedInvoic
         } else {
             co_await repository->submitAfterSale(quickAfterSaleRequest(*invoice, state->redRequestSerialNo(), state->redReasonCode()));
             if (quickFlushPageGone(state)) {
-                tellQuickFlushAfterLeaving(window, QStringLiteral("红冲请求已提交"));
+                tellOverWindowAfterLeaving(window, QStringLiteral("红冲请求已提交"));
             } else {
                 state->showInvoiceFeedback(QStringLiteral("红冲请求已提交"), InvoiceFeedbackTone::success);
                 state->finishQuickSubmit(selection);
@@ -90,9 +83,9 @@ QCoro::Task<> submitQuickRedInvoice(QPointer<QWidget> anchor, QPointer<RedInvoic
     const bool lost = failure && backend::isAnswerLost(failure);
     if (quickFlushPageGone(state)) {
         if (lost)
-            tellQuickFlushAfterLeaving(window, kQuickFlushAnswerLost + QStringLiteral("请打开发票红冲核对后再操作"));
+            tellOverWindowAfterLeaving(window, kQuickFlushAnswerLost + QStringLiteral("请打开发票红冲核对后再操作"));
         else if (failure)
-            tellQuickFlushAfterLeaving(window, QStringLiteral("红冲提交失败：") + backend::errorTextForm(failure));
+            tellOverWindowAfterLeaving(window, QStringLiteral("红冲提交失败：") + backend::errorTextForm(failure));
         co_return;
     }
     if (lost) {
@@ -101,7 +94,7 @@ QCoro::Task<> submitQuickRedInvoice(QPointer<QWidget> anchor, QPointer<RedInvoic
         state->finishQuickSubmit(selection);
         const bool shown = co_await state->loadRedInvoiceWorkbench();
         if (quickFlushPageGone(state)) {
-            tellQuickFlushAfterLeaving(window, kQuickFlushAnswerLost + QStringLiteral("请打开发票红冲核对后再操作"));
+            tellOverWindowAfterLeaving(window, kQuickFlushAnswerLost + QStringLiteral("请打开发票红冲核对后再操作"));
             co_return;
         }
         state->showInvoiceFeedback(kQuickFlushAnswerLost + (shown ? QStringLiteral("已刷新列表，请核对后再操作")

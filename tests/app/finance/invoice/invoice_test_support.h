@@ -11,6 +11,13 @@
 #include "fakes/wait_for_task.h"
 #include "support/loopback_timeouts.h"
 
+#include <QLabel>
+#include <QScopeGuard>
+#include <QWidget>
+
+#include <memory>
+#include <optional>
+
 namespace invoice_testing {
 
 using kestrin::backend::Json;
@@ -21,6 +28,36 @@ using kestrin::fakes::FakeResponse;
 using kestrin::fakes::waitForTask;
 
 inline Json invoiceJson(const char *text) { return Json::parse(text); }
+
+// Answers a held request with the JSON body, or without one loses its answer: the head, then a cut.
+inline void answerOrCut(kestrin::fakes::HeldResponse &held, const std::optional<QByteArray> &body)
+{
+    if (body) {
+        held.writeWhole(200, *body, "application/json");
+    } else {
+        held.writeHead(200, "application/json");
+        held.cut();
+    }
+}
+
+// Shows a new page inside the window, which outlives it as the app's window does; the returned
+// guard takes the page away before the window goes.
+template <typename Page, typename... Args>
+[[nodiscard]] auto showPageInWindow(QWidget &window, std::unique_ptr<Page> &page, Args &&...args)
+{
+    window.resize(1000, 800);
+    page = std::make_unique<Page>(std::forward<Args>(args)..., &window);
+    page->resize(1000, 800);
+    window.show();
+    return qScopeGuard([&page] { page.reset(); });
+}
+
+// The text of the label with the key anywhere in the widget; empty without one.
+inline QString labelText(const QWidget &in, const QString &key)
+{
+    const auto *label = in.findChild<QLabel *>(key);
+    return label ? label->text() : QString();
+}
 
 // Lets a test put its own pages behind the invoice page factories; the real ones come back after.
 class ScopedInvoicePageFactories

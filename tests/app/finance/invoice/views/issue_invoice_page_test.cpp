@@ -174,6 +174,27 @@ TEST(IssueInvoicePageFlow, FromTheRecordListToAnIssuedInvoiceAndBack)
         [&] { return server.requestsTo(FakeCollaborationBackend::invoicePath()).size() > listLoads; }, 3000));
 }
 
+// Opens the page on the stack (the opener's wait ends in `opened`), fills the buyer and one line
+// of 113.06 once the form is ready, and presses 提交.
+QCoro::Task<> pushFilledAndSubmit(kestrin::ui::PageStack &stack, IssueInvoicePage *page, std::optional<QVariant> &opened)
+{
+    auto pushed = [](kestrin::ui::PageStack &on, QWidget *form, std::optional<QVariant> &result) -> QCoro::Task<> {
+        result = co_await on.push(form);
+    }(stack, page, opened);
+    BlueInvoiceFormState *form = page->form();
+    EXPECT_TRUE(kestrin::testing::waitFor([&] { return form->isReadyToSubmit(); }, 5000));
+    form->setText(InvoiceFormText::buyerName, QStringLiteral("丙公司"));
+    InvoiceItemRow row;
+    row.goodsName = QStringLiteral("服务器");
+    row.taxClassificationCode = QStringLiteral("1090511");
+    row.invoiceAmount = QStringLiteral("113.06");
+    row.taxRateValue = QStringLiteral("0.13");
+    form->updateItemRow(0, row, ItemField::invoiceAmount);
+    QApplication::processEvents();
+    QTest::mouseClick(page->findChild<QPushButton *>(QStringLiteral("desktop-invoice-submit")), Qt::LeftButton);
+    return pushed;
+}
+
 // The back arrow while 提交中: the page goes at once, the answer that comes later shows over the
 // stack, and only then does the opener's wait end, so that its reload sees the invoice.
 TEST(IssueInvoicePageFlow, LeavingMidIssueShowsTheLateAnswerAndTheOpenerReloadsAfterIt)
@@ -196,20 +217,8 @@ TEST(IssueInvoicePageFlow, LeavingMidIssueShowsTheLateAnswerAndTheOpenerReloadsA
     prefill.taskId = 3;
     auto *page = new IssueInvoicePage({liveInvoiceRepository(server), std::nullopt, prefill});
     std::optional<QVariant> opened;
-    auto opener = [](kestrin::ui::PageStack &on, QWidget *form, std::optional<QVariant> &result) -> QCoro::Task<> {
-        result = co_await on.push(form);
-    }(stack, page, opened);
     QPointer<BlueInvoiceFormState> form = page->form();
-    ASSERT_TRUE(kestrin::testing::waitFor([&] { return form->isReadyToSubmit(); }, 5000));
-    form->setText(InvoiceFormText::buyerName, QStringLiteral("丙公司"));
-    InvoiceItemRow row;
-    row.goodsName = QStringLiteral("服务器");
-    row.taxClassificationCode = QStringLiteral("1090511");
-    row.invoiceAmount = QStringLiteral("113.06");
-    row.taxRateValue = QStringLiteral("0.13");
-    form->updateItemRow(0, row, ItemField::invoiceAmount);
-    QApplication::processEvents();
-    QTest::mouseClick(page->findChild<QPushButton *>(QStringLiteral("desktop-invoice-submit")), Qt::LeftButton);
+    auto opener = pushFilledAndSubmit(stack, page, opened);
     ASSERT_TRUE(kestrin::testing::waitFor([&] { return !invoice.requestsTo(QStringLiteral("/invoice/requests")).isEmpty(); }, 5000));
     ASSERT_TRUE(form->submitting());
     invoice.failingBinds = 1;  // the bind after the issue fails
@@ -225,6 +234,57 @@ TEST(IssueInvoicePageFlow, LeavingMidIssueShowsTheLateAnswerAndTheOpenerReloadsA
     EXPECT_EQ(invoice.requestsTo(QStringLiteral("/invoice/requests")).size(), 1);
     ASSERT_TRUE(kestrin::testing::waitFor([&] { return form.isNull(); }, 5000));  // the form goes after telling
     waitForTask(std::move(opener));
+}
+
+// Every page of the stack closed at once while 提交中: a tab or space switch clears the stack, a
+// rebuilt section takes the stack with it. Neither waits for the request, and the answer that comes
+// later shows over the window; a cleared stack's opener reloads after it.
+TEST(IssueInvoicePageFlow, ClosingTheWholeStackMidIssueStillTellsTheAnswerOverTheWindow)
+{
+    themed();
+    for (const bool stackGoes : {false, true}) {
+        SCOPED_TRACE(stackGoes ? "the stack goes" : "the stack is cleared");
+        FakeBackend server;
+        FakeInvoiceBackend invoice(server);
+        auto held = std::make_shared<kestrin::fakes::HeldResponse>();
+        FakeResponse reply;
+        reply.held = held;
+        invoice.answer("POST", QStringLiteral("/invoice/requests"), reply);
+        QWidget window;
+        window.resize(1440, 960);
+        QPointer<kestrin::ui::PageStack> stack = new kestrin::ui::PageStack(&window);
+        stack->resize(1440, 960);
+        stack->setRootPage(new QWidget);
+        window.show();
+        QPointer<IssueInvoicePage> page = new IssueInvoicePage({liveInvoiceRepository(server), std::nullopt, std::nullopt});
+        std::optional<QVariant> opened;
+        QPointer<BlueInvoiceFormState> form = page->form();
+        auto opener = pushFilledAndSubmit(*stack, page, opened);
+        ASSERT_TRUE(kestrin::testing::waitFor([&] { return held->isAttached(); }, 5000));
+        ASSERT_TRUE(form->submitting());
+
+        if (stackGoes) {
+            delete stack.data();
+        } else {
+            stack->popToRoot();
+            EXPECT_EQ(stack->pushedCount(), 0);  // the switch goes on at once
+            EXPECT_EQ(stack->topPage(), stack->rootPage());
+        }
+        EXPECT_TRUE(kestrin::testing::waitFor([&] { return page.isNull(); }, 5000));  // no page stays for the answer
+        EXPECT_TRUE(stackGoes || !opened.has_value());  // a cleared stack's opener waits for the answer
+        held->writeWhole(200, QByteArray::fromStdString(invoice.issueReply.dump()), "application/json");
+        EXPECT_TRUE(kestrin::testing::waitFor(
+            [&] {
+                auto *snack = window.findChild<QLabel *>(QStringLiteral("desktop-snack-bar-text"));
+                return snack && snack->text() == QStringLiteral("开票请求提交成功：开票请求已受理");
+            },
+            5000));
+        ASSERT_TRUE(kestrin::testing::waitFor([&] { return opened.has_value(); }, 5000));
+        EXPECT_EQ(*opened, stackGoes ? QVariant() : QVariant(true));
+        EXPECT_TRUE(kestrin::testing::waitFor([&] { return form.isNull(); }, 5000));  // the form goes after telling
+        EXPECT_EQ(invoice.requestsTo(QStringLiteral("/invoice/requests")).size(), 1);
+        waitForTask(std::move(opener));
+    }
 }
 
 TEST(IssueInvoicePageLayout, PartiesAndItemTableFollowTheWidth)

@@ -66,8 +66,9 @@ struct ApplicationSheetFixture : ::testing::Test
         openApplyConfirmationSheet(page.get(), state());
         EVENTUALLY_TRUE(sheet() != nullptr, 3000);
     }
-    BottomSheet *sheet() const { return page->findChild<BottomSheet *>(QStringLiteral("desktop-red-application-bottom-sheet")); }
-    BottomSheet *resultSheet() const { return page->findChild<BottomSheet *>(QStringLiteral("desktop-red-provider-result-sheet")); }
+    // Sheets go over the window that holds the page.
+    BottomSheet *sheet() const { return page->window()->findChild<BottomSheet *>(QStringLiteral("desktop-red-application-bottom-sheet")); }
+    BottomSheet *resultSheet() const { return page->window()->findChild<BottomSheet *>(QStringLiteral("desktop-red-provider-result-sheet")); }
     template <typename T = QPushButton>
     T *inSheet(const QString &key) const { return sheet() ? sheet()->findChild<T *>(key) : nullptr; }
     QLineEdit *field(const char *key) const { return inSheet<QLineEdit>(QStringLiteral("desktop-red-application-") + QString::fromLatin1(key)); }
@@ -487,6 +488,36 @@ TEST_F(ApplicationSheetFixture, ThrownErrorsAreErrorNoticesAndClearTheBusyKey)
         EXPECT_EQ(resultSheet(), nullptr);
         EXPECT_EQ(red.countOf(kLedgerRead), reads);
         page.reset();
+    }
+}
+
+// The page left while its application runs (its stack cleared, or gone with its section): the
+// answer that comes later is told over the window, a lost one as such.
+TEST_F(ApplicationSheetFixture, AnApplicationAnsweredAfterThePageWasLeftIsToldOverTheWindow)
+{
+    for (const bool answered : {true, false}) {
+        SCOPED_TRACE(answered ? "answered" : "answer lost");
+        QWidget window;
+        const auto dropPage = showPageInWindow(window, page, repository);
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        EVENTUALLY_TRUE(!state()->pageLoading(), 3000);
+        openSheet();
+        fillIdentity(QStringLiteral("913"), QStringLiteral("2431"));
+        QTest::mouseClick(button("add-line"), Qt::LeftButton);
+        type(inLine(0, "amount"), QStringLiteral("106"));
+        auto held = std::make_shared<kestrin::fakes::HeldResponse>();
+        FakeResponse reply;
+        reply.held = held;
+        red.script(kApply, {reply});
+        const int sent = red.countOf(kApply);
+        QTest::mouseClick(button("submit"), Qt::LeftButton);
+        EVENTUALLY_TRUE(held->isAttached(), 3000);
+        page.reset();
+        answerOrCut(*held, answered ? std::optional(FakeRedInvoiceBackend::providerReply(true, QStringLiteral("申请成功")).body) : std::nullopt);
+        const QString told = answered ? QStringLiteral("申请成功") : QStringLiteral("申请确认单未收到答复，申请可能已经提交。请打开发票红冲核对确认单列表后再决定是否重新申请");
+        EVENTUALLY_TRUE(labelText(window, answered ? QStringLiteral("desktop-red-provider-result-message") : QStringLiteral("desktop-snack-bar-text")) == told, 3000);
+        EXPECT_EQ(red.countOf(kApply), sent + 1);
     }
 }
 

@@ -385,6 +385,35 @@ TEST_F(RedPageFixture, AnUnansweredIssueStaysHeldUntilALoadShowsTheLedger)
     EXPECT_FALSE(page->state()->loadErrorText().has_value());
 }
 
+// The page left while its issue runs (its stack cleared, or gone with its section): the answer that
+// comes later is told over the window, a lost one as such.
+TEST_F(RedPageFixture, AnIssueAnsweredAfterThePageWasLeftIsToldOverTheWindow)
+{
+    for (const bool answered : {true, false}) {
+        SCOPED_TRACE(answered ? "answered" : "answer lost");
+        QWidget window;
+        const auto dropPage = showPageInWindow(window, page, repository);
+        EVENTUALLY_TRUE(!page->state()->pageLoading(), 3000);
+        QTest::mouseClick(find(QStringLiteral("invoice-after-sale-mode-issue-action")), Qt::LeftButton);
+        press(0, "desktop-red-issuable-issue", issueList());
+        EVENTUALLY_TRUE(sheet() != nullptr, 3000);
+        auto *content = find<QWidget>(QStringLiteral("desktop-red-issue-sheet"), sheet());
+        ASSERT_NE(content, nullptr);
+        auto held = std::make_shared<kestrin::fakes::HeldResponse>();
+        FakeResponse reply;
+        reply.held = held;
+        red.script(QStringLiteral("POST /invoice/provider/invoke/2.30"), {reply});
+        const int sent = red.countOf(QStringLiteral("POST /invoice/provider/invoke/2.30"));
+        QTest::mouseClick(find(QStringLiteral("desktop-red-issue-submit"), content), Qt::LeftButton);
+        EVENTUALLY_TRUE(held->isAttached(), 3000);
+        page.reset();
+        answerOrCut(*held, answered ? std::optional(FakeRedInvoiceBackend::providerReply(true, QStringLiteral("开具成功")).body) : std::nullopt);
+        const QString told = answered ? QStringLiteral("开具成功") : QStringLiteral("开具请求未收到答复，红字发票可能已经开具。请打开发票红冲核对确认单状态后再操作");
+        EVENTUALLY_TRUE(labelText(window, answered ? QStringLiteral("desktop-red-provider-result-message") : QStringLiteral("desktop-snack-bar-text")) == told, 3000);
+        EXPECT_EQ(red.countOf(QStringLiteral("POST /invoice/provider/invoke/2.30")), sent + 1);
+    }
+}
+
 TEST_F(RedPageFixture, TheIssueButtonOpensOneSheetByMouseOrByEnterPressedTwice)
 {
     openPage();

@@ -470,16 +470,24 @@ TEST(FinanceCentre, ARenewedTokenOfTheSameSpaceKeepsTabsAndPagesAndItsRequestsCa
         "orgList":[{"id":"100","name":"研发部","spaceType":"STANDARD"}],"currentOrgId":"100"})"),
                                     QStringLiteral("zs"), fixture.server.baseUrl());
     centre.setSession(scopeKey(), CentreFixture::user(UserRole::employee));
-    QTest::qWait(50);
+    kestrin::testing::waitToRuleOut(100);
     EXPECT_EQ(shownWidget<QAbstractButton>(QStringLiteral("desktop-finance-create-leave-confirm")), nullptr);
     EXPECT_EQ(centre.navigator()->topPage(), form);
     EXPECT_EQ(centre.tabContent(1), cashier);
     EXPECT_EQ(pageRequests(fixture.server), before);
 
+    // Requests the tabs started before the renewal may still arrive; the reload's own carry the new token.
+    const qsizetype logged = fixture.server.requests().size();
     centre.reloadFinanceDocuments();
-    EVENTUALLY_TRUE(fixture.settled(), 3000);
-    ASSERT_GT(fixture.server.requests().size(), 0);
-    EXPECT_EQ(fixture.server.requests().last().header("Authorization"), "t2");
+    EVENTUALLY_TRUE(fixture.settled() && pageRequests(fixture.server) > before, 3000);
+    const auto requests = fixture.server.requests();
+    int reloadRequests = 0;
+    for (qsizetype i = logged; i < requests.size(); ++i)
+        if (isDocumentPageRequest(requests[i])) {
+            ++reloadRequests;
+            EXPECT_EQ(requests[i].header("Authorization"), "t2") << requests[i].path.toStdString();
+        }
+    EXPECT_GT(reloadRequests, 0);
 }
 
 }  // namespace finance_centre_test

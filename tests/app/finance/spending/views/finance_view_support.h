@@ -40,12 +40,17 @@ inline Json spendRow(qint64 id, const char *status, const char *submitTime = "20
 }
 
 // The spend list's page requests (the cashier tab asks pages of its own).
+inline bool isDocumentPageRequest(const FakeRequest &request)
+{
+    return request.path.endsWith(QLatin1String("/page")) && !request.path.contains(QLatin1String("/financial/cashier/"))
+        && !request.path.contains(QLatin1String("/invoice"));  // the invoice workbench's lists
+}
+
 inline int pageRequests(const FakeBackend &server)
 {
     int count = 0;
     for (const FakeRequest &request : server.requests())
-        if (request.path.endsWith(QLatin1String("/page")) && !request.path.contains(QLatin1String("/financial/cashier/"))
-            && !request.path.contains(QLatin1String("/invoice")))  // the invoice workbench's lists
+        if (isDocumentPageRequest(request))
             ++count;
     return count;
 }

@@ -352,6 +352,28 @@ TEST_F(ReceivedPageState, AnUnknownOutcomeIsFreedOnlyByTheUsersRefresh)
     EXPECT_TRUE(state->canSelectForDeduction(state->records()[1]));
 }
 
+// A list that shows a locked invoice's status changed tells its outcome: the lock goes, and the
+// row is offered again once the bureau makes it available again.
+TEST_F(ReceivedPageState, AListShowingTheStatusChangedFreesAnUnknownOutcome)
+{
+    received.invoices = receivedRows(4);
+    FakeResponse dropped;
+    dropped.closeWithoutResponse = true;
+    received.answer("POST", "/invoice/received/deduction/select", dropped);
+    auto state = startedState();
+    state->toggleDeductionSelection(state->records()[1], true);
+    waitForTask(state->submitSelectedForDeduction());
+    ASSERT_TRUE(host.saw(QString::fromUtf8(kDeductionAnswerLostText), true));
+
+    ASSERT_TRUE(waitForTask(state->reloadReceivedInvoiceList()));
+    EXPECT_FALSE(state->canSelectForDeduction(state->records()[1]));  // still AVAILABLE: nothing known
+    received.invoices[1]["deductionStatus"] = "SELECTED";
+    ASSERT_TRUE(waitForTask(state->reloadReceivedInvoiceList()));
+    received.invoices[1]["deductionStatus"] = "AVAILABLE";
+    ASSERT_TRUE(waitForTask(state->reloadReceivedInvoiceList()));
+    EXPECT_TRUE(state->canSelectForDeduction(state->records()[1]));
+}
+
 TEST_F(ReceivedPageState, AnOlderPollInFlightNeverTakesOverANewerOne)
 {
     const auto slowly = [](FakeResponse response) {

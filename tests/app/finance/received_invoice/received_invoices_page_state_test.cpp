@@ -18,6 +18,19 @@ class ReceivedPageState : public ReceivedFixture
 {
 protected:
     int requestsTo(const QString &path) const { return int(received.requestsTo(path).size()); }
+
+    // Four rows, and a selection of row "2" whose connection drops before the answer.
+    std::unique_ptr<kestrin::finance::ReceivedInvoicesPageState> stateAfterALostSelection()
+    {
+        received.invoices = receivedRows(4);
+        FakeResponse dropped;
+        dropped.closeWithoutResponse = true;
+        received.answer("POST", "/invoice/received/deduction/select", dropped);
+        auto state = startedState();
+        state->toggleDeductionSelection(state->records()[1], true);
+        waitForTask(state->submitSelectedForDeduction());
+        return state;
+    }
 };
 
 TEST_F(ReceivedPageState, FirstLoadTakesTheDefaultSubjectAndLoadsPageAndSummaryTogether)
@@ -311,13 +324,7 @@ TEST_F(ReceivedPageState, ASelectionDuringARefreshReportsOnlyAfterStatusesReadAf
 // message says how to find out.
 TEST_F(ReceivedPageState, ASelectionWhoseAnswerWasLostKeepsItsRowsLocked)
 {
-    received.invoices = receivedRows(4);
-    FakeResponse dropped;
-    dropped.closeWithoutResponse = true;
-    received.answer("POST", "/invoice/received/deduction/select", dropped);
-    auto state = startedState();
-    state->toggleDeductionSelection(state->records()[1], true);
-    waitForTask(state->submitSelectedForDeduction());
+    auto state = stateAfterALostSelection();
     EXPECT_TRUE(host.saw(QString::fromUtf8(kDeductionAnswerLostText), true));
     EXPECT_FALSE(state->submittingSelection());
     const int sends = requestsTo("/invoice/received/deduction/select");
@@ -356,13 +363,7 @@ TEST_F(ReceivedPageState, AnUnknownOutcomeIsFreedOnlyByTheUsersRefresh)
 // row is offered again once the bureau makes it available again.
 TEST_F(ReceivedPageState, AListShowingTheStatusChangedFreesAnUnknownOutcome)
 {
-    received.invoices = receivedRows(4);
-    FakeResponse dropped;
-    dropped.closeWithoutResponse = true;
-    received.answer("POST", "/invoice/received/deduction/select", dropped);
-    auto state = startedState();
-    state->toggleDeductionSelection(state->records()[1], true);
-    waitForTask(state->submitSelectedForDeduction());
+    auto state = stateAfterALostSelection();
     ASSERT_TRUE(host.saw(QString::fromUtf8(kDeductionAnswerLostText), true));
 
     ASSERT_TRUE(waitForTask(state->reloadReceivedInvoiceList()));

@@ -3,6 +3,7 @@
 
 #include "app/backend/api_client.h"
 #include "app/finance/invoice/invoice_repository.h"
+#include "app/finance/received_invoice/deduction_outcome_locks.h"
 
 namespace kestrin::finance {
 
@@ -12,7 +13,7 @@ QCoro::Task<QList<TaxpayerSubject>> requestTaxpayerSubjects(backend::ApiClientPt
 class HttpInvoiceRepository : public InvoiceRepository
 {
 public:
-    explicit HttpInvoiceRepository(backend::ApiClientPtr client);
+    explicit HttpInvoiceRepository(backend::ApiClientPtr client, std::shared_ptr<DeductionOutcomeLocks> locks = {});
 
     const backend::ApiClientPtr &client() const { return m_client; }
     // Tenant id "|" token of the client; the statistics cache keys begin with it.
@@ -56,6 +57,7 @@ public:
     QCoro::Task<ProviderInvokeResult> fetchDeductionStatistics(QString taxpayerNum) override;
     QCoro::Task<ProviderInvokeResult> submitDeductionStatisticsAction(QString action, QString taxpayerNum) override;
     QCoro::Task<Json> fetchReceivedInvoiceFile(QString format, QString invoiceId) override;
+    DeductionOutcomeLocks &deductionOutcomeLocks() override { return *m_deductionLocks; }
 
     QCoro::Task<QList<RedConfirmationRecord>> fetchRedConfirmations() override;
     QCoro::Task<> fetchAfterSalesPage(QString keyword) override;
@@ -78,6 +80,7 @@ public:
 
 private:
     backend::ApiClientPtr m_client;
+    std::shared_ptr<DeductionOutcomeLocks> m_deductionLocks;
 };
 
 }  // namespace kestrin::finance

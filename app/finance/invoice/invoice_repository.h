@@ -27,6 +27,8 @@ class BusinessSession;
 
 namespace kestrin::finance {
 
+class DeductionOutcomeLocks;
+
 struct IssuedResultQuery
 {
     int pageNumber = 0;
@@ -99,6 +101,8 @@ public:
     virtual QCoro::Task<ProviderInvokeResult> submitDeductionStatisticsAction(QString action, QString taxpayerNum) = 0;
     // The reply's data map (fileBase64 or fileContent); an empty map when data is no map.
     virtual QCoro::Task<Json> fetchReceivedInvoiceFile(QString format, QString invoiceId) = 0;
+    // The selections of unknown outcome, kept with the repository so that they outlive the page.
+    virtual DeductionOutcomeLocks &deductionOutcomeLocks() = 0;
 
     // Red invoices and the tax-bureau login. Every call raises the client's errors; a provider
     // answer that reports failure is a result with success false. The account calls give none
@@ -128,8 +132,10 @@ public:
 using InvoiceRepositoryPtr = std::shared_ptr<InvoiceRepository>;
 
 // Over the store's current connection (blank token or tenant left out); a store without a base
-// URL still gives a repository, whose calls fail as the client does.
-InvoiceRepositoryPtr createInvoiceRepository(const backend::SessionStore &store);
+// URL still gives a repository, whose calls fail as the client does. Repositories rebuilt for the
+// same space pass on their locks; without them the repository starts with none.
+InvoiceRepositoryPtr createInvoiceRepository(const backend::SessionStore &store,
+                                             std::shared_ptr<DeductionOutcomeLocks> locks = {});
 // The same for a page handed a business session.
 InvoiceRepositoryPtr invoiceRepositoryForScreen(const business::BusinessSession &session);
 

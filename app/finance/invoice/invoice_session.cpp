@@ -21,12 +21,12 @@ std::optional<QString> filledOrNone(const QString &text)
 
 }  // namespace
 
-InvoiceRepositoryPtr createInvoiceRepository(const backend::SessionStore &store)
+InvoiceRepositoryPtr createInvoiceRepository(const backend::SessionStore &store, std::shared_ptr<DeductionOutcomeLocks> locks)
 {
     ApiClientPtr client = backend::createSessionApiClient(store);
     if (!client)  // no base URL: every call fails as a request to nowhere does
         client = backend::newApiClient(store.connection().baseUrl);
-    return std::make_shared<HttpInvoiceRepository>(std::move(client));
+    return std::make_shared<HttpInvoiceRepository>(std::move(client), std::move(locks));
 }
 
 InvoiceRepositoryPtr invoiceRepositoryForScreen(const business::BusinessSession &session)

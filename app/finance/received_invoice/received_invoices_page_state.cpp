@@ -4,6 +4,7 @@
 #include "app/backend/background_task.h"
 #include "app/backend/files/local_file_locations.h"
 #include "app/backend/user_error_text.h"
+#include "app/finance/received_invoice/deduction_outcome_locks.h"
 #include "app/finance/received_invoice/received_invoice_file.h"
 #include "app/finance/received_invoice/received_invoice_rules.h"
 #include "app/ui/format/amount_format.h"
@@ -166,6 +167,7 @@ QCoro::Task<bool> ReceivedInvoicesPageState::reloadReceivedInvoiceList(bool rese
     } else {
         m_records = page.records;
         m_total = page.total;
+        repository->deductionOutcomeLocks().listShown(m_records);
         if (withSummary)
             m_summary = summary;
         m_selectedIds.clear();
@@ -241,7 +243,7 @@ void ReceivedInvoicesPageState::resetReceivedInvoiceFilters()
 bool ReceivedInvoicesPageState::canSelectForDeduction(const ReceivedInvoice &invoice) const
 {
     return isSelectableForDeduction(invoice) && !m_sentForDeduction.contains(invoice.id) &&
-           !m_outcomeUnknown.contains(invoice.id);
+           !m_repository->deductionOutcomeLocks().isLocked(invoice.id);
 }
 
 void ReceivedInvoicesPageState::toggleDeductionSelection(const ReceivedInvoice &invoice, bool ticked)
@@ -392,7 +394,7 @@ void ReceivedInvoicesPageState::resultOfPolledSelectionKnown(bool outcomeKnown)
             it.value() = m_deductionRound + 1;
             ++it;
         } else {
-            m_outcomeUnknown.insert(it.key(), m_deductionRound + 1);
+            m_repository->deductionOutcomeLocks().lock(it.key());
             it = m_sentForDeduction.erase(it);
         }
     }
@@ -408,7 +410,7 @@ void ReceivedInvoicesPageState::holdUntilNextRefresh(const QStringList &ids)
 void ReceivedInvoicesPageState::holdUntilUserRefresh(const QStringList &ids)
 {
     for (const QString &id : ids)
-        m_outcomeUnknown.insert(id, m_deductionRound + 1);
+        m_repository->deductionOutcomeLocks().lock(id);
 }
 
 QCoro::Task<> ReceivedInvoicesPageState::refreshAfterSelection(QString doneText)
@@ -446,6 +448,8 @@ QCoro::Task<bool> ReceivedInvoicesPageState::runDeductionRefreshRound(bool byUse
     QPointer<ReceivedInvoicesPageState> self = this;
     const InvoiceRepositoryPtr repository = m_repository;
     const quint64 round = ++m_deductionRound;
+    const std::optional<quint64> userRefreshBegan =
+        byUser ? std::optional(repository->deductionOutcomeLocks().refreshBegins()) : std::nullopt;
     try {
         const ProviderInvokeResult result =
             co_await repository->syncCertificationStatus(m_subject->taxpayerNum, m_startDate, m_endDate);
@@ -461,9 +465,8 @@ QCoro::Task<bool> ReceivedInvoicesPageState::runDeductionRefreshRound(bool byUse
         // The list shows statuses read after this round began; a selection still polled stays locked.
         for (auto it = m_sentForDeduction.begin(); it != m_sentForDeduction.end();)
             it = it.value() <= round ? m_sentForDeduction.erase(it) : std::next(it);
-        if (byUser)
-            for (auto it = m_outcomeUnknown.begin(); it != m_outcomeUnknown.end();)
-                it = it.value() <= round ? m_outcomeUnknown.erase(it) : std::next(it);
+        if (userRefreshBegan)
+            repository->deductionOutcomeLocks().refreshShown(*userRefreshBegan);
         Q_EMIT changed();
         message(result.message);
         if (m_selectionDoneText && m_selectionDoneText->first <= round) {

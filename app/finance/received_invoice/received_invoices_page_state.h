@@ -92,8 +92,9 @@ public:
     QCoro::Task<> submitSelectedForDeduction();
     // The user's 刷新抵扣状态. One at a time: a press while one runs does nothing. Invoices sent
     // for deduction are freed by the first refresh that starts after their result is known and
-    // reloads the list; those whose result stays unknown (an answer lost, a poll given up) only by
-    // such a refresh of the user's.
+    // reloads the list; those whose result stays unknown (an answer lost, a poll given up) are held
+    // by the repository's DeductionOutcomeLocks, past this page, and freed only by such a refresh
+    // of the user's or a list that shows their status changed.
     QCoro::Task<> refreshDeductionStatus();
 
     QCoro::Task<> runReceivedInvoiceSync(ReceivedInvoiceSyncRequest request);
@@ -113,8 +114,8 @@ private:
     void resultOfPolledSelectionKnown(bool outcomeKnown = true);
     // The invoices stay locked until a refresh round that starts from now on succeeds.
     void holdUntilNextRefresh(const QStringList &ids);
-    // The invoices' outcome is unknown: they stay locked until a refresh of the user's that starts
-    // from now on succeeds.
+    // The invoices' outcome is unknown: they stay locked, past this page, until a refresh of the
+    // user's that starts from now on succeeds or a list shows their status changed.
     void holdUntilUserRefresh(const QStringList &ids);
     QCoro::Task<> runDeductionRefresh(bool byUser);
     // A refresh for a selection's sake, which then says doneText: runs one, or one more round after
@@ -142,8 +143,6 @@ private:
     // refresh round that frees them (kHeldByPoll while their selection's result is still polled).
     QHash<QString, quint64> m_sentForDeduction;
     static constexpr quint64 kHeldByPoll = ~quint64(0);
-    // Invoices whose outcome is unknown, with the round after which a refresh of the user's frees them.
-    QHash<QString, quint64> m_outcomeUnknown;
     quint64 m_deductionRound = 0;  // refresh rounds started
     bool m_deductionRefreshQueued = false;
     // Shown by the first successful round at or after the given one.

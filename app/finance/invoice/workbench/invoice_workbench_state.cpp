@@ -5,6 +5,7 @@
 #include "app/backend/session_store.h"
 #include "app/backend/user_error_text.h"
 #include "app/backend/when_all.h"
+#include "app/finance/received_invoice/deduction_outcome_locks.h"
 #include "app/ui/format/clock.h"
 
 namespace kestrin::finance {
@@ -47,10 +48,12 @@ InvoiceWorkbenchState::InvoiceWorkbenchState(std::shared_ptr<backend::SessionSto
     : m_store(std::move(store)), m_makeRepository(std::move(makeRepository))
 {
     if (!m_makeRepository) {
+        // A repository rebuilt after a session refresh keeps the tab's deduction locks.
         std::weak_ptr<backend::SessionStore> weakStore = m_store;
-        m_makeRepository = [weakStore]() -> InvoiceRepositoryPtr {
+        auto locks = std::make_shared<DeductionOutcomeLocks>();
+        m_makeRepository = [weakStore, locks]() -> InvoiceRepositoryPtr {
             const auto store = weakStore.lock();
-            return store ? createInvoiceRepository(*store) : nullptr;
+            return store ? createInvoiceRepository(*store, locks) : nullptr;
         };
     }
     m_repository = m_makeRepository();

@@ -380,9 +380,10 @@ void ReceivedInvoicesPage::refreshList()
     else if (!hasRecords)
         key = QStringLiteral("empty");
     else {
+        // A row whose lock goes after the list was shown changes the key too.
         QStringList ids;
         for (const ReceivedInvoice &record : m_state->records())
-            ids.append(record.id);
+            ids.append(m_state->canSelectForDeduction(record) ? record.id : record.id + QLatin1Char('-'));
         QStringList selected(m_state->selectedIds().begin(), m_state->selectedIds().end());
         selected.sort();
         key = QStringLiteral("rows:%1:%2:%3:%4")

@@ -18,6 +18,19 @@ class ReceivedPageState : public ReceivedFixture
 {
 protected:
     int requestsTo(const QString &path) const { return int(received.requestsTo(path).size()); }
+
+    // Four rows, and a selection of row "2" whose connection drops before the answer.
+    std::unique_ptr<kestrin::finance::ReceivedInvoicesPageState> stateAfterALostSelection()
+    {
+        received.invoices = receivedRows(4);
+        FakeResponse dropped;
+        dropped.closeWithoutResponse = true;
+        received.answer("POST", "/invoice/received/deduction/select", dropped);
+        auto state = startedState();
+        state->toggleDeductionSelection(state->records()[1], true);
+        waitForTask(state->submitSelectedForDeduction());
+        return state;
+    }
 };
 
 TEST_F(ReceivedPageState, FirstLoadTakesTheDefaultSubjectAndLoadsPageAndSummaryTogether)
@@ -311,13 +324,7 @@ TEST_F(ReceivedPageState, ASelectionDuringARefreshReportsOnlyAfterStatusesReadAf
 // message says how to find out.
 TEST_F(ReceivedPageState, ASelectionWhoseAnswerWasLostKeepsItsRowsLocked)
 {
-    received.invoices = receivedRows(4);
-    FakeResponse dropped;
-    dropped.closeWithoutResponse = true;
-    received.answer("POST", "/invoice/received/deduction/select", dropped);
-    auto state = startedState();
-    state->toggleDeductionSelection(state->records()[1], true);
-    waitForTask(state->submitSelectedForDeduction());
+    auto state = stateAfterALostSelection();
     EXPECT_TRUE(host.saw(QString::fromUtf8(kDeductionAnswerLostText), true));
     EXPECT_FALSE(state->submittingSelection());
     const int sends = requestsTo("/invoice/received/deduction/select");
@@ -349,6 +356,22 @@ TEST_F(ReceivedPageState, AnUnknownOutcomeIsFreedOnlyByTheUsersRefresh)
     EXPECT_FALSE(state->canSelectForDeduction(state->records()[1]));
 
     waitForTask(state->refreshDeductionStatus());
+    EXPECT_TRUE(state->canSelectForDeduction(state->records()[1]));
+}
+
+// A list that shows a locked invoice's status changed tells its outcome: the lock goes, and the
+// row is offered again once the bureau makes it available again.
+TEST_F(ReceivedPageState, AListShowingTheStatusChangedFreesAnUnknownOutcome)
+{
+    auto state = stateAfterALostSelection();
+    ASSERT_TRUE(host.saw(QString::fromUtf8(kDeductionAnswerLostText), true));
+
+    ASSERT_TRUE(waitForTask(state->reloadReceivedInvoiceList()));
+    EXPECT_FALSE(state->canSelectForDeduction(state->records()[1]));  // still AVAILABLE: nothing known
+    received.invoices[1]["deductionStatus"] = "SELECTED";
+    ASSERT_TRUE(waitForTask(state->reloadReceivedInvoiceList()));
+    received.invoices[1]["deductionStatus"] = "AVAILABLE";
+    ASSERT_TRUE(waitForTask(state->reloadReceivedInvoiceList()));
     EXPECT_TRUE(state->canSelectForDeduction(state->records()[1]));
 }
 

@@ -74,9 +74,9 @@ protected:
         window.resize(1500, 900);
     }
 
-    ReceivedInvoicesPage *openPage()
+    ReceivedInvoicesPage *openPage(kestrin::finance::InvoiceRepositoryPtr of = {})
     {
-        auto *page = new ReceivedInvoicesPage(repository, &window);
+        auto *page = new ReceivedInvoicesPage(of ? of : repository, &window);
         page->state()->setPollIntervalMs(5);
         page->resize(window.size());
         page->show();
@@ -493,6 +493,66 @@ TEST_F(ReceivedPage, ClosingThePageMidPollStopsThePolling)
     const qsizetype polls = received.requestsTo("/invoice/received/sync/L1/refresh").size();
     kestrin::testing::waitToRuleOut(400);
     EXPECT_LE(received.requestsTo("/invoice/received/sync/L1/refresh").size(), polls + 1);  // at most the one in flight
+}
+
+// A selection whose answer was lost may have reached the tax bureau. Leaving the page and opening
+// it again keeps its row locked, so it is not sent blind a second time; another space's page knows
+// nothing of it, and the user's 刷新抵扣状态 frees it.
+TEST_F(ReceivedPage, ALostSelectionStaysLockedWhenThePageIsOpenedAgain)
+{
+    FakeResponse dropped;
+    dropped.closeWithoutResponse = true;
+    received.answer("POST", "/invoice/received/deduction/select", dropped);
+    const auto rowTwo = [] { return waitShown<QCheckBox>("desktop-received-invoice-select-2"); };
+    ReceivedInvoicesPage *page = openPage();
+    QCheckBox *box = rowTwo();
+    ASSERT_TRUE(box && box->isEnabled());
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
+    auto *deduction = waitShown<QPushButton>("desktop-received-invoice-deduction");
+    ASSERT_TRUE(deduction);
+    deduction->click();
+    auto *confirm = waitShown<QPushButton>("desktop-received-invoice-selection-dialog-confirm");
+    ASSERT_TRUE(confirm);
+    confirm->click();
+    // The request goes out after the busy mark is set, so this waits for the lost answer.
+    EVENTUALLY_TRUE(!received.requestsTo("/invoice/received/deduction/select").isEmpty() &&
+                        !page->state()->submittingSelection(), 5000);
+    const qsizetype sends = received.requestsTo("/invoice/received/deduction/select").size();
+    ASSERT_TRUE(rowTwo());
+    EXPECT_FALSE(rowTwo()->isEnabled());
+    delete page;
+
+    page = openPage();
+    box = rowTwo();
+    ASSERT_TRUE(box);
+    EXPECT_FALSE(box->isEnabled());
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
+    QApplication::processEvents();
+    auto *again = findShown<QPushButton>("desktop-received-invoice-deduction");
+    EXPECT_FALSE(again);
+    if (again) {
+        again->click();
+        if (auto *confirmAgain = waitShown<QPushButton>("desktop-received-invoice-selection-dialog-confirm"))
+            confirmAgain->click();
+    }
+    kestrin::testing::waitToRuleOut(300);
+    EXPECT_EQ(received.requestsTo("/invoice/received/deduction/select").size(), sends);
+    delete page;
+
+    page = openPage(liveInvoiceRepository(server, "200"));
+    ASSERT_TRUE(rowTwo());
+    EXPECT_TRUE(rowTwo()->isEnabled());
+    delete page;
+
+    page = openPage();
+    ASSERT_TRUE(rowTwo());
+    EXPECT_FALSE(rowTwo()->isEnabled());
+    auto *refresh = findShown<QPushButton>("received-invoice-certification-sync");
+    ASSERT_TRUE(refresh && refresh->isEnabled());
+    refresh->click();
+    EVENTUALLY_TRUE(!page->state()->refreshingDeduction() && findShown<QCheckBox>("desktop-received-invoice-select-2") &&
+                        findShown<QCheckBox>("desktop-received-invoice-select-2")->isEnabled(),
+                    5000);
 }
 
 }  // namespace received_invoices_page_test

@@ -379,21 +379,13 @@ TEST_F(AiReplyStreamTest, AFloodWhileTheWindowIsBusyIsNotTakenInFarPastTheCap)
     limits.maxPendingChars = 1 << 20;
     limits.maxErrorBodyBytes = 64 << 10;
     const auto busyWhileTheServerWrites = [](const fakes::FloodingHttpServer &flood) {
-        // Busy until the server is held up for half a second (its writes wait for the client to
-        // read) or has written far past the cap.
-        QElapsedTimer heldUp;
-        heldUp.start();
-        qint64 seen = -1;
+        // Busy until the server's writes wait for the client to read, or it has written far past
+        // the cap.
         QElapsedTimer ceiling;
         ceiling.start();
-        while (flood.bodyBytesWritten() < kFarPastTheCap && !heldUp.hasExpired(500)
-               && !ceiling.hasExpired(kestrin::testing::kWaitCeilingMs)) {
-            if (const qint64 written = flood.bodyBytesWritten(); written != seen) {
-                seen = written;
-                heldUp.restart();
-            }
+        while (flood.bodyBytesWritten() < kFarPastTheCap && !flood.writesBlocked()
+               && !ceiling.hasExpired(kestrin::testing::kWaitCeilingMs))
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
     };
     const QByteArray unframedTail = "event: delta\ndata: {\"delta\":\"" + QByteArray(64 << 10, 'y');
 

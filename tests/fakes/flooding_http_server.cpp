@@ -76,8 +76,11 @@ bool FloodingHttpServer::writeAll(int socket, const QByteArray &bytes)
         if (m_stop.load())
             return false;
         pollfd wait{socket, POLLOUT, 0};
-        if (::poll(&wait, 1, kPollMs) <= 0)
+        if (::poll(&wait, 1, kPollMs) <= 0) {
+            if (m_headWritten.load())
+                m_blocked.store(true);
             continue;
+        }
         const ssize_t sent = ::send(socket, bytes.constData() + offset, size_t(bytes.size() - offset), MSG_NOSIGNAL | MSG_DONTWAIT);
         if (sent < 0) {
             if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)
@@ -86,6 +89,7 @@ bool FloodingHttpServer::writeAll(int socket, const QByteArray &bytes)
             return false;
         }
         offset += sent;
+        m_blocked.store(false);
         if (m_headWritten.load())
             m_written.fetch_add(sent);
     }

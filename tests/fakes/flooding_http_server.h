@@ -29,6 +29,9 @@ public:
     void flood() { m_flooding.store(true); }
     // Body bytes the client's side has taken so far.
     qint64 bodyBytesWritten() const { return m_written.load(); }
+    // The body's writes wait for the client to read: the connection's buffers are full and no room
+    // came for a whole poll interval.
+    bool writesBlocked() const { return m_blocked.load(); }
     // The client closed the connection.
     bool clientClosed() const { return m_clientClosed.load(); }
 
@@ -45,6 +48,7 @@ private:
     std::atomic<bool> m_flooding{false};
     std::atomic<bool> m_headWritten{false};
     std::atomic<bool> m_clientClosed{false};
+    std::atomic<bool> m_blocked{false};
     std::atomic<qint64> m_written{0};
     std::thread m_thread;
 };

@@ -59,6 +59,13 @@ void AiMessageColumnLayout::setShownBand(int top, int bottom)
     m_bandBottom = bottom;
 }
 
+int AiMessageColumnLayout::measure(QLayoutItem *item, int width) const
+{
+    if (m_beforeMeasure && item->widget())
+        m_beforeMeasure(item->widget());
+    return item->hasHeightForWidth() ? item->heightForWidth(width) : item->sizeHint().height();
+}
+
 QList<int> AiMessageColumnLayout::plan(int width) const
 {
     QList<int> heights;
@@ -69,9 +76,7 @@ QList<int> AiMessageColumnLayout::plan(int width) const
         if (!each.item->isEmpty()) {
             const bool inBand = top < m_bandBottom && top + each.laidOut.height() > m_bandTop;
             if (!each.laidOut.isValid() || inBand) {
-                if (m_beforeMeasure && each.item->widget())
-                    m_beforeMeasure(each.item->widget());
-                height = each.item->hasHeightForWidth() ? each.item->heightForWidth(width) : each.item->sizeHint().height();
+                height = measure(each.item, width);
             } else {
                 height = each.laidOut.height();  // out of view: as last laid out, at whatever width
             }
@@ -91,8 +96,12 @@ bool AiMessageColumnLayout::bandHasStaleItems() const
         const int height = each.laidOut.height();
         if (top >= m_bandBottom)
             return false;
-        if (!each.laidOut.isValid() || (each.laidOut.width() != m_width && top + height > m_bandTop))
+        if (!each.laidOut.isValid())
             return true;
+        if (top + height > m_bandTop) {
+            if (each.laidOut.width() != m_width || measure(each.item, m_width) != height)
+                return true;  // laid out at another width, or its content changed while out of view
+        }
         top += height;
     }
     return false;

@@ -2,7 +2,7 @@
 // The message list's column: its items stacked from the top at the column's width, with margins
 // and no spacing. Only the items in the band the list shows (and items never laid out) are
 // measured; the others keep the width and height they were last laid out at, and are laid out
-// again when they come into the band. So a new width lays out the rows in view, not every row of a
+// again when they come into the band (at a new width, or after their content changed). So a new width lays out the rows in view, not every row of a
 // long conversation.
 
 #include <QLayout>
@@ -22,7 +22,8 @@ public:
     void insertWidget(int index, QWidget *widget);
     // The part of the column the list shows, in the column's coordinates.
     void setShownBand(int top, int bottom);
-    // Whether an item in the band was laid out at another width than the column's.
+    // Whether an item in the band was laid out at another width than the column's, or asks for
+    // another height than it was laid out at (its content changed while it was out of the band).
     bool bandHasStaleItems() const;
     // Called before an item is measured, to bring it up to the column's width.
     void setBeforeMeasure(std::function<void(QWidget *)> prepare) { m_beforeMeasure = std::move(prepare); }
@@ -45,6 +46,8 @@ private:
         QLayoutItem *item = nullptr;
         QSize laidOut;  // the size it was last laid out at; invalid before the first time
     };
+    // The height the item asks for at this width (measured only when its content or width changed).
+    int measure(QLayoutItem *item, int width) const;
     // The height of each item in a column of this inner width, measuring only what must be.
     QList<int> plan(int width) const;
 

@@ -283,6 +283,50 @@ TEST_F(AiReplyStreamTest, BodyFailuresEndTheReplyWithTheirTexts)
     }
 }
 
+TEST_F(AiReplyStreamTest, AReplyOfManyReadChunksArrivesWhole)
+{
+    // About 1 MB of deltas, read 64 KiB at a time: frames and characters split across the reads.
+    ASSERT_EQ(limits.readChunkBytes, 64 << 10);
+    QByteArray body;
+    QString expected;
+    for (int i = 0; i < 700; ++i) {
+        const QString delta = QString::number(i) + QStringLiteral("预算执行").repeated(125);
+        expected += delta;
+        body += FakeAiBackend::event("delta", Json{{"delta", delta.toStdString()}});
+    }
+    body += FakeAiBackend::event("done", Json{{"messageId", 31}});
+    ASSERT_GT(body.size(), 1 << 20);
+    for (const bool withLength : {false, true}) {
+        SCOPED_TRACE(withLength ? "Content-Length" : "chunked");
+        int deltas = 0;
+        std::optional<AiStreamEvent> last;
+        opening = std::make_shared<Outcome>();
+        const int before = ai.streamCount();
+        openInto(opening, client, [&](const AiStreamEvent &event) {
+                deltas += event.type == QLatin1String("message_delta");
+                last = event;
+            }, question(), limits);
+        ASSERT_TRUE(kestrin::testing::waitFor([&] { return ai.streamCount() > before && ai.stream()->isAttached(); }, 3000));
+        if (withLength) {
+            ai.stream()->writeWhole(200, body, "text/event-stream; charset=utf-8");
+        } else {
+            ai.stream()->writeHead();
+            ai.stream()->writeChunk(body);
+            ai.stream()->end();
+        }
+        EVENTUALLY_TRUE(opening->finished, 3000);
+        ASSERT_TRUE(opening->stream);
+        const auto done = std::make_shared<Outcome>();
+        doneInto(done, opening->stream);
+        EVENTUALLY_TRUE(done->finished, 10000);
+        EXPECT_FALSE(done->error);
+        EXPECT_EQ(deltas, 700);
+        ASSERT_TRUE(last.has_value());
+        EXPECT_EQ(last->type, "message_done");
+        EXPECT_EQ(last->message.value_or(AiMessage{}).content.value_or(QString()), expected);
+    }
+}
+
 TEST_F(AiReplyStreamTest, AStreamPastItsLimitsEndsWithAClearError)
 {
     limits.maxPendingChars = 2000;
@@ -335,21 +379,13 @@ TEST_F(AiReplyStreamTest, AFloodWhileTheWindowIsBusyIsNotTakenInFarPastTheCap)
     limits.maxPendingChars = 1 << 20;
     limits.maxErrorBodyBytes = 64 << 10;
     const auto busyWhileTheServerWrites = [](const fakes::FloodingHttpServer &flood) {
-        // Busy until the server is held up for half a second (its writes wait for the client to
-        // read) or has written far past the cap.
-        QElapsedTimer heldUp;
-        heldUp.start();
-        qint64 seen = -1;
+        // Busy until the server's writes wait for the client to read, or it has written far past
+        // the cap.
         QElapsedTimer ceiling;
         ceiling.start();
-        while (flood.bodyBytesWritten() < kFarPastTheCap && !heldUp.hasExpired(500)
-               && !ceiling.hasExpired(kestrin::testing::kWaitCeilingMs)) {
-            if (const qint64 written = flood.bodyBytesWritten(); written != seen) {
-                seen = written;
-                heldUp.restart();
-            }
+        while (flood.bodyBytesWritten() < kFarPastTheCap && !flood.writesBlocked()
+               && !ceiling.hasExpired(kestrin::testing::kWaitCeilingMs))
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
     };
     const QByteArray unframedTail = "event: delta\ndata: {\"delta\":\"" + QByteArray(64 << 10, 'y');
 

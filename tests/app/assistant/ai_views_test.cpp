@@ -551,3 +551,33 @@ TEST_F(AiViewsTest, ANewWidthLaysOutTheRowsInViewAndTheOthersWhenTheyComeIntoVie
     EXPECT_EQ(top->mapTo(list->viewport(), QPoint(0, 0)).y(), 6);
     EXPECT_EQ(above->y() + above->height(), top->y());
 }
+
+TEST_F(AiViewsTest, ARowThatGrewOutOfViewIsMeasuredAgainWhenItComesIntoView)
+{
+    const Json messages = FakeAiBackend::numberedMessages(7, 20);
+    ai.addConversation(7, QStringLiteral("七"));
+    ai.setMessages(7, messages);
+    showColumn(QSize(600, 500));
+    run(controller->refreshAiAssistant(true));
+    AiMessageList *list = column->messageList();
+    QScrollBar *bar = list->verticalScrollBar();
+    EVENTUALLY_TRUE(list->rows().size() == 20 && bar->maximum() > 0 && bar->value() == bar->maximum() && !list->isFollowingEnd(), 5000);
+
+    // A reply near the top, far above the view, grows at the same width (streaming while the view
+    // is elsewhere).
+    AiMessageRow *reply = list->rows()[1];
+    const int heightBefore = reply->height();
+    const int rangeBefore = bar->maximum();
+    reply->appendText(QStringLiteral("\n\n预算执行情况良好，合同回款按计划推进。").repeated(12));
+    EVENTUALLY_TRUE(reply->heightForWidth(reply->width()) > heightBefore, 3000);
+    // The layout requests the growth posts go up the widgets one pass at a time: all of them are
+    // handled (the column leaves the row as it was, out of view) before the scroll.
+    for (int pass = 0; pass < 10; ++pass)
+        QApplication::processEvents();
+
+    bar->setValue(0);
+    (void)kestrin::testing::waitFor([&] { return reply->height() == reply->heightForWidth(reply->width()) && bar->maximum() > rangeBefore; });
+    EXPECT_EQ(reply->height(), reply->heightForWidth(reply->width()));
+    EXPECT_GT(bar->maximum(), rangeBefore);
+    EXPECT_EQ(reply->y() + reply->height(), list->rows()[2]->y());
+}

@@ -247,7 +247,7 @@ void PayrollPageState::replaceRowsKeepingEdits(QList<PayrollRecord> rows)
     setRecords(std::move(rows));
 }
 
-QCoro::Task<> PayrollPageState::loadPayrollSheet(bool showLoading, bool recompute)
+QCoro::Task<bool> PayrollPageState::loadPayrollSheet(bool showLoading, bool recompute)
 {
     QPointer<PayrollPageState> self(this);
     const quint64 generation = ++m_loadGeneration;
@@ -261,7 +261,7 @@ QCoro::Task<> PayrollPageState::loadPayrollSheet(bool showLoading, bool recomput
         if (management) {
             auto [items, sheet] = co_await bothOfPayroll(repository->fetchSheetItems(), repository->fetchSheet(m_selectedMonth));
             if (!self || generation != m_loadGeneration)
-                co_return;
+                co_return false;
             m_items = std::move(items);
             fillPayrollSheetCells(sheet.records, m_items);
             m_sheetSummary = sheet.summary;
@@ -272,7 +272,7 @@ QCoro::Task<> PayrollPageState::loadPayrollSheet(bool showLoading, bool recomput
             auto [items, history] =
                 co_await bothOfPayroll(repository->fetchSheetItems(), repository->fetchMyPayrollHistory());
             if (!self || generation != m_loadGeneration)
-                co_return;
+                co_return false;
             m_items = std::move(items);
             m_myHistory = std::move(history);
             m_sheetSummary.reset();
@@ -283,14 +283,16 @@ QCoro::Task<> PayrollPageState::loadPayrollSheet(bool showLoading, bool recomput
         m_taxDirty = false;
     } catch (const std::exception &error) {
         if (!self || generation != m_loadGeneration)
-            co_return;
+            co_return false;
         m_loadError = kestrin::backend::userErrorText(error);
     }
     // The latest load to start is the only one that still writes, so no other load is running.
     m_loading = false;
+    const bool loaded = !m_loadError;
     Q_EMIT changed();
-    if (management && recompute && !m_loadError)
+    if (management && recompute && loaded)
         runPayrollRecomputeOnce();
+    co_return loaded;
 }
 
 }  // namespace kestrin::finance

@@ -167,8 +167,9 @@ public:
     // not read or, for deductions, an amount is below 0.
     std::optional<PayrollAmountMap> readEditedAmounts(const PayrollRecord &record, PayrollItemType type) const;
 
-    // Loading.
-    QCoro::Task<> loadPayrollSheet(bool showLoading = true, bool recompute = true);
+    // Loading. True when this load's sheet is the one shown; false when it failed or a later load
+    // took its place.
+    QCoro::Task<bool> loadPayrollSheet(bool showLoading = true, bool recompute = true);
 
     // Income tax withholding.
     TaxAdjustment taxAdjustmentFor(qint64 employeeId, const QString &month) const;

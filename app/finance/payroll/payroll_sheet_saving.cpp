@@ -12,6 +12,8 @@ const char *const kSheetAmountsInvalid = "请检查工资金额；扣除项目�
 const char *const kTaxDataNotRead = "个税数据未加载，无法保存";
 const char *const kSubmissionUnanswered
     = "提交审批未收到答复，工资表可能已经提交。已重新加载工资表，请核对审批状态后再操作，避免重复提交";
+const char *const kSubmissionUnansweredReloadFailed = "提交审批未收到答复，工资表可能已经提交。重新加载工资表失败，"
+                                                      "请稍后刷新核对审批状态后再操作，避免重复提交";
 
 }  // namespace
 
@@ -252,12 +254,13 @@ QCoro::Task<> PayrollPageState::submitPayrollSheet()
     }
     if (answerLost) {
         // The sheet may have been submitted: the reloaded summary tells, before any second press.
+        bool reloaded = true;
         if (m_selectedMonth == month) {
-            co_await loadPayrollSheet(false);
+            reloaded = co_await loadPayrollSheet(false);
             if (!self)
                 co_return;
         }
-        showPayrollMessage(QString::fromUtf8(kSubmissionUnanswered), true);
+        showPayrollMessage(QString::fromUtf8(reloaded ? kSubmissionUnanswered : kSubmissionUnansweredReloadFailed), true);
     }
     setFlag(m_submitting, false);
 }

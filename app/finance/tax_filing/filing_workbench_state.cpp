@@ -257,30 +257,32 @@ void FilingWorkbenchState::stopFollowUp(const QString &followUp)
 
 void FilingWorkbenchState::releaseSentTasks(quint64 loadSerial, UserRequest request, const QList<FilingTask> &tasks)
 {
+    const auto shownTask = [&tasks](const QString &id) {
+        const auto shown = std::find_if(tasks.cbegin(), tasks.cend(), [&id](const FilingTask &t) { return t.id == id; });
+        return shown != tasks.cend() ? &*shown : nullptr;
+    };
+    // The user's refresh frees a lock of unknown outcome only when it shows the task: a month that
+    // does not list it says nothing about what the platform did with it.
     for (auto it = m_sentTasks.begin(); it != m_sentTasks.end();) {
         const SentTask &sent = *it;
+        const FilingTask *shown = shownTask(it.key());
         bool release = false;
-        if (sent.unknownSince && request && *request > *sent.unknownSince) {
+        if (sent.unknownSince && request && *request > *sent.unknownSince && shown) {
             release = true;
         } else if (loadSerial > sent.sentAtLoad) {
-            if (sent.endedAtLoad && loadSerial > *sent.endedAtLoad) {
+            if (sent.endedAtLoad && loadSerial > *sent.endedAtLoad)
                 release = true;
-            } else {
-                const QString &id = it.key();
-                const auto shown = std::find_if(tasks.cbegin(), tasks.cend(), [&id](const FilingTask &t) { return t.id == id; });
-                release = shown != tasks.cend()
-                          && (shown->declareStatus != sent.declareStatus || shown->payStatus != sent.payStatus);
-            }
+            else
+                release = shown && (shown->declareStatus != sent.declareStatus || shown->payStatus != sent.payStatus);
         }
         it = release ? m_sentTasks.erase(it) : std::next(it);
     }
     for (auto it = m_heldInitializations.begin(); it != m_heldInitializations.end();) {
         const HeldInitialization &held = *it;
-        const QString &id = it.key();
-        const auto shown = std::find_if(tasks.cbegin(), tasks.cend(), [&id](const FilingTask &t) { return t.id == id; });
-        const bool changed = loadSerial > held.heldAtLoad && shown != tasks.cend()
+        const FilingTask *shown = shownTask(it.key());
+        const bool changed = loadSerial > held.heldAtLoad && shown
                              && (shown->dataStatus != held.dataStatus || shown->declarationSnapshotAvailable != held.snapshotAvailable);
-        it = changed || (request && *request > held.unknownSince) ? m_heldInitializations.erase(it) : std::next(it);
+        it = changed || (shown && request && *request > held.unknownSince) ? m_heldInitializations.erase(it) : std::next(it);
     }
 }
 

@@ -334,6 +334,23 @@ TEST_F(PayrollInFlight, ASubmissionWhoseAnswerWasLostReloadsTheSheetAndSaysItMay
     EXPECT_EQ(requestCount("POST /sheet/2026-05/submit-approval"), sent);
 }
 
+// When the reload after a lost submission fails too, the message does not claim the sheet was reloaded.
+TEST_F(PayrollInFlight, ALostSubmissionWhoseReloadFailsSaysTheSheetWasNotReloaded)
+{
+    openManagement();
+    kestrin::fakes::FakeResponse dropped;
+    dropped.closeWithoutResponse = true;
+    server.respond("POST", QStringLiteral("/financial/payroll/sheet/2026-05/submit-approval"), dropped);
+    payroll.fail("GET /sheet", QStringLiteral("服务繁忙"));
+    server.clearRequests();
+    prompts->confirmations.enqueue(true);
+    run(state->submitPayrollSheet());
+    EXPECT_TRUE(payroll.log().contains("GET /sheet?month=2026-05"));
+    EXPECT_EQ(lastOf(messages->texts), "!提交审批未收到答复，工资表可能已经提交。重新加载工资表失败，"
+                                       "请稍后刷新核对审批状态后再操作，避免重复提交");
+    EXPECT_FALSE(state->submitting());
+}
+
 // A save started while the removal question was open reloads the sheet when it ends: the removal
 // confirmed meanwhile is refused instead of being overwritten without a word.
 TEST_F(PayrollInFlight, ARowRemovalConfirmedWhileASaveRunsIsRefused)

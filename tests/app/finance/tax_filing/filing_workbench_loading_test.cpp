@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QSignalSpy>
+
 namespace filing_workbench_loading_test_scope {
 using namespace tax_filing_testing;
 using namespace filing_workbench_testing;
@@ -129,11 +131,16 @@ TEST_F(FilingWorkbench, AccountSettingsReloadWithAFreshSessionWithoutTheLoadingV
 
 TEST_F(FilingWorkbench, AnOlderMonthsLateReplyDoesNotReplaceTheChosenMonth)
 {
-    server.handle("GET", "/fiscora/filing/tasks", [](const FakeRequest &request) {
+    // March is answered by the test once January is shown.
+    const auto march = std::make_shared<kestrin::fakes::HeldResponse>();
+    server.handle("GET", "/fiscora/filing/tasks", [march](const FakeRequest &request) {
         const QString period = request.query.queryItemValue(QStringLiteral("period"));
-        FakeResponse response = FakeResponse::envelope(Json::array({Json{{"id", ("task-" + period).toStdString()}}}));
-        response.delayMs = period == QLatin1String("2026-03") ? 700 : 0;
-        return response;
+        if (period == QLatin1String("2026-03")) {
+            FakeResponse held;
+            held.held = march;
+            return held;
+        }
+        return FakeResponse::envelope(Json::array({Json{{"id", ("task-" + period).toStdString()}}}));
     });
     start();
     EVENTUALLY_EQ(taskReads(), 1, 3000);
@@ -142,7 +149,11 @@ TEST_F(FilingWorkbench, AnOlderMonthsLateReplyDoesNotReplaceTheChosenMonth)
     EXPECT_EQ(prompts.lastPeriodInitial, QDate(2026, 3, 1));
     EXPECT_EQ(state->period(), "2026-01");
     EVENTUALLY_EQ(taskIds(), QStringList{"task-2026-01"}, 3000);
-    kestrin::testing::waitToRuleOut(1000);  // the March reply has landed by now
+    ASSERT_TRUE(march->isAttached());
+    QSignalSpy marchSent(march.get(), &kestrin::fakes::HeldResponse::closedByClient);
+    march->writeWhole(200, R"({"code":0,"msg":"ok","data":[{"id":"task-2026-03"}]})", "application/json");
+    EVENTUALLY_EQ(marchSent.count(), 1, 3000);  // the whole answer is written and the connection closed
+    kestrin::testing::waitToRuleOut(300);  // the client reads it over loopback
     EXPECT_EQ(taskIds(), QStringList{"task-2026-01"});
     EXPECT_FALSE(state->loading());
 

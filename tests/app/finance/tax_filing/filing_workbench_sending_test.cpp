@@ -242,7 +242,24 @@ TEST_F(FilingWorkbench, ASendWhoseAnswerWasLostKeepsItsTaskLockedUntilItsStateMo
     tasks[0]["payStatus"] = "processing";
     waitForTask(state->loadFilingWorkbench(true));
     EXPECT_EQ(state->sentTaskIds(), QSet<QString>{"t2"});
-    waitForTask(state->loadFilingWorkbench(false, false, LoadCause::user));
+
+    // A month that does not list t2 frees nothing; the user's load of a month that shows it does.
+    server.handle("GET", "/fiscora/filing/tasks", [this](const FakeRequest &request) {
+        const bool january = request.query.queryItemValue(QStringLiteral("period")) == QLatin1String("2026-01");
+        return FakeResponse::envelope(january ? Json::array() : tasks);
+    });
+    for (const QDate month : {QDate(2026, 1, 1), QDate(2026, 3, 1)}) {
+        const int reads = taskReads();
+        prompts.periodAnswers.push_back(month);
+        waitForTask(state->chooseFilingPeriod());
+        EVENTUALLY_TRUE(taskReads() > reads && !state->loading(), 3000);
+        ASSERT_FALSE(state->loadError());
+        if (month.month() == 1) {
+            EXPECT_TRUE(taskIds().isEmpty());
+            EXPECT_EQ(state->sentTaskIds(), QSet<QString>{"t2"});
+        }
+    }
+    EXPECT_EQ(taskIds(), (QStringList{"t1", "t2", "t3"}));
     EXPECT_TRUE(state->sentTaskIds().isEmpty());
 }
 

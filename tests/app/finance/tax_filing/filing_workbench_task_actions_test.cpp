@@ -83,6 +83,10 @@ TEST_F(FilingWorkbench, AnInitialisationOfUnknownOutcomeIsNotStartedAgainBeforeT
         server.handle("GET", "/fiscora/filing/initialization-jobs/I1",
                       [](const FakeRequest &) { return FakeResponse::json(jsonOf(R"({"code":500,"msg":"busy"})"), 500); });
         const auto starts = [&] { return server.requestsTo("/fiscora/filing/tasks/t3/initialization").size(); };
+        server.handle("GET", "/fiscora/filing/tasks", [this](const FakeRequest &request) {
+            const bool january = request.query.queryItemValue(QStringLiteral("period")) == QLatin1String("2026-01");
+            return FakeResponse::envelope(january ? Json::array() : tasks);
+        });
         tasks = jsonOf(kReadyTasks);
         prompts = RecordingWorkbenchPrompts();
         startLoaded();
@@ -93,6 +97,17 @@ TEST_F(FilingWorkbench, AnInitialisationOfUnknownOutcomeIsNotStartedAgainBeforeT
         waitForTask(state->initializeFilingTask(task("t3")));
         EXPECT_EQ(starts(), 1);
         EXPECT_TRUE(prompts.asked.isEmpty());
+
+        // The user's load of a month that does not list t3 keeps it held.
+        const FilingTask t3 = task("t3");
+        prompts.periodAnswers.push_back(QDate(2026, 1, 1));
+        waitForTask(state->chooseFilingPeriod());
+        EVENTUALLY_TRUE(!state->loading() && state->tasks().isEmpty(), 3000);
+        waitForTask(state->initializeFilingTask(t3));
+        EXPECT_EQ(starts(), 1);
+        prompts.periodAnswers.push_back(QDate(2026, 3, 1));
+        waitForTask(state->chooseFilingPeriod());
+        EVENTUALLY_TRUE(!state->loading() && !state->tasks().isEmpty(), 3000);
 
         // The user's refresh frees it; so does a load showing the data changed.
         waitForTask(state->loadFilingWorkbench(false, false, LoadCause::user));

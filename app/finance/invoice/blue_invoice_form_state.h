@@ -29,8 +29,12 @@ public:
     // Leaves the page with the result.
     virtual void closeForm(bool result) = 0;
     // The back arrow while the issue request runs: the page goes at once, while the form lives on
-    // to tell the request's outcome; its end is told by closeForm(true).
+    // to tell the request's outcome; its end is told by closeForm(true), or by reopenForm() when
+    // the request failed.
     virtual void leaveWhileSubmitting() = 0;
+    // The request running when the page was left failed, so nothing was issued: the form comes
+    // back with what was typed, where it still can.
+    virtual void reopenForm() = 0;
 };
 
 enum class InvoiceFormText {
@@ -220,7 +224,8 @@ private:
     QCoro::Task<> loadSubjectsAndApplication();
     QCoro::Task<> loadIssuingConfiguration(QString taxpayerNum);
     QCoro::Task<std::optional<SubmissionChecks>> runSubmissionChecks();
-    QCoro::Task<> runSubmission(SubmissionChecks checks);
+    // True when the request surely issued nothing (refused, or failed with an answer).
+    QCoro::Task<bool> runSubmission(SubmissionChecks checks);
     QCoro::Task<> continueIssuing();
     void applyApplicationDetail(const InvoiceApplicationDetail &detail);
     InvoiceItemRows withPrefills(InvoiceItemRows rows);

@@ -66,13 +66,19 @@ QCoro::Task<> BlueInvoiceFormState::submit()
     m_submitting = true;
     Q_EMIT changed();
     auto running = runSubmission(*checks);
-    co_await std::move(running);
+    const bool failed = co_await std::move(running);
     if (!self)
         co_return;
     m_submitting = false;
     Q_EMIT changed();
-    if (m_leaving && m_host)
+    if (!m_leaving || !m_host)
+        co_return;
+    if (!failed) {
         m_host->closeForm(true);
+        co_return;
+    }
+    m_leaving = false;
+    m_host->reopenForm();
 }
 
 QCoro::Task<std::optional<BlueInvoiceFormState::SubmissionChecks>> BlueInvoiceFormState::runSubmissionChecks()
@@ -158,13 +164,14 @@ QCoro::Task<std::optional<BlueInvoiceFormState::SubmissionChecks>> BlueInvoiceFo
     co_return checks;
 }
 
-QCoro::Task<> BlueInvoiceFormState::runSubmission(SubmissionChecks checks)
+QCoro::Task<bool> BlueInvoiceFormState::runSubmission(SubmissionChecks checks)
 {
     QPointer<BlueInvoiceFormState> self = this;
     const InvoiceRepositoryPtr repository = m_inputs.repository;
     const auto prefill = issueFormPrefill();
     const bool bindable = prefill && isBindablePrefill(*prefill);
     bool creatingApplication = false;
+    bool issuedNow = false;
     try {
         std::optional<qint64> applicationId = issueFormApplicationId();
         if (!applicationId && bindable) {
@@ -185,7 +192,7 @@ QCoro::Task<> BlueInvoiceFormState::runSubmission(SubmissionChecks checks)
                 auto creating = repository->createInvoiceApplication(draft);
                 const std::optional<qint64> created = co_await std::move(creating);
                 if (!self)
-                    co_return;
+                    co_return false;
                 creatingApplication = false;
                 if (!created || *created <= 0)
                     throw SubmissionFailure(texts::noApplication);
@@ -195,7 +202,7 @@ QCoro::Task<> BlueInvoiceFormState::runSubmission(SubmissionChecks checks)
             auto binding = repository->bindApplicationToSource(*m_createdApplicationId, *prefill);
             const bool bound = co_await std::move(binding);
             if (!self)
-                co_return;
+                co_return false;
             if (!bound)
                 throw SubmissionFailure(texts::bindBeforeFailed);
             applicationId = m_createdApplicationId;
@@ -222,15 +229,16 @@ QCoro::Task<> BlueInvoiceFormState::runSubmission(SubmissionChecks checks)
         auto posting = repository->postInvoiceRequest(draft);
         const IssueRequestOutcome outcome = co_await std::move(posting);
         if (!self)
-            co_return;
+            co_return false;
         if (!outcome.result.success) {
             if (m_host) {
                 auto dialog = m_host->showIssueNotCompletedDialog(outcome.result);
                 co_await std::move(dialog);
             }
-            co_return;
+            co_return true;
         }
         m_issued = true;
+        issuedNow = true;
         m_createdApplicationId.reset();
         const std::optional<qint64> boundId = applicationId ? applicationId
                                               : outcome.applicationId ? outcome.applicationId
@@ -239,16 +247,16 @@ QCoro::Task<> BlueInvoiceFormState::runSubmission(SubmissionChecks checks)
             auto binding = repository->bindApplicationToSource(*boundId, *prefill);
             const bool bound = co_await std::move(binding);
             if (!self)
-                co_return;
+                co_return false;
             if (!bound)
                 message(texts::bindAfterFailed);
         }
         if (!m_host)
-            co_return;
+            co_return false;
         auto accepted = m_host->showIssueAcceptedDialog(outcome.result);
         const bool continueWithNext = co_await std::move(accepted);
         if (!self)
-            co_return;
+            co_return false;
         if (continueWithNext) {
             auto next = continueIssuing();
             co_await std::move(next);
@@ -257,7 +265,7 @@ QCoro::Task<> BlueInvoiceFormState::runSubmission(SubmissionChecks checks)
         }
     } catch (...) {
         if (!self)
-            co_return;
+            co_return false;
         const std::exception_ptr failure = std::current_exception();
         if (creatingApplication && backend::isAnswerLost(failure)) {
             // The application may exist, while no invoice was asked for.
@@ -271,8 +279,10 @@ QCoro::Task<> BlueInvoiceFormState::runSubmission(SubmissionChecks checks)
             message(texts::issueAnswerLost);
         } else {
             message(texts::submitFailedPrefix + submissionErrorText(failure));
+            co_return !issuedNow;
         }
     }
+    co_return false;
 }
 
 QCoro::Task<> BlueInvoiceFormState::continueIssuing()

@@ -133,6 +133,7 @@ void PageStack::popToRoot()
     letLateWorkLeave();
     while (!m_pushed.isEmpty())
         pop();
+    Q_EMIT clearedToRoot();
 }
 
 PageStack *PageStack::of(QWidget *widget)

@@ -52,6 +52,8 @@ public:
 
 Q_SIGNALS:
     void topChanged(QWidget *top);
+    // popToRoot ran: every page was closed at once.
+    void clearedToRoot();
 
 private:
     struct Pushed;

@@ -18,10 +18,22 @@ namespace kestrin::finance {
 IssueInvoicePage::IssueInvoicePage(BlueInvoiceFormInputs inputs, QWidget *parent)
     : QWidget(parent), m_form(new BlueInvoiceFormState(std::move(inputs), this))
 {
-    setObjectName(QStringLiteral("invoice-issue-page"));
     m_form->setHost(this);
     // Started first: the layouts open on the loading state.
     m_form->start();
+    buildLayout();
+}
+
+IssueInvoicePage::IssueInvoicePage(BlueInvoiceFormState *form, QWidget *parent) : QWidget(parent), m_form(form)
+{
+    m_form->setParent(this);
+    m_form->setHost(this);
+    buildLayout();
+}
+
+void IssueInvoicePage::buildLayout()
+{
+    setObjectName(QStringLiteral("invoice-issue-page"));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     if (m_form->desktopLayout())
@@ -72,13 +84,15 @@ void IssueInvoicePage::closeForm(bool result)
 void IssueInvoicePage::leaveWhileSubmitting()
 {
     if (auto *stack = ui::PageStack::of(this))
-        new LateIssueReport(m_form, stack->window(), stack->popAndSettleLater(this));
+        new LateIssueReport(m_form, stack->window(), stack->popAndSettleLater(this), m_closingAll ? nullptr : stack);
 }
 
 void IssueInvoicePage::leaveKeepingWork()
 {
-    if (m_form && m_form->submitting())
-        m_form->close();
+    if (!m_form || !m_form->submitting())
+        return;
+    m_closingAll = true;  // the stack is being cleared for something else: the form does not come back to it
+    m_form->close();
 }
 
 QWidget *createIssueInvoicePage(const business::BusinessPageRequest &request)

@@ -20,6 +20,8 @@ class IssueInvoicePage : public QWidget, public BlueInvoiceFormHost, public ui::
     Q_OBJECT
 public:
     IssueInvoicePage(BlueInvoiceFormInputs inputs, QWidget *parent = nullptr);
+    // Shows a form that already runs (one brought back after it was left), as it stands.
+    explicit IssueInvoicePage(BlueInvoiceFormState *form, QWidget *parent = nullptr);
     ~IssueInvoicePage() override;
 
     BlueInvoiceFormState *form() const { return m_form; }
@@ -33,12 +35,16 @@ public:
     void closeForm(bool result) override;
     // The page goes; the form lives on until its issue request ends and tells the outcome.
     void leaveWhileSubmitting() override;
+    // Only a left form is brought back; this page still shows it.
+    void reopenForm() override {}
     // The stack closes every page (a tab, section or space switch, or the stack goes): a running
     // issue is kept as by the back arrow.
     void leaveKeepingWork() override;
 
 private:
+    void buildLayout();
     QPointer<BlueInvoiceFormState> m_form;
+    bool m_closingAll = false;
 };
 
 // The name the business pages know the issuing page by.

@@ -1,17 +1,24 @@
 #include "app/finance/invoice/views/late_issue_report.h"
 
 #include "app/finance/invoice/views/invoice_form_dialogs.h"
+#include "app/finance/invoice/views/issue_invoice_page.h"
 #include "app/ui/controls/snack_bar.h"
 
 #include <QCoreApplication>
 
 namespace kestrin::finance {
 
-LateIssueReport::LateIssueReport(BlueInvoiceFormState *form, QWidget *window, std::function<void(const QVariant &)> settle)
-    : QObject(QCoreApplication::instance()), m_anchor(window), m_settle(std::move(settle))
+LateIssueReport::LateIssueReport(BlueInvoiceFormState *form, QWidget *window, std::function<void(const QVariant &)> settle,
+                                 ui::PageStack *reopenOn)
+    : QObject(QCoreApplication::instance()), m_form(form), m_anchor(window), m_reopenOn(reopenOn),
+      m_settle(std::move(settle))
 {
     form->setParent(this);
     form->setHost(this);
+    if (reopenOn) {
+        // A stack cleared meanwhile was cleared for a switch elsewhere: the form does not come back to it.
+        connect(reopenOn, &ui::PageStack::clearedToRoot, this, [this] { m_reopenOn = nullptr; });
+    }
 }
 
 void LateIssueReport::showFormMessage(const QString &text)
@@ -40,6 +47,29 @@ QCoro::Task<std::optional<TaxClassificationRecord>> LateIssueReport::pickTaxCode
 }
 
 QCoro::Task<std::optional<GoodsTemplate>> LateIssueReport::pickGoodsTemplate(QList<GoodsTemplate>) { co_return std::nullopt; }
+
+namespace {
+QCoro::Task<> settleWhenClosed(QCoro::Task<QVariant> pushed, std::function<void(const QVariant &)> settle)
+{
+    const QVariant result = co_await std::move(pushed);
+    settle(result);
+}
+}  // namespace
+
+void LateIssueReport::reopenForm()
+{
+    if (!m_settle)
+        return;
+    if (!m_reopenOn || !m_form) {
+        closeForm(false);
+        return;
+    }
+    const auto settle = std::move(m_settle);
+    m_settle = nullptr;
+    auto *page = new IssueInvoicePage(m_form.data());  // takes the form over, with what was typed
+    settleWhenClosed(m_reopenOn->push(page), settle);
+    deleteLater();
+}
 
 void LateIssueReport::closeForm(bool result)
 {

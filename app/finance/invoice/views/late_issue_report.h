@@ -1,10 +1,14 @@
 // The issuing form after its page was left while the issue request ran (by the back arrow, or with
 // every page of its stack): it holds the form until the request ends, tells the outcome in snack
 // bars over the window, and then lets the opener's wait end with true, so that its reload comes
-// after the answer. It belongs to the application, as the stack may go before the answer comes.
+// after the answer. A request that failed brings the form back as a page on reopenOn, so that the
+// opener's wait ends when that page closes; without that stack (gone, cleared meanwhile, or none
+// given) the failure is only told. It belongs to the application, as the stack may go before the
+// answer comes.
 #pragma once
 
 #include "app/finance/invoice/blue_invoice_form_state.h"
+#include "app/ui/controls/page_stack.h"
 
 #include <QObject>
 #include <QPointer>
@@ -19,7 +23,8 @@ class LateIssueReport : public QObject, public BlueInvoiceFormHost
     Q_OBJECT
 public:
     // Takes the form over (it becomes this object's child); goes once the request has ended.
-    LateIssueReport(BlueInvoiceFormState *form, QWidget *window, std::function<void(const QVariant &)> settle);
+    LateIssueReport(BlueInvoiceFormState *form, QWidget *window, std::function<void(const QVariant &)> settle,
+                    ui::PageStack *reopenOn);
 
     void showFormMessage(const QString &text) override;
     QCoro::Task<bool> showIssueAcceptedDialog(ProviderInvokeResult result) override;
@@ -29,9 +34,12 @@ public:
     QCoro::Task<std::optional<GoodsTemplate>> pickGoodsTemplate(QList<GoodsTemplate> templates) override;
     void closeForm(bool result) override;
     void leaveWhileSubmitting() override {}
+    void reopenForm() override;
 
 private:
+    QPointer<BlueInvoiceFormState> m_form;
     QPointer<QWidget> m_anchor;
+    QPointer<ui::PageStack> m_reopenOn;
     std::function<void(const QVariant &)> m_settle;
     QStringList m_told;
 };

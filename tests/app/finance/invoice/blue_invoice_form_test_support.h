@@ -45,6 +45,8 @@ struct RecordingFormHost : BlueInvoiceFormHost
     void closeForm(bool result) override { closes.append(result); }
     int leaves = 0;  // backs pressed while the issue request ran
     void leaveWhileSubmitting() override { ++leaves; }
+    int reopens = 0;  // failed requests after such a leave
+    void reopenForm() override { ++reopens; }
 };
 
 // The record with this code.

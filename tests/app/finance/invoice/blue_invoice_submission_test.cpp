@@ -219,17 +219,39 @@ TEST(BlueInvoiceSubmission, LeavingWhileTheRequestRunsClosesWithTrueOnlyAfterThe
     EXPECT_EQ(f.host.acceptedDialogs[0].message, "开票请求已受理");
     EXPECT_EQ(f.host.closes, QList<bool>{true});
 
-    // Not completed: told, and the close still comes after it.
-    FormFixture g;
-    g.invoice.issueReply = invoiceJson(R"({"code":0,"msg":"ok","data":{"success":false,"rawProviderCode":"720008",
-        "displayMessage":"税局繁忙"}})");
-    BlueInvoiceFormState &other = g.filled();
-    auto failing = startSlowIssue(g, 300);
-    other.close();
-    EXPECT_TRUE(g.host.closes.isEmpty());
-    waitForTask(std::move(failing));
-    ASSERT_EQ(g.host.notCompletedDialogs.size(), 1);
-    EXPECT_EQ(g.host.closes, QList<bool>{true});
+    EXPECT_EQ(f.host.reopens, 0);
+}
+
+// Leaving while the request runs, then an answer that issued nothing surely: the form is brought
+// back with its text instead of closing. A lost answer may have issued, so it closes as accepted.
+TEST(BlueInvoiceSubmission, AFailedRequestAfterLeavingBringsTheFormBackAndALostOneCloses)
+{
+    struct Case {
+        const char *name;
+        FakeResponse reply;
+        bool broughtBack;
+    };
+    FakeResponse refused = FakeResponse::json(invoiceJson(R"({"code":0,"msg":"ok","data":{"success":false,
+        "rawProviderCode":"720008","displayMessage":"税局繁忙"}})"));
+    FakeResponse serverError = FakeResponse::json(invoiceJson(R"({"code":500,"msg":"开票服务暂不可用"})"), 500);
+    FakeResponse dropped;
+    dropped.closeWithoutResponse = true;
+    for (Case c : {Case{"not completed", refused, true}, Case{"HTTP 500", serverError, true}, Case{"answer lost", dropped, false}}) {
+        SCOPED_TRACE(c.name);
+        FormFixture f;
+        BlueInvoiceFormState &form = f.filled();
+        c.reply.delayMs = 300;
+        f.invoice.answer("POST", QStringLiteral("/invoice/requests"), c.reply);
+        auto running = form.submit();
+        ASSERT_TRUE(kestrin::testing::waitFor([&] { return !f.invoice.requestsTo(QStringLiteral("/invoice/requests")).isEmpty(); }, 2000));
+        form.close();
+        waitForTask(std::move(running));
+        EXPECT_EQ(f.host.reopens, c.broughtBack ? 1 : 0);
+        EXPECT_EQ(f.host.closes, c.broughtBack ? QList<bool>{} : QList<bool>{true});
+        EXPECT_EQ(form.leaving(), !c.broughtBack);
+        EXPECT_FALSE(form.text(InvoiceFormText::buyerName).isEmpty());
+        EXPECT_EQ(f.invoice.requestsTo(QStringLiteral("/invoice/requests")).size(), 1);
+    }
 }
 
 // A create of the application whose answer was lost: no invoice was asked for, so the form says

@@ -287,6 +287,65 @@ TEST(IssueInvoicePageFlow, ClosingTheWholeStackMidIssueStillTellsTheAnswerOverTh
     }
 }
 
+// The back arrow while 提交中 and then a refused issue: nothing was issued, so the form comes back on
+// its stack with what was typed, and the opener's wait ends only when that page closes. A stack
+// cleared after the leave (a switch elsewhere) gets nothing pushed: the failure is only told.
+TEST(IssueInvoicePageFlow, AFailedIssueAfterLeavingBringsTheTypedFormBack)
+{
+    themed();
+    for (const bool clearedAfterLeaving : {false, true}) {
+        SCOPED_TRACE(clearedAfterLeaving ? "the stack is cleared after the leave" : "the stack stays");
+        FakeBackend server;
+        FakeInvoiceBackend invoice(server);
+        auto held = std::make_shared<kestrin::fakes::HeldResponse>();
+        FakeResponse reply;
+        reply.held = held;
+        invoice.answer("POST", QStringLiteral("/invoice/requests"), reply);
+        kestrin::ui::PageStack stack;
+        auto *root = new QWidget;
+        stack.setRootPage(root);
+        stack.resize(1440, 960);
+        stack.show();
+        auto *page = new IssueInvoicePage({liveInvoiceRepository(server), std::nullopt, std::nullopt});
+        std::optional<QVariant> opened;
+        QPointer<BlueInvoiceFormState> form = page->form();
+        auto opener = pushFilledAndSubmit(stack, page, opened);
+        ASSERT_TRUE(kestrin::testing::waitFor([&] { return held->isAttached(); }, 5000));
+        ASSERT_TRUE(form->submitting());
+        QTest::mouseClick(page->findChild<QPushButton *>(QStringLiteral("desktop-invoice-back")), Qt::LeftButton);
+        ASSERT_EQ(stack.topPage(), root);
+        if (clearedAfterLeaving)
+            stack.popToRoot();
+        held->writeWhole(500, R"({"code":500,"message":"开票服务暂不可用"})", "application/json");
+
+        if (clearedAfterLeaving) {
+            ASSERT_TRUE(kestrin::testing::waitFor([&] { return opened.has_value(); }, 5000));
+            EXPECT_EQ(*opened, QVariant());
+            EXPECT_TRUE(kestrin::testing::waitFor([&] { return form.isNull(); }, 5000));
+            EXPECT_EQ(stack.topPage(), root);
+        } else {
+            ASSERT_TRUE(kestrin::testing::waitFor([&] { return stack.topPage() != root; }, 5000));
+            auto *again = qobject_cast<IssueInvoicePage *>(stack.topPage());
+            ASSERT_NE(again, nullptr);
+            EXPECT_EQ(again->form(), form.data());
+            auto *buyer = waitForChild<QLineEdit>(again, QStringLiteral("desktop-invoice-field-%1").arg(int(InvoiceFormText::buyerName)));
+            ASSERT_NE(buyer, nullptr);
+            EXPECT_EQ(buyer->text(), QStringLiteral("丙公司"));
+            EXPECT_FALSE(form->submitting());
+            QApplication::processEvents();
+            EXPECT_FALSE(opened.has_value());  // the opener waits for the form brought back
+            QTest::mouseClick(again->findChild<QPushButton *>(QStringLiteral("desktop-invoice-back")), Qt::LeftButton);
+            ASSERT_TRUE(kestrin::testing::waitFor([&] { return opened.has_value(); }, 5000));
+            EXPECT_EQ(*opened, QVariant());  // nothing issued: no reload
+        }
+        auto *snack = stack.window()->findChild<QLabel *>(QStringLiteral("desktop-snack-bar-text"));
+        ASSERT_NE(snack, nullptr);
+        EXPECT_TRUE(snack->text().startsWith(invoice_form_text::submitFailedPrefix)) << snack->text().toStdString();
+        EXPECT_EQ(invoice.requestsTo(QStringLiteral("/invoice/requests")).size(), 1);
+        waitForTask(std::move(opener));
+    }
+}
+
 TEST(IssueInvoicePageLayout, PartiesAndItemTableFollowTheWidth)
 {
     themed();

@@ -386,16 +386,23 @@ TEST_F(UpdaterProcess, InstallerStillRunningAfterItsLimitDoesNotRestartTheClient
 TEST_F(UpdaterProcess, SecondUpdaterExitsWith183)
 {
     QProcess *clientProcess = startClient(QStringLiteral("30"));
-    QProcess *first = startProcess(program("KestrinUpdater"), fullArguments(QString::number(clientProcess->processId())));
-    ASSERT_TRUE(first->waitForStarted());
-
-    // Until the first holds the lock, a second one without required arguments would end with 87.
+    const QString clientPid = QString::number(clientProcess->processId());
     const QString secondLog = path("second.log");
+
+    // Until the first holds the lock, a second one without required arguments ends with 87; and a
+    // second one that holds the lock while a slow first starts makes that first the one refused, so
+    // a first that ended is started again.
+    QProcess *first = nullptr;
     int code = -1;
-    for (int attempt = 0; attempt < 50 && code != 183; ++attempt) {
-        QTest::qWait(50);
+    EXPECT_TRUE(kestrin::testing::waitFor([&] {
+        if (!first || first->state() == QProcess::NotRunning) {
+            first = startProcess(program("KestrinUpdater"), fullArguments(clientPid));
+            if (!first->waitForStarted())
+                return false;
+        }
         code = run("KestrinUpdater", {QStringLiteral("--log"), secondLog});
-    }
+        return code == 183;
+    }));
     EXPECT_EQ(code, 183);
     QFile file(secondLog);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));

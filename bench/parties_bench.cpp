@@ -68,7 +68,7 @@ void BM_DeterminedListOpen(benchmark::State &state)
     QList<DeterminedBusinessRow> rows;
     for (int i = 0; i < state.range(0); ++i)
         rows.append({RelatedRecordRef{RelatedDetailKind::contract, i + 1, "合同"}, "合同", "HT" + QString::number(i), "合同名称",
-                     "-", 1000.0 + i, 10, 990, "执行中"});
+                     "-", kestrin::ui::Quantity{1000 + i, 0}, kestrin::ui::Quantity{10, 0}, kestrin::ui::Quantity{990, 0}, "执行中"});
     for (auto _ : state) {
         PaintedCardList *list = determinedBusinessList(rows);
         list->resize(800, list->height());

@@ -89,9 +89,12 @@ void IssueInvoicePage::leaveWhileSubmitting()
 
 void IssueInvoicePage::leaveKeepingWork()
 {
-    if (!m_form || !m_form->submitting())
+    if (!m_form)
         return;
-    m_closingAll = true;  // the stack is being cleared for something else: the form does not come back to it
+    // The stack is being cleared for something else: a running issue does not come back to it. A
+    // form that issued (or whose answer was lost) closes as accepted, as by the back arrow, so that
+    // its opener reloads.
+    m_closingAll = m_form->submitting();
     m_form->close();
 }
 

@@ -37,8 +37,8 @@ public:
     void leaveWhileSubmitting() override;
     // Only a left form is brought back; this page still shows it.
     void reopenForm() override {}
-    // The stack closes every page (a tab, section or space switch, or the stack goes): a running
-    // issue is kept as by the back arrow.
+    // The stack closes every page (a tab, section or space switch, or the stack goes): the form
+    // closes as by the back arrow, a running issue kept and told later, an issued one with true.
     void leaveKeepingWork() override;
 
 private:

@@ -287,6 +287,43 @@ TEST(IssueInvoicePageFlow, ClosingTheWholeStackMidIssueStillTellsTheAnswerOverTh
     }
 }
 
+// An issue whose answer never came may have made the invoice. The form stays to say so; a stack
+// cleared after that (a tab or space switch) closes it as accepted, as the back arrow does, so that
+// the opener reloads. The opener of a space left meanwhile has gone with its tab and reloads nothing.
+TEST(IssueInvoicePageFlow, AStackClearedAfterALostIssueAnswerEndsTheOpenersWaitWithAReload)
+{
+    themed();
+    FakeBackend server;
+    FakeInvoiceBackend invoice(server);
+    FakeResponse dropped;
+    dropped.closeWithoutResponse = true;
+    invoice.answer("POST", QStringLiteral("/invoice/requests"), dropped);
+    kestrin::ui::PageStack stack;
+    auto *root = new QWidget;
+    stack.setRootPage(root);
+    stack.resize(1440, 960);
+    stack.show();
+    QPointer<IssueInvoicePage> page = new IssueInvoicePage({liveInvoiceRepository(server), std::nullopt, std::nullopt});
+    std::optional<QVariant> opened;
+    QPointer<BlueInvoiceFormState> form = page->form();
+    auto opener = pushFilledAndSubmit(stack, page, opened);
+    ASSERT_TRUE(kestrin::testing::waitFor(
+        [&] {
+            auto *snack = stack.window()->findChild<QLabel *>(QStringLiteral("desktop-snack-bar-text"));
+            return snack && snack->text() == invoice_form_text::issueAnswerLost && !form->submitting();
+        },
+        5000));
+    EXPECT_EQ(stack.topPage(), page.data());
+
+    stack.popToRoot();
+    EXPECT_EQ(stack.topPage(), root);
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return opened.has_value(); }, 5000));
+    EXPECT_EQ(*opened, QVariant(true));
+    EXPECT_TRUE(kestrin::testing::waitFor([&] { return page.isNull(); }, 5000));
+    EXPECT_EQ(invoice.requestsTo(QStringLiteral("/invoice/requests")).size(), 1);
+    waitForTask(std::move(opener));
+}
+
 // The back arrow while 提交中 and then a refused issue: nothing was issued, so the form comes back on
 // its stack with what was typed, and the opener's wait ends only when that page closes. A stack
 // cleared after the leave (a switch elsewhere) gets nothing pushed: the failure is only told.

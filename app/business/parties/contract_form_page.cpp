@@ -152,7 +152,10 @@ ContractFormPage::ContractFormPage(std::optional<qint64> contractId, BusinessSes
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(m_frame);
 
-    connect(m_amount, &QLineEdit::textChanged, this, [this] { m_plans->refresh(); });
+    connect(m_amount, &QLineEdit::textChanged, this, [this](const QString &text) {
+        m_amountBox->setMessage(documentAmountProblem(QStringLiteral("合同"), text));
+        m_plans->refresh();
+    });
     connect(m_customer, &ui::PickerFieldView::tapped, this, [this] { pickContractCustomer(); });
     connect(m_customer, &ui::PickerFieldView::cleared, this, [this] {
         m_partyId.reset();

@@ -4,6 +4,7 @@
 #include "app/backend/json_wire.h"
 #include "app/business/collaboration/collaboration_rows.h"
 #include "app/business/collaboration/tasks/collaboration_task_values.h"
+#include "app/business/parties/contract_form_page.h"
 #include "app/business/parties/party_contract_detail_data.h"
 #include "app/business/sales/business_detail_rules.h"
 #include "app/business/sales/project_flow.h"
@@ -155,6 +156,45 @@ TEST(BusinessFormNumbersTest, AProjectAmountThatDoesNotReadIsNamed)
         EVENTUALLY_EQ(snackShown(host.window), QString::fromUtf8(c.message), 3000);
     }
     EXPECT_TRUE(server.documentBodies.isEmpty());
+}
+
+// The contract amount as the project's: the field says what is wrong as it is typed, and the save
+// is refused with the field's message.
+TEST(BusinessFormNumbersTest, AContractAmountThatDoesNotReadIsNamedAsTyped)
+{
+    FakeSalesFormsBackend server;
+    server.parties = {json(R"({"id":3,"partyName":"乙方"})")};
+    PartiesHost host(server);
+    ContractFormPage *page = host.push(new ContractFormPage(std::nullopt, host.session.get()));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return !page->loading(); }, 3000));
+    replaceFormText(findIn<QLineEdit>(page, "business-contract-name-field"), "框架合同");
+
+    const struct
+    {
+        const char *text;
+        const char *message;
+    } cases[] = {
+        {"1.005", "合同金额最多保留两位小数"},
+        {"12万", "合同金额格式不正确"},
+        {"100000000000000000000", "合同金额超出范围"},
+    };
+    auto *amount = findIn<QLineEdit>(page, "business-contract-amount-field");
+    auto *submit = findIn<QPushButton>(page, "desktop-business-form-submit");
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        replaceFormText(amount, "100");
+        ASSERT_NE(fieldMessageOf(amount), nullptr);
+        EXPECT_FALSE(fieldMessageOf(amount)->isVisible());
+        replaceFormText(amount, QString::fromUtf8(c.text));
+        EXPECT_EQ(amount->text(), QString::fromUtf8(c.text));
+        EXPECT_EQ(fieldMessageOf(amount)->text(), QString::fromUtf8(c.message));
+        EXPECT_TRUE(fieldMessageOf(amount)->isVisible());
+        QTest::mouseClick(submit, Qt::LeftButton);
+        EXPECT_EQ(fieldMessageOf(amount)->text(), QString::fromUtf8(c.message));
+        EXPECT_TRUE(fieldMessageOf(amount)->isVisible());
+    }
+    kestrin::testing::waitToRuleOut(50);
+    EXPECT_TRUE(server.requestsTo("/biz/contract").isEmpty());
 }
 
 // Figures a page computes from server records, per family: exact sums, rounded half away from zero

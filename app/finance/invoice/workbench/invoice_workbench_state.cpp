@@ -39,18 +39,22 @@ QList<IssuedInvoiceResult> finishedRecentResults(const QList<IssuedInvoiceResult
 }
 
 std::shared_ptr<InvoiceWorkbenchState> InvoiceWorkbenchState::create(std::shared_ptr<backend::SessionStore> store,
-                                                                     RepositoryFactory makeRepository)
+                                                                     RepositoryFactory makeRepository,
+                                                                     std::shared_ptr<DeductionOutcomeLocks> locks)
 {
-    return std::shared_ptr<InvoiceWorkbenchState>(new InvoiceWorkbenchState(std::move(store), std::move(makeRepository)));
+    return std::shared_ptr<InvoiceWorkbenchState>(
+        new InvoiceWorkbenchState(std::move(store), std::move(makeRepository), std::move(locks)));
 }
 
-InvoiceWorkbenchState::InvoiceWorkbenchState(std::shared_ptr<backend::SessionStore> store, RepositoryFactory makeRepository)
+InvoiceWorkbenchState::InvoiceWorkbenchState(std::shared_ptr<backend::SessionStore> store, RepositoryFactory makeRepository,
+                                             std::shared_ptr<DeductionOutcomeLocks> locks)
     : m_store(std::move(store)), m_makeRepository(std::move(makeRepository))
 {
     if (!m_makeRepository) {
         // A repository rebuilt after a session refresh keeps the tab's deduction locks.
         std::weak_ptr<backend::SessionStore> weakStore = m_store;
-        auto locks = std::make_shared<DeductionOutcomeLocks>();
+        if (!locks)
+            locks = std::make_shared<DeductionOutcomeLocks>();
         m_makeRepository = [weakStore, locks]() -> InvoiceRepositoryPtr {
             const auto store = weakStore.lock();
             return store ? createInvoiceRepository(*store, locks) : nullptr;

@@ -39,10 +39,11 @@ class InvoiceWorkbenchState : public QObject,
 public:
     using RepositoryFactory = std::function<InvoiceRepositoryPtr()>;
 
-    // Builds its repository with the factory (default: createInvoiceRepository of the store); no
-    // load yet: start() runs the first one.
+    // Builds its repository with the factory (default: createInvoiceRepository of the store, over
+    // the given deduction locks or a set of its own); no load yet: start() runs the first one.
     static std::shared_ptr<InvoiceWorkbenchState> create(std::shared_ptr<backend::SessionStore> store,
-                                                         RepositoryFactory makeRepository = {});
+                                                         RepositoryFactory makeRepository = {},
+                                                         std::shared_ptr<DeductionOutcomeLocks> locks = {});
     ~InvoiceWorkbenchState() override;
 
     // Starts the first load without waiting for it.
@@ -84,7 +85,8 @@ Q_SIGNALS:
     void changed();
 
 private:
-    InvoiceWorkbenchState(std::shared_ptr<backend::SessionStore> store, RepositoryFactory makeRepository);
+    InvoiceWorkbenchState(std::shared_ptr<backend::SessionStore> store, RepositoryFactory makeRepository,
+                          std::shared_ptr<DeductionOutcomeLocks> locks);
     QCoro::Task<> loadIssuingStatsPanel(bool showLoading);
     QCoro::Task<> runLoad(bool showLoading, bool allowSessionRetry);
 

@@ -88,6 +88,7 @@ FinanceTabInputs FinanceCentre::tabInputs()
     inputs.scopeKey = m_inputs.scopeKey;
     inputs.openApprovalSection = m_inputs.openApprovalSection;
     inputs.production = m_inputs.production;
+    inputs.deductionLocks = m_deductionLocks;
     inputs.openTaxAccountList = [self](const QString &search) {
         if (self)
             self->openTaxAccountListPage(search);
@@ -298,8 +299,10 @@ void FinanceCentre::applyPendingSpaceIfLeft()
     if (m_spendPage)
         m_spendPage->setRole(next.user.role);
     // What the tabs hold belongs to the old space.
-    if (!next.workbenchRenews)
+    if (!next.workbenchRenews) {
+        m_deductionLocks = std::make_shared<DeductionOutcomeLocks>();
         rebuildTabIfBuilt(kInvoiceTab);
+    }
     rebuildTabIfBuilt(1);
     rebuildTabIfBuilt(3);
     rebuildTabIfBuilt(4);

@@ -9,6 +9,8 @@
 #include "spend_form_view_support.h"
 #include "app/finance/spending/views/spend_form_view.h"
 #include "app/business/shared/answer_lost_notice.h"
+#include "app/finance/invoice/workbench/invoice_workbench.h"
+#include "app/finance/received_invoice/deduction_outcome_locks.h"
 
 #include <QLabel>
 #include <gtest/gtest.h>
@@ -488,6 +490,54 @@ TEST(FinanceCentre, ARenewedTokenOfTheSameSpaceKeepsTabsAndPagesAndItsRequestsCa
             EXPECT_EQ(requests[i].header("Authorization"), "t2") << requests[i].path.toStdString();
         }
     EXPECT_GT(reloadRequests, 0);
+}
+
+// Received invoices whose deduction selection has an unknown outcome are kept with the invoice
+// tab's repository: a renewed token of the same account and space keeps them, one that brings the
+// user another role too; another space starts without them.
+TEST(FinanceCentre, ARenewedTokenOfTheSameSpaceKeepsTheInvoiceTabsDeductionLocks)
+{
+    CentreFixture fixture;
+    FinanceCentre &centre = fixture.start();
+    const auto scopeKey = [&] { return kestrin::backend::sessionScopeKey(fixture.store->connection()); };
+    centre.setSession(scopeKey(), CentreFixture::user(UserRole::employee));
+    EVENTUALLY_TRUE(fixture.settled(), 3000);
+    QTest::mouseClick(fixture.find<kestrin::finance::FinanceTabStrip>(QStringLiteral("desktop-finance-navigation-strip"))
+                          ->button(FinanceCentre::kInvoiceTab),
+                      Qt::LeftButton);
+    const auto locks = [&]() -> kestrin::finance::DeductionOutcomeLocks * {
+        QWidget *tab = centre.tabContent(FinanceCentre::kInvoiceTab);
+        auto *workbench = qobject_cast<kestrin::finance::InvoiceWorkbench *>(tab);
+        if (!workbench && tab)
+            workbench = tab->findChild<kestrin::finance::InvoiceWorkbench *>();
+        return workbench && workbench->state()->repository() ? &workbench->state()->repository()->deductionOutcomeLocks() : nullptr;
+    };
+    ASSERT_NE(locks(), nullptr);
+    locks()->lock(QStringLiteral("inv-7"));
+    QWidget *tab = centre.tabContent(FinanceCentre::kInvoiceTab);
+
+    struct Renewal
+    {
+        const char *token;
+        UserRole role;
+    };
+    for (const Renewal renewal : {Renewal{"t2", UserRole::employee}, Renewal{"t3", UserRole::finance}}) {
+        SCOPED_TRACE(renewal.token);
+        fixture.store->applyLoginResult(
+            kestrin::backend::Json::parse(std::string(R"({"token":")") + renewal.token + R"(","userInfo":{"id":"7","name":"张三","account":"zs"},
+            "orgList":[{"id":"100","name":"研发部","spaceType":"STANDARD"}],"currentOrgId":"100"})"),
+            QStringLiteral("zs"), fixture.server.baseUrl());
+        centre.setSession(scopeKey(), CentreFixture::user(renewal.role));
+        ASSERT_NE(locks(), nullptr);
+        EXPECT_TRUE(locks()->isLocked(QStringLiteral("inv-7")));
+        if (renewal.role == UserRole::employee)
+            EXPECT_EQ(centre.tabContent(FinanceCentre::kInvoiceTab), tab);
+    }
+
+    centre.setSession(QStringLiteral("space-2"), CentreFixture::user(UserRole::finance));
+    EXPECT_NE(centre.tabContent(FinanceCentre::kInvoiceTab), tab);
+    ASSERT_NE(locks(), nullptr);
+    EXPECT_FALSE(locks()->isLocked(QStringLiteral("inv-7")));
 }
 
 }  // namespace finance_centre_test

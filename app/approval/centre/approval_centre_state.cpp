@@ -8,6 +8,7 @@
 #include "app/backend/session_store.h"
 #include "app/backend/user_error_text.h"
 #include "app/ui/controls/dialog_end.h"
+#include "app/ui/controls/snack_bar.h"
 #include "app/ui/controls/sheet_panel.h"
 
 #include <QCoroTimer>
@@ -379,7 +380,7 @@ std::optional<ApprovalTask> ApprovalCentreState::visibleTaskWhere(const std::fun
 QCoro::Task<> ApprovalCentreState::openApprovalItem(ApprovalBucket bucket, std::optional<qint64> instanceId,
                                                     std::optional<qint64> taskId)
 {
-    if (!wide())
+    if (!wide() || keepsSavingStartWorkspace())
         co_return;
     const QPointer<ApprovalCentreState> self(this);
     resetApprovalSelection();
@@ -459,22 +460,45 @@ void ApprovalCentreState::openStartWorkspace()
 
 void ApprovalCentreState::closeStartWorkspace()
 {
+    if (!keepsSavingStartWorkspace())
+        endStartWorkspace();
+}
+
+void ApprovalCentreState::endStartWorkspace()
+{
     if (!m_startWorkspaceOpen)
         return;
     m_startWorkspaceOpen = false;
     Q_EMIT changed();
 }
 
+bool ApprovalCentreState::keepsSavingStartWorkspace()
+{
+    if (!m_startWorkspaceOpen || !m_startWorkspaceSaving || !m_startWorkspaceSaving())
+        return false;
+    kestrin::ui::showSnackText(m_host, QStringLiteral("正在保存，请等待保存完成"));
+    return true;
+}
+
+void ApprovalCentreState::reloadStartedApprovals()
+{
+    m_model->markBucketStale(ApprovalBucket::initiated);
+    if (m_model->currentBucket() == ApprovalBucket::initiated)
+        m_model->refreshCurrentBucket();
+}
+
 void ApprovalCentreState::showApprovalList()
 {
+    if (keepsSavingStartWorkspace())
+        return;
     closeApprovalDetail();
-    closeStartWorkspace();
+    endStartWorkspace();
 }
 
 QCoro::Task<> ApprovalCentreState::showApprovalSubmittedNotice(bool answerLost)
 {
     const QPointer<ApprovalCentreState> self(this);
-    closeStartWorkspace();
+    endStartWorkspace();  // the form's own outcome: its save is ending
     m_model->markBucketStale(ApprovalBucket::initiated);
     if (answerLost)
         showResult(QStringLiteral("提交结果未知"), kestrin::backend::kAnswerLostNotice);

@@ -107,9 +107,17 @@ public:
     QCoro::Task<> openApprovalItem(ApprovalBucket bucket, std::optional<qint64> instanceId, std::optional<qint64> taskId);
     QCoro::Task<> openRequestedApprovalItem();
     void openStartWorkspace();
+    // Not while the start workspace holds a spend form that saves: as in the finance centre, the
+    // form stays until its save has ended, so that a failure leaves what was typed. A space switch
+    // closes it all the same.
     void closeStartWorkspace();
+    // Tells whether the start workspace holds a spend form that saves (given by the page).
+    void setStartWorkspaceSaving(std::function<bool()> saving) { m_startWorkspaceSaving = std::move(saving); }
     // Closes an open detail and the start workspace: the list shows.
     void showApprovalList();
+    // A start whose outcome came after its workspace went, or whose answer was lost: "我发起的" is
+    // stale and reloads now when shown.
+    void reloadStartedApprovals();
     // Leaves the start workspace for "我发起的", reloaded. A start whose answer was lost is told as
     // an unknown outcome while the list reloads.
     QCoro::Task<> showApprovalSubmittedNotice(bool answerLost = false);
@@ -124,6 +132,9 @@ Q_SIGNALS:
 
 private:
     void createModel();
+    // The start workspace stays for a save that runs; says so.
+    bool keepsSavingStartWorkspace();
+    void endStartWorkspace();
     void showResult(const QString &title, const QString &message);
     QCoro::Task<> markCcReadOnOpen(ApprovalTask task);
     // The wide dialog stays open, busy, while the action runs and closes only when it succeeded.
@@ -150,6 +161,7 @@ private:
     bool m_detailLoading = false;
     int m_detailGeneration = 0;
     bool m_startWorkspaceOpen = false;
+    std::function<bool()> m_startWorkspaceSaving;
     std::optional<std::pair<ApprovalTask, ApprovalDetail>> m_compactDetail;
     // Items whose action is claiming or loading its return nodes before it confirms.
     QSet<qint64> m_preparingActions;

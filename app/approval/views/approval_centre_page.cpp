@@ -43,6 +43,10 @@ ApprovalCentrePage::ApprovalCentrePage(const kestrin::backend::SessionStore &ses
         m_compactView = new CompactApprovalCentreView(*m_state, [this] { openStartWorkspace(); }, this);
         m_stack->addWidget(m_compactView);
     }
+    m_state->setStartWorkspaceSaving([this] {
+        const auto *workspace = qobject_cast<StartApprovalWorkspace *>(m_workspace.data());
+        return workspace && workspace->holdsRunningSave();
+    });
     connect(m_state, &ApprovalCentreState::changed, this, [this] {
         connectModel();
         showCurrentView();

@@ -2,9 +2,8 @@
 
 #include "app/approval/views/start/start_business_views.h"
 #include "app/business/item_applications/pre_apply_workspace.h"
+#include "app/finance/spending/views/spend_form_opening.h"
 #include "app/finance/spending/views/spend_form_route_page.h"
-
-#include "app/ui/controls/snack_bar.h"
 
 #include <QCoroTask>
 #include <QPointer>
@@ -49,26 +48,26 @@ public:
 
     QWidget *createFinanceSpendForm(const backend::SessionStore &sessionStore, ui::FinanceSpendScene scene,
                                     std::function<void()> onClose, approval::FinanceOutcomeCallback onOutcome,
-                                    QWidget *parent) override
+                                    QWidget *parent, approval::LateOutcomeTarget late) override
     {
         finance::SpendFormRoute route;
         route.scene = scene;
         route.onBack = std::move(onClose);
         route.onOutcome = [onOutcome](ui::FinanceCreateOutcome outcome) { return reportFinanceOutcome(onOutcome, outcome); };
-        // A save that ends after the form went is reported as the finance centre reports it: the
-        // start page moves on with its outcome, and a failure is said where the form stood.
-        route.onLateResult = [onOutcome, host = QPointer<QWidget>(parent)](std::optional<ui::FinanceCreateOutcome> outcome,
-                                                                            const QString &failure) {
-            if (outcome)
-                onOutcome(*outcome);
-            else if (host)
-                ui::showSnackText(host, failure);
-        };
+        // A save that ends after the form went is told as the finance centre tells it.
+        route.onLateResult = finance::lateSpendResultReport(late.anchor, scene, late.reloadOpener);
+        route.onAnswerLost = late.reloadOpener;
         auto *page = new finance::SpendFormRoutePage(sessionStore, std::move(route), parent);
         const auto name = ui::enumValueName(scene);
         page->setObjectName(QStringLiteral("desktop-approval-finance-create-") +
                             QLatin1String(name.data(), qsizetype(name.size())));
         return page;
+    }
+
+    bool financeFormSaving(const QWidget *form) const override
+    {
+        const auto *page = qobject_cast<const finance::SpendFormRoutePage *>(form);
+        return page && page->form() && page->form()->state()->saving();
     }
 
 private:

@@ -241,7 +241,7 @@ TEST_F(ApprovalSectionTest, TheStartWorkspaceGetsTheRealItemApplicationWorkspace
     EXPECT_EQ(real->objectName(), QStringLiteral("desktop-approval-pre-apply-workspace"));
     EXPECT_EQ(real->selectedType(), QStringLiteral("LEAVE"));
     QWidget *finance = approval::startBusinessViewFactory().createFinanceSpendForm(
-        app.shell()->store(), ui::FinanceSpendScene::expenseReimbursement, [] {}, [](auto) {}, &host);
+        app.shell()->store(), ui::FinanceSpendScene::expenseReimbursement, [] {}, [](auto) {}, &host, {});
     auto *form = qobject_cast<finance::SpendFormRoutePage *>(finance);
     ASSERT_NE(form, nullptr);
     EXPECT_EQ(form->objectName(), QStringLiteral("desktop-approval-finance-create-expenseReimbursement"));
@@ -284,13 +284,75 @@ TEST_F(ApprovalSectionTest, AnEmbeddedSpendFormKeepsItsSaveAndASaveThatOutlivesT
     EVENTUALLY_TRUE(labelShown(QStringLiteral("审批已提交：请在“我发起的”中查看审批进度。")), 3000);
     EXPECT_EQ(spend.creates().size(), 1);
 
-    // A form taken away while its draft saves still has its outcome said.
+    // A form taken away with its workspace while its draft saves (another space) still has its
+    // outcome said over the window, as the finance centre says it.
     QPointer<finance::SpendFormRoutePage> draft = openAdvanceStartForm();
     ASSERT_FALSE(draft.isNull());
     draft->findChild<QPushButton *>(QStringLiteral("desktop-finance-create-save-draft"))->click();
-    delete draft.data();
-    EVENTUALLY_TRUE(labelShown(QStringLiteral("草稿已保存，可在“财务-支出”中继续编辑。")), 3000);
+    Json other = enterpriseBootstrap();
+    other["token"] = "token-other";
+    other["currentOrgId"] = "300";
+    other["orgList"].push_back(Json{{"id", "300"}, {"name", "云帆贸易"}, {"spaceType", "STANDARD"}});
+    app.backend.envelope("POST", QStringLiteral("/userCenter/organization/switch"), other);
+    QCoro::waitFor(app.shell()->store().switchSpace(QStringLiteral("300")));
+    EVENTUALLY_TRUE(draft.isNull(), 3000);
+    EVENTUALLY_TRUE(labelShown(QStringLiteral("个人借支草稿已保存")), 3000);
     EXPECT_EQ(spend.creates().size(), 2);
+}
+
+// The list or an item the frame asks for waits while the embedded spend form saves, as a tab switch
+// waits in the finance centre: a failed save leaves the typed form for another try.
+TEST_F(ApprovalSectionTest, TheStartWorkspaceStaysWhileItsSpendFormSavesSoAFailureKeepsTheTypedForm)
+{
+    fakes::FakeSpendBackend spend(app.backend);
+    spend.setCreateDelayMs(300);
+    spend.failCreates(QStringLiteral("服务繁忙"));
+    workflow.data().publishedDefinitions = Json::parse(R"([
+        {"id":202,"name":"个人借支","category":"财务审批","code":"fin-personal-advance-approval"}])");
+    startEnterprise();
+    app.shell()->switchAppSection(ui::AppShellTab::approval);
+    QPointer<finance::SpendFormRoutePage> form = openAdvanceStartForm();
+    ASSERT_FALSE(form.isNull());
+    form->findChild<QPushButton *>(QStringLiteral("desktop-finance-create-submit"))->click();
+    ASSERT_TRUE(form->form()->state()->saving());
+
+    app.shell()->openApprovalCentre();
+    fakes::waitForTask(centre()->openApprovalItem(ui::ApprovalBucket::todo, 5001, 101));
+    EVENTUALLY_TRUE(labelShown(QStringLiteral("正在保存，请等待保存完成")), 3000);
+    EXPECT_TRUE(centre()->state().startWorkspaceOpen());
+    EXPECT_FALSE(centre()->state().selectedTask().has_value());
+    EVENTUALLY_TRUE(!form.isNull() && !form->form()->state()->saving(), 3000);
+    ASSERT_FALSE(form.isNull());
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(static_cast<finance::PersonalAdvanceFormState *>(form->form()->state())->fields().amount, QStringLiteral("100"));
+    EXPECT_EQ(spend.creates().size(), 1);
+
+    // Once the save has ended the list shows again.
+    app.shell()->openApprovalCentre();
+    EVENTUALLY_TRUE(!centre()->state().startWorkspaceOpen(), 3000);
+}
+
+// A create whose answer was lost may have made the document: "我发起的" reloads while the form stays
+// to say so.
+TEST_F(ApprovalSectionTest, AnEmbeddedSpendCreateWhoseAnswerWasLostReloadsTheStartedList)
+{
+    fakes::FakeSpendBackend spend(app.backend);
+    fakes::FakeResponse dropped;
+    dropped.closeWithoutResponse = true;
+    app.backend.respond("POST", QStringLiteral("/financial/personal-advance"), dropped);
+    workflow.data().publishedDefinitions = Json::parse(R"([
+        {"id":202,"name":"个人借支","category":"财务审批","code":"fin-personal-advance-approval"}])");
+    startEnterprise();
+    app.shell()->switchAppSection(ui::AppShellTab::approval);
+    ASSERT_NE(centre(), nullptr);
+    fakes::waitForTask(centre()->state().switchApprovalBucket(ui::ApprovalBucket::initiated));
+    QPointer<finance::SpendFormRoutePage> form = openAdvanceStartForm();
+    ASSERT_FALSE(form.isNull());
+    const int loads = int(workflow.requestsTo(QStringLiteral("/workflow/instance/my-initiated")).size());
+    form->findChild<QPushButton *>(QStringLiteral("desktop-finance-create-submit"))->click();
+    EVENTUALLY_TRUE(form->form()->state()->sendLocked(), 5000);
+    EVENTUALLY_TRUE(int(workflow.requestsTo(QStringLiteral("/workflow/instance/my-initiated")).size()) > loads, 3000);
+    EXPECT_FALSE(form.isNull());
 }
 
 TEST_F(ApprovalSectionTest, AnEmbeddedItemApplicationSaveThatOutlivesItsWorkspaceIsStillReported)

@@ -1,5 +1,6 @@
 #include "app/approval/views/start/start_approval_workspace.h"
 
+#include "app/approval/centre/approval_centre_model.h"
 #include "app/approval/centre/approval_centre_state.h"
 #include "app/approval/start/start_approval_form_state.h"
 #include "app/approval/start/start_approval_page_state.h"
@@ -48,6 +49,11 @@ StartApprovalWorkspace::~StartApprovalWorkspace()
     delete m_opened;
 }
 
+bool StartApprovalWorkspace::holdsRunningSave() const
+{
+    return m_opened && m_pageState->financeScene() && startBusinessViewFactory().financeFormSaving(m_opened);
+}
+
 void StartApprovalWorkspace::showChosenView()
 {
     StartApprovalPageState &page = *m_pageState;
@@ -81,6 +87,14 @@ void StartApprovalWorkspace::showChosenView()
             },
             this);
     } else if (page.financeScene()) {
+        // Told when the workspace went first (another space): the list reloads only while it is
+        // still the one the form was started over.
+        QPointer<ApprovalCentreState> centre(&m_state);
+        QPointer<ApprovalCentreModel> model(m_state.model());
+        LateOutcomeTarget late{window(), [centre, model] {
+                                   if (centre && model && centre->model() == model)
+                                       centre->reloadStartedApprovals();
+                               }};
         m_opened = factory.createFinanceSpendForm(
             m_state.sessionStore(), *page.financeScene(), [self] {
                 if (self)
@@ -90,7 +104,7 @@ void StartApprovalWorkspace::showChosenView()
                 if (self)
                     self->onFinanceCreateOutcome(outcome);
             },
-            this);
+            this, std::move(late));
     } else if (page.chosenDefinition()) {
         const WorkflowDefinition definition = *page.chosenDefinition();
         auto *holder = new QWidget(this);

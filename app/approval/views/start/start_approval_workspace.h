@@ -29,6 +29,8 @@ public:
     ~StartApprovalWorkspace() override;
 
     StartApprovalPageState &pageState() const { return *m_pageState; }
+    // It shows a spend form whose save runs.
+    bool holdsRunningSave() const;
 
 private:
     void showChosenView();

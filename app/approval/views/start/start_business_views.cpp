@@ -33,7 +33,7 @@ public:
     }
     QWidget *createFinanceSpendForm(const kestrin::backend::SessionStore &, ui::FinanceSpendScene scene,
                                     std::function<void()> onClose, FinanceOutcomeCallback onOutcome,
-                                    QWidget *parent) override
+                                    QWidget *parent, LateOutcomeTarget) override
     {
         const auto name = ui::enumValueName(scene);
         return new StartBusinessPlaceholder(

@@ -5,6 +5,7 @@
 
 #include "app/ui/app_enums.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -20,6 +21,15 @@ namespace kestrin::approval {
 using PreApplyOutcomeCallback = std::function<void(std::optional<kestrin::ui::PreApplySaveOutcome>)>;
 using FinanceOutcomeCallback = std::function<void(std::optional<kestrin::ui::FinanceCreateOutcome>)>;
 
+// Where a spend form tells a save that ended after the form went (its workspace closed while it
+// ran, for another space): a snack over anchor's window, and reloadOpener for the list the form
+// was started over, which does nothing once that list belongs to another space.
+struct LateOutcomeTarget
+{
+    QPointer<QWidget> anchor;
+    std::function<void()> reloadOpener;
+};
+
 class StartBusinessViewFactory
 {
 public:
@@ -28,10 +38,13 @@ public:
     virtual QWidget *createPreApplyWorkspace(const kestrin::backend::SessionStore &sessionStore,
                                              std::optional<QString> type, std::function<void()> onClose,
                                              PreApplyOutcomeCallback onOutcome, QWidget *parent) = 0;
-    // View key "desktop-approval-finance-create-" + the scene's name; shown embedded.
+    // View key "desktop-approval-finance-create-" + the scene's name; shown embedded. A lost answer
+    // reloads the opener too, the form shown or not.
     virtual QWidget *createFinanceSpendForm(const kestrin::backend::SessionStore &sessionStore,
                                             kestrin::ui::FinanceSpendScene scene, std::function<void()> onClose,
-                                            FinanceOutcomeCallback onOutcome, QWidget *parent) = 0;
+                                            FinanceOutcomeCallback onOutcome, QWidget *parent, LateOutcomeTarget late) = 0;
+    // Whether a view made by createFinanceSpendForm is saving: its workspace is then kept.
+    virtual bool financeFormSaving(const QWidget *) const { return false; }
 };
 
 // The installed factory; the placeholders until another is installed.

@@ -358,32 +358,15 @@ QCoro::Task<> FinanceCentre::reloadFinanceDocuments()
 QCoro::Task<> FinanceCentre::openSpendFormThenReload(FinanceSpendScene scene, std::optional<qint64> draftId)
 {
     QPointer<FinanceCentre> self = this;
-    SpendFormOpening opening{scene, m_inputs.store, draftId,
-                             [self, scene](std::optional<ui::FinanceCreateOutcome> outcome, const QString &failure) {
-                                 if (self)
-                                     self->showLateSpendResult(scene, outcome, failure);
-                             },
-                             [self] {
-                                 if (self)
-                                     self->reloadFinanceDocuments();
-                             }};
+    const auto reload = [self] {
+        if (self)
+            self->reloadFinanceDocuments();
+    };
+    SpendFormOpening opening{scene, m_inputs.store, draftId, lateSpendResultReport(this, scene, reload), reload};
     const std::optional<ui::FinanceCreateOutcome> outcome = co_await openSpendForm(m_navigator, std::move(opening));
     if (!self || !outcome)
         co_return;
     co_await self->reloadFinanceDocuments();
-}
-
-void FinanceCentre::showLateSpendResult(FinanceSpendScene scene, std::optional<ui::FinanceCreateOutcome> outcome,
-                                        const QString &failure)
-{
-    if (!outcome) {
-        ui::showSnackText(this, failure, ui::kSnackBarDefaultMs);
-        return;
-    }
-    const QString done = *outcome == ui::FinanceCreateOutcome::submitted ? QStringLiteral("已提交审批")
-                                                                         : QStringLiteral("草稿已保存");
-    ui::showSnackText(this, spendSceneTitle(scene) + done, ui::kSnackBarDefaultMs);
-    reloadFinanceDocuments();
 }
 
 QCoro::Task<> FinanceCentre::openDocumentThenReload(FinanceSpendScene scene)

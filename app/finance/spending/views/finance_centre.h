@@ -95,9 +95,6 @@ private:
     QCoro::Task<> leavePagesOfOldSpace();
     // The pending space once no page is pushed and no question is open.
     void applyPendingSpaceIfLeft();
-    // The end of a spend save whose form was left while it ran.
-    void showLateSpendResult(FinanceSpendScene scene, std::optional<ui::FinanceCreateOutcome> outcome,
-                             const QString &failure);
     void applyFinanceTab(int index);
     QCoro::Task<> openSpendFormThenReload(FinanceSpendScene scene, std::optional<qint64> draftId);
     FinanceTabInputs tabInputs();

@@ -4,6 +4,7 @@
 #include "app/finance/spending/views/spend_form_route_page.h"
 #include "app/finance/spending/views/spend_list_rules.h"
 #include "app/ui/controls/page_stack.h"
+#include "app/ui/controls/snack_bar.h"
 
 #include <QPointer>
 
@@ -21,6 +22,22 @@ QCoro::Task<std::optional<ui::FinanceCreateOutcome>> openSpendForm(ui::PageStack
     if (result.metaType() != QMetaType::fromType<ui::FinanceCreateOutcome>())
         co_return std::nullopt;  // back or 取消
     co_return result.value<ui::FinanceCreateOutcome>();
+}
+
+SpendLateResultHandler lateSpendResultReport(QWidget *anchor, ui::FinanceSpendScene scene, std::function<void()> reloadOpener)
+{
+    return [anchor = QPointer<QWidget>(anchor), scene, reloadOpener = std::move(reloadOpener)](
+               std::optional<ui::FinanceCreateOutcome> outcome, const QString &failure) {
+        if (!outcome) {
+            ui::showSnackText(anchor, failure, ui::kSnackBarDefaultMs);
+            return;
+        }
+        const QString done = *outcome == ui::FinanceCreateOutcome::submitted ? QStringLiteral("已提交审批")
+                                                                             : QStringLiteral("草稿已保存");
+        ui::showSnackText(anchor, spendSceneTitle(scene) + done, ui::kSnackBarDefaultMs);
+        if (reloadOpener)
+            reloadOpener();
+    };
 }
 
 }  // namespace kestrin::finance

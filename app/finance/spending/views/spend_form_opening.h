@@ -1,8 +1,10 @@
 // The one way the finance centre opens a spend form: pushed on the finance navigator, awaited until
-// it closes. The outcome it closed with, none when it was left by back or 取消.
+// it closes. The outcome it closed with, none when it was left by back or 取消. A save that ends
+// after its form went is told the one way too, wherever the form was opened.
 #pragma once
 
 #include "app/backend/session_store.h"
+#include "app/finance/spending/spend_form_state.h"
 #include "app/ui/app_enums.h"
 
 #include <QCoroTask>
@@ -31,5 +33,10 @@ struct SpendFormOpening
 
 // The form page closes itself with its outcome as the pop result.
 QCoro::Task<std::optional<ui::FinanceCreateOutcome>> openSpendForm(ui::PageStack *navigator, SpendFormOpening opening);
+
+// The end of a save whose form was left while it ran: a snack over anchor's window says how it
+// ended (the scene's title and "已提交审批" or "草稿已保存", or the failure), and a success reloads
+// the list that opened the form. Nothing is shown once the anchor has gone.
+SpendLateResultHandler lateSpendResultReport(QWidget *anchor, ui::FinanceSpendScene scene, std::function<void()> reloadOpener);
 
 }  // namespace kestrin::finance

@@ -20,6 +20,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <functional>
+
 using namespace kestrin::business;
 using namespace kestrin::business::testing;
 using kestrin::fakes::FakeSalesFormsBackend;
@@ -50,6 +52,32 @@ QString figureOf(const QList<DetailFigure> &figures, const QString &label)
         if (figure.label == label)
             return figure.value;
     return QStringLiteral("<none>");
+}
+
+// Types each faulty amount after a good one: the field names the fault as it is typed, keeps the
+// text, and the save is refused (refusedAtSave checks how the page says so).
+void expectAmountNamedAsTyped(QLineEdit *amount, QPushButton *submit, const QString &subject,
+                              const std::function<void(const QString &)> &refusedAtSave)
+{
+    ASSERT_NE(amount, nullptr);
+    ASSERT_NE(submit, nullptr);
+    const std::pair<const char *, QString> cases[] = {
+        {"1.005", subject + QStringLiteral("金额最多保留两位小数")},
+        {"12万", subject + QStringLiteral("金额格式不正确")},
+        {"12345678901234", subject + QStringLiteral("金额超出范围")},
+    };
+    for (const auto &[text, message] : cases) {
+        SCOPED_TRACE(text);
+        replaceFormText(amount, "100");
+        ASSERT_NE(fieldMessageOf(amount), nullptr);
+        EXPECT_FALSE(fieldMessageOf(amount)->isVisible());
+        replaceFormText(amount, QString::fromUtf8(text));
+        EXPECT_EQ(amount->text(), QString::fromUtf8(text));
+        EXPECT_EQ(fieldMessageOf(amount)->text(), message);
+        EXPECT_TRUE(fieldMessageOf(amount)->isVisible());
+        QTest::mouseClick(submit, Qt::LeftButton);
+        refusedAtSave(message);
+    }
 }
 
 struct TypedCase
@@ -132,29 +160,9 @@ TEST(BusinessFormNumbersTest, AProjectAmountThatDoesNotReadIsNamed)
     ASSERT_NE(hasContract, nullptr);
     hasContract->setChecked(false);
 
-    struct Case
-    {
-        const char *text;
-        const char *message;
-    };
-    const Case cases[] = {
-        {"1.005", "项目金额最多保留两位小数"},
-        {"12万", "项目金额格式不正确"},
-        {"12345678901234", "项目金额超出范围"},
-    };
-    auto *amount = findIn<QLineEdit>(page, "project-amount");
-    auto *submit = findIn<QPushButton>(page, "desktop-business-form-submit");
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.text);
-        replaceFormText(amount, "100");
-        ASSERT_NE(fieldMessageOf(amount), nullptr);
-        EXPECT_FALSE(fieldMessageOf(amount)->isVisible());
-        replaceFormText(amount, QString::fromUtf8(c.text));
-        EXPECT_EQ(fieldMessageOf(amount)->text(), QString::fromUtf8(c.message));
-        EXPECT_TRUE(fieldMessageOf(amount)->isVisible());
-        QTest::mouseClick(submit, Qt::LeftButton);
-        EVENTUALLY_EQ(snackShown(host.window), QString::fromUtf8(c.message), 3000);
-    }
+    expectAmountNamedAsTyped(findIn<QLineEdit>(page, "project-amount"), findIn<QPushButton>(page, "desktop-business-form-submit"),
+                             QStringLiteral("项目"),
+                             [&](const QString &message) { EVENTUALLY_EQ(snackShown(host.window), message, 3000); });
     EXPECT_TRUE(server.documentBodies.isEmpty());
 }
 
@@ -169,30 +177,12 @@ TEST(BusinessFormNumbersTest, AContractAmountThatDoesNotReadIsNamedAsTyped)
     ASSERT_TRUE(kestrin::testing::waitFor([&] { return !page->loading(); }, 3000));
     replaceFormText(findIn<QLineEdit>(page, "business-contract-name-field"), "框架合同");
 
-    const struct
-    {
-        const char *text;
-        const char *message;
-    } cases[] = {
-        {"1.005", "合同金额最多保留两位小数"},
-        {"12万", "合同金额格式不正确"},
-        {"100000000000000000000", "合同金额超出范围"},
-    };
     auto *amount = findIn<QLineEdit>(page, "business-contract-amount-field");
-    auto *submit = findIn<QPushButton>(page, "desktop-business-form-submit");
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.text);
-        replaceFormText(amount, "100");
-        ASSERT_NE(fieldMessageOf(amount), nullptr);
-        EXPECT_FALSE(fieldMessageOf(amount)->isVisible());
-        replaceFormText(amount, QString::fromUtf8(c.text));
-        EXPECT_EQ(amount->text(), QString::fromUtf8(c.text));
-        EXPECT_EQ(fieldMessageOf(amount)->text(), QString::fromUtf8(c.message));
-        EXPECT_TRUE(fieldMessageOf(amount)->isVisible());
-        QTest::mouseClick(submit, Qt::LeftButton);
-        EXPECT_EQ(fieldMessageOf(amount)->text(), QString::fromUtf8(c.message));
-        EXPECT_TRUE(fieldMessageOf(amount)->isVisible());
-    }
+    expectAmountNamedAsTyped(amount, findIn<QPushButton>(page, "desktop-business-form-submit"), QStringLiteral("合同"),
+                             [&](const QString &message) {
+                                 EXPECT_EQ(fieldMessageOf(amount)->text(), message);
+                                 EXPECT_TRUE(fieldMessageOf(amount)->isVisible());
+                             });
     kestrin::testing::waitToRuleOut(50);
     EXPECT_TRUE(server.requestsTo("/biz/contract").isEmpty());
 }

@@ -49,6 +49,15 @@ protected:
         ASSERT_TRUE(app.waitForShell());
     }
 
+    // Signed in and on the approval section, with 个人借支 published as a finance workflow.
+    void startOnApprovalWithAdvanceWorkflow()
+    {
+        workflow.data().publishedDefinitions = Json::parse(R"([
+            {"id":202,"name":"个人借支","category":"财务审批","code":"fin-personal-advance-approval"}])");
+        startEnterprise();
+        app.shell()->switchAppSection(ui::AppShellTab::approval);
+    }
+
     ApprovalSectionPage *section() const
     {
         QWidget *page = app.shell()->sectionPage(ui::AppShellTab::approval);
@@ -146,13 +155,8 @@ TEST_F(ApprovalSectionTest, ASpaceSwitchRebuildsTheCentresModelAndAPersonalSpace
     const QString keyBefore = centre()->state().inputs().sessionKey;
 
     // Another space of the same kind: a new session key, a new model that loads again.
-    Json other = enterpriseBootstrap();
-    other["token"] = "token-other";
-    other["currentOrgId"] = "300";
-    other["orgList"].push_back(Json{{"id", "300"}, {"name", "云帆贸易"}, {"spaceType", "STANDARD"}});
-    app.backend.envelope("POST", QStringLiteral("/userCenter/organization/switch"), other);
     const int requestsBefore = int(workflow.requestsTo(QStringLiteral("/workflow/instance/my-initiated")).size());
-    QCoro::waitFor(app.shell()->store().switchSpace(QStringLiteral("300")));
+    switchToOtherEnterpriseSpace(app);
     ASSERT_TRUE(kestrin::testing::waitFor([&] { return centre() && centre()->state().inputs().sessionKey != keyBefore; }, 3000));
     EXPECT_TRUE(before.isNull());
     ASSERT_TRUE(kestrin::testing::waitFor(
@@ -192,10 +196,7 @@ TEST_F(ApprovalSectionTest, AWindowPageStaysForARenewedTokenAndGoesForAnotherSpa
 TEST_F(ApprovalSectionTest, ARenewedTokenKeepsTheCentreAndItsStartFormAndLaterRequestsCarryIt)
 {
     fakes::FakeSpendBackend spend(app.backend);
-    workflow.data().publishedDefinitions = Json::parse(R"([
-        {"id":202,"name":"个人借支","category":"财务审批","code":"fin-personal-advance-approval"}])");
-    startEnterprise();
-    app.shell()->switchAppSection(ui::AppShellTab::approval);
+    startOnApprovalWithAdvanceWorkflow();
     ASSERT_NE(centre(), nullptr);
     ASSERT_TRUE(kestrin::testing::waitFor([&] { return listedRows() == 1; }, 5000));
     const QPointer<approval::ApprovalCentreModel> model = centre()->state().model();
@@ -269,10 +270,7 @@ TEST_F(ApprovalSectionTest, AnEmbeddedSpendFormKeepsItsSaveAndASaveThatOutlivesT
 {
     fakes::FakeSpendBackend spend(app.backend);
     spend.setCreateDelayMs(300);
-    workflow.data().publishedDefinitions = Json::parse(R"([
-        {"id":202,"name":"个人借支","category":"财务审批","code":"fin-personal-advance-approval"}])");
-    startEnterprise();
-    app.shell()->switchAppSection(ui::AppShellTab::approval);
+    startOnApprovalWithAdvanceWorkflow();
 
     // Back waits while the form saves; the outcome then moves the start page on.
     QPointer<finance::SpendFormRoutePage> submitted = openAdvanceStartForm();
@@ -289,12 +287,7 @@ TEST_F(ApprovalSectionTest, AnEmbeddedSpendFormKeepsItsSaveAndASaveThatOutlivesT
     QPointer<finance::SpendFormRoutePage> draft = openAdvanceStartForm();
     ASSERT_FALSE(draft.isNull());
     draft->findChild<QPushButton *>(QStringLiteral("desktop-finance-create-save-draft"))->click();
-    Json other = enterpriseBootstrap();
-    other["token"] = "token-other";
-    other["currentOrgId"] = "300";
-    other["orgList"].push_back(Json{{"id", "300"}, {"name", "云帆贸易"}, {"spaceType", "STANDARD"}});
-    app.backend.envelope("POST", QStringLiteral("/userCenter/organization/switch"), other);
-    QCoro::waitFor(app.shell()->store().switchSpace(QStringLiteral("300")));
+    switchToOtherEnterpriseSpace(app);
     EVENTUALLY_TRUE(draft.isNull(), 3000);
     EVENTUALLY_TRUE(labelShown(QStringLiteral("个人借支草稿已保存")), 3000);
     EXPECT_EQ(spend.creates().size(), 2);
@@ -307,10 +300,7 @@ TEST_F(ApprovalSectionTest, TheStartWorkspaceStaysWhileItsSpendFormSavesSoAFailu
     fakes::FakeSpendBackend spend(app.backend);
     spend.setCreateDelayMs(300);
     spend.failCreates(QStringLiteral("服务繁忙"));
-    workflow.data().publishedDefinitions = Json::parse(R"([
-        {"id":202,"name":"个人借支","category":"财务审批","code":"fin-personal-advance-approval"}])");
-    startEnterprise();
-    app.shell()->switchAppSection(ui::AppShellTab::approval);
+    startOnApprovalWithAdvanceWorkflow();
     QPointer<finance::SpendFormRoutePage> form = openAdvanceStartForm();
     ASSERT_FALSE(form.isNull());
     form->findChild<QPushButton *>(QStringLiteral("desktop-finance-create-submit"))->click();
@@ -340,10 +330,7 @@ TEST_F(ApprovalSectionTest, AnEmbeddedSpendCreateWhoseAnswerWasLostReloadsTheSta
     fakes::FakeResponse dropped;
     dropped.closeWithoutResponse = true;
     app.backend.respond("POST", QStringLiteral("/financial/personal-advance"), dropped);
-    workflow.data().publishedDefinitions = Json::parse(R"([
-        {"id":202,"name":"个人借支","category":"财务审批","code":"fin-personal-advance-approval"}])");
-    startEnterprise();
-    app.shell()->switchAppSection(ui::AppShellTab::approval);
+    startOnApprovalWithAdvanceWorkflow();
     ASSERT_NE(centre(), nullptr);
     fakes::waitForTask(centre()->state().switchApprovalBucket(ui::ApprovalBucket::initiated));
     QPointer<finance::SpendFormRoutePage> form = openAdvanceStartForm();
@@ -397,10 +384,7 @@ TEST_F(ApprovalSectionTest, AnEmbeddedItemApplicationSaveThatOutlivesItsWorkspac
 TEST_F(ApprovalSectionTest, AFinanceWorkflowEmbedsTheSpendFormAndReportsItsOutcome)
 {
     fakes::FakeSpendBackend spend(app.backend);
-    workflow.data().publishedDefinitions = Json::parse(R"([
-        {"id":202,"name":"个人借支","category":"财务审批","code":"fin-personal-advance-approval"}])");
-    startEnterprise();
-    app.shell()->switchAppSection(ui::AppShellTab::approval);
+    startOnApprovalWithAdvanceWorkflow();
 
     QPointer<finance::SpendFormRoutePage> draft = openAdvanceStartForm();
     ASSERT_FALSE(draft.isNull());

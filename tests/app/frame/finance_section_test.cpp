@@ -80,12 +80,7 @@ TEST(FinanceSectionTest, ASpaceSwitchDuringALoadShowsOnlyTheNewSpacesDocuments)
     // The other space answers at once while the first space's page is still on its way.
     const Json newSpace = Json::parse(R"([{"id":2,"title":"新空间借支","status":"approval","submitTime":"2026-05-09 10:00:00"}])");
     spend.setPageResponse(QStringLiteral("personal-advance"), spendPage(newSpace, 0));
-    Json other = enterpriseBootstrap();
-    other["token"] = "token-other";
-    other["currentOrgId"] = "300";
-    other["orgList"].push_back(Json{{"id", "300"}, {"name", "云帆贸易"}, {"spaceType", "STANDARD"}});
-    app.backend.envelope("POST", QStringLiteral("/userCenter/organization/switch"), other);
-    QCoro::waitFor(app.shell()->store().switchSpace(QStringLiteral("300")));
+    switchToOtherEnterpriseSpace(app);
 
     const auto titles = [&] {
         QStringList shown;

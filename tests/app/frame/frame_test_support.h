@@ -220,6 +220,17 @@ public:
     std::unique_ptr<FakeDesktopHost> host;
 };
 
+// The user switches to another enterprise space, "云帆贸易" (300), with a token of its own.
+inline void switchToOtherEnterpriseSpace(RunningApp &app)
+{
+    Json other = enterpriseBootstrap();
+    other["token"] = "token-other";
+    other["currentOrgId"] = "300";
+    other["orgList"].push_back(Json{{"id", "300"}, {"name", "云帆贸易"}, {"spaceType", "STANDARD"}});
+    app.backend.envelope("POST", QStringLiteral("/userCenter/organization/switch"), other);
+    QCoro::waitFor(app.shell()->store().switchSpace(QStringLiteral("300")));
+}
+
 // 财务 in the sidebar, then the strip's tab of that index: the finance centre, or none when it
 // did not open.
 inline finance::FinanceCentre *openFinanceTab(RunningApp &app, int tab)

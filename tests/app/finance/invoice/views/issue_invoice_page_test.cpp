@@ -174,6 +174,16 @@ TEST(IssueInvoicePageFlow, FromTheRecordListToAnIssuedInvoiceAndBack)
         [&] { return server.requestsTo(FakeCollaborationBackend::invoicePath()).size() > listLoads; }, 3000));
 }
 
+// Shows the stack at the issuing form's width over an empty first page, which it returns.
+QWidget *showOnEmptyRoot(kestrin::ui::PageStack &stack)
+{
+    auto *root = new QWidget;
+    stack.setRootPage(root);
+    stack.resize(1440, 960);
+    stack.show();
+    return root;
+}
+
 // Opens the page on the stack (the opener's wait ends in `opened`), fills the buyer and one line
 // of 113.06 once the form is ready, and presses 提交.
 QCoro::Task<> pushFilledAndSubmit(kestrin::ui::PageStack &stack, IssueInvoicePage *page, std::optional<QVariant> &opened)
@@ -206,10 +216,7 @@ TEST(IssueInvoicePageFlow, LeavingMidIssueShowsTheLateAnswerAndTheOpenerReloadsA
     slow.delayMs = 400;
     invoice.answer("POST", QStringLiteral("/invoice/requests"), slow);
     kestrin::ui::PageStack stack;
-    auto *root = new QWidget;
-    stack.setRootPage(root);
-    stack.resize(1440, 960);
-    stack.show();
+    QWidget *root = showOnEmptyRoot(stack);
     InvoiceIssuePrefill prefill;  // a sales order's: its application is bound before and after the issue
     prefill.sourceType = QStringLiteral("2");
     prefill.sourceId = QStringLiteral("SO9");
@@ -299,10 +306,7 @@ TEST(IssueInvoicePageFlow, AStackClearedAfterALostIssueAnswerEndsTheOpenersWaitW
     dropped.closeWithoutResponse = true;
     invoice.answer("POST", QStringLiteral("/invoice/requests"), dropped);
     kestrin::ui::PageStack stack;
-    auto *root = new QWidget;
-    stack.setRootPage(root);
-    stack.resize(1440, 960);
-    stack.show();
+    QWidget *root = showOnEmptyRoot(stack);
     QPointer<IssueInvoicePage> page = new IssueInvoicePage({liveInvoiceRepository(server), std::nullopt, std::nullopt});
     std::optional<QVariant> opened;
     QPointer<BlueInvoiceFormState> form = page->form();
@@ -339,10 +343,7 @@ TEST(IssueInvoicePageFlow, AFailedIssueAfterLeavingBringsTheTypedFormBack)
         reply.held = held;
         invoice.answer("POST", QStringLiteral("/invoice/requests"), reply);
         kestrin::ui::PageStack stack;
-        auto *root = new QWidget;
-        stack.setRootPage(root);
-        stack.resize(1440, 960);
-        stack.show();
+        QWidget *root = showOnEmptyRoot(stack);
         auto *page = new IssueInvoicePage({liveInvoiceRepository(server), std::nullopt, std::nullopt});
         std::optional<QVariant> opened;
         QPointer<BlueInvoiceFormState> form = page->form();

@@ -451,12 +451,28 @@ TEST(FinanceCentre, SwitchingBackToTheShownSpaceDropsAWaitingSwitchAndKeepsEvery
     EXPECT_EQ(pageRequests(fixture.server), before);
 }
 
+// The bootstrap after a refusal answers a new token for the same user and space.
+void renewToken(CentreFixture &fixture, const std::string &token)
+{
+    fixture.store->applyLoginResult(kestrin::backend::Json::parse(R"({"token":")" + token + R"(","userInfo":{"id":"7","name":"张三","account":"zs"},
+        "orgList":[{"id":"100","name":"研发部","spaceType":"STANDARD"}],"currentOrgId":"100"})"),
+                                    QStringLiteral("zs"), fixture.server.baseUrl());
+}
+
+QString storeScopeKey(const CentreFixture &fixture) { return kestrin::backend::sessionScopeKey(fixture.store->connection()); }
+
+// The centre on the store's own scope key, so that a renewed token of the store reads as one.
+FinanceCentre &startOnStoreScope(CentreFixture &fixture)
+{
+    FinanceCentre &centre = fixture.start();
+    centre.setSession(storeScopeKey(fixture), CentreFixture::user(UserRole::employee));
+    return centre;
+}
+
 TEST(FinanceCentre, ARenewedTokenOfTheSameSpaceKeepsTabsAndPagesAndItsRequestsCarryTheNewToken)
 {
     CentreFixture fixture;
-    FinanceCentre &centre = fixture.start();
-    const auto scopeKey = [&] { return kestrin::backend::sessionScopeKey(fixture.store->connection()); };
-    centre.setSession(scopeKey(), CentreFixture::user(UserRole::employee));
+    FinanceCentre &centre = startOnStoreScope(fixture);
     EVENTUALLY_TRUE(fixture.settled(), 3000);
     auto *strip = fixture.find<kestrin::finance::FinanceTabStrip>(QStringLiteral("desktop-finance-navigation-strip"));
     for (const int tab : {1, 0})
@@ -467,11 +483,8 @@ TEST(FinanceCentre, ARenewedTokenOfTheSameSpaceKeepsTabsAndPagesAndItsRequestsCa
     typeIntoSpendField(form, QStringLiteral("借支金额"), QStringLiteral("800"));
     const int before = pageRequests(fixture.server);
 
-    // The bootstrap after a refusal answers a new token for the same user and space.
-    fixture.store->applyLoginResult(kestrin::backend::Json::parse(R"({"token":"t2","userInfo":{"id":"7","name":"张三","account":"zs"},
-        "orgList":[{"id":"100","name":"研发部","spaceType":"STANDARD"}],"currentOrgId":"100"})"),
-                                    QStringLiteral("zs"), fixture.server.baseUrl());
-    centre.setSession(scopeKey(), CentreFixture::user(UserRole::employee));
+    renewToken(fixture, "t2");
+    centre.setSession(storeScopeKey(fixture), CentreFixture::user(UserRole::employee));
     kestrin::testing::waitToRuleOut(100);
     EXPECT_EQ(shownWidget<QAbstractButton>(QStringLiteral("desktop-finance-create-leave-confirm")), nullptr);
     EXPECT_EQ(centre.navigator()->topPage(), form);
@@ -498,9 +511,7 @@ TEST(FinanceCentre, ARenewedTokenOfTheSameSpaceKeepsTabsAndPagesAndItsRequestsCa
 TEST(FinanceCentre, ARenewedTokenOfTheSameSpaceKeepsTheInvoiceTabsDeductionLocks)
 {
     CentreFixture fixture;
-    FinanceCentre &centre = fixture.start();
-    const auto scopeKey = [&] { return kestrin::backend::sessionScopeKey(fixture.store->connection()); };
-    centre.setSession(scopeKey(), CentreFixture::user(UserRole::employee));
+    FinanceCentre &centre = startOnStoreScope(fixture);
     EVENTUALLY_TRUE(fixture.settled(), 3000);
     QTest::mouseClick(fixture.find<kestrin::finance::FinanceTabStrip>(QStringLiteral("desktop-finance-navigation-strip"))
                           ->button(FinanceCentre::kInvoiceTab),
@@ -523,11 +534,8 @@ TEST(FinanceCentre, ARenewedTokenOfTheSameSpaceKeepsTheInvoiceTabsDeductionLocks
     };
     for (const Renewal renewal : {Renewal{"t2", UserRole::employee}, Renewal{"t3", UserRole::finance}}) {
         SCOPED_TRACE(renewal.token);
-        fixture.store->applyLoginResult(
-            kestrin::backend::Json::parse(std::string(R"({"token":")") + renewal.token + R"(","userInfo":{"id":"7","name":"张三","account":"zs"},
-            "orgList":[{"id":"100","name":"研发部","spaceType":"STANDARD"}],"currentOrgId":"100"})"),
-            QStringLiteral("zs"), fixture.server.baseUrl());
-        centre.setSession(scopeKey(), CentreFixture::user(renewal.role));
+        renewToken(fixture, renewal.token);
+        centre.setSession(storeScopeKey(fixture), CentreFixture::user(renewal.role));
         ASSERT_NE(locks(), nullptr);
         EXPECT_TRUE(locks()->isLocked(QStringLiteral("inv-7")));
         if (renewal.role == UserRole::employee)

@@ -110,7 +110,7 @@ TEST(BusinessFormNumbersTest, AnOrderFieldThatDoesNotReadIsNamedAndStopsTheSave)
         else
             EXPECT_EQ(findIn<QLabel>(page, "line-amount-0")->text(), "-");
         QTest::mouseClick(submit, Qt::LeftButton);
-        EVENTUALLY_EQ(snackShown(host.window), QString::fromUtf8(c.saveMessage), 3000);
+        EVENTUALLY_TRUE(host.snacks.takeShown(QString::fromUtf8(c.saveMessage)), 3000) << host.snacks.shownList().toStdString();
     }
     EXPECT_TRUE(server.documentBodies.isEmpty());
     EXPECT_TRUE(server.requestsTo("/biz/receivable-plan").isEmpty());
@@ -152,7 +152,7 @@ TEST(BusinessFormNumbersTest, AProjectAmountThatDoesNotReadIsNamed)
         EXPECT_EQ(fieldMessageOf(amount)->text(), QString::fromUtf8(c.message));
         EXPECT_TRUE(fieldMessageOf(amount)->isVisible());
         QTest::mouseClick(submit, Qt::LeftButton);
-        EVENTUALLY_EQ(snackShown(host.window), QString::fromUtf8(c.message), 3000);
+        EVENTUALLY_TRUE(host.snacks.takeShown(QString::fromUtf8(c.message)), 3000) << host.snacks.shownList().toStdString();
     }
     EXPECT_TRUE(server.documentBodies.isEmpty());
 }

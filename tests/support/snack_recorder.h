@@ -34,17 +34,27 @@ public:
     // A point in the record for shownSince: what is shown after it.
     int mark() const { return int(m_shown.size()); }
     bool shownSince(int mark, const QString &text) const { return m_shown.mid(mark).contains(text); }
-    // Whether text was shown after the bar the previous takeShown found, and if so moves past it:
+    // Whether text was shown after the bar the previous take found, and if so moves past it:
     // checks in a row each find their own bar, so a notice shown twice is found twice.
     bool takeShown(const QString &text)
     {
-        const qsizetype at = m_shown.indexOf(text, m_taken);
-        if (at < 0)
-            return false;
-        m_taken = at + 1;
-        return true;
+        return takeShownWhere([&text](const QString &shown) { return shown == text; });
     }
     bool takeShown(const char *text) { return takeShown(QString::fromUtf8(text)); }
+    // The same for the first later text that matches; taken() then reads it.
+    template <typename Matches>
+    bool takeShownWhere(Matches matches)
+    {
+        for (qsizetype at = m_taken; at < m_shown.size(); ++at) {
+            if (matches(m_shown.at(at))) {
+                m_taken = at + 1;
+                return true;
+            }
+        }
+        return false;
+    }
+    // The text the last successful take found.
+    QString taken() const { return m_taken > 0 ? m_shown.at(m_taken - 1) : QString(); }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override

@@ -10,6 +10,7 @@
 #include "fakes/fake_red_invoice_backend.h"
 #include "support/eventually.h"
 #include "support/screenshots.h"
+#include "support/snack_recorder.h"
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
@@ -409,10 +410,14 @@ TEST_F(RedPageFixture, AnIssueAnsweredAfterThePageWasLeftIsToldOverTheWindow)
         const int sent = red.countOf(QStringLiteral("POST /invoice/provider/invoke/2.30"));
         QTest::mouseClick(find(QStringLiteral("desktop-red-issue-submit"), content), Qt::LeftButton);
         EVENTUALLY_TRUE(held->isAttached(), 3000);
+        kestrin::testing::SnackRecorder snacks{&window};
         page.reset();
         answerOrCut(*held, answered ? std::optional(FakeRedInvoiceBackend::providerReply(true, QStringLiteral("开具成功")).body) : std::nullopt);
         const QString told = answered ? QStringLiteral("开具成功") : QStringLiteral("开具请求未收到答复，红字发票可能已经开具。请打开发票红冲核对确认单状态后再操作");
-        EVENTUALLY_TRUE(labelText(window, answered ? QStringLiteral("desktop-red-provider-result-message") : QStringLiteral("desktop-snack-bar-text")) == told, 3000);
+        if (answered)
+            EVENTUALLY_TRUE(labelText(window, QStringLiteral("desktop-red-provider-result-message")) == told, 3000);
+        else
+            EVENTUALLY_TRUE(snacks.takeShown(told), 3000) << snacks.shownList().toStdString();
         EXPECT_EQ(red.countOf(QStringLiteral("POST /invoice/provider/invoke/2.30")), sent + 1);
     }
 }

@@ -25,6 +25,26 @@ template <typename Condition>
     return QTest::qWaitFor(std::forward<Condition>(condition), ms > kWaitCeilingMs ? ms : kWaitCeilingMs);
 }
 
+// Runs the event loop until condition holds, for a wait whose work grows with a count (a hundred
+// polls, thousands of rows): the ceiling holds for each step rather than for the whole, so a busy
+// machine that keeps moving gets the time its steps take, while a wait whose progress stalls for the
+// ceiling fails. progress() is a count that grows as the work goes on (requests answered, rows
+// read); the wait fails too once it passes maxSteps, so work that never ends cannot hold the test.
+template <typename Condition, typename Progress>
+[[nodiscard]] bool waitWhileProgressing(Condition &&condition, Progress &&progress, long long maxSteps)
+{
+    long long seen = progress();
+    for (;;) {
+        if (!QTest::qWaitFor([&]() -> bool { return condition() || progress() != seen; }, kWaitCeilingMs))
+            return false;
+        if (condition())
+            return true;
+        seen = progress();
+        if (seen > maxSteps)
+            return false;
+    }
+}
+
 // Runs the event loop for ms so that what must NOT happen (a second request, a dialog that must not
 // open, a timer that must not fire yet) has had its chance: the one kind of wait meant to run out.
 // Never a stand-in for something that must come true; wait for that with waitFor.
@@ -56,6 +76,13 @@ template <typename Condition>
         (void)kestrin::testing::waitFor([&]() -> bool { return (actual) == (expected); }, ms);      \
         ASSERT_EQ(actual, expected) << "after the wait's ceiling";                                  \
     } while (false)
+
+// Runs the event loop until expr holds while progress (a count that grows with the work) keeps
+// moving; fails the test when progress stalls for the ceiling or passes maxSteps first.
+#define EVENTUALLY_TRUE_WHILE_PROGRESSING(expr, progress, maxSteps)                                 \
+    ASSERT_TRUE(kestrin::testing::waitWhileProgressing([&]() -> bool { return bool(expr); },         \
+                                                       [&]() -> long long { return (progress); }, maxSteps)) \
+        << "still false when the progress of " #progress " stalled or passed " #maxSteps ": " #expr
 
 #undef QTRY_VERIFY
 #undef QTRY_VERIFY2

@@ -139,7 +139,7 @@ TEST(BusinessFormNumbersTest, AnOrderFieldThatDoesNotReadIsNamedAndStopsTheSave)
         else
             EXPECT_EQ(findIn<QLabel>(page, "line-amount-0")->text(), "-");
         QTest::mouseClick(submit, Qt::LeftButton);
-        EVENTUALLY_EQ(snackShown(host.window), QString::fromUtf8(c.saveMessage), 3000);
+        EVENTUALLY_TRUE(host.snacks.takeShown(QString::fromUtf8(c.saveMessage)), 3000) << host.snacks.shownList().toStdString();
     }
     EXPECT_TRUE(server.documentBodies.isEmpty());
     EXPECT_TRUE(server.requestsTo("/biz/receivable-plan").isEmpty());
@@ -162,7 +162,9 @@ TEST(BusinessFormNumbersTest, AProjectAmountThatDoesNotReadIsNamed)
 
     expectAmountNamedAsTyped(findIn<QLineEdit>(page, "project-amount"), findIn<QPushButton>(page, "desktop-business-form-submit"),
                              QStringLiteral("项目"),
-                             [&](const QString &message) { EVENTUALLY_EQ(snackShown(host.window), message, 3000); });
+                             [&](const QString &message) {
+                                 EVENTUALLY_TRUE(host.snacks.takeShown(message), 3000) << host.snacks.shownList().toStdString();
+                             });
     EXPECT_TRUE(server.documentBodies.isEmpty());
 }
 

@@ -98,7 +98,7 @@ TEST(ContractFormPageTest, CreatesWithPickedCustomerThenItsPlans)
     findIn<QLineEdit>(page, "business-contract-name-field")->setText("合同A");
     findIn<QLineEdit>(page, "business-contract-amount-field")->setText("1000");
     QTest::mouseClick(submit, Qt::LeftButton);
-    EVENTUALLY_EQ(snackShown(host.window), "请选择客户", 3000);
+    EVENTUALLY_TRUE(host.snacks.takeShown("请选择客户"), 3000) << host.snacks.shownList().toStdString();
 
     // The customer picker: 680 × 600, searched at opening; no "暂不指定".
     QTest::mouseClick(findIn(page, "business-contract-customer-field"), Qt::LeftButton);
@@ -116,7 +116,7 @@ TEST(ContractFormPageTest, CreatesWithPickedCustomerThenItsPlans)
     EXPECT_TRUE(customer->clearable());
 
     QTest::mouseClick(submit, Qt::LeftButton);
-    EVENTUALLY_EQ(snackShown(host.window), "第 1 条回款计划金额必须大于 0", 3000);
+    EVENTUALLY_TRUE(host.snacks.takeShown("第 1 条回款计划金额必须大于 0"), 3000) << host.snacks.shownList().toStdString();
     QTest::keyClicks(findIn<QLineEdit>(page, "plan-amount-0"), "400");
     datePlanRows(page);
 
@@ -132,7 +132,7 @@ TEST(ContractFormPageTest, CreatesWithPickedCustomerThenItsPlans)
     EXPECT_EQ(server.requestsTo("/biz/receivable-plan").first().body.toStdString(),
               R"({"sourceType":"CONTRACT","sourceId":)" + std::to_string(id) + R"(,"contractId":)" + std::to_string(id)
                   + R"(,"partyId":3,"planAmount":400.0,"planDate":"2026-09-01","receivedAmount":0.0,"outstandingAmount":400.0})");
-    EVENTUALLY_EQ(snackShown(host.window), "合同已创建，首版回款计划已同步生成", 3000);
+    EVENTUALLY_TRUE(host.snacks.takeShown("合同已创建，首版回款计划已同步生成"), 3000) << host.snacks.shownList().toStdString();
     ASSERT_TRUE(kestrin::testing::waitFor([&] { return host.result->has_value(); }, 1000));
     EXPECT_EQ(host.result->value().toLongLong(), id);
 }
@@ -177,7 +177,7 @@ TEST(ContractFormPageTest, EditsPlansInOrderAndKeepsChoicesTheListLacks)
     server.failingPaths.insert("/biz/contract");
     QTest::mouseClick(submit, Qt::LeftButton);
     ASSERT_TRUE(kestrin::testing::waitFor([&] { return !page->saving() && server.requestsTo("/biz/contract").size() == 1; }, 3000));
-    EVENTUALLY_EQ(snackShown(host.window), "/biz/contract 失败", 3000);
+    EVENTUALLY_TRUE(host.snacks.takeShown("/biz/contract 失败"), 3000) << host.snacks.shownList().toStdString();
     EXPECT_TRUE(planCalls(server).isEmpty());
     const QByteArray failedBody = server.requestsTo("/biz/contract").first().body;
     EXPECT_EQ(failedBody,
@@ -189,7 +189,7 @@ TEST(ContractFormPageTest, EditsPlansInOrderAndKeepsChoicesTheListLacks)
     EXPECT_EQ(server.requestsTo("/biz/contract").last().method, "PUT");
     EXPECT_EQ(planCalls(server), (QStringList{"POST /biz/receivable-plan/12/delete -", "PUT /biz/receivable-plan 11",
                                               "PUT /biz/receivable-plan 13", "POST /biz/receivable-plan null"}));
-    EVENTUALLY_EQ(snackShown(host.window), "合同已保存，合同阶段回款计划已同步更新", 3000);
+    EVENTUALLY_TRUE(host.snacks.takeShown("合同已保存，合同阶段回款计划已同步更新"), 3000) << host.snacks.shownList().toStdString();
 }
 
 TEST(ContractFormPageTest, DraftOnlyFailedPlanLoadAndAReplyWithoutId)
@@ -212,7 +212,7 @@ TEST(ContractFormPageTest, DraftOnlyFailedPlanLoadAndAReplyWithoutId)
     QTest::mouseClick(findIn<QPushButton>(page, "desktop-business-form-submit"), Qt::LeftButton);
     ASSERT_TRUE(kestrin::testing::waitFor([&] { return page.isNull(); }, 3000));
     EXPECT_TRUE(planCalls(server).isEmpty());
-    EVENTUALLY_EQ(snackShown(host.window), "合同已保存", 3000);
+    EVENTUALLY_TRUE(host.snacks.takeShown("合同已保存"), 3000) << host.snacks.shownList().toStdString();
 
     // A create reply without an id: no plans, the page closes without a result.
     server.failingPaths.clear();
@@ -234,7 +234,7 @@ TEST(ContractFormPageTest, DraftOnlyFailedPlanLoadAndAReplyWithoutId)
     QTest::mouseClick(findIn<QPushButton>(page, "desktop-business-form-submit"), Qt::LeftButton);
     ASSERT_TRUE(kestrin::testing::waitFor([&] { return page.isNull(); }, 3000));
     EXPECT_TRUE(planCalls(server).isEmpty());
-    EVENTUALLY_EQ(snackShown(host.window), "合同已创建，但回款计划未能同步，请稍后补充", 3000);
+    EVENTUALLY_TRUE(host.snacks.takeShown("合同已创建，但回款计划未能同步，请稍后补充"), 3000) << host.snacks.shownList().toStdString();
     ASSERT_TRUE(kestrin::testing::waitFor([&] { return host.result->has_value(); }, 1000));
     EXPECT_FALSE(host.result->value().isValid());
 }

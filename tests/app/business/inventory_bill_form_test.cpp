@@ -3,11 +3,13 @@
 // form views (stock card, date field).
 #include "app/business/shared/answer_lost_notice.h"
 #include "inventory_screens_support.h"
+#include "support/snack_recorder.h"
 
 using namespace inventory_screen_test;
 
 TEST(InventoryScreens, PurchaseBillRoadFromTheHomeToASavedBill)
 {
+    kestrin::testing::SnackRecorder snacks;  // every notice shown, for the waits below
     ui::ClockOverride now(QDateTime(QDate(2026, 5, 10), QTime(9, 0)));
     InventorySection s;
     fillPurchaseData(s.fake.data());
@@ -64,7 +66,7 @@ TEST(InventoryScreens, PurchaseBillRoadFromTheHomeToASavedBill)
     EXPECT_EQ(saves[0].method, "POST");
     EXPECT_EQ(saves[0].body,
               R"({"partnerId":12,"warehouseId":"W-1","billDate":"2026-05-10","remark":null,"details":[{"productId":7,"productCode":"P7","productName":"螺丝","spec":null,"unit":"个","quantity":2.0,"price":3.5,"amount":7.0,"remark":null}],"totalAmount":7.0})");
-    EVENTUALLY_EQ(snackText(list), "采购单已保存", 3000);
+    EVENTUALLY_TRUE(snacks.takeShown("采购单已保存"), 3000) << snacks.shownList().toStdString();
     EXPECT_TRUE(kestrin::testing::waitFor([&] { return s.fake.requestsTo("/financial/inventory/purchases/page").size() == 2; }, 2000));
     // Back on the home, it reloads its figures.
     const int summaries = int(s.fake.requestsTo("/financial/inventory/dashboard/summary").size());
@@ -161,6 +163,7 @@ TEST(InventoryScreens, ASaveThatNeverAnswersLeavesTheFormForTheReloadedList)
 
 TEST(InventoryScreens, ASaveThatEndsAfterItsFormClosedIsToldAndReloads)
 {
+    kestrin::testing::SnackRecorder snacks;  // every notice shown, for the waits below
     ui::ClockOverride now(QDateTime(QDate(2026, 5, 10), QTime(9, 0)));
     InventorySection s;
     fillPurchaseData(s.fake.data());
@@ -181,8 +184,7 @@ TEST(InventoryScreens, ASaveThatEndsAfterItsFormClosedIsToldAndReloads)
     ASSERT_TRUE(kestrin::testing::waitFor([&] { return !form; }, 2000));
     const auto summaries = [&] { return s.fake.requestsTo("/financial/inventory/dashboard/summary").size(); };
     ASSERT_TRUE(kestrin::testing::waitFor([&] { return summaries() == 2; }, 2000));  // back on the home, before the answer
-    ASSERT_TRUE(kestrin::testing::waitFor([&] { return snackText(s.section.get()) == "采购单已保存"; }, 3000))
-        << snackText(s.section.get()).toStdString();
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return snacks.takeShown("采购单已保存"); }, 3000)) << snacks.shownList().toStdString();
     EXPECT_TRUE(kestrin::testing::waitFor([&] { return summaries() == 3; }, 2000));  // the figures include the saved bill
 }
 

@@ -2,6 +2,7 @@
 // answering out of order, the audit spinner, and the data table.
 #include "app/business/shared/answer_lost_notice.h"
 #include "inventory_screens_support.h"
+#include "support/snack_recorder.h"
 
 #include <QCalendarWidget>
 
@@ -9,6 +10,7 @@ using namespace inventory_screen_test;
 
 TEST(InventoryScreens, AuditDeleteAndInertRows)
 {
+    kestrin::testing::SnackRecorder snacks;  // every notice shown, for the waits below
     InventorySection s;
     s.fake.data().records["purchases"] = json(R"([{"id":1,"billNo":"P-1","status":1,"itemCount":2,"totalAmount":"12"},
         {"id":2,"billNo":"P-2","status":"2"},{"id":0,"status":1}])");
@@ -43,7 +45,7 @@ TEST(InventoryScreens, AuditDeleteAndInertRows)
     const FakeRequest audit = s.fake.requestsTo("/financial/inventory/purchases/1/audit")[0];
     EXPECT_EQ(audit.method, "POST");
     EXPECT_TRUE(audit.body.isEmpty());
-    EXPECT_TRUE(kestrin::testing::waitFor([&] { return snackText(list) == "采购入库单据已审核"; }, 2000));
+    EXPECT_TRUE(kestrin::testing::waitFor([&] { return snacks.takeShown("采购入库单据已审核"); }, 2000)) << snacks.shownList().toStdString();
     EXPECT_TRUE(kestrin::testing::waitFor([&] { return table->actionRect(0, "审核").isEmpty() && !list->state().busyRowId(); }, 2000));
 
     s.server.respond("POST", "/financial/inventory/purchases/2/delete",
@@ -51,15 +53,17 @@ TEST(InventoryScreens, AuditDeleteAndInertRows)
     clickAction(table, 1, "删除");
     ASSERT_NE(waitForChild<QPushButton>(s.section.get(), "desktop-inventory-confirm-ok"), nullptr);
     QTest::mouseClick(s.section->findChild<QPushButton *>("desktop-inventory-confirm-ok"), Qt::LeftButton);
-    ASSERT_TRUE(kestrin::testing::waitFor([&] { return snackText(list).startsWith("删除失败："); }, 3000));
-    EXPECT_TRUE(snackText(list).contains("ApiException(")) << snackText(list).toStdString();
-    EXPECT_TRUE(snackText(list).contains("已审核单据不能删除"));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return snacks.takeShownWhere([](const QString &text) { return text.startsWith("删除失败："); }); }, 3000))
+        << snacks.shownList().toStdString();
+    EXPECT_TRUE(snacks.taken().contains("ApiException(")) << snacks.taken().toStdString();
+    EXPECT_TRUE(snacks.taken().contains("已审核单据不能删除"));
     EXPECT_EQ(table->rowCount(), 3);
 
     clickAction(table, 0, "删除");
     ASSERT_NE(waitForChild<QPushButton>(s.section.get(), "desktop-inventory-confirm-ok"), nullptr);
     QTest::mouseClick(s.section->findChild<QPushButton *>("desktop-inventory-confirm-ok"), Qt::LeftButton);
-    EXPECT_TRUE(kestrin::testing::waitFor([&] { return snackText(list) == "采购入库单据已删除" && table->rowCount() == 2; }, 3000));
+    EXPECT_TRUE(kestrin::testing::waitFor([&] { return snacks.takeShown("采购入库单据已删除"); }, 3000)) << snacks.shownList().toStdString();
+    EXPECT_TRUE(kestrin::testing::waitFor([&] { return table->rowCount() == 2; }, 3000));
 
     // Filters wait for 查询: a status choice alone sends nothing; 查询 sends current, size and status.
     const int loads = int(s.fake.requestsTo("/financial/inventory/purchases/page").size());
@@ -131,6 +135,7 @@ TEST(InventoryScreens, LoadsAnsweringReversedKeepTheNewestRows)
 // reloads, and the reloaded row tells.
 TEST(InventoryScreens, AnAuditWhoseAnswerWasLostReloadsTheList)
 {
+    kestrin::testing::SnackRecorder snacks;  // every notice shown, for the waits below
     InventorySection s;
     s.fake.data().records["purchases"] = json(R"([{"id":1,"billNo":"P-1","status":1}])");
     s.server.respond("POST", "/financial/inventory/purchases/1/audit", droppedReply());
@@ -142,13 +147,14 @@ TEST(InventoryScreens, AnAuditWhoseAnswerWasLostReloadsTheList)
     ASSERT_NE(waitForChild<QPushButton>(s.section.get(), "desktop-inventory-confirm-ok"), nullptr);
     s.fake.data().records["purchases"] = json(R"([{"id":1,"billNo":"P-1","status":2}])");  // the audit was made
     QTest::mouseClick(s.section->findChild<QPushButton *>("desktop-inventory-confirm-ok"), Qt::LeftButton);
-    ASSERT_TRUE(kestrin::testing::waitFor([&] { return snackText(list) == kAnswerLostNotice; }, 3000)) << snackText(list).toStdString();
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return snacks.takeShown(kAnswerLostNotice); }, 3000)) << snacks.shownList().toStdString();
     EXPECT_TRUE(kestrin::testing::waitFor([&] { return list->table()->cellText(0, 6) == "已审核" && !list->state().busyRowId(); }, 3000));
     EXPECT_EQ(s.fake.requestsTo("/financial/inventory/purchases/1/audit").size(), 1);
 }
 
 TEST(InventoryScreens, RowShowsASpinnerWhileItsAuditRuns)
 {
+    kestrin::testing::SnackRecorder snacks;  // every notice shown, for the waits below
     InventorySection s;
     s.fake.data().records["sales"] = json(R"([{"id":1,"billNo":"S-1","status":1},{"id":2,"billNo":"S-2","status":1}])");
     FakeResponse slow = FakeResponse::envelope(nullptr);
@@ -164,7 +170,8 @@ TEST(InventoryScreens, RowShowsASpinnerWhileItsAuditRuns)
     ASSERT_TRUE(kestrin::testing::waitFor([&] { return table->rows()[0].cells.last().kind == InventoryTableCell::Kind::busy; }, 1000));
     EXPECT_FALSE(table->rows()[0].onTap);
     EXPECT_TRUE(table->rows()[1].onTap);
-    EXPECT_TRUE(kestrin::testing::waitFor([&] { return snackText(table) == "销售出库单据已审核" && !s.top<InventoryListPage>()->state().busyRowId(); }, 3000));
+    EXPECT_TRUE(kestrin::testing::waitFor([&] { return snacks.takeShown("销售出库单据已审核"); }, 3000)) << snacks.shownList().toStdString();
+    EXPECT_TRUE(kestrin::testing::waitFor([&] { return !s.top<InventoryListPage>()->state().busyRowId(); }, 3000));
     EXPECT_EQ(table->rows()[0].cells.last().kind, InventoryTableCell::Kind::actions);
 }
 

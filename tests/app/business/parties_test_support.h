@@ -12,6 +12,7 @@
 #include "fakes/fake_parties_backend.h"
 #include "fakes/memory_secure_storage.h"
 #include "support/screenshots.h"
+#include "support/snack_recorder.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -84,6 +85,8 @@ struct PartiesHost
     QWidget *top() const { return stack->currentWidget(); }
 
     QWidget window;
+    // Every notice shown over the window: a test waits on this, not on the bar still being up.
+    kestrin::testing::SnackRecorder snacks{&window};
     std::unique_ptr<BusinessSession> session;
     ui::PageStack *stack;
     std::shared_ptr<std::optional<QVariant>> result = std::make_shared<std::optional<QVariant>>();
@@ -116,7 +119,8 @@ inline void replaceFormText(QLineEdit *edit, const QString &text)
     QApplication::sendEvent(edit, &typing);
 }
 
-// The text of the snack bar shown over the window; "" when none is shown.
+// The text of the snack bar shown over the window now; "" when none is shown. A wait for a notice
+// uses the host's snacks instead: a bar goes after a few seconds or when a newer one replaces it.
 inline QString snackShown(QWidget &window)
 {
     // The newest shown bar: an older one may still be on its way out.

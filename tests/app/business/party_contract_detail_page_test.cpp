@@ -128,7 +128,7 @@ TEST(ContractDetailPage, DraftSubmitsOnceThenReloads)
     page->submitContractForApproval();  // a second start while busy sends nothing
     EXPECT_FALSE(action(page, "提交审批")->isEnabled());
     server.approvals = {json(R"({"id":1,"approvalStatus":{"code":2,"label":"审批中"},"workflowDefName":"合同审批流","currentNodeName":"财务"})")};
-    EVENTUALLY_EQ(snackShown(host.window), "合同已提交审批。", 3000);  // shown before the reload, for a while
+    EVENTUALLY_TRUE(host.snacks.takeShown("合同已提交审批。"), 3000) << host.snacks.shownList().toStdString();  // shown before the reload, for a while
     ASSERT_TRUE(kestrin::testing::waitFor([&] { return !page->submitting(); }, 3000));
     EXPECT_EQ(server.requestsTo("/biz/contract/5/submit-approval").size(), 1);
     EXPECT_TRUE(server.requestsTo("/biz/contract/5/submit-approval").first().body.isEmpty());
@@ -148,7 +148,7 @@ TEST(ContractDetailPage, ASubmissionWhoseAnswerWasLostStaysLockedUntilAReloadArr
     ASSERT_TRUE(waitLoaded(page));
     server.failingPaths.insert("/biz/contract/5");
     QTest::mouseClick(action(page, "提交审批"), Qt::LeftButton);
-    EVENTUALLY_EQ(snackShown(host.window), kAnswerLostNotice, 3000);
+    EVENTUALLY_TRUE(host.snacks.takeShown(kAnswerLostNotice), 3000) << host.snacks.shownList().toStdString();
     ASSERT_TRUE(kestrin::testing::waitFor([&] { return !page->loading() && page->errorText(); }, 3000));
     EXPECT_TRUE(page->submitting());
     waitForTask(page->submitContractForApproval());
@@ -175,7 +175,7 @@ TEST(ContractDetailPage, QuickEntriesExecutionAndEditing)
 
     // 销售订单: none to show.
     QTest::mouseClick(findIn(page, "desktop-business-quick-entry-0"), Qt::LeftButton);
-    EVENTUALLY_EQ(snackShown(host.window), "销售订单 暂无可查看数据。", 3000);
+    EVENTUALLY_TRUE(host.snacks.takeShown("销售订单 暂无可查看数据。"), 3000) << host.snacks.shownList().toStdString();
     // 项目台账: three, so the chooser; choosing one opens the project's business detail.
     QTest::mouseClick(findIn(page, "desktop-business-quick-entry-1"), Qt::LeftButton);
     QDialog *chooser = visibleDialog("desktop-business-related-chooser");
@@ -297,7 +297,7 @@ TEST(ContractDetailPage, AnEditSavedAfterItsFormClosedStillReports)
     host.stack->pop(form);
     EVENTUALLY_TRUE(form.isNull() && !page->editOpening(), 1000);
     EXPECT_EQ(server.requestsTo("/biz/collaboration/approval/page").size(), loads);  // closed without a result
-    EVENTUALLY_EQ(snackShown(host.window), QString("合同已保存，但有 1 条回款计划同步失败，请稍后补充"), 3000);
+    EVENTUALLY_TRUE(host.snacks.takeShown(QString("合同已保存，但有 1 条回款计划同步失败，请稍后补充")), 3000) << host.snacks.shownList().toStdString();
     EVENTUALLY_EQ(server.requestsTo("/biz/collaboration/approval/page").size(), loads + 1, 2000);
     EXPECT_EQ(host.top(), page);
 }

@@ -230,6 +230,6 @@ TEST(PartyContractList, ACreateSavedAfterItsFormClosedReloadsTheList)
     host.stack->pop(form);
     EVENTUALLY_TRUE(form.isNull(), 1000);
     EXPECT_EQ(server.requestsTo("/biz/party/page").size(), loads);  // closed without a result
-    EVENTUALLY_EQ(snackShown(host.window), QString("往来方已创建"), 3000);
+    EVENTUALLY_TRUE(host.snacks.takeShown(QString("往来方已创建")), 3000) << host.snacks.shownList().toStdString();
     EVENTUALLY_EQ(server.requestsTo("/biz/party/page").size(), loads + 1, 2000);
 }

@@ -83,7 +83,7 @@ TEST(PartyFormPageTest, CreatesOnceWithTheBodyInOrderAndChecksFirst)
     // Both roles off: nothing is sent.
     QTest::mouseClick(findIn<QPushButton>(page, "business-party-customer-role"), Qt::LeftButton);
     QTest::mouseClick(submit, Qt::LeftButton);
-    EVENTUALLY_EQ(snackShown(host.window), "请至少选择一个往来角色", 3000);
+    EVENTUALLY_TRUE(host.snacks.takeShown("请至少选择一个往来角色"), 3000) << host.snacks.shownList().toStdString();
     EXPECT_EQ(server.requestCount(), 0);
     QTest::mouseClick(findIn<QPushButton>(page, "business-party-supplier-role"), Qt::LeftButton);
     findIn<QLineEdit>(page, "business-party-industry-field")->setText("软件");
@@ -98,7 +98,7 @@ TEST(PartyFormPageTest, CreatesOnceWithTheBodyInOrderAndChecksFirst)
               R"({"partyName":"星河科技","customerType":5,"partyRole":2,"industry":"软件","contactPerson":null,"mobile":null,"email":null,"address":null,"taxNo":null,"invoiceTitle":null,"bankName":null,"bankAccount":null,"remark":null,"status":null})");
     ASSERT_TRUE(kestrin::testing::waitFor([&] { return host.result->has_value(); }, 1000));
     EXPECT_EQ(host.result->value().toLongLong(), server.nextId);
-    EVENTUALLY_EQ(snackShown(host.window), "往来方已创建", 3000);
+    EVENTUALLY_TRUE(host.snacks.takeShown("往来方已创建"), 3000) << host.snacks.shownList().toStdString();
 }
 
 // A create whose answer never came may have made the party: the form sends it once and leaves,
@@ -123,7 +123,7 @@ TEST(PartyFormPageTest, ACreateWhoseAnswerWasLostLeavesForTheReloadedLists)
     ASSERT_TRUE(kestrin::testing::waitFor([&] { return page.isNull(); }, 3000));
     EXPECT_EQ(server.requestsTo("/biz/party").size(), 1);
     EXPECT_EQ(reloaded, BusinessPageId::partyForm);
-    EVENTUALLY_EQ(snackShown(host.window), kAnswerLostNotice, 3000);
+    EVENTUALLY_TRUE(host.snacks.takeShown(kAnswerLostNotice), 3000) << host.snacks.shownList().toStdString();
 }
 
 TEST(PartyFormPageTest, LockedEditAFailedSaveAndItsRetry)
@@ -147,7 +147,7 @@ TEST(PartyFormPageTest, LockedEditAFailedSaveAndItsRetry)
     server.failingPaths.insert("/biz/party");
     QTest::mouseClick(findIn<QPushButton>(page, "desktop-business-form-submit"), Qt::LeftButton);
     ASSERT_TRUE(kestrin::testing::waitFor([&] { return !page->saving(); }, 3000));
-    EVENTUALLY_EQ(snackShown(host.window), "/biz/party 失败", 3000);
+    EVENTUALLY_TRUE(host.snacks.takeShown("/biz/party 失败"), 3000) << host.snacks.shownList().toStdString();
     EXPECT_EQ(findIn<QLineEdit>(page, "business-party-email-field")->text(), "a@b.cn");
     const QByteArray failedBody = server.requestsTo("/biz/party").last().body;
     EXPECT_EQ(failedBody,

@@ -57,7 +57,7 @@ TEST(PreApplyForm, NewApplicationOfEachTypeSendsItsBody)
         EXPECT_EQ(body["applyType"], c.type);
         EXPECT_EQ(body["applicantId"], 1001);
         EXPECT_EQ(body["submit"], true);
-        EVENTUALLY_EQ(host.snackText(), QStringLiteral("事项申请已提交审批。"), 3000);
+        EVENTUALLY_TRUE(host.snacks.takeShown(QStringLiteral("事项申请已提交审批。")), 3000) << host.snacks.shownList().toStdString();
     }
     EXPECT_EQ(server.requestsTo("/biz/pre-apply/page").size(), 0);
 }
@@ -90,13 +90,13 @@ TEST(PreApplyForm, ValidationFailedSaveRetryAndDoubleClick)
     EXPECT_EQ(draft->text(), QStringLiteral("保存中..."));
     ASSERT_TRUE(preApplyWait([&] { return !form->saving(); }));
     EXPECT_EQ(fake.savedBodies().size(), 1);
-    EVENTUALLY_EQ(host.snackText(), QStringLiteral("服务繁忙"), 3000);
+    EVENTUALLY_TRUE(host.snacks.takeShown(QStringLiteral("服务繁忙")), 3000) << host.snacks.shownList().toStdString();
     EXPECT_EQ(form->findChild<PreApplyTextInput *>("pre-apply-field-title")->text(), QStringLiteral("年假"));
 
     QTest::mouseClick(draft, Qt::LeftButton);
     ASSERT_TRUE(preApplyWait([&] { return fake.savedBodies().size() == 2 && !host.top<PreApplyFormPage>(); }));
     EXPECT_EQ(fake.savedBodies()[0], fake.savedBodies()[1]);
-    EVENTUALLY_EQ(host.snackText(), QStringLiteral("事项申请草稿已保存。"), 3000);
+    EVENTUALLY_TRUE(host.snacks.takeShown(QStringLiteral("事项申请草稿已保存。")), 3000) << host.snacks.shownList().toStdString();
 }
 
 // A save whose answer never came may have stored or submitted the application: the form sends it
@@ -113,7 +113,7 @@ TEST(PreApplyForm, ASaveWhoseAnswerWasLostLeavesTheForm)
     QTest::mouseClick(submit, Qt::LeftButton);
     ASSERT_TRUE(preApplyWait([&] { return !host.top<PreApplyFormPage>(); }));
     EXPECT_EQ(server.requestsTo("/biz/pre-apply").size(), 1);
-    EVENTUALLY_EQ(host.snackText(), kAnswerLostNotice, 3000);
+    EVENTUALLY_TRUE(host.snacks.takeShown(kAnswerLostNotice), 3000) << host.snacks.shownList().toStdString();
 }
 
 TEST(PreApplyForm, ThreeUploadsWithTheSecondFailingAddNone)
@@ -139,12 +139,12 @@ TEST(PreApplyForm, ThreeUploadsWithTheSecondFailingAddNone)
     QTest::mouseClick(preApplyButton(form, "pre-apply-attachment-add"), Qt::LeftButton);
     ASSERT_TRUE(preApplyWait([&] { return fake.uploadCount() == 2 && !form->uploading(); }));
     EXPECT_TRUE(form->attachments().empty());
-    EVENTUALLY_EQ(host.snackText(), QStringLiteral("上传失败"), 3000);
+    EVENTUALLY_TRUE(host.snacks.takeShown(QStringLiteral("上传失败")), 3000) << host.snacks.shownList().toStdString();
     ASSERT_TRUE(form->findChild<QWidget *>("pre-apply-attachment-none"));
 
     QTest::mouseClick(preApplyButton(form, "pre-apply-attachment-add"), Qt::LeftButton);
     ASSERT_TRUE(preApplyWait([&] { return !form->uploading() && form->attachments().size() == 3; }));
-    EVENTUALLY_EQ(host.snackText(), QStringLiteral("附件已上传。"), 3000);
+    EVENTUALLY_TRUE(host.snacks.takeShown(QStringLiteral("附件已上传。")), 3000) << host.snacks.shownList().toStdString();
     EXPECT_EQ(form->attachments()[0].dump(), R"({"fileId":503,"fileName":"a.pdf","fileUrl":"/files/3","category":"LEAVE_SUPPORT"})");
     const FakeRequest upload = preApplyRequests(server, "POST", "/file/upload").last();
     EXPECT_TRUE(upload.body.contains("name=\"path\"\r\n\r\nbiz/pre-apply/attachment"));

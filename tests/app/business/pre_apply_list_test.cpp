@@ -124,12 +124,12 @@ TEST(PreApplyList, RevokeDeleteAndCancelAfterConfirmation)
     QTest::mouseClick(preApplyButton(dialog, "pre-apply-confirm-ok"), Qt::LeftButton);
     ASSERT_TRUE(preApplyWait([&] { return page->model().rowCount() == 1 && !page->loading(); }));
     EXPECT_EQ(preApplyRequests(server, "DELETE", "/biz/pre-apply/1").size(), 1);
-    EVENTUALLY_EQ(host.snackText(), QStringLiteral("已删除草稿。"), 3000);
+    EVENTUALLY_TRUE(host.snacks.takeShown(QStringLiteral("已删除草稿。")), 3000) << host.snacks.shownList().toStdString();
 
     clickPreApplyCard(page, 0, PreApplyCardAction::revoke);
     ASSERT_TRUE(preApplyWait([&] { return (dialog = preApplyDialog("pre-apply-confirm-dialog")); }));
     QTest::mouseClick(preApplyButton(dialog, "pre-apply-confirm-ok"), Qt::LeftButton);
-    ASSERT_TRUE(preApplyWait([&] { return host.snackText() == QStringLiteral("已撤回事项申请。"); }));
+    ASSERT_TRUE(preApplyWait([&] { return host.snacks.takeShown(QStringLiteral("已撤回事项申请。")); }));
     EXPECT_EQ(preApplyRequests(server, "POST", "/biz/pre-apply/2/revoke").size(), 1);
 
     // A failed delete shows the backend's message and keeps the list.
@@ -138,7 +138,7 @@ TEST(PreApplyList, RevokeDeleteAndCancelAfterConfirmation)
     clickPreApplyCard(page, 0, PreApplyCardAction::remove);
     ASSERT_TRUE(preApplyWait([&] { return (dialog = preApplyDialog("pre-apply-confirm-dialog")); }));
     QTest::mouseClick(preApplyButton(dialog, "pre-apply-confirm-ok"), Qt::LeftButton);
-    ASSERT_TRUE(preApplyWait([&] { return host.snackText() == QStringLiteral("事项申请不存在"); }));
+    ASSERT_TRUE(preApplyWait([&] { return host.snacks.takeShown(QStringLiteral("事项申请不存在")); }));
     EXPECT_EQ(page->model().rowCount(), 1);
 }
 
@@ -188,7 +188,8 @@ TEST_F(PreApplyListOnFake, BusyMarkFollowsTheItemThroughAReload)
     EXPECT_EQ(preApplyDialog("pre-apply-confirm-dialog"), nullptr);
     EXPECT_EQ(preApplyRequests(server, "DELETE", "/biz/pre-apply/2").size(), 1);
 
-    ASSERT_TRUE(preApplyWait([&] { return host.snackText() == QStringLiteral("已删除草稿。") && !page->loading(); }));
+    ASSERT_TRUE(preApplyWait([&] { return host.snacks.takeShown(QStringLiteral("已删除草稿。")); }));
+    ASSERT_TRUE(preApplyWait([&] { return !page->loading(); }));
     for (int row = 0; row < page->model().rowCount(); ++row)
         EXPECT_FALSE(page->model().isBusy(row)) << row;
 }

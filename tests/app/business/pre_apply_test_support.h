@@ -21,6 +21,7 @@
 #include "fakes/fake_pre_apply_backend.h"
 #include "fakes/memory_secure_storage.h"
 #include "support/screenshots.h"
+#include "support/snack_recorder.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -57,6 +58,8 @@ inline std::shared_ptr<kestrin::backend::SessionStore> preApplyStore(FakeBackend
 struct PreApplyHost
 {
     QWidget window;
+    // Every notice shown over the window: a test waits on this, not on the bar still being up.
+    kestrin::testing::SnackRecorder snacks{&window};
     ui::PageStack *stack;
 
     PreApplyHost()

@@ -126,7 +126,7 @@ TEST(ProjectFormPageTest, NewProjectTakesTheContractPlansAndSaves)
 
     auto *submit = findIn<QPushButton>(page, "desktop-business-form-submit");
     QTest::mouseClick(submit, Qt::LeftButton);
-    EVENTUALLY_EQ(snackShown(host.window), "请输入项目名称", 3000);
+    EVENTUALLY_TRUE(host.snacks.takeShown("请输入项目名称"), 3000) << host.snacks.shownList().toStdString();
 
     replaceFormText(findIn<QLineEdit>(page, "project-name"), "智慧园区");
     chooseFormEntry(findIn<QComboBox>(page, "project-customer"), 2);
@@ -147,7 +147,7 @@ TEST(ProjectFormPageTest, NewProjectTakesTheContractPlansAndSaves)
     EXPECT_FALSE(findIn<QLabel>(page, "business-plan-warning")->isVisible());
     replaceFormText(findIn<QLineEdit>(page, "milestone-name-0"), "验收");
     QTest::mouseClick(submit, Qt::LeftButton);
-    EVENTUALLY_EQ(snackShown(host.window), "请选择第 1 个里程碑责任人", 3000);
+    EVENTUALLY_TRUE(host.snacks.takeShown("请选择第 1 个里程碑责任人"), 3000) << host.snacks.shownList().toStdString();
     chooseFormEntry(findIn<QComboBox>(page, "milestone-person-0"), 7);
     kestrin::testing::saveScreenshot(&host.window, "project-form-new");
 
@@ -265,7 +265,7 @@ TEST(ProjectFormPageTest, CompactPageWarnsAndRetriesAFailedSave)
     QTest::mouseClick(submit, Qt::LeftButton);
     ASSERT_TRUE(kestrin::testing::waitFor([&] { return server.requestsTo("/biz/project").size() == 1 && !form->saving(); }, 3000))
         << snackShown(host.window).toStdString();
-    EVENTUALLY_EQ(snackShown(host.window), "/biz/project 失败", 3000);
+    EVENTUALLY_TRUE(host.snacks.takeShown("/biz/project 失败"), 3000) << host.snacks.shownList().toStdString();
     EXPECT_EQ(submit->text(), "保存项目");
     EXPECT_EQ(findIn<QLineEdit>(page, "project-name")->text(), "园区二期");
     server.failingPaths.clear();
@@ -487,7 +487,7 @@ TEST(ProjectFormPageTest, SaveEndingAfterItsPageClosed)
     EVENTUALLY_EQ(server.requestsTo("/biz/project").size(), 1, 2000);
     host.stack->pop(form);  // as a switch of the section's tab does
     EVENTUALLY_TRUE(form.isNull(), 1000);
-    EVENTUALLY_EQ(snackShown(host.window), QString("项目已保存，但回款计划有 1 条同步失败。"), 3000);
+    EVENTUALLY_TRUE(host.snacks.takeShown(QString("项目已保存，但回款计划有 1 条同步失败。")), 3000) << host.snacks.shownList().toStdString();
     EVENTUALLY_EQ(server.requestsTo("/biz/project/page").size(), 2, 2000);
     EXPECT_EQ(host.top(), list);
 
@@ -499,7 +499,7 @@ TEST(ProjectFormPageTest, SaveEndingAfterItsPageClosed)
     QTest::mouseClick(findIn<QPushButton>(form, "desktop-business-form-submit"), Qt::LeftButton);
     EVENTUALLY_EQ(server.requestsTo("/biz/project").size(), 2, 2000);
     host.stack->pop(form);
-    EVENTUALLY_EQ(snackShown(host.window), QString("/biz/project 失败"), 3000);
+    EVENTUALLY_TRUE(host.snacks.takeShown(QString("/biz/project 失败")), 3000) << host.snacks.shownList().toStdString();
     (void)kestrin::testing::waitFor([&] { return (server.requestsTo("/biz/project/page").size()) == (2); });
     kestrin::testing::waitToRuleOut(200);
     EXPECT_EQ(server.requestsTo("/biz/project/page").size(), 2);

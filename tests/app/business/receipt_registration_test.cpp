@@ -10,6 +10,7 @@
 #include "fakes/fake_collaboration_task_backend.h"
 #include "task_form_checks.h"
 #include "support/screenshots.h"
+#include "support/snack_recorder.h"
 
 #include <QCalendarWidget>
 #include <QComboBox>
@@ -39,6 +40,7 @@ struct ReceiptHarness
     FakeBackend server;
     ReceiptTasks finance{server};
     kestrin::ui::PageStack stack;
+    kestrin::testing::SnackRecorder snacks{&stack};  // every notice shown, for waits
     QPointer<QWidget> page;
     std::shared_ptr<std::optional<QVariant>> resultBox = std::make_shared<std::optional<QVariant>>();
     std::optional<QVariant> &result = *resultBox;
@@ -241,7 +243,7 @@ TEST(ReceiptRegistrationForm, FailureKeepsTheFieldsAndOnePressSendsOneRequest)
     EXPECT_FALSE(harness.submit()->isEnabled());
     EXPECT_EQ(harness.submit()->text(), "");  // the spinner stands in for the label
     QTest::mouseClick(harness.submit(), Qt::LeftButton);
-    ASSERT_TRUE(kestrin::testing::waitFor([&] { return harness.snackText() == "账户已冻结"; }, 3000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return harness.snacks.takeShown("账户已冻结"); }, 3000));
     EXPECT_EQ(harness.postedBodies().size(), 1);
     EXPECT_TRUE(harness.submit()->isEnabled());
     EXPECT_EQ(harness.submit()->text(), "去登记");

@@ -130,7 +130,7 @@ TEST(SalesOrderFormPageTest, AWriteWhoseAnswerWasLostIsNotOfferedAgain)
         EXPECT_EQ(server.requestsTo("/biz/receivable-plan").size(), planLost ? 2 : 0);
         if (!planLost)
             EXPECT_EQ(reloaded, BusinessPageId::salesOrderForm);
-        EVENTUALLY_EQ(snackShown(host.window), kAnswerLostNotice, 3000);
+        EVENTUALLY_TRUE(host.snacks.takeShown(kAnswerLostNotice), 3000) << host.snacks.shownList().toStdString();
     }
 }
 
@@ -168,7 +168,7 @@ TEST(SalesOrderFormPageTest, LateContractCheckForAnEarlierChoiceIsDropped)
     auto *submit = findIn<QPushButton>(page, "desktop-business-form-submit");
     QTest::mouseClick(submit, Qt::LeftButton);
     ASSERT_TRUE(kestrin::testing::waitFor([&] { return !page->saving() && server.requestsTo("/biz/sales-order").size() == 1; }, 3000));
-    EVENTUALLY_EQ(snackShown(host.window), "/biz/sales-order 失败", 3000);
+    EVENTUALLY_TRUE(host.snacks.takeShown("/biz/sales-order 失败"), 3000) << host.snacks.shownList().toStdString();
     EXPECT_EQ(findIn<QLineEdit>(page, "product-0")->text(), "安装");
     server.failingPaths.clear();
     QTest::mouseClick(submit, Qt::LeftButton);
@@ -430,7 +430,7 @@ TEST(SalesOrderFormPageTest, AnEditSavedAfterItsFormClosedReloadsTheDetail)
     EVENTUALLY_EQ(server.requestsTo("/biz/sales-order").size(), 1, 2000);
     host.stack->pop(form);
     EVENTUALLY_TRUE(form.isNull(), 1000);
-    EVENTUALLY_EQ(snackShown(host.window), QString("订单已保存，但回款计划有 1 条同步失败。"), 3000);
+    EVENTUALLY_TRUE(host.snacks.takeShown(QString("订单已保存，但回款计划有 1 条同步失败。")), 3000) << host.snacks.shownList().toStdString();
     EVENTUALLY_EQ(server.requestsTo("/biz/sales-order/8").size(), loads + 1, 2000);
     EXPECT_EQ(host.top(), detail);
 }

@@ -11,6 +11,7 @@
 #include "fakes/fake_collaboration_task_backend.h"
 #include "task_form_checks.h"
 #include "support/screenshots.h"
+#include "support/snack_recorder.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -41,6 +42,7 @@ struct OutboundHarness
     FakeBackend server;
     OutboundFake fake{server};
     kestrin::ui::PageStack stack;
+    kestrin::testing::SnackRecorder snacks{&stack};  // every notice shown, for waits
     QPointer<QWidget> page;
     std::shared_ptr<std::optional<QVariant>> resultBox = std::make_shared<std::optional<QVariant>>();
     std::optional<QVariant> &result = *resultBox;
@@ -178,7 +180,7 @@ TEST(SalesOutboundTaskForm, EveryLineAtZeroIsRefused)
     harness.page->findChild<QLineEdit *>("outbound-quantity-0")->setText("-3");
     harness.page->findChild<QLineEdit *>("outbound-quantity-1")->clear();
     QTest::mouseClick(harness.page->findChild<QPushButton *>("outbound-submit"), Qt::LeftButton);
-    EXPECT_TRUE(kestrin::testing::waitFor([&] { return harness.snackText() == "请至少保留一条出库明细并填写协同数量"; }, 1000));
+    EXPECT_TRUE(kestrin::testing::waitFor([&] { return harness.snacks.takeShown("请至少保留一条出库明细并填写协同数量"); }, 1000));
     EXPECT_TRUE(harness.bodies(kOutboundTaskPath).isEmpty());
 }
 
@@ -198,7 +200,7 @@ TEST(SalesOutboundTaskForm, QuantitiesBeyondTheRangeNameTheirLineAndKeepThePage)
     ASSERT_NE(second, nullptr);
     const auto refusedWith = [&](const QString &message) {
         QTest::mouseClick(submit, Qt::LeftButton);
-        EXPECT_TRUE(kestrin::testing::waitFor([&] { return harness.snackText() == message; }, 1000)) << harness.snackText().toStdString();
+        EXPECT_TRUE(kestrin::testing::waitFor([&] { return harness.snacks.takeShown(message); }, 1000)) << harness.snackText().toStdString();
         EXPECT_TRUE(submit->isEnabled());
         EXPECT_FALSE(harness.result.has_value());
         EXPECT_TRUE(harness.bodies(kOutboundTaskPath).isEmpty());

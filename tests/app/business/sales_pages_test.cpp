@@ -195,7 +195,7 @@ TEST(BusinessDetailPageTest, WideOrderSubmitsOnceAndMarksAcceptance)
     QTest::mouseClick(submit, Qt::LeftButton);
     page->submitForApproval();  // a second press while the first runs does nothing
     EXPECT_TRUE(page->submitting());
-    EVENTUALLY_EQ(snackShown(host.window), "销售订单已提交审批。", 3000);  // shown before the reload, for a while
+    EVENTUALLY_TRUE(host.snacks.takeShown("销售订单已提交审批。"), 3000) << host.snacks.shownList().toStdString();  // shown before the reload, for a while
     ASSERT_TRUE(kestrin::testing::waitFor([&] { return !page->submitting(); }, 3000));
     EXPECT_EQ(server.requestsTo("/biz/sales-order/8/submit-approval").size(), 1);
     EXPECT_EQ(server.requestsTo("/biz/sales-order/8").size(), 2);  // reloaded
@@ -214,7 +214,7 @@ TEST(BusinessDetailPageTest, WideOrderSubmitsOnceAndMarksAcceptance)
     EXPECT_EQ(body.at("accepted"), true);
     EXPECT_EQ(body.at("orderNo"), "SO-8");
     EXPECT_EQ(body.at("items").size(), 1);
-    EVENTUALLY_EQ(snackShown(host.window), "客户验收已标记完成。", 3000);
+    EVENTUALLY_TRUE(host.snacks.takeShown("客户验收已标记完成。"), 3000) << host.snacks.shownList().toStdString();
     // Approved: the edit the draft offered is gone from the board and the header.
     EXPECT_FALSE(canEditSalesOrder(BusinessDetailKind::salesOrder, page->data()));
     EXPECT_EQ(findIn<QPushButton>(page, "stage-action-编辑订单"), nullptr);
@@ -242,7 +242,7 @@ TEST(BusinessDetailPageTest, ASubmissionWhoseAnswerWasLostStaysLockedUntilAReloa
         ASSERT_TRUE(submit);
         server.failingPaths.insert(record);  // the reload after the lost answer fails
         QTest::mouseClick(submit, Qt::LeftButton);
-        EVENTUALLY_EQ(snackShown(host.window), kAnswerLostNotice, 3000);
+        EVENTUALLY_TRUE(host.snacks.takeShown(kAnswerLostNotice), 3000) << host.snacks.shownList().toStdString();
         ASSERT_TRUE(kestrin::testing::waitFor([&] { return !page->loading() && !page->errorText().isEmpty(); }, 3000));
         EXPECT_TRUE(page->submitting());
         waitForTask(page->submitForApproval());
@@ -272,7 +272,7 @@ TEST(BusinessDetailPageTest, FailuresShowTheirTexts)
     waitLoaded(page);
     page->submitForApproval();
     ASSERT_TRUE(kestrin::testing::waitFor([&] { return !page->submitting(); }, 3000));
-    EVENTUALLY_EQ(snackShown(host.window), "/biz/project/7/submit-approval 失败", 3000);
+    EVENTUALLY_TRUE(host.snacks.takeShown("/biz/project/7/submit-approval 失败"), 3000) << host.snacks.shownList().toStdString();
 
     server.failingPaths = {"/biz/receivable-plan/page"};
     page->reload();
@@ -458,16 +458,16 @@ TEST(MilestoneDialogsTest, ProgressReportIsCheckedSentAndReloads)
     EXPECT_FALSE(status->isEnabled());
 
     QTest::mouseClick(save, Qt::LeftButton);
-    EVENTUALLY_EQ(snackShown(host.window), "请填写本次推进记录。", 3000);
+    EVENTUALLY_TRUE(host.snacks.takeShown("请填写本次推进记录。"), 3000) << host.snacks.shownList().toStdString();
     percent->setText("101");
     findIn<QPlainTextEdit>(dialog, "milestone-progress-report")->setPlainText("完成联调");
     QTest::mouseClick(save, Qt::LeftButton);
-    EVENTUALLY_EQ(snackShown(host.window), "完成进度必须是 0-100 的整数。", 3000);
+    EVENTUALLY_TRUE(host.snacks.takeShown("完成进度必须是 0-100 的整数。"), 3000) << host.snacks.shownList().toStdString();
     percent->setText("100");
     accepted->setChecked(true);
     const int loads = server.requestsTo("/biz/project/7").size();
     QTest::mouseClick(save, Qt::LeftButton);
-    EVENTUALLY_EQ(snackShown(host.window), "里程碑进度已更新。", 3000);  // shown before the reload, for a while
+    EVENTUALLY_TRUE(host.snacks.takeShown("里程碑进度已更新。"), 3000) << host.snacks.shownList().toStdString();  // shown before the reload, for a while
     ASSERT_TRUE(kestrin::testing::waitFor([&] { return server.requestsTo("/biz/project/7").size() == loads + 1; }, 3000));
     const QList<FakeRequest> posts = server.requestsTo("/biz/project/milestone/31/progress-log");
     ASSERT_EQ(posts.size(), 1);
@@ -586,7 +586,7 @@ TEST(MilestoneDialogsTest, FailedSaveKeepsTheInput)
     Q_EMIT status->activated(5);  // 已逾期
     findIn<QPlainTextEdit>(dialog, "milestone-progress-report")->setPlainText("延期");
     QTest::mouseClick(findIn<QPushButton>(dialog, "milestone-progress-save"), Qt::LeftButton);
-    ASSERT_TRUE(kestrin::testing::waitFor([&] { return snackShown(host.window) == "/biz/project/milestone/32/progress-log 失败"; }, 3000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return host.snacks.takeShown("/biz/project/milestone/32/progress-log 失败"); }, 3000));
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_EQ(findIn<QPlainTextEdit>(dialog, "milestone-progress-report")->toPlainText(), "延期");
     EXPECT_TRUE(findIn<QPushButton>(dialog, "milestone-progress-save")->isEnabled());
@@ -613,7 +613,7 @@ TEST(MilestoneDialogsTest, ASaveWhoseAnswerWasLostClosesAndReloads)
     findIn<QPlainTextEdit>(dialog, "milestone-progress-report")->setPlainText("联调");
     auto *save = findIn<QPushButton>(dialog, "milestone-progress-save");
     QTest::mouseClick(save, Qt::LeftButton);
-    EVENTUALLY_EQ(snackShown(host.window), kAnswerLostNotice, 3000);
+    EVENTUALLY_TRUE(host.snacks.takeShown(kAnswerLostNotice), 3000) << host.snacks.shownList().toStdString();
     ASSERT_TRUE(kestrin::testing::waitFor([&] { return dialog.isNull() || !dialog->isVisible(); }, 3000));
     ASSERT_TRUE(kestrin::testing::waitFor([&] { return server.requestsTo("/biz/project/7").size() > loads && !page->loading(); }, 3000));
     EXPECT_EQ(server.requestsTo("/biz/project/milestone/32/progress-log").size(), 1);

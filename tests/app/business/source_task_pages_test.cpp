@@ -9,6 +9,7 @@
 #include "fakes/fake_collaboration_task_backend.h"
 #include "task_form_checks.h"
 #include "support/screenshots.h"
+#include "support/snack_recorder.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -30,6 +31,7 @@ struct SourceTaskHarness
     FakeBackend server;
     SourceTaskFake fake{server};
     kestrin::ui::PageStack stack;
+    kestrin::testing::SnackRecorder snacks{&stack};  // every notice shown, for waits
     QPointer<QWidget> page;
     std::shared_ptr<std::optional<QVariant>> resultBox = std::make_shared<std::optional<QVariant>>();
     std::optional<QVariant> &result = *resultBox;
@@ -157,7 +159,7 @@ TEST(SourceTaskForms, NoLoadWithoutAReadableSourceAndTheCompletenessCheck)
         harness.open(BusinessPageId::receiptTask, json(record));
         harness.field("task-amount")->setText("10");
         QTest::mouseClick(harness.submit(), Qt::LeftButton);
-        EXPECT_TRUE(kestrin::testing::waitFor([&] { return harness.snackText() == "请补全协同信息"; }, 1000)) << record;
+        EXPECT_TRUE(kestrin::testing::waitFor([&] { return harness.snacks.takeShown("请补全协同信息"); }, 1000)) << record;
         EXPECT_EQ(harness.server.requestCount(), 0) << record;
     }
 
@@ -235,7 +237,7 @@ TEST(SourceTaskForms, FailedPostKeepsFieldsAndADoublePressSendsOnce)
     harness.field("task-tax-code")->setText("304");
     QTest::mouseClick(harness.submit(), Qt::LeftButton);
     QTest::mouseClick(harness.submit(), Qt::LeftButton);
-    ASSERT_TRUE(kestrin::testing::waitFor([&] { return harness.snackText() == "开票额度不足"; }, 3000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return harness.snacks.takeShown("开票额度不足"); }, 3000));
     EXPECT_EQ(harness.requestsTo(SourceTaskFake::invoiceTaskPath()), 1);
     EXPECT_EQ(harness.text("task-amount"), "10");
     EXPECT_EQ(harness.text("task-goods-name"), "服务");

@@ -489,7 +489,9 @@ TEST_F(ReceivedPageState, SynchronisationOutcomes)
         server.clearRequests();
         waitForTask(state->runReceivedInvoiceSync({kGeneralSubject, "DAY", QDate(2026, 12, 16)}));
         EXPECT_FALSE(state->syncing());
-        EVENTUALLY_TRUE(!host.messages.isEmpty() && host.messages.last().text == c.lastMessage && !state->syncPollPending(), 8000);
+        // Each poll is a round trip: the wait allows each its time while the polls keep coming.
+        EVENTUALLY_TRUE_WHILE_PROGRESSING(!host.messages.isEmpty() && host.messages.last().text == c.lastMessage && !state->syncPollPending(),
+                                          received.requestsTo("/invoice/received/sync/L 9/refresh").size(), c.polled);
         EXPECT_EQ(host.messages.last().isError, c.lastIsError);
         EXPECT_EQ(received.requestsTo("/invoice/received/sync/L 9/refresh").size(), c.polled);
         const bool reloaded = c.lastMessage.startsWith("同步完成") || c.lastMessage == "已同步 3 张" || c.lastMessage == "已取得发票归集完成";

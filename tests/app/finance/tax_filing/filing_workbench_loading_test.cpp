@@ -223,6 +223,7 @@ TEST_F(FilingWorkbench, ARefreshJobIsFollowedOnceHoweverManyLoadsSeeIt)
     server.handle("GET", "/fiscora/filing/refresh-jobs/R1", [&status](const FakeRequest &) {
         return FakeResponse::envelope(Json{{"jobId", "R1"}, {"status", status}, {"message", "税局数据同步失败"}});
     });
+    setup.schedule.refreshPolls = 1000;  // the job is still followed when it ends below, however long the loads took
     startLoaded();
     waitForTask(state->loadFilingWorkbench(true));
     server.envelope("GET", "/fiscora/filing/subjects/S1/periods/*", nullptr);

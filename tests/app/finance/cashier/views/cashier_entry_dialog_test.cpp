@@ -6,6 +6,7 @@
 #include "app/business/shared/answer_lost_notice.h"
 #include "app/ui/format/clock.h"
 #include "cashier_view_support.h"
+#include "support/snack_recorder.h"
 
 #include <QCalendarWidget>
 #include <QComboBox>
@@ -145,6 +146,7 @@ TEST(CashierEntryDialog, AFailureStaysInTheBannerAndTheNextPressClearsIt)
 // workbench reloads, so no second press records it twice.
 TEST(CashierEntryDialog, AnEntryWhoseAnswerWasLostClosesTheDialogWithTheNoticeAndReloads)
 {
+    kestrin::testing::SnackRecorder snacks;
     EntryFixture f;
     FakeResponse dropped;
     dropped.closeWithoutResponse = true;
@@ -155,10 +157,7 @@ TEST(CashierEntryDialog, AnEntryWhoseAnswerWasLostClosesTheDialogWithTheNoticeAn
     f.press(QStringLiteral("desktop-cashier-entry-save"));
     EVENTUALLY_TRUE(!f.dialogShown(), 5000);
     EXPECT_EQ(f.cashier.creates().size(), 1);
-    QLabel *snack = nullptr;
-    EVENTUALLY_TRUE((snack = f.fixture.centre->window()->findChild<QLabel *>(QStringLiteral("desktop-snack-bar-text")))
-                        && snack->isVisible() && snack->text() == kestrin::business::kAnswerLostNotice,
-                    3000);
+    EVENTUALLY_TRUE(snacks.takeShown(kestrin::business::kAnswerLostNotice), 3000) << snacks.shownList().toStdString();
     EVENTUALLY_EQ(f.loads(), loads + 1, 3000);
 }
 

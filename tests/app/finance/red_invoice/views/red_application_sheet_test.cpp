@@ -8,6 +8,7 @@
 #include "fakes/fake_red_invoice_backend.h"
 #include "support/eventually.h"
 #include "support/screenshots.h"
+#include "support/snack_recorder.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -513,10 +514,14 @@ TEST_F(ApplicationSheetFixture, AnApplicationAnsweredAfterThePageWasLeftIsToldOv
         const int sent = red.countOf(kApply);
         QTest::mouseClick(button("submit"), Qt::LeftButton);
         EVENTUALLY_TRUE(held->isAttached(), 3000);
+        kestrin::testing::SnackRecorder snacks{&window};
         page.reset();
         answerOrCut(*held, answered ? std::optional(FakeRedInvoiceBackend::providerReply(true, QStringLiteral("申请成功")).body) : std::nullopt);
         const QString told = answered ? QStringLiteral("申请成功") : QStringLiteral("申请确认单未收到答复，申请可能已经提交。请打开发票红冲核对确认单列表后再决定是否重新申请");
-        EVENTUALLY_TRUE(labelText(window, answered ? QStringLiteral("desktop-red-provider-result-message") : QStringLiteral("desktop-snack-bar-text")) == told, 3000);
+        if (answered)
+            EVENTUALLY_TRUE(labelText(window, QStringLiteral("desktop-red-provider-result-message")) == told, 3000);
+        else
+            EVENTUALLY_TRUE(snacks.takeShown(told), 3000) << snacks.shownList().toStdString();
         EXPECT_EQ(red.countOf(kApply), sent + 1);
     }
 }

@@ -10,6 +10,7 @@
 #include "fakes/fake_red_invoice_backend.h"
 #include "support/eventually.h"
 #include "support/screenshots.h"
+#include "support/snack_recorder.h"
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
@@ -43,12 +44,13 @@ struct RedPageFixture : ::testing::Test
             {"taxpayerNum":"913","redBillNo":"RB1","redApplySerialNo":"KTRX1","blueAllEleInvNo":"2431000001","processState":"84","updateTime":"2024-05-01"},
             {"taxpayerNum":"913","redBillNo":"RB2","redApplySerialNo":"KTRX2","invoiceCode":"031","invoiceNo":"889","processState":"82"}])");
     }
-    void openPage()
+    // ceilingMs: above the one ceiling only for a load whose single answer holds thousands of rows.
+    void openPage(int ceilingMs = kestrin::testing::kWaitCeilingMs)
     {
         page = std::make_unique<RedInvoicePage>(repository);
         page->resize(1000, 800);
         page->show();
-        EVENTUALLY_TRUE(!page->state()->pageLoading(), 3000);
+        EVENTUALLY_TRUE(!page->state()->pageLoading(), ceilingMs);
     }
     template <typename T = QPushButton>
     T *find(const QString &key, QWidget *in = nullptr) const { return (in ? in : page.get())->findChild<T *>(key); }
@@ -103,7 +105,9 @@ struct RedPageFixture : ::testing::Test
     }
     void enterLedger()
     {
-        QTest::mouseClick(find(QStringLiteral("invoice-after-sale-mode-confirm-action")), Qt::LeftButton);
+        QPushButton *mode = find(QStringLiteral("invoice-after-sale-mode-confirm-action"));
+        ASSERT_NE(mode, nullptr);
+        QTest::mouseClick(mode, Qt::LeftButton);
         ASSERT_GT(rowCount(), 0);
     }
     QString feedbackText() const
@@ -122,7 +126,7 @@ TEST(RedFlowModes, GridColumnsByWidth)
 TEST_F(RedPageFixture, LoadsFiveReadsTogetherAndAnyFailureFailsTheLoad)
 {
     red.script(QStringLiteral("GET /invoice/after-sales/page"), {FakeResponse::envelope(nullptr, 500, QStringLiteral("售后服务异常"))});
-    openPage();
+    ASSERT_NO_FATAL_FAILURE(openPage());
     ASSERT_TRUE(page->state()->loadErrorText().has_value());
     EXPECT_TRUE(page->state()->loadErrorText()->contains(QStringLiteral("售后服务异常")));
     for (const char *path : {"/invoice/results/page", "/invoice/after-sales/red-confirmations", "/invoice/requests/serial-no", "/invoice/config/subject"})
@@ -140,8 +144,8 @@ TEST_F(RedPageFixture, LoadsFiveReadsTogetherAndAnyFailureFailsTheLoad)
 
 TEST_F(RedPageFixture, LedgerOffersActionsByStateAndReportsMissingDownloadNumbers)
 {
-    openPage();
-    enterLedger();
+    ASSERT_NO_FATAL_FAILURE(openPage());
+    ASSERT_NO_FATAL_FAILURE(enterLedger());
     // 84: view and withdraw; 82: view, review and withdraw.
     EXPECT_EQ(list()->paintedRowIndex(0).data(RedConfirmationListModel::ButtonKeysRole).toStringList(),
               QStringList({"desktop-red-confirmation-view", "desktop-red-confirmation-withdraw"}));
@@ -170,14 +174,14 @@ TEST_F(RedPageFixture, LedgerOffersActionsByStateAndReportsMissingDownloadNumber
 
 TEST_F(RedPageFixture, WithdrawShowsTheResultThenReloadsWhileOnlyItsOwnControlIsBusy)
 {
-    openPage();
-    enterLedger();
+    ASSERT_NO_FATAL_FAILURE(openPage());
+    ASSERT_NO_FATAL_FAILURE(enterLedger());
     FakeResponse slow = FakeRedInvoiceBackend::providerReply(true, QStringLiteral("撤销成功"), Json::parse(R"({"redBillNo":"RB1"})"));
     slow.delayMs = 300;
     red.script(QStringLiteral("POST /invoice/provider/invoke/2.32"), {slow});
     const QImage idleBusyRow = paintedButton(0, "desktop-red-confirmation-withdraw");
     const QImage idleOtherRow = paintedButton(1, "desktop-red-confirmation-withdraw");
-    press(0, "desktop-red-confirmation-withdraw");
+    ASSERT_NO_FATAL_FAILURE(press(0, "desktop-red-confirmation-withdraw"));
     EXPECT_EQ(buttonLabel(0, "desktop-red-confirmation-withdraw"), "处理中...");
     EXPECT_FALSE(buttonEnabled(0, "desktop-red-confirmation-withdraw"));
     EXPECT_EQ(buttonLabel(1, "desktop-red-confirmation-withdraw"), "撤销确认单");
@@ -187,14 +191,14 @@ TEST_F(RedPageFixture, WithdrawShowsTheResultThenReloadsWhileOnlyItsOwnControlIs
     EXPECT_NE(paintedButton(0, "desktop-red-confirmation-withdraw"), idleBusyRow);
     EXPECT_EQ(paintedButton(1, "desktop-red-confirmation-withdraw"), idleOtherRow);
     kestrin::testing::saveScreenshot(page.get(), QStringLiteral("red_invoice_ledger_busy_row"));
-    press(0, "desktop-red-confirmation-withdraw");  // a busy button sends nothing
+    ASSERT_NO_FATAL_FAILURE(press(0, "desktop-red-confirmation-withdraw"));  // a busy button sends nothing
     EVENTUALLY_TRUE(sheet() != nullptr, 3000);
     EXPECT_EQ(find<QLabel>(QStringLiteral("desktop-red-provider-result-data"), sheet())->text(), "{\n  \"redBillNo\": \"RB1\"\n}");
     EXPECT_EQ(red.bodiesOf(QStringLiteral("POST /invoice/provider/invoke/2.32")).first().dump(),
               R"({"taxpayerNum":"913","shopNum":null,"payload":{"taxpayerNum":"913","redBillNo":"RB1"}})");
     EXPECT_EQ(red.countOf(kConfirmations), 1);
     EXPECT_EQ(red.countOf(QStringLiteral("POST /invoice/provider/invoke/2.32")), 1);
-    closeSheet();
+    ASSERT_NO_FATAL_FAILURE(closeSheet());
     EVENTUALLY_EQ(red.countOf(kConfirmations), 2, 3000);
     EVENTUALLY_TRUE(list() && buttonEnabled(0, "desktop-red-confirmation-withdraw"), 3000);
     EXPECT_EQ(buttonLabel(0, "desktop-red-confirmation-withdraw"), "撤销确认单");
@@ -203,63 +207,63 @@ TEST_F(RedPageFixture, WithdrawShowsTheResultThenReloadsWhileOnlyItsOwnControlIs
 TEST_F(RedPageFixture, AnEarlierOperationEndingLeavesALaterOnesControlBusy)
 {
     repository = liveInvoiceRepository(server, "100", "t", 30000);  // the slow answer below is no time-out
-    openPage();
-    enterLedger();
+    ASSERT_NO_FATAL_FAILURE(openPage());
+    ASSERT_NO_FATAL_FAILURE(enterLedger());
     FakeResponse quick = FakeRedInvoiceBackend::providerReply(true, QStringLiteral("ok"));
     quick.delayMs = 50;
     FakeResponse slow = FakeRedInvoiceBackend::providerReply(true, QStringLiteral("ok"));
     slow.delayMs = 10000;  // still waiting when the first sheet closes, however busy the machine; within the client's wait
     red.script(QStringLiteral("POST /invoice/provider/invoke/2.29"), {quick, slow});
-    press(0, "desktop-red-confirmation-view");
+    ASSERT_NO_FATAL_FAILURE(press(0, "desktop-red-confirmation-view"));
     EVENTUALLY_EQ(red.countOf(QStringLiteral("POST /invoice/provider/invoke/2.29")), 1, 3000);
-    press(1, "desktop-red-confirmation-view");
+    ASSERT_NO_FATAL_FAILURE(press(1, "desktop-red-confirmation-view"));
     EVENTUALLY_TRUE(sheet() != nullptr, 3000);
-    closeSheet();  // the first operation ends while the second still waits for its reply
+    ASSERT_NO_FATAL_FAILURE(closeSheet());  // the first operation ends while the second still waits for its reply
     QApplication::processEvents();
     EXPECT_EQ(buttonLabel(1, "desktop-red-confirmation-view"), "处理中...");
     EXPECT_FALSE(buttonEnabled(1, "desktop-red-confirmation-view"));
     EXPECT_EQ(buttonLabel(0, "desktop-red-confirmation-view"), "查看确认单");
     EVENTUALLY_TRUE(sheet() != nullptr, 5000);
-    closeSheet();
+    ASSERT_NO_FATAL_FAILURE(closeSheet());
     EVENTUALLY_TRUE(buttonEnabled(1, "desktop-red-confirmation-view"), 3000);
     EXPECT_EQ(red.countOf(kConfirmations), 1);  // viewing does not reload
 }
 
 TEST_F(RedPageFixture, ARowsOperationStaysBusyWhileAnotherRowsOperationStartsAndEnds)
 {
-    openPage();
-    enterLedger();
+    ASSERT_NO_FATAL_FAILURE(openPage());
+    ASSERT_NO_FATAL_FAILURE(enterLedger());
     const QString withdrawRoute = QStringLiteral("POST /invoice/provider/invoke/2.32");
     FakeResponse slow = FakeRedInvoiceBackend::providerReply(true, QStringLiteral("撤销成功"));
     slow.delayMs = 1200;
     red.script(withdrawRoute, {slow});
-    press(0, "desktop-red-confirmation-withdraw");
+    ASSERT_NO_FATAL_FAILURE(press(0, "desktop-red-confirmation-withdraw"));
     EVENTUALLY_EQ(red.countOf(withdrawRoute), 1, 3000);
-    press(1, "desktop-red-confirmation-view");
+    ASSERT_NO_FATAL_FAILURE(press(1, "desktop-red-confirmation-view"));
     EVENTUALLY_TRUE(sheet() != nullptr, 3000);
     QApplication::processEvents();
     EXPECT_FALSE(buttonEnabled(0, "desktop-red-confirmation-withdraw"));
     EXPECT_FALSE(buttonEnabled(1, "desktop-red-confirmation-view"));
-    closeSheet();  // RB2's operation ends while RB1's withdrawal still waits for its reply
+    ASSERT_NO_FATAL_FAILURE(closeSheet());  // RB2's operation ends while RB1's withdrawal still waits for its reply
     QApplication::processEvents();
     EXPECT_EQ(buttonLabel(0, "desktop-red-confirmation-withdraw"), "处理中...");
     EXPECT_FALSE(buttonEnabled(0, "desktop-red-confirmation-withdraw"));
     EXPECT_TRUE(buttonEnabled(1, "desktop-red-confirmation-view"));
     // Pressed again by any road (the painted button, the page's own entry): nothing more is sent.
-    press(0, "desktop-red-confirmation-withdraw");
+    ASSERT_NO_FATAL_FAILURE(press(0, "desktop-red-confirmation-withdraw"));
     EXPECT_FALSE(page->state()->beginOperation(confirmationActionKey(QStringLiteral("2.32"), QStringLiteral("RB1"))));
     EVENTUALLY_TRUE(sheet() != nullptr, 5000);
     EXPECT_EQ(red.countOf(withdrawRoute), 1);
-    closeSheet();
+    ASSERT_NO_FATAL_FAILURE(closeSheet());
     EVENTUALLY_TRUE(page->state()->runningOperations().isEmpty(), 3000);
     EVENTUALLY_TRUE(list() && buttonEnabled(0, "desktop-red-confirmation-withdraw"), 3000);
 }
 
 TEST_F(RedPageFixture, AConfirmedReviewReloadsAndShowsTheIssueList)
 {
-    openPage();
-    enterLedger();
-    press(1, "desktop-red-confirmation-review");
+    ASSERT_NO_FATAL_FAILURE(openPage());
+    ASSERT_NO_FATAL_FAILURE(enterLedger());
+    ASSERT_NO_FATAL_FAILURE(press(1, "desktop-red-confirmation-review"));
     QDialog *dialog = nullptr;
     EVENTUALLY_TRUE((dialog = [] {
         for (QWidget *widget : QApplication::topLevelWidgets())
@@ -276,7 +280,7 @@ TEST_F(RedPageFixture, AConfirmedReviewReloadsAndShowsTheIssueList)
     EVENTUALLY_TRUE(sheet() != nullptr, 3000);
     EXPECT_EQ(red.bodiesOf(QStringLiteral("POST /invoice/provider/invoke/2.31")).first()["payload"].dump(),
               R"({"taxpayerNum":"913","redBillNo":"RB2","confirmType":"1"})");
-    closeSheet();
+    ASSERT_NO_FATAL_FAILURE(closeSheet());
     EVENTUALLY_TRUE(page->state()->afterSaleMode() == InvoiceAfterSaleMode::issue, 3000);
     EXPECT_EQ(red.countOf(kConfirmations), 2);
     ASSERT_NE(issueList(), nullptr);
@@ -288,16 +292,16 @@ TEST_F(RedPageFixture, AConfirmedReviewReloadsAndShowsTheIssueList)
 TEST_F(RedPageFixture, AFailedOperationIsAPageMessageAndNoIssuableFormsDisableTheIssueList)
 {
     red.redConfirmations = Json::parse(R"([{"taxpayerNum":"913","redBillNo":"RB2","processState":"82"}])");
-    openPage();
-    enterLedger();
+    ASSERT_NO_FATAL_FAILURE(openPage());
+    ASSERT_NO_FATAL_FAILURE(enterLedger());
     EXPECT_FALSE(find(QStringLiteral("desktop-red-go-issue-list"))->isEnabled());
     red.script(QStringLiteral("POST /invoice/provider/invoke/2.32"), {FakeResponse::envelope(nullptr, 500, QStringLiteral("平台繁忙"))});
-    press(0, "desktop-red-confirmation-withdraw");
+    ASSERT_NO_FATAL_FAILURE(press(0, "desktop-red-confirmation-withdraw"));
     EVENTUALLY_TRUE(feedbackText().startsWith(QStringLiteral("操作失败：")), 3000);
     EXPECT_TRUE(feedbackText().contains(QStringLiteral("平台繁忙")));
     EXPECT_TRUE(buttonEnabled(0, "desktop-red-confirmation-withdraw"));
     // 2.29 without an application serial stops before sending.
-    press(0, "desktop-red-confirmation-view");
+    ASSERT_NO_FATAL_FAILURE(press(0, "desktop-red-confirmation-view"));
     EXPECT_EQ(feedbackText(), "确认单缺少申请流水号，暂时无法查看");
 
     QTest::mouseClick(find(QStringLiteral("desktop-red-flow-back")), Qt::LeftButton);
@@ -308,12 +312,12 @@ TEST_F(RedPageFixture, AFailedOperationIsAPageMessageAndNoIssuableFormsDisableTh
 
 TEST_F(RedPageFixture, IssuingARedInvoiceKeepsTheSheetUntilTheAnswerAndThenReloads)
 {
-    openPage();
+    ASSERT_NO_FATAL_FAILURE(openPage());
     QTest::mouseClick(find(QStringLiteral("invoice-after-sale-mode-issue-action")), Qt::LeftButton);
     ASSERT_NE(issueList(), nullptr);
     ASSERT_EQ(issueList()->paintedRowCount(), 1);
     kestrin::testing::saveScreenshot(page.get(), QStringLiteral("red_invoice_issue_list"));
-    press(0, "desktop-red-issuable-issue", issueList());
+    ASSERT_NO_FATAL_FAILURE(press(0, "desktop-red-issuable-issue", issueList()));
     EVENTUALLY_TRUE(sheet() != nullptr, 3000);
     auto *content = find<QWidget>(QStringLiteral("desktop-red-issue-sheet"), sheet());
     ASSERT_NE(content, nullptr);
@@ -344,14 +348,14 @@ TEST_F(RedPageFixture, IssuingARedInvoiceKeepsTheSheetUntilTheAnswerAndThenReloa
     const qsizetype serials = server.requestsTo(QStringLiteral("/invoice/requests/serial-no")).size();
     EXPECT_TRUE(page->state()->operationRunningWithPrefix(QStringLiteral("2.30::")));
     ASSERT_NE(issueList(), nullptr);
-    press(0, "desktop-red-issuable-issue", issueList());
+    ASSERT_NO_FATAL_FAILURE(press(0, "desktop-red-issuable-issue", issueList()));
     auto issueSheets = [&] {
         return page->window()->findChildren<kestrin::ui::BottomSheet *>(QStringLiteral("desktop-red-issue-bottom-sheet")).size();
     };
     // Nothing is to happen: a second issue sheet would have asked for a serial by now.
     EXPECT_FALSE(kestrin::testing::holdsWithin(
         [&] { return server.requestsTo(QStringLiteral("/invoice/requests/serial-no")).size() > serials || issueSheets() > 0; }, 300));
-    closeSheet();
+    ASSERT_NO_FATAL_FAILURE(closeSheet());
     EVENTUALLY_EQ(red.countOf(kConfirmations), 2, 3000);
     EVENTUALLY_TRUE(!page->state()->operationRunningWithPrefix(QStringLiteral("2.30::")), 3000);
 }
@@ -360,9 +364,9 @@ TEST_F(RedPageFixture, IssuingARedInvoiceKeepsTheSheetUntilTheAnswerAndThenReloa
 // that fails keeps it held and says so; the retry that shows the ledger frees it.
 TEST_F(RedPageFixture, AnUnansweredIssueStaysHeldUntilALoadShowsTheLedger)
 {
-    openPage();
+    ASSERT_NO_FATAL_FAILURE(openPage());
     QTest::mouseClick(find(QStringLiteral("invoice-after-sale-mode-issue-action")), Qt::LeftButton);
-    press(0, "desktop-red-issuable-issue", issueList());
+    ASSERT_NO_FATAL_FAILURE(press(0, "desktop-red-issuable-issue", issueList()));
     EVENTUALLY_TRUE(sheet() != nullptr, 3000);
     QPointer<kestrin::ui::BottomSheet> issueSheet = sheet();
     auto *content = find<QWidget>(QStringLiteral("desktop-red-issue-sheet"), issueSheet);
@@ -395,7 +399,7 @@ TEST_F(RedPageFixture, AnIssueAnsweredAfterThePageWasLeftIsToldOverTheWindow)
         const auto dropPage = showPageInWindow(window, page, repository);
         EVENTUALLY_TRUE(!page->state()->pageLoading(), 3000);
         QTest::mouseClick(find(QStringLiteral("invoice-after-sale-mode-issue-action")), Qt::LeftButton);
-        press(0, "desktop-red-issuable-issue", issueList());
+        ASSERT_NO_FATAL_FAILURE(press(0, "desktop-red-issuable-issue", issueList()));
         EVENTUALLY_TRUE(sheet() != nullptr, 3000);
         auto *content = find<QWidget>(QStringLiteral("desktop-red-issue-sheet"), sheet());
         ASSERT_NE(content, nullptr);
@@ -406,17 +410,21 @@ TEST_F(RedPageFixture, AnIssueAnsweredAfterThePageWasLeftIsToldOverTheWindow)
         const int sent = red.countOf(QStringLiteral("POST /invoice/provider/invoke/2.30"));
         QTest::mouseClick(find(QStringLiteral("desktop-red-issue-submit"), content), Qt::LeftButton);
         EVENTUALLY_TRUE(held->isAttached(), 3000);
+        kestrin::testing::SnackRecorder snacks{&window};
         page.reset();
         answerOrCut(*held, answered ? std::optional(FakeRedInvoiceBackend::providerReply(true, QStringLiteral("开具成功")).body) : std::nullopt);
         const QString told = answered ? QStringLiteral("开具成功") : QStringLiteral("开具请求未收到答复，红字发票可能已经开具。请打开发票红冲核对确认单状态后再操作");
-        EVENTUALLY_TRUE(labelText(window, answered ? QStringLiteral("desktop-red-provider-result-message") : QStringLiteral("desktop-snack-bar-text")) == told, 3000);
+        if (answered)
+            EVENTUALLY_TRUE(labelText(window, QStringLiteral("desktop-red-provider-result-message")) == told, 3000);
+        else
+            EVENTUALLY_TRUE(snacks.takeShown(told), 3000) << snacks.shownList().toStdString();
         EXPECT_EQ(red.countOf(QStringLiteral("POST /invoice/provider/invoke/2.30")), sent + 1);
     }
 }
 
 TEST_F(RedPageFixture, TheIssueButtonOpensOneSheetByMouseOrByEnterPressedTwice)
 {
-    openPage();
+    ASSERT_NO_FATAL_FAILURE(openPage());
     QApplication::setActiveWindow(page.get());
     ASSERT_TRUE(QTest::qWaitForWindowActive(page.get()));
     QTest::mouseClick(find(QStringLiteral("invoice-after-sale-mode-issue-action")), Qt::LeftButton);
@@ -431,25 +439,25 @@ TEST_F(RedPageFixture, TheIssueButtonOpensOneSheetByMouseOrByEnterPressedTwice)
     // The list behind the sheet may still hold the keyboard: Enter again, then a click.
     if (issueList())
         QTest::keyClick(issueList(), Qt::Key_Return);
-    press(0, "desktop-red-issuable-issue", issueList());
+    ASSERT_NO_FATAL_FAILURE(press(0, "desktop-red-issuable-issue", issueList()));
     kestrin::testing::waitToRuleOut(200);  // nothing is to happen: a wrong second sheet would have opened by now
     EXPECT_EQ(server.requestsTo(serialRoute).size(), serialsBefore + 1);
     EXPECT_EQ(page->window()->findChildren<kestrin::ui::BottomSheet *>(QStringLiteral("desktop-red-issue-bottom-sheet")).size(), 1);
     EXPECT_EQ(buttonLabel(0, "desktop-red-issuable-issue", issueList()), "开具中...");
 
     // Once the sheet is closed, the form can be issued again.
-    closeSheet();
+    ASSERT_NO_FATAL_FAILURE(closeSheet());
     EVENTUALLY_TRUE(issueList() && buttonEnabled(0, "desktop-red-issuable-issue", issueList()), 3000);
-    press(0, "desktop-red-issuable-issue", issueList());
+    ASSERT_NO_FATAL_FAILURE(press(0, "desktop-red-issuable-issue", issueList()));
     EVENTUALLY_TRUE(sheet() != nullptr, 3000);
     EXPECT_EQ(server.requestsTo(serialRoute).size(), serialsBefore + 2);
 }
 
 TEST_F(RedPageFixture, AnUnsuccessfulIssueKeepsTheSheetWithWhatWasTyped)
 {
-    openPage();
+    ASSERT_NO_FATAL_FAILURE(openPage());
     QTest::mouseClick(find(QStringLiteral("invoice-after-sale-mode-issue-action")), Qt::LeftButton);
-    press(0, "desktop-red-issuable-issue", issueList());
+    ASSERT_NO_FATAL_FAILURE(press(0, "desktop-red-issuable-issue", issueList()));
     EVENTUALLY_TRUE(sheet() != nullptr, 3000);
     QPointer<kestrin::ui::BottomSheet> issueSheet = sheet();
     auto *content = find<QWidget>(QStringLiteral("desktop-red-issue-sheet"), issueSheet);
@@ -482,10 +490,10 @@ TEST_F(RedPageFixture, AnUnsuccessfulIssueKeepsTheSheetWithWhatWasTyped)
 
 TEST_F(RedPageFixture, AFailedSerialNumberOpensNoIssueSheet)
 {
-    openPage();
+    ASSERT_NO_FATAL_FAILURE(openPage());
     QTest::mouseClick(find(QStringLiteral("invoice-after-sale-mode-issue-action")), Qt::LeftButton);
     invoice.answer("GET", "/invoice/requests/serial-no", FakeResponse::envelope(nullptr, 500, QStringLiteral("流水号服务异常")));
-    press(0, "desktop-red-issuable-issue", issueList());
+    ASSERT_NO_FATAL_FAILURE(press(0, "desktop-red-issuable-issue", issueList()));
     EVENTUALLY_TRUE(feedbackText().startsWith(QStringLiteral("准备开具页失败：")), 3000);
     EXPECT_EQ(sheet(), nullptr);
     EXPECT_TRUE(buttonEnabled(0, "desktop-red-issuable-issue", issueList()));
@@ -494,10 +502,10 @@ TEST_F(RedPageFixture, AFailedSerialNumberOpensNoIssueSheet)
 
 TEST_F(RedPageFixture, TheKeyboardMovesBetweenRowsPicksAButtonAndPressesIt)
 {
-    openPage();
+    ASSERT_NO_FATAL_FAILURE(openPage());
     QApplication::setActiveWindow(page.get());
     ASSERT_TRUE(QTest::qWaitForWindowActive(page.get()));
-    enterLedger();
+    ASSERT_NO_FATAL_FAILURE(enterLedger());
     list()->setFocus(Qt::TabFocusReason);
     ASSERT_TRUE(list()->hasFocus());
     EXPECT_EQ(list()->currentRow(), 0);
@@ -508,7 +516,7 @@ TEST_F(RedPageFixture, TheKeyboardMovesBetweenRowsPicksAButtonAndPressesIt)
     QTest::keyClick(list(), Qt::Key_Return);
     EVENTUALLY_TRUE(sheet() != nullptr, 3000);
     EXPECT_EQ(red.bodiesOf(QStringLiteral("POST /invoice/provider/invoke/2.32")).first()["payload"]["redBillNo"], "RB1");
-    closeSheet();
+    ASSERT_NO_FATAL_FAILURE(closeSheet());
     EVENTUALLY_EQ(red.countOf(kConfirmations), 2, 3000);
     EVENTUALLY_TRUE(list() && buttonEnabled(0, "desktop-red-confirmation-withdraw"), 3000);
 
@@ -522,7 +530,7 @@ TEST_F(RedPageFixture, TheKeyboardMovesBetweenRowsPicksAButtonAndPressesIt)
     QTest::keyClick(list(), Qt::Key_Space);
     EVENTUALLY_TRUE(sheet() != nullptr, 3000);
     EXPECT_EQ(red.bodiesOf(QStringLiteral("POST /invoice/provider/invoke/2.29")).first()["payload"]["redApplySerialNo"], "KTRX2");
-    closeSheet();
+    ASSERT_NO_FATAL_FAILURE(closeSheet());
     EVENTUALLY_TRUE(list() && buttonEnabled(1, "desktop-red-confirmation-view"), 3000);
     EXPECT_EQ(list()->currentRow(), 1);
     list()->setFocus(Qt::OtherFocusReason);
@@ -535,8 +543,8 @@ TEST_F(RedPageFixture, TheKeyboardMovesBetweenRowsPicksAButtonAndPressesIt)
 
 TEST_F(RedPageFixture, AssistiveToolsReadEachRowAndPressItsButtonsByName)
 {
-    openPage();
-    enterLedger();
+    ASSERT_NO_FATAL_FAILURE(openPage());
+    ASSERT_NO_FATAL_FAILURE(enterLedger());
     QAccessibleInterface *listInterface = QAccessible::queryAccessibleInterface(list());
     ASSERT_NE(listInterface, nullptr);
     ASSERT_EQ(listInterface->childCount(), 2);
@@ -574,8 +582,10 @@ TEST_F(RedPageFixture, FiveThousandConfirmationsPaintOnlyTheRowsInView)
         many.push_back(Json{{"taxpayerNum", "913"}, {"redBillNo", "RB" + std::to_string(i)}, {"redApplySerialNo", "KTRX" + std::to_string(i)},
                             {"processState", i % 2 ? "82" : "84"}});
     red.redConfirmations = many;
-    openPage();
-    enterLedger();
+    // The five thousand rows come in one answer, read in one go on the page's thread: no step of
+    // the load shows progress to follow, and the reading alone takes many times a small page's load.
+    ASSERT_NO_FATAL_FAILURE(openPage(5 * kestrin::testing::kWaitCeilingMs));
+    ASSERT_NO_FATAL_FAILURE(enterLedger());
     RedConfirmationListView *view = list();
     ASSERT_EQ(view->paintedRowCount(), 5000);
     auto *scroll = page->findChild<QScrollArea *>();
@@ -601,7 +611,7 @@ TEST_F(RedPageFixture, FiveThousandConfirmationsPaintOnlyTheRowsInView)
     EXPECT_LE(view->rowsPainted() - paintedBefore, rowsThatFit);
     EXPECT_EQ(view->rowAt(QPoint(40, view->viewport()->height() - 30)), 4999);
     // The last row's buttons work where they are painted.
-    press(4999, "desktop-red-confirmation-view");
+    ASSERT_NO_FATAL_FAILURE(press(4999, "desktop-red-confirmation-view"));
     EVENTUALLY_EQ(red.countOf(QStringLiteral("POST /invoice/provider/invoke/2.29")), 1, 3000);
     EXPECT_EQ(red.bodiesOf(QStringLiteral("POST /invoice/provider/invoke/2.29")).first()["payload"]["redApplySerialNo"], "KTRX4999");
     // The list the page rebuilt for the busy mark is still at the end.

@@ -11,6 +11,7 @@
 #include "app/business/shared/answer_lost_notice.h"
 #include "app/finance/invoice/workbench/invoice_workbench.h"
 #include "app/finance/received_invoice/deduction_outcome_locks.h"
+#include "support/snack_recorder.h"
 
 #include <QLabel>
 #include <gtest/gtest.h>
@@ -169,14 +170,12 @@ TEST(FinanceCentre, AFailedKindOrRefreshSaysSoAndKeepsTheRows)
     CentreFixture fixture;
     fixture.spend.setPageRows("payment", Json::array({spendRow(2, "approval")}));
     fixture.spend.setPageResponse("personal-advance", FakeResponse::json(Json{{"code", 500}, {"msg", "服务繁忙"}}));
+    kestrin::testing::SnackRecorder snacks;
     FinanceCentre &centre = fixture.start();
     EVENTUALLY_TRUE(fixture.settled(), 3000);
-    auto snackText = [&] {
-        auto *label = centre.window()->findChild<QLabel *>(QStringLiteral("desktop-snack-bar-text"));
-        return label ? label->text() : QString();
-    };
-    EVENTUALLY_TRUE(snackText().startsWith(QStringLiteral("个人借支加载失败：")), 2000);
-    EXPECT_TRUE(snackText().contains(QStringLiteral("服务繁忙"))) << snackText().toStdString();
+    EVENTUALLY_TRUE(snacks.takeShownWhere([](const QString &text) { return text.startsWith(QStringLiteral("个人借支加载失败：")); }), 2000)
+        << snacks.shownList().toStdString();
+    EXPECT_TRUE(snacks.taken().contains(QStringLiteral("服务繁忙"))) << snacks.taken().toStdString();
 
     // A refresh that fails as a whole: the rows stay, the table shows no error, the snack bar does.
     const Json failure{{"code", 500}, {"msg", "全部失败"}};
@@ -186,7 +185,8 @@ TEST(FinanceCentre, AFailedKindOrRefreshSaysSoAndKeepsTheRows)
     EVENTUALLY_TRUE(fixture.settled(), 3000);
     EXPECT_EQ(centre.documents().size(), 1);
     EXPECT_EQ(centre.spendPage()->table()->body(), kestrin::finance::SpendDocumentTable::Body::rows);
-    EVENTUALLY_TRUE(snackText().contains(QStringLiteral("全部失败")), 2000);
+    EVENTUALLY_TRUE(snacks.takeShownWhere([](const QString &text) { return text.contains(QStringLiteral("全部失败")); }), 2000)
+        << snacks.shownList().toStdString();
 }
 
 class FakeInvoiceHandle : public InvoiceTabHandle
@@ -305,6 +305,7 @@ TEST(FinanceCentre, ASpendFormStaysUntilItsSaveHasEndedSoAFailureKeepsTheTypedFo
     for (const bool fails : {false, true}) {
         SCOPED_TRACE(fails);
         CentreFixture fixture;
+        kestrin::testing::SnackRecorder snacks;
         fixture.spend.setCreateDelayMs(300);
         if (fails)
             fixture.spend.failCreates(QStringLiteral("服务繁忙"));
@@ -326,10 +327,8 @@ TEST(FinanceCentre, ASpendFormStaysUntilItsSaveHasEndedSoAFailureKeepsTheTypedFo
         EXPECT_EQ(centre.navigator()->topPage(), form);
         EVENTUALLY_EQ(fixture.spend.creates().size(), 1, 3000);
         if (fails) {
-            auto *snack = centre.findChild<QLabel *>(QStringLiteral("desktop-snack-bar-text"));
-            EVENTUALLY_TRUE((snack = centre.findChild<QLabel *>(QStringLiteral("desktop-snack-bar-text"))) && snack->isVisible()
-                                && snack->text().startsWith("保存个人借支失败: "),
-                            3000);
+            EVENTUALLY_TRUE(snacks.takeShownWhere([](const QString &text) { return text.startsWith("保存个人借支失败: "); }), 3000)
+                << snacks.shownList().toStdString();
             EVENTUALLY_TRUE(fixture.find(QStringLiteral("desktop-finance-create-back"))->isEnabled(), 3000);
             EXPECT_EQ(centre.navigator()->topPage(), form);
             EXPECT_EQ(qobject_cast<QLineEdit *>(spendTextField(form, QStringLiteral("借支金额"))->editor())->text(), "800");
@@ -357,6 +356,7 @@ QWidget *pushTypedFormOverBuiltCashier(CentreFixture &fixture, FinanceCentre &ce
 TEST(FinanceCentre, ASpendCreateWhoseAnswerWasLostIsNotSentAgainAndTheListReloads)
 {
     CentreFixture fixture;
+    kestrin::testing::SnackRecorder snacks;
     FakeResponse dropped;
     dropped.closeWithoutResponse = true;
     fixture.server.respond("POST", QStringLiteral("/financial/personal-advance"), dropped);
@@ -368,10 +368,7 @@ TEST(FinanceCentre, ASpendCreateWhoseAnswerWasLostIsNotSentAgainAndTheListReload
     const int before = pageRequests(fixture.server);
     fixture.click(QStringLiteral("desktop-finance-create-submit"));
 
-    QLabel *snack = nullptr;
-    EVENTUALLY_TRUE((snack = centre.findChild<QLabel *>(QStringLiteral("desktop-snack-bar-text"))) && snack->isVisible()
-                        && snack->text() == kestrin::business::kAnswerLostNotice,
-                    5000);
+    EVENTUALLY_TRUE(snacks.takeShown(kestrin::business::kAnswerLostNotice), 5000) << snacks.shownList().toStdString();
     EVENTUALLY_EQ(pageRequests(fixture.server), before + 3, 3000);
     EXPECT_EQ(centre.navigator()->topPage(), form);
     for (const char *key : {"desktop-finance-create-submit", "desktop-finance-create-save-draft"})

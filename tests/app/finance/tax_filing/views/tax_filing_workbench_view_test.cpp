@@ -261,8 +261,13 @@ TEST_F(TaxFilingTab, ThePaymentDialogNeedsTheArrearsConfirmation)
     QTest::keyClicks(find<QLineEdit>("desktop-tax-filing-agreement-no"), QStringLiteral("  A-1 "));
     kestrin::testing::saveScreenshot(dialog->window(), QStringLiteral("tax-filing-payment-dialog"));
     find<QCheckBox>("desktop-tax-filing-arrears-confirmed")->click();
+    int changes = 0;
+    QObject::connect(workbench()->state(), &FilingWorkbenchState::changed, centre.get(), [&changes] { ++changes; });
     click("desktop-tax-filing-payment-confirm");
-    EVENTUALLY_EQ(text("desktop-tax-filing-payment-label"), "缴款成功", 3000);
+    // The start, the poll and the reloads each wait for a redraw of the whole workbench, which a
+    // busy machine takes seconds over: the wait follows their steps, not one ceiling for them all.
+    EVENTUALLY_TRUE_WHILE_PROGRESSING(text("desktop-tax-filing-payment-label") == "缴款成功", server.requests().size() + changes, 200)
+        << text("desktop-tax-filing-payment-label").toStdString();
     const QList<FakeRequest> starts = server.requestsTo("/fiscora/filing/payments/start");
     ASSERT_EQ(starts.size(), 1);
     EXPECT_EQ(jsonOf(starts[0].body.constData()), jsonOf(R"({"taskIds":["t4"],"agreementNo":"A-1","allPeriodArrearsConfirmed":true})"));

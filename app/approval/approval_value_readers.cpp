@@ -1,6 +1,7 @@
 #include "app/approval/approval_value_readers.h"
 
 #include "app/ui/format/date_format.h"
+#include "app/ui/format/zone_offsets.h"
 
 namespace kestrin::approval {
 
@@ -54,8 +55,8 @@ std::optional<QDateTime> parseTaskTime(const Json &value)
     const auto text = nonEmptyText(value);
     if (!text)
         return std::nullopt;
-    // Lists run to thousands of rows with several times each: one zone object for all of them.
-    return kestrin::ui::parseDateTimeText(*text, kestrin::ui::heldLocalZone());
+    // Lists run to thousands of rows with several times each: one table of zone offsets for all of them.
+    return kestrin::ui::parseDateTimeText(*text, kestrin::ui::heldZoneOffsets());
 }
 
 QString displayTextOf(const Json &value)

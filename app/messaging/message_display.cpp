@@ -34,7 +34,7 @@ qint64 epochMillisOf(const std::optional<QString> &text)
 QString formatConversationTime(qint64 epochMillis) { return ConversationTimeLabels()(epochMillis); }
 
 ConversationTimeLabels::ConversationTimeLabels()
-    : m_today(ui::currentDateTime().toLocalTime().date()), m_zone(QTimeZone::systemTimeZone())
+    : m_today(ui::currentDateTime().toLocalTime().date()), m_zone(ui::heldZoneOffsets())
 {
 }
 
@@ -42,8 +42,7 @@ QString ConversationTimeLabels::operator()(qint64 epochMillis) const
 {
     if (epochMillis < 1)
         return QStringLiteral("-");
-    const QDateTime at = m_zone.isValid() ? QDateTime::fromMSecsSinceEpoch(epochMillis, m_zone)
-                                          : QDateTime::fromMSecsSinceEpoch(epochMillis, Qt::LocalTime);
+    const QDateTime at = m_zone.atInstant(epochMillis);
     const QDate date = at.date();
     if (!date.isValid())
         return QString();

@@ -1,5 +1,7 @@
 #include "app/ui/format/date_format.h"
 
+#include "app/ui/format/zone_offsets.h"
+
 #include <nlohmann/json.hpp>
 
 #include <QTime>
@@ -227,23 +229,23 @@ std::optional<QDateTime> parseDateTimeText(const QString &text)
     return parseIsoDateTime(text, [](QDate date, QTime time) { return QDateTime(date, time, Qt::LocalTime); });
 }
 
-std::optional<QDateTime> parseDateTimeText(const QString &text, const QTimeZone &localZone)
+std::optional<QDateTime> parseDateTimeText(const QString &text, const ZoneOffsets &localZone)
 {
-    if (!localZone.isValid())
-        return parseDateTimeText(text);
-    return parseIsoDateTime(text, [&localZone](QDate date, QTime time) { return QDateTime(date, time, localZone); });
+    return parseIsoDateTime(text, [&localZone](QDate date, QTime time) { return localZone.atLocal(date, time); });
 }
 
 const QTimeZone &heldLocalZone()
 {
     // Per thread, so readers on worker threads need no lock; made again when TZ changes.
-    thread_local std::optional<std::string> madeFor;  // the TZ setting, "\0" standing for none
+    thread_local bool made = false;
+    thread_local std::optional<std::string> madeFor;  // the TZ setting; none when unset
     thread_local QTimeZone zone;
     const char *setting = std::getenv("TZ");
-    const std::string now = setting ? std::string(setting) : std::string(1, '\0');
-    if (madeFor != now) {
+    const bool unchanged = made && (setting ? madeFor && *madeFor == setting : !madeFor);
+    if (!unchanged) {
         zone = QTimeZone::systemTimeZone();
-        madeFor = now;
+        madeFor = setting ? std::optional<std::string>(setting) : std::nullopt;
+        made = true;
     }
     return zone;
 }

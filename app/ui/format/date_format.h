@@ -39,6 +39,8 @@ std::optional<QDateTime> parseDateTimeText(const QString &text);
 // of values: a table of the zone's offsets instead of a look-up of the local zone per value. The
 // local times carry the zone's offset at their instant; an invalid zone reads as the local time.
 std::optional<QDateTime> parseDateTimeText(const QString &text, const ZoneOffsets &localZone);
+// The same over a reply's ASCII bytes, read in place.
+std::optional<QDateTime> parseDateTimeText(QLatin1String text, const ZoneOffsets &localZone);
 // The system's zone as one object, made again only when the TZ setting changes.
 const QTimeZone &heldLocalZone();
 

@@ -85,14 +85,14 @@ StatusWord statusWordOf(const Json &status)
         if (s == QLatin1String(word.data(), qsizetype(word.size())))
             return value;
     }
-    if (s == QStringLiteral("已完成"))
-        return StatusWord::completed;
-    if (s == QStringLiteral("已拒绝"))
-        return StatusWord::rejected;
-    if (s == QStringLiteral("已转办"))
-        return StatusWord::delegated;
-    if (s == QStringLiteral("已取消"))
-        return StatusWord::cancelled;
+    static const std::pair<std::u16string_view, StatusWord> chineseWords[] = {
+        {u"已完成", StatusWord::completed}, {u"已拒绝", StatusWord::rejected},
+        {u"已转办", StatusWord::delegated}, {u"已取消", StatusWord::cancelled},
+    };
+    for (const auto &[word, value] : chineseWords) {
+        if (s == QStringView(word))
+            return value;
+    }
     return StatusWord::other;
 }
 

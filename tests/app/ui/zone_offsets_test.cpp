@@ -8,6 +8,7 @@
 
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -61,51 +62,49 @@ std::vector<qint64> instantsToCheck(const QTimeZone &zone)
     return instants;
 }
 
-void expectNoMismatch(const QStringList &mismatches, const char *zone)
+// Runs compare over every zone and instant to check; it describes a difference, or gives none.
+void expectSameOverInstants(
+    const std::function<std::optional<QString>(const QTimeZone &, const ZoneOffsets &, qint64)> &compare)
 {
-    EXPECT_TRUE(mismatches.isEmpty()) << zone << ": " << mismatches.size() << " differ, first: "
-                                      << mismatches.mid(0, 5).join(QStringLiteral("; ")).toStdString();
+    for (const char *id : kZones) {
+        const QTimeZone zone(id);
+        ASSERT_TRUE(zone.isValid()) << id;
+        const ZoneOffsets table(zone);
+        QStringList mismatches;
+        for (const qint64 instant : instantsToCheck(zone)) {
+            if (const std::optional<QString> mismatch = compare(zone, table, instant))
+                mismatches << *mismatch;
+        }
+        EXPECT_TRUE(mismatches.isEmpty()) << id << ": " << mismatches.size() << " differ, first: "
+                                          << mismatches.mid(0, 5).join(QStringLiteral("; ")).toStdString();
+    }
+}
+
+std::optional<QString> difference(const QString &what, const QDateTime &actual, const QDateTime &expected)
+{
+    if (sameValue(actual, expected))
+        return std::nullopt;
+    return what + QStringLiteral(": ") + describe(actual) + QStringLiteral(" instead of ") + describe(expected);
 }
 
 }  // namespace
 
 TEST(ZoneOffsets, LocalFieldsReadAsInTheZone)
 {
-    for (const char *id : kZones) {
-        const QTimeZone zone(id);
-        ASSERT_TRUE(zone.isValid()) << id;
-        const ZoneOffsets table(zone);
-        QStringList mismatches;
-        for (const qint64 instant : instantsToCheck(zone)) {
-            // The instant's fields read as local fields: around a transition they fall into the
-            // skipped or the repeated hour.
-            const QDateTime fields = QDateTime::fromMSecsSinceEpoch(instant, Qt::UTC);
-            const QDateTime expected(fields.date(), fields.time(), zone);
-            const QDateTime actual = table.atLocal(fields.date(), fields.time());
-            if (!sameValue(actual, expected))
-                mismatches << fields.toString(Qt::ISODate) + QStringLiteral(": ") + describe(actual)
-                                  + QStringLiteral(" instead of ") + describe(expected);
-        }
-        expectNoMismatch(mismatches, id);
-    }
+    expectSameOverInstants([](const QTimeZone &zone, const ZoneOffsets &table, qint64 instant) {
+        // The instant's fields read as local fields: around a transition they fall into the
+        // skipped or the repeated hour.
+        const QDateTime fields = QDateTime::fromMSecsSinceEpoch(instant, Qt::UTC);
+        return difference(fields.toString(Qt::ISODate), table.atLocal(fields.date(), fields.time()),
+                          QDateTime(fields.date(), fields.time(), zone));
+    });
 }
 
 TEST(ZoneOffsets, InstantsShowAsInTheZone)
 {
-    for (const char *id : kZones) {
-        const QTimeZone zone(id);
-        ASSERT_TRUE(zone.isValid()) << id;
-        const ZoneOffsets table(zone);
-        QStringList mismatches;
-        for (const qint64 instant : instantsToCheck(zone)) {
-            const QDateTime expected = QDateTime::fromMSecsSinceEpoch(instant, zone);
-            const QDateTime actual = table.atInstant(instant);
-            if (!sameValue(actual, expected))
-                mismatches << QString::number(instant) + QStringLiteral(": ") + describe(actual) + QStringLiteral(" instead of ")
-                                  + describe(expected);
-        }
-        expectNoMismatch(mismatches, id);
-    }
+    expectSameOverInstants([](const QTimeZone &zone, const ZoneOffsets &table, qint64 instant) {
+        return difference(QString::number(instant), table.atInstant(instant), QDateTime::fromMSecsSinceEpoch(instant, zone));
+    });
 }
 
 // Fixed points, so that the comparisons above compare the offsets they should.

@@ -72,16 +72,16 @@ std::optional<QDateTime> parseTaskTime(const Json &value)
 {
     // Lists run to thousands of rows with several times each: one table of zone offsets for all of
     // them, and the reply's own bytes read in place.
-    const kestrin::ui::ZoneOffsets &zone = kestrin::ui::heldZoneOffsets();
     if (const auto ascii = asciiText(value)) {
         if (ascii->empty())
             return std::nullopt;
-        return kestrin::ui::parseDateTimeText(QLatin1String(ascii->data(), qsizetype(ascii->size())), zone);
+        return kestrin::ui::parseDateTimeText(QLatin1String(ascii->data(), qsizetype(ascii->size())),
+                                              kestrin::ui::heldZoneOffsets());
     }
     const auto text = nonEmptyText(value);
     if (!text)
         return std::nullopt;
-    return kestrin::ui::parseDateTimeText(*text, zone);
+    return kestrin::ui::parseDateTimeText(*text, kestrin::ui::heldZoneOffsets());
 }
 
 QString displayTextOf(const Json &value)

@@ -1,6 +1,9 @@
 #include "app/approval/approval_value_readers.h"
 
 #include "app/ui/format/date_format.h"
+#include "app/ui/format/zone_offsets.h"
+
+#include <algorithm>
 
 namespace kestrin::approval {
 
@@ -28,6 +31,22 @@ std::optional<QString> firstTextOf(const Json &map, std::initializer_list<const 
     return std::nullopt;
 }
 
+std::optional<std::string_view> asciiText(const Json &value)
+{
+    if (!value.is_string())
+        return std::nullopt;
+    std::string_view text = value.get_ref<const std::string &>();
+    if (std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }))
+        return std::nullopt;
+    // The blanks QString::trimmed() takes off, within ASCII.
+    const auto blank = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+    while (!text.empty() && blank(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && blank(text.back()))
+        text.remove_suffix(1);
+    return text;
+}
+
 std::optional<qint64> parseOptionalId(const Json &value)
 {
     if (value.is_number_integer() || value.is_number_unsigned())
@@ -51,11 +70,18 @@ std::optional<QString> statusSourceText(const Json &value)
 
 std::optional<QDateTime> parseTaskTime(const Json &value)
 {
+    // Lists run to thousands of rows with several times each: one table of zone offsets for all of
+    // them, and the reply's own bytes read in place.
+    if (const auto ascii = asciiText(value)) {
+        if (ascii->empty())
+            return std::nullopt;
+        return kestrin::ui::parseDateTimeText(QLatin1String(ascii->data(), qsizetype(ascii->size())),
+                                              kestrin::ui::heldZoneOffsets());
+    }
     const auto text = nonEmptyText(value);
     if (!text)
         return std::nullopt;
-    // Lists run to thousands of rows with several times each: one zone object for all of them.
-    return kestrin::ui::parseDateTimeText(*text, kestrin::ui::heldLocalZone());
+    return kestrin::ui::parseDateTimeText(*text, kestrin::ui::heldZoneOffsets());
 }
 
 QString displayTextOf(const Json &value)

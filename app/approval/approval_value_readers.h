@@ -10,6 +10,7 @@
 
 #include <initializer_list>
 #include <optional>
+#include <string_view>
 
 namespace kestrin::approval {
 
@@ -24,6 +25,10 @@ QString textOrDefault(const Json &value, const QString &fallback = QString());
 std::optional<QString> firstNonBlankText(std::initializer_list<std::optional<QString>> texts);
 // The text of value under each key in turn, the first present one.
 std::optional<QString> firstTextOf(const Json &map, std::initializer_list<const char *> keys);
+
+// The trimmed bytes of a JSON text made of ASCII characters only, read in place; none for any other
+// value (those texts go through nonEmptyText).
+std::optional<std::string_view> asciiText(const Json &value);
 
 // An integer as it is; otherwise the integer literal of the value's text; none when it does not parse.
 std::optional<qint64> parseOptionalId(const Json &value);

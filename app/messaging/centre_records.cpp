@@ -8,6 +8,8 @@
 #include <QSet>
 
 #include <algorithm>
+#include <charconv>
+#include <iterator>
 
 namespace kestrin::messaging {
 
@@ -64,9 +66,10 @@ std::optional<ConversationSummary> parseConversationSummary(const backend::Json 
     summary.channelId = *channelId;
     summary.channelType = backend::intIfFits(readIntValue(jsonAt(map, "channelType"))).value_or(1);
     const backend::Json &peer = jsonAt(map, "peer");
-    summary.title = textOrNull(jsonAt(peer, "name"))
-                        .value_or((summary.channelType == 2 ? QStringLiteral("群聊") : QStringLiteral("用户")) +
-                                  *channelId);
+    if (std::optional<QString> name = textOrNull(jsonAt(peer, "name")))
+        summary.title = std::move(*name);
+    else
+        summary.title = (summary.channelType == 2 ? QStringLiteral("群聊") : QStringLiteral("用户")) + *channelId;
     summary.preview =
         conversationPreviewText(jsonAt(map, "latestMessage"), trimmedText(jsonAt(map, "lastMessageSummary")));
     summary.unreadCount = readIntValue(jsonAt(map, "unread")).value_or(0);
@@ -113,27 +116,44 @@ std::optional<ContactEntry> parseOrgMember(const backend::Json &value, const QSt
     std::optional<qint64> id = readIntValue(jsonAt(user, "id"));
     if (!id)
         id = readIntValue(jsonAt(user, "userId"));
-    if (!id || QString::number(*id) == currentUserId)
+    if (!id)
+        return std::nullopt;
+    // The id's decimal text, compared and used without making a text per member.
+    char idDigits[24];
+    const QLatin1String idText(idDigits, std::to_chars(std::begin(idDigits), std::end(idDigits), *id).ptr);
+    if (currentUserId == idText)
         return std::nullopt;
     ContactEntry entry;
     entry.userId = *id;
-    entry.name = centreFirstText({textOrNull(jsonAt(user, "name")), textOrNull(jsonAt(user, "account"))},
-                                 QStringLiteral("用户") + QString::number(*id));
+    if (std::optional<QString> name = textOrNull(jsonAt(user, "name")))
+        entry.name = std::move(*name);
+    else if (std::optional<QString> account = textOrNull(jsonAt(user, "account")))
+        entry.name = std::move(*account);
+    else
+        entry.name = QStringLiteral("用户") + idText;
     entry.orgName = textOrNull(jsonAt(jsonAt(element, "org"), "name"));
     entry.deptName = textOrNull(jsonAt(jsonAt(element, "dept"), "name"));
-    QStringList posts;
+    // Posts joined by "、", then the phone, joined by " · ", into one text.
+    QString subtitle;
     const backend::Json &postList = jsonAt(element, "posts");
-    if (postList.is_array())
-        for (const backend::Json &post : postList)
-            if (const auto name = textOrNull(jsonAt(post, "name")))
-                posts.append(*name);
-    QStringList parts;
-    if (!posts.isEmpty())
-        parts.append(posts.join(QStringLiteral("、")));
-    if (const auto phone = textOrNull(jsonAt(user, "phone")).has_value() ? textOrNull(jsonAt(user, "phone"))
-                                                                          : textOrNull(jsonAt(user, "mobile")))
-        parts.append(*phone);
-    entry.subtitle = parts.join(QStringLiteral(" · "));
+    if (postList.is_array()) {
+        for (const backend::Json &post : postList) {
+            if (const auto name = textOrNull(jsonAt(post, "name"))) {
+                if (!subtitle.isEmpty())
+                    subtitle += QStringLiteral("、");
+                subtitle += *name;
+            }
+        }
+    }
+    std::optional<QString> phone = textOrNull(jsonAt(user, "phone"));
+    if (!phone)
+        phone = textOrNull(jsonAt(user, "mobile"));
+    if (phone) {
+        if (!subtitle.isEmpty())
+            subtitle += QStringLiteral(" · ");
+        subtitle += *phone;
+    }
+    entry.subtitle = std::move(subtitle);
     entry.avatarUrl = textOrNull(jsonAt(user, "avatar"));
     return entry;
 }

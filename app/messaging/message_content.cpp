@@ -57,20 +57,24 @@ std::optional<MessageQuote> readMessageQuote(const Json &reply, QuoteTextRule ru
 MessagePreview parseMessageContent(const Json &contentObject, const Json &message, int type,
                                    const MediaUrlResolver &resolveUrl)
 {
-    Json content = Json::object();
+    // The content map read where it is; a map decoded from a text is held here.
+    static const Json emptyMap = Json::object();
+    std::optional<Json> decoded;
+    const Json *contentMap = &emptyMap;
     bool contentIsJsonText = false;
     if (contentObject.is_object()) {
-        content = contentObject;
+        contentMap = &contentObject;
     } else if (contentObject.is_string()) {
         const QString raw = trimmedText(contentObject);
         if (raw.startsWith(QLatin1Char('{')) && raw.endsWith(QLatin1Char('}'))) {
-            std::optional<Json> parsed = backend::decodeJsonText(raw.toStdString());
-            if (parsed && parsed->is_object()) {
-                content = std::move(*parsed);
+            decoded = backend::decodeJsonText(raw.toStdString());
+            if (decoded && decoded->is_object()) {
+                contentMap = &*decoded;
                 contentIsJsonText = true;
             }
         }
     }
+    const Json &content = *contentMap;
     MessagePreview preview;
     preview.quote = readMessageQuote(jsonAt(content, "reply"), QuoteTextRule::blankFallsBack);
     if (type == 2 || type == 8) {

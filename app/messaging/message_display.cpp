@@ -6,6 +6,9 @@
 
 #include <QTextBoundaryFinder>
 
+#include <charconv>
+#include <iterator>
+
 namespace kestrin::messaging {
 
 bool readBoolFlag(const backend::Json &value)
@@ -34,7 +37,7 @@ qint64 epochMillisOf(const std::optional<QString> &text)
 QString formatConversationTime(qint64 epochMillis) { return ConversationTimeLabels()(epochMillis); }
 
 ConversationTimeLabels::ConversationTimeLabels()
-    : m_today(ui::currentDateTime().toLocalTime().date()), m_zone(QTimeZone::systemTimeZone())
+    : m_today(ui::currentDateTime().toLocalTime().date()), m_zone(ui::heldZoneOffsets())
 {
 }
 
@@ -42,8 +45,7 @@ QString ConversationTimeLabels::operator()(qint64 epochMillis) const
 {
     if (epochMillis < 1)
         return QStringLiteral("-");
-    const QDateTime at = m_zone.isValid() ? QDateTime::fromMSecsSinceEpoch(epochMillis, m_zone)
-                                          : QDateTime::fromMSecsSinceEpoch(epochMillis, Qt::LocalTime);
+    const QDateTime at = m_zone.atInstant(epochMillis);
     const QDate date = at.date();
     if (!date.isValid())
         return QString();
@@ -88,11 +90,26 @@ QString formatDateTextLabel(const QString &text)
     return formatConversationTime(toLocalTime(*parsed).toMSecsSinceEpoch());
 }
 
+namespace {
+
+// A character that joins nothing before or after it into one grapheme: printable ASCII or a common
+// CJK ideograph.
+bool standsAlone(QChar c)
+{
+    const char16_t u = c.unicode();
+    return (u >= 0x20 && u < 0x7F) || (u >= 0x4E00 && u <= 0x9FFF);
+}
+
+}  // namespace
+
 QString avatarInitial(const QString &name, const QString &fallback)
 {
     const QString trimmed = name.trimmed();
     if (trimmed.isEmpty())
         return fallback;
+    // Lists show thousands of names: the common case needs no boundary finder.
+    if (standsAlone(trimmed[0]) && (trimmed.size() == 1 || standsAlone(trimmed[1])))
+        return trimmed.left(1);
     QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, trimmed);
     const qsizetype end = finder.toNextBoundary();
     return trimmed.left(end > 0 ? end : 1);
@@ -110,7 +127,15 @@ QColor avatarColorFor(const QString &name)
 
 QString conversationKey(const QString &channelId, int channelType)
 {
-    return QString::number(channelType) + QLatin1Char(':') + channelId;
+    // One text per key: lists key thousands of conversations.
+    char type[16];
+    const char *typeEnd = std::to_chars(std::begin(type), std::end(type), channelType).ptr;
+    QString key;
+    key.reserve((typeEnd - type) + 1 + channelId.size());
+    key.append(QLatin1String(type, typeEnd));
+    key.append(QLatin1Char(':'));
+    key.append(channelId);
+    return key;
 }
 
 QString messageCacheScopeKey(const QString &userId, const QString &sessionKey)

@@ -5,11 +5,11 @@
 // use these, so their outputs agree everywhere.
 
 #include "app/backend/json_readers.h"
+#include "app/ui/format/zone_offsets.h"
 
 #include <QColor>
 #include <QDateTime>
 #include <QString>
-#include <QTimeZone>
 
 #include <array>
 #include <optional>
@@ -27,8 +27,8 @@ QDateTime toLocalTime(const QDateTime &dateTime);
 // "-" below 1 ms; "HH:mm" for today, "昨天" for yesterday, "MM-dd" for any other day (the future
 // and other years included). "Today" comes from the application clock.
 QString formatConversationTime(qint64 epochMillis);
-// Labels for a whole list: one reading of the clock's "today" and of the system time zone, so each
-// row costs no look-up of the local zone.
+// Labels for a whole list: one reading of the clock's "today" and the held zone's offsets (of this
+// thread), so each row costs no look-up of the local zone.
 class ConversationTimeLabels
 {
 public:
@@ -37,7 +37,7 @@ public:
 
 private:
     QDate m_today;
-    QTimeZone m_zone;
+    const ui::ZoneOffsets &m_zone;
 };
 // "yyyy-MM-dd HH:mm" in local time; "未知时间" below 1 ms.
 QString formatMessageTime(qint64 epochMillis);

@@ -1,19 +1,17 @@
 #include "app/approval/views/approval_list_texts.h"
 
+#include "app/approval/title_patterns.h"
 #include "app/approval/views/approval_style.h"
-
-#include <QRegularExpression>
 
 namespace kestrin::approval {
 
 QString stripTrailingDate(const QString &text)
 {
-    static const QRegularExpression trailingDate(QStringLiteral("[-\\s:/：]+20\\d{2}-\\d{2}-\\d{2}$"));
-    QString result = text;
-    const QRegularExpressionMatch match = trailingDate.match(result);
-    if (match.hasMatch())
-        result.remove(match.capturedStart(), match.capturedLength());
-    return result.trimmed();
+    const std::optional<TextSpan> date = trailingDateSpan(text);
+    if (!date)
+        return text.trimmed();
+    // What follows the date is at most the final line break, which trimming drops anyway.
+    return QStringView(text).first(date->start).trimmed().toString();
 }
 
 QString taskHeadline(const ApprovalTask &task)
@@ -22,12 +20,12 @@ QString taskHeadline(const ApprovalTask &task)
     const QString name = task.flowDefName.trimmed();
     if (title.isEmpty())
         return name.isEmpty() ? QStringLiteral("流程审批") : name;
-    if (name.isEmpty())
+    if (name.isEmpty() || !title.startsWith(name))
         return title;
-    for (const QString &separator : {QStringLiteral("-"), QStringLiteral(" "), QStringLiteral("："), QStringLiteral(":")}) {
-        const QString prefix = name + separator;
-        if (title.startsWith(prefix)) {
-            const QString rest = title.mid(prefix.size()).trimmed();
+    const QStringView afterName = QStringView(title).sliced(name.size());
+    for (const QChar separator : {QChar(u'-'), QChar(u' '), QChar(0xFF1A), QChar(u':')}) {
+        if (afterName.startsWith(separator)) {
+            const QString rest = afterName.sliced(1).trimmed().toString();
             return rest.isEmpty() ? title : stripTrailingDate(rest);
         }
     }
@@ -51,7 +49,9 @@ TaskTitleParts taskTitleParts(const ApprovalTask &task)
     const QString number = task.documentNumber.value_or(QString()).trimmed();
     if (!number.isEmpty())
         return {number, taskDisplayTitle(task)};
-    return {taskDisplayTitle(task).value_or(taskHeadline(task)), std::nullopt};
+    if (std::optional<QString> display = taskDisplayTitle(task))
+        return {std::move(*display), std::nullopt};
+    return {taskHeadline(task), std::nullopt};
 }
 
 QString taskListTitle(const ApprovalTask &task)
@@ -65,10 +65,13 @@ namespace {
 
 QString flowNameBeforeDash(const QString &title, const QString &flowDefName)
 {
-    const QString trimmed = title.trimmed();
+    const QStringView trimmed = QStringView(title).trimmed();
     const qsizetype dash = trimmed.indexOf(QLatin1Char('-'));
-    if (dash > 0 && !trimmed.left(dash).trimmed().isEmpty())
-        return trimmed.left(dash).trimmed();
+    if (dash > 0) {
+        const QStringView name = trimmed.first(dash).trimmed();
+        if (!name.isEmpty())
+            return name.toString();
+    }
     return flowDefName;
 }
 
@@ -108,7 +111,7 @@ QString taskSecondaryLine(const ApprovalTask &task, const QString &title)
     if (parts.isEmpty()) {
         const QString flowName = flowNameOf(task).trimmed();
         if (!flowName.isEmpty() && flowName != title)
-            parts << flowName;
+            return flowName;
     }
     return parts.join(QStringLiteral(" · "));
 }

@@ -6,6 +6,10 @@
 #include "app/ui/format/clock.h"
 #include "app/ui/format/date_format.h"
 
+#include <array>
+#include <charconv>
+#include <iterator>
+
 namespace kestrin::approval {
 
 QList<ApprovalColumn> approvalTableColumns(ApprovalBucket bucket)
@@ -39,19 +43,39 @@ QString timeText(const std::optional<QDateTime> &time)
     return time && time->isValid() ? kestrin::ui::formatDateTimeMinutes(*time) : QStringLiteral("—");
 }
 
+// The columns of each bucket, made once: every row reads their widths.
+const QList<ApprovalColumn> &bucketColumns(ApprovalBucket bucket)
+{
+    static const std::array<QList<ApprovalColumn>, 4> columns{
+        approvalTableColumns(ApprovalBucket::todo), approvalTableColumns(ApprovalBucket::done),
+        approvalTableColumns(ApprovalBucket::initiated), approvalTableColumns(ApprovalBucket::cc)};
+    static_assert(kestrin::ui::enumIndex(ApprovalBucket::todo) == 0 && kestrin::ui::enumIndex(ApprovalBucket::cc) == 3);
+    return columns[std::size_t(kestrin::ui::enumIndex(bucket))];
+}
+
+QString taskViewKey(qint64 id)
+{
+    QString key = QStringLiteral("desktop-approval-task-");
+    char digits[24];
+    const auto written = std::to_chars(std::begin(digits), std::end(digits), id);
+    key.reserve(key.size() + (written.ptr - digits));
+    key.append(QLatin1String(digits, written.ptr));
+    return key;
+}
+
 }  // namespace
 
 ApprovalRowTexts approvalRowTexts(const ApprovalTask &task, ApprovalBucket bucket, const QDateTime &now)
 {
     using Kind = ApprovalRowCell::Kind;
     ApprovalRowTexts row;
-    row.viewKey = QStringLiteral("desktop-approval-task-") + QString::number(task.id);
+    row.viewKey = taskViewKey(task.id);
     row.title = taskListTitle(task);
     row.secondLine = taskListSecondLine(task, row.title);
     row.urgency = approvalUrgencyOf(task, now);
     row.urgencyChip = approvalUrgencyChipText(row.urgency);
     row.actionText = bucket == ApprovalBucket::todo ? QStringLiteral("处理") : QStringLiteral("查看");
-    const QList<ApprovalColumn> columns = approvalTableColumns(bucket);
+    const QList<ApprovalColumn> &columns = bucketColumns(bucket);
     QList<ApprovalRowCell> cells;
     switch (bucket) {
     case ApprovalBucket::todo:

@@ -2,6 +2,7 @@
 
 #include "app/ui/format/amount_format.h"
 #include "app/ui/format/date_format.h"
+#include "app/ui/format/zone_offsets.h"
 
 #include <algorithm>
 #include <vector>
@@ -29,8 +30,8 @@ constexpr StatusLabel kStatusLabels[] = {
 
 std::optional<qint64> submitTimeKey(const QString &submitTime)
 {
-    // One held zone object for every document of a list, instead of asking the system per date.
-    const auto parsed = kestrin::ui::parseDateTimeText(submitTime.trimmed(), kestrin::ui::heldLocalZone());
+    // One table of the held zone's offsets for every document of a list, not a zone look-up per date.
+    const auto parsed = kestrin::ui::parseDateTimeText(submitTime.trimmed(), kestrin::ui::heldZoneOffsets());
     if (!parsed)
         return std::nullopt;
     return parsed->toMSecsSinceEpoch();

@@ -1,10 +1,14 @@
 #include "app/ui/format/date_format.h"
 
+#include "app/ui/format/zone_offsets.h"
+
 #include <nlohmann/json.hpp>
 
 #include <QTime>
 
+#include <charconv>
 #include <cstdlib>
+#include <iterator>
 #include <limits>
 #include <string>
 
@@ -14,14 +18,6 @@ namespace {
 
 constexpr qint64 kSmallestEpochMilliseconds = 100000000000;  // exclusive
 constexpr qint64 kLargestEpochMilliseconds = 8640000000000000;
-
-// Appends a value from 0 to 99 as two digits (a list formats thousands of these: no allocation
-// per field).
-void appendTwoDigits(QString &text, int value)
-{
-    text += QLatin1Char(char('0' + value / 10));
-    text += QLatin1Char(char('0' + value % 10));
-}
 
 bool isAllDigits(const QString &text)
 {
@@ -39,29 +35,17 @@ std::optional<QDateTime> epochInRange(qint64 milliseconds)
     return QDateTime::fromMSecsSinceEpoch(milliseconds, Qt::LocalTime);
 }
 
-// Offset of "Z", "+08", "+0800" or "+08:00" in seconds east of UTC; none when out of range.
-std::optional<int> zoneOffsetSeconds(const QString &zone)
-{
-    if (zone == QLatin1String("Z"))
-        return 0;
-    const int sign = zone.front() == QLatin1Char('-') ? -1 : 1;
-    const QString digits = QString(zone.mid(1)).remove(QLatin1Char(':'));
-    const int hours = digits.left(2).toInt();
-    const int minutes = digits.size() > 2 ? digits.mid(2).toInt() : 0;
-    if (hours > 23 || minutes > 59)
-        return std::nullopt;
-    return sign * (hours * 3600 + minutes * 60);
-}
-
 // Reads fixed-width ASCII digit groups from an ISO text, left to right (a list reads thousands of
-// times: no regular expression per value).
+// times: no regular expression per value). Over a QStringView, or a QLatin1String of bytes read in
+// place from a reply.
+template <typename View>
 class IsoReader {
 public:
-    explicit IsoReader(QStringView text) : m_text(text) {}
+    explicit IsoReader(View text) : m_text(text) {}
 
     bool atEnd() const { return m_at == m_text.size(); }
     qsizetype position() const { return m_at; }
-    bool next(char c) const { return !atEnd() && m_text[m_at] == QLatin1Char(c); }
+    bool next(char c) const { return !atEnd() && at(m_at) == char16_t(c); }
     bool take(char c)
     {
         if (!next(c))
@@ -69,7 +53,7 @@ public:
         ++m_at;
         return true;
     }
-    bool nextIsDigit() const { return !atEnd() && m_text[m_at] >= QLatin1Char('0') && m_text[m_at] <= QLatin1Char('9'); }
+    bool nextIsDigit() const { return !atEnd() && at(m_at) >= u'0' && at(m_at) <= u'9'; }
     // Exactly count digits as a number; none (nothing read) when fewer are there.
     std::optional<int> digits(int count)
     {
@@ -77,10 +61,10 @@ public:
         for (int i = 0; i < count; ++i) {
             if (m_at + i >= m_text.size())
                 return std::nullopt;
-            const QChar c = m_text[m_at + i];
-            if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            const char16_t c = at(m_at + i);
+            if (c < u'0' || c > u'9')
                 return std::nullopt;
-            value = value * 10 + (c.unicode() - '0');
+            value = value * 10 + (c - u'0');
         }
         m_at += count;
         return value;
@@ -92,17 +76,19 @@ public:
     }
 
 private:
-    QStringView m_text;
+    char16_t at(qsizetype index) const { return m_text[index].unicode(); }
+
+    View m_text;
     qsizetype m_at = 0;
 };
 
 // The ISO reading of parseDateTimeText; makeLocal builds a date-time without a zone designator.
-template <typename MakeLocal>
-std::optional<QDateTime> parseIsoDateTime(QStringView text, const MakeLocal &makeLocal)
+template <typename View, typename MakeLocal>
+std::optional<QDateTime> parseIsoDateTime(View text, const MakeLocal &makeLocal)
 {
     if (text.endsWith(QLatin1Char('\n')))
         text.chop(1);  // one final line break is tolerated, as "$" does in a pattern
-    IsoReader reader(text);
+    IsoReader<View> reader(text);
     const auto year = reader.digits(4);
     if (!year || !reader.take('-'))
         return std::nullopt;
@@ -143,30 +129,35 @@ std::optional<QDateTime> parseIsoDateTime(QStringView text, const MakeLocal &mak
             }
         }
     }
-    const qsizetype zoneStart = reader.position();
+    // "Z", "+08", "+0800" or "+08:00": the offset in seconds east of UTC.
+    std::optional<int> offset;
+    const bool east = reader.next('+');
     if (reader.take('+') || reader.take('-')) {
-        if (!reader.digits(2))
+        const auto offsetHours = reader.digits(2);
+        if (!offsetHours)
             return std::nullopt;
+        std::optional<int> offsetMinutes = 0;
         if (!reader.atEnd()) {
             reader.take(':');
-            if (!reader.digits(2))
+            offsetMinutes = reader.digits(2);
+            if (!offsetMinutes)
                 return std::nullopt;
         }
-    } else {
-        reader.take('Z');
+        if (*offsetHours > 23 || *offsetMinutes > 59)
+            return std::nullopt;
+        offset = (east ? 1 : -1) * (*offsetHours * 3600 + *offsetMinutes * 60);
+    } else if (reader.take('Z')) {
+        offset = 0;
     }
     if (!reader.atEnd() || !date.isValid())
         return std::nullopt;
     const QTime time(*hour, minute, second, millisecond);
     if (!time.isValid())
         return std::nullopt;
-    if (zoneStart == text.size()) {
+    if (!offset) {
         const QDateTime local = makeLocal(date, time);
         return local.isValid() ? std::optional<QDateTime>(local) : std::nullopt;
     }
-    const auto offset = zoneOffsetSeconds(text.sliced(zoneStart).toString());
-    if (!offset)
-        return std::nullopt;
     return QDateTime(date, time, Qt::UTC).addSecs(-*offset);
 }
 
@@ -201,17 +192,19 @@ QString formatDateTimeMinutes(const QDateTime &dateTime)
         return QString();
     const QDate date = dateTime.date();
     const QTime time = dateTime.time();
-    QString text = QString::number(date.year());
-    text.reserve(text.size() + 12);
-    text += QLatin1Char('-');
-    appendTwoDigits(text, date.month());
-    text += QLatin1Char('-');
-    appendTwoDigits(text, date.day());
-    text += QLatin1Char(' ');
-    appendTwoDigits(text, time.hour());
-    text += QLatin1Char(':');
-    appendTwoDigits(text, time.minute());
-    return text;
+    // Built in a buffer and made a text once: a list formats thousands of these.
+    char text[32];
+    char *end = std::to_chars(std::begin(text), std::end(text), date.year()).ptr;
+    const auto twoDigits = [&end](char separator, int value) {
+        *end++ = separator;
+        *end++ = char('0' + value / 10);
+        *end++ = char('0' + value % 10);
+    };
+    twoDigits('-', date.month());
+    twoDigits('-', date.day());
+    twoDigits(' ', time.hour());
+    twoDigits(':', time.minute());
+    return QString::fromLatin1(text, end - text);
 }
 
 QString valueOrEmDash(const QString &text)
@@ -224,26 +217,32 @@ QString valueOrEmDash(const QString &text)
 
 std::optional<QDateTime> parseDateTimeText(const QString &text)
 {
-    return parseIsoDateTime(text, [](QDate date, QTime time) { return QDateTime(date, time, Qt::LocalTime); });
+    return parseIsoDateTime(QStringView(text), [](QDate date, QTime time) { return QDateTime(date, time, Qt::LocalTime); });
 }
 
-std::optional<QDateTime> parseDateTimeText(const QString &text, const QTimeZone &localZone)
+std::optional<QDateTime> parseDateTimeText(const QString &text, const ZoneOffsets &localZone)
 {
-    if (!localZone.isValid())
-        return parseDateTimeText(text);
-    return parseIsoDateTime(text, [&localZone](QDate date, QTime time) { return QDateTime(date, time, localZone); });
+    return parseIsoDateTime(QStringView(text),
+                            [&localZone](QDate date, QTime time) { return localZone.atLocal(date, time); });
+}
+
+std::optional<QDateTime> parseDateTimeText(QLatin1String text, const ZoneOffsets &localZone)
+{
+    return parseIsoDateTime(text, [&localZone](QDate date, QTime time) { return localZone.atLocal(date, time); });
 }
 
 const QTimeZone &heldLocalZone()
 {
     // Per thread, so readers on worker threads need no lock; made again when TZ changes.
-    thread_local std::optional<std::string> madeFor;  // the TZ setting, "\0" standing for none
+    thread_local bool made = false;
+    thread_local std::optional<std::string> madeFor;  // the TZ setting; none when unset
     thread_local QTimeZone zone;
     const char *setting = std::getenv("TZ");
-    const std::string now = setting ? std::string(setting) : std::string(1, '\0');
-    if (madeFor != now) {
+    const bool unchanged = made && (setting ? madeFor && *madeFor == setting : !madeFor);
+    if (!unchanged) {
         zone = QTimeZone::systemTimeZone();
-        madeFor = now;
+        madeFor = setting ? std::optional<std::string>(setting) : std::nullopt;
+        made = true;
     }
     return zone;
 }

@@ -12,6 +12,8 @@
 
 namespace kestrin::ui {
 
+class ZoneOffsets;
+
 // "2024-03-07": the year in plain digits (987-01-05), two-digit month and day joined by hyphens.
 QString formatDateYmd(QDate date);
 QString formatDateYmd(const QDateTime &dateTime);
@@ -33,10 +35,12 @@ QString valueOrEmDash(const QString &text);
 // fields are the ones shown; without one it is a local time holding the fields as written.
 // None for anything else, including dates and times out of range.
 std::optional<QDateTime> parseDateTimeText(const QString &text);
-// The same with the local times placed in localZone (heldLocalZone()), for readers of thousands of
-// values: one zone object instead of a look-up of the local zone per value. An invalid zone reads
-// as the local time.
-std::optional<QDateTime> parseDateTimeText(const QString &text, const QTimeZone &localZone);
+// The same with the local times placed in localZone (heldZoneOffsets()), for readers of thousands
+// of values: a table of the zone's offsets instead of a look-up of the local zone per value. The
+// local times carry the zone's offset at their instant; an invalid zone reads as the local time.
+std::optional<QDateTime> parseDateTimeText(const QString &text, const ZoneOffsets &localZone);
+// The same over a reply's ASCII bytes, read in place.
+std::optional<QDateTime> parseDateTimeText(QLatin1String text, const ZoneOffsets &localZone);
 // The system's zone as one object, made again only when the TZ setting changes.
 const QTimeZone &heldLocalZone();
 

@@ -2,6 +2,7 @@
 // that shows a value's own fields, the em-dash placeholder and the replaceable clock.
 #include "app/ui/format/clock.h"
 #include "app/ui/format/date_format.h"
+#include "app/ui/format/zone_offsets.h"
 
 #include <nlohmann/json.hpp>
 
@@ -81,8 +82,8 @@ TEST_F(ShanghaiTimeZone, DateTimeTextKeepsItsOwnFieldsAndZonedValuesAreUtc)
     for (const Case &c : cases) {
         const QString text = QString::fromUtf8(c.text);
         EXPECT_EQ(minutesOf(parseDateTimeText(text)), QString::fromUtf8(c.shown)) << c.text;
-        // Read with the held zone object: the same fields and the same instant.
-        const auto held = parseDateTimeText(text, heldLocalZone());
+        // Read with the held zone's offsets: the same fields and the same instant.
+        const auto held = parseDateTimeText(text, heldZoneOffsets());
         EXPECT_EQ(minutesOf(held), QString::fromUtf8(c.shown)) << c.text;
         if (held)
             EXPECT_EQ(held->toMSecsSinceEpoch(), parseDateTimeText(text)->toMSecsSinceEpoch()) << c.text;
@@ -102,14 +103,23 @@ TEST_F(ShanghaiTimeZone, HeldZoneFollowsTheZoneSetting)
 {
     const QString text = QStringLiteral("2024-03-07T09:05:00");
     EXPECT_EQ(heldLocalZone().id(), QByteArrayLiteral("Asia/Shanghai"));
-    EXPECT_EQ(parseDateTimeText(text, heldLocalZone())->toMSecsSinceEpoch(),
+    EXPECT_EQ(heldZoneOffsets().zone().id(), QByteArrayLiteral("Asia/Shanghai"));
+    EXPECT_EQ(parseDateTimeText(text, heldZoneOffsets())->toMSecsSinceEpoch(),
               QDateTime(QDate(2024, 3, 7), QTime(1, 5), Qt::UTC).toMSecsSinceEpoch());
     qputenv("TZ", "Europe/London");
     tzset();
     EXPECT_EQ(heldLocalZone().id(), QByteArrayLiteral("Europe/London"));
-    EXPECT_EQ(parseDateTimeText(text, heldLocalZone())->toMSecsSinceEpoch(),
+    EXPECT_EQ(heldZoneOffsets().zone().id(), QByteArrayLiteral("Europe/London"));
+    EXPECT_EQ(parseDateTimeText(text, heldZoneOffsets())->toMSecsSinceEpoch(),
               QDateTime(QDate(2024, 3, 7), QTime(9, 5), Qt::UTC).toMSecsSinceEpoch());
-    EXPECT_EQ(parseDateTimeText(text, QTimeZone())->toMSecsSinceEpoch(), parseDateTimeText(text)->toMSecsSinceEpoch());
+    // Summer time in London: an hour ahead of UTC.
+    EXPECT_EQ(formatDateTimeMinutes(*parseDateTimeText(QStringLiteral("2024-07-07T09:05:00"), heldZoneOffsets())),
+              QStringLiteral("2024-07-07 09:05"));
+    EXPECT_EQ(parseDateTimeText(QStringLiteral("2024-07-07T09:05:00"), heldZoneOffsets())->toMSecsSinceEpoch(),
+              QDateTime(QDate(2024, 7, 7), QTime(8, 5), Qt::UTC).toMSecsSinceEpoch());
+    const ZoneOffsets invalid{QTimeZone()};
+    EXPECT_EQ(parseDateTimeText(text, invalid)->toMSecsSinceEpoch(), parseDateTimeText(text)->toMSecsSinceEpoch());
+    EXPECT_EQ(parseDateTimeText(text, invalid)->timeSpec(), Qt::LocalTime);
 }
 
 TEST_F(ShanghaiTimeZone, EpochTimestampsAreLocalAndBounded)

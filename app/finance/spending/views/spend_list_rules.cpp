@@ -2,6 +2,7 @@
 
 #include "app/ui/format/amount_format.h"
 #include "app/ui/format/date_format.h"
+#include "app/ui/format/zone_offsets.h"
 
 namespace kestrin::finance {
 
@@ -63,7 +64,7 @@ bool matchesSpendFilters(const SpendDocument &document, const SpendListFilters &
         return false;
     if (filters.submitDateRange) {
         // Calendar days in local time; a time that does not parse never fails the range.
-        if (const auto submitted = ui::parseDateTimeText(document.submitTime.trimmed(), ui::heldLocalZone())) {
+        if (const auto submitted = ui::parseDateTimeText(document.submitTime.trimmed(), ui::heldZoneOffsets())) {
             const QDate day = submitted->toLocalTime().date();
             if (day < filters.submitDateRange->start || day > filters.submitDateRange->end)
                 return false;

@@ -5,9 +5,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThreadPool>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -108,9 +110,22 @@ TEST_F(CachedChatFileTest, BubbleGoneBeforeTheAnswerStoresNothing)
     putInCache();
     auto *bubble = new QWidget;
     bool done = false;
+    // Every worker of the pool is held until the bubble is gone: a lookup that finished first would
+    // be taken at once, while the bubble still stood.
+    QThreadPool *pool = QThreadPool::globalInstance();
+    const int workers = pool->maxThreadCount();
+    QSemaphore started;
+    QSemaphore release;
+    for (int i = 0; i < workers; ++i)
+        pool->start([&] {
+            started.release();
+            release.acquire();
+        });
+    started.acquire(workers);
     checkAndMark(bubble, &m_state, m_message, m_cache.get(), &done);
     QSignalSpy changed(&m_state, &ChatFileDownloadState::changed);
     delete bubble;
+    release.release(workers);
     ASSERT_TRUE(kestrin::testing::waitFor([&] { return done; }, 3000));
     EXPECT_FALSE(m_state.downloaded);
     EXPECT_EQ(changed.size(), 0);

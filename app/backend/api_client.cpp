@@ -266,12 +266,12 @@ QCoro::Task<SentReply> sendRequest(ApiClient &client, QByteArray method, QString
         const bool reads = method == "GET" || method == "HEAD";
         QNetworkReply *reply = nullptr;
         detail::SendOnceBody *sendOnce = nullptr;
-        if (!body) {
-            reply = client.network()->sendCustomRequest(request, method);
-        } else if (reads) {
-            reply = client.network()->sendCustomRequest(request, method, payload);
+        if (reads) {
+            reply = body ? client.network()->sendCustomRequest(request, method, payload)
+                         : client.network()->sendCustomRequest(request, method);
         } else {
-            // A change goes out once: the network layer may not send it again by itself.
+            // A change goes out once: the network layer may not send it again by itself. One
+            // without a body gets an empty one ("Content-Length: 0"), whose rewind is refused too.
             sendOnce = new detail::SendOnceBody(payload);
             request.setHeader(QNetworkRequest::ContentLengthHeader, payload.size());
             reply = client.network()->sendCustomRequest(request, method, sendOnce);
@@ -285,8 +285,26 @@ QCoro::Task<SentReply> sendRequest(ApiClient &client, QByteArray method, QString
             QObject::connect(sendOnce, &detail::SendOnceBody::startedReading, tracker, &detail::ReplyTracker::markSent);
             QObject::connect(sendOnce, &detail::SendOnceBody::rewindRefused, tracker, &detail::ReplyTracker::markSent);
         }
+        // The network layer gives no notice when it writes a request with an empty body; only the
+        // answer's head shows that it went out. Until then, only a failure that certainly sent
+        // nothing is a plain one.
+        const bool unnoticedWrite = sendOnce && payload.isEmpty();
+        const auto certainlyNotSent = [&] {
+            if (unnoticedWrite)
+                return !(trackerGuard && trackerGuard->requestWritten()) && release.reply
+                    && detail::failedBeforeSending(release.reply->error());
+            return trackerGuard && !trackerGuard->requestWritten();
+        };
 
-        if (!co_await detail::StageAwaiter(trackerGuard, detail::ReplyStage::Sent, timeouts.connectMs)) {
+        if (unnoticedWrite) {
+            if (!co_await detail::StageAwaiter(trackerGuard, detail::ReplyStage::Head,
+                                               timeouts.connectMs + timeouts.headMs)) {
+                if (release.reply)
+                    release.reply->abort();
+                throw AnswerLostError(
+                    ApiException(QString::fromUtf8(kHeadTimeoutText), std::nullopt, std::nullopt, true));
+            }
+        } else if (!co_await detail::StageAwaiter(trackerGuard, detail::ReplyStage::Sent, timeouts.connectMs)) {
             if (release.reply)
                 release.reply->abort();
             throw ApiException(QString::fromUtf8(kConnectTimeoutText), std::nullopt, std::nullopt, true);
@@ -297,7 +315,7 @@ QCoro::Task<SentReply> sendRequest(ApiClient &client, QByteArray method, QString
         } catch (...) {
             // Once the request was written, no whole answer means the server may have acted on it.
             const ApiException failure = mapTransportError(std::current_exception());
-            if (trackerGuard && !trackerGuard->requestWritten())
+            if (certainlyNotSent())
                 throw failure;
             throw AnswerLostError(failure);
         }

@@ -22,8 +22,15 @@ ReplyTracker::ReplyTracker(QNetworkReply *reply)
         m_requestWritten = true;
         advance(ReplyStage::Sent);
     });
-    connect(reply, &QNetworkReply::metaDataChanged, this, [this] { advance(ReplyStage::Head); });
-    connect(reply, &QNetworkReply::readyRead, this, [this] { advance(ReplyStage::Head); });
+    // An answer's head proves the request was written.
+    connect(reply, &QNetworkReply::metaDataChanged, this, [this] {
+        m_requestWritten = true;
+        advance(ReplyStage::Head);
+    });
+    connect(reply, &QNetworkReply::readyRead, this, [this] {
+        m_requestWritten = true;
+        advance(ReplyStage::Head);
+    });
     connect(reply, &QNetworkReply::finished, this, [this] { advance(ReplyStage::Finished); });
     if (reply->isFinished())
         advance(ReplyStage::Finished);
@@ -191,6 +198,20 @@ TransportFailureKind transportFailureKindOf(QNetworkReply::NetworkError error)
         return TransportFailureKind::Protocol;
     default:
         return TransportFailureKind::HttpClient;
+    }
+}
+
+bool failedBeforeSending(QNetworkReply::NetworkError error)
+{
+    switch (error) {
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::HostNotFoundError:
+    case QNetworkReply::SslHandshakeFailedError:
+    case QNetworkReply::ProxyConnectionRefusedError:
+    case QNetworkReply::ProxyNotFoundError:
+        return true;
+    default:
+        return false;
     }
 }
 

@@ -79,6 +79,10 @@ QCoro::Task<> delayFor(int ms);
 QCoro::Task<bool> delayWhileAlive(QObject *owner, int ms);
 
 TransportFailureKind transportFailureKindOf(QNetworkReply::NetworkError error);
+// True for the errors that end a reply before its request reached the connection: no connection
+// could be opened (refused, no such host, failed handshake, at the server or at a proxy). A
+// request that was written is never sent again, so none of these can follow a written one.
+bool failedBeforeSending(QNetworkReply::NetworkError error);
 
 struct RawReply
 {

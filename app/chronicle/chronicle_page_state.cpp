@@ -1,5 +1,6 @@
 #include "app/chronicle/chronicle_page_state.h"
 
+#include "app/backend/answer_lost.h"
 #include "app/backend/when_all.h"
 #include "app/chronicle/chronicle_api.h"
 
@@ -356,6 +357,7 @@ QCoro::Task<> ChroniclePageState::saveMoment()
     }
     const std::shared_ptr<LookupFlight> lookup = editingId ? nullptr : m_runningLookup;
     LookupOutcome found = m_found;
+    std::optional<QString> written;  // what to tell once the moment may be in the list
     try {
         if (lookup) {
             co_await LookupFlight::wait(lookup);
@@ -372,17 +374,24 @@ QCoro::Task<> ChroniclePageState::saveMoment()
                 draft.locationSource = QStringLiteral("device");
         }
         co_await saveMomentBody(client, editingId, momentWrittenForm(draft));
-        const QString saved = editingId ? QStringLiteral("已更新这一刻。") : QStringLiteral("已刻入编年史。");
+        written = editingId ? QStringLiteral("已更新这一刻。") : QStringLiteral("已刻入编年史。");
+    } catch (...) {
+        // An answer that never came may hide a written moment: it goes as saved, so the editor
+        // cannot send it twice, and the reload shows whether it is there.
+        if (backend::isAnswerLost(std::current_exception()))
+            written = backend::kAnswerLostNotice;
+        else
+            tellWriteOutcome(guard, afterClose, chronicleErrorText(std::current_exception()));
+    }
+    if (written) {
         reloadOpenChronicles(guard.data());
         if (!guard) {
-            tellWriteOutcome(guard, afterClose, saved);
+            tellWriteOutcome(guard, afterClose, *written);
             co_return;
         }
         resetMomentEditor();
-        tellWriteOutcome(guard, afterClose, saved);
+        tellWriteOutcome(guard, afterClose, *written);
         co_await loadChronicle();
-    } catch (...) {
-        tellWriteOutcome(guard, afterClose, chronicleErrorText(std::current_exception()));
     }
     if (!guard)
         co_return;

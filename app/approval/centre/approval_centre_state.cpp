@@ -24,6 +24,7 @@ namespace {
 
 const QString kDetailLoadFailedTitle = QStringLiteral("审批详情加载失败");
 const QString kActionFailedTitle = QStringLiteral("审批处理失败");
+const QString kActionUnknownTitle = QStringLiteral("审批结果未知");
 
 // Lets the views of the current frame settle before a detail opens.
 QCoro::Task<> afterCurrentFrame()
@@ -64,6 +65,17 @@ void ApprovalCentreState::createModel()
 {
     const ApprovalBucket bucket = ApprovalCentreModel::initialBucketFor(m_inputs.initialBucket, m_inputs.role);
     m_model = new ApprovalCentreModel(chooseApprovalRepository(m_sessionStore, m_productionBuild), bucket, this);
+    connect(m_model, &ApprovalCentreModel::changed, this, &ApprovalCentreState::releaseShownOutcomes);
+}
+
+void ApprovalCentreState::releaseShownOutcomes()
+{
+    for (auto it = m_unknownOutcomes.begin(); it != m_unknownOutcomes.end();) {
+        if (m_model->bucketState(it.value()).loadedAt)
+            it = m_unknownOutcomes.erase(it);
+        else
+            ++it;
+    }
 }
 
 QList<ApprovalActionType> ApprovalCentreState::offeredActions(const ApprovalTask &task,
@@ -248,6 +260,10 @@ QCoro::Task<> ApprovalCentreState::startApprovalAction(ApprovalTask task, Approv
     // A second press while the claim or the return nodes load opens nothing.
     if (m_preparingActions.contains(task.id))
         co_return;
+    if (m_unknownOutcomes.contains(task.id)) {
+        showResult(kActionUnknownTitle, kestrin::backend::kAnswerLostNotice);
+        co_return;
+    }
     m_preparingActions.insert(task.id);
     std::optional<ApprovalDetail> detail;
     try {
@@ -295,33 +311,58 @@ QCoro::Task<> ApprovalCentreState::performConfirmedAction(QPointer<ApprovalActio
         co_return;
     dialog->setBusy(true);
     auto running = runConfirmedAction(task, type, *dialog->input());
-    const bool done = co_await std::move(running);
+    const ActionOutcome outcome = co_await std::move(running);
     // After a failure the dialog stays open with what was typed, for another try or a cancel.
     if (dialog) {
         dialog->setBusy(false);
-        if (done)
+        if (outcome != ActionOutcome::failed)
             dialog->accept();
     }
-    if (!self || !done)
+    if (!self || outcome != ActionOutcome::done)
         co_return;
     closeApprovalDetail();
     showResult(approvalActionResultTitle(type), approvalActionResultText(type, task.flowTitle));
 }
 
-QCoro::Task<bool> ApprovalCentreState::runConfirmedAction(ApprovalTask task, ApprovalActionType type, ApprovalActionInput input)
+QCoro::Task<ApprovalCentreState::ActionOutcome> ApprovalCentreState::runConfirmedAction(ApprovalTask task,
+                                                                                      ApprovalActionType type,
+                                                                                      ApprovalActionInput input)
 {
     const QPointer<ApprovalCentreState> self(this);
     const QPointer<ApprovalCentreModel> model(m_model);
     if (!model)
-        co_return false;
+        co_return ActionOutcome::failed;
+    const ApprovalBucket bucket = model->currentBucket();
+    std::exception_ptr failure;
     try {
         co_await model->runApprovalAction({task.id, type, input.comment, input.targetNodeId});
     } catch (...) {
-        if (self)
-            showResult(kActionFailedTitle, userErrorText(std::current_exception()));
-        co_return false;
+        failure = std::current_exception();
     }
-    co_return bool(self);
+    if (!self)
+        co_return ActionOutcome::failed;
+    if (!failure)
+        co_return ActionOutcome::done;
+    if (!kestrin::backend::isAnswerLost(failure) || model != m_model) {
+        showResult(kActionFailedTitle, userErrorText(failure));
+        co_return ActionOutcome::failed;
+    }
+    m_unknownOutcomes.insert(task.id, bucket);
+    showResult(kActionUnknownTitle, kestrin::backend::kAnswerLostNotice);
+    if (wide())
+        closeApprovalDetail();
+    else
+        closeCompactDetail();
+    reloadAfterUnknownOutcome(bucket, type);  // runs on; its load frees the item
+    co_return ActionOutcome::unknown;
+}
+
+QCoro::Task<> ApprovalCentreState::reloadAfterUnknownOutcome(ApprovalBucket bucket, ApprovalActionType type)
+{
+    // Stale first: only a load started from here on can free the item.
+    m_model->markBucketStale(bucket);
+    m_model->invalidateBucketsAfterAction(type);
+    co_await m_model->loadBucketPage(bucket, false);
 }
 
 void ApprovalCentreState::openCompactActionSheet(const ApprovalTask &task, ApprovalActionType type,
@@ -360,10 +401,12 @@ QCoro::Task<> ApprovalCentreState::confirmCompactApprovalAction(QPointer<Approva
         co_return;
     }
     auto running = runConfirmedAction(task, type, std::get<ApprovalActionInput>(checked));
-    const bool done = co_await std::move(running);  // after a failure the sheet stays open
-    if (!self || !done || !sheet || !shownSheet)
+    const ActionOutcome outcome = co_await std::move(running);  // after a failure the sheet stays open
+    if (!self || outcome == ActionOutcome::failed || !sheet || !shownSheet)
         co_return;
     shownSheet->dismiss();
+    if (outcome == ActionOutcome::unknown)
+        co_return;
     closeCompactDetail();
     showResult(approvalActionResultTitle(type), approvalActionResultText(type, task.flowTitle));
 }

@@ -121,6 +121,8 @@ public:
     // Leaves the start workspace for "我发起的", reloaded. A start whose answer was lost is told as
     // an unknown outcome while the list reloads.
     QCoro::Task<> showApprovalSubmittedNotice(bool answerLost = false);
+    // The item's last action may have been carried out; a load of its list showing the state frees it.
+    bool outcomeUnknown(qint64 taskId) const { return m_unknownOutcomes.contains(taskId); }
 
 Q_SIGNALS:
     // A field of the page changed; the model has its own signal.
@@ -139,8 +141,13 @@ private:
     QCoro::Task<> markCcReadOnOpen(ApprovalTask task);
     // The wide dialog stays open, busy, while the action runs and closes only when it succeeded.
     QCoro::Task<> runApprovalActionWithDialog(ApprovalTask task, ApprovalActionType type, std::optional<ApprovalDetail> detail);
-    // Runs a confirmed action; a failure is shown and yields false.
-    QCoro::Task<bool> runConfirmedAction(ApprovalTask task, ApprovalActionType type, ApprovalActionInput input);
+    enum class ActionOutcome { failed, done, unknown };
+    // Runs a confirmed action; a failure is shown and keeps the form. An answer that never came
+    // (unknown) locks the item and reloads its list; the form closes as after a success.
+    QCoro::Task<ActionOutcome> runConfirmedAction(ApprovalTask task, ApprovalActionType type, ApprovalActionInput input);
+    QCoro::Task<> reloadAfterUnknownOutcome(ApprovalBucket bucket, ApprovalActionType type);
+    // Frees the items whose list has loaded since their outcome became unknown.
+    void releaseShownOutcomes();
     QCoro::Task<> performConfirmedAction(QPointer<ApprovalActionDialog> dialog, ApprovalTask task, ApprovalActionType type);
     void openCompactActionSheet(const ApprovalTask &task, ApprovalActionType type, const std::optional<ApprovalDetail> &detail);
     QCoro::Task<> confirmCompactApprovalAction(QPointer<ApprovalActionSheet> sheet,
@@ -165,6 +172,9 @@ private:
     std::optional<std::pair<ApprovalTask, ApprovalDetail>> m_compactDetail;
     // Items whose action is claiming or loading its return nodes before it confirms.
     QSet<qint64> m_preparingActions;
+    // Items whose last action may have been carried out (its answer was lost), with the list they
+    // were acted on in: no action starts on them until that list has loaded again.
+    QHash<qint64, ApprovalBucket> m_unknownOutcomes;
 };
 
 }  // namespace kestrin::approval

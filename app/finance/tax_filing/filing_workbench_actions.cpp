@@ -235,12 +235,17 @@ QCoro::Task<> FilingWorkbenchState::refreshFilingPeriod()
     const QPointer<FilingWorkbenchState> self(this);
     if (!m_client || !m_session || m_refreshing)
         co_return;
+    if (refreshOutcomeUnknown()) {
+        m_prompts.showSnack(kestrin::backend::kAnswerLostNotice);
+        co_return;
+    }
     m_refreshing = true;
     m_loadError.reset();
     Q_EMIT changed();
     const QString period = m_period;
     // The reload at the job's end shows what the user asked to see.
     const UserRequest request = userRequestNow();
+    std::exception_ptr failure;
     try {
         const FilingRefreshJob job = co_await requestPeriodRefresh(m_client, m_session->subjectId, period);
         if (!self)
@@ -251,12 +256,21 @@ QCoro::Task<> FilingWorkbenchState::refreshFilingPeriod()
             co_await followRefreshJob(job.jobId, request);
         }
     } catch (...) {
-        if (self)
-            m_loadError = userErrorText(std::current_exception());
+        failure = std::current_exception();
     }
     if (!self)
         co_return;
     m_refreshing = false;
+    if (failure && kestrin::backend::isAnswerLost(failure)) {
+        // The platform may have started the job: no second one until a load shows the latest job.
+        m_unknownRefresh = UnknownRefresh{period, m_loadSerial};
+        Q_EMIT changed();
+        m_prompts.showSnack(kestrin::backend::kAnswerLostNotice);
+        co_await load(true, false, std::nullopt);
+        co_return;
+    }
+    if (failure)
+        m_loadError = userErrorText(failure);
     Q_EMIT changed();
 }
 

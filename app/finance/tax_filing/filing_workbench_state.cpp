@@ -138,6 +138,8 @@ QCoro::Task<> FilingWorkbenchState::load(bool silent, bool renewSession, UserReq
                 kept.insert(task.id);
         }
         m_shownPeriod = period;
+        if (m_unknownRefresh && m_unknownRefresh->period == period && serial > m_unknownRefresh->lostAtLoad)
+            m_unknownRefresh.reset();  // the month's latest job is shown now
         m_client = client;
         m_session = session;
         m_businessAccess = reads->access;

@@ -60,7 +60,9 @@ public:
     const QSet<QString> &selectedTaskIds() const { return m_selectedTaskIds; }
     const QString &period() const { return m_period; }
     bool loading() const { return m_loading; }
-    bool refreshing() const { return m_refreshing; }
+    // Also while a refresh of the shown month whose answer was lost waits for a load of that month:
+    // the platform may have started its job.
+    bool refreshing() const { return m_refreshing || refreshOutcomeUnknown(); }
     bool submitting() const { return m_submitting; }
     const std::optional<QString> &loadError() const { return m_loadError; }
     const std::optional<QString> &lastBatchNo() const { return m_lastBatchNo; }
@@ -134,6 +136,7 @@ private:
     QCoro::Task<> followRefreshJob(QString jobId, UserRequest request);
     UserRequest userRequestNow() { return ++m_moments; }
     bool isSelectable(const FilingTask &task) const;
+    bool refreshOutcomeUnknown() const { return m_unknownRefresh && m_unknownRefresh->period == m_period; }
     // After a send whose answer was lost: the tasks count as sent, the text says so, and a reload
     // shows what the platform did.
     QCoro::Task<> holdUnansweredSend(QList<FilingTask> tasks, QString text);
@@ -175,6 +178,13 @@ private:
     QString m_latestPaymentBatchNo;  // only its follow-up writes the payment banner
     QSet<QString> m_payingTaskIds;
     QHash<QString, UserRequest> m_followedRefreshJobs;  // with the latest user request for the job
+    // A period refresh whose answer was lost: a load of that month started after it frees it.
+    struct UnknownRefresh
+    {
+        QString period;
+        quint64 lostAtLoad = 0;
+    };
+    std::optional<UnknownRefresh> m_unknownRefresh;
     QSet<QString> m_snapshotTaskIds;      // snapshot being read or shown
     QSet<QString> m_initializingTaskIds;
     // Initialisations whose outcome is unknown (holdInitialization).

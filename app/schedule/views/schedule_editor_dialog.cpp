@@ -1,5 +1,6 @@
 #include "app/schedule/views/schedule_editor_dialog.h"
 
+#include "app/backend/answer_lost.h"
 #include "app/backend/user_error_text.h"
 #include "app/schedule/schedule_requests.h"
 #include "app/schedule/schedule_participant_row.h"
@@ -430,6 +431,13 @@ QCoro::Task<> ScheduleEditorDialog::save()
             accept();
         co_return;
     } catch (...) {
+        if (self && backend::isAnswerLost(std::current_exception())) {
+            // The event may have been saved: the dialog ends as saved so the list reloads and shows
+            // it, and the form cannot send it a second time.
+            ui::showSnackText(parentWidget() ? parentWidget() : this, backend::kAnswerLostNotice);
+            accept();
+            co_return;
+        }
         if (self)
             ui::showSnackText(this, backend::apiMessageOr(std::current_exception(), QStringLiteral("保存日程失败，请稍后重试")));
     }

@@ -406,6 +406,45 @@ TEST_F(ApiClientTest, AChangeWhoseConnectionClosesUnansweredIsSentOnce)
     EXPECT_EQ(backend.requestsTo("/answered").first().header("content-type"), "application/json; charset=utf-8");
 }
 
+// A change without a body goes out with an empty one, so that it too is never sent again by the
+// network layer; a failure that certainly sent nothing stays a plain one.
+TEST_F(ApiClientTest, ABodilessChangeGoesOutOnceWithAnEmptyBody)
+{
+    FakeResponse closed;
+    closed.closeWithoutResponse = true;
+    backend.respond("*", "/closed", closed);
+    auto api = client();
+    const struct
+    {
+        const char *name;
+        std::function<QCoro::Task<Json>(ApiClient &, const QString &)> send;
+    } cases[] = {
+        {"POST", [](ApiClient &to, const QString &path) { return postJson(to, path); }},
+        {"PUT", [](ApiClient &to, const QString &path) { return putJson(to, path); }},
+        {"DELETE", [](ApiClient &to, const QString &path) { return deleteJson(to, path); }},
+    };
+    auto refused = newApiClient(QStringLiteral("http://127.0.0.1:%1/harbor").arg(closedPort()));
+    refused->setTimeouts(quickTimeouts());
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        backend.clearRequests();
+        EXPECT_TRUE(answerLostIn(c.send(*api, QStringLiteral("/closed"))));
+        kestrin::testing::waitToRuleOut(200);
+        EXPECT_EQ(backend.requestsTo("/closed").size(), 1);
+
+        EXPECT_FALSE(answerLostIn(c.send(*refused, QStringLiteral("/x"))));
+
+        backend.envelope(c.name, "/answered", 1);
+        EXPECT_EQ(waitForTask(c.send(*api, QStringLiteral("/answered")))["data"], 1);
+        ASSERT_EQ(backend.requestsTo("/answered").size(), 1);
+        const FakeRequest request = backend.requestsTo("/answered").first();
+        EXPECT_EQ(request.method, c.name);
+        EXPECT_EQ(request.header("content-length"), "0");
+        EXPECT_TRUE(request.header("content-type").isEmpty());
+        EXPECT_TRUE(request.body.isEmpty());
+    }
+}
+
 TEST_F(ApiClientTest, ConnectStageTimesOutWhenTheConnectionIsNeverAccepted)
 {
     // A listening socket whose accept queue is full: further connection attempts get no answer.
@@ -434,6 +473,9 @@ TEST_F(ApiClientTest, ConnectStageTimesOutWhenTheConnectionIsNeverAccepted)
     ASSERT_TRUE(error);
     EXPECT_EQ(error->message(), QStringLiteral("连接服务器超时，请检查网络后重试"));
     EXPECT_TRUE(error->retryable());
+    // A change without a body gives no notice that it was written: a connection that never opens
+    // cannot be told from a request that went out unanswered.
+    EXPECT_TRUE(answerLostIn(postJson(*api, QStringLiteral("/x"))));
     fillers.clear();
     ::close(fd);
 }

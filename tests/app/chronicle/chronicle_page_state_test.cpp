@@ -1,6 +1,7 @@
 // The chronicle page state against the fake backend: loading and paging, the day filter with
 // late answers, deletes, the look-back, saves with the weather-and-place lookup, and photos.
 #include "chronicle_test_support.h"
+#include "app/backend/answer_lost.h"
 #include "support/eventually.h"
 
 #include <QSignalSpy>
@@ -318,6 +319,28 @@ TEST(ChronicleSave, LookupFailuresGiveTheirChipsAndNulls)
                   c.savedPlace);
         EXPECT_TRUE(body["weather"].is_null());
     }
+}
+
+// A save whose answer never came may have written the moment: the editor is cleared as after a save,
+// so it cannot be sent twice, the list reloads to show it, and the notice says the outcome is unknown.
+TEST(ChronicleSave, ASaveWhoseAnswerWasLostIsClearedAndReloadedAndSaysSo)
+{
+    ChronicleRig rig;
+    kestrin::fakes::FakeResponse dropped;
+    dropped.closeWithoutResponse = true;
+    rig.server.respond("POST", QStringLiteral("/biz/tessel/moments"), dropped);
+    auto state = rig.state();
+    waitForTask(state->ensureWeatherAndLocation(false));
+    QSignalSpy notices(state.get(), &ChroniclePageState::notice);
+    const int loadsBefore = int(rig.server.requestsTo("/biz/tessel/overview").size());
+    state->setContentText(QStringLiteral("今天"));
+    waitForTask(state->saveMoment());
+    ASSERT_EQ(notices.size(), 1);
+    EXPECT_EQ(notices[0][0].toString(), kestrin::backend::kAnswerLostNotice);
+    EXPECT_TRUE(state->contentText().isEmpty());
+    EXPECT_GT(int(rig.server.requestsTo("/biz/tessel/overview").size()), loadsBefore);
+    waitForTask(state->saveMoment());  // nothing left to send
+    EXPECT_EQ(rig.targets("/biz/tessel/moments").filter(QStringLiteral("POST ")).size(), 1);
 }
 
 TEST(ChronicleSave, EditingSendsTheStoredWeatherAndPlace)

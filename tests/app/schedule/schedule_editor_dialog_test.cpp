@@ -1,6 +1,7 @@
 // The schedule editor offscreen: its size and texts, the checks shown in order with nothing sent,
 // create and update bodies, one save at a time, a failure that keeps the form, the pickers for
 // start and end, and the entry without a client.
+#include "app/backend/answer_lost.h"
 #include "app/schedule/schedule_host.h"
 #include "app/schedule/schedule_participant_row.h"
 #include "app/schedule/views/schedule_editor_dialog.h"
@@ -252,6 +253,23 @@ TEST(ScheduleEditorDialog, AFailedSaveKeepsEveryFieldAndRow)
     f.save();
     EVENTUALLY_EQ(f.schedule.changes().size(), 2, 3000);
     EXPECT_EQ(f.schedule.changes()[0].body, f.schedule.changes()[1].body);
+}
+
+// A save whose answer never came may have made the event: the editor closes as saved, so the list
+// reloads and shows it, and says the outcome is unknown; a second save cannot make a second event.
+TEST(ScheduleEditorDialog, ASaveWhoseAnswerWasLostClosesAsSavedAndSaysSo)
+{
+    EditorFixture f;
+    FakeResponse dropped;
+    dropped.closeWithoutResponse = true;
+    f.server.respond("POST", QStringLiteral("/app/schedule"), dropped);
+    f.open();
+    f.typeTitle(QStringLiteral("周会"));
+    f.save();
+    EVENTUALLY_TRUE(f.outcome().has_value(), 3000);
+    EXPECT_TRUE(*f.outcome());
+    EVENTUALLY_EQ(snackText(&f.host.window), kestrin::backend::kAnswerLostNotice, 3000);
+    EXPECT_EQ(f.server.requestsTo(QStringLiteral("/app/schedule")).size(), 1);
 }
 
 TEST(ScheduleEditorDialog, AStartAtOrAfterTheEndMovesTheEndAndAnEndBeforeTheStartIsRefusedAtSaving)

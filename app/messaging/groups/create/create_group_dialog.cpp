@@ -144,7 +144,7 @@ void CreateGroupDialog::refresh()
     m_error->setVisible(!error.trimmed().isEmpty());
     m_listArea->setCurrentWidget(m_list->filter()->rowCount() > 0 ? static_cast<QWidget *>(m_list) : m_empty);
     m_submit->setText(submitting ? QStringLiteral("创建中...") : QStringLiteral("创建群聊"));
-    m_submit->setEnabled(!submitting);
+    m_submit->setEnabled(!submitting && !m_state->outcomeUnknown());
     m_cancel->setEnabled(!submitting);
 }
 

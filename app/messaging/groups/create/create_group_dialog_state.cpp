@@ -1,5 +1,6 @@
 #include "app/messaging/groups/create/create_group_dialog_state.h"
 
+#include "app/backend/answer_lost.h"
 #include "app/backend/user_error_text.h"
 
 #include <QPointer>
@@ -28,7 +29,7 @@ void CreateGroupDialogState::setSearchText(const QString &text)
 
 QCoro::Task<> CreateGroupDialogState::submitCreateGroup()
 {
-    if (m_submitting)
+    if (m_submitting || m_outcomeUnknown)
         co_return;
     const QString name = m_groupName.trimmed();
     if (name.isEmpty()) {
@@ -53,9 +54,15 @@ QCoro::Task<> CreateGroupDialogState::submitCreateGroup()
     } catch (...) {
         if (!self)
             co_return;
-        m_errorText = backend::apiMessageOr(std::current_exception(), QStringLiteral("创建群聊失败，请稍后重试"));
         m_submitting = false;
-        m_candidates->setLocked(false);
+        if (backend::isAnswerLost(std::current_exception())) {
+            // The choices stay locked too: the dialog can only be closed.
+            m_outcomeUnknown = true;
+            m_errorText = backend::kAnswerLostNotice;
+        } else {
+            m_errorText = backend::apiMessageOr(std::current_exception(), QStringLiteral("创建群聊失败，请稍后重试"));
+            m_candidates->setLocked(false);
+        }
         Q_EMIT changed();
         co_return;
     }

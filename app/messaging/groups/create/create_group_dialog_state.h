@@ -46,6 +46,8 @@ public:
     bool isSelected(qint64 userId) const { return m_candidates->isSelected(userId); }
     void setSelected(qint64 userId, bool selected) { m_candidates->setSelected(userId, selected); }
     bool submitting() const { return m_submitting; }
+    // The creation's answer was lost: the group may exist, so the dialog creates nothing more.
+    bool outcomeUnknown() const { return m_outcomeUnknown; }
     const std::optional<QString> &errorText() const { return m_errorText; }
 
     // Checks the name and the selection, then creates the group once however often it is called
@@ -65,6 +67,7 @@ private:
     QString m_searchText;
     GroupCandidateModel *m_candidates;
     bool m_submitting = false;
+    bool m_outcomeUnknown = false;
     std::optional<QString> m_errorText;
 };
 

@@ -8,6 +8,7 @@
 #include "app/approval/views/approval_action_sheet.h"
 #include "app/approval/workflow/demo_workflow_repository.h"
 #include "app/approval/workflow/live_workflow_repository.h"
+#include "app/backend/answer_lost.h"
 #include "app/backend/login_test_support.h"
 #include "fakes/fake_workflow_backend.h"
 #include "support/eventually.h"
@@ -252,6 +253,65 @@ TEST_F(ApprovalCentreStateTest, ASecondPressWhileTheReturnNodesLoadOpensNothing)
     EVENTUALLY_TRUE(dialog() != nullptr && dialog()->isVisible(), 3000);
     QTest::mouseClick(inHost<QPushButton>("desktop-approval-action-cancel"), Qt::LeftButton);
     waitForTask(std::move(again));
+}
+
+// An action whose answer never came may have been carried out: it is not offered again until a
+// load of its list shows what happened.
+TEST_F(ApprovalCentreStateTest, AnActionWhoseAnswerWasLostStaysLockedUntilItsListReloads)
+{
+    const QString unknownNotice = QStringLiteral("审批结果未知：") + kestrin::backend::kAnswerLostNotice;
+    for (const bool wide : {true, false}) {
+        SCOPED_TRACE(wide ? "wide" : "compact");
+        backend.clearRequests();
+        FakeWorkflowBackend answering{backend};  // the list answers again
+        answering.data() = workflow.data();
+        auto state = newState(inputsOf(kestrin::ui::UserRole::finance, wide));
+        const ApprovalTask task = row(*state, 101);
+        if (wide)
+            waitForTask(state->openApprovalDetail(task));
+        FakeResponse closed;
+        closed.closeWithoutResponse = true;
+        backend.respond("POST", QStringLiteral("/workflow/task/reject"), closed);
+        // The reload after it fails: the item stays locked.
+        backend.respond("GET", kTodo, FakeResponse::text("busy", 500));
+
+        auto flow = state->startApprovalAction(task, ApprovalActionType::reject);
+        const char *comment = wide ? "desktop-approval-action-comment" : "mobile-approval-action-comment";
+        const char *confirm = wide ? "desktop-approval-action-confirm" : "mobile-approval-action-confirm";
+        EVENTUALLY_TRUE(inHost<QPlainTextEdit>(comment) != nullptr, 3000);
+        inHost<QPlainTextEdit>(comment)->setPlainText(QStringLiteral("金额不符"));
+        QTest::mouseClick(inHost<QPushButton>(confirm), Qt::LeftButton);
+        if (wide)
+            EVENTUALLY_EQ(snackText(), unknownNotice, 3000);
+        else
+            EVENTUALLY_TRUE(sheetResults().contains(kestrin::backend::kAnswerLostNotice), 3000);
+        // The form closes: nothing in it can send the action again.
+        EVENTUALLY_TRUE(dialog() == nullptr && inHost<ApprovalActionSheet>("mobile-approval-action-sheet") == nullptr, 3000);
+        if (auto *cancel = inHost<QPushButton>(wide ? "desktop-approval-action-cancel" : "mobile-approval-action-cancel"))
+            QTest::mouseClick(cancel, Qt::LeftButton);
+        waitForTask(std::move(flow));
+        EXPECT_FALSE(state->selectedTask().has_value());
+        EXPECT_FALSE(state->compactDetail().has_value());
+        EVENTUALLY_TRUE(!state->model()->busy() && !state->model()->currentBucketState().loading, 3000);
+        EXPECT_GE(workflow.requestsTo(kTodo).size(), 2);  // the reload was asked for
+
+        // A second press sends nothing and opens nothing.
+        waitForTask(state->startApprovalAction(task, ApprovalActionType::reject));
+        EXPECT_EQ(dialog(), nullptr);
+        EXPECT_EQ(inHost<ApprovalActionSheet>("mobile-approval-action-sheet"), nullptr);
+        EXPECT_EQ(workflow.requestsTo(QStringLiteral("/workflow/task/reject")).size(), 1);
+
+        // A load of the list that shows the state frees it.
+        FakeWorkflowBackend shown{backend};
+        shown.data() = workflow.data();
+        waitForTask(state->model()->refreshCurrentBucket());
+        auto again = state->startApprovalAction(task, ApprovalActionType::reject);
+        EVENTUALLY_TRUE(inHost<QPlainTextEdit>(comment) != nullptr, 3000);
+        QTest::mouseClick(inHost<QPushButton>(wide ? "desktop-approval-action-cancel" : "mobile-approval-action-cancel"),
+                          Qt::LeftButton);
+        waitForTask(std::move(again));
+        EVENTUALLY_TRUE(dialog() == nullptr && inHost<ApprovalActionSheet>("mobile-approval-action-sheet") == nullptr, 3000);
+    }
 }
 
 TEST_F(ApprovalCentreStateTest, CompactSheetChecksInputAndStaysOpenOnFailure)

@@ -2,6 +2,8 @@
 // the month, the account settings and the period refresh with its job.
 #include "filing_workbench_fixture.h"
 
+#include "app/backend/answer_lost.h"
+
 #include <gtest/gtest.h>
 
 #include <QSignalSpy>
@@ -255,6 +257,38 @@ TEST_F(FilingWorkbench, PeriodRefreshPostsAnEmptyBodyAndIgnoresASecondStart)
     EXPECT_EQ(posts[0].body, "{}");
     EXPECT_FALSE(state->refreshing());
     EXPECT_EQ(prompts.snacks, QStringList{"部分税种未同步"});
+}
+
+// A refresh whose answer never came may have started the platform's job: no second one starts
+// until a load of the month shows its latest job.
+TEST_F(FilingWorkbench, APeriodRefreshWhoseAnswerWasLostStaysLockedUntilALoadShowsTheMonth)
+{
+    const QString refreshPath = QStringLiteral("/fiscora/filing/subjects/S1/periods/2026-03/refresh");
+    FakeResponse dropped;
+    dropped.closeWithoutResponse = true;
+    server.handle("POST", refreshPath, [dropped](const FakeRequest &) { return dropped; });
+    startLoaded();
+    bool tasksFail = true;  // the reload after it fails
+    server.handle("GET", "/fiscora/filing/tasks", [&](const FakeRequest &) {
+        return tasksFail ? FakeResponse::json(jsonOf(R"({"code":500,"msg":"busy"})"), 500) : FakeResponse::envelope(tasks);
+    });
+    const int readsBefore = taskReads();
+
+    waitForTask(state->refreshFilingPeriod());
+    EXPECT_EQ(prompts.snacks, QStringList{kestrin::backend::kAnswerLostNotice});
+    EXPECT_GT(taskReads(), readsBefore);  // the reload was asked for
+    EXPECT_TRUE(state->refreshing());
+    waitForTask(state->refreshFilingPeriod());
+    EXPECT_EQ(server.requestsTo(refreshPath).size(), 1);
+
+    // The user's reload shows the month: the month may be synced again.
+    tasksFail = false;
+    waitForTask(state->loadFilingWorkbench(false, false, LoadCause::user));
+    EXPECT_FALSE(state->refreshing());
+    server.envelope("POST", refreshPath, jsonOf(R"({"jobId":"R2","status":"SUCCESS"})"));
+    server.envelope("GET", "/fiscora/filing/refresh-jobs/R2", jsonOf(R"({"jobId":"R2","status":"SUCCESS"})"));
+    waitForTask(state->refreshFilingPeriod());
+    EXPECT_EQ(server.requestsTo(refreshPath).size(), 2);
 }
 
 }  // namespace filing_workbench_loading_test

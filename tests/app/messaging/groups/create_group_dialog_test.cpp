@@ -3,6 +3,7 @@
 
 #include "../messaging_test_support.h"
 
+#include "app/backend/answer_lost.h"
 #include "app/messaging/groups/create/create_chat_group.h"
 #include "app/messaging/groups/create/create_group_dialog.h"
 #include "app/messaging/groups/group_candidate_list.h"
@@ -205,6 +206,29 @@ TEST_F(CreateGroupDialogTest, ARefusalStaysInTheOpenDialogWithTheServersMessage)
     EXPECT_EQ(findWidget<QLineEdit>(QStringLiteral("create-group-name"))->text(), QStringLiteral("Team"));
     EXPECT_EQ(labelText(QStringLiteral("create-group-selected-count")), QStringLiteral("已选 1 人"));
     EXPECT_FALSE(closed);
+}
+
+// A creation whose answer never came may have made the group: the dialog says so and cannot create
+// it a second time; it can still be closed.
+TEST_F(CreateGroupDialogTest, ACreationWhoseAnswerWasLostCannotBeSentAgain)
+{
+    fakes::FakeResponse dropped;
+    dropped.closeWithoutResponse = true;
+    backend.respond("POST", QStringLiteral("/im/groups"), dropped);
+    open(dialogInputs());
+    QTest::keyClicks(findWidget<QLineEdit>(QStringLiteral("create-group-name")), QStringLiteral("Team"));
+    clickCandidate(QStringLiteral("王五"));
+    QTest::mouseClick(submitButton(), Qt::LeftButton);
+    EVENTUALLY_EQ(labelText(QStringLiteral("create-group-error")), backend::kAnswerLostNotice, 5000);
+    EXPECT_FALSE(submitButton()->isEnabled());
+    submitButton()->click();
+    kestrin::testing::waitToRuleOut(100);
+    EXPECT_EQ(backend.requestsTo(QStringLiteral("/im/groups")).size(), 1);
+    QPushButton *cancel = findWidget<QPushButton>(QStringLiteral("create-group-cancel"));
+    ASSERT_NE(cancel, nullptr);
+    EXPECT_TRUE(cancel->isEnabled());
+    QTest::mouseClick(cancel, Qt::LeftButton);
+    EVENTUALLY_TRUE(closed, 3000);
 }
 
 }  // namespace

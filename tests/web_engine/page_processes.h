@@ -90,17 +90,45 @@ inline bool allEnded(const PageProcesses &processes)
 }
 
 // The pipes ("pipe:[inode]") a process holds, by descriptor.
-inline QMap<int, QString> pipesHeld(pid_t pid)
+// The descriptors of pid whose link starts with kind ("pipe:[", "socket:["), by number.
+inline QMap<int, QString> descriptorsHeld(pid_t pid, const QByteArray &kind)
 {
-    QMap<int, QString> pipes;
+    QMap<int, QString> held;
     const QDir fds(QStringLiteral("/proc/%1/fd").arg(pid));
     for (const QString &fd : fds.entryList(QDir::Files | QDir::System | QDir::NoDotAndDotDot)) {
         char target[256];
         const ssize_t length = ::readlink(QFile::encodeName(fds.filePath(fd)).constData(), target, sizeof target - 1);
-        if (length > 0 && QByteArray(target, length).startsWith("pipe:["))
-            pipes.insert(fd.toInt(), QString::fromLatin1(target, length));
+        if (length > 0 && QByteArray(target, length).startsWith(kind))
+            held.insert(fd.toInt(), QString::fromLatin1(target, length));
     }
-    return pipes;
+    return held;
+}
+
+inline QMap<int, QString> pipesHeld(pid_t pid)
+{
+    return descriptorsHeld(pid, "pipe:[");
+}
+
+// The sockets listening on TCP port of the machine, as their descriptor links read ("socket:[inode]").
+inline QSet<QString> tcpListenersOn(quint16 port)
+{
+    QSet<QString> sockets;
+    for (const char *table : {"/proc/net/tcp", "/proc/net/tcp6"}) {
+        QFile file(QString::fromLatin1(table));
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        file.readLine();  // the heading
+        while (!file.atEnd()) {
+            // sl local_address rem_address st tx_queue:rx_queue tr:tm->when retrnsmt uid timeout inode
+            const QList<QByteArray> fields = file.readLine().simplified().split(' ');
+            if (fields.size() < 10 || fields[3] != "0A")  // 0A: listening
+                continue;
+            bool ok = false;
+            if (fields[1].split(':').value(1).toUShort(&ok, 16) == port && ok)
+                sockets.insert(QStringLiteral("socket:[%1]").arg(QString::fromLatin1(fields[9])));
+        }
+    }
+    return sockets;
 }
 
 }  // namespace kestrin::testing

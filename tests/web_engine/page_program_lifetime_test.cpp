@@ -6,7 +6,6 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTcpServer>
-#include <QTcpSocket>
 #include <QWidget>
 
 #include <csignal>
@@ -169,9 +168,14 @@ TEST_F(RealEngine, TheClientsDevToolsVariableDoesNotOpenThePage)
     QFile environment(QStringLiteral("/proc/%1/environ").arg(program));
     ASSERT_TRUE(environment.open(QIODevice::ReadOnly));
     EXPECT_FALSE(environment.readAll().contains("QTWEBENGINE_REMOTE_DEBUGGING"));
-    QTcpSocket devTools;
-    devTools.connectToHost(QHostAddress::LocalHost, port);
-    EXPECT_FALSE(devTools.waitForConnected(3000)) << "DevTools listen on port " << port;
+    // Another program of the run may have taken the free port since: only a listener held by the
+    // page's own processes would be its DevTools.
+    const QSet<QString> listeners = tcpListenersOn(port);
+    QList<pid_t> pageSide = pageProcesses().engine;
+    pageSide.append(program);
+    for (const pid_t pid : pageSide)
+        for (const QString &socket : descriptorsHeld(pid, "socket:["))
+            EXPECT_FALSE(listeners.contains(socket)) << "process " << pid << " listens on port " << port;
 }
 
 }  // namespace page_program_lifetime_test

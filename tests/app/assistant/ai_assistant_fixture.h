@@ -8,6 +8,7 @@
 #include "fakes/fake_ai_backend.h"
 #include "fakes/wait_for_task.h"
 #include "support/eventually.h"
+#include "support/snack_recorder.h"
 
 #include <QWidget>
 
@@ -33,6 +34,7 @@ struct AiAssistantFixture : ::testing::Test {
     fakes::FakeBackend server;
     fakes::FakeAiBackend ai{server};
     QWidget host;
+    kestrin::testing::SnackRecorder snacks{&host};
     std::unique_ptr<message_centre::MessageCentreState> centre;
     assistant::AiConversationController *controller = nullptr;
     std::shared_ptr<message_centre::AiAssistantOperations> operations;

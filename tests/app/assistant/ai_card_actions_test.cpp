@@ -28,11 +28,6 @@ struct AiCardActionsTest : kestrin::testing::AiAssistantFixture {
         carrier.role = QStringLiteral("ASSISTANT");
         carrier.content = QStringLiteral("合同 A 待回款 5 万");
     }
-    QString snack() const
-    {
-        auto *label = host.window()->findChild<QLabel *>(QStringLiteral("desktop-snack-bar-text"));
-        return label && label->isVisible() ? label->text() : QString();
-    }
     QCoro::Task<> startAction(const QString &type, const QString &label, std::optional<Json> payload = std::nullopt)
     {
         return runAiCardAction(*controller, carrier, AiCardAction{QStringLiteral("act-1"), type, label, std::nullopt, payload});
@@ -60,11 +55,11 @@ TEST_F(AiCardActionsTest, FollowUpsAndStructuredActionsAreSentAsQuestions)
     EXPECT_EQ(ai.streamRequests()[1].json().value("message", ""), "生成催款提醒");  // its label is the question
 
     runAction(QStringLiteral("invoke_action"), QStringLiteral("未知"), Json{{"actionType", "launch"}});
-    EXPECT_EQ(snack(), "当前操作类型不受支持");
+    EXPECT_TRUE(snacks.takeShown("当前操作类型不受支持")) << snacks.shownList().toStdString();
     runAction(QStringLiteral("submit_prompt"), QStringLiteral("  "));
-    EXPECT_EQ(snack(), "缺少可执行的提问内容");
+    EXPECT_TRUE(snacks.takeShown("缺少可执行的提问内容")) << snacks.shownList().toStdString();
     runAction(QStringLiteral("submit-prompt"), QStringLiteral("连字符"));
-    EXPECT_EQ(snack(), "暂不支持该操作：连字符");
+    EXPECT_TRUE(snacks.takeShown("暂不支持该操作：连字符")) << snacks.shownList().toStdString();
     EXPECT_EQ(ai.streamCount(), 2);
 }
 
@@ -82,7 +77,7 @@ TEST_F(AiCardActionsTest, NavigateOpensApprovalRoutesAndExplainsOthers)
     EXPECT_EQ(std::get<2>(*opened), 4);
 
     runAction(QStringLiteral("navigate"), QStringLiteral("空"), Json::object());
-    EXPECT_EQ(snack(), "缺少跳转地址");
+    EXPECT_TRUE(snacks.takeShown("缺少跳转地址")) << snacks.shownList().toStdString();
 
     auto explaining = runAiCardAction(*controller, carrier,
                                       AiCardAction{QStringLiteral("a"), QStringLiteral("navigate"), QStringLiteral("内部"), std::nullopt,
@@ -102,14 +97,14 @@ TEST_F(AiCardActionsTest, LinksOfOtherSchemesAreRefusedAndCopiesFallBackToTheVis
 {
     for (const char *link : {"file:///etc/passwd", "javascript:alert(1)", "mailto:a@b.c", "not a url at all"}) {
         runAction(QStringLiteral("open_url"), QStringLiteral("打开"), Json{{"url", link}});
-        EXPECT_EQ(snack(), "链接地址无效") << link;
+        EXPECT_TRUE(snacks.takeShown("链接地址无效")) << link << " " << snacks.shownList().toStdString();
     }
     runAction(QStringLiteral("open_url"), QStringLiteral("打开"), Json{{"link", "  "}});
-    EXPECT_EQ(snack(), "缺少链接地址");
+    EXPECT_TRUE(snacks.takeShown("缺少链接地址")) << snacks.shownList().toStdString();
 
     runAction(QStringLiteral("copy_text"), QStringLiteral("复制"));
     EXPECT_EQ(QGuiApplication::clipboard()->text(), "合同 A 待回款 5 万");
-    EXPECT_EQ(snack(), "已复制");
+    EXPECT_TRUE(snacks.takeShown("已复制")) << snacks.shownList().toStdString();
     runAction(QStringLiteral("copy_text"), QStringLiteral("复制"), Json{{"text", " 指定文本 "}});
     EXPECT_EQ(QGuiApplication::clipboard()->text(), "指定文本");
 }

@@ -81,9 +81,7 @@ TEST_F(AiControllerTest, AQuestionThatFindsNoConversationGoesBackToTheComposer)
     EXPECT_FALSE(pane().sending);
     EXPECT_TRUE(pane().messages.isEmpty());
     EXPECT_EQ(ai.streamCount(), 0);
-    QLabel *snack = host.window()->findChild<QLabel *>(QStringLiteral("desktop-snack-bar-text"));
-    ASSERT_NE(snack, nullptr);
-    EXPECT_EQ(snack->text(), "暂时无法创建 AI 会话");
+    EXPECT_TRUE(snacks.takeShown("暂时无法创建 AI 会话")) << snacks.shownList().toStdString();
 }
 
 TEST_F(AiControllerTest, ReplyFailuresShowTheirTextInTheBannerAndThePlaceholder)

@@ -481,8 +481,7 @@ TEST_F(AiViewsTest, AFailedRenameKeepsTheDialogWithTheTypedTitle)
     field->setText(QStringLiteral("新合同"));
     save->click();
     save->click();  // a second press while the first runs sends nothing
-    EVENTUALLY_TRUE(host.window()->findChild<QLabel *>(QStringLiteral("desktop-snack-bar-text")) != nullptr, 3000);
-    EXPECT_EQ(host.window()->findChild<QLabel *>(QStringLiteral("desktop-snack-bar-text"))->text(), "服务忙");
+    EVENTUALLY_TRUE(snacks.takeShown("服务忙"), 3000) << snacks.shownList().toStdString();
     EXPECT_EQ(ai.requestsOf(QStringLiteral("rename")).size(), 1);
     ASSERT_EQ(shown(QStringLiteral("ai-rename-field")), field);
     EXPECT_EQ(field->text(), "新合同");

@@ -83,7 +83,7 @@ TEST_F(ChronicleEditorView, WritesAMomentWithMoodAndTags)
               R"({"title":"一二三四五六七八九十一二三四五六七八九十一二三四","content":"晚风吹过阳台","mood":"想念",)"
               R"("weather":"sunny","location":"杭州市西湖区","longitude":120.125,"latitude":30.25,)"
               R"("locationSource":"tianditu","tags":["日常","家人","散步","晚霞"],"photos":[]})");
-    EVENTUALLY_EQ(snackText(), QStringLiteral("已刻入编年史。"), 3000);
+    EVENTUALLY_TRUE(snacks.takeShown(QStringLiteral("已刻入编年史。")), 3000) << snacks.shownList().toStdString();
     EVENTUALLY_TRUE(shown("desktop-chronicle-scroll"), 3000);
     EXPECT_EQ(find<QPlainTextEdit>("desktop-chronicle-editor-content")->toPlainText(), "");
     EXPECT_EQ(textOf("desktop-chronicle-editor-mood"), "心情：平静 ▾");
@@ -152,7 +152,7 @@ TEST_F(ChronicleEditorView, EditingShowsTheMomentsOwnPlaceAndPhotos)
     EXPECT_TRUE(body["location"].is_null());
     EXPECT_EQ(body["photos"].size(), 3u);
     EXPECT_EQ(app.backend.requestsTo("/biz/tessel/moments/7").first().method, "PUT");
-    EVENTUALLY_EQ(snackText(), QStringLiteral("已更新这一刻。"), 3000);
+    EVENTUALLY_TRUE(snacks.takeShown(QStringLiteral("已更新这一刻。")), 3000) << snacks.shownList().toStdString();
 }
 
 TEST_F(ChronicleEditorView, DetailSheetAndPhotoViewer)

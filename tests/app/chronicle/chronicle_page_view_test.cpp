@@ -166,7 +166,7 @@ TEST_F(ChroniclePageView, LeavingWhileASaveWaitsStillSavesAndTells)
     EXPECT_TRUE(chronicle.savedBodies().isEmpty());
     EVENTUALLY_EQ(chronicle.savedBodies().size(), 1, 5000);
     EXPECT_EQ(chronicle.savedBodies()[0]["content"], "今天路过河边");
-    EVENTUALLY_EQ(snackText(), QStringLiteral("已刻入编年史。"), 3000);
+    EVENTUALLY_TRUE(snacks.takeShown(QStringLiteral("已刻入编年史。")), 3000) << snacks.shownList().toStdString();
 }
 
 TEST_F(ChroniclePageView, DeleteAsksFirstAndToldWhenItFails)
@@ -205,7 +205,7 @@ TEST_F(ChroniclePageView, DeleteAsksFirstAndToldWhenItFails)
     dialog = kestrin::frame::shell_testing::waitForTopLevel("desktop-chronicle-delete-confirm");
     ASSERT_NE(dialog, nullptr);
     QTest::mouseClick(dialog->findChild<QAbstractButton *>("desktop-chronicle-delete-confirm-confirm"), Qt::LeftButton);
-    EVENTUALLY_EQ(snackText(), QStringLiteral("记录不存在"), 3000);
+    EVENTUALLY_TRUE(snacks.takeShown(QStringLiteral("记录不存在")), 3000) << snacks.shownList().toStdString();
     EXPECT_EQ(app.backend.requestsTo("/biz/tessel/overview").size(), overviews + 1);
 }
 

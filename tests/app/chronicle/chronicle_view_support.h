@@ -8,6 +8,7 @@
 #include "app/ui/format/clock.h"
 #include "chronicle_test_support.h"
 #include "support/screenshots.h"
+#include "support/snack_recorder.h"
 
 #include <QAbstractButton>
 #include <QBuffer>
@@ -106,18 +107,13 @@ protected:
         });
         return menu;
     }
-    QString snackText() const
-    {
-        auto *label = find<QLabel>("desktop-snack-bar-text");
-        return label ? label->text() : QString();
-    }
-
     kestrin::ui::ClockOverride clock{QDateTime(QDate(2026, 5, 8), QTime(21, 30))};
     RunningApp app;
     FakeChronicleBackend chronicle{app.backend};
     std::shared_ptr<FakePositionSource> position = std::make_shared<FakePositionSource>();
     std::shared_ptr<FakePhotoPicker> picker = std::make_shared<FakePhotoPicker>();
     kestrin::chronicle::ChronicleDeviceOverride devices{{position, picker}};
+    kestrin::testing::SnackRecorder snacks;
 };
 
 }  // namespace chronicle_view_testing

@@ -8,6 +8,7 @@
 #include "fakes/fake_spend_backend.h"
 #include "fakes/fake_workflow_backend.h"
 #include "fakes/wait_for_task.h"
+#include "support/snack_recorder.h"
 
 #include "app/approval/views/approval_centre_page.h"
 #include "app/approval/views/approval_task_list_model.h"
@@ -101,6 +102,7 @@ protected:
 
     RunningApp app;
     fakes::FakeWorkflowBackend workflow{app.backend};
+    kestrin::testing::SnackRecorder snacks;
 };
 
 }  // namespace
@@ -256,16 +258,6 @@ TEST_F(ApprovalSectionTest, TheStartWorkspaceGetsTheRealItemApplicationWorkspace
 
 namespace {
 
-// Whether any shown label of any window reads text (snack bars and result notices).
-bool labelShown(const QString &text)
-{
-    for (QWidget *top : QApplication::topLevelWidgets())
-        for (QLabel *label : top->findChildren<QLabel *>())
-            if (label->isVisible() && label->text() == text)
-                return true;
-    return false;
-}
-
 TEST_F(ApprovalSectionTest, AnEmbeddedSpendFormKeepsItsSaveAndASaveThatOutlivesTheFormIsStillReported)
 {
     fakes::FakeSpendBackend spend(app.backend);
@@ -279,7 +271,7 @@ TEST_F(ApprovalSectionTest, AnEmbeddedSpendFormKeepsItsSaveAndASaveThatOutlivesT
     auto *back = submitted->findChild<QAbstractButton *>(QStringLiteral("desktop-finance-create-back"));
     QTest::mouseClick(back, Qt::LeftButton);
     EXPECT_FALSE(submitted.isNull());
-    EVENTUALLY_TRUE(labelShown(QStringLiteral("审批已提交：请在“我发起的”中查看审批进度。")), 3000);
+    EVENTUALLY_TRUE(snacks.takeShown(QStringLiteral("审批已提交：请在“我发起的”中查看审批进度。")), 3000) << snacks.shownList().toStdString();
     EXPECT_EQ(spend.creates().size(), 1);
 
     // A form taken away with its workspace while its draft saves (another space) still has its
@@ -289,7 +281,7 @@ TEST_F(ApprovalSectionTest, AnEmbeddedSpendFormKeepsItsSaveAndASaveThatOutlivesT
     draft->findChild<QPushButton *>(QStringLiteral("desktop-finance-create-save-draft"))->click();
     switchToOtherEnterpriseSpace(app);
     EVENTUALLY_TRUE(draft.isNull(), 3000);
-    EVENTUALLY_TRUE(labelShown(QStringLiteral("个人借支草稿已保存")), 3000);
+    EVENTUALLY_TRUE(snacks.takeShown(QStringLiteral("个人借支草稿已保存")), 3000) << snacks.shownList().toStdString();
     EXPECT_EQ(spend.creates().size(), 2);
 }
 
@@ -308,7 +300,7 @@ TEST_F(ApprovalSectionTest, TheStartWorkspaceStaysWhileItsSpendFormSavesSoAFailu
 
     app.shell()->openApprovalCentre();
     fakes::waitForTask(centre()->openApprovalItem(ui::ApprovalBucket::todo, 5001, 101));
-    EVENTUALLY_TRUE(labelShown(QStringLiteral("正在保存，请等待保存完成")), 3000);
+    EVENTUALLY_TRUE(snacks.takeShown(QStringLiteral("正在保存，请等待保存完成")), 3000) << snacks.shownList().toStdString();
     EXPECT_TRUE(centre()->state().startWorkspaceOpen());
     EXPECT_FALSE(centre()->state().selectedTask().has_value());
     EVENTUALLY_TRUE(!form.isNull() && !form->form()->state()->saving(), 3000);
@@ -375,7 +367,7 @@ TEST_F(ApprovalSectionTest, AnEmbeddedItemApplicationSaveThatOutlivesItsWorkspac
     told.reset();
     preApply.failSaves(1, QStringLiteral("提交超时"));
     saveAndDelete("desktop-pre-apply-save-draft");
-    EVENTUALLY_TRUE(labelShown(QStringLiteral("提交超时")), 3000);
+    EVENTUALLY_TRUE(snacks.takeShown(QStringLiteral("提交超时")), 3000) << snacks.shownList().toStdString();
     EXPECT_FALSE(told.has_value());
 }
 
@@ -391,12 +383,12 @@ TEST_F(ApprovalSectionTest, AFinanceWorkflowEmbedsTheSpendFormAndReportsItsOutco
     EXPECT_EQ(draft->findChild<QWidget *>(QStringLiteral("desktop-finance-create-back"))->toolTip(),
               QStringLiteral("返回审批流程选择"));
     draft->findChild<QPushButton *>(QStringLiteral("desktop-finance-create-save-draft"))->click();
-    EVENTUALLY_TRUE(labelShown(QStringLiteral("草稿已保存，可在“财务-支出”中继续编辑。")), 3000);
+    EVENTUALLY_TRUE(snacks.takeShown(QStringLiteral("草稿已保存，可在“财务-支出”中继续编辑。")), 3000) << snacks.shownList().toStdString();
 
     QPointer<finance::SpendFormRoutePage> submitted = openAdvanceStartForm();
     ASSERT_FALSE(submitted.isNull());
     submitted->findChild<QPushButton *>(QStringLiteral("desktop-finance-create-submit"))->click();
-    EVENTUALLY_TRUE(labelShown(QStringLiteral("审批已提交：请在“我发起的”中查看审批进度。")), 3000);
+    EVENTUALLY_TRUE(snacks.takeShown(QStringLiteral("审批已提交：请在“我发起的”中查看审批进度。")), 3000) << snacks.shownList().toStdString();
     EXPECT_EQ(spend.creates().size(), 2);
 }
 

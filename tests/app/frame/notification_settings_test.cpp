@@ -8,6 +8,7 @@
 #include "app/ui/theme/theme.h"
 #include "fakes/wait_for_task.h"
 #include "support/pixel_checks.h"
+#include "support/snack_recorder.h"
 
 #include <QCoroTimer>
 #include <QLabel>
@@ -128,6 +129,7 @@ TEST_F(NotificationSettingsTest, PressingTwiceQuicklyStartsOneRequest)
 {
     auto service = std::make_shared<ScriptedPermissionService>();
     NotificationSettingsPage page(service);
+    kestrin::testing::SnackRecorder snacks{&page};
     page.show();
     ASSERT_TRUE(kestrin::testing::waitFor([&page] { return !page.loading(); }, 3000));
     service->hold = true;
@@ -148,7 +150,7 @@ TEST_F(NotificationSettingsTest, PressingTwiceQuicklyStartsOneRequest)
     service->hold = false;
     ASSERT_TRUE(kestrin::testing::waitFor([&page] { return !page.requesting(); }, 3000));
     EXPECT_EQ(service->requests, 1);
-    EXPECT_EQ(labelOf(*page.window(), "desktop-snack-bar-text"), "通知权限未开启，您仍可正常使用其他功能");
+    EXPECT_TRUE(snacks.takeShown("通知权限未开启，您仍可正常使用其他功能")) << snacks.shownList().toStdString();
 }
 
 TEST_F(NotificationSettingsTest, PermanentlyDeniedOpensTheSettingsInstead)

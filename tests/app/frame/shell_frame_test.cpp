@@ -10,6 +10,7 @@
 #include "app/frame/sidebar/sidebar_account_footer.h"
 #include "app/frame/sidebar/sidebar_nav_item.h"
 #include "app/messaging/im_connection_service.h"
+#include "support/snack_recorder.h"
 
 #include <QDialog>
 #include <QElapsedTimer>
@@ -391,6 +392,7 @@ TEST_F(ShellFrameTest, NotificationOfAnEndedSessionOpensNothingInTheNext)
 TEST_F(ShellFrameTest, OneCaptureForRapidHotkeyPresses)
 {
     startEnterprise();
+    kestrin::testing::SnackRecorder snacks{app.engine->view()->window()};
     AppShell *shell = app.shell();
     ASSERT_TRUE(kestrin::testing::waitFor([&] { return app.host->count("configureScreenCaptureHotkey") == 1; }, 2000));
     std::unique_ptr<channel::MethodResult> pendingCapture;
@@ -408,9 +410,7 @@ TEST_F(ShellFrameTest, OneCaptureForRapidHotkeyPresses)
     pendingCapture->success(EncodableValue(std::vector<uint8_t>{0x89, 'P', 'N', 'G'}));
     ASSERT_TRUE(kestrin::testing::waitFor([&] { return !shell->captureBusy(); }, 2000));
     EXPECT_EQ(app.host->count("writeClipboardPng"), 1);
-    auto *snack = app.engine->view()->window()->findChild<QLabel *>(QStringLiteral("desktop-snack-bar-text"));
-    ASSERT_NE(snack, nullptr);
-    EXPECT_EQ(snack->text(), "截图已复制到剪贴板，打开会话后可直接粘贴");
+    EXPECT_TRUE(snacks.takeShown("截图已复制到剪贴板，打开会话后可直接粘贴")) << snacks.shownList().toStdString();
 
     // The next press works again.
     app.host->answers.erase("beginScreenCapture");
@@ -421,18 +421,12 @@ TEST_F(ShellFrameTest, OneCaptureForRapidHotkeyPresses)
 TEST_F(ShellFrameTest, HostErrorOnCaptureTellsTheUser)
 {
     startEnterprise();
+    kestrin::testing::SnackRecorder snacks{app.engine->view()->window()};
     app.host->answers["beginScreenCapture"] = [](const channel::MethodCall &, std::unique_ptr<channel::MethodResult> r) {
         r->error("CAPTURE_BUSY", "capture already running");
     };
     app.host->callApp("screenCaptureHotkeyPressed");
-    QLabel *snack = nullptr;
-    ASSERT_TRUE(kestrin::testing::waitFor(
-        [&] {
-            snack = app.engine->view()->window()->findChild<QLabel *>(QStringLiteral("desktop-snack-bar-text"));
-            return snack != nullptr;
-        },
-        2000));
-    EXPECT_EQ(snack->text(), "无法启动截图，请稍后重试");
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return snacks.takeShown("无法启动截图，请稍后重试"); }, 2000)) << snacks.shownList().toStdString();
     EXPECT_FALSE(app.shell()->captureBusy());
 }
 

@@ -10,6 +10,7 @@
 #include "app/ui/theme/theme.h"
 #include "fakes/wait_for_task.h"
 #include "support/pixel_checks.h"
+#include "support/snack_recorder.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -24,11 +25,6 @@ QString labelText(const QWidget *root, const QString &key)
 {
     const auto *label = root->findChild<QLabel *>(key);
     return label ? label->text() : QString();
-}
-
-QString snack(const QWidget *w)
-{
-    return labelText(w->window(), QStringLiteral("desktop-snack-bar-text"));
 }
 
 backend::UserSpace space(const char *id, const char *name, std::optional<QString> type)
@@ -128,6 +124,7 @@ TEST_F(SpacesFlowTest, CurrentSpaceOrCancelChangesNothing)
 
 TEST_F(SpacesFlowTest, FailuresAndEmptyListsAreReported)
 {
+    kestrin::testing::SnackRecorder snacks{frame.window()};
     Json data = enterpriseBootstrap();
     signIn(data);
     backend.respond("POST", QStringLiteral("/userCenter/organization/switch"),
@@ -137,14 +134,14 @@ TEST_F(SpacesFlowTest, FailuresAndEmptyListsAreReported)
     ASSERT_NE(dialog, nullptr);
     QTest::mouseClick(dialog->findChild<QWidget *>(QStringLiteral("desktop-space-option-200")), Qt::LeftButton);
     waitForTask(std::move(flow));
-    EXPECT_TRUE(snack(&frame).startsWith(QStringLiteral("空间切换失败：ApiException(")));
-    EXPECT_TRUE(snack(&frame).contains(QStringLiteral("切换失败")));
+    EXPECT_TRUE(snacks.takeShownWhere([](const QString &text) { return text.startsWith(QStringLiteral("空间切换失败：ApiException(")); })) << snacks.shownList().toStdString();
+    EXPECT_TRUE(snacks.taken().contains(QStringLiteral("切换失败"))) << snacks.taken().toStdString();
     EXPECT_EQ(store->user()->currentOrgId, "100");
 
     data["orgList"] = Json::array();
     signIn(data);
     waitForTask(chooseAndSwitchSpace(&frame, store, {}));
-    EXPECT_EQ(snack(&frame), "当前没有可切换的空间");
+    EXPECT_TRUE(snacks.takeShown("当前没有可切换的空间")) << snacks.shownList().toStdString();
 }
 
 TEST_F(SpacesFlowTest, OnlyConfirmedLogoutSignsOut)

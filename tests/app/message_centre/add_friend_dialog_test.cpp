@@ -83,7 +83,7 @@ TEST_F(AddFriendDialogTest, BlankAndUnknownPhonesShowTheirErrorsAndAFailureAlsoA
     data->replaced.insert(kSearchPath, fakes::FakeResponse::envelope(nullptr, 500, QStringLiteral("搜索服务繁忙")));
     search(QStringLiteral("13900000000"));
     ASSERT_TRUE(kestrin::testing::waitFor([&] { return body()->messageLabel()->text() == QStringLiteral("搜索服务繁忙"); }, 3000));
-    EVENTUALLY_EQ(snackText(), QStringLiteral("搜索服务繁忙"), 3000);
+    EVENTUALLY_TRUE(snacks.takeShown(QStringLiteral("搜索服务繁忙")), 3000) << snacks.shownList().toStdString();
 }
 
 TEST_F(AddFriendDialogTest, AMemberIsOfferedADirectChatInTheOrganisation)

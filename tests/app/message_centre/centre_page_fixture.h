@@ -5,6 +5,7 @@
 #include "app/message_centre/views/keyed_list_model.h"
 #include "app/message_centre/views/message_centre_page.h"
 #include "fakes/fake_message_centre_backend.h"
+#include "support/snack_recorder.h"
 
 #include <QAbstractItemView>
 #include <QInputMethodEvent>
@@ -118,11 +119,7 @@ struct CentrePageFixture : ::testing::Test {
         QCoreApplication::sendEvent(field, &commit);
     }
 
-    QString snackText() const
-    {
-        auto *label = window->findChild<QLabel *>(QStringLiteral("desktop-snack-bar-text"));
-        return label && label->isVisible() ? label->text() : QString();
-    }
+    kestrin::testing::SnackRecorder snacks;
 };
 
 }  // namespace kestrin::centre_testing

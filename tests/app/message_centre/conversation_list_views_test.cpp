@@ -139,7 +139,7 @@ TEST_F(ConversationListTest, APinMovesTheRowAtOnceAndAFailedOnePutsItBack)
     EXPECT_TRUE(pinnedInState(QStringLiteral("3")));
 
     ASSERT_TRUE(kestrin::testing::waitFor([&] { return !pinnedInState(QStringLiteral("3")); }, 3000));
-    EVENTUALLY_EQ(snackText(), QStringLiteral("置顶失败：会话不存在"), 3000);
+    EVENTUALLY_TRUE(snacks.takeShown(QStringLiteral("置顶失败：会话不存在")), 3000) << snacks.shownList().toStdString();
     const QList<fakes::FakeRequest> pins = server.requestsTo(QStringLiteral("/im/conversations/3/pin"));
     ASSERT_EQ(pins.size(), 1);
     EXPECT_EQ(pins[0].query.queryItemValue(QStringLiteral("channelType")), QStringLiteral("2"));
@@ -171,7 +171,7 @@ TEST_F(ConversationListTest, ACancelledDeleteSendsNothingAndDeletingTheOpenOneSh
     ASSERT_TRUE(kestrin::testing::waitFor([&] { return !rowIndex(splitList(), QStringLiteral("desktop-conversation-1:2")).isValid(); }, 3000));
     EXPECT_EQ(server.requestsTo(QStringLiteral("/im/conversations/2"))[0].query.queryItemValue(QStringLiteral("channelType")),
               QStringLiteral("1"));
-    EVENTUALLY_EQ(snackText(), QStringLiteral("会话已删除"), 3000);
+    EVENTUALLY_TRUE(snacks.takeShown(QStringLiteral("会话已删除")), 3000) << snacks.shownList().toStdString();
     EXPECT_FALSE(state()->data().lastSelectedKey.has_value());
     EXPECT_TRUE(find(QStringLiteral("desktop-conversation-empty-state"))->isVisible());
 }

@@ -3,6 +3,7 @@
 #include "app/message_centre/message_centre_state.h"
 #include "fakes/fake_message_centre_backend.h"
 #include "fakes/wait_for_task.h"
+#include "support/snack_recorder.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -63,11 +64,7 @@ struct FriendFixture : ::testing::Test {
                 return r.status;
         return {};
     }
-    QString snackText() const
-    {
-        auto *label = page->window()->findChild<QLabel *>(QStringLiteral("desktop-snack-bar-text"));
-        return label && label->isVisible() ? label->text() : QString();
-    }
+    kestrin::testing::SnackRecorder snacks;
     bool refreshed(int ms = 3000)
     {
         return kestrin::testing::waitFor([&] { return !server.requestsTo(kFakeConversationSyncPath).isEmpty(); }, ms);
@@ -156,7 +153,7 @@ TEST_F(FriendFixture, FailedAcceptShowsTheServerMessageAndTheRefreshRestoresTheS
     data->replaced.insert(QStringLiteral("/im/friends/requests/1/accept"),
                           FakeResponse::envelope(nullptr, 4001, QStringLiteral("申请已过期")));
     waitForTask(state->handleAcceptRequest(1));
-    EVENTUALLY_EQ(snackText(), QStringLiteral("申请已过期"), 3000);
+    EVENTUALLY_TRUE(snacks.takeShown(QStringLiteral("申请已过期")), 3000) << snacks.shownList().toStdString();
     ASSERT_TRUE(kestrin::testing::waitFor([&] { return statusOf(1) == QLatin1String("PENDING"); }, 3000));
 }
 
@@ -164,7 +161,7 @@ TEST_F(FriendFixture, WithdrawTellsTheUser)
 {
     waitForTask(state->handleWithdrawRequest(3));
     EXPECT_EQ(friendCalls().value(0).method, QByteArray("DELETE"));
-    EVENTUALLY_EQ(snackText(), QStringLiteral("已撤销好友申请"), 3000);
+    EVENTUALLY_TRUE(snacks.takeShown(QStringLiteral("已撤销好友申请")), 3000) << snacks.shownList().toStdString();
     EXPECT_TRUE(refreshed());
 }
 
@@ -210,7 +207,7 @@ TEST_F(FriendFixture, FailedDirectChatOpensNothing)
     const ConversationList before = state->data().conversations;
     waitForTask(state->startDirectChat(44, QStringLiteral("新朋友"), QStringLiteral("ORGANIZATION")));
     EXPECT_EQ(state->data().conversations, before);
-    EXPECT_FALSE(snackText().isEmpty());
+    EXPECT_FALSE(snacks.shown().isEmpty());
 }
 
 TEST_F(FriendFixture, DeleteAsksFirst)
@@ -242,7 +239,7 @@ TEST_F(FriendFixture, DeleteAsksFirst)
     waitForTask(std::move(deleting));
     ASSERT_EQ(friendCalls().size(), 1);
     EXPECT_EQ(friendCalls()[0].path, QStringLiteral("/im/friends/21"));
-    EVENTUALLY_EQ(snackText(), QStringLiteral("已删除好友"), 3000);
+    EVENTUALLY_TRUE(snacks.takeShown(QStringLiteral("已删除好友")), 3000) << snacks.shownList().toStdString();
     EXPECT_FALSE(server.requestsTo(kFakeConversationSyncPath).isEmpty());  // waited for its refresh
 }
 

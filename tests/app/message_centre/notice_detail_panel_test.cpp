@@ -384,7 +384,7 @@ TEST_F(NoticeDetailInCentreTest, DoubleTapOnAgreeSendsOneAnswerAndShowsItsResult
     auto *accept = find<QPushButton>("friend-request-notice-accept");
     QTest::mouseClick(accept, Qt::LeftButton);
     QTest::mouseClick(accept, Qt::LeftButton);
-    ASSERT_TRUE(kestrin::testing::waitFor([&] { return snackText() == QStringLiteral("已同意好友申请"); }, 3000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return snacks.takeShown(QStringLiteral("已同意好友申请")); }, 3000)) << snacks.shownList().toStdString();
     ASSERT_TRUE(kestrin::testing::waitFor([&] { return find<QLabel>("friend-request-notice-status")->text() == QStringLiteral("已同意"); }, 3000));
     EXPECT_FALSE(find("friend-request-notice-accept")->isVisible());
     EXPECT_EQ(server.requestsTo(QStringLiteral("/im/friends/requests/40/accept")).size(), 1);

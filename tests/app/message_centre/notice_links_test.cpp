@@ -4,6 +4,7 @@
 #include "app/ui/controls/centered_dialog.h"
 #include "fakes/fake_message_centre_backend.h"
 #include "fakes/wait_for_task.h"
+#include "support/snack_recorder.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -132,11 +133,7 @@ struct LinkFixture : ::testing::Test {
             notice.bizType = bizType;
         return notice;
     }
-    QString snackText() const
-    {
-        auto *label = page->window()->findChild<QLabel *>(QStringLiteral("desktop-snack-bar-text"));
-        return label && label->isVisible() ? label->text() : QString();
-    }
+    kestrin::testing::SnackRecorder snacks;
 };
 
 }  // namespace
@@ -193,7 +190,7 @@ TEST_F(LinkFixture, OnlyWebAddressesLeaveTheApplication)
 {
     for (const char *refused : {"file:///etc/passwd", "javascript:alert(1)", "smb://host/share", "not a url at all:"}) {
         fakes::waitForTask(state->openNoticeLink(linked(QStringLiteral("url"), QString::fromLatin1(refused)), true));
-        EXPECT_EQ(snackText(), QStringLiteral("通知链接无效，无法打开")) << refused;
+        EXPECT_TRUE(snacks.takeShown(QStringLiteral("通知链接无效，无法打开"))) << refused << " " << snacks.shownList().toStdString();
     }
 }
 

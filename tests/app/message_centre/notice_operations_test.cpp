@@ -3,6 +3,7 @@
 #include "app/message_centre/message_centre_state.h"
 #include "fakes/fake_message_centre_backend.h"
 #include "fakes/wait_for_task.h"
+#include "support/snack_recorder.h"
 
 #include <QLabel>
 #include <QTest>
@@ -65,11 +66,7 @@ struct NoticeFixture : ::testing::Test {
             n += r.method == "POST" && r.path.endsWith(QLatin1String("/read")) ? 1 : 0;
         return n;
     }
-    QString snackText() const
-    {
-        auto *label = page->window()->findChild<QLabel *>(QStringLiteral("desktop-snack-bar-text"));
-        return label && label->isVisible() ? label->text() : QString();
-    }
+    kestrin::testing::SnackRecorder snacks;
 };
 
 }  // namespace
@@ -107,7 +104,7 @@ TEST_F(NoticeFixture, FailedDetailKeepsTheSummaryAndAFailedReadChangesNothing)
     data->replaced.insert(QStringLiteral("/im/systemNotice/5"), FakeResponse::text("down", 502));
     data->replaced.insert(QStringLiteral("/im/systemNotice/5/read"), FakeResponse::envelope(nullptr, 9, QStringLiteral("忙")));
     waitForTask(state->openNotice(notice(5), true));
-    EXPECT_FALSE(snackText().isEmpty());
+    EXPECT_FALSE(snacks.shown().isEmpty());
     EXPECT_EQ(state->data().selectedNotice->body, QStringLiteral("摘要"));
     EXPECT_FALSE(state->data().selectedNotice->read);
     EXPECT_FALSE(notice(5).read);
@@ -151,7 +148,7 @@ TEST_F(NoticeFixture, InvitationFindsItsRequestAndAnswersIt)
 
     const FriendRequestCard accepted = waitForTask(state->respondToFriendRequestNotice(notice(7), card, true));
     EXPECT_EQ(accepted.status, QStringLiteral("ACCEPTED"));
-    EVENTUALLY_EQ(snackText(), QStringLiteral("已同意好友申请"), 3000);
+    EVENTUALLY_TRUE(snacks.takeShown(QStringLiteral("已同意好友申请")), 3000) << snacks.shownList().toStdString();
     EXPECT_EQ(server.requestsTo(QStringLiteral("/im/friends/requests/40/accept")).size(), 1);
 
     server.clearRequests();
@@ -170,6 +167,6 @@ TEST_F(NoticeFixture, FailedAnswerReloadsTheRequest)
     const FriendRequestCard card = *state->findLocalFriendRequestForNotice(notice(7));
     const FriendRequestCard shown = waitForTask(state->respondToFriendRequestNotice(notice(7), card, false));
     EXPECT_EQ(shown.status, QStringLiteral("ACCEPTED"));
-    EVENTUALLY_EQ(snackText(), QStringLiteral("该申请已被处理"), 3000);
+    EVENTUALLY_TRUE(snacks.takeShown(QStringLiteral("该申请已被处理")), 3000) << snacks.shownList().toStdString();
     EXPECT_EQ(state->findLocalFriendRequestForNotice(notice(7))->status, QStringLiteral("ACCEPTED"));
 }

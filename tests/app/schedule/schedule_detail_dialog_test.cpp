@@ -26,6 +26,9 @@ struct DetailFixture {
     FakeBackend server;
     FakeScheduleBackend schedule{server};
     HostWindow host;
+    kestrin::testing::SnackRecorder snacks{&host.window};
+    // The bars shown over the dialog once it is open.
+    std::unique_ptr<kestrin::testing::SnackRecorder> dialogSnacks;
     std::shared_ptr<std::optional<std::optional<ScheduleDetailResult>>> result =
         std::make_shared<std::optional<std::optional<ScheduleDetailResult>>>();
     std::optional<std::optional<ScheduleDetailResult>> &outcome() { return *result; }
@@ -40,6 +43,7 @@ struct DetailFixture {
         result = startTask(showScheduleDetailDialog(&host.window, client ? client : scheduleClient(server), id));
         dialog = waitForTopLevel(QStringLiteral("desktop-schedule-detail-dialog"));
         ASSERT_NE(dialog, nullptr);
+        dialogSnacks = std::make_unique<kestrin::testing::SnackRecorder>(dialog);
     }
     void openLoaded(qint64 id = 15)
     {
@@ -179,7 +183,7 @@ TEST(ScheduleDetailDialog, EachActionAsksFirstSendsOnceAndClosesWithChanged)
         EXPECT_TRUE((*f.outcome())->changed);
         EXPECT_FALSE((*f.outcome())->data.has_value());
         EXPECT_EQ(requestLines(f.schedule.changes()), QStringList{QString::fromUtf8(c.request)});
-        EXPECT_EQ(snackText(&f.host.window), QString::fromUtf8(c.success));
+        EXPECT_TRUE(f.snacks.takeShown(QString::fromUtf8(c.success))) << f.snacks.shownList().toStdString();
     }
 }
 
@@ -192,7 +196,7 @@ TEST(ScheduleDetailDialog, AFailedActionStaysOpenWithItsMessage)
     QWidget *confirm = waitForTopLevel(QStringLiteral("desktop-schedule-confirm"));
     ASSERT_NE(confirm, nullptr);
     click(shown(confirm, QStringLiteral("desktop-schedule-confirm-confirm")));
-    EVENTUALLY_EQ(snackText(f.find(QStringLiteral("desktop-schedule-detail"))), QStringLiteral("无权操作该日程"), 3000);
+    EVENTUALLY_TRUE(f.dialogSnacks->takeShown(QStringLiteral("无权操作该日程")), 3000) << f.dialogSnacks->shownList().toStdString();
     EVENTUALLY_TRUE(f.find<QPushButton>(QStringLiteral("desktop-schedule-detail-delete")) &&
                         f.find<QPushButton>(QStringLiteral("desktop-schedule-detail-delete"))->isEnabled(),
                     2000);
@@ -220,12 +224,12 @@ TEST(ScheduleDetailDialog, MoveKeepsTimeOfDayAndLengthOrExplainsWhyItCannot)
     const FakeRequest move = f.schedule.changes().value(0);
     EXPECT_EQ(requestLine(move), QStringLiteral("POST /app/schedule/15/move"));
     EXPECT_EQ(move.body, QByteArray(R"({"startTime":"2026-05-12T09:30:00.250","endTime":"2026-05-12T11:00:00.000"})"));
-    EVENTUALLY_EQ(snackText(&f.host.window), QStringLiteral("日程已移动到 2026-05-12"), 3000);
+    EVENTUALLY_TRUE(f.snacks.takeShown(QStringLiteral("日程已移动到 2026-05-12")), 3000) << f.snacks.shownList().toStdString();
 
     DetailFixture invalid(R"({"id":15,"title":"周会","startTime":"2026-05-07T09:30:00","endTime":"明天"})");
     invalid.openLoaded();
     click(invalid.find(QStringLiteral("desktop-schedule-detail-move-button")));
-    EVENTUALLY_EQ(snackText(invalid.find(QStringLiteral("desktop-schedule-detail"))), QStringLiteral("当前日程时间无效，暂时无法移动"), 2000);
+    EVENTUALLY_TRUE(invalid.dialogSnacks->takeShown(QStringLiteral("当前日程时间无效，暂时无法移动")), 2000) << invalid.dialogSnacks->shownList().toStdString();
     kestrin::testing::waitToRuleOut(100);
     EXPECT_EQ(topLevel(QStringLiteral("date-picker-dialog")), nullptr);
 }

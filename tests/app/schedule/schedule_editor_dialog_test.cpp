@@ -28,12 +28,15 @@ struct EditorFixture {
     std::shared_ptr<std::optional<bool>> result = std::make_shared<std::optional<bool>>();
     std::optional<bool> &outcome() { return *result; }
     ScheduleEditorDialog *editor = nullptr;
+    // The bars shown over the editor once it is open.
+    std::unique_ptr<kestrin::testing::SnackRecorder> snacks;
 
     void open(std::optional<Json> event = std::nullopt, std::optional<QDateTime> initial = kPinnedNow)
     {
         result = startTask(showScheduleEditorDialog(&host.window, scheduleClient(server), initial, std::move(event)));
         editor = qobject_cast<ScheduleEditorDialog *>(waitForTopLevel(QStringLiteral("desktop-schedule-editor")));
         ASSERT_NE(editor, nullptr);
+        snacks = std::make_unique<kestrin::testing::SnackRecorder>(editor);
     }
     template <typename T = QWidget>
     T *find(const QString &key) const { return shown<T>(editor, key); }
@@ -97,7 +100,7 @@ TEST(ScheduleEditorDialog, ChecksRunInOrderShowOnlyTheFirstAndSendNothing)
 
     f.typeTitle(QStringLiteral("周会"));
     f.save();
-    EVENTUALLY_EQ(snackText(f.editor), QStringLiteral("请选择第 2 位参与人"), 2000);
+    EVENTUALLY_TRUE(f.snacks->takeShown(QStringLiteral("请选择第 2 位参与人")), 2000) << f.snacks->shownList().toStdString();
     EXPECT_EQ(f.find(QStringLiteral("desktop-schedule-editor-title-error")), nullptr);
     kestrin::testing::saveScreenshot(f.editor, QStringLiteral("schedule-editor-check"));
 
@@ -106,7 +109,7 @@ TEST(ScheduleEditorDialog, ChecksRunInOrderShowOnlyTheFirstAndSendNothing)
     ASSERT_EQ(rows.size(), 3);
     click(rows[1]->removeButton());
     f.save();
-    EVENTUALLY_EQ(snackText(f.editor), QStringLiteral("请选择第 1 条提醒时间"), 2000);
+    EVENTUALLY_TRUE(f.snacks->takeShown(QStringLiteral("请选择第 1 条提醒时间")), 2000) << f.snacks->shownList().toStdString();
     kestrin::testing::waitToRuleOut(100);
     EXPECT_EQ(f.server.requestCount(), 0);
     EXPECT_TRUE(f.editor->isVisible());
@@ -238,7 +241,7 @@ TEST(ScheduleEditorDialog, AFailedSaveKeepsEveryFieldAndRow)
         "relations":[{"relationTitle":"合同","relationNo":"HT-1"}]})"));
     typeInto(f.find<QLineEdit>(QStringLiteral("desktop-schedule-editor-location")), QStringLiteral("B座"));
     f.save();
-    EVENTUALLY_EQ(snackText(f.editor), QStringLiteral("日程时间冲突"), 3000);
+    EVENTUALLY_TRUE(f.snacks->takeShown(QStringLiteral("日程时间冲突")), 3000) << f.snacks->shownList().toStdString();
     auto *save = f.find<QPushButton>(QStringLiteral("desktop-schedule-editor-save"));
     EVENTUALLY_TRUE(save->isEnabled(), 2000);
     EXPECT_EQ(save->text(), QStringLiteral("保存"));
@@ -295,7 +298,7 @@ TEST(ScheduleEditorDialog, AStartAtOrAfterTheEndMovesTheEndAndAnEndBeforeTheStar
     EXPECT_EQ(start->text(), QStringLiteral("05-07 11:30"));
     f.typeTitle(QStringLiteral("周会"));
     f.save();
-    EVENTUALLY_EQ(snackText(f.editor), QStringLiteral("结束时间必须晚于开始时间"), 2000);
+    EVENTUALLY_TRUE(f.snacks->takeShown(QStringLiteral("结束时间必须晚于开始时间")), 2000) << f.snacks->shownList().toStdString();
 
     // All-day: the picked day keeps the current hour and minute, no time picker.
     f.find<QCheckBox>(QStringLiteral("desktop-schedule-editor-all-day"))->setChecked(true);

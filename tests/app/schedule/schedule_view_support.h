@@ -5,6 +5,7 @@
 #include "app/schedule/views/schedule_day_list.h"
 #include "schedule_test_support.h"
 #include "support/eventually.h"
+#include "support/snack_recorder.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -12,6 +12,7 @@
 #include "app/backend/login_test_support.h"
 #include "fakes/fake_workflow_backend.h"
 #include "support/eventually.h"
+#include "support/snack_recorder.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -45,6 +46,7 @@ protected:
     FakeWorkflowBackend workflow{backend};
     std::shared_ptr<kestrin::backend::SessionStore> store = newStore();
     QWidget host;
+    kestrin::testing::SnackRecorder snacks{&host};
 
     ApprovalCentreStateTest()
     {
@@ -89,7 +91,6 @@ protected:
     ApprovalActionDialog *dialog() const { return host.findChild<ApprovalActionDialog *>(QStringLiteral("desktop-approval-action-dialog")); }
     template<typename W>
     W *inHost(const char *key) const { return host.findChild<W *>(QString::fromLatin1(key)); }
-    QString snackText() const { return kestrin::backend::testing::snackText(&host); }
     QStringList sheetResults() const
     {
         QStringList texts;
@@ -140,7 +141,7 @@ TEST_F(ApprovalCentreStateTest, WideApproveClaimsFirstThenConfirmsAndReportsInTh
     const auto approvals = workflow.requestsTo(QStringLiteral("/workflow/task/approve"));
     ASSERT_EQ(approvals.size(), 1);
     EXPECT_EQ(approvals[0].body, QByteArray(R"({"taskId":103,"comment":"同意"})"));
-    EVENTUALLY_EQ(snackText(), QStringLiteral("审批通过：请假申请 已审批通过，并已同步刷新列表与详情。"), 3000);
+    EVENTUALLY_TRUE(snacks.takeShown(QStringLiteral("审批通过：请假申请 已审批通过，并已同步刷新列表与详情。")), 3000) << snacks.shownList().toStdString();
     EXPECT_FALSE(state->model()->busy());
 }
 
@@ -184,7 +185,7 @@ TEST_F(ApprovalCentreStateTest, AFailedClaimStopsTheActionWithItsText)
     backend.respond("POST", QStringLiteral("/workflow/task/103/claim"), FakeResponse::json({{"code", 500}, {"msg", "任务已被签收"}}));
     waitForTask(state->startApprovalAction(row(*state, 103), ApprovalActionType::approve));
     EXPECT_EQ(dialog(), nullptr);
-    EVENTUALLY_EQ(snackText(), QStringLiteral("审批处理失败：任务已被签收"), 3000);
+    EVENTUALLY_TRUE(snacks.takeShown(QStringLiteral("审批处理失败：任务已被签收")), 3000) << snacks.shownList().toStdString();
     EXPECT_TRUE(workflow.requestsTo(QStringLiteral("/workflow/task/approve")).isEmpty());
 }
 
@@ -209,7 +210,7 @@ TEST_F(ApprovalCentreStateTest, AFailedWideActionKeepsTheDialogAndWhatWasTyped)
     dialog()->reject();
     EXPECT_TRUE(dialog()->isVisible());
 
-    EVENTUALLY_EQ(snackText(), QStringLiteral("审批处理失败：已被他人处理"), 3000);
+    EVENTUALLY_TRUE(snacks.takeShown(QStringLiteral("审批处理失败：已被他人处理")), 3000) << snacks.shownList().toStdString();
     ASSERT_NE(dialog(), nullptr);
     EXPECT_TRUE(dialog()->isVisible());
     EXPECT_EQ(comment->toPlainText(), QStringLiteral("金额与发票不符"));
@@ -220,7 +221,7 @@ TEST_F(ApprovalCentreStateTest, AFailedWideActionKeepsTheDialogAndWhatWasTyped)
     QTest::mouseClick(confirm, Qt::LeftButton);
     waitForTask(std::move(flow));
     EVENTUALLY_TRUE(dialog() == nullptr, 3000);
-    EVENTUALLY_EQ(snackText(), QStringLiteral("审批拒绝：差旅费报销 已拒绝，流程状态已更新。"), 3000);
+    EVENTUALLY_TRUE(snacks.takeShown(QStringLiteral("审批拒绝：差旅费报销 已拒绝，流程状态已更新。")), 3000) << snacks.shownList().toStdString();
     const auto rejects = workflow.requestsTo(QStringLiteral("/workflow/task/reject"));
     ASSERT_EQ(rejects.size(), 2);
     EXPECT_EQ(rejects[1].body, QByteArray(R"({"taskId":101,"comment":"金额与发票不符"})"));
@@ -367,7 +368,7 @@ TEST_F(ApprovalCentreStateTest, OpeningAnUnreadCopyMarksItReadOnceAndAFailedDeta
     waitForTask(state->openApprovalDetail(gone));
     EXPECT_FALSE(state->selectedTask());
     EXPECT_FALSE(state->detailLoading());
-    EVENTUALLY_EQ(snackText(), QStringLiteral("审批详情加载失败：记录不存在"), 3000);
+    EVENTUALLY_TRUE(snacks.takeShown(QStringLiteral("审批详情加载失败：记录不存在")), 3000) << snacks.shownList().toStdString();
     EXPECT_EQ(workflow.requestsTo(QStringLiteral("/workflow/cc/401/read")).size(), 1);
 }
 
@@ -375,7 +376,7 @@ TEST_F(ApprovalCentreStateTest, NoticeFindsTheRowOrBuildsItFromTheDetail)
 {
     auto state = newState();
     waitForTask(state->openApprovalItem(ApprovalBucket::todo, std::nullopt, 999));
-    EVENTUALLY_EQ(snackText(), QStringLiteral("审批事项未找到：该审批可能已被处理，请刷新列表后重试。"), 3000);
+    EVENTUALLY_TRUE(snacks.takeShown(QStringLiteral("审批事项未找到：该审批可能已被处理，请刷新列表后重试。")), 3000) << snacks.shownList().toStdString();
 
     waitForTask(state->openApprovalItem(ApprovalBucket::todo, 5001, std::nullopt));
     ASSERT_TRUE(state->selectedTask());

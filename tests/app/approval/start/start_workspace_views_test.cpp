@@ -13,6 +13,7 @@
 #include "fakes/fake_workflow_backend.h"
 #include "support/eventually.h"
 #include "support/plain_text_checks.h"
+#include "support/snack_recorder.h"
 
 #include <QAccessible>
 #include <QCheckBox>
@@ -75,6 +76,7 @@ protected:
     FakeWorkflowBackend workflow{backend};
     std::shared_ptr<kestrin::backend::SessionStore> store = newStore();
     QWidget host;
+    kestrin::testing::SnackRecorder snacks{&host};
     QStringList messages;
     WorkspaceTestServices *services = nullptr;
     std::unique_ptr<ApprovalCentreState> state;
@@ -222,7 +224,8 @@ TEST_F(StartWorkspaceViewsTest, FormShowsEveryFieldKindAndSubmitsIntoTheCentre)
     EXPECT_EQ(body["nextApprovers"], Json::parse(R"(["u-7",1001])"));
     EVENTUALLY_TRUE(state->model()->currentBucket() == kestrin::ui::ApprovalBucket::initiated, 3000);
     EXPECT_FALSE(state->startWorkspaceOpen());
-    EVENTUALLY_TRUE(kestrin::backend::testing::snackText(&host).startsWith(QStringLiteral("审批已提交")), 3000);
+    EVENTUALLY_TRUE(snacks.takeShownWhere([](const QString &text) { return text.startsWith(QStringLiteral("审批已提交")); }), 3000)
+        << snacks.shownList().toStdString();
 }
 
 TEST_F(StartWorkspaceViewsTest, UploadFieldListsPendingAndUploadedFiles)

@@ -16,6 +16,7 @@
 #include "app/ui/controls/search_box.h"
 #include "fakes/fake_workflow_backend.h"
 #include "support/plain_text_checks.h"
+#include "support/snack_recorder.h"
 #include "approval_view_test_support.h"
 
 #include <QComboBox>
@@ -51,6 +52,7 @@ protected:
     FakeWorkflowBackend workflow{backend};
     std::shared_ptr<kestrin::backend::SessionStore> store = kestrin::backend::testing::newStore();
     std::unique_ptr<ApprovalCentrePage> page;
+    kestrin::testing::SnackRecorder snacks;
     int startCallbacks = 0;
 
     ApprovalWidePageTest()
@@ -294,8 +296,7 @@ TEST_F(ApprovalWidePageTest, ARowOpensItsDetailWhoseApprovalEndsInTheSnackBarAnd
     ASSERT_TRUE(eventually([&] { return find<QPushButton>(QStringLiteral("desktop-approval-action-confirm")) != nullptr; }));
     QTest::mouseClick(find<QPushButton>(QStringLiteral("desktop-approval-action-confirm")), Qt::LeftButton);
     const QString done = QStringLiteral("审批通过：差旅费报销-第3单 已审批通过，并已同步刷新列表与详情。");
-    ASSERT_TRUE(eventually([&] { return kestrin::backend::testing::snackText(page.get()) == done; }))
-        << kestrin::backend::testing::snackText(page.get()).toStdString();
+    ASSERT_TRUE(eventually([&] { return snacks.takeShown(done); })) << snacks.shownList().toStdString();
     ASSERT_TRUE(eventually([&] { return page->wideList()->isVisible(); }));
     ASSERT_EQ(workflow.requestsTo(QStringLiteral("/workflow/task/approve")).size(), 1);
     EXPECT_EQ(workflow.requestsTo(QStringLiteral("/workflow/task/1003/claim")).size(), 1);
@@ -324,9 +325,7 @@ TEST_F(ApprovalWidePageTest, TheLoadingViewGoesBackToTheListAndAFailedDetailRepo
     backend.respond("GET", QStringLiteral("/workflow/instance/6004/detail"),
                     FakeResponse::json({{"code", 500}, {"msg", "流程实例不存在"}}));
     clickRow(1004);
-    ASSERT_TRUE(eventually([&] {
-        return kestrin::backend::testing::snackText(page.get()) == QStringLiteral("审批详情加载失败：流程实例不存在");
-    })) << kestrin::backend::testing::snackText(page.get()).toStdString();
+    ASSERT_TRUE(eventually([&] { return snacks.takeShown(QStringLiteral("审批详情加载失败：流程实例不存在")); })) << snacks.shownList().toStdString();
     EXPECT_TRUE(page->wideList()->isVisible());
 }
 
@@ -354,9 +353,8 @@ TEST_F(ApprovalWidePageTest, StartWorkspaceOpensInsideTheWidePageAndASubmissionS
     page->state().showApprovalSubmittedNotice();
     ASSERT_TRUE(eventually([&] { return page->wideList()->isVisible(); }));
     EXPECT_EQ(find<QLabel>(QStringLiteral("desktop-approval-table-title"))->text(), QStringLiteral("我发起的审批"));
-    ASSERT_TRUE(eventually([&] {
-        return kestrin::backend::testing::snackText(page.get()).startsWith(QStringLiteral("审批已提交"));
-    }));
+    ASSERT_TRUE(eventually([&] { return snacks.takeShownWhere([](const QString &text) { return text.startsWith(QStringLiteral("审批已提交")); }); }))
+        << snacks.shownList().toStdString();
 }
 
 TEST_F(ApprovalWidePageTest, AStartWhoseAnswerWasLostShowsMyListWithTheOutcomeUnknown)
@@ -367,9 +365,7 @@ TEST_F(ApprovalWidePageTest, AStartWhoseAnswerWasLostShowsMyListWithTheOutcomeUn
     page->state().showApprovalSubmittedNotice(true);
     ASSERT_TRUE(eventually([&] { return page->wideList()->isVisible(); }));
     EXPECT_EQ(find<QLabel>(QStringLiteral("desktop-approval-table-title"))->text(), QStringLiteral("我发起的审批"));
-    ASSERT_TRUE(eventually([&] {
-        return kestrin::backend::testing::snackText(page.get()) == QStringLiteral("提交结果未知：") + kestrin::backend::kAnswerLostNotice;
-    }));
+    ASSERT_TRUE(eventually([&] { return snacks.takeShown(QStringLiteral("提交结果未知：") + kestrin::backend::kAnswerLostNotice); })) << snacks.shownList().toStdString();
 }
 
 TEST_F(ApprovalWidePageTest, TheCompactPageLeavesStartingToItsCreator)

@@ -12,6 +12,7 @@
 #include "app/backend/files/local_file_locations.h"
 #include "support/plain_text_checks.h"
 #include "support/screenshots.h"
+#include "support/snack_recorder.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -89,6 +90,7 @@ protected:
     }
 
     QWidget window;
+    kestrin::testing::SnackRecorder snacks;
 };
 
 TEST_F(ReceivedPage, GeneralTaxpayerTicksAndConfirmsADeduction)
@@ -271,9 +273,7 @@ TEST_F(ReceivedPage, SyncDialogSendsTheChosenMonth)
     EXPECT_EQ(received.requestsTo("/invoice/received/sync").first().body,
               R"({"taxpayerNum":"91310000GEN00001","syncMode":"MONTH","account":null,"invoiceMonth":)"
                   + midnightMs(QDate(2026, 12, 1)).toUtf8() + "}");
-    QLabel *snack = waitShown<QLabel>("desktop-snack-bar-text");
-    ASSERT_TRUE(snack);
-    EVENTUALLY_EQ(snack->text(), "同步完成：新增 2 条，更新 1 条", 5000);
+    EVENTUALLY_TRUE(snacks.takeShown("同步完成：新增 2 条，更新 1 条"), 5000) << snacks.shownList().toStdString();
 }
 
 TEST_F(ReceivedPage, SyncLogDialogPagesAndShowsItsStates)
@@ -396,9 +396,7 @@ TEST_F(ReceivedPage, AStatisticsActionReloadsAfterItsWait)
     EVENTUALLY_EQ(received.requestsTo("/invoice/received/deduction/statistics").size(), 3, 5000);  // GET, GET, POST
     EXPECT_EQ(received.requestsTo("/invoice/received/deduction/statistics").last().body,
               R"({"taxpayerNum":"91310000GEN00001","action":"CONFIRM"})");
-    QLabel *snack = waitShown<QLabel>("desktop-snack-bar-text");
-    ASSERT_TRUE(snack);
-    EXPECT_EQ(snack->text(), "统计确认已提交税局");
+    EVENTUALLY_TRUE(snacks.takeShown("统计确认已提交税局"), 5000) << snacks.shownList().toStdString();
     EXPECT_FALSE(findShown<QPushButton>("deduction-statistics-confirm")->isEnabled());  // the wait before the reload
     EXPECT_TRUE(findShown<QPushButton>("deduction-statistics-refresh")->isEnabled());
     EVENTUALLY_TRUE(findShown("deduction-statistics-cancel") && content->runningAction().isEmpty(), 5000);

@@ -16,6 +16,7 @@
 #include "app/ui/controls/page_stack.h"
 #include "support/eventually.h"
 #include "support/screenshots.h"
+#include "support/snack_recorder.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -247,6 +248,7 @@ TEST_F(ChatSettingsTest, ThePinSwitchSendsOneRequestAtATimeAndReportsSuccess)
 
 TEST_F(ChatSettingsTest, AFailedPinPutsTheSwitchBackWithTheServersMessage)
 {
+    kestrin::testing::SnackRecorder snacks;
     answerProfile({{"name", "李四"}});
     backend.respond("POST", kPinPath, FakeResponse::envelope(nullptr, 500, QStringLiteral("无权操作该会话")));
     ChatSettingsInputs in = settingsInputs();
@@ -257,7 +259,7 @@ TEST_F(ChatSettingsTest, AFailedPinPutsTheSwitchBackWithTheServersMessage)
     QTest::mouseClick(toggle, Qt::LeftButton);
     EVENTUALLY_TRUE(toggle->isEnabled(), 5000);
     EXPECT_TRUE(toggle->isChecked());
-    EXPECT_EQ(shownText(QStringLiteral("desktop-snack-bar-text")), QStringLiteral("无权操作该会话"));
+    EXPECT_TRUE(snacks.takeShown(QStringLiteral("无权操作该会话"))) << snacks.shownList().toStdString();
     EXPECT_TRUE(reportedPins.isEmpty());
     EXPECT_EQ(backend.requestsTo(kPinPath).at(0).json(), Json::parse(R"({"pinned":false})"));
 }
@@ -414,6 +416,7 @@ TEST_F(ConversationDetailsTest, TheDesktopHeaderOpensTheSettingsDialogWhosePinRe
 
 TEST_F(ConversationDetailsTest, AMessageTheSettingsReturnIsLocatedInThePage)
 {
+    kestrin::testing::SnackRecorder snacks;
     ConversationPage *page = openPage(inputs());
     const auto returnFromSettings = [&](const ChatMessage &message) {
         QTest::mouseClick(window.findChild<QPushButton *>(QStringLiteral("desktop-conversation-info")), Qt::LeftButton);
@@ -429,7 +432,7 @@ TEST_F(ConversationDetailsTest, AMessageTheSettingsReturnIsLocatedInThePage)
     missing.messageSeq = 99;
     missing.clientMsgNo = QStringLiteral("c99");
     returnFromSettings(missing);
-    EVENTUALLY_EQ(shownText(QStringLiteral("desktop-snack-bar-text")), QStringLiteral("未找到对应聊天记录"), 2000);
+    EVENTUALLY_TRUE(snacks.takeShown(QStringLiteral("未找到对应聊天记录")), 2000) << snacks.shownList().toStdString();
 }
 
 TEST_F(ConversationDetailsTest, AHitOfTheHistorySearchClosesTheSearchAndTheSettingsAndIsLocated)

@@ -11,6 +11,7 @@
 #include "app/ui/format/clock.h"
 #include "fakes/wait_for_task.h"
 #include "support/screenshots.h"
+#include "support/snack_recorder.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -349,6 +350,7 @@ TEST_F(MessageActionsTest, FailedRecallShowsTheServerTextAndKeepsTheMessage)
 
 TEST_F(MessageActionsTest, HidingAfterConfirmationStoresEveryKeyFormAndUndoBringsItBack)
 {
+    kestrin::testing::SnackRecorder snacks;
     answerActionsPage(1, 0);
     QStringList upsertedPreviews;
     auto in = inputs();
@@ -383,10 +385,7 @@ TEST_F(MessageActionsTest, HidingAfterConfirmationStoresEveryKeyFormAndUndoBring
     EXPECT_TRUE(storedHiddenKeys().isEmpty());
     EXPECT_TRUE(page->state().locallyDeletedKeys().isEmpty());
     EXPECT_EQ(upsertedPreviews.last(), QStringLiteral("消息 1"));
-    ASSERT_TRUE(kestrin::testing::waitFor([&] {
-        auto *text = page->findChild<QLabel *>(QStringLiteral("desktop-snack-bar-text"));
-        return text && text->text() == QStringLiteral("已恢复");
-    }, 1000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return snacks.takeShown(QStringLiteral("已恢复")); }, 1000)) << snacks.shownList().toStdString();
 }
 
 TEST_F(MessageActionsTest, UndoAfterLeavingThePageStillClearsTheStoredKeysAndTheBarLastsFourSeconds)

@@ -79,7 +79,7 @@ TEST_F(GroupInfoPanelTest, AddingWithAMissingConversionFlagSendsNoConversion)
     const int changesBefore = conversationChanges;
     clickVisible(QStringLiteral("group-add-member-confirm"));
 
-    EVENTUALLY_TRUE(snackTexts().contains(QStringLiteral("已添加群成员")), 3000);
+    EVENTUALLY_TRUE(snacks.takeShown(QStringLiteral("已添加群成员")), 3000) << snacks.shownList().toStdString();
     ASSERT_EQ(requestsOf("POST", "/members/precheck").size(), 1);
     EXPECT_EQ(requestsOf("POST", "/members/precheck").first().body, QByteArray(R"({"memberUserIds":[8,7]})"));
     ASSERT_EQ(requestsOf("POST", "/members").size(), 1);
@@ -135,7 +135,7 @@ TEST_F(GroupInfoPanelTest, ConversionWarningNamesTheSpaceAndOnlyAnAcceptedOneCon
             EXPECT_EQ(int(requestsOf("POST", "/members").size()), addsBefore);
             continue;
         }
-        EVENTUALLY_TRUE(snackTexts().contains(QStringLiteral("已转为企业群并添加成员")), 3000);
+        EVENTUALLY_TRUE(snacks.takeShown(QStringLiteral("已转为企业群并添加成员")), 3000) << snacks.shownList().toStdString();
         ASSERT_EQ(int(requestsOf("POST", "/members").size()), addsBefore + 1);
         EXPECT_EQ(requestsOf("POST", "/members").last().body, QByteArray(R"({"memberUserIds":[7],"convertToOrganization":true})"));
     }
@@ -172,7 +172,7 @@ TEST_F(GroupInfoPanelTest, AFailedPrecheckAddsNothingAndNoCandidateLeftShowsANot
     group["members"].push_back(panelMemberJson(7, "周好友", "MEMBER"));
     kestrin::fakes::waitForTask(panel->reloadGroupPanel());
     panel->addMembersToGroup();
-    EVENTUALLY_TRUE(snackTexts().contains(QStringLiteral("暂无可添加成员")), 3000);
+    EVENTUALLY_TRUE(snacks.takeShown(QStringLiteral("暂无可添加成员")), 3000) << snacks.shownList().toStdString();
     EXPECT_EQ(panelVisible<QListView>(QStringLiteral("group-add-member-list")), nullptr);
     EXPECT_EQ(requestsOf("POST", "/members/precheck").size(), 1);
 }
@@ -206,7 +206,7 @@ TEST_F(GroupInfoPanelTest, AFailedReloadAfterASuccessfulActionShowsItsErrorAndTh
     clickMemberAction(panel, 2);
     EVENTUALLY_TRUE(panelVisible<QPushButton>(QStringLiteral("group-member-action-setAdmin")) != nullptr, 3000);
     clickVisible(QStringLiteral("group-member-action-setAdmin"));
-    EVENTUALLY_TRUE(snackTexts().contains(QStringLiteral("已设为管理员")), 3000);
+    EVENTUALLY_TRUE(snacks.takeShown(QStringLiteral("已设为管理员")), 3000) << snacks.shownList().toStdString();
     EVENTUALLY_TRUE(!panel->busy(), 3000);
     EXPECT_EQ(panelVisible<QLabel>(QStringLiteral("group-info-error"))->text(), QStringLiteral("群资料暂时无法读取"));
     EXPECT_EQ(panelListedIds(panel), QStringList({"42", "1", "2", "5"}));  // the group shown so far stays
@@ -277,6 +277,6 @@ TEST_F(GroupInfoPanelTest, ARenameAnsweredAfterThePanelClosedStillReachesThePage
     static_cast<QDialog *>(panel->window())->reject();
     EVENTUALLY_TRUE(closing.isNull(), 3000);
     EVENTUALLY_EQ(page->state().headerTitle(), QStringLiteral("发布小组"), 3000);
-    EVENTUALLY_TRUE(snackTexts().contains(QStringLiteral("群名称已更新")), 3000);
+    EVENTUALLY_TRUE(snacks.takeShown(QStringLiteral("群名称已更新")), 3000) << snacks.shownList().toStdString();
     EXPECT_EQ(upserts.last().title, QStringLiteral("发布小组"));
 }

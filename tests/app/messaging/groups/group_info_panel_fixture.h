@@ -13,6 +13,7 @@
 #include "app/ui/controls/page_stack.h"
 #include "support/accessibility.h"
 #include "support/eventually.h"
+#include "support/snack_recorder.h"
 #include "support/screenshots.h"
 
 #include <QApplication>
@@ -186,14 +187,7 @@ protected:
         return found;
     }
 
-    QStringList snackTexts() const
-    {
-        QStringList texts;
-        for (QWidget *top : QApplication::topLevelWidgets())
-            for (auto *label : top->findChildren<QLabel *>(QStringLiteral("desktop-snack-bar-text")))
-                texts << label->text();
-        return texts;
-    }
+    kestrin::testing::SnackRecorder snacks;
 
     Json group;
     std::optional<QString> groupFailure;

@@ -39,7 +39,7 @@ TEST_F(GroupInfoPanelTest, OwnerSeesEveryActiveMemberAndTheControlsTheRoleTableG
     EVENTUALLY_EQ(menuLabels(), QStringList({"取消管理员", "转让群主", "移除成员"}), 3000);
     clickVisible(QStringLiteral("group-member-action-cancelAdmin"));
     EVENTUALLY_EQ(requestsOf("DELETE", "/admins/1").size(), 1, 3000);
-    EVENTUALLY_TRUE(snackTexts().contains(QStringLiteral("已取消管理员")), 3000);
+    EVENTUALLY_TRUE(snacks.takeShown(QStringLiteral("已取消管理员")), 3000) << snacks.shownList().toStdString();
     EVENTUALLY_TRUE(!panel->busy(), 3000);
     EXPECT_EQ(requestsOf("DELETE", "/admins/1").first().rawTarget, QByteArray("/harbor/im/groups/g%201%2Fx/admins/1"));
 
@@ -51,7 +51,7 @@ TEST_F(GroupInfoPanelTest, OwnerSeesEveryActiveMemberAndTheControlsTheRoleTableG
     clickVisible(QStringLiteral("group-member-action-setAdmin"));
     EVENTUALLY_EQ(requestsOf("PUT", "/admins/2").size(), 1, 3000);
     EXPECT_TRUE(requestsOf("PUT", "/admins/2").first().body.isEmpty());
-    EVENTUALLY_TRUE(snackTexts().contains(QStringLiteral("已设为管理员")), 3000);
+    EVENTUALLY_TRUE(snacks.takeShown(QStringLiteral("已设为管理员")), 3000) << snacks.shownList().toStdString();
 }
 
 TEST_F(GroupInfoPanelTest, AdminAndMemberViewersGetOnlyTheirControls)
@@ -127,7 +127,7 @@ TEST_F(GroupInfoPanelTest, DecliningRemovalSendsNothingAndConfirmingReloadsTheGr
     EVENTUALLY_TRUE(panelVisible<QPushButton>(QStringLiteral("group-confirm-accept")) != nullptr, 3000);
     EXPECT_EQ(panelVisible<QPushButton>(QStringLiteral("group-confirm-accept"))->text(), QStringLiteral("移除"));
     clickVisible(QStringLiteral("group-confirm-accept"));
-    EVENTUALLY_TRUE(snackTexts().contains(QStringLiteral("已移除群成员")), 3000);
+    EVENTUALLY_TRUE(snacks.takeShown(QStringLiteral("已移除群成员")), 3000) << snacks.shownList().toStdString();
     EVENTUALLY_TRUE(!panel->busy(), 3000);
     EXPECT_EQ(requestsOf("DELETE", "/members/2").size(), 1);
     EXPECT_EQ(int(requestsOf("GET", QString()).size()), loadsBefore + 1);
@@ -154,7 +154,7 @@ TEST_F(GroupInfoPanelTest, TransferSendsTheTargetAsAnIntegerAndAFailureShowsTheS
     EXPECT_EQ(requestsOf("PUT", "/owner").first().body, QByteArray(R"({"targetOwnerUserId":1})"));
     EXPECT_EQ(int(requestsOf("GET", QString()).size()), loadsBefore);  // nothing reloaded, nothing half done
     EXPECT_EQ(panelListedIds(panel), QStringList({"42", "1", "2", "5"}));
-    EXPECT_FALSE(snackTexts().contains(QStringLiteral("已转让群主")));
+    EXPECT_FALSE(snacks.shown().contains(QStringLiteral("已转让群主"))) << snacks.shownList().toStdString();
 }
 
 TEST_F(GroupInfoPanelTest, NameEditorRefusesBlanksSkipsAnUnchangedNameAndSendsTheTrimmedName)
@@ -188,7 +188,7 @@ TEST_F(GroupInfoPanelTest, NameEditorRefusesBlanksSkipsAnUnchangedNameAndSendsTh
     EVENTUALLY_TRUE(panelVisible<QLineEdit>(QStringLiteral("group-text-editor-field")) != nullptr, 3000);
     panelVisible<QLineEdit>(QStringLiteral("group-text-editor-field"))->setText(QStringLiteral("  发布小组 "));
     clickVisible(QStringLiteral("group-text-editor-save"));
-    EVENTUALLY_TRUE(snackTexts().contains(QStringLiteral("群名称已更新")), 3000);
+    EVENTUALLY_TRUE(snacks.takeShown(QStringLiteral("群名称已更新")), 3000) << snacks.shownList().toStdString();
     ASSERT_EQ(requestsOf("PATCH", "/profile").size(), 1);
     EXPECT_EQ(requestsOf("PATCH", "/profile").first().body, QByteArray(R"({"name":"发布小组"})"));
     EXPECT_EQ(panelVisible<QLabel>(QStringLiteral("group-info-title"))->text(), QStringLiteral("发布小组"));
@@ -213,7 +213,7 @@ TEST_F(GroupInfoPanelTest, AnnouncementEditorCapsAtTwoThousandAndABlankSaveClear
     EXPECT_EQ(field->toPlainText().size(), 2000);
     field->setPlainText(QStringLiteral("  \n  "));
     clickVisible(QStringLiteral("group-text-editor-save"));
-    EVENTUALLY_TRUE(snackTexts().contains(QStringLiteral("群公告已更新")), 3000);
+    EVENTUALLY_TRUE(snacks.takeShown(QStringLiteral("群公告已更新")), 3000) << snacks.shownList().toStdString();
     ASSERT_EQ(requestsOf("PUT", "/announcement").size(), 1);
     EXPECT_EQ(requestsOf("PUT", "/announcement").first().body, QByteArray(R"({"announcement":""})"));
     EVENTUALLY_TRUE(!panel->busy(), 3000);
@@ -239,7 +239,7 @@ TEST_F(GroupInfoPanelTest, MemberQuitsOnceOnADoubleClickThenThePanelClosesAndThe
     accept->click();
     accept->click();
     EVENTUALLY_TRUE(panelVisible<GroupInfoPanel>(QStringLiteral("group-info-panel")) == nullptr, 3000);
-    EVENTUALLY_TRUE(snackTexts().contains(QStringLiteral("已退出群聊")), 3000);
+    EVENTUALLY_TRUE(snacks.takeShown(QStringLiteral("已退出群聊")), 3000) << snacks.shownList().toStdString();
     EVENTUALLY_EQ(conversationChanges, changesBefore + 1, 3000);
     EXPECT_EQ(requestsOf("POST", "/quit").size(), 1);
     EXPECT_TRUE(requestsOf("POST", "/quit").first().body.isEmpty());

@@ -14,6 +14,7 @@
 #include "../invoice_test_support.h"
 #include "support/eventually.h"
 #include "support/screenshots.h"
+#include "support/snack_recorder.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -216,6 +217,7 @@ TEST(IssueInvoicePageFlow, LeavingMidIssueShowsTheLateAnswerAndTheOpenerReloadsA
     slow.delayMs = 400;
     invoice.answer("POST", QStringLiteral("/invoice/requests"), slow);
     kestrin::ui::PageStack stack;
+    kestrin::testing::SnackRecorder snacks{&stack};
     QWidget *root = showOnEmptyRoot(stack);
     InvoiceIssuePrefill prefill;  // a sales order's: its application is bound before and after the issue
     prefill.sourceType = QStringLiteral("2");
@@ -235,9 +237,8 @@ TEST(IssueInvoicePageFlow, LeavingMidIssueShowsTheLateAnswerAndTheOpenerReloadsA
     EXPECT_FALSE(opened.has_value());  // the opener waits for the answer
     ASSERT_TRUE(kestrin::testing::waitFor([&] { return opened.has_value(); }, 5000));
     EXPECT_EQ(*opened, QVariant(true));
-    auto *snack = stack.window()->findChild<QLabel *>(QStringLiteral("desktop-snack-bar-text"));
-    ASSERT_NE(snack, nullptr);
-    EXPECT_EQ(snack->text(), QStringLiteral("开票请求提交成功：开票请求已受理 ") + invoice_form_text::bindAfterFailed);
+    EXPECT_TRUE(snacks.takeShown(QStringLiteral("开票请求提交成功：开票请求已受理 ") + invoice_form_text::bindAfterFailed))
+        << snacks.shownList().toStdString();
     EXPECT_EQ(invoice.requestsTo(QStringLiteral("/invoice/requests")).size(), 1);
     ASSERT_TRUE(kestrin::testing::waitFor([&] { return form.isNull(); }, 5000));  // the form goes after telling
     waitForTask(std::move(opener));
@@ -258,6 +259,7 @@ TEST(IssueInvoicePageFlow, ClosingTheWholeStackMidIssueStillTellsTheAnswerOverTh
         reply.held = held;
         invoice.answer("POST", QStringLiteral("/invoice/requests"), reply);
         QWidget window;
+        kestrin::testing::SnackRecorder snacks{&window};
         window.resize(1440, 960);
         QPointer<kestrin::ui::PageStack> stack = new kestrin::ui::PageStack(&window);
         stack->resize(1440, 960);
@@ -280,12 +282,8 @@ TEST(IssueInvoicePageFlow, ClosingTheWholeStackMidIssueStillTellsTheAnswerOverTh
         EXPECT_TRUE(kestrin::testing::waitFor([&] { return page.isNull(); }, 5000));  // no page stays for the answer
         EXPECT_TRUE(stackGoes || !opened.has_value());  // a cleared stack's opener waits for the answer
         held->writeWhole(200, QByteArray::fromStdString(invoice.issueReply.dump()), "application/json");
-        EXPECT_TRUE(kestrin::testing::waitFor(
-            [&] {
-                auto *snack = window.findChild<QLabel *>(QStringLiteral("desktop-snack-bar-text"));
-                return snack && snack->text() == QStringLiteral("开票请求提交成功：开票请求已受理");
-            },
-            5000));
+        EXPECT_TRUE(kestrin::testing::waitFor([&] { return snacks.takeShown(QStringLiteral("开票请求提交成功：开票请求已受理")); }, 5000))
+            << snacks.shownList().toStdString();
         ASSERT_TRUE(kestrin::testing::waitFor([&] { return opened.has_value(); }, 5000));
         EXPECT_EQ(*opened, stackGoes ? QVariant() : QVariant(true));
         EXPECT_TRUE(kestrin::testing::waitFor([&] { return form.isNull(); }, 5000));  // the form goes after telling
@@ -306,17 +304,15 @@ TEST(IssueInvoicePageFlow, AStackClearedAfterALostIssueAnswerEndsTheOpenersWaitW
     dropped.closeWithoutResponse = true;
     invoice.answer("POST", QStringLiteral("/invoice/requests"), dropped);
     kestrin::ui::PageStack stack;
+    kestrin::testing::SnackRecorder snacks{&stack};
     QWidget *root = showOnEmptyRoot(stack);
     QPointer<IssueInvoicePage> page = new IssueInvoicePage({liveInvoiceRepository(server), std::nullopt, std::nullopt});
     std::optional<QVariant> opened;
     QPointer<BlueInvoiceFormState> form = page->form();
     auto opener = pushFilledAndSubmit(stack, page, opened);
-    ASSERT_TRUE(kestrin::testing::waitFor(
-        [&] {
-            auto *snack = stack.window()->findChild<QLabel *>(QStringLiteral("desktop-snack-bar-text"));
-            return snack && snack->text() == invoice_form_text::issueAnswerLost && !form->submitting();
-        },
-        5000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return snacks.takeShown(invoice_form_text::issueAnswerLost); }, 5000))
+        << snacks.shownList().toStdString();
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return !form->submitting(); }, 5000));
     EXPECT_EQ(stack.topPage(), page.data());
 
     stack.popToRoot();
@@ -343,6 +339,7 @@ TEST(IssueInvoicePageFlow, AFailedIssueAfterLeavingBringsTheTypedFormBack)
         reply.held = held;
         invoice.answer("POST", QStringLiteral("/invoice/requests"), reply);
         kestrin::ui::PageStack stack;
+        kestrin::testing::SnackRecorder snacks{&stack};
         QWidget *root = showOnEmptyRoot(stack);
         auto *page = new IssueInvoicePage({liveInvoiceRepository(server), std::nullopt, std::nullopt});
         std::optional<QVariant> opened;
@@ -376,9 +373,8 @@ TEST(IssueInvoicePageFlow, AFailedIssueAfterLeavingBringsTheTypedFormBack)
             ASSERT_TRUE(kestrin::testing::waitFor([&] { return opened.has_value(); }, 5000));
             EXPECT_EQ(*opened, QVariant());  // nothing issued: no reload
         }
-        auto *snack = stack.window()->findChild<QLabel *>(QStringLiteral("desktop-snack-bar-text"));
-        ASSERT_NE(snack, nullptr);
-        EXPECT_TRUE(snack->text().startsWith(invoice_form_text::submitFailedPrefix)) << snack->text().toStdString();
+        EXPECT_TRUE(snacks.takeShownWhere([](const QString &text) { return text.startsWith(invoice_form_text::submitFailedPrefix); }))
+            << snacks.shownList().toStdString();
         EXPECT_EQ(invoice.requestsTo(QStringLiteral("/invoice/requests")).size(), 1);
         waitForTask(std::move(opener));
     }

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 using kestrin::backend::ChatFileDownloadState;
 using kestrin::backend::ChatFileMessage;
 using kestrin::backend::MediaCache;
@@ -114,18 +116,22 @@ TEST_F(CachedChatFileTest, BubbleGoneBeforeTheAnswerStoresNothing)
     // be taken at once, while the bubble still stood.
     QThreadPool *pool = QThreadPool::globalInstance();
     const int workers = pool->maxThreadCount();
-    QSemaphore started;
-    QSemaphore release;
+    auto started = std::make_shared<QSemaphore>();
+    auto release = std::make_shared<QSemaphore>();
     for (int i = 0; i < workers; ++i)
-        pool->start([&] {
-            started.release();
-            release.acquire();
+        pool->start([started, release] {
+            started->release();
+            release->acquire();
         });
-    started.acquire(workers);
+    if (!started->tryAcquire(workers, kestrin::testing::kWaitCeilingMs)) {
+        release->release(workers);
+        delete bubble;
+        FAIL() << "the pool's workers stayed busy";
+    }
     checkAndMark(bubble, &m_state, m_message, m_cache.get(), &done);
     QSignalSpy changed(&m_state, &ChatFileDownloadState::changed);
     delete bubble;
-    release.release(workers);
+    release->release(workers);
     ASSERT_TRUE(kestrin::testing::waitFor([&] { return done; }, 3000));
     EXPECT_FALSE(m_state.downloaded);
     EXPECT_EQ(changed.size(), 0);

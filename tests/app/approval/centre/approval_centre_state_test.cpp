@@ -283,7 +283,7 @@ TEST_F(ApprovalCentreStateTest, AnActionWhoseAnswerWasLostStaysLockedUntilItsLis
         inHost<QPlainTextEdit>(comment)->setPlainText(QStringLiteral("金额不符"));
         QTest::mouseClick(inHost<QPushButton>(confirm), Qt::LeftButton);
         if (wide)
-            EVENTUALLY_EQ(snackText(), unknownNotice, 3000);
+            EVENTUALLY_TRUE(snacks.takeShown(unknownNotice), 3000) << snacks.shownList().toStdString();
         else
             EVENTUALLY_TRUE(sheetResults().contains(kestrin::backend::kAnswerLostNotice), 3000);
         // The form closes: nothing in it can send the action again.

@@ -6,6 +6,7 @@
 
 #include <QCoroSignal>
 
+#include <algorithm>
 #include <chrono>
 
 namespace kestrin::chronicle {
@@ -51,6 +52,16 @@ void tellWriteOutcome(const QPointer<ChroniclePageState> &page, const AfterClose
         Q_EMIT page->notice(text);
     else if (*afterClose)
         (*afterClose)(text);
+}
+
+// Whether a reloaded list holds the moment as written: the edited moment with that text, or for a
+// new one any moment with it.
+bool listShowsMoment(const QList<Json> &moments, std::optional<qint64> id, const QString &content)
+{
+    return std::any_of(moments.begin(), moments.end(), [&](const Json &moment) {
+        return (!id || readIntLoose(jsonAt(moment, "id")) == id)
+            && textOrFallback(jsonAt(moment, "content")).trimmed() == content;
+    });
 }
 
 // The notice for picked files that are not added, none when every file was read.
@@ -358,6 +369,7 @@ QCoro::Task<> ChroniclePageState::saveMoment()
     const std::shared_ptr<LookupFlight> lookup = editingId ? nullptr : m_runningLookup;
     LookupOutcome found = m_found;
     std::optional<QString> written;  // what to tell once the moment may be in the list
+    bool answerLost = false;
     try {
         if (lookup) {
             co_await LookupFlight::wait(lookup);
@@ -376,9 +388,10 @@ QCoro::Task<> ChroniclePageState::saveMoment()
         co_await saveMomentBody(client, editingId, momentWrittenForm(draft));
         written = editingId ? QStringLiteral("已更新这一刻。") : QStringLiteral("已刻入编年史。");
     } catch (...) {
-        // An answer that never came may hide a written moment: it goes as saved, so the editor
-        // cannot send it twice, and the reload shows whether it is there.
-        if (backend::isAnswerLost(std::current_exception()))
+        // An answer that never came may hide a written moment: the editor keeps it and stays locked
+        // until the reload shows whether it is there.
+        answerLost = backend::isAnswerLost(std::current_exception());
+        if (answerLost)
             written = backend::kAnswerLostNotice;
         else
             tellWriteOutcome(guard, afterClose, chronicleErrorText(std::current_exception()));
@@ -389,9 +402,12 @@ QCoro::Task<> ChroniclePageState::saveMoment()
             tellWriteOutcome(guard, afterClose, *written);
             co_return;
         }
-        resetMomentEditor();
+        if (!answerLost)
+            resetMomentEditor();
         tellWriteOutcome(guard, afterClose, *written);
         co_await loadChronicle();
+        if (guard && answerLost && m_editingId == editingId && listShowsMoment(m_moments->moments(), editingId, content))
+            resetMomentEditor();
     }
     if (!guard)
         co_return;

@@ -2,6 +2,7 @@
 
 #include "app/backend/answer_lost.h"
 #include "app/backend/user_error_text.h"
+#include "app/schedule/schedule_entry.h"
 #include "app/schedule/schedule_requests.h"
 #include "app/schedule/schedule_participant_row.h"
 #include "app/schedule/schedule_section_card.h"
@@ -423,23 +424,36 @@ QCoro::Task<> ScheduleEditorDialog::save()
     }
     QPointer<ScheduleEditorDialog> self = this;
     backend::ApiClientPtr client = m_client;
-    Json body = scheduleWriteBody(m_form);
+    const std::optional<qint64> eventId = m_eventId;
+    const Json body = scheduleWriteBody(m_form);
+    const QDate day = m_form.start.date();
     setSaving(true);
+    bool answerLost = false;
     try {
-        co_await saveScheduleEvent(client, m_eventId, std::move(body));
+        co_await saveScheduleEvent(client, eventId, body);
         if (self)
             accept();
         co_return;
     } catch (...) {
-        if (self && backend::isAnswerLost(std::current_exception())) {
-            // The event may have been saved: the dialog ends as saved so the list reloads and shows
-            // it, and the form cannot send it a second time.
-            ui::showSnackText(parentWidget() ? parentWidget() : this, backend::kAnswerLostNotice);
+        answerLost = backend::isAnswerLost(std::current_exception());
+        if (self)
+            ui::showSnackText(this, answerLost ? backend::kAnswerLostNotice
+                                               : backend::apiMessageOr(std::current_exception(),
+                                                                       QStringLiteral("保存日程失败，请稍后重试")));
+    }
+    if (self && answerLost) {
+        // The event may have been saved: the form stays as typed and locked while its day is read
+        // again. Listed there, it ends as saved and the list behind reloads; else the user decides.
+        bool listed = false;
+        try {
+            listed = dayReplyShowsWrite(co_await fetchScheduleDay(client, day), body, eventId, day);
+        } catch (...) {
+            listed = false;
+        }
+        if (self && listed) {
             accept();
             co_return;
         }
-        if (self)
-            ui::showSnackText(this, backend::apiMessageOr(std::current_exception(), QStringLiteral("保存日程失败，请稍后重试")));
     }
     if (self)
         setSaving(false);

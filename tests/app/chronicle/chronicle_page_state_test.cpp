@@ -321,26 +321,39 @@ TEST(ChronicleSave, LookupFailuresGiveTheirChipsAndNulls)
     }
 }
 
-// A save whose answer never came may have written the moment: the editor is cleared as after a save,
-// so it cannot be sent twice, the list reloads to show it, and the notice says the outcome is unknown.
-TEST(ChronicleSave, ASaveWhoseAnswerWasLostIsClearedAndReloadedAndSaysSo)
+// A save whose answer never came may have written the moment: the editor keeps it, locked, while the
+// list reloads, and the notice says the outcome is unknown. A reloaded list that holds the moment
+// clears the editor; one that does not leaves the text to be sent again.
+TEST(ChronicleSave, ASaveWhoseAnswerWasLostStaysLockedUntilTheReloadShowsTheOutcome)
 {
-    ChronicleRig rig;
-    kestrin::fakes::FakeResponse dropped;
-    dropped.closeWithoutResponse = true;
-    rig.server.respond("POST", QStringLiteral("/biz/tessel/moments"), dropped);
-    auto state = rig.state();
-    waitForTask(state->ensureWeatherAndLocation(false));
-    QSignalSpy notices(state.get(), &ChroniclePageState::notice);
-    const int loadsBefore = int(rig.server.requestsTo("/biz/tessel/overview").size());
-    state->setContentText(QStringLiteral("今天"));
-    waitForTask(state->saveMoment());
-    ASSERT_EQ(notices.size(), 1);
-    EXPECT_EQ(notices[0][0].toString(), kestrin::backend::kAnswerLostNotice);
-    EXPECT_TRUE(state->contentText().isEmpty());
-    EXPECT_GT(int(rig.server.requestsTo("/biz/tessel/overview").size()), loadsBefore);
-    waitForTask(state->saveMoment());  // nothing left to send
-    EXPECT_EQ(rig.targets("/biz/tessel/moments").filter(QStringLiteral("POST ")).size(), 1);
+    for (const bool listed : {true, false}) {
+        SCOPED_TRACE(listed ? "listed" : "not listed");
+        ChronicleRig rig;
+        kestrin::fakes::FakeResponse dropped;
+        dropped.closeWithoutResponse = true;
+        rig.server.respond("POST", QStringLiteral("/biz/tessel/moments"), dropped);
+        QList<Json> moments = FakeChronicleBackend::numberedMoments(1);
+        if (listed)
+            moments.append(Json{{"id", 40}, {"content", "今天"}});
+        rig.backend.setMoments(moments);
+        auto state = rig.state();
+        waitForTask(state->ensureWeatherAndLocation(false));
+        QSignalSpy notices(state.get(), &ChroniclePageState::notice);
+        std::optional<bool> lockedWhileReloading;
+        QObject::connect(state.get(), &ChroniclePageState::pageChanged, state.get(), [&] {
+            if (state->loading() && !lockedWhileReloading)
+                lockedWhileReloading = state->saving() && state->contentText() == QStringLiteral(" 今天 ");
+        });
+        state->setContentText(QStringLiteral(" 今天 "));
+        waitForTask(state->saveMoment());
+        ASSERT_EQ(notices.size(), 1);
+        EXPECT_EQ(notices[0][0].toString(), kestrin::backend::kAnswerLostNotice);
+        EXPECT_EQ(lockedWhileReloading, std::optional<bool>(true));
+        EXPECT_FALSE(state->saving());
+        EXPECT_EQ(state->contentText(), listed ? QString() : QStringLiteral(" 今天 "));
+        waitForTask(state->saveMoment());  // sends only what is still in the editor
+        EXPECT_EQ(rig.targets("/biz/tessel/moments").filter(QStringLiteral("POST ")).size(), listed ? 1 : 2);
+    }
 }
 
 TEST(ChronicleSave, EditingSendsTheStoredWeatherAndPlace)

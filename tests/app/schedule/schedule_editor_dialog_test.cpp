@@ -258,21 +258,63 @@ TEST(ScheduleEditorDialog, AFailedSaveKeepsEveryFieldAndRow)
     EXPECT_EQ(f.schedule.changes()[0].body, f.schedule.changes()[1].body);
 }
 
-// A save whose answer never came may have made the event: the editor closes as saved, so the list
-// reloads and shows it, and says the outcome is unknown; a second save cannot make a second event.
-TEST(ScheduleEditorDialog, ASaveWhoseAnswerWasLostClosesAsSavedAndSaysSo)
+// A save whose answer never came may have made the event: the form keeps what was typed, locked and
+// saying the outcome is unknown, while its day is read again. Listed there, it closes as saved; not
+// listed, the save is offered again and sends the same form.
+TEST(ScheduleEditorDialog, ASaveWhoseAnswerWasLostStaysLockedUntilItsDayShowsTheOutcome)
 {
-    EditorFixture f;
-    FakeResponse dropped;
-    dropped.closeWithoutResponse = true;
-    f.server.respond("POST", QStringLiteral("/app/schedule"), dropped);
-    f.open();
-    f.typeTitle(QStringLiteral("周会"));
-    f.save();
-    EVENTUALLY_TRUE(f.outcome().has_value(), 3000);
-    EXPECT_TRUE(*f.outcome());
-    EVENTUALLY_EQ(snackText(&f.host.window), kestrin::backend::kAnswerLostNotice, 3000);
-    EXPECT_EQ(f.server.requestsTo(QStringLiteral("/app/schedule")).size(), 1);
+    for (const bool listed : {true, false}) {
+        SCOPED_TRACE(listed ? "listed" : "not listed");
+        EditorFixture f;
+        int posts = 0;
+        f.schedule.respondWith(QStringLiteral("change"), [&posts](const kestrin::fakes::FakeRequest &) {
+            FakeResponse dropped;
+            dropped.closeWithoutResponse = true;
+            return ++posts == 1 ? dropped : FakeResponse::envelope(nullptr);
+        });
+        auto day = std::make_shared<kestrin::fakes::HeldResponse>();
+        f.schedule.respondWith(QStringLiteral("day"), [day](const kestrin::fakes::FakeRequest &) {
+            FakeResponse held;
+            held.held = day;
+            return held;
+        });
+        f.open();
+        f.typeTitle(QStringLiteral("周会"));
+        const ScheduleEventForm form = f.editor->form();
+        f.save();
+        EVENTUALLY_TRUE(f.snacks->takeShown(kestrin::backend::kAnswerLostNotice), 3000) << f.snacks->shownList().toStdString();
+        EVENTUALLY_TRUE(day->isAttached(), 3000);
+        auto *save = f.find<QPushButton>(QStringLiteral("desktop-schedule-editor-save"));
+        auto *title = f.find<QLineEdit>(QStringLiteral("desktop-schedule-editor-title"));
+        EXPECT_FALSE(save->isEnabled());
+        EXPECT_EQ(title->text(), QStringLiteral("周会"));
+        EXPECT_FALSE(f.outcome().has_value());
+
+        Json items = Json::array();
+        if (listed)
+            items.push_back({{"id", 31}, {"title", "周会"},
+                             {"startTime", formatScheduleTime(form.start).toStdString()},
+                             {"endTime", formatScheduleTime(form.end).toStdString()}});
+        else  // the same title at another time is another event
+            items.push_back({{"id", 32}, {"title", "周会"}, {"startTime", "2026-05-07T23:00:00"}});
+        day->writeWhole(200, QByteArray::fromStdString(Json{{"code", 0}, {"msg", "ok"}, {"data", {{"items", items}}}}.dump()),
+                        "application/json");
+        if (listed) {
+            EVENTUALLY_TRUE(f.outcome().has_value(), 3000);
+            EXPECT_TRUE(*f.outcome());
+            EXPECT_EQ(posts, 1);
+            continue;
+        }
+        EVENTUALLY_TRUE(save->isEnabled(), 3000);
+        EXPECT_EQ(save->text(), QStringLiteral("保存"));
+        EXPECT_FALSE(f.outcome().has_value());
+        EXPECT_EQ(title->text(), QStringLiteral("周会"));
+        f.save();
+        EVENTUALLY_TRUE(f.outcome().has_value(), 3000);
+        EXPECT_TRUE(*f.outcome());
+        ASSERT_EQ(f.schedule.changes().size(), 2);
+        EXPECT_EQ(f.schedule.changes()[0].body, f.schedule.changes()[1].body);
+    }
 }
 
 TEST(ScheduleEditorDialog, AStartAtOrAfterTheEndMovesTheEndAndAnEndBeforeTheStartIsRefusedAtSaving)

@@ -105,7 +105,8 @@ public:
     // Saves what the editor holds when it is called; refused with a notice while photos are picked
     // or uploaded. A save goes on when the page closes meanwhile (also one still waiting for the
     // lookup); its outcome is then told through tellAfterClose, and any other chronicle page open
-    // reloads.
+    // reloads. A save whose answer was lost keeps the editor, still locked, until the reload that
+    // follows: it clears when the reloaded list holds the moment, else the text stays to be sent again.
     QCoro::Task<> saveMoment();
     void tellAfterClose(std::function<void(const QString &)> tell) { *m_afterClose = std::move(tell); }
     // Uploads the picked photos; a file that could not be read or passes the picture cap is named

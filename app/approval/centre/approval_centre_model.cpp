@@ -151,6 +151,7 @@ QCoro::Task<> ApprovalCentreModel::loadBucketPage(ApprovalBucket bucket, bool sh
         state.hasMore = page->hasMore;
         state.pageNumber = page->pageNumber;
         state.loadedAt = kestrin::ui::currentDateTime();
+        state.loadedGeneration = generation;
         state.loadedOnce = true;
         applyBucketView(state);
         if (bucket == ApprovalBucket::todo)

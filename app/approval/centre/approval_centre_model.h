@@ -27,6 +27,7 @@ struct ApprovalBucketState
     std::optional<QString> errorText;
     int pageNumber = 0;
     int generation = 0;
+    int loadedGeneration = 0;  // the generation of the last first-page load that succeeded
     std::optional<QDateTime> loadedAt;  // none: stale
     bool loadedOnce = false;
 };

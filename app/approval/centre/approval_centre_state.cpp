@@ -65,13 +65,16 @@ void ApprovalCentreState::createModel()
 {
     const ApprovalBucket bucket = ApprovalCentreModel::initialBucketFor(m_inputs.initialBucket, m_inputs.role);
     m_model = new ApprovalCentreModel(chooseApprovalRepository(m_sessionStore, m_productionBuild), bucket, this);
+    // Every load of the new model starts after the locks held so far.
+    for (UnknownOutcome &outcome : m_unknownOutcomes)
+        outcome.lockedAtGeneration = 0;
     connect(m_model, &ApprovalCentreModel::changed, this, &ApprovalCentreState::releaseShownOutcomes);
 }
 
 void ApprovalCentreState::releaseShownOutcomes()
 {
     for (auto it = m_unknownOutcomes.begin(); it != m_unknownOutcomes.end();) {
-        if (m_model->bucketState(it.value()).loadedAt)
+        if (m_model->bucketState(it->bucket).loadedGeneration > it->lockedAtGeneration)
             it = m_unknownOutcomes.erase(it);
         else
             ++it;
@@ -266,16 +269,28 @@ QCoro::Task<> ApprovalCentreState::startApprovalAction(ApprovalTask task, Approv
     }
     m_preparingActions.insert(task.id);
     std::optional<ApprovalDetail> detail;
+    const ApprovalBucket bucket = model->currentBucket();
+    bool claiming = false;
     try {
-        if (model->currentBucket() == ApprovalBucket::todo && !task.claimed && type != ApprovalActionType::claim)
+        if (bucket == ApprovalBucket::todo && !task.claimed && type != ApprovalActionType::claim) {
+            claiming = true;
             co_await model->runApprovalAction({task.id, ApprovalActionType::claim, std::nullopt, std::nullopt});
+            claiming = false;
+        }
         if (self && model && type == ApprovalActionType::returnTo)
             detail = co_await model->loadApprovalDetail(task.flowInstId);
     } catch (...) {
         // the action does not start
         if (self) {
             m_preparingActions.remove(task.id);
-            showResult(kActionFailedTitle, userErrorText(std::current_exception()));
+            const std::exception_ptr failure = std::current_exception();
+            const bool claimLost = claiming && kestrin::backend::isAnswerLost(failure);
+            if (claimLost && model && model == m_model)
+                holdUnknownOutcome(task.id, bucket, ApprovalActionType::claim);
+            else if (claimLost)
+                showResult(kActionUnknownTitle, kestrin::backend::kAnswerLostNotice);
+            else
+                showResult(kActionFailedTitle, userErrorText(failure));
         }
         co_return;
     }
@@ -343,23 +358,32 @@ QCoro::Task<ApprovalCentreState::ActionOutcome> ApprovalCentreState::runConfirme
         co_return ActionOutcome::failed;
     if (!failure)
         co_return ActionOutcome::done;
-    if (!kestrin::backend::isAnswerLost(failure) || model != m_model) {
+    if (!kestrin::backend::isAnswerLost(failure)) {
         showResult(kActionFailedTitle, userErrorText(failure));
         co_return ActionOutcome::failed;
     }
-    m_unknownOutcomes.insert(task.id, bucket);
+    if (model != m_model) {
+        // The page was rebuilt meanwhile and loads its lists anew: nothing to lock here.
+        showResult(kActionUnknownTitle, kestrin::backend::kAnswerLostNotice);
+        co_return ActionOutcome::unknown;
+    }
+    holdUnknownOutcome(task.id, bucket, type);
+    co_return ActionOutcome::unknown;
+}
+
+void ApprovalCentreState::holdUnknownOutcome(qint64 taskId, ApprovalBucket bucket, ApprovalActionType type)
+{
+    m_unknownOutcomes.insert(taskId, UnknownOutcome{bucket, m_model->bucketState(bucket).generation});
     showResult(kActionUnknownTitle, kestrin::backend::kAnswerLostNotice);
     if (wide())
         closeApprovalDetail();
     else
         closeCompactDetail();
     reloadAfterUnknownOutcome(bucket, type);  // runs on; its load frees the item
-    co_return ActionOutcome::unknown;
 }
 
 QCoro::Task<> ApprovalCentreState::reloadAfterUnknownOutcome(ApprovalBucket bucket, ApprovalActionType type)
 {
-    // Stale first: only a load started from here on can free the item.
     m_model->markBucketStale(bucket);
     m_model->invalidateBucketsAfterAction(type);
     co_await m_model->loadBucketPage(bucket, false);

@@ -145,8 +145,10 @@ private:
     // Runs a confirmed action; a failure is shown and keeps the form. An answer that never came
     // (unknown) locks the item and reloads its list; the form closes as after a success.
     QCoro::Task<ActionOutcome> runConfirmedAction(ApprovalTask task, ApprovalActionType type, ApprovalActionInput input);
+    // Locks the item whose action's answer was lost, tells so and reloads its list.
+    void holdUnknownOutcome(qint64 taskId, ApprovalBucket bucket, ApprovalActionType type);
     QCoro::Task<> reloadAfterUnknownOutcome(ApprovalBucket bucket, ApprovalActionType type);
-    // Frees the items whose list has loaded since their outcome became unknown.
+    // Frees the items whose list has loaded, by a load started after their outcome became unknown.
     void releaseShownOutcomes();
     QCoro::Task<> performConfirmedAction(QPointer<ApprovalActionDialog> dialog, ApprovalTask task, ApprovalActionType type);
     void openCompactActionSheet(const ApprovalTask &task, ApprovalActionType type, const std::optional<ApprovalDetail> &detail);
@@ -173,8 +175,14 @@ private:
     // Items whose action is claiming or loading its return nodes before it confirms.
     QSet<qint64> m_preparingActions;
     // Items whose last action may have been carried out (its answer was lost), with the list they
-    // were acted on in: no action starts on them until that list has loaded again.
-    QHash<qint64, ApprovalBucket> m_unknownOutcomes;
+    // were acted on in: no action starts on them until a load of that list started after the lock
+    // has succeeded.
+    struct UnknownOutcome
+    {
+        ApprovalBucket bucket;
+        int lockedAtGeneration = 0;  // the list's load generation when the item was locked
+    };
+    QHash<qint64, UnknownOutcome> m_unknownOutcomes;
 };
 
 }  // namespace kestrin::approval

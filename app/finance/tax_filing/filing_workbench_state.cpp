@@ -357,7 +357,8 @@ QCoro::Task<> FilingWorkbenchState::chooseFilingPeriod()
     if (!chosen || !self)
         co_return;
     const QString period = kestrin::ui::formatFilingPeriod(*chosen);
-    if (period == m_period)
+    // The same month again is a reload only while a lost refresh waits for one.
+    if (period == m_period && !refreshOutcomeUnknown())
         co_return;
     m_period = period;
     m_selectedTaskIds.clear();

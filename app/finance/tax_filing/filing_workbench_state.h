@@ -60,9 +60,10 @@ public:
     const QSet<QString> &selectedTaskIds() const { return m_selectedTaskIds; }
     const QString &period() const { return m_period; }
     bool loading() const { return m_loading; }
-    // Also while a refresh of the shown month whose answer was lost waits for a load of that month:
-    // the platform may have started its job.
-    bool refreshing() const { return m_refreshing || refreshOutcomeUnknown(); }
+    bool refreshing() const { return m_refreshing; }
+    // A refresh of the shown month whose answer was lost waits for a load of that month: the
+    // platform may have started its job, so no other starts meanwhile.
+    bool refreshOutcomeUnknown() const { return m_unknownRefresh && m_unknownRefresh->period == m_period; }
     bool submitting() const { return m_submitting; }
     const std::optional<QString> &loadError() const { return m_loadError; }
     const std::optional<QString> &lastBatchNo() const { return m_lastBatchNo; }
@@ -136,7 +137,6 @@ private:
     QCoro::Task<> followRefreshJob(QString jobId, UserRequest request);
     UserRequest userRequestNow() { return ++m_moments; }
     bool isSelectable(const FilingTask &task) const;
-    bool refreshOutcomeUnknown() const { return m_unknownRefresh && m_unknownRefresh->period == m_period; }
     // After a send whose answer was lost: the tasks count as sent, the text says so, and a reload
     // shows what the platform did.
     QCoro::Task<> holdUnansweredSend(QList<FilingTask> tasks, QString text);

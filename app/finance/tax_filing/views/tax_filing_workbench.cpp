@@ -15,6 +15,7 @@
 #include "app/ui/controls/page_stack.h"
 #include "app/ui/controls/snack_bar.h"
 
+#include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -236,7 +237,7 @@ QWidget *TaxFilingWorkbench::buildWorkbenchContent()
                                  access,
                                  state.period(),
                                  syncing,
-                                 !syncing && hasReadyCheck(access),
+                                 !syncing && !state.refreshOutcomeUnknown() && hasReadyCheck(access),
                                  run([](FilingWorkbenchState &s) { (void)s.chooseFilingPeriod(); }),
                                  run([](FilingWorkbenchState &s) { (void)s.openTaxAccountSettings(); }),
                                  run([](FilingWorkbenchState &s) { (void)s.showFilingRecordsDialog(); }),
@@ -249,6 +250,14 @@ QWidget *TaxFilingWorkbench::buildWorkbenchContent()
     column->addWidget(new FilingWorkbenchHeader(std::move(header), content));
     if (state.loadError())
         column->addWidget(filingErrorNotice(*state.loadError(), content));
+    // A lost refresh keeps the month locked until a load shows it: after a failed one, offer the next.
+    if (state.loadError() && state.refreshOutcomeUnknown()) {
+        QPushButton *reload = filingButton(QStringLiteral("重新加载"), QStringLiteral("refresh"),
+                                           QStringLiteral("desktop-tax-filing-reload"), content);
+        connect(reload, &QPushButton::clicked, reload,
+                run([](FilingWorkbenchState &s) { (void)s.loadFilingWorkbench(false, false, LoadCause::user); }));
+        column->addWidget(reload, 0, Qt::AlignLeft);
+    }
     if (showJob) {
         const QString status = state.refreshJob()->status;
         if (status == QLatin1String("PROCESSING") || status == QLatin1String("FAILED") || status == QLatin1String("PARTIAL_SUCCESS")) {

@@ -315,6 +315,40 @@ TEST_F(ApprovalCentreStateTest, AnActionWhoseAnswerWasLostStaysLockedUntilItsLis
     }
 }
 
+// The claim sent before an action is an action of its own: a lost answer locks the item the same way.
+TEST_F(ApprovalCentreStateTest, AClaimWhoseAnswerWasLostLocksTheItemUntilItsListReloads)
+{
+    const QString claimPath = QStringLiteral("/workflow/task/103/claim");
+    auto state = newState();
+    const ApprovalTask task = row(*state, 103);
+    FakeResponse closed;
+    closed.closeWithoutResponse = true;
+    backend.respond("POST", claimPath, closed);
+    backend.respond("GET", kTodo, FakeResponse::text("busy", 500));  // the reload after it fails
+
+    waitForTask(state->startApprovalAction(task, ApprovalActionType::approve));
+    EVENTUALLY_TRUE(snacks.takeShown(QStringLiteral("审批结果未知：") + kestrin::backend::kAnswerLostNotice), 3000)
+        << snacks.shownList().toStdString();
+    EXPECT_TRUE(state->outcomeUnknown(103));
+    EXPECT_EQ(dialog(), nullptr);
+    EVENTUALLY_TRUE(!state->model()->busy() && !state->model()->currentBucketState().loading, 3000);
+
+    waitForTask(state->startApprovalAction(task, ApprovalActionType::approve));
+    EXPECT_EQ(workflow.requestsTo(claimPath).size(), 1);
+    EXPECT_EQ(dialog(), nullptr);
+
+    // A load of the list frees it; the next press claims again.
+    FakeWorkflowBackend shown{backend};
+    shown.data() = workflow.data();
+    waitForTask(state->model()->refreshCurrentBucket());
+    EXPECT_FALSE(state->outcomeUnknown(103));
+    auto again = state->startApprovalAction(row(*state, 103), ApprovalActionType::approve);
+    EVENTUALLY_TRUE(dialog() != nullptr && dialog()->isVisible(), 3000);
+    EXPECT_EQ(workflow.requestsTo(claimPath).size(), 2);
+    QTest::mouseClick(inHost<QPushButton>("desktop-approval-action-cancel"), Qt::LeftButton);
+    waitForTask(std::move(again));
+}
+
 TEST_F(ApprovalCentreStateTest, CompactSheetChecksInputAndStaysOpenOnFailure)
 {
     auto state = newState(inputsOf(kestrin::ui::UserRole::finance, false));

@@ -277,14 +277,22 @@ TEST_F(FilingWorkbench, APeriodRefreshWhoseAnswerWasLostStaysLockedUntilALoadSho
     waitForTask(state->refreshFilingPeriod());
     EXPECT_EQ(prompts.snacks, QStringList{kestrin::backend::kAnswerLostNotice});
     EXPECT_GT(taskReads(), readsBefore);  // the reload was asked for
-    EXPECT_TRUE(state->refreshing());
+    EXPECT_FALSE(state->refreshing());  // nothing is known to sync
+    EXPECT_TRUE(state->refreshOutcomeUnknown());
     waitForTask(state->refreshFilingPeriod());
     EXPECT_EQ(server.requestsTo(refreshPath).size(), 1);
+
+    // Picking the shown month again reloads it; a failed reload keeps the lock.
+    const int readsBeforePick = taskReads();
+    prompts.periodAnswers = {QDate(2026, 3, 1)};
+    waitForTask(state->chooseFilingPeriod());
+    EVENTUALLY_TRUE(taskReads() > readsBeforePick && !state->loading(), 3000);
+    EXPECT_TRUE(state->refreshOutcomeUnknown());
 
     // The user's reload shows the month: the month may be synced again.
     tasksFail = false;
     waitForTask(state->loadFilingWorkbench(false, false, LoadCause::user));
-    EXPECT_FALSE(state->refreshing());
+    EXPECT_FALSE(state->refreshOutcomeUnknown());
     server.envelope("POST", refreshPath, jsonOf(R"({"jobId":"R2","status":"SUCCESS"})"));
     server.envelope("GET", "/fiscora/filing/refresh-jobs/R2", jsonOf(R"({"jobId":"R2","status":"SUCCESS"})"));
     waitForTask(state->refreshFilingPeriod());

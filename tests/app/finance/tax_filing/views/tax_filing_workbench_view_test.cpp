@@ -164,6 +164,33 @@ TEST_F(TaxFilingTab, AFailedFirstLoadOffersAReloadThatShowsTheWorkbench)
     EVENTUALLY_TRUE(find("desktop-tax-filing-row-t1") != nullptr, 3000);
 }
 
+// A sync whose answer was lost shows no spinner; when the reload after it fails too, a reload is
+// offered, and the one that shows the month frees the button.
+TEST_F(TaxFilingTab, ALostSyncWhoseReloadFailedOffersAReloadThatFreesTheButton)
+{
+    FakeResponse dropped;
+    dropped.closeWithoutResponse = true;
+    server.handle("POST", "/fiscora/filing/subjects/S1/periods/2026-03/refresh", [dropped](const FakeRequest &) { return dropped; });
+    ASSERT_NO_FATAL_FAILURE(startLoaded());
+    bool tasksFail = true;
+    server.handle("GET", "/fiscora/filing/tasks", [&](const FakeRequest &) {
+        return tasksFail ? FakeResponse::json(jsonOf(R"({"code":500,"msg":"busy"})"), 500) : FakeResponse::envelope(tasks);
+    });
+    click("desktop-tax-filing-sync");
+    EVENTUALLY_TRUE(find("desktop-tax-filing-reload") != nullptr, 3000);
+    auto *sync = find<QPushButton>("desktop-tax-filing-sync");
+    ASSERT_NE(sync, nullptr);
+    EXPECT_FALSE(sync->isEnabled());
+    EXPECT_EQ(sync->text(), "同步清册");
+    EXPECT_EQ(find("desktop-tax-filing-sync-spinner"), nullptr);
+
+    tasksFail = false;
+    click("desktop-tax-filing-reload");
+    EVENTUALLY_TRUE(find("desktop-tax-filing-reload") == nullptr && find<QPushButton>("desktop-tax-filing-sync")
+                        && find<QPushButton>("desktop-tax-filing-sync")->isEnabled(), 3000);
+    EXPECT_EQ(server.requestsTo("/fiscora/filing/subjects/S1/periods/2026-03/refresh").size(), 1);
+}
+
 TEST_F(TaxFilingTab, TheHeaderBoxSelectsAndClearsTheSubmittableTasks)
 {
     ASSERT_NO_FATAL_FAILURE(startLoaded());

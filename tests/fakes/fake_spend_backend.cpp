@@ -2,6 +2,9 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+#include <utility>
+
 namespace kestrin::fakes {
 
 namespace {
@@ -23,11 +26,28 @@ FakeSpendBackend::FakeSpendBackend(FakeBackend &backend) : m_backend(backend)
 {
     m_backend.handle("GET", QStringLiteral("/financial/*"), [this](const FakeRequest &request) { return get(request); });
     m_backend.handle("POST", QStringLiteral("/financial/*"), [this](const FakeRequest &) {
-        if (m_createFailure)
-            return delayed(spendFailure(*m_createFailure), m_createDelayMs);
-        return delayed(FakeResponse::envelope(nullptr), m_createDelayMs);
+        FakeResponse answer = m_createFailure ? spendFailure(*m_createFailure) : FakeResponse::envelope(nullptr);
+        if (!m_holdCreates)
+            return delayed(answer, m_createDelayMs);
+        FakeResponse held;
+        held.held = std::make_shared<HeldResponse>();
+        m_heldCreates.append({held.held, std::move(answer)});
+        return held;
     });
     m_backend.handle("POST", QStringLiteral("/file/upload"), [this](const FakeRequest &request) { return upload(request); });
+}
+
+bool FakeSpendBackend::createHeld() const
+{
+    return std::any_of(m_heldCreates.begin(), m_heldCreates.end(),
+                       [](const HeldCreate &create) { return create.reply->isAttached(); });
+}
+
+void FakeSpendBackend::releaseCreates()
+{
+    m_holdCreates = false;
+    for (const HeldCreate &create : std::exchange(m_heldCreates, {}))
+        create.reply->writeWhole(create.answer.status, create.answer.body, "application/json; charset=utf-8");
 }
 
 QList<FakeRequest> FakeSpendBackend::creates() const

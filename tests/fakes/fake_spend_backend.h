@@ -1,7 +1,7 @@
 #pragma once
 // The spend endpoints of the company backend on a FakeBackend: the three kinds' first pages, one
 // document by id (detail and draft alike), the advances open for offset, the creates (kept in the
-// log, optionally failing or slow) and "/file/upload" (answered like the item-application fake's,
+// log, optionally failing, slow or held) and "/file/upload" (answered like the item-application fake's,
 // one upload optionally failing). Kinds are the path segments "expense-reimbursement", "payment"
 // and "personal-advance".
 
@@ -10,6 +10,7 @@
 #include <QMap>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 namespace kestrin::fakes {
@@ -34,6 +35,12 @@ public:
     void failAvailableAdvances(QString message) { m_availableFailure = std::move(message); }
     void failCreates(QString message) { m_createFailure = std::move(message); }
     void setCreateDelayMs(int ms) { m_createDelayMs = ms; }
+    // Creates arriving from now on wait unanswered until releaseCreates() gives each its answer.
+    void holdCreates() { m_holdCreates = true; }
+    // Whether a held create has arrived.
+    bool createHeld() const;
+    // Answers the held creates as they would have been answered, and stops holding.
+    void releaseCreates();
     // The upload with this 1-based number fails with the message.
     void failUpload(int number, QString message) { m_failingUpload = number; m_uploadFailure = std::move(message); }
 
@@ -58,6 +65,13 @@ private:
     std::optional<QString> m_availableFailure;
     std::optional<QString> m_createFailure;
     int m_createDelayMs = 0;
+    bool m_holdCreates = false;
+    struct HeldCreate
+    {
+        std::shared_ptr<HeldResponse> reply;
+        FakeResponse answer;
+    };
+    QList<HeldCreate> m_heldCreates;
     int m_uploads = 0;
     int m_failingUpload = 0;
     QString m_uploadFailure;

@@ -23,7 +23,9 @@ constexpr qint64 kLocalMargin = 3 * kMsPerDay;
 ZoneOffsets::ZoneOffsets(const QTimeZone &zone)
     : m_zone(zone)
 {
-    if (!zone.isValid())
+    // A zone whose backend gives no transitions is asked for every value: its offset in 1900 need
+    // not hold later.
+    if (!zone.isValid() || !zone.hasTransitions())
         return;
     const QDateTime start = QDateTime::fromMSecsSinceEpoch(kTableStart, Qt::UTC);
     const QDateTime end = QDateTime::fromMSecsSinceEpoch(kTableEnd, Qt::UTC);

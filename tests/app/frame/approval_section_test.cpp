@@ -261,16 +261,19 @@ namespace {
 TEST_F(ApprovalSectionTest, AnEmbeddedSpendFormKeepsItsSaveAndASaveThatOutlivesTheFormIsStillReported)
 {
     fakes::FakeSpendBackend spend(app.backend);
-    spend.setCreateDelayMs(300);
+    spend.holdCreates();
     startOnApprovalWithAdvanceWorkflow();
 
     // Back waits while the form saves; the outcome then moves the start page on.
     QPointer<finance::SpendFormRoutePage> submitted = openAdvanceStartForm();
     ASSERT_FALSE(submitted.isNull());
     submitted->findChild<QPushButton *>(QStringLiteral("desktop-finance-create-submit"))->click();
+    EVENTUALLY_TRUE(spend.createHeld(), 3000);
     auto *back = submitted->findChild<QAbstractButton *>(QStringLiteral("desktop-finance-create-back"));
     QTest::mouseClick(back, Qt::LeftButton);
+    QCoreApplication::processEvents();
     EXPECT_FALSE(submitted.isNull());
+    spend.releaseCreates();
     EVENTUALLY_TRUE(snacks.takeShown(QStringLiteral("审批已提交：请在“我发起的”中查看审批进度。")), 3000) << snacks.shownList().toStdString();
     EXPECT_EQ(spend.creates().size(), 1);
 
@@ -278,9 +281,13 @@ TEST_F(ApprovalSectionTest, AnEmbeddedSpendFormKeepsItsSaveAndASaveThatOutlivesT
     // outcome said over the window, as the finance centre says it.
     QPointer<finance::SpendFormRoutePage> draft = openAdvanceStartForm();
     ASSERT_FALSE(draft.isNull());
+    spend.holdCreates();
     draft->findChild<QPushButton *>(QStringLiteral("desktop-finance-create-save-draft"))->click();
+    EVENTUALLY_TRUE(spend.createHeld(), 3000);
     switchToOtherEnterpriseSpace(app);
     EVENTUALLY_TRUE(draft.isNull(), 3000);
+    EXPECT_FALSE(snacks.shownList().contains(QStringLiteral("个人借支草稿已保存"))) << snacks.shownList().toStdString();
+    spend.releaseCreates();
     EVENTUALLY_TRUE(snacks.takeShown(QStringLiteral("个人借支草稿已保存")), 3000) << snacks.shownList().toStdString();
     EXPECT_EQ(spend.creates().size(), 2);
 }
@@ -290,19 +297,21 @@ TEST_F(ApprovalSectionTest, AnEmbeddedSpendFormKeepsItsSaveAndASaveThatOutlivesT
 TEST_F(ApprovalSectionTest, TheStartWorkspaceStaysWhileItsSpendFormSavesSoAFailureKeepsTheTypedForm)
 {
     fakes::FakeSpendBackend spend(app.backend);
-    spend.setCreateDelayMs(300);
+    spend.holdCreates();
     spend.failCreates(QStringLiteral("服务繁忙"));
     startOnApprovalWithAdvanceWorkflow();
     QPointer<finance::SpendFormRoutePage> form = openAdvanceStartForm();
     ASSERT_FALSE(form.isNull());
     form->findChild<QPushButton *>(QStringLiteral("desktop-finance-create-submit"))->click();
     ASSERT_TRUE(form->form()->state()->saving());
+    EVENTUALLY_TRUE(spend.createHeld(), 3000);
 
     app.shell()->openApprovalCentre();
     fakes::waitForTask(centre()->openApprovalItem(ui::ApprovalBucket::todo, 5001, 101));
     EVENTUALLY_TRUE(snacks.takeShown(QStringLiteral("正在保存，请等待保存完成")), 3000) << snacks.shownList().toStdString();
     EXPECT_TRUE(centre()->state().startWorkspaceOpen());
     EXPECT_FALSE(centre()->state().selectedTask().has_value());
+    spend.releaseCreates();
     EVENTUALLY_TRUE(!form.isNull() && !form->form()->state()->saving(), 3000);
     ASSERT_FALSE(form.isNull());
     EXPECT_TRUE(form->isVisible());

@@ -1,7 +1,7 @@
 // The table of a zone's offsets against QDateTime in the zone itself: the same validity, instant,
 // offset and fields for local times and instants all over the table's years and around every
 // transition (skipped and repeated hours) of zones with summer time, of Asia/Shanghai (summer time
-// 1986-1991 only) and of UTC.
+// 1986-1991 only), of UTC and of fixed offsets (zones without transitions).
 #include "app/ui/format/zone_offsets.h"
 
 #include <gtest/gtest.h>
@@ -17,7 +17,8 @@ using kestrin::ui::ZoneOffsets;
 
 namespace {
 
-const char *const kZones[] = {"Europe/Berlin", "America/New_York", "Asia/Shanghai", "Europe/London", "UTC"};
+const char *const kZones[] = {"Europe/Berlin", "America/New_York", "Asia/Shanghai", "Europe/London", "UTC",
+                              "UTC+08:00", "UTC-03:30"};
 
 constexpr qint64 kMinute = 60 * 1000;
 constexpr qint64 kHour = 60 * kMinute;

@@ -14,6 +14,7 @@
 #include "support/snack_recorder.h"
 
 #include <QLabel>
+#include <QPointer>
 #include <gtest/gtest.h>
 
 namespace finance_centre_test_scope {
@@ -522,25 +523,32 @@ TEST(FinanceCentre, ARenewedTokenOfTheSameSpaceKeepsTheInvoiceTabsDeductionLocks
     };
     ASSERT_NE(locks(), nullptr);
     locks()->lock(QStringLiteral("inv-7"));
-    QWidget *tab = centre.tabContent(FinanceCentre::kInvoiceTab);
+    // Whether the invoice tab shows another widget than before (one gone counts as replaced, as a
+    // new one may take its address).
+    const auto rebuiltSince = [&](const QPointer<QWidget> &before) {
+        return before.isNull() || centre.tabContent(FinanceCentre::kInvoiceTab) != before.data();
+    };
 
     struct Renewal
     {
         const char *token;
         UserRole role;
+        bool rebuildsTab;
     };
-    for (const Renewal renewal : {Renewal{"t2", UserRole::employee}, Renewal{"t3", UserRole::finance}}) {
+    for (const Renewal renewal : {Renewal{"t2", UserRole::employee, false}, Renewal{"t3", UserRole::finance, true}}) {
         SCOPED_TRACE(renewal.token);
+        const QPointer<QWidget> before = centre.tabContent(FinanceCentre::kInvoiceTab);
+        ASSERT_FALSE(before.isNull());
         renewToken(fixture, renewal.token);
         centre.setSession(storeScopeKey(fixture), CentreFixture::user(renewal.role));
+        EXPECT_EQ(rebuiltSince(before), renewal.rebuildsTab);
         ASSERT_NE(locks(), nullptr);
         EXPECT_TRUE(locks()->isLocked(QStringLiteral("inv-7")));
-        if (renewal.role == UserRole::employee)
-            EXPECT_EQ(centre.tabContent(FinanceCentre::kInvoiceTab), tab);
     }
 
+    const QPointer<QWidget> before = centre.tabContent(FinanceCentre::kInvoiceTab);
     centre.setSession(QStringLiteral("space-2"), CentreFixture::user(UserRole::finance));
-    EXPECT_NE(centre.tabContent(FinanceCentre::kInvoiceTab), tab);
+    EXPECT_TRUE(rebuiltSince(before));
     ASSERT_NE(locks(), nullptr);
     EXPECT_FALSE(locks()->isLocked(QStringLiteral("inv-7")));
 }

@@ -1,6 +1,9 @@
 #include "app/backend/api_client.h"
 
 #include "app/backend/answer_lost.h"
+#include "app/backend/app_errors.h"
+#include "app/backend/change_ledger.h"
+#include "app/backend/user_error_text.h"
 #include "app/backend/json_wire.h"
 #include "app/backend/reply_stages.h"
 #include "app/backend/send_once_body.h"
@@ -12,6 +15,9 @@
 #include <QNetworkCookieJar>
 #include <QNetworkReply>
 #include <QTimer>
+
+#include <cstdio>
+#include <cstdlib>
 
 namespace kestrin::backend {
 
@@ -119,6 +125,68 @@ void ApiClient::close()
     }
     m_idleTimer->stop();
     m_network->clearConnectionCache();
+}
+
+std::shared_ptr<ChangeLedger> ApiClient::changes() const
+{
+    if (!m_changes)
+        m_changes = std::make_shared<ChangeLedger>();
+    return m_changes;
+}
+
+namespace {
+
+UnnamedChangePolicy g_unnamedChangePolicy = UnnamedChangePolicy(build::kUnnamedChangePolicy);
+int g_unnamedChangeRefusals = 0;
+int g_acknowledgedRefusals = 0;
+
+void failAtExitOnUnexpectedRefusals()
+{
+    if (g_unnamedChangeRefusals > g_acknowledgedRefusals) {
+        std::fprintf(stderr, "[ApiClient] %d change request(s) named neither a key nor a read; see the lines above\n",
+                     g_unnamedChangeRefusals - g_acknowledgedRefusals);
+        std::_Exit(3);
+    }
+}
+
+} // namespace
+
+void setUnnamedChangePolicy(UnnamedChangePolicy policy)
+{
+    g_unnamedChangePolicy = policy;
+}
+
+UnnamedChangePolicy unnamedChangePolicy()
+{
+    return g_unnamedChangePolicy;
+}
+
+bool unnamedChangesRefused()
+{
+    return g_unnamedChangePolicy == UnnamedChangePolicy::refused;
+}
+
+int unnamedChangeRefusals()
+{
+    return g_unnamedChangeRefusals;
+}
+
+void acknowledgeUnnamedChangeRefusals(int count)
+{
+    g_acknowledgedRefusals += count;
+}
+
+void checkRequestIntent(const QByteArray &method, RequestIntent intent, const QString &path)
+{
+    if (method == "GET" || method == "HEAD" || intent != RequestIntent::unnamed
+        || g_unnamedChangePolicy == UnnamedChangePolicy::allowed)
+        return;
+    qWarning().noquote() << "[ApiClient] unnamed change:" << QString::fromLatin1(method) << path;
+    if (g_unnamedChangePolicy != UnnamedChangePolicy::refused)
+        return;
+    if (g_unnamedChangeRefusals++ == 0)
+        std::atexit(failAtExitOnUnexpectedRefusals);
+    throw StateError(QStringLiteral("未登记的变更请求：") + QString::fromLatin1(method) + QLatin1Char(' ') + path);
 }
 
 ApiClientPtr newApiClient(const QString &baseUrl, std::optional<QString> token, std::optional<QString> tenantId,
@@ -249,8 +317,9 @@ Json requireJsonMap(Json value)
 }
 
 QCoro::Task<SentReply> sendRequest(ApiClient &client, QByteArray method, QString path, std::optional<Json> body,
-                                   QueryMap query, bool collectCookies)
+                                   QueryMap query, bool collectCookies, RequestIntent intent)
 {
+    checkRequestIntent(method, intent, path);
     detail::ReplyReleaser release;
     try {
         if (client.isClosed())
@@ -347,13 +416,13 @@ QCoro::Task<SentReply> sendRequest(ApiClient &client, QByteArray method, QString
 }
 
 QCoro::Task<Json> sendWithRetry(ApiClient &client, QByteArray method, QString path, QueryMap query,
-                                std::optional<Json> body)
+                                std::optional<Json> body, RequestIntent intent)
 {
     const int attempts = method == "GET" ? 2 : 1;
     const int delayUnit = client.timeouts().retryDelayUnitMs;
     for (int attempt = 1;; ++attempt) {
         try {
-            SentReply reply = co_await sendRequest(client, method, path, body, query);
+            SentReply reply = co_await sendRequest(client, method, path, body, query, false, intent);
             co_return std::move(reply.value);
         } catch (const ApiException &error) {
             if (!error.retryable() || attempt >= attempts)
@@ -366,6 +435,74 @@ QCoro::Task<Json> sendWithRetry(ApiClient &client, QByteArray method, QString pa
 QCoro::Task<Json> getJson(ApiClient &client, QString path, QueryMap query)
 {
     co_return requireJsonMap(co_await sendWithRetry(client, "GET", std::move(path), std::move(query)));
+}
+
+QCoro::Task<Json> postRead(ApiClient &client, QString path, QueryMap query, std::optional<Json> body)
+{
+    co_return requireJsonMap(co_await sendWithRetry(client, "POST", std::move(path), std::move(query), std::move(body),
+                                                    RequestIntent::read));
+}
+
+QCoro::Task<SentReply> sendChange(ApiClient &client, ChangeRequest change, QByteArray method, QString path,
+                                  QueryMap query, std::optional<Json> body)
+{
+    // The ledger outlives the client's owner: the coroutine holds it to the outcome.
+    const std::shared_ptr<ChangeLedger> ledger = client.changes();
+    const std::optional<quint64> ticket = ledger->enter(change, body);
+    if (!ticket) {
+        std::optional<ChangeStatus> status;
+        for (const QString &key : std::as_const(change.keys))
+            if (!status)
+                status = ledger->statusOf(key);
+        throw ChangeHeldError(status.value_or(ChangeStatus::inFlight));
+    }
+    const bool watched = !change.owner.isNull();
+    const auto ownerGone = [&] { return watched && change.owner.isNull(); };
+    try {
+        SentReply reply = co_await sendRequest(client, method, path, std::move(body), std::move(query), false,
+                                               RequestIntent::change);
+        ledger->answered(*ticket);
+        if (ownerGone())
+            ledger->tellLate(change.action + QStringLiteral("已完成"));
+        co_return reply;
+    } catch (const AnswerLostError &) {
+        ledger->answerLost(*ticket);
+        if (ownerGone())
+            ledger->tellLate(change.action + QStringLiteral("未收到答复，结果未知，请刷新核对后再操作"));
+        throw;
+    } catch (...) {
+        ledger->answered(*ticket);
+        if (ownerGone())
+            ledger->tellLate(change.action + QStringLiteral("失败：") + userErrorText(std::current_exception()));
+        throw;
+    }
+}
+
+QCoro::Task<Json> postChange(ApiClient &client, ChangeRequest change, QString path, QueryMap query,
+                             std::optional<Json> body)
+{
+    SentReply reply = co_await sendChange(client, std::move(change), "POST", std::move(path), std::move(query),
+                                          std::move(body));
+    co_return requireJsonMap(std::move(reply.value));
+}
+
+QCoro::Task<Json> putChange(ApiClient &client, ChangeRequest change, QString path, std::optional<Json> body)
+{
+    SentReply reply = co_await sendChange(client, std::move(change), "PUT", std::move(path), {}, std::move(body));
+    co_return requireJsonMap(std::move(reply.value));
+}
+
+QCoro::Task<Json> deleteChange(ApiClient &client, ChangeRequest change, QString path, QueryMap query)
+{
+    SentReply reply = co_await sendChange(client, std::move(change), "DELETE", std::move(path), std::move(query),
+                                          std::nullopt);
+    co_return requireJsonMap(std::move(reply.value));
+}
+
+QCoro::Task<Json> patchChange(ApiClient &client, ChangeRequest change, QString path, Json body)
+{
+    SentReply reply = co_await sendChange(client, std::move(change), "PATCH", std::move(path), {}, std::move(body));
+    co_return requireJsonMap(std::move(reply.value));
 }
 
 QCoro::Task<Json> postJson(ApiClient &client, QString path, QueryMap query, std::optional<Json> body)

@@ -23,6 +23,27 @@ class QTimer;
 
 namespace kestrin::backend {
 
+class ChangeLedger;
+struct ChangeRequest;
+
+// What a request is. Every POST, PUT, PATCH and DELETE says: a change goes through the ledger of
+// its space under the keys of what it changes; a read sent with one of those methods (a search, a
+// list) says it is a read; an upload stores a file that nothing refers to until a later change
+// names it, so sending it twice changes nothing.
+enum class RequestIntent { unnamed, read, change, upload };
+
+// What an unnamed change meets: the test build refuses it, so no road bypasses the ledger. Every
+// refusal is counted, and a program that refused one it did not expect fails at exit.
+enum class UnnamedChangePolicy { allowed, reported, refused };
+void setUnnamedChangePolicy(UnnamedChangePolicy policy);
+UnnamedChangePolicy unnamedChangePolicy();
+bool unnamedChangesRefused();
+int unnamedChangeRefusals();
+// A test that provokes refusals on purpose says how many.
+void acknowledgeUnnamedChangeRefusals(int count);
+// Throws StateError for a change of method that names nothing while refusals are on.
+void checkRequestIntent(const QByteArray &method, RequestIntent intent, const QString &path);
+
 // Limits of the request road. Tests shorten them; features keep the defaults.
 struct ApiTimeouts
 {
@@ -76,6 +97,11 @@ public:
     // The client's connection pool (for the road's own request cores).
     QNetworkAccessManager *network() const { return m_network.get(); }
 
+    // The changes in flight of the client's space: the session's ledger for a client made from the
+    // session, else one of the client's own.
+    std::shared_ptr<ChangeLedger> changes() const;
+    void setChanges(std::shared_ptr<ChangeLedger> changes) { m_changes = std::move(changes); }
+
 private:
     QString m_baseUrl;
     std::optional<QString> m_token;
@@ -86,6 +112,7 @@ private:
     std::unique_ptr<QTimer> m_idleTimer;
     bool m_closed = false;
     bool m_reportsAuthExpiry = true;
+    mutable std::shared_ptr<ChangeLedger> m_changes;
 };
 
 using ApiClientPtr = std::shared_ptr<ApiClient>;
@@ -110,6 +137,23 @@ struct SentReply
 // Each caller must keep the client alive until the call completes (the screen or repository that
 // owns it does). Results are JSON objects; a reply that is not one fails with "接口返回格式不正确".
 QCoro::Task<Json> getJson(ApiClient &client, QString path, QueryMap query = {});
+// A read sent as POST (searches, lists, statistics).
+QCoro::Task<Json> postRead(ApiClient &client, QString path, QueryMap query = {}, std::optional<Json> body = std::nullopt);
+
+// A change, entered in the client's ledger under change.keys before it is sent. Refused with
+// ChangeHeldError, sending nothing, when one of its keys already has an entry. An answer (success or
+// refusal) ends the entry; a lost answer (AnswerLostError) leaves it as outcome unknown until a read
+// begun after it settles it. When change.owner was given and has gone by the outcome, the ledger
+// tells the window.
+QCoro::Task<Json> postChange(ApiClient &client, ChangeRequest change, QString path, QueryMap query = {},
+                             std::optional<Json> body = std::nullopt);
+QCoro::Task<Json> putChange(ApiClient &client, ChangeRequest change, QString path, std::optional<Json> body = std::nullopt);
+QCoro::Task<Json> deleteChange(ApiClient &client, ChangeRequest change, QString path, QueryMap query = {});
+QCoro::Task<Json> patchChange(ApiClient &client, ChangeRequest change, QString path, Json body);
+QCoro::Task<SentReply> sendChange(ApiClient &client, ChangeRequest change, QByteArray method, QString path,
+                                  QueryMap query, std::optional<Json> body);
+
+// Unnamed: refused in the test build once every caller names its intent (use the functions above).
 QCoro::Task<Json> postJson(ApiClient &client, QString path, QueryMap query = {}, std::optional<Json> body = std::nullopt);
 QCoro::Task<Json> putJson(ApiClient &client, QString path, std::optional<Json> body = std::nullopt);
 QCoro::Task<Json> deleteJson(ApiClient &client, QString path, QueryMap query = {});
@@ -117,9 +161,11 @@ QCoro::Task<Json> patchJson(ApiClient &client, QString path, Json body);
 
 // Two attempts for GET, one for every other method; a retryable ApiException waits n × 250 ms.
 QCoro::Task<Json> sendWithRetry(ApiClient &client, QByteArray method, QString path, QueryMap query,
-                                std::optional<Json> body = std::nullopt);
+                                std::optional<Json> body = std::nullopt,
+                                RequestIntent intent = RequestIntent::unnamed);
 QCoro::Task<SentReply> sendRequest(ApiClient &client, QByteArray method, QString path, std::optional<Json> body,
-                                   QueryMap query, bool collectCookies = false);
+                                   QueryMap query, bool collectCookies = false,
+                                   RequestIntent intent = RequestIntent::unnamed);
 
 // Base URL (with "/" appended) + path without its leading "/", resolved by RFC 3986, then the
 // non-blank query values (trimmed). Without any left, the path's own query stays.

@@ -1,5 +1,6 @@
 #include "app/backend/session_api_client.h"
 
+#include "app/backend/change_ledger.h"
 #include "app/backend/session_store.h"
 
 namespace kestrin::backend {
@@ -11,6 +12,7 @@ ApiClientPtr createSessionApiClient(const SessionStore &store)
         return nullptr;
     ApiClientPtr client = newApiClient(connection.baseUrl, connection.token, connection.tenantId);
     store.followTokenRenewals(client);
+    client->setChanges(store.changes());
     return client;
 }
 

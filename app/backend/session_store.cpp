@@ -3,6 +3,7 @@
 #include "app/backend/api_client.h"
 #include "app/backend/api_url.h"
 #include "app/backend/app_errors.h"
+#include "app/backend/change_ledger.h"
 
 #include <QCryptographicHash>
 #include <QDebug>
@@ -186,6 +187,7 @@ SessionStore::SessionStore(std::shared_ptr<SecureStorage> storage, QObject *pare
     : QObject(parent)
     , m_storage(std::move(storage))
     , m_connection{defaultServerUrl(), QString(), QString()}
+    , m_changes(std::make_shared<ChangeLedger>())
 {
 }
 
@@ -243,9 +245,12 @@ LoginResult SessionStore::applyLoginResult(const Json &data, const QString &type
     for (const std::weak_ptr<ApiClient> &held : m_renewedClients)
         if (const std::shared_ptr<ApiClient> client = held.lock(); client && renewal)
             client->renewToken(token);
-    // Clients of another space or account keep what they were made with.
-    if (!renewal && sessionScopeKey(previous) != sessionScopeKey(m_connection))
+    // Clients of another space or account keep what they were made with; the changes of the old
+    // space end with it.
+    if (!renewal && (sessionScopeKey(previous) != sessionScopeKey(m_connection) || previousUserId != user.id)) {
         m_renewedClients.clear();
+        m_changes->endAll();
+    }
     rememberCurrentBaseUrl(baseUrl);
     m_spaces = spaces;
     m_user = user;
@@ -259,6 +264,7 @@ void SessionStore::clearSession()
     m_user.reset();
     m_spaces.clear();
     m_renewedClients.clear();
+    m_changes->endAll();
     m_connection = ServerConnection{defaultServerUrl(), QString(), QString()};
     rememberCurrentBaseUrl(m_connection.baseUrl);
     if (somethingChanged)

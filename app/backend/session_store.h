@@ -20,6 +20,7 @@
 namespace kestrin::backend {
 
 class ApiClient;
+class ChangeLedger;
 
 using kestrin::ui::AppIdentityMode;
 using kestrin::ui::UserRole;
@@ -145,6 +146,10 @@ public:
     // and space; a change of space, account or server leaves it with the old credentials.
     void followTokenRenewals(const std::shared_ptr<ApiClient> &client) const;
 
+    // The changes in flight of the signed-in space. A renewed token keeps them; a change of space,
+    // account or server, and a sign-out, end them.
+    const std::shared_ptr<ChangeLedger> &changes() const { return m_changes; }
+
 Q_SIGNALS:
     // After every applyLoginResult and after a clearSession that changed something.
     void changed();
@@ -157,6 +162,7 @@ private:
     bool m_automaticLogin = false;
     bool m_expiryGuard = false;
     mutable std::vector<std::weak_ptr<ApiClient>> m_renewedClients;
+    std::shared_ptr<ChangeLedger> m_changes;
 };
 
 } // namespace kestrin::backend

@@ -1,0 +1,117 @@
+#pragma once
+// The changes in flight of one signed-in space. Every request that changes server state is entered
+// here, under the keys of what it changes, before it is sent; the entry ends only when its outcome
+// is known. The ledger belongs to the space, above every page: leaving a page, switching a tab or
+// renewing the token keeps its entries, so every page that could send the same change again reads
+// it here. A real space switch or a sign-out ends them all.
+
+#include "app/backend/api_exception.h"
+#include "app/backend/json_readers.h"
+
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace kestrin::backend {
+
+// "<kind>:<id>", e.g. "deduction:INV-9", "invoice-request:12", "schedule:77".
+QString changeKey(QStringView kind, const QString &id);
+
+inline const QString kChangeInFlightText = QStringLiteral("处理中");
+inline const QString kChangeOutcomeUnknownText = QStringLiteral("结果未知，正在核对");
+
+enum class ChangeStatus { inFlight, outcomeUnknown };
+
+struct ChangeEntry
+{
+    quint64 ticket = 0;
+    QStringList keys;
+    QString action;           // what the user asked for, as the window names it ("勾选抵扣")
+    ChangeStatus status = ChangeStatus::inFlight;
+    std::optional<Json> sent; // the body as sent, for the read that decides whether it was written
+    quint64 lostAt = 0;       // the ledger's clock when its answer was lost
+};
+
+// What a change names before it is sent.
+struct ChangeRequest
+{
+    QStringList keys;              // at least one
+    QString action;                // a short Chinese verb phrase: "审核确认单"
+    QPointer<const QObject> owner; // the page waiting for the outcome; when it has gone, the window is told
+};
+
+class ChangeLedger : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit ChangeLedger(QObject *parent = nullptr);
+
+    bool isHeld(const QString &key) const { return m_byKey.contains(key); }
+    std::optional<ChangeStatus> statusOf(const QString &key) const;
+    // "处理中", "结果未知，正在核对", or empty when nothing holds the key.
+    QString heldText(const QString &key) const;
+    const ChangeEntry *entryFor(const QString &key) const;
+    // Entries whose keys start with prefix ("deduction:"), oldest first.
+    QList<ChangeEntry> entriesWithPrefix(QStringView prefix) const;
+    bool isEmpty() const { return m_entries.isEmpty(); }
+
+    // Enters a change. Fails (nullopt) when one of its keys already has an entry.
+    std::optional<quint64> enter(const ChangeRequest &change, std::optional<Json> sent);
+    // The answer came: success or a refusal; the entry ends.
+    void answered(quint64 ticket);
+    // Nothing was sent (refused before it went out): the entry ends.
+    void notSent(quint64 ticket) { answered(ticket); }
+    // The answer never came whole: the change may have been made. The entry stays until a read
+    // begun after this settles it.
+    void answerLost(quint64 ticket);
+
+    // The clock a read takes as it begins.
+    quint64 readBegins() { return ++m_clock; }
+    // A read begun at begunAt showed what key's change did: an entry whose answer was lost before
+    // that read ends. Entries still in flight, or lost after the read began, stay. True when it ended one.
+    bool settle(const QString &key, quint64 begunAt);
+    // Every entry ends: a space switch or a sign-out.
+    void endAll();
+
+    // Tells the window an outcome whose page has gone.
+    void tellLate(const QString &text) { Q_EMIT lateOutcome(text); }
+
+Q_SIGNALS:
+    void changed();
+    void lateOutcome(const QString &text);
+
+private:
+    void erase(quint64 ticket);
+
+    quint64 m_clock = 0;
+    QHash<quint64, ChangeEntry> m_entries;
+    QHash<QString, quint64> m_byKey;
+};
+
+// A change refused before it went out: what it changes already has an entry (in flight, or with an
+// unknown outcome). Nothing was sent.
+class ChangeHeldError : public ApiException
+{
+public:
+    explicit ChangeHeldError(ChangeStatus status);
+    ChangeStatus status() const { return m_status; }
+
+private:
+    ChangeStatus m_status;
+};
+
+inline const QString kChangeHeldInFlightText = QStringLiteral("该操作正在处理中，请等待结果后再操作");
+inline const QString kChangeHeldUnknownText = QStringLiteral("上次提交的结果未知，正在核对，请刷新核对后再操作");
+
+// Whether a record read back shows every field of the body that was sent: each member of an
+// object is compared (nested objects and arrays in full); numbers and numeric texts are equal when
+// they name the same figure ("12.50" and 12.5). Members the read does not carry count as not shown.
+bool recordShows(const Json &sent, const Json &read);
+
+} // namespace kestrin::backend

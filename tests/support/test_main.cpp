@@ -7,6 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
+#include "eventually.h"
+
 int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -25,7 +29,11 @@ int main(int argc, char **argv)
     // No thread of ours outlives main: the pool's jobs finish and its threads (idle ones too) end,
     // then what they handed back to this thread runs. LeakSanitizer's check at exit stops every
     // thread still there, and a thread that is being torn down meanwhile can crash its tracer.
-    QThreadPool::globalInstance()->waitForDone();
+    if (!QThreadPool::globalInstance()->waitForDone(kestrin::testing::kWaitCeilingMs)) {
+        std::fprintf(stderr, "test_main: the thread pool's jobs were still running %d ms after the last test\n",
+                     kestrin::testing::kWaitCeilingMs);
+        return 1;
+    }
     QCoreApplication::sendPostedEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return result;

@@ -10,6 +10,7 @@
 #include "fakes/wait_for_task.h"
 #include "support/screenshots.h"
 
+#include <QElapsedTimer>
 #include <QTest>
 
 using namespace kestrin::messaging;
@@ -171,12 +172,15 @@ TEST_F(MessageLocatingTest, HighlightLastsTwoSecondsFromTheLatestLocateAndNewMes
     waitForTask(std::move(located));
     EXPECT_EQ(state.highlightedKey(), QStringLiteral("seq:30"));
 
-    QTest::qWait(1200);
-    // Locating it again restarts the 2 s.
+    kestrin::testing::waitToRuleOut(1200);
+    // Locating it again restarts the 2 s: the highlight lasts a whole 2 s from then (half, for a timer's
+    // leeway), not what was left of the first.
+    QElapsedTimer sinceLatest;
+    sinceLatest.start();
     waitForTask(state.locateMessage(QStringLiteral("seq:30"), QStringLiteral("未找到对应聊天记录")));
-    QTest::qWait(1100);
     EXPECT_EQ(state.highlightedKey(), QStringLiteral("seq:30"));
-    EXPECT_TRUE(kestrin::testing::waitFor([&] { return !state.highlightedKey().has_value(); }, 2000));
+    EXPECT_TRUE(kestrin::testing::waitFor([&] { return !state.highlightedKey().has_value(); }, 3000));
+    EXPECT_GE(sinceLatest.elapsed(), 1000);
 }
 
 TEST_F(MessageLocatingTest, PickedMessagesNotLoadedAreNotSearchedForOlderPages)

@@ -499,7 +499,7 @@ TEST_F(ApiClientTest, KeepAliveConnectionsAreReusedUntilThePoolIdlesOut)
     ApiTimeouts timeouts = loopbackTimeouts();
     timeouts.poolIdleMs = 300;
     api->setTimeouts(timeouts);
-    kestrin::testing::waitToRuleOut(500);
+    EVENTUALLY_EQ(backend.openConnectionCount(), 0, 500);
     waitForTask(getJson(*api, QStringLiteral("/a")));
     EXPECT_EQ(backend.connectionCount(), 2);
 }

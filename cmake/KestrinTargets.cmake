@@ -75,8 +75,15 @@ endfunction()
 # so one large program does not hold up a parallel run. Every run goes through the test runner,
 # which tells LeakSanitizer's own crash at exit apart from a fault.
 set(KESTRIN_TEST_RUNNER ${PROJECT_SOURCE_DIR}/tests/cmake/run_test_program.sh)
+# Every program has every check; the page program that loads Qt WebEngine turns one off for itself
+# (tests/support/page_engine_options.h). A test's second run after the tracer's crash is noted in
+# KESTRIN_RERUN_LOG, which scripts/test shows after each pass.
+set(KESTRIN_RERUN_LOG ${CMAKE_BINARY_DIR}/test-reruns.log)
+# ctest's limit for one test program; a run under scripts/stopped-process, which gives every
+# program a tenth of the time, raises it.
+set(KESTRIN_TEST_TIMEOUT 900 CACHE STRING "ctest's time limit for one test program, in seconds")
 set(KESTRIN_TEST_ENVIRONMENT
-    "ASAN_OPTIONS=detect_leaks=1:new_delete_type_mismatch=0"
+    "ASAN_OPTIONS=detect_leaks=1:new_delete_type_mismatch=1"
     "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0"
     "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
 function(kestrin_test name)
@@ -117,7 +124,8 @@ function(kestrin_test name)
     set(home ${CMAKE_BINARY_DIR}/test-homes/${test_name})
     file(MAKE_DIRECTORY ${home})
     set(environment "QT_QPA_PLATFORM=${platform}" "KESTRIN_TEST_BIN_DIR=${CMAKE_BINARY_DIR}/bin" "HOME=${home}"
-        ${KESTRIN_TEST_ENVIRONMENT} ${shard_environment})
-    set_tests_properties(${test_name} PROPERTIES LABELS ${ARG_LABEL} TIMEOUT 900 ENVIRONMENT "${environment}")
+        ${KESTRIN_TEST_ENVIRONMENT} "KESTRIN_RERUN_LOG=${KESTRIN_RERUN_LOG}" "KESTRIN_TEST_NAME=${test_name}"
+        ${shard_environment})
+    set_tests_properties(${test_name} PROPERTIES LABELS ${ARG_LABEL} TIMEOUT ${KESTRIN_TEST_TIMEOUT} ENVIRONMENT "${environment}")
   endforeach()
 endfunction()

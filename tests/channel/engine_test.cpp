@@ -64,7 +64,7 @@ TEST(Engine, FirstFrameFollowsTheRootViewOnALaterTurn)
 
     // Later frames follow repaints; one-shot callbacks do not repeat.
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, kestrin::testing::kWaitCeilingMs));
     int later = 0;
     engine.addNextFrameCallback([&] { ++later; });
     engine.rootView()->update();

@@ -1,5 +1,6 @@
 #include "channel/engine.h"
 #include "channel/method_channel.h"
+#include "fakes/wait_for_task.h"
 
 #include <QCoroTask>
 #include <QTest>
@@ -18,7 +19,7 @@ protected:
 
     MethodResponse callFromHost(const std::string &method, const EncodableValue &arguments = {})
     {
-        return QCoro::waitFor(host.call(method, arguments));
+        return kestrin::fakes::waitForTask(host.call(method, arguments));
     }
 };
 
@@ -104,7 +105,7 @@ TEST_F(MethodChannelTest, AnswersLaterFromAKeptResult)
     auto task = host.call("slow");
     ASSERT_TRUE(kestrin::testing::waitFor([&] { return kept != nullptr; }));
     kept->success("later");
-    const auto response = QCoro::waitFor(std::move(task));
+    const auto response = kestrin::fakes::waitForTask(std::move(task));
     EXPECT_TRUE(response.result == EncodableValue("later"));
 }
 
@@ -137,7 +138,7 @@ TEST_F(MethodChannelTest, AppCallsHostToo)
     host.setMethodCallHandler([](const MethodCall &call, std::unique_ptr<MethodResult> result) {
         result->success(call.method == "ping" ? "pong" : "?");
     });
-    const auto response = QCoro::waitFor(app.call("ping"));
+    const auto response = kestrin::fakes::waitForTask(app.call("ping"));
     EXPECT_TRUE(response.result == EncodableValue("pong"));
 }
 
@@ -149,7 +150,7 @@ TEST(MethodChannel, CallSurvivesTheChannelBeingDestroyed)
     auto channel = std::make_unique<MethodChannel>(engine.hostMessenger(), "c");
     auto task = channel->call("x");
     channel.reset();
-    const auto response = QCoro::waitFor(std::move(task));
+    const auto response = kestrin::fakes::waitForTask(std::move(task));
     EXPECT_TRUE(response.result == EncodableValue(42));
 }
 
@@ -161,7 +162,7 @@ TEST(MethodChannel, DestroyingTheChannelRemovesItsHandler)
         MethodChannel app{engine.appMessenger(), "c"};
         app.setMethodCallHandler([](const MethodCall &, std::unique_ptr<MethodResult> result) { result->success(1); });
     }
-    EXPECT_EQ(QCoro::waitFor(host.call("x")).kind, MethodResponse::Kind::NotImplemented);
+    EXPECT_EQ(kestrin::fakes::waitForTask(host.call("x")).kind, MethodResponse::Kind::NotImplemented);
 }
 
 // The call is never handled, and the caller is told so at once: nothing is left waiting.

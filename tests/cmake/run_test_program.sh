@@ -7,6 +7,10 @@
 # program whose tests all passed and whose only sanitizer output is that crash runs once more. A
 # second crash fails. Anything else (a failed test, a leak report, an AddressSanitizer or UBSan
 # report, a crash of the program) fails at once; ctest's time-out ends both runs alike.
+#
+# Each second run is noted, with why and how it ended, as one line in the file KESTRIN_RERUN_LOG
+# (when set), which scripts/test shows after each pass: ctest shows the output of a passing test
+# nowhere on the console. KESTRIN_TEST_NAME names the test there (a shard of a program).
 set -u
 
 log=$(mktemp "${TMPDIR:-/tmp}/kestrin-test-log.XXXXXX")
@@ -30,19 +34,27 @@ only_tracer_crash() {
 }
 
 program=$(basename "${@: -1}")  # the test program itself, also under xvfb-run
+test_name=${KESTRIN_TEST_NAME:-$program}
 run_program "$@"
 status=$?
 if [ "$status" -eq 0 ] || ! only_tracer_crash "$status"; then
   exit "$status"
 fi
 
-echo "run_test_program: every test of $program passed, then LeakSanitizer's tracer crashed at exit" \
-     "(no leak was reported); running the program once more"
+why="every test passed, then LeakSanitizer's tracer crashed at exit (no leak was reported)"
+echo "run_test_program: $why in $program; running the program once more"
 run_program "$@"
 status=$?
 if [ "$status" -eq 0 ]; then
+  outcome="the second run passed"
   echo "run_test_program: the second run of $program passed"
 elif only_tracer_crash "$status"; then
+  outcome="the tracer crashed again: failed"
   echo "run_test_program: LeakSanitizer's tracer crashed again at exit of $program: failing"
+else
+  outcome="the second run failed (exit status $status)"
+fi
+if [ -n "${KESTRIN_RERUN_LOG:-}" ]; then
+  echo "$test_name: run again because $why; $outcome" >> "$KESTRIN_RERUN_LOG"
 fi
 exit "$status"

@@ -2,7 +2,8 @@
 // the environment: EXIT_PROBE_FAIL=1 fails its test; EXIT_PROBE_END picks what happens after the
 // tests ran: "tracer" exits as LeakSanitizer does when its tracer crashes, "tracer-once" does so
 // only while the file EXIT_PROBE_MARK does not exist yet (and creates it), "leak" loses memory for
-// LeakSanitizer to report, "crash" dies of a segmentation fault.
+// LeakSanitizer to report, "crash" dies of a segmentation fault, "type-mismatch" deletes an object
+// through a base without a virtual destructor (AddressSanitizer's new-delete-type-mismatch).
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -41,6 +42,23 @@ void loseMemory()
     lostBlock = nullptr;
 }
 
+// No virtual destructor: deleting a Circle through a Shape frees it with the size of a Shape.
+struct Shape
+{
+    int kind = 0;
+};
+
+struct Circle : Shape
+{
+    double centreAndRadius[3] = {};
+};
+
+void deleteThroughTheWrongType()
+{
+    Shape *volatile shape = new Circle;
+    delete shape;
+}
+
 }  // namespace
 
 TEST(ExitProbe, RunsItsTest)
@@ -65,6 +83,8 @@ int main(int argc, char **argv)
     }
     if (end == "leak")
         loseMemory();
+    if (end == "type-mismatch")
+        deleteThroughTheWrongType();
     if (end == "crash")
         std::raise(SIGSEGV);
     return result;

@@ -127,6 +127,8 @@ public:
     void clearRequests() { m_requests.clear(); }
     // Connections accepted so far (to check that keep-alive connections are reused).
     int connectionCount() const { return m_connectionCount; }
+    // Connections open now (the client's closes seen).
+    int openConnectionCount() const { return int(m_connections.size()); }
     // What came and went, in order: "> <path>" when a request arrived, "< <path>" when its answer
     // started (after its delay), so a test checks which requests were out together.
     QStringList traffic() const { return m_traffic; }

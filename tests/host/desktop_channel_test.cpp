@@ -8,6 +8,7 @@
 #include "host/screenshot_overlay_window.h"
 
 #include "host_fakes.h"
+#include "fakes/wait_for_task.h"
 
 #include <QLabel>
 #include <QSignalSpy>
@@ -68,7 +69,7 @@ protected:
     MethodResponse call(const std::string &method, EncodableValue arguments = {})
     {
         MethodChannel app(window->engine()->appMessenger(), DesktopChannel::kName);
-        return QCoro::waitFor(app.call(method, std::move(arguments)));
+        return kestrin::fakes::waitForTask(app.call(method, std::move(arguments)));
     }
 
     Pending start(const std::string &method, EncodableValue arguments = {})
@@ -82,7 +83,7 @@ protected:
     MethodResponse callOverlay(const std::string &method, EncodableValue arguments = {})
     {
         MethodChannel overlay(window->overlayWindow()->engine()->appMessenger(), ScreenshotOverlayWindow::kChannelName);
-        return QCoro::waitFor(overlay.call(method, std::move(arguments)));
+        return kestrin::fakes::waitForTask(overlay.call(method, std::move(arguments)));
     }
 
     // Calls the host makes into the application.
@@ -257,7 +258,7 @@ TEST_F(DesktopChannelTest, CaptureFailures)
     }());
     ASSERT_TRUE(noLibrary->create(QStringLiteral("Kestrin"), QPoint(10, 10), QSize(1280, 800)));
     MethodChannel app(noLibrary->engine()->appMessenger(), DesktopChannel::kName);
-    EXPECT_EQ(errorCode(QCoro::waitFor(app.call("beginScreenCapture"))), "CAPTURE_WINDOW_FAILED");
+    EXPECT_EQ(errorCode(kestrin::fakes::waitForTask(app.call("beginScreenCapture"))), "CAPTURE_WINDOW_FAILED");
     EXPECT_FALSE(noLibrary->captureInProgress());
 }
 
@@ -486,18 +487,18 @@ TEST_F(DesktopChannelTest, ApplicationIntegrationRoundTrip)
     DesktopIntegration &integration = DesktopIntegration::instance();
     integration.bindEngine(window->engine());
 
-    EXPECT_TRUE(QCoro::waitFor(integration.initializeDesktopChannel()));
-    QCoro::waitFor(integration.setUnreadCount(3));
+    EXPECT_TRUE(kestrin::fakes::waitForTask(integration.initializeDesktopChannel()));
+    kestrin::fakes::waitForTask(integration.setUnreadCount(3));
     ASSERT_FALSE(tray->toolTips.empty());
     EXPECT_EQ(tray->toolTips.back(), QStringLiteral("Kestrin - 3 条未读"));
-    EXPECT_EQ(QCoro::waitFor(integration.configureScreenCaptureHotkey()), std::optional<QString>(QStringLiteral("Alt+A")));
+    EXPECT_EQ(kestrin::fakes::waitForTask(integration.configureScreenCaptureHotkey()), std::optional<QString>(QStringLiteral("Alt+A")));
 
     const int presses = integration.capturePresses();
     hotkey->press();
     EXPECT_TRUE(kestrin::testing::waitFor([&] { return integration.capturePresses() == presses + 1; }, 2000));
 
     window->hide();
-    QCoro::waitFor(integration.showNotification(QStringLiteral("张三：  明天\n开会"), QStringLiteral("c-7"), 2));
+    kestrin::fakes::waitForTask(integration.showNotification(QStringLiteral("张三：  明天\n开会"), QStringLiteral("c-7"), 2));
     ASSERT_EQ(notifier->shown.size(), 1u);
     EXPECT_EQ(notifier->shown[0].body, QStringLiteral("张三： 明天 开会"));
     notifier->click();
@@ -529,13 +530,13 @@ TEST_F(DesktopChannelTest, WithoutATrayNotificationsAndTheUrgencyMarkStillReachT
     DesktopIntegration &integration = DesktopIntegration::instance();
     integration.bindEngine(window->engine());
 
-    EXPECT_TRUE(QCoro::waitFor(integration.initializeDesktopChannel()));
+    EXPECT_TRUE(kestrin::fakes::waitForTask(integration.initializeDesktopChannel()));
     window->showMinimized();
-    QCoro::waitFor(integration.showNotification(QStringLiteral("新消息"), QStringLiteral("c-1"), 1));
+    kestrin::fakes::waitForTask(integration.showNotification(QStringLiteral("新消息"), QStringLiteral("c-1"), 1));
     ASSERT_EQ(notifier->shown.size(), 1u);
     EXPECT_EQ(notifier->shown[0].body, QStringLiteral("新消息"));
     EXPECT_EQ(attention->flashes, 1);
-    QCoro::waitFor(integration.setUnreadCount(2));
+    kestrin::fakes::waitForTask(integration.setUnreadCount(2));
     EXPECT_EQ(window->tray().unreadCount(), 2);
     EXPECT_EQ(attention->flashes, 2);
     EXPECT_FALSE(tray->added);
@@ -544,8 +545,8 @@ TEST_F(DesktopChannelTest, WithoutATrayNotificationsAndTheUrgencyMarkStillReachT
     notifier->available = false;
     integration.bindEngine(nullptr);
     integration.bindEngine(window->engine());
-    EXPECT_FALSE(QCoro::waitFor(integration.initializeDesktopChannel()));
-    QCoro::waitFor(integration.setUnreadCount(5));
+    EXPECT_FALSE(kestrin::fakes::waitForTask(integration.initializeDesktopChannel()));
+    kestrin::fakes::waitForTask(integration.setUnreadCount(5));
     EXPECT_EQ(window->tray().unreadCount(), 5);
     EXPECT_EQ(attention->flashes, 3);
 

@@ -66,7 +66,7 @@ protected:
         ASSERT_FALSE(daemon.isEmpty()) << "dbus-daemon is needed (scripts/setup installs it)";
         bus.start(daemon, {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
         ASSERT_TRUE(bus.waitForStarted());
-        ASSERT_TRUE(kestrin::testing::waitFor([&] { return bus.canReadLine(); }, 5000) || bus.waitForReadyRead(5000));
+        ASSERT_TRUE(kestrin::testing::waitFor([&] { return bus.canReadLine(); }, 5000) || bus.waitForReadyRead(kestrin::testing::kWaitCeilingMs));
         address = QString::fromUtf8(bus.readLine()).trimmed();
         ASSERT_FALSE(address.isEmpty());
 

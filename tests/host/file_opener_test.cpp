@@ -3,6 +3,7 @@
 
 #include "channel/engine.h"
 #include "host_fakes.h"
+#include "fakes/wait_for_task.h"
 
 #include <QDir>
 #include <QFile>
@@ -262,7 +263,7 @@ TEST_F(FileOpenerTest, ServesTheChannel)
     const QString file = writeFile(QStringLiteral("media/ok.pdf"));
     MethodChannel app(engine.appMessenger(), FileOpenerChannel::kName);
 
-    const auto opened = QCoro::waitFor(app.call("openFile", pathArgument(file)));
+    const auto opened = kestrin::fakes::waitForTask(app.call("openFile", pathArgument(file)));
     EXPECT_TRUE(opened.ok());
     EXPECT_TRUE(opened.result.isNull());
 
@@ -279,11 +280,11 @@ TEST_F(FileOpenerTest, ServesTheChannel)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.code);
-        const auto response = QCoro::waitFor(app.call("openFile", c.arguments));
+        const auto response = kestrin::fakes::waitForTask(app.call("openFile", c.arguments));
         ASSERT_EQ(response.kind, MethodResponse::Kind::Error);
         EXPECT_EQ(response.error.code, c.code);
         EXPECT_EQ(response.error.message, c.message);
         EXPECT_TRUE(response.error.details.isNull());
     }
-    EXPECT_EQ(QCoro::waitFor(app.call("openFolder", pathArgument(file))).kind, MethodResponse::Kind::NotImplemented);
+    EXPECT_EQ(kestrin::fakes::waitForTask(app.call("openFolder", pathArgument(file))).kind, MethodResponse::Kind::NotImplemented);
 }

@@ -2,6 +2,7 @@
 #include "host/main_window.h"
 
 #include "host_fakes.h"
+#include "fakes/wait_for_task.h"
 
 #include <QLabel>
 #include <QSignalSpy>
@@ -60,7 +61,7 @@ protected:
     static MethodResponse callDesktop(MainWindow &window, const std::string &method, EncodableValue arguments = {})
     {
         MethodChannel app(window.engine()->appMessenger(), DesktopChannel::kName);
-        return QCoro::waitFor(app.call(method, std::move(arguments)));
+        return kestrin::fakes::waitForTask(app.call(method, std::move(arguments)));
     }
 
     std::shared_ptr<FakeTrayIcon> tray;

@@ -111,7 +111,7 @@ TEST(SingleInstance, IgnoresOtherRequests)
     QSignalSpy activations(&first, &SingleInstance::activationRequested);
     QLocalSocket socket;
     socket.connectToServer(first.serverName());
-    ASSERT_TRUE(socket.waitForConnected(1000));
+    ASSERT_TRUE(socket.waitForConnected(kestrin::testing::kWaitCeilingMs));
     socket.write("quit\n");
     socket.flush();
     EXPECT_FALSE(activations.wait(200));
@@ -127,7 +127,7 @@ TEST(SingleInstance, SecondProgramStartTellsTheFirstAndEndsWithZero)
     QProcess second;
     second.setProcessEnvironment(childEnvironment(runtime.path()));
     second.start(programPath(), {QStringLiteral("--some-argument")});
-    ASSERT_TRUE(second.waitForStarted(5000)) << qPrintable(programPath());
+    ASSERT_TRUE(second.waitForStarted(kestrin::testing::kWaitCeilingMs)) << qPrintable(programPath());
     // The first instance is still starting: the second keeps trying until it listens.
     QTest::qWait(200);
     ASSERT_TRUE(first.startListening());
@@ -160,7 +160,7 @@ TEST(SingleInstance, ProgramWithoutApplicationLibraryEndsWithOne)
     QProcess program;
     program.setProcessEnvironment(childEnvironment(runtime.path()));
     program.start(copy, {});
-    ASSERT_TRUE(program.waitForStarted(5000));
+    ASSERT_TRUE(program.waitForStarted(kestrin::testing::kWaitCeilingMs));
     ASSERT_TRUE(program.waitForFinished(30000));
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(program.exitCode(), 1);

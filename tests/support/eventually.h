@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QTest>
+
+#include <algorithm>
 
 #include <utility>
 
@@ -25,17 +28,30 @@ template <typename Condition>
     return QTest::qWaitFor(std::forward<Condition>(condition), ms > kWaitCeilingMs ? ms : kWaitCeilingMs);
 }
 
+// The overall cap of a wait that goes on while its work progresses (waitWhileProgressing): a
+// multiple of the one ceiling, far above what the largest such wait takes on a busy machine, and
+// under ctest's time-out of a test program, so a wait whose progress goes up and down forever fails
+// with its name rather than at that time-out.
+inline constexpr int kProgressingCeilingMs = 6 * kWaitCeilingMs;
+
 // Runs the event loop until condition holds, for a wait whose work grows with a count (a hundred
 // polls, thousands of rows): the ceiling holds for each step rather than for the whole, so a busy
 // machine that keeps moving gets the time its steps take, while a wait whose progress stalls for the
 // ceiling fails. progress() is a count that grows as the work goes on (requests answered, rows
-// read); the wait fails too once it passes maxSteps, so work that never ends cannot hold the test.
+// read); the wait fails too once it passes maxSteps or kProgressingCeilingMs passes, so work that
+// never ends cannot hold the test.
 template <typename Condition, typename Progress>
 [[nodiscard]] bool waitWhileProgressing(Condition &&condition, Progress &&progress, long long maxSteps)
 {
+    QElapsedTimer overall;
+    overall.start();
     long long seen = progress();
     for (;;) {
-        if (!QTest::qWaitFor([&]() -> bool { return condition() || progress() != seen; }, kWaitCeilingMs))
+        const qint64 left = kProgressingCeilingMs - overall.elapsed();
+        if (left <= 0)
+            return condition();
+        if (!QTest::qWaitFor([&]() -> bool { return condition() || progress() != seen; },
+                             int(std::min<qint64>(kWaitCeilingMs, left))))
             return false;
         if (condition())
             return true;
@@ -78,11 +94,13 @@ template <typename Condition>
     } while (false)
 
 // Runs the event loop until expr holds while progress (a count that grows with the work) keeps
-// moving; fails the test when progress stalls for the ceiling or passes maxSteps first.
+// moving; fails the test when progress stalls for the ceiling, or passes maxSteps or the overall cap
+// (kProgressingCeilingMs) first.
 #define EVENTUALLY_TRUE_WHILE_PROGRESSING(expr, progress, maxSteps)                                 \
     ASSERT_TRUE(kestrin::testing::waitWhileProgressing([&]() -> bool { return bool(expr); },         \
                                                        [&]() -> long long { return (progress); }, maxSteps)) \
-        << "still false when the progress of " #progress " stalled or passed " #maxSteps ": " #expr
+        << "still false when the progress of " #progress " stalled for the wait's ceiling, passed " #maxSteps \
+           " or ran past the overall cap: " #expr
 
 #undef QTRY_VERIFY
 #undef QTRY_VERIFY2

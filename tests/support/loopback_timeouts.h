@@ -21,10 +21,13 @@ inline backend::ApiTimeouts loopbackTimeouts()
     return timeouts;
 }
 
-// The same with a short limit on the head, for a test of an answer that never comes.
+// The same with a short limit on the head, for a test of an answer that never comes. The network
+// layer gives no notice that a change without a body was written, so such a change waits for its
+// connection and head as one, within both limits: the connect limit is as short.
 inline backend::ApiTimeouts shortHeadTimeouts(int headMs)
 {
     backend::ApiTimeouts timeouts = loopbackTimeouts();
+    timeouts.connectMs = headMs;
     timeouts.headMs = headMs;
     return timeouts;
 }

@@ -3,7 +3,9 @@
 // the engine only through the browser's options; the client's own environment never does. The
 // program's leak check at its end is off: the engine keeps its process-long allocations to the
 // end, and the GL driver it loads is unloaded before the check, leaving reports that name no
-// library (this test program itself stays checked).
+// library (this test program itself stays checked). Its check of deletes through the wrong type
+// (new-delete-type-mismatch) is off too: the engine's own code frees some objects with the size of
+// another type, which no code of ours can change; every other program keeps that check.
 #pragma once
 
 #include "app/finance/tax_filing/views/embedded_browser.h"
@@ -18,7 +20,8 @@ inline QList<std::pair<QString, QString>> testEngineEnvironment()
     if (geteuid() == 0)
         environment.append({QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"), QStringLiteral("1")});
     if (const QString sanitizer = qEnvironmentVariable("ASAN_OPTIONS"); !sanitizer.isEmpty())
-        environment.append({QStringLiteral("ASAN_OPTIONS"), sanitizer + QStringLiteral(":detect_leaks=0")});
+        environment.append(
+            {QStringLiteral("ASAN_OPTIONS"), sanitizer + QStringLiteral(":detect_leaks=0:new_delete_type_mismatch=0")});
     return environment;
 }
 

@@ -88,16 +88,16 @@ TEST_F(AiControllerTest, ReplyFailuresShowTheirTextInTheBannerAndThePlaceholder)
 {
     ai.addConversation(7, QStringLiteral("预算"));
     run(controller->refreshAiAssistant(true));
-    controller->setStreamLimits({300, 2000});
     struct Case {
         const char *name;
         std::function<void(fakes::HeldResponse &)> answer;
         bool headFirst;
         QString text;
+        int headLimitMs = kestrin::testing::kWaitCeilingMs;  // short only where the head never comes
     };
     const Case cases[] = {
         {"503 empty", [](fakes::HeldResponse &held) { held.writeWhole(503, ""); }, false, QStringLiteral("AI 对话请求失败")},
-        {"stall before the head", [](fakes::HeldResponse &) {}, false, QStringLiteral("AI服务响应超时，请稍后重试")},
+        {"stall before the head", [](fakes::HeldResponse &) {}, false, QStringLiteral("AI服务响应超时，请稍后重试"), 300},
         {"cut after the head", [](fakes::HeldResponse &held) { held.cut(); }, true, QStringLiteral("AI连接已中断，请检查网络后重试")},
         {"reset after the head", [](fakes::HeldResponse &held) { held.reset(); }, true, QStringLiteral("AI连接已中断，请检查网络后重试")},
         {"error body not UTF-8", [](fakes::HeldResponse &held) { held.writeWhole(502, QByteArray("\xff", 1)); }, false,
@@ -106,6 +106,7 @@ TEST_F(AiControllerTest, ReplyFailuresShowTheirTextInTheBannerAndThePlaceholder)
     int streams = 0;
     for (const Case &c : cases) {
         ai.setMessages(7, Json::array());  // the quiet reload after the end shows what the service kept
+        controller->setStreamLimits({c.headLimitMs, kestrin::testing::kWaitCeilingMs});
         controller->setInputText(QStringLiteral("问题"));
         run(controller->loadAiMessages(7));
         auto sending = controller->sendAiChatText();

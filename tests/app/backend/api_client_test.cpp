@@ -7,6 +7,7 @@
 #include "app/backend/backend_test_support.h"
 #include "fakes/fake_http_server.h"
 #include "support/eventually.h"
+#include "support/loopback_timeouts.h"
 
 #include <QCoroTask>
 #include <QCoroTimer>
@@ -37,7 +38,7 @@ protected:
                         HeaderList extra = {})
     {
         auto made = newApiClient(backend.baseUrl(), std::move(token), std::move(tenant), std::move(extra));
-        made->setTimeouts(quickTimeouts());
+        made->setTimeouts(loopbackTimeouts());
         return made;
     }
 
@@ -223,7 +224,7 @@ TEST_F(ApiClientTest, ReadsAreRetriedOnceAfterARetryableFailureAndWritesNever)
     ASSERT_TRUE(getError);
     EXPECT_EQ(getError->message(), QStringLiteral("busy"));
     ASSERT_EQ(arrivals.size(), 2);
-    EXPECT_GE(arrivals[1] - arrivals[0], quickTimeouts().retryDelayUnitMs / 2);
+    EXPECT_GE(arrivals[1] - arrivals[0], loopbackTimeouts().retryDelayUnitMs / 2);
 
     backend.clearRequests();
     EXPECT_TRUE(failureOf(postJson(*api, QStringLiteral("/busy"))));
@@ -246,7 +247,7 @@ TEST_F(ApiClientTest, ReadsAreRetriedOnceAfterARetryableFailureAndWritesNever)
 TEST_F(ApiClientTest, TransportFailuresMapToTheirTexts)
 {
     auto refused = newApiClient(QStringLiteral("http://127.0.0.1:%1/harbor").arg(closedPort()));
-    refused->setTimeouts(quickTimeouts());
+    refused->setTimeouts(loopbackTimeouts());
     const auto socketError = failureOf(getJson(*refused, QStringLiteral("/x")));
     ASSERT_TRUE(socketError);
     EXPECT_EQ(socketError->message(), QStringLiteral("网络连接失败，请检查网络后重试"));
@@ -290,11 +291,15 @@ TEST_F(ApiClientTest, HeadAndBodyTimeOutsEndTheRequestWithTheirTexts)
     FakeResponse silent;
     silent.neverAnswer = true;
     backend.respond("POST", "/silent", silent);
-    FakeResponse trickle;
-    trickle.chunks = {"{\"code\":0,", "\"data\":1", "}"};
-    trickle.chunkIntervalMs = 300;  // head at once, the whole body only after 600 ms
-    backend.respond("POST", "/trickle", trickle);
+    // The head and a first part of the body, and then nothing: the body never ends.
+    FakeResponse unfinished;
+    unfinished.held = std::make_shared<kestrin::fakes::HeldResponse>();
+    unfinished.held->writeHead(200, "application/json");
+    unfinished.held->writeChunk("{\"code\":0,");
+    backend.respond("POST", "/unfinished", unfinished);
     auto api = client();
+    // Each limit is short only while its own stage is the one that never ends.
+    api->setTimeouts(kestrin::testing::shortHeadTimeouts(300));
 
     const auto headError = failureOf(postJson(*api, QStringLiteral("/silent")));
     ASSERT_TRUE(headError);
@@ -302,12 +307,16 @@ TEST_F(ApiClientTest, HeadAndBodyTimeOutsEndTheRequestWithTheirTexts)
     EXPECT_TRUE(headError->retryable());
     EXPECT_EQ(backend.requestsTo("/silent").size(), 1);
 
-    const auto bodyError = failureOf(postJson(*api, QStringLiteral("/trickle")));
+    ApiTimeouts timeouts = loopbackTimeouts();
+    timeouts.bodyMs = 300;
+    api->setTimeouts(timeouts);
+    const auto bodyError = failureOf(postJson(*api, QStringLiteral("/unfinished")));
     ASSERT_TRUE(bodyError);
     EXPECT_EQ(bodyError->message(), QStringLiteral("接收服务器数据超时，请稍后重试"));
     EXPECT_TRUE(bodyError->retryable());
 
     // A request that could not be completed is not handed its connection again.
+    api->setTimeouts(loopbackTimeouts());
     backend.envelope("GET", "/after", 1);
     const int connectionsBefore = backend.connectionCount();
     EXPECT_EQ(waitForTask(getJson(*api, QStringLiteral("/after")))["data"], 1);
@@ -361,13 +370,14 @@ TEST_F(ApiClientTest, OnlyAFailureAfterTheRequestWasWrittenSaysItsAnswerWasLost)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.path);
         backend.respond("POST", QString::fromLatin1(c.path), c.answer);
+        api->setTimeouts(c.answer.neverAnswer ? kestrin::testing::shortHeadTimeouts(300) : loopbackTimeouts());
         EXPECT_EQ(answerLostIn(postJson(*api, QString::fromLatin1(c.path))), c.lost);
     }
     // A read changes nothing: its 504 is a plain failure.
     backend.respond("GET", "/gateway-timeout", FakeResponse::text("timeout", 504));
     EXPECT_FALSE(answerLostIn(getJson(*api, QStringLiteral("/gateway-timeout"))));
     auto refused = newApiClient(QStringLiteral("http://127.0.0.1:%1/harbor").arg(closedPort()));
-    refused->setTimeouts(quickTimeouts());
+    refused->setTimeouts(loopbackTimeouts());
     EXPECT_FALSE(answerLostIn(postJson(*refused, QStringLiteral("/x"))));
     EXPECT_FALSE(answerLostIn(postJson(*refused, QStringLiteral("/x"), {}, nlohmann::ordered_json{{"a", 1}})));
 }
@@ -424,7 +434,7 @@ TEST_F(ApiClientTest, ABodilessChangeGoesOutOnceWithAnEmptyBody)
         {"DELETE", [](ApiClient &to, const QString &path) { return deleteJson(to, path); }},
     };
     auto refused = newApiClient(QStringLiteral("http://127.0.0.1:%1/harbor").arg(closedPort()));
-    refused->setTimeouts(quickTimeouts());
+    refused->setTimeouts(loopbackTimeouts());
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         backend.clearRequests();
@@ -466,9 +476,7 @@ TEST_F(ApiClientTest, ConnectStageTimesOutWhenTheConnectionIsNeverAccepted)
     QTest::qWait(100);
 
     auto api = newApiClient(QStringLiteral("http://127.0.0.1:%1/harbor").arg(port));
-    ApiTimeouts timeouts = quickTimeouts();
-    timeouts.connectMs = 300;
-    api->setTimeouts(timeouts);
+    api->setTimeouts(kestrin::testing::shortHeadTimeouts(300));
     const auto error = failureOf(postJson(*api, QStringLiteral("/x"), {}, nlohmann::ordered_json::object()));
     ASSERT_TRUE(error);
     EXPECT_EQ(error->message(), QStringLiteral("连接服务器超时，请检查网络后重试"));
@@ -484,16 +492,14 @@ TEST_F(ApiClientTest, KeepAliveConnectionsAreReusedUntilThePoolIdlesOut)
 {
     backend.envelope("GET", "/a", 1);
     auto api = client();
-    ApiTimeouts timeouts = quickTimeouts();
-    timeouts.poolIdleMs = 300;
-    api->setTimeouts(timeouts);
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < 3; ++i)
         waitForTask(getJson(*api, QStringLiteral("/a")));
-        QTest::qWait(50);
-    }
     EXPECT_EQ(backend.connectionCount(), 1);
 
-    QTest::qWait(500);
+    ApiTimeouts timeouts = loopbackTimeouts();
+    timeouts.poolIdleMs = 300;
+    api->setTimeouts(timeouts);
+    EVENTUALLY_EQ(backend.openConnectionCount(), 0, 500);
     waitForTask(getJson(*api, QStringLiteral("/a")));
     EXPECT_EQ(backend.connectionCount(), 2);
 }
@@ -527,7 +533,7 @@ TEST_F(ApiClientTest, ClosingTheClientEndsRequestsInFlightAndRefusesNewOnes)
     silent.neverAnswer = true;
     backend.respond("GET", "/silent", silent);
     auto api = client();
-    ApiTimeouts timeouts = quickTimeouts();
+    ApiTimeouts timeouts = loopbackTimeouts();
     timeouts.headMs = 10000;
     api->setTimeouts(timeouts);
 
@@ -545,11 +551,13 @@ TEST_F(ApiClientTest, ClosingTheClientEndsRequestsInFlightAndRefusesNewOnes)
 TEST_F(ApiClientTest, ExpiredSessionRunsTheHandlerOnceForRacingRequests)
 {
     int runs = 0;
+    int ended = 0;
     bool release = false;
     ExpiryHandlerScope scope([&]() -> QCoro::Task<> {
         ++runs;
         while (!release)
             co_await QCoro::sleepFor(std::chrono::milliseconds(10));
+        ++ended;
     });
     backend.respond("GET", "/secure", FakeResponse::json({{"code", 401}, {"msg", "unauthorized"}}, 401));
     backend.respond("POST", "/coded", FakeResponse::json({{"code", "40001"}, {"msg", "token 失效"}}));
@@ -571,7 +579,7 @@ TEST_F(ApiClientTest, ExpiredSessionRunsTheHandlerOnceForRacingRequests)
     EXPECT_EQ(backend.requestsTo("/secure").size(), 2);  // 401 is not retried
 
     release = true;
-    QTest::qWait(50);
+    EVENTUALLY_EQ(ended, 1, 1000);
     EXPECT_TRUE(failureOf(postJson(*api, QStringLiteral("/coded"))));
     EXPECT_EQ(runs, 2);
 }

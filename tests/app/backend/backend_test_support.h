@@ -4,6 +4,7 @@
 #include "app/backend/api_client.h"
 #include "app/backend/api_exception.h"
 #include "fakes/wait_for_task.h"
+#include "support/loopback_timeouts.h"
 
 #include <QCoroTask>
 #include <QElapsedTimer>
@@ -16,25 +17,15 @@
 namespace kestrin::backend::testing {
 
 using kestrin::fakes::waitForTask;
+using kestrin::testing::loopbackTimeouts;
 
-// Limits short enough for tests; the retry wait keeps its shape at a smaller unit.
-inline ApiTimeouts quickTimeouts()
-{
-    ApiTimeouts timeouts;
-    timeouts.connectMs = 1000;
-    timeouts.headMs = 400;
-    timeouts.bodyMs = 400;
-    timeouts.uploadFileMs = 1000;
-    timeouts.retryDelayUnitMs = 100;
-    return timeouts;
-}
-
-// Runs the task to its end and returns the ApiException it failed with (none when it succeeded).
+// Runs the task to its end and returns the ApiException it failed with (none when it succeeded). A
+// task that outlasts the wait ceiling fails the test at the caller's line.
 template<typename T>
-std::optional<ApiException> failureOf(QCoro::Task<T> task)
+std::optional<ApiException> failureOf(QCoro::Task<T> task, const char *file = __builtin_FILE(), int line = __builtin_LINE())
 {
     try {
-        kestrin::fakes::waitForTask(std::move(task));
+        kestrin::fakes::waitForTask(std::move(task), kestrin::testing::kWaitCeilingMs, file, line);
     } catch (const ApiException &error) {
         return error;
     }
@@ -43,10 +34,10 @@ std::optional<ApiException> failureOf(QCoro::Task<T> task)
 
 // Any failure of the task, as an exception pointer.
 template<typename T>
-std::exception_ptr exceptionOf(QCoro::Task<T> task)
+std::exception_ptr exceptionOf(QCoro::Task<T> task, const char *file = __builtin_FILE(), int line = __builtin_LINE())
 {
     try {
-        kestrin::fakes::waitForTask(std::move(task));
+        kestrin::fakes::waitForTask(std::move(task), kestrin::testing::kWaitCeilingMs, file, line);
     } catch (...) {
         return std::current_exception();
     }

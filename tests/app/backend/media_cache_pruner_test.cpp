@@ -133,8 +133,7 @@ TEST_F(MediaCacheTrim, BackgroundPruneWorksOnTheTemporaryFolder)
     makeFile(QStringLiteral("recent.bin"), 10, m_now.addDays(-1));
 
     QFuture<void> done = kestrin::backend::pruneMessageMediaCache();
-    done.waitForFinished();
-    EXPECT_TRUE(done.isFinished());
+    EXPECT_TRUE(kestrin::testing::waitFor([&] { return done.isFinished(); }));
     EXPECT_EQ(remaining(), QStringList{QStringLiteral("recent.bin")});
 
     if (savedTmp.isNull())

@@ -28,7 +28,7 @@ protected:
     {
         ASSERT_TRUE(folder.isValid());
         api = newApiClient(backend.baseUrl(), QStringLiteral("tok"), QStringLiteral("t1"));
-        api->setTimeouts(quickTimeouts());
+        api->setTimeouts(loopbackTimeouts());
         backend.handle("POST", "/file/upload", [](const FakeRequest &request) {
             return FakeResponse::envelope({{"id", 91}, {"url", "/f/91"}, {"byteSize", std::to_string(request.body.size())}});
         });
@@ -204,7 +204,7 @@ TEST_F(MultipartUploadTest, AFileThatCannotBeSentInTimeFails)
         }
     });
     auto stalledApi = newApiClient(QStringLiteral("http://127.0.0.1:%1/harbor").arg(stalled.serverPort()));
-    ApiTimeouts timeouts = quickTimeouts();
+    ApiTimeouts timeouts = loopbackTimeouts();
     timeouts.uploadFileMs = 500;
     stalledApi->setTimeouts(timeouts);
     const QByteArray big(16 * 1024 * 1024, 'x');

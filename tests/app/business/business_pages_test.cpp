@@ -29,6 +29,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSet>
 #include <QTest>
 
 using namespace kestrin::business;
@@ -292,18 +293,22 @@ TEST(BusinessWorkbenchScreen, FiguresRemindersAndRecentLists)
     const int before = server.requestCount();
     section.session()->notifyRefresh();
     ASSERT_TRUE(kestrin::testing::waitFor([&] { return server.requestCount() > before && !workbench->state().loading(); }, 5000));
+    // What the workbench asks for; the list opened over it loads from other paths.
+    QSet<QString> workbenchPaths;
+    for (const FakeRequest &request : server.requests().mid(before))
+        workbenchPaths.insert(request.path);
+    const auto workbenchRequests = [&] {
+        int count = 0;
+        for (const FakeRequest &request : server.requests())
+            count += workbenchPaths.contains(request.path) ? 1 : 0;
+        return count;
+    };
+    const int workbenchLoads = workbenchRequests();
     openBusinessPage(workbench, {BusinessPageId::partyList, section.session(), {}, {}, {}, true});
-    // The list's own first loads: wait until the server has been quiet for 300 ms.
-    int covered = server.requestCount();
-    for (int quietTurns = 0; quietTurns < 3;) {
-        QTest::qWait(100);
-        const int now = server.requestCount();
-        quietTurns = now == covered ? quietTurns + 1 : 0;
-        covered = now;
-    }
     section.session()->notifyRefresh();
-    kestrin::testing::waitToRuleOut(100);
-    EXPECT_EQ(server.requestCount(), covered);
+    EXPECT_FALSE(workbench->state().loading());
+    kestrin::testing::waitToRuleOut(300);
+    EXPECT_EQ(workbenchRequests(), workbenchLoads);
 
     section.selectTab(2);
     EXPECT_EQ(section.pageStack()->pushedCount(), 0);

@@ -83,7 +83,7 @@ inline void choose(QComboBox *box, const QString &value)
 inline void typeInto(QLineEdit *editor, const QString &text)
 {
     editor->window()->activateWindow();
-    EXPECT_TRUE(QTest::qWaitForWindowActive(editor->window()));
+    EXPECT_TRUE(QTest::qWaitForWindowActive(editor->window(), kestrin::testing::kWaitCeilingMs));
     editor->setFocus();
     editor->selectAll();
     QTest::keyClicks(editor, text);
@@ -123,7 +123,7 @@ struct InventorySection
         section->resize(1280, 860);
         section->show();
         section->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(section.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(section.get(), kestrin::testing::kWaitCeilingMs));
         QTest::mouseClick(section->findChild<QPushButton *>("desktop-business-tab-item-3"), Qt::LeftButton);
         home = section->findChild<InventoryHomePage *>();
         ASSERT_NE(home, nullptr);

@@ -91,7 +91,7 @@ TEST(MomentPictures, AFailedPictureWaitsOutThePauseThenComesBackInAStillView)
     MomentListView view(&model);
     view.resize(600, 400);
     view.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view, kestrin::testing::kWaitCeilingMs));
     EVENTUALLY_TRUE(asked == 1 && !pictures.loading(), 5000);
     // Painted again during the pause: not asked again.
     EXPECT_FALSE(pictures.picture(url));

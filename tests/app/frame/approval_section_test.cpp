@@ -167,7 +167,7 @@ TEST_F(ApprovalSectionTest, ASpaceSwitchRebuildsTheCentresModelAndAPersonalSpace
 
     // A personal space has no approval section: the frame's calls change nothing beyond it.
     app.backend.envelope("POST", QStringLiteral("/userCenter/organization/switch"), personalBootstrap());
-    QCoro::waitFor(app.shell()->store().switchSpace(QStringLiteral("200")));
+    kestrin::fakes::waitForTask(app.shell()->store().switchSpace(QStringLiteral("200")));
     fakes::waitForTask(app.shell()->openApprovalFromNotification(ui::ApprovalBucket::todo, std::nullopt, 3));
     app.shell()->showStartApprovalWorkspace();
     (void)kestrin::testing::waitFor([&] { return (currentPageKey()) == (QStringLiteral("desktop-section-page-workbench")); });

@@ -36,39 +36,39 @@ protected:
 TEST_F(DesktopIntegrationTest, WithoutHostNothingIsSentAndInitializeIsTriedAgain)
 {
     host.reset();  // no handler on the host side
-    EXPECT_FALSE(QCoro::waitFor(integration.initializeDesktopChannel()));
+    EXPECT_FALSE(kestrin::fakes::waitForTask(integration.initializeDesktopChannel()));
     EXPECT_FALSE(integration.isInitialized());
-    QCoro::waitFor(integration.showNotification(QStringLiteral("hi"), QStringLiteral("c1"), 1));
+    kestrin::fakes::waitForTask(integration.showNotification(QStringLiteral("hi"), QStringLiteral("c1"), 1));
     EXPECT_FALSE(integration.lastNotification().has_value());
 
     host = std::make_unique<FakeDesktopHost>(engine);
-    QCoro::waitFor(integration.setUnreadCount(3));
+    kestrin::fakes::waitForTask(integration.setUnreadCount(3));
     EXPECT_EQ(host->count("initialize"), 1);
     EXPECT_EQ(host->unreadCounts(), (std::vector<int64_t>{3}));
-    QCoro::waitFor(integration.setUnreadCount(4));
+    kestrin::fakes::waitForTask(integration.setUnreadCount(4));
     EXPECT_EQ(host->count("initialize"), 1);  // cached once true
 }
 
 TEST_F(DesktopIntegrationTest, InitializeAnsweredWithoutTrueOrWithErrorYieldsFalse)
 {
     hostAnswers("initialize", EncodableValue());
-    EXPECT_FALSE(QCoro::waitFor(integration.initializeDesktopChannel()));
+    EXPECT_FALSE(kestrin::fakes::waitForTask(integration.initializeDesktopChannel()));
     hostFails("initialize");
-    EXPECT_FALSE(QCoro::waitFor(integration.initializeDesktopChannel()));
-    QCoro::waitFor(integration.setUnreadCount(2));
+    EXPECT_FALSE(kestrin::fakes::waitForTask(integration.initializeDesktopChannel()));
+    kestrin::fakes::waitForTask(integration.setUnreadCount(2));
     EXPECT_EQ(host->count("setUnreadCount"), 0);
     host->answers.erase("initialize");
-    EXPECT_TRUE(QCoro::waitFor(integration.initializeDesktopChannel()));
+    EXPECT_TRUE(kestrin::fakes::waitForTask(integration.initializeDesktopChannel()));
 }
 
 TEST_F(DesktopIntegrationTest, HostThatCannotNotifyStillGetsTheUnreadCountAndNotifications)
 {
     // No tray and no notification service: the host still marks its window and answers each call.
     hostAnswers("initialize", EncodableValue(false));
-    EXPECT_FALSE(QCoro::waitFor(integration.initializeDesktopChannel()));
-    QCoro::waitFor(integration.setUnreadCount(3));
+    EXPECT_FALSE(kestrin::fakes::waitForTask(integration.initializeDesktopChannel()));
+    kestrin::fakes::waitForTask(integration.setUnreadCount(3));
     EXPECT_EQ(host->unreadCounts(), (std::vector<int64_t>{3}));
-    QCoro::waitFor(integration.showNotification(QStringLiteral("hi"), QStringLiteral("c1"), 1));
+    kestrin::fakes::waitForTask(integration.showNotification(QStringLiteral("hi"), QStringLiteral("c1"), 1));
     EXPECT_EQ(host->count("showNotification"), 1);
     ASSERT_TRUE(integration.lastNotification().has_value());
     EXPECT_EQ(integration.lastNotification()->channelId, "c1");
@@ -82,8 +82,8 @@ TEST_F(DesktopIntegrationTest, HostWithoutUnreadCountOrNotificationsIsIgnored)
             r->notImplemented();
         };
     }
-    EXPECT_NO_THROW(QCoro::waitFor(integration.setUnreadCount(2)));
-    EXPECT_NO_THROW(QCoro::waitFor(integration.showNotification(QStringLiteral("hi"), QStringLiteral("c1"), 1)));
+    EXPECT_NO_THROW(kestrin::fakes::waitForTask(integration.setUnreadCount(2)));
+    EXPECT_NO_THROW(kestrin::fakes::waitForTask(integration.showNotification(QStringLiteral("hi"), QStringLiteral("c1"), 1)));
     EXPECT_EQ(host->count("setUnreadCount"), 1);
     EXPECT_EQ(host->count("showNotification"), 1);
     // Never shown, so never clicked.
@@ -92,17 +92,17 @@ TEST_F(DesktopIntegrationTest, HostWithoutUnreadCountOrNotificationsIsIgnored)
 
 TEST_F(DesktopIntegrationTest, NegativeUnreadCountIsSentAsZeroAndHostErrorsAreIgnored)
 {
-    QCoro::waitFor(integration.setUnreadCount(-5));
+    kestrin::fakes::waitForTask(integration.setUnreadCount(-5));
     EXPECT_EQ(host->unreadCounts(), (std::vector<int64_t>{0}));
     hostFails("setUnreadCount");
-    QCoro::waitFor(integration.setUnreadCount(1));  // completes without throwing
+    kestrin::fakes::waitForTask(integration.setUnreadCount(1));  // completes without throwing
     EXPECT_EQ(host->count("setUnreadCount"), 2);
 }
 
 TEST_F(DesktopIntegrationTest, NotificationTextsAreCompacted)
 {
     const QString longBody = QStringLiteral("第一行\n\n  第二行\t") + QString(100, QChar('x'));
-    QCoro::waitFor(integration.showNotification(longBody, QStringLiteral("  c1 "), 1));
+    kestrin::fakes::waitForTask(integration.showNotification(longBody, QStringLiteral("  c1 "), 1));
     ASSERT_EQ(host->count("showNotification"), 1);
     const EncodableValue &args = host->calls.back().arguments;
     EXPECT_EQ(textOf(args, "title"), "Kestrin新消息");
@@ -136,8 +136,8 @@ TEST_F(DesktopIntegrationTest, CompactNotificationTextTable)
 TEST_F(DesktopIntegrationTest, ClicksTurnTheLatestShownNotificationIntoOneRequest)
 {
     QSignalSpy taps(&integration, &DesktopIntegration::pendingNotificationTapChanged);
-    QCoro::waitFor(integration.showNotification(QStringLiteral("one"), QStringLiteral("c1"), 1));
-    QCoro::waitFor(integration.showNotification(QStringLiteral("two"), QStringLiteral("c2"), 2, 9007199254740993));
+    kestrin::fakes::waitForTask(integration.showNotification(QStringLiteral("one"), QStringLiteral("c1"), 1));
+    kestrin::fakes::waitForTask(integration.showNotification(QStringLiteral("two"), QStringLiteral("c2"), 2, 9007199254740993));
     host->callApp("notificationClicked");
     ASSERT_TRUE(kestrin::testing::waitFor([&] { return taps.size() == 1; }, 2000));
     const auto request = integration.pendingNotificationTap();
@@ -151,7 +151,7 @@ TEST_F(DesktopIntegrationTest, ClicksTurnTheLatestShownNotificationIntoOneReques
     settle();
     EXPECT_EQ(taps.size(), 1);
 
-    QCoro::waitFor(integration.showNotification(QStringLiteral("three"), QStringLiteral("c3"), 1));
+    kestrin::fakes::waitForTask(integration.showNotification(QStringLiteral("three"), QStringLiteral("c3"), 1));
     host->callApp("notificationClicked");
     ASSERT_TRUE(kestrin::testing::waitFor([&] { return taps.size() == 2; }, 2000));
     EXPECT_EQ(integration.pendingNotificationTap()->serial, serial + 1);
@@ -162,16 +162,16 @@ TEST_F(DesktopIntegrationTest, NotificationsTheHostCannotClickProduceNoRequest)
     QSignalSpy taps(&integration, &DesktopIntegration::pendingNotificationTapChanged);
     // Not shown by the host: forgotten.
     hostAnswers("showNotification", EncodableValue(false));
-    QCoro::waitFor(integration.showNotification(QStringLiteral("a"), QStringLiteral("c1"), 1));
+    kestrin::fakes::waitForTask(integration.showNotification(QStringLiteral("a"), QStringLiteral("c1"), 1));
     EXPECT_FALSE(integration.lastNotification().has_value());
     host->callApp("notificationClicked");
     // A host error keeps the target; a channel type of 0 or an empty id never makes a request.
     hostFails("showNotification");
-    QCoro::waitFor(integration.showNotification(QStringLiteral("b"), QStringLiteral("c1"), 0));
+    kestrin::fakes::waitForTask(integration.showNotification(QStringLiteral("b"), QStringLiteral("c1"), 0));
     EXPECT_TRUE(integration.lastNotification().has_value());
     host->callApp("notificationClicked");
     host->answers.erase("showNotification");
-    QCoro::waitFor(integration.showNotification(QStringLiteral("c"), QStringLiteral("   "), 1));
+    kestrin::fakes::waitForTask(integration.showNotification(QStringLiteral("c"), QStringLiteral("   "), 1));
     host->callApp("notificationClicked");
     settle();
     EXPECT_EQ(taps.size(), 0);
@@ -183,19 +183,19 @@ TEST_F(DesktopIntegrationTest, HotkeyLabelFollowsTheHostAnswer)
     const QString start = integration.captureHotkeyLabel();
 
     hostAnswers("configureScreenCaptureHotkey", EncodableValue(std::string("  ")));
-    EXPECT_FALSE(QCoro::waitFor(integration.configureScreenCaptureHotkey()).has_value());
+    EXPECT_FALSE(kestrin::fakes::waitForTask(integration.configureScreenCaptureHotkey()).has_value());
     EXPECT_EQ(integration.captureHotkeyLabel(), start);
 
     hostAnswers("configureScreenCaptureHotkey", EncodableValue(std::string("Alt+Q")));
-    EXPECT_EQ(QCoro::waitFor(integration.configureScreenCaptureHotkey()), QStringLiteral("Alt+Q"));
-    EXPECT_EQ(QCoro::waitFor(integration.configureScreenCaptureHotkey()), QStringLiteral("Alt+Q"));
+    EXPECT_EQ(kestrin::fakes::waitForTask(integration.configureScreenCaptureHotkey()), QStringLiteral("Alt+Q"));
+    EXPECT_EQ(kestrin::fakes::waitForTask(integration.configureScreenCaptureHotkey()), QStringLiteral("Alt+Q"));
     EXPECT_EQ(labels.size(), start == "Alt+Q" ? 0 : 1);
     EXPECT_EQ(integration.captureHotkeyLabel(), "Alt+Q");
 
     hostFails("configureScreenCaptureHotkey");
-    EXPECT_FALSE(QCoro::waitFor(integration.configureScreenCaptureHotkey()).has_value());
+    EXPECT_FALSE(kestrin::fakes::waitForTask(integration.configureScreenCaptureHotkey()).has_value());
     hostAnswers("configureScreenCaptureHotkey", EncodableValue(std::string("Alt+A")));
-    EXPECT_EQ(QCoro::waitFor(integration.configureScreenCaptureHotkey()), QStringLiteral("Alt+A"));
+    EXPECT_EQ(kestrin::fakes::waitForTask(integration.configureScreenCaptureHotkey()), QStringLiteral("Alt+A"));
 }
 
 TEST_F(DesktopIntegrationTest, HostCallsAreAnsweredAndCounted)
@@ -225,7 +225,7 @@ TEST_F(DesktopIntegrationTest, CaptureGoesToTheRegisteredConversationFirst)
     auto busy = std::make_shared<bool>(false);
     QStringList shown;
     QObject frame;
-    QCoro::waitFor(integration.handleCaptureHotkey(&frame, busy, [&](const QString &t) { shown.append(t); }));
+    kestrin::fakes::waitForTask(integration.handleCaptureHotkey(&frame, busy, [&](const QString &t) { shown.append(t); }));
     EXPECT_EQ(offered, 1);
     EXPECT_EQ(host->count("beginScreenCapture"), 0);
     EXPECT_TRUE(shown.isEmpty());
@@ -234,24 +234,24 @@ TEST_F(DesktopIntegrationTest, CaptureGoesToTheRegisteredConversationFirst)
     integration.unregisterCaptureHandler(&page);
     EXPECT_FALSE(integration.hasCaptureHandler());
     // No page: the capture goes to the clipboard; a cancelled overlay shows nothing.
-    QCoro::waitFor(integration.handleCaptureHotkey(&frame, busy, [&](const QString &t) { shown.append(t); }));
+    kestrin::fakes::waitForTask(integration.handleCaptureHotkey(&frame, busy, [&](const QString &t) { shown.append(t); }));
     EXPECT_EQ(host->count("beginScreenCapture"), 1);
     EXPECT_EQ(host->count("writeClipboardPng"), 0);
     EXPECT_TRUE(shown.isEmpty());
 
     // A press while busy is dropped.
     *busy = true;
-    QCoro::waitFor(integration.handleCaptureHotkey(&frame, busy, [&](const QString &t) { shown.append(t); }));
+    kestrin::fakes::waitForTask(integration.handleCaptureHotkey(&frame, busy, [&](const QString &t) { shown.append(t); }));
     EXPECT_EQ(host->count("beginScreenCapture"), 1);
 }
 
 TEST_F(DesktopIntegrationTest, ClipboardWriteOfNothingSendsNothing)
 {
-    EXPECT_FALSE(QCoro::waitFor(integration.writeClipboardPng(QByteArray())));
+    EXPECT_FALSE(kestrin::fakes::waitForTask(integration.writeClipboardPng(QByteArray())));
     EXPECT_EQ(host->count("writeClipboardPng"), 0);
-    EXPECT_TRUE(QCoro::waitFor(integration.writeClipboardPng(QByteArray("png"))));
+    EXPECT_TRUE(kestrin::fakes::waitForTask(integration.writeClipboardPng(QByteArray("png"))));
     hostAnswers("writeClipboardPng", EncodableValue());
-    EXPECT_FALSE(QCoro::waitFor(integration.writeClipboardPng(QByteArray("png"))));
+    EXPECT_FALSE(kestrin::fakes::waitForTask(integration.writeClipboardPng(QByteArray("png"))));
 }
 
 TEST_F(DesktopIntegrationTest, ClipboardFilesAreReadAndUnusableOnesDropped)
@@ -279,7 +279,7 @@ TEST_F(DesktopIntegrationTest, ClipboardFilesAreReadAndUnusableOnesDropped)
         EncodableValue(std::string("not a map")),
     };
     hostAnswers("readClipboardAttachments", EncodableValue(answer));
-    const QList<desktop::ClipboardAttachment> files = QCoro::waitFor(integration.readClipboardAttachments());
+    const QList<desktop::ClipboardAttachment> files = kestrin::fakes::waitForTask(integration.readClipboardAttachments());
     ASSERT_EQ(files.size(), 3);
     EXPECT_EQ(files[0].name, QStringLiteral("报告.pdf"));
     EXPECT_EQ(files[0].size, 2048);
@@ -293,9 +293,9 @@ TEST_F(DesktopIntegrationTest, ClipboardFilesAreReadAndUnusableOnesDropped)
     EXPECT_EQ(files[2].bytes, QByteArray("\x09\x09", 2));
 
     hostAnswers("readClipboardAttachments", EncodableValue());
-    EXPECT_TRUE(QCoro::waitFor(integration.readClipboardAttachments()).isEmpty());
+    EXPECT_TRUE(kestrin::fakes::waitForTask(integration.readClipboardAttachments()).isEmpty());
     hostFails("readClipboardAttachments");
-    EXPECT_TRUE(QCoro::waitFor(integration.readClipboardAttachments()).isEmpty());
+    EXPECT_TRUE(kestrin::fakes::waitForTask(integration.readClipboardAttachments()).isEmpty());
 }
 
 // Whatever the host does (no channel, an error code), no operation throws and each gives its
@@ -313,16 +313,16 @@ TEST_F(DesktopIntegrationTest, HostFailuresNeverReachTheApplication)
                                        "readClipboardAttachments", "writeClipboardPng", "quit"})
                 hostFails(method);
         }
-        EXPECT_FALSE(QCoro::waitFor(integration.initializeDesktopChannel()));
-        EXPECT_FALSE(QCoro::waitFor(integration.configureScreenCaptureHotkey()).has_value());
-        EXPECT_NO_THROW(QCoro::waitFor(integration.disableScreenCaptureHotkey()));
-        EXPECT_TRUE(QCoro::waitFor(integration.readClipboardAttachments()).isEmpty());
-        EXPECT_FALSE(QCoro::waitFor(integration.writeClipboardPng(QByteArray("png"))));
-        EXPECT_NO_THROW(QCoro::waitFor(integration.requestHostQuit()));
-        EXPECT_NO_THROW(QCoro::waitFor(integration.setUnreadCount(2)));
-        EXPECT_NO_THROW(QCoro::waitFor(integration.showNotification("x", "c1", 1)));
+        EXPECT_FALSE(kestrin::fakes::waitForTask(integration.initializeDesktopChannel()));
+        EXPECT_FALSE(kestrin::fakes::waitForTask(integration.configureScreenCaptureHotkey()).has_value());
+        EXPECT_NO_THROW(kestrin::fakes::waitForTask(integration.disableScreenCaptureHotkey()));
+        EXPECT_TRUE(kestrin::fakes::waitForTask(integration.readClipboardAttachments()).isEmpty());
+        EXPECT_FALSE(kestrin::fakes::waitForTask(integration.writeClipboardPng(QByteArray("png"))));
+        EXPECT_NO_THROW(kestrin::fakes::waitForTask(integration.requestHostQuit()));
+        EXPECT_NO_THROW(kestrin::fakes::waitForTask(integration.setUnreadCount(2)));
+        EXPECT_NO_THROW(kestrin::fakes::waitForTask(integration.showNotification("x", "c1", 1)));
         if (missing)
-            EXPECT_FALSE(QCoro::waitFor(integration.beginScreenCapture()).has_value());
+            EXPECT_FALSE(kestrin::fakes::waitForTask(integration.beginScreenCapture()).has_value());
     }
     // A host error on a capture is the one failure that reaches the caller, as CaptureStartError.
     hostFails("beginScreenCapture");
@@ -336,8 +336,8 @@ TEST_F(DesktopIntegrationTest, HostFailuresNeverReachTheApplication)
         }
         co_return QString();
     };
-    EXPECT_EQ(QCoro::waitFor(failureOf(integration.beginScreenCapture())), "HOST_ERROR");
-    EXPECT_EQ(QCoro::waitFor(failureOf(integration.captureToClipboard())), "start");
+    EXPECT_EQ(kestrin::fakes::waitForTask(failureOf(integration.beginScreenCapture())), "HOST_ERROR");
+    EXPECT_EQ(kestrin::fakes::waitForTask(failureOf(integration.captureToClipboard())), "start");
 }
 
 TEST_F(DesktopIntegrationTest, HotkeyCaptureOnTheClipboardTellsTheUser)
@@ -382,7 +382,7 @@ TEST_F(DesktopIntegrationTest, HotkeyCaptureOnTheClipboardTellsTheUser)
         auto busy = std::make_shared<bool>(false);
         QStringList shown;
         QObject frame;
-        QCoro::waitFor(integration.handleCaptureHotkey(&frame, busy, [&](const QString &t) { shown.append(t); }));
+        kestrin::fakes::waitForTask(integration.handleCaptureHotkey(&frame, busy, [&](const QString &t) { shown.append(t); }));
         EXPECT_EQ(shown, c.shown);
         EXPECT_EQ(host->count("writeClipboardPng"), c.clipboardWrites);
         if (c.clipboardWrites > 0 && !host->calls.empty()) {
@@ -404,7 +404,7 @@ TEST_F(DesktopIntegrationTest, HotkeyCaptureOnTheClipboardTellsTheUser)
         delete frame;
         r->success(EncodableValue(std::vector<uint8_t>(png.begin(), png.end())));
     };
-    QCoro::waitFor(integration.handleCaptureHotkey(frame, busy, [&](const QString &t) { shown.append(t); }));
+    kestrin::fakes::waitForTask(integration.handleCaptureHotkey(frame, busy, [&](const QString &t) { shown.append(t); }));
     EXPECT_TRUE(shown.isEmpty());
     EXPECT_FALSE(*busy);
 }
@@ -412,13 +412,13 @@ TEST_F(DesktopIntegrationTest, HotkeyCaptureOnTheClipboardTellsTheUser)
 TEST_F(DesktopIntegrationTest, SigningOutForgetsNotificationClicks)
 {
     QSignalSpy taps(&integration, &DesktopIntegration::pendingNotificationTapChanged);
-    QCoro::waitFor(integration.showNotification(QStringLiteral("one"), QStringLiteral("c1"), 1));
+    kestrin::fakes::waitForTask(integration.showNotification(QStringLiteral("one"), QStringLiteral("c1"), 1));
     host->callApp("notificationClicked");
     ASSERT_TRUE(kestrin::testing::waitFor([&] { return taps.size() == 1; }, 2000));
     const qint64 serial = integration.pendingNotificationTap()->serial;
 
     // A second notification is shown, then the user signs out before clicking it.
-    QCoro::waitFor(integration.showNotification(QStringLiteral("two"), QStringLiteral("c2"), 1));
+    kestrin::fakes::waitForTask(integration.showNotification(QStringLiteral("two"), QStringLiteral("c2"), 1));
     integration.forgetNotificationTap();
     EXPECT_FALSE(integration.pendingNotificationTap().has_value());
     EXPECT_FALSE(integration.lastNotification().has_value());
@@ -432,7 +432,7 @@ TEST_F(DesktopIntegrationTest, SigningOutForgetsNotificationClicks)
     EXPECT_EQ(taps.size(), 2);
 
     // The next user's notifications work as before; serials never repeat.
-    QCoro::waitFor(integration.showNotification(QStringLiteral("three"), QStringLiteral("c3"), 2));
+    kestrin::fakes::waitForTask(integration.showNotification(QStringLiteral("three"), QStringLiteral("c3"), 2));
     host->callApp("notificationClicked");
     ASSERT_TRUE(kestrin::testing::waitFor([&] { return taps.size() == 3; }, 2000));
     EXPECT_EQ(integration.pendingNotificationTap()->channelId, "c3");
@@ -481,7 +481,7 @@ TEST_F(DesktopIntegrationTest, HotkeyCaptureGoesIntoTheOpenConversationWhenItIsF
     QStringList snacks;
     QObject frame;
     auto press = [&] {
-        QCoro::waitFor(integration.handleCaptureHotkey(&frame, busy, [&](const QString &t) { snacks.append(t); }));
+        kestrin::fakes::waitForTask(integration.handleCaptureHotkey(&frame, busy, [&](const QString &t) { snacks.append(t); }));
     };
 
     const qint64 before = QDateTime::currentMSecsSinceEpoch();
@@ -521,7 +521,7 @@ TEST_F(DesktopIntegrationTest, ConversationCaptureOutcomes)
 {
     // Cancelled in the overlay: nothing added, nothing said, the button free again.
     FakeConversationPage page;
-    EXPECT_TRUE(QCoro::waitFor(integration.captureIntoConversation(page.target())));
+    EXPECT_TRUE(kestrin::fakes::waitForTask(integration.captureIntoConversation(page.target())));
     EXPECT_TRUE(page.images.isEmpty());
     EXPECT_TRUE(page.toasts.isEmpty());
     EXPECT_FALSE(page.capturing);
@@ -532,13 +532,13 @@ TEST_F(DesktopIntegrationTest, ConversationCaptureOutcomes)
     };
     desktop::ConversationCaptureTarget failing = page.target();
     failing.addImage = [](const desktop::CaptureAttachment &) { throw std::runtime_error("too many files"); };
-    EXPECT_TRUE(QCoro::waitFor(integration.captureIntoConversation(failing)));
+    EXPECT_TRUE(kestrin::fakes::waitForTask(integration.captureIntoConversation(failing)));
     EXPECT_EQ(page.toasts, QStringList{QStringLiteral("截图失败，请稍后重试")});
     EXPECT_FALSE(page.capturing);
 
     // Busy capturing: the page does not take it.
     page.capturing = true;
-    EXPECT_FALSE(QCoro::waitFor(integration.captureIntoConversation(page.target())));
+    EXPECT_FALSE(kestrin::fakes::waitForTask(integration.captureIntoConversation(page.target())));
     page.capturing = false;
 
     // The page closed while the overlay was open: nothing is touched.
@@ -551,7 +551,7 @@ TEST_F(DesktopIntegrationTest, ConversationCaptureOutcomes)
         delete closing;
         r->success(EncodableValue(std::vector<uint8_t>{1, 2}));
     };
-    EXPECT_TRUE(QCoro::waitFor(integration.captureIntoConversation(target)));
+    EXPECT_TRUE(kestrin::fakes::waitForTask(integration.captureIntoConversation(target)));
     EXPECT_FALSE(touched);
 }
 

@@ -16,6 +16,7 @@
 #include "channel/method_channel.h"
 #include "fakes/fake_http_server.h"
 #include "fakes/memory_secure_storage.h"
+#include "fakes/wait_for_task.h"
 
 #include <QApplication>
 #include <QDir>
@@ -119,7 +120,7 @@ public:
 
     // A call from the host into the application (hotkey pressed, notification clicked).
     void callApp(const std::string &method) { m_channel.invokeMethod(method, EncodableValue()); }
-    channel::MethodResponse callAppAndWait(const std::string &method) { return QCoro::waitFor(m_channel.call(method)); }
+    channel::MethodResponse callAppAndWait(const std::string &method) { return kestrin::fakes::waitForTask(m_channel.call(method)); }
 
     std::vector<Call> calls;
     std::map<std::string, Answer> answers;
@@ -228,7 +229,7 @@ inline void switchToOtherEnterpriseSpace(RunningApp &app)
     other["currentOrgId"] = "300";
     other["orgList"].push_back(Json{{"id", "300"}, {"name", "云帆贸易"}, {"spaceType", "STANDARD"}});
     app.backend.envelope("POST", QStringLiteral("/userCenter/organization/switch"), other);
-    QCoro::waitFor(app.shell()->store().switchSpace(QStringLiteral("300")));
+    kestrin::fakes::waitForTask(app.shell()->store().switchSpace(QStringLiteral("300")));
 }
 
 // 财务 in the sidebar, then the strip's tab of that index: the finance centre, or none when it

@@ -132,7 +132,7 @@ TEST_F(ShellFrameTest, PersonalSpaceShowsThreeSectionsAndFallsBackToWorkbench)
     ASSERT_EQ(currentPageKey(), "desktop-section-page-finance");
 
     app.backend.envelope("POST", QStringLiteral("/userCenter/organization/switch"), personalBootstrap());
-    QCoro::waitFor(shell->store().switchSpace(QStringLiteral("200")));
+    kestrin::fakes::waitForTask(shell->store().switchSpace(QStringLiteral("200")));
 
     EXPECT_EQ(shell->shownSections(),
               (QList<ui::AppShellTab>{ui::AppShellTab::workbench, ui::AppShellTab::message, ui::AppShellTab::mine}));
@@ -146,7 +146,7 @@ TEST_F(ShellFrameTest, PersonalSpaceShowsThreeSectionsAndFallsBackToWorkbench)
 
     // Back in the enterprise space without choosing another section: finance again.
     app.backend.envelope("POST", QStringLiteral("/userCenter/organization/switch"), enterpriseBootstrap());
-    QCoro::waitFor(shell->store().switchSpace(QStringLiteral("100")));
+    kestrin::fakes::waitForTask(shell->store().switchSpace(QStringLiteral("100")));
     EXPECT_EQ(currentPageKey(), "desktop-section-page-finance");
     EXPECT_EQ(shell->sidebar()->footer()->spaceName(), "星河科技");
 }
@@ -158,7 +158,7 @@ TEST_F(ShellFrameTest, SpaceSwitchTellsPagesTheNewSessionKey)
     QSignalSpy keys(shell, &AppShell::sessionScopeKeyChanged);
     const QString before = shell->sessionScopeKey();
     app.backend.envelope("POST", QStringLiteral("/userCenter/organization/switch"), personalBootstrap());
-    QCoro::waitFor(shell->store().switchSpace(QStringLiteral("200")));
+    kestrin::fakes::waitForTask(shell->store().switchSpace(QStringLiteral("200")));
     ASSERT_EQ(keys.size(), 1);
     EXPECT_NE(keys.at(0).at(0).toString(), before);
     EXPECT_EQ(app.shell(), shell);  // the frame stays

@@ -54,7 +54,7 @@ protected:
         window.resize(700, 760);
         window.show();
         QApplication::setActiveWindow(&window);
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window, kestrin::testing::kWaitCeilingMs));
     }
 
     void press(Qt::Key key)

@@ -48,7 +48,7 @@ struct CentrePageFixture : ::testing::Test {
         page = new message_centre::MessageCentrePage(std::move(inputs), window.get());
         page->resize(width, height);
         window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get(), kestrin::testing::kWaitCeilingMs));
         if (withSession)
             ASSERT_TRUE(kestrin::testing::waitFor([&] { return !state()->data().loading; }, 5000));
         server.clearRequests();

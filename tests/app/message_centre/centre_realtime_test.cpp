@@ -5,6 +5,7 @@
 #include "app/messaging/im_connection_service.h"
 #include "fakes/fake_message_centre_backend.h"
 
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -99,16 +100,31 @@ TEST_F(CentreRealtimeFixture, MessagesMoveTheirRowToTheTopAndCountOnlyOnce)
 
 TEST_F(CentreRealtimeFixture, ABurstOfEventsRefreshesOnce)
 {
+    QElapsedTimer sinceLastEvent;
+    qint64 refreshedAfterMs = -1;
+    QObject::connect(&server, &kestrin::fakes::FakeHttpServer::requestReceived, &server,
+                     [&](const kestrin::fakes::FakeRequest &) { refreshedAfterMs = sinceLastEvent.elapsed(); });
     for (int i = 0; i < 10; ++i) {
         publish(QStringLiteral("a"), 1, 1, QStringLiteral("第 %1 条").arg(i));
-        QTest::qWait(30);
+        QCoreApplication::processEvents();
     }
-    kestrin::testing::waitToRuleOut(300);
+    EXPECT_TRUE(centre->realtimeUpdates()->refreshPending());
     EXPECT_EQ(refreshes(), 0);
-    EXPECT_TRUE(kestrin::testing::waitFor([&] { return refreshes() == 1; }, 1000));
-    (void)kestrin::testing::waitFor([&] { return (refreshes()) == (1); });
+    EVENTUALLY_EQ(refreshes(), 1, 1000);
     kestrin::testing::waitToRuleOut(500);
     EXPECT_EQ(refreshes(), 1);
+
+    // An event while the refresh waits starts its wait again: the refresh comes a whole wait after the
+    // last event (half, for a timer's leeway), not what was left of the first.
+    publish(QStringLiteral("a"), 1, 1, QStringLiteral("第一条"));
+    kestrin::testing::waitToRuleOut(CentreRealtimeUpdates::kRefreshDebounceMs / 2);
+    // A machine too slow to publish the next event within one wait has refreshed already.
+    const bool firstRefreshed = !centre->realtimeUpdates()->refreshPending();
+    publish(QStringLiteral("a"), 1, 1, QStringLiteral("第二条"));
+    sinceLastEvent.start();
+    EVENTUALLY_EQ(refreshes(), firstRefreshed ? 3 : 2, 1000);
+    if (!firstRefreshed)
+        EXPECT_GE(refreshedAfterMs, CentreRealtimeUpdates::kRefreshDebounceMs / 2);
 
     messaging::WuKongImEvent connection;
     connection.kind = messaging::WuKongImEventKind::connection;

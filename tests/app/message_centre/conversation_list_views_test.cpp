@@ -90,7 +90,7 @@ TEST_F(ConversationListTest, APinnedEntryOffersUnpinAndTheDeleteRowIsRed)
     ConversationEntry pinned = state()->data().conversations.first();
     pinned.pinned = true;
     QMenu *menu = state()->showConversationMenu(pinned, QPoint(200, 120));
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(menu, kestrin::testing::kWaitCeilingMs));
     kestrin::testing::saveScreenshot(menu, QStringLiteral("conversation-menu-pinned"));
     auto *pin = qobject_cast<QWidgetAction *>(menuAction(QStringLiteral("desktop-conversation-pin-action")));
     auto *remove = qobject_cast<QWidgetAction *>(menuAction(QStringLiteral("desktop-conversation-delete-action")));

@@ -105,7 +105,7 @@ struct NoticePanelTest : ::testing::Test {
         panel = std::make_unique<NoticeDetailPanel>(std::move(config));
         panel->resize(desktop ? 900 : 390, 700);
         panel->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(panel.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(panel.get(), kestrin::testing::kWaitCeilingMs));
     }
 
     template <typename T = QWidget>

@@ -181,7 +181,7 @@ TEST(MaintenanceServiceTest, RunsOncePerDayAndStoresTheStartTime)
     kestrin::fakes::FakeWuKongServer imServer;
     backend.envelope("GET", QStringLiteral("/im/bootstrap"), bootstrapData(imServer.listenTcp()));
     backend.envelope("POST", QStringLiteral("/im/conversations/sync"), Json{{"conversations", Json::array()}});
-    ImConnectionService service(fastServiceSettings(folder.path()));
+    ImConnectionService service(loopbackServiceSettings(folder.path()));
     DiagnosticCapture diagnostics;
     auto store = signedInStore(backend.baseUrl());
     waitForTask(service.syncSession(*store));

@@ -16,6 +16,11 @@ namespace {
 
 class HistoryTest : public ::testing::Test {
 protected:
+    explicit HistoryTest(int syncLimitMs = kestrin::testing::kWaitCeilingMs)
+        : service{loopbackServiceSettings(folder.path(), syncLimitMs)}
+    {
+    }
+
     void SetUp() override
     {
         backend.envelope("GET", QStringLiteral("/im/bootstrap"), bootstrapData(imServer.listenTcp()));
@@ -30,10 +35,9 @@ protected:
         ASSERT_TRUE(service.isSessionReady());
     }
 
-    void answerSync(const char *data, int delayMs = 0)
+    void answerSync(const char *data)
     {
         FakeResponse response = FakeResponse::envelope(Json::parse(data));
-        response.delayMs = delayMs;
         backend.respond("POST", QStringLiteral("/im/messages/sync"), response);
     }
 
@@ -41,9 +45,15 @@ protected:
     QTemporaryDir folder;
     FakeBackend backend;
     FakeWuKongServer imServer;
-    ImConnectionService service{fastServiceSettings(folder.path())};
+    ImConnectionService service;
     std::unique_ptr<kestrin::backend::SessionStore> store;
     std::shared_ptr<ImRepository> repo;
+};
+
+// The library sync's limit is the subject: short, against a backend that holds its answer.
+class HistorySyncLimitTest : public HistoryTest {
+protected:
+    HistorySyncLimitTest() : HistoryTest(400) {}
 };
 
 const char *kDescendingPage = R"({"pageInfo": {"more": "1", "minSeq": 3, "maxSeq": 5}, "messages": [
@@ -113,10 +123,12 @@ TEST_F(HistoryTest, DesktopPagesComeThroughTheLibraryAndAreStored)
     EXPECT_EQ(pageRequests(), before + 1);
 }
 
-TEST_F(HistoryTest, ALibrarySyncWithoutAnswerGivesUpOnceTurnsTheCacheOffAndFallsBack)
+TEST_F(HistorySyncLimitTest, ALibrarySyncWithoutAnswerGivesUpOnceTurnsTheCacheOffAndFallsBack)
 {
     setUpSession();
-    answerSync(kDescendingPage, 1500);  // longer than the shortened 20 s limit
+    FakeResponse held;
+    held.held = std::make_shared<kestrin::fakes::HeldResponse>();
+    backend.respond("POST", QStringLiteral("/im/messages/sync"), held);
     DiagnosticCapture diagnostics;
     const WuKongImSyncResult result =
         waitForTask(syncChannelThroughLibrary(service, QStringLiteral("u2"), 1, 20, 0, 0));
@@ -127,7 +139,9 @@ TEST_F(HistoryTest, ALibrarySyncWithoutAnswerGivesUpOnceTurnsTheCacheOffAndFalls
         QStringLiteral("persistent cache disabled for current session; remote fallback enabled: channel sync timed out for u2/1")));
     EXPECT_TRUE(diagnostics.contains(QStringLiteral("local message sync timed out: channel=u2 type=1 start=0 mode=0")));
     // The late answer is dropped; the next load goes straight to the backend.
-    QTest::qWait(1300);
+    ASSERT_TRUE(held.held->isAttached());
+    held.held->writeWhole(200, FakeResponse::envelope(Json::parse(kDescendingPage)).body, "application/json");
+    kestrin::testing::waitToRuleOut(300);
     answerSync(kDescendingPage);
     const MessagePage page = waitForTask(loadMessagePage(service, *repo, true, QStringLiteral("u2"), 1, 0, 20, 0));
     EXPECT_EQ(page.messages.size(), 3);

@@ -236,7 +236,7 @@ TEST_F(ImAvatarWidgetTest, AFailedPictureIsAskedForAgainWhenThePauseEnds)
     ImAvatar avatar(look);
     QSignalSpy settled(avatar.imageLoads(), &AvatarImageLoads::pictureSettled);
     avatar.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&avatar));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&avatar, kestrin::testing::kWaitCeilingMs));
     // Shown and left alone: the failure keeps the initial, the pause's end brings the picture.
     EVENTUALLY_EQ(settled.count(), 2, 5000);
     EXPECT_FALSE(settled.at(0).at(1).toBool());

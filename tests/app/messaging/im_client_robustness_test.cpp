@@ -20,7 +20,7 @@ protected:
     {
         ASSERT_TRUE(folder.isValid());
         recorder.attach(client);
-        client.setTimings(fastTimings());
+        client.setTimings(loopbackTimings());
     }
 
     void startSynced(WkClientOptions options)
@@ -120,6 +120,9 @@ TEST_F(ImClientRobustnessTest, ACarrierThatNeverCompletesFailsWithinItsLimit)
     ASSERT_TRUE(mute.listen(QHostAddress::LocalHost));
     DiagnosticCapture diagnostics;
     const QString address = QStringLiteral("ws://127.0.0.1:%1/ws").arg(mute.serverPort());
+    WkClientTimings shortCarrier = loopbackTimings();
+    shortCarrier.carrierConnectTimeoutMs = 300;
+    client.setTimings(shortCarrier);
     ASSERT_TRUE(waitForTask(client.setup(clientOptions(address, folder.path(), ImEndpoint::Kind::ws))));
     client.connectToServer();
     EVENTUALLY_EQ(recorder.statusCodes(), (QList<int>{4, 0}), 5000);
@@ -154,7 +157,7 @@ TEST_F(ImClientRobustnessTest, AnUnreadableConnackEndsTheHandshakeAtOnce)
 {
     // The handshake cannot go on without it, so nothing waits for the CONNACK limit.
     DiagnosticCapture diagnostics;
-    WkClientTimings slowHandshake = fastTimings();
+    WkClientTimings slowHandshake = loopbackTimings();
     slowHandshake.connackTimeoutMs = 60000;
     client.setTimings(slowHandshake);
     server.setTruncatedConnack(true);

@@ -17,7 +17,7 @@ protected:
     {
         ASSERT_TRUE(folder.isValid());
         recorder.attach(client);
-        client.setTimings(fastTimings());
+        client.setTimings(loopbackTimings());
     }
 
     void start(const QString &address, ImEndpoint::Kind kind = ImEndpoint::Kind::tcp)
@@ -133,14 +133,18 @@ TEST_F(ImClientTest, ServerEndingsAndSilenceGiveTheirStatusCodes)
         std::function<void(FakeWuKongServer &)> after;
         QList<int> statuses;
         std::optional<int> lastReason;
+        WkClientTimings timings = loopbackTimings();
     };
+    // The limit a case tests is short; every other stays at the ceiling.
+    const auto shortConnack = [] { WkClientTimings t = loopbackTimings(); t.connackTimeoutMs = 300; return t; };
+    const auto shortPong = [] { WkClientTimings t = loopbackTimings(); t.pongTimeoutMs = 300; return t; };
     const std::vector<Case> cases = {
         {"refusal", [](FakeWuKongServer &s) { s.setRefusalReason(2); }, {}, {4, 0}, 2},
-        {"no_connack", [](FakeWuKongServer &s) { s.setSilentConnack(true); }, {}, {4, 0}, std::nullopt},
+        {"no_connack", [](FakeWuKongServer &s) { s.setSilentConnack(true); }, {}, {4, 0}, std::nullopt, shortConnack()},
         {"server_disconnect", {}, [](FakeWuKongServer &s) { s.sendDisconnect(3, QStringLiteral("kicked")); },
          {4, 1, 3, 6, 2}, 3},
         {"abrupt_close", {}, [](FakeWuKongServer &s) { s.closeAbruptly(); }, {4, 1, 3, 6, 5}, std::nullopt},
-        {"no_pong", [](FakeWuKongServer &s) { s.setSilentPong(true); }, {}, {4, 1, 3, 6, 0}, std::nullopt},
+        {"no_pong", [](FakeWuKongServer &s) { s.setSilentPong(true); }, {}, {4, 1, 3, 6, 0}, std::nullopt, shortPong()},
         {"five_byte_length", {}, [](FakeWuKongServer &s) { s.pushRaw(QByteArray::fromHex("528080808001")); },
          {4, 1, 3, 6, 0}, std::nullopt},
     };
@@ -148,7 +152,7 @@ TEST_F(ImClientTest, ServerEndingsAndSilenceGiveTheirStatusCodes)
         SCOPED_TRACE(c.name);
         FakeWuKongServer s;
         WkClient client;
-        client.setTimings(fastTimings());
+        client.setTimings(c.timings);
         ClientRecorder r;
         r.attach(client);
         QTemporaryDir dir;

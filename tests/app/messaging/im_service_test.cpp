@@ -121,7 +121,7 @@ TEST_F(ImServiceTest, BadBootstrapAndSetUpFailuresKeepTheirTexts)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        ImServiceSettings settings = fastServiceSettings(c.folderPath);
+        ImServiceSettings settings = loopbackServiceSettings(c.folderPath);
         ImConnectionService fresh(settings);
         backend.envelope("GET", QStringLiteral("/im/bootstrap"), c.data);
         auto store = signedInStore(backend.baseUrl());

@@ -11,6 +11,7 @@
 #include "support/pixel_checks.h"
 
 #include <QContextMenuEvent>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QPainter>
 #include <QTest>
@@ -294,8 +295,11 @@ TEST_F(MessageBubbleWidgetTest, GesturesReachTheCallbacks)
     bubble.resize(600, bubble.heightForWidth(600));
     bubble.show();
     const QPoint inside = bubble.rowLayout().bubble.center().toPoint();
+    QElapsedTimer held;
+    held.start();
     QTest::mousePress(&bubble, Qt::LeftButton, {}, inside);
-    QTest::qWait(650);
+    EXPECT_TRUE(kestrin::testing::waitFor([&] { return menus == 1; }));  // while still held
+    EXPECT_GE(held.elapsed(), 250);  // half of the long press's 500 ms, for a timer's leeway
     QTest::mouseRelease(&bubble, Qt::LeftButton, {}, inside);
     EXPECT_EQ(menus, 1);
     QTest::mouseClick(&bubble, Qt::LeftButton, {}, inside);  // a short tap is no long press

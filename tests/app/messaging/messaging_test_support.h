@@ -65,15 +65,16 @@ struct ClientRecorder {
     }
 };
 
-inline WkClientTimings fastTimings()
+// The client's timings against the fake server on this machine: a ping every 200 ms (a pace, so a
+// test sees several), and every limit the tests' one wait ceiling, since a loopback answer is never
+// really late; a test of a limit sets its own short one.
+inline WkClientTimings loopbackTimings()
 {
     WkClientTimings t;
     t.pingIntervalMs = 200;
-    t.pongTimeoutMs = 300;
-    // A loopback connect and handshake take a few ms, but under a sanitizer build on a loaded machine
-    // one can take several hundred: these limits only end tests that wait for them to run out.
-    t.carrierConnectTimeoutMs = 1500;
-    t.connackTimeoutMs = 1500;
+    t.pongTimeoutMs = kestrin::testing::kWaitCeilingMs;
+    t.carrierConnectTimeoutMs = kestrin::testing::kWaitCeilingMs;
+    t.connackTimeoutMs = kestrin::testing::kWaitCeilingMs;
     return t;
 }
 
@@ -143,14 +144,16 @@ inline Json bootstrapData(const QString &tcpAddr, const QString &uid = "im-u1", 
     return Json{{"uid", uid.toStdString()}, {"token", token.toStdString()}, {"tcpAddr", tcpAddr.toStdString()}};
 }
 
-inline ImServiceSettings fastServiceSettings(const QString &folder)
+// Short reconnect waits (a pace) and the limits of loopbackTimings; syncLimitMs is the channel sync's
+// limit, short only in a test of that limit.
+inline ImServiceSettings loopbackServiceSettings(const QString &folder, int syncLimitMs = kestrin::testing::kWaitCeilingMs)
 {
     ImServiceSettings settings;
     settings.databaseFolder = folder;
     settings.reconnectIntervalMs = 300;
     settings.reconnectBackoffMaxMs = 1200;
-    settings.channelSyncTimeoutMs = 400;
-    settings.clientTimings = fastTimings();
+    settings.channelSyncTimeoutMs = syncLimitMs;
+    settings.clientTimings = loopbackTimings();
     return settings;
 }
 
@@ -171,7 +174,7 @@ protected:
     fakes::FakeBackend backend;
     fakes::FakeWuKongServer imServer;
     QString address;
-    ImConnectionService service{fastServiceSettings(folder.path())};
+    ImConnectionService service{loopbackServiceSettings(folder.path())};
 };
 
 // Every event a service publishes.

@@ -160,16 +160,21 @@ TEST(ScheduleCalendarState, AnOlderLoadOfADayNeverWritesOverANewerOne)
 TEST(ScheduleCalendarState, LoadingEndsOnlyWithTheLatestRangeLoad)
 {
     StateFixture f;
-    int monthRequests = 0;
-    f.schedule.respondWith(QStringLiteral("month"), [&](const FakeRequest &) {
-        ++monthRequests;
-        return after(monthRequests == 1 ? 50 : 700, FakeResponse::envelope(json(R"({"days":[]})")));
+    const auto second = std::make_shared<kestrin::fakes::HeldResponse>();  // answered when the test says
+    f.schedule.respondWith(QStringLiteral("month"), [&](const FakeRequest &request) {
+        if (request.query.queryItemValue(QStringLiteral("month")) == QLatin1String("5"))
+            return FakeResponse::envelope(json(R"({"days":[]})"));
+        FakeResponse held;
+        held.held = second;
+        return held;
     });
-    f.state.setHost(f.client, QStringLiteral("k1"), 0);  // fast
-    f.state.shiftRange(1);                               // slow
+    f.state.setHost(f.client, QStringLiteral("k1"), 0);  // May, answered at once
+    f.state.shiftRange(1);                               // June, held
     EVENTUALLY_EQ(f.server.requestsTo(QStringLiteral("/app/workbench/schedule-summary")).size(), 1, 3000);
-    kestrin::testing::waitToRuleOut(100);
+    EVENTUALLY_TRUE(second->isAttached(), 3000);
+    kestrin::testing::waitToRuleOut(300);  // the first answer's chance to end the loading
     EXPECT_TRUE(f.state.loading()) << "the first load to end must not end the loading of the second";
+    second->writeWhole(200, FakeResponse::envelope(json(R"({"days":[]})")).body, "application/json");
     EVENTUALLY_TRUE(!f.state.loading(), 3000);
 }
 

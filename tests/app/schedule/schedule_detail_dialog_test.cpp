@@ -247,7 +247,8 @@ TEST(ScheduleDetailDialog, ADetailThatNeverAnswersThenReload)
         }
         return FakeResponse::envelope(json(kMeeting));
     });
-    f.open(15, scheduleClient(f.server, kestrin::testing::shortHeadTimeouts(500)));
+    const auto client = scheduleClient(f.server, kestrin::testing::shortHeadTimeouts(500));
+    f.open(15, client);
     EXPECT_NE(f.find(QStringLiteral("desktop-schedule-detail-loading")), nullptr);
     QStringList texts = f.labelsIn(QStringLiteral("desktop-schedule-detail-loading"));
     EXPECT_TRUE(texts.contains(QStringLiteral("正在加载日程详情…")));
@@ -256,6 +257,7 @@ TEST(ScheduleDetailDialog, ADetailThatNeverAnswersThenReload)
     EVENTUALLY_TRUE(f.find(QStringLiteral("desktop-schedule-detail-load-error")) != nullptr, 3000);
     EXPECT_FALSE(f.outcome().has_value());
     EXPECT_EQ(f.text(QStringLiteral("desktop-schedule-detail-error-text")), QString::fromUtf8(kestrin::backend::kHeadTimeoutText));
+    client->setTimeouts(kestrin::testing::loopbackTimeouts());  // the retry is answered
     click(f.find(QStringLiteral("desktop-schedule-detail-retry")));
     EVENTUALLY_TRUE(f.find(QStringLiteral("desktop-schedule-detail")) != nullptr, 3000);
     EXPECT_EQ(f.text(QStringLiteral("desktop-schedule-detail-title")), QStringLiteral("周会"));

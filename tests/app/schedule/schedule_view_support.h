@@ -81,7 +81,7 @@ struct HostWindow {
         column = new QVBoxLayout(&window);
         window.resize(size);
         window.show();
-        (void)QTest::qWaitForWindowExposed(&window);
+        (void)QTest::qWaitForWindowExposed(&window, kestrin::testing::kWaitCeilingMs);
     }
 };
 

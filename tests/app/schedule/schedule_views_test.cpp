@@ -87,7 +87,7 @@ TEST(ScheduleParticipantRowTest, EveryControlReportsToItsCallbackAndTheRowKeepsS
     column->addWidget(row);
     window.resize(420, 140);
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, kestrin::testing::kWaitCeilingMs));
     kestrin::testing::saveScreenshot(&window, QStringLiteral("schedule-participant-row"));
 
     EXPECT_EQ(itemsOf(row->roleField()), (QStringList{"参与人=ATTENDEE", "可选参与人=OPTIONAL", "负责人=OWNER"}));
@@ -126,7 +126,7 @@ TEST(ScheduleSectionCardTest, TitleAndAddButtonAboveTheChildrenInOrder)
     column->addStretch(1);
     window.resize(420, 260);
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, kestrin::testing::kWaitCeilingMs));
     kestrin::testing::saveScreenshot(&window, QStringLiteral("schedule-section-cards"));
 
     EXPECT_EQ(card->findChild<QLabel *>(QStringLiteral("schedule-section-title"))->text(), QStringLiteral("参与人"));

@@ -2,6 +2,7 @@
 #include "app/ui/controls/date_picker_field.h"
 #include "controls_test_support.h"
 #include "support/pixel_checks.h"
+#include "fakes/wait_for_task.h"
 
 #include <QApplication>
 #include <QCalendarWidget>
@@ -84,7 +85,7 @@ TEST_F(DatePickerTest, PickDateClampsTheInitialDayAndUsesTheGivenTexts)
     EXPECT_EQ(dialog->findChild<QLabel *>(QStringLiteral("date-picker-help"))->text(), QStringLiteral("选择余额截止日期"));
     EXPECT_EQ(dialog->findChild<QCalendarWidget *>()->selectedDate(), QDate(2027, 12, 31));
     dialog->accept();
-    const std::optional<QDate> picked = QCoro::waitFor(std::move(task));
+    const std::optional<QDate> picked = kestrin::fakes::waitForTask(std::move(task));
     ASSERT_TRUE(picked.has_value());
     EXPECT_EQ(*picked, QDate(2027, 12, 31));
 }
@@ -102,7 +103,7 @@ TEST_F(DatePickerTest, ClickOutsideDismissesWithNothingPicked)
     // Through the window system, as a real click arrives (a popup sees clicks outside it only there).
     QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, QPoint(5, 5));
     EXPECT_TRUE(kestrin::testing::waitFor([&] { return guard.isNull() || !guard->isVisible(); }, 2000));
-    EXPECT_EQ(QCoro::waitFor(std::move(task)), std::nullopt);
+    EXPECT_EQ(kestrin::fakes::waitForTask(std::move(task)), std::nullopt);
 }
 
 TEST_F(DatePickerTest, PickerGoingAwayWithItsWindowGivesNothing)
@@ -112,7 +113,7 @@ TEST_F(DatePickerTest, PickerGoingAwayWithItsWindowGivesNothing)
     auto task = pickDate(window, QDate(2020, 1, 1), QDate(2024, 1, 1), QDate(2100, 1, 1));
     ASSERT_NE(openPicker(), nullptr);
     delete window;  // takes the dialog with it
-    EXPECT_EQ(QCoro::waitFor(std::move(task)), std::nullopt);
+    EXPECT_EQ(kestrin::fakes::waitForTask(std::move(task)), std::nullopt);
 }
 
 QDialog *openRangePicker()
@@ -150,7 +151,7 @@ TEST_F(DatePickerTest, RangePickerTakesTwoTapsAndGivesNothingWhenCancelledOrEsca
     Q_EMIT calendar->clicked(QDate(2026, 6, 3));
     Q_EMIT calendar->clicked(QDate(2026, 6, 12));
     QTest::mouseClick(confirm, Qt::LeftButton);
-    EXPECT_EQ(QCoro::waitFor(std::move(task)), (DateRange{QDate(2026, 6, 3), QDate(2026, 6, 12)}));
+    EXPECT_EQ(kestrin::fakes::waitForTask(std::move(task)), (DateRange{QDate(2026, 6, 3), QDate(2026, 6, 12)}));
 
     for (const bool escape : {false, true}) {
         auto cancelled = pickDateRange(&window, QDate(2021, 1, 1), preset, QDate(2027, 12, 31));
@@ -160,7 +161,7 @@ TEST_F(DatePickerTest, RangePickerTakesTwoTapsAndGivesNothingWhenCancelledOrEsca
             QTest::keyClick(dialog, Qt::Key_Escape);
         else
             QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("date-picker-cancel")), Qt::LeftButton);
-        EXPECT_EQ(QCoro::waitFor(std::move(cancelled)), std::nullopt) << escape;
+        EXPECT_EQ(kestrin::fakes::waitForTask(std::move(cancelled)), std::nullopt) << escape;
     }
 }
 

@@ -84,7 +84,7 @@ TEST_F(ControlsTest, SearchBoxReportsEditsAndClear)
     window.resize(400, 200);
     window.show();
     QApplication::setActiveWindow(&window);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window, kestrin::testing::kWaitCeilingMs));
     EXPECT_EQ(box->height(), 44);
     EXPECT_EQ(box->lineEdit()->placeholderText(), QStringLiteral("搜索标题、单号、申请人或表单内容"));
 

@@ -43,7 +43,7 @@ TEST(NoGlAtStart, TheProgramReachesItsLoginPageWithoutAGlLibrary)
     kestrin.setProcessEnvironment(environment);
     kestrin.setProcessChannelMode(QProcess::ForwardedChannels);
     kestrin.start(program, {});
-    ASSERT_TRUE(kestrin.waitForStarted(10000));
+    ASSERT_TRUE(kestrin.waitForStarted(kestrin::testing::kWaitCeilingMs));
     // The application library loads once the window system and the toolkit are up: what start-up
     // draws with is mapped by then.
     EVENTUALLY_TRUE(maps(kestrin.processId(), "libapp.so"), 30000);
@@ -53,7 +53,7 @@ TEST(NoGlAtStart, TheProgramReachesItsLoginPageWithoutAGlLibrary)
     EXPECT_FALSE(maps(kestrin.processId(), "libQt6Positioning")) << "the positioning engine is mapped at start";
     EXPECT_FALSE(maps(kestrin.processId(), "libcrypto")) << "OpenSSL is mapped at start";
     kestrin.terminate();
-    ASSERT_TRUE(kestrin.waitForFinished(10000));
+    ASSERT_TRUE(kestrin.waitForFinished(kestrin::testing::kWaitCeilingMs));
 }
 
 TEST(NoGlAtStart, SignedInAfterEverySectionAndFinanceTab)

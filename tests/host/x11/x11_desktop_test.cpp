@@ -8,6 +8,7 @@
 #include "host/screenshot_overlay_window.h"
 
 #include "host/host_fakes.h"
+#include "fakes/wait_for_task.h"
 
 #include <QGuiApplication>
 #include <QImage>
@@ -209,7 +210,7 @@ TEST_F(X11DesktopTest, HotkeyPressToPngThroughTheRealOverlay)
     ASSERT_TRUE(kestrin::testing::waitFor([&] { return window.isVisible(); }));
     marker.show();
     marker.raise();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&marker));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&marker, kestrin::testing::kWaitCeilingMs));
     QTest::qWait(200);
 
     MethodChannel app(window.engine()->appMessenger(), DesktopChannel::kName);
@@ -219,7 +220,7 @@ TEST_F(X11DesktopTest, HotkeyPressToPngThroughTheRealOverlay)
         if (call.method == "screenCaptureHotkeyPressed")
             app.invokeMethod("beginScreenCapture", {}, [&](MethodResponse r) { captured = std::move(r); });
     });
-    const MethodResponse label = QCoro::waitFor(app.call("configureScreenCaptureHotkey"));
+    const MethodResponse label = kestrin::fakes::waitForTask(app.call("configureScreenCaptureHotkey"));
     ASSERT_TRUE(label.result == EncodableValue("Alt+A"));
     other.pressAlt(XK_a);
 

@@ -75,7 +75,7 @@ public:
     void bringToAvailable(UpdateRelease offered)
     {
         announce(offered);
-        testing::waitWithin(controller->checkForUpdate());
+        testing::waitForTask(controller->checkForUpdate());
         ASSERT_EQ(controller->state(), WindowsUpdateState::available);
     }
     void bringToReady(UpdateRelease offered)
@@ -100,7 +100,7 @@ TEST_F(UpdateBannerTest, AbsentWhileIdleAndWhileChecking)
     auto check = controller->checkForUpdate();
     EXPECT_EQ(controller->state(), WindowsUpdateState::checking);
     EXPECT_FALSE(banner->isVisible());
-    testing::waitWithin(std::move(check));
+    testing::waitForTask(std::move(check));
     EXPECT_FALSE(banner->isVisible());
 }
 
@@ -220,13 +220,13 @@ TEST_F(RestartHandlerTest, CancelOrClickOutsideLeavesTheReleaseReady)
     EXPECT_EQ(dialog()->findChild<QLabel *>("desktop-restart-install-text")->text(),
               "客户端将退出并完成安装。请先保存正在编辑但尚未提交的内容。");
     QTest::mouseClick(dialog(), Qt::LeftButton, {}, QPoint(5, 5)); // on the dimmed layer
-    testing::waitWithin(std::move(first));
+    testing::waitForTask(std::move(first));
     EXPECT_TRUE(kestrin::testing::waitFor([&] { return dialog() == nullptr; }, 2000));
 
     auto second = confirm();
     ASSERT_TRUE(kestrin::testing::waitFor([&] { return dialog() != nullptr; }, 2000));
     QTest::mouseClick(dialog()->findChild<QPushButton *>(kRestartInstallCancelKey), Qt::LeftButton);
-    testing::waitWithin(std::move(second));
+    testing::waitForTask(std::move(second));
 
     EXPECT_EQ(controller->state(), WindowsUpdateState::ready);
     EXPECT_EQ(text(), "新版本已准备好");
@@ -243,7 +243,7 @@ TEST_F(RestartHandlerTest, ConfirmedRestartStartsTheUpdaterThenQuitsTheHost)
     auto handler = confirm();
     ASSERT_TRUE(kestrin::testing::waitFor([&] { return dialog() != nullptr; }, 2000));
     QTest::mouseClick(dialog()->findChild<QPushButton *>(kRestartInstallConfirmKey), Qt::LeftButton);
-    testing::waitWithin(std::move(handler));
+    testing::waitForTask(std::move(handler));
 
     EXPECT_EQ(text(), "正在退出并安装更新…");
     EXPECT_EQ(updaterArgumentsSeen().value(0), "--pid");
@@ -268,7 +268,7 @@ TEST_F(RestartHandlerTest, MandatoryDialogOnlyClosesByItsButtonAndShowsAFailedHa
     EXPECT_TRUE(dialog()->isVisible());
 
     QTest::mouseClick(dialog()->findChild<QPushButton *>(kRestartInstallConfirmKey), Qt::LeftButton);
-    testing::waitWithin(std::move(handler));
+    testing::waitForTask(std::move(handler));
     EXPECT_EQ(controller->state(), WindowsUpdateState::failed);
     EXPECT_EQ(text(), "独立更新程序不存在");
     EXPECT_TRUE(hostCalls.isEmpty());
@@ -282,7 +282,7 @@ TEST_F(RestartHandlerTest, ClosingTheWindowAnswersNo)
     auto handler = confirm();
     ASSERT_TRUE(kestrin::testing::waitFor([&] { return dialog() != nullptr; }, 2000));
     delete dialog();
-    testing::waitWithin(std::move(handler));
+    testing::waitForTask(std::move(handler));
     EXPECT_EQ(controller->state(), WindowsUpdateState::ready);
     EXPECT_TRUE(hostCalls.isEmpty());
 }

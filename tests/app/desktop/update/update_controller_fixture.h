@@ -100,9 +100,9 @@ public:
         announce(release);
         serveInstaller();
         UpdateController *c = makeController();
-        testing::waitWithin(c->checkForUpdate());
+        testing::waitForTask(c->checkForUpdate());
         ASSERT_EQ(c->state(), WindowsUpdateState::available);
-        testing::waitWithin(c->downloadUpdate());
+        testing::waitForTask(c->downloadUpdate());
         ASSERT_EQ(c->state(), WindowsUpdateState::ready) << c->message().toStdString();
     }
 

@@ -17,7 +17,7 @@ TEST_F(UpdateControllerTest, NoNewerReleaseReturnsToIdleAfterAskingWithTheClient
     announceNothing();
     UpdateController *c = makeController();
     QSignalSpy changes(c, &UpdateController::changed);
-    testing::waitWithin(c->start());
+    testing::waitForTask(c->start());
 
     EXPECT_EQ(c->state(), WindowsUpdateState::idle);
     EXPECT_FALSE(c->release());
@@ -44,7 +44,7 @@ TEST_F(UpdateControllerTest, AcceptedReleaseIsOfferedAndMandatoryFollowsTheRule)
         offered.minSupportedBuildNumber = c.minSupported;
         announce(testing::signedRelease(offered));
         UpdateController *controller = makeController();
-        testing::waitWithin(controller->checkForUpdate());
+        testing::waitForTask(controller->checkForUpdate());
         EXPECT_EQ(controller->state(), WindowsUpdateState::available);
         ASSERT_TRUE(controller->release());
         EXPECT_EQ(controller->release()->version, "2.0.0");
@@ -86,7 +86,7 @@ TEST_F(UpdateControllerTest, UnacceptableAnswersReturnSilentlyToIdle)
         SCOPED_TRACE(c.name);
         c.serve();
         UpdateController *controller = makeController();
-        testing::waitWithin(controller->checkForUpdate());
+        testing::waitForTask(controller->checkForUpdate());
         EXPECT_EQ(controller->state(), WindowsUpdateState::idle);
         EXPECT_FALSE(controller->release());
         EXPECT_FALSE(controller->mandatory());
@@ -105,7 +105,7 @@ TEST_F(UpdateControllerTest, WithoutKeyOrHostsNothingIsAsked)
             config.trustedHosts.clear();
         UpdateController *c = makeController();
         QSignalSpy changes(c, &UpdateController::changed);
-        testing::waitWithin(c->checkForUpdate());
+        testing::waitForTask(c->checkForUpdate());
         EXPECT_EQ(c->state(), WindowsUpdateState::idle);
         EXPECT_EQ(changes.count(), 0);
     }
@@ -117,11 +117,11 @@ TEST_F(UpdateControllerTest, DownloadReportsProgressAndEndsReady)
     announce(release);
     serveInstaller();
     UpdateController *c = makeController();
-    testing::waitWithin(c->checkForUpdate());
+    testing::waitForTask(c->checkForUpdate());
     qint64 lastReceived = -1;
     QObject::connect(c, &UpdateController::changed, c, [&] { lastReceived = c->receivedBytes(); });
 
-    testing::waitWithin(c->downloadUpdate());
+    testing::waitForTask(c->downloadUpdate());
 
     EXPECT_EQ(c->state(), WindowsUpdateState::ready);
     EXPECT_EQ(lastReceived, 5000);
@@ -139,11 +139,11 @@ TEST_F(UpdateControllerTest, SecondDownloadRequestWhileDownloadingDoesNothing)
     slow.chunkIntervalMs = 300;
     backend.route("GET", "/files/setup", slow);
     UpdateController *c = makeController();
-    testing::waitWithin(c->checkForUpdate());
+    testing::waitForTask(c->checkForUpdate());
     auto first = c->downloadUpdate();
     EXPECT_EQ(c->state(), WindowsUpdateState::downloading);
-    testing::waitWithin(c->downloadUpdate());
-    testing::waitWithin(c->checkForUpdate());
+    testing::waitForTask(c->downloadUpdate());
+    testing::waitForTask(c->checkForUpdate());
     EXPECT_EQ(c->state(), WindowsUpdateState::downloading);
     EXPECT_TRUE(waitForState(WindowsUpdateState::ready));
     int fileRequests = 0;
@@ -164,7 +164,7 @@ TEST_F(UpdateControllerTest, PartialDownloadContinuesByItselfAfterTheCheck)
     file.close();
 
     UpdateController *c = makeController();
-    testing::waitWithin(c->checkForUpdate());
+    testing::waitForTask(c->checkForUpdate());
     EXPECT_TRUE(waitForState(WindowsUpdateState::ready));
     const auto requests = backend.requests();
     ASSERT_FALSE(requests.isEmpty());
@@ -177,16 +177,16 @@ TEST_F(UpdateControllerTest, DownloadedReleaseIsShownAfterARestartWithoutAsking)
     backend.clearRequests();
 
     UpdateController *restarted = makeController();
-    testing::waitWithin(restarted->start());
+    testing::waitForTask(restarted->start());
     EXPECT_EQ(restarted->state(), WindowsUpdateState::ready);
     EXPECT_TRUE(restarted->pendingRecord());
     kestrin::testing::waitToRuleOut(100);
     EXPECT_TRUE(checkRequests().isEmpty());
 
-    testing::waitWithin(restarted->scheduleInstallOnNextStart());
+    testing::waitForTask(restarted->scheduleInstallOnNextStart());
     EXPECT_EQ(restarted->state(), WindowsUpdateState::scheduled);
     UpdateController *again = makeController();
-    testing::waitWithin(again->start());
+    testing::waitForTask(again->start());
     EXPECT_EQ(again->state(), WindowsUpdateState::scheduled);
     EXPECT_TRUE(again->pendingRecord()->installOnNextStart);
 }
@@ -198,12 +198,12 @@ TEST_F(UpdateControllerTest, RecordWithADeletedInstallerIsDroppedAndTheReleaseOf
     ASSERT_TRUE(QFile::remove(installerPath));
 
     UpdateController *restarted = makeController();
-    testing::waitWithin(restarted->start());
+    testing::waitForTask(restarted->start());
     EXPECT_EQ(restarted->state(), WindowsUpdateState::available);
     EXPECT_FALSE(QFile::exists(path("support/updates/pending-update.json")));
 
     backend.clearRequests();
-    testing::waitWithin(restarted->downloadUpdate());
+    testing::waitForTask(restarted->downloadUpdate());
     EXPECT_EQ(restarted->state(), WindowsUpdateState::ready);
     EXPECT_TRUE(backend.requests().last().header("range").isEmpty());
 }
@@ -213,18 +213,18 @@ TEST_F(UpdateControllerTest, FailedDownloadShowsItsTextAndRetryDownloadsAgain)
     announce(release);
     backend.route("GET", "/files/setup", fakes::FakeResponse::text("busy", 503));
     UpdateController *c = makeController();
-    testing::waitWithin(c->checkForUpdate());
-    testing::waitWithin(c->downloadUpdate());
+    testing::waitForTask(c->checkForUpdate());
+    testing::waitForTask(c->downloadUpdate());
     EXPECT_EQ(c->state(), WindowsUpdateState::failed);
     EXPECT_EQ(c->message(), "更新失败，点击重试");
 
     backend.route("GET", "/files/setup", fakes::FakeResponse::text(installer.left(100), 200, "application/octet-stream"));
-    testing::waitWithin(c->retryUpdate());
+    testing::waitForTask(c->retryUpdate());
     EXPECT_EQ(c->state(), WindowsUpdateState::failed);
     EXPECT_EQ(c->message(), "更新包下载不完整，可点击重试继续下载");
 
     serveInstaller();
-    testing::waitWithin(c->retryUpdate());
+    testing::waitForTask(c->retryUpdate());
     EXPECT_EQ(c->state(), WindowsUpdateState::ready);
 }
 
@@ -234,7 +234,7 @@ TEST_F(UpdateControllerTest, InstallHandsOverToTheUpdaterCopy)
     installFakeUpdater();
     const PendingUpdateRecord record = *controller->pendingRecord();
 
-    EXPECT_TRUE(testing::waitWithin(controller->installUpdateNow()));
+    EXPECT_TRUE(testing::waitForTask(controller->installUpdateNow()));
     EXPECT_EQ(controller->state(), WindowsUpdateState::installing);
 
     const QString releaseFolder = QFileInfo(record.installerPath).absolutePath();
@@ -249,7 +249,7 @@ TEST_F(UpdateControllerTest, InstallFailuresShowTheirText)
 {
     downloadThroughController();
     // No updater program beside the client.
-    EXPECT_FALSE(testing::waitWithin(controller->installUpdateNow()));
+    EXPECT_FALSE(testing::waitForTask(controller->installUpdateNow()));
     EXPECT_EQ(controller->state(), WindowsUpdateState::failed);
     EXPECT_EQ(controller->message(), "独立更新程序不存在");
 
@@ -260,14 +260,14 @@ TEST_F(UpdateControllerTest, InstallFailuresShowTheirText)
     changed.seek(10);
     changed.write("x");
     changed.close();
-    EXPECT_FALSE(testing::waitWithin(controller->installUpdateNow()));
+    EXPECT_FALSE(testing::waitForTask(controller->installUpdateNow()));
     EXPECT_EQ(controller->message(), "更新程序启动失败");
     EXPECT_FALSE(QFile::exists(path("updater-args.txt")));
 
     // "重试" downloads again from the start and replaces the installer.
-    testing::waitWithin(controller->retryUpdate());
+    testing::waitForTask(controller->retryUpdate());
     EXPECT_EQ(controller->state(), WindowsUpdateState::ready);
-    EXPECT_TRUE(testing::waitWithin(controller->installUpdateNow()));
+    EXPECT_TRUE(testing::waitForTask(controller->installUpdateNow()));
     EXPECT_EQ(updaterArgumentsSeen().value(0), "--pid");
 }
 
@@ -281,7 +281,7 @@ TEST_F(UpdateControllerTest, DisposedControllerNeverChangesAgain)
     EXPECT_EQ(c->state(), WindowsUpdateState::checking);
     QSignalSpy changes(c, &UpdateController::changed);
     c->dispose();
-    testing::waitWithin(std::move(check));
+    testing::waitForTask(std::move(check));
     kestrin::testing::waitToRuleOut(400);
     EXPECT_EQ(changes.count(), 0);
     EXPECT_EQ(c->state(), WindowsUpdateState::checking);
@@ -295,7 +295,7 @@ TEST_F(UpdateControllerTest, DeletedControllerLetsItsDownloadFinishOnDisk)
     slow.chunkIntervalMs = 200;
     backend.route("GET", "/files/setup", slow);
     UpdateController *c = makeController();
-    testing::waitWithin(c->checkForUpdate());
+    testing::waitForTask(c->checkForUpdate());
     auto download = c->downloadUpdate();
     delete c;
     EXPECT_TRUE(kestrin::testing::waitFor([&] { return QFile::exists(path("support/updates/pending-update.json")); }, 5000));
@@ -307,7 +307,7 @@ class PendingUpdateLaunch : public UpdateControllerFixture {};
 TEST_F(PendingUpdateLaunch, ScheduledNewerReleaseIsHandedToTheUpdater)
 {
     downloadThroughController();
-    testing::waitWithin(controller->scheduleInstallOnNextStart());
+    testing::waitForTask(controller->scheduleInstallOnNextStart());
     installFakeUpdater();
     EXPECT_TRUE(checkPendingUpdateOnLaunch(config));
     EXPECT_EQ(updaterArgumentsSeen().value(0), "--pid");
@@ -316,7 +316,7 @@ TEST_F(PendingUpdateLaunch, ScheduledNewerReleaseIsHandedToTheUpdater)
 TEST_F(PendingUpdateLaunch, FailedScheduledInstallationIsOfferedAgainInsteadOfHandedOverAgain)
 {
     downloadThroughController();
-    testing::waitWithin(controller->scheduleInstallOnNextStart());
+    testing::waitForTask(controller->scheduleInstallOnNextStart());
     installFakeUpdater();
     ASSERT_TRUE(checkPendingUpdateOnLaunch(config));
     ASSERT_EQ(updaterArgumentsSeen().value(0), "--pid");
@@ -328,13 +328,13 @@ TEST_F(PendingUpdateLaunch, FailedScheduledInstallationIsOfferedAgainInsteadOfHa
     EXPECT_FALSE(QFile::exists(path("updater-args.txt")));
 
     UpdateController *restarted = makeController();
-    testing::waitWithin(restarted->start());
+    testing::waitForTask(restarted->start());
     EXPECT_EQ(restarted->state(), WindowsUpdateState::ready);
     ASSERT_TRUE(restarted->pendingRecord());
     EXPECT_TRUE(installerMatchesRelease(restarted->pendingRecord()->installerPath, release));
 
     // Scheduled again by the user, it is handed over again.
-    testing::waitWithin(restarted->scheduleInstallOnNextStart());
+    testing::waitForTask(restarted->scheduleInstallOnNextStart());
     EXPECT_TRUE(checkPendingUpdateOnLaunch(config));
     EXPECT_EQ(updaterArgumentsSeen().value(0), "--pid");
 }
@@ -349,7 +349,7 @@ TEST_F(PendingUpdateLaunch, OtherRecordsLetTheClientStart)
     EXPECT_FALSE(checkPendingUpdateOnLaunch(config));
     EXPECT_TRUE(QFile::exists(recordFile));
 
-    testing::waitWithin(controller->scheduleInstallOnNextStart());
+    testing::waitForTask(controller->scheduleInstallOnNextStart());
     UpdateVerifierConfig newerClient = config;
     newerClient.clientBuildNumber = 2;
     newerClient.clientVersion = "2.0.0";
@@ -361,7 +361,7 @@ TEST_F(PendingUpdateLaunch, OtherRecordsLetTheClientStart)
 TEST_F(PendingUpdateLaunch, TamperedScheduledInstallerIsNotHandedOver)
 {
     downloadThroughController();
-    testing::waitWithin(controller->scheduleInstallOnNextStart());
+    testing::waitForTask(controller->scheduleInstallOnNextStart());
     installFakeUpdater();
     QFile installerFile(controller->pendingRecord()->installerPath);
     ASSERT_TRUE(installerFile.open(QIODevice::Append));

@@ -72,7 +72,7 @@ protected:
     {
         Outcome outcome;
         try {
-            outcome.record = testing::waitWithin(downloadInstallerFile(config, release, [this](qint64 received, qint64 total) {
+            outcome.record = testing::waitForTask(downloadInstallerFile(config, release, [this](qint64 received, qint64 total) {
                 progress.append({received, total});
             }));
         } catch (const UpdateError &error) {

@@ -5,19 +5,10 @@
 #include "app/desktop/update/update_release.h"
 #include "app/desktop/update/update_verifier_config.h"
 
-#include <QByteArray>
-#include <QCoroTask>
-#include <QEventLoop>
-#include <QString>
-#include <QTimer>
+#include "fakes/wait_for_task.h"
 
-#include <exception>
-#include <memory>
-#include <optional>
-#include <stdexcept>
-#include <string>
-#include <type_traits>
-#include <variant>
+#include <QByteArray>
+#include <QString>
 
 namespace kestrin::desktop::testing {
 
@@ -54,73 +45,6 @@ UpdateVerifierConfig testConfig(const QString &folder, const QString &trustedHos
 QByteArray sha256Hex(const QByteArray &bytes);
 QByteArray sampleInstallerBytes(int size);
 
-// How long a test waits for one operation of the update client before it counts as hung.
-inline constexpr int kTaskLimitMs = 15000;
-
-class TaskTimedOut : public std::runtime_error {
-public:
-    explicit TaskTimedOut(int limitMs)
-        : std::runtime_error("the task did not finish within " + std::to_string(limitMs) + " ms")
-    {
-    }
-};
-
-namespace detail {
-
-template <typename T>
-struct TaskSlot {
-    using Stored = std::conditional_t<std::is_void_v<T>, std::monostate, T>;
-    std::optional<Stored> value;
-    std::exception_ptr error;
-    bool done = false;
-    QEventLoop *loop = nullptr;
-};
-
-// Owns the task until it ends, however late; the slot outlives a wait that gave up on it.
-template <typename T>
-QCoro::Task<> settleInto(QCoro::Task<T> task, std::shared_ptr<TaskSlot<T>> slot)
-{
-    try {
-        if constexpr (std::is_void_v<T>) {
-            co_await std::move(task);
-            slot->value.emplace();
-        } else {
-            slot->value.emplace(co_await std::move(task));
-        }
-    } catch (...) {
-        slot->error = std::current_exception();
-    }
-    slot->done = true;
-    if (slot->loop)
-        slot->loop->quit();
-}
-
-} // namespace detail
-
-// Runs the task in a nested event loop until it ends and returns its value or rethrows its
-// failure. A task still running after limitMs throws TaskTimedOut, so a hang fails the test.
-// (QCoro::waitFor has no limit and never returns when the task throws.)
-template <typename T>
-T waitWithin(QCoro::Task<T> task, int limitMs = kTaskLimitMs)
-{
-    auto slot = std::make_shared<detail::TaskSlot<T>>();
-    QEventLoop loop;
-    slot->loop = &loop;
-    detail::settleInto<T>(std::move(task), slot);
-    if (!slot->done) {
-        QTimer limit;
-        limit.setSingleShot(true);
-        QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
-        limit.start(limitMs);
-        loop.exec();
-    }
-    slot->loop = nullptr;
-    if (!slot->done)
-        throw TaskTimedOut(limitMs);
-    if (slot->error)
-        std::rethrow_exception(slot->error);
-    if constexpr (!std::is_void_v<T>)
-        return std::move(*slot->value);
-}
+using kestrin::fakes::waitForTask;
 
 } // namespace kestrin::desktop::testing

@@ -115,7 +115,7 @@ protected:
         stack->setRootPage(page);
         pages.append(page);
         window->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(window, kestrin::testing::kWaitCeilingMs));
         return page;
     }
 
@@ -383,7 +383,7 @@ protected:
         auto *page = new ConversationPage(std::move(in));
         stack->setRootPage(page);
         window.show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&window, kestrin::testing::kWaitCeilingMs));
         EXPECT_TRUE(kestrin::testing::waitFor([&] { return page->state().ready(); }, 5000));
         return page;
     }

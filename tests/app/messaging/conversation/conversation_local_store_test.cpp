@@ -67,7 +67,7 @@ protected:
     QTemporaryDir folder;
     kestrin::fakes::FakeBackend backend;
     FakeWuKongServer imServer;
-    ImConnectionService service{fastServiceSettings(folder.path())};
+    ImConnectionService service{loopbackServiceSettings(folder.path())};
     std::unique_ptr<kestrin::backend::SessionStore> store;
     std::shared_ptr<ImRepository> repo;
     QString scope;

@@ -97,7 +97,7 @@ protected:
     IsolatedPreferences preferences;
     QTemporaryDir folder;
     fakes::FakeBackend backend;
-    ImConnectionService service{fastServiceSettings(folder.path())};
+    ImConnectionService service{loopbackServiceSettings(folder.path())};
     std::unique_ptr<backend::SessionStore> store;
     std::shared_ptr<ImRepository> repo;
     QString scope;

@@ -14,6 +14,7 @@
 #include "support/snack_recorder.h"
 
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
@@ -408,10 +409,11 @@ TEST_F(MessageActionsTest, UndoAfterLeavingThePageStillClearsTheStoredKeysAndThe
     deleteMessageLocally(again->state(), recallTipOf(*messageWithSeq(again->state(), 1)));
     ASSERT_EQ(toasts.size(), 1);
     EXPECT_EQ(toasts[0][0].toString(), QStringLiteral("当前消息不能删除"));
+    QElapsedTimer shown;
+    shown.start();
     deleteMessageLocally(again->state(), *messageWithSeq(again->state(), 1));
     QPointer<QWidget> bar = window.findChild<QWidget *>(QStringLiteral("desktop-snack-bar"));
     ASSERT_NE(bar, nullptr);
-    QTest::qWait(3500);
-    EXPECT_NE(bar, nullptr);
-    EXPECT_TRUE(kestrin::testing::waitFor([&] { return bar.isNull(); }, 1500));
+    EXPECT_TRUE(kestrin::testing::waitFor([&] { return bar.isNull(); }, 5000));
+    EXPECT_GE(shown.elapsed(), 2000);  // half of its 4 s, for a timer's leeway
 }

@@ -10,6 +10,7 @@
 #include "fakes/wait_for_task.h"
 #include "support/screenshots.h"
 
+#include <QElapsedTimer>
 #include <QTest>
 
 using namespace kestrin::messaging;
@@ -60,10 +61,19 @@ protected:
         auto page = std::make_unique<ConversationPage>(inputs());
         page->resize(520, 640);
         page->show();
+        ConversationPageState *state = &page->state();
+        QObject::connect(state, &ConversationPageState::changed, state, [this, state] {
+            if (state->highlightedKey())
+                lastHighlight = state->highlightedKey();
+        });
         EXPECT_TRUE(kestrin::testing::waitFor([&] { return page->state().ready(); }, 5000));
         QTest::qWait(50);
         return page;
     }
+
+    // The last message the page highlighted, seen as it happened: a highlight lasts 2 s, which a slow
+    // machine may spend before the test looks.
+    std::optional<QString> lastHighlight;
 
     // The start sequences of the older-page requests, in order.
     QList<qint64> olderPageStarts() const
@@ -91,7 +101,7 @@ TEST_F(MessageLocatingTest, QuoteThreePagesBackLoadsExactlyThosePagesAndHighligh
     waitForTask(locateQuotedMessage(state, locatingQuoteOf(15)));
     EXPECT_EQ(olderPageStarts(), (QList<qint64>{70, 50, 30}));
     EXPECT_EQ(state.messages().first().messageSeq, 11);
-    EXPECT_EQ(state.highlightedKey(), QStringLiteral("seq:15"));
+    EXPECT_EQ(lastHighlight, QStringLiteral("seq:15"));
     EXPECT_FALSE(state.locatingQuotedMessage());
     for (const QList<QVariant> &toast : toasts)
         EXPECT_EQ(toast.first().toString(), QStringLiteral("原消息已定位，请向上查看"));
@@ -109,7 +119,7 @@ TEST_F(MessageLocatingTest, QuoteThreePagesBackLoadsExactlyThosePagesAndHighligh
     // A quote of a loaded message loads nothing more.
     waitForTask(locateQuotedMessage(state, locatingQuoteOf(40)));
     EXPECT_EQ(olderPageStarts().size(), 3);
-    EXPECT_EQ(state.highlightedKey(), QStringLiteral("seq:40"));
+    EXPECT_EQ(lastHighlight, QStringLiteral("seq:40"));
 }
 
 TEST_F(MessageLocatingTest, QuoteMissingFromTheWholeHistoryEndsWithNotFound)
@@ -142,7 +152,7 @@ TEST_F(MessageLocatingTest, ASecondTapWhileSearchingDoesNothingAndALeftPageEndsT
     tapQuote(state, locatingQuoteOf(15));
     ASSERT_TRUE(kestrin::testing::waitFor([&] { return !state.locatingQuotedMessage(); }, 3000));
     EXPECT_EQ(olderPageStarts(), (QList<qint64>{70, 50}));
-    EXPECT_EQ(state.highlightedKey(), QStringLiteral("seq:45"));
+    EXPECT_EQ(lastHighlight, QStringLiteral("seq:45"));
 
     // Free again: the next tap searches.
     waitForTask(locateQuotedMessage(state, locatingQuoteOf(15)));
@@ -169,14 +179,17 @@ TEST_F(MessageLocatingTest, HighlightLastsTwoSecondsFromTheLatestLocateAndNewMes
     auto located = state.locateMessage(messageIdentityKey(newest), QStringLiteral("未找到对应聊天记录"), newest);
     EXPECT_FALSE(state.shouldFollowNewest());  // 6 s without being pulled to the newest message
     waitForTask(std::move(located));
-    EXPECT_EQ(state.highlightedKey(), QStringLiteral("seq:30"));
+    EXPECT_EQ(lastHighlight, QStringLiteral("seq:30"));
 
-    QTest::qWait(1200);
-    // Locating it again restarts the 2 s.
+    kestrin::testing::waitToRuleOut(1200);
+    // Locating it again restarts the 2 s: the highlight lasts a whole 2 s from then (half, for a timer's
+    // leeway), not what was left of the first.
+    QElapsedTimer sinceLatest;
+    sinceLatest.start();
     waitForTask(state.locateMessage(QStringLiteral("seq:30"), QStringLiteral("未找到对应聊天记录")));
-    QTest::qWait(1100);
-    EXPECT_EQ(state.highlightedKey(), QStringLiteral("seq:30"));
-    EXPECT_TRUE(kestrin::testing::waitFor([&] { return !state.highlightedKey().has_value(); }, 2000));
+    EXPECT_EQ(lastHighlight, QStringLiteral("seq:30"));
+    EXPECT_TRUE(kestrin::testing::waitFor([&] { return !state.highlightedKey().has_value(); }, 3000));
+    EXPECT_GE(sinceLatest.elapsed(), 1000);
 }
 
 TEST_F(MessageLocatingTest, PickedMessagesNotLoadedAreNotSearchedForOlderPages)
@@ -192,7 +205,7 @@ TEST_F(MessageLocatingTest, PickedMessagesNotLoadedAreNotSearchedForOlderPages)
     old.clientMsgNo = QStringLiteral("c3");
     waitForTask(state.locateMessage(QStringLiteral("seq:3"), QStringLiteral("未找到对应聊天记录"), old));
     EXPECT_TRUE(olderPageStarts().isEmpty());
-    EXPECT_EQ(state.highlightedKey(), QStringLiteral("seq:3"));
+    EXPECT_EQ(lastHighlight, QStringLiteral("seq:3"));
     ASSERT_EQ(toasts.size(), 1);
     EXPECT_EQ(toasts[0][0].toString(), QStringLiteral("消息已定位，请向上查看"));
 

@@ -41,7 +41,7 @@ protected:
         repo = createImRepository(store->connection(), *store->user());
         window.resize(900, 760);
         window.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, kestrin::testing::kWaitCeilingMs));
     }
 
     // The dialog's waiting coroutine writes into the fixture: it has to end first.

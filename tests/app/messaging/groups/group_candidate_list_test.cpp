@@ -30,7 +30,7 @@ protected:
     {
         list.resize(360, 240);
         list.show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(&list));
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&list, kestrin::testing::kWaitCeilingMs));
     }
 
     QModelIndex shownRow(int row) const { return list.model()->index(row, 0); }

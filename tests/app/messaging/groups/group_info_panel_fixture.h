@@ -108,11 +108,13 @@ protected:
     GroupInfoPanel *openPanel(const QString &myRole, ConversationPageInputs in)
     {
         group = panelGroupJson(myRole);
+        const int changesBefore = conversationChanges;
         page = std::make_unique<ConversationPage>(std::move(in));
         page->resize(900, 1000);
         page->show();
         EXPECT_TRUE(kestrin::testing::waitFor([&] { return page->state().groupProfile().has_value() && page->state().ready(); }, 5000));
-        QTest::qWait(150);  // the page's own read mark and centre refresh after its first load
+        // The page's own read mark and centre refresh after its first load.
+        EXPECT_TRUE(kestrin::testing::waitFor([&] { return conversationChanges > changesBefore; }));
         page->state().openGroupInfoPanel();
         EXPECT_TRUE(kestrin::testing::waitFor([&] { return panelVisible<GroupInfoPanel>(QStringLiteral("group-info-panel")) != nullptr; }, 3000));
         return panelVisible<GroupInfoPanel>(QStringLiteral("group-info-panel"));

@@ -55,12 +55,16 @@ TEST_F(MessagingOutsideTextTest, ChatHeaderGroupPanelAndSettingsShowOutsideTextA
              group = panelGroupJson(QStringLiteral("OWNER"));
              group["name"] = name;
              group["announcement"] = name;
+             const int changesBefore = conversationChanges;
              page = std::make_unique<ConversationPage>(inputs(groupChat));
              page->resize(900, 1000);
              page->show();
-             if (!kestrin::testing::waitFor([&] { return page->state().groupProfile().has_value() && page->state().ready(); }, 5000))
+             // Loaded, with its own read mark and centre refresh done.
+             if (!kestrin::testing::waitFor([&] {
+                     return page->state().groupProfile().has_value() && page->state().ready() &&
+                            conversationChanges > changesBefore;
+                 }))
                  return nullptr;
-             QTest::qWait(150);
              page->state().openGroupInfoPanel();
              GroupInfoPanel *panel = nullptr;
              const bool shown = kestrin::testing::waitFor(

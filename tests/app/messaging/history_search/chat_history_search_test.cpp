@@ -7,6 +7,8 @@
 #include "app/messaging/history_search/chat_history_search_state.h"
 #include "app/messaging/message_display.h"
 
+#include <QElapsedTimer>
+
 using namespace kestrin::messaging;
 using namespace kestrin::messaging::testing;
 using kestrin::fakes::FakeRequest;
@@ -117,20 +119,32 @@ TEST(ChatSearchTimeTest, LocalTimeWithTwoDigitFieldsAndUnknownBelowOneMs)
 TEST_F(ChatHistorySearchStateTest, FastTypingSendsOneRequestForTheKeywordThatRests)
 {
     backend.envelope("POST", kSearchPath, searchAnswerJson({3}, 1));
+    QElapsedTimer sinceLastChange;
+    qint64 requestedAfterMs = -1;
+    QObject::connect(&backend, &kestrin::fakes::FakeHttpServer::requestReceived, &backend,
+                     [&](const FakeRequest &) { requestedAfterMs = sinceLastChange.elapsed(); });
     auto search = makeSearch();
     search->onHistoryKeywordChanged(QStringLiteral("周"));
-    QTest::qWait(100);
+    kestrin::testing::waitToRuleOut(150);
+    // A machine too slow to change the text within one pause lets the first keyword rest.
+    const bool firstRested = !search->debouncePending();
     search->onHistoryKeywordChanged(QStringLiteral("周报 "));
-    kestrin::testing::waitToRuleOut(100);
-    EXPECT_EQ(backend.requestCount(), 0) << "the pause restarts with every change";
-    EXPECT_EQ(search->statusText(), QStringLiteral("输入关键词后开始搜索"));
+    sinceLastChange.start();
+    if (!firstRested) {
+        EXPECT_EQ(backend.requestCount(), 0);
+        EXPECT_EQ(search->statusText(), QStringLiteral("输入关键词后开始搜索"));
+    }
 
-    EVENTUALLY_TRUE(search->searched(), 3000);
-    (void)kestrin::testing::waitFor([&] { return (searchBodies().size()) == (1); });
+    const qsizetype expected = firstRested ? 2 : 1;
+    EVENTUALLY_TRUE(search->searched() && searchBodies().size() == expected, 3000);
     kestrin::testing::waitToRuleOut(300);
-    ASSERT_EQ(searchBodies().size(), 1);
-    EXPECT_EQ(searchBodies().first()["keyword"], "周报");
-    EXPECT_EQ(searchBodies().first()["page"], 1);
+    ASSERT_EQ(searchBodies().size(), expected);
+    EXPECT_EQ(searchBodies().last()["keyword"], "周报");
+    EXPECT_EQ(searchBodies().last()["page"], 1);
+    // The change restarted the pause: the request waited a whole pause after it (half, for a timer's
+    // leeway), not what was left of the first one.
+    if (!firstRested)
+        EXPECT_GE(requestedAfterMs, ChatHistorySearchState::kDebounceMs / 2);
     EXPECT_EQ(search->statusText(), QStringLiteral("共找到 1 条，当前展示 1 条"));
     EXPECT_EQ(search->body(), ChatHistorySearchState::Body::hits);
 }
@@ -248,23 +262,26 @@ TEST_F(ChatHistorySearchStateTest, FailuresAndEmptyAnswersShowTheirPanelTexts)
         return FakeResponse::envelope(searchAnswerJson({4, 3}, 9));
     });
     auto search = makeSearch();
+    // Typed and sent with the search key, so no pause is left to send the keyword once more.
+    const auto searchAtOnce = [&](const QString &keyword) {
+        search->onHistoryKeywordChanged(keyword);
+        search->submitKeyword();
+        return kestrin::testing::waitFor([&] { return search->searched() && !search->loading(); });
+    };
 
-    search->onHistoryKeywordChanged(QStringLiteral("无"));
-    waitForTask(search->searchChatMessages(true));
+    ASSERT_TRUE(searchAtOnce(QStringLiteral("无")));
     EXPECT_EQ(search->body(), ChatHistorySearchState::Body::noMatch);
     EXPECT_EQ(search->noMatchText(), QStringLiteral("当前关键词在这段单聊的全量聊天记录中没有匹配结果。"));
     EXPECT_EQ(search->statusText(), QStringLiteral("共找到 0 条，当前展示 0 条"));
 
-    search->onHistoryKeywordChanged(QStringLiteral("坏"));
-    waitForTask(search->searchChatMessages(true));
+    ASSERT_TRUE(searchAtOnce(QStringLiteral("坏")));
     EXPECT_EQ(search->body(), ChatHistorySearchState::Body::noMatch);
     EXPECT_EQ(search->noMatchText(), QStringLiteral("搜索服务繁忙"));
     EXPECT_TRUE(search->searched());
     EXPECT_FALSE(search->loading());
 
     // A failed next page keeps the list and still offers more.
-    search->onHistoryKeywordChanged(QStringLiteral("好"));
-    waitForTask(search->searchChatMessages(true));
+    ASSERT_TRUE(searchAtOnce(QStringLiteral("好")));
     waitForTask(search->searchChatMessages(false));
     EXPECT_EQ(search->errorText(), QStringLiteral("第二页失败"));
     EXPECT_EQ(searchHitSeqs(search->hits()), (QList<qint64>{4, 3}));

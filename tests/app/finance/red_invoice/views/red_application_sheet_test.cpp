@@ -52,7 +52,7 @@ struct ApplicationSheetFixture : ::testing::Test
         page->resize(1000, 800);
         page->show();
         page->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(page.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(page.get(), kestrin::testing::kWaitCeilingMs));
         EVENTUALLY_TRUE(!state()->pageLoading(), 3000);
         state()->selectRedFlowMode(InvoiceAfterSaleMode::confirm);
     }
@@ -501,7 +501,7 @@ TEST_F(ApplicationSheetFixture, AnApplicationAnsweredAfterThePageWasLeftIsToldOv
         QWidget window;
         const auto dropPage = showPageInWindow(window, page, repository);
         window.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window, kestrin::testing::kWaitCeilingMs));
         EVENTUALLY_TRUE(!state()->pageLoading(), 3000);
         openSheet();
         fillIdentity(QStringLiteral("913"), QStringLiteral("2431"));

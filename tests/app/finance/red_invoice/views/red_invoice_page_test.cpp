@@ -426,7 +426,7 @@ TEST_F(RedPageFixture, TheIssueButtonOpensOneSheetByMouseOrByEnterPressedTwice)
 {
     ASSERT_NO_FATAL_FAILURE(openPage());
     QApplication::setActiveWindow(page.get());
-    ASSERT_TRUE(QTest::qWaitForWindowActive(page.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(page.get(), kestrin::testing::kWaitCeilingMs));
     QTest::mouseClick(find(QStringLiteral("invoice-after-sale-mode-issue-action")), Qt::LeftButton);
     ASSERT_NE(issueList(), nullptr);
     const QString serialRoute = QStringLiteral("/invoice/requests/serial-no");
@@ -504,7 +504,7 @@ TEST_F(RedPageFixture, TheKeyboardMovesBetweenRowsPicksAButtonAndPressesIt)
 {
     ASSERT_NO_FATAL_FAILURE(openPage());
     QApplication::setActiveWindow(page.get());
-    ASSERT_TRUE(QTest::qWaitForWindowActive(page.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(page.get(), kestrin::testing::kWaitCeilingMs));
     ASSERT_NO_FATAL_FAILURE(enterLedger());
     list()->setFocus(Qt::TabFocusReason);
     ASSERT_TRUE(list()->hasFocus());

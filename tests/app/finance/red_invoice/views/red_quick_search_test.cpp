@@ -463,7 +463,7 @@ TEST_F(QuickSearchFixture, TypedNumberKeepsFocusAndTextAcrossStateChanges)
 {
     openQuickMode();
     QApplication::setActiveWindow(page.get());
-    ASSERT_TRUE(QTest::qWaitForWindowActive(page.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(page.get(), kestrin::testing::kWaitCeilingMs));
     QLineEdit *number = numberField();
     number->setFocus();
     QTest::keyClicks(number, QStringLiteral("12"));

@@ -78,7 +78,7 @@ struct ShownSpendForm
         stack.resize(width, 900);
         stack.show();
         stack.activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(&stack));
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&stack, kestrin::testing::kWaitCeilingMs));
         view = new View(spendInputs(liveSpendRepository(server), draftId));
         closed.emplace(stack.push(view));
     }

@@ -59,6 +59,8 @@ inline constexpr const char *kConnectTimeoutText = "连接服务器超时，请�
 inline constexpr const char *kHeadTimeoutText = "服务器响应超时，请稍后重试";
 inline constexpr const char *kBodyTimeoutText = "接收服务器数据超时，请稍后重试";
 inline constexpr const char *kBadFormatText = "接口返回格式不正确";
+// An answer beyond kApiReplyCap (reply_size_cap.h): it is not read.
+inline constexpr const char *kReplyTooLargeText = "服务器返回的数据过大，无法读取";
 inline constexpr const char *kServiceUnavailableText = "服务暂时不可用，请稍后重试";
 
 // Query entries in order; entries whose value is none or blank are not sent.

@@ -1,7 +1,7 @@
 // The crypto module of the data folder, for the messaging cipher and the update signature.
 #pragma once
 
-#include "app/backend/crypto_module_api.h"
+#include "modules/crypto/interface/crypto_module_api.h"
 
 namespace kestrin::backend {
 

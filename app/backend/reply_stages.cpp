@@ -1,5 +1,7 @@
 #include "app/backend/reply_stages.h"
 
+#include "app/backend/reply_size_cap.h"
+
 #include <QCoreApplication>
 #include <QNetworkCookie>
 #include <QNetworkRequest>
@@ -12,6 +14,8 @@ namespace kestrin::backend::detail {
 ReplyTracker::ReplyTracker(QNetworkReply *reply)
     : QObject(reply)
 {
+    // The body is read as it arrives, never more than the cap of an answer.
+    collectWithinCap(reply, kApiReplyCap);
     connect(reply, &QNetworkReply::requestSent, this, [this] {
         m_requestWritten = true;
         advance(ReplyStage::Sent);
@@ -265,13 +269,19 @@ QCoro::Task<RawReply> readReply(QPointer<QNetworkReply> reply, ReplyTracker *tra
     }
     if (!reply)
         throw TransportError(TransportFailureKind::HttpClient, QStringLiteral("the request was abandoned"));
+    if (replyPassedSizeCap(reply))
+        throw ApiException(QString::fromUtf8(kReplyTooLargeText));
 
     const QNetworkReply::NetworkError error = reply->error();
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (isTransportFailure(error) || !status.isValid())
         throw TransportError(transportFailureKindOf(error), reply->errorString());
     result.status = status.toInt();
-    result.body = reply->readAll();
+    result.body = collectedBody(reply);
+    if (replyPassedSizeCap(reply)) {
+        reply->abort();
+        throw ApiException(QString::fromUtf8(kReplyTooLargeText));
+    }
     // A reply cut short by a reset can end without an error; a body shorter than announced is
     // never a whole reply.
     const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);

@@ -20,7 +20,7 @@ namespace kestrin::backend::detail {
 enum class ReplyStage { Sent, BodySent, Head, Finished };
 
 // Lives as a child of the reply from the moment it is created, so that no event is missed between
-// two awaits.
+// two awaits. It has the reply's body read as it arrives, within kApiReplyCap.
 class ReplyTracker : public QObject
 {
     Q_OBJECT
@@ -92,8 +92,9 @@ struct RawReply
 };
 
 // Waits for the head (headMs) and the whole reply (bodyMs) of a reply whose request has been
-// sent, then takes status, body and, when asked, the cookies. Throws ApiException for time-outs
-// and TransportError for transport failures; aborts the reply on any failure.
+// sent, then takes status, body and, when asked, the cookies. Throws ApiException for time-outs and
+// for a body beyond kApiReplyCap, and TransportError for transport failures; aborts the reply on any
+// failure.
 QCoro::Task<RawReply> readReply(QPointer<QNetworkReply> reply, ReplyTracker *tracker, ApiTimeouts timeouts,
                                 bool collectCookies);
 

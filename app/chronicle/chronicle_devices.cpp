@@ -3,7 +3,7 @@
 #include "app/backend/background_task.h"
 #include "app/backend/data_module.h"
 #include "app/backend/reply_size_cap.h"
-#include "app/chronicle/position_module_api.h"
+#include "modules/positioning/interface/position_module_api.h"
 
 #include <QCoroSignal>
 #include <QFile>

@@ -1,5 +1,5 @@
 // The crypto module's operations on OpenSSL 3 EVP.
-#include "app/backend/crypto_module_api.h"
+#include "modules/crypto/interface/crypto_module_api.h"
 
 #include <openssl/evp.h>
 #include <openssl/rand.h>

@@ -1,5 +1,5 @@
 // The previews' PDF document and viewer on Qt PDF.
-#include "app/backend/files/views/pdf_module_api.h"
+#include "modules/pdf/interface/pdf_module_api.h"
 
 #include <QPdfDocument>
 #include <QPdfDocumentRenderOptions>

@@ -1,4 +1,4 @@
-#include "app/chronicle/position_module_api.h"
+#include "modules/positioning/interface/position_module_api.h"
 
 #include <QGeoPositionInfoSource>
 #include <QObject>

@@ -1,6 +1,6 @@
 #include "modules/web_engine/platform_page.h"
 
-#include "app/finance/tax_filing/views/web_page_protocol.h"
+#include "modules/web_engine/interface/web_page_protocol.h"
 #include "modules/web_engine/x_keyboard.h"
 
 #include <QEvent>
@@ -20,8 +20,6 @@
 #include <utility>
 
 namespace kestrin::web_page {
-
-using finance::tax_filing::webOrigin;
 
 namespace {
 

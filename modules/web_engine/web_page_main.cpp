@@ -1,10 +1,10 @@
 // The platform page program: the web engine in a process of its own, driven by the client over
-// its standard input and output (app/finance/tax_filing/views/web_page_protocol.h). It ends at
-// "quit", at the end of its input and at SIGTERM (the parent-death signal the client asks for),
-// and its engine's processes end with it.
+// its standard input and output (interface/web_page_protocol.h). It ends at "quit", at the end of
+// its input and at SIGTERM (the parent-death signal the client asks for), and its engine's
+// processes end with it.
 #include "modules/web_engine/platform_page.h"
 
-#include "app/finance/tax_filing/views/web_page_protocol.h"
+#include "modules/web_engine/interface/web_page_protocol.h"
 
 #include <QApplication>
 #include <QJsonDocument>
@@ -12,8 +12,10 @@
 #include <QSocketNotifier>
 #include <QtWebEngineCore/qtwebenginecoreversion.h>
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <ctime>
 
 #include <fcntl.h>
 #include <sys/socket.h>
@@ -23,13 +25,81 @@ namespace kestrin::web_page {
 
 namespace {
 
-using finance::tax_filing::kWebPageMaxLineBytes;
-
 // The client's channels, on descriptors no engine process inherits.
 int commandChannel = -1;
 int eventChannel = -1;
 // Written by the SIGTERM handler, read by the event loop.
 int terminationSignal[2] = {-1, -1};
+
+// Where the program's ending spends its time, in ns: the clock (CLOCK_MONOTONIC) and the main
+// thread's time on a processor and waiting for one, as the kernel counts them (/proc/self/schedstat
+// is the main thread's). Read from the signal handler too: async-signal-safe.
+struct EndingClock
+{
+    long long at = 0;
+    long long running = 0;
+    long long ready = 0;
+};
+
+EndingClock readEndingClock()
+{
+    EndingClock clock;
+    timespec now = {};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    clock.at = (long long)(now.tv_sec) * 1000000000LL + now.tv_nsec;
+    const int fd = ::open("/proc/self/schedstat", O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return clock;
+    char text[128];
+    const ssize_t length = ::read(fd, text, sizeof text);
+    ::close(fd);
+    long long *fields[] = {&clock.running, &clock.ready};
+    int field = 0;
+    for (ssize_t i = 0; i < length && field < 2; ++i) {
+        if (text[i] >= '0' && text[i] <= '9')
+            *fields[field] = *fields[field] * 10 + (text[i] - '0');
+        else
+            ++field;
+    }
+    return clock;
+}
+
+// What ended the program and when: the first of "quit", the end of the input, SIGTERM and a client
+// that no longer reads. Set from the signal handler too, hence atomics.
+enum class EndCause : int { None, Quit, EndOfInput, Signal, ClientGone };
+std::atomic<int> endCause{int(EndCause::None)};
+// The ending clock when endCause was set, written once by whoever set it.
+std::atomic<long long> endStartedAt{0};
+std::atomic<long long> endStartedRunning{0};
+std::atomic<long long> endStartedReady{0};
+
+void noteEndCause(EndCause cause)
+{
+    const EndingClock now = readEndingClock();
+    int none = int(EndCause::None);
+    if (!endCause.compare_exchange_strong(none, int(cause)))
+        return;
+    endStartedAt.store(now.at);
+    endStartedRunning.store(now.running);
+    endStartedReady.store(now.ready);
+}
+
+const char *endCauseName(EndCause cause)
+{
+    switch (cause) {
+    case EndCause::Quit:
+        return "quit";
+    case EndCause::EndOfInput:
+        return "endOfInput";
+    case EndCause::Signal:
+        return "signal";
+    case EndCause::ClientGone:
+        return "clientGone";
+    case EndCause::None:
+        break;
+    }
+    return "none";
+}
 
 // Moves the client's pipes to close-on-exec descriptors of this process alone and points the
 // standard ones at /dev/null and stderr, before the engine starts any process that would inherit
@@ -64,7 +134,8 @@ void send(const char *event, QJsonObject fields = {})
         if (count < 0 && errno == EINTR)
             continue;
         if (count <= 0) {
-            end();  // the client is gone
+            noteEndCause(EndCause::ClientGone);
+            end();
             return;
         }
         written += count;
@@ -92,23 +163,23 @@ void run(PlatformPage &page, const QJsonObject &command)
         page.loadEntry(command.value(QStringLiteral("html")).toString());
     else if (op == QLatin1String("focus"))
         page.takeFocus(command.value(QStringLiteral("next")).toBool(true));
-    else if (op == QLatin1String("quit"))
+    else if (op == QLatin1String("quit")) {
+        noteEndCause(EndCause::Quit);
         end();
+    }
 }
 
 void onTerminationSignal(int)
 {
+    noteEndCause(EndCause::Signal);
     const char signalled = 1;
     (void)!::write(terminationSignal[1], &signalled, 1);
 }
 
-}  // namespace
-
-int pageProgramMain(int argc, char **argv)
+// The engine's program with the page, until something ends it; the engine has shut down and its
+// objects are gone when this returns.
+int runPage(int argc, char **argv)
 {
-    std::signal(SIGPIPE, SIG_IGN);
-    if (!takeClientChannels())
-        return 1;
     // The engine draws through shared OpenGL contexts, set before the application exists.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
@@ -142,6 +213,7 @@ int pageProgramMain(int argc, char **argv)
             return;
         if (count <= 0) {
             input.setEnabled(false);
+            noteEndCause(EndCause::EndOfInput);
             end();
             return;
         }
@@ -166,6 +238,29 @@ int pageProgramMain(int argc, char **argv)
             QCoreApplication::exit(1);
     });
     return app.exec();
+}
+
+}  // namespace
+
+int pageProgramMain(int argc, char **argv)
+{
+    std::signal(SIGPIPE, SIG_IGN);
+    if (!takeClientChannels())
+        return 1;
+    const int status = runPage(argc, argv);
+    // The last word: what ended the program and where its ending spent its time, so that a client
+    // (or a test) can hold it to ending within a second of being told: the time it ran and the
+    // time the machine's load kept it from running are told apart from the time it waited.
+    const auto cause = EndCause(endCause.load());
+    if (cause != EndCause::None) {
+        const EndingClock now = readEndingClock();
+        const auto ms = [](long long ns) { return double(ns / 1000000); };
+        send("ended", {{QStringLiteral("cause"), QLatin1String(endCauseName(cause))},
+                       {QStringLiteral("ms"), ms(now.at - endStartedAt.load())},
+                       {QStringLiteral("runningMs"), ms(now.running - endStartedRunning.load())},
+                       {QStringLiteral("readyMs"), ms(now.ready - endStartedReady.load())}});
+    }
+    return status;
 }
 
 }  // namespace kestrin::web_page

@@ -1,8 +1,13 @@
 // The page program on the real engine is its client's alone: it ends by itself, with its engine,
-// at "quit", at the end of its input and when its client dies; no engine process holds its
-// channels, none of the client's descriptors reach it, and the client's engine variables do not.
+// within a second of "quit", of the end of its input and of its client's death; no engine process
+// holds its channels, none of the client's descriptors reach it, and the client's engine variables
+// do not.
 #include "real_engine.h"
 
+#include "modules/web_engine/interface/web_page_protocol.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTcpServer>
@@ -16,6 +21,37 @@
 namespace page_program_lifetime_test {
 
 using namespace kestrin::testing;
+
+// The program promises to end within a second of being told. Its last event tells, from the moment
+// it saw the cause to the end of its work, the time that passed on its own clock, and how much of
+// it its main thread ran or was ready to run but waited for a processor (the kernel's counts). The
+// rest is time it waited on purpose (a timer, a sleep, another process): that is held to the second.
+// Neither the test's own view of the time, which a loaded machine stretches, nor the work of
+// ending, which the load and the sanitizers stretch alike, plays a part.
+constexpr double kEndingMs = kestrin::web_page::kWebPageEndingMs;
+
+// The "ended" event among events, or an empty object.
+QJsonObject endedEvent(const QByteArray &events)
+{
+    for (const QByteArray &line : events.split('\n')) {
+        const QJsonObject event = QJsonDocument::fromJson(line).object();
+        if (event.value(QStringLiteral("event")).toString() == QLatin1String("ended"))
+            return event;
+    }
+    return {};
+}
+
+void expectEndedInTime(const QByteArray &events, const char *cause)
+{
+    const QJsonObject ended = endedEvent(events);
+    ASSERT_FALSE(ended.isEmpty()) << events.toStdString();
+    EXPECT_EQ(ended.value(QStringLiteral("cause")).toString().toStdString(), cause);
+    const auto figure = [&](const char *name) { return ended.value(QLatin1String(name)).toDouble(-1); };
+    ASSERT_GE(figure("ms"), 0) << events.toStdString();
+    ASSERT_GE(figure("runningMs"), 0) << events.toStdString();
+    ASSERT_GE(figure("readyMs"), 0) << events.toStdString();
+    EXPECT_LT(figure("ms") - figure("runningMs") - figure("readyMs"), kEndingMs) << events.toStdString();
+}
 
 // The program driven directly, its view in a native window of this process.
 class DirectProgram : public ::testing::Test
@@ -32,16 +68,18 @@ protected:
         }
     }
 
+    QByteArray events;
+
     // Started, ready, and its view embedded in host.
     void startEmbedded()
     {
+        events.clear();
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         for (const auto &[name, value] : testEngineEnvironment())
             environment.insert(name, value);
         program.setProcessEnvironment(environment);
         program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         program.start(platformPageProgram());
-        QByteArray events;
         ASSERT_TRUE(waitFor([&] {
             events += program.readAll();
             return events.contains("\"event\":\"ready\"");
@@ -69,6 +107,8 @@ TEST_F(DirectProgram, ItEndsByItselfAtQuitAndAtTheEndOfItsInput)
         EVENTUALLY_TRUE(program.state() == QProcess::NotRunning, kEngineMs);
         EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(program.exitCode(), 0);
+        events += program.readAll();
+        expectEndedInTime(events, quit ? "quit" : "endOfInput");
         EVENTUALLY_TRUE(allEnded(processes), kEngineMs);
     }
 }
@@ -93,6 +133,52 @@ TEST(StandInClient, DISABLED_OpensAPageAndWaits)
     QEventLoop().exec();
 }
 
+// The pipes between client and program (its commands and its events), opened anew through the
+// program's descriptors, so that they stay open when the client dies: then only the parent-death
+// signal can tell the program its client is gone. events is the one the program writes to.
+struct HeldChannels
+{
+    QList<int> held;
+    int events = -1;
+
+    ~HeldChannels()
+    {
+        for (const int fd : held)
+            ::close(fd);
+    }
+};
+
+void holdChannels(pid_t client, pid_t program, HeldChannels &channels)
+{
+    const QList<QString> clients = pipesHeld(client).values();
+    const QMap<int, QString> programs = pipesHeld(program);
+    for (auto it = programs.cbegin(); it != programs.cend(); ++it) {
+        if (it.key() <= 2 || !clients.contains(it.value()))
+            continue;
+        const QByteArray path = "/proc/" + QByteArray::number(program) + "/fd/" + QByteArray::number(it.key());
+        // O_RDWR opens a pipe without waiting for its other end.
+        const int fd = ::open(path.constData(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+        ASSERT_GE(fd, 0) << path.constData();
+        channels.held.append(fd);
+        QFile info(QStringLiteral("/proc/%1/fdinfo/%2").arg(program).arg(it.key()));
+        ASSERT_TRUE(info.open(QIODevice::ReadOnly));
+        const QRegularExpression flags(QStringLiteral("flags:\\s*([0-7]+)"));
+        if ((flags.match(QString::fromLatin1(info.readAll())).captured(1).toInt(nullptr, 8) & O_ACCMODE) == O_WRONLY)
+            channels.events = fd;
+    }
+    ASSERT_EQ(channels.held.size(), 2);
+    ASSERT_GE(channels.events, 0);
+}
+
+QByteArray readWaiting(int fd)
+{
+    QByteArray read;
+    char buffer[65536];
+    for (ssize_t count; (count = ::read(fd, buffer, sizeof buffer)) > 0;)
+        read.append(buffer, count);
+    return read;
+}
+
 TEST(PageProgramClient, TheProgramEndsWithItsClient)
 {
     QProcess client;
@@ -111,13 +197,18 @@ TEST(PageProgramClient, TheProgramEndsWithItsClient)
     PageProcesses processes = pageProcesses(pid_t(client.processId()));
     ASSERT_EQ(processes.program, program);
     ASSERT_FALSE(processes.engine.isEmpty());
+    HeldChannels channels;
+    holdChannels(pid_t(client.processId()), program, channels);
+    readWaiting(channels.events);  // what the client had not read yet
 
+    // Its input stays open and its events still have a reader: only the signal can end it.
     ::kill(pid_t(client.processId()), SIGKILL);
     client.waitForFinished();
     const bool ended = waitFor([&] { return allEnded(processes); }, kEngineMs);
     for (const pid_t pid : QList<pid_t>{processes.program} + processes.engine)
         ::kill(pid, SIGKILL);  // what a failure left behind
     EXPECT_TRUE(ended);
+    expectEndedInTime(readWaiting(channels.events), "signal");
 }
 
 TEST_F(RealEngine, TheProgramsChannelsAreItsAloneAndTheClientsDescriptorsStayHere)

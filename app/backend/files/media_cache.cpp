@@ -220,9 +220,7 @@ QCoro::Task<QString> MediaCache::download(QString url, QString key, QString exte
     stall.setInterval(kStallTimeoutMs);
     QObject::connect(&stall, &QTimer::timeout, reply, [reply] { reply->abort(); });
     QObject::connect(reply, &QNetworkReply::readyRead, reply, [&] {
-        const QByteArray chunk = reply->readAll();
-        if (replyPassedSizeCap(reply))
-            return;  // aborting: nothing more is kept
+        const QByteArray chunk = readWithinCap(reply);  // nothing once past the cap: aborting
         if (part.write(chunk) != chunk.size())
             writeFailed = true;
         stall.start();
@@ -239,7 +237,7 @@ QCoro::Task<QString> MediaCache::download(QString url, QString key, QString exte
     co_await qCoro(reply).waitForFinished();
     stall.stop();
 
-    const QByteArray rest = reply->readAll();
+    const QByteArray rest = readWithinCap(reply);
     if (!rest.isEmpty() && part.write(rest) != rest.size())
         writeFailed = true;
     part.close();

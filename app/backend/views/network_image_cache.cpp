@@ -50,7 +50,7 @@ QNetworkReply *fetchNetworkImage(const QString &address, qint64 byteCap)
     if (!url.isValid() || url.host().isEmpty() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
         return nullptr;
     QNetworkReply *reply = imageNetwork()->get(QNetworkRequest(url));
-    capReplySize(reply, byteCap);
+    collectWithinCap(reply, byteCap);
     return reply;
 }
 
@@ -59,7 +59,7 @@ QByteArray networkImageBytes(QNetworkReply *reply)
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (reply->error() != QNetworkReply::NoError || status < 200 || status >= 300 || replyPassedSizeCap(reply))
         return {};
-    return reply->readAll();
+    return collectedBody(reply);
 }
 
 QCoro::Task<QPixmap> cacheNetworkImage(QString url, QByteArray bytes)

@@ -6,5 +6,7 @@ namespace kestrin::finance {
 
 inline constexpr int kFinanceLineTextMax = 100;
 inline constexpr int kFinanceNoteTextMax = 500;
+// An invoice's remark is printed in the e-invoice's remark box, which holds 200 characters.
+inline constexpr int kInvoiceRemarkTextMax = 200;
 
 }  // namespace kestrin::finance

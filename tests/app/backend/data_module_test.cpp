@@ -1,7 +1,7 @@
 // Modules in the data folder: the entry point of one that is there, none (and no crash) for a
 // missing module or a missing entry.
 #include "app/backend/data_module.h"
-#include "app/backend/files/views/pdf_module_api.h"
+#include "modules/pdf/interface/pdf_module_api.h"
 
 #include <gtest/gtest.h>
 

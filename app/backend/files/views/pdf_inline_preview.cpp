@@ -4,7 +4,7 @@
 #include "app/backend/files/views/preview_style.h"
 
 #include "app/backend/data_module.h"
-#include "app/backend/files/views/pdf_module_api.h"
+#include "modules/pdf/interface/pdf_module_api.h"
 
 #include <QLabel>
 #include <QScrollArea>

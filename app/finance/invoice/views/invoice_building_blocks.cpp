@@ -1,5 +1,7 @@
 #include "app/finance/invoice/views/invoice_building_blocks.h"
 
+#include "app/finance/shared/text_limits.h"
+
 #include "app/ui/controls/plain_text.h"
 #include "app/ui/controls/state_views.h"
 #include "app/ui/icons/material_icons.h"
@@ -64,6 +66,7 @@ QString invoiceFieldErrorRule()
 void compactFieldDecoration(QLineEdit *field, const QString &hint)
 {
     field->setPlaceholderText(hint);
+    field->setMaxLength(kFinanceLineTextMax);
     field->setStyleSheet(QStringLiteral("QLineEdit{background:white;border:1px solid #DDE4ED;border-radius:8px;"
                                         "padding:10px 11px;}") +
                          invoiceFieldErrorRule());
@@ -72,6 +75,7 @@ void compactFieldDecoration(QLineEdit *field, const QString &hint)
 void outlinedFieldDecoration(QLineEdit *field, const QString &hint)
 {
     field->setPlaceholderText(hint);
+    field->setMaxLength(kFinanceLineTextMax);
     field->setEnabled(true);
     field->setStyleSheet(QStringLiteral("QLineEdit{background:white;border:1px solid #E8EDF4;border-radius:10px;padding:12px;}"
                                         "QLineEdit:focus{border:1px solid #1D4ED8;}") +

@@ -1,6 +1,8 @@
 #include "app/finance/invoice/views/invoice_field_binder.h"
 
 #include "app/finance/invoice/views/blue_invoice_form_texts.h"
+#include "app/finance/shared/text_limits.h"
+#include "app/ui/controls/text_length_cap.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -26,6 +28,7 @@ void InvoiceFieldBinder::bind(QLineEdit *editor, InvoiceFormText field)
 void InvoiceFieldBinder::bind(QPlainTextEdit *editor, InvoiceFormText field)
 {
     m_editors.insert(int(field), editor);
+    ui::capPlainTextLength(editor, kInvoiceRemarkTextMax);  // the remark: the one text of many lines
     editor->setPlainText(m_form->text(field));
     connect(editor, &QPlainTextEdit::textChanged, this, [this, editor, field] {
         if (m_form)

@@ -1,6 +1,6 @@
 #include "app/finance/tax_filing/views/embedded_browser.h"
 
-#include "app/finance/tax_filing/views/web_page_protocol.h"
+#include "modules/web_engine/interface/web_page_protocol.h"
 
 #include <QCoreApplication>
 #include <QCoroFuture>
@@ -30,6 +30,9 @@
 #include <unistd.h>
 
 namespace kestrin::finance::tax_filing {
+
+using web_page::kWebPageMaxLineBytes;
+using web_page::kWebPageProgram;
 
 namespace {
 

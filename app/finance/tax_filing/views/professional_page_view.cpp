@@ -2,7 +2,7 @@
 
 #include "app/backend/api_url.h"
 #include "app/finance/tax_filing/views/filing_status_views.h"
-#include "app/finance/tax_filing/views/web_page_protocol.h"
+#include "modules/web_engine/interface/web_page_protocol.h"
 #include "app/ui/controls/state_views.h"
 #include "app/ui/icons/material_icons.h"
 
@@ -15,6 +15,8 @@
 #include <QVBoxLayout>
 
 namespace kestrin::finance::tax_filing {
+
+using web_page::webOrigin;
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include "app/finance/invoice/views/invoice_form_dialogs.h"
 #include "app/finance/invoice/views/invoice_item_table.h"
 #include "app/finance/invoice/views/issue_invoice_page.h"
+#include "app/finance/shared/text_limits.h"
 #include "app/ui/controls/page_stack.h"
 #include "app/ui/theme/theme.h"
 #include "fakes/fake_collaboration_backend.h"
@@ -20,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -415,6 +417,40 @@ TEST(IssueInvoicePageLayout, PartiesAndItemTableFollowTheWidth)
         EXPECT_EQ(page.itemTable()->columnWidths()[itemColumnName], c.nameWidth) << c.width;
         EXPECT_EQ(page.itemTable()->columnWidths()[itemColumnVariant], c.variantWidth) << c.width;
     }
+}
+
+// Typed or pasted, a text stops at the length the server takes, and the form holds what the field
+// shows: one-line texts (the buyer's, the goods') at kFinanceLineTextMax, the remark at the
+// e-invoice's kInvoiceRemarkTextMax.
+TEST(IssueInvoicePageFields, TextsStopAtTheLengthTheServerTakes)
+{
+    themed();
+    FakeBackend server;
+    FakeInvoiceBackend invoice(server);
+    BlueInvoiceFormState form({liveInvoiceRepository(server)});
+    waitForTask(form.start());
+    BlueInvoiceDesktopPage page(&form);
+    page.resize(1200, 900);
+    page.show();
+
+    auto *buyer = page.findChild<QLineEdit *>(QStringLiteral("desktop-invoice-field-%1").arg(int(InvoiceFormText::buyerName)));
+    ASSERT_NE(buyer, nullptr);
+    buyer->setFocus();
+    const QString typed(kFinanceLineTextMax + 3, QLatin1Char('a'));
+    QTest::keyClicks(buyer, typed);
+    EXPECT_EQ(buyer->text(), typed.left(kFinanceLineTextMax));
+    EXPECT_EQ(form.text(InvoiceFormText::buyerName), typed.left(kFinanceLineTextMax));
+
+    auto *remark = page.findChild<QPlainTextEdit *>(QStringLiteral("desktop-invoice-remark"));
+    ASSERT_NE(remark, nullptr);
+    remark->insertPlainText(QString(kInvoiceRemarkTextMax + 50, QChar(0x5907)));
+    EXPECT_EQ(remark->toPlainText().size(), kInvoiceRemarkTextMax);
+    EXPECT_EQ(form.text(InvoiceFormText::remark).size(), kInvoiceRemarkTextMax);
+
+    QLineEdit *goods = typeIntoCell(page.itemTable()->view(), 0, itemColumnName,
+                                   QString(kFinanceLineTextMax + 3, QLatin1Char('g')));
+    ASSERT_NE(goods, nullptr);
+    EXPECT_EQ(goods->text().size(), kFinanceLineTextMax);
 }
 
 TEST(IssueInvoicePageTable, TypingKeepsTheCaretAndRefreshesOnlyTheRow)

@@ -4,6 +4,7 @@
 #include "../../invoice/invoice_test_support.h"
 #include "app/finance/red_invoice/views/red_application_flow.h"
 #include "app/finance/red_invoice/views/red_invoice_page.h"
+#include "app/finance/shared/text_limits.h"
 #include "app/ui/controls/sheet_panel.h"
 #include "fakes/fake_red_invoice_backend.h"
 #include "support/eventually.h"
@@ -304,6 +305,22 @@ TEST_F(ApplicationSheetFixture, ApplyingSendsTheFormAndTurnsToTheLedgerAfterTheR
     submitConfirmationApplication(page.get(), state());
     QApplication::processEvents();
     EXPECT_EQ(red.bodiesOf(kApply).size(), 1);
+}
+
+// Typed or pasted, a text stops at the length the server takes.
+TEST_F(ApplicationSheetFixture, ItsTextsStopAtTheLengthTheServerTakes)
+{
+    openLedger();
+    openSheet();
+    const QString tooLong(kestrin::finance::kFinanceLineTextMax + 5, QLatin1Char('9'));
+    type(field("taxpayerNum"), tooLong);
+    EXPECT_EQ(field("taxpayerNum")->text(), tooLong.left(kestrin::finance::kFinanceLineTextMax));
+    QTest::mouseClick(button("add-line"), Qt::LeftButton);
+    QLineEdit *goods = inLine(0, "goods");
+    ASSERT_NE(goods, nullptr);
+    goods->selectAll();
+    goods->insert(QString(kestrin::finance::kFinanceLineTextMax * 2, QChar(0x670D)));
+    EXPECT_EQ(goods->text().size(), kestrin::finance::kFinanceLineTextMax);
 }
 
 // An application whose answer was lost may have been filed: its serial is not sent again and the

@@ -1,7 +1,7 @@
 // The platform page view on a recording browser: the entry check, the runtime check, the start
 // order, the failure texts, the cover across navigations, the close message and the release.
 #include "app/finance/tax_filing/views/professional_page_view.h"
-#include "app/finance/tax_filing/views/web_page_protocol.h"
+#include "modules/web_engine/interface/web_page_protocol.h"
 #include "support/eventually.h"
 #include "tax_filing_views_support.h"
 

@@ -5,7 +5,7 @@
 #include "app/finance/tax_filing/views/filing_task_table.h"
 #include "app/finance/tax_filing/views/filing_workbench_sections.h"
 #include "app/finance/tax_filing/views/tax_filing_workbench.h"
-#include "app/finance/tax_filing/views/web_page_protocol.h"
+#include "modules/web_engine/interface/web_page_protocol.h"
 #include "app/ui/controls/page_stack.h"
 #include "app/ui/controls/pull_to_refresh.h"
 #include "app/ui/format/clock.h"
@@ -379,7 +379,7 @@ TEST_F(TaxFilingTab, ARecordsPromptOpensThePlatformPageAndBackShowsTheTasksAtOnc
     EVENTUALLY_TRUE(browserLog->calls.contains("load"), 3000);
     EXPECT_EQ(browserLog->calls, (QStringList{"runtime", "initialize", "background", "popups", "load"}));
     EXPECT_TRUE(browserLog->lastHtml.contains("value=\"ticket-1\""));
-    EXPECT_EQ(browserLog->origin, webOrigin(QUrl(server.baseUrl())));  // the configured platform's
+    EXPECT_EQ(browserLog->origin, kestrin::web_page::webOrigin(QUrl(server.baseUrl())));  // the configured platform's
     EXPECT_EQ(text("desktop-tax-filing-embedded-title"), "个人所得税");
     EXPECT_EQ(text("desktop-tax-filing-embedded-chip"), "Fiscora 税局提示处理");
     EXPECT_EQ(text("desktop-tax-filing-embedded-caption"), "提交月份 2026-04");

@@ -22,15 +22,21 @@
 //   "message"     {value: object or text}: posted by a page of the platform's origin
 //   "stopped"     {}: the page's renderer ended
 //   "focusLeft"   {next: bool}: Tab (next) or Backtab went past the page's last or first element
+//   "ended"       {cause: "quit", "endOfInput", "signal" or "clientGone"; ms, runningMs, readyMs}:
+//                 the program's last word. From the moment it saw the cause to the end of its work,
+//                 ms passed on its clock, runningMs of them its main thread ran and readyMs it was
+//                 ready to run but waited for a processor. The program ends within a second of the
+//                 cause: ms less the other two (the time it waited) stays below kWebPageEndingMs.
 #pragma once
 
 #include <QString>
 #include <QUrl>
 
-namespace kestrin::finance::tax_filing {
+namespace kestrin::web_page {
 
 inline constexpr const char *kWebPageProgram = "kestrin_web_page";
 inline constexpr qsizetype kWebPageMaxLineBytes = 1024 * 1024;
+inline constexpr int kWebPageEndingMs = 1000;
 
 // "scheme://host:port" of an http(s) address, with the scheme's default port when none is
 // written; empty for any other address. Two addresses are on one origin when these are equal.
@@ -43,4 +49,4 @@ inline QString webOrigin(const QUrl &url)
     return scheme + QStringLiteral("://") + url.host().toLower() + QLatin1Char(':') + QString::number(url.port(defaultPort));
 }
 
-}  // namespace kestrin::finance::tax_filing
+}  // namespace kestrin::web_page

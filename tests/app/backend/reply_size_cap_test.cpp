@@ -1,0 +1,140 @@
+// Answers are read within their caps: the request road's JSON answers (the backend's and the
+// tax-service platform's) and the shared picture download stop as soon as an announced length or
+// the bytes that arrive pass the cap, and a reader that is busy never lets the network layer take
+// in far more behind its back.
+#include "app/backend/api_client.h"
+#include "app/backend/api_exception.h"
+#include "app/backend/reply_size_cap.h"
+#include "app/backend/views/network_image_cache.h"
+#include "fakes/fake_http_server.h"
+#include "fakes/flooding_http_server.h"
+#include "fakes/wait_for_task.h"
+#include "support/eventually.h"
+
+#include <QElapsedTimer>
+#include <QNetworkReply>
+#include <QPointer>
+
+#include <chrono>
+#include <thread>
+
+namespace reply_size_cap_test {
+
+using namespace kestrin::backend;
+using namespace kestrin::testing;
+using kestrin::fakes::FakeBackend;
+using kestrin::fakes::FakeResponse;
+using kestrin::fakes::FloodingHttpServer;
+
+// Far past every cap here: a client that took this much in did not stop at its cap.
+constexpr qint64 kFarPastTheCaps = kApiReplyCap + (32 << 20);
+
+// This thread stays busy (it reads nothing) until the server's writes wait for the client to read,
+// or the server has written far past the caps.
+void busyWhileTheServerWrites(const FloodingHttpServer &flood)
+{
+    QElapsedTimer ceiling;
+    ceiling.start();
+    while (flood.bodyBytesWritten() < kFarPastTheCaps && !flood.writesBlocked() && !ceiling.hasExpired(kWaitCeilingMs))
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+}
+
+struct Outcome
+{
+    bool finished = false;
+    std::optional<ApiException> error;
+};
+
+QCoro::Task<> getInto(ApiClientPtr client, QString path, std::shared_ptr<Outcome> outcome)
+{
+    try {
+        co_await getJson(*client, path);
+    } catch (const ApiException &error) {
+        outcome->error = error;
+    } catch (...) {
+    }
+    outcome->finished = true;
+}
+
+TEST(ReplySizeCap, AnAnswerBeyondTheCapFailsWithItsTextAndIsNotTakenIn)
+{
+    // Announced beyond the cap: refused from its head.
+    {
+        FakeBackend backend;
+        FakeResponse announced = FakeResponse::json({{"code", 0}});
+        announced.declaredLength = kApiReplyCap + 1;
+        backend.respond("GET", "/announced", announced);
+        const auto client = newApiClient(backend.baseUrl());
+        const auto outcome = std::make_shared<Outcome>();
+        getInto(client, QStringLiteral("/announced"), outcome);
+        EVENTUALLY_TRUE(outcome->finished, kWaitCeilingMs);
+        ASSERT_TRUE(outcome->error);
+        EXPECT_EQ(outcome->error->message(), QString::fromUtf8(kReplyTooLargeText));
+        EXPECT_EQ(backend.requestsTo("/announced").size(), 1);  // not tried again
+    }
+    // Without a length, without end, while the window is busy: stopped at the cap as it arrives.
+    {
+        FloodingHttpServer flood("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nConnection: close",
+                                 "{\"code\":0,\"data\":\"" + QByteArray(64 << 10, 'x'));
+        const auto client = newApiClient(flood.baseUrl().toString());
+        const auto outcome = std::make_shared<Outcome>();
+        getInto(client, QStringLiteral("/records"), outcome);
+        EVENTUALLY_TRUE(flood.headWritten(), kWaitCeilingMs);
+        flood.flood();
+        busyWhileTheServerWrites(flood);
+        EXPECT_LT(flood.bodyBytesWritten(), kFarPastTheCaps);
+        EVENTUALLY_TRUE(outcome->finished, kWaitCeilingMs);
+        ASSERT_TRUE(outcome->error);
+        EXPECT_EQ(outcome->error->message(), QString::fromUtf8(kReplyTooLargeText));
+        EVENTUALLY_TRUE(flood.clientClosed(), kWaitCeilingMs);
+        EXPECT_LT(flood.bodyBytesWritten(), kFarPastTheCaps);
+    }
+    // At the cap it is read whole.
+    {
+        FakeBackend backend;
+        const QByteArray head = "{\"code\":0,\"data\":\"";
+        const QByteArray tail = "\"}";
+        backend.respond("GET", "/full", FakeResponse::text(head + QByteArray(kApiReplyCap - head.size() - tail.size(), 'x') + tail,
+                                                            200, "application/json"));
+        const auto client = newApiClient(backend.baseUrl());
+        EXPECT_EQ(kestrin::fakes::waitForTask(getJson(*client, QStringLiteral("/full")))["data"].get<std::string>().size(),
+                  size_t(kApiReplyCap - head.size() - tail.size()));
+    }
+}
+
+TEST(ReplySizeCap, APictureBeyondItsCapStopsAsItArrives)
+{
+    // An avatar (2 MB cap) and a picture (20 MB cap) that never end, sent while the window is busy.
+    for (const qint64 cap : {kAvatarDownloadCap, kPictureDownloadCap}) {
+        SCOPED_TRACE(cap);
+        FloodingHttpServer flood("HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nConnection: close", QByteArray(64 << 10, 'p'));
+        QPointer<QNetworkReply> reply = fetchNetworkImage(flood.baseUrl().toString() + QStringLiteral("/picture.png"), cap);
+        ASSERT_TRUE(reply);
+        EVENTUALLY_TRUE(flood.headWritten(), kWaitCeilingMs);
+        flood.flood();
+        busyWhileTheServerWrites(flood);
+        EXPECT_LT(flood.bodyBytesWritten(), kFarPastTheCaps);
+        EVENTUALLY_TRUE(reply->isFinished(), kWaitCeilingMs);
+        EXPECT_TRUE(replyPassedSizeCap(reply));
+        EXPECT_TRUE(networkImageBytes(reply).isEmpty());
+        EVENTUALLY_TRUE(flood.clientClosed(), kWaitCeilingMs);
+        EXPECT_LT(flood.bodyBytesWritten(), cap + (8 << 20));  // the cap and what the connection held
+        delete reply;
+    }
+    // Announced beyond the cap: aborted on its head.
+    {
+        kestrin::fakes::FakeHttpServer server;
+        server.listen();
+        FakeResponse announced = FakeResponse::text("png", 200, "image/png");
+        announced.declaredLength = kAvatarDownloadCap + 1;
+        server.route("GET", QStringLiteral("/big.png"), announced);
+        QPointer<QNetworkReply> reply = fetchNetworkImage(server.baseUrl().toString() + QStringLiteral("/big.png"));
+        ASSERT_TRUE(reply);
+        EVENTUALLY_TRUE(reply->isFinished(), kWaitCeilingMs);
+        EXPECT_TRUE(replyPassedSizeCap(reply));
+        EXPECT_TRUE(networkImageBytes(reply).isEmpty());
+        delete reply;
+    }
+}
+
+}  // namespace reply_size_cap_test

@@ -6,6 +6,7 @@
 #include "app/approval/approval_page.h"
 
 #include <QCoroTask>
+#include <QPointer>
 
 #include <functional>
 #include <memory>
@@ -32,7 +33,8 @@ public:
     virtual QCoro::Task<ApprovalCounts> fetchTodoCounts(QString keyword, QList<ApprovalTask> loadedTodoTasks,
                                                         ApprovalReadSuperseded superseded = {}) = 0;
     virtual QCoro::Task<ApprovalDetail> fetchApprovalDetail(qint64 instanceId) = 0;
-    virtual QCoro::Task<> performApprovalAction(ApprovalActionRequest request) = 0;
+    // owner: what waits for the outcome; when it has gone, the window is told.
+    virtual QCoro::Task<> performApprovalAction(ApprovalActionRequest request, QPointer<const QObject> owner) = 0;
 };
 
 using ApprovalRepositoryPtr = std::shared_ptr<ApprovalRepository>;

@@ -24,7 +24,7 @@ QCoro::Task<ApprovalDetail> EmptyApprovalRepository::fetchApprovalDetail(qint64)
     co_return {};
 }
 
-QCoro::Task<> EmptyApprovalRepository::performApprovalAction(ApprovalActionRequest)
+QCoro::Task<> EmptyApprovalRepository::performApprovalAction(ApprovalActionRequest, QPointer<const QObject>)
 {
     throw sessionUnavailableError();
     co_return;

@@ -13,7 +13,7 @@ public:
     QCoro::Task<ApprovalCounts> fetchTodoCounts(QString keyword, QList<ApprovalTask> loadedTodoTasks,
                                                 ApprovalReadSuperseded superseded = {}) override;
     QCoro::Task<ApprovalDetail> fetchApprovalDetail(qint64 instanceId) override;
-    QCoro::Task<> performApprovalAction(ApprovalActionRequest request) override;
+    QCoro::Task<> performApprovalAction(ApprovalActionRequest request, QPointer<const QObject> owner) override;
 };
 
 }  // namespace kestrin::approval

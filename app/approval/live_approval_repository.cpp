@@ -1,10 +1,12 @@
 #include "app/approval/live_approval_repository.h"
 
+#include "app/approval/approval_change_keys.h"
 #include "app/approval/approval_detail_request.h"
 #include "app/approval/approval_detail_rows.h"
 #include "app/approval/approval_list_readers.h"
 #include "app/approval/approval_task_figures.h"
 #include "app/approval/approval_task_rules.h"
+#include "app/backend/change_ledger.h"
 #include "app/backend/when_all.h"
 
 #include <QSet>
@@ -16,7 +18,7 @@ using kestrin::backend::ApiClient;
 using kestrin::backend::asJsonMap;
 using kestrin::backend::readJsonMapList;
 using kestrin::backend::getJson;
-using kestrin::backend::postJson;
+using kestrin::backend::postChange;
 using kestrin::backend::whenAll;
 
 namespace {
@@ -296,21 +298,23 @@ QCoro::Task<ApprovalDetail> LiveApprovalRepository::fetchApprovalDetail(qint64 i
     co_return co_await kestrin::approval::fetchApprovalDetail(*client, instanceId);
 }
 
-QCoro::Task<> LiveApprovalRepository::performApprovalAction(ApprovalActionRequest request)
+QCoro::Task<> LiveApprovalRepository::performApprovalAction(ApprovalActionRequest request, QPointer<const QObject> owner)
 {
     const auto client = m_client;
     const QString path = actionPath(request);
+    kestrin::backend::ChangeRequest change{{approvalChangeKey(request.type, request.id)}, approvalChangeAction(request.type),
+                                           owner};
     switch (request.type) {
     case ApprovalActionType::approve:
     case ApprovalActionType::reject:
     case ApprovalActionType::returnTo:
-        co_await postJson(*client, path, {}, approvalActionBody(request));
+        co_await postChange(*client, std::move(change), path, {}, approvalActionBody(request));
         break;
     case ApprovalActionType::urge:
-        co_await postJson(*client, path, {{QStringLiteral("comment"), request.comment}});
+        co_await postChange(*client, std::move(change), path, {{QStringLiteral("comment"), request.comment}});
         break;
     default:
-        co_await postJson(*client, path);
+        co_await postChange(*client, std::move(change), path);
         break;
     }
 }

@@ -1,5 +1,6 @@
 #include "app/backend/session_store.h"
 
+#include "app/backend/answer_lost.h"
 #include "app/backend/api_client.h"
 #include "app/backend/api_url.h"
 #include "app/backend/app_errors.h"
@@ -285,12 +286,58 @@ QCoro::Task<> SessionStore::switchSpace(QString spaceId)
     const ServerConnection connection = m_connection;
     const QString account = m_user->account;
     ApiClientPtr client = clientFor(connection);
+    client->setChanges(m_changes);
+    const std::shared_ptr<ChangeLedger> ledger = m_changes;
+    // A switch whose answer was lost may have been made: what the server holds for the session now
+    // tells, before another switch is sent.
+    if (ledger->statusOf(kSpaceSwitchKey) == ChangeStatus::outcomeUnknown) {
+        co_await readCurrentSpace(client, account, connection.baseUrl);
+        if (!self || (m_user && m_user->currentOrgId.trimmed() == id))
+            co_return;
+        if (ledger->statusOf(kSpaceSwitchKey) == ChangeStatus::outcomeUnknown)
+            throw AnswerLostError(ApiException(QStringLiteral("暂时无法核对当前所在空间")));
+    }
     Json body = Json::object();
     body["orgId"] = toJsonString(id);
-    const Json reply = co_await postJson(*client, QStringLiteral("/userCenter/organization/switch"), {}, body);
+    Json reply;
+    std::exception_ptr lost;
+    try {
+        reply = co_await postChange(*client, ChangeRequest{{kSpaceSwitchKey}, QStringLiteral("切换空间"), this},
+                                    QStringLiteral("/userCenter/organization/switch"), {}, body);
+    } catch (const AnswerLostError &) {
+        lost = std::current_exception();
+    }
+    if (lost && self)
+        co_await readCurrentSpace(client, account, connection.baseUrl);
     if (!self)
         co_return;
+    if (lost) {
+        if (ledger->statusOf(kSpaceSwitchKey) == ChangeStatus::outcomeUnknown)
+            std::rethrow_exception(lost);
+        if (!m_user || m_user->currentOrgId.trimmed() != id)
+            throw ApiException(QStringLiteral("未切换到所选空间，请重试"));
+        co_return;  // it was made, and the read applied it
+    }
     applyLoginResult(jsonAt(reply, "data"), account, connection.baseUrl);
+    co_await refreshSavedSessionIfEnabled();
+}
+
+QCoro::Task<> SessionStore::readCurrentSpace(std::shared_ptr<ApiClient> client, QString account, QString baseUrl)
+{
+    QPointer<SessionStore> self = this;
+    const std::shared_ptr<ChangeLedger> ledger = m_changes;
+    const quint64 begunAt = ledger->readBegins();
+    Json reply;
+    try {
+        reply = co_await getJson(*client, QStringLiteral("/auth/bootstrap"));
+    } catch (...) {
+        logDiagnostic("space check after a lost switch failed: ", std::current_exception());
+        co_return;
+    }
+    if (!self)
+        co_return;
+    ledger->settle(kSpaceSwitchKey, begunAt);
+    applyLoginResult(jsonAt(reply, "data"), account, baseUrl);
     co_await refreshSavedSessionIfEnabled();
 }
 
@@ -303,8 +350,12 @@ QCoro::Task<> SessionStore::logout()
     const ServerConnection connection = m_connection;
     if (!connection.baseUrl.trimmed().isEmpty() && !connection.token.trimmed().isEmpty()) {
         ApiClientPtr client = clientFor(connection);
+        client->setChanges(m_changes);
         try {
-            co_await deleteJson(*client, QStringLiteral("/auth/logout"));
+            // The session ends here whatever the answer: nothing waits for its outcome, and the
+            // sign-out below ends the entry with every other one.
+            co_await deleteChange(*client, ChangeRequest{{QStringLiteral("sign-out")}, QStringLiteral("退出登录"), {}},
+                                  QStringLiteral("/auth/logout"));
         } catch (...) {
             logDiagnostic("logout request failed: ", std::current_exception());
         }

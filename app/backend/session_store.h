@@ -22,6 +22,12 @@ namespace kestrin::backend {
 class ApiClient;
 class ChangeLedger;
 
+// The key a space switch is held under in the signed-in space's ledger.
+inline const QString kSpaceSwitchKey = QStringLiteral("space-switch");
+// What the window says of a switch whose outcome is unknown.
+inline const QString kSpaceSwitchUnknownText
+    = QStringLiteral("空间切换未收到答复，结果未知。再次切换时会先核对当前所在空间");
+
 using kestrin::ui::AppIdentityMode;
 using kestrin::ui::UserRole;
 
@@ -123,7 +129,10 @@ public:
     // Signs out locally; notifies only when something changed.
     void clearSession();
 
-    // Fails with StateError "请选择要切换的空间" / "当前未登录" or the ApiException of the request.
+    // Fails with StateError "请选择要切换的空间" / "当前未登录" or the ApiException of the request. The
+    // switch is held by the ledger under "space-switch"; when its answer is lost, the space the
+    // server holds for the session is read (now, and before the next switch) to settle it, and an
+    // AnswerLostError is raised only while that read could not tell.
     QCoro::Task<> switchSpace(QString spaceId);
     // Never fails.
     QCoro::Task<> logout();
@@ -155,6 +164,9 @@ Q_SIGNALS:
     void changed();
 
 private:
+    // Reads the session's current space and applies it; settles a space switch whose answer was lost.
+    QCoro::Task<> readCurrentSpace(std::shared_ptr<ApiClient> client, QString account, QString baseUrl);
+
     std::shared_ptr<SecureStorage> m_storage;
     std::optional<SignedInUser> m_user;
     QList<UserSpace> m_spaces;

@@ -1,6 +1,8 @@
 #include "app/approval/centre/approval_centre_model.h"
 
+#include "app/approval/approval_change_keys.h"
 #include "app/approval/approval_task_figures.h"
+#include "app/backend/change_ledger.h"
 #include "app/backend/user_error_text.h"
 #include "app/ui/format/clock.h"
 
@@ -30,13 +32,53 @@ QList<ApprovalTask> appendNewTasks(const QList<ApprovalTask> &existing, const QL
     return merged;
 }
 
-ApprovalCentreModel::ApprovalCentreModel(ApprovalRepositoryPtr repository, ApprovalBucket initialBucket, QObject *parent)
+ApprovalCentreModel::ApprovalCentreModel(ApprovalRepositoryPtr repository, ApprovalBucket initialBucket,
+                                         std::shared_ptr<kestrin::backend::ChangeLedger> changes, QObject *parent)
     : QObject(parent)
     , m_repository(std::move(repository))
     , m_currentBucket(initialBucket)
+    , m_changes(std::move(changes))
 {
     for (ApprovalBucket bucket : {ApprovalBucket::todo, ApprovalBucket::done, ApprovalBucket::initiated, ApprovalBucket::cc})
         m_states.insert(bucket, ApprovalBucketState{});
+    if (m_changes) {
+        for (const auto &entry : m_changes->entriesWithPrefix(u"approval-"))
+            if (entry.status == kestrin::backend::ChangeStatus::inFlight)
+                for (const QString &key : entry.keys)
+                    m_inFlightKeys.insert(key);
+        connect(m_changes.get(), &kestrin::backend::ChangeLedger::changed, this, &ApprovalCentreModel::followChanges);
+    }
+}
+
+QString ApprovalCentreModel::heldText(ApprovalBucket bucket, const ApprovalTask &task) const
+{
+    return m_changes ? m_changes->heldText(approvalRowChangeKey(bucket, task)) : QString();
+}
+
+void ApprovalCentreModel::followChanges()
+{
+    bool answered = false;
+    for (auto it = m_inFlightKeys.begin(); it != m_inFlightKeys.end();) {
+        if (m_changes->statusOf(*it) == kestrin::backend::ChangeStatus::inFlight) {
+            ++it;
+            continue;
+        }
+        answered = answered || !m_changes->isHeld(*it);
+        it = m_inFlightKeys.erase(it);
+    }
+    for (const auto &entry : m_changes->entriesWithPrefix(u"approval-"))
+        if (entry.status == kestrin::backend::ChangeStatus::inFlight)
+            for (const QString &key : entry.keys)
+                m_inFlightKeys.insert(key);
+    for (auto it = m_states.begin(); it != m_states.end(); ++it)
+        applyBucketView(it.key(), it.value());
+    Q_EMIT changed();
+    if (!answered)
+        return;
+    for (auto it = m_states.begin(); it != m_states.end(); ++it)
+        it->loadedAt.reset();
+    if (m_states[m_currentBucket].loadedOnce)
+        loadBucketPage(m_currentBucket, false);  // runs on; the rows stay while it loads
 }
 
 ApprovalBucket ApprovalCentreModel::initialBucketFor(std::optional<ApprovalBucket> requested, kestrin::ui::UserRole role)
@@ -52,7 +94,7 @@ void ApprovalCentreModel::setApprovalFilter(ApprovalFilter filter)
     if (state.filter == filter)
         return;
     state.filter = filter;
-    applyBucketView(state);
+    applyBucketView(m_currentBucket, state);
     Q_EMIT changed();
 }
 
@@ -94,12 +136,15 @@ void ApprovalCentreModel::invalidateBucketsAfterAction(ApprovalActionType type)
         markBucketStale(bucket);
 }
 
-void ApprovalCentreModel::applyBucketView(ApprovalBucketState &state)
+void ApprovalCentreModel::applyBucketView(ApprovalBucket bucket, ApprovalBucketState &state)
 {
     state.visibleTasks.clear();
     for (const ApprovalTask &task : state.tasks) {
-        if (approvalFilterMatches(task, state.filter))
-            state.visibleTasks.append(task);
+        if (!approvalFilterMatches(task, state.filter))
+            continue;
+        state.visibleTasks.append(task);
+        if (const QString held = heldText(bucket, task); !held.isEmpty())
+            state.visibleTasks.last().status = held;
     }
 }
 
@@ -115,6 +160,8 @@ QCoro::Task<> ApprovalCentreModel::loadBucketPage(ApprovalBucket bucket, bool sh
     const ApprovalRepositoryPtr repository = m_repository;
     ApprovalBucketState &start = m_states[bucket];
     const int generation = ++start.generation;
+    // What this load shows settles the changes whose answer was lost before it began.
+    const quint64 begunAt = m_changes ? m_changes->readBegins() : 0;
     const bool neverLoaded = !start.loadedOnce;
     const QString keyword = start.keyword;
     start.loadingMore = false;
@@ -152,8 +199,9 @@ QCoro::Task<> ApprovalCentreModel::loadBucketPage(ApprovalBucket bucket, bool sh
         state.pageNumber = page->pageNumber;
         state.loadedAt = kestrin::ui::currentDateTime();
         state.loadedGeneration = generation;
+        state.shownAtClock = begunAt;
         state.loadedOnce = true;
-        applyBucketView(state);
+        applyBucketView(bucket, state);
         if (bucket == ApprovalBucket::todo)
             refreshTodoCounts(generation, keyword, page->tasks);  // runs on, not awaited
     } else if (reset || neverLoaded) {
@@ -220,7 +268,7 @@ QCoro::Task<> ApprovalCentreModel::loadMoreApprovalTasks()
         state.hasMore = page->hasMore;
         state.total = page->total;
         state.tasks = appendNewTasks(state.tasks, page->tasks);
-        applyBucketView(state);
+        applyBucketView(bucket, state);
     } else {
         state.errorText = failure;
     }
@@ -257,7 +305,7 @@ QCoro::Task<> ApprovalCentreModel::setKeyword(QString text)
     co_await loadBucketPage(m_currentBucket, true, true);
 }
 
-QCoro::Task<> ApprovalCentreModel::runApprovalAction(ApprovalActionRequest request)
+QCoro::Task<> ApprovalCentreModel::runApprovalAction(ApprovalActionRequest request, QPointer<const QObject> owner)
 {
     const QPointer<ApprovalCentreModel> self(this);
     const ApprovalRepositoryPtr repository = m_repository;
@@ -266,7 +314,7 @@ QCoro::Task<> ApprovalCentreModel::runApprovalAction(ApprovalActionRequest reque
     Q_EMIT changed();
     std::exception_ptr failure;
     try {
-        co_await repository->performApprovalAction(request);
+        co_await repository->performApprovalAction(request, owner);
         if (self) {
             invalidateBucketsAfterAction(request.type);
             co_await loadBucketPage(bucket, false);

@@ -1,15 +1,23 @@
 // The approval centre's lists beneath its pages: one state per list, the current list, the busy
 // flag of a running action, and the loads that fill them. The latest load of a list wins: every
 // first-page load bumps the list's generation and results of an older generation are dropped.
+// Rows whose change the space's ledger holds show its held text as their status.
 #pragma once
 
 #include "app/approval/approval_repository.h"
 
 #include <QDateTime>
 #include <QHash>
+#include <QPointer>
+#include <QSet>
 #include <QObject>
 
+#include <memory>
 #include <optional>
+
+namespace kestrin::backend {
+class ChangeLedger;
+}
 
 namespace kestrin::approval {
 
@@ -28,6 +36,7 @@ struct ApprovalBucketState
     int pageNumber = 0;
     int generation = 0;
     int loadedGeneration = 0;  // the generation of the last first-page load that succeeded
+    quint64 shownAtClock = 0;  // the ledger's clock when that load began
     std::optional<QDateTime> loadedAt;  // none: stale
     bool loadedOnce = false;
 };
@@ -37,7 +46,9 @@ class ApprovalCentreModel : public QObject
     Q_OBJECT
 
 public:
-    ApprovalCentreModel(ApprovalRepositoryPtr repository, ApprovalBucket initialBucket, QObject *parent = nullptr);
+    // changes: the signed-in space's ledger the rows are held by (none: nothing is held).
+    ApprovalCentreModel(ApprovalRepositoryPtr repository, ApprovalBucket initialBucket,
+                        std::shared_ptr<kestrin::backend::ChangeLedger> changes = nullptr, QObject *parent = nullptr);
 
     // The page's bucket when given, else by role: employees start on "我发起的", others on "待审批".
     static ApprovalBucket initialBucketFor(std::optional<ApprovalBucket> requested, kestrin::ui::UserRole role);
@@ -49,6 +60,9 @@ public:
     const ApprovalBucketState &currentBucketState() const { return m_states[m_currentBucket]; }
     const QList<ApprovalTask> &visibleApprovalTasks() const { return currentBucketState().visibleTasks; }
     const ApprovalRepositoryPtr &repository() const { return m_repository; }
+    const std::shared_ptr<kestrin::backend::ChangeLedger> &changes() const { return m_changes; }
+    // "处理中" / "结果未知，正在核对" while the ledger holds a change of the row, else empty.
+    QString heldText(ApprovalBucket bucket, const ApprovalTask &task) const;
 
     void setApprovalFilter(ApprovalFilter filter);
     // Loaded successfully less than 30 s ago (the shared clock).
@@ -67,7 +81,7 @@ public:
     QCoro::Task<> setKeyword(QString text);
     // Performs the action, marks the affected buckets stale and reloads the current one quietly.
     // Failures are rethrown; busy is false again either way.
-    QCoro::Task<> runApprovalAction(ApprovalActionRequest request);
+    QCoro::Task<> runApprovalAction(ApprovalActionRequest request, QPointer<const QObject> owner = {});
     QCoro::Task<ApprovalDetail> loadApprovalDetail(qint64 instanceId);
 
 Q_SIGNALS:
@@ -76,11 +90,16 @@ Q_SIGNALS:
 
 private:
     QCoro::Task<> refreshTodoCounts(int generation, QString keyword, QList<ApprovalTask> tasks);
-    void applyBucketView(ApprovalBucketState &state);
+    void applyBucketView(ApprovalBucket bucket, ApprovalBucketState &state);
     void notifyIfCurrent(ApprovalBucket bucket);
+    // The ledger changed: rows show it, and a change answered meanwhile (by this page or one that
+    // has gone) makes the lists stale; the current one reloads quietly.
+    void followChanges();
 
     ApprovalRepositoryPtr m_repository;
     ApprovalBucket m_currentBucket;
+    std::shared_ptr<kestrin::backend::ChangeLedger> m_changes;
+    QSet<QString> m_inFlightKeys;  // the rows' changes in flight, to tell when one is answered
     bool m_busy = false;
     // The to-do count walk that may still run: starting a walk or a to-do first page supersedes
     // the one before, so at most one walk reads pages.

@@ -1,10 +1,12 @@
 #include "app/approval/centre/approval_centre_state.h"
 
+#include "app/approval/approval_change_keys.h"
 #include "app/approval/views/approval_action_dialog.h"
 #include "app/approval/views/approval_action_sheet.h"
 #include "app/approval/views/approval_result_notice.h"
 #include "app/backend/answer_lost.h"
 #include "app/backend/api_url.h"
+#include "app/backend/change_ledger.h"
 #include "app/backend/session_store.h"
 #include "app/backend/user_error_text.h"
 #include "app/ui/controls/dialog_end.h"
@@ -25,6 +27,7 @@ namespace {
 const QString kDetailLoadFailedTitle = QStringLiteral("审批详情加载失败");
 const QString kActionFailedTitle = QStringLiteral("审批处理失败");
 const QString kActionUnknownTitle = QStringLiteral("审批结果未知");
+const QString kActionHeldTitle = QStringLiteral("审批处理中");
 
 // Lets the views of the current frame settle before a detail opens.
 QCoro::Task<> afterCurrentFrame()
@@ -64,26 +67,36 @@ ApprovalCentreState::~ApprovalCentreState()
 void ApprovalCentreState::createModel()
 {
     const ApprovalBucket bucket = ApprovalCentreModel::initialBucketFor(m_inputs.initialBucket, m_inputs.role);
-    m_model = new ApprovalCentreModel(chooseApprovalRepository(m_sessionStore, m_productionBuild), bucket, this);
-    // Every load of the new model starts after the locks held so far.
-    for (UnknownOutcome &outcome : m_unknownOutcomes)
-        outcome.lockedAtGeneration = 0;
-    connect(m_model, &ApprovalCentreModel::changed, this, &ApprovalCentreState::releaseShownOutcomes);
+    m_model = new ApprovalCentreModel(chooseApprovalRepository(m_sessionStore, m_productionBuild), bucket,
+                                      m_sessionStore.changes(), this);
+    connect(m_model, &ApprovalCentreModel::changed, this, &ApprovalCentreState::settleShownOutcomes);
+    // A held item's detail offers no action: an entry that begins or ends redraws it.
+    connect(m_sessionStore.changes().get(), &kestrin::backend::ChangeLedger::changed, m_model,
+            [this] { Q_EMIT changed(); });
 }
 
-void ApprovalCentreState::releaseShownOutcomes()
+void ApprovalCentreState::settleShownOutcomes()
 {
-    for (auto it = m_unknownOutcomes.begin(); it != m_unknownOutcomes.end();) {
-        if (m_model->bucketState(it->bucket).loadedGeneration > it->lockedAtGeneration)
-            it = m_unknownOutcomes.erase(it);
-        else
-            ++it;
+    const std::shared_ptr<kestrin::backend::ChangeLedger> &ledger = m_model->changes();
+    if (!ledger)
+        return;
+    for (ApprovalBucket bucket : {ApprovalBucket::todo, ApprovalBucket::initiated, ApprovalBucket::cc}) {
+        const quint64 shownAt = m_model->bucketState(bucket).shownAtClock;
+        if (shownAt == 0)
+            continue;
+        for (const QString &prefix : approvalKeyPrefixesShownBy(bucket))
+            for (const kestrin::backend::ChangeEntry &entry : ledger->entriesWithPrefix(prefix))
+                for (const QString &key : entry.keys)
+                    if (key.startsWith(prefix))
+                        ledger->settle(key, shownAt);
     }
 }
 
 QList<ApprovalActionType> ApprovalCentreState::offeredActions(const ApprovalTask &task,
                                                                const std::optional<ApprovalDetail> &detail) const
 {
+    if (!heldText(m_model->currentBucket(), task).isEmpty())
+        return {};
     return offeredApprovalActions(m_model->currentBucket(), task, detail);
 }
 
@@ -263,18 +276,21 @@ QCoro::Task<> ApprovalCentreState::startApprovalAction(ApprovalTask task, Approv
     // A second press while the claim or the return nodes load opens nothing.
     if (m_preparingActions.contains(task.id))
         co_return;
-    if (m_unknownOutcomes.contains(task.id)) {
-        showResult(kActionUnknownTitle, kestrin::backend::kAnswerLostNotice);
+    const ApprovalBucket bucket = model->currentBucket();
+    if (const auto held = m_sessionStore.changes()->statusOf(approvalRowChangeKey(bucket, task))) {
+        if (*held == kestrin::backend::ChangeStatus::outcomeUnknown)
+            showResult(kActionUnknownTitle, kestrin::backend::kAnswerLostNotice);
+        else
+            showResult(kActionHeldTitle, kestrin::backend::kChangeHeldInFlightText);
         co_return;
     }
     m_preparingActions.insert(task.id);
     std::optional<ApprovalDetail> detail;
-    const ApprovalBucket bucket = model->currentBucket();
     bool claiming = false;
     try {
         if (bucket == ApprovalBucket::todo && !task.claimed && type != ApprovalActionType::claim) {
             claiming = true;
-            co_await model->runApprovalAction({task.id, ApprovalActionType::claim, std::nullopt, std::nullopt});
+            co_await model->runApprovalAction({task.id, ApprovalActionType::claim, std::nullopt, std::nullopt}, this);
             claiming = false;
         }
         if (self && model && type == ApprovalActionType::returnTo)
@@ -286,7 +302,7 @@ QCoro::Task<> ApprovalCentreState::startApprovalAction(ApprovalTask task, Approv
             const std::exception_ptr failure = std::current_exception();
             const bool claimLost = claiming && kestrin::backend::isAnswerLost(failure);
             if (claimLost && model && model == m_model)
-                holdUnknownOutcome(task.id, bucket, ApprovalActionType::claim);
+                tellUnknownOutcome(bucket, ApprovalActionType::claim);
             else if (claimLost)
                 showResult(kActionUnknownTitle, kestrin::backend::kAnswerLostNotice);
             else
@@ -350,7 +366,7 @@ QCoro::Task<ApprovalCentreState::ActionOutcome> ApprovalCentreState::runConfirme
     const ApprovalBucket bucket = model->currentBucket();
     std::exception_ptr failure;
     try {
-        co_await model->runApprovalAction({task.id, type, input.comment, input.targetNodeId});
+        co_await model->runApprovalAction({task.id, type, input.comment, input.targetNodeId}, this);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -367,13 +383,12 @@ QCoro::Task<ApprovalCentreState::ActionOutcome> ApprovalCentreState::runConfirme
         showResult(kActionUnknownTitle, kestrin::backend::kAnswerLostNotice);
         co_return ActionOutcome::unknown;
     }
-    holdUnknownOutcome(task.id, bucket, type);
+    tellUnknownOutcome(bucket, type);
     co_return ActionOutcome::unknown;
 }
 
-void ApprovalCentreState::holdUnknownOutcome(qint64 taskId, ApprovalBucket bucket, ApprovalActionType type)
+void ApprovalCentreState::tellUnknownOutcome(ApprovalBucket bucket, ApprovalActionType type)
 {
-    m_unknownOutcomes.insert(taskId, UnknownOutcome{bucket, m_model->bucketState(bucket).generation});
     showResult(kActionUnknownTitle, kestrin::backend::kAnswerLostNotice);
     if (wide())
         closeApprovalDetail();

@@ -121,8 +121,9 @@ public:
     // Leaves the start workspace for "我发起的", reloaded. A start whose answer was lost is told as
     // an unknown outcome while the list reloads.
     QCoro::Task<> showApprovalSubmittedNotice(bool answerLost = false);
-    // The item's last action may have been carried out; a load of its list showing the state frees it.
-    bool outcomeUnknown(qint64 taskId) const { return m_unknownOutcomes.contains(taskId); }
+    // The change the signed-in space's ledger holds on the row ("处理中", "结果未知，正在核对"), else
+    // empty: a held row offers no action, wherever it is opened.
+    QString heldText(ApprovalBucket bucket, const ApprovalTask &task) const { return m_model->heldText(bucket, task); }
 
 Q_SIGNALS:
     // A field of the page changed; the model has its own signal.
@@ -145,11 +146,12 @@ private:
     // Runs a confirmed action; a failure is shown and keeps the form. An answer that never came
     // (unknown) locks the item and reloads its list; the form closes as after a success.
     QCoro::Task<ActionOutcome> runConfirmedAction(ApprovalTask task, ApprovalActionType type, ApprovalActionInput input);
-    // Locks the item whose action's answer was lost, tells so and reloads its list.
-    void holdUnknownOutcome(qint64 taskId, ApprovalBucket bucket, ApprovalActionType type);
+    // The ledger keeps the item whose action's answer was lost; tells so and reloads its list.
+    void tellUnknownOutcome(ApprovalBucket bucket, ApprovalActionType type);
     QCoro::Task<> reloadAfterUnknownOutcome(ApprovalBucket bucket, ApprovalActionType type);
-    // Frees the items whose list has loaded, by a load started after their outcome became unknown.
-    void releaseShownOutcomes();
+    // Settles the ledger's entries shown by the lists loaded since: a load begun after an answer
+    // was lost shows whether the action was carried out.
+    void settleShownOutcomes();
     QCoro::Task<> performConfirmedAction(QPointer<ApprovalActionDialog> dialog, ApprovalTask task, ApprovalActionType type);
     void openCompactActionSheet(const ApprovalTask &task, ApprovalActionType type, const std::optional<ApprovalDetail> &detail);
     QCoro::Task<> confirmCompactApprovalAction(QPointer<ApprovalActionSheet> sheet,
@@ -174,15 +176,6 @@ private:
     std::optional<std::pair<ApprovalTask, ApprovalDetail>> m_compactDetail;
     // Items whose action is claiming or loading its return nodes before it confirms.
     QSet<qint64> m_preparingActions;
-    // Items whose last action may have been carried out (its answer was lost), with the list they
-    // were acted on in: no action starts on them until a load of that list started after the lock
-    // has succeeded.
-    struct UnknownOutcome
-    {
-        ApprovalBucket bucket;
-        int lockedAtGeneration = 0;  // the list's load generation when the item was locked
-    };
-    QHash<qint64, UnknownOutcome> m_unknownOutcomes;
 };
 
 }  // namespace kestrin::approval

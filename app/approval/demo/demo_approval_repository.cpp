@@ -286,7 +286,7 @@ QCoro::Task<ApprovalDetail> DemoApprovalRepository::fetchApprovalDetail(qint64 i
     co_return *found;
 }
 
-QCoro::Task<> DemoApprovalRepository::performApprovalAction(ApprovalActionRequest request)
+QCoro::Task<> DemoApprovalRepository::performApprovalAction(ApprovalActionRequest request, QPointer<const QObject>)
 {
     co_await QCoro::sleepFor(220ms);
     applyDemoApprovalAction(request);

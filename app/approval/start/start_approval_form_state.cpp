@@ -1,5 +1,7 @@
 #include "app/approval/start/start_approval_form_state.h"
 
+#include "app/approval/approval_change_keys.h"
+
 #include "app/backend/answer_lost.h"
 #include "app/backend/user_error_text.h"
 #include "app/ui/format/clock.h"
@@ -33,6 +35,7 @@ StartApprovalFormState::StartApprovalFormState(WorkflowRepositoryPtr repository,
     , m_definition(std::move(definition))
     , m_services(services)
     , m_onSubmitted(std::move(onSubmitted))
+    , m_startKey(newApprovalStartKey())
 {
     loadStartForm();  // runs on
 }
@@ -193,6 +196,8 @@ QCoro::Task<> StartApprovalFormState::submitStartForm()
     request.formData = buildStartFormData(form, m_detail->formFields);  // uploaded records only
     if (m_detail->requiresNextApprover)
         request.nextApprovers = nextApprovers;
+    request.changeKey = m_startKey;
+    request.owner = this;
     m_submitting = true;
     Q_EMIT changed();
     bool answerLost = false;

@@ -58,6 +58,8 @@ private:
     QList<ApproverCandidate> m_candidates;
     bool m_loading = true;
     bool m_submitting = false;
+    // The form's own identity in the space's ledger: a second press or a lost answer cannot start it twice.
+    const QString m_startKey;
     std::optional<QString> m_errorText;
 };
 

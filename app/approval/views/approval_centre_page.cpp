@@ -127,6 +127,7 @@ QWidget *ApprovalCentrePage::buildDetailView()
 ApprovalDetailActions ApprovalCentrePage::detailActions(const ApprovalTask &task, const ApprovalDetail &detail)
 {
     ApprovalDetailActions actions;
+    actions.heldText = m_state->heldText(m_state->model()->currentBucket(), task);
     QPointer<ApprovalCentreState> state = m_state;
     for (ApprovalActionType type : m_state->offeredActions(task, detail)) {
         std::function<void()> run = [state, task, type] {
@@ -168,8 +169,9 @@ void ApprovalCentrePage::showCurrentView()
     if (m_workspace)
         m_workspace->deleteLater();
     if (m_state->selectedTask()) {
-        const std::tuple<int, bool, bool> key{m_state->detailGeneration(), m_state->detailLoading(),
-                                              m_state->selectedDetail().has_value()};
+        const std::tuple<int, bool, bool, QString> key{
+            m_state->detailGeneration(), m_state->detailLoading(), m_state->selectedDetail().has_value(),
+            m_state->heldText(m_state->model()->currentBucket(), *m_state->selectedTask())};
         if (!m_detailView || key != m_detailViewKey) {
             if (m_detailView)
                 m_detailView->deleteLater();
@@ -184,7 +186,7 @@ void ApprovalCentrePage::showCurrentView()
     }
     if (m_detailView) {
         m_detailView->deleteLater();
-        m_detailViewKey = {-1, false, false};
+        m_detailViewKey = {-1, false, false, QString()};
     }
     m_wideList->refresh();
     m_stack->setCurrentWidget(m_wideList);

@@ -69,7 +69,8 @@ private:
     QPointer<QWidget> m_workspace;
     QPointer<QWidget> m_detailView;
     // Which selection the detail view shows: generation, loading, loaded.
-    std::tuple<int, bool, bool> m_detailViewKey{-1, false, false};
+    // The detail view is rebuilt when its item, its loading or its held text changes.
+    std::tuple<int, bool, bool, QString> m_detailViewKey{-1, false, false, QString()};
 };
 
 }  // namespace kestrin::approval

@@ -473,7 +473,13 @@ ApprovalDetailPanel::ApprovalDetailPanel(const ApprovalDetail &detail, bool busy
     bodyColumn->addStretch(1);
     scroll->setWidget(body);
     pageColumn->addWidget(scroll, 1);
-    if (actions.any()) {
+    if (!actions.heldText.isEmpty()) {
+        QLabel *held = approvalLabel(actions.heldText, 14, 700, style::kTextMuted, page);
+        held->setObjectName(QStringLiteral("desktop-approval-detail-held"));
+        held->setAlignment(Qt::AlignCenter);
+        held->setFixedHeight(64);
+        pageColumn->addWidget(held);
+    } else if (actions.any()) {
         m_actionBar = new ApprovalDetailActionBar(actions, busy, page);
         pageColumn->addWidget(m_actionBar);
     }

@@ -26,6 +26,8 @@ struct ApprovalDetailActions
     std::function<void()> reject;
     std::function<void()> returnTo;
     std::function<void()> revoke;
+    // A change of the item held by the ledger: shown in place of the actions.
+    QString heldText;
 
     bool any() const { return approve || reject || returnTo || revoke; }
 };

@@ -2,6 +2,7 @@
 
 #include "app/approval/workflow/workflow_form_request.h"
 #include "app/backend/api_exception.h"
+#include "app/backend/change_ledger.h"
 #include "app/backend/multipart_upload.h"
 
 namespace kestrin::approval {
@@ -79,7 +80,9 @@ QCoro::Task<UploadedFileRecord> LiveWorkflowRepository::uploadWorkflowFile(Workf
 QCoro::Task<> LiveWorkflowRepository::startApprovalInstance(StartApprovalRequest request)
 {
     const auto client = m_client;
-    co_await kestrin::backend::postJson(*client, QStringLiteral("/workflow/instance/start"), {}, startApprovalBody(request));
+    kestrin::backend::ChangeRequest change{{request.changeKey}, QStringLiteral("发起审批"), request.owner};
+    co_await kestrin::backend::postChange(*client, std::move(change), QStringLiteral("/workflow/instance/start"), {},
+                                          startApprovalBody(request));
 }
 
 QCoro::Task<QList<WorkflowDefinitionGroup>> EmptyWorkflowRepository::fetchPublishedDefinitions()

@@ -8,6 +8,7 @@
 #include <QByteArray>
 #include <QCoroTask>
 #include <QList>
+#include <QPointer>
 #include <QString>
 
 #include <memory>
@@ -55,6 +56,9 @@ struct StartApprovalRequest
     Json formData = Json::object();   // field values in field order
     Json variables = Json::object();  // sent as null while empty
     QStringList nextApprovers;        // candidate ids
+    // Not sent: what the space's ledger holds the start under, and the form waiting for it.
+    QString changeKey;
+    QPointer<const QObject> owner;
 };
 
 class WorkflowRepository

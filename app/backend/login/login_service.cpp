@@ -62,9 +62,13 @@ std::optional<QString> ssoTokenFromCookies(const CookieResponse &response)
     return std::nullopt;
 }
 
+// A sign-in is sent as a read: it makes a session token and changes nothing a page shows. Sent
+// twice it makes another session that nothing refers to, and no page can offer it again while it
+// runs (the form is busy), so there is nothing for the space's ledger to hold.
 QCoro::Task<CookieResponse> postSsoLogin(ApiClient &client, Json body)
 {
-    SentReply reply = co_await sendRequest(client, "POST", QStringLiteral("/login"), std::move(body), {}, true);
+    SentReply reply = co_await sendRequest(client, "POST", QStringLiteral("/login"), std::move(body), {}, true,
+                                           RequestIntent::read);
     if (!reply.cookies)
         throw ApiException(QString::fromUtf8(kBadFormatText));
     co_return std::move(*reply.cookies);
@@ -102,7 +106,7 @@ QCoro::Task<LoginResult> loginWithSso(SessionStore &store, QString account, QStr
 
     ClientCloser backend{newApiClient(backendBaseUrl, std::nullopt, std::nullopt,
                                       {{QStringLiteral("X-SSO-Token"), token}})};
-    const Json reply = co_await postJson(*backend.client, QStringLiteral("/auth/sso/login"), {}, Json::object());
+    const Json reply = co_await postRead(*backend.client, QStringLiteral("/auth/sso/login"), {}, Json::object());
     co_return store.applyLoginResult(jsonAt(reply, "data"), account, backendBaseUrl);
 }
 
@@ -119,7 +123,7 @@ QCoro::Task<LoginResult> login(SessionStore &store, QString account, QString ser
     Json body = Json::object();
     body["account"] = toJsonString(trimmedAccount);
     body["password"] = toJsonString(password);
-    const Json reply = co_await postJson(*guard.client, QStringLiteral("/auth/login"), {}, std::move(body));
+    const Json reply = co_await postRead(*guard.client, QStringLiteral("/auth/login"), {}, std::move(body));
     co_return store.applyLoginResult(jsonAt(reply, "data"), trimmedAccount, baseUrl);
 }
 

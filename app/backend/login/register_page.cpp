@@ -1,6 +1,8 @@
 #include "app/backend/login/register_page.h"
 
+#include "app/backend/answer_lost.h"
 #include "app/backend/api_client.h"
+#include "app/backend/change_ledger.h"
 #include "app/backend/login/login_controls.h"
 #include "app/backend/session_store.h"
 #include "app/backend/user_error_text.h"
@@ -13,6 +15,27 @@
 #include <QPushButton>
 
 namespace kestrin::backend {
+
+namespace {
+
+// A registration whose answer was lost may have made the account: signing in with the phone tells.
+const QString kRegisterOutcomeUnknownText
+    = QStringLiteral("注册未收到答复，结果未知，账号可能已经注册成功。请先用该手机号登录核对，避免重复注册");
+
+QString registrationFailureText(const std::exception_ptr &error)
+{
+    if (isAnswerLost(error))
+        return kRegisterOutcomeUnknownText;
+    try {
+        std::rethrow_exception(error);
+    } catch (const ChangeHeldError &held) {
+        return held.status() == ChangeStatus::inFlight ? kChangeHeldInFlightText : kRegisterOutcomeUnknownText;
+    } catch (...) {
+        return cleanErrorText(error);
+    }
+}
+
+}  // namespace
 
 std::optional<QString> registrationCheckFailure(const QString &nickname, const QString &phone,
                                                 const QString &password, const QString &confirmation)
@@ -95,12 +118,17 @@ QCoro::Task<> RegisterPage::submitRegistration()
     ApiClientPtr client;
     try {
         client = newApiClient(m_store ? m_store->connection().baseUrl : QString());
+        // An account made twice is one too many: the registration is held by the store's ledger,
+        // which outlives this page, under the phone it registers.
+        if (m_store)
+            client->setChanges(m_store->changes());
         Json body = Json::object();
         body["mode"] = "PERSONAL";
         body["name"] = toJsonString(nickname);
         body["phone"] = toJsonString(phone);
         body["password"] = toJsonString(password);
-        co_await postJson(*client, QStringLiteral("/auth/register"), {}, std::move(body));
+        co_await postChange(*client, ChangeRequest{{changeKey(u"register", phone)}, QStringLiteral("注册账号"), this},
+                            QStringLiteral("/auth/register"), {}, std::move(body));
     } catch (...) {
         error = std::current_exception();
     }
@@ -109,7 +137,7 @@ QCoro::Task<> RegisterPage::submitRegistration()
     if (!self)
         co_return;
     if (error) {
-        ui::showSnackText(this, cleanErrorText(error));
+        ui::showSnackText(this, registrationFailureText(error));
         setBusy(false);
         co_return;
     }

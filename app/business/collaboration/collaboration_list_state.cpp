@@ -1,6 +1,8 @@
 #include "app/business/collaboration/collaboration_list_state.h"
 
+#include "app/backend/change_ledger.h"
 #include "app/backend/when_all.h"
+#include "app/business/shared/business_change_keys.h"
 
 #include <QPointer>
 
@@ -150,6 +152,7 @@ QCoro::Task<> CollaborationListState::loadPage(bool reset)
     std::optional<QString> failure;
     QList<Json> kept;
     qint64 serverTotal = 0;
+    const quint64 begunAt = client ? client->changes()->readBegins() : 0;
     try {
         if (!client)
             throw std::runtime_error("no client");
@@ -174,6 +177,8 @@ QCoro::Task<> CollaborationListState::loadPage(bool reset)
     }
     m_pageNumber = page;
     if (reset) {
+        // The list shows what a task sent from a record did, whether its answer came or not.
+        settleShown(*client->changes(), QStringLiteral("collaboration-"), begunAt);
         m_records = std::move(kept);
         ++m_recordsGeneration;
     } else {

@@ -6,6 +6,7 @@
 #include "app/backend/user_error_text.h"
 #include "app/backend/when_all.h"
 #include "app/business/inventory/inventory_repository.h"
+#include "app/business/shared/business_change_keys.h"
 #include "app/business/shared/answer_lost_notice.h"
 #include "app/business/shared/business_values.h"
 #include "app/ui/format/clock.h"
@@ -45,6 +46,7 @@ InventoryBillFormState::InventoryBillFormState(backend::ApiClientPtr client, Inv
                                                std::optional<qint64> billId, std::optional<SourceSalesOrder> source,
                                                QObject *parent)
     : QObject(parent), m_client(std::move(client)), m_kind(kind), m_billId(billId), m_source(std::move(source))
+    , m_changeKey(billId ? businessChangeKey(inventoryBillKind(kind), *billId) : newCreateKey(inventoryBillKind(kind)))
 {
 }
 
@@ -189,13 +191,14 @@ QCoro::Task<InventorySaveOutcome> InventoryBillFormState::save()
     InventorySaveOutcome outcome;
     try {
         const Json body = inventoryBillBody({editedId, partnerId, warehouseId, billDate, remark}, lines);
-        const Json reply = co_await repository.saveBill(kind, body, editedId.has_value());
+        const Json reply = co_await repository.saveBill(kind, body, editedId.has_value(), m_changeKey, this);
         const qint64 savedId = editedId ? *editedId : toIntOrZero(backend::jsonAt(reply, "data"));
         outcome.saved = true;
         if (fromOrder && savedId >= 1) {
             try {
                 co_await repository.bindSaleToSalesOrder(source->salesOrderId,
-                                                         salesOrderWriteBackBody(savedId, source->collaborationTaskId));
+                                                         salesOrderWriteBackBody(savedId, source->collaborationTaskId),
+                                                         self.data());
                 outcome.message = label + QStringLiteral("已保存并自动关联销售协同");
             } catch (const backend::ApiException &error) {
                 outcome.message = error.message();

@@ -62,6 +62,8 @@ private:
     InventoryDocumentKind m_kind;
     std::optional<qint64> m_billId;
     std::optional<SourceSalesOrder> m_source;
+    // What a new bill is held under until its outcome is known: a second press cannot create it twice.
+    QString m_changeKey;
 };
 
 }  // namespace kestrin::business

@@ -166,6 +166,7 @@ QList<InventoryTableRow> InventoryListPage::tableRows()
     for (const Json &record : m_state.rows()) {
         const qint64 id = toIntOrZero(backend::jsonAt(record, "id"));
         const bool busy = m_state.busyRowId() && *m_state.busyRowId() == id;
+        const QString held = m_state.heldText(id);
         const bool audited = isInventoryAudited(backend::jsonAt(record, "status"));
         auto text = [&](const char *key) { return backend::textOrFallback(backend::jsonAt(record, key), QStringLiteral("-")); };
         InventoryTableRow row;
@@ -178,8 +179,9 @@ QList<InventoryTableRow> InventoryListPage::tableRows()
                           InventoryTableCell::plain(QString::number(toIntOrZero(backend::jsonAt(record, "itemCount"))))};
         }
         row.cells += {InventoryTableCell::plain(formatTwoDecimals(inventoryNumber(backend::jsonAt(record, "totalAmount")))),
-                      InventoryTableCell::tag(inventoryStatusLabel(backend::jsonAt(record, "status")),
-                                              inventoryStatusColour(backend::jsonAt(record, "status"))),
+                      held.isEmpty() ? InventoryTableCell::tag(inventoryStatusLabel(backend::jsonAt(record, "status")),
+                                                               inventoryStatusColour(backend::jsonAt(record, "status")))
+                                     : InventoryTableCell::tag(held, QColor(0xB4, 0x53, 0x09)),
                       InventoryTableCell::plain(text("createTime"))};
         if (busy) {
             row.cells.append(InventoryTableCell::spinner());
@@ -188,7 +190,8 @@ QList<InventoryTableRow> InventoryListPage::tableRows()
                                                     if (self)
                                                         self->openDetail(record);
                                                 }}};
-            if (!audited) {
+            // A held bill offers nothing that could send its change again until the list shows it.
+            if (!audited && held.isEmpty()) {
                 actions.append({QStringLiteral("编辑"), [self, id] {
                                     if (self)
                                         self->openForm(id);
@@ -198,12 +201,13 @@ QList<InventoryTableRow> InventoryListPage::tableRows()
                                         self->runRowAction(record, true);
                                 }});
             }
-            actions.append({QStringLiteral("删除"),
-                            [self, record] {
-                                if (self)
-                                    self->runRowAction(record, false);
-                            },
-                            QColor(0xC8, 0x3B, 0x36)});
+            if (held.isEmpty())
+                actions.append({QStringLiteral("删除"),
+                                [self, record] {
+                                    if (self)
+                                        self->runRowAction(record, false);
+                                },
+                                QColor(0xC8, 0x3B, 0x36)});
             row.cells.append(InventoryTableCell::buttons(actions));
             row.onTap = [self, record] {
                 if (self)

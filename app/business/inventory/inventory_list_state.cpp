@@ -1,6 +1,8 @@
 #include "app/business/inventory/inventory_list_state.h"
 
+#include "app/backend/change_ledger.h"
 #include "app/backend/user_error_text.h"
+#include "app/business/shared/business_change_keys.h"
 
 #include <QPointer>
 
@@ -40,6 +42,24 @@ QString InventoryListKind::detailPath(qint64 id) const
     return returns ? inventoryReturnPath(returnKind(), id) : inventoryBillPath(documentKind(), id);
 }
 
+QString InventoryListKind::changeKind() const
+{
+    return returns ? inventoryReturnKind(returnKind()) : inventoryBillKind(documentKind());
+}
+
+void InventoryListState::setApiClient(backend::ApiClientPtr client)
+{
+    m_client = std::move(client);
+    disconnect(m_followedChanges);
+    if (m_client)
+        m_followedChanges = connect(m_client->changes().get(), &backend::ChangeLedger::changed, this, &InventoryListState::changed);
+}
+
+QString InventoryListState::heldText(qint64 id) const
+{
+    return m_client ? m_client->changes()->heldText(businessChangeKey(m_kind.changeKind(), id)) : QString();
+}
+
 void InventoryListState::setBusyRowId(std::optional<qint64> id)
 {
     m_busyRowId = id;
@@ -65,6 +85,8 @@ QCoro::Task<> InventoryListState::load()
     std::vector<QCoro::Task<Json>> requests;
     requests.push_back(m_kind.returns ? repository.returnPage(m_kind.returnKind(), m_filters)
                                       : repository.billPage(m_kind.documentKind(), m_filters));
+    const std::shared_ptr<backend::ChangeLedger> ledger = m_client->changes();
+    const quint64 begunAt = ledger->readBegins();
     const InventoryReplies result = co_await fetchTogether(std::move(requests));
     if (!self || self->m_serial != serial)
         co_return;
@@ -76,6 +98,9 @@ QCoro::Task<> InventoryListState::load()
     } else {
         m_rows = readRecordsFromResponse(result.replies[0]);
         m_total = readInventoryPageTotal(result.replies[0]);
+        // The list shows each bill's state, and whether a new one was created.
+        settleShown(*ledger, m_kind.changeKind() + QLatin1Char(':'), begunAt);
+        settleShown(*ledger, createKeyPrefix(m_kind.changeKind()), begunAt);
     }
     Q_EMIT changed();
 }
@@ -84,9 +109,11 @@ QCoro::Task<> InventoryListState::runRowAction(qint64 id, bool audit)
 {
     const InventoryRepository repository(m_client);
     if (m_kind.returns)
-        co_await (audit ? repository.auditReturn(m_kind.returnKind(), id) : repository.deleteReturn(m_kind.returnKind(), id));
+        co_await (audit ? repository.auditReturn(m_kind.returnKind(), id, this)
+                        : repository.deleteReturn(m_kind.returnKind(), id, this));
     else
-        co_await (audit ? repository.auditBill(m_kind.documentKind(), id) : repository.deleteBill(m_kind.documentKind(), id));
+        co_await (audit ? repository.auditBill(m_kind.documentKind(), id, this)
+                        : repository.deleteBill(m_kind.documentKind(), id, this));
 }
 
 }  // namespace kestrin::business

@@ -25,6 +25,8 @@ struct InventoryListKind
     QString auditSentence() const;
     QString partnerLabel() const { return sale ? QStringLiteral("客户") : QStringLiteral("供应商"); }
     QString detailPath(qint64 id) const;
+    // The kind its documents are held under in the space's ledger ("inventory-sale-bill").
+    QString changeKind() const;
 };
 
 class InventoryListState : public QObject {
@@ -33,7 +35,8 @@ public:
     explicit InventoryListState(InventoryListKind kind, QObject *parent = nullptr) : QObject(parent), m_kind(kind) {}
 
     const InventoryListKind &kind() const { return m_kind; }
-    void setApiClient(backend::ApiClientPtr client) { m_client = std::move(client); }
+    // The client's space's ledger holds the rows' changes: the list follows it.
+    void setApiClient(backend::ApiClientPtr client);
     const backend::ApiClientPtr &apiClient() const { return m_client; }
     InventoryListFilters &filters() { return m_filters; }
     bool loading() const { return m_loading; }
@@ -42,6 +45,8 @@ public:
     qint64 total() const { return m_total; }
     std::optional<qint64> busyRowId() const { return m_busyRowId; }
     void setBusyRowId(std::optional<qint64> id);
+    // "处理中" / "结果未知，正在核对" while the ledger holds a change of the row, else empty.
+    QString heldText(qint64 id) const;
 
     // Loads with the current filters; never fails.
     QCoro::Task<> load();
@@ -61,6 +66,7 @@ private:
     qint64 m_total = 0;
     std::optional<qint64> m_busyRowId;
     int m_serial = 0;
+    QMetaObject::Connection m_followedChanges;
 };
 
 }  // namespace kestrin::business

@@ -1,6 +1,8 @@
 #include "app/business/inventory/inventory_repository.h"
 
+#include "app/backend/change_ledger.h"
 #include "app/backend/user_error_text.h"
+#include "app/business/shared/business_change_keys.h"
 #include "app/backend/when_all.h"
 #include "app/ui/format/date_format.h"
 
@@ -20,14 +22,25 @@ QCoro::Task<Json> invRepoGet(backend::ApiClientPtr client, QString path, backend
     co_return co_await backend::getJson(*client, path, std::move(query));
 }
 
-QCoro::Task<Json> invRepoPost(backend::ApiClientPtr client, QString path, std::optional<Json> body)
+QCoro::Task<Json> invRepoPost(backend::ApiClientPtr client, backend::ChangeRequest change, QString path,
+                              std::optional<Json> body)
 {
-    co_return co_await backend::postJson(*client, path, {}, std::move(body));
+    co_return co_await backend::postChange(*client, std::move(change), path, {}, std::move(body));
 }
 
-QCoro::Task<Json> invRepoPut(backend::ApiClientPtr client, QString path, Json body)
+QCoro::Task<Json> invRepoPut(backend::ApiClientPtr client, backend::ChangeRequest change, QString path, Json body)
 {
-    co_return co_await backend::putJson(*client, path, std::move(body));
+    co_return co_await backend::putChange(*client, std::move(change), path, std::move(body));
+}
+
+QString invBillText(InventoryDocumentKind kind)
+{
+    return kind == InventoryDocumentKind::sale ? QStringLiteral("销售出库单") : QStringLiteral("采购入库单");
+}
+
+QString invReturnText(InventoryReturnKind kind)
+{
+    return kind == InventoryReturnKind::sale ? QStringLiteral("销售退货单") : QStringLiteral("采购退货单");
 }
 
 }  // namespace
@@ -101,24 +114,41 @@ QCoro::Task<Json> InventoryRepository::returnPage(InventoryReturnKind kind, Inve
     return invRepoGet(m_client, inventoryReturnPagePath(kind), inventoryListQuery(filters));
 }
 
-QCoro::Task<Json> InventoryRepository::deleteBill(InventoryDocumentKind kind, qint64 id) const
+QString inventoryBillKind(InventoryDocumentKind kind)
 {
-    return invRepoPost(m_client, inventoryBillDeletePath(kind, id), std::nullopt);
+    return kind == InventoryDocumentKind::sale ? QStringLiteral("inventory-sale-bill") : QStringLiteral("inventory-purchase-bill");
 }
 
-QCoro::Task<Json> InventoryRepository::auditBill(InventoryDocumentKind kind, qint64 id) const
+QString inventoryReturnKind(InventoryReturnKind kind)
 {
-    return invRepoPost(m_client, inventoryBillAuditPath(kind, id), std::nullopt);
+    return kind == InventoryReturnKind::sale ? QStringLiteral("inventory-sale-return")
+                                             : QStringLiteral("inventory-purchase-return");
 }
 
-QCoro::Task<Json> InventoryRepository::deleteReturn(InventoryReturnKind kind, qint64 id) const
+QCoro::Task<Json> InventoryRepository::deleteBill(InventoryDocumentKind kind, qint64 id, QPointer<const QObject> owner) const
 {
-    return invRepoPost(m_client, inventoryReturnDeletePath(kind, id), std::nullopt);
+    return invRepoPost(m_client, {{businessChangeKey(inventoryBillKind(kind), id)}, QStringLiteral("删除") + invBillText(kind), owner},
+                       inventoryBillDeletePath(kind, id), std::nullopt);
 }
 
-QCoro::Task<Json> InventoryRepository::auditReturn(InventoryReturnKind kind, qint64 id) const
+QCoro::Task<Json> InventoryRepository::auditBill(InventoryDocumentKind kind, qint64 id, QPointer<const QObject> owner) const
 {
-    return invRepoPost(m_client, inventoryReturnAuditPath(kind, id), std::nullopt);
+    return invRepoPost(m_client, {{businessChangeKey(inventoryBillKind(kind), id)}, QStringLiteral("审核") + invBillText(kind), owner},
+                       inventoryBillAuditPath(kind, id), std::nullopt);
+}
+
+QCoro::Task<Json> InventoryRepository::deleteReturn(InventoryReturnKind kind, qint64 id, QPointer<const QObject> owner) const
+{
+    return invRepoPost(m_client,
+                       {{businessChangeKey(inventoryReturnKind(kind), id)}, QStringLiteral("删除") + invReturnText(kind), owner},
+                       inventoryReturnDeletePath(kind, id), std::nullopt);
+}
+
+QCoro::Task<Json> InventoryRepository::auditReturn(InventoryReturnKind kind, qint64 id, QPointer<const QObject> owner) const
+{
+    return invRepoPost(m_client,
+                       {{businessChangeKey(inventoryReturnKind(kind), id)}, QStringLiteral("审核") + invReturnText(kind), owner},
+                       inventoryReturnAuditPath(kind, id), std::nullopt);
 }
 
 QCoro::Task<Json> InventoryRepository::get(QString path, backend::QueryMap query) const
@@ -171,16 +201,20 @@ QCoro::Task<Json> InventoryRepository::salesOrder(qint64 id) const
     return invRepoGet(m_client, QStringLiteral("/biz/sales-order/") + QString::number(id), {});
 }
 
-QCoro::Task<Json> InventoryRepository::saveBill(InventoryDocumentKind kind, Json body, bool editing) const
+QCoro::Task<Json> InventoryRepository::saveBill(InventoryDocumentKind kind, Json body, bool editing, QString key,
+                                                QPointer<const QObject> owner) const
 {
+    backend::ChangeRequest change{{std::move(key)}, QStringLiteral("保存") + invBillText(kind), owner};
     if (editing)
-        return invRepoPut(m_client, inventoryBillCollectionPath(kind), std::move(body));
-    return invRepoPost(m_client, inventoryBillCollectionPath(kind), std::move(body));
+        return invRepoPut(m_client, std::move(change), inventoryBillCollectionPath(kind), std::move(body));
+    return invRepoPost(m_client, std::move(change), inventoryBillCollectionPath(kind), std::move(body));
 }
 
-QCoro::Task<Json> InventoryRepository::bindSaleToSalesOrder(qint64 salesOrderId, Json body) const
+QCoro::Task<Json> InventoryRepository::bindSaleToSalesOrder(qint64 salesOrderId, Json body, QPointer<const QObject> owner) const
 {
-    return invRepoPost(m_client, QStringLiteral("/biz/sales-order/%1/bind-sale").arg(salesOrderId), std::move(body));
+    return invRepoPost(m_client,
+                       {{businessChangeKey(u"sales-order", salesOrderId)}, QStringLiteral("关联销售协同"), owner},
+                       QStringLiteral("/biz/sales-order/%1/bind-sale").arg(salesOrderId), std::move(body));
 }
 
 QCoro::Task<Json> InventoryRepository::returnSourceBills(InventoryReturnKind kind) const
@@ -203,11 +237,13 @@ QCoro::Task<Json> InventoryRepository::availableQuantities(InventoryReturnKind k
     return invRepoGet(m_client, inventoryReturnCollectionPath(kind) + QStringLiteral("/available-qty"), std::move(query));
 }
 
-QCoro::Task<Json> InventoryRepository::saveReturn(InventoryReturnKind kind, Json body, bool editing) const
+QCoro::Task<Json> InventoryRepository::saveReturn(InventoryReturnKind kind, Json body, bool editing, QString key,
+                                                  QPointer<const QObject> owner) const
 {
+    backend::ChangeRequest change{{std::move(key)}, QStringLiteral("保存") + invReturnText(kind), owner};
     if (editing)
-        return invRepoPut(m_client, inventoryReturnCollectionPath(kind), std::move(body));
-    return invRepoPost(m_client, inventoryReturnCollectionPath(kind), std::move(body));
+        return invRepoPut(m_client, std::move(change), inventoryReturnCollectionPath(kind), std::move(body));
+    return invRepoPost(m_client, std::move(change), inventoryReturnCollectionPath(kind), std::move(body));
 }
 
 }  // namespace kestrin::business

@@ -7,6 +7,7 @@
 #include "app/business/inventory/inventory_values.h"
 
 #include <QCoroTask>
+#include <QPointer>
 
 namespace kestrin::business {
 
@@ -51,6 +52,10 @@ struct InventoryReplies
 // Waits for all the requests (already running); never fails.
 QCoro::Task<InventoryReplies> fetchTogether(std::vector<QCoro::Task<Json>> requests);
 
+// The keys of the inventory documents in the space's ledger (see business_change_keys.h).
+QString inventoryBillKind(InventoryDocumentKind kind);    // "inventory-sale-bill"
+QString inventoryReturnKind(InventoryReturnKind kind);    // "inventory-sale-return"
+
 class InventoryRepository
 {
 public:
@@ -62,10 +67,11 @@ public:
 
     QCoro::Task<Json> billPage(InventoryDocumentKind kind, InventoryListFilters filters) const;
     QCoro::Task<Json> returnPage(InventoryReturnKind kind, InventoryListFilters filters) const;
-    QCoro::Task<Json> deleteBill(InventoryDocumentKind kind, qint64 id) const;
-    QCoro::Task<Json> auditBill(InventoryDocumentKind kind, qint64 id) const;
-    QCoro::Task<Json> deleteReturn(InventoryReturnKind kind, qint64 id) const;
-    QCoro::Task<Json> auditReturn(InventoryReturnKind kind, qint64 id) const;
+    // The changes name the page waiting for them (owner); each is held under the document's key.
+    QCoro::Task<Json> deleteBill(InventoryDocumentKind kind, qint64 id, QPointer<const QObject> owner) const;
+    QCoro::Task<Json> auditBill(InventoryDocumentKind kind, qint64 id, QPointer<const QObject> owner) const;
+    QCoro::Task<Json> deleteReturn(InventoryReturnKind kind, qint64 id, QPointer<const QObject> owner) const;
+    QCoro::Task<Json> auditReturn(InventoryReturnKind kind, qint64 id, QPointer<const QObject> owner) const;
     // A GET of a path with a query (detail and breakdown dialogs, single records).
     QCoro::Task<Json> get(QString path, backend::QueryMap query = {}) const;
 
@@ -79,15 +85,18 @@ public:
     QCoro::Task<Json> report(InventoryReportKind kind, ReportFilters filters) const;
 
     QCoro::Task<Json> salesOrder(qint64 id) const;
-    // POST for a new bill, PUT when editing (the id travels in the body).
-    QCoro::Task<Json> saveBill(InventoryDocumentKind kind, Json body, bool editing) const;
-    QCoro::Task<Json> bindSaleToSalesOrder(qint64 salesOrderId, Json body) const;
+    // POST for a new bill, PUT when editing (the id travels in the body). key: the bill's, or for a
+    // new one the create key of its form.
+    QCoro::Task<Json> saveBill(InventoryDocumentKind kind, Json body, bool editing, QString key,
+                               QPointer<const QObject> owner) const;
+    QCoro::Task<Json> bindSaleToSalesOrder(qint64 salesOrderId, Json body, QPointer<const QObject> owner) const;
 
     // Audited bills of the kind, page 1 of 100.
     QCoro::Task<Json> returnSourceBills(InventoryReturnKind kind) const;
     QCoro::Task<Json> availableQuantities(InventoryReturnKind kind, QString sourceBillId,
                                           std::optional<qint64> editedReturnId) const;
-    QCoro::Task<Json> saveReturn(InventoryReturnKind kind, Json body, bool editing) const;
+    QCoro::Task<Json> saveReturn(InventoryReturnKind kind, Json body, bool editing, QString key,
+                                 QPointer<const QObject> owner) const;
 
 private:
     backend::ApiClientPtr m_client;

@@ -4,6 +4,7 @@
 #include "app/backend/user_error_text.h"
 #include "app/backend/when_all.h"
 #include "app/business/inventory/inventory_repository.h"
+#include "app/business/shared/business_change_keys.h"
 #include "app/business/shared/answer_lost_notice.h"
 #include "app/business/shared/business_values.h"
 #include "app/ui/format/clock.h"
@@ -58,6 +59,7 @@ QCoro::Task<ReturnSourceBill> loadReturnSource(backend::ApiClientPtr client, Inv
 InventoryReturnFormState::InventoryReturnFormState(backend::ApiClientPtr client, InventoryReturnKind kind,
                                                    std::optional<qint64> returnId, QObject *parent)
     : QObject(parent), m_client(std::move(client)), m_kind(kind), m_returnId(returnId)
+    , m_changeKey(returnId ? businessChangeKey(inventoryReturnKind(kind), *returnId) : newCreateKey(inventoryReturnKind(kind)))
 {
 }
 
@@ -216,7 +218,7 @@ QCoro::Task<InventorySaveOutcome> InventoryReturnFormState::save()
         const Json body = inventoryReturnBody(m_kind, {m_returnId, sourceBillId, sourceBillNo, partnerId, partnerName,
                                                        warehouseId, warehouseName, billDate, remark},
                                               lines);
-        co_await repository.saveReturn(m_kind, body, m_returnId.has_value());
+        co_await repository.saveReturn(m_kind, body, m_returnId.has_value(), m_changeKey, this);
         outcome = {true, label + QStringLiteral("已保存")};
     } catch (...) {
         // A return whose answer was lost may have been written: the form leaves as saved, for the

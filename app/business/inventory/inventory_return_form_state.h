@@ -71,6 +71,8 @@ private:
     backend::ApiClientPtr m_client;
     InventoryReturnKind m_kind;
     std::optional<qint64> m_returnId;
+    // The return's key, or for a new one the create key of this form.
+    QString m_changeKey;
 };
 
 }  // namespace kestrin::business

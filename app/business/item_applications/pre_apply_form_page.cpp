@@ -481,7 +481,9 @@ QCoro::Task<> PreApplyFormPage::savePreApplyForm(bool submit)
     const auto lateResult = m_inputs.onLateResult;
     const ui::PreApplySaveOutcome outcome = submit ? ui::PreApplySaveOutcome::submitted : ui::PreApplySaveOutcome::draftSaved;
     try {
-        co_await m_repository->save(body);
+        // An opener that tells a late outcome itself waits for it; else the window is told.
+        co_await m_repository->save(body, m_changeScope.keyFor(u"pre-apply", m_inputs.id),
+                                    lateResult ? nullptr : this);
         if (!*alive || m_closed) {
             if (lateResult)
                 lateResult(outcome, QString());

@@ -2,6 +2,7 @@
 // (compact, from the list and the detail) or embedded in the start-approval workspace (desktop).
 // It saves a draft or submits; a failed save keeps every input, row and attachment.
 #pragma once
+#include "app/business/shared/business_change_keys.h"
 
 #include "app/backend/json_readers.h"
 #include "app/ui/app_enums.h"
@@ -106,6 +107,8 @@ private:
     QString m_type;
     bool m_loading = false;
     bool m_saving = false;
+    // What the form's save is held under: a second press or a reopened form cannot send it twice.
+    const FormChangeScope m_changeScope = FormChangeScope::opened();
     bool m_uploading = false;
     bool m_closed = false;  // popped from its stack; deleted soon
     std::optional<QString> m_startDate;

@@ -388,9 +388,9 @@ QCoro::Task<> PreApplyListPage::runPreApplyAction(int row, PreApplyCardAction ac
     }
     try {
         if (remove)
-            co_await m_repository->remove(*id);
+            co_await m_repository->remove(*id, this);
         else
-            co_await m_repository->revoke(*id);
+            co_await m_repository->revoke(*id, this);
         if (!*alive)
             co_return;
         release();

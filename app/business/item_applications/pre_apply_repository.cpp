@@ -1,8 +1,10 @@
 #include "app/business/item_applications/pre_apply_repository.h"
 
 #include "app/backend/api_exception.h"
+#include "app/backend/change_ledger.h"
 #include "app/backend/multipart_upload.h"
 #include "app/business/item_applications/pre_apply_rules.h"
+#include "app/business/shared/business_change_keys.h"
 
 #include <QFileInfo>
 
@@ -40,33 +42,50 @@ backend::QueryMap preApplyPageQuery(const PreApplyListQuery &query)
 QCoro::Task<QList<Json>> PreApplyRepository::fetchPage(PreApplyListQuery query)
 {
     const backend::ApiClientPtr client = m_client;
+    const quint64 begunAt = client->changes()->readBegins();
     const Json answer = co_await backend::getJson(*client, QStringLiteral("/biz/pre-apply/page"), preApplyPageQuery(query));
-    co_return readPreApplyPage(answer);
+    QList<Json> items = readPreApplyPage(answer);
+    // The list shows every item's state from its first page on, and whether a new one was created.
+    if (query.page <= 1) {
+        settleShown(*client->changes(), QStringLiteral("pre-apply:"), begunAt);
+        settleShown(*client->changes(), createKeyPrefix(u"pre-apply"), begunAt);
+    }
+    co_return items;
 }
 
 QCoro::Task<Json> PreApplyRepository::fetchDetail(qint64 id)
 {
     const backend::ApiClientPtr client = m_client;
+    const quint64 begunAt = client->changes()->readBegins();
     const Json answer = co_await backend::getJson(*client, preApplyItemPath(id));
+    client->changes()->settle(businessChangeKey(u"pre-apply", id), begunAt);
     co_return backend::asStringKeyedMap(backend::jsonAt(answer, "data"));
 }
 
-QCoro::Task<> PreApplyRepository::save(Json body)
+QCoro::Task<> PreApplyRepository::save(Json body, QString key, QPointer<const QObject> owner)
 {
     const backend::ApiClientPtr client = m_client;
-    co_await backend::postJson(*client, QStringLiteral("/biz/pre-apply"), {}, std::move(body));
+    co_await backend::postChange(*client, {{std::move(key)}, QStringLiteral("保存事项申请"), owner},
+                                 QStringLiteral("/biz/pre-apply"), {}, std::move(body));
 }
 
-QCoro::Task<> PreApplyRepository::revoke(qint64 id)
+QCoro::Task<> PreApplyRepository::revoke(qint64 id, QPointer<const QObject> owner)
 {
     const backend::ApiClientPtr client = m_client;
-    co_await backend::postJson(*client, preApplyItemPath(id) + QStringLiteral("/revoke"));
+    co_await backend::postChange(*client, {{businessChangeKey(u"pre-apply", id)}, QStringLiteral("撤回事项申请"), owner},
+                                 preApplyItemPath(id) + QStringLiteral("/revoke"));
 }
 
-QCoro::Task<> PreApplyRepository::remove(qint64 id)
+QCoro::Task<> PreApplyRepository::remove(qint64 id, QPointer<const QObject> owner)
 {
     const backend::ApiClientPtr client = m_client;
-    co_await backend::deleteJson(*client, preApplyItemPath(id));
+    co_await backend::deleteChange(*client, {{businessChangeKey(u"pre-apply", id)}, QStringLiteral("删除事项申请草稿"), owner},
+                                   preApplyItemPath(id));
+}
+
+QString PreApplyRepository::heldText(qint64 id) const
+{
+    return m_client->changes()->heldText(businessChangeKey(u"pre-apply", id));
 }
 
 QCoro::Task<Json> PreApplyRepository::uploadAttachment(QString filePath)

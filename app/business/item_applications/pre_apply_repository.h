@@ -5,6 +5,7 @@
 #include "app/backend/api_client.h"
 
 #include <QCoroTask>
+#include <QPointer>
 #include <QList>
 #include <QString>
 
@@ -36,12 +37,17 @@ class PreApplyRepository
 public:
     explicit PreApplyRepository(backend::ApiClientPtr client) : m_client(std::move(client)) {}
 
+    // A first page read settles the item applications' changes whose answer was lost before it began.
     QCoro::Task<QList<Json>> fetchPage(PreApplyListQuery query);
-    // The answer's data as a map (empty when it is none).
+    // The answer's data as a map (empty when it is none); it settles the item's change the same way.
     QCoro::Task<Json> fetchDetail(qint64 id);
-    QCoro::Task<> save(Json body);
-    QCoro::Task<> revoke(qint64 id);
-    QCoro::Task<> remove(qint64 id);
+    // Held under "pre-apply:<id>", a new one under its form's create key; owner: what waits for the
+    // outcome (none when the opener tells a late one itself).
+    QCoro::Task<> save(Json body, QString key, QPointer<const QObject> owner);
+    QCoro::Task<> revoke(qint64 id, QPointer<const QObject> owner);
+    QCoro::Task<> remove(qint64 id, QPointer<const QObject> owner);
+    // "处理中" / "结果未知，正在核对" while the space's ledger holds a change of the item, else empty.
+    QString heldText(qint64 id) const;
     // The upload answer's data; the file is streamed from its path.
     QCoro::Task<Json> uploadAttachment(QString filePath);
 

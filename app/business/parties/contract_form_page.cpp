@@ -400,12 +400,15 @@ QCoro::Task<> ContractFormPage::saveContract()
     const std::optional<qint64> partyId = m_partyId;
     const std::optional<qint64> contractId = m_contractId;
     backend::ApiClientPtr client = m_client;
+    const FormChangeScope scope = m_changeScope.ownedBy(report.anchor());
     std::optional<qint64> savedId;
     std::optional<QString> failure;
     bool answerLost = false;
     try {
-        const Json reply = creating ? co_await backend::postJson(*client, QStringLiteral("/biz/contract"), {}, body)
-                                    : co_await backend::putJson(*client, QStringLiteral("/biz/contract"), body);
+        const backend::ChangeRequest change{{scope.keyFor(u"contract", contractId)},
+                                            creating ? QStringLiteral("创建合同") : QStringLiteral("保存合同"), scope.owner};
+        const Json reply = creating ? co_await backend::postChange(*client, change, QStringLiteral("/biz/contract"), {}, body)
+                                    : co_await backend::putChange(*client, change, QStringLiteral("/biz/contract"), body);
         savedId = parseIntOrNull(jsonAt(reply, "data"));
         if (!savedId)
             savedId = contractId;
@@ -436,7 +439,7 @@ QCoro::Task<> ContractFormPage::saveContract()
     } else if (!savedId || !plansOn) {
         message = creating ? QStringLiteral("合同已创建") : QStringLiteral("合同已保存");
     } else {
-        const PlanSyncResult result = co_await syncReceivablePlanDrafts(client, drafts, ReceivablePlanSource::contract(*savedId, partyId));
+        const PlanSyncResult result = co_await syncReceivablePlanDrafts(client, drafts, ReceivablePlanSource::contract(*savedId, partyId), scope);
         if (result.allSynced)
             message = creating ? QStringLiteral("合同已创建，首版回款计划已同步生成") : QStringLiteral("合同已保存，合同阶段回款计划已同步更新");
         else

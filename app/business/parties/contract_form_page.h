@@ -2,6 +2,7 @@
 // customer and owner pickers, its dates, and its receivable plans. It writes the contract, then
 // the plans, and closes with the contract's id, or with nothing when left without saving.
 #pragma once
+#include "app/business/shared/business_change_keys.h"
 
 #include "app/backend/api_client.h"
 #include "app/business/shared/form_load.h"
@@ -83,6 +84,8 @@ private:
     backend::ApiClientPtr m_client;
     FormLoadState m_load;
     bool m_saving = false;
+    // What the form's writes are held under: a second press or a form left mid-save cannot send them twice.
+    const FormChangeScope m_changeScope = FormChangeScope::opened();
     std::optional<qint64> m_partyId;
     std::optional<qint64> m_ownerId;
     std::optional<qint64> m_status;

@@ -1,6 +1,9 @@
 #include "app/business/parties/party_contract_detail_page.h"
 
 #include "app/backend/answer_lost.h"
+#include "app/backend/change_ledger.h"
+#include "app/backend/session_store.h"
+#include "app/business/shared/business_change_keys.h"
 #include "app/backend/user_error_text.h"
 #include "app/business/collaboration/collaboration_list_state.h"
 #include "app/business/parties/party_list_rows.h"
@@ -91,13 +94,38 @@ PartyContractDetailPage::PartyContractDetailPage(ui::BusinessEntryListKind kind,
     });
     connect(m_scaffold, &DetailPageScaffold::retryRequested, this, [this] { loadPartyOrContractDetail(); });
     m_client = session ? session->newClient() : nullptr;
-    if (session)
+    if (session) {
         connect(session, &BusinessSession::savedAfterClose, this, [this](BusinessPageId form, std::optional<qint64> savedId) {
             if (form == editFormPage() && savedId == m_id)
                 loadPartyOrContractDetail();
         });
+        connect(session->store().changes().get(), &backend::ChangeLedger::changed, this,
+                &PartyContractDetailPage::followChanges);
+    }
+    m_heldWatch = HeldKeyWatch(heldText());
     render();
     loadPartyOrContractDetail();
+}
+
+QString PartyContractDetailPage::recordKey() const
+{
+    return businessChangeKey(isContract() ? u"contract" : u"party", m_id);
+}
+
+QString PartyContractDetailPage::heldText() const
+{
+    return m_session ? m_session->store().changes()->heldText(recordKey()) : QString();
+}
+
+void PartyContractDetailPage::followChanges()
+{
+    // A submission this page sent reloads at its own end; one sent elsewhere reloads here.
+    m_heldWatch.follow(heldText(), [this] { render(); }, [this, own = m_submitting] {
+        if (own)
+            render();
+        else
+            loadPartyOrContractDetail();
+    });
 }
 
 QCoro::Task<> PartyContractDetailPage::loadPartyOrContractDetail()
@@ -118,6 +146,8 @@ QCoro::Task<> PartyContractDetailPage::loadPartyOrContractDetail()
     m_errorText.reset();
     render();
     backend::ApiClientPtr client = m_client;
+    const std::shared_ptr<backend::ChangeLedger> ledger = client->changes();
+    const quint64 begunAt = ledger->readBegins();
     const StillWanted wanted = [self, serial] { return self && serial == self->m_loadSerial; };
     std::optional<ContractDetailData> loaded;
     QString failure;
@@ -140,9 +170,8 @@ QCoro::Task<> PartyContractDetailPage::loadPartyOrContractDetail()
     m_loading = false;
     if (loaded) {
         applyLoaded(std::move(*loaded));
-        // The state a submission with a lost answer waited for has arrived.
-        if (m_submitOutcomeUnknown)
-            m_submitOutcomeUnknown = m_submitting = false;
+        // The record shows what a change whose answer was lost before this load did.
+        ledger->settle(recordKey(), begunAt);
     } else
         m_errorText = failure;
     render();
@@ -176,12 +205,15 @@ void PartyContractDetailPage::render()
         const QString number = trimmedText(jsonAt(detail, "contractNo"));
         header.subtitle = number.isEmpty() ? m_contract.summaryText : QStringLiteral("合同编号：") + number;
         header.statusText = optionText(jsonAt(detail, "status"), QStringLiteral("草稿"));
-        if (ready && m_contract.canEdit)
+        if (const QString held = heldText(); !held.isEmpty())
+            header.statusChips.append({QStringLiteral("提交"), held, QColor(0xB4, 0x53, 0x09)});
+        if (ready && m_contract.canEdit && heldText().isEmpty())
             header.actions.append({QStringLiteral("编辑合同"), QStringLiteral("edit"),
                                    m_editOpening ? std::function<void()>() : later([this] { editPartyOrContractFromDetail(); }), false, m_editOpening});
         if (ready && m_contract.canSubmit)
             header.actions.append({QStringLiteral("提交审批"), QStringLiteral("send"),
-                                   m_submitting ? std::function<void()>() : later([this] { submitContractForApproval(); }), true, m_submitting});
+                                   submitting() ? std::function<void()>() : later([this] { submitContractForApproval(); }), true,
+                                   submitting()});
         figures = m_contract.metrics;
     } else {
         header.title = firstNonBlankText({jsonAt(detail, "partyName")}, QStringLiteral("往来方详情"));
@@ -396,22 +428,24 @@ QWidget *PartyContractDetailPage::buildContractSide()
 
 QCoro::Task<> PartyContractDetailPage::submitContractForApproval()
 {
-    if (!isContract() || !m_client || !m_contract.canSubmit || m_submitting)
+    if (!isContract() || !m_client || !m_contract.canSubmit || submitting())
         co_return;
     QPointer<PartyContractDetailPage> self = this;
     m_submitting = true;
     render();
     backend::ApiClientPtr client = m_client;
     try {
-        co_await backend::postJson(*client, QStringLiteral("/biz/contract/%1/submit-approval").arg(m_id));
+        co_await backend::postChange(*client, {{recordKey()}, QStringLiteral("提交合同审批"), this},
+                                     QStringLiteral("/biz/contract/%1/submit-approval").arg(m_id));
         if (self) {
             ui::showSnackText(self, QStringLiteral("合同已提交审批。"));
             co_await self->loadPartyOrContractDetail();
         }
     } catch (const backend::AnswerLostError &) {
-        // It may have gone through: 提交审批 stays locked until a load shows the state.
+        // It may have gone through: the ledger keeps 提交审批 held until a load begun after now
+        // shows the state.
         if (self) {
-            self->m_submitOutcomeUnknown = true;
+            self->m_submitting = false;
             ui::showSnackText(self, backend::kAnswerLostNotice);
             self->loadPartyOrContractDetail();  // runs on
         }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "app/business/parties/party_contract_detail_data.h"
+#include "app/business/shared/business_change_keys.h"
 #include "app/business/shared/business_page_registry.h"
 #include "app/ui/app_enums.h"
 
@@ -25,7 +26,11 @@ public:
     ui::BusinessEntryListKind kind() const { return m_kind; }
     bool loading() const { return m_loading; }
     bool editOpening() const { return m_editOpening; }
-    bool submitting() const { return m_submitting; }
+    // A submission runs here, or the space's ledger holds a change of the record (from this page
+    // or one that has gone): 提交审批 is not offered.
+    bool submitting() const { return m_submitting || !heldText().isEmpty(); }
+    // "处理中" / "结果未知，正在核对" while the ledger holds a change of the record, else empty.
+    QString heldText() const;
     const std::optional<QString> &errorText() const { return m_errorText; }
     const ContractDetailData &data() const { return m_data; }
     const ContractFigures &contractFigures() const { return m_contract; }
@@ -44,6 +49,9 @@ private:
     BusinessPageId editFormPage() const;
     void applyLoaded(ContractDetailData data);
     void render();
+    QString recordKey() const;
+    // The ledger changed: the page shows it; a change answered meanwhile reloads the record.
+    void followChanges();
     std::function<void()> later(std::function<void()> action);
     QWidget *buildPartyMain();
     QWidget *buildPartySide();
@@ -57,7 +65,7 @@ private:
     bool m_loading = true;
     bool m_editOpening = false;
     bool m_submitting = false;
-    bool m_submitOutcomeUnknown = false;  // a submission's answer was lost: locked until a load arrives
+    HeldKeyWatch m_heldWatch;
     std::optional<QString> m_errorText;
     ContractDetailData m_data;  // a party keeps its record (with related lists) in detail
     ContractFigures m_contract;

@@ -280,8 +280,10 @@ QCoro::Task<> PartyFormPage::saveParty()
     std::optional<QString> failure;
     bool answerLost = false;
     try {
-        const Json reply = creating ? co_await backend::postJson(*client, QStringLiteral("/biz/party"), {}, body)
-                                    : co_await backend::putJson(*client, QStringLiteral("/biz/party"), body);
+        const backend::ChangeRequest change{{m_changeScope.keyFor(u"party", partyId)},
+                                            creating ? QStringLiteral("创建往来方") : QStringLiteral("保存往来方"), report.anchor()};
+        const Json reply = creating ? co_await backend::postChange(*client, change, QStringLiteral("/biz/party"), {}, body)
+                                    : co_await backend::putChange(*client, change, QStringLiteral("/biz/party"), body);
         const std::optional<qint64> savedId = parseIntOrNull(backend::jsonAt(reply, "data"));
         resultId = savedId ? savedId : partyId;
     } catch (const backend::AnswerLostError &) {

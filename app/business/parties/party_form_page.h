@@ -1,6 +1,7 @@
 // The page on which a party (customer, supplier or both) is created or edited; it closes with
 // the saved party's id, or with nothing when it is left without saving.
 #pragma once
+#include "app/business/shared/business_change_keys.h"
 
 #include "app/backend/api_client.h"
 #include "app/business/parties/party_form_values.h"
@@ -46,6 +47,8 @@ private:
     backend::ApiClientPtr m_client;
     bool m_loading = true;
     bool m_saving = false;
+    // What the form's writes are held under: a second press or a form left mid-save cannot send them twice.
+    const FormChangeScope m_changeScope = FormChangeScope::opened();
     std::optional<QString> m_loadError;
     std::optional<qint64> m_customerType;
     std::optional<qint64> m_status;

@@ -3,6 +3,9 @@
 #include "app/backend/answer_lost.h"
 #include "app/backend/api_exception.h"
 #include "app/backend/business_fields.h"
+#include "app/backend/change_ledger.h"
+#include "app/backend/session_store.h"
+#include "app/business/shared/business_change_keys.h"
 #include "app/business/collaboration/collaboration_list_state.h"
 #include "app/business/sales/collaboration_panel_view.h"
 #include "app/business/sales/milestone_dialogs.h"
@@ -13,6 +16,7 @@
 #include "app/business/sales/stage_board_view.h"
 #include "app/business/shared/business_page_registry.h"
 #include "app/business/shared/business_session.h"
+#include "app/business/shared/business_values.h"
 #include "app/business/shared/business_view_parts.h"
 #include "app/business/shared/detail_page.h"
 #include "app/ui/controls/compact_page_header.h"
@@ -90,9 +94,33 @@ BusinessDetailPage::BusinessDetailPage(BusinessDetailKind kind, qint64 id, QStri
             if (form == editFormPage() && savedId == m_id)
                 reload();
         });
+        connect(session->store().changes().get(), &backend::ChangeLedger::changed, this, &BusinessDetailPage::followChanges);
+        m_heldWatch = HeldKeyWatch(heldText());
     }
     render();
     reload();
+}
+
+bool BusinessDetailPage::submitting() const
+{
+    return (m_kind == BusinessDetailKind::project ? m_projectSubmitting : m_orderSubmitting) || !heldText().isEmpty();
+}
+
+QString BusinessDetailPage::heldText() const
+{
+    return m_session ? m_session->store().changes()->heldText(businessDocumentKey(m_kind, m_id)) : QString();
+}
+
+void BusinessDetailPage::followChanges()
+{
+    // A change this page sent reloads at its own end; one sent elsewhere reloads here.
+    const bool own = m_projectSubmitting || m_orderSubmitting || m_acceptanceUpdating;
+    m_heldWatch.follow(heldText(), [this] { render(); }, [this, own] {
+        if (own)
+            render();
+        else
+            reload();
+    });
 }
 
 QCoro::Task<> BusinessDetailPage::reload()
@@ -109,17 +137,20 @@ QCoro::Task<> BusinessDetailPage::reload()
     m_errorText.clear();
     render();
     QPointer<BusinessDetailPage> self = this;
+    const std::shared_ptr<backend::ChangeLedger> ledger = m_client->changes();
+    const quint64 begunAt = ledger->readBegins();
     try {
         BusinessDetailData data = co_await loadBusinessDetailData(m_client, m_kind, m_id, m_wide);
         if (!self || serial != self->m_loadSerial)
             co_return;
         m_data = std::move(data);
         (m_kind == BusinessDetailKind::project ? m_projectTab : m_orderTab) = chooseCollaborationTab(m_kind, m_data);
-        // The state a submission with a lost answer waited for has arrived.
-        if (m_submitOutcomeUnknown) {
-            m_submitOutcomeUnknown = false;
-            m_projectSubmitting = m_orderSubmitting = false;
-        }
+        // The record shows what a change whose answer was lost before this load did: its
+        // submission state, its acceptance, its milestones' progress.
+        ledger->settle(businessDocumentKey(m_kind, m_id), begunAt);
+        for (const Json &milestone : m_data.milestones())
+            if (const qint64 milestoneId = toIntOrZero(jsonAt(milestone, "id")); milestoneId > 0)
+                ledger->settle(businessChangeKey(u"milestone", milestoneId), begunAt);
     } catch (const backend::ApiException &error) {
         if (!self || serial != self->m_loadSerial)
             co_return;
@@ -152,7 +183,7 @@ BusinessPageId BusinessDetailPage::editFormPage() const
 QCoro::Task<> BusinessDetailPage::editFromDetail()
 {
     const bool project = m_kind == BusinessDetailKind::project;
-    if (project ? !canEditProject(m_kind, m_data) : !canEditSalesOrder(m_kind, m_data))
+    if ((project ? !canEditProject(m_kind, m_data) : !canEditSalesOrder(m_kind, m_data)) || !heldText().isEmpty())
         co_return;
     QPointer<BusinessDetailPage> self = this;
     BusinessPageRequest request{editFormPage(), m_session, m_kind, m_id, {}, m_wide};
@@ -165,22 +196,23 @@ QCoro::Task<> BusinessDetailPage::submitForApproval()
 {
     const bool project = m_kind == BusinessDetailKind::project;
     bool &busy = project ? m_projectSubmitting : m_orderSubmitting;
-    if (!m_client || busy)
+    if (!m_client || submitting())
         co_return;
     busy = true;
     render();
     QPointer<BusinessDetailPage> self = this;
     std::exception_ptr failure;
     try {
-        co_await submitBusinessForApproval(m_client, m_kind, m_id);
+        co_await submitBusinessForApproval(m_client, m_kind, m_id, this);
     } catch (...) {
         failure = std::current_exception();
     }
     if (!self)
         co_return;
     if (failure && backend::isAnswerLost(failure)) {
-        // It may have gone through: 提交审批 stays locked until a reload shows the state.
-        m_submitOutcomeUnknown = true;
+        // It may have gone through: the ledger keeps 提交审批 held until a load begun after now
+        // shows the state.
+        busy = false;
         ui::showSnackText(this, backend::kAnswerLostNotice);
         co_await reload();
         co_return;
@@ -199,7 +231,7 @@ QCoro::Task<> BusinessDetailPage::submitForApproval()
 
 QCoro::Task<> BusinessDetailPage::setSalesOrderAccepted(bool accepted)
 {
-    if (!m_client || m_acceptanceUpdating)
+    if (!m_client || m_acceptanceUpdating || !heldText().isEmpty())
         co_return;
     Json body = salesOrderAcceptanceBody(m_id, m_data.detail, accepted);
     if (body.empty())
@@ -209,7 +241,7 @@ QCoro::Task<> BusinessDetailPage::setSalesOrderAccepted(bool accepted)
     QPointer<BusinessDetailPage> self = this;
     std::exception_ptr failure;
     try {
-        co_await putSalesOrderAcceptance(m_client, std::move(body));
+        co_await putSalesOrderAcceptance(m_client, m_id, std::move(body), this);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -315,9 +347,11 @@ void BusinessDetailPage::render()
 QWidget *BusinessDetailPage::flowBoard(bool wideBoard)
 {
     StageBoardModel model;
+    // A change of the document held by the ledger: nothing that could send it again is offered.
+    const bool held = !heldText().isEmpty();
     if (m_kind == BusinessDetailKind::project) {
         ProjectFlowActions actions;
-        if (canEditProject(m_kind, m_data))
+        if (canEditProject(m_kind, m_data) && !held)
             actions.edit = [this] { editFromDetail(); };
         actions.submitApproval = [this] { submitForApproval(); };
         actions.openApprovals = [this] { openProjectCollaborationKind(QStringLiteral("approval")); };
@@ -328,12 +362,13 @@ QWidget *BusinessDetailPage::flowBoard(bool wideBoard)
         const ProjectFlowSummary s = deriveProjectFlowSummary(m_data.approvalRecords, m_data.detail, m_data.invoiceApplyRecords,
                                                               m_data.milestones(), m_data.receiptRecords, m_data.receivablePlans);
         model = {QStringLiteral("desktop-project"), s.headline, s.hint, s.stageLabel, s.stageColour, buildProjectStageSteps(s),
-                 projectStageIndex(s), s.panelTitle, s.panelHint, buildProjectActionCards(s, actions, m_projectSubmitting), wideBoard, true};
+                 projectStageIndex(s), s.panelTitle, s.panelHint, buildProjectActionCards(s, actions, submitting()), wideBoard, true};
         model.onUpdateProgress = [this](const Json &milestone) { updateMilestoneProgress(milestone); };
         model.onViewLog = [this](const Json &milestone) { viewMilestoneLog(milestone); };
     } else {
         SalesOrderFlowActions actions;
-        actions.edit = [this] { editFromDetail(); };
+        if (!held)
+            actions.edit = [this] { editFromDetail(); };
         actions.submitApproval = [this] { submitForApproval(); };
         actions.openApprovals = [this] { openSalesOrderCollaborationKind(SalesOrderCollaborationKind::approval); };
         actions.openReceipts = [this] { openSalesOrderCollaborationKind(SalesOrderCollaborationKind::receipt); };
@@ -345,7 +380,7 @@ QWidget *BusinessDetailPage::flowBoard(bool wideBoard)
                                                                    m_data.receiptRecords, m_data.receivablePlans);
         model = {QStringLiteral("desktop-sales-order"), s.headline, s.description, s.stageLabel, s.stageColour, buildSalesOrderStageSteps(s),
                  salesOrderStageIndex(s), s.panelTitle, s.hint,
-                 buildSalesOrderActionCards(s, actions, m_orderSubmitting, m_acceptanceUpdating), true, false};
+                 buildSalesOrderActionCards(s, actions, submitting(), m_acceptanceUpdating || held), true, false};
     }
     return new StageBoardView(model);
 }
@@ -448,7 +483,10 @@ void BusinessDetailPage::renderWide()
         header.statusChips.append({QStringLiteral("审批"), approval, QColor(approvalChipColour(approval))});
     if (!status.trimmed().isEmpty())
         header.statusChips.append({order ? QStringLiteral("履约") : QStringLiteral("阶段"), status, QColor(stageChipColour(status))});
-    if (order ? canEditSalesOrder(m_kind, m_data) : canEditProject(m_kind, m_data))
+    const QString held = heldText();
+    if (!held.isEmpty())
+        header.statusChips.append({QStringLiteral("提交"), held, QColor(0xB4, 0x53, 0x09)});
+    if ((order ? canEditSalesOrder(m_kind, m_data) : canEditProject(m_kind, m_data)) && held.isEmpty())
         header.actions.append({order ? QStringLiteral("编辑订单") : QStringLiteral("编辑项目"), QStringLiteral("edit"), [this] { editFromDetail(); }});
     m_scaffold->setHeader(header);
     m_scaffold->setLoading(m_loading);

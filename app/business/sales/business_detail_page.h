@@ -4,6 +4,7 @@
 #pragma once
 #include "app/business/sales/business_detail_rules.h"
 #include "app/backend/api_client.h"
+#include "app/business/shared/business_change_keys.h"
 #include "app/business/shared/business_page_registry.h"
 #include <QCoroTask>
 #include <QPointer>
@@ -32,7 +33,11 @@ public:
     bool loading() const { return m_loading; }
     const QString &errorText() const { return m_errorText; }
     const QString &selectedTab() const { return m_kind == BusinessDetailKind::project ? m_projectTab : m_orderTab; }
-    bool submitting() const { return m_kind == BusinessDetailKind::project ? m_projectSubmitting : m_orderSubmitting; }
+    // A submission runs here, or the space's ledger holds a change of the document (sent from this
+    // page or one that has gone): 提交审批 is not offered.
+    bool submitting() const;
+    // "处理中" / "结果未知，正在核对" while the ledger holds a change of the document, else empty.
+    QString heldText() const;
     bool acceptanceUpdating() const { return m_acceptanceUpdating; }
 
     QCoro::Task<> reload();
@@ -55,6 +60,8 @@ private:
     QWidget *productLines();
     void setTab(const QString &key);
     void showFailure(const std::exception_ptr &error, const QString &otherText);
+    // The ledger changed: the page shows it; a change answered meanwhile reloads the record.
+    void followChanges();
 
     BusinessDetailKind m_kind;
     qint64 m_id;
@@ -70,7 +77,7 @@ private:
     bool m_projectSubmitting = false;
     bool m_orderSubmitting = false;
     bool m_acceptanceUpdating = false;
-    bool m_submitOutcomeUnknown = false;  // a submission's answer was lost: locked until a reload arrives
+    HeldKeyWatch m_heldWatch;
     int m_loadSerial = 0;
     QVBoxLayout *m_column;
     DetailPageScaffold *m_scaffold = nullptr;

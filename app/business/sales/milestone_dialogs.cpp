@@ -97,7 +97,7 @@ QCoro::Task<> saveMilestoneProgress(std::shared_ptr<MilestoneProgressState> stat
     state->sync();
     std::exception_ptr failure;
     try {
-        co_await postMilestoneProgress(client, id, check.body);
+        co_await postMilestoneProgress(client, id, check.body, page.data());
     } catch (...) {
         failure = std::current_exception();
     }

@@ -1,6 +1,8 @@
 #include "app/business/sales/sales_repository.h"
 
+#include "app/backend/change_ledger.h"
 #include "app/backend/when_all.h"
+#include "app/business/shared/business_change_keys.h"
 
 namespace kestrin::business {
 
@@ -126,14 +128,24 @@ QCoro::Task<BusinessDetailData> loadBusinessDetailData(backend::ApiClientPtr cli
     co_return data;
 }
 
-QCoro::Task<> submitBusinessForApproval(backend::ApiClientPtr client, BusinessDetailKind kind, qint64 id)
+QString businessDocumentKey(BusinessDetailKind kind, qint64 id)
 {
-    co_await backend::postJson(*client, recordBase(kind) + QString::number(id) + QStringLiteral("/submit-approval"));
+    return businessChangeKey(kind == BusinessDetailKind::project ? u"project" : u"sales-order", id);
 }
 
-QCoro::Task<> putSalesOrderAcceptance(backend::ApiClientPtr client, Json body)
+QCoro::Task<> submitBusinessForApproval(backend::ApiClientPtr client, BusinessDetailKind kind, qint64 id,
+                                        QPointer<const QObject> owner)
 {
-    co_await backend::putJson(*client, QStringLiteral("/biz/sales-order"), std::move(body));
+    const QString action = kind == BusinessDetailKind::project ? QStringLiteral("提交项目审批") : QStringLiteral("提交销售订单审批");
+    co_await backend::postChange(*client, {{businessDocumentKey(kind, id)}, action, owner},
+                                 recordBase(kind) + QString::number(id) + QStringLiteral("/submit-approval"));
+}
+
+QCoro::Task<> putSalesOrderAcceptance(backend::ApiClientPtr client, qint64 orderId, Json body, QPointer<const QObject> owner)
+{
+    co_await backend::putChange(*client,
+                                {{businessDocumentKey(BusinessDetailKind::salesOrder, orderId)}, QStringLiteral("标记客户验收"), owner},
+                                QStringLiteral("/biz/sales-order"), std::move(body));
 }
 
 QCoro::Task<QList<Json>> loadMilestoneLog(backend::ApiClientPtr client, qint64 milestoneId)
@@ -142,9 +154,10 @@ QCoro::Task<QList<Json>> loadMilestoneLog(backend::ApiClientPtr client, qint64 m
     co_return salesDataMaps(reply);
 }
 
-QCoro::Task<> postMilestoneProgress(backend::ApiClientPtr client, qint64 milestoneId, Json body)
+QCoro::Task<> postMilestoneProgress(backend::ApiClientPtr client, qint64 milestoneId, Json body, QPointer<const QObject> owner)
 {
-    co_await backend::postJson(*client, QStringLiteral("/biz/project/milestone/%1/progress-log").arg(milestoneId), {}, std::move(body));
+    co_await backend::postChange(*client, {{businessChangeKey(u"milestone", milestoneId)}, QStringLiteral("更新里程碑进度"), owner},
+                                 QStringLiteral("/biz/project/milestone/%1/progress-log").arg(milestoneId), {}, std::move(body));
 }
 
 }  // namespace kestrin::business

@@ -6,6 +6,7 @@
 #include "app/business/sales/business_detail_rules.h"
 #include "app/business/sales/ledger_rows.h"
 #include <QCoroTask>
+#include <QPointer>
 
 namespace kestrin::business {
 
@@ -23,9 +24,15 @@ QCoro::Task<LedgerPageReply> loadLedgerPage(backend::ApiClientPtr client, Busine
 QCoro::Task<BusinessDetailData> loadBusinessDetailData(backend::ApiClientPtr client, BusinessDetailKind kind, qint64 id,
                                                        bool recordAfterApprovals);
 
-QCoro::Task<> submitBusinessForApproval(backend::ApiClientPtr client, BusinessDetailKind kind, qint64 id);
-QCoro::Task<> putSalesOrderAcceptance(backend::ApiClientPtr client, Json body);
+// The key a project ("project:<id>") or sales order ("sales-order:<id>") is held under.
+QString businessDocumentKey(BusinessDetailKind kind, qint64 id);
+
+// The changes name the page waiting for them (owner) and are held under the document's key.
+QCoro::Task<> submitBusinessForApproval(backend::ApiClientPtr client, BusinessDetailKind kind, qint64 id,
+                                        QPointer<const QObject> owner);
+QCoro::Task<> putSalesOrderAcceptance(backend::ApiClientPtr client, qint64 orderId, Json body, QPointer<const QObject> owner);
 QCoro::Task<QList<Json>> loadMilestoneLog(backend::ApiClientPtr client, qint64 milestoneId);
-QCoro::Task<> postMilestoneProgress(backend::ApiClientPtr client, qint64 milestoneId, Json body);
+// Held under "milestone:<id>".
+QCoro::Task<> postMilestoneProgress(backend::ApiClientPtr client, qint64 milestoneId, Json body, QPointer<const QObject> owner);
 
 }  // namespace kestrin::business

@@ -28,6 +28,9 @@ public:
     // edited document's id, when there is one, lets its detail page reload.
     void finishAnswerLost(QWidget *page, std::optional<qint64> documentId) const;
 
+    // Where the outcome is shown: the section, or the page when it lives in none.
+    QWidget *anchor() const { return m_anchor; }
+
 private:
     QPointer<QWidget> m_anchor;
     QPointer<BusinessSession> m_session;

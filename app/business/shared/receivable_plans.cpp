@@ -269,7 +269,7 @@ QString PlanSyncResult::problemText(const QString &failureText) const
 }
 
 QCoro::Task<PlanSyncResult> syncReceivablePlanDrafts(backend::ApiClientPtr client, ReceivablePlanDrafts drafts,
-                                                     ReceivablePlanSource source)
+                                                     ReceivablePlanSource source, FormChangeScope scope)
 {
     PlanSyncResult result;
     if (!client || !drafts.plansEnabled() || drafts.loadFailed() || !source.partyId || !source.sourceId)
@@ -282,7 +282,8 @@ QCoro::Task<PlanSyncResult> syncReceivablePlanDrafts(backend::ApiClientPtr clien
         if (kept.contains(id))
             continue;
         try {
-            co_await backend::postJson(*client, QStringLiteral("/biz/receivable-plan/%1/delete").arg(id));
+            co_await backend::postChange(*client, {{scope.keyFor(u"receivable-plan", id)}, QStringLiteral("删除回款计划"), scope.owner},
+                                         QStringLiteral("/biz/receivable-plan/%1/delete").arg(id));
         } catch (...) {
             ++(backend::isAnswerLost(std::current_exception()) ? result.unansweredCount : result.failureCount);
         }
@@ -290,10 +291,12 @@ QCoro::Task<PlanSyncResult> syncReceivablePlanDrafts(backend::ApiClientPtr clien
     for (const ReceivablePlanDraft &row : drafts.rows()) {
         const Json body = receivablePlanBody(row, source);
         try {
+            const backend::ChangeRequest change{{scope.keyFor(u"receivable-plan", row.id, QString::number(row.rowKey))},
+                                                QStringLiteral("保存回款计划"), scope.owner};
             if (row.id)
-                co_await backend::putJson(*client, QStringLiteral("/biz/receivable-plan"), body);
+                co_await backend::putChange(*client, change, QStringLiteral("/biz/receivable-plan"), body);
             else
-                co_await backend::postJson(*client, QStringLiteral("/biz/receivable-plan"), {}, body);
+                co_await backend::postChange(*client, change, QStringLiteral("/biz/receivable-plan"), {}, body);
         } catch (...) {
             ++(backend::isAnswerLost(std::current_exception()) ? result.unansweredCount : result.failureCount);
         }

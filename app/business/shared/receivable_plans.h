@@ -4,6 +4,7 @@
 #pragma once
 
 #include "app/backend/api_client.h"
+#include "app/business/shared/business_change_keys.h"
 #include "app/business/shared/record_readers.h"
 #include "app/ui/format/money.h"
 #include "app/ui/format/typed_number.h"
@@ -165,7 +166,8 @@ struct PlanSyncResult
 Json receivablePlanBody(const ReceivablePlanDraft &row, const ReceivablePlanSource &source);
 // Deletes the stored plans that are gone, then writes every row (POST new, PUT stored), one
 // request at a time; failures and lost answers are counted, never raised.
+// Each write is held under its plan's key, a new row under its form's scope.
 QCoro::Task<PlanSyncResult> syncReceivablePlanDrafts(backend::ApiClientPtr client, ReceivablePlanDrafts drafts,
-                                                     ReceivablePlanSource source);
+                                                     ReceivablePlanSource source, FormChangeScope scope);
 
 }  // namespace kestrin::business

@@ -1,5 +1,6 @@
 #include "app/frame/spaces/account_flows_ui.h"
 
+#include "app/backend/answer_lost.h"
 #include "app/backend/app_errors.h"
 #include "app/backend/session_store.h"
 #include "app/ui/controls/snack_bar.h"
@@ -35,7 +36,9 @@ QCoro::Task<> chooseAndSwitchSpace(QWidget *frame, std::shared_ptr<backend::Sess
         failure = std::current_exception();
     }
     if (failure && guard)
-        ui::showSnackText(guard, QStringLiteral("空间切换失败：") + backend::errorTextForm(failure));
+        ui::showSnackText(guard, backend::isAnswerLost(failure)
+                                     ? backend::kSpaceSwitchUnknownText
+                                     : QStringLiteral("空间切换失败：") + backend::errorTextForm(failure));
 }
 
 QCoro::Task<> confirmLogout(QWidget *frame, std::shared_ptr<backend::SessionStore> store)

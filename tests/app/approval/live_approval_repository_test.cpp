@@ -289,7 +289,7 @@ TEST_F(LiveApprovalRepositoryTest, ActionsPostTheirExactBodiesAndQueries)
     };
     for (const auto &entry : cases) {
         backend.clearRequests();
-        waitForTask(repository.performApprovalAction(entry.request));
+        waitForTask(repository.performApprovalAction(entry.request, {}));
         ASSERT_EQ(backend.requestCount(), 1);
         const auto request = backend.requests().first();
         EXPECT_EQ(request.method, QByteArray("POST"));
@@ -303,7 +303,7 @@ TEST_F(LiveApprovalRepositoryTest, AFailedActionFailsWithTheServersMessage)
 {
     backend.respond("POST", QStringLiteral("/workflow/task/approve"), FakeResponse::json({{"code", 500}, {"msg", "任务已被处理"}}));
     const auto failure = kestrin::backend::testing::failureOf(
-        repository.performApprovalAction({101, ApprovalActionType::approve, std::nullopt, std::nullopt}));
+        repository.performApprovalAction({101, ApprovalActionType::approve, std::nullopt, std::nullopt}, {}));
     ASSERT_TRUE(failure);
     EXPECT_EQ(failure->message(), QStringLiteral("任务已被处理"));
 }

@@ -266,11 +266,12 @@ TEST(BusinessFormNumbersTest, FiguresBeyondADoubleAreSentWithTheirOwnDigits)
     ReceivablePlanDraft plan;
     plan.planAmount = *Quantity::parse("12345678901234567.89");
     plan.planDate = QDate(2027, 1, 1);
-    waitForTask(kestrin::backend::postJson(*client, QStringLiteral("/biz/receivable-plan"), {},
-                                           receivablePlanBody(plan, ReceivablePlanSource::contract(12, 3))));
+    waitForTask(kestrin::backend::postChange(*client, {{QStringLiteral("create:receivable-plan:numbers")}, QStringLiteral("保存回款计划"), {}},
+                                             QStringLiteral("/biz/receivable-plan"), {},
+                                             receivablePlanBody(plan, ReceivablePlanSource::contract(12, 3))));
     waitForTask(putSalesOrderAcceptance(
-        client, salesOrderAcceptanceBody(9, json(R"({"totalAmount":"12345678901234567.89","deliveredAmount":"2.675",
-            "items":[{"quantity":"3","unitPrice":"4115226300411522.63","amount":"12345678901234567.89"}]})"), true)));
+        client, 9, salesOrderAcceptanceBody(9, json(R"({"totalAmount":"12345678901234567.89","deliveredAmount":"2.675",
+            "items":[{"quantity":"3","unitPrice":"4115226300411522.63","amount":"12345678901234567.89"}]})"), true), {}));
 
     const QList<kestrin::fakes::FakeRequest> plans = server.requestsTo("/biz/receivable-plan");
     const QList<kestrin::fakes::FakeRequest> orders = server.requestsTo("/biz/sales-order");

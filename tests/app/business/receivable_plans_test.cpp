@@ -118,7 +118,7 @@ TEST(PlanSync, DeletesThenWritesInRowOrderAndCountsFailures)
     drafts.updatePlanRow(drafts.rows().last().rowKey, [](const ReceivablePlanDraft &r) { return copyPlanDraft(r, Quantity{50, 0}, QDate(2026, 4, 1)); });
 
     server.clearRequests();
-    PlanSyncResult result = waitForTask(syncReceivablePlanDrafts(client, drafts, source));
+    PlanSyncResult result = waitForTask(syncReceivablePlanDrafts(client, drafts, source, FormChangeScope::opened()));
     EXPECT_TRUE(result.allSynced);
     QStringList calls;
     for (const auto &request : server.requests()) {
@@ -138,7 +138,7 @@ TEST(PlanSync, DeletesThenWritesInRowOrderAndCountsFailures)
     again.addPlanRow();
     server.failingPlanRequests = {6, 8};  // the plan requests are counted from the first: this pass is 5 to 9
     server.clearRequests();
-    result = waitForTask(syncReceivablePlanDrafts(client, again, source));
+    result = waitForTask(syncReceivablePlanDrafts(client, again, source, FormChangeScope::opened()));
     EXPECT_EQ(server.requestCount(), 5);
     EXPECT_FALSE(result.allSynced);
     EXPECT_EQ(result.failureCount, 2);
@@ -146,11 +146,11 @@ TEST(PlanSync, DeletesThenWritesInRowOrderAndCountsFailures)
     // Nothing is sent with the switch off, without a party, or after a failed load.
     server.clearRequests();
     again.setPlansEnabled(false);
-    EXPECT_TRUE(waitForTask(syncReceivablePlanDrafts(client, again, source)).allSynced);
+    EXPECT_TRUE(waitForTask(syncReceivablePlanDrafts(client, again, source, FormChangeScope::opened())).allSynced);
     again.setPlansEnabled(true);
-    EXPECT_TRUE(waitForTask(syncReceivablePlanDrafts(client, again, ReceivablePlanSource::contract(5, std::nullopt))).allSynced);
+    EXPECT_TRUE(waitForTask(syncReceivablePlanDrafts(client, again, ReceivablePlanSource::contract(5, std::nullopt), FormChangeScope::opened())).allSynced);
     again.markLoadFailed();
-    EXPECT_TRUE(waitForTask(syncReceivablePlanDrafts(client, again, source)).allSynced);
+    EXPECT_TRUE(waitForTask(syncReceivablePlanDrafts(client, again, source, FormChangeScope::opened())).allSynced);
     EXPECT_EQ(server.requestCount(), 0);
 }
 

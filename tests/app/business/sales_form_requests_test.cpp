@@ -101,7 +101,7 @@ TEST(SalesFormRequests, ProjectSavesWritePlansOnlyWhereTheModeAllows)
     milestones.ensureOneRow();
     ReceivablePlanDrafts plans;
     plans.resetFirstReceivablePlans();
-    DocumentSaveOutcome outcome = waitForTask(saveProjectDocument(client, running, milestones, plans));
+    DocumentSaveOutcome outcome = waitForTask(saveProjectDocument(client, running, milestones, plans, FormChangeScope::opened()));
     EXPECT_EQ(outcome.savedId, 5);
     EXPECT_TRUE(outcome.notice.isEmpty());
     ASSERT_EQ(server.requests().size(), 1);
@@ -118,7 +118,7 @@ TEST(SalesFormRequests, ProjectSavesWritePlansOnlyWhereTheModeAllows)
     plans.addPlanRow();
     plans.updatePlanRow(plans.rows()[1].rowKey, [](ReceivablePlanDraft row) { return copyPlanDraft(row, Quantity{50, 0}, QDate(2026, 5, 1)); });
     server.failingPlanRequests = {3};
-    outcome = waitForTask(saveProjectDocument(client, running, milestones, plans));
+    outcome = waitForTask(saveProjectDocument(client, running, milestones, plans, FormChangeScope::opened()));
     EXPECT_EQ(outcome.notice, "项目已保存，但回款计划有 1 条同步失败。");
     QStringList sequence;
     for (const auto &request : server.requests())
@@ -131,7 +131,7 @@ TEST(SalesFormRequests, ProjectSavesWritePlansOnlyWhereTheModeAllows)
     server.answerWithoutId = true;
     ProjectFormValues created = running;
     created.projectId.reset();
-    outcome = waitForTask(saveProjectDocument(client, created, milestones, plans));
+    outcome = waitForTask(saveProjectDocument(client, created, milestones, plans, FormChangeScope::opened()));
     EXPECT_FALSE(outcome.savedId);
     EXPECT_EQ(outcome.notice, "项目已创建，但回款计划未能同步，请稍后补充。");
     EXPECT_EQ(server.requests().size(), 1);
@@ -153,10 +153,10 @@ TEST(SalesFormRequests, OrderSaveFailureThenRetrySendsTheSameBody)
     plans.updatePlanRow(plans.rows()[0].rowKey, [](ReceivablePlanDraft row) { return copyPlanDraft(row, Quantity{1, 0}, QDate(2026, 5, 1)); });
 
     server.failingPaths.insert("/biz/sales-order");
-    EXPECT_THROW(waitForTask(saveSalesOrderDocument(client, values, lines, plans)), kestrin::backend::ApiException);
+    EXPECT_THROW(waitForTask(saveSalesOrderDocument(client, values, lines, plans, FormChangeScope::opened())), kestrin::backend::ApiException);
     EXPECT_TRUE(server.requestsTo("/biz/receivable-plan").isEmpty());
     server.failingPaths.clear();
-    const DocumentSaveOutcome outcome = waitForTask(saveSalesOrderDocument(client, values, lines, plans));
+    const DocumentSaveOutcome outcome = waitForTask(saveSalesOrderDocument(client, values, lines, plans, FormChangeScope::opened()));
     ASSERT_TRUE(outcome.savedId);
     const auto orders = server.requestsTo("/biz/sales-order");
     ASSERT_EQ(orders.size(), 2);
@@ -170,7 +170,7 @@ TEST(SalesFormRequests, OrderSaveFailureThenRetrySendsTheSameBody)
     // A plan that cannot be written is counted; the order is saved all the same.
     values.orderId = outcome.savedId;
     server.failingPlanRequests = {2};
-    const DocumentSaveOutcome partial = waitForTask(saveSalesOrderDocument(client, values, lines, plans));
+    const DocumentSaveOutcome partial = waitForTask(saveSalesOrderDocument(client, values, lines, plans, FormChangeScope::opened()));
     EXPECT_EQ(partial.savedId, outcome.savedId);
     EXPECT_EQ(partial.notice, "订单已保存，但回款计划有 1 条同步失败。");
 }

@@ -255,6 +255,52 @@ TEST(BusinessDetailPageTest, ASubmissionWhoseAnswerWasLostStaysLockedUntilAReloa
     }
 }
 
+// A submission is held by the signed-in space, not by the page that sent it: the page left while
+// the answer is out and opened again shows it held and sends nothing; once the answer is lost the
+// reopened page's own load, begun before the loss, frees nothing, and only a reload does.
+TEST(BusinessDetailPageTest, ASubmissionStaysHeldWhenItsPageIsLeftAndOpenedAgain)
+{
+    FakeSalesBackend server;
+    salesOrderFixture(server);
+    const QString submitPath = QStringLiteral("/biz/sales-order/8/submit-approval");
+    auto held = std::make_shared<kestrin::fakes::HeldResponse>();
+    int submits = 0;
+    server.handle("POST", submitPath, [held, &submits](const FakeRequest &) {
+        if (submits++ > 0)
+            return kestrin::fakes::FakeResponse::envelope(nullptr);
+        kestrin::fakes::FakeResponse response;
+        response.held = held;
+        return response;
+    });
+    PartiesHost host(server);
+    QPointer<BusinessDetailPage> first =
+        waitLoaded(host.push(new BusinessDetailPage(BusinessDetailKind::salesOrder, 8, {}, host.session.get(), true)));
+    QTest::mouseClick(findIn<QPushButton>(first, "stage-action-提交审批"), Qt::LeftButton);
+    EVENTUALLY_TRUE(held->isAttached(), 3000);
+
+    host.stack->pop(first);
+    EVENTUALLY_TRUE(first.isNull(), 3000);
+    auto *reopened = waitLoaded(host.push(new BusinessDetailPage(BusinessDetailKind::salesOrder, 8, {}, host.session.get(), true)));
+    EXPECT_TRUE(reopened->submitting());
+    EXPECT_EQ(findIn<QPushButton>(reopened, "stage-action-提交审批"), nullptr);
+    EXPECT_EQ(reopened->heldText(), QStringLiteral("处理中"));
+    waitForTask(reopened->submitForApproval());
+    EXPECT_EQ(server.requestsTo(submitPath).size(), 1);
+
+    // The answer is lost: outcome unknown, still held.
+    held->cut();
+    EVENTUALLY_EQ(reopened->heldText(), QStringLiteral("结果未知，正在核对"), 3000);
+    EXPECT_TRUE(reopened->submitting());
+    waitForTask(reopened->submitForApproval());
+    EXPECT_EQ(server.requestsTo(submitPath).size(), 1);
+
+    // A reload begun now shows the order's state and frees it.
+    waitForTask(reopened->reload());
+    EXPECT_EQ(reopened->heldText(), QString());
+    EXPECT_FALSE(reopened->submitting());
+    ASSERT_TRUE(findIn<QPushButton>(reopened, "stage-action-提交审批"));
+}
+
 TEST(BusinessDetailPageTest, FailuresShowTheirTexts)
 {
     FakeSalesBackend server;

@@ -133,19 +133,19 @@ TEST(SalesRepositoryTest, ActionsSendTheirRequests)
 {
     FakeSalesBackend server;
     auto client = quickClient(server);
-    waitForTask(submitBusinessForApproval(client, BusinessDetailKind::project, 7));
-    waitForTask(submitBusinessForApproval(client, BusinessDetailKind::salesOrder, 8));
+    waitForTask(submitBusinessForApproval(client, BusinessDetailKind::project, 7, {}));
+    waitForTask(submitBusinessForApproval(client, BusinessDetailKind::salesOrder, 8, {}));
     ASSERT_EQ(server.requestsTo("/biz/project/7/submit-approval").size(), 1);
     EXPECT_TRUE(server.requestsTo("/biz/project/7/submit-approval").first().body.isEmpty());
     EXPECT_EQ(server.requestsTo("/biz/sales-order/8/submit-approval").first().method, "POST");
 
-    waitForTask(putSalesOrderAcceptance(client, salesOrderAcceptanceBody(8, json(R"({"orderNo":"SO-8","totalAmount":10})"), true)));
+    waitForTask(putSalesOrderAcceptance(client, 8, salesOrderAcceptanceBody(8, json(R"({"orderNo":"SO-8","totalAmount":10})"), true), {}));
     const FakeRequest put = server.requestsTo("/biz/sales-order").first();
     EXPECT_EQ(put.method, "PUT");
     EXPECT_EQ(put.body, R"({"id":8,"orderNo":"SO-8","partyId":null,"contractId":null,"ownerId":null,"totalAmount":10,"deliveredAmount":0,)"
                         R"("receivedAmount":0,"invoicedAmount":0,"accepted":true,"remark":"","items":[]})");
 
-    waitForTask(postMilestoneProgress(client, 31, json(R"({"progressPercent":40,"status":2,"progressRemark":"","logContent":"联调"})")));
+    waitForTask(postMilestoneProgress(client, 31, json(R"({"progressPercent":40,"status":2,"progressRemark":"","logContent":"联调"})"), {}));
     const QList<Json> log = waitForTask(loadMilestoneLog(client, 31));
     ASSERT_EQ(log.size(), 1);
     EXPECT_EQ(log.first().at("logContent"), "联调");

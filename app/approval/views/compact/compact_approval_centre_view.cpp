@@ -317,6 +317,7 @@ void CompactApprovalCentreView::syncDetailPage()
     const ApprovalTask task = shown->first;
     const ApprovalDetail detail = shown->second;
     CompactDetailActions actions;
+    actions.heldText = m_state.heldText(m_state.model()->currentBucket(), task);
     QPointer<ApprovalCentreState> state(&m_state);
     const auto action = [state, task](ApprovalActionType type) {
         return [state, task, type] {

@@ -234,7 +234,13 @@ CompactApprovalDetailPage::CompactApprovalDetailPage(const ApprovalDetail &detai
     scroll->setWidget(body);
     outer->addWidget(scroll, 1);
 
-    if (actions.any()) {
+    if (!actions.heldText.isEmpty()) {
+        QLabel *held = approvalLabel(actions.heldText, 14, 700, cs::kDetailAppBarText);
+        held->setObjectName(QStringLiteral("mobile-approval-detail-held"));
+        held->setAlignment(Qt::AlignCenter);
+        held->setFixedHeight(56);
+        outer->addWidget(held);
+    } else if (actions.any()) {
         m_actionBar = new CompactDetailActionBar(actions);
         outer->addWidget(m_actionBar);
         m_actionBar->setBusy(busy);

@@ -20,6 +20,8 @@ struct CompactDetailActions
     std::function<void()> onReject;
     std::function<void()> onReturn;
     std::function<void()> onRevoke;
+    // A change of the item held by the ledger: shown in place of the actions.
+    QString heldText;
     bool any() const { return onApprove || onReject || onReturn || onRevoke; }
 };
 

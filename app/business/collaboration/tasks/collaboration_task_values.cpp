@@ -1,5 +1,6 @@
 #include "app/business/collaboration/tasks/collaboration_task_values.h"
 
+#include "app/backend/change_ledger.h"
 #include "app/ui/format/typed_number.h"
 
 
@@ -35,6 +36,14 @@ std::optional<qint64> collaborationTaskIdOf(const Json &record)
 {
     const Json &taskId = backend::jsonAt(record, "collaborationTaskId");
     return toIntOrNull(taskId.is_null() ? backend::jsonAt(record, "id") : taskId);
+}
+
+QString collaborationChangeKey(QStringView kind, const Json &record)
+{
+    const QString prefix = QStringLiteral("collaboration-") + kind.toString();
+    if (const std::optional<qint64> taskId = collaborationTaskIdOf(record))
+        return backend::changeKey(prefix, QString::number(*taskId));
+    return backend::changeKey(prefix, QStringLiteral("source-") + backend::textOrFallback(backend::jsonAt(record, "sourceId")));
 }
 
 QString taskSourceDetailPath(const QString &sourceTypeCode, const QString &sourceId)

@@ -18,6 +18,11 @@ ui::Quantity firstPositiveInvoiceAmount(const Json &record);
 // collaborationTaskId when it is not null, else id; none when the chosen value is no integer.
 std::optional<qint64> collaborationTaskIdOf(const Json &record);
 
+// What a task page's change is held under in the space's ledger: "collaboration-<kind>:<task id>"
+// (the record's collaborationTaskId, else its id), or with neither "collaboration-<kind>:source-<source id>".
+// A first page of a collaboration list read after a lost answer settles it.
+QString collaborationChangeKey(QStringView kind, const Json &record);
+
 // "/biz/project/<id>" for the project code "3", "/biz/sales-order/<id>" for every other code.
 QString taskSourceDetailPath(const QString &sourceTypeCode, const QString &sourceId);
 

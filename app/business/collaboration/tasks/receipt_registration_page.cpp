@@ -2,6 +2,7 @@
 
 #include "app/backend/answer_lost.h"
 #include "app/backend/api_exception.h"
+#include "app/backend/change_ledger.h"
 #include "app/business/collaboration/collaboration_list_actions.h"
 #include "app/business/collaboration/collaboration_model.h"
 #include "app/business/collaboration/collaboration_rows.h"
@@ -248,7 +249,8 @@ QCoro::Task<> ReceiptRegistrationPage::submitReceiptRegistration()
     bool answerLost = false;
     const backend::ApiClientPtr client = m_apiClient;  // kept alive while the request runs, even if the page goes
     try {
-        co_await backend::postJson(*client, QStringLiteral("/financial/cashier/fund-journals"), {}, requestBody());
+        co_await backend::postChange(*client, {{collaborationChangeKey(u"receipt", m_record)}, QStringLiteral("登记收款"), this},
+                                     QStringLiteral("/financial/cashier/fund-journals"), {}, requestBody());
     } catch (const backend::AnswerLostError &) {
         answerLost = true;
     } catch (const backend::ApiException &error) {

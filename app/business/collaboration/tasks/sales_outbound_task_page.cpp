@@ -3,10 +3,12 @@
 #include "app/backend/answer_lost.h"
 #include "app/ui/format/typed_number.h"
 #include "app/backend/api_exception.h"
+#include "app/backend/change_ledger.h"
 #include "app/business/collaboration/collaboration_model.h"
 #include "app/business/collaboration/collaboration_rows.h"
 #include "app/business/collaboration/tasks/collaboration_task_values.h"
 #include "app/business/collaboration/views/collaboration_frame_views.h"
+#include "app/business/shared/business_change_keys.h"
 #include "app/business/shared/business_page_registry.h"
 #include "app/business/shared/business_view_parts.h"
 #include "app/ui/icons/material_icons.h"
@@ -394,7 +396,8 @@ QCoro::Task<> SalesOutboundTaskPage::submitSalesOutboundTask()
     const backend::ApiClientPtr client = m_apiClient;  // kept alive while the request runs, even if the page goes
     bool answerLost = false;
     try {
-        co_await backend::postJson(*client, QStringLiteral("/biz/collaboration/sales-outbound-task"), {}, body);
+        co_await backend::postChange(*client, {{collaborationChangeKey(u"sales-outbound", m_record)}, QStringLiteral("发起销售出库协同"), this},
+                                     QStringLiteral("/biz/collaboration/sales-outbound-task"), {}, body);
     } catch (const backend::AnswerLostError &) {
         answerLost = true;
     } catch (const backend::ApiException &error) {
@@ -438,7 +441,8 @@ QCoro::Task<> SalesOutboundTaskPage::bindOutboundBill(OutboundBillOption bill)
     const backend::ApiClientPtr client = m_apiClient;  // kept alive while the request runs, even if the page goes
     bool answerLost = false;
     try {
-        co_await backend::postJson(*client, QStringLiteral("/biz/sales-order/%1/bind-sale").arg(*sourceId), {}, body);
+        co_await backend::postChange(*client, {{businessChangeKey(u"sales-order", *sourceId)}, QStringLiteral("关联销售协同"), this},
+                                     QStringLiteral("/biz/sales-order/%1/bind-sale").arg(*sourceId), {}, body);
     } catch (const backend::AnswerLostError &) {
         answerLost = true;
     } catch (const backend::ApiException &error) {

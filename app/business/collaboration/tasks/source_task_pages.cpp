@@ -3,6 +3,7 @@
 #include "app/backend/answer_lost.h"
 #include "app/ui/format/typed_number.h"
 #include "app/backend/api_exception.h"
+#include "app/backend/change_ledger.h"
 #include "app/business/collaboration/collaboration_model.h"
 #include "app/business/collaboration/tasks/collaboration_task_values.h"
 #include "app/business/collaboration/views/collaboration_frame_views.h"
@@ -312,9 +313,13 @@ QCoro::Task<> SourceTaskPage::submit()
     const backend::ApiClientPtr client = m_apiClient;  // kept alive while the request runs, even if the page goes
     bool answerLost = false;
     try {
-        co_await backend::postJson(*client,
-                                   invoice ? QStringLiteral("/biz/collaboration/invoice-task") : QStringLiteral("/biz/collaboration/receipt-task"),
-                                   {}, requestBody(*code, *sourceId, *amount));
+        const backend::ChangeRequest change{
+            {backend::changeKey(invoice ? u"collaboration-invoice-task" : u"collaboration-receipt-task",
+                                *code + QLatin1Char('-') + QString::number(*sourceId))},
+            invoice ? QStringLiteral("发起开票协同") : QStringLiteral("发起收款协同"), this};
+        co_await backend::postChange(*client, change,
+                                     invoice ? QStringLiteral("/biz/collaboration/invoice-task") : QStringLiteral("/biz/collaboration/receipt-task"),
+                                     {}, requestBody(*code, *sourceId, *amount));
     } catch (const backend::AnswerLostError &) {
         answerLost = true;
     } catch (const backend::ApiException &error) {

@@ -313,8 +313,8 @@ QCoro::Task<> ProjectFormPage::saveProjectForm()
             m_saving = saving;
             sync();
         },
-        [client = m_client, values, milestones = m_milestones, plans = m_plans->drafts()] {
-            return saveProjectDocument(client, values, milestones, plans);
+        [client = m_client, scope = m_changeScope, values, milestones = m_milestones, plans = m_plans->drafts()](QPointer<const QObject> owner) {
+            return saveProjectDocument(client, values, milestones, plans, scope.ownedBy(owner));
         });
 }
 

@@ -4,6 +4,7 @@
 // in approval, completed or closed: nothing). It writes the project, then its plans, and closes
 // with the project's id, or with nothing when left without saving.
 #pragma once
+#include "app/business/shared/business_change_keys.h"
 
 #include "app/business/sales/forms/project_form_values.h"
 #include "app/business/shared/form_load.h"
@@ -82,6 +83,8 @@ private:
     backend::ApiClientPtr m_client;
     FormLoadState m_load;
     bool m_saving = false;
+    // What the form's writes are held under: a second press or a form left mid-save cannot send them twice.
+    const FormChangeScope m_changeScope = FormChangeScope::opened();
     bool m_employeesLoading = false;
     ProjectFormValues m_values;
     MilestoneDrafts m_milestones;

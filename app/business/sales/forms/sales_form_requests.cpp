@@ -136,11 +136,14 @@ QCoro::Task<LinkedContractFacts> fetchLinkedContractFacts(backend::ApiClientPtr 
 }
 
 QCoro::Task<DocumentSaveOutcome> saveProjectDocument(backend::ApiClientPtr client, ProjectFormValues values,
-                                                     MilestoneDrafts milestones, ReceivablePlanDrafts plans)
+                                                     MilestoneDrafts milestones, ReceivablePlanDrafts plans,
+                                                     FormChangeScope scope)
 {
     const Json body = projectSaveBody(values, milestones);
-    const Json reply = values.projectId ? co_await backend::putJson(*client, QStringLiteral("/biz/project"), body)
-                                        : co_await backend::postJson(*client, QStringLiteral("/biz/project"), {}, body);
+    const backend::ChangeRequest change{{scope.keyFor(u"project", values.projectId)},
+                                        values.projectId ? QStringLiteral("保存项目") : QStringLiteral("创建项目"), scope.owner};
+    const Json reply = values.projectId ? co_await backend::putChange(*client, change, QStringLiteral("/biz/project"), body)
+                                        : co_await backend::postChange(*client, change, QStringLiteral("/biz/project"), {}, body);
     DocumentSaveOutcome outcome;
     outcome.savedId = salesFormSavedId(reply, values.projectId);
     const bool writePlans = projectPlansWritable(values, plans) && values.customerId;
@@ -154,18 +157,22 @@ QCoro::Task<DocumentSaveOutcome> saveProjectDocument(backend::ApiClientPtr clien
     const PlanSyncResult sync = co_await syncReceivablePlanDrafts(
         client, plans,
         ReceivablePlanSource::project(outcome.savedId, values.hasContract ? values.contractId : std::nullopt,
-                                      values.customerId));
+                                      values.customerId),
+        scope);
     if (!sync.allSynced)
         outcome.notice = sync.problemText(QStringLiteral("项目已保存，但回款计划有 %1 条同步失败。").arg(sync.failureCount));
     co_return outcome;
 }
 
 QCoro::Task<DocumentSaveOutcome> saveSalesOrderDocument(backend::ApiClientPtr client, SalesOrderValues values,
-                                                        SalesOrderLines lines, ReceivablePlanDrafts plans)
+                                                        SalesOrderLines lines, ReceivablePlanDrafts plans,
+                                                        FormChangeScope scope)
 {
     const Json body = salesOrderSaveBody(values, lines);
-    const Json reply = values.orderId ? co_await backend::putJson(*client, QStringLiteral("/biz/sales-order"), body)
-                                      : co_await backend::postJson(*client, QStringLiteral("/biz/sales-order"), {}, body);
+    const backend::ChangeRequest change{{scope.keyFor(u"sales-order", values.orderId)},
+                                        values.orderId ? QStringLiteral("保存销售订单") : QStringLiteral("创建销售订单"), scope.owner};
+    const Json reply = values.orderId ? co_await backend::putChange(*client, change, QStringLiteral("/biz/sales-order"), body)
+                                      : co_await backend::postChange(*client, change, QStringLiteral("/biz/sales-order"), {}, body);
     DocumentSaveOutcome outcome;
     outcome.savedId = salesFormSavedId(reply, values.orderId);
     const bool writePlans = plans.plansEnabled() && !plans.loadFailed() && values.partyId;
@@ -179,7 +186,8 @@ QCoro::Task<DocumentSaveOutcome> saveSalesOrderDocument(backend::ApiClientPtr cl
     const PlanSyncResult sync = co_await syncReceivablePlanDrafts(
         client, plans,
         ReceivablePlanSource::salesOrder(outcome.savedId, values.hasContract ? values.contractId : std::nullopt,
-                                         values.partyId));
+                                         values.partyId),
+        scope);
     if (!sync.allSynced)
         outcome.notice = sync.problemText(QStringLiteral("订单已保存，但回款计划有 %1 条同步失败。").arg(sync.failureCount));
     co_return outcome;

@@ -49,9 +49,13 @@ struct DocumentSaveOutcome
 
 // POST (new) or PUT (existing) /biz/project, then the plans where the mode lets them be written.
 // An ApiException of the document request reaches the caller; plan failures are counted.
+// The document is held under scope's key for it ("project:<id>", or its form's create key), its
+// plans under theirs.
 QCoro::Task<DocumentSaveOutcome> saveProjectDocument(backend::ApiClientPtr client, ProjectFormValues values,
-                                                     MilestoneDrafts milestones, ReceivablePlanDrafts plans);
+                                                     MilestoneDrafts milestones, ReceivablePlanDrafts plans,
+                                                     FormChangeScope scope);
 QCoro::Task<DocumentSaveOutcome> saveSalesOrderDocument(backend::ApiClientPtr client, SalesOrderValues values,
-                                                        SalesOrderLines lines, ReceivablePlanDrafts plans);
+                                                        SalesOrderLines lines, ReceivablePlanDrafts plans,
+                                                        FormChangeScope scope);
 
 }  // namespace kestrin::business

@@ -11,7 +11,8 @@
 namespace kestrin::business {
 
 QCoro::Task<> saveSalesDocument(QWidget *page, BusinessSession *session, BusinessPageId form, QString failureText,
-                                std::function<void(bool)> showSaving, std::function<QCoro::Task<DocumentSaveOutcome>()> write)
+                                std::function<void(bool)> showSaving,
+                                std::function<QCoro::Task<DocumentSaveOutcome>(QPointer<const QObject> owner)> write)
 {
     QPointer<QWidget> self = page;
     const FormSaveReport report(page, session, form);
@@ -20,7 +21,8 @@ QCoro::Task<> saveSalesDocument(QWidget *page, BusinessSession *session, Busines
     std::optional<QString> failure;
     bool answerLost = false;
     try {
-        outcome = co_await write();
+        // What waits for the outcome is where the report shows it: the section, which outlives the page.
+        outcome = co_await write(report.anchor());
     } catch (...) {
         answerLost = backend::isAnswerLost(std::current_exception());
         failure = backend::apiMessageOr(std::current_exception(), failureText);

@@ -7,6 +7,7 @@
 #include "app/business/shared/business_page_registry.h"
 
 #include <QCoroTask>
+#include <QPointer>
 
 #include <functional>
 
@@ -17,6 +18,7 @@ namespace kestrin::business {
 class BusinessSession;
 
 QCoro::Task<> saveSalesDocument(QWidget *page, BusinessSession *session, BusinessPageId form, QString failureText,
-                                std::function<void(bool)> showSaving, std::function<QCoro::Task<DocumentSaveOutcome>()> write);
+                                std::function<void(bool)> showSaving,
+                                std::function<QCoro::Task<DocumentSaveOutcome>(QPointer<const QObject> owner)> write);
 
 }  // namespace kestrin::business

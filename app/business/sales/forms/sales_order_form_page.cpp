@@ -319,8 +319,8 @@ QCoro::Task<> SalesOrderFormPage::saveSalesOrder()
             m_saving = saving;
             sync();
         },
-        [client = m_client, values, lines = m_lines, plans = m_plans->drafts()] {
-            return saveSalesOrderDocument(client, values, lines, plans);
+        [client = m_client, scope = m_changeScope, values, lines = m_lines, plans = m_plans->drafts()](QPointer<const QObject> owner) {
+            return saveSalesOrderDocument(client, values, lines, plans, scope.ownedBy(owner));
         });
 }
 

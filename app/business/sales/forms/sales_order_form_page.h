@@ -3,6 +3,7 @@
 // then the plans one request at a time, and closes with the order's id, or with nothing when left
 // without saving.
 #pragma once
+#include "app/business/shared/business_change_keys.h"
 
 #include "app/business/sales/forms/sales_order_values.h"
 #include "app/business/shared/form_load.h"
@@ -72,6 +73,8 @@ private:
     backend::ApiClientPtr m_client;
     FormLoadState m_load;
     bool m_saving = false;
+    // What the form's writes are held under: a second press or a form left mid-save cannot send them twice.
+    const FormChangeScope m_changeScope = FormChangeScope::opened();
     SalesOrderValues m_values;
     SalesOrderLines m_lines;
     QList<SelectOption> m_userOptions;

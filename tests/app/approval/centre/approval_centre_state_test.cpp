@@ -10,6 +10,7 @@
 #include "app/approval/workflow/live_workflow_repository.h"
 #include "app/backend/answer_lost.h"
 #include "app/backend/login_test_support.h"
+#include "app/backend/change_ledger.h"
 #include "fakes/fake_workflow_backend.h"
 #include "support/eventually.h"
 #include "support/snack_recorder.h"
@@ -18,6 +19,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -68,9 +70,10 @@ protected:
         host.show();
     }
 
-    std::unique_ptr<ApprovalCentreState> newState(ApprovalCentreInputs inputs = inputsOf(kestrin::ui::UserRole::finance))
+    std::unique_ptr<ApprovalCentreState> newState(ApprovalCentreInputs inputs = inputsOf(kestrin::ui::UserRole::finance),
+                                                  QWidget *page = nullptr)
     {
-        auto state = std::make_unique<ApprovalCentreState>(*store, inputs, &host, true);
+        auto state = std::make_unique<ApprovalCentreState>(*store, inputs, page ? page : &host, true);
         waitUntilLoaded(*state);
         return state;
     }
@@ -97,6 +100,17 @@ protected:
         for (auto *label : host.findChildren<QLabel *>(QStringLiteral("mobile-approval-result-message")))
             texts << label->text();
         return texts;
+    }
+    // The answers to the action's requests stay out until the test writes or cuts them.
+    std::shared_ptr<kestrin::fakes::HeldResponse> holdAnswer(const QString &path)
+    {
+        auto held = std::make_shared<kestrin::fakes::HeldResponse>();
+        backend.handle("POST", path, [held](const kestrin::fakes::FakeRequest &) {
+            FakeResponse response;
+            response.held = held;
+            return response;
+        });
+        return held;
     }
     QList<QByteArray> postedPaths() const
     {
@@ -329,7 +343,7 @@ TEST_F(ApprovalCentreStateTest, AClaimWhoseAnswerWasLostLocksTheItemUntilItsList
     waitForTask(state->startApprovalAction(task, ApprovalActionType::approve));
     EVENTUALLY_TRUE(snacks.takeShown(QStringLiteral("审批结果未知：") + kestrin::backend::kAnswerLostNotice), 3000)
         << snacks.shownList().toStdString();
-    EXPECT_TRUE(state->outcomeUnknown(103));
+    EXPECT_EQ(state->heldText(ApprovalBucket::todo, task), QStringLiteral("结果未知，正在核对"));
     EXPECT_EQ(dialog(), nullptr);
     EVENTUALLY_TRUE(!state->model()->busy() && !state->model()->currentBucketState().loading, 3000);
 
@@ -341,7 +355,7 @@ TEST_F(ApprovalCentreStateTest, AClaimWhoseAnswerWasLostLocksTheItemUntilItsList
     FakeWorkflowBackend shown{backend};
     shown.data() = workflow.data();
     waitForTask(state->model()->refreshCurrentBucket());
-    EXPECT_FALSE(state->outcomeUnknown(103));
+    EXPECT_EQ(state->heldText(ApprovalBucket::todo, task), QString());
     auto again = state->startApprovalAction(row(*state, 103), ApprovalActionType::approve);
     EVENTUALLY_TRUE(dialog() != nullptr && dialog()->isVisible(), 3000);
     EXPECT_EQ(workflow.requestsTo(claimPath).size(), 2);
@@ -505,4 +519,94 @@ TEST(WorkflowSource, ChosenLikeTheApprovalSource)
     EXPECT_TRUE(std::dynamic_pointer_cast<DemoWorkflowRepository>(chooseWorkflowRepository(*store, false)));
     store->applyLoginResult(kestrin::backend::testing::loginData(), QStringLiteral("zhangsan"), QStringLiteral("http://127.0.0.1:9/harbor"));
     EXPECT_TRUE(std::dynamic_pointer_cast<LiveWorkflowRepository>(chooseWorkflowRepository(*store, true)));
+}
+
+// The action of an item is held by the signed-in space, not by the page that sent it: a page opened
+// again while the answer is out, or after it was lost, shows the item held and sends nothing.
+TEST_F(ApprovalCentreStateTest, AReopenedPageShowsAHeldItemAndASecondPressSendsNothing)
+{
+    const QString approvePath = QStringLiteral("/workflow/task/approve");
+    const auto held = holdAnswer(approvePath);
+    QSignalSpy told(store->changes().get(), &kestrin::backend::ChangeLedger::lateOutcome);
+    auto page = std::make_unique<QWidget>(&host);
+    page->show();
+    auto first = newState(inputsOf(kestrin::ui::UserRole::finance), page.get());
+    const ApprovalTask task = row(*first, 101);
+    auto flow = first->startApprovalAction(task, ApprovalActionType::approve);
+    EVENTUALLY_TRUE(page->findChild<QPushButton *>(QStringLiteral("desktop-approval-action-confirm")) != nullptr, 3000);
+    QTest::mouseClick(page->findChild<QPushButton *>(QStringLiteral("desktop-approval-action-confirm")), Qt::LeftButton);
+    EVENTUALLY_TRUE(held->isAttached(), 3000);
+
+    // The page is left while the answer is out, and opened again.
+    first.reset();
+    page.reset();
+    auto reopened = newState();
+    EXPECT_EQ(row(*reopened, 101).status, QStringLiteral("处理中"));
+    EXPECT_TRUE(reopened->offeredActions(task, std::nullopt).isEmpty());
+    waitForTask(reopened->startApprovalAction(task, ApprovalActionType::approve));
+    EXPECT_EQ(dialog(), nullptr);
+    EXPECT_TRUE(snacks.takeShown(QStringLiteral("审批处理中：") + kestrin::backend::kChangeHeldInFlightText))
+        << snacks.shownList().toStdString();
+
+    // Its answer is lost: the window is told, and the item stays held as an unknown outcome.
+    FakeResponse failing = FakeResponse::text("busy", 500);
+    backend.respond("GET", kTodo, failing);
+    held->cut();
+    EVENTUALLY_EQ(told.size(), 1, 3000);
+    EXPECT_EQ(told.first().first().toString(), QStringLiteral("审批同意未收到答复，结果未知，请刷新核对后再操作"));
+    EVENTUALLY_EQ(row(*reopened, 101).status, QStringLiteral("结果未知，正在核对"), 3000);
+    waitForTask(reopened->startApprovalAction(task, ApprovalActionType::approve));
+    EXPECT_EQ(dialog(), nullptr);
+    EXPECT_EQ(workflow.requestsTo(approvePath).size(), 1);
+    waitForTask(std::move(flow));
+}
+
+// Only a load begun after the answer was lost shows what the action did: a load of another page
+// that was already running when it was lost frees nothing.
+TEST_F(ApprovalCentreStateTest, AHeldItemIsFreedOnlyByALoadBegunAfterTheLoss)
+{
+    const QString rejectPath = QStringLiteral("/workflow/task/reject");
+    const auto heldAction = holdAnswer(rejectPath);
+    auto first = newState();
+    const ApprovalTask task = row(*first, 101);
+    auto flow = first->startApprovalAction(task, ApprovalActionType::reject);
+    EVENTUALLY_TRUE(inHost<QPlainTextEdit>("desktop-approval-action-comment") != nullptr, 3000);
+    inHost<QPlainTextEdit>("desktop-approval-action-comment")->setPlainText(QStringLiteral("金额不符"));
+    QTest::mouseClick(inHost<QPushButton>("desktop-approval-action-confirm"), Qt::LeftButton);
+    EVENTUALLY_TRUE(heldAction->isAttached(), 3000);
+
+    // A second page's load of the list begins before the loss and answers after it.
+    auto heldList = std::make_shared<kestrin::fakes::HeldResponse>();
+    int listReads = 0;
+    backend.handle("GET", kTodo, [heldList, &listReads](const kestrin::fakes::FakeRequest &) {
+        if (listReads++ > 0)
+            return FakeResponse::text("busy", 500);
+        FakeResponse response;
+        response.held = heldList;
+        return response;
+    });
+    auto second = std::make_unique<ApprovalCentreState>(*store, inputsOf(kestrin::ui::UserRole::finance), &host, true);
+    EVENTUALLY_TRUE(heldList->isAttached(), 3000);
+    heldAction->cut();
+    EVENTUALLY_TRUE(snacks.takeShown(QStringLiteral("审批结果未知：") + kestrin::backend::kAnswerLostNotice), 3000)
+        << snacks.shownList().toStdString();
+    const Json page{{"code", 0}, {"msg", "ok"}, {"data", workflow.data().lists[kTodo]}, {"total", 2}, {"pageNumber", 0}};
+    heldList->writeWhole(200, QByteArray::fromStdString(page.dump()), "application/json");
+    waitUntilLoaded(*second);
+    EXPECT_EQ(row(*second, 101).status, QStringLiteral("结果未知，正在核对"));
+    waitForTask(second->startApprovalAction(task, ApprovalActionType::reject));
+    EXPECT_EQ(dialog(), nullptr);
+    EXPECT_EQ(workflow.requestsTo(rejectPath).size(), 1);
+
+    // A load begun now shows the state and frees the item on every page.
+    FakeWorkflowBackend shown{backend};
+    shown.data() = workflow.data();
+    waitForTask(second->model()->refreshCurrentBucket());
+    EXPECT_EQ(row(*second, 101).status, task.status);
+    EXPECT_EQ(row(*first, 101).status, task.status);
+    auto again = second->startApprovalAction(task, ApprovalActionType::reject);
+    EVENTUALLY_TRUE(dialog() != nullptr && dialog()->isVisible(), 3000);
+    QTest::mouseClick(inHost<QPushButton>("desktop-approval-action-cancel"), Qt::LeftButton);
+    waitForTask(std::move(again));
+    waitForTask(std::move(flow));
 }

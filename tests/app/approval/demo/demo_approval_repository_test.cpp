@@ -183,7 +183,7 @@ TEST_F(DemoApprovalTest, ClaimAndMarkReadChangeTheirRows)
 TEST_F(DemoApprovalTest, AnActionOnAnUnknownIdWaitsAndChangesNothing)
 {
     const auto before = demoApprovalData().todo;
-    auto pending = repository.performApprovalAction({999, ApprovalActionType::approve, std::nullopt, std::nullopt});
+    auto pending = repository.performApprovalAction({999, ApprovalActionType::approve, std::nullopt, std::nullopt}, {});
     QCoreApplication::processEvents();
     EXPECT_FALSE(pending.isReady());  // it answers later, as a server would
     waitForTask(std::move(pending));

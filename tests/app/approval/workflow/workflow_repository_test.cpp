@@ -101,9 +101,11 @@ TEST_F(LiveWorkflowRepositoryTest, StartSendsItsBodyWithNullsAndApproverIdsByKin
     request.title = QStringLiteral("请假申请");
     request.formData = json(R"({"leaveType":"annual","days":2})");
     request.nextApprovers = {QStringLiteral("1001"), QStringLiteral("u-7")};
+    request.changeKey = QStringLiteral("create:approval-start:first");
     waitForTask(repository.startApprovalInstance(request));
     request.nextApprovers.clear();
     request.comment = QStringLiteral("急");
+    request.changeKey = QStringLiteral("create:approval-start:second");
     waitForTask(repository.startApprovalInstance(request));
 
     const auto starts = workflow.requestsTo(QStringLiteral("/workflow/instance/start"));

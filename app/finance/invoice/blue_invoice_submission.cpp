@@ -4,6 +4,7 @@
 #include "app/backend/user_error_text.h"
 #include "app/backend/when_all.h"
 #include "app/finance/invoice/blue_invoice_form_state.h"
+#include "app/finance/invoice/invoice_change_keys.h"
 
 namespace kestrin::finance {
 
@@ -63,10 +64,31 @@ QCoro::Task<> BlueInvoiceFormState::submit()
     m_checking = false;
     if (!checks)
         co_return;
+    // The task or record this form issues for is held in the space's ledger while it runs, so
+    // that no list, workbench or record opens it for a second issue meanwhile.
+    const std::shared_ptr<backend::ChangeLedger> changes = m_inputs.repository->changes();
+    const auto prefill = issueFormPrefill();
+    const std::optional<QString> sourceKey = prefill ? issueSourceKey(*prefill) : std::nullopt;
+    std::optional<quint64> hold;
+    if (sourceKey) {
+        hold = changes->enter({{*sourceKey}, QStringLiteral("开具发票"), {}}, Json{{"invoiceReqSerialNo", trimmedText(m_serialNo)}});
+        if (!hold) {
+            message(changes->statusOf(*sourceKey) == backend::ChangeStatus::inFlight ? backend::kChangeHeldInFlightText
+                                                                                    : backend::kChangeHeldUnknownText);
+            co_return;
+        }
+    }
     m_submitting = true;
     Q_EMIT changed();
     auto running = runSubmission(*checks);
     const bool failed = co_await std::move(running);
+    if (hold) {
+        // An issue whose answer was lost holds it until a read of the tasks shows what it did.
+        if (!self || m_issueAnswerLost)
+            changes->answerLost(*hold);
+        else
+            changes->answered(*hold);
+    }
     if (!self)
         co_return;
     m_submitting = false;

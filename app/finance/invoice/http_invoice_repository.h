@@ -3,7 +3,6 @@
 
 #include "app/backend/api_client.h"
 #include "app/finance/invoice/invoice_repository.h"
-#include "app/finance/received_invoice/deduction_outcome_locks.h"
 
 namespace kestrin::finance {
 
@@ -13,7 +12,7 @@ QCoro::Task<QList<TaxpayerSubject>> requestTaxpayerSubjects(backend::ApiClientPt
 class HttpInvoiceRepository : public InvoiceRepository
 {
 public:
-    explicit HttpInvoiceRepository(backend::ApiClientPtr client, std::shared_ptr<DeductionOutcomeLocks> locks = {});
+    explicit HttpInvoiceRepository(backend::ApiClientPtr client);
 
     const backend::ApiClientPtr &client() const { return m_client; }
     // Tenant id "|" token of the client; the statistics cache keys begin with it.
@@ -29,7 +28,7 @@ public:
     QCoro::Task<QList<InvoiceFile>> fetchInvoiceFiles(QString serialNo) override;
     QCoro::Task<std::optional<IssuedInvoiceResult>> syncInvoiceFiles(QString serialNo) override;
     QCoro::Task<MailDelivery> fetchMailDelivery(QString serialNo) override;
-    QCoro::Task<MailDelivery> sendInvoiceMail(QString serialNo, QString address) override;
+    QCoro::Task<MailDelivery> sendInvoiceMail(QString serialNo, QString address, const QObject *owner = nullptr) override;
 
     QCoro::Task<QList<TaxpayerSubject>> fetchTaxpayerSubjects() override;
     QCoro::Task<QList<TaxClassificationRecord>> fetchTaxCatalog(QString taxpayerNum) override;
@@ -47,7 +46,8 @@ public:
 
     QCoro::Task<ReceivedInvoiceSummary> fetchReceivedInvoiceSummary(ReceivedInvoiceFilter filter) override;
     QCoro::Task<ReceivedInvoicePageResult> fetchReceivedInvoicePage(ReceivedInvoiceFilter filter, int pageIndex) override;
-    QCoro::Task<ProviderInvokeResult> submitDeductionSelection(QString taxpayerNum, QStringList invoiceIds) override;
+    QCoro::Task<ProviderInvokeResult> submitDeductionSelection(QString taxpayerNum, QStringList invoiceIds,
+                                                               const QObject *owner = nullptr) override;
     QCoro::Task<ProviderInvokeResult> fetchDeductionSelectResult(QString taxpayerNum, QString requestId) override;
     QCoro::Task<ProviderInvokeResult> syncCertificationStatus(QString taxpayerNum, QDateTime startDate, QDateTime endDate) override;
     QCoro::Task<ReceivedInvoiceSyncResult> startReceivedInvoiceSync(std::optional<QDate> day, std::optional<QDate> month,
@@ -55,14 +55,16 @@ public:
     QCoro::Task<ReceivedInvoiceSyncResult> refreshReceivedInvoiceSync(QString syncLogId) override;
     QCoro::Task<ReceivedInvoiceSyncLogPage> fetchReceivedInvoiceSyncLogs(QString taxpayerNum, int pageIndex) override;
     QCoro::Task<ProviderInvokeResult> fetchDeductionStatistics(QString taxpayerNum) override;
-    QCoro::Task<ProviderInvokeResult> submitDeductionStatisticsAction(QString action, QString taxpayerNum) override;
+    QCoro::Task<ProviderInvokeResult> submitDeductionStatisticsAction(QString action, QString taxpayerNum,
+                                                                      const QObject *owner = nullptr) override;
     QCoro::Task<Json> fetchReceivedInvoiceFile(QString format, QString invoiceId) override;
-    DeductionOutcomeLocks &deductionOutcomeLocks() override { return *m_deductionLocks; }
+    std::shared_ptr<backend::ChangeLedger> changes() const override { return m_client->changes(); }
 
     QCoro::Task<QList<RedConfirmationRecord>> fetchRedConfirmations() override;
     QCoro::Task<> fetchAfterSalesPage(QString keyword) override;
-    QCoro::Task<ProviderInvokeResult> invokeInvoiceProvider(QString operation, Json payload, QString taxpayerNum) override;
-    QCoro::Task<> submitAfterSale(AfterSaleRequest request) override;
+    QCoro::Task<ProviderInvokeResult> invokeInvoiceProvider(QString operation, Json payload, QString taxpayerNum,
+                                                            std::optional<backend::ChangeRequest> change = std::nullopt) override;
+    QCoro::Task<> submitAfterSale(AfterSaleRequest request, const QObject *owner = nullptr) override;
     QCoro::Task<std::optional<AuthQrCode>> requestAccountAuthQr(QString taxpayerNum, QString account, QString authType,
                                                                 std::optional<qint64> fiscoraAccountId) override;
     QCoro::Task<std::optional<AuthQrCode>> fetchAccountAuthQrStatus(QString taxpayerNum, QString account, QString authId,
@@ -80,7 +82,6 @@ public:
 
 private:
     backend::ApiClientPtr m_client;
-    std::shared_ptr<DeductionOutcomeLocks> m_deductionLocks;
 };
 
 }  // namespace kestrin::finance

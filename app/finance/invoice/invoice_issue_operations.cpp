@@ -11,7 +11,8 @@ using backend::ApiClientPtr;
 using backend::asStringKeyedMap;
 using backend::getJson;
 using backend::jsonAt;
-using backend::postJson;
+using backend::ChangeRequest;
+using backend::postChange;
 using backend::readJsonInt;
 using backend::textOrFallback;
 
@@ -112,7 +113,8 @@ QCoro::Task<IssueRequestOutcome> HttpInvoiceRepository::postInvoiceRequest(Issue
 {
     const ApiClientPtr client = m_client;
     const QString scope = issuingStatsCacheScope();
-    const Json reply = co_await postJson(*client, QStringLiteral("/invoice/requests"), {}, buildIssueRequestBody(draft));
+    const Json reply = co_await postChange(*client, ChangeRequest{{invoiceRequestKey(draft.invoiceReqSerialNo)}, QStringLiteral("开具发票"), {}},
+                                           QStringLiteral("/invoice/requests"), {}, buildIssueRequestBody(draft));
     IssueRequestOutcome outcome;
     outcome.result = parseProviderInvokeResult(reply);
     const Json &id = jsonAt(outcome.result.data, "applicationId");
@@ -125,7 +127,11 @@ QCoro::Task<IssueRequestOutcome> HttpInvoiceRepository::postInvoiceRequest(Issue
 QCoro::Task<std::optional<qint64>> HttpInvoiceRepository::createInvoiceApplication(IssueApplicationDraft draft)
 {
     const ApiClientPtr client = m_client;
-    const Json reply = co_await postJson(*client, QStringLiteral("/invoice/applications"), {}, buildApplicationBody(draft));
+    const QString trade = draft.tradeId ? QString::number(*draft.tradeId) : draft.tradeNo.trimmed();
+    const Json reply = co_await postChange(
+        *client, ChangeRequest{{backend::changeKey(u"invoice-application", trade.isEmpty() ? draft.buyerName.trimmed() : trade)},
+                               QStringLiteral("创建开票申请"), {}},
+        QStringLiteral("/invoice/applications"), {}, buildApplicationBody(draft));
     co_return positiveId(readJsonInt(jsonAt(reply, "data")));
 }
 
@@ -144,7 +150,9 @@ QCoro::Task<bool> HttpInvoiceRepository::bindApplicationToSource(qint64 applicat
     try {
         // The id comes from data: one path segment, and a dot-only id is refused before sending.
         const QString path = owner + backend::pathSegment(sourceId) + QStringLiteral("/bind-invoice-application");
-        co_await postJson(*client, path, {}, body);
+        co_await postChange(*client, ChangeRequest{{backend::changeKey(u"invoice-bind", QString::number(applicationId))},
+                                                   QStringLiteral("关联开票申请"), {}},
+                            path, {}, body);
     } catch (...) {
         co_return false;
     }

@@ -3,6 +3,7 @@
 // operations in files by area.
 #pragma once
 
+#include "app/backend/change_ledger.h"
 #include "app/finance/invoice/delivery/invoice_delivery_records.h"
 #include "app/finance/invoice/invoice_issue_records.h"
 #include "app/finance/red_invoice/login/tax_bureau_login_records.h"
@@ -26,8 +27,6 @@ class BusinessSession;
 }
 
 namespace kestrin::finance {
-
-class DeductionOutcomeLocks;
 
 struct IssuedResultQuery
 {
@@ -62,7 +61,7 @@ public:
     // Asks the backend to fetch the invoice's number and files from the tax bureau.
     virtual QCoro::Task<std::optional<IssuedInvoiceResult>> syncInvoiceFiles(QString serialNo) = 0;
     virtual QCoro::Task<MailDelivery> fetchMailDelivery(QString serialNo) = 0;
-    virtual QCoro::Task<MailDelivery> sendInvoiceMail(QString serialNo, QString address) = 0;
+    virtual QCoro::Task<MailDelivery> sendInvoiceMail(QString serialNo, QString address, const QObject *owner = nullptr) = 0;
 
     // Issuing configuration.
     virtual QCoro::Task<QList<TaxpayerSubject>> fetchTaxpayerSubjects() = 0;
@@ -88,7 +87,9 @@ public:
     // its log, the period's deduction statistics and the invoice files.
     virtual QCoro::Task<ReceivedInvoiceSummary> fetchReceivedInvoiceSummary(ReceivedInvoiceFilter filter) = 0;
     virtual QCoro::Task<ReceivedInvoicePageResult> fetchReceivedInvoicePage(ReceivedInvoiceFilter filter, int pageIndex) = 0;
-    virtual QCoro::Task<ProviderInvokeResult> submitDeductionSelection(QString taxpayerNum, QStringList invoiceIds) = 0;
+    // Entered in the ledger under deductionKey of every invoice.
+    virtual QCoro::Task<ProviderInvokeResult> submitDeductionSelection(QString taxpayerNum, QStringList invoiceIds,
+                                                                       const QObject *owner = nullptr) = 0;
     virtual QCoro::Task<ProviderInvokeResult> fetchDeductionSelectResult(QString taxpayerNum, QString requestId) = 0;
     virtual QCoro::Task<ProviderInvokeResult> syncCertificationStatus(QString taxpayerNum, QDateTime startDate, QDateTime endDate) = 0;
     // invoiceDate is sent only in "DAY" mode with a day, invoiceMonth only in "MONTH" mode with a month.
@@ -97,12 +98,14 @@ public:
     virtual QCoro::Task<ReceivedInvoiceSyncResult> refreshReceivedInvoiceSync(QString syncLogId) = 0;
     virtual QCoro::Task<ReceivedInvoiceSyncLogPage> fetchReceivedInvoiceSyncLogs(QString taxpayerNum, int pageIndex) = 0;
     virtual QCoro::Task<ProviderInvokeResult> fetchDeductionStatistics(QString taxpayerNum) = 0;
-    // action: "APPLY", "CONFIRM" or "CANCEL".
-    virtual QCoro::Task<ProviderInvokeResult> submitDeductionStatisticsAction(QString action, QString taxpayerNum) = 0;
+    // action: "APPLY", "CONFIRM" or "CANCEL"; entered in the ledger under deductionStatisticsKey.
+    virtual QCoro::Task<ProviderInvokeResult> submitDeductionStatisticsAction(QString action, QString taxpayerNum,
+                                                                              const QObject *owner = nullptr) = 0;
     // The reply's data map (fileBase64 or fileContent); an empty map when data is no map.
     virtual QCoro::Task<Json> fetchReceivedInvoiceFile(QString format, QString invoiceId) = 0;
-    // The selections of unknown outcome, kept with the repository so that they outlive the page.
-    virtual DeductionOutcomeLocks &deductionOutcomeLocks() = 0;
+    // The changes in flight of the repository's space (the session's ledger for a repository made
+    // from the session): they outlive every page.
+    virtual std::shared_ptr<backend::ChangeLedger> changes() const = 0;
 
     // Red invoices and the tax-bureau login. Every call raises the client's errors; a provider
     // answer that reports failure is a result with success false. The account calls give none
@@ -110,9 +113,12 @@ public:
     virtual QCoro::Task<QList<RedConfirmationRecord>> fetchRedConfirmations() = 0;
     virtual QCoro::Task<> fetchAfterSalesPage(QString keyword) = 0;
     // POST /invoice/provider/invoke/<operation>; a successful 2.10, 2.30 or 2.37 drops the cached
-    // issuing statistics.
-    virtual QCoro::Task<ProviderInvokeResult> invokeInvoiceProvider(QString operation, Json payload, QString taxpayerNum) = 0;
-    virtual QCoro::Task<> submitAfterSale(AfterSaleRequest request) = 0;
+    // issuing statistics. An operation that changes something names it in change (a lookup or a
+    // download names nothing and goes as a read).
+    virtual QCoro::Task<ProviderInvokeResult> invokeInvoiceProvider(QString operation, Json payload, QString taxpayerNum,
+                                                                    std::optional<backend::ChangeRequest> change = std::nullopt) = 0;
+    // Entered in the ledger under redFlushKey of the source serial number.
+    virtual QCoro::Task<> submitAfterSale(AfterSaleRequest request, const QObject *owner = nullptr) = 0;
     virtual QCoro::Task<std::optional<AuthQrCode>> requestAccountAuthQr(QString taxpayerNum, QString account, QString authType,
                                                                         std::optional<qint64> fiscoraAccountId) = 0;
     virtual QCoro::Task<std::optional<AuthQrCode>> fetchAccountAuthQrStatus(QString taxpayerNum, QString account, QString authId,
@@ -131,11 +137,9 @@ public:
 
 using InvoiceRepositoryPtr = std::shared_ptr<InvoiceRepository>;
 
-// Over the store's current connection (blank token or tenant left out); a store without a base
-// URL still gives a repository, whose calls fail as the client does. Repositories rebuilt for the
-// same space pass on their locks; without them the repository starts with none.
-InvoiceRepositoryPtr createInvoiceRepository(const backend::SessionStore &store,
-                                             std::shared_ptr<DeductionOutcomeLocks> locks = {});
+// Over the store's current connection (blank token or tenant left out), with the store's ledger;
+// a store without a base URL still gives a repository, whose calls fail as the client does.
+InvoiceRepositoryPtr createInvoiceRepository(const backend::SessionStore &store);
 // The same for a page handed a business session.
 InvoiceRepositoryPtr invoiceRepositoryForScreen(const business::BusinessSession &session);
 

@@ -21,12 +21,14 @@ std::optional<QString> filledOrNone(const QString &text)
 
 }  // namespace
 
-InvoiceRepositoryPtr createInvoiceRepository(const backend::SessionStore &store, std::shared_ptr<DeductionOutcomeLocks> locks)
+InvoiceRepositoryPtr createInvoiceRepository(const backend::SessionStore &store)
 {
     ApiClientPtr client = backend::createSessionApiClient(store);
-    if (!client)  // no base URL: every call fails as a request to nowhere does
+    if (!client) {  // no base URL: every call fails as a request to nowhere does
         client = backend::newApiClient(store.connection().baseUrl);
-    return std::make_shared<HttpInvoiceRepository>(std::move(client), std::move(locks));
+        client->setChanges(store.changes());
+    }
+    return std::make_shared<HttpInvoiceRepository>(std::move(client));
 }
 
 InvoiceRepositoryPtr invoiceRepositoryForScreen(const business::BusinessSession &session)
@@ -41,6 +43,7 @@ QCoro::Task<backend::LoginResult> refreshSessionViaBootstrap(std::shared_ptr<bac
         throw backend::StateError(QStringLiteral("当前未登录"));
     const QString account = store->user()->account;
     ApiClientPtr client = backend::newApiClient(connection.baseUrl, connection.token, filledOrNone(connection.tenantId));
+    client->setChanges(store->changes());
     try {
         const Json reply = co_await backend::getJson(*client, QStringLiteral("/auth/bootstrap"));
         const backend::LoginResult result = store->applyLoginResult(backend::jsonAt(reply, "data"), account, connection.baseUrl);

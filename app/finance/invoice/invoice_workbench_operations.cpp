@@ -30,10 +30,7 @@ std::optional<QString> epochMsText(const std::optional<QDateTime> &time)
 
 }  // namespace
 
-HttpInvoiceRepository::HttpInvoiceRepository(ApiClientPtr client, std::shared_ptr<DeductionOutcomeLocks> locks)
-    : m_client(std::move(client)), m_deductionLocks(locks ? std::move(locks) : std::make_shared<DeductionOutcomeLocks>())
-{
-}
+HttpInvoiceRepository::HttpInvoiceRepository(ApiClientPtr client) : m_client(std::move(client)) {}
 
 QString HttpInvoiceRepository::issuingStatsCacheScope() const
 {

@@ -3,6 +3,7 @@
 // statistics and the invoice files.
 #include "app/backend/path_segment.h"
 #include "app/finance/invoice/http_invoice_repository.h"
+#include "app/finance/invoice/invoice_change_keys.h"
 #include "app/finance/invoice/invoice_reply_lists.h"
 
 namespace kestrin::finance {
@@ -10,7 +11,9 @@ namespace kestrin::finance {
 using backend::ApiClientPtr;
 using backend::getJson;
 using backend::jsonAt;
-using backend::postJson;
+using backend::ChangeRequest;
+using backend::postChange;
+using backend::postRead;
 using backend::readJsonInt;
 
 namespace {
@@ -39,21 +42,25 @@ QCoro::Task<ReceivedInvoicePageResult> HttpInvoiceRepository::fetchReceivedInvoi
                                         dataListOf<ReceivedInvoice>(reply, "data", parseReceivedInvoice)};
 }
 
-QCoro::Task<ProviderInvokeResult> HttpInvoiceRepository::submitDeductionSelection(QString taxpayerNum, QStringList invoiceIds)
+QCoro::Task<ProviderInvokeResult> HttpInvoiceRepository::submitDeductionSelection(QString taxpayerNum, QStringList invoiceIds,
+                                                                                  const QObject *owner)
 {
     const ApiClientPtr client = m_client;
     Json ids = Json::array();
-    for (const QString &id : invoiceIds)
+    ChangeRequest change{{}, QStringLiteral("勾选抵扣"), owner};
+    for (const QString &id : invoiceIds) {
         ids.push_back(id.toStdString());
+        change.keys.append(deductionKey(id));
+    }
     Json body{{"taxpayerNum", receivedJsonText(taxpayerNum.trimmed())}, {"invoiceIds", ids}, {"selectionType", "1"}};
-    const Json reply = co_await postJson(*client, QStringLiteral("/invoice/received/deduction/select"), {}, body);
+    const Json reply = co_await postChange(*client, std::move(change), QStringLiteral("/invoice/received/deduction/select"), {}, body);
     co_return parseProviderInvokeResult(reply);
 }
 
 QCoro::Task<ProviderInvokeResult> HttpInvoiceRepository::fetchDeductionSelectResult(QString taxpayerNum, QString requestId)
 {
     const ApiClientPtr client = m_client;
-    const Json reply = co_await postJson(*client, QStringLiteral("/invoice/received/deduction/select-result"),
+    const Json reply = co_await postRead(*client, QStringLiteral("/invoice/received/deduction/select-result"),
                                          {{QStringLiteral("taxpayerNum"), taxpayerNum.trimmed()},
                                           {QStringLiteral("requestId"), requestId.trimmed()}},
                                          Json::object());
@@ -67,7 +74,8 @@ QCoro::Task<ProviderInvokeResult> HttpInvoiceRepository::syncCertificationStatus
     Json body{{"taxpayerNum", receivedJsonText(taxpayerNum.trimmed())},
               {"invoiceDateStart", epochMillis(startDate)},
               {"invoiceDateEnd", epochMillis(endDate)}};
-    const Json reply = co_await postJson(*client, QStringLiteral("/invoice/received/certification/sync"), {}, body);
+    // Reads the bureau's deduction statuses into the list; asking twice changes nothing.
+    const Json reply = co_await postRead(*client, QStringLiteral("/invoice/received/certification/sync"), {}, body);
     co_return parseProviderInvokeResult(reply);
 }
 
@@ -82,7 +90,8 @@ QCoro::Task<ReceivedInvoiceSyncResult> HttpInvoiceRepository::startReceivedInvoi
         body["invoiceDate"] = receivedMidnightMillis(*day);
     else if (mode == QLatin1String("MONTH") && month)
         body["invoiceMonth"] = receivedMidnightMillis(QDate(month->year(), month->month(), 1));
-    const Json reply = co_await postJson(*client, QStringLiteral("/invoice/received/sync"), {}, body);
+    const Json reply = co_await postChange(*client, ChangeRequest{{receivedSyncKey(taxpayerNum)}, QStringLiteral("同步已取得发票"), {}},
+                                           QStringLiteral("/invoice/received/sync"), {}, body);
     co_return parseReceivedInvoiceSyncResult(jsonAt(reply, "data"));
 }
 
@@ -90,7 +99,7 @@ QCoro::Task<ReceivedInvoiceSyncResult> HttpInvoiceRepository::refreshReceivedInv
 {
     const ApiClientPtr client = m_client;
     const QString path = QStringLiteral("/invoice/received/sync/") + backend::pathSegment(syncLogId.trimmed()) + QStringLiteral("/refresh");
-    const Json reply = co_await postJson(*client, path, {}, Json::object());
+    const Json reply = co_await postRead(*client, path, {}, Json::object());  // the job's progress
     co_return parseReceivedInvoiceSyncResult(jsonAt(reply, "data"));
 }
 
@@ -113,11 +122,17 @@ QCoro::Task<ProviderInvokeResult> HttpInvoiceRepository::fetchDeductionStatistic
     co_return parseProviderInvokeResult(reply);
 }
 
-QCoro::Task<ProviderInvokeResult> HttpInvoiceRepository::submitDeductionStatisticsAction(QString action, QString taxpayerNum)
+QCoro::Task<ProviderInvokeResult> HttpInvoiceRepository::submitDeductionStatisticsAction(QString action, QString taxpayerNum,
+                                                                                         const QObject *owner)
 {
     const ApiClientPtr client = m_client;
-    Json body{{"taxpayerNum", receivedJsonText(taxpayerNum.trimmed())}, {"action", receivedJsonText(action.trimmed().toUpper())}};
-    const Json reply = co_await postJson(*client, QStringLiteral("/invoice/received/deduction/statistics"), {}, body);
+    const QString code = action.trimmed().toUpper();
+    const QString named = code == QLatin1String("APPLY")     ? QStringLiteral("申请统计")
+                          : code == QLatin1String("CONFIRM") ? QStringLiteral("统计确认")
+                                                             : QStringLiteral("撤销确认");
+    Json body{{"taxpayerNum", receivedJsonText(taxpayerNum.trimmed())}, {"action", receivedJsonText(code)}};
+    const Json reply = co_await postChange(*client, ChangeRequest{{deductionStatisticsKey(taxpayerNum)}, named, owner},
+                                           QStringLiteral("/invoice/received/deduction/statistics"), {}, body);
     co_return parseProviderInvokeResult(reply);
 }
 

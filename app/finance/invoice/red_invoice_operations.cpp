@@ -1,6 +1,7 @@
 // The repository's red-invoice and tax-bureau login calls: confirmation forms, the after-sale list
 // and request, the platform's numbered operations, and the seven account login calls.
 #include "app/finance/invoice/http_invoice_repository.h"
+#include "app/finance/invoice/invoice_change_keys.h"
 #include "app/finance/invoice/invoice_reply_lists.h"
 #include "app/finance/invoice/issuing_stats_cache.h"
 
@@ -9,7 +10,7 @@ namespace kestrin::finance {
 using backend::ApiClientPtr;
 using backend::getJson;
 using backend::jsonAt;
-using backend::postJson;
+using backend::ChangeRequest;
 
 namespace {
 
@@ -63,10 +64,18 @@ bool anyBlank(std::initializer_list<QString> texts)
     return false;
 }
 
-QCoro::Task<ProviderInvokeResult> postForResult(ApiClientPtr client, QString path, Json body)
+// A change when it names one, else a read.
+QCoro::Task<ProviderInvokeResult> postForResult(ApiClientPtr client, QString path, Json body,
+                                                std::optional<ChangeRequest> change = std::nullopt)
 {
-    const Json reply = co_await postJson(*client, path, {}, std::move(body));
+    const Json reply = change ? co_await backend::postChange(*client, std::move(*change), path, {}, std::move(body))
+                              : co_await backend::postRead(*client, path, {}, std::move(body));
     co_return parseProviderInvokeResult(reply);
+}
+
+ChangeRequest loginStep(const QString &taxpayerNum, const QString &account, const QString &action)
+{
+    return ChangeRequest{{taxBureauLoginKey(taxpayerNum, account)}, action, {}};
 }
 
 QCoro::Task<std::optional<AuthQrCode>> postForAuthQr(ApiClientPtr client, QString path, Json body)
@@ -96,7 +105,8 @@ QCoro::Task<> HttpInvoiceRepository::fetchAfterSalesPage(QString keyword)
                       {QStringLiteral("keyword"), trimmed.isEmpty() ? std::nullopt : std::optional(trimmed)}});
 }
 
-QCoro::Task<ProviderInvokeResult> HttpInvoiceRepository::invokeInvoiceProvider(QString operation, Json payload, QString taxpayerNum)
+QCoro::Task<ProviderInvokeResult> HttpInvoiceRepository::invokeInvoiceProvider(QString operation, Json payload, QString taxpayerNum,
+                                                                               std::optional<ChangeRequest> change)
 {
     const ApiClientPtr client = m_client;
     const QString scope = issuingStatsCacheScope();
@@ -105,16 +115,17 @@ QCoro::Task<ProviderInvokeResult> HttpInvoiceRepository::invokeInvoiceProvider(Q
     body["shopNum"] = nullptr;
     body["payload"] = std::move(payload);
     const ProviderInvokeResult result =
-        co_await postForResult(client, QStringLiteral("/invoice/provider/invoke/") + operation, std::move(body));
+        co_await postForResult(client, QStringLiteral("/invoice/provider/invoke/") + operation, std::move(body), std::move(change));
     if (result.success && issuesRedInvoice(operation))
         dropIssuingStatsOfScope(scope);
     co_return result;
 }
 
-QCoro::Task<> HttpInvoiceRepository::submitAfterSale(AfterSaleRequest request)
+QCoro::Task<> HttpInvoiceRepository::submitAfterSale(AfterSaleRequest request, const QObject *owner)
 {
     const ApiClientPtr client = m_client;
-    co_await postJson(*client, QStringLiteral("/invoice/after-sales"), {}, afterSaleRequestJson(request));
+    co_await backend::postChange(*client, ChangeRequest{{redFlushKey(request.sourceInvoiceReqSerialNo)}, QStringLiteral("提交红冲"), owner},
+                                 QStringLiteral("/invoice/after-sales"), {}, afterSaleRequestJson(request));
 }
 
 QCoro::Task<std::optional<AuthQrCode>> HttpInvoiceRepository::requestAccountAuthQr(QString taxpayerNum, QString account,
@@ -167,8 +178,10 @@ QCoro::Task<std::optional<LoginQrCode>> HttpInvoiceRepository::submitAccountLogi
     const QString task = taskId.trimmed();
     Json payload = accountPayload(taxpayerNum.trimmed(), account.trimmed());
     payload["taskId"] = task.toStdString();
-    const ProviderInvokeResult result = co_await postForResult(client, QStringLiteral("/invoice/accounts/login-qrcode/submit"),
-                                                               payloadJsonBody(taxpayerNum.trimmed(), fiscoraAccountId, payload));
+    const ProviderInvokeResult result =
+        co_await postForResult(client, QStringLiteral("/invoice/accounts/login-qrcode/submit"),
+                               payloadJsonBody(taxpayerNum.trimmed(), fiscoraAccountId, payload),
+                               loginStep(taxpayerNum, account, QStringLiteral("扫码登录税局")));
     if (result.data.empty()) {
         LoginQrCode code;
         code.taskId = task;
@@ -184,8 +197,13 @@ QCoro::Task<std::optional<TaxBureauLoginStatus>> HttpInvoiceRepository::fetchAcc
     const ApiClientPtr client = m_client;
     if (anyBlank({taxpayerNum, accountNo}))
         co_return std::nullopt;
+    const std::shared_ptr<backend::ChangeLedger> ledger = client->changes();
+    const quint64 begunAt = ledger->readBegins();
     const ProviderInvokeResult result = co_await postForResult(
         client, QStringLiteral("/invoice/accounts/auth-status"), accountNoBody(taxpayerNum, accountNo, nullptr, {}, fiscoraAccountId));
+    // The status shows what a login step whose answer was lost did.
+    for (const QString &key : {taxBureauLoginKey(taxpayerNum, accountNo), taxBureauLoginKey(taxpayerNum, accountNo + QStringLiteral("/sms"))})
+        ledger->settle(key, begunAt);
     if (result.data.empty())
         co_return loginStatusFromResult(result);
     co_return parseTaxBureauLoginStatus(result.data, result.message);
@@ -196,7 +214,8 @@ QCoro::Task<ProviderInvokeResult> HttpInvoiceRepository::requestAccountSmsCode(Q
                                                                               std::optional<qint64> fiscoraAccountId)
 {
     return postForResult(m_client, QStringLiteral("/invoice/accounts/send-sms"),
-                         accountNoBody(taxpayerNum, accountNo, "mobile", mobile, fiscoraAccountId));
+                         accountNoBody(taxpayerNum, accountNo, "mobile", mobile, fiscoraAccountId),
+                         loginStep(taxpayerNum, accountNo + QStringLiteral("/sms"), QStringLiteral("发送税局验证码")));
 }
 
 QCoro::Task<ProviderInvokeResult> HttpInvoiceRepository::submitAccountSmsLogin(QString taxpayerNum, QString accountNo,
@@ -204,7 +223,8 @@ QCoro::Task<ProviderInvokeResult> HttpInvoiceRepository::submitAccountSmsLogin(Q
                                                                               std::optional<qint64> fiscoraAccountId)
 {
     return postForResult(m_client, QStringLiteral("/invoice/accounts/sms-login"),
-                         accountNoBody(taxpayerNum, accountNo, "smsCode", smsCode, fiscoraAccountId));
+                         accountNoBody(taxpayerNum, accountNo, "smsCode", smsCode, fiscoraAccountId),
+                         loginStep(taxpayerNum, accountNo, QStringLiteral("税局验证码登录")));
 }
 
 }  // namespace kestrin::finance

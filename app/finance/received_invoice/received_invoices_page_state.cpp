@@ -4,7 +4,7 @@
 #include "app/backend/background_task.h"
 #include "app/backend/files/local_file_locations.h"
 #include "app/backend/user_error_text.h"
-#include "app/finance/received_invoice/deduction_outcome_locks.h"
+#include "app/finance/invoice/invoice_change_keys.h"
 #include "app/finance/received_invoice/received_invoice_file.h"
 #include "app/finance/received_invoice/received_invoice_rules.h"
 #include "app/ui/format/amount_format.h"
@@ -46,6 +46,14 @@ void receivedArmTimer(QTimer *timer, int ms, QObject *context, std::function<voi
     timer->start(ms);
 }
 
+QStringList deductionKeys(const QStringList &ids)
+{
+    QStringList keys;
+    for (const QString &id : ids)
+        keys.append(deductionKey(id));
+    return keys;
+}
+
 QString receivedRequestIdOf(const ProviderInvokeResult &result)
 {
     return backend::firstFilledText({backend::textOrFallback(backend::jsonAt(result.data, "taskId")),
@@ -61,11 +69,20 @@ ReceivedInvoicesPageState::ReceivedInvoicesPageState(InvoiceRepositoryPtr reposi
     : QObject(parent),
       m_repository(std::move(repository)),
       m_host(host),
+      m_changes(m_repository ? m_repository->changes() : std::make_shared<backend::ChangeLedger>()),
       m_selectResultPollTimer(receivedOneShotTimer(this)),
       m_syncPollTimer(receivedOneShotTimer(this))
 {
     m_startDate = receivedFirstOfMonthMidnight();
     m_endDate = receivedTodayMidnight();
+    // A selection sent or settled elsewhere changes what this page offers.
+    connect(m_changes.get(), &backend::ChangeLedger::changed, this, &ReceivedInvoicesPageState::changed);
+}
+
+ReceivedInvoicesPageState::~ReceivedInvoicesPageState()
+{
+    for (auto it = m_deductionHolds.cbegin(); it != m_deductionHolds.cend(); ++it)
+        m_changes->answerLost(it.key());
 }
 
 bool ReceivedInvoicesPageState::subjectIsGeneralTaxpayer() const { return m_subject && isGeneralTaxpayer(*m_subject); }
@@ -134,6 +151,7 @@ QCoro::Task<bool> ReceivedInvoicesPageState::reloadReceivedInvoiceList(bool rese
     if (resetPage)
         m_pageIndex = 0;
     const quint64 serial = ++m_listSerial;
+    const quint64 begunAt = m_changes->readBegins();
     m_loadingList = true;
     m_errorText.reset();
     Q_EMIT changed();
@@ -167,7 +185,10 @@ QCoro::Task<bool> ReceivedInvoicesPageState::reloadReceivedInvoiceList(bool rese
     } else {
         m_records = page.records;
         m_total = page.total;
-        repository->deductionOutcomeLocks().listShown(m_records);
+        // An invoice no longer available was taken by its selection: it was available when sent.
+        for (const ReceivedInvoice &record : std::as_const(m_records))
+            if (record.deductionStatus != QLatin1String("AVAILABLE"))
+                m_changes->settle(deductionKey(record.id), begunAt);
         if (withSummary)
             m_summary = summary;
         m_selectedIds.clear();
@@ -242,8 +263,12 @@ void ReceivedInvoicesPageState::resetReceivedInvoiceFilters()
 
 bool ReceivedInvoicesPageState::canSelectForDeduction(const ReceivedInvoice &invoice) const
 {
-    return isSelectableForDeduction(invoice) && !m_sentForDeduction.contains(invoice.id) &&
-           !m_repository->deductionOutcomeLocks().isLocked(invoice.id);
+    return isSelectableForDeduction(invoice) && !m_changes->isHeld(deductionKey(invoice.id));
+}
+
+QString ReceivedInvoicesPageState::deductionHeldText(const ReceivedInvoice &invoice) const
+{
+    return m_changes->heldText(deductionKey(invoice.id));
 }
 
 void ReceivedInvoicesPageState::toggleDeductionSelection(const ReceivedInvoice &invoice, bool ticked)
@@ -299,26 +324,35 @@ QCoro::Task<> ReceivedInvoicesPageState::submitSelectedForDeduction()
     m_submittingSelection = true;
     Q_EMIT changed();
     try {
-        const ProviderInvokeResult result = co_await repository->submitDeductionSelection(taxpayerNum, ids);
-        if (!self)
+        const std::shared_ptr<backend::ChangeLedger> changes = m_changes;
+        const ProviderInvokeResult result = co_await repository->submitDeductionSelection(taxpayerNum, ids, this);
+        if (!self) {
+            // Accepted, but no page follows its result: the bureau may take them, so they stay held
+            // until a refresh of the statuses shows them.
+            if (result.success)
+                if (const auto ticket = changes->enter({deductionKeys(ids), QStringLiteral("勾选抵扣"), {}}, std::nullopt))
+                    changes->answerLost(*ticket);
             co_return;
+        }
         if (!result.success) {
             message(result.message, true);
         } else {
             m_selectedIds.clear();
             const QString requestId = receivedRequestIdOf(result);
+            const std::optional<quint64> ticket = holdSelection(ids);
             if (!requestId.isEmpty()) {
                 // An older selection still polled is followed no more: its outcome stays unknown.
                 if (!m_polledRequestId.isEmpty())
-                    resultOfPolledSelectionKnown(false);
-                for (const QString &id : std::as_const(ids))
-                    m_sentForDeduction.insert(id, kHeldByPoll);
+                    resultOfPolledSelectionKnown(PolledOutcome::unknown);
+                if (ticket)
+                    m_deductionHolds.insert(*ticket, kHeldByPoll);
                 Q_EMIT changed();
                 message(QStringLiteral("税局已受理勾选，正在确认处理结果"));
                 m_polledRequestId = requestId;
                 scheduleSelectResultPoll(requestId, 0);
             } else {
-                holdUntilNextRefresh(ids);
+                if (ticket)
+                    m_deductionHolds.insert(*ticket, m_deductionRound + 1);
                 Q_EMIT changed();
                 co_await refreshAfterSelection(QStringLiteral("发票勾选完成"));
                 if (!self)
@@ -330,8 +364,8 @@ QCoro::Task<> ReceivedInvoicesPageState::submitSelectedForDeduction()
             co_return;
         const std::exception_ptr failure = std::current_exception();
         if (backend::isAnswerLost(failure)) {
+            // The ledger keeps them held with their outcome unknown.
             m_selectedIds.clear();
-            holdUntilUserRefresh(ids);
             message(QString::fromUtf8(kDeductionAnswerLostText), true);
         } else {
             message(userErrorText(failure), true);
@@ -348,7 +382,7 @@ void ReceivedInvoicesPageState::scheduleSelectResultPoll(const QString &requestI
     m_selectResultPollTimer->stop();
     if (attempt >= kReceivedSelectResultPollLimit) {
         // The result stays unknown: the invoices stay locked until the user refreshes the statuses.
-        resultOfPolledSelectionKnown(false);
+        resultOfPolledSelectionKnown(PolledOutcome::unknown);
         message(QStringLiteral("勾选仍在处理中，请稍后刷新抵扣状态"));
         return;
     }
@@ -367,7 +401,8 @@ QCoro::Task<> ReceivedInvoicesPageState::pollSelectResult(QString requestId, int
         if (!self || requestId != m_polledRequestId)
             co_return;
         if (!result.success) {
-            resultOfPolledSelectionKnown();
+            // The bureau refused it: nothing was taken, and the list's statuses stand.
+            resultOfPolledSelectionKnown(PolledOutcome::refused);
             message(result.message, true);
             co_return;
         }
@@ -384,33 +419,29 @@ QCoro::Task<> ReceivedInvoicesPageState::pollSelectResult(QString requestId, int
     }
 }
 
-void ReceivedInvoicesPageState::resultOfPolledSelectionKnown(bool outcomeKnown)
+void ReceivedInvoicesPageState::resultOfPolledSelectionKnown(PolledOutcome outcome)
 {
     m_polledRequestId.clear();
-    for (auto it = m_sentForDeduction.begin(); it != m_sentForDeduction.end();) {
+    for (auto it = m_deductionHolds.begin(); it != m_deductionHolds.end();) {
         if (it.value() != kHeldByPoll) {
             ++it;
-        } else if (outcomeKnown) {
+        } else if (outcome == PolledOutcome::done) {
             it.value() = m_deductionRound + 1;
             ++it;
         } else {
-            m_repository->deductionOutcomeLocks().lock(it.key());
-            it = m_sentForDeduction.erase(it);
+            if (outcome == PolledOutcome::refused)
+                m_changes->answered(it.key());
+            else
+                m_changes->answerLost(it.key());
+            it = m_deductionHolds.erase(it);
         }
     }
     Q_EMIT changed();
 }
 
-void ReceivedInvoicesPageState::holdUntilNextRefresh(const QStringList &ids)
+std::optional<quint64> ReceivedInvoicesPageState::holdSelection(const QStringList &ids)
 {
-    for (const QString &id : ids)
-        m_sentForDeduction.insert(id, m_deductionRound + 1);
-}
-
-void ReceivedInvoicesPageState::holdUntilUserRefresh(const QStringList &ids)
-{
-    for (const QString &id : ids)
-        m_repository->deductionOutcomeLocks().lock(id);
+    return m_changes->enter({deductionKeys(ids), QStringLiteral("勾选抵扣"), {}}, std::nullopt);
 }
 
 QCoro::Task<> ReceivedInvoicesPageState::refreshAfterSelection(QString doneText)
@@ -448,8 +479,8 @@ QCoro::Task<bool> ReceivedInvoicesPageState::runDeductionRefreshRound(bool byUse
     QPointer<ReceivedInvoicesPageState> self = this;
     const InvoiceRepositoryPtr repository = m_repository;
     const quint64 round = ++m_deductionRound;
-    const std::optional<quint64> userRefreshBegan =
-        byUser ? std::optional(repository->deductionOutcomeLocks().refreshBegins()) : std::nullopt;
+    const std::shared_ptr<backend::ChangeLedger> changes = m_changes;
+    const std::optional<quint64> userRefreshBegan = byUser ? std::optional(changes->readBegins()) : std::nullopt;
     try {
         const ProviderInvokeResult result =
             co_await repository->syncCertificationStatus(m_subject->taxpayerNum, m_startDate, m_endDate);
@@ -463,10 +494,16 @@ QCoro::Task<bool> ReceivedInvoicesPageState::runDeductionRefreshRound(bool byUse
         if (!self || !shown)
             co_return false;
         // The list shows statuses read after this round began; a selection still polled stays locked.
-        for (auto it = m_sentForDeduction.begin(); it != m_sentForDeduction.end();)
-            it = it.value() <= round ? m_sentForDeduction.erase(it) : std::next(it);
+        for (auto it = m_deductionHolds.begin(); it != m_deductionHolds.end();) {
+            if (it.value() <= round) {
+                changes->answered(it.key());
+                it = m_deductionHolds.erase(it);
+            } else {
+                ++it;
+            }
+        }
         if (userRefreshBegan)
-            repository->deductionOutcomeLocks().refreshShown(*userRefreshBegan);
+            settleWithPrefix(*changes, u"deduction:", *userRefreshBegan);
         Q_EMIT changed();
         message(result.message);
         if (m_selectionDoneText && m_selectionDoneText->first <= round) {
@@ -491,6 +528,7 @@ QCoro::Task<> ReceivedInvoicesPageState::runReceivedInvoiceSync(ReceivedInvoiceS
     const InvoiceRepositoryPtr repository = m_repository;
     m_syncing = true;
     Q_EMIT changed();
+    std::exception_ptr failure;
     try {
         const std::optional<QDate> day = request.syncMode == QLatin1String("DAY") ? std::optional(request.date) : std::nullopt;
         const std::optional<QDate> month = request.syncMode == QLatin1String("MONTH") ? std::optional(request.date) : std::nullopt;
@@ -515,12 +553,25 @@ QCoro::Task<> ReceivedInvoicesPageState::runReceivedInvoiceSync(ReceivedInvoiceS
                     result.status == QLatin1String("FAILED"));
         }
     } catch (...) {
-        if (!self)
-            co_return;
-        message(userErrorText(std::current_exception()), true);
+        failure = std::current_exception();
     }
     if (!self)
         co_return;
+    if (failure && backend::isAnswerLost(failure)) {
+        // The collection may have started: the list read after it shows what came in, and then a
+        // new one may go.
+        const quint64 begunAt = m_changes->readBegins();
+        const bool shown = co_await reloadReceivedInvoiceList(true);
+        if (!self)
+            co_return;
+        if (shown)
+            m_changes->settle(receivedSyncKey(request.taxpayerNum), begunAt);
+        message(shown ? QStringLiteral("同步请求未收到答复，已刷新列表，可在同步记录中查看结果")
+                      : QStringLiteral("同步请求未收到答复，列表未能刷新，请刷新后在同步记录中查看结果"),
+                true);
+    } else if (failure) {
+        message(userErrorText(failure), true);
+    }
     m_syncing = false;
     Q_EMIT changed();
 }

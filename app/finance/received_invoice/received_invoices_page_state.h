@@ -38,6 +38,9 @@ class ReceivedInvoicesPageState : public QObject
     Q_OBJECT
 public:
     ReceivedInvoicesPageState(InvoiceRepositoryPtr repository, ReceivedInvoicesPageHost *host, QObject *parent = nullptr);
+    // Selections this page still follows are left with their outcome unknown: their invoices stay
+    // held in the ledger until a refresh of the statuses shows them.
+    ~ReceivedInvoicesPageState() override;
 
     const InvoiceRepositoryPtr &repository() const { return m_repository; }
 
@@ -85,16 +88,19 @@ public:
     void setEndDate(QDate date);
     void resetReceivedInvoiceFilters();
 
-    // Selectable by its status, and not sent for deduction without a refresh of the statuses since.
+    // Selectable by its status, and not held in the ledger: a selection sent from any page whose
+    // outcome no refresh of the statuses has shown yet.
     bool canSelectForDeduction(const ReceivedInvoice &invoice) const;
+    // "处理中", "结果未知，正在核对", or empty when no selection holds the invoice.
+    QString deductionHeldText(const ReceivedInvoice &invoice) const;
     void toggleDeductionSelection(const ReceivedInvoice &invoice, bool ticked);
     QList<ReceivedInvoice> selectedDeductionRecords() const;
     QCoro::Task<> submitSelectedForDeduction();
     // The user's 刷新抵扣状态. One at a time: a press while one runs does nothing. Invoices sent
-    // for deduction are freed by the first refresh that starts after their result is known and
-    // reloads the list; those whose result stays unknown (an answer lost, a poll given up) are held
-    // by the repository's DeductionOutcomeLocks, past this page, and freed only by such a refresh
-    // of the user's or a list that shows their status changed.
+    // for deduction stay held in the space's ledger: those this page follows are freed by the first
+    // refresh that starts after their result is known and reloads the list; those whose result is
+    // unknown (an answer lost, a poll given up, the page left) only by such a refresh of the user's
+    // or a list that shows their status changed.
     QCoro::Task<> refreshDeductionStatus();
 
     QCoro::Task<> runReceivedInvoiceSync(ReceivedInvoiceSyncRequest request);
@@ -109,14 +115,12 @@ private:
     ReceivedInvoiceFilter currentFilter() const;
     void scheduleSelectResultPoll(const QString &requestId, int attempt);
     QCoro::Task<> pollSelectResult(QString requestId, int attempt);
-    // The polled selection's result is in, or (outcomeKnown false) it is followed no more: its
-    // invoices wait for a refresh.
-    void resultOfPolledSelectionKnown(bool outcomeKnown = true);
-    // The invoices stay locked until a refresh round that starts from now on succeeds.
-    void holdUntilNextRefresh(const QStringList &ids);
-    // The invoices' outcome is unknown: they stay locked, past this page, until a refresh of the
-    // user's that starts from now on succeeds or a list shows their status changed.
-    void holdUntilUserRefresh(const QStringList &ids);
+    // The polled selection's result is in (its invoices wait for a refresh), it was refused (they
+    // are free), or it is followed no more (they stay held with an unknown outcome).
+    enum class PolledOutcome { done, refused, unknown };
+    void resultOfPolledSelectionKnown(PolledOutcome outcome = PolledOutcome::done);
+    // Holds the invoices of an accepted selection in the ledger while this page follows its outcome.
+    std::optional<quint64> holdSelection(const QStringList &ids);
     QCoro::Task<> runDeductionRefresh(bool byUser);
     // A refresh for a selection's sake, which then says doneText: runs one, or one more round after
     // the running one, whose list may have been read before the selection.
@@ -139,9 +143,10 @@ private:
     QList<ReceivedInvoice> m_records;
     ReceivedInvoiceSummary m_summary;
     QSet<QString> m_selectedIds;
-    // Invoices sent for deduction whose new status the list has not shown yet, with the first
-    // refresh round that frees them (kHeldByPoll while their selection's result is still polled).
-    QHash<QString, quint64> m_sentForDeduction;
+    std::shared_ptr<backend::ChangeLedger> m_changes;
+    // Accepted selections held in the ledger (by ticket) whose new status the list has not shown
+    // yet, with the first refresh round that ends them (kHeldByPoll while their result is polled).
+    QHash<quint64, quint64> m_deductionHolds;
     static constexpr quint64 kHeldByPoll = ~quint64(0);
     quint64 m_deductionRound = 0;  // refresh rounds started
     bool m_deductionRefreshQueued = false;

@@ -3,6 +3,7 @@
 #include "app/backend/app_errors.h"
 #include "app/backend/user_error_text.h"
 #include "app/backend/when_all.h"
+#include "app/finance/invoice/invoice_change_keys.h"
 
 #include <QPointer>
 
@@ -15,8 +16,34 @@ using backend::settleFuture;
 int redFlowModeColumns(int width) { return width >= 900 ? 3 : width >= 600 ? 2 : 1; }
 
 RedInvoicePageState::RedInvoicePageState(InvoiceRepositoryPtr repository, QObject *parent)
-    : QObject(parent), m_repository(std::move(repository))
+    : QObject(parent),
+      m_repository(std::move(repository)),
+      m_changes(m_repository ? m_repository->changes() : std::make_shared<backend::ChangeLedger>())
 {
+    // A form held or freed from another page changes what this one offers.
+    connect(m_changes.get(), &backend::ChangeLedger::changed, this, [this] {
+        if (!m_closed)
+            Q_EMIT changed();
+    });
+}
+
+QHash<QString, QString> RedInvoicePageState::heldOperationLabels() const
+{
+    const QString prefix = redConfirmationKey(QString());
+    QHash<QString, QString> labels;
+    for (const backend::ChangeEntry &entry : m_changes->entriesWithPrefix(prefix))
+        for (const QString &key : entry.keys)
+            if (key.startsWith(prefix)) {
+                const QString subject = key.mid(prefix.size());
+                for (const char *operation : {"2.30", "2.31", "2.32"})
+                    labels.insert(confirmationActionKey(QString::fromLatin1(operation), subject), m_changes->heldText(key));
+            }
+    return labels;
+}
+
+QString RedInvoicePageState::confirmationHeldText(const QString &subject) const
+{
+    return m_changes->heldText(redConfirmationKey(subject));
 }
 
 QCoro::Task<bool> RedInvoicePageState::loadRedInvoiceWorkbench()
@@ -26,6 +53,8 @@ QCoro::Task<bool> RedInvoicePageState::loadRedInvoiceWorkbench()
     if (m_closed)
         co_return false;
     const quint64 generation = ++m_loadGeneration;
+    const std::shared_ptr<backend::ChangeLedger> changes = m_changes;
+    const quint64 begunAt = changes->readBegins();
     m_pageLoading = true;
     m_loadErrorText.reset();
     Q_EMIT changed();
@@ -53,6 +82,10 @@ QCoro::Task<bool> RedInvoicePageState::loadRedInvoiceWorkbench()
             Q_EMIT changed();
             co_return false;
         }
+    // The forms, applications and flushed invoices read after a change whose answer was lost show
+    // what it did.
+    for (const QString &prefix : {redConfirmationKey(QString()), redApplicationKey(QString()), redFlushKey(QString())})
+        settleWithPrefix(*changes, prefix, begunAt);
     for (auto it = m_endedWithNextLoad.begin(); it != m_endedWithNextLoad.end();) {
         if (it.value() < generation) {
             m_runningOperations.remove(it.key());

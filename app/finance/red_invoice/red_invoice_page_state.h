@@ -162,6 +162,11 @@ public:
     // runs, whatever other operations start or end meanwhile.
     const QSet<QString> &runningOperations() const { return m_runningOperations; }
     bool operationRunning(const QString &key) const { return m_runningOperations.contains(key); }
+    // The operation keys of the forms held in the space's ledger (a change sent from any page whose
+    // outcome is not known yet), with what their buttons say: "处理中" or "结果未知，正在核对".
+    QHash<QString, QString> heldOperationLabels() const;
+    // "处理中", "结果未知，正在核对", or empty when no change holds the form.
+    QString confirmationHeldText(const QString &subject) const;
     // Whether an operation whose key starts with the prefix runs ("2.38::" for any application).
     bool operationRunningWithPrefix(const QString &prefix) const;
     // Marks the key running; false (nothing may start) while it already runs or on a closed page.
@@ -186,6 +191,7 @@ Q_SIGNALS:
 
 private:
     InvoiceRepositoryPtr m_repository;
+    std::shared_ptr<backend::ChangeLedger> m_changes;
     bool m_closed = false;
     // Keys ended by a load of a later generation than the one given.
     QHash<QString, quint64> m_endedWithNextLoad;

@@ -63,7 +63,9 @@ QCoro::Task<std::optional<IssuedInvoiceResult>> HttpInvoiceRepository::syncInvoi
     if (serial.isEmpty())
         co_return std::nullopt;
     const ApiClientPtr client = m_client;
-    co_return resultOfReply(co_await backend::postJson(*client, serialPath("/invoice/results/", serial, "/sync-files"), {}, Json::object()));
+    co_return resultOfReply(co_await backend::postChange(
+        *client, backend::ChangeRequest{{backend::changeKey(u"invoice-files", serial)}, QStringLiteral("同步发票文件"), {}},
+        serialPath("/invoice/results/", serial, "/sync-files"), {}, Json::object()));
 }
 
 QCoro::Task<MailDelivery> HttpInvoiceRepository::fetchMailDelivery(QString serialNo)
@@ -74,12 +76,13 @@ QCoro::Task<MailDelivery> HttpInvoiceRepository::fetchMailDelivery(QString seria
     co_return parseMailDelivery(asStringKeyedMap(jsonAt(reply, "data")));
 }
 
-QCoro::Task<MailDelivery> HttpInvoiceRepository::sendInvoiceMail(QString serialNo, QString address)
+QCoro::Task<MailDelivery> HttpInvoiceRepository::sendInvoiceMail(QString serialNo, QString address, const QObject *owner)
 {
     const QString serial = requiredSerial(serialNo);
     const ApiClientPtr client = m_client;
-    const Json reply = co_await backend::postJson(*client, serialPath("/invoice/results/", serial, "/mail-delivery"), {},
-                                                  Json{{"recipientEmail", address.trimmed().toStdString()}});
+    const Json reply = co_await backend::postChange(
+        *client, backend::ChangeRequest{{backend::changeKey(u"invoice-mail", serial)}, QStringLiteral("发送发票邮件"), owner},
+        serialPath("/invoice/results/", serial, "/mail-delivery"), {}, Json{{"recipientEmail", address.trimmed().toStdString()}});
     co_return parseMailDelivery(asStringKeyedMap(jsonAt(reply, "data")));
 }
 

@@ -90,8 +90,12 @@ QCoro::Task<> InvoiceDeliveryState::refreshInvoiceResult(bool forceSync, bool no
     const IssuedInvoiceResult shown = m_result;
     m_refreshingResult = true;
     Q_EMIT changed();
+    const std::shared_ptr<backend::ChangeLedger> ledger = repository->changes();
+    const quint64 begunAt = ledger->readBegins();
     try {
         IssuedInvoiceResult result = (co_await repository->fetchIssuedResult(serial)).value_or(shown);
+        // The result read after a file sync whose answer was lost shows what it fetched.
+        ledger->settle(backend::changeKey(u"invoice-files", serial.trimmed()), begunAt);
         result = mergeInvoiceFileUrls(std::move(result), co_await repository->fetchInvoiceFiles(serial));
         if (self && (forceSync || (!m_filesSynced && needsFileSync(result)))) {
             m_filesSynced = true;
@@ -124,6 +128,8 @@ QCoro::Task<> InvoiceDeliveryState::refreshMailDeliveryStatus(bool notify)
     const InvoiceRepositoryPtr repository = m_repository;
     const QString serial = serialNo();
     const quint64 readSerial = ++m_mailReadSerial;
+    const std::shared_ptr<backend::ChangeLedger> ledger = repository->changes();
+    const quint64 begunAt = ledger->readBegins();
     std::exception_ptr firstError;
     std::optional<std::optional<InvoiceRequestRecord>> record;
     std::optional<MailDelivery> delivery;
@@ -134,6 +140,8 @@ QCoro::Task<> InvoiceDeliveryState::refreshMailDeliveryStatus(bool notify)
     }
     try {
         delivery = co_await repository->fetchMailDelivery(serial);
+        // The status read after a mail whose answer was lost shows whether it went.
+        ledger->settle(backend::changeKey(u"invoice-mail", serial.trimmed()), begunAt);
     } catch (...) {
         if (!firstError)
             firstError = std::current_exception();
@@ -218,7 +226,7 @@ QCoro::Task<bool> InvoiceDeliveryState::submitInvoiceMail(QString address)
     QPointer<InvoiceDeliveryState> self = this;
     const InvoiceRepositoryPtr repository = m_repository;
     try {
-        const MailDelivery delivery = co_await repository->sendInvoiceMail(serialNo(), trimmed);
+        const MailDelivery delivery = co_await repository->sendInvoiceMail(serialNo(), trimmed, this);
         if (!self)
             co_return false;
         m_mailStatusSerial = ++m_mailReadSerial;  // newer than every read started before

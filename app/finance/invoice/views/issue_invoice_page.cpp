@@ -84,16 +84,17 @@ void IssueInvoicePage::closeForm(bool result)
 void IssueInvoicePage::leaveWhileSubmitting()
 {
     if (auto *stack = ui::PageStack::of(this))
-        new LateIssueReport(m_form, stack->window(), stack->popAndSettleLater(this), m_closingAll ? nullptr : stack);
+        new LateIssueReport(m_form, stack->window(), stack->popAndSettleLater(this),
+                            m_closingAll && !LateIssueReport::issueStillHeld(*m_form) ? nullptr : stack);
 }
 
 void IssueInvoicePage::leaveKeepingWork()
 {
     if (!m_form)
         return;
-    // The stack is being cleared for something else: a running issue does not come back to it. A
-    // form that issued (or whose answer was lost) closes as accepted, as by the back arrow, so that
-    // its opener reloads.
+    // The stack is being cleared for something else: a running issue comes back to it after a
+    // failure only within its own space (a tab switch). A form that issued (or whose answer was
+    // lost) closes as accepted, as by the back arrow, so that its opener reloads.
     m_closingAll = m_form->submitting();
     m_form->close();
 }

@@ -1,5 +1,6 @@
 #include "app/finance/invoice/views/late_issue_report.h"
 
+#include "app/finance/invoice/invoice_change_keys.h"
 #include "app/finance/invoice/views/invoice_form_dialogs.h"
 #include "app/finance/invoice/views/issue_invoice_page.h"
 #include "app/ui/controls/snack_bar.h"
@@ -7,6 +8,16 @@
 #include <QCoreApplication>
 
 namespace kestrin::finance {
+
+bool LateIssueReport::issueStillHeld(const BlueInvoiceFormState &form)
+{
+    const std::shared_ptr<backend::ChangeLedger> changes = form.inputs().repository->changes();
+    if (changes->isHeld(invoiceRequestKey(form.invoiceReqSerialNo())))
+        return true;
+    const auto prefill = form.issueFormPrefill();
+    const std::optional<QString> source = prefill ? issueSourceKey(*prefill) : std::nullopt;
+    return source && changes->isHeld(*source);
+}
 
 LateIssueReport::LateIssueReport(BlueInvoiceFormState *form, QWidget *window, std::function<void(const QVariant &)> settle,
                                  ui::PageStack *reopenOn)
@@ -16,8 +27,13 @@ LateIssueReport::LateIssueReport(BlueInvoiceFormState *form, QWidget *window, st
     form->setParent(this);
     form->setHost(this);
     if (reopenOn) {
-        // A stack cleared meanwhile was cleared for a switch elsewhere: the form does not come back to it.
-        connect(reopenOn, &ui::PageStack::clearedToRoot, this, [this] { m_reopenOn = nullptr; });
+        // A stack cleared for a tab switch keeps the form's space: its issue is still held in the
+        // space's ledger, and a failure brings the form back there. A space switch ends the old
+        // space's changes first: the form does not come back into another space.
+        connect(reopenOn, &ui::PageStack::clearedToRoot, this, [this] {
+            if (!m_form || !issueStillHeld(*m_form))
+                m_reopenOn = nullptr;
+        });
     }
 }
 

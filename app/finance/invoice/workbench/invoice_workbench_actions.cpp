@@ -136,7 +136,7 @@ QCoro::Task<> InvoiceWorkbench::openResultDeliveryPage(IssuedInvoiceResult resul
 
 InvoiceTab createInvoiceWorkbenchTab(const FinanceTabInputs &inputs)
 {
-    InvoiceWorkbenchStatePtr state = InvoiceWorkbenchState::create(inputs.store, {}, inputs.deductionLocks);
+    InvoiceWorkbenchStatePtr state = InvoiceWorkbenchState::create(inputs.store);
     auto *view = new InvoiceWorkbench(state);
     state->start();
     return InvoiceTab{view, state};

@@ -5,7 +5,6 @@
 #include "app/backend/session_store.h"
 #include "app/backend/user_error_text.h"
 #include "app/backend/when_all.h"
-#include "app/finance/received_invoice/deduction_outcome_locks.h"
 #include "app/ui/format/clock.h"
 
 namespace kestrin::finance {
@@ -39,25 +38,20 @@ QList<IssuedInvoiceResult> finishedRecentResults(const QList<IssuedInvoiceResult
 }
 
 std::shared_ptr<InvoiceWorkbenchState> InvoiceWorkbenchState::create(std::shared_ptr<backend::SessionStore> store,
-                                                                     RepositoryFactory makeRepository,
-                                                                     std::shared_ptr<DeductionOutcomeLocks> locks)
+                                                                     RepositoryFactory makeRepository)
 {
-    return std::shared_ptr<InvoiceWorkbenchState>(
-        new InvoiceWorkbenchState(std::move(store), std::move(makeRepository), std::move(locks)));
+    return std::shared_ptr<InvoiceWorkbenchState>(new InvoiceWorkbenchState(std::move(store), std::move(makeRepository)));
 }
 
-InvoiceWorkbenchState::InvoiceWorkbenchState(std::shared_ptr<backend::SessionStore> store, RepositoryFactory makeRepository,
-                                             std::shared_ptr<DeductionOutcomeLocks> locks)
+InvoiceWorkbenchState::InvoiceWorkbenchState(std::shared_ptr<backend::SessionStore> store, RepositoryFactory makeRepository)
     : m_store(std::move(store)), m_makeRepository(std::move(makeRepository))
 {
     if (!m_makeRepository) {
-        // A repository rebuilt after a session refresh keeps the tab's deduction locks.
+        // A repository rebuilt after a session refresh keeps the space's ledger: it is the store's.
         std::weak_ptr<backend::SessionStore> weakStore = m_store;
-        if (!locks)
-            locks = std::make_shared<DeductionOutcomeLocks>();
-        m_makeRepository = [weakStore, locks]() -> InvoiceRepositoryPtr {
+        m_makeRepository = [weakStore]() -> InvoiceRepositoryPtr {
             const auto store = weakStore.lock();
-            return store ? createInvoiceRepository(*store, locks) : nullptr;
+            return store ? createInvoiceRepository(*store) : nullptr;
         };
     }
     m_repository = m_makeRepository();

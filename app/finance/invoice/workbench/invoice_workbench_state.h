@@ -39,11 +39,10 @@ class InvoiceWorkbenchState : public QObject,
 public:
     using RepositoryFactory = std::function<InvoiceRepositoryPtr()>;
 
-    // Builds its repository with the factory (default: createInvoiceRepository of the store, over
-    // the given deduction locks or a set of its own); no load yet: start() runs the first one.
+    // Builds its repository with the factory (default: createInvoiceRepository of the store); no
+    // load yet: start() runs the first one.
     static std::shared_ptr<InvoiceWorkbenchState> create(std::shared_ptr<backend::SessionStore> store,
-                                                         RepositoryFactory makeRepository = {},
-                                                         std::shared_ptr<DeductionOutcomeLocks> locks = {});
+                                                         RepositoryFactory makeRepository = {});
     ~InvoiceWorkbenchState() override;
 
     // Starts the first load without waiting for it.
@@ -85,8 +84,7 @@ Q_SIGNALS:
     void changed();
 
 private:
-    InvoiceWorkbenchState(std::shared_ptr<backend::SessionStore> store, RepositoryFactory makeRepository,
-                          std::shared_ptr<DeductionOutcomeLocks> locks);
+    InvoiceWorkbenchState(std::shared_ptr<backend::SessionStore> store, RepositoryFactory makeRepository);
     QCoro::Task<> loadIssuingStatsPanel(bool showLoading);
     QCoro::Task<> runLoad(bool showLoading, bool allowSessionRetry);
 

@@ -1,6 +1,7 @@
 #include "app/finance/invoice/workbench/pending_apply_tasks_page.h"
 
 #include "app/backend/user_error_text.h"
+#include "app/finance/invoice/invoice_change_keys.h"
 #include "app/finance/invoice/views/invoice_building_blocks.h"
 #include "app/finance/invoice/views/invoice_sub_page.h"
 #include "app/finance/invoice/views/issue_invoice_page.h"
@@ -11,11 +12,18 @@
 #include <QLabel>
 #include <QPointer>
 #include <QScrollArea>
+#include <QSet>
 #include <QVBoxLayout>
 
 namespace kestrin::finance {
 
 namespace {
+
+QString heldTextOf(const backend::ChangeLedger &changes, const InvoiceApplyTask &task)
+{
+    const std::optional<QString> key = issueSourceKey(prefillFromApplyTask(task));
+    return key ? changes.heldText(*key) : QString();
+}
 
 }  // namespace
 
@@ -35,6 +43,7 @@ PendingApplyTasksPage::PendingApplyTasksPage(InvoiceRepositoryPtr repository, QL
     m_slot->setSpacing(0);
     scroll->setWidget(inner);
     outer->addWidget(scroll);
+    connect(m_repository->changes().get(), &backend::ChangeLedger::changed, this, [this] { showState(); });
     showState();
     loadPendingApplyTasks();
 }
@@ -43,30 +52,69 @@ QCoro::Task<> PendingApplyTasksPage::loadPendingApplyTasks()
 {
     QPointer<PendingApplyTasksPage> self = this;
     const InvoiceRepositoryPtr repository = m_repository;
+    const quint64 generation = ++m_loadGeneration;
+    const quint64 begunAt = repository->changes()->readBegins();
     m_loading = true;
     m_error.reset();
     showState();
+    bool shown = false;
     try {
         ApplyTaskPage page = co_await repository->fetchInvoiceApplyTasks(QStringLiteral("todo"), kPendingTasksPageSize);
-        if (!self)
+        if (!self || generation != m_loadGeneration)
             co_return;
         m_total = page.total;
         m_tasks = std::move(page.items);
+        shown = true;
     } catch (...) {
-        if (!self)
+        if (!self || generation != m_loadGeneration)
             co_return;
         m_error = backend::userErrorText(std::current_exception());
     }
     m_loading = false;
     showState();
+    if (shown)
+        co_await settleIssuesOfUnknownOutcome(begunAt);
+}
+
+QCoro::Task<> PendingApplyTasksPage::settleIssuesOfUnknownOutcome(quint64 begunAt)
+{
+    QPointer<PendingApplyTasksPage> self = this;
+    const InvoiceRepositoryPtr repository = m_repository;
+    const std::shared_ptr<backend::ChangeLedger> changes = repository->changes();
+    const QString prefix = backend::changeKey(u"invoice-source", QString());
+    QSet<QString> listed;
+    for (const InvoiceApplyTask &task : std::as_const(m_tasks))
+        if (const auto key = issueSourceKey(prefillFromApplyTask(task)))
+            listed.insert(*key);
+    for (const backend::ChangeEntry &entry : changes->entriesWithPrefix(prefix)) {
+        if (entry.status != backend::ChangeStatus::outcomeUnknown || entry.lostAt >= begunAt)
+            continue;
+        const QString key = entry.keys.constFirst();
+        // A task the list no longer shows as waiting was issued. One it still shows was issued only
+        // if its request exists; without one, it may be issued again.
+        bool settled = !listed.contains(key);
+        if (!settled && entry.sent) {
+            try {
+                const auto record =
+                    co_await repository->fetchInvoiceRequest(backend::textOrFallback(backend::jsonAt(*entry.sent, "invoiceReqSerialNo")));
+                settled = !record.has_value();
+            } catch (...) {
+                settled = false;  // unread: it stays held until a later read
+            }
+        }
+        if (settled)
+            changes->settle(key, begunAt);
+    }
+    if (self)
+        showState();
 }
 
 QCoro::Task<> PendingApplyTasksPage::openApplyTaskForm(InvoiceApplyTask task)
 {
     QPointer<PendingApplyTasksPage> self = this;
     ui::PageStack *stack = ui::PageStack::of(this);
-    if (!stack)
-        co_return;
+    if (!stack || !heldTextOf(*m_repository->changes(), task).isEmpty())
+        co_return;  // its issue runs, or its outcome is not known yet
     auto *form = new IssueInvoicePage({m_repository, task, prefillFromApplyTask(task), std::nullopt, true});
     const QVariant result = co_await stack->push(form);
     if (self && result.toBool())
@@ -126,6 +174,12 @@ void PendingApplyTasksPage::showState()
                 rows->addWidget(invoiceDividerLine(24, list));
             auto *card = new ApplyTaskCard(m_tasks[i], list);
             const InvoiceApplyTask task = m_tasks[i];
+            if (const QString held = heldTextOf(*m_repository->changes(), task); !held.isEmpty()) {
+                card->setEnabled(false);
+                QLabel *busy = invoiceWrappedText(held, QStringLiteral("font-size:11px;color:#D47A10;"), list);
+                busy->setObjectName(QStringLiteral("desktop-invoice-apply-task-held"));
+                rows->addWidget(busy);
+            }
             connect(card, &ApplyTaskCard::tapped, this, [self, task] {
                 if (self)
                     self->openApplyTaskForm(task);

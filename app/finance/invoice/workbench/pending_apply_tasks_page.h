@@ -1,5 +1,7 @@
 // "待协同开票": the collaborative invoice requests that wait for finance (first page of 20 "todo"
-// tasks), each opening the blue-invoice form; the list reloads when the form reports an issue.
+// tasks), each opening the blue-invoice form; the list reloads when the form reports an issue. A
+// task whose issue runs or has an unknown outcome (held in the space's ledger) shows so and opens
+// nothing until a read of the list settles it.
 #pragma once
 
 #include "app/finance/invoice/invoice_repository.h"
@@ -25,13 +27,17 @@ public:
     qint64 total() const { return m_total; }
     const QList<InvoiceApplyTask> &tasks() const { return m_tasks; }
 
+    // Only the latest read started writes the list.
     QCoro::Task<> loadPendingApplyTasks();
     QCoro::Task<> openApplyTaskForm(InvoiceApplyTask task);
 
 private:
     void showState();
 
+    QCoro::Task<> settleIssuesOfUnknownOutcome(quint64 begunAt);
+
     InvoiceRepositoryPtr m_repository;
+    quint64 m_loadGeneration = 0;
     QList<InvoiceApplyTask> m_tasks;
     qint64 m_total = 0;
     bool m_loading = false;

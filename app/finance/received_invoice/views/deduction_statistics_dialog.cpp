@@ -1,7 +1,9 @@
 #include "app/finance/received_invoice/views/deduction_statistics_dialog.h"
 
+#include "app/backend/answer_lost.h"
 #include "app/backend/app_errors.h"
 #include "app/backend/user_error_text.h"
+#include "app/finance/invoice/invoice_change_keys.h"
 #include "app/finance/received_invoice/views/received_invoice_dialog_parts.h"
 #include "app/ui/controls/centered_dialog.h"
 #include "app/ui/controls/elided_label.h"
@@ -83,7 +85,7 @@ bool hasDeductionStatistics(const Json &statistics)
 
 DeductionStatisticsDialogContent::DeductionStatisticsDialogContent(InvoiceRepositoryPtr repository, QString taxpayerNum,
                                                                    std::function<void()> close, QWidget *parent)
-    : QWidget(parent), m_repository(std::move(repository)), m_taxpayerNum(std::move(taxpayerNum))
+    : QWidget(parent), m_repository(std::move(repository)), m_taxpayerNum(std::move(taxpayerNum)), m_changes(m_repository->changes())
 {
     setObjectName(QStringLiteral("desktop-deduction-statistics"));
     auto *column = new QVBoxLayout(this);
@@ -171,31 +173,41 @@ DeductionStatisticsDialogContent::DeductionStatisticsDialogContent(InvoiceReposi
     connect(m_cancel, &QPushButton::clicked, this,
             [this] { runDeductionStatisticsAction(QStringLiteral("CANCEL"), QStringLiteral("撤销确认")); });
     column->addWidget(actions);
+    // An action sent from another dialog of this space holds these buttons too.
+    connect(m_changes.get(), &backend::ChangeLedger::changed, this, [this] { refresh(); });
     refresh();
     loadDeductionStatistics();
 }
 
-QCoro::Task<> DeductionStatisticsDialogContent::loadDeductionStatistics()
+QCoro::Task<bool> DeductionStatisticsDialogContent::loadDeductionStatistics()
 {
     QPointer<DeductionStatisticsDialogContent> self = this;
     const InvoiceRepositoryPtr repository = m_repository;
+    const std::shared_ptr<backend::ChangeLedger> changes = m_changes;
+    const QString key = deductionStatisticsKey(m_taxpayerNum);
+    const quint64 begunAt = changes->readBegins();
     m_loading = true;
     m_error.reset();
     refresh();
+    bool shown = false;
     try {
         const ProviderInvokeResult result = co_await repository->fetchDeductionStatistics(m_taxpayerNum);
         if (!result.success)
             throw backend::StateError(result.message);
+        // The state read shows what an action whose answer was lost did.
+        changes->settle(key, begunAt);
         if (!self)
-            co_return;
+            co_return true;
         m_statistics = backend::asStringKeyedMap(result.data);
+        shown = true;
     } catch (...) {
         if (!self)
-            co_return;
+            co_return false;
         m_error = backend::userErrorText(std::current_exception());
     }
     m_loading = false;
     refresh();
+    co_return shown;
 }
 
 QCoro::Task<> DeductionStatisticsDialogContent::runDeductionStatisticsAction(QString action, QString label)
@@ -213,8 +225,9 @@ QCoro::Task<> DeductionStatisticsDialogContent::runDeductionStatisticsAction(QSt
         co_return;
     m_runningAction = action;
     refresh();
+    std::exception_ptr failure;
     try {
-        const ProviderInvokeResult result = co_await repository->submitDeductionStatisticsAction(action, m_taxpayerNum);
+        const ProviderInvokeResult result = co_await repository->submitDeductionStatisticsAction(action, m_taxpayerNum, this);
         if (!result.success)
             throw backend::StateError(result.message);
         if (!self)
@@ -225,12 +238,20 @@ QCoro::Task<> DeductionStatisticsDialogContent::runDeductionStatisticsAction(QSt
             co_return;
         co_await loadDeductionStatistics();
     } catch (...) {
-        if (!self)
-            co_return;
-        m_error = backend::userErrorText(std::current_exception());
+        failure = std::current_exception();
     }
     if (!self)
         co_return;
+    if (failure && backend::isAnswerLost(failure)) {
+        // The bureau may have taken it: the state is read again before anything else is offered.
+        const bool shown = co_await loadDeductionStatistics();
+        if (!self)
+            co_return;
+        m_error = label + (shown ? QStringLiteral("未收到答复，结果未知。已重新查询统计状态，请核对后再操作")
+                                 : QStringLiteral("未收到答复，结果未知。统计状态未能刷新，请点击“刷新”核对后再操作"));
+    } else if (failure) {
+        m_error = backend::userErrorText(failure);
+    }
     m_runningAction.clear();
     refresh();
 }
@@ -280,7 +301,7 @@ void DeductionStatisticsDialogContent::refresh()
         m_tiles[i]->findChild<ui::ElidedLabel *>()->setFullText(values[i]);
     layoutFigures();
 
-    const bool idle = m_runningAction.isEmpty();
+    const bool idle = m_runningAction.isEmpty() && !m_changes->isHeld(deductionStatisticsKey(m_taxpayerNum));
     m_refresh->setEnabled(!m_loading);
     m_apply->setVisible(!confirmed);
     m_apply->setText(counting ? QStringLiteral("统计处理中") : QStringLiteral("申请统计"));

@@ -1,6 +1,7 @@
 // The dialog "本期抵扣确认": the period's deduction statistics as the tax bureau reports them, and
 // the actions that request, confirm or withdraw them. It loads when it opens and again after each
-// action (2 s later); it does not poll.
+// action (2 s later, at once after a lost answer); it does not poll. An action whose outcome is
+// unknown holds the actions until a read after it shows the state.
 #pragma once
 
 #include "app/finance/invoice/invoice_repository.h"
@@ -36,7 +37,8 @@ public:
     void setReloadDelayMs(int ms) { m_reloadDelayMs = ms; }
     bool loading() const { return m_loading; }
     const QString &runningAction() const { return m_runningAction; }
-    QCoro::Task<> loadDeductionStatistics();
+    // True when it showed a state read from now on.
+    QCoro::Task<bool> loadDeductionStatistics();
     QCoro::Task<> runDeductionStatisticsAction(QString action, QString label);
 
 protected:
@@ -48,6 +50,7 @@ private:
 
     InvoiceRepositoryPtr m_repository;
     QString m_taxpayerNum;
+    std::shared_ptr<backend::ChangeLedger> m_changes;
     bool m_loading = true;
     std::optional<QString> m_error;
     Json m_statistics = Json::object();

@@ -68,7 +68,7 @@ Qt::Alignment receivedHeaderAlignment(ReceivedColumn column)
 
 ReceivedInvoiceTable::ReceivedInvoiceTable(const QList<ReceivedInvoice> &records, bool showDeduction,
                                            const QSet<QString> &selectedIds, SelectableCheck selectable,
-                                           ToggleAction onToggle, ViewAction onView,
+                                           ToggleAction onToggle, ViewAction onView, HeldTextOf heldText,
                                            QWidget *parent)
     : QFrame(parent), m_showDeduction(showDeduction)
 {
@@ -160,9 +160,13 @@ ReceivedInvoiceTable::ReceivedInvoiceTable(const QList<ReceivedInvoice> &records
             case ReceivedColumn::redStatus:
                 child = receivedBadgeCell(redStatusLook(invoice.redFlag), row);
                 break;
-            case ReceivedColumn::deductionStatus:
-                child = receivedBadgeCell(deductionStatusLook(invoice.deductionStatus), row);
+            case ReceivedColumn::deductionStatus: {
+                const QString held = heldText ? heldText(invoice) : QString();
+                child = held.isEmpty() ? receivedBadgeCell(deductionStatusLook(invoice.deductionStatus), row)
+                                       : InvoiceStatusPill(held, QColor("#D47A10"), row);
+                child->setObjectName(QStringLiteral("desktop-received-invoice-deduction-status-") + invoice.id);
                 break;
+            }
             case ReceivedColumn::validTax:
                 alignment = Qt::AlignRight | Qt::AlignVCenter;
                 child = receivedTextCell(ui::formatAmount(invoice.validTaxAmount), alignment, row);

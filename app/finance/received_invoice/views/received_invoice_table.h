@@ -23,10 +23,13 @@ public:
     using ToggleAction = std::function<void(const ReceivedInvoice &, bool)>;
     using ViewAction = std::function<void(const ReceivedInvoice &)>;
     using SelectableCheck = std::function<bool(const ReceivedInvoice &)>;
+    using HeldTextOf = std::function<QString(const ReceivedInvoice &)>;
 
-    // A row's box can be ticked when selectable says so.
+    // A row's box can be ticked when selectable says so; a row held by a selection in flight or of
+    // unknown outcome shows heldText in place of its deduction status.
     ReceivedInvoiceTable(const QList<ReceivedInvoice> &records, bool showDeduction, const QSet<QString> &selectedIds,
-                         SelectableCheck selectable, ToggleAction onToggle, ViewAction onView, QWidget *parent = nullptr);
+                         SelectableCheck selectable, ToggleAction onToggle, ViewAction onView, HeldTextOf heldText = {},
+                         QWidget *parent = nullptr);
 
     // The widths the cells have now, in column order.
     QList<int> columnWidths() const;

@@ -383,7 +383,8 @@ void ReceivedInvoicesPage::refreshList()
         // A row whose lock goes after the list was shown changes the key too.
         QStringList ids;
         for (const ReceivedInvoice &record : m_state->records())
-            ids.append(m_state->canSelectForDeduction(record) ? record.id : record.id + QLatin1Char('-'));
+            ids.append(m_state->canSelectForDeduction(record) ? record.id
+                                                              : record.id + QLatin1Char('-') + m_state->deductionHeldText(record));
         QStringList selected(m_state->selectedIds().begin(), m_state->selectedIds().end());
         selected.sort();
         key = QStringLiteral("rows:%1:%2:%3:%4")
@@ -433,7 +434,8 @@ void ReceivedInvoicesPage::refreshList()
             [self](const ReceivedInvoice &invoice) {
                 if (self)
                     self->openReceivedInvoiceDetail(invoice);
-            });
+            },
+            [self](const ReceivedInvoice &invoice) { return self ? self->m_state->deductionHeldText(invoice) : QString(); });
     }
     m_listArea->addWidget(m_listView);
 }

@@ -3,6 +3,7 @@
 #include "app/backend/answer_lost.h"
 #include "app/backend/app_errors.h"
 #include "app/backend/when_all.h"
+#include "app/finance/invoice/invoice_change_keys.h"
 #include "app/finance/red_invoice/views/red_confirmation_application_sheet.h"
 #include "app/finance/red_invoice/views/red_invoice_sheets.h"
 #include "app/ui/controls/sheet_panel.h"
@@ -18,8 +19,7 @@ constexpr double kApplicationSheetMinimumShare = 0.60;
 constexpr double kApplicationSheetMaximumShare = 0.96;
 const QString kApplicationLookupKey = QStringLiteral("2.36::lookup");
 const QString kApplicationSubmitPrefix = QStringLiteral("2.38::");
-const QString kApplicationAnswerLostText
-    = QStringLiteral("申请确认单未收到答复，申请可能已经提交。已刷新确认单列表，请核对后再决定是否以新的申请流水号重新申请");
+const QString kApplicationAnswerLostText = QStringLiteral("申请确认单未收到答复，申请可能已经提交。");
 
 
 bool pageGone(const QPointer<QWidget> &anchor, const QPointer<RedInvoicePageState> &state)
@@ -117,17 +117,24 @@ QCoro::Task<> submitConfirmationApplication(QPointer<QWidget> anchor, QPointer<R
     const Json payload = confirmationApplicationPayload(fields, state->redReasonCode(),
                                                         selected ? std::optional(selected->invoiceKind) : std::nullopt,
                                                         state->confirmationItemRows());
-    const auto reply = co_await backend::settleFuture(repository->invokeInvoiceProvider(QStringLiteral("2.38"), payload, fields.taxpayerNum.trimmed()));
+    const auto reply = co_await backend::settleFuture(repository->invokeInvoiceProvider(
+        QStringLiteral("2.38"), payload, fields.taxpayerNum.trimmed(),
+        backend::ChangeRequest{{redApplicationKey(fields.serialNo)}, QStringLiteral("申请红字确认单"), {}}));
     if (pageGone(anchor, state)) {
         co_await tellApplicationAfterLeaving(window, reply);
         co_return;
     }
     if (reply.error && backend::isAnswerLost(reply.error)) {
         state->markApplicationSent(fields.serialNo);
-        state->showInvoiceFeedback(kApplicationAnswerLostText, InvoiceFeedbackTone::error);
-        co_await state->loadRedInvoiceWorkbench();
+        state->showInvoiceFeedback(kApplicationAnswerLostText + QStringLiteral("正在刷新确认单列表…"), InvoiceFeedbackTone::error);
+        const bool shown = co_await state->loadRedInvoiceWorkbench();
         if (pageGone(anchor, state))
             co_return;
+        // Said only after the list was read.
+        state->showInvoiceFeedback(kApplicationAnswerLostText
+                                       + (shown ? QStringLiteral("已刷新确认单列表，请核对后再决定是否以新的申请流水号重新申请")
+                                                : QStringLiteral("确认单列表未能刷新，请刷新后核对，再决定是否以新的申请流水号重新申请")),
+                                   InvoiceFeedbackTone::error);
     } else if (reply.error) {
         state->showInvoiceFeedback(QStringLiteral("申请失败：") + backend::errorTextForm(reply.error), InvoiceFeedbackTone::error);
     } else {

@@ -47,21 +47,32 @@ int RedConfirmationListModel::rowCount(const QModelIndex &parent) const
 }
 
 void RedConfirmationListModel::setRows(RedConfirmationListKind kind, const QList<RedConfirmationRecord> &records,
-                                       const QSet<QString> &busyKeys)
+                                       const QSet<QString> &runningKeys, const QHash<QString, QString> &shownHeld)
 {
+    // A key this page runs itself shows its own busy label.
+    QHash<QString, QString> heldLabels = shownHeld;
+    for (const QString &key : runningKeys)
+        heldLabels.remove(key);
+    QSet<QString> busyKeys = runningKeys;
+    for (auto it = heldLabels.cbegin(); it != heldLabels.cend(); ++it)
+        busyKeys.insert(it.key());
     if (kind != m_kind || records != m_records) {
         beginResetModel();
         m_kind = kind;
         m_records = records;
         m_busyKeys = busyKeys;
+        m_heldLabels = heldLabels;
         indexRows();
         endResetModel();
         return;
     }
-    if (busyKeys == m_busyKeys)
+    if (busyKeys == m_busyKeys && heldLabels == m_heldLabels)
         return;
     QSet<int> touched;
-    const QSet<QString> changedKeys = (m_busyKeys - busyKeys) + (busyKeys - m_busyKeys);
+    QSet<QString> changedKeys = (m_busyKeys - busyKeys) + (busyKeys - m_busyKeys);
+    for (const QString &key : heldLabels.keys() + m_heldLabels.keys())
+        changedKeys.insert(key);
+    m_heldLabels = heldLabels;
     for (const QString &key : changedKeys)
         for (int row : m_rowsBySubject.values(subjectOfKey(key)))
             touched.insert(row);
@@ -125,7 +136,9 @@ QVariant RedConfirmationListModel::data(const QModelIndex &index, int role) cons
         QStringList labels;
         const QList<RedConfirmationRowButton> rowButtons = buttons(row);
         for (int button = 0; button < rowButtons.size(); ++button)
-            labels.append(m_busyKeys.contains(rowButtons[button].busyKey) ? rowButtons[button].busyLabel : rowButtons[button].label);
+            labels.append(m_heldLabels.contains(rowButtons[button].busyKey) ? m_heldLabels.value(rowButtons[button].busyKey)
+                          : m_busyKeys.contains(rowButtons[button].busyKey)  ? rowButtons[button].busyLabel
+                                                                             : rowButtons[button].label);
         return labels;
     };
     const auto recentLine = [&] {

@@ -61,7 +61,9 @@ public:
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
 
-    void setRows(RedConfirmationListKind kind, const QList<RedConfirmationRecord> &records, const QSet<QString> &busyKeys);
+    // heldLabels: busy keys held in the space's ledger, with what their button says instead.
+    void setRows(RedConfirmationListKind kind, const QList<RedConfirmationRecord> &records, const QSet<QString> &busyKeys,
+                 const QHash<QString, QString> &heldLabels = {});
     RedConfirmationListKind kind() const { return m_kind; }
     const RedConfirmationRecord &record(int row) const { return m_records.at(row); }
     QList<RedConfirmationRowButton> buttons(int row) const { return redConfirmationRowButtons(m_kind, m_records.at(row)); }
@@ -88,6 +90,7 @@ private:
     RedConfirmationListKind m_kind = RedConfirmationListKind::ledger;
     QList<RedConfirmationRecord> m_records;
     QSet<QString> m_busyKeys;
+    QHash<QString, QString> m_heldLabels;
     // Rows by subject and, for the issue button, by trimmed redBillNo: the rows a busy key can name.
     QMultiHash<QString, int> m_rowsBySubject;
     QList<RowShape> m_shapes;

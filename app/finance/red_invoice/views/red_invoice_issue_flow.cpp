@@ -3,6 +3,7 @@
 // showing its result. An unsuccessful answer leaves the sheet open with what was typed.
 #include "app/backend/answer_lost.h"
 #include "app/backend/app_errors.h"
+#include "app/finance/invoice/invoice_change_keys.h"
 #include "app/finance/red_invoice/views/issue_red_invoice_sheet.h"
 #include "app/finance/red_invoice/views/red_invoice_page.h"
 #include "app/finance/red_invoice/views/red_invoice_sheets.h"
@@ -45,6 +46,10 @@ QCoro::Task<> RedInvoicePage::openIssueRedInvoiceSheet(RedConfirmationRecord rec
         m_state->showInvoiceFeedback(QStringLiteral("请至少提供原数电发票号码，或补齐蓝票代码和号码"));
         co_return;
     }
+    if (const QString held = m_state->confirmationHeldText(record.redBillNo); !held.isEmpty()) {
+        m_state->showInvoiceFeedback(QStringLiteral("该确认单") + held + QStringLiteral("，请稍后再操作"));
+        co_return;
+    }
     const QString key = confirmationActionKey(QStringLiteral("2.30"), record.redBillNo.trimmed());
     if (m_state->operationRunningWithPrefix(QStringLiteral("2.30::")) || !m_state->beginOperation(key))
         co_return;
@@ -73,6 +78,8 @@ QCoro::Task<> RedInvoicePage::openIssueRedInvoiceSheet(RedConfirmationRecord rec
         co_return;
     }
     sheet->setObjectName(QStringLiteral("desktop-red-issue-bottom-sheet"));
+    // The sheet lives on the window: it goes with the page.
+    connect(this, &QObject::destroyed, sheet, &ui::BottomSheet::dismiss);
     QPointer<ui::BottomSheet> sheetGuard = sheet;
     QPointer<IssueRedInvoiceSheet> contentGuard = content;
     connect(content, &IssueRedInvoiceSheet::closeRequested, sheet, &ui::BottomSheet::dismiss);
@@ -105,11 +112,15 @@ QCoro::Task<> RedInvoicePage::submitIssueRedInvoice(QPointer<ui::BottomSheet> sh
     std::optional<ProviderInvokeResult> reply;
     std::exception_ptr failure;
     try {
-        reply = co_await repository->invokeInvoiceProvider(QStringLiteral("2.30"), issueRedInvoicePayload(fields), fields.taxpayerNum);
+        reply = co_await repository->invokeInvoiceProvider(
+            QStringLiteral("2.30"), issueRedInvoicePayload(fields), fields.taxpayerNum,
+            backend::ChangeRequest{{redConfirmationKey(fields.redBillNo)}, QStringLiteral("开具红字发票"), {}});
     } catch (...) {
         failure = std::current_exception();
     }
     if (!self) {
+        if (sheet)  // no sheet outlives its page
+            sheet->dismiss();
         co_await tellIssueAfterLeaving(window, reply, failure);
         co_return;
     }

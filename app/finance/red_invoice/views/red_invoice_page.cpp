@@ -1,6 +1,8 @@
 #include "app/finance/red_invoice/views/red_invoice_page.h"
 
+#include "app/backend/answer_lost.h"
 #include "app/backend/app_errors.h"
+#include "app/finance/invoice/invoice_change_keys.h"
 #include "app/finance/invoice/views/invoice_building_blocks.h"
 #include "app/finance/red_invoice/views/red_application_flow.h"
 #include "app/finance/red_invoice/views/red_confirmation_list_view.h"
@@ -84,6 +86,14 @@ QString operationTitle(const QString &operation, const QString &confirmType)
     if (operation == QLatin1String("2.31"))
         return confirmType == QLatin1String("0") ? QStringLiteral("确认单退回结果") : QStringLiteral("确认单审核结果");
     return QStringLiteral("确认单撤销结果");
+}
+
+// What a change of the form is called when its outcome is told: "审核确认单", "退回确认单", "撤销确认单".
+QString formChangeAction(const QString &operation, const QString &confirmType)
+{
+    if (operation == QLatin1String("2.31"))
+        return confirmType == QLatin1String("0") ? QStringLiteral("退回确认单") : QStringLiteral("审核确认单");
+    return QStringLiteral("撤销确认单");
 }
 
 // The first check a form fails for the operation, or none.
@@ -330,7 +340,7 @@ QWidget *RedInvoicePage::rowCard(const QList<RedConfirmationRecord> &records, bo
         return InvoiceSectionCard(empty, parent);
     }
     m_confirmationRows->setRows(issueRows ? RedConfirmationListKind::issue : RedConfirmationListKind::ledger, records,
-                                m_state->runningOperations());
+                                m_state->runningOperations(), m_state->heldOperationLabels());
     auto *rows = new RedConfirmationListView(m_confirmationRows, parent);
     rows->setObjectName(issueRows ? QStringLiteral("desktop-red-issuable-list") : QStringLiteral("desktop-red-confirmation-list"));
     QPointer<RedInvoicePage> self = this;
@@ -380,6 +390,14 @@ QCoro::Task<> RedInvoicePage::runConfirmationAction(RedConfirmationRecord record
     const QString key = confirmationActionKey(operation, confirmationSubject(record));
     if (m_state->operationRunning(key))
         co_return;
+    // Review and withdraw change the form: one change of a form at a time, from any page.
+    const bool changesForm = operation == QLatin1String("2.31") || operation == QLatin1String("2.32");
+    if (changesForm) {
+        if (const QString held = m_state->confirmationHeldText(confirmationSubject(record)); !held.isEmpty()) {
+            m_state->showInvoiceFeedback(QStringLiteral("该确认单") + held + QStringLiteral("，请稍后再操作"));
+            co_return;
+        }
+    }
     QString confirmType = QStringLiteral("1");
     if (operation == QLatin1String("2.31")) {
         const std::optional<QString> choice = co_await chooseConfirmationReview(this);
@@ -389,16 +407,35 @@ QCoro::Task<> RedInvoicePage::runConfirmationAction(RedConfirmationRecord record
     }
     if (!m_state->beginOperation(key))
         co_return;
+    const QString title = operationTitle(operation, confirmType);
+    const QString action = formChangeAction(operation, confirmType);
+    std::optional<backend::ChangeRequest> change;
+    if (changesForm)  // the page is the owner: an outcome after it has gone is told over the window
+        change = backend::ChangeRequest{{redConfirmationKey(confirmationSubject(record))}, action, this};
     std::optional<ProviderInvokeResult> reply;
     std::exception_ptr failure;
     try {
         reply = co_await repository->invokeInvoiceProvider(
-            operation, buildConfirmationPayload(record, operation, confirmType, ui::currentDateTime()), record.taxpayerNum);
+            operation, buildConfirmationPayload(record, operation, confirmType, ui::currentDateTime()), record.taxpayerNum,
+            std::move(change));
     } catch (...) {
         failure = std::current_exception();
     }
     if (!self)
         co_return;
+    if (failure && changesForm && backend::isAnswerLost(failure)) {
+        // It may have been made: the ledger holds the form until the list read now shows it.
+        m_state->showInvoiceFeedback(action + QStringLiteral("未收到答复，结果未知，正在刷新确认单列表…"), Tone::error);
+        m_state->endOperation(key);
+        const bool shown = co_await m_state->loadRedInvoiceWorkbench();
+        if (!self)
+            co_return;
+        m_state->showInvoiceFeedback(
+            action + (shown ? QStringLiteral("未收到答复，结果未知。已刷新确认单列表，请核对确认单状态后再操作")
+                            : QStringLiteral("未收到答复，结果未知。确认单列表未能刷新，请刷新后核对，核对前不能再次操作")),
+            Tone::error);
+        co_return;
+    }
     if (failure) {
         m_state->showInvoiceFeedback(QStringLiteral("操作失败：") + backend::errorTextForm(failure), Tone::error);
         m_state->endOperation(key);
@@ -409,7 +446,7 @@ QCoro::Task<> RedInvoicePage::runConfirmationAction(RedConfirmationRecord record
     else if (operation == QLatin1String("2.33"))
         co_await showConfirmationDownloadResult(this, operationTitle(operation, confirmType), *reply);
     else
-        co_await showProviderResult(this, operationTitle(operation, confirmType), *reply);
+        co_await showProviderResult(this, title, *reply);
     if (!self)
         co_return;
     if (reply->success && operation != QLatin1String("2.29")) {

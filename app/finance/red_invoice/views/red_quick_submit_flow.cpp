@@ -2,6 +2,7 @@
 
 #include "app/backend/answer_lost.h"
 #include "app/backend/app_errors.h"
+#include "app/finance/invoice/invoice_change_keys.h"
 #include "app/finance/red_invoice/red_invoice_page_state.h"
 #include "app/finance/red_invoice/views/red_invoice_sheets.h"
 
@@ -32,7 +33,9 @@ QCoro::Task<> submitExternalRedInvoice(QPointer<QWidget> window, QPointer<RedInv
         co_return;
     }
     const ExternalRedFlushRequest request = std::get<ExternalRedFlushRequest>(built);
-    const ProviderInvokeResult reply = co_await repository->invokeInvoiceProvider(request.operation, request.payload, request.taxpayerNum);
+    const ProviderInvokeResult reply = co_await repository->invokeInvoiceProvider(
+        request.operation, request.payload, request.taxpayerNum,
+        backend::ChangeRequest{{redFlushKey(invoice.invoiceReqSerialNo)}, QStringLiteral("红冲发票"), {}});
     if (window)  // shown over the window, also when the page was left meanwhile
         co_await showProviderResult(window, request.resultTitle, reply);
     if (!quickFlushPageGone(state) && reply.success)

@@ -88,7 +88,6 @@ FinanceTabInputs FinanceCentre::tabInputs()
     inputs.scopeKey = m_inputs.scopeKey;
     inputs.openApprovalSection = m_inputs.openApprovalSection;
     inputs.production = m_inputs.production;
-    inputs.deductionLocks = m_deductionLocks;
     inputs.openTaxAccountList = [self](const QString &search) {
         if (self)
             self->openTaxAccountListPage(search);
@@ -299,10 +298,8 @@ void FinanceCentre::applyPendingSpaceIfLeft()
     if (m_spendPage)
         m_spendPage->setRole(next.user.role);
     // What the tabs hold belongs to the old space.
-    if (!next.workbenchRenews) {
-        m_deductionLocks = std::make_shared<DeductionOutcomeLocks>();
+    if (!next.workbenchRenews)
         rebuildTabIfBuilt(kInvoiceTab);
-    }
     rebuildTabIfBuilt(1);
     rebuildTabIfBuilt(3);
     rebuildTabIfBuilt(4);

@@ -6,7 +6,6 @@
 #pragma once
 
 #include "app/backend/api_url.h"
-#include "app/finance/received_invoice/deduction_outcome_locks.h"
 #include "app/finance/spending/spend_repository.h"
 #include "app/finance/spending/views/finance_centre_pages.h"
 
@@ -115,7 +114,6 @@ private:
     std::array<bool, kTabCount> m_built{};
     std::array<QWidget *, kTabCount> m_slots{};
     std::shared_ptr<InvoiceTabHandle> m_invoiceHandle;
-    std::shared_ptr<DeductionOutcomeLocks> m_deductionLocks = std::make_shared<DeductionOutcomeLocks>();
     struct PendingSpace
     {
         QString scopeKey;

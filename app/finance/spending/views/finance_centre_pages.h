@@ -17,8 +17,6 @@ class QWidget;
 
 namespace kestrin::finance {
 
-class DeductionOutcomeLocks;
-
 // What the centre needs of the invoice workbench: whether it loads, when it last loaded, a
 // reload that keeps the content on screen (dropping the cached issuing statistics first), and
 // whether it is renewing the session itself after a refusal (it then takes the new one over).
@@ -48,9 +46,6 @@ struct FinanceTabInputs
     std::function<void(const QString &search)> openTaxAccountList;
     // Whether data sources without a server are refused (the centre's own setting).
     bool production = backend::isProductionBuild();
-    // The space's received invoices whose deduction outcome is unknown: kept by the centre until
-    // another space is shown, so that a tab built again for the same space keeps them.
-    std::shared_ptr<DeductionOutcomeLocks> deductionLocks;
 };
 
 struct FinanceCentrePages

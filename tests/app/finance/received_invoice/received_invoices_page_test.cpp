@@ -89,6 +89,31 @@ protected:
         return page;
     }
 
+    // Ticks row 2, presses 勾选抵扣 and confirms it.
+    void tickRowTwoAndConfirm()
+    {
+        auto *box = waitShown<QCheckBox>("desktop-received-invoice-select-2");
+        ASSERT_TRUE(box && box->isEnabled());
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
+        auto *deduction = waitShown<QPushButton>("desktop-received-invoice-deduction");
+        ASSERT_TRUE(deduction);
+        deduction->click();
+        auto *confirm = waitShown<QPushButton>("desktop-received-invoice-selection-dialog-confirm");
+        ASSERT_TRUE(confirm);
+        confirm->click();
+    }
+
+    // The user's 刷新抵扣状态, until row 2 may be ticked again.
+    void refreshStatusesUntilRowTwoIsFree(ReceivedInvoicesPage *page)
+    {
+        auto *refresh = findShown<QPushButton>("received-invoice-certification-sync");
+        ASSERT_TRUE(refresh && refresh->isEnabled());
+        refresh->click();
+        EVENTUALLY_TRUE(!page->state()->refreshingDeduction() && findShown<QCheckBox>("desktop-received-invoice-select-2") &&
+                            findShown<QCheckBox>("desktop-received-invoice-select-2")->isEnabled(),
+                        5000);
+    }
+
     QWidget window;
     kestrin::testing::SnackRecorder snacks;
 };
@@ -405,6 +430,49 @@ TEST_F(ReceivedPage, AStatisticsActionReloadsAfterItsWait)
     findShown<QPushButton>("deduction-statistics-close")->click();
 }
 
+// 统计确认 whose answer was lost may have been made: it is told as unknown, the statistics are read
+// again at once, and no action is offered over the old state until a read after the loss shows it.
+TEST_F(ReceivedPage, AStatisticsActionWhoseAnswerWasLostOffersNothingUntilAReadShowsTheState)
+{
+    const QString path = "/invoice/received/deduction/statistics";
+    const FakeResponse counted = FakeReceivedInvoiceBackend::providerReply(true, "", Json::parse(R"({"jgzt":"0","tjsj":"2026-12-10"})"));
+    received.answer("GET", path, QList<FakeResponse>{counted, FakeResponse::envelope(nullptr, 500, "统计服务异常")});
+    FakeResponse cut = FakeReceivedInvoiceBackend::providerReply(true, "已提交");
+    cut.cutAfterBodyBytes = 2;
+    received.answer("POST", path, cut);
+    openPage();
+    findShown<QPushButton>("received-invoice-statistics")->click();
+    auto *content = waitShown<DeductionStatisticsDialogContent>("desktop-deduction-statistics");
+    ASSERT_TRUE(content);
+    content->setReloadDelayMs(0);
+    EVENTUALLY_TRUE(!content->loading() && findShown("deduction-statistics-confirm"), 5000);
+    findShown<QPushButton>("deduction-statistics-confirm")->click();
+    ASSERT_TRUE(waitShown<QPushButton>("deduction-statistics-question-confirm"));
+    findShown<QPushButton>("deduction-statistics-question-confirm")->click();
+    const auto posts = [&] {
+        int count = 0;
+        for (const auto &request : received.requestsTo(path))
+            count += request.method == "POST" ? 1 : 0;
+        return count;
+    };
+    EVENTUALLY_TRUE(posts() == 1 && received.requestsTo(path).size() == 3 && !content->loading() &&
+                        content->runningAction().isEmpty(), 5000);  // GET, POST, GET read at once
+    auto *error = waitShown<QLabel>("deduction-statistics-error");
+    ASSERT_TRUE(error);
+    EXPECT_TRUE(error->text().contains("结果未知")) << error->text().toStdString();
+    EXPECT_FALSE(findShown<QPushButton>("deduction-statistics-confirm")->isEnabled());
+    EXPECT_FALSE(findShown<QPushButton>("deduction-statistics-apply")->isEnabled());
+    findShown<QPushButton>("deduction-statistics-confirm")->click();
+    kestrin::testing::waitToRuleOut(200);
+    EXPECT_EQ(posts(), 1);
+
+    received.answer("GET", path, FakeReceivedInvoiceBackend::providerReply(true, "", Json{{"jgzt", "1"}}));
+    findShown<QPushButton>("deduction-statistics-refresh")->click();
+    EVENTUALLY_TRUE(!content->loading() && findShown("deduction-statistics-cancel"), 5000);
+    EXPECT_TRUE(findShown<QPushButton>("deduction-statistics-cancel")->isEnabled());
+    findShown<QPushButton>("deduction-statistics-close")->click();
+}
+
 TEST_F(ReceivedPage, DetailShowsTheTilesAndPreviewsTheDownloadedPdf)
 {
     QStandardPaths::setTestModeEnabled(true);
@@ -503,15 +571,7 @@ TEST_F(ReceivedPage, ALostSelectionStaysLockedWhenThePageIsOpenedAgain)
     received.answer("POST", "/invoice/received/deduction/select", dropped);
     const auto rowTwo = [] { return waitShown<QCheckBox>("desktop-received-invoice-select-2"); };
     ReceivedInvoicesPage *page = openPage();
-    QCheckBox *box = rowTwo();
-    ASSERT_TRUE(box && box->isEnabled());
-    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
-    auto *deduction = waitShown<QPushButton>("desktop-received-invoice-deduction");
-    ASSERT_TRUE(deduction);
-    deduction->click();
-    auto *confirm = waitShown<QPushButton>("desktop-received-invoice-selection-dialog-confirm");
-    ASSERT_TRUE(confirm);
-    confirm->click();
+    ASSERT_NO_FATAL_FAILURE(tickRowTwoAndConfirm());
     // The request goes out after the busy mark is set, so this waits for the lost answer.
     EVENTUALLY_TRUE(!received.requestsTo("/invoice/received/deduction/select").isEmpty() &&
                         !page->state()->submittingSelection(), 5000);
@@ -521,7 +581,7 @@ TEST_F(ReceivedPage, ALostSelectionStaysLockedWhenThePageIsOpenedAgain)
     delete page;
 
     page = openPage();
-    box = rowTwo();
+    QCheckBox *box = rowTwo();
     ASSERT_TRUE(box);
     EXPECT_FALSE(box->isEnabled());
     QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
@@ -545,12 +605,66 @@ TEST_F(ReceivedPage, ALostSelectionStaysLockedWhenThePageIsOpenedAgain)
     page = openPage();
     ASSERT_TRUE(rowTwo());
     EXPECT_FALSE(rowTwo()->isEnabled());
-    auto *refresh = findShown<QPushButton>("received-invoice-certification-sync");
-    ASSERT_TRUE(refresh && refresh->isEnabled());
-    refresh->click();
-    EVENTUALLY_TRUE(!page->state()->refreshingDeduction() && findShown<QCheckBox>("desktop-received-invoice-select-2") &&
-                        findShown<QCheckBox>("desktop-received-invoice-select-2")->isEnabled(),
-                    5000);
+    ASSERT_NO_FATAL_FAILURE(refreshStatusesUntilRowTwoIsFree(page));
+}
+
+// A selection still in flight, or accepted and still polled, when the page is left may reach the
+// tax bureau: opening the page again keeps its row locked and sends nothing a second time, also
+// after the held answer comes back; only a refresh of the statuses frees it.
+TEST_F(ReceivedPage, ASelectionInFlightOrPolledWhenThePageIsLeftStaysLockedWhenItIsOpenedAgain)
+{
+    struct Case
+    {
+        const char *name;
+        bool polled;
+    };
+    for (const Case c : {Case{"in flight", false}, Case{"polled", true}}) {
+        SCOPED_TRACE(c.name);
+        server.clearRequests();
+        auto held = std::make_shared<kestrin::fakes::HeldResponse>();
+        FakeResponse waiting;
+        waiting.held = held;
+        received.answer("POST", "/invoice/received/deduction/select",
+                        c.polled ? FakeReceivedInvoiceBackend::providerReply(true, "已受理", Json{{"taskId", "T-1"}}) : waiting);
+        received.answer("POST", "/invoice/received/deduction/select-result",
+                        FakeReceivedInvoiceBackend::providerReply(true, "处理中", Json{{"zt", "1"}}));
+        const auto rowTwo = [] { return waitShown<QCheckBox>("desktop-received-invoice-select-2"); };
+        ReceivedInvoicesPage *page = openPage();
+        ASSERT_NO_FATAL_FAILURE(tickRowTwoAndConfirm());
+        if (c.polled)
+            EVENTUALLY_TRUE(!received.requestsTo("/invoice/received/deduction/select-result").isEmpty(), 5000);
+        else
+            EVENTUALLY_TRUE(held->isAttached(), 5000);
+        delete page;
+
+        page = openPage();
+        QCheckBox *box = rowTwo();
+        ASSERT_TRUE(box);
+        EXPECT_FALSE(box->isEnabled());
+        auto *status = findShown<QLabel>("desktop-received-invoice-deduction-status-2");
+        ASSERT_TRUE(status);
+        EXPECT_EQ(status->text(), c.polled ? "结果未知，正在核对" : "处理中");
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
+        QApplication::processEvents();
+        if (auto *again = findShown<QPushButton>("desktop-received-invoice-deduction")) {
+            ADD_FAILURE() << "the locked row was offered again";
+            again->click();
+            if (auto *confirmAgain = waitShown<QPushButton>("desktop-received-invoice-selection-dialog-confirm"))
+                confirmAgain->click();
+        }
+        if (!c.polled)
+            held->writeWhole(200, R"({"code":0,"msg":"ok","data":{"success":true,"displayMessage":"勾选已提交"}})",
+                             "application/json");
+        kestrin::testing::waitToRuleOut(300);
+        EXPECT_EQ(received.requestsTo("/invoice/received/deduction/select").size(), 1);
+        delete page;
+
+        page = openPage();
+        ASSERT_TRUE(rowTwo());
+        EXPECT_FALSE(rowTwo()->isEnabled()) << "the answer alone does not show the bureau's status";
+        ASSERT_NO_FATAL_FAILURE(refreshStatusesUntilRowTwoIsFree(page));
+        delete page;
+    }
 }
 
 }  // namespace received_invoices_page_test

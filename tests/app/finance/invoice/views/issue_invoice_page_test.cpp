@@ -8,6 +8,7 @@
 #include "app/finance/invoice/views/invoice_form_dialogs.h"
 #include "app/finance/invoice/views/invoice_item_table.h"
 #include "app/finance/invoice/views/issue_invoice_page.h"
+#include "app/finance/invoice/workbench/pending_apply_tasks_page.h"
 #include "app/finance/shared/text_limits.h"
 #include "app/ui/controls/page_stack.h"
 #include "app/ui/theme/theme.h"
@@ -187,6 +188,19 @@ QWidget *showOnEmptyRoot(kestrin::ui::PageStack &stack)
     return root;
 }
 
+// One line of 113.06 in the ready form, then 提交.
+void fillOneLineAndSubmit(IssueInvoicePage *page)
+{
+    InvoiceItemRow row;
+    row.goodsName = QStringLiteral("服务器");
+    row.taxClassificationCode = QStringLiteral("1090511");
+    row.invoiceAmount = QStringLiteral("113.06");
+    row.taxRateValue = QStringLiteral("0.13");
+    page->form()->updateItemRow(0, row, ItemField::invoiceAmount);
+    QApplication::processEvents();
+    QTest::mouseClick(page->findChild<QPushButton *>(QStringLiteral("desktop-invoice-submit")), Qt::LeftButton);
+}
+
 // Opens the page on the stack (the opener's wait ends in `opened`), fills the buyer and one line
 // of 113.06 once the form is ready, and presses 提交.
 QCoro::Task<> pushFilledAndSubmit(kestrin::ui::PageStack &stack, IssueInvoicePage *page, std::optional<QVariant> &opened)
@@ -197,14 +211,7 @@ QCoro::Task<> pushFilledAndSubmit(kestrin::ui::PageStack &stack, IssueInvoicePag
     BlueInvoiceFormState *form = page->form();
     EXPECT_TRUE(kestrin::testing::waitFor([&] { return form->isReadyToSubmit(); }, 5000));
     form->setText(InvoiceFormText::buyerName, QStringLiteral("丙公司"));
-    InvoiceItemRow row;
-    row.goodsName = QStringLiteral("服务器");
-    row.taxClassificationCode = QStringLiteral("1090511");
-    row.invoiceAmount = QStringLiteral("113.06");
-    row.taxRateValue = QStringLiteral("0.13");
-    form->updateItemRow(0, row, ItemField::invoiceAmount);
-    QApplication::processEvents();
-    QTest::mouseClick(page->findChild<QPushButton *>(QStringLiteral("desktop-invoice-submit")), Qt::LeftButton);
+    fillOneLineAndSubmit(page);
     return pushed;
 }
 
@@ -328,12 +335,14 @@ TEST(IssueInvoicePageFlow, AStackClearedAfterALostIssueAnswerEndsTheOpenersWaitW
 
 // The back arrow while 提交中 and then a refused issue: nothing was issued, so the form comes back on
 // its stack with what was typed, and the opener's wait ends only when that page closes. A stack
-// cleared after the leave (a switch elsewhere) gets nothing pushed: the failure is only told.
+// cleared after the leave for a tab switch (the same space) gets it back too; one cleared for a
+// space switch (the old space's changes ended first) gets nothing pushed: the failure is only told.
 TEST(IssueInvoicePageFlow, AFailedIssueAfterLeavingBringsTheTypedFormBack)
 {
     themed();
-    for (const bool clearedAfterLeaving : {false, true}) {
-        SCOPED_TRACE(clearedAfterLeaving ? "the stack is cleared after the leave" : "the stack stays");
+    enum class After { nothing, tabSwitch, spaceSwitch };
+    for (const After after : {After::nothing, After::tabSwitch, After::spaceSwitch}) {
+        SCOPED_TRACE(after == After::nothing ? "the stack stays" : after == After::tabSwitch ? "a tab switch" : "a space switch");
         FakeBackend server;
         FakeInvoiceBackend invoice(server);
         auto held = std::make_shared<kestrin::fakes::HeldResponse>();
@@ -343,7 +352,8 @@ TEST(IssueInvoicePageFlow, AFailedIssueAfterLeavingBringsTheTypedFormBack)
         kestrin::ui::PageStack stack;
         kestrin::testing::SnackRecorder snacks{&stack};
         QWidget *root = showOnEmptyRoot(stack);
-        auto *page = new IssueInvoicePage({liveInvoiceRepository(server), std::nullopt, std::nullopt});
+        const auto repository = liveInvoiceRepository(server);
+        auto *page = new IssueInvoicePage({repository, std::nullopt, std::nullopt});
         std::optional<QVariant> opened;
         QPointer<BlueInvoiceFormState> form = page->form();
         auto opener = pushFilledAndSubmit(stack, page, opened);
@@ -351,11 +361,13 @@ TEST(IssueInvoicePageFlow, AFailedIssueAfterLeavingBringsTheTypedFormBack)
         ASSERT_TRUE(form->submitting());
         QTest::mouseClick(page->findChild<QPushButton *>(QStringLiteral("desktop-invoice-back")), Qt::LeftButton);
         ASSERT_EQ(stack.topPage(), root);
-        if (clearedAfterLeaving)
+        if (after == After::spaceSwitch)
+            repository->changes()->endAll();  // what the session does when another space is signed in
+        if (after != After::nothing)
             stack.popToRoot();
         held->writeWhole(500, R"({"code":500,"message":"开票服务暂不可用"})", "application/json");
 
-        if (clearedAfterLeaving) {
+        if (after == After::spaceSwitch) {
             ASSERT_TRUE(kestrin::testing::waitFor([&] { return opened.has_value(); }, 5000));
             EXPECT_EQ(*opened, QVariant());
             EXPECT_TRUE(kestrin::testing::waitFor([&] { return form.isNull(); }, 5000));
@@ -578,6 +590,84 @@ TEST(IssueInvoicePageCompact, ShowsLoadingThenTheCardsAndAScreenshot)
     EXPECT_EQ(page.findChild<QLabel *>(QStringLiteral("mobile-invoice-business-context-text"))->text(), "来源单据 SO-0009");
     EXPECT_NE(page.findChild<QWidget *>(QStringLiteral("mobile-invoice-item-0")), nullptr);
     kestrin::testing::saveScreenshot(&page, "invoice-issue-compact");
+}
+
+// An apply task whose issue still runs after the back arrow: the task list shows it busy and
+// opens no second form for it, so the task is issued once; once the answer is in and the list is
+// read again, the issued task has gone from it.
+TEST(IssueInvoicePageFlow, AnApplyTaskWhoseIssueStillRunsIsNotOpenedAgain)
+{
+    themed();
+    FakeBackend server;
+    FakeInvoiceBackend invoice(server);
+    invoice.applyTasks = invoiceJson(R"([{"id":12,"taskStatus":{"code":"TODO"},"sourceNo":"SO-12","buyerName":"丙公司",
+        "sourceType":"2","sourceId":"SO12","invoiceApplyId":12}])");
+    auto held = std::make_shared<kestrin::fakes::HeldResponse>();
+    FakeResponse reply;
+    reply.held = held;
+    invoice.answer("POST", QStringLiteral("/invoice/requests"), reply);
+    kestrin::ui::PageStack stack;
+    kestrin::testing::SnackRecorder snacks{&stack};
+    auto *list = new PendingApplyTasksPage(liveInvoiceRepository(server), {}, 0);
+    stack.setRootPage(list);
+    stack.resize(1440, 960);
+    stack.show();
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return !list->isLoading(); }, 5000));
+    auto *card = waitForChild(&stack, QStringLiteral("desktop-invoice-apply-task-12"));
+    ASSERT_NE(card, nullptr);
+    QTest::mouseClick(card, Qt::LeftButton);
+    auto *page = qobject_cast<IssueInvoicePage *>(stack.topPage());
+    ASSERT_NE(page, nullptr);
+    BlueInvoiceFormState *form = page->form();
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return form->isReadyToSubmit(); }, 5000));
+    fillOneLineAndSubmit(page);
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return held->isAttached(); }, 5000));
+    QTest::mouseClick(page->findChild<QPushButton *>(QStringLiteral("desktop-invoice-back")), Qt::LeftButton);
+    ASSERT_EQ(stack.topPage(), list);
+
+    card = waitForChild(&stack, QStringLiteral("desktop-invoice-apply-task-12"));
+    ASSERT_NE(card, nullptr);
+    EXPECT_TRUE(kestrin::testing::waitFor([&] {
+        auto *busy = stack.findChild<QLabel *>(QStringLiteral("desktop-invoice-apply-task-held"));
+        return busy && busy->isVisible() && busy->text() == QStringLiteral("处理中");
+    }, 3000));
+    QTest::mouseClick(card, Qt::LeftButton);
+    QApplication::processEvents();
+    if (auto *again = qobject_cast<IssueInvoicePage *>(stack.topPage())) {
+        ADD_FAILURE() << "the running task opened again";
+        BlueInvoiceFormState *second = again->form();
+        if (kestrin::testing::waitFor([&] { return second->isReadyToSubmit(); }, 5000))
+            fillOneLineAndSubmit(again);
+    }
+    kestrin::testing::waitToRuleOut(300);
+    EXPECT_EQ(invoice.requestsTo(QStringLiteral("/invoice/requests")).size(), 1);
+
+    invoice.applyTasks = Json::array();
+    held->writeWhole(200, QByteArray::fromStdString(invoice.issueReply.dump()), "application/json");
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return list->tasks().isEmpty() && !list->isLoading(); }, 5000));
+    EXPECT_EQ(invoice.requestsTo(QStringLiteral("/invoice/requests")).size(), 1);
+}
+
+// Only the latest read of the task list writes it: an older read that ends last does not put a
+// task back.
+TEST(PendingApplyTasksList, AnOlderReadThatEndsLastDoesNotWriteTheList)
+{
+    FakeBackend server;
+    FakeInvoiceBackend invoice(server);
+    const QString path = QStringLiteral("/biz/collaboration/invoice-apply/page");
+    PendingApplyTasksPage page(liveInvoiceRepository(server), {}, 0);
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return !page.isLoading(); }, 5000));
+    FakeResponse older = FakeResponse::json(invoiceJson(R"({"code":0,"total":1,"data":[{"id":12,"taskStatus":{"code":"TODO"}}]})"));
+    older.delayMs = 400;
+    invoice.answer("GET", path, older);
+    auto first = page.loadPendingApplyTasks();
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return server.requestsTo(path).size() == 2; }, 5000));
+    invoice.answer("GET", path, FakeResponse::json(invoiceJson(R"({"code":0,"total":0,"data":[]})")));
+    waitForTask(page.loadPendingApplyTasks());
+    waitForTask(std::move(first));
+    EXPECT_TRUE(page.tasks().isEmpty());
+    EXPECT_EQ(page.total(), 0);
+    EXPECT_FALSE(page.isLoading());
 }
 
 }  // namespace issue_invoice_page_test

@@ -325,22 +325,40 @@ TEST_F(ApplicationSheetFixture, ItsTextsStopAtTheLengthTheServerTakes)
 
 // An application whose answer was lost may have been filed: its serial is not sent again and the
 // ledger is read again to tell.
-TEST_F(ApplicationSheetFixture, AnApplicationWhoseAnswerWasLostIsNotSentAgain)
+// An application whose answer was lost is never sent again from the form; the page says the list
+// was read again only once that read has shown it, and says so when it failed.
+struct LostApplication : ApplicationSheetFixture, ::testing::WithParamInterface<bool>
 {
+};
+
+TEST_P(LostApplication, IsNotSentAgainAndTheTextFollowsTheRead)
+{
+    const bool readFails = GetParam();
     openSheetWithATypedLine();
     FakeResponse dropped;
     dropped.closeWithoutResponse = true;
     red.script(kApply, {dropped});
+    if (readFails)
+        red.script(QStringLiteral("GET /invoice/after-sales/page"), {FakeResponse::envelope(nullptr, 500, QStringLiteral("售后服务异常"))});
+    const int reads = red.countOf(kLedgerRead);
     QTest::mouseClick(button("submit"), Qt::LeftButton);
     EVENTUALLY_TRUE(feedbackText().startsWith(QStringLiteral("申请确认单未收到答复")), 5000);
     EVENTUALLY_TRUE(state()->runningOperations().isEmpty(), 5000);
-    EXPECT_EQ(red.countOf(kLedgerRead), 2);
+    EXPECT_EQ(red.countOf(kLedgerRead), reads + 1);
+    if (readFails) {
+        EVENTUALLY_TRUE(feedbackText().contains(QStringLiteral("未能刷新")), 5000) << feedbackText().toStdString();
+        EXPECT_FALSE(feedbackText().contains(QStringLiteral("已刷新")));
+    } else {
+        EVENTUALLY_TRUE(feedbackText().contains(QStringLiteral("已刷新确认单列表")), 5000) << feedbackText().toStdString();
+    }
     const int sent = red.countOf(kApply);
     EXPECT_FALSE(button("submit")->isEnabled());
     submitConfirmationApplication(page.get(), state());
     QApplication::processEvents();
     EXPECT_EQ(red.countOf(kApply), sent);
 }
+
+INSTANTIATE_TEST_SUITE_P(ApplicationSheetFixture, LostApplication, ::testing::Bool());
 
 TEST_F(ApplicationSheetFixture, AnApplicationCannotStartWhileATaxBureauCheckRuns)
 {

@@ -389,8 +389,8 @@ TEST_F(RedPageFixture, AnUnansweredIssueStaysHeldUntilALoadShowsTheLedger)
     EXPECT_FALSE(page->state()->loadErrorText().has_value());
 }
 
-// The page left while its issue runs (its stack cleared, or gone with its section): the answer that
-// comes later is told over the window, a lost one as such.
+// The page left while its issue runs (its stack cleared, or gone with its section): its sheet goes
+// with it, and the answer that comes later is told over the window, a lost one as such.
 TEST_F(RedPageFixture, AnIssueAnsweredAfterThePageWasLeftIsToldOverTheWindow)
 {
     for (const bool answered : {true, false}) {
@@ -401,6 +401,7 @@ TEST_F(RedPageFixture, AnIssueAnsweredAfterThePageWasLeftIsToldOverTheWindow)
         QTest::mouseClick(find(QStringLiteral("invoice-after-sale-mode-issue-action")), Qt::LeftButton);
         ASSERT_NO_FATAL_FAILURE(press(0, "desktop-red-issuable-issue", issueList()));
         EVENTUALLY_TRUE(sheet() != nullptr, 3000);
+        QPointer<kestrin::ui::BottomSheet> issueSheet = sheet();
         auto *content = find<QWidget>(QStringLiteral("desktop-red-issue-sheet"), sheet());
         ASSERT_NE(content, nullptr);
         auto held = std::make_shared<kestrin::fakes::HeldResponse>();
@@ -412,6 +413,7 @@ TEST_F(RedPageFixture, AnIssueAnsweredAfterThePageWasLeftIsToldOverTheWindow)
         EVENTUALLY_TRUE(held->isAttached(), 3000);
         kestrin::testing::SnackRecorder snacks{&window};
         page.reset();
+        EVENTUALLY_TRUE(issueSheet.isNull(), 3000);  // no sheet outlives its page
         answerOrCut(*held, answered ? std::optional(FakeRedInvoiceBackend::providerReply(true, QStringLiteral("开具成功")).body) : std::nullopt);
         const QString told = answered ? QStringLiteral("开具成功") : QStringLiteral("开具请求未收到答复，红字发票可能已经开具。请打开发票红冲核对确认单状态后再操作");
         if (answered)
@@ -419,6 +421,76 @@ TEST_F(RedPageFixture, AnIssueAnsweredAfterThePageWasLeftIsToldOverTheWindow)
         else
             EVENTUALLY_TRUE(snacks.takeShown(told), 3000) << snacks.shownList().toStdString();
         EXPECT_EQ(red.countOf(QStringLiteral("POST /invoice/provider/invoke/2.30")), sent + 1);
+    }
+}
+
+// A withdrawal whose answer was lost may have been made: it is told as unknown, never as a failure,
+// the list is read again, and until a read begun after the loss has shown the ledger neither the
+// same nor another action of that form is sent.
+TEST_F(RedPageFixture, AWithdrawalWhoseAnswerWasLostHoldsItsFormUntilAReadShowsIt)
+{
+    const QString withdraw = QStringLiteral("POST /invoice/provider/invoke/2.32");
+    ASSERT_NO_FATAL_FAILURE(openPage());
+    ASSERT_NO_FATAL_FAILURE(enterLedger());
+    FakeResponse cut = FakeRedInvoiceBackend::providerReply(true, QStringLiteral("撤销成功"));
+    cut.cutAfterBodyBytes = 2;
+    red.script(withdraw, {cut});
+    const FakeResponse failing = FakeResponse::envelope(nullptr, 500, QStringLiteral("售后服务异常"));
+    red.script(QStringLiteral("GET /invoice/after-sales/page"), {failing});
+    const int loads = red.countOf(kConfirmations);
+    ASSERT_NO_FATAL_FAILURE(press(0, "desktop-red-confirmation-withdraw"));
+    EVENTUALLY_TRUE(red.countOf(kConfirmations) > loads, 3000);  // read again at once
+    EVENTUALLY_TRUE(!page->state()->pageLoading(), 3000);
+    EVENTUALLY_TRUE(feedbackText().contains(QStringLiteral("结果未知")), 3000) << feedbackText().toStdString();
+    EXPECT_FALSE(feedbackText().contains(QStringLiteral("操作失败")));
+    EXPECT_FALSE(feedbackText().contains(QStringLiteral("已刷新"))) << "the read failed";
+    EXPECT_EQ(repository->changes()->heldText(QStringLiteral("red-confirmation:RB1")), QStringLiteral("结果未知，正在核对"));
+    EXPECT_EQ(red.countOf(withdraw), 1);
+
+    red.script(QStringLiteral("GET /invoice/after-sales/page"), {FakeResponse::envelope(Json::array())});
+    QTest::mouseClick(find(QStringLiteral("desktop-invoice-error-retry")), Qt::LeftButton);
+    EVENTUALLY_TRUE(!page->state()->pageLoading() && !page->state()->loadErrorText(), 3000);
+    EXPECT_FALSE(repository->changes()->isHeld(QStringLiteral("red-confirmation:RB1")));
+    if (find(QStringLiteral("invoice-after-sale-mode-confirm-action")))
+        ASSERT_NO_FATAL_FAILURE(enterLedger());
+    EVENTUALLY_TRUE(list() && buttonEnabled(0, "desktop-red-confirmation-withdraw"), 3000);
+    EXPECT_EQ(buttonLabel(0, "desktop-red-confirmation-withdraw"), "撤销确认单");
+}
+
+// A withdrawal answered after its page was left is told over the window, a lost one as unknown.
+TEST_F(RedPageFixture, AWithdrawalAnsweredAfterThePageWasLeftIsTold)
+{
+    for (const bool answered : {true, false}) {
+        SCOPED_TRACE(answered ? "answered" : "answer lost");
+        QStringList told;
+        QObject::connect(repository->changes().get(), &kestrin::backend::ChangeLedger::lateOutcome, &server,
+                         [&told](const QString &text) { told.append(text); });
+        ASSERT_NO_FATAL_FAILURE(openPage());
+        ASSERT_NO_FATAL_FAILURE(enterLedger());
+        auto held = std::make_shared<kestrin::fakes::HeldResponse>();
+        FakeResponse reply;
+        reply.held = held;
+        red.script(QStringLiteral("POST /invoice/provider/invoke/2.32"), {reply});
+        ASSERT_NO_FATAL_FAILURE(press(0, "desktop-red-confirmation-withdraw"));
+        EVENTUALLY_TRUE(held->isAttached(), 3000);
+        page.reset();
+        // A page opened meanwhile shows the form held and sends nothing for it.
+        ASSERT_NO_FATAL_FAILURE(openPage());
+        ASSERT_NO_FATAL_FAILURE(enterLedger());
+        EXPECT_EQ(buttonLabel(0, "desktop-red-confirmation-withdraw"), "处理中");
+        EXPECT_FALSE(buttonEnabled(0, "desktop-red-confirmation-withdraw"));
+        ASSERT_NO_FATAL_FAILURE(press(0, "desktop-red-confirmation-withdraw"));
+        kestrin::testing::waitToRuleOut(100);
+        EXPECT_EQ(red.countOf(QStringLiteral("POST /invoice/provider/invoke/2.32")), answered ? 1 : 2);
+        page.reset();
+        answerOrCut(*held, answered ? std::optional(FakeRedInvoiceBackend::providerReply(true, QStringLiteral("撤销成功")).body) : std::nullopt);
+        const QString text = answered ? QStringLiteral("撤销确认单已完成") : QStringLiteral("撤销确认单未收到答复，结果未知，请刷新核对后再操作");
+        EVENTUALLY_TRUE(told.contains(text), 3000) << told.join(u'|').toStdString();
+        QObject::disconnect(repository->changes().get(), &kestrin::backend::ChangeLedger::lateOutcome, &server, nullptr);
+        // A page opened again reads the ledger after the loss: the form is free.
+        ASSERT_NO_FATAL_FAILURE(openPage());
+        EXPECT_FALSE(repository->changes()->isHeld(QStringLiteral("red-confirmation:RB1")));
+        page.reset();
     }
 }
 

@@ -10,7 +10,7 @@
 #include "app/finance/spending/views/spend_form_view.h"
 #include "app/business/shared/answer_lost_notice.h"
 #include "app/finance/invoice/workbench/invoice_workbench.h"
-#include "app/finance/received_invoice/deduction_outcome_locks.h"
+#include "app/backend/change_ledger.h"
 #include "support/snack_recorder.h"
 
 #include <QLabel>
@@ -503,10 +503,10 @@ TEST(FinanceCentre, ARenewedTokenOfTheSameSpaceKeepsTabsAndPagesAndItsRequestsCa
     EXPECT_GT(reloadRequests, 0);
 }
 
-// Received invoices whose deduction selection has an unknown outcome are kept with the invoice
-// tab's repository: a renewed token of the same account and space keeps them, one that brings the
-// user another role too; another space starts without them.
-TEST(FinanceCentre, ARenewedTokenOfTheSameSpaceKeepsTheInvoiceTabsDeductionLocks)
+// Received invoices whose deduction selection has an unknown outcome are held in the space's
+// ledger, which the invoice tab's repository carries: a renewed token of the same account and
+// space keeps them, one that brings the user another role too; another space starts without them.
+TEST(FinanceCentre, ARenewedTokenOfTheSameSpaceKeepsTheInvoiceTabsDeductionHolds)
 {
     CentreFixture fixture;
     FinanceCentre &centre = startOnStoreScope(fixture);
@@ -514,15 +514,18 @@ TEST(FinanceCentre, ARenewedTokenOfTheSameSpaceKeepsTheInvoiceTabsDeductionLocks
     QTest::mouseClick(fixture.find<kestrin::finance::FinanceTabStrip>(QStringLiteral("desktop-finance-navigation-strip"))
                           ->button(FinanceCentre::kInvoiceTab),
                       Qt::LeftButton);
-    const auto locks = [&]() -> kestrin::finance::DeductionOutcomeLocks * {
+    const auto ledger = [&]() -> std::shared_ptr<kestrin::backend::ChangeLedger> {
         QWidget *tab = centre.tabContent(FinanceCentre::kInvoiceTab);
         auto *workbench = qobject_cast<kestrin::finance::InvoiceWorkbench *>(tab);
         if (!workbench && tab)
             workbench = tab->findChild<kestrin::finance::InvoiceWorkbench *>();
-        return workbench && workbench->state()->repository() ? &workbench->state()->repository()->deductionOutcomeLocks() : nullptr;
+        return workbench && workbench->state()->repository() ? workbench->state()->repository()->changes() : nullptr;
     };
-    ASSERT_NE(locks(), nullptr);
-    locks()->lock(QStringLiteral("inv-7"));
+    const QString key = QStringLiteral("deduction:inv-7");
+    ASSERT_NE(ledger(), nullptr);
+    const auto ticket = ledger()->enter({{key}, QStringLiteral("勾选抵扣"), {}}, std::nullopt);
+    ASSERT_TRUE(ticket);
+    ledger()->answerLost(*ticket);
     // Whether the invoice tab shows another widget than before (one gone counts as replaced, as a
     // new one may take its address).
     const auto rebuiltSince = [&](const QPointer<QWidget> &before) {
@@ -542,15 +545,18 @@ TEST(FinanceCentre, ARenewedTokenOfTheSameSpaceKeepsTheInvoiceTabsDeductionLocks
         renewToken(fixture, renewal.token);
         centre.setSession(storeScopeKey(fixture), CentreFixture::user(renewal.role));
         EXPECT_EQ(rebuiltSince(before), renewal.rebuildsTab);
-        ASSERT_NE(locks(), nullptr);
-        EXPECT_TRUE(locks()->isLocked(QStringLiteral("inv-7")));
+        ASSERT_NE(ledger(), nullptr);
+        EXPECT_EQ(ledger()->heldText(key), QStringLiteral("结果未知，正在核对"));
     }
 
     const QPointer<QWidget> before = centre.tabContent(FinanceCentre::kInvoiceTab);
-    centre.setSession(QStringLiteral("space-2"), CentreFixture::user(UserRole::finance));
+    fixture.store->applyLoginResult(kestrin::backend::Json::parse(R"({"token":"t4","userInfo":{"id":"7","name":"张三","account":"zs"},
+        "orgList":[{"id":"200","name":"销售部","spaceType":"STANDARD"}],"currentOrgId":"200"})"),
+                                    QStringLiteral("zs"), fixture.server.baseUrl());
+    centre.setSession(storeScopeKey(fixture), CentreFixture::user(UserRole::finance));
     EXPECT_TRUE(rebuiltSince(before));
-    ASSERT_NE(locks(), nullptr);
-    EXPECT_FALSE(locks()->isLocked(QStringLiteral("inv-7")));
+    ASSERT_NE(ledger(), nullptr);
+    EXPECT_FALSE(ledger()->isHeld(key));
 }
 
 }  // namespace finance_centre_test

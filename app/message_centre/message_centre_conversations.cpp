@@ -83,13 +83,13 @@ QCoro::Task<> MessageCentreState::setConversationPinned(ConversationEntry entry,
     upsertConversationItem(changed);
     const QPointer<MessageCentreState> self(this);
     try {
-        auto posting = repository->postConversationPinned(entry.channelId, entry.channelType, pinned);
+        auto posting = repository->postConversationPinned(entry.channelId, entry.channelType, pinned, this);
         co_await std::move(posting);
     } catch (...) {
         if (!self || !m_hostPage)
             co_return;
         upsertConversationItem(entry);
-        showCentreSnack(backend::apiMessageOr(std::current_exception(), QStringLiteral("会话置顶操作失败，请稍后重试")));
+        tellChangeFailure(std::current_exception(), QStringLiteral("会话置顶操作失败，请稍后重试"));
         co_return;
     }
     if (!self || !m_hostPage)
@@ -103,7 +103,9 @@ QCoro::Task<> MessageCentreState::deleteConversation(ConversationEntry entry)
     auto removing = confirmRemoval(
         {QStringLiteral("delete-conversation-dialog"), QStringLiteral("删除会话"),
          QStringLiteral("确定删除与“") + entry.title + QStringLiteral("”的会话吗？聊天记录不会删除。"), QStringLiteral("删除")},
-        [entry](messaging::ImRepository &repository) { return repository.deleteImConversation(entry.channelId, entry.channelType); },
+        [entry, self = QPointer<MessageCentreState>(this)](messaging::ImRepository &repository) {
+            return repository.deleteImConversation(entry.channelId, entry.channelType, self);
+        },
         QStringLiteral("删除会话失败，请稍后重试"));
     if (!co_await std::move(removing))
         co_return;

@@ -2,6 +2,7 @@
 
 #include "app/message_centre/message_centre_state.h"
 
+#include "app/backend/answer_lost.h"
 #include "app/backend/user_error_text.h"
 #include "app/messaging/message_display.h"
 #include "app/ui/controls/confirm_dialog.h"
@@ -29,6 +30,16 @@ void MessageCentreState::showCentreSnack(const QString &text) const
     ui::showSnackText(m_hostPage, text, ui::kSnackBarDefaultMs);
 }
 
+void MessageCentreState::tellChangeFailure(std::exception_ptr failure, const QString &fallback)
+{
+    if (!backend::isAnswerLost(failure)) {
+        showCentreSnack(backend::apiMessageOr(failure, fallback));
+        return;
+    }
+    showCentreSnack(backend::kAnswerLostNotice);
+    refreshAll(false);
+}
+
 QCoro::Task<bool> MessageCentreState::confirmRemoval(ui::ConfirmDialogTexts texts,
                                                      std::function<QCoro::Task<>(messaging::ImRepository &)> remove,
                                                      QString failureText)
@@ -44,7 +55,7 @@ QCoro::Task<bool> MessageCentreState::confirmRemoval(ui::ConfirmDialogTexts text
         co_await std::move(removing);
     } catch (...) {
         if (self && m_hostPage)
-            showCentreSnack(backend::apiMessageOr(std::current_exception(), failureText));
+            tellChangeFailure(std::current_exception(), failureText);
         co_return false;
     }
     co_return self && m_hostPage;
@@ -112,13 +123,13 @@ QCoro::Task<> MessageCentreState::handleFriendRequest(qint64 requestId, RequestA
     std::exception_ptr failure;
     try {
         if (action == RequestAction::accept) {
-            auto call = repository->acceptFriendRequest(requestId);
+            auto call = repository->acceptFriendRequest(requestId, this);
             co_await std::move(call);
         } else if (action == RequestAction::reject) {
-            auto call = repository->rejectFriendRequest(requestId);
+            auto call = repository->rejectFriendRequest(requestId, this);
             co_await std::move(call);
         } else {
-            auto call = repository->withdrawFriendRequest(requestId);
+            auto call = repository->withdrawFriendRequest(requestId, this);
             co_await std::move(call);
         }
     } catch (...) {
@@ -128,9 +139,10 @@ QCoro::Task<> MessageCentreState::handleFriendRequest(qint64 requestId, RequestA
         co_return;
     if (!failure && action == RequestAction::withdraw)
         showCentreSnack(QStringLiteral("已撤销好友申请"));
-    refreshAll(false);
     if (failure)
-        showCentreSnack(backend::apiMessageOr(failure, QStringLiteral("操作失败，请稍后重试")));
+        tellChangeFailure(failure, QStringLiteral("操作失败，请稍后重试"));
+    if (!failure || !backend::isAnswerLost(failure))
+        refreshAll(false);
 }
 
 QCoro::Task<> MessageCentreState::startDirectChat(qint64 userId, QString name, QString scopeType)
@@ -146,11 +158,11 @@ QCoro::Task<> MessageCentreState::startDirectChat(qint64 userId, QString name, Q
             self->m_directChatsStarting.remove(userId);
     });
     try {
-        auto opening = repository->openDirectConversation(scopeType, userId);
+        auto opening = repository->openDirectConversation(scopeType, userId, self);
         co_await std::move(opening);
     } catch (...) {
         if (self)
-            showCentreSnack(backend::apiMessageOr(std::current_exception(), QStringLiteral("会话初始化失败")));
+            self->tellChangeFailure(std::current_exception(), QStringLiteral("会话初始化失败"));
         co_return;
     }
     if (!self)
@@ -207,7 +219,9 @@ QCoro::Task<> MessageCentreState::confirmAndDeleteFriend(QString name, qint64 us
         co_return;
     auto removing = confirmRemoval({QStringLiteral("delete-friend-dialog"), QStringLiteral("确认删除好友？"),
                                     QStringLiteral("删除后将解除双向好友关系：") + name, QStringLiteral("删除")},
-                                   [userId](messaging::ImRepository &repository) { return repository.deleteFriend(userId); },
+                                   [userId, self = QPointer<MessageCentreState>(this)](messaging::ImRepository &repository) {
+                                       return repository.deleteFriend(userId, self);
+                                   },
                                    QStringLiteral("删除好友失败"));
     if (!co_await std::move(removing))
         co_return;

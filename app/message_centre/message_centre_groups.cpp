@@ -2,6 +2,7 @@
 
 #include "app/message_centre/message_centre_state.h"
 
+#include "app/backend/answer_lost.h"
 #include "app/backend/api_exception.h"
 #include "app/message_centre/group_records.h"
 #include "app/messaging/groups/create/create_chat_group.h"
@@ -52,7 +53,18 @@ QCoro::Task<QVariantMap> MessageCentreState::createGroupFromDialog(QString name,
     const QList<GroupMemberCandidate> candidates =
         collectGroupMemberCandidates(m_data.contactGroups, m_data.friends, m_session.user.id);
     const backend::SignedInUser user = m_session.user;
-    const messaging::ChatGroup group = co_await messaging::createChatGroup(*repository, announcement, memberIds, name);
+    const QPointer<MessageCentreState> self(this);
+    std::optional<messaging::ChatGroup> made;
+    try {
+        made = co_await messaging::createChatGroup(*repository, announcement, memberIds, name);
+    } catch (...) {
+        // The group may have been made: the list is read again, which shows it and ends the
+        // creation's entry in the ledger.
+        if (self && backend::isAnswerLost(std::current_exception()))
+            self->refreshAll(false);
+        throw;
+    }
+    const messaging::ChatGroup &group = *made;
     const QSet<qint64> chosenIds(memberIds.cbegin(), memberIds.cend());
     QList<GroupMemberCandidate> chosen;
     for (const GroupMemberCandidate &candidate : candidates)

@@ -63,7 +63,7 @@ QString MessageCentreState::snapshotScope() const
 
 void MessageCentreState::createRepository()
 {
-    m_repository = messaging::createImRepository(m_session.connection, m_session.user);
+    m_repository = messaging::createImRepository(m_session.connection, m_session.user, m_session.changes);
 }
 
 int MessageCentreState::countPendingFriendRequests() const

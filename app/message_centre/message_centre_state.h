@@ -44,6 +44,7 @@ struct CentreSession {
     backend::ServerConnection connection;
     backend::SignedInUser user;
     QString sessionKey;
+    std::shared_ptr<backend::ChangeLedger> changes;  // the space's change ledger
 };
 
 inline FriendRequestCard withRequestStatus(FriendRequestCard card, const QString &status)
@@ -184,6 +185,9 @@ public:
     // The page that snack bars and dialogs of the state show over (none: they are not shown).
     void setHostPage(QWidget *page) { m_hostPage = page; }
     QWidget *hostPage() const { return m_hostPage; }
+    // A change's failure: a lost answer says its outcome is unknown and reloads the centre (whose
+    // read settles the change in the ledger); else the server's message or the fallback.
+    void tellChangeFailure(std::exception_ptr failure, const QString &fallback);
     // Whether the split pane is shown (desktop mode at 820 px and wider); false when not set.
     void setWideLayoutQuery(std::function<bool()> query) { m_isWideLayout = std::move(query); }
     bool isWideCentreLayout() const { return m_isWideLayout && m_isWideLayout(); }

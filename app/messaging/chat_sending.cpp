@@ -1,10 +1,12 @@
 #include "app/messaging/chat_sending.h"
 
 #include "app/backend/api_exception.h"
+#include "app/backend/change_ledger.h"
 #include "app/backend/path_segment.h"
 
 #include <QHash>
 #include <QUrl>
+#include <QUuid>
 
 namespace kestrin::messaging {
 
@@ -117,7 +119,10 @@ QCoro::Task<void> sendChatMessage(ImRepository &repository, std::optional<QStrin
     const QString client = clientMsgNo.value_or(QString()).trimmed();
     if (!client.isEmpty())
         body["clientMsgNo"] = client.toStdString();
-    co_await backend::postJson(repository.apiClient(), sendPathFor(target), {}, body);
+    // The client's message number names the message; without one each send is its own change.
+    const QString name = client.isEmpty() ? QUuid::createUuid().toString(QUuid::WithoutBraces) : client;
+    backend::ChangeRequest change{{backend::changeKey(u"message-send", name)}, QStringLiteral("发送消息"), nullptr};
+    co_await backend::postChange(repository.apiClient(), std::move(change), sendPathFor(target), {}, body);
 }
 
 QCoro::Task<void> sendTextMessage(ImRepository &repository, ImConversation target, QString text,

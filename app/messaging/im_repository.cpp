@@ -1,9 +1,11 @@
 #include "app/messaging/im_repository.h"
 
 #include "app/backend/api_exception.h"
+#include "app/backend/change_ledger.h"
 #include "app/backend/session_store.h"
 #include "app/messaging/im_sync_adapters.h"
 #include "app/messaging/message_content.h"
+#include "app/messaging/messaging_changes.h"
 #include "app/messaging/trimmed_text.h"
 
 #include <QUrl>
@@ -20,15 +22,17 @@ ImRepository::ImRepository(backend::ApiClientPtr apiClient, QString currentUserI
 }
 
 std::shared_ptr<ImRepository> createImRepository(const backend::ServerConnection &connection,
-                                                 const backend::SignedInUser &user)
+                                                 const backend::SignedInUser &user,
+                                                 std::shared_ptr<backend::ChangeLedger> changes)
 {
     if (connection.baseUrl.trimmed().isEmpty() || connection.token.trimmed().isEmpty())
         return nullptr;
     const QString tenant = connection.tenantId.trimmed();
-    return std::make_shared<ImRepository>(
-        backend::newApiClient(connection.baseUrl, connection.token,
-                              tenant.isEmpty() ? std::nullopt : std::optional(connection.tenantId)),
-        user.id);
+    backend::ApiClientPtr client = backend::newApiClient(connection.baseUrl, connection.token,
+                                                         tenant.isEmpty() ? std::nullopt : std::optional(connection.tenantId));
+    if (changes)
+        client->setChanges(std::move(changes));
+    return std::make_shared<ImRepository>(std::move(client), user.id);
 }
 
 std::optional<QString> ImRepository::resolveImMediaUrl(const QString &url) const
@@ -171,7 +175,7 @@ QCoro::Task<MessagePage> ImRepository::syncChannelMessages(QString channelId, in
     body["endSeq"] = 0;
     body["limit"] = limit;
     body["direction"] = direction;
-    const backend::Json response = co_await backend::postJson(*client, QStringLiteral("/im/messages/sync"), {}, body);
+    const backend::Json response = co_await backend::postRead(*client, QStringLiteral("/im/messages/sync"), {}, body);
     const backend::Json data = backend::asStringKeyedMap(jsonAt(response, "data"));
     const backend::Json pageInfo = backend::asStringKeyedMap(jsonAt(data, "pageInfo"));
     MessagePage page;
@@ -187,7 +191,8 @@ QCoro::Task<MessagePage> ImRepository::syncChannelMessages(QString channelId, in
     co_return page;
 }
 
-QCoro::Task<void> ImRepository::markConversationRead(QString channelId, int channelType, qint64 messageSeq)
+QCoro::Task<void> ImRepository::markConversationRead(QString channelId, int channelType, qint64 messageSeq,
+                                                   const QObject *owner)
 {
     const backend::ApiClientPtr client = m_apiClient;
     if (messageSeq <= 0)
@@ -196,10 +201,14 @@ QCoro::Task<void> ImRepository::markConversationRead(QString channelId, int chan
     body["channelId"] = channelId.toStdString();
     body["channelType"] = channelType;
     body["messageSeq"] = messageSeq;
-    co_await backend::postJson(*client, QStringLiteral("/im/conversations/read"), {}, body);
+    backend::ChangeRequest change{{backend::changeKey(u"conversation-read", QString::number(channelType) + QLatin1Char('/') + channelId +
+                                                                             QLatin1Char('/') + QString::number(messageSeq))},
+                                  QStringLiteral("标记会话已读"), owner};
+    co_await backend::postChange(*client, std::move(change), QStringLiteral("/im/conversations/read"), {}, body);
 }
 
-QCoro::Task<void> ImRepository::recallChatMessage(QString channelId, int channelType, qint64 messageSeq)
+QCoro::Task<void> ImRepository::recallChatMessage(QString channelId, int channelType, qint64 messageSeq,
+                                                const QObject *owner)
 {
     const backend::ApiClientPtr client = m_apiClient;
     if (channelId.trimmed().isEmpty())
@@ -212,7 +221,8 @@ QCoro::Task<void> ImRepository::recallChatMessage(QString channelId, int channel
     body["channelId"] = channelId.toStdString();
     body["channelType"] = channelType;
     body["messageSeq"] = messageSeq;
-    co_await backend::postJson(*client, QStringLiteral("/im/messages/recall"), {}, body);
+    backend::ChangeRequest change{{recallChangeKey(channelId, channelType, messageSeq)}, QStringLiteral("撤回消息"), owner};
+    co_await backend::postChange(*client, std::move(change), QStringLiteral("/im/messages/recall"), {}, body);
 }
 
 }  // namespace kestrin::messaging

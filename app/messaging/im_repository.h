@@ -47,9 +47,11 @@ public:
     QCoro::Task<MessagePage> syncChannelMessages(QString channelId, int channelType, int direction, int limit,
                                                  qint64 startSeq);
     // Nothing is sent for a sequence of 0 or less.
-    QCoro::Task<void> markConversationRead(QString channelId, int channelType, qint64 messageSeq);
+    QCoro::Task<void> markConversationRead(QString channelId, int channelType, qint64 messageSeq,
+                                           const QObject *owner = nullptr);
     // Checks the channel id, then the type, then the sequence before any request.
-    QCoro::Task<void> recallChatMessage(QString channelId, int channelType, qint64 messageSeq);
+    QCoro::Task<void> recallChatMessage(QString channelId, int channelType, qint64 messageSeq,
+                                        const QObject *owner = nullptr);
 
     // The seven calls of the message centre's snapshot, each the raw reply. They all start when
     // called, so calling them one after another runs them at the same time.
@@ -64,27 +66,29 @@ public:
     // off the UI thread.
     QCoro::Task<MessageCentreSnapshot> loadMessageCentreSnapshot(std::optional<QString> currentOrgName);
 
+    // Every change goes through the client's change ledger under a key of messaging_changes.h;
+    // owner is the page waiting for its outcome (the window is told when it has gone).
     // Friends and friend requests. Ids are written in decimal; calls without a body send none.
-    QCoro::Task<void> acceptFriendRequest(qint64 id);
-    QCoro::Task<void> rejectFriendRequest(qint64 id);
-    QCoro::Task<void> withdrawFriendRequest(qint64 id);
+    QCoro::Task<void> acceptFriendRequest(qint64 id, const QObject *owner = nullptr);
+    QCoro::Task<void> rejectFriendRequest(qint64 id, const QObject *owner = nullptr);
+    QCoro::Task<void> withdrawFriendRequest(qint64 id, const QObject *owner = nullptr);
     // {"toUserId":…,"remark":…}; the remark is left out when blank.
-    QCoro::Task<void> sendFriendRequest(QString remark, qint64 toUserId);
+    QCoro::Task<void> sendFriendRequest(QString remark, qint64 toUserId, const QObject *owner = nullptr);
     // None without a request for a blank phone, and for an empty answer.
     QCoro::Task<std::optional<FriendSearchResult>> searchUserByPhone(QString phone);
     // {"toUserId":…,"scopeType":…}
-    QCoro::Task<void> openDirectConversation(QString scopeType, qint64 toUserId);
-    QCoro::Task<void> deleteFriend(qint64 userId);
+    QCoro::Task<void> openDirectConversation(QString scopeType, qint64 toUserId, const QObject *owner = nullptr);
+    QCoro::Task<void> deleteFriend(qint64 userId, const QObject *owner = nullptr);
     QCoro::Task<std::optional<ImUserProfile>> fetchImUserProfile(qint64 userId);
 
     // The conversation list's row actions. The channel id is one path segment (percent-encoded); an
     // id that is blank or only dots fails before any request.
-    QCoro::Task<void> postConversationPinned(QString channelId, int channelType, bool pinned);
-    QCoro::Task<void> deleteImConversation(QString channelId, int channelType);
+    QCoro::Task<void> postConversationPinned(QString channelId, int channelType, bool pinned, const QObject *owner = nullptr);
+    QCoro::Task<void> deleteImConversation(QString channelId, int channelType, const QObject *owner = nullptr);
 
     // One notice in full; none when "data" is not a notice.
     QCoro::Task<std::optional<SystemNotice>> fetchSystemNotice(qint64 id);
-    QCoro::Task<void> markSystemNoticeRead(qint64 id);
+    QCoro::Task<void> markSystemNoticeRead(qint64 id, const QObject *owner = nullptr);
 
 private:
     // Every request copies this pointer and holds the client for its whole run: the repository may go first.
@@ -92,8 +96,10 @@ private:
     QString m_currentUserId;
 };
 
-// None when the base URL or the token is blank.
+// None when the base URL or the token is blank. A repository of the signed-in space is given the
+// space's change ledger (SessionStore::changes()), so its changes are held above every page.
 std::shared_ptr<ImRepository> createImRepository(const backend::ServerConnection &connection,
-                                                 const backend::SignedInUser &user);
+                                                 const backend::SignedInUser &user,
+                                                 std::shared_ptr<backend::ChangeLedger> changes = nullptr);
 
 }  // namespace kestrin::messaging

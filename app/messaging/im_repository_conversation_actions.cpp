@@ -3,6 +3,7 @@
 #include "app/backend/api_exception.h"
 #include "app/backend/path_segment.h"
 #include "app/messaging/im_repository.h"
+#include "app/messaging/messaging_changes.h"
 
 namespace kestrin::messaging {
 
@@ -25,20 +26,24 @@ backend::QueryMap channelTypeQueryOf(int channelType)
 
 }  // namespace
 
-QCoro::Task<void> ImRepository::postConversationPinned(QString channelId, int channelType, bool pinned)
+QCoro::Task<void> ImRepository::postConversationPinned(QString channelId, int channelType, bool pinned,
+                                                     const QObject *owner)
 {
     const backend::ApiClientPtr client = m_apiClient;
     const QString path = conversationPathOf(channelId) + QStringLiteral("/pin");
     backend::Json body = backend::Json::object();
     body["pinned"] = pinned;
-    co_await backend::postJson(*client, path, channelTypeQueryOf(channelType), body);
+    backend::ChangeRequest change{{conversationChangeKey(channelId, channelType)},
+                                  pinned ? QStringLiteral("置顶会话") : QStringLiteral("取消置顶"), owner};
+    co_await backend::postChange(*client, std::move(change), path, channelTypeQueryOf(channelType), body);
 }
 
-QCoro::Task<void> ImRepository::deleteImConversation(QString channelId, int channelType)
+QCoro::Task<void> ImRepository::deleteImConversation(QString channelId, int channelType, const QObject *owner)
 {
     const backend::ApiClientPtr client = m_apiClient;
     const QString path = conversationPathOf(channelId);
-    co_await backend::deleteJson(*client, path, channelTypeQueryOf(channelType));
+    backend::ChangeRequest change{{conversationChangeKey(channelId, channelType)}, QStringLiteral("删除会话"), owner};
+    co_await backend::deleteChange(*client, std::move(change), path, channelTypeQueryOf(channelType));
 }
 
 }  // namespace kestrin::messaging

@@ -165,7 +165,7 @@ QCoro::Task<std::optional<im::ChannelSyncPage>> syncChannelFromServer(backend::A
         body["endSeq"] = endSeq;
         body["limit"] = limit;
         body["direction"] = direction;
-        const Json response = co_await backend::postJson(*client, QStringLiteral("/im/messages/sync"), {}, body);
+        const Json response = co_await backend::postRead(*client, QStringLiteral("/im/messages/sync"), {}, body);
         co_return parseChannelSyncPage(response, channelId, channelType);
     } catch (...) {
         qDebug().noquote() << QStringLiteral("persistent channel sync failed: channel=") + channelId +
@@ -185,7 +185,7 @@ QCoro::Task<im::ConversationSyncResult> syncConversationsFromServer(backend::Api
         body["version"] = version;
         body["lastMsgSeqs"] = lastMsgSeqs.toStdString();
         body["msgCount"] = 10;
-        const Json response = co_await backend::postJson(*client, QStringLiteral("/im/conversations/sync"), {}, body);
+        const Json response = co_await backend::postRead(*client, QStringLiteral("/im/conversations/sync"), {}, body);
         im::ConversationSyncResult result = parseConversationSync(response);
         qDebug().noquote() << QStringLiteral("persistent conversation sync: version=") + QString::number(version) +
                                   QStringLiteral(" lastMsgSeqs=") + (lastMsgSeqs.isEmpty() ? QStringLiteral("-") : lastMsgSeqs) +

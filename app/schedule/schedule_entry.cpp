@@ -58,19 +58,6 @@ ScheduleEntry parseScheduleEntry(const backend::Json &item, QDate fallbackDay)
     return entry;
 }
 
-bool dayReplyShowsWrite(const backend::Json &dayReply, const backend::Json &body, std::optional<qint64> id, QDate day)
-{
-    const ScheduleEntry written = parseScheduleEntry(body, day);
-    const backend::Json data = asScheduleJsonMap(backend::jsonAt(dayReply, "data"));
-    for (const backend::Json &item : scheduleMapList(data, "items")) {
-        const ScheduleEntry listed = parseScheduleEntry(item, day);
-        if ((!id || listed.id == id) && listed.title == written.title && listed.timeText == written.timeText
-            && listed.dateKey == written.dateKey)
-            return true;
-    }
-    return false;
-}
-
 QString scheduleEntryRowKey(const ScheduleEntry &entry)
 {
     if (entry.id)

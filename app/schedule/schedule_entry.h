@@ -26,10 +26,6 @@ struct ScheduleEntry {
 // "全天"; "09:30"; "09:30 - 10:30"; "--:--" without a start.
 ScheduleEntry parseScheduleEntry(const backend::Json &item, QDate fallbackDay);
 
-// Whether a day's reply ("data" with "items") lists the event a write body describes: the event of
-// that id with the body's title and times, or for a new event any event with them.
-bool dayReplyShowsWrite(const backend::Json &dayReply, const backend::Json &body, std::optional<qint64> id, QDate day);
-
 // The id as text when there is one (also 0); else dateKey-timeText-title.
 QString scheduleEntryRowKey(const ScheduleEntry &entry);
 // The row's second line: the detail line when it is not empty, else the summary.

@@ -1,5 +1,6 @@
 #include "app/schedule/schedule_requests.h"
 
+#include "app/schedule/schedule_changes.h"
 #include "app/schedule/schedule_records.h"
 #include "app/ui/format/date_format.h"
 
@@ -15,14 +16,21 @@ QString eventPath(qint64 id, const QString &action = QString())
 const QString kMineOnly = QStringLiteral("mineOnly");
 const QString kTrue = QStringLiteral("true");
 
+backend::ChangeRequest eventChange(qint64 id, const QString &action, const QObject *owner)
+{
+    return {{scheduleChangeKey(id)}, action, owner};
+}
+
 }  // namespace
 
-QCoro::Task<> saveScheduleEvent(ApiClientPtr client, std::optional<qint64> id, Json body)
+QCoro::Task<> saveScheduleEvent(ApiClientPtr client, std::optional<qint64> id, Json body, const QObject *owner)
 {
-    if (id)
-        co_await backend::putJson(*client, eventPath(*id), std::move(body));
-    else
-        co_await backend::postJson(*client, QStringLiteral("/app/schedule"), {}, std::move(body));
+    if (id) {
+        co_await backend::putChange(*client, eventChange(*id, kScheduleSaveAction, owner), eventPath(*id), std::move(body));
+    } else {
+        backend::ChangeRequest change{{scheduleCreateKey(body)}, kScheduleSaveAction, owner};
+        co_await backend::postChange(*client, std::move(change), QStringLiteral("/app/schedule"), {}, std::move(body));
+    }
 }
 
 QCoro::Task<Json> fetchScheduleDetail(ApiClientPtr client, qint64 id)
@@ -31,27 +39,29 @@ QCoro::Task<Json> fetchScheduleDetail(ApiClientPtr client, qint64 id)
     co_return asScheduleJsonMap(backend::jsonAt(reply, "data"));
 }
 
-QCoro::Task<> deleteScheduleEvent(ApiClientPtr client, qint64 id)
+QCoro::Task<> deleteScheduleEvent(ApiClientPtr client, qint64 id, const QObject *owner)
 {
-    co_await backend::deleteJson(*client, eventPath(id));
+    co_await backend::deleteChange(*client, eventChange(id, kScheduleDeleteAction, owner), eventPath(id));
 }
 
-QCoro::Task<> cancelScheduleEvent(ApiClientPtr client, qint64 id)
+QCoro::Task<> cancelScheduleEvent(ApiClientPtr client, qint64 id, const QObject *owner)
 {
-    co_await backend::postJson(*client, eventPath(id, QStringLiteral("/cancel")));
+    co_await backend::postChange(*client, eventChange(id, kScheduleCancelAction, owner), eventPath(id, QStringLiteral("/cancel")));
 }
 
-QCoro::Task<> completeScheduleEvent(ApiClientPtr client, qint64 id)
+QCoro::Task<> completeScheduleEvent(ApiClientPtr client, qint64 id, const QObject *owner)
 {
-    co_await backend::postJson(*client, eventPath(id, QStringLiteral("/complete")));
+    co_await backend::postChange(*client, eventChange(id, kScheduleCompleteAction, owner),
+                                 eventPath(id, QStringLiteral("/complete")));
 }
 
-QCoro::Task<> moveScheduleEvent(ApiClientPtr client, qint64 id, ScheduleTime start, ScheduleTime end)
+QCoro::Task<> moveScheduleEvent(ApiClientPtr client, qint64 id, ScheduleTime start, ScheduleTime end, const QObject *owner)
 {
     Json body = Json::object();
     body["startTime"] = backend::toJsonString(formatScheduleTime(start));
     body["endTime"] = backend::toJsonString(formatScheduleTime(end));
-    co_await backend::postJson(*client, eventPath(id, QStringLiteral("/move")), {}, std::move(body));
+    co_await backend::postChange(*client, eventChange(id, kScheduleMoveAction, owner), eventPath(id, QStringLiteral("/move")),
+                                 {}, std::move(body));
 }
 
 QCoro::Task<QList<ui::SelectOption>> fetchParticipantOptions(ApiClientPtr client, QString keyword)

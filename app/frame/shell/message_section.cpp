@@ -33,6 +33,7 @@ message_centre::CentreSession centreSessionOf(const AppShell &shell)
     if (shell.store().user())
         session.user = *shell.store().user();
     session.sessionKey = backend::sessionScopeKey(session.connection);
+    session.changes = shell.store().changes();
     return session;
 }
 

@@ -292,7 +292,7 @@ QCoro::Task<> AddFriendDialogBody::submitFriendRequest()
     render();
     const QPointer<AddFriendDialogBody> self(this);
     try {
-        auto sending = repository->sendFriendRequest(m_remark->text(), m_result->user->userId);
+        auto sending = repository->sendFriendRequest(m_remark->text(), m_result->user->userId, this);
         co_await std::move(sending);
         if (!self)
             co_return;
@@ -302,8 +302,7 @@ QCoro::Task<> AddFriendDialogBody::submitFriendRequest()
         if (!self)
             co_return;
         if (m_state && m_state->hostPage())
-            ui::showSnackText(m_state->hostPage(),
-                              backend::apiMessageOr(std::current_exception(), QStringLiteral("好友申请提交失败")));
+            m_state->tellChangeFailure(std::current_exception(), QStringLiteral("好友申请提交失败"));
     }
     m_submitting = false;
     render();

@@ -1,5 +1,6 @@
 #include "app/messaging/chat_settings/chat_settings_state.h"
 
+#include "app/backend/answer_lost.h"
 #include "app/backend/user_error_text.h"
 #include "app/messaging/groups/create/create_chat_group.h"
 #include "app/messaging/groups/create/create_group_dialog.h"
@@ -10,6 +11,8 @@ namespace kestrin::messaging {
 namespace {
 
 constexpr int kSettingsSnackMs = 4000;
+
+const QString kPinAnswerLostText = QStringLiteral("置顶设置未收到答复，结果未知，可能已经生效。请在会话列表刷新后核对，避免重复操作");
 
 }  // namespace
 
@@ -76,7 +79,7 @@ QCoro::Task<> ChatSettingsPageState::toggleChatPinned(bool value)
         if (!repository)
             throw std::runtime_error("no session");
         auto posting = repository->postConversationPinned(m_inputs.conversation.channelId, m_inputs.conversation.channelType,
-                                                          value);
+                                                          value, this);
         co_await std::move(posting);
         if (self && m_inputs.onPinnedChanged) {
             auto reporting = m_inputs.onPinnedChanged(value);
@@ -85,7 +88,11 @@ QCoro::Task<> ChatSettingsPageState::toggleChatPinned(bool value)
     } catch (...) {
         if (self) {
             m_pinned = previous;
-            ui::showSnackText(m_host, backend::apiMessageOr(std::current_exception(), QStringLiteral("操作失败，请稍后再试")),
+            // A lost answer stays held in the ledger until the conversation list is read again.
+            ui::showSnackText(m_host,
+                              backend::isAnswerLost(std::current_exception())
+                                  ? kPinAnswerLostText
+                                  : backend::apiMessageOr(std::current_exception(), QStringLiteral("操作失败，请稍后再试")),
                               kSettingsSnackMs);
         }
     }

@@ -405,19 +405,21 @@ QCoro::Task<bool> ConversationPageState::revealMessage(QString identityKey)
     co_return false;
 }
 
-QCoro::Task<> ConversationPageState::refreshNewestAfterRecall()
+QCoro::Task<bool> ConversationPageState::refreshNewestAfterRecall()
 {
     QPointer<ConversationPageState> self(this);
     co_await QCoro::sleepFor(400ms);
     if (!alive(self))
-        co_return;
+        co_return false;
     try {
         const MessagePage page = co_await loadPage(0, 20, 0);
-        if (!alive(self) || page.messages.isEmpty())
-            co_return;
-        if (m_model.merge(page.messages, m_deletedKeys).changed)
+        if (!alive(self))
+            co_return false;
+        if (!page.messages.isEmpty() && m_model.merge(page.messages, m_deletedKeys).changed)
             update();
+        co_return true;
     } catch (...) {
+        co_return false;
     }
 }
 

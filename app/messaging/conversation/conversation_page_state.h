@@ -127,7 +127,8 @@ public:
     void loadLocallyDeletedKeys();
     QCoro::Task<std::optional<ChatMessage>> resolveRecallTarget(ChatMessage message);
     QCoro::Task<bool> revealMessage(QString identityKey);
-    QCoro::Task<> refreshNewestAfterRecall();
+    // True when the newest page was read (and merged).
+    QCoro::Task<bool> refreshNewestAfterRecall();
 
     // Locating (a quoted message, or one picked in the settings or the history search).
     // The first message that matches, loading older pages until one does or the history ends.

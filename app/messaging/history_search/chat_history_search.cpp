@@ -20,7 +20,7 @@ QCoro::Task<ChatSearchPage> searchChatHistory(std::shared_ptr<ImRepository> repo
     body["page"] = page;
     body["size"] = kChatSearchPageSize;
     const backend::Json response =
-        co_await backend::postJson(repository->apiClient(), QStringLiteral("/im/messages/search"), {}, body);
+        co_await backend::postRead(repository->apiClient(), QStringLiteral("/im/messages/search"), {}, body);
     const backend::Json data = backend::asStringKeyedMap(backend::jsonAt(response, "data"));
 
     ChatSearchPage answer;

@@ -1,6 +1,8 @@
 #include "app/schedule/views/schedule_detail_dialog.h"
 
+#include "app/backend/answer_lost.h"
 #include "app/backend/user_error_text.h"
+#include "app/schedule/schedule_changes.h"
 #include "app/schedule/schedule_detail_values.h"
 #include "app/schedule/schedule_requests.h"
 #include "app/ui/controls/barrier_dialog.h"
@@ -156,7 +158,18 @@ ScheduleDetailPanel::ScheduleDetailPanel(backend::ApiClientPtr client, qint64 id
     m_column->setContentsMargins(0, 0, 0, 0);
     m_column->setSpacing(0);
     m_dialog->installEventFilter(this);
+    connect(m_client->changes().get(), &backend::ChangeLedger::changed, this, [this] {
+        if (!m_loading && !m_busy)
+            render();
+    });
     render();
+}
+
+std::optional<ScheduleDetailResult> ScheduleDetailPanel::result() const
+{
+    if (!m_result && m_changed)
+        return ScheduleDetailResult{std::nullopt, true};
+    return m_result;
 }
 
 bool ScheduleDetailPanel::eventFilter(QObject *watched, QEvent *event)
@@ -174,6 +187,8 @@ QCoro::Task<> ScheduleDetailPanel::load()
     m_loading = true;
     m_error.reset();
     render();
+    if (!co_await checkHeldChange() || !self)
+        co_return;
     try {
         Json data = co_await fetchScheduleDetail(client, m_id);
         if (data.empty())
@@ -194,6 +209,35 @@ QCoro::Task<> ScheduleDetailPanel::load()
         m_error = QStringLiteral("加载日程详情失败，请稍后重试");
     }
     render();
+}
+
+QCoro::Task<bool> ScheduleDetailPanel::checkHeldChange()
+{
+    QPointer<ScheduleDetailPanel> self = this;
+    const QString key = scheduleChangeKey(m_id);
+    const backend::ChangeEntry *entry = m_client->changes()->entryFor(key);
+    if (!entry || entry->status != backend::ChangeStatus::outcomeUnknown)
+        co_return true;
+    const QString action = entry->action;
+    std::optional<QDate> day;
+    if (m_data)
+        if (const std::optional<ScheduleTime> start = readScheduleTime(scheduleText(*m_data, "startTime")))
+            day = start->date();
+    const std::optional<HeldCheck> check = co_await checkHeldScheduleChange(m_client, key, day);
+    if (!self || !check)
+        co_return bool(self);
+    if (*check == HeldCheck::notWritten) {
+        ui::showSnackText(this, QStringLiteral("核对完成：") + action + QStringLiteral("未生效，可重新操作"));
+        co_return true;
+    }
+    m_changed = true;
+    if (action == kScheduleDeleteAction) {
+        ui::showSnackText(m_host, QStringLiteral("核对完成：日程已删除"));
+        finish(ScheduleDetailResult{std::nullopt, true});
+        co_return false;
+    }
+    ui::showSnackText(this, QStringLiteral("核对完成：") + action + QStringLiteral("已生效"));
+    co_return true;
 }
 
 void ScheduleDetailPanel::render()
@@ -362,11 +406,19 @@ QWidget *ScheduleDetailPanel::loadedView()
     auto *actionRow = new QHBoxLayout(actions);
     actionRow->setContentsMargins(20, 12, 20, 14);
     actionRow->setSpacing(8);
+    const std::shared_ptr<backend::ChangeLedger> ledger = m_client->changes();
+    const QString heldText = ledger->heldText(scheduleChangeKey(m_id));
+    const bool held = !heldText.isEmpty();
     if (m_busy) {
         actionRow->addWidget(new ui::ProgressRing(18, actions));
         QLabel *working = ui::plainTextLabel(QStringLiteral("处理中…"), actions);
         working->setObjectName(QStringLiteral("desktop-schedule-detail-busy"));
         actionRow->addWidget(working);
+    } else if (held) {
+        QLabel *heldLabel = ui::plainTextLabel(heldText, actions);
+        heldLabel->setObjectName(QStringLiteral("desktop-schedule-detail-held"));
+        heldLabel->setStyleSheet(QStringLiteral("color:#B54708;font-size:13px;font-weight:700;"));
+        actionRow->addWidget(heldLabel);
     }
     actionRow->addStretch(1);
     auto *buttons = new QWidget(actions);
@@ -385,7 +437,7 @@ QWidget *ScheduleDetailPanel::loadedView()
                                              QStringLiteral("check"), ui::ButtonKind::filled, Qt::white, buttons);
         connect(complete, &QPushButton::clicked, this, [this, shownTitle, client, idOf] {
             runOperation(QStringLiteral("确认完成"), QStringLiteral("确认将“") + shownTitle + QStringLiteral("”标记为已完成吗？"),
-                         QStringLiteral("完成"), [client, idOf] { return completeScheduleEvent(client, idOf); },
+                         QStringLiteral("完成"), [client, idOf](const QObject *owner) { return completeScheduleEvent(client, idOf, owner); },
                          QStringLiteral("日程已完成"));
         });
         wrap->addWidget(complete);
@@ -393,7 +445,7 @@ QWidget *ScheduleDetailPanel::loadedView()
                                            QStringLiteral("event_busy"), ui::ButtonKind::outlined, kDetailIconColour, buttons);
         connect(cancel, &QPushButton::clicked, this, [this, shownTitle, client, idOf] {
             runOperation(QStringLiteral("确认取消"), QStringLiteral("确认取消“") + shownTitle + QStringLiteral("”吗？"),
-                         QStringLiteral("取消日程"), [client, idOf] { return cancelScheduleEvent(client, idOf); },
+                         QStringLiteral("取消日程"), [client, idOf](const QObject *owner) { return cancelScheduleEvent(client, idOf, owner); },
                          QStringLiteral("日程已取消"));
         });
         wrap->addWidget(cancel);
@@ -403,7 +455,7 @@ QWidget *ScheduleDetailPanel::loadedView()
     remove->setStyleSheet(QStringLiteral("color:#D92D20;"));
     connect(remove, &QPushButton::clicked, this, [this, shownTitle, client, idOf] {
         runOperation(QStringLiteral("确认删除"), QStringLiteral("删除后不可恢复，确认删除“") + shownTitle + QStringLiteral("”吗？"),
-                     QStringLiteral("删除"), [client, idOf] { return deleteScheduleEvent(client, idOf); },
+                     QStringLiteral("删除"), [client, idOf](const QObject *owner) { return deleteScheduleEvent(client, idOf, owner); },
                      QStringLiteral("日程已删除"));
     });
     wrap->addWidget(remove);
@@ -412,7 +464,14 @@ QWidget *ScheduleDetailPanel::loadedView()
     connect(close, &QPushButton::clicked, m_dialog, &QDialog::reject);
     wrap->addWidget(close);
     for (QPushButton *button : buttons->findChildren<QPushButton *>())
-        button->setEnabled(!m_busy);
+        button->setEnabled(!m_busy && (!held || button == close));
+    moveButton->setEnabled(!m_busy && !held);
+    if (!m_busy && ledger->statusOf(scheduleChangeKey(m_id)) == backend::ChangeStatus::outcomeUnknown) {
+        QPushButton *recheck = actionButton(QStringLiteral("desktop-schedule-detail-recheck"), QStringLiteral("重新加载"),
+                                            QStringLiteral("refresh"), ui::ButtonKind::outlined, kDetailIconColour, buttons);
+        connect(recheck, &QPushButton::clicked, this, [this] { load(); });
+        wrap->insertWidget(0, recheck);
+    }
     actionRow->addWidget(buttons);
     column->addWidget(actions);
     return view;
@@ -425,7 +484,8 @@ void ScheduleDetailPanel::finish(std::optional<ScheduleDetailResult> result)
 }
 
 QCoro::Task<> ScheduleDetailPanel::runOperation(QString title, QString message, QString confirmLabel,
-                                                std::function<QCoro::Task<>()> request, QString successText)
+                                                std::function<QCoro::Task<>(const QObject *owner)> request,
+                                                QString successText)
 {
     if (m_busy)
         co_return;
@@ -435,8 +495,9 @@ QCoro::Task<> ScheduleDetailPanel::runOperation(QString title, QString message, 
         co_return;
     m_busy = true;
     render();
+    bool answerLost = false;
     try {
-        co_await request();
+        co_await request(this);
         if (!self)
             co_return;
         ui::showSnackText(m_host, successText);
@@ -445,9 +506,17 @@ QCoro::Task<> ScheduleDetailPanel::runOperation(QString title, QString message, 
     } catch (...) {
         if (!self)
             co_return;
-        ui::showSnackText(this, backend::apiMessageOr(std::current_exception(), QStringLiteral("操作失败，请稍后重试")));
+        answerLost = backend::isAnswerLost(std::current_exception());
+        ui::showSnackText(this, answerLost ? backend::kAnswerLostNotice
+                                           : backend::apiMessageOr(std::current_exception(), QStringLiteral("操作失败，请稍后重试")));
     }
     m_busy = false;
+    // The change may have been made: the event is read again, which also settles it.
+    if (answerLost) {
+        m_changed = true;
+        co_await load();
+        co_return;
+    }
     render();
 }
 
@@ -472,7 +541,7 @@ QCoro::Task<> ScheduleDetailPanel::moveFromDetail()
     const qint64 id = m_id;
     co_await runOperation(QStringLiteral("确认移动"),
                           QStringLiteral("确认将该日程移动到 ") + dateKey + QStringLiteral(" 吗？原开始时间和时长保持不变。"),
-                          QStringLiteral("移动"), [client, id, move] { return moveScheduleEvent(client, id, move.start, move.end); },
+                          QStringLiteral("移动"), [client, id, move](const QObject *owner) { return moveScheduleEvent(client, id, move.start, move.end, owner); },
                           QStringLiteral("日程已移动到 ") + dateKey);
 }
 

@@ -1,6 +1,8 @@
 // The schedule detail: a dialog that loads one event, shows it, and offers edit, complete, cancel,
 // delete, move and close. Each change is confirmed, sent once (every button waits while it runs),
-// reported on the page behind and closes the dialog with changed; a failure keeps it open.
+// reported on the page behind and closes the dialog with changed; a failure keeps it open. While a
+// change of the event is held in the space's ledger (in flight, or its answer lost) the dialog says
+// so and offers none of them; after a lost answer "重新加载" reads the event again, which settles it.
 #pragma once
 
 #include "app/backend/api_client.h"
@@ -35,7 +37,8 @@ public:
     bool loading() const { return m_loading; }
     bool busy() const { return m_busy; }
     const std::optional<Json> &data() const { return m_data; }
-    const std::optional<ScheduleDetailResult> &result() const { return m_result; }
+    // A dialog closed after a reload that found a change made reports it as changed.
+    std::optional<ScheduleDetailResult> result() const;
 
     QCoro::Task<> load();
     QCoro::Task<> moveFromDetail();
@@ -50,7 +53,9 @@ private:
     QWidget *loadedView();
     void finish(std::optional<ScheduleDetailResult> result);
     QCoro::Task<> runOperation(QString title, QString message, QString confirmLabel,
-                               std::function<QCoro::Task<>()> request, QString successText);
+                               std::function<QCoro::Task<>(const QObject *owner)> request, QString successText);
+    // Settles a change of the event whose answer was lost; false when it ended the dialog.
+    QCoro::Task<bool> checkHeldChange();
 
     backend::ApiClientPtr m_client;
     qint64 m_id;
@@ -61,6 +66,7 @@ private:
     bool m_busy = false;
     std::optional<QString> m_error;
     std::optional<ScheduleDetailResult> m_result;
+    bool m_changed = false;
     QVBoxLayout *m_column;
 };
 

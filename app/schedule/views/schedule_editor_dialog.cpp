@@ -2,7 +2,7 @@
 
 #include "app/backend/answer_lost.h"
 #include "app/backend/user_error_text.h"
-#include "app/schedule/schedule_entry.h"
+#include "app/schedule/schedule_changes.h"
 #include "app/schedule/schedule_requests.h"
 #include "app/schedule/schedule_participant_row.h"
 #include "app/schedule/schedule_section_card.h"
@@ -397,22 +397,45 @@ QCoro::Task<> ScheduleEditorDialog::pickParticipant(quint64 rowKey)
     rebuildParticipants();
 }
 
-void ScheduleEditorDialog::setSaving(bool saving)
+void ScheduleEditorDialog::setPhase(Phase phase)
 {
-    // The save sends the form as it was at the press and closes the dialog: nothing may change
-    // meanwhile, and nothing but its outcome ends the dialog.
-    m_saving = saving;
-    setHeldOpen(saving);
-    m_formFields->setEnabled(!saving);
-    m_close->setEnabled(!saving);
-    m_save->setText(saving ? QStringLiteral("保存中...") : QStringLiteral("保存"));
-    m_save->setEnabled(!saving);
+    // The save sends the form as it was at the press: nothing may change until its outcome is
+    // known, and nothing but that outcome ends the dialog while the request or its check runs.
+    m_phase = phase;
+    const bool running = phase == Phase::saving || phase == Phase::checking;
+    setHeldOpen(running);
+    m_formFields->setEnabled(phase == Phase::editing);
+    m_close->setEnabled(!running);
+    switch (phase) {
+    case Phase::editing:
+        m_save->setText(QStringLiteral("保存"));
+        break;
+    case Phase::saving:
+        m_save->setText(QStringLiteral("保存中..."));
+        break;
+    case Phase::checking:
+        m_save->setText(QStringLiteral("核对中..."));
+        break;
+    case Phase::unknown:
+        m_save->setText(QStringLiteral("重新核对"));
+        break;
+    }
+    m_save->setEnabled(!running);
 }
 
 QCoro::Task<> ScheduleEditorDialog::save()
 {
-    if (m_saving)
+    if (m_phase == Phase::saving || m_phase == Phase::checking)
         co_return;
+    QPointer<ScheduleEditorDialog> self = this;
+    backend::ApiClientPtr client = m_client;
+    const std::optional<qint64> eventId = m_eventId;
+    const Json body = scheduleWriteBody(m_form);
+    const QString key = eventId ? scheduleChangeKey(*eventId) : scheduleCreateKey(body);
+    if (m_phase == Phase::unknown || client->changes()->statusOf(key) == backend::ChangeStatus::outcomeUnknown) {
+        co_await checkHeldSave(key, body);
+        co_return;
+    }
     const std::optional<ScheduleFormProblem> problem = checkScheduleForm(m_form);
     m_titleError->setVisible(problem && problem->underTitle);
     if (problem) {
@@ -422,41 +445,51 @@ QCoro::Task<> ScheduleEditorDialog::save()
             ui::showSnackText(this, problem->text);
         co_return;
     }
-    QPointer<ScheduleEditorDialog> self = this;
-    backend::ApiClientPtr client = m_client;
-    const std::optional<qint64> eventId = m_eventId;
-    const Json body = scheduleWriteBody(m_form);
-    const QDate day = m_form.start.date();
-    setSaving(true);
-    bool answerLost = false;
+    setPhase(Phase::saving);
     try {
-        co_await saveScheduleEvent(client, eventId, body);
+        co_await saveScheduleEvent(client, eventId, body, this);
         if (self)
             accept();
         co_return;
     } catch (...) {
-        answerLost = backend::isAnswerLost(std::current_exception());
-        if (self)
-            ui::showSnackText(this, answerLost ? backend::kAnswerLostNotice
-                                               : backend::apiMessageOr(std::current_exception(),
-                                                                       QStringLiteral("保存日程失败，请稍后重试")));
-    }
-    if (self && answerLost) {
-        // The event may have been saved: the form stays as typed and locked while its day is read
-        // again. Listed there, it ends as saved and the list behind reloads; else the user decides.
-        bool listed = false;
-        try {
-            listed = dayReplyShowsWrite(co_await fetchScheduleDay(client, day), body, eventId, day);
-        } catch (...) {
-            listed = false;
-        }
-        if (self && listed) {
-            accept();
+        if (!self)
+            co_return;
+        if (!backend::isAnswerLost(std::current_exception())) {
+            ui::showSnackText(this, backend::apiMessageOr(std::current_exception(), QStringLiteral("保存日程失败，请稍后重试")));
+            setPhase(Phase::editing);
             co_return;
         }
+        ui::showSnackText(this, backend::kAnswerLostNotice);
     }
-    if (self)
-        setSaving(false);
+    co_await checkHeldSave(key, body);
+}
+
+QCoro::Task<> ScheduleEditorDialog::checkHeldSave(QString key, Json body)
+{
+    QPointer<ScheduleEditorDialog> self = this;
+    backend::ApiClientPtr client = m_client;
+    const backend::ChangeEntry *entry = client->changes()->entryFor(key);
+    const bool sameForm = entry && entry->sent == body;
+    setPhase(Phase::checking);
+    const std::optional<HeldCheck> check = co_await checkHeldScheduleChange(client, key);
+    if (!self)
+        co_return;
+    if (!check) {
+        if (client->changes()->statusOf(key) == backend::ChangeStatus::outcomeUnknown) {
+            ui::showSnackText(this, QStringLiteral("暂时无法核对保存结果，请点击“重新核对”再试"));
+            setPhase(Phase::unknown);
+        } else {
+            setPhase(Phase::editing);
+        }
+        co_return;
+    }
+    if (*check == HeldCheck::written && sameForm) {
+        accept();
+        co_return;
+    }
+    ui::showSnackText(this, *check == HeldCheck::written ? QStringLiteral("核对完成：上次提交的日程已生效，请核对后再保存")
+                                                         : QStringLiteral("核对完成：上次保存未生效，可重新保存"));
+    setPhase(Phase::editing);
 }
 
 QCoro::Task<bool> showScheduleEditorDialog(QWidget *context, backend::ApiClientPtr client,

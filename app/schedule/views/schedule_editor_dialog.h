@@ -1,7 +1,10 @@
 // The schedule editor: a dialog over the window (an outside click does not close it) that edits a
 // new or existing event in its form, checks it in order, and sends its write form once ("保存中..."
 // refuses a second save, and neither ✕ nor Esc closes the editor until the answer is in, so the
-// outcome is always shown). A failure keeps every field and row.
+// outcome is always shown). A failure keeps every field and row. A save whose answer was lost keeps
+// the form locked as sent while the event is read back and compared whole ("核对中..."): written,
+// the editor closes as saved; not written, the form opens again; a read that fails offers
+// "重新核对" (the change stays held in the space's ledger meanwhile).
 #pragma once
 
 #include "app/backend/api_client.h"
@@ -34,7 +37,7 @@ public:
                          std::optional<QDateTime> initialDate);
 
     const ScheduleEventForm &form() const { return m_form; }
-    bool saving() const { return m_saving; }
+    bool saving() const { return m_phase != Phase::editing; }
 
     QCoro::Task<> save();
     QCoro::Task<> pickTime(bool start);
@@ -47,7 +50,10 @@ private:
     void rebuildRelations();
     QCoro::Task<> pickParticipant(quint64 rowKey);
     QCoro::Task<> pickReminderTime(quint64 rowKey);
-    void setSaving(bool saving);
+    enum class Phase { editing, saving, checking, unknown };
+    void setPhase(Phase phase);
+    // Reads back the held change of key; see the class comment.
+    QCoro::Task<> checkHeldSave(QString key, Json body);
 
     backend::ApiClientPtr m_client;
     std::optional<qint64> m_eventId;
@@ -56,7 +62,7 @@ private:
     QList<quint64> m_participantKeys;
     QList<quint64> m_reminderKeys;
     quint64 m_nextRowKey = 1;
-    bool m_saving = false;
+    Phase m_phase = Phase::editing;
 
     QWidget *m_close;
     QWidget *m_formFields = nullptr;

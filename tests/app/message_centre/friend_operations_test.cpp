@@ -1,5 +1,7 @@
 // Friend calls with their exact requests, the request handlers' guards and optimistic status,
 // direct chats and the delete confirmation, against a real loopback backend.
+#include "app/backend/answer_lost.h"
+#include "app/backend/change_ledger.h"
 #include "app/message_centre/message_centre_state.h"
 #include "fakes/fake_message_centre_backend.h"
 #include "fakes/wait_for_task.h"
@@ -257,4 +259,59 @@ TEST_F(FriendFixture, TheDeleteDialogShowsMarkupInANameAsItStands)
     dialog->reject();
     waitForTask(std::move(deleting));
     EXPECT_TRUE(friendCalls().isEmpty());
+}
+
+// A friend or conversation change whose answer was lost is told as unknown (never as a failure) and
+// stays held, the same change refused unsent, until the centre's refresh begun after it settles it.
+TEST_F(FriendFixture, AChangeWhoseAnswerWasLostIsToldAsUnknownAndHeldUntilTheRefreshShowsIt)
+{
+    FakeResponse dropped;
+    dropped.closeWithoutResponse = true;
+    server.route("POST", QStringLiteral("/im/conversations/30/pin"), [dropped](const FakeRequest &) { return dropped; });
+    messaging::ImRepository &repository = *state->repository();
+    struct Case {
+        const char *path;
+        const char *key;
+        std::function<QCoro::Task<>()> press;
+        std::function<QCoro::Task<>()> again;
+    };
+    const Case cases[] = {
+        {"/im/friends/requests/1/accept", "friend-request:1", [&] { return state->handleAcceptRequest(1); },
+         [&] { return repository.acceptFriendRequest(1); }},
+        {"/im/friends/requests/3", "friend-request:3", [&] { return state->handleWithdrawRequest(3); },
+         [&] { return repository.withdrawFriendRequest(3); }},
+        {"/im/conversations/30/pin", "conversation:1/30",
+         [&] { return state->setConversationPinned(state->data().conversations.value(0), true); },
+         [&] { return repository.postConversationPinned(QStringLiteral("30"), 1, true); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.path);
+        server.clearRequests();
+        auto refresh = std::make_shared<HeldResponse>();
+        FakeResponse held;
+        held.held = refresh;
+        data->replaced.insert(QString::fromUtf8(c.path), dropped);
+        data->replaced.insert(kFakeConversationSyncPath, held);
+        waitForTask(c.press());
+        EVENTUALLY_TRUE(snacks.takeShown(backend::kAnswerLostNotice), 3000) << snacks.shownList().toStdString();
+        EXPECT_FALSE(snacks.shownList().contains(QStringLiteral("失败"))) << snacks.shownList().toStdString();
+        // The centre reads again; until that read shows the outcome the change is held.
+        EVENTUALLY_TRUE(refresh->isAttached(), 3000);
+        data->replaced.remove(kFakeConversationSyncPath);
+        const std::shared_ptr<backend::ChangeLedger> ledger = repository.apiClient().changes();
+        EXPECT_EQ(ledger->heldText(QString::fromUtf8(c.key)), backend::kChangeOutcomeUnknownText);
+        bool refused = false;
+        try {
+            waitForTask(c.again());
+        } catch (const backend::ChangeHeldError &) {
+            refused = true;
+        } catch (...) {
+        }
+        EXPECT_TRUE(refused);
+        EXPECT_EQ(server.requestsTo(QString::fromUtf8(c.path)).size(), 1);
+        refresh->writeWhole(200, QByteArray::fromStdString(Json{{"code", 0}, {"msg", "ok"}, {"data", {{"conversations", data->conversations}}}}.dump()),
+                            "application/json");
+        EVENTUALLY_TRUE(!ledger->isHeld(QString::fromUtf8(c.key)), 3000);
+        EVENTUALLY_TRUE(!state->data().loading, 3000);
+    }
 }

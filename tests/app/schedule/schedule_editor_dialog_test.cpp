@@ -259,8 +259,8 @@ TEST(ScheduleEditorDialog, AFailedSaveKeepsEveryFieldAndRow)
 }
 
 // A save whose answer never came may have made the event: the form keeps what was typed, locked and
-// saying the outcome is unknown, while its day is read again. Listed there, it closes as saved; not
-// listed, the save is offered again and sends the same form.
+// saying the outcome is unknown, while its day is read again. Listed there with the whole form
+// sent, it closes as saved; not listed, the save is offered again and sends the same form.
 TEST(ScheduleEditorDialog, ASaveWhoseAnswerWasLostStaysLockedUntilItsDayShowsTheOutcome)
 {
     for (const bool listed : {true, false}) {
@@ -291,6 +291,9 @@ TEST(ScheduleEditorDialog, ASaveWhoseAnswerWasLostStaysLockedUntilItsDayShowsThe
         EXPECT_FALSE(f.outcome().has_value());
 
         Json items = Json::array();
+        Json made = scheduleWriteBody(form);
+        made["id"] = 31;
+        f.schedule.setEvent(31, made);
         if (listed)
             items.push_back({{"id", 31}, {"title", "周会"},
                              {"startTime", formatScheduleTime(form.start).toStdString()},

@@ -25,13 +25,13 @@ TEST(ScheduleRequests, ShapesOfEveryRequest)
         const char *body;  // "" without a body
     };
     const Case cases[] = {
-        {[&]() -> QCoro::Task<> { co_await saveScheduleEvent(client, std::nullopt, body); }, "POST /app/schedule", R"({"title":"周会"})"},
-        {[&]() -> QCoro::Task<> { co_await saveScheduleEvent(client, 15, body); }, "PUT /app/schedule/15", R"({"title":"周会"})"},
+        {[&]() -> QCoro::Task<> { co_await saveScheduleEvent(client, std::nullopt, body, nullptr); }, "POST /app/schedule", R"({"title":"周会"})"},
+        {[&]() -> QCoro::Task<> { co_await saveScheduleEvent(client, 15, body, nullptr); }, "PUT /app/schedule/15", R"({"title":"周会"})"},
         {[&]() -> QCoro::Task<> { co_await fetchScheduleDetail(client, 15); }, "GET /app/schedule/15", ""},
-        {[&]() -> QCoro::Task<> { co_await deleteScheduleEvent(client, 15); }, "DELETE /app/schedule/15", ""},
-        {[&]() -> QCoro::Task<> { co_await cancelScheduleEvent(client, 15); }, "POST /app/schedule/15/cancel", ""},
-        {[&]() -> QCoro::Task<> { co_await completeScheduleEvent(client, 15); }, "POST /app/schedule/15/complete", ""},
-        {[&]() -> QCoro::Task<> { co_await moveScheduleEvent(client, 15, start, end); }, "POST /app/schedule/15/move",
+        {[&]() -> QCoro::Task<> { co_await deleteScheduleEvent(client, 15, nullptr); }, "DELETE /app/schedule/15", ""},
+        {[&]() -> QCoro::Task<> { co_await cancelScheduleEvent(client, 15, nullptr); }, "POST /app/schedule/15/cancel", ""},
+        {[&]() -> QCoro::Task<> { co_await completeScheduleEvent(client, 15, nullptr); }, "POST /app/schedule/15/complete", ""},
+        {[&]() -> QCoro::Task<> { co_await moveScheduleEvent(client, 15, start, end, nullptr); }, "POST /app/schedule/15/move",
          R"({"startTime":"2026-03-12T01:30:00.000Z","endTime":"2026-03-12T09:30:00.123456"})"},
         {[&]() -> QCoro::Task<> { co_await fetchParticipantOptions(client, QStringLiteral("  ")); }, "GET /userOrg?enable=true", ""},
         {[&]() -> QCoro::Task<> { co_await fetchParticipantOptions(client, QStringLiteral(" 李 四 ")); },

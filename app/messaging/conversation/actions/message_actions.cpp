@@ -1,6 +1,8 @@
 #include "app/messaging/conversation/actions/message_actions.h"
 
+#include "app/backend/answer_lost.h"
 #include "app/backend/api_exception.h"
+#include "app/backend/change_ledger.h"
 #include "app/messaging/conversation/actions/message_action_menus.h"
 #include "app/messaging/conversation/actions/message_action_rules.h"
 #include "app/messaging/conversation/actions/forward_target_dialog.h"
@@ -9,6 +11,7 @@
 #include "app/messaging/conversation/conversation_actions.h"
 #include "app/messaging/conversation/conversation_page_state.h"
 #include "app/messaging/conversation/message_list_rules.h"
+#include "app/messaging/messaging_changes.h"
 #include "app/ui/controls/snack_bar.h"
 #include "app/ui/format/clock.h"
 
@@ -24,6 +27,8 @@ namespace kestrin::messaging {
 namespace {
 
 constexpr int kActionSnackMs = 4000;
+
+const QString kRecallAnswerLostText = QStringLiteral("撤回未收到答复，结果未知，正在刷新消息核对，请勿重复撤回");
 
 bool pageMounted(const QPointer<ConversationPageState> &state)
 {
@@ -168,17 +173,29 @@ QCoro::Task<> recallMessage(ConversationPageState &state, ChatMessage message)
     const ConversationEntry entry = self->conversation();
     const std::shared_ptr<ImRepository> repository = self->inputs().repository;
     std::optional<QString> failure;
+    bool answerLost = false;
     try {
         if (!repository)
             throw std::runtime_error("no session");
-        co_await repository->recallChatMessage(entry.channelId, entry.channelType, target->messageSeq);
+        co_await repository->recallChatMessage(entry.channelId, entry.channelType, target->messageSeq, self);
     } catch (const backend::ApiException &error) {
+        answerLost = backend::isAnswerLost(std::current_exception());
         failure = error.message();
     } catch (...) {
         failure = QStringLiteral("撤回失败，请稍后再试");
     }
     if (!pageMounted(self))
         co_return;
+    if (answerLost) {
+        // The recall may have been made: the newest messages are read again, which shows it and
+        // ends its entry in the ledger; until then a second recall is refused.
+        self->showChatToast(kRecallAnswerLostText);
+        const std::shared_ptr<backend::ChangeLedger> changes = repository->apiClient().changes();
+        const quint64 begunAt = changes->readBegins();
+        if (co_await self->refreshNewestAfterRecall())
+            changes->settle(recallChangeKey(entry.channelId, entry.channelType, target->messageSeq), begunAt);
+        co_return;
+    }
     if (failure) {
         self->showChatToast(*failure);
         co_return;

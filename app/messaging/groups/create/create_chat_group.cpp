@@ -1,6 +1,7 @@
 #include "app/messaging/groups/create/create_chat_group.h"
 
 #include "app/backend/api_exception.h"
+#include "app/backend/change_ledger.h"
 
 namespace kestrin::messaging {
 
@@ -29,7 +30,10 @@ QCoro::Task<ChatGroup> createChatGroup(ImRepository &repository, QString announc
         ids.push_back(id);
     body["memberUserIds"] = ids;
 
-    const Json reply = co_await postJson(repository.apiClient(), QStringLiteral("/im/groups"), {}, body);
+    // Held under its name until its answer, or after a lost one until the conversation list is read
+    // again (ImRepository::loadMessageCentreSnapshot).
+    ChangeRequest change{{changeKey(u"group-new", trimmedName)}, QStringLiteral("创建群聊"), nullptr};
+    const Json reply = co_await postChange(repository.apiClient(), std::move(change), QStringLiteral("/im/groups"), {}, body);
     const Json data = asStringKeyedMap(jsonAt(reply, "data"));
     const QString groupId = jsonTextForm(jsonAt(data, "groupId")).value_or(QString()).trimmed();
     if (groupId.isEmpty())

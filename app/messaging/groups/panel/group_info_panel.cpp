@@ -1,6 +1,9 @@
 #include "app/messaging/groups/panel/group_info_panel.h"
 
+#include "app/backend/answer_lost.h"
 #include "app/backend/api_exception.h"
+#include "app/backend/change_ledger.h"
+#include "app/messaging/messaging_changes.h"
 #include "app/messaging/conversation/conversation_page_state.h"
 #include "app/messaging/groups/panel/group_dialogs.h"
 #include "app/messaging/groups/panel/group_member_list.h"
@@ -139,7 +142,43 @@ GroupInfoPanel::GroupInfoPanel(ConversationPageState &page, QWidget *parent)
     m_views->addWidget(buildLoadingView());
     m_views->addWidget(buildErrorView());
     m_views->addWidget(buildContentView());
+    if (m_repository)
+        connect(m_repository->apiClient().changes().get(), &backend::ChangeLedger::changed, this, [this] {
+            if (!m_closed)
+                rebuild();
+        });
     rebuild();
+}
+
+namespace {
+
+// The server answered the read and refused it (its envelope's code, or a 4xx other than an expired
+// sign-in): no transport failure, so the group is not there for this user.
+bool isServerRefusal(std::exception_ptr error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const backend::ApiException &failure) {
+        if (failure.retryable() || backend::isAuthExpiryCode(failure.statusCode(), failure.responseCode()))
+            return false;
+        const std::optional<int> status = failure.statusCode();
+        return failure.responseCode().has_value() || (status && *status >= 400 && *status < 500);
+    } catch (...) {
+        return false;
+    }
+}
+
+}  // namespace
+
+std::shared_ptr<backend::ChangeLedger> GroupInfoPanel::changes() const
+{
+    return m_repository ? m_repository->apiClient().changes() : nullptr;
+}
+
+QString GroupInfoPanel::heldText() const
+{
+    const std::shared_ptr<backend::ChangeLedger> ledger = changes();
+    return ledger ? ledger->heldText(groupChangeKey(m_groupId)) : QString();
 }
 
 GroupRoles GroupInfoPanel::roles() const
@@ -154,7 +193,7 @@ bool GroupInfoPanel::pageShown() const
 
 bool GroupInfoPanel::claimDialog()
 {
-    if (m_busy || m_dialogOpen)
+    if (m_busy || m_dialogOpen || !heldText().isEmpty())
         return false;
     m_dialogOpen = true;
     return true;
@@ -341,6 +380,9 @@ void GroupInfoPanel::rebuild()
     const GroupRoles rights = roles();
     const bool manage = rights.canManageGroup();
     const bool owner = rights.isGroupOwner();
+    // A change of the group held in the ledger (in flight, or its outcome unknown) offers no other.
+    const QString held = heldText();
+    const bool locked = m_busy || !held.isEmpty();
 
     ImAvatarLook look;
     look.initial = avatarInitial(group.name);
@@ -356,9 +398,9 @@ void GroupInfoPanel::rebuild()
     m_title->setText(group.name);
     m_summary->setText(QStringLiteral("%1人 · %2").arg(group.memberCount).arg(groupRoleLabel(group.myRole)));
     m_add->setVisible(manage);
-    m_add->setEnabled(!m_busy);
+    m_add->setEnabled(!locked);
 
-    const QString error = m_error.value_or(QString());
+    const QString error = m_error.value_or(held);
     m_errorLine->setText(error);
     m_errorLine->setVisible(!error.trimmed().isEmpty());
 
@@ -367,21 +409,21 @@ void GroupInfoPanel::rebuild()
     m_announcementRow->setValue(announcement.isEmpty() ? QStringLiteral("暂无群公告") : announcement);
     for (GroupProfileRow *row : {m_nameRow, m_announcementRow}) {
         row->setEditable(manage);
-        row->setEnabled(!m_busy);
+        row->setEnabled(!locked);
     }
     m_refresh->setEnabled(!m_busy);
 
     const QList<ChatGroupMember> active = activeGroupMembers(group);
     m_members->memberModel()->setMembers(active, rights);
-    m_members->memberModel()->setBusy(m_busy);
+    m_members->memberModel()->setBusy(locked);
     m_members->setVisible(!active.isEmpty());
     m_noMembers->setVisible(active.isEmpty());
 
     m_reload->setEnabled(!m_busy);
     m_dismiss->setVisible(owner);
     m_quit->setVisible(!owner);
-    m_dismiss->setEnabled(!m_busy);
-    m_quit->setEnabled(!m_busy);
+    m_dismiss->setEnabled(!locked);
+    m_quit->setEnabled(!locked);
     m_views->setCurrentWidget(m_contentView);
 }
 
@@ -394,10 +436,20 @@ QCoro::Task<> GroupInfoPanel::reloadGroupPanel(bool force)
     m_error.reset();
     rebuild();
     const std::shared_ptr<ImRepository> repository = m_repository;
+    // The read settles a change of the group whose answer was lost before it began: the panel then
+    // shows the group as it is.
+    const std::shared_ptr<backend::ChangeLedger> ledger = changes();
+    const QString key = groupChangeKey(m_groupId);
+    const bool checking = ledger && ledger->statusOf(key) == backend::ChangeStatus::outcomeUnknown;
+    const quint64 begunAt = ledger ? ledger->readBegins() : 0;
     try {
         if (!repository)
             throw backend::ApiException(QStringLiteral("群资料加载失败"));
         const ChatGroup group = co_await fetchGroupDetail(*repository, m_groupId);
+        if (checking && ledger->settle(key, begunAt) && self) {
+            m_error.reset();
+            showPageSnack(QStringLiteral("核对完成：已显示最新群资料，请确认上次操作是否生效"));
+        }
         if (!self)
             co_return;
         m_group = group;
@@ -409,6 +461,9 @@ QCoro::Task<> GroupInfoPanel::reloadGroupPanel(bool force)
             rebuild();
         }
     } catch (...) {
+        // A refusal of the read is an answer too: the group is no longer there for this user.
+        if (checking && !backend::isAnswerLost(std::current_exception()) && isServerRefusal(std::current_exception()))
+            ledger->settle(key, begunAt);
         const QString text = backend::apiMessageOr(std::current_exception(), QStringLiteral("群资料加载失败"));
         if (shown(self)) {
             m_loading = false;
@@ -437,23 +492,23 @@ QCoro::Task<> GroupInfoPanel::runMemberAction(ChatGroupMember member)
         if (!repository)
             throw backend::ApiException(QStringLiteral("群成员操作失败"));
         if (*key == QStringLiteral("setAdmin")) {
-            co_await grantGroupAdmin(*repository, groupId, member.userId);
+            co_await grantGroupAdmin(*repository, groupId, member.userId, this);
         } else if (*key == QStringLiteral("cancelAdmin")) {
-            co_await revokeGroupAdmin(*repository, groupId, member.userId);
+            co_await revokeGroupAdmin(*repository, groupId, member.userId, this);
         } else if (*key == QStringLiteral("transferOwner")) {
             acted = co_await confirmGroupAction(this, {QStringLiteral("转让群主"),
                                                        QStringLiteral("确认将群主转让给 ") + member.name + QStringLiteral(" 吗？"),
                                                        kGroupTransferColor, QStringLiteral("转让")});
             acted = acted && shown(self);
             if (acted)
-                co_await transferGroupOwner(*repository, groupId, member.userId);
+                co_await transferGroupOwner(*repository, groupId, member.userId, this);
         } else if (*key == QStringLiteral("remove")) {
             acted = co_await confirmGroupAction(this, {QStringLiteral("移除群成员"),
                                                        QStringLiteral("确认将 ") + member.name + QStringLiteral(" 移出群聊吗？"),
                                                        kGroupDangerColor, QStringLiteral("移除")});
             acted = acted && shown(self);
             if (acted)
-                co_await removeGroupMember(*repository, groupId, member.userId);
+                co_await removeGroupMember(*repository, groupId, member.userId, this);
         } else {
             acted = false;
         }
@@ -469,7 +524,7 @@ QCoro::Task<> GroupInfoPanel::runMemberAction(ChatGroupMember member)
                 Q_EMIT page->snackRequested(done, kSnackMs);
         }
     } catch (...) {
-        const QString text = backend::apiMessageOr(std::current_exception(), QStringLiteral("群成员操作失败"));
+        const QString text = groupChangeFailureText(std::current_exception(), QStringLiteral("群成员操作失败"));
         if (shown(self))
             m_error = text;
     }

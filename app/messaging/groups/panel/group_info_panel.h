@@ -25,6 +25,10 @@ namespace kestrin::ui {
 class ElidedLabel;
 }
 
+namespace kestrin::backend {
+class ChangeLedger;
+}
+
 namespace kestrin::messaging {
 
 class ConversationPageState;
@@ -66,6 +70,9 @@ Q_SIGNALS:
 private:
     static bool shown(const QPointer<GroupInfoPanel> &panel) { return panel && !panel->m_closed; }
     bool pageShown() const;
+    std::shared_ptr<backend::ChangeLedger> changes() const;
+    // "处理中" / "结果未知，正在核对" while a change of the group is held; else empty.
+    QString heldText() const;
     // Starts an action: false (and nothing changes) while another runs or a dialog of one is open.
     bool claimDialog();
     void setBusy(bool busy);

@@ -71,7 +71,7 @@ QCoro::Task<> GroupInfoPanel::editGroupText(GroupTextEditorRequest editor, QStri
             throw backend::ApiException(failureText);
         co_await save(self, *repository, *text);
     } catch (...) {
-        const QString failure = backend::apiMessageOr(std::current_exception(), failureText);
+        const QString failure = groupChangeFailureText(std::current_exception(), failureText);
         if (shown(self))
             m_error = failure;
     }
@@ -87,7 +87,7 @@ QCoro::Task<> GroupInfoPanel::editGroupName()
     return editGroupText({QStringLiteral("修改群名称"), current, QStringLiteral("请输入群名称"), 64, 1}, current,
                          QStringLiteral("更新群名称失败"),
                          [groupId, page](QPointer<GroupInfoPanel> self, ImRepository &repository, QString text) -> QCoro::Task<> {
-                             const ChatGroup group = co_await renameGroup(repository, groupId, text);
+                             const ChatGroup group = co_await renameGroup(repository, groupId, text, self);
                              if (self)
                                  self->m_group = group;
                              if (page && !page->isDisposed()) {
@@ -106,7 +106,7 @@ QCoro::Task<> GroupInfoPanel::editGroupAnnouncement()
     return editGroupText({QStringLiteral("编辑群公告"), current, QStringLiteral("请输入群公告"), 2000, 4}, current,
                          QStringLiteral("更新群公告失败"),
                          [groupId, page](QPointer<GroupInfoPanel> self, ImRepository &repository, QString text) -> QCoro::Task<> {
-                             co_await updateGroupAnnouncement(repository, text, groupId);
+                             co_await updateGroupAnnouncement(repository, text, groupId, self);
                              if (self)
                                  co_await self->reloadGroupPanel(true);
                              if (page && !page->isDisposed())
@@ -152,7 +152,7 @@ QCoro::Task<> GroupInfoPanel::addMembersToGroup()
             convert = proceed;
         }
         if (proceed) {
-            co_await addGroupMembers(*repository, convert, groupId, *chosen);
+            co_await addGroupMembers(*repository, convert, groupId, *chosen, self);
             if (self)
                 co_await self->reloadGroupPanel(true);
             if (pageAlive()) {
@@ -170,7 +170,7 @@ QCoro::Task<> GroupInfoPanel::addMembersToGroup()
                                             kSnackMs);
         }
     } catch (...) {
-        const QString failure = backend::apiMessageOr(std::current_exception(), QStringLiteral("添加成员失败"));
+        const QString failure = groupChangeFailureText(std::current_exception(), QStringLiteral("添加成员失败"));
         if (shown(self))
             m_error = failure;
     }
@@ -218,9 +218,9 @@ QCoro::Task<> GroupInfoPanel::leaveGroup(bool dismiss)
         if (!repository)
             throw backend::ApiException(dismiss ? QStringLiteral("解散群聊失败") : QStringLiteral("退群失败"));
         if (dismiss)
-            co_await dismissGroup(*repository, groupId);
+            co_await dismissGroup(*repository, groupId, self);
         else
-            co_await quitGroup(*repository, groupId);
+            co_await quitGroup(*repository, groupId, self);
         if (shown(self)) {
             self->markClosed();
             Q_EMIT self->closeRequested();
@@ -234,7 +234,7 @@ QCoro::Task<> GroupInfoPanel::leaveGroup(bool dismiss)
         if (pageAlive())
             group_profile_parts::closeOwnConversationPage(*page);
     } catch (...) {
-        const QString failure = backend::apiMessageOr(std::current_exception(),
+        const QString failure = groupChangeFailureText(std::current_exception(),
                                                   dismiss ? QStringLiteral("解散群聊失败") : QStringLiteral("退群失败"));
         if (shown(self))
             self->m_error = failure;

@@ -3,6 +3,7 @@
 
 #include "conversation_test_support.h"
 
+#include "app/backend/change_ledger.h"
 #include "app/messaging/conversation/actions/message_action_rules.h"
 #include "app/messaging/conversation/actions/message_actions.h"
 #include "app/messaging/conversation/conversation_actions.h"
@@ -347,6 +348,39 @@ TEST_F(MessageActionsTest, FailedRecallShowsTheServerTextAndKeepsTheMessage)
     ASSERT_EQ(toasts.size(), 1);
     EXPECT_EQ(toasts[0][0].toString(), QStringLiteral("超过撤回时限"));
     EXPECT_EQ(messageWithSeq(page->state(), 3)->type, 1);
+}
+
+// A recall whose answer was lost may have been made: never told as a failure, the message stays and
+// a second recall is refused unsent until the newest page, read after it, settles it.
+TEST_F(MessageActionsTest, ARecallWhoseAnswerWasLostIsHeldUntilTheNewestPageIsReadAgain)
+{
+    answerActionsPage(3, 1);
+    FakeResponse dropped;
+    dropped.closeWithoutResponse = true;
+    backend.respond("POST", QStringLiteral("/im/messages/recall"), dropped);
+    auto page = openActionsPage();
+    kestrin::ui::ClockOverride clock(QDateTime::fromMSecsSinceEpoch((1700000000LL + 3) * 1000));
+    QSignalSpy toasts(&page->state(), &ConversationPageState::snackRequested);
+    const std::shared_ptr<kestrin::backend::ChangeLedger> ledger = page->state().inputs().repository->apiClient().changes();
+    const QString key = QStringLiteral("message:1/u7/3");
+    const qsizetype syncsBefore = backend.requestsTo(QStringLiteral("/im/messages/sync")).size();
+    auto recalling = recallMessage(page->state(), *messageWithSeq(page->state(), 3));
+    EVENTUALLY_TRUE(ledger->statusOf(key) == kestrin::backend::ChangeStatus::outcomeUnknown, 5000);
+    ASSERT_EQ(toasts.size(), 1);
+    EXPECT_EQ(toasts[0][0].toString(), QStringLiteral("撤回未收到答复，结果未知，正在刷新消息核对，请勿重复撤回"));
+    EXPECT_EQ(messageWithSeq(page->state(), 3)->type, 1);
+    bool refused = false;
+    try {
+        waitForTask(page->state().inputs().repository->recallChatMessage(QStringLiteral("u7"), 1, 3));
+    } catch (const kestrin::backend::ChangeHeldError &) {
+        refused = true;
+    } catch (...) {
+    }
+    EXPECT_TRUE(refused);
+    EXPECT_EQ(backend.requestsTo(QStringLiteral("/im/messages/recall")).size(), 1);
+    waitForTask(std::move(recalling));
+    EXPECT_GT(backend.requestsTo(QStringLiteral("/im/messages/sync")).size(), syncsBefore);
+    EXPECT_FALSE(ledger->isHeld(key));
 }
 
 TEST_F(MessageActionsTest, HidingAfterConfirmationStoresEveryKeyFormAndUndoBringsItBack)

@@ -4,6 +4,7 @@
 #include "../messaging_test_support.h"
 
 #include "app/backend/answer_lost.h"
+#include "app/backend/change_ledger.h"
 #include "app/messaging/groups/create/create_chat_group.h"
 #include "app/messaging/groups/create/create_group_dialog.h"
 #include "app/messaging/groups/group_candidate_list.h"
@@ -221,6 +222,8 @@ TEST_F(CreateGroupDialogTest, ACreationWhoseAnswerWasLostCannotBeSentAgain)
     QTest::mouseClick(submitButton(), Qt::LeftButton);
     EVENTUALLY_EQ(labelText(QStringLiteral("create-group-error")), backend::kAnswerLostNotice, 5000);
     EXPECT_FALSE(submitButton()->isEnabled());
+    // Held in the space's ledger until the conversation list is read again.
+    EXPECT_EQ(repo->apiClient().changes()->heldText(QStringLiteral("group-new:Team")), backend::kChangeOutcomeUnknownText);
     submitButton()->click();
     kestrin::testing::waitToRuleOut(100);
     EXPECT_EQ(backend.requestsTo(QStringLiteral("/im/groups")).size(), 1);

@@ -1,0 +1,120 @@
+#include "app/schedule/schedule_changes.h"
+
+#include "app/schedule/schedule_codes.h"
+#include "app/schedule/schedule_editor_form.h"
+#include "app/schedule/schedule_records.h"
+#include "app/schedule/schedule_requests.h"
+
+namespace kestrin::schedule {
+
+namespace {
+
+const QString kEventKind = QStringLiteral("schedule");
+const QString kCreateKind = QStringLiteral("schedule-new");
+
+constexpr qint64 kCompletedStatus = 3;
+constexpr qint64 kCancelledStatus = 4;
+
+QString sentText(const Json &body, std::string_view field)
+{
+    return scheduleText(asScheduleJsonMap(body), field);
+}
+
+QList<Json> dayItems(const Json &dayReply)
+{
+    return scheduleMapList(asScheduleJsonMap(backend::jsonAt(dayReply, "data")), "items");
+}
+
+QCoro::Task<bool> dayListShowsCreate(ApiClientPtr client, Json sent)
+{
+    const std::optional<ScheduleTime> start = readScheduleTime(sentText(sent, "startTime"));
+    if (!start)
+        co_return false;
+    const QString title = sentText(sent, "title");
+    const QString startText = formatScheduleTime(*start);
+    // Only events of the same title and start can be it; each is compared whole through its detail.
+    for (const Json &item : dayItems(co_await fetchScheduleDay(client, start->date()))) {
+        const std::optional<qint64> id = scheduleEventId(item);
+        const std::optional<ScheduleTime> itemStart = readScheduleTime(scheduleText(item, "startTime"));
+        if (!id || scheduleText(item, "title") != title || !itemStart || formatScheduleTime(*itemStart) != startText)
+            continue;
+        if (scheduleDetailShows(sent, co_await fetchScheduleDetail(client, *id)))
+            co_return true;
+    }
+    co_return false;
+}
+
+QCoro::Task<std::optional<bool>> eventShowsChange(ApiClientPtr client, qint64 id, backend::ChangeEntry entry,
+                                                  std::optional<QDate> day)
+{
+    if (entry.action == kScheduleDeleteAction) {
+        if (day) {
+            for (const Json &item : dayItems(co_await fetchScheduleDay(client, *day)))
+                if (scheduleEventId(item) == id)
+                    co_return false;
+            co_return true;
+        }
+        // Without its day only an event still there decides: it was not deleted.
+        const Json detail = co_await fetchScheduleDetail(client, id);
+        co_return detail.empty() ? std::nullopt : std::optional(false);
+    }
+    const Json detail = co_await fetchScheduleDetail(client, id);
+    if (detail.empty())
+        co_return std::nullopt;
+    if (entry.action == kScheduleCompleteAction || entry.action == kScheduleCancelAction) {
+        const qint64 wanted = entry.action == kScheduleCompleteAction ? kCompletedStatus : kCancelledStatus;
+        co_return scheduleStatusInteger(backend::jsonAt(detail, "status")) == wanted;
+    }
+    co_return entry.sent && scheduleDetailShows(*entry.sent, detail);
+}
+
+}  // namespace
+
+QString scheduleChangeKey(qint64 id)
+{
+    return backend::changeKey(kEventKind, QString::number(id));
+}
+
+QString scheduleCreateKey(const Json &body)
+{
+    return backend::changeKey(kCreateKind, sentText(body, "startTime") + QLatin1Char(' ') + sentText(body, "title"));
+}
+
+bool scheduleDetailShows(const Json &sent, const Json &detail)
+{
+    // The base date only stands in for a start the detail lacks; such a detail shows no time sent.
+    const ScheduleEventForm read = initialScheduleForm(asScheduleJsonMap(detail), QDateTime(QDate(2000, 1, 1), QTime(0, 0)));
+    if (scheduleText(asScheduleJsonMap(detail), "startTime").isEmpty())
+        return false;
+    return backend::recordShows(sent, scheduleWriteBody(read));
+}
+
+QCoro::Task<std::optional<HeldCheck>> checkHeldScheduleChange(ApiClientPtr client, QString key, std::optional<QDate> day)
+{
+    const std::shared_ptr<backend::ChangeLedger> ledger = client->changes();
+    const backend::ChangeEntry *found = ledger->entryFor(key);
+    if (!found || found->status != backend::ChangeStatus::outcomeUnknown)
+        co_return std::nullopt;
+    const backend::ChangeEntry entry = *found;
+    const quint64 begunAt = ledger->readBegins();
+    std::optional<bool> written;
+    try {
+        if (key.startsWith(kCreateKind + QLatin1Char(':'))) {
+            if (entry.sent)
+                written = co_await dayListShowsCreate(client, *entry.sent);
+        } else {
+            bool numeric = false;
+            const qint64 id = key.mid(kEventKind.size() + 1).toLongLong(&numeric);
+            if (numeric)
+                written = co_await eventShowsChange(client, id, entry, day);
+        }
+    } catch (...) {
+        co_return std::nullopt;
+    }
+    if (!written)
+        co_return std::nullopt;
+    ledger->settle(key, begunAt);
+    co_return *written ? HeldCheck::written : HeldCheck::notWritten;
+}
+
+}  // namespace kestrin::schedule

@@ -1,6 +1,8 @@
 // The AI pane's conversations and their message pages; the send flow is in ai_conversation_sending.cpp.
 #include "app/assistant/ai_conversation_controller.h"
 
+#include "app/backend/answer_lost.h"
+#include "app/backend/change_ledger.h"
 #include "app/backend/user_error_text.h"
 #include "app/message_centre/message_centre_state.h"
 #include "app/ui/controls/snack_bar.h"
@@ -165,15 +167,31 @@ QCoro::Task<> AiConversationController::loadAiConversations(bool showLoading, bo
         if (showLoading)
             p.loadingConversations = true;
     });
+    const std::shared_ptr<backend::ChangeLedger> ledger = repo->apiClient().changes();
+    const quint64 readBegunAt = ledger->readBegins();
+    const qint64 createsBefore = m_createCount;
     try {
         QList<AiConversation> list = co_await repo->fetchAiConversations();
+        // The list shows whether a create or a delete whose answer was lost happened.
+        for (const backend::ChangeEntry &entry : ledger->entriesWithPrefix(kAiConversationKeyPrefix))
+            if (entry.status == backend::ChangeStatus::outcomeUnknown)
+                for (const QString &key : entry.keys)
+                    ledger->settle(key, readBegunAt);
         if (!latest())
             co_return;  // a newer list load (or another state) answers instead
+        // A conversation a create made after this load began is not in its answer; it stays.
+        for (const auto &[serial, created] : std::as_const(m_created))
+            if (serial > createsBefore)
+                list = withAiConversationFirst(created, list);
+        m_created.removeIf([createsBefore](const QPair<qint64, AiConversation> &made) { return made.first <= createsBefore; });
         const auto pick = pickAiConversation(list, preferred, m_pane.currentConversationId);
         apply(AiChange::conversations | AiChange::status, [&](AiPaneState &p) {
             p.conversations = std::move(list);
             p.currentConversationId = pick;
         });
+        // The question being answered shows its own messages; the reload after its reply reads them.
+        if (loadMessages && m_sendInFlight && pick && pick == m_replyConversation)
+            loadMessages = false;
         if (loadMessages) {
             if (pick) {
                 co_await loadAiMessages(*pick, true);
@@ -309,12 +327,13 @@ QCoro::Task<> AiConversationController::createAiConversation()
             self->m_creatingConversation = false;
     };
     try {
-        const AiConversation created = co_await repo->postAiConversation();
+        const AiConversation created = co_await repo->postAiConversation(this);
         answered();
         // A conversation of the space left (or of a page closed meanwhile) is not shown here.
         if (!self || !self->isMounted() || generation != m_stateGeneration)
             co_return;
         ++m_messageLoadCounter;  // a message load still running belongs to the conversation left
+        rememberCreated(created);
         apply(AiChange::conversations | AiChange::messages | AiChange::status, [&](AiPaneState &p) {
             p.conversations = withAiConversationFirst(created, p.conversations);
             p.currentConversationId = created.id;
@@ -326,9 +345,24 @@ QCoro::Task<> AiConversationController::createAiConversation()
         });
     } catch (...) {
         answered();
-        if (self && generation == m_stateGeneration)
-            showAiSnack(backend::apiMessageOr(std::current_exception(), QStringLiteral("新建 AI 会话失败")));
+        if (self && generation == m_stateGeneration) {
+            if (backend::isAnswerLost(std::current_exception()))
+                tellLostChange();
+            else
+                showAiSnack(backend::apiMessageOr(std::current_exception(), QStringLiteral("新建 AI 会话失败")));
+        }
     }
+}
+
+void AiConversationController::rememberCreated(const AiConversation &conversation)
+{
+    m_created.append({++m_createCount, conversation});
+}
+
+void AiConversationController::tellLostChange()
+{
+    showAiSnack(backend::kAnswerLostNotice);
+    loadAiConversations(false, !m_sendInFlight);
 }
 
 QCoro::Task<> AiConversationController::openAiConversation(qint64 conversationId)
@@ -346,7 +380,7 @@ QCoro::Task<bool> AiConversationController::renameAiConversation(AiConversation 
     const QPointer<AiConversationController> self(this);
     const qint64 generation = m_stateGeneration;
     try {
-        co_await repo->renameAiConversation(conversation.id, title);
+        co_await repo->renameAiConversation(conversation.id, title, this);
         if (!self || generation != m_stateGeneration)
             co_return true;
         apply(AiChange::conversations, [&](AiPaneState &p) {
@@ -372,7 +406,7 @@ QCoro::Task<> AiConversationController::deleteAiConversation(AiConversation conv
     const qint64 generation = m_stateGeneration;
     std::optional<qint64> pick;
     try {
-        co_await repo->deleteAiConversation(conversation.id);
+        co_await repo->deleteAiConversation(conversation.id, this);
         if (!self || !self->isMounted() || generation != m_stateGeneration)
             co_return;
         QList<AiConversation> remaining;
@@ -391,8 +425,12 @@ QCoro::Task<> AiConversationController::deleteAiConversation(AiConversation conv
             }
         });
     } catch (...) {
-        if (self && generation == m_stateGeneration)
-            showAiSnack(backend::apiMessageOr(std::current_exception(), QStringLiteral("删除失败，请稍后重试")));
+        if (self && generation == m_stateGeneration) {
+            if (backend::isAnswerLost(std::current_exception()))
+                tellLostChange();
+            else
+                showAiSnack(backend::apiMessageOr(std::current_exception(), QStringLiteral("删除失败，请稍后重试")));
+        }
         co_return;
     }
     if (pick)

@@ -55,6 +55,8 @@ inline const QString kAiPlaceholderText = QStringLiteral("AI 正在处理中..."
 class AiConversationController : public QObject {
     Q_OBJECT
 public:
+    // The signed-in space's conversation service; none without one.
+    std::optional<AiRepository> repository() const;
     explicit AiConversationController(message_centre::MessageCentreState &centre);
     ~AiConversationController() override;
 
@@ -136,7 +138,6 @@ private:
     QFuture<std::optional<qint64>> pendingCreation(const AiRepository &repository);
     QCoro::Task<> runCreation(AiRepository repository, std::shared_ptr<QPromise<std::optional<qint64>>> promise);
     QCoro::Task<> reloadAfterStoppedQuestion(AskedQuestion asked);
-    std::optional<AiRepository> repository() const;
     QCoro::Task<> watchAiReply(AiReplyStreamPtr handle, QString exchange);
     qint64 takeLocalMessageId() { return m_nextLocalMessageId--; }
     QString newExchangeNumber() const;
@@ -146,6 +147,10 @@ private:
     // place, without copying the reply. False when the delta is to be applied as a whole.
     bool appendStreamedText(const AiMessage &message, const QString &key);
     void reindexMessages();
+    // A create answered here: the conversation counts as made for every list load started before it.
+    void rememberCreated(const AiConversation &conversation);
+    // After a create or a delete whose answer was lost: said so, and the list is read again.
+    void tellLostChange();
 
     message_centre::MessageCentreState &m_centre;
     AiPaneState m_pane;
@@ -164,6 +169,11 @@ private:
     std::optional<QFuture<std::optional<qint64>>> m_creation;  // the create a first question waits for
     // The conversation the running reply shows in: its events change nothing while another is open.
     std::optional<qint64> m_replyConversation;
+    // The conversations creates made, with the count of creates when each answered: a list load
+    // begun before a create cannot know its conversation, which it keeps in the list.
+    qint64 m_createCount = 0;
+    QList<QPair<qint64, AiConversation>> m_created;
+    bool m_creationLost = false;  // the first question's create lost its answer (already told)
     AiStreamLimits m_streamLimits;
     Clock m_clock;
     std::function<QString()> m_spaceName;

@@ -2,6 +2,7 @@
 // the placeholder delta by delta, its end with the reload after it, and 停止.
 #include "app/assistant/ai_conversation_controller.h"
 
+#include "app/backend/answer_lost.h"
 #include "app/backend/user_error_text.h"
 #include "app/ui/format/clock.h"
 
@@ -74,9 +75,10 @@ QCoro::Task<> AiConversationController::runCreation(AiRepository repository,
     const auto current = [&] { return self && self->isMounted() && generation == self->m_stateGeneration; };
     std::optional<qint64> id;
     try {
-        const AiConversation created = co_await repository.postAiConversation();
+        const AiConversation created = co_await repository.postAiConversation(this);
         if (current()) {
             id = created.id;
+            rememberCreated(created);
             // Listed at once; shown only where nothing else is (a send stopped meanwhile, while the
             // user opened another conversation, leaves that one shown).
             apply(AiChange::conversations | AiChange::status, [&](AiPaneState &p) {
@@ -86,6 +88,12 @@ QCoro::Task<> AiConversationController::runCreation(AiRepository repository,
             });
         }
     } catch (...) {
+        // A lost answer may hide a conversation made: said so (the question goes back to the
+        // composer), and the list read again shows it.
+        if (current() && backend::isAnswerLost(std::current_exception())) {
+            m_creationLost = true;
+            tellLostChange();
+        }
     }
     if (self && generation == self->m_stateGeneration)
         self->m_creation.reset();
@@ -118,7 +126,8 @@ QCoro::Task<bool> AiConversationController::sendAiMessage(QString displayText, A
         m_unaskedText.clear();
         m_sendInFlight = false;
         apply(AiChange::status, [](AiPaneState &p) { p.sending = false; });
-        showAiSnack(QStringLiteral("暂时无法创建 AI 会话"));
+        if (!std::exchange(m_creationLost, false))
+            showAiSnack(QStringLiteral("暂时无法创建 AI 会话"));
         co_return false;
     }
     const QString given = request.clientMsgNo.value_or(QString()).trimmed();

@@ -1,6 +1,7 @@
 #include "app/assistant/ai_repository.h"
 
 #include "app/backend/api_exception.h"
+#include "app/backend/change_ledger.h"
 
 namespace kestrin::assistant {
 
@@ -9,6 +10,11 @@ namespace {
 QString conversationPath(qint64 id) { return QStringLiteral("/ai/conversations/") + QString::number(id); }
 
 }  // namespace
+
+QString aiConversationKey(std::optional<qint64> id)
+{
+    return backend::changeKey(u"ai-conversation", id ? QString::number(*id) : QStringLiteral("new"));
+}
 
 QCoro::Task<QList<AiConversation>> AiRepository::fetchAiConversations() const
 {
@@ -20,35 +26,39 @@ QCoro::Task<QList<AiConversation>> AiRepository::fetchAiConversations() const
     co_return parseAiConversationList(backend::jsonAt(reply, "data"));
 }
 
-QCoro::Task<AiConversation> AiRepository::postAiConversation() const
+QCoro::Task<AiConversation> AiRepository::postAiConversation(const QObject *owner) const
 {
     const auto repository = m_repository;
-    const Json reply = co_await backend::postJson(repository->apiClient(), QStringLiteral("/ai/conversations"), {},
-                                                  Json{{"sceneCode", backend::toJsonString(kAiSceneCode)}});
+    const Json reply = co_await backend::postChange(repository->apiClient(),
+                                                    {{aiConversationKey(std::nullopt)}, QStringLiteral("新建 AI 会话"), owner},
+                                                    QStringLiteral("/ai/conversations"), {},
+                                                    Json{{"sceneCode", backend::toJsonString(kAiSceneCode)}});
     const auto conversation = parseAiConversation(backend::jsonAt(reply, "data"));
     if (!conversation)
         throw backend::ApiException(QStringLiteral("AI 会话创建失败"));
     co_return *conversation;
 }
 
-QCoro::Task<AiConversation> AiRepository::renameAiConversation(qint64 id, QString title) const
+QCoro::Task<AiConversation> AiRepository::renameAiConversation(qint64 id, QString title, const QObject *owner) const
 {
     const auto repository = m_repository;
     const QString trimmed = title.trimmed();
     if (trimmed.isEmpty())
         throw backend::ApiException(QStringLiteral("会话标题不能为空"));
-    const Json reply = co_await backend::patchJson(repository->apiClient(), conversationPath(id),
-                                                   Json{{"title", backend::toJsonString(trimmed)}});
+    const Json reply = co_await backend::patchChange(repository->apiClient(),
+                                                     {{aiConversationKey(id)}, QStringLiteral("重命名 AI 会话"), owner},
+                                                     conversationPath(id), Json{{"title", backend::toJsonString(trimmed)}});
     const auto conversation = parseAiConversation(backend::jsonAt(reply, "data"));
     if (!conversation)
         throw backend::ApiException(QStringLiteral("AI 会话重命名失败"));
     co_return *conversation;
 }
 
-QCoro::Task<> AiRepository::deleteAiConversation(qint64 id) const
+QCoro::Task<> AiRepository::deleteAiConversation(qint64 id, const QObject *owner) const
 {
     const auto repository = m_repository;
-    co_await backend::deleteJson(repository->apiClient(), conversationPath(id));
+    co_await backend::deleteChange(repository->apiClient(), {{aiConversationKey(id)}, QStringLiteral("删除 AI 会话"), owner},
+                                   conversationPath(id));
 }
 
 QCoro::Task<AiMessagePage> AiRepository::fetchAiMessages(qint64 id, int page) const

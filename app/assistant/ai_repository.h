@@ -12,6 +12,10 @@
 
 namespace kestrin::assistant {
 
+// "ai-conversation:<id>" for a rename or a delete; "ai-conversation:new" for a create (one at a time).
+QString aiConversationKey(std::optional<qint64> id);
+inline const QString kAiConversationKeyPrefix = QStringLiteral("ai-conversation:");
+
 class AiRepository {
 public:
     explicit AiRepository(std::shared_ptr<messaging::ImRepository> repository) : m_repository(std::move(repository)) {}
@@ -20,11 +24,13 @@ public:
     backend::ApiClient &apiClient() const { return m_repository->apiClient(); }
 
     QCoro::Task<QList<AiConversation>> fetchAiConversations() const;
+    // The changes are entered in the client's change ledger under aiConversationKey; owner is the
+    // object waiting for the outcome (the window is told when it has gone).
     // Throws "AI 会话创建失败" when the answer holds no valid conversation.
-    QCoro::Task<AiConversation> postAiConversation() const;
+    QCoro::Task<AiConversation> postAiConversation(const QObject *owner = nullptr) const;
     // A blank title throws "会话标题不能为空" and sends nothing.
-    QCoro::Task<AiConversation> renameAiConversation(qint64 id, QString title) const;
-    QCoro::Task<> deleteAiConversation(qint64 id) const;
+    QCoro::Task<AiConversation> renameAiConversation(qint64 id, QString title, const QObject *owner = nullptr) const;
+    QCoro::Task<> deleteAiConversation(qint64 id, const QObject *owner = nullptr) const;
     QCoro::Task<AiMessagePage> fetchAiMessages(qint64 id, int page = 1) const;
 
 private:

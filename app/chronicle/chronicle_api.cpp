@@ -1,4 +1,5 @@
 #include "app/chronicle/chronicle_api.h"
+#include "app/backend/change_ledger.h"
 #include "app/backend/path_segment.h"
 
 #include "app/ui/format/date_format.h"
@@ -44,12 +45,38 @@ QCoro::Task<std::optional<Json>> fetchRandomMoment(backend::ApiClientPtr client)
     co_return mapOrNull(jsonAt(answer, "data"));
 }
 
+QString momentChangeKey(const QString &idText)
+{
+    return backend::changeKey(u"moment", idText);
+}
+
+QString momentChangeKey(std::optional<qint64> id)
+{
+    return momentChangeKey(id ? QString::number(*id) : QStringLiteral("new"));
+}
+
 QCoro::Task<> saveMomentBody(backend::ApiClientPtr client, std::optional<qint64> id, Json body)
 {
+    // The page tells a late outcome itself (tellAfterClose), so the change names no owner.
+    backend::ChangeRequest change{{momentChangeKey(id)}, id ? QStringLiteral("修改记录") : QStringLiteral("刻入编年史"), nullptr};
     if (id)
-        co_await backend::putJson(*client, QStringLiteral("/biz/tessel/moments/") + QString::number(*id), std::move(body));
+        co_await backend::putChange(*client, std::move(change), QStringLiteral("/biz/tessel/moments/") + QString::number(*id),
+                                    std::move(body));
     else
-        co_await backend::postJson(*client, QStringLiteral("/biz/tessel/moments"), {}, std::move(body));
+        co_await backend::postChange(*client, std::move(change), QStringLiteral("/biz/tessel/moments"), {}, std::move(body));
+}
+
+QCoro::Task<bool> anyMomentMatches(backend::ApiClientPtr client, std::function<bool(const Json &)> match)
+{
+    for (qint64 number = 0;; ++number) {
+        const MomentPage page = co_await fetchMomentPage(client, number, std::nullopt);
+        for (const Json &moment : page.moments)
+            if (match(moment))
+                co_return true;
+        const qint64 seen = (number + 1) * kMomentPageSize;
+        if (page.moments.size() < kMomentPageSize || (page.total && seen >= *page.total))
+            co_return false;
+    }
 }
 
 std::optional<QString> momentPath(const QString &idText)
@@ -66,7 +93,7 @@ QCoro::Task<> deleteMomentById(backend::ApiClientPtr client, QString idText)
     const std::optional<QString> path = momentPath(idText);
     if (!path)
         throw backend::ApiException(QStringLiteral("记录编号无效"));
-    co_await backend::deleteJson(*client, *path);
+    co_await backend::deleteChange(*client, {{momentChangeKey(idText)}, QStringLiteral("删除记录"), nullptr}, *path);
 }
 
 QCoro::Task<QHash<QString, qint64>> fetchCalendarCounts(backend::ApiClientPtr client, QDate month)
@@ -82,7 +109,7 @@ QCoro::Task<QString> resolveMomentAddress(backend::ApiClientPtr client, DevicePo
     if (std::isfinite(position.accuracy))
         body["accuracy"] = std::llround(position.accuracy);
     const Json answer =
-        co_await backend::postJson(*client, QStringLiteral("/biz/tessel/location/resolve"), {}, std::move(body));
+        co_await backend::postRead(*client, QStringLiteral("/biz/tessel/location/resolve"), {}, std::move(body));
     co_return resolvedAddressOf(dataOf(answer));
 }
 
@@ -92,7 +119,7 @@ QCoro::Task<WeatherReading> fetchCurrentWeather(backend::ApiClientPtr client, st
     if (position)
         body = Json{{"longitude", position->longitude}, {"latitude", position->latitude}};
     const Json answer =
-        co_await backend::postJson(*client, QStringLiteral("/biz/tessel/weather/current"), {}, std::move(body));
+        co_await backend::postRead(*client, QStringLiteral("/biz/tessel/weather/current"), {}, std::move(body));
     co_return weatherReadingOf(dataOf(answer));
 }
 

@@ -9,6 +9,7 @@
 #include <QCoroTask>
 #include <QDate>
 
+#include <functional>
 #include <optional>
 
 namespace kestrin::chronicle {
@@ -35,10 +36,17 @@ QCoro::Task<Json> fetchChronicleOverview(backend::ApiClientPtr client);
 QCoro::Task<MomentPage> fetchMomentPage(backend::ApiClientPtr client, qint64 pageNumber, std::optional<QDate> day);
 // GET "/biz/tessel/random": the moment, or none for an empty answer.
 QCoro::Task<std::optional<Json>> fetchRandomMoment(backend::ApiClientPtr client);
-// POST (no id) or PUT "/biz/tessel/moments/<id>" with the written form.
+// The key of a moment's change in the space's change ledger: "moment:<id>" for an edit or a delete,
+// "moment:new" for a new moment (one at a time).
+QString momentChangeKey(const QString &idText);
+QString momentChangeKey(std::optional<qint64> id);
+// POST (no id) or PUT "/biz/tessel/moments/<id>" with the written form, entered under its key.
 QCoro::Task<> saveMomentBody(backend::ApiClientPtr client, std::optional<qint64> id, Json body);
 // DELETE "/biz/tessel/moments/<id>", the id percent-encoded as one path segment.
 QCoro::Task<> deleteMomentById(backend::ApiClientPtr client, QString idText);
+// Whether any moment of the whole list (no day filter) matches: pages are read one after another
+// until one does or the list ends.
+QCoro::Task<bool> anyMomentMatches(backend::ApiClientPtr client, std::function<bool(const Json &)> match);
 // The path of a moment: the id encoded so that no character of it leaves the segment; none for an
 // id that cannot name one moment ("", ".", "..").
 std::optional<QString> momentPath(const QString &idText);

@@ -1,6 +1,7 @@
 #include "app/chronicle/chronicle_page_state.h"
 
 #include "app/backend/answer_lost.h"
+#include "app/backend/change_ledger.h"
 #include "app/backend/when_all.h"
 #include "app/chronicle/chronicle_api.h"
 
@@ -54,15 +55,17 @@ void tellWriteOutcome(const QPointer<ChroniclePageState> &page, const AfterClose
         (*afterClose)(text);
 }
 
-// Whether a reloaded list holds the moment as written: the edited moment with that text, or for a
-// new one any moment with it.
-bool listShowsMoment(const QList<Json> &moments, std::optional<qint64> id, const QString &content)
+// The members sent as null: a read that leaves them out shows them as well.
+Json withoutNulls(const Json &sent)
 {
-    return std::any_of(moments.begin(), moments.end(), [&](const Json &moment) {
-        return (!id || readIntLoose(jsonAt(moment, "id")) == id)
-            && textOrFallback(jsonAt(moment, "content")).trimmed() == content;
-    });
+    Json kept = Json::object();
+    for (auto it = sent.cbegin(); it != sent.cend(); ++it)
+        if (!it.value().is_null())
+            kept[it.key()] = it.value();
+    return kept;
 }
+
+const QString kUploadRefusedText = QStringLiteral("图片还在上传，上传完成后再切换或取消编辑。");
 
 // The notice for picked files that are not added, none when every file was read.
 std::optional<QString> leftOutPhotosText(const QList<PickedImage> &picked)
@@ -160,6 +163,7 @@ QCoro::Task<> ChroniclePageState::loadChronicle()
         m_moments->replaceAll(std::move(page->moments));
         m_loading = false;
         Q_EMIT pageChanged();
+        co_await settleLostMomentChanges();
     } catch (...) {
         if (!guard || generation != m_loadGeneration)
             co_return;
@@ -222,34 +226,79 @@ QCoro::Task<> ChroniclePageState::setDateFilter(std::optional<QDate> day)
 
 bool ChroniclePageState::deleting(const Json &moment) const
 {
-    return m_deleting.contains(momentIdText(moment));
+    const QString id = momentIdText(moment);
+    return m_deleting.contains(id) || (m_client && m_client->changes()->isHeld(momentChangeKey(id)));
+}
+
+QCoro::Task<> ChroniclePageState::settleLostMomentChanges()
+{
+    if (!m_client)
+        co_return;
+    const std::shared_ptr<backend::ChangeLedger> ledger = m_client->changes();
+    QList<backend::ChangeEntry> lost;
+    for (const backend::ChangeEntry &entry : ledger->entriesWithPrefix(u"moment:"))
+        if (entry.status == backend::ChangeStatus::outcomeUnknown)
+            lost.append(entry);
+    if (lost.isEmpty())
+        co_return;
+    QPointer<ChroniclePageState> guard = this;
+    const backend::ApiClientPtr client = m_client;
+    const quint64 begunAt = ledger->readBegins();
+    for (const backend::ChangeEntry &entry : lost) {
+        const QString key = entry.keys.value(0);
+        const QString idText = key.mid(QStringLiteral("moment:").size());
+        const bool isNew = idText == QLatin1String("new");
+        bool written = false;
+        try {
+            if (entry.sent) {
+                const Json sent = withoutNulls(*entry.sent);
+                written = co_await anyMomentMatches(client, [&](const Json &moment) {
+                    return (isNew || momentIdText(moment) == idText) && backend::recordShows(sent, moment);
+                });
+            } else {
+                written = !co_await anyMomentMatches(client, [&](const Json &moment) { return momentIdText(moment) == idText; });
+            }
+        } catch (...) {
+            co_return;  // still unknown: the next load tries again
+        }
+        ledger->settle(key, begunAt);
+        if (guard && written && m_lostDraftKey == key)
+            resetMomentEditor();  // the draft is on the server: the editor is free
+        if (guard && m_lostDraftKey == key)
+            m_lostDraftKey.reset();
+    }
 }
 
 QCoro::Task<> ChroniclePageState::deleteMoment(Json moment)
 {
     const QString id = momentIdText(moment);
-    if (!m_client || !momentPath(id) || m_deleting.contains(id))
+    if (!m_client || !momentPath(id) || deleting(moment))
         co_return;
     m_deleting.insert(id);
     QPointer<ChroniclePageState> guard = this;
     const backend::ApiClientPtr client = m_client;
     const AfterClose afterClose = m_afterClose;
     std::optional<QString> failure;
+    bool answerLost = false;
     try {
         co_await deleteMomentById(client, id);
     } catch (...) {
-        failure = chronicleErrorText(std::current_exception());
+        // A lost answer may hide a delete that was carried out: told as unknown, held by the
+        // ledger until a read shows whether the moment is still there.
+        answerLost = backend::isAnswerLost(std::current_exception());
+        failure = answerLost ? backend::kAnswerLostNotice : chronicleErrorText(std::current_exception());
     }
     if (!guard) {
         tellWriteOutcome(guard, afterClose, failure.value_or(QStringLiteral("已删除这条记录。")));
-        if (!failure)
+        if (!failure || answerLost)
             reloadOpenChronicles(nullptr);
         co_return;
     }
     m_deleting.remove(id);
     if (failure) {
         Q_EMIT notice(*failure);
-        co_return;
+        if (!answerLost)
+            co_return;
     }
     reloadOpenChronicles(this);
     co_await loadChronicle();
@@ -292,11 +341,27 @@ void ChroniclePageState::setContentText(const QString &text)
         m_content = text;
 }
 
+bool ChroniclePageState::refusedWhileUploading()
+{
+    if (!m_uploading)
+        return false;
+    Q_EMIT notice(kUploadRefusedText);
+    return true;
+}
+
+void ChroniclePageState::cancelEditing()
+{
+    if (!refusedWhileUploading())
+        resetMomentEditor();
+}
+
 void ChroniclePageState::startEditingMoment(const Json &moment)
 {
     const std::optional<qint64> id = readIntLoose(jsonAt(moment, "id"));
-    if (m_saving || momentIdText(moment).isEmpty())
+    if (m_saving || momentIdText(moment).isEmpty() || refusedWhileUploading())
         return;
+    ++m_draftSerial;
+    m_lostDraftKey.reset();
     m_title = textOrFallback(jsonAt(moment, "title"));
     m_content = textOrFallback(jsonAt(moment, "content"));
     m_editingId = id;
@@ -317,6 +382,8 @@ void ChroniclePageState::startEditingMoment(const Json &moment)
 
 void ChroniclePageState::resetMomentEditor()
 {
+    ++m_draftSerial;
+    m_lostDraftKey.reset();
     m_title.clear();
     m_content.clear();
     m_editingId.reset();
@@ -370,6 +437,8 @@ QCoro::Task<> ChroniclePageState::saveMoment()
     LookupOutcome found = m_found;
     std::optional<QString> written;  // what to tell once the moment may be in the list
     bool answerLost = false;
+    const QString key = momentChangeKey(editingId);
+    const quint64 draftSerial = m_draftSerial;
     try {
         if (lookup) {
             co_await LookupFlight::wait(lookup);
@@ -404,10 +473,10 @@ QCoro::Task<> ChroniclePageState::saveMoment()
         }
         if (!answerLost)
             resetMomentEditor();
+        else if (m_draftSerial == draftSerial)
+            m_lostDraftKey = key;  // the reload's read clears the editor if the server holds it all
         tellWriteOutcome(guard, afterClose, *written);
         co_await loadChronicle();
-        if (guard && answerLost && m_editingId == editingId && listShowsMoment(m_moments->moments(), editingId, content))
-            resetMomentEditor();
     }
     if (!guard)
         co_return;
@@ -443,6 +512,7 @@ QCoro::Task<> ChroniclePageState::addMomentPhotos(QWidget *pickerParent)
     if (room <= 0 || m_uploading)
         co_return;
     m_uploading = true;
+    const quint64 draft = m_draftSerial;
     Q_EMIT editorChanged();
 
     QList<Json> added;
@@ -456,7 +526,9 @@ QCoro::Task<> ChroniclePageState::addMomentPhotos(QWidget *pickerParent)
             if (!guard)
                 co_return;
         }
-        if (guard) {
+        if (guard && m_draftSerial != draft) {
+            Q_EMIT notice(QStringLiteral("编辑的记录已更换，刚上传的图片未添加。"));
+        } else if (guard) {
             m_photos.append(added);
             m_photos = m_photos.mid(0, kMaxMomentPhotos);
         }

@@ -68,7 +68,12 @@ public:
     // a moment whose delete still runs. A delete goes on when the page closes meanwhile; its
     // outcome is then told through tellAfterClose, and open chronicle pages reload.
     QCoro::Task<> deleteMoment(Json moment);
+    // Its delete (or a save) still runs, or its outcome is unknown: nothing is sent for it meanwhile.
     bool deleting(const Json &moment) const;
+    // After a lost answer: a read of the whole list, begun now, decides each moment change whose
+    // outcome is unknown (the whole record sent, for a save; the moment gone, for a delete). Runs at
+    // the end of every successful load, so the pull-to-refresh is the control that settles them.
+    QCoro::Task<> settleLostMomentChanges();
 
     // --- editor ---
     QString titleText() const { return m_title; }
@@ -99,9 +104,12 @@ public:
     const QString &locationText() const { return m_locationText; }
     const QString &resolvedAddress() const { return m_found.resolvedAddress; }
 
-    // Takes the moment into the editor; refused while a save runs.
+    // Takes the moment into the editor; refused while a save runs, and with a notice while a photo
+    // uploads: a photo belongs to the draft it was picked for.
     void startEditingMoment(const Json &moment);
     void resetMomentEditor();
+    // 取消修改; refused with a notice while a photo of the draft uploads.
+    void cancelEditing();
     // Saves what the editor holds when it is called; refused with a notice while photos are picked
     // or uploaded. A save goes on when the page closes meanwhile (also one still waiting for the
     // lookup); its outcome is then told through tellAfterClose, and any other chronicle page open
@@ -129,6 +137,7 @@ Q_SIGNALS:
 
 private:
     QCoro::Task<> fetchWeatherAndLocation(std::shared_ptr<LookupFlight> flight);
+    bool refusedWhileUploading();
 
     backend::ApiClientPtr m_client;
     ChronicleDevices m_devices;
@@ -153,6 +162,8 @@ private:
         std::make_shared<std::function<void(const QString &)>>();
     QSet<QString> m_deleting;
     bool m_uploading = false;
+    quint64 m_draftSerial = 0;                // a new draft in the editor: an upload of the last one lands nowhere
+    std::optional<QString> m_lostDraftKey;    // the editor holds the draft of this change, outcome unknown
     bool m_picking = false;
     bool m_titleExpanded = false;
     QString m_mood;

@@ -2,6 +2,7 @@
 
 #include "app/assistant/ai_conversation_controller.h"
 #include "app/assistant/ai_display_texts.h"
+#include "app/backend/change_ledger.h"
 #include "app/message_centre/message_centre_state.h"
 #include "app/messaging/views/assistant_views.h"
 #include "app/messaging/views/message_view_style.h"
@@ -263,6 +264,15 @@ QCoro::Task<> showAiSessionMenu(AiConversationController &controller, AiConversa
     const QPointer<AiConversationController> self(&controller);
     if (!controller.isMounted())
         co_return;
+    // A rename or delete of it still runs, or its outcome is unknown: nothing is offered that would
+    // send it again until the list shows what happened.
+    if (const auto repository = controller.repository()) {
+        const QString held = repository->apiClient().changes()->heldText(aiConversationKey(conversation.id));
+        if (!held.isEmpty()) {
+            controller.showAiSnack(QStringLiteral("该会话") + held);
+            co_return;
+        }
+    }
     const auto answer = co_await ui::showCenteredDialog(controller.centre().hostPage(), [conversation](ui::CenteredDialog *dialog) {
         return buildAiSessionMenu(conversation, dialog);
     });

@@ -1,6 +1,7 @@
 #include "app/chronicle/views/chronicle_page.h"
 
 #include "app/backend/api_url.h"
+#include "app/backend/change_ledger.h"
 #include "app/backend/session_api_client.h"
 #include "app/backend/session_store.h"
 #include "app/chronicle/chronicle_api.h"
@@ -211,8 +212,11 @@ void ChroniclePage::showMomentMenu(int row, QPoint globalPosition)
     const backend::Json moment = m_state->moments()->moment(row);
     QAction *edit = menu->addAction(QStringLiteral("编辑"));
     edit->setData(QStringLiteral("edit"));
-    edit->setEnabled(!m_state->saving());  // a running save keeps the editor's moment
-    QAction *remove = menu->addAction(QStringLiteral("删除"));
+    // A running save keeps the editor's moment; so does a photo uploading into its draft.
+    edit->setEnabled(!m_state->saving() && !m_state->uploading());
+    // A change of this moment still runs or has an unknown outcome: the menu says so and offers no delete.
+    const QString held = m_state->client() ? m_state->client()->changes()->heldText(momentChangeKey(momentIdText(moment))) : QString();
+    QAction *remove = menu->addAction(held.isEmpty() ? QStringLiteral("删除") : QStringLiteral("删除（") + held + QStringLiteral("）"));
     remove->setData(QStringLiteral("delete"));
     remove->setEnabled(!m_state->deleting(moment));
     QPointer<ChroniclePage> self = this;

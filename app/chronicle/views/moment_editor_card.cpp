@@ -86,7 +86,7 @@ MomentEditorCard::MomentEditorCard(ChroniclePageState *state, QWidget *parent) :
     ui::setButtonKind(m_cancelEdit, ui::ButtonKind::text);
     connect(m_cancelEdit, &QPushButton::clicked, this, [this] {
         if (m_state)
-            m_state->resetMomentEditor();
+            m_state->cancelEditing();
     });
     header->addWidget(m_cancelEdit);
     column->addLayout(header);
@@ -213,7 +213,7 @@ void MomentEditorCard::sync()
     m_titleToggle->setIcon(accentIcon(state.titleExpanded() ? QStringLiteral("keyboard_arrow_up") : QStringLiteral("add"), 18));
     m_cancelEdit->setVisible(editing);
     // Read-only while saving: the save sends what the editor held when it was pressed.
-    m_cancelEdit->setEnabled(!saving);
+    m_cancelEdit->setEnabled(!saving && !state.uploading());  // a photo on its way belongs to this draft
     m_title->setReadOnly(saving);
     m_content->setReadOnly(saving);
     m_mood->setEnabled(!saving);

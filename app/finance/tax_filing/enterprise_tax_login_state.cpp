@@ -223,8 +223,8 @@ QCoro::Task<> EnterpriseTaxLoginState::runLoginStep(std::function<QCoro::Task<Ta
 
 QCoro::Task<> EnterpriseTaxLoginState::sendTaxLoginSms()
 {
-    return runLoginStep([client = m_inputs.client, subjectId = m_inputs.subjectId, accountId = m_accountId] {
-        return sendLoginSmsCode(client, subjectId, accountId);
+    return runLoginStep([client = m_inputs.client, subjectId = m_inputs.subjectId, accountId = m_accountId, owner = this] {
+        return sendLoginSmsCode(client, subjectId, accountId, owner);
     });
 }
 
@@ -236,8 +236,8 @@ QCoro::Task<> EnterpriseTaxLoginState::submitTaxLoginSms()
         Q_EMIT changed();
         return []() -> QCoro::Task<> { co_return; }();
     }
-    return runLoginStep([client = m_inputs.client, subjectId = m_inputs.subjectId, accountId = m_accountId, code] {
-        return submitLoginSmsCode(client, subjectId, accountId, code);
+    return runLoginStep([client = m_inputs.client, subjectId = m_inputs.subjectId, accountId = m_accountId, code, owner = this] {
+        return submitLoginSmsCode(client, subjectId, accountId, code, owner);
     });
 }
 
@@ -248,7 +248,7 @@ QCoro::Task<> EnterpriseTaxLoginState::finishTaxLogin()
         co_return;
     stopQrPolling();
     try {
-        co_await setDefaultTaxAccount(m_inputs.client, m_inputs.subjectId, m_accountId);
+        co_await setDefaultTaxAccount(m_inputs.client, m_inputs.subjectId, m_accountId, this);
     } catch (...) {
         // The login holds whether or not the default could be recorded.
     }

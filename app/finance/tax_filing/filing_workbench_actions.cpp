@@ -4,6 +4,7 @@
 
 #include "app/backend/answer_lost.h"
 #include "app/backend/app_errors.h"
+#include "app/backend/change_ledger.h"
 #include "app/backend/reply_stages.h"
 #include "app/backend/user_error_text.h"
 
@@ -20,7 +21,7 @@ QCoro::Task<> FilingWorkbenchState::confirmAndSubmitDeclarations()
     const QPointer<FilingWorkbenchState> self(this);
     QList<FilingTask> selected;
     for (const FilingTask &task : std::as_const(m_tasks)) {
-        if (m_selectedTaskIds.contains(task.id) && !m_sentTasks.contains(task.id))
+        if (m_selectedTaskIds.contains(task.id) && !isSent(task.id))
             selected.append(task);
     }
     if (!m_client || selected.isEmpty() || m_submitting)
@@ -36,7 +37,7 @@ QCoro::Task<> FilingWorkbenchState::confirmAndSubmitDeclarations()
     if (!confirmation || !self || m_submitting)
         co_return;
     // A task sent by another submission while the dialog was open goes once only.
-    if (std::any_of(selected.cbegin(), selected.cend(), [this](const FilingTask &task) { return m_sentTasks.contains(task.id); }))
+    if (std::any_of(selected.cbegin(), selected.cend(), [this](const FilingTask &task) { return isSent(task.id); }))
         co_return;
     m_submitting = true;
     Q_EMIT changed();
@@ -45,7 +46,7 @@ QCoro::Task<> FilingWorkbenchState::confirmAndSubmitDeclarations()
         ids.append(task.id);
     std::exception_ptr failure;
     try {
-        const FilingBatch batch = co_await submitDirectDeclare(m_client, ids, confirmation->declarationDataConfirmed);
+        const FilingBatch batch = co_await submitDirectDeclare(m_client, ids, confirmation->declarationDataConfirmed, this);
         if (!self)
             co_return;
         m_selectedTaskIds.clear();
@@ -146,7 +147,7 @@ QCoro::Task<> FilingWorkbenchState::openFilingRecordPage(QString taskId, QString
 QCoro::Task<> FilingWorkbenchState::startTaxPayment(FilingTask task)
 {
     const QPointer<FilingWorkbenchState> self(this);
-    if (!m_client || m_payingTaskIds.contains(task.id) || m_sentTasks.contains(task.id))
+    if (!m_client || m_payingTaskIds.contains(task.id) || isSent(task.id))
         co_return;
     if (!task.paymentActionAvailable) {
         m_prompts.showSnack(task.paymentActionMessage.isEmpty() ? QStringLiteral("当前事项暂不支持缴款")
@@ -155,13 +156,13 @@ QCoro::Task<> FilingWorkbenchState::startTaxPayment(FilingTask task)
     }
     const std::optional<PaymentConfirmation> confirmation = co_await m_prompts.confirmPayment(task, amountDue(task));
     // The dialog may have stayed open while the same task's payment was started elsewhere.
-    if (!confirmation || !self || m_payingTaskIds.contains(task.id) || m_sentTasks.contains(task.id) || !m_client)
+    if (!confirmation || !self || m_payingTaskIds.contains(task.id) || isSent(task.id) || !m_client)
         co_return;
     m_payingTaskIds.insert(task.id);
     Q_EMIT changed();
     std::exception_ptr failure;
     try {
-        const PaymentStart start = co_await postPaymentStart(m_client, task.id, confirmation->agreementNo);
+        const PaymentStart start = co_await postPaymentStart(m_client, task.id, confirmation->agreementNo, this);
         if (!self)
             co_return;
         rememberSentTasks({task}, start.paymentBatchNo);
@@ -210,7 +211,7 @@ QCoro::Task<> FilingWorkbenchState::pollPaymentProgress(QString paymentBatchNo)
             co_return;
         if (!read) {
             if (poll == schedule.paymentPolls)
-                m_prompts.showSnack(QStringLiteral("缴款状态暂未同步，请稍后下拉刷新"));
+                m_prompts.showSnack(QString::fromUtf8(kPaymentNotSyncedText));
             continue;
         }
         // A later payment's banner is not rewritten by this one.
@@ -247,7 +248,7 @@ QCoro::Task<> FilingWorkbenchState::refreshFilingPeriod()
     const UserRequest request = userRequestNow();
     std::exception_ptr failure;
     try {
-        const FilingRefreshJob job = co_await requestPeriodRefresh(m_client, m_session->subjectId, period);
+        const FilingRefreshJob job = co_await requestPeriodRefresh(m_client, m_session->subjectId, period, this);
         if (!self)
             co_return;
         if (m_period == period) {
@@ -262,8 +263,8 @@ QCoro::Task<> FilingWorkbenchState::refreshFilingPeriod()
         co_return;
     m_refreshing = false;
     if (failure && kestrin::backend::isAnswerLost(failure)) {
-        // The platform may have started the job: no second one until a load shows the latest job.
-        m_unknownRefresh = UnknownRefresh{period, m_loadSerial};
+        // The platform may have started the job: the ledger holds the month until a load begun after
+        // this shows its latest job.
         Q_EMIT changed();
         m_prompts.showSnack(kestrin::backend::kAnswerLostNotice);
         co_await load(true, false, std::nullopt);
@@ -282,7 +283,11 @@ QCoro::Task<> FilingWorkbenchState::initializeFilingTask(FilingTask task)
     // in its own snapshot dialog.
     if (!client || m_initializingTaskIds.contains(task.id))
         co_return;
-    if (m_heldInitializations.contains(task.id)) {
+    if (const auto held = m_heldInitializations.constFind(task.id); held != m_heldInitializations.cend()) {
+        m_prompts.showSnack(held->text);
+        co_return;
+    }
+    if (m_changes->isHeld(filingTaskDataKey(task.id))) {  // started on a workbench since closed
         m_prompts.showSnack(QString::fromUtf8(kInitializationUnknownText));
         co_return;
     }
@@ -299,7 +304,7 @@ QCoro::Task<> FilingWorkbenchState::initializeFilingTask(FilingTask task)
     bool started = false;
     std::exception_ptr failure;
     try {
-        job = co_await startTaskInitialization(client, task.id);
+        job = co_await startTaskInitialization(client, task.id, this);
         started = true;
         const QString jobId = job.jobId;
         // Followed to its end even when the page is left: the platform's job does not stop with it.
@@ -313,7 +318,7 @@ QCoro::Task<> FilingWorkbenchState::initializeFilingTask(FilingTask task)
         if (!self)
             co_return;
         if (job.status == QLatin1String("PROCESSING")) {
-            holdInitialization(task);  // followed no further
+            holdInitialization(task, QString::fromUtf8(kInitializationStillRunningText));  // followed no further
             co_return;
         }
         if (job.status == QLatin1String("FAILED")) {
@@ -332,17 +337,19 @@ QCoro::Task<> FilingWorkbenchState::initializeFilingTask(FilingTask task)
     }
     if (!failure || !self)
         co_return;
-    if (started || kestrin::backend::isAnswerLost(failure))
-        holdInitialization(task);
+    if (!started && kestrin::backend::isAnswerLost(failure))
+        holdInitialization(task, QString::fromUtf8(kInitializationUnknownText));
+    else if (started)
+        holdInitialization(task, initializationReadFailedText(userErrorText(failure)));
     else
         m_prompts.showSnack(userErrorText(failure));
 }
 
-void FilingWorkbenchState::holdInitialization(const FilingTask &task)
+void FilingWorkbenchState::holdInitialization(const FilingTask &task, const QString &text)
 {
     m_heldInitializations.insert(task.id, HeldInitialization{task.dataStatus, task.declarationSnapshotAvailable,
-                                                             m_loadSerial, ++m_moments});
-    m_prompts.showSnack(QString::fromUtf8(kInitializationUnknownText));
+                                                             m_loadSerial, ++m_moments, text});
+    m_prompts.showSnack(text);
     Q_EMIT changed();
 }
 

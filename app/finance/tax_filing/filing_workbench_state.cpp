@@ -1,6 +1,7 @@
 #include "app/finance/tax_filing/filing_workbench_state.h"
 
 #include "app/backend/app_errors.h"
+#include "app/backend/change_ledger.h"
 #include "app/backend/reply_stages.h"
 #include "app/backend/session_api_client.h"
 #include "app/backend/session_store.h"
@@ -14,10 +15,25 @@
 
 namespace kestrin::finance::tax_filing {
 
+using kestrin::backend::ChangeStatus;
 using kestrin::backend::StateError;
 using kestrin::backend::userErrorText;
 
+QString sentTaskReloadFailedText(const QString &error)
+{
+    return QStringLiteral("事项状态未能刷新（") + error + QStringLiteral("），已提交的事项在刷新成功前不能再次申报或缴款");
+}
+
+QString initializationReadFailedText(const QString &error)
+{
+    return QStringLiteral("取数进度读取失败：") + error
+           + QStringLiteral("。取数可能仍在进行，请稍后刷新查看该事项的数据状态，再决定是否重新取数");
+}
+
 namespace {
+
+const QString kTaskKeyPrefix = QStringLiteral("filing-task:");
+const QString kTaskDataKeyPrefix = QStringLiteral("filing-task-data:");
 
 struct WorkbenchReads
 {
@@ -65,9 +81,15 @@ FilingWorkbenchState::FilingWorkbenchState(const kestrin::backend::SessionStore 
                                            FiscoraConnectionSetup setup, QObject *parent)
     : QObject(parent)
     , m_store(store)
+    , m_changes(store.changes())
     , m_prompts(prompts)
     , m_setup(std::move(setup))
 {
+    // A change of another page (or of this one gone and opened again) holds or frees rows here.
+    if (m_changes)
+        connect(m_changes.get(), &kestrin::backend::ChangeLedger::changed, this, &FilingWorkbenchState::changed);
+    else
+        m_changes = std::make_shared<kestrin::backend::ChangeLedger>();
 }
 
 FilingWorkbenchState::~FilingWorkbenchState() = default;
@@ -98,6 +120,7 @@ QCoro::Task<> FilingWorkbenchState::load(bool silent, bool renewSession, UserReq
         Q_EMIT changed();
     }
     const QString period = m_period;
+    const quint64 readBegunAt = m_changes->readBegins();
     FiscoraClientPtr client = m_client;
     std::optional<FiscoraSession> session = renewSession ? std::nullopt : m_session;
     std::optional<WorkbenchReads> reads;
@@ -131,15 +154,14 @@ QCoro::Task<> FilingWorkbenchState::load(bool silent, bool renewSession, UserReq
         merged.reserve(reads->tasks.size());
         for (const FilingTask &task : reads->tasks)
             merged.append(mergeTaskAccess(task, taskAccessFor(reads->access, task)));
-        releaseSentTasks(serial, request, merged);
+        releaseSentTasks(serial, request, merged, readBegunAt);
+        m_changes->settle(filingPeriodKey(session->subjectId, period), readBegunAt);  // its latest job is shown
         QSet<QString> kept;
         for (const FilingTask &task : merged) {
             if (m_selectedTaskIds.contains(task.id) && isSelectable(task))
                 kept.insert(task.id);
         }
         m_shownPeriod = period;
-        if (m_unknownRefresh && m_unknownRefresh->period == period && serial > m_unknownRefresh->lostAtLoad)
-            m_unknownRefresh.reset();  // the month's latest job is shown now
         m_client = client;
         m_session = session;
         m_businessAccess = reads->access;
@@ -206,11 +228,8 @@ QCoro::Task<> FilingWorkbenchState::holdUnansweredSend(QList<FilingTask> tasks, 
 {
     const QPointer<FilingWorkbenchState> self(this);
     const QString key = QStringLiteral("unanswered:") + QString::number(++m_unansweredSends);
-    QStringList ids;
-    for (const FilingTask &task : std::as_const(tasks)) {
-        ids.append(task.id);
+    for (const FilingTask &task : std::as_const(tasks))
         m_selectedTaskIds.remove(task.id);
-    }
     rememberSentTasks(tasks, key);
     // No reload of the page's own can tell a send the platform is still carrying out from one it
     // never received: a load showing the tasks moved on frees them, else the user's next refresh.
@@ -218,8 +237,8 @@ QCoro::Task<> FilingWorkbenchState::holdUnansweredSend(QList<FilingTask> tasks, 
     Q_EMIT changed();
     m_prompts.showSnack(text);
     co_await loadFilingWorkbench(true);
-    if (self)
-        reportLockedAfterFailedReload(ids);
+    if (self && m_loadError)
+        addNotice(text + u'\n' + sentTaskReloadFailedText(*m_loadError));
 }
 
 QSet<QString> FilingWorkbenchState::sentTaskIds() const
@@ -227,12 +246,55 @@ QSet<QString> FilingWorkbenchState::sentTaskIds() const
     QSet<QString> ids;
     for (auto it = m_sentTasks.cbegin(); it != m_sentTasks.cend(); ++it)
         ids.insert(it.key());
+    for (const kestrin::backend::ChangeEntry &entry : m_changes->entriesWithPrefix(kTaskKeyPrefix))
+        for (const QString &key : entry.keys)
+            if (key.startsWith(kTaskKeyPrefix))
+                ids.insert(key.mid(kTaskKeyPrefix.size()));
     return ids;
+}
+
+QSet<QString> FilingWorkbenchState::unknownOutcomeTaskIds() const
+{
+    QSet<QString> ids;
+    for (auto it = m_sentTasks.cbegin(); it != m_sentTasks.cend(); ++it)
+        if (it->unknownSince)
+            ids.insert(it.key());
+    for (const kestrin::backend::ChangeEntry &entry : m_changes->entriesWithPrefix(kTaskKeyPrefix))
+        if (entry.status == ChangeStatus::outcomeUnknown)
+            for (const QString &key : entry.keys)
+                if (key.startsWith(kTaskKeyPrefix))
+                    ids.insert(key.mid(kTaskKeyPrefix.size()));
+    return ids;
+}
+
+bool FilingWorkbenchState::refreshOutcomeUnknown() const
+{
+    return m_session && m_changes->statusOf(filingPeriodKey(m_session->subjectId, m_period)) == ChangeStatus::outcomeUnknown;
+}
+
+bool FilingWorkbenchState::isSent(const QString &taskId) const
+{
+    return m_sentTasks.contains(taskId) || m_changes->isHeld(filingTaskKey(taskId));
 }
 
 bool FilingWorkbenchState::isSelectable(const FilingTask &task) const
 {
-    return canSubmitDeclaration(task) && !m_sentTasks.contains(task.id);
+    return canSubmitDeclaration(task) && !isSent(task.id);
+}
+
+void FilingWorkbenchState::addNotice(const QString &text)
+{
+    if (!m_notices.contains(text))
+        m_notices.append(text);
+    Q_EMIT changed();
+}
+
+void FilingWorkbenchState::dismissNotice(int index)
+{
+    if (index < 0 || index >= m_notices.size())
+        return;
+    m_notices.removeAt(index);
+    Q_EMIT changed();
 }
 
 void FilingWorkbenchState::rememberSentTasks(const QList<FilingTask> &tasks, const QString &followUp)
@@ -257,7 +319,8 @@ void FilingWorkbenchState::stopFollowUp(const QString &followUp)
     }
 }
 
-void FilingWorkbenchState::releaseSentTasks(quint64 loadSerial, UserRequest request, const QList<FilingTask> &tasks)
+void FilingWorkbenchState::releaseSentTasks(quint64 loadSerial, UserRequest request, const QList<FilingTask> &tasks,
+                                            quint64 readBegunAt)
 {
     const auto shownTask = [&tasks](const QString &id) {
         const auto shown = std::find_if(tasks.cbegin(), tasks.cend(), [&id](const FilingTask &t) { return t.id == id; });
@@ -277,29 +340,51 @@ void FilingWorkbenchState::releaseSentTasks(quint64 loadSerial, UserRequest requ
             else
                 release = shown && (shown->declareStatus != sent.declareStatus || shown->payStatus != sent.payStatus);
         }
+        if (release)
+            m_changes->settle(filingTaskKey(it.key()), readBegunAt);
         it = release ? m_sentTasks.erase(it) : std::next(it);
     }
+    // Lost sends of another workbench (one closed since, or open elsewhere): this page never saw
+    // what they looked like before, so only the user's load that shows the task settles them.
+    const auto settleUnknown = [&](const QString &prefix, const auto &heldHere) {
+        if (!request)
+            return;
+        for (const kestrin::backend::ChangeEntry &entry : m_changes->entriesWithPrefix(prefix)) {
+            if (entry.status != ChangeStatus::outcomeUnknown)
+                continue;
+            for (const QString &key : entry.keys) {
+                const QString id = key.mid(prefix.size());
+                if (key.startsWith(prefix) && shownTask(id) && !heldHere.contains(id))
+                    m_changes->settle(key, readBegunAt);
+            }
+        }
+    };
+    settleUnknown(kTaskKeyPrefix, m_sentTasks);
     for (auto it = m_heldInitializations.begin(); it != m_heldInitializations.end();) {
         const HeldInitialization &held = *it;
         const FilingTask *shown = shownTask(it.key());
         const bool changed = loadSerial > held.heldAtLoad && shown
                              && (shown->dataStatus != held.dataStatus || shown->declarationSnapshotAvailable != held.snapshotAvailable);
-        it = changed || (shown && request && *request > held.unknownSince) ? m_heldInitializations.erase(it) : std::next(it);
+        const bool release = changed || (shown && request && *request > held.unknownSince);
+        if (release)
+            m_changes->settle(filingTaskDataKey(it.key()), readBegunAt);
+        it = release ? m_heldInitializations.erase(it) : std::next(it);
     }
+    settleUnknown(kTaskDataKeyPrefix, m_heldInitializations);
 }
 
 void FilingWorkbenchState::reportLockedAfterFailedReload(const QStringList &taskIds)
 {
     if (!m_loadError)
         return;
-    if (std::any_of(taskIds.cbegin(), taskIds.cend(), [this](const QString &id) { return m_sentTasks.contains(id); }))
-        m_prompts.showSnack(QString::fromUtf8(kSentTaskReloadFailedText));
+    if (std::any_of(taskIds.cbegin(), taskIds.cend(), [this](const QString &id) { return isSent(id); }))
+        addNotice(sentTaskReloadFailedText(*m_loadError));
 }
 
 void FilingWorkbenchState::toggleTaskSelection(const FilingTask &task, bool checked)
 {
     // A task sent on this page cannot be ticked again before its new state is shown.
-    if (checked && m_sentTasks.contains(task.id))
+    if (checked && isSent(task.id))
         return;
     if (checked)
         m_selectedTaskIds.insert(task.id);

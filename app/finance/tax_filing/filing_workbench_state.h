@@ -17,6 +17,7 @@
 #include <QSet>
 
 namespace kestrin::backend {
+class ChangeLedger;
 class SessionStore;
 }
 
@@ -24,12 +25,19 @@ namespace kestrin::finance::tax_filing {
 
 inline constexpr const char *kNeedsOaSessionText = "请先登录 OA 并选择企业";
 inline constexpr const char *kSentTaskReloadFailedText = "事项状态未能刷新，已提交的事项在刷新成功前不能再次申报或缴款";
+// The same, naming the reload's own error.
+QString sentTaskReloadFailedText(const QString &error);
 inline constexpr const char *kPaymentAnswerLostText
     = "缴款请求未收到答复，缴款可能已经发起。请刷新后查看该事项的缴款状态，确认未发起再缴款";
 inline constexpr const char *kDeclarationAnswerLostText
     = "申报请求未收到答复，申报可能已经提交。请在申报记录中查看进度，刷新显示新状态后再操作";
 inline constexpr const char *kInitializationUnknownText
     = "取数未收到答复，可能仍在进行。请稍后刷新查看该事项的数据状态，再决定是否重新取数";
+inline constexpr const char *kInitializationStillRunningText
+    = "取数仍在进行。请稍后刷新查看该事项的数据状态，再决定是否重新取数";
+// A job read failed: its error, and that the job may still be running.
+QString initializationReadFailedText(const QString &error);
+inline constexpr const char *kPaymentNotSyncedText = "缴款状态暂未同步，请稍后点击“刷新”查看";
 
 // What started a load: the page itself (after an action, at a follow-up's end, on leaving a
 // platform page) or the user asking to see the platform's state (重新加载, 同步清册, another month).
@@ -63,7 +71,7 @@ public:
     bool refreshing() const { return m_refreshing; }
     // A refresh of the shown month whose answer was lost waits for a load of that month: the
     // platform may have started its job, so no other starts meanwhile.
-    bool refreshOutcomeUnknown() const { return m_unknownRefresh && m_unknownRefresh->period == m_period; }
+    bool refreshOutcomeUnknown() const;
     bool submitting() const { return m_submitting; }
     const std::optional<QString> &loadError() const { return m_loadError; }
     const std::optional<QString> &lastBatchNo() const { return m_lastBatchNo; }
@@ -76,7 +84,15 @@ public:
     // the batch or payment followed for it reached its final state before that load started. When
     // the outcome is unknown (the send's answer was lost, or its follow-up gave up), only a load the
     // user asked for after that frees it, whatever it shows: the page's own reloads cannot tell.
+    //
+    // A send whose answer was lost is held in the space's change ledger (filingTaskKey), so a
+    // workbench opened again, or elsewhere, holds the task too until a load shows what happened.
     QSet<QString> sentTaskIds() const;
+    // Sent tasks whose outcome is unknown (a lost answer, or a follow-up that gave up).
+    QSet<QString> unknownOutcomeTaskIds() const;
+    // Notices after a failure that stay until the user closes them.
+    const QStringList &notices() const { return m_notices; }
+    void dismissNotice(int index);
     const std::optional<EmbeddedFilingPage> &openPage() const { return m_openPage; }
     const std::optional<FiscoraSession> &pageSession() const { return m_pageSession; }
     bool openingPage() const { return m_openingPage; }
@@ -145,12 +161,14 @@ private:
     // A task's initialisation was started, or may have been, and is followed no further (its answer
     // was lost, a job read failed, the polls ran out): the job may still be fetching, so another
     // start waits for a load that shows the task's data changed, or for the user's refresh.
-    void holdInitialization(const FilingTask &task);
+    void holdInitialization(const FilingTask &task, const QString &text);
     // The follow-up gave up: what the platform did is unknown until the user asks.
     void stopFollowUp(const QString &followUp);
     // After a load of this serial showed these tasks: the sent tasks and held initialisations it
     // shows moved on are freed, and those whose outcome is unknown when the user asked for it.
-    void releaseSentTasks(quint64 loadSerial, UserRequest request, const QList<FilingTask> &tasks);
+    void releaseSentTasks(quint64 loadSerial, UserRequest request, const QList<FilingTask> &tasks, quint64 readBegunAt);
+    bool isSent(const QString &taskId) const;
+    void addNotice(const QString &text);
     // Says so when the tasks just sent are still locked because the reload after them failed.
     void reportLockedAfterFailedReload(const QStringList &taskIds);
     bool isCurrentPage(const EmbeddedFilingPage &page) const;
@@ -158,7 +176,9 @@ private:
     static QString currentMonth();
 
     const kestrin::backend::SessionStore &m_store;
+    std::shared_ptr<kestrin::backend::ChangeLedger> m_changes;
     FilingWorkbenchPrompts &m_prompts;
+    QStringList m_notices;
     FiscoraConnectionSetup m_setup;
 
     FiscoraClientPtr m_client;
@@ -178,13 +198,6 @@ private:
     QString m_latestPaymentBatchNo;  // only its follow-up writes the payment banner
     QSet<QString> m_payingTaskIds;
     QHash<QString, UserRequest> m_followedRefreshJobs;  // with the latest user request for the job
-    // A period refresh whose answer was lost: a load of that month started after it frees it.
-    struct UnknownRefresh
-    {
-        QString period;
-        quint64 lostAtLoad = 0;
-    };
-    std::optional<UnknownRefresh> m_unknownRefresh;
     QSet<QString> m_snapshotTaskIds;      // snapshot being read or shown
     QSet<QString> m_initializingTaskIds;
     // Initialisations whose outcome is unknown (holdInitialization).
@@ -194,6 +207,7 @@ private:
         bool snapshotAvailable = false;
         quint64 heldAtLoad = 0;
         quint64 unknownSince = 0;
+        QString text;  // what stopped it, told again at a second press
     };
     QHash<QString, HeldInitialization> m_heldInitializations;
     int m_unansweredSends = 0;

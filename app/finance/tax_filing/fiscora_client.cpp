@@ -3,6 +3,7 @@
 #include "app/backend/api_exception.h"
 #include "app/backend/api_url.h"
 #include "app/backend/app_errors.h"
+#include "app/backend/change_ledger.h"
 #include "build_config.h"
 
 #include <QUrl>
@@ -53,6 +54,15 @@ QString FiscoraClient::oaToken() const
     return m_oaApi && m_oaApi->token() ? *m_oaApi->token() : QString();
 }
 
+std::shared_ptr<kestrin::backend::ChangeLedger> FiscoraClient::changes() const
+{
+    if (m_oaApi)
+        return m_oaApi->changes();
+    if (!m_ownChanges)
+        m_ownChanges = std::make_shared<kestrin::backend::ChangeLedger>();
+    return m_ownChanges;
+}
+
 QString FiscoraClient::baseUrl() const
 {
     return m_baseUrlSetting ? resolveFiscoraBaseUrl(*m_baseUrlSetting, kestrin::backend::isProductionBuild())
@@ -68,7 +78,9 @@ QCoro::Task<FiscoraSession> openFiscoraSession(FiscoraClientPtr client, std::opt
     // The entry call is an OA call: its 401 ends the OA session as every backend 401 does.
     const ApiClientPtr entry = kestrin::backend::newApiClient(client->baseUrl(), client->oaToken());
     entry->setTimeouts(client->timeouts());
-    const Json reply = co_await kestrin::backend::postJson(*entry, QStringLiteral("/fiscora/entry/oa-app"), {}, body);
+    entry->setChanges(client->changes());
+    // Opening a session changes nothing the user sees: asked again, the platform gives another.
+    const Json reply = co_await kestrin::backend::postRead(*entry, QStringLiteral("/fiscora/entry/oa-app"), {}, body);
     co_return FiscoraSession::fromJson(readDataMap(reply));
 }
 
@@ -80,6 +92,7 @@ void applyFiscoraSession(FiscoraClient &client, const FiscoraSession &session)
         {{QString::fromLatin1(kFiscoraSessionHeader), session.sessionToken}});
     api->setTimeouts(client.timeouts());
     api->setReportsAuthExpiry(false);
+    api->setChanges(client.changes());
     client.setSessionApi(std::move(api));
 }
 

@@ -50,8 +50,13 @@ public:
     const ApiTimeouts &timeouts() const { return m_timeouts; }
     void setTimeouts(const ApiTimeouts &timeouts) { m_timeouts = timeouts; }
 
+    // The signed-in space's changes in flight (the OA client's); every platform client made here
+    // enters its changes there.
+    std::shared_ptr<kestrin::backend::ChangeLedger> changes() const;
+
 private:
     ApiClientPtr m_oaApi;
+    mutable std::shared_ptr<kestrin::backend::ChangeLedger> m_ownChanges;  // without an OA client
     QString m_organizationId;
     std::optional<QString> m_baseUrlSetting;
     ApiClientPtr m_sessionApi;

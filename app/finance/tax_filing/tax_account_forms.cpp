@@ -139,8 +139,8 @@ QCoro::Task<> IitAccountFormState::saveIitAccount()
                                                     realNamePassword, registration->departmentFiling, departmentCode,
                                                     departmentName});
     co_await verifySheet(this, m_saving, m_errorText, m_prompts,
-                         [client = m_inputs.client, subjectId = m_inputs.subjectId, body] {
-                             return verifyIitAccount(client, subjectId, body);
+                         [client = m_inputs.client, subjectId = m_inputs.subjectId, body, owner = this] {
+                             return verifyIitAccount(client, subjectId, body, owner);
                          });
 }
 
@@ -248,8 +248,8 @@ QCoro::Task<> SocialSecurityAccountFormState::saveSocialSecurityAccount()
                                                                           m_fields.loginMode, m_fields.declarationPassword,
                                                                           m_fields.username, m_fields.usernamePassword});
     co_await verifySheet(this, m_fields.saving, m_errorText, m_prompts,
-                         [client = m_inputs.client, subjectId = m_inputs.subjectId, body] {
-                             return verifySocialSecurityAccount(client, subjectId, body);
+                         [client = m_inputs.client, subjectId = m_inputs.subjectId, body, owner = this] {
+                             return verifySocialSecurityAccount(client, subjectId, body, owner);
                          });
 }
 

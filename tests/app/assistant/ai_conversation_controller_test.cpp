@@ -3,14 +3,21 @@
 // conversation changes.
 #include "ai_assistant_fixture.h"
 
+#include "app/backend/answer_lost.h"
 #include "app/backend/api_exception.h"
+#include "app/backend/change_ledger.h"
 
 using namespace kestrin;
 using namespace kestrin::assistant;
 using fakes::FakeAiBackend;
 using fakes::FakeResponse;
 using Json = nlohmann::ordered_json;
-using AiControllerTest = kestrin::testing::AiAssistantFixture;
+
+class AiControllerTest : public kestrin::testing::AiAssistantFixture
+{
+protected:
+    QString heldText(const QString &key) const { return controller->repository()->apiClient().changes()->heldText(key); }
+};
 
 TEST_F(AiControllerTest, FirstSendCreatesAConversationAndStreamsTheReplyIntoItsPlaceholder)
 {
@@ -537,4 +544,62 @@ TEST_F(AiControllerTest, AQuestionStoppedBeforeItWasAskedIsNotGivenBackByALaterS
     controller->stopAiReply();
     EVENTUALLY_TRUE(ai.requestsOf(QStringLiteral("messages")).size() > loads && !messageIds().contains(-1), 3000);
     EXPECT_TRUE(controller->inputText().isEmpty());
+}
+
+// The first question's create answers while a list load started before it (the empty view's pull to
+// refresh or 重试) is still out: that load answers later without the new conversation, and must not
+// take it, the question or its streaming reply out of view.
+TEST_F(AiControllerTest, AListLoadStartedBeforeTheFirstCreateNeverTakesItsConversationAway)
+{
+    run(controller->refreshAiAssistant(true));
+    ai.delayCall(QStringLiteral("create"), 200);
+    controller->setInputText(QStringLiteral("第一问"));
+    auto sending = controller->sendAiChatText();
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return ai.requestsOf(QStringLiteral("create")).size() == 1; }, 3000));
+    ai.delayCall(QStringLiteral("list"), 700);
+    ai.answerNext(QStringLiteral("list"), FakeResponse::envelope(Json::array()));
+    auto refreshing = controller->refreshAiAssistant(true);
+    fakes::HeldResponse *held = openedStream();
+    run(std::move(refreshing));
+    EXPECT_EQ(pane().currentConversationId, 1001);
+    EXPECT_TRUE(conversationIds().contains(1001));
+    ASSERT_EQ(messageIds(), (QList<qint64>{-1, -2}));
+    held->writeChunk(FakeAiBackend::event("delta", Json{{"delta", "好的"}}));
+    EVENTUALLY_EQ(pane().messages.value(1).content.value_or(QString()), QStringLiteral("好的"), 3000);
+    ai.delayCall(QStringLiteral("list"), 0);
+    held->end();
+    run(std::move(sending));
+    EVENTUALLY_TRUE(!pane().sending, 3000);
+}
+
+// A create or a delete whose answer was lost may have happened: it is told as unknown, never as a
+// failure; the list reloads; the same change is not sent again until a list read after it shows it.
+TEST_F(AiControllerTest, ALostCreateOrDeleteIsToldAsUnknownAndHeldUntilTheListIsRead)
+{
+    ai.addConversation(7, QStringLiteral("预算"));
+    run(controller->refreshAiAssistant(true));
+    FakeResponse dropped;
+    dropped.closeWithoutResponse = true;
+
+    ai.answerNext(QStringLiteral("delete"), dropped);
+    ai.answerNext(QStringLiteral("list"), FakeResponse::envelope(nullptr, 500, QStringLiteral("服务忙")));
+    run(controller->deleteAiConversation(*controller->currentAiConversation()));
+    EVENTUALLY_TRUE(snacks.takeShown(backend::kAnswerLostNotice), 3000) << snacks.shownList().toStdString();
+    EXPECT_FALSE(snacks.shown().contains(QStringLiteral("删除失败，请稍后重试")));
+    EXPECT_EQ(heldText(QStringLiteral("ai-conversation:7")), backend::kChangeOutcomeUnknownText);
+    run(controller->deleteAiConversation(*controller->currentAiConversation()));  // the reload failed: still held
+    EXPECT_EQ(ai.requestsOf(QStringLiteral("delete")).size(), 1);
+    run(controller->refreshAiAssistant(true));  // the user's reload: 7 is still listed, so it was not deleted
+    EXPECT_TRUE(heldText(QStringLiteral("ai-conversation:7")).isEmpty());
+    run(controller->deleteAiConversation(*controller->currentAiConversation()));
+    EXPECT_EQ(ai.requestsOf(QStringLiteral("delete")).size(), 2);
+
+    ai.answerNext(QStringLiteral("create"), dropped);
+    run(controller->createAiConversation());
+    EVENTUALLY_TRUE(snacks.takeShown(backend::kAnswerLostNotice), 3000) << snacks.shownList().toStdString();
+    EXPECT_FALSE(snacks.shown().contains(QStringLiteral("新建 AI 会话失败")));
+    // The list read after it settles it (here it shows no new conversation); 新建 works again.
+    EVENTUALLY_TRUE(heldText(QStringLiteral("ai-conversation:new")).isEmpty(), 3000);
+    run(controller->createAiConversation());
+    EXPECT_EQ(ai.requestsOf(QStringLiteral("create")).size(), 2);
 }

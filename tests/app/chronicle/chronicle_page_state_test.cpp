@@ -2,6 +2,7 @@
 // late answers, deletes, the look-back, saves with the weather-and-place lookup, and photos.
 #include "chronicle_test_support.h"
 #include "app/backend/answer_lost.h"
+#include "app/backend/change_ledger.h"
 #include "support/eventually.h"
 
 #include <QSignalSpy>
@@ -329,13 +330,20 @@ TEST(ChronicleSave, ASaveWhoseAnswerWasLostStaysLockedUntilTheReloadShowsTheOutc
     for (const bool listed : {true, false}) {
         SCOPED_TRACE(listed ? "listed" : "not listed");
         ChronicleRig rig;
-        kestrin::fakes::FakeResponse dropped;
-        dropped.closeWithoutResponse = true;
-        rig.server.respond("POST", QStringLiteral("/biz/tessel/moments"), dropped);
-        QList<Json> moments = FakeChronicleBackend::numberedMoments(1);
-        if (listed)
-            moments.append(Json{{"id", 40}, {"content", "今天"}});
-        rig.backend.setMoments(moments);
+        // The moment is written (the whole record sent, listed as 40) or not; the answer is lost.
+        rig.server.handle("POST", QStringLiteral("/biz/tessel/moments"), [&rig, listed](const FakeRequest &request) {
+            if (listed) {
+                Json written = request.json();
+                written["id"] = 40;
+                QList<Json> moments = rig.backend.moments();
+                moments.append(written);
+                rig.backend.setMoments(moments);
+            }
+            kestrin::fakes::FakeResponse dropped;
+            dropped.closeWithoutResponse = true;
+            return dropped;
+        });
+        rig.backend.setMoments(FakeChronicleBackend::numberedMoments(1));
         auto state = rig.state();
         waitForTask(state->ensureWeatherAndLocation(false));
         QSignalSpy notices(state.get(), &ChroniclePageState::notice);
@@ -593,3 +601,161 @@ TEST(ChroniclePhotos, AFailingUploadAddsNoneOfThePick)
 }
 
 }  // namespace chronicle_page_state_test
+
+namespace chronicle_lost_answers {
+
+using chronicle_page_state_test::titlesOf;
+
+// The write reaches the server and its answer is lost: the handler stores what was sent (as a
+// written moment under id) and closes the connection without a word.
+void writeThenDrop(ChronicleRig &rig, const QByteArray &method, const QString &path, qint64 id, bool writes)
+{
+    rig.server.handle(method, path, [&rig, id, writes](const FakeRequest &request) {
+        if (writes) {
+            Json written = request.json();
+            written["id"] = id;
+            written["occurredAt"] = "2026-05-09 08:00:00";
+            QList<Json> moments = rig.backend.moments();
+            const auto same = std::find_if(moments.begin(), moments.end(),
+                                           [&](const Json &moment) { return moment["id"] == id; });
+            if (same != moments.end())
+                *same = written;
+            else
+                moments.prepend(written);
+            rig.backend.setMoments(moments);
+        }
+        kestrin::fakes::FakeResponse dropped;
+        dropped.closeWithoutResponse = true;
+        return dropped;
+    });
+}
+
+// After a lost answer the editor is cleared only when the server holds every field that was sent,
+// wherever the moment lies in the list and whatever day the list is filtered to.
+TEST(ChronicleSave, ALostAnswerIsJudgedByTheWholeMomentSentReadAcrossPages)
+{
+    struct Case {
+        const char *name;
+        std::optional<qint64> editing;  // none: a new moment
+        bool filterOtherDay;
+        bool writes;
+        bool cleared;
+    };
+    const Case cases[] = {
+        {"tags of a moment on the second page, written", 25, false, true, true},
+        {"tags of a moment on the first page, not written", 3, false, false, false},
+        {"a new moment under another day's filter, written", std::nullopt, true, true, true},
+        {"a new moment repeating an earlier text, not written", std::nullopt, false, false, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ChronicleRig rig;
+        rig.backend.setMoments(FakeChronicleBackend::numberedMoments(25));
+        auto state = rig.state();
+        waitForTask(state->ensureWeatherAndLocation(false));
+        waitForTask(state->loadChronicle());
+        if (c.editing) {
+            Json moment;
+            for (const Json &m : rig.backend.moments())
+                if (m["id"] == *c.editing)
+                    moment = m;
+            state->startEditingMoment(moment);
+            ASSERT_EQ(state->editingId(), c.editing);
+            state->setTags({QStringLiteral("旅行")});
+            writeThenDrop(rig, "PUT", QStringLiteral("/biz/tessel/moments/%1").arg(*c.editing), *c.editing, c.writes);
+        } else {
+            state->setContentText(QStringLiteral("第 3 条记录"));
+            writeThenDrop(rig, "POST", QStringLiteral("/biz/tessel/moments"), 99, c.writes);
+        }
+        if (c.filterOtherDay)
+            waitForTask(state->setDateFilter(QDate(2026, 5, 8)));
+        waitForTask(state->saveMoment());
+        EXPECT_FALSE(state->saving());
+        if (c.cleared) {
+            EXPECT_FALSE(state->editingId().has_value());
+            EXPECT_TRUE(state->contentText().isEmpty());
+        } else {
+            EXPECT_EQ(state->editingId(), c.editing);
+            EXPECT_FALSE(state->contentText().isEmpty());
+            if (c.editing)
+                EXPECT_EQ(state->tags(), QStringList{QStringLiteral("旅行")});
+        }
+        // Settled either way: nothing is held, so what the editor still holds can be sent again.
+        const QString key = c.editing ? QStringLiteral("moment:%1").arg(*c.editing) : QStringLiteral("moment:new");
+        EXPECT_FALSE(state->client()->changes()->isHeld(key));
+    }
+}
+
+// A delete whose answer was lost may have happened: it is told as unknown, the moment stays held
+// (no second delete) until a read shows it, and a read that shows it still there lets it go again.
+TEST(ChronicleDelete, ALostAnswerIsToldAsUnknownAndHeldUntilAReadShowsTheOutcome)
+{
+    for (const bool gone : {true, false}) {
+        SCOPED_TRACE(gone ? "deleted" : "still there");
+        ChronicleRig rig;
+        rig.backend.setMoments(FakeChronicleBackend::numberedMoments(2));
+        auto state = rig.state();
+        waitForTask(state->loadChronicle());
+        rig.server.handle("DELETE", QStringLiteral("/biz/tessel/moments/1"), [&rig, gone](const FakeRequest &) {
+            if (gone)
+                rig.backend.setMoments(FakeChronicleBackend::numberedMoments(1, 2));
+            rig.backend.failCall(QStringLiteral("overview"), QStringLiteral("服务忙"));
+            kestrin::fakes::FakeResponse dropped;
+            dropped.closeWithoutResponse = true;
+            return dropped;
+        });
+        QSignalSpy notices(state.get(), &ChroniclePageState::notice);
+        const Json moment = json(R"({"id":1})");
+        waitForTask(state->deleteMoment(moment));
+        ASSERT_GE(notices.size(), 1);
+        EXPECT_EQ(notices[0][0].toString(), kestrin::backend::kAnswerLostNotice);
+        // The reload after it failed: the outcome is still unknown, and a second press sends nothing.
+        EXPECT_EQ(state->client()->changes()->heldText(QStringLiteral("moment:1")), kestrin::backend::kChangeOutcomeUnknownText);
+        EXPECT_TRUE(state->deleting(moment));
+        waitForTask(state->deleteMoment(moment));
+        EXPECT_EQ(rig.targets("/biz/tessel/moments/").size(), 1);
+
+        rig.backend.clearFailure(QStringLiteral("overview"));
+        waitForTask(state->loadChronicle());  // the user's pull-to-refresh
+        EXPECT_FALSE(state->deleting(moment));
+        EXPECT_EQ(titlesOf(*state).contains(QStringLiteral("片刻 1")), !gone);
+    }
+}
+
+// A photo belongs to the draft it was picked for: while it uploads, no other moment is taken into
+// the editor and the edit is not cancelled, so the photo lands in its own draft.
+TEST(ChroniclePhotos, AnUploadLandsInTheDraftItWasPickedFor)
+{
+    ChronicleRig rig;
+    rig.backend.setMoments(FakeChronicleBackend::numberedMoments(2));
+    rig.backend.setDelay(QStringLiteral("upload"), 400);
+    auto state = rig.state();
+    waitForTask(state->loadChronicle());
+    QSignalSpy notices(state.get(), &ChroniclePageState::notice);
+
+    rig.picker->next = FakePhotoPicker::images(1);
+    auto adding = state->addMomentPhotos(nullptr);
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return state->uploading(); }));
+    state->startEditingMoment(state->moments()->moment(0));
+    EXPECT_FALSE(state->editingId().has_value());
+    waitForTask(std::move(adding));
+    EXPECT_EQ(state->photos().size(), 1);
+
+    state->startEditingMoment(state->moments()->moment(1));
+    ASSERT_EQ(state->editingId(), std::optional<qint64>(2));
+    adding = state->addMomentPhotos(nullptr);
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return state->uploading(); }));
+    state->cancelEditing();
+    state->startEditingMoment(state->moments()->moment(0));
+    EXPECT_EQ(state->editingId(), std::optional<qint64>(2));
+    waitForTask(std::move(adding));
+    EXPECT_EQ(state->editingId(), std::optional<qint64>(2));
+    EXPECT_EQ(state->photos().size(), 1);
+
+    const QString refused = QStringLiteral("图片还在上传，上传完成后再切换或取消编辑。");
+    ASSERT_EQ(notices.size(), 3);
+    for (const QList<QVariant> &notice : notices)
+        EXPECT_EQ(notice[0].toString(), refused);
+}
+
+}  // namespace chronicle_lost_answers

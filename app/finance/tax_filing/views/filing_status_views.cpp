@@ -7,6 +7,7 @@
 #include "app/ui/icons/material_icons.h"
 
 #include <QHBoxLayout>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -278,6 +279,28 @@ QLabel *filingErrorNotice(const QString &message, QWidget *parent)
     notice->setStyleSheet(QStringLiteral("#desktop-tax-filing-error-notice { color: %1; background: %2; border-radius: 8px; padding: 10px 12px; }")
                               .arg(filingColourCss(style::kNoticeText), filingColourCss(style::kNoticeBackground)));
     return notice;
+}
+
+QWidget *filingLastingNotice(int index, const QString &message, std::function<void()> onRead, QWidget *parent)
+{
+    auto *card = new QFrame(parent);
+    const QString key = QStringLiteral("desktop-tax-filing-notice-") + QString::number(index);
+    card->setObjectName(key);
+    card->setStyleSheet(QStringLiteral("#%1 { background: %2; border-radius: 8px; }").arg(key, filingColourCss(style::kNoticeBackground)));
+    auto *row = new QHBoxLayout(card);
+    row->setContentsMargins(12, 8, 8, 8);
+    row->setSpacing(8);
+    QLabel *text = ui::plainTextLabel(message, card);
+    text->setObjectName(key + QStringLiteral("-text"));
+    text->setWordWrap(true);
+    text->setStyleSheet(QStringLiteral("color: %1;").arg(filingColourCss(style::kNoticeText)));
+    row->addWidget(text, 1);
+    auto *read = new QPushButton(QStringLiteral("知道了"), card);
+    read->setObjectName(key + QStringLiteral("-close"));
+    read->setProperty("kind", QStringLiteral("text"));
+    QObject::connect(read, &QPushButton::clicked, read, std::move(onRead));
+    row->addWidget(read, 0, Qt::AlignTop);
+    return card;
 }
 
 QWidget *workbenchReloadView(const QString &message, std::function<void()> onReload, QWidget *parent)

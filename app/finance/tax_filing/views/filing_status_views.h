@@ -47,6 +47,9 @@ QWidget *dialogValueRow(const QString &label, const QString &value, bool emphasi
 // Key "desktop-tax-filing-error-notice".
 QLabel *filingErrorNotice(const QString &message, QWidget *parent = nullptr);
 // Key "desktop-tax-filing-reload-view"; its button "desktop-tax-filing-reload".
+// A notice after a failure that stays until read: key "desktop-tax-filing-notice-<index>", its text
+// "-text" and its button 知道了 "-close".
+QWidget *filingLastingNotice(int index, const QString &message, std::function<void()> onRead, QWidget *parent = nullptr);
 QWidget *workbenchReloadView(const QString &message, std::function<void()> onReload, QWidget *parent = nullptr);
 
 }  // namespace kestrin::finance::tax_filing

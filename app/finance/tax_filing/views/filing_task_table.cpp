@@ -1,11 +1,14 @@
 #include "app/finance/tax_filing/views/filing_task_table.h"
 
 #include "app/finance/tax_filing/views/filing_presentation.h"
+#include "app/backend/change_ledger.h"
 #include "app/finance/tax_filing/views/filing_status_views.h"
+#include "app/finance/tax_filing/views/focus_keeping.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -161,6 +164,7 @@ QWidget *taskRow(const FilingTask &task, const TaskTableInputs &inputs, QWidget 
     const bool selected = inputs.selectedTaskIds.contains(task.id);
     const bool paying = inputs.payingTaskIds.contains(task.id);
     const bool sent = inputs.sentTaskIds.contains(task.id);
+    const bool unknown = sent && inputs.unknownTaskIds.contains(task.id);
     auto *row = new QWidget(parent);
     row->setObjectName(QStringLiteral("desktop-tax-filing-row-") + task.id);
     if (selected) {
@@ -223,11 +227,17 @@ QWidget *taskRow(const FilingTask &task, const TaskTableInputs &inputs, QWidget 
     actionRow->addStretch(1);
     bool any = false;
     if (hasPayAction(task)) {
-        const QString label = paying ? QStringLiteral("提交中") : sent ? QStringLiteral("已发起") : QStringLiteral("缴款");
+        const QString label = paying    ? QStringLiteral("提交中")
+                              : unknown ? QStringLiteral("结果未知")
+                              : sent    ? QStringLiteral("已发起")
+                                        : QStringLiteral("缴款");
         QPushButton *pay = compactButton(label, QStringLiteral("desktop-tax-filing-pay-") + task.id, actions);
         pay->setEnabled(!paying && !sent);
-        if (sent && !paying)
-            pay->setToolTip(QStringLiteral("已发起缴款或申报，刷新显示新状态后才能再次操作"));
+        if (unknown && !paying)
+            pay->setToolTip(kestrin::backend::kChangeOutcomeUnknownText
+                            + QStringLiteral("：缴款或申报未收到答复，点击“刷新”显示新状态后才能再次操作"));
+        else if (sent && !paying)
+            pay->setToolTip(QStringLiteral("已发起缴款或申报，点击“刷新”显示新状态后才能再次操作"));
         QObject::connect(pay, &QPushButton::clicked, pay, [run = inputs.pay, task] { run(task); });
         actionRow->addWidget(pay);
         any = true;
@@ -248,13 +258,97 @@ QWidget *taskRow(const FilingTask &task, const TaskTableInputs &inputs, QWidget 
 
 FilingTaskTable::FilingTaskTable(TaskTableInputs inputs, QWidget *parent)
     : QScrollArea(parent)
+    , m_inputs(std::move(inputs))
 {
     setObjectName(QStringLiteral("desktop-tax-filing-table"));
     setFrameShape(QFrame::NoFrame);
     setWidgetResizable(true);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    rebuild();
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+FilingTaskTable::RowLook FilingTaskTable::lookOf(const FilingTask &task) const
+{
+    return RowLook{task, m_inputs.selectedTaskIds.contains(task.id), m_inputs.payingTaskIds.contains(task.id),
+                   m_inputs.sentTaskIds.contains(task.id), m_inputs.unknownTaskIds.contains(task.id)};
+}
+
+QStringList FilingTaskTable::structureOf() const
+{
+    QStringList structure;
+    for (const TaskGroup &group : groupTasksByKind(m_inputs.tasks)) {
+        const auto pending = std::count_if(group.tasks.cbegin(), group.tasks.cend(),
+                                           [](const FilingTask &task) { return task.declareStatus != QLatin1String("success"); });
+        structure.append(group.label + u'/' + QString::number(pending));
+        for (const FilingTask &task : group.tasks)
+            structure.append(task.id);
+    }
+    return structure;
+}
+
+std::pair<int, bool> FilingTaskTable::headerLook() const
+{
+    const SelectAllState state = selectAllState(m_inputs.tasks, m_inputs.selectedTaskIds, m_inputs.sentTaskIds);
+    const bool enabled = std::any_of(m_inputs.tasks.cbegin(), m_inputs.tasks.cend(),
+                                     [&sent = m_inputs.sentTaskIds](const FilingTask &task) { return isSelectableTask(task, sent); });
+    return {int(state), enabled};
+}
+
+std::optional<FilingTask> FilingTaskTable::currentTask(const QString &id) const
+{
+    for (const FilingTask &task : m_inputs.tasks)
+        if (task.id == id)
+            return task;
+    return std::nullopt;
+}
+
+QWidget *FilingTaskTable::makeHeader()
+{
+    const QPointer<FilingTaskTable> table(this);
+    TaskTableInputs routed = m_inputs;
+    routed.selectAll = [table](bool checked) {
+        if (table && table->m_inputs.selectAll)
+            table->m_inputs.selectAll(checked);
+    };
+    m_headerLook = headerLook();
+    return tableHeader(routed, m_content);
+}
+
+QWidget *FilingTaskTable::makeRow(const FilingTask &task)
+{
+    // The row's controls act on the task as the latest inputs hold it: a row kept across updates
+    // never acts on what it showed before.
+    const QPointer<FilingTaskTable> table(this);
+    TaskTableInputs routed = m_inputs;
+    routed.select = [table](const FilingTask &shown, bool checked) {
+        if (table)
+            if (const std::optional<FilingTask> now = table->currentTask(shown.id); now && table->m_inputs.select)
+                table->m_inputs.select(*now, checked);
+    };
+    routed.open = [table](const FilingTask &shown) {
+        if (table)
+            if (const std::optional<FilingTask> now = table->currentTask(shown.id); now && table->m_inputs.open)
+                table->m_inputs.open(*now);
+    };
+    routed.pay = [table](const FilingTask &shown) {
+        if (table)
+            if (const std::optional<FilingTask> now = table->currentTask(shown.id); now && table->m_inputs.pay)
+                table->m_inputs.pay(*now);
+    };
+    QWidget *row = taskRow(task, routed, m_content);
+    m_rows.insert(task.id, ShownRow{row, lookOf(task)});
+    return row;
+}
+
+void FilingTaskTable::rebuild()
+{
+    const QString focused = focusedKeyWithin(this);
+    m_rows.clear();
+    m_header = nullptr;
     auto *content = new QWidget(this);
+    m_content = content;
     content->setObjectName(QStringLiteral("desktop-tax-filing-table-column"));
     content->setMinimumWidth(style::kTaskTableMinimumWidth);
     content->setAttribute(Qt::WA_StyledBackground);
@@ -262,24 +356,62 @@ FilingTaskTable::FilingTaskTable(TaskTableInputs inputs, QWidget *parent)
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    if (inputs.tasks.isEmpty()) {
+    if (m_inputs.tasks.isEmpty()) {
         QLabel *empty = filingLabel(QStringLiteral("当前所属期暂无申报事项"), style::kSecondaryText, 13, false, content);
         empty->setObjectName(QStringLiteral("desktop-tax-filing-table-empty"));
         empty->setAlignment(Qt::AlignCenter);
         empty->setMinimumHeight(120);
         column->addWidget(empty);
     } else {
-        column->addWidget(tableHeader(inputs, content));
-        for (const TaskGroup &group : groupTasksByKind(inputs.tasks)) {
+        m_header = makeHeader();
+        column->addWidget(m_header);
+        for (const TaskGroup &group : groupTasksByKind(m_inputs.tasks)) {
             column->addWidget(groupHeader(group, content));
             for (const FilingTask &task : group.tasks) {
-                column->addWidget(taskRow(task, inputs, content));
+                column->addWidget(makeRow(task));
                 column->addWidget(horizontalDivider(content));
             }
         }
     }
+    m_structure = structureOf();
+    const int offset = widget() ? horizontalScrollBar()->value() : 0;
+    if (QWidget *old = takeWidget()) {
+        old->hide();
+        old->deleteLater();
+    }
     setWidget(content);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    horizontalScrollBar()->setValue(offset);
+    restoreFocusWithin(this, focused);
+}
+
+void FilingTaskTable::update(TaskTableInputs inputs)
+{
+    m_inputs = std::move(inputs);
+    if (structureOf() != m_structure || !m_content) {
+        rebuild();
+        return;
+    }
+    auto *column = static_cast<QVBoxLayout *>(m_content->layout());
+    const auto replace = [&](QWidget *old, QWidget *made) {
+        const QString focused = focusedKeyWithin(old);
+        delete column->replaceWidget(old, made);
+        old->hide();
+        old->setParent(nullptr);  // no longer found in the table while it waits to go
+        old->deleteLater();
+        made->show();
+        restoreFocusWithin(made, focused);
+    };
+    if (m_header && headerLook() != m_headerLook) {
+        QWidget *old = m_header;
+        m_header = makeHeader();
+        replace(old, m_header);
+    }
+    for (const FilingTask &task : std::as_const(m_inputs.tasks)) {
+        const ShownRow shown = m_rows.value(task.id);
+        if (!shown.row || shown.look == lookOf(task))
+            continue;
+        replace(shown.row, makeRow(task));
+    }
 }
 
 bool FilingTaskTable::scrollsHorizontally() const
@@ -328,6 +460,22 @@ void FilingTaskTable::updateScrolling()
     updateGeometry();
 }
 
+QWidget *filingTaskListTitle(qsizetype taskCount, const std::optional<FilingRefreshJob> &job, QWidget *parent)
+{
+    auto *title = new QWidget(parent);
+    auto *titleRow = new QHBoxLayout(title);
+    titleRow->setContentsMargins(16, 12, 16, 12);
+    titleRow->setSpacing(10);
+    titleRow->addWidget(filingLabel(QStringLiteral("申报任务清单"), style::kDarkText, 15, true, title));
+    if (job)
+        titleRow->addWidget(refreshJobChip(*job, title));
+    titleRow->addStretch(1);
+    QLabel *count = filingLabel(QStringLiteral("%1 项").arg(taskCount), style::kSecondaryText, 13, false, title);
+    count->setObjectName(QStringLiteral("desktop-tax-filing-task-count"));
+    titleRow->addWidget(count);
+    return title;
+}
+
 QWidget *filingTaskListSection(TaskTableInputs inputs, const std::optional<FilingRefreshJob> &job, FilingTaskTable **table, QWidget *parent)
 {
     QFrame *card = filingCard(parent);
@@ -338,18 +486,12 @@ QWidget *filingTaskListSection(TaskTableInputs inputs, const std::optional<Filin
     auto *column = new QVBoxLayout(card);
     column->setContentsMargins(0, 0, 0, 4);
     column->setSpacing(0);
-    auto *title = new QWidget(card);
-    auto *titleRow = new QHBoxLayout(title);
-    titleRow->setContentsMargins(16, 12, 16, 12);
-    titleRow->setSpacing(10);
-    titleRow->addWidget(filingLabel(QStringLiteral("申报任务清单"), style::kDarkText, 15, true, title));
-    if (job)
-        titleRow->addWidget(refreshJobChip(*job, title));
-    titleRow->addStretch(1);
-    QLabel *count = filingLabel(QStringLiteral("%1 项").arg(inputs.tasks.size()), style::kSecondaryText, 13, false, title);
-    count->setObjectName(QStringLiteral("desktop-tax-filing-task-count"));
-    titleRow->addWidget(count);
-    column->addWidget(title);
+    auto *titleSlot = new QWidget(card);
+    titleSlot->setObjectName(QStringLiteral("desktop-tax-filing-task-title-slot"));
+    auto *slotColumn = new QVBoxLayout(titleSlot);
+    slotColumn->setContentsMargins(0, 0, 0, 0);
+    slotColumn->addWidget(filingTaskListTitle(inputs.tasks.size(), job, titleSlot));
+    column->addWidget(titleSlot);
     column->addWidget(horizontalDivider(card));
     auto *created = new FilingTaskTable(std::move(inputs), card);
     column->addWidget(created);

@@ -188,6 +188,13 @@ void FilingWorkbenchHeader::arrange(bool oneRow)
     QPushButton *sync = syncButton(m_inputs.syncing, m_inputs.syncEnabled, m_content);
     QObject::connect(sync, &QPushButton::clicked, sync, m_inputs.sync);
     controls.append(sync);
+    if (m_inputs.reload) {
+        QPushButton *reload = filingButton(QStringLiteral("刷新"), QStringLiteral("refresh"), QStringLiteral("desktop-tax-filing-refresh"),
+                                           m_content);
+        reload->setToolTip(QStringLiteral("重新读取事项的申报、缴款和数据状态"));
+        QObject::connect(reload, &QPushButton::clicked, reload, m_inputs.reload);
+        controls.append(reload);
+    }
     if (m_inputs.openBureauLogin) {
         QPushButton *bureau = filingButton(QStringLiteral("税局登录"), QStringLiteral("shield"), QStringLiteral("desktop-tax-filing-bureau-login"),
                                            m_content);

@@ -42,12 +42,14 @@ struct WorkbenchHeaderInputs
     std::function<void()> openAccounts;
     std::function<void()> openRecords;
     std::function<void()> sync;
+    // 刷新: the user's load, which also settles what a lost answer left unknown.
+    std::function<void()> reload;
     // The seller's tax-bureau accounts of the subject; no button without it.
     std::function<void()> openBureauLogin;
 };
 
 // Key "desktop-tax-filing-header". One row at a width of 820 or more, else the subject above the
-// controls, which wrap. Buttons "desktop-tax-filing-accounts", "-records", "-sync" and
+// controls, which wrap. Buttons "desktop-tax-filing-accounts", "-records", "-sync", "-refresh" and
 // "-bureau-login".
 class FilingWorkbenchHeader : public QFrame
 {

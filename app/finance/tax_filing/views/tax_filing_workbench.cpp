@@ -10,6 +10,7 @@
 #include "app/finance/tax_filing/views/filing_status_views.h"
 #include "app/finance/tax_filing/views/filing_task_table.h"
 #include "app/finance/tax_filing/views/filing_workbench_sections.h"
+#include "app/finance/tax_filing/views/focus_keeping.h"
 #include "app/finance/tax_filing/views/submission_bar.h"
 #include "app/finance/tax_filing/views/tax_account_page.h"
 #include "app/ui/controls/page_stack.h"
@@ -157,10 +158,12 @@ void TaxFilingWorkbench::showMode(Mode mode)
         m_pageScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
         m_pageScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         column->addWidget(m_pageScroll, 1);
-        m_barSlot = new QWidget(view);
-        auto *barColumn = new QVBoxLayout(m_barSlot);
+        m_bar = Section{};
+        m_bar.holder = new QWidget(view);
+        auto *barColumn = new QVBoxLayout(m_bar.holder);
         barColumn->setContentsMargins(0, 0, 0, 0);
-        column->addWidget(m_barSlot);
+        column->addWidget(m_bar.holder);
+        m_content = nullptr;
         m_tableOffset = 0;
         break;
     }
@@ -176,6 +179,71 @@ void TaxFilingWorkbench::showMode(Mode mode)
 
 void TaxFilingWorkbench::renderWorkbench()
 {
+    const bool wide = width() >= style::kSidePanelMinimumPageWidth;
+    if (!m_content || wide != m_wide) {
+        buildWorkbenchContent();
+        fillSections();
+        return;
+    }
+    // A part drawn again may be laid out shorter for a moment: the page keeps its place.
+    const int pageOffset = m_pageScroll->verticalScrollBar()->value();
+    fillSections();
+    m_pageScroll->verticalScrollBar()->setValue(pageOffset);
+    QTimer::singleShot(0, m_pageScroll, [scroll = m_pageScroll, pageOffset] {
+        if (scroll && scroll->verticalScrollBar()->value() != pageOffset)
+            scroll->verticalScrollBar()->setValue(pageOffset);
+    });
+}
+
+template <typename Look, typename Make>
+void TaxFilingWorkbench::refill(Section &section, const Look &look, Make make)
+{
+    if (!section.holder)
+        return;
+    if (const Look *shown = std::any_cast<Look>(&section.look); shown && *shown == look)
+        return;
+    const QString focused = focusedKeyWithin(section.holder);
+    QLayout *layout = section.holder->layout();
+    // The new part is made before the old one goes, so the column never lays out without it (the
+    // page would lose its scroll position while it is shorter).
+    QWidget *made = make(section.holder.data());
+    QWidget *old = layout->count() > 0 ? layout->itemAt(0)->widget() : nullptr;
+    if (old && made)
+        delete layout->replaceWidget(old, made);
+    else if (old)
+        delete layout->takeAt(0);
+    else if (made)
+        layout->addWidget(made);
+    if (old) {
+        old->hide();
+        old->setParent(nullptr);  // no longer found under the section while it waits to go
+        old->deleteLater();
+    }
+    if (made)
+        made->show();
+    section.holder->setVisible(layout->count() > 0);
+    section.look = look;
+    restoreFocusWithin(section.holder, focused);
+}
+
+namespace {
+
+QWidget *sectionHolder(QWidget *parent)
+{
+    auto *holder = new QWidget(parent);
+    auto *column = new QVBoxLayout(holder);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(style::kSectionGap);
+    holder->hide();
+    return holder;
+}
+
+}  // namespace
+
+void TaxFilingWorkbench::buildWorkbenchContent()
+{
+    // The whole column is made only when the workbench first shows and when the side panel comes or
+    // goes; every other change redraws the sections that changed (fillSections).
     if (m_table)
         m_tableOffset = m_table->scrollOffset();
     const int pageOffset = m_pageScroll->verticalScrollBar()->value();
@@ -183,100 +251,47 @@ void TaxFilingWorkbench::renderWorkbench()
         old->hide();
         old->deleteLater();
     }
-    m_pageScroll->setWidget(buildWorkbenchContent());
-    if (m_table)
-        m_table->restoreScrollOffset(m_tableOffset);
+    for (Section *section : {&m_header, &m_notices, &m_jobBanner, &m_batch, &m_payment, &m_strip, &m_taskTitle, &m_side})
+        *section = Section{};
+
+    auto *content = new QWidget;
+    m_content = content;
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(style::kPageMargin, style::kPageMargin, style::kPageMargin, style::kPageMargin);
+    column->setSpacing(style::kSectionGap);
+    for (Section *section : {&m_header, &m_notices, &m_jobBanner, &m_batch, &m_payment, &m_strip}) {
+        section->holder = sectionHolder(content);
+        column->addWidget(section->holder);
+    }
+
+    FilingTaskTable *created = nullptr;
+    QWidget *taskSection = filingTaskListSection(tableInputs(), std::nullopt, &created, content);
+    m_table = created;
+    m_taskTitle.holder = taskSection->findChild<QWidget *>(QStringLiteral("desktop-tax-filing-task-title-slot"));
+    m_wide = width() >= style::kSidePanelMinimumPageWidth;
+    if (m_wide) {
+        auto *row = new QHBoxLayout;
+        row->setSpacing(style::kSectionGap);
+        row->addWidget(taskSection, 1, Qt::AlignTop);
+        m_side.holder = sectionHolder(content);
+        row->addWidget(m_side.holder, 0, Qt::AlignTop);
+        column->addLayout(row);
+    } else {
+        column->addWidget(taskSection);
+    }
+    column->addStretch(1);
+    m_pageScroll->setWidget(content);
+    m_table->restoreScrollOffset(m_tableOffset);
     QTimer::singleShot(0, m_pageScroll, [scroll = m_pageScroll, pageOffset] {
         if (scroll)
             scroll->verticalScrollBar()->setValue(pageOffset);
     });
-
-    const FilingWorkbenchState &state = *m_state;
-    const WorkbenchFigures figures = workbenchFigures(state.tasks(), state.selectedTaskIds());
-    for (QWidget *old : m_barSlot->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
-        old->hide();
-        old->deleteLater();
-    }
-    if (figures.selectedCount > 0) {
-        const QPointer<FilingWorkbenchState> guard(m_state.get());
-        std::function<void()> submit;
-        if (!figures.accountUnavailable) {
-            submit = [guard] {
-                if (guard)
-                    (void)guard->confirmAndSubmitDeclarations();
-            };
-        }
-        QFrame *bar = submissionBar(figures, state.submitting(), std::move(submit), m_barSlot);
-        m_barSlot->layout()->addWidget(bar);
-        bar->show();
-    }
 }
 
-QWidget *TaxFilingWorkbench::buildWorkbenchContent()
+TaskTableInputs TaxFilingWorkbench::tableInputs() const
 {
     const FilingWorkbenchState &state = *m_state;
     const QPointer<FilingWorkbenchState> guard(m_state.get());
-    const auto run = [guard](auto action) {
-        return [guard, action] {
-            if (guard)
-                action(*guard);
-        };
-    };
-    const FilingBusinessAccess access = state.businessAccess().value_or(
-        fallbackBusinessAccess(isSessionLoggedIn(*state.session()) && !isSessionLoggedOut(*state.session())));
-    const bool showJob = jobVisible(state.refreshJob(), state.session());
-    const bool syncing = state.refreshing() || (state.refreshJob() && state.refreshJob()->status == QLatin1String("PROCESSING"));
-    const WorkbenchFigures figures = workbenchFigures(state.tasks(), state.selectedTaskIds());
-
-    auto *content = new QWidget;
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(style::kPageMargin, style::kPageMargin, style::kPageMargin, style::kPageMargin);
-    column->setSpacing(style::kSectionGap);
-
-    WorkbenchHeaderInputs header{*state.session(),
-                                 access,
-                                 state.period(),
-                                 syncing,
-                                 !syncing && !state.refreshOutcomeUnknown() && hasReadyCheck(access),
-                                 run([](FilingWorkbenchState &s) { (void)s.chooseFilingPeriod(); }),
-                                 run([](FilingWorkbenchState &s) { (void)s.openTaxAccountSettings(); }),
-                                 run([](FilingWorkbenchState &s) { (void)s.showFilingRecordsDialog(); }),
-                                 run([](FilingWorkbenchState &s) { (void)s.refreshFilingPeriod(); })};
-    if (m_openTaxAccounts) {
-        header.openBureauLogin = [open = m_openTaxAccounts, taxpayerNum = state.session()->taxpayerNum] {
-            open(taxpayerNum.trimmed());
-        };
-    }
-    column->addWidget(new FilingWorkbenchHeader(std::move(header), content));
-    if (state.loadError())
-        column->addWidget(filingErrorNotice(*state.loadError(), content));
-    // A lost refresh keeps the month locked until a load shows it: after a failed one, offer the next.
-    if (state.loadError() && state.refreshOutcomeUnknown()) {
-        QPushButton *reload = filingButton(QStringLiteral("重新加载"), QStringLiteral("refresh"),
-                                           QStringLiteral("desktop-tax-filing-reload"), content);
-        connect(reload, &QPushButton::clicked, reload,
-                run([](FilingWorkbenchState &s) { (void)s.loadFilingWorkbench(false, false, LoadCause::user); }));
-        column->addWidget(reload, 0, Qt::AlignLeft);
-    }
-    if (showJob) {
-        const QString status = state.refreshJob()->status;
-        if (status == QLatin1String("PROCESSING") || status == QLatin1String("FAILED") || status == QLatin1String("PARTIAL_SUCCESS")) {
-            QFrame *banner = filingCard(content);
-            banner->setAccessibleName(QStringLiteral("desktop-tax-filing-job-banner"));
-            auto *bannerColumn = new QVBoxLayout(banner);
-            bannerColumn->setContentsMargins(14, 10, 14, 10);
-            bannerColumn->addWidget(refreshJobLine(*state.refreshJob(), banner));
-            column->addWidget(banner);
-        }
-    }
-    if (state.lastBatchNo()) {
-        column->addWidget(latestBatchCard(*state.lastBatchNo(), state.lastBatchStatus().value_or(QStringLiteral("submitting")),
-                                          run([](FilingWorkbenchState &s) { (void)s.showFilingRecordsDialog(); }), content));
-    }
-    if (state.paymentProgress())
-        column->addWidget(paymentProgressBanner(*state.paymentProgress(), content));
-    column->addWidget(filingProgressStrip(state.tasks(), figures, content));
-
     TaskTableInputs table{state.tasks(),
                           state.selectedTaskIds(),
                           state.payingTaskIds(),
@@ -296,22 +311,122 @@ QWidget *TaxFilingWorkbench::buildWorkbenchContent()
                           [guard](const FilingTask &task) {
                               if (guard)
                                   (void)guard->startTaxPayment(task);
-                          }};
-    FilingTaskTable *created = nullptr;
-    QWidget *section = filingTaskListSection(std::move(table), showJob ? state.refreshJob() : std::nullopt, &created, content);
-    m_table = created;
-    m_wide = width() >= style::kSidePanelMinimumPageWidth;
-    if (m_wide) {
-        auto *row = new QHBoxLayout;
-        row->setSpacing(style::kSectionGap);
-        row->addWidget(section, 1, Qt::AlignTop);
-        row->addWidget(filingSidePanel(access, state.tasks(), figures.outstandingTotal, content), 0, Qt::AlignTop);
-        column->addLayout(row);
-    } else {
-        column->addWidget(section);
+                          },
+                          state.unknownOutcomeTaskIds()};
+    return table;
+}
+
+void TaxFilingWorkbench::fillSections()
+{
+    const FilingWorkbenchState &state = *m_state;
+    const QPointer<FilingWorkbenchState> guard(m_state.get());
+    const auto run = [guard](auto action) {
+        return [guard, action] {
+            if (guard)
+                action(*guard);
+        };
+    };
+    const FilingBusinessAccess access = state.businessAccess().value_or(
+        fallbackBusinessAccess(isSessionLoggedIn(*state.session()) && !isSessionLoggedOut(*state.session())));
+    const bool showJob = jobVisible(state.refreshJob(), state.session());
+    const bool syncing = state.refreshing() || (state.refreshJob() && state.refreshJob()->status == QLatin1String("PROCESSING"));
+    const bool syncEnabled = !syncing && !state.refreshOutcomeUnknown() && hasReadyCheck(access);
+    const WorkbenchFigures figures = workbenchFigures(state.tasks(), state.selectedTaskIds());
+
+    refill(m_header, std::make_tuple(*state.session(), access, state.period(), syncing, syncEnabled), [&](QWidget *parent) {
+        WorkbenchHeaderInputs header{*state.session(),
+                                     access,
+                                     state.period(),
+                                     syncing,
+                                     syncEnabled,
+                                     run([](FilingWorkbenchState &s) { (void)s.chooseFilingPeriod(); }),
+                                     run([](FilingWorkbenchState &s) { (void)s.openTaxAccountSettings(); }),
+                                     run([](FilingWorkbenchState &s) { (void)s.showFilingRecordsDialog(); }),
+                                     run([](FilingWorkbenchState &s) { (void)s.refreshFilingPeriod(); }),
+                                     run([](FilingWorkbenchState &s) { (void)s.loadFilingWorkbench(false, false, LoadCause::user); })};
+        if (m_openTaxAccounts) {
+            header.openBureauLogin = [open = m_openTaxAccounts, taxpayerNum = state.session()->taxpayerNum] {
+                open(taxpayerNum.trimmed());
+            };
+        }
+        return new FilingWorkbenchHeader(std::move(header), parent);
+    });
+
+    // A lost refresh keeps the month locked until a load shows it: after a failed one, offer the next.
+    const bool offerReload = state.loadError() && state.refreshOutcomeUnknown();
+    refill(m_notices, std::make_tuple(state.loadError(), offerReload, state.notices()), [&](QWidget *parent) -> QWidget * {
+        if (!state.loadError() && state.notices().isEmpty())
+            return nullptr;
+        auto *box = new QWidget(parent);
+        auto *column = new QVBoxLayout(box);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(8);
+        if (state.loadError())
+            column->addWidget(filingErrorNotice(*state.loadError(), box));
+        if (offerReload) {
+            QPushButton *reload = filingButton(QStringLiteral("重新加载"), QStringLiteral("refresh"),
+                                               QStringLiteral("desktop-tax-filing-reload"), box);
+            connect(reload, &QPushButton::clicked, reload,
+                    run([](FilingWorkbenchState &s) { (void)s.loadFilingWorkbench(false, false, LoadCause::user); }));
+            column->addWidget(reload, 0, Qt::AlignLeft);
+        }
+        for (int i = 0; i < state.notices().size(); ++i)
+            column->addWidget(filingLastingNotice(i, state.notices().at(i), [guard, i] {
+                if (guard)
+                    guard->dismissNotice(i);
+            }, box));
+        return box;
+    });
+
+    std::optional<FilingRefreshJob> bannerJob;
+    if (showJob) {
+        const QString status = state.refreshJob()->status;
+        if (status == QLatin1String("PROCESSING") || status == QLatin1String("FAILED") || status == QLatin1String("PARTIAL_SUCCESS"))
+            bannerJob = state.refreshJob();
     }
-    column->addStretch(1);
-    return content;
+    refill(m_jobBanner, bannerJob, [&](QWidget *parent) -> QWidget * {
+        if (!bannerJob)
+            return nullptr;
+        QFrame *banner = filingCard(parent);
+        banner->setAccessibleName(QStringLiteral("desktop-tax-filing-job-banner"));
+        auto *bannerColumn = new QVBoxLayout(banner);
+        bannerColumn->setContentsMargins(14, 10, 14, 10);
+        bannerColumn->addWidget(refreshJobLine(*bannerJob, banner));
+        return banner;
+    });
+    refill(m_batch, std::make_tuple(state.lastBatchNo(), state.lastBatchStatus()), [&](QWidget *parent) -> QWidget * {
+        if (!state.lastBatchNo())
+            return nullptr;
+        return latestBatchCard(*state.lastBatchNo(), state.lastBatchStatus().value_or(QStringLiteral("submitting")),
+                               run([](FilingWorkbenchState &s) { (void)s.showFilingRecordsDialog(); }), parent);
+    });
+    refill(m_payment, state.paymentProgress(), [&](QWidget *parent) -> QWidget * {
+        return state.paymentProgress() ? paymentProgressBanner(*state.paymentProgress(), parent) : nullptr;
+    });
+    refill(m_strip, std::make_tuple(state.tasks(), state.selectedTaskIds()),
+           [&](QWidget *parent) { return filingProgressStrip(state.tasks(), figures, parent); });
+    const std::optional<FilingRefreshJob> chipJob = showJob ? state.refreshJob() : std::nullopt;
+    refill(m_taskTitle, std::make_tuple(state.tasks().size(), chipJob),
+           [&](QWidget *parent) { return filingTaskListTitle(state.tasks().size(), chipJob, parent); });
+    if (m_table)
+        m_table->update(tableInputs());
+    refill(m_side, std::make_tuple(access, state.tasks()), [&](QWidget *parent) {
+        return filingSidePanel(access, state.tasks(), figures.outstandingTotal, parent);
+    });
+
+    // The submission bar under the scrolling column.
+    refill(m_bar, std::make_tuple(state.tasks(), state.selectedTaskIds(), state.submitting()), [&](QWidget *parent) -> QWidget * {
+        if (figures.selectedCount == 0)
+            return nullptr;
+        std::function<void()> submit;
+        if (!figures.accountUnavailable) {
+            submit = [guard] {
+                if (guard)
+                    (void)guard->confirmAndSubmitDeclarations();
+            };
+        }
+        return submissionBar(figures, state.submitting(), std::move(submit), parent);
+    });
 }
 
 void TaxFilingWorkbench::showSnack(const QString &text)

@@ -7,10 +7,12 @@
 
 #include "app/finance/tax_filing/filing_workbench_state.h"
 #include "app/finance/tax_filing/views/embedded_browser.h"
+#include "app/finance/tax_filing/views/filing_task_table.h"
 
 #include <QPointer>
 #include <QWidget>
 
+#include <any>
 #include <functional>
 #include <memory>
 
@@ -24,7 +26,6 @@ class SessionStore;
 namespace kestrin::finance::tax_filing {
 
 class EmbeddedPageScreen;
-class FilingTaskTable;
 
 // What the screens are built with besides the session: the platform connection and the browser
 // of the platform's pages (the build's engine unless given).
@@ -56,8 +57,18 @@ private:
     void scheduleRender();
     void render();
     void showMode(Mode mode);
+    // A part of the workbench drawn from what it shows (its look): drawn again only when that changed.
+    struct Section
+    {
+        QPointer<QWidget> holder;
+        std::any look;
+    };
     void renderWorkbench();
-    QWidget *buildWorkbenchContent();
+    void buildWorkbenchContent();
+    void fillSections();
+    TaskTableInputs tableInputs() const;
+    template <typename Look, typename Make>
+    void refill(Section &section, const Look &look, Make make);
 
     // FilingWorkbenchPrompts
     void showSnack(const QString &text) override;
@@ -81,7 +92,8 @@ private:
     QPointer<QWidget> m_current;
     QPointer<EmbeddedPageScreen> m_embedded;
     QPointer<QScrollArea> m_pageScroll;
-    QPointer<QWidget> m_barSlot;
+    QPointer<QWidget> m_content;
+    Section m_header, m_notices, m_jobBanner, m_batch, m_payment, m_strip, m_taskTitle, m_side, m_bar;
     QPointer<FilingTaskTable> m_table;
     int m_tableOffset = 0;
     class QTimer *m_renderTimer = nullptr;

@@ -1,6 +1,7 @@
 // The filing workbench state against the fake platform: declarations and payments, their
 // follow-ups, and the locks that keep a sent task from going out twice.
 #include "filing_workbench_fixture.h"
+#include "app/backend/change_ledger.h"
 
 #include <gtest/gtest.h>
 
@@ -131,7 +132,7 @@ TEST_F(FilingWorkbench, PaymentPollsSurviveFailuresAndTheLastFailureIsReported)
     waitForTask(state->startTaxPayment(task("t1")));
     EXPECT_EQ(server.requestsTo("/fiscora/filing/payments/start").constLast().body,
               R"({"taskIds":["t1"],"agreementNo":"AG-7","allPeriodArrearsConfirmed":true})");
-    EVENTUALLY_EQ(prompts.snacks, (QStringList{"已发起", "缴款状态暂未同步，请稍后下拉刷新"}), 5000);
+    EVENTUALLY_EQ(prompts.snacks, (QStringList{"已发起", QString::fromUtf8(kPaymentNotSyncedText)}), 5000);
     EXPECT_EQ(server.requestsTo("/fiscora/filing/payments/P1").size(), 4);
     EXPECT_EQ(state->paymentProgress()->status, "queued");
 }
@@ -159,19 +160,23 @@ TEST_F(FilingWorkbench, ASentTaskIsNotPaidOrDeclaredAgainBeforeAReloadShowsItsNe
     });
     const auto starts = [&] { return server.requestsTo("/fiscora/filing/payments/start").size(); };
     const auto declarations = [&] { return server.requestsTo("/fiscora/filing/direct-declare").size(); };
-    const QString lockedText = QString::fromUtf8(kSentTaskReloadFailedText);
     setup.schedule.batchPolls = 1000;  // the batch is still followed when it ends below
     startLoaded();
     tasksFail = true;
 
     prompts.paymentAnswers = {PaymentConfirmation{}, PaymentConfirmation{}, PaymentConfirmation{}};
     waitForTask(state->startTaxPayment(task("t1")));
-    EXPECT_EQ(prompts.snacks, (QStringList{"缴款任务已提交", lockedText}));
+    // The lock is told in a notice that names the reload's error and stays until read.
+    EXPECT_EQ(prompts.snacks, QStringList{"缴款任务已提交"});
+    ASSERT_TRUE(state->loadError());
+    const QString lockedText = sentTaskReloadFailedText(*state->loadError());
+    EXPECT_TRUE(lockedText.contains(QStringLiteral("税局服务繁忙")));
+    EXPECT_EQ(state->notices(), QStringList{lockedText});
     EXPECT_EQ(state->sentTaskIds(), QSet<QString>{"t1"});
     state->toggleTaskSelection(task("t2"), true);
     prompts.declarationAnswers = {DeclarationConfirmation{false}, DeclarationConfirmation{false}};
     waitForTask(state->confirmAndSubmitDeclarations());
-    EXPECT_EQ(prompts.snacks.last(), lockedText);
+    EXPECT_EQ(state->notices(), QStringList{lockedText});
     EXPECT_EQ(state->sentTaskIds(), (QSet<QString>{"t1", "t2"}));
 
     // The failed reloads and a reload that shows the same states keep both locked.
@@ -332,7 +337,7 @@ TEST_F(FilingWorkbench, AFollowUpThatStopsFreesItsTaskAtTheUsersNextRefresh)
     EVENTUALLY_EQ(server.requestsTo("/fiscora/filing/records").size(), 3, 5000);
     EVENTUALLY_EQ(server.requestsTo("/fiscora/filing/payments/P1").size(), 3, 5000);
     // The payment's follow-up says so as it stops; a reload of the page's own frees nothing.
-    EVENTUALLY_TRUE(prompts.snacks.contains("缴款状态暂未同步，请稍后下拉刷新"), 5000);
+    EVENTUALLY_TRUE(prompts.snacks.contains(QString::fromUtf8(kPaymentNotSyncedText)), 5000);
     waitForTask(state->loadFilingWorkbench(true));
     EXPECT_TRUE(state->sentTaskIds().contains("t1"));
     // The user's refresh once the last answers are handled frees both.
@@ -364,6 +369,62 @@ TEST_F(FilingWorkbench, AnOlderPaymentsPollNeverRewritesTheNewerBanner)
     EVENTUALLY_TRUE(server.requestsTo("/fiscora/filing/payments/P1").size() >= p1Reads + 3, 5000);
     EXPECT_FALSE(olderShown);
     EXPECT_EQ(state->paymentProgress()->status, "queued");
+}
+
+// A lost payment is held by the space's change ledger: the tab left and opened again holds the task
+// too, sends nothing for it, and frees it only at the user's load that shows it.
+TEST_F(FilingWorkbench, ALostPaymentHoldsItsTaskInAWorkbenchOpenedAgainUntilTheUsersLoad)
+{
+    makePayable(0);
+    server.handle("POST", "/fiscora/filing/payments/start", [](const FakeRequest &) {
+        FakeResponse dropped;
+        dropped.closeWithoutResponse = true;
+        return dropped;
+    });
+    startLoaded();
+    prompts.paymentAnswers = {PaymentConfirmation{}};
+    waitForTask(state->startTaxPayment(task("t1")));
+    ASSERT_TRUE(state->sentTaskIds().contains("t1"));
+    state.reset();  // the tab is left
+
+    prompts = RecordingWorkbenchPrompts();
+    startLoaded();
+    EXPECT_TRUE(state->sentTaskIds().contains("t1"));
+    EXPECT_TRUE(state->unknownOutcomeTaskIds().contains("t1"));
+    prompts.paymentAnswers = {PaymentConfirmation{}};
+    waitForTask(state->startTaxPayment(task("t1")));
+    EXPECT_EQ(server.requestsTo("/fiscora/filing/payments/start").size(), 1);
+    waitForTask(state->loadFilingWorkbench(true));  // the page's own load cannot tell
+    EXPECT_TRUE(state->sentTaskIds().contains("t1"));
+    waitForTask(state->loadFilingWorkbench(false, false, LoadCause::user));
+    EXPECT_FALSE(state->sentTaskIds().contains("t1"));
+    EXPECT_TRUE(store->changes()->isEmpty());
+}
+
+// After a lost send whose reload failed, one notice names both and the reload's own error, and
+// stays until the user closes it (two snack bars in a row hid each other).
+TEST_F(FilingWorkbench, ALostSendWhoseReloadFailedLeavesANoticeNamingTheErrorUntilRead)
+{
+    makePayable(0);
+    server.handle("POST", "/fiscora/filing/payments/start", [this](const FakeRequest &) {
+        server.handle("GET", "/fiscora/filing/tasks", [](const FakeRequest &) {
+            return FakeResponse::json(jsonOf(R"({"code":500,"msg":"清册服务维护中"})"), 500);
+        });
+        FakeResponse dropped;
+        dropped.closeWithoutResponse = true;
+        return dropped;
+    });
+    startLoaded();
+    prompts.paymentAnswers = {PaymentConfirmation{}};
+    waitForTask(state->startTaxPayment(task("t1")));
+    EXPECT_EQ(prompts.snacks, QStringList{QString::fromUtf8(kPaymentAnswerLostText)});
+    ASSERT_EQ(state->notices().size(), 1);
+    EXPECT_TRUE(state->notices()[0].contains(QString::fromUtf8(kPaymentAnswerLostText)));
+    EXPECT_TRUE(state->notices()[0].contains(QStringLiteral("清册服务维护中")));
+    waitForTask(state->loadFilingWorkbench(false, false, LoadCause::user));
+    EXPECT_EQ(state->notices().size(), 1);  // read only when closed
+    state->dismissNotice(0);
+    EXPECT_TRUE(state->notices().isEmpty());
 }
 
 }  // namespace filing_workbench_sending_test

@@ -1,6 +1,7 @@
 // The filing workbench state against the fake platform: a task's own actions (snapshot,
 // initialisation, outcome) and the platform pages.
 #include "filing_workbench_fixture.h"
+#include "app/backend/change_ledger.h"
 
 #include <gtest/gtest.h>
 
@@ -92,7 +93,8 @@ TEST_F(FilingWorkbench, AnInitialisationOfUnknownOutcomeIsNotStartedAgainBeforeT
         startLoaded();
         waitForTask(state->initializeFilingTask(task("t3")));
         ASSERT_EQ(starts(), 1);
-        EXPECT_EQ(prompts.snacks.last(), QString::fromUtf8(kInitializationUnknownText));
+        EXPECT_EQ(prompts.snacks.last(), startLost ? QString::fromUtf8(kInitializationUnknownText)
+                                                   : initializationReadFailedText(QStringLiteral("busy")));
         waitForTask(state->loadFilingWorkbench(true));
         waitForTask(state->initializeFilingTask(task("t3")));
         EXPECT_EQ(starts(), 1);
@@ -117,6 +119,52 @@ TEST_F(FilingWorkbench, AnInitialisationOfUnknownOutcomeIsNotStartedAgainBeforeT
         waitForTask(state->loadFilingWorkbench(true));
         waitForTask(state->initializeFilingTask(task("t3")));
         EXPECT_EQ(starts(), 3);
+        // The space's ledger outlives the page: the next round starts from a settled one.
+        waitForTask(state->loadFilingWorkbench(false, false, LoadCause::user));
+        state.reset();
+        server.http().clearRequests();
+    }
+}
+
+// A 取数 followed no further says what happened: "未收到答复" only when the start's answer was
+// lost; a failed job read names its error; polls that ran out say the job is still running.
+TEST_F(FilingWorkbench, AnInitialisationFollowedNoFurtherNamesWhatStoppedIt)
+{
+    struct Case
+    {
+        const char *name;
+        bool startLost;
+        bool jobReadFails;
+    };
+    const Case cases[] = {{"start lost", true, false}, {"job read failed", false, true}, {"still running", false, false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        server.handle("POST", "/fiscora/filing/tasks/t3/initialization", [c](const FakeRequest &) {
+            FakeResponse answer = FakeResponse::envelope(jsonOf(R"({"jobId":"I1","status":"PROCESSING"})"));
+            if (c.startLost)
+                answer.closeWithoutResponse = true;
+            return answer;
+        });
+        server.handle("GET", "/fiscora/filing/initialization-jobs/I1", [c](const FakeRequest &) {
+            return c.jobReadFails ? FakeResponse::json(jsonOf(R"({"code":500,"msg":"取数服务维护中"})"), 500)
+                                  : FakeResponse::envelope(jsonOf(R"({"jobId":"I1","status":"PROCESSING"})"));
+        });
+        setup.schedule.initializationPolls = 2;
+        prompts = RecordingWorkbenchPrompts();
+        startLoaded();
+        waitForTask(state->initializeFilingTask(task("t3")));
+        ASSERT_FALSE(prompts.snacks.isEmpty());
+        const QString told = prompts.snacks.last();
+        EXPECT_EQ(told.contains(QStringLiteral("未收到答复")), c.startLost) << told.toStdString();
+        if (c.jobReadFails)
+            EXPECT_TRUE(told.contains(QStringLiteral("取数服务维护中"))) << told.toStdString();
+        if (!c.startLost && !c.jobReadFails)
+            EXPECT_EQ(told, QString::fromUtf8(kInitializationStillRunningText));
+        // A second press says the same; the user's refresh frees it.
+        waitForTask(state->initializeFilingTask(task("t3")));
+        EXPECT_EQ(prompts.snacks.last(), told);
+        waitForTask(state->loadFilingWorkbench(false, false, LoadCause::user));
+        EXPECT_TRUE(store->changes()->isEmpty());
         state.reset();
         server.http().clearRequests();
     }

@@ -1,6 +1,7 @@
 // The tab "报税" of the finance centre against the fake platform: the placeholder and the
 // workbench, the selection and the submission bar, the submission and payment dialogs, the
 // records and the platform page, the tax account page with its SMS login, and the breakpoints.
+#include "app/backend/change_ledger.h"
 #include "app/finance/spending/views/finance_centre.h"
 #include "app/finance/tax_filing/views/filing_task_table.h"
 #include "app/finance/tax_filing/views/filing_workbench_sections.h"
@@ -15,6 +16,7 @@
 #include "../tax_filing_test_support.h"
 #include "tax_filing_views_support.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -500,9 +502,93 @@ TEST_F(TaxFilingTab, TheTableKeepsItsSidewaysPositionAcrossReloads)
     ASSERT_NE(table, nullptr);
     EVENTUALLY_TRUE(table->scrollsHorizontally(), 2000);
     table->horizontalScrollBar()->setValue(60);
+    tasks[0]["dataStatus"] = "processing";
+    const QString before = text("desktop-tax-filing-data-t1");
     (void)workbench()->state()->loadFilingWorkbench(true);
-    EVENTUALLY_TRUE(find<FilingTaskTable>("desktop-tax-filing-table") != table, 3000);
+    EVENTUALLY_TRUE(text("desktop-tax-filing-data-t1") != before, 3000);
     EVENTUALLY_EQ(find<FilingTaskTable>("desktop-tax-filing-table")->horizontalScrollBar()->value(), 60, 2000);
+}
+
+// A follow-up changes the state every few seconds: only the rows and banners that changed are drawn
+// again, so the keyboard stays on the control it was on and the page keeps its place.
+TEST_F(TaxFilingTab, APollRedrawsOnlyWhatChangedAndKeepsTheFocusAndThePlace)
+{
+    // The month's refresh job runs: the page follows it, one poll after another.
+    const Json job = jsonOf(R"({"jobId":"R1","status":"PROCESSING","progress":40})");
+    server.envelope("GET", "/fiscora/filing/subjects/S1/periods/*", job);
+    server.envelope("GET", "/fiscora/filing/refresh-jobs/R1", job);
+    ASSERT_NO_FATAL_FAILURE(startLoaded());
+    centre->resize(1280, 420);
+    auto *scroll = find<QScrollArea>("desktop-tax-filing-page-scroll");
+    ASSERT_NE(scroll, nullptr);
+    EVENTUALLY_TRUE(scroll->verticalScrollBar()->maximum() > 60, 3000);
+    kestrin::testing::waitToRuleOut(100);  // the redraw after the resize has settled
+    auto *box = find<QCheckBox>("desktop-tax-filing-select-t1");
+    ASSERT_NE(box, nullptr);
+    QApplication::setActiveWindow(centre.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(centre.get()));
+    box->setFocus(Qt::TabFocusReason);
+    ASSERT_EQ(QApplication::focusWidget(), box);
+    scroll->verticalScrollBar()->setValue(40);
+    QWidget *keptRow = find("desktop-tax-filing-row-t3");
+    QWidget *header = find("desktop-tax-filing-header");
+    ASSERT_NE(keptRow, nullptr);
+
+    // Polls come and go; then a load shows t4's new amount.
+    FilingWorkbenchState &state = *workbench()->state();
+    int changes = 0;
+    QObject::connect(&state, &FilingWorkbenchState::changed, centre.get(), [&changes] { ++changes; });
+    EVENTUALLY_TRUE(changes >= 3, 3000);
+    tasks[3]["payableAmount"] = 90;
+    waitForTask(state.loadFilingWorkbench(true));
+    EVENTUALLY_EQ(text("desktop-tax-filing-figure-t4"), QStringLiteral("90.00 元"), 3000);
+    kestrin::testing::waitToRuleOut(50);  // the coalesced redraw has run
+    EXPECT_EQ(QApplication::focusWidget(), box);
+    EXPECT_EQ(find("desktop-tax-filing-row-t3"), keptRow);
+    EXPECT_EQ(find("desktop-tax-filing-header"), header);
+    EXPECT_EQ(scroll->verticalScrollBar()->value(), 40);
+
+    // A redrawn row gives the focus back to the same control in it.
+    state.toggleTaskSelection(state.tasks().value(0), true);
+    EVENTUALLY_TRUE(find<QCheckBox>("desktop-tax-filing-select-t1") && find<QCheckBox>("desktop-tax-filing-select-t1")->isChecked(), 3000);
+    EXPECT_EQ(QApplication::focusWidget(), find<QCheckBox>("desktop-tax-filing-select-t1"));
+    EXPECT_EQ(find("desktop-tax-filing-row-t3"), keptRow);
+}
+
+// A payment whose answer was lost is labelled unknown, not started; the tab's 刷新 (the control its
+// texts name) is the user's load that settles it; the notice after the failed reload names the
+// reload's error and stays until read.
+TEST_F(TaxFilingTab, ALostPaymentIsShownUnknownUntilTheRefreshButtonSettlesIt)
+{
+    ASSERT_NO_FATAL_FAILURE(startLoaded());
+    server.handle("POST", "/fiscora/filing/payments/start", [this](const FakeRequest &) {
+        server.handle("GET", "/fiscora/filing/tasks", [](const FakeRequest &) {
+            return FakeResponse::json(jsonOf(R"({"code":500,"msg":"清册服务维护中"})"), 500);
+        });
+        FakeResponse dropped;
+        dropped.closeWithoutResponse = true;
+        return dropped;
+    });
+    click("desktop-tax-filing-pay-t4");
+    EVENTUALLY_TRUE(find("desktop-tax-filing-payment-dialog") != nullptr, 2000);
+    find<QCheckBox>("desktop-tax-filing-arrears-confirmed")->click();
+    click("desktop-tax-filing-payment-confirm");
+    EVENTUALLY_TRUE(find<QAbstractButton>("desktop-tax-filing-pay-t4")
+                        && find<QAbstractButton>("desktop-tax-filing-pay-t4")->text() == QStringLiteral("结果未知"), 3000);
+    EXPECT_FALSE(find<QAbstractButton>("desktop-tax-filing-pay-t4")->isEnabled());
+    EXPECT_EQ(store->changes()->heldText(QStringLiteral("filing-task:t4")), kestrin::backend::kChangeOutcomeUnknownText);
+    EVENTUALLY_TRUE(text("desktop-tax-filing-notice-0-text").contains(QStringLiteral("清册服务维护中")), 3000);
+    EXPECT_TRUE(text("desktop-tax-filing-notice-0-text").contains(QString::fromUtf8(kPaymentAnswerLostText)));
+
+    server.handle("GET", "/fiscora/filing/tasks", [this](const FakeRequest &) { return FakeResponse::envelope(tasks); });
+    kestrin::testing::waitToRuleOut(100);
+    EXPECT_NE(find("desktop-tax-filing-notice-0"), nullptr);  // still there until read
+    click("desktop-tax-filing-refresh");
+    EVENTUALLY_TRUE(find<QAbstractButton>("desktop-tax-filing-pay-t4") && find<QAbstractButton>("desktop-tax-filing-pay-t4")->isEnabled(), 3000);
+    EXPECT_EQ(find<QAbstractButton>("desktop-tax-filing-pay-t4")->text(), "缴款");
+    EXPECT_TRUE(store->changes()->heldText(QStringLiteral("filing-task:t4")).isEmpty());
+    click("desktop-tax-filing-notice-0-close");
+    EVENTUALLY_EQ(find("desktop-tax-filing-notice-0"), nullptr, 3000);
 }
 
 }  // namespace tax_filing_workbench_view_test

@@ -173,8 +173,7 @@ TEST_F(ControlsTest, StateViewsCarryTheirTextsAndRetry)
     auto *ring = loading.findChild<ProgressRing *>();
     ASSERT_NE(ring, nullptr);
     const QImage first = ring->grab().toImage();
-    QTest::qWait(120);
-    EXPECT_NE(ring->grab().toImage(), first);  // it spins
+    EXPECT_TRUE(kestrin::testing::waitFor([&] { return ring->grab().toImage() != first; }));  // it spins
 }
 
 }  // namespace

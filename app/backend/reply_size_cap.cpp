@@ -70,7 +70,7 @@ void capReplySize(QNetworkReply *reply, qint64 capBytes)
 
 QByteArray readWithinCap(QNetworkReply *reply)
 {
-    QByteArray bytes = reply->readAll();
+    QByteArray bytes = reply->isOpen() ? reply->readAll() : QByteArray();  // an aborted reply is closed
     ReplySizeCap *cap = capOf(reply);
     if (!cap)
         return bytes;

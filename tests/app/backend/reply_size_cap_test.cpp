@@ -26,8 +26,10 @@ using kestrin::fakes::FakeBackend;
 using kestrin::fakes::FakeResponse;
 using kestrin::fakes::FloodingHttpServer;
 
+// What the loopback connection's buffers may hold on both sides, beyond what the client has read.
+constexpr qint64 kConnectionHolds = 32 << 20;
 // Far past every cap here: a client that took this much in did not stop at its cap.
-constexpr qint64 kFarPastTheCaps = kApiReplyCap + (32 << 20);
+constexpr qint64 kFarPastTheCaps = kApiReplyCap + kConnectionHolds;
 
 // This thread stays busy (it reads nothing) until the server's writes wait for the client to read,
 // or the server has written far past the caps.
@@ -118,7 +120,7 @@ TEST(ReplySizeCap, APictureBeyondItsCapStopsAsItArrives)
         EXPECT_TRUE(replyPassedSizeCap(reply));
         EXPECT_TRUE(networkImageBytes(reply).isEmpty());
         EVENTUALLY_TRUE(flood.clientClosed(), kWaitCeilingMs);
-        EXPECT_LT(flood.bodyBytesWritten(), cap + (8 << 20));  // the cap and what the connection held
+        EXPECT_LT(flood.bodyBytesWritten(), cap + kConnectionHolds);
         delete reply;
     }
     // Announced beyond the cap: aborted on its head.

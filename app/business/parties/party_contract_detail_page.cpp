@@ -170,8 +170,11 @@ QCoro::Task<> PartyContractDetailPage::loadPartyOrContractDetail()
     m_loading = false;
     if (loaded) {
         applyLoaded(std::move(*loaded));
-        // The record shows what a change whose answer was lost before this load did.
+        // The record shows what a change whose answer was lost before this load did, its plans too.
         ledger->settle(recordKey(), begunAt);
+        for (const Json &plan : m_data.receivablePlans)
+            if (const qint64 planId = toIntOrZero(jsonAt(plan, "id")); planId > 0)
+                ledger->settle(businessChangeKey(u"receivable-plan", planId), begunAt);
     } else
         m_errorText = failure;
     render();

@@ -151,6 +151,9 @@ QCoro::Task<> BusinessDetailPage::reload()
         for (const Json &milestone : m_data.milestones())
             if (const qint64 milestoneId = toIntOrZero(jsonAt(milestone, "id")); milestoneId > 0)
                 ledger->settle(businessChangeKey(u"milestone", milestoneId), begunAt);
+        for (const Json &plan : m_data.receivablePlans)
+            if (const qint64 planId = toIntOrZero(jsonAt(plan, "id")); planId > 0)
+                ledger->settle(businessChangeKey(u"receivable-plan", planId), begunAt);
     } catch (const backend::ApiException &error) {
         if (!self || serial != self->m_loadSerial)
             co_return;

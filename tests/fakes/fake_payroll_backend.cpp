@@ -148,11 +148,36 @@ FakeResponse FakePayrollBackend::data(const FakeRequest &request)
         stored["id"] = path.mid(7).toLongLong();
         return FakeResponse::envelope(stored);
     }
+    if (keepSaves && request.method == "POST" && path == QLatin1String("/records/batch-save"))
+        keep(request, m_data.records);
+    if (keepSaves && request.method == "POST" && path == QLatin1String("/tax-adjustments/batch-save"))
+        keep(request, m_data.adjustments);
     if (request.method == "POST" && path.endsWith(QLatin1String("/submit-approval")))
         return FakeResponse::envelope(m_data.submitted);
     if (request.method == "POST" || request.method == "DELETE")
         return FakeResponse::envelope(nullptr);
     return FakeResponse::text("not found", 404);
+}
+
+void FakePayrollBackend::keep(const FakeRequest &request, QMap<QString, Json> &months)
+{
+    const Json body = request.json();
+    const QString month = QString::fromStdString(body.value("payrollMonth", std::string()));
+    Json &stored = months[month];
+    if (!stored.is_array())
+        stored = Json::array();
+    for (const Json &row : body.value("rows", Json::array())) {
+        auto found = std::find_if(stored.begin(), stored.end(),
+                                  [&row](const Json &entry) { return entry.value("employeeId", Json()) == row["employeeId"]; });
+        if (found == stored.end()) {
+            Json added = row;
+            added["payrollMonth"] = month.toStdString();
+            stored.push_back(std::move(added));
+            continue;
+        }
+        for (auto it = row.begin(); it != row.end(); ++it)
+            (*found)[it.key()] = it.value();
+    }
 }
 
 } // namespace kestrin::fakes

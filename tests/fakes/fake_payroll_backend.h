@@ -2,7 +2,8 @@
 // The payroll endpoints of the company backend ("/financial/payroll") over a data set that starts
 // as the demonstration data: items (roots included), employees, each month's sheet summary,
 // records and tax adjustments, the personal history. Saves, item writes and the submission are
-// answered and logged, never kept. Any route can be made to fail or to answer late.
+// answered and logged; the batch saves are kept only when keepSaves is set. Any route can be made
+// to fail or to answer late.
 
 #include "fakes/fake_http_server.h"
 
@@ -33,6 +34,9 @@ public:
     explicit FakePayrollBackend(FakeBackend &backend);
 
     PayrollDataSet &data() { return m_data; }
+    // The batch saves write their rows into the month's records and adjustments (matched by
+    // employee), so later reads show them.
+    bool keepSaves = false;
     // Requests to "<method> <path under /financial/payroll>" (e.g. "POST /records/batch-save") fail with
     // the message (code 500) or answer after the delay.
     void fail(const QString &route, QString message) { m_failures[route] = std::move(message); }
@@ -49,6 +53,7 @@ public:
 private:
     FakeResponse answer(const FakeRequest &request);
     FakeResponse data(const FakeRequest &request);
+    void keep(const FakeRequest &request, QMap<QString, Json> &months);
 
     FakeBackend &m_backend;
     PayrollDataSet m_data;

@@ -462,7 +462,10 @@ std::optional<ApprovalTask> ApprovalCentreState::visibleTaskWhere(const std::fun
 QCoro::Task<> ApprovalCentreState::openApprovalItem(ApprovalBucket bucket, std::optional<qint64> instanceId,
                                                     std::optional<qint64> taskId)
 {
-    if (!wide() || keepsSavingStartWorkspace())
+    // The item asked for is not dropped without a word: the user is told how to open it again.
+    if (!wide()
+        || keepsSavingStartWorkspace(
+            QStringLiteral("正在保存支出单据，该审批暂未打开。保存完成后请从消息或审批列表再次打开")))
         co_return;
     const QPointer<ApprovalCentreState> self(this);
     resetApprovalSelection();
@@ -554,11 +557,11 @@ void ApprovalCentreState::endStartWorkspace()
     Q_EMIT changed();
 }
 
-bool ApprovalCentreState::keepsSavingStartWorkspace()
+bool ApprovalCentreState::keepsSavingStartWorkspace(const QString &refusal)
 {
     if (!m_startWorkspaceOpen || !m_startWorkspaceSaving || !m_startWorkspaceSaving())
         return false;
-    kestrin::ui::showSnackText(m_host, QStringLiteral("正在保存，请等待保存完成"));
+    kestrin::ui::showSnackText(m_host, refusal);
     return true;
 }
 

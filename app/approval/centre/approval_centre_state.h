@@ -136,7 +136,7 @@ Q_SIGNALS:
 private:
     void createModel();
     // The start workspace stays for a save that runs; says so.
-    bool keepsSavingStartWorkspace();
+    bool keepsSavingStartWorkspace(const QString &refusal = QStringLiteral("正在保存，请等待保存完成"));
     void endStartWorkspace();
     void showResult(const QString &title, const QString &message);
     QCoro::Task<> markCcReadOnOpen(ApprovalTask task);

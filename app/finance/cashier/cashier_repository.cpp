@@ -1,5 +1,9 @@
 #include "app/finance/cashier/cashier_repository.h"
 
+#include "app/backend/change_ledger.h"
+
+#include <QCryptographicHash>
+
 #include "app/backend/api_exception.h"
 #include "app/backend/session_api_client.h"
 #include "app/finance/cashier/demo_cashier_repository.h"
@@ -8,6 +12,12 @@
 namespace kestrin::finance {
 
 using kestrin::backend::sessionUnavailableError;
+
+QString fundJournalChangeKey(const FundJournalDraft &draft)
+{
+    const QByteArray digest = QCryptographicHash::hash(QByteArray::fromStdString(draft.toJson().dump()), QCryptographicHash::Sha1);
+    return kestrin::backend::changeKey(u"fund-journal", QStringLiteral("new:") + QString::fromLatin1(digest.toHex().left(16)));
+}
 
 CashierRepositoryPtr createCashierRepository(const kestrin::backend::SessionStore &store, bool production)
 {
@@ -18,7 +28,7 @@ CashierRepositoryPtr createCashierRepository(const kestrin::backend::SessionStor
     return std::make_shared<DemoCashierRepository>();
 }
 
-QCoro::Task<> UnavailableCashierRepository::createFundJournal(FundJournalDraft)
+QCoro::Task<> UnavailableCashierRepository::createFundJournal(FundJournalDraft, QPointer<const QObject>)
 {
     throw sessionUnavailableError();
     co_return;

@@ -8,6 +8,8 @@
 #include "app/finance/cashier/cashier_records.h"
 
 #include <QCoroTask>
+#include <QObject>
+#include <QPointer>
 
 #include <memory>
 
@@ -32,12 +34,18 @@ struct JournalQuery
 inline constexpr int kRecentJournalLimit = 8;
 inline constexpr int kCashierAccountPageSize = 100;
 
+// A journal entry being recorded is held in the space's change ledger under
+// "fund-journal:new:<digest of the entry>": the same entry cannot go twice while its outcome is
+// unknown; another one can. The newest journals read afterwards settle it.
+QString fundJournalChangeKey(const FundJournalDraft &draft);
+
 class CashierRepository
 {
 public:
     virtual ~CashierRepository() = default;
 
-    virtual QCoro::Task<> createFundJournal(FundJournalDraft draft) = 0;
+    // owner waits for the outcome; once it has gone, the outcome is told over the window.
+    virtual QCoro::Task<> createFundJournal(FundJournalDraft draft, QPointer<const QObject> owner = {}) = 0;
     virtual QCoro::Task<FundJournalPage> fetchFundJournalPage(JournalQuery query) = 0;
     // The latest journals of any status, in the order received.
     virtual QCoro::Task<QList<FundJournalEntry>> fetchRecentFundJournals(int limit) = 0;
@@ -52,7 +60,7 @@ using CashierRepositoryPtr = std::shared_ptr<CashierRepository>;
 class UnavailableCashierRepository final : public CashierRepository
 {
 public:
-    QCoro::Task<> createFundJournal(FundJournalDraft draft) override;
+    QCoro::Task<> createFundJournal(FundJournalDraft draft, QPointer<const QObject> owner = {}) override;
     QCoro::Task<FundJournalPage> fetchFundJournalPage(JournalQuery query) override;
     QCoro::Task<QList<FundJournalEntry>> fetchRecentFundJournals(int limit) override;
     QCoro::Task<QList<FundBalanceRow>> fetchFundBalances(bool enabledOnly, QString endDate, int pageSize) override;

@@ -229,7 +229,7 @@ QCoro::Task<> demoWait(int ms) { co_await QCoro::sleepFor(std::chrono::milliseco
 
 }  // namespace
 
-QCoro::Task<> DemoCashierRepository::createFundJournal(FundJournalDraft draft)
+QCoro::Task<> DemoCashierRepository::createFundJournal(FundJournalDraft draft, QPointer<const QObject>)
 {
     co_await demoWait(kCreateDelayMs);
     addDemoJournal(demoCashierData(), draft);

@@ -36,7 +36,7 @@ public:
     static constexpr int kReadDelayMs = 120;
     static constexpr int kCreateDelayMs = 180;
 
-    QCoro::Task<> createFundJournal(FundJournalDraft draft) override;
+    QCoro::Task<> createFundJournal(FundJournalDraft draft, QPointer<const QObject> owner = {}) override;
     QCoro::Task<FundJournalPage> fetchFundJournalPage(JournalQuery query) override;
     QCoro::Task<QList<FundJournalEntry>> fetchRecentFundJournals(int limit) override;
     QCoro::Task<QList<FundBalanceRow>> fetchFundBalances(bool enabledOnly, QString endDate, int pageSize) override;

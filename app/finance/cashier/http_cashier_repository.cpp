@@ -1,5 +1,9 @@
 #include "app/finance/cashier/http_cashier_repository.h"
 
+#include "app/backend/change_ledger.h"
+
+#include <algorithm>
+
 namespace kestrin::finance {
 
 using kestrin::backend::ApiClientPtr;
@@ -17,14 +21,39 @@ std::optional<QString> enabledFlag(bool enabledOnly)
     return enabledOnly ? std::optional<QString>(QStringLiteral("true")) : std::nullopt;
 }
 
+// An entry whose answer was lost is settled by a read that shows it, every field it was sent with.
+void settleShownJournals(kestrin::backend::ChangeLedger &changes, quint64 begunAt, const QList<FundJournalEntry> &read)
+{
+    for (const kestrin::backend::ChangeEntry &entry : changes.entriesWithPrefix(u"fund-journal:")) {
+        if (!entry.sent)
+            continue;
+        Json sent = *entry.sent;
+        sent.erase("status");
+        sent.erase("sourceType");
+        const bool shown = std::any_of(read.cbegin(), read.cend(), [&sent](const FundJournalEntry &journal) {
+            const Json readBack{{"cashAccountId", journal.cashAccountId},
+                                {"direction", journal.direction.toStdString()},
+                                {"amount", journal.amount.toJson()},
+                                {"businessDate", journal.businessDate.toStdString()},
+                                {"counterparty", journal.counterparty.toStdString()},
+                                {"remark", journal.remark.toStdString()}};
+            return kestrin::backend::recordShows(sent, readBack);
+        });
+        if (shown)
+            for (const QString &key : entry.keys)
+                changes.settle(key, begunAt);
+    }
+}
+
 }  // namespace
 
 HttpCashierRepository::HttpCashierRepository(ApiClientPtr client) : m_client(std::move(client)) {}
 
-QCoro::Task<> HttpCashierRepository::createFundJournal(FundJournalDraft draft)
+QCoro::Task<> HttpCashierRepository::createFundJournal(FundJournalDraft draft, QPointer<const QObject> owner)
 {
     const ApiClientPtr client = m_client;
-    co_await kestrin::backend::postJson(*client, kCashierRoot + QStringLiteral("/fund-journals"), {}, draft.toJson());
+    co_await kestrin::backend::postChange(*client, {{fundJournalChangeKey(draft)}, QStringLiteral("记录资金流水"), owner},
+                                          kCashierRoot + QStringLiteral("/fund-journals"), {}, draft.toJson());
 }
 
 QCoro::Task<FundJournalPage> HttpCashierRepository::fetchFundJournalPage(JournalQuery query)
@@ -37,16 +66,27 @@ QCoro::Task<FundJournalPage> HttpCashierRepository::fetchFundJournalPage(Journal
                               {QStringLiteral("endDate"), query.endDate},
                               {QStringLiteral("status"), query.status},
                               {QStringLiteral("keyword"), query.keyword}};
+    const std::shared_ptr<kestrin::backend::ChangeLedger> changes = client->changes();
+    const quint64 begunAt = changes->readBegins();
     const Json reply = co_await kestrin::backend::getJson(*client, kCashierRoot + QStringLiteral("/fund-journals/page"), parameters);
-    co_return fundJournalPageFromJson(reply);
+    FundJournalPage page = fundJournalPageFromJson(reply);
+    settleShownJournals(*changes, begunAt, page.data);
+    co_return page;
 }
 
 QCoro::Task<QList<FundJournalEntry>> HttpCashierRepository::fetchRecentFundJournals(int limit)
 {
     const ApiClientPtr client = m_client;
+    const std::shared_ptr<kestrin::backend::ChangeLedger> changes = client->changes();
+    const quint64 begunAt = changes->readBegins();
     const Json reply = co_await kestrin::backend::getJson(
         *client, kCashierRoot + QStringLiteral("/fund-journals/page"),
         {{QStringLiteral("pageNumber"), QStringLiteral("0")}, {QStringLiteral("pageSize"), queryNumber(limit)}});
+    // The newest journals of any status show whether an entry whose answer was lost was recorded:
+    // shown or not, the read settles it.
+    for (const kestrin::backend::ChangeEntry &entry : changes->entriesWithPrefix(u"fund-journal:"))
+        for (const QString &key : entry.keys)
+            changes->settle(key, begunAt);
     co_return fundJournalEntriesFromReply(reply);
 }
 

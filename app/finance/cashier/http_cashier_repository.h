@@ -11,7 +11,7 @@ class HttpCashierRepository final : public CashierRepository
 public:
     explicit HttpCashierRepository(kestrin::backend::ApiClientPtr client);
 
-    QCoro::Task<> createFundJournal(FundJournalDraft draft) override;
+    QCoro::Task<> createFundJournal(FundJournalDraft draft, QPointer<const QObject> owner = {}) override;
     QCoro::Task<FundJournalPage> fetchFundJournalPage(JournalQuery query) override;
     QCoro::Task<QList<FundJournalEntry>> fetchRecentFundJournals(int limit) override;
     QCoro::Task<QList<FundBalanceRow>> fetchFundBalances(bool enabledOnly, QString endDate, int pageSize) override;

@@ -1,5 +1,6 @@
 #include "app/finance/payroll/http_payroll_repository.h"
 
+#include "app/backend/change_ledger.h"
 #include "app/backend/path_segment.h"
 #include "app/backend/when_all.h"
 
@@ -44,7 +45,15 @@ QCoro::Task<PayrollMonthBatch<T>> fetchPayrollBatch(ApiClientPtr client, const c
 
 }  // namespace
 
-HttpPayrollRepository::HttpPayrollRepository(ApiClientPtr client) : m_client(std::move(client)) {}
+HttpPayrollRepository::HttpPayrollRepository(ApiClientPtr client) : m_client(std::move(client))
+{
+    m_changes = m_client->changes();
+}
+
+kestrin::backend::ChangeRequest HttpPayrollRepository::change(QString key, const char *action) const
+{
+    return {{std::move(key)}, QString::fromUtf8(action), m_changeOwner};
+}
 
 QCoro::Task<QList<PayrollItem>> HttpPayrollRepository::fetchAllItems()
 {
@@ -56,7 +65,11 @@ QCoro::Task<QList<PayrollItem>> HttpPayrollRepository::fetchAllItems()
 
 QCoro::Task<QList<PayrollItem>> HttpPayrollRepository::fetchSheetItems()
 {
+    const std::shared_ptr<kestrin::backend::ChangeLedger> changes = m_changes;
+    const quint64 begunAt = changes->readBegins();
     QList<PayrollItem> items = co_await fetchAllItems();
+    // The stored items show whether a lost creation of the defaults went through.
+    changes->settle(QStringLiteral("payroll-items:defaults"), begunAt);
     if (items.isEmpty()) {
         co_await initDefaultItems();
         items = co_await fetchAllItems();
@@ -67,28 +80,34 @@ QCoro::Task<QList<PayrollItem>> HttpPayrollRepository::fetchSheetItems()
 QCoro::Task<> HttpPayrollRepository::initDefaultItems()
 {
     const ApiClientPtr client = m_client;
-    co_await kestrin::backend::postJson(*client, payrollPath("/items/init-defaults"));
+    co_await kestrin::backend::postChange(*client, change(QStringLiteral("payroll-items:defaults"), "初始化工资项"),
+                                          payrollPath("/items/init-defaults"));
 }
 
 QCoro::Task<PayrollItem> HttpPayrollRepository::createItem(PayrollItem item)
 {
     const ApiClientPtr client = m_client;
-    const Json reply = co_await kestrin::backend::postJson(*client, payrollPath("/items"), {}, payrollItemToJson(item));
+    const Json reply = co_await kestrin::backend::postChange(
+        *client, change(kestrin::backend::changeKey(u"payroll-item", QStringLiteral("new:") + item.itemKey), "新增工资项"),
+        payrollPath("/items"), {}, payrollItemToJson(item));
     co_return parsePayrollItem(jsonAt(reply, "data"));
 }
 
 QCoro::Task<PayrollItem> HttpPayrollRepository::updateItem(PayrollItem item)
 {
     const ApiClientPtr client = m_client;
-    const Json reply = co_await kestrin::backend::putJson(
-        *client, payrollPath("/items/") + QString::number(item.id), payrollItemToJson(item));
+    const Json reply = co_await kestrin::backend::putChange(
+        *client, change(kestrin::backend::changeKey(u"payroll-item", QString::number(item.id)), "修改工资项"),
+        payrollPath("/items/") + QString::number(item.id), payrollItemToJson(item));
     co_return parsePayrollItem(jsonAt(reply, "data"));
 }
 
 QCoro::Task<> HttpPayrollRepository::deleteItem(qint64 id)
 {
     const ApiClientPtr client = m_client;
-    co_await kestrin::backend::deleteJson(*client, payrollPath("/items/") + QString::number(id));
+    co_await kestrin::backend::deleteChange(
+        *client, change(kestrin::backend::changeKey(u"payroll-item", QString::number(id)), "删除工资项"),
+        payrollPath("/items/") + QString::number(id));
 }
 
 QCoro::Task<QList<PayrollEmployee>> HttpPayrollRepository::fetchEmployees()
@@ -130,7 +149,8 @@ QCoro::Task<> HttpPayrollRepository::saveRecords(QString month, QList<PayrollRec
     body["rows"] = Json::array();
     for (const PayrollRecordInput &row : rows)
         body["rows"].push_back(payrollRecordInputToJson(row));
-    co_await kestrin::backend::postJson(*client, payrollPath("/records/batch-save"), {}, std::move(body));
+    co_await kestrin::backend::postChange(*client, change(payrollSheetKey(month), "保存工资表"),
+                                          payrollPath("/records/batch-save"), {}, std::move(body));
 }
 
 QCoro::Task<> HttpPayrollRepository::saveTaxAdjustments(QString month, QList<TaxAdjustment> rows)
@@ -141,14 +161,16 @@ QCoro::Task<> HttpPayrollRepository::saveTaxAdjustments(QString month, QList<Tax
     body["rows"] = Json::array();
     for (const TaxAdjustment &row : rows)
         body["rows"].push_back(taxAdjustmentToJson(row));
-    co_await kestrin::backend::postJson(*client, payrollPath("/tax-adjustments/batch-save"), {}, std::move(body));
+    co_await kestrin::backend::postChange(*client, change(payrollTaxKey(month), "保存个税数据"),
+                                          payrollPath("/tax-adjustments/batch-save"), {}, std::move(body));
 }
 
 QCoro::Task<PayrollSheetSummary> HttpPayrollRepository::submitSheet(QString month)
 {
     const ApiClientPtr client = m_client;
-    const Json reply = co_await kestrin::backend::postJson(
-        *client, kPayrollBase + QStringLiteral("/sheet/") + kestrin::backend::pathSegment(month) + QStringLiteral("/submit-approval"));
+    const Json reply = co_await kestrin::backend::postChange(
+        *client, change(payrollSubmitKey(month), "提交工资审批"),
+        kPayrollBase + QStringLiteral("/sheet/") + kestrin::backend::pathSegment(month) + QStringLiteral("/submit-approval"));
     co_return parsePayrollSheetSummary(jsonAt(reply, "data"));
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "app/backend/api_client.h"
+#include "app/backend/change_ledger.h"
 #include "app/finance/payroll/payroll_repository.h"
 
 namespace kestrin::finance {
@@ -27,6 +28,8 @@ public:
     QCoro::Task<PayrollMonthBatch<TaxAdjustment>> fetchTaxAdjustmentsForMonths(QStringList months) override;
 
 private:
+    kestrin::backend::ChangeRequest change(QString key, const char *action) const;
+
     kestrin::backend::ApiClientPtr m_client;
 };
 

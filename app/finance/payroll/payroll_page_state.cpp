@@ -1,5 +1,6 @@
 #include "app/finance/payroll/payroll_page_state.h"
 
+#include "app/backend/change_ledger.h"
 #include "app/backend/user_error_text.h"
 #include "app/finance/payroll/payroll_concurrent.h"
 #include "app/finance/payroll/payroll_months.h"
@@ -37,6 +38,16 @@ QString taxCellKey(qint64 employeeId, const QString &kind)
 PayrollPageState::PayrollPageState(PayrollPageInputs inputs, QObject *parent)
     : QObject(parent), m_inputs(std::move(inputs))
 {
+    if (m_inputs.repository) {
+        m_inputs.repository->setChangeOwner(this);
+        connect(m_inputs.repository->changes().get(), &kestrin::backend::ChangeLedger::changed, this,
+                &PayrollPageState::changed);
+    }
+}
+
+QString PayrollPageState::submissionHeldText() const
+{
+    return m_inputs.repository ? m_inputs.repository->changes()->heldText(payrollSubmitKey(m_selectedMonth)) : QString();
 }
 
 PayrollPageState::~PayrollPageState() = default;
@@ -257,9 +268,15 @@ QCoro::Task<bool> PayrollPageState::loadPayrollSheet(bool showLoading, bool reco
     Q_EMIT changed();
     const PayrollRepositoryPtr repository = m_inputs.repository;
     const bool management = m_viewTab == PayrollViewTab::management;
+    const std::shared_ptr<kestrin::backend::ChangeLedger> changes = repository->changes();
+    const QString month = m_selectedMonth;
+    const quint64 begunAt = changes->readBegins();
     try {
         if (management) {
-            auto [items, sheet] = co_await bothOfPayroll(repository->fetchSheetItems(), repository->fetchSheet(m_selectedMonth));
+            auto [items, sheet] = co_await bothOfPayroll(repository->fetchSheetItems(), repository->fetchSheet(month));
+            // The sheet as stored shows whether a submission or a save whose answer was lost went through.
+            changes->settle(payrollSubmitKey(month), begunAt);
+            changes->settle(payrollSheetKey(month), begunAt);
             if (!self || generation != m_loadGeneration)
                 co_return false;
             m_items = std::move(items);

@@ -8,6 +8,7 @@
 
 #include "app/backend/session_store.h"
 #include "app/finance/payroll/payroll_amounts.h"
+#include "app/finance/payroll/payroll_month_versions.h"
 #include "app/finance/payroll/payroll_prompts.h"
 #include "app/finance/payroll/payroll_repository.h"
 
@@ -135,6 +136,8 @@ public:
     // year to date of the selected month has been read and no read of it runs.
     bool personalTaxComputable() const;
     const std::optional<QString> &loadError() const { return m_loadError; }
+    // Why the last read of the year to date failed, until a read succeeds.
+    const std::optional<QString> &yearToDateError() const { return m_yearToDateError; }
     const std::optional<PayrollSheetSummary> &sheetSummary() const { return m_sheetSummary; }
     const QList<PayrollRecord> &records() const { return m_records; }
     const QList<PayrollRecord> &myHistory() const { return m_myHistory; }
@@ -175,10 +178,14 @@ public:
     TaxAdjustment taxAdjustmentFor(qint64 employeeId, const QString &month) const;
     QList<MonthlyTaxLine> computeEmployeeTaxLines(qint64 employeeId) const;
     QList<MonthlyTaxLine> computeTaxLinesForMonth() const;
+    // Every month from January to the selected one is cached, and none before it has been saved
+    // from this page since the cache was read.
     bool isYearToDateCached() const;
     // Of every employee, or of one when only that employee's figures changed.
     bool applyComputedPersonalTax(std::optional<qint64> onlyEmployee = std::nullopt);
     QCoro::Task<> runPayrollRecomputeOnce(bool showLoading = false, bool force = false);
+    // Reads the year to date again after a failed read; typed sheet and tax cells stay.
+    QCoro::Task<> retryYearToDateRead();
 
     // Saving and submission.
     std::optional<PayrollRecordInput> buildRecordInput(const PayrollRecord &record) const;
@@ -189,6 +196,10 @@ public:
     QCoro::Task<bool> savePayrollSheet(bool showMessage = true);
     QCoro::Task<bool> savePayrollSheetAndTax();
     QCoro::Task<> submitPayrollSheet();
+
+    // What holds the month's submission in the space's change ledger: "处理中", "结果未知，正在核对"
+    // or empty. While it holds, nothing submits the month again; a read of the sheet settles it.
+    QString submissionHeldText() const;
 
     // Export: the file's text (header and rows) or none when a cell does not read.
     std::optional<QByteArray> payrollCsvBytes() const;
@@ -232,6 +243,12 @@ private:
     void discardEdits();
     // Every row's input, or none after telling the user which check failed.
     std::optional<QList<PayrollRecordInput>> buildRecordInputs();
+    // After a batch save whose answer was lost: the month's stored figures are read; they show what
+    // was sent (true) or not, and the read settles the entry. Says which.
+    QCoro::Task<bool> checkLostSheetSave(QString month, QList<PayrollRecordInput> sent);
+    QCoro::Task<bool> checkLostTaxSave(QString month, QList<TaxAdjustment> sent);
+    // Awaits a save of month's figures; however it ends, the month counts as written.
+    QCoro::Task<> savedMonth(QCoro::Task<> save, QString month);
     // Posts the rows for month, then reloads the sheet when it still shows that month.
     QCoro::Task<bool> sendPayrollSheet(QString month, QList<PayrollRecordInput> inputs, bool showMessage);
     // The guard, then the frame being drawn: whether the page may close.
@@ -248,6 +265,11 @@ private:
     // The tax cells for the selected month from the cache, zero where none (after a cached move).
     void refillTaxCellsFromCache();
     QCoro::Task<> loadYearToDateTaxData(bool showLoading);
+    // Reads a missing or stale year to date (or waits for the read that runs); whether the
+    // personal tax can then be computed. Says why when it cannot.
+    QCoro::Task<bool> readYearToDateFirst(const QString &refusal);
+    // The month's stored adjustments with a zero one for every row that has none.
+    QList<TaxAdjustment> adjustmentsCoveringRows() const;
     QCoro::Task<> recomputeAfterLoad();
     void onSheetCellChanged(std::optional<qint64> employeeId);
     void onTaxCellChanged(qint64 employeeId);
@@ -276,6 +298,8 @@ private:
     bool m_leavePromptOpen = false;
     QString m_keyword;
     std::optional<QString> m_loadError;
+    std::optional<QString> m_yearToDateError;
+    PayrollMonthVersions m_monthVersions;
     std::optional<PayrollSheetSummary> m_sheetSummary;
     QList<PayrollRecord> m_records;
     QList<PayrollRecord> m_loadedRecords;  // the rows as the last sheet load read them

@@ -1,5 +1,6 @@
 #include "app/finance/payroll/payroll_repository.h"
 
+#include "app/backend/change_ledger.h"
 #include "app/backend/session_api_client.h"
 #include "app/backend/session_store.h"
 #include "app/finance/payroll/http_payroll_repository.h"
@@ -8,6 +9,25 @@
 #include <algorithm>
 
 namespace kestrin::finance {
+
+QString payrollSheetKey(const QString &month)
+{
+    return kestrin::backend::changeKey(u"payroll-sheet", month);
+}
+
+QString payrollTaxKey(const QString &month)
+{
+    return kestrin::backend::changeKey(u"payroll-tax", month);
+}
+
+QString payrollSubmitKey(const QString &month)
+{
+    return kestrin::backend::changeKey(u"payroll-submit", month);
+}
+
+PayrollRepository::PayrollRepository() : m_changes(std::make_shared<kestrin::backend::ChangeLedger>()) {}
+
+PayrollRepository::~PayrollRepository() = default;
 
 PayrollRepositoryPtr createPayrollRepository(const kestrin::backend::SessionStore &store, bool production)
 {

@@ -8,9 +8,15 @@
 
 #include <QCoroTask>
 #include <QMap>
+#include <QObject>
+#include <QPointer>
 #include <QStringList>
 
 #include <memory>
+
+namespace kestrin::backend {
+class ChangeLedger;
+}
 
 namespace kestrin::backend {
 class SessionStore;
@@ -22,10 +28,26 @@ namespace kestrin::finance {
 template <typename T>
 using PayrollMonthBatch = QList<std::pair<QString, QList<T>>>;
 
+// The keys under which the payroll changes are held in the space's change ledger.
+//   "payroll-sheet:<month>"     the month's records (batch save)
+//   "payroll-tax:<month>"       the month's tax adjustments (batch save)
+//   "payroll-submit:<month>"    the month's submission for approval
+//   "payroll-item:<id>"         one item (update, delete); "payroll-item:new:<itemKey>" a create
+//   "payroll-items:defaults"    the default items
+QString payrollSheetKey(const QString &month);
+QString payrollTaxKey(const QString &month);
+QString payrollSubmitKey(const QString &month);
+
 class PayrollRepository
 {
 public:
-    virtual ~PayrollRepository() = default;
+    PayrollRepository();
+    virtual ~PayrollRepository();
+
+    // The ledger the changes are held in (the signed-in space's for the live repository), and the
+    // object that waits for their outcomes; once it has gone, an outcome is told over the window.
+    const std::shared_ptr<kestrin::backend::ChangeLedger> &changes() const { return m_changes; }
+    void setChangeOwner(const QObject *owner) { m_changeOwner = owner; }
 
     virtual QCoro::Task<QList<PayrollItem>> fetchAllItems() = 0;
     // Enabled items without the two roots, by sort order (ties keep the server's order).
@@ -43,6 +65,10 @@ public:
     virtual QCoro::Task<PayrollSheetSummary> submitSheet(QString month) = 0;
     virtual QCoro::Task<PayrollMonthBatch<PayrollRecord>> fetchRecordsForMonths(QStringList months) = 0;
     virtual QCoro::Task<PayrollMonthBatch<TaxAdjustment>> fetchTaxAdjustmentsForMonths(QStringList months) = 0;
+
+protected:
+    std::shared_ptr<kestrin::backend::ChangeLedger> m_changes;
+    QPointer<const QObject> m_changeOwner;
 };
 
 using PayrollRepositoryPtr = std::shared_ptr<PayrollRepository>;

@@ -112,7 +112,9 @@ QCoro::Task<> PayrollPageState::copyPreviousMonthPayroll()
         if (!self)
             co_return;
         const bool stillShown = month == m_selectedMonth && generation == m_loadGeneration && !monthLocked();
-        if (stillShown && source.records.isEmpty()) {
+        if (!stillShown) {
+            showPayrollMessage(QStringLiteral("工资表已重新加载，未复制上月数据，请重新复制"), true);
+        } else if (source.records.isEmpty()) {
             showPayrollMessage(previous + QStringLiteral(" 没有可复制的工资记录"));
         } else if (stillShown) {
             QList<PayrollRecord> rows;

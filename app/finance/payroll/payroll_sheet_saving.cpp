@@ -2,7 +2,10 @@
 #include "app/finance/payroll/payroll_page_state.h"
 
 #include "app/backend/answer_lost.h"
+#include "app/backend/change_ledger.h"
 #include "app/backend/user_error_text.h"
+
+#include <algorithm>
 
 namespace kestrin::finance {
 
@@ -10,6 +13,50 @@ namespace {
 
 const char *const kSheetAmountsInvalid = "请检查工资金额；扣除项目和现金发放不能小于 0。";
 const char *const kTaxDataNotRead = "个税数据未加载，无法保存";
+const char *const kTaxDataNotReadForSubmission = "个税数据未加载，未提交审批";
+const char *const kSaveDuringCopy = "正在复制上月工资，请在复制完成后再保存";
+const char *const kSheetSaveUnansweredNotSaved
+    = "保存工资表未收到答复，已核对：工资表未保存。填写的内容已保留，请重新保存";
+const char *const kSheetSaveUnansweredUnchecked
+    = "保存工资表未收到答复，结果未知，核对失败。请点击“刷新”核对工资表后再操作";
+const char *const kTaxSaveUnansweredNotSaved
+    = "保存个税数据未收到答复，已核对：个税数据未保存。填写的内容已保留，请重新保存";
+const char *const kTaxSaveUnansweredUnchecked
+    = "保存个税数据未收到答复，结果未知，核对失败。请点击“重新读取个税数据”核对后再操作";
+const char *const kSubmissionHeld = "提交审批结果未知，正在核对，请点击“刷新”核对审批状态后再操作";
+
+// Whether the stored rows are the rows sent, every field the sheet could change.
+bool storedRowsShow(const QList<PayrollRecordInput> &sent, const QList<PayrollRecord> &stored)
+{
+    if (sent.size() != stored.size())
+        return false;
+    for (const PayrollRecordInput &row : sent) {
+        const auto found = std::find_if(stored.cbegin(), stored.cend(),
+                                        [&row](const PayrollRecord &record) { return record.employeeId == row.employeeId; });
+        if (found == stored.cend())
+            return false;
+        const PayrollRecordInput read{found->employeeId, found->cashPayment, found->remark.value_or(QString()),
+                                      found->grossValues, found->deductionValues};
+        if (!kestrin::backend::recordShows(payrollRecordInputToJson(row), payrollRecordInputToJson(read)))
+            return false;
+    }
+    return true;
+}
+
+bool storedAdjustmentsShow(const QList<TaxAdjustment> &sent, const QList<TaxAdjustment> &stored)
+{
+    for (const TaxAdjustment &adjustment : sent) {
+        const auto found = std::find_if(stored.cbegin(), stored.cend(), [&adjustment](const TaxAdjustment &read) {
+            return read.employeeId == adjustment.employeeId;
+        });
+        if (found == stored.cend()
+            || !kestrin::backend::recordShows(taxAdjustmentToJson(adjustment), taxAdjustmentToJson(*found)))
+            return false;
+    }
+    return true;
+}
+
+const char *const kSubmissionDuringSave = "工资表正在保存，未提交审批，请在保存完成后再提交";
 const char *const kSubmissionUnanswered
     = "提交审批未收到答复，工资表可能已经提交。已重新加载工资表，请核对审批状态后再操作，避免重复提交";
 const char *const kSubmissionUnansweredReloadFailed = "提交审批未收到答复，工资表可能已经提交。重新加载工资表失败，"
@@ -39,11 +86,8 @@ std::optional<PayrollRecordInput> PayrollPageState::buildRecordInput(const Payro
     }
 }
 
-std::optional<QList<TaxAdjustment>> PayrollPageState::buildTaxAdjustmentInputs() const
+QList<TaxAdjustment> PayrollPageState::adjustmentsCoveringRows() const
 {
-    // Without the month's stored figures a row would go out with zeros over them.
-    if (!taxDataReady())
-        return std::nullopt;
     // Every row is covered: an employee added to the sheet has no stored adjustment yet.
     QList<TaxAdjustment> adjustments = m_taxAdjustmentsByMonth.value(m_selectedMonth);
     const QHash<qint64, int> stored = m_adjustmentsByMonthIndex.value(m_selectedMonth);
@@ -59,6 +103,15 @@ std::optional<QList<TaxAdjustment>> PayrollPageState::buildTaxAdjustmentInputs()
         added.payrollMonth = m_selectedMonth;
         adjustments.append(added);
     }
+    return adjustments;
+}
+
+std::optional<QList<TaxAdjustment>> PayrollPageState::buildTaxAdjustmentInputs() const
+{
+    // Without the month's stored figures a row would go out with zeros over them.
+    if (!taxDataReady())
+        return std::nullopt;
+    QList<TaxAdjustment> adjustments = adjustmentsCoveringRows();
     for (TaxAdjustment &adjustment : adjustments) {
         const auto read = [this, &adjustment](const char *kind) -> std::optional<Money> {
             const auto typed = parseAmountText(taxCellText(taxCellKey(adjustment.employeeId, QString::fromLatin1(kind))));
@@ -81,6 +134,11 @@ std::optional<QList<TaxAdjustment>> PayrollPageState::buildTaxAdjustmentInputs()
 
 QCoro::Task<bool> PayrollPageState::savePayrollChanges()
 {
+    // The save reloads the sheet, which would drop the copy when it lands.
+    if (m_copyingPreviousMonth) {
+        showPayrollMessage(QString::fromUtf8(kSaveDuringCopy), true);
+        co_return false;
+    }
     if (m_taxDirty)
         co_return co_await savePayrollSheetAndTax();
     if (m_sheetDirty)
@@ -106,17 +164,37 @@ QCoro::Task<bool> PayrollPageState::savePayrollSheet(bool showMessage)
 {
     if (m_saving || m_records.isEmpty() || !sheetEditable())
         co_return false;
-    // The personal tax goes out as computed from the cells sent beside it, never as a stale text.
-    if (!personalTaxComputable()) {
-        showPayrollMessage(QString::fromUtf8(kTaxDataNotRead), true);
+    QPointer<PayrollPageState> self(this);
+    setFlag(m_saving, true);
+    // The personal tax goes out as computed from the cells sent beside it and from a year to date
+    // read after the last save of an earlier month, never as a stale text.
+    const bool computable = co_await readYearToDateFirst(QString::fromUtf8(kTaxDataNotRead));
+    if (!self)
+        co_return false;
+    std::optional<QList<PayrollRecordInput>> inputs;
+    if (computable) {
+        applyComputedPersonalTax();
+        inputs = buildRecordInputs();
+    }
+    if (!inputs) {
+        setFlag(m_saving, false);
         co_return false;
     }
-    if (applyComputedPersonalTax())
-        Q_EMIT changed();
-    std::optional<QList<PayrollRecordInput>> inputs = buildRecordInputs();
-    if (!inputs)
-        co_return false;
     co_return co_await sendPayrollSheet(m_selectedMonth, std::move(*inputs), showMessage);
+}
+
+QCoro::Task<> PayrollPageState::savedMonth(QCoro::Task<> save, QString month)
+{
+    QPointer<PayrollPageState> self(this);
+    try {
+        co_await std::move(save);
+    } catch (...) {
+        if (self)
+            m_monthVersions.written(month);
+        throw;
+    }
+    if (self)
+        m_monthVersions.written(month);
 }
 
 QCoro::Task<bool> PayrollPageState::sendPayrollSheet(QString month, QList<PayrollRecordInput> inputs, bool showMessage)
@@ -124,57 +202,143 @@ QCoro::Task<bool> PayrollPageState::sendPayrollSheet(QString month, QList<Payrol
     QPointer<PayrollPageState> self(this);
     setFlag(m_saving, true);
     const PayrollRepositoryPtr repository = m_inputs.repository;
+    const QList<PayrollRecordInput> sent = inputs;
+    bool saved = false;
+    bool answerLost = false;
     try {
-        co_await repository->saveRecords(month, std::move(inputs));
-        if (!self)
-            co_return false;
-        if (m_selectedMonth == month) {
-            co_await loadPayrollSheet(false);
-            if (!self)
-                co_return false;
-        }
-        if (showMessage)
-            showPayrollMessage(QStringLiteral("工资表已保存"));
-        setFlag(m_saving, false);
-        co_return true;
+        co_await savedMonth(repository->saveRecords(month, std::move(inputs)), month);
+        saved = true;
     } catch (const std::exception &error) {
         if (!self)
             co_return false;
-        showPayrollMessage(kestrin::backend::userErrorText(error), true);
+        answerLost = kestrin::backend::isAnswerLost(std::current_exception());
+        if (!answerLost)
+            showPayrollMessage(kestrin::backend::userErrorText(error), true);
     }
+    if (!self)
+        co_return false;
+    if (answerLost) {
+        saved = co_await checkLostSheetSave(month, sent);
+        if (!self)
+            co_return false;
+    } else if (saved && m_selectedMonth == month) {
+        co_await loadPayrollSheet(false);
+        if (!self)
+            co_return false;
+    }
+    if (saved && showMessage)
+        showPayrollMessage(QStringLiteral("工资表已保存"));
     setFlag(m_saving, false);
-    co_return false;
+    co_return saved;
+}
+
+QCoro::Task<bool> PayrollPageState::checkLostSheetSave(QString month, QList<PayrollRecordInput> sent)
+{
+    QPointer<PayrollPageState> self(this);
+    const PayrollRepositoryPtr repository = m_inputs.repository;
+    const std::shared_ptr<kestrin::backend::ChangeLedger> changes = repository->changes();
+    const quint64 begunAt = changes->readBegins();
+    std::optional<PayrollSheet> stored;
+    try {
+        stored = co_await repository->fetchSheet(month);
+    } catch (...) {
+        // Told below; the entry stays until a read shows the sheet.
+    }
+    if (!self)
+        co_return false;
+    if (!stored) {
+        showPayrollMessage(QString::fromUtf8(kSheetSaveUnansweredUnchecked), true);
+        co_return false;
+    }
+    changes->settle(payrollSheetKey(month), begunAt);
+    if (!storedRowsShow(sent, stored->records)) {
+        showPayrollMessage(QString::fromUtf8(kSheetSaveUnansweredNotSaved), true);
+        co_return false;
+    }
+    if (m_selectedMonth == month)
+        co_await loadPayrollSheet(false);
+    co_return bool(self);
+}
+
+QCoro::Task<bool> PayrollPageState::checkLostTaxSave(QString month, QList<TaxAdjustment> sent)
+{
+    QPointer<PayrollPageState> self(this);
+    const PayrollRepositoryPtr repository = m_inputs.repository;
+    const std::shared_ptr<kestrin::backend::ChangeLedger> changes = repository->changes();
+    const quint64 begunAt = changes->readBegins();
+    std::optional<QList<TaxAdjustment>> stored;
+    try {
+        const PayrollMonthBatch<TaxAdjustment> batch = co_await repository->fetchTaxAdjustmentsForMonths({month});
+        stored = batch.isEmpty() ? QList<TaxAdjustment>() : batch.first().second;
+    } catch (...) {
+        // Told below; the entry stays until a read shows the adjustments.
+    }
+    if (!self)
+        co_return false;
+    if (!stored) {
+        showPayrollMessage(QString::fromUtf8(kTaxSaveUnansweredUnchecked), true);
+        co_return false;
+    }
+    changes->settle(payrollTaxKey(month), begunAt);
+    if (!storedAdjustmentsShow(sent, *stored)) {
+        showPayrollMessage(QString::fromUtf8(kTaxSaveUnansweredNotSaved), true);
+        co_return false;
+    }
+    co_return true;
 }
 
 QCoro::Task<bool> PayrollPageState::savePayrollSheetAndTax()
 {
     if (m_savingTax || m_saving || !sheetEditable() || m_records.isEmpty())
         co_return false;
-    if (!taxDataReady() || !personalTaxComputable()) {
+    QPointer<PayrollPageState> self(this);
+    const QString month = m_selectedMonth;
+    setFlag(m_savingTax, true);
+    const bool computable = co_await readYearToDateFirst(QString::fromUtf8(kTaxDataNotRead));
+    if (!self)
+        co_return false;
+    if (computable && !taxDataReady())
         showPayrollMessage(QString::fromUtf8(kTaxDataNotRead), true);
+    if (!computable || !taxDataReady()) {
+        setFlag(m_savingTax, false);
         co_return false;
     }
     const std::optional<QList<TaxAdjustment>> inputs = buildTaxAdjustmentInputs();
     if (!inputs) {
         showPayrollMessage(firstCellAmountProblem(m_taxCells).value_or(QStringLiteral("请检查个税扣除金额格式")), true);
+        setFlag(m_savingTax, false);
         co_return false;
     }
-    QPointer<PayrollPageState> self(this);
-    const QString month = m_selectedMonth;
     setMonthAdjustments(month, *inputs);
     applyComputedPersonalTax();
     // The rows are taken now, with the tax just computed: the sheet goes out for this month even
     // though it is sent after the tax data.
     std::optional<QList<PayrollRecordInput>> rows = buildRecordInputs();
     if (!rows) {
-        Q_EMIT changed();
+        setFlag(m_savingTax, false);
         co_return false;
     }
-    m_savingTax = true;
-    Q_EMIT changed();
     const PayrollRepositoryPtr repository = m_inputs.repository;
+    bool taxSaved = false;
+    bool taxAnswerLost = false;
     try {
-        co_await repository->saveTaxAdjustments(month, *inputs);
+        co_await savedMonth(repository->saveTaxAdjustments(month, *inputs), month);
+        taxSaved = true;
+    } catch (const std::exception &error) {
+        if (!self)
+            co_return false;
+        taxAnswerLost = kestrin::backend::isAnswerLost(std::current_exception());
+        if (!taxAnswerLost)
+            showPayrollMessage(kestrin::backend::userErrorText(error), true);
+    }
+    if (self && taxAnswerLost)
+        taxSaved = co_await checkLostTaxSave(month, *inputs);
+    if (!taxSaved) {
+        if (self)
+            setFlag(m_savingTax, false);
+        co_return false;
+    }
+    try {
         if (!self) {
             // The sheet carries the tax computed from these adjustments: once they are stored it
             // goes out too, whatever became of the page.
@@ -211,6 +375,10 @@ QCoro::Task<> PayrollPageState::submitPayrollSheet()
 {
     if (m_submitting || m_records.isEmpty() || !sheetEditable())
         co_return;
+    if (!submissionHeldText().isEmpty()) {
+        showPayrollMessage(QString::fromUtf8(kSubmissionHeld), true);
+        co_return;
+    }
     QPointer<PayrollPageState> self(this);
     const QString month = m_selectedMonth;
     const std::shared_ptr<PayrollPrompts> prompts = m_inputs.prompts;
@@ -218,15 +386,42 @@ QCoro::Task<> PayrollPageState::submitPayrollSheet()
         {QStringLiteral("提交工资审批"),
          QStringLiteral("将先保存 ") + month + QStringLiteral(" 工资表，再提交审批。提交后将不能继续编辑。"),
          QStringLiteral("确认提交"), false});
-    if (!self || !confirmed || m_submitting || m_selectedMonth != month)
+    if (!self || !confirmed || m_submitting)
         co_return;
-    // The sheet submitted carries the tax computed now: a stored figure that differs is saved first.
-    if (!personalTaxComputable()) {
-        showPayrollMessage(QString::fromUtf8(kTaxDataNotRead), true);
+    if (m_selectedMonth != month) {
+        showPayrollMessage(QStringLiteral("月份已切换，") + month + QStringLiteral(" 工资表未提交审批"), true);
+        co_return;
+    }
+    if (monthLocked()) {
+        showPayrollMessage(QString::fromUtf8(kSubmissionDuringSave), true);
+        co_return;
+    }
+    setFlag(m_submitting, true);
+    // The sheet submitted carries the tax computed from a year to date read now, after every save
+    // before it; a stored figure that differs is saved first.
+    m_yearToDateError.reset();
+    try {
+        co_await runPayrollRecomputeOnce(false, true);
+    } catch (...) {
+        // Told below: the tax cannot be computed.
+    }
+    if (!self)
+        co_return;
+    bool computable = false;
+    if (!m_yearToDateError) {
+        computable = co_await readYearToDateFirst(QString::fromUtf8(kTaxDataNotReadForSubmission));
+        if (!self)
+            co_return;
+    }
+    if (!computable) {
+        if (m_yearToDateError)
+            showPayrollMessage(QString::fromUtf8(kTaxDataNotReadForSubmission) + QStringLiteral("（个税数据读取失败：")
+                                   + *m_yearToDateError + QStringLiteral("）。请点击“重新读取个税数据”后再提交"),
+                               true);
+        setFlag(m_submitting, false);
         co_return;
     }
     recomputePersonalTaxOfSheet();
-    setFlag(m_submitting, true);
     const bool saved = co_await savePayrollChanges();
     if (!self)
         co_return;

@@ -2,6 +2,8 @@
 // cumulative values), the payroll item configuration and the rate table.
 #include "app/finance/payroll/payroll_page_state.h"
 
+#include "app/backend/answer_lost.h"
+#include "app/backend/change_ledger.h"
 #include "app/backend/user_error_text.h"
 #include "app/finance/payroll/payroll_months.h"
 
@@ -9,7 +11,7 @@ namespace kestrin::finance {
 
 namespace {
 
-const char *const kTaxDataNotLoaded = "个税数据未加载，请刷新后再试";
+const char *const kTaxDataNotLoaded = "个税数据未加载，请点击“重新读取个税数据”后再试";
 
 bool isRootPayrollItem(const PayrollItem &item)
 {
@@ -49,8 +51,12 @@ QCoro::Task<> PayrollPageState::copyPreviousMonthDeductions()
          QStringLiteral("将 ") + previous + QStringLiteral(" 的专项附加扣除和其他扣除复制到 ") + m_selectedMonth
              + QStringLiteral("，是否继续？"),
          QStringLiteral("确认复制"), false});
-    if (!self || !confirmed || !taxDataReady() || monthLocked())
+    if (!self || !confirmed)
         co_return;
+    if (shiftedPayrollMonth(m_selectedMonth, -1) != previous || !taxDataReady() || monthLocked()) {
+        showPayrollMessage(QStringLiteral("工资表已重新加载，未复制上月扣除数据，请重新复制"), true);
+        co_return;
+    }
     const QHash<qint64, int> sourceIndex = m_adjustmentsByMonthIndex.value(previous);
     QList<TaxAdjustment> adjustments = m_taxAdjustmentsByMonth.value(m_selectedMonth);
     QSet<qint64> copied;
@@ -72,6 +78,7 @@ QCoro::Task<> PayrollPageState::copyPreviousMonthDeductions()
         m_taxCells[key] = cell;
     setMonthAdjustments(m_selectedMonth, std::move(adjustments));
     m_taxDirty = true;
+    recomputePersonalTaxOfSheet();
     Q_EMIT changed();
     showPayrollMessage(QStringLiteral("已复制上月扣除数据，请确认后保存"));
 }
@@ -86,21 +93,35 @@ QCoro::Task<> PayrollPageState::writeInitialCumulativeValues()
         showPayrollMessage(QString::fromUtf8(kTaxDataNotLoaded), true);
         co_return;
     }
-    QList<TaxAdjustment> list = buildTaxAdjustmentInputs().value_or(m_taxAdjustmentsByMonth.value(m_selectedMonth));
-    if (list.isEmpty()) {
+    const QList<TaxAdjustment> offered = adjustmentsCoveringRows();
+    if (offered.isEmpty()) {
         showPayrollMessage(QStringLiteral("当前月份暂无员工工资记录"));
         co_return;
     }
+    const QString month = m_selectedMonth;
     const std::shared_ptr<PayrollPrompts> prompts = m_inputs.prompts;
-    const std::optional<TaxAdjustment> answer = co_await prompts->editCumulativeValues(list);
-    if (!self || !answer || !taxDataReady() || monthLocked())
+    const std::optional<TaxAdjustment> answer = co_await prompts->editCumulativeValues(offered);
+    if (!self || !answer)
         co_return;
-    for (TaxAdjustment &adjustment : list)
-        if (adjustment.employeeId == answer->employeeId)
-            adjustment = *answer;
-    fillTaxAdjustmentCells(list, m_selectedMonth);
+    if (month != m_selectedMonth || !taxDataReady() || monthLocked()) {
+        showPayrollMessage(QStringLiteral("工资表已重新加载，初始化累计数未写入，请重新填写"), true);
+        co_return;
+    }
+    // Only the answered employee's initial values change; every typed tax cell stays as typed.
+    QList<TaxAdjustment> list = adjustmentsCoveringRows();
+    for (TaxAdjustment &adjustment : list) {
+        if (adjustment.employeeId != answer->employeeId)
+            continue;
+        adjustment.initialCumulativeIncome = answer->initialCumulativeIncome;
+        adjustment.initialCumulativeLegalDeduction = answer->initialCumulativeLegalDeduction;
+        adjustment.initialCumulativeSpecialDeduction = answer->initialCumulativeSpecialDeduction;
+        adjustment.initialCumulativeAdditionalDeduction = answer->initialCumulativeAdditionalDeduction;
+        adjustment.initialCumulativeOtherDeduction = answer->initialCumulativeOtherDeduction;
+        adjustment.initialCumulativeTaxPaid = answer->initialCumulativeTaxPaid;
+    }
     setMonthAdjustments(m_selectedMonth, std::move(list));
     m_taxDirty = true;
+    recomputePersonalTaxOfSheet();
     Q_EMIT changed();
     showPayrollMessage(QStringLiteral("初始化累计数已写入，请点击保存生效"));
 }
@@ -122,8 +143,14 @@ QCoro::Task<> PayrollPageState::configurePayrollItems()
     const PayrollRepositoryPtr repository = m_inputs.repository;
     const std::shared_ptr<PayrollPrompts> prompts = m_inputs.prompts;
     bool applying = false;
+    const std::shared_ptr<kestrin::backend::ChangeLedger> changes = repository->changes();
+    const quint64 begunAt = changes->readBegins();
     try {
         QList<PayrollItem> stored = co_await repository->fetchAllItems();
+        // The stored items show what an item write whose answer was lost did.
+        for (const kestrin::backend::ChangeEntry &entry : changes->entriesWithPrefix(u"payroll-item"))
+            for (const QString &key : entry.keys)
+                changes->settle(key, begunAt);
         if (stored.isEmpty()) {
             co_await repository->initDefaultItems();
             stored = co_await repository->fetchAllItems();
@@ -194,7 +221,10 @@ QCoro::Task<> PayrollPageState::configurePayrollItems()
     } catch (const std::exception &error) {
         if (!self)
             co_return;
-        showPayrollMessage(kestrin::backend::userErrorText(error), true);
+        if (kestrin::backend::isAnswerLost(std::current_exception()))
+            showPayrollMessage(QStringLiteral("工资项配置未收到答复，结果未知，可能已经生效。请再次打开“设置工资项”核对后再操作"), true);
+        else
+            showPayrollMessage(kestrin::backend::userErrorText(error), true);
     }
     if (applying)
         m_applyingItemConfig = false;

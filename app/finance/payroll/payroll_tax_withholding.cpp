@@ -3,6 +3,7 @@
 // the rate table and what was already withheld is subtracted. The selected month reads the cells.
 #include "app/finance/payroll/payroll_page_state.h"
 
+#include "app/backend/change_ledger.h"
 #include "app/backend/user_error_text.h"
 #include "app/finance/payroll/payroll_concurrent.h"
 #include "app/finance/payroll/payroll_months.h"
@@ -183,9 +184,11 @@ QList<MonthlyTaxLine> PayrollPageState::computeTaxLinesForMonth() const
 bool PayrollPageState::isYearToDateCached() const
 {
     const QStringList months = yearToDateMonths();
-    return std::all_of(months.cbegin(), months.cend(), [this](const QString &month) {
-        return m_recordsByMonth.contains(month) && m_taxAdjustmentsByMonth.contains(month);
-    });
+    return std::all_of(months.cbegin(), months.cend(),
+                       [this](const QString &month) {
+                           return m_recordsByMonth.contains(month) && m_taxAdjustmentsByMonth.contains(month);
+                       })
+           && m_monthVersions.cacheFreshFor(m_selectedMonth, months);
 }
 
 bool PayrollPageState::applyComputedPersonalTax(std::optional<qint64> onlyEmployee)
@@ -279,6 +282,34 @@ QCoro::Task<> PayrollPageState::runPayrollRecomputeOnce(bool showLoading, bool f
         std::rethrow_exception(failure);
 }
 
+QCoro::Task<> PayrollPageState::retryYearToDateRead()
+{
+    if (m_loadingTaxData || !isPayrollManagementTab())
+        co_return;
+    co_await runPayrollRecomputeOnce(true, true);
+}
+
+QCoro::Task<bool> PayrollPageState::readYearToDateFirst(const QString &refusal)
+{
+    QPointer<PayrollPageState> self(this);
+    if (!personalTaxComputable()) {
+        try {
+            co_await runPayrollRecomputeOnce();
+        } catch (...) {
+            // Told below: the tax cannot be computed.
+        }
+        if (!self)
+            co_return false;
+    }
+    if (personalTaxComputable())
+        co_return true;
+    QString text = refusal;
+    if (m_yearToDateError)
+        text += QStringLiteral("（个税数据读取失败：") + *m_yearToDateError + QStringLiteral("）");
+    showPayrollMessage(text + QStringLiteral("。请点击“重新读取个税数据”，已填写的内容会保留"), true);
+    co_return false;
+}
+
 QCoro::Task<> PayrollPageState::loadYearToDateTaxData(bool showLoading)
 {
     QPointer<PayrollPageState> self(this);
@@ -286,12 +317,17 @@ QCoro::Task<> PayrollPageState::loadYearToDateTaxData(bool showLoading)
     const QList<PayrollRecord> rows = m_records;
     const QStringList months = payrollMonthOptions(month);
     const PayrollRepositoryPtr repository = m_inputs.repository;
+    PayrollMonthVersions::Seen seen = m_monthVersions.seen(months);
+    const std::shared_ptr<kestrin::backend::ChangeLedger> changes = repository->changes();
+    const quint64 begunAt = changes->readBegins();
     m_loadingTaxData = true;
     if (showLoading)
         Q_EMIT changed();
     try {
         auto [recordBatch, adjustmentBatch] = co_await bothOfPayroll(repository->fetchRecordsForMonths(months),
                                                                      repository->fetchTaxAdjustmentsForMonths(months));
+        // The month's adjustments as stored show whether a tax save whose answer was lost went through.
+        changes->settle(payrollTaxKey(month), begunAt);
         if (!self)
             co_return;
         QMap<QString, QList<PayrollRecord>> recordCache;
@@ -311,14 +347,23 @@ QCoro::Task<> PayrollPageState::loadYearToDateTaxData(bool showLoading)
                 adjusted.insert(row.employeeId);
             }
         setCaches(std::move(recordCache), std::move(adjustmentCache));
+        m_monthVersions.cacheRead(std::move(seen));
+        m_yearToDateError.reset();
         if (m_selectedMonth == month) {
+            // What the user typed into the tax cells stays over the values read.
+            PayrollCellMap typed;
+            if (m_taxDirty)
+                typed = m_taxCells;
             fillTaxAdjustmentCells(m_taxAdjustmentsByMonth.value(month), month);
+            for (const auto &[key, cell] : typed)
+                m_taxCells[key] = cell;
             recomputePersonalTaxOfSheet();
         }
     } catch (const std::exception &error) {
         if (!self)
             co_return;
-        showPayrollMessage(kestrin::backend::userErrorText(error), true);
+        m_yearToDateError = kestrin::backend::userErrorText(error);
+        showPayrollMessage(*m_yearToDateError, true);
     }
     m_loadingTaxData = false;
     Q_EMIT changed();

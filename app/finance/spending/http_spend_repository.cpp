@@ -1,8 +1,11 @@
 #include "app/finance/spending/http_spend_repository.h"
 
+#include "app/backend/change_ledger.h"
 #include "app/backend/multipart_upload.h"
 #include "app/backend/when_all.h"
 #include "app/finance/spending/spend_document_detail.h"
+
+#include <QUuid>
 
 namespace kestrin::finance {
 
@@ -41,7 +44,10 @@ QString documentPath(FinanceSpendScene scene, qint64 id)
 
 }  // namespace
 
-HttpSpendRepository::HttpSpendRepository(ApiClientPtr client) : m_client(std::move(client)) {}
+HttpSpendRepository::HttpSpendRepository(ApiClientPtr client) : m_client(std::move(client))
+{
+    m_changes = m_client->changes();
+}
 
 QCoro::Task<SpendDocumentList> HttpSpendRepository::fetchSpendDocuments()
 {
@@ -75,7 +81,11 @@ QCoro::Task<Json> HttpSpendRepository::fetchSpendDraft(FinanceSpendScene scene, 
 {
     const ApiClientPtr client = m_client;
     const Json reply = co_await kestrin::backend::getJson(*client, documentPath(scene, id));
-    co_return asStringKeyedMap(jsonAt(reply, "data"));
+    // An answer without the document is no read of it: a blank form must not save over it.
+    const Json &data = jsonAt(reply, "data");
+    if (!data.is_object())
+        throw kestrin::backend::ApiException(QStringLiteral("未读取到单据内容"));
+    co_return asStringKeyedMap(data);
 }
 
 QCoro::Task<QList<OffsettableAdvance>> HttpSpendRepository::fetchOffsettableAdvances()
@@ -90,10 +100,16 @@ QCoro::Task<QList<OffsettableAdvance>> HttpSpendRepository::fetchOffsettableAdva
     co_return advances;
 }
 
-QCoro::Task<> HttpSpendRepository::createSpendDocument(FinanceSpendScene scene, Json body)
+QCoro::Task<> HttpSpendRepository::createSpendDocument(FinanceSpendScene scene, Json body, SpendChange change)
 {
     const ApiClientPtr client = m_client;
-    co_await kestrin::backend::postJson(*client, spendEndpoint(scene), {}, std::move(body));
+    // A caller that names no key sends a document of its own.
+    if (change.key.isEmpty())
+        change.key = spendChangeKey(scene, QStringLiteral("new-") + QUuid::createUuid().toString(QUuid::WithoutBraces));
+    if (change.action.isEmpty())
+        change.action = QStringLiteral("保存") + spendSceneTitle(scene);
+    co_await kestrin::backend::postChange(*client, {{change.key}, change.action, change.owner}, spendEndpoint(scene), {},
+                                          std::move(body));
 }
 
 QCoro::Task<SpendAttachmentFile> HttpSpendRepository::uploadSpendAttachment(LocalSpendFile file, QString fileName,

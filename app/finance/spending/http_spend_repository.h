@@ -15,7 +15,7 @@ public:
     QCoro::Task<SpendDocumentDetail> fetchSpendDocumentDetail(qint64 id, FinanceSpendScene scene) override;
     QCoro::Task<Json> fetchSpendDraft(FinanceSpendScene scene, qint64 id) override;
     QCoro::Task<QList<OffsettableAdvance>> fetchOffsettableAdvances() override;
-    QCoro::Task<> createSpendDocument(FinanceSpendScene scene, Json body) override;
+    QCoro::Task<> createSpendDocument(FinanceSpendScene scene, Json body, SpendChange change = {}) override;
     QCoro::Task<SpendAttachmentFile> uploadSpendAttachment(LocalSpendFile file, QString fileName, QString folder) override;
 
     const kestrin::backend::ApiClientPtr &client() const { return m_client; }

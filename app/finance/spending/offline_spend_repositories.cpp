@@ -40,7 +40,7 @@ QCoro::Task<QList<OffsettableAdvance>> DemoSpendRepository::fetchOffsettableAdva
     co_return demoOffsettableAdvances();
 }
 
-QCoro::Task<> DemoSpendRepository::createSpendDocument(FinanceSpendScene, Json)
+QCoro::Task<> DemoSpendRepository::createSpendDocument(FinanceSpendScene, Json, SpendChange)
 {
     co_await QCoro::sleepFor(240ms);
 }
@@ -76,7 +76,7 @@ QCoro::Task<QList<OffsettableAdvance>> UnavailableSpendRepository::fetchOffsetta
     co_return {};
 }
 
-QCoro::Task<> UnavailableSpendRepository::createSpendDocument(FinanceSpendScene, Json)
+QCoro::Task<> UnavailableSpendRepository::createSpendDocument(FinanceSpendScene, Json, SpendChange)
 {
     throw sessionUnavailableError();
     co_return;

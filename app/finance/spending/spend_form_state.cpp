@@ -2,8 +2,12 @@
 
 #include "app/backend/answer_lost.h"
 #include "app/backend/app_errors.h"
+#include "app/backend/change_ledger.h"
+#include "app/backend/user_error_text.h"
 #include "app/business/shared/answer_lost_notice.h"
 #include "app/ui/controls/page_stack.h"
+
+#include <QUuid>
 
 namespace kestrin::finance {
 
@@ -33,9 +37,101 @@ QCoro::Task<Json> uploadedAttachments(SpendRepositoryPtr repository, SpendSaveRe
     co_return list;
 }
 
+// Whether a document read back shows every field a save sent. "submit" is what the save asked
+// for, not a field; members sent empty (null) may be left out of the record.
+bool spendRecordShows(Json sent, const Json &read)
+{
+    sent.erase("submit");
+    for (auto it = sent.begin(); it != sent.end();) {
+        if (it->is_null())
+            it = sent.erase(it);
+        else
+            ++it;
+    }
+    return kestrin::backend::recordShows(sent, read);
+}
+
+const char *const kHeldNotice = "提交未收到答复，结果未知，正在核对。请点击“重新核对”，核对前不会再次提交";
+
 }  // namespace
 
-SpendFormState::SpendFormState(SpendFormInputs inputs, QObject *parent) : QObject(parent), m_inputs(std::move(inputs)) {}
+SpendFormState::SpendFormState(SpendFormInputs inputs, QObject *parent) : QObject(parent), m_inputs(std::move(inputs))
+{
+    if (m_inputs.repository)
+        connect(m_inputs.repository->changes().get(), &kestrin::backend::ChangeLedger::changed, this,
+                &SpendFormState::changed);
+}
+
+bool SpendFormState::sendLocked() const
+{
+    return !m_changeKey.isEmpty() && m_inputs.repository
+           && m_inputs.repository->changes()->statusOf(m_changeKey) == kestrin::backend::ChangeStatus::outcomeUnknown;
+}
+
+QString SpendFormState::heldNotice() const
+{
+    if (!sendLocked())
+        return {};
+    return m_checking ? QStringLiteral("正在核对提交结果…") : QString::fromUtf8(kHeldNotice);
+}
+
+QCoro::Task<> SpendFormState::checkLostSave()
+{
+    const std::shared_ptr<kestrin::backend::ChangeLedger> changes = m_inputs.repository->changes();
+    const kestrin::backend::ChangeEntry *entry = changes->entryFor(m_changeKey);
+    if (m_checking || !entry || entry->status != kestrin::backend::ChangeStatus::outcomeUnknown || !entry->sent)
+        co_return;
+    const QPointer<SpendFormState> self(this);
+    const Json sent = *entry->sent;
+    const QString key = m_changeKey;
+    const FinanceSpendScene scene = m_savedScene;
+    const SpendRepositoryPtr repository = m_inputs.repository;
+    const std::optional<qint64> draftId = m_inputs.draftId;
+    m_checking = true;
+    Q_EMIT changed();
+    const quint64 begunAt = changes->readBegins();
+    std::optional<bool> written;
+    QString failure;
+    try {
+        QList<qint64> candidates;
+        if (draftId) {
+            candidates.append(*draftId);
+        } else {
+            const SpendDocumentList list = co_await repository->fetchSpendDocuments();
+            for (const SpendListFailure &failed : list.failures)
+                if (failed.scene == scene)
+                    std::rethrow_exception(failed.error);
+            for (const SpendDocument &document : list.documents)
+                if (document.scene == scene)
+                    candidates.append(document.id);
+        }
+        written = false;
+        for (const qint64 id : std::as_const(candidates)) {
+            if (spendRecordShows(sent, co_await repository->fetchSpendDraft(scene, id))) {
+                written = true;
+                break;
+            }
+        }
+    } catch (...) {
+        failure = kestrin::backend::userErrorText(std::current_exception());
+    }
+    if (!self)
+        co_return;
+    m_checking = false;
+    if (!written) {
+        Q_EMIT changed();
+        Q_EMIT message(QStringLiteral("核对失败：") + failure + QStringLiteral("。请稍后点击“重新核对”"));
+        co_return;
+    }
+    changes->settle(key, begunAt);
+    Q_EMIT changed();
+    if (*written) {
+        Q_EMIT message(QStringLiteral("已核对：") + spendSceneTitle(scene) + QStringLiteral("已保存"));
+        co_await finish(m_lostOutcome);
+        co_return;
+    }
+    Q_EMIT message(QStringLiteral("已核对：单据未保存，填写的内容已保留，可以重新提交"));
+}
 
 SpendFormState::~SpendFormState() = default;
 
@@ -43,8 +139,8 @@ QCoro::Task<> SpendFormState::save(bool submit)
 {
     if (m_loading || m_saving)
         co_return;
-    if (m_sendLocked) {
-        Q_EMIT message(kestrin::business::kAnswerLostNotice);
+    if (sendLocked()) {
+        Q_EMIT message(QString::fromUtf8(kHeldNotice));
         co_return;
     }
     if (draftUnread()) {
@@ -58,6 +154,7 @@ QCoro::Task<> SpendFormState::save(bool submit)
     const SpendLateResultHandler late = m_lateResult;
     const SpendAnswerLostHandler answerLost = m_answerLost;
     const FinanceCreateOutcome outcome = submit ? FinanceCreateOutcome::submitted : FinanceCreateOutcome::draftSaved;
+    bool lostSave = false;
     try {
         if (const auto failed = checkBeforeSave(submit)) {
             Q_EMIT changed();  // line marks may have changed
@@ -66,6 +163,13 @@ QCoro::Task<> SpendFormState::save(bool submit)
         }
         SpendSaveRequest request = saveRequest();
         const SpendRepositoryPtr repository = m_inputs.repository;
+        if (m_changeKey.isEmpty())
+            m_changeKey = spendChangeKey(request.scene, QStringLiteral("new-") + QUuid::createUuid().toString(QUuid::WithoutBraces));
+        m_savedScene = request.scene;
+        m_lostOutcome = outcome;
+        const SpendChange change{m_changeKey,
+                                 (submit ? QStringLiteral("提交") : QStringLiteral("保存")) + spendSceneTitle(request.scene),
+                                 this};
         m_saving = true;
         Q_EMIT changed();
         if (request.attachmentsKey) {
@@ -74,7 +178,7 @@ QCoro::Task<> SpendFormState::save(bool submit)
             request.body[key] = std::move(attachments);
         }
         request.body["submit"] = submit;
-        co_await repository->createSpendDocument(request.scene, std::move(request.body));
+        co_await repository->createSpendDocument(request.scene, std::move(request.body), change);
         if (!self) {
             if (late)
                 late(outcome, QString());
@@ -84,13 +188,16 @@ QCoro::Task<> SpendFormState::save(bool submit)
     } catch (const kestrin::ui::MoneyOverflow &) {
         if (self)
             Q_EMIT message(failurePrefix + QStringLiteral("金额超出可处理的范围，请检查金额"));
+    } catch (const kestrin::backend::ChangeHeldError &held) {
+        if (self)
+            Q_EMIT message(kestrin::backend::userErrorText(held));
     } catch (...) {
         if (kestrin::backend::isAnswerLost(std::current_exception())) {
-            // The document may have been made: a second press could make it twice.
+            // The document may have been made: the ledger holds the save until a check settles it.
             const QString notice = kestrin::business::kAnswerLostNotice;
             if (self) {
-                m_sendLocked = true;
                 Q_EMIT message(notice);
+                lostSave = true;
             } else if (late) {
                 late(std::nullopt, notice);
             }
@@ -108,6 +215,8 @@ QCoro::Task<> SpendFormState::save(bool submit)
         m_saving = false;
         Q_EMIT changed();
     }
+    if (self && lostSave)
+        co_await checkLostSave();
 }
 
 QCoro::Task<> SpendFormState::finish(FinanceCreateOutcome outcome)
@@ -140,6 +249,9 @@ QCoro::Task<> SpendFormState::loadDraft(FinanceSpendScene scene, QString failure
     const QPointer<SpendFormState> self(this);
     const SpendRepositoryPtr repository = m_inputs.repository;
     const qint64 id = m_inputs.draftId.value_or(0);
+    // A document opened again is held under its id: a save of it from any form holds it here too.
+    m_changeKey = spendChangeKey(scene, QString::number(id));
+    m_savedScene = scene;
     m_loading = true;
     m_draftLoadError.reset();
     Q_EMIT changed();

@@ -64,8 +64,14 @@ public:
 
     bool loading() const { return m_loading; }
     bool saving() const { return m_saving; }
-    // A save whose answer never came may have made the document: the form sends nothing more.
-    bool sendLocked() const { return m_sendLocked; }
+    // A save whose answer never came may have made the document: the space's change ledger holds
+    // it as outcome unknown, and the form sends nothing until a check settles it.
+    bool sendLocked() const;
+    // What the form says while sendLocked (with its "重新核对"); empty otherwise.
+    QString heldNotice() const;
+    // "重新核对": reads the documents and settles the lost save. Written: the form ends as after
+    // the save; not written: the typed form may be sent again.
+    QCoro::Task<> checkLostSave();
     // A re-opened document whose draft has not been read (still loading or failed): the form
     // takes no typing and cannot save over the stored draft.
     bool draftUnread() const { return m_inputs.draftId.has_value() && !m_draftRead; }
@@ -126,7 +132,10 @@ private:
     QPointer<QWidget> m_page;
     bool m_loading = false;
     bool m_saving = false;
-    bool m_sendLocked = false;
+    bool m_checking = false;
+    QString m_changeKey;  // set by the draft load or the first save
+    FinanceSpendScene m_savedScene = FinanceSpendScene::expenseReimbursement;
+    FinanceCreateOutcome m_lostOutcome = FinanceCreateOutcome::draftSaved;
     bool m_edited = false;
     bool m_draftRead = false;
     std::optional<QString> m_draftLoadError;

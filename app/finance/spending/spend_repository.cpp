@@ -1,11 +1,21 @@
 #include "app/finance/spending/spend_repository.h"
 
+#include "app/backend/change_ledger.h"
 #include "app/backend/session_api_client.h"
 #include "app/backend/session_store.h"
 #include "app/finance/spending/http_spend_repository.h"
 #include "app/finance/spending/offline_spend_repositories.h"
 
 namespace kestrin::finance {
+
+SpendRepository::SpendRepository() : m_changes(std::make_shared<kestrin::backend::ChangeLedger>()) {}
+
+SpendRepository::~SpendRepository() = default;
+
+QString spendChangeKey(FinanceSpendScene scene, const QString &document)
+{
+    return kestrin::backend::changeKey(u"spend", spendEndpoint(scene).section(QLatin1Char('/'), -1) + QLatin1Char(':') + document);
+}
 
 QString spendEndpoint(FinanceSpendScene scene)
 {

@@ -8,11 +8,14 @@
 #include "app/finance/spending/spend_records.h"
 
 #include <QCoroTask>
+#include <QObject>
+#include <QPointer>
 
 #include <exception>
 #include <memory>
 
 namespace kestrin::backend {
+class ChangeLedger;
 class SessionStore;
 }
 
@@ -55,20 +58,37 @@ inline constexpr const char *kReimbursementInvoiceFolder = "financial/expense-re
 // "/financial/expense-reimbursement", "/financial/payment", "/financial/personal-advance".
 QString spendEndpoint(FinanceSpendScene scene);
 
+// The key a spend save is held under in the space's change ledger: "spend:<kind path>:<id>" for a
+// saved document opened again, "spend:<kind path>:new-<form>" for a new one (one per open form).
+QString spendChangeKey(FinanceSpendScene scene, const QString &document);
+
+// What a save names for the ledger: the key, the action as the window names it, and the form
+// waiting for the outcome.
+struct SpendChange
+{
+    QString key;
+    QString action;
+    QPointer<const QObject> owner;
+};
+
 class SpendRepository
 {
 public:
-    virtual ~SpendRepository() = default;
+    SpendRepository();
+    virtual ~SpendRepository();
+
+    // The ledger the saves are held in: the signed-in space's for the live repository.
+    const std::shared_ptr<kestrin::backend::ChangeLedger> &changes() const { return m_changes; }
 
     // Fails only when nothing loaded and a kind failed: with the first failure in the order
     // reimbursement, payment, advance.
     virtual QCoro::Task<SpendDocumentList> fetchSpendDocuments() = 0;
     virtual QCoro::Task<SpendDocumentDetail> fetchSpendDocumentDetail(qint64 id, FinanceSpendScene scene) = 0;
-    // The document as saved ({} when its data is no object).
+    // The document as saved; an answer whose data is no object fails ("未读取到单据内容").
     virtual QCoro::Task<Json> fetchSpendDraft(FinanceSpendScene scene, qint64 id) = 0;
     virtual QCoro::Task<QList<OffsettableAdvance>> fetchOffsettableAdvances() = 0;
     // Saves (body "submit" false) or submits the document; reads nothing of the answer.
-    virtual QCoro::Task<> createSpendDocument(FinanceSpendScene scene, Json body) = 0;
+    virtual QCoro::Task<> createSpendDocument(FinanceSpendScene scene, Json body, SpendChange change = {}) = 0;
     virtual QCoro::Task<SpendAttachmentFile> uploadSpendAttachment(LocalSpendFile file, QString fileName, QString folder) = 0;
 
     QCoro::Task<Json> fetchPersonalAdvanceDraft(qint64 id) { return fetchSpendDraft(FinanceSpendScene::personalAdvance, id); }
@@ -83,6 +103,9 @@ public:
     {
         return createSpendDocument(FinanceSpendScene::expenseReimbursement, std::move(body));
     }
+
+protected:
+    std::shared_ptr<kestrin::backend::ChangeLedger> m_changes;
 };
 
 using SpendRepositoryPtr = std::shared_ptr<SpendRepository>;

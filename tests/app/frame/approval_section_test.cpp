@@ -308,7 +308,8 @@ TEST_F(ApprovalSectionTest, TheStartWorkspaceStaysWhileItsSpendFormSavesSoAFailu
 
     app.shell()->openApprovalCentre();
     fakes::waitForTask(centre()->openApprovalItem(ui::ApprovalBucket::todo, 5001, 101));
-    EVENTUALLY_TRUE(snacks.takeShown(QStringLiteral("正在保存，请等待保存完成")), 3000) << snacks.shownList().toStdString();
+    EVENTUALLY_TRUE(snacks.takeShown(QStringLiteral("正在保存支出单据，该审批暂未打开。保存完成后请从消息或审批列表再次打开")), 3000)
+        << snacks.shownList().toStdString();
     EXPECT_TRUE(centre()->state().startWorkspaceOpen());
     EXPECT_FALSE(centre()->state().selectedTask().has_value());
     spend.releaseCreates();
@@ -331,6 +332,8 @@ TEST_F(ApprovalSectionTest, AnEmbeddedSpendCreateWhoseAnswerWasLostReloadsTheSta
     fakes::FakeResponse dropped;
     dropped.closeWithoutResponse = true;
     app.backend.respond("POST", QStringLiteral("/financial/personal-advance"), dropped);
+    // The advances cannot be read, so the form's check cannot settle the lost create.
+    spend.setPageResponse("personal-advance", fakes::FakeResponse::envelope(nullptr, 500, QStringLiteral("服务繁忙")));
     startOnApprovalWithAdvanceWorkflow();
     ASSERT_NE(centre(), nullptr);
     fakes::waitForTask(centre()->state().switchApprovalBucket(ui::ApprovalBucket::initiated));

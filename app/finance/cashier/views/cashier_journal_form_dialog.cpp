@@ -288,7 +288,7 @@ QCoro::Task<> CashierJournalFormDialog::save()
     std::optional<QString> failure;
     bool answerLost = false;
     try {
-        co_await repository->createFundJournal(*draft);
+        co_await repository->createFundJournal(*draft, this);
     } catch (...) {
         answerLost = kestrin::backend::isAnswerLost(std::current_exception());
         if (!answerLost)

@@ -79,6 +79,7 @@ PayrollManagementView::PayrollManagementView(PayrollPageState &state,
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(16);
     column->addWidget(buildTabs(), 0, Qt::AlignLeft);
+    column->addWidget(buildTaxReadFailure());
     // Only the shown tab takes height.
     m_sheetPage = buildSheetPage();
     m_taxPage = buildTaxPage();
@@ -116,6 +117,40 @@ QWidget *PayrollManagementView::buildTabs()
     m_taxTab = tab(QStringLiteral("个税计算器"), QStringLiteral("calculate"), DesktopPayrollManagementTab::tax,
                    "desktop-payroll-tab-tax");
     return strip;
+}
+
+QWidget *PayrollManagementView::buildTaxReadFailure()
+{
+    auto *bar = new QFrame(this);
+    bar->setObjectName(QStringLiteral("desktop-payroll-tax-read-failure"));
+    bar->setAttribute(Qt::WA_StyledBackground);
+    bar->setStyleSheet(QStringLiteral("QFrame#desktop-payroll-tax-read-failure{background:#FFF4F2;border:1px solid #F3C8C2;"
+                                      "border-radius:8px;}"));
+    auto *row = new QHBoxLayout(bar);
+    row->setContentsMargins(12, 8, 12, 8);
+    row->setSpacing(12);
+    m_taxReadFailureText = payrollLabel(QString(), 12, 400, QColor(0xC8, 0x3B, 0x36), bar);
+    m_taxReadFailureText->setObjectName(QStringLiteral("desktop-payroll-tax-read-failure-text"));
+    m_taxReadFailureText->setWordWrap(true);
+    row->addWidget(m_taxReadFailureText, 1);
+    m_taxReadRetry = toolbarButton(QStringLiteral("重新读取个税数据"), QStringLiteral("refresh"),
+                                   QStringLiteral("desktop-payroll-tax-read-retry"), ButtonKind::outlined, bar);
+    connect(m_taxReadRetry, &QPushButton::clicked, this, [this] { m_state.retryYearToDateRead(); });
+    row->addWidget(m_taxReadRetry);
+    bar->hide();
+    m_taxReadFailure = bar;
+    return bar;
+}
+
+void PayrollManagementView::showTaxReadFailure()
+{
+    const std::optional<QString> &error = m_state.yearToDateError();
+    m_taxReadFailure->setVisible(error.has_value());
+    if (!error)
+        return;
+    kestrin::ui::setPlainText(m_taxReadFailureText, QStringLiteral("个税数据读取失败：") + *error
+                                                        + QStringLiteral("。个税无法计算，工资表暂不能保存；已填写的内容会保留。"));
+    m_taxReadRetry->setEnabled(!m_state.loadingTaxData() && !m_state.monthLocked());
 }
 
 void PayrollManagementView::showTabs()
@@ -185,6 +220,10 @@ QWidget *PayrollManagementView::buildSheetPage()
     flow->addWidget(m_statusChip);
     m_sheetUnsaved = payrollUnsavedChip(toolbar);
     flow->addWidget(m_sheetUnsaved);
+    m_submissionHeld = payrollLabel(QString(), 12, 600, ps::kSlate, toolbar);
+    m_submissionHeld->setObjectName(QStringLiteral("desktop-payroll-submission-held"));
+    m_submissionHeld->hide();
+    flow->addWidget(m_submissionHeld);
     m_approvals = toolbarButton(QStringLiteral("查看审批"), QStringLiteral("approval"), QStringLiteral("desktop-payroll-view-approvals"),
                                 ButtonKind::text, toolbar);
     connect(m_approvals, &QPushButton::clicked, this, [this] { m_state.openPayrollApprovals(); });
@@ -282,6 +321,7 @@ QWidget *PayrollManagementView::buildTaxPage()
 void PayrollManagementView::showState()
 {
     showTabs();
+    showTaxReadFailure();
     if (m_state.managementTab() == DesktopPayrollManagementTab::tax)
         showTax();
     else
@@ -310,6 +350,10 @@ void PayrollManagementView::showSheet()
     m_submit->setBusy(m_state.submitting());
     m_submit->setAllowed(controls.submitEnabled);
     m_sheetUnsaved->setVisible(controls.unsavedShown);
+    const QString held = m_state.submissionHeldText();
+    m_submissionHeld->setVisible(!held.isEmpty());
+    if (!held.isEmpty())
+        kestrin::ui::setPlainText(m_submissionHeld, QStringLiteral("提交审批：") + held);
     m_approvals->setVisible(controls.approvalsShown);
     // Moves that leave or reload the sheet wait for a running save.
     m_approvals->setEnabled(!m_state.monthLocked());
@@ -364,9 +408,11 @@ void PayrollManagementView::showTax()
     m_taxSave->setBusy(m_state.savingTax());
     m_taxSave->setAllowed(controls.saveEnabled);
 
-    const bool skeleton = m_state.loadingTaxData() && m_state.recordsByMonth().isEmpty();
+    // Lines computed from a year to date that is missing or stale are not shown.
+    const bool current = m_state.isYearToDateCached();
+    const bool skeleton = m_state.loadingTaxData() && !current;
     m_taxSkeleton->setVisible(skeleton);
-    if (skeleton) {
+    if (skeleton || !current) {
         m_taxTable->hide();
         m_taxEmpty->hide();
         return;

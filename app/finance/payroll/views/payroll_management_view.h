@@ -36,9 +36,11 @@ public:
 
 private:
     QWidget *buildTabs();
+    QWidget *buildTaxReadFailure();
     QWidget *buildSheetPage();
     QWidget *buildTaxPage();
     void showTabs();
+    void showTaxReadFailure();
     void showSheet();
     void showTax();
     void replaceMonthSelector(QWidget *&slot, const QString &label, QWidget *toolbar);
@@ -49,6 +51,10 @@ private:
     QPushButton *m_taxTab = nullptr;
     QWidget *m_sheetPage = nullptr;
     QWidget *m_taxPage = nullptr;
+    // The failed read of the year to date and the one control that reads it again.
+    QWidget *m_taxReadFailure = nullptr;
+    QLabel *m_taxReadFailureText = nullptr;
+    QPushButton *m_taxReadRetry = nullptr;
 
     // 工资表
     QWidget *m_sheetToolbar = nullptr;
@@ -60,6 +66,7 @@ private:
     PayrollBusyButton *m_configure = nullptr;
     QLabel *m_statusChip = nullptr;
     QLabel *m_sheetUnsaved = nullptr;
+    QLabel *m_submissionHeld = nullptr;
     QPushButton *m_approvals = nullptr;
     QToolButton *m_refresh = nullptr;
     PayrollBusyButton *m_export = nullptr;

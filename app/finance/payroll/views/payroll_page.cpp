@@ -91,6 +91,12 @@ PayrollPage::PayrollPage(PayrollPageOpening opening, QWidget *parent) : QWidget(
     column->addWidget(m_scroll, 1);
 
     connect(m_state.get(), &PayrollPageState::changed, this, &PayrollPage::refresh);
+    connect(m_state.get(), &PayrollPageState::changed, this, [this] {
+        const bool writing = m_state->monthLocked();
+        if (m_writingShown && !writing)
+            writeEnded();
+        m_writingShown = writing;
+    });
     connect(m_state.get(), &PayrollPageState::message, this,
             [this](const QString &text, bool isError) { showPayrollMessage(this, text, isError); });
     m_state->start();

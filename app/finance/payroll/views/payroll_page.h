@@ -52,6 +52,7 @@ public:
 
     PayrollPageState &state() { return *m_state; }
     QCoro::Task<bool> mayLeaveFinancePage() override;
+    bool financePageWriting() const override { return m_state->monthLocked(); }
 
 private:
     void refresh();
@@ -73,6 +74,7 @@ private:
     PayrollManagementView *m_management = nullptr;
     std::optional<QString> m_shownError;
     std::optional<std::pair<PayrollViewTab, bool>> m_headerShown;
+    bool m_writingShown = false;
 };
 
 }  // namespace kestrin::finance

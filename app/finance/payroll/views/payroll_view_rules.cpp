@@ -165,8 +165,10 @@ PayrollSheetToolbarControls sheetToolbarControls(const PayrollSheetToolbarInputs
     controls.addEnabled = in.editable && !in.adding && !writing;
     controls.configureEnabled = in.editable && !in.configuring && !writing;
     controls.exportEnabled = in.hasRows && !in.exporting;
-    controls.saveEnabled = in.editable && in.hasRows && !in.saving;
-    controls.submitEnabled = in.editable && in.hasRows && !in.submitting;
+    // A save reloads the sheet over a copy that has not landed; a submission saves first.
+    controls.saveEnabled = in.editable && in.hasRows && !in.saving && !in.copying;
+    controls.submitEnabled =
+        in.editable && in.hasRows && !in.submitting && !in.saving && !in.copying && !in.submissionHeld;
     controls.unsavedShown = in.unsaved;
     controls.approvalsShown = in.approvalsAvailable;
     return controls;
@@ -184,6 +186,7 @@ PayrollSheetToolbarInputs sheetToolbarInputs(const PayrollPageState &state)
     in.saving = state.saving() || state.savingTax();
     in.submitting = state.submitting();
     in.unsaved = state.sheetDirty() || state.taxDirty();
+    in.submissionHeld = !state.submissionHeldText().isEmpty();
     in.approvalsAvailable =
         state.sheetSummary() && state.sheetSummary()->id >= 1 && bool(state.inputs().onOpenApprovals);
     return in;

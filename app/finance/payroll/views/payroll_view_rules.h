@@ -96,6 +96,7 @@ struct PayrollSheetToolbarInputs
     bool submitting = false;
     bool unsaved = false;
     bool approvalsAvailable = false;
+    bool submissionHeld = false;  // the month's submission is in flight or its outcome unknown
 };
 
 struct PayrollSheetToolbarControls

@@ -220,7 +220,30 @@ QCoro::Task<> FinanceCentre::leavePagesOfOldSpace()
     // A switch dropped meanwhile (back on the shown space) takes no page away.
     if (mayLeave && m_pendingSpace)
         m_navigator->popToRoot();
+    if (!mayLeave && m_pendingSpace)
+        waitForWritesThenAskAgain();
     applyPendingSpaceIfLeft();
+}
+
+void FinanceCentre::waitForWritesThenAskAgain()
+{
+    // A page refused because its save runs: the switch waits, visibly, and asks again once it ends.
+    for (int i = m_navigator->count() - 1; i >= 0; --i) {
+        QWidget *page = m_navigator->widget(i);
+        FinanceLeaveGuard *guard = page != m_navigator->rootPage() ? financeLeaveGuardOf(page) : nullptr;
+        if (!guard || !guard->financePageWriting())
+            continue;
+        ui::showSnackText(this, QStringLiteral("正在保存，保存完成后将切换到新的空间"), ui::kSnackBarDefaultMs);
+        QPointer<FinanceCentre> self = this;
+        guard->whenWriteEnds([self] {
+            // After the page's own reaction to the end (a successful form closes itself).
+            QTimer::singleShot(0, self, [self] {
+                if (self && self->m_pendingSpace && !self->m_spaceQuestionOpen)
+                    self->leavePagesOfOldSpace();
+            });
+        });
+        return;
+    }
 }
 
 void FinanceCentre::applyFinanceTab(int index)

@@ -94,6 +94,7 @@ private:
     QCoro::Task<> leavePagesOfOldSpace();
     // The pending space once no page is pushed and no question is open.
     void applyPendingSpaceIfLeft();
+    void waitForWritesThenAskAgain();
     void applyFinanceTab(int index);
     QCoro::Task<> openSpendFormThenReload(FinanceSpendScene scene, std::optional<qint64> draftId);
     FinanceTabInputs tabInputs();

@@ -120,6 +120,26 @@ FinanceCreatePage::FinanceCreatePage(const QString &keySuffix, FinanceCreateActi
     m_loadError->hide();
     column->addWidget(m_loadError);
 
+    m_held = new QWidget(inner);
+    m_held->setObjectName(QStringLiteral("desktop-finance-create-held"));
+    auto *heldRow = new QHBoxLayout(m_held);
+    heldRow->setContentsMargins(0, 0, 0, 0);
+    m_heldText = oneLineLabel(TextRole::bodySmall, m_held);
+    m_heldText->setObjectName(QStringLiteral("desktop-finance-create-held-text"));
+    m_heldText->setWordWrap(true);
+    heldRow->addWidget(m_heldText, 1);
+    auto *check = new QPushButton(QStringLiteral("重新核对"), m_held);
+    check->setObjectName(QStringLiteral("desktop-finance-create-check"));
+    check->setAccessibleName(QStringLiteral("重新核对"));
+    setButtonKind(check, ButtonKind::outlined);
+    connect(check, &QPushButton::clicked, this, [this] {
+        if (m_actions.onCheckHeld)
+            m_actions.onCheckHeld();
+    });
+    heldRow->addWidget(check);
+    m_held->hide();
+    column->addWidget(m_held);
+
     m_content = new QWidget(inner);
     m_content->setObjectName(QStringLiteral("desktop-finance-create-content"));
     m_contentLayout = new QBoxLayout(QBoxLayout::TopToBottom, m_content);
@@ -226,6 +246,12 @@ void FinanceCreatePage::setSendLocked(bool locked)
 {
     m_sendLocked = locked;
     applyLocks();
+}
+
+void FinanceCreatePage::setHeldNotice(const QString &text)
+{
+    setPlainText(m_heldText, text);
+    m_held->setVisible(!text.isEmpty());
 }
 
 void FinanceCreatePage::applyLocks()

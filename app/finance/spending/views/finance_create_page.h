@@ -24,6 +24,7 @@ struct FinanceCreateActions
     std::function<void()> onSubmit;     // optional
     QString backTooltip;
     std::function<void()> onRetryLoad;  // "重新加载" after a failed load; optional
+    std::function<void()> onCheckHeld;  // "重新核对" of a save whose outcome is unknown; optional
 };
 
 class FinanceCreatePage : public QWidget
@@ -49,6 +50,8 @@ public:
     void setSubmitting(bool submitting);
     // 保存草稿 and 提交审批 stay disabled: the document may already have been made.
     void setSendLocked(bool locked);
+    // Why the form cannot send (a save whose outcome is unknown) with its "重新核对"; empty hides it.
+    void setHeldNotice(const QString &text);
 
     QWidget *content() const { return m_content; }
     QWidget *sidePanel() const { return m_side; }
@@ -73,6 +76,8 @@ private:
     QToolButton *m_back;
     QWidget *m_loadError;
     QLabel *m_loadErrorText;
+    QWidget *m_held;
+    QLabel *m_heldText;
     bool m_loading = false;
     bool m_loadFailed = false;
     bool m_submitting = false;

@@ -4,6 +4,23 @@
 
 namespace kestrin::finance {
 
+void FinanceLeaveGuard::whenWriteEnds(std::function<void()> then)
+{
+    if (!financePageWriting()) {
+        then();
+        return;
+    }
+    m_afterWrite.push_back(std::move(then));
+}
+
+void FinanceLeaveGuard::writeEnded()
+{
+    std::vector<std::function<void()>> waiting;
+    waiting.swap(m_afterWrite);
+    for (const std::function<void()> &then : waiting)
+        then();
+}
+
 FinanceLeaveGuard *financeLeaveGuardOf(QWidget *page)
 {
     if (!page)

@@ -22,6 +22,7 @@ SpendFormView::SpendFormView(SpendFormState *state, const QString &keySuffix, Sp
         actions.onSubmit = [this] { m_state->save(true); };
     }
     actions.onRetryLoad = [this] { m_state->retryDraftLoad(); };
+    actions.onCheckHeld = [this] { m_state->checkLostSave(); };
     actions.backTooltip = backTooltip();
     m_page = new FinanceCreatePage(keySuffix, std::move(actions), this);
     m_pages = new QStackedLayout(this);
@@ -39,7 +40,12 @@ void SpendFormView::begin(QWidget *body)
         m_page->setLoadFailure(m_state->draftLoadError());
         m_page->setSubmitting(m_state->saving());
         m_page->setSendLocked(m_state->sendLocked());
+        m_page->setHeldNotice(m_state->heldNotice());
         refresh();
+        const bool saving = m_state->saving();
+        if (m_savingShown && !saving)
+            writeEnded();
+        m_savingShown = saving;
     });
     m_state->start();
     m_page->setLoading(m_state->loading());
@@ -94,17 +100,19 @@ QCoro::Task<bool> SpendFormView::mayLeaveFinancePage()
         kestrin::ui::showSnackText(this, QStringLiteral("正在保存，请等待保存完成"));
         co_return false;
     }
-    // After a lost answer the edits may be saved, and the form cannot send them again.
-    if (!m_state->hasEdits() || m_state->sendLocked())
+    if (!m_state->hasEdits())
         co_return true;
     if (m_leaveQuestionOpen)
         co_return false;
     QPointer<SpendFormView> self(this);
     m_leaveQuestionOpen = true;
+    // After a lost answer the document may or may not exist: what was typed goes only when asked.
+    const QString question = m_state->sendLocked()
+                                 ? QStringLiteral("提交结果未知，尚未核对。离开后表单中填写的内容将不会保留，确定离开吗？")
+                                 : QStringLiteral("表单中填写的内容尚未保存，离开后将不会保留。确定离开吗？");
     const bool leave = co_await kestrin::ui::confirmDestructive(
-        this, {QStringLiteral("desktop-finance-create-leave"), QStringLiteral("放弃填写"),
-               QStringLiteral("表单中填写的内容尚未保存，离开后将不会保留。确定离开吗？"), QStringLiteral("放弃并离开"),
-               QStringLiteral("继续填写")});
+        this, {QStringLiteral("desktop-finance-create-leave"), QStringLiteral("放弃填写"), question,
+               QStringLiteral("放弃并离开"), QStringLiteral("继续填写")});
     if (!self)
         co_return false;
     m_leaveQuestionOpen = false;

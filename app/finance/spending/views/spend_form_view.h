@@ -33,6 +33,7 @@ public:
     // With edits, asks whether to give them up (view key "desktop-finance-create-leave"). While a
     // save runs the form stays: it says so and answers no.
     QCoro::Task<bool> mayLeaveFinancePage() override;
+    bool financePageWriting() const override { return m_state->saving(); }
 
     FinanceCreatePage *page() const { return m_page; }
     // The page a save or back closes on its PageStack when no start-approval page embeds the
@@ -69,6 +70,7 @@ private:
     class QStackedLayout *m_pages;
     QPointer<QWidget> m_closingPage;
     bool m_leaveQuestionOpen = false;
+    bool m_savingShown = false;
 };
 
 }  // namespace kestrin::finance

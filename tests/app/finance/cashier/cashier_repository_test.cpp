@@ -91,6 +91,37 @@ TEST(HttpCashierRepository, CreatePostsTheDraftBodyByteExactAndFailuresReachTheC
     EXPECT_EQ(cashier.creates().size(), 2);  // a POST is not tried twice
 }
 
+// An entry whose answer was lost may have been recorded: the same entry is refused before it goes
+// out until the newest journals have been read; another entry goes meanwhile.
+TEST(HttpCashierRepository, AnEntryWhoseAnswerWasLostIsHeldUntilTheNewestJournalsAreRead)
+{
+    FakeBackend server;
+    FakeCashierBackend cashier(server);
+    auto repository = liveCashierRepository(server);
+    FakeResponse dropped;
+    dropped.closeWithoutResponse = true;
+    server.respond("POST", QStringLiteral("/financial/cashier/fund-journals"), dropped);
+    const auto posts = [&server] {
+        int count = 0;
+        for (const FakeRequest &request : server.requests())
+            count += request.method == "POST" ? 1 : 0;
+        return count;
+    };
+    const FundJournalDraft entry{1, "OUT", Money::fromCents(1250), "2026-05-10 09:30:00", "甲公司", "备用金", "APPROVED", "MANUAL"};
+    EXPECT_NE(userFailureText(repository->createFundJournal(entry)), "");
+    EXPECT_EQ(posts(), 1);
+    EXPECT_EQ(userFailureText(repository->createFundJournal(entry)), "上次提交的结果未知，正在核对，请刷新核对后再操作");
+    EXPECT_EQ(posts(), 1);
+    FundJournalDraft other = entry;
+    other.counterparty = QStringLiteral("乙公司");
+    userFailureText(repository->createFundJournal(other));
+    EXPECT_EQ(posts(), 2);
+
+    waitForTask(repository->fetchRecentFundJournals(8));
+    userFailureText(repository->createFundJournal(entry));
+    EXPECT_EQ(posts(), 3);
+}
+
 TEST(UnavailableCashierRepository, EveryCallFailsAtOnceAndSendsNothing)
 {
     FakeBackend server;

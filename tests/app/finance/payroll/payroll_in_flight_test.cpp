@@ -40,7 +40,8 @@ TEST_F(PayrollInFlight, ATaxSaveWithoutTheMonthsStoredTaxDataSendsNothingAndKeep
     state->editSheetCell("1:remark", "改");
     EXPECT_FALSE(run(state->savePayrollChanges()));
     EXPECT_TRUE(writes().isEmpty()) << writes().join(", ").toStdString();
-    EXPECT_EQ(lastOf(messages->texts), "!个税数据未加载，无法保存");
+    EXPECT_EQ(lastOf(messages->texts), "!个税数据未加载，无法保存（个税数据读取失败：服务繁忙）。"
+                                       "请点击“重新读取个税数据”，已填写的内容会保留");
     EXPECT_EQ(taxCell("1:tax:additional"), "2000");
     EXPECT_TRUE(state->taxDirty());
     EXPECT_TRUE(state->sheetDirty());
@@ -49,7 +50,7 @@ TEST_F(PayrollInFlight, ATaxSaveWithoutTheMonthsStoredTaxDataSendsNothingAndKeep
     prompts->cumulativeAnswer.reset();
     run(state->writeInitialCumulativeValues());
     EXPECT_TRUE(prompts->cumulativeOffered.isEmpty());
-    EXPECT_EQ(lastOf(messages->texts), "!个税数据未加载，请刷新后再试");
+    EXPECT_EQ(lastOf(messages->texts), "!个税数据未加载，请点击“重新读取个税数据”后再试");
     // Nor does copying last month's deductions make the unknown month look read.
     prompts->confirmations.enqueue(true);
     run(state->copyPreviousMonthDeductions());
@@ -75,7 +76,7 @@ TEST_F(PayrollInFlight, ATaxSaveWithoutTheMonthsStoredTaxDataSendsNothingAndKeep
     EXPECT_EQ(row["initialCumulativeTaxPaid"], 300.0);
 }
 
-TEST_F(PayrollInFlight, ATaxSaveWhileTheMonthsTaxDataStillLoadsSendsNothing)
+TEST_F(PayrollInFlight, ATaxSaveWhileTheMonthsTaxDataStillLoadsWaitsForItAndKeepsTheTypedCell)
 {
     Json june = payroll.data().records["2026-05"];
     june[0]["payrollMonth"] = "2026-06";
@@ -89,9 +90,9 @@ TEST_F(PayrollInFlight, ATaxSaveWhileTheMonthsTaxDataStillLoadsSendsNothing)
     EXPECT_EQ(taxCell("1:tax:additional"), "");
     server.clearRequests();
     state->editTaxCell(1, "additional", "2000");
-    EXPECT_FALSE(run(state->savePayrollSheetAndTax()));
-    EXPECT_TRUE(writes().isEmpty()) << writes().join(", ").toStdString();
-    EXPECT_EQ(lastOf(messages->texts), "!个税数据未加载，无法保存");
+    EXPECT_TRUE(run(state->savePayrollSheetAndTax()));
+    EXPECT_EQ(writes(), (QStringList{"POST /tax-adjustments/batch-save", "POST /records/batch-save"}));
+    EXPECT_EQ(payroll.requestsTo("/tax-adjustments/batch-save").last().json()["rows"][0]["additionalDeduction"], 2000.0);
     settle();
     EXPECT_TRUE(state->taxDataReady());
 }
@@ -215,7 +216,7 @@ TEST_F(PayrollInFlight, ASheetSaveSendsTheTaxComputedFromTheCellsItSendsOrRefuse
     EXPECT_EQ(cell("1:deduction:personal-tax"), storedTax);
     EXPECT_FALSE(run(state->savePayrollChanges()));
     EXPECT_TRUE(writes().isEmpty()) << writes().join(", ").toStdString();
-    EXPECT_EQ(lastOf(messages->texts), "!个税数据未加载，无法保存");
+    EXPECT_TRUE(lastOf(messages->texts).startsWith("!个税数据未加载，无法保存")) << lastOf(messages->texts).toStdString();
     EXPECT_TRUE(state->sheetDirty());
 
     // Once it reads, the tax shown is the one sent.
@@ -272,7 +273,8 @@ TEST_F(PayrollInFlight, AStoredTaxThatDiffersFromTheComputedOneIsUnsavedAndSaved
     prompts->confirmations.enqueue(true);
     run(state->submitPayrollSheet());
     EXPECT_TRUE(writes().isEmpty()) << writes().join(", ").toStdString();
-    EXPECT_EQ(lastOf(messages->texts), "!个税数据未加载，无法保存");
+    EXPECT_TRUE(lastOf(messages->texts).startsWith("!个税数据未加载，未提交审批（个税数据读取失败：服务繁忙）"))
+        << lastOf(messages->texts).toStdString();
 }
 
 TEST_F(PayrollInFlight, RowAndTaxActionsDuringASaveChangeNothingTheSaveWouldOverwrite)

@@ -178,7 +178,7 @@ TEST(HttpSpendRepository, AdvanceAndPaymentDetailSections)
     EXPECT_EQ(payment.sections[2].emptyText, "暂无付款凭证");
 }
 
-TEST(HttpSpendRepository, DraftsReadDataAsAnObject)
+TEST(HttpSpendRepository, DraftsReadDataAsAnObjectAndAnAnswerWithoutOneFails)
 {
     FakeBackend server;
     FakeSpendBackend spend(server);
@@ -186,7 +186,9 @@ TEST(HttpSpendRepository, DraftsReadDataAsAnObject)
     spend.setDocument("personal-advance", 9, json(R"(["not","an","object"])"));
     const auto repository = liveSpendRepository(server);
     EXPECT_EQ(waitForTask(repository->fetchPaymentRequestDraft(8)).dump(), R"({"id":8,"paymentType":"行政付款"})");
-    EXPECT_EQ(waitForTask(repository->fetchPersonalAdvanceDraft(9)).dump(), "{}");
+    // No document in the answer is no read of it: a blank form must not be saved over the document.
+    EXPECT_EQ(failureText(repository->fetchPersonalAdvanceDraft(9)),
+              "ApiException(statusCode: null, responseCode: null, message: 未读取到单据内容)");
     EXPECT_EQ(failureText(repository->fetchExpenseReimbursementDraft(1)),
               "ApiException(statusCode: 200, responseCode: 500, message: 单据不存在)");
     EXPECT_EQ(server.requests().last().rawTarget, "/harbor/financial/expense-reimbursement/1");

@@ -340,22 +340,31 @@ TEST_F(PayrollPageTest, WhileASaveRunsTheCellsTakeNoTypingAndTheMonthStays)
     EXPECT_TRUE(find<QToolButton>("payroll-month-next")->isEnabled());
 }
 
-TEST_F(PayrollPageTest, WithoutTheMonthsStoredTaxDataTheTaxTableTakesNoTypingAndCannotSave)
+// A failed read of the year to date is said over both tabs with the one control that reads it
+// again; typed edits stay through the retry, and no tax line is shown from figures not read.
+TEST_F(PayrollPageTest, AFailedTaxDataReadSaysWhatFailedAndItsRetryKeepsTheTypedEdits)
 {
     payroll.fail("GET /tax-adjustments/batch", "服务繁忙");
     open(financePayrollOpening(store, payrollUser({QStringLiteral("financial:payroll:manage")}), [] {}));
+    EVENTUALLY_TRUE(text("desktop-payroll-tax-read-failure-text").contains("服务繁忙"), 5000);
+    QPointer<QLineEdit> bonus = editSheetCell("desktop-payroll-amount-1-bonus");
+    bonus->selectAll();
+    QTest::keyClicks(bonus, "2000");
+
     click("desktop-payroll-tab-tax");
     EVENTUALLY_TRUE(!page->state().loadingTaxData(), 5000);
-    PayrollTaxModel *model = management()->taxModel();
-    ASSERT_EQ(model->lineCount(), 1);
-    EXPECT_FALSE(model->index(2, 5).flags() & Qt::ItemIsEditable);
-    EXPECT_FALSE(model->index(2, 6).flags() & Qt::ItemIsEditable);
+    EXPECT_FALSE(management()->taxTable()->isVisible());
     EXPECT_FALSE(find("desktop-payroll-tax-save")->isEnabled());
     EXPECT_FALSE(find("desktop-payroll-tax-initial-values")->isEnabled());
 
     payroll.clearFailures();
-    click("desktop-payroll-tax-refresh");
+    click("desktop-payroll-tax-read-retry");
     EVENTUALLY_TRUE(page->state().taxDataReady(), 5000);
+    EVENTUALLY_TRUE(!window.findChild<QWidget *>("desktop-payroll-tax-read-failure")->isVisible(), 3000);
+    EXPECT_EQ(page->state().sheetCellText("1:gross:bonus"), "2000");
+    EXPECT_TRUE(page->state().sheetDirty());
+    PayrollTaxModel *model = management()->taxModel();
+    ASSERT_EQ(model->lineCount(), 1);
     EXPECT_TRUE(model->index(2, 5).flags() & Qt::ItemIsEditable);
     EXPECT_EQ(model->index(2, 5).data().toString(), "1000");
     EXPECT_TRUE(find("desktop-payroll-tax-save")->isEnabled());

@@ -130,7 +130,16 @@ TEST(PayrollSheetToolbar, EachFlowDisablesItsOwnButtonAndAWriteDisablesWhatItsRe
     busy.exporting = true;
     busy.unsaved = true;
     busy.approvalsAvailable = true;
-    EXPECT_EQ(sheetToolbarControls(busy), (PayrollSheetToolbarControls{false, false, false, false, false, true, true, true}));
+    // A submission saves first: it waits for the running save.
+    EXPECT_EQ(sheetToolbarControls(busy), (PayrollSheetToolbarControls{false, false, false, false, false, false, true, true}));
+    // A save or submission would reload the sheet over a copy that has not landed.
+    PayrollSheetToolbarInputs copying = ready;
+    copying.copying = true;
+    EXPECT_EQ(sheetToolbarControls(copying), (PayrollSheetToolbarControls{false, true, true, true, false, false, false, false}));
+    // A submission in flight or with an unknown outcome is not sent again.
+    PayrollSheetToolbarInputs held = ready;
+    held.submissionHeld = true;
+    EXPECT_EQ(sheetToolbarControls(held), (PayrollSheetToolbarControls{true, true, true, true, true, false, false, false}));
     PayrollSheetToolbarInputs submitting = ready;
     submitting.submitting = true;
     EXPECT_EQ(sheetToolbarControls(submitting), (PayrollSheetToolbarControls{false, false, false, true, true, false, false, false}));

@@ -8,6 +8,7 @@
 #include "finance_view_support.h"
 #include "spend_form_view_support.h"
 #include "app/finance/spending/views/spend_form_view.h"
+#include "app/backend/change_ledger.h"
 #include "app/business/shared/answer_lost_notice.h"
 #include "app/finance/invoice/workbench/invoice_workbench.h"
 #include "app/backend/change_ledger.h"
@@ -363,6 +364,8 @@ TEST(FinanceCentre, ASpendCreateWhoseAnswerWasLostIsNotSentAgainAndTheListReload
     fixture.server.respond("POST", QStringLiteral("/financial/personal-advance"), dropped);
     FinanceCentre &centre = fixture.start();
     EVENTUALLY_TRUE(fixture.settled(), 3000);
+    // The advances cannot be read, so nothing settles whether the document was made.
+    fixture.spend.setPageResponse("personal-advance", FakeResponse::envelope(nullptr, 500, QStringLiteral("服务繁忙")));
     fixture.click(QStringLiteral("desktop-spend-create-advance"));
     QWidget *form = centre.navigator()->topPage();
     fillAdvanceForm(form);
@@ -370,7 +373,7 @@ TEST(FinanceCentre, ASpendCreateWhoseAnswerWasLostIsNotSentAgainAndTheListReload
     fixture.click(QStringLiteral("desktop-finance-create-submit"));
 
     EVENTUALLY_TRUE(snacks.takeShown(kestrin::business::kAnswerLostNotice), 5000) << snacks.shownList().toStdString();
-    EVENTUALLY_EQ(pageRequests(fixture.server), before + 3, 3000);
+    EVENTUALLY_TRUE(pageRequests(fixture.server) >= before + 3, 3000);
     EXPECT_EQ(centre.navigator()->topPage(), form);
     for (const char *key : {"desktop-finance-create-submit", "desktop-finance-create-save-draft"})
         EXPECT_FALSE(fixture.find(QString::fromLatin1(key))->isEnabled()) << key;
@@ -380,9 +383,67 @@ TEST(FinanceCentre, ASpendCreateWhoseAnswerWasLostIsNotSentAgainAndTheListReload
     kestrin::testing::waitToRuleOut(200);
     EXPECT_EQ(fixture.spend.creates().size(), 1);
 
-    // Leaving asks nothing about edits that may be saved.
+    // Leaving asks before the typed form goes.
     fixture.click(QStringLiteral("desktop-finance-create-back"));
+    answerLeaveQuestion(true, "leave");
     EVENTUALLY_EQ(centre.navigator()->pushedCount(), 0, 3000);
+}
+
+// A create whose answer was lost is held as outcome unknown; the form stays with what was typed.
+// 重新核对 reads the documents: one that shows everything sent ends the form as saved, none lets
+// the form send again; leaving meanwhile asks before dropping the typed form.
+TEST(FinanceCentre, ASpendCreateWhoseAnswerWasLostIsCheckedAgainstTheDocumentsAndTheFormIsKept)
+{
+    for (const bool written : {true, false}) {
+        SCOPED_TRACE(written);
+        CentreFixture fixture;
+        kestrin::testing::SnackRecorder snacks;
+        FakeResponse dropped;
+        dropped.closeWithoutResponse = true;
+        fixture.server.respond("POST", QStringLiteral("/financial/personal-advance"), dropped);
+        // The first check cannot read the advances.
+        fixture.spend.setPageResponse("personal-advance", FakeResponse::envelope(nullptr, 500, QStringLiteral("服务繁忙")));
+        FinanceCentre &centre = fixture.start();
+        EVENTUALLY_TRUE(fixture.settled(), 3000);
+        fixture.click(QStringLiteral("desktop-spend-create-advance"));
+        QWidget *form = centre.navigator()->topPage();
+        fillAdvanceForm(form);
+        fixture.click(QStringLiteral("desktop-finance-create-submit"));
+        EVENTUALLY_TRUE(snacks.takeShownWhere([](const QString &text) { return text.startsWith("核对失败："); }), 5000)
+            << snacks.shownList().toStdString();
+        ASSERT_EQ(fixture.spend.creates().size(), 1);
+        EXPECT_EQ(fixture.store->changes()->entriesWithPrefix(u"spend:").size(), 1);
+        EXPECT_FALSE(fixture.find(QStringLiteral("desktop-finance-create-submit"))->isEnabled());
+        EXPECT_TRUE(fixture.find<QLabel>(QStringLiteral("desktop-finance-create-held-text"))->text().contains("结果未知"));
+
+        // Leaving asks first, and 继续填写 keeps the form.
+        fixture.click(QStringLiteral("desktop-finance-create-back"));
+        answerLeaveQuestion(false, "keep the form");
+        EXPECT_EQ(centre.navigator()->topPage(), form);
+
+        Json rows = Json::array();
+        if (written) {
+            Json stored = fixture.spend.creates().last().json();
+            stored["id"] = 77;
+            fixture.spend.setDocument("personal-advance", 77, stored);
+            rows.push_back(spendRow(77, "approval"));
+        }
+        fixture.spend.setPageResponse("personal-advance", FakeResponse::envelope(rows));
+        fixture.click(QStringLiteral("desktop-finance-create-check"));
+        EVENTUALLY_TRUE(fixture.store->changes()->isEmpty(), 5000);
+        if (written) {
+            EVENTUALLY_TRUE(snacks.takeShown("已核对：个人借支已保存"), 3000) << snacks.shownList().toStdString();
+            EVENTUALLY_EQ(centre.navigator()->pushedCount(), 0, 3000);
+            EXPECT_EQ(fixture.spend.creates().size(), 1);
+        } else {
+            EVENTUALLY_TRUE(snacks.takeShown("已核对：单据未保存，填写的内容已保留，可以重新提交"), 3000)
+                << snacks.shownList().toStdString();
+            EXPECT_EQ(qobject_cast<QLineEdit *>(spendTextField(form, QStringLiteral("借支金额"))->editor())->text(), "800");
+            EXPECT_TRUE(fixture.find(QStringLiteral("desktop-finance-create-submit"))->isEnabled());
+            fixture.click(QStringLiteral("desktop-finance-create-submit"));
+            EVENTUALLY_EQ(fixture.spend.creates().size(), 2, 3000);
+        }
+    }
 }
 
 TEST(FinanceCentre, ASpaceSwitchWaitsForAFormTheUserKeptAndAnswersForTheNewestSwitch)
@@ -414,6 +475,33 @@ TEST(FinanceCentre, ASpaceSwitchWaitsForAFormTheUserKeptAndAnswersForTheNewestSw
     centre.setSession(QStringLiteral("space-4"), CentreFixture::user(UserRole::employee));
     answerLeaveQuestion(true, "drop");
     EVENTUALLY_TRUE(centre.navigator()->pushedCount() == 0 && centre.tabContent(1) != cashier, 3000);
+}
+
+// A space switch that comes while a form saves waits, visibly, for the save; a failed save keeps
+// the typed form, and the switch then asks about it instead of waiting without a word.
+TEST(FinanceCentre, ASpaceSwitchDuringASpendSaveWaitsForItAndThenAsksAgain)
+{
+    CentreFixture fixture;
+    kestrin::testing::SnackRecorder snacks;
+    fixture.spend.holdCreates();
+    fixture.spend.failCreates(QStringLiteral("服务繁忙"));
+    FinanceCentre &centre = fixture.start();
+    EVENTUALLY_TRUE(fixture.settled(), 3000);
+    QWidget *form = pushTypedFormOverBuiltCashier(fixture, centre);
+    QWidget *cashier = centre.tabContent(1);
+    fillAdvanceForm(form);
+    fixture.click(QStringLiteral("desktop-finance-create-submit"));
+    EVENTUALLY_TRUE(fixture.spend.createHeld(), 3000);
+
+    centre.setSession(QStringLiteral("space-2"), CentreFixture::user(UserRole::employee));
+    EXPECT_EQ(centre.navigator()->topPage(), form);
+    EXPECT_TRUE(centre.spaceSwitchPending());
+    EVENTUALLY_TRUE(snacks.takeShown("正在保存，保存完成后将切换到新的空间"), 3000) << snacks.shownList().toStdString();
+
+    fixture.spend.releaseCreates();
+    answerLeaveQuestion(true, "asked again once the save failed");
+    EVENTUALLY_TRUE(centre.navigator()->pushedCount() == 0 && centre.tabContent(1) != cashier, 3000);
+    EXPECT_FALSE(centre.spaceSwitchPending());
 }
 
 // Back on the shown space before a waiting switch happened: nothing is switched, whichever way the

@@ -175,6 +175,21 @@ QString typedNumberPlainText(const QString &text, NumberKind kind)
     return plainNumberText(text).text;
 }
 
+NumberFieldReading readNumberField(const QString &text, NumberKind kind, NumberSign sign)
+{
+    const TypedNumber read = readTypedNumber(text, kind);
+    if (read.problem == TypedNumberProblem::blank)
+        return {};
+    if (!read.value)
+        return {std::nullopt, typedNumberProblemText(kind, read.problem)};
+    if (sign == NumberSign::positive && !read.value->isPositive())
+        return {std::nullopt, decimalsKept(kind) == 0 ? QStringLiteral("请输入大于 0 的整数")
+                                                      : QStringLiteral("请输入有效") + numberKindName(kind)};
+    if (sign == NumberSign::nonNegative && read.value->isNegative())
+        return {std::nullopt, numberKindName(kind) + QStringLiteral("不能小于 0")};
+    return {read.value, QString()};
+}
+
 std::optional<Quantity> positiveTypedAmount(const QString &text)
 {
     const auto amount = typedNumberValue(text, NumberKind::amount);

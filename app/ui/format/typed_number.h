@@ -59,6 +59,21 @@ QString typedNumberProblemText(NumberKind kind, TypedNumberProblem problem);
 // The kind's name in messages: "金额", "数量", "单价", "税率", "数值".
 QString numberKindName(NumberKind kind);
 
+enum class NumberSign {
+    any,
+    nonNegative,  // 0 and above
+    positive,     // above 0
+};
+
+// What a text reads as in a number field of this kind and sign: the value, or the message the field
+// shows; neither for blank text (whether a figure is required is the form's rule). The shared
+// number field and the rules that check a form's texts read alike through it.
+struct NumberFieldReading {
+    std::optional<Quantity> value;
+    QString problem;
+};
+NumberFieldReading readNumberField(const QString &text, NumberKind kind, NumberSign sign);
+
 // A typed amount that must be above 0 (a fund journal entry's, from any page that posts one): the
 // amount, or none.
 std::optional<Quantity> positiveTypedAmount(const QString &text);

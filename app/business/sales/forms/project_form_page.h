@@ -24,6 +24,7 @@ class QPlainTextEdit;
 class QPushButton;
 
 namespace kestrin::ui {
+class NumberField;
 class ColumnGrid;
 }
 
@@ -97,7 +98,7 @@ private:
     QLineEdit *m_name;
     LinkedContractFields *m_link;
     QComboBox *m_manager;
-    QLineEdit *m_amount;
+    ui::NumberField *m_amount;
     FormFieldBox *m_amountBox;
     ProjectDateField *m_start;
     ProjectDateField *m_end;

@@ -1,5 +1,6 @@
 #include "app/assistant/ai_card_rules.h"
 
+#include "app/ui/format/amount_format.h"
 #include "app/ui/format/money.h"
 
 #include <QRegularExpression>
@@ -54,18 +55,6 @@ std::optional<QString> roundedText(double value, int decimals)
     } catch (const ui::MoneyOverflow &) {
         return std::nullopt;
     }
-}
-
-QString groupThousands(const QString &digits)
-{
-    QString grouped;
-    const qsizetype length = digits.size();
-    for (qsizetype i = 0; i < length; ++i) {
-        if (i > 0 && (length - i) % 3 == 0)
-            grouped += u',';
-        grouped += digits.at(i);
-    }
-    return grouped;
 }
 
 }  // namespace
@@ -136,7 +125,7 @@ QString formatAiAmount(double value)
     }
     const qsizetype point = text.indexOf(u'.');
     const QString whole = point < 0 ? text : text.left(point);
-    QString result = groupThousands(whole);
+    QString result = ui::groupThousands(whole);
     if (point >= 0)
         result += text.mid(point);
     // A value that rounds to nothing has no sign.

@@ -1,5 +1,7 @@
 #include "app/backend/json_readers.h"
 
+#include "app/ui/format/money.h"
+
 #include <QRegularExpression>
 
 #include <charconv>
@@ -186,6 +188,46 @@ std::optional<qint64> parseDecimalInteger(const QString &text)
     return parseIntegerLiteral(text);
 }
 
+namespace {
+
+// The number as the server wrote it, when a double would change it: a float literal with more
+// significant digits than a double carries is kept as its text, so the exact readers take its own
+// digits (or, beyond what they hold, refuse it) instead of the nearest double.
+class ExactNumberParser : public nlohmann::detail::json_sax_dom_callback_parser<Json> {
+public:
+    using json_sax_dom_callback_parser::json_sax_dom_callback_parser;
+
+    bool number_float(number_float_t value, const string_t &literal)
+    {
+        if (doubleKeepsLiteral(value, literal))
+            return json_sax_dom_callback_parser::number_float(value, literal);
+        string_t text = literal;
+        return json_sax_dom_callback_parser::string(text);
+    }
+
+private:
+    static bool doubleKeepsLiteral(double value, const std::string &literal)
+    {
+        int digits = 0;
+        for (char c : literal) {
+            if (c == 'e' || c == 'E')
+                break;
+            digits += c >= '0' && c <= '9';
+        }
+        if (digits <= 15)
+            return true;
+        const auto exact = ui::Quantity::parse(literal);
+        if (!exact || !std::isfinite(value))
+            return false;
+        char buffer[32];
+        const auto written = std::to_chars(buffer, buffer + sizeof buffer, value);
+        const auto nearest = ui::Quantity::parse(std::string_view(buffer, std::size_t(written.ptr - buffer)));
+        return nearest && nearest->compareTo(*exact) == std::strong_ordering::equal;
+    }
+};
+
+}  // namespace
+
 std::optional<Json> decodeJsonText(std::string_view text, DeepJson deep)
 {
     // The parser itself keeps its nesting on the heap; the callback sees each list or map open with
@@ -200,9 +242,13 @@ std::optional<Json> decodeJsonText(std::string_view text, DeepJson deep)
         }
         return true;
     };
-    Json decoded = Json::parse(text.begin(), text.end(), limitNesting, false);
-    if (decoded.is_discarded() || (tooDeep && deep == DeepJson::refuseWhole))
+    Json decoded;
+    ExactNumberParser parser(decoded, limitNesting, false);
+    const bool read = Json::sax_parse(text.begin(), text.end(), &parser, nlohmann::detail::input_format_t::json, true);
+    if (!read || parser.is_errored() || (tooDeep && deep == DeepJson::refuseWhole))
         return std::nullopt;
+    if (decoded.is_discarded())
+        decoded = nullptr;
     return decoded;
 }
 

@@ -1,6 +1,7 @@
 #include "app/schedule/schedule_editor_form.h"
 
 #include "app/schedule/schedule_codes.h"
+#include "app/ui/format/typed_number.h"
 
 namespace kestrin::schedule {
 
@@ -76,9 +77,14 @@ std::optional<ScheduleFormProblem> checkScheduleForm(const ScheduleEventForm &fo
     for (qsizetype i = 0; i < form.reminders.size(); ++i)
         if (!form.reminders[i].remindAt)
             return ScheduleFormProblem{QStringLiteral("请选择第 %1 条提醒时间").arg(i + 1)};
-    for (qsizetype i = 0; i < form.relations.size(); ++i)
+    for (qsizetype i = 0; i < form.relations.size(); ++i) {
         if (form.relations[i].relationTitle.trimmed().isEmpty())
             return ScheduleFormProblem{QStringLiteral("请输入第 %1 条业务关联标题").arg(i + 1)};
+        // An id that does not read is never sent as none in its place.
+        const QString idProblem = ui::readNumberField(form.relations[i].relationId, ui::NumberKind::count, ui::NumberSign::nonNegative).problem;
+        if (!idProblem.isEmpty())
+            return ScheduleFormProblem{QStringLiteral("第 %1 条业务关联ID：").arg(i + 1) + idProblem};
+    }
     return std::nullopt;
 }
 

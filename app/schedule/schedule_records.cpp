@@ -1,6 +1,7 @@
 #include "app/schedule/schedule_records.h"
 
 #include "app/schedule/schedule_codes.h"
+#include "app/ui/format/typed_number.h"
 
 #include <QRegularExpression>
 #include <QSet>
@@ -94,7 +95,8 @@ Json relationToJson(const ScheduleRelationRow &row)
     json["relationType"] = relationTypeCode(row.relationType);
     json["relationNo"] = backend::toJsonString(row.relationNo.trimmed());
     json["relationTitle"] = backend::toJsonString(row.relationTitle.trimmed());
-    const std::optional<qint64> id = backend::parseDecimalInteger(row.relationId.trimmed());
+    const auto read = ui::typedNumberValue(row.relationId, ui::NumberKind::count);
+    const std::optional<qint64> id = read ? backend::parseDecimalInteger(read->shortestText()) : std::nullopt;
     json["relationId"] = id ? Json(*id) : Json(nullptr);
     return json;
 }

@@ -183,6 +183,10 @@ QCoro::Task<> StartApprovalFormState::submitStartForm()
             m_services.showMessage(QStringLiteral("请完善 ") + field.label);
             co_return;
         }
+        if (const auto problem = startFieldProblem(form, field)) {
+            m_services.showMessage(*problem);
+            co_return;
+        }
     }
     if (m_detail->requiresNextApprover && nextApprovers.isEmpty()) {
         m_services.showMessage(QStringLiteral("请选择下一审批人"));

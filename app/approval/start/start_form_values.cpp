@@ -1,8 +1,6 @@
 #include "app/approval/start/start_form_values.h"
 
-#include <QLocale>
-
-#include <cmath>
+#include "app/ui/format/typed_number.h"
 
 namespace kestrin::approval {
 
@@ -26,16 +24,20 @@ bool isBlankStartValue(const Json &value)
     return false;
 }
 
-// The number a typed text stands for, else the text itself.
-Json numberOrText(const QString &text)
+// The figure a number field's text reads as, by the shared rule: an integer when whole, else the
+// exact JSON number when a double carries its digits, else its exact plain text; never the nearest
+// double. A text that does not read goes as typed (the form refuses it first, startFieldProblem).
+Json startNumberJson(const QString &text)
 {
-    if (const auto integer = kestrin::backend::parseDecimalInteger(text))
-        return *integer;
-    bool ok = false;
-    const double decimal = text.toDouble(&ok);
-    if (ok && std::isfinite(decimal))
-        return decimal;
-    return text.toStdString();
+    const auto value = ui::readNumberField(text, kStartNumberKind, ui::NumberSign::nonNegative).value;
+    if (!value)
+        return text.toStdString();
+    if (value->isWhole())
+        if (const auto integer = kestrin::backend::parseDecimalInteger(value->shortestText()))
+            return *integer;
+    if (value->isWritable())
+        return value->toJsonNumber();
+    return value->shortestText().toStdString();
 }
 
 }  // namespace
@@ -98,6 +100,14 @@ bool isStartFieldEmpty(const StartFormValues &form, const WorkflowFormField &fie
     return false;
 }
 
+std::optional<QString> startFieldProblem(const StartFormValues &form, const WorkflowFormField &field)
+{
+    if (field.kind != Kind::number)
+        return std::nullopt;
+    const QString problem = ui::readNumberField(form.texts.value(field.key), kStartNumberKind, ui::NumberSign::nonNegative).problem;
+    return problem.isEmpty() ? std::nullopt : std::optional(field.label + QStringLiteral("：") + problem);
+}
+
 Json buildStartFormData(const StartFormValues &form, const QList<WorkflowFormField> &fields)
 {
     Json data = Json::object();
@@ -106,7 +116,7 @@ Json buildStartFormData(const StartFormValues &form, const QList<WorkflowFormFie
         if (isTextLikeStartField(field.kind)) {
             if (form.texts.contains(field.key)) {
                 const QString text = form.texts.value(field.key).trimmed();
-                value = field.kind == Kind::number && !text.isEmpty() ? numberOrText(text) : Json(text.toStdString());
+                value = field.kind == Kind::number && !text.isEmpty() ? startNumberJson(text) : Json(text.toStdString());
             }
         } else if (field.kind == Kind::checkbox) {
             value = Json::array();

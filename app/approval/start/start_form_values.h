@@ -3,6 +3,8 @@
 // rules that fill them from defaults, tell an empty field and build the form data that is sent.
 #pragma once
 
+#include "app/ui/format/typed_number.h"
+
 #include "app/approval/workflow/workflow_repository.h"
 
 #include <QByteArray>
@@ -37,6 +39,10 @@ struct StartFormValues
 // field that keeps its key are overwritten by its default only when the field is text-like.
 void initStartFormValues(StartFormValues &form, const QList<WorkflowFormField> &fields);
 bool isStartFieldEmpty(const StartFormValues &form, const WorkflowFormField &field);
+// A number field's figures are read by the shared rule as this kind, 0 and above.
+inline constexpr ui::NumberKind kStartNumberKind = ui::NumberKind::quantity;
+// "<label>：<the rule's message>" for a number field whose text does not read; none otherwise.
+std::optional<QString> startFieldProblem(const StartFormValues &form, const WorkflowFormField &field);
 // Field key → value in field order; empty values are left out, a toggle is always sent.
 Json buildStartFormData(const StartFormValues &form, const QList<WorkflowFormField> &fields);
 // Ticks or unticks an option of a checkbox field (first-insertion order, no duplicates).

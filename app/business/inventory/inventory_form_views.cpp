@@ -4,12 +4,12 @@
 #include "app/business/shared/business_form_page.h"
 #include "app/business/shared/business_view_parts.h"
 #include "app/ui/controls/date_picker.h"
+#include "app/ui/controls/number_field.h"
 #include "app/ui/controls/value_chip.h"
 #include "app/ui/format/clock.h"
 #include "app/ui/icons/material_icons.h"
 
 #include <QComboBox>
-#include <QDoubleValidator>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -29,11 +29,12 @@ const QString kInvFormValueStyle = QStringLiteral("font-size:13px;color:#1D2939;
 
 QString invFormDash(const QString &text) { return text.trimmed().isEmpty() ? QStringLiteral("-") : text; }
 
-QLineEdit *invFormNumberEditor(const QString &text, const QString &key, QWidget *parent)
+QLineEdit *invFormNumberEditor(ui::NumberKind kind, const QString &label, const QString &text, const QString &key,
+                               QWidget *parent)
 {
-    auto *editor = new QLineEdit(text, parent);
+    auto *editor = new ui::NumberField(kind, text, parent);
+    editor->setLabel(label);
     editor->setObjectName(key);
-    editor->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     editor->setMinimumHeight(36);
     return editor;
 }
@@ -52,8 +53,9 @@ InvNumberEditors invQuantityPriceRow(QVBoxLayout *column, QWidget *card, const Q
 {
     auto *numbers = new QHBoxLayout;
     numbers->setSpacing(10);
-    InvNumberEditors editors{invFormNumberEditor(*quantity, keyPrefix + QStringLiteral("-quantity"), card),
-                             invFormNumberEditor(*price, keyPrefix + QStringLiteral("-price"), card)};
+    InvNumberEditors editors{
+        invFormNumberEditor(ui::NumberKind::quantity, quantityLabel, *quantity, keyPrefix + QStringLiteral("-quantity"), card),
+        invFormNumberEditor(ui::NumberKind::unitPrice, priceLabel, *price, keyPrefix + QStringLiteral("-price"), card)};
     numbers->addWidget(newInventoryLabelledField(quantityLabel, editors.quantity, card), 1);
     numbers->addWidget(newInventoryLabelledField(priceLabel, editors.price, card), 1);
     column->addLayout(numbers);

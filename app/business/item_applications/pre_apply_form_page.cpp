@@ -8,6 +8,7 @@
 #include "app/business/item_applications/pre_apply_repository.h"
 #include "app/business/item_applications/pre_apply_widgets.h"
 #include "app/business/shared/answer_lost_notice.h"
+#include "app/ui/controls/number_field.h"
 #include "app/ui/controls/page_header_bar.h"
 #include "app/ui/controls/page_stack.h"
 #include "app/ui/controls/snack_bar.h"
@@ -383,9 +384,9 @@ QWidget *PreApplyFormPage::buildTypeSection()
         items.add(text("hotelStandard", "住宿标准"));
         items.add(text("companionUsers", "同行人员"));
         items.add(textInput(related, QStringLiteral("关联项目/客户")));
-        items.add(text("travelBudgetTransport", "交通费预算", int(PreApplyKeyboard::number)));
-        items.add(text("travelBudgetAccommodation", "住宿费预算", int(PreApplyKeyboard::number)));
-        items.add(text("travelBudgetOther", "其他预算", int(PreApplyKeyboard::number)));
+        items.add(text("travelBudgetTransport", "交通费预算", int(PreApplyKeyboard::amount)));
+        items.add(text("travelBudgetAccommodation", "住宿费预算", int(PreApplyKeyboard::amount)));
+        items.add(text("travelBudgetOther", "其他预算", int(PreApplyKeyboard::amount)));
         items.add(buildItineraryTable());
     } else if (m_type == QLatin1String("CAR_USE")) {
         items.add(optionField(QStringLiteral("carUseType")));
@@ -393,14 +394,14 @@ QWidget *PreApplyFormPage::buildTypeSection()
                             QStringLiteral("carUseDurationHours"), QStringLiteral("用车时长")));
         items.add(text("pickupLocation", "出发地点"));
         items.add(text("destination", "目的地"));
-        items.add(text("passengerCount", "同行人数", int(PreApplyKeyboard::number)));
+        items.add(text("passengerCount", "同行人数", int(PreApplyKeyboard::count)));
         items.add(optionField(QStringLiteral("driverRequired")));
     } else if (m_type == QLatin1String("SEAL_USE")) {
         items.add(optionField(QStringLiteral("sealType")));
         items.add(optionField(QStringLiteral("sealFileType")));
         items.add(text("sealDocumentName", "用印文件"));
         items.add(text("sealFileVersion", "文件版本/编号"));
-        items.add(text("sealUsageCount", "份数", int(PreApplyKeyboard::number)));
+        items.add(text("sealUsageCount", "份数", int(PreApplyKeyboard::count)));
         items.add(optionField(QStringLiteral("sealMethod")));
         const QString expectedKey = QStringLiteral("expectedCompletionTime");
         const QString expected = m_texts.value(expectedKey);
@@ -447,6 +448,11 @@ QCoro::Task<> PreApplyFormPage::savePreApplyForm(bool submit)
         valid = !input->validate().has_value() && valid;
     if (!valid)
         co_return;
+    // The purchase rows' figures too: what does not read is never sent.
+    if (const QString marked = ui::focusFirstMarkedNumberField(this); !marked.isEmpty()) {
+        showPreApplyMessage(marked);
+        co_return;
+    }
     m_saving = true;
     syncFlags();
     m_detail = encodePreApplyRowTables(m_detail, m_itineraryRows, m_purchaseRows);

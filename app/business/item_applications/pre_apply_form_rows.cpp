@@ -46,8 +46,8 @@ QWidget *PreApplyFormPage::buildPurchaseTable()
         };
         auto *name = cell("name", QStringLiteral("物品/服务名称"), PreApplyKeyboard::text);
         auto *details = cell(kPurchaseItemDetailsKey, QStringLiteral("规格说明"), PreApplyKeyboard::text);
-        auto *price = cell("unitPrice", QStringLiteral("单价"), PreApplyKeyboard::number);
-        auto *quantity = cell("quantity", QStringLiteral("数量"), PreApplyKeyboard::number);
+        auto *price = cell("unitPrice", QStringLiteral("单价"), PreApplyKeyboard::unitPrice);
+        auto *quantity = cell("quantity", QStringLiteral("数量"), PreApplyKeyboard::quantity);
         auto *dept = cell("useDept", QStringLiteral("使用部门"), PreApplyKeyboard::text);
         const auto subtotalText = [this, i] {
             const QString subtotal = textOrFallback(jsonAt(m_purchaseRows.at(i), "subtotal"));

@@ -102,13 +102,14 @@ const QList<PreApplyOptionFieldInfo> &preApplyOptionFields()
 
 QString preApplyRowText(const Json &row, const char *key) { return textOrFallback(jsonAt(row, key)); }
 
-// A decimal text as a JSON number (12.5, 3); null when it does not parse.
-Json preApplyDecimalJson(const QString &text)
+// A typed figure as the JSON number the shared rule reads (12.5, 3); null when blank. The form
+// refuses a row whose figures do not read before it encodes the rows.
+Json preApplyDecimalJson(const QString &text, ui::NumberKind kind)
 {
-    const auto quantity = ui::Quantity::parse(text.trimmed().toStdString());
-    if (!quantity)
+    const auto value = ui::typedNumberValue(text, kind);
+    if (!value)
         return nullptr;
-    return Json::parse(quantity->toString().toStdString());
+    return Json::parse(value->toString().toStdString());
 }
 
 }  // namespace
@@ -199,13 +200,13 @@ Json encodePreApplyRowTables(const Json &detail, const QList<Json> &itineraryRow
         Json subtotal = nullptr;
         const QString product = purchaseSubtotalText(unitPrice, quantity);
         if (!product.isEmpty())
-            subtotal = preApplyDecimalJson(product);
+            subtotal = preApplyDecimalJson(product, ui::NumberKind::amount);
         else
-            subtotal = preApplyDecimalJson(preApplyRowText(row, "subtotal"));
+            subtotal = preApplyDecimalJson(preApplyRowText(row, "subtotal"), ui::NumberKind::amount);
         Json kept = {{"name", backend::toJsonString(preApplyRowText(row, "name"))},
                      {kPurchaseItemDetailsKey, backend::toJsonString(preApplyRowText(row, kPurchaseItemDetailsKey))},
-                     {"unitPrice", preApplyDecimalJson(unitPrice)},
-                     {"quantity", preApplyDecimalJson(quantity)},
+                     {"unitPrice", preApplyDecimalJson(unitPrice, ui::NumberKind::unitPrice)},
+                     {"quantity", preApplyDecimalJson(quantity, ui::NumberKind::quantity)},
                      {"subtotal", subtotal},
                      {"useDept", backend::toJsonString(preApplyRowText(row, "useDept"))}};
         bool filled = false;
@@ -282,8 +283,14 @@ Json buildPreApplyDetail(const QString &type, const PreApplyFormTexts &texts, co
 {
     const auto text = [&texts](const char *key) { return nullIfBlank(texts.field(QString::fromLatin1(key))); };
     const auto integer = [&texts](const char *key) -> Json {
-        const auto value = readOptionalInt(Json(backend::toJsonString(texts.field(QString::fromLatin1(key)))));
-        return value ? Json(*value) : Json(nullptr);
+        const auto value = ui::typedNumberValue(texts.field(QString::fromLatin1(key)), ui::NumberKind::count);
+        const auto whole = value ? backend::parseDecimalInteger(value->shortestText()) : std::nullopt;
+        return whole ? Json(*whole) : Json(nullptr);
+    };
+    // A budget goes out as text, in the plain form the shared rule read ("1,000" as "1000").
+    const auto amountText = [&texts](const char *key) {
+        const QString typed = texts.field(QString::fromLatin1(key));
+        return nullIfBlank(ui::typedNumberPlainText(typed.trimmed(), ui::NumberKind::amount));
     };
     const auto option = [&detail](const char *key) { return backend::toJsonString(optionValueOrDefault(detail, QString::fromLatin1(key))); };
     const auto stored = [&detail](const char *key) { return backend::toJsonString(textOrFallback(jsonAt(detail, key))); };
@@ -312,9 +319,10 @@ Json buildPreApplyDetail(const QString &type, const PreApplyFormTexts &texts, co
         out["travelItinerary"] = itinerary.isEmpty() ? reason : backend::toJsonString(itinerary);
         out["travelItineraryJson"] = stored("travelItineraryJson");
         out["crossProvince"] = option("crossProvince");
-        for (const char *key : {"travelTransportMode", "hotelStandard", "travelBudgetTransport", "travelBudgetAccommodation",
-                                "travelBudgetOther"})
+        for (const char *key : {"travelTransportMode", "hotelStandard"})
             out[key] = text(key);
+        for (const char *key : {"travelBudgetTransport", "travelBudgetAccommodation", "travelBudgetOther"})
+            out[key] = amountText(key);
     } else if (type == QLatin1String("CAR_USE")) {
         out["carUseType"] = option("carUseType");
         out["vehicleUsage"] = reason;

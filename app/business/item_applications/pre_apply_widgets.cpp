@@ -1,6 +1,7 @@
 #include "app/business/item_applications/pre_apply_widgets.h"
 
 #include "app/ui/controls/date_picker.h"
+#include "app/ui/controls/number_field.h"
 #include "app/ui/controls/time_of_day_picker.h"
 #include "app/ui/format/clock.h"
 #include "app/ui/format/date_format.h"
@@ -68,6 +69,28 @@ void PreApplyStatusChip::paintEvent(QPaintEvent *)
     painter.drawText(rect(), Qt::AlignCenter, m_text);
 }
 
+namespace {
+
+std::optional<ui::NumberKind> preApplyNumberKind(PreApplyKeyboard keyboard)
+{
+    switch (keyboard) {
+    case PreApplyKeyboard::amount:
+        return ui::NumberKind::amount;
+    case PreApplyKeyboard::quantity:
+        return ui::NumberKind::quantity;
+    case PreApplyKeyboard::unitPrice:
+        return ui::NumberKind::unitPrice;
+    case PreApplyKeyboard::count:
+        return ui::NumberKind::count;
+    case PreApplyKeyboard::text:
+    case PreApplyKeyboard::phone:
+        break;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
 PreApplyTextInput::PreApplyTextInput(const QString &label, bool required, int maxLines, PreApplyKeyboard keyboard,
                                      QWidget *parent)
     : QWidget(parent), m_label(label), m_required(required), m_maxLines(qMax(1, maxLines))
@@ -79,12 +102,17 @@ PreApplyTextInput::PreApplyTextInput(const QString &label, bool required, int ma
     column->addWidget(m_caption);
     setStyleSheet(kPreApplyEditorStyle);
     if (m_maxLines == 1) {
-        m_line = new QLineEdit(this);
+        if (const auto kind = preApplyNumberKind(keyboard)) {
+            auto *number = new ui::NumberField(*kind, this);
+            number->setSign(ui::NumberSign::nonNegative);
+            number->setLabel(label);
+            m_line = number;
+        } else {
+            m_line = new QLineEdit(this);
+            if (keyboard == PreApplyKeyboard::phone)
+                m_line->setInputMethodHints(Qt::ImhDialableCharactersOnly);
+        }
         m_line->setObjectName(QStringLiteral("pre-apply-input-editor"));
-        if (keyboard == PreApplyKeyboard::number)
-            m_line->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-        else if (keyboard == PreApplyKeyboard::phone)
-            m_line->setInputMethodHints(Qt::ImhDialableCharactersOnly);
         connect(m_line, &QLineEdit::textChanged, this, &PreApplyTextInput::textChanged);
         column->addWidget(m_line);
     } else {
@@ -121,6 +149,8 @@ std::optional<QString> PreApplyTextInput::validate()
     std::optional<QString> message;
     if (m_required && text().trimmed().isEmpty())
         message = QStringLiteral("请填写") + m_label;
+    else if (auto *number = qobject_cast<ui::NumberField *>(m_line); number && number->isMarked())
+        message = number->problemText();
     m_error->setText(message.value_or(QString()));
     m_error->setVisible(message.has_value());
     ui::setStyleFlag(editor(), "invalid", message.has_value());

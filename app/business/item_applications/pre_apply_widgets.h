@@ -56,7 +56,8 @@ private:
     QColor m_color;
 };
 
-enum class PreApplyKeyboard { text, number, phone };
+// What an input takes: text, a phone number, or a figure of the shared number field's kind.
+enum class PreApplyKeyboard { text, phone, amount, quantity, unitPrice, count };
 
 // Label (+ " *" when required), a one-line or multi-line editor, and the validation message
 // ("请填写" + label) under it.
@@ -72,7 +73,8 @@ public:
     int maxLines() const { return m_maxLines; }
     QString text() const;
     void setText(const QString &text);
-    // Shows and returns the message of a blank required input; none when valid.
+    // Shows and returns the message of a blank required input, or of a figure that does not read;
+    // none when valid.
     std::optional<QString> validate();
     QString errorText() const;
     QWidget *editor() const;

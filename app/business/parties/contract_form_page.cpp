@@ -9,6 +9,7 @@
 #include "app/business/shared/form_save_report.h"
 #include "app/business/shared/option_picker.h"
 #include "app/business/shared/receivable_plan_section.h"
+#include "app/ui/controls/number_field.h"
 #include "app/ui/controls/column_grid.h"
 #include "app/ui/controls/page_stack.h"
 #include "app/ui/controls/picker_field_view.h"
@@ -101,8 +102,13 @@ ContractFormPage::ContractFormPage(std::optional<qint64> contractId, BusinessSes
     m_customer = new ui::PickerFieldView(QStringLiteral("客户"), QStringLiteral("请选择客户"), QStringLiteral("search"));
     m_customer->setObjectName(QStringLiteral("business-contract-customer-field"));
     grid->addItem(m_customer);
-    m_amount = lineEdit(QStringLiteral("business-contract-amount-field"), QStringLiteral("请输入合同金额"));
-    m_amount->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    m_amount = new ui::NumberField(ui::NumberKind::amount);
+    m_amount->setSign(ui::NumberSign::nonNegative);
+    m_amount->setLabel(QStringLiteral("合同金额"));
+    m_amount->setObjectName(QStringLiteral("business-contract-amount-field"));
+    m_amount->setPlaceholderText(QStringLiteral("请输入合同金额"));
+    m_amount->setStyleSheet(businessInputStyleSheet());
+    connect(m_amount, &QLineEdit::returnPressed, this, [this] { saveContract(); });
     m_amountBox = new FormFieldBox(QStringLiteral("合同金额"), m_amount);
     grid->addItem(m_amountBox);
     m_owner = new ui::PickerFieldView(QStringLiteral("负责人"), QStringLiteral("暂不指定"), QStringLiteral("search"));

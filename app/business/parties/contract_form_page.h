@@ -19,6 +19,7 @@ class QLineEdit;
 class QPlainTextEdit;
 
 namespace kestrin::ui {
+class NumberField;
 class PickerFieldView;
 }
 
@@ -97,7 +98,7 @@ private:
     FormBodyStates *m_states;
     QLineEdit *m_number;
     QLineEdit *m_name;
-    QLineEdit *m_amount;
+    ui::NumberField *m_amount;
     QPlainTextEdit *m_remark;
     QComboBox *m_statusBox;
     ui::PickerFieldView *m_customer;

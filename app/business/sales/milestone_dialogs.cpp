@@ -8,6 +8,7 @@
 #include "app/business/sales/sales_view_parts.h"
 #include "app/business/shared/business_view_parts.h"
 #include "app/ui/controls/biz_dialog.h"
+#include "app/ui/controls/number_field.h"
 #include "app/ui/controls/snack_bar.h"
 #include "app/ui/controls/text_length_cap.h"
 
@@ -231,10 +232,10 @@ QCoro::Task<MilestoneSaveOutcome> showMilestoneProgress(QWidget *page, backend::
             column->addLayout(tiles);
 
             column->addWidget(bizText(QStringLiteral("完成进度"), QStringLiteral("color:#334155;font-weight:600;")));
-            auto *percent = new QLineEdit(state->draft.percentText, view);
+            auto *percent = new ui::NumberField(ui::NumberKind::count, state->draft.percentText, view);
+            percent->setLabel(QStringLiteral("完成进度"));
             percent->setObjectName(QStringLiteral("milestone-progress-percent"));
             percent->setPlaceholderText(QStringLiteral("请输入 0-100 的整数"));
-            percent->setInputMethodHints(Qt::ImhDigitsOnly);
             auto *percentRow = new QHBoxLayout;
             percentRow->addWidget(percent, 1);
             percentRow->addWidget(bizText(QStringLiteral("%"), QStringLiteral("color:#64748B;")));

@@ -1,5 +1,7 @@
 #include "app/business/sales/milestone_items.h"
 
+#include "app/ui/format/typed_number.h"
+
 #include <algorithm>
 
 namespace kestrin::business {
@@ -132,7 +134,8 @@ MilestoneProgressDraft startMilestoneProgress(const Json &milestone)
 
 std::optional<int> milestonePercentValue(const QString &text)
 {
-    const auto value = backend::parseDecimalInteger(text.trimmed());
+    const auto read = ui::typedNumberValue(text, ui::NumberKind::count);
+    const auto value = read ? backend::parseDecimalInteger(read->shortestText()) : std::nullopt;
     if (!value || *value < 0 || *value > 100)
         return std::nullopt;
     return int(*value);
@@ -154,13 +157,13 @@ void milestoneAcceptanceSwitched(MilestoneProgressDraft &draft, bool on)
     draft.accepted = on;
     if (on)
         draft.percentText = QStringLiteral("100");
-    const int percent = int(backend::parseDecimalInteger(draft.percentText.trimmed()).value_or(0));
+    const int percent = milestonePercentValue(draft.percentText).value_or(0);
     draft.status = deriveMilestoneStatus(draft.acceptanceRequired, draft.accepted, percent, draft.status);
 }
 
 bool milestoneStatusChoiceLocked(const MilestoneProgressDraft &draft)
 {
-    return draft.accepted || backend::parseDecimalInteger(draft.percentText.trimmed()).value_or(0) >= 100;
+    return draft.accepted || milestonePercentValue(draft.percentText).value_or(0) >= 100;
 }
 
 MilestoneProgressCheck checkMilestoneProgress(const MilestoneProgressDraft &draft)

@@ -1,5 +1,7 @@
 #include "app/business/shared/business_values.h"
 
+#include "app/ui/format/amount_format.h"
+
 #include <QHash>
 
 #include <cmath>
@@ -38,19 +40,6 @@ bool readTrueOrOne(const Json &value)
         return value.get<bool>();
     const QString text = trimmedText(value).toLower();
     return text == QStringLiteral("true") || text == QStringLiteral("1");
-}
-
-QString groupThousands(const QString &digits)
-{
-    QString out;
-    const qsizetype n = digits.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        out += digits.at(i);
-        const qsizetype left = n - i - 1;
-        if (left > 0 && left % 3 == 0)
-            out += QLatin1Char(',');
-    }
-    return out;
 }
 
 }  // namespace
@@ -155,7 +144,7 @@ QString formatAmountCompact(const ui::Quantity &value)
     }
     const qsizetype dot = rendered.indexOf(QLatin1Char('.'));
     const QString fraction = rendered.mid(dot + 1);
-    QString out = sign + groupThousands(rendered.left(dot));
+    QString out = sign + ui::groupThousands(rendered.left(dot));
     if (fraction != QStringLiteral("00"))
         out += QLatin1Char('.') + fraction;
     return out;

@@ -5,13 +5,13 @@
 #include "app/business/shared/form_date_fields.h"
 #include "app/ui/controls/column_grid.h"
 #include "app/ui/controls/date_picker.h"
+#include "app/ui/controls/number_field.h"
 #include "app/ui/controls/wrapping_row_layout.h"
 #include "app/ui/format/clock.h"
 #include "app/ui/icons/material_icons.h"
 #include "app/ui/theme/theme.h"
 
 #include <QCheckBox>
-#include <QDoubleValidator>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -147,10 +147,10 @@ ReceivablePlanSection::RowCard ReceivablePlanSection::makeRowCard(int rowKey)
     row.date = new DateFieldView(QStringLiteral("计划回款日期"), !m_layout.document, row.card);
     row.date->setObjectName(QStringLiteral("plan-date-%1").arg(rowKey));
     auto *amountLabel = bizText(QStringLiteral("计划金额"), QStringLiteral("font-size:12px;color:#667085;border:none;"));
-    auto *amount = new QLineEdit(row.card);
+    auto *amount = new ui::NumberField(ui::NumberKind::amount, row.card);
+    amount->setLabel(QStringLiteral("计划金额"));
     amount->setObjectName(m_layout.amountKeyPrefix + QString::number(rowKey));
     amount->setStyleSheet(businessInputStyleSheet());
-    amount->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     Quantity stored;
     for (const ReceivablePlanDraft &draft : m_drafts.rows())
         if (draft.rowKey == rowKey)

@@ -71,6 +71,7 @@ QString documentAmountProblem(const QString &subject, const QString &text)
         return QString();
     case ui::TypedNumberProblem::tooManyDecimals:
     case ui::TypedNumberProblem::outOfRange:
+    case ui::TypedNumberProblem::commaNotGrouping:
         return subject + ui::typedNumberProblemText(ui::NumberKind::amount, read.problem);
     case ui::TypedNumberProblem::notANumber:
         break;

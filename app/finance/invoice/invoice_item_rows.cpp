@@ -272,6 +272,21 @@ std::optional<ItemTotals> itemTotals(const InvoiceItemRows &rows)
     return totals;
 }
 
+std::optional<ui::NumberKind> itemFieldNumberKind(ItemField field)
+{
+    switch (field) {
+    case ItemField::quantity:
+        return ui::NumberKind::quantity;
+    case ItemField::unitPrice:
+        return ui::NumberKind::unitPrice;
+    case ItemField::invoiceAmount:
+        return ui::NumberKind::amount;
+    case ItemField::none:
+        break;
+    }
+    return std::nullopt;
+}
+
 std::optional<UnreadableItemField> firstUnreadableItemField(const InvoiceItemRows &rows)
 {
     const std::pair<QString InvoiceItemRow::*, ui::NumberKind> fields[] = {

@@ -52,6 +52,8 @@ struct InvoiceItemRow
 
 // The field an edit changed, for recalculateItemRow.
 enum class ItemField { none, quantity, unitPrice, invoiceAmount };
+// The kind of figure a line field takes; none for the fields that are not typed figures.
+std::optional<ui::NumberKind> itemFieldNumberKind(ItemField field);
 
 // Exact figures (the net of a tax-inclusive line at 18 decimals), so totals round only once.
 struct ItemAmounts

@@ -172,7 +172,7 @@ std::optional<QString> applicationSubmitProblem(const ConfirmationApplicationFie
     }
     if (!anyLine)
         return QStringLiteral("请至少填写一条红冲明细");
-    return std::nullopt;
+    return redLineFigureProblem(rows, true);
 }
 
 Json applicationLookupPayload(const ConfirmationApplicationFields &fields)

@@ -212,7 +212,10 @@ std::variant<ExternalRedFlushRequest, QString> externalRedFlushRequest(const Ext
             payload[key] = value.trimmed().toStdString();
     payload["redReason"] = reason.toStdString();
     if (redReasonNeedsItemList(reason)) {
-        Json items = externalRedItemList(inputs.rows ? *inputs.rows : InvoiceItemRows{}, reason, inputs.pricesIncludeTax);
+        const InvoiceItemRows rows = inputs.rows ? *inputs.rows : InvoiceItemRows{};
+        if (auto problem = redLineFigureProblem(rows, reason != QLatin1String("04")))
+            return *problem;
+        Json items = externalRedItemList(rows, reason, inputs.pricesIncludeTax);
         if (items.empty())
             return QStringLiteral("请先初始化并至少保留一条可冲红明细");
         payload["invoiceKind"] = kind;

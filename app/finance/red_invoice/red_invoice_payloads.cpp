@@ -1,6 +1,9 @@
 #include "app/finance/red_invoice/red_invoice_payloads.h"
 
 #include "app/backend/business_fields.h"
+
+#include <stdexcept>
+
 namespace kestrin::finance {
 
 namespace {
@@ -13,7 +16,53 @@ QString withMinus(const Quantity &value, const QString &text)
     return value.isZero() ? QStringLiteral("-") + text : text;
 }
 
+QString negativeTwoDecimals(const Quantity &value)
+{
+    const Quantity negative = negativeOf(value);
+    return withMinus(negative, formatTwoDecimals(negative));
+}
+
+// A figure a person typed on a red line, as the typed rule reads it. The forms refuse lines that do
+// not read (redLineFigureProblem) before they build a body, so none reaches here.
+Quantity typedLineFigure(const QString &text, ui::NumberKind kind)
+{
+    const auto value = ui::typedNumberValue(text, kind);
+    if (!value)
+        throw std::invalid_argument("red line figure not checked before the body was built");
+    return *value;
+}
+
+// −|x| of a typed figure with the decimals it was typed with, at most the kind's ("100.00" → "-100.00").
+QString negativeTypedText(const QString &text, ui::NumberKind kind)
+{
+    const Quantity negative = negativeOf(typedLineFigure(text, kind));
+    const QString plain = ui::typedNumberPlainText(text, kind);
+    const qsizetype point = plain.indexOf(QLatin1Char('.'));
+    const int typedDecimals = point < 0 ? 0 : int(plain.size() - point - 1);
+    return withMinus(negative, negative.fixedText(std::min(typedDecimals, ui::decimalsKept(kind))));
+}
+
 }  // namespace
+
+std::optional<QString> redLineFigureProblem(const InvoiceItemRows &rows, bool quantityTyped)
+{
+    int position = 0;
+    for (const InvoiceItemRow &row : rows) {
+        if (isInvoiceItemRowBlank(row))
+            continue;
+        ++position;
+        std::pair<const QString *, ui::NumberKind> figures[] = {{&row.invoiceAmount, ui::NumberKind::amount},
+                                                                {&row.quantity, ui::NumberKind::quantity}};
+        for (const auto &[text, kind] : figures) {
+            if (kind == ui::NumberKind::quantity && !quantityTyped)
+                continue;
+            const ui::TypedNumber read = ui::readTypedNumber(*text, kind);
+            if (read.problem != ui::TypedNumberProblem::none && read.problem != ui::TypedNumberProblem::blank)
+                return QStringLiteral("第 %1 条明细：").arg(position) + ui::typedNumberProblemText(kind, read.problem);
+        }
+    }
+    return std::nullopt;
+}
 
 void putFilled(Json &map, const char *key, const QString &value)
 {
@@ -25,10 +74,7 @@ void putFilled(Json &map, const char *key, const QString &value)
 QString negativeAmountText(const QString &text)
 {
     const auto value = Quantity::parse(text.trimmed().toStdString());
-    if (!value)
-        return text.trimmed();
-    const Quantity negative = negativeOf(*value);
-    return withMinus(negative, formatTwoDecimals(negative));
+    return value ? negativeTwoDecimals(*value) : text.trimmed();
 }
 
 QString negativeTextKeepingDecimals(const QString &text, int maxDecimals)
@@ -65,10 +111,12 @@ Json applicationItemList(const InvoiceItemRows &rows)
         putFilled(line, "taxClassificationCode", row.taxClassificationCode);
         putFilled(line, backend::kGoodsTemplateVariantKey, row.variant);
         putFilled(line, "meteringUnit", row.unit);
-        line["quantity"] = (row.quantity.trimmed().isEmpty() ? QStringLiteral("-1.00") : negativeAmountText(row.quantity)).toStdString();
+        line["quantity"] = (row.quantity.trimmed().isEmpty() ? QStringLiteral("-1.00")
+                                                              : negativeTwoDecimals(typedLineFigure(row.quantity, ui::NumberKind::quantity)))
+                               .toStdString();
         const QString flag = row.includeTaxFlag.trimmed();
         line["includeTaxFlag"] = (flag.isEmpty() ? QStringLiteral("1") : flag).toStdString();
-        const QString amount = negativeAmountText(row.invoiceAmount);
+        const QString amount = negativeTwoDecimals(typedLineFigure(row.invoiceAmount, ui::NumberKind::amount));
         line["unitPrice"] = (row.unitPrice.trimmed().isEmpty() ? amount : negativeAmountText(row.unitPrice)).toStdString();
         line["invoiceAmount"] = amount.toStdString();
         putFilled(line, "taxRateValue", row.taxRateValue);
@@ -86,6 +134,10 @@ Json externalRedItemList(const InvoiceItemRows &rows, const QString &redReason, 
         if (!value.trimmed().isEmpty())
             line[key] = negativeTextKeepingDecimals(value, decimals).toStdString();
     };
+    const auto putTypedNegative = [](Json &line, const char *key, const QString &value, ui::NumberKind kind) {
+        if (!value.trimmed().isEmpty())
+            line[key] = negativeTypedText(value, kind).toStdString();
+    };
     Json list = Json::array();
     int position = 0;
     for (const InvoiceItemRow &row : rows) {
@@ -98,12 +150,12 @@ Json externalRedItemList(const InvoiceItemRows &rows, const QString &redReason, 
         putFilled(line, backend::kGoodsTemplateVariantKey, row.variant);
         putFilled(line, "meteringUnit", row.unit);
         if (reason != QLatin1String("04"))
-            putNegative(line, "quantity", row.quantity, 8);
+            putTypedNegative(line, "quantity", row.quantity, ui::NumberKind::quantity);
         const QString flag = row.includeTaxFlag.trimmed();
         line["includeTaxFlag"] = (flag.isEmpty() ? QString::fromLatin1(pricesIncludeTax ? "1" : "0") : flag).toStdString();
         if (reason != QLatin1String("04"))
             putNegative(line, "unitPrice", row.unitPrice, 8);
-        putNegative(line, "invoiceAmount", row.invoiceAmount, 2);
+        putTypedNegative(line, "invoiceAmount", row.invoiceAmount, ui::NumberKind::amount);
         putFilled(line, "taxRateValue", row.taxRateValue);
         if (reason != QLatin1String("02"))
             putNegative(line, "taxRateAmount", row.taxAmount, 2);

@@ -20,10 +20,17 @@ QString negativeTextKeepingDecimals(const QString &text, int maxDecimals = 2);
 // −|total| in its shortest form with at least one decimal: 100 → "-100.0", 12.35 → "-12.35".
 QString quickRedFlushAmountText(const Quantity &total);
 
-// The application lines of 2.38: the non-blank rows, numbered from 1.
+// The first line whose typed amount (and quantity, when it is typed on the form) does not read by
+// the typed rule: "第 2 条明细：金额最多保留两位小数"; none when every line reads. The lists below
+// take those figures as read, so a form checks its lines with this before it builds them.
+std::optional<QString> redLineFigureProblem(const InvoiceItemRows &rows, bool quantityTyped);
+
+// The application lines of 2.38: the non-blank rows, numbered from 1. The amount and quantity as
+// the typed rule reads them; the derived unit price and tax as the client wrote them.
 Json applicationItemList(const InvoiceItemRows &rows);
 // The red lines of 2.37: rows with a goods name or amount, numbered from 1; no quantity or unit
-// price for reason "04", no tax for "02"; a blank flag follows the form's basis.
+// price for reason "04", no tax for "02"; a blank flag follows the form's basis. The typed quantity
+// and amount as the typed rule reads them; the bureau's unit price and tax as given.
 Json externalRedItemList(const InvoiceItemRows &rows, const QString &redReason, bool pricesIncludeTax);
 
 struct AfterSaleRequest

@@ -2,6 +2,7 @@
 
 #include "app/finance/reports/report_style.h"
 #include "app/ui/format/amount_format.h"
+#include "app/ui/format/money.h"
 
 #include <QLocale>
 
@@ -64,29 +65,14 @@ QString formatSignedAmount(const Json &value)
 
 QString fixedDecimals(double value, int decimals)
 {
-    if (!std::isfinite(value) || std::fabs(value) >= 1e21)
-        return QString::number(value, 'f', decimals);
     // Rounded half up from the number's shortest decimal text, so 0.95 shows as 1.0 although the
-    // double closest to it lies just below.
-    const QString shortest = QString::number(std::fabs(value), 'f', QLocale::FloatingPointShortest);
-    const qsizetype point = shortest.indexOf(QLatin1Char('.'));
-    QString digits = point < 0 ? shortest : shortest.left(point);
-    QString fraction = point < 0 ? QString() : shortest.mid(point + 1);
-    const bool roundUp = fraction.size() > decimals && fraction[decimals] >= QLatin1Char('5');
-    fraction = fraction.left(decimals).leftJustified(decimals, QLatin1Char('0'));
-    QString kept = digits + fraction;
-    if (roundUp) {
-        qsizetype at = kept.size() - 1;
-        while (at >= 0 && kept[at] == QLatin1Char('9'))
-            kept[at--] = QLatin1Char('0');
-        if (at < 0)
-            kept.prepend(QLatin1Char('1'));
-        else
-            kept[at] = QChar(kept[at].unicode() + 1);
-    }
-    const QString whole = kept.left(kept.size() - decimals);
-    const QString text = decimals > 0 ? whole + QLatin1Char('.') + kept.right(decimals) : whole;
-    return value < 0 ? QLatin1Char('-') + text : text;
+    // double closest to it lies just below; written by the one decimal writer.
+    const auto exact = std::isfinite(value) ? ui::Quantity::parse(QString::number(value, 'g', QLocale::FloatingPointShortest).toStdString())
+                                            : std::nullopt;
+    if (!exact)
+        return QString::number(value, 'f', decimals);
+    const QString text = exact->fixedText(decimals);
+    return value < 0 && !text.startsWith(QLatin1Char('-')) ? QLatin1Char('-') + text : text;
 }
 
 QString formatRateText(const Json &value)

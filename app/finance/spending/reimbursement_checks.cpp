@@ -7,22 +7,28 @@ namespace kestrin::finance {
 
 namespace {
 
-enum class BusinessKind { text, amount, count };
+enum class BusinessKind {
+    text,
+    amount,          // 0 when blank
+    optionalAmount,  // null when blank
+    count,
+};
 
 struct BusinessKey
 {
     const char *key;
     BusinessKind kind = BusinessKind::text;
+    const char *label = nullptr;  // the figure's name in its messages
 };
 
 // The business fields each category saves in "detail", in order.
 QList<BusinessKey> businessKeysOf(const QString &code)
 {
     if (code == QLatin1String("EXP02"))
-        return {{"travelApplicationNo"}, {"travelRange"}, {"travelLocation"}, {"travelAllowance", BusinessKind::amount}};
+        return {{"travelApplicationNo"}, {"travelRange"}, {"travelLocation"}, {"travelAllowance", BusinessKind::amount, "差旅补助"}};
     if (code == QLatin1String("EXP03"))
-        return {{"hospitalityObject"}, {"hospitalityLocation"}, {"hospitalityCount", BusinessKind::count},
-                {"companionCount", BusinessKind::count}, {"hospitalityStandard", BusinessKind::count}};
+        return {{"hospitalityObject"}, {"hospitalityLocation"}, {"hospitalityCount", BusinessKind::count, "招待人数"},
+                {"companionCount", BusinessKind::count, "陪同人数"}, {"hospitalityStandard", BusinessKind::optionalAmount, "人均标准"}};
     if (code == QLatin1String("EXP04"))
         return {{"cityReason"}};
     if (code == QLatin1String("EXP05"))
@@ -169,6 +175,9 @@ Json ExpenseReimbursementFormState::buildReimbursementDetail() const
         case BusinessKind::amount:
             detail[field.key] = amountJson(parseSpendAmount(text));
             break;
+        case BusinessKind::optionalAmount:
+            detail[field.key] = text.trimmed().isEmpty() ? Json() : amountJson(parseSpendAmount(text));
+            break;
         case BusinessKind::count: {
             const auto count = countOrNull(text);
             detail[field.key] = count ? Json(*count) : Json();
@@ -253,16 +262,30 @@ std::optional<QString> ExpenseReimbursementFormState::checkLineAmounts()
             line.checkText = *problem;
         else if (parseSpendAmount(line.amount).isNegative())
             line.checkText = QStringLiteral("请输入有效金额");
+        else if (const auto nights = typedFigureProblem(line.nights, kestrin::ui::NumberKind::count))
+            line.checkText = QStringLiteral("住宿天数：") + *nights;
+        else if (const auto quantity = typedFigureProblem(line.quantity, kestrin::ui::NumberKind::quantity))
+            line.checkText = QStringLiteral("采购数量：") + *quantity;
+        else if (const auto price = typedFigureProblem(line.unitPrice, kestrin::ui::NumberKind::unitPrice))
+            line.checkText = QStringLiteral("采购单价：") + *price;
         else
             continue;
         return QStringLiteral("第 %1 条费用明细：").arg(i + 1) + *line.checkText;
     }
-    if (categoryCode() == QLatin1String("EXP02")) {
-        const QString allowance = businessField(QStringLiteral("travelAllowance"));
-        if (const auto problem = spendAmountProblem(allowance))
-            return QStringLiteral("差旅补助：") + *problem;
-        if (parseSpendAmount(allowance).isNegative())
-            return QStringLiteral("差旅补助不能为负数");
+    for (const BusinessKey &field : businessKeysOf(categoryCode())) {
+        if (field.kind == BusinessKind::text)
+            continue;
+        const QString text = businessField(QString::fromLatin1(field.key));
+        const QString label = QString::fromUtf8(field.label);
+        if (field.kind == BusinessKind::count) {
+            if (const auto problem = typedFigureProblem(text, kestrin::ui::NumberKind::count))
+                return label + QStringLiteral("：") + *problem;
+            continue;
+        }
+        if (const auto problem = spendAmountProblem(text))
+            return label + QStringLiteral("：") + *problem;
+        if (parseSpendAmount(text).isNegative())
+            return label + QStringLiteral("不能为负数");
     }
     return std::nullopt;
 }

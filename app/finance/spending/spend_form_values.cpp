@@ -8,17 +8,6 @@
 
 namespace kestrin::finance {
 
-namespace {
-
-QString withoutCommas(const QString &text)
-{
-    QString cleaned = text;
-    cleaned.remove(QLatin1Char(','));
-    return cleaned.trimmed();
-}
-
-}  // namespace
-
 QString memberText(const Json &object, std::string_view key)
 {
     return kestrin::backend::jsonTextForm(kestrin::backend::jsonAt(object, key)).value_or(QString());
@@ -91,7 +80,14 @@ std::optional<Quantity> decimalOrNull(const QString &text, kestrin::ui::NumberKi
 
 std::optional<qint64> countOrNull(const QString &text)
 {
-    return kestrin::backend::parseDecimalInteger(withoutCommas(text));
+    const auto value = kestrin::ui::readNumberField(text, kestrin::ui::NumberKind::count, kestrin::ui::NumberSign::nonNegative).value;
+    return value ? kestrin::backend::parseDecimalInteger(value->shortestText()) : std::nullopt;
+}
+
+std::optional<QString> typedFigureProblem(const QString &text, kestrin::ui::NumberKind kind)
+{
+    const QString problem = kestrin::ui::readNumberField(text, kind, kestrin::ui::NumberSign::nonNegative).problem;
+    return problem.isEmpty() ? std::nullopt : std::optional(problem);
 }
 
 qint64 parseCountInput(const QString &text)

@@ -44,8 +44,11 @@ QString numberInputText(const Json &value);
 QString numberTextOrBlank(const Json &value);
 // A typed quantity or unit price by the shared rule of its kind; none when blank or refused.
 std::optional<Quantity> decimalOrNull(const QString &text, kestrin::ui::NumberKind kind);
-// Every "," removed and trimmed; none when empty or no integer ("2.5" included).
+// A typed count by the shared rule (whole, 0 and above, "1,000" is 1000); none when blank or refused
+// ("2.5", "1,5", "-1").
 std::optional<qint64> countOrNull(const QString &text);
+// The message of a typed figure of this kind that must not be negative; none when it reads or is blank.
+std::optional<QString> typedFigureProblem(const QString &text, kestrin::ui::NumberKind kind);
 // countOrNull, 0 instead of none.
 qint64 parseCountInput(const QString &text);
 // Four digits, "-", a month 01 to 12, after trimming.

@@ -2,6 +2,7 @@
 
 #include "app/backend/app_errors.h"
 
+#include "app/ui/format/amount_format.h"
 #include "app/ui/format/date_format.h"
 
 namespace kestrin::finance::tax_filing {
@@ -168,14 +169,7 @@ QString previousMonthPeriod(QDate today)
     return kestrin::ui::formatFilingPeriod(QDate(today.year(), today.month(), 1).addMonths(-1));
 }
 
-QString formatTaxAmount(const Quantity &amount)
-{
-    QString text = amount.fixedText(2);
-    const int digitsStart = text.startsWith(QLatin1Char('-')) ? 1 : 0;
-    for (int at = int(text.indexOf(QLatin1Char('.'))) - 3; at > digitsStart; at -= 3)
-        text.insert(at, QLatin1Char(','));
-    return text;
-}
+QString formatTaxAmount(const Quantity &amount) { return kestrin::ui::groupThousands(amount.fixedText(2)); }
 
 TaskAction taskActionFor(const FilingTask &task)
 {

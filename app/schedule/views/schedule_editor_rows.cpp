@@ -1,5 +1,6 @@
 #include "app/schedule/views/schedule_editor_rows.h"
 
+#include "app/ui/controls/number_field.h"
 #include "app/ui/controls/plain_text.h"
 #include "app/ui/icons/material_icons.h"
 
@@ -168,8 +169,11 @@ ScheduleRelationRowView::ScheduleRelationRowView(const ScheduleRelationRow &row,
     texts->setSpacing(10);
     m_number = rowLine(QStringLiteral("schedule-relation-no"), row.relationNo, this);
     m_title = rowLine(QStringLiteral("schedule-relation-title"), row.relationTitle, this);
-    m_id = rowLine(QStringLiteral("schedule-relation-id"), row.relationId, this);
-    m_id->setInputMethodHints(Qt::ImhDigitsOnly);
+    auto *id = new ui::NumberField(ui::NumberKind::count, row.relationId, this);
+    id->setLabel(QStringLiteral("关联ID"));
+    id->setObjectName(QStringLiteral("schedule-relation-id"));
+    id->setMinimumHeight(34);
+    m_id = id;
     texts->addWidget(scheduleLabelledField(QStringLiteral("关联编号"), m_number, this), 1);
     texts->addWidget(scheduleLabelledField(QStringLiteral("关联标题"), m_title, this), 1);
     texts->addWidget(scheduleLabelledField(QStringLiteral("关联ID（可选）"), m_id, this), 1);

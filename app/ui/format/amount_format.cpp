@@ -12,19 +12,6 @@ namespace {
 
 using u128 = unsigned __int128;
 
-// The integer digits of a plain decimal text grouped by "," in threes: "-1234.50" -> "-1,234.50".
-QString groupedText(const QString &plain)
-{
-    QString text = plain;
-    const qsizetype sign = text.startsWith(QLatin1Char('-')) ? 1 : 0;
-    qsizetype point = text.indexOf(QLatin1Char('.'));
-    if (point < 0)
-        point = text.size();
-    for (qsizetype at = point - 3; at > sign; at -= 3)
-        text.insert(at, QLatin1Char(','));
-    return text;
-}
-
 // The magnitude in units of 1 / perOne (100: cents), rounded half-up from the double's exact
 // binary value.
 u128 roundedUnits(double magnitude, unsigned perOne)
@@ -49,16 +36,28 @@ u128 roundedUnits(double magnitude, unsigned perOne)
 
 }  // namespace
 
+QString groupThousands(const QString &plain)
+{
+    QString text = plain;
+    const qsizetype sign = text.startsWith(QLatin1Char('-')) ? 1 : 0;
+    qsizetype point = text.indexOf(QLatin1Char('.'));
+    if (point < 0)
+        point = text.size();
+    for (qsizetype at = point - 3; at > sign; at -= 3)
+        text.insert(at, QLatin1Char(','));
+    return text;
+}
+
 QString formatAmount(double value)
 {
     if (!std::isfinite(value) || std::fabs(value) >= 1e21)
         return QString::number(value, 'f', 2);
     const u128 cents = roundedUnits(std::fabs(value), 100);
     const Quantity magnitude{__int128(cents), 2};
-    return (value < 0 ? QStringLiteral("-") : QString()) + groupedText(magnitude.toString());
+    return (value < 0 ? QStringLiteral("-") : QString()) + groupThousands(magnitude.toString());
 }
 
-QString formatAmount(const Money &value) { return groupedText(value.toString()); }
+QString formatAmount(const Money &value) { return groupThousands(value.toString()); }
 
 QString formatAmountTenThousands(double value)
 {
@@ -72,7 +71,7 @@ QString formatAmountTenThousands(double value)
 
 QString formatAmount(const Quantity &value)
 {
-    const QString text = groupedText(value.fixedText(2));
+    const QString text = groupThousands(value.fixedText(2));
     // The sign comes from the unrounded value.
     return value.isNegative() && !text.startsWith(QLatin1Char('-')) ? QLatin1Char('-') + text : text;
 }

@@ -8,6 +8,10 @@ namespace kestrin::ui {
 class Money;
 struct Quantity;
 
+// The whole digits of a plain decimal text grouped by "," in threes, sign and decimals kept
+// ("-1234.50" -> "-1,234.50", "1234567" -> "1,234,567"): the one grouping of every shown figure.
+QString groupThousands(const QString &plain);
+
 // Rounds the exact binary value of value half-up to two decimals (0.125 -> 0.13, 2.675 -> 2.67);
 // the sign comes from the unrounded value (-0.004 -> -0.00); both zeros give 0.00.
 // Not defined for non-finite values or magnitudes of 10^21 and more (a plain text is returned).

@@ -30,53 +30,63 @@ QChar halfWidth(QChar c)
 
 bool isAsciiDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
 
-// The plain text "-1234.5" of a typed number, or none when it is no number by the shared rules.
-std::optional<QString> plainNumberText(const QString &typed)
+struct PlainNumber {
+    QString text;  // "-1234.5" when problem is none
+    TypedNumberProblem problem = TypedNumberProblem::none;
+};
+
+// A comma groups thousands only as "1,000" and "12,345,678": a leading group of one to three
+// digits that does not start with 0, then full groups of three.
+bool isThousandsGrouping(const QString &whole)
+{
+    const QStringList groups = whole.split(QLatin1Char(','));
+    const QString &lead = groups.front();
+    if (lead.isEmpty() || lead.size() > 3 || lead.front() == QLatin1Char('0'))
+        return false;
+    for (qsizetype i = 1; i < groups.size(); ++i)
+        if (groups[i].size() != 3)
+            return false;
+    return true;
+}
+
+// The plain text of a typed number by the shared rules, or why it is none.
+PlainNumber plainNumberText(const QString &typed)
 {
     QString text;
     text.reserve(typed.size());
     for (QChar c : typed)
         text += halfWidth(c);
     text = text.trimmed();
-    QString plain;
     qsizetype i = 0;
-    if (i < text.size() && (text[i] == QLatin1Char('+') || text[i] == QLatin1Char('-'))) {
-        if (text[i] == QLatin1Char('-'))
-            plain += QLatin1Char('-');
+    const bool negative = i < text.size() && text[i] == QLatin1Char('-');
+    if (i < text.size() && (text[i] == QLatin1Char('+') || text[i] == QLatin1Char('-')))
         ++i;
-    }
-    // The whole part: digits, with "," only between groups of three.
-    qsizetype group = 0;
-    bool grouped = false;
+    const QString body = text.mid(i);
     bool anyDigit = false;
-    for (; i < text.size() && text[i] != QLatin1Char('.'); ++i) {
-        if (isAsciiDigit(text[i])) {
-            plain += text[i];
-            ++group;
+    bool anyComma = false;
+    for (QChar c : body) {
+        if (isAsciiDigit(c))
             anyDigit = true;
-        } else if (text[i] == QLatin1Char(',')) {
-            if (group == 0 || group > 3 || (grouped && group != 3))
-                return std::nullopt;
-            grouped = true;
-            group = 0;
-        } else {
-            return std::nullopt;
-        }
+        else if (c == QLatin1Char(','))
+            anyComma = true;
+        else if (c != QLatin1Char('.'))
+            return {QString(), TypedNumberProblem::notANumber};
     }
-    if (grouped && group != 3)
-        return std::nullopt;
-    if (i < text.size()) {
-        plain += QLatin1Char('.');
-        for (++i; i < text.size(); ++i) {
-            if (!isAsciiDigit(text[i]))
-                return std::nullopt;
-            plain += text[i];
-            anyDigit = true;
-        }
+    const qsizetype point = body.indexOf(QLatin1Char('.'));
+    if (!anyDigit || (point >= 0 && body.indexOf(QLatin1Char('.'), point + 1) >= 0))
+        return {QString(), TypedNumberProblem::notANumber};
+    QString whole = point >= 0 ? body.left(point) : body;
+    const QString fraction = point >= 0 ? body.mid(point + 1) : QString();
+    if (anyComma) {
+        if (fraction.contains(QLatin1Char(',')) || !isThousandsGrouping(whole))
+            return {QString(), TypedNumberProblem::commaNotGrouping};
+        whole.remove(QLatin1Char(','));
     }
-    if (!anyDigit)
-        return std::nullopt;
-    return plain;
+    QString plain = negative ? QStringLiteral("-") : QString();
+    plain += whole;
+    if (point >= 0)
+        plain += QLatin1Char('.') + fraction;
+    return {plain, TypedNumberProblem::none};
 }
 
 const char *fieldName(NumberKind kind)
@@ -90,6 +100,9 @@ const char *fieldName(NumberKind kind)
         return "单价";
     case NumberKind::rate:
         return "税率";
+    case NumberKind::count:
+    case NumberKind::integer:
+        return "数值";
     }
     return "金额";
 }
@@ -104,6 +117,9 @@ const char *decimalsName(NumberKind kind)
         return "八";
     case NumberKind::rate:
         return "六";
+    case NumberKind::count:
+    case NumberKind::integer:
+        return "零";
     }
     return "两";
 }
@@ -120,6 +136,9 @@ int decimalsKept(NumberKind kind)
         return 8;
     case NumberKind::rate:
         return 6;
+    case NumberKind::count:
+    case NumberKind::integer:
+        return 0;
     }
     return 2;
 }
@@ -128,14 +147,14 @@ TypedNumber readTypedNumber(const QString &text, NumberKind kind)
 {
     if (text.trimmed().isEmpty())
         return {std::nullopt, TypedNumberProblem::blank};
-    const auto plain = plainNumberText(text);
-    if (!plain)
-        return {std::nullopt, TypedNumberProblem::notANumber};
-    const auto value = Quantity::parse(plain->toStdString());
+    const PlainNumber plain = plainNumberText(text);
+    if (plain.problem != TypedNumberProblem::none)
+        return {std::nullopt, plain.problem};
+    const auto value = Quantity::parse(plain.text.toStdString());
     if (!value) {
         // Digits only by now: either too many decimals for any figure or too large.
-        const qsizetype point = plain->indexOf(QLatin1Char('.'));
-        const bool longFraction = point >= 0 && plain->size() - point - 1 > Quantity::kMaxScale;
+        const qsizetype point = plain.text.indexOf(QLatin1Char('.'));
+        const bool longFraction = point >= 0 && plain.text.size() - point - 1 > Quantity::kMaxScale;
         return {std::nullopt, longFraction ? TypedNumberProblem::tooManyDecimals : TypedNumberProblem::outOfRange};
     }
     if (value->decimalsNeeded() > decimalsKept(kind))
@@ -153,8 +172,22 @@ QString typedNumberPlainText(const QString &text, NumberKind kind)
 {
     if (readTypedNumber(text, kind).problem != TypedNumberProblem::none)
         return text;
-    QString plain = *plainNumberText(text);
-    return plain;
+    return plainNumberText(text).text;
+}
+
+NumberFieldReading readNumberField(const QString &text, NumberKind kind, NumberSign sign)
+{
+    const TypedNumber read = readTypedNumber(text, kind);
+    if (read.problem == TypedNumberProblem::blank)
+        return {};
+    if (!read.value)
+        return {std::nullopt, typedNumberProblemText(kind, read.problem)};
+    if (sign == NumberSign::positive && !read.value->isPositive())
+        return {std::nullopt, decimalsKept(kind) == 0 ? QStringLiteral("请输入大于 0 的整数")
+                                                      : QStringLiteral("请输入有效") + numberKindName(kind)};
+    if (sign == NumberSign::nonNegative && read.value->isNegative())
+        return {std::nullopt, numberKindName(kind) + QStringLiteral("不能小于 0")};
+    return {read.value, QString()};
 }
 
 std::optional<Quantity> positiveTypedAmount(const QString &text)
@@ -171,16 +204,23 @@ QString positiveTypedAmountProblem(const QString &text)
     return typedNumberProblemText(NumberKind::amount, read.problem);
 }
 
+QString numberKindName(NumberKind kind) { return QString::fromUtf8(fieldName(kind)); }
+
 QString typedNumberProblemText(NumberKind kind, TypedNumberProblem problem)
 {
-    const QString name = QString::fromUtf8(fieldName(kind));
+    const QString name = numberKindName(kind);
+    const bool whole = decimalsKept(kind) == 0;
     switch (problem) {
     case TypedNumberProblem::none:
         return QString();
     case TypedNumberProblem::blank:
     case TypedNumberProblem::notANumber:
-        return QStringLiteral("请输入有效") + name;
+        return whole ? QStringLiteral("请输入整数") : QStringLiteral("请输入有效") + name;
+    case TypedNumberProblem::commaNotGrouping:
+        return whole ? QStringLiteral("请输入整数") : name + QStringLiteral("请用“.”表示小数");
     case TypedNumberProblem::tooManyDecimals:
+        if (whole)
+            return QStringLiteral("请输入整数");
         return name + QStringLiteral("最多保留") + QString::fromUtf8(decimalsName(kind)) + QStringLiteral("位小数");
     case TypedNumberProblem::outOfRange:
         return name + QStringLiteral("超出范围");

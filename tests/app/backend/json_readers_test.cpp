@@ -1,5 +1,6 @@
 // The tolerant readers, each as one table of spellings.
 #include "app/backend/json_readers.h"
+#include "app/ui/format/money.h"
 
 #include <gtest/gtest.h>
 
@@ -262,6 +263,30 @@ TEST(JsonReaders, EmbeddedJsonTextsAndStrictIntegers)
     };
     for (const auto &[text, value] : integers)
         EXPECT_EQ(parseDecimalInteger(QString::fromUtf8(text)), value) << text;
+}
+
+// A server figure with more digits than a double carries is read with its own digits, or refused
+// when the exact types cannot hold them either; never rounded through the nearest double.
+TEST(JsonReaders, ServerFiguresBeyondADoubleKeepTheirDigits)
+{
+    using kestrin::ui::Quantity;
+    const auto decoded = decodeJsonText(R"({"a":12345678901234567.89,"b":0.1,"c":2.675,"d":1e3,)"
+                                        R"("e":123456789012345678901234567890123456789012.5,"f":-1.000000000000000000001,)"
+                                        R"("g":[99999999999999999999.99]})");
+    ASSERT_TRUE(decoded);
+    const auto read = [&](const Json &value) {
+        const auto q = Quantity::fromJson(value);
+        return q ? q->shortestText().toStdString() : std::string("none");
+    };
+    EXPECT_EQ(read((*decoded)["a"]), "12345678901234567.89");
+    EXPECT_EQ(read((*decoded)["g"][0]), "99999999999999999999.99");
+    EXPECT_TRUE((*decoded)["b"].is_number_float());  // what a double carries stays a number
+    EXPECT_EQ(read((*decoded)["b"]), "0.1");
+    EXPECT_EQ(read((*decoded)["c"]), "2.675");
+    EXPECT_EQ(read((*decoded)["d"]), "1000");
+    EXPECT_EQ(read((*decoded)["e"]), "none");  // beyond the exact types: unreadable, not rounded
+    EXPECT_EQ(read((*decoded)["f"]), "none");  // more decimals than they keep
+    EXPECT_EQ(readIntValue((*decoded)["e"]), std::nullopt);
 }
 
 namespace {

@@ -56,7 +56,7 @@ TEST(ContractFormValues, AmountMessagesStatusesAndBodies)
 {
     const std::pair<const char *, const char *> amounts[] = {{"", "请输入合同金额"}, {"  ", "请输入合同金额"}, {"1,000", ""},
                                                              {"-5", "合同金额不能小于 0"}, {"0", ""}, {" 12.5 ", ""}, {"NaN", "合同金额格式不正确"},
-                                                             {"1,00", "合同金额格式不正确"}, {"1.005", "合同金额最多保留两位小数"},
+                                                             {"1,00", "合同金额请用“.”表示小数"}, {"0,500", "合同金额请用“.”表示小数"}, {"1.005", "合同金额最多保留两位小数"},
                                                              {"100000000000000000000", "合同金额超出范围"}};
     for (const auto &[text, message] : amounts)
         EXPECT_EQ(contractAmountMessage(QString::fromUtf8(text)), QString::fromUtf8(message)) << text;

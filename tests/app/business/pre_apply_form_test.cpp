@@ -3,6 +3,7 @@
 // an embedded failure.
 #include "app/business/shared/answer_lost_notice.h"
 #include "app/ui/controls/file_path_picker.h"
+#include "app/ui/controls/number_field.h"
 #include "pre_apply_test_support.h"
 
 using namespace pre_apply_test;
@@ -60,6 +61,77 @@ TEST(PreApplyForm, NewApplicationOfEachTypeSendsItsBody)
         EVENTUALLY_TRUE(host.snacks.takeShown(QStringLiteral("事项申请已提交审批。")), 3000) << host.snacks.shownList().toStdString();
     }
     EXPECT_EQ(server.requestsTo("/biz/pre-apply/page").size(), 0);
+}
+
+// Every figure of an application goes out as the shared rule read it from its field; one that does
+// not read marks its field and nothing is sent.
+TEST(PreApplyForm, TypedFiguresGoOutAsReadOrStopTheSave)
+{
+    FakeBackend server;
+    FakePreApplyBackend fake(server);
+    auto store = preApplyStore(server);
+    const auto open = [&](PreApplyHost &host, const char *type) {
+        PreApplyFormInputs inputs;
+        inputs.store = store;
+        inputs.applyType = QString::fromLatin1(type);
+        auto *form = host.push(new PreApplyFormPage(inputs));
+        typePreApplyText(form, "pre-apply-field-title", QStringLiteral("标题"));
+        typePreApplyText(form, "pre-apply-field-summary", QStringLiteral("理由"));
+        return form;
+    };
+    const auto submit = [&](PreApplyHost &host, PreApplyFormPage *form) {
+        const int saves = fake.savedBodies().size();
+        QTest::mouseClick(preApplyButton(form, "pre-apply-form-submit"), Qt::LeftButton);
+        EXPECT_TRUE(preApplyWait([&] { return fake.savedBodies().size() == saves + 1 && !host.top<PreApplyFormPage>(); }));
+        return fake.savedBodies().isEmpty() ? Json() : fake.savedBodies().last()["detail"];
+    };
+    {
+        PreApplyHost host;
+        auto *form = open(host, "PURCHASE");
+        typePreApplyText(form, "pre-apply-purchase-name", "纸");
+        typePreApplyText(form, "pre-apply-purchase-unitPrice", "1,000");
+        typePreApplyText(form, "pre-apply-purchase-quantity", "２");
+        const Json rows = Json::parse(submit(host, form)["purchaseItemsJson"].get<std::string>());
+        EXPECT_EQ(rows[0]["unitPrice"], 1000);
+        EXPECT_EQ(rows[0]["quantity"], 2);
+        EXPECT_EQ(rows[0]["subtotal"], 2000);
+    }
+    {
+        PreApplyHost host;
+        auto *form = open(host, "TRAVEL");
+        typePreApplyText(form, "pre-apply-field-travelBudgetTransport", "1,200.5");
+        const Json detail = submit(host, form);
+        EXPECT_EQ(detail["travelBudgetTransport"], "1200.5");
+    }
+    const struct {
+        const char *type, *key, *typed, *message;
+    } refused[] = {
+        {"PURCHASE", "pre-apply-purchase-unitPrice", "1e3", "单价：请输入有效单价"},
+        {"PURCHASE", "pre-apply-purchase-quantity", "0,500", "数量：数量请用“.”表示小数"},
+        {"TRAVEL", "pre-apply-field-travelBudgetOther", "100.005", "其他预算：金额最多保留两位小数"},
+        {"CAR_USE", "pre-apply-field-passengerCount", "1,5", "同行人数：请输入整数"},
+        {"SEAL_USE", "pre-apply-field-sealUsageCount", "两个", "份数：请输入整数"},
+    };
+    for (const auto &c : refused) {
+        SCOPED_TRACE(c.typed);
+        PreApplyHost host;
+        auto *form = open(host, c.type);
+        if (QString::fromLatin1(c.type) == QLatin1String("PURCHASE"))
+            typePreApplyText(form, "pre-apply-purchase-name", "纸");
+        typePreApplyText(form, c.key, QString::fromUtf8(c.typed));
+        auto *field = form->findChild<PreApplyTextInput *>(c.key)->findChild<kestrin::ui::NumberField *>();
+        ASSERT_NE(field, nullptr) << "the figure is typed into the shared number field";
+        EXPECT_TRUE(field->isMarked());
+        const int saves = fake.savedBodies().size();
+        QTest::mouseClick(preApplyButton(form, "pre-apply-form-submit"), Qt::LeftButton);
+        const QString message = QString::fromUtf8(c.message);
+        EVENTUALLY_TRUE(host.snacks.takeShown(message) || form->findChild<PreApplyTextInput *>(c.key)->errorText() ==
+                                                                  message.section(QStringLiteral("："), 1),
+                        3000)
+            << host.snacks.shownList().toStdString();
+        kestrin::testing::waitToRuleOut(50);
+        EXPECT_EQ(fake.savedBodies().size(), saves);
+    }
 }
 
 TEST(PreApplyForm, ValidationFailedSaveRetryAndDoubleClick)

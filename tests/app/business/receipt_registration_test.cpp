@@ -205,7 +205,7 @@ TEST(ReceiptRegistrationForm, ValidatesUnderTheFieldsOnPressOnly)
     EXPECT_EQ(harness.fieldError("receipt-remark-error"), "请输入备注");
 
     // The cashier entry's rule for the same endpoint.
-    for (const auto &[bad, error] : {std::pair{"1,20", "请输入有效金额"}, std::pair{"-5", "请输入有效金额"},
+    for (const auto &[bad, error] : {std::pair{"1,20", "金额请用“.”表示小数"}, std::pair{"-5", "请输入有效金额"},
                                      std::pair{"abc", "请输入有效金额"}, std::pair{"100.005", "金额最多保留两位小数"},
                                      std::pair{"100000000000000000000", "金额超出范围"}}) {
         harness.amount()->setText(bad);

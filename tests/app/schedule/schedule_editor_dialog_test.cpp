@@ -133,6 +133,11 @@ TEST(ScheduleEditorDialog, CreatesWithTheWriteFormAndRefusesASecondSaveWhileSavi
     typeInto(relation->idField(), QStringLiteral("12a"));
     click(shown<QPushButton>(f.find(QStringLiteral("desktop-schedule-editor-reminders")),
                              QStringLiteral("schedule-section-add")));
+    // An id that does not read stops the save; it is never sent as null.
+    f.save();
+    EVENTUALLY_TRUE(f.snacks->takeShown(QStringLiteral("第 1 条业务关联ID：请输入整数")), 2000) << f.snacks->shownList().toStdString();
+    EXPECT_TRUE(f.schedule.changes().isEmpty());
+    QTest::keyClick(relation->idField(), Qt::Key_Backspace);
 
     f.save();
     auto *save = f.find<QPushButton>(QStringLiteral("desktop-schedule-editor-save"));
@@ -148,7 +153,7 @@ TEST(ScheduleEditorDialog, CreatesWithTheWriteFormAndRefusesASecondSaveWhileSavi
               R"({"title":"周会","description":"","startTime":"2026-05-07T09:00:00.000","endTime":"2026-05-07T10:00:00.000",)"
               R"("allDay":false,"timezone":"Asia/Shanghai","location":"A座","color":"#5C8EF2","visibility":0,"participants":[],)"
               R"("reminders":[{"reminderType":0,"remindAt":"2026-05-07T09:00:00.000","remark":""}],)"
-              R"("relations":[{"relationType":2,"relationNo":"","relationTitle":"合同","relationId":null}]})");
+              R"("relations":[{"relationType":2,"relationNo":"","relationTitle":"合同","relationId":12}]})");
 }
 
 TEST(ScheduleEditorDialog, NeitherCloseNorEscapeEndsASaveSoItsOutcomeArrives)

@@ -114,6 +114,16 @@ TEST(ScheduleEditorForm, ChecksRunInOrderAndOnlyTheFirstIsReported)
     EXPECT_EQ(checkScheduleForm(form), ScheduleFormProblem{QStringLiteral("请输入第 1 条业务关联标题")});
     form.relations.first().relationTitle = QStringLiteral("合同");
     EXPECT_EQ(checkScheduleForm(form), std::nullopt);
+    // A typed id that does not read is refused, never written as none.
+    for (const char *typed : {"12a", "1,5", "1.5", "-3"}) {
+        form.relations.first().relationId = QString::fromUtf8(typed);
+        EXPECT_TRUE(checkScheduleForm(form).has_value()) << typed;
+    }
+    form.relations.first().relationId = QStringLiteral("12a");
+    EXPECT_EQ(checkScheduleForm(form), ScheduleFormProblem{QStringLiteral("第 1 条业务关联ID：请输入整数")});
+    form.relations.first().relationId = QStringLiteral("１２");
+    EXPECT_EQ(checkScheduleForm(form), std::nullopt);
+    EXPECT_EQ(scheduleWriteBody(form)["relations"][0]["relationId"], 12);
 }
 
 }  // namespace schedule_editor_form_test

@@ -35,10 +35,29 @@ TEST(TypedNumber, EveryKindReadsTheSameTextsAndRefusesWhatItCannotKeep)
         {"9999999999999.99", NumberKind::amount, "9999999999999.99", none},
         {"", NumberKind::amount, nullptr, blank},
         {"  ", NumberKind::amount, nullptr, blank},
-        {"1,00", NumberKind::amount, nullptr, notANumber},
-        {"1,0000", NumberKind::amount, nullptr, notANumber},
-        {",100", NumberKind::amount, nullptr, notANumber},
-        {"1.000,5", NumberKind::amount, nullptr, notANumber},  // a comma after the point
+        {"2,375", NumberKind::quantity, "2375", none},
+        {"12,345.6", NumberKind::amount, "12345.6", none},
+        {"１２", NumberKind::amount, "12", none},
+        {"-0", NumberKind::amount, "0", none},
+        {" 12 ", NumberKind::amount, "12", none},
+        {"0500", NumberKind::amount, "500", none},  // leading zeros without a comma are no grouping
+        // A comma that is no thousands grouping is most likely a decimal comma: never read as grouping.
+        {"0,500", NumberKind::amount, nullptr, commaNotGrouping},
+        {"00,500", NumberKind::amount, nullptr, commaNotGrouping},
+        {"0,5", NumberKind::quantity, nullptr, commaNotGrouping},
+        {"1,5", NumberKind::amount, nullptr, commaNotGrouping},
+        {"1,00", NumberKind::amount, nullptr, commaNotGrouping},
+        {"1,0000", NumberKind::amount, nullptr, commaNotGrouping},
+        {"1234,567", NumberKind::amount, nullptr, commaNotGrouping},
+        {"1,000,00", NumberKind::amount, nullptr, commaNotGrouping},
+        {"1,,000", NumberKind::amount, nullptr, commaNotGrouping},
+        {",100", NumberKind::amount, nullptr, commaNotGrouping},
+        {"1.000,5", NumberKind::amount, nullptr, commaNotGrouping},  // a comma after the point
+        {"１，５", NumberKind::amount, nullptr, commaNotGrouping},
+        {"abc", NumberKind::amount, nullptr, notANumber},
+        {"两个", NumberKind::quantity, nullptr, notANumber},
+        {"1.2.3", NumberKind::amount, nullptr, notANumber},
+        {"+-1", NumberKind::amount, nullptr, notANumber},
         {"1e3", NumberKind::amount, nullptr, notANumber},
         {"nan", NumberKind::amount, nullptr, notANumber},
         {"inf", NumberKind::amount, nullptr, notANumber},
@@ -60,6 +79,13 @@ TEST(TypedNumber, EveryKindReadsTheSameTextsAndRefusesWhatItCannotKeep)
         {"12345678901234.5", NumberKind::unitPrice, nullptr, outOfRange},
         {"0.13", NumberKind::rate, "0.13", none},
         {"0.1234567", NumberKind::rate, nullptr, tooManyDecimals},
+        {"3", NumberKind::count, "3", none},
+        {"3.0", NumberKind::count, "3", none},
+        {"1,200", NumberKind::count, "1200", none},
+        {"1.5", NumberKind::count, nullptr, tooManyDecimals},
+        {"1,5", NumberKind::count, nullptr, commaNotGrouping},
+        {"-2", NumberKind::integer, "-2", none},
+        {"12345678901234", NumberKind::integer, nullptr, outOfRange},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.typed);
@@ -80,6 +106,10 @@ TEST(TypedNumber, ProblemsSpeakOfTheField)
     EXPECT_EQ(typedNumberProblemText(NumberKind::quantity, TypedNumberProblem::tooManyDecimals), QStringLiteral("数量最多保留八位小数"));
     EXPECT_EQ(typedNumberProblemText(NumberKind::rate, TypedNumberProblem::blank), QStringLiteral("请输入有效税率"));
     EXPECT_TRUE(typedNumberProblemText(NumberKind::unitPrice, TypedNumberProblem::none).isEmpty());
+    EXPECT_EQ(typedNumberProblemText(NumberKind::amount, TypedNumberProblem::commaNotGrouping), QStringLiteral("金额请用“.”表示小数"));
+    EXPECT_EQ(typedNumberProblemText(NumberKind::quantity, TypedNumberProblem::commaNotGrouping), QStringLiteral("数量请用“.”表示小数"));
+    EXPECT_EQ(typedNumberProblemText(NumberKind::count, TypedNumberProblem::tooManyDecimals), QStringLiteral("请输入整数"));
+    EXPECT_EQ(typedNumberProblemText(NumberKind::integer, TypedNumberProblem::outOfRange), QStringLiteral("数值超出范围"));
 }
 
 // Any figure a field accepts, and the sums of a form's figures, go out as the same digits.

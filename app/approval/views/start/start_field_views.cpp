@@ -2,6 +2,7 @@
 
 #include "app/approval/start/start_approval_form_state.h"
 #include "app/approval/views/start/upload_field_view.h"
+#include "app/ui/controls/number_field.h"
 #include "app/ui/controls/button_text.h"
 #include "app/approval/views/approval_paint.h"
 #include "app/approval/views/start/start_state_views.h"
@@ -16,7 +17,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
 namespace kestrin::approval {
@@ -77,10 +77,16 @@ QWidget *textFieldView(StartApprovalFormState &state, const WorkflowFormField &f
                          [&state, key, edit] { state.form.texts[key] = edit->toPlainText(); });
         return labelled(field, edit);
     }
-    auto *edit = new QLineEdit(state.form.texts.value(key));
+    QLineEdit *edit = nullptr;
+    if (field.kind == ApprovalStartFieldKind::number) {
+        auto *number = new ui::NumberField(kStartNumberKind, state.form.texts.value(key));
+        number->setSign(ui::NumberSign::nonNegative);
+        number->setLabel(field.label);
+        edit = number;
+    } else {
+        edit = new QLineEdit(state.form.texts.value(key));
+    }
     edit->setPlaceholderText(hint);
-    if (field.kind == ApprovalStartFieldKind::number)
-        edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*\\.?[0-9]*")), edit));
     QObject::connect(edit, &QLineEdit::textEdited, edit, [&state, key](const QString &text) { state.form.texts[key] = text; });
     return labelled(field, edit);
 }

@@ -9,6 +9,7 @@
 #include "app/business/collaboration/tasks/collaboration_task_values.h"
 #include "app/business/collaboration/views/collaboration_frame_views.h"
 #include "app/business/shared/business_view_parts.h"
+#include "app/ui/controls/number_field.h"
 #include "app/ui/format/typed_number.h"
 #include "app/ui/controls/date_picker.h"
 #include "app/ui/controls/plain_text.h"
@@ -94,9 +95,8 @@ ReceiptRegistrationPage::ReceiptRegistrationPage(backend::ApiClientPtr apiClient
             m_selectedAccountId = m_accounts[index].id;
     });
 
-    m_amount = taskLineEdit(QStringLiteral("receipt-amount"), QStringLiteral("请输入收款金额"),
-                            trimmedNumberText(firstPositiveReceiptAmount(m_record)));
-    m_amount->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    m_amount = taskNumberEdit(QStringLiteral("receipt-amount"), ui::NumberKind::amount, ui::NumberSign::positive,
+                              QStringLiteral("请输入收款金额"), trimmedNumberText(firstPositiveReceiptAmount(m_record)));
     m_amountField = new TaskFieldBox(QStringLiteral("receipt-amount"), QStringLiteral("收款金额"), m_amount);
     column->addWidget(m_amountField);
 

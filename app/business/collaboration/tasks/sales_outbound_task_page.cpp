@@ -1,6 +1,7 @@
 #include "app/business/collaboration/tasks/sales_outbound_task_page.h"
 
 #include "app/backend/answer_lost.h"
+#include "app/ui/controls/number_field.h"
 #include "app/ui/format/typed_number.h"
 #include "app/backend/api_exception.h"
 #include "app/backend/change_ledger.h"
@@ -216,8 +217,9 @@ void SalesOutboundTaskPage::renderLines()
                                                   QStringLiteral("单价 ") + formatAmountCompact(line.unitPrice)}),
                                   QStringLiteral("font-size:12px;color:#667085;")));
         const QString key = QStringLiteral("outbound-quantity-%1").arg(index);
-        QLineEdit *quantity = taskLineEdit(key, QStringLiteral("请输入本次协同数量"), line.outboundQuantity.shortestText());
-        quantity->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+        ui::NumberField *quantity = taskNumberEdit(key, ui::NumberKind::quantity, ui::NumberSign::any,
+                                                   QStringLiteral("请输入本次协同数量"), line.outboundQuantity.shortestText());
+        quantity->setLabel(QStringLiteral("第 %1 行数量").arg(index + 1));
         quantity->setAccessibleName(QStringLiteral("协同数量 ") + line.productName);
         connect(quantity, &QLineEdit::textChanged, this, [this, index](const QString &text) { updateOutboundQuantity(index, text); });
         // Leaving the field shows the quantity that will be sent.
@@ -361,6 +363,11 @@ QCoro::Task<> SalesOutboundTaskPage::submitSalesOutboundTask()
         }
         if (m_lines[i].outboundQuantity.isPositive())
             kept.append(m_lines[i]);
+    }
+    // A quantity that does not read is no 0: the line is not dropped in silence.
+    if (const QString marked = ui::focusFirstMarkedNumberField(this); !marked.isEmpty()) {
+        showCollaborationSnack(this, marked);
+        co_return;
     }
     if (kept.isEmpty()) {
         showCollaborationSnack(this, QStringLiteral("请至少保留一条出库明细并填写协同数量"));

@@ -1,6 +1,7 @@
 #include "app/business/collaboration/tasks/source_task_pages.h"
 
 #include "app/backend/answer_lost.h"
+#include "app/ui/controls/number_field.h"
 #include "app/ui/format/typed_number.h"
 #include "app/backend/api_exception.h"
 #include "app/backend/change_ledger.h"
@@ -81,8 +82,7 @@ SourceTaskPage::SourceTaskPage(Kind kind, backend::ApiClientPtr apiClient, Json 
     connect(m_partyName, &QLineEdit::textEdited, this, [this] { m_partyNameEdited = true; });
     const QString amountLabel = invoice ? QStringLiteral("本次开票金额") : QStringLiteral("本次收款金额");
     m_amount = addLine(QStringLiteral("task-amount"), amountLabel, QStringLiteral("请输入") + amountLabel, QString(),
-                       QStringLiteral("请输入有效金额"));
-    m_amount->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+                       QStringLiteral("请输入有效金额"), ui::NumberKind::amount);
     if (invoice) {
         m_buyerName = addLine(QStringLiteral("task-buyer-name"), QStringLiteral("购买方名称"), QStringLiteral("请输入购买方名称"),
                               m_partyName->text(), QStringLiteral("请输入购买方名称"));
@@ -137,9 +137,9 @@ QWidget *InvoiceTaskPage::create(backend::ApiClientPtr apiClient, Json record, b
 QLineEdit *SourceTaskPage::lineField(const QString &key) const { return findChild<QLineEdit *>(key); }
 
 QLineEdit *SourceTaskPage::addLine(const QString &key, const QString &label, const QString &hint, const QString &text,
-                                   const QString &requiredMessage)
+                                   const QString &requiredMessage, std::optional<ui::NumberKind> figure)
 {
-    QLineEdit *edit = taskLineEdit(key, hint, text);
+    QLineEdit *edit = figure ? taskNumberEdit(key, *figure, ui::NumberSign::positive, hint, text) : taskLineEdit(key, hint, text);
     auto *box = new TaskFieldBox(key, label, edit);
     m_column->addWidget(box);
     m_fields.append({box, edit, requiredMessage});
@@ -258,7 +258,8 @@ bool SourceTaskPage::validate()
         {
             const ui::TypedNumber read = ui::readTypedNumber(m_amount->text(), ui::NumberKind::amount);
             const bool refused = read.problem == ui::TypedNumberProblem::tooManyDecimals ||
-                                 read.problem == ui::TypedNumberProblem::outOfRange;
+                                 read.problem == ui::TypedNumberProblem::outOfRange ||
+                                 read.problem == ui::TypedNumberProblem::commaNotGrouping;
             message = isPositiveTypedAmount(m_amount->text()) ? QString()
                       : refused ? ui::typedNumberProblemText(ui::NumberKind::amount, read.problem)
                                 : field.requiredMessage;

@@ -46,7 +46,7 @@ protected:
 
 private:
     QLineEdit *addLine(const QString &key, const QString &label, const QString &hint, const QString &text,
-                       const QString &requiredMessage);
+                       const QString &requiredMessage, std::optional<ui::NumberKind> figure = std::nullopt);
     void addTemplateChoice();
     QCoro::Task<> loadTaskSource();
     QCoro::Task<> applyInvoiceTemplates();

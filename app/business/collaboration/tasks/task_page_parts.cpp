@@ -3,6 +3,7 @@
 #include "app/business/collaboration/views/collaboration_frame_views.h"
 #include "app/business/shared/answer_lost_notice.h"
 #include "app/business/shared/business_view_parts.h"
+#include "app/ui/controls/number_field.h"
 #include "app/ui/controls/page_stack.h"
 #include "app/ui/controls/state_views.h"
 #include "app/ui/theme/theme.h"
@@ -77,6 +78,18 @@ QString TaskFieldBox::error() const { return m_error->text(); }
 QLineEdit *taskLineEdit(const QString &key, const QString &hint, const QString &text)
 {
     auto *edit = new QLineEdit(text);
+    edit->setObjectName(key);
+    edit->setPlaceholderText(hint);
+    edit->setStyleSheet(taskInputDecoration());
+    edit->setMinimumHeight(38);
+    return edit;
+}
+
+ui::NumberField *taskNumberEdit(const QString &key, ui::NumberKind kind, ui::NumberSign sign, const QString &hint,
+                                const QString &text)
+{
+    auto *edit = new ui::NumberField(kind, text);
+    edit->setSign(sign);
     edit->setObjectName(key);
     edit->setPlaceholderText(hint);
     edit->setStyleSheet(taskInputDecoration());

@@ -2,6 +2,8 @@
 // text field with its message under it, and the submit button that shows a spinner while busy.
 #pragma once
 
+#include "app/ui/format/typed_number.h"
+
 #include <QPointer>
 #include <QPushButton>
 #include <QVariant>
@@ -12,6 +14,7 @@ class QLineEdit;
 class QPlainTextEdit;
 
 namespace kestrin::ui {
+class NumberField;
 class ProgressRing;
 }
 
@@ -51,6 +54,9 @@ private:
 };
 
 QLineEdit *taskLineEdit(const QString &key, const QString &hint, const QString &text);
+// taskLineEdit for a figure: the shared number field of its kind and sign.
+ui::NumberField *taskNumberEdit(const QString &key, ui::NumberKind kind, ui::NumberSign sign, const QString &hint,
+                                const QString &text);
 QPlainTextEdit *taskMultiLineEdit(const QString &key, const QString &hint, const QString &text, int lines);
 
 // A full-width filled button; while busy it is disabled and shows a 16 × 16 spinner in place of its label.

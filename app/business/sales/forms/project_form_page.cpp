@@ -9,6 +9,7 @@
 #include "app/business/shared/business_form_page.h"
 #include "app/business/shared/business_session.h"
 #include "app/business/shared/form_load.h"
+#include "app/ui/controls/number_field.h"
 #include "app/business/shared/form_date_fields.h"
 #include "app/business/shared/receivable_plan_section.h"
 #include "app/ui/controls/column_grid.h"
@@ -55,9 +56,9 @@ ProjectFormPage::ProjectFormPage(std::optional<qint64> projectId, BusinessSessio
     m_link = new LinkedContractFields({QStringLiteral("project-customer"), QStringLiteral("project-")}, LinkedDocument::project,
                                       desktop, !editing, this);
     m_manager = salesFormCombo(QStringLiteral("project-manager"));
-    m_amount = salesFormLineEdit(QStringLiteral("project-amount"), QString(), QStringLiteral("请输入项目金额"));
-    m_amount->setText(QStringLiteral("0"));
-    m_amount->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    m_amount = salesFormNumberEdit(QStringLiteral("project-amount"), ui::NumberKind::amount, QStringLiteral("0"),
+                                   QStringLiteral("请输入项目金额"));
+    m_amount->setLabel(QStringLiteral("项目金额"));
     m_amountBox = new FormFieldBox(QStringLiteral("项目金额"), m_amount);
     m_start = new ProjectDateField(QStringLiteral("开始日期"));
     m_start->setObjectName(QStringLiteral("project-start-date"));

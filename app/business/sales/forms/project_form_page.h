@@ -25,6 +25,7 @@ class QPlainTextEdit;
 class QPushButton;
 
 namespace kestrin::ui {
+class NumberField;
 class ColumnGrid;
 }
 
@@ -100,7 +101,7 @@ private:
     QLineEdit *m_name;
     LinkedContractFields *m_link;
     QComboBox *m_manager;
-    QLineEdit *m_amount;
+    ui::NumberField *m_amount;
     FormFieldBox *m_amountBox;
     ProjectDateField *m_start;
     ProjectDateField *m_end;

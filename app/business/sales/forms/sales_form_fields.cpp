@@ -1,6 +1,7 @@
 #include "app/business/sales/forms/sales_form_fields.h"
 
 #include "app/business/shared/business_form_page.h"
+#include "app/ui/controls/number_field.h"
 #include "app/ui/controls/plain_text.h"
 #include "app/ui/controls/state_views.h"
 
@@ -35,6 +36,16 @@ std::optional<qint64> optionComboId(const QComboBox *box)
 QLineEdit *salesFormLineEdit(const QString &key, const QString &text, const QString &hint)
 {
     auto *edit = new QLineEdit(text);
+    edit->setObjectName(key);
+    edit->setPlaceholderText(hint);
+    edit->setStyleSheet(businessInputStyleSheet());
+    return edit;
+}
+
+ui::NumberField *salesFormNumberEdit(const QString &key, ui::NumberKind kind, const QString &text, const QString &hint)
+{
+    auto *edit = new ui::NumberField(kind, text);
+    edit->setSign(ui::NumberSign::nonNegative);
     edit->setObjectName(key);
     edit->setPlaceholderText(hint);
     edit->setStyleSheet(businessInputStyleSheet());

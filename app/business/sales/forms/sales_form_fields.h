@@ -3,6 +3,7 @@
 #pragma once
 
 #include "app/business/shared/select_options.h"
+#include "app/ui/format/typed_number.h"
 
 #include <QList>
 #include <QString>
@@ -16,6 +17,10 @@ class QPushButton;
 class QVBoxLayout;
 class QWidget;
 
+namespace kestrin::ui {
+class NumberField;
+}
+
 namespace kestrin::business {
 
 // Refills the drop-down without emitting: the empty choice first when emptyLabel is given, then
@@ -25,6 +30,9 @@ void fillOptionCombo(QComboBox *box, const QString &emptyLabel, const QList<Sele
 // The chosen option's id; none for the empty choice.
 std::optional<qint64> optionComboId(const QComboBox *box);
 QLineEdit *salesFormLineEdit(const QString &key, const QString &text = QString(), const QString &hint = QString());
+// salesFormLineEdit for a figure: the shared number field of its kind, 0 and above.
+ui::NumberField *salesFormNumberEdit(const QString &key, ui::NumberKind kind, const QString &text = QString(),
+                                     const QString &hint = QString());
 // A drop-down that cuts long labels with an ellipsis rather than growing.
 QComboBox *salesFormCombo(const QString &key);
 // The drop-down with a small progress ring at its end (view key ringKey, hidden at first) that the

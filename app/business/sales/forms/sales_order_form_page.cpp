@@ -3,6 +3,7 @@
 #include "app/business/parties/party_form_parts.h"
 #include "app/business/sales/forms/linked_contract_fields.h"
 #include "app/business/sales/forms/sales_form_fields.h"
+#include "app/ui/controls/number_field.h"
 #include "app/business/sales/forms/sales_form_frame.h"
 #include "app/business/sales/forms/sales_form_requests.h"
 #include "app/business/sales/forms/sales_form_save.h"
@@ -180,10 +181,14 @@ SalesOrderFormPage::LineCard SalesOrderFormPage::makeLineCard(const SalesOrderLi
     };
     QLineEdit *product = salesFormLineEdit(QStringLiteral("product-%1").arg(key), line.productName);
     QLineEdit *variant = salesFormLineEdit(QStringLiteral("variant-%1").arg(key), line.variant);
-    QLineEdit *quantity = salesFormLineEdit(QStringLiteral("quantity-%1").arg(key), planAmountText(line.quantity));
-    QLineEdit *price = salesFormLineEdit(QStringLiteral("price-%1").arg(key), planAmountText(line.unitPrice));
+    ui::NumberField *quantity = salesFormNumberEdit(QStringLiteral("quantity-%1").arg(key), ui::NumberKind::quantity,
+                                                    planAmountText(line.quantity));
+    quantity->setLabel(QStringLiteral("数量"));
+    ui::NumberField *price = salesFormNumberEdit(QStringLiteral("price-%1").arg(key), ui::NumberKind::unitPrice,
+                                                 planAmountText(line.unitPrice));
+    price->setLabel(QStringLiteral("单价"));
     QLineEdit *delivery = salesFormLineEdit(QStringLiteral("delivery-%1").arg(key), line.deliveryType);
-    for (QLineEdit *edit : {product, variant, quantity, price, delivery})
+    for (QLineEdit *edit : {product, variant, static_cast<QLineEdit *>(quantity), static_cast<QLineEdit *>(price), delivery})
         connect(edit, &QLineEdit::returnPressed, this, [this] { saveSalesOrder(); });
     connect(product, &QLineEdit::textEdited, this, [update](const QString &t) { update([&](SalesOrderLine &l) { l.productName = t; }); });
     connect(variant, &QLineEdit::textEdited, this, [update](const QString &t) { update([&](SalesOrderLine &l) { l.variant = t; }); });

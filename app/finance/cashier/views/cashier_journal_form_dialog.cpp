@@ -8,6 +8,7 @@
 #include "app/finance/shared/text_limits.h"
 #include "app/ui/controls/date_picker.h"
 #include "app/ui/controls/dialog_end.h"
+#include "app/ui/controls/number_field.h"
 #include "app/ui/controls/plain_text.h"
 #include "app/ui/controls/snack_bar.h"
 #include "app/ui/controls/state_views.h"
@@ -18,7 +19,6 @@
 #include "app/ui/theme/theme_colors.h"
 
 #include <QComboBox>
-#include <QDoubleValidator>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -158,10 +158,11 @@ CashierJournalFormDialog::CashierJournalFormDialog(QWidget *window, CashierRepos
     amountField->setObjectName(QStringLiteral("desktop-cashier-entry-amount-field"));
     auto *amountRow = new QHBoxLayout(amountField);
     amountRow->setContentsMargins(0, 0, 0, 0);
-    m_amount = new QLineEdit(amountField);
+    m_amount = new ui::NumberField(ui::NumberKind::amount, amountField);
+    m_amount->setSign(ui::NumberSign::positive);
+    m_amount->setLabel(QStringLiteral("金额"));
     m_amount->setObjectName(QStringLiteral("desktop-cashier-entry-amount"));
     m_amount->setPlaceholderText(QStringLiteral("请输入金额"));
-    m_amount->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     auto *yuan = new QLabel(QStringLiteral("¥ "), m_amount);
     yuan->setStyleSheet(QStringLiteral("color:#5F6C7B;border:none;background:transparent;"));
     m_amount->setTextMargins(yuan->sizeHint().width(), 0, 0, 0);

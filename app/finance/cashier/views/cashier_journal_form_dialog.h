@@ -16,6 +16,10 @@ class QPlainTextEdit;
 class QPushButton;
 class QStackedWidget;
 
+namespace kestrin::ui {
+class NumberField;
+}
+
 namespace kestrin::finance {
 
 class CashierDirectionToggle;
@@ -56,7 +60,7 @@ private:
     QPushButton *m_date;
     QComboBox *m_account;
     CashierDirectionToggle *m_direction;
-    QLineEdit *m_amount;
+    ui::NumberField *m_amount;
     QLineEdit *m_counterparty;
     QPlainTextEdit *m_remark;
     QLabel *m_accountError;

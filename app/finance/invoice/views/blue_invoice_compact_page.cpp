@@ -4,6 +4,7 @@
 #include "app/finance/invoice/views/invoice_building_blocks.h"
 #include "app/finance/invoice/views/invoice_field_binder.h"
 #include "app/finance/invoice/views/invoice_item_table_layout.h"
+#include "app/ui/controls/number_field.h"
 #include "app/ui/controls/plain_text.h"
 #include "app/ui/icons/material_icons.h"
 #include "app/ui/theme/theme.h"
@@ -83,7 +84,9 @@ InvoiceItemCard::InvoiceItemCard(BlueInvoiceFormState *form, int index, QWidget 
     column->addLayout(titleRow);
 
     auto field = [this](const QString &label, QString InvoiceItemRow::*member, ItemField edited, bool readOnly = false) {
-        QLineEdit *editor = outlinedField(QString());
+        const auto kind = itemFieldNumberKind(edited);
+        QLineEdit *editor = kind ? new ui::NumberField(*kind) : new QLineEdit;
+        outlinedFieldDecoration(editor, QString());
         editor->setReadOnly(readOnly);
         m_editors.append({editor, member});
         if (edited != ItemField::none)

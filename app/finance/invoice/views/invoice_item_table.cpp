@@ -1,6 +1,7 @@
 #include "app/finance/invoice/views/invoice_item_table.h"
 
 #include "app/finance/invoice/views/invoice_building_blocks.h"
+#include "app/ui/controls/number_field.h"
 #include "app/ui/controls/plain_text.h"
 #include "app/ui/icons/material_icons.h"
 #include "app/ui/theme/theme.h"
@@ -289,7 +290,8 @@ QWidget *InvoiceItemDelegate::createEditor(QWidget *parent, const QStyleOptionVi
     const auto field = itemColumnField(index.column());
     if (!field || index.column() == itemColumnTax)
         return nullptr;
-    auto *editor = new QLineEdit(parent);
+    const auto kind = itemFieldNumberKind(field->edited);
+    QLineEdit *editor = kind ? new ui::NumberField(*kind, parent) : new QLineEdit(parent);
     editor->setObjectName(QStringLiteral("desktop-invoice-item-editor"));
     compactFieldDecoration(editor, QString::fromUtf8(field->hint));
     // The cell gives the height: no vertical padding inside it.

@@ -1,5 +1,7 @@
 #include "app/finance/invoice/views/issued_result_status.h"
 
+#include "app/backend/json_readers.h"
+#include "app/finance/invoice/results/issued_results_rules.h"
 #include "app/finance/invoice/views/invoice_building_blocks.h"
 
 namespace kestrin::finance {
@@ -84,9 +86,6 @@ QString resultFailureReason(const IssuedInvoiceResult &result)
     return message.isEmpty() ? QStringLiteral("暂未返回明确失败原因，请到 PC 端或后端日志进一步排查。") : message;
 }
 
-int resultsPageCount(qint64 total)
-{
-    return total <= 0 ? 1 : int((total - 1) / 10 + 1);
-}
+int resultsPageCount(qint64 total) { return backend::pageCountFor(total, kIssuedResultsPageSize); }
 
 }  // namespace kestrin::finance

@@ -2,6 +2,7 @@
 
 #include "app/finance/shared/text_limits.h"
 #include "app/finance/payroll/views/payroll_style.h"
+#include "app/ui/controls/number_field.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -72,7 +73,7 @@ public:
     QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &index) const override
     {
         const PayrollGridCell cell = m_model->cellAt(index);
-        auto *editor = new QLineEdit(parent);
+        auto *editor = cell.figure ? new ui::NumberField(ui::NumberKind::amount, parent) : new QLineEdit(parent);
         editor->setObjectName(cell.viewKey);
         editor->setAccessibleName(cell.viewKey);
         editor->setAlignment(cell.alignment);

@@ -32,6 +32,7 @@ struct PayrollGridCell
     Qt::Alignment alignment = Qt::AlignCenter;
     QString viewKey;
     bool editable = false;
+    bool figure = false;  // an input cell that takes an amount
 };
 
 struct PayrollGridColumn

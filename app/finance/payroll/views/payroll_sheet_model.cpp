@@ -236,6 +236,7 @@ PayrollGridCell PayrollSheetModel::employeeCell(int row, int column) const
         cell.text = m_state.sheetCellText(cellKey(row, content));
         cell.alignment = (content.kind == ColumnKind::remark ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter;
         cell.editable = m_editable && !content.item.autoComputed;
+        cell.figure = content.kind != ColumnKind::remark;
         if (content.kind == ColumnKind::cash)
             cell.viewKey = QStringLiteral("desktop-payroll-cash-") + id;
         else if (content.kind != ColumnKind::remark)

@@ -7,6 +7,7 @@
 #include "app/finance/payroll/views/payroll_style.h"
 #include "app/ui/controls/barrier_dialog.h"
 #include "app/ui/controls/dialog_end.h"
+#include "app/ui/controls/number_field.h"
 #include "app/ui/controls/plain_text.h"
 #include "app/ui/theme/theme.h"
 
@@ -97,7 +98,8 @@ QCoro::Task<std::optional<TaxAdjustment>> showCumulativeValuesDialog(QWidget *pa
         auto *box = new QVBoxLayout;
         box->setSpacing(4);
         box->addWidget(payrollLabel(QString::fromUtf8(field.label), 12, 400, ps::kSecondary, dialog));
-        auto *edit = new QLineEdit(dialog);
+        auto *edit = new ui::NumberField(ui::NumberKind::amount, dialog);
+        edit->setLabel(QString::fromUtf8(field.label));
         edit->setMaxLength(kFinanceLineTextMax);
         edit->setObjectName(QStringLiteral("desktop-payroll-initial-") + QString::fromLatin1(field.key));
         edit->setAccessibleName(QString::fromUtf8(field.label));

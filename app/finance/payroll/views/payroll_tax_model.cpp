@@ -115,6 +115,7 @@ PayrollGridCell PayrollTaxModel::employeeCell(int row, int column) const
         cell.text = m_state.taxCellText(taxCellKey(line.employeeId, taxKind(column)));
         cell.alignment = Qt::AlignRight | Qt::AlignVCenter;
         cell.editable = m_editable;
+        cell.figure = true;
         cell.viewKey = QStringLiteral("desktop-payroll-tax-") + taxKind(column) + QLatin1Char('-')
                        + QString::number(line.employeeId);
         return cell;

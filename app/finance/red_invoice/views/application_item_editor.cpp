@@ -3,6 +3,7 @@
 #include "app/finance/invoice/views/invoice_building_blocks.h"
 #include "app/finance/invoice/views/invoice_item_table_layout.h"
 #include "app/finance/red_invoice/red_application_rules.h"
+#include "app/ui/controls/number_field.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -15,9 +16,10 @@ namespace kestrin::finance {
 
 namespace {
 
-QLineEdit *lineField(const QString &key, const QString &hint, QWidget *parent)
+template <typename Field = QLineEdit, typename... Kind>
+Field *lineField(const QString &key, const QString &hint, QWidget *parent, Kind... kind)
 {
-    auto *field = new QLineEdit(parent);
+    auto *field = new Field(kind..., parent);
     field->setObjectName(key);
     field->setAccessibleName(hint);
     outlinedFieldDecoration(field, hint);
@@ -106,9 +108,10 @@ ApplicationItemEditor::ApplicationItemEditor(int index, const InvoiceItemRow &ro
 
     auto *amountRow = new QHBoxLayout;
     amountRow->setSpacing(10);
-    m_amount = lineField(QStringLiteral("desktop-red-application-line-amount"), QStringLiteral("负数金额"), this);
+    m_amount = lineField<ui::NumberField>(QStringLiteral("desktop-red-application-line-amount"), QStringLiteral("负数金额"), this,
+                                          ui::NumberKind::amount);
     m_amount->setAccessibleName(QStringLiteral("红冲金额"));
-    m_amount->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    m_amount->setLabel(QStringLiteral("红冲金额"));
     amountRow->addWidget(m_amount, 1);
     m_rate = choiceField(QStringLiteral("desktop-red-application-line-rate"), QStringLiteral("税率"), this);
     for (const TaxRateOption &option : taxRateOptionsFor(QString()))

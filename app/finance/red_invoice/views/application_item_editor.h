@@ -12,6 +12,10 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 
+namespace kestrin::ui {
+class NumberField;
+}
+
 namespace kestrin::finance {
 
 class ApplicationItemEditor : public QWidget
@@ -34,7 +38,7 @@ private:
     QLabel *m_title;
     QLineEdit *m_goodsName;
     QComboBox *m_taxCode;
-    QLineEdit *m_amount;
+    ui::NumberField *m_amount;
     QComboBox *m_rate;
 };
 

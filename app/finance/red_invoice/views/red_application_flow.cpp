@@ -1,5 +1,7 @@
 #include "app/finance/red_invoice/views/red_application_flow.h"
 
+#include "app/ui/controls/number_field.h"
+
 #include "app/backend/answer_lost.h"
 #include "app/backend/app_errors.h"
 #include "app/backend/when_all.h"
@@ -105,6 +107,7 @@ QCoro::Task<> submitConfirmationApplication(QPointer<QWidget> anchor, QPointer<R
     state->prefillApplicationForm();
     if (const auto problem = applicationSubmitProblem(state->applicationFields(), state->confirmationItemRows())) {
         state->showInvoiceFeedback(*problem);
+        ui::focusFirstMarkedNumberField(anchor->window());
         co_return;
     }
     const std::optional<QString> began = state->beginConfirmationApplication();

@@ -2,6 +2,7 @@
 
 #include "app/finance/red_invoice/red_invoice_page_state.h"
 #include "app/finance/red_invoice/views/red_item_table_model.h"
+#include "app/ui/controls/number_field.h"
 #include "app/ui/controls/plain_text.h"
 
 #include <QHBoxLayout>
@@ -107,9 +108,10 @@ RedItemCard::Line RedItemCard::addLine(const QString &key, bool lastLine, std::o
     line.value->setWordWrap(true);
     layout->addWidget(line.value, 1);
     if (editable) {
-        line.field = new QLineEdit(row);
+        auto *number = new ui::NumberField(*editable == ItemField::quantity ? ui::NumberKind::quantity : ui::NumberKind::amount, row);
+        number->setLabel(*editable == ItemField::quantity ? QStringLiteral("数量") : QStringLiteral("金额"));
+        line.field = number;
         line.field->setObjectName(QStringLiteral("desktop-red-invoice-form-item-%1-field").arg(key));
-        line.field->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
         line.field->hide();
         layout->addWidget(line.field, 1);
         QLineEdit *field = line.field;

@@ -5,6 +5,7 @@
 #include "app/finance/invoice/invoice_change_keys.h"
 #include "app/finance/red_invoice/red_invoice_page_state.h"
 #include "app/finance/red_invoice/views/red_invoice_sheets.h"
+#include "app/ui/controls/number_field.h"
 
 #include <QWidget>
 
@@ -30,6 +31,7 @@ QCoro::Task<> submitExternalRedInvoice(QPointer<QWidget> window, QPointer<RedInv
                                                 state->redRequestSerialNo(), state->redReasonCode(), &rows, state->pricesIncludeTax()});
     if (const QString *problem = std::get_if<QString>(&built)) {
         state->showInvoiceFeedback(*problem);
+        ui::focusFirstMarkedNumberField(window);
         co_return;
     }
     const ExternalRedFlushRequest request = std::get<ExternalRedFlushRequest>(built);

@@ -2,6 +2,7 @@
 
 #include "app/finance/shared/text_limits.h"
 #include "app/ui/controls/date_picker_field.h"
+#include "app/ui/controls/number_field.h"
 #include "app/ui/controls/plain_text.h"
 #include "app/ui/controls/text_length_cap.h"
 #include "app/ui/theme/theme.h"
@@ -19,6 +20,24 @@ using namespace kestrin::ui;
 namespace {
 
 constexpr int kGridGap = 12;
+
+std::optional<NumberKind> numberKindOf(FinanceInputKind kind)
+{
+    switch (kind) {
+    case FinanceInputKind::amount:
+        return NumberKind::amount;
+    case FinanceInputKind::quantity:
+        return NumberKind::quantity;
+    case FinanceInputKind::unitPrice:
+        return NumberKind::unitPrice;
+    case FinanceInputKind::count:
+        return NumberKind::count;
+    case FinanceInputKind::text:
+    case FinanceInputKind::multiLine:
+        break;
+    }
+    return std::nullopt;
+}
 
 QVBoxLayout *labelledColumn(QWidget *field, QWidget *label)
 {
@@ -100,13 +119,29 @@ FinanceTextField::FinanceTextField(const QString &label, const QString &hint, bo
         connect(m_box, &QPlainTextEdit::textChanged, this, [this] { Q_EMIT edited(m_box->toPlainText()); });
         column->addWidget(m_box);
     } else {
-        m_line = new QLineEdit(this);
+        if (const auto number = numberKindOf(m_kind)) {
+            auto *field = new NumberField(*number, this);
+            field->setSign(NumberSign::nonNegative);
+            field->setLabel(label);
+            m_line = field;
+        } else {
+            m_line = new QLineEdit(this);
+        }
         m_line->setStyleSheet(fieldStyle("QLineEdit"));
         m_line->setMaxLength(kFinanceLineTextMax);
-        if (m_kind == FinanceInputKind::number)
-            m_line->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
         connect(m_line, &QLineEdit::textEdited, this, &FinanceTextField::edited);
         column->addWidget(m_line);
+        if (auto *field = qobject_cast<NumberField *>(m_line)) {
+            m_mark = new QLabel(this);
+            m_mark->setObjectName(QStringLiteral("finance-field-number-mark"));
+            m_mark->setStyleSheet(QStringLiteral("color:%1;font-size:12px;").arg(appTheme().scheme.error.name()));
+            m_mark->hide();
+            column->addWidget(m_mark);
+            connect(field, &NumberField::markChanged, this, [this](const QString &problem) {
+                m_mark->setText(problem);
+                m_mark->setVisible(!problem.isEmpty());
+            });
+        }
     }
     setHint(hint);
 }
@@ -125,11 +160,17 @@ void FinanceTextField::setText(const QString &text)
 {
     if (text == this->text())
         return;
-    const QSignalBlocker blocker(editor());
-    if (m_line)
-        m_line->setText(text);
-    else
-        m_box->setPlainText(text);
+    {
+        const QSignalBlocker blocker(editor());
+        if (m_line)
+            m_line->setText(text);
+        else
+            m_box->setPlainText(text);
+    }
+    if (auto *field = qobject_cast<NumberField *>(m_line)) {
+        m_mark->setText(field->problemText());
+        m_mark->setVisible(field->isMarked());
+    }
 }
 
 void FinanceTextField::setHint(const QString &hint)

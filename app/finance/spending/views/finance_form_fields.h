@@ -43,7 +43,9 @@ private:
     bool m_required = false;
 };
 
-enum class FinanceInputKind { text, number, multiLine };
+// A one-line text, a figure of the shared number field (amount, quantity, unit price or count), or
+// a multi-line text.
+enum class FinanceInputKind { text, amount, quantity, unitPrice, count, multiLine };
 
 class FinanceTextField : public QWidget
 {
@@ -61,7 +63,7 @@ public:
     void setRequired(bool required) { m_label->setRequired(required); }
     void setReadOnly(bool readOnly);
     FinanceInputKind kind() const { return m_kind; }
-    // The input itself (a QLineEdit or a QPlainTextEdit).
+    // The input itself (a QLineEdit, the shared number field for figures, or a QPlainTextEdit).
     QWidget *editor() const;
 
 Q_SIGNALS:
@@ -72,6 +74,7 @@ private:
     FinanceInputKind m_kind;
     QLineEdit *m_line = nullptr;
     QPlainTextEdit *m_box = nullptr;
+    QLabel *m_mark = nullptr;  // a figure's message while it does not read
 };
 
 class FinanceReadOnlyField : public QWidget

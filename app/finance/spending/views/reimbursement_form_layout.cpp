@@ -61,20 +61,20 @@ QList<BusinessFieldLayout> businessFieldLayout(const QString &code)
          {{"关联出差申请", "travelApplicationNo", true, "从已审批通过的出差申请中填写或粘贴单号"},
           {"出差起止时间", "travelRange", true, "例如：2026-04-18 08:00 至 2026-04-19 22:30"},
           {"出差地点", "travelLocation", true, "例如：深圳 → 上海 → 苏州"},
-          {"差旅补助", "travelAllowance", false, "如有补助可填写", true},
-          {"报销事由", "summary", true, "例如：华东客户拜访差旅费用，含高铁、住宿及市内交通", false, 4}}},
+          {"差旅补助", "travelAllowance", false, "如有补助可填写", FinanceInputKind::amount},
+          {"报销事由", "summary", true, "例如：华东客户拜访差旅费用，含高铁、住宿及市内交通", std::nullopt, 4}}},
         {"EXP03",
          {{"招待对象", "hospitalityObject", true, "客户名称 / 单位名称"},
           {"招待地点", "hospitalityLocation", true, "如：福田香格里拉大酒店"},
-          {"招待人数", "hospitalityCount", true, "请输入招待人数", true},
-          {"陪同人数", "companionCount", false, "请输入陪同人数", true},
-          {"人均标准", "hospitalityStandard", false, "如有标准可填写", true},
-          {"招待事由", "summary", true, "例如：宴请华南区域重点客户，沟通年度合作方案", false, 4}}},
-        {"EXP04", {{"办事说明", "cityReason", true, "例如：前往税务局办事 / 客户现场支持", false, 4}}},
+          {"招待人数", "hospitalityCount", true, "请输入招待人数", FinanceInputKind::count},
+          {"陪同人数", "companionCount", false, "请输入陪同人数", FinanceInputKind::count},
+          {"人均标准", "hospitalityStandard", false, "如有标准可填写", FinanceInputKind::amount},
+          {"招待事由", "summary", true, "例如：宴请华南区域重点客户，沟通年度合作方案", std::nullopt, 4}}},
+        {"EXP04", {{"办事说明", "cityReason", true, "例如：前往税务局办事 / 客户现场支持", std::nullopt, 4}}},
         {"EXP05",
          {{"费用月份", "feeMonth", true, "例如：2026-04"},
           {"手机号码", "phoneNumber", true, "请输入报销对应号码"},
-          {"报销事由", "summary", true, "说明费用月份、号码归属及是否补贴/实报实销", false, 4}}},
+          {"报销事由", "summary", true, "说明费用月份、号码归属及是否补贴/实报实销", std::nullopt, 4}}},
         {"EXP06",
          {{"培训/会议名称", "meetingName", true, "请输入培训课程或会议名称"},
           {"主办单位", "organizer", false, "可选，填写主办单位"},
@@ -86,10 +86,10 @@ QList<BusinessFieldLayout> businessFieldLayout(const QString &code)
           {"车辆用途", "vehicleUsage", true, "例如：拜访客户 / 外出办事"},
           {"起止里程", "mileageRange", false, "例如：13250km - 13410km"}}},
         {"EXP08",
-         {{"采购事由", "summary", true, "说明采购什么、用于何处、为什么走零星报销", false, 4},
+         {{"采购事由", "summary", true, "说明采购什么、用于何处、为什么走零星报销", std::nullopt, 4},
           {"供应商/商家", "supplierName", true, "请输入供应商或商家名称"}}},
     };
-    return layouts.value(code, {{"报销事由", "summary", true, "概括说明本次日常费用的发生背景", false, 4}});
+    return layouts.value(code, {{"报销事由", "summary", true, "概括说明本次日常费用的发生背景", std::nullopt, 4}});
 }
 
 QList<LineColumnLayout> expenseLineColumns(const QString &code)

@@ -3,6 +3,8 @@
 // shows as EXP01.
 #pragma once
 
+#include "app/finance/spending/views/finance_form_fields.h"
+
 #include <QColor>
 #include <QList>
 #include <QString>
@@ -16,7 +18,7 @@ struct BusinessFieldLayout
     QString key;  // a business field's key, or "summary"
     bool required = true;
     QString hint;
-    bool number = false;
+    std::optional<FinanceInputKind> number;  // a figure's field, by kind
     int span = 1;
 };
 

@@ -229,8 +229,7 @@ QWidget *ReimbursementFormView::buildBusinessSection(const QString &code)
     for (const BusinessFieldLayout &layout : businessFieldLayout(code)) {
         const QString key = layout.key;
         const bool summary = key == QStringLiteral("summary");
-        auto *field = new FinanceTextField(layout.label, layout.hint, layout.required, 1,
-                                           layout.number ? std::optional(FinanceInputKind::number) : std::nullopt);
+        auto *field = new FinanceTextField(layout.label, layout.hint, layout.required, 1, layout.number);
         const auto read = [this, key, summary] {
             return summary ? claim()->fields().summary : claim()->businessField(key);
         };
@@ -313,10 +312,14 @@ QWidget *ReimbursementFormView::buildLineCard(const QString &code, int index)
                 {LineColumn::remark, &ExpenseLineDraft::remark},   {LineColumn::quantity, &ExpenseLineDraft::quantity},
                 {LineColumn::unitPrice, &ExpenseLineDraft::unitPrice},
             };
-            const bool number = c.column == LineColumn::nights || c.column == LineColumn::amount
-                                || c.column == LineColumn::quantity || c.column == LineColumn::unitPrice;
-            auto *field = new FinanceTextField(c.label, c.hint, c.required, 1,
-                                               number ? std::optional(FinanceInputKind::number) : std::nullopt);
+            static const QHash<LineColumn, FinanceInputKind> figures = {
+                {LineColumn::nights, FinanceInputKind::count},
+                {LineColumn::amount, FinanceInputKind::amount},
+                {LineColumn::quantity, FinanceInputKind::quantity},
+                {LineColumn::unitPrice, FinanceInputKind::unitPrice},
+            };
+            const auto figure = figures.contains(c.column) ? std::optional(figures.value(c.column)) : std::nullopt;
+            auto *field = new FinanceTextField(c.label, c.hint, c.required, 1, figure);
             bind(field, members.value(c.column), c.column == LineColumn::quantity || c.column == LineColumn::unitPrice);
         }
         }

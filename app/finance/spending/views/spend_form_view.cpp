@@ -57,7 +57,7 @@ FinanceTextField *SpendFormView::boundText(const QString &label, const QString &
                                            int maxLines, bool number)
 {
     auto *field = new FinanceTextField(label, hint, required, maxLines,
-                                       number ? std::optional(FinanceInputKind::number) : std::nullopt);
+                                       number ? std::optional(FinanceInputKind::amount) : std::nullopt);
     field->setText(*target);
     connect(field, &FinanceTextField::edited, this, [this, target](const QString &text) {
         *target = text;

@@ -3,7 +3,9 @@
 #include "app/approval/start/start_approval_form_state.h"
 #include "app/approval/start/start_approval_page_state.h"
 
+#include "app/approval/views/start/start_field_views.h"
 #include "app/approval/workflow/live_workflow_repository.h"
+#include "app/ui/controls/number_field.h"
 #include "app/ui/format/clock.h"
 #include "fakes/fake_workflow_backend.h"
 #include "fakes/wait_for_task.h"
@@ -12,6 +14,7 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTest>
+
 
 #include <gtest/gtest.h>
 
@@ -136,6 +139,40 @@ TEST_F(StartApprovalStatesTest, LoadsTheFormWithCandidatesAndChecksInOrder)
     EXPECT_EQ(starts[0].body, QByteArray(R"({"flowDefId":102,"title":"年假","comment":null,"formData":{"days":2},"variables":null,"nextApprovers":[1001,"u-7"]})"));
     EXPECT_EQ(submittedCount, 1);
     EXPECT_FALSE(form->submitting());
+}
+
+// A number field goes out as the shared rule read it, never as the nearest double; one that does
+// not read stops the start with the field named.
+TEST_F(StartApprovalStatesTest, NumberFieldsGoOutAsReadOrStopTheStart)
+{
+    auto form = loadedForm();
+    ASSERT_TRUE(form->detail());
+    // The field a person types the figure into is the shared number field.
+    std::unique_ptr<QWidget> view(newStartFieldView(*form, field(*form, 0)));
+    auto *number = view->findChild<kestrin::ui::NumberField *>();
+    ASSERT_NE(number, nullptr);
+    EXPECT_EQ(number->kind(), kStartNumberKind);
+    number->setText(QStringLiteral("0,500"));
+    EXPECT_EQ(number->problemText(), QStringLiteral("数量请用“.”表示小数"));
+    form->title = QStringLiteral("年假");
+    form->nextApprovers = QStringList{QStringLiteral("1001")};
+    const std::pair<const char *, const char *> refused[] = {
+        {"0,500", "请假天数：数量请用“.”表示小数"}, {"1e3", "请假天数：请输入有效数量"},
+        {"-1", "请假天数：数量不能小于 0"},        {"12天", "请假天数：请输入有效数量"},
+        {"100000000000000", "请假天数：数量超出范围"},
+    };
+    for (const auto &[typed, message] : refused) {
+        services.messages.clear();
+        form->form.texts[QStringLiteral("days")] = QString::fromUtf8(typed);
+        waitForTask(form->submitStartForm());
+        EXPECT_EQ(services.messages, QStringList{QString::fromUtf8(message)}) << typed;
+    }
+    EXPECT_TRUE(workflow.requestsTo(QStringLiteral("/workflow/instance/start")).isEmpty());
+    form->form.texts[QStringLiteral("days")] = QStringLiteral("１,234.5");
+    waitForTask(form->submitStartForm());
+    const auto starts = workflow.requestsTo(QStringLiteral("/workflow/instance/start"));
+    ASSERT_EQ(starts.size(), 1);
+    EXPECT_EQ(starts[0].json()["formData"].dump(), R"({"days":1234.5})");
 }
 
 // A start whose answer was lost may have started the process: the form stays locked, sends

@@ -96,6 +96,20 @@ TEST(StartFormValues, EmptyFieldsAndTheFormDataSent)
     EXPECT_EQ(buildStartFormData(form, fields),
               json(R"({"whole":12,"part":12.5,"unit":"12元","switch":false,"tags":["b","a"]})"));
 
+    // Figures as the shared rule reads them: grouped and full-width digits, and digits no double carries
+    // go as their exact text rather than the nearest double.
+    const std::pair<const char *, const char *> figures[] = {
+        {"1,000", "1000"}, {"１２", "12"}, {"0.1", "0.1"}, {"12.50", "12.5"}, {"-0", "0"},
+        {"1234567890123.12345678", "\"1234567890123.12345678\""}, {"9999999999999", "9999999999999"},
+    };
+    for (const auto &[typed, sent] : figures) {
+        form.texts[QStringLiteral("part")] = QString::fromUtf8(typed);
+        EXPECT_EQ(buildStartFormData(form, fields)["part"].dump(), sent) << typed;
+        EXPECT_EQ(startFieldProblem(form, fields[1]), std::nullopt) << typed;
+    }
+    form.texts[QStringLiteral("part")] = QStringLiteral("1,5");
+    EXPECT_EQ(startFieldProblem(form, fields[1]).value_or(QString()), QStringLiteral("part：数量请用“.”表示小数"));
+
     form.uploaded[QStringLiteral("files")] = {UploadedFileRecord{Json(7), QStringLiteral("a.pdf"), QStringLiteral("/f/a"), std::nullopt}};
     setCheckboxOption(form, QStringLiteral("tags"), "b", false);
     EXPECT_EQ(buildStartFormData(form, fields)["files"], json(R"([{"id":7,"name":"a.pdf","url":"/f/a"}])"));

@@ -10,6 +10,7 @@
 #include "app/approval/views/start/start_form_view.h"
 #include "app/backend/login_test_support.h"
 #include "app/ui/controls/column_grid.h"
+#include "app/ui/controls/number_field.h"
 #include "fakes/fake_workflow_backend.h"
 #include "support/eventually.h"
 #include "support/plain_text_checks.h"
@@ -196,7 +197,14 @@ TEST_F(StartWorkspaceViewsTest, FormShowsEveryFieldKindAndSubmitsIntoTheCentre)
     auto *days = find(QStringLiteral("desktop-approval-start-field-days"))->findChild<QLineEdit *>();
     QTest::keyClicks(days, QStringLiteral("-2.5"));
     typeInto(days, QStringLiteral("元"));
-    EXPECT_EQ(days->text(), QStringLiteral("2.5"));  // digits and one decimal point only
+    // The shared number field takes what is typed, marks what does not read, and the start stops there.
+    ASSERT_NE(qobject_cast<kestrin::ui::NumberField *>(days), nullptr);
+    EXPECT_TRUE(qobject_cast<kestrin::ui::NumberField *>(days)->isMarked());
+    click(QStringLiteral("desktop-approval-start-submit"));
+    EXPECT_EQ(messages.last(), QStringLiteral("天数：请输入有效数量"));
+    days->clear();
+    QTest::keyClicks(days, QStringLiteral("2.5"));
+    EXPECT_EQ(days->text(), QStringLiteral("2.5"));
     auto *kind = find(QStringLiteral("desktop-approval-start-field-kind"))->findChild<QComboBox *>();
     EXPECT_EQ(kind->currentIndex(), -1);
     kind->setCurrentIndex(1);

@@ -160,7 +160,7 @@ TEST(InvoiceItemRowList, UnreadableFiguresAreNamedAndPlainOnesSent)
         const char *message;
     };
     const Case cases[] = {
-        {line("1,00", "", "", "0.13"), ItemField::invoiceAmount, "第 2 行：请输入有效金额"},
+        {line("1,00", "", "", "0.13"), ItemField::invoiceAmount, "第 2 行：金额请用“.”表示小数"},
         {line("100.005", "", "", "0.13"), ItemField::invoiceAmount, "第 2 行：金额最多保留两位小数"},
         {line("100000000000000000000", "", "", "0.13"), ItemField::invoiceAmount, "第 2 行：金额超出范围"},
         {line("100", "x", "", "0.13"), ItemField::quantity, "第 2 行：请输入有效数量"},

@@ -35,14 +35,49 @@ TEST(RedInvoicePayloads, ApplicationLinesAreNegativeAndSkipBlankRows)
     row.includeTaxFlag = QString();
     row.taxRateValue = QStringLiteral("0.06");
     InvoiceItemRow odd = row;
-    odd.quantity = QStringLiteral(" 两个 ");
+    odd.quantity = QStringLiteral(" 1,000 ");
     odd.unitPrice = QStringLiteral("50");
     odd.taxAmount = QStringLiteral("5.66");
     odd.variant = QStringLiteral("X1");
     const Json list = applicationItemList({row, InvoiceItemRow{}, odd});
     EXPECT_EQ(list.dump(),
               R"([{"blueInvOrderNo":"1","goodsName":"服务","quantity":"-2.00","includeTaxFlag":"1","unitPrice":"-100.00","invoiceAmount":"-100.00","taxRateValue":"0.06"},)"
-              R"({"blueInvOrderNo":"2","goodsName":"服务","speci)" R"(ficationModel":"X1","quantity":"两个","includeTaxFlag":"1","unitPrice":"-50.00","invoiceAmount":"-100.00","taxRateValue":"0.06","taxRateAmount":"-5.66"}])");
+              R"({"blueInvOrderNo":"2","goodsName":"服务","speci)" R"(ficationModel":"X1","quantity":"-1000.00","includeTaxFlag":"1","unitPrice":"-50.00","invoiceAmount":"-100.00","taxRateValue":"0.06","taxRateAmount":"-5.66"}])");
+}
+
+// The typed figures of a red line are checked before any body is built; the first that does not
+// read is named with its line.
+TEST(RedInvoicePayloads, LinesWhoseTypedFiguresDoNotReadAreNamed)
+{
+    InvoiceItemRow line;
+    line.goodsName = QStringLiteral("服务");
+    line.invoiceAmount = QStringLiteral("100");
+    line.quantity = QStringLiteral("-1.00");
+    struct Case {
+        const char *amount, *quantity;
+        bool quantityTyped;
+        const char *problem;  // nullptr when every figure reads
+    };
+    const Case cases[] = {
+        {"1,000", "-1.00", true, nullptr},
+        {"１２", "２", true, nullptr},
+        {"", "", true, nullptr},  // blank figures are the form's own rule
+        {"100.005", "-1", true, "第 2 条明细：金额最多保留两位小数"},
+        {"abc", "-1", true, "第 2 条明细：请输入有效金额"},
+        {"1e3", "-1", true, "第 2 条明细：请输入有效金额"},
+        {"0,500", "-1", true, "第 2 条明细：金额请用“.”表示小数"},
+        {"12", "两个", true, "第 2 条明细：请输入有效数量"},
+        {"12", "两个", false, nullptr},
+        {"12345678901234", "-1", true, "第 2 条明细：金额超出范围"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.amount);
+        InvoiceItemRow typed = line;
+        typed.invoiceAmount = QString::fromUtf8(c.amount);
+        typed.quantity = QString::fromUtf8(c.quantity);
+        const auto problem = redLineFigureProblem({line, InvoiceItemRow{}, typed}, c.quantityTyped);
+        EXPECT_EQ(problem.value_or(QString()), QString::fromUtf8(c.problem ? c.problem : ""));
+    }
 }
 
 TEST(RedInvoicePayloads, RuleBasedRedLinesGoOutNegativeWithReasonRules)

@@ -258,7 +258,7 @@ TEST(ExpenseReimbursementFormState, SubmitChecksInOrder)
          [](ExpenseReimbursementFormState &s) { s.fields().lines[0].amount = QStringLiteral("100000000000000000000"); },
          "第 1 条费用明细：金额超出范围"},
         {"a line of 1,00", [](ExpenseReimbursementFormState &s) { s.fields().lines[0].amount = QStringLiteral("1,00"); },
-         "第 1 条费用明细：请输入有效金额"},
+         "第 1 条费用明细：金额请用“.”表示小数"},
         {"a line of 1,000", [](ExpenseReimbursementFormState &s) { s.fields().lines[0].amount = QStringLiteral("1,000"); }, nullptr},
         {"travel allowance below 0", category("差旅费用报销", [&](auto &s) { lodging("2", false)(s); business("travelAllowance", "-500")(s); }),
          "差旅补助不能为负数"},
@@ -298,7 +298,13 @@ TEST(ExpenseReimbursementFormState, SubmitChecksInOrder)
         {"travel without application", category("差旅费用报销", nothing), "差旅费用报销必须关联出差申请单"},
         {"hospitality count 2.5",
          category("业务招待费报销", [&](auto &s) { business("hospitalityObject", "客户")(s); business("hospitalityLocation", "酒店")(s); business("hospitalityCount", "2.5")(s); }),
-         "请填写招待人数"},
+         "招待人数：请输入整数"},
+        {"hospitality count 1,5",
+         category("业务招待费报销", [&](auto &s) { business("hospitalityObject", "客户")(s); business("hospitalityLocation", "酒店")(s); business("hospitalityCount", "1,5")(s); }),
+         "招待人数：请输入整数"},
+        {"hospitality standard 200,5",
+         category("业务招待费报销", [&](auto &s) { business("hospitalityObject", "客户")(s); business("hospitalityLocation", "酒店")(s); business("hospitalityCount", "3")(s); business("hospitalityStandard", "200,5")(s); }),
+         "人均标准：金额请用“.”表示小数"},
         {"hospitality count 1,000",
          category("业务招待费报销", [&](auto &s) { business("hospitalityObject", "客户")(s); business("hospitalityLocation", "酒店")(s); business("hospitalityCount", "1,000")(s); }),
          nullptr},
@@ -311,8 +317,10 @@ TEST(ExpenseReimbursementFormState, SubmitChecksInOrder)
          },
          "冲销金额必须大于 0"},
         {"lodging without nights",
-         category("差旅费用报销", lodging("1.5", false)),
+         category("差旅费用报销", lodging("", false)),
          "第 1 条费用明细：住宿类明细请填写住宿天数"},
+        {"lodging of 1.5 nights", category("差旅费用报销", lodging("1.5", false)), "第 1 条费用明细：住宿天数：请输入整数"},
+        {"lodging of 1,5 nights", category("差旅费用报销", lodging("1,5", false)), "第 1 条费用明细：住宿天数：请输入整数"},
         {"zero-amount flight without route is skipped",
          category("差旅费用报销", lodging("2", true)),
          nullptr},
@@ -327,6 +335,31 @@ TEST(ExpenseReimbursementFormState, SubmitChecksInOrder)
                       s.fields().lines[1].amount = QStringLiteral("30");
                   }),
          "第 2 条费用明细：请选择交通方式"},
+        {"purchase line whose quantity does not read, beside a good one",
+         category("采购类费用报销",
+                  [&](auto &s) {
+                      business("supplierName", "东城文具")(s);
+                      s.fields().lines[0].item = QStringLiteral("打印纸");
+                      s.fields().lines[0].quantity = QStringLiteral("1,5");
+                      s.fields().lines[0].unitPrice = QStringLiteral("10");
+                      s.recomputePurchaseAmount(0);
+                      s.addExpenseLine();
+                      s.fields().lines[1].item = QStringLiteral("墨盒");
+                      s.fields().lines[1].quantity = QStringLiteral("2");
+                      s.fields().lines[1].unitPrice = QStringLiteral("30");
+                      s.recomputePurchaseAmount(1);
+                  }),
+         "第 1 条费用明细：采购数量：数量请用“.”表示小数"},
+        {"purchase line whose price has nine decimals",
+         category("采购类费用报销",
+                  [&](auto &s) {
+                      business("supplierName", "东城文具")(s);
+                      s.fields().lines[0].item = QStringLiteral("打印纸");
+                      s.fields().lines[0].quantity = QStringLiteral("2");
+                      s.fields().lines[0].unitPrice = QStringLiteral("0.123456789");
+                      s.recomputePurchaseAmount(0);
+                  }),
+         "第 1 条费用明细：采购单价：单价最多保留八位小数"},
         {"purchase line without quantity",
          category("采购类费用报销", [&](auto &s) { business("supplierName", "东城文具")(s); }), "第 1 条费用明细：请填写采购数量"},
         {"only invoice nameless",
@@ -368,6 +401,33 @@ TEST(ExpenseReimbursementFormState, APurchaseLineSendsItsProductRoundedOnce)
     EXPECT_EQ(messages.texts, QStringList());
     ASSERT_EQ(spend.creates().size(), 1);
     EXPECT_TRUE(spend.creates().first().body.contains("\"amount\":18.53")) << spend.creates().first().body.toStdString();
+}
+
+// The figures of an entertainment claim go out as they were read: 人均标准 is an amount (200.5 stays
+// 200.5), counts are whole and grouped by the shared rule, a blank one is null.
+TEST(ExpenseReimbursementFormState, HospitalityFiguresGoOutAsRead)
+{
+    FakeBackend server;
+    FakeSpendBackend spend(server);
+    ExpenseReimbursementFormState state(spendInputs(liveSpendRepository(server)));
+    SpendMessages messages(state);
+    fillClaim(state);
+    const ExpenseReimbursementFields kept = state.fields();
+    state.chooseReimbursementCategory(QStringLiteral("业务招待费报销"));
+    state.fields().lines[0].amount = kept.lines[0].amount;
+    QHash<QString, QString> &business = state.fields().business;
+    business[QStringLiteral("hospitalityObject")] = QStringLiteral("客户");
+    business[QStringLiteral("hospitalityLocation")] = QStringLiteral("酒店");
+    business[QStringLiteral("hospitalityCount")] = QStringLiteral("1,000");
+    business[QStringLiteral("companionCount")] = QString();
+    business[QStringLiteral("hospitalityStandard")] = QStringLiteral("２００.5");
+    waitForTask(state.save(true));
+    EXPECT_EQ(messages.texts, QStringList());
+    ASSERT_EQ(spend.creates().size(), 1);
+    const Json detail = spend.creates().first().json()["detail"];
+    EXPECT_EQ(detail["hospitalityStandard"].dump(), "200.5");
+    EXPECT_EQ(detail["hospitalityCount"].dump(), "1000");
+    EXPECT_TRUE(detail["companionCount"].is_null());
 }
 
 // A draft is refused for a figure the form cannot read, never stored as 0.

@@ -290,6 +290,8 @@ TEST(PaymentRequestFormState, DraftNeedsATypeAndSubmissionChecksInOrder)
         {"no payee", [](PaymentRequestFields &f) { f.payeeName = QStringLiteral(" "); }, nullptr, "请填写收款方名称"},
         {"letters as amount", [](PaymentRequestFields &f) { f.amount = QStringLiteral("一百"); }, "请填写有效付款金额", "请填写有效付款金额"},
         {"part of a cent", [](PaymentRequestFields &f) { f.amount = QStringLiteral("0.001"); }, "金额最多保留两位小数", "金额最多保留两位小数"},
+        {"negative amount", [](PaymentRequestFields &f) { f.amount = QStringLiteral("-5"); }, "请填写有效付款金额", "请填写有效付款金额"},
+        {"decimal comma", [](PaymentRequestFields &f) { f.amount = QStringLiteral("0,500"); }, "金额请用“.”表示小数", "金额请用“.”表示小数"},
         {"bank without account", [](PaymentRequestFields &f) { f.accountNo.clear(); }, nullptr, "请填写完整收款方账户信息"},
         {"account without bank", [](PaymentRequestFields &f) { f.bankName.clear(); }, nullptr, "请填写完整收款方账户信息"},
         {"no summary", [](PaymentRequestFields &f) { f.summary.clear(); }, nullptr, "请填写付款说明"},

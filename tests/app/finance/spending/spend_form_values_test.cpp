@@ -47,7 +47,8 @@ TEST(SpendFormValues, CountsAndDecimalsOfLineFields)
     struct Case { const char *typed; std::optional<qint64> count; const char *decimal; };
     const Case cases[] = {
         {"2", 2, "2.0"},     {"2.5", std::nullopt, "2.5"}, {"1,000", 1000, "1000.0"}, {"", std::nullopt, "null"},
-        {" 0 ", 0, "0.0"},   {"两晚", std::nullopt, "null"}, {"2.0", std::nullopt, "2.0"},
+        {" 0 ", 0, "0.0"},   {"两晚", std::nullopt, "null"}, {"2.0", 2, "2.0"},  // zeros after the point are no part
+        {"1,5", std::nullopt, "null"},  {"-1", std::nullopt, "-1.0"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.typed);

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace issued_result_status_test_scope {
 using namespace kestrin::finance;
 
@@ -62,7 +64,9 @@ TEST(IssuedResultStatus, RedFlushDateCaptionReasonAndPages)
     failed.message = QStringLiteral(" 购方税号有误 ");
     EXPECT_EQ(resultFailureReason(failed), "购方税号有误");
 
-    for (const auto &[total, pages] : {std::pair{0, 1}, {1, 1}, {10, 1}, {11, 2}, {20, 2}, {21, 3}})
+    // A total no page number can reach stops at the last page an int counts, never below 1.
+    for (const auto &[total, pages] : {std::pair<qint64, int>{0, 1}, {1, 1}, {10, 1}, {11, 2}, {20, 2}, {21, 3},
+                                       {21474836471, 2147483647}, {std::numeric_limits<qint64>::max(), 2147483647}})
         EXPECT_EQ(resultsPageCount(total), pages) << total;
 }
 

@@ -5,11 +5,13 @@
 #include "app/finance/red_invoice/views/red_application_flow.h"
 #include "app/finance/red_invoice/views/red_invoice_page.h"
 #include "app/finance/shared/text_limits.h"
+#include "app/ui/controls/number_field.h"
 #include "app/ui/controls/sheet_panel.h"
 #include "fakes/fake_red_invoice_backend.h"
 #include "support/eventually.h"
 #include "support/screenshots.h"
 #include "support/snack_recorder.h"
+#include "support/typed_text.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -455,6 +457,49 @@ TEST_F(ApplicationSheetFixture, ChecksStopBeforeSendingWithTheirNotices)
     EXPECT_EQ(red.countOf(kApply) + red.countOf(kLookup), 0);
     EXPECT_TRUE(field("redApplySerialNo")->text().isEmpty());
     EXPECT_TRUE(state()->runningOperations().isEmpty());
+}
+
+// A typed red amount goes to the bureau as the typed rule reads it, or not at all: the field is
+// marked and the submit names the line.
+TEST_F(ApplicationSheetFixture, ALineAmountGoesAsReadOrIsRefusedAtItsField)
+{
+    const std::pair<const char *, const char *> refused[] = {
+        {"100.005", "第 1 条明细：金额最多保留两位小数"}, {"abc", "第 1 条明细：请输入有效金额"},
+        {"两个", "第 1 条明细：请输入有效金额"},         {"1e3", "第 1 条明细：请输入有效金额"},
+        {"0,500", "第 1 条明细：金额请用“.”表示小数"},
+    };
+    openLedger();
+    openSheet();
+    fillIdentity(QStringLiteral("913"), QStringLiteral("2431"));
+    QTest::mouseClick(button("add-line"), Qt::LeftButton);
+    const auto typeAmount = [&](const char *text) {
+        auto *amount = qobject_cast<kestrin::ui::NumberField *>(inLine(0, "amount"));
+        EXPECT_NE(amount, nullptr) << "the line amount is the shared number field";
+        if (!amount)
+            return amount;
+        amount->clear();
+        amount->setFocus();
+        kestrin::testing::typeText(amount, QString::fromUtf8(text));
+        return amount;
+    };
+    for (const auto &[typed, notice] : refused) {
+        SCOPED_TRACE(typed);
+        auto *amount = typeAmount(typed);
+        ASSERT_NE(amount, nullptr);
+        EXPECT_TRUE(amount->isMarked());
+        QTest::mouseClick(button("submit"), Qt::LeftButton);
+        EXPECT_EQ(feedbackText(), QString::fromUtf8(notice));
+        EXPECT_EQ(red.countOf(kApply), 0);
+    }
+    auto *amount = typeAmount("1,000");
+    ASSERT_NE(amount, nullptr);
+    EXPECT_FALSE(amount->isMarked());
+    QTest::mouseClick(button("submit"), Qt::LeftButton);
+    EVENTUALLY_EQ(red.bodiesOf(kApply).size(), 1, 3000);
+    const Json line = red.bodiesOf(kApply).first()["payload"]["itemList"][0];
+    EXPECT_EQ(line["invoiceAmount"], "-1000.00");
+    EXPECT_EQ(line["unitPrice"], "-1000.00");
+    EXPECT_EQ(line["taxRateAmount"], "-56.60");
 }
 
 TEST_F(ApplicationSheetFixture, TheTaxBureauCheckFillsWhatItReturns)

@@ -9,11 +9,13 @@
 #include "app/finance/red_invoice/views/red_item_section.h"
 #include "app/finance/red_invoice/views/red_quick_submit_flow.h"
 #include "app/finance/red_invoice/views/red_tax_basis_switch.h"
+#include "app/ui/controls/number_field.h"
 #include "app/ui/controls/sheet_panel.h"
 #include "fakes/fake_red_invoice_backend.h"
 #include "support/eventually.h"
 #include "support/plain_text_checks.h"
 #include "support/screenshots.h"
+#include "support/typed_text.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -394,6 +396,53 @@ TEST_F(RedFormFixture, TypingKeepsTheFieldAndItsTextWhileTheOtherLinesFollow)
     QTest::keyClick(quantity, Qt::Key_Return);
     EXPECT_EQ(quantity->text(), "-3.00");
     kestrin::testing::saveScreenshot(host.get(), QStringLiteral("red_invoice_form_narrow"));
+}
+
+// What the card's fields hold goes to the bureau as the typed rule reads it, or not at all.
+TEST_F(RedFormFixture, TypedRedFiguresGoAsReadOrAreRefusedAtTheirField)
+{
+    const QString route = QStringLiteral("POST /invoice/provider/invoke/2.37");
+    struct Case {
+        const char *field, *typed, *notice;
+    };
+    const Case refused[] = {
+        {"amount", "100.005", "第 1 条明细：金额最多保留两位小数"},
+        {"amount", "abc", "第 1 条明细：请输入有效金额"},
+        {"amount", "1e3", "第 1 条明细：请输入有效金额"},
+        {"quantity", "两个", "第 1 条明细：请输入有效数量"},
+        {"quantity", "1,5", "第 1 条明细：数量请用“.”表示小数"},
+    };
+    selectBureauInvoice();
+    openForm(600);
+    waitForTask(state->changeRedReason(QStringLiteral("03")));
+    const auto typeInto = [&](const char *key, const char *text) {
+        auto *field = qobject_cast<kestrin::ui::NumberField *>(
+            cardField(QStringLiteral("desktop-red-invoice-form-item-%1-field").arg(QString::fromLatin1(key)).toLatin1().constData()));
+        EXPECT_NE(field, nullptr) << key << " is the shared number field";
+        if (!field)
+            return field;
+        field->setFocus();
+        field->selectAll();
+        kestrin::testing::typeText(field, QString::fromUtf8(text));
+        return field;
+    };
+    for (const Case &c : refused) {
+        SCOPED_TRACE(c.typed);
+        auto *field = typeInto(c.field, c.typed);
+        ASSERT_NE(field, nullptr);
+        EXPECT_TRUE(field->isMarked());
+        QTest::mouseClick(find(QStringLiteral("desktop-red-invoice-form-submit")), Qt::LeftButton);
+        EVENTUALLY_TRUE(!feedbackTexts.isEmpty() && feedbackTexts.last() == QString::fromUtf8(c.notice), 3000);
+        EXPECT_EQ(red.countOf(route), 0);
+        typeInto(c.field, c.field == std::string_view("amount") ? "106" : "2");
+    }
+    typeInto("quantity", "2");
+    typeInto("amount", "1,000");
+    QTest::mouseClick(find(QStringLiteral("desktop-red-invoice-form-submit")), Qt::LeftButton);
+    EVENTUALLY_EQ(red.countOf(route), 1, 3000);
+    const Json line = red.bodiesOf(route).first()["payload"]["itemList"][0];
+    EXPECT_EQ(line["invoiceAmount"], "-1000");
+    EXPECT_EQ(line["quantity"], "-18.86792453");  // 1000 / 53, as the card derived it
 }
 
 TEST_F(RedFormFixture, ASystemInvoiceIsSentAsAnAfterSaleRequestOnceAndThePageReloads)

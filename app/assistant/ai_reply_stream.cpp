@@ -133,7 +133,8 @@ QCoro::Task<AiReplyStreamPtr> openAiReplyStream(backend::ApiClient &client, AiSt
                 network->release()->deleteLater();
         }
     } closer{&network, reply};
-    auto *tracker = new ReplyTracker(reply);
+    // The stream's reader takes the body as it comes, under the stream's own limits.
+    auto *tracker = new ReplyTracker(reply, ReplyTracker::BodyReading::byCaller);
     if (opening)
         opening->attach(reply);
 

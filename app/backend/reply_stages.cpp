@@ -11,11 +11,12 @@
 
 namespace kestrin::backend::detail {
 
-ReplyTracker::ReplyTracker(QNetworkReply *reply)
+ReplyTracker::ReplyTracker(QNetworkReply *reply, BodyReading reading)
     : QObject(reply)
 {
     // The body is read as it arrives, never more than the cap of an answer.
-    collectWithinCap(reply, kApiReplyCap);
+    if (reading == BodyReading::collected)
+        collectWithinCap(reply, kApiReplyCap);
     connect(reply, &QNetworkReply::requestSent, this, [this] {
         m_requestWritten = true;
         advance(ReplyStage::Sent);

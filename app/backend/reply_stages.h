@@ -20,13 +20,15 @@ namespace kestrin::backend::detail {
 enum class ReplyStage { Sent, BodySent, Head, Finished };
 
 // Lives as a child of the reply from the moment it is created, so that no event is missed between
-// two awaits. It has the reply's body read as it arrives, within kApiReplyCap.
+// two awaits. It has the reply's body read as it arrives, within kApiReplyCap, unless the reply is a
+// stream that its own reader takes as it comes (BodyReading::byCaller).
 class ReplyTracker : public QObject
 {
     Q_OBJECT
 
 public:
-    explicit ReplyTracker(QNetworkReply *reply);
+    enum class BodyReading { collected, byCaller };
+    explicit ReplyTracker(QNetworkReply *reply, BodyReading reading = BodyReading::collected);
     bool reached(ReplyStage stage) const;
     // The request was handed to the connection: from here on the server may act on it.
     bool requestWritten() const { return m_requestWritten; }

@@ -31,9 +31,14 @@ using kestrin::fakes::FakeResponse;
 
 namespace {
 
+// The road's own tests send unnamed changes on purpose: what they check is the transport, not the
+// ledger, so they run with unnamed changes allowed.
 class ApiClientTest : public ::testing::Test
 {
 protected:
+    void SetUp() override { setUnnamedChangePolicy(UnnamedChangePolicy::allowed); }
+    void TearDown() override { setUnnamedChangePolicy(m_policy); }
+
     ApiClientPtr client(std::optional<QString> token = std::nullopt, std::optional<QString> tenant = std::nullopt,
                         HeaderList extra = {})
     {
@@ -43,6 +48,9 @@ protected:
     }
 
     FakeBackend backend;
+
+private:
+    const UnnamedChangePolicy m_policy = unnamedChangePolicy();
 };
 
 // Port on 127.0.0.1 where nothing listens.

@@ -192,8 +192,7 @@ TEST_F(ChangeLedgerTest, ATokenRenewalKeepsTheEntriesAndASpaceSwitchOrSignOutEnd
 
 TEST(ChangeRoad, TheTestBuildRefusesAChangeThatNamesNothing)
 {
-    const UnnamedChangePolicy policy = unnamedChangePolicy();
-    setUnnamedChangePolicy(UnnamedChangePolicy::refused);
+    ASSERT_EQ(unnamedChangePolicy(), UnnamedChangePolicy::refused) << "every test program runs with unnamed changes refused";
     FakeBackend backend;
     backend.envelope("POST", QStringLiteral("/x"), Json::object());
     const ApiClientPtr api = newApiClient(backend.baseUrl());
@@ -205,7 +204,6 @@ TEST(ChangeRoad, TheTestBuildRefusesAChangeThatNamesNothing)
     EXPECT_EQ(unnamedChangeRefusals(), before + 1);
     acknowledgeUnnamedChangeRefusals(1);
     EXPECT_NO_THROW(kestrin::fakes::waitForTask(postRead(*api, QStringLiteral("/x"))));
-    setUnnamedChangePolicy(policy);
 }
 
 TEST(ChangeRoad, ARecordShowsWhatWasSentOnlyWhenEveryFieldMatches)

@@ -4,7 +4,9 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <charconv>
+#include <clocale>
 #include <cmath>
 #include <limits>
 
@@ -197,12 +199,16 @@ class ExactNumberParser : public nlohmann::detail::json_sax_dom_callback_parser<
 public:
     using json_sax_dom_callback_parser::json_sax_dom_callback_parser;
 
-    bool number_float(number_float_t value, const string_t &literal)
+    bool number_float(number_float_t value, const string_t &written)
     {
+        // The lexer hands the literal over with the C library's decimal point of the current
+        // locale in place of '.' (a comma under de_DE): the server wrote '.'.
+        string_t literal = written;
+        if (const char point = *std::localeconv()->decimal_point; point != '.' && point != '\0')
+            std::replace(literal.begin(), literal.end(), point, '.');
         if (doubleKeepsLiteral(value, literal))
-            return json_sax_dom_callback_parser::number_float(value, literal);
-        string_t text = literal;
-        return json_sax_dom_callback_parser::string(text);
+            return json_sax_dom_callback_parser::number_float(value, written);
+        return json_sax_dom_callback_parser::string(literal);
     }
 
 private:

@@ -96,10 +96,6 @@ bool waitUntil(const std::function<bool()> &condition, int ms)
 
 int main(int argc, char **argv)
 {
-    // The engine's sandbox cannot start for root; the X server here has no GPU.
-    if (geteuid() == 0)
-        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu");
     QApplication app(argc, argv);
     const QStringList arguments = QCoreApplication::arguments();
     if (const qsizetype at = arguments.indexOf(QStringLiteral("--holders")); at > 0 && at + 1 < arguments.size())
@@ -157,7 +153,15 @@ int main(int argc, char **argv)
     finance::tax_filing::ProfessionalPageInputs inputs{platform.baseUrl().toString() + QStringLiteral("/entry"), QStringLiteral("tk"),
                                                         {}, {}, QStringLiteral("专业申报表")};
     inputs.platformUrl = platform.baseUrl().toString();
-    auto *page = new finance::tax_filing::ProfessionalPageView(std::move(inputs), finance::tax_filing::createPlatformBrowser());
+    // The engine's sandbox cannot start for root, and the X server here has no GPU. The client's own
+    // environment never reaches the engine, so these go through the program's options.
+    finance::tax_filing::PageProgramOptions options;
+    options.engineEnvironment = {{QStringLiteral("QTWEBENGINE_CHROMIUM_FLAGS"), QStringLiteral("--disable-gpu")}};
+    if (geteuid() == 0)
+        options.engineEnvironment.append({QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"), QStringLiteral("1")});
+    auto *page = new finance::tax_filing::ProfessionalPageView(
+        std::move(inputs),
+        finance::tax_filing::createPageProgramBrowser(finance::tax_filing::platformPageProgram(), std::move(options)));
     page->resize(1000, 700);
     page->show();
     const bool shown = waitUntil([&] { return page->errorText() || (page->ready() && !page->pageLoading()); }, 120000);

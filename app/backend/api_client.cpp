@@ -461,8 +461,11 @@ QCoro::Task<SentReply> sendChange(ApiClient &client, ChangeRequest change, QByte
     try {
         SentReply reply = co_await sendRequest(client, method, path, std::move(body), std::move(query), false,
                                                RequestIntent::change);
-        ledger->answered(*ticket);
-        if (ownerGone())
+        if (change.heldUntilRead && change.heldUntilRead(reply.value))
+            ledger->awaitRead(*ticket);
+        else
+            ledger->answered(*ticket);
+        if (ownerGone() && change.lateSuccessTold)
             ledger->tellLate(change.action + QStringLiteral("已完成"));
         co_return reply;
     } catch (const AnswerLostError &) {

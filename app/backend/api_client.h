@@ -144,9 +144,10 @@ QCoro::Task<Json> postRead(ApiClient &client, QString path, QueryMap query = {},
 
 // A change, entered in the client's ledger under change.keys before it is sent. Refused with
 // ChangeHeldError, sending nothing, when one of its keys already has an entry. An answer (success or
-// refusal) ends the entry; a lost answer (AnswerLostError) leaves it as outcome unknown until a read
-// begun after it settles it. When change.owner was given and has gone by the outcome, the ledger
-// tells the window.
+// refusal) ends the entry, except a success change.heldUntilRead holds for, which waits for a read
+// begun after it; a lost answer (AnswerLostError) leaves it as outcome unknown until a read begun
+// after it settles it. When change.owner was given and has gone by the outcome, the ledger tells
+// the window (a success only when change.lateSuccessTold).
 QCoro::Task<Json> postChange(ApiClient &client, ChangeRequest change, QString path, QueryMap query = {},
                              std::optional<Json> body = std::nullopt);
 QCoro::Task<Json> putChange(ApiClient &client, ChangeRequest change, QString path, std::optional<Json> body = std::nullopt);

@@ -11,8 +11,14 @@ QString changeKey(QStringView kind, const QString &id)
     return kind.toString() + QLatin1Char(':') + id;
 }
 
+QString kindOfKey(const QString &key)
+{
+    const qsizetype colon = key.indexOf(QLatin1Char(':'));
+    return colon < 0 ? key : key.left(colon);
+}
+
 ChangeHeldError::ChangeHeldError(ChangeStatus status)
-    : ApiException(status == ChangeStatus::inFlight ? kChangeHeldInFlightText : kChangeHeldUnknownText)
+    : ApiException(status == ChangeStatus::outcomeUnknown ? kChangeHeldUnknownText : kChangeHeldInFlightText)
     , m_status(status)
 {
 }
@@ -32,7 +38,7 @@ QString ChangeLedger::heldText(const QString &key) const
     const std::optional<ChangeStatus> status = statusOf(key);
     if (!status)
         return {};
-    return *status == ChangeStatus::inFlight ? kChangeInFlightText : kChangeOutcomeUnknownText;
+    return *status == ChangeStatus::outcomeUnknown ? kChangeOutcomeUnknownText : kChangeInFlightText;
 }
 
 const ChangeEntry *ChangeLedger::entryFor(const QString &key) const
@@ -65,6 +71,7 @@ std::optional<quint64> ChangeLedger::enter(const ChangeRequest &change, std::opt
     entry.ticket = ++m_clock;
     entry.keys = change.keys;
     entry.keys.removeDuplicates();
+    entry.kind = change.kind.isEmpty() ? kindOfKey(entry.keys.first()) : change.kind;
     entry.action = change.action;
     entry.sent = std::move(sent);
     for (const QString &key : std::as_const(entry.keys))
@@ -83,6 +90,25 @@ void ChangeLedger::answered(quint64 ticket)
     Q_EMIT changed();
 }
 
+void ChangeLedger::awaitRead(quint64 ticket)
+{
+    const auto entry = m_entries.find(ticket);
+    if (entry == m_entries.end())
+        return;
+    entry->status = ChangeStatus::awaitingRead;
+    entry->answeredAt = ++m_clock;
+    Q_EMIT changed();
+}
+
+void ChangeLedger::resultPending(quint64 ticket)
+{
+    const auto entry = m_entries.find(ticket);
+    if (entry == m_entries.end() || entry->status == ChangeStatus::inFlight)
+        return;
+    entry->status = ChangeStatus::inFlight;
+    Q_EMIT changed();
+}
+
 void ChangeLedger::answerLost(quint64 ticket)
 {
     const auto entry = m_entries.find(ticket);
@@ -96,7 +122,11 @@ void ChangeLedger::answerLost(quint64 ticket)
 bool ChangeLedger::settle(const QString &key, quint64 begunAt)
 {
     const ChangeEntry *entry = entryFor(key);
-    if (!entry || entry->status != ChangeStatus::outcomeUnknown || entry->lostAt >= begunAt)
+    if (!entry)
+        return false;
+    const bool shown = (entry->status == ChangeStatus::outcomeUnknown && entry->lostAt < begunAt)
+                       || (entry->status == ChangeStatus::awaitingRead && entry->answeredAt < begunAt);
+    if (!shown)
         return false;
     erase(entry->ticket);
     Q_EMIT changed();
@@ -105,11 +135,12 @@ bool ChangeLedger::settle(const QString &key, quint64 begunAt)
 
 void ChangeLedger::endAll()
 {
-    if (m_entries.isEmpty())
-        return;
-    m_entries.clear();
-    m_byKey.clear();
-    Q_EMIT changed();
+    if (!m_entries.isEmpty()) {
+        m_entries.clear();
+        m_byKey.clear();
+        Q_EMIT changed();
+    }
+    Q_EMIT allEnded();
 }
 
 void ChangeLedger::erase(quint64 ticket)

@@ -15,26 +15,33 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 namespace kestrin::backend {
 
 // "<kind>:<id>", e.g. "deduction:INV-9", "invoice-request:12", "schedule:77".
 QString changeKey(QStringView kind, const QString &id);
+// The kind of a key: its text before the first ':' (the whole key without one).
+QString kindOfKey(const QString &key);
 
 inline const QString kChangeInFlightText = QStringLiteral("处理中");
 inline const QString kChangeOutcomeUnknownText = QStringLiteral("结果未知，正在核对");
 
-enum class ChangeStatus { inFlight, outcomeUnknown };
+// inFlight: sent, no answer yet. awaitingRead: answered as taken, but what it changed shows only in
+// a read begun after the answer ("处理中" until then). outcomeUnknown: the answer was lost.
+enum class ChangeStatus { inFlight, awaitingRead, outcomeUnknown };
 
 struct ChangeEntry
 {
     quint64 ticket = 0;
     QStringList keys;
+    QString kind;             // what the change is, for code that tells changes of one key apart
     QString action;           // what the user asked for, as the window names it ("勾选抵扣")
     ChangeStatus status = ChangeStatus::inFlight;
     std::optional<Json> sent; // the body as sent, for the read that decides whether it was written
     quint64 lostAt = 0;       // the ledger's clock when its answer was lost
+    quint64 answeredAt = 0;   // the ledger's clock when it began to wait for a read
 };
 
 // What a change names before it is sent.
@@ -43,6 +50,15 @@ struct ChangeRequest
     QStringList keys;              // at least one
     QString action;                // a short Chinese verb phrase: "审核确认单"
     QPointer<const QObject> owner; // the page waiting for the outcome; when it has gone, the window is told
+    // For a change whose answer only says the server took it (its effect shows later): when it
+    // holds for the answer, the entry stays, "处理中", until a read begun after the answer settles
+    // it. An answer it does not hold for, and any refusal, end the entry as usual.
+    std::function<bool(const Json &answer)> heldUntilRead;
+    // What the change is ("schedule-delete"); empty takes the kind of its first key.
+    QString kind;
+    // False where the change's own row shows its success wherever it is opened again (a sent chat
+    // message): a success after its page went is then not worth a notice. Failures are still told.
+    bool lateSuccessTold = true;
 };
 
 class ChangeLedger : public QObject
@@ -65,6 +81,12 @@ public:
     std::optional<quint64> enter(const ChangeRequest &change, std::optional<Json> sent);
     // The answer came: success or a refusal; the entry ends.
     void answered(quint64 ticket);
+    // The change was made, but what it changed shows only in a read begun from now: the entry
+    // stays ("处理中") until such a read settles it.
+    void awaitRead(quint64 ticket);
+    // The server took the change and works on it (its result is asked for later): the entry is in
+    // flight again, which no read settles, until awaitRead, answered or answerLost.
+    void resultPending(quint64 ticket);
     // Nothing was sent (refused before it went out): the entry ends.
     void notSent(quint64 ticket) { answered(ticket); }
     // The answer never came whole: the change may have been made. The entry stays until a read
@@ -73,10 +95,11 @@ public:
 
     // The clock a read takes as it begins.
     quint64 readBegins() { return ++m_clock; }
-    // A read begun at begunAt showed what key's change did: an entry whose answer was lost before
-    // that read ends. Entries still in flight, or lost after the read began, stay. True when it ended one.
+    // A read begun at begunAt showed what key's change did: an entry whose answer was lost, or
+    // that began to wait for a read, before that read ends. Entries still in flight, or lost or
+    // answered after the read began, stay. True when it ended one.
     bool settle(const QString &key, quint64 begunAt);
-    // Every entry ends: a space switch or a sign-out.
+    // Every entry ends: a space switch or a sign-out. allEnded follows, even with none held.
     void endAll();
 
     // Tells the window an outcome whose page has gone.
@@ -85,6 +108,9 @@ public:
 Q_SIGNALS:
     void changed();
     void lateOutcome(const QString &text);
+    // The space's changes all ended with it (a space switch or a sign-out): what waits on one of
+    // them belongs to a space that is no longer shown.
+    void allEnded();
 
 private:
     void erase(quint64 ticket);

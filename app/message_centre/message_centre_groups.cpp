@@ -56,7 +56,7 @@ QCoro::Task<QVariantMap> MessageCentreState::createGroupFromDialog(QString name,
     const QPointer<MessageCentreState> self(this);
     std::optional<messaging::ChatGroup> made;
     try {
-        made = co_await messaging::createChatGroup(*repository, announcement, memberIds, name);
+        made = co_await messaging::createChatGroup(*repository, announcement, memberIds, name, this);
     } catch (...) {
         // The group may have been made: the list is read again, which shows it and ends the
         // creation's entry in the ledger.

@@ -166,7 +166,7 @@ QCoro::Task<FriendRequestCard> MessageCentreState::respondToFriendRequestNotice(
     const QPointer<MessageCentreState> self(this);
     std::exception_ptr failure;
     try {
-        auto answering = accept ? repository->acceptFriendRequest(card.id) : repository->rejectFriendRequest(card.id);
+        auto answering = accept ? repository->acceptFriendRequest(card.id, this) : repository->rejectFriendRequest(card.id, this);
         co_await std::move(answering);
     } catch (...) {
         failure = std::current_exception();

@@ -104,7 +104,7 @@ QString attachmentMimeType(const QString &name, const QString &kind)
 }
 
 QCoro::Task<void> sendChatMessage(ImRepository &repository, std::optional<QString> clientMsgNo, Json content,
-                                  ImConversation target, int type)
+                                  ImConversation target, int type, const QObject *owner)
 {
     Json body = Json::object();
     if (target.channelType != 2) {
@@ -121,12 +121,14 @@ QCoro::Task<void> sendChatMessage(ImRepository &repository, std::optional<QStrin
         body["clientMsgNo"] = client.toStdString();
     // The client's message number names the message; without one each send is its own change.
     const QString name = client.isEmpty() ? QUuid::createUuid().toString(QUuid::WithoutBraces) : client;
-    backend::ChangeRequest change{{backend::changeKey(u"message-send", name)}, QStringLiteral("发送消息"), nullptr};
+    backend::ChangeRequest change{{backend::changeKey(u"message-send", name)}, QStringLiteral("发送消息"), owner};
+    change.lateSuccessTold = false;
     co_await backend::postChange(repository.apiClient(), std::move(change), sendPathFor(target), {}, body);
 }
 
 QCoro::Task<void> sendTextMessage(ImRepository &repository, ImConversation target, QString text,
-                                  std::optional<QString> clientMsgNo, std::optional<MessageQuote> reply)
+                                  std::optional<QString> clientMsgNo, std::optional<MessageQuote> reply,
+                                  const QObject *owner)
 {
     const QString trimmed = text.trimmed();
     if (trimmed.isEmpty())
@@ -134,19 +136,21 @@ QCoro::Task<void> sendTextMessage(ImRepository &repository, ImConversation targe
     Json content = trimmed.toStdString();
     if (reply)
         content = Json{{"text", trimmed.toStdString()}, {"reply", replyPayload(*reply)}};
-    co_await sendChatMessage(repository, clientMsgNo, std::move(content), std::move(target), 1);
+    co_await sendChatMessage(repository, clientMsgNo, std::move(content), std::move(target), 1, owner);
 }
 
 QCoro::Task<void> sendImageMessage(ImRepository &repository, UploadedChatAttachment uploaded, ImConversation target,
-                                   std::optional<QString> clientMsgNo, std::optional<MessageQuote> reply)
+                                   std::optional<QString> clientMsgNo, std::optional<MessageQuote> reply,
+                                   const QObject *owner)
 {
-    co_await sendChatMessage(repository, clientMsgNo, mediaContent(uploaded, false, reply), std::move(target), 2);
+    co_await sendChatMessage(repository, clientMsgNo, mediaContent(uploaded, false, reply), std::move(target), 2, owner);
 }
 
 QCoro::Task<void> sendFileMessage(ImRepository &repository, UploadedChatAttachment uploaded, ImConversation target,
-                                  std::optional<QString> clientMsgNo, std::optional<MessageQuote> reply)
+                                  std::optional<QString> clientMsgNo, std::optional<MessageQuote> reply,
+                                  const QObject *owner)
 {
-    co_await sendChatMessage(repository, clientMsgNo, mediaContent(uploaded, true, reply), std::move(target), 8);
+    co_await sendChatMessage(repository, clientMsgNo, mediaContent(uploaded, true, reply), std::move(target), 8, owner);
 }
 
 QCoro::Task<UploadedChatAttachment> uploadChatAttachment(ImRepository &repository, std::optional<QByteArray> bytes,

@@ -44,18 +44,20 @@ backend::Json replyPayload(const MessageQuote &quote);
 QString attachmentMimeType(const QString &name, const QString &kind);
 
 // Fails with ApiException "当前会话缺少接收人信息" before any request for a direct target without a peer.
+// owner is the page that shows the message: a failure (or a lost answer) after it went is told over
+// the window; a success is not, as the message shows as sent wherever it is opened again.
 QCoro::Task<void> sendChatMessage(ImRepository &repository, std::optional<QString> clientMsgNo, backend::Json content,
-                                  ImConversation target, int type);
+                                  ImConversation target, int type, const QObject *owner);
 // Nothing at all for a blank text.
 QCoro::Task<void> sendTextMessage(ImRepository &repository, ImConversation target, QString text,
                                   std::optional<QString> clientMsgNo = std::nullopt,
-                                  std::optional<MessageQuote> reply = std::nullopt);
+                                  std::optional<MessageQuote> reply = std::nullopt, const QObject *owner = nullptr);
 QCoro::Task<void> sendImageMessage(ImRepository &repository, UploadedChatAttachment uploaded, ImConversation target,
                                    std::optional<QString> clientMsgNo = std::nullopt,
-                                   std::optional<MessageQuote> reply = std::nullopt);
+                                   std::optional<MessageQuote> reply = std::nullopt, const QObject *owner = nullptr);
 QCoro::Task<void> sendFileMessage(ImRepository &repository, UploadedChatAttachment uploaded, ImConversation target,
                                   std::optional<QString> clientMsgNo = std::nullopt,
-                                  std::optional<MessageQuote> reply = std::nullopt);
+                                  std::optional<MessageQuote> reply = std::nullopt, const QObject *owner = nullptr);
 // POST /im/messages/upload with the field "scene" and one file part, from the path when there is
 // one, else from the bytes. Fails with ApiException "上传成功但未返回附件地址" for a blank url.
 QCoro::Task<UploadedChatAttachment> uploadChatAttachment(ImRepository &repository, std::optional<QByteArray> bytes,

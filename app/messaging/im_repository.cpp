@@ -191,8 +191,7 @@ QCoro::Task<MessagePage> ImRepository::syncChannelMessages(QString channelId, in
     co_return page;
 }
 
-QCoro::Task<void> ImRepository::markConversationRead(QString channelId, int channelType, qint64 messageSeq,
-                                                   const QObject *owner)
+QCoro::Task<void> ImRepository::markConversationRead(QString channelId, int channelType, qint64 messageSeq)
 {
     const backend::ApiClientPtr client = m_apiClient;
     if (messageSeq <= 0)
@@ -201,9 +200,11 @@ QCoro::Task<void> ImRepository::markConversationRead(QString channelId, int chan
     body["channelId"] = channelId.toStdString();
     body["channelType"] = channelType;
     body["messageSeq"] = messageSeq;
+    // No owner: a mark-read lost or refused after its page went is not worth a notice over the
+    // window. It only leaves the conversation unread on the server, and the next open marks it again.
     backend::ChangeRequest change{{backend::changeKey(u"conversation-read", QString::number(channelType) + QLatin1Char('/') + channelId +
                                                                              QLatin1Char('/') + QString::number(messageSeq))},
-                                  QStringLiteral("标记会话已读"), owner};
+                                  QStringLiteral("标记会话已读"), {}};
     co_await backend::postChange(*client, std::move(change), QStringLiteral("/im/conversations/read"), {}, body);
 }
 

@@ -46,9 +46,8 @@ public:
 
     QCoro::Task<MessagePage> syncChannelMessages(QString channelId, int channelType, int direction, int limit,
                                                  qint64 startSeq);
-    // Nothing is sent for a sequence of 0 or less.
-    QCoro::Task<void> markConversationRead(QString channelId, int channelType, qint64 messageSeq,
-                                           const QObject *owner = nullptr);
+    // Nothing is sent for a sequence of 0 or less. Its outcome is told to nobody once its page went.
+    QCoro::Task<void> markConversationRead(QString channelId, int channelType, qint64 messageSeq);
     // Checks the channel id, then the type, then the sequence before any request.
     QCoro::Task<void> recallChatMessage(QString channelId, int channelType, qint64 messageSeq,
                                         const QObject *owner = nullptr);
@@ -88,7 +87,8 @@ public:
 
     // One notice in full; none when "data" is not a notice.
     QCoro::Task<std::optional<SystemNotice>> fetchSystemNotice(qint64 id);
-    QCoro::Task<void> markSystemNoticeRead(qint64 id, const QObject *owner = nullptr);
+    // Its outcome is told to nobody once its page went.
+    QCoro::Task<void> markSystemNoticeRead(qint64 id);
 
 private:
     // Every request copies this pointer and holds the client for its whole run: the repository may go first.

@@ -98,10 +98,12 @@ QCoro::Task<std::optional<SystemNotice>> ImRepository::fetchSystemNotice(qint64 
     co_return parseSystemNotice(data);
 }
 
-QCoro::Task<void> ImRepository::markSystemNoticeRead(qint64 id, const QObject *owner)
+QCoro::Task<void> ImRepository::markSystemNoticeRead(qint64 id)
 {
     const backend::ApiClientPtr client = m_apiClient;
-    backend::ChangeRequest change{{backend::changeKey(u"notice-read", QString::number(id))}, QStringLiteral("标记通知已读"), owner};
+    // No owner, as for a conversation's mark-read: a lost one leaves the notice unread, and the
+    // next open marks it again.
+    backend::ChangeRequest change{{backend::changeKey(u"notice-read", QString::number(id))}, QStringLiteral("标记通知已读"), {}};
     co_await backend::postChange(*client, std::move(change),
                                  QStringLiteral("/im/systemNotice/") + QString::number(id) + QStringLiteral("/read"));
 }

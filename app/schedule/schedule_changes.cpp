@@ -9,8 +9,8 @@ namespace kestrin::schedule {
 
 namespace {
 
-const QString kEventKind = QStringLiteral("schedule");
-const QString kCreateKind = QStringLiteral("schedule-new");
+const QString kEventKeyKind = QStringLiteral("schedule");
+const QString kCreateKeyKind = QStringLiteral("schedule-new");
 
 constexpr qint64 kCompletedStatus = 3;
 constexpr qint64 kCancelledStatus = 4;
@@ -47,7 +47,7 @@ QCoro::Task<bool> dayListShowsCreate(ApiClientPtr client, Json sent)
 QCoro::Task<std::optional<bool>> eventShowsChange(ApiClientPtr client, qint64 id, backend::ChangeEntry entry,
                                                   std::optional<QDate> day)
 {
-    if (entry.action == kScheduleDeleteAction) {
+    if (entry.kind == kScheduleDeleteKind) {
         if (day) {
             for (const Json &item : dayItems(co_await fetchScheduleDay(client, *day)))
                 if (scheduleEventId(item) == id)
@@ -61,8 +61,8 @@ QCoro::Task<std::optional<bool>> eventShowsChange(ApiClientPtr client, qint64 id
     const Json detail = co_await fetchScheduleDetail(client, id);
     if (detail.empty())
         co_return std::nullopt;
-    if (entry.action == kScheduleCompleteAction || entry.action == kScheduleCancelAction) {
-        const qint64 wanted = entry.action == kScheduleCompleteAction ? kCompletedStatus : kCancelledStatus;
+    if (entry.kind == kScheduleCompleteKind || entry.kind == kScheduleCancelKind) {
+        const qint64 wanted = entry.kind == kScheduleCompleteKind ? kCompletedStatus : kCancelledStatus;
         co_return scheduleStatusInteger(backend::jsonAt(detail, "status")) == wanted;
     }
     co_return entry.sent && scheduleDetailShows(*entry.sent, detail);
@@ -72,12 +72,12 @@ QCoro::Task<std::optional<bool>> eventShowsChange(ApiClientPtr client, qint64 id
 
 QString scheduleChangeKey(qint64 id)
 {
-    return backend::changeKey(kEventKind, QString::number(id));
+    return backend::changeKey(kEventKeyKind, QString::number(id));
 }
 
 QString scheduleCreateKey(const Json &body)
 {
-    return backend::changeKey(kCreateKind, sentText(body, "startTime") + QLatin1Char(' ') + sentText(body, "title"));
+    return backend::changeKey(kCreateKeyKind, sentText(body, "startTime") + QLatin1Char(' ') + sentText(body, "title"));
 }
 
 bool scheduleDetailShows(const Json &sent, const Json &detail)
@@ -99,12 +99,12 @@ QCoro::Task<std::optional<HeldCheck>> checkHeldScheduleChange(ApiClientPtr clien
     const quint64 begunAt = ledger->readBegins();
     std::optional<bool> written;
     try {
-        if (key.startsWith(kCreateKind + QLatin1Char(':'))) {
+        if (entry.kind == kScheduleCreateKind) {
             if (entry.sent)
                 written = co_await dayListShowsCreate(client, *entry.sent);
         } else {
             bool numeric = false;
-            const qint64 id = key.mid(kEventKind.size() + 1).toLongLong(&numeric);
+            const qint64 id = key.mid(kEventKeyKind.size() + 1).toLongLong(&numeric);
             if (numeric)
                 written = co_await eventShowsChange(client, id, entry, day);
         }

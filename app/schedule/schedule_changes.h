@@ -31,6 +31,14 @@ inline const QString kScheduleCancelAction = QStringLiteral("取消日程");
 inline const QString kScheduleCompleteAction = QStringLiteral("完成日程");
 inline const QString kScheduleMoveAction = QStringLiteral("移动日程");
 
+// The kind each change is entered with, which tells the changes of one event apart.
+inline const QString kScheduleCreateKind = QStringLiteral("schedule-create");
+inline const QString kScheduleUpdateKind = QStringLiteral("schedule-update");
+inline const QString kScheduleDeleteKind = QStringLiteral("schedule-delete");
+inline const QString kScheduleCancelKind = QStringLiteral("schedule-cancel");
+inline const QString kScheduleCompleteKind = QStringLiteral("schedule-complete");
+inline const QString kScheduleMoveKind = QStringLiteral("schedule-move");
+
 // Whether an event's detail shows every field of a write body (or of a move's times) as sent: the
 // detail is read into the editor's form and written out again, so fields the user cannot change
 // and the backend's own spellings of times and rows do not count.

@@ -16,9 +16,11 @@ QString eventPath(qint64 id, const QString &action = QString())
 const QString kMineOnly = QStringLiteral("mineOnly");
 const QString kTrue = QStringLiteral("true");
 
-backend::ChangeRequest eventChange(qint64 id, const QString &action, const QObject *owner)
+backend::ChangeRequest eventChange(qint64 id, const QString &kind, const QString &action, const QObject *owner)
 {
-    return {{scheduleChangeKey(id)}, action, owner};
+    backend::ChangeRequest change{{scheduleChangeKey(id)}, action, owner};
+    change.kind = kind;
+    return change;
 }
 
 }  // namespace
@@ -26,9 +28,10 @@ backend::ChangeRequest eventChange(qint64 id, const QString &action, const QObje
 QCoro::Task<> saveScheduleEvent(ApiClientPtr client, std::optional<qint64> id, Json body, const QObject *owner)
 {
     if (id) {
-        co_await backend::putChange(*client, eventChange(*id, kScheduleSaveAction, owner), eventPath(*id), std::move(body));
+        co_await backend::putChange(*client, eventChange(*id, kScheduleUpdateKind, kScheduleSaveAction, owner), eventPath(*id), std::move(body));
     } else {
         backend::ChangeRequest change{{scheduleCreateKey(body)}, kScheduleSaveAction, owner};
+        change.kind = kScheduleCreateKind;
         co_await backend::postChange(*client, std::move(change), QStringLiteral("/app/schedule"), {}, std::move(body));
     }
 }
@@ -41,17 +44,17 @@ QCoro::Task<Json> fetchScheduleDetail(ApiClientPtr client, qint64 id)
 
 QCoro::Task<> deleteScheduleEvent(ApiClientPtr client, qint64 id, const QObject *owner)
 {
-    co_await backend::deleteChange(*client, eventChange(id, kScheduleDeleteAction, owner), eventPath(id));
+    co_await backend::deleteChange(*client, eventChange(id, kScheduleDeleteKind, kScheduleDeleteAction, owner), eventPath(id));
 }
 
 QCoro::Task<> cancelScheduleEvent(ApiClientPtr client, qint64 id, const QObject *owner)
 {
-    co_await backend::postChange(*client, eventChange(id, kScheduleCancelAction, owner), eventPath(id, QStringLiteral("/cancel")));
+    co_await backend::postChange(*client, eventChange(id, kScheduleCancelKind, kScheduleCancelAction, owner), eventPath(id, QStringLiteral("/cancel")));
 }
 
 QCoro::Task<> completeScheduleEvent(ApiClientPtr client, qint64 id, const QObject *owner)
 {
-    co_await backend::postChange(*client, eventChange(id, kScheduleCompleteAction, owner),
+    co_await backend::postChange(*client, eventChange(id, kScheduleCompleteKind, kScheduleCompleteAction, owner),
                                  eventPath(id, QStringLiteral("/complete")));
 }
 
@@ -60,7 +63,7 @@ QCoro::Task<> moveScheduleEvent(ApiClientPtr client, qint64 id, ScheduleTime sta
     Json body = Json::object();
     body["startTime"] = backend::toJsonString(formatScheduleTime(start));
     body["endTime"] = backend::toJsonString(formatScheduleTime(end));
-    co_await backend::postChange(*client, eventChange(id, kScheduleMoveAction, owner), eventPath(id, QStringLiteral("/move")),
+    co_await backend::postChange(*client, eventChange(id, kScheduleMoveKind, kScheduleMoveAction, owner), eventPath(id, QStringLiteral("/move")),
                                  {}, std::move(body));
 }
 

@@ -87,7 +87,8 @@ public:
     // its log, the period's deduction statistics and the invoice files.
     virtual QCoro::Task<ReceivedInvoiceSummary> fetchReceivedInvoiceSummary(ReceivedInvoiceFilter filter) = 0;
     virtual QCoro::Task<ReceivedInvoicePageResult> fetchReceivedInvoicePage(ReceivedInvoiceFilter filter, int pageIndex) = 0;
-    // Entered in the ledger under deductionKey of every invoice.
+    // Entered in the ledger under deductionKey of every invoice; an accepted selection stays held
+    // there after its answer until a read of the statuses begun after it settles it.
     virtual QCoro::Task<ProviderInvokeResult> submitDeductionSelection(QString taxpayerNum, QStringList invoiceIds,
                                                                        const QObject *owner = nullptr) = 0;
     virtual QCoro::Task<ProviderInvokeResult> fetchDeductionSelectResult(QString taxpayerNum, QString requestId) = 0;

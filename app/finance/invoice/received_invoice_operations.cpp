@@ -48,6 +48,9 @@ QCoro::Task<ProviderInvokeResult> HttpInvoiceRepository::submitDeductionSelectio
     const ApiClientPtr client = m_client;
     Json ids = Json::array();
     ChangeRequest change{{}, QStringLiteral("勾选抵扣"), owner};
+    // Taken by the bureau, the invoices change status only later: they stay held until a read of
+    // the statuses begun after the answer shows them, wherever the page that sent them went.
+    change.heldUntilRead = [](const Json &answer) { return parseProviderInvokeResult(answer).success; };
     for (const QString &id : invoiceIds) {
         ids.push_back(id.toStdString());
         change.keys.append(deductionKey(id));

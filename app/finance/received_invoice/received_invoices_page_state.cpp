@@ -13,6 +13,8 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <utility>
+
 namespace kestrin::finance {
 
 using backend::userErrorText;
@@ -81,8 +83,9 @@ ReceivedInvoicesPageState::ReceivedInvoicesPageState(InvoiceRepositoryPtr reposi
 
 ReceivedInvoicesPageState::~ReceivedInvoicesPageState()
 {
-    for (auto it = m_deductionHolds.cbegin(); it != m_deductionHolds.cend(); ++it)
-        m_changes->answerLost(it.key());
+    // Its result is polled no more: the bureau may still take the invoices.
+    if (m_polledSelection)
+        m_changes->answerLost(*m_polledSelection);
 }
 
 bool ReceivedInvoicesPageState::subjectIsGeneralTaxpayer() const { return m_subject && isGeneralTaxpayer(*m_subject); }
@@ -324,35 +327,28 @@ QCoro::Task<> ReceivedInvoicesPageState::submitSelectedForDeduction()
     m_submittingSelection = true;
     Q_EMIT changed();
     try {
-        const std::shared_ptr<backend::ChangeLedger> changes = m_changes;
+        // Accepted, the invoices stay held in the ledger until a refresh of the statuses begun
+        // after the answer shows them, also when this page has gone by then.
         const ProviderInvokeResult result = co_await repository->submitDeductionSelection(taxpayerNum, ids, this);
-        if (!self) {
-            // Accepted, but no page follows its result: the bureau may take them, so they stay held
-            // until a refresh of the statuses shows them.
-            if (result.success)
-                if (const auto ticket = changes->enter({deductionKeys(ids), QStringLiteral("勾选抵扣"), {}}, std::nullopt))
-                    changes->answerLost(*ticket);
+        if (!self)
             co_return;
-        }
         if (!result.success) {
             message(result.message, true);
         } else {
             m_selectedIds.clear();
             const QString requestId = receivedRequestIdOf(result);
-            const std::optional<quint64> ticket = holdSelection(ids);
             if (!requestId.isEmpty()) {
                 // An older selection still polled is followed no more: its outcome stays unknown.
                 if (!m_polledRequestId.isEmpty())
                     resultOfPolledSelectionKnown(PolledOutcome::unknown);
-                if (ticket)
-                    m_deductionHolds.insert(*ticket, kHeldByPoll);
+                m_polledSelection = selectionAwaitingRead(ids);
+                if (m_polledSelection)
+                    m_changes->resultPending(*m_polledSelection);
                 Q_EMIT changed();
                 message(QStringLiteral("税局已受理勾选，正在确认处理结果"));
                 m_polledRequestId = requestId;
                 scheduleSelectResultPoll(requestId, 0);
             } else {
-                if (ticket)
-                    m_deductionHolds.insert(*ticket, m_deductionRound + 1);
                 Q_EMIT changed();
                 co_await refreshAfterSelection(QStringLiteral("发票勾选完成"));
                 if (!self)
@@ -422,26 +418,24 @@ QCoro::Task<> ReceivedInvoicesPageState::pollSelectResult(QString requestId, int
 void ReceivedInvoicesPageState::resultOfPolledSelectionKnown(PolledOutcome outcome)
 {
     m_polledRequestId.clear();
-    for (auto it = m_deductionHolds.begin(); it != m_deductionHolds.end();) {
-        if (it.value() != kHeldByPoll) {
-            ++it;
-        } else if (outcome == PolledOutcome::done) {
-            it.value() = m_deductionRound + 1;
-            ++it;
-        } else {
-            if (outcome == PolledOutcome::refused)
-                m_changes->answered(it.key());
-            else
-                m_changes->answerLost(it.key());
-            it = m_deductionHolds.erase(it);
-        }
+    if (const std::optional<quint64> ticket = std::exchange(m_polledSelection, std::nullopt)) {
+        if (outcome == PolledOutcome::done)
+            m_changes->awaitRead(*ticket);  // a refresh begun from now shows it
+        else if (outcome == PolledOutcome::refused)
+            m_changes->answered(*ticket);
+        else
+            m_changes->answerLost(*ticket);
     }
     Q_EMIT changed();
 }
 
-std::optional<quint64> ReceivedInvoicesPageState::holdSelection(const QStringList &ids)
+std::optional<quint64> ReceivedInvoicesPageState::selectionAwaitingRead(const QStringList &ids) const
 {
-    return m_changes->enter({deductionKeys(ids), QStringLiteral("勾选抵扣"), {}}, std::nullopt);
+    // None when a read has shown it already, or the space's changes ended meanwhile.
+    const backend::ChangeEntry *entry = ids.isEmpty() ? nullptr : m_changes->entryFor(deductionKey(ids.first()));
+    if (!entry || entry->status != backend::ChangeStatus::awaitingRead || entry->keys != deductionKeys(ids))
+        return std::nullopt;
+    return entry->ticket;
 }
 
 QCoro::Task<> ReceivedInvoicesPageState::refreshAfterSelection(QString doneText)
@@ -480,7 +474,7 @@ QCoro::Task<bool> ReceivedInvoicesPageState::runDeductionRefreshRound(bool byUse
     const InvoiceRepositoryPtr repository = m_repository;
     const quint64 round = ++m_deductionRound;
     const std::shared_ptr<backend::ChangeLedger> changes = m_changes;
-    const std::optional<quint64> userRefreshBegan = byUser ? std::optional(changes->readBegins()) : std::nullopt;
+    const quint64 begunAt = changes->readBegins();
     try {
         const ProviderInvokeResult result =
             co_await repository->syncCertificationStatus(m_subject->taxpayerNum, m_startDate, m_endDate);
@@ -493,17 +487,12 @@ QCoro::Task<bool> ReceivedInvoicesPageState::runDeductionRefreshRound(bool byUse
         const bool shown = co_await reloadReceivedInvoiceList(true);
         if (!self || !shown)
             co_return false;
-        // The list shows statuses read after this round began; a selection still polled stays locked.
-        for (auto it = m_deductionHolds.begin(); it != m_deductionHolds.end();) {
-            if (it.value() <= round) {
-                changes->answered(it.key());
-                it = m_deductionHolds.erase(it);
-            } else {
-                ++it;
-            }
-        }
-        if (userRefreshBegan)
-            settleWithPrefix(*changes, u"deduction:", *userRefreshBegan);
+        // The list shows statuses read after this round began: selections answered before it are
+        // shown; one still polled stays held, and one whose outcome is unknown only the user's
+        // refresh frees.
+        for (const backend::ChangeEntry &entry : changes->entriesWithPrefix(u"deduction:"))
+            if (byUser || entry.status == backend::ChangeStatus::awaitingRead)
+                changes->settle(entry.keys.first(), begunAt);
         Q_EMIT changed();
         message(result.message);
         if (m_selectionDoneText && m_selectionDoneText->first <= round) {

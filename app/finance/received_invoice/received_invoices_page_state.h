@@ -8,7 +8,6 @@
 #include "app/finance/invoice/invoice_repository.h"
 #include "app/finance/received_invoice/received_invoice_records.h"
 
-#include <QHash>
 #include <QObject>
 #include <QSet>
 
@@ -38,8 +37,8 @@ class ReceivedInvoicesPageState : public QObject
     Q_OBJECT
 public:
     ReceivedInvoicesPageState(InvoiceRepositoryPtr repository, ReceivedInvoicesPageHost *host, QObject *parent = nullptr);
-    // Selections this page still follows are left with their outcome unknown: their invoices stay
-    // held in the ledger until a refresh of the statuses shows them.
+    // A selection whose result this page still polls is left with its outcome unknown: its
+    // invoices stay held in the ledger until a refresh of the statuses shows them.
     ~ReceivedInvoicesPageState() override;
 
     const InvoiceRepositoryPtr &repository() const { return m_repository; }
@@ -97,10 +96,10 @@ public:
     QList<ReceivedInvoice> selectedDeductionRecords() const;
     QCoro::Task<> submitSelectedForDeduction();
     // The user's 刷新抵扣状态. One at a time: a press while one runs does nothing. Invoices sent
-    // for deduction stay held in the space's ledger: those this page follows are freed by the first
-    // refresh that starts after their result is known and reloads the list; those whose result is
-    // unknown (an answer lost, a poll given up, the page left) only by such a refresh of the user's
-    // or a list that shows their status changed.
+    // for deduction stay held in the space's ledger: an accepted selection is freed by the first
+    // refresh that starts after its result is known (its answer, or its polled result) and reloads
+    // the list; one whose result is unknown (an answer lost, a poll given up, the page left while
+    // polling) only by such a refresh of the user's or a list that shows their status changed.
     QCoro::Task<> refreshDeductionStatus();
 
     QCoro::Task<> runReceivedInvoiceSync(ReceivedInvoiceSyncRequest request);
@@ -119,8 +118,8 @@ private:
     // are free), or it is followed no more (they stay held with an unknown outcome).
     enum class PolledOutcome { done, refused, unknown };
     void resultOfPolledSelectionKnown(PolledOutcome outcome = PolledOutcome::done);
-    // Holds the invoices of an accepted selection in the ledger while this page follows its outcome.
-    std::optional<quint64> holdSelection(const QStringList &ids);
+    // The ledger's entry of the accepted selection of ids, while it waits for a read.
+    std::optional<quint64> selectionAwaitingRead(const QStringList &ids) const;
     QCoro::Task<> runDeductionRefresh(bool byUser);
     // A refresh for a selection's sake, which then says doneText: runs one, or one more round after
     // the running one, whose list may have been read before the selection.
@@ -144,10 +143,8 @@ private:
     ReceivedInvoiceSummary m_summary;
     QSet<QString> m_selectedIds;
     std::shared_ptr<backend::ChangeLedger> m_changes;
-    // Accepted selections held in the ledger (by ticket) whose new status the list has not shown
-    // yet, with the first refresh round that ends them (kHeldByPoll while their result is polled).
-    QHash<quint64, quint64> m_deductionHolds;
-    static constexpr quint64 kHeldByPoll = ~quint64(0);
+    // The ledger's entry of the selection whose result is polled.
+    std::optional<quint64> m_polledSelection;
     quint64 m_deductionRound = 0;  // refresh rounds started
     bool m_deductionRefreshQueued = false;
     // Shown by the first successful round at or after the given one.

@@ -105,7 +105,7 @@ QCoro::Task<> ChatSettingsPageState::toggleChatPinned(bool value)
 namespace {
 
 QCoro::Task<QVariantMap> createGroupWith(ChatSettingsInputs inputs, QString name, QString announcement,
-                                         QList<qint64> ids)
+                                         QList<qint64> ids, QPointer<const QObject> owner)
 {
     if (!inputs.repository)
         throw std::runtime_error("no session");
@@ -114,7 +114,7 @@ QCoro::Task<QVariantMap> createGroupWith(ChatSettingsInputs inputs, QString name
     for (const GroupMemberCandidate &candidate : inputs.contacts)
         if (chosenIds.contains(candidate.userId))
             chosen.append(candidate);
-    const ChatGroup group = co_await createChatGroup(*inputs.repository, announcement, ids, name);
+    const ChatGroup group = co_await createChatGroup(*inputs.repository, announcement, ids, name, owner);
     co_return createdGroupResult(group, groupAvatarEntries(inputs, chosen));
 }
 
@@ -138,8 +138,8 @@ QCoro::Task<> ChatSettingsPageState::createGroupFromSettings()
     const ChatSettingsInputs inputs = m_inputs;
     // The closure lives in the dialog, which may close while the group is created: the request
     // runs on copies in its own frame.
-    dialog.submit = [inputs](QString name, QString announcement, QList<qint64> ids) {
-        return createGroupWith(inputs, std::move(name), std::move(announcement), std::move(ids));
+    dialog.submit = [inputs, self](QString name, QString announcement, QList<qint64> ids) {
+        return createGroupWith(inputs, std::move(name), std::move(announcement), std::move(ids), self.data());
     };
     const std::optional<QVariantMap> result = co_await showCreateGroupDialog(m_host, std::move(dialog));
     if (!self || !m_host || !result)

@@ -73,7 +73,7 @@ QCoro::Task<> ConversationPageState::sendLocalTextMessage(ChatMessage message)
     try {
         if (!repository)
             throw backend::sessionUnavailableError();
-        co_await sendTextMessage(*repository, buildSendTarget(), message.text, message.clientMsgNo, message.reply);
+        co_await sendTextMessage(*repository, buildSendTarget(), message.text, message.clientMsgNo, message.reply, this);
     } catch (...) {
         const std::exception_ptr error = std::current_exception();
         const QString reason = sendFailureText(error, QStringLiteral("发送失败，请稍后再试"));
@@ -208,9 +208,9 @@ QCoro::Task<bool> ConversationPageState::uploadAndSendAttachment(ChatMessage mes
         if (!alive(self))
             co_return false;
         if (record.kind == QStringLiteral("image"))
-            co_await sendImageMessage(*repository, uploaded, buildSendTarget(), clientMsgNo, record.quote);
+            co_await sendImageMessage(*repository, uploaded, buildSendTarget(), clientMsgNo, record.quote, this);
         else
-            co_await sendFileMessage(*repository, uploaded, buildSendTarget(), clientMsgNo, record.quote);
+            co_await sendFileMessage(*repository, uploaded, buildSendTarget(), clientMsgNo, record.quote, this);
         const QString url = repository->resolveImMediaUrl(uploaded.url).value_or(uploaded.url);
         if (record.kind == QStringLiteral("image"))
             cacheUploadedImage(message.localPreview ? message.localPreview : file.bytes, uploaded.name, file.path, scope,

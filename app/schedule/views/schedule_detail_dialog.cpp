@@ -219,6 +219,7 @@ QCoro::Task<bool> ScheduleDetailPanel::checkHeldChange()
     if (!entry || entry->status != backend::ChangeStatus::outcomeUnknown)
         co_return true;
     const QString action = entry->action;
+    const bool deletion = entry->kind == kScheduleDeleteKind;
     std::optional<QDate> day;
     if (m_data)
         if (const std::optional<ScheduleTime> start = readScheduleTime(scheduleText(*m_data, "startTime")))
@@ -231,7 +232,7 @@ QCoro::Task<bool> ScheduleDetailPanel::checkHeldChange()
         co_return true;
     }
     m_changed = true;
-    if (action == kScheduleDeleteAction) {
+    if (deletion) {
         ui::showSnackText(m_host, QStringLiteral("核对完成：日程已删除"));
         finish(ScheduleDetailResult{std::nullopt, true});
         co_return false;

@@ -76,6 +76,8 @@ TEST_F(ChangeLedgerTest, AChangeIsHeldUntilItsAnswerAndASecondSendGoesNowhere)
     auto first = confirm(api);
     waitForRequest();
     EXPECT_EQ(ledger().heldText(kKey), QStringLiteral("处理中"));
+    ASSERT_NE(ledger().entryFor(kKey), nullptr);
+    EXPECT_EQ(ledger().entryFor(kKey)->kind, QStringLiteral("confirmation"));  // none given: its key's
 
     // Another page (a new client of the same space) meets the same entry.
     const std::optional<ApiException> second = failureOf(confirm(client()));
@@ -112,6 +114,66 @@ TEST_F(ChangeLedgerTest, ARefusalEndsTheEntryAndALostAnswerKeepsItUntilALaterRea
     EXPECT_TRUE(ledger().isHeld(kKey));
     EXPECT_TRUE(ledger().settle(kKey, ledger().readBegins()));
     EXPECT_FALSE(ledger().isHeld(kKey));
+}
+
+// A change whose answer only says the server took it stays held after that answer, with no moment
+// free, until a read begun after the answer settles it; an answer that says it was not taken, a
+// refusal and a lost answer end or keep it as any change.
+TEST_F(ChangeLedgerTest, AChangeHeldUntilReadWaitsForAReadBegunAfterItsAnswer)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<void(HeldResponse &)> end;
+        std::optional<ChangeStatus> after;
+    };
+    const std::vector<Case> cases = {
+        {"taken", [](HeldResponse &h) { h.writeWhole(200, R"({"code":0,"data":{"taken":true}})", "application/json"); },
+         ChangeStatus::awaitingRead},
+        {"not taken", [](HeldResponse &h) { h.writeWhole(200, R"({"code":0,"data":{"taken":false}})", "application/json"); },
+         std::nullopt},
+        {"refused", [](HeldResponse &h) { h.writeWhole(200, R"({"code":500,"msg":"状态已变更"})", "application/json"); },
+         std::nullopt},
+        {"lost", [](HeldResponse &h) { h.cut(); }, ChangeStatus::outcomeUnknown},
+    };
+    const auto send = [](const ApiClientPtr &api) {
+        ChangeRequest change{{kKey}, QStringLiteral("审核确认单"), {}};
+        change.heldUntilRead = [](const Json &answer) { return answer.value("data", Json::object()).value("taken", false); };
+        return postChange(*api, std::move(change), QStringLiteral("/red/confirm"), {}, Json{{"id", 41}});
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ledger().endAll();
+        held = std::make_shared<HeldResponse>();
+        const ApiClientPtr api = client();
+        bool freedBeforeTheOutcome = false;
+        QObject watcher;
+        QObject::connect(&ledger(), &ChangeLedger::changed, &watcher, [&] {
+            if (c.after && !ledger().isHeld(kKey))
+                freedBeforeTheOutcome = true;
+        });
+        auto task = send(api);
+        waitForRequest();
+        const quint64 readBeforeTheAnswer = ledger().readBegins();
+        c.end(*held);
+        exceptionOf(std::move(task));
+        EXPECT_EQ(ledger().statusOf(kKey), c.after);
+        EXPECT_FALSE(freedBeforeTheOutcome);
+        if (c.after == ChangeStatus::awaitingRead) {
+            EXPECT_EQ(ledger().heldText(kKey), QStringLiteral("处理中"));
+            const std::optional<ApiException> again = failureOf(send(client()));
+            ASSERT_TRUE(again);
+            EXPECT_EQ(again->message(), kChangeHeldInFlightText);
+        }
+        if (c.after) {
+            EXPECT_FALSE(ledger().settle(kKey, readBeforeTheAnswer));
+            watcher.disconnect();
+            EXPECT_TRUE(ledger().settle(kKey, ledger().readBegins()));
+        }
+        EXPECT_FALSE(ledger().isHeld(kKey));
+        EXPECT_EQ(backend.requestsTo(QStringLiteral("/red/confirm")).size(), 1);
+        backend.clearRequests();
+    }
 }
 
 TEST_F(ChangeLedgerTest, AnOutcomeWhosePageWentIsToldOverTheWindow)
@@ -182,8 +244,10 @@ TEST_F(ChangeLedgerTest, ATokenRenewalKeepsTheEntriesAndASpaceSwitchOrSignOutEnd
         const ApiClientPtr api = client();
         auto task = confirm(api);
         waitForRequest();
+        QSignalSpy ended(&ledger(), &ChangeLedger::allEnded);
         c.happen(*store, backend.baseUrl());
         EXPECT_EQ(ledger().isHeld(kKey), c.kept);
+        EXPECT_EQ(ended.size(), c.kept ? 0 : 1);
         answer();
         exceptionOf(std::move(task));
         EXPECT_FALSE(ledger().isHeld(kKey));

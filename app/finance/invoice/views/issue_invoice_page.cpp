@@ -1,5 +1,6 @@
 #include "app/finance/invoice/views/issue_invoice_page.h"
 
+#include "app/backend/change_ledger.h"
 #include "app/business/shared/business_page_registry.h"
 #include "app/business/shared/business_session.h"
 #include "app/finance/invoice/views/blue_invoice_compact_page.h"
@@ -34,6 +35,11 @@ IssueInvoicePage::IssueInvoicePage(BlueInvoiceFormState *form, QWidget *parent) 
 void IssueInvoicePage::buildLayout()
 {
     setObjectName(QStringLiteral("invoice-issue-page"));
+    // The form belongs to the space it was opened in: once that space's changes end, a running
+    // issue that fails no longer brings it back.
+    if (m_form->inputs().repository)
+        connect(m_form->inputs().repository->changes().get(), &backend::ChangeLedger::allEnded, this,
+                [this] { m_spaceEnded = true; });
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     if (m_form->desktopLayout())
@@ -84,8 +90,7 @@ void IssueInvoicePage::closeForm(bool result)
 void IssueInvoicePage::leaveWhileSubmitting()
 {
     if (auto *stack = ui::PageStack::of(this))
-        new LateIssueReport(m_form, stack->window(), stack->popAndSettleLater(this),
-                            m_closingAll && !LateIssueReport::issueStillHeld(*m_form) ? nullptr : stack);
+        new LateIssueReport(m_form, stack->window(), stack->popAndSettleLater(this), m_spaceEnded ? nullptr : stack);
 }
 
 void IssueInvoicePage::leaveKeepingWork()
@@ -95,7 +100,6 @@ void IssueInvoicePage::leaveKeepingWork()
     // The stack is being cleared for something else: a running issue comes back to it after a
     // failure only within its own space (a tab switch). A form that issued (or whose answer was
     // lost) closes as accepted, as by the back arrow, so that its opener reloads.
-    m_closingAll = m_form->submitting();
     m_form->close();
 }
 

@@ -44,7 +44,7 @@ public:
 private:
     void buildLayout();
     QPointer<BlueInvoiceFormState> m_form;
-    bool m_closingAll = false;
+    bool m_spaceEnded = false;  // the changes of the form's space ended (a space switch, a sign-out)
 };
 
 // The name the business pages know the issuing page by.

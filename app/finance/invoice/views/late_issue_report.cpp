@@ -1,6 +1,6 @@
 #include "app/finance/invoice/views/late_issue_report.h"
 
-#include "app/finance/invoice/invoice_change_keys.h"
+#include "app/backend/change_ledger.h"
 #include "app/finance/invoice/views/invoice_form_dialogs.h"
 #include "app/finance/invoice/views/issue_invoice_page.h"
 #include "app/ui/controls/snack_bar.h"
@@ -9,16 +9,6 @@
 
 namespace kestrin::finance {
 
-bool LateIssueReport::issueStillHeld(const BlueInvoiceFormState &form)
-{
-    const std::shared_ptr<backend::ChangeLedger> changes = form.inputs().repository->changes();
-    if (changes->isHeld(invoiceRequestKey(form.invoiceReqSerialNo())))
-        return true;
-    const auto prefill = form.issueFormPrefill();
-    const std::optional<QString> source = prefill ? issueSourceKey(*prefill) : std::nullopt;
-    return source && changes->isHeld(*source);
-}
-
 LateIssueReport::LateIssueReport(BlueInvoiceFormState *form, QWidget *window, std::function<void(const QVariant &)> settle,
                                  ui::PageStack *reopenOn)
     : QObject(QCoreApplication::instance()), m_form(form), m_anchor(window), m_reopenOn(reopenOn),
@@ -26,15 +16,11 @@ LateIssueReport::LateIssueReport(BlueInvoiceFormState *form, QWidget *window, st
 {
     form->setParent(this);
     form->setHost(this);
-    if (reopenOn) {
-        // A stack cleared for a tab switch keeps the form's space: its issue is still held in the
-        // space's ledger, and a failure brings the form back there. A space switch ends the old
-        // space's changes first: the form does not come back into another space.
-        connect(reopenOn, &ui::PageStack::clearedToRoot, this, [this] {
-            if (!m_form || !issueStillHeld(*m_form))
-                m_reopenOn = nullptr;
-        });
-    }
+    // A stack cleared for a tab switch stays in the form's space, and a failure brings the form
+    // back there; once that space's changes end (a space switch, a sign-out) it comes back nowhere.
+    if (reopenOn && form->inputs().repository)
+        connect(form->inputs().repository->changes().get(), &backend::ChangeLedger::allEnded, this,
+                [this] { m_reopenOn = nullptr; });
 }
 
 void LateIssueReport::showFormMessage(const QString &text)

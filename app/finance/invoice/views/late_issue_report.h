@@ -3,8 +3,8 @@
 // bars over the window, and then lets the opener's wait end with true, so that its reload comes
 // after the answer. A request that failed brings the form back as a page on reopenOn, so that the
 // opener's wait ends when that page closes (also after a tab switch cleared it); without that stack
-// (gone, cleared for a space switch, or none given) the failure is only told. It belongs to the application, as the stack may go before the
-// answer comes.
+// (gone, none given, or its space's changes ended) the failure is only told. It belongs to the
+// application, as the stack may go before the answer comes.
 #pragma once
 
 #include "app/finance/invoice/blue_invoice_form_state.h"
@@ -25,10 +25,6 @@ public:
     // Takes the form over (it becomes this object's child); goes once the request has ended.
     LateIssueReport(BlueInvoiceFormState *form, QWidget *window, std::function<void(const QVariant &)> settle,
                     ui::PageStack *reopenOn);
-
-    // Whether the form's issue is still held in its space's ledger: false once that space's changes
-    // ended (a space switch or a sign-out).
-    static bool issueStillHeld(const BlueInvoiceFormState &form);
 
     void showFormMessage(const QString &text) override;
     QCoro::Task<bool> showIssueAcceptedDialog(ProviderInvokeResult result) override;

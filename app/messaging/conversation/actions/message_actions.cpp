@@ -134,7 +134,7 @@ QCoro::Task<> forwardMessage(ConversationPageState &state, ChatMessage message)
     try {
         if (!repository)
             throw std::runtime_error("no session");
-        co_await forwardMessageTo(*repository, *target, message);
+        co_await forwardMessageTo(*repository, *target, message, self);
     } catch (const backend::ApiException &error) {
         failure = error.message();
     } catch (...) {

@@ -21,13 +21,14 @@ bool forwardCandidateMatches(const ConversationEntry &entry, const QString &sear
     return entry.title.trimmed().toLower().contains(query) || entry.subtitle.trimmed().toLower().contains(query);
 }
 
-QCoro::Task<void> forwardMessageTo(ImRepository &repository, ConversationEntry entry, ChatMessage message)
+QCoro::Task<void> forwardMessageTo(ImRepository &repository, ConversationEntry entry, ChatMessage message,
+                                   const QObject *owner)
 {
     const ImConversation target = sendTargetOf(entry);
     const QString url = message.url.value_or(QString()).trimmed();
     switch (message.type) {
     case 1:
-        co_await sendTextMessage(repository, target, message.text);
+        co_await sendTextMessage(repository, target, message.text, std::nullopt, std::nullopt, owner);
         co_return;
     case 2: {
         if (url.isEmpty())
@@ -39,7 +40,7 @@ QCoro::Task<void> forwardMessageTo(ImRepository &repository, ConversationEntry e
             image.name = QStringLiteral("image");
         image.width = message.width;
         image.height = message.height;
-        co_await sendImageMessage(repository, image, target);
+        co_await sendImageMessage(repository, image, target, std::nullopt, std::nullopt, owner);
         co_return;
     }
     case 8: {
@@ -52,7 +53,7 @@ QCoro::Task<void> forwardMessageTo(ImRepository &repository, ConversationEntry e
             file.name = QStringLiteral("文件");
         file.size = message.size;
         file.type = message.mimeType;
-        co_await sendFileMessage(repository, file, target);
+        co_await sendFileMessage(repository, file, target, std::nullopt, std::nullopt, owner);
         co_return;
     }
     default:

@@ -20,7 +20,9 @@ QList<ConversationEntry> forwardCandidates(const QList<ConversationEntry> &conve
 bool forwardCandidateMatches(const ConversationEntry &entry, const QString &searchText);
 
 // Sends a copy of a text, image or file message, without client number and without quote. Throws
-// ApiException for an image or file without address and for any other type.
-QCoro::Task<void> forwardMessageTo(ImRepository &repository, ConversationEntry entry, ChatMessage message);
+// ApiException for an image or file without address and for any other type. owner is the page that
+// forwards: a failure after it went is told over the window.
+QCoro::Task<void> forwardMessageTo(ImRepository &repository, ConversationEntry entry, ChatMessage message,
+                                   const QObject *owner = nullptr);
 
 }  // namespace kestrin::messaging

@@ -8,7 +8,7 @@ namespace kestrin::messaging {
 using namespace backend;
 
 QCoro::Task<ChatGroup> createChatGroup(ImRepository &repository, QString announcement, QList<qint64> memberUserIds,
-                                       QString name)
+                                       QString name, const QObject *owner)
 {
     const QString trimmedName = name.trimmed();
     if (trimmedName.isEmpty())
@@ -32,7 +32,7 @@ QCoro::Task<ChatGroup> createChatGroup(ImRepository &repository, QString announc
 
     // Held under its name until its answer, or after a lost one until the conversation list is read
     // again (ImRepository::loadMessageCentreSnapshot).
-    ChangeRequest change{{changeKey(u"group-new", trimmedName)}, QStringLiteral("创建群聊"), nullptr};
+    ChangeRequest change{{changeKey(u"group-new", trimmedName)}, QStringLiteral("创建群聊"), owner};
     const Json reply = co_await postChange(repository.apiClient(), std::move(change), QStringLiteral("/im/groups"), {}, body);
     const Json data = asStringKeyedMap(jsonAt(reply, "data"));
     const QString groupId = jsonTextForm(jsonAt(data, "groupId")).value_or(QString()).trimmed();

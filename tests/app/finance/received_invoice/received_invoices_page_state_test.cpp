@@ -3,6 +3,7 @@
 // synchronisation and its job polling, the file download, and the state going mid-poll.
 #include "received_invoice_state_test_support.h"
 #include "app/backend/files/local_file_locations.h"
+#include "app/finance/invoice/invoice_change_keys.h"
 #include "app/finance/received_invoice/received_invoice_file.h"
 
 #include <QDir>
@@ -318,6 +319,76 @@ TEST_F(ReceivedPageState, ASelectionDuringARefreshReportsOnlyAfterStatusesReadAf
     EVENTUALLY_TRUE(host.saw("发票勾选完成"), 5000);
     EXPECT_EQ(requestsTo("/invoice/received/certification/sync"), 2);
     EXPECT_TRUE(state->canSelectForDeduction(state->records()[1]));
+}
+
+// An accepted selection is held in the space's ledger from its send to the read that shows it, with
+// no moment free in between: whatever reacts to the ledger's change as the answer comes (another
+// page of the same space) finds the invoices held and sends nothing.
+TEST_F(ReceivedPageState, AnAcceptedSelectionIsHeldWithoutAGapUntilAReadShowsIt)
+{
+    received.invoices = receivedRows(4);
+    received.answer("POST", "/invoice/received/deduction/select",
+                    FakeReceivedInvoiceBackend::providerReply(true, "", Json{{"taskId", "T1"}}));
+    received.answer("POST", "/invoice/received/deduction/select-result",
+                    FakeReceivedInvoiceBackend::providerReply(true, "", Json{{"zt", "1"}}));
+    auto state = startedState();
+    state->setPollIntervalMs(200);
+    auto other = startedState();
+    const auto ledger = repository->changes();
+    const QString key = deductionKey(QStringLiteral("2"));
+    bool sent = false;
+    bool freed = false;
+    std::optional<QCoro::Task<>> otherSend;
+    QObject watcher;
+    QObject::connect(ledger.get(), &kestrin::backend::ChangeLedger::changed, &watcher, [&] {
+        if (!sent || ledger->isHeld(key) || otherSend)
+            return;
+        freed = true;
+        other->toggleDeductionSelection(other->records()[1], true);
+        otherSend.emplace(other->submitSelectedForDeduction());
+    });
+    state->toggleDeductionSelection(state->records()[1], true);
+    auto submit = state->submitSelectedForDeduction();
+    EVENTUALLY_TRUE(ledger->isHeld(key), 3000);
+    sent = true;
+    waitForTask(std::move(submit));
+    ASSERT_TRUE(state->selectResultPollPending());
+    EXPECT_FALSE(freed);
+    EXPECT_EQ(ledger->heldText(key), QStringLiteral("处理中"));
+    if (otherSend)
+        waitForTask(std::move(*otherSend));
+    EXPECT_EQ(requestsTo("/invoice/received/deduction/select"), 1);
+}
+
+// The page goes while its selection runs: the accepted invoices stay held, "处理中", for every page
+// of the space, until a refresh of the statuses begun after the answer shows them. A selection the
+// bureau refused in its answer holds nothing.
+TEST_F(ReceivedPageState, ASelectionAnsweredAfterItsPageWentStaysHeldUntilARefresh)
+{
+    for (const bool accepted : {true, false}) {
+        SCOPED_TRACE(accepted ? "accepted" : "refused in the answer");
+        received.invoices = receivedRows(4);
+        FakeResponse slow = FakeReceivedInvoiceBackend::providerReply(accepted, accepted ? "" : "发票状态不允许勾选");
+        slow.delayMs = 200;
+        received.answer("POST", "/invoice/received/deduction/select", slow);
+        auto state = startedState();
+        const auto ledger = repository->changes();
+        const QString key = deductionKey(QStringLiteral("2"));
+        state->toggleDeductionSelection(state->records()[1], true);
+        state->submitSelectedForDeduction();
+        ASSERT_TRUE(ledger->isHeld(key));
+        state.reset();
+        EVENTUALLY_EQ(requestsTo("/invoice/received/deduction/select"), 1, 3000);
+        EVENTUALLY_TRUE(ledger->statusOf(key) != kestrin::backend::ChangeStatus::inFlight, 3000);
+        EXPECT_EQ(ledger->heldText(key), accepted ? QStringLiteral("处理中") : QString());
+
+        auto reopened = startedState();  // the list still shows the invoice AVAILABLE
+        EXPECT_EQ(reopened->canSelectForDeduction(reopened->records()[1]), !accepted);
+        EXPECT_EQ(reopened->deductionHeldText(reopened->records()[1]), accepted ? QStringLiteral("处理中") : QString());
+        waitForTask(reopened->refreshDeductionStatus());
+        EXPECT_TRUE(reopened->canSelectForDeduction(reopened->records()[1]));
+        server.clearRequests();
+    }
 }
 
 // A selection whose answer was lost may have reached the tax bureau: its rows stay locked and the

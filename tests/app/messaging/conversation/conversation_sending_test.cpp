@@ -2,10 +2,12 @@
 // that leave a retry, the friendship refusal, and the upload progress step.
 #include "conversation_test_support.h"
 
+#include "app/backend/change_ledger.h"
 #include "app/messaging/chat_sending.h"
 #include "app/messaging/conversation/send_rules.h"
 
 #include <QFile>
+#include <QSignalSpy>
 
 using namespace kestrin::messaging;
 using namespace kestrin::messaging::testing;
@@ -280,6 +282,8 @@ TEST_F(ConversationStateTest, APreviewReadAfterItsAttachmentWentIsDropped)
     EXPECT_TRUE(kestrin::testing::waitFor([&] { return state->pendingAttachments().last().previewBytes == QByteArray("png-bytes"); }, 2000));
 }
 
+// The page that sent a message goes while it is on its way: the snapshot and any page opened since
+// show how it ended, and a failure is also told over the window (a success shows as sent enough).
 TEST_F(ConversationStateTest, AMessageLeftSendingInASnapshotShowsHowItsSendEnded)
 {
     struct Case {
@@ -295,8 +299,10 @@ TEST_F(ConversationStateTest, AMessageLeftSendingInASnapshotShowsHowItsSendEnded
     };
     const QString sendPath = QStringLiteral("/im/messages/send");
     backend.envelope("POST", QStringLiteral("/im/messages/sync"), pageJson({{1, QStringLiteral("早")}}));
+    QSignalSpy told(repo->apiClient().changes().get(), &kestrin::backend::ChangeLedger::lateOutcome);
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
+        told.clear();
         FakeResponse reply = c.fails ? FakeResponse::envelope(nullptr, 1, QStringLiteral("网络异常"))
                                      : FakeResponse::envelope(Json::object());
         reply.delayMs = 300;
@@ -328,6 +334,8 @@ TEST_F(ConversationStateTest, AMessageLeftSendingInASnapshotShowsHowItsSendEnded
         EVENTUALLY_TRUE(shown() && shown()->deliveryStatus == ended, 3000);
         if (c.fails) {
             EXPECT_EQ(shown()->failureText, QStringLiteral("网络异常"));
+            ASSERT_EQ(told.size(), 1);
+            EXPECT_EQ(told.at(0).at(0).toString(), QStringLiteral("发送消息失败：网络异常"));
             // The red mark retries with the same client number.
             backend.envelope("POST", sendPath, Json::object());
             waitForTask(reopened->retryFailedMessage(*shown()));
@@ -335,6 +343,7 @@ TEST_F(ConversationStateTest, AMessageLeftSendingInASnapshotShowsHowItsSendEnded
             EXPECT_TRUE(sentBodies(sendPath).last().contains(local.clientMsgNo.toUtf8()));
         } else {
             EXPECT_FALSE(shown()->failureText.has_value());
+            EXPECT_EQ(told.size(), 0);
         }
         reopened.reset();
         ConversationSnapshotCache::instance().evictSnapshotScope(scope);

@@ -62,7 +62,7 @@ protected:
                              groupCandidate(8, QStringLiteral("Qian Ba"), QStringLiteral("市场部"), QStringLiteral("内部"))};
         inputs.submit = [this](QString name, QString announcement, QList<qint64> ids) -> QCoro::Task<QVariantMap> {
             ++submits;
-            const ChatGroup group = co_await createChatGroup(*repo, announcement, ids, name);
+            const ChatGroup group = co_await createChatGroup(*repo, announcement, ids, name, nullptr);
             co_return createdGroupResult(group, {});
         };
         return inputs;

@@ -335,14 +335,25 @@ TEST(IssueInvoicePageFlow, AStackClearedAfterALostIssueAnswerEndsTheOpenersWaitW
 
 // The back arrow while 提交中 and then a refused issue: nothing was issued, so the form comes back on
 // its stack with what was typed, and the opener's wait ends only when that page closes. A stack
-// cleared after the leave for a tab switch (the same space) gets it back too; one cleared for a
-// space switch (the old space's changes ended first) gets nothing pushed: the failure is only told.
+// cleared after the leave for a tab switch (the same space) gets it back too; once the form's space
+// ended (a space switch, whether or not the stack is cleared after it) nothing is pushed: the
+// failure is only told.
 TEST(IssueInvoicePageFlow, AFailedIssueAfterLeavingBringsTheTypedFormBack)
 {
     themed();
-    enum class After { nothing, tabSwitch, spaceSwitch };
-    for (const After after : {After::nothing, After::tabSwitch, After::spaceSwitch}) {
-        SCOPED_TRACE(after == After::nothing ? "the stack stays" : after == After::tabSwitch ? "a tab switch" : "a space switch");
+    enum class After { nothing, tabSwitch, spaceSwitch, tabThenSpaceSwitch };
+    const auto named = [](After after) {
+        switch (after) {
+        case After::nothing: return "the stack stays";
+        case After::tabSwitch: return "a tab switch";
+        case After::spaceSwitch: return "a space switch";
+        case After::tabThenSpaceSwitch: return "a tab switch, then a space switch";
+        }
+        return "";
+    };
+    for (const After after : {After::nothing, After::tabSwitch, After::spaceSwitch, After::tabThenSpaceSwitch}) {
+        SCOPED_TRACE(named(after));
+        const bool spaceEnded = after == After::spaceSwitch || after == After::tabThenSpaceSwitch;
         FakeBackend server;
         FakeInvoiceBackend invoice(server);
         auto held = std::make_shared<kestrin::fakes::HeldResponse>();
@@ -365,9 +376,11 @@ TEST(IssueInvoicePageFlow, AFailedIssueAfterLeavingBringsTheTypedFormBack)
             repository->changes()->endAll();  // what the session does when another space is signed in
         if (after != After::nothing)
             stack.popToRoot();
+        if (after == After::tabThenSpaceSwitch)
+            repository->changes()->endAll();
         held->writeWhole(500, R"({"code":500,"message":"开票服务暂不可用"})", "application/json");
 
-        if (after == After::spaceSwitch) {
+        if (spaceEnded) {
             ASSERT_TRUE(kestrin::testing::waitFor([&] { return opened.has_value(); }, 5000));
             EXPECT_EQ(*opened, QVariant());
             EXPECT_TRUE(kestrin::testing::waitFor([&] { return form.isNull(); }, 5000));

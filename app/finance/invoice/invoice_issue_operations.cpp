@@ -1,7 +1,9 @@
 // The repository's issuing operations: subjects, tax catalog, templates, shops and accounts, the
 // application detail, the serial number, the issue request, a new application and its binding.
 #include "app/backend/path_segment.h"
+#include "app/business/shared/held_write_check.h"
 #include "app/finance/invoice/http_invoice_repository.h"
+#include "app/finance/invoice/invoice_change_keys.h"
 #include "app/finance/invoice/invoice_reply_lists.h"
 #include "app/finance/invoice/issuing_stats_cache.h"
 
@@ -127,12 +129,39 @@ QCoro::Task<IssueRequestOutcome> HttpInvoiceRepository::postInvoiceRequest(Issue
 QCoro::Task<std::optional<qint64>> HttpInvoiceRepository::createInvoiceApplication(IssueApplicationDraft draft)
 {
     const ApiClientPtr client = m_client;
-    const QString trade = draft.tradeId ? QString::number(*draft.tradeId) : draft.tradeNo.trimmed();
-    const Json reply = co_await postChange(
-        *client, ChangeRequest{{backend::changeKey(u"invoice-application", trade.isEmpty() ? draft.buyerName.trimmed() : trade)},
-                               QStringLiteral("创建开票申请"), {}},
-        QStringLiteral("/invoice/applications"), {}, buildApplicationBody(draft));
+    const Json reply = co_await postChange(*client, ChangeRequest{{invoiceApplicationKey(draft)}, QStringLiteral("创建开票申请"), {}},
+                                           QStringLiteral("/invoice/applications"), {}, buildApplicationBody(draft));
     co_return positiveId(readJsonInt(jsonAt(reply, "data")));
+}
+
+QCoro::Task<std::optional<qint64>> HttpInvoiceRepository::checkHeldApplication(QString key)
+{
+    const ApiClientPtr client = m_client;
+    const std::shared_ptr<backend::ChangeLedger> ledger = client->changes();
+    const backend::ChangeEntry *entry = ledger->entryFor(key);
+    if (!entry || entry->status != backend::ChangeStatus::outcomeUnknown || !entry->sent)
+        co_return std::nullopt;
+    const Json sent = *entry->sent;
+    const quint64 begunAt = ledger->readBegins();
+    Json reply;
+    try {
+        reply = co_await getJson(*client, QStringLiteral("/invoice/applications"));
+    } catch (...) {
+        co_return std::nullopt;
+    }
+    qint64 found = 0;
+    const Json &data = jsonAt(reply, "data");
+    if (data.is_array())
+        for (const Json &element : data) {
+            const Json map = asStringKeyedMap(element);
+            if (business::storedDocumentShows(sent, map)) {
+                found = std::max<qint64>(readJsonInt(jsonAt(map, "id")), 0);
+                break;
+            }
+        }
+    if (!ledger->settle(key, begunAt))
+        co_return std::nullopt;
+    co_return found;
 }
 
 QCoro::Task<bool> HttpInvoiceRepository::bindApplicationToSource(qint64 applicationId, InvoiceIssuePrefill prefill)

@@ -36,8 +36,9 @@ Json heldStoredRecord(const Json &reply)
 QCoro::Task<std::optional<qint64>> findStoredDocument(backend::ApiClientPtr client, Json sent, StoredDocumentReads reads)
 {
     for (int page = 1; page <= kHeldCheckMostPages; ++page) {
-        backend::QueryMap query{{QStringLiteral("current"), QString::number(page)},
-                                {QStringLiteral("size"), QString::number(kHeldCheckPageSize)}};
+        backend::QueryMap query;
+        if (reads.paged)
+            query = {{QStringLiteral("current"), QString::number(page)}, {QStringLiteral("size"), QString::number(kHeldCheckPageSize)}};
         query.insert(query.end(), reads.pageQuery.cbegin(), reads.pageQuery.cend());
         const Json reply = co_await backend::getJson(*client, reads.pagePath, std::move(query));
         const QList<Json> rows = readResponseRecords(reply);
@@ -57,7 +58,7 @@ QCoro::Task<std::optional<qint64>> findStoredDocument(backend::ApiClientPtr clie
         const Json &totalField = backend::jsonAt(reply, "total");
         const qint64 total =
             backend::readJsonInt(totalField.is_null() ? backend::jsonAt(backend::jsonAt(reply, "data"), "total") : totalField);
-        if (rows.size() < kHeldCheckPageSize || (total > 0 && qint64(page) * kHeldCheckPageSize >= total))
+        if (!reads.paged || rows.size() < kHeldCheckPageSize || (total > 0 && qint64(page) * kHeldCheckPageSize >= total))
             co_return std::nullopt;
     }
     throw backend::ApiException(QStringLiteral("列表过长，无法核对"));

@@ -26,6 +26,7 @@ struct StoredDocumentReads
     // Members of a body that ask for something rather than name a field of the document (an
     // application's "submit"): the document does not carry them, so they are not compared.
     QStringList instructions;
+    bool paged = true;  // false: the list comes whole from one read without paging
 };
 
 enum class HeldWriteVerdict { written, notWritten };

@@ -137,31 +137,13 @@ QCoro::Task<std::optional<qint64>> HttpInvoiceRepository::createInvoiceApplicati
 QCoro::Task<std::optional<qint64>> HttpInvoiceRepository::checkHeldApplication(QString key)
 {
     const ApiClientPtr client = m_client;
-    const std::shared_ptr<backend::ChangeLedger> ledger = client->changes();
-    const backend::ChangeEntry *entry = ledger->entryFor(key);
-    if (!entry || entry->status != backend::ChangeStatus::outcomeUnknown || !entry->sent)
+    business::StoredDocumentReads reads;
+    reads.pagePath = QStringLiteral("/invoice/applications");
+    reads.paged = false;
+    const std::optional<business::HeldWriteCheck> check = co_await business::checkHeldWrite(client, std::move(key), std::move(reads));
+    if (!check || (check->verdict == business::HeldWriteVerdict::written && !check->documentId))
         co_return std::nullopt;
-    const Json sent = *entry->sent;
-    const quint64 begunAt = ledger->readBegins();
-    Json reply;
-    try {
-        reply = co_await getJson(*client, QStringLiteral("/invoice/applications"));
-    } catch (...) {
-        co_return std::nullopt;
-    }
-    qint64 found = 0;
-    const Json &data = jsonAt(reply, "data");
-    if (data.is_array())
-        for (const Json &element : data) {
-            const Json map = asStringKeyedMap(element);
-            if (business::storedDocumentShows(sent, map)) {
-                found = std::max<qint64>(readJsonInt(jsonAt(map, "id")), 0);
-                break;
-            }
-        }
-    if (!ledger->settle(key, begunAt))
-        co_return std::nullopt;
-    co_return found;
+    co_return check->documentId.value_or(0);
 }
 
 QCoro::Task<bool> HttpInvoiceRepository::bindApplicationToSource(qint64 applicationId, InvoiceIssuePrefill prefill)

@@ -24,10 +24,25 @@ FakePartiesBackend::FakePartiesBackend(QObject *parent) : FakeBackend(parent)
         const QString path = request.path.startsWith(prefix) ? request.path.mid(prefix.size()) : request.path;
         FakeResponse response = failingPaths.contains(path)
                                     ? FakeResponse::json(Json{{"code", 500}, {"msg", (path + QStringLiteral(" 失败")).toStdString()}})
-                                    : answer(path, request);
+                                    : writeAnswer(path, request, [&] { return answer(path, request); });
         response.delayMs = delays.value(path, 0);
         return response;
     });
+}
+
+FakeResponse FakePartiesBackend::writeAnswer(const QString &path, const FakeRequest &request,
+                                             const std::function<FakeResponse()> &answer) const
+{
+    const bool write = request.method == "POST" || request.method == "PUT";
+    if (write && lostWrites.contains(path)) {
+        FakeResponse lost = FakeResponse::envelope(1);
+        lost.cutAfterBodyBytes = 5;
+        return lost;
+    }
+    FakeResponse response = answer();
+    if (write && cutWrites.contains(path))
+        response.cutAfterBodyBytes = 5;
+    return response;
 }
 
 FakePartiesBackend::Json FakePartiesBackend::page(const QList<Json> &records, qint64 total)

@@ -32,6 +32,10 @@ public:
 
     // Paths (without the context path) that answer 500 {"msg": "<path> 失败"}.
     QSet<QString> failingPaths;
+    // Writes (POST, PUT) whose answer is cut halfway: to lostWrites nothing is stored; to cutWrites
+    // the write is made first.
+    QSet<QString> lostWrites;
+    QSet<QString> cutWrites;
     // Milliseconds before a path answers.
     QHash<QString, int> delays;
     // Plan writes whose request number (1-based, deletes and writes counted together) fails.
@@ -40,6 +44,8 @@ public:
     qint64 nextId = 1000;
 
     static Json page(const QList<Json> &records, qint64 total);
+    // The answer of a write to path as lostWrites and cutWrites say; answer gives the whole one.
+    FakeResponse writeAnswer(const QString &path, const FakeRequest &request, const std::function<FakeResponse()> &answer) const;
 
 private:
     FakeResponse answer(const QString &path, const FakeRequest &request);

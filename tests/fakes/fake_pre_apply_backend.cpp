@@ -138,6 +138,11 @@ FakeResponse FakePreApplyBackend::post(const FakeRequest &request)
     if (!request.path.endsWith(QLatin1String("/biz/pre-apply")))
         return FakeResponse::text("not found", 404);
     FakeResponse response = FakeResponse::envelope(nullptr);
+    const bool cut = m_cutSaves > 0;
+    if (cut && --m_cutSaves >= 0 && !m_cutSavesStored) {
+        response.cutAfterBodyBytes = 5;
+        return response;
+    }
     if (m_failingSaves > 0) {
         --m_failingSaves;
         response = preApplyFailure(m_saveFailure);
@@ -160,6 +165,8 @@ FakeResponse FakePreApplyBackend::post(const FakeRequest &request)
         }
         response = FakeResponse::envelope(Json{{"id", stored["id"]}});
     }
+    if (cut)
+        response.cutAfterBodyBytes = 5;
     response.delayMs = m_saveDelayMs;
     return response;
 }

@@ -26,6 +26,8 @@ public:
 
     // The next `count` saves answer {"code":500,"msg":message}.
     void failSaves(int count, QString message) { m_failingSaves = count; m_saveFailure = std::move(message); }
+    // The next `count` saves lose their answer (cut halfway); stored: the save is made first.
+    void cutSaves(int count, bool stored) { m_cutSaves = count; m_cutSavesStored = stored; }
     // The upload with this 1-based number fails with the message.
     void failUpload(int number, QString message) { m_failingUpload = number; m_uploadFailure = std::move(message); }
     // Answers of the page request wait this long.
@@ -46,6 +48,8 @@ private:
     QList<Json> m_items;
     qint64 m_nextId = 1;
     int m_failingSaves = 0;
+    int m_cutSaves = 0;
+    bool m_cutSavesStored = false;
     QString m_saveFailure;
     int m_failingUpload = 0;
     QString m_uploadFailure;

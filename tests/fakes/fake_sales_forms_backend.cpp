@@ -8,7 +8,7 @@ FakeSalesFormsBackend::FakeSalesFormsBackend(QObject *parent) : FakePartiesBacke
         return [this, path, answerFor](const FakeRequest &request) {
             FakeResponse response = failingPaths.contains(path)
                                         ? FakeResponse::json(Json{{"code", 500}, {"msg", (path + QStringLiteral(" 失败")).toStdString()}})
-                                        : answerFor(request);
+                                        : writeAnswer(path, request, [&] { return answerFor(request); });
             response.delayMs = delays.value(path, 0);
             return response;
         };

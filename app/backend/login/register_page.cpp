@@ -18,9 +18,27 @@ namespace kestrin::backend {
 
 namespace {
 
-// A registration whose answer was lost may have made the account: signing in with the phone tells.
+// A registration whose answer was lost may have made the account: a sign-in with the phone and the
+// password that was sent tells, as only the account it made answers that pair.
 const QString kRegisterOutcomeUnknownText
-    = QStringLiteral("注册未收到答复，结果未知，账号可能已经注册成功。请先用该手机号登录核对，避免重复注册");
+    = QStringLiteral("注册未收到答复，结果未知，账号可能已经注册成功。请点击“注册”核对，避免重复注册");
+const QString kRegisterCheckingText = QStringLiteral("注册未收到答复，结果未知，正在核对账号是否已注册");
+const QString kRegisterNotMadeText = QStringLiteral("核对完成：账号未注册成功，可重新注册");
+const QString kRegisterCheckFailedText = QStringLiteral("暂时无法核对注册结果，请稍后再点击“注册”核对");
+
+// Whether the backend itself refused the request (it answered), as against a failure on the way.
+bool answeredByBackend(const std::exception_ptr &error)
+{
+    if (isAnswerLost(error))
+        return false;
+    try {
+        std::rethrow_exception(error);
+    } catch (const ApiException &failure) {
+        return failure.responseCode().has_value() || (failure.statusCode() && *failure.statusCode() >= 400 && *failure.statusCode() < 500);
+    } catch (...) {
+        return false;
+    }
+}
 
 QString registrationFailureText(const std::exception_ptr &error)
 {
@@ -113,6 +131,10 @@ QCoro::Task<> RegisterPage::submitRegistration()
         co_return;
     }
     QPointer<RegisterPage> self = this;
+    if (m_store && m_store->changes()->statusOf(changeKey(u"register", phone)) == ChangeStatus::outcomeUnknown) {
+        co_await checkRegistration(phone, password);
+        co_return;
+    }
     setBusy(true);
     std::exception_ptr error;
     ApiClientPtr client;
@@ -136,6 +158,12 @@ QCoro::Task<> RegisterPage::submitRegistration()
         closeApiClient(*client);
     if (!self)
         co_return;
+    if (error && isAnswerLost(error) && m_store) {
+        ui::showSnackText(this, kRegisterCheckingText);
+        setBusy(false);
+        co_await checkRegistration(phone, password);
+        co_return;
+    }
     if (error) {
         ui::showSnackText(this, registrationFailureText(error));
         setBusy(false);
@@ -143,6 +171,53 @@ QCoro::Task<> RegisterPage::submitRegistration()
     }
     ui::showSnackText(this, QStringLiteral("注册成功"));
     setBusy(false);
+    Q_EMIT closeRequested(true);
+}
+
+QCoro::Task<> RegisterPage::checkRegistration(QString phone, QString password)
+{
+    QPointer<RegisterPage> self = this;
+    const std::shared_ptr<ChangeLedger> ledger = m_store->changes();
+    const QString key = changeKey(u"register", phone);
+    // The password that was sent, should the field have changed since.
+    if (const ChangeEntry *entry = ledger->entryFor(key); entry && entry->sent)
+        password = textOrFallback(jsonAt(*entry->sent, "password"), password);
+    setBusy(true);
+    const quint64 begunAt = ledger->readBegins();
+    std::optional<bool> made;
+    ApiClientPtr client;
+    try {
+        client = newApiClient(m_store->connection().baseUrl);
+        // A refused sign-in here is an answer about the account, not the end of a session.
+        client->setReportsAuthExpiry(false);
+        Json body = Json::object();
+        body["account"] = toJsonString(phone);
+        body["password"] = toJsonString(password);
+        // Only the session's reply is read, and it is dropped: nobody is signed in by the check.
+        co_await postRead(*client, QStringLiteral("/auth/login"), {}, std::move(body));
+        made = true;
+    } catch (...) {
+        // Refused: no account answers this phone and password, so the registration made none (one
+        // made by it would). A second registration of a phone taken meanwhile is refused by the backend.
+        if (answeredByBackend(std::current_exception()))
+            made = false;
+    }
+    if (client)
+        closeApiClient(*client);
+    if (made)
+        ledger->settle(key, begunAt);
+    if (!self)
+        co_return;
+    setBusy(false);
+    if (!made) {
+        ui::showSnackText(this, kRegisterCheckFailedText);
+        co_return;
+    }
+    if (!*made) {
+        ui::showSnackText(this, kRegisterNotMadeText);
+        co_return;
+    }
+    ui::showSnackText(this, QStringLiteral("注册成功"));
     Q_EMIT closeRequested(true);
 }
 

@@ -30,6 +30,9 @@ public:
 
     // Checks the form, then POST /auth/register {"mode":"PERSONAL","name","phone","password"}.
     QCoro::Task<> submitRegistration();
+    // The registration of phone lost its answer: a sign-in with what was sent tells whether it
+    // made the account, and settles it.
+    QCoro::Task<> checkRegistration(QString phone, QString password);
 
 private:
     void setBusy(bool busy);

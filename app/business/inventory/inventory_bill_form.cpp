@@ -63,10 +63,7 @@ InventoryBillFormPage::InventoryBillFormPage(backend::ApiClientPtr client, Inven
         back->setAccessibleName(QStringLiteral("返回"));
         back->setIcon(ui::materialIcon(QStringLiteral("arrow_back"), ui::IconStyle::outlined, QColor(0x1D, 0x29, 0x39), 20));
         ui::setButtonKind(back, ui::ButtonKind::icon);
-        connect(back, &QPushButton::clicked, this, [this] {
-            if (!m_state.saving)
-                leave(false);
-        });
+        connect(back, &QPushButton::clicked, this, [this] { leave(false); });
         barRow->addWidget(back);
         barRow->addWidget(bizText(invBillFormTitle(m_state), QStringLiteral("font-size:17px;font-weight:700;color:#1D2939;")), 1);
         outer->addWidget(bar);
@@ -96,13 +93,22 @@ InventoryBillFormPage::InventoryBillFormPage(backend::ApiClientPtr client, Inven
 
 void InventoryBillFormPage::setSaving(bool saving)
 {
+    const bool checking = m_state.lostSave.checking();
+    const bool recheck = m_state.lostSave.pending();
     if (m_frame) {
         m_frame->setSaving(saving);
+        m_frame->setChecking(checking);
+        m_frame->setRecheck(recheck);
         m_frame->setCanSubmit(!m_state.loading && !m_state.errorText);
     } else {
-        m_compactSave->setEnabled(!saving);
-        m_compactCancel->setEnabled(!saving);
-        m_compactSave->setText(saving ? QStringLiteral("…") : QStringLiteral("保存"));
+        const bool busy = saving || checking;
+        m_body->setEnabled(!busy && !recheck);
+        m_compactSave->setEnabled(!busy);
+        m_compactCancel->setEnabled(!busy);
+        m_compactSave->setText(checking ? QStringLiteral("核对中...")
+                               : saving ? QStringLiteral("…")
+                               : recheck ? QStringLiteral("重新核对")
+                                         : QStringLiteral("保存"));
     }
 }
 
@@ -257,12 +263,12 @@ QCoro::Task<> InventoryBillFormPage::pickBillDate()
 QCoro::Task<> InventoryBillFormPage::saveInventoryBill()
 {
     return saveInventoryForm(this, m_state, [this](bool saving) { setSaving(saving); }, [this] { leave(true); }, m_session,
-                             BusinessPageId::inventoryBillForm);
+                             BusinessPageId::inventoryBillForm, [this] { setSaving(m_state.saving); });
 }
 
 void InventoryBillFormPage::leave(bool saved)
 {
-    if (m_state.saving)
+    if (m_state.saving || m_state.lostSave.checking())
         return;
     if (ui::PageStack *stack = ui::PageStack::of(this))
         stack->pop(this, saved ? QVariant(true) : QVariant());

@@ -50,6 +50,23 @@ InventoryBillFormState::InventoryBillFormState(backend::ApiClientPtr client, Inv
 {
 }
 
+Json InventoryBillFormState::saveBody() const
+{
+    return inventoryBillBody({m_billId, partnerId, warehouseId, billDate, remark}, lines);
+}
+
+StoredDocumentReads InventoryBillFormState::storedReads() const
+{
+    return inventoryBillReads(m_kind);
+}
+
+QString InventoryBillFormState::savedAfterCheckText() const
+{
+    // The write-back follows the bill's answer, which never came.
+    return fromSalesOrder() ? QStringLiteral("销售出库单已保存，但未能自动回写销售协同，请稍后重试。")
+                            : kindLabel() + QStringLiteral("已保存");
+}
+
 QString InventoryBillFormState::kindLabel() const
 {
     return m_kind == InventoryDocumentKind::sale ? QStringLiteral("销售单") : QStringLiteral("采购单");
@@ -189,8 +206,10 @@ QCoro::Task<InventorySaveOutcome> InventoryBillFormState::save()
     const std::optional<SourceSalesOrder> source = m_source;
     const QString label = kindLabel();
     InventorySaveOutcome outcome;
+    std::optional<Json> sent;
     try {
-        const Json body = inventoryBillBody({editedId, partnerId, warehouseId, billDate, remark}, lines);
+        const Json body = saveBody();
+        sent = body;
         const Json reply = co_await repository.saveBill(kind, body, editedId.has_value(), m_changeKey, this);
         const qint64 savedId = editedId ? *editedId : toIntOrZero(backend::jsonAt(reply, "data"));
         outcome.saved = true;
@@ -211,10 +230,10 @@ QCoro::Task<InventorySaveOutcome> InventoryBillFormState::save()
             outcome.message = label + QStringLiteral("已保存");
         }
     } catch (...) {
-        // A bill whose answer was lost may have been written: the form leaves as saved, for the
-        // reloaded list to tell, so it cannot be sent twice.
+        // A bill whose answer was lost may have been written: the form keeps it as sent until a
+        // read tells.
         if (backend::isAnswerLost(std::current_exception()))
-            outcome = {true, kAnswerLostNotice};
+            outcome = {false, kLostSaveCheckingNotice, sent};
         else
             outcome = {false, QStringLiteral("保存失败：") + inventoryFailureTextForm(std::current_exception())};
     }

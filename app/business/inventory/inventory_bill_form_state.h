@@ -5,6 +5,7 @@
 
 #include "app/backend/api_client.h"
 #include "app/business/inventory/inventory_line_drafts.h"
+#include "app/business/shared/form_save_report.h"
 
 #include <QHash>
 #include <QObject>
@@ -17,7 +18,8 @@ QString inventoryFailureTextForm(std::exception_ptr error);
 struct InventorySaveOutcome
 {
     bool saved = false;
-    QString message;  // the snack bar text
+    QString message;            // the snack bar text
+    std::optional<Json> lost;   // the body sent, when its answer was lost
 };
 
 class InventoryBillFormState : public QObject {
@@ -53,6 +55,16 @@ public:
     std::optional<QString> checkBeforeSave() const;
     // Runs the checks, then the save and the write-back; never fails.
     QCoro::Task<InventorySaveOutcome> save();
+
+    // What a save whose answer was lost is decided by.
+    const backend::ApiClientPtr &client() const { return m_client; }
+    const QString &changeKey() const { return m_changeKey; }
+    std::optional<qint64> documentId() const { return m_billId; }
+    Json saveBody() const;
+    StoredDocumentReads storedReads() const;
+    // What the form says when a read showed the lost save written.
+    QString savedAfterCheckText() const;
+    LostSaveFlow lostSave;
 
 Q_SIGNALS:
     void loaded();

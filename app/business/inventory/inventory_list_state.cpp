@@ -98,11 +98,17 @@ QCoro::Task<> InventoryListState::load()
     } else {
         m_rows = readRecordsFromResponse(result.replies[0]);
         m_total = readInventoryPageTotal(result.replies[0]);
-        // The list shows each bill's state, and whether a new one was created.
+        // The list shows each bill's state. Whether a new one was created is read on: whether a
+        // stored bill shows what the create sent.
         settleShown(*ledger, m_kind.changeKind() + QLatin1Char(':'), begunAt);
-        settleShown(*ledger, createKeyPrefix(m_kind.changeKind()), begunAt);
     }
     Q_EMIT changed();
+    if (!result.failure) {
+        const backend::ApiClientPtr client = m_client;
+        co_await checkHeldCreates(client, createKeyPrefix(m_kind.changeKind()),
+                                  m_kind.returns ? inventoryReturnReads(m_kind.returnKind())
+                                                 : inventoryBillReads(m_kind.documentKind()));
+    }
 }
 
 QCoro::Task<> InventoryListState::runRowAction(qint64 id, bool audit)

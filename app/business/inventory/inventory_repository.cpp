@@ -125,6 +125,16 @@ QString inventoryReturnKind(InventoryReturnKind kind)
                                              : QStringLiteral("inventory-purchase-return");
 }
 
+StoredDocumentReads inventoryBillReads(InventoryDocumentKind kind)
+{
+    return {inventoryBillPagePath(kind), {}, [kind](qint64 id) { return inventoryBillPath(kind, id); }};
+}
+
+StoredDocumentReads inventoryReturnReads(InventoryReturnKind kind)
+{
+    return {inventoryReturnPagePath(kind), {}, [kind](qint64 id) { return inventoryReturnPath(kind, id); }};
+}
+
 QCoro::Task<Json> InventoryRepository::deleteBill(InventoryDocumentKind kind, qint64 id, QPointer<const QObject> owner) const
 {
     return invRepoPost(m_client, {{businessChangeKey(inventoryBillKind(kind), id)}, QStringLiteral("删除") + invBillText(kind), owner},

@@ -5,6 +5,7 @@
 
 #include "app/backend/api_client.h"
 #include "app/business/inventory/inventory_values.h"
+#include "app/business/shared/held_write_check.h"
 
 #include <QCoroTask>
 #include <QPointer>
@@ -55,6 +56,9 @@ QCoro::Task<InventoryReplies> fetchTogether(std::vector<QCoro::Task<Json>> reque
 // The keys of the inventory documents in the space's ledger (see business_change_keys.h).
 QString inventoryBillKind(InventoryDocumentKind kind);    // "inventory-sale-bill"
 QString inventoryReturnKind(InventoryReturnKind kind);    // "inventory-sale-return"
+// Where a bill or return is read back to decide a write whose answer was lost.
+StoredDocumentReads inventoryBillReads(InventoryDocumentKind kind);
+StoredDocumentReads inventoryReturnReads(InventoryReturnKind kind);
 
 class InventoryRepository
 {

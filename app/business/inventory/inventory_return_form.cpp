@@ -134,12 +134,15 @@ QCoro::Task<> InventoryReturnFormPage::pickBillDate()
 QCoro::Task<> InventoryReturnFormPage::saveInventoryReturn()
 {
     return saveInventoryForm(this, m_state, [this](bool saving) { m_frame->setSaving(saving); }, [this] { leave(true); },
-                             m_session, BusinessPageId::inventoryReturnForm);
+                             m_session, BusinessPageId::inventoryReturnForm, [this] {
+                                 m_frame->setChecking(m_state.lostSave.checking());
+                                 m_frame->setRecheck(m_state.lostSave.pending());
+                             });
 }
 
 void InventoryReturnFormPage::leave(bool saved)
 {
-    if (m_state.saving)
+    if (m_state.saving || m_state.lostSave.checking())
         return;
     if (ui::PageStack *stack = ui::PageStack::of(this))
         stack->pop(this, saved ? QVariant(true) : QVariant());

@@ -63,6 +63,18 @@ InventoryReturnFormState::InventoryReturnFormState(backend::ApiClientPtr client,
 {
 }
 
+Json InventoryReturnFormState::saveBody() const
+{
+    return inventoryReturnBody(m_kind, {m_returnId, sourceBillId, sourceBillNo, partnerId, partnerName, warehouseId,
+                                        warehouseName, billDate, remark},
+                               lines);
+}
+
+StoredDocumentReads InventoryReturnFormState::storedReads() const
+{
+    return inventoryReturnReads(m_kind);
+}
+
 QString InventoryReturnFormState::emptyLinesHint() const
 {
     return sale() ? QStringLiteral("请先选择对应销售单，再录入销售退货明细。") : QStringLiteral("请先选择对应采购单，再录入采购退货明细。");
@@ -214,17 +226,17 @@ QCoro::Task<InventorySaveOutcome> InventoryReturnFormState::save()
     const InventoryRepository repository(m_client);
     const QString label = kindLabel();
     InventorySaveOutcome outcome;
+    std::optional<Json> sent;
     try {
-        const Json body = inventoryReturnBody(m_kind, {m_returnId, sourceBillId, sourceBillNo, partnerId, partnerName,
-                                                       warehouseId, warehouseName, billDate, remark},
-                                              lines);
+        const Json body = saveBody();
+        sent = body;
         co_await repository.saveReturn(m_kind, body, m_returnId.has_value(), m_changeKey, this);
         outcome = {true, label + QStringLiteral("已保存")};
     } catch (...) {
-        // A return whose answer was lost may have been written: the form leaves as saved, for the
-        // reloaded list to tell, so it cannot be sent twice.
+        // A return whose answer was lost may have been written: the form keeps it as sent until a
+        // read tells.
         if (backend::isAnswerLost(std::current_exception()))
-            outcome = {true, kAnswerLostNotice};
+            outcome = {false, kLostSaveCheckingNotice, sent};
         else
             outcome = {false, QStringLiteral("保存失败：") + inventoryFailureTextForm(std::current_exception())};
     }

@@ -61,6 +61,15 @@ public:
     std::optional<QString> checkBeforeSave() const;
     QCoro::Task<InventorySaveOutcome> save();
 
+    // What a save whose answer was lost is decided by.
+    const backend::ApiClientPtr &client() const { return m_client; }
+    const QString &changeKey() const { return m_changeKey; }
+    std::optional<qint64> documentId() const { return m_returnId; }
+    Json saveBody() const;
+    StoredDocumentReads storedReads() const;
+    QString savedAfterCheckText() const { return kindLabel() + QStringLiteral("已保存"); }
+    LostSaveFlow lostSave;
+
 Q_SIGNALS:
     // Loading started or ended, or the source changed.
     void changed();

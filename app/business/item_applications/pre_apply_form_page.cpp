@@ -8,6 +8,7 @@
 #include "app/business/item_applications/pre_apply_repository.h"
 #include "app/business/item_applications/pre_apply_widgets.h"
 #include "app/business/shared/answer_lost_notice.h"
+#include "app/business/shared/form_save_report.h"
 #include "app/ui/controls/number_field.h"
 #include "app/ui/controls/page_header_bar.h"
 #include "app/ui/controls/page_stack.h"
@@ -231,6 +232,9 @@ void PreApplyFormPage::syncFlags()
 {
     if (m_headerBack)
         m_headerBack->setEnabled(!m_saving);
+    // A save runs, or one whose answer was lost is undecided: the form stays as it was sent.
+    if (m_content)
+        m_content->setEnabled(!m_saving && !m_lostBody);
     // An attachment on its way is saved with the form: the save buttons wait for it.
     if (m_actionBar)
         m_actionBar->setState(m_saving, true, !m_loading && !m_uploading);
@@ -439,6 +443,10 @@ QCoro::Task<> PreApplyFormPage::savePreApplyForm(bool submit)
 {
     if (!m_repository || m_saving || m_loading)
         co_return;
+    if (m_lostBody) {
+        co_await checkLostPreApply();
+        co_return;
+    }
     if (m_uploading) {
         showPreApplyMessage(QStringLiteral("附件还在上传，上传完成后再保存。"));
         co_return;
@@ -486,6 +494,7 @@ QCoro::Task<> PreApplyFormPage::savePreApplyForm(bool submit)
     const std::shared_ptr<bool> alive = m_alive;
     const auto lateResult = m_inputs.onLateResult;
     const ui::PreApplySaveOutcome outcome = submit ? ui::PreApplySaveOutcome::submitted : ui::PreApplySaveOutcome::draftSaved;
+    bool lostCheck = false;
     try {
         // An opener that tells a late outcome itself waits for it; else the window is told.
         co_await m_repository->save(body, m_changeScope.keyFor(u"pre-apply", m_inputs.id),
@@ -495,33 +504,88 @@ QCoro::Task<> PreApplyFormPage::savePreApplyForm(bool submit)
                 lateResult(outcome, QString());
             co_return;
         }
-        if (!m_inputs.onOutcome) {
-            showPreApplyMessage(submit ? QStringLiteral("事项申请已提交审批。") : QStringLiteral("事项申请草稿已保存。"));
-            m_saving = false;
-            closeWithResult(true);
-            co_return;
-        }
-        // The opener may end this form while it handles the outcome.
-        const PreApplyOutcomeHandler handler = m_inputs.onOutcome;
-        co_await handler(outcome);
+        co_await finishSaved(submit);
     } catch (...) {
         if (backend::isAnswerLost(std::current_exception())) {
-            finishAfterLostAnswer(alive, lateResult);
-            co_return;
-        }
-        const QString failure = preApplyErrorText(std::current_exception());
-        if (!*alive || m_closed) {
-            if (lateResult)
-                lateResult(std::nullopt, failure);
-            if (!*alive)
+            if (!*alive || m_closed) {
+                finishAfterLostAnswer(alive, lateResult);
                 co_return;
+            }
+            // It may have been saved: the form stays as sent until a read tells.
+            showPreApplyMessage(kLostSaveCheckingNotice);
+            m_lostBody = body;
+            m_saving = false;
+            lostCheck = true;
         } else {
-            showPreApplyMessage(failure);
+            const QString failure = preApplyErrorText(std::current_exception());
+            if (!*alive || m_closed) {
+                if (lateResult)
+                    lateResult(std::nullopt, failure);
+                if (!*alive)
+                    co_return;
+            } else {
+                showPreApplyMessage(failure);
+            }
         }
+    }
+    if (lostCheck) {
+        co_await checkLostPreApply();
+        co_return;
     }
     if (!*alive)
         co_return;
     m_saving = false;
+    syncFlags();
+}
+
+QCoro::Task<> PreApplyFormPage::finishSaved(bool submit)
+{
+    if (!m_inputs.onOutcome) {
+        showPreApplyMessage(submit ? QStringLiteral("事项申请已提交审批。") : QStringLiteral("事项申请草稿已保存。"));
+        m_saving = false;
+        closeWithResult(true);
+        co_return;
+    }
+    // The opener may end this form while it handles the outcome.
+    const PreApplyOutcomeHandler handler = m_inputs.onOutcome;
+    co_await handler(submit ? ui::PreApplySaveOutcome::submitted : ui::PreApplySaveOutcome::draftSaved);
+}
+
+QCoro::Task<> PreApplyFormPage::checkLostPreApply()
+{
+    const std::shared_ptr<bool> alive = m_alive;
+    const auto lateResult = m_inputs.onLateResult;
+    const backend::ApiClientPtr client = m_repository->client();
+    const QString key = m_changeScope.keyFor(u"pre-apply", m_inputs.id);
+    const Json sent = *m_lostBody;
+    // What was sent decides the outcome told, whichever button asked for the check.
+    const bool sentSubmit = backend::jsonAt(sent, "submit") == Json(true);
+    m_saving = true;
+    syncFlags();
+    const quint64 begunAt = client->changes()->readBegins();
+    std::optional<HeldWriteCheck> check;
+    try {
+        check = co_await readWriteOutcome(client, sent, preApplyReads(), m_inputs.id);
+    } catch (...) {
+    }
+    if (check)
+        client->changes()->settle(key, begunAt);
+    const bool written = check && check->verdict == HeldWriteVerdict::written;
+    if (!*alive || m_closed) {
+        if (lateResult)
+            lateResult(written ? std::optional(sentSubmit ? ui::PreApplySaveOutcome::submitted : ui::PreApplySaveOutcome::draftSaved)
+                               : std::nullopt,
+                       written ? QString() : check ? kLostSaveNotWrittenText : kAnswerLostNotice);
+        co_return;
+    }
+    if (check)
+        m_lostBody.reset();
+    if (written) {
+        co_await finishSaved(sentSubmit);
+        co_return;
+    }
+    m_saving = false;
+    showPreApplyMessage(check ? kLostSaveNotWrittenText : QStringLiteral("暂时无法核对保存结果，请再次点击保存或提交，重新核对"));
     syncFlags();
 }
 

@@ -85,6 +85,8 @@ private:
     void closeWithResult(bool saved);
     using LateResultHandler = PreApplyLateResultHandler;
     void finishAfterLostAnswer(const std::shared_ptr<bool> &alive, const LateResultHandler &lateResult);
+    QCoro::Task<> checkLostPreApply();
+    QCoro::Task<> finishSaved(bool submit);
     void goBack();
     void syncFlags();
     void showPreApplyMessage(const QString &text);
@@ -109,6 +111,9 @@ private:
     bool m_saving = false;
     // What the form's save is held under: a second press or a reopened form cannot send it twice.
     const FormChangeScope m_changeScope = FormChangeScope::opened();
+    // A save whose answer was lost: the body sent, until a read tells whether it was stored. The
+    // form stays as it was sent meanwhile, and a press reads again instead of sending.
+    std::optional<Json> m_lostBody;
     bool m_uploading = false;
     bool m_closed = false;  // popped from its stack; deleted soon
     std::optional<QString> m_startDate;

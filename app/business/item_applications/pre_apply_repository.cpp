@@ -39,16 +39,22 @@ backend::QueryMap preApplyPageQuery(const PreApplyListQuery &query)
     return map;
 }
 
+StoredDocumentReads preApplyReads()
+{
+    return {QStringLiteral("/biz/pre-apply/page"), {}, [](qint64 id) { return preApplyItemPath(id); }, {QStringLiteral("submit")}};
+}
+
 QCoro::Task<QList<Json>> PreApplyRepository::fetchPage(PreApplyListQuery query)
 {
     const backend::ApiClientPtr client = m_client;
     const quint64 begunAt = client->changes()->readBegins();
     const Json answer = co_await backend::getJson(*client, QStringLiteral("/biz/pre-apply/page"), preApplyPageQuery(query));
     QList<Json> items = readPreApplyPage(answer);
-    // The list shows every item's state from its first page on, and whether a new one was created.
+    // The list shows every item's state from its first page on. Whether a new one was created is
+    // read on: whether a stored application shows what the create sent.
     if (query.page <= 1) {
         settleShown(*client->changes(), QStringLiteral("pre-apply:"), begunAt);
-        settleShown(*client->changes(), createKeyPrefix(u"pre-apply"), begunAt);
+        co_await checkHeldCreates(client, createKeyPrefix(u"pre-apply"), preApplyReads());
     }
     co_return items;
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "app/backend/api_client.h"
+#include "app/business/shared/held_write_check.h"
 
 #include <QCoroTask>
 #include <QPointer>
@@ -32,12 +33,18 @@ struct PreApplyListQuery
 // current, size, keyword, applyType, status in that order; blank ones left out.
 backend::QueryMap preApplyPageQuery(const PreApplyListQuery &query);
 
+// Where an application is read back to decide a save whose answer was lost ("submit" is an
+// instruction: the stored application shows it as its status).
+StoredDocumentReads preApplyReads();
+
 class PreApplyRepository
 {
 public:
     explicit PreApplyRepository(backend::ApiClientPtr client) : m_client(std::move(client)) {}
+    const backend::ApiClientPtr &client() const { return m_client; }
 
-    // A first page read settles the item applications' changes whose answer was lost before it began.
+    // A first page read settles the item applications' changes whose answer was lost before it
+    // began, and reads on to decide their creates.
     QCoro::Task<QList<Json>> fetchPage(PreApplyListQuery query);
     // The answer's data as a map (empty when it is none); it settles the item's change the same way.
     QCoro::Task<Json> fetchDetail(qint64 id);

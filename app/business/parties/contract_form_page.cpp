@@ -6,6 +6,7 @@
 #include "app/business/shared/business_form_page.h"
 #include "app/business/shared/business_session.h"
 #include "app/business/shared/form_date_fields.h"
+#include "app/business/shared/business_document_reads.h"
 #include "app/business/shared/form_save_report.h"
 #include "app/business/shared/option_picker.h"
 #include "app/business/shared/receivable_plan_section.h"
@@ -192,6 +193,8 @@ void ContractFormPage::sync()
 {
     m_states->showLoad(m_load);
     m_frame->setSaving(m_saving);
+    m_frame->setChecking(m_lostSave.checking());
+    m_frame->setRecheck(m_lostSave.pending());
     m_frame->setCanSubmit(!m_load.loading && !m_load.error);
 }
 
@@ -376,8 +379,15 @@ ContractFormValues ContractFormPage::currentValues() const
 
 QCoro::Task<> ContractFormPage::saveContract()
 {
-    if (m_saving || m_load.loading || m_load.error)
+    if (m_saving || m_load.loading || m_load.error || m_lostSave.checking())
         co_return;
+    if (m_client)
+        m_lostSave.adoptHeld(*m_client->changes(), m_changeScope.keyFor(u"contract", m_contractId));
+    if (m_lostSave.pending()) {
+        co_await checkLostContract(contractFormBody(currentValues(), m_contractId),
+                                   m_plans->drafts().plansEnabled() && !m_plans->drafts().loadFailed());
+        co_return;
+    }
     if (!validateFields())
         co_return;
     if (!m_editable) {
@@ -430,11 +440,17 @@ QCoro::Task<> ContractFormPage::saveContract()
             m_saving = false;
             sync();
         }
-        // A contract whose answer was lost may have been written: its plans wait for the reload.
-        if (answerLost)
-            report.finishAnswerLost(self, contractId);
-        else
+        // A contract whose answer was lost may have been written: the form stays as sent, and its
+        // plans unsent, until a read tells.
+        if (answerLost && self) {
+            ui::showSnackText(report.anchor(), kLostSaveCheckingNotice);
+            m_lostSave.lost(body);
+            co_await checkLostContract(body, drafts.plansEnabled() && !drafts.loadFailed());
+        } else if (answerLost) {
+            report.finishAnswerLost(nullptr, contractId);
+        } else {
             report.finish(self, failure, {}, std::nullopt);
+        }
         co_return;
     }
     // The contract is saved; its plans follow, one request at a time, and are never undone.
@@ -456,6 +472,20 @@ QCoro::Task<> ContractFormPage::saveContract()
         sync();
     }
     report.finish(self, std::nullopt, message, savedId);
+}
+
+QCoro::Task<> ContractFormPage::checkLostContract(Json typed, bool plansOn)
+{
+    const bool creating = !m_contractId;
+    co_await m_lostSave.check(this, FormSaveReport(this, m_session, BusinessPageId::contractForm), m_client,
+                              m_changeScope.keyFor(u"contract", m_contractId), businessDocumentReads(u"contract"),
+                              m_contractId, std::move(typed), [this] { sync(); }, [creating, plansOn](std::optional<qint64>) {
+                                  // The plans wait for the contract's answer, which never came: they are added from its page.
+                                  if (plansOn)
+                                      return creating ? QStringLiteral("合同已创建，但回款计划未能同步，请稍后补充")
+                                                      : QStringLiteral("合同已保存，但回款计划未能同步，请稍后补充");
+                                  return creating ? QStringLiteral("合同已创建") : QStringLiteral("合同已保存");
+                              });
 }
 
 }  // namespace kestrin::business

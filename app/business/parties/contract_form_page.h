@@ -6,6 +6,7 @@
 
 #include "app/backend/api_client.h"
 #include "app/business/shared/form_load.h"
+#include "app/business/shared/form_save_report.h"
 #include "app/business/shared/select_options.h"
 #include "app/ui/format/money.h"
 
@@ -74,6 +75,7 @@ public:
 
 private:
     void sync();
+    QCoro::Task<> checkLostContract(Json typed, bool plansOn);
     void showChoices();
     ui::Quantity contractAmountValue() const;
     bool validateFields();
@@ -87,6 +89,7 @@ private:
     bool m_saving = false;
     // What the form's writes are held under: a second press or a form left mid-save cannot send them twice.
     const FormChangeScope m_changeScope = FormChangeScope::opened();
+    LostSaveFlow m_lostSave;
     std::optional<qint64> m_partyId;
     std::optional<qint64> m_ownerId;
     std::optional<qint64> m_status;

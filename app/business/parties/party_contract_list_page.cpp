@@ -1,5 +1,7 @@
 #include "app/business/parties/party_contract_list_page.h"
 
+#include "app/business/shared/business_change_keys.h"
+#include "app/business/shared/business_document_reads.h"
 #include "app/business/shared/business_form_page.h"
 #include "app/business/shared/business_list_page.h"
 #include "app/business/shared/business_page_registry.h"
@@ -76,6 +78,8 @@ PartyContractListPage::PartyContractListPage(BusinessEntryListKind kind, Busines
       })
 {
     m_state.setReplyReader(readPartyContractReply);
+    const QStringView listed = kind == BusinessEntryListKind::customer ? u"party" : u"contract";
+    m_state.setHeldCreates(createKeyPrefix(listed), businessDocumentReads(listed));
     auto *filters = new BusinessListFilterBar;
     if (kind == BusinessEntryListKind::customer) {
         m_role = partyFilterCombo(QStringLiteral("desktop-business-party-role-filter"), filters);

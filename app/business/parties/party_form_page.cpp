@@ -3,6 +3,7 @@
 #include "app/backend/answer_lost.h"
 #include "app/business/parties/party_form_parts.h"
 #include "app/business/parties/party_list_rows.h"
+#include "app/business/shared/business_document_reads.h"
 #include "app/business/shared/business_form_page.h"
 #include "app/business/shared/business_session.h"
 #include "app/business/shared/business_view_parts.h"
@@ -166,6 +167,8 @@ void PartyFormPage::sync()
     else
         m_states->showForm();
     m_frame->setSaving(m_saving);
+    m_frame->setChecking(m_lostSave.checking());
+    m_frame->setRecheck(m_lostSave.pending());
     m_frame->setCanSubmit(!m_loading && !m_loadError);
 }
 
@@ -251,8 +254,14 @@ bool PartyFormPage::validateFields()
 
 QCoro::Task<> PartyFormPage::saveParty()
 {
-    if (m_saving || m_loading || m_loadError)
+    if (m_saving || m_loading || m_loadError || m_lostSave.checking())
         co_return;
+    if (m_client)
+        m_lostSave.adoptHeld(*m_client->changes(), m_changeScope.keyFor(u"party", m_partyId));
+    if (m_lostSave.pending()) {
+        co_await checkLostParty(partyFormBody(currentValues(), m_partyId));
+        co_return;
+    }
     if (!validateFields())
         co_return;
     const PartyFormValues values = currentValues();
@@ -297,10 +306,26 @@ QCoro::Task<> PartyFormPage::saveParty()
         m_saving = false;
         sync();
     }
-    if (answerLost)
-        report.finishAnswerLost(self, partyId);
-    else
+    if (answerLost && self) {
+        // It may have been written: the form stays as sent until a read tells.
+        ui::showSnackText(report.anchor(), kLostSaveCheckingNotice);
+        m_lostSave.lost(body);
+        co_await checkLostParty(body);
+    } else if (answerLost) {
+        report.finishAnswerLost(nullptr, partyId);
+    } else {
         report.finish(self, failure, creating ? QStringLiteral("往来方已创建") : QStringLiteral("往来方已保存"), resultId);
+    }
+}
+
+QCoro::Task<> PartyFormPage::checkLostParty(Json typed)
+{
+    const bool creating = !m_partyId;
+    co_await m_lostSave.check(this, FormSaveReport(this, m_session, BusinessPageId::partyForm), m_client,
+                              m_changeScope.keyFor(u"party", m_partyId), businessDocumentReads(u"party"), m_partyId,
+                              std::move(typed), [this] { sync(); }, [creating](std::optional<qint64>) {
+                                  return creating ? QStringLiteral("往来方已创建") : QStringLiteral("往来方已保存");
+                              });
 }
 
 }  // namespace kestrin::business

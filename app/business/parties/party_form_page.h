@@ -5,6 +5,7 @@
 
 #include "app/backend/api_client.h"
 #include "app/business/parties/party_form_values.h"
+#include "app/business/shared/form_save_report.h"
 
 #include <QCoroTask>
 #include <QHash>
@@ -41,6 +42,7 @@ private:
     void showValues(const PartyFormValues &values);
     void sync();
     bool validateFields();
+    QCoro::Task<> checkLostParty(Json typed);
 
     std::optional<qint64> m_partyId;
     QPointer<BusinessSession> m_session;
@@ -49,6 +51,7 @@ private:
     bool m_saving = false;
     // What the form's writes are held under: a second press or a form left mid-save cannot send them twice.
     const FormChangeScope m_changeScope = FormChangeScope::opened();
+    LostSaveFlow m_lostSave;
     std::optional<QString> m_loadError;
     std::optional<qint64> m_customerType;
     std::optional<qint64> m_status;

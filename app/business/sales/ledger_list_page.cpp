@@ -1,5 +1,7 @@
 #include "app/business/sales/ledger_list_page.h"
 
+#include "app/business/shared/business_change_keys.h"
+#include "app/business/shared/business_document_reads.h"
 #include "app/business/shared/business_form_page.h"
 #include "app/business/shared/business_list_page.h"
 #include "app/business/shared/business_page_registry.h"
@@ -61,6 +63,8 @@ LedgerListPage::LedgerListPage(BusinessDetailKind kind, BusinessSession *session
 {
     setObjectName(QStringLiteral("desktop-business-ledger-list"));
     m_state.setReplyReader(readLedgerReply);
+    const QStringView listed = m_kind == BusinessDetailKind::salesOrder ? u"sales-order" : u"project";
+    m_state.setHeldCreates(createKeyPrefix(listed), businessDocumentReads(listed));
     auto *filters = new BusinessListFilterBar;
     m_status = new QComboBox(filters);
     m_status->setObjectName(QStringLiteral("desktop-business-ledger-status-filter"));

@@ -10,8 +10,9 @@
 //   "fund-journal:<collaboration record id>"         a receipt registered for a collaboration record
 //   "create:<kind>:<uuid>"              a create: it has no id yet, so the identity its form made
 //                                       when it opened (a second press of the same form meets it)
-// A read begun after a lost answer settles it: the document's detail or form load for an id key,
-// the kind's list for a create.
+// A read begun after a lost answer settles it: the document's detail or form load for an id key;
+// for a create, the kind's list read through until a stored document shows every field that was
+// sent (held_write_check.h).
 #pragma once
 
 #include "app/backend/change_ledger.h"

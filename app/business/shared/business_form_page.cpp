@@ -81,6 +81,7 @@ BusinessFormPage::BusinessFormPage(const QString &title, const QString &subtitle
         centre->addWidget(body, 1, Qt::AlignTop | Qt::AlignHCenter);
     }
     scroll->setWidget(outer);
+    m_body = outer;
     column->addWidget(scroll, 1);
     sync();
 }
@@ -88,6 +89,18 @@ BusinessFormPage::BusinessFormPage(const QString &title, const QString &subtitle
 void BusinessFormPage::setSaving(bool saving)
 {
     m_saving = saving;
+    sync();
+}
+
+void BusinessFormPage::setChecking(bool checking)
+{
+    m_checking = checking;
+    sync();
+}
+
+void BusinessFormPage::setRecheck(bool recheck)
+{
+    m_recheck = recheck;
     sync();
 }
 
@@ -99,11 +112,17 @@ void BusinessFormPage::setCanSubmit(bool canSubmit)
 
 void BusinessFormPage::sync()
 {
-    m_back->setEnabled(!m_saving);
-    m_cancel->setEnabled(!m_saving);
-    m_submit->setEnabled(m_canSubmit && !m_saving);
-    m_submit->setText(m_saving ? QStringLiteral("正在保存") : m_submitLabel);
-    m_submit->setIcon(m_saving ? QIcon() : ui::materialIcon(QStringLiteral("save"), ui::IconStyle::outlined, Qt::white, 16));
+    const bool busy = m_saving || m_checking;
+    m_back->setEnabled(!busy);
+    m_cancel->setEnabled(!busy);
+    m_body->setEnabled(!busy && !m_recheck);
+    m_submit->setEnabled(m_canSubmit && !busy);
+    m_submit->setText(m_checking ? QStringLiteral("核对中...")
+                      : m_saving ? QStringLiteral("正在保存")
+                      : m_recheck ? QStringLiteral("重新核对")
+                                  : m_submitLabel);
+    m_submit->setIcon(busy || m_recheck ? QIcon()
+                                        : ui::materialIcon(QStringLiteral("save"), ui::IconStyle::outlined, Qt::white, 16));
 }
 
 BusinessFormSection::BusinessFormSection(const QString &title, QWidget *child, const QString &icon, QWidget *trailing, QWidget *parent)

@@ -20,7 +20,12 @@ public:
     BusinessFormPage(const QString &title, const QString &subtitle, const QString &submitLabel, QWidget *body,
                      int maxContentWidth, QWidget *parent = nullptr);
 
+    // While a save or the check of a lost one runs, the fields and the way back are locked.
     void setSaving(bool saving);
+    void setChecking(bool checking);
+    // A lost save not yet decided: the submit button runs the check again ("重新核对") and the
+    // fields stay as they were sent.
+    void setRecheck(bool recheck);
     void setCanSubmit(bool canSubmit);
     bool saving() const { return m_saving; }
 
@@ -35,7 +40,10 @@ private:
     QPushButton *m_back;
     QPushButton *m_cancel;
     QPushButton *m_submit;
+    QWidget *m_body = nullptr;
     bool m_saving = false;
+    bool m_checking = false;
+    bool m_recheck = false;
     bool m_canSubmit = false;
 };
 

@@ -42,4 +42,61 @@ void FormSaveReport::finishAnswerLost(QWidget *page, std::optional<qint64> docum
             stack->pop(page, QVariant());
 }
 
+void LostSaveFlow::adoptHeld(const backend::ChangeLedger &ledger, const QString &key)
+{
+    if (m_sent)
+        return;
+    const backend::ChangeEntry *entry = ledger.entryFor(key);
+    if (entry && entry->status == backend::ChangeStatus::outcomeUnknown && entry->sent)
+        m_sent = entry->sent;
+}
+
+QCoro::Task<LostSaveState> LostSaveFlow::check(QWidget *page, FormSaveReport report, backend::ApiClientPtr client,
+                                               QString key, StoredDocumentReads reads, std::optional<qint64> documentId,
+                                               Json typed, std::function<void()> sync,
+                                               std::function<QString(std::optional<qint64>)> savedNotice)
+{
+    if (!m_sent || m_checking)
+        co_return LostSaveState::unknown;
+    QPointer<QWidget> self = page;
+    LostSaveFlow *flow = this;  // a member of the page: touched only while the page lives
+    const Json sent = *m_sent;
+    const std::shared_ptr<backend::ChangeLedger> ledger = client->changes();
+    m_checking = true;
+    sync();
+    const quint64 begunAt = ledger->readBegins();
+    std::optional<HeldWriteCheck> check;
+    try {
+        check = co_await readWriteOutcome(client, sent, std::move(reads), documentId);
+    } catch (...) {
+    }
+    if (check)
+        ledger->settle(key, begunAt);
+    if (self) {
+        flow->m_checking = false;
+        if (check)
+            flow->m_sent.reset();
+        sync();
+    }
+    if (!check) {
+        if (!self)
+            report.finishAnswerLost(nullptr, documentId);  // the lists the page came from check it
+        else if (report.anchor())
+            ui::showSnackText(report.anchor(), kLostSaveUnknownText, 4000);
+        co_return LostSaveState::unknown;
+    }
+    if (check->verdict == HeldWriteVerdict::written) {
+        const std::optional<qint64> savedId = check->documentId ? check->documentId : documentId;
+        if (self && sent != typed) {
+            ui::showSnackText(report.anchor(), kLostSaveWrittenElsewhereText, 4000);
+            co_return LostSaveState::written;
+        }
+        report.finish(self, std::nullopt, savedNotice(savedId), savedId);
+        co_return LostSaveState::written;
+    }
+    if (report.anchor())
+        ui::showSnackText(report.anchor(), kLostSaveNotWrittenText, 4000);
+    co_return LostSaveState::notWritten;
+}
+
 }  // namespace kestrin::business

@@ -66,6 +66,8 @@ QCoro::Task<> PagedListState::loadPage(int page)
         m_errorText = failure;
     }
     Q_EMIT changed();
+    if (answer && !m_heldCreatePrefix.isEmpty())
+        co_await checkHeldCreates(client, m_heldCreatePrefix, m_heldCreateReads);  // touches nothing of the state
 }
 
 }  // namespace kestrin::business

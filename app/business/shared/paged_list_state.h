@@ -4,6 +4,7 @@
 #pragma once
 
 #include "app/backend/api_client.h"
+#include "app/business/shared/held_write_check.h"
 
 #include <QList>
 #include <QObject>
@@ -40,6 +41,13 @@ public:
     void setReplyReader(ReplyReader reader) { m_readReply = std::move(reader); }
 
     void setApiClient(backend::ApiClientPtr client) { m_client = std::move(client); }
+    // The creates of the listed kind (their key prefix, "create:party:") whose answers were lost:
+    // after each read of the list, each is decided by reading whether what it sent is stored.
+    void setHeldCreates(QString prefix, StoredDocumentReads reads)
+    {
+        m_heldCreatePrefix = std::move(prefix);
+        m_heldCreateReads = std::move(reads);
+    }
     const backend::ApiClientPtr &apiClient() const { return m_client; }
     int page() const { return m_page; }
     qint64 total() const { return m_total; }
@@ -61,6 +69,8 @@ Q_SIGNALS:
 private:
     PageRequest m_request;
     ReplyReader m_readReply = readListPageReply;
+    QString m_heldCreatePrefix;
+    StoredDocumentReads m_heldCreateReads;
     backend::ApiClientPtr m_client;
     int m_page = 1;
     qint64 m_total = 0;

@@ -92,8 +92,11 @@ inline const QString submitFailedPrefix = QStringLiteral("提交失败：");
 inline const QString issueAnswerLost
     = QStringLiteral("开票请求未收到答复，发票可能已经开具。请返回发票工作台刷新，在开票结果中确认后再开票。");
 inline const QString applicationAnswerLost
-    = QStringLiteral("创建开票申请未收到答复，申请单可能已经创建，发票尚未开具。请返回刷新，在开票申请中确认申请单后再开票，"
-                     "本页不再重复创建申请单。");
+    = QStringLiteral("创建开票申请未收到答复，申请单可能已经创建，发票尚未开具。请点击“核对申请单”确认后再开票，"
+                     "本页不会重复创建申请单。");
+inline const QString applicationCheckFailed = QStringLiteral("暂时无法核对申请单，请稍后再点击“核对申请单”。");
+inline const QString applicationFound = QStringLiteral("核对完成：申请单已创建，可继续提交开票。");
+inline const QString applicationNotFound = QStringLiteral("核对完成：申请单未创建，可重新提交开票。");
 }  // namespace invoice_form_text
 
 class BlueInvoiceFormState : public QObject
@@ -120,6 +123,11 @@ public:
     // The chosen seller's shops, accounts and templates are loading (after a subject or kind change).
     bool loadingConfiguration() const { return m_loadingConfiguration; }
     bool submitting() const { return m_submitting; }
+    // The create of the application lost its answer and is not yet decided: the submit button reads
+    // the applications to tell ("核对申请单") instead of sending.
+    bool applicationOutcomeUnknown() const { return m_applicationAnswerLost; }
+    // "提交中...", "核对中...", "核对申请单" or "提交开票".
+    QString submitLabel() const;
     // A press of 提交开票 is in its checks or its submission: the seller and kind stay as pressed.
     bool submissionRunning() const { return m_checking || m_submitting; }
     bool isNaturalPerson() const { return m_naturalPerson; }
@@ -227,6 +235,7 @@ private:
     // True when the request surely issued nothing (refused, or failed with an answer).
     QCoro::Task<bool> runSubmission(SubmissionChecks checks);
     QCoro::Task<> continueIssuing();
+    QCoro::Task<> checkLostApplication();
     void applyApplicationDetail(const InvoiceApplicationDetail &detail);
     InvoiceItemRows withPrefills(InvoiceItemRows rows);
     void storeRows(InvoiceItemRows rows);
@@ -274,6 +283,7 @@ private:
     // A create of the application whose answer was lost: no issue request went out, and the form
     // creates nothing more (the application may exist).
     bool m_applicationAnswerLost = false;
+    QString m_lostApplicationKey;
     bool m_leaving = false;
     bool m_subjectsLoaded = false;
     quint64 m_optionsGeneration = 0;

@@ -52,7 +52,7 @@ QCoro::Task<> BlueInvoiceFormState::submit()
         co_return;
     }
     if (m_applicationAnswerLost) {
-        message(texts::applicationAnswerLost);
+        co_await checkLostApplication();
         co_return;
     }
     QPointer<BlueInvoiceFormState> self = this;
@@ -210,6 +210,13 @@ QCoro::Task<bool> BlueInvoiceFormState::runSubmission(SubmissionChecks checks)
                 draft.amount = checks.amount;
                 draft.quantity = quantityTotal(checks.rows);
                 draft.remark = text(InvoiceFormText::remark);
+                m_lostApplicationKey = invoiceApplicationKey(draft);
+                if (repository->changes()->statusOf(m_lostApplicationKey) == backend::ChangeStatus::outcomeUnknown) {
+                    // An earlier create of this record's application is undecided: it is read, not sent again.
+                    m_applicationAnswerLost = true;
+                    message(texts::applicationAnswerLost);
+                    co_return false;
+                }
                 creatingApplication = true;
                 auto creating = repository->createInvoiceApplication(draft);
                 const std::optional<qint64> created = co_await std::move(creating);
@@ -305,6 +312,42 @@ QCoro::Task<bool> BlueInvoiceFormState::runSubmission(SubmissionChecks checks)
         }
     }
     co_return false;
+}
+
+QString BlueInvoiceFormState::submitLabel() const
+{
+    if (m_submitting)
+        return QStringLiteral("提交中...");
+    if (m_applicationAnswerLost)
+        return m_checking ? QStringLiteral("核对中...") : QStringLiteral("核对申请单");
+    return QStringLiteral("提交开票");
+}
+
+QCoro::Task<> BlueInvoiceFormState::checkLostApplication()
+{
+    QPointer<BlueInvoiceFormState> self = this;
+    const InvoiceRepositoryPtr repository = m_inputs.repository;
+    m_checking = true;
+    Q_EMIT changed();
+    auto checking = repository->checkHeldApplication(m_lostApplicationKey);
+    const std::optional<qint64> found = co_await std::move(checking);
+    if (!self)
+        co_return;
+    m_checking = false;
+    if (!found) {
+        message(texts::applicationCheckFailed);
+        Q_EMIT changed();
+        co_return;
+    }
+    m_applicationAnswerLost = false;
+    if (*found > 0) {
+        // The next press binds and issues it, creating nothing.
+        m_createdApplicationId = *found;
+        message(texts::applicationFound);
+    } else {
+        message(texts::applicationNotFound);
+    }
+    Q_EMIT changed();
 }
 
 QCoro::Task<> BlueInvoiceFormState::continueIssuing()

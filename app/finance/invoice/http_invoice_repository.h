@@ -40,6 +40,7 @@ public:
     QCoro::Task<QString> fetchInvoiceRequestSerialNo() override;
     QCoro::Task<IssueRequestOutcome> postInvoiceRequest(IssueRequestDraft draft) override;
     QCoro::Task<std::optional<qint64>> createInvoiceApplication(IssueApplicationDraft draft) override;
+    QCoro::Task<std::optional<qint64>> checkHeldApplication(QString key) override;
     QCoro::Task<bool> bindApplicationToSource(qint64 applicationId, InvoiceIssuePrefill prefill) override;
 
     QCoro::Task<std::optional<InvoiceRequestRecord>> fetchInvoiceRequest(QString serialNo) override;

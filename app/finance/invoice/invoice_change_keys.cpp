@@ -31,6 +31,12 @@ std::optional<QString> issueSourceKey(const business::InvoiceIssuePrefill &prefi
     return std::nullopt;
 }
 
+QString invoiceApplicationKey(const IssueApplicationDraft &draft)
+{
+    const QString trade = draft.tradeId ? QString::number(*draft.tradeId) : draft.tradeNo.trimmed();
+    return backend::changeKey(u"invoice-application", trade.isEmpty() ? draft.buyerName.trimmed() : trade);
+}
+
 QString taxBureauLoginKey(const QString &taxpayerNum, const QString &account)
 {
     return changeKey(u"tax-bureau-login", taxpayerNum.trimmed() + QLatin1Char('/') + account.trimmed());

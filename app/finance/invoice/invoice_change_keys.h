@@ -16,6 +16,7 @@
 
 #include "app/backend/change_ledger.h"
 #include "app/business/collaboration/invoice_issue_prefill.h"
+#include "app/finance/invoice/invoice_issue_records.h"
 
 namespace kestrin::finance {
 
@@ -29,6 +30,8 @@ QString invoiceRequestKey(const QString &serialNo);
 // None when the form was opened for no task, application or record.
 std::optional<QString> issueSourceKey(const business::InvoiceIssuePrefill &prefill);
 QString taxBureauLoginKey(const QString &taxpayerNum, const QString &account);
+// The application's record: its trade id, else its trade number, else its buyer.
+QString invoiceApplicationKey(const IssueApplicationDraft &draft);
 
 // Settles every entry under the prefix whose answer was lost before begunAt: a read begun then has
 // shown what they did.

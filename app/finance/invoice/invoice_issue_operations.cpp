@@ -1,7 +1,9 @@
 // The repository's issuing operations: subjects, tax catalog, templates, shops and accounts, the
 // application detail, the serial number, the issue request, a new application and its binding.
 #include "app/backend/path_segment.h"
+#include "app/business/shared/held_write_check.h"
 #include "app/finance/invoice/http_invoice_repository.h"
+#include "app/finance/invoice/invoice_change_keys.h"
 #include "app/finance/invoice/invoice_reply_lists.h"
 #include "app/finance/invoice/issuing_stats_cache.h"
 
@@ -127,12 +129,21 @@ QCoro::Task<IssueRequestOutcome> HttpInvoiceRepository::postInvoiceRequest(Issue
 QCoro::Task<std::optional<qint64>> HttpInvoiceRepository::createInvoiceApplication(IssueApplicationDraft draft)
 {
     const ApiClientPtr client = m_client;
-    const QString trade = draft.tradeId ? QString::number(*draft.tradeId) : draft.tradeNo.trimmed();
-    const Json reply = co_await postChange(
-        *client, ChangeRequest{{backend::changeKey(u"invoice-application", trade.isEmpty() ? draft.buyerName.trimmed() : trade)},
-                               QStringLiteral("创建开票申请"), {}},
-        QStringLiteral("/invoice/applications"), {}, buildApplicationBody(draft));
+    const Json reply = co_await postChange(*client, ChangeRequest{{invoiceApplicationKey(draft)}, QStringLiteral("创建开票申请"), {}},
+                                           QStringLiteral("/invoice/applications"), {}, buildApplicationBody(draft));
     co_return positiveId(readJsonInt(jsonAt(reply, "data")));
+}
+
+QCoro::Task<std::optional<qint64>> HttpInvoiceRepository::checkHeldApplication(QString key)
+{
+    const ApiClientPtr client = m_client;
+    business::StoredDocumentReads reads;
+    reads.pagePath = QStringLiteral("/invoice/applications");
+    reads.paged = false;
+    const std::optional<business::HeldWriteCheck> check = co_await business::checkHeldWrite(client, std::move(key), std::move(reads));
+    if (!check || (check->verdict == business::HeldWriteVerdict::written && !check->documentId))
+        co_return std::nullopt;
+    co_return check->documentId.value_or(0);
 }
 
 QCoro::Task<bool> HttpInvoiceRepository::bindApplicationToSource(qint64 applicationId, InvoiceIssuePrefill prefill)

@@ -76,6 +76,10 @@ public:
     // Drops the cached statistics when the request was accepted.
     virtual QCoro::Task<IssueRequestOutcome> postInvoiceRequest(IssueRequestDraft draft) = 0;
     virtual QCoro::Task<std::optional<qint64>> createInvoiceApplication(IssueApplicationDraft draft) = 0;
+    // When the create held under key has an unknown outcome: reads the applications, begun now,
+    // for one that shows every field that was sent, and settles the entry. Its id, or 0 when none
+    // shows it; nothing (the entry stays) when the read failed or key holds no unknown outcome.
+    virtual QCoro::Task<std::optional<qint64>> checkHeldApplication(QString key) = 0;
     // True when nothing needed binding or the bind succeeded; false when it failed (never throws
     // for a failed request).
     virtual QCoro::Task<bool> bindApplicationToSource(qint64 applicationId, InvoiceIssuePrefill prefill) = 0;

@@ -1,5 +1,6 @@
 // The registration and password-reset pages: their checks in order, the registration request,
 // and the reset refusal that keeps the page open.
+#include "app/backend/change_ledger.h"
 #include "app/backend/login/login_page.h"
 #include "app/backend/login/register_page.h"
 #include "app/backend/login/reset_password_page.h"
@@ -120,6 +121,56 @@ TEST_F(RegisterPageTest, BackendRefusalIsShownAndThePageStays)
     ASSERT_TRUE(kestrin::testing::waitFor([this] { return !page->busy() && !snackText(page).isEmpty(); }, 8000));
     EVENTUALLY_EQ(snackText(page), "手机号已注册", 3000);
     EXPECT_EQ(login->topPage(), page.data());
+}
+
+// A registration whose answer was lost may have made the account. The page asks a sign-in with the
+// phone and the password that were sent: only the account it made answers that pair, so a sign-in
+// the backend refuses means none was made and the next press registers again (a phone taken
+// meanwhile is refused by the backend); one that cannot be reached leaves the outcome unknown and
+// the next press asks again; one accepted closes the page as registered.
+TEST_F(RegisterPageTest, ARegistrationWhoseAnswerWasLostIsDecidedByASignIn)
+{
+    FakeResponse cut = FakeResponse::envelope(Json::object());
+    cut.cutAfterBodyBytes = 5;
+    backend.respond("POST", QStringLiteral("/auth/register"), cut);
+    backend.respond("POST", QStringLiteral("/auth/login"), cut);
+    fill({QStringLiteral("张三"), QStringLiteral("13800000000"), QStringLiteral("secret1"), QStringLiteral("secret1")});
+    submit();
+    const QString key = QStringLiteral("register:13800000000");
+    EVENTUALLY_EQ(snackText(page), "暂时无法核对注册结果，请稍后再点击“注册”核对", 8000);
+    EXPECT_EQ(store->changes()->statusOf(key), ChangeStatus::outcomeUnknown);
+    ASSERT_EQ(backend.requestsTo(QStringLiteral("/auth/login")).size(), 1);
+    EXPECT_EQ(backend.requestsTo(QStringLiteral("/auth/login"))[0].json(),
+              Json::parse(R"({"account":"13800000000","password":"secret1"})"));
+
+    // A changed password field does not change what is asked: the pair that was sent.
+    fieldOf(*page, QStringLiteral("desktop-register-page-password"))->setText(QStringLiteral("other12"));
+    fieldOf(*page, QStringLiteral("desktop-register-page-confirmation"))->setText(QStringLiteral("other12"));
+    backend.respond("POST", QStringLiteral("/auth/login"), FakeResponse::envelope(nullptr, 400, QStringLiteral("账号或密码错误")));
+    submit();
+    EVENTUALLY_EQ(snackText(page), "核对完成：账号未注册成功，可重新注册", 8000);
+    EXPECT_FALSE(store->changes()->isHeld(key));
+    EXPECT_EQ(backend.requestsTo(QStringLiteral("/auth/login"))[1].json()["password"], "secret1");
+    EXPECT_EQ(backend.requestsTo(QStringLiteral("/auth/register")).size(), 1);
+
+    backend.envelope("POST", QStringLiteral("/auth/register"), Json::object());
+    submit();
+    ASSERT_TRUE(kestrin::testing::waitFor([this] { return login->topPage() != page.data(); }, 8000));
+    EXPECT_EQ(backend.requestsTo(QStringLiteral("/auth/register")).size(), 2);
+}
+
+TEST_F(RegisterPageTest, ALostRegistrationThatMadeTheAccountClosesAsRegistered)
+{
+    FakeResponse cut = FakeResponse::envelope(Json::object());
+    cut.cutAfterBodyBytes = 5;
+    backend.respond("POST", QStringLiteral("/auth/register"), cut);
+    backend.envelope("POST", QStringLiteral("/auth/login"), loginData());
+    fill({QStringLiteral("张三"), QStringLiteral("13800000000"), QStringLiteral("secret1"), QStringLiteral("secret1")});
+    submit();
+    ASSERT_TRUE(kestrin::testing::waitFor([this] { return login->topPage() != page.data(); }, 8000));
+    EXPECT_EQ(snackText(login.get()), "注册成功");
+    EXPECT_EQ(backend.requestsTo(QStringLiteral("/auth/register")).size(), 1);
+    EXPECT_FALSE(store->changes()->isHeld(QStringLiteral("register:13800000000")));
 }
 
 TEST_F(RegisterPageTest, BackArrowReturnsToTheLoginForm)

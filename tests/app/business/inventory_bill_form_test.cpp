@@ -2,8 +2,11 @@
 // the sales-order road with its write-back, a save that never answers, the compact form, and the
 // form views (stock card, date field).
 #include "app/business/shared/answer_lost_notice.h"
+#include "app/business/shared/form_save_report.h"
 #include "inventory_screens_support.h"
 #include "support/snack_recorder.h"
+
+#include <QTextEdit>
 
 using namespace inventory_screen_test;
 
@@ -132,18 +135,22 @@ TEST(InventoryScreens, SalesOrderRoadBindsTheSavedBill)
     }
 }
 
-// A save whose answer never came may have been written: the form sends it once, then leaves as
-// saved, saying the outcome is unknown, so a second press cannot write the bill twice.
-TEST(InventoryScreens, ASaveThatNeverAnswersLeavesTheFormForTheReloadedList)
+// A save whose answer never came may have been written: the form sends it once and stays as sent,
+// locked, while a read of the bill decides. The stored bill does not show the new remark, so the
+// form keeps what was typed and sends it again on the next press.
+TEST(InventoryScreens, ASaveThatNeverAnswersIsDecidedByReadingTheBill)
 {
     ui::ClockOverride now(QDateTime(QDate(2026, 5, 10), QTime(9, 0)));
     InventorySection s;
     fillPurchaseData(s.fake.data());
     s.fake.data().details["purchases"][88] = json(R"({"partnerId":12,"warehouseId":"W-1","billDate":"2026-05-02","remark":"旧",
         "details":[{"id":41,"productId":7,"productName":"螺丝","quantity":"3","price":0.1,"costPrice":1.25}]})");
-    FakeResponse silent;
-    silent.neverAnswer = true;
-    s.server.respond("PUT", "/financial/inventory/purchases", silent);
+    int puts = 0;
+    s.server.handle("PUT", "/financial/inventory/purchases", [&](const FakeRequest &) {
+        FakeResponse answer = FakeResponse::envelope(true);
+        answer.neverAnswer = ++puts == 1;
+        return answer;
+    });
     s.open();
     std::optional<bool> saved;
     auto run = [&]() -> QCoro::Task<> {
@@ -151,14 +158,26 @@ TEST(InventoryScreens, ASaveThatNeverAnswersLeavesTheFormForTheReloadedList)
     };
     run();
     ASSERT_TRUE(kestrin::testing::waitFor([&] { return s.top<InventoryBillFormPage>() && !s.top<InventoryBillFormPage>()->state().loading; }, 2000));
-    auto *submit = s.top<InventoryBillFormPage>()->findChild<QPushButton *>("desktop-business-form-submit");
+    QPointer<InventoryBillFormPage> form = s.top<InventoryBillFormPage>();
+    auto *remark = form->findChild<QTextEdit *>("inventory-form-remark");
+    ASSERT_NE(remark, nullptr);
+    remark->setPlainText("新");
+    auto *submit = form->findChild<QPushButton *>("desktop-business-form-submit");
     QTest::mouseClick(submit, Qt::LeftButton);
     EXPECT_EQ(submit->text(), "正在保存");
+    EXPECT_FALSE(remark->isEnabled());
+    QTest::mouseClick(submit, Qt::LeftButton);
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return snackText(form) == kLostSaveNotWrittenText; }, 4000)) << snackText(form).toStdString();
+    EXPECT_FALSE(saved.has_value());
+    EXPECT_EQ(remark->toPlainText(), "新");
+    EXPECT_TRUE(remark->isEnabled());
+    EXPECT_EQ(s.fake.savesTo("purchases").size(), 1);
+    EXPECT_FALSE(s.fake.requestsTo("/financial/inventory/purchases/88").isEmpty());
     QTest::mouseClick(submit, Qt::LeftButton);
     ASSERT_TRUE(kestrin::testing::waitFor([&] { return saved.has_value(); }, 3000));
-    EXPECT_TRUE(*saved);  // the opener reloads
-    EXPECT_EQ(snackText(s.section.get()), kAnswerLostNotice);
-    EXPECT_EQ(s.fake.savesTo("purchases").size(), 1);
+    EXPECT_TRUE(*saved);
+    ASSERT_EQ(s.fake.savesTo("purchases").size(), 2);
+    EXPECT_TRUE(s.fake.savesTo("purchases")[1].body.contains(R"("remark":"新")"));
 }
 
 TEST(InventoryScreens, ASaveThatEndsAfterItsFormClosedIsToldAndReloads)

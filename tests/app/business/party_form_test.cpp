@@ -101,29 +101,66 @@ TEST(PartyFormPageTest, CreatesOnceWithTheBodyInOrderAndChecksFirst)
     EVENTUALLY_TRUE(host.snacks.takeShown("往来方已创建"), 3000) << host.snacks.shownList().toStdString();
 }
 
-// A create whose answer never came may have made the party: the form sends it once and leaves,
-// saying the outcome is unknown, and the lists reload to tell.
-TEST(PartyFormPageTest, ACreateWhoseAnswerWasLostLeavesForTheReloadedLists)
+// A create whose answer never came may have made the party. The form stays as it was sent, locked,
+// while a read of the list decides: a party that shows every field sent closes the form as saved
+// with its id; none keeps what was typed and lets it go again; a read that fails offers 重新核对.
+TEST(PartyFormPageTest, ACreateWhoseAnswerWasLostIsDecidedByReadingTheList)
 {
-    FakePartiesBackend server;
-    server.respond("POST", "/biz/party", droppedReply());
-    PartiesHost host(server);
-    std::optional<BusinessPageId> reloaded;
-    QObject receiver;  // the session may outlive the test
-    QObject::connect(host.session.get(), &BusinessSession::savedAfterClose, &receiver, [&](BusinessPageId form) { reloaded = form; });
-    QPointer<PartyFormPage> page = host.push(new PartyFormPage(std::nullopt, host.session.get()));
-    ASSERT_TRUE(waitReady(page));
-    findIn<QLineEdit>(page, "business-party-name-field")->setText("星河科技");
-    auto *type = findIn<QComboBox>(page, "business-party-type-field");
-    type->setCurrentIndex(4);
-    type->activated(4);
-    auto *submit = findIn<QPushButton>(page, "desktop-business-form-submit");
-    QTest::mouseClick(submit, Qt::LeftButton);
-    QTest::mouseClick(submit, Qt::LeftButton);
-    ASSERT_TRUE(kestrin::testing::waitFor([&] { return page.isNull(); }, 3000));
-    EXPECT_EQ(server.requestsTo("/biz/party").size(), 1);
-    EXPECT_EQ(reloaded, BusinessPageId::partyForm);
-    EVENTUALLY_TRUE(host.snacks.takeShown(kAnswerLostNotice), 3000) << host.snacks.shownList().toStdString();
+    enum class Stored { written, notWritten, unreadable };
+    for (const Stored stored : {Stored::written, Stored::notWritten, Stored::unreadable}) {
+        SCOPED_TRACE(int(stored));
+        FakePartiesBackend server;
+        // A namesake that differs in one field sent is not the one made.
+        server.parties = {json(R"({"id":7,"partyName":"星河科技","customerType":5,"partyRole":2,"industry":"硬件"})")};
+        (stored == Stored::written ? server.cutWrites : server.lostWrites).insert("/biz/party");
+        if (stored == Stored::unreadable)
+            server.failingPaths.insert("/biz/party/page");
+        PartiesHost host(server);
+        QPointer<PartyFormPage> page = host.push(new PartyFormPage(std::nullopt, host.session.get()));
+        ASSERT_TRUE(waitReady(page));
+        auto *name = findIn<QLineEdit>(page, "business-party-name-field");
+        name->setText("星河科技");
+        findIn<QLineEdit>(page, "business-party-industry-field")->setText("软件");
+        auto *type = findIn<QComboBox>(page, "business-party-type-field");
+        type->setCurrentIndex(4);
+        type->activated(4);
+        auto *submit = findIn<QPushButton>(page, "desktop-business-form-submit");
+        QTest::mouseClick(submit, Qt::LeftButton);
+        QTest::mouseClick(submit, Qt::LeftButton);
+        const auto ledger = host.session->newClient()->changes();
+        if (stored == Stored::written) {
+            ASSERT_TRUE(kestrin::testing::waitFor([&] { return page.isNull(); }, 3000));
+            ASSERT_TRUE(kestrin::testing::waitFor([&] { return host.result->has_value(); }, 1000));
+            EXPECT_EQ(host.result->value().toLongLong(), server.nextId);
+            EVENTUALLY_TRUE(host.snacks.takeShown("往来方已创建"), 3000) << host.snacks.shownList().toStdString();
+            EXPECT_TRUE(ledger->isEmpty());
+            EXPECT_EQ(server.requestsTo("/biz/party").size(), 1);
+            continue;
+        }
+        const QString waitFor = stored == Stored::notWritten ? kLostSaveNotWrittenText : kLostSaveUnknownText;
+        EVENTUALLY_TRUE(host.snacks.takeShown(waitFor), 3000) << host.snacks.shownList().toStdString();
+        ASSERT_FALSE(page.isNull());
+        EXPECT_EQ(name->text(), "星河科技");
+        EXPECT_EQ(server.requestsTo("/biz/party").size(), 1);
+        if (stored == Stored::unreadable) {
+            // Still unknown: held, the fields as sent, and the button reads again instead of sending.
+            EXPECT_FALSE(ledger->isEmpty());
+            EXPECT_FALSE(name->isEnabled());
+            EXPECT_EQ(submit->text(), "重新核对");
+            server.failingPaths.clear();
+            QTest::mouseClick(submit, Qt::LeftButton);
+            EVENTUALLY_TRUE(host.snacks.takeShown(kLostSaveNotWrittenText), 3000) << host.snacks.shownList().toStdString();
+            EXPECT_EQ(server.requestsTo("/biz/party").size(), 1);
+        }
+        EXPECT_TRUE(ledger->isEmpty());
+        EXPECT_TRUE(name->isEnabled());
+        EXPECT_EQ(submit->text(), "创建");
+        server.lostWrites.clear();
+        QTest::mouseClick(submit, Qt::LeftButton);
+        ASSERT_TRUE(kestrin::testing::waitFor([&] { return page.isNull(); }, 3000));
+        EXPECT_EQ(server.requestsTo("/biz/party").size(), 2);
+        EXPECT_EQ(server.parties.size(), 2);
+    }
 }
 
 TEST(PartyFormPageTest, LockedEditAFailedSaveAndItsRetry)

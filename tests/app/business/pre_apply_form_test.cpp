@@ -2,6 +2,7 @@
 // type, failures, retries and double clicks, uploads, row cards, editing a stored application and
 // an embedded failure.
 #include "app/business/shared/answer_lost_notice.h"
+#include "app/business/shared/form_save_report.h"
 #include "app/ui/controls/file_path_picker.h"
 #include "app/ui/controls/number_field.h"
 #include "pre_apply_test_support.h"
@@ -172,20 +173,40 @@ TEST(PreApplyForm, ValidationFailedSaveRetryAndDoubleClick)
 }
 
 // A save whose answer never came may have stored or submitted the application: the form sends it
-// once and leaves, saying the outcome is unknown, for the reloaded list to tell.
-TEST(PreApplyForm, ASaveWhoseAnswerWasLostLeavesTheForm)
+// once and stays as sent while a read of the applications decides. One stored closes the form as
+// saved; none keeps what was typed for the next press to send again.
+TEST(PreApplyForm, ASaveWhoseAnswerWasLostIsDecidedByReadingTheApplications)
 {
-    FakeBackend server;
-    FakePreApplyBackend fake(server);
-    server.respond("POST", "/biz/pre-apply", kestrin::business::testing::droppedReply());
-    PreApplyHost host;
-    auto *form = pushTypedLeaveForm(host, preApplyStore(server), QStringLiteral("年假"), QStringLiteral("探亲"));
-    auto *submit = preApplyButton(form, "pre-apply-form-save-draft");
-    QTest::mouseClick(submit, Qt::LeftButton);
-    QTest::mouseClick(submit, Qt::LeftButton);
-    ASSERT_TRUE(preApplyWait([&] { return !host.top<PreApplyFormPage>(); }));
-    EXPECT_EQ(server.requestsTo("/biz/pre-apply").size(), 1);
-    EVENTUALLY_TRUE(host.snacks.takeShown(kAnswerLostNotice), 3000) << host.snacks.shownList().toStdString();
+    for (const bool stored : {true, false}) {
+        SCOPED_TRACE(stored ? "stored" : "not stored");
+        FakeBackend server;
+        FakePreApplyBackend fake(server);
+        fake.setItems(FakePreApplyBackend::numberedItems(3));
+        fake.cutSaves(1, stored);
+        PreApplyHost host;
+        auto *form = pushTypedLeaveForm(host, preApplyStore(server), QStringLiteral("年假"), QStringLiteral("探亲"));
+        auto *submit = preApplyButton(form, "pre-apply-form-save-draft");
+        QTest::mouseClick(submit, Qt::LeftButton);
+        QTest::mouseClick(submit, Qt::LeftButton);
+        if (stored) {
+            ASSERT_TRUE(preApplyWait([&] { return !host.top<PreApplyFormPage>(); }));
+            EVENTUALLY_TRUE(host.snacks.takeShown(QStringLiteral("事项申请草稿已保存。")), 3000) << host.snacks.shownList().toStdString();
+            EXPECT_EQ(server.requestsTo("/biz/pre-apply").size(), 1);
+            EXPECT_EQ(fake.items().size(), 4);
+            continue;
+        }
+        EVENTUALLY_TRUE(host.snacks.takeShown(kLostSaveNotWrittenText), 3000) << host.snacks.shownList().toStdString();
+        ASSERT_EQ(host.top<PreApplyFormPage>(), form);
+        EXPECT_FALSE(form->saving());
+        auto *title = form->findChild<PreApplyTextInput *>("pre-apply-field-title");
+        EXPECT_EQ(title->text(), QStringLiteral("年假"));
+        EXPECT_TRUE(title->isEnabled());
+        EXPECT_EQ(server.requestsTo("/biz/pre-apply").size(), 1);
+        QTest::mouseClick(submit, Qt::LeftButton);
+        ASSERT_TRUE(preApplyWait([&] { return !host.top<PreApplyFormPage>(); }));
+        EXPECT_EQ(server.requestsTo("/biz/pre-apply").size(), 2);
+        EXPECT_EQ(fake.items().size(), 4);
+    }
 }
 
 TEST(PreApplyForm, ThreeUploadsWithTheSecondFailingAddNone)

@@ -4,6 +4,7 @@
 #include "app/business/sales/forms/project_form_page.h"
 #include "app/business/sales/forms/sales_order_form_page.h"
 #include "app/business/shared/answer_lost_notice.h"
+#include "app/business/shared/form_save_report.h"
 #include "app/business/shared/business_page_registry.h"
 #include "app/business/shared/business_session.h"
 #include "app/business/shared/receivable_plan_section.h"
@@ -13,6 +14,7 @@
 #include "support/plain_text_checks.h"
 
 #include <QComboBox>
+#include <QPointer>
 #include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QPushButton>
@@ -97,40 +99,63 @@ TEST(SalesOrderFormPageTest, NewOrderCopiesContractPlansAndSavesOnce)
 }
 
 // A write whose answer never came may have been made. An order's: the form sends it once, writes
-// no plans for it and leaves, and the lists reload. A plan's after the order was saved: the notice
-// says the outcome is unknown instead of asking to add the plan again.
+// no plans for it and stays as sent while a read of the orders decides; one made closes the form
+// as saved and says its plans still have to be added; none made leaves the form to send again. A
+// plan's after the order was saved: the notice says the outcome is unknown instead of asking to add
+// the plan again.
 TEST(SalesOrderFormPageTest, AWriteWhoseAnswerWasLostIsNotOfferedAgain)
 {
-    for (const bool planLost : {false, true}) {
-        SCOPED_TRACE(planLost ? "plan write lost" : "order create lost");
+    enum class Lost { orderMade, orderNotMade, plan };
+    for (const Lost lost : {Lost::orderMade, Lost::orderNotMade, Lost::plan}) {
+        SCOPED_TRACE(int(lost));
         FakeSalesFormsBackend server;
         seedOrderServer(server);
-        server.respond("POST", planLost ? "/biz/receivable-plan" : "/biz/sales-order", droppedReply());
+        if (lost == Lost::plan)
+            server.respond("POST", "/biz/receivable-plan", droppedReply());
+        else
+            (lost == Lost::orderMade ? server.cutWrites : server.lostWrites).insert("/biz/sales-order");
         PartiesHost host(server);
-        std::optional<BusinessPageId> reloaded;
-        QObject receiver;  // the session may outlive this scope
-        QObject::connect(host.session.get(), &BusinessSession::savedAfterClose, &receiver, [&](BusinessPageId form) { reloaded = form; });
-        QWidget *page = host.push(createBusinessPage({BusinessPageId::salesOrderForm, host.session.get()}));
+        QPointer<QWidget> page = host.push(createBusinessPage({BusinessPageId::salesOrderForm, host.session.get()}));
         ASSERT_TRUE(kestrin::testing::waitFor([&] { return findIn<QComboBox>(page, "sales-order-party")->count() == 1; }, 3000));
         chooseFormEntry(findIn<QComboBox>(page, "sales-order-party"), 3);
         auto *contract = findIn<QComboBox>(page, "sales-order-contract");
         ASSERT_TRUE(kestrin::testing::waitFor([&] { return contract->count() == 3; }, 3000));
         chooseFormEntry(contract, 12);
         ASSERT_TRUE(kestrin::testing::waitFor([&] { return findIn<QLineEdit>(page, "plan-amount-2") != nullptr; }, 3000));
-        replaceFormText(findIn<QLineEdit>(page, "product-0"), "服务器");
+        auto *product = findIn<QLineEdit>(page, "product-0");
+        replaceFormText(product, "服务器");
         replaceFormText(findIn<QLineEdit>(page, "quantity-0"), "2");
         replaceFormText(findIn<QLineEdit>(page, "price-0"), "50");
         auto *submit = findIn<QPushButton>(page, "desktop-business-form-submit");
         QTest::mouseClick(submit, Qt::LeftButton);
         QTest::mouseClick(submit, Qt::LeftButton);
+        if (lost == Lost::orderNotMade) {
+            EVENTUALLY_TRUE(host.snacks.takeShown(kLostSaveNotWrittenText), 3000) << host.snacks.shownList().toStdString();
+            ASSERT_FALSE(page.isNull());
+            EXPECT_EQ(product->text(), "服务器");
+            EXPECT_TRUE(product->isEnabled());
+            EXPECT_EQ(server.requestsTo("/biz/sales-order").size(), 1);
+            EXPECT_EQ(server.requestsTo("/biz/receivable-plan").size(), 0);
+            server.lostWrites.clear();
+            QTest::mouseClick(submit, Qt::LeftButton);
+            ASSERT_TRUE(kestrin::testing::waitFor([&] { return host.result->has_value(); }, 5000));
+            EXPECT_EQ(server.requestsTo("/biz/sales-order").size(), 2);
+            EXPECT_EQ(server.requestsTo("/biz/receivable-plan").size(), 2);
+            continue;
+        }
         ASSERT_TRUE(kestrin::testing::waitFor([&] { return host.result->has_value(); }, 5000));
         const auto orderWrites = server.requestsTo("/biz/sales-order");
         ASSERT_EQ(orderWrites.size(), 1);
         EXPECT_EQ(orderWrites[0].method, "POST");
-        EXPECT_EQ(server.requestsTo("/biz/receivable-plan").size(), planLost ? 2 : 0);
-        if (!planLost)
-            EXPECT_EQ(reloaded, BusinessPageId::salesOrderForm);
-        EVENTUALLY_TRUE(host.snacks.takeShown(kAnswerLostNotice), 3000) << host.snacks.shownList().toStdString();
+        if (lost == Lost::orderMade) {
+            EXPECT_EQ(host.result->value().toLongLong(), server.nextId);
+            EXPECT_EQ(server.requestsTo("/biz/receivable-plan").size(), 0);
+            EVENTUALLY_TRUE(host.snacks.takeShown("销售订单已创建，但回款计划未能同步，请稍后补充。"), 3000)
+                << host.snacks.shownList().toStdString();
+        } else {
+            EXPECT_EQ(server.requestsTo("/biz/receivable-plan").size(), 2);
+            EVENTUALLY_TRUE(host.snacks.takeShown(kAnswerLostNotice), 3000) << host.snacks.shownList().toStdString();
+        }
     }
 }
 

@@ -199,6 +199,7 @@ void ProjectFormPage::refreshModes()
 void ProjectFormPage::sync()
 {
     m_frame->showStatus(m_states, m_load, m_saving, m_client != nullptr, m_values.mode() != ProjectEditMode::locked);
+    m_frame->showLostSave(m_lostSave.checking(), m_lostSave.pending());
 }
 
 QCoro::Task<> ProjectFormPage::loadProjectForm()
@@ -314,6 +315,9 @@ QCoro::Task<> ProjectFormPage::saveProjectForm()
             m_saving = saving;
             sync();
         },
+        SalesDocumentSave{&m_lostSave, m_client, QStringLiteral("project"), m_changeScope.keyFor(u"project", m_projectId),
+                          m_projectId, projectSaveBody(values, m_milestones), projectPlansWritable(values, m_plans->drafts()) && values.customerId.has_value(), QStringLiteral("项目已创建"),
+                          QStringLiteral("项目已保存"), [this] { sync(); }},
         [client = m_client, scope = m_changeScope, values, milestones = m_milestones, plans = m_plans->drafts()](QPointer<const QObject> owner) {
             return saveProjectDocument(client, values, milestones, plans, scope.ownedBy(owner));
         });

@@ -4,6 +4,7 @@
 // in approval, completed or closed: nothing). It writes the project, then its plans, and closes
 // with the project's id, or with nothing when left without saving.
 #pragma once
+#include "app/business/shared/form_save_report.h"
 #include "app/business/shared/business_change_keys.h"
 
 #include "app/business/sales/forms/project_form_values.h"
@@ -86,6 +87,7 @@ private:
     bool m_saving = false;
     // What the form's writes are held under: a second press or a form left mid-save cannot send them twice.
     const FormChangeScope m_changeScope = FormChangeScope::opened();
+    LostSaveFlow m_lostSave;
     bool m_employeesLoading = false;
     ProjectFormValues m_values;
     MilestoneDrafts m_milestones;

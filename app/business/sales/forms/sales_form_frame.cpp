@@ -46,6 +46,7 @@ SalesFormFrame::SalesFormFrame(bool desktop, const SalesFormTexts &texts, QWidge
     if (body)
         padding->addWidget(body);
     scroll->setWidget(outer);
+    m_body = outer;
     column->addWidget(scroll, 1);
 
     auto *bottom = new QWidget(this);
@@ -90,11 +91,28 @@ void SalesFormFrame::setCanSubmit(bool canSubmit)
         syncCompact();
 }
 
+void SalesFormFrame::showLostSave(bool checking, bool recheck)
+{
+    m_checking = checking;
+    m_recheck = recheck;
+    if (m_wide) {
+        m_wide->setChecking(checking);
+        m_wide->setRecheck(recheck);
+    } else {
+        syncCompact();
+    }
+}
+
 void SalesFormFrame::syncCompact()
 {
-    m_back->setEnabled(!m_saving);
-    m_submit->setEnabled(m_canSubmit && !m_saving);
-    m_submit->setText(m_saving ? QStringLiteral("保存中...") : m_submitLabel);
+    const bool busy = m_saving || m_checking;
+    m_back->setEnabled(!busy);
+    m_body->setEnabled(!busy && !m_recheck);
+    m_submit->setEnabled(m_canSubmit && !busy);
+    m_submit->setText(m_checking ? QStringLiteral("核对中...")
+                      : m_saving ? QStringLiteral("保存中...")
+                      : m_recheck ? QStringLiteral("重新核对")
+                                  : m_submitLabel);
 }
 
 QWidget *salesFormSection(bool desktop, const QString &title, QWidget *child, const QString &icon, QWidget *trailing)

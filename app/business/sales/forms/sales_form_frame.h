@@ -36,6 +36,8 @@ public:
     bool desktop() const { return m_wide != nullptr; }
     void setSaving(bool saving);
     void setCanSubmit(bool canSubmit);
+    // A save whose answer was lost: its check running, or undecided (the submit runs it again).
+    void showLostSave(bool checking, bool recheck);
     // The body's loading, error or form, and the buttons. The wide submit waits for the load, an
     // address and a writable document; the compact button only for the load and a writable
     // document (a save without an address does nothing).
@@ -51,8 +53,11 @@ private:
     BusinessFormPage *m_wide = nullptr;
     QPushButton *m_back = nullptr;
     QPushButton *m_submit = nullptr;
+    QWidget *m_body = nullptr;
     QString m_submitLabel;
     bool m_saving = false;
+    bool m_checking = false;
+    bool m_recheck = false;
     bool m_canSubmit = false;
 };
 

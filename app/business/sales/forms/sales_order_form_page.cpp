@@ -261,6 +261,7 @@ void SalesOrderFormPage::refreshChoices()
 void SalesOrderFormPage::sync()
 {
     m_frame->showStatus(m_states, m_load, m_saving, m_client != nullptr, true);
+    m_frame->showLostSave(m_lostSave.checking(), m_lostSave.pending());
 }
 
 QCoro::Task<> SalesOrderFormPage::loadSalesOrderForm()
@@ -324,6 +325,9 @@ QCoro::Task<> SalesOrderFormPage::saveSalesOrder()
             m_saving = saving;
             sync();
         },
+        SalesDocumentSave{&m_lostSave, m_client, QStringLiteral("sales-order"), m_changeScope.keyFor(u"sales-order", m_orderId),
+                          m_orderId, salesOrderSaveBody(values, m_lines), m_plans->drafts().plansEnabled() && !m_plans->drafts().loadFailed() && values.partyId.has_value(), QStringLiteral("销售订单已创建"),
+                          QStringLiteral("销售订单已保存"), [this] { sync(); }},
         [client = m_client, scope = m_changeScope, values, lines = m_lines, plans = m_plans->drafts()](QPointer<const QObject> owner) {
             return saveSalesOrderDocument(client, values, lines, plans, scope.ownedBy(owner));
         });

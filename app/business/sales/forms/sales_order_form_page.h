@@ -3,6 +3,7 @@
 // then the plans one request at a time, and closes with the order's id, or with nothing when left
 // without saving.
 #pragma once
+#include "app/business/shared/form_save_report.h"
 #include "app/business/shared/business_change_keys.h"
 
 #include "app/business/sales/forms/sales_order_values.h"
@@ -75,6 +76,7 @@ private:
     bool m_saving = false;
     // What the form's writes are held under: a second press or a form left mid-save cannot send them twice.
     const FormChangeScope m_changeScope = FormChangeScope::opened();
+    LostSaveFlow m_lostSave;
     SalesOrderValues m_values;
     SalesOrderLines m_lines;
     QList<SelectOption> m_userOptions;

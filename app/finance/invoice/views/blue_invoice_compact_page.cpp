@@ -567,7 +567,7 @@ void BlueInvoiceCompactPage::refresh()
     }
     m_handlerCard->setVisible(form.expanded(InvoiceFormSection::handler));
     m_submit->setEnabled(!form.submitting());
-    m_submit->setText(form.submitting() ? QStringLiteral("提交中...") : QStringLiteral("提交开票"));
+    m_submit->setText(form.submitLabel());
     syncItemCards();
 }
 

@@ -620,7 +620,7 @@ void BlueInvoiceDesktopPage::refresh()
     const bool canSubmit = form.isReadyToSubmit() && !form.submitting();
     for (QPushButton *submit : m_submits) {
         submit->setEnabled(canSubmit);
-        submit->setText(form.submitting() ? QStringLiteral("提交中...") : QStringLiteral("提交开票"));
+        submit->setText(form.submitLabel());
         submit->setIcon(form.submitting() ? QIcon()
                                           : ui::materialIcon(QStringLiteral("send"), ui::IconStyle::outlined, Qt::white, 16));
     }

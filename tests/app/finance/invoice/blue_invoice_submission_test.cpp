@@ -254,24 +254,60 @@ TEST(BlueInvoiceSubmission, AFailedRequestAfterLeavingBringsTheFormBackAndALostO
     }
 }
 
-// A create of the application whose answer was lost: no invoice was asked for, so the form says
-// so, creates nothing more, and its close lets the opener reload.
-TEST(BlueInvoiceSubmission, ALostApplicationCreateSaysNoInvoiceWasIssuedAndCreatesNoSecond)
+// A create of the application whose answer was lost: no invoice was asked for, and the form creates
+// nothing more until a read of the applications tells. Its button then reads them ("核对申请单"):
+// one that shows every field sent is the one made, and the next press binds and issues it; none
+// lets the next press create it; a read that fails leaves it undecided. A close lets the opener reload.
+TEST(BlueInvoiceSubmission, ALostApplicationCreateIsDecidedByReadingTheApplications)
 {
-    FormFixture f;
-    FakeResponse cut = FakeResponse::envelope(Json{{"id", 7}});
-    cut.cutAfterBodyBytes = 2;
-    f.invoice.answer("POST", QStringLiteral("/invoice/applications"), cut);
-    BlueInvoiceFormState &form = f.filled({nullptr, std::nullopt, salesOrderPrefill()});
-    waitForTask(form.submit());
-    EXPECT_EQ(f.host.messages, QStringList{invoice_form_text::applicationAnswerLost});
-    EXPECT_TRUE(f.invoice.requestsTo(QStringLiteral("/invoice/requests")).isEmpty());
-    waitForTask(form.submit());
-    EXPECT_EQ(f.invoice.requestsTo(QStringLiteral("/invoice/applications")).size(), 1);
-    EXPECT_EQ(f.host.messages.size(), 2);
-    EXPECT_EQ(f.host.messages.last(), invoice_form_text::applicationAnswerLost);
-    form.close();
-    EXPECT_EQ(f.host.closes, QList<bool>{true});
+    enum class Stored { made, notMade, unreadable };
+    for (const Stored stored : {Stored::made, Stored::notMade, Stored::unreadable}) {
+        SCOPED_TRACE(int(stored));
+        FormFixture f;
+        FakeResponse cut = FakeResponse::envelope(Json{{"id", 7}});
+        cut.cutAfterBodyBytes = 2;
+        f.invoice.answer("POST", QStringLiteral("/invoice/applications"), cut);
+        // Figures spelt as text and nulls left out still show what was sent; another buyer's does not.
+        f.invoice.applications = Json::array({Json{{"id", 5}, {"buyerName", "乙公司"}, {"goodsName", "服务器"}},
+                                              Json{{"id", 7}, {"applicationNo", "A7"}, {"buyerName", "丙公司"}, {"goodsName", "服务器"},
+                                                   {"taxClassificationCode", "1090511"}, {"amount", "113.06"}}});
+        if (stored == Stored::notMade)
+            f.invoice.applications.erase(1);
+        if (stored == Stored::unreadable)
+            f.invoice.answer("GET", QStringLiteral("/invoice/applications"), FakeResponse::envelope(nullptr, 500, QStringLiteral("忙")));
+        BlueInvoiceFormState &form = f.filled({nullptr, std::nullopt, salesOrderPrefill()});
+        waitForTask(form.submit());
+        EXPECT_EQ(f.host.messages, QStringList{invoice_form_text::applicationAnswerLost});
+        EXPECT_TRUE(form.applicationOutcomeUnknown());
+        EXPECT_EQ(form.submitLabel(), QStringLiteral("核对申请单"));
+        const auto creates = [&] {
+            int count = 0;
+            for (const auto &request : f.invoice.requestsTo(QStringLiteral("/invoice/applications")))
+                count += request.method == "POST";
+            return count;
+        };
+        waitForTask(form.submit());
+        EXPECT_TRUE(f.invoice.requestsTo(QStringLiteral("/invoice/requests")).isEmpty());
+        EXPECT_EQ(creates(), 1);
+        if (stored == Stored::unreadable) {
+            EXPECT_EQ(f.host.messages.last(), invoice_form_text::applicationCheckFailed);
+            EXPECT_TRUE(form.applicationOutcomeUnknown());
+            form.close();
+            EXPECT_EQ(f.host.closes, QList<bool>{true});
+            continue;
+        }
+        EXPECT_EQ(f.host.messages.last(), stored == Stored::made ? invoice_form_text::applicationFound
+                                                                 : invoice_form_text::applicationNotFound);
+        EXPECT_FALSE(form.applicationOutcomeUnknown());
+        EXPECT_EQ(form.submitLabel(), QStringLiteral("提交开票"));
+        f.invoice.clearAnswer("POST", QStringLiteral("/invoice/applications"));
+        waitForTask(form.submit());
+        EXPECT_EQ(creates(), stored == Stored::made ? 1 : 2);
+        const auto issues = f.invoice.requestsTo(QStringLiteral("/invoice/requests"));
+        ASSERT_EQ(issues.size(), 1);
+        if (stored == Stored::made)
+            EXPECT_EQ(issues[0].json()["applicationId"], 7);
+    }
 }
 
 // A task with neither buyer nor party shows "-" in its card; the form never takes that as a name.

@@ -1,0 +1,60 @@
+// The read that decides a business write whose answer was lost. The write may have been made, so
+// its ledger entry stays until a read begun after the loss shows the document as the server holds
+// it: the document by id for an edit; for a create, every page of its kind's list, and the stored
+// record of each listed document whose row agrees with what was sent. Written means a stored
+// document shows every field of the body that was sent.
+#pragma once
+
+#include "app/backend/api_client.h"
+#include "app/backend/change_ledger.h"
+
+#include <QCoroTask>
+
+#include <functional>
+#include <optional>
+
+namespace kestrin::business {
+
+using backend::Json;
+
+// Where the documents of one kind are read back.
+struct StoredDocumentReads
+{
+    QString pagePath;                              // the kind's list, paged with current and size
+    backend::QueryMap pageQuery;                   // filters of the list besides its paging
+    std::function<QString(qint64)> recordPath;     // one stored document; none when a list row is the whole record
+    // Members of a body that ask for something rather than name a field of the document (an
+    // application's "submit"): the document does not carry them, so they are not compared.
+    QStringList instructions;
+    bool paged = true;  // false: the list comes whole from one read without paging
+};
+
+enum class HeldWriteVerdict { written, notWritten };
+
+struct HeldWriteCheck
+{
+    HeldWriteVerdict verdict = HeldWriteVerdict::notWritten;
+    std::optional<qint64> documentId;  // the document that shows the write
+};
+
+// Whether a stored document shows every field of a sent body. A member sent as null counts as
+// shown by a document that leaves it out.
+bool storedDocumentShows(const Json &sent, const Json &stored);
+
+// Reads, as the server holds it now, whether a stored document shows sent: the document of
+// documentId, else the list. A failed read reaches the caller.
+QCoro::Task<HeldWriteCheck> readWriteOutcome(backend::ApiClientPtr client, Json sent, StoredDocumentReads reads,
+                                             std::optional<qint64> documentId = std::nullopt);
+
+// When key's write has an unknown outcome: reads, begun now, whether it was made (the document of
+// documentId for an edit, the list for a create), settles the entry and says what it found.
+// Nothing, and the entry stays, when key holds no unknown outcome or a read failed.
+QCoro::Task<std::optional<HeldWriteCheck>> checkHeldWrite(backend::ApiClientPtr client, QString key,
+                                                          StoredDocumentReads reads,
+                                                          std::optional<qint64> documentId = std::nullopt);
+
+// Runs checkHeldWrite for every create under prefix ("create:project:") whose outcome is unknown:
+// what a list read calls once it has shown its rows. Failed reads leave their entries held.
+QCoro::Task<> checkHeldCreates(backend::ApiClientPtr client, QString prefix, StoredDocumentReads reads);
+
+}  // namespace kestrin::business

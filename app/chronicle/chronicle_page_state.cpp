@@ -99,6 +99,8 @@ ChroniclePageState::ChroniclePageState(backend::ApiClientPtr client, ChronicleDe
       m_locationText(QStringLiteral("位置待获取"))
 {
     openChronicles().append(this);
+    if (m_client)
+        m_moments->followChanges(m_client->changes());
 }
 
 ChroniclePageState::~ChroniclePageState()
@@ -360,6 +362,11 @@ void ChroniclePageState::startEditingMoment(const Json &moment)
     const std::optional<qint64> id = readIntLoose(jsonAt(moment, "id"));
     if (m_saving || momentIdText(moment).isEmpty() || refusedWhileUploading())
         return;
+    // Its save or delete still runs, or its outcome is unknown: an edit would send it again.
+    if (const auto held = m_client ? m_client->changes()->statusOf(momentChangeKey(momentIdText(moment))) : std::nullopt) {
+        Q_EMIT notice(*held == backend::ChangeStatus::inFlight ? backend::kChangeHeldInFlightText : backend::kChangeHeldUnknownText);
+        return;
+    }
     ++m_draftSerial;
     m_lostDraftKey.reset();
     m_title = textOrFallback(jsonAt(moment, "title"));

@@ -1,11 +1,39 @@
 #include "app/chronicle/moment_list_model.h"
 
+#include "app/backend/held_rows.h"
+#include "app/chronicle/chronicle_api.h"
 #include "app/chronicle/chronicle_records.h"
 
 namespace kestrin::chronicle {
 
 using backend::jsonAt;
 using backend::textOrFallback;
+
+MomentListModel::MomentListModel(QObject *parent)
+    : QAbstractListModel(parent)
+    , m_held(new backend::HeldRows(this, [this](int row) {
+        const QString id = momentIdText(m_moments.at(row));
+        return id.isEmpty() ? QString() : momentChangeKey(id);
+    }))
+{
+    connect(m_held, &backend::HeldRows::rowsChanged, this,
+            [this](int first, int last) { Q_EMIT dataChanged(index(first), index(last), {HeldRole, Qt::AccessibleTextRole}); });
+}
+
+void MomentListModel::followChanges(std::shared_ptr<backend::ChangeLedger> ledger)
+{
+    m_held->follow(std::move(ledger));
+}
+
+QString MomentListModel::heldText(int row) const
+{
+    return m_held->text(row);
+}
+
+QString MomentListModel::heldRefusal(int row) const
+{
+    return m_held->refusal(row);
+}
 
 int MomentListModel::rowCount(const QModelIndex &parent) const
 {
@@ -19,8 +47,12 @@ QVariant MomentListModel::data(const QModelIndex &index, int role) const
     const Json &moment = m_moments.at(index.row());
     if (role == Qt::DisplayRole)
         return momentTitleLabel(moment);
-    if (role == Qt::AccessibleTextRole)
-        return momentAccessibleText(moment);
+    if (role == HeldRole)
+        return m_held->text(index.row());
+    if (role == Qt::AccessibleTextRole) {
+        const QString held = m_held->text(index.row());
+        return held.isEmpty() ? momentAccessibleText(moment) : momentAccessibleText(moment) + QStringLiteral("，") + held;
+    }
     return {};
 }
 

@@ -37,6 +37,7 @@ public:
     const QString &nextTitle() const { return m_nextTitle; }
     const QString &nextTime() const { return m_nextTime; }
     bool hasClient() const { return bool(m_client); }
+    const backend::ApiClientPtr &client() const { return m_client; }
 
     QList<ScheduleEntry> itemsForDay(QDate day) const;
     int dayCount(QDate day) const;

@@ -17,9 +17,17 @@ ApprovalActionTexts approvalActionTexts(ApprovalActionType type)
     case ApprovalActionType::revoke:
         return {QStringLiteral("撤回流程"), QStringLiteral("确认撤回"), std::nullopt, std::nullopt, QColor(0x7B, 0x1F, 0xA2),
                 QStringLiteral(" 已撤回，相关待办已同步关闭。")};
-    default:
-        return {approvalActionResultTitle(type), QString(), std::nullopt, std::nullopt, QColor(), QString()};
+    case ApprovalActionType::claim:
+        return {QStringLiteral("签收任务"), QStringLiteral("确认签收"), std::nullopt, std::nullopt, QColor(0x2F, 0x5F, 0xA8),
+                QStringLiteral(" 已签收，现在可以直接处理审批。")};
+    case ApprovalActionType::urge:
+        return {QStringLiteral("催办提醒"), QStringLiteral("发送催办"), std::nullopt, std::nullopt, QColor(0xE6, 0x51, 0x00),
+                QStringLiteral(" 已发送催办提醒，当前流程仍保持审批中。")};
+    case ApprovalActionType::markRead:
+        return {QStringLiteral("标记已阅"), QStringLiteral("确认已阅"), std::nullopt, std::nullopt, QColor(0x2F, 0x5F, 0xA8),
+                QStringLiteral(" 已标记为已阅。")};
     }
+    return {approvalActionResultTitle(type), QString(), std::nullopt, std::nullopt, QColor(), QString()};
 }
 
 QString approvalActionResultTitle(ApprovalActionType type)
@@ -45,9 +53,18 @@ QString approvalActionResultTitle(ApprovalActionType type)
 
 QString approvalActionPrompt(ApprovalActionType type, const ApprovalTask &task)
 {
-    if (type == ApprovalActionType::revoke)
+    switch (type) {
+    case ApprovalActionType::revoke:
         return QStringLiteral("撤回后当前待办会被关闭，可重新编辑并提交：") + task.flowTitle;
-    return task.flowTitle;
+    case ApprovalActionType::claim:
+        return QStringLiteral("签收后即可处理 ") + task.flowTitle + QStringLiteral("。");
+    case ApprovalActionType::urge:
+        return QStringLiteral("将向当前审批人发送一次催办提醒：") + task.flowTitle;
+    case ApprovalActionType::markRead:
+        return QStringLiteral("确认已查看该抄送审批：") + task.flowTitle;
+    default:
+        return task.flowTitle;
+    }
 }
 
 QString approvalActionResultText(ApprovalActionType type, const QString &taskTitle)

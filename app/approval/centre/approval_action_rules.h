@@ -24,8 +24,8 @@ struct ApprovalActionTexts
     QString successSentence;  // appended to the task title
 };
 
-// Texts of the four actions a button offers (approve, reject, returnTo, revoke); the others only
-// have a result title.
+// Texts of each action's dialog and sheet: its title, confirm label, comment field (approve, reject,
+// returnTo only), the compact confirm colour and the sentence a success appends to the title.
 ApprovalActionTexts approvalActionTexts(ApprovalActionType type);
 // The title of the result message of any action ("签收任务", "标记已阅", ...).
 QString approvalActionResultTitle(ApprovalActionType type);

@@ -52,10 +52,14 @@ QList<CollaborationRowAction> recordActionsOf(BusinessCollaborationKind kind, co
             main.background = businessAction().background;
             main.foreground = businessAction().foreground;
         }
+        main.changeKey = collaborationActionChangeKey(kind, main.target, record);
         return {businessAction(), main};
     }
-    if (kind == CollabKind::outbound && code == QStringLiteral("2"))
-        return {businessAction(), kindAction(outboundActionLabel(record), CollabKind::outbound, CollaborationActionTarget::outboundTask)};
+    if (kind == CollabKind::outbound && code == QStringLiteral("2")) {
+        CollaborationRowAction main = kindAction(outboundActionLabel(record), CollabKind::outbound, CollaborationActionTarget::outboundTask);
+        main.changeKey = collaborationActionChangeKey(kind, main.target, record);
+        return {businessAction(), main};
+    }
     if (hasCollaborationSource(record))
         actions.append(businessAction());
     switch (kind) {
@@ -72,6 +76,8 @@ QList<CollaborationRowAction> recordActionsOf(BusinessCollaborationKind kind, co
     default:
         break;
     }
+    for (CollaborationRowAction &action : actions)
+        action.changeKey = collaborationActionChangeKey(kind, action.target, record);
     return actions;
 }
 

@@ -74,6 +74,7 @@ CollaborationOverviewView buildCollaborationOverview(const CollaborationCentreSt
         const std::optional<QString> label =
             scope == CollabScope::all ? std::nullopt : std::optional<QString>(collaborationScopeLabel(scope) + QStringLiteral(" · ") + section.label);
         section.onViewAll = [actions, kind, query, label, scope] { actions.openRecordList(kind, query, label, scope); };
+        section.changes = state.apiClient() ? state.apiClient()->changes() : nullptr;
         view.sections.append(section);
     }
     view.loading = state.loading();

@@ -35,6 +35,7 @@ struct CollaborationKindSection
     QString emptyTitle;
     QString emptyMessage;
     std::function<void()> onViewAll;  // empty: no "查看全部"
+    std::shared_ptr<backend::ChangeLedger> changes;  // the space's, whose held changes the rows show
 };
 
 struct CollaborationOverviewView

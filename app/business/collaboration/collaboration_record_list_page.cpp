@@ -1,6 +1,7 @@
 #include "app/business/collaboration/collaboration_record_list_page.h"
 
 #include "app/business/collaboration/collaboration_list_actions.h"
+#include "app/business/collaboration/views/collaboration_frame_views.h"
 #include "app/ui/controls/after_first_paint.h"
 #include "app/ui/controls/page_stack.h"
 #include "app/ui/controls/pull_to_refresh.h"
@@ -27,7 +28,9 @@ CollaborationRecordListPage::CollaborationRecordListPage(CollaborationListConfig
     setStyleSheet(QStringLiteral("#%1{background:#F1F4F8;}").arg(objectName()));
     const QString prefix = desktop ? QStringLiteral("desktop-business-collaboration-row-") : QStringLiteral("mobile-business-collaboration-card-");
     m_model = new CollaborationRowModel(prefix, this);
+    m_model->followChanges(m_state.config().apiClient ? m_state.config().apiClient->changes() : nullptr);
     m_rows = new CollaborationRowListView(m_model, desktop ? CollaborationRowForm::desktopRow : CollaborationRowForm::card);
+    connect(m_rows, &CollaborationRowListView::actionRefused, this, [this](const QString &reason) { showCollaborationSnack(this, reason); });
     m_rows->setObjectName(desktop ? QStringLiteral("desktop-business-collaboration-rows") : QStringLiteral("mobile-business-collaboration-cards"));
     m_rows->setParent(this);
     m_rows->hide();

@@ -1,6 +1,8 @@
 #include "app/business/collaboration/collaboration_rows.h"
 
+#include "app/backend/change_ledger.h"
 #include "app/backend/json_readers.h"
+#include "app/business/collaboration/tasks/collaboration_task_values.h"
 
 #include <QHash>
 
@@ -245,6 +247,51 @@ InvoiceIssuePrefill invoicePrefillFromRecord(const Json &record)
     return prefill;
 }
 
+std::optional<QString> invoiceIssueSourceKey(const InvoiceIssuePrefill &prefill)
+{
+    if (prefill.taskId && *prefill.taskId > 0)
+        return backend::changeKey(u"invoice-source", QStringLiteral("task-") + QString::number(*prefill.taskId));
+    if (prefill.invoiceApplyId && *prefill.invoiceApplyId > 0)
+        return backend::changeKey(u"invoice-source", QStringLiteral("application-") + QString::number(*prefill.invoiceApplyId));
+    const QString type = prefill.sourceType.value_or(QString()).trimmed();
+    const QString id = prefill.sourceId.value_or(QString()).trimmed();
+    if (!id.isEmpty())
+        return backend::changeKey(u"invoice-source", type + QLatin1Char('-') + id);
+    return std::nullopt;
+}
+
+QString collaborationActionChangeKey(BusinessCollaborationKind kind, CollaborationActionTarget target, const Json &record)
+{
+    const auto receipt = [&] {
+        // A registered receipt opens the cashier's journal, which changes nothing.
+        return toIntOrNull(jsonAt(record, "fundJournalId")) ? QString() : collaborationChangeKey(u"receipt", record);
+    };
+    const auto invoice = [&] { return invoiceIssueSourceKey(invoicePrefillFromRecord(record)).value_or(QString()); };
+    switch (target) {
+    case CollaborationActionTarget::businessDetail:
+    case CollaborationActionTarget::processInfo:
+        return {};
+    case CollaborationActionTarget::receiptFlow:
+        return receipt();
+    case CollaborationActionTarget::outboundTask:
+        return collaborationChangeKey(u"sales-outbound", record);
+    case CollaborationActionTarget::invoiceFlow:
+        return hasInvoiceResult(record) ? QString() : invoice();
+    case CollaborationActionTarget::openRecord:
+        switch (kind) {
+        case CollabKind::invoice:
+            return invoice();
+        case CollabKind::outbound:
+            return collaborationChangeKey(u"sales-outbound", record);
+        case CollabKind::receipt:
+            return receipt();
+        default:
+            return {};
+        }
+    }
+    return {};
+}
+
 CollaborationRecordSummary buildCollaborationSummary(BusinessCollaborationKind kind, const Json &record)
 {
     CollaborationRecordSummary s;
@@ -318,7 +365,8 @@ CollaborationRecordRow toCollaborationRecordRow(const CollaborationRecordSummary
 {
     CollaborationRecordRow row{summary.title, summary.subtitle, summary.statusText, summary.statusColor, summary.metrics, {}, std::move(onTap)};
     for (int i = 0; i < actions.size(); ++i)
-        row.buttons.append({actions[i].label, actions[i].foreground, actions[i].callback, actions.size() >= 2 && i == actions.size() - 1});
+        row.buttons.append({actions[i].label, actions[i].foreground, actions[i].callback, actions.size() >= 2 && i == actions.size() - 1,
+                            actions[i].changeKey});
     return row;
 }
 
@@ -326,13 +374,15 @@ QList<CollaborationRowAction> centreRowActions(BusinessCollaborationKind kind, c
 {
     const std::optional<QString> code = sourceTypeCode(jsonAt(record, "sourceType"));
     const CollaborationRowAction business{QStringLiteral("查看业务"), neutralGroundColour(), neutralTextColour(), CollaborationActionTarget::businessDetail, {}};
+    const QString changeKey = collaborationActionChangeKey(kind, CollaborationActionTarget::openRecord, record);
     if (kind == CollabKind::outbound && code == QStringLiteral("2"))
         return {business, {outboundActionLabel(record), collaborationKindTint(kind), collaborationKindColor(kind),
-                           CollaborationActionTarget::openRecord, {}}};
+                           CollaborationActionTarget::openRecord, {}, changeKey}};
     if (kind == CollabKind::invoice && (code == QStringLiteral("2") || code == QStringLiteral("3"))) {
         const bool finished = hasInvoiceResult(record);
         return {business, {invoiceActionLabel(record), finished ? neutralGroundColour() : collaborationKindTint(kind),
-                           finished ? neutralTextColour() : collaborationKindColor(kind), CollaborationActionTarget::openRecord, {}}};
+                           finished ? neutralTextColour() : collaborationKindColor(kind), CollaborationActionTarget::openRecord, {},
+                           changeKey}};
     }
     return {};
 }

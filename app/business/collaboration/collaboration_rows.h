@@ -35,6 +35,8 @@ struct CollaborationRowAction
     QColor foreground;
     CollaborationActionTarget target = CollaborationActionTarget::businessDetail;
     std::function<void()> callback;
+    // The ledger key of the change the action leads to sending; empty for one that only shows.
+    QString changeKey;
 };
 
 struct CollaborationRowButton
@@ -43,6 +45,7 @@ struct CollaborationRowButton
     QColor colour;
     std::function<void()> callback;
     bool primary = false;
+    QString changeKey;  // as its action's
 };
 
 struct CollaborationRecordRow
@@ -88,6 +91,13 @@ QString invoiceActionLabel(const Json &record);
 QString outboundActionLabel(const Json &record);
 bool hasLinkedSaleBill(const Json &record);
 InvoiceIssuePrefill invoicePrefillFromRecord(const Json &record);
+// What a blue invoice issued from the prefill is held under in the space's ledger
+// ("invoice-source:task-<id>", "invoice-source:application-<id>", "invoice-source:<type>-<source id>"),
+// none when it names no task, application or source.
+std::optional<QString> invoiceIssueSourceKey(const InvoiceIssuePrefill &prefill);
+// The ledger key of the change an action of a record leads to sending (a receipt registered, a
+// sales outbound started, a blue invoice issued for it); empty for an action that only shows.
+QString collaborationActionChangeKey(BusinessCollaborationKind kind, CollaborationActionTarget target, const Json &record);
 
 CollaborationRecordSummary buildCollaborationSummary(BusinessCollaborationKind kind, const Json &record);
 // A button is primary when the row has two or more and it is the last one.

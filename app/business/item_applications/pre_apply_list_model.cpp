@@ -1,6 +1,8 @@
 #include "app/business/item_applications/pre_apply_list_model.h"
 
+#include "app/backend/held_rows.h"
 #include "app/business/item_applications/pre_apply_rules.h"
+#include "app/business/shared/business_change_keys.h"
 #include "app/ui/format/accessible_row_text.h"
 #include "app/ui/icons/material_icons.h"
 
@@ -62,6 +64,32 @@ PreApplyCardTexts preApplyCardTexts(const Json &item)
     return texts;
 }
 
+PreApplyListModel::PreApplyListModel(QObject *parent)
+    : QAbstractListModel(parent)
+    , m_held(new backend::HeldRows(this, [this](int row) {
+        const std::optional<qint64> id = readOptionalInt(jsonAt(m_items.at(row), "id"));
+        return id ? businessChangeKey(u"pre-apply", *id) : QString();
+    }))
+{
+    connect(m_held, &backend::HeldRows::rowsChanged, this,
+            [this](int first, int last) { Q_EMIT dataChanged(index(first), index(last), {HeldRole, Qt::AccessibleTextRole}); });
+}
+
+void PreApplyListModel::followChanges(std::shared_ptr<backend::ChangeLedger> ledger)
+{
+    m_held->follow(std::move(ledger));
+}
+
+QString PreApplyListModel::heldText(int row) const
+{
+    return m_held->text(row);
+}
+
+QString PreApplyListModel::heldRefusal(int row) const
+{
+    return m_held->refusal(row);
+}
+
 int PreApplyListModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(m_items.size()); }
 
 QVariant PreApplyListModel::data(const QModelIndex &index, int role) const
@@ -75,7 +103,7 @@ QVariant PreApplyListModel::data(const QModelIndex &index, int role) const
     case Qt::AccessibleTextRole: {
         // Title and summary, the chips, then the meta box.
         const PreApplyCardTexts texts = preApplyCardTexts(entry);
-        QStringList parts{texts.title, texts.summary, texts.typeLabel, texts.status};
+        QStringList parts{texts.title, texts.summary, texts.typeLabel, texts.status, heldText(index.row())};
         for (const auto &entryMeta : texts.meta)
             parts << entryMeta.second;
         return ui::accessibleRowText(parts);
@@ -88,6 +116,8 @@ QVariant PreApplyListModel::data(const QModelIndex &index, int role) const
     }
     case BusyRole:
         return isBusy(index.row());
+    case HeldRole:
+        return heldText(index.row());
     default:
         return {};
     }
@@ -215,7 +245,8 @@ void PreApplyCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &
 {
     const auto *model = static_cast<const PreApplyListModel *>(index.model());
     const Json &item = model->item(index.row());
-    const bool busy = model->isBusy(index.row());
+    // Busy while its request runs or its change is held: the pills are drawn faded.
+    const bool busy = model->isBusy(index.row()) || !model->heldText(index.row()).isEmpty();
     const PreApplyCardGeometry g = geometry(item, option.rect);
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
@@ -228,8 +259,11 @@ void PreApplyCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &
     QRect chip(g.chips.left(), g.chips.top(), preApplyChipWidth(typeLabel), g.chips.height());
     paintPreApplyChip(*painter, chip, typeLabel, QColor(), true);
     const QString &status = texts.status;
-    paintPreApplyChip(*painter, QRect(chip.right() + 9, chip.top(), preApplyChipWidth(status), chip.height()), status,
-                      preApplyStatusColor(item), false);
+    const QRect statusChip(chip.right() + 9, chip.top(), preApplyChipWidth(status), chip.height());
+    paintPreApplyChip(*painter, statusChip, status, preApplyStatusColor(item), false);
+    if (const QString held = model->heldText(index.row()); !held.isEmpty())
+        paintPreApplyChip(*painter, QRect(statusChip.right() + 9, chip.top(), preApplyChipWidth(held), chip.height()), held,
+                          QColor("#B45309"), false);
     painter->drawPixmap(g.chips.right() - 17, g.chips.top() + 2,
                         ui::materialPixmap(QStringLiteral("chevron_right"), ui::IconStyle::outlined, QColor("#98A2B3"), 18));
 
@@ -306,7 +340,9 @@ bool PreApplyCardDelegate::editorEvent(QEvent *event, QAbstractItemModel *model,
         return false;
     for (const auto &[action, rect] : g.actions) {
         if (rect.contains(point)) {
-            if (!list->isBusy(index.row()))
+            if (const QString refusal = list->heldRefusal(index.row()); !refusal.isEmpty())
+                Q_EMIT actionRefused(index.row(), refusal);
+            else if (!list->isBusy(index.row()))
                 Q_EMIT actionClicked(index.row(), action);
             return true;
         }

@@ -1,13 +1,19 @@
 // The cards of the item-application list: a list model over the backend's item maps and a delegate
 // that paints each card (chips, title, summary, meta box, action pills) and reports clicks on the
-// card and on its action hit areas. No widget per card.
+// card and on its action hit areas. No widget per card. An item whose change (a save, revoke or
+// delete) is held in the space's ledger shows a chip with the held text, and its pills refuse.
 #pragma once
 
+#include "app/backend/change_ledger.h"
 #include "app/backend/json_readers.h"
 
 #include <QAbstractListModel>
 #include <QSet>
 #include <QStyledItemDelegate>
+
+namespace kestrin::backend {
+class HeldRows;
+}
 
 namespace kestrin::business::preapply {
 
@@ -38,8 +44,16 @@ class PreApplyListModel : public QAbstractListModel
 public:
     static constexpr int ItemRole = Qt::UserRole + 1;
     static constexpr int BusyRole = Qt::UserRole + 2;
+    static constexpr int HeldRole = Qt::UserRole + 3;
 
-    using QAbstractListModel::QAbstractListModel;
+    explicit PreApplyListModel(QObject *parent = nullptr);
+
+    // The space's ledger whose entries the cards show; none shows nothing held.
+    void followChanges(std::shared_ptr<backend::ChangeLedger> ledger);
+    // "处理中" or "结果未知，正在核对" while the item's change is held, else empty.
+    QString heldText(int row) const;
+    // Why an action of the row is refused while its change is held, else empty.
+    QString heldRefusal(int row) const;
 
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
@@ -56,6 +70,7 @@ public:
 private:
     QList<Json> m_items;
     QSet<qint64> m_busyIds;
+    backend::HeldRows *m_held;
 };
 
 struct PreApplyCardGeometry
@@ -88,6 +103,8 @@ protected:
 Q_SIGNALS:
     void cardClicked(int row);
     void actionClicked(int row, PreApplyCardAction action);
+    // An action of a card whose change is held: nothing is sent, the reason is told.
+    void actionRefused(int row, const QString &reason);
 };
 
 }  // namespace kestrin::business::preapply

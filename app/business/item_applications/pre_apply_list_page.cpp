@@ -178,6 +178,7 @@ PreApplyListPage::PreApplyListPage(std::shared_ptr<backend::SessionStore> store,
     body->addWidget(m_emptyView, 1);
 
     m_model = new PreApplyListModel(this);
+    m_model->followChanges(m_client ? m_client->changes() : nullptr);
     m_delegate = new PreApplyCardDelegate(this);
     m_list = new QListView(this);
     m_list->setObjectName(QStringLiteral("desktop-pre-apply-cards"));
@@ -193,6 +194,8 @@ PreApplyListPage::PreApplyListPage(std::shared_ptr<backend::SessionStore> store,
     m_list->setStyleSheet(QStringLiteral("QListView{background:transparent;}"));
     m_list->viewport()->setAutoFillBackground(false);
     connect(m_delegate, &PreApplyCardDelegate::cardClicked, this, [this](int row) { openPreApplyDetail(m_model->item(row)); });
+    connect(m_delegate, &PreApplyCardDelegate::actionRefused, this,
+            [this](int, const QString &reason) { ui::showSnackText(this, reason); });
     connect(m_delegate, &PreApplyCardDelegate::actionClicked, this, [this](int row, PreApplyCardAction action) {
         if (action == PreApplyCardAction::edit)
             openPreApplyForm(m_model->item(row), std::nullopt);
@@ -238,6 +241,7 @@ void PreApplyListPage::reconnect()
 {
     m_client = m_store ? backend::createSessionApiClient(*m_store) : nullptr;
     m_repository = m_client ? std::make_unique<PreApplyRepository>(m_client) : nullptr;
+    m_model->followChanges(m_client ? m_client->changes() : nullptr);
     reload();
 }
 

@@ -210,13 +210,17 @@ void ChroniclePage::showMomentMenu(int row, QPoint globalPosition)
     menu->setObjectName(QStringLiteral("desktop-chronicle-moment-menu"));
     menu->setAttribute(Qt::WA_DeleteOnClose);
     const backend::Json moment = m_state->moments()->moment(row);
-    QAction *edit = menu->addAction(QStringLiteral("编辑"));
+    // A change of this moment still runs or has an unknown outcome: the menu says so and offers
+    // neither an edit nor a delete, which would send a change of it again.
+    const QString held = m_state->moments()->heldText(row);
+    const auto label = [&held](const QString &action) {
+        return held.isEmpty() ? action : action + QStringLiteral("（") + held + QStringLiteral("）");
+    };
+    QAction *edit = menu->addAction(label(QStringLiteral("编辑")));
     edit->setData(QStringLiteral("edit"));
     // A running save keeps the editor's moment; so does a photo uploading into its draft.
-    edit->setEnabled(!m_state->saving() && !m_state->uploading());
-    // A change of this moment still runs or has an unknown outcome: the menu says so and offers no delete.
-    const QString held = m_state->client() ? m_state->client()->changes()->heldText(momentChangeKey(momentIdText(moment))) : QString();
-    QAction *remove = menu->addAction(held.isEmpty() ? QStringLiteral("删除") : QStringLiteral("删除（") + held + QStringLiteral("）"));
+    edit->setEnabled(!m_state->saving() && !m_state->uploading() && held.isEmpty());
+    QAction *remove = menu->addAction(label(QStringLiteral("删除")));
     remove->setData(QStringLiteral("delete"));
     remove->setEnabled(!m_state->deleting(moment));
     QPointer<ChroniclePage> self = this;

@@ -15,6 +15,8 @@ inline constexpr QRgb kPaper = 0xFFFFFAF3;         // page background, badge bor
 inline constexpr QRgb kCard = 0xFFFFFFFF;
 inline constexpr QRgb kCardBorder = 0xFFEDE4D6;
 inline constexpr QRgb kChip = 0xFFF6F0E6;
+inline constexpr QRgb kHeldInk = 0xFFB45309;       // a moment whose change is held
+inline constexpr QRgb kHeldFill = 0xFFFDF3E4;
 inline constexpr QRgb kPlaceholder = 0xFFEFE8DC;   // picture placeholder fill
 inline constexpr QRgb kViewerBackground = 0xFF0D0D0D;
 

@@ -42,6 +42,8 @@ MomentListView::MomentListView(MomentListModel *model, QWidget *parent) : QWidge
         setFixedHeight(m_tops.back());
         update();
     });
+    // A held text that comes or goes is painted in the card's top line: no card changes height.
+    connect(model, &QAbstractItemModel::dataChanged, this, [this] { update(); });
     connect(&MomentPictures::instance(), &MomentPictures::changed, this, [this] { update(); });
     m_tops = {0};
     setFixedHeight(0);
@@ -150,6 +152,22 @@ void MomentListView::paintCard(QPainter &painter, int row, const QRect &card) co
     painter.drawPixmap(layout.more.topLeft() + QPoint(4, 4),
                        ui::materialPixmap(QStringLiteral("more_horiz"), ui::IconStyle::outlined, muted, 20,
                                           painter.device()->devicePixelRatioF()));
+    if (const QString held = m_model->heldText(row); !held.isEmpty()) {
+        // Between the date badge and the menu button.
+        painter.setFont(fonts.date);
+        const QFontMetrics metrics(fonts.date);
+        const int room = layout.more.left() - 6 - (layout.date.right() + 8);
+        const int width = std::min(room, metrics.horizontalAdvance(held) + 20);
+        if (width > 24) {
+            const QRect pill(layout.more.left() - 6 - width, layout.date.top(), width, layout.date.height());
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(QColor(style::kHeldFill));
+            painter.drawRoundedRect(pill, pill.height() / 2.0, pill.height() / 2.0);
+            painter.setPen(QColor(style::kHeldInk));
+            painter.drawText(pill.adjusted(10, 0, -10, 0), Qt::AlignCenter,
+                             metrics.elidedText(held, Qt::ElideRight, pill.width() - 20));
+        }
+    }
 
     painter.setFont(fonts.title);
     const int titleLine = QFontMetrics(fonts.title).lineSpacing();

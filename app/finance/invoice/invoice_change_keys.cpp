@@ -1,5 +1,7 @@
 #include "app/finance/invoice/invoice_change_keys.h"
 
+#include "app/business/collaboration/collaboration_rows.h"
+
 namespace kestrin::finance {
 
 using backend::changeKey;
@@ -20,15 +22,8 @@ QString invoiceRequestKey(const QString &serialNo) { return changeKey(u"invoice-
 
 std::optional<QString> issueSourceKey(const business::InvoiceIssuePrefill &prefill)
 {
-    if (prefill.taskId && *prefill.taskId > 0)
-        return changeKey(u"invoice-source", QStringLiteral("task-") + QString::number(*prefill.taskId));
-    if (prefill.invoiceApplyId && *prefill.invoiceApplyId > 0)
-        return changeKey(u"invoice-source", QStringLiteral("application-") + QString::number(*prefill.invoiceApplyId));
-    const QString type = prefill.sourceType.value_or(QString()).trimmed();
-    const QString id = prefill.sourceId.value_or(QString()).trimmed();
-    if (!id.isEmpty())
-        return changeKey(u"invoice-source", type + QLatin1Char('-') + id);
-    return std::nullopt;
+    // One spelling with the collaboration rows that show the issue held.
+    return business::invoiceIssueSourceKey(prefill);
 }
 
 QString invoiceApplicationKey(const IssueApplicationDraft &draft)

@@ -2,6 +2,7 @@
 
 #include "app/schedule/schedule_calendar_rules.h"
 #include "app/schedule/views/schedule_calendar_views.h"
+#include "app/schedule/views/schedule_day_list.h"
 #include "app/ui/controls/elided_label.h"
 #include "app/ui/controls/plain_text.h"
 #include "app/ui/controls/segmented_tab_bar.h"
@@ -160,6 +161,13 @@ ScheduleCalendarCard::ScheduleCalendarCard(bool productionBuild, ScheduleCardAct
 void ScheduleCalendarCard::setHost(backend::ApiClientPtr client, const QString &sessionKey, int reloadVersion)
 {
     m_state->setHost(std::move(client), sessionKey, reloadVersion);
+    followChanges();
+}
+
+void ScheduleCalendarCard::followChanges()
+{
+    if (m_dayPanel)
+        m_dayPanel->list()->entries()->followChanges(m_state->client() ? m_state->client()->changes() : nullptr);
 }
 
 void ScheduleCalendarCard::render()
@@ -207,6 +215,7 @@ void ScheduleCalendarCard::render()
         m_dayPanel->setFixedHeight(kBodyHeight);
         m_body->addWidget(m_dayPanel, 5);
         m_dayPanel->show();
+        followChanges();
     }
     m_dayPanel->showDay(view.selected, view.entries);
 }

@@ -46,6 +46,8 @@ protected:
 private:
     void render();
     void applyWidth();
+    // The day's rows show the changes the space's ledger holds.
+    void followChanges();
 
     ScheduleCardActions m_actions;
     ScheduleCalendarState *m_state;

@@ -1,5 +1,7 @@
 #include "app/schedule/views/schedule_day_list.h"
 
+#include "app/backend/held_rows.h"
+#include "app/schedule/schedule_changes.h"
 #include "app/schedule/views/schedule_view_style.h"
 #include "app/ui/icons/material_icons.h"
 
@@ -17,6 +19,7 @@ namespace {
 
 const QColor kTimeInk(0x5A, 0x6B, 0x85);
 const QColor kLineInk(0x66, 0x70, 0x85);
+const QColor kHeldInk(0xB4, 0x53, 0x09);
 
 constexpr int kRightInset = 6;  // room for the scroll bar's edge
 constexpr int kPad = 7;
@@ -50,11 +53,13 @@ struct RowFonts
     QFont time;
     QFont title;
     QFont line;
+    QFont held;
 };
 
 RowFonts rowFonts(const QFont &base)
 {
-    return {pixelFont(base, 12, QFont::Bold), pixelFont(base, 14, QFont::DemiBold), pixelFont(base, 12, QFont::Normal)};
+    return {pixelFont(base, 12, QFont::Bold), pixelFont(base, 14, QFont::DemiBold), pixelFont(base, 12, QFont::Normal),
+            pixelFont(base, 12, QFont::DemiBold)};
 }
 
 // Where the parts of a row sit, from its text and the row's width.
@@ -63,6 +68,7 @@ struct RowGeometry
     int divider = 0;  // 1 above every row but the first
     int timeHeight = 0;
     int titleHeight = 0;
+    int heldHeight = 0;  // "处理中" or "结果未知，正在核对" under the title, when held
     int lineHeight = 0;
     int height = 0;
 };
@@ -74,8 +80,10 @@ RowGeometry rowGeometry(const RowFonts &fonts, const QModelIndex &index, int wid
     const int textWidth = width - kRightInset - kTextLeft - kTextRightRoom;
     geometry.timeHeight = wrappedHeight(fonts.time, index.data(ScheduleDayEntryModel::kTimeRole).toString(), kTimeWidth, 2);
     geometry.titleHeight = wrappedHeight(fonts.title, index.data(Qt::DisplayRole).toString(), textWidth, 2);
+    geometry.heldHeight = wrappedHeight(fonts.held, index.data(ScheduleDayEntryModel::kHeldRole).toString(), textWidth, 2);
     geometry.lineHeight = wrappedHeight(fonts.line, index.data(ScheduleDayEntryModel::kSecondLineRole).toString(), textWidth, 4);
-    const int texts = geometry.titleHeight + (geometry.lineHeight > 0 ? 3 + geometry.lineHeight : 0);
+    const int texts = geometry.titleHeight + (geometry.heldHeight > 0 ? 3 + geometry.heldHeight : 0) +
+                      (geometry.lineHeight > 0 ? 3 + geometry.lineHeight : 0);
     geometry.height = geometry.divider + 2 * kPad + std::max({kBarHeight, geometry.timeHeight, texts});
     return geometry;
 }
@@ -134,9 +142,15 @@ public:
         const int textWidth = body.width() - kTextLeft - kTextRightRoom;
         text(QRect(body.left() + kTextLeft, top, textWidth, geometry.titleHeight), fonts.title, style::kCellText,
              index.data(Qt::DisplayRole).toString());
+        int below = top + geometry.titleHeight;
+        if (geometry.heldHeight > 0) {
+            text(QRect(body.left() + kTextLeft, below + 3, textWidth, geometry.heldHeight), fonts.held, kHeldInk,
+                 index.data(ScheduleDayEntryModel::kHeldRole).toString());
+            below += 3 + geometry.heldHeight;
+        }
         if (geometry.lineHeight > 0)
-            text(QRect(body.left() + kTextLeft, top + geometry.titleHeight + 3, textWidth, geometry.lineHeight), fonts.line,
-                 kLineInk, index.data(ScheduleDayEntryModel::kSecondLineRole).toString());
+            text(QRect(body.left() + kTextLeft, below + 3, textWidth, geometry.lineHeight), fonts.line, kLineInk,
+                 index.data(ScheduleDayEntryModel::kSecondLineRole).toString());
         const QPixmap chevron = ui::materialPixmap(QStringLiteral("chevron_right"), ui::IconStyle::outlined, style::kCellGrey, kChevron,
                                                    painter->device()->devicePixelRatioF());
         painter->drawPixmap(body.right() - 6 - kChevron, body.center().y() - kChevron / 2, chevron);
@@ -151,6 +165,22 @@ private:
 };
 
 }  // namespace
+
+ScheduleDayEntryModel::ScheduleDayEntryModel(QObject *parent)
+    : QAbstractListModel(parent)
+    , m_held(new backend::HeldRows(this, [this](int row) {
+        const ScheduleEntry &entry = m_entries.at(row);
+        return entry.id && *entry.id > 0 ? scheduleChangeKey(*entry.id) : QString();
+    }))
+{
+    connect(m_held, &backend::HeldRows::rowsChanged, this,
+            [this](int first, int last) { Q_EMIT dataChanged(index(first), index(last), {kHeldRole, Qt::AccessibleTextRole}); });
+}
+
+void ScheduleDayEntryModel::followChanges(std::shared_ptr<backend::ChangeLedger> ledger)
+{
+    m_held->follow(std::move(ledger));
+}
 
 void ScheduleDayEntryModel::setEntries(const QList<ScheduleEntry> &entries)
 {
@@ -188,8 +218,13 @@ QVariant ScheduleDayEntryModel::data(const QModelIndex &index, int role) const
         return scheduleEntrySecondLine(entry);
     case kRowKeyRole:
         return scheduleEntryRowKey(entry);
-    case Qt::AccessibleTextRole:
-        return QStringList{entry.timeText, entry.title, scheduleEntrySecondLine(entry)}.join(QLatin1Char(' ')).trimmed();
+    case kHeldRole:
+        return m_held->text(index.row());
+    case Qt::AccessibleTextRole: {
+        QStringList parts{entry.timeText, entry.title, m_held->text(index.row()), scheduleEntrySecondLine(entry)};
+        parts.removeAll(QString());
+        return parts.join(QLatin1Char(' ')).trimmed();
+    }
     default:
         return {};
     }
@@ -204,6 +239,11 @@ ScheduleDayList::ScheduleDayList(std::function<void(const ScheduleEntry &)> open
     auto *delegate = new ScheduleEntryDelegate(this);
     setItemDelegate(delegate);
     connect(m_model, &QAbstractItemModel::modelAboutToBeReset, delegate, &ScheduleEntryDelegate::forgetHeights);
+    // A held text that comes or goes changes its row's height.
+    connect(m_model, &QAbstractItemModel::dataChanged, this, [this, delegate] {
+        delegate->forgetHeights();
+        scheduleDelayedItemsLayout();
+    });
     setFrameShape(QFrame::NoFrame);
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -1,16 +1,23 @@
 // The entries of the calendar's selected day as a model/view list: one painted row per entry (the
 // blue bar, the time, the title and the second line, a chevron), so a day of hundreds of entries
 // costs only the rows in view, and a refresh that brings the same entries keeps the list and its
-// scroll position. A click, or Enter on the current row, opens an entry; assistive tools read
-// each row's time, title and second line.
+// scroll position. An entry whose change is held in the space's ledger says so under its title
+// ("处理中" or "结果未知，正在核对"), redrawn by itself when the ledger changes. A click, or Enter
+// on the current row, opens an entry; assistive tools read each row's time, title, held text and
+// second line.
 #pragma once
 
+#include "app/backend/change_ledger.h"
 #include "app/schedule/schedule_entry.h"
 
 #include <QAbstractListModel>
 #include <QListView>
 
 #include <functional>
+
+namespace kestrin::backend {
+class HeldRows;
+}
 
 namespace kestrin::schedule {
 
@@ -21,8 +28,12 @@ public:
     static constexpr int kTimeRole = Qt::UserRole + 1;
     static constexpr int kSecondLineRole = Qt::UserRole + 2;
     static constexpr int kRowKeyRole = Qt::UserRole + 3;
+    static constexpr int kHeldRole = Qt::UserRole + 4;
 
-    using QAbstractListModel::QAbstractListModel;
+    explicit ScheduleDayEntryModel(QObject *parent = nullptr);
+
+    // The space's ledger whose entries the rows show; none shows nothing held.
+    void followChanges(std::shared_ptr<backend::ChangeLedger> ledger);
 
     // Replaces the entries; nothing changes when they are the same.
     void setEntries(const QList<ScheduleEntry> &entries);
@@ -35,6 +46,7 @@ public:
 
 private:
     QList<ScheduleEntry> m_entries;
+    backend::HeldRows *m_held;
 };
 
 // View key "desktop-schedule-item-list".

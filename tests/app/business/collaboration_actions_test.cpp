@@ -1,6 +1,8 @@
 // What records and lists open, against a registry that records the pages asked for: the action
 // and tap tables, the start button, the automatic start, the two source messages, the process
 // information, and reloads only on a true result.
+#include "app/backend/answer_lost.h"
+#include "app/backend/change_ledger.h"
 #include "app/backend/session_store.h"
 #include "app/business/collaboration/collaboration_centre.h"
 #include "app/business/collaboration/collaboration_list_actions.h"
@@ -14,10 +16,12 @@
 #include "fakes/fake_collaboration_backend.h"
 #include "fakes/memory_secure_storage.h"
 #include "support/screenshots.h"
+#include "support/snack_recorder.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace kestrin::business;
@@ -415,4 +419,86 @@ TEST(CollaborationListActions, DetailTargetsAndRefusals)
     }
     EXPECT_EQ(collaborationDetailTarget(json(R"({"sourceType":"2","sourceId":" 12 "})"))->id, 12);
     EXPECT_EQ(collaborationDetailTarget(json(R"({"sourceType":"2","sourceId":" 12 "})"))->kind, kestrin::ui::BusinessDetailKind::salesOrder);
+}
+
+// The change a row's action leads to is held by the ledger, wherever it was sent from: the row's
+// button shows the held text in its place and refuses with the reason, opening nothing; only that
+// row is redrawn; after a lost answer a first page read begun later frees it.
+TEST(CollaborationListActions, ARowWhoseChangeIsHeldShowsItAndItsButtonRefuses)
+{
+    RecordedPages recorded;
+    ListHarness list;
+    list.open(CollabKind::receipt, {json(R"({"id":1,"journalNo":"RJ-1"})"), json(R"({"id":2,"journalNo":"RJ-2"})")});
+    kestrin::testing::SnackRecorder snacks(&list.stack);
+    auto *rows = list.page->rowsView();
+    ASSERT_EQ(rows->rowModel()->rowCount(), 2);
+    QSignalSpy redrawn(rows->rowModel(), &QAbstractItemModel::dataChanged);
+    const auto answer = std::make_shared<kestrin::fakes::HeldResponse>();
+    list.server.handle("POST", QStringLiteral("/biz/fund-journal"), [answer](const FakeRequest &) {
+        FakeResponse response;
+        response.held = answer;
+        return response;
+    });
+
+    // The registration form of record 2 sends its change, under the key that form uses.
+    const kestrin::backend::ApiClientPtr client = list.page->state().config().apiClient;
+    auto registering = kestrin::backend::postChange(*client, {{QStringLiteral("collaboration-receipt:2")}, QStringLiteral("登记收款"), nullptr},
+                                           QStringLiteral("/biz/fund-journal"), {}, Json{{"amount", 5}});
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return answer->isAttached(); }, 3000));
+    EXPECT_EQ(rows->rowModel()->item(1).buttonLabels(), QStringList{QStringLiteral("处理中")});
+    EXPECT_EQ(rows->rowModel()->item(0).buttonLabels(), QStringList{QStringLiteral("去登记")});
+    EXPECT_TRUE(rows->rowModel()->index(1).data(Qt::AccessibleTextRole).toString().contains(QStringLiteral("处理中")));
+    clickButton(rows, 1, 0);
+    EXPECT_TRUE(recorded.requests.isEmpty());
+    EXPECT_TRUE(snacks.takeShown(kestrin::backend::kChangeHeldInFlightText)) << snacks.shownList().toStdString();
+
+    answer->cut();
+    EXPECT_THROW(waitForTask(std::move(registering)), kestrin::backend::AnswerLostError);
+    EXPECT_EQ(rows->rowModel()->item(1).buttonLabels(), QStringList{QStringLiteral("结果未知，正在核对")});
+    clickButton(rows, 1, 0);
+    EXPECT_TRUE(recorded.requests.isEmpty());
+    EXPECT_TRUE(snacks.takeShown(kestrin::backend::kChangeHeldUnknownText)) << snacks.shownList().toStdString();
+    ASSERT_EQ(redrawn.size(), 2);
+    for (const QList<QVariant> &change : redrawn) {
+        EXPECT_EQ(change.at(0).toModelIndex().row(), 1);
+        EXPECT_EQ(change.at(1).toModelIndex().row(), 1);
+    }
+
+    waitForTask(list.page->refresh());
+    EXPECT_EQ(rows->rowModel()->item(1).buttonLabels(), QStringList{QStringLiteral("去登记")});
+    clickButton(rows, 1, 0);
+    ASSERT_EQ(recorded.requests.size(), 1);
+    EXPECT_EQ(recorded.requests[0].page, BusinessPageId::receiptRegistration);
+}
+
+// Each action names the change its page sends, under the key that page sends it with.
+TEST(CollaborationListActions, TheChangeEachActionLeadsTo)
+{
+    using Target = CollaborationActionTarget;
+    struct Case {
+        CollabKind kind;
+        Target target;
+        const char *record;
+        QString key;
+    };
+    const QList<Case> cases{
+        {CollabKind::receipt, Target::receiptFlow, R"({"id":5})", "collaboration-receipt:5"},
+        {CollabKind::receipt, Target::receiptFlow, R"({"id":5,"collaborationTaskId":9})", "collaboration-receipt:9"},
+        {CollabKind::receipt, Target::receiptFlow, R"({"id":5,"fundJournalId":70})", ""},
+        {CollabKind::outbound, Target::outboundTask, R"({"id":7})", "collaboration-sales-outbound:7"},
+        {CollabKind::outbound, Target::openRecord, R"({"id":7})", "collaboration-sales-outbound:7"},
+        {CollabKind::invoice, Target::invoiceFlow, R"({"id":3,"sourceType":"PROJECT","sourceId":3})", "invoice-source:task-3"},
+        {CollabKind::invoice, Target::invoiceFlow, R"({"id":3,"invoicedAmount":120.5,"invoiceNo":"F1"})", ""},
+        {CollabKind::invoice, Target::openRecord, R"({"collaborationTaskId":null,"invoiceApplyId":4})", "invoice-source:application-4"},
+        {CollabKind::approval, Target::processInfo, R"({"id":1})", ""},
+        {CollabKind::receipt, Target::businessDetail, R"({"id":1})", ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.record);
+        EXPECT_EQ(collaborationActionChangeKey(c.kind, c.target, json(c.record)), c.key);
+    }
+    // A record's action list carries the key to its button.
+    const QList<CollaborationRowAction> actions = recordActionsOf(CollabKind::receipt, json(R"({"id":5})"));
+    ASSERT_EQ(actions.size(), 1);
+    EXPECT_EQ(actions[0].changeKey, "collaboration-receipt:5");
 }

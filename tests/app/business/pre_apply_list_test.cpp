@@ -3,6 +3,10 @@
 // type chooser.
 #include "pre_apply_test_support.h"
 
+#include "app/backend/change_ledger.h"
+
+#include <QSignalSpy>
+
 using namespace pre_apply_test;
 
 TEST(PreApplyList, QueryFiltersPagingAndSearch)
@@ -151,12 +155,14 @@ protected:
     void load(int count)
     {
         fake.setItems(FakePreApplyBackend::numberedItems(count));
-        page = host.push(new PreApplyListPage(preApplyStore(server)));
+        store = preApplyStore(server);
+        page = host.push(new PreApplyListPage(store));
         ASSERT_TRUE(preApplyWait([&] { return page->model().rowCount() == count && !page->loading(); }));
     }
 
     FakeBackend server;
     FakePreApplyBackend fake{server};
+    std::shared_ptr<kestrin::backend::SessionStore> store;
     PreApplyHost host;
     PreApplyListPage *page = nullptr;
 };
@@ -192,6 +198,67 @@ TEST_F(PreApplyListOnFake, BusyMarkFollowsTheItemThroughAReload)
     ASSERT_TRUE(preApplyWait([&] { return !page->loading(); }));
     for (int row = 0; row < page->model().rowCount(); ++row)
         EXPECT_FALSE(page->model().isBusy(row)) << row;
+}
+
+// A delete is held by the signed-in space, not by the list that sent it: a list opened again while
+// its answer is out, or after it was lost, shows the item held, and its pills refuse with the reason
+// and send nothing. Only its row is redrawn as the ledger changes; a first page read after the loss
+// frees it.
+TEST_F(PreApplyListOnFake, AHeldItemShowsOnEveryListAndItsActionsRefuse)
+{
+    load(3);
+    const auto answer = std::make_shared<kestrin::fakes::HeldResponse>();
+    server.handle("DELETE", QStringLiteral("/biz/pre-apply/2"), [answer](const FakeRequest &) {
+        kestrin::fakes::FakeResponse response;
+        response.held = answer;
+        return response;
+    });
+    clickPreApplyCard(page, 1, PreApplyCardAction::remove);
+    QWidget *dialog = nullptr;
+    ASSERT_TRUE(preApplyWait([&] { return (dialog = preApplyDialog("pre-apply-confirm-dialog")); }));
+    QTest::mouseClick(preApplyButton(dialog, "pre-apply-confirm-ok"), Qt::LeftButton);
+    ASSERT_TRUE(preApplyWait([&] { return answer->isAttached(); }));
+
+    auto *again = host.push(new PreApplyListPage(store));
+    ASSERT_TRUE(preApplyWait([&] { return again->model().rowCount() == 3 && !again->loading(); }));
+    QSignalSpy resets(&again->model(), &QAbstractItemModel::modelReset);
+    QSignalSpy redrawn(&again->model(), &QAbstractItemModel::dataChanged);
+    for (const PreApplyListModel *model : {&page->model(), &again->model()}) {
+        EXPECT_EQ(model->heldText(1), QStringLiteral("处理中"));
+        EXPECT_EQ(model->heldText(0), QString());
+        EXPECT_TRUE(model->index(1).data(Qt::AccessibleTextRole).toString().contains(QStringLiteral("处理中")));
+    }
+    for (const PreApplyCardAction action : {PreApplyCardAction::remove, PreApplyCardAction::edit}) {
+        clickPreApplyCard(again, 1, action);
+        EXPECT_TRUE(host.snacks.takeShown(kestrin::backend::kChangeHeldInFlightText)) << host.snacks.shownList().toStdString();
+    }
+    EXPECT_EQ(host.top<PreApplyListPage>(), again);
+    EXPECT_EQ(preApplyDialog("pre-apply-confirm-dialog"), nullptr);
+
+    // The answer is lost and the list that follows fails: the outcome stays unknown on both lists.
+    server.respond("GET", QStringLiteral("/biz/pre-apply/page"), kestrin::fakes::FakeResponse::text("busy", 500));
+    answer->cut();
+    ASSERT_TRUE(preApplyWait([&] { return again->model().heldText(1) == kestrin::backend::kChangeOutcomeUnknownText; }));
+    ASSERT_TRUE(preApplyWait([&] { return !page->loading(); }));
+    EXPECT_EQ(page->model().heldText(1), kestrin::backend::kChangeOutcomeUnknownText);
+    clickPreApplyCard(again, 1, PreApplyCardAction::remove);
+    EXPECT_TRUE(host.snacks.takeShown(kestrin::backend::kChangeHeldUnknownText)) << host.snacks.shownList().toStdString();
+    EXPECT_EQ(resets.size(), 0);
+    ASSERT_FALSE(redrawn.isEmpty());
+    for (const QList<QVariant> &change : redrawn) {
+        if (!change.at(2).value<QList<int>>().contains(PreApplyListModel::HeldRole))
+            continue;
+        EXPECT_EQ(change.at(0).toModelIndex().row(), 1);
+        EXPECT_EQ(change.at(1).toModelIndex().row(), 1);
+    }
+
+    // A first page read now frees it.
+    FakePreApplyBackend answering(server);
+    answering.setItems(fake.items());
+    QTest::mouseClick(preApplyButton(again, "desktop-pre-apply-list-refresh"), Qt::LeftButton);
+    ASSERT_TRUE(preApplyWait([&] { return !again->loading() && again->model().heldText(1).isEmpty(); }));
+    EXPECT_EQ(page->model().heldText(1), QString());
+    EXPECT_EQ(preApplyRequests(server, "DELETE", "/biz/pre-apply/2").size(), 1);
 }
 
 TEST_F(PreApplyListOnFake, CompactFormClosedWhileSavingStillReloadsTheList)

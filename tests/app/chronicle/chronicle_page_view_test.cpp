@@ -2,6 +2,7 @@
 // scrolling, the error view, the day filter through the calendar sheet, and deleting from a card.
 #include "chronicle_view_support.h"
 
+#include "app/backend/change_ledger.h"
 #include "app/chronicle/views/day_count_calendar.h"
 #include "app/chronicle/views/moment_pictures.h"
 #include "support/eventually.h"
@@ -207,6 +208,78 @@ TEST_F(ChroniclePageView, DeleteAsksFirstAndToldWhenItFails)
     QTest::mouseClick(dialog->findChild<QAbstractButton *>("desktop-chronicle-delete-confirm-confirm"), Qt::LeftButton);
     EVENTUALLY_TRUE(snacks.takeShown(QStringLiteral("记录不存在")), 3000) << snacks.shownList().toStdString();
     EXPECT_EQ(app.backend.requestsTo("/biz/tessel/overview").size(), overviews + 1);
+}
+
+// A delete is held by the signed-in space, not by the page that sent it: while its answer is out the
+// moment's card says so (and is read out so), its menu offers neither an edit nor a delete, a page
+// opened again meanwhile shows the same, and after the answer was lost only a load begun after the
+// loss frees the moment.
+TEST_F(ChroniclePageView, AMomentWhoseDeleteIsHeldSaysSoOnEveryPageAndOffersNoSecondChange)
+{
+    chronicle.setMoments(FakeChronicleBackend::numberedMoments(2));
+    const auto answer = std::make_shared<kestrin::fakes::HeldResponse>();
+    app.backend.handle("DELETE", QStringLiteral("/biz/tessel/moments/1"), [answer](const FakeRequest &) {
+        kestrin::fakes::FakeResponse response;
+        response.held = answer;
+        return response;
+    });
+    ChroniclePage *page = openChronicle();
+    ASSERT_NE(page, nullptr);
+    EVENTUALLY_EQ(page->momentList()->model()->rowCount(), 2, 3000);
+    clickCard(page->momentList(), 0, page->momentList()->cardLayout(0).more.center());
+    QMenu *menu = shownMomentMenu();
+    ASSERT_NE(menu, nullptr);
+    menu->actions()[1]->trigger();
+    menu->close();
+    auto *dialog = kestrin::frame::shell_testing::waitForTopLevel("desktop-chronicle-delete-confirm");
+    ASSERT_NE(dialog, nullptr);
+    QTest::mouseClick(dialog->findChild<QAbstractButton *>("desktop-chronicle-delete-confirm-confirm"), Qt::LeftButton);
+    EVENTUALLY_TRUE(answer->isAttached(), 3000);
+
+    const auto expectHeld = [&](ChroniclePage *shownPage, const QString &held) {
+        MomentListModel *moments = shownPage->state()->moments();
+        EXPECT_EQ(moments->index(0).data(Qt::AccessibleTextRole).toString(),
+                  QStringLiteral("2026-05-08，片刻 1，第 1 条记录，平静，日常，") + held);
+        EXPECT_EQ(moments->index(1).data(Qt::AccessibleTextRole).toString(), QStringLiteral("2026-05-08，片刻 2，第 2 条记录，平静，日常"));
+        shownPage->showMomentMenu(0, shownPage->mapToGlobal(QPoint(40, 40)));
+        QMenu *heldMenu = shownMomentMenu();
+        ASSERT_NE(heldMenu, nullptr);
+        EXPECT_EQ(heldMenu->actions()[0]->text(), QStringLiteral("编辑（") + held + QStringLiteral("）"));
+        EXPECT_EQ(heldMenu->actions()[1]->text(), QStringLiteral("删除（") + held + QStringLiteral("）"));
+        EXPECT_FALSE(heldMenu->actions()[0]->isEnabled());
+        EXPECT_FALSE(heldMenu->actions()[1]->isEnabled());
+        heldMenu->close();
+    };
+    expectHeld(page, kestrin::backend::kChangeInFlightText);
+    page->state()->startEditingMoment(page->state()->moments()->moment(0));
+    EXPECT_FALSE(page->state()->editingId().has_value());
+    EXPECT_TRUE(snacks.takeShown(kestrin::backend::kChangeHeldInFlightText)) << snacks.shownList().toStdString();
+
+    // The page is left and opened again while the answer is out.
+    click("desktop-chronicle-back");
+    click("desktop-home-chronicle");
+    EVENTUALLY_TRUE((page = find<ChroniclePage>("desktop-chronicle-page")) && page->state()->moments()->rowCount() == 2, 5000);
+    expectHeld(page, kestrin::backend::kChangeInFlightText);
+
+    // The answer is lost, and the load that follows fails: the outcome stays unknown.
+    chronicle.failCall(QStringLiteral("overview"), QStringLiteral("服务忙"));
+    answer->cut();
+    EVENTUALLY_EQ(page->state()->moments()->index(0).data(MomentListModel::HeldRole).toString(),
+                  kestrin::backend::kChangeOutcomeUnknownText, 3000);
+    EVENTUALLY_TRUE(!page->state()->loading(), 3000);
+    expectHeld(page, kestrin::backend::kChangeOutcomeUnknownText);
+
+    // A load begun now shows the moment still there: it is free again.
+    chronicle.clearFailure(QStringLiteral("overview"));
+    waitForTask(page->state()->loadChronicle());
+    EXPECT_EQ(page->state()->moments()->index(0).data(MomentListModel::HeldRole).toString(), QString());
+    page->showMomentMenu(0, page->mapToGlobal(QPoint(40, 40)));
+    menu = shownMomentMenu();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->actions()[1]->text(), QStringLiteral("删除"));
+    EXPECT_TRUE(menu->actions()[1]->isEnabled());
+    menu->close();
+    EXPECT_EQ(app.backend.requestsTo("/biz/tessel/moments/1").size(), 1);
 }
 
 }  // namespace chronicle_page_view_test

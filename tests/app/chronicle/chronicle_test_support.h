@@ -19,6 +19,15 @@ using kestrin::fakes::waitForTask;
 
 inline Json json(const char *text) { return Json::parse(text); }
 
+// The title labels of the state's moments, in order.
+inline QStringList titlesOf(const kestrin::chronicle::ChroniclePageState &state)
+{
+    QStringList titles;
+    for (const Json &moment : state.moments()->moments())
+        titles.append(kestrin::chronicle::momentTitleLabel(moment));
+    return titles;
+}
+
 inline kestrin::backend::ApiClientPtr shortClient(FakeBackend &server)
 {
     auto client = kestrin::backend::newApiClient(server.baseUrl(), QStringLiteral("t"), QStringLiteral("100"));

@@ -1,5 +1,9 @@
 // The calendar card offscreen: header and body by width, the month grid and week row with their
 // counts, the day panel and its rows, and the texts of a card without a client.
+#include "app/backend/answer_lost.h"
+#include "app/backend/change_ledger.h"
+#include "app/schedule/schedule_changes.h"
+#include "app/schedule/schedule_requests.h"
 #include "app/schedule/views/schedule_calendar_card.h"
 #include "app/schedule/views/schedule_calendar_views.h"
 #include "app/schedule/views/schedule_day_list.h"
@@ -8,6 +12,7 @@
 #include "support/screenshots.h"
 
 #include <QProgressBar>
+#include <QSignalSpy>
 #include <QScrollBar>
 #include <QToolButton>
 
@@ -236,6 +241,57 @@ TEST(ScheduleCalendarCard, LoadingBarAndRefreshWhileARangeLoads)
     EXPECT_FALSE(f.card->findChild<QToolButton *>(QStringLiteral("desktop-schedule-refresh"))->isEnabled());
     EVENTUALLY_TRUE(f.find(QStringLiteral("desktop-schedule-progress")) == nullptr, 3000);
     EXPECT_TRUE(f.card->findChild<QToolButton *>(QStringLiteral("desktop-schedule-refresh"))->isEnabled());
+}
+
+// A change of an entry is held by the space's ledger, not by the page that sent it: the entry's row
+// says so under its title while the answer is out and after it was lost, and clears once a read
+// begun after the loss has settled it. Only that row is redrawn; the list is never reset for it.
+TEST(ScheduleCalendarCard, ARowShowsItsEntrysHeldChangeAndOnlyThatRowFollowsTheLedger)
+{
+    CardFixture f;
+    Json items = Json::array();
+    for (int id = 1; id <= 3; ++id)
+        items.push_back(Json{{"id", id}, {"title", "拜访 " + std::to_string(id)}, {"startTime", "2026-05-07T09:30:00"}});
+    f.schedule.setDayItems(QStringLiteral("2026-05-07"), items);
+    f.schedule.setEvent(2, Json{{"id", 2}, {"title", "拜访 2"}, {"startTime", "2026-05-07T09:30:00"}});
+    const auto answer = std::make_shared<kestrin::fakes::HeldResponse>();
+    f.schedule.respondWith(QStringLiteral("change"), [answer](const FakeRequest &) {
+        FakeResponse response;
+        response.held = answer;
+        return response;
+    });
+    f.card->setFixedWidth(1000);
+    f.start();
+    const kestrin::backend::ApiClientPtr client = f.card->state().client();
+    auto *list = shown<ScheduleDayList>(f.card, QStringLiteral("desktop-schedule-item-list"));
+    ASSERT_NE(list, nullptr);
+    QSignalSpy resets(list->entries(), &QAbstractItemModel::modelReset);
+    QSignalSpy redrawn(list->entries(), &QAbstractItemModel::dataChanged);
+    const int plainHeight = list->entryRect(QStringLiteral("2")).height();
+    const auto held = [&](const char *rowKey) { return entryText(f.card, QString::fromLatin1(rowKey), ScheduleDayEntryModel::kHeldRole); };
+
+    auto cancel = cancelScheduleEvent(client, 2, nullptr);
+    EVENTUALLY_TRUE(answer->isAttached(), 3000);
+    EXPECT_EQ(held("2"), QStringLiteral("处理中"));
+    EXPECT_EQ(entryText(f.card, QStringLiteral("2"), Qt::AccessibleTextRole), QStringLiteral("09:30 拜访 2 处理中 暂无补充说明"));
+    EXPECT_EQ(held("1"), QString());
+    EXPECT_EQ(held("3"), QString());
+    EVENTUALLY_TRUE(list->entryRect(QStringLiteral("2")).height() > plainHeight, 3000);
+
+    answer->cut();
+    EXPECT_THROW(waitForTask(std::move(cancel)), kestrin::backend::AnswerLostError);
+    EXPECT_EQ(held("2"), QStringLiteral("结果未知，正在核对"));
+
+    EXPECT_TRUE(waitForTask(checkHeldScheduleChange(client, scheduleChangeKey(2))).has_value());
+    EXPECT_EQ(held("2"), QString());
+    EVENTUALLY_EQ(list->entryRect(QStringLiteral("2")).height(), plainHeight, 3000);
+
+    EXPECT_EQ(resets.size(), 0);
+    ASSERT_EQ(redrawn.size(), 3);  // in flight, unknown, settled
+    for (const QList<QVariant> &change : redrawn) {
+        EXPECT_EQ(change.at(0).toModelIndex().row(), 1);
+        EXPECT_EQ(change.at(1).toModelIndex().row(), 1);
+    }
 }
 
 }  // namespace schedule_calendar_card_test

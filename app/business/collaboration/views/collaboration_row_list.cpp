@@ -1,5 +1,6 @@
 #include "app/business/collaboration/views/collaboration_row_list.h"
 
+#include "app/backend/held_rows.h"
 #include "app/ui/format/accessible_row_text.h"
 
 #include <QApplication>
@@ -102,15 +103,15 @@ QList<QRect> flowRects(const QList<QSize> &sizes, int width, int hGap, int vGap,
 }
 
 // The labels the row's button bar shows: its buttons, else "查看" when it can be tapped.
-QStringList barLabels(const CollaborationRecordRow &row)
+QStringList barLabels(const CollaborationRowItem &item)
 {
-    QStringList labels;
-    for (const auto &button : row.buttons)
-        labels.append(button.label);
-    if (labels.isEmpty() && row.onTap)
+    QStringList labels = item.buttonLabels();
+    if (labels.isEmpty() && item.row.onTap)
         labels.append(QStringLiteral("查看"));
     return labels;
 }
+
+const QColor kHeldColour(0x98A2B3);
 
 QList<QSize> buttonSizes(const QStringList &labels)
 {
@@ -179,7 +180,7 @@ CollaborationRowGeometry desktopGeometry(const CollaborationRowItem &item, int w
     CollaborationRowGeometry g;
     g.wide = width >= kCollaborationWideRowWidth;
     const int content = std::max(120, width - 2 * kRowPadH);
-    const QStringList labels = barLabels(row);
+    const QStringList labels = barLabels(item);
     const QSize chip = statusChipSize(row.statusText);
     int barHeight = 0;
     if (g.wide) {
@@ -214,12 +215,9 @@ CollaborationRowGeometry desktopGeometry(const CollaborationRowItem &item, int w
     return g;
 }
 
-QList<QSize> actionChipSizes(const CollaborationRecordRow &row)
+QList<QSize> actionChipSizes(const CollaborationRowItem &item)
 {
-    QStringList labels;
-    for (const auto &button : row.buttons)
-        labels.append(button.label);
-    return chipSizes(labels, 10, 26);
+    return chipSizes(item.buttonLabels(), 10, 26);
 }
 
 CollaborationRowGeometry cardGeometry(const CollaborationRowItem &item, int width)
@@ -232,7 +230,7 @@ CollaborationRowGeometry cardGeometry(const CollaborationRowItem &item, int widt
     const bool topActions = item.actionsOnTop && !row.buttons.isEmpty();
     int trailingWidth = 0, trailingHeight = 0;
     if (topActions) {
-        const QList<QRect> chips = flowRects(actionChipSizes(row), std::min(kCardTopActionsMax, column / 2), 7, 7, true, &trailingHeight);
+        const QList<QRect> chips = flowRects(actionChipSizes(item), std::min(kCardTopActionsMax, column / 2), 7, 7, true, &trailingHeight);
         for (const QRect &rect : chips)
             trailingWidth = std::max(trailingWidth, rect.right() + 1);
         trailingWidth = std::min(kCardTopActionsMax, column / 2);
@@ -264,7 +262,7 @@ CollaborationRowGeometry cardGeometry(const CollaborationRowItem &item, int widt
     }
     if (!topActions && !row.buttons.isEmpty()) {
         int height = 0;
-        const QList<QRect> chips = flowRects(actionChipSizes(row), column, 7, 7, false, &height);
+        const QList<QRect> chips = flowRects(actionChipSizes(item), column, 7, 7, false, &height);
         for (const QRect &rect : chips)
             g.buttons.append(rect.translated(left, y + 8));
         y += 8 + height;
@@ -345,12 +343,13 @@ void paintDesktopRow(QPainter &painter, const QRect &rect, const CollaborationRo
     if (g.wide || !row.metrics.isEmpty())
         paintMetricsRun(painter, row, g.metrics);
     paintStatusChip(painter, g.status, row.statusText, row.statusColor, 0.12, 2);
-    const QStringList labels = barLabels(row);
+    const QStringList labels = barLabels(item);
     for (qsizetype i = 0; i < g.buttons.size(); ++i) {
         const QRect button = g.buttons[i];
         const bool standIn = row.buttons.isEmpty();
-        const QColor colour = standIn ? QColor(0x245493) : row.buttons[i].colour;
-        const bool primary = !standIn && row.buttons[i].primary;
+        const bool held = i == item.heldButton();
+        const QColor colour = standIn ? QColor(0x245493) : held ? kHeldColour : row.buttons[i].colour;
+        const bool primary = !standIn && !held && row.buttons[i].primary;
         painter.setBrush(primary ? colour : QColor(Qt::transparent));
         painter.setPen(standIn || primary ? QPen(Qt::NoPen) : QPen(rowAlpha(colour, 0.35), 1));
         painter.drawRoundedRect(QRectF(button).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
@@ -399,14 +398,16 @@ void paintCard(QPainter &painter, const QRect &rect, const CollaborationRowItem 
             painter.drawText(chip, Qt::AlignCenter, texts[i]);
         }
     }
+    const QStringList labels = item.buttonLabels();
     for (qsizetype i = 0; i < g.buttons.size(); ++i) {
         const QRect chip = g.buttons[i];
+        const bool held = i == item.heldButton();
         painter.setPen(Qt::NoPen);
-        painter.setBrush(item.buttonGrounds.value(i, QColor(0xF2F4F7)));
+        painter.setBrush(held ? QColor(0xF2F4F7) : item.buttonGrounds.value(i, QColor(0xF2F4F7)));
         painter.drawRoundedRect(QRectF(chip), 13, 13);
         painter.setFont(chipFont());
-        painter.setPen(row.buttons[i].colour);
-        painter.drawText(chip, Qt::AlignCenter, row.buttons[i].label);
+        painter.setPen(held ? kHeldColour : row.buttons[i].colour);
+        painter.drawText(chip, Qt::AlignCenter, labels.value(i));
         if (focused && focusedButton == i)
             drawFocusRing(painter, chip);
     }
@@ -447,7 +448,57 @@ CollaborationRowGeometry collaborationRowGeometry(const CollaborationRowItem &it
     return form == CollaborationRowForm::card ? cardGeometry(item, width) : desktopGeometry(item, width);
 }
 
-CollaborationRowModel::CollaborationRowModel(QString keyPrefix, QObject *parent) : QAbstractListModel(parent), m_keyPrefix(std::move(keyPrefix)) {}
+int CollaborationRowItem::changeButton() const
+{
+    for (qsizetype i = 0; i < row.buttons.size(); ++i)
+        if (!row.buttons[i].changeKey.isEmpty())
+            return int(i);
+    return -1;
+}
+
+QStringList CollaborationRowItem::buttonLabels() const
+{
+    QStringList labels;
+    for (const auto &button : row.buttons)
+        labels.append(button.label);
+    if (const int held = heldButton(); held >= 0)
+        labels[held] = heldText;
+    return labels;
+}
+
+CollaborationRowModel::CollaborationRowModel(QString keyPrefix, QObject *parent)
+    : QAbstractListModel(parent)
+    , m_keyPrefix(std::move(keyPrefix))
+    , m_held(new backend::HeldRows(this, [this](int row) {
+        const CollaborationRowItem &item = m_items.at(row);
+        const int button = item.changeButton();
+        return button < 0 ? QString() : item.row.buttons[button].changeKey;
+    }))
+{
+    connect(m_held, &backend::HeldRows::rowsChanged, this, [this](int first, int last) {
+        for (int row = first; row <= last; ++row)
+            m_items[row].heldText = m_held->text(row);
+        Q_EMIT dataChanged(index(first), index(last));
+    });
+}
+
+void CollaborationRowModel::followChanges(std::shared_ptr<backend::ChangeLedger> ledger)
+{
+    m_held->follow(std::move(ledger));
+}
+
+QString CollaborationRowModel::heldRefusal(int row) const
+{
+    return m_held->refusal(row);
+}
+
+void CollaborationRowModel::takeHeldTexts(QList<CollaborationRowItem> &items) const
+{
+    for (CollaborationRowItem &item : items) {
+        const int button = item.changeButton();
+        item.heldText = button < 0 ? QString() : m_held->textOfKey(item.row.buttons[button].changeKey);
+    }
+}
 
 int CollaborationRowModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(m_items.size()); }
 
@@ -460,13 +511,13 @@ QVariant CollaborationRowModel::data(const QModelIndex &index, int role) const
     case Qt::DisplayRole:
         return item.row.title;
     case Qt::AccessibleTextRole: {
-        QStringList parts{item.row.title, item.row.subtitle, item.row.statusText};
+        QStringList parts{item.row.title, item.row.subtitle, item.row.statusText, item.heldText};
         for (const auto &metric : item.row.metrics)
             parts << metricText(metric);
         return ui::accessibleRowText(parts);
     }
     case Qt::AccessibleDescriptionRole:
-        return ui::accessibleActionsText(barLabels(item.row));
+        return ui::accessibleActionsText(barLabels(item));
     case ViewKeyRole:
         return m_keyPrefix + QString::number(index.row());
     default:
@@ -476,6 +527,7 @@ QVariant CollaborationRowModel::data(const QModelIndex &index, int role) const
 
 void CollaborationRowModel::setItems(QList<CollaborationRowItem> items)
 {
+    takeHeldTexts(items);
     const int kept = int(std::min(items.size(), m_items.size()));
     if (items.size() < m_items.size()) {
         beginRemoveRows({}, int(items.size()), int(m_items.size()) - 1);
@@ -494,6 +546,7 @@ void CollaborationRowModel::appendItems(QList<CollaborationRowItem> items)
 {
     if (items.isEmpty())
         return;
+    takeHeldTexts(items);
     beginInsertRows({}, int(m_items.size()), int(m_items.size() + items.size()) - 1);
     m_items.append(std::move(items));
     endInsertRows();
@@ -612,6 +665,10 @@ void CollaborationRowListView::activate(int row, int button)
 {
     if (row < 0 || row >= m_model->rowCount())
         return;
+    if (button >= 0 && button == m_model->item(row).heldButton()) {
+        Q_EMIT actionRefused(m_model->heldRefusal(row));
+        return;
+    }
     // Copies: a callback may change the model.
     const CollaborationRecordRow target = m_model->item(row).row;
     if (button >= 0 && button < target.buttons.size()) {
@@ -655,10 +712,10 @@ void CollaborationRowListView::keyPressEvent(QKeyEvent *event)
         case Qt::Key_Left: {
             m_focusedButton = event->key() == Qt::Key_Right ? std::min(m_focusedButton + 1, buttons - 1) : std::max(m_focusedButton - 1, -1);
             // Screen readers hear which button Return now presses.
-            const CollaborationRecordRow &row = m_model->item(current.row()).row;
-            const QString label = m_focusedButton < 0 ? row.title
-                                  : m_focusedButton < row.buttons.size() ? row.buttons[m_focusedButton].label
-                                                                         : QStringLiteral("查看");
+            const CollaborationRowItem &item = m_model->item(current.row());
+            const QString label = m_focusedButton < 0 ? item.row.title
+                                  : m_focusedButton < item.row.buttons.size() ? item.buttonLabels().value(m_focusedButton)
+                                                                              : QStringLiteral("查看");
             setAccessibleDescription(label);
             viewport()->update();
             return;

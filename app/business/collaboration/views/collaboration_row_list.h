@@ -1,13 +1,20 @@
 // The collaboration record rows as model/view: a list model of painted rows (appended by page,
 // updated by position, never reset) and a view that paints each row as a desktop row or a
 // compact card, hit-tests its buttons and reaches them from the keyboard (Left/Right choose a
-// button of the current row, Return or Space presses it).
+// button of the current row, Return or Space presses it). A button that leads to a change held in
+// the space's ledger shows the held text in its place, faded, and a press of it is refused.
 #pragma once
 
 #include "app/business/collaboration/collaboration_rows.h"
 
+#include "app/backend/change_ledger.h"
+
 #include <QAbstractListModel>
 #include <QListView>
+
+namespace kestrin::backend {
+class HeldRows;
+}
 
 namespace kestrin::business {
 
@@ -18,6 +25,14 @@ struct CollaborationRowItem
     CollaborationRecordRow row;
     QList<QColor> buttonGrounds;
     bool actionsOnTop = false;
+    // "处理中" or "结果未知，正在核对" while the change of heldButton is held; kept by the model.
+    QString heldText;
+
+    // The button whose change the row holds, or -1.
+    int changeButton() const;
+    int heldButton() const { return heldText.isEmpty() ? -1 : changeButton(); }
+    // The labels the row's buttons show: the held text in place of a held button's.
+    QStringList buttonLabels() const;
 };
 
 enum class CollaborationRowForm { desktopRow, card };
@@ -40,9 +55,18 @@ public:
     void setItems(QList<CollaborationRowItem> items);
     void appendItems(QList<CollaborationRowItem> items);
 
+    // The space's ledger whose entries the rows show; none shows nothing held. A change of the
+    // ledger updates only the rows whose held text changed.
+    void followChanges(std::shared_ptr<backend::ChangeLedger> ledger);
+    // Why a press of the row's held button is refused.
+    QString heldRefusal(int row) const;
+
 private:
+    void takeHeldTexts(QList<CollaborationRowItem> &items) const;
+
     QString m_keyPrefix;
     QList<CollaborationRowItem> m_items;
+    backend::HeldRows *m_held;
 };
 
 // The geometry of a painted row at a width (buttons include the "查看" stand-in when it shows).
@@ -77,6 +101,11 @@ public:
     // The height of a row at the view's width (measured once per width and row).
     int measuredHeight(int row) const;
 
+Q_SIGNALS:
+    // A press of a button whose change is held: nothing ran.
+    void actionRefused(const QString &reason);
+
+public:
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
     QSize sizeHint() const override;

@@ -1,6 +1,7 @@
 #include "app/business/collaboration/views/collaboration_views.h"
 
 #include "app/business/analysis/analysis_views.h"
+#include "app/business/collaboration/views/collaboration_frame_views.h"
 #include "app/business/collaboration/views/collaboration_row_list.h"
 #include "app/business/shared/business_view_parts.h"
 #include "app/ui/controls/column_grid.h"
@@ -361,9 +362,12 @@ QWidget *collaborationKindSectionCard(const CollaborationKindSection &section, s
         rows->show();
     } else if (!rows && !section.rows.isEmpty()) {
         auto *model = new CollaborationRowModel(QStringLiteral("desktop-business-collaboration-row-"));
+        model->followChanges(section.changes);
         model->setItems(collaborationRowItems(section.rows));
         auto *view = new CollaborationRowListView(model, CollaborationRowForm::desktopRow, card);
         model->setParent(view);
+        QObject::connect(view, &CollaborationRowListView::actionRefused, view,
+                         [view](const QString &reason) { showCollaborationSnack(view, reason); });
         view->setObjectName(QStringLiteral("desktop-business-collaboration-rows"));
         column->addWidget(view);
     } else {

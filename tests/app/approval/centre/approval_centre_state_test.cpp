@@ -610,3 +610,55 @@ TEST_F(ApprovalCentreStateTest, AHeldItemIsFreedOnlyByALoadBegunAfterTheLoss)
     waitForTask(std::move(again));
     waitForTask(std::move(flow));
 }
+
+// Urging and revoking change an instance the user started. An answer that never came is told as an
+// unknown outcome (never as a failure); the item stays held, and a second press sends nothing, until
+// a load of its list begun after the loss shows what happened.
+TEST_F(ApprovalCentreStateTest, AnUrgeOrRevokeWhoseAnswerWasLostIsHeldUntilItsListReloads)
+{
+    const QString mine = QStringLiteral("/workflow/instance/my-initiated");
+    const QString unknownNotice = QStringLiteral("审批结果未知：") + kestrin::backend::kAnswerLostNotice;
+    workflow.data().lists[mine] = Json::parse(R"([{"id":81,"title":"请假","status":"RUNNING"}])");
+    for (const ApprovalActionType type : {ApprovalActionType::urge, ApprovalActionType::revoke}) {
+        const bool urge = type == ApprovalActionType::urge;
+        SCOPED_TRACE(urge ? "urge" : "revoke");
+        const QString path = QStringLiteral("/workflow/instance/81/") + (urge ? QStringLiteral("urge") : QStringLiteral("revoke"));
+        FakeWorkflowBackend answering{backend};
+        answering.data() = workflow.data();
+        FakeResponse closed;
+        closed.closeWithoutResponse = true;
+        backend.respond("POST", path, closed);
+        auto state = newState(inputsOf(kestrin::ui::UserRole::finance, true, ApprovalBucket::initiated));
+        const ApprovalTask task = row(*state, 81);
+
+        auto flow = state->startApprovalAction(task, type);
+        EVENTUALLY_TRUE(inHost<QPushButton>("desktop-approval-action-confirm") != nullptr, 3000);
+        EXPECT_EQ(inHost<QPushButton>("desktop-approval-action-confirm")->text(), urge ? QStringLiteral("发送催办") : QStringLiteral("确认撤回"));
+        backend.respond("GET", mine, FakeResponse::text("busy", 500));  // the reload after it fails
+        QTest::mouseClick(inHost<QPushButton>("desktop-approval-action-confirm"), Qt::LeftButton);
+        EVENTUALLY_TRUE(snacks.takeShown(unknownNotice), 3000) << snacks.shownList().toStdString();
+        EXPECT_FALSE(snacks.shownList().contains(QStringLiteral("失败"))) << snacks.shownList().toStdString();
+        EVENTUALLY_TRUE(dialog() == nullptr, 3000);
+        waitForTask(std::move(flow));
+        EVENTUALLY_TRUE(!state->model()->busy() && !state->model()->currentBucketState().loading, 3000);
+        EXPECT_EQ(state->heldText(ApprovalBucket::initiated, task), QStringLiteral("结果未知，正在核对"));
+        EXPECT_EQ(row(*state, 81).status, QStringLiteral("结果未知，正在核对"));
+
+        waitForTask(state->startApprovalAction(task, type));
+        EXPECT_EQ(dialog(), nullptr);
+        EXPECT_TRUE(snacks.takeShown(unknownNotice)) << snacks.shownList().toStdString();
+        EXPECT_EQ(workflow.requestsTo(path).size(), 1);
+
+        // A load of the list begun now shows the instance: it is free again.
+        FakeWorkflowBackend shown{backend};
+        shown.data() = workflow.data();
+        waitForTask(state->model()->refreshCurrentBucket());
+        EXPECT_EQ(state->heldText(ApprovalBucket::initiated, task), QString());
+        auto again = state->startApprovalAction(row(*state, 81), type);
+        EVENTUALLY_TRUE(dialog() != nullptr && dialog()->isVisible(), 3000);
+        QTest::mouseClick(inHost<QPushButton>("desktop-approval-action-cancel"), Qt::LeftButton);
+        waitForTask(std::move(again));
+        EVENTUALLY_TRUE(dialog() == nullptr, 3000);
+        backend.clearRequests();
+    }
+}

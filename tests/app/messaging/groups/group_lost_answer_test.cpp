@@ -110,3 +110,49 @@ INSTANTIATE_TEST_SUITE_P(
         LostCase{"dismiss", "OWNER", "POST", "/dismiss", [](GroupInfoPanel *) { pressConfirmed("group-info-dismiss"); }},
         LostCase{"quit", "MEMBER", "POST", "/quit", [](GroupInfoPanel *) { pressConfirmed("group-info-quit"); }}),
     [](const ::testing::TestParamInfo<LostCase> &info) { return std::string(info.param.name); });
+
+// Adding members is a change of the group too: a lost answer is told as unknown, "添加" is held
+// with the rest, and "刷新资料" settles it.
+TEST_F(GroupInfoPanelTest, AnAddWhoseAnswerWasLostIsToldAsUnknownHeldUntilRefreshed)
+{
+    ConversationPageInputs in = groupInputs();
+    GroupMemberCandidate candidate;
+    candidate.userId = 8;
+    candidate.name = QStringLiteral("吴同事");
+    candidate.subtitle = QStringLiteral("研发部");
+    candidate.tag = QStringLiteral("内部");
+    in.contacts.append(candidate);
+    GroupInfoPanel *panel = openPanel(QStringLiteral("OWNER"), in);
+    ASSERT_NE(panel, nullptr);
+    backend.envelope("POST", kPanelGroupPath + QStringLiteral("/members/precheck"), Json::object());
+    FakeResponse dropped;
+    dropped.closeWithoutResponse = true;
+    backend.respond("POST", kPanelGroupPath + QStringLiteral("/members"), dropped);
+
+    panelVisible<QPushButton>(QStringLiteral("group-info-add"))->click();
+    ASSERT_TRUE(kestrin::testing::waitFor([] { return panelVisible<QListView>(QStringLiteral("group-add-member-list")) != nullptr; }, 3000));
+    auto *list = panelVisible<QListView>(QStringLiteral("group-add-member-list"));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(0, 0)).center());
+    panelVisible<QPushButton>(QStringLiteral("group-add-member-confirm"))->click();
+    EVENTUALLY_EQ(requestsOf("POST", "/members").size(), 1, 3000);
+    EVENTUALLY_TRUE(!panel->busy(), 5000);
+
+    auto *error = panelVisible<QLabel>(QStringLiteral("group-info-error"));
+    ASSERT_NE(error, nullptr);
+    EXPECT_EQ(error->text(), kGroupAnswerLostText);
+    EXPECT_FALSE(snacks.shownList().contains(QStringLiteral("失败"))) << snacks.shownList().toStdString();
+    EXPECT_FALSE(snacks.shownList().contains(QStringLiteral("已添加群成员"))) << snacks.shownList().toStdString();
+    EXPECT_FALSE(panelVisible<QPushButton>(QStringLiteral("group-info-add"))->isEnabled());
+    panel->addMembersToGroup();
+    kestrin::testing::waitToRuleOut(50);
+    EXPECT_EQ(panelVisible<QListView>(QStringLiteral("group-add-member-list")), nullptr);
+
+    auto *reload = panelVisible<QPushButton>(QStringLiteral("group-info-reload"));
+    ASSERT_TRUE(reload && reload->isEnabled());
+    reload->click();
+    EVENTUALLY_TRUE(snacks.takeShown(QStringLiteral("核对完成：已显示最新群资料，请确认上次操作是否生效")), 3000)
+        << snacks.shownList().toStdString();
+    EVENTUALLY_TRUE(!panel->loading(), 3000);
+    EXPECT_TRUE(panelVisible<QPushButton>(QStringLiteral("group-info-add"))->isEnabled());
+    EXPECT_EQ(requestsOf("POST", "/members").size(), 1);
+}

@@ -3,6 +3,7 @@
 #include "app/backend/answer_lost.h"
 #include "app/backend/app_errors.h"
 #include "app/backend/change_ledger.h"
+#include "app/backend/json_number_places.h"
 #include "app/backend/user_error_text.h"
 #include "app/backend/json_wire.h"
 #include "app/backend/reply_stages.h"
@@ -287,9 +288,12 @@ Json parseApiResponse(int status, const QString &text, bool reportsAuthExpiry)
                                  : ApiException(message, code, httpStatus, retryable);
     };
     Json decoded;  // null: empty or not JSON
+    std::optional<QString> unreadableNumberAt;
     const QString trimmed = text.trimmed();
     if (!trimmed.isEmpty()) {
-        decoded = decodeJsonText(text.toStdString(), DeepJson::leaveOut).value_or(Json());
+        DecodedJson read = decodeJsonWithUnreadableNumbers(text.toStdString(), DeepJson::leaveOut);
+        decoded = std::move(read.value).value_or(Json());
+        unreadableNumberAt = std::move(read.unreadableNumberAt);
     }
     const bool isJson = !decoded.is_null();
 
@@ -301,12 +305,15 @@ Json parseApiResponse(int status, const QString &text, bool reportsAuthExpiry)
         return Json::object();
     if (!isJson)
         throw failure(QString::fromUtf8(kBadFormatText), std::nullopt, status);
-    if (!decoded.is_object())
-        return decoded;
-    const auto code = decoded.find("code");
-    if (code == decoded.end() || isSuccessCode(*code))
-        return decoded;
-    throw failure(readResponseMessage(decoded, text), readResponseCode(decoded), status);
+    if (decoded.is_object()) {
+        const auto code = decoded.find("code");
+        if (code != decoded.end() && !isSuccessCode(*code))
+            throw failure(readResponseMessage(decoded, text), readResponseCode(decoded), status);
+    }
+    // A figure no exact type holds is refused with its place, never read as none, 0 or a double.
+    if (unreadableNumberAt)
+        throw failure(QStringLiteral("接口返回的数值无法读取：") + *unreadableNumberAt, std::nullopt, status);
+    return decoded;
 }
 
 Json requireJsonMap(Json value)

@@ -1,4 +1,5 @@
 #include "app/backend/json_readers.h"
+#include "app/backend/json_number_places.h"
 
 #include "app/ui/format/money.h"
 
@@ -194,47 +195,136 @@ namespace {
 
 // The number as the server wrote it, when a double would change it: a float literal with more
 // significant digits than a double carries is kept as its text, so the exact readers take its own
-// digits (or, beyond what they hold, refuse it) instead of the nearest double.
+// digits (or, beyond what they hold, refuse it) instead of the nearest double. The place of the first
+// number the exact types cannot hold either is kept for the reader's error.
 class ExactNumberParser : public nlohmann::detail::json_sax_dom_callback_parser<Json> {
 public:
     using json_sax_dom_callback_parser::json_sax_dom_callback_parser;
 
+    bool null() { return valueStarts() && json_sax_dom_callback_parser::null(); }
+    bool boolean(bool value) { return valueStarts() && json_sax_dom_callback_parser::boolean(value); }
+    bool number_integer(number_integer_t value) { return valueStarts() && json_sax_dom_callback_parser::number_integer(value); }
+    bool number_unsigned(number_unsigned_t value) { return valueStarts() && json_sax_dom_callback_parser::number_unsigned(value); }
+    bool string(string_t &value) { return valueStarts() && json_sax_dom_callback_parser::string(value); }
+    bool binary(binary_t &value) { return valueStarts() && json_sax_dom_callback_parser::binary(value); }
+    bool start_object(std::size_t size)
+    {
+        valueStarts();
+        m_path.push_back({false, {}, 0});
+        return json_sax_dom_callback_parser::start_object(size);
+    }
+    bool key(string_t &name)
+    {
+        m_path.back().key = name;
+        return json_sax_dom_callback_parser::key(name);
+    }
+    bool end_object()
+    {
+        m_path.pop_back();
+        return json_sax_dom_callback_parser::end_object();
+    }
+    bool start_array(std::size_t size)
+    {
+        valueStarts();
+        m_path.push_back({true, {}, 0});
+        return json_sax_dom_callback_parser::start_array(size);
+    }
+    bool end_array()
+    {
+        m_path.pop_back();
+        return json_sax_dom_callback_parser::end_array();
+    }
+
     bool number_float(number_float_t value, const string_t &written)
     {
+        valueStarts();
         // The lexer hands the literal over with the C library's decimal point of the current
         // locale in place of '.' (a comma under de_DE): the server wrote '.'.
         string_t literal = written;
         if (const char point = *std::localeconv()->decimal_point; point != '.' && point != '\0')
             std::replace(literal.begin(), literal.end(), point, '.');
-        if (doubleKeepsLiteral(value, literal))
+        switch (exactness(value, literal)) {
+        case Exactness::double_:
             return json_sax_dom_callback_parser::number_float(value, written);
+        case Exactness::unreadable:
+            if (!m_unreadableAt)
+                m_unreadableAt = pathText();
+            break;
+        case Exactness::text:
+            break;
+        }
         return json_sax_dom_callback_parser::string(literal);
     }
 
+    const std::optional<QString> &unreadableAt() const { return m_unreadableAt; }
+
 private:
-    static bool doubleKeepsLiteral(double value, const std::string &literal)
+    enum class Exactness { double_, text, unreadable };
+    struct Level
     {
-        int digits = 0;
+        bool list;
+        std::string key;  // of a map: the member being read
+        std::size_t count;  // of a list: the elements begun so far
+    };
+
+    // A double when it carries the literal's value; else the literal as text when the exact types
+    // hold it; else a double when the literal has no more significant digits than a double's own
+    // spelling (a tiny or huge figure written from a double); else unreadable.
+    static Exactness exactness(double value, const std::string &literal)
+    {
+        std::string digits;
         for (char c : literal) {
             if (c == 'e' || c == 'E')
                 break;
-            digits += c >= '0' && c <= '9';
+            if (c >= '0' && c <= '9')
+                digits += c;
         }
-        if (digits <= 15)
-            return true;
-        const auto exact = ui::Quantity::parse(literal);
-        if (!exact || !std::isfinite(value))
-            return false;
-        char buffer[32];
-        const auto written = std::to_chars(buffer, buffer + sizeof buffer, value);
-        const auto nearest = ui::Quantity::parse(std::string_view(buffer, std::size_t(written.ptr - buffer)));
-        return nearest && nearest->compareTo(*exact) == std::strong_ordering::equal;
+        if (digits.size() <= 15)
+            return Exactness::double_;
+        if (const auto exact = ui::Quantity::parse(literal)) {
+            if (!std::isfinite(value))
+                return Exactness::text;
+            char buffer[32];
+            const auto written = std::to_chars(buffer, buffer + sizeof buffer, value);
+            const auto nearest = ui::Quantity::parse(std::string_view(buffer, std::size_t(written.ptr - buffer)));
+            return nearest && nearest->compareTo(*exact) == std::strong_ordering::equal ? Exactness::double_ : Exactness::text;
+        }
+        const std::size_t first = digits.find_first_not_of('0');
+        const std::size_t significant = first == std::string::npos ? 0 : digits.find_last_not_of('0') + 1 - first;
+        return significant <= 17 ? Exactness::double_ : Exactness::unreadable;
     }
+
+    bool valueStarts()
+    {
+        if (!m_path.empty() && m_path.back().list)
+            ++m_path.back().count;
+        return true;
+    }
+
+    QString pathText() const
+    {
+        QString text;
+        for (const Level &level : m_path) {
+            if (level.list) {
+                text += QLatin1Char('[') + QString::number(level.count - 1) + QLatin1Char(']');
+            } else {
+                if (!text.isEmpty())
+                    text += QLatin1Char('.');
+                text += QString::fromStdString(level.key);
+            }
+        }
+        return text;
+    }
+
+    std::vector<Level> m_path;
+    std::optional<QString> m_unreadableAt;
 };
 
 }  // namespace
 
-std::optional<Json> decodeJsonText(std::string_view text, DeepJson deep)
+std::optional<Json> decodeJsonText(std::string_view text, DeepJson deep) { return decodeJsonWithUnreadableNumbers(text, deep).value; }
+
+DecodedJson decodeJsonWithUnreadableNumbers(std::string_view text, DeepJson deep)
 {
     // The parser itself keeps its nesting on the heap; the callback sees each list or map open with
     // the count of those around it and drops any that passes the limit. Destroying the dropped part
@@ -252,10 +342,10 @@ std::optional<Json> decodeJsonText(std::string_view text, DeepJson deep)
     ExactNumberParser parser(decoded, limitNesting, false);
     const bool read = Json::sax_parse(text.begin(), text.end(), &parser, nlohmann::detail::input_format_t::json, true);
     if (!read || parser.is_errored() || (tooDeep && deep == DeepJson::refuseWhole))
-        return std::nullopt;
+        return {};
     if (decoded.is_discarded())
         decoded = nullptr;
-    return decoded;
+    return {std::move(decoded), parser.unreadableAt()};
 }
 
 Json asJsonMap(const Json &value)

@@ -223,9 +223,12 @@ SpendSaveRequest ExpenseReimbursementFormState::saveRequest()
     body["lineItems"] = std::move(lineItems);
     SpendSaveRequest request{FinanceSpendScene::expenseReimbursement, std::move(body), "invoices", "fileName",
                              QString::fromLatin1(kReimbursementInvoiceFolder), {}};
+    // An attachment's amount is the figure the server stored, echoed with its own digits (no typed rule
+    // that would turn 1.505 into 0).
     for (const InvoiceAttachmentItem &invoice : m_fields.invoices)
         request.attachments.append({invoice.localFile, invoice.name, invoice.fileId, invoice.fileUrl,
-                                    Json{{"amount", amountJson(parseSpendAmount(invoice.amountField))},
+                                    Json{{"amount", amountJson(kestrin::ui::Quantity::parse(invoice.amountField.trimmed().toStdString())
+                                                                   .value_or(kestrin::ui::Quantity{}))},
                                          {"status", invoice.status.toStdString()}}});
     return request;
 }

@@ -195,6 +195,13 @@ TEST_F(ApiClientTest, RepliesPassTheEnvelopeCheckOrFailWithTheirTexts)
         {"deeply nested reply", 200, R"({"code":0,"data":)" + deepData + "}",
          QByteArray(R"({"code":0,"data":)") + keptData + "}"},
         {"deeply nested error", 500, R"({"msg":"m","data":)" + deepData + "}", std::nullopt, QStringLiteral("m"), 500},
+        // A figure that no exact type holds fails the reply with its place; the server's own error comes first.
+        {"a figure beyond the exact types", 200, R"({"code":0,"data":{"rows":[{"amount":1},{"amount":1.0000000000000000000001}]}})",
+         std::nullopt, QStringLiteral("接口返回的数值无法读取：data.rows[1].amount"), 200},
+        {"a figure beyond the exact types in a list", 200, "[1,123456789012345678901234567890123456789012]", std::nullopt,
+         QStringLiteral("接口返回的数值无法读取：[1]"), 200},
+        {"an error beside such a figure", 200, R"({"code":5,"msg":"m","data":1.0000000000000000000001})", std::nullopt,
+         QStringLiteral("m"), 200, 5},
         {"malformed utf-8", 200, QByteArray("{\"msg\":\"\xff\"}"), std::nullopt, QStringLiteral("请求失败，请稍后重试")},
     };
     auto api = client();

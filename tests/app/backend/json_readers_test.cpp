@@ -1,5 +1,6 @@
 // The tolerant readers, each as one table of spellings.
 #include "app/backend/json_readers.h"
+#include "app/backend/json_number_places.h"
 #include "app/ui/format/money.h"
 
 #include <gtest/gtest.h>
@@ -287,6 +288,29 @@ TEST(JsonReaders, ServerFiguresBeyondADoubleKeepTheirDigits)
     EXPECT_EQ(read((*decoded)["e"]), "none");  // beyond the exact types: unreadable, not rounded
     EXPECT_EQ(read((*decoded)["f"]), "none");  // more decimals than they keep
     EXPECT_EQ(readIntValue((*decoded)["e"]), std::nullopt);
+}
+
+// Where the first number sits that the exact types cannot hold, for the reply's error to name it;
+// numbers a double or the exact types carry name nothing.
+TEST(JsonReaders, TheFirstUnreadableNumberIsFoundWithItsPlace)
+{
+    const std::pair<const char *, const char *> cases[] = {
+        {R"({"a":12345678901234567.89,"b":[0.1,1e3,-0]})", nullptr},
+        // A double's spelling of 17 significant digits is read as the double, past 18 decimals too.
+        {R"({"r":1.2345678901234567e-05,"s":[3.3333333333333335E-4,-0.000012345678901234568,1.000000000000000000000]})", nullptr},
+        {R"({"e":123456789012345678901234567890123456789012.5,"f":-1.000000000000000000001})", "e"},
+        {R"({"code":0,"data":{"rows":[{"amount":1},{"id":7,"amount":1.0000000000000000000001}]}})", "data.rows[1].amount"},
+        {R"([[0,{"x":null}],[true,"t",{"y":[1,2,99999999999999999999999999999999999999999]}]])", "[1][2].y[2]"},
+        {R"({"list":[[],{},[1.00000000000000000001]],"n":1})", "list[2][0]"},
+    };
+    for (const auto &[text, place] : cases) {
+        SCOPED_TRACE(text);
+        const DecodedJson decoded = decodeJsonWithUnreadableNumbers(text);
+        ASSERT_TRUE(decoded.value);
+        EXPECT_EQ(decoded.unreadableNumberAt.value_or(QStringLiteral("<none>")), QString::fromUtf8(place ? place : "<none>"));
+        EXPECT_EQ(decodeJsonText(text), decoded.value);
+    }
+    EXPECT_TRUE((*decodeJsonText(R"({"r":1.2345678901234567e-05})"))["r"].is_number_float());
 }
 
 namespace {

@@ -12,6 +12,7 @@
 #include "task_form_checks.h"
 #include "support/screenshots.h"
 #include "support/snack_recorder.h"
+#include "support/typed_text.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -219,6 +220,53 @@ TEST(SalesOutboundTaskForm, QuantitiesBeyondTheRangeNameTheirLineAndKeepThePage)
                   R"(":"","orderedQuantity":10,"outboundQuantity":4,"unitPrice":0.1,"amount":0.4}]})"),
               std::string::npos)
         << harness.bodies(kOutboundTaskPath).value(0).toStdString();
+}
+
+// A typed quantity goes out as the shared rule read it; one that does not read is marked at its
+// field and stops the task, never sent as 0 with its line dropped.
+TEST(SalesOutboundTaskForm, TypedQuantitiesGoOutAsReadOrStopTheTask)
+{
+    OutboundHarness harness;
+    harness.open(json(kOutboundRecord));
+    harness.waitLoaded();
+    auto *submit = harness.page->findChild<QPushButton *>("outbound-submit");
+    auto *first = harness.page->findChild<QLineEdit *>("outbound-quantity-0");
+    auto *second = harness.page->findChild<QLineEdit *>("outbound-quantity-1");
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    const std::pair<const char *, const char *> refused[] = {
+        {"1,5", "第 1 行数量：数量请用“.”表示小数"},
+        {"0,500", "第 1 行数量：数量请用“.”表示小数"},
+        {"两个", "第 1 行数量：请输入有效数量"},
+        {"1e3", "第 1 行数量：请输入有效数量"},
+    };
+    for (const auto &[typed, notice] : refused) {
+        SCOPED_TRACE(typed);
+        const QString message = QString::fromUtf8(notice);
+        first->setFocus();
+        first->selectAll();
+        kestrin::testing::typeText(first, QString::fromUtf8(typed));
+        QTest::keyClick(first, Qt::Key_Tab);  // leaving the field keeps what was typed
+        EXPECT_EQ(first->text(), QString::fromUtf8(typed));
+        QTest::mouseClick(submit, Qt::LeftButton);
+        EXPECT_TRUE(kestrin::testing::waitFor([&] { return harness.snacks.takeShown(message); }, 1000)) << harness.snackText().toStdString();
+        EXPECT_TRUE(first->hasFocus());
+        EXPECT_FALSE(harness.result.has_value());
+        EXPECT_TRUE(harness.bodies(kOutboundTaskPath).isEmpty());
+    }
+    first->setFocus();
+    first->selectAll();
+    kestrin::testing::typeText(first, QStringLiteral("２.5"));
+    second->selectAll();
+    QTest::keyClicks(second, "1,000");  // a grouped figure, clamped to the ordered 3
+    QTest::mouseClick(submit, Qt::LeftButton);
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return harness.result.has_value(); }, 30000));
+    const Json body = Json::parse(harness.bodies(kOutboundTaskPath).value(0).toStdString());
+    EXPECT_EQ(body["requestedAmount"].dump(), "0.55");
+    ASSERT_EQ(body["lineItems"].size(), 2u);
+    EXPECT_EQ(body["lineItems"][0]["outboundQuantity"].dump(), "2.5");
+    EXPECT_EQ(body["lineItems"][0]["amount"].dump(), "0.25");
+    EXPECT_EQ(body["lineItems"][1]["outboundQuantity"].dump(), "3");
 }
 
 TEST(SalesOutboundTaskForm, LinkedBillRecordSearchesItsBillAndBindsOneAtATime)

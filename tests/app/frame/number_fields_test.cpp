@@ -2,12 +2,26 @@
 // one table of typed texts alike. The forms are opened from a registry of builders; their figure
 // fields are found by type, so a form added to the registry is covered without a test of its own,
 // and a line edit that looks like a figure field but is not the shared one fails the test.
+#include "../finance/payroll/payroll_state_support.h"
 #include "../finance/spending/spend_test_support.h"
+#include "app/business/collaboration/tasks/receipt_registration_page.h"
+#include "app/business/collaboration/tasks/sales_outbound_task_page.h"
+#include "app/business/collaboration/tasks/source_task_pages.h"
+#include "app/business/inventory/inventory_bill_form.h"
 #include "app/business/item_applications/pre_apply_form_page.h"
 #include "app/business/parties/contract_form_page.h"
+#include "app/business/sales/forms/project_form_page.h"
+#include "app/business/sales/forms/sales_order_form_page.h"
+#include "app/business/sales/milestone_dialogs.h"
 #include "app/business/shared/business_session.h"
 #include "app/finance/cashier/demo_cashier_repository.h"
 #include "app/finance/cashier/views/cashier_journal_form_dialog.h"
+#include "app/finance/invoice/blue_invoice_form_state.h"
+#include "app/finance/invoice/views/blue_invoice_compact_page.h"
+#include "app/finance/invoice/views/invoice_item_table.h"
+#include "app/finance/payroll/views/payroll_grid.h"
+#include "app/finance/payroll/views/payroll_management_view.h"
+#include "app/finance/payroll/views/payroll_page.h"
 #include "app/finance/red_invoice/views/application_item_editor.h"
 #include "app/finance/red_invoice/views/red_item_section.h"
 #include "app/finance/spending/views/payment_request_form_view.h"
@@ -16,10 +30,17 @@
 #include "app/schedule/views/schedule_editor_rows.h"
 #include "app/ui/controls/number_field.h"
 #include "app/ui/controls/page_stack.h"
+#include "app/ui/format/clock.h"
+#include "fakes/fake_collaboration_task_backend.h"
+#include "fakes/fake_inventory_backend.h"
 #include "support/app_theme.h"
+#include "support/eventually.h"
+#include "support/loopback_timeouts.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>
+#include <QDialog>
+#include <QTableView>
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
@@ -36,10 +57,25 @@ using kestrin::ui::NumberKind;
 using kestrin::ui::NumberSign;
 using namespace spend_testing;
 
+// What a form is opened with: the fake backend, the window it shows in, and whatever must live as
+// long as it (fakes of other routes, a clock, a session).
+struct FormContext {
+    FakeBackend &server;
+    QWidget *host;
+    std::vector<std::shared_ptr<void>> kept;
+
+    template <typename T>
+    T &keep(std::shared_ptr<T> held)
+    {
+        kept.push_back(held);
+        return *held;
+    }
+};
+
 // One form as a person opens it, with whatever it takes to show its figure fields.
 struct FormBuilder {
     const char *name;
-    std::function<QWidget *(FakeBackend &, QWidget *host)> open;
+    std::function<QWidget *(FormContext &)> open;
 };
 
 void clickChild(QWidget *root, const QString &key)
@@ -54,60 +90,188 @@ std::shared_ptr<kestrin::backend::SessionStore> signedIn(FakeBackend &server)
     return std::shared_ptr<kestrin::backend::SessionStore>(spendSession(server.baseUrl()).release());
 }
 
-QWidget *reimbursement(FakeBackend &server, QWidget *host, const char *category)
+kestrin::backend::ApiClientPtr clientOf(FakeBackend &server)
 {
-    auto *view = new kestrin::finance::ReimbursementFormView(spendInputs(liveSpendRepository(server)), {}, host);
+    auto client = kestrin::backend::newApiClient(server.baseUrl(), QStringLiteral("t"), QStringLiteral("100"));
+    client->setTimeouts(kestrin::testing::loopbackTimeouts());
+    return client;
+}
+
+kestrin::business::BusinessSession *businessSession(FormContext &c)
+{
+    return &c.keep(std::make_shared<kestrin::business::BusinessSession>(signedIn(c.server), QStringLiteral("scope")));
+}
+
+QWidget *reimbursement(FormContext &c, const char *category)
+{
+    auto *view = new kestrin::finance::ReimbursementFormView(spendInputs(liveSpendRepository(c.server)), {}, c.host);
     if (category)
         clickChild(view, QStringLiteral("desktop-reimbursement-category-") + QLatin1String(category));
     return view;
 }
 
-QWidget *preApply(FakeBackend &server, QWidget *host, const char *type)
+QWidget *preApply(FormContext &c, const char *type)
 {
     kestrin::business::preapply::PreApplyFormInputs inputs;
-    inputs.store = signedIn(server);
+    inputs.store = signedIn(c.server);
     inputs.applyType = QString::fromLatin1(type);
-    return new kestrin::business::preapply::PreApplyFormPage(inputs, host);
+    return new kestrin::business::preapply::PreApplyFormPage(inputs, c.host);
+}
+
+// Opens an editor on every cell of a table that takes one, as a person would one at a time.
+void openEveryEditor(QTableView *view)
+{
+    QAbstractItemModel *model = view->model();
+    for (int row = 0; row < model->rowCount(); ++row)
+        for (int column = 0; column < model->columnCount(); ++column)
+            if (const QModelIndex index = model->index(row, column); model->flags(index) & Qt::ItemIsEditable)
+                view->openPersistentEditor(index);
+}
+
+// A blue invoice with one line, shown as the desktop table (every cell editor open) or the compact card.
+QWidget *blueInvoice(FormContext &c, bool table)
+{
+    auto *form = new kestrin::finance::BlueInvoiceFormState({}, c.host);
+    form->addItemRow();
+    if (!table)
+        return new kestrin::finance::InvoiceItemCard(form, 0, c.host);
+    auto *items = new kestrin::finance::InvoiceItemTable(form, c.host);
+    openEveryEditor(items->view());
+    return items;
+}
+
+// The payroll sheet of May 2026 and its tax table, every input cell's editor open.
+QWidget *payrollSheet(FormContext &c)
+{
+    using namespace kestrin::finance;
+    c.keep(std::make_shared<kestrin::ui::ClockOverride>(payroll_testing::kPayrollNow));
+    c.keep(std::make_shared<kestrin::fakes::FakePayrollBackend>(c.server));
+    std::shared_ptr<kestrin::backend::SessionStore> store(payroll_testing::payrollSession(c.server.baseUrl()).release());
+    auto *page = new PayrollPage(financePayrollOpening(store, payroll_testing::payrollUser({QStringLiteral("financial:payroll:manage")}), [] {}),
+                                 c.host);
+    EXPECT_TRUE(kestrin::testing::waitFor([&] { return !page->state().loading() && !page->state().loadingTaxData(); }, 5000));
+    auto *management = page->findChild<PayrollManagementView *>();
+    EXPECT_NE(management, nullptr);
+    if (!management)
+        return page;
+    for (PayrollGridTable *table : {management->sheetTable(), management->taxTable()})
+        if (table)
+            for (PayrollGridView *view : {table->fixedView(), table->scrollView()})
+                openEveryEditor(view);
+    return page;
+}
+
+QWidget *inventoryBill(FormContext &c, kestrin::business::InventoryDocumentKind kind)
+{
+    c.keep(std::make_shared<kestrin::fakes::FakeInventoryBackend>(c.server));
+    auto *form = new kestrin::business::InventoryBillFormPage(clientOf(c.server), kind, std::nullopt, std::nullopt, true, c.host);
+    EXPECT_TRUE(kestrin::testing::waitFor([&] { return !form->state().loading && !form->lineRows().isEmpty(); }, 5000));
+    return form;
+}
+
+// The progress dialog of a project milestone, opened from a page as the detail opens it.
+QWidget *milestoneProgress(FormContext &c)
+{
+    auto *page = new QWidget(c.host);
+    page->resize(1200, 860);
+    page->show();
+    kestrin::business::showMilestoneProgress(page, clientOf(c.server),
+                                             kestrin::backend::Json::parse(R"({"id":5,"milestoneName":"验收","progressPercent":40,"status":2})"), true);
+    QWidget *dialog = nullptr;
+    EXPECT_TRUE(kestrin::testing::waitFor([&] {
+        for (QDialog *shown : c.host->window()->findChildren<QDialog *>())
+            if (shown->isVisible() && shown->findChild<QWidget *>(QStringLiteral("milestone-progress-view")))
+                dialog = shown;
+        return dialog != nullptr;
+    }, 3000));
+    return dialog ? dialog : page;
+}
+
+// The outbound task of sales order 12, its lines loaded.
+QWidget *salesOutbound(FormContext &c)
+{
+    auto &fake = c.keep(std::make_shared<kestrin::fakes::FakeCollaborationTaskBackend>(c.server));
+    fake.setData(QStringLiteral("/biz/sales-order/12"), kestrin::backend::Json::parse(R"({"orderNo":"SO-1","items":[
+        {"productId":5,"productName":"螺栓","quantity":10,"unitPrice":0.1},{"productName":"螺母","quantity":3,"unitPrice":"0.1"}]})"));
+    auto *page = new kestrin::business::SalesOutboundTaskPage(
+        clientOf(c.server), kestrin::backend::Json::parse(R"({"id":31,"sourceType":"2","sourceId":"12","sourceNo":"SO-1"})"), true);
+    page->setParent(c.host);
+    EXPECT_TRUE(kestrin::testing::waitFor([&] { return page->findChild<QWidget *>(QStringLiteral("outbound-quantity-1")) != nullptr; }, 5000));
+    return page;
+}
+
+QWidget *collaborationTask(FormContext &c, QWidget *page)
+{
+    c.keep(std::make_shared<kestrin::fakes::FakeCollaborationTaskBackend>(c.server));
+    page->setParent(c.host);
+    return page;
+}
+
+const kestrin::backend::Json &collaborationRecord()
+{
+    static const auto record = kestrin::backend::Json::parse(
+        R"({"id":31,"sourceType":"1","sourceId":"12","sourceNo":"HT-1","partyName":"甲公司","amount":100})");
+    return record;
 }
 
 const QList<FormBuilder> &formRegistry()
 {
     using namespace kestrin;
+    using business::InventoryDocumentKind;
     static const QList<FormBuilder> forms = {
-        {"个人借支", [](FakeBackend &s, QWidget *h) -> QWidget * { return new finance::PersonalAdvanceFormView(spendInputs(liveSpendRepository(s)), {}, h); }},
-        {"付款申请", [](FakeBackend &s, QWidget *h) -> QWidget * { return new finance::PaymentRequestFormView(spendInputs(liveSpendRepository(s)), {}, h); }},
-        {"日常费用报销", [](FakeBackend &s, QWidget *h) { return reimbursement(s, h, "EXP01"); }},
-        {"差旅费用报销", [](FakeBackend &s, QWidget *h) { return reimbursement(s, h, "EXP02"); }},
-        {"业务招待费报销", [](FakeBackend &s, QWidget *h) { return reimbursement(s, h, "EXP03"); }},
-        {"采购类费用报销", [](FakeBackend &s, QWidget *h) { return reimbursement(s, h, "EXP08"); }},
+        {"个人借支", [](FormContext &c) -> QWidget * { return new finance::PersonalAdvanceFormView(spendInputs(liveSpendRepository(c.server)), {}, c.host); }},
+        {"付款申请", [](FormContext &c) -> QWidget * { return new finance::PaymentRequestFormView(spendInputs(liveSpendRepository(c.server)), {}, c.host); }},
+        {"日常费用报销", [](FormContext &c) { return reimbursement(c, "EXP01"); }},
+        {"差旅费用报销", [](FormContext &c) { return reimbursement(c, "EXP02"); }},
+        {"业务招待费报销", [](FormContext &c) { return reimbursement(c, "EXP03"); }},
+        {"采购类费用报销", [](FormContext &c) { return reimbursement(c, "EXP08"); }},
         {"收支录入",
-         [](FakeBackend &, QWidget *h) -> QWidget * {
+         [](FormContext &c) -> QWidget * {
              finance::FundAccount account;
              account.id = 1;
-             return new finance::CashierJournalFormDialog(h, std::make_shared<finance::DemoCashierRepository>(), {account}, 1);
+             return new finance::CashierJournalFormDialog(c.host, std::make_shared<finance::DemoCashierRepository>(), {account}, 1);
          }},
-        {"红字确认单明细", [](FakeBackend &, QWidget *h) -> QWidget * { return new finance::ApplicationItemEditor(0, finance::InvoiceItemRow{}, h); }},
+        {"蓝字发票明细表格", [](FormContext &c) { return blueInvoice(c, true); }},
+        {"蓝字发票明细卡片", [](FormContext &c) { return blueInvoice(c, false); }},
+        {"工资表与个税表单元格", [](FormContext &c) { return payrollSheet(c); }},
+        {"红字确认单明细", [](FormContext &c) -> QWidget * { return new finance::ApplicationItemEditor(0, finance::InvoiceItemRow{}, c.host); }},
         {"红冲明细卡片",
-         [](FakeBackend &, QWidget *h) -> QWidget * {
-             auto *card = new finance::RedItemCard(0, h);
+         [](FormContext &c) -> QWidget * {
+             auto *card = new finance::RedItemCard(0, c.host);
              finance::InvoiceItemRow row;
              row.goodsName = QStringLiteral("服务");
              card->showRow(row, QStringLiteral("03"), true, nullptr);
              return card;
          }},
-        {"出差申请", [](FakeBackend &s, QWidget *h) { return preApply(s, h, "TRAVEL"); }},
-        {"用车申请", [](FakeBackend &s, QWidget *h) { return preApply(s, h, "CAR_USE"); }},
-        {"用印申请", [](FakeBackend &s, QWidget *h) { return preApply(s, h, "SEAL_USE"); }},
-        {"采购申请", [](FakeBackend &s, QWidget *h) { return preApply(s, h, "PURCHASE"); }},
-        {"合同",
-         [](FakeBackend &s, QWidget *h) -> QWidget * {
-             static std::unique_ptr<business::BusinessSession> session;
-             session = std::make_unique<business::BusinessSession>(signedIn(s), QStringLiteral("scope"));
-             return new business::ContractFormPage(std::nullopt, session.get(), h);
+        {"出差申请", [](FormContext &c) { return preApply(c, "TRAVEL"); }},
+        {"用车申请", [](FormContext &c) { return preApply(c, "CAR_USE"); }},
+        {"用印申请", [](FormContext &c) { return preApply(c, "SEAL_USE"); }},
+        {"采购申请", [](FormContext &c) { return preApply(c, "PURCHASE"); }},
+        {"合同", [](FormContext &c) -> QWidget * { return new business::ContractFormPage(std::nullopt, businessSession(c), c.host); }},
+        {"项目",
+         [](FormContext &c) -> QWidget * {
+             auto *page = new business::ProjectFormPage(std::nullopt, businessSession(c), true, c.host);
+             if (auto *add = page->findChild<QWidget *>(QStringLiteral("business-plan-add")); add && add->isVisibleTo(page))
+                 QTest::mouseClick(add, Qt::LeftButton);
+             return page;
          }},
+        {"销售订单",
+         [](FormContext &c) -> QWidget * {
+             auto *page = new business::SalesOrderFormPage(std::nullopt, businessSession(c), true, c.host);
+             clickChild(page, QStringLiteral("sales-order-add-line"));
+             return page;
+         }},
+        {"采购入库单", [](FormContext &c) { return inventoryBill(c, InventoryDocumentKind::purchase); }},
+        {"销售出库单", [](FormContext &c) { return inventoryBill(c, InventoryDocumentKind::sale); }},
+        {"里程碑进度", [](FormContext &c) { return milestoneProgress(c); }},
+        {"收款登记",
+         [](FormContext &c) { return collaborationTask(c, new business::ReceiptRegistrationPage(clientOf(c.server), collaborationRecord(), true)); }},
+        {"收款协同", [](FormContext &c) { return collaborationTask(c, new business::ReceiptTaskPage(clientOf(c.server), collaborationRecord())); }},
+        {"开票协同", [](FormContext &c) { return collaborationTask(c, new business::InvoiceTaskPage(clientOf(c.server), collaborationRecord())); }},
+        {"销售出库协同", [](FormContext &c) { return salesOutbound(c); }},
         {"日程业务关联",
-         [](FakeBackend &, QWidget *h) -> QWidget * {
-             return new schedule::ScheduleRelationRowView(schedule::ScheduleRelationRow{}, schedule::ScheduleRelationActions{{}, [](auto) {}, {}}, h);
+         [](FormContext &c) -> QWidget * {
+             return new schedule::ScheduleRelationRowView(schedule::ScheduleRelationRow{}, schedule::ScheduleRelationActions{{}, [](auto) {}, {}}, c.host);
          }},
     };
     return forms;
@@ -189,7 +353,8 @@ TEST(NumberFields, EveryFigureFieldOfEveryFormIsTheSharedFieldAndReadsTheTableAl
         QWidget host;
         host.resize(1280, 900);
         host.show();
-        QWidget *root = form.open(server, &host);
+        FormContext context{server, &host, {}};
+        QWidget *root = form.open(context);
         ASSERT_NE(root, nullptr);
         root->resize(1200, 860);
         QApplication::processEvents();
@@ -225,6 +390,9 @@ TEST(NumberFields, EveryFigureFieldOfEveryFormIsTheSharedFieldAndReadsTheTableAl
             EXPECT_FALSE(field->isMarked()) << "a blank field is the form's own rule, not a mark";
         }
         delete root;
+        // What the form left in the window goes before the fakes and sessions it may still use.
+        const QObjectList left = host.children();
+        qDeleteAll(left);
     }
 }
 

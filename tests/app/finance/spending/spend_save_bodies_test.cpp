@@ -108,7 +108,7 @@ std::unique_ptr<SpendFormState> purchaseClaimOffsettingAnAdvance(SpendRepository
     state->applyOffsettableAdvances({{QStringLiteral("PA-1"), Money::fromCents(5000), QStringLiteral("PA-1 · 可冲销 50.00")}});
     f.advanceOffsetEnabled = true;
     f.advanceRecordNo = QStringLiteral("PA-1");
-    f.invoices = {invoiceAttachmentFromJson(json(R"({"fileId":3,"fileUrl":"/files/3","name":"旧票.pdf","amount":"1.5"})"))};
+    f.invoices = {invoiceAttachmentFromJson(json(R"({"fileId":3,"fileUrl":"/files/3","name":"旧票.pdf","amount":"1.505"})"))};
     state->addPickedInvoice(spendFile(dir, QStringLiteral("ticket.pdf"), "ticket"));
     f.invoices[1].amountField = QStringLiteral("103.3");
     return state;
@@ -157,7 +157,7 @@ TEST(SpendSaveBodies, EachFormSendsItsExactBody)
          R"("quantity":3.0,"unitPrice":1.1,"remark":null},{"category":"采购物品","occurrenceDate":"2026-05-20","amount":100.0,)"
          R"("invoiceRequired":true,"department":"研发部","projectName":"P-100","route":null,"nights":null,"transportMode":null,)"
          R"("quantity":2.0,"unitPrice":50.0,"remark":null}],"invoices":[{"fileId":3,"fileUrl":"/files/3","fileName":"旧票.pdf",)"
-         R"("amount":1.5,"status":"pending"},{"fileId":501,"fileUrl":"/files/1","fileName":"ticket.pdf","amount":103.3,)"
+         R"("amount":1.505,"status":"pending"},{"fileId":501,"fileUrl":"/files/1","fileName":"ticket.pdf","amount":103.3,)"
          R"("status":"pending"}],"submit":true})"},
         {"claim draft with only a category", claimDraftWithOnlyACategory, false, "/harbor/financial/expense-reimbursement",
          R"({"id":40,"title":"业务招待费报销-张三","applicant":"张三","department":"研发部","category":"业务招待费报销",)"

@@ -70,9 +70,16 @@ FakeResponse FakeSpendBackend::get(const FakeRequest &request)
     if (rest == QLatin1String("page")) {
         if (m_pageResponses.contains(kind))
             return m_pageResponses.value(kind);
+        // Pages numbered from 0 of the asked size; without a size, one page of every row.
         const Json rows = m_pageRows.value(kind, Json::array());
+        const qint64 number = qMax<qint64>(0, request.query.queryItemValue(QStringLiteral("pageNumber")).toLongLong());
+        const QString sizeText = request.query.queryItemValue(QStringLiteral("pageSize"));
+        const qint64 size = sizeText.isEmpty() ? qMax<qint64>(1, qint64(rows.size())) : qMax<qint64>(1, sizeText.toLongLong());
+        Json page = Json::array();
+        for (qint64 at = number * size; at < qint64(rows.size()) && at < (number + 1) * size; ++at)
+            page.push_back(rows[std::size_t(at)]);
         return FakeResponse::json(
-            Json{{"code", 0}, {"msg", "ok"}, {"data", rows}, {"total", rows.size()}, {"pageNumber", 0}});
+            Json{{"code", 0}, {"msg", "ok"}, {"data", page}, {"total", rows.size()}, {"pageNumber", number}});
     }
     if (rest == QLatin1String("available")) {
         if (m_availableFailure)

@@ -1,5 +1,5 @@
 #pragma once
-// The spend endpoints of the company backend on a FakeBackend: the three kinds' first pages, one
+// The spend endpoints of the company backend on a FakeBackend: the three kinds' pages, one
 // document by id (detail and draft alike), the advances open for offset, the creates (kept in the
 // log, optionally failing, slow or held) and "/file/upload" (answered like the item-application fake's,
 // one upload optionally failing). Kinds are the path segments "expense-reimbursement", "payment"
@@ -22,7 +22,8 @@ public:
 
     explicit FakeSpendBackend(FakeBackend &backend);
 
-    // The rows of a kind's page ("data" at the reply's top level, with "total" and "pageNumber").
+    // The rows of a kind's pages ("data" at the reply's top level, with "total" and "pageNumber"),
+    // cut by the request's pageNumber (from 0) and pageSize.
     void setPageRows(const QString &kind, Json rows) { m_pageRows[kind] = std::move(rows); }
     // Answers the kind's page with this response instead (a failure, a body that is no JSON).
     void setPageResponse(const QString &kind, FakeResponse response) { m_pageResponses[kind] = std::move(response); }

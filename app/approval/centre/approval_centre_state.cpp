@@ -17,6 +17,7 @@
 #include <QGuiApplication>
 
 #include <chrono>
+#include <utility>
 
 namespace kestrin::approval {
 
@@ -111,6 +112,7 @@ void ApprovalCentreState::setInputs(const ApprovalCentreInputs &inputs)
     m_searchText.clear();
     m_scrollOffsets.clear();
     m_initialTargetHandled = false;
+    m_waitingItem.reset();  // asked for in the old space
     resetApprovalSelection();
     m_compactDetail.reset();
     Q_EMIT changed();
@@ -462,12 +464,24 @@ std::optional<ApprovalTask> ApprovalCentreState::visibleTaskWhere(const std::fun
 QCoro::Task<> ApprovalCentreState::openApprovalItem(ApprovalBucket bucket, std::optional<qint64> instanceId,
                                                     std::optional<qint64> taskId)
 {
-    // The item asked for is not dropped without a word: the user is told how to open it again.
-    if (!wide()
-        || keepsSavingStartWorkspace(
-            QStringLiteral("正在保存支出单据，该审批暂未打开。保存完成后请从消息或审批列表再次打开")))
+    if (!wide())
         co_return;
+    if (startWorkspaceSaves()) {
+        waitForStartWorkspaceSave({bucket, instanceId, taskId});
+        co_return;
+    }
     const QPointer<ApprovalCentreState> self(this);
+    m_waitingItem.reset();  // this one is newer
+    if (m_startWorkspaceOpen && m_startWorkspaceSave.mayLeave) {
+        const bool leave = co_await m_startWorkspaceSave.mayLeave();
+        if (!self || !leave)
+            co_return;
+        // A save begun meanwhile keeps the workspace again.
+        if (startWorkspaceSaves()) {
+            waitForStartWorkspaceSave({bucket, instanceId, taskId});
+            co_return;
+        }
+    }
     resetApprovalSelection();
     Q_EMIT changed();
     co_await switchApprovalBucket(bucket, false, !taskId && !instanceId);
@@ -557,12 +571,48 @@ void ApprovalCentreState::endStartWorkspace()
     Q_EMIT changed();
 }
 
+bool ApprovalCentreState::startWorkspaceSaves() const
+{
+    return m_startWorkspaceOpen && m_startWorkspaceSave.running && m_startWorkspaceSave.running();
+}
+
 bool ApprovalCentreState::keepsSavingStartWorkspace(const QString &refusal)
 {
-    if (!m_startWorkspaceOpen || !m_startWorkspaceSaving || !m_startWorkspaceSaving())
+    if (!startWorkspaceSaves())
         return false;
     kestrin::ui::showSnackText(m_host, refusal);
     return true;
+}
+
+void ApprovalCentreState::waitForStartWorkspaceSave(RequestedItem item)
+{
+    const bool waitsAlready = m_waitingItem.has_value();
+    m_waitingItem = item;
+    const QPointer<ApprovalCentreState> self(this);
+    // Stays until the save's own outcome replaces it.
+    kestrin::ui::showSnackAction(m_host, QStringLiteral("正在保存支出单据，保存完成后将打开该审批"),
+                                 {QStringLiteral("不再打开"), [self] {
+                                      if (self)
+                                          self->m_waitingItem.reset();
+                                  }});
+    if (waitsAlready || !m_startWorkspaceSave.whenEnded)
+        return;
+    m_startWorkspaceSave.whenEnded([self] {
+        // After the form's own reaction to the end (a submitted form ends the workspace).
+        if (self)
+            QTimer::singleShot(0, self, [self] {
+                if (self)
+                    self->openWaitingItem();
+            });
+    });
+}
+
+void ApprovalCentreState::openWaitingItem()
+{
+    if (!m_waitingItem)
+        return;
+    const RequestedItem item = *std::exchange(m_waitingItem, std::nullopt);
+    openApprovalItem(item.bucket, item.instanceId, item.taskId);
 }
 
 void ApprovalCentreState::reloadStartedApprovals()

@@ -44,6 +44,17 @@ struct ApprovalCentreInputs
     bool operator==(const ApprovalCentreInputs &) const = default;
 };
 
+// What the page tells of the spend form its start workspace holds.
+struct StartWorkspaceSave
+{
+    // A save of the form runs.
+    std::function<bool()> running;
+    // Runs then once, when the save that runs now has ended or its form has gone.
+    std::function<void(std::function<void()>)> whenEnded;
+    // With typed edits in the form, asks as the form asks on leaving; true when it may go.
+    std::function<QCoro::Task<bool>()> mayLeave;
+};
+
 inline constexpr int kApprovalSearchDebounceMs = 300;
 inline constexpr double kApprovalLoadMoreDistance = 220;
 
@@ -103,7 +114,9 @@ public:
     // Entry point of every action button: claims an unclaimed to-do item first, loads the nodes a
     // return needs, then confirms (dialog or sheet) and runs the action.
     QCoro::Task<> startApprovalAction(ApprovalTask task, ApprovalActionType type);
-    // A notice's item: the loaded row, else a row built from its detail.
+    // A notice's item: the loaded row, else a row built from its detail. While the start
+    // workspace's spend form saves, the item waits, with a notice that says so, and opens when the
+    // save has ended; a form that still holds typed edits then asks first, as on leaving.
     QCoro::Task<> openApprovalItem(ApprovalBucket bucket, std::optional<qint64> instanceId, std::optional<qint64> taskId);
     QCoro::Task<> openRequestedApprovalItem();
     void openStartWorkspace();
@@ -111,8 +124,8 @@ public:
     // form stays until its save has ended, so that a failure leaves what was typed. A space switch
     // closes it all the same.
     void closeStartWorkspace();
-    // Tells whether the start workspace holds a spend form that saves (given by the page).
-    void setStartWorkspaceSaving(std::function<bool()> saving) { m_startWorkspaceSaving = std::move(saving); }
+    // The start workspace's spend form as the page sees it.
+    void setStartWorkspaceSave(StartWorkspaceSave save) { m_startWorkspaceSave = std::move(save); }
     // Closes an open detail and the start workspace: the list shows.
     void showApprovalList();
     // A start whose outcome came after its workspace went, or whose answer was lost: "我发起的" is
@@ -137,6 +150,16 @@ private:
     void createModel();
     // The start workspace stays for a save that runs; says so.
     bool keepsSavingStartWorkspace(const QString &refusal = QStringLiteral("正在保存，请等待保存完成"));
+    bool startWorkspaceSaves() const;
+    struct RequestedItem
+    {
+        ApprovalBucket bucket;
+        std::optional<qint64> instanceId;
+        std::optional<qint64> taskId;
+    };
+    // The newest item asked for while the start workspace saves; opened when the save has ended.
+    void waitForStartWorkspaceSave(RequestedItem item);
+    void openWaitingItem();
     void endStartWorkspace();
     void showResult(const QString &title, const QString &message);
     QCoro::Task<> markCcReadOnOpen(ApprovalTask task);
@@ -172,7 +195,8 @@ private:
     bool m_detailLoading = false;
     int m_detailGeneration = 0;
     bool m_startWorkspaceOpen = false;
-    std::function<bool()> m_startWorkspaceSaving;
+    StartWorkspaceSave m_startWorkspaceSave;
+    std::optional<RequestedItem> m_waitingItem;
     std::optional<std::pair<ApprovalTask, ApprovalDetail>> m_compactDetail;
     // Items whose action is claiming or loading its return nodes before it confirms.
     QSet<qint64> m_preparingActions;

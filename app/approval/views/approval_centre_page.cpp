@@ -7,6 +7,7 @@
 #include "app/approval/views/approval_wide_list_view.h"
 #include "app/approval/views/compact/compact_approval_centre_view.h"
 #include "app/approval/views/start/start_approval_workspace.h"
+#include "app/approval/views/start/start_business_views.h"
 
 #include <QStackedLayout>
 #include <QVBoxLayout>
@@ -43,10 +44,22 @@ ApprovalCentrePage::ApprovalCentrePage(const kestrin::backend::SessionStore &ses
         m_compactView = new CompactApprovalCentreView(*m_state, [this] { openStartWorkspace(); }, this);
         m_stack->addWidget(m_compactView);
     }
-    m_state->setStartWorkspaceSaving([this] {
-        const auto *workspace = qobject_cast<StartApprovalWorkspace *>(m_workspace.data());
-        return workspace && workspace->holdsRunningSave();
-    });
+    const auto workspace = [this] { return qobject_cast<StartApprovalWorkspace *>(m_workspace.data()); };
+    m_state->setStartWorkspaceSave(
+        {[workspace] {
+             const StartApprovalWorkspace *shown = workspace();
+             return shown && shown->holdsRunningSave();
+         },
+         [workspace](std::function<void()> then) {
+             if (StartApprovalWorkspace *shown = workspace())
+                 shown->whenSaveEnds(std::move(then));
+             else
+                 then();
+         },
+         [workspace]() -> QCoro::Task<bool> {
+             StartApprovalWorkspace *shown = workspace();
+             return shown ? shown->mayLeave() : leaveWithoutAsking();
+         }});
     connect(m_state, &ApprovalCentreState::changed, this, [this] {
         connectModel();
         showCurrentView();

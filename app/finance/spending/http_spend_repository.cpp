@@ -3,6 +3,7 @@
 #include "app/backend/change_ledger.h"
 #include "app/backend/multipart_upload.h"
 #include "app/backend/when_all.h"
+#include "app/business/workbench/business_reminders.h"
 #include "app/finance/spending/spend_document_detail.h"
 
 #include <QUuid>
@@ -68,6 +69,21 @@ QCoro::Task<SpendDocumentList> HttpSpendRepository::fetchSpendDocuments()
         std::rethrow_exception(list.failures.first().error);
     sortNewestFirst(list.documents);
     co_return list;
+}
+
+QCoro::Task<QList<SpendDocument>> HttpSpendRepository::fetchEverySpendDocument(FinanceSpendScene scene)
+{
+    const ApiClientPtr client = m_client;
+    const kestrin::business::PagedRows rows =
+        co_await kestrin::business::fetchAllPages(client, spendEndpoint(scene) + QStringLiteral("/page"), {});
+    // A list cut short cannot show that a document is missing.
+    if (rows.data.size() < rows.total)
+        throw kestrin::backend::ApiException(QStringLiteral("单据过多，未能读取全部%1").arg(spendSceneTitle(scene)));
+    QList<SpendDocument> documents;
+    documents.reserve(rows.data.size());
+    for (const Json &row : rows.data)
+        documents.append(readSpendDocument(scene, row));
+    co_return documents;
 }
 
 QCoro::Task<SpendDocumentDetail> HttpSpendRepository::fetchSpendDocumentDetail(qint64 id, FinanceSpendScene scene)

@@ -12,6 +12,7 @@ public:
     explicit HttpSpendRepository(kestrin::backend::ApiClientPtr client);
 
     QCoro::Task<SpendDocumentList> fetchSpendDocuments() override;
+    QCoro::Task<QList<SpendDocument>> fetchEverySpendDocument(FinanceSpendScene scene) override;
     QCoro::Task<SpendDocumentDetail> fetchSpendDocumentDetail(qint64 id, FinanceSpendScene scene) override;
     QCoro::Task<Json> fetchSpendDraft(FinanceSpendScene scene, qint64 id) override;
     QCoro::Task<QList<OffsettableAdvance>> fetchOffsettableAdvances() override;

@@ -97,21 +97,19 @@ QCoro::Task<> SpendFormState::checkLostSave()
         if (draftId) {
             candidates.append(*draftId);
         } else {
-            const SpendDocumentList list = co_await repository->fetchSpendDocuments();
-            for (const SpendListFailure &failed : list.failures)
-                if (failed.scene == scene)
-                    std::rethrow_exception(failed.error);
-            for (const SpendDocument &document : list.documents)
-                if (document.scene == scene)
-                    candidates.append(document.id);
+            const QList<SpendDocument> documents = co_await repository->fetchEverySpendDocument(scene);
+            for (const SpendDocument &document : documents)
+                candidates.append(document.id);
         }
-        written = false;
+        // Known only once every candidate was read: a read that fails leaves it unknown.
+        bool found = false;
         for (const qint64 id : std::as_const(candidates)) {
             if (spendRecordShows(sent, co_await repository->fetchSpendDraft(scene, id))) {
-                written = true;
+                found = true;
                 break;
             }
         }
+        written = found;
     } catch (...) {
         failure = kestrin::backend::userErrorText(std::current_exception());
     }

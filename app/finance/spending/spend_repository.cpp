@@ -12,6 +12,19 @@ SpendRepository::SpendRepository() : m_changes(std::make_shared<kestrin::backend
 
 SpendRepository::~SpendRepository() = default;
 
+QCoro::Task<QList<SpendDocument>> SpendRepository::fetchEverySpendDocument(FinanceSpendScene scene)
+{
+    const SpendDocumentList list = co_await fetchSpendDocuments();
+    for (const SpendListFailure &failed : list.failures)
+        if (failed.scene == scene)
+            std::rethrow_exception(failed.error);
+    QList<SpendDocument> documents;
+    for (const SpendDocument &document : list.documents)
+        if (document.scene == scene)
+            documents.append(document);
+    co_return documents;
+}
+
 QString spendChangeKey(FinanceSpendScene scene, const QString &document)
 {
     return kestrin::backend::changeKey(u"spend", spendEndpoint(scene).section(QLatin1Char('/'), -1) + QLatin1Char(':') + document);

@@ -83,6 +83,9 @@ public:
     // Fails only when nothing loaded and a kind failed: with the first failure in the order
     // reimbursement, payment, advance.
     virtual QCoro::Task<SpendDocumentList> fetchSpendDocuments() = 0;
+    // Every document of one kind, as many pages as that takes; fails when a page fails or the pages
+    // end before the count the server gave. Here: the kind's part of fetchSpendDocuments.
+    virtual QCoro::Task<QList<SpendDocument>> fetchEverySpendDocument(FinanceSpendScene scene);
     virtual QCoro::Task<SpendDocumentDetail> fetchSpendDocumentDetail(qint64 id, FinanceSpendScene scene) = 0;
     // The document as saved; an answer whose data is no object fails ("未读取到单据内容").
     virtual QCoro::Task<Json> fetchSpendDraft(FinanceSpendScene scene, qint64 id) = 0;

@@ -70,6 +70,24 @@ public:
         return page && page->form() && page->form()->state()->saving();
     }
 
+    void whenFinanceFormSaveEnds(QWidget *form, std::function<void()> then) override
+    {
+        const auto *page = qobject_cast<const finance::SpendFormRoutePage *>(form);
+        if (!page || !page->form()) {
+            then();
+            return;
+        }
+        page->form()->whenWriteEnds(std::move(then));
+    }
+
+    QCoro::Task<bool> mayLeaveFinanceForm(QWidget *form) override
+    {
+        const auto *page = qobject_cast<const finance::SpendFormRoutePage *>(form);
+        if (!page || !page->form())
+            return approval::leaveWithoutAsking();
+        return page->form()->mayLeaveFinancePage();
+    }
+
 private:
     std::shared_ptr<backend::SessionStore> m_store;
 };

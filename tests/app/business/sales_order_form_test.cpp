@@ -424,7 +424,10 @@ TEST(SalesOrderFormPageTest, BothFormsClosedWhileTheirPlansLoad)
         host.stack->pop(page);
         EVENTUALLY_TRUE(page.isNull(), 1000);
         kestrin::testing::waitToRuleOut(600);
-        EXPECT_EQ(server.requests().size(), asked);
+        QStringList after;
+        for (const auto &request : server.requests().mid(asked))
+            after.append(QString::fromLatin1(request.method) + QLatin1Char(' ') + request.path + QLatin1Char('?') + request.query.toString());
+        EXPECT_EQ(server.requests().size(), asked) << "asked after the form went: " << after.join(QStringLiteral(", ")).toStdString();
         EXPECT_EQ(snackShown(host.window), QString());
     }
 }

@@ -292,36 +292,72 @@ TEST_F(ApprovalSectionTest, AnEmbeddedSpendFormKeepsItsSaveAndASaveThatOutlivesT
     EXPECT_EQ(spend.creates().size(), 2);
 }
 
-// The list or an item the frame asks for waits while the embedded spend form saves, as a tab switch
-// waits in the finance centre: a failed save leaves the typed form for another try.
-TEST_F(ApprovalSectionTest, TheStartWorkspaceStaysWhileItsSpendFormSavesSoAFailureKeepsTheTypedForm)
+// An item the frame asks for while the embedded spend form saves waits, and says so, until the save
+// has ended: it opens after a save that ended the form; after a failed save the form keeps what was
+// typed and asks, as on leaving, before the item takes its place.
+TEST_F(ApprovalSectionTest, AnItemAskedForWhileTheEmbeddedSpendFormSavesOpensWhenTheSaveHasEnded)
 {
     fakes::FakeSpendBackend spend(app.backend);
-    spend.holdCreates();
-    spend.failCreates(QStringLiteral("服务繁忙"));
     startOnApprovalWithAdvanceWorkflow();
+    const auto detailShown = [&] {
+        auto *detail = centre()->findChild<QWidget *>(QStringLiteral("desktop-approval-detail-5001"));
+        return detail && detail->isVisible();
+    };
+    // Submits the form, held at the server, and asks for the to-do item meanwhile.
+    const auto submitAndAskForTheItem = [&](finance::SpendFormRoutePage *form) {
+        spend.holdCreates();
+        form->findChild<QPushButton *>(QStringLiteral("desktop-finance-create-submit"))->click();
+        ASSERT_TRUE(form->form()->state()->saving());
+        EVENTUALLY_TRUE(spend.createHeld(), 3000);
+        fakes::waitForTask(centre()->openApprovalItem(ui::ApprovalBucket::todo, 5001, 101));
+        EXPECT_TRUE(snacks.takeShown(QStringLiteral("正在保存支出单据，保存完成后将打开该审批"))) << snacks.shownList().toStdString();
+        auto *dropWaiting = app.find<QPushButton>(QStringLiteral("desktop-snack-bar-action"));
+        ASSERT_NE(dropWaiting, nullptr);
+        EXPECT_EQ(dropWaiting->text(), QStringLiteral("不再打开"));
+        EXPECT_TRUE(centre()->state().startWorkspaceOpen());
+        EXPECT_TRUE(form->isVisible());
+    };
+    const auto answerLeaveQuestion = [&](bool leave) {
+        QAbstractButton *button = nullptr;
+        const QString key = leave ? QStringLiteral("desktop-finance-create-leave-confirm")
+                                  : QStringLiteral("desktop-finance-create-leave-cancel");
+        ASSERT_TRUE(kestrin::testing::waitFor([&] { return (button = app.find<QAbstractButton>(key)) && button->isVisible(); }));
+        QTest::mouseClick(button, Qt::LeftButton);
+    };
+
+    // A submission that succeeds: the item opens after the form has said so.
     QPointer<finance::SpendFormRoutePage> form = openAdvanceStartForm();
     ASSERT_FALSE(form.isNull());
-    form->findChild<QPushButton *>(QStringLiteral("desktop-finance-create-submit"))->click();
-    ASSERT_TRUE(form->form()->state()->saving());
-    EVENTUALLY_TRUE(spend.createHeld(), 3000);
-
-    app.shell()->openApprovalCentre();
-    fakes::waitForTask(centre()->openApprovalItem(ui::ApprovalBucket::todo, 5001, 101));
-    EVENTUALLY_TRUE(snacks.takeShown(QStringLiteral("正在保存支出单据，该审批暂未打开。保存完成后请从消息或审批列表再次打开")), 3000)
-        << snacks.shownList().toStdString();
-    EXPECT_TRUE(centre()->state().startWorkspaceOpen());
-    EXPECT_FALSE(centre()->state().selectedTask().has_value());
+    submitAndAskForTheItem(form);
     spend.releaseCreates();
-    EVENTUALLY_TRUE(!form.isNull() && !form->form()->state()->saving(), 3000);
+    EVENTUALLY_TRUE(snacks.takeShown(QStringLiteral("审批已提交：请在“我发起的”中查看审批进度。")), 3000) << snacks.shownList().toStdString();
+    EVENTUALLY_TRUE(detailShown(), 5000);
+    EXPECT_FALSE(centre()->state().startWorkspaceOpen());
+    EXPECT_EQ(centre()->state().model()->currentBucket(), ui::ApprovalBucket::todo);
+
+    // A submission that fails keeps the typed form: 继续填写 keeps it, and the item stays closed.
+    form = openAdvanceStartForm();
+    ASSERT_FALSE(form.isNull());
+    form->form()->state()->edited();
+    spend.failCreates(QStringLiteral("服务繁忙"));
+    submitAndAskForTheItem(form);
+    spend.releaseCreates();
+    answerLeaveQuestion(false);
+    EVENTUALLY_TRUE(!app.find<QWidget>(QStringLiteral("desktop-finance-create-leave")), 3000);
     ASSERT_FALSE(form.isNull());
     EXPECT_TRUE(form->isVisible());
+    EXPECT_FALSE(form->form()->state()->saving());
     EXPECT_EQ(static_cast<finance::PersonalAdvanceFormState *>(form->form()->state())->fields().amount, QStringLiteral("100"));
-    EXPECT_EQ(spend.creates().size(), 1);
+    EXPECT_TRUE(centre()->state().startWorkspaceOpen());
 
-    // Once the save has ended the list shows again.
-    app.shell()->openApprovalCentre();
-    EVENTUALLY_TRUE(!centre()->state().startWorkspaceOpen(), 3000);
+    // Failed again, and given up: the item takes the form's place.
+    submitAndAskForTheItem(form);
+    spend.releaseCreates();
+    answerLeaveQuestion(true);
+    EVENTUALLY_TRUE(detailShown(), 5000);
+    EXPECT_FALSE(centre()->state().startWorkspaceOpen());
+    EVENTUALLY_TRUE(form.isNull(), 3000);
+    EXPECT_EQ(spend.creates().size(), 3);
 }
 
 // A create whose answer was lost may have made the document: "我发起的" reloads while the form stays

@@ -11,10 +11,10 @@
 #include "support/pixel_checks.h"
 
 #include <QContextMenuEvent>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QPainter>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <cmath>
@@ -295,11 +295,17 @@ TEST_F(MessageBubbleWidgetTest, GesturesReachTheCallbacks)
     bubble.resize(600, bubble.heightForWidth(600));
     bubble.show();
     const QPoint inside = bubble.rowLayout().bubble.center().toPoint();
-    QElapsedTimer held;
-    held.start();
+    // Half of the long press's 500 ms into the press, no menu has opened yet. Timers that come due
+    // together run in the order of their due times, so this holds on a machine however busy.
+    int menusAtHalf = -1;
+    QTimer half;
+    half.setSingleShot(true);
+    half.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&half, &QTimer::timeout, [&] { menusAtHalf = menus; });
+    half.start(250);  // before the press, so it comes due first however late the press runs
     QTest::mousePress(&bubble, Qt::LeftButton, {}, inside);
     EXPECT_TRUE(kestrin::testing::waitFor([&] { return menus == 1; }));  // while still held
-    EXPECT_GE(held.elapsed(), 250);  // half of the long press's 500 ms, for a timer's leeway
+    EXPECT_EQ(menusAtHalf, 0);
     QTest::mouseRelease(&bubble, Qt::LeftButton, {}, inside);
     EXPECT_EQ(menus, 1);
     QTest::mouseClick(&bubble, Qt::LeftButton, {}, inside);  // a short tap is no long press

@@ -10,6 +10,8 @@
 
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace kestrin::approval {
 
 StartApprovalWorkspace::StartApprovalWorkspace(ApprovalCentreState &state, QWidget *parent)
@@ -52,6 +54,27 @@ StartApprovalWorkspace::~StartApprovalWorkspace()
 bool StartApprovalWorkspace::holdsRunningSave() const
 {
     return m_opened && m_pageState->financeScene() && startBusinessViewFactory().financeFormSaving(m_opened);
+}
+
+void StartApprovalWorkspace::whenSaveEnds(std::function<void()> then)
+{
+    auto waiting = std::make_shared<std::function<void()>>(std::move(then));
+    const auto runOnce = [waiting] {
+        if (const std::function<void()> run = std::exchange(*waiting, nullptr))
+            run();
+    };
+    if (!holdsRunningSave()) {
+        runOnce();
+        return;
+    }
+    connect(m_opened.data(), &QObject::destroyed, runOnce);
+    startBusinessViewFactory().whenFinanceFormSaveEnds(m_opened, runOnce);
+}
+
+QCoro::Task<bool> StartApprovalWorkspace::mayLeave()
+{
+    QWidget *form = m_pageState->financeScene() ? m_opened.data() : nullptr;
+    return startBusinessViewFactory().mayLeaveFinanceForm(form);
 }
 
 void StartApprovalWorkspace::showChosenView()

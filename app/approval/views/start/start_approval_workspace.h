@@ -3,9 +3,11 @@
 // Leaving it closes the centre's start workspace; a started approval goes to the centre's notice.
 #pragma once
 
+#include <QCoroTask>
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 namespace kestrin::approval {
@@ -31,6 +33,11 @@ public:
     StartApprovalPageState &pageState() const { return *m_pageState; }
     // It shows a spend form whose save runs.
     bool holdsRunningSave() const;
+    // Runs then once when that save has ended, or when its form has gone first (a submitted form
+    // goes while its outcome is told); at once when no save runs.
+    void whenSaveEnds(std::function<void()> then);
+    // With typed edits in its spend form, asks as the form asks on leaving; true when it may go.
+    QCoro::Task<bool> mayLeave();
 
 private:
     void showChosenView();

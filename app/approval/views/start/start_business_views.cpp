@@ -51,6 +51,11 @@ std::shared_ptr<StartBusinessViewFactory> &installedFactory()
 
 }  // namespace
 
+QCoro::Task<bool> leaveWithoutAsking()
+{
+    co_return true;
+}
+
 StartBusinessViewFactory &startBusinessViewFactory()
 {
     return *installedFactory();

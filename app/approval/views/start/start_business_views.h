@@ -5,6 +5,7 @@
 
 #include "app/ui/app_enums.h"
 
+#include <QCoroTask>
 #include <QPointer>
 #include <QWidget>
 
@@ -30,6 +31,9 @@ struct LateOutcomeTarget
     std::function<void()> reloadOpener;
 };
 
+// The answer of a view without anything to ask before it goes: yes.
+QCoro::Task<bool> leaveWithoutAsking();
+
 class StartBusinessViewFactory
 {
 public:
@@ -45,6 +49,10 @@ public:
                                             FinanceOutcomeCallback onOutcome, QWidget *parent, LateOutcomeTarget late) = 0;
     // Whether a view made by createFinanceSpendForm is saving: its workspace is then kept.
     virtual bool financeFormSaving(const QWidget *) const { return false; }
+    // Runs then once the save that such a view runs now has ended; at once when none runs.
+    virtual void whenFinanceFormSaveEnds(QWidget *, std::function<void()> then) { then(); }
+    // With typed edits, asks as such a view asks on leaving; true when it may go.
+    virtual QCoro::Task<bool> mayLeaveFinanceForm(QWidget *) { return leaveWithoutAsking(); }
 };
 
 // The installed factory; the placeholders until another is installed.

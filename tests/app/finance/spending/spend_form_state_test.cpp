@@ -220,6 +220,58 @@ TEST(PersonalAdvanceFormState, FailedSaveKeepsEverythingAndShowsTheTextForm)
     EXPECT_FALSE(state.saving());
 }
 
+// A create whose answer was lost is looked for among every document of its kind, page after page
+// (more of them than a page holds), and counts as made only when one shows every field sent.
+TEST(PersonalAdvanceFormState, ALostCreateIsLookedForOnEveryPageAndMatchedOnEveryFieldSent)
+{
+    struct Case
+    {
+        const char *name;
+        int storedAt;              // 0: nowhere
+        const char *otherField;    // a field the stored document holds otherwise
+        const char *told;
+    };
+    const Case cases[] = {
+        {"on the second page", 103, nullptr, "已核对：个人借支已保存"},
+        {"nowhere", 0, nullptr, "已核对：单据未保存，填写的内容已保留，可以重新提交"},
+        {"on the second page with another account", 103, "payeeAccountNo", "已核对：单据未保存，填写的内容已保留，可以重新提交"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeBackend server;
+        FakeSpendBackend spend(server);
+        FakeResponse dropped;
+        dropped.closeWithoutResponse = true;
+        server.respond("POST", QStringLiteral("/financial/personal-advance"), dropped);
+        Json rows = Json::array();
+        for (int id = 1; id <= 105; ++id) {
+            rows.push_back(Json{{"id", id}, {"code", "PA-" + std::to_string(id)}, {"status", "approval"}});
+            spend.setDocument("personal-advance", id, Json{{"id", id}, {"amount", 800}, {"summary", "其他"}});
+        }
+        spend.setPageRows("personal-advance", rows);
+        spend.failDocuments(QStringLiteral("服务繁忙"));  // the check right after the save reads none
+        PersonalAdvanceFormState state(spendInputs(liveSpendRepository(server)));
+        SpendMessages messages(state);
+        fillAdvance(state.fields());
+        waitForTask(state.save(true));
+        ASSERT_EQ(spend.creates().size(), 1);
+        ASSERT_TRUE(state.sendLocked()) << messages.texts.join(" | ").toStdString();
+
+        if (c.storedAt) {
+            Json stored = spend.creates().last().json();
+            stored["id"] = c.storedAt;
+            if (c.otherField)
+                stored[c.otherField] = "6222000";
+            spend.setDocument("personal-advance", c.storedAt, stored);
+        }
+        spend.clearDocumentFailure();
+        waitForTask(state.checkLostSave());
+        ASSERT_FALSE(messages.texts.isEmpty());
+        EXPECT_EQ(messages.texts.last(), QString::fromUtf8(c.told));
+        EXPECT_FALSE(state.sendLocked());
+    }
+}
+
 TEST(SpendFormOutcome, EmbeddingPageGetsTheOutcomeElseThePageIsPopped)
 {
     FakeBackend server;

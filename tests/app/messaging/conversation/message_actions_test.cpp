@@ -15,13 +15,13 @@
 #include "support/snack_recorder.h"
 
 #include <QClipboard>
-#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QSettings>
 #include <QTest>
+#include <QTimer>
 #include <QWidgetAction>
 
 using namespace kestrin::messaging;
@@ -443,11 +443,18 @@ TEST_F(MessageActionsTest, UndoAfterLeavingThePageStillClearsTheStoredKeysAndThe
     deleteMessageLocally(again->state(), recallTipOf(*messageWithSeq(again->state(), 1)));
     ASSERT_EQ(toasts.size(), 1);
     EXPECT_EQ(toasts[0][0].toString(), QStringLiteral("当前消息不能删除"));
-    QElapsedTimer shown;
-    shown.start();
+    // Three of its four seconds on, the bar still shows. The probe is started first, so it comes due
+    // before the bar's own timer however busy the machine: timers due together run in that order.
+    QPointer<QWidget> bar;
+    bool shownAtThreeSeconds = false;
+    QTimer threeSeconds;
+    threeSeconds.setSingleShot(true);
+    threeSeconds.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&threeSeconds, &QTimer::timeout, [&] { shownAtThreeSeconds = !bar.isNull() && bar->isVisible(); });
+    threeSeconds.start(3000);
     deleteMessageLocally(again->state(), *messageWithSeq(again->state(), 1));
-    QPointer<QWidget> bar = window.findChild<QWidget *>(QStringLiteral("desktop-snack-bar"));
+    bar = window.findChild<QWidget *>(QStringLiteral("desktop-snack-bar"));
     ASSERT_NE(bar, nullptr);
-    EXPECT_TRUE(kestrin::testing::waitFor([&] { return bar.isNull(); }, 5000));
-    EXPECT_GE(shown.elapsed(), 2000);  // half of its 4 s, for a timer's leeway
+    EXPECT_TRUE(kestrin::testing::waitFor([&] { return bar.isNull(); }));
+    EXPECT_TRUE(shownAtThreeSeconds);
 }

@@ -10,8 +10,8 @@
 #include "fakes/wait_for_task.h"
 #include "support/screenshots.h"
 
-#include <QElapsedTimer>
 #include <QTest>
+#include <QTimer>
 
 using namespace kestrin::messaging;
 using namespace kestrin::messaging::testing;
@@ -181,15 +181,22 @@ TEST_F(MessageLocatingTest, HighlightLastsTwoSecondsFromTheLatestLocateAndNewMes
     waitForTask(std::move(located));
     EXPECT_EQ(lastHighlight, QStringLiteral("seq:30"));
 
-    kestrin::testing::waitToRuleOut(1200);
-    // Locating it again restarts the 2 s: the highlight lasts a whole 2 s from then (half, for a timer's
-    // leeway), not what was left of the first.
-    QElapsedTimer sinceLatest;
-    sinceLatest.start();
+    kestrin::testing::waitToRuleOut(800);
+    ASSERT_EQ(state.highlightedKey(), QStringLiteral("seq:30"));  // the first 2 s still run
+    // Locating it again restarts the 2 s: 1.5 s after it, past the end of the first 2 s, the message
+    // still shows highlighted. The probe is started before the locate, so it comes due before the
+    // restarted timer and after the first one however busy the machine: timers due together run in
+    // the order of their due times.
+    std::optional<QString> highlightedAtProbe;
+    QTimer probe;
+    probe.setSingleShot(true);
+    probe.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&probe, &QTimer::timeout, [&] { highlightedAtProbe = state.highlightedKey(); });
+    probe.start(1500);
     waitForTask(state.locateMessage(QStringLiteral("seq:30"), QStringLiteral("未找到对应聊天记录")));
     EXPECT_EQ(lastHighlight, QStringLiteral("seq:30"));
-    EXPECT_TRUE(kestrin::testing::waitFor([&] { return !state.highlightedKey().has_value(); }, 3000));
-    EXPECT_GE(sinceLatest.elapsed(), 1000);
+    EXPECT_TRUE(kestrin::testing::waitFor([&] { return !state.highlightedKey().has_value(); }));
+    EXPECT_EQ(highlightedAtProbe, QStringLiteral("seq:30"));
 }
 
 TEST_F(MessageLocatingTest, PickedMessagesNotLoadedAreNotSearchedForOlderPages)

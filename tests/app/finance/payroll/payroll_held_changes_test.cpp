@@ -4,6 +4,7 @@
 #include "payroll_state_support.h"
 
 #include "app/backend/change_ledger.h"
+#include "support/lost_answers.h"
 
 #include <gtest/gtest.h>
 
@@ -112,18 +113,6 @@ protected:
         server.clearRequests();
     }
     QString held(const char *key) const { return changes->heldText(QString::fromUtf8(key)); }
-    static kestrin::fakes::FakeResponse lostBy(const char *how)
-    {
-        kestrin::fakes::FakeResponse response = kestrin::fakes::FakeResponse::envelope(nullptr);
-        if (QByteArray(how) == "dropped")
-            response.closeWithoutResponse = true;
-        else if (QByteArray(how) == "gateway")
-            response = kestrin::fakes::FakeResponse::text("Gateway Timeout", 504);
-        else
-            response.cutAfterBodyBytes = 5;
-        return response;
-    }
-
     std::shared_ptr<kestrin::backend::ChangeLedger> changes;
     const QString lostText = QStringLiteral("工资项配置未收到答复，结果未知，可能已经生效。请再次打开“设置工资项”核对后再操作");
 };
@@ -146,7 +135,7 @@ TEST_P(PayrollItemConfigLost, StopsTheConfigurationAndStaysHeldUntilTheStoredIte
     const LostItemWrite c = GetParam();
     answerWithANewItem();
     changes = state->inputs().repository->changes();
-    server.respond(c.method, QStringLiteral("/financial/payroll") + QString::fromLatin1(c.path), lostBy(c.how));
+    server.respond(c.method, QStringLiteral("/financial/payroll") + QString::fromLatin1(c.path), kestrin::testing::lostAnswer(c.how));
     run(state->configurePayrollItems());
     EXPECT_EQ(writes().size(), c.writesSent) << writes().join(", ").toStdString();
     EXPECT_EQ(lastOf(messages->texts), "!" + lostText);
@@ -200,7 +189,7 @@ TEST_P(PayrollItemConfigAfterThePageWent, IsToldOverTheWindow)
     if (QByteArray(c.secondWrite) == "refused")
         payroll.fail("PUT /items/2", QStringLiteral("名称重复"));
     else if (QByteArray(c.secondWrite) == "dropped")
-        server.respond("PUT", QStringLiteral("/financial/payroll/items/2"), lostBy("dropped"));
+        server.respond("PUT", QStringLiteral("/financial/payroll/items/2"), kestrin::testing::lostAnswer("dropped"));
     auto configuring = state->configurePayrollItems();
     EVENTUALLY_TRUE(state->applyingItemConfig(), 3000);
     state.reset();

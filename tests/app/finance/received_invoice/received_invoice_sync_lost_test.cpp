@@ -3,6 +3,7 @@
 // (also from a page opened after it was left), and the read of "同步记录" settles it.
 #include "received_invoice_state_test_support.h"
 #include "app/finance/invoice/invoice_change_keys.h"
+#include "support/lost_answers.h"
 
 #include <QSignalSpy>
 
@@ -10,24 +11,6 @@ namespace received_invoice_sync_lost_test {
 
 using namespace received_testing;
 using namespace kestrin::finance;
-
-// The ways an answer is lost: the connection closed before any answer, a gateway time-out, and an
-// answer cut short after a few bytes of its body.
-struct LostAnswer
-{
-    const char *name;
-    FakeResponse response;
-};
-
-QList<LostAnswer> lostAnswers()
-{
-    FakeResponse dropped;
-    dropped.closeWithoutResponse = true;
-    FakeResponse gateway = FakeResponse::text("Gateway Timeout", 504);
-    FakeResponse cut = FakeReceivedInvoiceBackend::syncReply("PROCESSING", "L1");
-    cut.cutAfterBodyBytes = 6;
-    return {{"dropped", dropped}, {"gateway time-out", gateway}, {"cut short", cut}};
-}
 
 class ReceivedSyncLost : public ReceivedFixture
 {
@@ -39,7 +22,8 @@ protected:
 
 TEST_F(ReceivedSyncLost, ALostCollectionIsHeldAcrossThePageUntilItsLogIsRead)
 {
-    for (const LostAnswer &lost : lostAnswers()) {
+    for (const kestrin::testing::LostAnswer &lost :
+         kestrin::testing::lostAnswers(FakeReceivedInvoiceBackend::syncReply("PROCESSING", "L1"))) {
         SCOPED_TRACE(lost.name);
         server.clearRequests();
         host.messages.clear();

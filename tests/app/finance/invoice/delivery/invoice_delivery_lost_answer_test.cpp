@@ -4,6 +4,7 @@
 #include "app/backend/change_ledger.h"
 #include "app/finance/invoice/delivery/invoice_delivery_state.h"
 #include "app/finance/invoice/invoice_test_support.h"
+#include "support/lost_answers.h"
 
 #include <gtest/gtest.h>
 
@@ -19,19 +20,9 @@ const QString kSerial = QStringLiteral("SN-4");
 const QString kMailPath = QStringLiteral("/invoice/results/SN-4/mail-delivery");
 const QString kUnknown = QStringLiteral("结果未知，正在核对");
 
-struct LostAnswer
+QList<kestrin::testing::LostAnswer> lostMails()
 {
-    const char *name;
-    FakeResponse response;
-};
-
-QList<LostAnswer> lostAnswers()
-{
-    FakeResponse dropped;
-    dropped.closeWithoutResponse = true;
-    FakeResponse cut = FakeResponse::envelope(invoiceJson(R"({"id":5,"status":1,"mailEnabled":true})"));
-    cut.cutAfterBodyBytes = 4;
-    return {{"dropped", dropped}, {"gateway time-out", FakeResponse::text("Gateway Timeout", 504)}, {"cut short", cut}};
+    return kestrin::testing::lostAnswers(FakeResponse::envelope(invoiceJson(R"({"id":5,"status":1,"mailEnabled":true})")));
 }
 
 class DeliveryLostAnswer : public ::testing::Test
@@ -66,7 +57,7 @@ protected:
 
 TEST_F(DeliveryLostAnswer, AFileSyncWithoutAnAnswerHoldsNothingAndTheNextRefreshAsksAgain)
 {
-    for (const LostAnswer &lost : lostAnswers()) {
+    for (const kestrin::testing::LostAnswer &lost : kestrin::testing::lostAnswers()) {
         SCOPED_TRACE(lost.name);
         server.clearRequests();
         invoice.answer("POST", QStringLiteral("/invoice/results/SN-4/sync-files"), lost.response);
@@ -88,7 +79,7 @@ TEST_F(DeliveryLostAnswer, AFileSyncWithoutAnAnswerHoldsNothingAndTheNextRefresh
 TEST_F(DeliveryLostAnswer, ALostMailIsHeldUntilAStatusReadBegunAfterItShowsTheOutcome)
 {
     invoice.mailDeliveries[kSerial] = invoiceJson(R"({"mailEnabled":true,"id":5,"status":1,"recipientEmail":"li@corp.cn"})");
-    for (const LostAnswer &lost : lostAnswers()) {
+    for (const kestrin::testing::LostAnswer &lost : lostMails()) {
         SCOPED_TRACE(lost.name);
         server.clearRequests();
         invoice.answer("POST", kMailPath, lost.response);

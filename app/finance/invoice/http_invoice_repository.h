@@ -52,7 +52,8 @@ public:
     QCoro::Task<ProviderInvokeResult> fetchDeductionSelectResult(QString taxpayerNum, QString requestId) override;
     QCoro::Task<ProviderInvokeResult> syncCertificationStatus(QString taxpayerNum, QDateTime startDate, QDateTime endDate) override;
     QCoro::Task<ReceivedInvoiceSyncResult> startReceivedInvoiceSync(std::optional<QDate> day, std::optional<QDate> month,
-                                                                    QString syncMode, QString taxpayerNum) override;
+                                                                    QString syncMode, QString taxpayerNum,
+                                                                    const QObject *owner = nullptr) override;
     QCoro::Task<ReceivedInvoiceSyncResult> refreshReceivedInvoiceSync(QString syncLogId) override;
     QCoro::Task<ReceivedInvoiceSyncLogPage> fetchReceivedInvoiceSyncLogs(QString taxpayerNum, int pageIndex) override;
     QCoro::Task<ProviderInvokeResult> fetchDeductionStatistics(QString taxpayerNum) override;

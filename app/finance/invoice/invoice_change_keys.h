@@ -10,7 +10,7 @@
 //   "invoice-source:<task, application or source>"  the apply task or record a blue invoice is issued for
 //   "invoice-application:<trade>"           creating the application of a record
 //   "invoice-bind:<application id>"         binding an application to its record
-//   "invoice-mail:<serial>" / "invoice-files:<serial>"  mailing an issued invoice, fetching its files
+//   "invoice-mail:<serial>"                 mailing an issued invoice
 //   "tax-bureau-login:<taxpayer>/<account>" a tax-bureau login step
 #pragma once
 

@@ -98,9 +98,12 @@ public:
     virtual QCoro::Task<ProviderInvokeResult> fetchDeductionSelectResult(QString taxpayerNum, QString requestId) = 0;
     virtual QCoro::Task<ProviderInvokeResult> syncCertificationStatus(QString taxpayerNum, QDateTime startDate, QDateTime endDate) = 0;
     // invoiceDate is sent only in "DAY" mode with a day, invoiceMonth only in "MONTH" mode with a month.
+    // Held in the ledger under receivedSyncKey; an outcome after owner went is told over the window.
     virtual QCoro::Task<ReceivedInvoiceSyncResult> startReceivedInvoiceSync(std::optional<QDate> day, std::optional<QDate> month,
-                                                                            QString syncMode, QString taxpayerNum) = 0;
+                                                                            QString syncMode, QString taxpayerNum,
+                                                                            const QObject *owner = nullptr) = 0;
     virtual QCoro::Task<ReceivedInvoiceSyncResult> refreshReceivedInvoiceSync(QString syncLogId) = 0;
+    // The log shows whether a collection whose answer was lost began: a read of it settles that one.
     virtual QCoro::Task<ReceivedInvoiceSyncLogPage> fetchReceivedInvoiceSyncLogs(QString taxpayerNum, int pageIndex) = 0;
     virtual QCoro::Task<ProviderInvokeResult> fetchDeductionStatistics(QString taxpayerNum) = 0;
     // action: "APPLY", "CONFIRM" or "CANCEL"; entered in the ledger under deductionStatisticsKey.

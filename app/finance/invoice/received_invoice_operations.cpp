@@ -84,7 +84,8 @@ QCoro::Task<ProviderInvokeResult> HttpInvoiceRepository::syncCertificationStatus
 
 QCoro::Task<ReceivedInvoiceSyncResult> HttpInvoiceRepository::startReceivedInvoiceSync(std::optional<QDate> day,
                                                                                        std::optional<QDate> month,
-                                                                                       QString syncMode, QString taxpayerNum)
+                                                                                       QString syncMode, QString taxpayerNum,
+                                                                                       const QObject *owner)
 {
     const ApiClientPtr client = m_client;
     const QString mode = syncMode.trimmed().toUpper();
@@ -93,7 +94,7 @@ QCoro::Task<ReceivedInvoiceSyncResult> HttpInvoiceRepository::startReceivedInvoi
         body["invoiceDate"] = receivedMidnightMillis(*day);
     else if (mode == QLatin1String("MONTH") && month)
         body["invoiceMonth"] = receivedMidnightMillis(QDate(month->year(), month->month(), 1));
-    const Json reply = co_await postChange(*client, ChangeRequest{{receivedSyncKey(taxpayerNum)}, QStringLiteral("同步已取得发票"), {}},
+    const Json reply = co_await postChange(*client, ChangeRequest{{receivedSyncKey(taxpayerNum)}, QStringLiteral("同步已取得发票"), owner},
                                            QStringLiteral("/invoice/received/sync"), {}, body);
     co_return parseReceivedInvoiceSyncResult(jsonAt(reply, "data"));
 }
@@ -109,12 +110,17 @@ QCoro::Task<ReceivedInvoiceSyncResult> HttpInvoiceRepository::refreshReceivedInv
 QCoro::Task<ReceivedInvoiceSyncLogPage> HttpInvoiceRepository::fetchReceivedInvoiceSyncLogs(QString taxpayerNum, int pageIndex)
 {
     const ApiClientPtr client = m_client;
+    const std::shared_ptr<backend::ChangeLedger> changes = client->changes();
+    const quint64 begunAt = changes->readBegins();
     const Json reply = co_await getJson(*client, QStringLiteral("/invoice/received/sync-log/page"),
                                         {{QStringLiteral("taxpayerNum"), taxpayerNum.trimmed()},
                                          {QStringLiteral("pageNumber"), QString::number(pageIndex)},
                                          {QStringLiteral("pageSize"), QString::number(kReceivedInvoicePageSize)}});
-    co_return ReceivedInvoiceSyncLogPage{readJsonInt(jsonAt(reply, "total")),
-                                         dataListOf<ReceivedInvoiceSyncLog>(reply, "data", parseReceivedInvoiceSyncLog)};
+    ReceivedInvoiceSyncLogPage page{readJsonInt(jsonAt(reply, "total")),
+                                    dataListOf<ReceivedInvoiceSyncLog>(reply, "data", parseReceivedInvoiceSyncLog)};
+    // The log read after a collection whose answer was lost shows whether its job began.
+    changes->settle(receivedSyncKey(taxpayerNum), begunAt);
+    co_return page;
 }
 
 QCoro::Task<ProviderInvokeResult> HttpInvoiceRepository::fetchDeductionStatistics(QString taxpayerNum)

@@ -12,6 +12,9 @@ namespace kestrin::finance {
 namespace {
 
 const char *const kTaxDataNotLoaded = "个税数据未加载，请点击“重新读取个税数据”后再试";
+const char *const kItemConfigDoneText = "工资项配置已更新";
+// A write whose answer was lost stays held until 设置工资项 reads the stored items again.
+const char *const kItemConfigAnswerLostText = "工资项配置未收到答复，结果未知，可能已经生效。请再次打开“设置工资项”核对后再操作";
 
 bool isRootPayrollItem(const PayrollItem &item)
 {
@@ -212,19 +215,24 @@ QCoro::Task<> PayrollPageState::configurePayrollItems()
         }
         for (const PayrollItem &item : removed)
             co_await repository->deleteItem(item.id);
-        if (!self)
+        if (!self) {
+            // The page went while the configuration was written: the window is told how it ended.
+            changes->tellLate(QString::fromUtf8(kItemConfigDoneText));
             co_return;
+        }
         co_await loadPayrollSheet(false);
         if (!self)
             co_return;
-        showPayrollMessage(QStringLiteral("工资项配置已更新"));
+        showPayrollMessage(QString::fromUtf8(kItemConfigDoneText));
     } catch (const std::exception &error) {
-        if (!self)
+        const bool lost = kestrin::backend::isAnswerLost(std::current_exception());
+        const QString text = lost ? QString::fromUtf8(kItemConfigAnswerLostText) : kestrin::backend::userErrorText(error);
+        if (!self) {
+            if (applying)
+                changes->tellLate(lost ? text : QStringLiteral("工资项配置未完成：") + text);
             co_return;
-        if (kestrin::backend::isAnswerLost(std::current_exception()))
-            showPayrollMessage(QStringLiteral("工资项配置未收到答复，结果未知，可能已经生效。请再次打开“设置工资项”核对后再操作"), true);
-        else
-            showPayrollMessage(kestrin::backend::userErrorText(error), true);
+        }
+        showPayrollMessage(text, true);
     }
     if (applying)
         m_applyingItemConfig = false;

@@ -509,10 +509,23 @@ QCoro::Task<bool> ReceivedInvoicesPageState::runDeductionRefreshRound(bool byUse
 
 // Synchronisation ----------------------------------------------------------------------------------
 
+QString ReceivedInvoicesPageState::syncHeldText() const
+{
+    return m_subject ? m_changes->heldText(receivedSyncKey(m_subject->taxpayerNum)) : QString();
+}
+
 QCoro::Task<> ReceivedInvoicesPageState::runReceivedInvoiceSync(ReceivedInvoiceSyncRequest request)
 {
     if (m_syncing)
         co_return;
+    // A collection sent from this page or one left meanwhile: its job may be running. Nothing goes
+    // until its answer came or the log read after a lost one showed it.
+    if (const std::optional<backend::ChangeStatus> held = m_changes->statusOf(receivedSyncKey(request.taxpayerNum))) {
+        message(*held == backend::ChangeStatus::inFlight ? QString::fromUtf8(kReceivedSyncInFlightText)
+                                                         : QString::fromUtf8(kReceivedSyncUnknownText),
+                true);
+        co_return;
+    }
     QPointer<ReceivedInvoicesPageState> self = this;
     const InvoiceRepositoryPtr repository = m_repository;
     m_syncing = true;
@@ -522,7 +535,7 @@ QCoro::Task<> ReceivedInvoicesPageState::runReceivedInvoiceSync(ReceivedInvoiceS
         const std::optional<QDate> day = request.syncMode == QLatin1String("DAY") ? std::optional(request.date) : std::nullopt;
         const std::optional<QDate> month = request.syncMode == QLatin1String("MONTH") ? std::optional(request.date) : std::nullopt;
         const ReceivedInvoiceSyncResult result =
-            co_await repository->startReceivedInvoiceSync(day, month, request.syncMode, request.taxpayerNum);
+            co_await repository->startReceivedInvoiceSync(day, month, request.syncMode, request.taxpayerNum, this);
         if (!self)
             co_return;
         if (result.status == QLatin1String("SUCCESS")) {
@@ -547,17 +560,9 @@ QCoro::Task<> ReceivedInvoicesPageState::runReceivedInvoiceSync(ReceivedInvoiceS
     if (!self)
         co_return;
     if (failure && backend::isAnswerLost(failure)) {
-        // The collection may have started: the list read after it shows what came in, and then a
-        // new one may go.
-        const quint64 begunAt = m_changes->readBegins();
-        const bool shown = co_await reloadReceivedInvoiceList(true);
-        if (!self)
-            co_return;
-        if (shown)
-            m_changes->settle(receivedSyncKey(request.taxpayerNum), begunAt);
-        message(shown ? QStringLiteral("同步请求未收到答复，已刷新列表，可在同步记录中查看结果")
-                      : QStringLiteral("同步请求未收到答复，列表未能刷新，请刷新后在同步记录中查看结果"),
-                true);
+        // The collection may have started: its log row shows it, and the list of invoices does not.
+        // It stays held until the log is read.
+        message(QString::fromUtf8(kReceivedSyncAnswerLostText), true);
     } else if (failure) {
         message(userErrorText(failure), true);
     }

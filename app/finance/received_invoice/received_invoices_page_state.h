@@ -20,6 +20,13 @@ namespace kestrin::finance {
 inline constexpr const char *kDeductionAnswerLostText
     = "勾选请求未收到答复，税局可能已受理。请点击“刷新抵扣状态”查看结果，状态更新前这些发票不能再次勾选";
 
+// A collection from the tax bureau whose answer was lost shows in its log row, never in the list of
+// invoices: "同步记录" reads that log, and its read settles the collection.
+inline constexpr const char *kReceivedSyncAnswerLostText
+    = "同步请求未收到答复，结果未知，正在核对。请打开“同步记录”查看是否已开始归集，查看前不能再次同步";
+inline constexpr const char *kReceivedSyncUnknownText = "上次同步的结果未知，正在核对，请打开“同步记录”查看后再同步";
+inline constexpr const char *kReceivedSyncInFlightText = "同步请求正在处理中，请等待结果后再同步";
+
 class ReceivedInvoicesPageHost
 {
 public:
@@ -102,6 +109,9 @@ public:
     // polling) only by such a refresh of the user's or a list that shows their status changed.
     QCoro::Task<> refreshDeductionStatus();
 
+    // "处理中" or "结果未知，正在核对" while a collection for the subject, sent from any page, has no
+    // known outcome; empty otherwise. A collection is not sent again meanwhile.
+    QString syncHeldText() const;
     QCoro::Task<> runReceivedInvoiceSync(ReceivedInvoiceSyncRequest request);
 
     QCoro::Task<> downloadReceivedInvoiceFile(ReceivedInvoice invoice, QString format);

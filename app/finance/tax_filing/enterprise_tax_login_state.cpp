@@ -1,5 +1,8 @@
 #include "app/finance/tax_filing/enterprise_tax_login_state.h"
 
+#include "app/backend/answer_lost.h"
+#include "app/backend/change_ledger.h"
+
 namespace kestrin::finance::tax_filing {
 
 EnterpriseTaxLoginState::EnterpriseTaxLoginState(EnterpriseTaxLoginInputs inputs, EnterpriseTaxLoginPrompts &prompts,
@@ -13,6 +16,9 @@ EnterpriseTaxLoginState::EnterpriseTaxLoginState(EnterpriseTaxLoginInputs inputs
 {
     m_pollTimer.setInterval(m_schedule.qrIntervalMs);
     connect(&m_pollTimer, &QTimer::timeout, this, [this] { (void)checkQrStatus(false); });
+    // A step held or settled elsewhere changes what the dialog offers.
+    connect(m_inputs.client->changes().get(), &kestrin::backend::ChangeLedger::changed, this,
+            &EnterpriseTaxLoginState::changed);
     (void)checkLoginCache();
 }
 
@@ -194,11 +200,23 @@ QCoro::Task<> EnterpriseTaxLoginState::checkQrStatus(bool showErrors)
         co_await finishTaxLogin();
 }
 
-QCoro::Task<> EnterpriseTaxLoginState::runLoginStep(std::function<QCoro::Task<TaxLoginStepResult>()> step)
+QString EnterpriseTaxLoginState::loginStepHeldText() const
+{
+    return m_inputs.client->changes()->heldText(taxLoginKey(m_inputs.subjectId, m_accountId));
+}
+
+QCoro::Task<> EnterpriseTaxLoginState::runLoginStep(QString action, std::function<QCoro::Task<TaxLoginStepResult>()> step)
 {
     const QPointer<EnterpriseTaxLoginState> self(this);
     if (m_busy || m_cacheChecking || m_closed)
         co_return;
+    const QString held = loginStepHeldText();
+    if (!held.isEmpty()) {
+        m_errorText = QString::fromUtf8(held == kestrin::backend::kChangeInFlightText ? kTaxLoginStepInFlightText
+                                                                                         : kTaxLoginStepHeldText);
+        Q_EMIT changed();
+        co_return;
+    }
     m_busy = true;
     m_errorText.clear();
     Q_EMIT changed();
@@ -211,7 +229,9 @@ QCoro::Task<> EnterpriseTaxLoginState::runLoginStep(std::function<QCoro::Task<Ta
         finished = result.loggedIn;  // the platform may complete the login without a code
     } catch (...) {
         if (self)
-            m_errorText = loginErrorText(std::current_exception());
+            m_errorText = kestrin::backend::isAnswerLost(std::current_exception())
+                              ? action + QString::fromUtf8(kTaxLoginStepUnknownText)
+                              : loginErrorText(std::current_exception());
     }
     if (!self)
         co_return;
@@ -223,7 +243,8 @@ QCoro::Task<> EnterpriseTaxLoginState::runLoginStep(std::function<QCoro::Task<Ta
 
 QCoro::Task<> EnterpriseTaxLoginState::sendTaxLoginSms()
 {
-    return runLoginStep([client = m_inputs.client, subjectId = m_inputs.subjectId, accountId = m_accountId, owner = this] {
+    return runLoginStep(QStringLiteral("发送验证码"), [client = m_inputs.client, subjectId = m_inputs.subjectId,
+                                                    accountId = m_accountId, owner = this] {
         return sendLoginSmsCode(client, subjectId, accountId, owner);
     });
 }
@@ -236,7 +257,8 @@ QCoro::Task<> EnterpriseTaxLoginState::submitTaxLoginSms()
         Q_EMIT changed();
         return []() -> QCoro::Task<> { co_return; }();
     }
-    return runLoginStep([client = m_inputs.client, subjectId = m_inputs.subjectId, accountId = m_accountId, code, owner = this] {
+    return runLoginStep(QStringLiteral("提交验证码"), [client = m_inputs.client, subjectId = m_inputs.subjectId,
+                                                    accountId = m_accountId, code, owner = this] {
         return submitLoginSmsCode(client, subjectId, accountId, code, owner);
     });
 }

@@ -22,6 +22,12 @@ public:
     virtual void closeLogin(bool loggedIn) = 0;
 };
 
+// An SMS step whose answer was lost may have been carried out (a code sent, a login completed):
+// the step stays held until 重新检测 reads the login state again.
+inline constexpr const char *kTaxLoginStepUnknownText = "未收到答复，结果未知，正在核对。请点击“重新检测”核对登录状态后再操作";
+inline constexpr const char *kTaxLoginStepHeldText = "上一步的结果未知，正在核对，请点击“重新检测”核对登录状态后再操作";
+inline constexpr const char *kTaxLoginStepInFlightText = "上一步正在处理中，请等待结果后再操作";
+
 inline constexpr const char *kLoginMethodSms = "sms";
 inline constexpr const char *kLoginMethodQrCode = "qrcode";
 
@@ -50,6 +56,9 @@ public:
     bool busy() const { return m_busy; }
     bool statusCheckInFlight() const { return m_statusCheckInFlight; }
     bool qrPolling() const { return m_pollTimer.isActive(); }
+    // "处理中" or "结果未知，正在核对" while an SMS step of the chosen account, sent from this dialog
+    // or one closed before, has no known outcome; empty otherwise. No SMS step goes meanwhile.
+    QString loginStepHeldText() const;
 
     QCoro::Task<> checkLoginCache();
     void selectLoginMethod(const QString &method);
@@ -70,7 +79,7 @@ Q_SIGNALS:
 private:
     QCoro::Task<> reloadLoginOverview();
     // An SMS step on the platform, under `busy`; a reply that reports the login done finishes it.
-    QCoro::Task<> runLoginStep(std::function<QCoro::Task<TaxLoginStepResult>()> step);
+    QCoro::Task<> runLoginStep(QString action, std::function<QCoro::Task<TaxLoginStepResult>()> step);
 
     EnterpriseTaxLoginInputs m_inputs;
     EnterpriseTaxLoginPrompts &m_prompts;

@@ -70,11 +70,6 @@ ChangeRequest changeOf(QStringList keys, const char *action, const QObject *owne
     return ChangeRequest{std::move(keys), QString::fromUtf8(action), owner};
 }
 
-QString taxLoginKey(const QString &subjectId, qint64 accountId)
-{
-    return changeKey(u"tax-login", subjectId + u'/' + QString::number(accountId));
-}
-
 Json subjectAccountBody(const QString &subjectId, qint64 accountId)
 {
     Json body = Json::object();
@@ -109,6 +104,11 @@ QString filingTaskDataKey(const QString &taskId)
 QString filingPeriodKey(const QString &subjectId, const QString &period)
 {
     return changeKey(u"filing-period", subjectId + u'/' + period);
+}
+
+QString taxLoginKey(const QString &subjectId, qint64 accountId)
+{
+    return changeKey(u"tax-login", subjectId + u'/' + QString::number(accountId));
 }
 
 QCoro::Task<QList<FilingTask>> fetchFilingTasks(FiscoraClientPtr client, QString subjectId, QString period)

@@ -27,6 +27,8 @@ QString fiscoraPathSegment(const QString &value);
 QString filingTaskKey(const QString &taskId);
 QString filingTaskDataKey(const QString &taskId);
 QString filingPeriodKey(const QString &subjectId, const QString &period);
+// Settled by the login overview read (fetchTaxLoginOverview) begun after its answer was lost.
+QString taxLoginKey(const QString &subjectId, qint64 accountId);
 
 // Filing tasks, access, refresh jobs.
 QCoro::Task<QList<FilingTask>> fetchFilingTasks(FiscoraClientPtr client, QString subjectId, QString period);

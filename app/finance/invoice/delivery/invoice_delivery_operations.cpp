@@ -63,9 +63,10 @@ QCoro::Task<std::optional<IssuedInvoiceResult>> HttpInvoiceRepository::syncInvoi
     if (serial.isEmpty())
         co_return std::nullopt;
     const ApiClientPtr client = m_client;
-    co_return resultOfReply(co_await backend::postChange(
-        *client, backend::ChangeRequest{{backend::changeKey(u"invoice-files", serial)}, QStringLiteral("同步发票文件"), {}},
-        serialPath("/invoice/results/", serial, "/sync-files"), {}, Json::object()));
+    // The backend fetches the issued invoice's number and files from the tax bureau: it copies what
+    // the bureau already holds, so asking twice changes nothing. A read sent as POST, never held.
+    co_return resultOfReply(
+        co_await backend::postRead(*client, serialPath("/invoice/results/", serial, "/sync-files"), {}, Json::object()));
 }
 
 QCoro::Task<MailDelivery> HttpInvoiceRepository::fetchMailDelivery(QString serialNo)

@@ -297,10 +297,16 @@ QCoro::Task<> InvoiceDeliveryPage::openSendMailDialog()
         if (self)
             self->m_mailDialogOpen = false;
     });
-    if (!m_state->mailDelivery()) {
+    // A held mail is read first: the status may show its outcome. While it stays held no dialog
+    // offers to send it again.
+    if (!m_state->mailDelivery() || !m_state->mailHeldText().isEmpty()) {
         co_await m_state->refreshMailDeliveryStatus(true);
         if (!self)
             co_return;
+    }
+    if (!m_state->mailHeldText().isEmpty()) {
+        ui::showSnackText(this, m_state->mailHeldMessage());
+        co_return;
     }
     QPointer<InvoiceDeliveryState> state = m_state;
     co_await showSendInvoiceMailDialog(this, m_state->recipientEmailText(), m_state->mailDelivery(),

@@ -2,6 +2,7 @@
 
 #include "app/backend/answer_lost.h"
 #include "app/backend/app_errors.h"
+#include "app/backend/change_ledger.h"
 #include "app/backend/files/attachment_opening.h"
 #include "app/backend/user_error_text.h"
 
@@ -90,12 +91,8 @@ QCoro::Task<> InvoiceDeliveryState::refreshInvoiceResult(bool forceSync, bool no
     const IssuedInvoiceResult shown = m_result;
     m_refreshingResult = true;
     Q_EMIT changed();
-    const std::shared_ptr<backend::ChangeLedger> ledger = repository->changes();
-    const quint64 begunAt = ledger->readBegins();
     try {
         IssuedInvoiceResult result = (co_await repository->fetchIssuedResult(serial)).value_or(shown);
-        // The result read after a file sync whose answer was lost shows what it fetched.
-        ledger->settle(backend::changeKey(u"invoice-files", serial.trimmed()), begunAt);
         result = mergeInvoiceFileUrls(std::move(result), co_await repository->fetchInvoiceFiles(serial));
         if (self && (forceSync || (!m_filesSynced && needsFileSync(result)))) {
             m_filesSynced = true;
@@ -223,6 +220,12 @@ QCoro::Task<bool> InvoiceDeliveryState::submitInvoiceMail(QString address)
         Q_EMIT message(QStringLiteral("发票邮件服务尚未启用，请联系管理员完成配置。"));
         co_return false;
     }
+    // A mail sent before (from this page or one left meanwhile) whose outcome is not known yet:
+    // nothing goes until the status read shows it.
+    if (!mailHeldText().isEmpty()) {
+        Q_EMIT message(mailHeldMessage());
+        co_return false;
+    }
     QPointer<InvoiceDeliveryState> self = this;
     const InvoiceRepositoryPtr repository = m_repository;
     try {
@@ -243,14 +246,33 @@ QCoro::Task<bool> InvoiceDeliveryState::submitInvoiceMail(QString address)
         const std::exception_ptr failure = std::current_exception();
         if (backend::isAnswerLost(failure)) {
             // The mail may have gone: the dialog closes instead of offering a blind second send, and
-            // the status read shows what happened.
-            Q_EMIT message(QStringLiteral("邮件发送未收到答复，邮件可能已经发出，请查看发送状态后再决定是否重发"));
-            (void)refreshMailDeliveryStatus(false);
+            // the status read begun now shows what happened.
+            Q_EMIT message(QString::fromUtf8(kMailAnswerLostText));
+            (void)settleLostMail();
             co_return true;
         }
         Q_EMIT message(QStringLiteral("邮件发送失败：") + backend::errorTextForm(failure));
     }
     co_return false;
+}
+
+QString InvoiceDeliveryState::mailHeldText() const
+{
+    return m_repository->changes()->heldText(backend::changeKey(u"invoice-mail", m_serial));
+}
+
+QString InvoiceDeliveryState::mailHeldMessage() const
+{
+    return mailHeldText() == backend::kChangeInFlightText ? QString::fromUtf8(kMailInFlightText)
+                                                            : QString::fromUtf8(kMailUnknownText);
+}
+
+QCoro::Task<> InvoiceDeliveryState::settleLostMail()
+{
+    QPointer<InvoiceDeliveryState> self = this;
+    co_await refreshMailDeliveryStatus(false);
+    if (self && !mailHeldText().isEmpty())
+        Q_EMIT message(QString::fromUtf8(kMailUnknownText));
 }
 
 QCoro::Task<> InvoiceDeliveryState::reloadInvoiceView()

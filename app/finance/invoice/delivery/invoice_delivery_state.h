@@ -17,6 +17,12 @@ namespace kestrin::finance {
 inline constexpr int kMailPollIntervalMs = 3000;
 inline constexpr int kMailPollLimit = 12;
 
+// A mail whose answer was lost may have gone: its status read tells, and until one has been read
+// after the loss nothing is sent again.
+inline constexpr const char *kMailAnswerLostText = "邮件发送未收到答复，结果未知，正在核对发送状态，核对前不能再次发送";
+inline constexpr const char *kMailUnknownText = "上次发送的结果未知，发送状态还未核对，请点击“刷新”核对后再发送";
+inline constexpr const char *kMailInFlightText = "邮件正在发送，请等待结果后再操作";
+
 class InvoiceDeliveryState : public QObject
 {
     Q_OBJECT
@@ -58,7 +64,13 @@ public:
 
     QCoro::Task<> refreshInvoiceResult(bool forceSync = false, bool notify = false);
     QCoro::Task<> refreshMailDeliveryStatus(bool notify = false);
-    // False, with a message, for a blank or malformed address, a disabled mail service or a failed send.
+    // "处理中" or "结果未知，正在核对" while a mail of this invoice, sent from any page, has no known
+    // outcome; empty otherwise.
+    QString mailHeldText() const;
+    // What a press that would send the held mail again is told.
+    QString mailHeldMessage() const;
+    // False, with a message, for a blank or malformed address, a disabled mail service, a mail still
+    // held or a failed send. True after a lost answer: the dialog closes and the status is read.
     QCoro::Task<bool> submitInvoiceMail(QString address);
     // "刷新" and "重试": refresh with a forced sync, then the mail status, then reload the preview.
     QCoro::Task<> reloadInvoiceView();
@@ -83,6 +95,8 @@ private:
     // Whether the answer of a mail status read started with this serial is newer than the status
     // shown; the shown status then counts as read by it.
     bool takeMailStatusOf(quint64 readSerial);
+    // The status read after a lost mail; says so when it could not settle it.
+    QCoro::Task<> settleLostMail();
 
     InvoiceRepositoryPtr m_repository;
     IssuedInvoiceResult m_result;

@@ -308,8 +308,14 @@ void ReceivedInvoicesPage::refreshHeader()
         badge->setObjectName(QStringLiteral("desktop-received-invoice-taxpayer-type"));
         m_badgeSlot->layout()->addWidget(badge);
     }
-    m_syncButton->setText(m_state->syncing() ? QStringLiteral("同步中") : QStringLiteral("同步税局"));
-    m_syncButton->setEnabled(!m_state->syncing());
+    // A collection held in the ledger (sent from a page left meanwhile, or its answer lost) says so,
+    // and is not offered again until its outcome is known.
+    const QString syncHeld = m_state->syncHeldText();
+    m_syncButton->setText(m_state->syncing() ? QStringLiteral("同步中")
+                          : syncHeld.isEmpty() ? QStringLiteral("同步税局")
+                                               : syncHeld);
+    m_syncButton->setEnabled(!m_state->syncing() && syncHeld.isEmpty());
+    m_syncButton->setToolTip(syncHeld.isEmpty() ? QString() : QStringLiteral("请打开“同步记录”查看上次同步是否已开始"));
     setReceivedButtonBusy(m_syncButton, m_state->syncing(), QStringLiteral("cloud_queue"), Qt::white);
     m_certificationButton->setVisible(general);
     m_certificationButton->setEnabled(!m_state->refreshingDeduction());

@@ -301,14 +301,20 @@ QWidget *EnterpriseTaxLoginView::loginPanel()
         m_code->show();
         column->addWidget(m_code);
         auto *buttons = new QHBoxLayout;
-        auto *send = new QPushButton(state.busy() ? QStringLiteral("处理中...") : QStringLiteral("发送验证码"), panel);
+        // A step held in the ledger (its answer lost, or still on its way from a dialog closed
+        // before) is not offered again; 重新检测 reads the state that settles it.
+        const QString held = state.loginStepHeldText();
+        auto *send = new QPushButton(state.busy()       ? QStringLiteral("处理中...")
+                                     : held.isEmpty() ? QStringLiteral("发送验证码")
+                                                      : held,
+                                     panel);
         send->setObjectName(QStringLiteral("desktop-tax-login-send"));
-        send->setEnabled(idle);
+        send->setEnabled(idle && held.isEmpty());
         connect(send, &QPushButton::clicked, this, run([](EnterpriseTaxLoginState &s) { (void)s.sendTaxLoginSms(); }));
         auto *submit = new QPushButton(QStringLiteral("完成登录"), panel);
         submit->setObjectName(QStringLiteral("desktop-tax-login-submit"));
         submit->setProperty("kind", QStringLiteral("filled"));
-        submit->setEnabled(idle);
+        submit->setEnabled(idle && held.isEmpty());
         connect(submit, &QPushButton::clicked, this, run([](EnterpriseTaxLoginState &s) { (void)s.submitTaxLoginSms(); }));
         buttons->addWidget(send);
         buttons->addWidget(submit);

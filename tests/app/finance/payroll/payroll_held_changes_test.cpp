@@ -4,8 +4,11 @@
 #include "payroll_state_support.h"
 
 #include "app/backend/change_ledger.h"
+#include "support/lost_answers.h"
 
 #include <gtest/gtest.h>
+
+#include <QSignalSpy>
 
 namespace payroll_held_changes_test_scope {
 using namespace kestrin::finance;
@@ -91,6 +94,117 @@ TEST_F(PayrollHeldChanges, ALostTaxSaveIsComparedWithTheStoredAdjustmentsBeforeT
     EXPECT_EQ(requestCount("POST /records/batch-save"), 1);
     EXPECT_EQ(lastOf(messages->texts), "工资表及个税数据已保存");
 }
+
+// The item configuration answered below is written in answer order: PUT 1, POST (a new item),
+// PUT 2, DELETE 3, DELETE 11.
+class PayrollItemConfigWrites : public PayrollHeldChanges
+{
+protected:
+    void answerWithANewItem()
+    {
+        payroll.data().items.push_back(payrollJson(R"({"id":11,"itemKey":"meal","itemType":1,"sortOrder":11})"));
+        openManagement();
+        const QList<PayrollItem> all = kestrin::backend::readJsonMapList(payroll.data().items, parsePayrollItem);
+        PayrollItem added;
+        added.itemKey = "custom-deduction-1";
+        added.name = "补充保险";
+        added.itemType = PayrollItemType::deduction;
+        prompts->itemAnswer = QList<PayrollItem>{all[2], added, all[3]};
+        server.clearRequests();
+    }
+    QString held(const char *key) const { return changes->heldText(QString::fromUtf8(key)); }
+    std::shared_ptr<kestrin::backend::ChangeLedger> changes;
+    const QString lostText = QStringLiteral("工资项配置未收到答复，结果未知，可能已经生效。请再次打开“设置工资项”核对后再操作");
+};
+
+struct LostItemWrite
+{
+    const char *how;
+    const char *method;
+    const char *path;
+    const char *key;
+    int writesSent;
+};
+
+class PayrollItemConfigLost : public PayrollItemConfigWrites, public ::testing::WithParamInterface<LostItemWrite>
+{
+};
+
+TEST_P(PayrollItemConfigLost, StopsTheConfigurationAndStaysHeldUntilTheStoredItemsAreReadAgain)
+{
+    const LostItemWrite c = GetParam();
+    answerWithANewItem();
+    changes = state->inputs().repository->changes();
+    server.respond(c.method, QStringLiteral("/financial/payroll") + QString::fromLatin1(c.path), kestrin::testing::lostAnswer(c.how));
+    run(state->configurePayrollItems());
+    EXPECT_EQ(writes().size(), c.writesSent) << writes().join(", ").toStdString();
+    EXPECT_EQ(lastOf(messages->texts), "!" + lostText);
+    EXPECT_EQ(held(c.key), "结果未知，正在核对");
+    EXPECT_FALSE(state->applyingItemConfig());
+
+    // Leaving the page keeps the hold in the space's ledger (its repository's client).
+    kestrin::finance::PayrollPageInputs again = inputs();
+    again.repository = state->inputs().repository;
+    state.reset();
+    EXPECT_EQ(held(c.key), "结果未知，正在核对");
+
+    // 设置工资项 of the page opened again reads the stored items first: they show what the write
+    // did, so the hold ends and the dialog offers what is stored; a cancel sends nothing.
+    open(std::move(again));
+    EXPECT_EQ(held(c.key), "结果未知，正在核对");
+    prompts->itemAnswer = std::nullopt;
+    server.clearRequests();
+    run(state->configurePayrollItems());
+    EXPECT_EQ(payroll.log().value(0), "GET /items");
+    EXPECT_TRUE(writes().isEmpty()) << writes().join(", ").toStdString();
+    EXPECT_EQ(held(c.key), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Writes, PayrollItemConfigLost,
+                         ::testing::Values(LostItemWrite{"dropped", "PUT", "/items/1", "payroll-item:1", 1},
+                                           LostItemWrite{"gateway", "POST", "/items", "payroll-item:new:custom-deduction-1", 2},
+                                           LostItemWrite{"cut", "DELETE", "/items/3", "payroll-item:3", 4}),
+                         [](const ::testing::TestParamInfo<LostItemWrite> &info) { return std::string(info.param.how); });
+
+struct ItemConfigEnding
+{
+    const char *name;
+    const char *secondWrite;  // how PUT /items/2 ends: "answered", "refused" or "dropped"
+    const char *told;
+};
+
+class PayrollItemConfigAfterThePageWent : public PayrollItemConfigWrites,
+                                          public ::testing::WithParamInterface<ItemConfigEnding>
+{
+};
+
+// The configuration is written whole after its page went; how it ended is told over the window.
+TEST_P(PayrollItemConfigAfterThePageWent, IsToldOverTheWindow)
+{
+    const ItemConfigEnding c = GetParam();
+    answerWithANewItem();
+    changes = state->inputs().repository->changes();
+    QSignalSpy told(changes.get(), &kestrin::backend::ChangeLedger::lateOutcome);
+    payroll.delay("PUT /items/1", 300);
+    if (QByteArray(c.secondWrite) == "refused")
+        payroll.fail("PUT /items/2", QStringLiteral("名称重复"));
+    else if (QByteArray(c.secondWrite) == "dropped")
+        server.respond("PUT", QStringLiteral("/financial/payroll/items/2"), kestrin::testing::lostAnswer("dropped"));
+    auto configuring = state->configurePayrollItems();
+    EVENTUALLY_TRUE(state->applyingItemConfig(), 3000);
+    state.reset();
+    run(std::move(configuring));
+    EVENTUALLY_TRUE(!told.isEmpty() && told.last().first().toString() == QString::fromUtf8(c.told), 5000)
+        << (told.isEmpty() ? std::string("nothing told") : told.last().first().toString().toStdString());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Endings, PayrollItemConfigAfterThePageWent,
+    ::testing::Values(ItemConfigEnding{"answered", "answered", "工资项配置已更新"},
+                      ItemConfigEnding{"refused", "refused", "工资项配置未完成：名称重复"},
+                      ItemConfigEnding{"lost", "dropped",
+                                       "工资项配置未收到答复，结果未知，可能已经生效。请再次打开“设置工资项”核对后再操作"}),
+    [](const ::testing::TestParamInfo<ItemConfigEnding> &info) { return std::string(info.param.name); });
 
 }  // namespace payroll_held_changes_test
 

@@ -301,6 +301,29 @@ TEST_F(ReceivedPage, SyncDialogSendsTheChosenMonth)
     EVENTUALLY_TRUE(snacks.takeShown("同步完成：新增 2 条，更新 1 条"), 5000) << snacks.shownList().toStdString();
 }
 
+TEST_F(ReceivedPage, ACollectionWhoseAnswerWasLostHoldsTheSyncButtonUntilTheLogIsOpened)
+{
+    openPage();
+    FakeResponse dropped;
+    dropped.closeWithoutResponse = true;
+    received.answer("POST", "/invoice/received/sync", dropped);
+    findShown<QPushButton>("received-invoice-sync")->click();
+    ASSERT_TRUE(waitShown("desktop-received-invoice-sync-dialog"));
+    findShown<QPushButton>("received-invoice-sync-submit")->click();
+    auto *sync = findShown<QPushButton>("received-invoice-sync");
+    EVENTUALLY_EQ(sync->text(), "结果未知，正在核对", 5000);
+    EXPECT_FALSE(sync->isEnabled());
+    EXPECT_TRUE(snacks.takeShown("同步请求未收到答复，结果未知，正在核对。请打开“同步记录”查看是否已开始归集，查看前不能再次同步"))
+        << snacks.shownList().toStdString();
+
+    // 同步记录 reads the log, which shows whether the collection began: the button is offered again.
+    findShown<QPushButton>("received-invoice-sync-logs")->click();
+    EVENTUALLY_EQ(sync->text(), "同步税局", 5000);
+    EXPECT_TRUE(sync->isEnabled());
+    findShown<QPushButton>("received-invoice-sync-logs-close")->click();
+    EXPECT_EQ(received.requestsTo("/invoice/received/sync").size(), 1);
+}
+
 TEST_F(ReceivedPage, SyncLogDialogPagesAndShowsItsStates)
 {
     Json logs = Json::array();

@@ -1,10 +1,13 @@
 // The tax account page, the enterprise tax login dialog and the two account sheets against the
 // fake platform, answered by recording prompts.
+#include "app/backend/change_ledger.h"
 #include "app/finance/tax_filing/enterprise_tax_login_state.h"
 #include "app/finance/tax_filing/tax_account_forms.h"
 #include "tax_filing_test_support.h"
 
 #include <gtest/gtest.h>
+
+#include <QSignalSpy>
 
 namespace tax_account_test_scope {
 using namespace tax_filing_testing;
@@ -415,6 +418,103 @@ TEST_F(EnterpriseTaxLogin, SmsSendingThatLogsInFinishesAtOnceEvenIfTheDefaultFai
     waitForTask(dialog->sendTaxLoginSms());
     EXPECT_EQ(prompts.result, true);
     EXPECT_EQ(server.requestsTo("/fiscora/tax-login/sms/send").constLast().body, R"({"subjectId":"S1","accountId":12})");
+}
+
+// An SMS step whose answer never came may have sent a code or completed the login. The dialog says
+// the outcome is unknown, sends neither step again while the ledger holds it (also from a dialog
+// opened after this one closed), and 重新检测 reads the login state that settles it.
+TEST_F(EnterpriseTaxLogin, AnSmsStepWhoseAnswerWasLostIsHeldUntilTheLoginStateIsReadAgain)
+{
+    FakeResponse dropped;
+    dropped.closeWithoutResponse = true;
+    FakeResponse cut = FakeResponse::envelope(jsonOf(R"({"loggedIn":false,"message":"已发送"})"));
+    cut.cutAfterBodyBytes = 3;
+    struct Case
+    {
+        const char *name;
+        const char *path;
+        FakeResponse lost;
+        const char *unknownText;
+    };
+    const Case cases[] = {
+        {"send, dropped", "/fiscora/tax-login/sms/send", dropped, "发送验证码未收到答复，结果未知，正在核对。请点击“重新检测”核对登录状态后再操作"},
+        {"send, gateway time-out", "/fiscora/tax-login/sms/send", FakeResponse::text("Gateway Timeout", 504),
+         "发送验证码未收到答复，结果未知，正在核对。请点击“重新检测”核对登录状态后再操作"},
+        {"submit, cut short", "/fiscora/tax-login/sms/submit", cut, "提交验证码未收到答复，结果未知，正在核对。请点击“重新检测”核对登录状态后再操作"},
+    };
+    const FiscoraClientPtr client = sessionClientFor(server);
+    const auto held = [&] { return client->changes()->heldText(QStringLiteral("tax-login:S1/12")); };
+    qsizetype stepsBefore = 0;
+    const auto steps = [&] {
+        return server.requestsTo("/fiscora/tax-login/sms/send").size() + server.requestsTo("/fiscora/tax-login/sms/submit").size()
+            - stepsBefore;
+    };
+    const auto openWith = [&] {
+        return std::make_unique<EnterpriseTaxLoginState>(
+            EnterpriseTaxLoginInputs{client, QStringLiteral("S1"), TaxLoginOverview::fromJson(overview), 12}, prompts,
+            shortSchedule());
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        stepsBefore = 0;
+        stepsBefore = steps();
+        server.envelope("POST", "/fiscora/tax-login/sms/send", jsonOf(R"({"loggedIn":false,"message":"验证码已发送"})"));
+        server.envelope("POST", "/fiscora/tax-login/sms/submit", jsonOf(R"({"loggedIn":false,"message":"验证码错误"})"));
+        server.handle("POST", QString::fromUtf8(c.path), [&c](const FakeRequest &) { return c.lost; });
+        auto dialog = openWith();
+        EVENTUALLY_TRUE(!dialog->cacheChecking(), 3000);
+        dialog->smsCode = QStringLiteral("123456");
+        const bool sending = QByteArray(c.path).endsWith("send");
+        waitForTask(sending ? dialog->sendTaxLoginSms() : dialog->submitTaxLoginSms());
+        ASSERT_EQ(steps(), 1);
+        EXPECT_EQ(dialog->errorText(), QString::fromUtf8(c.unknownText));
+        EXPECT_FALSE(dialog->busy());
+        EXPECT_EQ(held(), "结果未知，正在核对");
+
+        // Neither step goes while it is held.
+        waitForTask(dialog->sendTaxLoginSms());
+        waitForTask(dialog->submitTaxLoginSms());
+        EXPECT_EQ(steps(), 1);
+        EXPECT_EQ(dialog->errorText(), "上一步的结果未知，正在核对，请点击“重新检测”核对登录状态后再操作");
+
+        // Closed and opened again while the platform cannot tell: still held.
+        dialog.reset();
+        server.handle("POST", "/fiscora/tax-login/cache/check",
+                      [](const FakeRequest &) { return FakeResponse::json(jsonOf(R"({"code":500,"msg":"平台繁忙"})"), 500); });
+        dialog = openWith();
+        EVENTUALLY_TRUE(!dialog->cacheChecking(), 3000);
+        EXPECT_EQ(held(), "结果未知，正在核对");
+        waitForTask(dialog->sendTaxLoginSms());
+        EXPECT_EQ(steps(), 1);
+
+        // 重新检测 reads the login state: the step is settled and may go again.
+        server.envelope("POST", "/fiscora/tax-login/cache/check", jsonOf(R"({"valid":false,"message":"缓存已失效"})"));
+        waitForTask(dialog->checkLoginCache());
+        EXPECT_EQ(held(), "");
+        EXPECT_EQ(dialog->errorText(), "");
+        server.envelope("POST", "/fiscora/tax-login/sms/send", jsonOf(R"({"loggedIn":false,"message":"验证码已发送"})"));
+        waitForTask(dialog->sendTaxLoginSms());
+        EXPECT_EQ(steps(), 2);
+        EXPECT_EQ(dialog->message(), "验证码已发送");
+    }
+}
+
+TEST_F(EnterpriseTaxLogin, AnSmsStepAnsweredAfterTheDialogClosedIsToldOverTheWindow)
+{
+    FakeResponse slow = FakeResponse::envelope(jsonOf(R"({"loggedIn":false,"message":"验证码已发送"})"));
+    slow.delayMs = 300;
+    server.handle("POST", "/fiscora/tax-login/sms/send", [slow](const FakeRequest &) { return slow; });
+    const FiscoraClientPtr client = sessionClientFor(server);
+    QSignalSpy told(client->changes().get(), &kestrin::backend::ChangeLedger::lateOutcome);
+    auto dialog = std::make_unique<EnterpriseTaxLoginState>(
+        EnterpriseTaxLoginInputs{client, QStringLiteral("S1"), TaxLoginOverview::fromJson(overview), 12}, prompts, shortSchedule());
+    EVENTUALLY_TRUE(!dialog->cacheChecking(), 3000);
+    auto sending = dialog->sendTaxLoginSms();
+    EVENTUALLY_EQ(server.requestsTo("/fiscora/tax-login/sms/send").size(), 1, 3000);
+    dialog.reset();
+    waitForTask(std::move(sending));
+    EVENTUALLY_EQ(told.count(), 1, 3000);
+    EXPECT_EQ(told.first().first().toString(), "发送验证码已完成");
 }
 
 TEST_F(EnterpriseTaxLogin, QrCodeIsPolledWithoutOverlapUntilItExpires)

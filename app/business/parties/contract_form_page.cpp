@@ -10,6 +10,7 @@
 #include "app/business/shared/option_picker.h"
 #include "app/business/shared/receivable_plan_section.h"
 #include "app/ui/controls/number_field.h"
+#include "app/ui/controls/number_field_focus.h"
 #include "app/ui/controls/column_grid.h"
 #include "app/ui/controls/page_stack.h"
 #include "app/ui/controls/picker_field_view.h"
@@ -378,8 +379,11 @@ QCoro::Task<> ContractFormPage::saveContract()
 {
     if (m_saving || m_load.loading || m_load.error)
         co_return;
-    if (!validateFields())
+    if (!validateFields()) {
+        if (m_nameBox->message().isEmpty())
+            m_amount->setFocus(Qt::OtherFocusReason);
         co_return;
+    }
     if (!m_editable) {
         ui::showSnackText(this, QStringLiteral("当前合同不是草稿状态，不能编辑。"));
         co_return;
@@ -389,6 +393,7 @@ QCoro::Task<> ContractFormPage::saveContract()
         co_return;
     }
     if (const auto message = m_plans->drafts().checkMessage(contractAmountValue())) {
+        ui::focusMarkedFieldToldBy(m_plans, *message);
         ui::showSnackText(this, *message);
         co_return;
     }

@@ -81,7 +81,7 @@ std::optional<ScheduleFormProblem> checkScheduleForm(const ScheduleEventForm &fo
         if (form.relations[i].relationTitle.trimmed().isEmpty())
             return ScheduleFormProblem{QStringLiteral("请输入第 %1 条业务关联标题").arg(i + 1)};
         // An id that does not read is never sent as none in its place.
-        const QString idProblem = ui::readNumberField(form.relations[i].relationId, ui::NumberKind::count, ui::NumberSign::nonNegative).problem;
+        const QString idProblem = ui::readNumberField(form.relations[i].relationId, ui::NumberKind::integer, ui::NumberSign::nonNegative).problem;
         if (!idProblem.isEmpty())
             return ScheduleFormProblem{QStringLiteral("第 %1 条业务关联ID：").arg(i + 1) + idProblem};
     }

@@ -95,9 +95,9 @@ Json relationToJson(const ScheduleRelationRow &row)
     json["relationType"] = relationTypeCode(row.relationType);
     json["relationNo"] = backend::toJsonString(row.relationNo.trimmed());
     json["relationTitle"] = backend::toJsonString(row.relationTitle.trimmed());
-    const auto read = ui::typedNumberValue(row.relationId, ui::NumberKind::count);
-    const std::optional<qint64> id = read ? backend::parseDecimalInteger(read->shortestText()) : std::nullopt;
-    json["relationId"] = id ? Json(*id) : Json(nullptr);
+    // The integer kind reads within 64 bits, so its digits are the id's.
+    const std::optional<ui::Quantity> id = ui::typedNumberValue(row.relationId, ui::NumberKind::integer);
+    json["relationId"] = id ? Json(qint64(id->units)) : Json(nullptr);
     return json;
 }
 

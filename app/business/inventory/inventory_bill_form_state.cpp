@@ -35,10 +35,10 @@ QString inventoryFailureTextForm(std::exception_ptr error)
         std::rethrow_exception(error);
     } catch (const backend::ApiException &api) {
         return api.textForm();
-    } catch (const std::exception &other) {
-        return QString::fromUtf8(other.what());
+    } catch (const ui::MoneyOverflow &) {
+        return QStringLiteral("金额超出可处理范围");
     } catch (...) {
-        return QStringLiteral("未知错误");
+        return backend::userErrorText(std::current_exception());
     }
 }
 
@@ -183,7 +183,7 @@ std::optional<QString> InventoryBillFormState::checkBeforeSave() const
         return QStringLiteral("请选择仓库");
     if (!billDate)
         return QStringLiteral("请选择单据日期");
-    if (auto problem = outOfRangeLineMessage(lines))
+    if (auto problem = lineFigureProblem(lines))
         return problem;
     for (const auto &line : lines)
         if (line->isValid())

@@ -12,7 +12,8 @@
 
 namespace kestrin::business {
 
-// The text form of a failure as the save snack bars show it (an ApiException's text form).
+// The text form of a failure as the save snack bars show it: an ApiException's text form, an
+// overflow of the decimal type in Chinese, any other error through the one error mapper.
 QString inventoryFailureTextForm(std::exception_ptr error);
 
 struct InventorySaveOutcome

@@ -8,6 +8,7 @@
 
 #include "app/business/inventory/inventory_bill_form_state.h"
 #include "app/business/shared/form_save_report.h"
+#include "app/ui/controls/number_field.h"
 #include "app/ui/controls/snack_bar.h"
 
 #include <QCoroTask>
@@ -41,6 +42,9 @@ QCoro::Task<> saveInventoryForm(QWidget *page, FormState &state, std::function<v
         co_return;
     }
     if (const auto problem = state.checkBeforeSave()) {
+        // A line figure its editor marks: the person is taken to the first marked editor.
+        if (problem == lineFigureProblem(state.lines))
+            ui::focusFirstMarkedNumberField(page);
         ui::showSnackText(page, *problem);
         co_return;
     }

@@ -29,10 +29,11 @@ const QString kInvFormValueStyle = QStringLiteral("font-size:13px;color:#1D2939;
 
 QString invFormDash(const QString &text) { return text.trimmed().isEmpty() ? QStringLiteral("-") : text; }
 
-QLineEdit *invFormNumberEditor(ui::NumberKind kind, const QString &label, const QString &text, const QString &key,
-                               QWidget *parent)
+QLineEdit *invFormNumberEditor(ui::NumberKind kind, ui::NumberSign sign, const QString &label, const QString &text,
+                               const QString &key, QWidget *parent)
 {
     auto *editor = new ui::NumberField(kind, text, parent);
+    editor->setSign(sign);
     editor->setLabel(label);
     editor->setObjectName(key);
     editor->setMinimumHeight(36);
@@ -47,15 +48,19 @@ struct InvNumberEditors
 
 // The quantity and price editors side by side; each edit writes its text into the line's field and
 // runs onEdit (the editors stay, so focus and caret stay).
+template <typename Line>
 InvNumberEditors invQuantityPriceRow(QVBoxLayout *column, QWidget *card, const QString &keyPrefix,
-                                     const QString &quantityLabel, const QString &priceLabel, QString *quantity,
-                                     QString *price, const std::function<void()> &onEdit)
+                                     const QString &quantityLabel, const QString &priceLabel, Line &line,
+                                     const std::function<void()> &onEdit)
 {
+    QString *quantity = &line.quantity;
+    QString *price = &line.price;
     auto *numbers = new QHBoxLayout;
     numbers->setSpacing(10);
-    InvNumberEditors editors{
-        invFormNumberEditor(ui::NumberKind::quantity, quantityLabel, *quantity, keyPrefix + QStringLiteral("-quantity"), card),
-        invFormNumberEditor(ui::NumberKind::unitPrice, priceLabel, *price, keyPrefix + QStringLiteral("-price"), card)};
+    InvNumberEditors editors{invFormNumberEditor(ui::NumberKind::quantity, Line::kQuantitySign, quantityLabel, *quantity,
+                                                 keyPrefix + QStringLiteral("-quantity"), card),
+                             invFormNumberEditor(ui::NumberKind::unitPrice, Line::kPriceSign, priceLabel, *price,
+                                                 keyPrefix + QStringLiteral("-price"), card)};
     numbers->addWidget(newInventoryLabelledField(quantityLabel, editors.quantity, card), 1);
     numbers->addWidget(newInventoryLabelledField(priceLabel, editors.price, card), 1);
     column->addLayout(numbers);
@@ -345,7 +350,7 @@ InventoryBillLineEditor::InventoryBillLineEditor(int index, InventoryLinePtr lin
     column->addWidget(invFormInfo(QStringLiteral("单位"), QString(), card, &m_unit));
     const InvNumberEditors editors = invQuantityPriceRow(
         column, card, QStringLiteral("inventory-line"), QStringLiteral("数量"),
-        kind == InventoryDocumentKind::sale ? QStringLiteral("销售单价") : QStringLiteral("采购单价"), &m_line->quantity, &m_line->price,
+        kind == InventoryDocumentKind::sale ? QStringLiteral("销售单价") : QStringLiteral("采购单价"), *m_line,
         [this] {
             showAmount();
             Q_EMIT lineChanged();
@@ -411,7 +416,7 @@ ReturnLineEditor::ReturnLineEditor(ReturnLinePtr line, InventoryReturnKind kind,
     column->addWidget(invFormInfo(QStringLiteral("单位"), invFormDash(m_line->unit), card));
     const InvNumberEditors editors = invQuantityPriceRow(
         column, card, QStringLiteral("inventory-return"), QStringLiteral("退货数量"),
-        kind == InventoryReturnKind::sale ? QStringLiteral("销售单价") : QStringLiteral("采购单价"), &m_line->quantity, &m_line->price,
+        kind == InventoryReturnKind::sale ? QStringLiteral("销售单价") : QStringLiteral("采购单价"), *m_line,
         [this] {
             showAmount();
             Q_EMIT lineChanged();

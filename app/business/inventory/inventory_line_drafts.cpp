@@ -1,6 +1,7 @@
 #include "app/business/inventory/inventory_line_drafts.h"
 
 #include "app/backend/business_fields.h"
+#include "app/business/shared/receivable_plans.h"
 #include "app/ui/format/date_format.h"
 
 #include <QSet>
@@ -13,6 +14,11 @@ QString invDraftText(const Json &record, const char *key) { return backend::text
 
 }  // namespace
 
+ui::Quantity inventoryLineAmount(const ui::Quantity &quantity, const ui::Quantity &price)
+{
+    return (quantity * price).rounded(2);
+}
+
 Json InventoryLineDraft::toDetailJson() const
 {
     Json detail = Json::object();
@@ -24,9 +30,9 @@ Json InventoryLineDraft::toDetailJson() const
     detail["productName"] = backend::nullIfBlank(productName);
     detail[backend::kProductVariantKey] = backend::nullIfBlank(variant);
     detail["unit"] = backend::nullIfBlank(unit);
-    detail["quantity"] = quantityValue().toJsonNumber();
-    detail["price"] = priceValue().toJsonNumber();
-    detail["amount"] = amount().toJsonNumber();
+    detail["quantity"] = exactNumberJson(quantityValue());
+    detail["price"] = exactNumberJson(priceValue());
+    detail["amount"] = exactNumberJson(amount());
     detail["remark"] = backend::nullIfBlank(remark);
     for (const char *key : {"costPrice", "costAmount"}) {
         const Json &value = backend::jsonAt(sourceRecord, key);
@@ -44,9 +50,9 @@ Json ReturnLineDraft::toDetailJson() const
     detail["productName"] = backend::nullIfBlank(productName);
     detail[backend::kProductVariantKey] = backend::nullIfBlank(variant);
     detail["unit"] = backend::nullIfBlank(unit);
-    detail["quantity"] = quantityValue().toJsonNumber();
-    detail["price"] = priceValue().toJsonNumber();
-    detail["amount"] = amount().toJsonNumber();
+    detail["quantity"] = exactNumberJson(quantityValue());
+    detail["price"] = exactNumberJson(priceValue());
+    detail["amount"] = exactNumberJson(amount());
     if (!costPrice.is_null())
         detail["costPrice"] = costPrice;
     if (!costAmount.is_null())
@@ -128,31 +134,29 @@ ui::Quantity sentLinesTotal(const QList<ReturnLinePtr> &lines) { return invSentT
 
 namespace {
 
-ui::TypedNumberProblem invTypedProblem(const QString &text, ui::NumberKind kind)
-{
-    const ui::TypedNumberProblem problem = ui::readTypedNumber(text, kind).problem;
-    return problem == ui::TypedNumberProblem::blank ? ui::TypedNumberProblem::none : problem;
-}
-
 template <typename Line>
-std::optional<QString> invOutOfRangeLine(const QList<std::shared_ptr<Line>> &lines)
+std::optional<QString> invLineFigureProblem(const QList<std::shared_ptr<Line>> &lines)
 {
-    const auto lineMessage = [](qsizetype index, const char *what) {
-        return QStringLiteral("第 %1 行").arg(index + 1) + QString::fromUtf8(what) + QStringLiteral("超出可处理范围");
-    };
+    const auto lineMessage = [](qsizetype index, const QString &text) { return QStringLiteral("第 %1 行").arg(index + 1) + text; };
     for (qsizetype i = 0; i < lines.size(); ++i) {
-        for (const auto &[text, kind, what] : {std::tuple{lines[i]->quantity, ui::NumberKind::quantity, "数量"},
-                                               std::tuple{lines[i]->price, ui::NumberKind::unitPrice, "单价"}}) {
-            const ui::TypedNumberProblem problem = invTypedProblem(text, kind);
-            if (problem == ui::TypedNumberProblem::outOfRange)
-                return lineMessage(i, what);
-            if (problem != ui::TypedNumberProblem::none)
-                return QStringLiteral("第 %1 行").arg(i + 1) + ui::typedNumberProblemText(kind, problem);
+        const Line &line = *lines[i];
+        for (const auto &[text, kind, sign] : {std::tuple{line.quantity, ui::NumberKind::quantity, Line::kQuantitySign},
+                                               std::tuple{line.price, ui::NumberKind::unitPrice, Line::kPriceSign}}) {
+            const ui::NumberFieldReading reading = ui::readNumberField(text, kind, sign);
+            if (reading.problem.isEmpty())
+                continue;
+            if (ui::readTypedNumber(text, kind).problem == ui::TypedNumberProblem::outOfRange)
+                return lineMessage(i, ui::numberKindName(kind) + QStringLiteral("超出可处理范围"));
+            return lineMessage(i, reading.problem);
         }
+        // A blank quantity would drop a chosen product from the bill without a word.
+        if (Line::kQuantitySign == ui::NumberSign::positive && !line.productId.trimmed().isEmpty()
+            && line.quantity.trimmed().isEmpty())
+            return lineMessage(i, ui::typedNumberProblemText(ui::NumberKind::quantity, ui::TypedNumberProblem::notANumber));
         try {
-            lines[i]->amount();
+            line.amount();
         } catch (const ui::MoneyOverflow &) {
-            return lineMessage(i, "金额");
+            return lineMessage(i, QStringLiteral("金额超出可处理范围"));
         }
     }
     try {
@@ -165,9 +169,9 @@ std::optional<QString> invOutOfRangeLine(const QList<std::shared_ptr<Line>> &lin
 
 }  // namespace
 
-std::optional<QString> outOfRangeLineMessage(const QList<InventoryLinePtr> &lines) { return invOutOfRangeLine(lines); }
+std::optional<QString> lineFigureProblem(const QList<InventoryLinePtr> &lines) { return invLineFigureProblem(lines); }
 
-std::optional<QString> outOfRangeLineMessage(const QList<ReturnLinePtr> &lines) { return invOutOfRangeLine(lines); }
+std::optional<QString> lineFigureProblem(const QList<ReturnLinePtr> &lines) { return invLineFigureProblem(lines); }
 
 Json inventoryBillBody(const InventoryBillFields &fields, const QList<InventoryLinePtr> &lines)
 {
@@ -183,7 +187,7 @@ Json inventoryBillBody(const InventoryBillFields &fields, const QList<InventoryL
         if (line->isValid())
             details.push_back(line->toDetailJson());
     body["details"] = std::move(details);
-    body["totalAmount"] = sentLinesTotal(lines).toJsonNumber();
+    body["totalAmount"] = exactNumberJson(sentLinesTotal(lines));
     return body;
 }
 
@@ -214,7 +218,7 @@ Json inventoryReturnBody(InventoryReturnKind kind, const InventoryReturnFields &
         if (line->isValid())
             details.push_back(line->toDetailJson());
     body["details"] = std::move(details);
-    body["totalAmount"] = sentLinesTotal(lines).toJsonNumber();
+    body["totalAmount"] = exactNumberJson(sentLinesTotal(lines));
     return body;
 }
 

@@ -1,5 +1,6 @@
 // The editable lines of the bill and return forms and the rules that turn them into request
-// bodies: exact amounts (quantity × price), the lines that are sent, the total of those lines.
+// bodies: amounts (quantity × price rounded once to cents, as the card shows them), the lines that
+// are sent, the total of those lines.
 #pragma once
 
 #include "app/business/inventory/inventory_values.h"
@@ -17,6 +18,9 @@ struct SourceSalesOrder
     std::optional<qint64> collaborationTaskId;
 };
 
+// quantity × price rounded half away from zero to cents, once: what the card shows and the body sends.
+ui::Quantity inventoryLineAmount(const ui::Quantity &quantity, const ui::Quantity &price);
+
 struct InventoryLineDraft
 {
     QString productId;  // empty: no product chosen
@@ -29,9 +33,13 @@ struct InventoryLineDraft
     QString remark;
     Json sourceRecord = Json::object();  // saved detail or order item the line came from
 
+    // The sign rules of the line's editors; the save's check reads the texts alike.
+    static constexpr ui::NumberSign kQuantitySign = ui::NumberSign::positive;
+    static constexpr ui::NumberSign kPriceSign = ui::NumberSign::nonNegative;
+
     ui::Quantity quantityValue() const { return inventoryNumberText(quantity, ui::NumberKind::quantity); }
     ui::Quantity priceValue() const { return inventoryNumberText(price, ui::NumberKind::unitPrice); }
-    ui::Quantity amount() const { return quantityValue() * priceValue(); }
+    ui::Quantity amount() const { return inventoryLineAmount(quantityValue(), priceValue()); }
     bool isValid() const { return !productId.trimmed().isEmpty() && quantityValue().isPositive(); }
     Json toDetailJson() const;
 };
@@ -50,9 +58,13 @@ struct ReturnLineDraft
     Json costPrice;   // null: not sent
     Json costAmount;  // null: not sent
 
+    // 0 is a product of the source bill that is not returned (the lines start at what is returnable).
+    static constexpr ui::NumberSign kQuantitySign = ui::NumberSign::nonNegative;
+    static constexpr ui::NumberSign kPriceSign = ui::NumberSign::nonNegative;
+
     ui::Quantity quantityValue() const { return inventoryNumberText(quantity, ui::NumberKind::quantity); }
     ui::Quantity priceValue() const { return inventoryNumberText(price, ui::NumberKind::unitPrice); }
-    ui::Quantity amount() const { return quantityValue() * priceValue(); }
+    ui::Quantity amount() const { return inventoryLineAmount(quantityValue(), priceValue()); }
     bool isValid() const { return !productId.trimmed().isEmpty() && quantityValue().isPositive(); }
     Json toDetailJson() const;
 };
@@ -68,11 +80,13 @@ ReturnLinePtr returnLineFromSourceDetail(const Json &detail, const ui::Quantity 
 ui::Quantity sentLinesTotal(const QList<InventoryLinePtr> &lines);
 ui::Quantity sentLinesTotal(const QList<ReturnLinePtr> &lines);
 
-// What stops a save when a line holds a number the shared rule of typed numbers refuses (no
-// number, too many decimals, beyond the range), or an amount or total that would overflow. Lines
-// count from 1: "第 2 行数量超出可处理范围", "第 2 行请输入有效单价". None when every number can be read.
-std::optional<QString> outOfRangeLineMessage(const QList<InventoryLinePtr> &lines);
-std::optional<QString> outOfRangeLineMessage(const QList<ReturnLinePtr> &lines);
+// What stops a save when a line's quantity or price is one its editor marks (no number, too many
+// decimals, beyond the range, a sign the line does not take: a bill quantity of 0 or below, a
+// negative price), a bill line with a product has no quantity, or a total would overflow. Lines
+// count from 1: "第 2 行数量超出可处理范围", "第 2 行请输入有效单价", "第 2 行单价不能小于 0". None
+// when every line reads.
+std::optional<QString> lineFigureProblem(const QList<InventoryLinePtr> &lines);
+std::optional<QString> lineFigureProblem(const QList<ReturnLinePtr> &lines);
 
 struct InventoryBillFields
 {

@@ -203,7 +203,7 @@ std::optional<QString> InventoryReturnFormState::checkBeforeSave() const
         return QStringLiteral("请选择") + sourceLabel();
     if (!billDate)
         return QStringLiteral("请选择单据日期");
-    if (auto problem = outOfRangeLineMessage(lines))
+    if (auto problem = lineFigureProblem(lines))
         return problem;
     bool anyValid = false;
     for (const auto &line : lines)

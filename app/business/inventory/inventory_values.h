@@ -59,7 +59,7 @@ qint64 readInventoryPageTotal(const Json &response);
 
 // Numbers exactly as the backend sent them; unreadable values are 0.
 ui::Quantity inventoryNumber(const Json &value);
-// A typed line figure by the shared rule of its kind; 0 when blank or refused (outOfRangeLineMessage
+// A typed line figure by the shared rule of its kind; 0 when blank or refused (lineFigureProblem
 // refuses the line before it is sent).
 ui::Quantity inventoryNumberText(const QString &text, ui::NumberKind kind);
 // A number's text with blanks and byte-order marks around it removed.

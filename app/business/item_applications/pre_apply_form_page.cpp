@@ -461,6 +461,22 @@ QCoro::Task<> PreApplyFormPage::savePreApplyForm(bool submit)
         showPreApplyMessage(marked);
         co_return;
     }
+    // A subtotal beyond what an amount holds is refused at its row's quantity, never sent as null.
+    if (m_type == QLatin1String("PURCHASE")) {
+        const QList<PreApplyTextInput *> quantities = findChildren<PreApplyTextInput *>(QStringLiteral("pre-apply-purchase-quantity"));
+        for (qsizetype i = 0; i < m_purchaseRows.size(); ++i) {
+            const std::optional<QString> problem = purchaseSubtotalProblem(
+                textOrFallback(jsonAt(m_purchaseRows[i], "unitPrice")), textOrFallback(jsonAt(m_purchaseRows[i], "quantity")));
+            if (!problem)
+                continue;
+            if (i < quantities.size()) {
+                quantities[i]->showProblem(*problem);
+                quantities[i]->editor()->setFocus(Qt::OtherFocusReason);
+            }
+            showPreApplyMessage(QStringLiteral("明细 %1：").arg(i + 1) + *problem);
+            co_return;
+        }
+    }
     m_saving = true;
     syncFlags();
     m_detail = encodePreApplyRowTables(m_detail, m_itineraryRows, m_purchaseRows);

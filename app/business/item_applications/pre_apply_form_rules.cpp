@@ -1,6 +1,8 @@
 #include "app/business/item_applications/pre_apply_form_rules.h"
 
+#include "app/backend/json_wire.h"
 #include "app/business/item_applications/pre_apply_rules.h"
+#include "app/business/shared/receivable_plans.h"
 #include "app/ui/format/date_format.h"
 #include "app/ui/format/money.h"
 #include "app/ui/format/typed_number.h"
@@ -102,14 +104,15 @@ const QList<PreApplyOptionFieldInfo> &preApplyOptionFields()
 
 QString preApplyRowText(const Json &row, const char *key) { return textOrFallback(jsonAt(row, key)); }
 
-// A typed figure as the JSON number the shared rule reads (12.5, 3); null when blank. The form
-// refuses a row whose figures do not read before it encodes the rows.
+// A typed figure as the JSON number of the value the shared rule reads, with its own digits (12.5,
+// 3, 9999999999999.12345678); null when blank. The form refuses a row whose figures do not read
+// before it encodes the rows.
 Json preApplyDecimalJson(const QString &text, ui::NumberKind kind)
 {
     const auto value = ui::typedNumberValue(text, kind);
     if (!value)
         return nullptr;
-    return Json::parse(value->toString().toStdString());
+    return decimalJson(*value);
 }
 
 }  // namespace
@@ -160,18 +163,35 @@ Json emptyPurchaseRow()
 
 Json emptyItineraryRow() { return Json{{"description", ""}, {"time", ""}, {"location", ""}, {"remark", ""}}; }
 
-QString purchaseSubtotalText(const QString &unitPrice, const QString &quantity)
+std::optional<ui::Quantity> purchaseSubtotal(const QString &unitPrice, const QString &quantity)
 {
     // The exact product of what was typed, rounded once: 0.005 × 10000 is 50.00, not 0.01 × 10000.
     const auto price = ui::typedNumberValue(unitPrice, ui::NumberKind::unitPrice);
     const auto count = ui::typedNumberValue(quantity, ui::NumberKind::quantity);
     if (!price || !count)
-        return QString();
+        return std::nullopt;
     try {
-        return (*price * *count).fixedText(2);
+        return (*price * *count).rounded(2);
     } catch (const ui::MoneyOverflow &) {
-        return QString();
+        return std::nullopt;
     }
+}
+
+QString purchaseSubtotalText(const QString &unitPrice, const QString &quantity)
+{
+    const std::optional<ui::Quantity> subtotal = purchaseSubtotal(unitPrice, quantity);
+    return subtotal ? subtotal->fixedText(2) : QString();
+}
+
+std::optional<QString> purchaseSubtotalProblem(const QString &unitPrice, const QString &quantity)
+{
+    const std::optional<ui::Quantity> subtotal = purchaseSubtotal(unitPrice, quantity);
+    if (!subtotal)
+        return std::nullopt;
+    const ui::TypedNumberProblem problem = ui::readTypedNumber(subtotal->fixedText(2), ui::NumberKind::amount).problem;
+    if (problem == ui::TypedNumberProblem::none)
+        return std::nullopt;
+    return QStringLiteral("小计") + ui::typedNumberProblemText(ui::NumberKind::amount, problem);
 }
 
 Json encodePreApplyRowTables(const Json &detail, const QList<Json> &itineraryRows, const QList<Json> &purchaseRows)
@@ -197,12 +217,9 @@ Json encodePreApplyRowTables(const Json &detail, const QList<Json> &itineraryRow
     for (const Json &row : purchaseRows) {
         const QString unitPrice = preApplyRowText(row, "unitPrice");
         const QString quantity = preApplyRowText(row, "quantity");
-        Json subtotal = nullptr;
-        const QString product = purchaseSubtotalText(unitPrice, quantity);
-        if (!product.isEmpty())
-            subtotal = preApplyDecimalJson(product, ui::NumberKind::amount);
-        else
-            subtotal = preApplyDecimalJson(preApplyRowText(row, "subtotal"), ui::NumberKind::amount);
+        const std::optional<ui::Quantity> product = purchaseSubtotal(unitPrice, quantity);
+        const Json subtotal = product ? decimalJson(*product)
+                                      : preApplyDecimalJson(preApplyRowText(row, "subtotal"), ui::NumberKind::amount);
         Json kept = {{"name", backend::toJsonString(preApplyRowText(row, "name"))},
                      {kPurchaseItemDetailsKey, backend::toJsonString(preApplyRowText(row, kPurchaseItemDetailsKey))},
                      {"unitPrice", preApplyDecimalJson(unitPrice, ui::NumberKind::unitPrice)},
@@ -221,7 +238,8 @@ Json encodePreApplyRowTables(const Json &detail, const QList<Json> &itineraryRow
     Json encoded = backend::asStringKeyedMap(detail);
     encoded["travelItineraryJson"] = itinerary.dump();
     encoded["travelItinerary"] = backend::toJsonString(descriptions.join(QLatin1Char('?')));
-    encoded["purchaseItemsJson"] = purchases.dump();
+    // Written with each figure's own digits, never through a double.
+    encoded["purchaseItemsJson"] = backend::writeWireJson(purchases);
     encoded["purchaseItemSummary"] = backend::toJsonString(names.join(QLatin1Char('?')));
     return encoded;
 }

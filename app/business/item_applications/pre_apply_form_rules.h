@@ -4,6 +4,7 @@
 #pragma once
 
 #include "app/backend/json_readers.h"
+#include "app/ui/format/money.h"
 
 #include <QHash>
 #include <QList>
@@ -53,8 +54,12 @@ inline constexpr const char kPurchaseItemDetailsKey[] = "speci" "fication";
 Json emptyPurchaseRow();
 Json emptyItineraryRow();
 // The exact unitPrice × quantity, rounded half-up once to two decimals ("37.50"; 0.005 × 10000 is
-// "50.00"); empty when either does not parse or the product is beyond the range.
+// "50.00"); none (the text: empty) when either does not read.
+std::optional<ui::Quantity> purchaseSubtotal(const QString &unitPrice, const QString &quantity);
 QString purchaseSubtotalText(const QString &unitPrice, const QString &quantity);
+// "小计金额超出范围" when the subtotal of readable figures is beyond what an amount holds (the
+// save is refused at the row); none otherwise.
+std::optional<QString> purchaseSubtotalProblem(const QString &unitPrice, const QString &quantity);
 // A copy of detail with travelItineraryJson, travelItinerary, purchaseItemsJson and purchaseItemSummary.
 Json encodePreApplyRowTables(const Json &detail, const QList<Json> &itineraryRows, const QList<Json> &purchaseRows);
 // Rows of a JSON array text laid over copies of the fallback (see the form's loading rules).

@@ -157,6 +157,13 @@ std::optional<QString> PreApplyTextInput::validate()
     return message;
 }
 
+void PreApplyTextInput::showProblem(const QString &message)
+{
+    m_error->setText(message);
+    m_error->setVisible(true);
+    ui::setStyleFlag(editor(), "invalid", true);
+}
+
 PreApplyCompactSection::PreApplyCompactSection(const QString &title, const QString &subtitle, QWidget *body, QWidget *parent)
     : QWidget(parent)
 {

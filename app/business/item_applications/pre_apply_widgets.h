@@ -76,6 +76,8 @@ public:
     // Shows and returns the message of a blank required input, or of a figure that does not read;
     // none when valid.
     std::optional<QString> validate();
+    // Shows a message the form's own rule gives (beyond the field's), until the next validate.
+    void showProblem(const QString &message);
     QString errorText() const;
     QWidget *editor() const;
 

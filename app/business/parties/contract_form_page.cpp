@@ -11,6 +11,7 @@
 #include "app/business/shared/option_picker.h"
 #include "app/business/shared/receivable_plan_section.h"
 #include "app/ui/controls/number_field.h"
+#include "app/ui/controls/number_field_focus.h"
 #include "app/ui/controls/column_grid.h"
 #include "app/ui/controls/page_stack.h"
 #include "app/ui/controls/picker_field_view.h"
@@ -388,8 +389,11 @@ QCoro::Task<> ContractFormPage::saveContract()
                                    m_plans->drafts().plansEnabled() && !m_plans->drafts().loadFailed());
         co_return;
     }
-    if (!validateFields())
+    if (!validateFields()) {
+        if (m_nameBox->message().isEmpty())
+            m_amount->setFocus(Qt::OtherFocusReason);
         co_return;
+    }
     if (!m_editable) {
         ui::showSnackText(this, QStringLiteral("当前合同不是草稿状态，不能编辑。"));
         co_return;
@@ -399,6 +403,7 @@ QCoro::Task<> ContractFormPage::saveContract()
         co_return;
     }
     if (const auto message = m_plans->drafts().checkMessage(contractAmountValue())) {
+        ui::focusMarkedFieldToldBy(m_plans, *message);
         ui::showSnackText(this, *message);
         co_return;
     }

@@ -89,6 +89,9 @@ QCoro::Task<> saveMilestoneProgress(std::shared_ptr<MilestoneProgressState> stat
         co_return;
     const MilestoneProgressCheck check = checkMilestoneProgress(state->draft);
     if (!check.error.isEmpty()) {
+        // The one figure of the sheet is what the check refuses.
+        if (state->percent)
+            state->percent->setFocus(Qt::OtherFocusReason);
         if (page)
             ui::showSnackText(page, check.error);
         co_return;

@@ -188,6 +188,16 @@ public:
     QCoro::Task<> retryYearToDateRead();
 
     // Saving and submission.
+    // The first cell in grid order (rows, then columns left to right) whose text its rule refuses,
+    // and the message naming it: "张三 基本工资：金额请用“.”表示小数". Gross cells take any sign;
+    // deductions, 现金发放 and the tax cells 0 and above.
+    struct RefusedCell
+    {
+        QString cellKey;
+        QString message;
+    };
+    std::optional<RefusedCell> firstRefusedSheetCell() const;
+    std::optional<RefusedCell> firstRefusedTaxCell() const;
     std::optional<PayrollRecordInput> buildRecordInput(const PayrollRecord &record) const;
     // The month's adjustments with the typed cells; none when a cell does not read or the month's
     // stored tax data is not known (see taxDataReady).
@@ -231,6 +241,9 @@ Q_SIGNALS:
     void changed();
     // A message for the page's floating notice.
     void message(const QString &text, bool isError);
+    // A save was refused for this cell (firstRefusedSheetCell, firstRefusedTaxCell): the page takes
+    // the person to it.
+    void cellRefused(const QString &cellKey);
 
 private:
     struct MonthIndex;

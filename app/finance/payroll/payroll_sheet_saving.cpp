@@ -62,7 +62,64 @@ const char *const kSubmissionUnanswered
 const char *const kSubmissionUnansweredReloadFailed = "提交审批未收到答复，工资表可能已经提交。重新加载工资表失败，"
                                                       "请稍后刷新核对审批状态后再操作，避免重复提交";
 
+QString payrollCellProblem(const QString &text, ui::NumberSign sign)
+{
+    return ui::readNumberField(text, ui::NumberKind::amount, sign).problem;
+}
+
 }  // namespace
+
+std::optional<PayrollPageState::RefusedCell> PayrollPageState::firstRefusedSheetCell() const
+{
+    for (const PayrollRecord &record : m_records) {
+        const auto refused = [&record](const QString &key, const QString &column,
+                                       const QString &problem) -> std::optional<RefusedCell> {
+            if (problem.isEmpty())
+                return std::nullopt;
+            return RefusedCell{key, record.employeeName + QLatin1Char(' ') + column + QStringLiteral("：") + problem};
+        };
+        for (const PayrollItemType type : {PayrollItemType::gross, PayrollItemType::deduction}) {
+            const ui::NumberSign sign = type == PayrollItemType::gross ? ui::NumberSign::any : ui::NumberSign::nonNegative;
+            for (const PayrollItem &item : m_items) {
+                if (item.itemType != type)
+                    continue;
+                const QString key = payrollAmountCellKey(record.employeeId, type, item.itemKey);
+                if (auto cell = refused(key, item.name, payrollCellProblem(sheetCellText(key), sign)))
+                    return cell;
+            }
+        }
+        const QString cash = cashCellKey(record.employeeId);
+        if (auto cell = refused(cash, QStringLiteral("现金发放"),
+                                payrollCellProblem(sheetCellText(cash), ui::NumberSign::nonNegative)))
+            return cell;
+    }
+    return std::nullopt;
+}
+
+std::optional<PayrollPageState::RefusedCell> PayrollPageState::firstRefusedTaxCell() const
+{
+    // The sheet's rows first (the grid's order), then any stored adjustment of no row.
+    QList<QPair<qint64, QString>> employees;
+    QSet<qint64> listed;
+    for (const PayrollRecord &record : m_records)
+        if (!listed.contains(record.employeeId)) {
+            listed.insert(record.employeeId);
+            employees.append({record.employeeId, record.employeeName});
+        }
+    for (const TaxAdjustment &adjustment : adjustmentsCoveringRows())
+        if (!listed.contains(adjustment.employeeId)) {
+            listed.insert(adjustment.employeeId);
+            employees.append({adjustment.employeeId, adjustment.employeeName});
+        }
+    for (const auto &[employeeId, name] : employees)
+        for (const auto &[kind, column] : {std::pair{"additional", "专项附加扣除"}, std::pair{"other", "其他扣除"}}) {
+            const QString key = taxCellKey(employeeId, QString::fromLatin1(kind));
+            const QString problem = payrollCellProblem(taxCellText(key), ui::NumberSign::nonNegative);
+            if (!problem.isEmpty())
+                return RefusedCell{key, name + QLatin1Char(' ') + QString::fromUtf8(column) + QStringLiteral("：") + problem};
+        }
+    return std::nullopt;
+}
 
 std::optional<PayrollRecordInput> PayrollPageState::buildRecordInput(const PayrollRecord &record) const
 {
@@ -152,7 +209,12 @@ std::optional<QList<PayrollRecordInput>> PayrollPageState::buildRecordInputs()
     for (const PayrollRecord &record : m_records) {
         std::optional<PayrollRecordInput> input = buildRecordInput(record);
         if (!input) {
-            showPayrollMessage(firstCellAmountProblem(m_sheetCells).value_or(QString::fromUtf8(kSheetAmountsInvalid)), true);
+            if (const std::optional<RefusedCell> cell = firstRefusedSheetCell()) {
+                showPayrollMessage(cell->message, true);
+                Q_EMIT cellRefused(cell->cellKey);
+            } else {
+                showPayrollMessage(QString::fromUtf8(kSheetAmountsInvalid), true);
+            }
             return std::nullopt;
         }
         inputs.append(std::move(*input));
@@ -305,7 +367,12 @@ QCoro::Task<bool> PayrollPageState::savePayrollSheetAndTax()
     }
     const std::optional<QList<TaxAdjustment>> inputs = buildTaxAdjustmentInputs();
     if (!inputs) {
-        showPayrollMessage(firstCellAmountProblem(m_taxCells).value_or(QStringLiteral("请检查个税扣除金额格式")), true);
+        if (const std::optional<RefusedCell> cell = firstRefusedTaxCell()) {
+            showPayrollMessage(cell->message, true);
+            Q_EMIT cellRefused(cell->cellKey);
+        } else {
+            showPayrollMessage(QStringLiteral("请检查个税扣除金额格式"), true);
+        }
         setFlag(m_savingTax, false);
         co_return false;
     }

@@ -111,12 +111,17 @@ bool RedInvoicePageState::applicationSent() const
     return m_sentApplicationSerials.contains(m_application.serialNo.trimmed());
 }
 
+void RedInvoicePageState::ensureApplicationSerialNo()
+{
+    if (!applicationSent() && m_application.serialNo.trimmed().isEmpty())
+        m_application.serialNo = generateRedApplySerialNo();
+}
+
 std::optional<QString> RedInvoicePageState::beginConfirmationApplication()
 {
     if (applicationSent())
         return std::nullopt;
-    if (m_application.serialNo.trimmed().isEmpty())
-        m_application.serialNo = generateRedApplySerialNo();
+    ensureApplicationSerialNo();
     const QString key = confirmationActionKey(QStringLiteral("2.38"), m_application.serialNo.trimmed());
     if (!beginOperation(key))
         return std::nullopt;

@@ -152,6 +152,8 @@ public:
     void applyApplicationLookup(const Json &data);
     // Gives a blank serial a new one and marks the application busy, in one change; returns the
     // key, or none when that application already runs or its serial was already sent.
+    // Gives the application its serial number when it has none yet (the body carries it).
+    void ensureApplicationSerialNo();
     std::optional<QString> beginConfirmationApplication();
     // The serial was applied for (or its answer was lost): it is never sent again.
     void markApplicationSent(const QString &serialNo);

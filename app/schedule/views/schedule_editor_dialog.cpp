@@ -10,6 +10,7 @@
 #include "app/schedule/views/schedule_editor_rows.h"
 #include "app/ui/controls/date_picker.h"
 #include "app/ui/controls/dialog_end.h"
+#include "app/ui/controls/number_field_focus.h"
 #include "app/ui/controls/plain_text.h"
 #include "app/ui/controls/snack_bar.h"
 #include "app/ui/controls/time_of_day_picker.h"
@@ -443,6 +444,7 @@ QCoro::Task<> ScheduleEditorDialog::save()
             m_titleError->setText(problem->text);
         else
             ui::showSnackText(this, problem->text);
+        ui::focusMarkedFieldToldBy(this, problem->text);
         co_return;
     }
     setPhase(Phase::saving);

@@ -169,7 +169,8 @@ ScheduleRelationRowView::ScheduleRelationRowView(const ScheduleRelationRow &row,
     texts->setSpacing(10);
     m_number = rowLine(QStringLiteral("schedule-relation-no"), row.relationNo, this);
     m_title = rowLine(QStringLiteral("schedule-relation-title"), row.relationTitle, this);
-    auto *id = new ui::NumberField(ui::NumberKind::count, row.relationId, this);
+    auto *id = new ui::NumberField(ui::NumberKind::integer, row.relationId, this);
+    id->setSign(ui::NumberSign::nonNegative);
     id->setLabel(QStringLiteral("关联ID"));
     id->setObjectName(QStringLiteral("schedule-relation-id"));
     id->setMinimumHeight(34);

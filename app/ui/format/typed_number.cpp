@@ -1,5 +1,7 @@
 #include "app/ui/format/typed_number.h"
 
+#include <charconv>
+
 namespace kestrin::ui {
 
 namespace {
@@ -89,6 +91,38 @@ PlainNumber plainNumberText(const QString &typed)
     return {plain, TypedNumberProblem::none};
 }
 
+// The integer kind reads an identifier's digits, not a figure: full-width forms and one sign as
+// every kind, then ASCII digits only, any count of them within the 64-bit range; a comma or a point
+// is refused ("1,234" is not the id 1234).
+TypedNumber readTypedInteger(const QString &typed)
+{
+    QString text;
+    text.reserve(typed.size());
+    for (QChar c : typed)
+        text += halfWidth(c);
+    const std::string number = text.trimmed().toStdString();
+    std::string_view digits = number;
+    const bool negative = !digits.empty() && digits.front() == '-';
+    if (!digits.empty() && (digits.front() == '+' || digits.front() == '-'))
+        digits.remove_prefix(1);
+    if (digits.empty())
+        return {std::nullopt, TypedNumberProblem::notANumber};
+    for (char c : digits)
+        if (c < '0' || c > '9')
+            return {std::nullopt, c == ',' ? TypedNumberProblem::commaNotGrouping
+                                  : c == '.' ? TypedNumberProblem::tooManyDecimals
+                                             : TypedNumberProblem::notANumber};
+    // from_chars takes a '-' but no '+'.
+    const std::string_view view(digits.data() - (negative ? 1 : 0), digits.size() + (negative ? 1 : 0));
+    qint64 value = 0;
+    const auto [end, error] = std::from_chars(view.data(), view.data() + view.size(), value);
+    if (error == std::errc::result_out_of_range)
+        return {std::nullopt, TypedNumberProblem::outOfRange};
+    if (error != std::errc() || end != view.data() + view.size())
+        return {std::nullopt, TypedNumberProblem::notANumber};
+    return {Quantity{value, 0}, TypedNumberProblem::none};
+}
+
 const char *fieldName(NumberKind kind)
 {
     switch (kind) {
@@ -147,6 +181,8 @@ TypedNumber readTypedNumber(const QString &text, NumberKind kind)
 {
     if (text.trimmed().isEmpty())
         return {std::nullopt, TypedNumberProblem::blank};
+    if (kind == NumberKind::integer)
+        return readTypedInteger(text);
     const PlainNumber plain = plainNumberText(text);
     if (plain.problem != TypedNumberProblem::none)
         return {std::nullopt, plain.problem};

@@ -27,7 +27,7 @@ enum class NumberKind {
     unitPrice,  // eight decimals
     rate,       // a fraction such as 0.13: six decimals
     count,      // a number of things (people, nights): a whole number, 0 and above
-    integer,    // a whole number with a sign
+    integer,    // an identifier's digits with a sign: the 64-bit range, no grouping, no point
 };
 
 enum class TypedNumberProblem {

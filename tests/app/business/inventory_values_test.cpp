@@ -1,6 +1,7 @@
 // The inventory vocabulary by table: envelope readers, exact number texts and arithmetic, labels,
 // paths, options, stock figures, line drafts, request queries and byte-exact bodies, and the width
 // thresholds of the inventory layouts.
+#include "app/backend/json_wire.h"
 #include "app/business/inventory/inventory_data_table.h"
 #include "app/business/inventory/inventory_dialogs.h"
 #include "app/business/inventory/inventory_line_drafts.h"
@@ -272,6 +273,32 @@ TEST(InventoryBodies, SalesOrderLinesAndReturnBody)
               R"({"sourceSaleId":31,"sourceBillNo":"S-31","partnerId":12,"partnerName":"甲公司","warehouseId":"W-1","warehouseName":"主仓","billDate":"2026-05-10","remark":null,"details":[{"productId":7,"productCode":"P7","productName":"螺丝","spec":null,"unit":null,"quantity":1.5,"price":3.0,"amount":4.5,"costPrice":2}],"totalAmount":4.5})");
 }
 
+TEST(InventoryBodies, AReturnLineAmountIsRoundedOnceAndEveryAcceptedFigureIsWritten)
+{
+    struct Case {
+        const char *quantity;
+        const char *price;
+        const char *sent;
+    };
+    const Case cases[] = {
+        {"3", "0.335", R"("quantity":3.0,"price":0.335,"amount":1.01}],"totalAmount":1.01})"},
+        {"12.12345678", "12.12345678", R"("quantity":12.12345678,"price":12.12345678,"amount":146.98}],"totalAmount":146.98})"},
+        {"1", "9999999999999.12345678",
+         R"("quantity":1.0,"price":9999999999999.12345678,"amount":9999999999999.12}],"totalAmount":9999999999999.12})"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.quantity);
+        auto line = returnLineFromSourceDetail(parsed(R"({"productId":"7","productName":"螺丝"})"), q("99"));
+        line->quantity = c.quantity;
+        line->price = c.price;
+        std::string text;
+        EXPECT_NO_THROW(text = kestrin::backend::writeWireJson(inventoryReturnBody(
+                            InventoryReturnKind::sale, {std::nullopt, "31", "S-31", "12", "甲", "W-1", "主仓", QDate(2026, 5, 10), ""},
+                            {line})));
+        EXPECT_TRUE(QString::fromStdString(text).endsWith(QString::fromUtf8(c.sent))) << text;
+    }
+}
+
 TEST(InventoryBodies, ReturnLimitIsCheckedPerProduct)
 {
     auto make = [](const char *id, const char *name, const char *quantity) {
@@ -308,11 +335,11 @@ TEST(InventoryBodies, ReturnLimitIsCheckedPerProduct)
         first->price = "1";
         auto second = make("8", "垫片", c.quantity);
         second->price = c.price;
-        EXPECT_EQ(outOfRangeLineMessage(QList<ReturnLinePtr>{first, second}), c.message) << c.quantity;
+        EXPECT_EQ(lineFigureProblem(QList<ReturnLinePtr>{first, second}), c.message) << c.quantity;
         auto billLine = std::make_shared<InventoryLineDraft>();
         billLine->quantity = c.quantity;
         billLine->price = c.price;
-        EXPECT_EQ(outOfRangeLineMessage(QList<InventoryLinePtr>{std::make_shared<InventoryLineDraft>(), billLine}),
+        EXPECT_EQ(lineFigureProblem(QList<InventoryLinePtr>{std::make_shared<InventoryLineDraft>(), billLine}),
                   c.message == "合计金额超出可处理范围" ? std::nullopt : c.message)
             << c.quantity;
     }

@@ -97,6 +97,43 @@ TEST(PreApplyForm, TypedFiguresGoOutAsReadOrStopTheSave)
         EXPECT_EQ(rows[0]["quantity"], 2);
         EXPECT_EQ(rows[0]["subtotal"], 2000);
     }
+    // Figures of more digits than a double holds go out with their own digits.
+    const struct {
+        const char *unitPrice, *quantity, *sent;
+    } exact[] = {
+        {"9999999999999.12345678", "1", R"("unitPrice":9999999999999.12345678,"quantity":1,"subtotal":9999999999999.12,)"},
+        {"1234567890.12345678", "0.5", R"("unitPrice":1234567890.12345678,"quantity":0.5,"subtotal":617283945.06,)"},
+        {"3", "12345678.12345678", R"("unitPrice":3,"quantity":12345678.12345678,"subtotal":37037034.37,)"},
+    };
+    for (const auto &c : exact) {
+        SCOPED_TRACE(c.unitPrice);
+        PreApplyHost host;
+        auto *form = open(host, "PURCHASE");
+        typePreApplyText(form, "pre-apply-purchase-name", "纸");
+        typePreApplyText(form, "pre-apply-purchase-unitPrice", c.unitPrice);
+        typePreApplyText(form, "pre-apply-purchase-quantity", c.quantity);
+        const std::string rows = submit(host, form)["purchaseItemsJson"].get<std::string>();
+        EXPECT_NE(rows.find(c.sent), std::string::npos) << rows;
+    }
+    {
+        // A subtotal beyond what an amount holds is refused at its row, never sent as null.
+        PreApplyHost host;
+        auto *form = open(host, "PURCHASE");
+        typePreApplyText(form, "pre-apply-purchase-name", "纸");
+        typePreApplyText(form, "pre-apply-purchase-unitPrice", "9999999999999");
+        typePreApplyText(form, "pre-apply-purchase-quantity", "1000");
+        const int saves = fake.savedBodies().size();
+        QTest::mouseClick(preApplyButton(form, "pre-apply-form-submit"), Qt::LeftButton);
+        EVENTUALLY_TRUE(host.snacks.takeShown(QStringLiteral("明细 1：小计金额超出范围")), 3000) << host.snacks.shownList().toStdString();
+        auto *quantity = form->findChild<PreApplyTextInput *>("pre-apply-purchase-quantity");
+        EXPECT_EQ(quantity->errorText(), "小计金额超出范围");
+        EXPECT_EQ(quantity->window()->focusWidget(), quantity->editor());
+        kestrin::testing::waitToRuleOut(50);
+        EXPECT_EQ(fake.savedBodies().size(), saves);
+        typePreApplyText(form, "pre-apply-purchase-quantity", "0.5");
+        const std::string rows = submit(host, form)["purchaseItemsJson"].get<std::string>();
+        EXPECT_NE(rows.find(R"("quantity":0.5,"subtotal":4999999999999.5,)"), std::string::npos) << rows;
+    }
     {
         PreApplyHost host;
         auto *form = open(host, "TRAVEL");

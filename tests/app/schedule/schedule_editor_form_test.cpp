@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using namespace kestrin::schedule;
 
 namespace schedule_editor_form_test {
@@ -124,6 +126,32 @@ TEST(ScheduleEditorForm, ChecksRunInOrderAndOnlyTheFirstIsReported)
     form.relations.first().relationId = QStringLiteral("１２");
     EXPECT_EQ(checkScheduleForm(form), std::nullopt);
     EXPECT_EQ(scheduleWriteBody(form)["relations"][0]["relationId"], 12);
+    // An id is a decimal integer of the 64-bit range, never a figure: any count of digits within
+    // it goes out as it reads; grouping is no id.
+    struct IdCase {
+        const char *typed;
+        std::optional<qint64> sent;
+        const char *problem;
+    };
+    const IdCase ids[] = {
+        {"12345678901234", 12345678901234, nullptr},
+        {"1234567890123456789", 1234567890123456789, nullptr},
+        {"9223372036854775807", std::numeric_limits<qint64>::max(), nullptr},
+        {"9223372036854775808", std::nullopt, "第 1 条业务关联ID：数值超出范围"},
+        {"1,234", std::nullopt, "第 1 条业务关联ID：请输入整数"},
+        {"1,234,567", std::nullopt, "第 1 条业务关联ID：请输入整数"},
+        {"+-3", std::nullopt, "第 1 条业务关联ID：请输入整数"},
+    };
+    for (const IdCase &c : ids) {
+        SCOPED_TRACE(c.typed);
+        form.relations.first().relationId = QString::fromUtf8(c.typed);
+        if (c.problem) {
+            EXPECT_EQ(checkScheduleForm(form), ScheduleFormProblem{QString::fromUtf8(c.problem)});
+        } else {
+            EXPECT_EQ(checkScheduleForm(form), std::nullopt);
+            EXPECT_EQ(scheduleWriteBody(form)["relations"][0]["relationId"], *c.sent);
+        }
+    }
 }
 
 }  // namespace schedule_editor_form_test

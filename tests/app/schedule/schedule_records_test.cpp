@@ -231,7 +231,7 @@ TEST(ScheduleWriteForm, FieldRulesOfTheBody)
     EXPECT_EQ(body["relations"].dump(),
               R"([{"relationType":2,"relationNo":"HT-1","relationTitle":"t","relationId":42},)"
               R"({"relationType":0,"relationNo":"","relationTitle":"t","relationId":null},)"
-              R"({"relationType":1,"relationNo":"","relationTitle":"t","relationId":4}])");  // "4.0" reads as 4
+              R"({"relationType":1,"relationNo":"","relationTitle":"t","relationId":null}])");  // "4.0" is no decimal integer (the form refuses it first)
 }
 
 TEST(ScheduleRecords, RowsReadFromAnEvent)

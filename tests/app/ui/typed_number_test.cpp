@@ -84,8 +84,17 @@ TEST(TypedNumber, EveryKindReadsTheSameTextsAndRefusesWhatItCannotKeep)
         {"1,200", NumberKind::count, "1200", none},
         {"1.5", NumberKind::count, nullptr, tooManyDecimals},
         {"1,5", NumberKind::count, nullptr, commaNotGrouping},
+        // The integer kind reads ids: digits of the 64-bit range, no grouping, no point.
         {"-2", NumberKind::integer, "-2", none},
-        {"12345678901234", NumberKind::integer, nullptr, outOfRange},
+        {" ＋１２ ", NumberKind::integer, "12", none},
+        {"12345678901234", NumberKind::integer, "12345678901234", none},
+        {"-9223372036854775808", NumberKind::integer, "-9223372036854775808", none},
+        {"9223372036854775808", NumberKind::integer, nullptr, outOfRange},
+        {"1,234", NumberKind::integer, nullptr, commaNotGrouping},
+        {"3.0", NumberKind::integer, nullptr, tooManyDecimals},
+        {"+-3", NumberKind::integer, nullptr, notANumber},
+        {"1e3", NumberKind::integer, nullptr, notANumber},
+        {"-", NumberKind::integer, nullptr, notANumber},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.typed);

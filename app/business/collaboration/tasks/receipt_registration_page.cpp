@@ -203,6 +203,8 @@ bool ReceiptRegistrationPage::validate()
     m_amountField->setError(ui::positiveTypedAmountProblem(m_amount->text()));
     m_counterpartyField->setError(m_counterparty->text().trimmed().isEmpty() ? QStringLiteral("请输入对方名称") : QString());
     m_remarkField->setError(m_remark->toPlainText().trimmed().isEmpty() ? QStringLiteral("请输入备注") : QString());
+    if (!m_amountField->error().isEmpty())
+        m_amount->setFocus(Qt::OtherFocusReason);
     for (const TaskFieldBox *field : {m_accountField, m_amountField, m_counterpartyField, m_remarkField})
         if (!field->error().isEmpty())
             return false;

@@ -267,6 +267,8 @@ bool SourceTaskPage::validate()
         else if (!field.requiredMessage.isEmpty() && field.edit->text().trimmed().isEmpty())
             message = field.requiredMessage;
         field.box->setError(message);
+        if (field.edit == m_amount && !message.isEmpty())
+            m_amount->setFocus(Qt::OtherFocusReason);
         valid = valid && message.isEmpty();
     }
     return valid;

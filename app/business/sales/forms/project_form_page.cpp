@@ -16,6 +16,7 @@
 #include "app/ui/controls/date_picker.h"
 #include "app/ui/controls/page_stack.h"
 #include "app/ui/controls/plain_text.h"
+#include "app/ui/controls/number_field_focus.h"
 #include "app/ui/controls/snack_bar.h"
 #include "app/ui/controls/state_views.h"
 #include "app/ui/format/clock.h"
@@ -305,6 +306,11 @@ QCoro::Task<> ProjectFormPage::saveProjectForm()
         co_return;
     }
     if (const auto message = validateProjectForm(values, m_milestones, m_plans->drafts())) {
+        // A figure that does not read: the person is taken to it.
+        if (message->startsWith(QStringLiteral("项目金额")))
+            m_amount->setFocus(Qt::OtherFocusReason);
+        else
+            ui::focusMarkedFieldToldBy(this, *message);
         ui::showSnackText(this, *message, 4000);
         co_return;
     }

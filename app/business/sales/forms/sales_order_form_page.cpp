@@ -4,6 +4,7 @@
 #include "app/business/sales/forms/linked_contract_fields.h"
 #include "app/business/sales/forms/sales_form_fields.h"
 #include "app/ui/controls/number_field.h"
+#include "app/ui/controls/number_field_focus.h"
 #include "app/business/sales/forms/sales_form_frame.h"
 #include "app/business/sales/forms/sales_form_requests.h"
 #include "app/business/sales/forms/sales_form_save.h"
@@ -315,6 +316,7 @@ QCoro::Task<> SalesOrderFormPage::saveSalesOrder()
         co_return;
     const SalesOrderValues values = currentValues();
     if (const auto message = validateSalesOrder(values, m_lines, m_plans->drafts())) {
+        ui::focusMarkedFieldToldBy(this, *message);
         ui::showSnackText(this, *message, 4000);
         co_return;
     }

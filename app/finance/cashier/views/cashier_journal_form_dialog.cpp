@@ -279,8 +279,11 @@ QCoro::Task<> CashierJournalFormDialog::save()
     const JournalEntryErrors errors = checkJournalEntry(m_input);
     showErrors(errors);
     const std::optional<FundJournalDraft> draft = journalDraft(m_input);
-    if (errors.any() || !draft)
+    if (errors.any() || !draft) {
+        if (errors.amount && m_amount->isMarked())
+            m_amount->setFocus(Qt::OtherFocusReason);
         co_return;
+    }
     QPointer<CashierJournalFormDialog> self = this;
     const CashierRepositoryPtr repository = m_repository;
     m_saving = true;

@@ -3,6 +3,7 @@
 #include "app/finance/shared/text_limits.h"
 #include "app/finance/payroll/views/payroll_style.h"
 #include "app/ui/controls/number_field.h"
+#include "app/ui/theme/theme_colors.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -10,6 +11,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPen>
 #include <QScrollBar>
 
 #include <algorithm>
@@ -46,6 +48,11 @@ public:
             painter->setPen(ps::kMonthBorder);
             painter->setBrush(cell.editable ? QColor(Qt::white) : ps::kEmptyBox);
             painter->drawRoundedRect(field, 6, 6);
+            if (!cell.mark().isEmpty()) {
+                painter->setPen(QPen(QColor(ui::colors::kError), 1.5));
+                painter->setBrush(Qt::NoBrush);
+                painter->drawRoundedRect(QRectF(field).adjusted(0.75, 0.75, -0.75, -0.75), 6, 6);
+            }
             painter->setPen(cell.editable ? ps::kDark : ps::kMuted);
             const QRect text = field.adjusted(8, 0, -8, 0);
             painter->drawText(text, Qt::AlignVCenter | (cell.alignment & Qt::AlignHorizontal_Mask),
@@ -73,7 +80,14 @@ public:
     QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &index) const override
     {
         const PayrollGridCell cell = m_model->cellAt(index);
-        auto *editor = cell.figure ? new ui::NumberField(ui::NumberKind::amount, parent) : new QLineEdit(parent);
+        QLineEdit *editor = nullptr;
+        if (cell.figure) {
+            auto *field = new ui::NumberField(ui::NumberKind::amount, parent);
+            field->setSign(cell.sign);
+            editor = field;
+        } else {
+            editor = new QLineEdit(parent);
+        }
         editor->setObjectName(cell.viewKey);
         editor->setAccessibleName(cell.viewKey);
         editor->setAlignment(cell.alignment);
@@ -170,6 +184,11 @@ private:
 
 }  // namespace
 
+QString PayrollGridCell::mark() const
+{
+    return kind == Kind::input && figure ? ui::readNumberField(text, ui::NumberKind::amount, sign).problem : QString();
+}
+
 PayrollGridCell PayrollGridModel::cellAt(const QModelIndex &index) const
 {
     const int row = index.row();
@@ -242,8 +261,13 @@ QVariant PayrollGridModel::data(const QModelIndex &index, int role) const
         const PayrollGridCell cell = cellAt(index);
         if (cell.kind == PayrollGridCell::Kind::actions && role != Qt::EditRole)
             return QStringLiteral("详情 移除");
+        if (role == Qt::AccessibleTextRole)
+            if (const QString mark = cell.mark(); !mark.isEmpty())
+                return cell.text + QStringLiteral("，") + mark;
         return cell.text;
     }
+    case Qt::ToolTipRole:
+        return cellAt(index).mark();
     case kPayrollViewKeyRole:
         return cellAt(index).viewKey;
     case kPayrollCellKindRole:
@@ -416,6 +440,21 @@ void PayrollGridTable::applyLayout()
     m_fixed->setFixedHeight(height);
     m_scroll->setFixedHeight(height);
     setFixedHeight(height + 2);
+}
+
+bool PayrollGridTable::focusCell(const QString &cellKey)
+{
+    const QModelIndex index = m_model->indexOfCellKey(cellKey);
+    if (!index.isValid())
+        return false;
+    PayrollGridView *view = index.column() < m_model->fixedColumnCount() ? m_fixed : m_scroll;
+    view->scrollTo(index);
+    view->setFocus(Qt::OtherFocusReason);
+    const bool wasCurrent = view->currentIndex() == index;
+    view->setCurrentIndex(index);  // a new current cell opens its editor
+    if (wasCurrent)
+        view->edit(index);
+    return true;
 }
 
 int PayrollGridTable::contentWidth() const

@@ -5,6 +5,8 @@
 // around it change.
 #pragma once
 
+#include "app/ui/format/typed_number.h"
+
 #include <QAbstractTableModel>
 #include <QColor>
 #include <QStyledItemDelegate>
@@ -33,6 +35,11 @@ struct PayrollGridCell
     QString viewKey;
     bool editable = false;
     bool figure = false;  // an input cell that takes an amount
+    ui::NumberSign sign = ui::NumberSign::any;  // of a figure cell
+
+    // The rule's message for a figure cell whose text does not read; empty otherwise. The cell
+    // shows it (a red frame, and in its accessible text) whether or not its editor is open.
+    QString mark() const;
 };
 
 struct PayrollGridColumn
@@ -91,6 +98,8 @@ public:
     void figuresChanged();
     // Rows or columns changed.
     void layoutReplaced(const std::function<void()> &replace);
+    // The cell of a state cell key ("7:cash"); invalid when no shown row holds it.
+    virtual QModelIndex indexOfCellKey(const QString &cellKey) const { Q_UNUSED(cellKey); return {}; }
 };
 
 // One view over the grid: fixed column widths and row heights, the spans of the group row, no
@@ -128,6 +137,9 @@ public:
     PayrollGridView *fixedView() const { return m_fixed; }
     PayrollGridView *scrollView() const { return m_scroll; }
     PayrollGridModel *model() const { return m_model; }
+    // Scrolls to the cell, makes it current in its part (its editor opens) and focuses it; false
+    // when no shown row holds the key.
+    bool focusCell(const QString &cellKey);
 
 private:
     PayrollGridModel *m_model;

@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace kestrin::finance {
@@ -308,6 +309,16 @@ QWidget *PayrollManagementView::buildTaxPage()
     m_taxTable = new PayrollGridTable(m_taxModel, QStringLiteral("desktop-payroll-tax-table"),
                                       QStringLiteral("desktop-payroll-tax-horizontal-scroll"), page);
     column->addWidget(m_taxTable);
+    connect(&m_state, &PayrollPageState::cellRefused, this, [this](const QString &cellKey) {
+        // Once the refused save has ended: while it runs the cells take no editor, and its end
+        // may rebuild the grid.
+        QTimer::singleShot(0, this, [this, cellKey] {
+            if (m_sheetTable && m_sheetTable->isVisible() && m_sheetTable->focusCell(cellKey))
+                return;
+            if (m_taxTable && m_taxTable->isVisible())
+                m_taxTable->focusCell(cellKey);
+        });
+    });
     m_taxEmpty = payrollEmptyState(QStringLiteral("当前月份暂无个税计算数据"),
                                    QStringLiteral("请先在工资表中新增员工并填写应付工资及扣除项目。"), {}, {}, page);
     column->addWidget(m_taxEmpty);

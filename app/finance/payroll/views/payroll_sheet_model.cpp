@@ -237,6 +237,7 @@ PayrollGridCell PayrollSheetModel::employeeCell(int row, int column) const
         cell.alignment = (content.kind == ColumnKind::remark ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter;
         cell.editable = m_editable && !content.item.autoComputed;
         cell.figure = content.kind != ColumnKind::remark;
+        cell.sign = content.kind == ColumnKind::gross ? ui::NumberSign::any : ui::NumberSign::nonNegative;
         if (content.kind == ColumnKind::cash)
             cell.viewKey = QStringLiteral("desktop-payroll-cash-") + id;
         else if (content.kind != ColumnKind::remark)
@@ -334,6 +335,15 @@ void PayrollSheetModel::runAction(int row, int action)
 bool PayrollSheetModel::actionEnabled(int, int action) const
 {
     return action == 0 || m_editable;
+}
+
+QModelIndex PayrollSheetModel::indexOfCellKey(const QString &key) const
+{
+    for (int row = 0; row < m_rows.size(); ++row)
+        for (int column = 0; column < m_contents.size(); ++column)
+            if (cellKey(row, m_contents[column]) == key)
+                return index(row + kHeaderRows, column);
+    return {};
 }
 
 QModelIndex PayrollSheetModel::indexOfKey(const QString &viewKey) const

@@ -40,6 +40,7 @@ public:
     const QList<PayrollRecord> &rows() const { return m_rows; }
     // The model column of a view key's cell ("desktop-payroll-amount-7-base"), -1 when none.
     QModelIndex indexOfKey(const QString &viewKey) const;
+    QModelIndex indexOfCellKey(const QString &cellKey) const override;
 
 private:
     enum class ColumnKind { name, dept, gross, grossTotal, deduction, deductionTotal, cash, bank, net, remark, actions };

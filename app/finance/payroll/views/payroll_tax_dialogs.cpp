@@ -99,6 +99,7 @@ QCoro::Task<std::optional<TaxAdjustment>> showCumulativeValuesDialog(QWidget *pa
         box->setSpacing(4);
         box->addWidget(payrollLabel(QString::fromUtf8(field.label), 12, 400, ps::kSecondary, dialog));
         auto *edit = new ui::NumberField(ui::NumberKind::amount, dialog);
+        edit->setSign(ui::NumberSign::nonNegative);  // the rule of readCumulativeValue
         edit->setLabel(QString::fromUtf8(field.label));
         edit->setMaxLength(kFinanceLineTextMax);
         edit->setObjectName(QStringLiteral("desktop-payroll-initial-") + QString::fromLatin1(field.key));
@@ -145,6 +146,13 @@ QCoro::Task<std::optional<TaxAdjustment>> showCumulativeValuesDialog(QWidget *pa
                 if (adjustment.employeeId == *selected) {
                     result = adjustment;
                     break;
+                }
+            // A field that does not read is named and focused; any other refusal keeps the words.
+            if (dialog)
+                if (const QString marked = ui::focusFirstMarkedNumberField(dialog); !marked.isEmpty()) {
+                    kestrin::ui::setPlainText(error, marked);
+                    error->show();
+                    return;
                 }
             for (int i = 0; i < fields.size(); ++i) {
                 const std::optional<Money> value = readCumulativeValue(fields[i]->text());

@@ -116,6 +116,7 @@ PayrollGridCell PayrollTaxModel::employeeCell(int row, int column) const
         cell.alignment = Qt::AlignRight | Qt::AlignVCenter;
         cell.editable = m_editable;
         cell.figure = true;
+        cell.sign = ui::NumberSign::nonNegative;
         cell.viewKey = QStringLiteral("desktop-payroll-tax-") + taxKind(column) + QLatin1Char('-')
                        + QString::number(line.employeeId);
         return cell;
@@ -142,6 +143,15 @@ PayrollGridCell PayrollTaxModel::employeeCell(int row, int column) const
     cell.colour = column == 15 ? ps::kDanger : ps::kDark;
     cell.bold = column == 15;
     return cell;
+}
+
+QModelIndex PayrollTaxModel::indexOfCellKey(const QString &cellKey) const
+{
+    for (int row = 0; row < m_lines.size(); ++row)
+        for (const int column : {kAdditionalColumn, kOtherColumn})
+            if (taxCellKey(m_lines[row].employeeId, taxKind(column)) == cellKey)
+                return index(row + kHeaderRows, column);
+    return {};
 }
 
 void PayrollTaxModel::editCell(int row, int column, const QString &text)

@@ -24,6 +24,7 @@ public:
     bool hasTotals() const override { return false; }
     PayrollGridCell employeeCell(int row, int column) const override;
     void editCell(int row, int column, const QString &text) override;
+    QModelIndex indexOfCellKey(const QString &cellKey) const override;
     int headerRowHeight() const override;
 
 private:

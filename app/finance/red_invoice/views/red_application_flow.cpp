@@ -110,16 +110,25 @@ QCoro::Task<> submitConfirmationApplication(QPointer<QWidget> anchor, QPointer<R
         ui::focusFirstMarkedNumberField(anchor->window());
         co_return;
     }
+    // The body is built before the operation begins: should the builder ever refuse what the check
+    // let through, nothing is left running and the press gets a word.
+    state->ensureApplicationSerialNo();
+    const RedInvoicePageState::ApplicationFields fields = state->applicationFields();
+    const auto &selected = state->selectedBlueInvoice();
+    Json payload;
+    try {
+        payload = confirmationApplicationPayload(fields, state->redReasonCode(),
+                                                 selected ? std::optional(selected->invoiceKind) : std::nullopt,
+                                                 state->confirmationItemRows());
+    } catch (const std::exception &) {
+        state->showInvoiceFeedback(QStringLiteral("明细金额无法读取，请检查后再申请"), InvoiceFeedbackTone::error);
+        co_return;
+    }
     const std::optional<QString> began = state->beginConfirmationApplication();
     if (!began)
         co_return;
     const QString key = *began;
     const QPointer<QWidget> window = anchor->window();  // outlives the page, should the page be left
-    const RedInvoicePageState::ApplicationFields fields = state->applicationFields();
-    const auto &selected = state->selectedBlueInvoice();
-    const Json payload = confirmationApplicationPayload(fields, state->redReasonCode(),
-                                                        selected ? std::optional(selected->invoiceKind) : std::nullopt,
-                                                        state->confirmationItemRows());
     const auto reply = co_await backend::settleFuture(repository->invokeInvoiceProvider(
         QStringLiteral("2.38"), payload, fields.taxpayerNum.trimmed(),
         backend::ChangeRequest{{redApplicationKey(fields.serialNo)}, QStringLiteral("申请红字确认单"), {}}));

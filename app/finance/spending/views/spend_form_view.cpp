@@ -3,6 +3,7 @@
 #include "app/finance/spending/views/finance_form_fields.h"
 #include "app/ui/controls/confirm_dialog.h"
 #include "app/ui/controls/page_stack.h"
+#include "app/ui/controls/number_field_focus.h"
 #include "app/ui/controls/snack_bar.h"
 
 #include <QStackedLayout>
@@ -27,7 +28,11 @@ SpendFormView::SpendFormView(SpendFormState *state, const QString &keySuffix, Sp
     m_page = new FinanceCreatePage(keySuffix, std::move(actions), this);
     m_pages = new QStackedLayout(this);
     m_pages->addWidget(m_page);
-    connect(m_state, &SpendFormState::message, this, [this](const QString &text) { kestrin::ui::showSnackText(this, text); });
+    connect(m_state, &SpendFormState::message, this, [this](const QString &text) {
+        // A refusal for a figure that does not read takes the person to that field.
+        kestrin::ui::focusMarkedFieldToldBy(this, text);
+        kestrin::ui::showSnackText(this, text);
+    });
 }
 
 SpendFormView::~SpendFormView() = default;

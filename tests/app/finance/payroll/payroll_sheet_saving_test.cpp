@@ -80,32 +80,65 @@ TEST_F(PayrollSaving, CashIsCappedAtTheNetPay)
     }
 }
 
-// The figure shown is the figure saved: a part of a cent is refused with the amounts' message.
+// The figure shown is the figure saved: a part of a cent is refused with the amounts' message,
+// naming the cell.
 TEST_F(PayrollSaving, APartOfACentIsRefusedNotRoundedAway)
 {
-    for (const char *cell : {"1:cash", "1:deduction:basic-pension"}) {
-        SCOPED_TRACE(cell);
-        state->editSheetCell(cell, "8000.005");
+    QStringList refused;
+    QObject::connect(state.get(), &PayrollPageState::cellRefused, state.get(),
+                     [&refused](const QString &key) { refused.append(key); });
+    struct Case
+    {
+        const char *cell;
+        const char *message;
+    };
+    for (const Case &c : {Case{"1:cash", "!陈晓 现金发放：金额最多保留两位小数"},
+                          Case{"1:deduction:basic-pension", "!陈晓 养老：金额最多保留两位小数"}}) {
+        SCOPED_TRACE(c.cell);
+        state->editSheetCell(c.cell, "8000.005");
         EXPECT_FALSE(state->buildRecordInput(state->records()[0]));
         EXPECT_FALSE(run(state->savePayrollChanges()));
-        EXPECT_EQ(lastOf(messages->texts), "!金额最多保留两位小数");
-        state->editSheetCell(cell, "0");
+        EXPECT_EQ(lastOf(messages->texts), c.message);
+        EXPECT_EQ(lastOf(refused), c.cell);
+        state->editSheetCell(c.cell, "0");
     }
     state->editTaxCell(1, "other", "0.005");
     EXPECT_FALSE(run(state->savePayrollChanges()));
-    EXPECT_EQ(lastOf(messages->texts), "!金额最多保留两位小数");
+    EXPECT_EQ(lastOf(messages->texts), "!陈晓 其他扣除：金额最多保留两位小数");
+    EXPECT_EQ(lastOf(refused), "1:tax:other");
     EXPECT_TRUE(writes().isEmpty());
 }
 
+// The cell is named with the rule's own message: a parse fault is never told as a negative.
 TEST_F(PayrollSaving, UnreadableCellsStopTheSaveBeforeAnyRequest)
 {
-    state->editSheetCell("1:cash", "-1");
-    EXPECT_FALSE(run(state->savePayrollChanges()));
-    EXPECT_EQ(lastOf(messages->texts), "!请检查工资金额；扣除项目和现金发放不能小于 0。");
-    state->editSheetCell("1:cash", "0");
-    state->editTaxCell(1, "additional", "-5");
-    EXPECT_FALSE(run(state->savePayrollChanges()));
-    EXPECT_EQ(lastOf(messages->texts), "!请检查个税扣除金额格式");
+    struct Case
+    {
+        const char *cell;
+        const char *text;
+        const char *message;
+    };
+    const Case sheet[] = {
+        {"1:cash", "-1", "!陈晓 现金发放：金额不能小于 0"},
+        {"1:gross:basic-salary", "1,5", "!陈晓 基础工资：金额请用“.”表示小数"},
+        {"1:deduction:basic-pension", "abc", "!陈晓 养老：请输入有效金额"},
+        {"1:cash", "1e3", "!陈晓 现金发放：请输入有效金额"},
+    };
+    for (const Case &c : sheet) {
+        SCOPED_TRACE(c.text);
+        state->editSheetCell(c.cell, c.text);
+        EXPECT_FALSE(run(state->savePayrollChanges()));
+        EXPECT_EQ(lastOf(messages->texts), c.message);
+        state->editSheetCell(c.cell, "0");
+    }
+    for (const Case &c : {Case{"additional", "-5", "!陈晓 专项附加扣除：金额不能小于 0"},
+                          Case{"other", "0,500", "!陈晓 其他扣除：金额请用“.”表示小数"}}) {
+        SCOPED_TRACE(c.text);
+        state->editTaxCell(1, c.cell, c.text);
+        EXPECT_FALSE(run(state->savePayrollChanges()));
+        EXPECT_EQ(lastOf(messages->texts), c.message);
+        state->editTaxCell(1, c.cell, "0");
+    }
     EXPECT_TRUE(writes().isEmpty());
     EXPECT_TRUE(state->sheetDirty());
     EXPECT_TRUE(state->taxDirty());

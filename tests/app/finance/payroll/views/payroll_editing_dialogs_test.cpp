@@ -1,5 +1,6 @@
 // The payroll editing dialogs: the item configuration rules as tables, the add-employee list and
 // the cumulative values dialog offscreen (found by view key, typed into and answered).
+#include "app/ui/controls/number_field.h"
 #include "app/finance/payroll/views/payroll_editing_dialogs.h"
 #include "app/finance/payroll/views/payroll_tax_dialogs.h"
 #include "app/finance/payroll/views/payroll_record_views.h"
@@ -231,9 +232,14 @@ TEST_F(PayrollEditingDialogs, CumulativeValuesValidateAndSwitchingEmployeesReloa
     QLineEdit *income = find<QLineEdit>("desktop-payroll-initial-income");
     EXPECT_EQ(income->text(), "1234.50");
     EXPECT_EQ(find<QLineEdit>("desktop-payroll-initial-paid")->text(), "0");
+    // A negative figure is marked at its field, named and focused by the refusal.
     income->setText("-1");
+    auto *incomeField = qobject_cast<kestrin::ui::NumberField *>(income);
+    ASSERT_NE(incomeField, nullptr);
+    EXPECT_TRUE(incomeField->isMarked());
     QTest::mouseClick(find("payroll-dialog-confirm"), Qt::LeftButton);
-    EXPECT_EQ(find<QLabel>("desktop-payroll-initial-tax-error")->text(), "累计金额只能填写大于或等于 0 的数字");
+    EXPECT_EQ(find<QLabel>("desktop-payroll-initial-tax-error")->text(), "累计收入：金额不能小于 0");
+    EXPECT_EQ(income->window()->focusWidget(), income);
     kestrin::testing::saveScreenshot(find("desktop-payroll-initial-tax-dialog"), "payroll-initial-tax-dialog");
 
     QLabel *error = find<QLabel>("desktop-payroll-initial-tax-error");

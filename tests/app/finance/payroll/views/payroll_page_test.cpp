@@ -17,6 +17,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -255,6 +256,65 @@ TEST_F(PayrollPageTest, TypingInTheSheetUpdatesFiguresTotalsAndTaxInPlace)
     const QString body = QString::fromUtf8(payroll.requestsTo("/records/batch-save").last().body);
     EXPECT_TRUE(body.contains(R"("bonus":18000.0)")) << body.toStdString();
     EXPECT_TRUE(body.contains(R"("housing-fund":0.0)")) << body.toStdString();
+}
+
+// Whether the cell's painted box carries the error colour.
+bool cellPaintsTheMark(PayrollGridView *view, const QModelIndex &index)
+{
+    view->scrollTo(index);
+    const QImage image = view->viewport()->grab(view->visualRect(index)).toImage();
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixelColor(x, y).rgb() == QColor(0xC8, 0x3B, 0x36).rgb())
+                return true;
+    return false;
+}
+
+TEST_F(PayrollPageTest, ACellThatDoesNotReadKeepsItsMarkAndTheSaveNamesAndFocusesTheFirstInGridOrder)
+{
+    openManagement();
+    QStringList errors;
+    QObject::connect(&page->state(), &PayrollPageState::message, &window, [&errors](const QString &text, bool isError) {
+        if (isError)
+            errors.append(text);
+    });
+    PayrollSheetModel *model = management()->sheetModel();
+    PayrollGridView *view = management()->sheetTable()->scrollView();
+    // Typed in grid order backwards: the later cell first.
+    QLineEdit *fund = editSheetCell("desktop-payroll-amount-1-housing-fund");
+    fund->selectAll();
+    QTest::keyClicks(fund, "abc");
+    QLineEdit *bonus = editSheetCell("desktop-payroll-amount-1-bonus");
+    bonus->selectAll();
+    QTest::keyClicks(bonus, "1,5");
+    QTest::keyClick(bonus, Qt::Key_Tab);
+    EVENTUALLY_TRUE(view->indexWidget(model->indexOfKey("desktop-payroll-amount-1-bonus")) == nullptr, 2000);
+
+    for (const char *key : {"desktop-payroll-amount-1-bonus", "desktop-payroll-amount-1-housing-fund"}) {
+        SCOPED_TRACE(key);
+        const QModelIndex index = model->indexOfKey(key);
+        EXPECT_TRUE(model->data(index, Qt::AccessibleTextRole).toString().contains(QStringLiteral("，")));
+        EXPECT_FALSE(model->data(index, Qt::ToolTipRole).toString().isEmpty());
+        EXPECT_TRUE(cellPaintsTheMark(view, index));
+    }
+    EXPECT_EQ(model->data(model->indexOfKey("desktop-payroll-amount-1-bonus"), Qt::AccessibleTextRole).toString(),
+              "1,5，金额请用“.”表示小数");
+    EXPECT_FALSE(cellPaintsTheMark(view, model->indexOfKey("desktop-payroll-amount-1-basic-salary")));
+
+    click("desktop-payroll-save");
+    EVENTUALLY_TRUE(!errors.isEmpty(), 3000);
+    EXPECT_EQ(errors.last(), "陈晓 奖金：金额请用“.”表示小数");
+    EVENTUALLY_TRUE(view->currentIndex() == model->indexOfKey("desktop-payroll-amount-1-bonus"), 2000);
+    EVENTUALLY_TRUE(find<QLineEdit>("desktop-payroll-amount-1-bonus")->hasFocus(), 2000);
+
+    // Mended, the next cell in grid order is named.
+    QLineEdit *mended = find<QLineEdit>("desktop-payroll-amount-1-bonus");
+    mended->selectAll();
+    QTest::keyClicks(mended, "1.5");
+    click("desktop-payroll-save");
+    EVENTUALLY_TRUE(errors.size() == 2, 3000);
+    EXPECT_EQ(errors.last(), "陈晓 住房公积金：请输入有效金额");
+    EXPECT_FALSE(payroll.log().contains("POST /records/batch-save"));
 }
 
 TEST_F(PayrollPageTest, TheTaxTabRecomputesFromATypedDeductionAndSavesIt)

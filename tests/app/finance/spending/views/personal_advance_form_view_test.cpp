@@ -14,6 +14,16 @@ namespace personal_advance_form_view_test {
 
 using Form = ShownSpendForm<PersonalAdvanceFormView>;
 
+// A project advance paid by bank transfer, everything filled but the amount as given.
+void fillProjectAdvance(Form &form, const QString &amount)
+{
+    form.choose(QStringLiteral("借支类型"), QStringLiteral("项目备用金"));
+    form.type(QStringLiteral("借支金额"), amount);
+    form.type(QStringLiteral("开户行"), QStringLiteral("东城行"));
+    form.type(QStringLiteral("账号"), QStringLiteral("6222"));
+    form.type(QStringLiteral("用途说明"), QStringLiteral("现场支出"));
+}
+
 TEST(PersonalAdvanceFormView, TypeChangesTextsAndTypingKeepsTheEditor)
 {
     Form form;
@@ -50,11 +60,7 @@ TEST(PersonalAdvanceFormView, TypeChangesTextsAndTypingKeepsTheEditor)
 TEST(PersonalAdvanceFormView, SubmitClosesThePageWithTheOutcome)
 {
     Form form;
-    form.choose(QStringLiteral("借支类型"), QStringLiteral("项目备用金"));
-    form.type(QStringLiteral("借支金额"), QStringLiteral("800"));
-    form.type(QStringLiteral("开户行"), QStringLiteral("东城行"));
-    form.type(QStringLiteral("账号"), QStringLiteral("6222"));
-    form.type(QStringLiteral("用途说明"), QStringLiteral("现场支出"));
+    fillProjectAdvance(form, QStringLiteral("800"));
     EXPECT_TRUE(form.failedChecks().isEmpty());
     form.button("desktop-finance-create-submit")->click();
     const QVariant result = waitForTask(std::move(*form.closed));
@@ -64,6 +70,18 @@ TEST(PersonalAdvanceFormView, SubmitClosesThePageWithTheOutcome)
     EXPECT_EQ(body["advanceType"], "项目备用金");
     EXPECT_EQ(body["summary"], "现场支出");
     EXPECT_EQ(form.stack.pushedCount(), 0);
+}
+
+TEST(PersonalAdvanceFormView, AnAmountThatDoesNotReadStopsTheSubmitAndTakesTheFocus)
+{
+    Form form;
+    fillProjectAdvance(form, QStringLiteral("1,5"));
+    QWidget *amountEditor = form.textField(QStringLiteral("借支金额"))->editor();
+    EXPECT_FALSE(amountEditor->hasFocus());
+    form.button("desktop-finance-create-submit")->click();
+    EVENTUALLY_TRUE(form.snack().endsWith(QStringLiteral("金额请用“.”表示小数")), 2000) << form.snack().toStdString();
+    EXPECT_TRUE(amountEditor->hasFocus());
+    EXPECT_TRUE(form.spend.creates().isEmpty());
 }
 
 TEST(PersonalAdvanceFormView, DraftFillsTheEditorsAndNamesItsCode)

@@ -1,4 +1,5 @@
 #include "app/business/analysis/analysis_data.h"
+#include "app/ui/format/amount_format.h"
 
 #include <QRegularExpression>
 #include <QSet>
@@ -87,25 +88,6 @@ QList<QPair<int, QString>> receivableStatusChoices()
             {4, QStringLiteral("已收款")}, {5, QStringLiteral("已逾期")}};
 }
 
-QString formatGroupedNumber(const QString &numberText)
-{
-    QString rest = numberText;
-    const bool negative = rest.startsWith(QLatin1Char('-'));
-    if (negative)
-        rest.remove(0, 1);
-    const qsizetype dot = rest.indexOf(QLatin1Char('.'));
-    const QString digits = dot < 0 ? rest : rest.left(dot);
-    const QString fraction = dot < 0 ? QString() : rest.mid(dot);
-    QString grouped;
-    const qsizetype n = digits.size();
-    for (qsizetype j = 0; j < n; ++j) {
-        grouped += digits.at(j);
-        if (n - j > 1 && (n - j) % 3 == 1)
-            grouped += QLatin1Char(',');
-    }
-    return (negative ? QStringLiteral("-") : QString()) + grouped + fraction;
-}
-
 QString groupLongNumbersInText(const QString &text)
 {
     const QString t = text.trimmed();
@@ -118,7 +100,7 @@ QString groupLongNumbersInText(const QString &text)
     while (it.hasNext()) {
         const auto match = it.next();
         out += t.mid(last, match.capturedStart() - last);
-        out += formatGroupedNumber(match.captured());
+        out += ui::groupThousands(match.captured());
         last = match.capturedEnd();
     }
     out += t.mid(last);

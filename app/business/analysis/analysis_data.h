@@ -64,7 +64,6 @@ QList<QPair<int, QString>> receivableStatusChoices();
 
 // Digit runs of four or more ASCII digits grouped by ","; texts with "%" and "-" stay as they are.
 QString groupLongNumbersInText(const QString &text);
-QString formatGroupedNumber(const QString &numberText);
 
 QStringList splitFocusTarget(const QString &text, const QString &marker, int parts);
 QString focusAdviceText(const QString &signal);

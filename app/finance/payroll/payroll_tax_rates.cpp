@@ -1,4 +1,5 @@
 #include "app/finance/payroll/payroll_tax_rates.h"
+#include "app/ui/format/amount_format.h"
 
 namespace kestrin::finance {
 
@@ -8,10 +9,7 @@ namespace {
 
 QString groupedYuan(qint64 yuan)
 {
-    QString digits = QString::number(yuan);
-    for (int at = int(digits.size()) - 3; at > 0; at -= 3)
-        digits.insert(at, QLatin1Char(','));
-    return digits;
+    return ui::groupThousands(QString::number(yuan));
 }
 
 }  // namespace

@@ -53,6 +53,13 @@ QCoro::Task<> openAiLink(AiConversationController &controller, QString text)
                                       QStringLiteral("移动端暂不支持直接打开该内部链接：") + route);
 }
 
+QString aiInvokedActionKey(const AiMessage &message, const AiCardAction &action)
+{
+    if (action.type.trimmed().toLower() != QLatin1String("invoke_action"))
+        return QString();
+    return QString::number(message.id) + QLatin1Char(':') + action.id;
+}
+
 QCoro::Task<> runAiCardAction(AiConversationController &controller, AiMessage message, AiCardAction action)
 {
     const QString type = action.type.trimmed().toLower();
@@ -86,11 +93,24 @@ QCoro::Task<> runAiCardAction(AiConversationController &controller, AiMessage me
         }
         const QString display = firstAiText({payloadText(payload, "displayMessage"), payloadText(payload, "prompt"), label})
                                     .value_or(action.label);
+        // The action is carried out by the service: a second press would do it again.
+        const QString sentKey = aiInvokedActionKey(message, action);
+        if (controller.cardActionSent(sentKey)) {
+            controller.showAiSnack(QStringLiteral("该操作已提交，不会重复执行"));
+            co_return;
+        }
+        if (controller.pane().sending)
+            co_return;
         AiSendRequest request;
         request.inputType = QStringLiteral("UI_ACTION");
         request.displayMessage = action.label;
         request.uiAction = AiUiAction{*kind, action.id, target, payload};
-        co_await controller.sendAiMessage(display, std::move(request));
+        const QPointer<AiConversationController> self(&controller);
+        controller.setCardActionSent(sentKey, true);
+        const bool mayHaveGone = co_await controller.sendAiMessage(display, std::move(request));
+        // No conversation could be had: nothing went out, so the chip may be pressed again.
+        if (self && !mayHaveGone)
+            self->setCardActionSent(sentKey, false);
         co_return;
     }
     if (type == QLatin1String("navigate")) {

@@ -65,6 +65,9 @@ public:
 
     message_centre::MessageCentreState &centre() const { return m_centre; }
     const AiPaneState &pane() const { return m_pane; }
+    // INVOKE_ACTION chips whose action was sent (keys of aiInvokedActionKey): they stay disabled.
+    bool cardActionSent(const QString &key) const { return m_sentCardActions.contains(key); }
+    void setCardActionSent(const QString &key, bool sent);
     std::optional<AiConversation> currentAiConversation() const;
     bool hasRunningReply() const { return bool(m_runningReply); }
     // Whether the pane is still shown: the centre's page exists.
@@ -161,6 +164,7 @@ private:
     qint64 m_nextLocalMessageId = -1;
     qint64 m_stateGeneration = 0;  // raised by every reset: flows of an earlier state change nothing
     bool m_sendInFlight = false;
+    QSet<QString> m_sentCardActions;
     qint64 m_sendNumber = 0;             // raised by every send and every stop: a stopped send goes no further
     AiStreamOpeningPtr m_opening;        // the running send's reply while its head is awaited
     bool m_creatingConversation = false;  // 新建 waits for its answer before it runs again

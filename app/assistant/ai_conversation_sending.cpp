@@ -101,6 +101,17 @@ QCoro::Task<> AiConversationController::runCreation(AiRepository repository,
     promise->finish();
 }
 
+void AiConversationController::setCardActionSent(const QString &key, bool sent)
+{
+    if (key.isEmpty())
+        return;
+    if (sent)
+        m_sentCardActions.insert(key);
+    else
+        m_sentCardActions.remove(key);
+    apply(AiChange::status, [](AiPaneState &) {});
+}
+
 QCoro::Task<bool> AiConversationController::sendAiMessage(QString displayText, AiSendRequest request)
 {
     const auto repo = repository();

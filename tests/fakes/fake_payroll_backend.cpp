@@ -107,6 +107,11 @@ FakeResponse FakePayrollBackend::answer(const FakeRequest &request)
 {
     const QString prefix = QString::fromLatin1(FakeBackend::kContextPath) + QString::fromLatin1(kRoot);
     const QString route = QString::fromLatin1(request.method) + QLatin1Char(' ') + request.path.mid(prefix.size());
+    if (m_drops.contains(route)) {
+        FakeResponse dropped;
+        dropped.closeWithoutResponse = true;
+        return dropped;
+    }
     FakeResponse response = m_failures.contains(route)
                                 ? FakeResponse::envelope(nullptr, 500, m_failures.value(route))
                                 : data(request);

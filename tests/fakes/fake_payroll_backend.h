@@ -8,6 +8,7 @@
 #include "fakes/fake_http_server.h"
 
 #include <QMap>
+#include <QSet>
 #include <QString>
 
 namespace kestrin::fakes {
@@ -40,7 +41,14 @@ public:
     // Requests to "<method> <path under /financial/payroll>" (e.g. "POST /records/batch-save") fail with
     // the message (code 500) or answer after the delay.
     void fail(const QString &route, QString message) { m_failures[route] = std::move(message); }
-    void clearFailures() { m_failures.clear(); }
+    // Requests to the route are taken (logged) but never answered: the connection closes, nothing is kept.
+    void dropAnswers(const QString &route) { m_drops.insert(route); }
+    // Ends the failures and the dropped answers.
+    void clearFailures()
+    {
+        m_failures.clear();
+        m_drops.clear();
+    }
     void delay(const QString &route, int ms) { m_delays[route] = ms; }
     // Requests whose query "month" is month answer after the delay.
     void delayMonth(const QString &month, int ms) { m_monthDelays[month] = ms; }
@@ -58,6 +66,7 @@ private:
     FakeBackend &m_backend;
     PayrollDataSet m_data;
     QMap<QString, QString> m_failures;
+    QSet<QString> m_drops;
     QMap<QString, int> m_delays;
     QMap<QString, int> m_monthDelays;
 };

@@ -34,6 +34,7 @@ public:
     void clearDocumentFailure() { m_documentFailure.reset(); }
     void setAvailableAdvances(Json data, int delayMs = 0) { m_available = std::move(data); m_availableDelayMs = delayMs; }
     void failAvailableAdvances(QString message) { m_availableFailure = std::move(message); }
+    void clearAvailableFailure() { m_availableFailure.reset(); }
     void failCreates(QString message) { m_createFailure = std::move(message); }
     void setCreateDelayMs(int ms) { m_createDelayMs = ms; }
     // Creates arriving from now on wait unanswered until releaseCreates() gives each its answer.

@@ -239,7 +239,8 @@ void AiMessageRow::rebuildExtras()
                     runAiCardAction(*controller, message, action);
             }, chips);
             chip->setObjectName(QStringLiteral("ai-action-chip"));
-            chip->setEnabled(!m_controller.pane().sending);
+            chip->setProperty("aiInvokedActionKey", aiInvokedActionKey(message, action));
+            chip->setEnabled(!m_controller.pane().sending && !m_controller.cardActionSent(aiInvokedActionKey(message, action)));
             wrap->addWidget(chip);
         }
         column->addWidget(chips);
@@ -251,7 +252,7 @@ void AiMessageRow::setChipsEnabled(bool enabled)
 {
     if (m_extras)
         for (QWidget *chip : m_extras->findChildren<QWidget *>(QStringLiteral("ai-action-chip")))
-            chip->setEnabled(enabled);
+            chip->setEnabled(enabled && !m_controller.cardActionSent(chip->property("aiInvokedActionKey").toString()));
 }
 
 void AiMessageRow::setWindowWidth(int width)

@@ -19,6 +19,20 @@ QString fundJournalChangeKey(const FundJournalDraft &draft)
     return kestrin::backend::changeKey(u"fund-journal", QStringLiteral("new:") + QString::fromLatin1(digest.toHex().left(16)));
 }
 
+bool journalShowsSentEntry(const Json &sent, const FundJournalEntry &journal)
+{
+    Json compared = sent;
+    compared.erase("status");
+    compared.erase("sourceType");
+    const Json readBack{{"cashAccountId", journal.cashAccountId},
+                        {"direction", journal.direction.toStdString()},
+                        {"amount", journal.amount.toJson()},
+                        {"businessDate", journal.businessDate.toStdString()},
+                        {"counterparty", journal.counterparty.toStdString()},
+                        {"remark", journal.remark.toStdString()}};
+    return kestrin::backend::recordShows(compared, readBack);
+}
+
 CashierRepositoryPtr createCashierRepository(const kestrin::backend::SessionStore &store, bool production)
 {
     if (auto client = kestrin::backend::createSessionApiClient(store))

@@ -38,6 +38,9 @@ inline constexpr int kCashierAccountPageSize = 100;
 // "fund-journal:new:<digest of the entry>": the same entry cannot go twice while its outcome is
 // unknown; another one can. The newest journals read afterwards settle it.
 QString fundJournalChangeKey(const FundJournalDraft &draft);
+// Whether a journal read back shows every field of the entry body that was sent (status and
+// source aside, which the server sets).
+bool journalShowsSentEntry(const Json &sent, const FundJournalEntry &journal);
 
 class CashierRepository
 {

@@ -27,17 +27,9 @@ void settleShownJournals(kestrin::backend::ChangeLedger &changes, quint64 begunA
     for (const kestrin::backend::ChangeEntry &entry : changes.entriesWithPrefix(u"fund-journal:")) {
         if (!entry.sent)
             continue;
-        Json sent = *entry.sent;
-        sent.erase("status");
-        sent.erase("sourceType");
+        const Json &sent = *entry.sent;
         const bool shown = std::any_of(read.cbegin(), read.cend(), [&sent](const FundJournalEntry &journal) {
-            const Json readBack{{"cashAccountId", journal.cashAccountId},
-                                {"direction", journal.direction.toStdString()},
-                                {"amount", journal.amount.toJson()},
-                                {"businessDate", journal.businessDate.toStdString()},
-                                {"counterparty", journal.counterparty.toStdString()},
-                                {"remark", journal.remark.toStdString()}};
-            return kestrin::backend::recordShows(sent, readBack);
+            return journalShowsSentEntry(sent, journal);
         });
         if (shown)
             for (const QString &key : entry.keys)
@@ -82,12 +74,11 @@ QCoro::Task<QList<FundJournalEntry>> HttpCashierRepository::fetchRecentFundJourn
     const Json reply = co_await kestrin::backend::getJson(
         *client, kCashierRoot + QStringLiteral("/fund-journals/page"),
         {{QStringLiteral("pageNumber"), QStringLiteral("0")}, {QStringLiteral("pageSize"), queryNumber(limit)}});
-    // The newest journals of any status show whether an entry whose answer was lost was recorded:
-    // shown or not, the read settles it.
-    for (const kestrin::backend::ChangeEntry &entry : changes->entriesWithPrefix(u"fund-journal:"))
-        for (const QString &key : entry.keys)
-            changes->settle(key, begunAt);
-    co_return fundJournalEntriesFromReply(reply);
+    // An entry whose answer was lost is settled only when the newest journals show it, every field
+    // it was sent with: one not among them may be older than they are.
+    QList<FundJournalEntry> entries = fundJournalEntriesFromReply(reply);
+    settleShownJournals(*changes, begunAt, entries);
+    co_return entries;
 }
 
 QCoro::Task<QList<FundBalanceRow>> HttpCashierRepository::fetchFundBalances(bool enabledOnly, QString endDate, int pageSize)

@@ -128,6 +128,21 @@ void PayrollPageState::onTaxCellChanged(qint64 employeeId)
     Q_EMIT changed();
 }
 
+QString PayrollPageState::askedActionRefusal(const QString &month, const QString &notDone, bool needsTaxData) const
+{
+    if (monthLocked())
+        return QStringLiteral("工资表正在保存，") + notDone + QStringLiteral("，请在保存完成后重新操作");
+    if (month != m_selectedMonth)
+        return QStringLiteral("月份已切换到 ") + m_selectedMonth + QStringLiteral("，") + notDone
+               + QStringLiteral("，请重新操作");
+    if (!sheetEditable())
+        return QStringLiteral("工资表已不可编辑，") + notDone;
+    if (needsTaxData && !taxDataReady())
+        return (m_loadingTaxData ? QStringLiteral("个税数据正在读取，") : QStringLiteral("工资表已重新加载，")) + notDone
+               + QStringLiteral("，请重新操作");
+    return QString();
+}
+
 void PayrollPageState::showPayrollMessage(const QString &text, bool isError)
 {
     Q_EMIT message(text, isError);

@@ -123,8 +123,9 @@ public:
     bool sheetDirty() const { return m_sheetDirty; }
     bool taxDirty() const { return m_taxDirty; }
     bool leavePromptOpen() const { return m_leavePromptOpen; }
-    // A save or submission runs: the month stays where it is and the cells take no typing.
-    bool monthLocked() const { return m_saving || m_savingTax || m_submitting; }
+    // A save, its check or a submission runs: the month stays where it is and the cells take no typing.
+    bool monthLocked() const { return m_saving || m_savingTax || m_submitting || m_recheckingSave; }
+    bool recheckingSave() const { return m_recheckingSave; }
     // The selected month's stored tax data has been read and the tax cells hold it (or the user's
     // edits of it).
     bool taxDataReady() const
@@ -206,6 +207,12 @@ public:
     QCoro::Task<bool> savePayrollSheet(bool showMessage = true);
     QCoro::Task<bool> savePayrollSheetAndTax();
     QCoro::Task<> submitPayrollSheet();
+    // The month of the last save whose answer was lost and whose check could not read the stored
+    // figures, while that save is still held as unknown; empty otherwise. Its typed cells stay.
+    QString uncheckedSaveMonth() const;
+    // 重新核对: reads that save's stored figures again and compares them with what was sent; every
+    // typed cell stays. True when the outcome is now known.
+    QCoro::Task<bool> recheckLostSave();
 
     // What holds the month's submission in the space's change ledger: "处理中", "结果未知，正在核对"
     // or empty. While it holds, nothing submits the month again; a read of the sheet settles it.
@@ -249,6 +256,10 @@ private:
     struct MonthIndex;
 
     void showPayrollMessage(const QString &text, bool isError = false);
+    // Why an action confirmed on month's sheet cannot be carried out now, naming what stopped it
+    // ("工资表正在保存，<notDone>，…"); empty when it may go on. needsTaxData: it also needs the
+    // month's tax data read.
+    QString askedActionRefusal(const QString &month, const QString &notDone, bool needsTaxData = false) const;
     // Moves to another month; the tax cells of the old one go with it.
     void setSelectedMonth(const QString &month);
     // After "放弃修改": the sheet shows the rows as loaded again (added, copied or removed rows too), and the month's tax texts and
@@ -258,7 +269,9 @@ private:
     std::optional<QList<PayrollRecordInput>> buildRecordInputs();
     // After a batch save whose answer was lost: the month's stored figures are read; they show what
     // was sent (true) or not, and the read settles the entry. Says which.
-    QCoro::Task<bool> checkLostSheetSave(QString month, QList<PayrollRecordInput> sent);
+    QCoro::Task<bool> checkLostSheetSave(QString month, QList<PayrollRecordInput> sent, bool reloadWhenWritten = true);
+    // Whether the sheet's cells still read as the rows sent for month.
+    bool cellsReadAsSent(const QString &month, const QList<PayrollRecordInput> &sent) const;
     QCoro::Task<bool> checkLostTaxSave(QString month, QList<TaxAdjustment> sent);
     // Awaits a save of month's figures; however it ends, the month counts as written.
     QCoro::Task<> savedMonth(QCoro::Task<> save, QString month);
@@ -309,6 +322,15 @@ private:
     bool m_sheetDirty = false;
     bool m_taxDirty = false;
     bool m_leavePromptOpen = false;
+    bool m_recheckingSave = false;
+    // The save whose check could not read: what was sent, to compare at the next check.
+    struct UncheckedSave
+    {
+        QString month;
+        QList<PayrollRecordInput> rows;
+        std::optional<QList<TaxAdjustment>> adjustments;  // a tax save
+    };
+    std::optional<UncheckedSave> m_uncheckedSave;
     QString m_keyword;
     std::optional<QString> m_loadError;
     std::optional<QString> m_yearToDateError;

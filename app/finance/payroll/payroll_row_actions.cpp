@@ -72,11 +72,13 @@ QCoro::Task<> PayrollPageState::removePayrollEmployee(PayrollRecord row)
          QStringLiteral("确认从 ") + m_selectedMonth + QStringLiteral(" 工资表中移除“") + row.employeeName
              + QStringLiteral("”吗？保存后生效。"),
          QStringLiteral("移除"), true});
-    if (!self || !confirmed || month != m_selectedMonth || !sheetEditable())
+    if (!self || !confirmed)
         co_return;
     // A save started while the question was open reloads the sheet when it ends, over the removal.
-    if (monthLocked()) {
-        showPayrollMessage(QStringLiteral("工资表正在保存，请稍候"));
+    if (const QString refused = askedActionRefusal(month, QStringLiteral("未移除“") + row.employeeName
+                                                               + QStringLiteral("”"));
+        !refused.isEmpty()) {
+        showPayrollMessage(refused, true);
         co_return;
     }
     QList<PayrollRecord> rows = m_records;
@@ -102,8 +104,14 @@ QCoro::Task<> PayrollPageState::copyPreviousMonthPayroll()
              QStringLiteral("当前月份已有工资记录。继续后将使用 ") + previous
                  + QStringLiteral(" 的数据替换当前列表，保存前仍可取消。"),
              QStringLiteral("继续复制"), false});
-        if (!self || !confirmed || m_copyingPreviousMonth || monthLocked())
+        if (!self || !confirmed)
             co_return;
+        if (const QString refused = m_copyingPreviousMonth ? QStringLiteral("正在复制上月工资，请稍候")
+                                                           : askedActionRefusal(month, QStringLiteral("未复制上月数据"));
+            !refused.isEmpty()) {
+            showPayrollMessage(refused, true);
+            co_return;
+        }
     }
     setFlag(m_copyingPreviousMonth, true);
     const PayrollRepositoryPtr repository = m_inputs.repository;
@@ -127,6 +135,8 @@ QCoro::Task<> PayrollPageState::copyPreviousMonthPayroll()
             fillPayrollSheetCells(rows, m_items);
             setRecords(std::move(rows));
             m_sheetDirty = true;
+            // The copied rows carry the previous month's tax; they show this month's at once.
+            recomputePersonalTaxOfSheet();
             Q_EMIT changed();
             showPayrollMessage(QStringLiteral("已复制 ") + previous + QStringLiteral(" 数据，请确认后保存"));
         }

@@ -18,11 +18,14 @@ const char *const kSaveDuringCopy = "正在复制上月工资，请在复制完�
 const char *const kSheetSaveUnansweredNotSaved
     = "保存工资表未收到答复，已核对：工资表未保存。填写的内容已保留，请重新保存";
 const char *const kSheetSaveUnansweredUnchecked
-    = "保存工资表未收到答复，结果未知，核对失败。请点击“刷新”核对工资表后再操作";
+    = "保存工资表未收到答复，结果未知，核对失败。填写的内容已保留，请点击“重新核对”核对后再操作";
+const char *const kSheetRecheckWritten = "已核对：工资表已保存";
+const char *const kSheetRecheckWrittenEditedSince = "已核对：上次保存的工资表已写入。之后填写的内容已保留，请点击“保存”";
+const char *const kTaxRecheckWritten = "已核对：个税数据已保存。工资表尚未保存，填写的内容已保留，请点击“保存”";
 const char *const kTaxSaveUnansweredNotSaved
     = "保存个税数据未收到答复，已核对：个税数据未保存。填写的内容已保留，请重新保存";
 const char *const kTaxSaveUnansweredUnchecked
-    = "保存个税数据未收到答复，结果未知，核对失败。请点击“重新读取个税数据”核对后再操作";
+    = "保存个税数据未收到答复，结果未知，核对失败。填写的内容已保留，请点击“重新核对”核对后再操作";
 const char *const kSubmissionHeld = "提交审批结果未知，正在核对，请点击“刷新”核对审批状态后再操作";
 
 // Whether the stored rows are the rows sent, every field the sheet could change.
@@ -196,6 +199,15 @@ QCoro::Task<bool> PayrollPageState::savePayrollChanges()
         showPayrollMessage(QString::fromUtf8(kSaveDuringCopy), true);
         co_return false;
     }
+    // The month's last save is held as unknown: it is checked first, else the send is refused.
+    if (!m_recheckingSave && !uncheckedSaveMonth().isEmpty() && uncheckedSaveMonth() == m_selectedMonth) {
+        QPointer<PayrollPageState> self(this);
+        const bool known = co_await recheckLostSave();
+        if (!self || !known)
+            co_return false;
+        if (!m_sheetDirty && !m_taxDirty)
+            co_return true;
+    }
     if (m_taxDirty)
         co_return co_await savePayrollSheetAndTax();
     if (m_sheetDirty)
@@ -294,7 +306,7 @@ QCoro::Task<bool> PayrollPageState::sendPayrollSheet(QString month, QList<Payrol
     co_return saved;
 }
 
-QCoro::Task<bool> PayrollPageState::checkLostSheetSave(QString month, QList<PayrollRecordInput> sent)
+QCoro::Task<bool> PayrollPageState::checkLostSheetSave(QString month, QList<PayrollRecordInput> sent, bool reloadWhenWritten)
 {
     QPointer<PayrollPageState> self(this);
     const PayrollRepositoryPtr repository = m_inputs.repository;
@@ -309,15 +321,20 @@ QCoro::Task<bool> PayrollPageState::checkLostSheetSave(QString month, QList<Payr
     if (!self)
         co_return false;
     if (!stored) {
+        m_uncheckedSave = UncheckedSave{month, sent, std::nullopt};
+        Q_EMIT changed();
         showPayrollMessage(QString::fromUtf8(kSheetSaveUnansweredUnchecked), true);
         co_return false;
     }
     changes->settle(payrollSheetKey(month), begunAt);
+    if (m_uncheckedSave && m_uncheckedSave->month == month && !m_uncheckedSave->adjustments)
+        m_uncheckedSave.reset();
+    Q_EMIT changed();
     if (!storedRowsShow(sent, stored->records)) {
         showPayrollMessage(QString::fromUtf8(kSheetSaveUnansweredNotSaved), true);
         co_return false;
     }
-    if (m_selectedMonth == month)
+    if (m_selectedMonth == month && reloadWhenWritten)
         co_await loadPayrollSheet(false);
     co_return bool(self);
 }
@@ -338,15 +355,70 @@ QCoro::Task<bool> PayrollPageState::checkLostTaxSave(QString month, QList<TaxAdj
     if (!self)
         co_return false;
     if (!stored) {
+        m_uncheckedSave = UncheckedSave{month, {}, sent};
+        Q_EMIT changed();
         showPayrollMessage(QString::fromUtf8(kTaxSaveUnansweredUnchecked), true);
         co_return false;
     }
     changes->settle(payrollTaxKey(month), begunAt);
+    if (m_uncheckedSave && m_uncheckedSave->month == month && m_uncheckedSave->adjustments)
+        m_uncheckedSave.reset();
+    Q_EMIT changed();
     if (!storedAdjustmentsShow(sent, *stored)) {
         showPayrollMessage(QString::fromUtf8(kTaxSaveUnansweredNotSaved), true);
         co_return false;
     }
     co_return true;
+}
+
+QString PayrollPageState::uncheckedSaveMonth() const
+{
+    if (!m_uncheckedSave || !m_inputs.repository)
+        return QString();
+    const QString key = m_uncheckedSave->adjustments ? payrollTaxKey(m_uncheckedSave->month)
+                                                     : payrollSheetKey(m_uncheckedSave->month);
+    const bool held = m_inputs.repository->changes()->statusOf(key) == kestrin::backend::ChangeStatus::outcomeUnknown;
+    return held ? m_uncheckedSave->month : QString();
+}
+
+bool PayrollPageState::cellsReadAsSent(const QString &month, const QList<PayrollRecordInput> &sent) const
+{
+    if (month != m_selectedMonth || sent.size() != m_records.size())
+        return false;
+    for (int i = 0; i < sent.size(); ++i) {
+        const std::optional<PayrollRecordInput> now = buildRecordInput(m_records[i]);
+        if (!now || !kestrin::backend::recordShows(payrollRecordInputToJson(sent[i]), payrollRecordInputToJson(*now)))
+            return false;
+    }
+    return true;
+}
+
+QCoro::Task<bool> PayrollPageState::recheckLostSave()
+{
+    if (m_recheckingSave || m_saving || m_savingTax || uncheckedSaveMonth().isEmpty())
+        co_return false;
+    QPointer<PayrollPageState> self(this);
+    const UncheckedSave save = *m_uncheckedSave;
+    setFlag(m_recheckingSave, true);
+    bool written = false;
+    bool reloaded = false;
+    if (save.adjustments) {
+        written = co_await checkLostTaxSave(save.month, *save.adjustments);
+    } else {
+        // Cells typed since the save stay: the sheet is read again only when they are what was sent.
+        reloaded = cellsReadAsSent(save.month, save.rows);
+        written = co_await checkLostSheetSave(save.month, save.rows, reloaded);
+    }
+    if (!self)
+        co_return false;
+    setFlag(m_recheckingSave, false);
+    if (written) {
+        const char *said = save.adjustments ? kTaxRecheckWritten
+                           : reloaded      ? kSheetRecheckWritten
+                                           : kSheetRecheckWrittenEditedSince;
+        showPayrollMessage(QString::fromUtf8(said));
+    }
+    co_return uncheckedSaveMonth().isEmpty();
 }
 
 QCoro::Task<bool> PayrollPageState::savePayrollSheetAndTax()

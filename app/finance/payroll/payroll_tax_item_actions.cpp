@@ -56,8 +56,9 @@ QCoro::Task<> PayrollPageState::copyPreviousMonthDeductions()
          QStringLiteral("确认复制"), false});
     if (!self || !confirmed)
         co_return;
-    if (shiftedPayrollMonth(m_selectedMonth, -1) != previous || !taxDataReady() || monthLocked()) {
-        showPayrollMessage(QStringLiteral("工资表已重新加载，未复制上月扣除数据，请重新复制"), true);
+    if (const QString refused = askedActionRefusal(shiftedPayrollMonth(previous, 1), QStringLiteral("未复制上月扣除数据"), true);
+        !refused.isEmpty()) {
+        showPayrollMessage(refused, true);
         co_return;
     }
     const QHash<qint64, int> sourceIndex = m_adjustmentsByMonthIndex.value(previous);
@@ -106,8 +107,8 @@ QCoro::Task<> PayrollPageState::writeInitialCumulativeValues()
     const std::optional<TaxAdjustment> answer = co_await prompts->editCumulativeValues(offered);
     if (!self || !answer)
         co_return;
-    if (month != m_selectedMonth || !taxDataReady() || monthLocked()) {
-        showPayrollMessage(QStringLiteral("工资表已重新加载，初始化累计数未写入，请重新填写"), true);
+    if (const QString refused = askedActionRefusal(month, QStringLiteral("初始化累计数未写入"), true); !refused.isEmpty()) {
+        showPayrollMessage(refused, true);
         co_return;
     }
     // Only the answered employee's initial values change; every typed tax cell stays as typed.

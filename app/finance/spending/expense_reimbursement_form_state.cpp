@@ -1,5 +1,6 @@
 #include "app/finance/spending/expense_reimbursement_form_state.h"
 
+#include "app/backend/app_errors.h"
 #include "app/business/shared/record_readers.h"
 #include "app/finance/spending/payment_request_form_state.h"
 #include "app/finance/spending/personal_advance_form_state.h"
@@ -43,18 +44,30 @@ QCoro::Task<> ExpenseReimbursementFormState::loadReimbursementFormOptions()
 {
     const QPointer<ExpenseReimbursementFormState> self(this);
     const SpendRepositoryPtr repository = this->repository();
+    m_optionsLoading = true;
+    Q_EMIT changed();
     try {
         QList<OffsettableAdvance> advances = co_await repository->fetchOffsettableAdvances();
         if (!self)
             co_return;
+        m_advancesReadError.reset();
         applyOffsettableAdvances(std::move(advances));
     } catch (...) {
-        // The choice list keeps what it had; nothing is shown.
+        // The choice list keeps what it had; the offset section says the read failed and offers it again.
+        if (self)
+            m_advancesReadError = kestrin::backend::errorTextForm(std::current_exception());
     }
     if (self) {
         m_optionsLoading = false;
         Q_EMIT changed();
     }
+}
+
+QCoro::Task<> ExpenseReimbursementFormState::retryOffsettableAdvances()
+{
+    if (m_optionsLoading)
+        co_return;
+    co_await loadReimbursementFormOptions();
 }
 
 void ExpenseReimbursementFormState::applyOffsettableAdvances(QList<OffsettableAdvance> fetched)

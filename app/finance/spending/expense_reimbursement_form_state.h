@@ -44,6 +44,11 @@ public:
     ExpenseReimbursementFields &fields() { return m_fields; }
     const ExpenseReimbursementFields &fields() const { return m_fields; }
     bool optionsLoading() const { return m_optionsLoading; }
+    // Why the last read of the offsettable advances failed, until a read succeeds. Nothing is
+    // offset on a list that was not read.
+    const std::optional<QString> &advancesReadError() const { return m_advancesReadError; }
+    // 重新读取: the advances read again; everything typed stays.
+    QCoro::Task<> retryOffsettableAdvances();
     QString businessField(const QString &key) const { return m_fields.business.value(key); }
 
     // Fills applicant and department from the user, then loads the advances and, with a draft id,
@@ -92,6 +97,7 @@ private:
 
     ExpenseReimbursementFields m_fields;
     bool m_optionsLoading = true;
+    std::optional<QString> m_advancesReadError;
 };
 
 }  // namespace kestrin::finance

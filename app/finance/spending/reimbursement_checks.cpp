@@ -245,6 +245,9 @@ std::optional<QString> ExpenseReimbursementFormState::checkAdvanceOffset() const
 {
     if (!m_fields.advanceOffsetEnabled)
         return std::nullopt;
+    // The balance sent is the one the section shows from a read; a failed read has none to show.
+    if (m_advancesReadError)
+        return QStringLiteral("可冲销借支读取失败，请在“借支冲销”中点击“重新读取”后再提交");
     if (m_fields.advanceRecordNo.value_or(QString()).trimmed().isEmpty())
         return QStringLiteral("请选择需要冲销的个人借支单");
     if (!advanceOffsetAmount().value_or(Quantity{}).isPositive())

@@ -34,11 +34,17 @@ QCoro::Task<> FilingWorkbenchState::confirmAndSubmitDeclarations()
         co_return;
     }
     const std::optional<DeclarationConfirmation> confirmation = co_await m_prompts.confirmDeclaration(texts);
-    if (!confirmation || !self || m_submitting)
+    if (!confirmation || !self)
         co_return;
+    if (m_submitting) {
+        m_prompts.showSnack(QStringLiteral("另一项申报正在提交，本次未申报，请在其完成后再操作"));
+        co_return;
+    }
     // A task sent by another submission while the dialog was open goes once only.
-    if (std::any_of(selected.cbegin(), selected.cend(), [this](const FilingTask &task) { return isSent(task.id); }))
+    if (std::any_of(selected.cbegin(), selected.cend(), [this](const FilingTask &task) { return isSent(task.id); })) {
+        m_prompts.showSnack(QStringLiteral("所选事项已在别处提交，本次未重复申报，请点击“刷新”核对"));
         co_return;
+    }
     m_submitting = true;
     Q_EMIT changed();
     QStringList ids;
@@ -156,8 +162,12 @@ QCoro::Task<> FilingWorkbenchState::startTaxPayment(FilingTask task)
     }
     const std::optional<PaymentConfirmation> confirmation = co_await m_prompts.confirmPayment(task, amountDue(task));
     // The dialog may have stayed open while the same task's payment was started elsewhere.
-    if (!confirmation || !self || m_payingTaskIds.contains(task.id) || isSent(task.id) || !m_client)
+    if (!confirmation || !self || !m_client)
         co_return;
+    if (m_payingTaskIds.contains(task.id) || isSent(task.id)) {
+        m_prompts.showSnack(QStringLiteral("该事项的缴款已在别处发起，本次未重复发起，请点击“刷新”核对"));
+        co_return;
+    }
     m_payingTaskIds.insert(task.id);
     Q_EMIT changed();
     std::exception_ptr failure;

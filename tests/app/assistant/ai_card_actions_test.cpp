@@ -63,6 +63,27 @@ TEST_F(AiCardActionsTest, FollowUpsAndStructuredActionsAreSentAsQuestions)
     EXPECT_EQ(ai.streamCount(), 2);
 }
 
+// A structured action is carried out by the service: once its reply has ended (or failed) a second
+// press of the same chip sends nothing and says so; the same action of another message still goes.
+TEST_F(AiCardActionsTest, AnInvokedActionIsSentOnceWhateverBecameOfItsReply)
+{
+    auto invoking = startAction(QStringLiteral("INVOKE_ACTION"), QStringLiteral("生成催款提醒"), Json{{"prompt", "催款"}});
+    openedStream()->end();
+    run(std::move(invoking));
+    EVENTUALLY_TRUE(!pane().sending, 3000);
+    ASSERT_EQ(ai.streamCount(), 1);
+
+    runAction(QStringLiteral("INVOKE_ACTION"), QStringLiteral("生成催款提醒"), Json{{"prompt", "催款"}});
+    EXPECT_TRUE(snacks.takeShown("该操作已提交，不会重复执行")) << snacks.shownList().toStdString();
+    EXPECT_EQ(ai.streamCount(), 1);
+
+    carrier.id = 56;
+    auto other = startAction(QStringLiteral("INVOKE_ACTION"), QStringLiteral("生成催款提醒"), Json{{"prompt", "催款"}});
+    openedStream(2)->end();
+    run(std::move(other));
+    EXPECT_EQ(ai.streamCount(), 2);
+}
+
 TEST_F(AiCardActionsTest, NavigateOpensApprovalRoutesAndExplainsOthers)
 {
     std::optional<std::tuple<ui::ApprovalBucket, std::optional<qint64>, std::optional<qint64>>> opened;

@@ -2,7 +2,6 @@
 
 #include "app/backend/answer_lost.h"
 #include "app/backend/user_error_text.h"
-#include "app/business/shared/answer_lost_notice.h"
 #include "app/business/shared/business_values.h"
 #include "app/finance/cashier/views/cashier_views.h"
 #include "app/finance/shared/text_limits.h"
@@ -27,6 +26,8 @@
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace kestrin::finance {
 
@@ -291,28 +292,56 @@ QCoro::Task<> CashierJournalFormDialog::save()
     showState();
     std::optional<QString> failure;
     bool answerLost = false;
-    try {
-        co_await repository->createFundJournal(*draft, this);
-    } catch (...) {
-        answerLost = kestrin::backend::isAnswerLost(std::current_exception());
-        if (!answerLost)
-            failure = kestrin::backend::userErrorText(std::current_exception());
+    const bool checkOnly = m_lostEntry && m_lostEntry->toJson() == draft->toJson();
+    if (!checkOnly) {
+        try {
+            co_await repository->createFundJournal(*draft, this);
+        } catch (...) {
+            answerLost = kestrin::backend::isAnswerLost(std::current_exception());
+            if (!answerLost)
+                failure = kestrin::backend::userErrorText(std::current_exception());
+        }
+        if (!self)
+            co_return;
     }
-    if (!self)
-        co_return;
+    if (answerLost || checkOnly) {
+        // The entry may have been recorded: it counts as saved only when the newest journals show
+        // every field sent; otherwise the typed entry stays and 保存 checks again.
+        const std::optional<bool> shown = co_await self->newestJournalsShow(*draft);
+        if (!self)
+            co_return;
+        if (shown.value_or(false)) {
+            self->m_lostEntry.reset();
+            if (QWidget *over = self->parentWidget())
+                kestrin::ui::showSnackText(over, QStringLiteral("已核对：资金流水已记录"), 4000);
+        } else {
+            self->m_lostEntry = *draft;
+            failure = shown ? QStringLiteral("记录资金流水未收到答复，最近的流水中未找到本条，结果未知。填写的内容已保留，"
+                                             "请稍后再点击保存核对，核对前不会重复记录")
+                            : QStringLiteral("记录资金流水未收到答复，核对流水失败，结果未知。填写的内容已保留，"
+                                             "请稍后再点击保存核对，核对前不会重复记录");
+        }
+    }
     self->m_saving = false;
-    if (answerLost) {
-        // The entry may have been recorded: the dialog leaves as after a save, so the list reloads
-        // and a second press cannot record it twice.
-        if (QWidget *over = self->parentWidget())
-            kestrin::ui::showSnackText(over, kestrin::business::kAnswerLostNotice, 4000);
-    }
     if (!failure) {
         self->accept();
         co_return;
     }
     self->m_errorText = failure;
     self->showState();
+}
+
+QCoro::Task<std::optional<bool>> CashierJournalFormDialog::newestJournalsShow(FundJournalDraft entry)
+{
+    const CashierRepositoryPtr repository = m_repository;
+    const Json sent = entry.toJson();
+    try {
+        const QList<FundJournalEntry> newest = co_await repository->fetchRecentFundJournals(20);
+        co_return std::any_of(newest.cbegin(), newest.cend(),
+                              [&sent](const FundJournalEntry &journal) { return journalShowsSentEntry(sent, journal); });
+    } catch (...) {
+        co_return std::nullopt;  // told by the caller
+    }
 }
 
 QCoro::Task<bool> showCashierJournalFormDialog(QWidget *context, CashierRepositoryPtr repository, QList<FundAccount> accounts,

@@ -46,6 +46,8 @@ public:
     void reject() override;  // not while saving
 
 private:
+    // Whether the newest journals show every field of the entry; none when they could not be read.
+    QCoro::Task<std::optional<bool>> newestJournalsShow(FundJournalDraft entry);
     void readFields();
     void showErrors(const JournalEntryErrors &errors);
     void showState();
@@ -54,6 +56,9 @@ private:
     QList<FundAccount> m_accounts;
     JournalEntryInput m_input;
     bool m_saving = false;
+    // The entry whose answer was lost and that the newest journals did not show yet: pressing 保存
+    // on the same entry checks again instead of sending it.
+    std::optional<FundJournalDraft> m_lostEntry;
     std::optional<QString> m_errorText;
 
     QLabel *m_banner;

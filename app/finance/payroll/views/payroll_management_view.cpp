@@ -80,7 +80,15 @@ PayrollManagementView::PayrollManagementView(PayrollPageState &state,
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(16);
     column->addWidget(buildTabs(), 0, Qt::AlignLeft);
-    column->addWidget(buildTaxReadFailure());
+    m_taxReadFailure = buildFailureBar(QStringLiteral("desktop-payroll-tax-read"), QStringLiteral("重新读取个税数据"),
+                                       m_taxReadFailureText, m_taxReadRetry);
+    connect(m_taxReadRetry, &QPushButton::clicked, this, [this] { m_state.retryYearToDateRead(); });
+    column->addWidget(m_taxReadFailure);
+    m_uncheckedSave = buildFailureBar(QStringLiteral("desktop-payroll-save-unchecked"), QStringLiteral("重新核对"),
+                                      m_uncheckedSaveText, m_recheckSave);
+    m_recheckSave->setObjectName(QStringLiteral("desktop-payroll-save-recheck"));
+    connect(m_recheckSave, &QPushButton::clicked, this, [this] { m_state.recheckLostSave(); });
+    column->addWidget(m_uncheckedSave);
     // Only the shown tab takes height.
     m_sheetPage = buildSheetPage();
     m_taxPage = buildTaxPage();
@@ -120,27 +128,38 @@ QWidget *PayrollManagementView::buildTabs()
     return strip;
 }
 
-QWidget *PayrollManagementView::buildTaxReadFailure()
+QWidget *PayrollManagementView::buildFailureBar(const QString &name, const QString &buttonText, QLabel *&text,
+                                                QPushButton *&button)
 {
     auto *bar = new QFrame(this);
-    bar->setObjectName(QStringLiteral("desktop-payroll-tax-read-failure"));
+    const QString barName = name + QStringLiteral("-failure");
+    bar->setObjectName(barName);
     bar->setAttribute(Qt::WA_StyledBackground);
-    bar->setStyleSheet(QStringLiteral("QFrame#desktop-payroll-tax-read-failure{background:#FFF4F2;border:1px solid #F3C8C2;"
-                                      "border-radius:8px;}"));
+    bar->setStyleSheet(QStringLiteral("QFrame#%1{background:#FFF4F2;border:1px solid #F3C8C2;border-radius:8px;}").arg(barName));
     auto *row = new QHBoxLayout(bar);
     row->setContentsMargins(12, 8, 12, 8);
     row->setSpacing(12);
-    m_taxReadFailureText = payrollLabel(QString(), 12, 400, QColor(0xC8, 0x3B, 0x36), bar);
-    m_taxReadFailureText->setObjectName(QStringLiteral("desktop-payroll-tax-read-failure-text"));
-    m_taxReadFailureText->setWordWrap(true);
-    row->addWidget(m_taxReadFailureText, 1);
-    m_taxReadRetry = toolbarButton(QStringLiteral("重新读取个税数据"), QStringLiteral("refresh"),
-                                   QStringLiteral("desktop-payroll-tax-read-retry"), ButtonKind::outlined, bar);
-    connect(m_taxReadRetry, &QPushButton::clicked, this, [this] { m_state.retryYearToDateRead(); });
-    row->addWidget(m_taxReadRetry);
+    text = payrollLabel(QString(), 12, 400, QColor(0xC8, 0x3B, 0x36), bar);
+    text->setObjectName(barName + QStringLiteral("-text"));
+    text->setWordWrap(true);
+    row->addWidget(text, 1);
+    button = toolbarButton(buttonText, QStringLiteral("refresh"), name + QStringLiteral("-retry"), ButtonKind::outlined, bar);
+    row->addWidget(button);
     bar->hide();
-    m_taxReadFailure = bar;
     return bar;
+}
+
+void PayrollManagementView::showUncheckedSave()
+{
+    const QString month = m_state.uncheckedSaveMonth();
+    const bool shown = !month.isEmpty() && month == m_state.selectedMonth();
+    m_uncheckedSave->setVisible(shown);
+    if (!shown)
+        return;
+    kestrin::ui::setPlainText(m_uncheckedSaveText,
+                              month + QStringLiteral(" 的上次保存未收到答复，核对失败，结果未知。已填写的内容会保留；"
+                                                     "请点击“重新核对”，核对后再保存。"));
+    m_recheckSave->setEnabled(!m_state.monthLocked());
 }
 
 void PayrollManagementView::showTaxReadFailure()
@@ -333,6 +352,7 @@ void PayrollManagementView::showState()
 {
     showTabs();
     showTaxReadFailure();
+    showUncheckedSave();
     if (m_state.managementTab() == DesktopPayrollManagementTab::tax)
         showTax();
     else

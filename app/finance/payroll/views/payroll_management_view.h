@@ -36,11 +36,13 @@ public:
 
 private:
     QWidget *buildTabs();
-    QWidget *buildTaxReadFailure();
+    // A red bar over both tabs: what failed and the one control that retries it.
+    QWidget *buildFailureBar(const QString &name, const QString &buttonText, QLabel *&text, QPushButton *&button);
     QWidget *buildSheetPage();
     QWidget *buildTaxPage();
     void showTabs();
     void showTaxReadFailure();
+    void showUncheckedSave();
     void showSheet();
     void showTax();
     void replaceMonthSelector(QWidget *&slot, const QString &label, QWidget *toolbar);
@@ -55,6 +57,10 @@ private:
     QWidget *m_taxReadFailure = nullptr;
     QLabel *m_taxReadFailureText = nullptr;
     QPushButton *m_taxReadRetry = nullptr;
+    // A save whose outcome is unknown and whose check failed, and its 重新核对.
+    QWidget *m_uncheckedSave = nullptr;
+    QLabel *m_uncheckedSaveText = nullptr;
+    QPushButton *m_recheckSave = nullptr;
 
     // 工资表
     QWidget *m_sheetToolbar = nullptr;

@@ -16,6 +16,7 @@
 #include "app/ui/theme/theme.h"
 
 #include <QCheckBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
 #include <QProgressBar>
@@ -188,6 +189,23 @@ QWidget *ReimbursementFormView::buildOffsetSection()
         bar->setTextVisible(false);
         bar->setFixedHeight(2);
         parts.append(bar);
+    }
+    if (const std::optional<QString> &failed = claim()->advancesReadError(); failed && !claim()->optionsLoading()) {
+        auto *row = new QWidget;
+        auto *line = new QHBoxLayout(row);
+        line->setContentsMargins(0, 0, 0, 0);
+        auto *text = new QLabel;
+        kestrin::ui::setPlainText(text, QStringLiteral("可冲销借支读取失败：") + *failed + QStringLiteral("。已填写的内容会保留。"));
+        text->setObjectName(QStringLiteral("desktop-reimbursement-offset-read-failure"));
+        text->setWordWrap(true);
+        text->setStyleSheet(QStringLiteral("color:#C83B36;"));
+        line->addWidget(text, 1);
+        auto *retry = new QPushButton(QStringLiteral("重新读取"));
+        retry->setObjectName(QStringLiteral("desktop-reimbursement-offset-retry"));
+        kestrin::ui::setButtonKind(retry, kestrin::ui::ButtonKind::text);
+        connect(retry, &QPushButton::clicked, this, [this] { claim()->retryOffsettableAdvances(); });
+        line->addWidget(retry);
+        parts.append(row);
     }
     QStringList numbers;
     QHash<QString, QString> labels;
@@ -367,6 +385,7 @@ void ReimbursementFormView::rebuildSectionsIfNeeded()
     const QString code = claim()->categoryCode();
     const QString shape = QStringList{code, QString::number(f.lines.size()), QString::number(f.advanceOffsetEnabled),
                                       QString::number(claim()->optionsLoading()),
+                                      claim()->advancesReadError().value_or(QString()),
                                       QString::number(f.offsettableAdvances.size())}
                               .join(QLatin1Char('|'));
     if (shape == m_builtShape)

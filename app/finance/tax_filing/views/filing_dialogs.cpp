@@ -104,6 +104,7 @@ QCoro::Task<std::optional<PaymentConfirmation>> askPaymentConfirmation(QWidget *
         auto *agreement = new QLineEdit(frame.content);
         agreement->setObjectName(QStringLiteral("desktop-tax-filing-agreement-no"));
         agreement->setPlaceholderText(QStringLiteral("未指定时由税局按可用协议处理"));
+        agreement->setMaxLength(64);
         frame.column->addWidget(agreement);
         auto *box = new QCheckBox(QStringLiteral("我已确认：税局缴款可能按当前所属期全部欠费执行"), frame.content);
         box->setObjectName(QStringLiteral("desktop-tax-filing-arrears-confirmed"));

@@ -92,8 +92,8 @@ TEST(HttpCashierRepository, CreatePostsTheDraftBodyByteExactAndFailuresReachTheC
 }
 
 // An entry whose answer was lost may have been recorded: the same entry is refused before it goes
-// out until the newest journals have been read; another entry goes meanwhile.
-TEST(HttpCashierRepository, AnEntryWhoseAnswerWasLostIsHeldUntilTheNewestJournalsAreRead)
+// out until the newest journals are read and show it, every field sent; another entry goes meanwhile.
+TEST(HttpCashierRepository, AnEntryWhoseAnswerWasLostIsHeldUntilTheNewestJournalsShowIt)
 {
     FakeBackend server;
     FakeCashierBackend cashier(server);
@@ -117,6 +117,18 @@ TEST(HttpCashierRepository, AnEntryWhoseAnswerWasLostIsHeldUntilTheNewestJournal
     userFailureText(repository->createFundJournal(other));
     EXPECT_EQ(posts(), 2);
 
+    // The newest journals do not show it: it may still be beyond them, so it stays held.
+    waitForTask(repository->fetchRecentFundJournals(8));
+    EXPECT_EQ(userFailureText(repository->createFundJournal(entry)), "上次提交的结果未知，正在核对，请刷新核对后再操作");
+    EXPECT_EQ(posts(), 2);
+
+    // An entry of the same account and amount that differs in one field does not settle it either.
+    cashier.setJournals(Json::parse(
+        R"([{"id":70,"cashAccountId":1,"direction":"OUT","amount":12.5,"businessDate":"2026-05-10 09:30:00","counterparty":"甲公司","remark":"别的","status":"APPROVED","sourceType":"MANUAL"}])"));
+    waitForTask(repository->fetchRecentFundJournals(8));
+    EXPECT_EQ(userFailureText(repository->createFundJournal(entry)), "上次提交的结果未知，正在核对，请刷新核对后再操作");
+    cashier.setJournals(Json::parse(
+        R"([{"id":71,"cashAccountId":1,"direction":"OUT","amount":12.5,"businessDate":"2026-05-10 09:30:00","counterparty":"甲公司","remark":"备用金","status":"APPROVED","sourceType":"MANUAL"}])"));
     waitForTask(repository->fetchRecentFundJournals(8));
     userFailureText(repository->createFundJournal(entry));
     EXPECT_EQ(posts(), 3);

@@ -153,6 +153,56 @@ TEST_F(PayrollConfirmedActions, EachEndsWithItsOutcomeOrAWordWhateverRuns)
     }
 }
 
+
+// An action confirmed while its question was open, when the month moved or a save began meanwhile:
+// it is not carried out, and the word names what stopped it.
+TEST_F(PayrollConfirmedActions, AnActionStoppedWhileItsQuestionWasOpenNamesWhatStoppedIt)
+{
+    struct Row
+    {
+        const char *name;
+        std::function<QCoro::Task<>()> action;
+        bool saveMeanwhile;  // else the month moves
+        const char *said;
+    };
+    const Row rows[] = {
+        {"移除, the month moved", [this] { return state->removePayrollEmployee(state->records().at(1)); }, false,
+         "!月份已切换到 2026-06，未移除“林雨”，请重新操作"},
+        {"复制上月 (sheet), a save began", [this] { return state->copyPreviousMonthPayroll(); }, true,
+         "!工资表正在保存，未复制上月数据，请在保存完成后重新操作"},
+        {"复制上月个税扣除, a save began", [this] { return state->copyPreviousMonthDeductions(); }, true,
+         "!工资表正在保存，未复制上月扣除数据，请在保存完成后重新操作"},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        payroll.clearFailures();
+        payroll.delay("POST /records/batch-save", 0);
+        openManagement();
+        ASSERT_EQ(state->records().size(), 2);
+        prompts->confirmDelayMs = 200;
+        prompts->confirmations.enqueue(true);
+        auto asking = row.action();
+        std::optional<QCoro::Task<bool>> saving;
+        if (row.saveMeanwhile) {
+            payroll.delay("POST /records/batch-save", 600);
+            state->editSheetCell("1:remark", "改");
+            saving.emplace(state->savePayrollChanges());
+        } else {
+            run(state->shiftPayrollMonth(1));
+        }
+        run(std::move(asking));
+        EXPECT_EQ(lastOf(messages->texts), row.said);
+        if (saving)
+            EXPECT_TRUE(run(std::move(*saving)));
+        settle();
+        if (!row.saveMeanwhile)
+            EXPECT_EQ(state->selectedMonth(), "2026-06");
+        else
+            EXPECT_EQ(state->records().size(), 2);
+        prompts->confirmDelayMs = 0;
+    }
+}
+
 }  // namespace payroll_confirmed_actions_test
 
 }  // namespace payroll_confirmed_actions_test_scope

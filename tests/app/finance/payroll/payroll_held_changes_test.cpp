@@ -13,6 +13,7 @@
 namespace payroll_held_changes_test_scope {
 using namespace kestrin::finance;
 using namespace payroll_testing;
+using Leave = ScriptedPayrollPrompts::Leave;
 
 namespace payroll_held_changes_test {
 
@@ -205,6 +206,82 @@ INSTANTIATE_TEST_SUITE_P(
                       ItemConfigEnding{"lost", "dropped",
                                        "工资项配置未收到答复，结果未知，可能已经生效。请再次打开“设置工资项”核对后再操作"}),
     [](const ::testing::TestParamInfo<ItemConfigEnding> &info) { return std::string(info.param.name); });
+
+// The save's answer and the check's read both fail, as in an outage: the typed figures stay, and
+// once the server answers again the leave question's 保存并继续 checks first and then saves, so
+// 放弃修改 is never the only way on.
+TEST_F(PayrollHeldChanges, ALostSaveWhoseCheckFailedIsCheckedAgainBeforeTheMoveSavesTheTypedFigures)
+{
+    struct Case
+    {
+        const char *name;
+        const char *path;
+        const char *failingRead;
+        bool tax;
+        bool moveMonth;  // a month move, else 刷新
+    };
+    const Case cases[] = {
+        {"sheet, then 刷新", "/records/batch-save", "GET /sheet", false, false},
+        {"tax, then the next month", "/tax-adjustments/batch-save", "GET /tax-adjustments/batch", true, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        payroll.clearFailures();
+        payroll.keepSaves = true;
+        openManagement();
+        payroll.dropAnswers(QStringLiteral("POST ") + QString::fromLatin1(c.path));
+        payroll.fail(QString::fromLatin1(c.failingRead), QStringLiteral("服务繁忙"));
+        if (c.tax)
+            state->editTaxCell(1, "other", "10");
+        else
+            state->editSheetCell("1:remark", "改过的备注");
+        EXPECT_FALSE(run(state->savePayrollChanges()));
+        const QString told = lastOf(messages->texts);
+        EXPECT_TRUE(told.contains("重新核对")) << told.toStdString();
+        EXPECT_FALSE(told.contains("刷新") || told.contains("重新读取个税数据")) << told.toStdString();
+        EXPECT_EQ(state->uncheckedSaveMonth(), "2026-05");
+
+        // The server answers again; the move asks, and 保存并继续 checks, then saves.
+        payroll.clearFailures();
+        prompts->leaveAnswers.enqueue(Leave::save);
+        run(c.moveMonth ? state->shiftPayrollMonth(1) : state->reloadPayrollSheet());
+        settle();
+        EXPECT_TRUE(state->inputs().repository->changes()->isEmpty());
+        EXPECT_EQ(state->uncheckedSaveMonth(), "");
+        EXPECT_EQ(state->selectedMonth(), c.moveMonth ? "2026-06" : "2026-05");
+        EXPECT_EQ(payroll.requestsTo(QString::fromLatin1(c.path)).size(), 2);
+        if (c.tax)
+            EXPECT_TRUE(kestrin::backend::recordShows(Json{{"otherDeduction", 10}}, payroll.data().adjustments["2026-05"][0]));
+        else
+            EXPECT_EQ(payroll.data().records["2026-05"][0]["remark"], "改过的备注");
+    }
+}
+
+// 重新核对 reads the stored figures again and keeps every typed cell, whatever it finds.
+TEST_F(PayrollHeldChanges, RecheckingALostSaveKeepsTheTypedCellsAndSaysWhatItFound)
+{
+    openManagement();
+    dropAnswersTo("/records/batch-save");
+    payroll.fail("GET /sheet", QStringLiteral("服务繁忙"));
+    state->editSheetCell("1:remark", "改过的备注");
+    EXPECT_FALSE(run(state->savePayrollChanges()));
+
+    // Still unreadable: said so, nothing lost, still held.
+    run(state->recheckLostSave());
+    EXPECT_TRUE(lastOf(messages->texts).contains("核对失败")) << lastOf(messages->texts).toStdString();
+    EXPECT_EQ(state->uncheckedSaveMonth(), "2026-05");
+    EXPECT_EQ(cell("1:remark"), "改过的备注");
+
+    // Readable and not written: settled, the cells stay for 保存.
+    payroll.clearFailures();
+    run(state->recheckLostSave());
+    EXPECT_EQ(lastOf(messages->texts), "!保存工资表未收到答复，已核对：工资表未保存。填写的内容已保留，请重新保存");
+    EXPECT_EQ(state->uncheckedSaveMonth(), "");
+    EXPECT_TRUE(state->inputs().repository->changes()->isEmpty());
+    EXPECT_EQ(cell("1:remark"), "改过的备注");
+    EXPECT_TRUE(state->sheetDirty());
+    EXPECT_EQ(payroll.requestsTo("/records/batch-save").size(), 1);
+}
 
 }  // namespace payroll_held_changes_test
 

@@ -239,14 +239,14 @@ TEST_F(PayrollInFlight, ACopiedMonthIsSavedWithItsOwnTaxNotTheSourceMonths)
     run(state->copyPreviousMonthPayroll());
     settle();
     ASSERT_EQ(cell("1:remark"), "复制自 2026-04");
-    // The copied cells hold April's stored 120; May's tax on the copied gross is computed over January to May.
-    ASSERT_EQ(cell("1:deduction:personal-tax"), "120");
+    // April's stored 120 is not May's tax: the copied rows show May's, computed over January to May, at once.
     std::optional<Money> mayTax;
     for (const MonthlyTaxLine &line : state->computeTaxLinesForMonth())
         if (line.employeeId == 1)
             mayTax = line.monthTax;
     ASSERT_TRUE(mayTax.has_value());
     ASSERT_NE(*mayTax, Money::fromYuan(120));
+    EXPECT_EQ(cell("1:deduction:personal-tax"), formatCellAmount(*mayTax));
     server.clearRequests();
     EXPECT_TRUE(run(state->savePayrollChanges()));
     const Json row = payroll.requestsTo("/records/batch-save").last().json()["rows"][0];
@@ -370,7 +370,7 @@ TEST_F(PayrollInFlight, ARowRemovalConfirmedWhileASaveRunsIsRefused)
     auto saving = state->savePayrollChanges();
     EXPECT_TRUE(state->saving());
     run(std::move(removing));
-    EXPECT_EQ(lastOf(messages->texts), "工资表正在保存，请稍候");
+    EXPECT_EQ(lastOf(messages->texts), "!工资表正在保存，未移除“陈晓”，请在保存完成后重新操作");
     EXPECT_EQ(state->records().size(), rows);
     held.held->writeWhole(200, R"({"code":0,"msg":"ok","data":null})", "application/json");
     EXPECT_TRUE(run(std::move(saving)));

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QTemporaryDir>
+
 namespace payroll_year_to_date_test_scope {
 using namespace kestrin::finance;
 using namespace payroll_testing;
@@ -93,6 +96,43 @@ TEST_F(PayrollYearToDate, AMonthSavedBeforeALaterOneIsSubmittedGivesTheLaterOneT
     EXPECT_EQ(lastOf(sent), "POST /sheet/2026-06/submit-approval");
     ASSERT_EQ(juneRows.size(), 1) << sent.join(", ").toStdString();
     EXPECT_EQ(juneRows[0]["deductionValues"]["personal-tax"], Json(rightJuneTax.toDouble()));
+}
+
+
+// The June tax the state computes now for employee 1.
+static QString computedTaxOfEmployee1(const PayrollPageState &state)
+{
+    for (const MonthlyTaxLine &line : state.computeTaxLinesForMonth())
+        if (line.employeeId == 1)
+            return formatCellAmount(line.monthTax);
+    return QStringLiteral("none");
+}
+
+// The export writes the tax a save would send: after a read that failed it refuses with a word and
+// writes nothing; once the year to date reads, the file carries the computed tax.
+TEST_F(PayrollYearToDate, TheExportWritesNoTaxFromAnUnreadYearToDate)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("sheet.csv");
+    prompts->savePath = path;
+    payroll.data().records["2026-05"][0]["deductionValues"]["personal-tax"] = 4321;
+    payroll.fail("GET /tax-adjustments/batch", QStringLiteral("服务繁忙"));
+    openManagement();
+    ASSERT_TRUE(state->yearToDateError().has_value());
+    ASSERT_TRUE(cell("1:deduction:personal-tax").startsWith("4321"));
+    run(state->exportPayrollCsv());
+    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_TRUE(lastOf(messages->texts).startsWith("!")) << lastOf(messages->texts).toStdString();
+    EXPECT_TRUE(lastOf(messages->texts).contains("未导出")) << lastOf(messages->texts).toStdString();
+
+    payroll.clearFailures();
+    run(state->exportPayrollCsv());
+    settle();
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString written = QString::fromUtf8(file.readAll());
+    EXPECT_FALSE(written.contains("4321")) << written.toStdString();
+    EXPECT_EQ(cell("1:deduction:personal-tax"), computedTaxOfEmployee1(*state));
 }
 
 }  // namespace payroll_year_to_date_test

@@ -58,7 +58,40 @@ TEST(ExpenseReimbursementFormState, StartFillsTheUserAndLoadsTheAdvances)
     EXPECT_EQ(failed.fields().department, "");
     EVENTUALLY_TRUE(!failed.optionsLoading(), 3000);
     EXPECT_TRUE(failed.fields().offsettableAdvances.isEmpty());
-    EXPECT_EQ(failedMessages.texts, QStringList());
+}
+
+// A failed read of the advances is no empty list: an offset cannot go out on it, and 重新读取 reads
+// again with everything typed kept.
+TEST(ExpenseReimbursementFormState, AFailedReadOfTheAdvancesRefusesTheOffsetUntilItsRetryReads)
+{
+    FakeBackend server;
+    FakeSpendBackend spend(server);
+    spend.failAvailableAdvances(QStringLiteral("借支服务不可用"));
+    ExpenseReimbursementFormState state(spendInputs(liveSpendRepository(server)));
+    SpendMessages messages(state);
+    state.start();
+    EVENTUALLY_TRUE(!state.optionsLoading(), 3000);
+    EXPECT_TRUE(state.advancesReadError().value_or(QString()).contains("借支服务不可用"));
+    fillClaim(state);
+    state.fields().advanceOffsetEnabled = true;
+    waitForTask(state.save(true));
+    EXPECT_EQ(spend.creates().size(), 0);
+    ASSERT_FALSE(messages.texts.isEmpty());
+    EXPECT_TRUE(messages.texts.last().contains("可冲销借支读取失败")) << messages.texts.last().toStdString();
+
+    spend.clearAvailableFailure();
+    spend.setAvailableAdvances(json(R"([{"code":"PA-2","title":"出差","remainingAmount":80}])"));
+    waitForTask(state.retryOffsettableAdvances());
+    EXPECT_EQ(state.advancesReadError(), std::nullopt);
+    EXPECT_EQ(labelsOf(state.fields().offsettableAdvances), QStringList{"PA-2 · 出差 · 可冲销 80.00"});
+    EXPECT_EQ(state.fields().summary, "打印纸");
+    EXPECT_TRUE(state.fields().advanceOffsetEnabled);
+    state.fields().advanceRecordNo = QStringLiteral("PA-2");
+    waitForTask(state.save(true));
+    ASSERT_EQ(spend.creates().size(), 1);
+    const Json detail = spend.creates().last().json()["detail"];
+    EXPECT_EQ(detail["advanceAvailableAmount"].dump(), "80.0");
+    EXPECT_EQ(detail["advanceOffsetAmount"].dump(), "80.0");
 }
 
 TEST(ExpenseReimbursementFormState, DraftAdvanceIsListedOnceWhicheverArrivesFirst)

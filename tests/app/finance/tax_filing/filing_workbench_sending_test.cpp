@@ -206,6 +206,52 @@ TEST_F(FilingWorkbench, ASentTaskIsNotPaidOrDeclaredAgainBeforeAReloadShowsItsNe
     EXPECT_EQ(state->selectedTaskIds(), QSet<QString>{"t2"});
 }
 
+// A declaration or a payment confirmed in one workbench while another sent the same task: nothing
+// goes twice, and the dialog's confirmation ends with a word, not in silence.
+TEST_F(FilingWorkbench, ATaskSentElsewhereWhileItsDialogWasOpenIsNotSentAgainAndSaysSo)
+{
+    makePayable(0);
+    // This workbench's sends are still on their way when the other's dialogs close.
+    FakeResponse paymentStarted = FakeResponse::envelope(jsonOf(R"({"paymentBatchNo":"P1","status":"queued"})"));
+    paymentStarted.delayMs = 800;
+    server.handle("POST", "/fiscora/filing/payments/start", [paymentStarted](const FakeRequest &) { return paymentStarted; });
+    FakeResponse declared = FakeResponse::envelope(jsonOf(R"({"batchNo":"B1"})"));
+    declared.delayMs = 800;
+    server.handle("POST", "/fiscora/filing/direct-declare", [declared](const FakeRequest &) { return declared; });
+    server.envelope("GET", "/fiscora/filing/payments/P1", jsonOf(R"({"status":"processing"})"));
+    server.envelope("GET", "/fiscora/filing/records", jsonOf(R"([{"batchNo":"B1","status":"processing"}])"));
+    startLoaded();
+    RecordingWorkbenchPrompts otherPrompts;
+    FilingWorkbenchState other(*store, otherPrompts, setup);
+    other.start();
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return !other.loading(); }));
+    const auto otherTask = [&other](const QString &id) {
+        return *std::find_if(other.tasks().cbegin(), other.tasks().cend(), [&](const FilingTask &t) { return t.id == id; });
+    };
+    otherPrompts.confirmDelayMs = 400;
+    otherPrompts.declarationAnswers = {DeclarationConfirmation{false}};
+    otherPrompts.paymentAnswers = {PaymentConfirmation{}};
+    other.toggleTaskSelection(otherTask("t2"), true);
+    auto declaringElsewhere = other.confirmAndSubmitDeclarations();
+    auto payingElsewhere = other.startTaxPayment(otherTask("t1"));
+
+    prompts.declarationAnswers = {DeclarationConfirmation{false}};
+    prompts.paymentAnswers = {PaymentConfirmation{}};
+    state->toggleTaskSelection(task("t2"), true);
+    auto declaring = state->confirmAndSubmitDeclarations();
+    auto paying = state->startTaxPayment(task("t1"));
+    waitForTask(std::move(declaringElsewhere));
+    waitForTask(std::move(payingElsewhere));
+    waitForTask(std::move(declaring));
+    waitForTask(std::move(paying));
+    EXPECT_EQ(server.requestsTo("/fiscora/filing/direct-declare").size(), 1);
+    EXPECT_EQ(server.requestsTo("/fiscora/filing/payments/start").size(), 1);
+    EXPECT_TRUE(otherPrompts.snacks.contains("所选事项已在别处提交，本次未重复申报，请点击“刷新”核对"))
+        << otherPrompts.snacks.join(" | ").toStdString();
+    EXPECT_TRUE(otherPrompts.snacks.contains("该事项的缴款已在别处发起，本次未重复发起，请点击“刷新”核对"))
+        << otherPrompts.snacks.join(" | ").toStdString();
+}
+
 // A payment start or a declaration whose answer never came may have been carried out: the task
 // stays locked through the page's own reloads until one shows it moved on, or the user refreshes.
 TEST_F(FilingWorkbench, ASendWhoseAnswerWasLostKeepsItsTaskLockedUntilItsStateMovesOrTheUserRefreshes)

@@ -9,6 +9,10 @@
 #include "fakes/memory_secure_storage.h"
 #include "fakes/wait_for_task.h"
 
+#include <QCoroTimer>
+
+#include <chrono>
+
 #include <QStringList>
 
 #include <deque>
@@ -109,6 +113,7 @@ public:
     std::optional<DeclarationSnapshot> lastSnapshot;
     std::optional<QList<FilingRecord>> lastRecords;
     std::optional<FilingRecordItem> recordsAnswer;
+    int confirmDelayMs = 0;  // the declaration and payment dialogs stay open this long
 
     void showSnack(const QString &text) override { snacks.append(text); }
 
@@ -116,6 +121,8 @@ public:
     {
         asked.append(QStringLiteral("declaration"));
         lastConfirmationTexts = texts;
+        if (confirmDelayMs > 0)
+            co_await QCoro::sleepFor(std::chrono::milliseconds(confirmDelayMs));
         co_return takeFront(declarationAnswers);
     }
 
@@ -123,6 +130,8 @@ public:
     {
         asked.append(QStringLiteral("payment:") + task.id);
         lastDueText = formatTaxAmount(due);
+        if (confirmDelayMs > 0)
+            co_await QCoro::sleepFor(std::chrono::milliseconds(confirmDelayMs));
         co_return takeFront(paymentAnswers);
     }
 

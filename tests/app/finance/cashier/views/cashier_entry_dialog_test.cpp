@@ -3,7 +3,6 @@
 // the banner, the buttons while saving, and the date and time pickers.
 #include "app/finance/cashier/views/cashier_journal_form_dialog.h"
 #include "app/finance/cashier/views/cashier_views.h"
-#include "app/business/shared/answer_lost_notice.h"
 #include "app/ui/format/clock.h"
 #include "cashier_view_support.h"
 #include "support/snack_recorder.h"
@@ -142,9 +141,10 @@ TEST(CashierEntryDialog, AFailureStaysInTheBannerAndTheNextPressClearsIt)
     EVENTUALLY_EQ(f.loads(), loads + 1, 2000);
 }
 
-// An entry whose answer was lost may have been recorded: the dialog closes with the notice and the
-// workbench reloads, so no second press records it twice.
-TEST(CashierEntryDialog, AnEntryWhoseAnswerWasLostClosesTheDialogWithTheNoticeAndReloads)
+// An entry whose answer was lost may have been recorded: it counts as saved only when the newest
+// journals show every field sent. Until then the dialog keeps the typed entry and says so, and 保存
+// checks again without sending it twice.
+TEST(CashierEntryDialog, AnEntryWhoseAnswerWasLostStaysTypedUntilTheNewestJournalsShowIt)
 {
     kestrin::testing::SnackRecorder snacks;
     EntryFixture f;
@@ -155,9 +155,21 @@ TEST(CashierEntryDialog, AnEntryWhoseAnswerWasLostClosesTheDialogWithTheNoticeAn
     const int loads = f.loads();
     f.fill(QStringLiteral("66"), QStringLiteral("丙"), QStringLiteral("押金"));
     f.press(QStringLiteral("desktop-cashier-entry-save"));
+    auto *banner = f.inDialog<QLabel>(QStringLiteral("desktop-cashier-entry-banner"));
+    ASSERT_NE(banner, nullptr);
+    EVENTUALLY_TRUE(banner->isVisible() && banner->text().contains("填写的内容已保留"), 5000) << banner->text().toStdString();
+    EXPECT_TRUE(f.dialogShown());
+    EXPECT_EQ(f.cashier.creates().size(), 1);
+    EXPECT_EQ(f.inDialog<QLineEdit>(QStringLiteral("desktop-cashier-entry-counterparty"))->text(), "丙");
+
+    // Now listed with every field sent: 保存 checks, sends nothing, and closes as saved.
+    Json listed = f.cashier.creates().first().json();
+    listed["id"] = 501;
+    f.cashier.setJournals(Json::array({listed}));
+    f.press(QStringLiteral("desktop-cashier-entry-save"));
     EVENTUALLY_TRUE(!f.dialogShown(), 5000);
     EXPECT_EQ(f.cashier.creates().size(), 1);
-    EVENTUALLY_TRUE(snacks.takeShown(kestrin::business::kAnswerLostNotice), 3000) << snacks.shownList().toStdString();
+    EVENTUALLY_TRUE(snacks.takeShown(QStringLiteral("已核对：资金流水已记录")), 3000) << snacks.shownList().toStdString();
     EVENTUALLY_EQ(f.loads(), loads + 1, 3000);
 }
 

@@ -430,6 +430,31 @@ TEST_F(PayrollPageTest, AFailedTaxDataReadSaysWhatFailedAndItsRetryKeepsTheTyped
     EXPECT_TRUE(find("desktop-payroll-tax-save")->isEnabled());
 }
 
+// A save whose answer was lost and whose check failed: the page names 重新核对 and shows it, and
+// it checks again with the typed figures kept.
+TEST_F(PayrollPageTest, ALostSaveWhoseCheckFailedShowsTheRecheckItNamesAndKeepsTheTypedEdits)
+{
+    openManagement();
+    payroll.dropAnswers(QStringLiteral("POST /records/batch-save"));
+    payroll.fail("GET /sheet", "服务繁忙");
+    QPointer<QLineEdit> bonus = editSheetCell("desktop-payroll-amount-1-bonus");
+    bonus->selectAll();
+    QTest::keyClicks(bonus, "2000");
+    click("desktop-payroll-save");
+    EVENTUALLY_TRUE(payroll.requestsTo("/records/batch-save").size() == 1 && !page->state().saving(), 5000);
+    QWidget *recheck = window.findChild<QWidget *>("desktop-payroll-save-recheck");
+    ASSERT_NE(recheck, nullptr);
+    EVENTUALLY_TRUE(recheck->isVisible() && recheck->isEnabled(), 3000);
+    EXPECT_TRUE(text("desktop-payroll-save-unchecked-failure-text").contains("重新核对"));
+
+    payroll.clearFailures();
+    click("desktop-payroll-save-recheck");
+    EVENTUALLY_TRUE(!window.findChild<QWidget *>("desktop-payroll-save-unchecked-failure")->isVisible(), 5000);
+    EXPECT_EQ(page->state().sheetCellText("1:gross:bonus"), "2000");
+    EXPECT_TRUE(page->state().sheetDirty());
+    EXPECT_EQ(payroll.requestsTo("/records/batch-save").size(), 1);
+}
+
 TEST_F(PayrollPageTest, LeavingWithEditsAsksAndSubmittingMakesTheSheetReadOnly)
 {
     openManagement();

@@ -42,6 +42,29 @@ int deleteButtons(const Form &form)
     return shown;
 }
 
+// A failed read of the advances is said in the offset section, with 重新读取, which reads them
+// again and keeps what was typed.
+TEST(ReimbursementFormView, AFailedReadOfTheAdvancesIsSaidAndReadAgainInTheOffsetSection)
+{
+    Form form(std::nullopt, [](FakeSpendBackend &spend) { spend.failAvailableAdvances(QStringLiteral("借支服务不可用")); });
+    chooseCategory(form, "EXP01");
+    auto *offset = form.find<QCheckBox>(QStringLiteral("desktop-reimbursement-offset-switch"));
+    ASSERT_NE(offset, nullptr);
+    offset->click();
+    EVENTUALLY_TRUE(form.find(QStringLiteral("desktop-reimbursement-offset-retry")) != nullptr
+                        && form.find(QStringLiteral("desktop-reimbursement-offset-retry"))->isVisible(),
+                    3000);
+    EXPECT_TRUE(form.find<QLabel>(QStringLiteral("desktop-reimbursement-offset-read-failure"))->text().contains("借支服务不可用"));
+
+    form.spend.clearAvailableFailure();
+    form.spend.setAvailableAdvances(Json::parse(R"([{"code":"PA-2","title":"出差","remainingAmount":80}])"));
+    form.find<QPushButton>(QStringLiteral("desktop-reimbursement-offset-retry"))->click();
+    EVENTUALLY_TRUE(form.find(QStringLiteral("desktop-reimbursement-offset-retry")) == nullptr, 3000);
+    EVENTUALLY_TRUE(form.selectField(QStringLiteral("关联借支单")) != nullptr
+                        && form.selectField(QStringLiteral("关联借支单"))->comboBox()->count() >= 1,
+                    3000);
+}
+
 TEST(ReimbursementFormView, PickerColumnsFollowTheWidth)
 {
     struct Case { int width; int columns; };

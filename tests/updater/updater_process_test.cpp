@@ -1,5 +1,7 @@
 // KestrinUpdater as a real process: a fake client and a fake installer script that records its
-// arguments. KestrinUpdaterShortWaits is the same program with 1.5 s waits for client and installer.
+// arguments. KestrinUpdaterShortWaits is the same program with 1.5 s waits for client and installer,
+// for the tests of those limits; every other run has the program's own waits, so a slow machine
+// never runs into them.
 #include "updater/updater_run.h"
 
 #include <QCoreApplication>
@@ -209,7 +211,7 @@ TEST_F(UpdaterProcess, InstallsSilentlyCleansUpAndRestartsTheClient)
     QProcess *clientProcess = startClient(QStringLiteral("0.4"));
     const QString pid = QString::number(clientProcess->processId());
 
-    EXPECT_EQ(run("KestrinUpdaterShortWaits", fullArguments(pid)), 0);
+    EXPECT_EQ(run("KestrinUpdater", fullArguments(pid)), 0);
 
     EXPECT_EQ(installerArguments(), (QStringList{"/VERYSILENT", "/SUPPRESSMSGBOXES", "/NORESTART", "/CLOSEAPPLICATIONS",
                                                  "/LOG=" + log + ".inno.log"}));
@@ -235,7 +237,7 @@ TEST_F(UpdaterProcess, InstallsSilentlyCleansUpAndRestartsTheClient)
 
 TEST_F(UpdaterProcess, PidWithoutDigitsMeansTheClientIsGone)
 {
-    EXPECT_EQ(run("KestrinUpdaterShortWaits", fullArguments(QStringLiteral("abc"))), 0);
+    EXPECT_EQ(run("KestrinUpdater", fullArguments(QStringLiteral("abc"))), 0);
     EXPECT_EQ(logMessages().value(1), QStringLiteral("Client process already exited."));
     EXPECT_FALSE(installerArguments().isEmpty());
 }
@@ -245,7 +247,7 @@ TEST_F(UpdaterProcess, FailedInstallerKeepsTheFilesAndRestartsTheOldClient)
     writeInstaller(3);
     writeState(installer);
 
-    EXPECT_EQ(run("KestrinUpdaterShortWaits", fullArguments(QStringLiteral("0"))), 3);
+    EXPECT_EQ(run("KestrinUpdater", fullArguments(QStringLiteral("0"))), 3);
 
     EXPECT_TRUE(QFile::exists(installer));
     EXPECT_TRUE(QFile::exists(state));
@@ -285,7 +287,7 @@ TEST_F(UpdaterProcess, InstallerThatDoesNotMatchItsRecordNeverRuns)
         QFile::remove(log);
         const QStringList arguments = tamper.prepare(*this);
 
-        EXPECT_EQ(run("KestrinUpdaterShortWaits", arguments), int(kestrin::updater::kResultInstallerMismatch));
+        EXPECT_EQ(run("KestrinUpdater", arguments), int(kestrin::updater::kResultInstallerMismatch));
 
         EXPECT_TRUE(installerArguments().isEmpty()) << "the installer ran";
         EXPECT_FALSE(QFile::exists(installer));
@@ -339,7 +341,7 @@ TEST_F(UpdaterProcess, EachFailureBeforeTheInstallerRunsHasItsOwnCode)
         QFile::remove(log);
         c.prepare(*this);
 
-        EXPECT_EQ(run("KestrinUpdaterShortWaits", fullArguments(QStringLiteral("0"))), c.code);
+        EXPECT_EQ(run("KestrinUpdater", fullArguments(QStringLiteral("0"))), c.code);
 
         QFile::setPermissions(path("release"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         EXPECT_TRUE(installerArguments().isEmpty()) << "the installer ran";
@@ -378,6 +380,8 @@ TEST_F(UpdaterProcess, InstallerStillRunningAfterItsLimitDoesNotRestartTheClient
     EXPECT_FALSE(messages.contains(QStringLiteral("Kestrin restarted.")));
     EXPECT_TRUE(QFile::exists(installer));
     EXPECT_TRUE(QFile::exists(state));
+    // The installer may not yet have written down where it runs when its limit passes.
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return !installerRanAs().isEmpty(); })) << "the installer never ran";
     EXPECT_TRUE(QFile::exists(installerRanAs().value(0))); // the running installer keeps its file
     kestrin::testing::waitToRuleOut(300);
     EXPECT_FALSE(QFile::exists(path("client-restarted")));

@@ -85,10 +85,12 @@ TEST(ReplySizeCap, AnAnswerBeyondTheCapFailsWithItsTextAndIsNotTakenIn)
         flood.flood();
         busyWhileTheServerWrites(flood);
         EXPECT_LT(flood.bodyBytesWritten(), kFarPastTheCaps);
-        EVENTUALLY_TRUE(outcome->finished, kWaitCeilingMs);
+        // Reading up to the cap takes as long as the machine lets the client read: the wait goes
+        // on while the server still gets bytes out, and no further than far past the caps.
+        EVENTUALLY_TRUE_WHILE_PROGRESSING(outcome->finished, flood.bodyBytesWritten(), kFarPastTheCaps);
         ASSERT_TRUE(outcome->error);
         EXPECT_EQ(outcome->error->message(), QString::fromUtf8(kReplyTooLargeText));
-        EVENTUALLY_TRUE(flood.clientClosed(), kWaitCeilingMs);
+        EVENTUALLY_TRUE_WHILE_PROGRESSING(flood.clientClosed(), flood.bodyBytesWritten(), kFarPastTheCaps);
         EXPECT_LT(flood.bodyBytesWritten(), kFarPastTheCaps);
     }
     // At the cap it is read whole.
@@ -116,10 +118,10 @@ TEST(ReplySizeCap, APictureBeyondItsCapStopsAsItArrives)
         flood.flood();
         busyWhileTheServerWrites(flood);
         EXPECT_LT(flood.bodyBytesWritten(), kFarPastTheCaps);
-        EVENTUALLY_TRUE(reply->isFinished(), kWaitCeilingMs);
+        EVENTUALLY_TRUE_WHILE_PROGRESSING(reply->isFinished(), flood.bodyBytesWritten(), kFarPastTheCaps);
         EXPECT_TRUE(replyPassedSizeCap(reply));
         EXPECT_TRUE(networkImageBytes(reply).isEmpty());
-        EVENTUALLY_TRUE(flood.clientClosed(), kWaitCeilingMs);
+        EVENTUALLY_TRUE_WHILE_PROGRESSING(flood.clientClosed(), flood.bodyBytesWritten(), kFarPastTheCaps);
         EXPECT_LT(flood.bodyBytesWritten(), cap + kConnectionHolds);
         delete reply;
     }

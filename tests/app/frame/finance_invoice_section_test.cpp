@@ -132,7 +132,12 @@ TEST(FinanceInvoiceSectionTest, TheQueryPagesReceivedTabSelectsInvoicesForDeduct
     QWidget *queryPage = centre->navigator()->topPage();
     EXPECT_EQ(queryPage->objectName(), QStringLiteral("desktop-invoice-query-sub-page"));
 
-    QTest::mouseClick(queryPage->findChild<QAbstractButton *>(QStringLiteral("invoice-query-tab-1")), Qt::LeftButton);
+    QAbstractButton *receivedTab = nullptr;
+    ASSERT_TRUE(kestrin::testing::waitFor([&] {
+        receivedTab = queryPage->findChild<QAbstractButton *>(QStringLiteral("invoice-query-tab-1"));
+        return receivedTab && receivedTab->isVisible() && receivedTab->isEnabled();
+    }));
+    QTest::mouseClick(receivedTab, Qt::LeftButton);
     QCheckBox *box = nullptr;
     ASSERT_TRUE(kestrin::testing::waitFor([&] {
         box = queryPage->findChild<QCheckBox *>(QStringLiteral("desktop-received-invoice-select-2"));

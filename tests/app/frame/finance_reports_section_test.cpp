@@ -229,7 +229,6 @@ TEST(FinanceReportsSectionTest, AFailedReloadKeepsEachReportPagesFiguresUnderThe
 // newer figures show, the older answer arriving later changes nothing, and the page settles.
 TEST(FinanceReportsSectionTest, TheOlderOfTwoLoadsAnsweringLastNeverReplacesTheNewerFigures)
 {
-    constexpr int kHeldBackMs = 900;
     struct ReverseCase
     {
         const char *tile;
@@ -265,11 +264,16 @@ TEST(FinanceReportsSectionTest, TheOlderOfTwoLoadsAnsweringLastNeverReplacesTheN
 
         const QString olderValue = QString::fromLatin1(c.olderValue);
         const QString queryKey = QString::fromLatin1(c.queryKey);
-        f.app.backend.handle("GET", QString::fromLatin1(c.path), [reply = c.reply, olderValue, queryKey](const fakes::FakeRequest &request) {
+        // The older answer is written only once the newer figures show.
+        const auto older = std::make_shared<fakes::HeldResponse>();
+        f.app.backend.handle("GET", QString::fromLatin1(c.path), [reply = c.reply, olderValue, queryKey, older](const fakes::FakeRequest &request) {
             const QString value = request.query.queryItemValue(queryKey);
-            fakes::FakeResponse response = fakes::FakeResponse::envelope(reply(value));
-            response.delayMs = value == olderValue ? kHeldBackMs : 0;
-            return response;
+            if (value == olderValue) {
+                fakes::FakeResponse response;
+                response.held = older;
+                return response;
+            }
+            return fakes::FakeResponse::envelope(reply(value));
         });
         const qsizetype asked = f.reports.requestsTo(QString::fromLatin1(c.path)).size();
         ReportsSection::choose(page, QString::fromUtf8(c.filter), olderValue);
@@ -277,7 +281,9 @@ TEST(FinanceReportsSectionTest, TheOlderOfTwoLoadsAnsweringLastNeverReplacesTheN
         ReportsSection::choose(page, QString::fromUtf8(c.filter), QString::fromLatin1(c.newerValue));
         EVENTUALLY_TRUE(visibleTexts(page).contains(c.newerFigure), 3000);
 
-        kestrin::testing::waitToRuleOut(kHeldBackMs + 300);  // the older answer has come and gone
+        ASSERT_TRUE(older->isAttached());
+        older->writeWhole(200, fakes::FakeResponse::envelope(c.reply(olderValue)).body, "application/json");
+        kestrin::testing::waitToRuleOut(300);  // the older answer has come and gone
         EVENTUALLY_TRUE(!state->isLoading(), 3000);
         (void)kestrin::testing::waitFor([&] { return visibleTexts(page).contains(c.newerFigure); });
         const QString shown = visibleTexts(page);

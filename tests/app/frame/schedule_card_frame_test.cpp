@@ -103,7 +103,8 @@ TEST(ScheduleCardFrameTest, ARenewedTokenKeepsTheWorkbenchAndItsCardAndTheirLate
     ASSERT_NE(page, nullptr);
     const auto overviews = [&] { return app.backend.requestsTo(QStringLiteral("/app/workbench/overview")).size(); };
     const auto ranges = [&] { return schedule.requestsTo(QStringLiteral("/app/schedule/month")).size(); };
-    EVENTUALLY_TRUE(overviews() == 1 && !page->state().loading() && ranges() == 1, 5000);
+    EVENTUALLY_TRUE(overviews() == 1 && !page->state().loading() && ranges() == 1, 5000)
+        << " overviews " << overviews() << " ranges " << ranges() << " loading " << page->state().loading();
 
     Json renewed = enterpriseBootstrap();
     renewed["token"] = "token-enterprise-2";

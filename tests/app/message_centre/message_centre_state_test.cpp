@@ -209,6 +209,8 @@ TEST_F(CentreStateFixture, TabsClearTheirSelections)
 {
     MessageCentreState state(session());
     ASSERT_TRUE(settled(state));
+    // The periodic refresh is not what this counts: on a slow run it comes due within the test.
+    state.cancelCentreRefreshTimer();
     state.selectConversation(state.data().conversations.last());
     EXPECT_EQ(state.data().selectedKey, QStringLiteral("1:1"));
     EXPECT_EQ(state.sumUnreadCounts(), 9999);  // the opened one is read locally

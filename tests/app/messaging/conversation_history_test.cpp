@@ -138,8 +138,9 @@ TEST_F(HistorySyncLimitTest, ALibrarySyncWithoutAnswerGivesUpOnceTurnsTheCacheOf
     EXPECT_TRUE(diagnostics.contains(
         QStringLiteral("persistent cache disabled for current session; remote fallback enabled: channel sync timed out for u2/1")));
     EXPECT_TRUE(diagnostics.contains(QStringLiteral("local message sync timed out: channel=u2 type=1 start=0 mode=0")));
-    // The late answer is dropped; the next load goes straight to the backend.
-    ASSERT_TRUE(held.held->isAttached());
+    // The late answer is dropped; the next load goes straight to the backend. On a busy machine the
+    // sync may have given up before this server read the request that is already on its way.
+    EVENTUALLY_TRUE(held.held->isAttached(), 3000);
     held.held->writeWhole(200, FakeResponse::envelope(Json::parse(kDescendingPage)).body, "application/json");
     kestrin::testing::waitToRuleOut(300);
     answerSync(kDescendingPage);

@@ -13,6 +13,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QLabel>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -27,6 +28,10 @@ using namespace kestrin::host;
 using namespace kestrin::host::test;
 
 namespace {
+
+// How long the overlay may take to come up and a capture to finish: above the one ceiling, as the
+// overlay grabs and draws the whole screen.
+constexpr int kOverlayWaitMs = 45000;
 
 // Another X client: holds keys and types on the keyboard.
 class OtherClient {
@@ -205,13 +210,21 @@ TEST_F(X11DesktopTest, HotkeyPressToPngThroughTheRealOverlay)
     services.notifier = std::make_shared<FakeNotifier>();
     services.attention = std::make_shared<RecordingAttention>();
     services.entry = &appEntry; // the main application is played by this test; the overlay is the real one
+    // How long the overlay may take to draw is not what this test is about: it gets as long as the
+    // test waits for it.
+    services.overlayReadyTimeoutMs = kOverlayWaitMs;
     MainWindow window(EngineProject{QStringLiteral("data"), {}, {}}, services);
     ASSERT_TRUE(window.create(QStringLiteral("Kestrin"), QPoint(10, 10), QSize(1280, 800)));
     ASSERT_TRUE(kestrin::testing::waitFor([&] { return window.isVisible(); }));
     marker.show();
     marker.raise();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&marker, kestrin::testing::kWaitCeilingMs));
-    QTest::qWait(200);
+    // Exposed is not yet painted on the screen the capture grabs.
+    const QPoint markerMiddle = marker.geometry().center();
+    ASSERT_TRUE(kestrin::testing::waitFor([&] {
+        const QImage grabbed = QGuiApplication::primaryScreen()->grabWindow(0, markerMiddle.x(), markerMiddle.y(), 1, 1).toImage();
+        return !grabbed.isNull() && grabbed.pixelColor(0, 0) == QColor(200, 30, 40);
+    })) << "the marker never showed on the screen";
 
     MethodChannel app(window.engine()->appMessenger(), DesktopChannel::kName);
     std::optional<MethodResponse> captured;
@@ -224,7 +237,7 @@ TEST_F(X11DesktopTest, HotkeyPressToPngThroughTheRealOverlay)
     ASSERT_TRUE(label.result == EncodableValue("Alt+A"));
     other.pressAlt(XK_a);
 
-    ASSERT_TRUE(kestrin::testing::waitFor([&] { return window.overlayWindow() && window.overlayWindow()->isVisible(); }, 45000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return window.overlayWindow() && window.overlayWindow()->isVisible(); }, kOverlayWaitMs));
     ScreenshotOverlayWindow *overlay = window.overlayWindow();
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     EXPECT_EQ(overlay->geometry(), screen);
@@ -243,7 +256,7 @@ TEST_F(X11DesktopTest, HotkeyPressToPngThroughTheRealOverlay)
     ASSERT_NE(keyboard, nullptr);
     QTest::keyClick(keyboard, Qt::Key_Return);
 
-    ASSERT_TRUE(kestrin::testing::waitFor([&] { return captured.has_value(); }, 45000));
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return captured.has_value(); }, kOverlayWaitMs));
     ASSERT_TRUE(captured->ok()) << captured->error.code;
     const auto *bytes = captured->result.getIf<std::vector<uint8_t>>();
     ASSERT_NE(bytes, nullptr);

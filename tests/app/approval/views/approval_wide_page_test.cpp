@@ -292,6 +292,11 @@ TEST_F(ApprovalWidePageTest, ARowOpensItsDetailWhoseApprovalEndsInTheSnackBarAnd
         buttons << button->text();
     EXPECT_EQ(buttons, (QStringList{"退回", "拒绝", "同意"}));
 
+    // The detail's actions stay off while the row's task is being claimed.
+    ASSERT_TRUE(eventually([&] {
+        auto *approve = find<QPushButton>(QStringLiteral("desktop-approval-action-approve"));
+        return approve && approve->isVisible() && approve->isEnabled();
+    }));
     QTest::mouseClick(find<QPushButton>(QStringLiteral("desktop-approval-action-approve")), Qt::LeftButton);
     ASSERT_TRUE(eventually([&] { return find<QPushButton>(QStringLiteral("desktop-approval-action-confirm")) != nullptr; }));
     QTest::mouseClick(find<QPushButton>(QStringLiteral("desktop-approval-action-confirm")), Qt::LeftButton);

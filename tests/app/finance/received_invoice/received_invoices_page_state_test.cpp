@@ -235,16 +235,19 @@ TEST_F(ReceivedPageState, ANewSelectionTakesThePollingOver)
                     FakeReceivedInvoiceBackend::providerReply(true, "", Json{{"zt", "1"}}));
     auto state = startedState();
     state->setPollIntervalMs(800);
+    const auto pollCount = [&] { return received.requestsTo("/invoice/received/deduction/select-result").size(); };
     state->toggleDeductionSelection(state->records()[1], true);
     waitForTask(state->submitSelectedForDeduction());
     state->toggleDeductionSelection(state->records()[3], true);
     waitForTask(state->submitSelectedForDeduction());
-    kestrin::testing::waitToRuleOut(1800);
+    // On a busy machine the first selection's poll may have come due before the second answer: one
+    // such poll may still be on its way, as polls go one at a time; every later one asks for SECOND.
+    const qsizetype atSecond = pollCount();
+    EVENTUALLY_TRUE(pollCount() >= atSecond + 3, 5000);
     state.reset();  // the page goes: no poll after it
     const auto polls = received.requestsTo("/invoice/received/deduction/select-result");
-    ASSERT_FALSE(polls.isEmpty());
-    for (const auto &poll : polls)
-        EXPECT_TRUE(poll.rawTarget.endsWith("requestId=SECOND")) << poll.rawTarget.toStdString();
+    for (qsizetype i = atSecond + 1; i < polls.size(); ++i)
+        EXPECT_TRUE(polls[i].rawTarget.endsWith("requestId=SECOND")) << i << ": " << polls[i].rawTarget.toStdString();
     const qsizetype before = polls.size();
     kestrin::testing::waitToRuleOut(1800);
     EXPECT_LE(received.requestsTo("/invoice/received/deduction/select-result").size(), before + 1);  // one may be in flight

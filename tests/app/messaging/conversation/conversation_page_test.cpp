@@ -267,7 +267,9 @@ TEST_F(ConversationPageTest, RecallCommandRereadsTheNewestPage)
     answerPages(numbered(1, 5));
     auto page = openPage(inputs(directEntry(), false));
     ASSERT_TRUE(waitReady(*page));
-    kestrin::testing::waitToRuleOut(100);
+    // The opening's catch-up read and read mark have run (they end in one change): what follows
+    // counts only this test's own.
+    EVENTUALLY_TRUE(conversationChanges >= 1, 3000);
     const int before = int(backend.requestsTo(QStringLiteral("/im/messages/sync")).size());
     WuKongImEvent recall = messageEvent(6, WuKongImEventKind::received, 99, QStringLiteral("someone-else"));
     recall.message->fromUid = QStringLiteral("u7");  // a direct chat's recall names the peer as sender

@@ -305,6 +305,9 @@ TEST_F(MessageActionsTest, RecallSendsTheSequencePutsTheTipInPlaceAndReadsTheNew
     ASSERT_TRUE(third.mine);
     ASSERT_EQ(third.timestamp, (1700000000LL + 3) * 1000);
     page->state().setReplyTarget(quoteOfMessage(third, QString()));
+    // The opening's catch-up read and read mark have run (they end in one change): what follows
+    // counts only this test's own.
+    EVENTUALLY_TRUE(conversationChanges >= 1, 3000);
     const int changesBefore = conversationChanges;
     const qsizetype syncsBefore = backend.requestsTo(QStringLiteral("/im/messages/sync")).size();
 

@@ -166,6 +166,9 @@ TEST_F(MessageForwardingTest, DialogFiltersOnGroupChatShowsNoMatchAndSendsToTheT
     backend.envelope("POST", QStringLiteral("/im/messages/send"), Json::object());
     auto page = openForwardPage(true, forwardConversationList());
     QSignalSpy toasts(&page->state(), &ConversationPageState::snackRequested);
+    // The opening's catch-up read and read mark have run (they end in one change): what follows
+    // counts only this test's own.
+    EVENTUALLY_TRUE(conversationChanges >= 1, 3000);
     const int changesBefore = conversationChanges;
     const ChatMessage source = page->state().messages().first();
 

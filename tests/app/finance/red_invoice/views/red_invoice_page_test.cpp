@@ -27,6 +27,7 @@ namespace red_invoice_page_test_scope {
 using namespace kestrin::finance;
 using namespace invoice_testing;
 using kestrin::fakes::FakeRedInvoiceBackend;
+using kestrin::fakes::HeldResponse;
 
 const QString kConfirmations = QStringLiteral("GET /invoice/after-sales/red-confirmations");
 
@@ -72,11 +73,19 @@ struct RedPageFixture : ::testing::Test
     QString buttonLabel(int row, const char *key, RedConfirmationListView *view = nullptr) const
     {
         view = view ? view : list();
+        if (!view) {
+            ADD_FAILURE() << "no confirmation list is shown";
+            return {};
+        }
         return view->paintedRowIndex(row).data(RedConfirmationListModel::ButtonLabelsRole).toStringList().value(buttonIndex(view, row, key));
     }
     bool buttonEnabled(int row, const char *key, RedConfirmationListView *view = nullptr) const
     {
         view = view ? view : list();
+        if (!view) {
+            ADD_FAILURE() << "no confirmation list is shown";
+            return false;
+        }
         return view->paintedButtonEnabled(row, buttonIndex(view, row, key));
     }
     void press(int row, const char *key, RedConfirmationListView *view = nullptr) const
@@ -211,8 +220,10 @@ TEST_F(RedPageFixture, AnEarlierOperationEndingLeavesALaterOnesControlBusy)
     ASSERT_NO_FATAL_FAILURE(enterLedger());
     FakeResponse quick = FakeRedInvoiceBackend::providerReply(true, QStringLiteral("ok"));
     quick.delayMs = 50;
-    FakeResponse slow = FakeRedInvoiceBackend::providerReply(true, QStringLiteral("ok"));
-    slow.delayMs = 10000;  // still waiting when the first sheet closes, however busy the machine; within the client's wait
+    // The second answer is written only once the first sheet has closed.
+    const QByteArray slowBody = FakeRedInvoiceBackend::providerReply(true, QStringLiteral("ok")).body;
+    FakeResponse slow;
+    slow.held = std::make_shared<HeldResponse>();
     red.script(QStringLiteral("POST /invoice/provider/invoke/2.29"), {quick, slow});
     ASSERT_NO_FATAL_FAILURE(press(0, "desktop-red-confirmation-view"));
     EVENTUALLY_EQ(red.countOf(QStringLiteral("POST /invoice/provider/invoke/2.29")), 1, 3000);
@@ -223,9 +234,10 @@ TEST_F(RedPageFixture, AnEarlierOperationEndingLeavesALaterOnesControlBusy)
     EXPECT_EQ(buttonLabel(1, "desktop-red-confirmation-view"), "处理中...");
     EXPECT_FALSE(buttonEnabled(1, "desktop-red-confirmation-view"));
     EXPECT_EQ(buttonLabel(0, "desktop-red-confirmation-view"), "查看确认单");
+    slow.held->writeWhole(200, slowBody, "application/json");
     EVENTUALLY_TRUE(sheet() != nullptr, 5000);
     ASSERT_NO_FATAL_FAILURE(closeSheet());
-    EVENTUALLY_TRUE(buttonEnabled(1, "desktop-red-confirmation-view"), 3000);
+    EVENTUALLY_TRUE(list() && buttonEnabled(1, "desktop-red-confirmation-view"), 3000);
     EXPECT_EQ(red.countOf(kConfirmations), 1);  // viewing does not reload
 }
 
@@ -234,8 +246,10 @@ TEST_F(RedPageFixture, ARowsOperationStaysBusyWhileAnotherRowsOperationStartsAnd
     ASSERT_NO_FATAL_FAILURE(openPage());
     ASSERT_NO_FATAL_FAILURE(enterLedger());
     const QString withdrawRoute = QStringLiteral("POST /invoice/provider/invoke/2.32");
-    FakeResponse slow = FakeRedInvoiceBackend::providerReply(true, QStringLiteral("撤销成功"));
-    slow.delayMs = 1200;
+    // RB1's withdrawal is answered only once the test has seen RB2's operation start and end.
+    const QByteArray slowBody = FakeRedInvoiceBackend::providerReply(true, QStringLiteral("撤销成功")).body;
+    FakeResponse slow;
+    slow.held = std::make_shared<HeldResponse>();
     red.script(withdrawRoute, {slow});
     ASSERT_NO_FATAL_FAILURE(press(0, "desktop-red-confirmation-withdraw"));
     EVENTUALLY_EQ(red.countOf(withdrawRoute), 1, 3000);
@@ -252,6 +266,7 @@ TEST_F(RedPageFixture, ARowsOperationStaysBusyWhileAnotherRowsOperationStartsAnd
     // Pressed again by any road (the painted button, the page's own entry): nothing more is sent.
     ASSERT_NO_FATAL_FAILURE(press(0, "desktop-red-confirmation-withdraw"));
     EXPECT_FALSE(page->state()->beginOperation(confirmationActionKey(QStringLiteral("2.32"), QStringLiteral("RB1"))));
+    slow.held->writeWhole(200, slowBody, "application/json");
     EVENTUALLY_TRUE(sheet() != nullptr, 5000);
     EXPECT_EQ(red.countOf(withdrawRoute), 1);
     ASSERT_NO_FATAL_FAILURE(closeSheet());

@@ -83,6 +83,9 @@ ReceivedInvoicesPageState::ReceivedInvoicesPageState(InvoiceRepositoryPtr reposi
 
 ReceivedInvoicesPageState::~ReceivedInvoicesPageState()
 {
+    // The page this state belongs to is going too: the ledger's change below must not reach it
+    // through this state's own signal while it is half destroyed.
+    disconnect(m_changes.get(), nullptr, this, nullptr);
     // Its result is polled no more: the bureau may still take the invoices.
     if (m_polledSelection)
         m_changes->answerLost(*m_polledSelection);

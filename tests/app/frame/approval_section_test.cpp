@@ -102,6 +102,18 @@ protected:
         ASSERT_TRUE(kestrin::testing::waitFor([&] { return (button = app.find<QAbstractButton>(key)) && button->isVisible(); }));
         QTest::mouseClick(button, Qt::LeftButton);
     }
+    // After a failed save the form asks; 继续填写 keeps it open in the start workspace with what was typed.
+    void keepTypedFormAfterFailedSave(const QPointer<finance::SpendFormRoutePage> &form)
+    {
+        answerLeaveQuestion(false);
+        EVENTUALLY_TRUE(!app.find<QWidget>(QStringLiteral("desktop-finance-create-leave")), 3000);
+        ASSERT_FALSE(form.isNull());
+        EXPECT_TRUE(form->isVisible());
+        EXPECT_FALSE(form->form()->state()->saving());
+        EXPECT_EQ(static_cast<finance::PersonalAdvanceFormState *>(form->form()->state())->fields().amount,
+                  QStringLiteral("100"));
+        EXPECT_TRUE(centre()->state().startWorkspaceOpen());
+    }
     int listedRows() const { return centre()->wideList()->table()->model()->rowCount(); }
     QString currentPageKey() const
     {
@@ -331,13 +343,7 @@ TEST_F(ApprovalSectionTest, ASpaceSwitchWaitsForTheEmbeddedSpendFormsSaveAndAsks
 
     // The save fails and the form asks; 继续填写 keeps the typed form and the old space.
     spend.releaseCreates();
-    answerLeaveQuestion(false);
-    EVENTUALLY_TRUE(!app.find<QWidget>(QStringLiteral("desktop-finance-create-leave")), 3000);
-    ASSERT_FALSE(form.isNull());
-    EXPECT_TRUE(form->isVisible());
-    EXPECT_FALSE(form->form()->state()->saving());
-    EXPECT_EQ(static_cast<finance::PersonalAdvanceFormState *>(form->form()->state())->fields().amount, QStringLiteral("100"));
-    EXPECT_TRUE(centre()->state().startWorkspaceOpen());
+    ASSERT_NO_FATAL_FAILURE(keepTypedFormAfterFailedSave(form));
     EXPECT_EQ(centre()->state().inputs().sessionKey, oldKey);
     EXPECT_FALSE(oldModel.isNull());
 
@@ -394,13 +400,7 @@ TEST_F(ApprovalSectionTest, AnItemAskedForWhileTheEmbeddedSpendFormSavesOpensWhe
     spend.failCreates(QStringLiteral("服务繁忙"));
     submitAndAskForTheItem(form);
     spend.releaseCreates();
-    answerLeaveQuestion(false);
-    EVENTUALLY_TRUE(!app.find<QWidget>(QStringLiteral("desktop-finance-create-leave")), 3000);
-    ASSERT_FALSE(form.isNull());
-    EXPECT_TRUE(form->isVisible());
-    EXPECT_FALSE(form->form()->state()->saving());
-    EXPECT_EQ(static_cast<finance::PersonalAdvanceFormState *>(form->form()->state())->fields().amount, QStringLiteral("100"));
-    EXPECT_TRUE(centre()->state().startWorkspaceOpen());
+    ASSERT_NO_FATAL_FAILURE(keepTypedFormAfterFailedSave(form));
 
     // Failed again, and given up: the item takes the form's place.
     submitAndAskForTheItem(form);

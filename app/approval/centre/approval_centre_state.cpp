@@ -103,8 +103,83 @@ QList<ApprovalActionType> ApprovalCentreState::offeredActions(const ApprovalTask
 
 void ApprovalCentreState::setInputs(const ApprovalCentreInputs &inputs)
 {
-    if (inputs == m_inputs)
+    if (inputs == m_inputs) {
+        m_pendingInputs.reset();  // back on the shown space before a waiting switch happened
         return;
+    }
+    if (m_startWorkspaceOpen && m_startWorkspaceSave.mayLeave) {
+        m_pendingInputs = inputs;
+        leaveStartWorkspaceForPendingInputs();
+        return;
+    }
+    applyInputs(inputs);
+}
+
+QCoro::Task<> ApprovalCentreState::leaveStartWorkspaceForPendingInputs()
+{
+    // One question at a time; its answer holds for the newest switch too.
+    if (m_switchQuestionOpen || m_switchWaitsForSave || !m_pendingInputs)
+        co_return;
+    if (!m_startWorkspaceOpen) {
+        applyInputs(*std::exchange(m_pendingInputs, std::nullopt));
+        co_return;
+    }
+    if (startWorkspaceSaves()) {
+        waitForSaveThenAskAgain();
+        co_return;
+    }
+    const QPointer<ApprovalCentreState> self(this);
+    m_switchQuestionOpen = true;
+    const bool leave = co_await m_startWorkspaceSave.mayLeave();
+    if (!self)
+        co_return;
+    m_switchQuestionOpen = false;
+    if (!m_pendingInputs)
+        co_return;
+    if (startWorkspaceSaves()) {  // a save begun meanwhile keeps the form again
+        waitForSaveThenAskAgain();
+        co_return;
+    }
+    // Refused: the old space and the form stay; leaving the form later lets the switch go on.
+    if (leave || !m_startWorkspaceOpen)
+        applyInputs(*std::exchange(m_pendingInputs, std::nullopt));
+}
+
+void ApprovalCentreState::waitForSaveThenAskAgain()
+{
+    m_switchWaitsForSave = true;
+    kestrin::ui::showSnackText(m_host, QStringLiteral("正在保存，保存完成后将切换到新的空间"));
+    const QPointer<ApprovalCentreState> self(this);
+    m_startWorkspaceSave.whenEnded([self] {
+        // After the form's own reaction to the end (a submitted form ends the workspace).
+        if (self)
+            QTimer::singleShot(0, self, [self] {
+                if (!self)
+                    return;
+                self->m_switchWaitsForSave = false;
+                self->leaveStartWorkspaceForPendingInputs();
+            });
+    });
+}
+
+void ApprovalCentreState::startWorkspaceFormLeft()
+{
+    if (m_pendingInputs)
+        applyPendingInputsLater();
+}
+
+void ApprovalCentreState::applyPendingInputsLater()
+{
+    // After the current frame: the call that left the form or the workspace ends on the old model.
+    const QPointer<ApprovalCentreState> self(this);
+    QTimer::singleShot(0, this, [self] {
+        if (self)
+            self->leaveStartWorkspaceForPendingInputs();
+    });
+}
+
+void ApprovalCentreState::applyInputs(const ApprovalCentreInputs &inputs)
+{
     m_inputs = inputs;
     delete m_model;  // its running loads see it gone and change nothing
     createModel();
@@ -256,7 +331,8 @@ void ApprovalCentreState::resetApprovalSelection()
     m_selectedTask.reset();
     m_selectedDetail.reset();
     m_detailLoading = false;
-    m_startWorkspaceOpen = false;
+    if (std::exchange(m_startWorkspaceOpen, false) && m_pendingInputs)
+        applyPendingInputsLater();
 }
 
 QCoro::Task<> ApprovalCentreState::markCcReadOnOpen(ApprovalTask task)
@@ -569,6 +645,8 @@ void ApprovalCentreState::endStartWorkspace()
         return;
     m_startWorkspaceOpen = false;
     Q_EMIT changed();
+    if (m_pendingInputs)
+        applyPendingInputsLater();
 }
 
 bool ApprovalCentreState::startWorkspaceSaves() const

@@ -91,10 +91,17 @@ public:
     QList<ApprovalActionType> offeredActions(const ApprovalTask &task, const std::optional<ApprovalDetail> &detail) const;
 
     // Same inputs change nothing; others dispose the model, build a new one, cancel the search,
-    // clear the search text, offsets and selection, and reload.
+    // clear the search text, offsets and selection, and reload. While the start workspace holds a
+    // spend form, the change waits for it as the finance centre does: a running save is waited for,
+    // visibly, and typed edits are asked about; a refusal keeps the old inputs and the form until
+    // the form or the workspace is left.
     void setInputs(const ApprovalCentreInputs &inputs);
+    // The inputs the page follows: those waiting for the start workspace, else the shown ones.
+    const ApprovalCentreInputs &followedInputs() const { return m_pendingInputs ? *m_pendingInputs : m_inputs; }
     // A renewed token of the same account and space: the key is taken, nothing is rebuilt.
-    void renewSessionKey(const QString &key) { m_inputs.sessionKey = key; }
+    void renewSessionKey(const QString &key) { (m_pendingInputs ? *m_pendingInputs : m_inputs).sessionKey = key; }
+    // The start workspace's spend form went (its own back or outcome): a waiting change goes on.
+    void startWorkspaceFormLeft();
     // The search field's text; the search runs 300 ms after the last change.
     void setSearchText(const QString &text);
     // The list's pixel offset as the view reports it; near the end the next page loads.
@@ -122,7 +129,7 @@ public:
     void openStartWorkspace();
     // Not while the start workspace holds a spend form that saves: as in the finance centre, the
     // form stays until its save has ended, so that a failure leaves what was typed. A space switch
-    // closes it all the same.
+    // waits for it too (setInputs).
     void closeStartWorkspace();
     // The start workspace's spend form as the page sees it.
     void setStartWorkspaceSave(StartWorkspaceSave save) { m_startWorkspaceSave = std::move(save); }
@@ -161,6 +168,11 @@ private:
     void waitForStartWorkspaceSave(RequestedItem item);
     void openWaitingItem();
     void endStartWorkspace();
+    void applyInputs(const ApprovalCentreInputs &inputs);
+    // Asks the start workspace's spend form to go for the waiting inputs, or waits for its save.
+    QCoro::Task<> leaveStartWorkspaceForPendingInputs();
+    void waitForSaveThenAskAgain();
+    void applyPendingInputsLater();
     void showResult(const QString &title, const QString &message);
     QCoro::Task<> markCcReadOnOpen(ApprovalTask task);
     // The wide dialog stays open, busy, while the action runs and closes only when it succeeded.
@@ -197,6 +209,10 @@ private:
     bool m_startWorkspaceOpen = false;
     StartWorkspaceSave m_startWorkspaceSave;
     std::optional<RequestedItem> m_waitingItem;
+    // A space switch that waits for the start workspace's spend form.
+    std::optional<ApprovalCentreInputs> m_pendingInputs;
+    bool m_switchQuestionOpen = false;
+    bool m_switchWaitsForSave = false;
     std::optional<std::pair<ApprovalTask, ApprovalDetail>> m_compactDetail;
     // Items whose action is claiming or loading its return nodes before it confirms.
     QSet<qint64> m_preparingActions;

@@ -42,8 +42,14 @@ void ApprovalSectionPage::followSession()
     const approval::ApprovalCentreInputs inputs = approvalCentreInputsOf(m_shell, true);
     // The model's client takes a renewed token itself: the list, search, selection and an open
     // start form stay.
-    if (user->id == m_userId && backend::isTokenRenewalKey(m_centre->state().inputs().sessionKey, inputs.sessionKey))
-        m_centre->state().renewSessionKey(inputs.sessionKey);
+    approval::ApprovalCentreState &state = m_centre->state();
+    if (user->id == m_userId && backend::isTokenRenewalKey(state.followedInputs().sessionKey, inputs.sessionKey)) {
+        state.renewSessionKey(inputs.sessionKey);
+    } else if (user->id == m_userId && backend::isTokenRenewalKey(state.inputs().sessionKey, inputs.sessionKey)) {
+        // Back on the shown space before a switch that waited for the start form happened.
+        state.setInputs(state.inputs());
+        state.renewSessionKey(inputs.sessionKey);
+    }
     m_userId = user->id;
     m_centre->setInputs(inputs);
 }

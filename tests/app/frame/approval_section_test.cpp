@@ -93,6 +93,27 @@ protected:
         }
         return form;
     }
+    // The spend form's leave question, answered 放弃修改 (leave) or 继续填写.
+    void answerLeaveQuestion(bool leave)
+    {
+        QAbstractButton *button = nullptr;
+        const QString key = leave ? QStringLiteral("desktop-finance-create-leave-confirm")
+                                  : QStringLiteral("desktop-finance-create-leave-cancel");
+        ASSERT_TRUE(kestrin::testing::waitFor([&] { return (button = app.find<QAbstractButton>(key)) && button->isVisible(); }));
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+    // After a failed save the form asks; 继续填写 keeps it open in the start workspace with what was typed.
+    void keepTypedFormAfterFailedSave(const QPointer<finance::SpendFormRoutePage> &form)
+    {
+        answerLeaveQuestion(false);
+        EVENTUALLY_TRUE(!app.find<QWidget>(QStringLiteral("desktop-finance-create-leave")), 3000);
+        ASSERT_FALSE(form.isNull());
+        EXPECT_TRUE(form->isVisible());
+        EXPECT_FALSE(form->form()->state()->saving());
+        EXPECT_EQ(static_cast<finance::PersonalAdvanceFormState *>(form->form()->state())->fields().amount,
+                  QStringLiteral("100"));
+        EXPECT_TRUE(centre()->state().startWorkspaceOpen());
+    }
     int listedRows() const { return centre()->wideList()->table()->model()->rowCount(); }
     QString currentPageKey() const
     {
@@ -277,19 +298,63 @@ TEST_F(ApprovalSectionTest, AnEmbeddedSpendFormKeepsItsSaveAndASaveThatOutlivesT
     EVENTUALLY_TRUE(snacks.takeShown(QStringLiteral("审批已提交：请在“我发起的”中查看审批进度。")), 3000) << snacks.shownList().toStdString();
     EXPECT_EQ(spend.creates().size(), 1);
 
-    // A form taken away with its workspace while its draft saves (another space) still has its
-    // outcome said over the window, as the finance centre says it.
+    // A form taken away with the section while its draft saves (a personal space has none) still
+    // has its outcome said over the window, as the finance centre says it.
     QPointer<finance::SpendFormRoutePage> draft = openAdvanceStartForm();
     ASSERT_FALSE(draft.isNull());
     spend.holdCreates();
     draft->findChild<QPushButton *>(QStringLiteral("desktop-finance-create-save-draft"))->click();
     EVENTUALLY_TRUE(spend.createHeld(), 3000);
-    switchToOtherEnterpriseSpace(app);
+    app.backend.envelope("POST", QStringLiteral("/userCenter/organization/switch"), personalBootstrap());
+    kestrin::fakes::waitForTask(app.shell()->store().switchSpace(QStringLiteral("200")));
     EVENTUALLY_TRUE(draft.isNull(), 3000);
     EXPECT_FALSE(snacks.shownList().contains(QStringLiteral("个人借支草稿已保存"))) << snacks.shownList().toStdString();
     spend.releaseCreates();
     EVENTUALLY_TRUE(snacks.takeShown(QStringLiteral("个人借支草稿已保存")), 3000) << snacks.shownList().toStdString();
     EXPECT_EQ(spend.creates().size(), 2);
+}
+
+// A space switch while the embedded spend form saves waits, and says so, until the save has ended;
+// the form's typed edits are then asked about as on leaving. A refusal keeps the old space and the
+// form; leaving the form later lets the switch go on.
+TEST_F(ApprovalSectionTest, ASpaceSwitchWaitsForTheEmbeddedSpendFormsSaveAndAsksBeforeItsTypedEditsGo)
+{
+    fakes::FakeSpendBackend spend(app.backend);
+    startOnApprovalWithAdvanceWorkflow();
+    ASSERT_NE(centre(), nullptr);
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return listedRows() == 1; }, 5000));
+    const QPointer<approval::ApprovalCentreModel> oldModel = centre()->state().model();
+    const QString oldKey = centre()->state().inputs().sessionKey;
+    const QPointer<finance::SpendFormRoutePage> form = openAdvanceStartForm();
+    ASSERT_FALSE(form.isNull());
+    form->form()->state()->edited();
+    spend.holdCreates();
+    spend.failCreates(QStringLiteral("服务繁忙"));
+    form->findChild<QPushButton *>(QStringLiteral("desktop-finance-create-save-draft"))->click();
+    EVENTUALLY_TRUE(spend.createHeld(), 3000);
+
+    switchToOtherEnterpriseSpace(app);
+    EVENTUALLY_TRUE(snacks.takeShown(QStringLiteral("正在保存，保存完成后将切换到新的空间")), 3000)
+        << snacks.shownList().toStdString();
+    ASSERT_FALSE(form.isNull());
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(centre()->state().inputs().sessionKey, oldKey);
+    EXPECT_EQ(centre()->state().model(), oldModel.data());
+
+    // The save fails and the form asks; 继续填写 keeps the typed form and the old space.
+    spend.releaseCreates();
+    ASSERT_NO_FATAL_FAILURE(keepTypedFormAfterFailedSave(form));
+    EXPECT_EQ(centre()->state().inputs().sessionKey, oldKey);
+    EXPECT_FALSE(oldModel.isNull());
+
+    // Left with its own back, given up: the waiting switch goes on.
+    QTest::mouseClick(form->findChild<QAbstractButton *>(QStringLiteral("desktop-finance-create-back")), Qt::LeftButton);
+    answerLeaveQuestion(true);
+    EVENTUALLY_TRUE(centre()->state().inputs().sessionKey != oldKey, 3000);
+    EXPECT_TRUE(oldModel.isNull());
+    EXPECT_FALSE(centre()->state().startWorkspaceOpen());
+    EVENTUALLY_TRUE(form.isNull(), 3000);
+    EXPECT_EQ(spend.creates().size(), 1);
 }
 
 // An item the frame asks for while the embedded spend form saves waits, and says so, until the save
@@ -317,13 +382,6 @@ TEST_F(ApprovalSectionTest, AnItemAskedForWhileTheEmbeddedSpendFormSavesOpensWhe
         EXPECT_TRUE(centre()->state().startWorkspaceOpen());
         EXPECT_TRUE(form->isVisible());
     };
-    const auto answerLeaveQuestion = [&](bool leave) {
-        QAbstractButton *button = nullptr;
-        const QString key = leave ? QStringLiteral("desktop-finance-create-leave-confirm")
-                                  : QStringLiteral("desktop-finance-create-leave-cancel");
-        ASSERT_TRUE(kestrin::testing::waitFor([&] { return (button = app.find<QAbstractButton>(key)) && button->isVisible(); }));
-        QTest::mouseClick(button, Qt::LeftButton);
-    };
 
     // A submission that succeeds: the item opens after the form has said so.
     QPointer<finance::SpendFormRoutePage> form = openAdvanceStartForm();
@@ -342,13 +400,7 @@ TEST_F(ApprovalSectionTest, AnItemAskedForWhileTheEmbeddedSpendFormSavesOpensWhe
     spend.failCreates(QStringLiteral("服务繁忙"));
     submitAndAskForTheItem(form);
     spend.releaseCreates();
-    answerLeaveQuestion(false);
-    EVENTUALLY_TRUE(!app.find<QWidget>(QStringLiteral("desktop-finance-create-leave")), 3000);
-    ASSERT_FALSE(form.isNull());
-    EXPECT_TRUE(form->isVisible());
-    EXPECT_FALSE(form->form()->state()->saving());
-    EXPECT_EQ(static_cast<finance::PersonalAdvanceFormState *>(form->form()->state())->fields().amount, QStringLiteral("100"));
-    EXPECT_TRUE(centre()->state().startWorkspaceOpen());
+    ASSERT_NO_FATAL_FAILURE(keepTypedFormAfterFailedSave(form));
 
     // Failed again, and given up: the item takes the form's place.
     submitAndAskForTheItem(form);

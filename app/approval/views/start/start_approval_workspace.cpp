@@ -89,12 +89,15 @@ void StartApprovalWorkspace::showChosenView()
         key = QStringLiteral("form:") + QString::number(page.chosenDefinition()->id);
     if (key == m_openedKey)
         return;
+    const bool leftSpendForm = m_openedKey.startsWith(QStringLiteral("finance:"));
     m_openedKey = key;
     if (m_opened) {
         m_opened->hide();
         m_opened->deleteLater();
     }
     m_opened = nullptr;
+    if (leftSpendForm)
+        m_state.startWorkspaceFormLeft();
 
     QPointer<StartApprovalPageState> self(m_pageState);
     StartBusinessViewFactory &factory = startBusinessViewFactory();

@@ -280,7 +280,7 @@ TEST(SourceTaskForms, ATaskWhoseAnswerWasLostIsDecidedByTheSourcesList)
             // What the server holds when the list is read: the task as sent, or one of another amount.
             Json row = {{"id", 501}, {"sourceType", {{"code", "2"}, {"value", "销售订单"}}}, {"sourceId", "12"},
                         {"sourceNo", "SO-1"}, {"partyName", "甲公司"}, {"remark", "请跟进 SO-1 " + std::string(c.invoice ? "的本次开票事项" : "的本次收款确认")}};
-            row[c.invoice ? "applyAmount" : "requestedAmount"] = c.listed == Listed::same ? 10 : 20;
+            row[c.invoice ? "applyAmount" : "requestedAmount"] = c.listed == Listed::otherAmount ? 20 : 10;
             if (c.listed != Listed::readFails)
                 harness.fake.setData(list, Json::array({row}));
             QTest::mouseClick(harness.submit(), Qt::LeftButton);

@@ -269,7 +269,7 @@ TEST(ReceiptRegistrationForm, ARegistrationWhoseAnswerWasLostIsDecidedByTheJourn
         harness.finance.setFailure(ReceiptTasks::journalPagePath(), "服务繁忙");
         harness.amount()->setText("88");
         QTest::mouseClick(harness.submit(), Qt::LeftButton);
-        ASSERT_TRUE(kestrin::testing::waitFor([&] { return harness.submit()->text() == "核对中..."; }, 3000));
+        ASSERT_TRUE(kestrin::testing::waitFor([&] { return harness.page && harness.submit()->text() == "核对中..."; }, 3000));
         EXPECT_FALSE(harness.amount()->isEnabled());
         EXPECT_FALSE(harness.submit()->isEnabled());
         // The first read fails: the outcome stays unknown and the button reads again.

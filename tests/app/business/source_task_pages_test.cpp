@@ -284,7 +284,7 @@ TEST(SourceTaskForms, ATaskWhoseAnswerWasLostIsDecidedByTheSourcesList)
             if (c.listed != Listed::readFails)
                 harness.fake.setData(list, Json::array({row}));
             QTest::mouseClick(harness.submit(), Qt::LeftButton);
-            ASSERT_TRUE(kestrin::testing::waitFor([&] { return harness.submit()->text() == "核对中..."; }, 5000));
+            ASSERT_TRUE(kestrin::testing::waitFor([&] { return harness.page && harness.submit()->text() == "核对中..."; }, 5000));
             EXPECT_FALSE(harness.field("task-amount")->isEnabled());
             EXPECT_FALSE(harness.submit()->isEnabled());
             if (c.listed == Listed::same) {

@@ -232,13 +232,7 @@ Json ReceiptRegistrationPage::requestBody() const
 
 QCoro::Task<> ReceiptRegistrationPage::submitReceiptRegistration()
 {
-    if (checkingLostWrite() || m_submit->isBusy())
-        co_return;
-    if (lostWritePending()) {
-        co_await checkLostWriteAgain();  // a press while the outcome is unknown checks, it sends nothing
-        co_return;
-    }
-    if (!validate())
+    if (m_submit->isBusy() || pressChecksLostWrite() || !validate())
         co_return;
     if (!m_selectedAccountId || *m_selectedAccountId < 1) {
         showCollaborationSnack(this, QStringLiteral("请选择资金账户"));

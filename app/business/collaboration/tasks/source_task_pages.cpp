@@ -297,13 +297,7 @@ Json SourceTaskPage::requestBody(const QString &code, qint64 sourceId, const Jso
 
 QCoro::Task<> SourceTaskPage::submit()
 {
-    if (checkingLostWrite() || m_submit->isBusy())
-        co_return;
-    if (lostWritePending()) {
-        co_await checkLostWriteAgain();  // a press while the outcome is unknown checks, it sends nothing
-        co_return;
-    }
-    if (!validate())
+    if (m_submit->isBusy() || pressChecksLostWrite() || !validate())
         co_return;
     const Json &type = jsonAt(m_record, "sourceType");
     const std::optional<QString> code = presentTextOrNull(type) ? sourceTypeCode(type) : std::nullopt;

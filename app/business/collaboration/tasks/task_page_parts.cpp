@@ -85,6 +85,16 @@ QCoro::Task<> CollaborationTaskBody::checkLostWriteAgain()
     showCollaborationSnack(this, check ? kLostSaveNotWrittenText : kLostSaveUnknownText);
 }
 
+bool CollaborationTaskBody::pressChecksLostWrite()
+{
+    if (m_checkingLostWrite)
+        return true;
+    if (!m_lostWrite)
+        return false;
+    checkLostWriteAgain();
+    return true;
+}
+
 QString CollaborationTaskBody::lostWriteLabel(const QString &action) const
 {
     return m_checkingLostWrite ? QStringLiteral("核对中...") : m_lostWrite ? QStringLiteral("重新核对") : action;

@@ -44,6 +44,9 @@ protected:
     QCoro::Task<> checkLostWrite(backend::ApiClientPtr client, QString key, Json sent, StoredDocumentReads reads);
     // The same read again, for a press while the outcome is still unknown.
     QCoro::Task<> checkLostWriteAgain();
+    // A press of the submit button while a lost write is undecided reads again and sends nothing:
+    // true when the press is spent so (or a read is already running).
+    bool pressChecksLostWrite();
     bool lostWritePending() const { return m_lostWrite.has_value(); }
     bool checkingLostWrite() const { return m_checkingLostWrite; }
     // Redraws the form for the check: locked while a write is pending, its button "核对中..." or "重新核对".

@@ -2,6 +2,7 @@
 
 #include "app/backend/change_ledger.h"
 #include "app/backend/when_all.h"
+#include "app/business/collaboration/tasks/collaboration_task_values.h"
 #include "app/business/shared/business_change_keys.h"
 
 #include <QPointer>
@@ -136,6 +137,28 @@ CollaborationQuery CollaborationListState::requestQuery(int page, int pageSize, 
     return query;
 }
 
+namespace {
+
+// A receipt or invoice task whose answer was lost is decided by comparing what was sent with its
+// source's list, read for it; the other changes under "collaboration-" show in the list just read.
+void settleCollaborationChanges(const backend::ApiClientPtr &client, quint64 begunAt)
+{
+    const QString prefix = QStringLiteral("collaboration-");
+    for (const backend::ChangeEntry &entry : client->changes()->entriesWithPrefix(prefix))
+        for (const QString &key : entry.keys) {
+            if (!key.startsWith(prefix))
+                continue;
+            if (const std::optional<StoredDocumentReads> reads = sourceTaskReadsOfKey(key)) {
+                if (entry.status == backend::ChangeStatus::outcomeUnknown)
+                    checkHeldWrite(client, key, *reads);  // settles the entry when its read ends
+                continue;
+            }
+            client->changes()->settle(key, begunAt);
+        }
+}
+
+}  // namespace
+
 QCoro::Task<> CollaborationListState::loadPage(bool reset)
 {
     const int serial = ++m_pageSerial;
@@ -178,7 +201,7 @@ QCoro::Task<> CollaborationListState::loadPage(bool reset)
     m_pageNumber = page;
     if (reset) {
         // The list shows what a task sent from a record did, whether its answer came or not.
-        settleShown(*client->changes(), QStringLiteral("collaboration-"), begunAt);
+        settleCollaborationChanges(client, begunAt);
         m_records = std::move(kept);
         ++m_recordsGeneration;
     } else {

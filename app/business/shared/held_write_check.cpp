@@ -38,13 +38,14 @@ QCoro::Task<std::optional<qint64>> findStoredDocument(backend::ApiClientPtr clie
     for (int page = 1; page <= kHeldCheckMostPages; ++page) {
         backend::QueryMap query;
         if (reads.paged)
-            query = {{QStringLiteral("current"), QString::number(page)}, {QStringLiteral("size"), QString::number(kHeldCheckPageSize)}};
+            query = {{reads.pageName, QString::number(reads.firstPage + page - 1)},
+                     {reads.sizeName, QString::number(kHeldCheckPageSize)}};
         query.insert(query.end(), reads.pageQuery.cbegin(), reads.pageQuery.cend());
         const Json reply = co_await backend::getJson(*client, reads.pagePath, std::move(query));
         const QList<Json> rows = readResponseRecords(reply);
         for (const Json &row : rows) {
             if (!reads.recordPath) {
-                if (storedDocumentShows(sent, row))
+                if (reads.rowShows ? reads.rowShows(sent, row) : storedDocumentShows(sent, row))
                     co_return parseIntOrNull(readMapField(row, "id")).value_or(0);
                 continue;
             }

@@ -27,6 +27,14 @@ struct StoredDocumentReads
     // application's "submit"): the document does not carry them, so they are not compared.
     QStringList instructions;
     bool paged = true;  // false: the list comes whole from one read without paging
+    // How the list names its paging: page numbers from firstPage under pageName, the page's length
+    // under sizeName.
+    QString pageName = QStringLiteral("current");
+    QString sizeName = QStringLiteral("size");
+    int firstPage = 1;
+    // For a list whose rows are all there is to read and carry the document under other names:
+    // whether a row shows what was sent. Unset, a row shows it when it shows every sent field.
+    std::function<bool(const Json &sent, const Json &row)> rowShows;
 };
 
 enum class HeldWriteVerdict { written, notWritten };

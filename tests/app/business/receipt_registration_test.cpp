@@ -11,6 +11,8 @@
 #include "task_form_checks.h"
 #include "support/screenshots.h"
 #include "support/snack_recorder.h"
+#include "support/lost_answers.h"
+#include "app/business/shared/form_save_report.h"
 
 #include <QCalendarWidget>
 #include <QComboBox>
@@ -253,18 +255,49 @@ TEST(ReceiptRegistrationForm, FailureKeepsTheFieldsAndOnePressSendsOneRequest)
     EXPECT_FALSE(harness.result.has_value());
 }
 
-// A registration whose answer never came may have been written: the form closes for the list the
-// opener reloads to tell, instead of offering a second press.
-TEST(ReceiptRegistrationForm, ARegistrationWhoseAnswerWasLostClosesForTheListToTell)
+// A registration whose answer never came may have been written: the form keeps what was typed,
+// locked, until the approved journals show whether it was. It closes only when a journal shows the
+// amount, time and counterparty sent; otherwise the typed form may be sent again.
+TEST(ReceiptRegistrationForm, ARegistrationWhoseAnswerWasLostIsDecidedByTheJournals)
 {
-    ReceiptHarness harness;
-    harness.open(json(kSalesOrderReceipt));
-    harness.finance.setDelayMs(ReceiptTasks::journalsPath(), 1500);  // past the client's wait for an answer
-    harness.amount()->setText("88");
-    QTest::mouseClick(harness.submit(), Qt::LeftButton);
-    ASSERT_TRUE(kestrin::testing::waitFor([&] { return harness.result.has_value(); }, 5000));
-    EXPECT_EQ(*harness.result, QVariant(true));
-    EXPECT_EQ(harness.postedBodies().size(), 1);
+    for (const bool written : {true, false}) {
+        SCOPED_TRACE(written ? "written" : "not written");
+        ReceiptHarness harness;
+        harness.open(json(kSalesOrderReceipt));
+        harness.server.respond("POST", ReceiptTasks::journalsPath(), kestrin::testing::lostAnswer("dropped"));
+        harness.finance.setDelayMs(ReceiptTasks::journalPagePath(), 200);
+        harness.finance.setFailure(ReceiptTasks::journalPagePath(), "服务繁忙");
+        harness.amount()->setText("88");
+        QTest::mouseClick(harness.submit(), Qt::LeftButton);
+        ASSERT_TRUE(kestrin::testing::waitFor([&] { return harness.page && harness.submit()->text() == "核对中..."; }, 3000));
+        EXPECT_FALSE(harness.amount()->isEnabled());
+        EXPECT_FALSE(harness.submit()->isEnabled());
+        // The first read fails: the outcome stays unknown and the button reads again.
+        ASSERT_TRUE(kestrin::testing::waitFor([&] { return harness.submit()->text() == "重新核对"; }, 5000));
+        EXPECT_FALSE(harness.amount()->isEnabled());
+        EXPECT_FALSE(harness.result.has_value());
+        // The journal as the server lists it: what was sent, or the same of another amount.
+        ASSERT_EQ(harness.postedBodies().size(), 1);
+        Json journal = Json::parse(harness.postedBodies().first().toStdString());
+        journal["id"] = 71;
+        journal["status"] = {{"code", "APPROVED"}, {"value", "已审核"}};
+        if (!written)
+            journal["amount"] = 8;
+        harness.finance.clearFailure(ReceiptTasks::journalPagePath());
+        harness.finance.setData(ReceiptTasks::journalPagePath(), Json::array({journal}));
+        QTest::mouseClick(harness.submit(), Qt::LeftButton);
+        if (written) {
+            ASSERT_TRUE(kestrin::testing::waitFor([&] { return harness.result.has_value(); }, 5000));
+            EXPECT_EQ(*harness.result, QVariant(true));
+        } else {
+            ASSERT_TRUE(kestrin::testing::waitFor([&] { return harness.snacks.takeShown(kLostSaveNotWrittenText); }, 5000));
+            EXPECT_FALSE(harness.result.has_value());
+            EXPECT_EQ(harness.amount()->text(), "88");
+            EXPECT_TRUE(harness.amount()->isEnabled());
+            EXPECT_TRUE(harness.submit()->isEnabled());
+        }
+        EXPECT_EQ(harness.postedBodies().size(), 1);
+    }
 }
 
 TEST(ReceiptRegistrationForm, APageClosedDuringItsRequestIgnoresTheReply)

@@ -8,6 +8,8 @@
 #include "collaboration_test_support.h"
 #include "fakes/fake_collaboration_task_backend.h"
 #include "task_form_checks.h"
+#include "app/business/shared/form_save_report.h"
+#include "support/lost_answers.h"
 #include "support/screenshots.h"
 #include "support/snack_recorder.h"
 
@@ -245,26 +247,69 @@ TEST(SourceTaskForms, FailedPostKeepsFieldsAndADoublePressSendsOnce)
     EXPECT_FALSE(harness.result.has_value());
 }
 
-// A task whose answer never came may have been created: the form sends nothing more and closes
-// for the opener's reloaded list to tell, saying the outcome is unknown.
-TEST(SourceTaskForms, ATaskWhoseAnswerWasLostClosesForTheReloadedList)
+// A task whose answer never came may have been created: the form keeps what was typed, locked
+// while a read of the source's task list decides it. It closes as sent only when a listed task shows
+// what was sent; otherwise the typed form may be sent again, and a failed read offers the check again.
+TEST(SourceTaskForms, ATaskWhoseAnswerWasLostIsDecidedByTheSourcesList)
 {
-    for (const bool invoice : {false, true}) {
-        SCOPED_TRACE(invoice ? "invoice task" : "receipt task");
-        const QString path = invoice ? SourceTaskFake::invoiceTaskPath() : SourceTaskFake::receiptTaskPath();
-        SourceTaskHarness harness;
-        harness.server.respond("POST", path, droppedReply());
-        harness.open(invoice ? BusinessPageId::invoiceTask : BusinessPageId::receiptTask, json(kSalesOrderSource));
-        harness.field("task-amount")->setText("10");
-        if (invoice) {
-            harness.field("task-goods-name")->setText("服务");
-            harness.field("task-tax-code")->setText("304");
+    enum class Listed { same, otherAmount, readFails };
+    const struct
+    {
+        bool invoice;
+        Listed listed;
+    } cases[] = {{false, Listed::same}, {true, Listed::same}, {false, Listed::otherAmount},
+                 {true, Listed::otherAmount}, {true, Listed::readFails}};
+    for (const auto &c : cases) {
+        for (const auto &way : kestrin::testing::lostAnswers()) {
+            SCOPED_TRACE(std::string(c.invoice ? "invoice " : "receipt ") + std::to_string(int(c.listed)) + " " + way.name);
+            const QString path = c.invoice ? SourceTaskFake::invoiceTaskPath() : SourceTaskFake::receiptTaskPath();
+            const QString list = c.invoice ? QStringLiteral("/biz/collaboration/invoice-apply/page")
+                                           : QStringLiteral("/biz/collaboration/receipt-record/page");
+            SourceTaskHarness harness;
+            harness.server.respond("POST", path, way.response);
+            harness.fake.setData(list, Json::array());
+            harness.fake.setDelayMs(list, 200);
+            if (c.listed == Listed::readFails)
+                harness.fake.setFailure(list, "服务繁忙");
+            harness.open(c.invoice ? BusinessPageId::invoiceTask : BusinessPageId::receiptTask, json(kSalesOrderSource));
+            harness.field("task-amount")->setText("10");
+            if (c.invoice) {
+                harness.field("task-goods-name")->setText("服务");
+                harness.field("task-tax-code")->setText("304");
+            }
+            // What the server holds when the list is read: the task as sent, or one of another amount.
+            Json row = {{"id", 501}, {"sourceType", {{"code", "2"}, {"value", "销售订单"}}}, {"sourceId", "12"},
+                        {"sourceNo", "SO-1"}, {"partyName", "甲公司"}, {"remark", "请跟进 SO-1 " + std::string(c.invoice ? "的本次开票事项" : "的本次收款确认")}};
+            row[c.invoice ? "applyAmount" : "requestedAmount"] = c.listed == Listed::otherAmount ? 20 : 10;
+            if (c.listed != Listed::readFails)
+                harness.fake.setData(list, Json::array({row}));
+            QTest::mouseClick(harness.submit(), Qt::LeftButton);
+            ASSERT_TRUE(kestrin::testing::waitFor([&] { return harness.page && harness.submit()->text() == "核对中..."; }, 5000));
+            EXPECT_FALSE(harness.field("task-amount")->isEnabled());
+            EXPECT_FALSE(harness.submit()->isEnabled());
+            if (c.listed == Listed::same) {
+                ASSERT_TRUE(kestrin::testing::waitFor([&] { return harness.result.has_value(); }, 5000));
+                EXPECT_EQ(*harness.result, QVariant(true));
+            } else if (c.listed == Listed::otherAmount) {
+                ASSERT_TRUE(kestrin::testing::waitFor([&] { return harness.snacks.takeShown(kLostSaveNotWrittenText); }, 5000));
+                EXPECT_FALSE(harness.result.has_value());
+                EXPECT_EQ(harness.text("task-amount"), "10");
+                EXPECT_TRUE(harness.field("task-amount")->isEnabled());
+                EXPECT_TRUE(harness.submit()->isEnabled());
+                EXPECT_EQ(harness.submit()->text(), c.invoice ? "发起开票协同" : "发起收款协同");
+            } else {
+                ASSERT_TRUE(kestrin::testing::waitFor([&] { return harness.submit()->text() == "重新核对"; }, 5000));
+                EXPECT_TRUE(harness.submit()->isEnabled());
+                EXPECT_FALSE(harness.field("task-amount")->isEnabled());
+                EXPECT_FALSE(harness.result.has_value());
+                // The read works again: the press checks, it sends nothing.
+                harness.fake.clearFailure(list);
+                harness.fake.setData(list, Json::array({row}));
+                QTest::mouseClick(harness.submit(), Qt::LeftButton);
+                ASSERT_TRUE(kestrin::testing::waitFor([&] { return harness.result.has_value(); }, 5000));
+            }
+            EXPECT_EQ(harness.requestsTo(path), 1);
         }
-        QTest::mouseClick(harness.submit(), Qt::LeftButton);
-        ASSERT_TRUE(kestrin::testing::waitFor([&] { return harness.result.has_value(); }, 5000));
-        EXPECT_EQ(*harness.result, QVariant(true));
-        EXPECT_EQ(harness.requestsTo(path), 1);
-        EXPECT_EQ(harness.snackText(), kAnswerLostNotice);
     }
 }
 

@@ -1,6 +1,8 @@
 #include "app/business/collaboration/tasks/collaboration_task_values.h"
 
 #include "app/backend/change_ledger.h"
+
+#include <QHash>
 #include "app/ui/format/typed_number.h"
 
 
@@ -84,5 +86,81 @@ std::optional<Json> typedAmount(const QString &text)
 }
 
 bool isPositiveTypedAmount(const QString &text) { return ui::positiveTypedAmount(text).has_value(); }
+
+QString sourceTaskChangeKey(bool invoice, const QString &sourceTypeCode, qint64 sourceId)
+{
+    return backend::changeKey(invoice ? u"collaboration-invoice-task" : u"collaboration-receipt-task",
+                              sourceTypeCode + QLatin1Char('-') + QString::number(sourceId));
+}
+
+bool listRowShowsSent(const Json &sent, const Json &row, const QStringList &required, const QHash<QString, QString> &rowNames)
+{
+    if (!sent.is_object() || !row.is_object())
+        return false;
+    int carried = 0;
+    for (auto it = sent.cbegin(); it != sent.cend(); ++it) {
+        const QString name = QString::fromStdString(it.key());
+        auto found = row.find(it.key());
+        if ((found == row.cend() || found->is_null()) && rowNames.contains(name))
+            found = row.find(rowNames.value(name).toStdString());
+        // A row may carry a label map where the body sent a code: such a member is not compared.
+        if (found == row.cend() || found->is_null() || found->is_structured() != it.value().is_structured())
+            continue;
+        if (!storedDocumentShows(it.value(), *found))
+            return false;
+        carried += required.contains(name) ? 1 : 0;
+    }
+    return carried == required.size();
+}
+
+StoredDocumentReads sourceTaskReads(bool invoice, const QString &sourceTypeCode, qint64 sourceId)
+{
+    StoredDocumentReads reads;
+    reads.pagePath = invoice ? QStringLiteral("/biz/collaboration/invoice-apply/page") : QStringLiteral("/biz/collaboration/receipt-record/page");
+    reads.pageQuery = {{QStringLiteral("sourceType"), sourceTypeCode}, {QStringLiteral("sourceId"), QString::number(sourceId)}};
+    if (!invoice)
+        reads.pageQuery.emplace_back(QStringLiteral("direction"), QStringLiteral("IN"));
+    reads.pageName = QStringLiteral("pageNumber");
+    reads.sizeName = QStringLiteral("pageSize");
+    reads.firstPage = 0;
+    reads.rowShows = [](const Json &sent, const Json &row) {
+        // The source's type and id are the list's filter; the rows show them as labels.
+        Json compared = sent;
+        compared.erase("sourceType");
+        compared.erase("sourceId");
+        return listRowShowsSent(compared, row, {QStringLiteral("requestedAmount")},
+                                {{QStringLiteral("requestedAmount"), QStringLiteral("applyAmount")}});
+    };
+    return reads;
+}
+
+StoredDocumentReads receiptRegistrationReads()
+{
+    StoredDocumentReads reads;
+    reads.pagePath = QStringLiteral("/financial/cashier/fund-journals/page");
+    reads.pageQuery = {{QStringLiteral("status"), QStringLiteral("APPROVED")}};
+    reads.pageName = QStringLiteral("pageNumber");
+    reads.sizeName = QStringLiteral("pageSize");
+    reads.firstPage = 0;
+    reads.rowShows = [](const Json &sent, const Json &row) {
+        return listRowShowsSent(sent, row, {QStringLiteral("amount"), QStringLiteral("businessDate"), QStringLiteral("counterparty")}, {});
+    };
+    return reads;
+}
+
+std::optional<StoredDocumentReads> sourceTaskReadsOfKey(const QString &key)
+{
+    const QString kind = backend::kindOfKey(key);
+    const bool invoice = kind == QStringLiteral("collaboration-invoice-task");
+    if (!invoice && kind != QStringLiteral("collaboration-receipt-task"))
+        return std::nullopt;
+    const QString source = key.mid(kind.size() + 1);
+    const qsizetype dash = source.indexOf(QLatin1Char('-'));
+    bool ok = false;
+    const qint64 sourceId = dash > 0 ? source.mid(dash + 1).toLongLong(&ok) : 0;
+    if (!ok)
+        return std::nullopt;
+    return sourceTaskReads(invoice, source.left(dash), sourceId);
+}
 
 }  // namespace kestrin::business

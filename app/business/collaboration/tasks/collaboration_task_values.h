@@ -4,6 +4,9 @@
 #pragma once
 
 #include "app/business/shared/business_values.h"
+#include "app/business/shared/held_write_check.h"
+
+#include <QHash>
 
 #include <optional>
 
@@ -22,6 +25,23 @@ std::optional<qint64> collaborationTaskIdOf(const Json &record);
 // (the record's collaborationTaskId, else its id), or with neither "collaboration-<kind>:source-<source id>".
 // A first page of a collaboration list read after a lost answer settles it.
 QString collaborationChangeKey(QStringView kind, const Json &record);
+
+// What a receipt or invoice task sent for a source document is held under:
+// "collaboration-<receipt|invoice>-task:<source type code>-<source id>".
+QString sourceTaskChangeKey(bool invoice, const QString &sourceTypeCode, qint64 sourceId);
+// Where such a task shows once made: the source's receipt records or invoice applications. Their
+// rows are the whole record (no read by id exists) and name the invoice amount "applyAmount": a row
+// shows the task when it carries the amount sent and every sent field it carries agrees.
+StoredDocumentReads sourceTaskReads(bool invoice, const QString &sourceTypeCode, qint64 sourceId);
+// Where a receipt registered for a collaboration record shows once made: the approved fund
+// journals, whose rows must carry the amount, business time and counterparty sent.
+StoredDocumentReads receiptRegistrationReads();
+// Whether a list row shows a sent body: every sent member the row carries as a plain value (under
+// its own name, else the one rowNames gives) agrees, and the row carries each of required.
+bool listRowShowsSent(const Json &sent, const Json &row, const QStringList &required,
+                      const QHash<QString, QString> &rowNames);
+// The reads of a source task's key; none for any other key.
+std::optional<StoredDocumentReads> sourceTaskReadsOfKey(const QString &key);
 
 // "/biz/project/<id>" for the project code "3", "/biz/sales-order/<id>" for every other code.
 QString taskSourceDetailPath(const QString &sourceTypeCode, const QString &sourceId);

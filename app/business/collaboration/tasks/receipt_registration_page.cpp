@@ -30,7 +30,6 @@ namespace {
 using backend::jsonAt;
 
 const QString kReceiptFailureText = QStringLiteral("收款登记失败，请稍后重试。");
-const QString kReceiptAnswerLostText = QStringLiteral("收款登记未收到答复，可能已经登记。请在列表中核对后再登记，避免重复入账。");
 
 }  // namespace
 
@@ -235,7 +234,7 @@ Json ReceiptRegistrationPage::requestBody() const
 
 QCoro::Task<> ReceiptRegistrationPage::submitReceiptRegistration()
 {
-    if (m_submit->isBusy() || !validate())
+    if (m_submit->isBusy() || pressChecksLostWrite() || !validate())
         co_return;
     if (!m_selectedAccountId || *m_selectedAccountId < 1) {
         showCollaborationSnack(this, QStringLiteral("请选择资金账户"));
@@ -250,9 +249,11 @@ QCoro::Task<> ReceiptRegistrationPage::submitReceiptRegistration()
     std::optional<QString> failure;
     bool answerLost = false;
     const backend::ApiClientPtr client = m_apiClient;  // kept alive while the request runs, even if the page goes
+    const QString key = collaborationChangeKey(u"receipt", m_record);
+    const Json body = requestBody();
     try {
-        co_await backend::postChange(*client, {{collaborationChangeKey(u"receipt", m_record)}, QStringLiteral("登记收款"), this},
-                                     QStringLiteral("/financial/cashier/fund-journals"), {}, requestBody());
+        co_await backend::postChange(*client, {{key}, QStringLiteral("登记收款"), this},
+                                     QStringLiteral("/financial/cashier/fund-journals"), {}, body);
     } catch (const backend::AnswerLostError &) {
         answerLost = true;
     } catch (const backend::ApiException &error) {
@@ -263,10 +264,9 @@ QCoro::Task<> ReceiptRegistrationPage::submitReceiptRegistration()
     if (!self)
         co_return;
     if (answerLost) {
-        // The journal may have been written: no second press from here; the list the opener
-        // reloads shows it.
-        showCollaborationSnack(window(), kReceiptAnswerLostText);
-        closeWith(true);
+        // The journal may have been written: the form stays locked until the journals show whether.
+        m_submit->setBusy(false);
+        co_await checkLostWrite(client, key, body, receiptRegistrationReads());
         co_return;
     }
     if (failure) {
@@ -276,6 +276,16 @@ QCoro::Task<> ReceiptRegistrationPage::submitReceiptRegistration()
     }
     m_submit->setBusy(false);
     closeWith(true);
+}
+
+void ReceiptRegistrationPage::showLostWrite()
+{
+    const bool held = lostWritePending();
+    for (QWidget *input : std::initializer_list<QWidget *>{m_amount, m_dateField, m_counterparty, m_remark})
+        input->setEnabled(!held);
+    m_accountBox->setEnabled(!held && !m_loadingAccounts);
+    m_submit->setLabel(lostWriteLabel(receiptActionLabel(m_record)));
+    m_submit->setEnabled(!checkingLostWrite());
 }
 
 }  // namespace kestrin::business

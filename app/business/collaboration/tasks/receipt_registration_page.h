@@ -49,6 +49,7 @@ private:
     Json requestBody() const;
     void showAccounts();
     void showBusinessDateTime();
+    void showLostWrite() override;
 
     backend::ApiClientPtr m_apiClient;
     Json m_record;

@@ -299,7 +299,7 @@ Json SourceTaskPage::requestBody(const QString &code, qint64 sourceId, const Jso
 
 QCoro::Task<> SourceTaskPage::submit()
 {
-    if (m_submit->isBusy() || !validate())
+    if (m_submit->isBusy() || pressChecksLostWrite() || !validate())
         co_return;
     const Json &type = jsonAt(m_record, "sourceType");
     const std::optional<QString> code = presentTextOrNull(type) ? sourceTypeCode(type) : std::nullopt;
@@ -315,14 +315,13 @@ QCoro::Task<> SourceTaskPage::submit()
     std::optional<QString> failure;
     const backend::ApiClientPtr client = m_apiClient;  // kept alive while the request runs, even if the page goes
     bool answerLost = false;
+    const QString key = sourceTaskChangeKey(invoice, *code, *sourceId);
+    const Json body = requestBody(*code, *sourceId, *amount);
     try {
-        const backend::ChangeRequest change{
-            {backend::changeKey(invoice ? u"collaboration-invoice-task" : u"collaboration-receipt-task",
-                                *code + QLatin1Char('-') + QString::number(*sourceId))},
-            invoice ? QStringLiteral("发起开票协同") : QStringLiteral("发起收款协同"), this};
+        const backend::ChangeRequest change{{key}, invoice ? QStringLiteral("发起开票协同") : QStringLiteral("发起收款协同"), this};
         co_await backend::postChange(*client, change,
                                      invoice ? QStringLiteral("/biz/collaboration/invoice-task") : QStringLiteral("/biz/collaboration/receipt-task"),
-                                     {}, requestBody(*code, *sourceId, *amount));
+                                     {}, body);
     } catch (const backend::AnswerLostError &) {
         answerLost = true;
     } catch (const backend::ApiException &error) {
@@ -332,16 +331,28 @@ QCoro::Task<> SourceTaskPage::submit()
     }
     if (!self)
         co_return;
+    m_submit->setBusy(false);
     if (answerLost) {
-        closeAfterLostAnswer();
+        co_await checkLostWrite(client, key, body, sourceTaskReads(invoice, *code, *sourceId));
         co_return;
     }
-    m_submit->setBusy(false);
     if (failure) {
         showCollaborationSnack(this, *failure);
         co_return;
     }
     closeWith(true);
+}
+
+void SourceTaskPage::showLostWrite()
+{
+    const bool held = lostWritePending();
+    for (const CheckedField &field : std::as_const(m_fields))
+        field.edit->setEnabled(!held);
+    m_remark->setEnabled(!held);
+    if (m_template)
+        m_template->setEnabled(!held && !m_loadingTemplates && !m_templates.isEmpty());
+    m_submit->setLabel(lostWriteLabel(m_kind == Kind::invoice ? QStringLiteral("发起开票协同") : QStringLiteral("发起收款协同")));
+    m_submit->setEnabled(!checkingLostWrite());
 }
 
 }  // namespace kestrin::business

@@ -55,6 +55,7 @@ private:
     bool validate();
     Json requestBody(const QString &code, qint64 sourceId, const Json &amount) const;
     QCoro::Task<> submit();
+    void showLostWrite() override;
 
     struct CheckedField
     {

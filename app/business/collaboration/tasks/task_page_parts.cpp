@@ -2,6 +2,7 @@
 
 #include "app/business/collaboration/views/collaboration_frame_views.h"
 #include "app/business/shared/answer_lost_notice.h"
+#include "app/business/shared/form_save_report.h"
 #include "app/business/shared/business_view_parts.h"
 #include "app/ui/controls/number_field.h"
 #include "app/ui/controls/page_stack.h"
@@ -44,6 +45,59 @@ void CollaborationTaskBody::closeAfterLostAnswer()
 {
     showCollaborationSnack(window(), kAnswerLostNotice);
     closeWith(true);
+}
+
+QCoro::Task<> CollaborationTaskBody::checkLostWrite(backend::ApiClientPtr client, QString key, Json sent, StoredDocumentReads reads)
+{
+    m_lostWrite = LostWrite{std::move(client), std::move(key), std::move(sent), std::move(reads)};
+    showCollaborationSnack(this, kLostSaveCheckingNotice);
+    co_await checkLostWriteAgain();
+}
+
+QCoro::Task<> CollaborationTaskBody::checkLostWriteAgain()
+{
+    if (!m_lostWrite || m_checkingLostWrite)
+        co_return;
+    QPointer<CollaborationTaskBody> self = this;
+    const LostWrite lost = *m_lostWrite;
+    const backend::ApiClientPtr client = lost.client;  // kept alive while the read runs, even if the page goes
+    m_checkingLostWrite = true;
+    showLostWrite();
+    std::optional<HeldWriteCheck> check = co_await checkHeldWrite(client, lost.key, lost.reads);
+    if (!check && !client->changes()->isHeld(lost.key)) {
+        // Another read settled the entry first: this form still learns what the server holds.
+        try {
+            check = co_await readWriteOutcome(client, lost.sent, lost.reads);
+        } catch (...) {
+            check.reset();
+        }
+    }
+    if (!self)
+        co_return;
+    m_checkingLostWrite = false;
+    if (check && check->verdict == HeldWriteVerdict::written) {
+        closeWith(true);
+        co_return;
+    }
+    if (check)
+        m_lostWrite.reset();
+    showLostWrite();
+    showCollaborationSnack(this, check ? kLostSaveNotWrittenText : kLostSaveUnknownText);
+}
+
+bool CollaborationTaskBody::pressChecksLostWrite()
+{
+    if (m_checkingLostWrite)
+        return true;
+    if (!m_lostWrite)
+        return false;
+    checkLostWriteAgain();
+    return true;
+}
+
+QString CollaborationTaskBody::lostWriteLabel(const QString &action) const
+{
+    return m_checkingLostWrite ? QStringLiteral("核对中...") : m_lostWrite ? QStringLiteral("重新核对") : action;
 }
 
 TaskFieldBox::TaskFieldBox(const QString &key, const QString &label, QWidget *input, QWidget *parent) : QWidget(parent)
@@ -131,6 +185,13 @@ void TaskSubmitButton::setBusy(bool busy)
     setEnabled(!busy);
     setText(busy ? QString() : m_label);
     m_ring->setVisible(busy);
+}
+
+void TaskSubmitButton::setLabel(const QString &label)
+{
+    m_label = label;
+    if (!m_busy)
+        setText(label);
 }
 
 }  // namespace kestrin::business

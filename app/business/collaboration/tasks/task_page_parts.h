@@ -2,6 +2,7 @@
 // text field with its message under it, and the submit button that shows a spinner while busy.
 #pragma once
 
+#include "app/business/shared/held_write_check.h"
 #include "app/ui/format/typed_number.h"
 
 #include <QPointer>
@@ -37,8 +38,33 @@ protected:
     // second press; it tells so and closes as changed, for the opener's reloaded list to show.
     void closeAfterLostAnswer();
 
+    // A write whose answer was lost: the page keeps what was typed, locked, until a read of where
+    // the write shows decides it. Written: the page closes as changed. Not written: the form may be
+    // sent again. A failed read leaves it undecided, the submit button running the read again.
+    QCoro::Task<> checkLostWrite(backend::ApiClientPtr client, QString key, Json sent, StoredDocumentReads reads);
+    // The same read again, for a press while the outcome is still unknown.
+    QCoro::Task<> checkLostWriteAgain();
+    // A press of the submit button while a lost write is undecided reads again and sends nothing:
+    // true when the press is spent so (or a read is already running).
+    bool pressChecksLostWrite();
+    bool lostWritePending() const { return m_lostWrite.has_value(); }
+    bool checkingLostWrite() const { return m_checkingLostWrite; }
+    // Redraws the form for the check: locked while a write is pending, its button "核对中..." or "重新核对".
+    virtual void showLostWrite() {}
+    // The submit button's label for the check, else action.
+    QString lostWriteLabel(const QString &action) const;
+
 private:
+    struct LostWrite
+    {
+        backend::ApiClientPtr client;
+        QString key;
+        Json sent;
+        StoredDocumentReads reads;
+    };
     QPointer<QWidget> m_frame;
+    std::optional<LostWrite> m_lostWrite;
+    bool m_checkingLostWrite = false;
 };
 
 // A caption, an input and the validation message under it (hidden until set).
@@ -66,6 +92,8 @@ public:
     TaskSubmitButton(const QString &key, const QString &label, QWidget *parent = nullptr);
     void setBusy(bool busy);
     bool isBusy() const { return m_busy; }
+    // The label shown while not busy ("核对中..." or "重新核对" for a lost answer's check).
+    void setLabel(const QString &label);
 
 private:
     QString m_label;

@@ -99,7 +99,7 @@ QCoro::Task<Json> HttpSpendRepository::fetchSpendDraft(FinanceSpendScene scene, 
     const Json reply = co_await kestrin::backend::getJson(*client, documentPath(scene, id));
     // An answer without the document is no read of it: a blank form must not save over it.
     const Json &data = jsonAt(reply, "data");
-    if (!data.is_object() || data.empty())
+    if (!data.is_object())
         throw kestrin::backend::ApiException(QStringLiteral("未读取到单据内容"));
     co_return asStringKeyedMap(data);
 }

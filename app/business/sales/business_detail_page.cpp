@@ -148,9 +148,15 @@ QCoro::Task<> BusinessDetailPage::reload()
         // The record shows what a change whose answer was lost before this load did: its
         // submission state, its acceptance, its milestones' progress.
         ledger->settle(businessDocumentKey(m_kind, m_id), begunAt);
+        // A progress report whose answer was lost shows only in the milestone's log: read for it.
         for (const Json &milestone : m_data.milestones())
-            if (const qint64 milestoneId = toIntOrZero(jsonAt(milestone, "id")); milestoneId > 0)
-                ledger->settle(businessChangeKey(u"milestone", milestoneId), begunAt);
+            if (const qint64 milestoneId = toIntOrZero(jsonAt(milestone, "id")); milestoneId > 0) {
+                const QString key = businessChangeKey(u"milestone", milestoneId);
+                if (ledger->statusOf(key) == backend::ChangeStatus::outcomeUnknown)
+                    checkHeldWrite(m_client, key, milestoneProgressReads(milestoneId));  // settles it when the log shows
+                else
+                    ledger->settle(key, begunAt);
+            }
         for (const Json &plan : m_data.receivablePlans)
             if (const qint64 planId = toIntOrZero(jsonAt(plan, "id")); planId > 0)
                 ledger->settle(businessChangeKey(u"receivable-plan", planId), begunAt);

@@ -718,6 +718,39 @@ TEST(MilestoneDialogsTest, ASaveWhoseAnswerWasLostIsDecidedByTheLog)
     }
 }
 
+// An order's detail shows the order, not which sale bill is bound to it: a bind whose answer was
+// lost is decided by the order's outbound records, and stays held while they cannot be read.
+TEST(BusinessDetailPageTest, ALostSaleBillBindIsDecidedByTheOrdersOutboundRecords)
+{
+    const QString outbound = QStringLiteral("/biz/collaboration/sales-outbound/page");
+    for (const bool readable : {true, false}) {
+        SCOPED_TRACE(readable ? "readable" : "unreadable");
+        FakeSalesBackend server;
+        salesOrderFixture(server);
+        if (readable)
+            server.pages[outbound] = {json(R"({"id":5,"sourceId":"8","saleId":41})")};
+        else
+            server.failingPaths.insert(outbound);
+        PartiesHost host(server);
+        const auto ledger = host.session->store().changes();
+        const std::optional<quint64> ticket = ledger->enter({{"sales-order:8"}, "关联销售协同", {}}, json(R"({"saleId":41})"));
+        ASSERT_TRUE(ticket);
+        ledger->answerLost(*ticket);
+        waitLoaded(host.push(new BusinessDetailPage(BusinessDetailKind::salesOrder, 8, {}, host.session.get(), true)));
+        const auto bindReads = [&] {
+            const QList<FakeRequest> reads = server.requestsTo(outbound);
+            return std::count_if(reads.cbegin(), reads.cend(), [](const FakeRequest &read) { return read.rawTarget.contains("pageNumber=0"); });
+        };
+        ASSERT_TRUE(kestrin::testing::waitFor([&] { return bindReads() == 1; }, 3000));
+        if (readable) {
+            ASSERT_TRUE(kestrin::testing::waitFor([&] { return !ledger->isHeld("sales-order:8"); }, 3000));
+        } else {
+            kestrin::testing::waitToRuleOut(200);
+            EXPECT_EQ(ledger->statusOf("sales-order:8"), kestrin::backend::ChangeStatus::outcomeUnknown);
+        }
+    }
+}
+
 TEST(BusinessDetailPageTest, WithoutClientNothingIsAsked)
 {
     FakeSalesBackend server;

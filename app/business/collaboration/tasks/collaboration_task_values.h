@@ -23,7 +23,8 @@ std::optional<qint64> collaborationTaskIdOf(const Json &record);
 
 // What a task page's change is held under in the space's ledger: "collaboration-<kind>:<task id>"
 // (the record's collaborationTaskId, else its id), or with neither "collaboration-<kind>:source-<source id>".
-// A first page of a collaboration list read after a lost answer settles it.
+// A first page of a collaboration list read after a lost answer settles it, except a sales-outbound
+// start, which its source's outbound records decide (heldCollaborationReads).
 QString collaborationChangeKey(QStringView kind, const Json &record);
 
 // What a receipt or invoice task sent for a source document is held under:

@@ -1,6 +1,7 @@
 #include "app/business/collaboration/collaboration_list_actions.h"
 
 #include "app/backend/json_readers.h"
+#include "app/business/collaboration/tasks/collaboration_task_values.h"
 
 namespace kestrin::business {
 
@@ -129,6 +130,28 @@ CollaborationStartTarget startTargetOf(const CollaborationListConfig &config)
 }
 
 bool canStartCollaborationTask(const CollaborationListConfig &config) { return startTargetOf(config) != CollaborationStartTarget::none; }
+
+QString startTaskChangeKey(const CollaborationListConfig &config)
+{
+    const Json context = sourceContextOf(config);
+    const CollaborationStartTarget target = startTargetOf(config);
+    switch (target) {
+    case CollaborationStartTarget::none:
+        return {};
+    case CollaborationStartTarget::receiptFlow:
+        return collaborationChangeKey(u"receipt", context);
+    case CollaborationStartTarget::outboundTask:
+        return collaborationChangeKey(u"sales-outbound", context);
+    case CollaborationStartTarget::receiptTask:
+    case CollaborationStartTarget::invoiceTask:
+        break;
+    }
+    const std::optional<QString> code = sourceTypeCode(jsonAt(context, "sourceType"));
+    const std::optional<qint64> sourceId = toIntOrNull(jsonAt(context, "sourceId"));
+    if (!code || !sourceId)
+        return {};
+    return sourceTaskChangeKey(target == CollaborationStartTarget::invoiceTask, *code, *sourceId);
+}
 
 QString startTaskLabel(const CollaborationListConfig &config)
 {

@@ -27,6 +27,9 @@ enum class CollaborationStartTarget { none, receiptFlow, receiptTask, invoiceTas
 CollaborationStartTarget startTargetOf(const CollaborationListConfig &config);
 bool canStartCollaborationTask(const CollaborationListConfig &config);
 QString startTaskLabel(const CollaborationListConfig &config);
+// What the start button's change is held under in the space's ledger (the key its form sends
+// under); empty when the list starts nothing.
+QString startTaskChangeKey(const CollaborationListConfig &config);
 
 // The eight label/value pairs of an approval record's process information.
 QList<CollaborationMetric> processInfoPairs(const Json &record);

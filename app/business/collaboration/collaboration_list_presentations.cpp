@@ -5,6 +5,7 @@
 #include "app/business/collaboration/collaboration_record_list_page.h"
 
 #include "app/business/collaboration/views/collaboration_frame_views.h"
+#include "app/business/collaboration/views/collaboration_held_buttons.h"
 #include "app/business/collaboration/views/collaboration_list_parts.h"
 #include "app/business/collaboration/views/collaboration_views.h"
 #include "app/business/shared/business_view_parts.h"
@@ -47,6 +48,8 @@ void CollaborationRecordListPage::rebuild()
     const CollaborationListPageModel model = pageModel();
     if (m_state.config().desktop) {
         m_topBar = collaborationSubpageHeader({model.kindLabel, model.filterText, model.onBack, model.scopeLabel, model.startLabel, model.onStart});
+        if (auto *start = m_topBar->findChild<QPushButton *>(QStringLiteral("desktop-business-collaboration-start")))
+            followHeldStart(start, model.startLabel, model.changes, model.startChangeKey);
     } else {
         auto *back = new QPushButton;
         back->setObjectName(QStringLiteral("mobile-business-collaboration-back"));
@@ -152,6 +155,7 @@ QWidget *CollaborationRecordListPage::standaloneContent()
                                             "QPushButton:focus{border:2px solid %2;}")
                                  .arg(collaborationRgba(colour, 0.14), colour.name()));
         connect(start, &QPushButton::clicked, content, model.onStart);
+        followHeldStart(start, model.startLabel, model.changes, model.startChangeKey);
         column->addWidget(start);
         column->addSpacing(12);
     }

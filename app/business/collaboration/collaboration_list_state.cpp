@@ -139,8 +139,9 @@ CollaborationQuery CollaborationListState::requestQuery(int page, int pageSize, 
 
 namespace {
 
-// A receipt or invoice task whose answer was lost is decided by comparing what was sent with its
-// source's list, read for it; the other changes under "collaboration-" show in the list just read.
+// A receipt, invoice or sales-outbound task whose answer was lost is decided by comparing what was
+// sent with its source's list, read for it; the other changes under "collaboration-" show in the
+// list just read.
 void settleCollaborationChanges(const backend::ApiClientPtr &client, quint64 begunAt)
 {
     const QString prefix = QStringLiteral("collaboration-");
@@ -148,7 +149,7 @@ void settleCollaborationChanges(const backend::ApiClientPtr &client, quint64 beg
         for (const QString &key : entry.keys) {
             if (!key.startsWith(prefix))
                 continue;
-            if (const std::optional<StoredDocumentReads> reads = sourceTaskReadsOfKey(key)) {
+            if (const std::optional<StoredDocumentReads> reads = heldCollaborationReads(key, entry.sent)) {
                 if (entry.status == backend::ChangeStatus::outcomeUnknown)
                     checkHeldWrite(client, key, *reads);  // settles the entry when its read ends
                 continue;

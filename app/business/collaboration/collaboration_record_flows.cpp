@@ -115,6 +115,14 @@ QCoro::Task<> CollaborationRecordListPage::startCollaborationTask()
     const CollaborationListConfig &config = m_state.config();
     const Json context = sourceContextOf(config);
     QPointer<CollaborationRecordListPage> self = this;
+    // A start still in flight is not sent again; one whose outcome is unknown opens its form,
+    // which checks it.
+    const QString key = startTaskChangeKey(config);
+    if (const auto status = config.apiClient && !key.isEmpty() ? config.apiClient->changes()->statusOf(key) : std::nullopt;
+        status && *status != backend::ChangeStatus::outcomeUnknown) {
+        showCollaborationSnack(this, backend::kChangeHeldInFlightText);
+        co_return;
+    }
     switch (startTargetOf(config)) {
     case CollaborationStartTarget::none:
         co_return;

@@ -152,6 +152,8 @@ CollaborationListPageModel CollaborationRecordListPage::pageModel()
     };
     if (canStartCollaborationTask(config)) {
         model.startLabel = startTaskLabel(config);
+        model.startChangeKey = startTaskChangeKey(config);
+        model.changes = config.apiClient ? config.apiClient->changes() : nullptr;
         model.onStart = [self] {
             if (self)
                 self->startCollaborationTask();

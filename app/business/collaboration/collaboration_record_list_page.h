@@ -35,6 +35,9 @@ struct CollaborationListPageModel
     std::function<void()> onBack, onRefresh, onLoadMore;
     QString startLabel;
     std::function<void()> onStart;
+    // The ledger key the start sends under: while held, the start button shows so.
+    QString startChangeKey;
+    std::shared_ptr<backend::ChangeLedger> changes;
 };
 
 class CollaborationRecordListPage : public QWidget

@@ -8,6 +8,7 @@
 #include "app/business/shared/business_change_keys.h"
 #include "app/business/collaboration/collaboration_list_state.h"
 #include "app/business/sales/collaboration_panel_view.h"
+#include "app/business/collaboration/tasks/collaboration_task_values.h"
 #include "app/business/sales/milestone_dialogs.h"
 #include "app/business/sales/project_flow.h"
 #include "app/business/sales/sales_order_flow.h"
@@ -147,10 +148,23 @@ QCoro::Task<> BusinessDetailPage::reload()
         (m_kind == BusinessDetailKind::project ? m_projectTab : m_orderTab) = chooseCollaborationTab(m_kind, m_data);
         // The record shows what a change whose answer was lost before this load did: its
         // submission state, its acceptance, its milestones' progress.
-        ledger->settle(businessDocumentKey(m_kind, m_id), begunAt);
+        const QString documentKey = businessDocumentKey(m_kind, m_id);
+        // A bind of a sale bill whose answer was lost shows only in the order's outbound records.
+        const backend::ChangeEntry *held = ledger->entryFor(documentKey);
+        if (m_kind == BusinessDetailKind::salesOrder && held && held->status == backend::ChangeStatus::outcomeUnknown && held->sent
+            && held->sent->contains("saleId"))
+            checkHeldWrite(m_client, documentKey, salesOutboundBindReads(QStringLiteral("2"), m_id));  // settles it when they show
+        else
+            ledger->settle(documentKey, begunAt);
+        // A progress report whose answer was lost shows only in the milestone's log: read for it.
         for (const Json &milestone : m_data.milestones())
-            if (const qint64 milestoneId = toIntOrZero(jsonAt(milestone, "id")); milestoneId > 0)
-                ledger->settle(businessChangeKey(u"milestone", milestoneId), begunAt);
+            if (const qint64 milestoneId = toIntOrZero(jsonAt(milestone, "id")); milestoneId > 0) {
+                const QString key = businessChangeKey(u"milestone", milestoneId);
+                if (ledger->statusOf(key) == backend::ChangeStatus::outcomeUnknown)
+                    checkHeldWrite(m_client, key, milestoneProgressReads(milestoneId));  // settles it when the log shows
+                else
+                    ledger->settle(key, begunAt);
+            }
         for (const Json &plan : m_data.receivablePlans)
             if (const qint64 planId = toIntOrZero(jsonAt(plan, "id")); planId > 0)
                 ledger->settle(businessChangeKey(u"receivable-plan", planId), begunAt);

@@ -6,7 +6,10 @@
 #include "app/business/sales/milestone_items.h"
 #include "app/business/sales/sales_repository.h"
 #include "app/business/sales/sales_view_parts.h"
+#include "app/business/shared/business_change_keys.h"
 #include "app/business/shared/business_view_parts.h"
+#include "app/business/shared/form_save_report.h"
+#include "app/business/shared/lost_write_read.h"
 #include "app/ui/controls/biz_dialog.h"
 #include "app/ui/controls/number_field.h"
 #include "app/ui/controls/snack_bar.h"
@@ -45,48 +48,115 @@ std::optional<qint64> milestoneId(const Json &milestone)
     return backend::parseDecimalInteger(backend::textOrFallback(jsonAt(milestone, "id"), QString()));
 }
 
+}  // namespace
+
+StoredDocumentReads milestoneProgressReads(qint64 id)
+{
+    StoredDocumentReads reads;
+    reads.pagePath = QStringLiteral("/biz/project/milestone/%1/progress-log").arg(id);
+    reads.paged = false;
+    reads.rowShows = [](const Json &sent, const Json &entry) {
+        Json shown = entry;
+        if (const Json &status = jsonAt(entry, "status"); status.is_object())
+            shown["status"] = jsonAt(status, "code");
+        return storedDocumentShows(sent, shown);
+    };
+    return reads;
+}
+
+namespace {
+
 // The dialog's live state: kept by the save while it runs, so a dialog closed meanwhile is harmless.
 struct MilestoneProgressState
 {
     MilestoneProgressDraft draft;
     bool submitting = false;
+    // The report of a save whose answer was lost, until a read of the log decides it: the dialog
+    // stays locked, the save button running the read again.
+    std::optional<Json> lostBody;
+    bool checking = false;
     MilestoneSaveOutcome outcome = MilestoneSaveOutcome::none;
     QPointer<QWidget> view;
     QPointer<QLineEdit> percent;
     QPointer<QComboBox> status;
     QPointer<QCheckBox> accepted;
     QPointer<QLabel> acceptedText;
+    QPointer<QPlainTextEdit> remark;
+    QPointer<QPlainTextEdit> report;
+    QPointer<QLabel> lostNotice;
     QPointer<QPushButton> save;
     bool syncing = false;
 
     void sync()
     {
         syncing = true;
-        if (percent && percent->text() != draft.percentText)
-            percent->setText(draft.percentText);
+        const bool locked = submitting || lostBody.has_value();
+        if (percent) {
+            if (percent->text() != draft.percentText)
+                percent->setText(draft.percentText);
+            percent->setEnabled(!locked);
+        }
         if (status) {
             status->setCurrentIndex(std::clamp(draft.status, 1, 6) - 1);
-            status->setEnabled(!submitting && !milestoneStatusChoiceLocked(draft));
+            status->setEnabled(!locked && !milestoneStatusChoiceLocked(draft));
         }
         if (accepted) {
             accepted->setChecked(draft.accepted);
-            accepted->setEnabled(!submitting);
+            accepted->setEnabled(!locked);
         }
         if (acceptedText)
             acceptedText->setText(draft.accepted ? QStringLiteral("当前标记为已验收") : QStringLiteral("当前标记为待验收"));
+        for (QPlainTextEdit *text : {remark.data(), report.data()})
+            if (text)
+                text->setReadOnly(locked);
+        if (lostNotice)
+            lostNotice->setVisible(lostBody.has_value());
         if (save) {
-            save->setEnabled(!submitting);
-            save->setText(submitting ? QStringLiteral("提交中...") : QStringLiteral("保存本次进度"));
+            save->setEnabled(!submitting && !checking);
+            save->setText(checking     ? QStringLiteral("核对中...")
+                          : lostBody   ? QStringLiteral("重新核对")
+                          : submitting ? QStringLiteral("提交中...")
+                                       : QStringLiteral("保存本次进度"));
         }
         syncing = false;
     }
 };
 
+// Reads the log for a report whose answer was lost. Saved: the dialog closes as saved. Not saved:
+// the report may be sent again. A failed read leaves it undecided, offered again.
+QCoro::Task<> checkLostMilestoneProgress(std::shared_ptr<MilestoneProgressState> state, QPointer<QWidget> page,
+                                         backend::ApiClientPtr client, qint64 id, ui::BizCloseAction close)
+{
+    if (!state->lostBody || state->checking)
+        co_return;
+    state->checking = true;
+    state->sync();
+    const std::optional<HeldWriteCheck> check =
+        co_await readLostWrite(client, businessChangeKey(u"milestone", id), *state->lostBody, milestoneProgressReads(id));
+    state->checking = false;
+    if (check && check->verdict == HeldWriteVerdict::written) {
+        state->lostBody.reset();
+        state->outcome = MilestoneSaveOutcome::saved;
+        if (state->view)
+            close();
+        co_return;
+    }
+    if (check)
+        state->lostBody.reset();
+    state->sync();
+    if (page && state->view)
+        ui::showSnackText(page, check ? kLostSaveNotWrittenText : kLostSaveUnknownText);
+}
+
 QCoro::Task<> saveMilestoneProgress(std::shared_ptr<MilestoneProgressState> state, QPointer<QWidget> page, backend::ApiClientPtr client,
                                     qint64 id, ui::BizCloseAction close)
 {
-    if (state->submitting)
+    if (state->submitting || state->checking)
         co_return;
+    if (state->lostBody) {
+        co_await checkLostMilestoneProgress(state, page, client, id, close);
+        co_return;
+    }
     const MilestoneProgressCheck check = checkMilestoneProgress(state->draft);
     if (!check.error.isEmpty()) {
         // The one figure of the sheet is what the check refuses.
@@ -105,11 +175,19 @@ QCoro::Task<> saveMilestoneProgress(std::shared_ptr<MilestoneProgressState> stat
     } catch (...) {
         failure = std::current_exception();
     }
-    // A lost answer may have written the log: the dialog closes rather than offer the save again.
-    if (!failure || backend::isAnswerLost(failure)) {
-        state->outcome = failure ? MilestoneSaveOutcome::unknown : MilestoneSaveOutcome::saved;
+    if (!failure) {
+        state->outcome = MilestoneSaveOutcome::saved;
         if (state->view)
             close();
+        co_return;
+    }
+    // A lost answer may have written the log: the dialog stays locked until the log shows whether.
+    if (backend::isAnswerLost(failure)) {
+        state->submitting = false;
+        state->lostBody = check.body;
+        if (page && state->view)
+            ui::showSnackText(page, kLostSaveCheckingNotice);
+        co_await checkLostMilestoneProgress(state, page, client, id, close);
         co_return;
     }
     if (page)
@@ -211,6 +289,9 @@ QCoro::Task<MilestoneSaveOutcome> showMilestoneProgress(QWidget *page, backend::
     }
     auto state = std::make_shared<MilestoneProgressState>();
     state->draft = startMilestoneProgress(milestone);
+    if (const backend::ChangeEntry *held = client ? client->changes()->entryFor(businessChangeKey(u"milestone", *id)) : nullptr;
+        held && held->status == backend::ChangeStatus::outcomeUnknown && held->sent)
+        state->lostBody = *held->sent;
     QPointer<QWidget> guard = page;
     const qint64 milestoneKey = *id;
     co_await ui::showBizDialog(
@@ -273,10 +354,16 @@ QCoro::Task<MilestoneSaveOutcome> showMilestoneProgress(QWidget *page, backend::
                                                        QStringLiteral("填写里程碑当前快照，例如：已完成联调，待客户确认"), 3, 500, view);
             remark->setPlainText(state->draft.remark);
             column->addWidget(remark);
+            state->remark = remark;
             column->addWidget(bizText(QStringLiteral("本次推进记录"), QStringLiteral("color:#334155;font-weight:600;")));
             QPlainTextEdit *report = milestoneTextArea(QStringLiteral("milestone-progress-report"),
                                                        QStringLiteral("只记录这一次推进做了什么、遇到什么问题、下一步怎么做"), 5, 1000, view);
             column->addWidget(report);
+            state->report = report;
+            QLabel *lostNotice = bizText(backend::kChangeOutcomeUnknownText, QStringLiteral("color:#B54708;font-weight:600;"));
+            lostNotice->setObjectName(QStringLiteral("milestone-progress-unknown"));
+            column->addWidget(lostNotice);
+            state->lostNotice = lostNotice;
             auto *save = new QPushButton(QStringLiteral("保存本次进度"), view);
             save->setObjectName(QStringLiteral("milestone-progress-save"));
             save->setStyleSheet(QStringLiteral("QPushButton{background:#1F4B8F;color:white;border:none;border-radius:8px;padding:9px;}"
@@ -299,9 +386,15 @@ QCoro::Task<MilestoneSaveOutcome> showMilestoneProgress(QWidget *page, backend::
             QObject::connect(save, &QPushButton::clicked, view,
                              [state, guard, client, milestoneKey, close] { saveMilestoneProgress(state, guard, client, milestoneKey, close); });
             state->sync();
+            // A report sent before, whose outcome is still unknown, is taken up and checked.
+            if (state->lostBody)
+                checkLostMilestoneProgress(state, guard, client, milestoneKey, close);
             return view;
         },
         milestoneDialogOptions(720, wide));
+    // Closed while undecided: the ledger keeps the report held, and the opener's reload checks it.
+    if (state->lostBody)
+        state->outcome = MilestoneSaveOutcome::unknown;
     co_return guard ? state->outcome : MilestoneSaveOutcome::none;
 }
 

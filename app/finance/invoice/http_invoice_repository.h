@@ -2,9 +2,14 @@
 #pragma once
 
 #include "app/backend/api_client.h"
+#include "app/business/shared/held_write_check.h"
 #include "app/finance/invoice/invoice_repository.h"
 
 namespace kestrin::finance {
+
+// Where a bind of an application to its sales order or project shows once made: the source's
+// apply tasks, one of which names the application (and the task sent, when one was).
+business::StoredDocumentReads invoiceBindReads(const QString &sourceType, const QString &sourceId);
 
 // GET /invoice/config/subject (enable=true): the subjects in the reply's order.
 QCoro::Task<QList<TaxpayerSubject>> requestTaxpayerSubjects(backend::ApiClientPtr client);

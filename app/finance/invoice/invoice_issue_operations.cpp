@@ -2,6 +2,7 @@
 // application detail, the serial number, the issue request, a new application and its binding.
 #include "app/backend/path_segment.h"
 #include "app/business/shared/held_write_check.h"
+#include "app/business/shared/record_readers.h"
 #include "app/finance/invoice/http_invoice_repository.h"
 #include "app/finance/invoice/invoice_change_keys.h"
 #include "app/finance/invoice/invoice_reply_lists.h"
@@ -158,16 +159,44 @@ QCoro::Task<bool> HttpInvoiceRepository::bindApplicationToSource(qint64 applicat
     body["applicationId"] = applicationId;
     if (prefill.taskId && *prefill.taskId > 0)
         body["collaborationTaskId"] = *prefill.taskId;
+    const QString key = backend::changeKey(u"invoice-bind", QString::number(applicationId));
+    // An earlier bind whose answer was lost is decided by the source's apply tasks before another goes out.
+    if (client->changes()->statusOf(key) == backend::ChangeStatus::outcomeUnknown && !sourceId.isEmpty()) {
+        const std::optional<business::HeldWriteCheck> check = co_await business::checkHeldWrite(client, key, invoiceBindReads(sourceType, sourceId));
+        if (!check)
+            co_return false;  // unread: it stays held
+        if (check->verdict == business::HeldWriteVerdict::written)
+            co_return true;
+    }
     try {
         // The id comes from data: one path segment, and a dot-only id is refused before sending.
         const QString path = owner + backend::pathSegment(sourceId) + QStringLiteral("/bind-invoice-application");
-        co_await postChange(*client, ChangeRequest{{backend::changeKey(u"invoice-bind", QString::number(applicationId))},
-                                                   QStringLiteral("关联开票申请"), {}},
-                            path, {}, body);
+        co_await postChange(*client, ChangeRequest{{key}, QStringLiteral("关联开票申请"), {}}, path, {}, body);
     } catch (...) {
         co_return false;
     }
     co_return true;
+}
+
+business::StoredDocumentReads invoiceBindReads(const QString &sourceType, const QString &sourceId)
+{
+    business::StoredDocumentReads reads;
+    reads.pagePath = QStringLiteral("/biz/collaboration/invoice-apply/page");
+    reads.pageQuery = {{QStringLiteral("sourceType"), sourceType}, {QStringLiteral("sourceId"), sourceId}};
+    reads.pageName = QStringLiteral("pageNumber");
+    reads.sizeName = QStringLiteral("pageSize");
+    reads.firstPage = 0;
+    reads.rowShows = [](const Json &sent, const Json &task) {
+        // A task names its application as the apply task reads it, and itself by its id.
+        const Json &applyId = jsonAt(task, "invoiceApplyId");
+        const std::optional<qint64> application = business::parseIntOrNull(applyId.is_null() ? jsonAt(task, "applicationId") : applyId);
+        if (!application || Json(*application) != jsonAt(sent, "applicationId"))
+            return false;
+        const Json &taskId = jsonAt(sent, "collaborationTaskId");
+        const Json &shownTask = jsonAt(task, "collaborationTaskId");
+        return taskId.is_null() || backend::recordShows(taskId, shownTask.is_null() ? jsonAt(task, "id") : shownTask);
+    };
+    return reads;
 }
 
 }  // namespace kestrin::finance

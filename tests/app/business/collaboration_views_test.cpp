@@ -323,6 +323,59 @@ TEST(CollaborationListScreen, StandaloneCardsPillsAndChipGrid)
     ASSERT_TRUE(kestrin::testing::waitFor([&] { return server.requestCount() == 6 && !page->state().busy(); }, 3000));
 }
 
+// The start button of one document's list leads to a change the space's ledger may hold: it shows
+// the held state in its label and its accessible text, in both presentations, and follows the ledger.
+// A press while the start is in flight opens nothing and says why.
+TEST(CollaborationListScreen, StartButtonsShowTheirHeldChange)
+{
+    const struct
+    {
+        bool desktop;
+        CollabKind kind;
+        const char *key;
+        const char *label;
+    } cases[] = {{true, CollabKind::invoice, "collaboration-invoice-task:2-88", "发起开票协同"},
+                 {false, CollabKind::receipt, "collaboration-receipt-task:2-88", "发起收款协同"},
+                 {true, CollabKind::outbound, "collaboration-sales-outbound:source-88", "发起销售出库协同"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.key);
+        FakeBackend server;
+        FakeCollaborationBackend backend(server);
+        ui::PageStack stack;
+        BusinessSession session(collaborationStore(server), "scope");
+        CollaborationListConfig config;
+        config.apiClient = quickClient(server);
+        config.kind = c.kind;
+        config.session = &session;
+        config.user = {"12", "张三"};
+        config.extraQuery = {{"sourceType", "2"}, {"sourceId", "88"}};
+        config.title = "SO-88";
+        config.desktop = c.desktop;
+        const auto ledger = config.apiClient->changes();
+        const std::optional<quint64> ticket = ledger->enter({{c.key}, "发起协同", {}}, Json::object());
+        ASSERT_TRUE(ticket);
+        auto *page = new CollaborationRecordListPage(config);
+        stack.setRootPage(page);
+        stack.resize(c.desktop ? 1100 : 420, 800);
+        stack.show();
+        ASSERT_TRUE(kestrin::testing::waitFor([&] { return !page->state().busy(); }, 3000));
+        const char *startKey = c.desktop ? "desktop-business-collaboration-start" : "mobile-business-collaboration-start";
+        const auto start = [&] { return page->findChild<QPushButton *>(startKey); };
+        ASSERT_NE(start(), nullptr);
+        EXPECT_EQ(start()->text(), "处理中");
+        EXPECT_TRUE(kestrin::test_support::accessibleName(start()).contains(QString(c.label) + "，处理中"));
+        QTest::mouseClick(start(), Qt::LeftButton);
+        QApplication::processEvents();
+        EXPECT_EQ(stack.topPage(), page);  // nothing opened
+        ledger->answerLost(*ticket);
+        EXPECT_EQ(start()->text(), "结果未知，正在核对");
+        EXPECT_TRUE(kestrin::test_support::accessibleName(start()).contains("结果未知，正在核对"));
+        ledger->answered(*ticket);
+        EXPECT_EQ(start()->text(), c.label);
+        EXPECT_EQ(kestrin::test_support::accessibleName(start()), c.label);
+    }
+}
+
 TEST(CollaborationRowList, KeyboardReachesEveryButtonOfTheCurrentRow)
 {
     int pressed = -1;

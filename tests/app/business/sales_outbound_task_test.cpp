@@ -6,6 +6,7 @@
 #include "app/business/collaboration/tasks/sales_outbound_task_page.h"
 #include "app/business/shared/answer_lost_notice.h"
 #include "app/business/shared/business_page_registry.h"
+#include "app/business/shared/form_save_report.h"
 #include "app/ui/controls/page_stack.h"
 #include "collaboration_test_support.h"
 #include "fakes/fake_collaboration_task_backend.h"
@@ -339,22 +340,65 @@ TEST(SalesOutboundTaskForm, NewBillOpensTheInventoryFormAndClosesOnItsTrue)
     registerBusinessPage(BusinessPageId::inventoryBillForm, previous);
 }
 
-// A start or a bind whose answer never came may have been made: the page sends nothing more and
-// closes for the opener's reloaded list to tell.
-TEST(SalesOutboundTaskForm, AStartOrBindWhoseAnswerWasLostClosesForTheReloadedList)
+// A start or a bind whose answer never came may have been made: the page keeps it locked while a
+// read of the order's outbound records decides it. It closes as sent only when a record shows what
+// was sent; otherwise it may be sent again, and a failed read offers the check again.
+TEST(SalesOutboundTaskForm, AStartOrBindWhoseAnswerWasLostIsDecidedByTheOrdersOutboundRecords)
 {
+    enum class Listed { same, other, readFails };
+    const QString list = QStringLiteral("/biz/collaboration/sales-outbound/page");
     for (const bool bind : {false, true}) {
-        SCOPED_TRACE(bind ? "bind" : "start");
-        const QString path = bind ? QString(kOutboundBindPath) : QString(kOutboundTaskPath);
-        OutboundHarness harness;
-        harness.server.respond("POST", path, droppedReply());
-        harness.open(json(kOutboundRecord));
-        harness.waitLoaded();
-        QTest::mouseClick(harness.page->findChild<QPushButton *>(bind ? "outbound-bind-41" : "outbound-submit"), Qt::LeftButton);
-        ASSERT_TRUE(kestrin::testing::waitFor([&] { return harness.result.has_value(); }, 5000));
-        EXPECT_EQ(*harness.result, QVariant(true));
-        EXPECT_EQ(harness.server.requestsTo(path).size(), 1);
-        EXPECT_EQ(harness.snackText(), kAnswerLostNotice);
+        for (const Listed listed : {Listed::same, Listed::other, Listed::readFails}) {
+            SCOPED_TRACE(std::string(bind ? "bind " : "start ") + std::to_string(int(listed)));
+            const QString path = bind ? QString(kOutboundBindPath) : QString(kOutboundTaskPath);
+            const char *pressed = bind ? "outbound-bind-41" : "outbound-submit";
+            OutboundHarness harness;
+            harness.server.respond("POST", path, droppedReply());
+            harness.fake.setData(list, Json::array());
+            harness.fake.setDelayMs(list, 200);
+            // What the server holds when the records are read: what was sent, or another change.
+            Json row = {{"id", 31}, {"sourceType", {{"code", "2"}, {"value", "销售订单"}}}, {"sourceId", "12"},
+                        {"sourceNo", "SO-1"}, {"partyName", "甲公司"}, {"remark", "请跟进 SO-1 的本次销售出库"}};
+            if (bind)
+                row["saleId"] = listed == Listed::same ? 41 : 42;
+            else
+                row.update({{"taskCount", 1}, {"requestedQuantity", listed == Listed::same ? 13 : 5}});
+            if (listed == Listed::readFails)
+                harness.fake.setFailure(list, "服务繁忙");
+            else
+                harness.fake.setData(list, Json::array({row}));
+            harness.open(json(kOutboundRecord));
+            harness.waitLoaded();
+            QTest::mouseClick(harness.page->findChild<QPushButton *>(pressed), Qt::LeftButton);
+            const auto button = [&](const char *key) { return harness.page ? harness.page->findChild<QPushButton *>(key) : nullptr; };
+            ASSERT_TRUE(kestrin::testing::waitFor([&] { return button(pressed) && button(pressed)->text() == "核对中..."; }, 5000))
+                << (button(pressed) ? button(pressed)->text().toStdString() : "gone") << " " << harness.snacks.shownList().toStdString();
+            EXPECT_FALSE(button(pressed)->isEnabled());
+            EXPECT_FALSE(button(bind ? "outbound-submit" : "outbound-bind-42")->isEnabled());
+            EXPECT_FALSE(button("outbound-new-bill")->isEnabled());
+            if (listed == Listed::same) {
+                ASSERT_TRUE(kestrin::testing::waitFor([&] { return harness.result.has_value(); }, 5000));
+                EXPECT_EQ(*harness.result, QVariant(true));
+            } else if (listed == Listed::other) {
+                ASSERT_TRUE(kestrin::testing::waitFor([&] { return harness.snacks.takeShown(kLostSaveNotWrittenText); }, 5000));
+                EXPECT_FALSE(harness.result.has_value());
+                EXPECT_TRUE(button(pressed)->isEnabled());
+                EXPECT_EQ(button(pressed)->text(), bind ? "绑定" : "发起销售出库协同");
+                EXPECT_TRUE(button("outbound-new-bill")->isEnabled());
+            } else {
+                ASSERT_TRUE(kestrin::testing::waitFor([&] { return button(pressed) && button(pressed)->text() == "重新核对"; }, 5000));
+                EXPECT_TRUE(button(pressed)->isEnabled());
+                EXPECT_FALSE(button("outbound-new-bill")->isEnabled());
+                EXPECT_FALSE(harness.result.has_value());
+                // The read works again: the press checks, it sends nothing.
+                harness.fake.clearFailure(list);
+                row[bind ? "saleId" : "requestedQuantity"] = bind ? 41 : 13;
+                harness.fake.setData(list, Json::array({row}));
+                QTest::mouseClick(button(pressed), Qt::LeftButton);
+                ASSERT_TRUE(kestrin::testing::waitFor([&] { return harness.result.has_value(); }, 5000));
+            }
+            EXPECT_EQ(harness.server.requestsTo(path).size(), 1);
+        }
     }
 }
 

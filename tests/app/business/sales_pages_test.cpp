@@ -5,6 +5,7 @@
 #include "app/business/sales/ledger_list_page.h"
 #include "app/business/sales/order_records_page.h"
 #include "app/business/sales/milestone_items.h"
+#include "app/business/shared/form_save_report.h"
 #include "app/business/sales/milestone_rail.h"
 #include "app/business/sales/stage_board_view.h"
 #include "app/business/shared/answer_lost_notice.h"
@@ -642,27 +643,112 @@ TEST(MilestoneDialogsTest, FailedSaveKeepsTheInput)
     QTest::mouseClick(findIn<QWidget>(dialog, "desktop-project-milestone-dialog-close"), Qt::LeftButton);
 }
 
-// A progress save whose answer was lost may have written the log: the dialog closes instead of
-// offering the save again, says the outcome is unknown and the project reloads.
-TEST(MilestoneDialogsTest, ASaveWhoseAnswerWasLostClosesAndReloads)
+// A progress save whose answer was lost may have written the log: the dialog stays locked, says
+// the outcome is unknown, and a read of the log decides it. Saved: the dialog closes and the project
+// reloads. Not saved: the report may be sent again. A failed read offers the check again, and a
+// dialog closed meanwhile leaves the report held: opened again, it takes it up.
+TEST(MilestoneDialogsTest, ASaveWhoseAnswerWasLostIsDecidedByTheLog)
 {
-    FakeSalesBackend server;
-    projectFixture(server);
-    server.respond("POST", "/biz/project/milestone/32/progress-log", droppedReply());
-    PartiesHost host(server);
-    auto *page = waitLoaded(host.push(new BusinessDetailPage(BusinessDetailKind::project, 7, {}, host.session.get(), true)));
-    const qsizetype loads = server.requestsTo("/biz/project/7").size();
-    QTest::mouseClick(findIn<QPushButton>(page, "desktop-project-milestone-update-上线"), Qt::LeftButton);
-    QPointer<QDialog> dialog = visibleDialog("desktop-project-milestone-dialog");
-    ASSERT_TRUE(dialog);
-    findIn<QLineEdit>(dialog, "milestone-progress-percent")->setText("30");
-    findIn<QPlainTextEdit>(dialog, "milestone-progress-report")->setPlainText("联调");
-    auto *save = findIn<QPushButton>(dialog, "milestone-progress-save");
-    QTest::mouseClick(save, Qt::LeftButton);
-    EVENTUALLY_TRUE(host.snacks.takeShown(kAnswerLostNotice), 3000) << host.snacks.shownList().toStdString();
-    ASSERT_TRUE(kestrin::testing::waitFor([&] { return dialog.isNull() || !dialog->isVisible(); }, 3000));
-    ASSERT_TRUE(kestrin::testing::waitFor([&] { return server.requestsTo("/biz/project/7").size() > loads && !page->loading(); }, 3000));
-    EXPECT_EQ(server.requestsTo("/biz/project/milestone/32/progress-log").size(), 1);
+    enum class Logged { same, other, readFails };
+    const QString log = QStringLiteral("/biz/project/milestone/32/progress-log");
+    for (const Logged logged : {Logged::same, Logged::other, Logged::readFails}) {
+        SCOPED_TRACE(int(logged));
+        FakeSalesBackend server;
+        projectFixture(server);
+        server.respond("POST", log, droppedReply());
+        server.delays.insert(log, 150);
+        const Json sent = json(R"({"progressPercent":30,"status":{"code":2,"value":"进行中"},"progressRemark":"","logContent":"联调"})");
+        if (logged == Logged::same)
+            server.milestoneLogs[32] = {sent};
+        else if (logged == Logged::other)
+            server.milestoneLogs[32] = {json(R"({"progressPercent":10,"status":2,"progressRemark":"","logContent":"联调"})")};
+        else
+            server.failingPaths.insert(log);
+        PartiesHost host(server);
+        auto *page = waitLoaded(host.push(new BusinessDetailPage(BusinessDetailKind::project, 7, {}, host.session.get(), true)));
+        const qsizetype loads = server.requestsTo("/biz/project/7").size();
+        QTest::mouseClick(findIn<QPushButton>(page, "desktop-project-milestone-update-上线"), Qt::LeftButton);
+        QPointer<QDialog> dialog = visibleDialog("desktop-project-milestone-dialog");
+        ASSERT_TRUE(dialog);
+        findIn<QLineEdit>(dialog, "milestone-progress-percent")->setText("30");
+        findIn<QPlainTextEdit>(dialog, "milestone-progress-report")->setPlainText("联调");
+        QPointer<QPushButton> save = findIn<QPushButton>(dialog, "milestone-progress-save");
+        QTest::mouseClick(save, Qt::LeftButton);
+        ASSERT_TRUE(kestrin::testing::waitFor([&] { return save && save->text() == "核对中..."; }, 3000));
+        EXPECT_FALSE(save->isEnabled());
+        EXPECT_FALSE(findIn<QLineEdit>(dialog, "milestone-progress-percent")->isEnabled());
+        EXPECT_TRUE(findIn<QLabel>(dialog, "milestone-progress-unknown")->isVisible());
+        EXPECT_EQ(findIn<QLabel>(dialog, "milestone-progress-unknown")->text(), "结果未知，正在核对");
+        if (logged == Logged::same) {
+            ASSERT_TRUE(kestrin::testing::waitFor([&] { return dialog.isNull() || !dialog->isVisible(); }, 3000));
+            EVENTUALLY_TRUE(host.snacks.takeShown("里程碑进度已更新。"), 3000) << host.snacks.shownList().toStdString();
+            ASSERT_TRUE(kestrin::testing::waitFor([&] { return server.requestsTo("/biz/project/7").size() > loads && !page->loading(); }, 3000));
+        } else if (logged == Logged::other) {
+            EVENTUALLY_TRUE(host.snacks.takeShown(kLostSaveNotWrittenText), 3000) << host.snacks.shownList().toStdString();
+            ASSERT_TRUE(dialog && dialog->isVisible());
+            EXPECT_TRUE(save->isEnabled());
+            EXPECT_EQ(save->text(), "保存本次进度");
+            EXPECT_TRUE(findIn<QLineEdit>(dialog, "milestone-progress-percent")->isEnabled());
+            EXPECT_EQ(findIn<QPlainTextEdit>(dialog, "milestone-progress-report")->toPlainText(), "联调");
+            QTest::mouseClick(findIn<QWidget>(dialog, "desktop-project-milestone-dialog-close"), Qt::LeftButton);
+        } else {
+            ASSERT_TRUE(kestrin::testing::waitFor([&] { return save && save->text() == "重新核对"; }, 3000));
+            EXPECT_TRUE(save->isEnabled());
+            EXPECT_FALSE(findIn<QLineEdit>(dialog, "milestone-progress-percent")->isEnabled());
+            const auto logReads = [&] {
+                const QList<FakeRequest> requests = server.requestsTo(log);
+                return std::count_if(requests.cbegin(), requests.cend(), [](const FakeRequest &request) { return request.method == "GET"; });
+            };
+            server.delays.remove(log);
+            QTest::mouseClick(findIn<QWidget>(dialog, "desktop-project-milestone-dialog-close"), Qt::LeftButton);
+            ASSERT_TRUE(kestrin::testing::waitFor([&] { return dialog.isNull() || !dialog->isVisible(); }, 3000));
+            ASSERT_TRUE(kestrin::testing::waitFor([&] { return server.requestsTo("/biz/project/7").size() > loads && !page->loading(); }, 3000));
+            ASSERT_TRUE(kestrin::testing::waitFor([&] { return logReads() == 2; }, 3000));  // the reload reads the log too
+            kestrin::testing::waitToRuleOut(200);
+            // Closing and the reload whose log read failed freed nothing: the dialog opened again takes it up.
+            server.failingPaths.remove(log);
+            server.milestoneLogs[32] = {sent};
+            QTest::mouseClick(findIn<QPushButton>(page, "desktop-project-milestone-update-上线"), Qt::LeftButton);
+            dialog = visibleDialog("desktop-project-milestone-dialog");
+            ASSERT_TRUE(dialog);
+            ASSERT_TRUE(kestrin::testing::waitFor([&] { return dialog.isNull() || !dialog->isVisible(); }, 3000));
+        }
+        const QList<FakeRequest> requests = server.requestsTo(log);
+        EXPECT_EQ(std::count_if(requests.cbegin(), requests.cend(), [](const FakeRequest &request) { return request.method == "POST"; }), 1);
+    }
+}
+
+// An order's detail shows the order, not which sale bill is bound to it: a bind whose answer was
+// lost is decided by the order's outbound records, and stays held while they cannot be read.
+TEST(BusinessDetailPageTest, ALostSaleBillBindIsDecidedByTheOrdersOutboundRecords)
+{
+    const QString outbound = QStringLiteral("/biz/collaboration/sales-outbound/page");
+    for (const bool readable : {true, false}) {
+        SCOPED_TRACE(readable ? "readable" : "unreadable");
+        FakeSalesBackend server;
+        salesOrderFixture(server);
+        if (readable)
+            server.pages[outbound] = {json(R"({"id":5,"sourceId":"8","saleId":41})")};
+        else
+            server.failingPaths.insert(outbound);
+        PartiesHost host(server);
+        const auto ledger = host.session->store().changes();
+        const std::optional<quint64> ticket = ledger->enter({{"sales-order:8"}, "关联销售协同", {}}, json(R"({"saleId":41})"));
+        ASSERT_TRUE(ticket);
+        ledger->answerLost(*ticket);
+        waitLoaded(host.push(new BusinessDetailPage(BusinessDetailKind::salesOrder, 8, {}, host.session.get(), true)));
+        const auto bindReads = [&] {
+            const QList<FakeRequest> reads = server.requestsTo(outbound);
+            return std::count_if(reads.cbegin(), reads.cend(), [](const FakeRequest &read) { return read.rawTarget.contains("pageNumber=0"); });
+        };
+        ASSERT_TRUE(kestrin::testing::waitFor([&] { return bindReads() == 1; }, 3000));
+        if (readable) {
+            ASSERT_TRUE(kestrin::testing::waitFor([&] { return !ledger->isHeld("sales-order:8"); }, 3000));
+        } else {
+            kestrin::testing::waitToRuleOut(200);
+            EXPECT_EQ(ledger->statusOf("sales-order:8"), kestrin::backend::ChangeStatus::outcomeUnknown);
+        }
+    }
 }
 
 TEST(BusinessDetailPageTest, WithoutClientNothingIsAsked)

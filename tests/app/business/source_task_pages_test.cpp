@@ -1,6 +1,7 @@
 // The receipt and invoice task forms on the fake backend: prefills, the source document and the
 // templates in either order filling only what they may, the checks, and the exact task bodies.
 #include "app/business/collaboration/collaboration_pages.h"
+#include "app/business/collaboration/tasks/collaboration_task_values.h"
 #include "app/business/collaboration/tasks/source_task_pages.h"
 #include "app/business/shared/answer_lost_notice.h"
 #include "app/business/shared/business_page_registry.h"
@@ -32,6 +33,7 @@ struct SourceTaskHarness
 {
     FakeBackend server;
     SourceTaskFake fake{server};
+    kestrin::backend::ApiClientPtr client = quickClient(server);  // one space: its ledger outlives the pages
     kestrin::ui::PageStack stack;
     kestrin::testing::SnackRecorder snacks{&stack};  // every notice shown, for waits
     QPointer<QWidget> page;
@@ -58,7 +60,7 @@ struct SourceTaskHarness
         registerCollaborationPages();
         BusinessPageRequest request;
         request.page = id;
-        request.apiClient = quickClient(server);
+        request.apiClient = client;
         request.payload = record;
         awaitResult(resultBox, stack.rootPage(), std::move(request));
         page = stack.topPage();
@@ -310,6 +312,53 @@ TEST(SourceTaskForms, ATaskWhoseAnswerWasLostIsDecidedByTheSourcesList)
             }
             EXPECT_EQ(harness.requestsTo(path), 1);
         }
+    }
+}
+
+// Leaving a form whose task has an unknown outcome keeps it held: the form opened again takes it
+// up, locked, says the outcome is unknown and checks it, offering the check again while the read
+// fails; a check that finds the task closes the form, and nothing is sent twice.
+TEST(SourceTaskForms, AReopenedFormTakesUpItsTaskOfUnknownOutcome)
+{
+    for (const bool invoice : {false, true}) {
+        SCOPED_TRACE(invoice ? "invoice" : "receipt");
+        const QString path = invoice ? SourceTaskFake::invoiceTaskPath() : SourceTaskFake::receiptTaskPath();
+        const QString list = invoice ? QStringLiteral("/biz/collaboration/invoice-apply/page")
+                                     : QStringLiteral("/biz/collaboration/receipt-record/page");
+        const BusinessPageId id = invoice ? BusinessPageId::invoiceTask : BusinessPageId::receiptTask;
+        SourceTaskHarness harness;
+        harness.server.respond("POST", path, kestrin::testing::lostAnswer("dropped"));
+        harness.fake.setFailure(list, "服务繁忙");
+        harness.open(id, json(kSalesOrderSource));
+        harness.field("task-amount")->setText("10");
+        if (invoice) {
+            harness.field("task-goods-name")->setText("服务");
+            harness.field("task-tax-code")->setText("304");
+        }
+        QTest::mouseClick(harness.submit(), Qt::LeftButton);
+        ASSERT_TRUE(kestrin::testing::waitFor([&] { return harness.submit()->text() == "重新核对"; }, 5000));
+        harness.stack.popToRoot();
+        ASSERT_TRUE(kestrin::testing::waitFor([&] { return harness.result.has_value(); }, 5000));
+        harness.result.reset();
+
+        harness.open(id, json(kSalesOrderSource));
+        ASSERT_TRUE(kestrin::testing::waitFor([&] { return harness.submit()->text() == "重新核对"; }, 5000));
+        auto *notice = harness.page->findChild<QLabel *>("task-lost-write-notice");
+        ASSERT_NE(notice, nullptr);
+        EXPECT_TRUE(notice->isVisibleTo(harness.page));
+        EXPECT_EQ(notice->text(), "结果未知，正在核对");
+        EXPECT_FALSE(harness.field("task-amount")->isEnabled());
+        EXPECT_TRUE(harness.submit()->isEnabled());
+        Json row = {{"id", 501}, {"sourceType", {{"code", "2"}, {"value", "销售订单"}}}, {"sourceId", "12"},
+                    {"sourceNo", "SO-1"}, {"partyName", "甲公司"}};
+        row[invoice ? "applyAmount" : "requestedAmount"] = 10;
+        harness.fake.clearFailure(list);
+        harness.fake.setData(list, Json::array({row}));
+        QTest::mouseClick(harness.submit(), Qt::LeftButton);
+        ASSERT_TRUE(kestrin::testing::waitFor([&] { return harness.result.has_value(); }, 5000));
+        EXPECT_EQ(*harness.result, QVariant(true));
+        EXPECT_EQ(harness.requestsTo(path), 1);
+        EXPECT_FALSE(harness.client->changes()->isHeld(sourceTaskChangeKey(invoice, "2", 12)));
     }
 }
 

@@ -134,6 +134,52 @@ StoredDocumentReads sourceTaskReads(bool invoice, const QString &sourceTypeCode,
     return reads;
 }
 
+namespace {
+
+StoredDocumentReads salesOutboundRecordReads(const QString &sourceTypeCode, qint64 sourceId)
+{
+    StoredDocumentReads reads;
+    reads.pagePath = QStringLiteral("/biz/collaboration/sales-outbound/page");
+    reads.pageQuery = {{QStringLiteral("sourceType"), sourceTypeCode}, {QStringLiteral("sourceId"), QString::number(sourceId)}};
+    reads.pageName = QStringLiteral("pageNumber");
+    reads.sizeName = QStringLiteral("pageSize");
+    reads.firstPage = 0;
+    return reads;
+}
+
+}  // namespace
+
+StoredDocumentReads salesOutboundStartReads(const QString &sourceTypeCode, qint64 sourceId)
+{
+    StoredDocumentReads reads = salesOutboundRecordReads(sourceTypeCode, sourceId);
+    reads.rowShows = [](const Json &sent, const Json &row) {
+        if (toIntOrZero(backend::jsonAt(row, "taskCount")) < 1)
+            return false;
+        // The source's type and id are the list's filter; the rows show them as labels.
+        Json compared = sent;
+        compared.erase("sourceType");
+        compared.erase("sourceId");
+        const Json &lines = backend::jsonAt(sent, "lineItems");
+        try {
+            ui::Quantity requested;
+            for (std::size_t i = 0; lines.is_array() && i < lines.size(); ++i)
+                requested += figureOrZero(backend::jsonAt(lines[i], "outboundQuantity"));
+            compared["requestedQuantity"] = requested.toJsonNumber();
+        } catch (const ui::MoneyOverflow &) {
+            return false;
+        }
+        return listRowShowsSent(compared, row, {}, {});
+    };
+    return reads;
+}
+
+StoredDocumentReads salesOutboundBindReads(const QString &sourceTypeCode, qint64 sourceId)
+{
+    StoredDocumentReads reads = salesOutboundRecordReads(sourceTypeCode, sourceId);
+    reads.rowShows = [](const Json &sent, const Json &row) { return listRowShowsSent(sent, row, {QStringLiteral("saleId")}, {}); };
+    return reads;
+}
+
 StoredDocumentReads receiptRegistrationReads()
 {
     StoredDocumentReads reads;
@@ -161,6 +207,19 @@ std::optional<StoredDocumentReads> sourceTaskReadsOfKey(const QString &key)
     if (!ok)
         return std::nullopt;
     return sourceTaskReads(invoice, source.left(dash), sourceId);
+}
+
+std::optional<StoredDocumentReads> heldCollaborationReads(const QString &key, const std::optional<Json> &sent)
+{
+    if (std::optional<StoredDocumentReads> reads = sourceTaskReadsOfKey(key))
+        return reads;
+    if (backend::kindOfKey(key) != QStringLiteral("collaboration-sales-outbound") || !sent)
+        return std::nullopt;
+    const std::optional<qint64> sourceId = toIntOrNull(backend::jsonAt(*sent, "sourceId"));
+    const QString code = backend::textOrFallback(backend::jsonAt(*sent, "sourceType"));
+    if (!sourceId || code.isEmpty())
+        return std::nullopt;
+    return salesOutboundStartReads(code, *sourceId);
 }
 
 }  // namespace kestrin::business

@@ -23,7 +23,8 @@ std::optional<qint64> collaborationTaskIdOf(const Json &record);
 
 // What a task page's change is held under in the space's ledger: "collaboration-<kind>:<task id>"
 // (the record's collaborationTaskId, else its id), or with neither "collaboration-<kind>:source-<source id>".
-// A first page of a collaboration list read after a lost answer settles it.
+// A first page of a collaboration list read after a lost answer settles it, except a sales-outbound
+// start, which its source's outbound records decide (heldCollaborationReads).
 QString collaborationChangeKey(QStringView kind, const Json &record);
 
 // What a receipt or invoice task sent for a source document is held under:
@@ -33,6 +34,12 @@ QString sourceTaskChangeKey(bool invoice, const QString &sourceTypeCode, qint64 
 // rows are the whole record (no read by id exists) and name the invoice amount "applyAmount": a row
 // shows the task when it carries the amount sent and every sent field it carries agrees.
 StoredDocumentReads sourceTaskReads(bool invoice, const QString &sourceTypeCode, qint64 sourceId);
+// Where the outbound changes of a sales order show once made: the order's outbound records. A
+// task started for it shows as a record with a task (the start is offered only while it has none)
+// whose carried fields agree with what was sent, its requested quantity being the sum of the lines'
+// outbound quantities; a bound sale bill shows as a record carrying the bill's id.
+StoredDocumentReads salesOutboundStartReads(const QString &sourceTypeCode, qint64 sourceId);
+StoredDocumentReads salesOutboundBindReads(const QString &sourceTypeCode, qint64 sourceId);
 // Where a receipt registered for a collaboration record shows once made: the approved fund
 // journals, whose rows must carry the amount, business time and counterparty sent.
 StoredDocumentReads receiptRegistrationReads();
@@ -42,6 +49,9 @@ bool listRowShowsSent(const Json &sent, const Json &row, const QStringList &requ
                       const QHash<QString, QString> &rowNames);
 // The reads of a source task's key; none for any other key.
 std::optional<StoredDocumentReads> sourceTaskReadsOfKey(const QString &key);
+// The reads that decide a collaboration change held under key: a source task's (from its key) or a
+// sales-outbound start's (from the source it sent); none for any other change.
+std::optional<StoredDocumentReads> heldCollaborationReads(const QString &key, const std::optional<Json> &sent);
 
 // "/biz/project/<id>" for the project code "3", "/biz/sales-order/<id>" for every other code.
 QString taskSourceDetailPath(const QString &sourceTypeCode, const QString &sourceId);

@@ -124,6 +124,7 @@ ReceiptRegistrationPage::ReceiptRegistrationPage(backend::ApiClientPtr apiClient
 
     m_submit = new TaskSubmitButton(QStringLiteral("receipt-submit"), receiptActionLabel(m_record));
     connect(m_submit, &QPushButton::clicked, this, [this] { submitReceiptRegistration(); });
+    column->addWidget(lostWriteNotice());
     column->addWidget(m_submit);
 
     auto *layout = new QVBoxLayout(this);
@@ -131,6 +132,7 @@ ReceiptRegistrationPage::ReceiptRegistrationPage(backend::ApiClientPtr apiClient
     layout->addWidget(collaborationSectionCard(QStringLiteral("收款信息"), form));
 
     loadCashierAccountOptions();
+    resumeLostWrite(m_apiClient, collaborationChangeKey(u"receipt", m_record), receiptRegistrationReads());
 }
 
 QWidget *ReceiptRegistrationPage::create(backend::ApiClientPtr apiClient, Json record, bool desktop)
@@ -149,7 +151,7 @@ void ReceiptRegistrationPage::showAccounts()
         m_accountBox->setItemData(m_accountBox->count() - 1, ui::plainToolTip(text), Qt::ToolTipRole);
     }
     m_accountBox->setCurrentIndex(m_accounts.isEmpty() ? -1 : 0);
-    m_accountBox->setEnabled(!m_loadingAccounts);
+    m_accountBox->setEnabled(!m_loadingAccounts && !lostWritePending());
 }
 
 void ReceiptRegistrationPage::showBusinessDateTime() { m_dateField->setText(formatDateTimeYmdHms(m_businessDateTime)); }

@@ -78,6 +78,7 @@ SalesOutboundTaskPage::SalesOutboundTaskPage(backend::ApiClientPtr apiClient, Js
             QStringLiteral("当前销售协同仅对销售订单来源开放出库处理，项目来源暂不支持在 App 内直接闭环。"), QString(), {}));
         return;
     }
+    column->addWidget(lostWriteNotice());
     column->addWidget(newBillCard());
     if (canStartOutboundTask(m_record))
         column->addWidget(startCard());
@@ -88,6 +89,31 @@ SalesOutboundTaskPage::SalesOutboundTaskPage(backend::ApiClientPtr apiClient, Js
                                                    QString(), {}));
     column->addWidget(bindCard());
     loadOutboundSources();
+    resumeLostOutboundWrite();
+}
+
+QString SalesOutboundTaskPage::sourceCode() const
+{
+    const Json &type = jsonAt(m_record, "sourceType");
+    return (presentTextOrNull(type) ? sourceTypeCode(type) : std::nullopt).value_or(QString());
+}
+
+void SalesOutboundTaskPage::resumeLostOutboundWrite()
+{
+    const std::optional<qint64> sourceId = toIntOrNull(jsonAt(m_record, "sourceId"));
+    if (!sourceId || !m_apiClient)
+        return;
+    if (m_submit && resumeLostWrite(m_apiClient, collaborationChangeKey(u"sales-outbound", m_record), salesOutboundStartReads(sourceCode(), *sourceId)))
+        return;
+    // The order's key also holds its edits: only a bind names the bill it sent.
+    const QString bindKey = businessChangeKey(u"sales-order", *sourceId);
+    const backend::ChangeEntry *entry = m_apiClient->changes()->entryFor(bindKey);
+    const std::optional<qint64> billId = entry && entry->sent ? toIntOrNull(jsonAt(*entry->sent, "saleId")) : std::nullopt;
+    if (!billId)
+        return;
+    m_lostBillId = billId;
+    if (!resumeLostWrite(m_apiClient, bindKey, salesOutboundBindReads(sourceCode(), *sourceId)))
+        m_lostBillId.reset();
 }
 
 QWidget *SalesOutboundTaskPage::create(backend::ApiClientPtr apiClient, Json record, bool desktop)
@@ -184,16 +210,39 @@ QWidget *SalesOutboundTaskPage::bindCard()
 
 void SalesOutboundTaskPage::showBusy()
 {
+    // A start or bind whose outcome is unknown keeps every write of the page locked until a read decides it.
+    const bool held = lostWritePending();
+    if (!held)
+        m_lostBillId.reset();
+    const bool startHeld = held && !m_lostBillId;
     if (m_newBill)
-        m_newBill->setEnabled(!m_loadingOrder);
+        m_newBill->setEnabled(!m_loadingOrder && !held);
     if (m_orderProgress)
         m_orderProgress->setVisible(m_loadingOrder);
-    if (m_submit && !m_submit->isBusy())
-        m_submit->setEnabled(!m_loadingOrder);
+    if (m_remark)
+        m_remark->setEnabled(!held);
+    for (QLineEdit *field : findChildren<QLineEdit *>())
+        if (field->objectName().startsWith(QStringLiteral("outbound-quantity-")))
+            field->setEnabled(!held);
+    if (m_submit) {
+        m_submit->setLabel(startHeld ? lostWriteLabel(QStringLiteral("发起销售出库协同")) : QStringLiteral("发起销售出库协同"));
+        if (!m_submit->isBusy())
+            m_submit->setEnabled(startHeld ? !checkingLostWrite() : !m_loadingOrder && !held);
+    }
     if (m_search)
         m_search->setEnabled(!m_searching);
     if (m_searchProgress)
         m_searchProgress->setVisible(m_searching);
+    for (auto it = m_bindButtons.cbegin(); it != m_bindButtons.cend(); ++it) {
+        TaskSubmitButton *bind = it.value();
+        if (!bind)
+            continue;
+        const bool lost = held && m_lostBillId == it.key();
+        bind->setLabel(lost ? lostWriteLabel(QStringLiteral("绑定")) : QStringLiteral("绑定"));
+        bind->setBusy(m_bindingBillId == it.key());
+        if (!bind->isBusy())
+            bind->setEnabled(lost ? !checkingLostWrite() : !held);
+    }
 }
 
 void SalesOutboundTaskPage::renderLines()
@@ -238,6 +287,7 @@ void SalesOutboundTaskPage::renderLines()
 void SalesOutboundTaskPage::renderBills()
 {
     clearOutboundColumn(m_billColumn);
+    m_bindButtons.clear();
     if (m_bills.isEmpty()) {
         m_billColumn->addWidget(
             collaborationEmptyPanel(QStringLiteral("未找到出库单"), QStringLiteral("可以先在库存模块完成出库，再回到这里按单号检索并绑定。")));
@@ -273,12 +323,12 @@ void SalesOutboundTaskPage::renderBills()
         bind->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         bind->setMinimumWidth(72);
         bind->setAccessibleName(QStringLiteral("绑定 ") + bill.billNo);
-        if (m_bindingBillId == bill.id)
-            bind->setBusy(true);
         connect(bind, &QPushButton::clicked, this, [this, bill] { bindOutboundBill(bill); });
         line->addWidget(bind, 0, Qt::AlignVCenter);
         m_billColumn->addWidget(row);
+        m_bindButtons.insert(bill.id, bind);
     }
+    showBusy();
 }
 
 QCoro::Task<> SalesOutboundTaskPage::loadOutboundSources()
@@ -348,7 +398,7 @@ void SalesOutboundTaskPage::updateOutboundQuantity(int index, const QString &tex
 
 QCoro::Task<> SalesOutboundTaskPage::submitSalesOutboundTask()
 {
-    if (m_submit->isBusy() || m_loadingOrder)
+    if (m_submit->isBusy() || m_loadingOrder || pressChecksLostWrite())
         co_return;
     const std::optional<qint64> sourceId = toIntOrNull(jsonAt(m_record, "sourceId"));
     if (!sourceId) {
@@ -384,8 +434,7 @@ QCoro::Task<> SalesOutboundTaskPage::submitSalesOutboundTask()
         showCollaborationSnack(this, QStringLiteral("出库金额合计超出可处理范围"));
         co_return;
     }
-    const Json &type = jsonAt(m_record, "sourceType");
-    const QString code = (presentTextOrNull(type) ? sourceTypeCode(type) : std::nullopt).value_or(QString());
+    const QString code = sourceCode();
     Json body = Json::object();
     body["sourceType"] = toIntOrZero(Json(backend::toJsonString(code)));
     body["sourceId"] = *sourceId;
@@ -402,8 +451,9 @@ QCoro::Task<> SalesOutboundTaskPage::submitSalesOutboundTask()
     std::optional<QString> failure;
     const backend::ApiClientPtr client = m_apiClient;  // kept alive while the request runs, even if the page goes
     bool answerLost = false;
+    const QString key = collaborationChangeKey(u"sales-outbound", m_record);
     try {
-        co_await backend::postChange(*client, {{collaborationChangeKey(u"sales-outbound", m_record)}, QStringLiteral("发起销售出库协同"), this},
+        co_await backend::postChange(*client, {{key}, QStringLiteral("发起销售出库协同"), this},
                                      QStringLiteral("/biz/collaboration/sales-outbound-task"), {}, body);
     } catch (const backend::AnswerLostError &) {
         answerLost = true;
@@ -414,12 +464,12 @@ QCoro::Task<> SalesOutboundTaskPage::submitSalesOutboundTask()
     }
     if (!self)
         co_return;
-    if (answerLost) {
-        closeAfterLostAnswer();
-        co_return;
-    }
     m_submit->setBusy(false);
     showBusy();
+    if (answerLost) {
+        co_await checkLostWrite(client, key, body, salesOutboundStartReads(code, *sourceId));
+        co_return;
+    }
     if (failure) {
         showCollaborationSnack(this, *failure);
         co_return;
@@ -430,7 +480,7 @@ QCoro::Task<> SalesOutboundTaskPage::submitSalesOutboundTask()
 QCoro::Task<> SalesOutboundTaskPage::bindOutboundBill(OutboundBillOption bill)
 {
     // One bind at a time: the other rows' buttons do nothing while it runs.
-    if (m_bindingBillId)
+    if (m_bindingBillId || pressChecksLostWrite())
         co_return;
     const std::optional<qint64> sourceId = toIntOrNull(jsonAt(m_record, "sourceId"));
     if (!sourceId) {
@@ -439,7 +489,7 @@ QCoro::Task<> SalesOutboundTaskPage::bindOutboundBill(OutboundBillOption bill)
     }
     QPointer<SalesOutboundTaskPage> self = this;
     m_bindingBillId = bill.id;
-    renderBills();
+    showBusy();
     Json body = Json::object();
     body["saleId"] = bill.id;
     if (const std::optional<qint64> taskId = collaborationTaskIdOf(m_record))
@@ -447,8 +497,9 @@ QCoro::Task<> SalesOutboundTaskPage::bindOutboundBill(OutboundBillOption bill)
     std::optional<QString> failure;
     const backend::ApiClientPtr client = m_apiClient;  // kept alive while the request runs, even if the page goes
     bool answerLost = false;
+    const QString key = businessChangeKey(u"sales-order", *sourceId);
     try {
-        co_await backend::postChange(*client, {{businessChangeKey(u"sales-order", *sourceId)}, QStringLiteral("关联销售协同"), this},
+        co_await backend::postChange(*client, {{key}, QStringLiteral("关联销售协同"), this},
                                      QStringLiteral("/biz/sales-order/%1/bind-sale").arg(*sourceId), {}, body);
     } catch (const backend::AnswerLostError &) {
         answerLost = true;
@@ -459,12 +510,13 @@ QCoro::Task<> SalesOutboundTaskPage::bindOutboundBill(OutboundBillOption bill)
     }
     if (!self)
         co_return;
+    m_bindingBillId.reset();
     if (answerLost) {
-        closeAfterLostAnswer();
+        m_lostBillId = bill.id;  // the check redraws the page for it
+        co_await checkLostWrite(client, key, body, salesOutboundBindReads(sourceCode(), *sourceId));
         co_return;
     }
-    m_bindingBillId.reset();
-    renderBills();
+    showBusy();
     if (failure) {
         showCollaborationSnack(this, *failure);
         co_return;

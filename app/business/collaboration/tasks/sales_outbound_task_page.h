@@ -8,6 +8,8 @@
 #include "app/business/collaboration/tasks/task_page_parts.h"
 
 #include <QCoroTask>
+#include <QHash>
+#include <QPointer>
 
 class QLineEdit;
 class QPlainTextEdit;
@@ -31,6 +33,11 @@ private:
     void renderLines();
     void renderBills();
     void showBusy();
+    void showLostWrite() override { showBusy(); }
+    // The record's source type code ("2"), empty when it has none.
+    QString sourceCode() const;
+    // Takes up a start or bind of this order whose outcome is still unknown.
+    void resumeLostOutboundWrite();
     QCoro::Task<> loadOutboundSources();
     QCoro::Task<> loadSalesOrderLines();
     QCoro::Task<> searchOutboundBills();
@@ -45,6 +52,7 @@ private:
     bool m_loadingOrder = false;
     bool m_searching = false;
     std::optional<qint64> m_bindingBillId;
+    std::optional<qint64> m_lostBillId;  // the bill of a bind whose outcome is unknown
     Json m_order = Json::object();
     QList<OutboundLineDraft> m_lines;
     QList<OutboundBillOption> m_bills;
@@ -58,6 +66,7 @@ private:
     QWidget *m_searchProgress = nullptr;
     QVBoxLayout *m_lineColumn = nullptr;
     QVBoxLayout *m_billColumn = nullptr;
+    QHash<qint64, QPointer<TaskSubmitButton>> m_bindButtons;
 };
 
 }  // namespace kestrin::business

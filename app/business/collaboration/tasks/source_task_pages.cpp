@@ -111,6 +111,7 @@ SourceTaskPage::SourceTaskPage(Kind kind, backend::ApiClientPtr apiClient, Json 
     const QString action = invoice ? QStringLiteral("发起开票协同") : QStringLiteral("发起收款协同");
     m_submit = new TaskSubmitButton(QStringLiteral("task-submit"), action);
     connect(m_submit, &QPushButton::clicked, this, [this] { submit(); });
+    m_column->addWidget(lostWriteNotice());
     m_column->addWidget(m_submit);
 
     auto *layout = new QVBoxLayout(this);
@@ -120,6 +121,10 @@ SourceTaskPage::SourceTaskPage(Kind kind, backend::ApiClientPtr apiClient, Json 
     loadTaskSource();
     if (invoice)
         applyInvoiceTemplates();
+    const Json &type = jsonAt(m_record, "sourceType");
+    const std::optional<QString> code = presentTextOrNull(type) ? sourceTypeCode(type) : std::nullopt;
+    if (const std::optional<qint64> sourceId = toIntOrNull(jsonAt(m_record, "sourceId")); code && sourceId)
+        resumeLostWrite(m_apiClient, sourceTaskChangeKey(invoice, *code, *sourceId), sourceTaskReads(invoice, *code, *sourceId));
 }
 
 QWidget *ReceiptTaskPage::create(backend::ApiClientPtr apiClient, Json record, bool desktop)
@@ -228,7 +233,7 @@ void SourceTaskPage::showTemplates()
         m_template->setItemData(m_template->count() - 1, ui::plainToolTip(option.label), Qt::ToolTipRole);
     }
     m_template->setCurrentIndex(m_selectedTemplateId ? m_template->findData(*m_selectedTemplateId) : -1);
-    m_template->setEnabled(!m_loadingTemplates && !m_templates.isEmpty());
+    m_template->setEnabled(!m_loadingTemplates && !m_templates.isEmpty() && !lostWritePending());
 }
 
 void SourceTaskPage::selectInvoiceTemplate(const QString &id, bool showMissing)

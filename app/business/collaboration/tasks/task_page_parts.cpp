@@ -1,8 +1,9 @@
 #include "app/business/collaboration/tasks/task_page_parts.h"
 
+#include "app/backend/change_ledger.h"
 #include "app/business/collaboration/views/collaboration_frame_views.h"
-#include "app/business/shared/answer_lost_notice.h"
 #include "app/business/shared/form_save_report.h"
+#include "app/business/shared/lost_write_read.h"
 #include "app/business/shared/business_view_parts.h"
 #include "app/ui/controls/number_field.h"
 #include "app/ui/controls/page_stack.h"
@@ -41,12 +42,6 @@ void CollaborationTaskBody::closeWith(const QVariant &result)
         stack->pop(m_frame, result);
 }
 
-void CollaborationTaskBody::closeAfterLostAnswer()
-{
-    showCollaborationSnack(window(), kAnswerLostNotice);
-    closeWith(true);
-}
-
 QCoro::Task<> CollaborationTaskBody::checkLostWrite(backend::ApiClientPtr client, QString key, Json sent, StoredDocumentReads reads)
 {
     m_lostWrite = LostWrite{std::move(client), std::move(key), std::move(sent), std::move(reads)};
@@ -62,16 +57,8 @@ QCoro::Task<> CollaborationTaskBody::checkLostWriteAgain()
     const LostWrite lost = *m_lostWrite;
     const backend::ApiClientPtr client = lost.client;  // kept alive while the read runs, even if the page goes
     m_checkingLostWrite = true;
-    showLostWrite();
-    std::optional<HeldWriteCheck> check = co_await checkHeldWrite(client, lost.key, lost.reads);
-    if (!check && !client->changes()->isHeld(lost.key)) {
-        // Another read settled the entry first: this form still learns what the server holds.
-        try {
-            check = co_await readWriteOutcome(client, lost.sent, lost.reads);
-        } catch (...) {
-            check.reset();
-        }
-    }
+    refreshLostWrite();
+    const std::optional<HeldWriteCheck> check = co_await readLostWrite(client, lost.key, lost.sent, lost.reads);
     if (!self)
         co_return;
     m_checkingLostWrite = false;
@@ -81,8 +68,37 @@ QCoro::Task<> CollaborationTaskBody::checkLostWriteAgain()
     }
     if (check)
         m_lostWrite.reset();
-    showLostWrite();
+    refreshLostWrite();
     showCollaborationSnack(this, check ? kLostSaveNotWrittenText : kLostSaveUnknownText);
+}
+
+bool CollaborationTaskBody::resumeLostWrite(backend::ApiClientPtr client, const QString &key, StoredDocumentReads reads)
+{
+    if (!client || m_lostWrite)
+        return false;
+    const backend::ChangeEntry *entry = client->changes()->entryFor(key);
+    if (!entry || entry->status != backend::ChangeStatus::outcomeUnknown || !entry->sent)
+        return false;
+    const Json sent = *entry->sent;
+    checkLostWrite(std::move(client), key, sent, std::move(reads));
+    return true;
+}
+
+QLabel *CollaborationTaskBody::lostWriteNotice()
+{
+    if (!m_lostWriteNotice) {
+        m_lostWriteNotice = bizText(backend::kChangeOutcomeUnknownText, QStringLiteral("font-size:13px;font-weight:600;color:#B54708;"));
+        m_lostWriteNotice->setObjectName(QStringLiteral("task-lost-write-notice"));
+        m_lostWriteNotice->setVisible(m_lostWrite.has_value());
+    }
+    return m_lostWriteNotice;
+}
+
+void CollaborationTaskBody::refreshLostWrite()
+{
+    if (m_lostWriteNotice)
+        m_lostWriteNotice->setVisible(m_lostWrite.has_value());
+    showLostWrite();
 }
 
 bool CollaborationTaskBody::pressChecksLostWrite()

@@ -34,9 +34,6 @@ public:
 protected:
     // Pops the frame with the result (true: the record changed on the server).
     void closeWith(const QVariant &result);
-    // After a write whose answer never came: it may have been carried out, so the page offers no
-    // second press; it tells so and closes as changed, for the opener's reloaded list to show.
-    void closeAfterLostAnswer();
 
     // A write whose answer was lost: the page keeps what was typed, locked, until a read of where
     // the write shows decides it. Written: the page closes as changed. Not written: the form may be
@@ -44,6 +41,13 @@ protected:
     QCoro::Task<> checkLostWrite(backend::ApiClientPtr client, QString key, Json sent, StoredDocumentReads reads);
     // The same read again, for a press while the outcome is still unknown.
     QCoro::Task<> checkLostWriteAgain();
+    // A form opened while its earlier send, held under key in the space's ledger, has an unknown
+    // outcome: the form takes that send as its lost write (the body the ledger holds), locked, says
+    // the outcome is unknown and checks it, offering the check again. False when key holds none.
+    bool resumeLostWrite(backend::ApiClientPtr client, const QString &key, StoredDocumentReads reads);
+    // "结果未知，正在核对" while a lost write is undecided, hidden otherwise; the form places it
+    // above its submit button.
+    QLabel *lostWriteNotice();
     // A press of the submit button while a lost write is undecided reads again and sends nothing:
     // true when the press is spent so (or a read is already running).
     bool pressChecksLostWrite();
@@ -62,7 +66,10 @@ private:
         Json sent;
         StoredDocumentReads reads;
     };
+    void refreshLostWrite();
+
     QPointer<QWidget> m_frame;
+    QPointer<QLabel> m_lostWriteNotice;
     std::optional<LostWrite> m_lostWrite;
     bool m_checkingLostWrite = false;
 };

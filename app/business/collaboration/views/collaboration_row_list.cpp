@@ -1,6 +1,5 @@
 #include "app/business/collaboration/views/collaboration_row_list.h"
 
-#include "app/backend/held_rows.h"
 #include "app/ui/format/accessible_row_text.h"
 
 #include <QApplication>
@@ -448,56 +447,9 @@ CollaborationRowGeometry collaborationRowGeometry(const CollaborationRowItem &it
     return form == CollaborationRowForm::card ? cardGeometry(item, width) : desktopGeometry(item, width);
 }
 
-int CollaborationRowItem::changeButton() const
-{
-    for (qsizetype i = 0; i < row.buttons.size(); ++i)
-        if (!row.buttons[i].changeKey.isEmpty())
-            return int(i);
-    return -1;
-}
-
-QStringList CollaborationRowItem::buttonLabels() const
-{
-    QStringList labels;
-    for (const auto &button : row.buttons)
-        labels.append(button.label);
-    if (const int held = heldButton(); held >= 0)
-        labels[held] = heldText;
-    return labels;
-}
-
 CollaborationRowModel::CollaborationRowModel(QString keyPrefix, QObject *parent)
-    : QAbstractListModel(parent)
-    , m_keyPrefix(std::move(keyPrefix))
-    , m_held(new backend::HeldRows(this, [this](int row) {
-        const CollaborationRowItem &item = m_items.at(row);
-        const int button = item.changeButton();
-        return button < 0 ? QString() : item.row.buttons[button].changeKey;
-    }))
+    : QAbstractListModel(parent), m_keyPrefix(std::move(keyPrefix)), m_held(createHeldRows())
 {
-    connect(m_held, &backend::HeldRows::rowsChanged, this, [this](int first, int last) {
-        for (int row = first; row <= last; ++row)
-            m_items[row].heldText = m_held->text(row);
-        Q_EMIT dataChanged(index(first), index(last));
-    });
-}
-
-void CollaborationRowModel::followChanges(std::shared_ptr<backend::ChangeLedger> ledger)
-{
-    m_held->follow(std::move(ledger));
-}
-
-QString CollaborationRowModel::heldRefusal(int row) const
-{
-    return m_held->refusal(row);
-}
-
-void CollaborationRowModel::takeHeldTexts(QList<CollaborationRowItem> &items) const
-{
-    for (CollaborationRowItem &item : items) {
-        const int button = item.changeButton();
-        item.heldText = button < 0 ? QString() : m_held->textOfKey(item.row.buttons[button].changeKey);
-    }
 }
 
 int CollaborationRowModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(m_items.size()); }

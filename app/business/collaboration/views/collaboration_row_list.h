@@ -62,6 +62,8 @@ public:
     QString heldRefusal(int row) const;
 
 private:
+    // The held-key handling lives beside the painter, in collaboration_held_buttons.cpp.
+    backend::HeldRows *createHeldRows();
     void takeHeldTexts(QList<CollaborationRowItem> &items) const;
 
     QString m_keyPrefix;

@@ -2,6 +2,7 @@
 
 #include "app/business/sales/forms/sales_form_fields.h"
 #include "app/business/sales/forms/sales_form_requests.h"
+#include "app/business/parties/party_form_parts.h"
 #include "app/business/shared/business_form_page.h"
 #include "app/business/shared/receivable_plans.h"
 #include "app/ui/controls/column_grid.h"

@@ -3,6 +3,7 @@
 // refresh through /auth/bootstrap.
 #include "app/backend/when_all.h"
 #include "app/finance/invoice/issuing_stats_cache.h"
+#include "support/lost_answers.h"
 #include "app/ui/format/clock.h"
 #include "invoice_test_support.h"
 
@@ -206,6 +207,43 @@ TEST(InvoiceRepositoryIssuing, SerialRequestApplicationAndBind)
         EXPECT_FALSE(waitForTask(repository->bindApplicationToSource(9, prefill))) << dots;
     }
     EXPECT_EQ(server.requestCount(), 0);
+}
+
+// A bind whose answer was lost may have been made. It stays held, and the next bind of the same
+// application first reads the source's apply tasks, where a bound application shows: shown, it is
+// bound and nothing is sent; not shown, it is sent again; a failed read sends nothing and keeps it held.
+TEST(InvoiceRepositoryIssuing, ABindWhoseAnswerWasLostIsDecidedByTheSourcesApplyTasks)
+{
+    enum class Listed { bound, other, readFails };
+    const QString bindPath = QStringLiteral("/biz/sales-order/SO-9/bind-invoice-application");
+    const QString tasksPath = QStringLiteral("/biz/collaboration/invoice-apply/page");
+    for (const Listed listed : {Listed::bound, Listed::other, Listed::readFails}) {
+        SCOPED_TRACE(int(listed));
+        FakeBackend server;
+        FakeInvoiceBackend invoice(server);
+        const auto repository = liveInvoiceRepository(server, "T-bind", "tok-bind");
+        InvoiceIssuePrefill prefill;
+        prefill.sourceType = QStringLiteral("2");
+        prefill.sourceId = QStringLiteral("SO-9");
+        prefill.taskId = 3;
+        invoice.answer("POST", bindPath, kestrin::testing::lostAnswer("dropped"));
+        EXPECT_FALSE(waitForTask(repository->bindApplicationToSource(7, prefill)));
+        EXPECT_EQ(repository->changes()->statusOf("invoice-bind:7"), kestrin::backend::ChangeStatus::outcomeUnknown);
+        invoice.clearAnswer("POST", bindPath);
+        server.clearRequests();
+        if (listed == Listed::readFails)
+            invoice.answer("GET", tasksPath, FakeResponse::envelope(nullptr, 500, QStringLiteral("协同服务异常")));
+        else
+            invoice.applyTasks = Json::array({Json{{"id", 3}, {"sourceType", "2"}, {"sourceId", "SO-9"},
+                                                   {"invoiceApplyId", listed == Listed::bound ? 7 : 6}}});
+        EXPECT_EQ(waitForTask(repository->bindApplicationToSource(7, prefill)), listed != Listed::readFails);
+        const QStringList sent = targetsTo(invoice, "bind-invoice-application");
+        EXPECT_EQ(sent.size(), listed == Listed::other ? 1 : 0);
+        const QStringList reads = targetsTo(invoice, "invoice-apply/page");
+        ASSERT_EQ(reads.size(), 1);
+        EXPECT_TRUE(reads[0].contains("sourceType=2") && reads[0].contains("sourceId=SO-9")) << reads[0].toStdString();
+        EXPECT_EQ(repository->changes()->isHeld("invoice-bind:7"), listed == Listed::readFails);
+    }
 }
 
 TEST(InvoiceRepositoryIssuing, ABlankSerialIsRefusedBeforeAnyMailRequest)

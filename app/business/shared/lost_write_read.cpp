@@ -1,0 +1,19 @@
+#include "app/business/shared/lost_write_read.h"
+
+namespace kestrin::business {
+
+QCoro::Task<std::optional<HeldWriteCheck>> readLostWrite(backend::ApiClientPtr client, QString key, Json sent,
+                                                         StoredDocumentReads reads)
+{
+    std::optional<HeldWriteCheck> check = co_await checkHeldWrite(client, key, reads);
+    if (!check && !client->changes()->isHeld(key)) {
+        try {
+            check = co_await readWriteOutcome(client, std::move(sent), std::move(reads));
+        } catch (...) {
+            check.reset();
+        }
+    }
+    co_return check;
+}
+
+}  // namespace kestrin::business

@@ -1,0 +1,14 @@
+// The read a form runs for its own write whose answer was lost.
+#pragma once
+
+#include "app/business/shared/held_write_check.h"
+
+namespace kestrin::business {
+
+// Decides key's write: checkHeldWrite, which settles the ledger entry; when another read settled
+// it first, the same read once more, so this form still learns what the server holds. None when
+// a read failed: the entry stays held.
+QCoro::Task<std::optional<HeldWriteCheck>> readLostWrite(backend::ApiClientPtr client, QString key, Json sent,
+                                                         StoredDocumentReads reads);
+
+}  // namespace kestrin::business

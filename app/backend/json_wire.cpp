@@ -90,6 +90,23 @@ Json wireDecimal(std::string_view number)
     return Json::binary(Json::binary_t::container_type(number.begin(), number.end()), kDecimalSubtype);
 }
 
+Json exactNumberJson(const ui::Quantity &value)
+{
+    try {
+        return value.toJsonNumber();
+    } catch (const ui::MoneyOverflow &) {
+        return wireDecimal(value.toStdString());
+    }
+}
+
+Json decimalJson(const ui::Quantity &value)
+{
+    if (value.isWhole())
+        if (const std::optional<qint64> whole = parseDecimalInteger(value.shortestText()))
+            return *whole;
+    return exactNumberJson(value);
+}
+
 std::string writeWireJson(const Json &value)
 {
     std::string out;

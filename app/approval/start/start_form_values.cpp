@@ -1,5 +1,6 @@
 #include "app/approval/start/start_form_values.h"
 
+#include "app/backend/json_wire.h"
 #include "app/ui/format/typed_number.h"
 
 namespace kestrin::approval {
@@ -24,20 +25,13 @@ bool isBlankStartValue(const Json &value)
     return false;
 }
 
-// The figure a number field's text reads as, by the shared rule: an integer when whole, else the
-// exact JSON number when a double carries its digits, else its exact plain text; never the nearest
-// double. A text that does not read goes as typed (the form refuses it first, startFieldProblem).
+// The figure a number field's text reads as, by the shared rule, as a JSON number with exactly the
+// digits read (an integer when whole); never the nearest double, never a text. A text that does not
+// read has no figure: the start refuses it first (startFieldProblem).
 Json startNumberJson(const QString &text)
 {
     const auto value = ui::readNumberField(text, kStartNumberKind, ui::NumberSign::nonNegative).value;
-    if (!value)
-        return text.toStdString();
-    if (value->isWhole())
-        if (const auto integer = kestrin::backend::parseDecimalInteger(value->shortestText()))
-            return *integer;
-    if (value->isWritable())
-        return value->toJsonNumber();
-    return value->shortestText().toStdString();
+    return value ? kestrin::backend::decimalJson(*value) : Json();
 }
 
 }  // namespace

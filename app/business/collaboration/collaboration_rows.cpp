@@ -131,11 +131,11 @@ QString outboundStatusLabel(const Json &record)
 {
     if (taskStatusCode(jsonAt(record, "taskStatus")) == 4)
         return QStringLiteral("已取消");
-    const double requested = toDoubleOrZero(jsonAt(record, "requestedQuantity"));
-    const double completed = toDoubleOrZero(jsonAt(record, "completedQuantity"));
-    if (completed <= 0)
+    const ui::Quantity requested = figureOrZero(jsonAt(record, "requestedQuantity"));
+    const ui::Quantity completed = figureOrZero(jsonAt(record, "completedQuantity"));
+    if (!completed.isPositive())
         return QStringLiteral("未出库");
-    if (requested <= 0 || requested <= completed)
+    if (!requested.isPositive() || requested.compareTo(completed) <= 0)
         return QStringLiteral("已出库");
     return QStringLiteral("部分出库");
 }
@@ -184,7 +184,7 @@ QString formatProgressPercent(const Json &value)
     return QString::number(qint64(std::llround(x))) + QLatin1Char('%');
 }
 
-QString formatCollaborationQuantity(const Json &value) { return trimmedNumberText(toDoubleOrZero(value)); }
+QString formatCollaborationQuantity(const Json &value) { return trimmedNumberText(figureOrZero(value)); }
 
 bool hasInvoiceResult(const Json &record)
 {

@@ -2,8 +2,6 @@
 
 #include "app/ui/format/amount_format.h"
 
-#include <cmath>
-
 namespace kestrin::business {
 
 namespace {
@@ -72,7 +70,7 @@ QString recordsText(const Json &record, const char *key, const QString &fallback
 
 QString recordsMoney(const Json &record, const char *key) { return ui::formatAmount(figureOrZero(jsonAt(record, key))); }
 
-QString recordsQuantity(const Json &record, const char *key) { return formatQuantityText(toDoubleOrZero(jsonAt(record, key))); }
+QString recordsQuantity(const Json &record, const char *key) { return trimmedNumberText(figureOrZero(jsonAt(record, key))); }
 
 }  // namespace
 
@@ -133,21 +131,6 @@ std::optional<SalesOrderCollaborationKind> salesOrderCollaborationKindFromKey(co
         if (orderRecordsKindTexts(SalesOrderCollaborationKind(i)).key == key)
             return SalesOrderCollaborationKind(i);
     return std::nullopt;
-}
-
-QString formatQuantityText(double value)
-{
-    if (!std::isfinite(value))
-        return QStringLiteral("-");
-    const double whole = std::round(value);
-    if (std::abs(value - whole) <= 0.0001)
-        return whole == 0 ? QStringLiteral("0") : QString::number(whole, 'f', 0);
-    QString text = QString::number(value, 'f', 2);
-    while (text.endsWith(QLatin1Char('0')))
-        text.chop(1);
-    if (text.endsWith(QLatin1Char('.')))
-        text.chop(1);
-    return text;
 }
 
 RecordsPageRow buildRecordsPageRow(SalesOrderCollaborationKind kind, const Json &r)

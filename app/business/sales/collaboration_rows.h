@@ -55,8 +55,6 @@ struct RecordsPageRow
     QList<std::pair<QString, QString>> metrics;
 };
 RecordsPageRow buildRecordsPageRow(SalesOrderCollaborationKind kind, const Json &record);
-// "-" when not finite; whole within 0.0001 without decimals; else two decimals, trailing zeros cut.
-QString formatQuantityText(double value);
 
 }  // namespace kestrin::business
 

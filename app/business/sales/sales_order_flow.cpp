@@ -13,11 +13,27 @@ bool isRejectedRecord(const Json &record)
     return displayTextOrDash(jsonAt(record, "status"), QString()).contains(QStringLiteral("驳回"));
 }
 
-double quantityAtLeastZero(double value) { return value > 0 ? value : 0; }
-
 bool settledAtCents(const ui::Quantity &pending) { return !pending.rounded(2).isPositive(); }
 
 int plainCode(const Json &value) { return backend::intIfFits(parseIntOrNull(value)).value_or(0); }
+
+void takeOrderQuantities(SalesOrderFlowSummary &s, const Json &detail, const QList<Json> &outboundRecords)
+{
+    const Json &items = jsonAt(detail, "items");
+    if (items.is_array())
+        for (const Json &item : items)
+            if (item.is_object())
+                s.orderedQuantity += figureOrZero(jsonAt(item, "quantity"));
+    for (const Json &task : outboundRecords) {
+        if (plainCode(jsonAt(task, "saleStatus")) == 2) {
+            const Json &completed = jsonAt(task, "completedQuantity");
+            s.shippedQuantity += figureOrZero(completed.is_null() ? jsonAt(task, "requestedQuantity") : completed);
+        } else {
+            s.inProgressQuantity += figureOrZero(jsonAt(task, "requestedQuantity"));
+        }
+    }
+    s.unshippedQuantity = atLeastZero(s.orderedQuantity - s.shippedQuantity - s.inProgressQuantity);
+}
 
 void takeOrderMoney(SalesOrderFlowSummary &s, const Json &detail, const QList<Json> &invoiceApplyRecords,
                     const QList<Json> &outboundRecords, const QList<Json> &receiptRecords)
@@ -80,20 +96,11 @@ SalesOrderFlowSummary buildSalesOrderFlowSummary(const Json &detail, const QList
 {
     SalesOrderFlowSummary s;
     s.detail = detail;
-    const Json &items = jsonAt(detail, "items");
-    if (items.is_array())
-        for (const Json &item : items)
-            if (item.is_object())
-                s.orderedQuantity += toDoubleOrZero(jsonAt(item, "quantity"));
-    for (const Json &task : outboundRecords) {
-        if (plainCode(jsonAt(task, "saleStatus")) == 2) {
-            const Json &completed = jsonAt(task, "completedQuantity");
-            s.shippedQuantity += toDoubleOrZero(completed.is_null() ? jsonAt(task, "requestedQuantity") : completed);
-        } else {
-            s.inProgressQuantity += toDoubleOrZero(jsonAt(task, "requestedQuantity"));
-        }
+    try {
+        takeOrderQuantities(s, detail, outboundRecords);
+    } catch (const ui::MoneyOverflow &) {
+        s.orderedQuantity = s.shippedQuantity = s.inProgressQuantity = s.unshippedQuantity = {};
     }
-    s.unshippedQuantity = quantityAtLeastZero(s.orderedQuantity - s.shippedQuantity - s.inProgressQuantity);
     try {
         takeOrderMoney(s, detail, invoiceApplyRecords, outboundRecords, receiptRecords);
     } catch (const ui::MoneyOverflow &) {

@@ -11,9 +11,9 @@ struct SalesOrderFlowSummary
     QString stage = QStringLiteral("draft");
     QString stageLabel, stageColour, headline, description, panelTitle, hint;
     Json detail = Json::object();
-    // Money exact; all of it 0 when a sum leaves the decimal's range. Quantities are shown only.
+    // Exact; the money all 0 when a sum leaves the decimal's range, the quantities likewise.
     ui::Quantity totalAmount;
-    double orderedQuantity = 0, shippedQuantity = 0, inProgressQuantity = 0, unshippedQuantity = 0;
+    ui::Quantity orderedQuantity, shippedQuantity, inProgressQuantity, unshippedQuantity;
     ui::Quantity invoicedByRequests, invoicingInProgress, notInvoiced;
     ui::Quantity receivedByReceipts, notReceived;
     int planCount = 0;

@@ -3,7 +3,6 @@
 #include <QStringList>
 
 #include <algorithm>
-#include <cmath>
 
 namespace kestrin::business {
 
@@ -18,14 +17,10 @@ QString stageStepColour(StageStepState state, bool lane)
     return lane ? QStringLiteral("#7A8699") : QStringLiteral("#98A2B3");
 }
 
-QString formatStageQuantity(double value)
+QString formatStageQuantity(const ui::Quantity &value)
 {
-    if (!std::isfinite(value))
-        return QStringLiteral("0");
-    const double whole = std::round(value);
-    if (std::abs(value - whole) <= 0.001)
-        return whole == 0 ? QStringLiteral("0") : QString::number(whole, 'f', 0);
-    return QString::number(value, 'f', 2);
+    const ui::Quantity cents = value.rounded(2);
+    return cents.isWhole() ? cents.shortestText() : cents.fixedText(2);
 }
 
 int documentStageIndex(const QString &stageKey)

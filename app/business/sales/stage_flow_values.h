@@ -2,6 +2,7 @@
 // cards with their metrics and buttons, and the quantity format of the order board.
 #pragma once
 #include "app/business/sales/milestone_items.h"
+#include "app/ui/format/money.h"
 #include <QList>
 #include <QString>
 #include <functional>
@@ -48,7 +49,8 @@ QString stageStepColour(StageStepState state, bool lane);
 // The position of a document's stage in draft, approval, delivery, acceptance, complete; 0 for any
 // other key.
 int documentStageIndex(const QString &stageKey);
-// Two decimals, none within 0.001 of a whole number; no digit grouping.
-QString formatStageQuantity(double value);
+// Rounded half away from zero to two decimals, shown with both ("2.50") or, when whole, none
+// ("3"); no digit grouping.
+QString formatStageQuantity(const ui::Quantity &value);
 
 }  // namespace kestrin::business

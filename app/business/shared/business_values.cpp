@@ -181,19 +181,6 @@ QString formatDateTimeYmdHms(const QDateTime &dateTime)
         .arg(t.second(), 2, 10, QLatin1Char('0'));
 }
 
-QString trimmedNumberText(double number)
-{
-    const double rounded = std::round(number);
-    if (std::abs(number - rounded) < 0.001)
-        return QString::number(rounded, 'f', 0);
-    QString text = QString::number(number, 'f', 2);
-    while (text.endsWith(QLatin1Char('0')))
-        text.chop(1);
-    if (text.endsWith(QLatin1Char('.')))
-        text.chop(1);
-    return text;
-}
-
 QString trimmedNumberText(const ui::Quantity &number) { return number.rounded(2).shortestText(); }
 
 }  // namespace kestrin::business

@@ -47,8 +47,6 @@ bool isAcceptanceRequired(const Json &record);
 int milestoneProgressPercent(const Json &record);
 // "2024-03-05 07:08:09", the year unpadded.
 QString formatDateTimeYmdHms(const QDateTime &dateTime);
-// No thousands separators; whole within 0.001 -> no decimals; else at most two.
-QString trimmedNumberText(double number);
 // The figure rounded half away from zero to cents, in its shortest text ("100.5", "3", "0").
 QString trimmedNumberText(const ui::Quantity &number);
 

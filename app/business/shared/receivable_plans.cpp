@@ -12,23 +12,6 @@ namespace kestrin::business {
 
 Quantity readFormAmount(const Json &value) { return figureOrZero(value); }
 
-Json exactNumberJson(const Quantity &value)
-{
-    try {
-        return value.toJsonNumber();
-    } catch (const ui::MoneyOverflow &) {
-        return backend::wireDecimal(value.toStdString());
-    }
-}
-
-Json decimalJson(const Quantity &value)
-{
-    if (value.isWhole())
-        if (const std::optional<qint64> whole = backend::parseDecimalInteger(value.shortestText()))
-            return *whole;
-    return exactNumberJson(value);
-}
-
 Json centsJson(const Quantity &value) { return exactNumberJson(value.rounded(2)); }
 
 QString formatAmountInput(const Quantity &value) { return value.isZero() ? QString() : value.rounded(2).shortestText(); }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "app/backend/api_client.h"
+#include "app/backend/json_wire.h"
 #include "app/business/shared/business_change_keys.h"
 #include "app/business/shared/record_readers.h"
 #include "app/ui/format/money.h"
@@ -22,11 +23,8 @@ using ui::Quantity;
 
 // A money figure of the business forms as the server sent it, exact; 0 when absent or no number.
 Quantity readFormAmount(const Json &value);
-// The figure as a JSON number with its own digits: a double when one carries them (every figure a
-// form accepts), else the digits themselves (backend::wireDecimal), never the nearest double.
-Json exactNumberJson(const Quantity &value);
-// A whole figure within 64 bits as a JSON integer (3), any other as exactNumberJson writes it.
-Json decimalJson(const Quantity &value);
+using backend::decimalJson;
+using backend::exactNumberJson;
 // The figure rounded half away from zero to cents, once, as exactNumberJson writes it (1.005 -> 1.01).
 Json centsJson(const Quantity &value);
 // "" for 0, else the shortest text of the value rounded to cents.

@@ -72,11 +72,11 @@ TEST(BusinessValues, AmountsAndNumbers)
     };
     for (const auto &[input, expected] : cases)
         EXPECT_EQ(formatAmountCompact(json(input)), QString::fromUtf8(expected)) << input;
-    EXPECT_EQ(trimmedNumberText(1200), "1200");
-    EXPECT_EQ(trimmedNumberText(12.5), "12.5");
-    EXPECT_EQ(trimmedNumberText(3.14159), "3.14");
-    EXPECT_EQ(trimmedNumberText(2.0004), "2");
-    EXPECT_EQ(trimmedNumberText(2.999), "3");
+    const std::pair<const char *, const char *> trimmed[] = {
+        {"1200", "1200"}, {"12.5", "12.5"}, {"3.14159", "3.14"}, {"2.0004", "2"}, {"2.999", "3"}, {"12345678901234567.5", "12345678901234567.5"},
+    };
+    for (const auto &[input, expected] : trimmed)
+        EXPECT_EQ(trimmedNumberText(*kestrin::ui::Quantity::parse(input)), expected) << input;
     EXPECT_EQ(formatDateTimeYmdHms(QDateTime(QDate(2024, 3, 5), QTime(7, 8, 9))), "2024-03-05 07:08:09");
 }
 

@@ -30,6 +30,8 @@ TEST(CollaborationRows, StatusLabelsAndColours)
         {R"({"requestedQuantity":10,"completedQuantity":4})", "部分出库", QColor(0x5B5FC7)},
         {R"({"requestedQuantity":10,"completedQuantity":0})", "未出库", QColor(0x5B5FC7)},
         {R"({"requestedQuantity":10,"completedQuantity":10,"taskStatus":{"code":4}})", "已取消", red},
+        // Compared exactly: one double would hold both figures as the same number.
+        {R"({"requestedQuantity":"12345678901234567.5","completedQuantity":"12345678901234567.3"})", "部分出库", QColor(0x5B5FC7)},
     };
     for (const auto &row : outbound) {
         EXPECT_EQ(outboundStatusLabel(json(row.record)), QString::fromUtf8(row.label)) << row.record;
@@ -68,6 +70,7 @@ TEST(CollaborationRows, NumbersAndParts)
         EXPECT_EQ(formatCollaborationQuantity(json(row.value)), row.quantity) << row.value;
         EXPECT_EQ(formatProgressPercent(json(row.value)), row.percent) << row.value;
     }
+    EXPECT_EQ(formatCollaborationQuantity(json(R"("12345678901234567.5")")), "12345678901234567.5");
     // A percentage beyond the 64-bit range reads as absent.
     EXPECT_EQ(formatProgressPercent(json("1e300")), "0%");
     EXPECT_EQ(formatProgressPercent(json("1e19")), "0%");

@@ -72,7 +72,13 @@ TEST(CollaborationRowsTest, RecordsPageRows)
     EXPECT_EQ(row.title, "收款记录");
     EXPECT_EQ(row.subtitle, "2025-03-01");
     EXPECT_EQ(row.metrics[0].second, row.metrics[1].second);  // both fall back to amount
-    EXPECT_EQ(formatQuantityText(std::nan("")), "-");
+    // Outbound quantities are read exactly: digits a double would round keep their place.
+    row = buildRecordsPageRow(SalesOrderCollaborationKind::outbound,
+                              json(R"({"requestedQuantity":"12345678901234567.5","completedQuantity":null,"pendingQuantity":2.675})"));
+    ASSERT_EQ(row.metrics.size(), 3);
+    EXPECT_EQ(row.metrics[0].second, "12345678901234567.5");
+    EXPECT_EQ(row.metrics[1].second, "0");
+    EXPECT_EQ(row.metrics[2].second, "2.68");
     EXPECT_EQ(orderRecordsKindTexts(SalesOrderCollaborationKind::outbound).colour, "#E53935");
     EXPECT_EQ(salesOrderCollaborationKindFromKey("receipt"), SalesOrderCollaborationKind::receipt);
     EXPECT_FALSE(salesOrderCollaborationKindFromKey("acceptance"));

@@ -42,9 +42,12 @@ SalesOrderFlowSummary orderFlow(const char *detail, const char *invoices = "[]",
 
 TEST(StageQuantityTest, Format)
 {
-    const std::pair<double, const char *> cases[] = {{12, "12"}, {2.5, "2.50"}, {3.0004, "3"}, {-0.0004, "0"}, {1234567.891, "1234567.89"}, {0.9995, "1"}, {0.99, "0.99"}};
+    const std::pair<const char *, const char *> cases[] = {
+        {"12", "12"}, {"2.5", "2.50"}, {"3.0004", "3"}, {"-0.0004", "0"}, {"1234567.891", "1234567.89"}, {"0.9995", "1"}, {"0.99", "0.99"},
+        {"12345678901234567.5", "12345678901234567.50"},
+    };
     for (const auto &[value, text] : cases)
-        EXPECT_EQ(formatStageQuantity(value), text) << value;
+        EXPECT_EQ(formatStageQuantity(*kestrin::ui::Quantity::parse(value)), text) << value;
 }
 
 TEST(SalesOrderFlowTest, StagesAndSteps)
@@ -83,10 +86,10 @@ TEST(SalesOrderFlowTest, SumsOfRelatedRecords)
         R"([{"saleStatus":"2","requestedQuantity":4,"saleAmount":500},{"saleStatus":2,"completedQuantity":1,"requestedQuantity":9,"saleAmount":300},
             {"saleStatus":1,"requestedQuantity":3}])",
         R"([{"confirmedAmount":200,"status":"已确认"},{"amount":100},{"confirmedAmount":500,"status":"驳回"}])", R"([{},{}])");
-    EXPECT_DOUBLE_EQ(s.orderedQuantity, 12.5);
-    EXPECT_DOUBLE_EQ(s.shippedQuantity, 5);
-    EXPECT_DOUBLE_EQ(s.inProgressQuantity, 3);
-    EXPECT_DOUBLE_EQ(s.unshippedQuantity, 4.5);
+    EXPECT_EQ(s.orderedQuantity.shortestText(), "12.5");
+    EXPECT_EQ(s.shippedQuantity.shortestText(), "5");
+    EXPECT_EQ(s.inProgressQuantity.shortestText(), "3");
+    EXPECT_EQ(s.unshippedQuantity.shortestText(), "4.5");
     EXPECT_EQ(s.pendingOutboundAmount.shortestText(), "200");  // shipped is the larger 800
     EXPECT_EQ(s.invoicedByRequests.shortestText(), "150");
     EXPECT_EQ(s.invoicingInProgress.shortestText(), "300");
@@ -99,6 +102,16 @@ TEST(SalesOrderFlowTest, SumsOfRelatedRecords)
     EXPECT_EQ(cards[0].metrics[3].value, "4.50");
     EXPECT_EQ(cards[2].metrics[3].value, "2 条");
     EXPECT_EQ(cards[1].primary.label, "开票申请");
+
+    // Quantities are read exactly, as the amounts are: no double in between rounds their digits.
+    const SalesOrderFlowSummary large = orderFlow(R"({"approvalStatus":3,"totalAmount":1,"items":[{"quantity":"12345678901234567.5"},{"quantity":0.1},{"quantity":0.2}]})",
+                                                  "[]", R"([{"saleStatus":2,"completedQuantity":"12345678901234567.3"}])");
+    const QList<StageActionCard> largeCards = buildSalesOrderActionCards(large, {}, false, false);
+    ASSERT_FALSE(largeCards.isEmpty());
+    ASSERT_EQ(largeCards[0].metrics.size(), 4);
+    EXPECT_EQ(largeCards[0].metrics[0].value, "12345678901234567.80");
+    EXPECT_EQ(largeCards[0].metrics[1].value, "12345678901234567.30");
+    EXPECT_EQ(largeCards[0].metrics[3].value, "0.50");
 }
 
 TEST(SalesOrderFlowTest, CardsButtonsAndContractText)

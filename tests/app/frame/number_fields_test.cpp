@@ -4,10 +4,15 @@
 // and a line edit that looks like a figure field but is not the shared one fails the test.
 #include "../finance/payroll/payroll_state_support.h"
 #include "../finance/spending/spend_test_support.h"
+#include "app/approval/start/start_approval_form_state.h"
+#include "app/approval/start/start_approval_services.h"
+#include "app/approval/views/start/start_form_view.h"
+#include "app/approval/workflow/demo_workflow_repository.h"
 #include "app/business/collaboration/tasks/receipt_registration_page.h"
 #include "app/business/collaboration/tasks/sales_outbound_task_page.h"
 #include "app/business/collaboration/tasks/source_task_pages.h"
 #include "app/business/inventory/inventory_bill_form.h"
+#include "app/business/inventory/inventory_return_form.h"
 #include "app/business/item_applications/pre_apply_form_page.h"
 #include "app/business/parties/contract_form_page.h"
 #include "app/business/sales/forms/project_form_page.h"
@@ -22,6 +27,7 @@
 #include "app/finance/payroll/views/payroll_grid.h"
 #include "app/finance/payroll/views/payroll_management_view.h"
 #include "app/finance/payroll/views/payroll_page.h"
+#include "app/finance/payroll/views/payroll_tax_dialogs.h"
 #include "app/finance/red_invoice/views/application_item_editor.h"
 #include "app/finance/red_invoice/views/red_item_section.h"
 #include "app/finance/spending/views/payment_request_form_view.h"
@@ -169,6 +175,66 @@ QWidget *inventoryBill(FormContext &c, kestrin::business::InventoryDocumentKind 
     return form;
 }
 
+// An edited return of bill 31 with its two product lines.
+QWidget *inventoryReturn(FormContext &c, kestrin::business::InventoryReturnKind kind)
+{
+    using kestrin::backend::Json;
+    const bool sale = kind == kestrin::business::InventoryReturnKind::sale;
+    auto &fake = c.keep(std::make_shared<kestrin::fakes::FakeInventoryBackend>(c.server));
+    auto &data = fake.data();
+    data.details[sale ? "sale-returns" : "purchase-returns"][77] =
+        Json::parse(sale ? R"({"sourceSaleId":31,"billDate":"2026-05-03","details":[{"productId":7,"quantity":2}]})"
+                         : R"({"sourcePurchaseId":31,"billDate":"2026-05-03","details":[{"productId":7,"quantity":2}]})");
+    data.details[sale ? "sales" : "purchases"][31] = Json::parse(R"({"billNo":"B-31","partnerId":12,"partnerName":"甲","warehouseId":"W-1",
+        "warehouseName":"主仓","details":[{"productId":7,"productName":"螺丝","price":3.5},{"productId":8,"productName":"垫片","price":1}]})");
+    data.availableQuantities = Json::parse(R"([{"productId":7,"availableQuantity":3},{"productId":8,"availableQuantity":2}])");
+    auto *form = new kestrin::business::InventoryReturnFormPage(clientOf(c.server), kind, 77, c.host);
+    EXPECT_TRUE(kestrin::testing::waitFor([&] { return !form->state().loading && !form->lineRows().isEmpty(); }, 5000));
+    return form;
+}
+
+// The start form of an approval definition with a number field, as the start workspace shows it.
+class QuietStartServices final : public kestrin::approval::StartApprovalServices {
+public:
+    QCoro::Task<std::optional<QList<kestrin::approval::PickedFile>>> pickFiles(bool, std::optional<QStringList>, qint64) override
+    {
+        co_return std::nullopt;
+    }
+    QCoro::Task<std::optional<QDate>> pickDate(QDate, QDate, QDate) override { co_return std::nullopt; }
+    QCoro::Task<std::optional<QStringList>> pickApprovers(QList<kestrin::approval::ApproverCandidate>, QStringList) override
+    {
+        co_return std::nullopt;
+    }
+    void showMessage(const QString &) override {}
+};
+
+QWidget *approvalStart(FormContext &c, qint64 definitionId)
+{
+    using namespace kestrin::approval;
+    auto &services = c.keep(std::make_shared<QuietStartServices>());
+    auto &state = c.keep(std::make_shared<StartApprovalFormState>(
+        std::make_shared<DemoWorkflowRepository>(std::nullopt), WorkflowDefinition{definitionId, QStringLiteral("申请"), QString(), QString(), std::nullopt},
+        services, [](StartOutcome) -> QCoro::Task<> { co_return; }));
+    EXPECT_TRUE(kestrin::testing::waitFor([&] { return !state.loading() && state.detail().has_value(); }, 5000));
+    return new StartFormView(state, [] {}, c.host);
+}
+
+// The 初始化累计数 dialog of one employee, open.
+QWidget *cumulativeValues(FormContext &c)
+{
+    kestrin::finance::TaxAdjustment adjustment;
+    adjustment.employeeId = 1;
+    adjustment.employeeName = QStringLiteral("陈晓");
+    c.keep(std::make_shared<QCoro::Task<std::optional<kestrin::finance::TaxAdjustment>>>(
+        kestrin::finance::showCumulativeValuesDialog(c.host, {adjustment})));
+    QWidget *dialog = nullptr;
+    EXPECT_TRUE(kestrin::testing::waitFor([&] {
+        dialog = c.host->findChild<QWidget *>(QStringLiteral("desktop-payroll-initial-tax-dialog"));
+        return dialog != nullptr;
+    }, 3000));
+    return dialog ? dialog->window() : c.host;
+}
+
 // The progress dialog of a project milestone, opened from a page as the detail opens it.
 QWidget *milestoneProgress(FormContext &c)
 {
@@ -224,6 +290,10 @@ const QList<FormBuilder> &formRegistry()
         {"日常费用报销", [](FormContext &c) { return reimbursement(c, "EXP01"); }},
         {"差旅费用报销", [](FormContext &c) { return reimbursement(c, "EXP02"); }},
         {"业务招待费报销", [](FormContext &c) { return reimbursement(c, "EXP03"); }},
+        {"市内交通费报销", [](FormContext &c) { return reimbursement(c, "EXP04"); }},
+        {"通讯费报销", [](FormContext &c) { return reimbursement(c, "EXP05"); }},
+        {"培训/会议费报销", [](FormContext &c) { return reimbursement(c, "EXP06"); }},
+        {"车辆费用报销", [](FormContext &c) { return reimbursement(c, "EXP07"); }},
         {"采购类费用报销", [](FormContext &c) { return reimbursement(c, "EXP08"); }},
         {"收支录入",
          [](FormContext &c) -> QWidget * {
@@ -234,6 +304,7 @@ const QList<FormBuilder> &formRegistry()
         {"蓝字发票明细表格", [](FormContext &c) { return blueInvoice(c, true); }},
         {"蓝字发票明细卡片", [](FormContext &c) { return blueInvoice(c, false); }},
         {"工资表与个税表单元格", [](FormContext &c) { return payrollSheet(c); }},
+        {"初始化累计数", [](FormContext &c) { return cumulativeValues(c); }},
         {"红字确认单明细", [](FormContext &c) -> QWidget * { return new finance::ApplicationItemEditor(0, finance::InvoiceItemRow{}, c.host); }},
         {"红冲明细卡片",
          [](FormContext &c) -> QWidget * {
@@ -263,12 +334,16 @@ const QList<FormBuilder> &formRegistry()
          }},
         {"采购入库单", [](FormContext &c) { return inventoryBill(c, InventoryDocumentKind::purchase); }},
         {"销售出库单", [](FormContext &c) { return inventoryBill(c, InventoryDocumentKind::sale); }},
+        {"采购退货单", [](FormContext &c) { return inventoryReturn(c, business::InventoryReturnKind::purchase); }},
+        {"销售退货单", [](FormContext &c) { return inventoryReturn(c, business::InventoryReturnKind::sale); }},
         {"里程碑进度", [](FormContext &c) { return milestoneProgress(c); }},
         {"收款登记",
          [](FormContext &c) { return collaborationTask(c, new business::ReceiptRegistrationPage(clientOf(c.server), collaborationRecord(), true)); }},
         {"收款协同", [](FormContext &c) { return collaborationTask(c, new business::ReceiptTaskPage(clientOf(c.server), collaborationRecord())); }},
         {"开票协同", [](FormContext &c) { return collaborationTask(c, new business::InvoiceTaskPage(clientOf(c.server), collaborationRecord())); }},
         {"销售出库协同", [](FormContext &c) { return salesOutbound(c); }},
+        {"发起审批：报销", [](FormContext &c) { return approvalStart(c, 101); }},
+        {"发起审批：请假", [](FormContext &c) { return approvalStart(c, 102); }},
         {"日程业务关联",
          [](FormContext &c) -> QWidget * {
              return new schedule::ScheduleRelationRowView(schedule::ScheduleRelationRow{}, schedule::ScheduleRelationActions{{}, [](auto) {}, {}}, c.host);

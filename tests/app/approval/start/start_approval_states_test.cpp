@@ -168,11 +168,25 @@ TEST_F(StartApprovalStatesTest, NumberFieldsGoOutAsReadOrStopTheStart)
         EXPECT_EQ(services.messages, QStringList{QString::fromUtf8(message)}) << typed;
     }
     EXPECT_TRUE(workflow.requestsTo(QStringLiteral("/workflow/instance/start")).isEmpty());
-    form->form.texts[QStringLiteral("days")] = QStringLiteral("１,234.5");
-    waitForTask(form->submitStartForm());
-    const auto starts = workflow.requestsTo(QStringLiteral("/workflow/instance/start"));
-    ASSERT_EQ(starts.size(), 1);
-    EXPECT_EQ(starts[0].json()["formData"].dump(), R"({"days":1234.5})");
+    // What goes out is a JSON number with exactly the digits read, also beyond what a double carries.
+    const std::pair<const char *, const char *> accepted[] = {
+        {"１,234.5", R"("formData":{"days":1234.5})"},
+        {"1234567890123.12345678", R"("formData":{"days":1234567890123.12345678})"},
+        {"9999999999999", R"("formData":{"days":9999999999999})"},
+        {"0.1", R"("formData":{"days":0.1})"},
+    };
+    qsizetype sent = 0;
+    for (const auto &[typed, body] : accepted) {
+        auto next = loadedForm();
+        ASSERT_TRUE(next->detail());
+        next->title = QStringLiteral("年假");
+        next->nextApprovers = QStringList{QStringLiteral("1001")};
+        next->form.texts[QStringLiteral("days")] = QString::fromUtf8(typed);
+        waitForTask(next->submitStartForm());
+        const auto starts = workflow.requestsTo(QStringLiteral("/workflow/instance/start"));
+        ASSERT_EQ(starts.size(), ++sent) << typed;
+        EXPECT_TRUE(starts.last().body.contains(body)) << typed << " sent " << starts.last().body.toStdString();
+    }
 }
 
 // A start whose answer was lost may have started the process: the form stays locked, sends

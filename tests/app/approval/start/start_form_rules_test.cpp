@@ -1,6 +1,7 @@
 // What a definition opens and the values of the start form: defaults, empty fields, form data.
 #include "app/approval/start/start_definition_routing.h"
 #include "app/approval/start/start_form_values.h"
+#include "app/backend/json_wire.h"
 
 #include "../approval_test_support.h"
 
@@ -93,18 +94,18 @@ TEST(StartFormValues, EmptyFieldsAndTheFormDataSent)
     EXPECT_FALSE(isStartFieldEmpty(form, fields[4]));  // a toggle is never empty
     EXPECT_TRUE(isStartFieldEmpty(form, fields[6]));   // picked but not uploaded
     EXPECT_TRUE(isStartFieldEmpty(form, fields[7]));
-    EXPECT_EQ(buildStartFormData(form, fields),
-              json(R"({"whole":12,"part":12.5,"unit":"12元","switch":false,"tags":["b","a"]})"));
+    // A number text that does not read has no figure to send (the start refuses it first): never its text.
+    EXPECT_EQ(buildStartFormData(form, fields), json(R"({"whole":12,"part":12.5,"switch":false,"tags":["b","a"]})"));
 
     // Figures as the shared rule reads them: grouped and full-width digits, and digits no double carries
-    // go as their exact text rather than the nearest double.
+    // go as a JSON number with exactly those digits, never as a text or the nearest double.
     const std::pair<const char *, const char *> figures[] = {
         {"1,000", "1000"}, {"１２", "12"}, {"0.1", "0.1"}, {"12.50", "12.5"}, {"-0", "0"},
-        {"1234567890123.12345678", "\"1234567890123.12345678\""}, {"9999999999999", "9999999999999"},
+        {"1234567890123.12345678", "1234567890123.12345678"}, {"9999999999999", "9999999999999"},
     };
     for (const auto &[typed, sent] : figures) {
         form.texts[QStringLiteral("part")] = QString::fromUtf8(typed);
-        EXPECT_EQ(buildStartFormData(form, fields)["part"].dump(), sent) << typed;
+        EXPECT_EQ(kestrin::backend::writeWireJson(buildStartFormData(form, fields)["part"]), sent) << typed;
         EXPECT_EQ(startFieldProblem(form, fields[1]), std::nullopt) << typed;
     }
     form.texts[QStringLiteral("part")] = QStringLiteral("1,5");

@@ -94,7 +94,7 @@ TEST_F(FilingWorkbench, AnInitialisationOfUnknownOutcomeIsNotStartedAgainBeforeT
         waitForTask(state->initializeFilingTask(task("t3")));
         ASSERT_EQ(starts(), 1);
         EXPECT_EQ(prompts.snacks.last(), startLost ? QString::fromUtf8(kInitializationUnknownText)
-                                                   : initializationReadFailedText(QStringLiteral("busy")));
+                                                   : initializationReadFailedText(QStringLiteral("服务暂时不可用，请稍后重试")));
         waitForTask(state->loadFilingWorkbench(true));
         waitForTask(state->initializeFilingTask(task("t3")));
         EXPECT_EQ(starts(), 1);

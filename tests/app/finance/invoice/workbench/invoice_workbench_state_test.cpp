@@ -121,7 +121,9 @@ TEST(InvoiceWorkbenchState, ADeniedListRefreshesTheSessionOnceAndLoadsAgain)
         QString shown;
     };
     const Case cases[] = {
-        {"status 403", FakeResponse::json(invoiceJson(R"({"code":403,"msg":"forbidden"})"), 403), QStringLiteral("forbidden")},
+        // The server's English word is no text for a person: a refusal says what the status does.
+        {"status 403", FakeResponse::json(invoiceJson(R"({"code":403,"msg":"forbidden"})"), 403),
+         QStringLiteral("当前账号在当前企业空间暂无此功能权限，请联系管理员检查角色权限")},
         {"无此权限 message", FakeResponse::envelope(nullptr, 500, QStringLiteral("无此权限访问该接口")),
          QStringLiteral("当前账号在当前企业空间暂无此功能权限，请联系管理员检查角色权限")},
     };

@@ -2,10 +2,13 @@
 // a page address, reloaded under a new identity, turned, opened in the browser, and the mail dialog.
 #include "app/finance/invoice/delivery/invoice_delivery_page.h"
 #include "app/finance/invoice/invoice_test_support.h"
+#include "app/backend/files/media_cache.h"
+#include "app/backend/reply_size_cap.h"
 
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+#include <QDir>
 #include <QDesktopServices>
 #include <QLabel>
 #include <QLineEdit>
@@ -123,6 +126,31 @@ TEST(InvoiceDeliveryPage, ADataAddressBeyondTheCapIsNotDecoded)
     EVENTUALLY_TRUE(page.state()->previewError().has_value(), 5000);
     EXPECT_EQ(*page.state()->previewError(), "PDF 票面过大，无法在页面内预览");
     EXPECT_EQ(page.pdfViewer(), nullptr);
+}
+
+// Announced or streamed without a length, a PDF past its cap is stopped where that shows, and
+// nothing of it stays on disk.
+TEST(InvoiceDeliveryPage, APdfBeyondItsCapIsStoppedAndNamesTheCap)
+{
+    FakeResponse announced = FakeResponse::text(QByteArray(100, '%'), 200, "application/pdf");
+    announced.declaredLength = kestrin::backend::kInvoicePdfDownloadCap + 1;
+    FakeResponse streamed;
+    streamed.status = 200;
+    for (int i = 0; i < 21; ++i)
+        streamed.chunks.append(QByteArray(1024 * 1024, '%'));
+    for (const auto &[name, response] : {std::pair{"announced.pdf", announced}, std::pair{"streamed.pdf", streamed}}) {
+        PageFixture f;
+        f.server.route("GET", QStringLiteral("/files/") + QString::fromLatin1(name), response);
+        IssuedInvoiceResult result;
+        result.pdfUrl = f.fileUrl(name);
+        auto &page = f.open(result);
+        EVENTUALLY_TRUE(page.state()->previewError().has_value(), 20000);
+        EXPECT_EQ(*page.state()->previewError(), "PDF 票面超过 20 MB，无法下载") << name;
+        EXPECT_EQ(page.pdfViewer(), nullptr);
+        const QString key = kestrin::backend::mediaCacheFileName(QStringLiteral("invoice-pdf"), page.state()->pdfIdentity());
+        const QDir cacheFolder(kestrin::backend::MediaCache::shared().folder());
+        EXPECT_TRUE(cacheFolder.entryList({key + QLatin1Char('*')}, QDir::Files).isEmpty()) << name;
+    }
 }
 
 TEST(InvoiceDeliveryPage, AFailedPdfShowsItsErrorAndTheRefreshLoadsItAgainUnderANewIdentity)

@@ -99,6 +99,16 @@ void setFieldLimit(QWidget *field, int maxLength, const QString &label)
     field->setProperty(kTextLimitLabelProperty, label);
 }
 
+template <typename Field>
+void limitFieldText(Field *field, int maxLength, const QString &label)
+{
+    setFieldLimit(field, maxLength, label);
+    TextLengthMark *mark = markOfLimitedField(field);
+    QObject::disconnect(field, &Field::textChanged, mark, nullptr);
+    QObject::connect(field, &Field::textChanged, mark, [mark] { mark->follow(); });
+    mark->follow();
+}
+
 }  // namespace
 
 qsizetype textCharacterCount(const QString &text)
@@ -120,23 +130,9 @@ QString textLengthProblem(const QString &text, int maxLength)
     return QStringLiteral("最多 %1 个字，已输入 %2 个字").arg(maxLength).arg(count);
 }
 
-void limitTextLength(QLineEdit *field, int maxLength, const QString &label)
-{
-    setFieldLimit(field, maxLength, label);
-    TextLengthMark *mark = markOfLimitedField(field);
-    QObject::disconnect(field, &QLineEdit::textChanged, mark, nullptr);
-    QObject::connect(field, &QLineEdit::textChanged, mark, [mark] { mark->follow(); });
-    mark->follow();
-}
+void limitTextLength(QLineEdit *field, int maxLength, const QString &label) { limitFieldText(field, maxLength, label); }
 
-void limitTextLength(QPlainTextEdit *field, int maxLength, const QString &label)
-{
-    setFieldLimit(field, maxLength, label);
-    TextLengthMark *mark = markOfLimitedField(field);
-    QObject::disconnect(field, &QPlainTextEdit::textChanged, mark, nullptr);
-    QObject::connect(field, &QPlainTextEdit::textChanged, mark, [mark] { mark->follow(); });
-    mark->follow();
-}
+void limitTextLength(QPlainTextEdit *field, int maxLength, const QString &label) { limitFieldText(field, maxLength, label); }
 
 QString textLengthProblemOf(const QWidget *field)
 {

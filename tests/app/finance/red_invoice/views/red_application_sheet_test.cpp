@@ -317,6 +317,7 @@ TEST_F(ApplicationSheetFixture, ATextBeyondWhatTheServerTakesIsRefusedAtItsField
     const int max = kestrin::finance::kFinanceLineTextMax;
     QLineEdit *goods = inLine(0, "goods");
     ASSERT_NE(goods, nullptr);
+    EVENTUALLY_TRUE(goods->isVisible(), 3000);  // a new line is shown once the sheet has laid it out
     const QString tooLong(max + 5, QChar(0x670D));
     goods->selectAll();
     goods->insert(tooLong);  // a paste

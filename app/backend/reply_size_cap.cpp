@@ -48,6 +48,11 @@ void passCap(QNetworkReply *reply, ReplySizeCap *cap)
 
 }  // namespace
 
+QString downloadCapText(const QString &subject, qint64 capBytes)
+{
+    return subject + QStringLiteral("超过 %1 MB，无法下载").arg(capBytes / (1024 * 1024));
+}
+
 void capReplySize(QNetworkReply *reply, qint64 capBytes)
 {
     if (capOf(reply))

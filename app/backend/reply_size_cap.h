@@ -5,6 +5,7 @@
 // ahead of its reader, so a busy reader never lets the network layer take in more behind its back.
 
 #include <QByteArray>
+#include <QString>
 #include <QtGlobal>
 
 class QNetworkReply;
@@ -18,6 +19,16 @@ inline constexpr qint64 kAvatarDownloadCap = 2 * 1024 * 1024;
 // The JSON answers of the backend and of the tax-service platform. The largest real answers (a
 // page of records, a filing snapshot) stay far below it.
 inline constexpr qint64 kApiReplyCap = 16 * 1024 * 1024;
+// Chat files and approval attachments kept on disk: a chat takes files of up to 100 MB, so no
+// file anyone could send is refused, and nothing larger is written.
+inline constexpr qint64 kAttachmentFileDownloadCap = 100 * 1024 * 1024;
+// An issued invoice's PDF shown in the delivery page: a real one is some hundred kilobytes; the
+// cap is the one of a PDF that comes inline as a data: address.
+inline constexpr qint64 kInvoicePdfDownloadCap = 20 * 1024 * 1024;
+
+// "文件超过 100 MB，无法下载": what a download refused at its cap tells, subject being what it
+// downloads ("文件", "附件", "PDF 票面") and the cap in whole megabytes.
+QString downloadCapText(const QString &subject, qint64 capBytes);
 
 // Aborts reply once its announced length or the bytes received pass capBytes. The abort is queued:
 // the signal handlers of the reply's reader may still be running when the cap is passed. The reader

@@ -133,8 +133,8 @@ QCoro::Task<> fetchAndShowApprovalAttachment(QPointer<QWidget> view, ApprovalAtt
     const bool fromCache = held.has_value();
     const bool image = isImageExtension(extension);
     // An image is for the preview: past the picture cap the download stops and the preview shows
-    // its failure view.
-    const std::optional<qint64> cap = image ? std::optional<qint64>(kPictureDownloadCap) : std::nullopt;
+    // its failure view. Any other file stops at the attachment cap and says so.
+    const qint64 cap = image ? kPictureDownloadCap : kAttachmentFileDownloadCap;
     QString path;
     bool tooLarge = false;
     try {
@@ -148,7 +148,7 @@ QCoro::Task<> fetchAndShowApprovalAttachment(QPointer<QWidget> view, ApprovalAtt
         co_return;
     }
     if (tooLarge)
-        throw AttachmentOpenError(QStringLiteral("附件下载失败"));
+        throw AttachmentOpenError(image ? QStringLiteral("附件下载失败") : downloadCapText(QStringLiteral("附件"), cap));
     if (!QFileInfo(path).isFile())
         throw StateError(QStringLiteral("附件下载失败"));
     if (!view)
@@ -247,12 +247,17 @@ QCoro::Task<> downloadAndOpenChatFile(QWidget *bubble, ChatFileDownloadState *st
     try {
         std::optional<QString> path = media.lookup(key);
         if (!path) {
-            path = co_await media.download(url, key, extension, [shown, guard](qint64 received, std::optional<qint64> total) {
+            auto progress = [shown, guard](qint64 received, std::optional<qint64> total) {
                 if (!guard || !shown)
                     return;
                 shown->progress = downloadFraction(received, total);
                 shown->notifyChanged();
-            });
+            };
+            try {
+                path = co_await media.download(url, key, extension, progress, kAttachmentFileDownloadCap);
+            } catch (const MediaDownloadTooLarge &) {
+                throw StateError(downloadCapText(QStringLiteral("文件"), kAttachmentFileDownloadCap));
+            }
         }
         if (!guard || !shown)
             co_return;

@@ -4,6 +4,7 @@
 #include "app/backend/user_error_text.h"
 #include "app/backend/when_all.h"
 #include "app/finance/invoice/blue_invoice_form_state.h"
+#include "app/finance/invoice/blue_invoice_text_limits.h"
 #include "app/finance/invoice/invoice_change_keys.h"
 
 namespace kestrin::finance {
@@ -112,6 +113,11 @@ QCoro::Task<std::optional<BlueInvoiceFormState::SubmissionChecks>> BlueInvoiceFo
     }
     if (text(InvoiceFormText::buyerName).trimmed().isEmpty()) {
         message(texts::buyerNameMissing);
+        co_return std::nullopt;
+    }
+    // A text beyond what the server takes is refused, never cut: the field shows its mark.
+    if (const QString overlong = firstOverlongInvoiceText(*this, m_rows); !overlong.isEmpty()) {
+        message(overlong);
         co_return std::nullopt;
     }
     SubmissionChecks checks;

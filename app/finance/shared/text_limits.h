@@ -8,5 +8,9 @@ inline constexpr int kFinanceLineTextMax = 100;
 inline constexpr int kFinanceNoteTextMax = 500;
 // An invoice's remark is printed in the e-invoice's remark box, which holds 200 characters.
 inline constexpr int kInvoiceRemarkTextMax = 200;
+// Phone numbers (with a country code and separators) and the codes sent to them.
+inline constexpr int kPhoneTextMax = 20;
+// The longest mail address there is (254 characters).
+inline constexpr int kEmailAddressTextMax = 254;
 
 }  // namespace kestrin::finance

@@ -1,5 +1,6 @@
 #include "app/ui/controls/number_field.h"
 
+#include "app/ui/controls/focus_order.h"
 #include "app/ui/theme/theme_colors.h"
 
 #include <QColor>
@@ -65,25 +66,15 @@ NumberField *firstMarkedNumberField(const QWidget *form)
 {
     if (!form)
         return nullptr;
-    const QList<NumberField *> fields = form->findChildren<NumberField *>();
-    if (fields.isEmpty())
-        return nullptr;
-    // Focus order is the order a person meets the fields in; fields outside the chain follow.
-    QList<NumberField *> ordered;
-    QWidget *start = fields.front();
-    QWidget *w = start;
-    do {
-        if (auto *field = qobject_cast<NumberField *>(w); field && fields.contains(field) && !ordered.contains(field))
-            ordered.append(field);
-        w = w->nextInFocusChain();
-    } while (w && w != start && ordered.size() < fields.size());
-    for (NumberField *field : fields)
-        if (!ordered.contains(field))
-            ordered.append(field);
+    QList<QWidget *> fields;
+    for (NumberField *field : form->findChildren<NumberField *>())
+        fields.append(field);
     // A field on a part the form does not show now is not what it sends.
-    for (NumberField *field : ordered)
+    for (QWidget *widget : inFocusOrder(fields)) {
+        auto *field = static_cast<NumberField *>(widget);
         if (field->isMarked() && field->isVisibleTo(form))
             return field;
+    }
     return nullptr;
 }
 

@@ -248,6 +248,34 @@ TEST_F(MediaDownloadTest, ChatFileFailuresBecomeTheBubblesErrorText)
     EXPECT_FALSE(state.downloading);
 }
 
+// A chat file or an approval attachment past the attachment cap stops, names the cap and leaves
+// no file behind; the approval one does not go to the browser either.
+TEST_F(MediaDownloadTest, AFileBeyondTheAttachmentCapIsStoppedAndNamesTheCap)
+{
+    BrowserRecorder browser;
+    FakeResponse huge = FakeResponse::text(QByteArray(100, 'z'), 200, "application/zip");
+    huge.declaredLength = kAttachmentFileDownloadCap + 1;
+    server.route("GET", QStringLiteral("/huge.zip"), huge);
+    QWidget bubble;
+    bubble.show();
+    ChatFileDownloadState state;
+    waitForTask(downloadAndOpenChatFile(&bubble, &state,
+                                        {url(QStringLiteral("/huge.zip")), QStringLiteral("huge.zip"), QString(),
+                                         QStringLiteral("s"), true},
+                                        cache.get()));
+    EXPECT_EQ(state.errorText.value_or(QString()), "文件超过 100 MB，无法下载");
+    EVENTUALLY_EQ(snackText(&bubble), "文件超过 100 MB，无法下载", 3000);
+    EXPECT_FALSE(state.downloaded);
+
+    const ApprovalAttachmentEntry entry{QStringLiteral("huge.zip"), url(QStringLiteral("/huge.zip")), 12};
+    QWidget tile;
+    tile.show();
+    waitForTask(downloadAndOpenApprovalAttachment(&tile, entry, false, {}, {}, cache.get()));
+    EVENTUALLY_EQ(snackText(&tile), "附件超过 100 MB，无法下载", 3000);
+    EXPECT_TRUE(browser.opened.isEmpty());
+    EXPECT_TRUE(QDir(folder.path()).entryList(QDir::Files).isEmpty());
+}
+
 TEST_F(MediaDownloadTest, CachedNonImageIsFetchedAgainAndRefusedWhenStillNoImage)
 {
     server.route("GET", QStringLiteral("/img/photo.png"), FakeResponse::text("<html>error</html>", 200, "text/html"));

@@ -4,6 +4,7 @@
 #include "app/backend/background_task.h"
 #include "app/backend/files/media_cache.h"
 #include "app/backend/files/views/pdf_inline_preview.h"
+#include "app/backend/reply_size_cap.h"
 #include "app/backend/user_error_text.h"
 #include "app/finance/invoice/delivery/send_invoice_mail_dialog.h"
 #include "app/finance/invoice/views/invoice_building_blocks.h"
@@ -48,7 +49,7 @@ QFrame *card(const QString &key, QWidget *parent)
     return frame;
 }
 
-// A data: address beyond this (some 20 MB of PDF in Base64) is not decoded.
+// A data: address beyond this (some 20 MB of PDF in Base64, kInvoicePdfDownloadCap) is not decoded.
 constexpr qsizetype kDataPdfAddressCap = 28 * 1024 * 1024;
 
 // The PDF bytes of a data: address (Base64 or percent-encoded); none for anything else.
@@ -264,7 +265,13 @@ QCoro::Task<> InvoiceDeliveryPage::loadPdf(QString identity, QString url)
         if (bytes)
             path = co_await backend::MediaCache::shared().putBytes(*bytes, key, QStringLiteral("pdf"));
         else
-            path = co_await backend::MediaCache::shared().download(url, key, QStringLiteral("pdf"));
+            path = co_await backend::MediaCache::shared().download(url, key, QStringLiteral("pdf"), {},
+                                                                   backend::kInvoicePdfDownloadCap);
+    } catch (const backend::MediaDownloadTooLarge &) {
+        if (self && m_loadedIdentity == identity)
+            m_state->onPdfFailed(backend::downloadCapText(QStringLiteral("PDF 票面"), backend::kInvoicePdfDownloadCap),
+                                 QString());
+        co_return;
     } catch (const backend::StateError &error) {
         if (self && m_loadedIdentity == identity)
             m_state->onPdfFailed(error.message(), QString());

@@ -1,9 +1,12 @@
 #include "app/finance/invoice/delivery/send_invoice_mail_dialog.h"
 
 #include "app/finance/invoice/views/invoice_building_blocks.h"
+#include "app/finance/shared/text_limits.h"
 #include "app/ui/controls/centered_dialog.h"
 #include "app/ui/controls/plain_text.h"
+#include "app/ui/controls/snack_bar.h"
 #include "app/ui/controls/state_views.h"
+#include "app/ui/controls/text_length_limit.h"
 #include "app/ui/icons/material_icons.h"
 #include "app/ui/theme/theme.h"
 
@@ -82,6 +85,7 @@ public:
         m_field->setObjectName(QStringLiteral("invoice-email-recipient-field"));
         m_field->setInputMethodHints(Qt::ImhEmailCharactersOnly);
         outlinedFieldDecoration(m_field, QStringLiteral("请输入收票邮箱地址"));
+        ui::limitTextLength(m_field, kEmailAddressTextMax, QStringLiteral("收件邮箱"));
         fields->addWidget(m_field);
         column->addWidget(body);
 
@@ -107,6 +111,10 @@ private:
     {
         if (m_sending)
             co_return;
+        if (const QString overlong = ui::focusFirstOverlongTextField(this); !overlong.isEmpty()) {
+            ui::showSnackText(this, overlong);
+            co_return;
+        }
         QPointer<MailDialogContent> self = this;
         m_sending = true;
         updateControls();

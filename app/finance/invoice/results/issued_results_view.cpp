@@ -6,6 +6,7 @@
 #include "app/finance/invoice/results/result_failure_views.h"
 #include "app/finance/invoice/views/invoice_building_blocks.h"
 #include "app/finance/invoice/views/issued_result_status.h"
+#include "app/finance/shared/text_limits.h"
 #include "app/finance/spending/views/finance_cards.h"
 #include "app/ui/controls/column_grid.h"
 #include "app/ui/controls/date_picker.h"
@@ -110,6 +111,7 @@ IssuedResultsView::IssuedResultsView(InvoiceRepositoryPtr repository, QList<Issu
     m_keyword->setObjectName(QStringLiteral("desktop-invoice-result-keyword"));
     m_keyword->setFixedWidth(230);
     compactFieldDecoration(m_keyword, QStringLiteral("搜索发票号码 / 购买方 / 价税合计"));
+    m_keyword->setMaxLength(kFinanceLineTextMax);  // a search: what the field shows is what is sent
     m_keyword->addAction(ui::materialIcon(QStringLiteral("search"), ui::IconStyle::outlined, QColor("#98A2B3"), 16), QLineEdit::LeadingPosition);
     filterRow->addWidget(m_keyword);
     QPointer<IssuedResultsView> self = this;

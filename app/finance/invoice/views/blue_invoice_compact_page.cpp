@@ -1,11 +1,14 @@
 #include "app/finance/invoice/views/blue_invoice_compact_page.h"
 
+#include "app/finance/invoice/blue_invoice_text_limits.h"
 #include "app/finance/invoice/views/blue_invoice_form_texts.h"
 #include "app/finance/invoice/views/invoice_building_blocks.h"
 #include "app/finance/invoice/views/invoice_field_binder.h"
 #include "app/finance/invoice/views/invoice_item_table_layout.h"
+#include "app/finance/shared/text_limits.h"
 #include "app/ui/controls/number_field.h"
 #include "app/ui/controls/plain_text.h"
+#include "app/ui/controls/text_length_limit.h"
 #include "app/ui/icons/material_icons.h"
 #include "app/ui/theme/theme.h"
 
@@ -87,6 +90,9 @@ InvoiceItemCard::InvoiceItemCard(BlueInvoiceFormState *form, int index, QWidget 
         const auto kind = itemFieldNumberKind(edited);
         QLineEdit *editor = kind ? new ui::NumberField(*kind) : new QLineEdit;
         outlinedFieldDecoration(editor, QString());
+        for (const InvoiceItemText &text : kInvoiceItemTexts)
+            if (text.member == member)
+                ui::limitTextLength(editor, kFinanceLineTextMax, label);
         editor->setReadOnly(readOnly);
         m_editors.append({editor, member});
         if (edited != ItemField::none)

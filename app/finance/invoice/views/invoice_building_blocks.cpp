@@ -1,6 +1,5 @@
 #include "app/finance/invoice/views/invoice_building_blocks.h"
 
-#include "app/finance/shared/text_limits.h"
 
 #include "app/ui/controls/plain_text.h"
 #include "app/ui/controls/state_views.h"
@@ -66,7 +65,6 @@ QString invoiceFieldErrorRule()
 void compactFieldDecoration(QLineEdit *field, const QString &hint)
 {
     field->setPlaceholderText(hint);
-    field->setMaxLength(kFinanceLineTextMax);
     field->setStyleSheet(QStringLiteral("QLineEdit{background:white;border:1px solid #DDE4ED;border-radius:8px;"
                                         "padding:10px 11px;}") +
                          invoiceFieldErrorRule());
@@ -75,7 +73,6 @@ void compactFieldDecoration(QLineEdit *field, const QString &hint)
 void outlinedFieldDecoration(QLineEdit *field, const QString &hint)
 {
     field->setPlaceholderText(hint);
-    field->setMaxLength(kFinanceLineTextMax);
     field->setEnabled(true);
     field->setStyleSheet(QStringLiteral("QLineEdit{background:white;border:1px solid #E8EDF4;border-radius:10px;padding:12px;}"
                                         "QLineEdit:focus{border:1px solid #1D4ED8;}") +

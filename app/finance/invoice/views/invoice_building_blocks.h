@@ -23,7 +23,8 @@ QLabel *invoiceWrappedText(const QString &text, const QString &style, QWidget *p
 // A 1 px #E8EDF4 line centred in a box of the height (the gaps between list cards).
 QWidget *invoiceDividerLine(int height, QWidget *parent = nullptr);
 
-// Both stop at the finance forms' one-line length (kFinanceLineTextMax): every invoice text is sent.
+// Neither limits the length: a form field that is sent takes its limit (ui::limitTextLength), a
+// search field stops at kFinanceLineTextMax.
 // Dense fields of tables, filter bars and pickers: white, radius 8, 1 px #DDE4ED, padding 10/11.
 void compactFieldDecoration(QLineEdit *field, const QString &hint);
 // The regular fields of invoice forms and dialogs: radius 10, #E8EDF4, blue when focused.

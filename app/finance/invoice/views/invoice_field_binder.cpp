@@ -1,8 +1,8 @@
 #include "app/finance/invoice/views/invoice_field_binder.h"
 
 #include "app/finance/invoice/views/blue_invoice_form_texts.h"
-#include "app/finance/shared/text_limits.h"
-#include "app/ui/controls/text_length_cap.h"
+#include "app/finance/invoice/blue_invoice_text_limits.h"
+#include "app/ui/controls/text_length_limit.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -18,6 +18,7 @@ InvoiceFieldBinder::InvoiceFieldBinder(BlueInvoiceFormState *form, QObject *pare
 void InvoiceFieldBinder::bind(QLineEdit *editor, InvoiceFormText field)
 {
     m_editors.insert(int(field), editor);
+    ui::limitTextLength(editor, invoiceFormTextMaxLength(field), invoiceFormTextLabel(field));
     editor->setText(m_form->text(field));
     connect(editor, &QLineEdit::textEdited, this, [this, field](const QString &text) {
         if (m_form)
@@ -28,7 +29,7 @@ void InvoiceFieldBinder::bind(QLineEdit *editor, InvoiceFormText field)
 void InvoiceFieldBinder::bind(QPlainTextEdit *editor, InvoiceFormText field)
 {
     m_editors.insert(int(field), editor);
-    ui::capPlainTextLength(editor, kInvoiceRemarkTextMax);  // the remark: the one text of many lines
+    ui::limitTextLength(editor, invoiceFormTextMaxLength(field), invoiceFormTextLabel(field));
     editor->setPlainText(m_form->text(field));
     connect(editor, &QPlainTextEdit::textChanged, this, [this, editor, field] {
         if (m_form)

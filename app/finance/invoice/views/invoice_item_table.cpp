@@ -1,8 +1,11 @@
 #include "app/finance/invoice/views/invoice_item_table.h"
 
 #include "app/finance/invoice/views/invoice_building_blocks.h"
+#include "app/finance/invoice/views/invoice_item_table_layout.h"
+#include "app/finance/shared/text_limits.h"
 #include "app/ui/controls/number_field.h"
 #include "app/ui/controls/plain_text.h"
+#include "app/ui/controls/text_length_limit.h"
 #include "app/ui/icons/material_icons.h"
 #include "app/ui/theme/theme.h"
 
@@ -294,6 +297,8 @@ QWidget *InvoiceItemDelegate::createEditor(QWidget *parent, const QStyleOptionVi
     QLineEdit *editor = kind ? new ui::NumberField(*kind, parent) : new QLineEdit(parent);
     editor->setObjectName(QStringLiteral("desktop-invoice-item-editor"));
     compactFieldDecoration(editor, QString::fromUtf8(field->hint));
+    if (!kind)
+        ui::limitTextLength(editor, kFinanceLineTextMax, itemTableColumnTitle(index.column(), true));
     // The cell gives the height: no vertical padding inside it.
     editor->setStyleSheet(editor->styleSheet().replace(QStringLiteral("padding:10px 11px;"), QStringLiteral("padding:0 11px;")));
     // Every keystroke goes to the form at once.

@@ -1,6 +1,7 @@
 #include "app/finance/invoice/views/tax_code_picker.h"
 
 #include "app/finance/invoice/views/invoice_building_blocks.h"
+#include "app/finance/shared/text_limits.h"
 #include "app/ui/controls/centered_dialog.h"
 #include "app/ui/controls/plain_text.h"
 #include "app/ui/controls/sheet_panel.h"
@@ -97,10 +98,12 @@ TaxCodePickerBody taxCodePickerBody(QList<TaxClassificationRecord> records, QStr
     search->setObjectName(QStringLiteral("invoice-tax-code-search"));
     if (dialogLook) {
         compactFieldDecoration(search, QStringLiteral("搜索税编、名称或说明"));
+        search->setMaxLength(kFinanceLineTextMax);
         search->addAction(ui::materialIcon(QStringLiteral("search"), ui::IconStyle::outlined, QColor("#667085"), 18),
                           QLineEdit::TrailingPosition);
     } else {
         outlinedFieldDecoration(search, QStringLiteral("搜索税编、名称或说明"));
+        search->setMaxLength(kFinanceLineTextMax);
         search->setAccessibleName(QStringLiteral("税编搜索"));
     }
     column->addWidget(search);

@@ -3,7 +3,9 @@
 #include "app/finance/invoice/views/invoice_building_blocks.h"
 #include "app/finance/invoice/views/invoice_item_table_layout.h"
 #include "app/finance/red_invoice/red_application_rules.h"
+#include "app/finance/shared/text_limits.h"
 #include "app/ui/controls/number_field.h"
+#include "app/ui/controls/text_length_limit.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -11,6 +13,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <type_traits>
 
 namespace kestrin::finance {
 
@@ -23,6 +26,8 @@ Field *lineField(const QString &key, const QString &hint, QWidget *parent, Kind.
     field->setObjectName(key);
     field->setAccessibleName(hint);
     outlinedFieldDecoration(field, hint);
+    if constexpr (std::is_same_v<Field, QLineEdit>)
+        ui::limitTextLength(field, kFinanceLineTextMax, hint);
     return field;
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/finance/invoice/views/invoice_building_blocks.h"
 #include "app/finance/red_invoice/views/blue_invoice_candidate_card.h"
+#include "app/finance/shared/text_limits.h"
 #include "app/ui/controls/date_picker.h"
 #include "app/ui/controls/plain_text.h"
 #include "app/ui/format/clock.h"
@@ -89,6 +90,7 @@ QWidget *BlueInvoiceSearchPane::searchBox()
     m_number->setObjectName(QStringLiteral("desktop-invoice-red-flush-electronic-no"));
     m_number->setAccessibleName(QStringLiteral("数电发票号码"));
     outlinedFieldDecoration(m_number, QStringLiteral("请输入数电发票号码"));
+    m_number->setMaxLength(kFinanceLineTextMax);  // a search: what the field shows is what is sent
     connect(m_number, &QLineEdit::textEdited, this, [this](const QString &text) {
         if (m_state)
             m_state->setElectronicInvoiceNoText(text);

@@ -2,7 +2,9 @@
 
 #include "app/finance/invoice/views/invoice_building_blocks.h"
 #include "app/finance/red_invoice/views/red_invoice_page.h"
+#include "app/finance/shared/text_limits.h"
 #include "app/ui/controls/plain_text.h"
+#include "app/ui/controls/text_length_limit.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -77,6 +79,9 @@ IssueRedInvoiceSheet::IssueRedInvoiceSheet(const RedConfirmationRecord &record, 
         field->setObjectName(QStringLiteral("desktop-red-issue-field-") + QString::fromLatin1(entry.key));
         field->setReadOnly(!entry.editable);
         outlinedFieldDecoration(field, QString::fromUtf8(entry.hint));
+        if (entry.editable)
+            ui::limitTextLength(field, entry.member == &IssueRedInvoiceFields::takerEmail ? kEmailAddressTextMax : kFinanceLineTextMax,
+                                QString::fromUtf8(entry.label));
         boxColumn->addWidget(field);
         m_fields.append(field);
         // Blue code and number side by side, and the recipient's name and phone.

@@ -1,14 +1,15 @@
 #include "app/finance/red_invoice/views/red_application_flow.h"
 
-#include "app/ui/controls/number_field.h"
-
 #include "app/backend/answer_lost.h"
+
 #include "app/backend/app_errors.h"
 #include "app/backend/when_all.h"
 #include "app/finance/invoice/invoice_change_keys.h"
 #include "app/finance/red_invoice/views/red_confirmation_application_sheet.h"
 #include "app/finance/red_invoice/views/red_invoice_sheets.h"
+#include "app/ui/controls/number_field.h"
 #include "app/ui/controls/sheet_panel.h"
+#include "app/ui/controls/text_length_limit.h"
 
 
 namespace kestrin::finance {
@@ -105,6 +106,11 @@ QCoro::Task<> submitConfirmationApplication(QPointer<QWidget> anchor, QPointer<R
         co_return;
     const InvoiceRepositoryPtr repository = state->repository();
     state->prefillApplicationForm();
+    // A text beyond what the server takes is refused at its field, never cut.
+    if (const QString overlong = ui::focusFirstOverlongTextField(anchor->window()); !overlong.isEmpty()) {
+        state->showInvoiceFeedback(overlong);
+        co_return;
+    }
     if (const auto problem = applicationSubmitProblem(state->applicationFields(), state->confirmationItemRows())) {
         state->showInvoiceFeedback(*problem);
         ui::focusFirstMarkedNumberField(anchor->window());

@@ -2,7 +2,9 @@
 
 #include "app/finance/invoice/views/invoice_building_blocks.h"
 #include "app/finance/red_invoice/views/application_item_editor.h"
+#include "app/finance/shared/text_limits.h"
 #include "app/ui/controls/plain_text.h"
+#include "app/ui/controls/text_length_limit.h"
 #include "app/ui/format/amount_format.h"
 
 #include <QGridLayout>
@@ -110,6 +112,7 @@ RedConfirmationApplicationSheet::RedConfirmationApplicationSheet(RedInvoicePageS
         field->setObjectName(QStringLiteral("desktop-red-application-") + QString::fromLatin1(entry.key));
         field->setAccessibleName(QString::fromUtf8(entry.label));
         outlinedFieldDecoration(field, QString::fromUtf8(entry.hint));
+        ui::limitTextLength(field, kFinanceLineTextMax, QString::fromUtf8(entry.label));
         boxColumn->addWidget(field);
         const auto member = entry.member;
         connect(field, &QLineEdit::textEdited, this, [this, member](const QString &text) {

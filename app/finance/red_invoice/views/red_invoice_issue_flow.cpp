@@ -8,6 +8,7 @@
 #include "app/finance/red_invoice/views/red_invoice_page.h"
 #include "app/finance/red_invoice/views/red_invoice_sheets.h"
 #include "app/ui/controls/sheet_panel.h"
+#include "app/ui/controls/text_length_limit.h"
 
 #include <QPointer>
 #include <QScrollArea>
@@ -100,6 +101,10 @@ QCoro::Task<> RedInvoicePage::submitIssueRedInvoice(QPointer<ui::BottomSheet> sh
     const InvoiceRepositoryPtr repository = m_state->repository();
     if (!content || content->isSubmitting())
         co_return;
+    if (const QString overlong = ui::focusFirstOverlongTextField(content); !overlong.isEmpty()) {
+        m_state->showInvoiceFeedback(overlong);
+        co_return;
+    }
     const IssueRedInvoiceFields fields = content->fields();
     if (const auto problem = issueRedInvoiceProblem(fields)) {
         m_state->showInvoiceFeedback(*problem);

@@ -368,6 +368,7 @@ private:
             return;
         m_process = nullptr;
         process->disconnect(this);
+        process->closeReadChannel(QProcess::StandardOutput);  // what it still writes is dropped
         QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
         process->kill();
     }
@@ -396,6 +397,9 @@ private:
         failPendingLoad();
         QProcess *process = m_process;
         process->disconnect(this);
+        // Nobody reads the program any more: what it writes until it ends is drained and dropped,
+        // never kept.
+        process->closeReadChannel(QProcess::StandardOutput);
         if (process->state() == QProcess::NotRunning) {
             process->deleteLater();
             return;

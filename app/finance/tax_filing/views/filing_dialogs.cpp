@@ -3,6 +3,8 @@
 #include "app/finance/tax_filing/views/filing_presentation.h"
 #include "app/finance/tax_filing/views/filing_status_views.h"
 #include "app/ui/controls/centered_dialog.h"
+#include "app/ui/controls/snack_bar.h"
+#include "app/ui/controls/text_length_limit.h"
 #include "app/ui/format/clock.h"
 #include "app/ui/icons/material_icons.h"
 
@@ -17,6 +19,8 @@ namespace kestrin::finance::tax_filing {
 
 namespace {
 
+// The agreement numbers the tax bureau gives are far shorter; a longer text is no agreement number.
+constexpr int kAgreementNoTextMax = 64;
 
 struct DialogFrame
 {
@@ -104,7 +108,7 @@ QCoro::Task<std::optional<PaymentConfirmation>> askPaymentConfirmation(QWidget *
         auto *agreement = new QLineEdit(frame.content);
         agreement->setObjectName(QStringLiteral("desktop-tax-filing-agreement-no"));
         agreement->setPlaceholderText(QStringLiteral("未指定时由税局按可用协议处理"));
-        agreement->setMaxLength(64);
+        ui::limitTextLength(agreement, kAgreementNoTextMax, QStringLiteral("三方协议号"));
         frame.column->addWidget(agreement);
         auto *box = new QCheckBox(QStringLiteral("我已确认：税局缴款可能按当前所属期全部欠费执行"), frame.content);
         box->setObjectName(QStringLiteral("desktop-tax-filing-arrears-confirmed"));
@@ -117,7 +121,13 @@ QCoro::Task<std::optional<PaymentConfirmation>> askPaymentConfirmation(QWidget *
         frame.column->addLayout(dialogButtons(cancel, confirm));
         QObject::connect(box, &QCheckBox::toggled, confirm, &QPushButton::setEnabled);
         QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
-        QObject::connect(confirm, &QPushButton::clicked, dialog, [dialog, agreement] { dialog->closeWith(agreement->text().trimmed()); });
+        QObject::connect(confirm, &QPushButton::clicked, dialog, [dialog, agreement] {
+            if (const QString overlong = ui::focusFirstOverlongTextField(dialog); !overlong.isEmpty()) {
+                ui::showSnackText(dialog, overlong);
+                return;
+            }
+            dialog->closeWith(agreement->text().trimmed());
+        });
         return frame.content;
     });
     if (!value)

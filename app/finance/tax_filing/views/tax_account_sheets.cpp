@@ -1,9 +1,11 @@
 #include "app/finance/tax_filing/views/tax_account_sheets.h"
 
+#include "app/finance/shared/text_limits.h"
 #include "app/finance/tax_filing/views/filing_status_views.h"
 #include "app/ui/controls/sheet_panel.h"
 #include "app/ui/controls/snack_bar.h"
 #include "app/ui/controls/state_views.h"
+#include "app/ui/controls/text_length_limit.h"
 #include "app/ui/icons/material_icons.h"
 
 #include <QCoroSignal>
@@ -137,6 +139,7 @@ QLineEdit *TaxAccountSheetView::field(const QString &suffix, const QString &labe
     edit->setAccessibleName(label);
     if (obscured)
         edit->setEchoMode(QLineEdit::Password);
+    ui::limitTextLength(edit, kFinanceLineTextMax, label);
     column->addWidget(filingLabel(label, style::kSecondaryText, 12, false, m_inputsArea));
     column->addWidget(edit);
     m_fields.insert(suffix, edit);
@@ -207,6 +210,14 @@ void TaxAccountSheetView::build()
     m_query->setObjectName(m_key + QStringLiteral("-query"));
     m_query->setIcon(ui::materialIcon(QStringLiteral("search"), ui::IconStyle::outlined, style::kDarkText, 18));
     connect(m_query, &QPushButton::clicked, this, [this] {
+        // The query sends the unit number alone; what it would cut is refused at its field.
+        if (QLineEdit *unit = m_fields.value(QStringLiteral("unit"))) {
+            if (const QString problem = ui::textLengthProblemOf(unit); !problem.isEmpty()) {
+                unit->setFocus(Qt::OtherFocusReason);
+                showSnack(unit->accessibleName() + QStringLiteral("：") + problem);
+                return;
+            }
+        }
         if (m_iit)
             (void)m_iit->runIitRegistrationQuery();
         else
@@ -271,7 +282,8 @@ void TaxAccountSheetView::build()
         departmentColumn->setContentsMargins(0, 0, 0, 0);
         QWidget *saved = m_inputsArea;
         m_inputsArea = m_department;
-        field(QStringLiteral("department-code"), QStringLiteral("部门编号"), false, departmentColumn)->setMaxLength(kDepartmentCodeLength);
+        ui::limitTextLength(field(QStringLiteral("department-code"), QStringLiteral("部门编号"), false, departmentColumn),
+                            kDepartmentCodeLength, QStringLiteral("部门编号"));
         field(QStringLiteral("department-name"), QStringLiteral("部门名称"), false, departmentColumn);
         m_inputsArea = saved;
         inputs->addWidget(m_department);
@@ -285,6 +297,10 @@ void TaxAccountSheetView::build()
     m_save->setProperty("kind", QStringLiteral("filled"));
     m_save->setIcon(ui::materialIcon(QStringLiteral("check_circle"), ui::IconStyle::outlined, Qt::white, 18));
     connect(m_save, &QPushButton::clicked, this, [this] {
+        if (const QString overlong = ui::focusFirstOverlongTextField(m_inputsArea); !overlong.isEmpty()) {
+            showSnack(overlong);
+            return;
+        }
         if (m_iit)
             (void)m_iit->saveIitAccount();
         else

@@ -310,6 +310,55 @@ TEST(BlueInvoiceSubmission, ALostApplicationCreateIsDecidedByReadingTheApplicati
     }
 }
 
+// A text beyond the length the server takes is never cut: the press is refused naming the field
+// and its limit, and nothing goes out. At the limit (a character beyond the basic plane counting
+// once) the text is sent whole.
+TEST(BlueInvoiceSubmission, ATextBeyondWhatTheServerTakesIsRefusedNamingIt)
+{
+    const QString wideChar = QString::fromUcs4(U"\U00020000", 1);
+    const struct
+    {
+        const char *name;
+        std::optional<InvoiceFormText> field;  // none: the first line's goods name
+        int max;
+        QString expected;
+    } cases[] = {
+        {"buyer name", InvoiceFormText::buyerName, 100, QStringLiteral("购买方名称：最多 100 个字，已输入 101 个字")},
+        {"remark", InvoiceFormText::remark, 200, QStringLiteral("备注：最多 200 个字，已输入 201 个字")},
+        {"e-mail", InvoiceFormText::takerEmail, 254, QStringLiteral("收票邮箱：最多 254 个字，已输入 255 个字")},
+        {"handler", InvoiceFormText::certNo, 100, QStringLiteral("证件号码：最多 100 个字，已输入 101 个字")},
+        {"goods name", std::nullopt, 100, QStringLiteral("第 1 行项目名称：最多 100 个字，已输入 101 个字")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        FormFixture f;
+        BlueInvoiceFormState &form = f.filled();
+        const auto put = [&](const QString &text) {
+            if (c.field) {
+                form.setText(*c.field, text);
+                return;
+            }
+            InvoiceItemRow row = form.itemRows()[0];
+            row.goodsName = text;
+            form.updateItemRow(0, row, ItemField::none);
+        };
+        QString atLimit;
+        for (int i = 0; i < c.max; ++i)
+            atLimit += wideChar;
+        put(atLimit + QStringLiteral("x"));
+        waitForTask(form.submit());
+        EXPECT_EQ(f.host.messages, QStringList{c.expected});
+        EXPECT_TRUE(f.invoice.requestsTo(QStringLiteral("/invoice/requests")).isEmpty());
+        EXPECT_TRUE(f.invoice.requestsTo(QStringLiteral("/invoice/applications")).isEmpty());
+
+        put(atLimit);
+        waitForTask(form.submit());
+        const auto requests = f.invoice.requestsTo(QStringLiteral("/invoice/requests"));
+        ASSERT_EQ(requests.size(), 1) << f.host.messages.join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(requests[0].body.contains(atLimit.toUtf8()));
+    }
+}
+
 // A task with neither buyer nor party shows "-" in its card; the form never takes that as a name.
 TEST(BlueInvoiceSubmission, APlaceholderIsNeverTheBuyerName)
 {

@@ -4,6 +4,7 @@
 #include "app/finance/invoice/accounts/seller_account_labels.h"
 #include "app/finance/invoice/views/invoice_building_blocks.h"
 #include "app/finance/red_invoice/login/tax_bureau_login_rules.h"
+#include "app/finance/shared/text_limits.h"
 #include "app/ui/controls/after_first_paint.h"
 #include "app/ui/controls/page_stack.h"
 #include "app/ui/controls/plain_text.h"
@@ -74,6 +75,7 @@ SellerTaxAccountListPage::SellerTaxAccountListPage(SellerTaxAccountListOptions o
     m_search = new QLineEdit(m_options.initialKeyword, searchCard);
     m_search->setObjectName(QStringLiteral("desktop-tax-account-search"));
     outlinedFieldDecoration(m_search, QStringLiteral("搜索税号 / 账号 / 姓名 / 手机号"));
+    m_search->setMaxLength(kFinanceLineTextMax);
     connect(m_search, &QLineEdit::returnPressed, this, [this] { loadTaxAccountList(); });
     searchLayout->addWidget(m_search);
     column->addWidget(searchCard);

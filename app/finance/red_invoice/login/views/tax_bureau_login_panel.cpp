@@ -4,8 +4,11 @@
 
 #include "app/finance/invoice/views/invoice_building_blocks.h"
 #include "app/finance/shared/qr_code_image.h"
+#include "app/finance/shared/text_limits.h"
 #include "app/ui/controls/plain_text.h"
+#include "app/ui/controls/snack_bar.h"
 #include "app/ui/controls/state_views.h"
+#include "app/ui/controls/text_length_limit.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -281,12 +284,14 @@ void TaxBureauLoginPanel::build()
     m_phoneField->setObjectName(QStringLiteral("tax-login-phone"));
     m_phoneField->setInputMethodHints(Qt::ImhDialableCharactersOnly);
     outlinedFieldDecoration(m_phoneField, QStringLiteral("手机号"));
+    ui::limitTextLength(m_phoneField, kPhoneTextMax, QStringLiteral("手机号"));
     sms->addWidget(m_phoneField);
     auto *codeRow = new QHBoxLayout;
     m_codeField = new QLineEdit(m_smsBox);
     m_codeField->setObjectName(QStringLiteral("tax-login-sms-code"));
     m_codeField->setInputMethodHints(Qt::ImhDigitsOnly);
     outlinedFieldDecoration(m_codeField, QStringLiteral("短信验证码"));
+    ui::limitTextLength(m_codeField, kPhoneTextMax, QStringLiteral("短信验证码"));
     m_sendButton = button(QString(), QStringLiteral("tax-login-send-sms"), false, m_smsBox);
     codeRow->addWidget(m_codeField, 1);
     codeRow->addWidget(m_sendButton);
@@ -298,8 +303,21 @@ void TaxBureauLoginPanel::build()
         ui::setPlainText(m_phoneValue, text.isEmpty() ? QStringLiteral("-") : text);
     });
     connect(m_codeField, &QLineEdit::textEdited, this, [this](const QString &text) { m_state->setSmsCodeText(text); });
-    connect(m_sendButton, &QPushButton::clicked, this, [this] { m_state->sendSmsLoginCode(); });
-    connect(m_submitButton, &QPushButton::clicked, this, [this] { m_state->submitSmsLoginCode(); });
+    // A text beyond its limit is refused at its field, never cut.
+    const auto refusedOverlong = [this] {
+        const QString overlong = ui::focusFirstOverlongTextField(m_smsBox);
+        if (!overlong.isEmpty())
+            ui::showSnackText(this, overlong);
+        return !overlong.isEmpty();
+    };
+    connect(m_sendButton, &QPushButton::clicked, this, [this, refusedOverlong] {
+        if (!refusedOverlong())
+            m_state->sendSmsLoginCode();
+    });
+    connect(m_submitButton, &QPushButton::clicked, this, [this, refusedOverlong] {
+        if (!refusedOverlong())
+            m_state->submitSmsLoginCode();
+    });
     login->addWidget(m_smsBox);
 
     column->addWidget(m_loginSection);

@@ -2,10 +2,15 @@
 // a page address, reloaded under a new identity, turned, opened in the browser, and the mail dialog.
 #include "app/finance/invoice/delivery/invoice_delivery_page.h"
 #include "app/finance/invoice/invoice_test_support.h"
+#include "app/backend/files/media_cache.h"
+#include "app/backend/reply_size_cap.h"
+#include "support/snack_recorder.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QBuffer>
+#include <QDir>
 #include <QDesktopServices>
 #include <QLabel>
 #include <QLineEdit>
@@ -125,6 +130,31 @@ TEST(InvoiceDeliveryPage, ADataAddressBeyondTheCapIsNotDecoded)
     EXPECT_EQ(page.pdfViewer(), nullptr);
 }
 
+// Announced or streamed without a length, a PDF past its cap is stopped where that shows, and
+// nothing of it stays on disk.
+TEST(InvoiceDeliveryPage, APdfBeyondItsCapIsStoppedAndNamesTheCap)
+{
+    FakeResponse announced = FakeResponse::text(QByteArray(100, '%'), 200, "application/pdf");
+    announced.declaredLength = kestrin::backend::kInvoicePdfDownloadCap + 1;
+    FakeResponse streamed;
+    streamed.status = 200;
+    for (int i = 0; i < 21; ++i)
+        streamed.chunks.append(QByteArray(1024 * 1024, '%'));
+    for (const auto &[name, response] : {std::pair{"announced.pdf", announced}, std::pair{"streamed.pdf", streamed}}) {
+        PageFixture f;
+        f.server.route("GET", QStringLiteral("/files/") + QString::fromLatin1(name), response);
+        IssuedInvoiceResult result;
+        result.pdfUrl = f.fileUrl(name);
+        auto &page = f.open(result);
+        EVENTUALLY_TRUE(page.state()->previewError().has_value(), 20000);
+        EXPECT_EQ(*page.state()->previewError(), "PDF 票面超过 20 MB，无法下载") << name;
+        EXPECT_EQ(page.pdfViewer(), nullptr);
+        const QString key = kestrin::backend::mediaCacheFileName(QStringLiteral("invoice-pdf"), page.state()->pdfIdentity());
+        const QDir cacheFolder(kestrin::backend::MediaCache::shared().folder());
+        EXPECT_TRUE(cacheFolder.entryList({key + QLatin1Char('*')}, QDir::Files).isEmpty()) << name;
+    }
+}
+
 TEST(InvoiceDeliveryPage, AFailedPdfShowsItsErrorAndTheRefreshLoadsItAgainUnderANewIdentity)
 {
     PageFixture f;
@@ -237,6 +267,28 @@ TEST(InvoiceDeliveryPage, TheMailDialogSendsTheTrimmedAddressAndStaysOpenOnAFail
     ASSERT_EQ(posts.size(), 2);
     EXPECT_EQ(posts[1].json().value("recipientEmail", ""), "li@corp.cn");
     EXPECT_NE(page.window()->findChild<QWidget *>(QStringLiteral("invoice-mail-submitted-feedback")), nullptr);
+}
+
+// An address longer than any mail address is kept, marked and refused at its field; nothing is sent.
+TEST(InvoiceDeliveryPage, TheMailDialogRefusesAnAddressBeyondItsLimitAtTheField)
+{
+    PageFixture f;
+    auto &page = f.open(IssuedInvoiceResult{});
+    EVENTUALLY_TRUE(page.state()->mailDelivery().has_value(), 3000);
+    QTest::mouseClick(f.find<QPushButton>(QStringLiteral("desktop-invoice-preview-send-mail")), Qt::LeftButton);
+    QWidget *dialog = nullptr;
+    EVENTUALLY_TRUE((dialog = page.window()->findChild<QWidget *>(QStringLiteral("desktop-invoice-email-dialog"))) != nullptr, 3000);
+    kestrin::testing::SnackRecorder snacks;
+    auto *field = dialog->findChild<QLineEdit *>(QStringLiteral("invoice-email-recipient-field"));
+    const QString address = QString(250, QLatin1Char('a')) + QStringLiteral("@c.cn");  // 255 characters
+    field->setText(address);
+    EXPECT_EQ(field->text(), address);
+    QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("desktop-invoice-email-submit")), Qt::LeftButton);
+    EVENTUALLY_TRUE(snacks.takeShown("收件邮箱：最多 254 个字，已输入 255 个字"), 3000) << snacks.shownList().toStdString();
+    EXPECT_TRUE(dialog->isVisible());
+    QApplication::processEvents();
+    EXPECT_TRUE(requestsWhere(f.server, [](const FakeRequest &r) { return r.method == "POST" && r.path.endsWith("/mail-delivery"); })
+                    .isEmpty());
 }
 
 // While the mail is being sent, Esc and a close of the window leave the dialog where it is: the

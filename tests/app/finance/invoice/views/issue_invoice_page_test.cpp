@@ -444,10 +444,11 @@ TEST(IssueInvoicePageLayout, PartiesAndItemTableFollowTheWidth)
     }
 }
 
-// Typed or pasted, a text stops at the length the server takes, and the form holds what the field
-// shows: one-line texts (the buyer's, the goods') at kFinanceLineTextMax, the remark at the
-// e-invoice's kInvoiceRemarkTextMax.
-TEST(IssueInvoicePageFields, TextsStopAtTheLengthTheServerTakes)
+// Typed or pasted, a text beyond the length the server takes is kept whole, held by the form and
+// marked at its field with the limit: one-line texts (the buyer's, the goods') at
+// kFinanceLineTextMax, the remark at the e-invoice's kInvoiceRemarkTextMax. The submission refuses
+// it (BlueInvoiceSubmission).
+TEST(IssueInvoicePageFields, ATextBeyondTheLengthTheServerTakesIsKeptAndMarked)
 {
     themed();
     FakeBackend server;
@@ -457,25 +458,48 @@ TEST(IssueInvoicePageFields, TextsStopAtTheLengthTheServerTakes)
     BlueInvoiceDesktopPage page(&form);
     page.resize(1200, 900);
     page.show();
+    const auto markShown = [](QWidget *field) {
+        auto *mark = field->findChild<QWidget *>(QStringLiteral("text-length-mark"));
+        return mark && mark->isVisibleTo(field);
+    };
+    const auto problem = [](int max, int typed) {
+        return QStringLiteral("最多 %1 个字，已输入 %2 个字").arg(max).arg(typed);
+    };
 
     auto *buyer = page.findChild<QLineEdit *>(QStringLiteral("desktop-invoice-field-%1").arg(int(InvoiceFormText::buyerName)));
     ASSERT_NE(buyer, nullptr);
     buyer->setFocus();
     const QString typed(kFinanceLineTextMax + 3, QLatin1Char('a'));
     QTest::keyClicks(buyer, typed);
-    EXPECT_EQ(buyer->text(), typed.left(kFinanceLineTextMax));
-    EXPECT_EQ(form.text(InvoiceFormText::buyerName), typed.left(kFinanceLineTextMax));
+    EXPECT_EQ(buyer->text(), typed);
+    EXPECT_EQ(form.text(InvoiceFormText::buyerName), typed);
+    EXPECT_TRUE(markShown(buyer));
+    EXPECT_EQ(buyer->toolTip(), problem(kFinanceLineTextMax, kFinanceLineTextMax + 3));
+    QTest::keyClick(buyer, Qt::Key_Backspace);
+    QTest::keyClick(buyer, Qt::Key_Backspace);
+    QTest::keyClick(buyer, Qt::Key_Backspace);
+    EXPECT_FALSE(markShown(buyer));
 
+    // Characters beyond the basic plane count once, as the server counts them.
     auto *remark = page.findChild<QPlainTextEdit *>(QStringLiteral("desktop-invoice-remark"));
     ASSERT_NE(remark, nullptr);
-    remark->insertPlainText(QString(kInvoiceRemarkTextMax + 50, QChar(0x5907)));
-    EXPECT_EQ(remark->toPlainText().size(), kInvoiceRemarkTextMax);
-    EXPECT_EQ(form.text(InvoiceFormText::remark).size(), kInvoiceRemarkTextMax);
+    QString wide;
+    for (int i = 0; i < kInvoiceRemarkTextMax; ++i)
+        wide += QString::fromUcs4(U"\U00020000", 1);
+    remark->insertPlainText(wide);
+    EXPECT_EQ(form.text(InvoiceFormText::remark), wide);
+    EXPECT_FALSE(markShown(remark));
+    remark->insertPlainText(QStringLiteral("备注"));
+    EXPECT_EQ(form.text(InvoiceFormText::remark), wide + QStringLiteral("备注"));
+    EXPECT_TRUE(markShown(remark));
+    EXPECT_EQ(remark->toolTip(), problem(kInvoiceRemarkTextMax, kInvoiceRemarkTextMax + 2));
 
-    QLineEdit *goods = typeIntoCell(page.itemTable()->view(), 0, itemColumnName,
-                                   QString(kFinanceLineTextMax + 3, QLatin1Char('g')));
+    const QString goodsName(kFinanceLineTextMax + 3, QLatin1Char('g'));
+    QLineEdit *goods = typeIntoCell(page.itemTable()->view(), 0, itemColumnName, goodsName);
     ASSERT_NE(goods, nullptr);
-    EXPECT_EQ(goods->text().size(), kFinanceLineTextMax);
+    EXPECT_EQ(goods->text(), goodsName);
+    EXPECT_TRUE(markShown(goods));
+    EXPECT_EQ(form.itemRows()[0].goodsName, goodsName);
 }
 
 TEST(IssueInvoicePageTable, TypingKeepsTheCaretAndRefreshesOnlyTheRow)

@@ -309,20 +309,40 @@ TEST_F(ApplicationSheetFixture, ApplyingSendsTheFormAndTurnsToTheLedgerAfterTheR
     EXPECT_EQ(red.bodiesOf(kApply).size(), 1);
 }
 
-// Typed or pasted, a text stops at the length the server takes.
-TEST_F(ApplicationSheetFixture, ItsTextsStopAtTheLengthTheServerTakes)
+// A text beyond the length the server takes is kept whole and marked at its field, and the press
+// is refused naming it; nothing is sent until it is shortened.
+TEST_F(ApplicationSheetFixture, ATextBeyondWhatTheServerTakesIsRefusedAtItsField)
 {
-    openLedger();
-    openSheet();
-    const QString tooLong(kestrin::finance::kFinanceLineTextMax + 5, QLatin1Char('9'));
-    type(field("taxpayerNum"), tooLong);
-    EXPECT_EQ(field("taxpayerNum")->text(), tooLong.left(kestrin::finance::kFinanceLineTextMax));
-    QTest::mouseClick(button("add-line"), Qt::LeftButton);
+    openSheetWithATypedLine();
+    const int max = kestrin::finance::kFinanceLineTextMax;
     QLineEdit *goods = inLine(0, "goods");
     ASSERT_NE(goods, nullptr);
+    EVENTUALLY_TRUE(goods->isVisible(), 3000);  // a new line is shown once the sheet has laid it out
+    const QString tooLong(max + 5, QChar(0x670D));
     goods->selectAll();
-    goods->insert(QString(kestrin::finance::kFinanceLineTextMax * 2, QChar(0x670D)));
-    EXPECT_EQ(goods->text().size(), kestrin::finance::kFinanceLineTextMax);
+    goods->insert(tooLong);  // a paste
+    EXPECT_EQ(goods->text(), tooLong);
+    const QString problem = QStringLiteral("最多 %1 个字，已输入 %2 个字").arg(max).arg(max + 5);
+    EXPECT_EQ(goods->toolTip(), problem);
+    auto *mark = goods->findChild<QWidget *>(QStringLiteral("text-length-mark"));
+    ASSERT_NE(mark, nullptr);
+    EXPECT_TRUE(mark->isVisible());
+
+    red.script(kApply, {FakeRedInvoiceBackend::providerReply(true, QStringLiteral("申请成功"))});
+    QTest::mouseClick(button("submit"), Qt::LeftButton);
+    EVENTUALLY_EQ(feedbackText(), QStringLiteral("项目名称：") + problem, 3000);
+    EXPECT_TRUE(goods->hasFocus());
+    QApplication::processEvents();
+    EXPECT_EQ(red.countOf(kApply), 0);
+
+    // Shortened to the limit, it is sent whole.
+    goods->selectAll();
+    goods->insert(tooLong.left(max));
+    EXPECT_FALSE(mark->isVisible());
+    QTest::mouseClick(button("submit"), Qt::LeftButton);
+    EVENTUALLY_EQ(red.countOf(kApply), 1, 3000);
+    EXPECT_EQ(red.bodiesOf(kApply).first()["payload"]["itemList"][0]["goodsName"].get<std::string>(),
+              tooLong.left(max).toStdString());
 }
 
 // An application whose answer was lost may have been filed: its serial is not sent again and the

@@ -6,6 +6,7 @@
 #include "app/finance/tax_filing/views/tax_account_sheets.h"
 #include "app/ui/format/clock.h"
 #include "support/eventually.h"
+#include "support/snack_recorder.h"
 #include "support/screenshots.h"
 #include "../tax_filing_test_support.h"
 
@@ -132,7 +133,6 @@ TEST(TaxAccountSheets, TheIitSheetQueriesSelectsAndSavesWithItsDepartment)
     EXPECT_EQ(registrations->currentText(), "分公司 · R2");  // the loaded sequence stays selected
     EXPECT_EQ(qobject_cast<QLabel *>(find("registration-detail"))->text(), "南山税务局");
     EXPECT_TRUE(find("department-code")->isVisible());
-    EXPECT_EQ(qobject_cast<QLineEdit *>(find("department-code"))->maxLength(), 3);
     EXPECT_EQ(qobject_cast<QLineEdit *>(find("password"))->echoMode(), QLineEdit::Password);
     kestrin::testing::saveScreenshot(&sheet, QStringLiteral("tax-account-iit-sheet"));
 
@@ -141,6 +141,17 @@ TEST(TaxAccountSheets, TheIitSheetQueriesSelectsAndSavesWithItsDepartment)
     QInputMethodEvent typed;  // Chinese text arrives through the input method
     typed.setCommitString(QStringLiteral(" 财务部 "));
     QApplication::sendEvent(find("department-name"), &typed);
+    // The department code holds at most 3 characters: a fourth is kept, marked and refused.
+    auto *code = qobject_cast<QLineEdit *>(find("department-code"));
+    EXPECT_EQ(code->text(), "D01X");
+    kestrin::testing::SnackRecorder snacks;
+    QTest::mouseClick(qobject_cast<QPushButton *>(find("save")), Qt::LeftButton);
+    EVENTUALLY_TRUE(snacks.takeShown("部门编号：最多 3 个字，已输入 4 个字"), 3000) << snacks.shownList().toStdString();
+    EXPECT_TRUE(code->hasFocus());
+    QApplication::processEvents();
+    EXPECT_TRUE(server.requestsTo("/fiscora/individual-income-tax/accounts/S1/verify").isEmpty());
+    QTest::keyClick(code, Qt::Key_End);
+    QTest::keyClick(code, Qt::Key_Backspace);
     QTest::mouseClick(qobject_cast<QPushButton *>(find("save")), Qt::LeftButton);
     EVENTUALLY_EQ(finished.size(), 1, 3000);
     EXPECT_EQ(finished[0][0].toBool(), true);

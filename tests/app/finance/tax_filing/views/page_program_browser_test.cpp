@@ -8,6 +8,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <csignal>
@@ -144,6 +146,37 @@ TEST_F(PagePrograms, ALineBeyondTheLimitEndsThePageAndTheProgram)
         EXPECT_EQ(*view.errorText(), kEngineFailedText);
         EVENTUALLY_TRUE(ended(pidFile), 10000);
     }
+}
+
+// Once the client has let the program go it reads nothing more of it: what the program still
+// writes before it ends is dropped, not kept in the client.
+TEST_F(PagePrograms, WhatAProgramWritesAfterItWasLetGoIsNotKept)
+{
+    const QString pidFile = dir.filePath(QStringLiteral("pid"));
+    const QString written = dir.filePath(QStringLiteral("written"));
+    // Ready, then deaf to "quit": 32 MB of events, a mark that they are out, and a long sleep.
+    const QString path = program("chatty", "echo $$ > '" + pidFile.toUtf8() + "'\n" +
+                                               R"(echo '{"event":"ready","version":"120"}'; read line; )" +
+                                               R"(yes '{"event":"message","value":"xxxxxxxxxxxxxxxx"}' | head -c 33554432; )" +
+                                               "touch '" + written.toUtf8() + "'; exec sleep 600");
+    PageProgramOptions options;
+    options.quitGrace = std::chrono::minutes(10);  // the program stays while the test looks
+    EmbeddedBrowserPtr browser = createPageProgramBrowser(path, options);
+    auto query = std::make_shared<RuntimeQuery>();
+    askRuntime(browser.get(), query);
+    EVENTUALLY_TRUE(query->answered, 5000);
+    browser.reset();
+
+    EVENTUALLY_TRUE(QFileInfo::exists(written), 20000);
+    QProcess *process = nullptr;
+    for (QProcess *child : QCoreApplication::instance()->findChildren<QProcess *>(Qt::FindDirectChildrenOnly))
+        if (child->program() == path && child->state() != QProcess::NotRunning)
+            process = child;
+    ASSERT_NE(process, nullptr);
+    QCoreApplication::processEvents();
+    EXPECT_LT(process->bytesAvailable(), 1024 * 1024);
+    process->kill();
+    EVENTUALLY_TRUE(ended(pidFile), 10000);
 }
 
 QCoro::Task<> openController(EmbeddedBrowserPtr browser, std::shared_ptr<std::optional<bool>> opened)

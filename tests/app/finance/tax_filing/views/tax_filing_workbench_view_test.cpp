@@ -12,6 +12,7 @@
 #include "app/ui/format/clock.h"
 #include "support/app_theme.h"
 #include "support/eventually.h"
+#include "support/snack_recorder.h"
 #include "support/screenshots.h"
 #include "../tax_filing_test_support.h"
 #include "tax_filing_views_support.h"
@@ -300,6 +301,25 @@ TEST_F(TaxFilingTab, ThePaymentDialogNeedsTheArrearsConfirmation)
     const QList<FakeRequest> starts = server.requestsTo("/fiscora/filing/payments/start");
     ASSERT_EQ(starts.size(), 1);
     EXPECT_EQ(jsonOf(starts[0].body.constData()), jsonOf(R"({"taskIds":["t4"],"agreementNo":"A-1","allPeriodArrearsConfirmed":true})"));
+}
+
+// An agreement number beyond its limit is kept, marked and refused at the field: no payment starts.
+TEST_F(TaxFilingTab, ThePaymentDialogRefusesAnAgreementNumberBeyondItsLimit)
+{
+    ASSERT_NO_FATAL_FAILURE(startLoaded());
+    click("desktop-tax-filing-pay-t4");
+    EVENTUALLY_TRUE(find("desktop-tax-filing-payment-dialog") != nullptr, 2000);
+    kestrin::testing::SnackRecorder snacks;
+    auto *agreement = find<QLineEdit>("desktop-tax-filing-agreement-no");
+    const QString number(65, QLatin1Char('7'));
+    agreement->setText(number);
+    EXPECT_EQ(agreement->text(), number);
+    find<QCheckBox>("desktop-tax-filing-arrears-confirmed")->click();
+    click("desktop-tax-filing-payment-confirm");
+    EVENTUALLY_TRUE(snacks.takeShown("三方协议号：最多 64 个字，已输入 65 个字"), 3000) << snacks.shownList().toStdString();
+    EXPECT_NE(find("desktop-tax-filing-payment-dialog"), nullptr);
+    QApplication::processEvents();
+    EXPECT_TRUE(server.requestsTo("/fiscora/filing/payments/start").isEmpty());
 }
 
 TEST_F(TaxFilingTab, SentTasksOfferNeitherTheirBoxNorTheirPayment)

@@ -101,6 +101,91 @@ QCoro::Task<> AiConversationController::runCreation(AiRepository repository,
     promise->finish();
 }
 
+void AiHeldSend::notSent() const
+{
+    if (ledger)
+        ledger->notSent(ticket);
+}
+
+void AiHeldSend::answered() const
+{
+    if (ledger)
+        ledger->answered(ticket);
+}
+
+void AiHeldSend::lost() const
+{
+    if (ledger)
+        ledger->answerLost(ticket);
+}
+
+namespace {
+
+// Whether a reply that failed to open may have reached the service: it went out and no status
+// refused it (a gateway's time-out may have passed it on).
+bool aiOpeningMayHaveActed(const AiStreamOpening &opening, std::exception_ptr error)
+{
+    if (!opening.wasSent())
+        return false;
+    try {
+        std::rethrow_exception(error);
+    } catch (const backend::ApiException &failure) {
+        return !failure.statusCode() || *failure.statusCode() == 504;
+    } catch (...) {
+    }
+    return true;
+}
+
+}  // namespace
+
+std::shared_ptr<backend::ChangeLedger> AiConversationController::changes() const
+{
+    if (const auto repo = repository())
+        return repo->apiClient().changes();
+    return nullptr;
+}
+
+void AiConversationController::followChanges()
+{
+    const std::shared_ptr<backend::ChangeLedger> ledger = changes();
+    if (!ledger || m_followedChanges == ledger.get())
+        return;
+    if (m_followedChanges)
+        disconnect(m_followedChanges, nullptr, this, nullptr);
+    m_followedChanges = ledger.get();
+    connect(ledger.get(), &backend::ChangeLedger::changed, this, [this] { apply(AiChange::status, [](AiPaneState &) {}); });
+}
+
+QString AiConversationController::cardActionHeldText(const QString &key) const
+{
+    if (key.isEmpty())
+        return QString();
+    const std::shared_ptr<backend::ChangeLedger> ledger = changes();
+    return ledger ? ledger->heldText(key) : QString();
+}
+
+QString AiConversationController::cardActionRefusal(const QString &key) const
+{
+    if (key.isEmpty())
+        return QString();
+    if (const std::shared_ptr<backend::ChangeLedger> ledger = changes())
+        if (const auto status = ledger->statusOf(key))
+            return *status == backend::ChangeStatus::outcomeUnknown ? backend::kChangeHeldUnknownText
+                                                                     : backend::kChangeHeldInFlightText;
+    if (m_sentCardActions.contains(key))
+        return kAiActionSentText;
+    const QString exchange = cardActionExchange(key);
+    for (const AiMessage &message : m_pane.messages)
+        if (message.id >= 1 && aiExchangeOf(message) == exchange)
+            return kAiActionSentText;
+    return QString();
+}
+
+QString AiConversationController::cardActionExchange(const QString &key)
+{
+    return QStringLiteral("app-ai-action-") + key.section(QLatin1Char(':'), 1);
+}
+
 void AiConversationController::setCardActionSent(const QString &key, bool sent)
 {
     if (key.isEmpty())
@@ -112,9 +197,19 @@ void AiConversationController::setCardActionSent(const QString &key, bool sent)
     apply(AiChange::status, [](AiPaneState &) {});
 }
 
-QCoro::Task<bool> AiConversationController::sendAiMessage(QString displayText, AiSendRequest request)
+QCoro::Task<bool> AiConversationController::sendAiMessage(QString displayText, AiSendRequest request,
+                                                         std::optional<AiHeldSend> held)
 {
     const auto repo = repository();
+    // Until the request goes out, every way out ends the held change as not sent.
+    struct NotSentYet {
+        std::optional<AiHeldSend> *held;
+        ~NotSentYet()
+        {
+            if (held && *held)
+                (*held)->notSent();
+        }
+    } notSentYet{&held};
     if (!repo || m_pane.sending || m_sendInFlight)
         co_return true;
     const QPointer<AiConversationController> self(this);
@@ -215,18 +310,36 @@ QCoro::Task<bool> AiConversationController::sendAiMessage(QString displayText, A
             self->m_opening.reset();
     };
     try {
+        notSentYet.held = nullptr;  // from here on the outcome ends it
         AiReplyStreamPtr handle =
             co_await openAiReplyStream(repo->apiClient(), std::move(callback), request, m_streamLimits, opening);
         opened();
         if (!alive() || sendNumber != m_sendNumber) {
             handle->cancel();
+            if (held)
+                held->lost();  // the service has it; what it did shows in the messages read next
             co_return true;
         }
         m_asked.reset();  // asked: the question is the service's now
         m_runningReply = handle;
-        watchAiReply(handle, exchange);
+        watchAiReply(handle, exchange, held);
     } catch (...) {
         opened();
+        const bool mayHaveActed = held && aiOpeningMayHaveActed(*opening, std::current_exception());
+        if (held)
+            mayHaveActed ? held->lost() : held->notSent();
+        if (mayHaveActed && alive() && sendNumber == m_sendNumber) {
+            // Not a failure: the action may have been carried out, and the reload after it shows.
+            m_asked.reset();
+            m_sendInFlight = false;
+            apply(AiChange::status, [&](AiPaneState &p) {
+                p.sending = false;
+                p.noticeText = kAiActionOutcomeUnknownText;
+            });
+            replaceAiMessage(exchange, kAiActionOutcomeUnknownText);
+            reloadCurrentAiConversation();
+            co_return true;
+        }
         if (alive() && sendNumber == m_sendNumber) {
             const QString notice = backend::apiMessageOr(std::current_exception(), QStringLiteral("发起 AI 会话失败，请稍后重试"));
             m_asked.reset();
@@ -241,16 +354,26 @@ QCoro::Task<bool> AiConversationController::sendAiMessage(QString displayText, A
     co_return true;
 }
 
-QCoro::Task<> AiConversationController::watchAiReply(AiReplyStreamPtr handle, QString exchange)
+QCoro::Task<> AiConversationController::watchAiReply(AiReplyStreamPtr handle, QString exchange,
+                                                    std::optional<AiHeldSend> held)
 {
     const QPointer<AiConversationController> self(this);
     const qint64 generation = m_stateGeneration;
     const auto alive = [&] { return self && self->isMounted() && generation == self->m_stateGeneration; };
     std::optional<QString> failure;
+    bool cut = false;
     try {
         co_await handle->done();
     } catch (...) {
+        cut = true;
         failure = backend::apiMessageOr(std::current_exception(), QStringLiteral("AI 响应中断，请稍后重试"));
+    }
+    // A held action whose reply was cut or stopped may have been carried out: said so, not failed.
+    const bool stopped = !cut && handle->wasCancelled();
+    if (held) {
+        (cut || stopped) ? held->lost() : held->answered();
+        if (cut)
+            failure = kAiActionOutcomeUnknownText;
     }
     if (!self || generation != m_stateGeneration)
         co_return;

@@ -603,3 +603,21 @@ TEST_F(AiControllerTest, ALostCreateOrDeleteIsToldAsUnknownAndHeldUntilTheListIs
     run(controller->createAiConversation());
     EXPECT_EQ(ai.requestsOf(QStringLiteral("create")).size(), 2);
 }
+
+// A rename whose answer was lost is no failure: it is told as unknown, and the list read again
+// settles it, so the rename can be saved again.
+TEST_F(AiControllerTest, ARenameWhoseAnswerWasLostIsToldAsUnknownAndTheListReadFreesIt)
+{
+    ai.addConversation(2, QStringLiteral("合同"));
+    run(controller->refreshAiAssistant(true));
+    FakeResponse dropped;
+    dropped.closeWithoutResponse = true;
+    ai.answerNext(QStringLiteral("rename"), dropped);
+    const auto lists = ai.requestsOf(QStringLiteral("list")).size();
+    EXPECT_FALSE(run(controller->renameAiConversation(pane().conversations[0], QStringLiteral("新合同"))));
+    EVENTUALLY_TRUE(snacks.takeShown(backend::kAnswerLostNotice), 3000) << snacks.shownList().toStdString();
+    EVENTUALLY_TRUE(ai.requestsOf(QStringLiteral("list")).size() > lists && heldText(aiConversationKey(2)).isEmpty(), 3000);
+    EXPECT_TRUE(run(controller->renameAiConversation(pane().conversations[0], QStringLiteral("新合同"))));
+    EXPECT_EQ(ai.requestsOf(QStringLiteral("rename")).size(), 2);
+    EXPECT_EQ(pane().conversations[0].title, "新合同");
+}

@@ -328,20 +328,11 @@ QCoro::Task<bool> AiConversationController::sendAiMessage(QString displayText, A
         const bool mayHaveActed = held && aiOpeningMayHaveActed(*opening, std::current_exception());
         if (held)
             mayHaveActed ? held->lost() : held->notSent();
-        if (mayHaveActed && alive() && sendNumber == m_sendNumber) {
-            // Not a failure: the action may have been carried out, and the reload after it shows.
-            m_asked.reset();
-            m_sendInFlight = false;
-            apply(AiChange::status, [&](AiPaneState &p) {
-                p.sending = false;
-                p.noticeText = kAiActionOutcomeUnknownText;
-            });
-            replaceAiMessage(exchange, kAiActionOutcomeUnknownText);
-            reloadCurrentAiConversation();
-            co_return true;
-        }
         if (alive() && sendNumber == m_sendNumber) {
-            const QString notice = backend::apiMessageOr(std::current_exception(), QStringLiteral("发起 AI 会话失败，请稍后重试"));
+            // A held action that may have been carried out is no failure: the reload after it shows.
+            const QString notice = mayHaveActed ? kAiActionOutcomeUnknownText
+                                                : backend::apiMessageOr(std::current_exception(),
+                                                                        QStringLiteral("发起 AI 会话失败，请稍后重试"));
             m_asked.reset();
             m_sendInFlight = false;
             apply(AiChange::status, [&](AiPaneState &p) {
@@ -349,6 +340,8 @@ QCoro::Task<bool> AiConversationController::sendAiMessage(QString displayText, A
                 p.noticeText = notice;
             });
             replaceAiMessage(exchange, notice);
+            if (mayHaveActed)
+                reloadCurrentAiConversation();
         }
     }
     co_return true;

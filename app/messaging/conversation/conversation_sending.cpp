@@ -90,6 +90,7 @@ QCoro::Task<> ConversationPageState::sendLocalTextMessage(ChatMessage message)
     QPointer<ConversationPageState> self(this);
     auto repository = m_inputs.repository;
     TrackedSend tracked(message.clientMsgNo);
+    bool lookForIt = false;
     try {
         if (!repository)
             throw backend::sessionUnavailableError();
@@ -110,12 +111,15 @@ QCoro::Task<> ConversationPageState::sendLocalTextMessage(ChatMessage message)
         update();
         if (lost) {
             Q_EMIT snackRequested(kChatSendUnknownNotice, 4000);
-            co_await checkLostSend(message.clientMsgNo);
+            lookForIt = true;
+        } else {
+            if (!handleFriendshipError(error))
+                Q_EMIT snackRequested(reason + QStringLiteral("，可点击消息旁的红色图标重试"), 4000);
             co_return;
         }
-        if (handleFriendshipError(error))
-            co_return;
-        Q_EMIT snackRequested(reason + QStringLiteral("，可点击消息旁的红色图标重试"), 4000);
+    }
+    if (lookForIt) {
+        co_await checkLostSend(message.clientMsgNo);
         co_return;
     }
     ChatMessageChanges sent;
@@ -276,15 +280,16 @@ QCoro::Task<bool> ConversationPageState::uploadAndSendAttachment(ChatMessage mes
         m_sending = keepSending;
         setMessageStatus(clientMsgNo, failed);
         update();
-        if (lost) {
-            showChatToast(kChatSendUnknownNotice);
-            co_await checkLostSend(clientMsgNo);
+        if (!lost) {
+            if (!handleFriendshipError(error) && alive(self))
+                showChatToast(reason);
             co_return false;
         }
-        if (!handleFriendshipError(error) && alive(self))
-            showChatToast(reason);
-        co_return false;
+        showChatToast(kChatSendUnknownNotice);
     }
+    // Reached only after a lost answer: the message is looked for in the conversation.
+    co_await checkLostSend(clientMsgNo);
+    co_return false;
 }
 
 QCoro::Task<> ConversationPageState::checkLostSend(QString clientMsgNo)

@@ -92,14 +92,14 @@ TEST_F(AiCardActionsTest, AnInvokedActionIsSentOnceWhateverBecameOfItsReply)
 TEST_F(AiCardActionsTest, AnInvokedActionIsHeldByTheSpaceUntilItsConversationIsReadAgain)
 {
     const auto ledger = std::make_shared<backend::ChangeLedger>();
-    message_centre::CentreSession session = testing::aiTestSession(server);
+    message_centre::CentreSession session = kestrin::testing::aiTestSession(server);
     session.changes = ledger;
     makeCentre(session);
     run(controller->refreshAiAssistant(true));
     QWidget otherHost;
     otherHost.resize(480, 720);
     otherHost.show();
-    testing::SnackRecorder otherSnacks{&otherHost};
+    kestrin::testing::SnackRecorder otherSnacks{&otherHost};
     message_centre::MessageCentreState other(session, true);
     other.cancelCentreRefreshTimer();
     other.setHostPage(&otherHost);

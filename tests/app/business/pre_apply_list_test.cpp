@@ -161,6 +161,23 @@ protected:
         ASSERT_TRUE(preApplyWait([&] { return page->model().rowCount() == count && !page->loading(); }));
     }
 
+    // Deletes the second card's draft (id 2) through its confirmation; the answer waits for the test.
+    std::shared_ptr<kestrin::fakes::HeldResponse> deleteWithHeldAnswer()
+    {
+        const auto answer = std::make_shared<kestrin::fakes::HeldResponse>();
+        server.handle("DELETE", QStringLiteral("/biz/pre-apply/2"), [answer](const FakeRequest &) {
+            kestrin::fakes::FakeResponse response;
+            response.held = answer;
+            return response;
+        });
+        clickPreApplyCard(page, 1, PreApplyCardAction::remove);
+        QWidget *dialog = nullptr;
+        EXPECT_TRUE(preApplyWait([&] { return (dialog = preApplyDialog("pre-apply-confirm-dialog")); }));
+        if (dialog)
+            QTest::mouseClick(preApplyButton(dialog, "pre-apply-confirm-ok"), Qt::LeftButton);
+        return answer;
+    }
+
     FakeBackend server;
     FakePreApplyBackend fake{server};
     std::shared_ptr<kestrin::backend::SessionStore> store;
@@ -208,16 +225,7 @@ TEST_F(PreApplyListOnFake, BusyMarkFollowsTheItemThroughAReload)
 TEST_F(PreApplyListOnFake, AHeldItemShowsOnEveryListAndItsActionsRefuse)
 {
     load(3);
-    const auto answer = std::make_shared<kestrin::fakes::HeldResponse>();
-    server.handle("DELETE", QStringLiteral("/biz/pre-apply/2"), [answer](const FakeRequest &) {
-        kestrin::fakes::FakeResponse response;
-        response.held = answer;
-        return response;
-    });
-    clickPreApplyCard(page, 1, PreApplyCardAction::remove);
-    QWidget *dialog = nullptr;
-    ASSERT_TRUE(preApplyWait([&] { return (dialog = preApplyDialog("pre-apply-confirm-dialog")); }));
-    QTest::mouseClick(preApplyButton(dialog, "pre-apply-confirm-ok"), Qt::LeftButton);
+    const auto answer = deleteWithHeldAnswer();
     ASSERT_TRUE(preApplyWait([&] { return answer->isAttached(); }));
 
     auto *again = host.push(new PreApplyListPage(store));
@@ -272,16 +280,7 @@ TEST_F(PreApplyListOnFake, TheDetailOfAHeldItemShowsItsStateAndRefusesToEdit)
     QList<Json> items = fake.items();
     items[1]["canEdit"] = "1";
     fake.setItems(items);
-    const auto answer = std::make_shared<kestrin::fakes::HeldResponse>();
-    server.handle("DELETE", QStringLiteral("/biz/pre-apply/2"), [answer](const FakeRequest &) {
-        kestrin::fakes::FakeResponse response;
-        response.held = answer;
-        return response;
-    });
-    clickPreApplyCard(page, 1, PreApplyCardAction::remove);
-    QWidget *dialog = nullptr;
-    ASSERT_TRUE(preApplyWait([&] { return (dialog = preApplyDialog("pre-apply-confirm-dialog")); }));
-    QTest::mouseClick(preApplyButton(dialog, "pre-apply-confirm-ok"), Qt::LeftButton);
+    const auto answer = deleteWithHeldAnswer();
     ASSERT_TRUE(preApplyWait([&] { return answer->isAttached(); }));
 
     auto *detail = host.push(new PreApplyDetailPage(store, 2));
@@ -329,7 +328,8 @@ TEST_F(PreApplyListOnFake, TheDetailOfAHeldItemShowsItsStateAndRefusesToEdit)
     ASSERT_TRUE(preApplyWait([&] { return !detail->loading() && shownHeld().isEmpty(); }));
     EXPECT_FALSE(spoken().contains(kestrin::backend::kChangeOutcomeUnknownText)) << spoken().toStdString();
     QTest::mouseClick(preApplyButton(detail, "desktop-pre-apply-detail-edit"), Qt::LeftButton);
-    ASSERT_TRUE(preApplyWait([&] { return host.top<PreApplyFormPage>() != nullptr; }));
+    PreApplyFormPage *form = nullptr;
+    ASSERT_TRUE(preApplyWait([&] { return (form = host.top<PreApplyFormPage>()) && !form->loading(); }));
     EXPECT_EQ(preApplyRequests(server, "DELETE", "/biz/pre-apply/2").size(), 1);
 }
 

@@ -172,6 +172,7 @@ private:
     QCoro::Task<> watchAiReply(AiReplyStreamPtr handle, QString exchange, std::optional<AiHeldSend> held);
     // Chips of another pane's actions follow the space's ledger.
     void followChanges();
+    void followCardActions();
     qint64 takeLocalMessageId() { return m_nextLocalMessageId--; }
     QString newExchangeNumber() const;
     // Where a streamed message goes: by id, then by exchange number, then the last local reply.
@@ -196,6 +197,7 @@ private:
     bool m_sendInFlight = false;
     QSet<QString> m_sentCardActions;
     QPointer<backend::ChangeLedger> m_followedChanges;
+    QSet<QString> m_heldCardActions;  // the shown conversation's card actions the ledger held last
     qint64 m_sendNumber = 0;             // raised by every send and every stop: a stopped send goes no further
     AiStreamOpeningPtr m_opening;        // the running send's reply while its head is awaited
     bool m_creatingConversation = false;  // 新建 waits for its answer before it runs again

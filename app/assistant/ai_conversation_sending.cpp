@@ -8,6 +8,8 @@
 
 #include <QCoroFuture>
 
+#include <algorithm>
+
 namespace kestrin::assistant {
 
 QString AiConversationController::newExchangeNumber() const
@@ -153,7 +155,31 @@ void AiConversationController::followChanges()
     if (m_followedChanges)
         disconnect(m_followedChanges, nullptr, this, nullptr);
     m_followedChanges = ledger.get();
+    // Queued: the end of the whole space (allEnded, right after its change) forgets the actions
+    // first, so nothing of the space left is read again.
+    connect(ledger.get(), &backend::ChangeLedger::changed, this, &AiConversationController::followCardActions,
+            Qt::QueuedConnection);
     connect(ledger.get(), &backend::ChangeLedger::changed, this, [this] { apply(AiChange::status, [](AiPaneState &) {}); });
+    connect(ledger.get(), &backend::ChangeLedger::allEnded, this, [this] { m_heldCardActions.clear(); });
+}
+
+void AiConversationController::followCardActions()
+{
+    const std::shared_ptr<backend::ChangeLedger> ledger = changes();
+    const std::optional<qint64> shown = m_pane.currentConversationId;
+    QSet<QString> held;
+    if (ledger && shown)
+        for (const backend::ChangeEntry &entry : ledger->entriesWithPrefix(aiCardActionKeyPrefix(*shown)))
+            for (const QString &key : entry.keys)
+                held.insert(key);
+    const bool ended = std::any_of(m_heldCardActions.cbegin(), m_heldCardActions.cend(),
+                                   [&](const QString &key) { return !held.contains(key); });
+    m_heldCardActions = held;
+    // An action of the conversation shown ended in another pane: its messages, read again, show
+    // the service's copy of it, so this pane does not send it again. This pane's own send reloads
+    // at its end.
+    if (ended && shown && !m_sendInFlight && isMounted())
+        loadAiMessages(*shown, false);
 }
 
 QString AiConversationController::cardActionHeldText(const QString &key) const
@@ -170,8 +196,7 @@ QString AiConversationController::cardActionRefusal(const QString &key) const
         return QString();
     if (const std::shared_ptr<backend::ChangeLedger> ledger = changes())
         if (const auto status = ledger->statusOf(key))
-            return *status == backend::ChangeStatus::outcomeUnknown ? backend::kChangeHeldUnknownText
-                                                                     : backend::kChangeHeldInFlightText;
+            return backend::ChangeHeldError(*status).message();
     if (m_sentCardActions.contains(key))
         return kAiActionSentText;
     const QString exchange = cardActionExchange(key);

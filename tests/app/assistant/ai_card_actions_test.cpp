@@ -145,15 +145,37 @@ TEST_F(AiCardActionsTest, AnInvokedActionIsHeldByTheSpaceUntilItsConversationIsR
     // tells every pane that it was sent.
     const QString exchange = ai.streamRequests()[0].json().value("traceId", "").c_str();
     ASSERT_FALSE(exchange.isEmpty());
-    ai.setMessages(8, Json::array({Json{{"id", 90}, {"conversationId", 8}, {"role", "USER"}, {"content", "生成催款提醒"},
-                                        {"clientMsgNo", exchange.toStdString()}},
-                                   Json{{"id", 91}, {"conversationId", 8}, {"role", "ASSISTANT"}, {"content", "已生成"},
-                                        {"clientMsgNo", exchange.toStdString()}}}));
+    Json kept = Json::array({Json{{"id", 90}, {"conversationId", 8}, {"role", "USER"}, {"content", "生成催款提醒"},
+                                  {"clientMsgNo", exchange.toStdString()}},
+                             Json{{"id", 91}, {"conversationId", 8}, {"role", "ASSISTANT"}, {"content", "已生成"},
+                                  {"clientMsgNo", exchange.toStdString()}}});
+    ai.setMessages(8, kept);
     run(second.loadAiMessages(8, false));
     EXPECT_FALSE(ledger->statusOf(key).has_value());
     run(runAiCardAction(second, carrier, action));
     EXPECT_TRUE(otherSnacks.takeShown(kAiActionSentText)) << otherSnacks.shownList().toStdString();
     EXPECT_EQ(ai.streamCount(), 1);
+
+    // Another action ends well in the second pane: the pane that shows the same conversation reads
+    // it again and refuses the action too.
+    const AiCardAction next{QStringLiteral("act-2"), QStringLiteral("INVOKE_ACTION"), QStringLiteral("生成对账单"), std::nullopt,
+                            Json{{"prompt", "对账"}}};
+    const QString nextKey = aiInvokedActionKey(carrier, next);
+    auto invokingNext = runAiCardAction(second, carrier, next);
+    EVENTUALLY_TRUE(ai.streamCount() == 2 && ai.stream(1)->isAttached(), 3000);
+    ai.stream(1)->writeHead();
+    EVENTUALLY_TRUE(second.hasRunningReply(), 3000);
+    run(std::move(invokingNext));
+    EXPECT_TRUE(controller->cardActionSent(nextKey));  // held by the space
+    const std::string nextExchange = ai.streamRequests()[1].json().value("traceId", "");
+    kept.push_back(Json{{"id", 92}, {"conversationId", 8}, {"role", "USER"}, {"content", "生成对账单"}, {"clientMsgNo", nextExchange}});
+    ai.setMessages(8, kept);
+    ai.stream(1)->end();
+    EVENTUALLY_TRUE(!ledger->isHeld(nextKey) && !second.pane().sending, 3000);
+    EVENTUALLY_TRUE(std::any_of(pane().messages.cbegin(), pane().messages.cend(), [](const AiMessage &m) { return m.id == 92; }), 3000);
+    run(runAiCardAction(*controller, carrier, next));
+    EXPECT_TRUE(snacks.takeShown(kAiActionSentText)) << snacks.shownList().toStdString();
+    EXPECT_EQ(ai.streamCount(), 2);
 }
 
 TEST_F(AiCardActionsTest, NavigateOpensApprovalRoutesAndExplainsOthers)

@@ -6,6 +6,7 @@
 #include "app/backend/answer_lost.h"
 #include "app/backend/api_exception.h"
 #include "app/backend/change_ledger.h"
+#include "support/lost_answers.h"
 
 using namespace kestrin;
 using namespace kestrin::assistant;
@@ -610,9 +611,7 @@ TEST_F(AiControllerTest, ARenameWhoseAnswerWasLostIsToldAsUnknownAndTheListReadF
 {
     ai.addConversation(2, QStringLiteral("合同"));
     run(controller->refreshAiAssistant(true));
-    FakeResponse dropped;
-    dropped.closeWithoutResponse = true;
-    ai.answerNext(QStringLiteral("rename"), dropped);
+    ai.answerNext(QStringLiteral("rename"), kestrin::testing::lostAnswer("dropped"));
     const auto lists = ai.requestsOf(QStringLiteral("list")).size();
     EXPECT_FALSE(run(controller->renameAiConversation(pane().conversations[0], QStringLiteral("新合同"))));
     EVENTUALLY_TRUE(snacks.takeShown(backend::kAnswerLostNotice), 3000) << snacks.shownList().toStdString();

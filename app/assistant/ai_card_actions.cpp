@@ -57,7 +57,7 @@ QString aiInvokedActionKey(const AiMessage &message, const AiCardAction &action)
 {
     if (action.type.trimmed().toLower() != QLatin1String("invoke_action"))
         return QString();
-    return QString::number(message.id) + QLatin1Char(':') + action.id;
+    return aiCardActionKey(message.conversationId, message.id, action.id);
 }
 
 QCoro::Task<> runAiCardAction(AiConversationController &controller, AiMessage message, AiCardAction action)
@@ -93,21 +93,28 @@ QCoro::Task<> runAiCardAction(AiConversationController &controller, AiMessage me
         }
         const QString display = firstAiText({payloadText(payload, "displayMessage"), payloadText(payload, "prompt"), label})
                                     .value_or(action.label);
-        // The action is carried out by the service: a second press would do it again.
+        // The action is carried out by the service: a second press would do it again, from this
+        // pane or from any other of the space, so the space's ledger holds it until its outcome.
         const QString sentKey = aiInvokedActionKey(message, action);
-        if (controller.cardActionSent(sentKey)) {
-            controller.showAiSnack(QStringLiteral("该操作已提交，不会重复执行"));
+        if (const QString refusal = controller.cardActionRefusal(sentKey); !refusal.isEmpty()) {
+            controller.showAiSnack(refusal);
             co_return;
         }
-        if (controller.pane().sending)
+        const std::shared_ptr<backend::ChangeLedger> ledger = controller.changes();
+        if (controller.pane().sending || !ledger)
+            co_return;
+        const std::optional<quint64> ticket =
+            ledger->enter({{sentKey}, action.label, &controller, {}, QStringLiteral("ai-card-action")}, std::nullopt);
+        if (!ticket)
             co_return;
         AiSendRequest request;
         request.inputType = QStringLiteral("UI_ACTION");
         request.displayMessage = action.label;
         request.uiAction = AiUiAction{*kind, action.id, target, payload};
+        request.clientMsgNo = AiConversationController::cardActionExchange(sentKey);
         const QPointer<AiConversationController> self(&controller);
         controller.setCardActionSent(sentKey, true);
-        const bool mayHaveGone = co_await controller.sendAiMessage(display, std::move(request));
+        const bool mayHaveGone = co_await controller.sendAiMessage(display, std::move(request), AiHeldSend{ledger, *ticket});
         // No conversation could be had: nothing went out, so the chip may be pressed again.
         if (self && !mayHaveGone)
             self->setCardActionSent(sentKey, false);

@@ -11,7 +11,8 @@ namespace kestrin::assistant {
 class AiConversationController;
 
 QCoro::Task<> runAiCardAction(AiConversationController &controller, AiMessage message, AiCardAction action);
-// An INVOKE_ACTION chip's action goes once: "<message id>:<action id>" for those, empty for the rest.
+// An INVOKE_ACTION chip's action goes once: its ledger key (aiCardActionKey) for those, empty for
+// the rest.
 QString aiInvokedActionKey(const AiMessage &message, const AiCardAction &action);
 // A web address (http or https) in the browser; an approval route in the approval centre; any
 // other route explained in a dialog.

@@ -15,6 +15,7 @@ AiConversationController::AiConversationController(message_centre::MessageCentre
     : QObject(&centre), m_centre(centre), m_clock([] { return std::chrono::system_clock::now(); })
 {
     setObjectName(QStringLiteral("ai-conversation-controller"));
+    followChanges();
 }
 
 AiConversationController::~AiConversationController()
@@ -122,6 +123,7 @@ QCoro::Task<> AiConversationController::refreshAiAssistant(bool force)
         apply(AiChange::status, [](AiPaneState &p) { p.errorText = kAiUnavailableText; });
         co_return;
     }
+    followChanges();
     if (m_centre.isPersonalSpace())
         co_return;
     if (m_pane.loadingConversations || (m_pane.conversationsLoaded && !force))
@@ -392,7 +394,11 @@ QCoro::Task<bool> AiConversationController::renameAiConversation(AiConversation 
     } catch (...) {
         if (!self || generation != m_stateGeneration)
             co_return true;
-        showAiSnack(backend::apiMessageOr(std::current_exception(), QStringLiteral("重命名失败，请稍后重试")));
+        // A lost answer may hide a rename made: said so, and the list read again settles it.
+        if (backend::isAnswerLost(std::current_exception()))
+            tellLostChange();
+        else
+            showAiSnack(backend::apiMessageOr(std::current_exception(), QStringLiteral("重命名失败，请稍后重试")));
     }
     co_return false;
 }

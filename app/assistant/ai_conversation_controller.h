@@ -7,6 +7,7 @@
 
 #include "app/assistant/ai_reply_stream.h"
 #include "app/assistant/ai_repository.h"
+#include "app/backend/change_ledger.h"
 
 #include <QFlags>
 #include <QFuture>
@@ -49,6 +50,22 @@ enum class AiChange {
 };
 Q_DECLARE_FLAGS(AiChanges, AiChange)
 
+// A send that carries a change the service makes (a structured card action): its entry in the
+// space's ledger, ended by the send's outcome. Nothing sent ends it; a refusal with a status ends
+// it; a reply that ended ends it; a reply that never came whole (or was stopped after it went out)
+// leaves it as outcome unknown, until a read of the conversation's messages settles it.
+struct AiHeldSend {
+    std::shared_ptr<backend::ChangeLedger> ledger;
+    quint64 ticket = 0;
+
+    void notSent() const;
+    void answered() const;
+    void lost() const;
+};
+
+inline const QString kAiActionSentText = QStringLiteral("该操作已提交，不会重复执行");
+inline const QString kAiActionOutcomeUnknownText = QStringLiteral("操作未收到完整答复，结果未知，正在核对，请勿重复操作");
+
 inline const QString kAiUnavailableText = QStringLiteral("当前登录状态不可用，无法获取 AI 会话。");
 inline const QString kAiPlaceholderText = QStringLiteral("AI 正在处理中...");
 
@@ -65,9 +82,19 @@ public:
 
     message_centre::MessageCentreState &centre() const { return m_centre; }
     const AiPaneState &pane() const { return m_pane; }
-    // INVOKE_ACTION chips whose action was sent (keys of aiInvokedActionKey): they stay disabled.
-    bool cardActionSent(const QString &key) const { return m_sentCardActions.contains(key); }
+    // The exchange number a card action goes out with, made from its ledger key: the service's
+    // copy of its question carries it, so every pane that reads the conversation sees it was sent.
+    static QString cardActionExchange(const QString &key);
+    // Why an INVOKE_ACTION chip (its aiInvokedActionKey) sends nothing: the space's ledger holds
+    // its action ("该操作正在处理中…", "上次提交的结果未知…"), this pane sent it, or the messages
+    // shown hold the service's copy of it; else empty.
+    QString cardActionRefusal(const QString &key) const;
+    bool cardActionSent(const QString &key) const { return !cardActionRefusal(key).isEmpty(); }
+    // "处理中" / "结果未知，正在核对" while the space's ledger holds the chip's action, else empty.
+    QString cardActionHeldText(const QString &key) const;
     void setCardActionSent(const QString &key, bool sent);
+    // The signed-in space's ledger of changes in flight; none without a repository.
+    std::shared_ptr<backend::ChangeLedger> changes() const;
     std::optional<AiConversation> currentAiConversation() const;
     bool hasRunningReply() const { return bool(m_runningReply); }
     // Whether the pane is still shown: the centre's page exists.
@@ -89,8 +116,9 @@ public:
     QCoro::Task<> loadOlderAiMessages();
     QCoro::Task<> sendAiChatText();
     QCoro::Task<> sendAiQuickPrompt(QString prompt);
-    // False when it stopped because no conversation could be had.
-    QCoro::Task<bool> sendAiMessage(QString displayText, AiSendRequest request);
+    // False when it stopped because no conversation could be had. held: the ledger entry of the
+    // change the send carries, ended by its outcome.
+    QCoro::Task<bool> sendAiMessage(QString displayText, AiSendRequest request, std::optional<AiHeldSend> held = std::nullopt);
     QCoro::Task<std::optional<qint64>> ensureAiConversation();
     void onAiStreamEvent(const AiStreamEvent &event, const QString &exchange, qint64 conversationId);
     void applyAiStreamMessage(const AiMessage &message, const QString &key);
@@ -141,7 +169,10 @@ private:
     QFuture<std::optional<qint64>> pendingCreation(const AiRepository &repository);
     QCoro::Task<> runCreation(AiRepository repository, std::shared_ptr<QPromise<std::optional<qint64>>> promise);
     QCoro::Task<> reloadAfterStoppedQuestion(AskedQuestion asked);
-    QCoro::Task<> watchAiReply(AiReplyStreamPtr handle, QString exchange);
+    QCoro::Task<> watchAiReply(AiReplyStreamPtr handle, QString exchange, std::optional<AiHeldSend> held);
+    // Chips of another pane's actions follow the space's ledger.
+    void followChanges();
+    void followCardActions();
     qint64 takeLocalMessageId() { return m_nextLocalMessageId--; }
     QString newExchangeNumber() const;
     // Where a streamed message goes: by id, then by exchange number, then the last local reply.
@@ -165,6 +196,8 @@ private:
     qint64 m_stateGeneration = 0;  // raised by every reset: flows of an earlier state change nothing
     bool m_sendInFlight = false;
     QSet<QString> m_sentCardActions;
+    QPointer<backend::ChangeLedger> m_followedChanges;
+    QSet<QString> m_heldCardActions;  // the shown conversation's card actions the ledger held last
     qint64 m_sendNumber = 0;             // raised by every send and every stop: a stopped send goes no further
     AiStreamOpeningPtr m_opening;        // the running send's reply while its head is awaited
     bool m_creatingConversation = false;  // 新建 waits for its answer before it runs again

@@ -8,6 +8,8 @@
 
 #include <QCoroFuture>
 
+#include <algorithm>
+
 namespace kestrin::assistant {
 
 QString AiConversationController::newExchangeNumber() const
@@ -101,6 +103,114 @@ QCoro::Task<> AiConversationController::runCreation(AiRepository repository,
     promise->finish();
 }
 
+void AiHeldSend::notSent() const
+{
+    if (ledger)
+        ledger->notSent(ticket);
+}
+
+void AiHeldSend::answered() const
+{
+    if (ledger)
+        ledger->answered(ticket);
+}
+
+void AiHeldSend::lost() const
+{
+    if (ledger)
+        ledger->answerLost(ticket);
+}
+
+namespace {
+
+// Whether a reply that failed to open may have reached the service: it went out and no status
+// refused it (a gateway's time-out may have passed it on).
+bool aiOpeningMayHaveActed(const AiStreamOpening &opening, std::exception_ptr error)
+{
+    if (!opening.wasSent())
+        return false;
+    try {
+        std::rethrow_exception(error);
+    } catch (const backend::ApiException &failure) {
+        return !failure.statusCode() || *failure.statusCode() == 504;
+    } catch (...) {
+    }
+    return true;
+}
+
+}  // namespace
+
+std::shared_ptr<backend::ChangeLedger> AiConversationController::changes() const
+{
+    if (const auto repo = repository())
+        return repo->apiClient().changes();
+    return nullptr;
+}
+
+void AiConversationController::followChanges()
+{
+    const std::shared_ptr<backend::ChangeLedger> ledger = changes();
+    if (!ledger || m_followedChanges == ledger.get())
+        return;
+    if (m_followedChanges)
+        disconnect(m_followedChanges, nullptr, this, nullptr);
+    m_followedChanges = ledger.get();
+    // Queued: the end of the whole space (allEnded, right after its change) forgets the actions
+    // first, so nothing of the space left is read again.
+    connect(ledger.get(), &backend::ChangeLedger::changed, this, &AiConversationController::followCardActions,
+            Qt::QueuedConnection);
+    connect(ledger.get(), &backend::ChangeLedger::changed, this, [this] { apply(AiChange::status, [](AiPaneState &) {}); });
+    connect(ledger.get(), &backend::ChangeLedger::allEnded, this, [this] { m_heldCardActions.clear(); });
+}
+
+void AiConversationController::followCardActions()
+{
+    const std::shared_ptr<backend::ChangeLedger> ledger = changes();
+    const std::optional<qint64> shown = m_pane.currentConversationId;
+    QSet<QString> held;
+    if (ledger && shown)
+        for (const backend::ChangeEntry &entry : ledger->entriesWithPrefix(aiCardActionKeyPrefix(*shown)))
+            for (const QString &key : entry.keys)
+                held.insert(key);
+    const bool ended = std::any_of(m_heldCardActions.cbegin(), m_heldCardActions.cend(),
+                                   [&](const QString &key) { return !held.contains(key); });
+    m_heldCardActions = held;
+    // An action of the conversation shown ended in another pane: its messages, read again, show
+    // the service's copy of it, so this pane does not send it again. This pane's own send reloads
+    // at its end.
+    if (ended && shown && !m_sendInFlight && isMounted())
+        loadAiMessages(*shown, false);
+}
+
+QString AiConversationController::cardActionHeldText(const QString &key) const
+{
+    if (key.isEmpty())
+        return QString();
+    const std::shared_ptr<backend::ChangeLedger> ledger = changes();
+    return ledger ? ledger->heldText(key) : QString();
+}
+
+QString AiConversationController::cardActionRefusal(const QString &key) const
+{
+    if (key.isEmpty())
+        return QString();
+    if (const std::shared_ptr<backend::ChangeLedger> ledger = changes())
+        if (const auto status = ledger->statusOf(key))
+            return backend::ChangeHeldError(*status).message();
+    if (m_sentCardActions.contains(key))
+        return kAiActionSentText;
+    const QString exchange = cardActionExchange(key);
+    for (const AiMessage &message : m_pane.messages)
+        if (message.id >= 1 && aiExchangeOf(message) == exchange)
+            return kAiActionSentText;
+    return QString();
+}
+
+QString AiConversationController::cardActionExchange(const QString &key)
+{
+    return QStringLiteral("app-ai-action-") + key.section(QLatin1Char(':'), 1);
+}
+
 void AiConversationController::setCardActionSent(const QString &key, bool sent)
 {
     if (key.isEmpty())
@@ -112,9 +222,19 @@ void AiConversationController::setCardActionSent(const QString &key, bool sent)
     apply(AiChange::status, [](AiPaneState &) {});
 }
 
-QCoro::Task<bool> AiConversationController::sendAiMessage(QString displayText, AiSendRequest request)
+QCoro::Task<bool> AiConversationController::sendAiMessage(QString displayText, AiSendRequest request,
+                                                         std::optional<AiHeldSend> held)
 {
     const auto repo = repository();
+    // Until the request goes out, every way out ends the held change as not sent.
+    struct NotSentYet {
+        std::optional<AiHeldSend> *held;
+        ~NotSentYet()
+        {
+            if (held && *held)
+                (*held)->notSent();
+        }
+    } notSentYet{&held};
     if (!repo || m_pane.sending || m_sendInFlight)
         co_return true;
     const QPointer<AiConversationController> self(this);
@@ -215,20 +335,29 @@ QCoro::Task<bool> AiConversationController::sendAiMessage(QString displayText, A
             self->m_opening.reset();
     };
     try {
+        notSentYet.held = nullptr;  // from here on the outcome ends it
         AiReplyStreamPtr handle =
             co_await openAiReplyStream(repo->apiClient(), std::move(callback), request, m_streamLimits, opening);
         opened();
         if (!alive() || sendNumber != m_sendNumber) {
             handle->cancel();
+            if (held)
+                held->lost();  // the service has it; what it did shows in the messages read next
             co_return true;
         }
         m_asked.reset();  // asked: the question is the service's now
         m_runningReply = handle;
-        watchAiReply(handle, exchange);
+        watchAiReply(handle, exchange, held);
     } catch (...) {
         opened();
+        const bool mayHaveActed = held && aiOpeningMayHaveActed(*opening, std::current_exception());
+        if (held)
+            mayHaveActed ? held->lost() : held->notSent();
         if (alive() && sendNumber == m_sendNumber) {
-            const QString notice = backend::apiMessageOr(std::current_exception(), QStringLiteral("发起 AI 会话失败，请稍后重试"));
+            // A held action that may have been carried out is no failure: the reload after it shows.
+            const QString notice = mayHaveActed ? kAiActionOutcomeUnknownText
+                                                : backend::apiMessageOr(std::current_exception(),
+                                                                        QStringLiteral("发起 AI 会话失败，请稍后重试"));
             m_asked.reset();
             m_sendInFlight = false;
             apply(AiChange::status, [&](AiPaneState &p) {
@@ -236,21 +365,33 @@ QCoro::Task<bool> AiConversationController::sendAiMessage(QString displayText, A
                 p.noticeText = notice;
             });
             replaceAiMessage(exchange, notice);
+            if (mayHaveActed)
+                reloadCurrentAiConversation();
         }
     }
     co_return true;
 }
 
-QCoro::Task<> AiConversationController::watchAiReply(AiReplyStreamPtr handle, QString exchange)
+QCoro::Task<> AiConversationController::watchAiReply(AiReplyStreamPtr handle, QString exchange,
+                                                    std::optional<AiHeldSend> held)
 {
     const QPointer<AiConversationController> self(this);
     const qint64 generation = m_stateGeneration;
     const auto alive = [&] { return self && self->isMounted() && generation == self->m_stateGeneration; };
     std::optional<QString> failure;
+    bool cut = false;
     try {
         co_await handle->done();
     } catch (...) {
+        cut = true;
         failure = backend::apiMessageOr(std::current_exception(), QStringLiteral("AI 响应中断，请稍后重试"));
+    }
+    // A held action whose reply was cut or stopped may have been carried out: said so, not failed.
+    const bool stopped = !cut && handle->wasCancelled();
+    if (held) {
+        (cut || stopped) ? held->lost() : held->answered();
+        if (cut)
+            failure = kAiActionOutcomeUnknownText;
     }
     if (!self || generation != m_stateGeneration)
         co_return;

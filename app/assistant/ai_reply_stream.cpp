@@ -45,7 +45,11 @@ std::exception_ptr replyTooLarge() { return std::make_exception_ptr(ApiException
 
 }  // namespace
 
-void AiStreamOpening::attach(QNetworkReply *reply) { m_reply = reply; }
+void AiStreamOpening::attach(QNetworkReply *reply)
+{
+    m_reply = reply;
+    m_sent = true;
+}
 
 void AiStreamOpening::abort()
 {
@@ -273,6 +277,8 @@ void AiReplyStream::bodyEnded()
 
 void AiReplyStream::cancel()
 {
+    if (!m_completed)
+        m_cancelled = true;
     complete(nullptr);
 }
 

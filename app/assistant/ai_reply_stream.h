@@ -45,10 +45,13 @@ public:
     bool isAborted() const { return m_aborted; }
     // The request being opened (set by openAiReplyStream).
     void attach(QNetworkReply *reply);
+    // Whether the request was handed to the network: from then on the service may have it.
+    bool wasSent() const { return m_sent; }
 
 private:
     QPointer<QNetworkReply> m_reply;
     bool m_aborted = false;
+    bool m_sent = false;
 };
 using AiStreamOpeningPtr = std::shared_ptr<AiStreamOpening>;
 
@@ -63,6 +66,8 @@ public:
     // Stops the reply: no further events, the connection closed, done completes normally.
     void cancel();
     bool isCompleted() const { return m_completed; }
+    // Whether cancel ended it (the service had the question by then).
+    bool wasCancelled() const { return m_cancelled; }
 
 Q_SIGNALS:
     void completed();
@@ -90,6 +95,7 @@ private:
     QString m_replyText;
     qint64 m_bodyBytes = 0;
     bool m_completed = false;
+    bool m_cancelled = false;
     std::exception_ptr m_error;
 };
 

@@ -16,6 +16,16 @@ QString aiConversationKey(std::optional<qint64> id)
     return backend::changeKey(u"ai-conversation", id ? QString::number(*id) : QStringLiteral("new"));
 }
 
+QString aiCardActionKeyPrefix(qint64 conversationId)
+{
+    return backend::changeKey(u"ai-card-action", QString::number(conversationId)) + QLatin1Char(':');
+}
+
+QString aiCardActionKey(qint64 conversationId, qint64 messageId, const QString &actionId)
+{
+    return aiCardActionKeyPrefix(conversationId) + QString::number(messageId) + QLatin1Char(':') + actionId;
+}
+
 QCoro::Task<QList<AiConversation>> AiRepository::fetchAiConversations() const
 {
     const auto repository = m_repository;
@@ -64,7 +74,13 @@ QCoro::Task<> AiRepository::deleteAiConversation(qint64 id, const QObject *owner
 QCoro::Task<AiMessagePage> AiRepository::fetchAiMessages(qint64 id, int page) const
 {
     const auto repository = m_repository;
+    const std::shared_ptr<backend::ChangeLedger> ledger = repository->apiClient().changes();
+    const quint64 begunAt = ledger->readBegins();
     const Json reply = co_await backend::getJson(repository->apiClient(), conversationPath(id) + QStringLiteral("/messages"));
+    const QString prefix = aiCardActionKeyPrefix(id);
+    for (const backend::ChangeEntry &entry : ledger->entriesWithPrefix(prefix))
+        for (const QString &key : entry.keys)
+            ledger->settle(key, begunAt);
     co_return pageAiMessages(backend::jsonAt(reply, "data"), page);
 }
 

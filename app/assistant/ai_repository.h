@@ -15,6 +15,11 @@ namespace kestrin::assistant {
 // "ai-conversation:<id>" for a rename or a delete; "ai-conversation:new" for a create (one at a time).
 QString aiConversationKey(std::optional<qint64> id);
 inline const QString kAiConversationKeyPrefix = QStringLiteral("ai-conversation:");
+// "ai-card-action:<conversation id>:<message id>:<action id>" for a structured card action the
+// service carries out; a read of the conversation's messages begun after its answer was lost
+// settles it, as the messages then show what became of it.
+QString aiCardActionKey(qint64 conversationId, qint64 messageId, const QString &actionId);
+QString aiCardActionKeyPrefix(qint64 conversationId);
 
 class AiRepository {
 public:
@@ -31,6 +36,7 @@ public:
     // A blank title throws "会话标题不能为空" and sends nothing.
     QCoro::Task<AiConversation> renameAiConversation(qint64 id, QString title, const QObject *owner = nullptr) const;
     QCoro::Task<> deleteAiConversation(qint64 id, const QObject *owner = nullptr) const;
+    // Settles the conversation's card actions whose answer was lost before the read began.
     QCoro::Task<AiMessagePage> fetchAiMessages(qint64 id, int page = 1) const;
 
 private:

@@ -192,8 +192,9 @@ QCoro::Task<FriendRequestCard> MessageCentreState::respondToFriendRequestNotice(
             reloaded.reset();
         }
     }
+    // A lost answer is no failure: said so, and the centre read again settles it.
     if (self)
-        showCentreSnack(backend::apiMessageOr(failure, QStringLiteral("操作失败，请稍后重试")));
+        tellChangeFailure(failure, QStringLiteral("操作失败，请稍后重试"));
     co_return reloaded.value_or(card);
 }
 

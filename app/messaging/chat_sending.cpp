@@ -103,6 +103,11 @@ QString attachmentMimeType(const QString &name, const QString &kind)
     return files.value(ext, QStringLiteral("application/octet-stream"));
 }
 
+QString messageSendKey(const QString &clientMsgNo)
+{
+    return backend::changeKey(u"message-send", clientMsgNo);
+}
+
 QCoro::Task<void> sendChatMessage(ImRepository &repository, std::optional<QString> clientMsgNo, Json content,
                                   ImConversation target, int type, const QObject *owner)
 {
@@ -121,7 +126,7 @@ QCoro::Task<void> sendChatMessage(ImRepository &repository, std::optional<QStrin
         body["clientMsgNo"] = client.toStdString();
     // The client's message number names the message; without one each send is its own change.
     const QString name = client.isEmpty() ? QUuid::createUuid().toString(QUuid::WithoutBraces) : client;
-    backend::ChangeRequest change{{backend::changeKey(u"message-send", name)}, QStringLiteral("发送消息"), owner};
+    backend::ChangeRequest change{{messageSendKey(name)}, QStringLiteral("发送消息"), owner};
     change.lateSuccessTold = false;
     co_await backend::postChange(repository.apiClient(), std::move(change), sendPathFor(target), {}, body);
 }

@@ -46,6 +46,8 @@ QString attachmentMimeType(const QString &name, const QString &kind);
 // Fails with ApiException "当前会话缺少接收人信息" before any request for a direct target without a peer.
 // owner is the page that shows the message: a failure (or a lost answer) after it went is told over
 // the window; a success is not, as the message shows as sent wherever it is opened again.
+// "message-send:<client message number>": what a message's send is held under in the space's ledger.
+QString messageSendKey(const QString &clientMsgNo);
 QCoro::Task<void> sendChatMessage(ImRepository &repository, std::optional<QString> clientMsgNo, backend::Json content,
                                   ImConversation target, int type, const QObject *owner);
 // Nothing at all for a blank text.

@@ -240,19 +240,25 @@ void AiMessageRow::rebuildExtras()
             }, chips);
             chip->setObjectName(QStringLiteral("ai-action-chip"));
             chip->setProperty("aiInvokedActionKey", aiInvokedActionKey(message, action));
-            chip->setEnabled(!m_controller.pane().sending && !m_controller.cardActionSent(aiInvokedActionKey(message, action)));
             wrap->addWidget(chip);
         }
         column->addWidget(chips);
     }
     m_bubbleColumn->addWidget(m_extras);
+    setChipsEnabled(!m_controller.pane().sending);
 }
 
 void AiMessageRow::setChipsEnabled(bool enabled)
 {
-    if (m_extras)
-        for (QWidget *chip : m_extras->findChildren<QWidget *>(QStringLiteral("ai-action-chip")))
-            chip->setEnabled(enabled && !m_controller.cardActionSent(chip->property("aiInvokedActionKey").toString()));
+    if (!m_extras)
+        return;
+    for (QWidget *chip : m_extras->findChildren<QWidget *>(QStringLiteral("ai-action-chip"))) {
+        const QString key = chip->property("aiInvokedActionKey").toString();
+        chip->setEnabled(enabled && !m_controller.cardActionSent(key));
+        // A chip whose action the space holds says so: "处理中" / "结果未知，正在核对".
+        chip->setAccessibleDescription(m_controller.cardActionHeldText(key));
+        chip->setToolTip(m_controller.cardActionHeldText(key));
+    }
 }
 
 void AiMessageRow::setWindowWidth(int width)

@@ -1,11 +1,13 @@
 #include "app/business/item_applications/pre_apply_detail_page.h"
 
 #include "app/backend/session_api_client.h"
+#include "app/backend/session_store.h"
 #include "app/business/item_applications/pre_apply_form_page.h"
 #include "app/business/item_applications/pre_apply_repository.h"
 #include "app/business/item_applications/pre_apply_rules.h"
 #include "app/business/item_applications/pre_apply_widgets.h"
 #include "app/ui/controls/page_stack.h"
+#include "app/ui/controls/snack_bar.h"
 #include "app/ui/controls/state_views.h"
 #include "app/ui/icons/material_icons.h"
 #include "app/ui/theme/theme.h"
@@ -139,13 +141,43 @@ PreApplyDetailPage::PreApplyDetailPage(std::shared_ptr<backend::SessionStore> st
     m_body->addWidget(m_errorView);
     column->addWidget(m_body, 1);
 
+    if (m_store)
+        connect(m_store->changes().get(), &backend::ChangeLedger::changed, this, &PreApplyDetailPage::followChanges);
+    m_shownHeld = heldText();
     render();
     loadPreApplyDetail();
 }
 
 PreApplyDetailPage::~PreApplyDetailPage() { *m_alive = false; }
 
-QCoro::Task<> PreApplyDetailPage::loadPreApplyDetail()
+QString PreApplyDetailPage::heldText() const
+{
+    return m_store ? m_store->changes()->heldText(businessChangeKey(u"pre-apply", m_id)) : QString();
+}
+
+QString PreApplyDetailPage::heldRefusal() const
+{
+    const std::optional<backend::ChangeStatus> status =
+        m_store ? m_store->changes()->statusOf(businessChangeKey(u"pre-apply", m_id)) : std::nullopt;
+    return status ? backend::ChangeHeldError(*status).message() : QString();
+}
+
+void PreApplyDetailPage::followChanges()
+{
+    const QString held = heldText();
+    if (held == m_shownHeld)
+        return;
+    const bool ended = held.isEmpty();
+    m_shownHeld = held;
+    // A lost answer is decided by a read begun now; a change that ended meanwhile (sent from the
+    // list or the form) is shown by one, unless the page's own read just settled it.
+    if (held == backend::kChangeOutcomeUnknownText || (ended && !m_reading))
+        loadPreApplyDetail(true);
+    else
+        render();
+}
+
+QCoro::Task<> PreApplyDetailPage::loadPreApplyDetail(bool quietly)
 {
     if (!m_repository) {
         m_loading = false;
@@ -153,20 +185,32 @@ QCoro::Task<> PreApplyDetailPage::loadPreApplyDetail()
         render();
         co_return;
     }
-    m_loading = true;
-    m_error.reset();
-    render();
+    const int serial = ++m_loadSerial;
+    const bool quiet = quietly && m_content && !m_loading && !m_error;
+    if (!quiet) {
+        m_loading = true;
+        m_error.reset();
+        render();
+    }
     const std::shared_ptr<bool> alive = m_alive;
+    // Only the latest read writes.
+    const auto latest = [&] { return *alive && serial == m_loadSerial; };
+    m_reading = true;
     try {
         Json detail = co_await m_repository->fetchDetail(m_id);
-        if (!*alive)
+        if (!latest())
             co_return;
         m_detail = std::move(detail);
     } catch (...) {
-        if (!*alive)
+        if (!latest())
             co_return;
-        m_error = preApplyErrorText(std::current_exception());
+        if (quiet)
+            ui::showSnackText(this, preApplyErrorText(std::current_exception()));
+        else
+            m_error = preApplyErrorText(std::current_exception());
     }
+    m_reading = false;
+    m_shownHeld = heldText();
     m_loading = false;
     render();
 }
@@ -198,6 +242,12 @@ QWidget *PreApplyDetailPage::buildContent()
     chips->setSpacing(8);
     chips->addWidget(new PreApplyStatusChip(typeOption.label, typeOption.color, header));
     chips->addWidget(new PreApplyStatusChip(preApplyStatusLabel(m_detail), preApplyStatusColor(m_detail), header));
+    const QString held = heldText();
+    if (!held.isEmpty()) {
+        auto *heldChip = new PreApplyStatusChip(held, QColor(0xB4, 0x53, 0x09), header);
+        heldChip->setObjectName(QStringLiteral("desktop-pre-apply-detail-held"));
+        chips->addWidget(heldChip);
+    }
     chips->addStretch(1);
     headerColumn->addLayout(chips);
     headerColumn->addSpacing(12);
@@ -210,6 +260,9 @@ QWidget *PreApplyDetailPage::buildContent()
     code->setObjectName(QStringLiteral("desktop-pre-apply-detail-code"));
     code->setMinimumHeight(code->fontMetrics().height());
     headerColumn->addWidget(code);
+    QStringList spoken{title->text(), typeOption.label, preApplyStatusLabel(m_detail), held};
+    spoken.removeAll(QString());
+    header->setAccessibleName(spoken.join(QStringLiteral("，")));
     column->addWidget(header);
 
     const auto text = [this](const char *key) { return textOrFallback(jsonAt(m_detail, key), QStringLiteral("-")); };
@@ -233,6 +286,7 @@ QWidget *PreApplyDetailPage::buildContent()
 void PreApplyDetailPage::render()
 {
     m_edit->setVisible(readPreApplyFlag(jsonAt(m_detail, "canEdit")) && !m_loading && !m_error);
+    m_edit->setAccessibleDescription(heldText());
     if (m_content) {
         m_body->removeWidget(m_content);
         m_content->deleteLater();
@@ -256,6 +310,10 @@ QCoro::Task<> PreApplyDetailPage::editPreApplyFromDetail()
     ui::PageStack *stack = ui::PageStack::of(this);
     if (!stack)
         co_return;
+    if (const QString refusal = heldRefusal(); !refusal.isEmpty()) {
+        ui::showSnackText(this, refusal);
+        co_return;
+    }
     PreApplyFormInputs inputs;
     inputs.store = m_store;
     inputs.id = m_id;

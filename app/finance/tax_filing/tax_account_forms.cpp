@@ -1,5 +1,6 @@
 #include "app/finance/tax_filing/tax_account_forms.h"
 
+#include "app/backend/answer_lost.h"
 #include "app/backend/user_error_text.h"
 
 #include <functional>
@@ -11,22 +12,36 @@ using kestrin::backend::userErrorText;
 namespace {
 
 // Sends a sheet's verify under its saving flag: a failure becomes the sheet's error notice and
-// keeps it open with every typed value, a success closes it with true.
+// keeps it open with every typed value, a success closes it with true. A lost answer is no
+// failure: the account is read again (its read settles the verify in the space's ledger), and the
+// notice says the outcome is unknown, whether the verify may be sent again, and nothing is typed over.
 template <typename Sheet>
 QCoro::Task<> verifySheet(Sheet *sheet, bool &saving, std::optional<QString> &errorText, TaxAccountFormPrompts &prompts,
-                          std::function<QCoro::Task<>()> verify)
+                          std::function<QCoro::Task<>()> verify, std::function<QCoro::Task<>()> readAccount)
 {
     const QPointer<Sheet> self(sheet);
     saving = true;
     errorText.reset();
     Q_EMIT sheet->changed();
     bool saved = false;
+    bool lost = false;
     try {
         co_await verify();
         saved = true;
     } catch (...) {
-        if (self)
+        lost = kestrin::backend::isAnswerLost(std::current_exception());
+        if (self && !lost)
             errorText = userErrorText(std::current_exception());
+    }
+    if (lost) {
+        bool read = false;
+        try {
+            co_await readAccount();
+            read = true;
+        } catch (...) {
+        }
+        if (self)
+            errorText = read ? QString::fromUtf8(kAccountVerifyUnknownReadText) : QString::fromUtf8(kAccountVerifyUnknownText);
     }
     if (!self)
         co_return;
@@ -34,6 +49,17 @@ QCoro::Task<> verifySheet(Sheet *sheet, bool &saving, std::optional<QString> &er
     Q_EMIT sheet->changed();
     if (saved)
         prompts.closeSaved();
+}
+
+// The account read for what it settles; what it shows is not written over the typed sheet.
+QCoro::Task<> readIitAccountAgain(FiscoraClientPtr client, QString subjectId)
+{
+    co_await fetchIitAccount(std::move(client), std::move(subjectId));
+}
+
+QCoro::Task<> readSocialSecurityAccountAgain(FiscoraClientPtr client, QString subjectId)
+{
+    co_await fetchSocialSecurityAccount(std::move(client), std::move(subjectId));
 }
 
 }  // namespace
@@ -141,7 +167,8 @@ QCoro::Task<> IitAccountFormState::saveIitAccount()
     co_await verifySheet(this, m_saving, m_errorText, m_prompts,
                          [client = m_inputs.client, subjectId = m_inputs.subjectId, body, owner = this] {
                              return verifyIitAccount(client, subjectId, body, owner);
-                         });
+                         },
+                         [client = m_inputs.client, subjectId = m_inputs.subjectId] { return readIitAccountAgain(client, subjectId); });
 }
 
 void initSocialSecurityAccountForm(SocialSecurityFormFields &fields)
@@ -250,7 +277,8 @@ QCoro::Task<> SocialSecurityAccountFormState::saveSocialSecurityAccount()
     co_await verifySheet(this, m_fields.saving, m_errorText, m_prompts,
                          [client = m_inputs.client, subjectId = m_inputs.subjectId, body, owner = this] {
                              return verifySocialSecurityAccount(client, subjectId, body, owner);
-                         });
+                         },
+                         [client = m_inputs.client, subjectId = m_inputs.subjectId] { return readSocialSecurityAccountAgain(client, subjectId); });
 }
 
 }  // namespace kestrin::finance::tax_filing

@@ -12,6 +12,11 @@
 namespace kestrin::finance::tax_filing {
 
 // What an account sheet asks of its screen.
+// A verify whose answer was lost, after the account was read again (the verify may be sent again)
+// or when that read failed too.
+inline constexpr const char *kAccountVerifyUnknownReadText = "验证未收到答复，结果未知。已重新读取账号状态，请核对后再验证";
+inline constexpr const char *kAccountVerifyUnknownText = "验证未收到答复，结果未知，账号状态未能读取。请关闭后重新打开核对，再验证";
+
 class TaxAccountFormPrompts
 {
 public:

@@ -188,6 +188,10 @@ public:
     QCoro::Task<> sendLocalTextMessage(ChatMessage message);
     QCoro::Task<bool> uploadAndSendAttachment(ChatMessage message, AttachmentRetryRecord record, bool keepSending = false);
     QCoro::Task<> retryFailedMessage(ChatMessage message);
+    // Whether an own message whose send answer was lost reached the conversation: a read begun now
+    // decides it (the server's copy shows it sent; none lets it be sent again). A read that fails
+    // leaves it unknown, and its red mark asks again.
+    QCoro::Task<> checkLostSend(QString clientMsgNo);
     QCoro::Task<> retryAttachmentMessage(ChatMessage message);
     QCoro::Task<> refreshAfterSend();
     bool handleFriendshipError(std::exception_ptr error);

@@ -2,6 +2,8 @@
 // one after the other and are then sent, each message settles as sent or failed, and a failed own
 // message can be sent again with the same client number.
 #include "app/backend/api_exception.h"
+#include "app/backend/change_ledger.h"
+#include "app/messaging/chat_sending.h"
 #include "app/messaging/conversation/conversation_page_state.h"
 #include "app/messaging/conversation/message_list_view.h"
 #include "app/messaging/conversation/own_send_tracker.h"
@@ -9,9 +11,27 @@
 
 #include <qcoro/qcorotimer.h>
 
+#include <algorithm>
+
 namespace kestrin::messaging {
 
 using namespace std::chrono_literals;
+
+namespace {
+
+const QString kChatSendUnknownText = QStringLiteral("发送结果未知，正在核对");
+const QString kChatSendUnknownNotice = QStringLiteral("消息未收到发送答复，结果未知，正在核对，核对前不会重复发送");
+const QString kChatSendNotFoundText = QStringLiteral("核对后未发现该消息，可重新发送");
+
+// Whether the space's ledger holds the message's send with its outcome unknown.
+bool sendOutcomeUnknown(const std::shared_ptr<ImRepository> &repository, const QString &clientMsgNo)
+{
+    return repository && !clientMsgNo.trimmed().isEmpty()
+           && repository->apiClient().changes()->statusOf(messageSendKey(clientMsgNo.trimmed()))
+                  == backend::ChangeStatus::outcomeUnknown;
+}
+
+}  // namespace
 
 ImConversation ConversationPageState::buildSendTarget() const
 {
@@ -70,13 +90,16 @@ QCoro::Task<> ConversationPageState::sendLocalTextMessage(ChatMessage message)
     QPointer<ConversationPageState> self(this);
     auto repository = m_inputs.repository;
     TrackedSend tracked(message.clientMsgNo);
+    bool lookForIt = false;
     try {
         if (!repository)
             throw backend::sessionUnavailableError();
         co_await sendTextMessage(*repository, buildSendTarget(), message.text, message.clientMsgNo, message.reply, this);
     } catch (...) {
         const std::exception_ptr error = std::current_exception();
-        const QString reason = sendFailureText(error, QStringLiteral("发送失败，请稍后再试"));
+        // No answer is no failure: the message may be in the conversation already.
+        const bool lost = sendOutcomeUnknown(repository, message.clientMsgNo);
+        const QString reason = lost ? kChatSendUnknownText : sendFailureText(error, QStringLiteral("发送失败，请稍后再试"));
         ChatMessageChanges failed;
         failed.failureText = reason;
         failed.deliveryStatus = MessageDeliveryStatus::failed;
@@ -86,9 +109,17 @@ QCoro::Task<> ConversationPageState::sendLocalTextMessage(ChatMessage message)
         m_sending = false;
         setMessageStatus(message.clientMsgNo, failed);
         update();
-        if (handleFriendshipError(error))
+        if (lost) {
+            Q_EMIT snackRequested(kChatSendUnknownNotice, 4000);
+            lookForIt = true;
+        } else {
+            if (!handleFriendshipError(error))
+                Q_EMIT snackRequested(reason + QStringLiteral("，可点击消息旁的红色图标重试"), 4000);
             co_return;
-        Q_EMIT snackRequested(reason + QStringLiteral("，可点击消息旁的红色图标重试"), 4000);
+        }
+    }
+    if (lookForIt) {
+        co_await checkLostSend(message.clientMsgNo);
         co_return;
     }
     ChatMessageChanges sent;
@@ -238,7 +269,8 @@ QCoro::Task<bool> ConversationPageState::uploadAndSendAttachment(ChatMessage mes
         co_return true;
     } catch (...) {
         const std::exception_ptr error = std::current_exception();
-        const QString reason = sendFailureText(error, QStringLiteral("上传失败，请检查网络后重试"));
+        const bool lost = sendOutcomeUnknown(repository, clientMsgNo);
+        const QString reason = lost ? kChatSendUnknownText : sendFailureText(error, QStringLiteral("上传失败，请检查网络后重试"));
         ChatMessageChanges failed;
         failed.failureText = reason;
         failed.deliveryStatus = MessageDeliveryStatus::failed;
@@ -248,16 +280,64 @@ QCoro::Task<bool> ConversationPageState::uploadAndSendAttachment(ChatMessage mes
         m_sending = keepSending;
         setMessageStatus(clientMsgNo, failed);
         update();
-        if (!handleFriendshipError(error) && alive(self))
-            showChatToast(reason);
-        co_return false;
+        if (!lost) {
+            if (!handleFriendshipError(error) && alive(self))
+                showChatToast(reason);
+            co_return false;
+        }
+        showChatToast(kChatSendUnknownNotice);
     }
+    // Reached only after a lost answer: the message is looked for in the conversation.
+    co_await checkLostSend(clientMsgNo);
+    co_return false;
+}
+
+QCoro::Task<> ConversationPageState::checkLostSend(QString clientMsgNo)
+{
+    QPointer<ConversationPageState> self(this);
+    const std::shared_ptr<ImRepository> repository = m_inputs.repository;
+    const QString client = clientMsgNo.trimmed();
+    if (!sendOutcomeUnknown(repository, client))
+        co_return;
+    const std::shared_ptr<backend::ChangeLedger> ledger = repository->apiClient().changes();
+    const quint64 begunAt = ledger->readBegins();
+    MessagePage page;
+    try {
+        page = co_await loadPage(1, 50, latestSequence(m_model.messages()) + 1);
+    } catch (...) {
+        co_return;  // still unknown: the red mark checks again
+    }
+    const bool arrived = std::any_of(page.messages.cbegin(), page.messages.cend(), [&](const ChatMessage &shown) {
+        return shown.clientMsgNo.trimmed() == client && shown.messageSeq > 0;
+    });
+    ledger->settle(messageSendKey(client), begunAt);
+    ChatMessageChanges outcome;
+    if (arrived) {
+        outcome.clearFailure = true;
+        outcome.deliveryStatus = MessageDeliveryStatus::sent;
+    } else {
+        outcome.failureText = kChatSendNotFoundText;
+        outcome.deliveryStatus = MessageDeliveryStatus::failed;
+    }
+    // The snapshot kept of the conversation learns the outcome too.
+    OwnSendTracker::instance().ended(clientMsgNo, outcome);
+    if (!alive(self))
+        co_return;
+    if (!page.messages.isEmpty())
+        m_model.merge(page.messages, m_deletedKeys);
+    setMessageStatus(clientMsgNo, outcome);
+    update();
 }
 
 QCoro::Task<> ConversationPageState::retryFailedMessage(ChatMessage message)
 {
     if (m_sending || !message.mine || message.deliveryStatus != MessageDeliveryStatus::failed)
         co_return;
+    // A send whose answer was lost is not sent again: it is looked for first.
+    if (sendOutcomeUnknown(m_inputs.repository, message.clientMsgNo)) {
+        co_await checkLostSend(message.clientMsgNo);
+        co_return;
+    }
     if (message.type == 1) {
         m_sending = true;
         ChatMessageChanges retry;

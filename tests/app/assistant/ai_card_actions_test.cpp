@@ -3,6 +3,7 @@
 #include "ai_assistant_fixture.h"
 
 #include "app/assistant/ai_card_actions.h"
+#include "app/backend/change_ledger.h"
 #include "app/ui/controls/centered_dialog.h"
 
 #include <QClipboard>
@@ -81,6 +82,99 @@ TEST_F(AiCardActionsTest, AnInvokedActionIsSentOnceWhateverBecameOfItsReply)
     auto other = startAction(QStringLiteral("INVOKE_ACTION"), QStringLiteral("生成催款提醒"), Json{{"prompt", "催款"}});
     openedStream(2)->end();
     run(std::move(other));
+    EXPECT_EQ(ai.streamCount(), 2);
+}
+
+// A structured action belongs to the signed-in space, not to the pane that sent it: while its
+// reply runs, and after the reply was cut (outcome unknown, not a failure), a second pane and a
+// pane opened again send nothing and say why. A read of the conversation decides it: the service's
+// copy of the question shows it was sent, so no pane sends it again.
+TEST_F(AiCardActionsTest, AnInvokedActionIsHeldByTheSpaceUntilItsConversationIsReadAgain)
+{
+    const auto ledger = std::make_shared<backend::ChangeLedger>();
+    message_centre::CentreSession session = kestrin::testing::aiTestSession(server);
+    session.changes = ledger;
+    makeCentre(session);
+    run(controller->refreshAiAssistant(true));
+    QWidget otherHost;
+    otherHost.resize(480, 720);
+    otherHost.show();
+    kestrin::testing::SnackRecorder otherSnacks{&otherHost};
+    message_centre::MessageCentreState other(session, true);
+    other.cancelCentreRefreshTimer();
+    other.setHostPage(&otherHost);
+    const auto otherOperations = createAiAssistant(other);
+    other.setAiAssistant(otherOperations);
+    AiConversationController &second = aiControllerOf(other);
+    run(second.refreshAiAssistant(true));
+
+    const AiCardAction action{QStringLiteral("act-1"), QStringLiteral("INVOKE_ACTION"), QStringLiteral("生成催款提醒"), std::nullopt,
+                              Json{{"prompt", "催款"}}};
+    const QString key = aiInvokedActionKey(carrier, action);
+    auto invoking = runAiCardAction(*controller, carrier, action);
+    fakes::HeldResponse *stream = openedStream();
+    run(std::move(invoking));
+    EXPECT_EQ(ledger->heldText(key), backend::kChangeInFlightText);
+    run(runAiCardAction(second, carrier, action));
+    EXPECT_TRUE(otherSnacks.takeShown(backend::kChangeHeldInFlightText)) << otherSnacks.shownList().toStdString();
+    EXPECT_EQ(ai.streamCount(), 1);
+
+    // The reply is cut and the conversation cannot be read: the outcome stays unknown.
+    ai.answerNext(QStringLiteral("messages"), fakes::FakeResponse::text("busy", 500));
+    const auto messageReads = ai.requestsOf(QStringLiteral("messages")).size();
+    stream->cut();
+    EVENTUALLY_TRUE(!pane().sending && ai.requestsOf(QStringLiteral("messages")).size() > messageReads && pane().noticeText, 3000);
+    EXPECT_EQ(ledger->statusOf(key), backend::ChangeStatus::outcomeUnknown);
+    const QString notice = pane().noticeText.value_or(QString());
+    EXPECT_TRUE(notice.contains(kAiActionOutcomeUnknownText)) << notice.toStdString();
+    EXPECT_FALSE(notice.contains(kAiConnectionBrokenText)) << notice.toStdString();
+    EXPECT_FALSE(notice.contains(QStringLiteral("中断，请稍后重试"))) << notice.toStdString();
+    run(runAiCardAction(second, carrier, action));
+    EXPECT_TRUE(otherSnacks.takeShown(backend::kChangeHeldUnknownText)) << otherSnacks.shownList().toStdString();
+
+    // The pane opened again meets the same while the conversation still cannot be read.
+    ai.answerNext(QStringLiteral("messages"), fakes::FakeResponse::text("busy", 500));
+    makeCentre(session);
+    run(controller->refreshAiAssistant(true));
+    EXPECT_EQ(ledger->statusOf(key), backend::ChangeStatus::outcomeUnknown);
+    runAction(QStringLiteral("INVOKE_ACTION"), QStringLiteral("生成催款提醒"), Json{{"prompt", "催款"}});
+    EXPECT_TRUE(snacks.takeShown(backend::kChangeHeldUnknownText)) << snacks.shownList().toStdString();
+    EXPECT_EQ(ai.streamCount(), 1);
+
+    // The service kept the question: a read of the conversation settles the action, and its copy
+    // tells every pane that it was sent.
+    const QString exchange = ai.streamRequests()[0].json().value("traceId", "").c_str();
+    ASSERT_FALSE(exchange.isEmpty());
+    Json kept = Json::array({Json{{"id", 90}, {"conversationId", 8}, {"role", "USER"}, {"content", "生成催款提醒"},
+                                  {"clientMsgNo", exchange.toStdString()}},
+                             Json{{"id", 91}, {"conversationId", 8}, {"role", "ASSISTANT"}, {"content", "已生成"},
+                                  {"clientMsgNo", exchange.toStdString()}}});
+    ai.setMessages(8, kept);
+    run(second.loadAiMessages(8, false));
+    EXPECT_FALSE(ledger->statusOf(key).has_value());
+    run(runAiCardAction(second, carrier, action));
+    EXPECT_TRUE(otherSnacks.takeShown(kAiActionSentText)) << otherSnacks.shownList().toStdString();
+    EXPECT_EQ(ai.streamCount(), 1);
+
+    // Another action ends well in the second pane: the pane that shows the same conversation reads
+    // it again and refuses the action too.
+    const AiCardAction next{QStringLiteral("act-2"), QStringLiteral("INVOKE_ACTION"), QStringLiteral("生成对账单"), std::nullopt,
+                            Json{{"prompt", "对账"}}};
+    const QString nextKey = aiInvokedActionKey(carrier, next);
+    auto invokingNext = runAiCardAction(second, carrier, next);
+    EVENTUALLY_TRUE(ai.streamCount() == 2 && ai.stream(1)->isAttached(), 3000);
+    ai.stream(1)->writeHead();
+    EVENTUALLY_TRUE(second.hasRunningReply(), 3000);
+    run(std::move(invokingNext));
+    EXPECT_TRUE(controller->cardActionSent(nextKey));  // held by the space
+    const std::string nextExchange = ai.streamRequests()[1].json().value("traceId", "");
+    kept.push_back(Json{{"id", 92}, {"conversationId", 8}, {"role", "USER"}, {"content", "生成对账单"}, {"clientMsgNo", nextExchange}});
+    ai.setMessages(8, kept);
+    ai.stream(1)->end();
+    EVENTUALLY_TRUE(!ledger->isHeld(nextKey) && !second.pane().sending, 3000);
+    EVENTUALLY_TRUE(std::any_of(pane().messages.cbegin(), pane().messages.cend(), [](const AiMessage &m) { return m.id == 92; }), 3000);
+    run(runAiCardAction(*controller, carrier, next));
+    EXPECT_TRUE(snacks.takeShown(kAiActionSentText)) << snacks.shownList().toStdString();
     EXPECT_EQ(ai.streamCount(), 2);
 }
 

@@ -6,6 +6,7 @@
 #include "app/backend/answer_lost.h"
 #include "app/backend/api_exception.h"
 #include "app/backend/change_ledger.h"
+#include "support/lost_answers.h"
 
 using namespace kestrin;
 using namespace kestrin::assistant;
@@ -602,4 +603,20 @@ TEST_F(AiControllerTest, ALostCreateOrDeleteIsToldAsUnknownAndHeldUntilTheListIs
     EVENTUALLY_TRUE(heldText(QStringLiteral("ai-conversation:new")).isEmpty(), 3000);
     run(controller->createAiConversation());
     EXPECT_EQ(ai.requestsOf(QStringLiteral("create")).size(), 2);
+}
+
+// A rename whose answer was lost is no failure: it is told as unknown, and the list read again
+// settles it, so the rename can be saved again.
+TEST_F(AiControllerTest, ARenameWhoseAnswerWasLostIsToldAsUnknownAndTheListReadFreesIt)
+{
+    ai.addConversation(2, QStringLiteral("合同"));
+    run(controller->refreshAiAssistant(true));
+    ai.answerNext(QStringLiteral("rename"), kestrin::testing::lostAnswer("dropped"));
+    const auto lists = ai.requestsOf(QStringLiteral("list")).size();
+    EXPECT_FALSE(run(controller->renameAiConversation(pane().conversations[0], QStringLiteral("新合同"))));
+    EVENTUALLY_TRUE(snacks.takeShown(backend::kAnswerLostNotice), 3000) << snacks.shownList().toStdString();
+    EVENTUALLY_TRUE(ai.requestsOf(QStringLiteral("list")).size() > lists && heldText(aiConversationKey(2)).isEmpty(), 3000);
+    EXPECT_TRUE(run(controller->renameAiConversation(pane().conversations[0], QStringLiteral("新合同"))));
+    EXPECT_EQ(ai.requestsOf(QStringLiteral("rename")).size(), 2);
+    EXPECT_EQ(pane().conversations[0].title, "新合同");
 }

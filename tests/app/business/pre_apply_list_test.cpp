@@ -3,6 +3,7 @@
 // type chooser.
 #include "pre_apply_test_support.h"
 
+#include "app/backend/answer_lost.h"
 #include "app/backend/change_ledger.h"
 
 #include <QSignalSpy>
@@ -160,6 +161,23 @@ protected:
         ASSERT_TRUE(preApplyWait([&] { return page->model().rowCount() == count && !page->loading(); }));
     }
 
+    // Deletes the second card's draft (id 2) through its confirmation; the answer waits for the test.
+    std::shared_ptr<kestrin::fakes::HeldResponse> deleteWithHeldAnswer()
+    {
+        const auto answer = std::make_shared<kestrin::fakes::HeldResponse>();
+        server.handle("DELETE", QStringLiteral("/biz/pre-apply/2"), [answer](const FakeRequest &) {
+            kestrin::fakes::FakeResponse response;
+            response.held = answer;
+            return response;
+        });
+        clickPreApplyCard(page, 1, PreApplyCardAction::remove);
+        QWidget *dialog = nullptr;
+        EXPECT_TRUE(preApplyWait([&] { return (dialog = preApplyDialog("pre-apply-confirm-dialog")); }));
+        if (dialog)
+            QTest::mouseClick(preApplyButton(dialog, "pre-apply-confirm-ok"), Qt::LeftButton);
+        return answer;
+    }
+
     FakeBackend server;
     FakePreApplyBackend fake{server};
     std::shared_ptr<kestrin::backend::SessionStore> store;
@@ -207,16 +225,7 @@ TEST_F(PreApplyListOnFake, BusyMarkFollowsTheItemThroughAReload)
 TEST_F(PreApplyListOnFake, AHeldItemShowsOnEveryListAndItsActionsRefuse)
 {
     load(3);
-    const auto answer = std::make_shared<kestrin::fakes::HeldResponse>();
-    server.handle("DELETE", QStringLiteral("/biz/pre-apply/2"), [answer](const FakeRequest &) {
-        kestrin::fakes::FakeResponse response;
-        response.held = answer;
-        return response;
-    });
-    clickPreApplyCard(page, 1, PreApplyCardAction::remove);
-    QWidget *dialog = nullptr;
-    ASSERT_TRUE(preApplyWait([&] { return (dialog = preApplyDialog("pre-apply-confirm-dialog")); }));
-    QTest::mouseClick(preApplyButton(dialog, "pre-apply-confirm-ok"), Qt::LeftButton);
+    const auto answer = deleteWithHeldAnswer();
     ASSERT_TRUE(preApplyWait([&] { return answer->isAttached(); }));
 
     auto *again = host.push(new PreApplyListPage(store));
@@ -258,6 +267,69 @@ TEST_F(PreApplyListOnFake, AHeldItemShowsOnEveryListAndItsActionsRefuse)
     QTest::mouseClick(preApplyButton(again, "desktop-pre-apply-list-refresh"), Qt::LeftButton);
     ASSERT_TRUE(preApplyWait([&] { return !again->loading() && again->model().heldText(1).isEmpty(); }));
     EXPECT_EQ(page->model().heldText(1), QString());
+    EXPECT_EQ(preApplyRequests(server, "DELETE", "/biz/pre-apply/2").size(), 1);
+}
+
+// The detail of an application the space holds a change of says so as the list cards do, in its
+// header and its spoken text, and "编辑" refuses with the reason. A lost answer reads the
+// application again without taking it off the page; while that read fails the outcome stays
+// unknown, and a read that comes back frees it.
+TEST_F(PreApplyListOnFake, TheDetailOfAHeldItemShowsItsStateAndRefusesToEdit)
+{
+    load(3);
+    QList<Json> items = fake.items();
+    items[1]["canEdit"] = "1";
+    fake.setItems(items);
+    const auto answer = deleteWithHeldAnswer();
+    ASSERT_TRUE(preApplyWait([&] { return answer->isAttached(); }));
+
+    auto *detail = host.push(new PreApplyDetailPage(store, 2));
+    ASSERT_TRUE(preApplyWait([&] { return !detail->loading(); }));
+    const auto shownHeld = [&] {
+        auto *chip = detail->findChild<PreApplyStatusChip *>("desktop-pre-apply-detail-held");
+        return chip ? chip->text() : QString();
+    };
+    const auto spoken = [&] {
+        auto *header = detail->findChild<QWidget *>("desktop-pre-apply-detail-header");
+        return header ? header->accessibleName() : QString();
+    };
+    EXPECT_EQ(shownHeld(), QStringLiteral("处理中"));
+    EXPECT_TRUE(spoken().contains(QStringLiteral("处理中"))) << spoken().toStdString();
+    auto *edit = preApplyButton(detail, "desktop-pre-apply-detail-edit");
+    ASSERT_TRUE(edit->isVisible());
+    QTest::mouseClick(edit, Qt::LeftButton);
+    EXPECT_TRUE(host.snacks.takeShown(kestrin::backend::kChangeHeldInFlightText)) << host.snacks.shownList().toStdString();
+    EXPECT_EQ(host.top<PreApplyDetailPage>(), detail);
+
+    // The answer is lost while every read fails: the page keeps the application, outcome unknown.
+    server.respond("GET", QStringLiteral("/biz/pre-apply/page"), kestrin::fakes::FakeResponse::text("busy", 500));
+    server.respond("GET", QStringLiteral("/biz/pre-apply/2"), kestrin::fakes::FakeResponse::text("busy", 500));
+    const qsizetype detailReads = preApplyRequests(server, "GET", "/biz/pre-apply/2").size();
+    answer->cut();
+    ASSERT_TRUE(preApplyWait([&] {
+        return shownHeld() == kestrin::backend::kChangeOutcomeUnknownText
+               && preApplyRequests(server, "GET", "/biz/pre-apply/2").size() > detailReads && !page->loading();
+    }));
+    // The read's failure is said beside the list's notice of the lost answer.
+    ASSERT_TRUE(preApplyWait([&] {
+        return host.snacks.takeShownWhere([](const QString &shown) { return shown != kestrin::backend::kAnswerLostNotice; });
+    })) << host.snacks.shownList().toStdString();
+    EXPECT_EQ(shownHeld(), kestrin::backend::kChangeOutcomeUnknownText);
+    EXPECT_TRUE(spoken().contains(kestrin::backend::kChangeOutcomeUnknownText)) << spoken().toStdString();
+    EXPECT_FALSE(spoken().contains(QStringLiteral("失败"))) << spoken().toStdString();
+    QTest::mouseClick(edit, Qt::LeftButton);
+    EXPECT_TRUE(host.snacks.takeShown(kestrin::backend::kChangeHeldUnknownText)) << host.snacks.shownList().toStdString();
+    EXPECT_EQ(host.top<PreApplyDetailPage>(), detail);
+
+    // A read that comes back decides it: the state goes and "编辑" opens the form.
+    FakePreApplyBackend answering(server);
+    answering.setItems(fake.items());
+    QMetaObject::invokeMethod(detail, [detail] { detail->loadPreApplyDetail(); });
+    ASSERT_TRUE(preApplyWait([&] { return !detail->loading() && shownHeld().isEmpty(); }));
+    EXPECT_FALSE(spoken().contains(kestrin::backend::kChangeOutcomeUnknownText)) << spoken().toStdString();
+    QTest::mouseClick(preApplyButton(detail, "desktop-pre-apply-detail-edit"), Qt::LeftButton);
+    PreApplyFormPage *form = nullptr;
+    ASSERT_TRUE(preApplyWait([&] { return (form = host.top<PreApplyFormPage>()) && !form->loading(); }));
     EXPECT_EQ(preApplyRequests(server, "DELETE", "/biz/pre-apply/2").size(), 1);
 }
 

@@ -1,5 +1,6 @@
 // Opening notices (detail, read mark, friend request), the detail generation, and answering a
 // friend request from its notice, against a real loopback backend.
+#include "app/backend/answer_lost.h"
 #include "app/message_centre/message_centre_state.h"
 #include "fakes/fake_message_centre_backend.h"
 #include "fakes/wait_for_task.h"
@@ -169,4 +170,19 @@ TEST_F(NoticeFixture, FailedAnswerReloadsTheRequest)
     EXPECT_EQ(shown.status, QStringLiteral("ACCEPTED"));
     EVENTUALLY_TRUE(snacks.takeShown(QStringLiteral("该申请已被处理")), 3000) << snacks.shownList().toStdString();
     EXPECT_EQ(state->findLocalFriendRequestForNotice(notice(7))->status, QStringLiteral("ACCEPTED"));
+}
+
+// An answer lost on its way back is no failure: the notice says the outcome is unknown, and the
+// request read again shows what became of it.
+TEST_F(NoticeFixture, ALostAnswerIsToldAsUnknownAndTheRequestIsReadAgain)
+{
+    FakeResponse dropped;
+    dropped.closeWithoutResponse = true;
+    data->replaced.insert(QStringLiteral("/im/friends/requests/40/accept"), dropped);
+    data->incomingRequests = Json::parse(R"([{"relationId": 40, "requesterUserId": 20, "status": "ACCEPTED"}])");
+    const FriendRequestCard card = *state->findLocalFriendRequestForNotice(notice(7));
+    const FriendRequestCard shown = waitForTask(state->respondToFriendRequestNotice(notice(7), card, true));
+    EXPECT_EQ(shown.status, QStringLiteral("ACCEPTED"));
+    EVENTUALLY_TRUE(snacks.takeShown(backend::kAnswerLostNotice), 3000) << snacks.shownList().toStdString();
+    EXPECT_FALSE(snacks.shownList().contains(QStringLiteral("操作失败"))) << snacks.shownList().toStdString();
 }

@@ -129,6 +129,44 @@ TEST(IitAccountForm, FailedVerifyKeepsTheSheetAndAnEmptyFirstSequenceSendsNull)
     EXPECT_FALSE(form.saving());
 }
 
+// A verify whose answer was lost is no failure: the account is read again, which lets the verify
+// be sent again, and nothing typed is lost. When that read fails too the sheet says so, and a
+// second verify sends nothing.
+TEST(IitAccountForm, AVerifyWhoseAnswerWasLostReadsTheAccountAgain)
+{
+    for (const bool readFails : {false, true}) {
+        SCOPED_TRACE(readFails ? "the read fails" : "the read answers");
+        FakeFiscoraServer server;
+        bool failRead = false;
+        server.handle("GET", "/fiscora/individual-income-tax/accounts/S1", [&failRead](const FakeRequest &) {
+            return failRead ? FakeResponse::text("busy", 500) : FakeResponse::envelope(Json::object());
+        });
+        server.envelope("POST", "/fiscora/individual-income-tax/accounts/S1/registration-query",
+                        jsonOf(R"({"items":[{"registrationSequence":"R1"}]})"));
+        int verifies = 0;
+        server.handle("POST", "/fiscora/individual-income-tax/accounts/S1/verify", [&verifies](const FakeRequest &) {
+            FakeResponse dropped;
+            dropped.closeWithoutResponse = true;
+            return ++verifies == 1 ? dropped : FakeResponse::envelope(nullptr);
+        });
+        RecordingFormPrompts prompts;
+        IitAccountFormState form(formInputs(server), prompts);
+        EVENTUALLY_TRUE(!form.loading(), 3000);
+        waitForTask(form.runIitRegistrationQuery());
+        form.declarationPassword = QStringLiteral("pw");
+        failRead = readFails;
+        waitForTask(form.saveIitAccount());
+        EXPECT_EQ(form.errorText().value_or(QString()),
+                  QString::fromUtf8(readFails ? kAccountVerifyUnknownText : kAccountVerifyUnknownReadText));
+        EXPECT_EQ(prompts.saved, 0);
+        EXPECT_EQ(form.declarationPassword, "pw");
+        EXPECT_FALSE(form.saving());
+        waitForTask(form.saveIitAccount());
+        EXPECT_EQ(verifies, readFails ? 1 : 2);
+        EXPECT_EQ(prompts.saved, readFails ? 0 : 1);
+    }
+}
+
 TEST(SocialSecurityAccountForm, StartsFromTheInitialValues)
 {
     SocialSecurityFormFields fields{QStringLiteral("u"), QStringLiteral("p"), QStringLiteral("n"), QStringLiteral("q"),

@@ -5,6 +5,7 @@
 #include "app/backend/change_ledger.h"
 #include "app/messaging/chat_sending.h"
 #include "app/messaging/conversation/send_rules.h"
+#include "support/lost_answers.h"
 
 #include <QFile>
 #include <QSignalSpy>
@@ -202,6 +203,66 @@ TEST_F(ConversationStateTest, RetryResendsTheSameClientNumberAndQuote)
     orphan.clientMsgNo = QStringLiteral("gone");
     waitForTask(state->retryFailedMessage(orphan));
     EXPECT_EQ(snacks.last()[0].toString(), QStringLiteral("本地附件已不可用，请重新选择文件发送"));
+}
+
+// A text whose send answer was lost is no failure: it says the outcome is unknown and the
+// conversation is read at once. While that read fails the red mark looks again instead of sending;
+// the server's copy shows it sent; a read without it lets it be sent again, once.
+TEST_F(ConversationStateTest, ATextWhoseAnswerWasLostIsLookedForBeforeItIsSentAgain)
+{
+    const QString sendPath = QStringLiteral("/im/messages/send");
+    const QString syncPath = QStringLiteral("/im/messages/sync");
+    const auto sendLosing = [&](const FakeResponse &lost, const QString &text) {
+        backend.respond("POST", syncPath, FakeResponse::text("busy", 500));
+        backend.respond("POST", sendPath, lost);
+        auto state = makeState(inputs());
+        QSignalSpy snacks(state.get(), &ConversationPageState::snackRequested);
+        state->composerDocument().setPlainText(text);
+        waitForTask(state->sendFromComposer());
+        const ChatMessage shown = state->messages().last();
+        EXPECT_EQ(shown.deliveryStatus, MessageDeliveryStatus::failed);
+        EXPECT_EQ(shown.failureText.value_or(QString()), QStringLiteral("发送结果未知，正在核对"));
+        EXPECT_EQ(snacks.size(), 1);
+        EXPECT_TRUE(!snacks.isEmpty() && snacks[0][0].toString().contains(QStringLiteral("结果未知"))
+                    && !snacks[0][0].toString().contains(QStringLiteral("失败")));
+        return state;
+    };
+    for (const kestrin::testing::LostAnswer &lost : kestrin::testing::lostAnswers()) {
+        SCOPED_TRACE(lost.name);
+        auto state = sendLosing(lost.response, QStringLiteral("在吗"));
+        const ChatMessage local = state->messages().last();
+        const qsizetype sends = sentBodies().size();
+        waitForTask(state->retryFailedMessage(local));
+        EXPECT_EQ(sentBodies().size(), sends);
+        EXPECT_EQ(state->messages().last().failureText.value_or(QString()), QStringLiteral("发送结果未知，正在核对"));
+
+        Json copy = pageJson({{9, QStringLiteral("在吗")}});
+        copy["messages"][0]["clientMsgNo"] = local.clientMsgNo.toStdString();
+        copy["messages"][0]["fromUid"] = "42";
+        backend.envelope("POST", syncPath, copy);
+        waitForTask(state->retryFailedMessage(state->messages().last()));
+        EXPECT_EQ(sentBodies().size(), sends);
+        const int index = int(state->messages().size()) - 1;
+        ASSERT_GE(index, 0);
+        EXPECT_EQ(state->messages()[index].clientMsgNo, local.clientMsgNo);
+        EXPECT_EQ(state->messages()[index].deliveryStatus, MessageDeliveryStatus::sent);
+        EXPECT_FALSE(repo->apiClient().changes()->isHeld(messageSendKey(local.clientMsgNo)));
+    }
+
+    auto state = sendLosing(kestrin::testing::lostAnswer("dropped"), QStringLiteral("还在吗"));
+    const ChatMessage local = state->messages().last();
+    backend.envelope("POST", syncPath, pageJson({}));
+    waitForTask(state->retryFailedMessage(local));
+    const ChatMessage looked = state->messages().last();
+    ASSERT_EQ(looked.clientMsgNo, local.clientMsgNo);
+    EXPECT_EQ(looked.deliveryStatus, MessageDeliveryStatus::failed);
+    EXPECT_EQ(looked.failureText.value_or(QString()), QStringLiteral("核对后未发现该消息，可重新发送"));
+    const qsizetype sends = sentBodies().size();
+    backend.envelope("POST", sendPath, Json::object());
+    waitForTask(state->retryFailedMessage(looked));
+    ASSERT_EQ(sentBodies().size(), sends + 1);
+    EXPECT_TRUE(sentBodies().last().contains(local.clientMsgNo.toUtf8()));
+    EXPECT_EQ(state->messages().last().deliveryStatus, MessageDeliveryStatus::sent);
 }
 
 TEST_F(ConversationStateTest, DirectChatWithoutPeerFailsBeforeAnyRequest)

@@ -6,7 +6,6 @@
 #include "app/ui/controls/snack_bar.h"
 
 #include <QCoroFuture>
-
 #include <QCoroTimer>
 #include <QFuture>
 #include <QPromise>

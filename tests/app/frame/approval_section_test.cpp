@@ -115,6 +115,18 @@ protected:
                   QStringLiteral("100"));
         EXPECT_TRUE(centre()->state().startWorkspaceOpen());
     }
+    // The 个人借支 start form, typed in, whose draft save the held spend fake keeps running.
+    QPointer<finance::SpendFormRoutePage> typedAdvanceFormSavingItsDraft(fakes::FakeSpendBackend &spend)
+    {
+        QPointer<finance::SpendFormRoutePage> form = openAdvanceStartForm();
+        if (form.isNull())
+            return form;
+        form->form()->state()->edited();
+        spend.holdCreates();
+        form->findChild<QPushButton *>(QStringLiteral("desktop-finance-create-save-draft"))->click();
+        EXPECT_TRUE(kestrin::testing::waitFor([&] { return spend.createHeld(); }, 3000));
+        return form;
+    }
     // 切换空间 in the frame, the given space picked.
     void pickSpace(const QString &orgId)
     {
@@ -343,13 +355,9 @@ TEST_F(ApprovalSectionTest, ASpaceSwitchWaitsForTheEmbeddedSpendFormsSaveAndAsks
     ASSERT_TRUE(kestrin::testing::waitFor([&] { return listedRows() == 1; }, 5000));
     const QPointer<approval::ApprovalCentreModel> oldModel = centre()->state().model();
     const QString oldKey = centre()->state().inputs().sessionKey;
-    const QPointer<finance::SpendFormRoutePage> form = openAdvanceStartForm();
-    ASSERT_FALSE(form.isNull());
-    form->form()->state()->edited();
-    spend.holdCreates();
     spend.failCreates(QStringLiteral("服务繁忙"));
-    form->findChild<QPushButton *>(QStringLiteral("desktop-finance-create-save-draft"))->click();
-    EVENTUALLY_TRUE(spend.createHeld(), 3000);
+    const QPointer<finance::SpendFormRoutePage> form = typedAdvanceFormSavingItsDraft(spend);
+    ASSERT_FALSE(form.isNull());
 
     switchToOtherEnterpriseSpace(app);
     // The wait is in sight on the workspace until the save has ended.
@@ -386,13 +394,9 @@ TEST_F(ApprovalSectionTest, APickedSpaceSwitchWaitsInSightForTheEmbeddedSpendFor
     app.backend.envelope("POST", QStringLiteral("/userCenter/organization/switch"), personalBootstrap());
     startOnApprovalWithAdvanceWorkflow();
     ASSERT_NE(centre(), nullptr);
-    const QPointer<finance::SpendFormRoutePage> form = openAdvanceStartForm();
-    ASSERT_FALSE(form.isNull());
-    form->form()->state()->edited();
-    spend.holdCreates();
     spend.failCreates(QStringLiteral("服务繁忙"));
-    form->findChild<QPushButton *>(QStringLiteral("desktop-finance-create-save-draft"))->click();
-    EVENTUALLY_TRUE(spend.createHeld(), 3000);
+    const QPointer<finance::SpendFormRoutePage> form = typedAdvanceFormSavingItsDraft(spend);
+    ASSERT_FALSE(form.isNull());
 
     ASSERT_NO_FATAL_FAILURE(pickSpace(QStringLiteral("200")));
     EVENTUALLY_TRUE(switchWaitingShown(), 3000);
@@ -424,12 +428,8 @@ TEST_F(ApprovalSectionTest, APickedSpaceSwitchRunsUnaskedOnceTheEmbeddedSpendFor
     app.backend.envelope("POST", QStringLiteral("/userCenter/organization/switch"), personalBootstrap());
     startOnApprovalWithAdvanceWorkflow();
     ASSERT_NE(centre(), nullptr);
-    const QPointer<finance::SpendFormRoutePage> form = openAdvanceStartForm();
+    const QPointer<finance::SpendFormRoutePage> form = typedAdvanceFormSavingItsDraft(spend);
     ASSERT_FALSE(form.isNull());
-    form->form()->state()->edited();
-    spend.holdCreates();
-    form->findChild<QPushButton *>(QStringLiteral("desktop-finance-create-save-draft"))->click();
-    EVENTUALLY_TRUE(spend.createHeld(), 3000);
     ASSERT_NO_FATAL_FAILURE(pickSpace(QStringLiteral("200")));
     EVENTUALLY_TRUE(switchWaitingShown(), 3000);
     EXPECT_EQ(switchesSent(), 0);

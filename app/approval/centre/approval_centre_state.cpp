@@ -10,7 +10,6 @@
 #include "app/backend/session_store.h"
 #include "app/backend/user_error_text.h"
 #include "app/ui/controls/dialog_end.h"
-#include "app/ui/controls/snack_bar.h"
 #include "app/ui/controls/sheet_panel.h"
 
 #include <QCoroTimer>
@@ -99,83 +98,6 @@ QList<ApprovalActionType> ApprovalCentreState::offeredActions(const ApprovalTask
     if (!heldText(m_model->currentBucket(), task).isEmpty())
         return {};
     return offeredApprovalActions(m_model->currentBucket(), task, detail);
-}
-
-void ApprovalCentreState::setInputs(const ApprovalCentreInputs &inputs)
-{
-    if (inputs == m_inputs) {
-        m_pendingInputs.reset();  // back on the shown space before a waiting switch happened
-        return;
-    }
-    if (m_startWorkspaceOpen && m_startWorkspaceSave.mayLeave) {
-        m_pendingInputs = inputs;
-        leaveStartWorkspaceForPendingInputs();
-        return;
-    }
-    applyInputs(inputs);
-}
-
-QCoro::Task<> ApprovalCentreState::leaveStartWorkspaceForPendingInputs()
-{
-    // One question at a time; its answer holds for the newest switch too.
-    if (m_switchQuestionOpen || m_switchWaitsForSave || !m_pendingInputs)
-        co_return;
-    if (!m_startWorkspaceOpen) {
-        applyInputs(*std::exchange(m_pendingInputs, std::nullopt));
-        co_return;
-    }
-    if (startWorkspaceSaves()) {
-        waitForSaveThenAskAgain();
-        co_return;
-    }
-    const QPointer<ApprovalCentreState> self(this);
-    m_switchQuestionOpen = true;
-    const bool leave = co_await m_startWorkspaceSave.mayLeave();
-    if (!self)
-        co_return;
-    m_switchQuestionOpen = false;
-    if (!m_pendingInputs)
-        co_return;
-    if (startWorkspaceSaves()) {  // a save begun meanwhile keeps the form again
-        waitForSaveThenAskAgain();
-        co_return;
-    }
-    // Refused: the old space and the form stay; leaving the form later lets the switch go on.
-    if (leave || !m_startWorkspaceOpen)
-        applyInputs(*std::exchange(m_pendingInputs, std::nullopt));
-}
-
-void ApprovalCentreState::waitForSaveThenAskAgain()
-{
-    m_switchWaitsForSave = true;
-    kestrin::ui::showSnackText(m_host, QStringLiteral("正在保存，保存完成后将切换到新的空间"));
-    const QPointer<ApprovalCentreState> self(this);
-    m_startWorkspaceSave.whenEnded([self] {
-        // After the form's own reaction to the end (a submitted form ends the workspace).
-        if (self)
-            QTimer::singleShot(0, self, [self] {
-                if (!self)
-                    return;
-                self->m_switchWaitsForSave = false;
-                self->leaveStartWorkspaceForPendingInputs();
-            });
-    });
-}
-
-void ApprovalCentreState::startWorkspaceFormLeft()
-{
-    if (m_pendingInputs)
-        applyPendingInputsLater();
-}
-
-void ApprovalCentreState::applyPendingInputsLater()
-{
-    // After the current frame: the call that left the form or the workspace ends on the old model.
-    const QPointer<ApprovalCentreState> self(this);
-    QTimer::singleShot(0, this, [self] {
-        if (self)
-            self->leaveStartWorkspaceForPendingInputs();
-    });
 }
 
 void ApprovalCentreState::applyInputs(const ApprovalCentreInputs &inputs)
@@ -623,74 +545,6 @@ QCoro::Task<> ApprovalCentreState::openRequestedApprovalItem()
         if (self)
             showResult(kDetailLoadFailedTitle, userErrorText(std::current_exception()));
     }
-}
-
-void ApprovalCentreState::openStartWorkspace()
-{
-    if (m_startWorkspaceOpen)
-        return;
-    m_startWorkspaceOpen = true;
-    Q_EMIT changed();
-}
-
-void ApprovalCentreState::closeStartWorkspace()
-{
-    if (!keepsSavingStartWorkspace())
-        endStartWorkspace();
-}
-
-void ApprovalCentreState::endStartWorkspace()
-{
-    if (!m_startWorkspaceOpen)
-        return;
-    m_startWorkspaceOpen = false;
-    Q_EMIT changed();
-    if (m_pendingInputs)
-        applyPendingInputsLater();
-}
-
-bool ApprovalCentreState::startWorkspaceSaves() const
-{
-    return m_startWorkspaceOpen && m_startWorkspaceSave.running && m_startWorkspaceSave.running();
-}
-
-bool ApprovalCentreState::keepsSavingStartWorkspace(const QString &refusal)
-{
-    if (!startWorkspaceSaves())
-        return false;
-    kestrin::ui::showSnackText(m_host, refusal);
-    return true;
-}
-
-void ApprovalCentreState::waitForStartWorkspaceSave(RequestedItem item)
-{
-    const bool waitsAlready = m_waitingItem.has_value();
-    m_waitingItem = item;
-    const QPointer<ApprovalCentreState> self(this);
-    // Stays until the save's own outcome replaces it.
-    kestrin::ui::showSnackAction(m_host, QStringLiteral("正在保存支出单据，保存完成后将打开该审批"),
-                                 {QStringLiteral("不再打开"), [self] {
-                                      if (self)
-                                          self->m_waitingItem.reset();
-                                  }});
-    if (waitsAlready || !m_startWorkspaceSave.whenEnded)
-        return;
-    m_startWorkspaceSave.whenEnded([self] {
-        // After the form's own reaction to the end (a submitted form ends the workspace).
-        if (self)
-            QTimer::singleShot(0, self, [self] {
-                if (self)
-                    self->openWaitingItem();
-            });
-    });
-}
-
-void ApprovalCentreState::openWaitingItem()
-{
-    if (!m_waitingItem)
-        return;
-    const RequestedItem item = *std::exchange(m_waitingItem, std::nullopt);
-    openApprovalItem(item.bucket, item.instanceId, item.taskId);
 }
 
 void ApprovalCentreState::reloadStartedApprovals()

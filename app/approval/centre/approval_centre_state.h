@@ -93,8 +93,8 @@ public:
     // Same inputs change nothing; others dispose the model, build a new one, cancel the search,
     // clear the search text, offsets and selection, and reload. While the start workspace holds a
     // spend form, the change waits for it as the finance centre does: a running save is waited for,
-    // visibly, and typed edits are asked about; a refusal keeps the old inputs and the form until
-    // the form or the workspace is left.
+    // visibly (switchWaitsForSave), and typed edits are asked about; a refusal keeps the old inputs
+    // and the form until the form or the workspace is left.
     void setInputs(const ApprovalCentreInputs &inputs);
     // The inputs the page follows: those waiting for the start workspace, else the shown ones.
     const ApprovalCentreInputs &followedInputs() const { return m_pendingInputs ? *m_pendingInputs : m_inputs; }
@@ -102,6 +102,13 @@ public:
     void renewSessionKey(const QString &key) { (m_pendingInputs ? *m_pendingInputs : m_inputs).sessionKey = key; }
     // The start workspace's spend form went (its own back or outcome): a waiting change goes on.
     void startWorkspaceFormLeft();
+    // Asked by the space switcher before a switch runs: a running save of the start workspace's
+    // spend form is waited for, visibly, then typed edits are asked about as on leaving. True when
+    // the switch may run (the workspace is then closed); false for 继续填写, or when a newer switch
+    // replaced this one.
+    QCoro::Task<bool> leaveStartWorkspaceBeforeSwitch();
+    // A space switch waits for the start workspace's save (shown on the workspace until it ends).
+    bool switchWaitsForSave() const { return m_switchWaitsForSave || m_switchesWaitingForSave > 0; }
     // The search field's text; the search runs 300 ms after the last change.
     void setSearchText(const QString &text);
     // The list's pixel offset as the view reports it; near the end the next page loads.
@@ -213,6 +220,10 @@ private:
     std::optional<ApprovalCentreInputs> m_pendingInputs;
     bool m_switchQuestionOpen = false;
     bool m_switchWaitsForSave = false;
+    // Switches asked before they run (leaveStartWorkspaceBeforeSwitch): the newest one's ticket,
+    // and how many wait for the save.
+    quint64 m_switchTicket = 0;
+    int m_switchesWaitingForSave = 0;
     std::optional<std::pair<ApprovalTask, ApprovalDetail>> m_compactDetail;
     // Items whose action is claiming or loading its return nodes before it confirms.
     QSet<qint64> m_preparingActions;

@@ -97,9 +97,10 @@ QCoro::Task<Json> HttpSpendRepository::fetchSpendDraft(FinanceSpendScene scene, 
 {
     const ApiClientPtr client = m_client;
     const Json reply = co_await kestrin::backend::getJson(*client, documentPath(scene, id));
-    // An answer without the document is no read of it: a blank form must not save over it.
+    // An answer without the document, or with one that holds no field, is no read of it: a blank
+    // form must not save over the stored draft.
     const Json &data = jsonAt(reply, "data");
-    if (!data.is_object())
+    if (!data.is_object() || data.empty())
         throw kestrin::backend::ApiException(QStringLiteral("未读取到单据内容"));
     co_return asStringKeyedMap(data);
 }

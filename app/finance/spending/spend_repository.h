@@ -87,7 +87,7 @@ public:
     // end before the count the server gave. Here: the kind's part of fetchSpendDocuments.
     virtual QCoro::Task<QList<SpendDocument>> fetchEverySpendDocument(FinanceSpendScene scene);
     virtual QCoro::Task<SpendDocumentDetail> fetchSpendDocumentDetail(qint64 id, FinanceSpendScene scene) = 0;
-    // The document as saved; an answer whose data is no object fails ("未读取到单据内容").
+    // The document as saved; an answer whose data is no object, or an empty one, fails ("未读取到单据内容").
     virtual QCoro::Task<Json> fetchSpendDraft(FinanceSpendScene scene, qint64 id) = 0;
     virtual QCoro::Task<QList<OffsettableAdvance>> fetchOffsettableAdvances() = 0;
     // Saves (body "submit" false) or submits the document; reads nothing of the answer.

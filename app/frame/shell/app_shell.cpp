@@ -364,10 +364,22 @@ void AppShell::closeOpenSubpage()
 void AppShell::chooseAndSwitchSpace()
 {
     QPointer<AppShell> self = this;
-    frame::chooseAndSwitchSpace(this, m_store, [self] {
-        if (self)
-            self->closeOpenSubpage();
-    });
+    frame::chooseAndSwitchSpace(
+        this, m_store,
+        [self] {
+            if (self)
+                self->closeOpenSubpage();
+        },
+        [this] { return mayLeavePagesForSpaceSwitch(); });
+}
+
+QCoro::Task<bool> AppShell::mayLeavePagesForSpaceSwitch()
+{
+    // Any switch: the approval section goes for a personal space and changes space for another.
+    ApprovalCentreHandle *centre = approvalCentre();
+    if (!centre)
+        co_return true;
+    co_return co_await centre->mayLeaveForSpaceSwitch();
 }
 
 void AppShell::confirmLogout()

@@ -88,7 +88,11 @@ public:
     void closeChronicle();
     // Before a space switch: closes the personal payroll (and the chronicle with it), else the chronicle.
     void closeOpenSubpage();
+    // The space picker; the chosen switch runs once the pages may leave (mayLeavePagesForSpaceSwitch).
     void chooseAndSwitchSpace();
+    // Before a switch runs: the approval section's start workspace waits for its spend form's save,
+    // in sight, and asks about typed edits; true when the switch may run.
+    QCoro::Task<bool> mayLeavePagesForSpaceSwitch();
     void confirmLogout();
     QCoro::Task<> showFramePanelDialog(QWidget *panel);
     // Shows the message section while a clicked notification is pending.

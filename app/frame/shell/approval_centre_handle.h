@@ -20,6 +20,9 @@ public:
     // Opens one item of a bucket (from a notice); completes when it is open or given up.
     virtual QCoro::Task<> openApprovalItem(ui::ApprovalBucket bucket, std::optional<qint64> instanceId,
                                            std::optional<qint64> taskId) = 0;
+    // Before a space switch runs: waits, in sight, for a running save of the start workspace's
+    // spend form, then asks about its typed edits; true when the switch may run.
+    virtual QCoro::Task<bool> mayLeaveForSpaceSwitch() = 0;
 };
 
 }  // namespace kestrin::frame

@@ -70,4 +70,9 @@ QCoro::Task<> ApprovalSectionPage::openApprovalItem(ui::ApprovalBucket bucket, s
     return m_centre->openApprovalItem(bucket, instanceId, taskId);
 }
 
+QCoro::Task<bool> ApprovalSectionPage::mayLeaveForSpaceSwitch()
+{
+    return m_centre->state().leaveStartWorkspaceBeforeSwitch();
+}
+
 }  // namespace kestrin::frame

@@ -31,6 +31,7 @@ public:
     void showApprovalList() override;
     QCoro::Task<> openApprovalItem(ui::ApprovalBucket bucket, std::optional<qint64> instanceId,
                                    std::optional<qint64> taskId) override;
+    QCoro::Task<bool> mayLeaveForSpaceSwitch() override;
 
 private:
     // The frame's session key and the user's role; the page rebuilds its model when they change,

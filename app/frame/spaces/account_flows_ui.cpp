@@ -13,7 +13,7 @@
 namespace kestrin::frame {
 
 QCoro::Task<> chooseAndSwitchSpace(QWidget *frame, std::shared_ptr<backend::SessionStore> store,
-                                   std::function<void()> closeSubpage)
+                                   std::function<void()> closeSubpage, std::function<QCoro::Task<bool>()> mayLeavePages)
 {
     QPointer<QWidget> guard = frame;
     const QList<backend::UserSpace> candidates = spaceSwitchCandidates(store->spaces());
@@ -27,6 +27,13 @@ QCoro::Task<> chooseAndSwitchSpace(QWidget *frame, std::shared_ptr<backend::Sess
     const std::optional<QString> chosen = co_await pickSpace(frame, candidates, currentId, userName);
     if (!guard || !chosen || *chosen == currentId)
         co_return;
+    if (mayLeavePages) {
+        // A page may wait for its save first, in sight, and ask about typed edits.
+        const bool mayLeave = co_await mayLeavePages();
+        const auto &now = store->user();
+        if (!guard || !mayLeave || !now || now->currentOrgId == *chosen)
+            co_return;
+    }
     if (closeSubpage)
         closeSubpage();
     std::exception_ptr failure;

@@ -16,6 +16,7 @@
 #include "app/approval/views/approval_wide_list_view.h"
 #include "app/frame/shell/approval_section.h"
 #include "app/frame/sidebar/sidebar_nav_item.h"
+#include "app/frame/spaces/space_picker_dialog.h"
 #include "app/ui/controls/page_stack.h"
 #include "app/approval/views/start/start_business_views.h"
 #include "app/business/item_applications/pre_apply_widgets.h"
@@ -113,6 +114,35 @@ protected:
         EXPECT_EQ(static_cast<finance::PersonalAdvanceFormState *>(form->form()->state())->fields().amount,
                   QStringLiteral("100"));
         EXPECT_TRUE(centre()->state().startWorkspaceOpen());
+    }
+    // The 个人借支 start form, typed in, whose draft save the held spend fake keeps running.
+    QPointer<finance::SpendFormRoutePage> typedAdvanceFormSavingItsDraft(fakes::FakeSpendBackend &spend)
+    {
+        QPointer<finance::SpendFormRoutePage> form = openAdvanceStartForm();
+        if (form.isNull())
+            return form;
+        form->form()->state()->edited();
+        spend.holdCreates();
+        form->findChild<QPushButton *>(QStringLiteral("desktop-finance-create-save-draft"))->click();
+        EXPECT_TRUE(kestrin::testing::waitFor([&] { return spend.createHeld(); }, 3000));
+        return form;
+    }
+    // 切换空间 in the frame, the given space picked.
+    void pickSpace(const QString &orgId)
+    {
+        app.shell()->chooseAndSwitchSpace();
+        auto *dialog = waitForTopLevel<SpacePickerDialog>(QStringLiteral("desktop-space-picker"));
+        ASSERT_NE(dialog, nullptr);
+        QTest::mouseClick(dialog->findChild<QWidget *>(QStringLiteral("desktop-space-option-") + orgId), Qt::LeftButton);
+    }
+    qsizetype switchesSent() const { return app.backend.requestsTo(QStringLiteral("/userCenter/organization/switch")).size(); }
+    // The start workspace's word that a space switch waits for the spend form's save.
+    QWidget *switchWaiting() const { return app.find<QWidget>(QStringLiteral("desktop-approval-switch-waiting")); }
+    bool switchWaitingShown() const
+    {
+        QWidget *waiting = switchWaiting();
+        auto *text = waiting ? waiting->findChild<QLabel *>(QStringLiteral("desktop-approval-switch-waiting-text")) : nullptr;
+        return waiting && waiting->isVisible() && text && text->text() == QStringLiteral("正在保存，保存完成后将切换到新的空间");
     }
     int listedRows() const { return centre()->wideList()->table()->model()->rowCount(); }
     QString currentPageKey() const
@@ -325,17 +355,13 @@ TEST_F(ApprovalSectionTest, ASpaceSwitchWaitsForTheEmbeddedSpendFormsSaveAndAsks
     ASSERT_TRUE(kestrin::testing::waitFor([&] { return listedRows() == 1; }, 5000));
     const QPointer<approval::ApprovalCentreModel> oldModel = centre()->state().model();
     const QString oldKey = centre()->state().inputs().sessionKey;
-    const QPointer<finance::SpendFormRoutePage> form = openAdvanceStartForm();
-    ASSERT_FALSE(form.isNull());
-    form->form()->state()->edited();
-    spend.holdCreates();
     spend.failCreates(QStringLiteral("服务繁忙"));
-    form->findChild<QPushButton *>(QStringLiteral("desktop-finance-create-save-draft"))->click();
-    EVENTUALLY_TRUE(spend.createHeld(), 3000);
+    const QPointer<finance::SpendFormRoutePage> form = typedAdvanceFormSavingItsDraft(spend);
+    ASSERT_FALSE(form.isNull());
 
     switchToOtherEnterpriseSpace(app);
-    EVENTUALLY_TRUE(snacks.takeShown(QStringLiteral("正在保存，保存完成后将切换到新的空间")), 3000)
-        << snacks.shownList().toStdString();
+    // The wait is in sight on the workspace until the save has ended.
+    EVENTUALLY_TRUE(switchWaitingShown(), 3000);
     ASSERT_FALSE(form.isNull());
     EXPECT_TRUE(form->isVisible());
     EXPECT_EQ(centre()->state().inputs().sessionKey, oldKey);
@@ -344,6 +370,7 @@ TEST_F(ApprovalSectionTest, ASpaceSwitchWaitsForTheEmbeddedSpendFormsSaveAndAsks
     // The save fails and the form asks; 继续填写 keeps the typed form and the old space.
     spend.releaseCreates();
     ASSERT_NO_FATAL_FAILURE(keepTypedFormAfterFailedSave(form));
+    EXPECT_FALSE(switchWaitingShown());
     EXPECT_EQ(centre()->state().inputs().sessionKey, oldKey);
     EXPECT_FALSE(oldModel.isNull());
 
@@ -355,6 +382,64 @@ TEST_F(ApprovalSectionTest, ASpaceSwitchWaitsForTheEmbeddedSpendFormsSaveAndAsks
     EXPECT_FALSE(centre()->state().startWorkspaceOpen());
     EVENTUALLY_TRUE(form.isNull(), 3000);
     EXPECT_EQ(spend.creates().size(), 1);
+}
+
+// A switch picked in the frame runs only once the start workspace's spend form may go. While its
+// save runs the switch waits, in sight on the workspace, and nothing is sent; when the save has
+// ended the form asks about its typed edits, and 继续填写 keeps the space and the form. A personal
+// space, which has no approval section, waits the same; a saved form lets the switch run unasked.
+TEST_F(ApprovalSectionTest, APickedSpaceSwitchWaitsInSightForTheEmbeddedSpendFormsSaveAndRunsOnlyWhenTheFormMayGo)
+{
+    fakes::FakeSpendBackend spend(app.backend);
+    app.backend.envelope("POST", QStringLiteral("/userCenter/organization/switch"), personalBootstrap());
+    startOnApprovalWithAdvanceWorkflow();
+    ASSERT_NE(centre(), nullptr);
+    spend.failCreates(QStringLiteral("服务繁忙"));
+    const QPointer<finance::SpendFormRoutePage> form = typedAdvanceFormSavingItsDraft(spend);
+    ASSERT_FALSE(form.isNull());
+
+    ASSERT_NO_FATAL_FAILURE(pickSpace(QStringLiteral("200")));
+    EVENTUALLY_TRUE(switchWaitingShown(), 3000);
+    kestrin::testing::waitToRuleOut(50);
+    EXPECT_EQ(switchesSent(), 0);
+    ASSERT_FALSE(form.isNull());
+    EXPECT_TRUE(form->isVisible());
+
+    // The save fails; the form asks, and 继续填写 keeps the typed form and the space.
+    spend.releaseCreates();
+    ASSERT_NO_FATAL_FAILURE(keepTypedFormAfterFailedSave(form));
+    EXPECT_FALSE(switchWaitingShown());
+    kestrin::testing::waitToRuleOut(50);
+    EXPECT_EQ(switchesSent(), 0);
+    EXPECT_NE(section(), nullptr);
+
+    // Picked again with the form idle: asked at once, and 放弃修改 lets the switch run.
+    ASSERT_NO_FATAL_FAILURE(pickSpace(QStringLiteral("200")));
+    answerLeaveQuestion(true);
+    EVENTUALLY_EQ(switchesSent(), 1, 3000);
+    EVENTUALLY_TRUE(form.isNull(), 3000);
+    EVENTUALLY_TRUE(app.shell()->sectionPage(ui::AppShellTab::approval) == nullptr, 3000);
+    EXPECT_EQ(spend.creates().size(), 1);
+}
+
+TEST_F(ApprovalSectionTest, APickedSpaceSwitchRunsUnaskedOnceTheEmbeddedSpendFormsSaveHasEndedTheForm)
+{
+    fakes::FakeSpendBackend spend(app.backend);
+    app.backend.envelope("POST", QStringLiteral("/userCenter/organization/switch"), personalBootstrap());
+    startOnApprovalWithAdvanceWorkflow();
+    ASSERT_NE(centre(), nullptr);
+    const QPointer<finance::SpendFormRoutePage> form = typedAdvanceFormSavingItsDraft(spend);
+    ASSERT_FALSE(form.isNull());
+    ASSERT_NO_FATAL_FAILURE(pickSpace(QStringLiteral("200")));
+    EVENTUALLY_TRUE(switchWaitingShown(), 3000);
+    EXPECT_EQ(switchesSent(), 0);
+
+    spend.releaseCreates();
+    EVENTUALLY_EQ(switchesSent(), 1, 3000);
+    EXPECT_FALSE(app.find<QWidget>(QStringLiteral("desktop-finance-create-leave")));
+    EVENTUALLY_TRUE(form.isNull(), 3000);
+    EVENTUALLY_TRUE(app.shell()->sectionPage(ui::AppShellTab::approval) == nullptr, 3000);
+    EXPECT_TRUE(snacks.takeShown(QStringLiteral("草稿已保存，可在“财务-支出”中继续编辑。"))) << snacks.shownList().toStdString();
 }
 
 // An item the frame asks for while the embedded spend form saves waits, and says so, until the save

@@ -7,6 +7,7 @@
 #include "app/approval/views/start/start_business_views.h"
 #include "app/approval/views/start/start_definition_list.h"
 #include "app/approval/views/start/start_form_view.h"
+#include "app/ui/controls/busy_line.h"
 
 #include <QVBoxLayout>
 
@@ -37,13 +38,29 @@ StartApprovalWorkspace::StartApprovalWorkspace(ApprovalCentreState &state, std::
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
+    column->addWidget(buildSwitchWait());
     m_list = new StartDefinitionList(*m_pageState, [centre] {
         if (centre)
             centre->closeStartWorkspace();
     });
     column->addWidget(m_list);
     connect(m_pageState, &StartApprovalPageState::changed, this, &StartApprovalWorkspace::showChosenView);
+    connect(&state, &ApprovalCentreState::changed, this, &StartApprovalWorkspace::showSwitchWait);
     showChosenView();
+    showSwitchWait();
+}
+
+QWidget *StartApprovalWorkspace::buildSwitchWait()
+{
+    // A space switch that waits for the spend form's save: stays until the save has ended.
+    m_switchWait = kestrin::ui::busyLine(QStringLiteral("正在保存，保存完成后将切换到新的空间"),
+                                         QStringLiteral("desktop-approval-switch-waiting"), this);
+    return m_switchWait;
+}
+
+void StartApprovalWorkspace::showSwitchWait()
+{
+    m_switchWait->setVisible(m_state.switchWaitsForSave());
 }
 
 StartApprovalWorkspace::~StartApprovalWorkspace()

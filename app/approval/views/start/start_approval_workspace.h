@@ -41,6 +41,8 @@ public:
 
 private:
     void showChosenView();
+    QWidget *buildSwitchWait();
+    void showSwitchWait();
 
     ApprovalCentreState &m_state;
     std::unique_ptr<StartApprovalServices> m_services;
@@ -48,6 +50,7 @@ private:
     StartDefinitionList *m_list;
     QPointer<QWidget> m_opened;
     QString m_openedKey;
+    QWidget *m_switchWait = nullptr;
 };
 
 }  // namespace kestrin::approval

@@ -6,6 +6,7 @@
 #include "app/finance/spending/views/spend_detail_dialog.h"
 #include "app/finance/spending/views/spend_form_opening.h"
 #include "app/finance/spending/views/spend_page.h"
+#include "app/ui/controls/busy_line.h"
 #include "app/ui/controls/page_header_bar.h"
 #include "app/ui/controls/page_stack.h"
 #include "app/ui/controls/pull_to_refresh.h"
@@ -37,6 +38,9 @@ FinanceCentre::FinanceCentre(FinanceCentreInputs inputs, QWidget *parent)
     column->addWidget(new ui::PageHeaderBar(QStringLiteral("财务"), QStringLiteral("支出、出纳、发票、经营分析与纳税申报"), {}, this));
     m_strip = new FinanceTabStrip(tabLabels(), this);
     column->addWidget(m_strip);
+    m_switchWait = ui::busyLine(QStringLiteral("正在保存，保存完成后将切换到新的空间"),
+                                QStringLiteral("desktop-finance-switch-waiting"), this);
+    column->addWidget(m_switchWait);
     connect(m_strip, &FinanceTabStrip::tabClicked, this, &FinanceCentre::selectFinanceTab);
 
     m_navigator = new ui::PageStack(this);
@@ -57,8 +61,10 @@ FinanceCentre::FinanceCentre(FinanceCentreInputs inputs, QWidget *parent)
     connect(m_navigator, &ui::PageStack::topChanged, this, [this] {
         QPointer<FinanceCentre> self = this;
         QTimer::singleShot(0, this, [self] {
-            if (self)
+            if (self) {
                 self->applyPendingSpaceIfLeft();
+                self->showSwitchWait();
+            }
         });
     });
 
@@ -233,17 +239,32 @@ void FinanceCentre::waitForWritesThenAskAgain()
         FinanceLeaveGuard *guard = page != m_navigator->rootPage() ? financeLeaveGuardOf(page) : nullptr;
         if (!guard || !guard->financePageWriting())
             continue;
-        ui::showSnackText(this, QStringLiteral("正在保存，保存完成后将切换到新的空间"), ui::kSnackBarDefaultMs);
+        showSwitchWait();
         QPointer<FinanceCentre> self = this;
         guard->whenWriteEnds([self] {
             // After the page's own reaction to the end (a successful form closes itself).
             QTimer::singleShot(0, self, [self] {
-                if (self && self->m_pendingSpace && !self->m_spaceQuestionOpen)
+                if (!self)
+                    return;
+                self->showSwitchWait();
+                if (self->m_pendingSpace && !self->m_spaceQuestionOpen)
                     self->leavePagesOfOldSpace();
             });
         });
         return;
     }
+}
+
+void FinanceCentre::showSwitchWait()
+{
+    // In sight while a waiting switch has a page whose write runs.
+    bool writing = false;
+    for (int i = 0; m_pendingSpace && !writing && i < m_navigator->count(); ++i) {
+        QWidget *page = m_navigator->widget(i);
+        const FinanceLeaveGuard *guard = page != m_navigator->rootPage() ? financeLeaveGuardOf(page) : nullptr;
+        writing = guard && guard->financePageWriting();
+    }
+    m_switchWait->setVisible(writing);
 }
 
 void FinanceCentre::applyFinanceTab(int index)
@@ -274,8 +295,10 @@ void FinanceCentre::setSession(const QString &scopeKey, const backend::SignedInU
 {
     // Back on the shown space (or a renewal of it) before a waiting switch happened: the switch goes.
     if (m_pendingSpace && user.id == m_inputs.user.id
-        && (scopeKey == m_inputs.scopeKey || backend::isTokenRenewalKey(m_inputs.scopeKey, scopeKey)))
+        && (scopeKey == m_inputs.scopeKey || backend::isTokenRenewalKey(m_inputs.scopeKey, scopeKey))) {
         m_pendingSpace.reset();
+        showSwitchWait();
+    }
     const QString &shownKey = m_pendingSpace ? m_pendingSpace->scopeKey : m_inputs.scopeKey;
     const backend::SignedInUser &shownUser = m_pendingSpace ? m_pendingSpace->user : m_inputs.user;
     const bool renewal = user.id == shownUser.id && backend::isTokenRenewalKey(shownKey, scopeKey);
@@ -315,6 +338,7 @@ void FinanceCentre::applyPendingSpaceIfLeft()
         return;
     const PendingSpace next = std::move(*m_pendingSpace);
     m_pendingSpace.reset();
+    showSwitchWait();
     m_inputs.scopeKey = next.scopeKey;
     m_inputs.user = next.user;
     m_repository = createSpendRepository(*m_inputs.store, m_inputs.production);

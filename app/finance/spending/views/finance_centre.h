@@ -102,6 +102,8 @@ private:
     void buildTab(int index);
     void rebuildTabIfBuilt(int index);
     void showDocuments();
+    // The line that says a space switch waits for a page's save.
+    void showSwitchWait();
     void refreshInvoiceTabIfStale();
     void showLoadFailure(const QString &kindName, std::exception_ptr error);
 
@@ -125,6 +127,7 @@ private:
     bool m_spaceQuestionOpen = false;
 
     FinanceTabStrip *m_strip;
+    QWidget *m_switchWait;
     ui::PageStack *m_navigator;
     QStackedWidget *m_tabStack;
     SpendPage *m_spendPage = nullptr;

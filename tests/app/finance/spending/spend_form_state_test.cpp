@@ -141,27 +141,30 @@ TEST(PersonalAdvanceFormState, FailedOrEmptyDraftKeepsTheStartValues)
 // A draft answered without its data was not read: the blank form cannot save over the document.
 TEST(PersonalAdvanceFormState, ADraftAnsweredWithoutDataIsNotReadAndNeverSavedOver)
 {
-    FakeBackend server;
-    FakeSpendBackend spend(server);
-    spend.setDocument("personal-advance", 9, nullptr);
-    PersonalAdvanceFormState state(spendInputs(liveSpendRepository(server), 9));
-    SpendMessages messages(state);
-    state.start();
-    EVENTUALLY_TRUE(!state.loading(), 3000);
-    EXPECT_TRUE(state.draftUnread());
-    ASSERT_TRUE(state.draftLoadError().has_value());
-    EXPECT_TRUE(state.draftLoadError()->startsWith("加载个人借支草稿失败: ")) << state.draftLoadError()->toStdString();
-    EXPECT_TRUE(state.draftLoadError()->contains("未读取到单据内容")) << state.draftLoadError()->toStdString();
-    fillAdvance(state.fields());
-    waitForTask(state.save(false));
-    EXPECT_EQ(spend.creates().size(), 0);
-    ASSERT_FALSE(messages.texts.isEmpty());
-    EXPECT_EQ(messages.texts.last(), "草稿未加载，无法保存，请重新加载");
+    for (const char *answered : {"null", "{}"}) {
+        SCOPED_TRACE(answered);
+        FakeBackend server;
+        FakeSpendBackend spend(server);
+        spend.setDocument("personal-advance", 9, json(answered));
+        PersonalAdvanceFormState state(spendInputs(liveSpendRepository(server), 9));
+        SpendMessages messages(state);
+        state.start();
+        EVENTUALLY_TRUE(!state.loading(), 3000);
+        EXPECT_TRUE(state.draftUnread());
+        ASSERT_TRUE(state.draftLoadError().has_value());
+        EXPECT_TRUE(state.draftLoadError()->startsWith("加载个人借支草稿失败: ")) << state.draftLoadError()->toStdString();
+        EXPECT_TRUE(state.draftLoadError()->contains("未读取到单据内容")) << state.draftLoadError()->toStdString();
+        fillAdvance(state.fields());
+        waitForTask(state.save(false));
+        EXPECT_EQ(spend.creates().size(), 0);
+        ASSERT_FALSE(messages.texts.isEmpty());
+        EXPECT_EQ(messages.texts.last(), "草稿未加载，无法保存，请重新加载");
 
-    spend.setDocument("personal-advance", 9, json(R"({"id":9,"advanceType":"项目备用金","amount":300})"));
-    waitForTask(state.retryDraftLoad());
-    EXPECT_FALSE(state.draftUnread());
-    EXPECT_EQ(state.fields().advanceType, "项目备用金");
+        spend.setDocument("personal-advance", 9, json(R"({"id":9,"advanceType":"项目备用金","amount":300})"));
+        waitForTask(state.retryDraftLoad());
+        EXPECT_FALSE(state.draftUnread());
+        EXPECT_EQ(state.fields().advanceType, "项目备用金");
+    }
 }
 
 TEST(PersonalAdvanceFormState, ClosingWhileTheDraftLoadsShowsNothing)

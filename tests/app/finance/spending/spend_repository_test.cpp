@@ -183,12 +183,16 @@ TEST(HttpSpendRepository, DraftsReadDataAsAnObjectAndAnAnswerWithoutOneFails)
     FakeBackend server;
     FakeSpendBackend spend(server);
     spend.setDocument("payment", 8, json(R"({"id":8,"paymentType":"行政付款"})"));
-    spend.setDocument("personal-advance", 9, json(R"(["not","an","object"])"));
     const auto repository = liveSpendRepository(server);
     EXPECT_EQ(waitForTask(repository->fetchPaymentRequestDraft(8)).dump(), R"({"id":8,"paymentType":"行政付款"})");
-    // No document in the answer is no read of it: a blank form must not be saved over the document.
-    EXPECT_EQ(failureText(repository->fetchPersonalAdvanceDraft(9)),
-              "ApiException(statusCode: null, responseCode: null, message: 未读取到单据内容)");
+    // No document in the answer, or one without a field, is no read of it: a blank form must not
+    // be saved over the document.
+    for (const char *answered : {R"(["not","an","object"])", "null", "{}"}) {
+        SCOPED_TRACE(answered);
+        spend.setDocument("personal-advance", 9, json(answered));
+        EXPECT_EQ(failureText(repository->fetchPersonalAdvanceDraft(9)),
+                  "ApiException(statusCode: null, responseCode: null, message: 未读取到单据内容)");
+    }
     EXPECT_EQ(failureText(repository->fetchExpenseReimbursementDraft(1)),
               "ApiException(statusCode: 200, responseCode: 500, message: 单据不存在)");
     EXPECT_EQ(server.requests().last().rawTarget, "/harbor/financial/expense-reimbursement/1");

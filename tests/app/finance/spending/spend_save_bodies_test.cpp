@@ -23,7 +23,19 @@ struct BodyCase
     bool submit;
     QByteArray target;
     QByteArray body;
+    // A re-opened form's stored draft: its kind, id and document.
+    const char *storedKind = nullptr;
+    qint64 storedId = 0;
+    const char *stored = nullptr;
 };
+
+// A re-opened form saves once its stored draft has been read; the case then types over it.
+void readStoredDraft(SpendFormState &state)
+{
+    state.start();
+    EXPECT_TRUE(kestrin::testing::waitFor([&] { return !state.loading(); }, 3000));
+    EXPECT_FALSE(state.draftUnread());
+}
 
 std::unique_ptr<SpendFormState> newAdvance(SpendRepositoryPtr repository, const QTemporaryDir &)
 {
@@ -42,6 +54,7 @@ std::unique_ptr<SpendFormState> newAdvance(SpendRepositoryPtr repository, const 
 std::unique_ptr<SpendFormState> reopenedAdvanceByAlipay(SpendRepositoryPtr repository, const QTemporaryDir &)
 {
     auto state = std::make_unique<PersonalAdvanceFormState>(SpendFormInputs{std::move(repository), spendUser(std::nullopt), 31, {}});
+    readStoredDraft(*state);
     PersonalAdvanceFields &f = state->fields();
     f.advanceType = QStringLiteral("市场活动借支");
     f.amount = QStringLiteral("5000");
@@ -66,6 +79,7 @@ std::unique_ptr<SpendFormState> paymentWithOnlyAType(SpendRepositoryPtr reposito
 std::unique_ptr<SpendFormState> paymentWithThreeKindsOfEvidence(SpendRepositoryPtr repository, const QTemporaryDir &dir)
 {
     auto state = std::make_unique<PaymentRequestFormState>(spendInputs(std::move(repository), 12));
+    readStoredDraft(*state);
     PaymentRequestFields &f = state->fields();
     f.paymentType = QStringLiteral("供应商付款");
     f.payeeName = QStringLiteral(" 东城设备 ");
@@ -117,6 +131,7 @@ std::unique_ptr<SpendFormState> purchaseClaimOffsettingAnAdvance(SpendRepository
 std::unique_ptr<SpendFormState> claimDraftWithOnlyACategory(SpendRepositoryPtr repository, const QTemporaryDir &)
 {
     auto state = std::make_unique<ExpenseReimbursementFormState>(SpendFormInputs{std::move(repository), spendUser(), 40, {}});
+    readStoredDraft(*state);
     state->fields().category = QStringLiteral("业务招待费报销");
     state->fields().applicant = QStringLiteral("张三");
     state->fields().department = QStringLiteral("研发部");
@@ -135,7 +150,10 @@ TEST(SpendSaveBodies, EachFormSendsItsExactBody)
         {"re-opened advance paid by Alipay, user without a space", reopenedAdvanceByAlipay, false, "/harbor/financial/personal-advance",
          R"({"id":31,"title":"市场活动借支-张三","applicant":"张三","department":"","advanceType":"市场活动借支","amount":5000.0,)"
          R"("expectedRepaymentDate":"2026-05-20","relatedProject":"春季展会","payeeMethod":"支付宝","payeeBankName":null,)"
-         R"("payeeAccountNo":"zs@pay","summary":"展位费","submit":false})"},
+         R"("payeeAccountNo":"zs@pay","summary":"展位费","submit":false})",
+         "personal-advance", 31,
+         R"({"id":31,"advanceType":"差旅借支","amount":4000,"expectedRepaymentDate":"2026-05-01","payeeMethod":"支付宝",)"
+         R"("payeeAccountNo":"zs@pay","summary":"展位"})"},
         {"payment draft with only a type", paymentWithOnlyAType, false, "/harbor/financial/payment",
          R"({"title":"行政付款-","applicant":"张三","department":"研发部","payeeName":"","payeeType":"enterprise",)"
          R"("paymentType":"行政付款","amount":0.0,"expectedDate":"2026-05-20","contractNo":null,"relationText":null,)"
@@ -146,7 +164,11 @@ TEST(SpendSaveBodies, EachFormSendsItsExactBody)
          R"("payeeType":"enterprise","paymentType":"供应商付款","amount":12000.0,"expectedDate":"2026-05-20","contractNo":"HT-9",)"
          R"("relationText":"HT-9","urgency":"urgent","payeeAccount":"东城行 6222","payeeBankName":"东城行","payeeAccountNo":"6222",)"
          R"("summary":"保证金","evidenceList":[{"fileId":"f-7","fileUrl":"/files/7","name":"合同.pdf","type":"合同","status":"missing"},)"
-         R"({"fileId":501,"fileUrl":"/files/1","name":"receipt.pdf","type":"合同","status":"complete"}],"submit":true})"},
+         R"({"fileId":501,"fileUrl":"/files/1","name":"receipt.pdf","type":"合同","status":"complete"}],"submit":true})",
+         "payment", 12,
+         R"({"id":12,"paymentType":"供应商付款","payeeName":"东城设备","payeeType":"enterprise","amount":11000,)"
+         R"("contractNo":"HT-8","payeeBankName":"东城行","payeeAccountNo":"6222","summary":"保证金",)"
+         R"("evidenceList":[{"fileId":"f-7","fileUrl":"/files/7","fileName":"合同.pdf","status":"missing"}]})"},
         {"purchase claim offsetting an advance", purchaseClaimOffsettingAnAdvance, true, "/harbor/financial/expense-reimbursement",
          R"({"title":"采购类费用报销-张三","applicant":"张三","department":"研发部","category":"采购类费用报销",)"
          R"("payeeAccount":"东城行 6222","payeeBankName":"东城行","payeeAccountNo":"6222","relatedProject":"P-100",)"
@@ -164,26 +186,21 @@ TEST(SpendSaveBodies, EachFormSendsItsExactBody)
          R"("payeeAccount":"","payeeBankName":null,"payeeAccountNo":"","relatedProject":null,"summary":"",)"
          R"("detail":{"reimbursementDate":"2026-05-20","payeeMethod":"银行转账","urgency":"normal","advanceOffsetEnabled":false,)"
          R"("hospitalityObject":null,"hospitalityLocation":null,"hospitalityCount":null,"companionCount":null,)"
-         R"("hospitalityStandard":null},"lineItems":[{"category":"","occurrenceDate":"2026-05-20","amount":0.0,)"
+         R"("hospitalityStandard":null},"lineItems":[{"category":"餐饮","occurrenceDate":"2026-05-20","amount":0.0,)"
          R"("invoiceRequired":true,"department":"研发部","projectName":null,"route":null,"nights":null,"transportMode":null,)"
-         R"("quantity":null,"unitPrice":null,"remark":null}],"invoices":[],"submit":false})"},
+         R"("quantity":null,"unitPrice":null,"remark":null}],"invoices":[],"submit":false})",
+         "expense-reimbursement", 40,
+         R"({"id":40,"category":"业务招待费报销","applicant":"张三","department":"研发部"})"},
     };
     for (const BodyCase &c : cases) {
         SCOPED_TRACE(c.name);
         FakeBackend server;
         FakeSpendBackend spend(server);
         QTemporaryDir dir;
-        for (const char *kind : {"personal-advance", "payment", "expense-reimbursement"})
-            for (const qint64 id : {12, 31, 40})
-                spend.setDocument(kind, id, Json::object());
+        if (c.stored)
+            spend.setDocument(c.storedKind, c.storedId, json(c.stored));
         std::unique_ptr<SpendFormState> state = c.form(liveSpendRepository(server), dir);
         SpendMessages messages(*state);
-        // A re-opened form saves once its stored draft has been read (here an empty one, which
-        // leaves the fields as set).
-        if (state->draftId()) {
-            state->start();
-            EVENTUALLY_TRUE(!state->loading(), 3000);
-        }
         waitForTask(state->save(c.submit));
         EXPECT_EQ(messages.texts, QStringList());
         ASSERT_EQ(spend.creates().size(), 1);

@@ -482,7 +482,6 @@ TEST(FinanceCentre, ASpaceSwitchWaitsForAFormTheUserKeptAndAnswersForTheNewestSw
 TEST(FinanceCentre, ASpaceSwitchDuringASpendSaveWaitsForItAndThenAsksAgain)
 {
     CentreFixture fixture;
-    kestrin::testing::SnackRecorder snacks;
     fixture.spend.holdCreates();
     fixture.spend.failCreates(QStringLiteral("服务繁忙"));
     FinanceCentre &centre = fixture.start();
@@ -496,9 +495,16 @@ TEST(FinanceCentre, ASpaceSwitchDuringASpendSaveWaitsForItAndThenAsksAgain)
     centre.setSession(QStringLiteral("space-2"), CentreFixture::user(UserRole::employee));
     EXPECT_EQ(centre.navigator()->topPage(), form);
     EXPECT_TRUE(centre.spaceSwitchPending());
-    EVENTUALLY_TRUE(snacks.takeShown("正在保存，保存完成后将切换到新的空间"), 3000) << snacks.shownList().toStdString();
+    // In sight until the save has ended.
+    auto *waiting = centre.findChild<QWidget *>(QStringLiteral("desktop-finance-switch-waiting"));
+    ASSERT_NE(waiting, nullptr);
+    EVENTUALLY_TRUE(waiting->isVisible(), 3000);
+    EXPECT_EQ(waiting->findChild<QLabel *>(QStringLiteral("desktop-finance-switch-waiting-text"))->text(),
+              "正在保存，保存完成后将切换到新的空间");
+    EXPECT_EQ(centre.navigator()->topPage(), form);
 
     fixture.spend.releaseCreates();
+    EVENTUALLY_TRUE(!waiting->isVisible(), 3000);
     answerLeaveQuestion(true, "asked again once the save failed");
     EVENTUALLY_TRUE(centre.navigator()->pushedCount() == 0 && centre.tabContent(1) != cashier, 3000);
     EXPECT_FALSE(centre.spaceSwitchPending());

@@ -87,32 +87,47 @@ TEST(PaymentRequestFormView, ReopenedRequestMarksAMissingAttachment)
     EXPECT_EQ(form.back()->toolTip(), "返回支出列表");
 }
 
+// A draft whose read failed, or whose answer held no document, was not read: the page says so
+// with a retry, and the blank form saves nothing over the stored draft until the retry reads it.
 TEST(PaymentRequestFormView, ADraftThatWasNotReadIsNeverSavedOverAndARetryReadsIt)
 {
-    Form form(3, [](FakeSpendBackend &spend) {
-        spend.setDocument("payment", 3, json(R"({"paymentType":"服务费付款","payeeName":"李四","amount":120})"));
-        spend.failDocuments("服务繁忙");
-    });
-    auto *retry = form.find<QPushButton>(QStringLiteral("desktop-finance-create-retry-load"));
-    ASSERT_NE(retry, nullptr);
-    EVENTUALLY_TRUE(retry->isVisible(), 3000);
-    // The blank form takes no typing and saves nothing over the stored draft.
-    EXPECT_FALSE(form.textField(QStringLiteral("收款方名称"))->editor()->isEnabled());
-    EXPECT_FALSE(form.button("desktop-finance-create-save-draft")->isEnabled());
-    waitForTask(form.view->state()->save(false));
-    EXPECT_TRUE(form.spend.creates().isEmpty());
-    EXPECT_EQ(form.snack(), QStringLiteral("草稿未加载，无法保存，请重新加载"));
+    struct Case { const char *name; bool failed; const char *reason; };
+    const Case cases[] = {{"failed read", true, "服务繁忙"}, {"answer without the document", false, "未读取到单据内容"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Form form(3, [&c](FakeSpendBackend &spend) {
+            if (c.failed) {
+                spend.setDocument("payment", 3, json(R"({"paymentType":"服务费付款","payeeName":"李四","amount":120})"));
+                spend.failDocuments("服务繁忙");
+            } else {
+                spend.setDocument("payment", 3, Json::object());
+            }
+        });
+        auto *retry = form.find<QPushButton>(QStringLiteral("desktop-finance-create-retry-load"));
+        ASSERT_NE(retry, nullptr);
+        EVENTUALLY_TRUE(retry->isVisible(), 3000);
+        const QString said = form.find<QLabel>(QStringLiteral("desktop-finance-create-load-error-text"))->text();
+        EXPECT_TRUE(said.startsWith("加载付款申请草稿失败: ")) << said.toStdString();
+        EXPECT_TRUE(said.contains(QString::fromUtf8(c.reason))) << said.toStdString();
+        // The blank form takes no typing and saves nothing over the stored draft.
+        EXPECT_FALSE(form.textField(QStringLiteral("收款方名称"))->editor()->isEnabled());
+        EXPECT_FALSE(form.button("desktop-finance-create-save-draft")->isEnabled());
+        waitForTask(form.view->state()->save(false));
+        EXPECT_TRUE(form.spend.creates().isEmpty());
+        EXPECT_EQ(form.snack(), QStringLiteral("草稿未加载，无法保存，请重新加载"));
 
-    form.spend.clearDocumentFailure();
-    QTest::mouseClick(retry, Qt::LeftButton);
-    EVENTUALLY_EQ(form.textField(QStringLiteral("收款方名称"))->text(), QStringLiteral("李四"), 3000);
-    EXPECT_FALSE(retry->isVisible());
-    EXPECT_TRUE(form.textField(QStringLiteral("收款方名称"))->editor()->isEnabled());
-    form.button("desktop-finance-create-save-draft")->click();
-    EVENTUALLY_EQ(form.spend.creates().size(), 1, 3000);
-    const Json body = form.spend.creates().last().json();
-    EXPECT_EQ(body["id"], 3);
-    EXPECT_EQ(body["payeeName"], "李四");
+        form.spend.clearDocumentFailure();
+        form.spend.setDocument("payment", 3, json(R"({"paymentType":"服务费付款","payeeName":"李四","amount":120})"));
+        QTest::mouseClick(retry, Qt::LeftButton);
+        EVENTUALLY_EQ(form.textField(QStringLiteral("收款方名称"))->text(), QStringLiteral("李四"), 3000);
+        EXPECT_FALSE(retry->isVisible());
+        EXPECT_TRUE(form.textField(QStringLiteral("收款方名称"))->editor()->isEnabled());
+        form.button("desktop-finance-create-save-draft")->click();
+        EVENTUALLY_EQ(form.spend.creates().size(), 1, 3000);
+        const Json body = form.spend.creates().last().json();
+        EXPECT_EQ(body["id"], 3);
+        EXPECT_EQ(body["payeeName"], "李四");
+    }
 }
 
 }  // namespace payment_request_form_view_test

@@ -59,6 +59,8 @@ QCoro::Task<> CollaborationTaskBody::checkLostWriteAgain()
     if (!m_lostWrite || m_checkingLostWrite)
         co_return;
     QPointer<CollaborationTaskBody> self = this;
+    if (std::optional<QSet<QString>> seen = listedBeforeOf(*m_lostWrite->client->changes(), m_lostWrite->key))
+        m_lostWrite->listedBefore = std::move(seen);
     const LostWrite lost = *m_lostWrite;
     const backend::ApiClientPtr client = lost.client;  // kept alive while the read runs, even if the page goes
     m_checkingLostWrite = true;
@@ -67,7 +69,7 @@ QCoro::Task<> CollaborationTaskBody::checkLostWriteAgain()
     if (!check && !client->changes()->isHeld(lost.key)) {
         // Another read settled the entry first: this form still learns what the server holds.
         try {
-            check = co_await readWriteOutcome(client, lost.sent, lost.reads);
+            check = co_await readWriteOutcome(client, lost.sent, lost.reads, std::nullopt, lost.listedBefore);
         } catch (...) {
             check.reset();
         }

@@ -61,6 +61,7 @@ private:
         QString key;
         Json sent;
         StoredDocumentReads reads;
+        std::optional<QSet<QString>> listedBefore;  // the list before the send, once seen in the ledger
     };
     QPointer<QWidget> m_frame;
     std::optional<LostWrite> m_lostWrite;

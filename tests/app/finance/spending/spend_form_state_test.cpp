@@ -5,6 +5,7 @@
 #include "app/finance/spending/personal_advance_form_state.h"
 #include "app/ui/controls/page_stack.h"
 #include "spend_test_support.h"
+#include "support/lost_answers.h"
 
 #include <QElapsedTimer>
 
@@ -249,11 +250,11 @@ TEST(PersonalAdvanceFormState, ALostCreateIsLookedForOnEveryPageAndMatchedOnEver
         }
         spend.setPageRows("personal-advance", rows);
         // The answer is lost, and the check right after it cannot read the list.
-        server.handle("POST", QStringLiteral("/financial/personal-advance"), [&spend](const FakeRequest &) {
+        FakeResponse dropped;
+        dropped.closeWithoutResponse = true;
+        server.respond("POST", QStringLiteral("/financial/personal-advance"), dropped);
+        kestrin::testing::onFirstArrival(server, "POST", QStringLiteral("/financial/personal-advance"), [&spend] {
             spend.setPageResponse("personal-advance", FakeResponse::envelope(nullptr, 500, QStringLiteral("服务繁忙")));
-            FakeResponse dropped;
-            dropped.closeWithoutResponse = true;
-            return dropped;
         });
         PersonalAdvanceFormState state(spendInputs(liveSpendRepository(server)));
         SpendMessages messages(state);

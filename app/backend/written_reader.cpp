@@ -67,8 +67,8 @@ QString listedRowId(const CreatedList &list, const Json &row)
     const Json &id = jsonAt(row, "id");
     if (id.is_string())
         return QString::fromStdString(id.get<std::string>());
-    if (id.is_number_integer())
-        return QString::number(id.get<qint64>());
+    if (id.is_number())
+        return QString::fromStdString(id.dump());
     return QString();
 }
 
@@ -78,7 +78,8 @@ QCoro::Task<QSet<QString>> readListedIds(ApiClient &client, CreatedList list)
     for (int page = 0; page < kWrittenReadMostPages; ++page) {
         const ListedPage read = co_await readListedPage(client, list, page);
         for (const Json &row : read.rows)
-            ids.insert(listedRowId(list, row));
+            if (const QString id = listedRowId(list, row); !id.isEmpty())
+                ids.insert(id);
         if (read.last)
             co_return ids;
     }
@@ -97,8 +98,10 @@ QCoro::Task<CreateReadOutcome> readWhetherCreated(ApiClientPtr client, CreatedLi
                     continue;  // there before the send: it cannot be the document the send made
                 if (!co_await shows(row))
                     continue;
-                if (!listedBefore)
-                    co_return CreateReadOutcome{};  // it may be one made earlier with the same fields
+                // Without the ids listed before, or a row that names none, it may be one made
+                // earlier with the same fields.
+                if (!listedBefore || (id.isEmpty() && !listedBefore->isEmpty()))
+                    co_return CreateReadOutcome{};
                 co_return CreateReadOutcome{CreateFinding::written, id, {}};
             }
             if (read.last)

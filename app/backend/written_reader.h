@@ -41,8 +41,9 @@ QString listedRowId(const CreatedList &list, const Json &row);
 QCoro::Task<QSet<QString>> readListedIds(ApiClient &client, CreatedList list);
 
 // Reads list through and decides: written with the first row, not listed before, that shows the
-// body; not written when no row shows it; undecided when a read fails, or when, without
-// listedBefore, a row shows it.
+// body; not written when no row shows it; undecided when a read fails, or when a row shows it that
+// may have been there before (no listedBefore, or a row without an id while listedBefore has some).
+// An empty listedBefore: the list held nothing, so any row that shows the body counts.
 QCoro::Task<CreateReadOutcome> readWhetherCreated(ApiClientPtr client, CreatedList list, RowShowsSent shows,
                                                   std::optional<QSet<QString>> listedBefore);
 

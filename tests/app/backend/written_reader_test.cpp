@@ -93,7 +93,7 @@ TEST(WrittenReader, DecidesALostCreateOnlyByADocumentNotListedBefore)
     struct Case
     {
         const char *name;
-        QList<int> twinsAt;     // ids of documents identical to what was sent, after the crowd
+        QList<int> twinsAt;     // ids of documents identical to what was sent, after the crowd (0: none named)
         int listedBeforeUpTo;   // ids 1..n listed before the send; -1: no read before the send
         int failingPage;
         CreateFinding finding;
@@ -107,13 +107,14 @@ TEST(WrittenReader, DecidesALostCreateOnlyByADocumentNotListedBefore)
         {"no claim like it, no read before the send", {}, -1, -1, CreateFinding::notWritten, ""},
         {"the second page fails", {61}, 60, 1, CreateFinding::undecided, ""},
         {"the second page fails, nothing like it on the first", {}, 60, 1, CreateFinding::undecided, ""},
+        {"a claim like it that names no id", {0}, 60, -1, CreateFinding::undecided, ""},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         ClaimList list;
         list.crowd();
         for (const int id : c.twinsAt)
-            list.rows.push_back(claimWithId(id));
+            list.rows.push_back(id ? claimWithId(id) : kSentClaim);
         list.failingPage = c.failingPage;
         const std::optional<QSet<QString>> before =
             c.listedBeforeUpTo < 0 ? std::nullopt : std::optional(idsUpTo(c.listedBeforeUpTo));

@@ -8,6 +8,7 @@
 #include "app/backend/json_wire.h"
 #include "app/backend/reply_stages.h"
 #include "app/backend/send_once_body.h"
+#include "app/backend/written_reader.h"
 
 #include "build_config.h"
 
@@ -462,6 +463,14 @@ QCoro::Task<SentReply> sendChange(ApiClient &client, ChangeRequest change, QByte
             if (!status)
                 status = ledger->statusOf(key);
         throw ChangeHeldError(status.value_or(ChangeStatus::inFlight));
+    }
+    if (change.listedIn) {
+        // Read before the send: the ids there now cannot be the document it makes.
+        try {
+            ledger->noteListedBefore(*ticket, co_await readListedIds(client, *change.listedIn));
+        } catch (...) {
+            // Without them a lost answer can still be found not written, never written.
+        }
     }
     const bool watched = !change.owner.isNull();
     const auto ownerGone = [&] { return watched && change.owner.isNull(); };

@@ -82,6 +82,13 @@ std::optional<quint64> ChangeLedger::enter(const ChangeRequest &change, std::opt
     return ticket;
 }
 
+void ChangeLedger::noteListedBefore(quint64 ticket, QSet<QString> ids)
+{
+    const auto entry = m_entries.find(ticket);
+    if (entry != m_entries.end())
+        entry->listedBefore = std::move(ids);
+}
+
 void ChangeLedger::answered(quint64 ticket)
 {
     if (!m_entries.contains(ticket))

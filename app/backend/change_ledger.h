@@ -6,12 +6,14 @@
 // it here. A real space switch or a sign-out ends them all.
 
 #include "app/backend/api_exception.h"
+#include "app/backend/created_list.h"
 #include "app/backend/json_readers.h"
 
 #include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -42,6 +44,8 @@ struct ChangeEntry
     std::optional<Json> sent; // the body as sent, for the read that decides whether it was written
     quint64 lostAt = 0;       // the ledger's clock when its answer was lost
     quint64 answeredAt = 0;   // the ledger's clock when it began to wait for a read
+    // A create's: the ids its list showed before it was sent (none when that read failed).
+    std::optional<QSet<QString>> listedBefore;
 };
 
 // What a change names before it is sent.
@@ -59,6 +63,9 @@ struct ChangeRequest
     // False where the change's own row shows its success wherever it is opened again (a sent chat
     // message): a success after its page went is then not worth a notice. Failures are still told.
     bool lateSuccessTold = true;
+    // A create: the list the new document joins. Its ids are read before the send and kept with
+    // the entry, so the read that decides a lost answer passes over what was there before.
+    std::optional<CreatedList> listedIn;
 };
 
 class ChangeLedger : public QObject
@@ -79,6 +86,8 @@ public:
 
     // Enters a change. Fails (nullopt) when one of its keys already has an entry.
     std::optional<quint64> enter(const ChangeRequest &change, std::optional<Json> sent);
+    // The ids a create's list showed before it was sent.
+    void noteListedBefore(quint64 ticket, QSet<QString> ids);
     // The answer came: success or a refusal; the entry ends.
     void answered(quint64 ticket);
     // The change was made, but what it changed shows only in a read begun from now: the entry

@@ -62,21 +62,33 @@ QCoro::Task<> saveMomentBody(backend::ApiClientPtr client, std::optional<qint64>
     if (id)
         co_await backend::putChange(*client, std::move(change), QStringLiteral("/biz/tessel/moments/") + QString::number(*id),
                                     std::move(body));
-    else
+    else {
+        change.listedIn = momentList();
         co_await backend::postChange(*client, std::move(change), QStringLiteral("/biz/tessel/moments"), {}, std::move(body));
+    }
+}
+
+backend::CreatedList momentList()
+{
+    backend::CreatedList list;
+    list.path = QStringLiteral("/biz/tessel/moments");
+    list.pageName = QStringLiteral("pageNumber");
+    list.sizeName = QStringLiteral("pageSize");
+    list.firstPage = 0;
+    list.pageSize = int(kMomentPageSize);
+    list.rowsOf = [](const Json &reply) { return readMapList(jsonAt(dataOf(reply), "data")); };
+    list.idOf = [](const Json &moment) { return momentIdText(moment); };
+    return list;
 }
 
 QCoro::Task<bool> anyMomentMatches(backend::ApiClientPtr client, std::function<bool(const Json &)> match)
 {
-    for (qint64 number = 0;; ++number) {
-        const MomentPage page = co_await fetchMomentPage(client, number, std::nullopt);
-        for (const Json &moment : page.moments)
-            if (match(moment))
-                co_return true;
-        const qint64 seen = (number + 1) * kMomentPageSize;
-        if (page.moments.size() < kMomentPageSize || (page.total && seen >= *page.total))
-            co_return false;
-    }
+    // Nothing is passed over: any listed moment that matches counts.
+    const backend::CreateReadOutcome found =
+        co_await backend::readWhetherCreated(client, momentList(), backend::rowShowsNow(std::move(match)), QSet<QString>());
+    if (found.failure)
+        std::rethrow_exception(found.failure);
+    co_return found.finding == backend::CreateFinding::written;
 }
 
 std::optional<QString> momentPath(const QString &idText)

@@ -4,6 +4,7 @@
 
 #include "app/backend/api_client.h"
 #include "app/backend/multipart_upload.h"
+#include "app/backend/written_reader.h"
 #include "app/chronicle/chronicle_records.h"
 
 #include <QCoroTask>
@@ -44,8 +45,10 @@ QString momentChangeKey(std::optional<qint64> id);
 QCoro::Task<> saveMomentBody(backend::ApiClientPtr client, std::optional<qint64> id, Json body);
 // DELETE "/biz/tessel/moments/<id>", the id percent-encoded as one path segment.
 QCoro::Task<> deleteMomentById(backend::ApiClientPtr client, QString idText);
-// Whether any moment of the whole list (no day filter) matches: pages are read one after another
-// until one does or the list ends.
+// The whole list of moments (no day filter), as a new moment joins it.
+backend::CreatedList momentList();
+// Whether any moment of the whole list matches: pages are read one after another until one does
+// or the list ends.
 QCoro::Task<bool> anyMomentMatches(backend::ApiClientPtr client, std::function<bool(const Json &)> match);
 // The path of a moment: the id encoded so that no character of it leaves the segment; none for an
 // id that cannot name one moment ("", ".", "..").

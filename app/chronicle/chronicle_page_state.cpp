@@ -252,10 +252,19 @@ QCoro::Task<> ChroniclePageState::settleLostMomentChanges()
         const bool isNew = idText == QLatin1String("new");
         bool written = false;
         try {
-            if (entry.sent) {
+            if (entry.sent && isNew) {
+                // An earlier moment of the same content is passed over, or leaves it unknown.
+                const Json sent = withoutNulls(*entry.sent);
+                const backend::CreateReadOutcome found = co_await backend::readWhetherCreated(
+                    client, momentList(), backend::rowShowsNow([sent](const Json &moment) { return backend::recordShows(sent, moment); }),
+                    entry.listedBefore);
+                if (found.failure || found.finding == backend::CreateFinding::undecided)
+                    co_return;  // still unknown: the next load tries again
+                written = found.finding == backend::CreateFinding::written;
+            } else if (entry.sent) {
                 const Json sent = withoutNulls(*entry.sent);
                 written = co_await anyMomentMatches(client, [&](const Json &moment) {
-                    return (isNew || momentIdText(moment) == idText) && backend::recordShows(sent, moment);
+                    return momentIdText(moment) == idText && backend::recordShows(sent, moment);
                 });
             } else {
                 written = !co_await anyMomentMatches(client, [&](const Json &moment) { return momentIdText(moment) == idText; });

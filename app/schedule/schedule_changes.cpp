@@ -4,6 +4,8 @@
 #include "app/schedule/schedule_editor_form.h"
 #include "app/schedule/schedule_records.h"
 #include "app/schedule/schedule_requests.h"
+#include "app/backend/written_reader.h"
+#include "app/ui/format/date_format.h"
 
 namespace kestrin::schedule {
 
@@ -25,23 +27,30 @@ QList<Json> dayItems(const Json &dayReply)
     return scheduleMapList(asScheduleJsonMap(backend::jsonAt(dayReply, "data")), "items");
 }
 
-QCoro::Task<bool> dayListShowsCreate(ApiClientPtr client, Json sent)
+// Only events of the same title and start can be it; each is compared whole through its detail.
+QCoro::Task<bool> dayItemShowsCreate(ApiClientPtr client, Json sent, Json item)
 {
+    const std::optional<qint64> id = scheduleEventId(item);
     const std::optional<ScheduleTime> start = readScheduleTime(sentText(sent, "startTime"));
-    if (!start)
+    const std::optional<ScheduleTime> itemStart = readScheduleTime(scheduleText(item, "startTime"));
+    if (!id || !start || scheduleText(item, "title") != sentText(sent, "title") || !itemStart
+        || formatScheduleTime(*itemStart) != formatScheduleTime(*start))
         co_return false;
-    const QString title = sentText(sent, "title");
-    const QString startText = formatScheduleTime(*start);
-    // Only events of the same title and start can be it; each is compared whole through its detail.
-    for (const Json &item : dayItems(co_await fetchScheduleDay(client, start->date()))) {
-        const std::optional<qint64> id = scheduleEventId(item);
-        const std::optional<ScheduleTime> itemStart = readScheduleTime(scheduleText(item, "startTime"));
-        if (!id || scheduleText(item, "title") != title || !itemStart || formatScheduleTime(*itemStart) != startText)
-            continue;
-        if (scheduleDetailShows(sent, co_await fetchScheduleDetail(client, *id)))
-            co_return true;
-    }
-    co_return false;
+    co_return scheduleDetailShows(sent, co_await fetchScheduleDetail(client, *id));
+}
+
+// Written, not written, or nothing when the day list cannot tell (a read failed, or an event of the
+// same content was there before and nothing says it was not there before the send).
+QCoro::Task<std::optional<bool>> dayListShowsCreate(ApiClientPtr client, Json sent, std::optional<QSet<QString>> listedBefore)
+{
+    const std::optional<backend::CreatedList> list = scheduleCreatedList(sent);
+    if (!list)
+        co_return false;
+    const backend::RowShowsSent shows = [client, sent](Json item) { return dayItemShowsCreate(client, sent, std::move(item)); };
+    const backend::CreateReadOutcome outcome = co_await backend::readWhetherCreated(client, *list, shows, std::move(listedBefore));
+    if (outcome.finding == backend::CreateFinding::undecided)
+        co_return std::nullopt;
+    co_return outcome.finding == backend::CreateFinding::written;
 }
 
 QCoro::Task<std::optional<bool>> eventShowsChange(ApiClientPtr client, qint64 id, backend::ChangeEntry entry,
@@ -80,6 +89,23 @@ QString scheduleCreateKey(const Json &body)
     return backend::changeKey(kCreateKeyKind, sentText(body, "startTime") + QLatin1Char(' ') + sentText(body, "title"));
 }
 
+std::optional<backend::CreatedList> scheduleCreatedList(const Json &body)
+{
+    const std::optional<ScheduleTime> start = readScheduleTime(sentText(body, "startTime"));
+    if (!start)
+        return std::nullopt;
+    backend::CreatedList list;
+    list.path = QStringLiteral("/app/schedule/day");
+    list.query = {{QStringLiteral("date"), ui::formatDateYmd(start->date())}, {QStringLiteral("mineOnly"), QStringLiteral("true")}};
+    list.paged = false;
+    list.rowsOf = [](const Json &reply) { return dayItems(reply); };
+    list.idOf = [](const Json &item) {
+        const std::optional<qint64> id = scheduleEventId(item);
+        return id ? QString::number(*id) : QString();
+    };
+    return list;
+}
+
 bool scheduleDetailShows(const Json &sent, const Json &detail)
 {
     // The base date only stands in for a start the detail lacks; such a detail shows no time sent.
@@ -101,7 +127,7 @@ QCoro::Task<std::optional<HeldCheck>> checkHeldScheduleChange(ApiClientPtr clien
     try {
         if (entry.kind == kScheduleCreateKind) {
             if (entry.sent)
-                written = co_await dayListShowsCreate(client, *entry.sent);
+                written = co_await dayListShowsCreate(client, *entry.sent, entry.listedBefore);
         } else {
             bool numeric = false;
             const qint64 id = key.mid(kEventKeyKind.size() + 1).toLongLong(&numeric);

@@ -23,6 +23,9 @@ using backend::Json;
 QString scheduleChangeKey(qint64 id);
 // The key of a create of that write body.
 QString scheduleCreateKey(const Json &body);
+// The list a created event joins: the day list of the day its body starts on; none for a body
+// without a start that reads.
+std::optional<backend::CreatedList> scheduleCreatedList(const Json &body);
 
 // What the window calls each change when its page has gone.
 inline const QString kScheduleSaveAction = QStringLiteral("保存日程");

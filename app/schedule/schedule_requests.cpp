@@ -32,6 +32,7 @@ QCoro::Task<> saveScheduleEvent(ApiClientPtr client, std::optional<qint64> id, J
     } else {
         backend::ChangeRequest change{{scheduleCreateKey(body)}, kScheduleSaveAction, owner};
         change.kind = kScheduleCreateKind;
+        change.listedIn = scheduleCreatedList(body);
         co_await backend::postChange(*client, std::move(change), QStringLiteral("/app/schedule"), {}, std::move(body));
     }
 }

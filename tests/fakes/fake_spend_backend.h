@@ -27,6 +27,7 @@ public:
     void setPageRows(const QString &kind, Json rows) { m_pageRows[kind] = std::move(rows); }
     // Answers the kind's page with this response instead (a failure, a body that is no JSON).
     void setPageResponse(const QString &kind, FakeResponse response) { m_pageResponses[kind] = std::move(response); }
+    void clearPageResponse(const QString &kind) { m_pageResponses.remove(kind); }
     // "data" of GET /financial/<kind>/<id>; an unknown id answers code 500 "单据不存在".
     void setDocument(const QString &kind, qint64 id, Json data) { m_documents[kind][id] = std::move(data); }
     void setDocumentDelayMs(int ms) { m_documentDelayMs = ms; }

@@ -8,6 +8,8 @@
 #include <QByteArray>
 #include <QList>
 
+#include <functional>
+
 namespace kestrin::testing {
 
 struct LostAnswer
@@ -25,6 +27,22 @@ inline QList<LostAnswer> lostAnswers(kestrin::fakes::FakeResponse whole = kestri
     return {{"dropped", dropped},
             {"gateway", kestrin::fakes::FakeResponse::text("Gateway Timeout", 504)},
             {"cut", whole}};
+}
+
+// Runs arrived once, as the first method request to a path ending in path comes in and before it
+// is answered: what the server holds once a write came (the new row, a list that fails from now on)
+// stays unseen by the read a create makes before it is sent.
+inline void onFirstArrival(kestrin::fakes::FakeHttpServer &server, const QByteArray &method, const QString &path,
+                           std::function<void()> arrived)
+{
+    auto done = std::make_shared<bool>(false);
+    QObject::connect(&server, &kestrin::fakes::FakeHttpServer::requestReceived, &server,
+                     [method, path, arrived = std::move(arrived), done](const kestrin::fakes::FakeRequest &request) {
+                         if (*done || request.method != method || !request.path.endsWith(path))
+                             return;
+                         *done = true;
+                         arrived();
+                     });
 }
 
 // One of lostAnswers by its name.

@@ -127,12 +127,12 @@ QString inventoryReturnKind(InventoryReturnKind kind)
 
 StoredDocumentReads inventoryBillReads(InventoryDocumentKind kind)
 {
-    return {inventoryBillPagePath(kind), {}, [kind](qint64 id) { return inventoryBillPath(kind, id); }};
+    return {{inventoryBillPagePath(kind)}, [kind](qint64 id) { return inventoryBillPath(kind, id); }};
 }
 
 StoredDocumentReads inventoryReturnReads(InventoryReturnKind kind)
 {
-    return {inventoryReturnPagePath(kind), {}, [kind](qint64 id) { return inventoryReturnPath(kind, id); }};
+    return {{inventoryReturnPagePath(kind)}, [kind](qint64 id) { return inventoryReturnPath(kind, id); }};
 }
 
 QCoro::Task<Json> InventoryRepository::deleteBill(InventoryDocumentKind kind, qint64 id, QPointer<const QObject> owner) const
@@ -217,6 +217,7 @@ QCoro::Task<Json> InventoryRepository::saveBill(InventoryDocumentKind kind, Json
     backend::ChangeRequest change{{std::move(key)}, QStringLiteral("保存") + invBillText(kind), owner};
     if (editing)
         return invRepoPut(m_client, std::move(change), inventoryBillCollectionPath(kind), std::move(body));
+    change.listedIn = listOfReads(inventoryBillReads(kind));
     return invRepoPost(m_client, std::move(change), inventoryBillCollectionPath(kind), std::move(body));
 }
 
@@ -253,6 +254,7 @@ QCoro::Task<Json> InventoryRepository::saveReturn(InventoryReturnKind kind, Json
     backend::ChangeRequest change{{std::move(key)}, QStringLiteral("保存") + invReturnText(kind), owner};
     if (editing)
         return invRepoPut(m_client, std::move(change), inventoryReturnCollectionPath(kind), std::move(body));
+    change.listedIn = listOfReads(inventoryReturnReads(kind));
     return invRepoPost(m_client, std::move(change), inventoryReturnCollectionPath(kind), std::move(body));
 }
 

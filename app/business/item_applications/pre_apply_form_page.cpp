@@ -530,6 +530,7 @@ QCoro::Task<> PreApplyFormPage::savePreApplyForm(bool submit)
             // It may have been saved: the form stays as sent until a read tells.
             showPreApplyMessage(kLostSaveCheckingNotice);
             m_lostBody = body;
+            m_lostListedBefore.reset();
             m_saving = false;
             lostCheck = true;
         } else {
@@ -574,6 +575,9 @@ QCoro::Task<> PreApplyFormPage::checkLostPreApply()
     const backend::ApiClientPtr client = m_repository->client();
     const QString key = m_changeScope.keyFor(u"pre-apply", m_inputs.id);
     const Json sent = *m_lostBody;
+    if (std::optional<QSet<QString>> seen = listedBeforeOf(*client->changes(), key))
+        m_lostListedBefore = std::move(seen);
+    const std::optional<QSet<QString>> listedBefore = m_lostListedBefore;
     // What was sent decides the outcome told, whichever button asked for the check.
     const bool sentSubmit = backend::jsonAt(sent, "submit") == Json(true);
     m_saving = true;
@@ -581,7 +585,7 @@ QCoro::Task<> PreApplyFormPage::checkLostPreApply()
     const quint64 begunAt = client->changes()->readBegins();
     std::optional<HeldWriteCheck> check;
     try {
-        check = co_await readWriteOutcome(client, sent, preApplyReads(), m_inputs.id);
+        check = co_await readWriteOutcome(client, sent, preApplyReads(), m_inputs.id, listedBefore);
     } catch (...) {
     }
     if (check)
@@ -594,8 +598,10 @@ QCoro::Task<> PreApplyFormPage::checkLostPreApply()
                        written ? QString() : check ? kLostSaveNotWrittenText : kAnswerLostNotice);
         co_return;
     }
-    if (check)
+    if (check) {
         m_lostBody.reset();
+        m_lostListedBefore.reset();
+    }
     if (written) {
         co_await finishSaved(sentSubmit);
         co_return;

@@ -114,6 +114,7 @@ private:
     // A save whose answer was lost: the body sent, until a read tells whether it was stored. The
     // form stays as it was sent meanwhile, and a press reads again instead of sending.
     std::optional<Json> m_lostBody;
+    std::optional<QSet<QString>> m_lostListedBefore;  // its list before the send, once seen in the ledger
     bool m_uploading = false;
     bool m_closed = false;  // popped from its stack; deleted soon
     std::optional<QString> m_startDate;

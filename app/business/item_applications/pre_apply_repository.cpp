@@ -41,7 +41,7 @@ backend::QueryMap preApplyPageQuery(const PreApplyListQuery &query)
 
 StoredDocumentReads preApplyReads()
 {
-    return {QStringLiteral("/biz/pre-apply/page"), {}, [](qint64 id) { return preApplyItemPath(id); }, {QStringLiteral("submit")}};
+    return {{QStringLiteral("/biz/pre-apply/page")}, [](qint64 id) { return preApplyItemPath(id); }, {QStringLiteral("submit")}};
 }
 
 QCoro::Task<QList<Json>> PreApplyRepository::fetchPage(PreApplyListQuery query)
@@ -71,8 +71,10 @@ QCoro::Task<Json> PreApplyRepository::fetchDetail(qint64 id)
 QCoro::Task<> PreApplyRepository::save(Json body, QString key, QPointer<const QObject> owner)
 {
     const backend::ApiClientPtr client = m_client;
-    co_await backend::postChange(*client, {{std::move(key)}, QStringLiteral("保存事项申请"), owner},
-                                 QStringLiteral("/biz/pre-apply"), {}, std::move(body));
+    backend::ChangeRequest change{{key}, QStringLiteral("保存事项申请"), owner};
+    if (key.startsWith(createKeyPrefix(u"pre-apply")))
+        change.listedIn = listOfReads(preApplyReads());
+    co_await backend::postChange(*client, std::move(change), QStringLiteral("/biz/pre-apply"), {}, std::move(body));
 }
 
 QCoro::Task<> PreApplyRepository::revoke(qint64 id, QPointer<const QObject> owner)

@@ -426,8 +426,9 @@ QCoro::Task<> ContractFormPage::saveContract()
     std::optional<QString> failure;
     bool answerLost = false;
     try {
-        const backend::ChangeRequest change{{scope.keyFor(u"contract", contractId)},
-                                            creating ? QStringLiteral("创建合同") : QStringLiteral("保存合同"), scope.owner};
+        backend::ChangeRequest change{{scope.keyFor(u"contract", contractId)},
+                                      creating ? QStringLiteral("创建合同") : QStringLiteral("保存合同"), scope.owner};
+        change.listedIn = createdListOf(u"contract", creating);
         const Json reply = creating ? co_await backend::postChange(*client, change, QStringLiteral("/biz/contract"), {}, body)
                                     : co_await backend::putChange(*client, change, QStringLiteral("/biz/contract"), body);
         savedId = parseIntOrNull(jsonAt(reply, "data"));

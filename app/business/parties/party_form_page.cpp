@@ -289,8 +289,9 @@ QCoro::Task<> PartyFormPage::saveParty()
     std::optional<QString> failure;
     bool answerLost = false;
     try {
-        const backend::ChangeRequest change{{m_changeScope.keyFor(u"party", partyId)},
-                                            creating ? QStringLiteral("创建往来方") : QStringLiteral("保存往来方"), report.anchor()};
+        backend::ChangeRequest change{{m_changeScope.keyFor(u"party", partyId)},
+                                      creating ? QStringLiteral("创建往来方") : QStringLiteral("保存往来方"), report.anchor()};
+        change.listedIn = createdListOf(u"party", creating);
         const Json reply = creating ? co_await backend::postChange(*client, change, QStringLiteral("/biz/party"), {}, body)
                                     : co_await backend::putChange(*client, change, QStringLiteral("/biz/party"), body);
         const std::optional<qint64> savedId = parseIntOrNull(backend::jsonAt(reply, "data"));

@@ -8,5 +8,7 @@ namespace kestrin::business {
 
 // kind: "party", "contract", "project" or "sales-order" ("/biz/<kind>/page", "/biz/<kind>/<id>").
 StoredDocumentReads businessDocumentReads(QStringView kind);
+// The list a create of kind joins, for the read before it is sent; none for an edit.
+std::optional<backend::CreatedList> createdListOf(QStringView kind, bool creating);
 
 }  // namespace kestrin::business

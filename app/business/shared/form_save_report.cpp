@@ -62,20 +62,25 @@ QCoro::Task<LostSaveState> LostSaveFlow::check(QWidget *page, FormSaveReport rep
     LostSaveFlow *flow = this;  // a member of the page: touched only while the page lives
     const Json sent = *m_sent;
     const std::shared_ptr<backend::ChangeLedger> ledger = client->changes();
+    if (std::optional<QSet<QString>> seen = listedBeforeOf(*ledger, key))
+        m_listedBefore = std::move(seen);
+    const std::optional<QSet<QString>> listedBefore = m_listedBefore;
     m_checking = true;
     sync();
     const quint64 begunAt = ledger->readBegins();
     std::optional<HeldWriteCheck> check;
     try {
-        check = co_await readWriteOutcome(client, sent, std::move(reads), documentId);
+        check = co_await readWriteOutcome(client, sent, std::move(reads), documentId, listedBefore);
     } catch (...) {
     }
     if (check)
         ledger->settle(key, begunAt);
     if (self) {
         flow->m_checking = false;
-        if (check)
+        if (check) {
             flow->m_sent.reset();
+            flow->m_listedBefore.reset();
+        }
         sync();
     }
     if (!check) {

@@ -75,6 +75,7 @@ public:
 
 private:
     std::optional<Json> m_sent;
+    std::optional<QSet<QString>> m_listedBefore;  // a create's list before the send, once seen in the ledger
     bool m_checking = false;
 };
 

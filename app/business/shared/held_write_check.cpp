@@ -7,10 +7,6 @@ namespace kestrin::business {
 
 namespace {
 
-constexpr int kHeldCheckPageSize = 50;
-// A list this long is not read through for one check: the outcome stays unknown.
-constexpr int kHeldCheckMostPages = 400;
-
 // Every member the row carries agrees with what was sent: the row is worth reading in full.
 bool heldRowAgrees(const Json &sent, const Json &row)
 {
@@ -33,36 +29,15 @@ Json heldStoredRecord(const Json &reply)
     return backend::asStringKeyedMap(backend::jsonAt(reply, "data"));
 }
 
-QCoro::Task<std::optional<qint64>> findStoredDocument(backend::ApiClientPtr client, Json sent, StoredDocumentReads reads)
+// Whether a listed row shows sent: the row itself, or the stored record of a row that agrees.
+QCoro::Task<bool> heldRowShows(backend::ApiClientPtr client, Json sent, StoredDocumentReads reads, Json row)
 {
-    for (int page = 1; page <= kHeldCheckMostPages; ++page) {
-        backend::QueryMap query;
-        if (reads.paged)
-            query = {{reads.pageName, QString::number(reads.firstPage + page - 1)},
-                     {reads.sizeName, QString::number(kHeldCheckPageSize)}};
-        query.insert(query.end(), reads.pageQuery.cbegin(), reads.pageQuery.cend());
-        const Json reply = co_await backend::getJson(*client, reads.pagePath, std::move(query));
-        const QList<Json> rows = readResponseRecords(reply);
-        for (const Json &row : rows) {
-            if (!reads.recordPath) {
-                if (reads.rowShows ? reads.rowShows(sent, row) : storedDocumentShows(sent, row))
-                    co_return parseIntOrNull(readMapField(row, "id")).value_or(0);
-                continue;
-            }
-            const std::optional<qint64> id = parseIntOrNull(readMapField(row, "id"));
-            if (!id || !heldRowAgrees(sent, row))
-                continue;
-            const Json record = heldStoredRecord(co_await backend::getJson(*client, reads.recordPath(*id)));
-            if (storedDocumentShows(sent, record))
-                co_return id;
-        }
-        const Json &totalField = backend::jsonAt(reply, "total");
-        const qint64 total =
-            backend::readJsonInt(totalField.is_null() ? backend::jsonAt(backend::jsonAt(reply, "data"), "total") : totalField);
-        if (!reads.paged || rows.size() < kHeldCheckPageSize || (total > 0 && qint64(page) * kHeldCheckPageSize >= total))
-            co_return std::nullopt;
-    }
-    throw backend::ApiException(QStringLiteral("列表过长，无法核对"));
+    if (!reads.recordPath)
+        co_return reads.rowShows ? reads.rowShows(sent, row) : storedDocumentShows(sent, row);
+    const std::optional<qint64> id = parseIntOrNull(readMapField(row, "id"));
+    if (!id || !heldRowAgrees(sent, row))
+        co_return false;
+    co_return storedDocumentShows(sent, heldStoredRecord(co_await backend::getJson(*client, reads.recordPath(*id))));
 }
 
 }  // namespace
@@ -96,7 +71,7 @@ bool storedDocumentShows(const Json &sent, const Json &stored)
 }
 
 QCoro::Task<HeldWriteCheck> readWriteOutcome(backend::ApiClientPtr client, Json sent, StoredDocumentReads reads,
-                                             std::optional<qint64> documentId)
+                                             std::optional<qint64> documentId, std::optional<QSet<QString>> listedBefore)
 {
     if (sent.is_object()) {
         for (const QString &instruction : std::as_const(reads.instructions))
@@ -115,9 +90,33 @@ QCoro::Task<HeldWriteCheck> readWriteOutcome(backend::ApiClientPtr client, Json 
             co_return HeldWriteCheck{HeldWriteVerdict::written, documentId};
         co_return HeldWriteCheck{};
     }
-    if (const std::optional<qint64> found = co_await findStoredDocument(client, sent, reads))
-        co_return HeldWriteCheck{HeldWriteVerdict::written, *found > 0 ? found : std::nullopt};
+    backend::CreatedList list = listOfReads(reads);
+    const backend::RowShowsSent shows = [client, sent, reads](Json row) { return heldRowShows(client, sent, reads, std::move(row)); };
+    const backend::CreateReadOutcome outcome =
+        co_await backend::readWhetherCreated(client, std::move(list), shows, std::move(listedBefore));
+    if (outcome.failure)
+        std::rethrow_exception(outcome.failure);
+    if (outcome.finding == backend::CreateFinding::undecided)
+        throw backend::ApiException(backend::kEarlierTwinText);
+    if (outcome.finding == backend::CreateFinding::written) {
+        const std::optional<qint64> id = parseIntOrNull(Json(outcome.id.toStdString()));
+        co_return HeldWriteCheck{HeldWriteVerdict::written, id && *id > 0 ? id : std::nullopt};
+    }
     co_return HeldWriteCheck{};
+}
+
+backend::CreatedList listOfReads(const StoredDocumentReads &reads)
+{
+    backend::CreatedList list = reads.list;
+    if (!list.rowsOf)
+        list.rowsOf = [](const Json &reply) { return readResponseRecords(reply); };
+    return list;
+}
+
+std::optional<QSet<QString>> listedBeforeOf(const backend::ChangeLedger &ledger, const QString &key)
+{
+    const backend::ChangeEntry *entry = ledger.entryFor(key);
+    return entry ? entry->listedBefore : std::nullopt;
 }
 
 QCoro::Task<std::optional<HeldWriteCheck>> checkHeldWrite(backend::ApiClientPtr client, QString key,
@@ -128,10 +127,11 @@ QCoro::Task<std::optional<HeldWriteCheck>> checkHeldWrite(backend::ApiClientPtr 
     if (!entry || entry->status != backend::ChangeStatus::outcomeUnknown || !entry->sent)
         co_return std::nullopt;
     const Json sent = *entry->sent;
+    const std::optional<QSet<QString>> listedBefore = entry->listedBefore;
     const quint64 begunAt = ledger->readBegins();
     HeldWriteCheck check;
     try {
-        check = co_await readWriteOutcome(client, sent, std::move(reads), documentId);
+        check = co_await readWriteOutcome(client, sent, std::move(reads), documentId, listedBefore);
     } catch (...) {
         co_return std::nullopt;
     }

@@ -1,12 +1,14 @@
 // The read that decides a business write whose answer was lost. The write may have been made, so
 // its ledger entry stays until a read begun after the loss shows the document as the server holds
-// it: the document by id for an edit; for a create, every page of its kind's list, and the stored
-// record of each listed document whose row agrees with what was sent. Written means a stored
+// it: the document by id for an edit; for a create, every page of its kind's list (through
+// backend::readWhetherCreated), and the stored record of each listed document whose row agrees with
+// what was sent and that the list did not show before the send. Written means such a stored
 // document shows every field of the body that was sent.
 #pragma once
 
 #include "app/backend/api_client.h"
 #include "app/backend/change_ledger.h"
+#include "app/backend/written_reader.h"
 
 #include <QCoroTask>
 
@@ -20,18 +22,12 @@ using backend::Json;
 // Where the documents of one kind are read back.
 struct StoredDocumentReads
 {
-    QString pagePath;                              // the kind's list, paged with current and size
-    backend::QueryMap pageQuery;                   // filters of the list besides its paging
+    // The kind's list; its rows are read as business lists carry them unless it says otherwise.
+    backend::CreatedList list;
     std::function<QString(qint64)> recordPath;     // one stored document; none when a list row is the whole record
     // Members of a body that ask for something rather than name a field of the document (an
     // application's "submit"): the document does not carry them, so they are not compared.
     QStringList instructions;
-    bool paged = true;  // false: the list comes whole from one read without paging
-    // How the list names its paging: page numbers from firstPage under pageName, the page's length
-    // under sizeName.
-    QString pageName = QStringLiteral("current");
-    QString sizeName = QStringLiteral("size");
-    int firstPage = 1;
     // For a list whose rows are all there is to read and carry the document under other names:
     // whether a row shows what was sent. Unset, a row shows it when it shows every sent field.
     std::function<bool(const Json &sent, const Json &row)> rowShows;
@@ -50,9 +46,19 @@ struct HeldWriteCheck
 bool storedDocumentShows(const Json &sent, const Json &stored);
 
 // Reads, as the server holds it now, whether a stored document shows sent: the document of
-// documentId, else the list. A failed read reaches the caller.
+// documentId, else the list, passing over the ids listedBefore (backend::readWhetherCreated). A
+// failed read reaches the caller, and so does a create left undecided (kEarlierTwinText).
 QCoro::Task<HeldWriteCheck> readWriteOutcome(backend::ApiClientPtr client, Json sent, StoredDocumentReads reads,
-                                             std::optional<qint64> documentId = std::nullopt);
+                                             std::optional<qint64> documentId = std::nullopt,
+                                             std::optional<QSet<QString>> listedBefore = std::nullopt);
+
+// The list of reads as the read before a create and the check after a lost one both read it: its
+// rows as business lists carry them unless the list says otherwise.
+backend::CreatedList listOfReads(const StoredDocumentReads &reads);
+
+// The ids key's create listed before it was sent, while the ledger holds it: what a form keeps for
+// its own later checks, since another read may settle the entry first.
+std::optional<QSet<QString>> listedBeforeOf(const backend::ChangeLedger &ledger, const QString &key);
 
 // When key's write has an unknown outcome: reads, begun now, whether it was made (the document of
 // documentId for an edit, the list for a create), settles the entry and says what it found.

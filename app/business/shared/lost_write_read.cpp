@@ -3,12 +3,14 @@
 namespace kestrin::business {
 
 QCoro::Task<std::optional<HeldWriteCheck>> readLostWrite(backend::ApiClientPtr client, QString key, Json sent,
-                                                         StoredDocumentReads reads)
+                                                         StoredDocumentReads reads,
+                                                         std::optional<QSet<QString>> listedBefore)
 {
     std::optional<HeldWriteCheck> check = co_await checkHeldWrite(client, key, reads);
     if (!check && !client->changes()->isHeld(key)) {
         try {
-            check = co_await readWriteOutcome(client, std::move(sent), std::move(reads));
+            check = co_await readWriteOutcome(client, std::move(sent), std::move(reads), std::nullopt,
+                                             std::move(listedBefore));
         } catch (...) {
             check.reset();
         }

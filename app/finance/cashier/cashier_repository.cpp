@@ -33,6 +33,11 @@ bool journalShowsSentEntry(const Json &sent, const FundJournalEntry &journal)
     return kestrin::backend::recordShows(compared, readBack);
 }
 
+QCoro::Task<kestrin::backend::CreateReadOutcome> CashierRepository::readLostJournal(FundJournalDraft)
+{
+    co_return kestrin::backend::CreateReadOutcome{};
+}
+
 CashierRepositoryPtr createCashierRepository(const kestrin::backend::SessionStore &store, bool production)
 {
     if (auto client = kestrin::backend::createSessionApiClient(store))

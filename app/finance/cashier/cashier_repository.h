@@ -5,6 +5,7 @@
 #pragma once
 
 #include "app/backend/api_url.h"
+#include "app/backend/written_reader.h"
 #include "app/finance/cashier/cashier_records.h"
 
 #include <QCoroTask>
@@ -55,6 +56,9 @@ public:
     virtual QCoro::Task<QList<FundBalanceRow>> fetchFundBalances(bool enabledOnly, QString endDate, int pageSize) = 0;
     virtual QCoro::Task<QList<FundAccount>> fetchFundAccounts(bool enabledOnly, int pageSize) = 0;
     virtual QCoro::Task<AccountLedgerPage> fetchAccountLedger(qint64 cashAccountId, JournalQuery query) = 0;
+    // Whether a journal whose answer was lost was recorded: the newest journals, read now, less
+    // those listed before it was sent, compared with every field sent. Here: undecided.
+    virtual QCoro::Task<kestrin::backend::CreateReadOutcome> readLostJournal(FundJournalDraft draft);
 };
 
 using CashierRepositoryPtr = std::shared_ptr<CashierRepository>;

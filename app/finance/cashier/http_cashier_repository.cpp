@@ -21,15 +21,30 @@ std::optional<QString> enabledFlag(bool enabledOnly)
     return enabledOnly ? std::optional<QString>(QStringLiteral("true")) : std::nullopt;
 }
 
-// An entry whose answer was lost is settled by a read that shows it, every field it was sent with.
+// How many of the newest journals a lost one is looked for among.
+constexpr int kLostJournalLookedAmong = 20;
+
+// The newest journals of any status, in one read.
+kestrin::backend::CreatedList newestJournalList()
+{
+    kestrin::backend::CreatedList list;
+    list.path = kCashierRoot + QStringLiteral("/fund-journals/page");
+    list.query = {{QStringLiteral("pageNumber"), QStringLiteral("0")}, {QStringLiteral("pageSize"), queryNumber(kLostJournalLookedAmong)}};
+    list.paged = false;
+    return list;
+}
+
+// An entry whose answer was lost is settled by a read that shows it, every field it was sent with,
+// in a journal its list did not show before the send (an identical earlier one proves nothing).
 void settleShownJournals(kestrin::backend::ChangeLedger &changes, quint64 begunAt, const QList<FundJournalEntry> &read)
 {
     for (const kestrin::backend::ChangeEntry &entry : changes.entriesWithPrefix(u"fund-journal:")) {
-        if (!entry.sent)
+        if (!entry.sent || !entry.listedBefore)
             continue;
         const Json &sent = *entry.sent;
-        const bool shown = std::any_of(read.cbegin(), read.cend(), [&sent](const FundJournalEntry &journal) {
-            return journalShowsSentEntry(sent, journal);
+        const QSet<QString> &before = *entry.listedBefore;
+        const bool shown = std::any_of(read.cbegin(), read.cend(), [&sent, &before](const FundJournalEntry &journal) {
+            return !before.contains(QString::number(journal.id)) && journalShowsSentEntry(sent, journal);
         });
         if (shown)
             for (const QString &key : entry.keys)
@@ -44,8 +59,30 @@ HttpCashierRepository::HttpCashierRepository(ApiClientPtr client) : m_client(std
 QCoro::Task<> HttpCashierRepository::createFundJournal(FundJournalDraft draft, QPointer<const QObject> owner)
 {
     const ApiClientPtr client = m_client;
-    co_await kestrin::backend::postChange(*client, {{fundJournalChangeKey(draft)}, QStringLiteral("记录资金流水"), owner},
-                                          kCashierRoot + QStringLiteral("/fund-journals"), {}, draft.toJson());
+    kestrin::backend::ChangeRequest change{{fundJournalChangeKey(draft)}, QStringLiteral("记录资金流水"), owner};
+    change.listedIn = newestJournalList();
+    co_await kestrin::backend::postChange(*client, std::move(change), kCashierRoot + QStringLiteral("/fund-journals"), {}, draft.toJson());
+}
+
+QCoro::Task<kestrin::backend::CreateReadOutcome> HttpCashierRepository::readLostJournal(FundJournalDraft draft)
+{
+    const ApiClientPtr client = m_client;
+    const QString key = fundJournalChangeKey(draft);
+    if (const kestrin::backend::ChangeEntry *entry = client->changes()->entryFor(key); entry && entry->listedBefore)
+        m_journalsListedBefore.insert(key, *entry->listedBefore);
+    std::optional<QSet<QString>> listedBefore;
+    if (const auto kept = m_journalsListedBefore.constFind(key); kept != m_journalsListedBefore.cend())
+        listedBefore = *kept;
+    const Json sent = draft.toJson();
+    const std::shared_ptr<kestrin::backend::ChangeLedger> changes = client->changes();
+    const quint64 begunAt = changes->readBegins();
+    const kestrin::backend::CreateReadOutcome outcome = co_await kestrin::backend::readWhetherCreated(
+        client, newestJournalList(),
+        kestrin::backend::rowShowsNow([sent](const Json &row) { return journalShowsSentEntry(sent, fundJournalEntryFromJson(row)); }),
+        std::move(listedBefore));
+    if (outcome.finding == kestrin::backend::CreateFinding::written)
+        changes->settle(key, begunAt);
+    co_return outcome;
 }
 
 QCoro::Task<FundJournalPage> HttpCashierRepository::fetchFundJournalPage(JournalQuery query)

@@ -4,6 +4,9 @@
 #include "app/backend/api_client.h"
 #include "app/finance/cashier/cashier_repository.h"
 
+#include <QHash>
+#include <QSet>
+
 namespace kestrin::finance {
 
 class HttpCashierRepository final : public CashierRepository
@@ -17,9 +20,13 @@ public:
     QCoro::Task<QList<FundBalanceRow>> fetchFundBalances(bool enabledOnly, QString endDate, int pageSize) override;
     QCoro::Task<QList<FundAccount>> fetchFundAccounts(bool enabledOnly, int pageSize) override;
     QCoro::Task<AccountLedgerPage> fetchAccountLedger(qint64 cashAccountId, JournalQuery query) override;
+    QCoro::Task<kestrin::backend::CreateReadOutcome> readLostJournal(FundJournalDraft draft) override;
 
 private:
     kestrin::backend::ApiClientPtr m_client;
+    // What each lost journal's list showed before it was sent, kept past its ledger entry: a page
+    // read may settle the entry before the form checks again.
+    QHash<QString, QSet<QString>> m_journalsListedBefore;
 };
 
 }  // namespace kestrin::finance

@@ -23,6 +23,15 @@ namespace {
 
 std::optional<qint64> positiveId(qint64 id) { return id >= 1 ? std::optional(id) : std::nullopt; }
 
+// The applications, all in one read: where a created one is looked for.
+business::StoredDocumentReads invoiceApplicationReads()
+{
+    business::StoredDocumentReads reads;
+    reads.list.path = QStringLiteral("/invoice/applications");
+    reads.list.paged = false;
+    return reads;
+}
+
 // GET path with taxpayerNum (and the extra entries); an empty list without a request for a blank number.
 template <typename Record, typename Reader>
 QCoro::Task<QList<Record>> taxpayerList(ApiClientPtr client, QString path, QString taxpayerNum, backend::QueryMap extra,
@@ -130,18 +139,17 @@ QCoro::Task<IssueRequestOutcome> HttpInvoiceRepository::postInvoiceRequest(Issue
 QCoro::Task<std::optional<qint64>> HttpInvoiceRepository::createInvoiceApplication(IssueApplicationDraft draft)
 {
     const ApiClientPtr client = m_client;
-    const Json reply = co_await postChange(*client, ChangeRequest{{invoiceApplicationKey(draft)}, QStringLiteral("创建开票申请"), {}},
-                                           QStringLiteral("/invoice/applications"), {}, buildApplicationBody(draft));
+    ChangeRequest change{{invoiceApplicationKey(draft)}, QStringLiteral("创建开票申请"), {}};
+    change.listedIn = business::listOfReads(invoiceApplicationReads());
+    const Json reply = co_await postChange(*client, std::move(change), QStringLiteral("/invoice/applications"), {},
+                                           buildApplicationBody(draft));
     co_return positiveId(readJsonInt(jsonAt(reply, "data")));
 }
 
 QCoro::Task<std::optional<qint64>> HttpInvoiceRepository::checkHeldApplication(QString key)
 {
     const ApiClientPtr client = m_client;
-    business::StoredDocumentReads reads;
-    reads.pagePath = QStringLiteral("/invoice/applications");
-    reads.paged = false;
-    const std::optional<business::HeldWriteCheck> check = co_await business::checkHeldWrite(client, std::move(key), std::move(reads));
+    const std::optional<business::HeldWriteCheck> check = co_await business::checkHeldWrite(client, std::move(key), invoiceApplicationReads());
     if (!check || (check->verdict == business::HeldWriteVerdict::written && !check->documentId))
         co_return std::nullopt;
     co_return check->documentId.value_or(0);

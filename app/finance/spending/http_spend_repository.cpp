@@ -3,7 +3,6 @@
 #include "app/backend/change_ledger.h"
 #include "app/backend/multipart_upload.h"
 #include "app/backend/when_all.h"
-#include "app/business/workbench/business_reminders.h"
 #include "app/finance/spending/spend_document_detail.h"
 
 #include <QUuid>
@@ -43,6 +42,37 @@ QString documentPath(FinanceSpendScene scene, qint64 id)
     return spendEndpoint(scene) + QLatin1Char('/') + QString::number(id);
 }
 
+// The list a new document of scene joins.
+kestrin::backend::CreatedList spendCreatedList(FinanceSpendScene scene)
+{
+    kestrin::backend::CreatedList list;
+    list.path = spendEndpoint(scene) + QStringLiteral("/page");
+    list.pageName = QStringLiteral("pageNumber");
+    list.sizeName = QStringLiteral("pageSize");
+    list.firstPage = 0;
+    return list;
+}
+
+// The document as saved; an answer whose data is no object is no read of it.
+QCoro::Task<Json> readSpendDocumentData(ApiClientPtr client, FinanceSpendScene scene, qint64 id)
+{
+    const Json reply = co_await kestrin::backend::getJson(*client, documentPath(scene, id));
+    // An answer without the document, or with one that holds no field, is no read of it: a blank
+    // form must not save over the stored draft, and a check cannot compare with it.
+    const Json &data = jsonAt(reply, "data");
+    if (!data.is_object() || data.empty())
+        throw kestrin::backend::ApiException(QStringLiteral("未读取到单据内容"));
+    co_return asStringKeyedMap(data);
+}
+
+QCoro::Task<bool> spendRowShows(ApiClientPtr client, FinanceSpendScene scene, Json sent, Json row)
+{
+    const Json &id = jsonAt(row, "id");
+    if (!id.is_number_integer())
+        co_return false;
+    co_return spendDocumentShows(sent, co_await readSpendDocumentData(client, scene, id.get<qint64>()));
+}
+
 }  // namespace
 
 HttpSpendRepository::HttpSpendRepository(ApiClientPtr client) : m_client(std::move(client))
@@ -71,19 +101,14 @@ QCoro::Task<SpendDocumentList> HttpSpendRepository::fetchSpendDocuments()
     co_return list;
 }
 
-QCoro::Task<QList<SpendDocument>> HttpSpendRepository::fetchEverySpendDocument(FinanceSpendScene scene)
+QCoro::Task<kestrin::backend::CreateReadOutcome> HttpSpendRepository::readLostCreate(FinanceSpendScene scene, Json sent,
+                                                                                     std::optional<QSet<QString>> listedBefore)
 {
     const ApiClientPtr client = m_client;
-    const kestrin::business::PagedRows rows =
-        co_await kestrin::business::fetchAllPages(client, spendEndpoint(scene) + QStringLiteral("/page"), {});
-    // A list cut short cannot show that a document is missing.
-    if (rows.data.size() < rows.total)
-        throw kestrin::backend::ApiException(QStringLiteral("单据过多，未能读取全部%1").arg(spendSceneTitle(scene)));
-    QList<SpendDocument> documents;
-    documents.reserve(rows.data.size());
-    for (const Json &row : rows.data)
-        documents.append(readSpendDocument(scene, row));
-    co_return documents;
+    const kestrin::backend::RowShowsSent shows = [client, scene, sent](Json row) {
+        return spendRowShows(client, scene, sent, std::move(row));
+    };
+    co_return co_await kestrin::backend::readWhetherCreated(client, spendCreatedList(scene), shows, std::move(listedBefore));
 }
 
 QCoro::Task<SpendDocumentDetail> HttpSpendRepository::fetchSpendDocumentDetail(qint64 id, FinanceSpendScene scene)
@@ -95,14 +120,7 @@ QCoro::Task<SpendDocumentDetail> HttpSpendRepository::fetchSpendDocumentDetail(q
 
 QCoro::Task<Json> HttpSpendRepository::fetchSpendDraft(FinanceSpendScene scene, qint64 id)
 {
-    const ApiClientPtr client = m_client;
-    const Json reply = co_await kestrin::backend::getJson(*client, documentPath(scene, id));
-    // An answer without the document, or with one that holds no field, is no read of it: a blank
-    // form must not save over the stored draft.
-    const Json &data = jsonAt(reply, "data");
-    if (!data.is_object() || data.empty())
-        throw kestrin::backend::ApiException(QStringLiteral("未读取到单据内容"));
-    co_return asStringKeyedMap(data);
+    co_return co_await readSpendDocumentData(m_client, scene, id);
 }
 
 QCoro::Task<QList<OffsettableAdvance>> HttpSpendRepository::fetchOffsettableAdvances()
@@ -121,12 +139,16 @@ QCoro::Task<> HttpSpendRepository::createSpendDocument(FinanceSpendScene scene, 
 {
     const ApiClientPtr client = m_client;
     // A caller that names no key sends a document of its own.
-    if (change.key.isEmpty())
+    if (change.key.isEmpty()) {
         change.key = spendChangeKey(scene, QStringLiteral("new-") + QUuid::createUuid().toString(QUuid::WithoutBraces));
+        change.newDocument = true;
+    }
     if (change.action.isEmpty())
         change.action = QStringLiteral("保存") + spendSceneTitle(scene);
-    co_await kestrin::backend::postChange(*client, {{change.key}, change.action, change.owner}, spendEndpoint(scene), {},
-                                          std::move(body));
+    kestrin::backend::ChangeRequest request{{change.key}, change.action, change.owner};
+    if (change.newDocument)
+        request.listedIn = spendCreatedList(scene);
+    co_await kestrin::backend::postChange(*client, std::move(request), spendEndpoint(scene), {}, std::move(body));
 }
 
 QCoro::Task<SpendAttachmentFile> HttpSpendRepository::uploadSpendAttachment(LocalSpendFile file, QString fileName,

@@ -12,7 +12,8 @@ public:
     explicit HttpSpendRepository(kestrin::backend::ApiClientPtr client);
 
     QCoro::Task<SpendDocumentList> fetchSpendDocuments() override;
-    QCoro::Task<QList<SpendDocument>> fetchEverySpendDocument(FinanceSpendScene scene) override;
+    QCoro::Task<kestrin::backend::CreateReadOutcome> readLostCreate(FinanceSpendScene scene, Json sent,
+                                                                  std::optional<QSet<QString>> listedBefore) override;
     QCoro::Task<SpendDocumentDetail> fetchSpendDocumentDetail(qint64 id, FinanceSpendScene scene) override;
     QCoro::Task<Json> fetchSpendDraft(FinanceSpendScene scene, qint64 id) override;
     QCoro::Task<QList<OffsettableAdvance>> fetchOffsettableAdvances() override;

@@ -37,20 +37,6 @@ QCoro::Task<Json> uploadedAttachments(SpendRepositoryPtr repository, SpendSaveRe
     co_return list;
 }
 
-// Whether a document read back shows every field a save sent. "submit" is what the save asked
-// for, not a field; members sent empty (null) may be left out of the record.
-bool spendRecordShows(Json sent, const Json &read)
-{
-    sent.erase("submit");
-    for (auto it = sent.begin(); it != sent.end();) {
-        if (it->is_null())
-            it = sent.erase(it);
-        else
-            ++it;
-    }
-    return kestrin::backend::recordShows(sent, read);
-}
-
 const char *const kHeldNotice = "提交未收到答复，结果未知，正在核对。请点击“重新核对”，核对前不会再次提交";
 
 }  // namespace
@@ -87,29 +73,25 @@ QCoro::Task<> SpendFormState::checkLostSave()
     const FinanceSpendScene scene = m_savedScene;
     const SpendRepositoryPtr repository = m_inputs.repository;
     const std::optional<qint64> draftId = m_inputs.draftId;
+    const std::optional<QSet<QString>> listedBefore = entry->listedBefore;
     m_checking = true;
     Q_EMIT changed();
     const quint64 begunAt = changes->readBegins();
     std::optional<bool> written;
     QString failure;
     try {
-        QList<qint64> candidates;
         if (draftId) {
-            candidates.append(*draftId);
+            written = spendDocumentShows(sent, co_await repository->fetchSpendDraft(scene, *draftId));
         } else {
-            const QList<SpendDocument> documents = co_await repository->fetchEverySpendDocument(scene);
-            for (const SpendDocument &document : documents)
-                candidates.append(document.id);
+            // A read that fails, or a match that may be an earlier twin, leaves it unknown.
+            const kestrin::backend::CreateReadOutcome outcome = co_await repository->readLostCreate(scene, sent, listedBefore);
+            if (outcome.failure)
+                std::rethrow_exception(outcome.failure);
+            if (outcome.finding == kestrin::backend::CreateFinding::undecided)
+                failure = kestrin::backend::kEarlierTwinText;
+            else
+                written = outcome.finding == kestrin::backend::CreateFinding::written;
         }
-        // Known only once every candidate was read: a read that fails leaves it unknown.
-        bool found = false;
-        for (const qint64 id : std::as_const(candidates)) {
-            if (spendRecordShows(sent, co_await repository->fetchSpendDraft(scene, id))) {
-                found = true;
-                break;
-            }
-        }
-        written = found;
     } catch (...) {
         failure = kestrin::backend::userErrorText(std::current_exception());
     }
@@ -167,7 +149,7 @@ QCoro::Task<> SpendFormState::save(bool submit)
         m_lostOutcome = outcome;
         const SpendChange change{m_changeKey,
                                  (submit ? QStringLiteral("提交") : QStringLiteral("保存")) + spendSceneTitle(request.scene),
-                                 this};
+                                 this, !m_inputs.draftId};
         m_saving = true;
         Q_EMIT changed();
         if (request.attachmentsKey) {

@@ -12,17 +12,22 @@ SpendRepository::SpendRepository() : m_changes(std::make_shared<kestrin::backend
 
 SpendRepository::~SpendRepository() = default;
 
-QCoro::Task<QList<SpendDocument>> SpendRepository::fetchEverySpendDocument(FinanceSpendScene scene)
+QCoro::Task<kestrin::backend::CreateReadOutcome> SpendRepository::readLostCreate(FinanceSpendScene, Json,
+                                                                                 std::optional<QSet<QString>>)
 {
-    const SpendDocumentList list = co_await fetchSpendDocuments();
-    for (const SpendListFailure &failed : list.failures)
-        if (failed.scene == scene)
-            std::rethrow_exception(failed.error);
-    QList<SpendDocument> documents;
-    for (const SpendDocument &document : list.documents)
-        if (document.scene == scene)
-            documents.append(document);
-    co_return documents;
+    co_return kestrin::backend::CreateReadOutcome{};
+}
+
+bool spendDocumentShows(Json sent, const Json &read)
+{
+    sent.erase("submit");
+    for (auto it = sent.begin(); it != sent.end();) {
+        if (it->is_null())
+            it = sent.erase(it);
+        else
+            ++it;
+    }
+    return kestrin::backend::recordShows(sent, read);
 }
 
 QString spendChangeKey(FinanceSpendScene scene, const QString &document)

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "app/backend/api_url.h"
+#include "app/backend/written_reader.h"
 #include "app/finance/spending/spend_records.h"
 
 #include <QCoroTask>
@@ -69,7 +70,12 @@ struct SpendChange
     QString key;
     QString action;
     QPointer<const QObject> owner;
+    bool newDocument = false;  // a create: its kind's ids are read before it is sent
 };
+
+// Whether a document read back shows every field a save sent. "submit" is what the save asked
+// for, not a field; members sent empty (null) may be left out of the record.
+bool spendDocumentShows(Json sent, const Json &read);
 
 class SpendRepository
 {
@@ -83,9 +89,11 @@ public:
     // Fails only when nothing loaded and a kind failed: with the first failure in the order
     // reimbursement, payment, advance.
     virtual QCoro::Task<SpendDocumentList> fetchSpendDocuments() = 0;
-    // Every document of one kind, as many pages as that takes; fails when a page fails or the pages
-    // end before the count the server gave. Here: the kind's part of fetchSpendDocuments.
-    virtual QCoro::Task<QList<SpendDocument>> fetchEverySpendDocument(FinanceSpendScene scene);
+    // Whether a new document of scene whose answer was lost was made: its kind's list read through,
+    // passing over the ids listedBefore, each document compared with sent (spendDocumentShows).
+    // Here, with no list to read: undecided.
+    virtual QCoro::Task<kestrin::backend::CreateReadOutcome> readLostCreate(FinanceSpendScene scene, Json sent,
+                                                                          std::optional<QSet<QString>> listedBefore);
     virtual QCoro::Task<SpendDocumentDetail> fetchSpendDocumentDetail(qint64 id, FinanceSpendScene scene) = 0;
     // The document as saved; an answer whose data is no object, or an empty one, fails ("未读取到单据内容").
     virtual QCoro::Task<Json> fetchSpendDraft(FinanceSpendScene scene, qint64 id) = 0;

@@ -28,11 +28,23 @@ QList<Json> crowdedParties(const Json &last)
     return parties;
 }
 
-// Enters a write of body under key and loses its answer.
-void loseWrite(kestrin::backend::ChangeLedger &ledger, const QString &key, const Json &body)
+// The ids 1..last, as a list read before a create showed them.
+QSet<QString> partyIdsUpTo(int last)
+{
+    QSet<QString> ids;
+    for (int id = 1; id <= last; ++id)
+        ids.insert(QString::number(id));
+    return ids;
+}
+
+// Enters a write of body under key and loses its answer; a create's list showed listedBefore.
+void loseWrite(kestrin::backend::ChangeLedger &ledger, const QString &key, const Json &body,
+               std::optional<QSet<QString>> listedBefore = std::nullopt)
 {
     const auto ticket = ledger.enter({{key}, QStringLiteral("创建往来方"), nullptr}, body);
     ASSERT_TRUE(ticket.has_value());
+    if (listedBefore)
+        ledger.noteListedBefore(*ticket, *listedBefore);
     ledger.answerLost(*ticket);
 }
 
@@ -47,6 +59,7 @@ TEST(HeldWriteCheck, DecidesALostWriteByWhatTheServerHolds)
         std::optional<qint64> editOf;
         bool failList;
         std::optional<HeldWriteVerdict> verdict;  // none: undecided, still held
+        int listedBeforeUpTo = 60;  // a create's list before the send: ids 1..n; -1: never read
     };
     const Case cases[] = {
         {"a create on the second page", R"({"id":99,"partyCode":"P99","partyName":"星河科技","customerType":5,"partyRole":2,"industry":"软件"})",
@@ -61,6 +74,10 @@ TEST(HeldWriteCheck, DecidesALostWriteByWhatTheServerHolds)
          99, false, HeldWriteVerdict::written},
         {"an edit the record does not show", R"({"id":99,"partyName":"星河科技","customerType":5,"partyRole":1,"industry":"软件"})",
          99, false, HeldWriteVerdict::notWritten},
+        {"an identical party listed before the send", R"({"id":99,"partyName":"星河科技","customerType":5,"partyRole":2,"industry":"软件"})",
+         std::nullopt, false, HeldWriteVerdict::notWritten, 99},
+        {"an identical party and no read before the send", R"({"id":99,"partyName":"星河科技","customerType":5,"partyRole":2,"industry":"软件"})",
+         std::nullopt, false, std::nullopt, -1},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -70,7 +87,8 @@ TEST(HeldWriteCheck, DecidesALostWriteByWhatTheServerHolds)
             server.failingPaths.insert("/biz/party/page");
         auto client = quickClient(server);
         const QString key = c.editOf ? businessChangeKey(u"party", *c.editOf) : createKeyPrefix(u"party") + "draft";
-        loseWrite(*client->changes(), key, json(kSentParty));
+        loseWrite(*client->changes(), key, json(kSentParty),
+                  c.editOf || c.listedBeforeUpTo < 0 ? std::nullopt : std::optional(partyIdsUpTo(c.listedBeforeUpTo)));
         const std::optional<HeldWriteCheck> check =
             waitForTask(checkHeldWrite(client, key, businessDocumentReads(u"party"), c.editOf));
         ASSERT_EQ(check.has_value(), c.verdict.has_value());
@@ -80,7 +98,7 @@ TEST(HeldWriteCheck, DecidesALostWriteByWhatTheServerHolds)
         EXPECT_EQ(check->verdict, *c.verdict);
         if (*c.verdict == HeldWriteVerdict::written)
             EXPECT_EQ(check->documentId, 99);
-        if (!c.editOf) {
+        if (!c.editOf && c.listedBeforeUpTo == 60) {
             // Every page was read; only the row that agrees with what was sent was read in full.
             EXPECT_EQ(server.requestsTo("/biz/party/page").size(), 2);
             EXPECT_EQ(server.requestsTo("/biz/party/99").size(), *c.verdict == HeldWriteVerdict::written ? 1 : 0);
@@ -98,8 +116,8 @@ TEST(HeldWriteCheck, TheListOfTheKindDecidesItsLostCreates)
     const auto ledger = host.session->newClient()->changes();
     const QString shown = createKeyPrefix(u"party") + "shown";
     const QString contract = createKeyPrefix(u"contract") + "other";
-    loseWrite(*ledger, shown, json(kSentParty));
-    loseWrite(*ledger, contract, json(R"({"contractName":"年度框架"})"));
+    loseWrite(*ledger, shown, json(kSentParty), QSet<QString>());
+    loseWrite(*ledger, contract, json(R"({"contractName":"年度框架"})"), QSet<QString>());
     auto *page = host.push(new PartyContractListPage(BusinessEntryListKind::customer, host.session.get()));
     Q_UNUSED(page);
     EVENTUALLY_TRUE(!ledger->isHeld(shown), 3000);

@@ -213,7 +213,6 @@ TEST(PartyContractList, ACreateSavedAfterItsFormClosedReloadsTheList)
     PartiesHost host(server);
     auto *page = host.push(new PartyContractListPage(BusinessEntryListKind::customer, host.session.get()));
     ASSERT_TRUE(waitIdle(page));
-    const auto loads = server.requestsTo("/biz/party/page").size();
     QTest::mouseClick(findIn<QPushButton>(page, "desktop-business-list-create"), Qt::LeftButton);
     EVENTUALLY_TRUE(host.top() != page, 2000);
     QPointer<QWidget> form = host.top();
@@ -227,6 +226,7 @@ TEST(PartyContractList, ACreateSavedAfterItsFormClosedReloadsTheList)
     server.delays.insert("/biz/party", 300);
     QTest::mouseClick(submit, Qt::LeftButton);
     EVENTUALLY_EQ(server.requestsTo("/biz/party").size(), 1, 2000);
+    const auto loads = server.requestsTo("/biz/party/page").size();  // the create read the list before it went out
     host.stack->pop(form);
     EVENTUALLY_TRUE(form.isNull(), 1000);
     EXPECT_EQ(server.requestsTo("/biz/party/page").size(), loads);  // closed without a result

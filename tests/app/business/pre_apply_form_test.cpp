@@ -61,7 +61,8 @@ TEST(PreApplyForm, NewApplicationOfEachTypeSendsItsBody)
         EXPECT_EQ(body["submit"], true);
         EVENTUALLY_TRUE(host.snacks.takeShown(QStringLiteral("事项申请已提交审批。")), 3000) << host.snacks.shownList().toStdString();
     }
-    EXPECT_EQ(server.requestsTo("/biz/pre-apply/page").size(), 0);
+    // Each create read the list once, before it went out; a form on its own reloads none after.
+    EXPECT_EQ(server.requestsTo("/biz/pre-apply/page").size(), std::size(cases));
 }
 
 // Every figure of an application goes out as the shared rule read it from its field; one that does

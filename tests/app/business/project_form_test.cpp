@@ -485,10 +485,11 @@ TEST(ProjectFormPageTest, SaveEndingAfterItsPageClosed)
     server.failingPlanRequests = {1};
     QTest::mouseClick(findIn<QPushButton>(form, "desktop-business-form-submit"), Qt::LeftButton);
     EVENTUALLY_EQ(server.requestsTo("/biz/project").size(), 1, 2000);
+    const auto listReads = server.requestsTo("/biz/project/page").size();  // with the one before the create
     host.stack->pop(form);  // as a switch of the section's tab does
     EVENTUALLY_TRUE(form.isNull(), 1000);
     EVENTUALLY_TRUE(host.snacks.takeShown(QString("项目已保存，但回款计划有 1 条同步失败。")), 3000) << host.snacks.shownList().toStdString();
-    EVENTUALLY_EQ(server.requestsTo("/biz/project/page").size(), 2, 2000);
+    EVENTUALLY_EQ(server.requestsTo("/biz/project/page").size(), listReads + 1, 2000);
     EXPECT_EQ(host.top(), list);
 
     seedProjectServer(server);  // the contract's plans as they were
@@ -498,11 +499,11 @@ TEST(ProjectFormPageTest, SaveEndingAfterItsPageClosed)
     server.failingPaths.insert("/biz/project");
     QTest::mouseClick(findIn<QPushButton>(form, "desktop-business-form-submit"), Qt::LeftButton);
     EVENTUALLY_EQ(server.requestsTo("/biz/project").size(), 2, 2000);
+    const auto readsAtSend = server.requestsTo("/biz/project/page").size();
     host.stack->pop(form);
     EVENTUALLY_TRUE(host.snacks.takeShown(QString("/biz/project 失败")), 3000) << host.snacks.shownList().toStdString();
-    (void)kestrin::testing::waitFor([&] { return (server.requestsTo("/biz/project/page").size()) == (2); });
     kestrin::testing::waitToRuleOut(200);
-    EXPECT_EQ(server.requestsTo("/biz/project/page").size(), 2);
+    EXPECT_EQ(server.requestsTo("/biz/project/page").size(), readsAtSend);  // a failed create reloads no list
 }
 
 // The linked contract's status texts and milestone names come from the server: the warning and the milestone

@@ -264,9 +264,11 @@ TEST(ReceiptRegistrationForm, ARegistrationWhoseAnswerWasLostIsDecidedByTheJourn
         SCOPED_TRACE(written ? "written" : "not written");
         ReceiptHarness harness;
         harness.open(json(kSalesOrderReceipt));
+        // The journals cannot be read from the moment the answer was lost.
         harness.server.respond("POST", ReceiptTasks::journalsPath(), kestrin::testing::lostAnswer("dropped"));
+        kestrin::testing::onFirstArrival(harness.server, "POST", ReceiptTasks::journalsPath(),
+                                         [&harness] { harness.finance.setFailure(ReceiptTasks::journalPagePath(), "服务繁忙"); });
         harness.finance.setDelayMs(ReceiptTasks::journalPagePath(), 200);
-        harness.finance.setFailure(ReceiptTasks::journalPagePath(), "服务繁忙");
         harness.amount()->setText("88");
         QTest::mouseClick(harness.submit(), Qt::LeftButton);
         ASSERT_TRUE(kestrin::testing::waitFor([&] { return harness.page && harness.submit()->text() == "核对中..."; }, 3000));

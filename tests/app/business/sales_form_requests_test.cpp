@@ -134,8 +134,10 @@ TEST(SalesFormRequests, ProjectSavesWritePlansOnlyWhereTheModeAllows)
     outcome = waitForTask(saveProjectDocument(client, created, milestones, plans, FormChangeScope::opened()));
     EXPECT_FALSE(outcome.savedId);
     EXPECT_EQ(outcome.notice, "项目已创建，但回款计划未能同步，请稍后补充。");
-    EXPECT_EQ(server.requests().size(), 1);
-    EXPECT_EQ(server.requests()[0].method, "POST");
+    sequence.clear();
+    for (const auto &request : server.requests())
+        sequence << request.method + " " + request.path.mid(QStringLiteral("/harbor").size());
+    EXPECT_EQ(sequence, QStringList({"GET /biz/project/page", "POST /biz/project"}));  // the list's ids, then the create
 }
 
 TEST(SalesFormRequests, OrderSaveFailureThenRetrySendsTheSameBody)

@@ -268,11 +268,8 @@ TEST(SourceTaskForms, ATaskWhoseAnswerWasLostIsDecidedByTheSourcesList)
             const QString list = c.invoice ? QStringLiteral("/biz/collaboration/invoice-apply/page")
                                            : QStringLiteral("/biz/collaboration/receipt-record/page");
             SourceTaskHarness harness;
-            harness.server.respond("POST", path, way.response);
             harness.fake.setData(list, Json::array());
             harness.fake.setDelayMs(list, 200);
-            if (c.listed == Listed::readFails)
-                harness.fake.setFailure(list, "服务繁忙");
             harness.open(c.invoice ? BusinessPageId::invoiceTask : BusinessPageId::receiptTask, json(kSalesOrderSource));
             harness.field("task-amount")->setText("10");
             if (c.invoice) {
@@ -283,8 +280,13 @@ TEST(SourceTaskForms, ATaskWhoseAnswerWasLostIsDecidedByTheSourcesList)
             Json row = {{"id", 501}, {"sourceType", {{"code", "2"}, {"value", "销售订单"}}}, {"sourceId", "12"},
                         {"sourceNo", "SO-1"}, {"partyName", "甲公司"}, {"remark", "请跟进 SO-1 " + std::string(c.invoice ? "的本次开票事项" : "的本次收款确认")}};
             row[c.invoice ? "applyAmount" : "requestedAmount"] = c.listed == Listed::otherAmount ? 20 : 10;
-            if (c.listed != Listed::readFails)
-                harness.fake.setData(list, Json::array({row}));
+            harness.server.respond("POST", path, way.response);
+            kestrin::testing::onFirstArrival(harness.server, "POST", path, [&harness, &c, list, row] {
+                if (c.listed == Listed::readFails)
+                    harness.fake.setFailure(list, "服务繁忙");
+                else
+                    harness.fake.setData(list, Json::array({row}));
+            });
             QTest::mouseClick(harness.submit(), Qt::LeftButton);
             ASSERT_TRUE(kestrin::testing::waitFor([&] { return harness.page && harness.submit()->text() == "核对中..."; }, 5000));
             EXPECT_FALSE(harness.field("task-amount")->isEnabled());

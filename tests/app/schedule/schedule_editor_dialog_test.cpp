@@ -278,7 +278,12 @@ TEST(ScheduleEditorDialog, ASaveWhoseAnswerWasLostStaysLockedUntilItsDayShowsThe
             return ++posts == 1 ? dropped : FakeResponse::envelope(nullptr);
         });
         auto day = std::make_shared<kestrin::fakes::HeldResponse>();
-        f.schedule.respondWith(QStringLiteral("day"), [day](const kestrin::fakes::FakeRequest &) {
+        // The check after the lost answer waits for the test; the reads before each create find the day empty.
+        auto checkHeld = std::make_shared<bool>(false);
+        f.schedule.respondWith(QStringLiteral("day"), [day, checkHeld, &posts](const kestrin::fakes::FakeRequest &) {
+            if (posts != 1 || *checkHeld)
+                return FakeResponse::envelope(Json{{"items", Json::array()}});
+            *checkHeld = true;
             FakeResponse held;
             held.held = day;
             return held;

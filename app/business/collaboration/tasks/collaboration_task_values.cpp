@@ -116,13 +116,13 @@ bool listRowShowsSent(const Json &sent, const Json &row, const QStringList &requ
 StoredDocumentReads sourceTaskReads(bool invoice, const QString &sourceTypeCode, qint64 sourceId)
 {
     StoredDocumentReads reads;
-    reads.pagePath = invoice ? QStringLiteral("/biz/collaboration/invoice-apply/page") : QStringLiteral("/biz/collaboration/receipt-record/page");
-    reads.pageQuery = {{QStringLiteral("sourceType"), sourceTypeCode}, {QStringLiteral("sourceId"), QString::number(sourceId)}};
+    reads.list.path = invoice ? QStringLiteral("/biz/collaboration/invoice-apply/page") : QStringLiteral("/biz/collaboration/receipt-record/page");
+    reads.list.query = {{QStringLiteral("sourceType"), sourceTypeCode}, {QStringLiteral("sourceId"), QString::number(sourceId)}};
     if (!invoice)
-        reads.pageQuery.emplace_back(QStringLiteral("direction"), QStringLiteral("IN"));
-    reads.pageName = QStringLiteral("pageNumber");
-    reads.sizeName = QStringLiteral("pageSize");
-    reads.firstPage = 0;
+        reads.list.query.emplace_back(QStringLiteral("direction"), QStringLiteral("IN"));
+    reads.list.pageName = QStringLiteral("pageNumber");
+    reads.list.sizeName = QStringLiteral("pageSize");
+    reads.list.firstPage = 0;
     reads.rowShows = [](const Json &sent, const Json &row) {
         // The source's type and id are the list's filter; the rows show them as labels.
         Json compared = sent;
@@ -183,11 +183,11 @@ StoredDocumentReads salesOutboundBindReads(const QString &sourceTypeCode, qint64
 StoredDocumentReads receiptRegistrationReads()
 {
     StoredDocumentReads reads;
-    reads.pagePath = QStringLiteral("/financial/cashier/fund-journals/page");
-    reads.pageQuery = {{QStringLiteral("status"), QStringLiteral("APPROVED")}};
-    reads.pageName = QStringLiteral("pageNumber");
-    reads.sizeName = QStringLiteral("pageSize");
-    reads.firstPage = 0;
+    reads.list.path = QStringLiteral("/financial/cashier/fund-journals/page");
+    reads.list.query = {{QStringLiteral("status"), QStringLiteral("APPROVED")}};
+    reads.list.pageName = QStringLiteral("pageNumber");
+    reads.list.sizeName = QStringLiteral("pageSize");
+    reads.list.firstPage = 0;
     reads.rowShows = [](const Json &sent, const Json &row) {
         return listRowShowsSent(sent, row, {QStringLiteral("amount"), QStringLiteral("businessDate"), QStringLiteral("counterparty")}, {});
     };

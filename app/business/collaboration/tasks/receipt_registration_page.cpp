@@ -254,8 +254,9 @@ QCoro::Task<> ReceiptRegistrationPage::submitReceiptRegistration()
     const QString key = collaborationChangeKey(u"receipt", m_record);
     const Json body = requestBody();
     try {
-        co_await backend::postChange(*client, {{key}, QStringLiteral("登记收款"), this},
-                                     QStringLiteral("/financial/cashier/fund-journals"), {}, body);
+        backend::ChangeRequest change{{key}, QStringLiteral("登记收款"), this};
+        change.listedIn = listOfReads(receiptRegistrationReads());
+        co_await backend::postChange(*client, std::move(change), QStringLiteral("/financial/cashier/fund-journals"), {}, body);
     } catch (const backend::AnswerLostError &) {
         answerLost = true;
     } catch (const backend::ApiException &error) {

@@ -323,7 +323,8 @@ QCoro::Task<> SourceTaskPage::submit()
     const QString key = sourceTaskChangeKey(invoice, *code, *sourceId);
     const Json body = requestBody(*code, *sourceId, *amount);
     try {
-        const backend::ChangeRequest change{{key}, invoice ? QStringLiteral("发起开票协同") : QStringLiteral("发起收款协同"), this};
+        backend::ChangeRequest change{{key}, invoice ? QStringLiteral("发起开票协同") : QStringLiteral("发起收款协同"), this};
+        change.listedIn = listOfReads(sourceTaskReads(invoice, *code, *sourceId));
         co_await backend::postChange(*client, change,
                                      invoice ? QStringLiteral("/biz/collaboration/invoice-task") : QStringLiteral("/biz/collaboration/receipt-task"),
                                      {}, body);

@@ -54,11 +54,14 @@ QCoro::Task<> CollaborationTaskBody::checkLostWriteAgain()
     if (!m_lostWrite || m_checkingLostWrite)
         co_return;
     QPointer<CollaborationTaskBody> self = this;
+    if (std::optional<QSet<QString>> seen = listedBeforeOf(*m_lostWrite->client->changes(), m_lostWrite->key))
+        m_lostWrite->listedBefore = std::move(seen);
     const LostWrite lost = *m_lostWrite;
     const backend::ApiClientPtr client = lost.client;  // kept alive while the read runs, even if the page goes
     m_checkingLostWrite = true;
     refreshLostWrite();
-    const std::optional<HeldWriteCheck> check = co_await readLostWrite(client, lost.key, lost.sent, lost.reads);
+    const std::optional<HeldWriteCheck> check =
+        co_await readLostWrite(client, lost.key, lost.sent, lost.reads, lost.listedBefore);
     if (!self)
         co_return;
     m_checkingLostWrite = false;

@@ -65,6 +65,7 @@ private:
         QString key;
         Json sent;
         StoredDocumentReads reads;
+        std::optional<QSet<QString>> listedBefore;  // the list before the send, once seen in the ledger
     };
     void refreshLostWrite();
 

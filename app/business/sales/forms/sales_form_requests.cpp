@@ -1,6 +1,7 @@
 #include "app/business/sales/forms/sales_form_requests.h"
 
 #include "app/backend/api_exception.h"
+#include "app/business/shared/business_document_reads.h"
 #include "app/backend/when_all.h"
 
 namespace kestrin::business {
@@ -140,8 +141,9 @@ QCoro::Task<DocumentSaveOutcome> saveProjectDocument(backend::ApiClientPtr clien
                                                      FormChangeScope scope)
 {
     const Json body = projectSaveBody(values, milestones);
-    const backend::ChangeRequest change{{scope.keyFor(u"project", values.projectId)},
-                                        values.projectId ? QStringLiteral("保存项目") : QStringLiteral("创建项目"), scope.owner};
+    backend::ChangeRequest change{{scope.keyFor(u"project", values.projectId)},
+                                  values.projectId ? QStringLiteral("保存项目") : QStringLiteral("创建项目"), scope.owner};
+    change.listedIn = createdListOf(u"project", !values.projectId);
     const Json reply = values.projectId ? co_await backend::putChange(*client, change, QStringLiteral("/biz/project"), body)
                                         : co_await backend::postChange(*client, change, QStringLiteral("/biz/project"), {}, body);
     DocumentSaveOutcome outcome;
@@ -169,8 +171,9 @@ QCoro::Task<DocumentSaveOutcome> saveSalesOrderDocument(backend::ApiClientPtr cl
                                                         FormChangeScope scope)
 {
     const Json body = salesOrderSaveBody(values, lines);
-    const backend::ChangeRequest change{{scope.keyFor(u"sales-order", values.orderId)},
-                                        values.orderId ? QStringLiteral("保存销售订单") : QStringLiteral("创建销售订单"), scope.owner};
+    backend::ChangeRequest change{{scope.keyFor(u"sales-order", values.orderId)},
+                                  values.orderId ? QStringLiteral("保存销售订单") : QStringLiteral("创建销售订单"), scope.owner};
+    change.listedIn = createdListOf(u"sales-order", !values.orderId);
     const Json reply = values.orderId ? co_await backend::putChange(*client, change, QStringLiteral("/biz/sales-order"), body)
                                       : co_await backend::postChange(*client, change, QStringLiteral("/biz/sales-order"), {}, body);
     DocumentSaveOutcome outcome;

@@ -334,14 +334,10 @@ QCoro::Task<> CashierJournalFormDialog::save()
 QCoro::Task<std::optional<bool>> CashierJournalFormDialog::newestJournalsShow(FundJournalDraft entry)
 {
     const CashierRepositoryPtr repository = m_repository;
-    const Json sent = entry.toJson();
-    try {
-        const QList<FundJournalEntry> newest = co_await repository->fetchRecentFundJournals(20);
-        co_return std::any_of(newest.cbegin(), newest.cend(),
-                              [&sent](const FundJournalEntry &journal) { return journalShowsSentEntry(sent, journal); });
-    } catch (...) {
+    const kestrin::backend::CreateReadOutcome outcome = co_await repository->readLostJournal(std::move(entry));
+    if (outcome.finding == kestrin::backend::CreateFinding::undecided)
         co_return std::nullopt;  // told by the caller
-    }
+    co_return outcome.finding == kestrin::backend::CreateFinding::written;
 }
 
 QCoro::Task<bool> showCashierJournalFormDialog(QWidget *context, CashierRepositoryPtr repository, QList<FundAccount> accounts,

@@ -1,6 +1,7 @@
 // Issuing from the form state: the bodies on the fake's log, the application created once and
 // bound, the outcome dialogs, one serial across retries, "继续开票" and its failed serial refresh.
 #include "blue_invoice_form_test_support.h"
+#include "support/lost_answers.h"
 
 #include <gtest/gtest.h>
 
@@ -101,7 +102,10 @@ TEST(BlueInvoiceSubmission, AFailedBindKeepsTheNewApplicationForTheRetry)
     EXPECT_FALSE(form.submitting());
 
     waitForTask(form.submit());
-    const auto creates = f.invoice.requestsTo(QStringLiteral("/invoice/applications"));
+    QList<kestrin::fakes::FakeRequest> creates;
+    for (const auto &request : f.invoice.requestsTo(QStringLiteral("/invoice/applications")))
+        if (request.method == "POST")
+            creates.append(request);
     ASSERT_EQ(creates.size(), 1);  // created once
     EXPECT_EQ(creates[0].json().dump(),
               R"({"tradeId":null,"tradeNo":null,"buyerName":"丙公司","buyerTaxNo":null,"goodsName":"服务器",)"
@@ -268,13 +272,15 @@ TEST(BlueInvoiceSubmission, ALostApplicationCreateIsDecidedByReadingTheApplicati
         cut.cutAfterBodyBytes = 2;
         f.invoice.answer("POST", QStringLiteral("/invoice/applications"), cut);
         // Figures spelt as text and nulls left out still show what was sent; another buyer's does not.
-        f.invoice.applications = Json::array({Json{{"id", 5}, {"buyerName", "乙公司"}, {"goodsName", "服务器"}},
-                                              Json{{"id", 7}, {"applicationNo", "A7"}, {"buyerName", "丙公司"}, {"goodsName", "服务器"},
-                                                   {"taxClassificationCode", "1090511"}, {"amount", "113.06"}}});
-        if (stored == Stored::notMade)
-            f.invoice.applications.erase(1);
-        if (stored == Stored::unreadable)
-            f.invoice.answer("GET", QStringLiteral("/invoice/applications"), FakeResponse::envelope(nullptr, 500, QStringLiteral("忙")));
+        // What the create made shows from its arrival on.
+        f.invoice.applications = Json::array({Json{{"id", 5}, {"buyerName", "乙公司"}, {"goodsName", "服务器"}}});
+        kestrin::testing::onFirstArrival(f.server, "POST", QStringLiteral("/invoice/applications"), [&f, stored] {
+            if (stored == Stored::made)
+                f.invoice.applications.push_back(Json{{"id", 7}, {"applicationNo", "A7"}, {"buyerName", "丙公司"}, {"goodsName", "服务器"},
+                                                      {"taxClassificationCode", "1090511"}, {"amount", "113.06"}});
+            if (stored == Stored::unreadable)
+                f.invoice.answer("GET", QStringLiteral("/invoice/applications"), FakeResponse::envelope(nullptr, 500, QStringLiteral("忙")));
+        });
         BlueInvoiceFormState &form = f.filled({nullptr, std::nullopt, salesOrderPrefill()});
         waitForTask(form.submit());
         EXPECT_EQ(f.host.messages, QStringList{invoice_form_text::applicationAnswerLost});

@@ -5,6 +5,7 @@
 #include "app/finance/spending/personal_advance_form_state.h"
 #include "app/ui/controls/page_stack.h"
 #include "spend_test_support.h"
+#include "support/lost_answers.h"
 
 #include <QElapsedTimer>
 
@@ -224,35 +225,40 @@ TEST(PersonalAdvanceFormState, FailedSaveKeepsEverythingAndShowsTheTextForm)
 }
 
 // A create whose answer was lost is looked for among every document of its kind, page after page
-// (more of them than a page holds), and counts as made only when one shows every field sent.
+// (more of them than a page holds), and counts as made only when one shows every field sent and
+// was not listed before the send: an identical earlier claim is no proof (audit 74 finding B).
 TEST(PersonalAdvanceFormState, ALostCreateIsLookedForOnEveryPageAndMatchedOnEveryFieldSent)
 {
     struct Case
     {
         const char *name;
-        int storedAt;              // 0: nowhere
+        int storedAt;              // 0: nowhere; 106: a new document, after the 105 listed before the send
         const char *otherField;    // a field the stored document holds otherwise
         const char *told;
     };
     const Case cases[] = {
-        {"on the second page", 103, nullptr, "已核对：个人借支已保存"},
+        {"a new document on the third page", 106, nullptr, "已核对：个人借支已保存"},
         {"nowhere", 0, nullptr, "已核对：单据未保存，填写的内容已保留，可以重新提交"},
-        {"on the second page with another account", 103, "payeeAccountNo", "已核对：单据未保存，填写的内容已保留，可以重新提交"},
+        {"a new document with another account", 106, "payeeAccountNo", "已核对：单据未保存，填写的内容已保留，可以重新提交"},
+        {"only an identical earlier claim", 50, nullptr, "已核对：单据未保存，填写的内容已保留，可以重新提交"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         FakeBackend server;
         FakeSpendBackend spend(server);
-        FakeResponse dropped;
-        dropped.closeWithoutResponse = true;
-        server.respond("POST", QStringLiteral("/financial/personal-advance"), dropped);
         Json rows = Json::array();
         for (int id = 1; id <= 105; ++id) {
             rows.push_back(Json{{"id", id}, {"code", "PA-" + std::to_string(id)}, {"status", "approval"}});
             spend.setDocument("personal-advance", id, Json{{"id", id}, {"amount", 800}, {"summary", "其他"}});
         }
         spend.setPageRows("personal-advance", rows);
-        spend.failDocuments(QStringLiteral("服务繁忙"));  // the check right after the save reads none
+        // The answer is lost, and the check right after it cannot read the list.
+        FakeResponse dropped;
+        dropped.closeWithoutResponse = true;
+        server.respond("POST", QStringLiteral("/financial/personal-advance"), dropped);
+        kestrin::testing::onFirstArrival(server, "POST", QStringLiteral("/financial/personal-advance"), [&spend] {
+            spend.setPageResponse("personal-advance", FakeResponse::envelope(nullptr, 500, QStringLiteral("服务繁忙")));
+        });
         PersonalAdvanceFormState state(spendInputs(liveSpendRepository(server)));
         SpendMessages messages(state);
         fillAdvance(state.fields());
@@ -266,8 +272,12 @@ TEST(PersonalAdvanceFormState, ALostCreateIsLookedForOnEveryPageAndMatchedOnEver
             if (c.otherField)
                 stored[c.otherField] = "6222000";
             spend.setDocument("personal-advance", c.storedAt, stored);
+            if (c.storedAt > 105) {
+                rows.push_back(Json{{"id", c.storedAt}, {"code", "PA-NEW"}, {"status", "approval"}});
+                spend.setPageRows("personal-advance", rows);
+            }
         }
-        spend.clearDocumentFailure();
+        spend.clearPageResponse("personal-advance");
         waitForTask(state.checkLostSave());
         ASSERT_FALSE(messages.texts.isEmpty());
         EXPECT_EQ(messages.texts.last(), QString::fromUtf8(c.told));

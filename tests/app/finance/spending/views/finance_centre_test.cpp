@@ -12,6 +12,7 @@
 #include "app/business/shared/answer_lost_notice.h"
 #include "app/finance/invoice/workbench/invoice_workbench.h"
 #include "app/backend/change_ledger.h"
+#include "support/lost_answers.h"
 #include "support/snack_recorder.h"
 
 #include <QLabel>
@@ -319,7 +320,6 @@ TEST(FinanceCentre, ASpendFormStaysUntilItsSaveHasEndedSoAFailureKeepsTheTypedFo
         fillAdvanceForm(form);
         fixture.click(QStringLiteral("desktop-finance-create-submit"));
         EXPECT_EQ(fixture.find<QPushButton>(QStringLiteral("desktop-finance-create-submit"))->text(), "提交中...");
-        const int before = pageRequests(fixture.server);
 
         // Neither back nor another tab takes the form away while it saves.
         EXPECT_FALSE(fixture.find(QStringLiteral("desktop-finance-create-back"))->isEnabled());
@@ -328,6 +328,7 @@ TEST(FinanceCentre, ASpendFormStaysUntilItsSaveHasEndedSoAFailureKeepsTheTypedFo
         EXPECT_EQ(centre.currentTab(), 0);
         EXPECT_EQ(centre.navigator()->topPage(), form);
         EVENTUALLY_EQ(fixture.spend.creates().size(), 1, 3000);
+        const int before = pageRequests(fixture.server);  // the advances were read before the create went out
         if (fails) {
             EVENTUALLY_TRUE(snacks.takeShownWhere([](const QString &text) { return text.startsWith("保存个人借支失败: "); }), 3000)
                 << snacks.shownList().toStdString();
@@ -400,9 +401,11 @@ TEST(FinanceCentre, ASpendCreateWhoseAnswerWasLostIsCheckedAgainstTheDocumentsAn
         kestrin::testing::SnackRecorder snacks;
         FakeResponse dropped;
         dropped.closeWithoutResponse = true;
-        fixture.server.respond("POST", QStringLiteral("/financial/personal-advance"), dropped);
         // The first check cannot read the advances.
-        fixture.spend.setPageResponse("personal-advance", FakeResponse::envelope(nullptr, 500, QStringLiteral("服务繁忙")));
+        fixture.server.respond("POST", QStringLiteral("/financial/personal-advance"), dropped);
+        kestrin::testing::onFirstArrival(fixture.server, "POST", QStringLiteral("/financial/personal-advance"), [&fixture] {
+            fixture.spend.setPageResponse("personal-advance", FakeResponse::envelope(nullptr, 500, QStringLiteral("服务繁忙")));
+        });
         FinanceCentre &centre = fixture.start();
         EVENTUALLY_TRUE(fixture.settled(), 3000);
         fixture.click(QStringLiteral("desktop-spend-create-advance"));

@@ -1,0 +1,30 @@
+#pragma once
+// The list a created document joins, and how that list pages: what the read before a create takes
+// its ids from, and what the read that decides a lost create pages through.
+
+#include "app/backend/api_client.h"
+
+#include <QList>
+#include <QString>
+
+#include <functional>
+
+namespace kestrin::backend {
+
+struct CreatedList
+{
+    QString path;
+    QueryMap query;  // the list's filters besides its paging
+    bool paged = true;  // false: one read gives the whole list
+    // Page numbers from firstPage under pageName, the page's length under sizeName.
+    QString pageName = QStringLiteral("current");
+    QString sizeName = QStringLiteral("size");
+    int firstPage = 1;
+    int pageSize = 50;
+    // The rows of one reply. Unset: "data" when it is a list, else data's "records" or "list".
+    std::function<QList<Json>(const Json &reply)> rowsOf;
+    // A row's id as text. Unset: its "id", a number or a text.
+    std::function<QString(const Json &row)> idOf;
+};
+
+}  // namespace kestrin::backend

@@ -8,6 +8,7 @@
 
 #include <QElapsedTimer>
 #include <QTest>
+#include <QThreadPool>
 
 #include <algorithm>
 
@@ -59,6 +60,13 @@ template <typename Condition, typename Progress>
         if (seen > maxSteps)
             return false;
     }
+}
+
+// Blocks until the shared thread pool's jobs (pictures decoded, cached files looked up) have ended;
+// false when one still runs at the ceiling, so a job that never ends fails the test that started it.
+[[nodiscard]] inline bool waitForThreadPool()
+{
+    return QThreadPool::globalInstance()->waitForDone(kWaitCeilingMs);
 }
 
 // Runs the event loop for ms so that what must NOT happen (a second request, a dialog that must not

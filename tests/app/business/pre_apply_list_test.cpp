@@ -80,7 +80,7 @@ TEST(PreApplyList, ResetDropsALateNextPageAndKeepsItemsWhileReloading)
     EXPECT_EQ(page->model().rowCount(), 10);  // shown items stay until the answer
     EXPECT_FALSE(page->findChild<QWidget *>("desktop-pre-apply-placeholders")->isVisible());
     ASSERT_TRUE(preApplyWait([&] { return !page->loading(); }));
-    (void)kestrin::testing::waitFor([&] { return (page->model().rowCount()) == (10); });
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return (page->model().rowCount()) == (10); }));
     kestrin::testing::waitToRuleOut(400);
     EXPECT_EQ(page->model().rowCount(), 10);
     EXPECT_EQ(page->model().item(0)["id"], 1);

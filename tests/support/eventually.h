@@ -97,8 +97,9 @@ template <typename Condition>
 // ceiling passes first.
 #define EVENTUALLY_EQ(actual, expected, ms)                                                         \
     do {                                                                                            \
-        (void)kestrin::testing::waitFor([&]() -> bool { return (actual) == (expected); }, ms);      \
-        ASSERT_EQ(actual, expected) << "after the wait's ceiling";                                  \
+        if (!kestrin::testing::waitFor([&]() -> bool { return (actual) == (expected); }, ms)) {     \
+            ASSERT_EQ(actual, expected) << "after the wait's ceiling";                              \
+        }                                                                                           \
     } while (false)
 
 // Runs the event loop until expr holds while progress (a count that grows with the work) keeps

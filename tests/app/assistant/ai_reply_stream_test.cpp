@@ -319,7 +319,8 @@ TEST_F(AiReplyStreamTest, AReplyOfManyReadChunksArrivesWhole)
         ASSERT_TRUE(opening->stream);
         const auto done = std::make_shared<Outcome>();
         doneInto(done, opening->stream);
-        EVENTUALLY_TRUE(done->finished, 10000);
+        // Over a megabyte is read and decoded event by event: the wait lasts while the deltas come.
+        EVENTUALLY_TRUE_WHILE_PROGRESSING(done->finished, deltas, 701);
         EXPECT_FALSE(done->error);
         EXPECT_EQ(deltas, 700);
         ASSERT_TRUE(last.has_value());

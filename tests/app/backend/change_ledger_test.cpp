@@ -54,7 +54,12 @@ protected:
         });
     }
 
-    ApiClientPtr client() { return createSessionApiClient(*store); }
+    ApiClientPtr client()
+    {
+        ApiClientPtr made = createSessionApiClient(*store);
+        made->setTimeouts(kestrin::testing::loopbackTimeouts());
+        return made;
+    }
 
     QCoro::Task<Json> confirm(const ApiClientPtr &api, QPointer<const QObject> owner = {})
     {

@@ -93,7 +93,7 @@ TEST_F(MethodChannelTest, ResultAnswersOnlyOnce)
         ++replies;
         EXPECT_TRUE(r.ok());
     });
-    (void)kestrin::testing::waitFor([&] { return (replies) == (1); });
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return (replies) == (1); }));
     kestrin::testing::waitToRuleOut(50);
     EXPECT_EQ(replies, 1);
 }

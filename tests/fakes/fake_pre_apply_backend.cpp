@@ -37,9 +37,7 @@ FakePreApplyBackend::FakePreApplyBackend(FakeBackend &server) : m_server(server)
         for (int i = 0; i < m_items.size(); ++i)
             if (m_items[i].value("id", Json()) == id) {
                 m_items.removeAt(i);
-                FakeResponse response = FakeResponse::envelope(nullptr);
-                response.delayMs = m_actionDelayMs;
-                return response;
+                return actionAnswer();
             }
         return preApplyFailure(QStringLiteral("事项申请不存在"));
     });
@@ -121,6 +119,24 @@ FakeResponse FakePreApplyBackend::page(const FakeRequest &request) const
     return response;
 }
 
+FakeResponse FakePreApplyBackend::actionAnswer()
+{
+    if (!m_holdNextAction)
+        return FakeResponse::envelope(nullptr);
+    m_holdNextAction = false;
+    m_heldAction = std::make_shared<HeldResponse>();
+    FakeResponse response;
+    response.held = m_heldAction;
+    return response;
+}
+
+void FakePreApplyBackend::releaseHeldAction()
+{
+    if (m_heldAction)
+        m_heldAction->writeWhole(200, FakeResponse::envelope(nullptr).body, "application/json");
+    m_heldAction.reset();
+}
+
 FakeResponse FakePreApplyBackend::post(const FakeRequest &request)
 {
     if (request.path.endsWith(QLatin1String("/revoke"))) {
@@ -129,9 +145,7 @@ FakeResponse FakePreApplyBackend::post(const FakeRequest &request)
             if (item.value("id", Json()) == id) {
                 item["status"] = "DRAFT";
                 item["canRevoke"] = false;
-                FakeResponse response = FakeResponse::envelope(nullptr);
-                response.delayMs = m_actionDelayMs;
-                return response;
+                return actionAnswer();
             }
         return preApplyFailure(QStringLiteral("事项申请不存在"));
     }

@@ -34,8 +34,9 @@ public:
     void setPageDelayMs(int ms) { m_pageDelayMs = ms; }
     void setSaveDelayMs(int ms) { m_saveDelayMs = ms; }
     void setUploadDelayMs(int ms) { m_uploadDelayMs = ms; }
-    // Answers of revoke and delete wait this long.
-    void setActionDelayMs(int ms) { m_actionDelayMs = ms; }
+    // The next revoke or delete is answered only when releaseHeldAction() is called.
+    void holdNextAction() { m_holdNextAction = true; }
+    void releaseHeldAction();
 
     QList<Json> savedBodies() const;
     int uploadCount() const { return m_uploads; }
@@ -43,6 +44,7 @@ public:
 private:
     FakeResponse page(const FakeRequest &request) const;
     FakeResponse post(const FakeRequest &request);
+    FakeResponse actionAnswer();
 
     FakeBackend &m_server;
     QList<Json> m_items;
@@ -57,7 +59,8 @@ private:
     int m_pageDelayMs = 0;
     int m_saveDelayMs = 0;
     int m_uploadDelayMs = 0;
-    int m_actionDelayMs = 0;
+    bool m_holdNextAction = false;
+    std::shared_ptr<HeldResponse> m_heldAction;
 };
 
 }  // namespace kestrin::fakes

@@ -301,7 +301,7 @@ TEST_F(DesktopChannelTest, HotkeyRegistersTheFirstFreeKeyAndReportsPresses)
     const Pending capture = start("beginScreenCapture");
     ASSERT_TRUE(kestrin::testing::waitFor([&] { return window->overlayWindow() != nullptr; }));
     hotkey->press();
-    (void)kestrin::testing::waitFor([&] { return (received.size()) == (1u); });
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return (received.size()) == (1u); }));
     kestrin::testing::waitToRuleOut(50);
     EXPECT_EQ(received.size(), 1u);
     callOverlay("cancel");
@@ -311,7 +311,7 @@ TEST_F(DesktopChannelTest, HotkeyRegistersTheFirstFreeKeyAndReportsPresses)
     EXPECT_FALSE(hotkey->isRegistered());
     EXPECT_FALSE(window->hotkeyRegistered());
     hotkey->press();
-    (void)kestrin::testing::waitFor([&] { return (received.size()) == (1u); });
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return (received.size()) == (1u); }));
     kestrin::testing::waitToRuleOut(50);
     EXPECT_EQ(received.size(), 1u);
 

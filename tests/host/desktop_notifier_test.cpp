@@ -140,7 +140,7 @@ TEST_F(DesktopNotifierTest, ShowsReplacesAndReportsAClickOnTheShownOne)
 
     // Clicked once; the server's later events for it change nothing.
     server->emitSignal(QStringLiteral("ActionInvoked"), {uint(101), QStringLiteral("default")});
-    (void)kestrin::testing::waitFor([&] { return (clicks.count()) == (1); });
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return (clicks.count()) == (1); }));
     kestrin::testing::waitToRuleOut(200);
     EXPECT_EQ(clicks.count(), 1);
 }

@@ -8,6 +8,7 @@
 
 #include <QElapsedTimer>
 #include <QTest>
+#include <QThreadPool>
 
 #include <algorithm>
 
@@ -61,6 +62,13 @@ template <typename Condition, typename Progress>
     }
 }
 
+// Blocks until the shared thread pool's jobs (pictures decoded, cached files looked up) have ended;
+// false when one still runs at the ceiling, so a job that never ends fails the test that started it.
+[[nodiscard]] inline bool waitForThreadPool()
+{
+    return QThreadPool::globalInstance()->waitForDone(kWaitCeilingMs);
+}
+
 // Runs the event loop for ms so that what must NOT happen (a second request, a dialog that must not
 // open, a timer that must not fire yet) has had its chance: the one kind of wait meant to run out.
 // Never a stand-in for something that must come true; wait for that with waitFor.
@@ -89,8 +97,9 @@ template <typename Condition>
 // ceiling passes first.
 #define EVENTUALLY_EQ(actual, expected, ms)                                                         \
     do {                                                                                            \
-        (void)kestrin::testing::waitFor([&]() -> bool { return (actual) == (expected); }, ms);      \
-        ASSERT_EQ(actual, expected) << "after the wait's ceiling";                                  \
+        if (!kestrin::testing::waitFor([&]() -> bool { return (actual) == (expected); }, ms)) {     \
+            ASSERT_EQ(actual, expected) << "after the wait's ceiling";                              \
+        }                                                                                           \
     } while (false)
 
 // Runs the event loop until expr holds while progress (a count that grows with the work) keeps

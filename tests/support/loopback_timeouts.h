@@ -32,4 +32,15 @@ inline backend::ApiTimeouts shortHeadTimeouts(int headMs)
     return timeouts;
 }
 
+// A client of a fake server on this machine, with the loopback limits.
+inline backend::ApiClientPtr loopbackClient(const QString &baseUrl, std::optional<QString> token = std::nullopt,
+                                            std::optional<QString> tenantId = std::nullopt,
+                                            backend::HeaderList extraHeaders = {})
+{
+    backend::ApiClientPtr client
+        = backend::newApiClient(baseUrl, std::move(token), std::move(tenantId), std::move(extraHeaders));
+    client->setTimeouts(loopbackTimeouts());
+    return client;
+}
+
 }  // namespace kestrin::testing

@@ -1,4 +1,5 @@
 // The approval lists, counts and actions against the workflow endpoints of a loopback backend.
+#include "support/loopback_timeouts.h"
 #include "app/approval/live_approval_repository.h"
 
 #include "app/backend/backend_test_support.h"
@@ -23,7 +24,7 @@ class LiveApprovalRepositoryTest : public ::testing::Test
 protected:
     FakeBackend backend;
     FakeWorkflowBackend workflow{backend};
-    LiveApprovalRepository repository{kestrin::backend::newApiClient(backend.baseUrl())};
+    LiveApprovalRepository repository{kestrin::testing::loopbackClient(backend.baseUrl())};
 
     static Json rowsOf(int count)
     {

@@ -1,4 +1,5 @@
 // The start form of a workflow read from a loopback backend.
+#include "support/loopback_timeouts.h"
 #include "app/approval/workflow/workflow_form_request.h"
 
 #include "app/backend/backend_test_support.h"
@@ -18,7 +19,7 @@ TEST(WorkflowFormRequest, ReadsTheFieldsOfTheFormJsonText)
     backend.envelope("GET", "/workflow/form/17",
                      json(R"({"id":17,"formJson":"{\"fields\":[{\"type\":\"date\",\"key\":\"day\",\"label\":\"日期\"},{\"type\":\"number\",\"prop\":\"days\"}]}"})"));
     backend.respond("GET", "/workflow/form/19", FakeResponse::json({{"code", 404}, {"msg", "表单不存在"}}));
-    auto client = kestrin::backend::newApiClient(backend.baseUrl());
+    auto client = kestrin::testing::loopbackClient(backend.baseUrl());
 
     const QList<WorkflowFormField> fields = kestrin::fakes::waitForTask(fetchFormFields(*client, 17));
     ASSERT_EQ(fields.size(), 2);

@@ -1,6 +1,7 @@
 // The streamed reply over a real loopback server whose answer the test writes: the request, the
 // head and error statuses, split, slow, cut, reset and stalled bodies, a flood while the window is
 // busy, and stopping a reply.
+#include "support/loopback_timeouts.h"
 #include "app/assistant/ai_reply_stream.h"
 #include "app/backend/api_exception.h"
 #include "fakes/fake_ai_backend.h"
@@ -63,7 +64,7 @@ std::optional<backend::ApiException> apiErrorOf(std::exception_ptr error)
 struct AiReplyStreamTest : ::testing::Test {
     fakes::FakeBackend server;
     FakeAiBackend ai{server};
-    backend::ApiClientPtr client = backend::newApiClient(server.baseUrl(), QStringLiteral(" tok "), QStringLiteral("t-9"));
+    backend::ApiClientPtr client = kestrin::testing::loopbackClient(server.baseUrl(), QStringLiteral(" tok "), QStringLiteral("t-9"));
     QList<AiStreamEvent> events;
     AiStreamLimits limits{45000, 30000};
     std::shared_ptr<Outcome> opening = std::make_shared<Outcome>();
@@ -103,7 +104,7 @@ struct AiReplyStreamTest : ::testing::Test {
 
 TEST_F(AiReplyStreamTest, PostsTheQuestionWithOnlyItsOwnHeaders)
 {
-    client = backend::newApiClient(server.baseUrl(), QStringLiteral(" tok "), QStringLiteral("t-9"),
+    client = kestrin::testing::loopbackClient(server.baseUrl(), QStringLiteral(" tok "), QStringLiteral("t-9"),
                                    {{QStringLiteral("X-Extra"), QStringLiteral("no")}});
     open(question(QStringLiteral(" app-ai-5 ")));
     EVENTUALLY_EQ(ai.streamCount(), 1, 3000);
@@ -121,7 +122,7 @@ TEST_F(AiReplyStreamTest, PostsTheQuestionWithOnlyItsOwnHeaders)
     EVENTUALLY_TRUE(opening->finished, 3000);
 
     // Blank token, tenant and number are left out.
-    client = backend::newApiClient(server.baseUrl(), QStringLiteral("  "), QStringLiteral(" "));
+    client = kestrin::testing::loopbackClient(server.baseUrl(), QStringLiteral("  "), QStringLiteral(" "));
     opening = std::make_shared<Outcome>();
     open(question(QStringLiteral("  ")));
     EVENTUALLY_EQ(ai.streamCount(), 2, 3000);
@@ -318,7 +319,8 @@ TEST_F(AiReplyStreamTest, AReplyOfManyReadChunksArrivesWhole)
         ASSERT_TRUE(opening->stream);
         const auto done = std::make_shared<Outcome>();
         doneInto(done, opening->stream);
-        EVENTUALLY_TRUE(done->finished, 10000);
+        // Over a megabyte is read and decoded event by event: the wait lasts while the deltas come.
+        EVENTUALLY_TRUE_WHILE_PROGRESSING(done->finished, deltas, 701);
         EXPECT_FALSE(done->error);
         EXPECT_EQ(deltas, 700);
         ASSERT_TRUE(last.has_value());
@@ -393,7 +395,7 @@ TEST_F(AiReplyStreamTest, AFloodWhileTheWindowIsBusyIsNotTakenInFarPastTheCap)
     {
         fakes::FloodingHttpServer flood("HTTP/1.1 200 OK\r\nContent-Type: text/event-stream\r\nConnection: close",
                                         unframedTail);
-        client = backend::newApiClient(flood.baseUrl().toString(), QStringLiteral("tok"), QStringLiteral("t-9"));
+        client = kestrin::testing::loopbackClient(flood.baseUrl().toString(), QStringLiteral("tok"), QStringLiteral("t-9"));
         open(question());
         EVENTUALLY_TRUE(opening->finished, 3000);
         ASSERT_TRUE(opening->stream);
@@ -414,7 +416,7 @@ TEST_F(AiReplyStreamTest, AFloodWhileTheWindowIsBusyIsNotTakenInFarPastTheCap)
     {
         fakes::FloodingHttpServer flood("HTTP/1.1 500 Internal Server Error\r\nContent-Type: text/plain\r\nConnection: close",
                                         QByteArray(64 << 10, 'e'));
-        client = backend::newApiClient(flood.baseUrl().toString(), QStringLiteral("tok"), QStringLiteral("t-9"));
+        client = kestrin::testing::loopbackClient(flood.baseUrl().toString(), QStringLiteral("tok"), QStringLiteral("t-9"));
         opening = std::make_shared<Outcome>();
         open(question());
         EVENTUALLY_TRUE(flood.headWritten(), 3000);

@@ -232,7 +232,7 @@ TEST_F(AiViewsTest, TheListFollowsItsEndAndAnOlderPageKeepsTheVisibleRowsStill)
     EVENTUALLY_EQ(list->rows().size(), 40, 3000);
     EXPECT_EQ(list->rows()[20], anchor);  // the shown rows were kept, the older ones put in front
     EVENTUALLY_TRUE(bar->maximum() > oldMaximum + 200, 3000);  // the older rows are laid out
-    (void)kestrin::testing::waitFor([&] { return std::abs(anchor->mapTo(list->viewport(), QPoint(0, 0)).y() - before) <= 2; });
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return std::abs(anchor->mapTo(list->viewport(), QPoint(0, 0)).y() - before) <= 2; }));
     EXPECT_NEAR(anchor->mapTo(list->viewport(), QPoint(0, 0)).y(), before, 2);
 }
 
@@ -545,7 +545,7 @@ TEST_F(AiViewsTest, ANewWidthLaysOutTheRowsInViewAndTheOthersWhenTheyComeIntoVie
     QApplication::processEvents();
     AiMessageRow *above = rows[rows.indexOf(top) - 1];
     bar->setValue(bar->value() - 6);
-    (void)kestrin::testing::waitFor([&] { return above->width() == rowWidth && top->mapTo(list->viewport(), QPoint(0, 0)).y() == 6; });
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return above->width() == rowWidth && top->mapTo(list->viewport(), QPoint(0, 0)).y() == 6; }));
     EXPECT_EQ(above->width(), rowWidth);
     EXPECT_EQ(top->mapTo(list->viewport(), QPoint(0, 0)).y(), 6);
     EXPECT_EQ(above->y() + above->height(), top->y());
@@ -575,7 +575,7 @@ TEST_F(AiViewsTest, ARowThatGrewOutOfViewIsMeasuredAgainWhenItComesIntoView)
         QApplication::processEvents();
 
     bar->setValue(0);
-    (void)kestrin::testing::waitFor([&] { return reply->height() == reply->heightForWidth(reply->width()) && bar->maximum() > rangeBefore; });
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return reply->height() == reply->heightForWidth(reply->width()) && bar->maximum() > rangeBefore; }));
     EXPECT_EQ(reply->height(), reply->heightForWidth(reply->width()));
     EXPECT_GT(bar->maximum(), rangeBefore);
     EXPECT_EQ(reply->y() + reply->height(), list->rows()[2]->y());

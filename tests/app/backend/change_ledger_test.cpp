@@ -1,6 +1,7 @@
 // The changes in flight of a signed-in space, through the one request road against the fake backend:
 // what holds a change, what ends it, and what a page that went, a renewed token, a space switch and
 // a sign-out do to it.
+#include "support/loopback_timeouts.h"
 #include "app/backend/answer_lost.h"
 #include "app/backend/app_errors.h"
 #include "app/backend/change_ledger.h"
@@ -53,7 +54,12 @@ protected:
         });
     }
 
-    ApiClientPtr client() { return createSessionApiClient(*store); }
+    ApiClientPtr client()
+    {
+        ApiClientPtr made = createSessionApiClient(*store);
+        made->setTimeouts(kestrin::testing::loopbackTimeouts());
+        return made;
+    }
 
     QCoro::Task<Json> confirm(const ApiClientPtr &api, QPointer<const QObject> owner = {})
     {
@@ -259,7 +265,7 @@ TEST(ChangeRoad, TheTestBuildRefusesAChangeThatNamesNothing)
     ASSERT_EQ(unnamedChangePolicy(), UnnamedChangePolicy::refused) << "every test program runs with unnamed changes refused";
     FakeBackend backend;
     backend.envelope("POST", QStringLiteral("/x"), Json::object());
-    const ApiClientPtr api = newApiClient(backend.baseUrl());
+    const ApiClientPtr api = kestrin::testing::loopbackClient(backend.baseUrl());
     const int before = unnamedChangeRefusals();
     EXPECT_THROW(kestrin::fakes::waitForTask(sendRequest(*api, "POST", QStringLiteral("/x"), std::nullopt, {})),
                  StateError);

@@ -48,7 +48,7 @@ public Q_SLOTS:
 QDialog *waitForDialog(const QString &key, int ms = 5000)
 {
     QDialog *found = nullptr;
-    (void)kestrin::testing::waitFor(
+    EXPECT_TRUE(kestrin::testing::waitFor(
         [&] {
             for (QWidget *top : QApplication::topLevelWidgets()) {
                 if (top->objectName() == key && top->isVisible())
@@ -56,7 +56,7 @@ QDialog *waitForDialog(const QString &key, int ms = 5000)
             }
             return found != nullptr;
         },
-        ms);
+        ms));
     return found;
 }
 

@@ -38,7 +38,7 @@ using kestrin::test_support::pixelsNear;
 QWidget *waitForTopLevel(const QString &key, int ms = 5000)
 {
     QWidget *found = nullptr;
-    (void)kestrin::testing::waitFor(
+    EXPECT_TRUE(kestrin::testing::waitFor(
         [&] {
             for (QWidget *top : QApplication::topLevelWidgets()) {
                 if (top->objectName() == key && top->isVisible())
@@ -46,7 +46,7 @@ QWidget *waitForTopLevel(const QString &key, int ms = 5000)
             }
             return found != nullptr;
         },
-        ms);
+        ms));
     return found;
 }
 

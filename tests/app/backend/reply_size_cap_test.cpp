@@ -2,6 +2,7 @@
 // tax-service platform's) and the shared picture download stop as soon as an announced length or
 // the bytes that arrive pass the cap, and a reader that is busy never lets the network layer take
 // in far more behind its back.
+#include "support/loopback_timeouts.h"
 #include "app/backend/api_client.h"
 #include "app/backend/api_exception.h"
 #include "app/backend/reply_size_cap.h"
@@ -66,7 +67,7 @@ TEST(ReplySizeCap, AnAnswerBeyondTheCapFailsWithItsTextAndIsNotTakenIn)
         FakeResponse announced = FakeResponse::json({{"code", 0}});
         announced.declaredLength = kApiReplyCap + 1;
         backend.respond("GET", "/announced", announced);
-        const auto client = newApiClient(backend.baseUrl());
+        const auto client = kestrin::testing::loopbackClient(backend.baseUrl());
         const auto outcome = std::make_shared<Outcome>();
         getInto(client, QStringLiteral("/announced"), outcome);
         EVENTUALLY_TRUE(outcome->finished, kWaitCeilingMs);
@@ -78,7 +79,7 @@ TEST(ReplySizeCap, AnAnswerBeyondTheCapFailsWithItsTextAndIsNotTakenIn)
     {
         FloodingHttpServer flood("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nConnection: close",
                                  "{\"code\":0,\"data\":\"" + QByteArray(64 << 10, 'x'));
-        const auto client = newApiClient(flood.baseUrl().toString());
+        const auto client = kestrin::testing::loopbackClient(flood.baseUrl().toString());
         const auto outcome = std::make_shared<Outcome>();
         getInto(client, QStringLiteral("/records"), outcome);
         EVENTUALLY_TRUE(flood.headWritten(), kWaitCeilingMs);
@@ -100,7 +101,7 @@ TEST(ReplySizeCap, AnAnswerBeyondTheCapFailsWithItsTextAndIsNotTakenIn)
         const QByteArray tail = "\"}";
         backend.respond("GET", "/full", FakeResponse::text(head + QByteArray(kApiReplyCap - head.size() - tail.size(), 'x') + tail,
                                                             200, "application/json"));
-        const auto client = newApiClient(backend.baseUrl());
+        const auto client = kestrin::testing::loopbackClient(backend.baseUrl());
         EXPECT_EQ(kestrin::fakes::waitForTask(getJson(*client, QStringLiteral("/full")))["data"].get<std::string>().size(),
                   size_t(kApiReplyCap - head.size() - tail.size()));
     }

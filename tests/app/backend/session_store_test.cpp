@@ -1,5 +1,6 @@
 // The session store against the fake backend and an in-memory secure storage: filling from login
 // replies, the automatic-login record, restore at start, space switch, logout and expiry.
+#include "support/loopback_timeouts.h"
 #include "app/backend/api_url.h"
 #include "app/backend/app_errors.h"
 #include "app/backend/session_api_client.h"
@@ -355,6 +356,7 @@ TEST_F(SessionStoreTest, RacingExpiryClearsTheSessionOnce)
     QSignalSpy changed(store.get(), &SessionStore::changed);
     auto client = createSessionApiClient(*store);
     ASSERT_TRUE(client);
+    client->setTimeouts(kestrin::testing::loopbackTimeouts());
 
     auto first = getJson(*client, QStringLiteral("/secure"));
     auto second = getJson(*client, QStringLiteral("/secure"));

@@ -1,5 +1,6 @@
 // Requests awaited together: every one finishes before the results, or the first failure in
 // order, are handed back.
+#include "support/loopback_timeouts.h"
 #include "app/backend/api_client.h"
 #include "app/backend/when_all.h"
 
@@ -50,7 +51,7 @@ TEST(WhenAll, HandsBackEveryResultInOrder)
     first.delayMs = 150;  // answered after the second
     backend.respond("GET", "/first", first);
     backend.envelope("GET", "/second", "second");
-    auto client = newApiClient(backend.baseUrl());
+    auto client = kestrin::testing::loopbackClient(backend.baseUrl());
 
     std::vector<QCoro::Task<QString>> tasks;
     tasks.push_back(fetchName(*client, QStringLiteral("/first")));
@@ -65,7 +66,7 @@ TEST(WhenAll, RaisesTheFirstFailureOnlyAfterEveryRequestHasEnded)
     FakeResponse silent;
     silent.neverAnswer = true;
     backend.respond("GET", "/silent", silent);
-    auto client = newApiClient(backend.baseUrl());
+    auto client = kestrin::testing::loopbackClient(backend.baseUrl());
 
     std::vector<QCoro::Task<QString>> tasks;
     tasks.push_back(fetchName(*client, QStringLiteral("/broken")));
@@ -87,7 +88,7 @@ TEST(SettleFuture, HandsBackTheValueOrTheFailureWithoutThrowing)
     FakeBackend backend;
     backend.envelope("GET", "/name", "甲");
     backend.respond("GET", "/broken", FakeResponse::json({{"code", 500}, {"msg", "文档不存在"}}));
-    auto client = newApiClient(backend.baseUrl());
+    auto client = kestrin::testing::loopbackClient(backend.baseUrl());
 
     auto good = settleFuture(fetchName(*client, QStringLiteral("/name")));
     auto bad = settleFuture(fetchName(*client, QStringLiteral("/broken")));

@@ -236,7 +236,7 @@ TEST(CollaborationCentreView, ANewSessionKeyBringsANewClientAndKeepsTheScope)
     EXPECT_EQ(first.requestCount(), 12);
 
     session.setScopeKey("key-1");  // the same key: nothing
-    (void)kestrin::testing::waitFor([&] { return (first.requestCount()) == (12); });
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return (first.requestCount()) == (12); }));
     kestrin::testing::waitToRuleOut(50);
     EXPECT_EQ(first.requestCount(), 12);
 

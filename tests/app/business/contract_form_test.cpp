@@ -22,7 +22,7 @@ using kestrin::fakes::FakeResponse;
 
 namespace {
 
-bool waitReady(const ContractFormPage *page)
+[[nodiscard]] bool waitReady(const ContractFormPage *page)
 {
     return kestrin::testing::waitFor([&] { return !page->loading(); }, 3000);
 }

@@ -102,7 +102,7 @@ TEST(HomeWorkbenchLoad, RepliesInReverseOrderOnlyTheLatestApplies)
     state.applyView("scope-a", enterpriseUser(), quickClient(server));
     EXPECT_TRUE(state.showSkeleton());
     waitForTask(state.load());
-    (void)kestrin::testing::waitFor([&] { return bool(state.dashboard()); });
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return bool(state.dashboard()); }));
     kestrin::testing::waitToRuleOut(400);
     ASSERT_TRUE(state.dashboard());
     EXPECT_EQ(state.dashboard()->weatherText, "second");

@@ -77,7 +77,7 @@ TEST(InventoryScreens, NoBackendAddressSendsNothing)
     ASSERT_TRUE(kestrin::testing::waitFor([&] { return s.top<InventoryListPage>() != nullptr; }, 1000));
     EXPECT_EQ(s.top<InventoryListPage>()->table()->emptyText(), "当前未配置可用接口地址，无法读取单据数据。");
     QTest::mouseClick(s.top<InventoryListPage>()->findChild<QPushButton *>("desktop-inventory-primary-action"), Qt::LeftButton);
-    (void)kestrin::testing::waitFor([&] { return (s.top<InventoryListPage>()) != (nullptr); });
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return (s.top<InventoryListPage>()) != (nullptr); }));
     EXPECT_NE(s.top<InventoryListPage>(), nullptr);
     s.stack()->pop();
     s.home->openInventoryEntry(InventoryEntryKind::stock);
@@ -107,7 +107,7 @@ TEST(InventoryScreens, NewSessionScopeReloadsTheHomeAndTheOpenListWithItsFilters
     EXPECT_TRUE(s.fake.requestsTo("/financial/inventory/sales/page").last().rawTarget.endsWith("?current=1&size=50&keyword=K-1"));
     EXPECT_EQ(int(s.fake.requestsTo("/financial/inventory/dashboard/summary").size()), summaries + 1);
     s.section->session()->setScopeKey("another-space");  // the same key changes nothing
-    (void)kestrin::testing::waitFor([&] { return (s.fake.requestsTo("/financial/inventory/sales/page").size()) == (3); });
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return (s.fake.requestsTo("/financial/inventory/sales/page").size()) == (3); }));
     kestrin::testing::waitToRuleOut(50);
     EXPECT_EQ(s.fake.requestsTo("/financial/inventory/sales/page").size(), 3);
 

@@ -109,12 +109,15 @@ TEST(InventoryScreens, DetailDialogShowsSourceOnlyWhenSetAndErrorsInItsBody)
 TEST(InventoryScreens, LoadsAnsweringReversedKeepTheNewestRows)
 {
     InventorySection s;
-    s.server.handle("GET", "/financial/inventory/sales/page", [](const FakeRequest &request) {
-        const bool old = request.query.queryItemValue("keyword") == "old";
-        FakeResponse response = FakeResponse::envelope(
-            json(old ? R"({"records":[{"id":1,"billNo":"OLD"}],"total":1})" : R"({"records":[{"id":2,"billNo":"NEW"}],"total":1})"));
-        response.delayMs = old ? 300 : 0;
-        return response;
+    // The older search's answer is held until the newer one is shown.
+    const auto olderAnswer = std::make_shared<kestrin::fakes::HeldResponse>();
+    s.server.handle("GET", "/financial/inventory/sales/page", [olderAnswer](const FakeRequest &request) {
+        if (request.query.queryItemValue("keyword") == "old") {
+            FakeResponse response;
+            response.held = olderAnswer;
+            return response;
+        }
+        return FakeResponse::envelope(json(R"({"records":[{"id":2,"billNo":"NEW"}],"total":1})"));
     });
     s.open();
     s.home->openInventoryEntry(InventoryEntryKind::sale);
@@ -125,7 +128,13 @@ TEST(InventoryScreens, LoadsAnsweringReversedKeepTheNewestRows)
     QTest::keyClick(keyword, Qt::Key_Return);
     keyword->setText("new");
     QTest::keyClick(keyword, Qt::Key_Return);  // Enter works while loading
-    kestrin::testing::waitToRuleOut(600);
+    const auto showsOnlyTheNewest = [&] {
+        return list->table()->rowCount() == 1 && list->table()->cellText(0, 0) == "NEW" && !list->state().loading();
+    };
+    EVENTUALLY_TRUE(showsOnlyTheNewest(), 2000);
+    olderAnswer->writeWhole(200, FakeResponse::envelope(json(R"({"records":[{"id":1,"billNo":"OLD"}],"total":1})")).body,
+                            "application/json");
+    kestrin::testing::waitToRuleOut(300);  // the older answer, now come, changes nothing
     ASSERT_EQ(list->table()->rowCount(), 1);
     EXPECT_EQ(list->table()->cellText(0, 0), "NEW");
     EXPECT_FALSE(list->state().loading());

@@ -142,7 +142,7 @@ TEST(LinkedDocumentPages, InvoiceRequestWithoutApplicationNumberSendsNothing)
     harness.waitSettled();
     EXPECT_EQ(harness.bannerText(), "当前记录缺少申请单号，无法继续查看开票处理。");
     QTest::mouseClick(harness.page->findChild<QPushButton *>("mobile-business-collaboration-error-action"), Qt::LeftButton);
-    (void)kestrin::testing::waitFor([&] { return (harness.bannerText()) == ("当前记录缺少申请单号，无法继续查看开票处理。"); });
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return (harness.bannerText()) == ("当前记录缺少申请单号，无法继续查看开票处理。"); }));
     kestrin::testing::waitToRuleOut(20);
     EXPECT_EQ(harness.bannerText(), "当前记录缺少申请单号，无法继续查看开票处理。");
     EXPECT_TRUE(harness.targets(LinkedFinance::invoiceRequestPagePath()).isEmpty());

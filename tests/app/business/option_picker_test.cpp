@@ -16,12 +16,12 @@ namespace {
 QDialog *openPicker()
 {
     QDialog *found = nullptr;
-    (void)kestrin::testing::waitFor([&] {
+    EXPECT_TRUE(kestrin::testing::waitFor([&] {
         for (QWidget *w : QApplication::topLevelWidgets())
             if (w->objectName() == "desktop-business-option-picker" && w->isVisible())
                 found = qobject_cast<QDialog *>(w);
         return found != nullptr;
-    }, 2000);
+    }, 2000));
     return found;
 }
 

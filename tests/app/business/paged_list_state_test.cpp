@@ -44,7 +44,7 @@ TEST(PagedListState, PagesKeepRowsOnFailureAndOnlyTheLatestLoadWrites)
     // A slow first page started before page 2: page 2 wins.
     auto slow = state.loadPage(1);
     waitForTask(state.loadPage(2));
-    (void)kestrin::testing::waitFor([&] { return (state.page()) == (2); });
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return (state.page()) == (2); }));
     kestrin::testing::waitToRuleOut(300);
     EXPECT_EQ(state.page(), 2);
     EXPECT_EQ(state.rows().size(), 10);

@@ -136,12 +136,12 @@ inline QString snackShown(QWidget &window)
 inline QDialog *visibleDialog(const QString &key)
 {
     QDialog *found = nullptr;
-    (void)kestrin::testing::waitFor([&] {
+    EXPECT_TRUE(kestrin::testing::waitFor([&] {
         for (QWidget *w : QApplication::topLevelWidgets())
             if (w->objectName() == key && w->isVisible())
                 found = qobject_cast<QDialog *>(w);
         return found != nullptr;
-    }, 2000);
+    }, 2000));
     return found;
 }
 

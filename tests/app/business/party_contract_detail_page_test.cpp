@@ -18,7 +18,7 @@ using kestrin::ui::BusinessEntryListKind;
 
 namespace {
 
-bool waitLoaded(const PartyContractDetailPage *page)
+[[nodiscard]] bool waitLoaded(const PartyContractDetailPage *page)
 {
     return kestrin::testing::waitFor([&] { return !page->loading(); }, 3000);
 }

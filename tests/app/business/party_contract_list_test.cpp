@@ -24,7 +24,7 @@ QList<Json> numberedParties(int count)
     return out;
 }
 
-bool waitIdle(const PartyContractListPage *page)
+[[nodiscard]] bool waitIdle(const PartyContractListPage *page)
 {
     return kestrin::testing::waitFor([&] { return !page->listState().loading(); }, 3000);
 }

@@ -24,7 +24,7 @@ QString fieldMessage(QWidget *page, const QString &control)
     return box ? box->message() : QStringLiteral("<none>");
 }
 
-bool waitReady(const PartyFormPage *page)
+[[nodiscard]] bool waitReady(const PartyFormPage *page)
 {
     return kestrin::testing::waitFor([&] { return !page->loading(); }, 3000);
 }

@@ -184,7 +184,7 @@ TEST(PreApplyForm, ValidationFailedSaveRetryAndDoubleClick)
     inputs.applyType = QStringLiteral("LEAVE");
     auto *form = host.push(new PreApplyFormPage(inputs));
     QTest::mouseClick(preApplyButton(form, "pre-apply-form-save-draft"), Qt::LeftButton);
-    (void)kestrin::testing::waitFor([&] { return (form->findChild<PreApplyTextInput *>("pre-apply-field-title")->errorText()) == (QStringLiteral("请填写申请标题")); });
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return (form->findChild<PreApplyTextInput *>("pre-apply-field-title")->errorText()) == (QStringLiteral("请填写申请标题")); }));
     kestrin::testing::waitToRuleOut(50);
     EXPECT_EQ(form->findChild<PreApplyTextInput *>("pre-apply-field-title")->errorText(), QStringLiteral("请填写申请标题"));
     EXPECT_EQ(form->findChild<PreApplyTextInput *>("pre-apply-field-summary")->errorText(), QStringLiteral("请填写请假事由"));

@@ -81,7 +81,7 @@ TEST(PreApplyList, ResetDropsALateNextPageAndKeepsItemsWhileReloading)
     EXPECT_EQ(page->model().rowCount(), 10);  // shown items stay until the answer
     EXPECT_FALSE(page->findChild<QWidget *>("desktop-pre-apply-placeholders")->isVisible());
     ASSERT_TRUE(preApplyWait([&] { return !page->loading(); }));
-    (void)kestrin::testing::waitFor([&] { return (page->model().rowCount()) == (10); });
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return (page->model().rowCount()) == (10); }));
     kestrin::testing::waitToRuleOut(400);
     EXPECT_EQ(page->model().rowCount(), 10);
     EXPECT_EQ(page->model().item(0)["id"], 1);
@@ -190,7 +190,7 @@ protected:
 TEST_F(PreApplyListOnFake, BusyMarkFollowsTheItemThroughAReload)
 {
     load(3);
-    fake.setActionDelayMs(600);
+    fake.holdNextAction();  // the delete runs until the checks below are done
     clickPreApplyCard(page, 1, PreApplyCardAction::remove);
     QWidget *dialog = nullptr;
     ASSERT_TRUE(preApplyWait([&] { return (dialog = preApplyDialog("pre-apply-confirm-dialog")); }));
@@ -212,6 +212,7 @@ TEST_F(PreApplyListOnFake, BusyMarkFollowsTheItemThroughAReload)
     EXPECT_EQ(preApplyDialog("pre-apply-confirm-dialog"), nullptr);
     EXPECT_EQ(preApplyRequests(server, "DELETE", "/biz/pre-apply/2").size(), 1);
 
+    fake.releaseHeldAction();
     ASSERT_TRUE(preApplyWait([&] { return host.snacks.takeShown(QStringLiteral("已删除草稿。")); }));
     ASSERT_TRUE(preApplyWait([&] { return !page->loading(); }));
     for (int row = 0; row < page->model().rowCount(); ++row)

@@ -338,7 +338,7 @@ TEST(ProjectFormPageTest, LateRepliesForAnEarlierChoiceAreDropped)
     ASSERT_TRUE(kestrin::testing::waitFor([&] { return server.requestsTo("/biz/contract/page").size() == 1; }, 3000));
     server.delays.remove("/biz/contract/page");
     chooseFormEntry(customer, 3);
-    (void)kestrin::testing::waitFor([&] { return server.requestsTo("/biz/contract/page").size() == 2 && contract->count() == 2; });
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return server.requestsTo("/biz/contract/page").size() == 2 && contract->count() == 2; }));
     kestrin::testing::waitToRuleOut(700);  // the older answer comes meanwhile
     EXPECT_EQ(server.requestsTo("/biz/contract/page").size(), 2);
     ASSERT_EQ(contract->count(), 2);
@@ -474,7 +474,7 @@ TEST(ProjectFormPageTest, SaveEndingAfterItsPageClosed)
     EVENTUALLY_EQ(server.requestsTo("/biz/project/page").size(), 1, 3000);
     const auto openForm = [&]() -> ProjectFormPage * {
         QTest::mouseClick(findIn<QPushButton>(list, "desktop-business-list-create"), Qt::LeftButton);
-        (void)kestrin::testing::waitFor([&] { return qobject_cast<ProjectFormPage *>(host.top()); }, 2000);
+        EXPECT_TRUE(kestrin::testing::waitFor([&] { return qobject_cast<ProjectFormPage *>(host.top()); }, 2000));
         return qobject_cast<ProjectFormPage *>(host.top());
     };
 

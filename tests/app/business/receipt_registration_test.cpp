@@ -323,12 +323,12 @@ namespace {
 QWidget *receiptDialogShown(const QString &key)
 {
     QWidget *dialog = nullptr;
-    (void)kestrin::testing::waitFor([&] {
+    EXPECT_TRUE(kestrin::testing::waitFor([&] {
         for (QWidget *w : QApplication::topLevelWidgets())
             if (w->objectName() == key && w->isVisible())
                 dialog = w;
         return dialog != nullptr;
-    }, 2000);
+    }, 2000));
     return dialog;
 }
 

@@ -563,7 +563,7 @@ TEST(OrderRecordsPageTest, PagesOfTwentyAndRefreshDropsLoadMore)
     kestrin::testing::waitToRuleOut(30);
     server.delays.clear();
     page->reloadOrderCollaborationRecords();
-    (void)kestrin::testing::waitFor([&] { return (page->heldCount()) == (20); });
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return (page->heldCount()) == (20); }));
     kestrin::testing::waitToRuleOut(500);
     EXPECT_EQ(page->heldCount(), 20);
     EXPECT_EQ(page->page(), 1);

@@ -55,7 +55,7 @@ TEST_F(ChronicleEditorView, WritesAMomentWithMoodAndTags)
     }
     EXPECT_EQ(textOf("desktop-chronicle-tag-count"), "4/4");
     click("desktop-chronicle-tag-朋友");
-    (void)kestrin::testing::waitFor([&] { return (textOf("desktop-chronicle-tag-count")) == ("4/4"); });
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return (textOf("desktop-chronicle-tag-count")) == ("4/4"); }));
     kestrin::testing::waitToRuleOut(20);
     EXPECT_EQ(textOf("desktop-chronicle-tag-count"), "4/4");
     EXPECT_FALSE(find("desktop-chronicle-tag-add")->isEnabled());

@@ -293,7 +293,7 @@ class PicturesSettle : public ::testing::Environment
 public:
     void TearDown() override
     {
-        (void)kestrin::testing::waitFor([] { return !kestrin::chronicle::MomentPictures::instance().loading(); }, 5000);
+        EXPECT_TRUE(kestrin::testing::waitFor([] { return !kestrin::chronicle::MomentPictures::instance().loading(); }, 5000));
     }
 };
 

@@ -99,12 +99,12 @@ protected:
     QMenu *shownMomentMenu()
     {
         QMenu *menu = nullptr;
-        (void)kestrin::testing::waitFor([&] {
+        EXPECT_TRUE(kestrin::testing::waitFor([&] {
             for (QWidget *top : QApplication::topLevelWidgets())
                 if (top->objectName() == "desktop-chronicle-moment-menu" && top->isVisible())
                     menu = qobject_cast<QMenu *>(top);
             return menu != nullptr;
-        });
+        }));
         return menu;
     }
     kestrin::ui::ClockOverride clock{QDateTime(QDate(2026, 5, 8), QTime(21, 30))};

@@ -221,7 +221,7 @@ TEST_F(ApprovalSectionTest, ASpaceSwitchRebuildsTheCentresModelAndAPersonalSpace
     kestrin::fakes::waitForTask(app.shell()->store().switchSpace(QStringLiteral("200")));
     fakes::waitForTask(app.shell()->openApprovalFromNotification(ui::ApprovalBucket::todo, std::nullopt, 3));
     app.shell()->showStartApprovalWorkspace();
-    (void)kestrin::testing::waitFor([&] { return (currentPageKey()) == (QStringLiteral("desktop-section-page-workbench")); });
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return (currentPageKey()) == (QStringLiteral("desktop-section-page-workbench")); }));
     kestrin::testing::waitToRuleOut(50);
     EXPECT_EQ(currentPageKey(), QStringLiteral("desktop-section-page-workbench"));
     EXPECT_EQ(app.shell()->sectionPage(ui::AppShellTab::approval), nullptr);

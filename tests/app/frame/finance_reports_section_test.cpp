@@ -146,10 +146,10 @@ TEST(FinanceReportsSectionTest, AFailedReloadKeepsTheWorkbenchFiguresUnderTheBan
     ASSERT_NE(grid, nullptr);
     const std::initializer_list<const char *> figures = {"利润回升，现金稳健", "1,234,567.80", "2026年2月 · 较上期", "85.0%", "本月 · V2"};
     // Metric rows added to the shown cards appear from the event loop.
-    (void)kestrin::testing::waitFor([&] {
+    ASSERT_TRUE(kestrin::testing::waitFor([&] {
         const QString texts = visibleTexts(grid);
         return std::all_of(figures.begin(), figures.end(), [&](const char *figure) { return texts.contains(QString::fromUtf8(figure)); });
-    });
+    }));
     const QString before = visibleTexts(grid);
     for (const char *figure : figures)
         ASSERT_TRUE(before.contains(QString::fromUtf8(figure))) << figure << " in " << before.toStdString();
@@ -158,11 +158,11 @@ TEST(FinanceReportsSectionTest, AFailedReloadKeepsTheWorkbenchFiguresUnderTheBan
     f.app.backend.respond("GET", Fake::kSnapshot, fakes::FakeResponse::envelope(nullptr, 500, QStringLiteral("报表服务异常")));
     QTest::mouseClick(workbench->findChild<QAbstractButton *>(QStringLiteral("desktop-analysis-refresh")), Qt::LeftButton);
     EVENTUALLY_TRUE(!workbench->state()->isLoading(), 5000);
-    (void)kestrin::testing::waitFor([&] { return bool(workbench->state()->errorText()); });
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return bool(workbench->state()->errorText()); }));
     ASSERT_TRUE(workbench->state()->errorText());
     EXPECT_TRUE(workbench->state()->errorText()->contains(QStringLiteral("报表服务异常")));
     EXPECT_EQ(bannerTexts(workbench), QStringList{*workbench->state()->errorText()});
-    (void)kestrin::testing::waitFor([&] { return visibleTexts(grid) == before; });  // the cards shown again
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return visibleTexts(grid) == before; }));  // the cards shown again
     EXPECT_EQ(visibleTexts(grid).toStdString(), before.toStdString());
     testing::saveScreenshot(f.centre, QStringLiteral("frame-reports-workbench-failed-reload"));
 }
@@ -208,7 +208,7 @@ TEST(FinanceReportsSectionTest, AFailedReloadKeepsEachReportPagesFiguresUnderThe
         ReportsSection::choose(page, QString::fromUtf8(c.filter), QString::fromLatin1(c.value));
         ReportStateBase *state = reportState(page);
         EVENTUALLY_TRUE(f.reports.requestsTo(QString::fromLatin1(c.failingPath)).size() > failedBefore && !state->isLoading(), 5000);
-        (void)kestrin::testing::waitFor([&] { return bool(state->errorText()); });
+        EXPECT_TRUE(kestrin::testing::waitFor([&] { return bool(state->errorText()); }));
 
         ASSERT_TRUE(state->errorText());
         EXPECT_TRUE(state->errorText()->contains(QStringLiteral("报表服务异常")));
@@ -285,7 +285,7 @@ TEST(FinanceReportsSectionTest, TheOlderOfTwoLoadsAnsweringLastNeverReplacesTheN
         older->writeWhole(200, fakes::FakeResponse::envelope(c.reply(olderValue)).body, "application/json");
         kestrin::testing::waitToRuleOut(300);  // the older answer has come and gone
         EVENTUALLY_TRUE(!state->isLoading(), 3000);
-        (void)kestrin::testing::waitFor([&] { return visibleTexts(page).contains(c.newerFigure); });
+        EXPECT_TRUE(kestrin::testing::waitFor([&] { return visibleTexts(page).contains(c.newerFigure); }));
         const QString shown = visibleTexts(page);
         EXPECT_TRUE(shown.contains(c.newerFigure)) << shown.toStdString();
         EXPECT_FALSE(shown.contains(c.olderFigure)) << shown.toStdString();

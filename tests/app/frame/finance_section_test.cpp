@@ -90,7 +90,7 @@ TEST(FinanceSectionTest, ASpaceSwitchDuringALoadShowsOnlyTheNewSpacesDocuments)
     };
     ASSERT_TRUE(kestrin::testing::waitFor([&] { return titles() == QStringList{QStringLiteral("新空间借支")}; }, 5000));
     // The first space's late answer lands on nothing.
-    (void)kestrin::testing::waitFor([&] { return (titles()) == (QStringList{QStringLiteral("新空间借支")}); });
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return (titles()) == (QStringList{QStringLiteral("新空间借支")}); }));
     kestrin::testing::waitToRuleOut(1800);
     EXPECT_EQ(titles(), QStringList{QStringLiteral("新空间借支")});
     EXPECT_FALSE(centre->isLoading());

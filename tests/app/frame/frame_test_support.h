@@ -203,7 +203,7 @@ public:
     RootApp *root() const { return engine->view()->findChild<RootApp *>(); }
     AppShell *shell() const { return engine->view()->findChild<AppShell *>(QStringLiteral("desktop-app-shell")); }
 
-    bool waitForShell(int ms = 5000)
+    [[nodiscard]] bool waitForShell(int ms = 5000)
     {
         return kestrin::testing::waitFor([this] { return shell() != nullptr && shell()->isVisible(); }, ms);
     }
@@ -253,7 +253,7 @@ template <typename T = QWidget>
 T *waitForTopLevel(const QString &key, int ms = 5000)
 {
     T *found = nullptr;
-    (void)kestrin::testing::waitFor(
+    EXPECT_TRUE(kestrin::testing::waitFor(
         [&] {
             for (QWidget *top : QApplication::topLevelWidgets()) {
                 if (top->objectName() == key && top->isVisible())
@@ -261,7 +261,7 @@ T *waitForTopLevel(const QString &key, int ms = 5000)
             }
             return found != nullptr;
         },
-        ms);
+        ms));
     return found;
 }
 

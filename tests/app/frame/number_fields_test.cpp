@@ -485,7 +485,7 @@ TEST(NumberFields, TheFirstMarkedFieldIsNamedAndFocused)
     QWidget::setTabOrder(first, second);
     form.show();
     form.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form, kestrin::testing::kWaitCeilingMs));
     EXPECT_EQ(kestrin::ui::focusFirstMarkedNumberField(&form), QString());
     second->setText(QStringLiteral("1,5"));
     first->setText(QStringLiteral("1e3"));

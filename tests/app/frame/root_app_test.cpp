@@ -28,7 +28,7 @@ PrivacyConsentDialog *openConsentDialog()
     return nullptr;
 }
 
-bool waitForConsentDialog(int ms = 3000)
+[[nodiscard]] bool waitForConsentDialog(int ms = 3000)
 {
     return kestrin::testing::waitFor([] { return openConsentDialog() != nullptr; }, ms);
 }
@@ -64,7 +64,7 @@ TEST(RootAppTest, FirstStartWithoutConsentMakesNoRequestAndAsksOnce)
 
     // A click outside the dialog does not close it.
     QTest::mouseClick(app.engine->view(), Qt::LeftButton, {}, QPoint(5, 5));
-    (void)kestrin::testing::waitFor([&] { return (openConsentDialog()) != (nullptr); });
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return (openConsentDialog()) != (nullptr); }));
     EXPECT_NE(openConsentDialog(), nullptr);
 
     clickDialogButton(QStringLiteral("desktop-privacy-consent-decline"));

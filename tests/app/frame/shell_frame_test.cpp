@@ -383,7 +383,7 @@ TEST_F(ShellFrameTest, NotificationOfAnEndedSessionOpensNothingInTheNext)
 
     store.applyLoginResult(enterpriseBootstrap(), QStringLiteral("lisi"), app.backend.baseUrl());
     ASSERT_TRUE(app.waitForShell());
-    (void)kestrin::testing::waitFor([&] { return (app.shell()->currentSection()) == (ui::AppShellTab::workbench); });
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return (app.shell()->currentSection()) == (ui::AppShellTab::workbench); }));
     kestrin::testing::waitToRuleOut(100);
     EXPECT_EQ(app.shell()->currentSection(), ui::AppShellTab::workbench);
     EXPECT_EQ(currentPageKey(), "desktop-section-page-workbench");
@@ -402,7 +402,7 @@ TEST_F(ShellFrameTest, OneCaptureForRapidHotkeyPresses)
     for (int i = 0; i < 3; ++i)
         app.host->callApp("screenCaptureHotkeyPressed");
     ASSERT_TRUE(kestrin::testing::waitFor([&] { return pendingCapture != nullptr; }, 2000));
-    (void)kestrin::testing::waitFor([&] { return (app.host->count("beginScreenCapture")) == (1); });
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return (app.host->count("beginScreenCapture")) == (1); }));
     kestrin::testing::waitToRuleOut(50);
     EXPECT_EQ(app.host->count("beginScreenCapture"), 1);
     EXPECT_TRUE(shell->captureBusy());

@@ -113,7 +113,7 @@ TEST_F(AiStartTest, TheAiOnlyPageShowsOnlyTheAiTabAndStartsOnce)
     EXPECT_TRUE(page.aiTab()->isVisible());
     page.state()->selectMessageCentreTab(3, false);  // a change of the centre does not start again
     page.resize(400, 700);
-    (void)kestrin::testing::waitFor([&] { return (*log) == (expected); });
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return (*log) == (expected); }));
     kestrin::testing::waitToRuleOut(100);
     EXPECT_EQ(*log, expected);
 }

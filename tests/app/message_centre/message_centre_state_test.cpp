@@ -144,7 +144,7 @@ TEST_F(CentreStateFixture, RefreshesAskedForDuringOneWaitForItAndShareOneMoreRun
     fakes::waitForTask(std::move(waiting));  // ends with the run made for it, which shows the newest list
     EXPECT_EQ(server.requestCount(), 14);
     EXPECT_EQ(titlesOf(state.data()), QStringList{"新"});
-    (void)kestrin::testing::waitFor([&] { return (server.requestCount()) == (14); });
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return (server.requestCount()) == (14); }));
     kestrin::testing::waitToRuleOut(400);
     EXPECT_EQ(server.requestCount(), 14);
 }

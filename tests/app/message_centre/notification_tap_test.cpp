@@ -65,7 +65,7 @@ TEST_F(TapFixture, ListedConversationOpensOncePerClick)
     EXPECT_EQ(state->data().tabIndex, 0);
     EXPECT_EQ(state->handledRequestId(), 1);
     click(1, QStringLiteral("1"));  // the same click reported again
-    (void)kestrin::testing::waitFor([&] { return (pushed) == (QStringList{"1:1"}); });
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return (pushed) == (QStringList{"1:1"}); }));
     kestrin::testing::waitToRuleOut(300);
     EXPECT_EQ(pushed, QStringList{"1:1"});
 }

@@ -166,7 +166,7 @@ TEST_F(ImClientTest, ServerEndingsAndSilenceGiveTheirStatusCodes)
             c.after(s);
         }
         ASSERT_TRUE(kestrin::testing::waitFor([&] { return r.statuses.size() == c.statuses.size(); }, 5000));
-        (void)kestrin::testing::waitFor([&] { return (r.statusCodes()) == (c.statuses); });
+        EXPECT_TRUE(kestrin::testing::waitFor([&] { return (r.statusCodes()) == (c.statuses); }));
         kestrin::testing::waitToRuleOut(50);
         EXPECT_EQ(r.statusCodes(), c.statuses);
         EXPECT_EQ(r.statuses.last().reason, c.lastReason);
@@ -241,7 +241,7 @@ TEST_F(ImClientTest, LogoutForgetsTheSessionAndClosesTheStore)
     EXPECT_FALSE(client.hasOptions());
     EXPECT_FALSE(client.hasOpenDatabase());
     client.connectToServer();  // nothing to connect with
-    (void)kestrin::testing::waitFor([&] { return !recorder.statuses.isEmpty() && recorder.statuses.last().status == wk_status::failed; });
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return !recorder.statuses.isEmpty() && recorder.statuses.last().status == wk_status::failed; }));
     kestrin::testing::waitToRuleOut(100);
     EXPECT_EQ(recorder.statuses.last().status, wk_status::failed);
     EXPECT_TRUE(kestrin::testing::waitFor([&] { return server.connectionCount() == 0; }, 3000));

@@ -23,7 +23,7 @@ QCoro::Task<void> syncAndMark(ImConnectionService &service, kestrin::backend::Se
 
 class ImServiceTest : public ImServiceFixture {
 protected:
-    bool waitForSynced(int ms = 5000)
+    [[nodiscard]] bool waitForSynced(int ms = 5000)
     {
         return kestrin::testing::waitFor([&] { return service.connectionStatus() == 6; }, ms);
     }

@@ -52,7 +52,7 @@ struct ClientRecorder {
             codes.append(e.status);
         return codes;
     }
-    bool waitForStatus(int status, int ms = 5000) const
+    [[nodiscard]] bool waitForStatus(int status, int ms = 5000) const
     {
         return kestrin::testing::waitFor([&] { return !statuses.isEmpty() && statuses.last().status == status; }, ms);
     }

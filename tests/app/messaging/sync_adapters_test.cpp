@@ -1,5 +1,6 @@
 // The translation of the backend's IM JSON into the client's sync records, and the two callbacks
 // against the fake backend.
+#include "support/loopback_timeouts.h"
 #include "messaging_test_support.h"
 
 #include "app/messaging/im_sync_adapters.h"
@@ -128,7 +129,7 @@ TEST(SyncAdaptersTest, CallbacksPostExactBodiesAndNeverThrow)
     FakeBackend backend;
     backend.envelope("POST", QStringLiteral("/im/messages/sync"),
                      Json::parse(R"({"pageInfo": {"more": "1"}, "messages": [{"messageSeq": 4}, {"messageSeq": 0}]})"));
-    auto client = kestrin::backend::newApiClient(backend.baseUrl(), QStringLiteral("t"));
+    auto client = kestrin::testing::loopbackClient(backend.baseUrl(), QStringLiteral("t"));
     const auto page = waitForTask(syncChannelFromServer(client, QStringLiteral("c1"), 2, 10, 0, 30, 1));
     ASSERT_TRUE(page.has_value());
     EXPECT_EQ(page->more, 1);

@@ -138,7 +138,7 @@ TEST(ParticipantPicker, AChoiceFillsTheEditorRowAndAClosedSheetLeavesItAsItWas)
     click(row()->pickButton());
     EVENTUALLY_TRUE(optionShown(editor, 8), 3000);
     click(shown(editor, QStringLiteral("desktop-participant-picker-close")));
-    (void)kestrin::testing::waitFor([&] { return (row()->pickButton()->text()) == (QStringLiteral("李四")); });
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return (row()->pickButton()->text()) == (QStringLiteral("李四")); }));
     kestrin::testing::waitToRuleOut(100);
     EXPECT_EQ(row()->pickButton()->text(), QStringLiteral("李四"));
 

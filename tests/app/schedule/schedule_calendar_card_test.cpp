@@ -195,7 +195,7 @@ TEST(ScheduleCalendarCard, FiveHundredEntriesOnADayAreOneListThatKeepsItsPlaceOn
     const qsizetype days = f.server.requestsTo(QStringLiteral("/app/schedule/day")).size();
     click(f.find(QStringLiteral("desktop-schedule-refresh")));
     EVENTUALLY_TRUE(f.server.requestsTo(QStringLiteral("/app/schedule/day")).size() > days && !f.card->state().loading(), 3000);
-    (void)kestrin::testing::waitFor([&] { return (shown<ScheduleDayList>(f.card, QStringLiteral("desktop-schedule-item-list"))) == (list); });
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return (shown<ScheduleDayList>(f.card, QStringLiteral("desktop-schedule-item-list"))) == (list); }));
     kestrin::testing::waitToRuleOut(50);
     EXPECT_EQ(shown<ScheduleDayList>(f.card, QStringLiteral("desktop-schedule-item-list")), list);
     EXPECT_EQ(list->verticalScrollBar()->value(), scrolled);

@@ -128,7 +128,7 @@ TEST(ScheduleCalendarState, ALateRangeReplyNeverPaintsItsCountsUnderAnotherMonth
     EXPECT_FALSE(f.state.loading());
     // May answers afterwards and changes nothing of June's.
     EVENTUALLY_EQ(f.server.requestsTo(QStringLiteral("/app/workbench/schedule-summary")).size(), 2, 3000);
-    (void)kestrin::testing::waitFor([&] { return (f.state.selectedDay()) == (QDate(2026, 6, 1)); });
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return (f.state.selectedDay()) == (QDate(2026, 6, 1)); }));
     kestrin::testing::waitToRuleOut(150);
     EXPECT_EQ(f.state.selectedDay(), QDate(2026, 6, 1));
     EXPECT_EQ(f.state.dayCount(QDate(2026, 6, 20)), 3);
@@ -191,7 +191,7 @@ TEST(ScheduleCalendarState, FailuresOfRangeAndDay)
     f.schedule.respondWith(QStringLiteral("day"), [](const FakeRequest &) { return FakeScheduleBackend::failure(QStringLiteral("忙")); });
     f.state.selectDay(QDate(2026, 5, 7));
     f.state.selectDay(QDate(2026, 5, 8));
-    (void)kestrin::testing::waitFor([&] { return (f.titlesOn(QDate(2026, 5, 8))) == (QStringList{"评审"}); });
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return (f.titlesOn(QDate(2026, 5, 8))) == (QStringList{"评审"}); }));
     kestrin::testing::waitToRuleOut(300);
     EXPECT_EQ(f.titlesOn(QDate(2026, 5, 8)), QStringList{"评审"});
     EXPECT_EQ(f.state.errorText(), std::nullopt);

@@ -68,7 +68,7 @@ inline QWidget *topLevel(const QString &key)
 inline QWidget *waitForTopLevel(const QString &key, int ms = 3000)
 {
     QWidget *found = nullptr;
-    (void)kestrin::testing::waitFor([&] { return (found = topLevel(key)) != nullptr; }, ms);
+    EXPECT_TRUE(kestrin::testing::waitFor([&] { return (found = topLevel(key)) != nullptr; }, ms));
     return found;
 }
 
@@ -81,7 +81,7 @@ struct HostWindow {
         column = new QVBoxLayout(&window);
         window.resize(size);
         window.show();
-        (void)QTest::qWaitForWindowExposed(&window, kestrin::testing::kWaitCeilingMs);
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&window, kestrin::testing::kWaitCeilingMs)) << "the host window was never shown";
     }
 };
 

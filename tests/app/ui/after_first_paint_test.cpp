@@ -40,7 +40,7 @@ TEST(AfterFirstPaintTest, RunsOnceOnTheTurnAfterTheFirstPaint)
     window.repaint();
     window.hide();
     window.show();
-    (void)kestrin::testing::waitFor([&] { return (paintsSeen.size()) == (1); });
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return (paintsSeen.size()) == (1); }));
     kestrin::testing::waitToRuleOut(50);
     EXPECT_EQ(paintsSeen.size(), 1);
 }
@@ -72,7 +72,7 @@ TEST(AfterFirstPaintTest, AWindowThatStaysHiddenGetsTheWorkAfterTheFallback)
     EXPECT_EQ(calls, 0);
     ASSERT_TRUE(kestrin::testing::waitFor([&] { return calls == 1; }, 2000));
     hidden.show();
-    (void)kestrin::testing::waitFor([&] { return (calls) == (1); });
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return (calls) == (1); }));
     kestrin::testing::waitToRuleOut(50);
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(hidden.paints > 0, true);

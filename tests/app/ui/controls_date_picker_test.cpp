@@ -68,7 +68,7 @@ TEST_F(DatePickerTest, FieldOpensThePickerOverTheFixedRangeAndTakesThePick)
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->findChild<QCalendarWidget *>()->selectedDate(), QDate(2024, 3, 7));
     QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("date-picker-cancel")), Qt::LeftButton);
-    (void)kestrin::testing::waitFor([&] { return (changed.count()) == (1); });
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return (changed.count()) == (1); }));
     kestrin::testing::waitToRuleOut(50);
     EXPECT_EQ(changed.count(), 1);
     EXPECT_EQ(field->date(), QDate(2024, 3, 7));
@@ -119,14 +119,14 @@ TEST_F(DatePickerTest, PickerGoingAwayWithItsWindowGivesNothing)
 QDialog *openRangePicker()
 {
     QDialog *found = nullptr;
-    (void)kestrin::testing::waitFor(
+    EXPECT_TRUE(kestrin::testing::waitFor(
         [&] {
             for (QWidget *w : QApplication::topLevelWidgets())
                 if (w->objectName() == QLatin1String("date-range-picker-dialog") && w->isVisible())
                     found = qobject_cast<QDialog *>(w);
             return found != nullptr;
         },
-        2000);
+        2000));
     return found;
 }
 

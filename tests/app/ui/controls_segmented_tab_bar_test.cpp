@@ -81,7 +81,7 @@ TEST_F(SegmentedTabBarTest, SelectionChangesLabelWeightAndColour)
         const QImage shot = segment(bar, 3)->grab().toImage();
         return shot.pixelColor(shot.width() / 2, 3);
     };
-    (void)kestrin::testing::waitFor([&] { return fill() == QColor::fromRgb(colors::kTabFramedSelected); });
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return fill() == QColor::fromRgb(colors::kTabFramedSelected); }));
     EXPECT_EQ(fill(), QColor::fromRgb(colors::kTabFramedSelected));
     const QImage frame = bar.grab().toImage();
     EXPECT_EQ(frame.pixelColor(frame.width() / 2, 3), QColor::fromRgb(colors::kTabFrameBackground));

@@ -129,7 +129,7 @@ TEST_F(X11DesktopTest, HotkeyFallsBackWhenAnotherClientHoldsTheKey)
     EXPECT_EQ(presses.count(), 2);
     // Alt+A belongs to the other client: no press for us.
     other.pressAlt(XK_a);
-    (void)kestrin::testing::waitFor([&] { return (presses.count()) == (2); });
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return (presses.count()) == (2); }));
     kestrin::testing::waitToRuleOut(300);
     EXPECT_EQ(presses.count(), 2);
 

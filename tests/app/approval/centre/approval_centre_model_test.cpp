@@ -1,5 +1,6 @@
 // The centre's lists over a loopback backend: the latest load wins, failures by who asked, paging,
 // freshness and stale lists after actions.
+#include "support/loopback_timeouts.h"
 #include "app/approval/centre/approval_centre_model.h"
 
 #include "app/approval/live_approval_repository.h"
@@ -32,7 +33,7 @@ protected:
     kestrin::ui::ClockOverride clock{[this] { return now; }};
     FakeBackend backend;
     FakeWorkflowBackend workflow{backend};
-    ApprovalCentreModel model{std::make_shared<LiveApprovalRepository>(kestrin::backend::newApiClient(backend.baseUrl())),
+    ApprovalCentreModel model{std::make_shared<LiveApprovalRepository>(kestrin::testing::loopbackClient(backend.baseUrl())),
                               ApprovalBucket::todo};
 
     ApprovalCentreModelTest()

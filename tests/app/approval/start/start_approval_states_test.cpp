@@ -1,5 +1,6 @@
 // The start workspace and start form over a loopback backend, with the file dialog, the date
 // picker and the messages fed by the test.
+#include "support/loopback_timeouts.h"
 #include "app/approval/start/start_approval_form_state.h"
 #include "app/approval/start/start_approval_page_state.h"
 
@@ -77,7 +78,7 @@ class StartApprovalStatesTest : public ::testing::Test
 protected:
     FakeBackend backend;
     FakeWorkflowBackend workflow{backend};
-    WorkflowRepositoryPtr repository = std::make_shared<LiveWorkflowRepository>(kestrin::backend::newApiClient(backend.baseUrl()));
+    WorkflowRepositoryPtr repository = std::make_shared<LiveWorkflowRepository>(kestrin::testing::loopbackClient(backend.baseUrl()));
     FedStartServices services;
     int submittedCount = 0;
     int unknownCount = 0;

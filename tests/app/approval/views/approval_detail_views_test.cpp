@@ -297,7 +297,7 @@ TEST(ApprovalDetailViews, ImagePreviewDecodesALargePhotoAtTheAreaItShows)
     // Closed while the photo decodes: nothing is touched afterwards.
     for (int round = 0; round < 3; ++round) {
         delete buildApprovalImagePreview(photo);
-        QThreadPool::globalInstance()->waitForDone();
+        ASSERT_TRUE(kestrin::testing::waitForThreadPool()) << "the decode of a closed preview did not end";
         QCoreApplication::processEvents();
     }
 

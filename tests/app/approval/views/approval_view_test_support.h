@@ -9,7 +9,7 @@
 namespace kestrin::approval::testing {
 
 // Runs the event loop until the condition holds or the time is up; answers the condition.
-inline bool eventually(const std::function<bool()> &condition, int timeoutMs = 5000)
+[[nodiscard]] inline bool eventually(const std::function<bool()> &condition, int timeoutMs = 5000)
 {
     return kestrin::testing::waitFor(condition, timeoutMs);
 }

@@ -154,7 +154,7 @@ TEST_F(ApprovalWidePageTest, ListShowsTheBucketPagesOnScrollAndKeepsEachBucketsO
     QSignalSpy inserted(rows(), &QAbstractItemModel::rowsInserted);
     QSignalSpy reset(rows(), &QAbstractItemModel::modelReset);
     listScroll()->setValue(listScroll()->maximum() - 230);
-    (void)kestrin::testing::waitFor([&] { return (rows()->rowCount()) == (20); });
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return (rows()->rowCount()) == (20); }));
     kestrin::testing::waitToRuleOut(100);
     EXPECT_EQ(rows()->rowCount(), 20);
     listScroll()->setValue(listScroll()->maximum() - 215);

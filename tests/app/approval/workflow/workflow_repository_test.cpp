@@ -1,5 +1,6 @@
 // The start-approval data sources: the backend's workflow endpoints, the built-in catalogue and
 // the unavailable source.
+#include "support/loopback_timeouts.h"
 #include "app/approval/workflow/demo_workflow_repository.h"
 #include "app/approval/workflow/live_workflow_repository.h"
 
@@ -24,7 +25,7 @@ class LiveWorkflowRepositoryTest : public ::testing::Test
 protected:
     FakeBackend backend;
     FakeWorkflowBackend workflow{backend};
-    LiveWorkflowRepository repository{kestrin::backend::newApiClient(backend.baseUrl())};
+    LiveWorkflowRepository repository{kestrin::testing::loopbackClient(backend.baseUrl())};
 };
 
 QList<qint64> definitionIds(const WorkflowDefinitionGroup &group)

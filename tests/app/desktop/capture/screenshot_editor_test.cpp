@@ -64,7 +64,7 @@ protected:
 
     CaptureTextDialog *waitForTextDialog()
     {
-        (void)kestrin::testing::waitFor([&] { return editor->textDialog() && editor->textDialog()->isVisible(); }, 2000);
+        EXPECT_TRUE(kestrin::testing::waitFor([&] { return editor->textDialog() && editor->textDialog()->isVisible(); }, 2000));
         return editor->textDialog();
     }
 
@@ -87,7 +87,7 @@ TEST_F(EditorWidgetTest, ReadyComesOnceAfterTheImageIsDrawnAndTheEditorTakesTheF
         QTest::qWait(20);
     }
     drag({10, 10}, {100, 100});
-    (void)kestrin::testing::waitFor([&] { return (readyCalls) == (1); });
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return (readyCalls) == (1); }));
     kestrin::testing::waitToRuleOut(20);
     EXPECT_EQ(readyCalls, 1);
 }
@@ -116,7 +116,7 @@ TEST_F(EditorWidgetTest, HintUntilASelectionThenTheToolbarBelowIt)
 
     // A narrow editor: the toolbar keeps 12 on each side and scrolls.
     window.resize(300, 600);
-    (void)kestrin::testing::waitFor([&] { return (toolbar->width()) == (300 - 24); });
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return (toolbar->width()) == (300 - 24); }));
     EXPECT_EQ(toolbar->width(), 300 - 24);
 }
 
@@ -359,7 +359,7 @@ TEST_F(EditorWidgetTest, DrawsTheSelectionTheAnnotationsAndTheToolbar)
     QTest::mouseRelease(canvas(), Qt::LeftButton, {}, QPoint(460, 340));
     click("desktop-screenshot-color-4");
     editor->state().addTextAnnotation({QPointF(650, 500), 4}, QStringLiteral("这里需要修改 Check here"));
-    (void)kestrin::testing::waitFor([&] { return (editor->state().annotations().size()) == (4); });
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return (editor->state().annotations().size()) == (4); }));
     ASSERT_EQ(editor->state().annotations().size(), 4);
     const QImage shot = window.grab().toImage();
     using kestrin::test_support::pixelsNear;

@@ -26,7 +26,7 @@ template <typename T = QWidget> T *find(OverlayHost &host, const char *key)
     return host.window.findChild<T *>(QLatin1String(key));
 }
 
-bool waitForReady(OverlayHost &host)
+[[nodiscard]] bool waitForReady(OverlayHost &host)
 {
     return kestrin::testing::waitFor([&] { return host.count(QStringLiteral("ready")) > 0; }, 5000);
 }
@@ -159,7 +159,7 @@ TEST(ScreenshotOverlayApp, UnusableAnswersShowTheErrorViewAndStillSendReady)
         QTest::mouseClick(back, Qt::LeftButton);
         QTest::mouseClick(back, Qt::LeftButton);
         ASSERT_TRUE(kestrin::testing::waitFor([&] { return host.count(QStringLiteral("cancel")) > 0; }, 2000));
-        (void)kestrin::testing::waitFor([&] { return (host.count(QStringLiteral("cancel"))) == (1); });
+        EXPECT_TRUE(kestrin::testing::waitFor([&] { return (host.count(QStringLiteral("cancel"))) == (1); }));
         kestrin::testing::waitToRuleOut(30);
         EXPECT_EQ(host.count(QStringLiteral("cancel")), 1);
         EXPECT_EQ(host.count(QStringLiteral("ready")), 1);
@@ -198,7 +198,7 @@ TEST(ScreenshotOverlayApp, AHiddenOverlaySendsReadySoTheHostCanShowIt)
     host->start({400, 300}, false);
     ASSERT_TRUE(waitForReady(*host));
     host->window.show();  // what the host does on "ready"
-    (void)kestrin::testing::waitFor([&] { return (host->count(QStringLiteral("ready"))) == (1); });
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return (host->count(QStringLiteral("ready"))) == (1); }));
     kestrin::testing::waitToRuleOut(50);
     EXPECT_EQ(host->count(QStringLiteral("ready")), 1);
     auto *editor = find<ScreenshotEditor>(*host, "desktop-screenshot-keyboard");

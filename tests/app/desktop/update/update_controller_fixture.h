@@ -2,6 +2,7 @@
 // A release service and file server on loopback, a configuration in a temporary folder and a fake
 // updater program beside the "client", for the controller, banner and start-up tests.
 
+#include "support/loopback_timeouts.h"
 #include "app/backend/api_client.h"
 #include "build_config.h"
 #include "app/desktop/update/update_controller.h"
@@ -41,7 +42,7 @@ public:
     UpdateController *makeController()
     {
         delete controller.data();
-        UpdateService service{backend::newApiClient(backend.baseUrl())};
+        UpdateService service{kestrin::testing::loopbackClient(backend.baseUrl())};
         controller = new UpdateController(std::move(service), config);
         controller->setCheckDelay(std::chrono::milliseconds(10));
         return controller;
@@ -106,7 +107,7 @@ public:
         ASSERT_EQ(c->state(), WindowsUpdateState::ready) << c->message().toStdString();
     }
 
-    bool waitForState(WindowsUpdateState state, int timeoutMs = 5000)
+    [[nodiscard]] bool waitForState(WindowsUpdateState state, int timeoutMs = 5000)
     {
         return kestrin::testing::waitFor([&] { return controller && controller->state() == state; }, timeoutMs);
     }

@@ -103,7 +103,7 @@ TEST(CashierWorkbenchState, OnlyTheLatestLoadWritesAndEndsLoading)
     EVENTUALLY_EQ(state.accounts().size(), 1, 2000);
     EXPECT_EQ(state.accounts()[0].accountName, "新");
     EXPECT_FALSE(state.isLoading());
-    (void)kestrin::testing::waitFor([&] { return !state.accounts().isEmpty() && state.accounts()[0].accountName == "新"; });
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return !state.accounts().isEmpty() && state.accounts()[0].accountName == "新"; }));
     kestrin::testing::waitToRuleOut(900);  // the first load's answer arrives and is dropped
     EXPECT_EQ(state.accounts()[0].accountName, "新");
     EXPECT_FALSE(state.isLoading());
@@ -226,7 +226,7 @@ TEST(CashierJournalState, OnlyTheLatestLoadWritesItsResult)
     state.load();
     EVENTUALLY_TRUE(!state.isLoading(), 2000);
     EXPECT_EQ(state.rows().size(), 2);
-    (void)kestrin::testing::waitFor([&] { return (state.rows().size()) == (2); });
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return (state.rows().size()) == (2); }));
     kestrin::testing::waitToRuleOut(800);
     EXPECT_EQ(state.rows().size(), 2);
     EXPECT_FALSE(state.isLoading());

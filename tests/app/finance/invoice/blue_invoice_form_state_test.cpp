@@ -366,7 +366,7 @@ TEST(BlueInvoiceFormTaxCode, EmptyFailedAndSilentCatalogs)
     EXPECT_TRUE(form.catalogLoading());
     EVENTUALLY_EQ(f.invoice.requestsTo(QStringLiteral("/invoice/tax-classifications/catalog")).size(), 3, 2000);
     waitForTask(form.pickTaxCodeForRow(0));
-    (void)kestrin::testing::waitFor([&] { return (f.invoice.requestsTo(QStringLiteral("/invoice/tax-classifications/catalog")).size()) == (3); });
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return (f.invoice.requestsTo(QStringLiteral("/invoice/tax-classifications/catalog")).size()) == (3); }));
     kestrin::testing::waitToRuleOut(50);
     EXPECT_EQ(f.invoice.requestsTo(QStringLiteral("/invoice/tax-classifications/catalog")).size(), 3);
     waitForTask(std::move(pending));  // the short time-out ends it

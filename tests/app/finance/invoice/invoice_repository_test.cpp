@@ -1,6 +1,7 @@
 // The invoice repository against the fake backend: statistics and their cache, the lists' queries,
 // the issuing configuration reads, the issue request, applications and binding, and the session
 // refresh through /auth/bootstrap.
+#include "support/loopback_timeouts.h"
 #include "app/backend/when_all.h"
 #include "app/finance/invoice/issuing_stats_cache.h"
 #include "support/lost_answers.h"
@@ -85,7 +86,7 @@ TEST(InvoiceRepositoryStats, SubjectChoiceAndEmptyStatistics)
     }
     // No tenant and no token: the key begins with two bars.
     FakeBackend server;
-    auto bare = std::make_shared<HttpInvoiceRepository>(kestrin::backend::newApiClient(server.baseUrl()));
+    auto bare = std::make_shared<HttpInvoiceRepository>(kestrin::testing::loopbackClient(server.baseUrl()));
     EXPECT_EQ(issuingStatsCacheKey(bare->issuingStatsCacheScope(), QStringLiteral("X")), "||X");
 }
 

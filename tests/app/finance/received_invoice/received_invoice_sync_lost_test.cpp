@@ -61,8 +61,10 @@ TEST_F(ReceivedSyncLost, ALostCollectionIsHeldAcrossThePageUntilItsLogIsRead)
 
 TEST_F(ReceivedSyncLost, ACollectionStillRunningWhenThePageGoesIsHeldThereAndItsOutcomeToldOverTheWindow)
 {
-    FakeResponse slow = FakeReceivedInvoiceBackend::syncReply("SUCCESS", "L1");
-    slow.delayMs = 300;
+    // The collection's answer is held until the page opened again has been checked.
+    const QByteArray answerBody = FakeReceivedInvoiceBackend::syncReply("SUCCESS", "L1").body;
+    FakeResponse slow;
+    slow.held = std::make_shared<kestrin::fakes::HeldResponse>();
     received.answer("POST", "/invoice/received/sync", slow);
     auto state = startedState();
     QSignalSpy told(repository->changes().get(), &kestrin::backend::ChangeLedger::lateOutcome);
@@ -76,6 +78,7 @@ TEST_F(ReceivedSyncLost, ACollectionStillRunningWhenThePageGoesIsHeldThereAndIts
     EXPECT_EQ(host.messages.last().text, "同步请求正在处理中，请等待结果后再同步");
     EXPECT_EQ(syncRequests(), 1);
 
+    slow.held->writeWhole(200, answerBody, "application/json");
     waitForTask(std::move(running));
     EVENTUALLY_EQ(told.count(), 1, 3000);
     EXPECT_EQ(told.first().first().toString(), "同步已取得发票已完成");

@@ -54,7 +54,7 @@ template <typename T = QWidget>
 T *waitShown(const QString &key, int ms = 5000)
 {
     T *found = nullptr;
-    (void)kestrin::testing::waitFor([&] { return (found = findShown<T>(key)) != nullptr; }, ms);
+    EXPECT_TRUE(kestrin::testing::waitFor([&] { return (found = findShown<T>(key)) != nullptr; }, ms));
     return found;
 }
 

@@ -224,7 +224,7 @@ TEST(FinancialAnalysisLoad, TwoLoadsAnsweredInReverseAndASpaceSwitch)
     state.setPeriodType("YEAR");
     EVENTUALLY_EQ(state.snapshot().value("periodLabel", ""), "YEAR", 3000);
     waitUntilIdle(state);
-    (void)kestrin::testing::waitFor([&] { return (state.snapshot().value("periodLabel", "")) == ("YEAR"); });
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return (state.snapshot().value("periodLabel", "")) == ("YEAR"); }));
     kestrin::testing::waitToRuleOut(200);
     EXPECT_EQ(state.snapshot().value("periodLabel", ""), "YEAR");  // the older reply came last and was dropped
     EXPECT_EQ(f.reports.requestsTo(Fake::kSnapshot).last().query.queryItemValue("compareType"), "BUDGET");
@@ -242,12 +242,12 @@ TEST(FinancialAnalysisLoad, TwoLoadsAnsweredInReverseAndASpaceSwitch)
     state.setScopeKey("other");
     EVENTUALLY_EQ(state.snapshot().value("orgName", ""), "新空间", 3000);
     waitUntilIdle(state);
-    (void)kestrin::testing::waitFor([&] { return (state.snapshot().value("orgName", "")) == ("新空间"); });
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return (state.snapshot().value("orgName", "")) == ("新空间"); }));
     kestrin::testing::waitToRuleOut(300);
     EXPECT_EQ(state.snapshot().value("orgName", ""), "新空间");
     EXPECT_EQ(state.scopeKey(), QStringLiteral("other"));
     state.setScopeKey("other");  // the same key changes nothing
-    (void)kestrin::testing::waitFor([&] { return (served) == (2); });
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return (served) == (2); }));
     kestrin::testing::waitToRuleOut(100);
     EXPECT_EQ(served, 2);
 }

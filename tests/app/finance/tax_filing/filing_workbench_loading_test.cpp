@@ -207,7 +207,7 @@ TEST_F(FilingWorkbench, RefreshJobIsFollowedThenReloadedThenReported)
         server.envelope("GET", "/fiscora/filing/subjects/S1/periods/*", nullptr);
         EVENTUALLY_EQ(polls, 3, 3000);
         EVENTUALLY_EQ(taskReads() % 2, 0, 3000);  // one silent reload after the first load
-        (void)kestrin::testing::waitFor([&] { return !server.requestsTo("/fiscora/filing/refresh-jobs/J 1").isEmpty(); });
+        EXPECT_TRUE(kestrin::testing::waitFor([&] { return !server.requestsTo("/fiscora/filing/refresh-jobs/J 1").isEmpty(); }));
         kestrin::testing::waitToRuleOut(100);
         EXPECT_EQ(server.requestsTo("/fiscora/filing/refresh-jobs/J 1").constLast().rawTarget,
                   "/api/fiscora/filing/refresh-jobs/J%201");

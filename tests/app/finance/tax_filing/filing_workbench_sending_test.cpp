@@ -51,7 +51,7 @@ TEST_F(FilingWorkbench, SubmitSendsTheSelectionFollowsTheBatchAndReloads)
         EXPECT_EQ(state->lastBatchStatus(), QString::fromLatin1(c.finalStatus));
         EXPECT_EQ(server.requestsTo("/fiscora/filing/records").constLast().rawTarget,
                   "/api/fiscora/filing/records?subjectId=S1&submissionMonth=2026-04&mode=single");
-        (void)kestrin::testing::waitFor([&] { return (recordReads) == (3); });
+        EXPECT_TRUE(kestrin::testing::waitFor([&] { return (recordReads) == (3); }));
         kestrin::testing::waitToRuleOut(100);
         EXPECT_EQ(recordReads, 3);  // the polling ended at the final status
         state.reset();

@@ -317,7 +317,7 @@ TEST_F(TaxAccountPage, APageLeftDuringItsStatusCheckOpensNoSessionAndReadsNothin
     EVENTUALLY_EQ(server.requestsTo("/fiscora/filing/subjects/S1/login-status/check").size(), 1, 2000);
     page.reset();
     waitForTask(std::move(checking));
-    (void)kestrin::testing::waitFor([&] { return (server.entryCount()) == (1); });
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return (server.entryCount()) == (1); }));
     kestrin::testing::waitToRuleOut(100);
     EXPECT_EQ(server.entryCount(), 1);
     EXPECT_EQ(accessReads, 1);
@@ -337,7 +337,7 @@ TEST_F(TaxAccountPage, AnAccessReadStartedBeforeALoginDoesNotLandOverIt)
     access["enterpriseTaxAccess"]["ready"] = true;
     waitForTask(page->startEnterpriseTaxLogin());
     EXPECT_TRUE(page->access()->enterpriseTaxAccess.ready);
-    (void)kestrin::testing::waitFor([&] { return page->access() && page->access()->enterpriseTaxAccess.ready; });
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return page->access() && page->access()->enterpriseTaxAccess.ready; }));
     kestrin::testing::waitToRuleOut(900);
     EXPECT_TRUE(page->access()->enterpriseTaxAccess.ready);
 }

@@ -129,7 +129,10 @@ TEST(FileBubbleTexts, WidthOnTheDesktopAndInTheCompactLayout)
 class FileBubbleWidgetTest : public ::testing::Test {
 protected:
     // Cache lookups run on the pool: none may outlive this test's cache.
-    void TearDown() override { QThreadPool::globalInstance()->waitForDone(); }
+    void TearDown() override
+    {
+        EXPECT_TRUE(kestrin::testing::waitForThreadPool()) << "a cache lookup outlived the test";
+    }
 
     QTemporaryDir folder;
     backend::MediaCache cache{folder.path()};
@@ -150,8 +153,8 @@ TEST_F(FileBubbleWidgetTest, ACachedFileShowsTheEyeAndAnUnsentOneTakesNoTap)
 
     // Another scope holds nothing: the flag is checked again and drops.
     bubble->setMessage(message, QStringLiteral("scope-b"));
-    QThreadPool::globalInstance()->waitForDone();
-    (void)kestrin::testing::waitFor([&] { return (bubble->look().status) == (QStringLiteral("PDF 文档 · 1.5 KB")); });
+    ASSERT_TRUE(kestrin::testing::waitForThreadPool()) << "the cache lookup did not end";
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return (bubble->look().status) == (QStringLiteral("PDF 文档 · 1.5 KB")); }));
     kestrin::testing::waitToRuleOut(20);
     EXPECT_EQ(bubble->look().status, QStringLiteral("PDF 文档 · 1.5 KB"));
 
@@ -207,7 +210,7 @@ TEST_F(FileBubbleWidgetTest, ADownloadedFileOpensInThePreviewAndIsCachedAfterwar
     EVENTUALLY_TRUE(info = window.findChild<QDialog *>(QStringLiteral("desktop-message-file-info")), 3000);
     EXPECT_TRUE(bubble->downloadState().downloading);  // until the preview closes
     QTest::mouseClick(bubble, Qt::LeftButton);  // not tappable meanwhile: no second preview
-    (void)kestrin::testing::waitFor([&] { return (window.findChildren<QDialog *>(QStringLiteral("desktop-message-file-info")).size()) == (1); });
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return (window.findChildren<QDialog *>(QStringLiteral("desktop-message-file-info")).size()) == (1); }));
     kestrin::testing::waitToRuleOut(50);
     EXPECT_EQ(window.findChildren<QDialog *>(QStringLiteral("desktop-message-file-info")).size(), 1);
     info->reject();

@@ -111,7 +111,7 @@ TEST(ImageMessagePreview, PicturesAreDecodedAtTheSizeTheyAreShownNotAtFullSize)
         canvas.show();
         EVENTUALLY_EQ(canvas.currentLook().thumb.picture.size(), QSize(330, 220), 5000);
     }
-    QThreadPool::globalInstance()->waitForDone();
+    ASSERT_TRUE(kestrin::testing::waitForThreadPool()) << "the picture decodes did not end";
     cache.remove(key);
 }
 
@@ -147,7 +147,7 @@ TEST(ImageMessagePreview, ClosingThePreviewWhileItsPictureDecodesIsSafe)
         body->show();
         (void)body->currentState();  // the decode is under way
         delete body;
-        QThreadPool::globalInstance()->waitForDone();
+        ASSERT_TRUE(kestrin::testing::waitForThreadPool()) << "the decode of a closed preview did not end";
         QCoreApplication::processEvents();
     }
     // A body that stays gets its picture from the same bytes.

@@ -95,7 +95,7 @@ TEST_F(LocalStoreConversationTest, StoredRowsShowAtOnceAndOlderPagesTakeTheStore
     ASSERT_TRUE(kestrin::testing::waitFor([&] { return state.model().count() == 11; }, 3000));
     EXPECT_EQ(state.model().messages().last().text, QStringLiteral("推送"));
     imServer.push({pushFrom(QStringLiteral("u7"), 50, textPayload(QStringLiteral("推送")))});
-    (void)kestrin::testing::waitFor([&] { return (state.model().count()) == (11); });
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return (state.model().count()) == (11); }));
     kestrin::testing::waitToRuleOut(200);
     EXPECT_EQ(state.model().count(), 11);
 
@@ -146,7 +146,7 @@ TEST_F(LocalStoreConversationTest, ADeeplyNestedPushIsDroppedAndTheNextMessageSh
     reopened.start();
     EVENTUALLY_TRUE(!reopened.model().isEmpty() && reopened.model().messages().last().text == QStringLiteral("之后"),
                     3000);
-    (void)kestrin::testing::waitFor([&] { return (reopened.model().count()) == (11); });
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return (reopened.model().count()) == (11); }));
     kestrin::testing::waitToRuleOut(100);
     EXPECT_EQ(reopened.model().count(), 11);
 }

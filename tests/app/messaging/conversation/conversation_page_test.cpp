@@ -72,7 +72,7 @@ protected:
         return page;
     }
 
-    static bool waitReady(ConversationPage &page)
+    [[nodiscard]] static bool waitReady(ConversationPage &page)
     {
         return kestrin::testing::waitFor([&] { return page.state().ready(); }, 5000);
     }

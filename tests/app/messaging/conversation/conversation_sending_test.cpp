@@ -333,7 +333,7 @@ TEST_F(ConversationStateTest, APreviewReadAfterItsAttachmentWentIsDropped)
                                   {QStringLiteral("q.png"), 9, file.fileName() + QStringLiteral("-copy"), std::nullopt}});
     ASSERT_EQ(state->pendingAttachments().size(), 2);
     state->removePendingAttachment(state->pendingAttachments().first().id);
-    (void)kestrin::testing::waitFor([&] { return (state->pendingAttachments().size()) == (1); });
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return (state->pendingAttachments().size()) == (1); }));
     kestrin::testing::waitToRuleOut(300);
     ASSERT_EQ(state->pendingAttachments().size(), 1);
     EXPECT_EQ(state->pendingAttachments().first().file.name, QStringLiteral("q.png"));

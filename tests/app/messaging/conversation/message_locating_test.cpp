@@ -112,7 +112,7 @@ TEST_F(MessageLocatingTest, QuoteThreePagesBackLoadsExactlyThosePagesAndHighligh
     };
     EXPECT_TRUE(kestrin::testing::waitFor(locatedRowVisible, 1000));
     kestrin::testing::saveScreenshot(page.get(), QStringLiteral("located-quote"));
-    (void)kestrin::testing::waitFor([&] { return bool(locatedRowVisible()); });
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return bool(locatedRowVisible()); }));
     kestrin::testing::waitToRuleOut(1300);
     EXPECT_TRUE(locatedRowVisible());
 

@@ -45,7 +45,7 @@ TEST_F(GroupInfoPanelTest, OwnerSeesEveryActiveMemberAndTheControlsTheRoleTableG
 
     clickMemberAction(panel, 2, true);  // a double click opens one menu
     EVENTUALLY_EQ(menuLabels(), QStringList({"设为管理员", "转让群主", "移除成员"}), 3000);
-    (void)kestrin::testing::waitFor([&] { return (panelVisibleCount(QStringLiteral("group-member-menu"))) == (1); });
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return (panelVisibleCount(QStringLiteral("group-member-menu"))) == (1); }));
     kestrin::testing::waitToRuleOut(50);
     EXPECT_EQ(panelVisibleCount(QStringLiteral("group-member-menu")), 1);
     clickVisible(QStringLiteral("group-member-action-setAdmin"));

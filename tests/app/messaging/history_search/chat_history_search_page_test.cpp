@@ -281,7 +281,7 @@ TEST_F(HistorySearchEntryTest, DesktopDialogLocatesThePickedMessageAndAClickOuts
     EVENTUALLY_TRUE(historyDialog() != nullptr, 2000);
     QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, QPoint(10, 10));
     EVENTUALLY_TRUE(historyDialog() == nullptr, 2000);
-    (void)kestrin::testing::waitFor([&] { return (snacks.size()) == (1); });
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return (snacks.size()) == (1); }));
     kestrin::testing::waitToRuleOut(500);
     EXPECT_EQ(snacks.size(), 1);
 }

@@ -210,7 +210,7 @@ TEST_F(ChatHistorySearchStateTest, OnlyTheLatestRequestForTheFieldsKeywordIsShow
     search->onHistoryKeywordChanged(QStringLiteral("abc"));
     EVENTUALLY_TRUE(search->searched(), 3000);
     EXPECT_EQ(searchHitSeqs(search->hits()), (QList<qint64>{2}));
-    (void)kestrin::testing::waitFor([&] { return (backend.requestCount()) == (2); });
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return (backend.requestCount()) == (2); }));
     kestrin::testing::waitToRuleOut(900);
     EXPECT_EQ(backend.requestCount(), 2);
     EXPECT_EQ(searchHitSeqs(search->hits()), (QList<qint64>{2})) << "the late answer for \"ab\" is dropped";
@@ -243,7 +243,7 @@ TEST_F(ChatHistorySearchStateTest, ASecondSubmitOfTheSameKeywordWinsOverTheSlowe
     EVENTUALLY_EQ(backend.requestCount(), 1, 3000);
     search->submitKeyword();
     EVENTUALLY_TRUE(search->searched(), 3000);
-    (void)kestrin::testing::waitFor([&] { return (backend.requestCount()) == (2); });
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return (backend.requestCount()) == (2); }));
     kestrin::testing::waitToRuleOut(800);
     EXPECT_EQ(backend.requestCount(), 2);
     EXPECT_EQ(searchHitSeqs(search->hits()), (QList<qint64>{2}));

@@ -89,7 +89,7 @@ TEST(CashierEntryDialog, ChecksOnSaveThenSendsTheBodyOnceAndTheWorkbenchReloadsO
     EXPECT_EQ(f.cashier.creates()[0].body,
               QByteArray(R"({"cashAccountId":1,"direction":"OUT","amount":12.5,"businessDate":"2026-05-10 09:30:07","counterparty":"甲公司","remark":"备用金","status":"APPROVED","sourceType":"MANUAL"})"));
     EVENTUALLY_EQ(f.loads(), loads + 1, 2000);
-    (void)kestrin::testing::waitFor([&] { return (f.loads()) == (loads + 1); });
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return (f.loads()) == (loads + 1); }));
     kestrin::testing::waitToRuleOut(200);
     EXPECT_EQ(f.loads(), loads + 1);
 }

@@ -198,7 +198,7 @@ TEST_F(AccountPageFixture, AnEmptyLoadKeepsTheAutomaticOpeningForALaterOne)
     EVENTUALLY_TRUE(page->window()->findChild<kestrin::ui::BottomSheet *>() != nullptr, 3000);
     EXPECT_EQ(loginDialog(), nullptr);
     page->window()->findChild<kestrin::ui::BottomSheet *>()->dismiss();
-    (void)kestrin::testing::waitFor([&] { return (accountLoads()) == (2); });
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return (accountLoads()) == (2); }));
     kestrin::testing::waitToRuleOut(100);
     EXPECT_EQ(accountLoads(), 2);
 }

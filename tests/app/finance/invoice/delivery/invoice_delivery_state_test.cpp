@@ -111,7 +111,7 @@ TEST(InvoiceDeliveryState, AnUnfinishedDeliveryIsPolledTwelveTimesAndAFinishedOn
         waitForTask(state->refreshMailDeliveryStatus());
         EXPECT_EQ(state->recipientEmailText(), "a@b.cn");
         EVENTUALLY_TRUE(!state->mailPollPending() && state->mailPollAttempts() == c.polls, 3000);
-        (void)kestrin::testing::waitFor([&] { return (f.count("GET", QStringLiteral("/mail-delivery"))) == (1 + c.polls); });
+        EXPECT_TRUE(kestrin::testing::waitFor([&] { return (f.count("GET", QStringLiteral("/mail-delivery"))) == (1 + c.polls); }));
         kestrin::testing::waitToRuleOut(50);
         EXPECT_EQ(f.count("GET", QStringLiteral("/mail-delivery")), 1 + c.polls);
         EXPECT_EQ(state->mailPollAttempts(), c.polls);

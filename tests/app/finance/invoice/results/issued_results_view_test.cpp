@@ -103,7 +103,7 @@ TEST(IssuedResultsView, FiltersChangeOnlyTheStateUntilSearchAndPagingStaysInRang
     EXPECT_EQ(view.statusFilter(), "3");
     EXPECT_EQ(status->objectName(), "desktop-invoice-result-status-3");
     f.find<QLineEdit>(QStringLiteral("desktop-invoice-result-keyword"))->setText(QStringLiteral(" 2432 "));
-    (void)kestrin::testing::waitFor([&] { return (f.loads().size()) == (1); });
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return (f.loads().size()) == (1); }));
     kestrin::testing::waitToRuleOut(50);
     EXPECT_EQ(f.loads().size(), 1);
 

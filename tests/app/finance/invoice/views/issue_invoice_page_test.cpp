@@ -53,7 +53,7 @@ template <typename T = QWidget>
 T *waitForChild(QWidget *root, const QString &key, int ms = 3000)
 {
     T *found = nullptr;
-    (void)kestrin::testing::waitFor([&] {
+    EXPECT_TRUE(kestrin::testing::waitFor([&] {
         QApplication::processEvents();
         found = nullptr;
         for (QWidget *top : QApplication::topLevelWidgets())
@@ -62,7 +62,7 @@ T *waitForChild(QWidget *root, const QString &key, int ms = 3000)
         if (!found)
             found = root->findChild<T *>(key);
         return found != nullptr && found->isVisible();
-    }, ms);
+    }, ms));
     return found;
 }
 

@@ -56,7 +56,7 @@ TEST(PendingApplyTasksPage, LoadsTwentyTodoTasksAndReloadsOnlyAfterAnIssue)
         EXPECT_EQ(stack.topPage()->objectName(), QStringLiteral("invoice-issue-page"));
         stack.pop(nullptr, result);
         const qsizetype expected = before + (result.toBool() ? 1 : 0);
-        (void)kestrin::testing::waitFor([&] { return server.requestsTo(kTasks).size() == expected; }, 1000);
+        EXPECT_TRUE(kestrin::testing::waitFor([&] { return server.requestsTo(kTasks).size() == expected; }, 1000));
         kestrin::testing::waitToRuleOut(50);
         EXPECT_EQ(server.requestsTo(kTasks).size(), expected);
         EXPECT_TRUE(kestrin::testing::waitFor([&] { return !page->isLoading(); }));

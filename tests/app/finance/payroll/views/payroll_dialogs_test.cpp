@@ -117,7 +117,7 @@ TEST_F(PayrollDialogs, LeavePromptAnswersEachButtonAndDisablesSave)
     EXPECT_FALSE(find<QPushButton>("desktop-payroll-unsaved-dialog-save")->isEnabled());
     // A click beside the dialog does not close it.
     QTest::mouseClick(&window, Qt::LeftButton, {}, QPoint(5, 5));
-    (void)kestrin::testing::waitFor([&] { auto *dialog = find<QDialog>("desktop-payroll-unsaved-dialog"); return dialog && dialog->isVisible(); });
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { auto *dialog = find<QDialog>("desktop-payroll-unsaved-dialog"); return dialog && dialog->isVisible(); }));
     kestrin::testing::waitToRuleOut(100);
     EXPECT_TRUE(find<QDialog>("desktop-payroll-unsaved-dialog")->isVisible());
     QTest::mouseClick(find("desktop-payroll-unsaved-dialog-cancel"), Qt::LeftButton);

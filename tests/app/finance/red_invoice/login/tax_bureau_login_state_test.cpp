@@ -68,7 +68,7 @@ TEST_F(LoginStateFixture, AuthQrPollsUntilScannedAndFinishesOnceThoughRepliesAre
     EXPECT_EQ(red.bodiesOf(QStringLiteral("POST /invoice/accounts/auth-qrcode")).first()["payloadJson"],
               R"({"taxpayerNum":"913","account":"acc","qrcodeType":"1","authType":"1"})");
     EVENTUALLY_EQ(finished.count(), 1, 3000);
-    (void)kestrin::testing::waitFor([&] { return (finished.count()) == (1); });
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return (finished.count()) == (1); }));
     kestrin::testing::waitToRuleOut(400);
     EXPECT_EQ(finished.count(), 1);
     EXPECT_EQ(red.countOf(kStatusRoute), 2);

@@ -38,18 +38,19 @@ Json listedLookup()
                     {"goodsName":"培训费","invoiceAmount":"-100.00","taxRateValue":"0.06","includeTaxFlag":"1"}]})");
 }
 
-QDialog *shownDatePicker(int waitMs = 2000)
+QDialog *visibleDatePicker()
 {
-    QDialog *found = nullptr;
-    (void)kestrin::testing::waitFor(
-        [&] {
-            for (QWidget *w : QApplication::topLevelWidgets())
-                if (w->objectName() == QLatin1String("date-picker-dialog") && w->isVisible())
-                    found = qobject_cast<QDialog *>(w);
-            return found != nullptr;
-        },
-        waitMs);
-    return found;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String("date-picker-dialog") && w->isVisible())
+            return qobject_cast<QDialog *>(w);
+    return nullptr;
+}
+
+QDialog *shownDatePicker()
+{
+    EXPECT_TRUE(kestrin::testing::waitFor([&] { return visibleDatePicker() != nullptr; }))
+        << "the date picker did not open";
+    return visibleDatePicker();
 }
 
 struct QuickSearchFixture : ::testing::Test
@@ -142,7 +143,7 @@ struct QuickSearchFixture : ::testing::Test
         red.script(kLookupRoute, {reply});
         fillSearch(QStringLiteral("9999"), QStringLiteral("2024-05-01"));
         QTest::mouseClick(find(QStringLiteral("desktop-invoice-red-flush-search")), Qt::LeftButton);
-        (void)kestrin::testing::waitFor([&] { return held->isAttached(); }, 3000);
+        EXPECT_TRUE(kestrin::testing::waitFor([&] { return held->isAttached(); }, 3000));
         return held;
     }
     static void answer(HeldResponse &held, const Json &reply)
@@ -409,7 +410,7 @@ TEST_F(QuickSearchFixture, ANewerSearchDropsTheAnswersOfAnOlderOne)
     EXPECT_FALSE(find(QStringLiteral("desktop-invoice-red-flush-search"))->isEnabled());
     EXPECT_FALSE(find(QStringLiteral("desktop-invoice-red-flush-reset"))->isEnabled());
     QTest::mouseClick(dateField(), Qt::LeftButton);
-    EXPECT_EQ(shownDatePicker(200), nullptr);
+    EXPECT_FALSE(kestrin::testing::holdsWithin([] { return visibleDatePicker() != nullptr; }, 200));
 
     // The newer one finds R1 and R2 at once.
     fillSearch(QStringLiteral("1234"), QStringLiteral("2024-05-01"));

@@ -186,7 +186,7 @@ TEST(FinanceAnalysisTab, OverviewThenEachPageAndBackWithoutReload)
     ASSERT_NE(workbench, nullptr);
     EXPECT_NE(f.find(QStringLiteral("desktop-analysis-workbench")), nullptr);
     EVENTUALLY_TRUE(!workbench->state()->isLoading(), 5000);
-    (void)kestrin::testing::waitFor([&] { auto *refresh = f.find<QPushButton>(QStringLiteral("desktop-analysis-refresh")); return refresh && refresh->isEnabled(); });
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { auto *refresh = f.find<QPushButton>(QStringLiteral("desktop-analysis-refresh")); return refresh && refresh->isEnabled(); }));
     kestrin::testing::waitToRuleOut(50);  // rows added to shown cards appear from the event loop
     EXPECT_TRUE(f.find<QPushButton>(QStringLiteral("desktop-analysis-refresh"))->isEnabled());
     const QString overview = textsUnder(f.find(QStringLiteral("desktop-analysis-overview-grid")));
@@ -356,10 +356,10 @@ TEST(FinancialAnalysisPageView, BudgetComparisonReadsItsDeltas)
     choose(f.find<QComboBox>(QStringLiteral("desktop-report-filter-对比口径")), QStringLiteral("BUDGET"));
     EVENTUALLY_EQ(f.reports.requestsTo(Fake::kSnapshot).last().query.queryItemValue("compareType"), QStringLiteral("BUDGET"), 3000);
     EVENTUALLY_TRUE(f.find(QStringLiteral("desktop-analysis-kpis")) != nullptr, 3000);
-    (void)kestrin::testing::waitFor([&] {
+    ASSERT_TRUE(kestrin::testing::waitFor([&] {
         const QWidget *shown = f.find(QStringLiteral("desktop-analysis-kpis"));
         return shown && textsUnder(shown).contains(QStringLiteral("较预算"));
-    });
+    }));
     const QString kpis = textsUnder(f.find(QStringLiteral("desktop-analysis-kpis")));
     EXPECT_TRUE(kpis.contains(QStringLiteral("较预算")));
     EXPECT_TRUE(kpis.contains(QStringLiteral("-5.0%")));

@@ -226,7 +226,7 @@ TEST(FinanceCentre, TheInvoiceTabRefreshesWhenShownUnlessFreshOrLoading)
         FinanceCentre &centre = fixture.start(UserRole::employee, pages);
         centre.selectFinanceTab(2);
         EXPECT_EQ(handle->reloads, 0);  // not before the next frame
-        (void)kestrin::testing::waitFor([&] { return (handle->reloads) == (c.reloads); });
+        EXPECT_TRUE(kestrin::testing::waitFor([&] { return (handle->reloads) == (c.reloads); }));
         kestrin::testing::waitToRuleOut(50);
         EXPECT_EQ(handle->reloads, c.reloads);
 

@@ -28,14 +28,14 @@ TEST(SpendDetailDialog, SizeFollowsTheWindow)
 QDialog *shownDialog()
 {
     QDialog *found = nullptr;
-    (void)kestrin::testing::waitFor(
+    EXPECT_TRUE(kestrin::testing::waitFor(
         [&] {
             for (QWidget *w : QApplication::topLevelWidgets())
                 if (w->objectName() == QLatin1String("desktop-spend-detail-dialog") && w->isVisible())
                     found = qobject_cast<QDialog *>(w);
             return found != nullptr;
         },
-        2000);
+        2000));
     return found;
 }
 

@@ -107,7 +107,7 @@ TEST(ProfessionalPageView, DisposedBeforeTheRuntimeAnswersReleasesNothing)
         ProfessionalPageInputs{QStringLiteral("https://fiscora.test/entry"), QStringLiteral("t"), {}, {}, QStringLiteral("专业申报表"), kPlatform},
         std::make_shared<RecordingBrowser>(log));
     view.reset();
-    (void)kestrin::testing::waitFor([&] { return (log->calls) == (QStringList{"runtime"}); });
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return (log->calls) == (QStringList{"runtime"}); }));
     kestrin::testing::waitToRuleOut(200);
     EXPECT_EQ(log->calls, QStringList{"runtime"});
 }

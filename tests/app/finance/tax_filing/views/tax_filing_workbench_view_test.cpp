@@ -546,7 +546,7 @@ TEST_F(TaxFilingTab, APollRedrawsOnlyWhatChangedAndKeepsTheFocusAndThePlace)
     auto *box = find<QCheckBox>("desktop-tax-filing-select-t1");
     ASSERT_NE(box, nullptr);
     QApplication::setActiveWindow(centre.get());
-    ASSERT_TRUE(QTest::qWaitForWindowActive(centre.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(centre.get(), kestrin::testing::kWaitCeilingMs));
     box->setFocus(Qt::TabFocusReason);
     ASSERT_EQ(QApplication::focusWidget(), box);
     scroll->verticalScrollBar()->setValue(40);

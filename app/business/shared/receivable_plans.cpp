@@ -81,6 +81,8 @@ QString documentAmountProblem(const QString &subject, const QString &text)
 
 QString formatPlanAmount(const Quantity &value) { return value.fixedText(2); }
 
+QString planFigureText(const std::optional<Quantity> &value) { return value ? formatPlanAmount(*value) : kNoPlanFigure; }
+
 QString planAmountText(const Quantity &value) { return value.shortestText(); }
 
 QString formatFormDate(const QDate &date)
@@ -190,6 +192,12 @@ void ReceivablePlanDrafts::markLoadFailed()
     m_enabled = false;
     m_rows.clear();
     m_existingPlanIds.clear();
+}
+
+bool ReceivablePlanDrafts::rowFiguresRead() const
+{
+    return std::all_of(m_rows.cbegin(), m_rows.cend(),
+                       [](const ReceivablePlanDraft &row) { return row.planAmountProblem == ui::TypedNumberProblem::none; });
 }
 
 Quantity ReceivablePlanDrafts::plannedTotal() const

@@ -79,9 +79,7 @@ QString documentAmountProblem(const QString &subject, const QString &text)
     return subject + QStringLiteral("金额格式不正确");
 }
 
-QString formatPlanAmount(const Quantity &value) { return value.fixedText(2); }
-
-QString planFigureText(const std::optional<Quantity> &value) { return value ? formatPlanAmount(*value) : kNoPlanFigure; }
+QString planFigureText(const std::optional<Quantity> &value) { return value ? formatTwoDecimals(*value) : kNoPlanFigure; }
 
 QString planAmountText(const Quantity &value) { return value.shortestText(); }
 

@@ -96,11 +96,12 @@ TEST(InventoryBillLines, NumbersBeyondTheRangeNameTheirLineAndKeepTheForm)
         const char *message;
     };
     const Case cases[] = {
-        {"1e30", "3.5", "第 2 行请输入有效数量"},
-        {"99999999999999999999", "3.5", "第 2 行数量超出可处理范围"},
-        {"1", "1e25", "第 2 行请输入有效单价"},
-        {"1.123456789", "3.5", "第 2 行数量最多保留八位小数"},
-        {"abc", "3.5", "第 2 行请输入有效数量"},
+        // The press names the marked field in its own words and takes the person to it.
+        {"1e30", "3.5", "数量：请输入有效数量"},
+        {"99999999999999999999", "3.5", "数量：数量超出范围"},
+        {"1", "1e25", "采购单价：请输入有效单价"},
+        {"1.123456789", "3.5", "数量：数量最多保留八位小数"},
+        {"abc", "3.5", "数量：请输入有效数量"},
     };
     auto *submit = f.form->findChild<QPushButton *>("desktop-business-form-submit");
     for (const Case &c : cases) {

@@ -36,7 +36,7 @@ TEST(PlanValues, RoundingAmountTextsAndDates)
     for (const TextCase &c : texts) {
         EXPECT_EQ(formatAmountInput(q(c.value)), c.input) << c.value;
         EXPECT_EQ(planAmountText(q(c.value)), c.plan) << c.value;
-        EXPECT_EQ(formatPlanAmount(q(c.value)), c.formatted) << c.value;
+        EXPECT_EQ(formatTwoDecimals(q(c.value)), c.formatted) << c.value;
     }
 
     // Typed text by the shared rule; the fallback stands for what it refuses.

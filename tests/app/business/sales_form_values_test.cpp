@@ -189,7 +189,7 @@ TEST(ProjectFormRules, ChecksInOrder)
     EXPECT_EQ(check(), "请选择第 2 条回款计划日期");
     plans.updatePlanRow(1, [](ReceivablePlanDraft row) { return copyPlanDraft(row, std::nullopt, QDate(2027, 2, 1)); });
     EXPECT_EQ(check(), "项目回款计划总金额不能大于项目金额");
-    EXPECT_EQ(formatPlanAmount(plans.signedUnplannedAmount(values.amount())), "-100.00");
+    EXPECT_EQ(formatTwoDecimals(plans.signedUnplannedAmount(values.amount())), "-100.00");
     plans.updatePlanRow(1, [](ReceivablePlanDraft row) { return copyPlanDraft(row, *Quantity::parse("400.01")); });
     EXPECT_EQ(check(), "项目回款计划总金额不能大于项目金额");  // a cent over the amount is over it
     plans.updatePlanRow(1, [](ReceivablePlanDraft row) { return copyPlanDraft(row, *Quantity::parse("400")); });

@@ -149,12 +149,17 @@ TEST(NumberFieldSubmits, ASalesOrderTotalShowsNoFigureWhileALineFigureIsMarked)
     ASSERT_NE(total, nullptr);
     retype(quantity, QStringLiteral("2"));
     retype(price, QStringLiteral("100"));
+    auto *unplanned = page->findChild<QLabel *>(QStringLiteral("business-plan-unplanned"));
+    ASSERT_NE(unplanned, nullptr);
     EXPECT_EQ(total->text(), QStringLiteral("200.00"));
+    EXPECT_EQ(unplanned->text(), QStringLiteral("未规划金额：200.00"));
     retype(quantity, QStringLiteral("2,5"));
     ASSERT_TRUE(quantity->isMarked());
-    EXPECT_EQ(total->text(), QStringLiteral("—")) << "quantity 2 is no longer typed";
+    EXPECT_EQ(total->text(), QStringLiteral("-")) << "quantity 2 is no longer typed";
+    EXPECT_EQ(unplanned->text(), QStringLiteral("未规划金额：-"));
     retype(quantity, QStringLiteral("3"));
     EXPECT_EQ(total->text(), QStringLiteral("300.00"));
+    EXPECT_EQ(unplanned->text(), QStringLiteral("未规划金额：300.00"));
     delete page;
 }
 

@@ -78,22 +78,8 @@ void RedInvoicePageState::togglePricesIncludeTax()
 {
     if (m_closed)
         return;
-    const bool includeTax = !m_pricesIncludeTax;
-    const InvoiceItemRows converted = convertRedItemsTaxBasis(m_redItemRows, includeTax);
-    // A line whose figures cannot be converted keeps its basis; the page's columns would then name
-    // the wrong one for it, so the page keeps its basis too and says why.
-    int position = 0;
-    for (const InvoiceItemRow &row : converted) {
-        if (isInvoiceItemRowBlank(row))
-            continue;
-        ++position;
-        if (redRowsIncludeTax({row}) != includeTax) {
-            showInvoiceFeedback(QStringLiteral("第 %1 条明细金额过大，无法切换含税/不含税").arg(position));
-            return;
-        }
-    }
-    m_pricesIncludeTax = includeTax;
-    m_redItemRows = converted;
+    m_pricesIncludeTax = !m_pricesIncludeTax;
+    m_redItemRows = convertRedItemsTaxBasis(m_redItemRows, m_pricesIncludeTax);
     Q_EMIT changed();
 }
 

@@ -168,9 +168,9 @@ TEST(InventoryBillLines, AQuantityOfZeroOrBelowOrANegativePriceIsMarkedAtItsEdit
         const char *message;
     };
     const Case cases[] = {
-        {"-3", "3.5", "inventory-line-quantity", "第 2 行请输入有效数量"},
-        {"0", "3.5", "inventory-line-quantity", "第 2 行请输入有效数量"},
-        {"2", "-1", "inventory-line-price", "第 2 行单价不能小于 0"},
+        {"-3", "3.5", "inventory-line-quantity", "数量：请输入有效数量"},
+        {"0", "3.5", "inventory-line-quantity", "数量：请输入有效数量"},
+        {"2", "-1", "inventory-line-price", "采购单价：单价不能小于 0"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.quantity + std::string(" × ") + c.price);

@@ -304,7 +304,13 @@ QCoro::Task<> ProjectFormPage::saveProjectForm()
         ui::showSnackText(this, lockedSaveText(values.statuses), 4000);
         co_return;
     }
-    // A figure that does not read stops the save at its field, the first one as the form shows them.
+    // A figure that does not read stops the save at its field, the first one as the form shows them:
+    // the project amount (in the words it shows under itself), then the plans.
+    if (const QString problem = documentAmountProblem(QStringLiteral("项目"), values.amountText); !problem.isEmpty()) {
+        m_amount->setFocus(Qt::OtherFocusReason);
+        ui::showSnackText(this, problem, 4000);
+        co_return;
+    }
     if (const QString marked = ui::focusFirstMarkedNumberField(this); !marked.isEmpty()) {
         ui::showSnackText(this, marked, 4000);
         co_return;

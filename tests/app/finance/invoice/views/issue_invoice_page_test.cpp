@@ -542,9 +542,9 @@ TEST(IssueInvoicePageTable, AClosedCellKeepsTheMarkOfATextThatDoesNotRead)
     QTableView *view = page.itemTable()->view();
     QLineEdit *editor = typeIntoCell(view, 0, itemColumnUnitPrice, QStringLiteral("1,5"));
     ASSERT_NE(editor, nullptr);
+    const QPointer<QLineEdit> open = editor;
     Q_EMIT view->itemDelegate()->closeEditor(editor);
-    QApplication::processEvents();
-    ASSERT_EQ(view->viewport()->findChild<QLineEdit *>(QStringLiteral("desktop-invoice-item-editor")), nullptr);
+    EVENTUALLY_TRUE(open.isNull(), 3000);
     const QModelIndex cell = view->model()->index(0, itemColumnUnitPrice);
     EXPECT_EQ(cell.data().toString(), "1,5");
     EXPECT_EQ(cell.data(Qt::ToolTipRole).toString(), "单价请用“.”表示小数");

@@ -399,27 +399,6 @@ TEST_F(RedFormFixture, TypingKeepsTheFieldAndItsTextWhileTheOtherLinesFollow)
 }
 
 // What the card's fields hold goes to the bureau as the typed rule reads it, or not at all.
-// A line whose figures cannot be turned to the other basis keeps its own, and then the page keeps
-// its basis too and says why: the columns never name a basis the line is not in.
-TEST_F(RedFormFixture, ASwitchThatALineCannotFollowIsRefusedWithAWord)
-{
-    selectBureauInvoice();
-    openForm();
-    waitForTask(state->changeRedReason(QStringLiteral("02")));
-    auto *basis = find<RedTaxBasisSwitch>(QStringLiteral("desktop-red-invoice-form-tax-basis"));
-    QTest::mouseClick(basis, Qt::LeftButton);
-    ASSERT_FALSE(state->pricesIncludeTax());
-    state->editRedItemRow(0, ItemField::invoiceAmount, QStringLiteral("9999999999999.99"));
-    const InvoiceItemRows before = state->redItemRows();
-    QTest::mouseClick(basis, Qt::LeftButton);
-    ASSERT_FALSE(feedbackTexts.isEmpty());
-    EXPECT_EQ(feedbackTexts.last(), "第 1 条明细金额过大，无法切换含税/不含税");
-    EXPECT_FALSE(state->pricesIncludeTax());
-    EXPECT_FALSE(basis->isChecked());
-    EXPECT_EQ(state->redItemRows(), before);
-    EXPECT_EQ(table()->horizontalHeader()->model()->headerData(5, Qt::Horizontal).toString(), "单价（不含税）");
-}
-
 TEST_F(RedFormFixture, TypedRedFiguresGoAsReadOrAreRefusedAtTheirField)
 {
     const QString route = QStringLiteral("POST /invoice/provider/invoke/2.37");

@@ -45,6 +45,8 @@ public:
     // still there, becomes nextApprovers.
     QCoro::Task<> chooseNextApprovers();
     QCoro::Task<> submitStartForm();
+    // A refusal the view makes before a start (a field marked as typed), told as the form tells its own.
+    void refuse(const QString &text) { m_services.showMessage(text); }
 
 Q_SIGNALS:
     void changed();

@@ -4,7 +4,6 @@
 #include "app/backend/background_task.h"
 #include "app/ui/controls/date_picker.h"
 #include "app/ui/controls/dialog_end.h"
-#include "app/ui/controls/number_field_focus.h"
 #include "app/ui/controls/snack_bar.h"
 
 #include <QFile>
@@ -87,8 +86,6 @@ QCoro::Task<std::optional<QStringList>> DesktopStartApprovalServices::pickApprov
 
 void DesktopStartApprovalServices::showMessage(const QString &text)
 {
-    // A refusal of a number field that does not read takes the person to it.
-    kestrin::ui::focusMarkedFieldToldBy(m_page, text);
     kestrin::ui::showSnackNotice(m_page, text, kStartMessageWidth, kStartMessageLines, kStartMessageMs);
 }
 

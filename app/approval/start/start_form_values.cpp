@@ -94,11 +94,21 @@ bool isStartFieldEmpty(const StartFormValues &form, const WorkflowFormField &fie
     return false;
 }
 
+ui::NumberKind startNumberKindOf(const WorkflowFormField &field)
+{
+    if (field.label.contains(QStringLiteral("单价")))
+        return ui::NumberKind::unitPrice;
+    for (const char16_t *money : {u"金额", u"预算", u"费", u"款", u"薪", u"工资"})
+        if (field.label.contains(QStringView(money)))
+            return ui::NumberKind::amount;
+    return ui::NumberKind::quantity;
+}
+
 std::optional<QString> startFieldProblem(const StartFormValues &form, const WorkflowFormField &field)
 {
     if (field.kind != Kind::number)
         return std::nullopt;
-    const QString problem = ui::readNumberField(form.texts.value(field.key), kStartNumberKind, ui::NumberSign::nonNegative).problem;
+    const QString problem = ui::readNumberField(form.texts.value(field.key), startNumberKindOf(field), ui::NumberSign::nonNegative).problem;
     return problem.isEmpty() ? std::nullopt : std::optional(field.label + QStringLiteral("：") + problem);
 }
 

@@ -39,8 +39,13 @@ struct StartFormValues
 // field that keeps its key are overwritten by its default only when the field is text-like.
 void initStartFormValues(StartFormValues &form, const QList<WorkflowFormField> &fields);
 bool isStartFieldEmpty(const StartFormValues &form, const WorkflowFormField &field);
-// A number field's figures are read by the shared rule as this kind, 0 and above.
+// The widest kind a number field is read as (eight decimals), 0 and above: what every start field
+// of a narrower kind accepts reads alike as this.
 inline constexpr ui::NumberKind kStartNumberKind = ui::NumberKind::quantity;
+// The kind of figure a workflow number field holds, told by its label (the schema has no other
+// word for it): money ("报销金额", "预算", "费用") is an amount, "单价" a unit price, any other a
+// quantity ("请假天数" may be 0.5).
+ui::NumberKind startNumberKindOf(const WorkflowFormField &field);
 // "<label>：<the rule's message>" for a number field whose text does not read; none otherwise.
 std::optional<QString> startFieldProblem(const StartFormValues &form, const WorkflowFormField &field);
 // Field key → value in field order; empty values are left out, a toggle is always sent.

@@ -41,10 +41,12 @@ QCoro::Task<> saveInventoryForm(QWidget *page, FormState &state, std::function<v
         co_await checkLostInventorySave(page, state, session, form, std::move(sync));
         co_return;
     }
+    // A figure that does not read stops the save at its field, the first one as the form shows them.
+    if (const QString marked = ui::focusFirstMarkedNumberField(page); !marked.isEmpty()) {
+        ui::showSnackText(page, marked);
+        co_return;
+    }
     if (const auto problem = state.checkBeforeSave()) {
-        // A line figure its editor marks: the person is taken to the first marked editor.
-        if (problem == lineFigureProblem(state.lines))
-            ui::focusFirstMarkedNumberField(page);
         ui::showSnackText(page, *problem);
         co_return;
     }

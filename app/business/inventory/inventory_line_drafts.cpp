@@ -153,14 +153,17 @@ std::optional<QString> invLineFigureProblem(const QList<std::shared_ptr<Line>> &
         if (Line::kQuantitySign == ui::NumberSign::positive && !line.productId.trimmed().isEmpty()
             && line.quantity.trimmed().isEmpty())
             return lineMessage(i, ui::typedNumberProblemText(ui::NumberKind::quantity, ui::TypedNumberProblem::notANumber));
+        // The product is sent as an amount: it keeps to what an amount field accepts.
         try {
-            line.amount();
+            if (!ui::withinTypedRange(line.amount(), ui::NumberKind::amount))
+                return lineMessage(i, QStringLiteral("金额超出可处理范围"));
         } catch (const ui::MoneyOverflow &) {
             return lineMessage(i, QStringLiteral("金额超出可处理范围"));
         }
     }
     try {
-        invSentTotal(lines);
+        if (!ui::withinTypedRange(invSentTotal(lines), ui::NumberKind::amount))
+            return QStringLiteral("合计金额超出可处理范围");
     } catch (const ui::MoneyOverflow &) {
         return QStringLiteral("合计金额超出可处理范围");
     }

@@ -11,7 +11,6 @@
 #include "app/business/shared/option_picker.h"
 #include "app/business/shared/receivable_plan_section.h"
 #include "app/ui/controls/number_field.h"
-#include "app/ui/controls/number_field_focus.h"
 #include "app/ui/controls/column_grid.h"
 #include "app/ui/controls/page_stack.h"
 #include "app/ui/controls/picker_field_view.h"
@@ -148,7 +147,7 @@ ContractFormPage::ContractFormPage(std::optional<qint64> contractId, BusinessSes
     infoColumn->addWidget(grid);
     infoColumn->addWidget(new FormFieldBox(QStringLiteral("约定事项"), m_remark));
     column->addWidget(new BusinessFormSection(QStringLiteral("合同信息"), info, QStringLiteral("description")));
-    m_plans = new ReceivablePlanSection({}, editing, [this] { return contractAmountValue(); });
+    m_plans = new ReceivablePlanSection({}, editing, [this] { return fieldFormAmount(*m_amount); });
     column->addWidget(m_plans);
     column->addStretch(1);
 
@@ -402,8 +401,11 @@ QCoro::Task<> ContractFormPage::saveContract()
         ui::showSnackText(this, QStringLiteral("请选择客户"));
         co_return;
     }
+    if (const QString marked = ui::focusFirstMarkedNumberField(m_plans); !marked.isEmpty()) {
+        ui::showSnackText(this, marked);
+        co_return;
+    }
     if (const auto message = m_plans->drafts().checkMessage(contractAmountValue())) {
-        ui::focusMarkedFieldToldBy(m_plans, *message);
         ui::showSnackText(this, *message);
         co_return;
     }

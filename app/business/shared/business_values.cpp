@@ -136,7 +136,7 @@ ui::Quantity figureOrZero(const Json &value)
 
 QString formatAmountCompact(const ui::Quantity &value)
 {
-    QString rendered = value.fixedText(2);
+    QString rendered = ui::formatTwoDecimals(value);
     QString sign;
     if (rendered.startsWith(QLatin1Char('-'))) {
         sign = QStringLiteral("-");

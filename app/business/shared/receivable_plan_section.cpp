@@ -21,7 +21,14 @@
 
 namespace kestrin::business {
 
-ReceivablePlanSection::ReceivablePlanSection(PlanSectionTexts texts, bool editing, std::function<Quantity()> formAmount,
+std::optional<Quantity> fieldFormAmount(const ui::NumberField &field)
+{
+    if (field.isMarked())
+        return std::nullopt;
+    return field.value().value_or(Quantity{});
+}
+
+ReceivablePlanSection::ReceivablePlanSection(PlanSectionTexts texts, bool editing, std::function<std::optional<Quantity>()> formAmount,
                                              PlanSectionLayout layout, QWidget *parent)
     : QWidget(parent), m_texts(std::move(texts)), m_layout(std::move(layout)), m_formAmount(std::move(formAmount))
 {
@@ -249,13 +256,17 @@ void ReceivablePlanSection::refresh()
     if (m_state)
         m_state->setText(m_drafts.plansEnabled() ? QStringLiteral("已开启") : QStringLiteral("已关闭"));
 
-    const Quantity amount = m_formAmount ? m_formAmount() : Quantity{};
-    const bool exceeds = m_drafts.plansExceedAmount(amount);
+    // A figure fed by a field that does not read is shown as none, never from the text before it.
+    const std::optional<Quantity> amount = m_formAmount ? m_formAmount() : std::optional(Quantity{});
+    const bool plansRead = m_drafts.rowFiguresRead();
+    const bool exceeds = amount && plansRead && m_drafts.plansExceedAmount(*amount);
     if (m_amount)
-        m_amount->setText(m_texts.amountCaption + formatPlanAmount(amount));
-    m_total->setText(QStringLiteral("计划总金额：") + formatPlanAmount(m_drafts.plannedTotal()));
-    const Quantity unplanned = m_layout.document ? m_drafts.signedUnplannedAmount(amount) : m_drafts.unplannedAmount(amount);
-    m_unplanned->setText(QStringLiteral("未规划金额：") + formatPlanAmount(unplanned));
+        m_amount->setText(m_texts.amountCaption + planFigureText(amount));
+    m_total->setText(QStringLiteral("计划总金额：") + planFigureText(plansRead ? std::optional(m_drafts.plannedTotal()) : std::nullopt));
+    std::optional<Quantity> unplanned;
+    if (amount && plansRead)
+        unplanned = m_layout.document ? m_drafts.signedUnplannedAmount(*amount) : m_drafts.unplannedAmount(*amount);
+    m_unplanned->setText(QStringLiteral("未规划金额：") + planFigureText(unplanned));
     m_warning->setVisible(exceeds);
     m_summary->setStyleSheet(QStringLiteral("#business-plan-summary{background:%1;border:1px solid %2;border-radius:10px;}")
                                  .arg(exceeds ? QStringLiteral("#FFF7ED") : QStringLiteral("#F8FAFC"),

@@ -17,6 +17,7 @@ class QPushButton;
 
 namespace kestrin::ui {
 class ColumnGrid;
+class NumberField;
 }
 
 namespace kestrin::business {
@@ -50,11 +51,14 @@ struct PlanSectionLayout
     std::function<QWidget *(const QString &title, QWidget *content, QWidget *trailing)> frame;
 };
 
+// A form amount as the section reads it: 0 when blank, none while the field is marked.
+std::optional<Quantity> fieldFormAmount(const ui::NumberField &field);
+
 class ReceivablePlanSection : public QWidget {
     Q_OBJECT
 public:
-    // formAmount reads the form's amount at the moment of the call.
-    ReceivablePlanSection(PlanSectionTexts texts, bool editing, std::function<Quantity()> formAmount,
+    // formAmount reads the form's amount at the moment of the call; none while it does not read.
+    ReceivablePlanSection(PlanSectionTexts texts, bool editing, std::function<std::optional<Quantity>()> formAmount,
                           PlanSectionLayout layout = {}, QWidget *parent = nullptr);
 
     ReceivablePlanDrafts &drafts() { return m_drafts; }
@@ -80,7 +84,7 @@ private:
 
     PlanSectionTexts m_texts;
     PlanSectionLayout m_layout;
-    std::function<Quantity()> m_formAmount;
+    std::function<std::optional<Quantity>()> m_formAmount;
     ReceivablePlanDrafts m_drafts;
     QCheckBox *m_switch;
     QLabel *m_notice;

@@ -62,7 +62,7 @@ QString documentAmountProblem(const QString &subject, const QString &text)
     return subject + QStringLiteral("金额格式不正确");
 }
 
-QString formatPlanAmount(const Quantity &value) { return value.fixedText(2); }
+QString planFigureText(const std::optional<Quantity> &value) { return value ? formatTwoDecimals(*value) : kNoPlanFigure; }
 
 QString planAmountText(const Quantity &value) { return value.shortestText(); }
 
@@ -173,6 +173,12 @@ void ReceivablePlanDrafts::markLoadFailed()
     m_enabled = false;
     m_rows.clear();
     m_existingPlanIds.clear();
+}
+
+bool ReceivablePlanDrafts::rowFiguresRead() const
+{
+    return std::all_of(m_rows.cbegin(), m_rows.cend(),
+                       [](const ReceivablePlanDraft &row) { return row.planAmountProblem == ui::TypedNumberProblem::none; });
 }
 
 Quantity ReceivablePlanDrafts::plannedTotal() const

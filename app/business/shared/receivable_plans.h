@@ -39,8 +39,10 @@ std::optional<QString> typedRowProblem(int rowNumber, const QString &row, ui::Nu
 // The message of a document amount ("项目", "合同") the amount reader refuses: "项目金额格式不正确",
 // "项目金额最多保留两位小数", "项目金额超出范围"; empty for blank text and any figure it reads.
 QString documentAmountProblem(const QString &subject, const QString &text);
-// Two decimals of the value rounded to cents (1200 -> 1200.00).
-QString formatPlanAmount(const Quantity &value);
+// What a derived figure shows while a field it is computed from does not read.
+inline const QString kNoPlanFigure = QStringLiteral("-");
+// formatTwoDecimals of the figure; kNoPlanFigure for none.
+QString planFigureText(const std::optional<Quantity> &value);
 // The shortest text, not rounded (0 -> 0).
 QString planAmountText(const Quantity &value);
 // The year padded to four digits, month and day to two (0987-03-05).
@@ -126,6 +128,8 @@ public:
     // longer the chosen one they become new rows, so that a save never moves its plans.
     void forgetCopiedPlanIds();
 
+    // Whether every row's typed amount reads; plannedTotal holds figures typed before otherwise.
+    bool rowFiguresRead() const;
     Quantity plannedTotal() const;
     // The form amount minus the planned total, 0 when that is negative.
     Quantity unplannedAmount(const Quantity &formAmount) const;

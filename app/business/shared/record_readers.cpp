@@ -71,8 +71,6 @@ bool readFlag(const Json &value)
 
 QString formatTwoDecimals(const Json &value) { return formatTwoDecimals(figureOrZero(value)); }
 
-QString formatTwoDecimals(const ui::Quantity &value) { return value.fixedText(2); }
-
 std::optional<QDateTime> parseIsoDateTime(const QString &text)
 {
     static const QRegularExpression pattern(QStringLiteral(

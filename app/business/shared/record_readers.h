@@ -4,6 +4,7 @@
 #pragma once
 
 #include "app/business/shared/business_values.h"
+#include "app/ui/format/amount_format.h"
 
 #include <QDateTime>
 #include <QList>
@@ -31,7 +32,7 @@ bool readFlag(const Json &value);
 // Exactly two decimals rounded half away from zero, no group separators ("12" -> "12.00", absent
 // -> "0.00"); a Json value is read with figureOrZero.
 QString formatTwoDecimals(const Json &value);
-QString formatTwoDecimals(const ui::Quantity &value);
+using ui::formatTwoDecimals;
 
 // An ISO-8601 date or date-time: a 4 to 6 digit year (optionally signed), month and day with or
 // without hyphens, optionally "T" or a blank and hh[[:]mm[[:]ss[.fraction]]], optionally "Z" or a

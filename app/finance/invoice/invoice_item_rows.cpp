@@ -289,13 +289,14 @@ std::optional<ui::NumberKind> itemFieldNumberKind(ItemField field)
 
 std::optional<UnreadableItemField> firstUnreadableItemField(const InvoiceItemRows &rows)
 {
+    // In the order the table shows them.
     const std::pair<QString InvoiceItemRow::*, ui::NumberKind> fields[] = {
-        {&InvoiceItemRow::invoiceAmount, ui::NumberKind::amount},
         {&InvoiceItemRow::quantity, ui::NumberKind::quantity},
         {&InvoiceItemRow::unitPrice, ui::NumberKind::unitPrice},
+        {&InvoiceItemRow::invoiceAmount, ui::NumberKind::amount},
         {&InvoiceItemRow::taxRateValue, ui::NumberKind::rate},
     };
-    const ItemField named[] = {ItemField::invoiceAmount, ItemField::quantity, ItemField::unitPrice, ItemField::none};
+    const ItemField named[] = {ItemField::quantity, ItemField::unitPrice, ItemField::invoiceAmount, ItemField::none};
     for (qsizetype i = 0; i < rows.size(); ++i) {
         if (isInvoiceItemRowBlank(rows[i]))
             continue;

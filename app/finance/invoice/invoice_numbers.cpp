@@ -13,8 +13,6 @@ std::optional<Quantity> parseOptionalDecimal(const QString &text, ui::NumberKind
     return ui::typedNumberValue(text, kind);
 }
 
-QString formatTwoDecimals(const Quantity &value) { return value.fixedText(2); }
-
 QString lineAmountText(const Quantity &value)
 {
     const QString text = formatTwoDecimals(value);

@@ -3,6 +3,7 @@
 // capitals. Everything is exact (ui::Quantity); halves round away from zero.
 #pragma once
 
+#include "app/ui/format/amount_format.h"
 #include "app/ui/format/money.h"
 #include "app/ui/format/typed_number.h"
 
@@ -19,7 +20,7 @@ using ui::Quantity;
 std::optional<Quantity> parseOptionalDecimal(const QString &text, ui::NumberKind kind);
 
 // Exactly two decimals ("7.00", "-0.01").
-QString formatTwoDecimals(const Quantity &value);
+using ui::formatTwoDecimals;
 // An amount the client derived for a line, in two decimals; throws ui::MoneyOverflow when no line
 // could hold it (the shared rule of amounts would refuse it as typed).
 QString lineAmountText(const Quantity &value);

@@ -3,6 +3,8 @@
 #include "app/backend/json_readers.h"
 #include "app/ui/format/amount_format.h"
 
+#include <stdexcept>
+
 namespace kestrin::finance {
 
 using backend::firstFilledText;
@@ -215,7 +217,13 @@ std::variant<ExternalRedFlushRequest, QString> externalRedFlushRequest(const Ext
         const InvoiceItemRows rows = inputs.rows ? *inputs.rows : InvoiceItemRows{};
         if (auto problem = redLineFigureProblem(rows, reason != QLatin1String("04")))
             return *problem;
-        Json items = externalRedItemList(rows, reason, inputs.pricesIncludeTax);
+        Json items;
+        try {
+            items = externalRedItemList(rows, reason, inputs.pricesIncludeTax);
+        } catch (const std::invalid_argument &) {
+            // The check above and the builder read alike; should they ever differ, the press still ends with a word.
+            return QStringLiteral("红冲明细的数值无法读取，请检查后重新提交");
+        }
         if (items.empty())
             return QStringLiteral("请先初始化并至少保留一条可冲红明细");
         payload["invoiceKind"] = kind;

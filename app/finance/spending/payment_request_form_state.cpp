@@ -81,11 +81,9 @@ std::optional<QString> PaymentRequestFormState::checkBeforeSave(bool submit)
 {
     if (m_fields.paymentType.trimmed().isEmpty())
         return QStringLiteral("请选择付款类型");
-    if (const auto problem = spendAmountProblem(m_fields.amount, QStringLiteral("请填写有效付款金额")))
-        return *problem;
     // A draft keeps what a submission may send: a payment is never negative.
-    if (parseSpendAmount(m_fields.amount).isNegative())
-        return QStringLiteral("请填写有效付款金额");
+    if (const auto problem = typedFigureProblem(m_fields.amount, kestrin::ui::NumberKind::amount))
+        return QStringLiteral("付款金额：") + *problem;
     if (!submit)
         return std::nullopt;
     if (m_fields.payeeName.trimmed().isEmpty())

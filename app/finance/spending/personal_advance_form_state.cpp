@@ -51,8 +51,8 @@ std::optional<QString> PersonalAdvanceFormState::checkBeforeSave(bool)
     // A draft needs every field a submission needs.
     if (m_fields.advanceType.trimmed().isEmpty())
         return QStringLiteral("请选择借支类型");
-    if (const auto problem = spendAmountProblem(m_fields.amount, QStringLiteral("请输入有效借支金额")))
-        return *problem;
+    if (const auto problem = typedFigureProblem(m_fields.amount, kestrin::ui::NumberKind::amount))
+        return QStringLiteral("借支金额：") + *problem;
     if (!parseSpendAmount(m_fields.amount).isPositive())
         return QStringLiteral("请输入有效借支金额");
     if (m_fields.accountNo.trimmed().isEmpty())

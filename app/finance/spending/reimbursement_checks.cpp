@@ -257,38 +257,29 @@ std::optional<QString> ExpenseReimbursementFormState::checkAdvanceOffset() const
 
 std::optional<QString> ExpenseReimbursementFormState::checkLineAmounts()
 {
-    // A negative line would lower the claim; it is a wrong figure, not a refund. A part of a cent
-    // would be claimed while the card shows the rounded figure.
-    for (int i = 0; i < m_fields.lines.size(); ++i) {
-        ExpenseLineDraft &line = m_fields.lines[i];
-        if (const auto problem = spendAmountProblem(line.amount))
-            line.checkText = *problem;
-        else if (parseSpendAmount(line.amount).isNegative())
-            line.checkText = QStringLiteral("请输入有效金额");
-        else if (const auto nights = typedFigureProblem(line.nights, kestrin::ui::NumberKind::count))
-            line.checkText = QStringLiteral("住宿天数：") + *nights;
-        else if (const auto quantity = typedFigureProblem(line.quantity, kestrin::ui::NumberKind::quantity))
-            line.checkText = QStringLiteral("采购数量：") + *quantity;
-        else if (const auto price = typedFigureProblem(line.unitPrice, kestrin::ui::NumberKind::unitPrice))
-            line.checkText = QStringLiteral("采购单价：") + *price;
-        else
-            continue;
-        return QStringLiteral("第 %1 条费用明细：").arg(i + 1) + *line.checkText;
-    }
+    using kestrin::ui::NumberKind;
+    // In the order the form shows them: the category's figures above the lines. A negative line
+    // would lower the claim; it is a wrong figure, not a refund.
     for (const BusinessKey &field : businessKeysOf(categoryCode())) {
         if (field.kind == BusinessKind::text)
             continue;
         const QString text = businessField(QString::fromLatin1(field.key));
-        const QString label = QString::fromUtf8(field.label);
-        if (field.kind == BusinessKind::count) {
-            if (const auto problem = typedFigureProblem(text, kestrin::ui::NumberKind::count))
-                return label + QStringLiteral("：") + *problem;
+        if (const auto problem = typedFigureProblem(text, field.kind == BusinessKind::count ? NumberKind::count : NumberKind::amount))
+            return QString::fromUtf8(field.label) + QStringLiteral("：") + *problem;
+    }
+    for (int i = 0; i < m_fields.lines.size(); ++i) {
+        ExpenseLineDraft &line = m_fields.lines[i];
+        if (const auto amount = typedFigureProblem(line.amount, NumberKind::amount))
+            line.checkText = *amount;
+        else if (const auto nights = typedFigureProblem(line.nights, NumberKind::count))
+            line.checkText = QStringLiteral("住宿天数：") + *nights;
+        else if (const auto quantity = typedFigureProblem(line.quantity, NumberKind::quantity))
+            line.checkText = QStringLiteral("采购数量：") + *quantity;
+        else if (const auto price = typedFigureProblem(line.unitPrice, NumberKind::unitPrice))
+            line.checkText = QStringLiteral("采购单价：") + *price;
+        else
             continue;
-        }
-        if (const auto problem = spendAmountProblem(text))
-            return label + QStringLiteral("：") + *problem;
-        if (parseSpendAmount(text).isNegative())
-            return label + QStringLiteral("不能为负数");
+        return QStringLiteral("第 %1 条费用明细：").arg(i + 1) + *line.checkText;
     }
     return std::nullopt;
 }

@@ -23,17 +23,6 @@ std::optional<Quantity> typedSpendAmount(const QString &text)
 
 Quantity parseSpendAmount(const QString &text) { return typedSpendAmount(text).value_or(Quantity{}); }
 
-std::optional<QString> spendAmountProblem(const QString &text, const QString &notANumberText)
-{
-    using kestrin::ui::TypedNumberProblem;
-    const auto read = kestrin::ui::readTypedNumber(text, kestrin::ui::NumberKind::amount);
-    if (read.problem == TypedNumberProblem::none || read.problem == TypedNumberProblem::blank)
-        return std::nullopt;
-    if (read.problem == TypedNumberProblem::notANumber)
-        return notANumberText;
-    return kestrin::ui::typedNumberProblemText(kestrin::ui::NumberKind::amount, read.problem);
-}
-
 Json fieldTextOrNone(const QString &text)
 {
     return kestrin::backend::nullIfBlank(text);

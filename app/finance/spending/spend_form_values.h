@@ -24,11 +24,8 @@ QString memberText(const Json &object, std::string_view key);
 // A typed amount by the shared rule of amounts; 0 when blank, none when the rule refuses it.
 std::optional<Quantity> typedSpendAmount(const QString &text);
 // typedSpendAmount, 0 for text the rule refuses: only for figures the form's checks have passed
-// (spendAmountProblem) or that are shown as they are being typed.
+// (typedFigureProblem) or that are shown as they are being typed.
 Quantity parseSpendAmount(const QString &text);
-// The message for a typed amount the shared rule refuses: "金额最多保留两位小数", "金额超出范围", or
-// the form's own text for no number at all; none when it is blank or accepted.
-std::optional<QString> spendAmountProblem(const QString &text, const QString &notANumberText = QStringLiteral("请输入有效金额"));
 // The trimmed text as a JSON text, null when it is empty.
 Json fieldTextOrNone(const QString &text);
 // The value's trimmed text when it is one of the options, else the first option.
@@ -47,7 +44,8 @@ std::optional<Quantity> decimalOrNull(const QString &text, kestrin::ui::NumberKi
 // A typed count by the shared rule (whole, 0 and above, "1,000" is 1000); none when blank or refused
 // ("2.5", "1,5", "-1").
 std::optional<qint64> countOrNull(const QString &text);
-// The message of a typed figure of this kind that must not be negative; none when it reads or is blank.
+// The mark a spend form's field of this kind shows for the text (a spend figure is never negative):
+// "金额最多保留两位小数", "金额不能小于 0"; none when it reads or is blank.
 std::optional<QString> typedFigureProblem(const QString &text, kestrin::ui::NumberKind kind);
 // countOrNull, 0 instead of none.
 qint64 parseCountInput(const QString &text);

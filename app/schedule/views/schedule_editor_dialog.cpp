@@ -10,7 +10,7 @@
 #include "app/schedule/views/schedule_editor_rows.h"
 #include "app/ui/controls/date_picker.h"
 #include "app/ui/controls/dialog_end.h"
-#include "app/ui/controls/number_field_focus.h"
+#include "app/ui/controls/number_field.h"
 #include "app/ui/controls/plain_text.h"
 #include "app/ui/controls/snack_bar.h"
 #include "app/ui/controls/time_of_day_picker.h"
@@ -437,6 +437,11 @@ QCoro::Task<> ScheduleEditorDialog::save()
         co_await checkHeldSave(key, body);
         co_return;
     }
+    // A figure that does not read stops the save at its field.
+    if (const QString marked = ui::focusFirstMarkedNumberField(this); !marked.isEmpty()) {
+        ui::showSnackText(this, marked);
+        co_return;
+    }
     const std::optional<ScheduleFormProblem> problem = checkScheduleForm(m_form);
     m_titleError->setVisible(problem && problem->underTitle);
     if (problem) {
@@ -444,7 +449,6 @@ QCoro::Task<> ScheduleEditorDialog::save()
             m_titleError->setText(problem->text);
         else
             ui::showSnackText(this, problem->text);
-        ui::focusMarkedFieldToldBy(this, problem->text);
         co_return;
     }
     setPhase(Phase::saving);

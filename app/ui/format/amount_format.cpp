@@ -69,11 +69,13 @@ QString formatAmountTenThousands(double value)
     return (value < 0 ? QStringLiteral("-") : QString()) + number + QLatin1Char('w');
 }
 
-QString formatAmount(const Quantity &value)
+QString formatTwoDecimals(const Quantity &value)
 {
-    const QString text = groupThousands(value.fixedText(2));
+    const QString text = value.fixedText(2);
     // The sign comes from the unrounded value.
     return value.isNegative() && !text.startsWith(QLatin1Char('-')) ? QLatin1Char('-') + text : text;
 }
+
+QString formatAmount(const Quantity &value) { return groupThousands(formatTwoDecimals(value)); }
 
 }  // namespace kestrin::ui

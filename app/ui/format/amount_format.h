@@ -20,8 +20,11 @@ QString formatAmount(const Money &value);
 // Chart value labels: from 10,000 on, ten-thousands with one decimal rounded as above and "w"
 // (12345 -> "1.2w", -25000 -> "-2.5w"); below that formatAmount (9999.5 -> "9,999.50").
 QString formatAmountTenThousands(double value);
-// The exact value rounded half away from zero to two decimals; the sign comes from the unrounded
-// value (-0.004 -> -0.00), a zero gives 0.00.
+// The exact value rounded half away from zero to exactly two decimals, no groups ("12" -> "12.00");
+// the sign comes from the unrounded value (-0.004 -> -0.00), a zero gives 0.00: the one two-decimal
+// writer of exact figures.
+QString formatTwoDecimals(const Quantity &value);
+// formatTwoDecimals with its whole digits grouped ("-1,234.50").
 QString formatAmount(const Quantity &value);
 
 }  // namespace kestrin::ui

@@ -204,6 +204,12 @@ TypedNumber readTypedNumber(const QString &text, NumberKind kind)
 
 std::optional<Quantity> typedNumberValue(const QString &text, NumberKind kind) { return readTypedNumber(text, kind).value; }
 
+bool withinTypedRange(const Quantity &value, NumberKind kind)
+{
+    const Quantity whole = value.rounded(0, Rounding::towardZero);
+    return whole.isZero() || whole.shortestText().remove(QLatin1Char('-')).size() <= kMaxWholeDigits;
+}
+
 QString typedNumberPlainText(const QString &text, NumberKind kind)
 {
     if (readTypedNumber(text, kind).problem != TypedNumberProblem::none)

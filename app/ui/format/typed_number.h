@@ -48,6 +48,9 @@ int decimalsKept(NumberKind kind);
 TypedNumber readTypedNumber(const QString &text, NumberKind kind);
 // The value, or none for blank text and any problem.
 std::optional<Quantity> typedNumberValue(const QString &text, NumberKind kind);
+// Whether a figure the client computed (a line's quantity × price, a sum) has no more whole digits
+// than a field of the kind accepts, so that it may be sent as a figure of that kind.
+bool withinTypedRange(const Quantity &value, NumberKind kind);
 // The text in its plain ASCII form with the decimals as typed ("1,000.50" gives "1000.50"), when
 // the kind accepts it; the text as it is otherwise.
 QString typedNumberPlainText(const QString &text, NumberKind kind);

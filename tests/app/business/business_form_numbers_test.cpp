@@ -111,12 +111,13 @@ TEST(BusinessFormNumbersTest, AnOrderFieldThatDoesNotReadIsNamedAndStopsTheSave)
     replaceFormText(findIn<QLineEdit>(page, "product-0"), "服务器");
 
     const TypedCase cases[] = {
-        {"quantity-0", "2x", "请输入有效数量", "第 1 条明细：请输入有效数量"},
-        {"quantity-0", "1.123456789", "数量最多保留八位小数", "第 1 条明细：数量最多保留八位小数"},
-        {"price-0", "1e3", "请输入有效单价", "第 1 条明细：请输入有效单价"},
-        {"price-0", "99999999999999", "单价超出范围", "第 1 条明细：单价超出范围"},
-        {"plan-amount-1", "60.005", "金额最多保留两位小数", "第 1 条回款计划：金额最多保留两位小数"},
-        {"plan-amount-2", "四十", "请输入有效金额", "第 2 条回款计划：请输入有效金额"},
+        // The save names the marked field in its own words (and takes the person to it).
+        {"quantity-0", "2x", "请输入有效数量", "数量：请输入有效数量"},
+        {"quantity-0", "1.123456789", "数量最多保留八位小数", "数量：数量最多保留八位小数"},
+        {"price-0", "1e3", "请输入有效单价", "单价：请输入有效单价"},
+        {"price-0", "99999999999999", "单价超出范围", "单价：单价超出范围"},
+        {"plan-amount-1", "60.005", "金额最多保留两位小数", "计划金额：金额最多保留两位小数"},
+        {"plan-amount-2", "四十", "请输入有效金额", "计划金额：请输入有效金额"},
     };
     auto *submit = findIn<QPushButton>(page, "desktop-business-form-submit");
     for (const TypedCase &c : cases) {

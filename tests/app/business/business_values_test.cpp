@@ -68,7 +68,7 @@ TEST(BusinessValues, AmountsAndNumbers)
     const std::pair<const char *, const char *> cases[] = {
         {"1234567.891", "1,234,567.89"}, {"1234", "1,234"},   {"\"1234.00\"", "1,234"}, {"0.5", "0.50"},
         {"12.999", "13"},                {"1.005", "1.01"},   {"-1234.5", "-1,234.50"}, {"-123", "-123"},
-        {"null", "0"},                   {"\"abc\"", "0"},
+        {"null", "0"},                   {"\"abc\"", "0"},      {"-0.004", "-0"},
     };
     for (const auto &[input, expected] : cases)
         EXPECT_EQ(formatAmountCompact(json(input)), QString::fromUtf8(expected)) << input;

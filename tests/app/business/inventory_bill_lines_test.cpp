@@ -96,11 +96,12 @@ TEST(InventoryBillLines, NumbersBeyondTheRangeNameTheirLineAndKeepTheForm)
         const char *message;
     };
     const Case cases[] = {
-        {"1e30", "3.5", "第 2 行请输入有效数量"},
-        {"99999999999999999999", "3.5", "第 2 行数量超出可处理范围"},
-        {"1", "1e25", "第 2 行请输入有效单价"},
-        {"1.123456789", "3.5", "第 2 行数量最多保留八位小数"},
-        {"abc", "3.5", "第 2 行请输入有效数量"},
+        // The press names the marked field in its own words and takes the person to it.
+        {"1e30", "3.5", "数量：请输入有效数量"},
+        {"99999999999999999999", "3.5", "数量：数量超出范围"},
+        {"1", "1e25", "采购单价：请输入有效单价"},
+        {"1.123456789", "3.5", "数量：数量最多保留八位小数"},
+        {"abc", "3.5", "数量：请输入有效数量"},
     };
     auto *submit = f.form->findChild<QPushButton *>("desktop-business-form-submit");
     for (const Case &c : cases) {
@@ -167,9 +168,9 @@ TEST(InventoryBillLines, AQuantityOfZeroOrBelowOrANegativePriceIsMarkedAtItsEdit
         const char *message;
     };
     const Case cases[] = {
-        {"-3", "3.5", "inventory-line-quantity", "第 2 行请输入有效数量"},
-        {"0", "3.5", "inventory-line-quantity", "第 2 行请输入有效数量"},
-        {"2", "-1", "inventory-line-price", "第 2 行单价不能小于 0"},
+        {"-3", "3.5", "inventory-line-quantity", "数量：请输入有效数量"},
+        {"0", "3.5", "inventory-line-quantity", "数量：请输入有效数量"},
+        {"2", "-1", "inventory-line-price", "采购单价：单价不能小于 0"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.quantity + std::string(" × ") + c.price);

@@ -329,6 +329,10 @@ TEST(InventoryBodies, ReturnLimitIsCheckedPerProduct)
         {"99999999999999999999", "2", "第 2 行数量超出可处理范围"},
         {"2", "1.123456789", "第 2 行单价最多保留八位小数"},
         {"abc", "x", "第 2 行请输入有效数量"},  // refused, never read as 0
+        // Figures that read whose product is beyond what an amount holds: never sent as one.
+        {"9999999999999", "9999999999999", "第 2 行金额超出可处理范围"},
+        {"10000000", "1000000", "第 2 行金额超出可处理范围"},
+        {"1000000", "9999999", std::nullopt},
     };
     for (const Case &c : cases) {
         auto first = make("7", "螺丝", "5");

@@ -7,6 +7,8 @@
 #include "app/ui/controls/number_field.h"
 #include "pre_apply_test_support.h"
 
+#include <QPointer>
+
 using namespace pre_apply_test;
 
 TEST(PreApplyForm, NewApplicationOfEachTypeSendsItsBody)
@@ -158,16 +160,19 @@ TEST(PreApplyForm, TypedFiguresGoOutAsReadOrStopTheSave)
         if (QString::fromLatin1(c.type) == QLatin1String("PURCHASE"))
             typePreApplyText(form, "pre-apply-purchase-name", "纸");
         typePreApplyText(form, c.key, QString::fromUtf8(c.typed));
-        auto *field = form->findChild<PreApplyTextInput *>(c.key)->findChild<kestrin::ui::NumberField *>();
+        auto *input = form->findChild<PreApplyTextInput *>(c.key);
+        ASSERT_NE(input, nullptr) << c.key;
+        auto *field = input->findChild<kestrin::ui::NumberField *>();
         ASSERT_NE(field, nullptr) << "the figure is typed into the shared number field";
         EXPECT_TRUE(field->isMarked());
         const int saves = fake.savedBodies().size();
+        // A save that goes through closes the form: the wait then fails, never reads what is gone.
+        const QPointer<PreApplyTextInput> shown = input;
         QTest::mouseClick(preApplyButton(form, "pre-apply-form-submit"), Qt::LeftButton);
         const QString message = QString::fromUtf8(c.message);
-        EVENTUALLY_TRUE(host.snacks.takeShown(message) || form->findChild<PreApplyTextInput *>(c.key)->errorText() ==
-                                                                  message.section(QStringLiteral("："), 1),
-                        3000)
+        EVENTUALLY_TRUE(!shown || host.snacks.takeShown(message) || shown->errorText() == message.section(QStringLiteral("："), 1), 3000)
             << host.snacks.shownList().toStdString();
+        ASSERT_FALSE(shown.isNull()) << "the form was closed: the refused figure was saved";
         kestrin::testing::waitToRuleOut(50);
         EXPECT_EQ(fake.savedBodies().size(), saves);
     }

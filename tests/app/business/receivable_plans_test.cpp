@@ -36,7 +36,7 @@ TEST(PlanValues, RoundingAmountTextsAndDates)
     for (const TextCase &c : texts) {
         EXPECT_EQ(formatAmountInput(q(c.value)), c.input) << c.value;
         EXPECT_EQ(planAmountText(q(c.value)), c.plan) << c.value;
-        EXPECT_EQ(formatPlanAmount(q(c.value)), c.formatted) << c.value;
+        EXPECT_EQ(formatTwoDecimals(q(c.value)), c.formatted) << c.value;
     }
 
     // Typed text by the shared rule; the fallback stands for what it refuses.
@@ -170,6 +170,11 @@ TEST(PlanSection, InputsStayWithTheirRowsAndTheSummaryWarns)
     QTest::keyClicks(second, "12x");  // unparsable: the row keeps 12, the text stays
     EXPECT_EQ(section->drafts().rows()[1].planAmount.shortestText(), "12");
     QTest::keyClicks(findIn<QLineEdit>(section, "plan-amount-0"), "95");
+    // While a row does not read, no total is shown from the figure typed before it.
+    EXPECT_FALSE(findIn<QLabel>(section, "business-plan-warning")->isVisible());
+    EXPECT_EQ(findIn<QLabel>(section, "business-plan-total")->text(), "计划总金额：-");
+    EXPECT_EQ(findIn<QLabel>(section, "business-plan-unplanned")->text(), "未规划金额：-");
+    QTest::keyClick(second, Qt::Key_Backspace);
     EXPECT_TRUE(findIn<QLabel>(section, "business-plan-warning")->isVisible());
     EXPECT_EQ(findIn<QLabel>(section, "business-plan-total")->text(), "计划总金额：107.00");
     EXPECT_EQ(findIn<QLabel>(section, "business-plan-unplanned")->text(), "未规划金额：0.00");
@@ -178,7 +183,7 @@ TEST(PlanSection, InputsStayWithTheirRowsAndTheSummaryWarns)
     kestrin::testing::waitToRuleOut(10);
     EXPECT_EQ(findIn<QLineEdit>(section, "plan-amount-0"), nullptr);
     ASSERT_EQ(findIn<QLineEdit>(section, "plan-amount-1"), second);
-    EXPECT_EQ(second->text(), "12x");
+    EXPECT_EQ(second->text(), "12");
     EXPECT_FALSE(findIn<QLabel>(section, "business-plan-warning")->isVisible());
 
     // A stored amount of 0 loads as an empty input; a failed load locks the section off.

@@ -189,7 +189,7 @@ TEST(ProjectFormRules, ChecksInOrder)
     EXPECT_EQ(check(), "请选择第 2 条回款计划日期");
     plans.updatePlanRow(1, [](ReceivablePlanDraft row) { return copyPlanDraft(row, std::nullopt, QDate(2027, 2, 1)); });
     EXPECT_EQ(check(), "项目回款计划总金额不能大于项目金额");
-    EXPECT_EQ(formatPlanAmount(plans.signedUnplannedAmount(values.amount())), "-100.00");
+    EXPECT_EQ(formatTwoDecimals(plans.signedUnplannedAmount(values.amount())), "-100.00");
     plans.updatePlanRow(1, [](ReceivablePlanDraft row) { return copyPlanDraft(row, *Quantity::parse("400.01")); });
     EXPECT_EQ(check(), "项目回款计划总金额不能大于项目金额");  // a cent over the amount is over it
     plans.updatePlanRow(1, [](ReceivablePlanDraft row) { return copyPlanDraft(row, *Quantity::parse("400")); });
@@ -255,14 +255,14 @@ TEST(SalesOrderFormRules, LinesMathsAndChecks)
     lines.resetToOneLine();
     EXPECT_EQ(lines.lines()[0].quantity.shortestText(), "1");
     EXPECT_EQ(planAmountText(lines.lines()[0].unitPrice), "0");
-    EXPECT_EQ(formatPlanAmount(lines.salesOrderTotal()), "0.00");
+    EXPECT_EQ(planFigureText(lines.salesOrderTotal()), "0.00");
 
     // The exact product rounded half away from zero once: doubles gave 3.01 and 8.02 here.
     struct AmountCase { const char *quantity; const char *price; const char *amount; };
     const AmountCase amounts[] = {{"2", "12.5", "25"},     {"3", "0.5", "1.5"},   {"0.333", "3", "1"}, {"1", "0.005", "0.01"},
                                   {"0", "9", "0"},         {"1.5", "2.01", "3.02"}, {"3", "2.675", "8.03"}, {"2.125", "10", "21.25"}};
     for (const AmountCase &c : amounts)
-        EXPECT_EQ(lineAmount({0, {}, {}, {}, *Quantity::parse(c.quantity), *Quantity::parse(c.price), {}}).shortestText(), c.amount)
+        EXPECT_EQ(lineAmount({0, {}, {}, {}, *Quantity::parse(c.quantity), *Quantity::parse(c.price), {}}).value_or(Quantity{9, 0}).shortestText(), c.amount)
             << c.quantity << " × " << c.price;
     // The quantity sent is the one the amount was computed from.
     const Json sent = salesOrderLineToJson({0, {}, {}, {}, *Quantity::parse("2.125"), *Quantity::parse("10"), {}});
@@ -273,6 +273,10 @@ TEST(SalesOrderFormRules, LinesMathsAndChecks)
     const CheckCase checks[] = {{"  ", "1", "0", "请完善第 1 条明细的商品名称"},
                                 {"A", "0", "1", "第 1 条明细的数量必须大于 0"},
                                 {"A", "1", "-0.01", "第 1 条明细的单价不能小于 0"},
+                                // Each figure reads, but their product is no amount: it is never sent.
+                                {"A", "9999999999999", "9999999999999", "第 1 条明细：金额超出范围"},
+                                {"A", "10000000", "1000000", "第 1 条明细：金额超出范围"},
+                                {"A", "1000000", "9999999", "none"},
                                 {"A", "1", "0", "none"}};
     for (const CheckCase &c : checks) {
         lines.updateOrderLine(lines.lines()[0].rowKey, [&](SalesOrderLine line) {

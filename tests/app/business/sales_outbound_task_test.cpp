@@ -210,7 +210,7 @@ TEST(SalesOutboundTaskForm, QuantitiesBeyondTheRangeNameTheirLineAndKeepThePage)
     second->setText("0");
     first->selectAll();
     QTest::keyClicks(first, "100000000000000000000");  // a number, but beyond the range: not read as 0
-    refusedWith(QStringLiteral("第 1 行数量超出可处理范围"));
+    refusedWith(QStringLiteral("第 1 行数量：数量超出范围"));  // the field's own mark
 
     first->setText("4");
     QTest::mouseClick(submit, Qt::LeftButton);

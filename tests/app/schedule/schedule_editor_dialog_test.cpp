@@ -135,7 +135,7 @@ TEST(ScheduleEditorDialog, CreatesWithTheWriteFormAndRefusesASecondSaveWhileSavi
                              QStringLiteral("schedule-section-add")));
     // An id that does not read stops the save; it is never sent as null.
     f.save();
-    EVENTUALLY_TRUE(f.snacks->takeShown(QStringLiteral("第 1 条业务关联ID：请输入整数")), 2000) << f.snacks->shownList().toStdString();
+    EVENTUALLY_TRUE(f.snacks->takeShown(QStringLiteral("关联ID：请输入整数")), 2000) << f.snacks->shownList().toStdString();
     EXPECT_TRUE(f.schedule.changes().isEmpty());
     QTest::keyClick(relation->idField(), Qt::Key_Backspace);
 

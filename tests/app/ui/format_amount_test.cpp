@@ -63,8 +63,11 @@ TEST(FormatAmount, QuantityRoundsItsExactValueHalfAwayFromZero)
         {"1234567.891", "1,234,567.89"}, {"7", "7.00"}, {"0.5", "0.50"}, {"-1000", "-1,000.00"},
         {"92233720368547758.07", "92,233,720,368,547,758.07"},
     };
-    for (const auto &[text, shown] : cases)
+    for (const auto &[text, shown] : cases) {
         EXPECT_EQ(formatAmount(*kestrin::ui::Quantity::parse(text)).toStdString(), shown) << text;
+        // The two-decimal writer is the same figure without the groups: one rule for the sign of zero.
+        EXPECT_EQ(kestrin::ui::formatTwoDecimals(*kestrin::ui::Quantity::parse(text)).toStdString(), QString::fromUtf8(shown).remove(',').toStdString()) << text;
+    }
 }
 
 TEST(FormatDateYmd, PadsMonthAndDay)

@@ -79,7 +79,7 @@ QWidget *textFieldView(StartApprovalFormState &state, const WorkflowFormField &f
     }
     QLineEdit *edit = nullptr;
     if (field.kind == ApprovalStartFieldKind::number) {
-        auto *number = new ui::NumberField(kStartNumberKind, state.form.texts.value(key));
+        auto *number = new ui::NumberField(startNumberKindOf(field), state.form.texts.value(key));
         number->setSign(ui::NumberSign::nonNegative);
         number->setLabel(field.label);
         edit = number;

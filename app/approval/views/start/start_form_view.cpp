@@ -5,6 +5,7 @@
 #include "app/approval/views/start/start_state_views.h"
 #include "app/approval/views/approval_paint.h"
 #include "app/ui/controls/button_text.h"
+#include "app/ui/controls/number_field.h"
 #include "app/ui/controls/page_header_bar.h"
 #include "app/ui/controls/state_views.h"
 #include "app/ui/controls/surface_panel.h"
@@ -112,7 +113,14 @@ StartFormView::StartFormView(StartApprovalFormState &state, std::function<void()
     auto *ringRow = new QHBoxLayout(m_submit);
     ringRow->setContentsMargins(14, 0, 0, 0);
     ringRow->addWidget(m_submitRing, 0, Qt::AlignLeft | Qt::AlignVCenter);
-    connect(m_submit, &QPushButton::clicked, this, [this] { m_state.submitStartForm(); });
+    connect(m_submit, &QPushButton::clicked, this, [this] {
+        // A figure that does not read stops the start at its field, the first one as the form shows them.
+        if (const QString marked = ui::focusFirstMarkedNumberField(this); !marked.isEmpty()) {
+            m_state.refuse(marked);
+            return;
+        }
+        m_state.submitStartForm();
+    });
     outer->addWidget(new ui::PageHeaderBar(m_state.definition().name, QStringLiteral("填写审批信息并提交，字段和流程规则与网页端保持一致。"),
                                            {m_back, m_submit}));
     connect(&m_state, &StartApprovalFormState::changed, this, &StartFormView::onStateChanged);

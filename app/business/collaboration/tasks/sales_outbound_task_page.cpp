@@ -405,6 +405,12 @@ QCoro::Task<> SalesOutboundTaskPage::submitSalesOutboundTask()
         showCollaborationSnack(this, QStringLiteral("当前来源单据不支持发起出库协同"));
         co_return;
     }
+    // A quantity that does not read is no 0: the line is not dropped in silence. The first marked
+    // line, as the form shows them, is named before any other line's problem.
+    if (const QString marked = ui::focusFirstMarkedNumberField(this); !marked.isEmpty()) {
+        showCollaborationSnack(this, marked);
+        co_return;
+    }
     QList<OutboundLineDraft> kept;
     for (qsizetype i = 0; i < m_lines.size(); ++i) {
         if (!m_lines[i].inRange()) {
@@ -413,11 +419,6 @@ QCoro::Task<> SalesOutboundTaskPage::submitSalesOutboundTask()
         }
         if (m_lines[i].outboundQuantity.isPositive())
             kept.append(m_lines[i]);
-    }
-    // A quantity that does not read is no 0: the line is not dropped in silence.
-    if (const QString marked = ui::focusFirstMarkedNumberField(this); !marked.isEmpty()) {
-        showCollaborationSnack(this, marked);
-        co_return;
     }
     if (kept.isEmpty()) {
         showCollaborationSnack(this, QStringLiteral("请至少保留一条出库明细并填写协同数量"));

@@ -16,7 +16,6 @@
 #include "app/ui/controls/date_picker.h"
 #include "app/ui/controls/page_stack.h"
 #include "app/ui/controls/plain_text.h"
-#include "app/ui/controls/number_field_focus.h"
 #include "app/ui/controls/snack_bar.h"
 #include "app/ui/controls/state_views.h"
 #include "app/ui/format/clock.h"
@@ -107,7 +106,7 @@ ProjectFormPage::ProjectFormPage(std::optional<qint64> projectId, BusinessSessio
     column->addWidget(salesFormSection(desktop, QStringLiteral("基本信息"), info, QStringLiteral("account_tree")));
 
     m_plans = new ReceivablePlanSection(salesPlanTexts(QStringLiteral("项目金额："), QStringLiteral("计划总金额已超出项目金额，请调整。")),
-                                        editing, [this] { return parseFormNumberOr(m_amount->text(), Quantity{}); },
+                                        editing, [this] { return fieldFormAmount(*m_amount); },
                                         salesPlanLayout(desktop, QStringLiteral("receivable-amount-")));
     column->addWidget(m_plans);
 
@@ -305,12 +304,20 @@ QCoro::Task<> ProjectFormPage::saveProjectForm()
         ui::showSnackText(this, lockedSaveText(values.statuses), 4000);
         co_return;
     }
+    // A figure that does not read stops the save at its field, the first one as the form shows them:
+    // the project amount (in the words it shows under itself), then the plans.
+    if (const QString problem = documentAmountProblem(QStringLiteral("项目"), values.amountText); !problem.isEmpty()) {
+        m_amount->setFocus(Qt::OtherFocusReason);
+        ui::showSnackText(this, problem, 4000);
+        co_return;
+    }
+    if (const QString marked = ui::focusFirstMarkedNumberField(this); !marked.isEmpty()) {
+        ui::showSnackText(this, marked, 4000);
+        co_return;
+    }
     if (const auto message = validateProjectForm(values, m_milestones, m_plans->drafts())) {
-        // A figure that does not read: the person is taken to it.
         if (message->startsWith(QStringLiteral("项目金额")))
             m_amount->setFocus(Qt::OtherFocusReason);
-        else
-            ui::focusMarkedFieldToldBy(this, *message);
         ui::showSnackText(this, *message, 4000);
         co_return;
     }

@@ -4,7 +4,6 @@
 #include "app/business/sales/forms/linked_contract_fields.h"
 #include "app/business/sales/forms/sales_form_fields.h"
 #include "app/ui/controls/number_field.h"
-#include "app/ui/controls/number_field_focus.h"
 #include "app/business/sales/forms/sales_form_frame.h"
 #include "app/business/sales/forms/sales_form_requests.h"
 #include "app/business/sales/forms/sales_form_save.h"
@@ -234,12 +233,14 @@ void SalesOrderFormPage::refreshLines()
         LineCard card = m_lineCards.contains(line.rowKey) ? m_lineCards.value(line.rowKey) : makeLineCard(line);
         const QString name = line.productName.trimmed();
         card.title->setText(name.isEmpty() ? QStringLiteral("商品明细 %1").arg(i + 1) : name);
-        card.subtitle->setText(QStringLiteral("数量 ") + planAmountText(line.quantity) + QStringLiteral(" · 单价 ") +
-                               formatPlanAmount(line.unitPrice));
+        // A figure whose text does not read is shown as none, never as the one typed before it.
+        const bool quantityRead = line.quantityProblem == ui::TypedNumberProblem::none;
+        const bool priceRead = line.unitPriceProblem == ui::TypedNumberProblem::none;
+        card.subtitle->setText(QStringLiteral("数量 ") + (quantityRead ? planAmountText(line.quantity) : kNoPlanFigure) +
+                               QStringLiteral(" · 单价 ") + planFigureText(priceRead ? std::optional(line.unitPrice) : std::nullopt));
         card.quantityBox->setMessage(ui::typedNumberProblemText(ui::NumberKind::quantity, line.quantityProblem));
         card.priceBox->setMessage(ui::typedNumberProblemText(ui::NumberKind::unitPrice, line.unitPriceProblem));
-        const bool readable = line.quantityProblem == ui::TypedNumberProblem::none && line.unitPriceProblem == ui::TypedNumberProblem::none;
-        card.amount->setText(readable ? formatPlanAmount(lineAmount(line)) : QStringLiteral("-"));
+        card.amount->setText(planFigureText(lineAmount(line)));
         card.remove->setEnabled(lines.size() > 1);
         kept.insert(line.rowKey, card);
         ordered.append(card.card);
@@ -248,7 +249,7 @@ void SalesOrderFormPage::refreshLines()
     m_lineGrid->setItems(ordered);
     if (m_lineCount) {
         m_lineCount->setText(QStringLiteral("%1 条").arg(lines.size()));
-        m_orderTotal->setText(formatPlanAmount(m_lines.salesOrderTotal()));
+        m_orderTotal->setText(planFigureText(m_lines.salesOrderTotal()));
     }
 }
 
@@ -315,8 +316,12 @@ QCoro::Task<> SalesOrderFormPage::saveSalesOrder()
     if (!m_client || m_saving || m_load.loading || m_load.error)
         co_return;
     const SalesOrderValues values = currentValues();
+    // A figure that does not read stops the save at its field, the first one as the form shows them.
+    if (const QString marked = ui::focusFirstMarkedNumberField(this); !marked.isEmpty()) {
+        ui::showSnackText(this, marked, 4000);
+        co_return;
+    }
     if (const auto message = validateSalesOrder(values, m_lines, m_plans->drafts())) {
-        ui::focusMarkedFieldToldBy(this, *message);
         ui::showSnackText(this, *message, 4000);
         co_return;
     }

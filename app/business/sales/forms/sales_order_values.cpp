@@ -3,12 +3,16 @@
 #include "app/backend/business_fields.h"
 namespace kestrin::business {
 
-Quantity lineAmount(const SalesOrderLine &line)
+std::optional<Quantity> lineAmount(const SalesOrderLine &line)
 {
+    // A refused text keeps the figure typed before it, which is no longer what the line says.
+    if (line.quantityProblem != ui::TypedNumberProblem::none || line.unitPriceProblem != ui::TypedNumberProblem::none)
+        return std::nullopt;
     try {
-        return (line.quantity * line.unitPrice).rounded(2);
+        const Quantity amount = (line.quantity * line.unitPrice).rounded(2);
+        return ui::withinTypedRange(amount, ui::NumberKind::amount) ? std::optional(amount) : std::nullopt;
     } catch (const ui::MoneyOverflow &) {
-        return Quantity{};
+        return std::nullopt;
     }
 }
 
@@ -22,7 +26,9 @@ Json salesOrderLineToJson(const SalesOrderLine &line)
     // The quantity and price the amount was computed from, as typed.
     json["quantity"] = exactNumberJson(line.quantity);
     json["unitPrice"] = exactNumberJson(line.unitPrice);
-    json["amount"] = exactNumberJson(lineAmount(line));
+    // Checked before any body is built (SalesOrderLines::checkMessage); an unreadable line is no 0.
+    const std::optional<Quantity> amount = lineAmount(line);
+    json["amount"] = amount ? exactNumberJson(*amount) : Json();
     json["deliveryType"] = line.deliveryType.trimmed().toStdString();
     return json;
 }
@@ -69,16 +75,20 @@ void SalesOrderLines::removeOrderLine(int rowKey)
         m_lines.append(newSalesOrderLine());
 }
 
-Quantity SalesOrderLines::salesOrderTotal() const
+std::optional<Quantity> SalesOrderLines::salesOrderTotal() const
 {
     Quantity total;
     try {
-        for (const SalesOrderLine &line : m_lines)
-            total += lineAmount(line);
+        for (const SalesOrderLine &line : m_lines) {
+            const std::optional<Quantity> amount = lineAmount(line);
+            if (!amount)
+                return std::nullopt;
+            total += *amount;
+        }
     } catch (const ui::MoneyOverflow &) {
-        return Quantity{};
+        return std::nullopt;
     }
-    return total;
+    return ui::withinTypedRange(total, ui::NumberKind::amount) ? std::optional(total) : std::nullopt;
 }
 
 std::optional<QString> SalesOrderLines::checkMessage() const
@@ -98,7 +108,11 @@ std::optional<QString> SalesOrderLines::checkMessage() const
             return problem;
         if (line.unitPrice.isNegative())
             return QStringLiteral("第 ") + n + QStringLiteral(" 条明细的单价不能小于 0");
+        if (!lineAmount(line))
+            return QStringLiteral("第 ") + n + QStringLiteral(" 条明细：金额超出范围");
     }
+    if (!salesOrderTotal())
+        return QStringLiteral("订单金额超出范围");
     return std::nullopt;
 }
 
@@ -139,7 +153,8 @@ std::optional<QString> validateSalesOrder(const SalesOrderValues &values, const 
     PlanCheckTexts texts;
     texts.noRows = QStringLiteral("请至少填写一条订单回款计划");
     texts.exceeds = QStringLiteral("订单回款计划总金额不能大于订单总金额");
-    return plans.checkMessage(lines.salesOrderTotal(), texts);
+    // The lines' check has made sure the total reads.
+    return plans.checkMessage(lines.salesOrderTotal().value_or(Quantity{}), texts);
 }
 
 namespace {
@@ -160,7 +175,8 @@ Json salesOrderSaveBody(const SalesOrderValues &values, const SalesOrderLines &l
     body["partyId"] = salesOrderIdJson(values.partyId);
     body["contractId"] = values.hasContract ? salesOrderIdJson(values.contractId) : Json();
     body["ownerId"] = salesOrderIdJson(values.ownerId);
-    body["totalAmount"] = centsJson(lines.salesOrderTotal());
+    const std::optional<Quantity> total = lines.salesOrderTotal();
+    body["totalAmount"] = total ? centsJson(*total) : Json();
     body["deliveredAmount"] = centsJson(values.deliveredAmount);
     body["receivedAmount"] = centsJson(values.receivedAmount);
     body["invoicedAmount"] = centsJson(values.invoicedAmount);

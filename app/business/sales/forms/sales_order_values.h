@@ -20,8 +20,9 @@ struct SalesOrderLine
     QString deliveryType;
 };
 
-// quantity × unitPrice exactly, rounded half away from zero to cents once; 0 beyond the range.
-Quantity lineAmount(const SalesOrderLine &line);
+// quantity × unitPrice exactly, rounded half away from zero to cents once; none while a typed
+// figure of the line does not read, or beyond what an amount holds.
+std::optional<Quantity> lineAmount(const SalesOrderLine &line);
 Json salesOrderLineToJson(const SalesOrderLine &line);
 
 // The order's lines with their row-key sequence, which only grows; never empty once loaded.
@@ -43,8 +44,9 @@ public:
             if (line.rowKey == rowKey)
                 line = update(line);
     }
-    // The sum of the line amounts (each at cents); 0 beyond the range.
-    Quantity salesOrderTotal() const;
+    // The sum of the line amounts (each at cents); none while a line has none, or beyond what an
+    // amount holds.
+    std::optional<Quantity> salesOrderTotal() const;
     std::optional<QString> checkMessage() const;
     Json toJson() const;
 

@@ -281,8 +281,8 @@ QCoro::Task<> CashierJournalFormDialog::save()
     showErrors(errors);
     const std::optional<FundJournalDraft> draft = journalDraft(m_input);
     if (errors.any() || !draft) {
-        if (errors.amount && m_amount->isMarked())
-            m_amount->setFocus(Qt::OtherFocusReason);
+        if (errors.amount)
+            kestrin::ui::focusFirstMarkedNumberField(this);
         co_return;
     }
     QPointer<CashierJournalFormDialog> self = this;

@@ -144,6 +144,20 @@ std::optional<QModelIndex> InvoiceItemTableModel::markedCell() const
     return std::nullopt;
 }
 
+QString InvoiceItemTableModel::cellMark(const QModelIndex &index) const
+{
+    if (!index.isValid() || index.row() >= m_count)
+        return QString();
+    const auto field = itemColumnField(index.column());
+    const auto kind = field ? itemFieldNumberKind(field->edited) : std::nullopt;
+    if (!kind || index.column() == itemColumnTax)
+        return QString();
+    // What the cell's number field shows while open, kept on the closed cell.
+    return ui::readNumberField(cellText(rowAt(index.row()), index.row(), index.column()), *kind, ui::NumberSign::any).problem;
+}
+
+bool InvoiceItemTableModel::isMarked(const QModelIndex &index) const { return markedCell() == index || !cellMark(index).isEmpty(); }
+
 QVariant InvoiceItemTableModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || index.row() >= m_count)
@@ -160,10 +174,16 @@ QVariant InvoiceItemTableModel::data(const QModelIndex &index, int role) const
             text += QStringLiteral("，") + InvoiceItemDelegate::taxCodeButtonText(row);
         if (index.column() == itemColumnAction)
             text = QStringLiteral("删除本行");
+        else if (const QString mark = cellMark(index); !mark.isEmpty())
+            text += QStringLiteral("，") + mark;
         return text;
     }
     case Qt::ToolTipRole:
-        return index.column() == itemColumnAction ? QVariant(QStringLiteral("删除本行")) : QVariant();
+        if (index.column() == itemColumnAction)
+            return QStringLiteral("删除本行");
+        if (const QString mark = cellMark(index); !mark.isEmpty())
+            return mark;
+        return QVariant();
     }
     return {};
 }
@@ -242,7 +262,7 @@ void InvoiceItemDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
     } else {
         painter->setRenderHint(QPainter::Antialiasing);
         const QRect box = fieldRect(cell, column);
-        painter->setPen(model->markedCell() == index ? ui::appTheme().controls.textField.errorBorder.color : kItemGridLine);
+        painter->setPen(model->isMarked(index) ? ui::appTheme().controls.textField.errorBorder.color : kItemGridLine);
         painter->setBrush(column == itemColumnTax ? QColor("#F8FAFC") : QColor(Qt::white));
         painter->drawRoundedRect(QRectF(box).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
         const QRect textBox = box.adjusted(11, 0, -11, 0);

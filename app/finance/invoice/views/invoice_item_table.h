@@ -36,6 +36,10 @@ public:
     bool catalogLoading() const { return m_form && m_form->catalogLoading(); }
     // The cell of the field the last press could not read.
     std::optional<QModelIndex> markedCell() const;
+    // The mark of a figure cell whose text does not read, as its open editor shows it; empty otherwise.
+    QString cellMark(const QModelIndex &index) const;
+    // Drawn as marked: the cell the last press named, or one whose text does not read.
+    bool isMarked(const QModelIndex &index) const;
 
 private:
     QPointer<BlueInvoiceFormState> m_form;

@@ -3,7 +3,7 @@
 #include "app/finance/spending/views/finance_form_fields.h"
 #include "app/ui/controls/confirm_dialog.h"
 #include "app/ui/controls/page_stack.h"
-#include "app/ui/controls/number_field_focus.h"
+#include "app/ui/controls/number_field.h"
 #include "app/ui/controls/snack_bar.h"
 
 #include <QStackedLayout>
@@ -19,8 +19,8 @@ SpendFormView::SpendFormView(SpendFormState *state, const QString &keySuffix, Sp
     FinanceCreateActions actions;
     actions.onBack = [this] { goBack(); };
     if (withActions) {
-        actions.onSaveDraft = [this] { m_state->save(false); };
-        actions.onSubmit = [this] { m_state->save(true); };
+        actions.onSaveDraft = [this] { saveUnlessMarked(false); };
+        actions.onSubmit = [this] { saveUnlessMarked(true); };
     }
     actions.onRetryLoad = [this] { m_state->retryDraftLoad(); };
     actions.onCheckHeld = [this] { m_state->checkLostSave(); };
@@ -28,11 +28,17 @@ SpendFormView::SpendFormView(SpendFormState *state, const QString &keySuffix, Sp
     m_page = new FinanceCreatePage(keySuffix, std::move(actions), this);
     m_pages = new QStackedLayout(this);
     m_pages->addWidget(m_page);
-    connect(m_state, &SpendFormState::message, this, [this](const QString &text) {
-        // A refusal for a figure that does not read takes the person to that field.
-        kestrin::ui::focusMarkedFieldToldBy(this, text);
-        kestrin::ui::showSnackText(this, text);
-    });
+    connect(m_state, &SpendFormState::message, this, [this](const QString &text) { kestrin::ui::showSnackText(this, text); });
+}
+
+void SpendFormView::saveUnlessMarked(bool submit)
+{
+    // A figure that does not read stops the save at its field, the first one as the form shows them.
+    if (const QString marked = kestrin::ui::focusFirstMarkedNumberField(this); !marked.isEmpty()) {
+        kestrin::ui::showSnackText(this, marked);
+        return;
+    }
+    m_state->save(submit);
 }
 
 SpendFormView::~SpendFormView() = default;

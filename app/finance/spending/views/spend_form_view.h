@@ -63,6 +63,7 @@ protected:
     QString backTooltip() const;
 
 private:
+    void saveUnlessMarked(bool submit);
 
     SpendFormState *m_state;
     SpendFormViewOptions m_options;

@@ -140,3 +140,37 @@ TEST(StartFormValues, UploadHelpers)
     ASSERT_EQ(form.pendingFiles[QStringLiteral("files")].size(), 1);
     EXPECT_EQ(form.pendingFiles[QStringLiteral("files")][0].name, QStringLiteral("b.pdf"));
 }
+
+// A workflow number field reads as the figure its label names: money as an amount, with the
+// amount's words and two decimals, not as a quantity.
+TEST(StartFormValues, ANumberFieldReadsAsTheKindOfFigureItsLabelNames)
+{
+    struct Case {
+        const char *label;
+        const char *typed;
+        const char *message;  // "" when it reads
+    };
+    const Case cases[] = {
+        {"报销金额", "12345678901234", "报销金额：金额超出范围"},
+        {"报销金额", "abc", "报销金额：请输入有效金额"},
+        {"报销金额", "12.345", "报销金额：金额最多保留两位小数"},
+        {"报销金额", "1,234.50", ""},
+        {"差旅费", "-1", "差旅费：金额不能小于 0"},
+        {"采购单价", "1.123456789", "采购单价：单价最多保留八位小数"},
+        {"采购单价", "1.12345678", ""},
+        {"请假天数", "0.5", ""},
+        {"请假天数", "abc", "请假天数：请输入有效数量"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label + std::string(" ") + c.typed);
+        WorkflowFormField field = fieldOf("figure", Kind::number);
+        field.label = QString::fromUtf8(c.label);
+        StartFormValues form;
+        initStartFormValues(form, {field});
+        form.texts[field.key] = QString::fromUtf8(c.typed);
+        EXPECT_EQ(startFieldProblem(form, field).value_or(QString()), QString::fromUtf8(c.message));
+    }
+    WorkflowFormField money = fieldOf("amount", Kind::number);
+    money.label = QStringLiteral("报销金额");
+    EXPECT_EQ(startNumberKindOf(money), kestrin::ui::NumberKind::amount);
+}

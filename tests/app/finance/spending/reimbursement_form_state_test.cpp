@@ -294,7 +294,7 @@ TEST(ExpenseReimbursementFormState, SubmitChecksInOrder)
          "第 1 条费用明细：金额请用“.”表示小数"},
         {"a line of 1,000", [](ExpenseReimbursementFormState &s) { s.fields().lines[0].amount = QStringLiteral("1,000"); }, nullptr},
         {"travel allowance below 0", category("差旅费用报销", [&](auto &s) { lodging("2", false)(s); business("travelAllowance", "-500")(s); }),
-         "差旅补助不能为负数"},
+         "差旅补助：金额不能小于 0"},
         {"travel allowance with a part of a cent",
          category("差旅费用报销", [&](auto &s) { lodging("2", false)(s); business("travelAllowance", "12.345")(s); }),
          "差旅补助：金额最多保留两位小数"},

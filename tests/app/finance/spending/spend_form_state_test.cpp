@@ -50,9 +50,9 @@ TEST(PersonalAdvanceFormState, NewFormStartsWithoutATypeAndChecksDraftsLikeSubmi
     };
     const Case cases[] = {
         {"no type", [](PersonalAdvanceFields &f) { f.advanceType = QStringLiteral(" "); }, "请选择借支类型"},
-        {"letters as amount", [](PersonalAdvanceFields &f) { f.amount = QStringLiteral("八百"); }, "请输入有效借支金额"},
+        {"letters as amount", [](PersonalAdvanceFields &f) { f.amount = QStringLiteral("八百"); }, "借支金额：请输入有效金额"},
         {"zero amount", [](PersonalAdvanceFields &f) { f.amount = QStringLiteral("0.00"); }, "请输入有效借支金额"},
-        {"part of a cent", [](PersonalAdvanceFields &f) { f.amount = QStringLiteral("1,800.005"); }, "金额最多保留两位小数"},
+        {"part of a cent", [](PersonalAdvanceFields &f) { f.amount = QStringLiteral("1,800.005"); }, "借支金额：金额最多保留两位小数"},
         {"whole cents with a zero after", [](PersonalAdvanceFields &f) { f.amount = QStringLiteral("1,800.050"); }, nullptr},
         {"no account", [](PersonalAdvanceFields &f) { f.accountNo = QStringLiteral(" "); }, "请填写收款账号"},
         {"bank transfer without bank", [](PersonalAdvanceFields &f) { f.bankName.clear(); }, "银行转账请填写开户行"},
@@ -353,10 +353,10 @@ TEST(PaymentRequestFormState, DraftNeedsATypeAndSubmissionChecksInOrder)
     const Case cases[] = {
         {"no type", [](PaymentRequestFields &f) { f.paymentType.clear(); }, "请选择付款类型", "请选择付款类型"},
         {"no payee", [](PaymentRequestFields &f) { f.payeeName = QStringLiteral(" "); }, nullptr, "请填写收款方名称"},
-        {"letters as amount", [](PaymentRequestFields &f) { f.amount = QStringLiteral("一百"); }, "请填写有效付款金额", "请填写有效付款金额"},
-        {"part of a cent", [](PaymentRequestFields &f) { f.amount = QStringLiteral("0.001"); }, "金额最多保留两位小数", "金额最多保留两位小数"},
-        {"negative amount", [](PaymentRequestFields &f) { f.amount = QStringLiteral("-5"); }, "请填写有效付款金额", "请填写有效付款金额"},
-        {"decimal comma", [](PaymentRequestFields &f) { f.amount = QStringLiteral("0,500"); }, "金额请用“.”表示小数", "金额请用“.”表示小数"},
+        {"letters as amount", [](PaymentRequestFields &f) { f.amount = QStringLiteral("一百"); }, "付款金额：请输入有效金额", "付款金额：请输入有效金额"},
+        {"part of a cent", [](PaymentRequestFields &f) { f.amount = QStringLiteral("0.001"); }, "付款金额：金额最多保留两位小数", "付款金额：金额最多保留两位小数"},
+        {"negative amount", [](PaymentRequestFields &f) { f.amount = QStringLiteral("-5"); }, "付款金额：金额不能小于 0", "付款金额：金额不能小于 0"},
+        {"decimal comma", [](PaymentRequestFields &f) { f.amount = QStringLiteral("0,500"); }, "付款金额：金额请用“.”表示小数", "付款金额：金额请用“.”表示小数"},
         {"bank without account", [](PaymentRequestFields &f) { f.accountNo.clear(); }, nullptr, "请填写完整收款方账户信息"},
         {"account without bank", [](PaymentRequestFields &f) { f.bankName.clear(); }, nullptr, "请填写完整收款方账户信息"},
         {"no summary", [](PaymentRequestFields &f) { f.summary.clear(); }, nullptr, "请填写付款说明"},

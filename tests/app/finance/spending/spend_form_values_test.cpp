@@ -23,7 +23,9 @@ TEST(SpendFormValues, TypedAmountsKeepTheExactDecimal)
         SCOPED_TRACE(c.typed);
         const auto amount = typedSpendAmount(QString::fromUtf8(c.typed));
         EXPECT_EQ(amount ? amountJson(*amount).dump() : std::string("null"), c.json);
-        EXPECT_EQ(spendAmountProblem(QString::fromUtf8(c.typed)).has_value(), !amount);
+        // The field marks what does not read, and a negative too: no spend figure is below 0.
+        EXPECT_EQ(typedFigureProblem(QString::fromUtf8(c.typed), kestrin::ui::NumberKind::amount).has_value(),
+                  !amount || amount->isNegative());
     }
 }
 

@@ -15,6 +15,7 @@
 #include "fakes/fake_collaboration_backend.h"
 #include "../invoice_test_support.h"
 #include "support/eventually.h"
+#include "support/pixel_checks.h"
 #include "support/screenshots.h"
 #include "support/snack_recorder.h"
 
@@ -546,6 +547,42 @@ TEST(IssueInvoicePageTable, TypingKeepsTheCaretAndRefreshesOnlyTheRow)
     QApplication::processEvents();
     EXPECT_EQ(form.itemRows()[2].taxRateValue, "");
     EXPECT_EQ(form.itemRows()[2].taxAmount, "");
+}
+
+// A figure typed into a cell that does not read keeps its mark once the cell's editor closes, as the
+// open editor shows it: a red frame, the rule's message as tooltip and in what the cell tells.
+TEST(IssueInvoicePageTable, AClosedCellKeepsTheMarkOfATextThatDoesNotRead)
+{
+    themed();
+    FakeBackend server;
+    FakeInvoiceBackend invoice(server);
+    invoice.templates[FakeInvoiceBackend::kSellerB] = Json::array();
+    BlueInvoiceFormState form({liveInvoiceRepository(server)});
+    waitForTask(form.start());
+    BlueInvoiceDesktopPage page(&form);
+    page.resize(1400, 900);
+    page.show();
+    QApplication::processEvents();
+    QTableView *view = page.itemTable()->view();
+    QLineEdit *editor = typeIntoCell(view, 0, itemColumnUnitPrice, QStringLiteral("1,5"));
+    ASSERT_NE(editor, nullptr);
+    const QPointer<QLineEdit> open = editor;
+    Q_EMIT view->itemDelegate()->closeEditor(editor);
+    EVENTUALLY_TRUE(open.isNull(), 3000);
+    const QModelIndex cell = view->model()->index(0, itemColumnUnitPrice);
+    EXPECT_EQ(cell.data().toString(), "1,5");
+    EXPECT_EQ(cell.data(Qt::ToolTipRole).toString(), "单价请用“.”表示小数");
+    EXPECT_TRUE(cell.data(Qt::AccessibleTextRole).toString().endsWith("1,5，单价请用“.”表示小数"));
+    const QColor error = kestrin::ui::appTheme().controls.textField.errorBorder.color;
+    const auto redIn = [&](const QModelIndex &at) { return kestrin::test_support::pixelsNear(view->viewport()->grab(view->visualRect(at)).toImage(), error, 24); };
+    EXPECT_GT(redIn(cell), 0) << "the closed cell is framed as marked";
+    EXPECT_EQ(redIn(view->model()->index(0, itemColumnQuantity)), 0);
+
+    typeIntoCell(view, 0, itemColumnUnitPrice, QStringLiteral("1.5"));
+    Q_EMIT view->itemDelegate()->closeEditor(view->viewport()->findChild<QLineEdit *>(QStringLiteral("desktop-invoice-item-editor")));
+    QApplication::processEvents();
+    EXPECT_TRUE(cell.data(Qt::ToolTipRole).toString().isEmpty());
+    EXPECT_EQ(redIn(cell), 0);
 }
 
 // A line figure the form cannot read refuses the press, is marked at its cell and takes the focus,

@@ -181,7 +181,7 @@ TEST(ReimbursementFormView, ANegativeLineIsRefusedWithItsOwnMessage)
     addLine(form, 1);
     typeLineAmount(form, 1, QStringLiteral("-200"));
     form.button("desktop-finance-create-submit")->click();
-    EVENTUALLY_EQ(form.snack(), QStringLiteral("第 2 条费用明细：请输入有效金额"), 2000);
+    EVENTUALLY_EQ(form.snack(), QStringLiteral("第 2 条费用明细：金额不能小于 0"), 2000);  // the field's own words
 }
 
 TEST(ReimbursementFormView, HospitalityPerHeadShowsOnlyWithGuests)

@@ -53,8 +53,8 @@ std::optional<qint64> milestoneId(const Json &milestone)
 StoredDocumentReads milestoneProgressReads(qint64 id)
 {
     StoredDocumentReads reads;
-    reads.pagePath = QStringLiteral("/biz/project/milestone/%1/progress-log").arg(id);
-    reads.paged = false;
+    reads.list.path = QStringLiteral("/biz/project/milestone/%1/progress-log").arg(id);
+    reads.list.paged = false;
     reads.rowShows = [](const Json &sent, const Json &entry) {
         Json shown = entry;
         if (const Json &status = jsonAt(entry, "status"); status.is_object())

@@ -6,6 +6,9 @@ QCoro::Task<std::optional<HeldWriteCheck>> readLostWrite(backend::ApiClientPtr c
                                                          StoredDocumentReads reads,
                                                          std::optional<QSet<QString>> listedBefore)
 {
+    // The ids listed before the send go with the entry that the check may settle.
+    if (!listedBefore)
+        listedBefore = listedBeforeOf(*client->changes(), key);
     std::optional<HeldWriteCheck> check = co_await checkHeldWrite(client, key, reads);
     if (!check && !client->changes()->isHeld(key)) {
         try {

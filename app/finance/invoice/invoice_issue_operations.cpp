@@ -189,11 +189,12 @@ QCoro::Task<bool> HttpInvoiceRepository::bindApplicationToSource(qint64 applicat
 business::StoredDocumentReads invoiceBindReads(const QString &sourceType, const QString &sourceId)
 {
     business::StoredDocumentReads reads;
-    reads.pagePath = QStringLiteral("/biz/collaboration/invoice-apply/page");
-    reads.pageQuery = {{QStringLiteral("sourceType"), sourceType}, {QStringLiteral("sourceId"), sourceId}};
-    reads.pageName = QStringLiteral("pageNumber");
-    reads.sizeName = QStringLiteral("pageSize");
-    reads.firstPage = 0;
+    reads.list.path = QStringLiteral("/biz/collaboration/invoice-apply/page");
+    reads.list.query = {{QStringLiteral("sourceType"), sourceType}, {QStringLiteral("sourceId"), sourceId}};
+    reads.list.pageName = QStringLiteral("pageNumber");
+    reads.list.sizeName = QStringLiteral("pageSize");
+    reads.list.firstPage = 0;
+    reads.changesListedRow = true;  // the bind names an application on an apply task already listed
     reads.rowShows = [](const Json &sent, const Json &task) {
         // A task names its application as the apply task reads it, and itself by its id.
         const Json &applyId = jsonAt(task, "invoiceApplyId");

@@ -28,6 +28,9 @@ inline constexpr quint8 kOfferedProtocolVersion = 6;
 inline constexpr quint8 kOldestProtocolVersion = 3;
 // A body longer than this is refused before it is read.
 inline constexpr int kMaxFrameBodyBytes = 1024 * 1024;
+// A WebSocket message (one or more frames) longer than this ends the connection, which then
+// reconnects: without it the socket would gather up to 2 GiB for one message.
+inline constexpr int kMaxWebSocketMessageBytes = 16 * kMaxFrameBodyBytes;
 inline constexpr int kMaxStringBytes = 32767;
 
 // Low nibble of the fixed header of SEND and RECV.

@@ -1,5 +1,7 @@
 #include "app/messaging/im/wk_transport.h"
 
+#include "app/messaging/im/wk_packets.h"
+
 #include <QPointer>
 #include <QTcpSocket>
 #include <QUrl>
@@ -88,6 +90,8 @@ class WebSocketTransport final : public WkTransport {
 public:
     WebSocketTransport()
     {
+        m_socket.setMaxAllowedIncomingMessageSize(kMaxWebSocketMessageBytes);
+        m_socket.setMaxAllowedIncomingFrameSize(kMaxWebSocketMessageBytes);
         connect(&m_socket, &QWebSocket::connected, this, &WkTransport::opened);
         connect(&m_socket, &QWebSocket::binaryMessageReceived, this, &WkTransport::received);
         connect(&m_socket, QOverload<QAbstractSocket::SocketError>::of(&QWebSocket::error), this, [this] { reportClosed(m_socket.errorString()); });

@@ -178,3 +178,18 @@ TEST_F(ImClientRobustnessTest, WithoutTheCryptoModuleTheConnectionFailsBeforeIts
     EXPECT_TRUE(server.connects().isEmpty());
     EXPECT_TRUE(diagnostics.contains(QStringLiteral("messaging connection closed locally: the crypto module is not available")));
 }
+
+// Over a WebSocket a message is gathered whole before its frames are read: one beyond the bound
+// ends the connection instead of growing without end, the client connects again, and the next
+// message arrives.
+TEST_F(ImClientRobustnessTest, AWebSocketMessageBeyondItsBoundEndsTheConnectionAndTheClientComesBack)
+{
+    startSynced(clientOptions(server.listenWebSocket(), folder.path(), ImEndpoint::Kind::ws));
+    server.pushRaw(QByteArray(kMaxWebSocketMessageBytes + 1, 'z'));
+
+    ASSERT_TRUE(kestrin::testing::waitFor([&] { return server.connects().size() == 2; }))
+        << "connects: " << server.connects().size();
+    ASSERT_TRUE(recorder.waitForStatus(wk_status::syncCompleted));
+    server.push({pushFrom(QStringLiteral("u2"), 1, textPayload(QStringLiteral("after the flood")))});
+    EVENTUALLY_EQ(ackedSeqs(), QList<quint64>{1}, 5000);
+}

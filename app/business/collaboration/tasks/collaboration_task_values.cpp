@@ -139,11 +139,12 @@ namespace {
 StoredDocumentReads salesOutboundRecordReads(const QString &sourceTypeCode, qint64 sourceId)
 {
     StoredDocumentReads reads;
-    reads.pagePath = QStringLiteral("/biz/collaboration/sales-outbound/page");
-    reads.pageQuery = {{QStringLiteral("sourceType"), sourceTypeCode}, {QStringLiteral("sourceId"), QString::number(sourceId)}};
-    reads.pageName = QStringLiteral("pageNumber");
-    reads.sizeName = QStringLiteral("pageSize");
-    reads.firstPage = 0;
+    reads.list.path = QStringLiteral("/biz/collaboration/sales-outbound/page");
+    reads.list.query = {{QStringLiteral("sourceType"), sourceTypeCode}, {QStringLiteral("sourceId"), QString::number(sourceId)}};
+    reads.list.pageName = QStringLiteral("pageNumber");
+    reads.list.sizeName = QStringLiteral("pageSize");
+    reads.list.firstPage = 0;
+    reads.changesListedRow = true;  // the order's outbound record exists before its start or bind
     return reads;
 }
 

@@ -13,13 +13,36 @@
 #include "app/ui/controls/snack_bar.h"
 #include "app/ui/format/clock.h"
 
+#include <QCoroFuture>
+#include <QCoroTimer>
+#include <QFuture>
 #include <QPointer>
+#include <QPromise>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
 
 namespace kestrin::finance {
+
+namespace {
+
+// Ends when the write that runs now has ended (or its page has gone), and after the page's own
+// reaction to that end (a saved form closes itself).
+QCoro::Task<> untilFinancePageWriteEnds(FinanceLeaveGuard &guard)
+{
+    auto promise = std::make_shared<QPromise<void>>();
+    QFuture<void> ended = promise->future();
+    promise->start();
+    guard.whenWriteEnds([promise] {
+        if (!promise->future().isFinished())
+            promise->finish();
+    });
+    co_await ended;
+    co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+}
+
+}  // namespace
 
 const QStringList &FinanceCentre::tabLabels()
 {
@@ -234,11 +257,7 @@ QCoro::Task<> FinanceCentre::leavePagesOfOldSpace()
 void FinanceCentre::waitForWritesThenAskAgain()
 {
     // A page refused because its save runs: the switch waits, visibly, and asks again once it ends.
-    for (int i = m_navigator->count() - 1; i >= 0; --i) {
-        QWidget *page = m_navigator->widget(i);
-        FinanceLeaveGuard *guard = page != m_navigator->rootPage() ? financeLeaveGuardOf(page) : nullptr;
-        if (!guard || !guard->financePageWriting())
-            continue;
+    if (FinanceLeaveGuard *guard = writingPushedPage()) {
         showSwitchWait();
         QPointer<FinanceCentre> self = this;
         guard->whenWriteEnds([self] {
@@ -251,20 +270,55 @@ void FinanceCentre::waitForWritesThenAskAgain()
                     self->leavePagesOfOldSpace();
             });
         });
-        return;
     }
+}
+
+FinanceLeaveGuard *FinanceCentre::writingPushedPage() const
+{
+    for (int i = m_navigator->count() - 1; i >= 0; --i) {
+        QWidget *page = m_navigator->widget(i);
+        FinanceLeaveGuard *guard = page != m_navigator->rootPage() ? financeLeaveGuardOf(page) : nullptr;
+        if (guard && guard->financePageWriting())
+            return guard;
+    }
+    return nullptr;
 }
 
 void FinanceCentre::showSwitchWait()
 {
-    // In sight while a waiting switch has a page whose write runs.
-    bool writing = false;
-    for (int i = 0; m_pendingSpace && !writing && i < m_navigator->count(); ++i) {
-        QWidget *page = m_navigator->widget(i);
-        const FinanceLeaveGuard *guard = page != m_navigator->rootPage() ? financeLeaveGuardOf(page) : nullptr;
-        writing = guard && guard->financePageWriting();
+    // In sight while a switch, waiting or asked before it runs, has a page whose write runs.
+    m_switchWait->setVisible((m_pendingSpace || m_switchesWaitingForWrite > 0) && writingPushedPage());
+}
+
+QCoro::Task<bool> FinanceCentre::leavePagesBeforeSpaceSwitch()
+{
+    QPointer<FinanceCentre> self = this;
+    const quint64 ticket = ++m_switchTicket;  // a newer switch replaces this one
+    for (;;) {
+        if (m_navigator->pushedCount() == 0)
+            co_return true;
+        if (FinanceLeaveGuard *writing = writingPushedPage()) {
+            ++m_switchesWaitingForWrite;
+            showSwitchWait();
+            co_await untilFinancePageWriteEnds(*writing);
+            if (!self)
+                co_return false;
+            --m_switchesWaitingForWrite;
+            showSwitchWait();
+            if (ticket != m_switchTicket)
+                co_return false;
+            continue;  // the outcome may have closed the page, else its edits are asked about
+        }
+        const bool mayLeave = co_await mayLeavePushedPages();
+        if (!self || ticket != m_switchTicket)
+            co_return false;
+        if (writingPushedPage())  // a write begun meanwhile keeps its page again
+            continue;
+        if (!mayLeave)
+            co_return false;  // 继续填写: the space and the pages stay
+        m_navigator->popToRoot();
+        co_return true;
     }
-    m_switchWait->setVisible(writing);
 }
 
 void FinanceCentre::applyFinanceTab(int index)

@@ -7,42 +7,20 @@
 #include "app/finance/spending/views/spend_form_opening.h"
 #include "app/finance/spending/views/spend_page.h"
 #include "app/ui/controls/busy_line.h"
+#include "app/ui/controls/callback_end.h"
 #include "app/ui/controls/page_header_bar.h"
 #include "app/ui/controls/page_stack.h"
 #include "app/ui/controls/pull_to_refresh.h"
 #include "app/ui/controls/snack_bar.h"
 #include "app/ui/format/clock.h"
 
-#include <QCoroFuture>
-#include <QCoroTimer>
-#include <QFuture>
 #include <QPointer>
-#include <QPromise>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
 
 namespace kestrin::finance {
-
-namespace {
-
-// Ends when the write that runs now has ended (or its page has gone), and after the page's own
-// reaction to that end (a saved form closes itself).
-QCoro::Task<> untilFinancePageWriteEnds(FinanceLeaveGuard &guard)
-{
-    auto promise = std::make_shared<QPromise<void>>();
-    QFuture<void> ended = promise->future();
-    promise->start();
-    guard.whenWriteEnds([promise] {
-        if (!promise->future().isFinished())
-            promise->finish();
-    });
-    co_await ended;
-    co_await QCoro::sleepFor(std::chrono::milliseconds(0));
-}
-
-}  // namespace
 
 const QStringList &FinanceCentre::tabLabels()
 {
@@ -300,7 +278,8 @@ QCoro::Task<bool> FinanceCentre::leavePagesBeforeSpaceSwitch()
         if (FinanceLeaveGuard *writing = writingPushedPage()) {
             ++m_switchesWaitingForWrite;
             showSwitchWait();
-            co_await untilFinancePageWriteEnds(*writing);
+            // After the page's own reaction to the end (a saved form closes itself).
+            co_await ui::callbackEnd([writing](std::function<void()> then) { writing->whenWriteEnds(std::move(then)); });
             if (!self)
                 co_return false;
             --m_switchesWaitingForWrite;

@@ -3,39 +3,14 @@
 // asked for wait for a running save, visibly, and ask before typed edits go.
 #include "app/approval/centre/approval_centre_state.h"
 
+#include "app/ui/controls/callback_end.h"
 #include "app/ui/controls/snack_bar.h"
 
-#include <QCoroFuture>
-#include <QCoroTimer>
-#include <QFuture>
-#include <QPromise>
+#include <QTimer>
 
-#include <chrono>
-#include <memory>
 #include <utility>
 
 namespace kestrin::approval {
-
-namespace {
-
-// Ends when the save that runs now has ended or its form has gone, and after the form's own
-// reaction to that end (a saved or submitted form ends the workspace).
-QCoro::Task<> untilStartWorkspaceSaveEnds(StartWorkspaceSave save)
-{
-    if (!save.whenEnded)
-        co_return;
-    auto promise = std::make_shared<QPromise<void>>();
-    QFuture<void> ended = promise->future();
-    promise->start();
-    save.whenEnded([promise] {
-        if (!promise->future().isFinished())
-            promise->finish();
-    });
-    co_await ended;
-    co_await QCoro::sleepFor(std::chrono::milliseconds(0));
-}
-
-}  // namespace
 
 void ApprovalCentreState::setInputs(const ApprovalCentreInputs &inputs)
 {
@@ -110,7 +85,10 @@ QCoro::Task<bool> ApprovalCentreState::leaveStartWorkspaceBeforeSwitch()
         if (startWorkspaceSaves()) {
             ++m_switchesWaitingForSave;
             Q_EMIT changed();
-            co_await untilStartWorkspaceSaveEnds(m_startWorkspaceSave);
+            // Until the save has ended or its form has gone, and after the form's own reaction to
+            // that end (a saved or submitted form ends the workspace).
+            if (const auto whenEnded = m_startWorkspaceSave.whenEnded)
+                co_await kestrin::ui::callbackEnd(whenEnded);
             if (!self)
                 co_return false;
             --m_switchesWaitingForSave;

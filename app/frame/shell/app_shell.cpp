@@ -6,6 +6,7 @@
 #include "app/desktop/update/frame_update_setup.h"
 #include "app/desktop/update/update_banner.h"
 #include "app/finance/invoice/views/issue_invoice_page.h"
+#include "app/finance/spending/views/finance_centre.h"
 #include "app/ui/controls/page_stack.h"
 #include "app/ui/controls/snack_bar.h"
 #include "app/frame/shell/approval_centre_handle.h"
@@ -375,11 +376,19 @@ void AppShell::chooseAndSwitchSpace()
 
 QCoro::Task<bool> AppShell::mayLeavePagesForSpaceSwitch()
 {
-    // Any switch: the approval section goes for a personal space and changes space for another.
-    ApprovalCentreHandle *centre = approvalCentre();
-    if (!centre)
+    // Any switch: the approval and finance sections go for a personal space and change space for
+    // another, so their pages are asked before it runs.
+    QPointer<AppShell> self = this;
+    if (ApprovalCentreHandle *centre = approvalCentre()) {
+        const bool mayLeave = co_await centre->mayLeaveForSpaceSwitch();
+        if (!self || !mayLeave)
+            co_return false;
+    }
+    QWidget *financePage = sectionPage(ui::AppShellTab::finance);
+    auto *financeCentre = financePage ? financePage->findChild<finance::FinanceCentre *>() : nullptr;
+    if (!financeCentre)
         co_return true;
-    co_return co_await centre->mayLeaveForSpaceSwitch();
+    co_return co_await financeCentre->leavePagesBeforeSpaceSwitch();
 }
 
 void AppShell::confirmLogout()

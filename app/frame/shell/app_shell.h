@@ -90,8 +90,8 @@ public:
     void closeOpenSubpage();
     // The space picker; the chosen switch runs once the pages may leave (mayLeavePagesForSpaceSwitch).
     void chooseAndSwitchSpace();
-    // Before a switch runs: the approval section's start workspace waits for its spend form's save,
-    // in sight, and asks about typed edits; true when the switch may run.
+    // Before a switch runs: the approval section's start workspace and the finance centre's pushed
+    // pages wait for their save, in sight, and ask about typed edits; true when the switch may run.
     QCoro::Task<bool> mayLeavePagesForSpaceSwitch();
     void confirmLogout();
     QCoro::Task<> showFramePanelDialog(QWidget *panel);

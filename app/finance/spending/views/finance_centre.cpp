@@ -7,6 +7,7 @@
 #include "app/finance/spending/views/spend_form_opening.h"
 #include "app/finance/spending/views/spend_page.h"
 #include "app/ui/controls/busy_line.h"
+#include "app/ui/controls/callback_end.h"
 #include "app/ui/controls/page_header_bar.h"
 #include "app/ui/controls/page_stack.h"
 #include "app/ui/controls/pull_to_refresh.h"
@@ -234,11 +235,7 @@ QCoro::Task<> FinanceCentre::leavePagesOfOldSpace()
 void FinanceCentre::waitForWritesThenAskAgain()
 {
     // A page refused because its save runs: the switch waits, visibly, and asks again once it ends.
-    for (int i = m_navigator->count() - 1; i >= 0; --i) {
-        QWidget *page = m_navigator->widget(i);
-        FinanceLeaveGuard *guard = page != m_navigator->rootPage() ? financeLeaveGuardOf(page) : nullptr;
-        if (!guard || !guard->financePageWriting())
-            continue;
+    if (FinanceLeaveGuard *guard = writingPushedPage()) {
         showSwitchWait();
         QPointer<FinanceCentre> self = this;
         guard->whenWriteEnds([self] {
@@ -251,20 +248,56 @@ void FinanceCentre::waitForWritesThenAskAgain()
                     self->leavePagesOfOldSpace();
             });
         });
-        return;
     }
+}
+
+FinanceLeaveGuard *FinanceCentre::writingPushedPage() const
+{
+    for (int i = m_navigator->count() - 1; i >= 0; --i) {
+        QWidget *page = m_navigator->widget(i);
+        FinanceLeaveGuard *guard = page != m_navigator->rootPage() ? financeLeaveGuardOf(page) : nullptr;
+        if (guard && guard->financePageWriting())
+            return guard;
+    }
+    return nullptr;
 }
 
 void FinanceCentre::showSwitchWait()
 {
-    // In sight while a waiting switch has a page whose write runs.
-    bool writing = false;
-    for (int i = 0; m_pendingSpace && !writing && i < m_navigator->count(); ++i) {
-        QWidget *page = m_navigator->widget(i);
-        const FinanceLeaveGuard *guard = page != m_navigator->rootPage() ? financeLeaveGuardOf(page) : nullptr;
-        writing = guard && guard->financePageWriting();
+    // In sight while a switch, waiting or asked before it runs, has a page whose write runs.
+    m_switchWait->setVisible((m_pendingSpace || m_switchesWaitingForWrite > 0) && writingPushedPage());
+}
+
+QCoro::Task<bool> FinanceCentre::leavePagesBeforeSpaceSwitch()
+{
+    QPointer<FinanceCentre> self = this;
+    const quint64 ticket = ++m_switchTicket;  // a newer switch replaces this one
+    for (;;) {
+        if (m_navigator->pushedCount() == 0)
+            co_return true;
+        if (FinanceLeaveGuard *writing = writingPushedPage()) {
+            ++m_switchesWaitingForWrite;
+            showSwitchWait();
+            // After the page's own reaction to the end (a saved form closes itself).
+            co_await ui::callbackEnd([writing](std::function<void()> then) { writing->whenWriteEnds(std::move(then)); });
+            if (!self)
+                co_return false;
+            --m_switchesWaitingForWrite;
+            showSwitchWait();
+            if (ticket != m_switchTicket)
+                co_return false;
+            continue;  // the outcome may have closed the page, else its edits are asked about
+        }
+        const bool mayLeave = co_await mayLeavePushedPages();
+        if (!self || ticket != m_switchTicket)
+            co_return false;
+        if (writingPushedPage())  // a write begun meanwhile keeps its page again
+            continue;
+        if (!mayLeave)
+            co_return false;  // 继续填写: the space and the pages stay
+        m_navigator->popToRoot();
+        co_return true;
     }
-    m_switchWait->setVisible(writing);
 }
 
 void FinanceCentre::applyFinanceTab(int index)

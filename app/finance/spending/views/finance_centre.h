@@ -22,6 +22,7 @@ class PageStack;
 
 namespace kestrin::finance {
 
+class FinanceLeaveGuard;
 class FinanceTabStrip;
 class SpendPage;
 
@@ -69,6 +70,11 @@ public:
     void setSession(const QString &scopeKey, const backend::SignedInUser &user);
     // A space switch waits for a page the user chose to keep.
     bool spaceSwitchPending() const { return m_pendingSpace.has_value(); }
+    // Asked by the space switcher before a switch runs: a running write of a pushed page is waited
+    // for, visibly, then pages holding typed edits are asked as on leaving. True when the switch
+    // may run (the pushed pages are then closed); false for 继续填写, or when a newer switch
+    // replaced this one.
+    QCoro::Task<bool> leavePagesBeforeSpaceSwitch();
 
     // Only the latest load started writes the documents and ends loading.
     QCoro::Task<> reloadFinanceDocuments();
@@ -95,6 +101,8 @@ private:
     // The pending space once no page is pushed and no question is open.
     void applyPendingSpaceIfLeft();
     void waitForWritesThenAskAgain();
+    // The topmost pushed page whose write runs, none otherwise.
+    FinanceLeaveGuard *writingPushedPage() const;
     void applyFinanceTab(int index);
     QCoro::Task<> openSpendFormThenReload(FinanceSpendScene scene, std::optional<qint64> draftId);
     FinanceTabInputs tabInputs();
@@ -125,6 +133,9 @@ private:
     };
     std::optional<PendingSpace> m_pendingSpace;
     bool m_spaceQuestionOpen = false;
+    // Switches asked before they run: the newest one's ticket, and how many wait for a write.
+    quint64 m_switchTicket = 0;
+    int m_switchesWaitingForWrite = 0;
 
     FinanceTabStrip *m_strip;
     QWidget *m_switchWait;

@@ -5,6 +5,7 @@
 #include "app/ui/controls/page_stack.h"
 #include "app/ui/controls/number_field_focus.h"
 #include "app/ui/controls/snack_bar.h"
+#include "app/ui/controls/text_length_limit.h"
 
 #include <QStackedLayout>
 
@@ -19,8 +20,15 @@ SpendFormView::SpendFormView(SpendFormState *state, const QString &keySuffix, Sp
     FinanceCreateActions actions;
     actions.onBack = [this] { goBack(); };
     if (withActions) {
-        actions.onSaveDraft = [this] { m_state->save(false); };
-        actions.onSubmit = [this] { m_state->save(true); };
+        // A text beyond its limit is refused at its field, for a draft too: the server takes no more.
+        actions.onSaveDraft = [this] {
+            if (!kestrin::ui::refuseOverlongTextField(this))
+                m_state->save(false);
+        };
+        actions.onSubmit = [this] {
+            if (!kestrin::ui::refuseOverlongTextField(this))
+                m_state->save(true);
+        };
     }
     actions.onRetryLoad = [this] { m_state->retryDraftLoad(); };
     actions.onCheckHeld = [this] { m_state->checkLostSave(); };
